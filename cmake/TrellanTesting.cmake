@@ -1,0 +1,21 @@
+# trellan_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [QT])
+# One test executable in the program folder, registered with CTest under its
+# area label, with a HOME and XDG_CONFIG_HOME of its own.
+function(trellan_add_test name)
+  cmake_parse_arguments(T "QT" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  if(NOT T_QT)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
+  set(home "${CMAKE_BINARY_DIR}/testhome/${name}")
+  file(MAKE_DIRECTORY "${home}/config" "${home}/runtime")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${TRELLAN_BIN_DIR}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${T_LABEL}"
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;QT_QPA_PLATFORM=offscreen;TRELLAN_BIN_DIR=${TRELLAN_BIN_DIR};TRELLAN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,31 @@
+// Exports of the engine frame.
+#include "core/Barrier.h"
+#include "core/Engine.h"
+#include "core/Setup.h"
+#include "core/Text.h"
+#include "core/Version.h"
+
+PBCORE_EXPORT_GUARDED(PBCORE_Setup, (PbcoreText * text), {
+  const auto result = pb::Setup(pb::ReadText(text));
+  pb::WriteText(text, result.answer);
+  return result.code;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_Exit, (void), {
+  pb::Exit();
+  return 0;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetExtErrorInfo, (int32_t * commLogWritten, int32_t * extErrorCode, PbcoreText * text), {
+  const auto state = pb::GetEngine().error.Snapshot();
+  if (commLogWritten) *commLogWritten = state.commLogWritten;
+  if (extErrorCode) *extErrorCode = state.extErrorCode;
+  pb::WriteText(text, state.lastErrorText);
+  return state.lastLinkStatus;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetVersionInfoForDLL, (PbcoreText * text), {
+  const std::string file = (text && text->length == 0) ? pb::RunningProgramPath() : pb::ReadTextToNul(text);
+  pb::WriteText(text, pb::ReadFileVersionText(file));
+  return 1;
+})

@@ -1,0 +1,20 @@
+// Splitting and number reading shared by the engine's text formats.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pb {
+
+// Splits like a stateful tokenizer over the delimiter set (leading, trailing
+// and mixed runs of delimiters give no empty field), except that an empty
+// field between two equal delimiters reads as "0".
+std::vector<std::string> SplitFieldsKeepEmpty(std::string_view text, std::string_view delimiters);
+
+// A decimal integer prefix: leading blanks skipped, optional sign, digits up to
+// the first other character; no digits give 0. Out-of-range values saturate.
+int32_t ParseIntPrefix(std::string_view text);
+
+}  // namespace pb

@@ -1,0 +1,112 @@
+#include "core/Setup.h"
+
+#include <dlfcn.h>
+
+#include "core/Engine.h"
+#include "core/Fields.h"
+#include "core/Version.h"
+#include "gsd/GsdSetup.h"
+#include "pbcore.h"
+
+namespace pb {
+
+void LinkBinding::Unload() {
+  if (library != nullptr) ::dlclose(library);
+  *this = LinkBinding{};
+}
+
+namespace {
+
+constexpr const char* kLibraryNotDefined = "PBCORE_Setup : Library not defined !";
+
+// The link library is a bare file name in the engine's own folder; anything
+// that could name another place is refused as not found.
+bool IsBareLibraryName(const std::string& name) {
+  return name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+}
+
+template <class T>
+T Bind(void* library, const char* name) {
+  return reinterpret_cast<T>(::dlsym(library, name));
+}
+
+}  // namespace
+
+SetupResult Setup(const std::string& setupText) {
+  Engine& engine = GetEngine();
+  SetupResult result;
+
+  const size_t question = setupText.find('?');
+  const std::string libraryName = question == std::string::npos ? std::string() : setupText.substr(0, question);
+  if (libraryName.empty()) {
+    // A library never ends its host: the caller hears about it as -29.
+    engine.error.SetText(kLibraryNotDefined);
+    result.code = PBCORE_ERR_LIBRARY_NOT_FOUND;
+    result.answer = setupText;
+    return result;
+  }
+  const std::string rest = setupText.substr(question + 1);
+  result.answer = rest;
+
+  void* library = nullptr;
+  if (IsBareLibraryName(libraryName)) {
+    const std::string path = EngineFolder() + "/" + libraryName;
+    library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  if (library == nullptr) {
+    engine.error.SetText("Library or nested Library not found : " + libraryName);
+    result.code = PBCORE_ERR_LIBRARY_NOT_FOUND;
+    return result;
+  }
+
+  engine.frame.link.Unload();
+  LinkBinding& link = engine.frame.link;
+  link.library = library;
+  link.kestraIdentify = Bind<Kestra_Identify_t>(library, "Kestra_Identify");
+  link.sendMail = Bind<QVS_SendMail_t>(library, "QVS_SendMail");
+  link.receiveMail = Bind<QVS_ReceiveMail_t>(library, "QVS_ReceiveMail");
+  link.destroyPath = Bind<QVS_DestroyPath_t>(library, "QVS_DestroyPath");
+  link.userSelectPath = Bind<QVS_UserSelectPath_t>(library, "QVS_UserSelectPath");
+  link.selectPath = Bind<QVS_SelectPath_t>(library, "QVS_SelectPath");
+  link.pathName = Bind<QVS_PathName_t>(library, "QVS_PathName");
+  if (!link.Complete()) {
+    result.code = PBCORE_ERR_LIBRARY_FUNCTION;
+    return result;
+  }
+
+  FrameState& frame = engine.frame;
+  if (rest.find('@') == std::string::npos) {
+    frame.workingFolder = rest;
+    frame.setupPathId = 0;
+    frame.hostWindow = 0;
+    frame.hostMode = 0;
+  } else {
+    const auto fields = SplitFieldsKeepEmpty(rest, "@");
+    auto field = [&](size_t i) -> std::string { return i < fields.size() ? fields[i] : std::string(); };
+    frame.workingFolder = field(0);
+    frame.setupPathId = ParseIntPrefix(field(1));
+    frame.hostWindow = ParseIntPrefix(field(2));
+    frame.hostMode = frame.hostWindow != 0 ? ParseIntPrefix(field(3)) : 0;
+  }
+
+  if (link.kestraIdentify != nullptr) {
+    std::string folder = frame.workingFolder;
+    link.kestraIdentify(3, 0, folder.data());
+  }
+
+  ResetGsdForSetup(engine);
+
+  frame.engineVersionText = BuildEngineVersionText();
+  frame.setupDone = true;
+  result.code = 0;
+  result.answer = frame.engineVersionText;
+  return result;
+}
+
+void Exit() {
+  Engine& engine = GetEngine();
+  engine.frame.link.Unload();
+  engine.frame.workingFolder.clear();
+}
+
+}  // namespace pb

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/Barrier.h"
+#include "core/Engine.h"
+#include "core/Text.h"
+
+namespace {
+
+TEST(TransferText, ReadStopsAtLengthNulAndCapacity) {
+  char raw[] = "hello\0world";
+  PbcoreText t{raw, 3, 11};
+  EXPECT_EQ(pb::ReadText(&t), "hel");
+  t.length = 11;
+  EXPECT_EQ(pb::ReadText(&t), "hello");
+  t.capacity = 2;
+  EXPECT_EQ(pb::ReadText(&t), "he");
+  EXPECT_EQ(pb::ReadTextToNul(&t), "he");
+  t.capacity = 11;
+  t.length = 0;
+  EXPECT_EQ(pb::ReadText(&t), "");
+  EXPECT_EQ(pb::ReadTextToNul(&t), "hello");
+  EXPECT_EQ(pb::ReadText(nullptr), "");
+}
+
+TEST(TransferText, WriteTruncatesAndTerminates) {
+  std::vector<char> raw(6, '#');
+  PbcoreText t{raw.data(), 0, 3};
+  EXPECT_EQ(pb::WriteText(&t, "abcdef"), 3);
+  EXPECT_EQ(std::string(raw.data()), "abc");
+  EXPECT_EQ(raw[4], '#');
+  EXPECT_EQ(pb::WriteText(&t, ""), 0);
+  EXPECT_EQ(raw[0], '\0');
+}
+
+TEST(Barrier, AnyExceptionBecomesMinus25AndIsNoted) {
+  pb::ResetEngineForTests();
+  EXPECT_EQ(pb::Guarded("Probe", []() -> int32_t { throw std::runtime_error("boom"); }), -25);
+  EXPECT_NE(pb::GetEngine().error.Snapshot().lastErrorText.find("boom"), std::string::npos);
+  EXPECT_EQ(pb::Guarded("Probe", []() -> int32_t { throw 5; }), -25);
+  EXPECT_EQ(pb::Guarded("Probe", []() -> int32_t { return 7; }), 7);
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+// What engine set-up does to the GSD library.
+#pragma once
+
+namespace pb {
+
+struct Engine;
+
+// Fills the keyword tables from their built-in lists and empties the library.
+void ResetGsdForSetup(Engine& engine);
+
+}  // namespace pb

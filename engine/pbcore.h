@@ -1,0 +1,94 @@
+/* pbcore: the Trellan engine. Plain C interface.
+ *
+ * Every function returns a signed 32-bit result: 0, 1 or a count on success,
+ * a negative engine code on failure (-25: an exception was caught inside).
+ *
+ * Texts cross the interface in a PbcoreText: the caller's buffer, the length of
+ * the text in it and the capacity of the buffer (characters, not counting the
+ * terminating NUL, so the buffer holds capacity + 1 bytes). The engine reads at
+ * most `length` characters of input, writes its answer from the start of the
+ * buffer, never more than `capacity` characters plus a NUL, and stores the
+ * answer's length in `length`. Texts are single-byte (Latin-1).
+ *
+ * The list of exports is kept once, in the PBCORE_FUNCTIONS X-macro, which this
+ * header, the program's binding table and the export test all expand.
+ */
+#ifndef PBCORE_H
+#define PBCORE_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define PBCORE_API __attribute__((visibility("default")))
+
+/* Room the program gives every text exchange. */
+#define PBCORE_TEXT_CAPACITY 8192
+
+typedef struct PbcoreText {
+  char* data;
+  int32_t length;
+  int32_t capacity;
+} PbcoreText;
+
+/* Engine result codes. */
+enum {
+  PBCORE_ERR_GENERAL = -1,
+  PBCORE_ERR_DPR_ADDRESS_TAKEN = -2,
+  PBCORE_ERR_DPR_NO_SPACE = -3,
+  PBCORE_ERR_ADDRESS_USED = -4,
+  PBCORE_ERR_NO_ELEMENT = -5,
+  PBCORE_ERR_SLAVE_SYNC = -6,
+  PBCORE_ERR_SLAVE_FREEZE = -7,
+  PBCORE_ERR_COMMUNICATION = -8,
+  PBCORE_ERR_GSD_IN_USE = -9,
+  PBCORE_ERR_NO_PATH = -10,
+  PBCORE_ERR_TAG_EXISTS = -11,
+  PBCORE_ERR_CHECKSUM = -12,
+  PBCORE_ERR_MODULE_TIMEOUT = -13,
+  PBCORE_ERR_GROUP_NOT_SUPPORTED = -14,
+  PBCORE_ERR_GSD_NOT_INSTALLED = -15,
+  PBCORE_ERR_MODULE_LIMITS = -16,
+  PBCORE_ERR_OUTSIDE_IO_DATA = -17,
+  PBCORE_ERR_MASTER_BAUDRATE = -18,
+  PBCORE_ERR_SLAVE_BAUDRATE = -19,
+  PBCORE_ERR_MASTER_NUMBER = -20,
+  PBCORE_ERR_TITLE_USED = -21,
+  PBCORE_ERR_GSD_INCOMPLETE = -22,
+  PBCORE_ERR_GSD_INCONSISTENT = -23,
+  PBCORE_ERR_GSD_DOUBLE_NAME = -24,
+  PBCORE_ERR_ENGINE_EXCEPTION = -25,
+  PBCORE_ERR_XML_WRITE = -26,
+  PBCORE_ERR_GSD_NO_MODULES = -27,
+  PBCORE_ERR_USER_PRM_TOO_LONG = -28,
+  PBCORE_ERR_LIBRARY_NOT_FOUND = -29,
+  PBCORE_ERR_LIBRARY_FUNCTION = -30,
+  PBCORE_ERR_HSA_TOO_LOW = -31,
+  PBCORE_ERR_PROFILE_HOT_STANDBY = -32
+};
+
+/* The export families, one list each. X(name, parameter list). */
+#include "pbcore_exports_frame.h"
+#include "pbcore_exports_gsd.h"
+#include "pbcore_exports_model.h"
+#include "pbcore_exports_file.h"
+#include "pbcore_exports_online.h"
+
+#define PBCORE_FUNCTIONS(X)     \
+  PBCORE_FRAME_FUNCTIONS(X)     \
+  PBCORE_GSD_FUNCTIONS(X)       \
+  PBCORE_MODEL_FUNCTIONS(X)     \
+  PBCORE_FILE_FUNCTIONS(X)      \
+  PBCORE_ONLINE_FUNCTIONS(X)
+
+#define PBCORE_DECLARE_FUNCTION(name, params) PBCORE_API int32_t name params;
+PBCORE_FUNCTIONS(PBCORE_DECLARE_FUNCTION)
+#undef PBCORE_DECLARE_FUNCTION
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PBCORE_H */

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the full suite, then
+# the engine, link and simulator tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+"$root/scripts/setup-deps.sh"
+
+export QT_QPA_PLATFORM=offscreen
+
+build="$root/build"
+TRELLAN_BUILD_DIR="$build" "$root/scripts/build.sh"
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+
+san="$root/build-sanitize"
+cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRELLAN_BUILD_APP=OFF \
+  -DTRELLAN_SANITIZE=address,undefined >/dev/null
+cmake --build "$san" --parallel "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$san" --output-on-failure --parallel "$jobs" -L 'engine|link|simulator'
