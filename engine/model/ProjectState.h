@@ -1,8 +1,49 @@
-// The project's part of the engine state: master slots, undo copies, clipboard, cursor.
+// The project's part of the engine state: the master slots, their undo copy, the
+// clipboard slave, the group snapshot and the cursor most exports work on.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "model/GroupSnapshot.h"
+#include "model/MailboxTimeouts.h"
+#include "model/MasterRecord.h"
+#include "model/SlaveRecord.h"
 
 namespace pb {
 
-struct ProjectState {};
+struct Engine;
+
+inline constexpr int kMasterSlotCount = 16;
+
+// Which module list the last module call selected.
+enum class ModuleListKind {
+  SlaveModules,  // the current slave's modules
+  GsdModules,    // the MODULE definitions of the current GSD entry
+};
+
+// Writes one time-stamped line into the communication log. The communication code
+// installs it; without it the bus-time calculation logs nothing.
+using CommLogLineWriter = void (*)(Engine& engine, std::string_view text);
+
+struct ProjectState {
+  std::array<MasterRecord, kMasterSlotCount> Masters;
+  std::array<MasterRecord, kMasterSlotCount> SavedMasters;
+  SlaveRecord ClipboardSlave;
+  GroupSnapshot Groups;
+
+  // The cursor (the current GSD entry is CurrentGsdIndex of the GSD state).
+  int32_t CurrentMaster = 0;
+  int32_t CurrentSlave = 0;
+  int32_t CurrentModuleNo = 0;
+  ModuleListKind CurrentModuleList = ModuleListKind::SlaveModules;
+
+  MailboxTimeoutState mailboxTimeouts;
+  CommLogLineWriter commLogLineWriter = nullptr;
+
+  MasterRecord& CurrentMasterRecord() { return Masters[static_cast<size_t>(CurrentMaster)]; }
+  const MasterRecord& CurrentMasterRecord() const { return Masters[static_cast<size_t>(CurrentMaster)]; }
+};
 
 }  // namespace pb

@@ -1,0 +1,90 @@
+#include "model/MasterRecord.h"
+
+#include <algorithm>
+
+namespace pb {
+
+MasterRecord::MasterRecord() {
+  Initialise();
+}
+
+MasterRecord::MasterRecord(const MasterRecord& other) {
+  CopyFrom(other);
+}
+
+MasterRecord& MasterRecord::operator=(const MasterRecord& other) {
+  if (this != &other) CopyFrom(other);
+  return *this;
+}
+
+// The copy serves the undo of the master dialog, so it carries everything that
+// dialog can change, the memory offsets and the stored watchdog included. The
+// checksum belongs to the saved file and the working references to one write.
+void MasterRecord::CopyFrom(const MasterRecord& other) {
+  Name = other.Name;
+  Model_Name = other.Model_Name;
+  PB_Name = other.PB_Name;
+  GSDFileName = other.GSDFileName;
+  Profile = other.Profile;
+  Block = other.Block;
+  Comment = other.Comment;
+  Dual_Port_Ram_Type = other.Dual_Port_Ram_Type;
+  Adressing_Offset_Inp = other.Adressing_Offset_Inp;
+  Adressing_Offset_Outp = other.Adressing_Offset_Outp;
+  Adressing_Size_Inp = other.Adressing_Size_Inp;
+  Adressing_Size_Outp = other.Adressing_Size_Outp;
+  OtherMastersTime = other.OtherMastersTime;
+  BusHSA = other.BusHSA;
+  StoredWatchdog = other.StoredWatchdog;
+  InputMap = other.InputMap;
+  OutputMap = other.OutputMap;
+  Slaves = other.Slaves;
+  SerialNumber = other.SerialNumber;
+  SNRValid = other.SNRValid;
+  lPathId = other.lPathId;
+  HotStandby = other.HotStandby;
+  HsbyFactors = other.HsbyFactors;
+  HotStandbySwitchoverTime = other.HotStandbySwitchoverTime;
+}
+
+void MasterRecord::Initialise() {
+  Name.clear();
+  PB_Name.clear();
+  GSDFileName.clear();
+  Comment.clear();
+  Block = MasterParameterBlock{};
+  Profile = kProfileSingleMaster;
+  Dual_Port_Ram_Type = 0;
+  Adressing_Size_Inp = 0;
+  Adressing_Size_Outp = 0;
+  InputMap.Clear();
+  OutputMap.Clear();
+  Slaves.clear();
+  SerialNumber = -1;
+  SNRValid = -1;
+  lPathId = 0;
+  HotStandby = 0;
+  // Codes 5 (no rate) and 10 (31.25 kbit/s) have no hot-standby factor; they keep theirs.
+  for (int code : {0, 1, 2, 3, 4, 11}) HsbyFactors[static_cast<size_t>(code)] = 1;
+  for (int code : {6, 7, 8, 9}) HsbyFactors[static_cast<size_t>(code)] = 2;
+  HotStandbySwitchoverTime = -1;
+}
+
+uint8_t MasterRecord::GetHighestAddress() const {
+  uint32_t h = Block.StationAddress < 2 ? 2u : Block.StationAddress;
+  for (const SlaveRecord& slave : Slaves) h = std::max(h, slave.Address);
+  return static_cast<uint8_t>(h);
+}
+
+void MasterRecord::SortSlavesByAddress() {
+  std::stable_sort(Slaves.begin(), Slaves.end(),
+                   [](const SlaveRecord& a, const SlaveRecord& b) { return a.Address < b.Address; });
+}
+
+int32_t MasterRecord::FindSlaveByAddress(uint32_t address) const {
+  for (size_t i = 0; i < Slaves.size(); ++i)
+    if (Slaves[i].Address == address) return static_cast<int32_t>(i);
+  return -1;
+}
+
+}  // namespace pb

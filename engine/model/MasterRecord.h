@@ -1,0 +1,80 @@
+// One master system: the master station, its bus parameters, memory layout and slaves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/DprOccupancyMap.h"
+#include "model/MasterParameterBlock.h"
+#include "model/SlaveRecord.h"
+
+namespace pb {
+
+struct GsdState;
+
+inline constexpr int kBaudRateCodeCount = 12;
+
+enum BusProfile : uint32_t {
+  kProfileSingleMaster = 0,
+  kProfileDpFmsMaster = 1,
+  kProfileMultiMasterDp = 2,
+  kProfileUserDefined = 3,
+};
+
+class MasterRecord {
+ public:
+  std::string Name;
+  std::string Model_Name;
+  std::string PB_Name;  // bus title, unique among used slots
+  // Working references, set only while the project is written.
+  std::string WorkProjectPath;
+  const GsdState* WorkGsdLibrary = nullptr;
+  std::string GSDFileName;
+  uint32_t Profile = kProfileSingleMaster;
+  MasterParameterBlock Block;
+  std::string Comment;
+  uint32_t UINT32ChkSum = 0;  // configuration checksum of the last save; never copied
+  uint32_t Dual_Port_Ram_Type = 0;
+  uint32_t Adressing_Offset_Inp = 0;
+  uint32_t Adressing_Offset_Outp = 0;
+  uint32_t Adressing_Size_Inp = 0;
+  uint32_t Adressing_Size_Outp = 0;
+  uint32_t OtherMastersTime = 0;  // token-holding time of the other masters, bit times
+  uint32_t BusHSA = 0;            // highest station address of the whole multi-master bus
+  uint32_t StoredWatchdog = 0;    // the user-defined profile's watchdog
+  DprOccupancyMap InputMap;
+  DprOccupancyMap OutputMap;
+  std::vector<SlaveRecord> Slaves;
+  int32_t SerialNumber = -1;
+  int32_t SNRValid = -1;
+  int32_t lPathId = 0;
+  uint8_t HotStandby = 0;
+  std::array<uint32_t, kBaudRateCodeCount> HsbyFactors{};  // by baud-rate code
+  int32_t HotStandbySwitchoverTime = -1;
+
+  MasterRecord();
+  MasterRecord(const MasterRecord& other);
+  MasterRecord& operator=(const MasterRecord& other);
+
+  // Empties the slot: texts, block defaults (station 255), maps, slaves, path and
+  // hot-standby values. Model_Name, the offsets and the stored watchdog stay.
+  void Initialise();
+
+  bool IsUsed() const { return Block.StationAddress != kUnusedStationAddress; }
+
+  // The highest station address on this master system (at least 2).
+  uint8_t GetHighestAddress() const;
+
+  // Orders the slaves by ascending station address; a stable sort that keeps every slave.
+  void SortSlavesByAddress();
+
+  // Position of the slave with this station address, or -1.
+  int32_t FindSlaveByAddress(uint32_t address) const;
+
+ private:
+  void CopyFrom(const MasterRecord& other);
+};
+
+}  // namespace pb

@@ -1,0 +1,63 @@
+// One module (slot) of a slave; also one MODULE definition of a GSD file, a
+// slave's own parameter module and the module part of a live-list entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/ExtUserPrmDataValue.h"
+#include "model/TagRecord.h"
+
+namespace pb {
+
+struct GsdLibraryEntry;
+
+// The most input or output bytes one PROFIBUS DP slave may have per direction.
+inline constexpr uint32_t kMaxSlaveIoBytes = 244;
+
+class ModuleRecord {
+ public:
+  std::string Name;
+  std::vector<uint8_t> CfgData;                              // configuration (identifier) bytes
+  std::vector<uint8_t> m_ExtUserPrmData;                     // plain user parameter bytes
+  std::vector<uint8_t> m_ExtUserPrmDataConst;                // constant bytes of the structured form
+  std::vector<ExtUserPrmDataValue> ExtUserPrmDataObjectRef;  // structured parameters, GSD order
+  std::vector<uint8_t> m_FinalUserPrmData;                   // the bytes sent to the slave
+  std::vector<TagRecord> m_InputTagList;
+  std::vector<TagRecord> m_OutputTagList;
+  uint32_t IdentifierCount = 0;  // working value of AnalyzeCfgData; never copied
+  uint32_t InputBytes = 0;
+  uint32_t OutputBytes = 0;
+  int32_t InputDPRAddress = 0;   // relative to the master's input offset
+  int32_t OutputDPRAddress = 0;  // relative to the master's output offset
+
+  ModuleRecord() = default;
+  virtual ~ModuleRecord() = default;
+  ModuleRecord(const ModuleRecord& other);
+  ModuleRecord& operator=(const ModuleRecord& other);
+  ModuleRecord(ModuleRecord&& other) noexcept;
+  ModuleRecord& operator=(ModuleRecord&& other) noexcept;
+
+  // Empties the module (an empty module is a free slot); the identifier count stays.
+  void Reset();
+  // True for a free slot: no name and no bytes.
+  bool IsEmpty() const;
+
+  // Recomputes IdentifierCount, InputBytes and OutputBytes from CfgData. 1, or -1 on a malformed list.
+  int32_t AnalyzeCfgData();
+  // Decodes the one identifier starting at CfgData[index]: the index of the next identifier,
+  // 0 at or past the end, -1 on error. The counts are those of this identifier alone.
+  int32_t DecodeCfgIdentifier(int32_t index, uint32_t& inputBytes, uint32_t& outputBytes) const;
+  // Writes the structured values into m_FinalUserPrmData, first re-creating it from the
+  // constant bytes when rebuild is set.
+  void BuildFinalUserPrmData(const GsdLibraryEntry& entry, bool rebuild);
+  // Sets every structured value from the bytes of m_FinalUserPrmData.
+  void ReadBackUserPrmValues(const GsdLibraryEntry& entry);
+
+ private:
+  void CopyContentFrom(const ModuleRecord& other);
+  void MoveContentFrom(ModuleRecord& other);
+};
+
+}  // namespace pb

@@ -1,0 +1,51 @@
+// One slave station of a master system.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/ModuleRecord.h"
+
+namespace pb {
+
+struct GsdLibraryEntry;
+
+inline constexpr size_t kSlaveDownloadRecordSize = 1749;
+
+struct SlaveRecord {
+  uint32_t Address = 0;  // station address 0 to 126
+  std::string Name;
+  std::string Comment;
+  std::string Model_Name;
+  uint8_t Group_Ident = 0;  // bit n-1 = member of group n
+  uint32_t WDogBit = 1;
+  std::string GSDFileName;
+  std::array<uint8_t, kSlaveDownloadRecordSize> DownloadRecord{};  // built by the download
+  uint32_t C1_Max_Data_Len = 0;
+  uint32_t Diag_Update_Delay = 0;
+  uint32_t Alarm_Sequence_Mode_Count = 0;
+  uint32_t AlarmTypeMode = 0;  // ALARM_TYPE_MODE_SUPP of the GSD file
+  uint32_t Diagnostic_Alarm_supp = 0;
+  uint32_t Process_Alarm_supp = 0;
+  uint32_t Pull_Plug_Alarm_supp = 0;
+  uint32_t Status_Alarm_supp = 0;
+  uint32_t Update_Alarm_supp = 0;
+  uint32_t Manufacturer_Specific_Alarm_supp = 0;
+  uint32_t Extra_Alarm_SAP_SAP51 = 0;
+  uint32_t Check_Cfg_Mode_DPV1 = 0;
+  uint32_t FailSafeRequired = 0;  // FAIL_SAFE_REQUIRED of the GSD file
+  uint32_t DPV1_Activated = 0;
+  uint32_t Active = 1;
+  ModuleRecord GlobalModule;          // the slave's own user parameter data
+  std::vector<ModuleRecord> Modules;  // module number = position + 1
+  uint32_t NrOutputBytes = 0;
+  uint32_t NrInputBytes = 0;
+
+  // Takes the GSD-derived fields of a new slave from its library entry (GSD file name,
+  // C1 length, diagnosis delay, model, check mode, alarm type mode, fail-safe, global module).
+  void ApplyGsdDefaults(const GsdLibraryEntry& entry);
+};
+
+}  // namespace pb
