@@ -1,0 +1,21 @@
+// CRC-32/BZIP2: polynomial 0x04C11DB7, bits taken from the most significant,
+// register starting at 0xFFFFFFFF, result inverted ("123456789" -> 0xFC891918).
+// The project file's checksum and the configuration checksum of a download
+// both use it; the download chains the register across its records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace pb {
+
+// Runs the register over the bytes; no initial value and no final inversion.
+uint32_t Crc32Update(uint32_t reg, std::span<const uint8_t> bytes);
+
+// The whole checksum of one block of bytes.
+uint32_t Crc32(std::span<const uint8_t> bytes);
+uint32_t Crc32(std::string_view bytes);
+
+}  // namespace pb

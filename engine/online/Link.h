@@ -1,0 +1,69 @@
+// The engine's side of the link library: the bound QVS_ functions, the
+// receiving of answers (with the module's alarm mails acknowledged on the
+// way), the mail error texts and the common handling of one exchange.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "online/Mailbox.h"
+#include "qvmlink.h"
+
+namespace pb {
+struct Engine;
+}
+
+namespace pb::online {
+
+// Link status when the link library is not bound (no set-up yet).
+inline constexpr uint32_t kLinkNotBound = QVS_STATUS_LIBRARY;
+
+uint32_t LinkSelectPath(Engine& engine, int32_t pathId, QVS_PATH* path);
+uint32_t LinkUserSelectPath(Engine& engine, int32_t* pathId, QVS_PATH* path);
+uint32_t LinkSendMail(Engine& engine, QVS_PATH path, const MailboxMessage& mail, uint16_t timeoutMs);
+uint32_t LinkReceiveMail(Engine& engine, QVS_PATH path, MailboxMessage& mail, uint16_t timeoutMs);
+void LinkDestroyPath(Engine& engine, QVS_PATH path);
+std::string LinkPathName(Engine& engine, QVS_PATH path);
+
+// The number a path handle is logged as.
+int32_t PathNumber(QVS_PATH path);
+
+// Receives the answer to a request, acknowledging alarm indications and
+// skipping alarm confirmations that arrive before it.
+uint32_t ReceiveResponseMail(Engine& engine, QVS_PATH path, MailboxMessage& answer, uint16_t timeoutMs);
+
+// LastErrorText for a failed mail; with status 0 (a fault answer) it lists the mail's fields.
+void FormatMailError(Engine& engine, uint32_t status, const MailboxMessage& mail);
+
+// Closes the open path: logs "QVS_DestroyPath", destroys it when open and
+// forgets it.
+void ClosePath(Engine& engine);
+
+// How the answer of an exchange is taken.
+enum class AnswerBy {
+  Receive,   // LinkReceiveMail
+  Response,  // ReceiveResponseMail (alarms handled on the way)
+};
+
+enum class ExchangeOutcome {
+  Answered,     // the answer is in `answer` and is no fault
+  FaultAnswer,  // the module refused; not yet handled (see HandleFaultAnswer)
+  Failed,       // send or receive failed; handled, the result is -8
+};
+
+// One request and its answer with the common outcome handling of a failed
+// send or receive. The request is logged under `title` first (no entry when
+// `title` is null). A fault answer is handed back for the caller to judge.
+ExchangeOutcome Exchange(Engine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
+                         MailboxMessage& answer);
+
+// The common handling of a fault answer: log entry, error text, monitor
+// stopped, LastLinkStatus 0. Returns -8.
+int32_t HandleFaultAnswer(Engine& engine, const MailboxMessage& answer);
+
+// Exchange with every fault treated by the common handling: 0 when answered,
+// -8 otherwise.
+int32_t ExchangeOrFail(Engine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
+                       MailboxMessage& answer);
+
+}  // namespace pb::online

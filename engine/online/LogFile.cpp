@@ -1,0 +1,58 @@
+#include "online/LogFile.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace pb::online {
+
+LogFile::~LogFile() {
+  Close();
+}
+
+std::string LogFile::PathIn(const std::string& folder) const {
+  return folder + (kind_ == LogKind::Comm ? "/QVM_IO.log" : "/QVM_DLL.log");
+}
+
+void LogFile::Close() {
+  std::lock_guard lock(mutex_);
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void LogFile::Restart(const std::string& folder, const LogHeaderTexts& header,
+                      std::chrono::system_clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  RestartLocked(folder, header, now);
+}
+
+void LogFile::RestartLocked(const std::string& folder, const LogHeaderTexts& header,
+                            std::chrono::system_clock::time_point now) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  const std::string path = PathIn(folder);
+  std::remove(path.c_str());
+  std::FILE* f = std::fopen(path.c_str(), "w+b");
+  if (f == nullptr) return;
+  const std::string head = BuildLogHeader(kind_, header.guiVersion, header.engineVersion, now);
+  if (std::fwrite(head.data(), 1, head.size(), f) != head.size()) {
+    std::fclose(f);
+    return;
+  }
+  std::fflush(f);
+  file_ = f;
+}
+
+bool LogFile::Write(const std::string& folder, const LogHeaderTexts& header, std::chrono::system_clock::time_point now,
+                    std::string_view text, bool wrapTest) {
+  std::lock_guard lock(mutex_);
+  if (file_ == nullptr) RestartLocked(folder, header, now);
+  if (file_ == nullptr) return false;
+  const std::string stored = ToCrLf(text);
+  std::fwrite(stored.data(), 1, stored.size(), file_);
+  std::fflush(file_);
+  if (wrapTest && std::ftell(file_) >= kLogWrapPosition) std::fseek(file_, static_cast<long>(kLogHeaderSize), SEEK_SET);
+  return true;
+}
+
+}  // namespace pb::online

@@ -1,0 +1,82 @@
+#include "online/Logs.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "core/Engine.h"
+
+namespace pb::online {
+
+namespace {
+
+// Formatted texts are limited to 8191 characters.
+std::string FormatText(const char* format, va_list args) {
+  char buf[8192];
+  std::vsnprintf(buf, sizeof buf, format, args);
+  return buf;
+}
+
+LogHeaderTexts HeaderTexts(Engine& engine) {
+  LogHeaderTexts texts;
+  {
+    std::lock_guard lock(engine.online.mutex);
+    texts.guiVersion = engine.online.guiVersionText;
+  }
+  texts.engineVersion = engine.frame.engineVersionText;
+  return texts;
+}
+
+bool Write(Engine& engine, LogFile& log, std::string_view text, bool wrapTest) {
+  const auto now = engine.online.clock->WallNow();
+  return log.Write(engine.frame.workingFolder, HeaderTexts(engine), now, text, wrapTest);
+}
+
+std::string Stamped(Engine& engine, const std::string& text) {
+  return FormatTimeStamp(engine.online.clock->WallNow()) + " : " + text;
+}
+
+}  // namespace
+
+void OpenCommLog(Engine& engine) {
+  engine.online.commLog.Restart(engine.frame.workingFolder, HeaderTexts(engine), engine.online.clock->WallNow());
+}
+
+void OpenDllLog(Engine& engine) {
+  engine.online.dllLog.Restart(engine.frame.workingFolder, HeaderTexts(engine), engine.online.clock->WallNow());
+}
+
+void LogMail(Engine& engine, const MailboxMessage& mail, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatText(format, args);
+  va_end(args);
+  const std::string entry = Stamped(engine, text) + FormatMailBody(mail);
+  if (Write(engine, engine.online.commLog, entry, true)) engine.error.SetCommLogWritten(1);
+}
+
+void WriteCommLogLine(Engine& engine, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatText(format, args);
+  va_end(args);
+  Write(engine, engine.online.commLog, Stamped(engine, text), false);
+}
+
+void WriteCommLogRaw(Engine& engine, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatText(format, args);
+  va_end(args);
+  Write(engine, engine.online.commLog, text, false);
+}
+
+void WriteDllLogLine(Engine& engine, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatText(format, args);
+  va_end(args);
+  Write(engine, engine.online.dllLog, Stamped(engine, text), true);
+}
+
+}  // namespace pb::online
