@@ -1,0 +1,235 @@
+#include "model/BusTimes.h"
+
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "core/Engine.h"
+#include "model/BaudRates.h"
+#include "model/BusParameterTables.h"
+
+namespace pb {
+
+namespace {
+
+// The profile's default timing for the block's rate; the user-defined profile keeps its own.
+void ApplyProfileStep(MasterRecord& master) {
+  MasterParameterBlock block = master.Block;
+  const uint32_t code = block.BaudRate;
+  if (code < SingleMasterBusParameters.size()) {
+    switch (master.Profile) {
+      case kProfileSingleMaster:
+        ApplyTimingRow(block, SingleMasterBusParameters[code]);
+        block.HSA = master.GetHighestAddress();
+        break;
+      case kProfileDpFmsMaster:
+        ApplyTimingRow(block, DPFMSMasterBusParameters[code]);
+        break;
+      case kProfileMultiMasterDp:
+        ApplyTimingRow(block, SingleMasterBusParameters[code]);
+        break;
+      default:
+        break;
+    }
+  }
+  ComputeIdleTimes(block);
+  master.Block = block;
+}
+
+uint32_t SlaveInputBytes(const SlaveRecord& slave) {
+  uint32_t sum = slave.GlobalModule.InputBytes;
+  for (const ModuleRecord& module : slave.Modules) sum += module.InputBytes;
+  return sum;
+}
+
+uint32_t SlaveOutputBytes(const SlaveRecord& slave) {
+  uint32_t sum = slave.GlobalModule.OutputBytes;
+  for (const ModuleRecord& module : slave.Modules) sum += module.OutputBytes;
+  return sum;
+}
+
+// Token-holding time of one master without its hot-standby and interval rules:
+// the frame of the token, every slave's poll and the retries. Raises the block's
+// minimum slave interval to the largest of the slaves' GSD files.
+uint32_t PollCycleTime(const Engine& engine, MasterRecord& master) {
+  MasterParameterBlock& b = master.Block;
+  uint32_t ttr = b.Tsl + 2u * b.TID1 + 99u;
+  b.MinSlaveInterval = 0;
+  for (const SlaveRecord& slave : master.Slaves) {
+    const SlaveTiming timing = LookupSlaveTiming(engine, slave, b.BaudRate);
+    const uint32_t m = b.BaudRate == 5 ? 150u : timing.maxTsdr;
+    if (timing.minSlaveInterval > b.MinSlaveInterval)
+      b.MinSlaveInterval = static_cast<uint16_t>(timing.minSlaveInterval);
+    ttr += 11u * (SlaveInputBytes(slave) + 2u * SlaveOutputBytes(slave) + 27u) + b.TID1 + b.MaxTSDR + m + b.Tsl;
+  }
+  ttr += (b.MaxRetryLimit + 1u) * (b.Tsl + b.TID1 + 5632u);
+  return ttr;
+}
+
+int32_t CalcBusTimesUnguarded(Engine& engine, bool useStoredWatchdog, BusTimes& out) {
+  ProjectState& project = engine.project;
+  MasterRecord& master = project.CurrentMasterRecord();
+  const uint32_t code = master.Block.BaudRate;
+  if (!IsValidBaudCode(code)) return -1;  // every step below divides by the bit rate
+  const int64_t bitRate = BitRateOfCode(code);
+
+  ApplyProfileStep(master);
+  MasterParameterBlock& b = master.Block;
+
+  uint32_t ttr = PollCycleTime(engine, master);
+  if (master.HotStandby == 1) ttr *= 2;
+  const int64_t q = bitRate * b.MinSlaveInterval / 10000;
+  if (2 * q > int64_t{ttr}) ttr = static_cast<uint32_t>(2 * q);
+  if (master.Profile != kProfileMultiMasterDp)
+    b.TTR = ttr;
+  else
+    ttr += master.OtherMastersTime;
+
+  out.TTR = ttr;
+  out.TotalTtr = b.Delta_TTR + ttr;
+  project.mailboxTimeouts.SetForBaud(code);
+  out.Tid1 = b.TQui + 2u * b.TSet + 35u;
+  out.Tid2 = b.MaxTSDR;
+
+  const int64_t wf = BaudRateTable[code].watchdogFactor;
+  const int64_t hf = master.HsbyFactors[code];
+  int64_t w = 0;
+  int64_t u = 0;
+  if (useStoredWatchdog) {
+    const auto watchdog = static_cast<int32_t>(master.StoredWatchdog);
+    w = static_cast<int64_t>(watchdog * (100.0 / static_cast<double>(bitRate))) + 1;
+    u = watchdog;
+  } else {
+    const auto product = static_cast<uint32_t>(wf * out.TotalTtr);  // a 32-bit product
+    w = int64_t{product} * 100 / bitRate + 1;
+    u = w * bitRate / 100;
+  }
+  out.WatchdogMs = static_cast<int32_t>(10 * w);
+  if (master.HotStandby == 1) {
+    w = hf * w;
+    out.WatchdogMs = static_cast<int32_t>(10 * w);
+    w = w + master.HotStandbySwitchoverTime / 10;
+    u = bitRate * w / 100;
+  }
+  // A negative switch-over time can drive w below zero; the factor pair must not divide by zero.
+  int64_t f2 = w / 256 + 1;
+  if (f2 == 0) f2 = 1;
+  const int64_t f1 = w / f2;
+  if (!useStoredWatchdog) {
+    const int64_t v = u * 1000 / bitRate;
+    out.Watchdog = static_cast<uint32_t>(v >= 10 * f1 * f2 ? u : f1 * f2 * bitRate / 100);
+  } else {
+    out.Watchdog = master.StoredWatchdog;
+    if (project.commLogLineWriter) project.commLogLineWriter(engine, "");
+  }
+  return 1;
+}
+
+template <class F>
+int32_t CatchAll(Engine& engine, const char* where, F&& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    engine.error.SetText(std::string(where) + " : exception : " + e.what());
+  } catch (...) {
+    engine.error.SetText(std::string(where) + " : exception");
+  }
+  return -25;
+}
+
+}  // namespace
+
+int32_t CalcBusTimes(Engine& engine, bool useStoredWatchdog, BusTimes& out) {
+  return CatchAll(engine, "CalcBusTimes", [&] { return CalcBusTimesUnguarded(engine, useStoredWatchdog, out); });
+}
+
+int32_t RecalcMultiMaster(Engine& engine, int32_t masterIndex) {
+  return CatchAll(engine, "RecalcMultiMaster", [&] {
+    auto& masters = engine.project.Masters;
+    uint32_t maxH = 0;
+    for (const MasterRecord& m : masters)
+      if (m.IsUsed() && m.GetHighestAddress() > maxH) maxH = m.GetHighestAddress();
+
+    std::optional<uint8_t> kept;
+    for (MasterRecord& m : masters) {
+      if (!m.IsUsed()) continue;
+      m.BusHSA = maxH;
+      if (m.Block.HSA < maxH)
+        m.Block.HSA = static_cast<uint8_t>(maxH);
+      else if (masterIndex >= 0)
+        kept = m.Block.HSA;
+    }
+    if (masterIndex >= 0 && masterIndex < kMasterSlotCount && kept)
+      masters[static_cast<size_t>(masterIndex)].Block.HSA = *kept;
+
+    std::vector<uint32_t> holding(masters.size(), 0);
+    for (size_t i = 0; i < masters.size(); ++i) {
+      MasterRecord& m = masters[i];
+      if (!m.IsUsed()) continue;
+      const uint32_t code = m.Block.BaudRate;
+      if (code < SingleMasterBusParameters.size()) ApplyTimingRow(m.Block, SingleMasterBusParameters[code]);
+      ComputeIdleTimes(m.Block);
+      holding[i] = PollCycleTime(engine, m);
+    }
+    for (size_t i = 0; i < masters.size(); ++i) {
+      if (!masters[i].IsUsed()) continue;
+      uint32_t others = 0;
+      for (size_t j = 0; j < masters.size(); ++j)
+        if (j != i && masters[j].IsUsed()) others += holding[j];
+      masters[i].OtherMastersTime = others;
+    }
+    return 0;
+  });
+}
+
+void LimitSwitchoverTime(Engine& engine) {
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  const uint32_t code = master.Block.BaudRate;
+  BusTimes times;
+  if (CalcBusTimes(engine, master.Profile == kProfileUserDefined, times) != 1) return;
+  const double k = BaudRateTable[code].kbits;
+  const int64_t x = (code == 8 || code == 9) ? int64_t{2147483647} : static_cast<int64_t>(k * 650000.0);
+  const auto c = static_cast<int64_t>(static_cast<double>(x) / k - times.WatchdogMs) / 10 * 10;
+  if (c < master.HotStandbySwitchoverTime) master.HotStandbySwitchoverTime = static_cast<int32_t>(c);
+}
+
+int32_t GetWatchdogFactor(Engine& engine, uint32_t& count) {
+  return CatchAll(engine, "GetWatchdogFactor", [&]() -> int32_t {
+    MasterRecord& master = engine.project.CurrentMasterRecord();
+    const bool userDefined = master.Profile == kProfileUserDefined;
+    BusTimes times;
+    const int32_t result = CalcBusTimes(engine, userDefined, times);
+    if (result != 1) return result;
+    const uint32_t code = master.Block.BaudRate;
+    const int64_t bitRate = BitRateOfCode(code);
+    const int64_t wf = BaudRateTable[code].watchdogFactor;
+    int64_t w = int64_t{static_cast<uint32_t>(wf * times.TotalTtr)} * 100 / bitRate + 1;
+    if (master.HotStandby == 1) w = master.HsbyFactors[code] * w + master.HotStandbySwitchoverTime / 10;
+    if (userDefined) {
+      const auto watchdog = static_cast<int32_t>(times.Watchdog);
+      w = int64_t{watchdog} * 100 / bitRate;
+      if (watchdog % static_cast<int32_t>(bitRate / 100) != 0) ++w;
+      if (w == 0) w = 1;
+    }
+    count = static_cast<uint32_t>(w);
+    return 1;
+  });
+}
+
+int32_t CalcMasterHsa(Engine& engine, uint32_t& stored) {
+  return CatchAll(engine, "CalcMasterHSA", [&]() -> int32_t {
+    const MasterRecord& master = engine.project.CurrentMasterRecord();
+    if (master.Profile == kProfileMultiMasterDp) {
+      uint32_t maxH = 0;
+      for (const MasterRecord& m : engine.project.Masters)
+        if (m.IsUsed() && m.GetHighestAddress() > maxH) maxH = m.GetHighestAddress();
+      stored = maxH;
+      return static_cast<int32_t>(maxH);
+    }
+    stored = master.Block.HSA;
+    return master.GetHighestAddress();
+  });
+}
+
+}  // namespace pb

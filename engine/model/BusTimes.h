@@ -1,0 +1,51 @@
+// The bus timing of a master system: bus times and watchdog of the current master,
+// the token-holding times of a multi-master bus, the highest station address and
+// the limit of the hot-standby switch-over time.
+#pragma once
+
+#include <cstdint>
+
+namespace pb {
+
+struct Engine;
+struct SlaveRecord;
+
+struct BusTimes {
+  uint32_t TTR = 0;
+  uint32_t TotalTtr = 0;
+  uint32_t Watchdog = 0;
+  uint32_t Tid1 = 0;
+  uint32_t Tid2 = 0;
+  int32_t WatchdogMs = 0;
+};
+
+// What the bus timing needs of a slave's GSD file at one baud rate.
+struct SlaveTiming {
+  uint32_t maxTsdr = 0;           // maximum station delay, bit times
+  uint32_t minSlaveInterval = 0;  // units of 100 us
+};
+
+// The slave's GSD data for the timing. A slave whose file is no longer installed
+// counts with the station delay a fresh GSD entry has for that rate and no interval.
+SlaveTiming LookupSlaveTiming(const Engine& engine, const SlaveRecord& slave, uint32_t baudCode);
+
+// Bus times of the current master; updates its parameter block and the mailbox
+// time-outs. 1; -1 for a master without a bus rate (code 5 or unknown); -25 on an
+// exception inside.
+int32_t CalcBusTimes(Engine& engine, bool useStoredWatchdog, BusTimes& out);
+
+// HSA and token-holding times of every used master of a multi-master bus.
+// masterIndex >= 0 keeps that master's own HSA when it was not raised. 0; -25.
+int32_t RecalcMultiMaster(Engine& engine, int32_t masterIndex);
+
+// Bus-time update of the current master after a slave or module was added: runs
+// the bus times and lowers the hot-standby switch-over time to its limit.
+void LimitSwitchoverTime(Engine& engine);
+
+// The watchdog count in units of 10 ms. 1; -1 without a bus rate; -25.
+int32_t GetWatchdogFactor(Engine& engine, uint32_t& count);
+
+// The HSA to use for the current master (result) and the one stored (out). -25.
+int32_t CalcMasterHsa(Engine& engine, uint32_t& stored);
+
+}  // namespace pb
