@@ -60,4 +60,8 @@ class ModuleRecord {
   void MoveContentFrom(ModuleRecord& other);
 };
 
+// Each byte as three decimal digits followed by "@" ("%03d@"), in list order. Where
+// a length goes with it, the caller leaves out the final "@" (0 for no bytes).
+std::string ByteListString(const std::vector<uint8_t>& bytes);
+
 }  // namespace pb
