@@ -50,6 +50,7 @@ uint32_t LinkUserSelectPath(Engine& engine, int32_t* pathId, QVS_PATH* path) {
 uint32_t LinkSendMail(Engine& engine, QVS_PATH path, const MailboxMessage& mail, uint16_t timeoutMs) {
   const auto& link = Bound(engine);
   if (link.sendMail == nullptr) return kLinkNotBound;
+  if (path == nullptr) return QVS_STATUS_FAILURE;
   const QvsMailbox wire = mail.ToWire();
   return link.sendMail(path, &wire, timeoutMs);
 }
@@ -57,6 +58,7 @@ uint32_t LinkSendMail(Engine& engine, QVS_PATH path, const MailboxMessage& mail,
 uint32_t LinkReceiveMail(Engine& engine, QVS_PATH path, MailboxMessage& mail, uint16_t timeoutMs) {
   const auto& link = Bound(engine);
   if (link.receiveMail == nullptr) return kLinkNotBound;
+  if (path == nullptr) return QVS_STATUS_FAILURE;
   // The buffer goes out with what the caller preset in it: a receive that
   // delivers nothing leaves it as it was.
   QvsMailbox wire = mail.ToWire();
