@@ -4,8 +4,16 @@
 
 namespace pb {
 
-void ResetGsdForSetup(Engine& /*engine*/) {
-  // The keyword tables and the library entries arrive with the GSD reader.
+void ResetGsdForSetup(Engine& engine) {
+  GsdState& gsd = engine.gsd;
+  gsd.keywords.main.Assign(GsdKeywordTable);
+  gsd.keywords.module.Assign(GsdModuleKeywordTable);
+  gsd.keywords.dataType.Assign(GsdDataTypeTable);
+  gsd.GsdLibrary.clear();
+  gsd.CurrentGsdIndex = -1;
+  gsd.ModuleListGsdIndex = -1;
+  gsd.ProjectGsdEnumerator = -1;
+  gsd.GsdModuleEnumerator = 0;
 }
 
 }  // namespace pb

@@ -1,8 +1,49 @@
-// The GSD library's part of the engine state.
+// The GSD library's part of the engine state: the keyword arrays, the installed
+// entries, the current GSD and the enumeration positions of the GSD exports.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gsd/GsdKeywords.h"
+#include "gsd/GsdLibraryEntry.h"
 
 namespace pb {
 
-struct GsdState {};
+struct GsdState {
+  GsdKeywordArrays keywords;  // filled by engine set-up; empty before
+  std::vector<GsdLibraryEntry> GsdLibrary;
+
+  // Index of the current GSD, -1 for none. Removing entries keeps it on the same
+  // entry (or -1 when that entry goes), so it never names a different file.
+  int32_t CurrentGsdIndex = -1;
+  // Index of the last entry delivered by the project GSD name enumeration.
+  int32_t ProjectGsdEnumerator = -1;
+  std::string GsdFolder;
+  std::string GsdBaseFolder;
+
+  // The GSD module list the module queries selected: the entry's index (kept on
+  // its entry like CurrentGsdIndex, -1 when none or removed) and the position of
+  // the definition delivered last.
+  int32_t ModuleListGsdIndex = -1;
+  int32_t GsdModuleEnumerator = 0;
+
+  bool SetupDone() const { return !keywords.main.Empty(); }
+
+  // The current entry, or nullptr when there is none.
+  GsdLibraryEntry* CurrentGsd();
+  const GsdLibraryEntry* CurrentGsd() const;
+  // The entry at `index`, or nullptr when the index is outside the library.
+  GsdLibraryEntry* EntryAt(int32_t index);
+
+  // Index of the first entry with that file name (letter case ignored), -1 for none.
+  int32_t FindGsdLibraryEntry(std::string_view fileName) const;
+
+  // The module definitions the GSD module queries selected as the current module
+  // list; nullptr when that entry is gone. ReadGsdFile has run on it.
+  std::vector<ModuleRecord>* SelectedGsdModules();
+};
 
 }  // namespace pb

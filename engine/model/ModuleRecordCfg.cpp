@@ -9,8 +9,12 @@ namespace pb {
 namespace {
 
 // Bytes one general-format identifier or special-format length byte stands for.
-uint32_t GeneralLength(uint8_t b) { return ((b & 0x0Fu) + 1u) * ((b & 0x40u) ? 2u : 1u); }
-uint32_t LengthByteLength(uint8_t b) { return ((b & 0x3Fu) + 1u) * ((b & 0x40u) ? 2u : 1u); }
+uint32_t GeneralLength(uint8_t b) {
+  return ((b & 0x0Fu) + 1u) * ((b & 0x40u) ? 2u : 1u);
+}
+uint32_t LengthByteLength(uint8_t b) {
+  return ((b & 0x3Fu) + 1u) * ((b & 0x40u) ? 2u : 1u);
+}
 
 // Adds `len` to `count` unless that passes the per-slave limit.
 bool AddBytes(uint32_t& count, uint32_t len) {

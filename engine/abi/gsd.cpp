@@ -1,0 +1,46 @@
+// Exports of the GSD library: thin shells over the typed core in gsd/.
+#include "core/Barrier.h"
+#include "core/Engine.h"
+#include "core/Text.h"
+#include "gsd/GsdLibrary.h"
+
+namespace {
+
+// Writes the answer text when there is one; no text leaves the buffer as it was.
+int32_t Answer(PbcoreText* text, const pb::GsdAnswer& answer) {
+  if (answer.text) pb::WriteText(text, *answer.text);
+  return answer.result;
+}
+
+}  // namespace
+
+PBCORE_EXPORT_GUARDED(PBCORE_Install, (PbcoreText * text),
+                      { return Answer(text, pb::InstallGsd(pb::GetEngine(), pb::ReadText(text))); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_DeInstall, (PbcoreText * text),
+                      { return pb::DeInstallGsd(pb::GetEngine(), pb::ReadText(text)); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_DeInstallAll, (void), { return pb::DeInstallAllGsd(pb::GetEngine()); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetFirstProjectGSDName, (PbcoreText * text),
+                      { return Answer(text, pb::FirstProjectGsdName(pb::GetEngine())); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetNextProjectGSDName, (PbcoreText * text),
+                      { return Answer(text, pb::NextProjectGsdName(pb::GetEngine())); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_SetCurrentGSD_GetTreeViewPath, (PbcoreText * text),
+                      { return Answer(text, pb::SetCurrentGsdGetTreeViewPath(pb::GetEngine(), pb::ReadText(text))); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetGSDProperty, (int32_t propertyId, PbcoreText* text),
+                      { return Answer(text, pb::GetGsdProperty(pb::GetEngine(), propertyId)); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetGSDFirstModuleName, (int32_t withCfgData, PbcoreText* text),
+                      { return Answer(text, pb::GetGsdFirstModuleName(pb::GetEngine(), withCfgData != 0)); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetGSDNextModuleName, (int32_t withCfgData, PbcoreText* text),
+                      { return Answer(text, pb::GetGsdNextModuleName(pb::GetEngine(), withCfgData != 0)); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_SearchGSDIdx, (int32_t identNumber, PbcoreText* text), {
+  pb::GsdAnswer answer = pb::SearchGsdIdx(pb::GetEngine(), identNumber, pb::ReadText(text));
+  return Answer(text, answer);
+})

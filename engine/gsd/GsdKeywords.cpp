@@ -1,0 +1,156 @@
+#include "gsd/GsdKeywords.h"
+
+#include "gsd/GsdText.h"
+
+namespace pb {
+
+const std::array<std::string_view, kw::COUNT> GsdKeywordTable = {
+    "#PROFIBUS_DP",
+    "VENDOR_NAME",
+    "MODEL_NAME",
+    "STATION_TYPE",
+    "DIAG_UPDATE_DELAY",
+    "DPV1_SLAVE",
+    "C1_READ_WRITE_SUPP",
+    "C1_READ_WRITE_REQUIRED",
+    "C1_MAX_DATA_LEN",
+    "C1_RESPONSE_TIMEOUT",
+    "C2_READ_WRITE_SUPP",
+    "C2_MAX_DATA_LEN",
+    "C2_RESPONSE_TIMEOUT",
+    "C2_READ_WRITE_REQUIRED",
+    "C2_MAX_COUNT_CHANNELS",
+    "MAX_INITIATE_PDU_LENGTH",
+    "WD_BASE_1MS_SUPP",
+    "DIAGNOSTIC_ALARM_SUPP",
+    "PROCESS_ALARM_SUPP",
+    "PULL_PLUG_ALARM_SUPP",
+    "STATUS_ALARM_SUPP",
+    "UPDATE_ALARM_SUPP",
+    "MANUFACTURER_SPECIFIC_ALARM_SUPP",
+    "EXTRA_ALARM_SAP_SUPP",
+    "ALARM_SEQUENCE_MODE_COUNT",
+    "ALARM_TYPE_MODE_SUPP",
+    "DIAGNOSTIC_ALARM_REQUIRED",
+    "PROCESS_ALARM_REQUIRED",
+    "PULL_PLUG_ALARM_REQUIRED",
+    "STATUS_ALARM_REQUIRED",
+    "UPDATE_ALARM_REQUIRED",
+    "MANUFACTURER_SPECIFIC_ALARM_REQUIRED",
+    "EXTRA_ALARM_SAP_REQUIRED",
+    "SET_SLAVE_ADD_SUPP",
+    "CHECK_CFG_MODE",
+    "MIN_POLL_TIMEOUT",
+    "DPV1_MASTER",
+    "DPV1_CONFORMANCE_CLASS",
+    "C1_MASTER_READ_WRITE_SUPP",
+    "MASTER_DPV1_ALARM_SUPP",
+    "MASTER_DIAGNOSTIC_ALARM_SUPP",
+    "MASTER_PROCESS_ALARM_SUPP",
+    "MASTER_PULL_PLUG_ALARM_SUPP",
+    "MASTER_STATUS_ALARM_SUPP",
+    "MASTER_UPDATE_ALARM_SUPP",
+    "MASTER_MANUFACTURER_SPECIFIC_ALARM_SUPP",
+    "MASTER_EXTRA_ALARM_SAP_SUPP",
+    "MASTER_ALARM_SEQUENCE_MODE",
+    "MASTER_ALARM_TYPE_MODE_SUPP",
+    "SLAVE_FAMILY",
+    "MIN_SLAVE_INTERVALL",
+    "IDENT_NUMBER",
+    "GSD_REVISION",
+    "SLOT_NUMBER",
+    "MODULAR_STATION",
+    "MAX_MODULE",
+    "MAX_INPUT_LEN",
+    "MAX_OUTPUT_LEN",
+    "MAX_DATA_LEN",
+    "MODUL_OFFSET",
+    "BITMAP_DEVICE",
+    "MAXTSDR_9.6",
+    "MAXTSDR_19.2",
+    "MAXTSDR_31.25",
+    "MAXTSDR_45.45",
+    "MAXTSDR_93.75",
+    "MAXTSDR_187.5",
+    "MAXTSDR_500",
+    "MAXTSDR_1.5M",
+    "MAXTSDR_3M",
+    "MAXTSDR_6M",
+    "MAXTSDR_12M",
+    "FAIL_SAFE_REQUIRED",
+    "FAIL_SAFE",
+    "DPV1_DATA_TYPES",
+    "FREEZE_MODE_SUPP",
+    "SYNC_MODE_SUPP",
+    "USER_PRM_DATA_LEN",
+    "MAX_USER_PRM_DATA_LEN",
+    "USER_PRM_DATA",
+    "EXT_USER_PRM_DATA_CONST",
+    "EXT_USER_PRM_DATA_REF",
+    "MODULE",
+    "ENDMODULE",
+    "EXTUSERPRMDATA",
+    "UNIT_DIAG_BIT",
+    "CHANNEL_DIAG",
+    "UNIT_DIAG_AREA",
+    "UNIT_DIAG_AREA_END",
+    "PRMTEXT",
+    "ENDPRMTEXT",
+    "MAX_DIAG_DATA_LEN",
+    "ADRESSING_MODE",
+    "ADRESSING_FORMAT",
+    "ADRESSING_OFFSET_INP",
+    "ADRESSING_OFFSET_OUTP",
+    "DUAL_PORT_RAM_TYPE",
+    "ADRESSING_SIZE_INP",
+    "ADRESSING_SIZE_OUTP",
+    "9.6_SUPP",
+    "19.2_SUPP",
+    "31.25_SUPP",
+    "45.45_SUPP",
+    "93.75_SUPP",
+    "187.5_SUPP",
+    "500_SUPP",
+    "1.5M_SUPP",
+    "3M_SUPP",
+    "6M_SUPP",
+    "12M_SUPP",
+};
+
+const std::array<std::string_view, modkw::COUNT> GsdModuleKeywordTable = {
+    "EXT_MODULE_PRM_DATA_LEN", "EXT_USER_PRM_DATA_CONST", "EXT_USER_PRM_DATA_REF", "ENDMODULE"};
+
+const std::array<std::string_view, dtkw::COUNT> GsdDataTypeTable = {
+    "BITAREA", "BIT",      "UNSIGNED8", "UNSIGNED16",   "UNSIGNED32",
+    "SIGNED8", "SIGNED16", "SIGNED32",  "PRM_TEXT_REF", "ENDEXTUSERPRMDATA"};
+
+void KeywordArray::Assign(std::span<const std::string_view> table) {
+  Clear();
+  for (std::string_view word : table) {
+    const auto index = static_cast<int32_t>(words_.size());
+    words_.emplace_back(word);
+    if (!word.empty()) byFirst_[static_cast<unsigned char>(word[0])].push_back(index);
+  }
+}
+
+void KeywordArray::Clear() {
+  words_.clear();
+  for (auto& list : byFirst_) list.clear();
+}
+
+int32_t KeywordArray::Match(std::string_view line) const {
+  if (line.empty()) return -1;
+  for (int32_t index : byFirst_[static_cast<unsigned char>(GsdUpper(line[0]))]) {
+    const std::string& word = words_[static_cast<size_t>(index)];
+    if (line.size() < word.size()) continue;
+    size_t k = 1;
+    while (k < word.size() && GsdUpper(line[k]) == word[k]) ++k;
+    if (k < word.size()) continue;
+    if (line.size() == word.size()) return index;
+    const char next = GsdUpper(line[word.size()]);
+    if (next < 'A' || next > 'Z') return index;
+  }
+  return -1;
+}
+
+}  // namespace pb

@@ -1,0 +1,183 @@
+// The three keyword tables of the GSD readers and the keyword arrays the
+// matcher works on. The tables are constant; engine set-up copies them into
+// the arrays, which are empty before.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pb {
+
+// Keyword numbers of the main table that the readers switch on.
+namespace kw {
+enum : int32_t {
+  PROFIBUS_DP = 0,
+  VENDOR_NAME,
+  MODEL_NAME,
+  STATION_TYPE,
+  DIAG_UPDATE_DELAY,
+  DPV1_SLAVE,
+  C1_READ_WRITE_SUPP,
+  C1_READ_WRITE_REQUIRED,
+  C1_MAX_DATA_LEN,
+  C1_RESPONSE_TIMEOUT,
+  C2_READ_WRITE_SUPP,
+  C2_MAX_DATA_LEN,
+  C2_RESPONSE_TIMEOUT,
+  C2_READ_WRITE_REQUIRED,
+  C2_MAX_COUNT_CHANNELS,
+  MAX_INITIATE_PDU_LENGTH,
+  WD_BASE_1MS_SUPP,
+  DIAGNOSTIC_ALARM_SUPP,
+  PROCESS_ALARM_SUPP,
+  PULL_PLUG_ALARM_SUPP,
+  STATUS_ALARM_SUPP,
+  UPDATE_ALARM_SUPP,
+  MANUFACTURER_SPECIFIC_ALARM_SUPP,
+  EXTRA_ALARM_SAP_SUPP,
+  ALARM_SEQUENCE_MODE_COUNT,
+  ALARM_TYPE_MODE_SUPP,
+  DIAGNOSTIC_ALARM_REQUIRED,
+  PROCESS_ALARM_REQUIRED,
+  PULL_PLUG_ALARM_REQUIRED,
+  STATUS_ALARM_REQUIRED,
+  UPDATE_ALARM_REQUIRED,
+  MANUFACTURER_SPECIFIC_ALARM_REQUIRED,
+  EXTRA_ALARM_SAP_REQUIRED,
+  SET_SLAVE_ADD_SUPP,
+  CHECK_CFG_MODE,
+  MIN_POLL_TIMEOUT,
+  DPV1_MASTER,
+  DPV1_CONFORMANCE_CLASS,
+  C1_MASTER_READ_WRITE_SUPP,
+  MASTER_DPV1_ALARM_SUPP,
+  MASTER_DIAGNOSTIC_ALARM_SUPP,
+  MASTER_PROCESS_ALARM_SUPP,
+  MASTER_PULL_PLUG_ALARM_SUPP,
+  MASTER_STATUS_ALARM_SUPP,
+  MASTER_UPDATE_ALARM_SUPP,
+  MASTER_MANUFACTURER_SPECIFIC_ALARM_SUPP,
+  MASTER_EXTRA_ALARM_SAP_SUPP,
+  MASTER_ALARM_SEQUENCE_MODE,
+  MASTER_ALARM_TYPE_MODE_SUPP,
+  SLAVE_FAMILY,
+  MIN_SLAVE_INTERVALL,
+  IDENT_NUMBER,
+  GSD_REVISION,
+  SLOT_NUMBER,
+  MODULAR_STATION,
+  MAX_MODULE,
+  MAX_INPUT_LEN,
+  MAX_OUTPUT_LEN,
+  MAX_DATA_LEN,
+  MODUL_OFFSET,
+  BITMAP_DEVICE,
+  MAXTSDR_9_6,
+  MAXTSDR_19_2,
+  MAXTSDR_31_25,
+  MAXTSDR_45_45,
+  MAXTSDR_93_75,
+  MAXTSDR_187_5,
+  MAXTSDR_500,
+  MAXTSDR_1_5M,
+  MAXTSDR_3M,
+  MAXTSDR_6M,
+  MAXTSDR_12M,
+  FAIL_SAFE_REQUIRED,
+  FAIL_SAFE,
+  DPV1_DATA_TYPES,
+  FREEZE_MODE_SUPP,
+  SYNC_MODE_SUPP,
+  USER_PRM_DATA_LEN,
+  MAX_USER_PRM_DATA_LEN,
+  USER_PRM_DATA,
+  EXT_USER_PRM_DATA_CONST,
+  EXT_USER_PRM_DATA_REF,
+  MODULE,
+  ENDMODULE,
+  EXTUSERPRMDATA,
+  UNIT_DIAG_BIT,
+  CHANNEL_DIAG,
+  UNIT_DIAG_AREA,
+  UNIT_DIAG_AREA_END,
+  PRMTEXT,
+  ENDPRMTEXT,
+  MAX_DIAG_DATA_LEN,
+  ADRESSING_MODE,
+  ADRESSING_FORMAT,
+  ADRESSING_OFFSET_INP,
+  ADRESSING_OFFSET_OUTP,
+  DUAL_PORT_RAM_TYPE,
+  ADRESSING_SIZE_INP,
+  ADRESSING_SIZE_OUTP,
+  SUPP_9_6,
+  SUPP_19_2,
+  SUPP_31_25,
+  SUPP_45_45,
+  SUPP_93_75,
+  SUPP_187_5,
+  SUPP_500,
+  SUPP_1_5M,
+  SUPP_3M,
+  SUPP_6M,
+  SUPP_12M,
+  COUNT
+};
+}  // namespace kw
+
+// Keywords of a MODULE block.
+namespace modkw {
+enum : int32_t { EXT_MODULE_PRM_DATA_LEN = 0, EXT_USER_PRM_DATA_CONST, EXT_USER_PRM_DATA_REF, ENDMODULE, COUNT };
+}
+
+// Keywords of an ExtUserPrmData block; 0 to 7 are also the data-type codes.
+namespace dtkw {
+enum : int32_t {
+  BITAREA = 0,
+  BIT,
+  UNSIGNED8,
+  UNSIGNED16,
+  UNSIGNED32,
+  SIGNED8,
+  SIGNED16,
+  SIGNED32,
+  PRM_TEXT_REF,
+  ENDEXTUSERPRMDATA,
+  COUNT
+};
+}
+
+extern const std::array<std::string_view, kw::COUNT> GsdKeywordTable;
+extern const std::array<std::string_view, modkw::COUNT> GsdModuleKeywordTable;
+extern const std::array<std::string_view, dtkw::COUNT> GsdDataTypeTable;
+
+// One keyword array of the matcher, with an index by first letter that keeps
+// the table order (the first keyword in table order that matches wins).
+class KeywordArray {
+ public:
+  void Assign(std::span<const std::string_view> table);
+  void Clear();
+  bool Empty() const { return words_.empty(); }
+  size_t Size() const { return words_.size(); }
+  const std::string& operator[](size_t i) const { return words_[i]; }
+
+  // The index of the first keyword the (upper-cased, left-trimmed) line starts
+  // with, the character after it not being a letter; -1 when none.
+  int32_t Match(std::string_view line) const;
+
+ private:
+  std::vector<std::string> words_;
+  std::array<std::vector<int32_t>, 256> byFirst_;
+};
+
+struct GsdKeywordArrays {
+  KeywordArray main;
+  KeywordArray module;
+  KeywordArray dataType;
+};
+
+}  // namespace pb

@@ -1,0 +1,190 @@
+#include "gsd/GsdLibrary.h"
+
+#include <dirent.h>
+
+#include <memory>
+
+#include "core/Engine.h"
+#include "gsd/GsdText.h"
+#include "pbcore.h"
+
+namespace pb {
+
+namespace {
+
+constexpr const char* kEntryNotFound = "GSD entry not found";
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (GsdUpper(a[i]) != GsdUpper(b[i])) return false;
+  }
+  return true;
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+
+// The real name of `name` in `folder`, compared without regard to letter case
+// (GSD names travel between systems that ignore case); empty when there is none.
+std::string RealFileName(const std::string& folder, const std::string& name) {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
+  if (!dir) return {};
+  std::string found;
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string_view candidate(e->d_name);
+    if (candidate == name) return std::string(candidate);
+    // Several spellings of one name: take the first in name order, so the choice is stable.
+    if (EqualNoCase(candidate, name) && (found.empty() || candidate < found)) found = candidate;
+  }
+  return found;
+}
+
+// A plain file name: no folder part, not "." or "..".
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+}  // namespace
+
+GsdLibraryEntry* GsdState::CurrentGsd() {
+  return EntryAt(CurrentGsdIndex);
+}
+
+const GsdLibraryEntry* GsdState::CurrentGsd() const {
+  if (CurrentGsdIndex < 0 || static_cast<size_t>(CurrentGsdIndex) >= GsdLibrary.size()) return nullptr;
+  return &GsdLibrary[static_cast<size_t>(CurrentGsdIndex)];
+}
+
+GsdLibraryEntry* GsdState::EntryAt(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= GsdLibrary.size()) return nullptr;
+  return &GsdLibrary[static_cast<size_t>(index)];
+}
+
+int32_t GsdState::FindGsdLibraryEntry(std::string_view fileName) const {
+  for (size_t i = 0; i < GsdLibrary.size(); ++i) {
+    if (EqualNoCase(GsdLibrary[i].FileName, fileName)) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+std::vector<ModuleRecord>* GsdState::SelectedGsdModules() {
+  GsdLibraryEntry* entry = EntryAt(ModuleListGsdIndex);
+  return entry ? &entry->Modules : nullptr;
+}
+
+GsdLibraryEntry* ReadGsdEntry(Engine& engine, int32_t index) {
+  GsdLibraryEntry* entry = engine.gsd.EntryAt(index);
+  if (entry) entry->ReadGsdFile(engine.gsd.keywords);
+  return entry;
+}
+
+GsdAnswer InstallGsd(Engine& engine, std::string_view path) {
+  GsdState& gsd = engine.gsd;
+  if (!gsd.SetupDone()) {
+    engine.error.SetText("No DLL - Setup applied");
+    return {PBCORE_ERR_GENERAL, std::nullopt};
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
+  const std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  gsd.GsdFolder = folder.empty() ? std::string() : folder.substr(0, folder.size() - 1);
+  if (gsd.GsdBaseFolder.empty()) {
+    const size_t up = gsd.GsdFolder.rfind('/');
+    gsd.GsdBaseFolder = up == std::string::npos ? std::string() : gsd.GsdFolder.substr(0, up);
+  }
+
+  GsdTextFile file;
+  std::string realPath;
+  bool opened = false;
+  if (IsPlainFileName(name)) {
+    // The name as given is the usual case; only a miss costs a look through the folder.
+    realPath = folder + name;
+    opened = file.Open(realPath);
+    if (!opened) {
+      const std::string realName = RealFileName(folder, name);
+      realPath = folder + realName;
+      opened = !realName.empty() && realName != name && file.Open(realPath);
+    }
+  }
+  if (!opened) {
+    engine.error.SetText("Unable to open file");
+    return {PBCORE_ERR_GENERAL, "Unable to open file : " + name};
+  }
+
+  GsdLibraryEntry entry;
+  entry.FileName = name;
+  std::string message;
+  const int32_t check = entry.CheckGsdFile(file, realPath, message, gsd.keywords);
+  if (check < 0) return {check, message};
+  gsd.GsdLibrary.push_back(std::move(entry));
+  gsd.CurrentGsdIndex = static_cast<int32_t>(gsd.GsdLibrary.size()) - 1;
+  return {1, name};
+}
+
+int32_t DeInstallGsd(Engine& engine, std::string_view fileName) {
+  GsdState& gsd = engine.gsd;
+  const int32_t index = gsd.FindGsdLibraryEntry(fileName);
+  if (index < 0) {
+    engine.error.SetText(kEntryNotFound);
+    return PBCORE_ERR_GENERAL;
+  }
+  if (gsd.GsdLibrary[static_cast<size_t>(index)].ProjectUseCount != 0) return PBCORE_ERR_GSD_IN_USE;
+  gsd.GsdLibrary.erase(gsd.GsdLibrary.begin() + index);
+  // Positions that named the removed entry name none; later ones move up with their entries.
+  auto follow = [index](int32_t& position) {
+    if (position == index) {
+      position = -1;
+    } else if (position > index) {
+      --position;
+    }
+  };
+  follow(gsd.CurrentGsdIndex);
+  follow(gsd.ModuleListGsdIndex);
+  if (gsd.ProjectGsdEnumerator >= index) --gsd.ProjectGsdEnumerator;
+  return 1;
+}
+
+int32_t DeInstallAllGsd(Engine& engine) {
+  GsdState& gsd = engine.gsd;
+  gsd.GsdLibrary.clear();
+  gsd.CurrentGsdIndex = -1;
+  gsd.ModuleListGsdIndex = -1;
+  gsd.ProjectGsdEnumerator = -1;
+  return 1;
+}
+
+namespace {
+GsdAnswer ProjectGsdNameFrom(GsdState& gsd, int32_t start) {
+  for (int32_t i = std::max(start, 0); static_cast<size_t>(i) < gsd.GsdLibrary.size(); ++i) {
+    const GsdLibraryEntry& entry = gsd.GsdLibrary[static_cast<size_t>(i)];
+    if (entry.ProjectUseCount == 0) continue;
+    gsd.ProjectGsdEnumerator = i;
+    return {1, entry.FileName + "@" + entry.BITMAP_DEVICE};
+  }
+  return {0, std::nullopt};
+}
+}  // namespace
+
+GsdAnswer FirstProjectGsdName(Engine& engine) {
+  return ProjectGsdNameFrom(engine.gsd, 0);
+}
+
+GsdAnswer NextProjectGsdName(Engine& engine) {
+  return ProjectGsdNameFrom(engine.gsd, engine.gsd.ProjectGsdEnumerator + 1);
+}
+
+GsdAnswer SetCurrentGsdGetTreeViewPath(Engine& engine, std::string_view fileName) {
+  GsdState& gsd = engine.gsd;
+  const int32_t index = gsd.FindGsdLibraryEntry(fileName);
+  gsd.CurrentGsdIndex = index;
+  if (index < 0) {
+    engine.error.SetText(kEntryNotFound);
+    return {PBCORE_ERR_GENERAL, std::nullopt};
+  }
+  const GsdLibraryEntry& entry = gsd.GsdLibrary[static_cast<size_t>(index)];
+  return {static_cast<int32_t>(entry.STATION_TYPE), entry.TreeViewPath()};
+}
+
+}  // namespace pb

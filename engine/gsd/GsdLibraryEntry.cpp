@@ -1,0 +1,67 @@
+#include "gsd/GsdLibraryEntry.h"
+
+#include "gsd/GsdText.h"
+
+namespace pb {
+
+uint32_t ExtUserPrmData::DataSize() const {
+  switch (DataType) {
+    case dtkw::BITAREA:
+    case dtkw::BIT:
+    case dtkw::UNSIGNED8:
+    case dtkw::SIGNED8:
+      return 1;
+    case dtkw::UNSIGNED16:
+    case dtkw::SIGNED16:
+      return 2;
+    case dtkw::UNSIGNED32:
+    case dtkw::SIGNED32:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+int32_t GsdLibraryEntry::MatchGsdKeyword(std::string& line, GsdTextFile& file, const KeywordArray& keywords) {
+  while (file.ReadGsdLine(line)) {
+    const int32_t index = keywords.Match(TrimLeft(line));
+    if (index < 0) continue;
+    if (index == 0) {
+      if (ProfibusSectionSeen == 0) {
+        ProfibusSectionSeen = 1;
+        continue;
+      }
+      return 0;
+    }
+    // Lines before the first #PROFIBUS_DP belong to no section and are skipped.
+    if (ProfibusSectionSeen == 1) return index;
+  }
+  return -1;
+}
+
+const ExtUserPrmData* GsdLibraryEntry::FindExtUserPrmData(uint32_t reference) const {
+  for (const ExtUserPrmData& d : ExtUserPrmDatas) {
+    if (d.ReferenceNumber == reference) return &d;
+  }
+  return nullptr;
+}
+
+const PrmText* GsdLibraryEntry::FindPrmText(uint32_t reference) const {
+  for (const PrmText& t : PrmTexts) {
+    if (t.ReferenceNumber == reference) return &t;
+  }
+  return nullptr;
+}
+
+std::string GsdLibraryEntry::TreeViewPath() const {
+  std::string path = SLAVE_FAMILY;
+  const size_t at = path.find('@');
+  if (at != std::string::npos && at > 0) path.resize(at);
+  path += '@';
+  path += VENDOR_NAME;
+  path += '@';
+  path += MODEL_NAME;
+  return path;
+}
+
+}  // namespace pb

@@ -1,0 +1,141 @@
+// One installed GSD file: its keyword values, module definitions,
+// user-parameter definitions, parameter texts and diagnosis texts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gsd/GsdKeywords.h"
+#include "gsd/GsdRecords.h"
+#include "model/ModuleRecord.h"
+
+namespace pb {
+
+class GsdTextFile;
+
+// Bounds for indexes a GSD file supplies: parameter bytes of a module or slave,
+// and diagnosis bits of a slave (8 bits per diagnosis byte).
+inline constexpr int32_t kMaxUserPrmBytes = 244;
+inline constexpr int32_t kMaxDiagBits = 8 * 244;
+// How many unit-diagnosis area texts (gaps included) one entry holds at most,
+// so that a broken file cannot make us allocate without end.
+inline constexpr size_t kMaxUnitDiagAreaSlots = 1u << 16;
+
+// Mode flag bits.
+inline constexpr uint8_t kFreezeModeFlag = 0x10;
+inline constexpr uint8_t kSyncModeFlag = 0x20;
+
+// Number of baud rates in keyword rate order (9.6 kbit/s ... 12 Mbit/s).
+inline constexpr int32_t kKeywordRateCount = 11;
+
+struct GsdLibraryEntry {
+  uint32_t ProjectUseCount = 0;
+  uint32_t MaxBaudRateIndex = 10;
+  std::string FileName;
+  uint32_t STATION_TYPE = 0;
+  uint32_t SLOT_NUMBER = 0;
+  uint32_t DIAG_UPDATE_DELAY = 0;
+  uint32_t DPV1_SLAVE = 0;
+  uint32_t C1_MAX_DATA_LEN = 0;
+  uint32_t C1_RESPONSE_TIMEOUT = 0;
+  uint32_t DIAGNOSTIC_ALARM_SUPP = 0;
+  uint32_t PROCESS_ALARM_SUPP = 0;
+  uint32_t PULL_PLUG_ALARM_SUPP = 0;
+  uint32_t STATUS_ALARM_SUPP = 0;
+  uint32_t UPDATE_ALARM_SUPP = 0;
+  uint32_t MANUFACTURER_SPECIFIC_ALARM_SUPP = 0;
+  uint32_t EXTRA_ALARM_SAP_SUPP = 0;
+  uint32_t ALARM_SEQUENCE_MODE_COUNT = 0;
+  uint32_t CHECK_CFG_MODE = 0;
+  uint32_t ALARM_TYPE_MODE_SUPP = 0;
+  uint32_t DIAGNOSTIC_ALARM_REQUIRED = 0;
+  uint32_t PROCESS_ALARM_REQUIRED = 0;
+  uint32_t PULL_PLUG_ALARM_REQUIRED = 0;
+  uint32_t STATUS_ALARM_REQUIRED = 0;
+  uint32_t UPDATE_ALARM_REQUIRED = 0;
+  uint32_t MANUFACTURER_SPECIFIC_ALARM_REQUIRED = 0;
+  uint32_t EXTRA_ALARM_SAP_REQUIRED = 0;
+  uint32_t MODULAR_STATION = 0;
+  std::string VENDOR_NAME;
+  std::string MODEL_NAME;
+  std::vector<std::string> UnitDiagBitTexts;  // by bit number
+  std::vector<UnitDiagArea> UnitDiagAreas;
+  std::vector<std::string> ChannelDiagTexts;  // by error number
+  std::string SLAVE_FAMILY;                   // everything after the "=", untrimmed
+  uint16_t MIN_SLAVE_INTERVALL = 0;
+  uint16_t IDENT_NUMBER = 0;
+  uint8_t MAX_DIAG_DATA_LEN = 0;
+  uint8_t MAX_MODULE = 1;
+  uint16_t MAX_INPUT_LEN = 0;
+  uint16_t MAX_OUTPUT_LEN = 0;
+  uint16_t MAX_DATA_LEN = 488;
+  int32_t MAX_USER_PRM_DATA_LEN = 237;
+  uint32_t MODUL_OFFSET = 0;
+  std::string BITMAP_DEVICE;
+  uint8_t ModeFlags = 0;  // kFreezeModeFlag, kSyncModeFlag
+  uint32_t WD_BASE_1MS_SUPP = 0;
+  uint32_t FAIL_SAFE = 0;
+  uint32_t FAIL_SAFE_REQUIRED = 0;
+  uint32_t DPV1_DATA_TYPES = 0;
+  // Maximum station delay by baud-rate code (not keyword rate order).
+  std::array<uint32_t, 12> MaxTsdr{60, 60, 60, 60, 100, 0, 150, 250, 450, 800, 400, 400};
+  ModuleRecord GlobalModule;  // the slave's own user parameter data
+  std::vector<PrmText> PrmTexts;
+  std::vector<ExtUserPrmData> ExtUserPrmDatas;
+  std::vector<ModuleRecord> Modules;  // MODULE definitions in file order
+  uint32_t ADRESSING_MODE = 0;
+  uint32_t ADRESSING_FORMAT = 0;
+  uint32_t ADRESSING_OFFSET_INP = 0;
+  uint32_t ADRESSING_OFFSET_OUTP = 0;
+  uint32_t DUAL_PORT_RAM_TYPE = 0;
+  uint32_t ADRESSING_SIZE_INP = 0;
+  uint32_t ADRESSING_SIZE_OUTP = 0;
+  uint32_t MIN_POLL_TIMEOUT = 0;
+  uint32_t SET_SLAVE_ADD_SUPP = 0;
+  uint32_t DPV1_MASTER = 0;
+  uint32_t DPV1_CONFORMANCE_CLASS = 0;
+  uint32_t C1_MASTER_READ_WRITE_SUPP = 0;
+  uint32_t MASTER_DPV1_ALARM_SUPP = 0;
+  uint32_t MASTER_DIAGNOSTIC_ALARM_SUPP = 0;
+  uint32_t MASTER_PROCESS_ALARM_SUPP = 0;
+  uint32_t MASTER_PULL_PLUG_ALARM_SUPP = 0;
+  uint32_t MASTER_STATUS_ALARM_SUPP = 0;
+  uint32_t MASTER_UPDATE_ALARM_SUPP = 0;
+  uint32_t MASTER_MANUFACTURER_SPECIFIC_ALARM_SUPP = 0;
+  uint32_t MASTER_EXTRA_ALARM_SAP_SUPP = 0;
+  uint32_t MASTER_ALARM_SEQUENCE_MODE = 0;
+  uint32_t MASTER_ALARM_TYPE_MODE_SUPP = 0;
+  std::string PendingPath;  // full path until ReadGsdFile has read the details
+  uint8_t ProfibusSectionSeen = 0;
+
+  // Reads logical lines until one starts with a keyword of `keywords` inside the
+  // #PROFIBUS_DP section: the keyword's index (1 or more), 0 for a further
+  // #PROFIBUS_DP line, -1 at the end of the file. `line` keeps the matched line.
+  int32_t MatchGsdKeyword(std::string& line, GsdTextFile& file, const KeywordArray& keywords);
+
+  // The installation check (see GsdChecker.cpp): 0 passed, else -22, -23 or -27
+  // with the failed rule's message in `message`.
+  int32_t CheckGsdFile(GsdTextFile& file, const std::string& path, std::string& message,
+                       const GsdKeywordArrays& keywords);
+
+  // Reads the details of the file once (modules, parameter definitions, texts).
+  void ReadGsdFile(const GsdKeywordArrays& keywords);
+
+  // The definition / text block with that reference number; nullptr when the
+  // file has none (the caller then skips the reference).
+  const ExtUserPrmData* FindExtUserPrmData(uint32_t reference) const;
+  const PrmText* FindPrmText(uint32_t reference) const;
+
+  // The catalog path: main family "@" vendor "@" model.
+  std::string TreeViewPath() const;
+
+ private:
+  void ReadModuleBlock(const std::string& line, GsdTextFile& file, const GsdKeywordArrays& keywords);
+  void ReadExtUserPrmDataBlock(const std::string& line, GsdTextFile& file, const GsdKeywordArrays& keywords);
+  void ReadUnitDiagAreaBlock(const std::string& line, GsdTextFile& file);
+  void ReadPrmTextBlock(const std::string& line, GsdTextFile& file);
+};
+
+}  // namespace pb
