@@ -5,8 +5,8 @@
  * 0x1001 time-out / no mail, 0x1002 parameter refused, 0x1003 not supported,
  * anything else a driver code passed through.
  */
-#ifndef QVMLINK_H
-#define QVMLINK_H
+#ifndef QVMLINK_TYPES_H
+#define QVMLINK_TYPES_H
 
 #include <stdint.h>
 
@@ -33,6 +33,13 @@ typedef struct QvsMailbox {
   uint8_t bytes[QVS_MAILBOX_SIZE];
 } QvsMailbox;
 
+/* A provider command block: 32-bit word 0 carries the command and, on return,
+ * the provider's answer; the rest is the command's own data. */
+#define QVS_PROVIDER_COMMAND_SIZE 260
+typedef struct QvsProviderCommand {
+  uint8_t bytes[QVS_PROVIDER_COMMAND_SIZE];
+} QvsProviderCommand;
+
 /* An open path to a master module; opaque to the caller. */
 typedef struct QvsLinkPath* QVS_PATH;
 
@@ -44,6 +51,24 @@ typedef uint32_t (*QVS_SendMail_t)(QVS_PATH path, const QvsMailbox* mail, uint16
 typedef uint32_t (*QVS_ReceiveMail_t)(QVS_PATH path, QvsMailbox* mail, uint16_t timeoutMs);
 typedef uint32_t (*QVS_PathName_t)(QVS_PATH path, char* text, uint32_t capacity);
 
+/* The optional identification hook of another maker's variant of the library. */
+typedef int32_t (*Kestra_Identify_t)(int32_t mode, int32_t value, void* address);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QVMLINK_TYPES_H */
+
+/* The module driver exports functions of the same names with its own path
+ * handle; its stand-in defines QVMLINK_TYPES_ONLY and sees the types only. */
+#if !defined(QVMLINK_TYPES_ONLY) && !defined(QVMLINK_H)
+#define QVMLINK_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 QVS_API uint32_t QVS_SelectPath(int32_t pathId, QVS_PATH* path);
 QVS_API uint32_t QVS_UserSelectPath(int32_t* pathId, QVS_PATH* path);
 QVS_API uint32_t QVS_DestroyPath(QVS_PATH path);
@@ -52,8 +77,35 @@ QVS_API uint32_t QVS_ReceiveMail(QVS_PATH path, QvsMailbox* mail, uint16_t timeo
 /* Writes at most capacity - 1 characters and a NUL. */
 QVS_API uint32_t QVS_PathName(QVS_PATH path, char* text, uint32_t capacity);
 
-/* The optional identification hook of another maker's variant of the library. */
-typedef int32_t (*Kestra_Identify_t)(int32_t mode, int32_t value, void* address);
+/* The other exports. On a driver path each one is handed to the module driver
+ * with the driver's own path handle; the offsets, lengths, area numbers and
+ * time-outs mean what the driver makes of them. On a serial path only the
+ * provider command and the LED command do anything; the rest answer
+ * QVS_STATUS_NOT_SUPPORTED. */
+QVS_API uint32_t QVS_ProviderSpecificCommand(QVS_PATH path, QvsProviderCommand* block);
+QVS_API uint32_t QVS_SetApplicationLed(QVS_PATH path, uint32_t led, uint8_t state);
+QVS_API uint32_t QVS_ModuleInfo(QVS_PATH path, void* buffer, uint16_t length);
+QVS_API uint32_t QVS_ModuleStatus(QVS_PATH path, void* buffer, uint16_t length);
+QVS_API uint32_t QVS_ParallelRead(QVS_PATH path, uint16_t offset, void* buffer, uint16_t length);
+QVS_API uint32_t QVS_ParallelWrite(QVS_PATH path, uint16_t offset, void* buffer, uint16_t length);
+QVS_API uint32_t QVS_ParallelVerifyRead(QVS_PATH path, uint16_t offset, void* buffer, uint16_t length,
+                                        uint16_t timeoutMs);
+QVS_API uint32_t QVS_ParallelVerifyWrite(QVS_PATH path, uint16_t offset, void* buffer, uint16_t length,
+                                         uint16_t timeoutMs);
+QVS_API uint32_t QVS_ReadControlArea(QVS_PATH path, uint16_t offset, void* buffer, uint16_t length, uint16_t timeoutMs);
+QVS_API uint32_t QVS_ReadFieldbusArea(QVS_PATH path, uint16_t offset, void* buffer, uint16_t length,
+                                      uint16_t timeoutMs);
+QVS_API uint32_t QVS_ReadInArea(QVS_PATH path, uint16_t offset, void* buffer, uint16_t length, uint16_t timeoutMs);
+QVS_API uint32_t QVS_ReadOutArea(QVS_PATH path, uint16_t offset, void* buffer, uint16_t length, uint16_t timeoutMs);
+QVS_API uint32_t QVS_WriteControlArea(QVS_PATH path, uint16_t offset, void* buffer, uint16_t length,
+                                      uint16_t timeoutMs);
+QVS_API uint32_t QVS_WriteFieldbusArea(QVS_PATH path, uint16_t offset, void* buffer, uint16_t length,
+                                       uint16_t timeoutMs);
+QVS_API uint32_t QVS_WriteInArea(QVS_PATH path, uint16_t offset, void* buffer, uint16_t length, uint16_t timeoutMs);
+QVS_API uint32_t QVS_ReleaseArea(QVS_PATH path, uint8_t area, uint16_t timeoutMs);
+QVS_API uint32_t QVS_RequestArea(QVS_PATH path, uint8_t area, uint16_t timeoutMs);
+QVS_API uint32_t QVS_Reset(QVS_PATH path, uint8_t mode, uint16_t timeoutMs);
+QVS_API uint32_t QVS_SetDpramSize(QVS_PATH path, uint16_t size);
 
 #ifdef __cplusplus
 }

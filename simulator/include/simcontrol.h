@@ -1,0 +1,80 @@
+/* The control interface of the simulator's stand-in libraries (router and
+ * driver). Tests and curious users reach it by opening the same library file
+ * that the link library loaded and looking these names up. */
+#ifndef SIMCONTROL_H
+#define SIMCONTROL_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SIM_API __attribute__((visibility("default")))
+
+/* What can go wrong on purpose. Each fault applies to its next `count`
+ * occasions on the path `pathId` (0: any path) and is then used up. */
+enum SimFaultKind {
+  /* The function named in `function` returns `value` without doing anything. */
+  SIM_FAULT_STATUS = 1,
+  /* The module refuses the request: fault bit set, aiExtended[7] = value. */
+  SIM_FAULT_REFUSE = 2,
+  /* The module gives no answer at all. */
+  SIM_FAULT_NO_ANSWER = 3,
+  /* The answer is ready `value` ms later than usual. */
+  SIM_FAULT_DELAY = 4,
+  /* Serial line: the answer frame's CRC is wrong. */
+  SIM_FAULT_SERIAL_BAD_CRC = 10,
+  /* Serial line: the answer carries a sequence byte the request did not have. */
+  SIM_FAULT_SERIAL_WRONG_SEQUENCE = 11,
+  /* Serial line: the answer carries the previous request's sequence byte. */
+  SIM_FAULT_SERIAL_OLD_SEQUENCE = 12,
+  /* Serial line: the module executes the request but its answer is lost. */
+  SIM_FAULT_SERIAL_DROP = 13,
+  /* Serial line: the answer arrives one byte at a time, `value` microseconds
+   * apart. */
+  SIM_FAULT_SERIAL_BYTEWISE = 14,
+  /* Serial line: the answer announces and carries `value` data bytes (over 256). */
+  SIM_FAULT_SERIAL_OVERSIZE = 15,
+  /* Serial line: the last `value` bytes of the answer frame are lost. */
+  SIM_FAULT_SERIAL_TRUNCATE = 16,
+  /* Router: the next selection reports the path type `value`. */
+  SIM_FAULT_PATH_TYPE = 20
+};
+
+typedef struct SimFault {
+  int32_t kind;
+  int32_t count;
+  uint32_t value;
+  int32_t pathId;
+  const char* function; /* SIM_FAULT_STATUS only */
+} SimFault;
+
+/* Memory areas of a simulated module, for SIM_ModuleRead. */
+enum SimArea { SIM_AREA_CONTROL = 0, SIM_AREA_FIELDBUS = 1, SIM_AREA_INPUT = 2, SIM_AREA_OUTPUT = 3 };
+
+typedef int32_t (*SIM_InjectFault_t)(const SimFault* fault);
+typedef void (*SIM_ClearFaults_t)(void);
+typedef void (*SIM_ResetModules_t)(void);
+typedef int32_t (*SIM_CallCount_t)(const char* function);
+typedef int32_t (*SIM_ModuleLed_t)(int32_t pathId, uint32_t led);
+typedef int32_t (*SIM_ModuleRead_t)(int32_t pathId, int32_t area, uint32_t offset, void* buffer, uint32_t length);
+
+/* 0 when the fault was taken, -1 when it makes no sense. */
+SIM_API int32_t SIM_InjectFault(const SimFault* fault);
+SIM_API void SIM_ClearFaults(void);
+/* Forgets every simulated module; the next path opening starts a fresh one. */
+SIM_API void SIM_ResetModules(void);
+/* How often the named maker function was called since loading or the last reset. */
+SIM_API int32_t SIM_CallCount(const char* function);
+/* The state of an application LED of the module behind a path, -1 when there
+ * is no such module or LED. */
+SIM_API int32_t SIM_ModuleLed(int32_t pathId, uint32_t led);
+/* Copies bytes of a module's memory area; 0 or -1. */
+SIM_API int32_t SIM_ModuleRead(int32_t pathId, int32_t area, uint32_t offset, void* buffer, uint32_t length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SIMCONTROL_H */
