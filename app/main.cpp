@@ -1,0 +1,20 @@
+// Trellan: configures, commissions and diagnoses PROFIBUS DP networks.
+#include <QApplication>
+
+#include "SplashScreen.h"
+#include "services/ErrorDef.h"
+#include "services/PbCore.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Trellan"));
+  // The start-up window closes before the main window opens; the program ends
+  // by its own decision until the main window is shown.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  PbCore::Instance().SetFatalHandler(ErrorRuntimeDLL);
+
+  SplashScreen splash;
+  if (!splash.LoadWindow()) return SplashScreen::kRefusedExitCode;
+  return QApplication::exec();
+}

@@ -1,0 +1,59 @@
+// The program's process-wide values: what every window of the program shares
+// for the whole run (the key root, the edition code, the titles, the limits the
+// start-up reads). One object, reached through Globals().
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+struct AppGlobals {
+  // Root of every language key and of the settings directly below the root.
+  QString XmlRoot;
+  // Base name of the current language document ("English"); empty until the
+  // main window chooses the first language.
+  QString LanguageName;
+  // Settings texts "Vendor" and "DLLName" (file name of the link library).
+  QString VendorName;
+  QString InterfaceDllName;
+  // Edition code of the layout variants: 0 standard, 1 and 100 two customer
+  // layouts. Chooses the registry key and the data folder.
+  int16_t OemVariant = 0;
+  // The setting "TrellanTitel" followed by one blank; set by the main window.
+  QString AppTitle;
+  // Limits and options read by the main window's start-up.
+  int16_t MaxMasters = 16;
+  int16_t MaxSlaves = 125;
+  bool HotStandbyEnabled = false;
+  QIcon BigIconHandle;
+  bool CmdHotStandby = false;
+  QString CmdSwitchoverTime;
+  bool CmdMonitorMode = false;
+  QString EngineVersion;
+  QString UserGSDPath;
+  // Not 0 while a configuration download runs.
+  int16_t DownloadRunning = 0;
+  // The data folder (projects, catalog, the engine's communication log).
+  QString DefaultProjectFolder;
+  // Whether monitor mode is on somewhere (the main window's MonitorModify);
+  // the main window installs the query, error reporting reads it.
+  std::function<bool()> MonitorModify = [] { return false; };
+  // Folder of the program file without a trailing separator. Empty means the
+  // folder of the running executable; tests point it at a folder of their own.
+  QString ProgramFolderOverride;
+};
+
+AppGlobals& Globals();
+
+// Puts every value back to its start state (tests).
+void ResetGlobalsForTests();
+
+// Folder of the program file, without a trailing separator.
+QString ProgramFolder();
+
+// A file below the program folder. The design writes such names with a leading
+// backslash ("\XML\Trellan.xml"); both separators are accepted and the name is
+// joined to the folder as it stands.
+QString ProgramFile(const QString& relative);

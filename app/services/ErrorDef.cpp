@@ -1,0 +1,239 @@
+#include "services/ErrorDef.h"
+
+#include "services/AppGlobals.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Processes.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr QChar kCR = QChar(13);
+
+const char* const kErrorGeneral = "/Error/ErrorGeneral";
+const char* const kGroupTitle = "/Error/ErrGroupSyncFreeze";
+const char* const kBaudrateTitle = "/Error/ErrBaudrate";
+
+QString Key(const char* key) {
+  return QString::fromLatin1(key);
+}
+
+// A missing key reads as the empty text, where the caller wants that.
+QString LngOrEmpty(const QString& key) {
+  return Lng(key).value_or(QString());
+}
+
+}  // namespace
+
+ErrorBoxSpec ErrorDef_BoxFor(int32_t code) {
+  switch (code) {
+    case -2:
+      return {"/Error/ErrDPROutOfSpace", kErrorGeneral, 16};
+    case -3:
+      return {"/Error/ErrDPRNoAdd", kErrorGeneral, 16};
+    case -4:
+      return {"/Error/ErrBusAddrExist", kErrorGeneral, 16};
+    case -5:
+      return {"/Error/ErrElemetNotExist", kErrorGeneral, 16};
+    case -6:
+      return {"/Error/ErrSlaveSync", kGroupTitle, 16};
+    case -7:
+      return {"/Error/ErrSlaveFreeze", kGroupTitle, 16};
+    case -8:
+      return {"", nullptr, 16};  // text and title composed at the time
+    case -9:
+      return {"/Error/ErrExistRefRem", kErrorGeneral, 16};
+    case -10:
+      return {"/Error/ErrQVSPath", kErrorGeneral, 16};
+    case -11:
+      return {"/Error/ErrTagExist", kErrorGeneral, 16};
+    case -12:
+      return {"/Error/ErrCRC", kErrorGeneral, 20};
+    case -13:
+      return {"/Error/ErrMasterExist", kErrorGeneral, 16};
+    case -14:
+      return {"/Error/ErrSlavePropGroup", kGroupTitle, 16};
+    case -15:
+      return {"/Error/ErrGSDNotExist", kErrorGeneral, 16};
+    case -16:
+      return {"/Error/ErrAddSlaveModule", kErrorGeneral, 48};
+    case -17:
+      return {"/Error/ErrAddrOutsideIOData", kErrorGeneral, 64};
+    case -18:
+      return {"/Error/ErrMasterDontSuppBaudrate", kBaudrateTitle, 64};
+    case -19:
+      return {"/Error/ErrSlaveDontSuppBaudrate", kBaudrateTitle, 64};
+    case -20:
+      return {nullptr, nullptr, 0};
+    case -21:
+      return {"/Error/ErrBVTitelDouble", kErrorGeneral, 64};
+    case -22:
+      return {"/Error/ErrGSDNotComplete", kErrorGeneral, 64};
+    case -25:
+      return {"/Error/ErrGSDRuntime", kErrorGeneral, 48};
+    case -27:
+      return {"/Error/ErrGSDNoModules", kErrorGeneral, 48};
+    case -28:
+      return {"/Error/ErrMAX_USER_DATA_LEN_EXCEEDED", kErrorGeneral, 48};
+    default:
+      return {kErrorGeneral, nullptr, 16};  // -1 and every code without a box of its own
+  }
+}
+
+int32_t ErrorDef_ErrorMessage(int32_t code, const QString& location) {
+  const ErrorBoxSpec spec = ErrorDef_BoxFor(code);
+  if (spec.messageKey == nullptr) return 0;
+
+  if (code == -8) {
+    PbCore& core = PbCore::Instance();
+    const QString text = ErrorDef_ErrMessage_GetExtErrInfo();
+    core.SetTransferText(text);
+    const char* titleKey = Globals().MonitorModify() ? "/Error/ErrMonitorModifyMode" : "/Error/ErrDownLoad";
+    // A missing title leaves it empty; the box is shown all the same.
+    MsgBox(core.TransferText(), spec.style, LngOrEmpty(Key(titleKey)));
+    return 7;
+  }
+
+  // Every other box reads its texts in the statement that shows it: a text
+  // the language lacks means no box at all.
+  const std::optional<QString> message = Lng(Key(spec.messageKey));
+  if (!message) return 0;
+  std::optional<QString> title;
+  if (spec.titleKey != nullptr) {
+    title = Lng(Key(spec.titleKey));
+    if (!title) return 0;
+  }
+  QString text = *message;
+  if (code == -25) {
+    text += location;
+  } else if (spec.titleKey == nullptr) {
+    text += QStringLiteral(" in ") + location;
+  }
+  const int answer = MsgBox(text, spec.style, title);
+  return code == -12 ? answer : 0;
+}
+
+QString ErrorDef_ErrMessage_GetExtErrInfo() {
+  PbCore& core = PbCore::Instance();
+  core.SetTransferText(QString(PbCore::kCapacity, QLatin1Char(' ')));
+  int32_t logFlag = 0;
+  int32_t extCode = 0;
+  // A -25 here takes the fatal path inside the binding.
+  core.PBCORE_GetExtErrorInfo(&logFlag, &extCode, core.Transfer());
+  return ErrorDef_ComposeExtErrorText(logFlag, extCode);
+}
+
+QString ErrorDef_ComposeExtErrorText(int32_t logFlag, int32_t extCode) {
+  const bool monitor = Globals().MonitorModify();
+  auto hw = [](int n) { return LngOrEmpty(QStringLiteral("/HW_Error/Err") + QString::number(n)); };
+  const QString crcr = QString(kCR) + kCR;
+  QString hardware;
+  switch (extCode) {
+    case 0: {
+      // Monitor mode is asked before the download flag.
+      const QString head = LngOrEmpty(QStringLiteral("/Error/ErrDownLoadText")) + crcr;
+      if (monitor)
+        hardware = head + LngOrEmpty(QStringLiteral("/Error/ErrOffline"));
+      else if (Globals().DownloadRunning != 0)
+        hardware = head + hw(0);
+      else
+        hardware = head + hw(1);
+      break;
+    }
+    case 5:
+      hardware = monitor ? hw(5) + crcr + LngOrEmpty(QStringLiteral("/Error/ErrOffline")) : hw(5);
+      break;
+    default:
+      if (extCode >= 1 && extCode <= 10) hardware = hw(extCode);
+      break;
+  }
+
+  if (logFlag == 0) return hardware;
+  if (logFlag != 1) return QString();
+  // Without the hint's own text the whole message stays empty.
+  const auto info = Lng(QStringLiteral("/HW_Error/ErrInfo"));
+  if (!info) return QString();
+  return hardware + crcr + *info + QLatin1Char(' ') + Globals().DefaultProjectFolder + QStringLiteral("/qvm_io.log");
+}
+
+QString ErrorDef_LinkStatusText(int32_t linkStatus, const QString& engineText) {
+  const char* key = nullptr;
+  switch (linkStatus) {
+    case 0:
+      return engineText;
+    case 1:
+      key = "/HW_Error/TPErrOther";
+      break;
+    case 2:
+      key = "/HW_Error/TPErrWinFail";
+      break;
+    case 3:
+      key = "/HW_Error/TPErrMemAlloc";
+      break;
+    case 4:
+      key = "/HW_Error/TPErrConfig";
+      break;
+    case 5:
+      key = "/HW_Error/TPErrAborted";
+      break;
+    case 6:
+      key = "/HW_Error/TPErrMemSize";
+      break;
+    case 7:
+      key = "/HW_Error/TPErrOpen";
+      break;
+    case 8:
+      key = "/HW_Error/TPErrNoHW";
+      break;
+    case 9:
+      key = "/HW_Error/TPErrVeryfy";
+      break;
+    case 10:
+      key = "/HW_Error/TPErrNotOpen";
+      break;
+    case 11:
+      key = "/HW_Error/TPErrInvalidPathID";
+      break;
+    case 12:
+      key = "/HW_Error/TPErrNullFunction";
+      break;
+    case 0x1000:
+      key = "/HW_Error/QVSErrNotParallelPath";
+      break;
+    case 0x1001:
+      key = "/HW_Error/QVSErrTimeout";
+      break;
+    case 0x1002:
+      key = "/HW_Error/QVSErrParameter";
+      break;
+    case 0x1003:
+      key = "/HW_Error/QVSErrUnsupported";
+      break;
+    default:
+      return engineText;
+  }
+  return engineText + kCR + LngOrEmpty(Key(key));
+}
+
+void ErrorDef_ErrPicturePath(const QString& path) {
+  const auto message = Lng(QStringLiteral("/Error/ErrBitmapPath"));
+  const auto title = Lng(Key(kErrorGeneral));
+  if (!message || !title) return;
+  MsgBox(*message + path, MsgInformation, *title);
+}
+
+void ErrorRuntimeDLL(int32_t code, const QString& name) {
+  (void)code;
+  // The fatal path always says why the program ends, in English when the
+  // language document cannot give the words.
+  const QString text =
+      LngOr(QStringLiteral("/Error/ErrGSDRuntime"), QStringLiteral("An internal error occurred in the engine.")) + kCR +
+      LngOr(QStringLiteral("/Error/ErrGSDRuntime1"), QStringLiteral("Failing call:")) + QLatin1Char(' ') + name + kCR +
+      LngOr(QStringLiteral("/Error/ErrGSDRuntime2"), QStringLiteral("The program will be closed."));
+  const QString title = LngOr(QStringLiteral("/Error/ErrGSDRuntimeTitel"), QStringLiteral("Fatal error"));
+  MsgBox(text, MsgCritical, title);
+  // The engine lets go of its link library; an engine that was never loaded
+  // has nothing to let go of.
+  if (PbCore::Instance().IsLoaded()) PbCore::Instance().PBCORE_Exit();
+  KillOwnInstances();
+}

@@ -1,0 +1,74 @@
+// Message boxes with the design's style values and answer codes. Every box of
+// the program goes through MsgBox(); tests install a ScriptedMessageBoxes that
+// records each box and answers from a script, so no test blocks offscreen.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Style values: buttons (low bits), icon, default button.
+enum MsgStyle : int {
+  MsgOkOnly = 0,
+  MsgOkCancel = 1,
+  MsgAbortRetryIgnore = 2,
+  MsgYesNoCancel = 3,
+  MsgYesNo = 4,
+  MsgRetryCancel = 5,
+  MsgCritical = 16,
+  MsgQuestion = 32,
+  MsgExclamation = 48,
+  MsgInformation = 64,
+  MsgDefaultButton2 = 256,
+  MsgDefaultButton3 = 512,
+};
+
+// Answer codes.
+enum MsgAnswer : int {
+  MsgAnsOk = 1,
+  MsgAnsCancel = 2,
+  MsgAnsAbort = 3,
+  MsgAnsRetry = 4,
+  MsgAnsIgnore = 5,
+  MsgAnsYes = 6,
+  MsgAnsNo = 7,
+};
+
+struct MessageBoxRequest {
+  QString text;   // as composed, with CR (13) as the line break
+  int style = 0;  // MsgStyle values added together
+  QString title;  // the caption shown (the program's title when none was named)
+};
+
+class MessageBoxHandler {
+ public:
+  virtual ~MessageBoxHandler() = default;
+  virtual int Show(const MessageBoxRequest& request) = 0;
+};
+
+// Shows the box modally; answers one of MsgAnswer. Without a title the box
+// shows the program's application title.
+int MsgBox(const QString& text, int style = MsgOkOnly, const std::optional<QString>& title = std::nullopt);
+
+// Installs the handler all boxes go through (nullptr: the real dialog).
+void SetMessageBoxHandler(std::unique_ptr<MessageBoxHandler> handler);
+
+// The answer a box gives when it is closed without choosing (its cancel
+// button, else its only button).
+int EscapeAnswer(int style);
+// The answer of the box's default button.
+int DefaultAnswer(int style);
+
+// Records every box and answers from a queue; with the queue empty it gives
+// the box's default answer.
+class ScriptedMessageBoxes : public MessageBoxHandler {
+ public:
+  int Show(const MessageBoxRequest& request) override;
+  QList<MessageBoxRequest> shown;
+  QList<int> answers;
+};
+
+// Installs a ScriptedMessageBoxes and returns it (owned by the service).
+ScriptedMessageBoxes& ScriptMessageBoxes();

@@ -1,0 +1,127 @@
+// The program's one binding to the engine. The engine library is loaded from
+// the program folder by name at the first call (PBCORE_Setup) and never
+// unloaded; every function of the engine's export list is resolved from the
+// same X-macro the engine declares them with.
+//
+// Each export is a member of the same name taking the export's arguments, where
+// a QString or std::string argument is copied (Latin-1) into the transfer
+// buffer of 8192 characters plus NUL and passed as the PbcoreText:
+//
+//   int32_t rc = PbCore::Instance().PBCORE_Setup(setupText);
+//   QString version = PbCore::Instance().TransferText();
+//
+// A result of -25 (an exception inside the engine) takes the fatal path from
+// here, with the name of the call.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "pbcore.h"
+
+class PbCore {
+ public:
+  static PbCore& Instance();
+
+  // Text room of the transfer buffer (the buffer holds one more byte, the NUL).
+  static constexpr int kCapacity = PBCORE_TEXT_CAPACITY;
+
+  // The engine library's path (the program folder's libpbcore.so by default).
+  void SetLibraryPath(const QString& path) { libraryPath_ = path; }
+  QString LibraryPath() const;
+
+  // Loads the library and resolves the exports; true when the library is
+  // loaded (a missing export answers -30 when it is called).
+  bool EnsureLoaded();
+  bool IsLoaded() const { return library_ != nullptr; }
+  QString LoadError() const { return loadError_; }
+  // Names of exports that the loaded library lacks.
+  QStringList MissingFunctions() const;
+
+  // The transfer buffer: the text in it (its first `length` characters) and
+  // the length of the last exchange.
+  PbcoreText* SetTransferText(const QString& text);
+  PbcoreText* SetTransferText(const std::string& text);
+  QString TransferText() const;
+  std::string TransferTextStd() const;
+  int32_t TransferLength() const { return transfer_.length; }
+  PbcoreText* Transfer() { return &transfer_; }
+
+  // The result of the last engine call.
+  int32_t RetVal() const { return retVal_; }
+
+  // The fatal path for -25: called with the result and the name of the call.
+  using FatalHandler = std::function<void(int32_t code, const QString& name)>;
+  void SetFatalHandler(FatalHandler handler) { fatal_ = std::move(handler); }
+
+  // Tests: a hook that can answer a call in place of the engine (return a
+  // result to skip the call, nullopt to let it through).
+  using ResultOverride = std::function<std::optional<int32_t>(const char* name)>;
+  void SetResultOverride(ResultOverride hook) { override_ = std::move(hook); }
+
+  // One member per export, with the export's name.
+#define PBCORE_BINDING_MEMBER(name, params)                                 \
+  template <typename... A>                                                  \
+  int32_t name(A&&... args) {                                               \
+    return Invoke(#name, functions_.name, Adapt(std::forward<A>(args))...); \
+  }
+  PBCORE_FUNCTIONS(PBCORE_BINDING_MEMBER)
+#undef PBCORE_BINDING_MEMBER
+
+ private:
+  PbCore();
+
+  struct Functions {
+#define PBCORE_BINDING_POINTER(name, params) decltype(&::name) name = nullptr;
+    PBCORE_FUNCTIONS(PBCORE_BINDING_POINTER)
+#undef PBCORE_BINDING_POINTER
+  };
+
+  template <typename T>
+  decltype(auto) Adapt(T&& value) {
+    using Plain = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<Plain, QString> || std::is_same_v<Plain, std::string>) {
+      return SetTransferText(value);
+    } else if constexpr (std::is_convertible_v<T, const char*> && !std::is_same_v<Plain, std::nullptr_t>) {
+      return SetTransferText(std::string(value));
+    } else {
+      return std::forward<T>(value);
+    }
+  }
+
+  template <typename Fn, typename... A>
+  int32_t Invoke(const char* name, Fn fn, A&&... args) {
+    int32_t rc;
+    std::optional<int32_t> injected = override_ ? override_(name) : std::nullopt;
+    if (injected) {
+      rc = *injected;
+    } else if (!EnsureLoaded()) {
+      rc = PBCORE_ERR_LIBRARY_NOT_FOUND;
+    } else if (fn == nullptr) {
+      rc = PBCORE_ERR_LIBRARY_FUNCTION;
+    } else {
+      rc = fn(std::forward<A>(args)...);
+    }
+    return Finish(name, rc);
+  }
+
+  int32_t Finish(const char* name, int32_t rc);
+
+  void* library_ = nullptr;
+  QString libraryPath_;
+  QString loadError_;
+  Functions functions_;
+  std::array<char, kCapacity + 1> buffer_{};
+  PbcoreText transfer_{};
+  int32_t retVal_ = 0;
+  bool inFatalPath_ = false;
+  FatalHandler fatal_;
+  ResultOverride override_;
+};

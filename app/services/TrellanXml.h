@@ -1,0 +1,40 @@
+// The settings document (XML/Trellan.xml) and the current language document
+// (XML/Language/<LanguageName>.xml) with the program's lookups by key.
+//
+// A lookup answers std::nullopt when the key is missing (or the document is
+// not loaded) and the text, possibly empty, when the element exists. Callers
+// keep their former value on nullopt:  if (auto t = Lng("/CmdOk")) caption = *t;
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "services/XmlDocument.h"
+
+XmlDocument& SettingsDoc();
+XmlDocument& LanguageDoc();
+
+// Loads the settings document; shows the load message and answers false when
+// it cannot be loaded.
+bool SetTrellanXmlDok();
+// Loads the language document named by Globals().LanguageName, with the same
+// message on failure. A failed load leaves an empty document in place.
+bool SetTrellanXmlLng();
+// Releases the language document.
+void CloseTrellanXmlLng();
+
+// Path of the settings document and of a language document.
+QString SettingsDocPath();
+QString LanguageDocPath(const QString& languageName);
+
+// Text of the language key below the key root: Lng("/Error/ErrorGeneral").
+std::optional<QString> Lng(const QString& key);
+// Text of "/TRELLAN/MENU/STANDARD/" + name: Setting("DLLName").
+std::optional<QString> Setting(const QString& name);
+// Text of a setting directly below the key root: RootSetting("HotStandbyEn").
+std::optional<QString> RootSetting(const QString& name);
+
+// For the few places that must say something even when the language document
+// is unusable (the fatal path): the language text, else the built-in text.
+QString LngOr(const QString& key, const QString& fallback);

@@ -1,0 +1,73 @@
+#include "services/XmlDocument.h"
+
+#include <QFile>
+
+#include <pugixml.hpp>
+
+namespace {
+
+// Text content as a DOM gives it: the character data of the element and of
+// everything below it, in document order.
+void AppendText(const pugi::xml_node& node, std::string& out) {
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+      out += child.value();
+    } else if (child.type() == pugi::node_element) {
+      AppendText(child, out);
+    }
+  }
+}
+
+bool IsPlainPath(const QString& path) {
+  // Keys are absolute element paths without predicates or functions; anything
+  // else is not a key of ours and selects nothing.
+  if (!path.startsWith(QLatin1Char('/')) || path.size() < 2) return false;
+  for (const QChar c : path) {
+    if (!(c.isLetterOrNumber() || c == QLatin1Char('/') || c == QLatin1Char('_') || c == QLatin1Char('-') ||
+          c == QLatin1Char('.')))
+      return false;
+  }
+  return !path.contains(QLatin1String("//")) && !path.endsWith(QLatin1Char('/'));
+}
+
+}  // namespace
+
+XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) {}
+XmlDocument::~XmlDocument() = default;
+
+bool XmlDocument::Load(const QString& path) {
+  Release();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  return LoadFromText(file.readAll());
+}
+
+bool XmlDocument::LoadFromText(const QByteArray& text) {
+  Release();
+  const pugi::xml_parse_result result = doc_->load_buffer(text.constData(), static_cast<size_t>(text.size()),
+                                                          pugi::parse_default | pugi::parse_declaration);
+  loaded_ = static_cast<bool>(result) && doc_->document_element();
+  if (!loaded_) doc_->reset();
+  return loaded_;
+}
+
+void XmlDocument::Release() {
+  doc_->reset();
+  loaded_ = false;
+}
+
+std::optional<QString> XmlDocument::Text(const QString& path) const {
+  if (!loaded_ || !IsPlainPath(path)) return std::nullopt;
+  const QByteArray query = path.toUtf8();
+  pugi::xpath_node found;
+  try {
+    found = doc_->select_node(query.constData());
+  } catch (const pugi::xpath_exception&) {
+    return std::nullopt;
+  }
+  const pugi::xml_node node = found.node();
+  if (!node || node.type() != pugi::node_element) return std::nullopt;
+  std::string text;
+  AppendText(node, text);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}

@@ -1,0 +1,75 @@
+// The engine binding against the built engine library.
+#include <QtTest>
+
+#include "TestFolder.h"
+#include "services/PbCore.h"
+
+class PbCoreTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { PbCore::Instance().SetLibraryPath(BuiltProgramFolder() + QStringLiteral("/libpbcore.so")); }
+
+  void everyExportResolves() {
+    PbCore& core = PbCore::Instance();
+    QVERIFY2(core.EnsureLoaded(), qPrintable(core.LoadError()));
+    QCOMPARE(core.MissingFunctions(), QStringList());
+  }
+
+  void textsCrossAsLatin1() {
+    PbCore& core = PbCore::Instance();
+    const QString text = QStringLiteral("Grüße ?µ");
+    PbcoreText* t = core.SetTransferText(text);
+    QCOMPARE(t->length, 8);
+    QCOMPARE(t->capacity, PbCore::kCapacity);
+    QCOMPARE(static_cast<unsigned char>(t->data[2]), 0xFCu);
+    QCOMPARE(t->data[8], '\0');
+    QCOMPARE(core.TransferText(), text);
+  }
+
+  void longTextsAreCutAtTheCapacity() {
+    PbCore& core = PbCore::Instance();
+    core.SetTransferText(std::string(10000, 'a'));
+    QCOMPARE(core.TransferLength(), PbCore::kCapacity);
+    QCOMPARE(core.TransferTextStd().size(), size_t(PbCore::kCapacity));
+  }
+
+  void setupWithAMissingLinkLibrary() {
+    PbCore& core = PbCore::Instance();
+    int fatal = 0;
+    core.SetFatalHandler([&](int32_t, const QString&) { ++fatal; });
+    const int32_t rc = core.PBCORE_Setup(QStringLiteral("libnosuchlink.so?/tmp"));
+    QCOMPARE(rc, int32_t(PBCORE_ERR_LIBRARY_NOT_FOUND));
+    QCOMPARE(core.RetVal(), rc);
+    QCOMPARE(fatal, 0);
+    int32_t log = -1;
+    int32_t ext = -1;
+    core.PBCORE_GetExtErrorInfo(&log, &ext, core.Transfer());
+    QVERIFY(core.TransferText().contains(QStringLiteral("libnosuchlink.so")));
+    core.SetFatalHandler(nullptr);
+  }
+
+  void versionOfTheRunningProgram() {
+    PbCore& core = PbCore::Instance();
+    core.SetTransferText(QString());
+    QCOMPARE(core.PBCORE_GetVersionInfoForDLL(core.Transfer()), 1);
+    QVERIFY(!core.TransferText().isEmpty());
+    // A plain text argument goes through the buffer too.
+    QCOMPARE(core.PBCORE_GetVersionInfoForDLL(std::string("/no/such/file")), 1);
+    QCOMPARE(core.TransferText(), QStringLiteral("???"));
+  }
+
+  void injectedResultsAndAMissingLibrary() {
+    PbCore& core = PbCore::Instance();
+    core.SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (QByteArray(name) == "PBCORE_Exit") return -8;
+      return std::nullopt;
+    });
+    QCOMPARE(core.PBCORE_Exit(), -8);
+    core.SetResultOverride(nullptr);
+    QCOMPARE(core.PBCORE_Exit(), 0);
+  }
+};
+
+QTEST_MAIN(PbCoreTest)
+#include "test_pbcore.moc"

@@ -1,0 +1,107 @@
+// Message boxes, file dialogs and the window registry.
+#include <QAbstractButton>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include "services/FileDialogs.h"
+#include "services/MessageBoxes.h"
+#include "services/WindowRegistry.h"
+
+class UiServicesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QApplication::setApplicationName(QStringLiteral("Trellan")); }
+
+  void answersOfEveryButtonSet_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("defaultAnswer");
+    QTest::addColumn<int>("escapeAnswer");
+    QTest::newRow("OK") << int(MsgOkOnly | MsgCritical) << 1 << 1;
+    QTest::newRow("OK/Cancel") << int(MsgOkCancel | MsgQuestion) << 1 << 2;
+    QTest::newRow("Yes/No (20)") << 20 << 6 << 7;
+    QTest::newRow("Yes/No, No default") << int(MsgYesNo | MsgDefaultButton2) << 7 << 7;
+    QTest::newRow("Yes/No/Cancel") << int(MsgYesNoCancel) << 6 << 2;
+    QTest::newRow("Yes/No/Cancel, third") << int(MsgYesNoCancel | MsgDefaultButton3) << 2 << 2;
+  }
+  void answersOfEveryButtonSet() {
+    QFETCH(int, style);
+    QFETCH(int, defaultAnswer);
+    QFETCH(int, escapeAnswer);
+    QCOMPARE(DefaultAnswer(style), defaultAnswer);
+    QCOMPARE(EscapeAnswer(style), escapeAnswer);
+  }
+
+  void scriptedBoxesRecordAndAnswer() {
+    ScriptedMessageBoxes& boxes = ScriptMessageBoxes();
+    boxes.answers << MsgAnsNo;
+    QCOMPARE(MsgBox(QStringLiteral("Save?"), MsgYesNoCancel | MsgQuestion, QStringLiteral("Title")), 7);
+    // An empty script gives the default button.
+    QCOMPARE(MsgBox(QStringLiteral("Go on?"), 20), 6);
+    QCOMPARE(boxes.shown.size(), 2);
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Title"));
+    QCOMPARE(boxes.shown[1].title, QStringLiteral("Trellan"));
+    QCOMPARE(boxes.shown[1].style, 20);
+  }
+
+  void realBoxMapsItsButtonsToAnswers() {
+    SetMessageBoxHandler(nullptr);
+    // Press "No" on the real dialog as soon as it is up.
+    QTimer::singleShot(0, [] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+          QCOMPARE(box->text(), QStringLiteral("line 1\nline 2"));
+          QCOMPARE(box->icon(), QMessageBox::Critical);
+          box->button(QMessageBox::No)->click();
+        }
+      }
+    });
+    QCOMPARE(MsgBox(QStringLiteral("line 1\rline 2"), 20, QStringLiteral("T")), int(MsgAnsNo));
+  }
+
+  void scriptedFileDialogs() {
+    ScriptedFileDialogs& dialogs = ScriptFileDialogs();
+    dialogs.answers << QStringList{QStringLiteral("/p/a.xml"), QStringLiteral("/p/b.xml")}
+                    << QStringList{QStringLiteral("/g/x.gsd"), QStringLiteral("/g/y.gsd")}
+                    << QStringList{QStringLiteral("/data")};
+    QCOMPARE(GetOpenFileName(QStringLiteral("Open"), QStringLiteral("/p"), QStringLiteral("XML (*.xml)")),
+             QStringLiteral("/p/a.xml"));
+    QCOMPARE(GetOpenFileNames(QStringLiteral("Install"), QStringLiteral("/g"), QString()).size(), 2);
+    QCOMPARE(GetExistingDirectory(QStringLiteral("Folder"), QStringLiteral("/")), QStringLiteral("/data"));
+    // Nothing scripted: cancelled.
+    QCOMPARE(GetSaveFileName(QStringLiteral("Save"), QStringLiteral("/p"), QString(), QStringLiteral("n.xml")),
+             QString());
+    QCOMPARE(dialogs.shown.size(), 4);
+    QCOMPARE(dialogs.shown[0].kind, FileDialogRequest::OpenFile);
+    QCOMPARE(dialogs.shown[0].filter, QStringLiteral("XML (*.xml)"));
+    QCOMPARE(dialogs.shown[3].kind, FileDialogRequest::SaveFile);
+    QCOMPARE(dialogs.shown[3].fileName, QStringLiteral("n.xml"));
+  }
+
+  void registryKeepsLoadOrderWithHiddenWindows() {
+    WindowRegistry& registry = WindowRegistry::Instance();
+    registry.ClearForTests();
+    auto main = std::make_unique<QMainWindow>();
+    auto hidden = std::make_unique<QWidget>();
+    auto dialog = std::make_unique<QWidget>();
+    registry.Add(main.get());
+    registry.Add(hidden.get());
+    registry.Add(dialog.get());
+    registry.Add(hidden.get());  // a second add keeps the first place
+    main->show();
+    QCOMPARE(registry.Windows(), (QList<QWidget*>{main.get(), hidden.get(), dialog.get()}));
+    QCOMPARE(registry.OfType<QMainWindow>(), QList<QMainWindow*>{main.get()});
+    QCOMPARE(registry.First<QMainWindow>(), main.get());
+    hidden.reset();
+    QCOMPARE(registry.Count(), 2);
+    registry.Remove(dialog.get());
+    QCOMPARE(registry.Windows(), QList<QWidget*>{main.get()});
+    QVERIFY(!registry.Contains(dialog.get()));
+    registry.ClearForTests();
+  }
+};
+
+QTEST_MAIN(UiServicesTest)
+#include "test_uiservices.moc"
