@@ -10,6 +10,7 @@
 #include "model/MailboxTimeouts.h"
 #include "model/MasterRecord.h"
 #include "model/SlaveRecord.h"
+#include "model/projectfile/ProjectFileState.h"
 
 namespace pb {
 
@@ -41,6 +42,7 @@ struct ProjectState {
 
   MailboxTimeoutState mailboxTimeouts;
   CommLogLineWriter commLogLineWriter = nullptr;
+  ProjectFileState file;  // project file: version, saved checksum, load info
 
   MasterRecord& CurrentMasterRecord() { return Masters[static_cast<size_t>(CurrentMaster)]; }
   const MasterRecord& CurrentMasterRecord() const { return Masters[static_cast<size_t>(CurrentMaster)]; }
