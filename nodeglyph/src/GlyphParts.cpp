@@ -1,0 +1,71 @@
+#include "GlyphParts.h"
+
+#include <qdrawutil.h>
+#include <QPainter>
+
+#include "GlyphColor.h"
+
+namespace nodeglyph {
+
+GlyphBox::GlyphBox(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void GlyphBox::setBackColor(uint oleColor) {
+  if (m_backColor == oleColor) return;
+  m_backColor = oleColor;
+  update();
+}
+
+void GlyphBox::setBordered(bool bordered) {
+  if (m_bordered == bordered) return;
+  m_bordered = bordered;
+  update();
+}
+
+QPoint GlyphBox::clientOrigin() const {
+  return m_bordered ? QPoint(kBorderWidth, kBorderWidth) : QPoint(0, 0);
+}
+
+void GlyphBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), glyphColor(m_backColor, palette()));
+  if (m_bordered) qDrawWinPanel(&painter, rect(), palette(), true, nullptr);
+}
+
+GlyphTitle::GlyphTitle(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  // The design's title font is a small 8-point face; keep it within the 15-pixel band.
+  QFont titleFont = font();
+  titleFont.setPixelSize(11);
+  setFont(titleFont);
+}
+
+void GlyphTitle::setText(const QString& text) {
+  if (m_text == text) return;
+  m_text = text;
+  update();
+}
+
+void GlyphTitle::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), glyphColor(m_backColor, palette()));
+  painter.setPen(glyphColor(m_foreColor, palette()));
+  painter.drawText(rect().adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_text);
+}
+
+GlyphImage::GlyphImage(QWidget* parent) : QWidget(parent) {}
+
+void GlyphImage::setPicture(const QPixmap& picture) {
+  m_picture = picture;
+  update();
+}
+
+void GlyphImage::paintEvent(QPaintEvent*) {
+  if (m_picture.isNull()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(rect(), m_picture);
+}
+
+}  // namespace nodeglyph

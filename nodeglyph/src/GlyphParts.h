@@ -1,0 +1,77 @@
+// The children a station picture is built of. Each one only paints; the station picture handles their input.
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+namespace nodeglyph {
+
+// A picture box: a filled rectangle with an optional fixed border, drawn as the classic sunken 2-pixel edge. Its
+// client area starts inside the border, so children placed relative to it move when the border goes.
+class GlyphBox : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(uint backColor READ backColor)
+  Q_PROPERTY(bool bordered READ bordered)
+
+ public:
+  static constexpr int kBorderWidth = 2;
+
+  explicit GlyphBox(QWidget* parent);
+
+  uint backColor() const { return m_backColor; }
+  void setBackColor(uint oleColor);
+  bool bordered() const { return m_bordered; }
+  void setBordered(bool bordered);
+  QPoint clientOrigin() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  uint m_backColor = 0x8000000F;  // button face, the framework's picture-box default
+  bool m_bordered = true;
+};
+
+// The title line: one opaque band with the caption as plain text (never rich text, no mnemonics), wrapped at word
+// boundaries and cut off at the band's edge.
+class GlyphTitle : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString text READ text)
+  Q_PROPERTY(uint backColor READ backColor)
+
+ public:
+  explicit GlyphTitle(QWidget* parent);
+
+  QString text() const { return m_text; }
+  void setText(const QString& text);
+  uint backColor() const { return m_backColor; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString m_text;
+  uint m_backColor = 0x80000018;  // tool-tip background
+  uint m_foreColor = 0x80000012;  // button text
+};
+
+// The device picture, stretched to the element's size; transparent where there is none.
+class GlyphImage : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QPixmap picture READ picture)
+
+ public:
+  explicit GlyphImage(QWidget* parent);
+
+  QPixmap picture() const { return m_picture; }
+  void setPicture(const QPixmap& picture);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QPixmap m_picture;
+};
+
+}  // namespace nodeglyph
