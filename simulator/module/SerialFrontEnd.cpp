@@ -66,8 +66,9 @@ std::vector<SerialChunk> SerialFrontEnd::Receive(const uint8_t* bytes, size_t co
 
 std::vector<SerialChunk> SerialFrontEnd::Execute(const std::vector<uint8_t>& frame) {
   const uint8_t sequence = frame[0];
-  // Sequence byte 0 opens a conversation and is always executed.
-  const bool repeat = sequence != 0 && frame == lastFrame_;
+  // Sequence byte 0 opens a conversation and is always executed; so is a
+  // request the module kept silent on, since the host never heard of it.
+  const bool repeat = sequence != 0 && frame == lastFrame_ && !lastAnswers_.empty();
   if (!repeat) {
     if (!lastFrame_.empty()) previousSequence_ = lastFrame_[0];
     QvsMailbox request{};
