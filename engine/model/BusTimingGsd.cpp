@@ -11,9 +11,17 @@ namespace {
 constexpr std::array<uint32_t, 12> kDefaultMaxTsdr = {60, 60, 60, 60, 100, 0, 150, 250, 450, 800, 400, 400};
 }  // namespace
 
-SlaveTiming LookupSlaveTiming(const Engine& /*engine*/, const SlaveRecord& /*slave*/, uint32_t baudCode) {
+SlaveTiming LookupSlaveTiming(const Engine& engine, const SlaveRecord& slave, uint32_t baudCode) {
   SlaveTiming timing;
-  timing.maxTsdr = baudCode < kDefaultMaxTsdr.size() ? kDefaultMaxTsdr[baudCode] : 0;
+  const int32_t index = engine.gsd.FindGsdLibraryEntry(slave.GSDFileName);
+  if (index < 0) {
+    // The file was removed from the library while the project uses it.
+    timing.maxTsdr = baudCode < kDefaultMaxTsdr.size() ? kDefaultMaxTsdr[baudCode] : 0;
+    return timing;
+  }
+  const GsdLibraryEntry& entry = engine.gsd.GsdLibrary[static_cast<size_t>(index)];
+  timing.maxTsdr = baudCode < entry.MaxTsdr.size() ? entry.MaxTsdr[baudCode] : 0;
+  timing.minSlaveInterval = entry.MIN_SLAVE_INTERVALL;
   return timing;
 }
 

@@ -1,0 +1,26 @@
+// How the project model reaches the GSD library entries of its masters and slaves.
+#pragma once
+
+#include <string_view>
+
+namespace pb {
+
+struct Engine;
+struct GsdLibraryEntry;
+
+// The installed entry with that file name (letter case ignored), or nullptr.
+GsdLibraryEntry* FindEntryByName(Engine& engine, std::string_view fileName);
+
+// The current GSD entry, or nullptr.
+GsdLibraryEntry* CurrentEntry(Engine& engine);
+
+// Makes the entry with that file name the current GSD; none when it is not installed.
+void MakeEntryCurrent(Engine& engine, std::string_view fileName);
+
+// Lowers the entry's project use count by one when it is installed and counted.
+void ReleaseEntryUse(Engine& engine, std::string_view fileName);
+
+// Makes sure the details of the entry's file have been read.
+void ReadEntryDetails(Engine& engine, GsdLibraryEntry& entry);
+
+}  // namespace pb

@@ -1,0 +1,232 @@
+#include "model/MasterProperties.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/Engine.h"
+#include "model/BaudRates.h"
+#include "model/BusParameterTables.h"
+#include "model/BusTimes.h"
+#include "model/GsdAccess.h"
+#include "model/MasterSystems.h"
+
+namespace pb {
+
+int32_t SetMasterBaudRate(Engine& engine, int32_t code, const SlaveRecord** refusedSlave) {
+  if (code < 0 || !IsValidBaudCode(static_cast<uint32_t>(code))) return -1;
+  ProjectState& project = engine.project;
+  MasterRecord& master = project.CurrentMasterRecord();
+  const uint32_t rank = RateRankOfCode(static_cast<uint32_t>(code));
+  // A file that is no longer installed sets no limit.
+  if (const GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
+      entry && rank > entry->MaxBaudRateIndex)
+    return -18;
+  for (const SlaveRecord& slave : master.Slaves) {
+    const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+    if (entry && rank > entry->MaxBaudRateIndex) {
+      if (refusedSlave) *refusedSlave = &slave;
+      return -19;
+    }
+  }
+  master.Block.BaudRate = static_cast<uint8_t>(code);
+  if (master.Profile == kProfileMultiMasterDp) {
+    for (MasterRecord& m : project.Masters)
+      if (m.IsUsed()) m.Block.BaudRate = static_cast<uint8_t>(code);
+    RecalcMultiMaster(engine, -1);
+  }
+  return 1;
+}
+
+int32_t SetMasterGroupMask(Engine& engine, bool sync, const std::array<int32_t, 8>& fields) {
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  const uint8_t needed = sync ? kSyncModeFlag : kFreezeModeFlag;
+  uint8_t mask = 0;
+  for (int g = 0; g < 8; ++g) {
+    if (fields[static_cast<size_t>(g)] == 0) continue;
+    for (const SlaveRecord& slave : master.Slaves) {
+      if (!(slave.Group_Ident & (1u << g))) continue;
+      MakeEntryCurrent(engine, slave.GSDFileName);
+      // A member whose file is gone cannot show that it supports the mode.
+      const GsdLibraryEntry* entry = CurrentEntry(engine);
+      if (!entry || !(entry->ModeFlags & needed)) return -14;
+    }
+    mask = static_cast<uint8_t>(mask | (1u << g));
+  }
+  (sync ? master.Block.GroupSync : master.Block.GroupFreeze) = mask;
+  return 1;
+}
+
+int32_t ApplyProfileChange(Engine& engine, MasterRecord& master, uint32_t profile) {
+  const uint32_t old = master.Profile;
+  master.Profile = profile;
+  const uint32_t code = master.Block.BaudRate;
+  const bool haveRow = code < SingleMasterBusParameters.size();
+  switch (profile) {
+    case kProfileSingleMaster:
+      if (haveRow) {
+        const BusParameterRow& row = SingleMasterBusParameters[code];
+        ApplyTimingRow(master.Block, row);
+        master.Block.Delta_TTR = row.Delta_TTR;
+      }
+      master.Block.HSA = master.GetHighestAddress();
+      return 1;
+    case kProfileDpFmsMaster:
+      if (old != kProfileDpFmsMaster && haveRow) {
+        const BusParameterRow& row = DPFMSMasterBusParameters[code];
+        ApplyTimingRow(master.Block, row);
+        master.Block.HSA = row.HSA;
+      }
+      return 1;
+    case kProfileMultiMasterDp:
+      for (const MasterRecord& m : engine.project.Masters)
+        if (m.HotStandby != 0) {
+          master.Profile = old;
+          return -32;
+        }
+      for (MasterRecord& m : engine.project.Masters)
+        if (m.IsUsed()) m.BusHSA = m.Block.StationAddress;
+      if (haveRow) ApplyTimingRow(master.Block, SingleMasterBusParameters[code]);
+      RecalcMultiMaster(engine, -1);
+      return 1;
+    case kProfileUserDefined:
+      return 1;
+    default:
+      master.Profile = old;
+      return 1;
+  }
+}
+
+int32_t SetMasterProfile(Engine& engine, int32_t profile) {
+  ProjectState& project = engine.project;
+  const int32_t me = project.CurrentMaster;
+  MasterRecord& master = project.CurrentMasterRecord();
+  const auto p = static_cast<uint32_t>(profile);
+  if (p == kProfileMultiMasterDp) {
+    if (master.Profile == kProfileMultiMasterDp) return 1;
+    // Refuse before any master takes the bus's rate, so a refusal changes nothing.
+    if (std::any_of(project.Masters.begin(), project.Masters.end(),
+                    [](const MasterRecord& m) { return m.HotStandby != 0; }))
+      return -32;
+    int32_t result = 1;
+    for (size_t i = 0; i < project.Masters.size(); ++i) {
+      MasterRecord& m = project.Masters[i];
+      if (!m.IsUsed()) continue;
+      project.CurrentMaster = static_cast<int32_t>(i);
+      m.Block.BaudRate = master.Block.BaudRate;
+      m.Block.Delta_TTR = master.Block.Delta_TTR;
+      result = ApplyProfileChange(engine, m, p);
+    }
+    project.CurrentMaster = me;
+    RecalcMultiMaster(engine, -1);
+    return result;
+  }
+  if (master.Profile == kProfileMultiMasterDp) {
+    // The masters of a multi-master bus leave it together.
+    int32_t result = 1;
+    for (size_t i = 0; i < project.Masters.size(); ++i) {
+      MasterRecord& m = project.Masters[i];
+      if (!m.IsUsed()) continue;
+      project.CurrentMaster = static_cast<int32_t>(i);
+      result = ApplyProfileChange(engine, m, p);
+    }
+    project.CurrentMaster = me;
+    return result;
+  }
+  return ApplyProfileChange(engine, master, p);
+}
+
+BusParameterFields GetMasterBusParameters(const MasterRecord& master) {
+  const MasterParameterBlock& b = master.Block;
+  int64_t deltaTtr = b.Delta_TTR;
+  if (master.Profile == kProfileSingleMaster && b.BaudRate < SingleMasterBusParameters.size())
+    deltaTtr = SingleMasterBusParameters[b.BaudRate].Delta_TTR;
+  return {
+      b.Tsl, b.MinTSDR, b.MaxTSDR, b.TQui, b.TSet, b.G, b.MaxRetryLimit, b.HSA, deltaTtr, b.TTR, master.StoredWatchdog};
+}
+
+int32_t SetMasterBusParameters(Engine& engine, const std::vector<int32_t>& fields) {
+  ProjectState& project = engine.project;
+  MasterRecord& master = project.CurrentMasterRecord();
+  if (fields.size() != 11) return -1;
+  constexpr int64_t u16 = 0xFFFF;
+  constexpr int64_t u8 = 0xFF;
+  constexpr int64_t i32 = std::numeric_limits<int32_t>::max();
+  constexpr std::array<int64_t, 11> limits = {u16, u16, u16, u8, u8, u8, u8, u8, i32, i32, i32};
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i] < 0 || fields[i] > limits[i]) return -1;
+
+  const auto hsa = static_cast<uint32_t>(fields[7]);
+  if (master.Profile == kProfileMultiMasterDp && hsa < master.BusHSA) return -31;
+  if (master.Profile == kProfileDpFmsMaster && hsa < master.GetHighestAddress()) return -31;
+
+  MasterParameterBlock& b = master.Block;
+  b.Tsl = static_cast<uint16_t>(fields[0]);
+  b.MinTSDR = static_cast<uint16_t>(fields[1]);
+  b.MaxTSDR = static_cast<uint16_t>(fields[2]);
+  b.TQui = static_cast<uint8_t>(fields[3]);
+  b.TSet = static_cast<uint8_t>(fields[4]);
+  b.G = static_cast<uint8_t>(fields[5]);
+  b.MaxRetryLimit = static_cast<uint8_t>(fields[6]);
+  b.HSA = static_cast<uint8_t>(hsa);
+  if (master.Profile == kProfileMultiMasterDp)
+    for (MasterRecord& m : project.Masters)
+      if (m.IsUsed()) m.Block.HSA = static_cast<uint8_t>(hsa);
+  if (master.Profile == kProfileSingleMaster) {
+    if (b.BaudRate < SingleMasterBusParameters.size()) b.Delta_TTR = SingleMasterBusParameters[b.BaudRate].Delta_TTR;
+  } else {
+    b.Delta_TTR = static_cast<uint32_t>(fields[8]);
+    if (master.Profile == kProfileMultiMasterDp)
+      for (MasterRecord& m : project.Masters)
+        if (m.IsUsed()) m.Block.Delta_TTR = static_cast<uint32_t>(fields[8]);
+  }
+  b.TTR = static_cast<uint32_t>(fields[9]);
+  master.StoredWatchdog = static_cast<uint32_t>(fields[10]);
+  return 1;
+}
+
+int32_t SetMasterTitle(Engine& engine, const std::string& title) {
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  if (title != master.PB_Name)
+    for (const MasterRecord& m : engine.project.Masters)
+      if (m.IsUsed() && m.PB_Name == title) return -21;
+  master.PB_Name = title;
+  return 1;
+}
+
+int32_t SetMasterHotStandby(MasterRecord& master, int32_t value) {
+  if (value != 0 && value != 1) return -1;
+  if (static_cast<uint32_t>(value) == master.HotStandby) return 1;
+  if (master.HotStandby == 1)
+    master.Block.TTR /= 2;
+  else
+    master.Block.TTR *= 2;
+  master.HotStandby = static_cast<uint8_t>(value);
+  return 1;
+}
+
+void SetMasterSwitchover(MasterRecord& master, const std::vector<int32_t>& fields) {
+  master.HotStandbySwitchoverTime = fields.empty() ? 0 : fields[0];
+  for (size_t i = 1; i < fields.size() && i <= kHsbyFactorCodes.size(); ++i)
+    master.HsbyFactors[kHsbyFactorCodes[i - 1]] = static_cast<uint32_t>(fields[i]);
+}
+
+void SetMasterDprOffset(Engine& engine, bool input, uint32_t offset) {
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
+  if (input) {
+    master.Adressing_Offset_Inp = offset;
+    if (entry) entry->ADRESSING_OFFSET_INP = offset;
+  } else {
+    master.Adressing_Offset_Outp = offset;
+    if (entry) entry->ADRESSING_OFFSET_OUTP = offset;
+  }
+}
+
+uint32_t GetMasterDprLength(Engine& engine, bool input) {
+  const MasterRecord& master = engine.project.CurrentMasterRecord();
+  if (const GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName))
+    return input ? entry->ADRESSING_SIZE_INP : entry->ADRESSING_SIZE_OUTP;
+  return input ? master.Adressing_Size_Inp : master.Adressing_Size_Outp;
+}
+
+}  // namespace pb

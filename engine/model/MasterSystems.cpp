@@ -1,0 +1,189 @@
+#include "model/MasterSystems.h"
+
+#include <algorithm>
+
+#include "core/Engine.h"
+#include "model/BusTimes.h"
+#include "model/GsdAccess.h"
+
+namespace pb {
+
+namespace {
+
+constexpr size_t kMaxSlavesPerMaster = 127;
+
+// Gives back the GSD use counts of a master and its slaves.
+void ReleaseMasterUses(Engine& engine, const MasterRecord& master) {
+  for (const SlaveRecord& slave : master.Slaves) ReleaseEntryUse(engine, slave.GSDFileName);
+  ReleaseEntryUse(engine, master.GSDFileName);
+}
+
+}  // namespace
+
+bool SelectMaster(Engine& engine, int32_t pbNo) {
+  if (pbNo < 1 || pbNo > kMasterSlotCount) return false;
+  engine.project.CurrentMaster = pbNo - 1;
+  return true;
+}
+
+bool AnyMultiMaster(const ProjectState& project) {
+  return std::any_of(project.Masters.begin(), project.Masters.end(),
+                     [](const MasterRecord& m) { return m.Profile == kProfileMultiMasterDp; });
+}
+
+int32_t AddMaster(Engine& engine, int32_t pbNo, int32_t station, const std::string& name) {
+  if (!SelectMaster(engine, pbNo)) return -20;
+  if (station < 0 || static_cast<uint32_t>(station) > kMaxStationAddress) return -1;
+  GsdLibraryEntry* entry = CurrentEntry(engine);
+  if (!entry) return -1;
+
+  ProjectState& project = engine.project;
+  MasterRecord& master = project.CurrentMasterRecord();
+  // A slot that is added again gives up what its old master and slaves counted.
+  if (master.IsUsed()) ReleaseMasterUses(engine, master);
+  master.Initialise();
+  master.Block.StationAddress = static_cast<uint8_t>(station);
+  master.Name = name;
+
+  ReadEntryDetails(engine, *entry);
+  ++entry->ProjectUseCount;
+  master.GSDFileName = entry->FileName;
+  master.Model_Name = entry->MODEL_NAME;
+  master.Block.WordAddr_Mode = static_cast<uint8_t>(entry->ADRESSING_MODE);
+  master.Block.Motorola__Format = static_cast<uint8_t>(entry->ADRESSING_FORMAT);
+  master.InputMap.Clear();
+  master.OutputMap.Clear();
+  master.Dual_Port_Ram_Type = entry->DUAL_PORT_RAM_TYPE;
+  master.Adressing_Size_Inp = entry->ADRESSING_SIZE_INP;
+  master.Adressing_Size_Outp = entry->ADRESSING_SIZE_OUTP;
+  master.Adressing_Offset_Inp = entry->ADRESSING_OFFSET_INP;
+  master.Adressing_Offset_Outp = entry->ADRESSING_OFFSET_OUTP;
+  master.Block.IdentNumber = entry->IDENT_NUMBER;
+
+  // A new master joins a multi-master bus with the bus's rate and Delta_TTR; they are
+  // taken from the first master on that bus, which is master system 1 whenever it is one.
+  const auto first = std::find_if(project.Masters.begin(), project.Masters.end(), [&](const MasterRecord& m) {
+    return &m != &master && m.Profile == kProfileMultiMasterDp;
+  });
+  if (first != project.Masters.end()) {
+    master.Profile = kProfileMultiMasterDp;
+    master.Block.BaudRate = first->Block.BaudRate;
+    RecalcMultiMaster(engine, project.CurrentMaster);
+    if (first->Block.Delta_TTR != 0)
+      for (MasterRecord& m : project.Masters)
+        if (m.IsUsed()) m.Block.Delta_TTR = first->Block.Delta_TTR;
+  }
+  return 1;
+}
+
+int32_t GetMaster(Engine& engine, int32_t pbNo, MasterInfo& info) {
+  if (!SelectMaster(engine, pbNo)) return -20;
+  const MasterRecord& master = engine.project.CurrentMasterRecord();
+  if (!master.IsUsed()) return -1;
+  info.station = master.Block.StationAddress;
+  info.name = master.Name;
+  info.gsdFileName = master.GSDFileName;
+  return 1;
+}
+
+int32_t SaveMasterProp(Engine& engine, int32_t pbNo) {
+  if (!SelectMaster(engine, pbNo)) return -20;
+  engine.project.SavedMasters = engine.project.Masters;
+  return 0;
+}
+
+void UndoMasterPropModifications(Engine& engine) {
+  engine.project.Masters = engine.project.SavedMasters;
+}
+
+int32_t RemMaster(Engine& engine, int32_t pbNo) {
+  if (!SelectMaster(engine, pbNo)) return -20;
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  ReleaseMasterUses(engine, master);
+  master.Initialise();
+  if (AnyMultiMaster(engine.project)) RecalcMultiMaster(engine, -1);
+  return 1;
+}
+
+int32_t MoveMaster(Engine& engine, int32_t pbNo, int32_t station) {
+  if (!SelectMaster(engine, pbNo)) return -20;
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  if (station < 0 || static_cast<uint32_t>(station) > kMaxStationAddress) return -1;
+  if (master.FindSlaveByAddress(static_cast<uint32_t>(station)) >= 0) {
+    engine.error.SetText("address already used");
+    return -4;
+  }
+  master.Block.StationAddress = static_cast<uint8_t>(station);
+  if (master.Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
+  return 1;
+}
+
+void OpenGroupOverview(Engine& engine) {
+  GroupSnapshot& snapshot = engine.project.Groups;
+  snapshot.masters.clear();
+  for (size_t i = 0; i < engine.project.Masters.size(); ++i) {
+    const MasterRecord& master = engine.project.Masters[i];
+    if (!master.IsUsed()) continue;
+    GroupSnapshot::MasterGroups groups;
+    groups.slot = static_cast<int>(i);
+    groups.GroupSync = master.Block.GroupSync;
+    groups.GroupFreeze = master.Block.GroupFreeze;
+    for (size_t s = 0; s < master.Slaves.size() && s < kMaxSlavesPerMaster; ++s)
+      groups.SlaveGroupIdent.push_back(master.Slaves[s].Group_Ident);
+    snapshot.masters.push_back(std::move(groups));
+  }
+}
+
+void CancelGroupOverview(Engine& engine) {
+  for (const GroupSnapshot::MasterGroups& groups : engine.project.Groups.masters) {
+    MasterRecord& master = engine.project.Masters[static_cast<size_t>(groups.slot)];
+    if (!master.IsUsed()) continue;  // emptied while the overview was open
+    master.Block.GroupSync = groups.GroupSync;
+    master.Block.GroupFreeze = groups.GroupFreeze;
+    for (size_t s = 0; s < master.Slaves.size() && s < groups.SlaveGroupIdent.size(); ++s)
+      master.Slaves[s].Group_Ident = groups.SlaveGroupIdent[s];
+  }
+}
+
+int32_t GetPbAddresses(Engine& engine, int32_t pbNo, std::vector<uint32_t>& addresses) {
+  addresses.clear();
+  if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
+  const MasterRecord& master = engine.project.Masters[static_cast<size_t>(pbNo - 1)];
+  if (!master.IsUsed()) return 1;
+  addresses.push_back(master.Block.StationAddress);
+  for (const SlaveRecord& slave : master.Slaves) addresses.push_back(slave.Address);
+  return 1;
+}
+
+int32_t ChkNewAddr(const Engine& engine, int32_t pbNo, int32_t address) {
+  const ProjectState& project = engine.project;
+  if (!AnyMultiMaster(project)) return 0;
+  for (size_t i = 0; i < project.Masters.size(); ++i) {
+    const MasterRecord& master = project.Masters[i];
+    if (!master.IsUsed() || static_cast<int32_t>(i) == pbNo - 1) continue;
+    if (master.Block.StationAddress == address) return -4;
+    for (const SlaveRecord& slave : master.Slaves)
+      if (static_cast<int64_t>(slave.Address) == address) return -4;
+  }
+  return 0;
+}
+
+int32_t ChkMMDPAddr(const Engine& engine) {
+  const auto& masters = engine.project.Masters;
+  for (size_t i = 0; i < masters.size(); ++i) {
+    if (!masters[i].IsUsed()) continue;
+    for (size_t j = 0; j < masters.size(); ++j) {
+      if (j == i || !masters[j].IsUsed()) continue;
+      const uint32_t stationJ = masters[j].Block.StationAddress;
+      if (masters[i].Block.StationAddress == stationJ) return -4;
+      for (const SlaveRecord& si : masters[i].Slaves) {
+        if (si.Address == stationJ) return -4;
+        for (const SlaveRecord& sj : masters[j].Slaves)
+          if (si.Address == sj.Address) return -4;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace pb

@@ -1,0 +1,170 @@
+#include "model/Slaves.h"
+
+#include "core/Engine.h"
+#include "model/BaudRates.h"
+#include "model/BusTimes.h"
+#include "model/GsdAccess.h"
+#include "model/MasterSystems.h"
+
+namespace pb {
+
+namespace {
+
+// Alarm-mode code 0 to 7 and the number of alarms in sequence mode.
+constexpr std::array<uint32_t, 8> kAlarmSequenceCounts = {0, 2, 4, 8, 12, 16, 24, 32};
+
+}  // namespace
+
+int32_t AddSlave(Engine& engine, int32_t pbNo, int32_t address, const std::string& name, std::string& answer) {
+  SlaveRecord slave;
+  GsdLibraryEntry* entry = CurrentEntry(engine);
+  if (!SelectMaster(engine, pbNo)) return -20;
+  if (!entry) return -1;
+  ReadEntryDetails(engine, *entry);
+  ProjectState& project = engine.project;
+  MasterRecord& master = project.CurrentMasterRecord();
+
+  if (RateRankOfCode(master.Block.BaudRate) > entry->MaxBaudRateIndex) {
+    answer = std::to_string(CodeOfRateRank(entry->MaxBaudRateIndex));
+    return -19;
+  }
+  if (address < 0 || static_cast<uint32_t>(address) > kMaxStationAddress) return -1;
+  if (master.Block.StationAddress == address || master.FindSlaveByAddress(static_cast<uint32_t>(address)) >= 0)
+    return -4;
+
+  slave.Address = static_cast<uint32_t>(address);
+  slave.Name = name;
+  if (entry->DPV1_SLAVE == 1) {
+    const auto& prm = entry->GlobalModule.m_FinalUserPrmData;
+    slave.DPV1_Activated = !prm.empty() && (prm[0] & 0x80) ? 1 : 0;
+  }
+  slave.ApplyGsdDefaults(*entry);
+  ++entry->ProjectUseCount;
+  master.Slaves.push_back(std::move(slave));
+  project.CurrentSlave = static_cast<int32_t>(master.Slaves.size() - 1);
+  const int32_t position = project.CurrentSlave;
+
+  // TODO(modules): a slave of a non-modular file gets the file's first module here.
+
+  if (master.Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
+  LimitSwitchoverTime(engine);
+  answer = entry->FileName;
+  return position;
+}
+
+int32_t GetFirstSlave(Engine& engine, int32_t pbNo, const SlaveRecord** slave) {
+  if (!SelectMaster(engine, pbNo)) return -20;
+  engine.project.CurrentSlave = 0;
+  const MasterRecord& master = engine.project.CurrentMasterRecord();
+  if (master.Slaves.empty()) return -5;
+  *slave = &master.Slaves.front();
+  return 1;
+}
+
+int32_t GetNextSlave(Engine& engine, const SlaveRecord** slave) {
+  ProjectState& project = engine.project;
+  ++project.CurrentSlave;
+  const MasterRecord& master = project.CurrentMasterRecord();
+  if (project.CurrentSlave < 0 || static_cast<size_t>(project.CurrentSlave) >= master.Slaves.size()) return -5;
+  *slave = &master.Slaves[static_cast<size_t>(project.CurrentSlave)];
+  return 1;
+}
+
+int32_t SetActiveSlave(Engine& engine, int32_t pbNo, int32_t address) {
+  if (!SelectMaster(engine, pbNo)) return -20;
+  ProjectState& project = engine.project;
+  const MasterRecord& master = project.CurrentMasterRecord();
+  if (address < 0) return -5;
+  const int32_t position = master.FindSlaveByAddress(static_cast<uint32_t>(address));
+  if (position < 0) return -5;
+  project.CurrentSlave = position;
+  MakeEntryCurrent(engine, master.Slaves[static_cast<size_t>(position)].GSDFileName);
+  return position;
+}
+
+SlaveRecord* CurrentSlaveRecord(Engine& engine) {
+  ProjectState& project = engine.project;
+  MasterRecord& master = project.CurrentMasterRecord();
+  if (project.CurrentSlave < 0 || static_cast<size_t>(project.CurrentSlave) >= master.Slaves.size()) return nullptr;
+  return &master.Slaves[static_cast<size_t>(project.CurrentSlave)];
+}
+
+int32_t SetSlaveGroups(Engine& engine, SlaveRecord& slave, const std::array<int32_t, 8>& fields) {
+  const MasterRecord& master = engine.project.CurrentMasterRecord();
+  MakeEntryCurrent(engine, slave.GSDFileName);
+  const GsdLibraryEntry* entry = CurrentEntry(engine);
+  const uint8_t flags = entry ? entry->ModeFlags : 0;
+  uint32_t mask = 0;
+  for (int g = 0; g < 8; ++g) {
+    const int32_t field = fields[static_cast<size_t>(g)];
+    if (field == 0) continue;
+    const uint32_t bit = 1u << g;
+    if ((master.Block.GroupFreeze & bit) && !(flags & kFreezeModeFlag)) return -14;
+    if ((master.Block.GroupSync & bit) && !(flags & kSyncModeFlag)) return -14;
+    mask |= static_cast<uint32_t>(field) << g;
+  }
+  slave.Group_Ident = static_cast<uint8_t>(mask);
+  return 1;
+}
+
+void SetSlaveDpv1Data(SlaveRecord& slave, const SlaveDpv1Settings& settings) {
+  auto& prm = slave.GlobalModule.m_FinalUserPrmData;
+  const uint8_t keptByte1 = prm.size() > 1 ? static_cast<uint8_t>(prm[1] & 0x02) : 0;
+  const uint8_t keptByte2 = prm.size() > 2 ? static_cast<uint8_t>(prm[2] & 0xF8) : 0;
+
+  uint32_t alarmMode = 0;
+  if (settings.alarmModeChar >= '0' && settings.alarmModeChar <= '7') {
+    alarmMode = static_cast<uint32_t>(settings.alarmModeChar - '0');
+    slave.Alarm_Sequence_Mode_Count = kAlarmSequenceCounts[alarmMode];
+  } else if (slave.AlarmTypeMode == 1) {
+    slave.Alarm_Sequence_Mode_Count = 1;
+  } else if (slave.Alarm_Sequence_Mode_Count != 0) {
+    slave.Alarm_Sequence_Mode_Count = 2;
+    alarmMode = 1;
+  }
+
+  const auto& f = settings.flags;
+  slave.Diagnostic_Alarm_supp = f[0];
+  slave.Process_Alarm_supp = f[1];
+  slave.Pull_Plug_Alarm_supp = f[2];
+  slave.Status_Alarm_supp = f[3];
+  slave.Update_Alarm_supp = f[4];
+  slave.Manufacturer_Specific_Alarm_supp = f[5];
+  slave.Extra_Alarm_SAP_SAP51 = f[6];
+  slave.Check_Cfg_Mode_DPV1 = f[7];
+
+  uint8_t byte1 = keptByte1;
+  if (slave.Pull_Plug_Alarm_supp) byte1 |= 0x80;
+  if (slave.Process_Alarm_supp) byte1 |= 0x40;
+  if (slave.Diagnostic_Alarm_supp) byte1 |= 0x20;
+  if (slave.Manufacturer_Specific_Alarm_supp) byte1 |= 0x10;
+  if (slave.Status_Alarm_supp) byte1 |= 0x08;
+  if (slave.Update_Alarm_supp) byte1 |= 0x04;
+  if (slave.Check_Cfg_Mode_DPV1) byte1 |= 0x01;
+  // A slave whose parameter data is shorter has no DP-V1 status bytes to write.
+  if (prm.size() > 1) prm[1] = byte1;
+  if (prm.size() > 2) prm[2] = static_cast<uint8_t>(keptByte2 | alarmMode);
+}
+
+std::array<uint32_t, 9> GetSlaveDpv1Data(const SlaveRecord& slave) {
+  uint32_t code = slave.AlarmTypeMode == 1 ? 0 : 1;
+  for (uint32_t i = 0; i < kAlarmSequenceCounts.size(); ++i)
+    if (kAlarmSequenceCounts[i] == slave.Alarm_Sequence_Mode_Count) code = i;
+  return {code,
+          slave.Diagnostic_Alarm_supp,
+          slave.Process_Alarm_supp,
+          slave.Pull_Plug_Alarm_supp,
+          slave.Status_Alarm_supp,
+          slave.Update_Alarm_supp,
+          slave.Manufacturer_Specific_Alarm_supp,
+          slave.Extra_Alarm_SAP_SAP51,
+          slave.Check_Cfg_Mode_DPV1};
+}
+
+void SetSlaveDpv1Activated(SlaveRecord& slave, bool on) {
+  slave.DPV1_Activated = on ? 1 : 0;
+  auto& prm = slave.GlobalModule.m_FinalUserPrmData;
+  if (!prm.empty()) prm[0] = on ? static_cast<uint8_t>(prm[0] | 0x80) : static_cast<uint8_t>(prm[0] & 0x7F);
+}
+
+}  // namespace pb
