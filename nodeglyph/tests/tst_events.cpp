@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QWindow>
 
 #include "GlyphTestSupport.h"
 
@@ -50,6 +51,7 @@ class EventsTest : public QObject {
   void doubleClickOrder_data();
   void doubleClickOrder();
   void releaseOutsideRaisesNoClick();
+  void windowSystemInputReachesTheElementUnderThePointer();
   void movesOverEachElement_data();
   void movesOverEachElement();
   void hostToolTipReachesChildrenOverSurface();
@@ -141,6 +143,34 @@ void EventsTest::releaseOutsideRaisesNoClick() {
   QTest::mousePress(icon, Qt::LeftButton, {}, QPoint(2, 2));
   QTest::mouseRelease(icon, Qt::LeftButton, {}, QPoint(100, -3));
   QCOMPARE(log.lines, (QStringList{"MouseDown 1 0 30 30", "MouseUp 1 0 1500 -45"}));
+}
+
+void EventsTest::windowSystemInputReachesTheElementUnderThePointer() {
+  // Through the window, as the user's clicks arrive: the element under the pointer reports, in its own twips.
+  QWidget host;
+  host.resize(200, 150);
+  auto* glyph = new NodeGlyph(&host);
+  glyph->move(20, 20);
+  host.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&host));
+  EventLog log(*glyph);
+  QWindow* window = host.windowHandle();
+  const QPoint iconCorner = glyphPart(*glyph, "ImgIcon")->mapTo(&host, QPoint(0, 0));
+  QCOMPARE(iconCorner, QPoint(30, 53));
+  // The window system moves the pointer there first.
+  QTest::mouseClick(window, Qt::LeftButton, {}, iconCorner);
+  QCOMPARE(log.lines, (QStringList{"MouseMove 0 0 0 0", "MouseDown 1 0 0 0", "MouseUp 1 0 0 0", "Click"}));
+
+  log.lines.clear();
+  QTest::mouseDClick(window, Qt::LeftButton, {}, iconCorner + QPoint(0, -20));  // title, at (1, 4) inside it
+  QCOMPARE(log.lines, (QStringList{"MakeToolTip", "MouseDown 1 0 15 60", "MouseUp 1 0 15 60", "Click", "DblClick",
+                                   "MouseUp 1 0 15 60"}));
+
+  log.lines.clear();
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(21, 21));  // the uncovered margin
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(24, 40));  // the frame band
+  QCOMPARE(log.lines,
+           (QStringList{"MouseMove 0 0 15 15", "MouseDown 1 0 15 15", "MouseUp 1 0 15 15", "Click", "RemoveToolTip"}));
 }
 
 void EventsTest::movesOverEachElement_data() {
