@@ -1,0 +1,32 @@
+// Exports of the project file.
+#include "core/Barrier.h"
+#include "core/Engine.h"
+#include "core/Text.h"
+#include "model/projectfile/ProjectFile.h"
+
+namespace {
+
+int32_t Answer(PbcoreText* text, const pb::ProjectFileAnswer& answer) {
+  if (answer.text) pb::WriteText(text, *answer.text);
+  return answer.result;
+}
+
+}  // namespace
+
+PBCORE_EXPORT_GUARDED(PBCORE_SaveXML, (PbcoreText * text),
+                      { return Answer(text, pb::SaveProject(pb::GetEngine(), pb::ReadText(text))); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_LoadXML_GSDPath, (PbcoreText * text),
+                      { return Answer(text, pb::LoadProjectGsdPath(pb::GetEngine(), pb::ReadText(text))); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_LoadXML, (PbcoreText * text),
+                      { return Answer(text, pb::LoadProject(pb::GetEngine(), pb::ReadText(text))); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_LoadXML_GetLoadInfo, (PbcoreText * text), {
+  std::string line;
+  const int32_t result = pb::NextLoadInfoLine(pb::GetEngine(), line);
+  if (result == 0) pb::WriteText(text, line);
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_Project_Changed, (void), { return pb::ProjectChanged(pb::GetEngine()); })

@@ -1,0 +1,216 @@
+// Loading a project file, the GSD folder it names, and the lines a load reports.
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "core/Crc32.h"
+#include "core/Engine.h"
+#include "model/BusTimes.h"
+#include "model/projectfile/Elements.h"
+#include "model/projectfile/ProjectFile.h"
+#include "model/projectfile/ProjectFileInternal.h"
+#include "model/projectfile/ValueElement.h"
+#include "online/Logs.h"
+
+namespace pb {
+
+namespace {
+
+using online::WriteDllLogLine;
+
+// Whitespace-only text is dropped; attribute texts keep their characters as written.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes;
+
+// The elements of a document that the load looks up by name, wherever they stand.
+struct DocumentIndex {
+  std::vector<pugi::xml_node> zepRoots, rqRoots, gsdPathNames, guiVersions, profibus;
+};
+
+DocumentIndex IndexDocument(const pugi::xml_document& document) {
+  DocumentIndex index;
+  // Walks the tree without recursion, so deep nesting cannot exhaust the stack.
+  pugi::xml_node node = document.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element) {
+      const std::string_view name = node.name();
+      if (name == kRootName)
+        index.zepRoots.push_back(node);
+      else if (name == kKestraRootName)
+        index.rqRoots.push_back(node);
+      else if (name == "GSDPathName")
+        index.gsdPathNames.push_back(node);
+      else if (name == "GUIVersion")
+        index.guiVersions.push_back(node);
+      else if (name == "PROFIBUS")
+        index.profibus.push_back(node);
+    }
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node && !node.next_sibling()) node = node.parent();
+    if (node) node = node.next_sibling();
+  }
+  return index;
+}
+
+struct LoadedDocument {
+  std::string bytes;
+  pugi::xml_document document;
+  DocumentIndex index;
+  bool parsed = false;
+};
+
+// Reads and parses the file. A file that cannot be read or parsed loads as an
+// empty document (LastErrorText says why).
+void ReadDocument(Engine& engine, std::string_view path, LoadedDocument& loaded) {
+  const std::string fsPath = projectfile::Latin1ToUtf8(path);
+  std::ifstream in(fsPath, std::ios::binary);
+  if (!in) {
+    engine.error.SetText("cannot open project file " + std::string(path));
+    return;
+  }
+  loaded.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    engine.error.SetText("cannot read project file " + std::string(path));
+    return;
+  }
+  const pugi::xml_parse_result parsed =
+      loaded.document.load_buffer(loaded.bytes.data(), loaded.bytes.size(), kParseOptions, pugi::encoding_auto);
+  if (!parsed) {
+    engine.error.SetText("project file " + std::string(path) + " is not well-formed XML: " + parsed.description() +
+                         " at offset " + std::to_string(parsed.offset));
+    loaded.document.reset();
+    return;
+  }
+  loaded.index = IndexDocument(loaded.document);
+  loaded.parsed = true;
+}
+
+// True when the document has the one root element of a project file.
+bool HasSingleRoot(Engine& engine, const DocumentIndex& index, bool log) {
+  if (engine.frame.link.kestraIdentify != nullptr) {
+    if (log) WriteDllLogLine(engine, "docPtr->getElementsByTagName(%s)\n", kKestraRootName);
+    if (index.rqRoots.size() == 1) return true;
+    if (log) WriteDllLogLine(engine, "pIDOMNodeList->length != 1\n");
+  }
+  if (log) WriteDllLogLine(engine, "docPtr->getElementsByTagName(%s)\n", kRootName);
+  if (index.zepRoots.size() == 1) return true;
+  if (log) WriteDllLogLine(engine, "pIDOMNodeList->length != 1\n");
+  return false;
+}
+
+int32_t Malformed(Engine& engine, ProjectFileAnswer& answer, const std::string& why, bool toBuffer) {
+  engine.error.SetText(why);
+  if (toBuffer) answer.text = why;
+  return PBCORE_ERR_GENERAL;
+}
+
+int32_t ReadMasters(Engine& engine, const DocumentIndex& index, ProjectFileAnswer& answer) {
+  ProjectState& project = engine.project;
+  WriteDllLogLine(engine, "NbrProfibus = %d\n", static_cast<int>(index.profibus.size()));
+  for (pugi::xml_node profibus : index.profibus) {
+    const int32_t busNo = projectfile::IntValue(profibus);
+    WriteDllLogLine(engine, "BusNo = %d\n", busNo);
+    if (busNo < 0 || busNo >= kMasterSlotCount)
+      throw projectfile::MalformedProjectFile("BusNo out of range: " + std::to_string(busNo));
+    MasterRecord& master = project.Masters[static_cast<size_t>(busNo)];
+    for (pugi::xml_node child : profibus.children("Master")) {
+      WriteDllLogLine(engine, "Master[%d].LoadXML\n", busNo);
+      const int32_t result = projectfile::ReadMasterElement(engine, master, child);
+      if (result < 0) {
+        WriteDllLogLine(engine, "Master[%d].LoadXML status = %d\n", busNo, result);
+        answer.text = engine.error.Snapshot().lastErrorText;
+        return result;
+      }
+      if (!master.IsUsed())
+        throw projectfile::MalformedProjectFile("master of BusNo " + std::to_string(busNo) + " has no station address");
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+ProjectFileAnswer LoadProjectGsdPath(Engine& engine, std::string_view path) {
+  ProjectFileAnswer answer;
+  LoadedDocument loaded;
+  ReadDocument(engine, path, loaded);
+  if (!loaded.parsed || !HasSingleRoot(engine, loaded.index, false)) {
+    if (loaded.parsed) engine.error.SetText("no project file: " + std::string(path));
+    answer.result = PBCORE_ERR_GENERAL;
+    return answer;
+  }
+  try {
+    answer.text =
+        loaded.index.gsdPathNames.size() == 1 ? projectfile::TextValue(loaded.index.gsdPathNames[0]) : std::string();
+  } catch (const projectfile::MalformedProjectFile& e) {
+    answer.result = Malformed(engine, answer, e.what(), false);
+    return answer;
+  }
+  answer.result = 1;
+  return answer;
+}
+
+ProjectFileAnswer LoadProject(Engine& engine, std::string_view path) {
+  ProjectFileAnswer answer;
+  engine.project.file.loadInfo.restart = true;
+  WriteDllLogLine(engine, "PBCORE_LoadXML : %s\n", std::string(path).c_str());
+  WriteDllLogLine(engine, "docPtr->load(varXml)\n");
+  LoadedDocument loaded;
+  ReadDocument(engine, path, loaded);
+  if (!loaded.parsed || !HasSingleRoot(engine, loaded.index, true)) {
+    if (loaded.parsed) engine.error.SetText("no project file: " + std::string(path));
+    answer.result = PBCORE_ERR_GENERAL;
+    return answer;
+  }
+  WriteDllLogLine(engine, "docPtr->getElementsByTagName(PROFIBUS)\n");
+  try {
+    // The version comes first: the master reader judges older files by it.
+    if (loaded.index.guiVersions.size() == 1)
+      engine.project.file.ProjectGuiVersion = projectfile::TextValue(loaded.index.guiVersions[0]);
+    const int32_t result = ReadMasters(engine, loaded.index, answer);
+    if (result < 0) {
+      answer.result = result;
+      return answer;
+    }
+  } catch (const projectfile::MalformedProjectFile& e) {
+    answer.result = Malformed(engine, answer, std::string("PBCORE_LoadXML : ") + e.what(), true);
+    return answer;
+  }
+
+  for (const MasterRecord& master : engine.project.Masters) {
+    if (master.IsUsed() && master.Profile == kProfileMultiMasterDp) {
+      RecalcMultiMaster(engine, -1);
+      break;
+    }
+  }
+  WriteDllLogLine(engine, "Load XML in Binary Mode for Checksum generation ...\n");
+  WriteDllLogLine(engine, "_open( XMLFName succeeded\n");
+  const auto size = static_cast<unsigned>(loaded.bytes.size());
+  WriteDllLogLine(engine, "XML size : %u (%X)\n", size, size);
+  const uint32_t crc = Crc32(loaded.bytes);
+  engine.project.file.SavedProjectCrc = crc;
+  WriteDllLogLine(engine, "XML checksum : %d (%X)\n", static_cast<int32_t>(crc), crc);
+  answer.result = 1;
+  return answer;
+}
+
+int32_t NextLoadInfoLine(Engine& engine, std::string& line) {
+  LoadInfoList& list = engine.project.file.loadInfo;
+  if (list.restart) {
+    list.restart = false;
+    list.readPosition = 0;
+  }
+  if (list.readPosition < list.lines.size()) {
+    line = list.lines[list.readPosition++];
+    return 0;
+  }
+  list.lines.clear();
+  list.readPosition = 0;
+  return 1;
+}
+
+}  // namespace pb

@@ -1,0 +1,123 @@
+#include <cstring>
+
+#include "core/Engine.h"
+#include "core/Fields.h"
+#include "model/MasterSystems.h"
+#include "model/SlaveRecord.h"
+#include "model/projectfile/Elements.h"
+#include "model/projectfile/ValueElement.h"
+
+namespace pb::projectfile {
+
+namespace {
+
+std::string TotalText(uint32_t total) {
+  return total == 0 ? std::string("-") : std::to_string(total);
+}
+
+uint32_t ParseTotal(std::string_view text) {
+  return text == "-" ? 0u : static_cast<uint32_t>(ParseIntPrefix(text));
+}
+
+// The plain 32-bit values of a slave, in the order they are written.
+struct SlaveIntField {
+  const char* name;
+  uint32_t SlaveRecord::*field;
+};
+constexpr SlaveIntField kAlarmFields[] = {
+    {"Diag_Update_Delay", &SlaveRecord::Diag_Update_Delay},
+    {"Alarm_Sequence_Mode_Count", &SlaveRecord::Alarm_Sequence_Mode_Count},
+    {"Diagnostic_Alarm_supp", &SlaveRecord::Diagnostic_Alarm_supp},
+    {"Process_Alarm_supp", &SlaveRecord::Process_Alarm_supp},
+    {"Pull_Plug_Alarm_supp", &SlaveRecord::Pull_Plug_Alarm_supp},
+    {"Status_Alarm_supp", &SlaveRecord::Status_Alarm_supp},
+    {"Update_Alarm_supp", &SlaveRecord::Update_Alarm_supp},
+    {"Manufacturer_Specific_Alarm_supp", &SlaveRecord::Manufacturer_Specific_Alarm_supp},
+    {"Extra_Alarm_SAP_SAP51", &SlaveRecord::Extra_Alarm_SAP_SAP51},
+    {"Check_Cfg_Mode_DPV1", &SlaveRecord::Check_Cfg_Mode_DPV1},
+    {"DPV1_Activated", &SlaveRecord::DPV1_Activated},
+    {"Active", &SlaveRecord::Active},
+};
+
+}  // namespace
+
+void WriteSlaveElement(SlaveRecord& slave, pugi::xml_node element) {
+  WriteTextValue(element, "Name", slave.Name);
+  WriteIntValue(element, "Address", static_cast<int32_t>(slave.Address));
+  WriteTextValue(element, "Group_Ident", MaskText(slave.Group_Ident));
+  WriteIntValue(element, "WDogBit", static_cast<int32_t>(slave.WDogBit));
+  WriteTextValue(element, "Comment", slave.Comment);
+  WriteTextValue(element, "GSDFileName", slave.GSDFileName);
+  WriteTextValue(element, "Model_Name", slave.Model_Name);
+  for (const SlaveIntField& f : kAlarmFields) WriteIntValue(element, f.name, static_cast<int32_t>(slave.*f.field));
+
+  pugi::xml_node global = element.append_child("GlobalModule");
+  WriteModuleElement(slave.GlobalModule, global);
+  AppendLineBreak(global);
+
+  slave.NrOutputBytes = 0;
+  slave.NrInputBytes = 0;
+  for (ModuleRecord& module : slave.Modules) {
+    pugi::xml_node moduleElement = element.append_child("Module");
+    AppendLineBreak(moduleElement);
+    // The totals count what the modules hold now, before their bytes are analysed again.
+    slave.NrOutputBytes += module.OutputBytes;
+    slave.NrInputBytes += module.InputBytes;
+    WriteModuleElement(module, moduleElement);
+    AppendLineBreak(moduleElement);
+  }
+  WriteValueHoldingBreak(element, "NrOutputBytes", TotalText(slave.NrOutputBytes));
+  WriteValueHoldingBreak(element, "NrInputBytes", TotalText(slave.NrInputBytes));
+}
+
+int32_t ReadSlaveElement(Engine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules) {
+  for (pugi::xml_node child : element.children()) {
+    RequireElement(child, "Slave");
+    const char* name = child.name();
+    if (std::strcmp(name, "Name") == 0) {
+      slave.Name = TextValue(child);
+    } else if (std::strcmp(name, "Address") == 0) {
+      const int32_t address = IntValue(child);
+      if (address < 0 || address > static_cast<int32_t>(kMaxStationAddress))
+        throw MalformedProjectFile("slave station address out of range: " + std::to_string(address));
+      slave.Address = static_cast<uint32_t>(address);
+    } else if (std::strcmp(name, "Group_Ident") == 0) {
+      slave.Group_Ident = ParseMaskText(RawValue(child));
+    } else if (std::strcmp(name, "WDogBit") == 0) {
+      slave.WDogBit = static_cast<uint32_t>(IntValue(child));
+    } else if (std::strcmp(name, "Comment") == 0) {
+      slave.Comment = TextValue(child);
+    } else if (std::strcmp(name, "GSDFileName") == 0) {
+      slave.GSDFileName = TextValue(child);
+      const int32_t index = engine.gsd.FindGsdLibraryEntry(slave.GSDFileName);
+      if (index < 0) {
+        engine.error.SetText(slave.GSDFileName);
+        return PBCORE_ERR_GSD_NOT_INSTALLED;
+      }
+      slave.GSDFileName = engine.gsd.GsdLibrary[static_cast<size_t>(index)].FileName;
+    } else if (std::strcmp(name, "GlobalModule") == 0) {
+      if (readModules) ReadModuleElement(slave.GlobalModule, child, engine.project.file.loadInfo);
+    } else if (std::strcmp(name, "Module") == 0) {
+      if (readModules) {
+        ModuleRecord module;
+        ReadModuleElement(module, child, engine.project.file.loadInfo);
+        slave.Modules.push_back(std::move(module));
+      }
+    } else if (std::strcmp(name, "NrOutputBytes") == 0) {
+      slave.NrOutputBytes = ParseTotal(RawValue(child));
+    } else if (std::strcmp(name, "NrInputBytes") == 0) {
+      slave.NrInputBytes = ParseTotal(RawValue(child));
+    } else {
+      // Model_Name is never read: a loaded slave takes it from its GSD file.
+      for (const SlaveIntField& f : kAlarmFields) {
+        if (std::strcmp(name, f.name) == 0) {
+          slave.*f.field = static_cast<uint32_t>(IntValue(child));
+          break;
+        }
+      }
+    }
+  }
+  return 1;
+}
+
+}  // namespace pb::projectfile

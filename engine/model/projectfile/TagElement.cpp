@@ -1,0 +1,60 @@
+#include <cstring>
+#include <string>
+
+#include "model/TagRecord.h"
+#include "model/projectfile/Elements.h"
+#include "model/projectfile/ProjectFileState.h"
+#include "model/projectfile/ValueElement.h"
+
+namespace pb::projectfile {
+
+void WriteTagElement(const TagRecord& tag, pugi::xml_node element) {
+  WriteTextValue(element, "Name", tag.Name);
+  const std::string_view type = tag.Type < TagTypeTable.size() ? TagTypeTable[tag.Type].name : TagTypeTable[0].name;
+  WriteTextValue(element, "typeName", type);
+  WriteIntValue(element, "StartPos", tag.StartPos);
+  WriteIntValue(element, "EndPos", tag.EndPos);
+  WriteIntValue(element, "Format", tag.Format);
+}
+
+namespace {
+
+void ReadLegacyVariantType(TagRecord& tag, int32_t code, LoadInfoList& loadInfo) {
+  const std::string number = std::to_string(code);
+  if (code >= 0 && code < 20) {
+    tag.Type = kLegacyVariantTypeMap[code];
+    loadInfo.lines.push_back("Tag: " + tag.Name + " VariantType: " + number +
+                             " -> DataType: " + std::string(TagTypeTable[tag.Type].name));
+  } else {
+    // An unknown code keeps the type; the line says so in its own form.
+    loadInfo.lines.push_back("Tag: " + tag.Name + " VariantType " + number + " -> DataType: EMPTY");
+  }
+}
+
+}  // namespace
+
+void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadInfo) {
+  for (pugi::xml_node child : element.children()) {
+    RequireElement(child, "m_InputTagList/m_OutputTagList");
+    const char* name = child.name();
+    if (std::strcmp(name, "Name") == 0) {
+      tag.Name = TextValue(child);
+    } else if (std::strcmp(name, "VariantTyp") == 0) {
+      ReadLegacyVariantType(tag, IntValue(child), loadInfo);
+    } else if (std::strcmp(name, "typeName") == 0) {
+      const std::string text = TextValue(child);
+      for (uint32_t i = 1; i < TagTypeTable.size(); ++i)
+        if (text == TagTypeTable[i].name) tag.Type = i;
+    } else if (std::strcmp(name, "StartPos") == 0) {
+      tag.StartPos = IntValue(child);
+    } else if (std::strcmp(name, "EndPos") == 0) {
+      tag.EndPos = IntValue(child);
+    } else if (std::strcmp(name, "hbf") == 0 || std::strcmp(name, "Format") == 0) {
+      tag.Format = static_cast<uint8_t>(IntValue(child) & 0xFF);
+    }
+    // SignFlag and unknown names: nothing.
+  }
+  tag.ComputeBitPositions();
+}
+
+}  // namespace pb::projectfile

@@ -1,0 +1,154 @@
+#include "model/projectfile/ValueElement.h"
+
+#include <cctype>
+#include <charconv>
+#include <limits>
+
+#include "core/Fields.h"
+
+namespace pb::projectfile {
+
+namespace {
+constexpr const char* kLineBreak = "\r\n";
+}
+
+std::string Latin1ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out.push_back(ch);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string Utf8ToLatin1(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  auto cont = [&](size_t i) { return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out.push_back(text[i]);
+      ++i;
+      continue;
+    }
+    size_t extra = 0;
+    uint32_t code = 0;
+    if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
+      extra = 1;
+      code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
+      extra = 3;
+      code = c & 0x07;
+    }
+    bool valid = extra > 0;
+    for (size_t k = 1; valid && k <= extra; ++k) {
+      if (!cont(i + k))
+        valid = false;
+      else
+        code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    if (valid && ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))) valid = false;
+    if (!valid) {
+      out.push_back(text[i]);  // a single-byte character of an older file
+      ++i;
+      continue;
+    }
+    out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
+    i += extra + 1;
+  }
+  return out;
+}
+
+void AppendLineBreak(pugi::xml_node parent) {
+  parent.append_child(pugi::node_pcdata).set_value(kLineBreak);
+}
+
+void WriteIntValue(pugi::xml_node parent, const char* name, int32_t value) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  *end = '\0';
+  pugi::xml_node element = parent.append_child(name);
+  element.append_attribute("Value").set_value(digits);
+  AppendLineBreak(parent);
+}
+
+void WriteTextValue(pugi::xml_node parent, const char* name, std::string_view latin1) {
+  pugi::xml_node element = parent.append_child(name);
+  element.append_attribute("Value").set_value(Latin1ToUtf8(latin1).c_str());
+  AppendLineBreak(parent);
+}
+
+void WriteValueHoldingBreak(pugi::xml_node parent, const char* name, std::string_view latin1) {
+  pugi::xml_node element = parent.append_child(name);
+  element.append_attribute("Value").set_value(Latin1ToUtf8(latin1).c_str());
+  AppendLineBreak(element);
+}
+
+void RequireElement(pugi::xml_node child, const char* where) {
+  if (child.type() != pugi::node_element)
+    throw MalformedProjectFile(std::string("unexpected content in element ") + where);
+}
+
+const char* RawValue(pugi::xml_node child) {
+  const pugi::xml_attribute first = child.first_attribute();
+  if (!first) throw MalformedProjectFile(std::string("element ") + child.name() + " has no value");
+  return first.value();
+}
+
+std::string TextValue(pugi::xml_node child) {
+  return Utf8ToLatin1(RawValue(child));
+}
+
+int32_t IntValue(pugi::xml_node child) {
+  return ParseIntPrefix(RawValue(child));
+}
+
+int64_t ParseInt64Prefix(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  constexpr uint64_t kLimit = uint64_t{std::numeric_limits<int64_t>::max()} + 1;
+  uint64_t value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (value > kLimit) value = kLimit;
+  }
+  if (negative) return value >= kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(value);
+  return value >= kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(value);
+}
+
+std::string MaskText(uint8_t mask) {
+  std::string text(8, '0');
+  for (int bit = 7; bit >= 0; --bit)
+    if (mask & (1u << bit)) text[static_cast<size_t>(7 - bit)] = '1';
+  return text;
+}
+
+uint8_t ParseMaskText(std::string_view text) {
+  if (text.size() < 8) return static_cast<uint8_t>(ParseIntPrefix(text) & 0xFF);
+  uint8_t mask = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    const char c = text[static_cast<size_t>(7 - bit)];
+    if (c == '1')
+      mask = static_cast<uint8_t>(mask | (1u << bit));
+    else if (c != '0')
+      break;
+  }
+  return mask;
+}
+
+}  // namespace pb::projectfile
