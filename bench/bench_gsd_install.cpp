@@ -1,0 +1,67 @@
+// Start-up cost of the device catalog: the program installs every GSD file of
+// its catalog folder at each start, and the details of a file are read when it
+// is first used. This installs a catalog of 1,000 files (copies of the vendors'
+// files) and reads every one, reporting bytes per second.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/Engine.h"
+#include "gsd/GsdLibrary.h"
+#include "gsd/GsdSetup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Catalog {
+  std::string folder;
+  std::vector<std::string> paths;
+  int64_t bytes = 0;
+
+  explicit Catalog(size_t count) {
+    std::string templ = (fs::temp_directory_path() / "gsdbench-XXXXXX").string();
+    folder = ::mkdtemp(templ.data());
+    std::vector<fs::path> sources;
+    if (fs::is_directory(TRELLAN_GSD_REAL_DIR)) {
+      for (const auto& e : fs::directory_iterator(TRELLAN_GSD_REAL_DIR)) sources.push_back(e.path());
+    }
+    std::sort(sources.begin(), sources.end());
+    for (size_t i = 0; i < count && !sources.empty(); ++i) {
+      const fs::path& source = sources[i % sources.size()];
+      const std::string path = folder + "/" + std::to_string(i) + "_" + source.filename().string();
+      fs::copy_file(source, path);
+      paths.push_back(path);
+      bytes += static_cast<int64_t>(fs::file_size(path));
+    }
+  }
+  ~Catalog() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+};
+
+void BM_InstallAndReadCatalog(benchmark::State& state) {
+  static Catalog catalog(1000);
+  if (catalog.paths.empty()) {
+    state.SkipWithError("no vendors' GSD files");
+    return;
+  }
+  pb::Engine& engine = pb::GetEngine();
+  for (auto _ : state) {
+    pb::ResetGsdForSetup(engine);
+    for (const std::string& path : catalog.paths) {
+      const pb::GsdAnswer answer = pb::InstallGsd(engine, path);
+      if (answer.result != 1) state.SkipWithError("a catalog file was refused");
+      benchmark::DoNotOptimize(pb::ReadGsdEntry(engine, engine.gsd.CurrentGsdIndex));
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * catalog.bytes);
+  state.counters["files"] = static_cast<double>(catalog.paths.size());
+}
+BENCHMARK(BM_InstallAndReadCatalog)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Logical lines, keyword matching and the number parsers of GSD files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gsd/GsdKeywords.h"
+#include "gsd/GsdLibraryEntry.h"
+#include "gsd/GsdText.h"
+
+namespace pb {
+namespace {
+
+std::vector<std::string> LogicalLines(const std::string& content) {
+  GsdTextFile file(content);
+  std::vector<std::string> lines;
+  std::string line;
+  while (file.ReadGsdLine(line)) lines.push_back(line);
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string content;
+  std::vector<std::string> lines;
+};
+
+TEST(GsdLineReader, LogicalLines) {
+  const std::vector<LineCase> cases = {
+      {"semicolon inside quotes starts a comment", "Vendor_Name = \"Acme; Inc\"\r\n", {"Vendor_Name=\"Acme"}},
+      {"continuation skips empty lines and comments of the next line",
+       "User_Prm_Data = 1,2,\\\r\n\r\n   3,4 ; bytes\r\nX=1\r\n",
+       {"User_Prm_Data = 1,2,3,4", "X=1"}},
+      {"continuation onto a comment-only line adds nothing", "A=1\\\n; comment\nB=2\n", {"A=1", "B=2"}},
+      {"continuation keeps the blank before the backslash", "A=1 \\  \nB\n", {"A=1 B"}},
+      {"chained continuations", "A=1,\\\n2,\\\n3\n", {"A=1,2,3"}},
+      {"blank and comment lines are skipped", "\n  ; x\n\t\tC = 5 \t\n", {"C = 5"}},
+      {"blanks and tabs before the first quote go", "Model_Name\t= \t\"X  Y\" \"z\"", {"Model_Name=\"X  Y\" \"z\""}},
+      {"a quote in the first position keeps the blanks", "\"a b\" c = 1", {"\"a b\" c = 1"}},
+      {"CR LF, LF and a lone CR end lines", "A=1\r\nB=2\rC=3\nD=4", {"A=1", "B=2", "C=3", "D=4"}},
+      {"continuation at the end of the file", "A=1\\\n\n\n", {"A=1"}},
+      {"only comments", "; a\n;b\n\n", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LogicalLines(c.content), c.lines) << c.name;
+}
+
+struct MatchCase {
+  const char* name;
+  std::string content;
+  std::vector<std::pair<int32_t, std::string>> matches;  // ends with -1
+};
+
+std::vector<std::pair<int32_t, std::string>> Matches(const std::string& content, const KeywordArray& keywords,
+                                                     uint8_t sectionSeen = 0) {
+  GsdTextFile file(content);
+  GsdLibraryEntry entry;
+  entry.ProfibusSectionSeen = sectionSeen;
+  std::vector<std::pair<int32_t, std::string>> out;
+  std::string line;
+  for (int guard = 0; guard < 100; ++guard) {
+    const int32_t k = entry.MatchGsdKeyword(line, file, keywords);
+    out.emplace_back(k, k < 0 ? std::string() : line);
+    if (k < 0) break;
+  }
+  return out;
+}
+
+TEST(GsdKeywordMatcher, MainTable) {
+  KeywordArray main;
+  main.Assign(GsdKeywordTable);
+  const std::vector<MatchCase> cases = {
+      {"nothing before the first #PROFIBUS_DP is reported; a second one gives 0",
+       "vendor_name=\"x\"\nMODEL_NAME=\"y\"\n#profibus_dp\nModel_Name=\"M\"\n#PROFIBUS_DP\nStation_Type=0\n",
+       {{2, "Model_Name=\"M\""}, {0, "#PROFIBUS_DP"}, {3, "Station_Type=0"}, {-1, ""}}},
+      {"earlier keywords win; digits, '_', '.', '(' and blanks end a keyword",
+       "#PROFIBUS_DP\nFail_Safe_required=1\nFail_Safe=1\nUnit_Diag_Area_End\nMaxTsdr_1.5M=10\n1.5M_supp=1\n"
+       "Module = \"m\" 0x10\nUnit_Diag_Bit(3)=\"x\"\n",
+       {{72, "Fail_Safe_required=1"},
+        {73, "Fail_Safe=1"},
+        {87, "Unit_Diag_Area_End"},
+        {68, "MaxTsdr_1.5M=10"},
+        {106, "1.5M_supp=1"},
+        {82, "Module=\"m\" 0x10"},
+        {85, "Unit_Diag_Bit(3)=\"x\""},
+        {-1, ""}}},
+      {"a letter after the keyword means another word", "#PROFIBUS_DP\nModuleX=1\nVendor_NameS=\"v\"\nRevision=1\n",
+       {{-1, ""}}},
+      {"no section at all", "Vendor_Name=\"v\"\n", {{-1, ""}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Matches(c.content, main), c.matches) << c.name;
+}
+
+TEST(GsdKeywordMatcher, BlockTables) {
+  KeywordArray types;
+  types.Assign(GsdDataTypeTable);
+  // Inside a block the section is already open: the first entry of the table answers 0.
+  EXPECT_EQ(Matches("BitArea(2-5) 0 0-15\nBit(3) 0 0-1\nUnsigned16 1 0-9\nEndExtUserPrmData\n", types, 1),
+            (std::vector<std::pair<int32_t, std::string>>{{0, "BitArea(2-5) 0 0-15"},
+                                                          {1, "Bit(3) 0 0-1"},
+                                                          {3, "Unsigned16 1 0-9"},
+                                                          {9, "EndExtUserPrmData"},
+                                                          {-1, ""}}));
+  KeywordArray empty;
+  EXPECT_EQ(Matches("#PROFIBUS_DP\nVendor_Name=\"v\"\n", empty), (std::vector<std::pair<int32_t, std::string>>{
+                                                                     {-1, ""}}));
+}
+
+struct NumberCase {
+  std::string text;
+  bool found;
+  bool written;
+  int32_t value;
+  std::string rest;
+};
+
+TEST(GsdNumberParser, Tokens) {
+  const std::string longZeros = std::string(300, '0') + "1 ,9";
+  const std::vector<NumberCase> cases = {
+      {"0x1F, 12", true, true, 31, "12"},
+      {"12)", true, true, 12, ""},
+      {"  7", true, true, 7, ""},
+      {"-45 abc", true, true, -45, "bc"},
+      {"abc", false, false, 0, "abc"},
+      {"  \"q\" 5", false, false, 0, "\"q\" 5"},
+      {"5 \"x\"", true, true, 5, "\"x\""},
+      {"-", false, false, 0, "-"},
+      {"-x5", true, false, 0, "5"},
+      {"0-255", true, true, 0, "-255"},
+      {"0x", true, true, 0, ""},
+      {"0X10 0x20", true, true, 16, "0x20"},
+      {"0x1x2,3", true, true, 1, "3"},
+      {"99999999999", true, true, 2147483647, ""},
+      {"-99999999999", true, true, -2147483647 - 1, ""},
+      {"0xFFFFFFFFFF", true, true, -1, ""},
+      {longZeros, true, true, 1, "9"},
+      {"", false, false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::string_view text = c.text;
+    int32_t value = 4711;
+    const bool found = ParseGsdNumber(text, value);
+    EXPECT_EQ(found, c.found) << c.text;
+    EXPECT_EQ(value, c.written ? c.value : 4711) << c.text;
+    EXPECT_EQ(std::string(text), c.rest) << c.text;
+  }
+}
+
+TEST(GsdNumberParser, BytesAndMagnitudes) {
+  std::string_view text = "-7) rest";
+  uint8_t b = 99;
+  EXPECT_TRUE(ParseGsdByteMagnitude(text, b));
+  EXPECT_EQ(b, 7);
+  EXPECT_EQ(text, "rest");
+
+  text = "0x1234 -3";
+  EXPECT_TRUE(ParseGsdByte(text, b));
+  EXPECT_EQ(b, 0x34);
+  EXPECT_TRUE(ParseGsdByte(text, b));
+  EXPECT_EQ(b, 0xFD);
+
+  text = "none";
+  b = 42;
+  EXPECT_FALSE(ParseGsdByte(text, b));
+  EXPECT_EQ(b, 42);
+
+  // A byte list separated by commas and blanks reads to its end.
+  text = "0x01,2 , 3  0x04";
+  std::vector<uint8_t> bytes;
+  while (ParseGsdByte(text, b)) bytes.push_back(b);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+TEST(GsdTextHelpers, TextToNumberAndRemoveChar) {
+  struct Case {
+    std::string text;
+    uint8_t mode;
+    int16_t value;
+  };
+  const std::vector<Case> cases = {
+      {"123", 0, 123},  {"70000", 0, 4464},  {"12ab", 0, 12}, {"1F", 1, 31},  {"x1f", 1, 31},
+      {"0A", 1, 10},    {"FF", 1, 255},      {"7", 1, 7},     {"\xE9", 2, -23}, {"A", 2, 65},
+      {"", 0, 0},       {"", 1, 0},          {"", 2, 0},      {"12", 3, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextToNumber(c.text, c.mode), c.value) << c.text << " mode " << int(c.mode);
+
+  std::string s = "a-b-c-";
+  EXPECT_EQ(RemoveChar(s, '-'), "abc");
+  EXPECT_EQ(s, "abc");
+}
+
+}  // namespace
+}  // namespace pb
