@@ -42,7 +42,7 @@ void SerialFrontEnd::Reset() {
 
 std::vector<SerialChunk> SerialFrontEnd::Receive(const uint8_t* bytes, size_t count, uint64_t nowMs) {
   std::vector<SerialChunk> out;
-  if (!pending_.empty() && nowMs - lastByteMs_ > kFrameGapMs) pending_.clear();
+  if (!pending_.empty() && nowMs > lastByteMs_ + kFrameGapMs) pending_.clear();
   if (count > 0) lastByteMs_ = nowMs;
   pending_.insert(pending_.end(), bytes, bytes + count);
 

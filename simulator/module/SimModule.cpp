@@ -30,6 +30,11 @@ std::vector<QvsMailbox> SimModule::Handle(const QvsMailbox& request) {
   return answers;
 }
 
+void SimModule::SetFamily(uint16_t family, std::unique_ptr<CommandFamily> handler) {
+  std::lock_guard lock(mutex_);
+  families_[family] = std::move(handler);
+}
+
 LedAnswer SimModule::SetLed(uint32_t led, uint8_t state) {
   if (led >= kApplicationLeds || state > kLedFlashing) return LedAnswer::Refused;
   std::lock_guard lock(mutex_);

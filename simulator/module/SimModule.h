@@ -36,6 +36,9 @@ class SimModule {
     return f(state_);
   }
 
+  // Puts a handler in charge of a message family, in place of any before.
+  void SetFamily(uint16_t family, std::unique_ptr<CommandFamily> handler);
+
   // Back to the state after switching on (the bus stays).
   void Reset();
 
