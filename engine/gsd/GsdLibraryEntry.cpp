@@ -39,7 +39,23 @@ int32_t GsdLibraryEntry::MatchGsdKeyword(std::string& line, GsdTextFile& file, c
   return -1;
 }
 
+void GsdLibraryEntry::AddExtUserPrmData(ExtUserPrmData definition) {
+  const auto position = static_cast<uint32_t>(ExtUserPrmDatas.size());
+  extUserPrmDataIndex_.try_emplace(definition.ReferenceNumber, position);
+  ExtUserPrmDatas.push_back(std::move(definition));
+  extUserPrmDataIndexed_ = ExtUserPrmDatas.size();
+}
+
 const ExtUserPrmData* GsdLibraryEntry::FindExtUserPrmData(uint32_t reference) const {
+  // The index answers when it still describes the list; a list filled or
+  // changed another way is searched in order.
+  if (extUserPrmDataIndexed_ == ExtUserPrmDatas.size()) {
+    const auto hit = extUserPrmDataIndex_.find(reference);
+    if (hit != extUserPrmDataIndex_.end() && hit->second < ExtUserPrmDatas.size() &&
+        ExtUserPrmDatas[hit->second].ReferenceNumber == reference) {
+      return &ExtUserPrmDatas[hit->second];
+    }
+  }
   for (const ExtUserPrmData& d : ExtUserPrmDatas) {
     if (d.ReferenceNumber == reference) return &d;
   }

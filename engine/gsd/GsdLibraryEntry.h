@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gsd/GsdKeywords.h"
@@ -123,6 +124,9 @@ struct GsdLibraryEntry {
   // Reads the details of the file once (modules, parameter definitions, texts).
   void ReadGsdFile(const GsdKeywordArrays& keywords);
 
+  // Appends a definition read from the file and keeps the lookup index current.
+  void AddExtUserPrmData(ExtUserPrmData definition);
+
   // The definition / text block with that reference number; nullptr when the
   // file has none (the caller then skips the reference).
   const ExtUserPrmData* FindExtUserPrmData(uint32_t reference) const;
@@ -136,6 +140,13 @@ struct GsdLibraryEntry {
   void ReadExtUserPrmDataBlock(const std::string& line, GsdTextFile& file, const GsdKeywordArrays& keywords);
   void ReadUnitDiagAreaBlock(const std::string& line, GsdTextFile& file);
   void ReadPrmTextBlock(const std::string& line, GsdTextFile& file);
+
+  // Position of the first definition of each reference number in ExtUserPrmDatas,
+  // kept by AddExtUserPrmData: large files have hundreds of definitions and
+  // thousands of references to them. Lookups only read it, so readers on other
+  // threads never change the entry.
+  std::unordered_map<uint32_t, uint32_t> extUserPrmDataIndex_;
+  size_t extUserPrmDataIndexed_ = 0;  // list size the index describes
 };
 
 }  // namespace pb

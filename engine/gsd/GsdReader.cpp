@@ -437,7 +437,7 @@ void GsdLibraryEntry::ReadExtUserPrmDataBlock(const std::string& line, GsdTextFi
     }
     if (ContainsNoCase(inner, "ENDEXTUSERPRMDATA")) break;
   }
-  ExtUserPrmDatas.push_back(std::move(record));
+  AddExtUserPrmData(std::move(record));
 }
 
 void GsdLibraryEntry::ReadUnitDiagAreaBlock(const std::string& line, GsdTextFile& file) {

@@ -80,8 +80,10 @@ bool GsdTextFile::ReadRawLine(std::string_view& line) {
   if (pos_ >= content_.size()) return false;
   const char* begin = content_.data() + pos_;
   const size_t left = content_.size() - pos_;
-  size_t n = 0;
-  while (n < left && begin[n] != '\n' && begin[n] != '\r') ++n;
+  // Most lines end in LF or CR LF: find the LF first, then a CR before it.
+  const void* lf = std::memchr(begin, '\n', left);
+  size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : left;
+  if (const void* cr = std::memchr(begin, '\r', n)) n = static_cast<size_t>(static_cast<const char*>(cr) - begin);
   line = std::string_view(begin, n);
   pos_ += n;
   if (pos_ < content_.size()) {
@@ -163,8 +165,10 @@ std::string_view QuotedText(std::string_view text) {
 bool ContainsNoCase(std::string_view text, std::string_view upperWord) {
   if (upperWord.empty()) return true;
   if (text.size() < upperWord.size()) return false;
+  const char first = upperWord[0];
   for (size_t i = 0; i + upperWord.size() <= text.size(); ++i) {
-    size_t k = 0;
+    if (GsdUpper(text[i]) != first) continue;
+    size_t k = 1;
     while (k < upperWord.size() && GsdUpper(text[i + k]) == upperWord[k]) ++k;
     if (k == upperWord.size()) return true;
   }

@@ -33,8 +33,7 @@ Checked Check(const std::string& content) {
   return c;
 }
 
-const std::string kIdentity =
-    "Vendor_Name=\"Acme\"\nModel_Name=\"  Widget \"\nStation_Type=0\nIdent_Number=0x80A5\n";
+const std::string kIdentity = "Vendor_Name=\"Acme\"\nModel_Name=\"  Widget \"\nStation_Type=0\nIdent_Number=0x80A5\n";
 const std::string kModule = "Module=\"A\" 0x10\n1\nEndModule\n";
 
 // A slave file of the given revision: identity, then `keywords`, then `tail`.
@@ -64,8 +63,7 @@ TEST(GsdChecker, Rules) {
       {"no station type", "#PROFIBUS_DP\nIdent_Number=1\nVendor_Name=\"v\"\nModel_Name=\"m\"\n", -22, "STATION_TYPE"},
       // Masters.
       {"master without poll time-out",
-       "#PROFIBUS_DP\nIdent_Number=1\nVendor_Name=\"v\"\nModel_Name=\"m\"\nStation_Type=1\n", -22,
-       "MIN_POLL_TIMEOUT"},
+       "#PROFIBUS_DP\nIdent_Number=1\nVendor_Name=\"v\"\nModel_Name=\"m\"\nStation_Type=1\n", -22, "MIN_POLL_TIMEOUT"},
       {"master is read only up to its five keywords",
        "#PROFIBUS_DP\nGSD_Revision=3\nIdent_Number=1\nVendor_Name=\"v\"\nModel_Name=\"m\"\nStation_Type=1\n"
        "Min_Poll_Timeout=10\nModule=\"no reference\" 0x10\nEndModule\n",
@@ -142,9 +140,9 @@ TEST(GsdChecker, Rules) {
 }
 
 TEST(GsdChecker, KeepsWhatItReads) {
-  const Checked c = Check(Slave(3,
-                                kDpv1 + "C1_Read_Write_supp=0\nC2_Read_Write_supp=1\nC2_Max_Data_Len=10\n" + kPrmLen +
-                                    "Max_User_Prm_Data_Len=20\nExt_User_Prm_Data_Const(2)=5,6\nFail_Safe=1\n"));
+  const Checked c =
+      Check(Slave(3, kDpv1 + "C1_Read_Write_supp=0\nC2_Read_Write_supp=1\nC2_Max_Data_Len=10\n" + kPrmLen +
+                         "Max_User_Prm_Data_Len=20\nExt_User_Prm_Data_Const(2)=5,6\nFail_Safe=1\n"));
   ASSERT_EQ(c.result, 0) << c.message;
   EXPECT_EQ(c.entry.DPV1_SLAVE, 0u);  // class 2 only: not a DP-V1 slave for the master
   EXPECT_EQ(c.entry.IDENT_NUMBER, 0x80A5);
@@ -163,8 +161,7 @@ TEST(GsdChecker, KeepsWhatItReads) {
 }
 
 TEST(GsdChecker, RefusesOffsetsOutsideTheParameterBytes) {
-  const Checked c =
-      Check(Slave(2, "Ext_User_Prm_Data_Const(-4)=1,2\nExt_User_Prm_Data_Const(242)=7,8,9,10\n"));
+  const Checked c = Check(Slave(2, "Ext_User_Prm_Data_Const(-4)=1,2\nExt_User_Prm_Data_Const(242)=7,8,9,10\n"));
   ASSERT_EQ(c.result, 0);
   ASSERT_EQ(c.entry.GlobalModule.m_ExtUserPrmDataConst.size(), 244u);
   EXPECT_EQ(c.entry.GlobalModule.m_ExtUserPrmDataConst[242], 7);

@@ -128,8 +128,9 @@ TEST_F(GsdEngineTest, RemovingEntries) {
 
 TEST_F(GsdEngineTest, ProjectGsdNamesAndCatalogPaths) {
   dir.Write("s.gsd", SlaveGsd("Bitmap_Device=\"PIC\"\n"));
-  dir.Write("old.gsd", "#Profibus_DP\nVendor_Name=\"Old\"\nModel_Name=\"Timer\"\nStation_Type=0\nIdent_Number=5\n"
-                       "Min_Slave_Intervall=1\nModule=\"A\" 0x10\nEndModule\n");
+  dir.Write("old.gsd",
+            "#Profibus_DP\nVendor_Name=\"Old\"\nModel_Name=\"Timer\"\nStation_Type=0\nIdent_Number=5\n"
+            "Min_Slave_Intervall=1\nModule=\"A\" 0x10\nEndModule\n");
   dir.Write("m.gsd", kMaster);
   ASSERT_EQ(Install(dir.path() + "/s.gsd"), 1);
   ASSERT_EQ(Install(dir.path() + "/old.gsd"), 1);

@@ -127,7 +127,8 @@ TEST_F(GsdRobustnessTest, MutatedVendorFiles) {
     ASSERT_NO_FATAL_FAILURE(Exercise(content)) << "case " << i;
   }
   for (const std::string& whole : files) ASSERT_NO_FATAL_FAILURE(Exercise(whole));
-  RecordProperty("seconds", std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+  RecordProperty("seconds",
+                 std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
 }
 
 TEST_F(GsdRobustnessTest, HostileConstructions) {
@@ -146,8 +147,10 @@ TEST_F(GsdRobustnessTest, HostileConstructions) {
       head + longList + "\n" + module,
       head + continued + "\"\n" + module,
       head + "Ext_User_Prm_Data_Const(2147483647)=1,2\nExt_User_Prm_Data_Const(-2147483648)=1\n" + module,
-      head + "ExtUserPrmData=1 \"a\"\nBitArea(200-255) 99999999999 -5-99999999999\nEndExtUserPrmData\n"
-             "Ext_User_Prm_Data_Ref(0)=1\nUnit_Diag_Bit(99999999999)=\"x\"\nChannel_Diag(-1)=\"y\"\n" + module,
+      head +
+          "ExtUserPrmData=1 \"a\"\nBitArea(200-255) 99999999999 -5-99999999999\nEndExtUserPrmData\n"
+          "Ext_User_Prm_Data_Ref(0)=1\nUnit_Diag_Bit(99999999999)=\"x\"\nChannel_Diag(-1)=\"y\"\n" +
+          module,
       head + "Module=\"big\" " + std::string(300, '9') + "," + std::string(300, 'F') + "\nEndModule\n",
       head + "Module=\"open\" 0x10\nExt_User_Prm_Data_Const(0)=1\n",  // block runs to the end
       head + "PrmText=1\nText(0)=\"never ends\"\n" + module,

@@ -83,7 +83,8 @@ TEST(GsdKeywordMatcher, MainTable) {
         {82, "Module=\"m\" 0x10"},
         {85, "Unit_Diag_Bit(3)=\"x\""},
         {-1, ""}}},
-      {"a letter after the keyword means another word", "#PROFIBUS_DP\nModuleX=1\nVendor_NameS=\"v\"\nRevision=1\n",
+      {"a letter after the keyword means another word",
+       "#PROFIBUS_DP\nModuleX=1\nVendor_NameS=\"v\"\nRevision=1\n",
        {{-1, ""}}},
       {"no section at all", "Vendor_Name=\"v\"\n", {{-1, ""}}},
   };
@@ -101,8 +102,8 @@ TEST(GsdKeywordMatcher, BlockTables) {
                                                           {9, "EndExtUserPrmData"},
                                                           {-1, ""}}));
   KeywordArray empty;
-  EXPECT_EQ(Matches("#PROFIBUS_DP\nVendor_Name=\"v\"\n", empty), (std::vector<std::pair<int32_t, std::string>>{
-                                                                     {-1, ""}}));
+  EXPECT_EQ(Matches("#PROFIBUS_DP\nVendor_Name=\"v\"\n", empty),
+            (std::vector<std::pair<int32_t, std::string>>{{-1, ""}}));
 }
 
 struct NumberCase {
@@ -177,9 +178,9 @@ TEST(GsdTextHelpers, TextToNumberAndRemoveChar) {
     int16_t value;
   };
   const std::vector<Case> cases = {
-      {"123", 0, 123},  {"70000", 0, 4464},  {"12ab", 0, 12}, {"1F", 1, 31},  {"x1f", 1, 31},
-      {"0A", 1, 10},    {"FF", 1, 255},      {"7", 1, 7},     {"\xE9", 2, -23}, {"A", 2, 65},
-      {"", 0, 0},       {"", 1, 0},          {"", 2, 0},      {"12", 3, 0},
+      {"123", 0, 123}, {"70000", 0, 4464}, {"12ab", 0, 12}, {"1F", 1, 31},    {"x1f", 1, 31},
+      {"0A", 1, 10},   {"FF", 1, 255},     {"7", 1, 7},     {"\xE9", 2, -23}, {"A", 2, 65},
+      {"", 0, 0},      {"", 1, 0},         {"", 2, 0},      {"12", 3, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(TextToNumber(c.text, c.mode), c.value) << c.text << " mode " << int(c.mode);
 

@@ -22,9 +22,9 @@ ExtUserPrmData Def(uint32_t ref, uint8_t type, uint8_t first = 0, uint8_t last =
 class UserPrmTest : public ::testing::Test {
  protected:
   UserPrmTest() {
-    entry.ExtUserPrmDatas = {Def(1, dtkw::UNSIGNED16),     Def(2, dtkw::BITAREA, 4, 6), Def(3, dtkw::BIT, 7),
-                             Def(4, dtkw::SIGNED16),       Def(5, dtkw::SIGNED8),       Def(6, dtkw::UNSIGNED32),
-                             Def(7, dtkw::SIGNED32),       Def(8, dtkw::UNSIGNED8),     Def(9, kNoPrmDataType),
+    entry.ExtUserPrmDatas = {Def(1, dtkw::UNSIGNED16),      Def(2, dtkw::BITAREA, 4, 6), Def(3, dtkw::BIT, 7),
+                             Def(4, dtkw::SIGNED16),        Def(5, dtkw::SIGNED8),       Def(6, dtkw::UNSIGNED32),
+                             Def(7, dtkw::SIGNED32),        Def(8, dtkw::UNSIGNED8),     Def(9, kNoPrmDataType),
                              Def(10, dtkw::BITAREA, 40, 50)};
   }
   ModuleRecord With(Bytes constant, std::vector<ExtUserPrmDataValue> values) {
@@ -76,7 +76,12 @@ TEST_F(UserPrmTest, IgnoresWhatTheBytesCannotHold) {
 }
 
 TEST_F(UserPrmTest, ReadsValuesBack) {
-  ModuleRecord m = With({}, {{0, 4, -2}, {2, 5, -1}, {3, 6, static_cast<int32_t>(0x80000001u)}, {7, 7, -5}, {11, 2, 5}, {11, 3, 1},
+  ModuleRecord m = With({}, {{0, 4, -2},
+                             {2, 5, -1},
+                             {3, 6, static_cast<int32_t>(0x80000001u)},
+                             {7, 7, -5},
+                             {11, 2, 5},
+                             {11, 3, 1},
                              {12, 1, 0xBEEF}});
   for (auto& v : m.ExtUserPrmDataObjectRef) v.Value = 0;
   m.ReadBackUserPrmValues(entry);
