@@ -2,6 +2,7 @@
 #include <pugixml.hpp>
 
 #include "core/Engine.h"
+#include "model/BusTimes.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/ProjectFileInternal.h"
@@ -57,6 +58,11 @@ std::string BuildProjectFileBytes(Engine& engine, std::string_view gsdFolder,
     MasterRecord& master = project.Masters[static_cast<size_t>(i)];
     if (!master.IsUsed()) continue;
     project.CurrentMaster = i;
+    // Bus times first: the checksum covers block values (the minimum slave interval
+    // among them) that only the bus-time calculation brings up to date, and a loaded
+    // project must give the checksum it was saved with.
+    BusTimes times;
+    CalcBusTimes(engine, master.Profile == kProfileUserDefined, times);
     const online::ConfigChecksumResult checksum = online::ComputeConfigChecksum(engine, i);
     // A checksum that cannot be built keeps the old one; the save then reports
     // the master's download database file as not written.

@@ -41,6 +41,15 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Where two file contents part (empty when equal), to keep failure messages short.
+inline std::string FirstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return {};
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const size_t from = i < 60 ? 0 : i - 60;
+  return "at byte " + std::to_string(i) + ":\n" + a.substr(from, 120) + "\n--- versus ---\n" + b.substr(from, 120);
+}
+
 class ProjectFileTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,6 +2,8 @@
 // puts the file, the save text and failures that must leave the old file alone.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "ProjectFileTestSupport.h"
 #include "core/Crc32.h"
 
@@ -21,7 +23,183 @@ TEST_F(ProjectSaveTest, SmallProjectMatchesGoldenFileByteForByte) {
   const std::string golden = ReadFile(std::string(PROJECTFILE_GOLDEN_DIR) + "/small_project.xml");
   if (std::getenv("PROJECTFILE_WRITE_GOLDEN"))
     WriteFile(std::string(PROJECTFILE_GOLDEN_DIR) + "/small_project.xml", bytes);
-  EXPECT_EQ(bytes, golden);
+  EXPECT_EQ(FirstDifference(bytes, golden), "");
+}
+
+TEST_F(ProjectSaveTest, SavingTwiceAndSavingALoadedProjectGiveTheSameBytes) {
+  BuildSmallProject();
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0);
+  const std::string first = ReadFile(saved);
+  ASSERT_EQ(Save(SaveText(saved)), 0);
+  EXPECT_EQ(FirstDifference(ReadFile(saved), first), "");
+
+  // A fresh engine with the same catalog reads the file back and writes it unchanged.
+  ResetEngineForTests();
+  ResetGsdForSetup(engine());
+  engine().frame.engineVersionText = "1.0.0 test";
+  InstallReal("siemens_et200m_im153.gsd");
+  InstallReal("janitza_umg96s.gsd");
+  InstallMasterEntry();
+  ASSERT_EQ(Load(saved), 1);
+  std::filesystem::remove(saved);
+  ASSERT_EQ(Save(SaveText(saved)), 0);
+  EXPECT_EQ(FirstDifference(ReadFile(saved), first), "");
+}
+
+TEST_F(ProjectSaveTest, AProjectLivesInAFolderOfItsOwnName) {
+  BuildSmallProject();
+  struct Case {
+    std::string given;
+    std::string savedAs;
+  };
+  const std::vector<Case> cases = {
+      {"/Plant.xml", "/Plant/Plant.xml"},                             // a folder of its own is made
+      {"/Plant/Plant.xml", "/Plant/Plant.xml"},                       // and used as it is
+      {"/MyPlant/Plant.xml", "/MyPlant/Plant/Plant.xml"},             // a folder that only ends alike is not its own
+      {"/Plants/Plant/Plant.xml", "/Plants/Plant/Plant.xml"},         // saved in place, not one folder deeper
+      {"/Hall 1, Line 2.xml", "/Hall 1, Line 2/Hall 1, Line 2.xml"},  // commas and blanks belong to the name
+  };
+  std::filesystem::create_directories(dir() + "/MyPlant");
+  std::filesystem::create_directories(dir() + "/Plants/Plant");
+  for (const Case& c : cases) {
+    std::string saved;
+    ASSERT_EQ(Save(SaveText(dir() + c.given), &saved), 0) << c.given;
+    EXPECT_EQ(saved, dir() + c.savedAs) << c.given;
+    EXPECT_TRUE(std::filesystem::is_regular_file(saved)) << c.given;
+    // The temporary file is gone; each master's download database lies beside the project.
+    const std::string base = std::filesystem::path(saved).stem().string();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(saved).parent_path() / (base + "New.xml")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(saved + "_Hall A.ddb")) << c.given;
+    EXPECT_TRUE(std::filesystem::is_regular_file(saved + "_Hall B.ddb")) << c.given;
+  }
+}
+
+TEST_F(ProjectSaveTest, SaveTextFields) {
+  BuildSmallProject();
+  auto& file = engine().project.file;
+
+  // Only a path: refused, nothing written.
+  EXPECT_EQ(Save(dir() + "/Plant.xml"), -1);
+  EXPECT_FALSE(std::filesystem::exists(dir() + "/Plant"));
+
+  // Path and GSD folder: no GUIVersion element, the version stays.
+  file.ProjectGuiVersion = "1.9.0";
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml", ""), &saved), 0);
+  EXPECT_EQ(ReadFile(saved).find("GUIVersion"), std::string::npos);
+  EXPECT_EQ(file.ProjectGuiVersion, "1.9.0");
+  EXPECT_EQ(file.SavedProjectCrc, Crc32(ReadFile(saved)));
+
+  // With a version it is written and becomes the project's version.
+  ASSERT_EQ(Save(SaveText(saved, "2.1.0")), 0);
+  EXPECT_NE(ReadFile(saved).find("<GUIVersion Value=\"2.1.0\"/>\r\n"), std::string::npos);
+  EXPECT_EQ(file.ProjectGuiVersion, "2.1.0");
+
+  // Remember flag 0: the file is written, but neither version nor checksum change.
+  const uint32_t crc = file.SavedProjectCrc;
+  Master(1).Comment = "changed";
+  ASSERT_EQ(Save(SaveText(saved, "3.0.0") + "@0"), 0);
+  EXPECT_NE(ReadFile(saved).find("3.0.0"), std::string::npos);
+  EXPECT_EQ(file.ProjectGuiVersion, "2.1.0");
+  EXPECT_EQ(file.SavedProjectCrc, crc);
+}
+
+TEST_F(ProjectSaveTest, EmptyProjectHasTheDocumentValuesOnly) {
+  std::string saved;
+  ASSERT_EQ(Save(dir() + "/Empty.xml@" + kGsdFolderText + "@2.1.0", &saved), 0);
+  EXPECT_EQ(ReadFile(saved),
+            "<?xml version=\"1.0\"?>\r\n<ZEP_PROFIBUS_CONFIGURATION>\r\n<GSDPathName Value=\"/opt/trellan/GSD\"/>\r\n"
+            "<GUIVersion Value=\"2.1.0\"/>\r\n<DLLVersion Value=\"1.0.0 test\"/>\r\n</ZEP_PROFIBUS_CONFIGURATION>\r\n");
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+}
+
+TEST_F(ProjectSaveTest, AFailedSaveLeavesThePreviousFileAsItWas) {
+  BuildSmallProject();
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0);
+  const std::string before = ReadFile(saved);
+  const uint32_t crc = engine().project.file.SavedProjectCrc;
+
+  // The temporary file cannot be made (a folder of that name is in the way).
+  std::filesystem::create_directories(dir() + "/Plant/PlantNew.xml/blocked");
+  Master(1).Comment = "lost?";
+  std::string answer;
+  EXPECT_EQ(Save(SaveText(saved), &answer), -26);
+  EXPECT_EQ(answer, saved);
+  EXPECT_EQ(ReadFile(saved), before);
+  EXPECT_EQ(engine().project.file.SavedProjectCrc, crc);
+  EXPECT_NE(engine().error.Snapshot().lastErrorText.find("PlantNew.xml"), std::string::npos);
+
+  // The project file cannot be replaced (a folder stands where it should go).
+  std::filesystem::create_directories(dir() + "/Other/Other.xml/blocked");
+  EXPECT_EQ(Save(SaveText(dir() + "/Other/Other.xml")), -26);
+  EXPECT_TRUE(std::filesystem::is_directory(dir() + "/Other/Other.xml/blocked"));
+  EXPECT_FALSE(std::filesystem::exists(dir() + "/Other/OtherNew.xml"));
+}
+
+TEST_F(ProjectSaveTest, SaveSetsTheHighestStationAddressByProfile) {
+  BuildSmallProject();  // master 1 has slaves up to address 5
+  struct Case {
+    uint32_t profile;
+    uint8_t before;
+    uint8_t after;
+  };
+  const std::vector<Case> cases = {
+      {kProfileSingleMaster, 90, 5}, {kProfileDpFmsMaster, 2, 5},   {kProfileDpFmsMaster, 90, 90},
+      {kProfileUserDefined, 2, 2},   {kProfileUserDefined, 90, 90},
+  };
+  for (const Case& c : cases) {
+    Master(1).Profile = c.profile;
+    Master(1).Block.HSA = c.before;
+    ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml")), 0);
+    EXPECT_EQ(Master(1).Block.HSA, c.after) << "profile " << c.profile << " from " << int{c.before};
+  }
+}
+
+TEST_F(ProjectSaveTest, UserDefinedProfileWritesTheStoredWatchdog) {
+  BuildSmallProject();
+  Master(1).Profile = kProfileUserDefined;
+  Master(1).StoredWatchdog = 123456;
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0);
+  EXPECT_NE(ReadFile(saved).find("<mRecord_Watchdog Value=\"123456\"/>"), std::string::npos);
+  EXPECT_EQ(Master(1).StoredWatchdog, 123456u);
+  // The slaves stand in address order after a save.
+  EXPECT_EQ(Master(1).Slaves[0].Address, 3u);
+  EXPECT_EQ(Master(1).Slaves[1].Address, 5u);
+}
+
+std::vector<int32_t> gIdentifyModes;
+int32_t FakeIdentify(int32_t mode, int32_t, void*) {
+  gIdentifyModes.push_back(mode);
+  return 0;
+}
+
+TEST_F(ProjectSaveTest, HostIdentificationChangesTheRootName) {
+  BuildSmallProject();
+  std::string zepFile;
+  ASSERT_EQ(Save(SaveText(dir() + "/Zep.xml"), &zepFile), 0);
+
+  engine().frame.link.kestraIdentify = &FakeIdentify;
+  gIdentifyModes.clear();
+  std::string rqFile;
+  ASSERT_EQ(Save(SaveText(dir() + "/Rq.xml"), &rqFile), 0);
+  EXPECT_EQ(ReadFile(rqFile).find("<RQ_PROFIBUS_CONFIGURATION>"), 23u);
+  // The save announces itself once, after the download records were built.
+  ASSERT_FALSE(gIdentifyModes.empty());
+  EXPECT_EQ(std::count(gIdentifyModes.begin(), gIdentifyModes.end(), 2), 1);
+  EXPECT_EQ(gIdentifyModes.back(), 2);
+
+  // With the hook both roots load; without it only the plain one.
+  Text gsd(zepFile);
+  EXPECT_EQ(PBCORE_LoadXML_GSDPath(gsd.t()), 1);
+  Text gsd2(rqFile);
+  EXPECT_EQ(PBCORE_LoadXML_GSDPath(gsd2.t()), 1);
+  engine().frame.link.kestraIdentify = nullptr;
+  Text gsd3(rqFile);
+  EXPECT_EQ(PBCORE_LoadXML_GSDPath(gsd3.t()), -1);
+  EXPECT_EQ(Load(rqFile), -1);
 }
 
 }  // namespace
