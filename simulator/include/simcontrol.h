@@ -73,6 +73,30 @@ SIM_API int32_t SIM_ModuleLed(int32_t pathId, uint32_t led);
 /* Copies bytes of a module's memory area; 0 or -1. */
 SIM_API int32_t SIM_ModuleRead(int32_t pathId, int32_t area, uint32_t offset, void* buffer, uint32_t length);
 
+/* The configuration database a module received, for tests: whether a download
+ * ended it, the checksum the end mail carried (8 hex digits), the checksum the
+ * module recomputed over what it received, the master record and how many
+ * slave records it holds. */
+typedef struct SimDatabase {
+  int32_t complete;
+  int32_t initialised;
+  char checksumText[9];
+  uint32_t recomputedChecksum;
+  uint8_t masterRecord[96];
+  int32_t slaveCount;
+} SimDatabase;
+
+typedef int32_t (*SIM_ModuleDatabase_t)(int32_t pathId, SimDatabase* out);
+typedef int32_t (*SIM_ModuleSlaveRecord_t)(int32_t pathId, int32_t index, uint8_t* address, void* buffer,
+                                           uint32_t capacity);
+
+/* 0, or -1 when there is no such module. */
+SIM_API int32_t SIM_ModuleDatabase(int32_t pathId, SimDatabase* out);
+/* The slave record at `index` (in the order received): its station address and
+ * bytes; the record's length, or -1 when there is none or it does not fit. */
+SIM_API int32_t SIM_ModuleSlaveRecord(int32_t pathId, int32_t index, uint8_t* address, void* buffer,
+                                      uint32_t capacity);
+
 #ifdef __cplusplus
 }
 #endif

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ModuleMemory.h"
+#include "ModuleRunState.h"
 #include "SimBus.h"
 
 namespace sim {
@@ -25,6 +26,7 @@ struct ModuleState {
   std::array<uint8_t, kApplicationLeds> leds{};
   std::array<bool, 4> areaRequested{};
   uint16_t dpramSize = 0;
+  ModuleRunState run;
 };
 
 }  // namespace sim

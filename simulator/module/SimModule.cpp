@@ -1,6 +1,8 @@
 #include "SimModule.h"
 
+#include "FieldbusCommands.h"
 #include "MemoryCommands.h"
+#include "ModuleCommands.h"
 #include "SimMail.h"
 
 namespace sim {
@@ -10,6 +12,9 @@ SimModule::SimModule(int32_t pathId, const BusDescription& bus, std::shared_ptr<
   // One handler per message family; a family without one is refused as a
   // whole.
   families_[kFamilyMemory] = std::make_unique<MemoryCommands>();
+  families_[kFamilyModule] = std::make_unique<ModuleCommands>();
+  families_[kFamilyFieldbus] = std::make_unique<FieldbusCommands>();
+  families_[kFamilyRestart] = std::make_unique<RestartCommand>();
 }
 
 std::vector<QvsMailbox> SimModule::Handle(const QvsMailbox& request) {

@@ -1,0 +1,225 @@
+// The online functions end to end: the engine, the link library and the
+// simulated master module, over the driver path and over the serial path.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "FakeModule.h"
+#include "OnlineFixture.h"
+#include "core/Setup.h"
+#include "online/Download.h"
+#include "pbcore.h"
+#include "simcontrol.h"
+
+namespace {
+
+constexpr int32_t kDriverPath = 1;
+constexpr int32_t kSerialPath = 2;
+
+std::string BinDir() {
+  const char* dir = std::getenv("TRELLAN_BIN_DIR");
+  return dir != nullptr ? dir : ".";
+}
+
+// The control interface of the stand-in that holds the path's module.
+struct Control {
+  explicit Control(int32_t pathId) {
+    const std::string file = BinDir() + (pathId == kDriverPath ? "/libzepqvs.so" : "/libzeptprtr.so");
+    library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return;
+    inject = reinterpret_cast<SIM_InjectFault_t>(dlsym(library, "SIM_InjectFault"));
+    clear = reinterpret_cast<SIM_ClearFaults_t>(dlsym(library, "SIM_ClearFaults"));
+    reset = reinterpret_cast<SIM_ResetModules_t>(dlsym(library, "SIM_ResetModules"));
+    database = reinterpret_cast<SIM_ModuleDatabase_t>(dlsym(library, "SIM_ModuleDatabase"));
+    slaveRecord = reinterpret_cast<SIM_ModuleSlaveRecord_t>(dlsym(library, "SIM_ModuleSlaveRecord"));
+  }
+  ~Control() {
+    if (library != nullptr) dlclose(library);
+  }
+  void* library = nullptr;
+  SIM_InjectFault_t inject = nullptr;
+  SIM_ClearFaults_t clear = nullptr;
+  SIM_ResetModules_t reset = nullptr;
+  SIM_ModuleDatabase_t database = nullptr;
+  SIM_ModuleSlaveRecord_t slaveRecord = nullptr;
+};
+
+// Real time for the module's answers, but the engine's fixed waits (the
+// module's settle time, the pauses between polls) shortened to a millisecond.
+class FastClock final : public pb::online::Clock {
+ public:
+  uint64_t NowMs() override { return system_.NowMs(); }
+  void SleepMs(uint32_t ms) override { system_.SleepMs(ms > 0 ? 1 : 0); }
+  std::chrono::system_clock::time_point WallNow() override { return system_.WallNow(); }
+
+ private:
+  pb::online::SystemClock system_;
+};
+
+class SimulatorTest : public ::testing::TestWithParam<int32_t> {
+ protected:
+  void SetUp() override {
+    pb::ResetEngineForTests();
+    folder = std::filesystem::temp_directory_path() /
+             ("trellan-sim-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // The engine loads the link library from its own folder; the stand-ins
+    // come from the link library's folder.
+    ASSERT_EQ(pb::Setup("libqvmlink.so?" + folder.string()).code, 0);
+    control = std::make_unique<Control>(GetParam());
+    ASSERT_NE(control->library, nullptr) << dlerror();
+    ASSERT_NE(control->database, nullptr);
+    control->reset();
+    control->clear();
+    // Waits and module time-outs of the engine pass at once.
+    pb::GetEngine().online.clock = clock;
+
+    pb::Engine& e = pb::GetEngine();
+    e.gsd.GsdLibrary.push_back(fake::MasterGsd());
+    e.gsd.GsdLibrary.push_back(fake::SlaveGsd());
+    pb::MasterRecord& m = e.project.Masters[0];
+    m.Name = "Master1";
+    m.PB_Name = "Bus 1";
+    m.GSDFileName = "master.gsd";
+    m.Block.StationAddress = 1;
+    m.lPathId = GetParam();
+    m.SerialNumber = GetParam() == kDriverPath ? 0x00A10001 : 0x00A10002;
+    m.SNRValid = 1;
+  }
+
+  void TearDown() override {
+    pb::online::JoinDownloadThread(pb::GetEngine());
+    PBCORE_EndInit();
+    control.reset();
+    PBCORE_Exit();
+    pb::ResetEngineForTests();
+    std::filesystem::remove_all(folder);
+  }
+
+  pb::MasterRecord& master() { return pb::GetEngine().project.Masters[0]; }
+
+  int32_t Download() {
+    const int32_t steps = PBCORE_CfgDownload(1);
+    if (steps < 0) return steps;
+    int32_t remaining = steps;
+    int32_t result = 0;
+    do {
+      result = PBCORE_GetDownloadProgress(&remaining);
+    } while (remaining > 0 && result >= 0);
+    pb::online::JoinDownloadThread(pb::GetEngine());
+    return PBCORE_GetDownloadProgress(&remaining);
+  }
+
+  SimDatabase Database() {
+    SimDatabase db{};
+    EXPECT_EQ(control->database(GetParam(), &db), 0);
+    return db;
+  }
+
+  std::filesystem::path folder;
+  std::shared_ptr<FastClock> clock = std::make_shared<FastClock>();
+  std::unique_ptr<Control> control;
+};
+
+TEST_P(SimulatorTest, DownloadStoresWhatTheDatabaseFileHolds) {
+  master().Slaves.push_back(fake::Slave(17, {fake::Module({0x13}, 0, 0, {0xAA}), fake::Module({0x23, 0x10}, 4, 0)}));
+  master().Slaves.push_back(fake::Slave(3, {fake::Module({0x30}, 5, 4)}));
+  // A record of more than one frame.
+  master().Slaves.push_back(fake::Slave(5, {fake::Module({0x17}, 6, 0, std::vector<uint8_t>(200, 0x11)),
+                                            fake::Module(std::vector<uint8_t>(60, 0x10), 30, 0)}));
+  std::vector<char> version(16, 0);
+  PbcoreText text{version.data(), 5, 15};
+  std::copy_n("3.1.0", 5, version.data());
+  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  EXPECT_EQ(Download(), 0);
+
+  const SimDatabase db = Database();
+  EXPECT_EQ(db.complete, 1);
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08X", db.recomputedChecksum);
+  EXPECT_STREQ(db.checksumText, hex);  // the engine's checksum covers exactly what was sent
+  ASSERT_EQ(db.slaveCount, 3);
+
+  const std::string project = (folder / "plant.xml").string();
+  ASSERT_EQ(pb::online::WriteDatabaseFile(pb::GetEngine(), 0, project), 1);
+  const std::string ddb = fake::ReadFile(project + "_Bus 1.ddb");
+  EXPECT_EQ(ddb.substr(0, 9), std::string(hex) + "\n");
+  EXPECT_EQ(ddb.substr(9 + 32, 96), std::string(reinterpret_cast<const char*>(db.masterRecord), 96));
+  // The module's records, frame by frame, are the file's mails.
+  size_t at = 9 + 288;
+  for (int32_t i = 0; i < db.slaveCount; ++i) {
+    std::vector<uint8_t> record(2048);
+    uint8_t address = 0;
+    const int32_t n = control->slaveRecord(GetParam(), i, &address, record.data(), 2048);
+    ASSERT_GT(n, 0);
+    for (int32_t from = 0; from < n; from += 256) {
+      const auto mail = pb::online::MailboxMessage::FromWire(*reinterpret_cast<const QvsMailbox*>(ddb.data() + at));
+      EXPECT_EQ(mail.aiExtended[0] >> 8, address);
+      EXPECT_TRUE(std::equal(mail.Data().begin(), mail.Data().end(), record.begin() + from));
+      at += 288;
+    }
+  }
+  EXPECT_EQ(at, ddb.size());
+}
+
+TEST_P(SimulatorTest, InitialisationWaitsForTheBusyModuleAndStartsIt) {
+  std::vector<char> version(16, 0);
+  PbcoreText text{version.data(), 0, 15};
+  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  EXPECT_EQ(PBCORE_InitMaster(1, 1, -1), 1);
+  const SimDatabase db = Database();
+  EXPECT_EQ(db.complete, 1);
+  EXPECT_EQ(db.slaveCount, 0);
+  EXPECT_EQ(db.initialised, 1);
+  EXPECT_EQ(PBCORE_IsMasterInitialized(1), 1);
+  // A restarted module is busy for a while.
+  EXPECT_EQ(PBCORE_RestartMaster(), 1);
+  EXPECT_EQ(PBCORE_IsMasterInitialized(1), 0);
+  // The demo bus's station 3 runs two identifiers.
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  PbcoreText cfg{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  EXPECT_EQ(PBCORE_GetConfigData(3, &cfg), 1);
+  EXPECT_EQ(std::string(buffer.data(), cfg.length), "017@033@");
+  EXPECT_EQ(PBCORE_EndInit(), 1);
+}
+
+TEST_P(SimulatorTest, ModuleWithoutDatabaseAnswersMinusOne) {
+  std::vector<char> version(16, 0);
+  PbcoreText text{version.data(), 0, 15};
+  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  EXPECT_EQ(PBCORE_IsMasterInitialized(1), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SimulatorTest, ::testing::Values(kDriverPath, kSerialPath),
+                         [](const auto& info) { return info.param == kDriverPath ? "Driver" : "Serial"; });
+
+class DriverPathFailureTest : public SimulatorTest {};
+
+TEST_P(DriverPathFailureTest, SendFailureEndsTheDownloadAndKeepsThePathOpen) {
+  master().Slaves.push_back(fake::Slave(3, {fake::Module({0x30}, 5, 4)}));
+  std::vector<char> version(16, 0);
+  PbcoreText text{version.data(), 0, 15};
+  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  const SimFault fault{SIM_FAULT_STATUS, 1, 0x2222, 0, "QVS_SendMail"};
+  ASSERT_EQ(control->inject(&fault), 0);
+  EXPECT_EQ(Download(), PBCORE_ERR_COMMUNICATION);
+  int32_t written = 0, ext = 0;
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  PbcoreText error{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  EXPECT_EQ(PBCORE_GetExtErrorInfo(&written, &ext, &error), 0x2222);
+  EXPECT_EQ(std::string(buffer.data(), error.length), "Error code = 0x2222\n");
+  EXPECT_EQ(written, 1);
+  EXPECT_NE(pb::GetEngine().online.openPath.load(), nullptr);
+  EXPECT_EQ(PBCORE_EndInit(), 1);
+  EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DriverPathFailureTest, ::testing::Values(kDriverPath),
+                         [](const auto&) { return "Driver"; });
+
+}  // namespace
