@@ -124,8 +124,8 @@ int64_t ParseInt64Prefix(std::string_view text) {
   constexpr uint64_t kLimit = uint64_t{std::numeric_limits<int64_t>::max()} + 1;
   uint64_t value = 0;
   for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-    if (value > kLimit) value = kLimit;
+    const auto digit = static_cast<uint64_t>(text[i] - '0');
+    value = value > (kLimit - digit) / 10 ? kLimit : value * 10 + digit;
   }
   if (negative) return value >= kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(value);
   return value >= kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(value);

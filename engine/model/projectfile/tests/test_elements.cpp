@@ -1,0 +1,250 @@
+// The element rules one by one: value texts, group masks, byte lists, ranges,
+// tag and user parameter value elements, and reading the module element.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "model/Records.h"
+#include "model/projectfile/Elements.h"
+#include "model/projectfile/ProjectFileState.h"
+#include "model/projectfile/ValueElement.h"
+
+namespace pb::projectfile {
+namespace {
+
+std::string Serialize(pugi::xml_node node) {
+  struct Writer : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+  } writer;
+  node.print(writer, "", pugi::format_raw);
+  return writer.out;
+}
+
+// The first element of a document parsed as the project file loader parses it.
+struct Parsed {
+  pugi::xml_document doc;
+  explicit Parsed(const std::string& xml) {
+    EXPECT_TRUE(doc.load_string(xml.c_str(), pugi::parse_cdata | pugi::parse_escapes)) << xml;
+  }
+  pugi::xml_node root() { return doc.first_child(); }
+};
+
+TEST(ValueElementTest, IntegerAndTextValuesAreFollowedByALineBreak) {
+  pugi::xml_document doc;
+  pugi::xml_node parent = doc.append_child("P");
+  WriteIntValue(parent, "A", -2147483647 - 1);
+  WriteTextValue(parent, "B", "M\xfcller & <Co>");
+  WriteValueHoldingBreak(parent, "C", "0");
+  EXPECT_EQ(
+      Serialize(parent),
+      "<P><A Value=\"-2147483648\"/>\r\n<B Value=\"M\xc3\xbcller &amp; &lt;Co>\"/>\r\n<C Value=\"0\">\r\n</C></P>");
+}
+
+TEST(ValueElementTest, ReadersTakeTheFirstAttributeWhateverItsName) {
+  Parsed p("<P><A Val=\" 12abc\"/><B Value=\"x7\"/><C Value=\"-5\" Other=\"9\"/><D/></P>");
+  pugi::xml_node a = p.root().child("A");
+  EXPECT_EQ(IntValue(a), 12);
+  EXPECT_EQ(IntValue(p.root().child("B")), 0);
+  EXPECT_EQ(IntValue(p.root().child("C")), -5);
+  EXPECT_THROW(IntValue(p.root().child("D")), MalformedProjectFile);
+  EXPECT_EQ(ParseInt64Prefix("2147483649"), 2147483649LL);
+  EXPECT_EQ(ParseInt64Prefix("-99999999999999999999999"), INT64_MIN);
+}
+
+TEST(ValueElementTest, TextsAreLatin1InsideAndUtf8InTheFile) {
+  std::string all;
+  for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
+  EXPECT_EQ(Utf8ToLatin1(Latin1ToUtf8(all)), all);
+  // A character beyond Latin-1 becomes '?'; bytes of an older single-byte file stay as they were.
+  EXPECT_EQ(Utf8ToLatin1("\xe2\x82\xac 5"), "? 5");
+  EXPECT_EQ(Utf8ToLatin1("Pr\xfc"
+                         "fstand \xc3"),
+            "Pr\xfc"
+            "fstand \xc3");
+  EXPECT_EQ(Utf8ToLatin1("\xc0\x80"), "\xc0\x80");  // an overlong form is no character
+}
+
+TEST(ValueElementTest, GroupMasks) {
+  EXPECT_EQ(MaskText(0), "00000000");
+  EXPECT_EQ(MaskText(255), "11111111");
+  EXPECT_EQ(MaskText(0x81), "10000001");
+  EXPECT_EQ(MaskText(0x04), "00000100");
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"00000101", 5}, {"12", 12},       {"300", 44},     {"5", 5},          {"00000x11", 3},
+      {"11x00000", 0}, {"000000011", 1}, {"0000a101", 5}, {"10000001", 129}, {"", 0},
+  };
+  for (const auto& [text, mask] : cases) EXPECT_EQ(ParseMaskText(text), mask) << text;
+}
+
+TEST(ValueElementTest, ByteListsAndRanges) {
+  EXPECT_EQ(ByteListText({1, 171, 16}), "0x01 0xAB 0x10");
+  EXPECT_EQ(ByteListText({}), "");
+  const std::vector<uint8_t> three = {1, 171, 16};
+  EXPECT_EQ(ParseByteListText("0x01,0xab;0x10"), three);
+  EXPECT_EQ(ParseByteListText("1 AB 10"), three);
+  EXPECT_EQ(ParseByteListText("  0x0A\t0a\nA ,, "), (std::vector<uint8_t>{10, 10, 10}));
+  EXPECT_TRUE(ParseByteListText("").empty());
+  EXPECT_THROW(ParseByteListText("0x01 0xZZ"), MalformedProjectFile);
+  std::string longest;
+  for (int i = 0; i < 1638; ++i) longest += i ? " 0x01" : "0x01";
+  EXPECT_EQ(ParseByteListText(longest).size(), 1638u);
+  EXPECT_THROW(ParseByteListText(longest + " 0x01"), MalformedProjectFile);
+
+  EXPECT_EQ(RangeText(12, 0), "-");
+  EXPECT_EQ(RangeText(12, 1), "12");
+  EXPECT_EQ(RangeText(12, 4), "12..15");
+  EXPECT_EQ(ParseRangeText("-"), 0);
+  EXPECT_EQ(ParseRangeText("12..15"), 12);
+  EXPECT_EQ(ParseRangeText("12"), 12);
+  EXPECT_EQ(ParseRangeText("abc"), 0);
+}
+
+TEST(TagElementTest, WritesFiveValuesAndReadsThemBack) {
+  TagRecord speed;
+  speed.Name = "Speed";
+  speed.Type = 8;  // INT
+  speed.SetStartPos(20);
+  speed.SetEndPos(37);
+  speed.Format = 1;
+  pugi::xml_document doc;
+  pugi::xml_node element = doc.append_child("m_InputTagList");
+  WriteTagElement(speed, element);
+  EXPECT_EQ(Serialize(element),
+            "<m_InputTagList><Name Value=\"Speed\"/>\r\n<typeName Value=\"INT\"/>\r\n<StartPos Value=\"20\"/>\r\n"
+            "<EndPos Value=\"37\"/>\r\n<Format Value=\"1\"/>\r\n</m_InputTagList>");
+
+  Parsed p(Serialize(element));
+  TagRecord back;
+  LoadInfoList info;
+  ReadTagElement(back, p.root(), info);
+  EXPECT_EQ(back.Name, "Speed");
+  EXPECT_EQ(back.Type, 8u);
+  EXPECT_EQ(back.StartPos, 20);
+  EXPECT_EQ(back.EndPos, 37);
+  EXPECT_EQ(back.Format, 1);
+  EXPECT_EQ(back.FirstByte, speed.FirstByte);
+  EXPECT_EQ(back.LastByte, speed.LastByte);
+  EXPECT_EQ(back.BitLength, speed.BitLength);
+  EXPECT_TRUE(info.lines.empty());
+}
+
+TEST(TagElementTest, LegacyElementsAndTypeNames) {
+  struct Case {
+    std::string children;
+    uint32_t type;
+    int format;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"<Name Value=\"Flow\"/><VariantTyp Value=\"18\"/>", 14, 0, {"Tag: Flow VariantType: 18 -> DataType: UINT"}},
+      {"<Name Value=\"Flow\"/><VariantTyp Value=\"25\"/>", 0, 0, {"Tag: Flow VariantType 25 -> DataType: EMPTY"}},
+      {"<Name Value=\"Flow\"/><VariantTyp Value=\"-3\"/>", 0, 0, {"Tag: Flow VariantType -3 -> DataType: EMPTY"}},
+      // The line names the tag as it stands when the code is met.
+      {"<VariantTyp Value=\"4\"/><Name Value=\"Flow\"/>",
+       9,
+       0,
+       {"Tag: no valid Tag! VariantType: 4 -> DataType: REAL"}},
+      // Whichever type element comes last wins.
+      {"<VariantTyp Value=\"2\"/><typeName Value=\"WORD\"/>",
+       15,
+       0,
+       {"Tag: no valid Tag! VariantType: 2 -> DataType: INT"}},
+      {"<typeName Value=\"EMPTY\"/>", 0, 0, {}},
+      {"<typeName Value=\"int\"/><typeName Value=\"Real\"/>", 0, 0, {}},
+      {"<hbf Value=\"1\"/><SignFlag Value=\"1\"/><Comment Value=\"x\"/>", 0, 1, {}},
+      {"<Format Value=\"256\"/>", 0, 0, {}},
+      {"<Format Value=\"259\"/>", 0, 3, {}},
+  };
+  for (const Case& c : cases) {
+    Parsed p("<m_OutputTagList>" + c.children + "</m_OutputTagList>");
+    TagRecord tag;
+    LoadInfoList info;
+    ReadTagElement(tag, p.root(), info);
+    EXPECT_EQ(tag.Type, c.type) << c.children;
+    EXPECT_EQ(tag.Format, c.format) << c.children;
+    EXPECT_EQ(info.lines, c.lines) << c.children;
+  }
+}
+
+TEST(TagElementTest, AnEmptyElementGivesTheDefaultTag) {
+  Parsed p("<m_InputTagList/>");
+  TagRecord tag;
+  LoadInfoList info;
+  ReadTagElement(tag, p.root(), info);
+  const TagRecord fresh;
+  EXPECT_EQ(tag.Name, fresh.Name);
+  EXPECT_EQ(tag.BitLength, fresh.BitLength);
+  EXPECT_EQ(tag.FirstByteKeepMask, fresh.FirstByteKeepMask);
+}
+
+TEST(UserPrmValueElementTest, WriteAndReadRules) {
+  pugi::xml_document doc;
+  pugi::xml_node element = doc.append_child("ExtUserPrmDataObjectRef");
+  WriteUserPrmValueElement({0, 1, -1}, element);
+  EXPECT_EQ(Serialize(element),
+            "<ExtUserPrmDataObjectRef><m_ExtUserPrmDataOffset Value=\"0\"/>\r\n<m_ExtUserPrmDataRef Value=\"1\"/>\r\n"
+            "<Value Value=\"-1\"/>\r\n</ExtUserPrmDataObjectRef>");
+
+  Parsed p("<E><Extra/><Value V=\"2\"/><m_ExtUserPrmDataRef Value=\"12\"/><m_ExtUserPrmDataOffset Value=\"3\"/></E>");
+  ExtUserPrmDataValue value;
+  ReadUserPrmValueElement(value, p.root());
+  EXPECT_EQ(value, (ExtUserPrmDataValue{3, 12, 2}));
+
+  Parsed missing("<E><m_ExtUserPrmDataOffset Value=\"4\"/></E>");
+  ExtUserPrmDataValue kept{0, 7, 9};
+  ReadUserPrmValueElement(kept, missing.root());
+  EXPECT_EQ(kept, (ExtUserPrmDataValue{4, 7, 9}));
+}
+
+TEST(ModuleElementTest, ReadingTwoElementsAppendsListsAndReplacesBytes) {
+  const std::string first =
+      "<Module><Name Value=\"A\"/><CfgData Value=\"0x13\"/><m_FinalUserPrmData Value=\"0x01 0x02\"/>"
+      "<ExtUserPrmDataObjectRef><Value Value=\"1\"/></ExtUserPrmDataObjectRef>"
+      "<m_InputTagList><Name Value=\"T1\"/></m_InputTagList><InputDPRAddress Value=\"12..15\"/></Module>";
+  const std::string second =
+      "<Module><Name Value=\"B\"/><CfgData Value=\"0x20\"/>"
+      "<ExtUserPrmDataObjectRef><Value Value=\"2\"/></ExtUserPrmDataObjectRef>"
+      "<m_OutputTagList><Name Value=\"T2\"/></m_OutputTagList><OutputDPRAddress Value=\"7..99\"/></Module>";
+  ModuleRecord module;
+  LoadInfoList info;
+  Parsed a(first);
+  ReadModuleElement(module, a.root(), info);
+  EXPECT_EQ(module.InputBytes, 4u);  // 0x13: four input bytes
+  EXPECT_EQ(module.InputDPRAddress, 12);
+  Parsed b(second);
+  ReadModuleElement(module, b.root(), info);
+  EXPECT_EQ(module.Name, "B");
+  EXPECT_EQ(module.CfgData, (std::vector<uint8_t>{0x20}));
+  EXPECT_EQ(module.InputBytes, 0u);
+  EXPECT_EQ(module.OutputBytes, 1u);  // the count comes from the bytes, not the range
+  EXPECT_EQ(module.OutputDPRAddress, 7);
+  EXPECT_EQ(module.m_FinalUserPrmData, (std::vector<uint8_t>{1, 2}));  // not rebuilt from the values
+  ASSERT_EQ(module.ExtUserPrmDataObjectRef.size(), 2u);
+  EXPECT_EQ(module.m_InputTagList.size(), 1u);
+  EXPECT_EQ(module.m_OutputTagList.size(), 1u);
+}
+
+TEST(ModuleElementTest, LineBreaksOfAModuleWithTwoInputTags) {
+  ModuleRecord module;
+  module.CfgData = {0x13};
+  module.InputDPRAddress = 12;
+  module.m_InputTagList.resize(2);
+  pugi::xml_document doc;
+  pugi::xml_node element = doc.append_child("Module");
+  WriteModuleElement(module, element);
+  const std::string xml = Serialize(element);
+  EXPECT_NE(xml.find("<m_FinalUserPrmData Value=\"\"/><m_InputTagList>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("</m_InputTagList><m_InputTagList>"), std::string::npos) << xml;
+  EXPECT_NE(
+      xml.find("</m_InputTagList>\r\n\r\n<InputDPRAddress Value=\"12..15\"/>\r\n<OutputDPRAddress Value=\"-\"/>\r\n"
+               "</Module>"),
+      std::string::npos)
+      << xml;
+  EXPECT_EQ(xml.find("m_OutputTagList"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pb::projectfile
