@@ -29,6 +29,9 @@ enum {
   PBMASTER_HSBY_SWITCHOVERTIME = 17
 };
 
+/* DprBaseOperation of PBCORE_GetSetModuleDPRBase. */
+enum { INPUT_DPR_SET = 0, INPUT_DPR_GET = 1, OUTPUT_DPR_SET = 2, OUTPUT_DPR_GET = 3 };
+
 /* SlavePropertyId of PBCORE_GetSetSlaveProperty. */
 enum {
   SLAVE_NAME = 0,
@@ -63,6 +66,25 @@ enum {
   X(PBCORE_GetPBAddresses, (int32_t pbNo, PbcoreText * text))                                       \
   X(PBCORE_GetWD_Factor, (uint32_t * count))                                                        \
   X(PBCORE_CalcMasterHSA, (uint32_t * hsa))                                                         \
-  X(PBCORE_SetMasterHSA, (int32_t hsa))
+  X(PBCORE_SetMasterHSA, (int32_t hsa))                                                             \
+  X(PBCORE_CutSlave, (void))                                                                        \
+  X(PBCORE_CopySlave, (void))                                                                       \
+  X(PBCORE_TestPasteSlave, (int32_t pbNo, int32_t address, PbcoreText * text))                      \
+  X(PBCORE_PasteSlave, (int32_t pbNo, int32_t address, PbcoreText * text))                          \
+  X(PBCORE_RemSlave, (void))                                                                        \
+  X(PBCORE_MoveSlave, (int32_t pbNo, int32_t address))                                              \
+  X(PBCORE_AddSlaveModule, (int32_t moduleNo, int32_t gsdModuleNo))                                 \
+  X(PBCORE_RemSlaveModule, (int32_t moduleNo))                                                      \
+  X(PBCORE_MoveSlaveModule, (int32_t newModuleNo, int32_t moduleNo))                                \
+  X(PBCORE_CopySlaveModule, (int32_t newModuleNo, int32_t moduleNo))                                \
+  X(PBCORE_GetSlaveModuleCnt, (void))                                                               \
+  X(PBCORE_GetSlaveModuleName, (int32_t moduleNo, PbcoreText * text))                               \
+  X(PBCORE_GetModuleCfgData, (int32_t moduleNo, PbcoreText * text))                                 \
+  X(PBCORE_GetModuleConsistency, (int32_t moduleNo, PbcoreText * text))                             \
+  X(PBCORE_AnalyzeModuleCfgData, (int32_t moduleNo, int32_t * inputBytes, int32_t * outputBytes))   \
+  X(PBCORE_GetSetModuleDPRBase, (int32_t moduleNo, int32_t operation, int32_t * address))           \
+  X(PBCORE_GetSlaveDPRInAddrStr, (int32_t pbNo, int32_t address, PbcoreText * text))                \
+  X(PBCORE_GetSlaveDPROutAddrStr, (int32_t pbNo, int32_t address, PbcoreText * text))               \
+  X(PBCORE_NumToHexStr, (int32_t value, PbcoreText * text))
 
 #endif

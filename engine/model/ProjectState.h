@@ -32,6 +32,7 @@ struct ProjectState {
   std::array<MasterRecord, kMasterSlotCount> Masters;
   std::array<MasterRecord, kMasterSlotCount> SavedMasters;
   SlaveRecord ClipboardSlave;
+  bool ClipboardFilled = false;  // a slave was cut or copied since load
   GroupSnapshot Groups;
 
   // The cursor (the current GSD entry is CurrentGsdIndex of the GSD state).

@@ -5,6 +5,7 @@
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
 #include "model/MasterSystems.h"
+#include "model/SlaveModules.h"
 
 namespace pb {
 
@@ -44,7 +45,8 @@ int32_t AddSlave(Engine& engine, int32_t pbNo, int32_t address, const std::strin
   project.CurrentSlave = static_cast<int32_t>(master.Slaves.size() - 1);
   const int32_t position = project.CurrentSlave;
 
-  // TODO(modules): a slave of a non-modular file gets the file's first module here.
+  // A compact slave has exactly the module its file describes; it comes without asking.
+  if (entry->MODULAR_STATION == 0) AddSlaveModule(engine, 1, 1);
 
   if (master.Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
   LimitSwitchoverTime(engine);

@@ -1,0 +1,121 @@
+// Exports of the model family: the slave clipboard, modules and memory addresses.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/Barrier.h"
+#include "core/Engine.h"
+#include "core/Text.h"
+#include "model/DprAllocation.h"
+#include "model/ModuleRecord.h"
+#include "model/SlaveClipboard.h"
+#include "model/SlaveModules.h"
+#include "model/Slaves.h"
+
+namespace pb {
+namespace {
+
+// A list whose items each end in a separator crosses without the last one.
+std::string WithoutLastSeparator(std::string text) {
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+int32_t SlaveDprRanges(int32_t pbNo, int32_t address, int direction, PbcoreText* text) {
+  Engine& engine = GetEngine();
+  const int32_t position = SetActiveSlave(engine, pbNo, address);
+  if (position < 0) return position;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+  WriteText(text, WithoutLastSeparator(DprRangeString(engine.project.CurrentMasterRecord(), *slave, direction)));
+  return 0;
+}
+
+int32_t Paste(int32_t pbNo, int32_t address, PbcoreText* text, bool test) {
+  std::string answer;
+  const int32_t result =
+      test ? TestPasteSlave(GetEngine(), pbNo, address, answer) : PasteSlave(GetEngine(), pbNo, address, answer);
+  if (result == -19) WriteText(text, answer);
+  return result;
+}
+
+}  // namespace
+}  // namespace pb
+
+using pb::GetEngine;
+
+PBCORE_EXPORT_GUARDED(PBCORE_CutSlave, (void), { return pb::CutSlave(GetEngine()); })
+PBCORE_EXPORT_GUARDED(PBCORE_CopySlave, (void), { return pb::CopySlave(GetEngine()); })
+PBCORE_EXPORT_GUARDED(PBCORE_RemSlave, (void), { return pb::RemSlave(GetEngine()); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_TestPasteSlave, (int32_t pbNo, int32_t address, PbcoreText* text),
+                      { return pb::Paste(pbNo, address, text, true); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_PasteSlave, (int32_t pbNo, int32_t address, PbcoreText* text),
+                      { return pb::Paste(pbNo, address, text, false); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_MoveSlave, (int32_t pbNo, int32_t address),
+                      { return pb::MoveSlave(GetEngine(), pbNo, address); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_AddSlaveModule, (int32_t moduleNo, int32_t gsdModuleNo),
+                      { return pb::AddSlaveModule(GetEngine(), moduleNo, gsdModuleNo); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_RemSlaveModule, (int32_t moduleNo), { return pb::RemSlaveModule(GetEngine(), moduleNo); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_MoveSlaveModule, (int32_t newModuleNo, int32_t moduleNo),
+                      { return pb::MoveSlaveModule(GetEngine(), newModuleNo, moduleNo); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_CopySlaveModule, (int32_t newModuleNo, int32_t moduleNo),
+                      { return pb::CopySlaveModule(GetEngine(), newModuleNo, moduleNo); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetSlaveModuleCnt, (void), { return pb::GetSlaveModuleCnt(GetEngine()); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetSlaveModuleName, (int32_t moduleNo, PbcoreText* text), {
+  std::string name;
+  const int32_t result = pb::GetSlaveModuleName(GetEngine(), moduleNo, name);
+  if (result > 0) pb::WriteText(text, name);
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetModuleCfgData, (int32_t moduleNo, PbcoreText* text), {
+  std::vector<uint8_t> bytes;
+  const int32_t result = pb::GetModuleCfgData(GetEngine(), moduleNo, bytes);
+  if (result >= 0) pb::WriteText(text, pb::WithoutLastSeparator(pb::ByteListString(bytes)));
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetModuleConsistency, (int32_t moduleNo, PbcoreText* text), {
+  pb::ModuleConsistency codes;
+  const int32_t result = pb::GetModuleConsistency(GetEngine(), moduleNo, codes);
+  if (result == 1) pb::WriteText(text, std::to_string(codes.input) + "@" + std::to_string(codes.output));
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_AnalyzeModuleCfgData, (int32_t moduleNo, int32_t* inputBytes, int32_t* outputBytes), {
+  uint32_t in = 0;
+  uint32_t out = 0;
+  const int32_t result = pb::AnalyzeModuleCfgData(GetEngine(), moduleNo, in, out);
+  if (inputBytes) *inputBytes = static_cast<int32_t>(in);
+  if (outputBytes) *outputBytes = static_cast<int32_t>(out);
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetSetModuleDPRBase, (int32_t moduleNo, int32_t operation, int32_t* address), {
+  int32_t value = address ? *address : 0;
+  const int32_t result = pb::GetSetModuleDprBase(GetEngine(), moduleNo, operation, value);
+  if (address) *address = value;
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetSlaveDPRInAddrStr, (int32_t pbNo, int32_t address, PbcoreText* text),
+                      { return pb::SlaveDprRanges(pbNo, address, pb::kDprInput, text); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetSlaveDPROutAddrStr, (int32_t pbNo, int32_t address, PbcoreText* text),
+                      { return pb::SlaveDprRanges(pbNo, address, pb::kDprOutput, text); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_NumToHexStr, (int32_t value, PbcoreText* text), {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(value));
+  pb::WriteText(text, hex);
+  return 0;
+})

@@ -1,0 +1,139 @@
+#include "model/SlaveClipboard.h"
+
+#include "core/Engine.h"
+#include "model/BaudRates.h"
+#include "model/BusTimes.h"
+#include "model/DprAllocation.h"
+#include "model/GsdAccess.h"
+#include "model/MasterSystems.h"
+#include "model/Slaves.h"
+
+namespace pb {
+
+namespace {
+
+// Takes the current slave out of its master: memory, list and the use of its GSD file.
+void TakeOutCurrentSlave(Engine& engine) {
+  ProjectState& project = engine.project;
+  MasterRecord& master = project.CurrentMasterRecord();
+  const auto position = static_cast<size_t>(project.CurrentSlave);
+  const std::string gsdFileName = master.Slaves[position].GSDFileName;
+  FreeSlaveDpr(master, master.Slaves[position]);
+  master.Slaves.erase(master.Slaves.begin() + static_cast<std::ptrdiff_t>(position));
+  ReleaseEntryUse(engine, gsdFileName);
+}
+
+bool AddressInRange(int32_t address) {
+  return address >= 0 && static_cast<uint32_t>(address) <= kMaxStationAddress;
+}
+
+}  // namespace
+
+int32_t CutSlave(Engine& engine) {
+  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave) return -5;
+  engine.project.ClipboardSlave = *slave;
+  engine.project.ClipboardFilled = true;
+  TakeOutCurrentSlave(engine);
+  return 1;
+}
+
+int32_t CopySlave(Engine& engine) {
+  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave) return -5;
+  engine.project.ClipboardSlave = *slave;
+  engine.project.ClipboardFilled = true;
+  return 1;
+}
+
+int32_t RemSlave(Engine& engine) {
+  if (!CurrentSlaveRecord(engine)) return -5;
+  TakeOutCurrentSlave(engine);
+  if (engine.project.CurrentMasterRecord().Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
+  return 1;
+}
+
+int32_t TestPasteSlave(Engine& engine, int32_t pbNo, int32_t address, std::string& answer) {
+  ProjectState& project = engine.project;
+  if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
+  if (!project.ClipboardFilled) return -5;
+  SlaveRecord& clip = project.ClipboardSlave;
+  MakeEntryCurrent(engine, clip.GSDFileName);
+  GsdLibraryEntry* entry = CurrentEntry(engine);
+  const int32_t previousMaster = project.CurrentMaster;
+  const int32_t previousSlave = project.CurrentSlave;
+  project.CurrentMaster = pbNo - 1;
+  if (!entry) return -15;
+  MasterRecord& master = project.CurrentMasterRecord();
+  if (RateRankOfCode(master.Block.BaudRate) > entry->MaxBaudRateIndex) {
+    answer = std::to_string(CodeOfRateRank(entry->MaxBaudRateIndex));
+    return -19;
+  }
+  if (!master.IsUsed()) return -13;
+  if (!AddressInRange(address)) {
+    project.CurrentMaster = previousMaster;
+    return -1;
+  }
+  if (master.Block.StationAddress == address) {
+    project.CurrentMaster = previousMaster;
+    return -4;
+  }
+  if (master.FindSlaveByAddress(static_cast<uint32_t>(address)) >= 0) {
+    project.CurrentMaster = previousMaster;
+    project.CurrentSlave = previousSlave;
+    return -4;
+  }
+  MasterRecord trial = master;
+  return AllocSlaveDpr(trial, clip, false, true) ? 0 : -3;
+}
+
+int32_t PasteSlave(Engine& engine, int32_t pbNo, int32_t address, std::string& answer) {
+  const int32_t test = TestPasteSlave(engine, pbNo, address, answer);
+  if (test != 0) return test;
+  ProjectState& project = engine.project;
+  MasterRecord& master = project.CurrentMasterRecord();
+  master.Slaves.push_back(project.ClipboardSlave);
+  SlaveRecord& pasted = master.Slaves.back();
+  AllocSlaveDpr(master, pasted, false, true);
+  pasted.Address = static_cast<uint32_t>(address);
+  project.CurrentSlave = static_cast<int32_t>(master.Slaves.size() - 1);
+  if (master.Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
+  if (GsdLibraryEntry* entry = CurrentEntry(engine)) ++entry->ProjectUseCount;
+  LimitSwitchoverTime(engine);
+  return project.CurrentSlave;
+}
+
+int32_t MoveSlave(Engine& engine, int32_t pbNo, int32_t address) {
+  ProjectState& project = engine.project;
+  if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
+  if (!CurrentSlaveRecord(engine)) return -5;
+  const int32_t source = project.CurrentMaster;
+  const int32_t sourceSlave = project.CurrentSlave;
+  const int32_t target = pbNo - 1;
+  MasterRecord& from = project.Masters[static_cast<size_t>(source)];
+  MasterRecord& to = project.Masters[static_cast<size_t>(target)];
+  if (!to.IsUsed()) return -13;
+  if (!AddressInRange(address)) return -1;
+  project.CurrentMaster = target;
+  if (to.Block.StationAddress == address || to.FindSlaveByAddress(static_cast<uint32_t>(address)) >= 0) {
+    project.CurrentMaster = source;
+    project.CurrentSlave = sourceSlave;
+    return -4;
+  }
+  SlaveRecord moved = from.Slaves[static_cast<size_t>(sourceSlave)];
+  if (target != source) {
+    MasterRecord trial = to;
+    SlaveRecord trialSlave = moved;
+    if (!AllocSlaveDpr(trial, trialSlave, false, false)) return -3;
+  }
+  FreeSlaveDpr(from, from.Slaves[static_cast<size_t>(sourceSlave)]);
+  moved.Address = static_cast<uint32_t>(address);
+  to.Slaves.push_back(std::move(moved));
+  AllocSlaveDpr(to, to.Slaves.back(), false, false);
+  from.Slaves.erase(from.Slaves.begin() + sourceSlave);
+  const int32_t position = SetActiveSlave(engine, pbNo, address);
+  if (to.Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
+  return position;
+}
+
+}  // namespace pb

@@ -1,0 +1,249 @@
+#include "model/SlaveModules.h"
+
+#include "core/Engine.h"
+#include "model/BusTimes.h"
+#include "model/DprAllocation.h"
+#include "model/GsdAccess.h"
+#include "model/Slaves.h"
+
+namespace pb {
+
+namespace {
+
+size_t UserPrmSizes(const ModuleRecord& m) {
+  return m.m_ExtUserPrmData.size() + m.m_ExtUserPrmDataConst.size();
+}
+
+size_t SlaveUserPrmSizes(const SlaveRecord& s) {
+  size_t sum = UserPrmSizes(s.GlobalModule);
+  for (const ModuleRecord& m : s.Modules) sum += UserPrmSizes(m);
+  return sum;
+}
+
+bool ValidPosition(const SlaveRecord& slave, int32_t moduleNo) {
+  return moduleNo >= 1 && static_cast<size_t>(moduleNo) <= slave.Modules.size();
+}
+
+// Inserts at a position 1 .. count + 1.
+void InsertModule(SlaveRecord& slave, int32_t moduleNo, const ModuleRecord& module) {
+  slave.Modules.insert(slave.Modules.begin() + (moduleNo - 1), module);
+}
+
+// Takes a position out of the list the way removal does: the last entry goes,
+// any other becomes an empty slot so that later positions stay.
+void VacatePosition(SlaveRecord& slave, int32_t moduleNo) {
+  if (static_cast<size_t>(moduleNo) == slave.Modules.size())
+    slave.Modules.pop_back();
+  else
+    slave.Modules[static_cast<size_t>(moduleNo - 1)].Reset();
+}
+
+void AfterModuleChange(Engine& engine, bool limitSwitchover) {
+  if (engine.project.CurrentMasterRecord().Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
+  if (limitSwitchover) LimitSwitchoverTime(engine);
+}
+
+}  // namespace
+
+std::vector<ModuleRecord>* CurrentModuleListRecords(Engine& engine) {
+  if (engine.project.CurrentModuleList == ModuleListKind::GsdModules) return engine.gsd.SelectedGsdModules();
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  return slave ? &slave->Modules : nullptr;
+}
+
+void SetSlotNumberParameter(Engine& engine, ModuleRecord& module, int32_t slotNumber) {
+  const GsdLibraryEntry* entry = CurrentEntry(engine);
+  if (!entry) return;
+  for (ExtUserPrmDataValue& value : module.ExtUserPrmDataObjectRef) {
+    const ExtUserPrmData* def = entry->FindExtUserPrmData(static_cast<uint32_t>(value.m_ExtUserPrmDataRef));
+    if (def && def->Name == "[SlotNumber]") {
+      value.Value = slotNumber;
+      module.BuildFinalUserPrmData(*entry, false);
+      return;
+    }
+  }
+}
+
+int32_t AddSlaveModule(Engine& engine, int32_t moduleNo, int32_t gsdModuleNo) {
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave) return -5;
+  GsdLibraryEntry* entry = CurrentEntry(engine);
+  if (!entry || entry->FileName != slave->GSDFileName) {
+    engine.error.SetText("GSD - definition don't fit with slave GSD definition");
+    return -1;
+  }
+  ReadEntryDetails(engine, *entry);
+  if (gsdModuleNo < 1 || static_cast<size_t>(gsdModuleNo) > entry->Modules.size()) {
+    engine.error.SetText("GSD Module entry not found");
+    return -1;
+  }
+  if (moduleNo < 1 || static_cast<size_t>(moduleNo) > slave->Modules.size() + 1 ||
+      slave->Modules.size() >= kMaxSlaveModules)
+    return -5;
+  ModuleRecord& definition = entry->Modules[static_cast<size_t>(gsdModuleNo - 1)];
+
+  const size_t p = SlaveUserPrmSizes(*slave);
+  const size_t q = UserPrmSizes(definition);
+  definition.BuildFinalUserPrmData(*entry, true);
+  if (!definition.m_FinalUserPrmData.empty() && static_cast<int64_t>(p + q) > entry->MAX_USER_PRM_DATA_LEN) return -28;
+
+  const uint32_t in = slave->NrInputBytes;
+  const uint32_t out = slave->NrOutputBytes;
+  const uint32_t i = definition.InputBytes;
+  const uint32_t o = definition.OutputBytes;
+  if (i > 0 && entry->MAX_INPUT_LEN != 0 && in + i > entry->MAX_INPUT_LEN) return -16;
+  if (o > 0 && entry->MAX_OUTPUT_LEN != 0 && out + o > entry->MAX_OUTPUT_LEN) return -16;
+  if (in + out + i + o > entry->MAX_DATA_LEN) return -16;
+
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  ModuleRecord module = definition;
+  module.InputDPRAddress = 0;
+  module.OutputDPRAddress = 0;
+  if (!AllocModuleDpr(master, module, true)) return -3;
+
+  InsertModule(*slave, moduleNo, module);
+  slave->NrInputBytes += i;
+  slave->NrOutputBytes += o;
+  ModuleRecord& inserted = slave->Modules[static_cast<size_t>(moduleNo - 1)];
+  AllocModuleDpr(master, inserted, false);
+  SetSlotNumberParameter(engine, inserted, moduleNo - 1);
+  AfterModuleChange(engine, true);
+  return static_cast<int32_t>(slave->Modules.size());
+}
+
+int32_t RemSlaveModule(Engine& engine, int32_t moduleNo) {
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
+  const ModuleRecord& module = slave->Modules[static_cast<size_t>(moduleNo - 1)];
+  slave->NrInputBytes -= std::min(slave->NrInputBytes, module.InputBytes);
+  slave->NrOutputBytes -= std::min(slave->NrOutputBytes, module.OutputBytes);
+  FreeModuleDpr(engine.project.CurrentMasterRecord(), module);
+  VacatePosition(*slave, moduleNo);
+  AfterModuleChange(engine, false);
+  return 1;
+}
+
+int32_t MoveSlaveModule(Engine& engine, int32_t newModuleNo, int32_t moduleNo) {
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
+  if (newModuleNo < 1 || static_cast<size_t>(newModuleNo) > slave->Modules.size() + 1 ||
+      slave->Modules.size() >= kMaxSlaveModules)
+    return -5;
+  MakeEntryCurrent(engine, slave->GSDFileName);
+  ModuleRecord moved = slave->Modules[static_cast<size_t>(moduleNo - 1)];
+  SetSlotNumberParameter(engine, moved, newModuleNo - 1);
+  // The copy keeps the module's addresses, so its cells stay taken.
+  InsertModule(*slave, newModuleNo, moved);
+  VacatePosition(*slave, newModuleNo <= moduleNo ? moduleNo + 1 : moduleNo);
+  if (const GsdLibraryEntry* entry = CurrentEntry(engine))
+    slave->Modules[static_cast<size_t>(newModuleNo - 1)].BuildFinalUserPrmData(*entry, false);
+  return 1;
+}
+
+int32_t CopySlaveModule(Engine& engine, int32_t newModuleNo, int32_t moduleNo) {
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
+  if (newModuleNo < 1 || static_cast<size_t>(newModuleNo) > slave->Modules.size() + 1 ||
+      slave->Modules.size() >= kMaxSlaveModules)
+    return -5;
+  const GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
+  if (!entry) {
+    engine.error.SetText("GSD entry not found");
+    return -1;
+  }
+  ModuleRecord copy = slave->Modules[static_cast<size_t>(moduleNo - 1)];
+  const uint32_t in = slave->NrInputBytes;
+  const uint32_t out = slave->NrOutputBytes;
+  const uint32_t i = copy.InputBytes;
+  const uint32_t o = copy.OutputBytes;
+  // The limits count here even when they are 0.
+  if (i > 0 && (in + i > entry->MAX_INPUT_LEN || in + out + i > entry->MAX_DATA_LEN)) return -16;
+  if (o > 0 && (out + o > entry->MAX_OUTPUT_LEN || in + out + o > entry->MAX_DATA_LEN)) return -16;
+  if (static_cast<int64_t>(SlaveUserPrmSizes(*slave) + UserPrmSizes(copy)) > entry->MAX_USER_PRM_DATA_LEN) return -28;
+
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  copy.InputDPRAddress = 0;
+  copy.OutputDPRAddress = 0;
+  if (!AllocModuleDpr(master, copy, true)) return -3;
+  InsertModule(*slave, newModuleNo, copy);
+  slave->NrInputBytes += i;
+  slave->NrOutputBytes += o;
+  ModuleRecord& inserted = slave->Modules[static_cast<size_t>(newModuleNo - 1)];
+  AllocModuleDpr(master, inserted, false);
+  MakeEntryCurrent(engine, slave->GSDFileName);
+  SetSlotNumberParameter(engine, inserted, newModuleNo - 1);
+  AfterModuleChange(engine, false);
+  return 1;
+}
+
+int32_t GetSlaveModuleCnt(Engine& engine) {
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave) return -5;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  while (!slave->Modules.empty() && slave->Modules.back().Name.empty()) slave->Modules.pop_back();
+  return static_cast<int32_t>(slave->Modules.size());
+}
+
+int32_t GetSlaveModuleName(Engine& engine, int32_t moduleNo, std::string& name) {
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave) return 0;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  engine.project.CurrentModuleNo = moduleNo;
+  if (!ValidPosition(*slave, moduleNo)) return 0;
+  name = slave->Modules[static_cast<size_t>(moduleNo - 1)].Name;
+  return moduleNo;
+}
+
+int32_t GetModuleCfgData(Engine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes) {
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave) return -5;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  engine.project.CurrentModuleNo = moduleNo;
+  if (moduleNo == 0) return -1;
+  if (!ValidPosition(*slave, moduleNo)) return -5;
+  bytes = slave->Modules[static_cast<size_t>(moduleNo - 1)].CfgData;
+  return static_cast<int32_t>(bytes.size());
+}
+
+ModuleConsistency ConsistencyOf(const std::vector<uint8_t>& cfg) {
+  auto code = [](uint8_t b) { return (b & 0x80) ? 3 : (b & 0x40) ? 2 : 1; };
+  ModuleConsistency c;
+  size_t i = 0;
+  while (i < cfg.size() && (c.input == 0 || c.output == 0)) {
+    const uint8_t id = cfg[i++];
+    const uint8_t kind = (id >> 4) & 0x03;
+    if (kind != 0) {
+      if (kind & 0x01) c.input = code(id);
+      if (kind & 0x02) c.output = code(id);
+      continue;
+    }
+    const uint8_t lengths = id >> 6;  // 01 input, 10 output, 11 output then input
+    if ((lengths == 2 || lengths == 3) && i < cfg.size()) c.output = code(cfg[i++]);
+    if ((lengths == 1 || lengths == 3) && i < cfg.size()) c.input = code(cfg[i++]);
+    const uint8_t manufacturerBytes = id & 0x0F;
+    if (manufacturerBytes >= 1 && manufacturerBytes <= 14) i += manufacturerBytes;
+  }
+  return c;
+}
+
+int32_t GetModuleConsistency(Engine& engine, int32_t moduleNo, ModuleConsistency& codes) {
+  std::vector<uint8_t> cfg;
+  const int32_t result = GetModuleCfgData(engine, moduleNo, cfg);
+  if (result < 0) return result;
+  codes = ConsistencyOf(cfg);
+  return 1;
+}
+
+int32_t AnalyzeModuleCfgData(Engine& engine, int32_t moduleNo, uint32_t& inputBytes, uint32_t& outputBytes) {
+  inputBytes = 0;
+  outputBytes = 0;
+  engine.project.CurrentModuleNo = moduleNo;
+  std::vector<ModuleRecord>* list = CurrentModuleListRecords(engine);
+  if (!list || moduleNo < 1 || static_cast<size_t>(moduleNo) > list->size()) return -5;
+  const ModuleRecord& module = (*list)[static_cast<size_t>(moduleNo - 1)];
+  inputBytes = module.InputBytes;
+  outputBytes = module.OutputBytes;
+  return 1;
+}
+
+}  // namespace pb

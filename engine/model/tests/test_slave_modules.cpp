@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include "gsd/GsdKeywords.h"
+#include "model/SlaveModules.h"
+#include "model/tests/model_test_support.h"
+
+namespace pb::test {
+namespace {
+
+ModuleRecord Definition(const std::string& name, std::vector<uint8_t> cfg) {
+  ModuleRecord m;
+  m.Name = name;
+  m.CfgData = std::move(cfg);
+  m.AnalyzeCfgData();
+  return m;
+}
+
+class SlaveModulesTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    AddMaster(1, 1);
+    Master(1).Adressing_Size_Inp = 64;
+    Master(1).Adressing_Size_Outp = 64;
+    GsdLibraryEntry& e = AddEntry("mod.gsd");
+    e.MODULAR_STATION = 1;
+    e.MAX_INPUT_LEN = 244;
+    e.MAX_OUTPUT_LEN = 244;
+    e.Modules = {Definition("4 DI", {0x13}), Definition("4 DO", {0x23}), Definition("3 DIO", {0x32}),
+                 Definition("empty", {})};
+    ASSERT_EQ(AddSlave(1, 5, "mod.gsd"), 0);
+    ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
+  }
+  SlaveRecord& Slave() { return Master(1).Slaves[0]; }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const ModuleRecord& m : Slave().Modules) names.push_back(m.Name);
+    return names;
+  }
+};
+
+TEST_F(SlaveModulesTest, AddPlacesModulesFirstFitAndKeepsTheSums) {
+  EXPECT_EQ(PBCORE_AddSlaveModule(1, 1), 1);
+  EXPECT_EQ(PBCORE_AddSlaveModule(2, 3), 2);
+  EXPECT_EQ(PBCORE_AddSlaveModule(1, 2), 3);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DO", "4 DI", "3 DIO"}));
+  EXPECT_EQ(Slave().NrInputBytes, 7u);
+  EXPECT_EQ(Slave().NrOutputBytes, 7u);
+  EXPECT_EQ(Slave().Modules[1].InputDPRAddress, 0);
+  EXPECT_EQ(Slave().Modules[2].InputDPRAddress, 4);
+  EXPECT_EQ(Slave().Modules[0].OutputDPRAddress, 3);
+  EXPECT_EQ(Slave().Modules[2].OutputDPRAddress, 0);
+  EXPECT_EQ(Master(1).InputMap.cells[6], 0);
+  EXPECT_EQ(Master(1).InputMap.cells[7], 255);
+}
+
+TEST_F(SlaveModulesTest, AddRefusals) {
+  EXPECT_EQ(PBCORE_AddSlaveModule(2, 1), -5);  // beyond count + 1
+  EXPECT_EQ(PBCORE_AddSlaveModule(0, 1), -5);
+  EXPECT_EQ(PBCORE_AddSlaveModule(1, 0), -1);
+  Buffer err;
+  int32_t comm = 0, ext = 0;
+  PBCORE_GetExtErrorInfo(&comm, &ext, err.t());
+  EXPECT_EQ(err.Str(), "GSD Module entry not found");
+  EXPECT_EQ(PBCORE_AddSlaveModule(1, 5), -1);
+  AddEntry("other.gsd").Modules = {Definition("x", {0x10})};
+  EXPECT_EQ(PBCORE_AddSlaveModule(1, 1), -1);
+  PBCORE_GetExtErrorInfo(&comm, &ext, err.t());
+  EXPECT_EQ(err.Str(), "GSD - definition don't fit with slave GSD definition");
+  EXPECT_TRUE(Slave().Modules.empty());
+}
+
+TEST_F(SlaveModulesTest, DataLengthLimitsOfAddAndCopy) {
+  GsdLibraryEntry& e = Entry("mod.gsd");
+  e.MAX_INPUT_LEN = 32;
+  e.MAX_OUTPUT_LEN = 32;
+  e.MAX_DATA_LEN = 20;
+  MakeCurrent("mod.gsd");
+  ASSERT_EQ(PBCORE_AddSlaveModule(1, 3), 1);  // 3 in, 3 out
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 1), 2);
+  ASSERT_EQ(PBCORE_AddSlaveModule(3, 2), 3);
+  Slave().NrInputBytes = 8;  // as if more modules were there
+  Slave().NrOutputBytes = 8;
+  EXPECT_EQ(PBCORE_AddSlaveModule(4, 3), -16);  // 8 + 8 + 3 + 3 = 22 > 20
+  EXPECT_EQ(PBCORE_CopySlaveModule(4, 1), 1);   // 8 + 8 + 3 = 19 per direction
+  EXPECT_EQ(Slave().NrInputBytes, 11u);
+
+  e.MAX_INPUT_LEN = 0;
+  e.MAX_DATA_LEN = 488;
+  MakeCurrent("mod.gsd");
+  EXPECT_EQ(PBCORE_AddSlaveModule(5, 1), 5);     // 0 does not limit an added module
+  EXPECT_EQ(PBCORE_CopySlaveModule(6, 2), -16);  // but does limit a copy with inputs
+  EXPECT_EQ(PBCORE_CopySlaveModule(6, 3), 1);    // outputs only
+}
+
+TEST_F(SlaveModulesTest, UserParameterLengthLimit) {
+  GsdLibraryEntry& e = Entry("mod.gsd");
+  e.MAX_USER_PRM_DATA_LEN = 4;
+  e.Modules[0].m_ExtUserPrmDataConst = {1, 2, 3};
+  ASSERT_EQ(PBCORE_AddSlaveModule(1, 1), 1);
+  EXPECT_EQ(PBCORE_AddSlaveModule(2, 1), -28);
+  EXPECT_EQ(PBCORE_CopySlaveModule(2, 1), -28);
+  EXPECT_EQ(Slave().Modules.size(), 1u);
+}
+
+TEST_F(SlaveModulesTest, NoMemoryPlace) {
+  Master(1).Adressing_Size_Inp = 6;
+  ASSERT_EQ(PBCORE_AddSlaveModule(1, 1), 1);
+  const MasterRecord before = Master(1);
+  EXPECT_EQ(PBCORE_AddSlaveModule(2, 1), -3);
+  EXPECT_EQ(PBCORE_CopySlaveModule(2, 1), -3);
+  EXPECT_EQ(Master(1).InputMap, before.InputMap);
+  EXPECT_EQ(Slave().NrInputBytes, 4u);
+}
+
+TEST_F(SlaveModulesTest, RemoveLeavesEmptySlotsAndCountDropsTrailingOnes) {
+  PBCORE_AddSlaveModule(1, 1);
+  PBCORE_AddSlaveModule(2, 2);
+  PBCORE_AddSlaveModule(3, 3);
+  EXPECT_EQ(PBCORE_RemSlaveModule(2), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "", "3 DIO"}));
+  EXPECT_EQ(Slave().NrOutputBytes, 3u);
+  EXPECT_EQ(Master(1).OutputMap.cells[3], 255);  // 4 DO had 0..3
+  EXPECT_EQ(Master(1).OutputMap.cells[4], 0);    // 3 DIO keeps 4..6
+  EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), 3);
+  EXPECT_EQ(PBCORE_RemSlaveModule(3), 1);
+  EXPECT_EQ(Slave().Modules.size(), 2u);
+  EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), 1);
+  EXPECT_EQ(PBCORE_RemSlaveModule(2), -5);
+  EXPECT_EQ(PBCORE_RemSlaveModule(0), -5);
+  EXPECT_EQ(Slave().NrInputBytes, 4u);
+  EXPECT_EQ(Slave().NrOutputBytes, 0u);
+  for (size_t cell = 4; cell < 64; ++cell) ASSERT_EQ(Master(1).InputMap.cells[cell], 255) << cell;
+  for (uint8_t cell : Master(1).OutputMap.cells) ASSERT_EQ(cell, 255);
+}
+
+TEST_F(SlaveModulesTest, MoveKeepsAddressesAndCells) {
+  PBCORE_AddSlaveModule(1, 1);
+  PBCORE_AddSlaveModule(2, 3);
+  const MasterRecord before = Master(1);
+  ASSERT_EQ(PBCORE_MoveSlaveModule(3, 1), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"", "3 DIO", "4 DI"}));
+  EXPECT_EQ(Slave().Modules[2].InputDPRAddress, 0);
+  EXPECT_EQ(Master(1).InputMap, before.InputMap);
+  ASSERT_EQ(PBCORE_MoveSlaveModule(1, 3), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "", "3 DIO"}));
+  EXPECT_EQ(PBCORE_MoveSlaveModule(5, 1), -5);
+  EXPECT_EQ(PBCORE_MoveSlaveModule(1, 4), -5);
+}
+
+TEST_F(SlaveModulesTest, SlotNumberParameterFollowsThePosition) {
+  GsdLibraryEntry& e = Entry("mod.gsd");
+  ExtUserPrmData slot;
+  slot.ReferenceNumber = 7;
+  slot.Name = "[SlotNumber]";
+  slot.DataType = dtkw::UNSIGNED8;
+  e.ExtUserPrmDatas.push_back(slot);
+  ModuleRecord& def = e.Modules[0];
+  def.m_ExtUserPrmDataConst = {0xAA, 0x00};
+  def.ExtUserPrmDataObjectRef = {{1, 7, 0}};
+  ASSERT_EQ(PBCORE_AddSlaveModule(1, 2), 1);
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 1), 2);
+  EXPECT_EQ(Slave().Modules[1].m_FinalUserPrmData, (std::vector<uint8_t>{0xAA, 0x01}));
+  ASSERT_EQ(PBCORE_CopySlaveModule(3, 2), 1);
+  EXPECT_EQ(Slave().Modules[2].m_FinalUserPrmData, (std::vector<uint8_t>{0xAA, 0x02}));
+  ASSERT_EQ(PBCORE_MoveSlaveModule(1, 3), 1);
+  EXPECT_EQ(Slave().Modules[0].m_FinalUserPrmData, (std::vector<uint8_t>{0xAA, 0x00}));
+}
+
+TEST_F(SlaveModulesTest, NamesConfigurationBytesAndConsistency) {
+  PBCORE_AddSlaveModule(1, 1);
+  PBCORE_AddSlaveModule(2, 4);
+  Buffer b("keep");
+  EXPECT_EQ(PBCORE_GetSlaveModuleName(1, b.t()), 1);
+  EXPECT_EQ(b.Str(), "4 DI");
+  b.Set("keep");
+  EXPECT_EQ(PBCORE_GetSlaveModuleName(3, b.t()), 0);
+  EXPECT_EQ(b.Str(), "keep");
+  EXPECT_EQ(PBCORE_GetModuleCfgData(1, b.t()), 1);
+  EXPECT_EQ(b.Str(), "019");
+  EXPECT_EQ(b.text.length, 3);
+  EXPECT_EQ(PBCORE_GetModuleCfgData(2, b.t()), 0);
+  EXPECT_EQ(b.text.length, 0);
+  EXPECT_EQ(PBCORE_GetModuleCfgData(0, b.t()), -1);
+  EXPECT_EQ(PBCORE_GetModuleCfgData(3, b.t()), -5);
+  EXPECT_EQ(PBCORE_GetModuleCfgData(-1, b.t()), -5);
+  EXPECT_EQ(PBCORE_GetModuleConsistency(1, b.t()), 1);
+  EXPECT_EQ(b.Str(), "1@0");
+  EXPECT_EQ(PBCORE_GetModuleConsistency(0, b.t()), -1);
+
+  int32_t in = -1, out = -1;
+  EXPECT_EQ(PBCORE_AnalyzeModuleCfgData(1, &in, &out), 1);
+  EXPECT_EQ(in, 4);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(PBCORE_AnalyzeModuleCfgData(0, &in, &out), -5);
+  EXPECT_EQ(in, 0);
+}
+
+TEST(ModuleConsistencyTest, CodesByIdentifier) {
+  struct Case {
+    std::vector<uint8_t> cfg;
+    int32_t input, output;
+  };
+  const Case cases[] = {
+      {{0xD0}, 3, 0},
+      {{0x50, 0xA0}, 2, 3},
+      {{0x13, 0x23}, 1, 1},
+      {{0xF1}, 3, 3},
+      {{0xC2, 0x41, 0x05, 0xAA, 0xBB}, 1, 2},  // special: output byte 0x41 (word), input 0x05 (byte)
+      {{0x81, 0x85}, 0, 3},                    // special, output length byte only, one maker byte skipped
+      {{0x40, 0x85}, 3, 0},                    // special, input length byte only
+      {{0xC0, 0x45}, 0, 2},                    // the input length byte would lie past the end
+      {{}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const ModuleConsistency codes = ConsistencyOf(c.cfg);
+    EXPECT_EQ(codes.input, c.input) << testing::PrintToString(c.cfg);
+    EXPECT_EQ(codes.output, c.output) << testing::PrintToString(c.cfg);
+  }
+}
+
+TEST_F(SlaveModulesTest, CompactSlaveGetsItsModuleWhenAdded) {
+  GsdLibraryEntry& compact = AddEntry("compact.gsd");
+  compact.Modules = {Definition("8 DI", {0x17})};
+  ASSERT_EQ(AddSlave(1, 9, "compact.gsd"), 1);
+  ASSERT_EQ(Master(1).Slaves[1].Modules.size(), 1u);
+  EXPECT_EQ(Master(1).Slaves[1].Modules[0].Name, "8 DI");
+  EXPECT_EQ(Master(1).Slaves[1].NrInputBytes, 8u);
+}
+
+}  // namespace
+}  // namespace pb::test
