@@ -272,6 +272,11 @@ TEST_F(LinkPaths, ApplicationLed) {
   block.bytes[0] = 99;
   EXPECT_EQ(QVS_ProviderSpecificCommand(serial, &block), 0u);
   EXPECT_EQ(block.bytes[0], 1);
+  // The provider's other answers.
+  router.Fault(SIM_FAULT_PROVIDER_ANSWER, 1, 1);
+  EXPECT_EQ(QVS_SetApplicationLed(serial, 1, 1), QVS_STATUS_NOT_SUPPORTED);
+  router.Fault(SIM_FAULT_PROVIDER_ANSWER, 1, 2);
+  EXPECT_EQ(QVS_SetApplicationLed(serial, 1, 1), QVS_STATUS_FAILURE);
   // A router status passes through.
   router.Fault(SIM_FAULT_STATUS, 1, 3, "TP_ProviderSpecificCommand");
   EXPECT_EQ(QVS_SetApplicationLed(serial, 1, 1), 3u);

@@ -212,6 +212,7 @@ ZEPQVS_EXPORT uint32_t QVS_ProviderSpecificCommand(ZepDriverPath handle, QvsProv
     answer = path->module->SetLed(block->bytes[5], block->bytes[6]) == sim::LedAnswer::Done ? TP_ANSWER_OK
                                                                                             : TP_ANSWER_REFUSED;
   }
+  if (auto forced = Sim().faults->Take(SIM_FAULT_PROVIDER_ANSWER, path->id)) answer = *forced;
   std::memcpy(block->bytes, &answer, sizeof answer);
   return 0;
 }

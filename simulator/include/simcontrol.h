@@ -39,7 +39,9 @@ enum SimFaultKind {
   /* Serial line: the last `value` bytes of the answer frame are lost. */
   SIM_FAULT_SERIAL_TRUNCATE = 16,
   /* Router: the next selection reports the path type `value`. */
-  SIM_FAULT_PATH_TYPE = 20
+  SIM_FAULT_PATH_TYPE = 20,
+  /* Router and driver: the next provider command is answered with `value`. */
+  SIM_FAULT_PROVIDER_ANSWER = 21
 };
 
 typedef struct SimFault {

@@ -18,6 +18,7 @@ bool KnownKind(int32_t kind) {
     case SIM_FAULT_SERIAL_OVERSIZE:
     case SIM_FAULT_SERIAL_TRUNCATE:
     case SIM_FAULT_PATH_TYPE:
+    case SIM_FAULT_PROVIDER_ANSWER:
       return true;
     default:
       return false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "SimConfig.h"
 
@@ -60,6 +61,23 @@ garbage line
   EXPECT_FALSE(driver->serialNumber);
   EXPECT_FALSE(driver->name.empty());
   EXPECT_EQ(table.Find(9), nullptr);
+}
+
+TEST(PathTable, TheShippedExampleDescribesTheDefault) {
+  std::ifstream in(std::string(std::getenv("TRELLAN_SOURCE_DIR")) + "/data/Simulator/simulator-paths.example.ini");
+  ASSERT_TRUE(in);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const sim::SimPathTable example = sim::ParsePathTable(text, "/cfg");
+  const sim::SimPathTable builtIn = sim::DefaultPathTable();
+  ASSERT_EQ(example.paths.size(), builtIn.paths.size());
+  EXPECT_EQ(example.selected, builtIn.selected);
+  for (size_t i = 0; i < builtIn.paths.size(); ++i) {
+    EXPECT_EQ(example.paths[i].id, builtIn.paths[i].id);
+    EXPECT_EQ(example.paths[i].type, builtIn.paths[i].type);
+    EXPECT_EQ(example.paths[i].name, builtIn.paths[i].name);
+    EXPECT_EQ(example.paths[i].serialNumber, builtIn.paths[i].serialNumber);
+    EXPECT_EQ(example.paths[i].busFile, builtIn.paths[i].busFile);
+  }
 }
 
 TEST(PathTable, FileUnderTheUsersConfigFolder) {
