@@ -67,17 +67,21 @@ class PbCore {
   void SetResultOverride(ResultOverride hook) { override_ = std::move(hook); }
 
   // One member per export, with the export's name.
-#define PBCORE_BINDING_MEMBER(name, params)                                 \
-  template <typename... A>                                                  \
-  int32_t name(A&&... args) {                                               \
-    return Invoke(#name, functions_.name, Adapt(std::forward<A>(args))...); \
+#define PBCORE_BINDING_MEMBER(name, params)                                  \
+  template <typename... A>                                                   \
+  int32_t name(A&&... args) {                                                \
+    return Invoke(#name, &Functions::name, Adapt(std::forward<A>(args))...); \
   }
   PBCORE_FUNCTIONS(PBCORE_BINDING_MEMBER)
 #undef PBCORE_BINDING_MEMBER
 
- private:
+ public:
+  // The program uses the one Instance(); tests may make a binding of their own.
   PbCore();
+  PbCore(const PbCore&) = delete;
+  PbCore& operator=(const PbCore&) = delete;
 
+ private:
   struct Functions {
 #define PBCORE_BINDING_POINTER(name, params) decltype(&::name) name = nullptr;
     PBCORE_FUNCTIONS(PBCORE_BINDING_POINTER)
@@ -96,15 +100,17 @@ class PbCore {
     }
   }
 
+  // The function is looked up only after the library is loaded: the first
+  // call of a run is the one that loads it.
   template <typename Fn, typename... A>
-  int32_t Invoke(const char* name, Fn fn, A&&... args) {
+  int32_t Invoke(const char* name, Fn Functions::*member, A&&... args) {
     int32_t rc;
     std::optional<int32_t> injected = override_ ? override_(name) : std::nullopt;
     if (injected) {
       rc = *injected;
     } else if (!EnsureLoaded()) {
       rc = PBCORE_ERR_LIBRARY_NOT_FOUND;
-    } else if (fn == nullptr) {
+    } else if (Fn fn = functions_.*member; fn == nullptr) {
       rc = PBCORE_ERR_LIBRARY_FUNCTION;
     } else {
       rc = fn(std::forward<A>(args)...);

@@ -10,6 +10,27 @@ class PbCoreTest : public QObject {
  private slots:
   void initTestCase() { PbCore::Instance().SetLibraryPath(BuiltProgramFolder() + QStringLiteral("/libpbcore.so")); }
 
+  void firstCallLoadsTheLibrary() {
+    // A binding's very first call is the one that loads the engine.
+    PbCore fresh;
+    fresh.SetLibraryPath(BuiltProgramFolder() + QStringLiteral("/libpbcore.so"));
+    QVERIFY(!fresh.IsLoaded());
+    QCOMPARE(fresh.PBCORE_GetVersionInfoForDLL(std::string("/no/such/file")), 1);
+    QVERIFY(fresh.IsLoaded());
+    QCOMPARE(fresh.TransferText(), QStringLiteral("???"));
+  }
+
+  void missingLibraryAnswersWithoutACrash() {
+    PbCore missing;
+    missing.SetLibraryPath(QStringLiteral("/no/such/libpbcore.so"));
+    int fatal = 0;
+    missing.SetFatalHandler([&](int32_t, const QString&) { ++fatal; });
+    QCOMPARE(missing.PBCORE_Exit(), int32_t(PBCORE_ERR_LIBRARY_NOT_FOUND));
+    QVERIFY(!missing.IsLoaded());
+    QVERIFY(!missing.LoadError().isEmpty());
+    QCOMPARE(fatal, 0);
+  }
+
   void everyExportResolves() {
     PbCore& core = PbCore::Instance();
     QVERIFY2(core.EnsureLoaded(), qPrintable(core.LoadError()));
@@ -59,7 +80,7 @@ class PbCoreTest : public QObject {
     QCOMPARE(core.TransferText(), QStringLiteral("???"));
   }
 
-  void injectedResultsAndAMissingLibrary() {
+  void injectedResults() {
     PbCore& core = PbCore::Instance();
     core.SetResultOverride([](const char* name) -> std::optional<int32_t> {
       if (QByteArray(name) == "PBCORE_Exit") return -8;
