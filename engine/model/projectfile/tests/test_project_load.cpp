@@ -1,0 +1,288 @@
+// Loading project files: what a load restores, the legacy readings of older
+// files, the GSD folder a file names, the load-info lines and the change test.
+#include <algorithm>
+
+#include "ProjectFileTestSupport.h"
+#include "core/Crc32.h"
+
+namespace pb::test {
+namespace {
+
+class ProjectLoadTest : public ProjectFileTest {
+ protected:
+  // A fresh engine with the catalog of the small project (as after a restart).
+  void Restart() {
+    ResetEngineForTests();
+    ResetGsdForSetup(engine());
+    engine().frame.engineVersionText = "1.0.0 test";
+    InstallReal("siemens_et200m_im153.gsd");
+    InstallReal("janitza_umg96s.gsd");
+    InstallMasterEntry();
+  }
+  std::string SavedSmallProject() {
+    BuildSmallProject();
+    std::string saved;
+    EXPECT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0);
+    return saved;
+  }
+  std::string Golden(const std::string& name) { return std::string(PROJECTFILE_GOLDEN_DIR) + "/" + name; }
+  std::vector<std::string> LoadInfoLines() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100; ++i) {
+      Text t;
+      if (PBCORE_LoadXML_GetLoadInfo(t.t()) != 0) break;
+      lines.push_back(t.Str());
+    }
+    return lines;
+  }
+};
+
+TEST_F(ProjectLoadTest, ALoadRestoresTheProject) {
+  const std::string saved = SavedSmallProject();
+  Restart();
+  ASSERT_EQ(Load(saved), 1);
+
+  EXPECT_EQ(engine().project.file.ProjectGuiVersion, "2.1.0");
+  EXPECT_EQ(engine().project.file.SavedProjectCrc, Crc32(ReadFile(saved)));
+  MasterRecord& m = Master(1);
+  EXPECT_EQ(m.Name, "Line 1");
+  EXPECT_EQ(m.PB_Name, "Hall A");
+  EXPECT_EQ(m.Comment,
+            "Pr\xfc"
+            "fstand");
+  EXPECT_EQ(m.Block.GroupSync, 0x81);
+  EXPECT_EQ(m.Block.GroupFreeze, 0x04);
+  EXPECT_EQ(m.Block.IdentNumber, 0x18F0);
+  EXPECT_TRUE(Master(6).IsUsed());
+  EXPECT_FALSE(Master(2).IsUsed());
+  ASSERT_EQ(m.Slaves.size(), 2u);
+  EXPECT_EQ(m.Slaves[0].Name, "Meter");
+  const SlaveRecord& rack = m.Slaves[1];
+  EXPECT_EQ(rack.Comment, "Station, left; cabinet");
+  EXPECT_EQ(rack.Group_Ident, 0x05);
+  EXPECT_EQ(rack.Model_Name, "ET 200M (IM153-1)");
+  ASSERT_EQ(rack.Modules.size(), 3u);
+  EXPECT_TRUE(rack.Modules[1].IsEmpty());
+  const ModuleRecord& in = rack.Modules[0];
+  EXPECT_EQ(in.InputBytes, 1u);
+  EXPECT_EQ(in.InputDPRAddress, 10);
+  ASSERT_EQ(in.m_InputTagList.size(), 1u);
+  EXPECT_EQ(in.m_InputTagList[0].Name, "Speed");
+  EXPECT_EQ(in.m_InputTagList[0].Type, 8u);
+  EXPECT_EQ(in.m_InputTagList[0].EndPos, 17);
+  ASSERT_EQ(in.m_OutputTagList.size(), 1u);
+  EXPECT_EQ(in.m_OutputTagList[0].Name, "Ready");
+
+  // The memory the modules use is taken again, before any allocation call.
+  EXPECT_EQ(m.InputMap.cells[10], DprOccupancyMap::kTaken);
+  EXPECT_EQ(m.InputMap.cells[11], DprOccupancyMap::kFree);
+  EXPECT_EQ(m.OutputMap.cells[4], DprOccupancyMap::kTaken);
+  EXPECT_EQ(m.InputMap.cells[40], DprOccupancyMap::kTaken);
+  EXPECT_EQ(m.InputMap.cells[163], DprOccupancyMap::kTaken);
+  EXPECT_EQ(m.InputMap.cells[164], DprOccupancyMap::kFree);
+  EXPECT_EQ(m.OutputMap.cells[13], DprOccupancyMap::kTaken);
+
+  // Every master and slave counts as a use of its GSD file.
+  EXPECT_EQ(Entry("ferrixm.gsd").ProjectUseCount, 2u);
+  EXPECT_EQ(Entry("siemens_et200m_im153.gsd").ProjectUseCount, 1u);
+  EXPECT_EQ(Entry("janitza_umg96s.gsd").ProjectUseCount, 1u);
+}
+
+TEST_F(ProjectLoadTest, ASlaveWhoseGsdFileIsNotInstalledEndsTheLoad) {
+  const std::string saved = SavedSmallProject();
+  ResetEngineForTests();
+  ResetGsdForSetup(engine());
+  InstallReal("siemens_et200m_im153.gsd");
+  InstallMasterEntry();
+  std::string answer;
+  EXPECT_EQ(Load(saved, &answer), -15);
+  EXPECT_EQ(answer, "janitza_umg96s.gsd");
+  EXPECT_EQ(engine().error.Snapshot().lastErrorText, "janitza_umg96s.gsd");
+  EXPECT_TRUE(Master(1).Slaves.empty());  // the failing slave is not appended
+
+  ResetEngineForTests();
+  ResetGsdForSetup(engine());
+  EXPECT_EQ(Load(saved, &answer), -15);
+  EXPECT_EQ(answer, "ferrixm.gsd");
+}
+
+TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
+  InstallReal("janitza_umg96s.gsd");
+  InstallMasterEntry();
+  const std::string path = dir() + "/legacy.xml";
+  WriteFile(path, ReadFile(Golden("legacy_project.xml")));
+  std::string answer;
+  ASSERT_EQ(Load(path, &answer), 1);
+  EXPECT_EQ(engine().project.file.ProjectGuiVersion, "1.1.3");
+
+  const MasterRecord& m = Master(3);           // BusNo 2
+  EXPECT_EQ(m.Profile, kProfileSingleMaster);  // MultiMasterDP of a 1.1 file
+  EXPECT_EQ(m.GSDFileName, "FerrixM.gsd");     // kept as the file spells it
+  EXPECT_EQ(m.Model_Name, "Ferrix-M DP");
+  EXPECT_EQ(m.Block.StationAddress, 1);
+  EXPECT_EQ(m.Block.BaudRate, 8);
+  EXPECT_EQ(m.Block.GroupSync, 3);
+  EXPECT_EQ(static_cast<uint32_t>(m.SerialNumber), 0x80000001u);
+  EXPECT_EQ(m.Block.IdentNumber, 0x18F0);  // from an attribute not named Value
+  EXPECT_EQ(m.Comment,
+            "Pr\xfc"
+            "fstand");  // a single-byte file reads as it was meant
+
+  ASSERT_EQ(m.Slaves.size(), 1u);
+  const SlaveRecord& s = m.Slaves[0];
+  EXPECT_EQ(s.Name, "Z\xe4hler");
+  EXPECT_EQ(s.GSDFileName, "janitza_umg96s.gsd");  // the installed file's letter case
+  EXPECT_EQ(s.Model_Name, "UMG96S");               // never read from the file
+  EXPECT_EQ(s.Group_Ident, 5);
+  EXPECT_EQ(s.NrInputBytes, 99u);  // as read, until the next save
+  ASSERT_EQ(s.Modules.size(), 1u);
+  const ModuleRecord& mod = s.Modules[0];
+  EXPECT_EQ(mod.InputBytes, 4u);
+  ASSERT_EQ(mod.m_InputTagList.size(), 2u);
+  EXPECT_EQ(mod.m_InputTagList[0].Name, "Counter");
+  EXPECT_EQ(mod.m_InputTagList[0].Type, 14u);  // UINT
+  EXPECT_EQ(mod.m_InputTagList[0].Format, 1);
+  EXPECT_EQ(mod.m_InputTagList[1].Type, 0u);
+  for (int cell : {10, 11, 12, 13}) EXPECT_EQ(m.InputMap.cells[static_cast<size_t>(cell)], DprOccupancyMap::kTaken);
+  EXPECT_EQ(m.InputMap.cells[14], DprOccupancyMap::kFree);
+
+  EXPECT_EQ(LoadInfoLines(), (std::vector<std::string>{"Tag: no valid Tag! VariantType: 18 -> DataType: UINT",
+                                                       "Tag: Level VariantType 25 -> DataType: EMPTY"}));
+  Text t;
+  EXPECT_EQ(PBCORE_LoadXML_GetLoadInfo(t.t()), 1);
+  EXPECT_EQ(answer, path);  // the buffer stays as it was
+}
+
+TEST_F(ProjectLoadTest, OlderProgramVersionsReadMultiMasterAsSingleMaster) {
+  const std::string templ =
+      "<ZEP_PROFIBUS_CONFIGURATION><GUIVersion Value=\"@V\"/><PROFIBUS BusNo=\"0\"><Master>"
+      "<mRecord_TS Value=\"1\"/><GSDFileName Value=\"ferrixm.gsd\"/><Profile Value=\"@P\"/>"
+      "</Master></PROFIBUS></ZEP_PROFIBUS_CONFIGURATION>";
+  struct Case {
+    std::string version;
+    std::string profile;
+    uint32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"1.1", "2", 0},   {"1.1.3", "2", 0}, {"1.10", "2", 0}, {"1.2.0", "2", 0}, {"1.2.1", "2", 2},
+      {"1.3.0", "2", 2}, {"", "2", 2},      {"1.1", "1", 1},  {"1.1", "3", 3},
+  };
+  for (const Case& c : cases) {
+    ResetEngineForTests();
+    InstallMasterEntry();
+    std::string xml = templ;
+    xml.replace(xml.find("@V"), 2, c.version);
+    xml.replace(xml.find("@P"), 2, c.profile);
+    WriteFile(dir() + "/v.xml", xml);
+    ASSERT_EQ(Load(dir() + "/v.xml"), 1) << c.version;
+    EXPECT_EQ(Master(1).Profile, c.expected) << c.version << " profile " << c.profile;
+  }
+}
+
+TEST_F(ProjectLoadTest, GsdFolderOfAFile) {
+  const std::string saved = SavedSmallProject();
+  Text t(saved);
+  EXPECT_EQ(PBCORE_LoadXML_GSDPath(t.t()), 1);
+  EXPECT_EQ(t.Str(), catalog());
+
+  WriteFile(dir() + "/two.xml",
+            "<ZEP_PROFIBUS_CONFIGURATION><GSDPathName Value=\"a\"/><GSDPathName Value=\"b\"/>"
+            "</ZEP_PROFIBUS_CONFIGURATION>");
+  Text two(dir() + "/two.xml");
+  EXPECT_EQ(PBCORE_LoadXML_GSDPath(two.t()), 1);
+  EXPECT_EQ(two.Str(), "");
+
+  for (const std::string& content :
+       {std::string("<Other/>"), std::string("<r><ZEP_PROFIBUS_CONFIGURATION/><ZEP_PROFIBUS_CONFIGURATION/></r>"),
+        std::string("not xml at all"), std::string()}) {
+    WriteFile(dir() + "/bad.xml", content);
+    Text bad(dir() + "/bad.xml");
+    EXPECT_EQ(PBCORE_LoadXML_GSDPath(bad.t()), -1) << content;
+    EXPECT_EQ(bad.Str(), dir() + "/bad.xml") << content;  // buffer unchanged
+    Text bad2(dir() + "/bad.xml");
+    EXPECT_EQ(PBCORE_LoadXML(bad2.t()), -1) << content;
+  }
+  Text missing(dir() + "/missing.xml");
+  EXPECT_EQ(PBCORE_LoadXML(missing.t()), -1);
+}
+
+TEST_F(ProjectLoadTest, LoadInfoLinesAreHandedOutOnceAfterEachLoad) {
+  InstallReal("janitza_umg96s.gsd");
+  InstallMasterEntry();
+  const std::string path = dir() + "/legacy.xml";
+  WriteFile(path, ReadFile(Golden("legacy_project.xml")));
+  ASSERT_EQ(Load(path), 1);
+  Text first;
+  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of two lines fetched
+  // Lines not fetched to the end come again after the next load, with that load's own.
+  ASSERT_EQ(Load(path), 1);
+  EXPECT_EQ(LoadInfoLines().size(), 4u);
+  EXPECT_TRUE(LoadInfoLines().empty());
+}
+
+TEST_F(ProjectLoadTest, ChangeTestFollowsSavesAndEdits) {
+  BuildSmallProject();
+  EXPECT_EQ(PBCORE_Project_Changed(), 1);  // nothing saved yet
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0);
+
+  const auto listing = [&] {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir())) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const std::vector<std::string> before = listing();
+  engine().project.CurrentMaster = 5;
+  engine().project.CurrentSlave = 1;
+  engine().project.CurrentModuleNo = 2;
+  engine().gsd.CurrentGsdIndex = 1;
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+  EXPECT_EQ(listing(), before);  // worked in memory
+  EXPECT_EQ(engine().project.CurrentMaster, 5);
+  EXPECT_EQ(engine().project.CurrentSlave, 1);
+  EXPECT_EQ(engine().project.CurrentModuleNo, 2);
+  EXPECT_EQ(engine().gsd.CurrentGsdIndex, 1);
+
+  Master(1).Slaves[1].Comment = "moved";
+  EXPECT_EQ(PBCORE_Project_Changed(), 1);
+  ASSERT_EQ(Save(SaveText(saved)), 0);
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+  Master(1).Slaves[1].Modules[0].ExtUserPrmDataObjectRef[0].Value = 3;
+  EXPECT_EQ(PBCORE_Project_Changed(), 1);
+  ASSERT_EQ(Save(SaveText(saved)), 0);
+  Master(1).Slaves[1].Modules[0].m_InputTagList[0].Name = "Velocity";
+  EXPECT_EQ(PBCORE_Project_Changed(), 1);
+  ASSERT_EQ(Save(SaveText(saved)), 0);
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+
+  // A loaded project is unchanged until it is edited.
+  Restart();
+  ASSERT_EQ(Load(saved), 1);
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+  Master(6).Block.GroupSync = 1;
+  EXPECT_EQ(PBCORE_Project_Changed(), 1);
+}
+
+TEST_F(ProjectLoadTest, ChildrenInAnotherOrderReadTheSame) {
+  const std::string saved = SavedSmallProject();
+  // Move the slaves of master 1 in front of its values: they are read by name.
+  std::string xml = ReadFile(saved);
+  const size_t masterStart = xml.find("<Master>\r\n") + 10;
+  const size_t slavesStart = xml.find("<Slave>");
+  const size_t slavesEnd = xml.find("<WordAddr_Mode");
+  const std::string values = xml.substr(masterStart, slavesStart - masterStart);
+  const std::string slaves = xml.substr(slavesStart, slavesEnd - slavesStart);
+  xml.replace(masterStart, slavesEnd - masterStart, slaves + values);
+  const std::string moved = dir() + "/moved.xml";
+  WriteFile(moved, xml);
+
+  Restart();
+  ASSERT_EQ(Load(moved), 1);
+  std::filesystem::remove_all(dir() + "/Plant");
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml")), 0);
+  EXPECT_EQ(FirstDifference(ReadFile(saved), ReadFile(dir() + "/Plant/Plant.xml")), "");
+}
+
+}  // namespace
+}  // namespace pb::test
