@@ -1,12 +1,283 @@
 #include "mainwindow/TreLLAN.h"
 
-#include "services/TrellanXml.h"
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "mainwindow/DeviceCatalog.h"
+#include "services/Conversions.h"
 #include "services/WindowRegistry.h"
+
+namespace {
+
+TreLLAN*& TheMainWindow() {
+  static TreLLAN* window = nullptr;
+  return window;
+}
+
+// Catalog panel: the tree starts 360 twips below the panel's top and ends
+// 40 twips above its bottom; the label of the catalog folder sits above it.
+constexpr int kTreeTopTwips = 360;
+constexpr int kTreeBottomGapTwips = 40;
+constexpr int kPanelWidthTwips = 3600;
+
+QAction* NamedAction(QObject* parent, const char* name, const QString& caption) {
+  auto* action = new QAction(caption, parent);
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+// A menu entry with a check mark whose handler decides by the mark as it was
+// before the click: the mark Qt has just flipped is put back first.
+template <typename Handler>
+void ConnectTickEntry(QAction* action, QObject* context, Handler handler) {
+  action->setCheckable(true);
+  QObject::connect(action, &QAction::triggered, context, [action, handler](bool checked) {
+    action->setChecked(!checked);
+    handler();
+  });
+}
+
+}  // namespace
+
+TreLLAN* TreLLAN::Instance() {
+  return TheMainWindow();
+}
 
 TreLLAN::TreLLAN(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("TreLLAN"));
   setAttribute(Qt::WA_DeleteOnClose);
-  if (const auto title = Setting(QStringLiteral("TrellanTitel"))) setWindowTitle(*title + QLatin1Char(' '));
-  resize(800, 600);
+  TheMainWindow() = this;
+  catalog_ = MakeDeviceCatalog();
+
+  BuildMenus();
+  BuildToolbar();
+  BuildCatalogPanel();
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  setStatusBar(StatusBar);
+
+  resize(TwipsToPixels(QSize(12000, 8000)));
   WindowRegistry::Instance().Add(this);
+}
+
+TreLLAN::~TreLLAN() {
+  MDIForm_Terminate();
+  if (TheMainWindow() == this) TheMainWindow() = nullptr;
+}
+
+void TreLLAN::BuildMenus() {
+  QMenuBar* bar = menuBar();
+
+  MenuFile = new QMenu(QStringLiteral("&Project"), this);
+  MenuFile->setObjectName(QStringLiteral("MenuFile"));
+  MenuFileNew = NamedAction(this, "MenuFileNew", QStringLiteral("&New"));
+  MenuFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  MenuFileOpen = NamedAction(this, "MenuFileOpen", QStringLiteral("Open"));
+  MenuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  MenuFileClose = NamedAction(this, "MenuFileClose", QStringLiteral("Close"));
+  MenuFileClose->setVisible(false);
+  MenuFileSave = NamedAction(this, "MenuFileSave", QStringLiteral("Save"));
+  MenuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  MenuFileSave->setVisible(false);
+  MenuFileSaveAs = NamedAction(this, "MenuFileSaveAs", QStringLiteral("Save as..."));
+  MenuFileSaveAs->setVisible(false);
+  MenuFileOpenNewGSDPath =
+      NamedAction(this, "MenuFileOpenNewGSDPath", QStringLiteral("Open another Device Catalog Path"));
+  MenuFileExit = NamedAction(this, "MenuFileExit", QStringLiteral("Exit"));
+  MenuFile->addActions({MenuFileNew, MenuFileOpen, MenuFileClose, MenuFileSave, MenuFileSaveAs});
+  MenuFileLine2 = MenuFile->addSeparator();
+  MenuFileLine2->setObjectName(QStringLiteral("MenuFileLine2"));
+  MenuFile->addAction(MenuFileOpenNewGSDPath);
+  MenuFileLine3 = MenuFile->addSeparator();
+  MenuFileLine3->setObjectName(QStringLiteral("MenuFileLine3"));
+  for (int n = 1; n <= 4; ++n) {
+    QAction* entry = new QAction(QStringLiteral("Last File %1").arg(n), this);
+    entry->setObjectName(QStringLiteral("MenuFileLastFile%1").arg(n));
+    MenuFileLastFile[static_cast<size_t>(n - 1)] = entry;
+    MenuFile->addAction(entry);
+  }
+  MenuFileLine4 = MenuFile->addSeparator();
+  MenuFileLine4->setObjectName(QStringLiteral("MenuFileLine4"));
+  MenuFile->addAction(MenuFileExit);
+  connect(MenuFileExit, &QAction::triggered, this, &TreLLAN::MenuFileExit_Click);
+  connect(MenuFileOpenNewGSDPath, &QAction::triggered, this, &TreLLAN::MenuFileOpenNewGSDPath_Click);
+
+  MenuView = new QMenu(QStringLiteral("View"), this);
+  MenuView->setObjectName(QStringLiteral("MenuView"));
+  MenuViewToolbar = NamedAction(this, "MenuViewToolbar", QStringLiteral("Toolbar"));
+  MenuViewStatusbar = NamedAction(this, "MenuViewStatusbar", QStringLiteral("Statusbar"));
+  MenuViewDeviceCatalog = NamedAction(this, "MenuViewDeviceCatalog", QStringLiteral("Device Catalog"));
+  MenuView->addActions({MenuViewToolbar, MenuViewStatusbar, MenuViewDeviceCatalog});
+  ConnectTickEntry(MenuViewToolbar, this, [this] { MenuViewToolbar_Click(); });
+  ConnectTickEntry(MenuViewStatusbar, this, [this] { MenuViewStatusbar_Click(); });
+  ConnectTickEntry(MenuViewDeviceCatalog, this, [this] { MenuViewDeviceCatalog_Click(); });
+  // The design sets the three marks; the start-up presets them from the
+  // registry before it runs the toggles.
+  MenuViewToolbar->setChecked(true);
+  MenuViewStatusbar->setChecked(true);
+  MenuViewDeviceCatalog->setChecked(true);
+  // Opening the menu shows the marks of the flags, which a bus view's own
+  // View menu may have changed.
+  connect(MenuView, &QMenu::aboutToShow, this, [this] {
+    MenuViewToolbar->setChecked(Sel_Toolbar);
+    MenuViewStatusbar->setChecked(Sel_Statusbar);
+    MenuViewDeviceCatalog->setChecked(Sel_DeviceCatalog);
+  });
+
+  MenuOption = new QMenu(QStringLiteral("Option"), this);
+  MenuOption->setObjectName(QStringLiteral("MenuOption"));
+  MenuOptionLanguage = MenuOption->addMenu(QStringLiteral("Language"));
+  MenuOptionLanguage->setObjectName(QStringLiteral("MenuOptionLanguage"));
+  for (int n = 1; n <= kLanguageEntries; ++n) {
+    QAction* entry = new QAction(QStringLiteral("Language %1").arg(n), this);
+    entry->setObjectName(QStringLiteral("MenuOptionLanguage_%1").arg(n));
+    entry->setVisible(n == 1);
+    MenuOptionLanguage_[static_cast<size_t>(n - 1)] = entry;
+    MenuOptionLanguage->addAction(entry);
+    ConnectTickEntry(entry, this, [this, n] { MenuOptionLanguage_Click(n); });
+  }
+
+  MenuTools = new QMenu(QStringLiteral("Tools"), this);
+  MenuTools->setObjectName(QStringLiteral("MenuTools"));
+  MenuToolsInstallNewGSDFile = NamedAction(this, "MenuToolsInstallNewGSDFile", QStringLiteral("Install new GS*-File"));
+  MenuTools->addAction(MenuToolsInstallNewGSDFile);
+  connect(MenuToolsInstallNewGSDFile, &QAction::triggered, this, [this] { ToolsInstallNewGSD_Click(1, QString()); });
+
+  MenuHelp = new QMenu(QStringLiteral("Help"), this);
+  MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
+  MenuHelpContent = NamedAction(this, "MenuHelpContent", QStringLiteral("Content"));
+  MenuHelpGettingStarted = NamedAction(this, "MenuHelpGettingStarted", QStringLiteral("Getting Started"));
+  MenuHelpAbout = NamedAction(this, "MenuHelpAbout", QStringLiteral("About"));
+  MenuHelp->addActions({MenuHelpContent, MenuHelpGettingStarted});
+  MenuHelp->addSeparator()->setObjectName(QStringLiteral("MenuHelpLine1"));
+  MenuHelp->addAction(MenuHelpAbout);
+
+  frameMenus_ = {MenuFile, MenuView, MenuOption, MenuTools, MenuHelp};
+  for (QMenu* menu : frameMenus_) bar->addMenu(menu);
+
+  GSDPopUpMenu = new QMenu(this);
+  GSDPopUpMenu->setObjectName(QStringLiteral("GSDPopUpMenu"));
+  GSDPopUPNewGSDFile = NamedAction(this, "GSDPopUPNewGSDFile", QStringLiteral("Install New GS*-File"));
+  GSDPopUpOpenGSDWithViewer =
+      NamedAction(this, "GSDPopUpOpenGSDWithViewer", QStringLiteral("Open GS*-File with Viewer"));
+  GSDPopUpDeinstallGSDFile = NamedAction(this, "GSDPopUpDeinstallGSDFile", QStringLiteral("Deinstall GS*-File"));
+  GSDPopUPAddDeviceToBusView =
+      NamedAction(this, "GSDPopUPAddDeviceToBusView", QStringLiteral("Add Decice to active  BusView"));
+  GSDPopUpMenu->addActions({GSDPopUPNewGSDFile, GSDPopUpOpenGSDWithViewer, GSDPopUpDeinstallGSDFile});
+  GSDPopUpMenu->addSeparator()->setObjectName(QStringLiteral("GSDPopUPLine1"));
+  GSDPopUpMenu->addAction(GSDPopUPAddDeviceToBusView);
+  connect(GSDPopUPNewGSDFile, &QAction::triggered, this, [this] { ToolsInstallNewGSD_Click(0, QString()); });
+  connect(GSDPopUpOpenGSDWithViewer, &QAction::triggered, this,
+          [this] { catalog_->GSDPopUpOpenGSDWithViewer_Click(*this); });
+  connect(GSDPopUpDeinstallGSDFile, &QAction::triggered, this,
+          [this] { catalog_->GSDPopUpDeinstallGSDFile_Click(*this); });
+  connect(GSDPopUPAddDeviceToBusView, &QAction::triggered, this,
+          [this] { catalog_->GSDPopUPAddDeviceToBusView_Click(*this); });
+}
+
+void TreLLAN::BuildToolbar() {
+  Toolbar = new QToolBar(this);
+  Toolbar->setObjectName(QStringLiteral("Toolbar"));
+  Toolbar->setMovable(false);
+  Toolbar->setFloatable(false);
+  Toolbar->setIconSize(QSize(16, 16));
+  Toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  // Hiding is the View menu's business, not the toolbar area's context menu.
+  Toolbar->toggleViewAction()->setVisible(false);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  addToolBar(Qt::TopToolBarArea, Toolbar);
+}
+
+void TreLLAN::BuildCatalogPanel() {
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->setObjectName(QStringLiteral("Splitter"));
+  splitter->setChildrenCollapsible(false);
+
+  GSDPicture = new QWidget(splitter);
+  GSDPicture->setObjectName(QStringLiteral("GSDPicture"));
+  auto* layout = new QVBoxLayout(GSDPicture);
+  layout->setContentsMargins(0, 0, 0, TwipsToPixels(kTreeBottomGapTwips));
+  layout->setSpacing(0);
+  lblGSDPath = new QLabel(GSDPicture);
+  lblGSDPath->setObjectName(QStringLiteral("lblGSDPath"));
+  lblGSDPath->setFixedHeight(TwipsToPixels(kTreeTopTwips));
+  lblGSDPath->setIndent(4);
+  GSDTreeView = new QTreeWidget(GSDPicture);
+  GSDTreeView->setObjectName(QStringLiteral("GSDTreeView"));
+  GSDTreeView->setHeaderHidden(true);
+  GSDTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(GSDTreeView, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& position) { catalog_->GSDTreeView_ContextMenu(*this, position); });
+  layout->addWidget(lblGSDPath);
+  layout->addWidget(GSDTreeView, 1);
+  GSDPicture->setMinimumWidth(TwipsToPixels(1500));
+
+  MdiArea = new QMdiArea(splitter);
+  MdiArea->setObjectName(QStringLiteral("MdiArea"));
+  MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  connect(MdiArea, &QMdiArea::subWindowActivated, this, &TreLLAN::MdiArea_SubWindowActivated);
+
+  splitter->addWidget(GSDPicture);
+  splitter->addWidget(MdiArea);
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({TwipsToPixels(kPanelWidthTwips), TwipsToPixels(12000 - kPanelWidthTwips)});
+  setCentralWidget(splitter);
+}
+
+QAction* TreLLAN::LanguageMenuEntry(int n) {
+  if (n < 1 || n > kLanguageEntries) return nullptr;
+  return MenuOptionLanguage_[static_cast<size_t>(n - 1)];
+}
+
+QIcon TreLLAN::GSDImage(int n) const {
+  if (n < 1 || n > static_cast<int>(gsdImages_.size())) return {};
+  return gsdImages_[static_cast<size_t>(n - 1)];
+}
+
+QIcon TreLLAN::ToolbarImage(int n) const {
+  if (n < 1 || n > static_cast<int>(toolbarImages_.size())) return {};
+  return toolbarImages_[static_cast<size_t>(n - 1)];
+}
+
+QAction* TreLLAN::ToolbarButton(int position) const {
+  if (position < 1 || position > static_cast<int>(toolbarButtons_.size())) return nullptr;
+  return toolbarButtons_[static_cast<size_t>(position - 1)];
+}
+
+void TreLLAN::MdiArea_SubWindowActivated(QMdiSubWindow* window) {
+  // The active view's menu bar takes the place of the frame's; with no view
+  // (or one without menus) the frame's own menus come back.
+  const auto* provider = window ? dynamic_cast<const MdiMenuProvider*>(window->widget()) : nullptr;
+  const QList<QMenu*> menus = provider ? provider->MdiMenus() : QList<QMenu*>{};
+  ShowFrameMenus(menus.isEmpty() ? frameMenus_ : menus);
+}
+
+void TreLLAN::ShowFrameMenus(const QList<QMenu*>& menus) {
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  for (QMenu* menu : menus) bar->addMenu(menu);
+}
+
+bool TreLLAN::InitializeTreeView(QString gsdFolder) {
+  return catalog_->InitializeTreeView(*this, gsdFolder);
+}
+
+void TreLLAN::ToolsInstallNewGSD_Click(int16_t MultiSelction, QString GSDFileName) {
+  catalog_->ToolsInstallNewGSD_Click(*this, MultiSelction, GSDFileName);
+}
+
+void TreLLAN::MenuFileOpenNewGSDPath_Click() {
+  catalog_->MenuFileOpenNewGSDPath_Click(*this);
 }

@@ -1,12 +1,227 @@
-// The main window. This is a minimal stand-in that the start-up window hands
-// over to; the program's real main window takes its place.
+// The main window: the program's one multiple-document frame. It builds
+// itself in a fixed order when it is first shown (command line, folders,
+// language, view options, engine set-up, pictures, toolbar, catalog panel,
+// project from the command line), holds the values every other window reads,
+// and shuts the program down in order.
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
+#include <QString>
 
-class TreLLAN : public QMainWindow {
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "mainwindow/CommandLine.h"
+#include "services/Languages.h"
+
+class DeviceCatalog;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QTreeWidget;
+class QWidget;
+
+// A window inside the frame that brings its own menu bar (the bus view): while
+// it is the active window, the frame's menu bar shows its menus in place of
+// the frame's own, so that only its shortcuts are live.
+class MdiMenuProvider {
+ public:
+  virtual ~MdiMenuProvider() = default;
+  virtual QList<QMenu*> MdiMenus() const = 0;
+};
+
+class TreLLAN : public QMainWindow, public LanguageMenuHost {
   Q_OBJECT
 
  public:
   explicit TreLLAN(QWidget* parent = nullptr);
+  ~TreLLAN() override;
+
+  // The one main window of the run; nullptr before it is created and after it
+  // has gone.
+  static TreLLAN* Instance();
+
+  // ---- Public values other windows read (and some write) ----
+  QString AppPath;
+  QString XmlPath;
+  QString GSDPath;
+  QString SystemGSDPath;
+  QString LogoPath;
+  QString IconPath;
+  QString DefaultSavePath;
+  QString TrellanBitmapPath;
+  QString SystemBitmapPath;
+  QString ProjectToOpen;
+  QString ProjectFileToReopen;
+  bool GsdInstall = false;
+  bool OpenProject = false;
+  bool Sel_Toolbar = false;
+  bool Sel_Statusbar = false;
+  bool Sel_DeviceCatalog = false;
+  bool Sel_ArrangeIcons = false;
+  bool ProjectExists = false;
+  QString MonitorToolText1;
+  QString MonitorToolText2;
+  QString StrGeneral, StrDrives, StrSwitchingDevices, StrIO, StrValves, StrControllers, StrIdentSystems, StrOthers,
+      StrHMI, StrEncoder, StrNC, StrGateway, StrPLCs, StrPA;
+  QString StrRootElement;
+  QString StrTVMaster;
+  QString StrTrellanUntitled;
+  QString StrGSDPath;
+  int16_t ExistingGSDPath = 0;
+  int16_t ZaehlerPBNo = 0;
+  bool MonitorModify = false;
+  bool ProjectIsReadOnly = false;
+  bool TreeViewInitialized = false;
+  // The bus view that File > New created last.
+  QPointer<QWidget> bvf;
+  // Number 1 to 10 of the current language entry, 0 before the first choice.
+  int16_t Actual_Language() const { return ActualLanguage(); }
+  // Set by the start-up: a project file to create (missing ".XML" file) or
+  // open, the data folder, and the command line as read.
+  const StartCommandLine& CommandLine() const { return commandLine_; }
+
+  // ---- Public methods ----
+  bool InitializeTreeView(QString gsdFolder);
+  void ToolsInstallNewGSD_Click(int16_t MultiSelction = 0, QString GSDFileName = {});
+  void MenuFileExit_Click();
+  void MenuFileOpenNewGSDPath_Click();
+  void MenuOptionLanguage_Click(int n);
+  void MenuOptionLanguage_1_Click() { MenuOptionLanguage_Click(1); }
+  void MenuOptionLanguage_2_Click() { MenuOptionLanguage_Click(2); }
+  void MenuOptionLanguage_3_Click() { MenuOptionLanguage_Click(3); }
+  void MenuOptionLanguage_4_Click() { MenuOptionLanguage_Click(4); }
+  void MenuOptionLanguage_5_Click() { MenuOptionLanguage_Click(5); }
+  void MenuOptionLanguage_6_Click() { MenuOptionLanguage_Click(6); }
+  void MenuOptionLanguage_7_Click() { MenuOptionLanguage_Click(7); }
+  void MenuOptionLanguage_8_Click() { MenuOptionLanguage_Click(8); }
+  void MenuOptionLanguage_9_Click() { MenuOptionLanguage_Click(9); }
+  void MenuOptionLanguage_10_Click() { MenuOptionLanguage_Click(10); }
+  bool FillMenu(const QString& language) override;
+  QAction* LanguageMenuEntry(int n) override;
+
+  // File menu (also the toolbar's New, and the start-up for a project file
+  // named on the command line).
+  void MenuFileNew_Click();
+  // Opens a project file whose path is known (the command line, the catalog's
+  // folder switch).
+  void OpenProjectWithPath(const QString& path);
+
+  // View menu handlers (also run by the start-up to apply the stored options).
+  void MenuViewToolbar_Click();
+  void MenuViewStatusbar_Click();
+  void MenuViewDeviceCatalog_Click();
+
+  // Picture n (1 to 36) of the catalog tree's picture list; null when absent.
+  QIcon GSDImage(int n) const;
+  // Picture n (1 to 8) of the toolbar's picture list.
+  QIcon ToolbarImage(int n) const;
+  // Toolbar button at position 1 to 9 (4 and 7 are separators).
+  QAction* ToolbarButton(int position) const;
+
+  // How the program ends once the main window has closed (by default the
+  // application's event loop is left with the code); tests record it.
+  static void SetProgramQuit(std::function<void(int)> quit);
+
+  // True once the load step has run to its normal end.
+  bool LoadCompleted() const { return loadCompleted_; }
+  // True when the load step or a close request has ended the program.
+  bool ProgramEnding() const { return ending_; }
+
+  // ---- Controls other windows reach ----
+  QMdiArea* MdiArea = nullptr;
+  QWidget* GSDPicture = nullptr;
+  QTreeWidget* GSDTreeView = nullptr;
+  QLabel* lblGSDPath = nullptr;
+  QToolBar* Toolbar = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  QMenu* MenuFile = nullptr;
+  QAction* MenuFileNew = nullptr;
+  QAction* MenuFileOpen = nullptr;
+  QAction* MenuFileClose = nullptr;
+  QAction* MenuFileSave = nullptr;
+  QAction* MenuFileSaveAs = nullptr;
+  QAction* MenuFileLine2 = nullptr;
+  QAction* MenuFileOpenNewGSDPath = nullptr;
+  QAction* MenuFileLine3 = nullptr;
+  std::array<QAction*, 4> MenuFileLastFile{};
+  QAction* MenuFileLine4 = nullptr;
+  QAction* MenuFileExit = nullptr;
+  QMenu* MenuView = nullptr;
+  QAction* MenuViewToolbar = nullptr;
+  QAction* MenuViewStatusbar = nullptr;
+  QAction* MenuViewDeviceCatalog = nullptr;
+  QMenu* MenuOption = nullptr;
+  QMenu* MenuOptionLanguage = nullptr;
+  std::array<QAction*, kLanguageEntries> MenuOptionLanguage_{};
+  QMenu* MenuTools = nullptr;
+  QAction* MenuToolsInstallNewGSDFile = nullptr;
+  QMenu* MenuHelp = nullptr;
+  QAction* MenuHelpContent = nullptr;
+  QAction* MenuHelpGettingStarted = nullptr;
+  QAction* MenuHelpAbout = nullptr;
+  QMenu* GSDPopUpMenu = nullptr;
+  QAction* GSDPopUPNewGSDFile = nullptr;
+  QAction* GSDPopUpOpenGSDWithViewer = nullptr;
+  QAction* GSDPopUpDeinstallGSDFile = nullptr;
+  QAction* GSDPopUPAddDeviceToBusView = nullptr;
+
+ protected:
+  void setVisible(bool visible) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private slots:
+  void MdiArea_SubWindowActivated(QMdiSubWindow* window);
+
+ private:
+  // Construction of the window's parts (TreLLANLayout.cpp).
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildCatalogPanel();
+  void ShowFrameMenus(const QList<QMenu*>& menus);
+  void LoadChosenFile(const QString& fileName);
+
+  // The load step and its groups of steps (TreLLANLoad.cpp). Each group
+  // answers false when the load step must stop.
+  bool MDIForm_Load();
+  bool LoadSteps();
+  bool ReadCommandLine();
+  bool PreviousInstanceRefused();
+  bool ProjectFileTest();
+  bool SetFoldersAndFiles();
+  void SetRunDefaults();
+  bool SetLanguageAndViewOptions();
+  bool SetupEngine();
+  bool SetWindowSettingsAndToolbar();
+  bool SetCatalogPanel();
+  void OpenCommandLineProject();
+  void ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent);
+  void EndProgramFromLoad(bool writeEndStatus);
+
+  // Shut-down (TreLLANShutdown.cpp).
+  bool MDIForm_QueryUnload();
+  void MDIForm_Unload();
+  void MDIForm_Terminate();
+  bool terminated_ = false;
+
+  StartCommandLine commandLine_;
+  std::unique_ptr<DeviceCatalog> catalog_;
+  QList<QMenu*> frameMenus_;
+  std::array<QIcon, 36> gsdImages_{};
+  std::array<QIcon, 8> toolbarImages_{};
+  std::array<QAction*, 9> toolbarButtons_{};
+  QString dataFolder_;
+  bool loadStarted_ = false;
+  bool loadCompleted_ = false;
+  bool ending_ = false;
+  bool closeAccepted_ = false;
+  bool writeEndStatus_ = true;
 };

@@ -28,9 +28,11 @@ struct AppGlobals {
   int16_t MaxSlaves = 125;
   bool HotStandbyEnabled = false;
   QIcon BigIconHandle;
-  bool CmdHotStandby = false;
-  QString CmdSwitchoverTime;
-  bool CmdMonitorMode = false;
+  // Command-line fields 6 to 8: hot-standby request (-1 not given, 0 off,
+  // above 0 on), its switch-over time, and the monitor-mode variant.
+  int16_t CmdHotStandby = -1;
+  int16_t CmdSwitchoverTime = 300;
+  int16_t CmdMonitorMode = 0;
   QString EngineVersion;
   QString UserGSDPath;
   // Not 0 while a configuration download runs.

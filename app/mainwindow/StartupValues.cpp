@@ -1,0 +1,31 @@
+#include "mainwindow/StartupValues.h"
+
+#include <QStringList>
+
+#include "services/Conversions.h"
+#include "services/Processes.h"
+
+int16_t MaxMastersFromSetting(const QString& text) {
+  const double value = LeadingNumber(text);
+  if (value <= 0) return 1;
+  if (value > 16) return 16;
+  return static_cast<int16_t>(RoundHalfEven(value));
+}
+
+QString CatalogFolderCaption(const QString& prefix, const QString& folder) {
+  const QStringList parts = folder.split(QLatin1Char('/'));
+  if (parts.size() <= 3) return prefix + folder;
+  return prefix + QStringLiteral(".../") + parts[parts.size() - 2] + QLatin1Char('/') + parts.back();
+}
+
+bool PreviousInstanceRunning() {
+  ProcessControl& processes = Processes();
+  const QString self = processes.SelfExecutable();
+  if (self.isEmpty()) return false;
+  const pid_t selfPid = processes.SelfPid();
+  const uid_t selfUid = processes.SelfUid();
+  for (const ProcessEntry& entry : processes.List()) {
+    if (entry.pid != selfPid && entry.uid == selfUid && entry.executable == self) return true;
+  }
+  return false;
+}

@@ -1,0 +1,118 @@
+// The main window's File menu: New, opening a project file by path and the
+// loading steps they share.
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "mainwindow/BusViewSeam.h"
+#include "mainwindow/ProjectWorkflow.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/AppGlobals.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+// Window updates are held back while the project's windows change.
+class UpdatesLocked {
+ public:
+  explicit UpdatesLocked(QWidget* window) : window_(window) {
+    window_->setUpdatesEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~UpdatesLocked() {
+    window_->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+  }
+  UpdatesLocked(const UpdatesLocked&) = delete;
+  UpdatesLocked& operator=(const UpdatesLocked&) = delete;
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
+void TreLLAN::MenuFileNew_Click() {
+  ProjectValues& project = ProjectGlobals();
+  if (project.ProjectLoading) return;
+  UpdatesLocked locked(this);
+
+  enum class Case { OnlyMain, BesideOneUnchanged, Other } newCase;
+  const int loaded = WindowRegistry::Instance().Count();
+  int32_t changed = -1;
+  if (loaded > 1) changed = PbCore::Instance().PBCORE_Project_Changed();
+  if (loaded <= 1) {
+    newCase = Case::OnlyMain;
+    ZaehlerPBNo = 1;
+  } else if (loaded == 2 && changed == 0) {
+    newCase = Case::BesideOneUnchanged;
+    ZaehlerPBNo = static_cast<int16_t>(ZaehlerPBNo + 1);
+  } else {
+    newCase = Case::Other;
+    if (AskSaveProject(1, this) == AskSaveCancelled) return;
+    ZaehlerPBNo = 1;
+  }
+
+  setWindowTitle(StrTrellanUntitled);
+
+  QWidget* view = MakeBusView(*this);
+  auto* busView = dynamic_cast<BusViewWindow*>(view);
+  if (view != nullptr && busView != nullptr) {
+    bvf = view;
+    view->setWindowTitle(busView->StrBusView() + QLatin1Char(' ') + QString::number(ZaehlerPBNo));
+    busView->SetPBNo(ZaehlerPBNo);
+    view->setProperty("Tag", QString::number(ZaehlerPBNo));
+    QMdiSubWindow* frame = MdiArea->addSubWindow(view);
+    frame->move(0, 0);
+    busView->ShowNewViewParts();
+    if (auto* host = dynamic_cast<LanguageMenuHost*>(view)) Change_Actual_Language(*host);
+    frame->show();
+    project.EmptyBusViewOpen = true;
+    if (newCase == Case::OnlyMain) busView->SetMonitorCommandEnabled(false);
+  }
+  if (newCase != Case::Other) {
+    for (int position : {3, 5, 6, 8, 9}) {
+      if (QAction* button = ToolbarButton(position)) button->setEnabled(false);
+    }
+  }
+  WriteStatus(StatusEvent::ProjectOpened);
+  SearchForAnyMaster();
+}
+
+void TreLLAN::OpenProjectWithPath(const QString& path) {
+  if (AskSaveProject(7, this) == AskSaveCancelled) return;
+  ProjectGlobals().ProjectPath = path;
+  LoadChosenFile(QFileInfo(path).fileName());
+}
+
+void TreLLAN::LoadChosenFile(const QString& fileName) {
+  ProjectValues& project = ProjectGlobals();
+  QString titlePart = fileName.left(fileName.size() - 4);
+  if (!fileName.toUpper().contains(QLatin1String(".XML"))) {
+    project.ProjectLoading = false;
+    project.ProjectPath.clear();
+    const QString cr = QString(QChar(13));
+    MsgBox(fileName + cr + cr + Lng(QStringLiteral("/Error/ErrNoXMLFile")).value_or(QString()) + QLatin1Char(' '),
+           MsgCritical, Lng(QStringLiteral("/Error/ErrLoadProjectFile")).value_or(QString()));
+    WriteStatus(StatusEvent::OpenFailed);
+    return;
+  }
+  OpenProject = true;
+  if (OpenLoadedXMLProject(0) != 0) {
+    project.ProjectLoading = false;
+    project.ProjectPath.clear();
+    WriteStatus(StatusEvent::OpenFailed);
+    return;
+  }
+  if (ProjectIsReadOnly) titlePart += QLatin1Char(' ') + Lng(QStringLiteral("/ReadOnly")).value_or(QString());
+  setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + titlePart);
+  SaveProjectPath(0);
+  RefreshRecentFileMenu(this);
+  WriteStatus(StatusEvent::ProjectOpened);
+}

@@ -1,0 +1,84 @@
+// The main window's close request, the unloading of the other windows and
+// the end of the program.
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+#include "mainwindow/BusViewSeam.h"
+#include "mainwindow/ProjectWorkflow.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+std::function<void(int)>& ProgramQuit() {
+  static std::function<void(int)> quit = [](int code) { QCoreApplication::exit(code); };
+  return quit;
+}
+
+}  // namespace
+
+void TreLLAN::SetProgramQuit(std::function<void(int)> quit) {
+  ProgramQuit() = quit ? std::move(quit) : [](int code) { QCoreApplication::exit(code); };
+}
+
+void TreLLAN::EndProgramFromLoad(bool writeEndStatus) {
+  ending_ = true;
+  writeEndStatus_ = writeEndStatus;
+  close();
+}
+
+void TreLLAN::MenuFileExit_Click() {
+  close();
+}
+
+void TreLLAN::closeEvent(QCloseEvent* event) {
+  if (!MDIForm_QueryUnload()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  MDIForm_Unload();
+  closeAccepted_ = true;
+  MDIForm_Terminate();
+  ProgramQuit()(0);
+}
+
+bool TreLLAN::MDIForm_QueryUnload() {
+  // No help window outlives the program.
+  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+  for (QWidget* window : windows) {
+    if (window != this && window->objectName() == QLatin1String("frmHelp")) window->close();
+  }
+  if (MonitorModify) {
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+      if (auto* view = dynamic_cast<BusViewWindow*>(windows[i]); view && view->IsOnline())
+        view->MenuTargetSystemMonitor_Click();
+    }
+  }
+  const int16_t answer = AskSaveProject(2, this);
+  if (answer == AskSaveCancelled || answer == 4) return false;
+  if (PbCore::Instance().IsLoaded()) PbCore::Instance().PBCORE_Exit();
+  CloseProjectWindows(-1);
+  return true;
+}
+
+void TreLLAN::MDIForm_Unload() {
+  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+    QWidget* window = windows[i];
+    if (window == this) continue;
+    window->close();
+    WindowRegistry::Instance().Remove(window);
+    window->deleteLater();
+  }
+}
+
+void TreLLAN::MDIForm_Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  // The end is recorded only for a close that was accepted; an instance that
+  // was refused or ended by the fatal path leaves the status word alone.
+  if (closeAccepted_ && writeEndStatus_) WriteStatus(StatusEvent::ProgramEnd);
+}

@@ -1,0 +1,128 @@
+#include "services/Languages.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+#include "services/AppGlobals.h"
+#include "services/MessageBoxes.h"
+#include "services/Pictures.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+QString& HelpFolder() {
+  static QString folder;
+  return folder;
+}
+
+}  // namespace
+
+LanguageTable& LanguageList() {
+  static LanguageTable table;
+  return table;
+}
+
+int16_t& ActualLanguage() {
+  static int16_t current = 0;
+  return current;
+}
+
+int16_t GetNumberOfLanguages(const QString& folder) {
+  const QDir dir(folder);
+  if (!dir.exists()) return 0;
+  // Linux gives no listing order; by name the offer is the same on every
+  // start. The pattern matches without regard to letter case, as the design's.
+  const QFileInfoList matching = dir.entryInfoList(
+      {QStringLiteral("*.xml")}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+  int16_t count = 0;
+  for (const QFileInfo& info : matching) {
+    if (info.isDir()) continue;
+    ++count;
+    const QString path = folder + QLatin1Char('/') + info.fileName();
+    XmlDocument doc;
+    if (!doc.Load(path)) {
+      MsgBox(QStringLiteral("3: Error on loading XML-file:  ") + path, MsgCritical);
+      return 0;
+    }
+    if (count <= kLanguageEntries) {
+      LanguageEntry& entry = LanguageList()[static_cast<size_t>(count - 1)];
+      if (const auto text = doc.Text(QStringLiteral("/TRELLAN/LanguageMenu"))) entry.MenuText = *text;
+      entry.FileName = info.fileName();
+    }
+    QCoreApplication::processEvents();
+  }
+  return count;
+}
+
+void SetLanguageToMenu(LanguageMenuHost& window) {
+  for (int n = 1; n <= kLanguageEntries; ++n) {
+    QAction* entry = window.LanguageMenuEntry(n);
+    if (entry == nullptr) continue;
+    const QString& text = LanguageList()[static_cast<size_t>(n - 1)].MenuText;
+    if (!text.isEmpty()) {
+      entry->setText(QStringLiteral("&") + text);
+      entry->setVisible(true);
+    } else {
+      entry->setVisible(false);
+    }
+  }
+}
+
+void SwitchLanguage(LanguageMenuHost& window, int n) {
+  if (n < 1 || n > kLanguageEntries) return;
+  if (QAction* entry = window.LanguageMenuEntry(n); entry != nullptr && entry->isChecked()) return;
+  const QString& fileName = LanguageList()[static_cast<size_t>(n - 1)].FileName;
+  const QString name = fileName.size() < 4 ? QString() : fileName.left(fileName.size() - 4);
+
+  AppGlobals& g = Globals();
+  const QString previous = g.LanguageName;
+  g.LanguageName = name;
+  CloseTrellanXmlLng();
+  if (!SetTrellanXmlLng()) {
+    // The load message has been shown; the program stays in the language it
+    // had, and the stored choice is not changed to a document that fails.
+    g.LanguageName = previous;
+    if (!previous.isEmpty()) SetTrellanXmlLng();
+    return;
+  }
+  WriteRegistryKey(QStringLiteral("LanguageSetting"), name, RegText);
+  ActualLanguage() = static_cast<int16_t>(n);
+  Change_Actual_Language(window);
+}
+
+void Change_Actual_Language(LanguageMenuHost& window) {
+  (void)window;
+  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+    auto* host = dynamic_cast<LanguageMenuHost*>(windows[i]);
+    if (host == nullptr || !host->TakesLanguageSwitch()) continue;
+    for (int n = 1; n <= kLanguageEntries; ++n) {
+      if (QAction* entry = host->LanguageMenuEntry(n)) entry->setChecked(false);
+    }
+    const int current = ActualLanguage();
+    if (current >= 1 && current <= kLanguageEntries) {
+      if (QAction* entry = host->LanguageMenuEntry(current)) entry->setChecked(true);
+    }
+    host->FillMenu(Globals().LanguageName);
+  }
+  const QString help = ProgramFolder() + QStringLiteral("/Help/") + Globals().LanguageName;
+  if (!Globals().LanguageName.isEmpty() && TestPicturePath(help + QStringLiteral("/index.html")))
+    HelpFolder() = help;
+  else
+    HelpFolder() = ProgramFolder() + QStringLiteral("/Help/English");
+}
+
+QString CurrentHelpFolder() {
+  return HelpFolder();
+}
+
+void ResetLanguagesForTests() {
+  LanguageList() = LanguageTable{};
+  ActualLanguage() = 0;
+  HelpFolder().clear();
+}
