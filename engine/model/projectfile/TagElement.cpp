@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "model/DprOccupancyMap.h"
 #include "model/TagRecord.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/ProjectFileState.h"
@@ -31,6 +32,15 @@ void ReadLegacyVariantType(TagRecord& tag, int32_t code, LoadInfoList& loadInfo)
   }
 }
 
+// A tag position (byte * 10 + bit) must lie in the memory area; the bit
+// arithmetic on it is not made for values beyond.
+int32_t BitPosition(pugi::xml_node child) {
+  const int32_t position = IntValue(child);
+  if (position < 0 || position >= static_cast<int32_t>(kDprAreaSize) * 10)
+    throw MalformedProjectFile("tag position out of range: " + std::to_string(position));
+  return position;
+}
+
 }  // namespace
 
 void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadInfo) {
@@ -46,9 +56,9 @@ void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadIn
       for (uint32_t i = 1; i < TagTypeTable.size(); ++i)
         if (text == TagTypeTable[i].name) tag.Type = i;
     } else if (std::strcmp(name, "StartPos") == 0) {
-      tag.StartPos = IntValue(child);
+      tag.StartPos = BitPosition(child);
     } else if (std::strcmp(name, "EndPos") == 0) {
-      tag.EndPos = IntValue(child);
+      tag.EndPos = BitPosition(child);
     } else if (std::strcmp(name, "hbf") == 0 || std::strcmp(name, "Format") == 0) {
       tag.Format = static_cast<uint8_t>(IntValue(child) & 0xFF);
     }
