@@ -14,8 +14,8 @@ uint64_t NowMs() {
 
 }  // namespace
 
-SerialLine::SerialLine(std::shared_ptr<SimModule> module, FaultPlan& faults, int32_t pathId)
-    : module_(std::move(module)), frontEnd_(*module_, faults, pathId), thread_([this] { Run(); }) {}
+SerialLine::SerialLine(std::shared_ptr<SimModule> module, int32_t pathId)
+    : module_(std::move(module)), frontEnd_(*module_, module_->Faults(), pathId), thread_([this] { Run(); }) {}
 
 SerialLine::~SerialLine() {
   {

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "Faults.h"
 #include "SerialFrontEnd.h"
 #include "SimModule.h"
 
@@ -20,7 +19,8 @@ namespace sim {
 // polls, in as many pieces as they were sent.
 class SerialLine {
  public:
-  SerialLine(std::shared_ptr<SimModule> module, FaultPlan& faults, int32_t pathId);
+  // The line keeps its module, and with it the module's faults, alive.
+  SerialLine(std::shared_ptr<SimModule> module, int32_t pathId);
   ~SerialLine();
   SerialLine(const SerialLine&) = delete;
   SerialLine& operator=(const SerialLine&) = delete;

@@ -164,7 +164,7 @@ TP_EXPORT uint32_t TP_SerialOpen(TpHandle handle, uint32_t baud, uint32_t dataBi
     std::lock_guard lock(router.mutex);
     if (path->line || !router.openLines.insert(path->path.id).second) return TP_ERR_OPEN;
   }
-  path->line = std::make_unique<sim::SerialLine>(path->module, *Sim().faults, path->path.id);
+  path->line = std::make_unique<sim::SerialLine>(path->module, path->path.id);
   return 0;
 }
 
