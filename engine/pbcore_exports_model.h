@@ -85,6 +85,15 @@ enum {
   X(PBCORE_GetSetModuleDPRBase, (int32_t moduleNo, int32_t operation, int32_t * address))           \
   X(PBCORE_GetSlaveDPRInAddrStr, (int32_t pbNo, int32_t address, PbcoreText * text))                \
   X(PBCORE_GetSlaveDPROutAddrStr, (int32_t pbNo, int32_t address, PbcoreText * text))               \
-  X(PBCORE_NumToHexStr, (int32_t value, PbcoreText * text))
+  X(PBCORE_NumToHexStr, (int32_t value, PbcoreText * text))                                        \
+  X(PBCORE_GetModuleUserPrmData, (int32_t moduleNo, PbcoreText * text))                             \
+  X(PBCORE_SetModuleUserPrmData, (int32_t moduleNo, PbcoreText * text))                             \
+  X(PBCORE_SaveUserPrmDataProperties, (int32_t moduleNo))                                           \
+  X(PBCORE_GetFirstUserPrmDataRefText, (int32_t moduleNo, PbcoreText * text))                       \
+  X(PBCORE_GetNextUserPrmDataRefText, (PbcoreText * text))                                          \
+  X(PBCORE_GetUserPrmDataStructureDef, (int32_t prmNo, PbcoreText * text))                          \
+  X(PBCORE_GetUserPrmDataStructureDefText, (PbcoreText * text))                                     \
+  X(PBCORE_SetUserPrmDataStructureValue, (double value))                                            \
+  X(PBCORE_UndoUserPrmDataModifications, (void))
 
 #endif

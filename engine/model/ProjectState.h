@@ -10,6 +10,7 @@
 #include "model/MailboxTimeouts.h"
 #include "model/MasterRecord.h"
 #include "model/SlaveRecord.h"
+#include "model/UserPrmEditState.h"
 #include "model/projectfile/ProjectFileState.h"
 
 namespace pb {
@@ -40,6 +41,8 @@ struct ProjectState {
   int32_t CurrentSlave = 0;
   int32_t CurrentModuleNo = 0;
   ModuleListKind CurrentModuleList = ModuleListKind::SlaveModules;
+
+  UserPrmEditState userPrm;
 
   MailboxTimeoutState mailboxTimeouts;
   CommLogLineWriter commLogLineWriter = nullptr;

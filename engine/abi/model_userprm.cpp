@@ -1,0 +1,74 @@
+// Exports of the model family: user parameter data.
+#include <string>
+#include <vector>
+
+#include "core/Barrier.h"
+#include "core/Engine.h"
+#include "core/Text.h"
+#include "model/ModuleRecord.h"
+#include "model/UserPrmData.h"
+
+namespace pb {
+namespace {
+
+// The byte list crosses without its last "@".
+void WriteByteList(PbcoreText* text, const std::vector<uint8_t>& bytes) {
+  std::string list = ByteListString(bytes);
+  if (!list.empty()) list.pop_back();
+  WriteText(text, list);
+}
+
+}  // namespace
+}  // namespace pb
+
+using pb::GetEngine;
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetModuleUserPrmData, (int32_t moduleNo, PbcoreText* text), {
+  std::vector<uint8_t> bytes;
+  const int32_t result = pb::GetModuleUserPrmData(GetEngine(), moduleNo, bytes);
+  if (result >= 0) pb::WriteByteList(text, bytes);
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_SetModuleUserPrmData, (int32_t moduleNo, PbcoreText* text), {
+  return pb::SetModuleUserPrmData(GetEngine(), moduleNo, pb::ParseByteList(pb::ReadText(text)));
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_SaveUserPrmDataProperties, (int32_t moduleNo),
+                      { return pb::SaveUserPrmDataProperties(GetEngine(), moduleNo); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_UndoUserPrmDataModifications, (void), {
+  pb::UndoUserPrmDataModifications(GetEngine());
+  return 1;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetFirstUserPrmDataRefText, (int32_t moduleNo, PbcoreText* text), {
+  std::string name;
+  const int32_t result = pb::GetFirstUserPrmDataRefText(GetEngine(), moduleNo, name);
+  if (result > 0) pb::WriteText(text, name);
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetNextUserPrmDataRefText, (PbcoreText * text), {
+  std::string name;
+  const int32_t result = pb::GetNextUserPrmDataRefText(GetEngine(), name);
+  if (result > 0) pb::WriteText(text, name);
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetUserPrmDataStructureDef, (int32_t prmNo, PbcoreText* text), {
+  std::string answer;
+  const int32_t result = pb::GetUserPrmDataStructureDef(GetEngine(), prmNo, answer);
+  if (result >= 0) pb::WriteText(text, answer);
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetUserPrmDataStructureDefText, (PbcoreText * text), {
+  std::string answer;
+  const int32_t result = pb::GetUserPrmDataStructureDefText(GetEngine(), answer);
+  if (result > 0) pb::WriteText(text, answer);
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_SetUserPrmDataStructureValue, (double value),
+                      { return pb::SetUserPrmDataStructureValue(GetEngine(), value); })

@@ -1,0 +1,345 @@
+#include "model/UserPrmData.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "core/Engine.h"
+#include "core/Fields.h"
+#include "gsd/GsdKeywords.h"
+#include "model/GsdAccess.h"
+#include "model/SlaveModules.h"
+#include "model/Slaves.h"
+
+namespace pb {
+
+namespace {
+
+constexpr std::array<uint32_t, 8> kAlarmSequenceCounts = {0, 2, 4, 8, 12, 16, 24, 32};
+
+// The record a module number names: the slave's own for 0, else a module of its list.
+ModuleRecord* TargetModule(SlaveRecord& slave, int32_t moduleNo) {
+  if (moduleNo == 0) return &slave.GlobalModule;
+  if (moduleNo < 0 || static_cast<size_t>(moduleNo) > slave.Modules.size()) return nullptr;
+  return &slave.Modules[static_cast<size_t>(moduleNo - 1)];
+}
+
+// The definitions come from the current GSD entry, which selecting the slave makes its own.
+const GsdLibraryEntry* DefinitionEntry(Engine& engine) {
+  if (const GsdLibraryEntry* entry = CurrentEntry(engine)) return entry;
+  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+  return slave ? FindEntryByName(engine, slave->GSDFileName) : nullptr;
+}
+
+const ExtUserPrmData* DefinitionOf(Engine& engine, const ExtUserPrmDataValue& value) {
+  const GsdLibraryEntry* entry = DefinitionEntry(engine);
+  return entry ? entry->FindExtUserPrmData(static_cast<uint32_t>(value.m_ExtUserPrmDataRef)) : nullptr;
+}
+
+// Brings the three DP-V1 status bytes in line with the GSD file and takes over into
+// the slave what they say.
+void AlignDpv1StatusBytes(const GsdLibraryEntry& g, SlaveRecord& s, std::vector<uint8_t>& b) {
+  // Byte 0: watchdog base, fail-safe and DP-V1 activation.
+  uint8_t b0 = b[0];
+  if (g.WD_BASE_1MS_SUPP == 0) b0 &= static_cast<uint8_t>(~0x04);
+  s.DPV1_Activated = (b0 & 0x80) ? 1 : 0;
+  if (g.FAIL_SAFE_REQUIRED == 1 || g.FAIL_SAFE == 1) {
+    b0 |= 0x40;
+    s.FailSafeRequired = 1;
+  } else {
+    b0 &= static_cast<uint8_t>(~0x40);
+    s.FailSafeRequired = 0;
+  }
+  b[0] = b0;
+
+  // Byte 1: one enable bit per alarm type, and the check-configuration mode.
+  struct AlarmBit {
+    uint8_t bit;
+    uint32_t required;
+    uint32_t supported;
+    uint32_t* flag;
+  };
+  const AlarmBit alarms[] = {
+      {0x80, g.PULL_PLUG_ALARM_REQUIRED, g.PULL_PLUG_ALARM_SUPP, &s.Pull_Plug_Alarm_supp},
+      {0x40, g.PROCESS_ALARM_REQUIRED, g.PROCESS_ALARM_SUPP, &s.Process_Alarm_supp},
+      {0x20, g.DIAGNOSTIC_ALARM_REQUIRED, g.DIAGNOSTIC_ALARM_SUPP, &s.Diagnostic_Alarm_supp},
+      {0x10, g.MANUFACTURER_SPECIFIC_ALARM_REQUIRED, g.MANUFACTURER_SPECIFIC_ALARM_SUPP,
+       &s.Manufacturer_Specific_Alarm_supp},
+      {0x08, g.STATUS_ALARM_REQUIRED, g.STATUS_ALARM_SUPP, &s.Status_Alarm_supp},
+      {0x04, g.UPDATE_ALARM_REQUIRED, g.UPDATE_ALARM_SUPP, &s.Update_Alarm_supp},
+  };
+  uint8_t b1 = b[1];
+  for (const AlarmBit& a : alarms) {
+    if (a.required == 1) {
+      b1 |= a.bit;
+      *a.flag = 1;
+    } else if (b1 & a.bit) {
+      if (a.supported == 1) {
+        *a.flag = 1;
+      } else {
+        b1 &= static_cast<uint8_t>(~a.bit);
+        *a.flag = 0;
+      }
+    } else {
+      *a.flag = 0;
+    }
+  }
+  if (g.CHECK_CFG_MODE == 1) {
+    s.Check_Cfg_Mode_DPV1 = b1 & 0x01;
+  } else {
+    b1 &= static_cast<uint8_t>(~0x01);
+    s.Check_Cfg_Mode_DPV1 = 0;
+  }
+  b[1] = b1;
+
+  // Byte 2: the alarm mode, limited by what the file allows.
+  const auto m = static_cast<uint8_t>(g.ALARM_SEQUENCE_MODE_COUNT);
+  const uint32_t t = g.ALARM_TYPE_MODE_SUPP;
+  uint32_t a = 0;
+  if (m == 0) {
+    a = (t == 1 || (t == 0 && g.ALARM_SEQUENCE_MODE_COUNT == 0)) ? 0 : 1;
+  } else if (m == 1) {
+    a = t == 1 ? 0 : 1;
+  } else {
+    const uint32_t c = m < 4 ? 1 : m < 8 ? 2 : m < 12 ? 3 : m < 16 ? 4 : m < 24 ? 5 : m < 32 ? 6 : 7;
+    a = std::min<uint32_t>(b[2] & 0x07u, c);
+    if (t == 0 && a == 0) a = 1;
+    s.Alarm_Sequence_Mode_Count = kAlarmSequenceCounts[a];
+  }
+  b[2] = static_cast<uint8_t>((b[2] & 0xF8) | a);
+}
+
+// Only the bits of a bit parameter's own area reach its byte.
+int32_t MaskToDefinition(const ExtUserPrmData& def, int32_t value) {
+  if (def.DataType == dtkw::BIT) return value & 1;
+  if (def.DataType == dtkw::BITAREA) {
+    const int width = def.LastBit >= def.FirstBit ? def.LastBit - def.FirstBit + 1 : 0;
+    return width >= 31 ? value : value & ((1 << width) - 1);
+  }
+  return value;
+}
+
+// A double truncated toward zero, saturated to the 32-bit range (NaN gives 0).
+int32_t TruncateToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+std::string FormatByType(uint8_t dataType, int32_t v) {
+  return dataType <= dtkw::UNSIGNED32 ? std::to_string(static_cast<uint32_t>(v)) : std::to_string(v);
+}
+
+}  // namespace
+
+std::vector<uint8_t> ParseByteList(std::string_view text) {
+  std::vector<uint8_t> bytes;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t end = std::min(text.find('@', pos), text.size());
+    const std::string_view field = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (field.empty()) continue;
+    const bool hasDigit =
+        std::any_of(field.begin(), field.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    if (!hasDigit) break;
+    bytes.push_back(static_cast<uint8_t>(ParseIntPrefix(field)));
+  }
+  return bytes;
+}
+
+int32_t GetModuleUserPrmData(Engine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes) {
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave) return -5;
+  engine.project.CurrentModuleNo = moduleNo;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  const ModuleRecord* module = TargetModule(*slave, moduleNo);
+  if (!module) return -5;
+  bytes = module->m_FinalUserPrmData;
+  if (moduleNo == 0) {
+    const GsdLibraryEntry* g = DefinitionEntry(engine);
+    if (g && g->DPV1_SLAVE == 1 && bytes.size() >= 3) {
+      AlignDpv1StatusBytes(*g, *slave, bytes);
+      engine.project.userPrm.dpv1SettingsTouched = true;
+    }
+  }
+  return static_cast<int32_t>(bytes.size());
+}
+
+int32_t SetModuleUserPrmData(Engine& engine, int32_t moduleNo, const std::vector<uint8_t>& bytes) {
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave) return -5;
+  engine.project.CurrentModuleNo = moduleNo;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  ModuleRecord* module = TargetModule(*slave, moduleNo);
+  if (!module) return -5;
+  ModuleRecord copy = *module;
+  copy.m_FinalUserPrmData = bytes;
+  if (const GsdLibraryEntry* g = DefinitionEntry(engine)) copy.ReadBackUserPrmValues(*g);
+  *module = copy;
+  engine.project.userPrm.UserPrmModifiedState = 1;
+  return 0;
+}
+
+int32_t SaveUserPrmDataProperties(Engine& engine, int32_t moduleNo) {
+  ProjectState& project = engine.project;
+  UserPrmEditState& edit = project.userPrm;
+  project.CurrentModuleNo = moduleNo;
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (moduleNo == 0) {
+    if (!slave) return -1;
+    edit.UserPrmUndoModule = slave->GlobalModule;
+    edit.UserPrmUndoSlave = *slave;
+  } else {
+    std::vector<ModuleRecord>* list = CurrentModuleListRecords(engine);
+    if (!list || moduleNo < 0 || static_cast<size_t>(moduleNo) > list->size()) return -1;
+    edit.UserPrmUndoModule = (*list)[static_cast<size_t>(moduleNo - 1)];
+  }
+  edit.undoTaken = true;
+  edit.undoMaster = project.CurrentMaster;
+  edit.undoSlave = project.CurrentSlave;
+  edit.undoModuleNo = moduleNo;
+  edit.dpv1SettingsTouched = false;
+  edit.UserPrmModifiedState = -1;
+  return 1;
+}
+
+void UndoUserPrmDataModifications(Engine& engine) {
+  ProjectState& project = engine.project;
+  UserPrmEditState& edit = project.userPrm;
+  const bool restore = edit.UserPrmModifiedState == 1 || (edit.undoModuleNo == 0 && edit.dpv1SettingsTouched);
+  if (!restore || !edit.undoTaken) return;
+  edit.UserPrmModifiedState = -1;
+  edit.dpv1SettingsTouched = false;
+  // The saved record, wherever the cursor has gone since.
+  MasterRecord& master = project.Masters[static_cast<size_t>(edit.undoMaster)];
+  if (edit.undoSlave < 0 || static_cast<size_t>(edit.undoSlave) >= master.Slaves.size()) return;
+  SlaveRecord& slave = master.Slaves[static_cast<size_t>(edit.undoSlave)];
+  if (edit.undoModuleNo == 0) {
+    slave = edit.UserPrmUndoSlave;
+    slave.GlobalModule = edit.UserPrmUndoModule;
+  } else if (static_cast<size_t>(edit.undoModuleNo) <= slave.Modules.size()) {
+    slave.Modules[static_cast<size_t>(edit.undoModuleNo - 1)] = edit.UserPrmUndoModule;
+  }
+}
+
+int32_t GetFirstUserPrmDataRefText(Engine& engine, int32_t moduleNo, std::string& name) {
+  UserPrmEditState& edit = engine.project.userPrm;
+  edit.UserPrmEnumPos = -1;
+  engine.project.CurrentModuleNo = moduleNo;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  const ModuleRecord* module = slave ? TargetModule(*slave, moduleNo) : nullptr;
+  if (!module) return 0;
+  edit.UserPrmWorkModule = *module;
+  const auto& values = edit.UserPrmWorkModule.ExtUserPrmDataObjectRef;
+  if (values.empty()) return 0;
+  edit.UserPrmEnumPos = 1;
+  const ExtUserPrmData* def = DefinitionOf(engine, values.front());
+  name = def ? def->Name : std::string();
+  return static_cast<int32_t>(values.size());
+}
+
+int32_t GetNextUserPrmDataRefText(Engine& engine, std::string& name) {
+  UserPrmEditState& edit = engine.project.userPrm;
+  const auto& values = edit.UserPrmWorkModule.ExtUserPrmDataObjectRef;
+  if (edit.UserPrmEnumPos <= 0) return -5;
+  if (static_cast<size_t>(edit.UserPrmEnumPos) >= values.size()) return 0;
+  ++edit.UserPrmEnumPos;
+  const ExtUserPrmData* def = DefinitionOf(engine, values[static_cast<size_t>(edit.UserPrmEnumPos - 1)]);
+  name = def ? def->Name : std::string();
+  return edit.UserPrmEnumPos;
+}
+
+int32_t GetUserPrmDataStructureDef(Engine& engine, int32_t prmNo, std::string& answer) {
+  UserPrmEditState& edit = engine.project.userPrm;
+  const auto& values = edit.UserPrmWorkModule.ExtUserPrmDataObjectRef;
+  if (prmNo < 1 || static_cast<size_t>(prmNo) > values.size()) return -1;
+  const ExtUserPrmDataValue& value = values[static_cast<size_t>(prmNo - 1)];
+  const ExtUserPrmData* def = DefinitionOf(engine, value);
+  if (!def) return -1;
+  edit.SelectedPrmNo = prmNo;
+  edit.SelectedPrmValue = value;
+  edit.SelectedPrmDef = *def;
+  edit.selected = true;
+  edit.PrmTextListPos = 0;
+  const int32_t v = value.Value;
+
+  auto lastIndexOf = [v](const auto& list) -> int32_t {
+    for (size_t i = list.size(); i-- > 0;)
+      if (static_cast<int64_t>(list[i]) == v || static_cast<int32_t>(list[i]) == v) return static_cast<int32_t>(i);
+    return -1;
+  };
+  switch (def->ValueKind) {
+    case kPrmValueTexts: {
+      const GsdLibraryEntry* g = DefinitionEntry(engine);
+      const PrmText* texts = g ? g->FindPrmText(def->PrmTextRef) : nullptr;
+      if (!texts) return -1;
+      const int32_t i = lastIndexOf(texts->Values);
+      if (i < 0) return -1;
+      const std::string& text =
+          static_cast<size_t>(i) < texts->Texts.size() ? texts->Texts[static_cast<size_t>(i)] : "";
+      answer = "~" + text + "@" + std::to_string(v) + "@" + std::to_string(i);
+      return static_cast<int32_t>(texts->Values.size());
+    }
+    case kPrmValueList: {
+      const int32_t i = lastIndexOf(def->AllowedValues);
+      if (i < 0) return -1;
+      answer = "~" + std::to_string(v) + "@" + std::to_string(v) + "@" + std::to_string(i);
+      return static_cast<int32_t>(def->AllowedValues.size());
+    }
+    case kPrmValueRange:
+      answer = "\\" + FormatByType(def->DataType, def->Default) + "@" + FormatByType(def->DataType, def->Minimum) +
+               "@" + FormatByType(def->DataType, def->Maximum) + "@" + FormatByType(def->DataType, v);
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+int32_t GetUserPrmDataStructureDefText(Engine& engine, std::string& answer) {
+  UserPrmEditState& edit = engine.project.userPrm;
+  if (!edit.selected) return -1;
+  const ExtUserPrmData& def = edit.SelectedPrmDef;
+  if (def.ValueKind == kPrmValueTexts) {
+    const GsdLibraryEntry* g = DefinitionEntry(engine);
+    const PrmText* texts = g ? g->FindPrmText(def.PrmTextRef) : nullptr;
+    if (!texts || static_cast<size_t>(edit.PrmTextListPos) >= texts->Values.size()) return 0;
+    const auto pos = static_cast<size_t>(edit.PrmTextListPos);
+    answer = (pos < texts->Texts.size() ? texts->Texts[pos] : "") + "@" + std::to_string(texts->Values[pos]);
+    return ++edit.PrmTextListPos;
+  }
+  if (def.ValueKind == kPrmValueList) {
+    if (static_cast<size_t>(edit.PrmTextListPos) >= def.AllowedValues.size()) return 0;
+    const auto v = static_cast<int32_t>(def.AllowedValues[static_cast<size_t>(edit.PrmTextListPos)]);
+    answer = std::to_string(v) + "@" + std::to_string(v);
+    return ++edit.PrmTextListPos;
+  }
+  return -1;
+}
+
+int32_t SetUserPrmDataStructureValue(Engine& engine, double value) {
+  ProjectState& project = engine.project;
+  UserPrmEditState& edit = project.userPrm;
+  auto& values = edit.UserPrmWorkModule.ExtUserPrmDataObjectRef;
+  if (!edit.selected || edit.SelectedPrmNo < 1 || static_cast<size_t>(edit.SelectedPrmNo) > values.size()) return -1;
+  const ExtUserPrmData& def = edit.SelectedPrmDef;
+  int32_t v = def.DataType == dtkw::BIT ? (value == 0.0 ? 0 : 1) : TruncateToInt32(value);
+  v = MaskToDefinition(def, v);
+  edit.SelectedPrmValue.Value = v;
+  values[static_cast<size_t>(edit.SelectedPrmNo - 1)].Value = v;
+  if (const GsdLibraryEntry* g = DefinitionEntry(engine)) edit.UserPrmWorkModule.BuildFinalUserPrmData(*g, false);
+
+  if (project.CurrentModuleNo == 0) {
+    if (SlaveRecord* slave = CurrentSlaveRecord(engine)) slave->GlobalModule = edit.UserPrmWorkModule;
+  } else if (std::vector<ModuleRecord>* list = CurrentModuleListRecords(engine);
+             list && project.CurrentModuleNo > 0 && static_cast<size_t>(project.CurrentModuleNo) <= list->size()) {
+    (*list)[static_cast<size_t>(project.CurrentModuleNo - 1)] = edit.UserPrmWorkModule;
+  }
+  edit.UserPrmModifiedState = 1;
+  return 1;
+}
+
+}  // namespace pb

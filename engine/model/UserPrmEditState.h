@@ -1,0 +1,33 @@
+// The engine-wide state of one user-parameter edit: the undo copy and where it came
+// from, the working copy of the walked module and the selected parameter.
+#pragma once
+
+#include <cstdint>
+
+#include "gsd/GsdRecords.h"
+#include "model/ModuleRecord.h"
+#include "model/SlaveRecord.h"
+
+namespace pb {
+
+struct UserPrmEditState {
+  ModuleRecord UserPrmUndoModule;
+  SlaveRecord UserPrmUndoSlave;
+  int32_t UserPrmModifiedState = -1;  // -1 nothing changed since the undo copy, 1 changed
+  // Where the undo copy was taken, so that Cancel restores that very record.
+  bool undoTaken = false;
+  int32_t undoMaster = 0;
+  int32_t undoSlave = 0;
+  int32_t undoModuleNo = 0;
+  bool dpv1SettingsTouched = false;  // reading the slave's own bytes adjusted its DP-V1 settings
+
+  ModuleRecord UserPrmWorkModule;
+  int32_t UserPrmEnumPos = 0;
+  int32_t SelectedPrmNo = 0;
+  ExtUserPrmDataValue SelectedPrmValue;
+  ExtUserPrmData SelectedPrmDef;
+  bool selected = false;
+  int32_t PrmTextListPos = 0;
+};
+
+}  // namespace pb

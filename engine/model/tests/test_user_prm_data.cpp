@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "gsd/GsdKeywords.h"
+#include "model/UserPrmData.h"
+#include "model/tests/model_test_support.h"
+
+namespace pb::test {
+namespace {
+
+ExtUserPrmData MakeDef(uint32_t ref, const std::string& name, uint8_t type, uint8_t kind, uint8_t firstBit = 0,
+                       uint8_t lastBit = 0) {
+  ExtUserPrmData d;
+  d.ReferenceNumber = ref;
+  d.Name = name;
+  d.DataType = type;
+  d.ValueKind = kind;
+  d.FirstBit = firstBit;
+  d.LastBit = lastBit;
+  return d;
+}
+
+class UserPrmTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    AddMaster(1, 1);
+    GsdLibraryEntry& e = AddEntry("prm.gsd");
+    e.MODULAR_STATION = 1;
+    ExtUserPrmData range = MakeDef(1, "Speed", dtkw::UNSIGNED16, kPrmValueRange);
+    range.Default = 1;
+    range.Minimum = 0;
+    range.Maximum = 3;
+    ExtUserPrmData area = MakeDef(2, "Mode", dtkw::BITAREA, kPrmValueList, 4, 6);
+    area.AllowedValues = {1, 5, 7, 5};
+    ExtUserPrmData bit = MakeDef(3, "Enable", dtkw::BIT, kPrmValueTexts, 7, 7);
+    bit.PrmTextRef = 9;
+    ExtUserPrmData s16 = MakeDef(4, "Offset", dtkw::SIGNED16, kPrmValueRange);
+    s16.Minimum = -100;
+    s16.Maximum = 100;
+    ExtUserPrmData u8 = MakeDef(5, "Filter", dtkw::UNSIGNED8, kPrmValueRange);
+    ExtUserPrmData s8 = MakeDef(6, "Trim", dtkw::SIGNED8, kPrmValueRange);
+    e.ExtUserPrmDatas = {range, area, bit, s16, u8, s8};
+    PrmText texts;
+    texts.ReferenceNumber = 9;
+    texts.Values = {0, 1};
+    texts.Texts = {"off", "on"};
+    e.PrmTexts = {texts};
+    ASSERT_EQ(AddSlave(1, 5, "prm.gsd"), 0);
+    ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
+    ModuleRecord module;
+    module.Name = "M";
+    module.m_ExtUserPrmDataConst = {0x00, 0x00, 0x00, 0x0F};
+    module.ExtUserPrmDataObjectRef = {{1, 1, 0x1234}, {3, 2, 5}, {3, 3, 0}};
+    module.BuildFinalUserPrmData(e, true);
+    Slave().Modules.push_back(module);
+  }
+  SlaveRecord& Slave() { return Master(1).Slaves[0]; }
+  std::string GetBytes(int32_t moduleNo, int32_t expected) {
+    Buffer b;
+    EXPECT_EQ(PBCORE_GetModuleUserPrmData(moduleNo, b.t()), expected);
+    return b.Str();
+  }
+  std::string Describe(int32_t n, int32_t expected) {
+    Buffer b;
+    EXPECT_EQ(PBCORE_GetUserPrmDataStructureDef(n, b.t()), expected);
+    return b.Str();
+  }
+};
+
+TEST_F(UserPrmTest, FinalBytesFromConstantsAndValues) {
+  EXPECT_EQ(GetBytes(1, 4), "000@018@052@095");
+  EXPECT_EQ(GetBytes(0, 0), "");
+  EXPECT_EQ(GetBytes(2, -5), "");
+  EXPECT_EQ(GetBytes(-1, -5), "");
+}
+
+TEST_F(UserPrmTest, WalkTheParametersAndDescribeThem) {
+  Buffer b;
+  ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(1, b.t()), 3);
+  EXPECT_EQ(b.Str(), "Speed");
+  ASSERT_EQ(PBCORE_GetNextUserPrmDataRefText(b.t()), 2);
+  EXPECT_EQ(b.Str(), "Mode");
+  ASSERT_EQ(PBCORE_GetNextUserPrmDataRefText(b.t()), 3);
+  EXPECT_EQ(b.Str(), "Enable");
+  EXPECT_EQ(PBCORE_GetNextUserPrmDataRefText(b.t()), 0);
+
+  EXPECT_EQ(Describe(1, 0), "\\1@0@3@4660");
+  EXPECT_EQ(PBCORE_GetUserPrmDataStructureDefText(b.t()), -1);
+  EXPECT_EQ(Describe(2, 4), "~5@5@3");  // the last position holding the value
+  std::vector<std::string> entries;
+  for (int32_t r; (r = PBCORE_GetUserPrmDataStructureDefText(b.t())) > 0;) entries.push_back(b.Str());
+  EXPECT_EQ(entries, (std::vector<std::string>{"1@1", "5@5", "7@7", "5@5"}));
+  EXPECT_EQ(Describe(3, 2), "~off@0@0");
+  ASSERT_EQ(PBCORE_GetUserPrmDataStructureDefText(b.t()), 1);
+  EXPECT_EQ(b.Str(), "off@0");
+  ASSERT_EQ(PBCORE_GetUserPrmDataStructureDefText(b.t()), 2);
+  EXPECT_EQ(b.Str(), "on@1");
+  EXPECT_EQ(PBCORE_GetUserPrmDataStructureDefText(b.t()), 0);
+  Describe(4, -1);
+  Describe(0, -1);
+
+  EXPECT_EQ(PBCORE_GetFirstUserPrmDataRefText(0, b.t()), 0);  // the slave itself has none
+  EXPECT_EQ(PBCORE_GetNextUserPrmDataRefText(b.t()), -5);
+}
+
+TEST_F(UserPrmTest, ValueNotInItsListStillSelects) {
+  Slave().Modules[0].ExtUserPrmDataObjectRef[1].Value = 2;
+  Buffer b;
+  PBCORE_GetFirstUserPrmDataRefText(1, b.t());
+  Describe(2, -1);
+  ASSERT_EQ(PBCORE_GetUserPrmDataStructureDefText(b.t()), 1);
+  EXPECT_EQ(b.Str(), "1@1");
+}
+
+TEST_F(UserPrmTest, SettingValuesPatchesTheBytes) {
+  Buffer b;
+  ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(1), 1);
+  PBCORE_GetFirstUserPrmDataRefText(1, b.t());
+  Describe(3, 2);
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(0.5), 1);  // a bit: anything but 0.0 sets it
+  EXPECT_EQ(GetBytes(1, 4), "000@018@052@223");
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(0.0), 1);
+  EXPECT_EQ(GetBytes(1, 4), "000@018@052@095");
+  Describe(2, 4);
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(9.0), 1);  // masked to the three bits 4..6
+  EXPECT_EQ(Slave().Modules[0].ExtUserPrmDataObjectRef[1].Value, 1);
+  EXPECT_EQ(Slave().Modules[0].m_FinalUserPrmData[3], 0x1F);
+  Describe(1, 0);
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(std::nan("")), 1);
+  EXPECT_EQ(Slave().Modules[0].ExtUserPrmDataObjectRef[0].Value, 0);
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(1e20), 1);
+  EXPECT_EQ(Slave().Modules[0].ExtUserPrmDataObjectRef[0].Value, 2147483647);
+
+  ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
+  EXPECT_EQ(GetBytes(1, 4), "000@018@052@095");
+}
+
+TEST_F(UserPrmTest, TruncationAndSignedValues) {
+  ModuleRecord& m = Slave().Modules[0];
+  m.m_ExtUserPrmDataConst = {0, 0, 0, 0};
+  m.ExtUserPrmDataObjectRef = {{0, 4, 0}, {2, 5, 0}, {3, 6, 0}};
+  m.BuildFinalUserPrmData(Entry("prm.gsd"), true);
+  Buffer b;
+  PBCORE_GetFirstUserPrmDataRefText(1, b.t());
+  Describe(1, 0);
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(-2.0), 1);
+  Describe(2, 0);
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(3.9), 1);
+  Describe(3, 0);
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(-1.5), 1);
+  EXPECT_EQ(GetBytes(1, 4), "255@254@003@255");
+  EXPECT_EQ(Describe(1, 0), "\\0@-100@100@-2");
+
+  // Writing the bytes reads the values back.
+  Buffer in("001@002@x@004");
+  ASSERT_EQ(PBCORE_SetModuleUserPrmData(1, in.t()), 0);
+  EXPECT_EQ(m.m_FinalUserPrmData, (std::vector<uint8_t>{1, 2}));
+  in.Set("255@254@005@250");
+  ASSERT_EQ(PBCORE_SetModuleUserPrmData(1, in.t()), 0);
+  EXPECT_EQ(m.ExtUserPrmDataObjectRef[0].Value, -2);
+  EXPECT_EQ(m.ExtUserPrmDataObjectRef[1].Value, 5);
+  EXPECT_EQ(m.ExtUserPrmDataObjectRef[2].Value, -6);
+  in.Set("001@002@x@004");
+  in.text.length = 5;
+  ASSERT_EQ(PBCORE_SetModuleUserPrmData(1, in.t()), 0);
+  EXPECT_EQ(m.m_FinalUserPrmData, (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(PBCORE_SetModuleUserPrmData(3, in.t()), -5);
+}
+
+TEST(ByteListParseTest, Fields) {
+  EXPECT_EQ(ParseByteList("@@001@ 2@-1@300@a5@7"), (std::vector<uint8_t>{1, 2, 255, 44, 0, 7}));
+  EXPECT_EQ(ParseByteList("1@@2"), (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(ParseByteList("abc@1"), std::vector<uint8_t>{});
+  EXPECT_EQ(ParseByteList(""), std::vector<uint8_t>{});
+}
+
+TEST_F(UserPrmTest, Dpv1StatusBytesOfTheSlaveItself) {
+  GsdLibraryEntry& e = Entry("prm.gsd");
+  e.DPV1_SLAVE = 1;
+  e.ALARM_SEQUENCE_MODE_COUNT = 4;
+  e.FAIL_SAFE = 1;
+  e.PROCESS_ALARM_REQUIRED = 1;
+  e.STATUS_ALARM_SUPP = 1;
+  e.CHECK_CFG_MODE = 1;
+  Slave().GlobalModule.m_FinalUserPrmData = {0x84, 0x0D | 0x20, 0x05, 0x77};
+  ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(0), 1);
+  // Byte 0: watchdog base cleared, fail-safe set; byte 1: process required, status
+  // supported, diagnostic not supported, check mode kept; byte 2: mode 5 limited to 2.
+  EXPECT_EQ(GetBytes(0, 4), "192@073@002@119");
+  const SlaveRecord& s = Slave();
+  EXPECT_EQ(s.GlobalModule.m_FinalUserPrmData[0], 0x84);  // the record keeps its bytes
+  EXPECT_EQ(s.DPV1_Activated, 1u);
+  EXPECT_EQ(s.FailSafeRequired, 1u);
+  EXPECT_EQ(s.Process_Alarm_supp, 1u);
+  EXPECT_EQ(s.Status_Alarm_supp, 1u);
+  EXPECT_EQ(s.Diagnostic_Alarm_supp, 0u);
+  EXPECT_EQ(s.Check_Cfg_Mode_DPV1, 1u);
+  EXPECT_EQ(s.Alarm_Sequence_Mode_Count, 4u);
+
+  // Cancel without a byte written still takes back what reading changed.
+  ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
+  EXPECT_EQ(Slave().Alarm_Sequence_Mode_Count, 0u);
+  EXPECT_EQ(Slave().FailSafeRequired, 0u);
+
+  Slave().GlobalModule.m_FinalUserPrmData = {0x84, 0x00};  // too short: no adjustment
+  EXPECT_EQ(GetBytes(0, 2), "132@000");
+}
+
+struct AlarmModeCase {
+  uint32_t count, typeMode;
+  uint8_t byteMode, expectedMode;
+  uint32_t expectedCount;
+};
+
+TEST_F(UserPrmTest, AlarmModeLimits) {
+  GsdLibraryEntry& e = Entry("prm.gsd");
+  e.DPV1_SLAVE = 1;
+  const AlarmModeCase cases[] = {
+      {0, 1, 5, 0, 99}, {0, 0, 5, 0, 99}, {256, 0, 5, 1, 99}, {1, 1, 3, 0, 99},  {1, 0, 3, 1, 99},
+      {2, 0, 0, 1, 2},  {7, 1, 7, 2, 4},  {12, 1, 7, 4, 12},  {40, 1, 6, 6, 24}, {40, 0, 0, 1, 2},
+  };
+  for (const AlarmModeCase& c : cases) {
+    e.ALARM_SEQUENCE_MODE_COUNT = c.count;
+    e.ALARM_TYPE_MODE_SUPP = c.typeMode;
+    Slave().Alarm_Sequence_Mode_Count = 99;
+    Slave().GlobalModule.m_FinalUserPrmData = {0, 0, static_cast<uint8_t>(0xA8 | c.byteMode)};
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(GetModuleUserPrmData(engine(), 0, bytes), 3);
+    SCOPED_TRACE(testing::Message() << c.count << " " << c.typeMode << " " << int{c.byteMode});
+    EXPECT_EQ(bytes[2], 0xA8 | c.expectedMode);
+    EXPECT_EQ(Slave().Alarm_Sequence_Mode_Count, c.expectedCount);
+  }
+}
+
+TEST_F(UserPrmTest, UndoRestoresTheSavedSlaveWhereverTheCursorIs) {
+  ASSERT_EQ(AddSlave(1, 6, "prm.gsd"), 1);
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
+  ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(0), 1);
+  Buffer in("009@008");
+  ASSERT_EQ(PBCORE_SetModuleUserPrmData(0, in.t()), 0);
+  Slave().Name = "renamed in between";
+  Slave().Modules.clear();
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);  // another slave becomes current
+  ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
+  EXPECT_EQ(Slave().Name, "Slave");
+  EXPECT_EQ(Slave().Modules.size(), 1u);
+  EXPECT_TRUE(Slave().GlobalModule.m_FinalUserPrmData.empty());
+  EXPECT_TRUE(Master(1).Slaves[1].GlobalModule.m_FinalUserPrmData.empty());
+
+  // Nothing changed since the copy: undo leaves everything alone.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
+  ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(1), 1);
+  Slave().Modules[0].Name = "kept";
+  ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
+  EXPECT_EQ(Slave().Modules[0].Name, "kept");
+  EXPECT_EQ(PBCORE_SaveUserPrmDataProperties(2), -1);
+}
+
+}  // namespace
+}  // namespace pb::test
