@@ -40,7 +40,13 @@ class GsdRobustnessTest : public GsdEngineTest {
  protected:
   // Installs the content and, when it is accepted, runs every query on it.
   void Exercise(const std::string& content) {
-    const std::string path = dir.Write("case.gsd", content);
+    // A fresh name per case: rewriting one file in place makes some file
+    // systems flush it to disk on every close.
+    const std::string path = dir.Write("case" + std::to_string(++caseNumber_) + ".gsd", content);
+    struct Remove {
+      std::string path;
+      ~Remove() { std::filesystem::remove(path); }
+    } remove{path};
     std::string answer;
     const int32_t installed = Install(path, &answer);
     ASSERT_TRUE(installed == 1 || installed == -22 || installed == -23 || installed == -27) << installed;
@@ -74,15 +80,18 @@ class GsdRobustnessTest : public GsdEngineTest {
 
     TextBuffer name(answer);
     PBCORE_SetCurrentGSD_GetTreeViewPath(&name);
-    TextBuffer search("\"case.gsd\"");
+    TextBuffer search("\"" + answer + "\"");
     PBCORE_SearchGSDIdx(e->IDENT_NUMBER, &search);
     e->ProjectUseCount = 1;
     TextBuffer project;
     EXPECT_EQ(PBCORE_GetFirstProjectGSDName(&project), 1);
     e->ProjectUseCount = 0;
-    TextBuffer remove(answer);
-    ASSERT_EQ(PBCORE_DeInstall(&remove), 1);
+    TextBuffer entryName(answer);
+    ASSERT_EQ(PBCORE_DeInstall(&entryName), 1);
   }
+
+ private:
+  int caseNumber_ = 0;
 };
 
 std::string Mutate(std::mt19937& rng, std::string s) {
@@ -118,7 +127,7 @@ TEST_F(GsdRobustnessTest, MutatedVendorFiles) {
   if (files.empty()) GTEST_SKIP() << "no vendors' GSD files";
   std::mt19937 rng(20261212);
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 2500; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     // Large files are mostly cut short so the run stays quick.
     std::string content = files[static_cast<size_t>(i) % files.size()];
     if (content.size() > 40000) content.resize(std::uniform_int_distribution<size_t>(0, 40000)(rng));
