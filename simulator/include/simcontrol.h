@@ -96,8 +96,7 @@ typedef int32_t (*SIM_ModuleSlaveRecord_t)(int32_t pathId, int32_t index, uint8_
 SIM_API int32_t SIM_ModuleDatabase(int32_t pathId, SimDatabase* out);
 /* The slave record at `index` (in the order received): its station address and
  * bytes; the record's length, or -1 when there is none or it does not fit. */
-SIM_API int32_t SIM_ModuleSlaveRecord(int32_t pathId, int32_t index, uint8_t* address, void* buffer,
-                                      uint32_t capacity);
+SIM_API int32_t SIM_ModuleSlaveRecord(int32_t pathId, int32_t index, uint8_t* address, void* buffer, uint32_t capacity);
 
 #ifdef __cplusplus
 }
