@@ -6,6 +6,7 @@
 #include "core/Fields.h"
 #include "core/Version.h"
 #include "gsd/GsdSetup.h"
+#include "online/ModulePath.h"
 #include "pbcore.h"
 
 namespace pb {
@@ -95,6 +96,7 @@ SetupResult Setup(const std::string& setupText) {
   }
 
   ResetGsdForSetup(engine);
+  online::InstallCommLogWriter(engine);
 
   frame.engineVersionText = BuildEngineVersionText();
   frame.setupDone = true;

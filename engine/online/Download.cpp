@@ -327,9 +327,12 @@ int32_t StartDownload(Engine& engine, int32_t masterNo) {
 
 int32_t GetDownloadProgress(Engine& engine, int32_t& remainingSteps) {
   engine.online.clock->SleepMs(10);
-  if (!engine.online.downloadRunning) JoinDownloadThread(engine);
   remainingSteps = engine.online.remainingSteps;
-  return engine.online.downloadResult;
+  const int32_t result = engine.online.downloadResult;
+  // Once the outcome is known the thread is at its end: join it, so that the
+  // program's next call (closing the path after a failure) finds no download.
+  if (!engine.online.downloadRunning || result < 0 || remainingSteps == 0) JoinDownloadThread(engine);
+  return result;
 }
 
 }  // namespace pb::online

@@ -72,6 +72,17 @@ struct WaitingFlag {
   std::atomic<bool>& flag;
 };
 
+// The wait thread never outlives PBCORE_InitMaster: on every way out it is
+// told to stop and waited for.
+struct StopAndJoin {
+  std::atomic<bool>& stop;
+  std::thread& thread;
+  ~StopAndJoin() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+};
+
 }  // namespace
 
 std::vector<uint8_t> FbInitData(uint32_t dualPortRamType, bool fullInit) {
@@ -155,6 +166,7 @@ int32_t InitMaster(Engine& engine, int32_t mode, int32_t masterAddress, int32_t 
   }
   bool quit = false;
   {
+    StopAndJoin joiner{stop, waiter};
     WaitingFlag waiting(engine.online.initMasterWaiting);
     while (engine.online.waitResult == 0) {
       if (engine.online.messagePump != nullptr && engine.online.messagePump(engine.online.messagePumpContext) != 0) {
@@ -163,10 +175,6 @@ int32_t InitMaster(Engine& engine, int32_t mode, int32_t masterAddress, int32_t 
       }
       engine.online.clock->SleepMs(kPumpIntervalMs);
     }
-    // The wait thread never outlives this call: on a quit it is told to stop
-    // and waited for before returning.
-    stop = true;
-    waiter.join();
   }
   if (quit) return PBCORE_ERR_GENERAL;
 

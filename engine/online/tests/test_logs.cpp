@@ -8,6 +8,7 @@
 #include "OnlineFixture.h"
 #include "online/LogFormat.h"
 #include "online/Logs.h"
+#include "online/ModulePath.h"
 
 namespace {
 
@@ -143,6 +144,16 @@ TEST_F(LogFileTest, EngineLogStartsOnceAndWrapsLikewise) {
   EXPECT_EQ(log.substr(0, 256), BuildLogHeader(LogKind::Dll, "3.1.0", "1.2.3.4 Dec 12 2026", clock->WallNow()));
   EXPECT_EQ(log.substr(256),
             "12/11/26 14:40:00,000 : PBCORE_LoadXML : plant.xml\r\n12/11/26 14:40:00,000 : BusNo = 3\r\n");
+}
+
+TEST_F(LogFileTest, BusTimeEntryHasAnEmptyTextAndNoLineEnd) {
+  pb::online::InstallCommLogWriter(engine());
+  ASSERT_NE(engine().project.commLogLineWriter, nullptr);
+  OpenCommLog(engine());
+  engine().project.commLogLineWriter(engine(), "");
+  WriteCommLogLine(engine(), "QVS_SelectPath(lxmyPath %d)\n", 7);
+  // The next entry continues the line.
+  EXPECT_EQ(CommLog().substr(256), "12/11/26 14:40:00,000 : 12/11/26 14:40:00,000 : QVS_SelectPath(lxmyPath 7)\r\n");
 }
 
 TEST_F(LogFileTest, AnUnwritableFolderIsSkippedSilently) {
