@@ -13,6 +13,8 @@ namespace pb {
 namespace {
 
 constexpr const char* kEntryNotFound = "GSD entry not found";
+// A property answer is at most this long, whatever room the caller gives.
+constexpr size_t kMaxPropertyText = 8191;
 
 // The highest supported baud rate, by keyword rate order.
 constexpr std::array<const char*, kKeywordRateCount> kBaudRateTexts = {
@@ -155,6 +157,7 @@ GsdAnswer GetGsdProperty(Engine& engine, int32_t id) {
   }
   std::optional<std::string> text = PropertyText(*entry, id);
   if (!text) return {PBCORE_ERR_GENERAL, std::nullopt};
+  if (text->size() > kMaxPropertyText) text->resize(kMaxPropertyText);
   return {1, std::move(text)};
 }
 
