@@ -6,6 +6,7 @@
 #include "core/Engine.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdText.h"
+#include "model/SlaveModules.h"
 #include "pbcore.h"
 
 namespace pb {
@@ -177,7 +178,9 @@ GsdAnswer GetGsdFirstModuleName(Engine& engine, bool withCfgData) {
 
 GsdAnswer GetGsdNextModuleName(Engine& engine, bool withCfgData) {
   GsdState& gsd = engine.gsd;
-  const std::vector<ModuleRecord>* modules = gsd.SelectedGsdModules();
+  // The walk goes on over the module list the last module call selected: the
+  // GSD's definitions after the first query, unless a slave's modules came since.
+  const std::vector<ModuleRecord>* modules = CurrentModuleListRecords(engine);
   if (modules == nullptr) {
     engine.error.SetText(kEntryNotFound);
     return {PBCORE_ERR_GENERAL, std::nullopt};
