@@ -1,19 +1,17 @@
 #include "gsd/GsdText.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
-#include <memory>
 
 namespace pb {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 bool IsHexDigit(char c) {
   return IsGsdDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -59,18 +57,24 @@ bool ConvertDecimal(std::string_view token, int32_t& value) {
 bool GsdTextFile::Open(const std::string& path) {
   content_.clear();
   pos_ = 0;
+  // Opened without blocking and checked on the open descriptor: a FIFO or a
+  // device under a GSD name must neither block nor flood us.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat st {};
-  // Only regular files: a FIFO or a device under a GSD name must not block or flood us.
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
-  const size_t want = static_cast<size_t>(st.st_size) < kMaxFileBytes ? static_cast<size_t>(st.st_size) : kMaxFileBytes;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const size_t want = std::min(static_cast<size_t>(st.st_size), kMaxFileBytes);
   content_.resize(want);
   size_t got = 0;
   while (got < want) {
-    const size_t n = std::fread(content_.data() + got, 1, want - got, file.get());
-    if (n == 0) break;
-    got += n;
+    const ssize_t n = ::read(fd, content_.data() + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
   }
   content_.resize(got);
   return true;
