@@ -32,6 +32,9 @@ enum {
 /* DprBaseOperation of PBCORE_GetSetModuleDPRBase. */
 enum { INPUT_DPR_SET = 0, INPUT_DPR_GET = 1, OUTPUT_DPR_SET = 2, OUTPUT_DPR_GET = 3 };
 
+/* TagDirection of the tag functions (any value but 0 selects the outputs). */
+enum { INPUT_TAG = 0, OUTPUT_TAG = 1 };
+
 /* SlavePropertyId of PBCORE_GetSetSlaveProperty. */
 enum {
   SLAVE_NAME = 0,
@@ -94,6 +97,13 @@ enum {
   X(PBCORE_GetUserPrmDataStructureDef, (int32_t prmNo, PbcoreText * text))                          \
   X(PBCORE_GetUserPrmDataStructureDefText, (PbcoreText * text))                                     \
   X(PBCORE_SetUserPrmDataStructureValue, (double value))                                            \
-  X(PBCORE_UndoUserPrmDataModifications, (void))
+  X(PBCORE_UndoUserPrmDataModifications, (void))                                                    \
+  X(PBCORE_GetFirstTag, (int32_t moduleNo, int32_t direction, PbcoreText * text))                   \
+  X(PBCORE_GetNextTag, (PbcoreText * text))                                                         \
+  X(PBCORE_SaveTagDef, (int32_t moduleNo))                                                          \
+  X(PBCORE_UndoTagMod, (int32_t moduleNo))                                                          \
+  X(PBCORE_AddModuleTag, (int32_t moduleNo, int32_t direction, PbcoreText * text))                  \
+  X(PBCORE_RemTag, (int32_t direction, int32_t tagNo))                                              \
+  X(PBCORE_GetSetTagProperty, (int32_t direction, int32_t tagNo, int32_t access, PbcoreText * text))
 
 #endif

@@ -10,6 +10,7 @@
 #include "model/MailboxTimeouts.h"
 #include "model/MasterRecord.h"
 #include "model/SlaveRecord.h"
+#include "model/TagCursor.h"
 #include "model/UserPrmEditState.h"
 #include "model/projectfile/ProjectFileState.h"
 
@@ -43,6 +44,7 @@ struct ProjectState {
   ModuleListKind CurrentModuleList = ModuleListKind::SlaveModules;
 
   UserPrmEditState userPrm;
+  TagCursor tags;
 
   MailboxTimeoutState mailboxTimeouts;
   CommLogLineWriter commLogLineWriter = nullptr;

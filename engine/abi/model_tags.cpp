@@ -1,0 +1,41 @@
+// Exports of the model family: module tags. Tag texts are read up to their NUL.
+#include <string>
+
+#include "core/Barrier.h"
+#include "core/Engine.h"
+#include "core/Text.h"
+#include "model/Tags.h"
+
+using pb::GetEngine;
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetFirstTag, (int32_t moduleNo, int32_t direction, PbcoreText* text), {
+  std::string answer;
+  const int32_t result = pb::GetFirstTag(GetEngine(), moduleNo, direction, answer);
+  if (result > 0) pb::WriteText(text, answer);
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetNextTag, (PbcoreText * text), {
+  std::string answer;
+  const int32_t result = pb::GetNextTag(GetEngine(), answer);
+  if (result > 0) pb::WriteText(text, answer);
+  return result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_SaveTagDef, (int32_t moduleNo), { return pb::SaveTagDef(GetEngine(), moduleNo); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_UndoTagMod, (int32_t moduleNo), { return pb::UndoTagMod(GetEngine(), moduleNo); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_AddModuleTag, (int32_t moduleNo, int32_t direction, PbcoreText* text),
+                      { return pb::AddModuleTag(GetEngine(), moduleNo, direction, pb::ReadTextToNul(text)); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_RemTag, (int32_t direction, int32_t tagNo),
+                      { return pb::RemTag(GetEngine(), direction, tagNo); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetSetTagProperty, (int32_t direction, int32_t tagNo, int32_t access, PbcoreText* text), {
+  if (access == PBCORE_PROPERTY_SET) return pb::SetTagProperty(GetEngine(), direction, tagNo, pb::ReadTextToNul(text));
+  std::string answer;
+  const int32_t result = pb::GetTagProperty(GetEngine(), direction, tagNo, answer);
+  if (result == 1) pb::WriteText(text, answer);
+  return result;
+})

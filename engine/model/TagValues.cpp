@@ -1,0 +1,290 @@
+#include "model/TagValues.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "model/TagRecord.h"
+
+namespace pb {
+
+namespace {
+
+enum class Method { Bool, Bits8, Bits16, Bits32, Dt, Real, String, None };
+
+Method MethodOf(uint32_t type) {
+  switch (type) {
+    case kTagBool:
+      return Method::Bool;
+    case kTagByte:
+    case kTagEbool:
+      return Method::Bits8;
+    case kTagInt:
+    case kTagUint:
+    case kTagWord:
+      return Method::Bits16;
+    case kTagDint:
+    case kTagDword:
+    case kTagTime:
+    case kTagUdint:
+    case kTagDate:
+    case kTagTod:
+      return Method::Bits32;
+    case kTagDt:
+      return Method::Dt;
+    case kTagReal:
+      return Method::Real;
+    case kTagString:
+      return Method::String;
+    default:
+      return Method::None;
+  }
+}
+
+bool InsideModule(const TagRecord& tag, size_t size) {
+  return tag.FirstByte >= 0 && tag.BitLength > 0 && tag.LastByte >= tag.FirstByte &&
+         static_cast<size_t>(tag.LastByte) < size;
+}
+
+// n bytes from the tag's first byte, shifted down by its start bit; bytes past the
+// module read as 0.
+std::array<uint8_t, 8> StreamBytes(const TagRecord& tag, const std::vector<uint8_t>& m, size_t n) {
+  auto at = [&](int64_t i) -> uint32_t {
+    return i >= 0 && static_cast<size_t>(i) < m.size() ? m[static_cast<size_t>(i)] : 0;
+  };
+  std::array<uint8_t, 8> s{};
+  const int b = tag.StartBit;
+  for (size_t k = 0; k < n && k < s.size(); ++k) {
+    const int64_t i = int64_t{tag.FirstByte} + static_cast<int64_t>(k);
+    s[k] = static_cast<uint8_t>(b == 0 ? at(i) : ((at(i) >> b) | (at(i + 1) << (8 - b))));
+  }
+  return s;
+}
+
+uint32_t MaskToLength(uint32_t v, int32_t length, int width) {
+  return length >= width ? v : v & ((1u << length) - 1u);
+}
+
+// The 32-bit value of four stream bytes in the tag's byte order.
+uint32_t Value32(const std::array<uint8_t, 8>& s, uint8_t format) {
+  auto le = [&](int a, int b, int c, int d) {
+    return uint32_t{s[static_cast<size_t>(a)]} | uint32_t{s[static_cast<size_t>(b)]} << 8 |
+           uint32_t{s[static_cast<size_t>(c)]} << 16 | uint32_t{s[static_cast<size_t>(d)]} << 24;
+  };
+  switch (format) {
+    case 0:
+      return le(0, 1, 2, 3);
+    case 1:
+      return le(3, 2, 1, 0);
+    case 2:
+      return le(2, 3, 0, 1);
+    default:
+      return le(1, 0, 3, 2);
+  }
+}
+
+std::string Nibbles(uint64_t v, int first, int count) {
+  std::string out;
+  for (int i = first; i < first + count; ++i) out += std::to_string((v >> (4 * (15 - i))) & 0xF);
+  return out;
+}
+
+std::string Hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%x", v);
+  return buf;
+}
+
+// The decimal digits of a text read as hexadecimal digits (a BCD number).
+uint64_t BcdOfDigits(std::string_view text) {
+  uint64_t v = 0;
+  for (char c : text)
+    if (std::isdigit(static_cast<unsigned char>(c))) v = (v << 4) | static_cast<uint64_t>(c - '0');
+  return v;
+}
+
+// Storage-order bytes of a value for the type's method and the tag's byte order.
+std::array<uint8_t, 8> StorageBytes(Method method, uint64_t v, uint8_t format, bool real) {
+  std::array<uint8_t, 8> le{};
+  for (size_t k = 0; k < le.size(); ++k) le[k] = static_cast<uint8_t>(v >> (8 * k));
+  std::array<uint8_t, 8> s = le;
+  switch (method) {
+    case Method::Bits16:
+      if (format == 1) s = {le[1], le[0]};
+      break;
+    case Method::Bits32:
+    case Method::Real: {
+      const uint8_t f = real && format > 3 ? 0 : format;
+      if (f == 1)
+        s = {le[3], le[2], le[1], le[0]};
+      else if (f == 2)
+        s = {le[2], le[3], le[0], le[1]};
+      else if (f >= 3)
+        s = {le[1], le[0], le[3], le[2]};
+      break;
+    }
+    case Method::Dt:
+      if (format != 0)
+        for (size_t k = 0; k < 8; ++k) s[k] = le[7 - k];
+      break;
+    default:
+      break;
+  }
+  return s;
+}
+
+}  // namespace
+
+int32_t FormatTagValue(const TagRecord& tag, const std::vector<uint8_t>& moduleBytes, std::string& text) {
+  text.clear();
+  if (!InsideModule(tag, moduleBytes.size())) return -17;
+  const Method method = MethodOf(tag.Type);
+  const int32_t length = tag.BitLength;
+  switch (method) {
+    case Method::Bool:
+      text = ((moduleBytes[static_cast<size_t>(tag.FirstByte)] >> tag.StartBit) & 1) ? "TRUE" : "FALSE";
+      break;
+    case Method::Bits8: {
+      const uint32_t v = MaskToLength(StreamBytes(tag, moduleBytes, 1)[0], length, 8);
+      text = Hex(v);
+      break;
+    }
+    case Method::Bits16: {
+      const auto s = StreamBytes(tag, moduleBytes, 2);
+      const uint32_t raw = tag.Format == 0 ? (s[0] | s[1] << 8) : (s[0] << 8 | s[1]);
+      const uint32_t v = MaskToLength(raw, length, 16);
+      if (tag.Type == kTagInt)
+        text = std::to_string(static_cast<int16_t>(v));
+      else if (tag.Type == kTagUint)
+        text = std::to_string(v);
+      else
+        text = Hex(v);
+      break;
+    }
+    case Method::Bits32: {
+      const uint32_t v = MaskToLength(Value32(StreamBytes(tag, moduleBytes, 4), tag.Format), length, 32);
+      if (tag.Type == kTagDint)
+        text = std::to_string(static_cast<int32_t>(v));
+      else if (tag.Type == kTagDword)
+        text = Hex(v);
+      else if (tag.Type == kTagDate) {
+        const uint64_t w = uint64_t{v} << 32;
+        text = Nibbles(w, 0, 4) + "-" + Nibbles(w, 4, 2) + "-" + Nibbles(w, 6, 2);
+      } else if (tag.Type == kTagTod) {
+        const uint64_t w = uint64_t{v} << 32;
+        text = Nibbles(w, 0, 2) + ":" + Nibbles(w, 2, 2) + ":" + Nibbles(w, 4, 2);
+      } else
+        text = std::to_string(v);
+      break;
+    }
+    case Method::Dt: {
+      const auto s = StreamBytes(tag, moduleBytes, 8);
+      uint64_t v = 0;
+      for (size_t k = 0; k < 8; ++k) v |= uint64_t{tag.Format == 0 ? s[k] : s[7 - k]} << (8 * k);
+      text = Nibbles(v, 0, 4) + "-" + Nibbles(v, 4, 2) + "-" + Nibbles(v, 6, 2) + "-" + Nibbles(v, 8, 2) + ":" +
+             Nibbles(v, 10, 2) + ":" + Nibbles(v, 12, 2);
+      break;
+    }
+    case Method::Real: {
+      // At most the first four bytes of the tag.
+      const size_t n = std::min<size_t>(4, static_cast<size_t>(tag.LastByte - tag.FirstByte + 1));
+      const auto s = StreamBytes(tag, moduleBytes, n);
+      const uint32_t bits = Value32(s, tag.Format);
+      float f = 0;
+      std::memcpy(&f, &bits, sizeof f);
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%10.4f", static_cast<double>(f));
+      text = buf;
+      break;
+    }
+    case Method::String:
+      for (int32_t i = tag.FirstByte; i <= tag.LastByte; ++i) {
+        const auto c = static_cast<char>(moduleBytes[static_cast<size_t>(i)]);
+        if (c == '\0') break;
+        text += c;
+      }
+      break;
+    case Method::None:
+      text = "Not supported!";
+      break;
+  }
+  return 0;
+}
+
+int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<uint8_t>& moduleBytes) {
+  if (!InsideModule(tag, moduleBytes.size())) return -17;
+  const Method method = MethodOf(tag.Type);
+  const auto first = static_cast<size_t>(tag.FirstByte);
+  const auto last = static_cast<size_t>(tag.LastByte);
+  const std::string value(text);
+
+  if (method == Method::Bool) {
+    const bool on = value.size() >= 4 && std::equal(value.begin(), value.begin() + 4, "TRUE", [](char a, char b) {
+                      return std::toupper(static_cast<unsigned char>(a)) == b;
+                    });
+    const auto bit = static_cast<uint8_t>(1u << tag.StartBit);
+    moduleBytes[first] =
+        on ? static_cast<uint8_t>(moduleBytes[first] | bit) : static_cast<uint8_t>(moduleBytes[first] & ~bit);
+    return 0;
+  }
+  if (method == Method::String) {
+    for (size_t i = first; i <= last; ++i) {
+      const size_t k = i - first;
+      moduleBytes[i] = k < text.size() ? static_cast<uint8_t>(text[k]) : 0;
+    }
+    return 0;
+  }
+  if (method == Method::None) return 0;
+
+  uint64_t v = 0;
+  switch (tag.Type) {
+    case kTagInt:
+    case kTagDint:
+      v = static_cast<uint32_t>(std::strtol(value.c_str(), nullptr, 10));
+      break;
+    case kTagReal: {
+      const float f = std::strtof(value.c_str(), nullptr);
+      uint32_t bits = 0;
+      std::memcpy(&bits, &f, sizeof bits);
+      v = bits;
+      break;
+    }
+    case kTagDate:
+      v = static_cast<uint32_t>(BcdOfDigits(value));
+      break;
+    case kTagTod:
+      v = static_cast<uint32_t>(BcdOfDigits(value) * 256);
+      break;
+    case kTagDt:
+      v = BcdOfDigits(value) * 256;
+      break;
+    default:
+      v = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
+      break;
+  }
+  const int width = method == Method::Bits8 ? 8 : method == Method::Bits16 ? 16 : 32;
+  if (method == Method::Bits8 || method == Method::Bits16 || method == Method::Bits32)
+    v = MaskToLength(static_cast<uint32_t>(v), tag.BitLength, width);
+  const std::array<uint8_t, 8> s = StorageBytes(method, v, tag.Format, tag.Type == kTagReal);
+
+  // Shift the storage bytes up by the start bit and put them into the tag's bits only.
+  const int b = tag.StartBit;
+  for (size_t i = first; i <= last; ++i) {
+    const size_t k = i - first;
+    const uint32_t low = k < s.size() ? s[k] : 0;
+    const uint32_t below = k >= 1 && k - 1 < s.size() ? s[k - 1] : 0;
+    const auto shifted = static_cast<uint8_t>(b == 0 ? low : ((low << b) | (below >> (8 - b))));
+    uint8_t tagBits = 0xFF;
+    if (i == first)
+      tagBits = static_cast<uint8_t>(~tag.FirstByteKeepMask);
+    else if (i == last)
+      tagBits = static_cast<uint8_t>(~tag.LastByteKeepMask);
+    if (i == first && i == last) tagBits = static_cast<uint8_t>(~tag.FirstByteKeepMask);
+    moduleBytes[i] = static_cast<uint8_t>((moduleBytes[i] & ~tagBits) | (shifted & tagBits));
+  }
+  return 0;
+}
+
+}  // namespace pb

@@ -1,0 +1,189 @@
+#include "model/Tags.h"
+
+#include "core/Engine.h"
+#include "core/Fields.h"
+#include "model/SlaveModules.h"
+#include "model/Slaves.h"
+
+namespace pb {
+
+namespace {
+
+constexpr std::string_view kTagSeparators = "@,;";
+
+// The module the tag cursor names, or nullptr when it is gone.
+ModuleRecord* TagModule(Engine& engine) {
+  const TagCursor& c = engine.project.tags;
+  if (!c.valid || c.moduleNo < 1) return nullptr;
+  std::vector<ModuleRecord>* list = nullptr;
+  if (c.gsdList) {
+    if (GsdLibraryEntry* entry = engine.gsd.EntryAt(c.gsdIndex)) list = &entry->Modules;
+  } else {
+    MasterRecord& master = engine.project.Masters[static_cast<size_t>(c.master)];
+    if (c.slave >= 0 && static_cast<size_t>(c.slave) < master.Slaves.size())
+      list = &master.Slaves[static_cast<size_t>(c.slave)].Modules;
+  }
+  if (!list || static_cast<size_t>(c.moduleNo) > list->size()) return nullptr;
+  return &(*list)[static_cast<size_t>(c.moduleNo - 1)];
+}
+
+// Points the tag cursor at module moduleNo of the current module list. False when there is none.
+bool SelectTagModule(Engine& engine, int32_t moduleNo) {
+  ProjectState& project = engine.project;
+  std::vector<ModuleRecord>* list = CurrentModuleListRecords(engine);
+  if (!list || moduleNo < 1 || static_cast<size_t>(moduleNo) > list->size()) return false;
+  TagCursor& c = project.tags;
+  c.valid = true;
+  c.gsdList = project.CurrentModuleList == ModuleListKind::GsdModules;
+  c.master = project.CurrentMaster;
+  c.slave = project.CurrentSlave;
+  c.gsdIndex = engine.gsd.ModuleListGsdIndex;
+  c.moduleNo = moduleNo;
+  return true;
+}
+
+std::vector<TagRecord>& ListOf(ModuleRecord& module, int32_t direction) {
+  return direction == 0 ? module.m_InputTagList : module.m_OutputTagList;
+}
+
+// Whether a tag of the project other than `except` has the name (letter case counts).
+bool NameUsed(Engine& engine, const std::string& name, const TagRecord* except) {
+  for (MasterRecord& master : engine.project.Masters)
+    for (SlaveRecord& slave : master.Slaves)
+      for (ModuleRecord& module : slave.Modules)
+        for (const auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
+          for (const TagRecord& tag : *list)
+            if (&tag != except && tag.Name == name) return true;
+  return false;
+}
+
+bool IsNumberField(std::string_view field) {
+  size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
+  return i < field.size() && field[i] >= '0' && field[i] <= '9';
+}
+
+}  // namespace
+
+std::string TagString(const TagRecord& tag) {
+  return tag.Name + "@" + std::to_string(tag.Type) + "@" + std::to_string(tag.StartPos / 10) + "@" +
+         std::to_string(tag.StartPos % 10) + "@" + std::to_string(tag.EndPos / 10) + "@" +
+         std::to_string(tag.EndPos % 10) + "@0@" + std::to_string(tag.Format);
+}
+
+bool IsValidTagName(std::string_view name) {
+  return name.find_first_of(kTagSeparators) == std::string_view::npos;
+}
+
+bool ParseTagString(std::string_view text, TagRecord& tag) {
+  std::vector<std::string> fields;
+  std::string current;
+  bool inField = false;
+  for (char c : text) {
+    if (kTagSeparators.find(c) != std::string_view::npos) {
+      if (inField) fields.push_back(std::move(current));
+      current.clear();
+      inField = false;
+    } else {
+      current.push_back(c);
+      inField = true;
+    }
+  }
+  if (inField) fields.push_back(std::move(current));
+  // A text that begins with a separator has an empty name.
+  if (!text.empty() && kTagSeparators.find(text.front()) != std::string_view::npos) fields.insert(fields.begin(), "");
+  fields.resize(std::max<size_t>(fields.size(), 8));
+
+  for (size_t i : {1u, 2u, 3u, 4u, 5u, 7u})
+    if (!fields[i].empty() && !IsNumberField(fields[i])) return false;
+  auto number = [&](size_t i) { return ParseIntPrefix(fields[i]); };
+  tag.Name = fields[0];
+  tag.Type = static_cast<uint32_t>(number(1));
+  tag.StartPos = number(2) * 10 + number(3) % 10;
+  tag.EndPos = number(4) * 10 + number(5) % 10;
+  tag.Format = static_cast<uint8_t>(number(7));
+  tag.ComputeBitPositions();
+  return true;
+}
+
+std::vector<TagRecord>* CurrentTagList(Engine& engine, int32_t direction) {
+  ModuleRecord* module = TagModule(engine);
+  return module ? &ListOf(*module, direction) : nullptr;
+}
+
+int32_t GetFirstTag(Engine& engine, int32_t moduleNo, int32_t direction, std::string& text) {
+  if (!SelectTagModule(engine, moduleNo)) return -5;
+  TagCursor& c = engine.project.tags;
+  engine.project.CurrentModuleNo = moduleNo;
+  c.CurrentTagDirection = direction;
+  c.CurrentTagPos = 0;
+  const std::vector<TagRecord>& list = *CurrentTagList(engine, direction);
+  if (list.empty()) return 0;
+  text = TagString(list.front());
+  return static_cast<int32_t>(list.size());
+}
+
+int32_t GetNextTag(Engine& engine, std::string& text) {
+  TagCursor& c = engine.project.tags;
+  const std::vector<TagRecord>* list = CurrentTagList(engine, c.CurrentTagDirection);
+  if (!list || c.CurrentTagPos + 1 >= static_cast<int32_t>(list->size())) return 0;
+  ++c.CurrentTagPos;
+  text = TagString((*list)[static_cast<size_t>(c.CurrentTagPos)]);
+  return c.CurrentTagPos + 1;
+}
+
+int32_t SaveTagDef(Engine& engine, int32_t moduleNo) {
+  if (!SelectTagModule(engine, moduleNo)) return -5;
+  ModuleRecord& module = *TagModule(engine);
+  engine.project.tags.SavedInputTags = module.m_InputTagList;
+  engine.project.tags.SavedOutputTags = module.m_OutputTagList;
+  return 0;
+}
+
+int32_t UndoTagMod(Engine& engine, int32_t moduleNo) {
+  if (!SelectTagModule(engine, moduleNo)) return -5;
+  ModuleRecord& module = *TagModule(engine);
+  module.m_InputTagList = engine.project.tags.SavedInputTags;
+  module.m_OutputTagList = engine.project.tags.SavedOutputTags;
+  return 0;
+}
+
+int32_t AddModuleTag(Engine& engine, int32_t moduleNo, int32_t direction, std::string_view text) {
+  if (!SelectTagModule(engine, moduleNo)) return -5;
+  TagCursor& c = engine.project.tags;
+  engine.project.CurrentModuleNo = moduleNo;
+  c.CurrentTagDirection = direction;
+  TagRecord tag;
+  if (!ParseTagString(text, tag)) return -1;
+  if (NameUsed(engine, tag.Name, nullptr)) return -11;
+  CurrentTagList(engine, direction)->push_back(tag);
+  return 1;
+}
+
+int32_t RemTag(Engine& engine, int32_t direction, int32_t tagNo) {
+  std::vector<TagRecord>* list = CurrentTagList(engine, direction);
+  if (!list || tagNo < 1 || static_cast<size_t>(tagNo) > list->size()) return -5;
+  list->erase(list->begin() + (tagNo - 1));
+  return 1;
+}
+
+int32_t GetTagProperty(Engine& engine, int32_t direction, int32_t tagNo, std::string& text) {
+  std::vector<TagRecord>* list = CurrentTagList(engine, direction);
+  if (!list || tagNo < 1 || static_cast<size_t>(tagNo) > list->size()) return -5;
+  text = TagString((*list)[static_cast<size_t>(tagNo - 1)]);
+  return 1;
+}
+
+int32_t SetTagProperty(Engine& engine, int32_t direction, int32_t tagNo, std::string_view text) {
+  std::vector<TagRecord>* list = CurrentTagList(engine, direction);
+  if (!list || tagNo < 1 || static_cast<size_t>(tagNo) > list->size()) return -5;
+  TagRecord& tag = (*list)[static_cast<size_t>(tagNo - 1)];
+  TagRecord edited;
+  if (!ParseTagString(text, edited)) return -1;
+  if (NameUsed(engine, edited.Name, &tag)) return -11;
+  tag = edited;
+  return 1;
+}
+
+}  // namespace pb

@@ -1,0 +1,44 @@
+// The tags of a module: listing, adding, removing and editing them, with an undo copy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/ProjectState.h"
+#include "model/TagRecord.h"
+
+namespace pb {
+
+struct Engine;
+
+// The text form of a tag: name@type@first byte@first bit@last byte@last bit@0@format.
+std::string TagString(const TagRecord& tag);
+
+// Reads a TagString into a tag (name, type, positions, format). False when a number
+// field holds no number, which is what a separator inside a name would cause.
+bool ParseTagString(std::string_view text, TagRecord& tag);
+
+// False for names that hold a separator of TagString ("@", ",", ";").
+bool IsValidTagName(std::string_view name);
+
+// The list of a direction (0 input, anything else output) of the tag cursor's module.
+std::vector<TagRecord>* CurrentTagList(Engine& engine, int32_t direction);
+
+// Count and the first tag; 0 none; -5 no such module.
+int32_t GetFirstTag(Engine& engine, int32_t moduleNo, int32_t direction, std::string& text);
+// Number of the delivered tag; 0 after the last.
+int32_t GetNextTag(Engine& engine, std::string& text);
+// 0; -5 no such module.
+int32_t SaveTagDef(Engine& engine, int32_t moduleNo);
+int32_t UndoTagMod(Engine& engine, int32_t moduleNo);
+// 1; -5 no such module; -11 name used; -1 a malformed text.
+int32_t AddModuleTag(Engine& engine, int32_t moduleNo, int32_t direction, std::string_view text);
+// 1; -5.
+int32_t RemTag(Engine& engine, int32_t direction, int32_t tagNo);
+// GET: the tag's text. SET: 1; -5; -11; -1.
+int32_t GetTagProperty(Engine& engine, int32_t direction, int32_t tagNo, std::string& text);
+int32_t SetTagProperty(Engine& engine, int32_t direction, int32_t tagNo, std::string_view text);
+
+}  // namespace pb

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "model/TagValues.h"
+#include "model/Tags.h"
+#include "model/tests/model_test_support.h"
+
+namespace pb::test {
+namespace {
+
+class TagsTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    AddMaster(1, 1);
+    AddMaster(2, 2);
+    for (int pbNo : {1, 2}) {
+      ASSERT_EQ(AddSlave(pbNo, 5), 0);
+      ModuleRecord m;
+      m.Name = "M";
+      m.InputBytes = 8;
+      m.OutputBytes = 8;
+      Master(pbNo).Slaves[0].Modules = {m, m};
+    }
+    ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
+    ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 2);
+  }
+  int32_t Add(int32_t moduleNo, int32_t direction, const std::string& text) {
+    Buffer b(text);
+    b.text.length = 0;  // the text is read up to its NUL
+    return PBCORE_AddModuleTag(moduleNo, direction, b.t());
+  }
+  ModuleRecord& Module(int pbNo, size_t i) { return Master(pbNo).Slaves[0].Modules[i]; }
+};
+
+TEST_F(TagsTest, AddAndListTags) {
+  ASSERT_EQ(Add(1, INPUT_TAG, "Motor@1@2@3@2@3@0@0"), 1);
+  const TagRecord& t = Module(1, 0).m_InputTagList[0];
+  EXPECT_EQ(t.StartPos, 23);
+  EXPECT_EQ(t.EndPos, 23);
+  EXPECT_EQ(t.Type, 1u);
+  ASSERT_EQ(Add(1, INPUT_TAG, "Speed,8;4@0@5@7@0@1@extra@9"), 1);
+  Buffer b;
+  ASSERT_EQ(PBCORE_GetFirstTag(1, INPUT_TAG, b.t()), 2);
+  EXPECT_EQ(b.Str(), "Motor@1@2@3@2@3@0@0");
+  ASSERT_EQ(PBCORE_GetNextTag(b.t()), 2);
+  EXPECT_EQ(b.Str(), "Speed@8@4@0@5@7@0@1");
+  EXPECT_EQ(PBCORE_GetNextTag(b.t()), 0);
+  EXPECT_EQ(PBCORE_GetFirstTag(1, OUTPUT_TAG, b.t()), 0);
+  EXPECT_EQ(PBCORE_GetNextTag(b.t()), 0);
+  EXPECT_EQ(PBCORE_GetFirstTag(3, INPUT_TAG, b.t()), -5);
+  EXPECT_EQ(Add(0, INPUT_TAG, "x@1@0@0@0@0@0@0"), -5);
+  ASSERT_EQ(Add(2, 7, "Out@2@0@0@0@7@0@0"), 1);  // any direction but 0 is the outputs
+  EXPECT_EQ(Module(1, 1).m_OutputTagList.size(), 1u);
+}
+
+TEST_F(TagsTest, NamesAreUniqueInTheWholeProject) {
+  ASSERT_EQ(Add(1, INPUT_TAG, "Motor@1@2@3@2@3@0@0"), 1);
+  EXPECT_EQ(Add(2, OUTPUT_TAG, "Motor@1@0@0@0@0@0@0"), -11);
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 5), 0);
+  ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 2);
+  EXPECT_EQ(Add(1, INPUT_TAG, "Motor@1@0@0@0@0@0@0"), -11);
+  EXPECT_EQ(Add(1, INPUT_TAG, "motor@1@0@0@0@0@0@0"), 1);  // letter case counts
+  ASSERT_EQ(Add(1, INPUT_TAG, "@1@0@0@0@0@0@0"), 1);       // an empty name
+  EXPECT_EQ(Module(2, 0).m_InputTagList[1].Name, "");
+  EXPECT_EQ(Module(2, 0).m_InputTagList[1].Type, 1u);
+  EXPECT_EQ(Add(1, INPUT_TAG, "@2@0@0@0@0@0@0"), -11);
+}
+
+TEST_F(TagsTest, ASeparatorInANameCannotShiftTheFields) {
+  EXPECT_EQ(Add(1, INPUT_TAG, "Mo,tor@1@2@3@2@3@0@0"), -1);
+  EXPECT_TRUE(Module(1, 0).m_InputTagList.empty());
+  EXPECT_FALSE(IsValidTagName("a@b"));
+  EXPECT_FALSE(IsValidTagName("a;b"));
+  EXPECT_TRUE(IsValidTagName("Motor 1"));
+}
+
+TEST_F(TagsTest, EditRemoveAndUndo) {
+  ASSERT_EQ(Add(1, INPUT_TAG, "A@2@0@0@0@7@0@0"), 1);
+  ASSERT_EQ(Add(1, INPUT_TAG, "B@2@1@0@1@7@0@0"), 1);
+  ASSERT_EQ(Add(2, INPUT_TAG, "C@2@1@0@1@7@0@0"), 1);
+  ASSERT_EQ(PBCORE_SaveTagDef(1), 0);
+  Buffer b;
+  ASSERT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 2, PBCORE_PROPERTY_GET, b.t()), 1);
+  EXPECT_EQ(b.Str(), "B@2@1@0@1@7@0@0");
+  b.Set("B@15@2@0@3@7@0@1");
+  ASSERT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 2, PBCORE_PROPERTY_SET, b.t()), 1);  // its own name
+  EXPECT_EQ(Module(1, 0).m_InputTagList[1].EndPos, 37);
+  EXPECT_EQ(Module(1, 0).m_InputTagList[1].LastByte, 3);
+  b.Set("C@15@2@0@3@7@0@1");
+  EXPECT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 2, PBCORE_PROPERTY_SET, b.t()), -11);
+  EXPECT_EQ(Module(1, 0).m_InputTagList[1].Name, "B");
+  EXPECT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 3, PBCORE_PROPERTY_GET, b.t()), -5);
+  EXPECT_EQ(PBCORE_RemTag(INPUT_TAG, 1), 1);
+  EXPECT_EQ(Module(1, 0).m_InputTagList.size(), 1u);
+  EXPECT_EQ(PBCORE_RemTag(INPUT_TAG, 2), -5);
+  ASSERT_EQ(PBCORE_UndoTagMod(1), 0);
+  ASSERT_EQ(Module(1, 0).m_InputTagList.size(), 2u);
+  EXPECT_EQ(Module(1, 0).m_InputTagList[1].EndPos, 17);
+  EXPECT_EQ(PBCORE_SaveTagDef(9), -5);
+}
+
+struct ReadCase {
+  uint32_t type;
+  int32_t start, end;
+  uint8_t format;
+  std::vector<uint8_t> bytes;
+  std::string text;
+};
+
+TagRecord MakeTag(uint32_t type, int32_t start, int32_t end, uint8_t format) {
+  TagRecord t;
+  t.Type = type;
+  t.Format = format;
+  t.SetStartPos(start);
+  t.SetEndPos(end);
+  return t;
+}
+
+TEST(TagValueTest, ReadingByTypeAndByteOrder) {
+  const std::vector<uint8_t> dint = {0, 0, 0, 0, 0x01, 0x02, 0x03, 0x04};
+  const ReadCase cases[] = {
+      {kTagWord, 0, 17, 0, {0x34, 0x12}, "0x1234"},
+      {kTagWord, 0, 17, 1, {0x34, 0x12}, "0x3412"},
+      {kTagDint, 40, 77, 0, dint, "67305985"},    // 0x04030201
+      {kTagDint, 40, 77, 1, dint, "16909060"},    // 0x01020304
+      {kTagDint, 40, 77, 2, dint, "33620995"},    // 0x02010403
+      {kTagDint, 40, 77, 3, dint, "50594050"},    // 0x03040102
+      {kTagDword, 40, 77, 7, dint, "0x3040102"},  // above 3 reads as 3
+      {kTagInt, 0, 17, 1, {0xFF, 0xFE}, "-2"},
+      {kTagUint, 0, 17, 1, {0xFF, 0xFE}, "65534"},
+      {kTagUdint, 0, 37, 1, {0xFF, 0xFF, 0xFF, 0xFF}, "4294967295"},
+      {kTagByte, 10, 17, 0, {0, 0xAB}, "0xab"},
+      {kTagByte, 4, 13, 0, {0xB0, 0x0A}, "0xab"},  // across two bytes from bit 4
+      {kTagByte, 2, 5, 0, {0xFF}, "0xf"},          // masked to its four bits
+      {kTagBool, 23, 23, 0, {0, 0, 0x08}, "TRUE"},
+      {kTagBool, 22, 22, 0, {0, 0, 0x08}, "FALSE"},
+      {kTagDate, 0, 37, 1, {0x20, 0x24, 0x05, 0x17}, "2024-05-17"},
+      {kTagTod, 0, 37, 1, {0x12, 0x30, 0x45, 0x00}, "12:30:45"},
+      {kTagDt, 0, 77, 1, {0x20, 0x24, 0x05, 0x17, 0x12, 0x30, 0x45, 0x00}, "2024-05-17-12:30:45"},
+      {kTagDt, 0, 77, 0, {0x00, 0x45, 0x30, 0x12, 0x17, 0x05, 0x24, 0x20}, "2024-05-17-12:30:45"},
+      {kTagReal, 0, 37, 1, {0x3F, 0xC0, 0x00, 0x00}, "    1.5000"},
+      {kTagReal, 0, 37, 0, {0x00, 0x00, 0xC0, 0x3F}, "    1.5000"},
+      {kTagString, 0, 57, 0, {'A', 'B', 'C', 0, 'D', 'E'}, "ABC"},
+      {kTagEmpty, 0, 7, 0, {1}, "Not supported!"},
+  };
+  for (const ReadCase& c : cases) {
+    std::string text;
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " format " << int{c.format});
+    EXPECT_EQ(FormatTagValue(MakeTag(c.type, c.start, c.end, c.format), c.bytes, text), 0);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST(TagValueTest, WritingRoundTripsAndKeepsOtherBits) {
+  const ReadCase cases[] = {
+      {kTagDate, 0, 37, 1, {0x20, 0x24, 0x05, 0x17}, "2024-05-17"},
+      {kTagTod, 0, 37, 1, {0x12, 0x30, 0x45, 0x00}, "12:30:45"},
+      {kTagDint, 0, 37, 0, {0xFE, 0xFF, 0xFF, 0xFF}, "-2"},
+      {kTagDint, 0, 37, 2, {0x02, 0x01, 0x04, 0x03}, "16909060"},
+      {kTagDint, 0, 37, 3, {0x03, 0x04, 0x01, 0x02}, "16909060"},
+      {kTagWord, 0, 17, 1, {0x12, 0x34}, "0x1234"},
+      {kTagUint, 0, 17, 0, {0x34, 0x12}, "4660"},
+      {kTagByte, 0, 7, 0, {0x0A}, "012"},  // octal
+      {kTagDt, 0, 77, 1, {0x20, 0x24, 0x05, 0x17, 0x12, 0x30, 0x45, 0x00}, "2024-05-17-12:30:45"},
+      {kTagReal, 0, 37, 1, {0x3F, 0xC0, 0x00, 0x00}, "1.5"},
+      {kTagString, 0, 37, 0, {'H', 'i', 0, 0}, "Hi"},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " format " << int{c.format} << " " << c.text);
+    std::vector<uint8_t> bytes(c.bytes.size(), 0x5A);
+    const TagRecord tag = MakeTag(c.type, c.start, c.end, c.format);
+    ASSERT_EQ(WriteTagValue(tag, c.text, bytes), 0);
+    EXPECT_EQ(bytes, c.bytes);
+  }
+
+  std::vector<uint8_t> bytes = {0xFF, 0xFF};
+  const TagRecord nibble = MakeTag(kTagByte, 4, 13, 0);  // bits 4..7 and 8..11
+  ASSERT_EQ(WriteTagValue(nibble, "0x12", bytes), 0);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x2F, 0xF1}));
+  std::string text;
+  FormatTagValue(nibble, bytes, text);
+  EXPECT_EQ(text, "0x12");
+
+  const TagRecord three = MakeTag(kTagByte, 2, 4, 0);  // three bits: 9 is masked to 1
+  bytes = {0x00};
+  ASSERT_EQ(WriteTagValue(three, "9", bytes), 0);
+  EXPECT_EQ(bytes[0], 0x04);
+
+  const TagRecord flag = MakeTag(kTagBool, 3, 3, 0);
+  bytes = {0x00};
+  ASSERT_EQ(WriteTagValue(flag, "true", bytes), 0);
+  EXPECT_EQ(bytes[0], 0x08);
+  ASSERT_EQ(WriteTagValue(flag, "1", bytes), 0);
+  EXPECT_EQ(bytes[0], 0x00);
+}
+
+TEST(TagValueTest, TagsPastTheModuleBytesTouchNothing) {
+  std::vector<uint8_t> bytes = {1, 2, 3};
+  std::string text = "old";
+  const TagRecord dint = MakeTag(kTagDint, 0, 37, 0);
+  EXPECT_EQ(FormatTagValue(dint, bytes, text), -17);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(WriteTagValue(dint, "5", bytes), -17);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+  const TagRecord backwards = MakeTag(kTagByte, 17, 0, 0);
+  EXPECT_EQ(FormatTagValue(backwards, bytes, text), -17);
+  // A WORD over one byte at the end of the module reads no byte beyond it.
+  const TagRecord shortWord = MakeTag(kTagWord, 20, 27, 0);
+  EXPECT_EQ(FormatTagValue(shortWord, bytes, text), 0);
+  EXPECT_EQ(text, "0x3");
+  EXPECT_EQ(WriteTagValue(shortWord, "0x1234", bytes), 0);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 0x34}));
+}
+
+}  // namespace
+}  // namespace pb::test
