@@ -1,5 +1,5 @@
 // Writers and readers of the project file's elements: master, slave, module,
-// user parameter value and tag. Writers fill an empty element; readers fill a
+// user parameter value and tag. Writers fill the element open in the writer; readers fill a
 // record from an element of a loaded document and throw MalformedProjectFile
 // (see ValueElement.h) on content that cannot be read safely.
 #pragma once
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <pugixml.hpp>
+
+#include "model/projectfile/XmlOut.h"
 
 namespace pb {
 struct Engine;
@@ -26,10 +28,10 @@ namespace pb::projectfile {
 // Tag type a legacy "VariantTyp" code stands for (index into TagTypeTable).
 inline constexpr uint32_t kLegacyVariantTypeMap[20] = {0, 0, 8, 4, 9, 0, 0, 3, 2, 0, 0, 1, 0, 0, 0, 0, 2, 2, 14, 13};
 
-void WriteTagElement(const TagRecord& tag, pugi::xml_node element);
+void WriteTagElement(const TagRecord& tag, XmlOut& out);
 void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadInfo);
 
-void WriteUserPrmValueElement(const ExtUserPrmDataValue& value, pugi::xml_node element);
+void WriteUserPrmValueElement(const ExtUserPrmDataValue& value, XmlOut& out);
 void ReadUserPrmValueElement(ExtUserPrmDataValue& value, pugi::xml_node element);
 
 // "0x%02X" per byte, separated by one blank.
@@ -42,16 +44,16 @@ std::string RangeText(int32_t start, uint32_t count);
 int32_t ParseRangeText(std::string_view text);
 
 // Recomputes the module's byte counts from its configuration bytes on the way.
-void WriteModuleElement(ModuleRecord& module, pugi::xml_node element);
+void WriteModuleElement(ModuleRecord& module, XmlOut& out);
 void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoList& loadInfo);
 
 // Stores the slave's output and input byte totals on the way.
-void WriteSlaveElement(SlaveRecord& slave, pugi::xml_node element);
+void WriteSlaveElement(SlaveRecord& slave, XmlOut& out);
 // 1, or -15 when the slave's GSD file is not installed (LastErrorText = its name).
 int32_t ReadSlaveElement(Engine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules);
 
 // Writes the current master. Recomputes its bus times (TID1, TID2), sorts its slaves.
-void WriteMasterElement(Engine& engine, MasterRecord& master, pugi::xml_node element);
+void WriteMasterElement(Engine& engine, MasterRecord& master, XmlOut& out);
 // Reads into `master` (not cleared first). 1, or -15 (LastErrorText = the file name).
 int32_t ReadMasterElement(Engine& engine, MasterRecord& master, pugi::xml_node element);
 

@@ -74,7 +74,7 @@ uint16_t Low16(int32_t v) {
 
 }  // namespace
 
-void WriteMasterElement(Engine& engine, MasterRecord& master, pugi::xml_node element) {
+void WriteMasterElement(Engine& engine, MasterRecord& master, XmlOut& element) {
   MasterParameterBlock& b = master.Block;
   const bool userDefined = master.Profile == kProfileUserDefined;
   BusTimes times;
@@ -120,10 +120,11 @@ void WriteMasterElement(Engine& engine, MasterRecord& master, pugi::xml_node ele
 
   master.SortSlavesByAddress();
   for (SlaveRecord& slave : master.Slaves) {
-    pugi::xml_node slaveElement = element.append_child("Slave");
-    AppendLineBreak(slaveElement);
-    WriteSlaveElement(slave, slaveElement);
-    AppendLineBreak(slaveElement);
+    element.Begin("Slave");
+    element.Break();
+    WriteSlaveElement(slave, element);
+    element.Break();
+    element.End();
   }
 
   WriteValueHoldingBreak(element, "WordAddr_Mode", std::to_string(b.WordAddr_Mode));

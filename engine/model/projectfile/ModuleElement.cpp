@@ -68,23 +68,33 @@ int32_t ParseRangeText(std::string_view text) {
   return ParseIntPrefix(text.substr(0, text.find('.')));
 }
 
-void WriteModuleElement(ModuleRecord& module, pugi::xml_node element) {
+void WriteModuleElement(ModuleRecord& module, XmlOut& element) {
   WriteTextValue(element, "Name", module.Name);
   WriteTextValue(element, "CfgData", ByteListText(module.CfgData));
   WriteTextValue(element, "m_ExtUserPrmData", ByteListText(module.m_ExtUserPrmData));
   WriteTextValue(element, "m_ExtUserPrmDataConst", ByteListText(module.m_ExtUserPrmDataConst));
   for (const ExtUserPrmDataValue& value : module.ExtUserPrmDataObjectRef) {
-    AppendLineBreak(element);
-    WriteUserPrmValueElement(value, element.append_child("ExtUserPrmDataObjectRef"));
-    AppendLineBreak(element);
+    element.Break();
+    element.Begin("ExtUserPrmDataObjectRef");
+    WriteUserPrmValueElement(value, element);
+    element.End();
+    element.Break();
   }
-  element.append_child("m_FinalUserPrmData")
-      .append_attribute("Value")
-      .set_value(ByteListText(module.m_FinalUserPrmData).c_str());
-  for (const TagRecord& tag : module.m_InputTagList) WriteTagElement(tag, element.append_child("m_InputTagList"));
-  AppendLineBreak(element);
-  for (const TagRecord& tag : module.m_OutputTagList) WriteTagElement(tag, element.append_child("m_OutputTagList"));
-  AppendLineBreak(element);
+  element.Begin("m_FinalUserPrmData");
+  element.Attribute("Value", ByteListText(module.m_FinalUserPrmData));
+  element.End();
+  for (const TagRecord& tag : module.m_InputTagList) {
+    element.Begin("m_InputTagList");
+    WriteTagElement(tag, element);
+    element.End();
+  }
+  element.Break();
+  for (const TagRecord& tag : module.m_OutputTagList) {
+    element.Begin("m_OutputTagList");
+    WriteTagElement(tag, element);
+    element.End();
+  }
+  element.Break();
   module.AnalyzeCfgData();
   WriteTextValue(element, "InputDPRAddress", RangeText(module.InputDPRAddress, module.InputBytes));
   WriteTextValue(element, "OutputDPRAddress", RangeText(module.OutputDPRAddress, module.OutputBytes));

@@ -1,6 +1,4 @@
-// Building the project document in memory and turning it into bytes.
-#include <pugixml.hpp>
-
+// Writing the project document: the frame, then one master element per used slot.
 #include "core/Engine.h"
 #include "model/BusTimes.h"
 #include "model/projectfile/Elements.h"
@@ -12,15 +10,6 @@
 namespace pb {
 
 namespace {
-
-class StringWriter : public pugi::xml_writer {
- public:
-  explicit StringWriter(std::string& out) : out_(out) {}
-  void write(const void* data, size_t size) override { out_.append(static_cast<const char*>(data), size); }
-
- private:
-  std::string& out_;
-};
 
 // The highest station address a save stores: the bus's own under the
 // single-master profile, at least that under DP/FMS; other profiles keep theirs.
@@ -37,21 +26,22 @@ void AdjustHighestAddresses(Engine& engine) {
 
 }  // namespace
 
-std::string ProjectRootName(const Engine& engine) {
+const char* ProjectRootName(const Engine& engine) {
   return engine.frame.link.kestraIdentify != nullptr ? kKestraRootName : kRootName;
 }
 
-std::string BuildProjectFileBytes(Engine& engine, std::string_view gsdFolder,
-                                  const std::optional<std::string>& guiVersion) {
-  using projectfile::AppendLineBreak;
+void WriteProjectDocument(Engine& engine, std::string_view gsdFolder, const std::optional<std::string>& guiVersion,
+                          const projectfile::XmlOut::Sink& sink) {
+  using projectfile::WriteTextValue;
   AdjustHighestAddresses(engine);
 
-  pugi::xml_document document;
-  pugi::xml_node root = document.append_child(ProjectRootName(engine).c_str());
-  AppendLineBreak(root);
-  projectfile::WriteTextValue(root, "GSDPathName", gsdFolder);
-  if (guiVersion) projectfile::WriteTextValue(root, "GUIVersion", *guiVersion);
-  projectfile::WriteTextValue(root, "DLLVersion", engine.frame.engineVersionText);
+  projectfile::XmlOut out(sink);
+  out.Raw("<?xml version=\"1.0\"?>\r\n");
+  out.Begin(ProjectRootName(engine));
+  out.Break();
+  WriteTextValue(out, "GSDPathName", gsdFolder);
+  if (guiVersion) WriteTextValue(out, "GUIVersion", *guiVersion);
+  WriteTextValue(out, "DLLVersion", engine.frame.engineVersionText);
 
   ProjectState& project = engine.project;
   for (int32_t i = 0; i < kMasterSlotCount; ++i) {
@@ -68,19 +58,25 @@ std::string BuildProjectFileBytes(Engine& engine, std::string_view gsdFolder,
     // the master's download database file as not written.
     if (checksum.result == 1) master.UINT32ChkSum = checksum.checksum;
 
-    pugi::xml_node profibus = root.append_child("PROFIBUS");
-    profibus.append_attribute("BusNo").set_value(i);
-    AppendLineBreak(profibus);
-    pugi::xml_node masterElement = profibus.append_child("Master");
-    AppendLineBreak(masterElement);
-    projectfile::WriteMasterElement(engine, master, masterElement);
-    AppendLineBreak(masterElement);
+    out.Begin("PROFIBUS");
+    out.Attribute("BusNo", i);
+    out.Break();
+    out.Begin("Master");
+    out.Break();
+    projectfile::WriteMasterElement(engine, master, out);
+    out.Break();
+    out.End();
+    out.End();
   }
+  out.End();
+  out.Raw("\r\n");
+  out.Finish();
+}
 
-  std::string bytes = "<?xml version=\"1.0\"?>\r\n";
-  StringWriter writer(bytes);
-  document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  bytes += "\r\n";
+std::string BuildProjectFileBytes(Engine& engine, std::string_view gsdFolder,
+                                  const std::optional<std::string>& guiVersion) {
+  std::string bytes;
+  WriteProjectDocument(engine, gsdFolder, guiVersion, [&bytes](std::string_view piece) { bytes.append(piece); });
   return bytes;
 }
 

@@ -1,8 +1,11 @@
 // Shared inside the project file code.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "model/projectfile/XmlOut.h"
 
 namespace pb {
 
@@ -12,6 +15,10 @@ inline constexpr const char* kRootName = "ZEP_PROFIBUS_CONFIGURATION";
 inline constexpr const char* kKestraRootName = "RQ_PROFIBUS_CONFIGURATION";
 
 // The root element's name as a save writes it now.
-std::string ProjectRootName(const Engine& engine);
+const char* ProjectRootName(const Engine& engine);
+
+// Writes the project document into `sink`, with the save's effects on the records.
+void WriteProjectDocument(Engine& engine, std::string_view gsdFolder, const std::optional<std::string>& guiVersion,
+                          const projectfile::XmlOut::Sink& sink);
 
 }  // namespace pb

@@ -1,6 +1,6 @@
 // Loading a project file, the GSD folder it names, and the lines a load reports.
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -57,7 +57,10 @@ DocumentIndex IndexDocument(const pugi::xml_document& document) {
 }
 
 struct LoadedDocument {
-  std::string bytes;
+  // The file's bytes; the parser works in them, so only `crc` and `size` stay valid.
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+  uint32_t crc = 0;
   pugi::xml_document document;
   DocumentIndex index;
   bool parsed = false;
@@ -67,18 +70,29 @@ struct LoadedDocument {
 // empty document (LastErrorText says why).
 void ReadDocument(Engine& engine, std::string_view path, LoadedDocument& loaded) {
   const std::string fsPath = projectfile::Latin1ToUtf8(path);
-  std::ifstream in(fsPath, std::ios::binary);
-  if (!in) {
+  std::FILE* file = std::fopen(fsPath.c_str(), "rb");
+  if (file == nullptr) {
     engine.error.SetText("cannot open project file " + std::string(path));
     return;
   }
-  loaded.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  // The length found by seeking to the end, then that many bytes read.
+  bool ok = std::fseek(file, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(file) : -1;
+  ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  if (ok) {
+    loaded.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size) + 1);
+    loaded.size = std::fread(loaded.bytes.get(), 1, static_cast<size_t>(size), file);
+    ok = !std::ferror(file);
+  }
+  std::fclose(file);
+  if (!ok) {
     engine.error.SetText("cannot read project file " + std::string(path));
     return;
   }
+  // The checksum is taken before the parser works in the buffer.
+  loaded.crc = Crc32(std::string_view(loaded.bytes.get(), loaded.size));
   const pugi::xml_parse_result parsed =
-      loaded.document.load_buffer(loaded.bytes.data(), loaded.bytes.size(), kParseOptions, pugi::encoding_auto);
+      loaded.document.load_buffer_inplace(loaded.bytes.get(), loaded.size, kParseOptions, pugi::encoding_auto);
   if (!parsed) {
     engine.error.SetText("project file " + std::string(path) + " is not well-formed XML: " + parsed.description() +
                          " at offset " + std::to_string(parsed.offset));
@@ -189,9 +203,9 @@ ProjectFileAnswer LoadProject(Engine& engine, std::string_view path) {
   }
   WriteDllLogLine(engine, "Load XML in Binary Mode for Checksum generation ...\n");
   WriteDllLogLine(engine, "_open( XMLFName succeeded\n");
-  const auto size = static_cast<unsigned>(loaded.bytes.size());
+  const auto size = static_cast<unsigned>(loaded.size);
   WriteDllLogLine(engine, "XML size : %u (%X)\n", size, size);
-  const uint32_t crc = Crc32(loaded.bytes);
+  const uint32_t crc = loaded.crc;
   engine.project.file.SavedProjectCrc = crc;
   WriteDllLogLine(engine, "XML checksum : %d (%X)\n", static_cast<int32_t>(crc), crc);
   answer.result = 1;

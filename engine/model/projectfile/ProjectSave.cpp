@@ -58,43 +58,55 @@ std::string SystemError(const std::string& what, const std::string& path) {
   return what + " " + path + " : " + std::strerror(errno);
 }
 
-// Writes the bytes to a fresh temporary file and renames it over the final
-// file, so the old project file stays whole until the new one is complete.
-bool WriteReplacing(const std::string& tempPath, const std::string& finalPath, std::string_view bytes,
-                    std::string& why) {
-  ::unlink(tempPath.c_str());  // a temporary file left by an earlier failure
-  const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    why = SystemError("cannot create", tempPath);
-    return false;
+// A fresh temporary file that replaces the final file only when it is complete,
+// so the old project file stays whole until then.
+class ReplacingFile {
+ public:
+  ReplacingFile(std::string tempPath, std::string finalPath)
+      : tempPath_(std::move(tempPath)), finalPath_(std::move(finalPath)) {}
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(tempPath_.c_str());
   }
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      why = SystemError("cannot write", tempPath);
-      ok = false;
-      break;
+
+  bool Open(std::string& why) {
+    ::unlink(tempPath_.c_str());  // a temporary file left by an earlier failure
+    fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) why = SystemError("cannot create", tempPath_);
+    return fd_ >= 0;
+  }
+
+  void Write(std::string_view bytes) {
+    while (why_.empty() && !bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        why_ = SystemError("cannot write", tempPath_);
+      else
+        bytes.remove_prefix(static_cast<size_t>(n));
     }
-    done += static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) {
-    why = SystemError("cannot write", tempPath);
-    ok = false;
+
+  bool Commit(std::string& why) {
+    if (why_.empty() && ::fsync(fd_) != 0) why_ = SystemError("cannot write", tempPath_);
+    if (::close(fd_) != 0 && why_.empty()) why_ = SystemError("cannot write", tempPath_);
+    fd_ = -1;
+    if (why_.empty() && ::rename(tempPath_.c_str(), finalPath_.c_str()) != 0)
+      why_ = SystemError("cannot replace", finalPath_);
+    committed_ = why_.empty();
+    why = why_;
+    return committed_;
   }
-  if (::close(fd) != 0 && ok) {
-    why = SystemError("cannot write", tempPath);
-    ok = false;
-  }
-  if (ok && ::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
-    why = SystemError("cannot replace", finalPath);
-    ok = false;
-  }
-  if (!ok) ::unlink(tempPath.c_str());
-  return ok;
-}
+
+ private:
+  std::string tempPath_;
+  std::string finalPath_;
+  int fd_ = -1;
+  bool committed_ = false;
+  std::string why_;
+};
 
 // Everything the cursor of the exports consists of.
 class CursorGuard {
@@ -158,11 +170,16 @@ ProjectFileAnswer SaveProject(Engine& engine, std::string_view saveText) {
   }
 
   if (guiVersion && remember) engine.project.file.ProjectGuiVersion = *guiVersion;
-  const std::string bytes = BuildProjectFileBytes(engine, gsdFolder, guiVersion);
-
   std::string why;
-  if (!WriteReplacing(tempPath, finalPath, bytes, why)) return fail(why);
-  if (remember) engine.project.file.SavedProjectCrc = Crc32(bytes);
+  ReplacingFile file(tempPath, finalPath);
+  if (!file.Open(why)) return fail(why);
+  uint32_t crc = 0xFFFFFFFFu;
+  WriteProjectDocument(engine, gsdFolder, guiVersion, [&](std::string_view piece) {
+    file.Write(piece);
+    crc = Crc32Update(crc, {reinterpret_cast<const uint8_t*>(piece.data()), piece.size()});
+  });
+  if (!file.Commit(why)) return fail(why);
+  if (remember) engine.project.file.SavedProjectCrc = ~crc;
 
   // The download database of every master beside the project file.
   std::string ddbFailure;
@@ -194,8 +211,11 @@ int32_t ProjectChanged(Engine& engine) {
     return 1;
   }
   // The check compares what a save would write now with the saved file's bytes.
-  const std::string bytes = BuildProjectFileBytes(engine, engine.gsd.GsdFolder, file.ProjectGuiVersion);
-  return Crc32(bytes) != file.SavedProjectCrc ? 1 : 0;
+  uint32_t crc = 0xFFFFFFFFu;
+  WriteProjectDocument(engine, engine.gsd.GsdFolder, file.ProjectGuiVersion, [&crc](std::string_view piece) {
+    crc = Crc32Update(crc, {reinterpret_cast<const uint8_t*>(piece.data()), piece.size()});
+  });
+  return ~crc != file.SavedProjectCrc ? 1 : 0;
 }
 
 }  // namespace pb

@@ -41,7 +41,7 @@ constexpr SlaveIntField kAlarmFields[] = {
 
 }  // namespace
 
-void WriteSlaveElement(SlaveRecord& slave, pugi::xml_node element) {
+void WriteSlaveElement(SlaveRecord& slave, XmlOut& element) {
   WriteTextValue(element, "Name", slave.Name);
   WriteIntValue(element, "Address", static_cast<int32_t>(slave.Address));
   WriteTextValue(element, "Group_Ident", MaskText(slave.Group_Ident));
@@ -51,20 +51,22 @@ void WriteSlaveElement(SlaveRecord& slave, pugi::xml_node element) {
   WriteTextValue(element, "Model_Name", slave.Model_Name);
   for (const SlaveIntField& f : kAlarmFields) WriteIntValue(element, f.name, static_cast<int32_t>(slave.*f.field));
 
-  pugi::xml_node global = element.append_child("GlobalModule");
-  WriteModuleElement(slave.GlobalModule, global);
-  AppendLineBreak(global);
+  element.Begin("GlobalModule");
+  WriteModuleElement(slave.GlobalModule, element);
+  element.Break();
+  element.End();
 
   slave.NrOutputBytes = 0;
   slave.NrInputBytes = 0;
   for (ModuleRecord& module : slave.Modules) {
-    pugi::xml_node moduleElement = element.append_child("Module");
-    AppendLineBreak(moduleElement);
+    element.Begin("Module");
+    element.Break();
     // The totals count what the modules hold now, before their bytes are analysed again.
     slave.NrOutputBytes += module.OutputBytes;
     slave.NrInputBytes += module.InputBytes;
-    WriteModuleElement(module, moduleElement);
-    AppendLineBreak(moduleElement);
+    WriteModuleElement(module, element);
+    element.Break();
+    element.End();
   }
   WriteValueHoldingBreak(element, "NrOutputBytes", TotalText(slave.NrOutputBytes));
   WriteValueHoldingBreak(element, "NrInputBytes", TotalText(slave.NrInputBytes));

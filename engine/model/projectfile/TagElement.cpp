@@ -9,7 +9,7 @@
 
 namespace pb::projectfile {
 
-void WriteTagElement(const TagRecord& tag, pugi::xml_node element) {
+void WriteTagElement(const TagRecord& tag, XmlOut& element) {
   WriteTextValue(element, "Name", tag.Name);
   const std::string_view type = tag.Type < TagTypeTable.size() ? TagTypeTable[tag.Type].name : TagTypeTable[0].name;
   WriteTextValue(element, "typeName", type);

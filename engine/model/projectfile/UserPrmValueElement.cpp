@@ -6,7 +6,7 @@
 
 namespace pb::projectfile {
 
-void WriteUserPrmValueElement(const ExtUserPrmDataValue& value, pugi::xml_node element) {
+void WriteUserPrmValueElement(const ExtUserPrmDataValue& value, XmlOut& element) {
   WriteIntValue(element, "m_ExtUserPrmDataOffset", value.m_ExtUserPrmDataOffset);
   WriteIntValue(element, "m_ExtUserPrmDataRef", value.m_ExtUserPrmDataRef);
   WriteIntValue(element, "Value", value.Value);

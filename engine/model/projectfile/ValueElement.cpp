@@ -1,16 +1,11 @@
 #include "model/projectfile/ValueElement.h"
 
 #include <cctype>
-#include <charconv>
 #include <limits>
 
 #include "core/Fields.h"
 
 namespace pb::projectfile {
-
-namespace {
-constexpr const char* kLineBreak = "\r\n";
-}
 
 std::string Latin1ToUtf8(std::string_view text) {
   std::string out;
@@ -69,29 +64,25 @@ std::string Utf8ToLatin1(std::string_view text) {
   return out;
 }
 
-void AppendLineBreak(pugi::xml_node parent) {
-  parent.append_child(pugi::node_pcdata).set_value(kLineBreak);
+void WriteIntValue(XmlOut& out, const char* name, int32_t value) {
+  out.Begin(name);
+  out.Attribute("Value", value);
+  out.End();
+  out.Break();
 }
 
-void WriteIntValue(pugi::xml_node parent, const char* name, int32_t value) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  *end = '\0';
-  pugi::xml_node element = parent.append_child(name);
-  element.append_attribute("Value").set_value(digits);
-  AppendLineBreak(parent);
+void WriteTextValue(XmlOut& out, const char* name, std::string_view latin1) {
+  out.Begin(name);
+  out.Attribute("Value", latin1);
+  out.End();
+  out.Break();
 }
 
-void WriteTextValue(pugi::xml_node parent, const char* name, std::string_view latin1) {
-  pugi::xml_node element = parent.append_child(name);
-  element.append_attribute("Value").set_value(Latin1ToUtf8(latin1).c_str());
-  AppendLineBreak(parent);
-}
-
-void WriteValueHoldingBreak(pugi::xml_node parent, const char* name, std::string_view latin1) {
-  pugi::xml_node element = parent.append_child(name);
-  element.append_attribute("Value").set_value(Latin1ToUtf8(latin1).c_str());
-  AppendLineBreak(element);
+void WriteValueHoldingBreak(XmlOut& out, const char* name, std::string_view latin1) {
+  out.Begin(name);
+  out.Attribute("Value", latin1);
+  out.Break();
+  out.End();
 }
 
 void RequireElement(pugi::xml_node child, const char* where) {

@@ -11,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+#include "model/projectfile/XmlOut.h"
+
 namespace pb::projectfile {
 
 // A project file whose content cannot be read safely (a value without its
@@ -27,14 +29,12 @@ std::string Latin1ToUtf8(std::string_view text);
 // so files written in a single-byte code page read as they were meant.
 std::string Utf8ToLatin1(std::string_view text);
 
-void AppendLineBreak(pugi::xml_node parent);
-
-// Appends the value element and its line break to `parent`.
-void WriteIntValue(pugi::xml_node parent, const char* name, int32_t value);
-void WriteTextValue(pugi::xml_node parent, const char* name, std::string_view latin1);
+// Appends the value element and its line break to the element open in `out`.
+void WriteIntValue(XmlOut& out, const char* name, int32_t value);
+void WriteTextValue(XmlOut& out, const char* name, std::string_view latin1);
 // An element with its "Value" attribute that holds a line break as its only child;
 // no line break follows it in the parent.
-void WriteValueHoldingBreak(pugi::xml_node parent, const char* name, std::string_view latin1);
+void WriteValueHoldingBreak(XmlOut& out, const char* name, std::string_view latin1);
 
 // The element's children must all be elements (text other than line breaks,
 // CDATA and the like make the file malformed). Throws MalformedProjectFile.

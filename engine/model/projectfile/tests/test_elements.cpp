@@ -33,14 +33,41 @@ struct Parsed {
 };
 
 TEST(ValueElementTest, IntegerAndTextValuesAreFollowedByALineBreak) {
-  pugi::xml_document doc;
-  pugi::xml_node parent = doc.append_child("P");
-  WriteIntValue(parent, "A", -2147483647 - 1);
-  WriteTextValue(parent, "B", "M\xfcller & <Co>");
-  WriteValueHoldingBreak(parent, "C", "0");
+  const std::string xml = CollectXml([](XmlOut& out) {
+    out.Begin("P");
+    WriteIntValue(out, "A", -2147483647 - 1);
+    WriteTextValue(out, "B", "M\xfcller & <Co>");
+    WriteValueHoldingBreak(out, "C", "0");
+    out.End();
+  });
   EXPECT_EQ(
-      Serialize(parent),
+      xml,
       "<P><A Value=\"-2147483648\"/>\r\n<B Value=\"M\xc3\xbcller &amp; &lt;Co>\"/>\r\n<C Value=\"0\">\r\n</C></P>");
+}
+
+// The streaming writer writes what pugixml writes for the same tree.
+TEST(ValueElementTest, WriterMatchesPugixmlSerialization) {
+  std::string all;
+  for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
+  const std::string xml = CollectXml([&](XmlOut& out) {
+    out.Begin("Root");
+    out.Break();
+    WriteTextValue(out, "Text", all);
+    WriteTextValue(out, "Empty", "");
+    out.Begin("Empty2");
+    out.End();
+    out.Begin("Holder");
+    out.Attribute("N", -7);
+    out.Break();
+    WriteIntValue(out, "Inner", 42);
+    out.End();
+    WriteValueHoldingBreak(out, "Held", "x");
+    out.End();
+  });
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml.c_str(), pugi::parse_ws_pcdata | pugi::parse_escapes));
+  EXPECT_EQ(Serialize(doc.first_child()), xml);
+  EXPECT_EQ(Utf8ToLatin1(doc.first_child().child("Text").first_attribute().value()), all);
 }
 
 TEST(ValueElementTest, ReadersTakeTheFirstAttributeWhateverItsName) {
@@ -109,14 +136,16 @@ TEST(TagElementTest, WritesFiveValuesAndReadsThemBack) {
   speed.SetStartPos(20);
   speed.SetEndPos(37);
   speed.Format = 1;
-  pugi::xml_document doc;
-  pugi::xml_node element = doc.append_child("m_InputTagList");
-  WriteTagElement(speed, element);
-  EXPECT_EQ(Serialize(element),
+  const std::string xml = CollectXml([&](XmlOut& out) {
+    out.Begin("m_InputTagList");
+    WriteTagElement(speed, out);
+    out.End();
+  });
+  EXPECT_EQ(xml,
             "<m_InputTagList><Name Value=\"Speed\"/>\r\n<typeName Value=\"INT\"/>\r\n<StartPos Value=\"20\"/>\r\n"
             "<EndPos Value=\"37\"/>\r\n<Format Value=\"1\"/>\r\n</m_InputTagList>");
 
-  Parsed p(Serialize(element));
+  Parsed p(xml);
   TagRecord back;
   LoadInfoList info;
   ReadTagElement(back, p.root(), info);
@@ -181,10 +210,12 @@ TEST(TagElementTest, AnEmptyElementGivesTheDefaultTag) {
 }
 
 TEST(UserPrmValueElementTest, WriteAndReadRules) {
-  pugi::xml_document doc;
-  pugi::xml_node element = doc.append_child("ExtUserPrmDataObjectRef");
-  WriteUserPrmValueElement({0, 1, -1}, element);
-  EXPECT_EQ(Serialize(element),
+  const std::string xml = CollectXml([](XmlOut& out) {
+    out.Begin("ExtUserPrmDataObjectRef");
+    WriteUserPrmValueElement({0, 1, -1}, out);
+    out.End();
+  });
+  EXPECT_EQ(xml,
             "<ExtUserPrmDataObjectRef><m_ExtUserPrmDataOffset Value=\"0\"/>\r\n<m_ExtUserPrmDataRef Value=\"1\"/>\r\n"
             "<Value Value=\"-1\"/>\r\n</ExtUserPrmDataObjectRef>");
 
@@ -232,10 +263,11 @@ TEST(ModuleElementTest, LineBreaksOfAModuleWithTwoInputTags) {
   module.CfgData = {0x13};
   module.InputDPRAddress = 12;
   module.m_InputTagList.resize(2);
-  pugi::xml_document doc;
-  pugi::xml_node element = doc.append_child("Module");
-  WriteModuleElement(module, element);
-  const std::string xml = Serialize(element);
+  const std::string xml = CollectXml([&](XmlOut& out) {
+    out.Begin("Module");
+    WriteModuleElement(module, out);
+    out.End();
+  });
   EXPECT_NE(xml.find("<m_FinalUserPrmData Value=\"\"/><m_InputTagList>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("</m_InputTagList><m_InputTagList>"), std::string::npos) << xml;
   EXPECT_NE(

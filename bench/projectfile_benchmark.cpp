@@ -1,0 +1,154 @@
+// Save, load and change test of a maximal project: 16 master systems with 125
+// slaves each, every slave with 8 modules carrying user parameter values and
+// tags. The program runs the change test after every dialog, so all three
+// must stay well below a third of a second.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "core/Engine.h"
+#include "gsd/GsdLibrary.h"
+#include "gsd/GsdSetup.h"
+#include "model/Records.h"
+#include "model/projectfile/ProjectFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMasters = 16;
+constexpr int kSlavesPerMaster = 125;
+constexpr int kModulesPerSlave = 8;
+constexpr const char* kSlaveGsd = "siemens_et200m_im153.gsd";
+
+struct Fixture {
+  std::string folder;
+  std::string projectPath;
+  std::string saveText;
+};
+
+// The first GSD module definition with input (or output) bytes and parameter values.
+pb::ModuleRecord GsdModule(pb::GsdLibraryEntry& entry, bool inputs) {
+  for (pb::ModuleRecord module : entry.Modules) {
+    module.AnalyzeCfgData();
+    if ((inputs ? module.InputBytes : module.OutputBytes) > 0 && !module.ExtUserPrmDataObjectRef.empty()) return module;
+  }
+  throw std::runtime_error("no fitting module");
+}
+
+pb::TagRecord Tag(const std::string& name, uint32_t type, int32_t start, int32_t end) {
+  pb::TagRecord tag;
+  tag.Name = name;
+  tag.Type = type;
+  tag.SetStartPos(start);
+  tag.SetEndPos(end);
+  return tag;
+}
+
+void BuildMaximalProject(pb::Engine& engine) {
+  pb::GsdLibraryEntry& slaveEntry =
+      engine.gsd.GsdLibrary[static_cast<size_t>(engine.gsd.FindGsdLibraryEntry(kSlaveGsd))];
+  slaveEntry.ReadGsdFile(engine.gsd.keywords);
+  const pb::ModuleRecord in = GsdModule(slaveEntry, true);
+  const pb::ModuleRecord out = GsdModule(slaveEntry, false);
+  for (int m = 0; m < kMasters; ++m) {
+    pb::MasterRecord& master = engine.project.Masters[static_cast<size_t>(m)];
+    master.Initialise();
+    master.Name = "Master " + std::to_string(m + 1);
+    master.PB_Name = "Bus " + std::to_string(m + 1);
+    master.GSDFileName = "ferrixm.gsd";
+    master.Block.StationAddress = 1;
+    int32_t inAddress = 0;
+    int32_t outAddress = 0;
+    for (int s = 0; s < kSlavesPerMaster; ++s) {
+      pb::SlaveRecord slave;
+      slave.ApplyGsdDefaults(slaveEntry);
+      slave.Address = static_cast<uint32_t>(s + 2);
+      slave.Name = "Station " + std::to_string(s + 2);
+      for (int k = 0; k < kModulesPerSlave; ++k) {
+        pb::ModuleRecord module = (k % 2 == 0) ? in : out;
+        if (module.InputBytes > 0) {
+          module.InputDPRAddress = inAddress;
+          inAddress += static_cast<int32_t>(module.InputBytes);
+          module.m_InputTagList.push_back(Tag("In" + std::to_string(k), 1, 0, 0));
+          module.m_InputTagList.push_back(Tag("InByte" + std::to_string(k), 2, 0, 7));
+        } else {
+          module.OutputDPRAddress = outAddress;
+          outAddress += static_cast<int32_t>(module.OutputBytes);
+          module.m_OutputTagList.push_back(Tag("Out" + std::to_string(k), 1, 1, 1));
+          module.m_OutputTagList.push_back(Tag("OutByte" + std::to_string(k), 2, 0, 7));
+        }
+        slave.Modules.push_back(std::move(module));
+      }
+      master.Slaves.push_back(std::move(slave));
+    }
+  }
+}
+
+Fixture& SharedFixture() {
+  static Fixture fixture = [] {
+    Fixture f;
+    std::string templ = (fs::temp_directory_path() / "projectfile-bench-XXXXXX").string();
+    f.folder = ::mkdtemp(templ.data());
+    fs::create_directory(f.folder + "/GSD");
+    fs::copy_file(std::string(TRELLAN_GSD_REAL_DIR) + "/" + kSlaveGsd, f.folder + "/GSD/" + kSlaveGsd);
+
+    pb::ResetEngineForTests();
+    pb::Engine& engine = pb::GetEngine();
+    pb::ResetGsdForSetup(engine);
+    if (pb::InstallGsd(engine, f.folder + "/GSD/" + kSlaveGsd).result < 0)
+      throw std::runtime_error("GSD file not installed");
+    pb::GsdLibraryEntry master;
+    master.FileName = "ferrixm.gsd";
+    master.MODEL_NAME = "Ferrix-M DP";
+    master.STATION_TYPE = 1;
+    engine.gsd.GsdLibrary.push_back(master);
+    BuildMaximalProject(engine);
+
+    f.projectPath = f.folder + "/Plant/Plant.xml";
+    f.saveText = f.folder + "/Plant.xml@" + f.folder + "/GSD@2.1.0";
+    if (pb::SaveProject(engine, f.saveText).result != 0) throw std::runtime_error("save failed");
+    std::atexit([] { fs::remove_all(SharedFixture().folder); });
+    return f;
+  }();
+  return fixture;
+}
+
+void BM_SaveMaximalProject(benchmark::State& state) {
+  Fixture& f = SharedFixture();
+  pb::Engine& engine = pb::GetEngine();
+  for (auto _ : state) {
+    const pb::ProjectFileAnswer answer = pb::SaveProject(engine, f.saveText);
+    if (answer.result != 0) state.SkipWithError("save failed");
+  }
+  state.counters["bytes"] = static_cast<double>(fs::file_size(f.projectPath));
+}
+
+void BM_ProjectChangedMaximalProject(benchmark::State& state) {
+  SharedFixture();
+  pb::Engine& engine = pb::GetEngine();
+  for (auto _ : state) {
+    if (pb::ProjectChanged(engine) != 0) state.SkipWithError("project reads as changed");
+  }
+}
+
+void BM_LoadMaximalProject(benchmark::State& state) {
+  Fixture& f = SharedFixture();
+  pb::Engine& engine = pb::GetEngine();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (pb::MasterRecord& master : engine.project.Masters) master.Initialise();
+    for (pb::GsdLibraryEntry& entry : engine.gsd.GsdLibrary) entry.ProjectUseCount = 0;
+    state.ResumeTiming();
+    if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
+  }
+}
+
+BENCHMARK(BM_SaveMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ProjectChangedMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LoadMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace

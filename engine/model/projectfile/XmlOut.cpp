@@ -1,0 +1,111 @@
+#include "model/projectfile/XmlOut.h"
+
+#include <charconv>
+
+namespace pb::projectfile {
+
+namespace {
+constexpr size_t kFlushSize = 1 << 20;
+}
+
+XmlOut::XmlOut(Sink sink) : sink_(std::move(sink)) {
+  buffer_.reserve(kFlushSize + 4096);
+}
+
+void XmlOut::FlushIfFull() {
+  if (buffer_.size() >= kFlushSize) {
+    sink_(buffer_);
+    buffer_.clear();
+  }
+}
+
+void XmlOut::CloseStartTag() {
+  if (startTagPending_) {
+    buffer_.push_back('>');
+    startTagPending_ = false;
+  }
+  if (!open_.empty()) open_.back().hasContent = true;
+}
+
+void XmlOut::Raw(std::string_view text) {
+  buffer_.append(text);
+  FlushIfFull();
+}
+
+void XmlOut::Begin(const char* name) {
+  if (!open_.empty()) CloseStartTag();
+  buffer_.push_back('<');
+  buffer_.append(name);
+  open_.push_back({name, false});
+  startTagPending_ = true;
+}
+
+void XmlOut::Attribute(const char* name, std::string_view latin1) {
+  buffer_.push_back(' ');
+  buffer_.append(name);
+  buffer_.append("=\"");
+  for (const char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80) {
+      buffer_.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      buffer_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 32) {
+      // Control characters as character references, the way pugixml writes them.
+      const char ref[5] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+      buffer_.append(ref, sizeof ref);
+    } else if (c == '&') {
+      buffer_.append("&amp;");
+    } else if (c == '<') {
+      buffer_.append("&lt;");
+    } else if (c == '"') {
+      buffer_.append("&quot;");
+    } else {
+      buffer_.push_back(ch);
+    }
+  }
+  buffer_.push_back('"');
+}
+
+void XmlOut::Attribute(const char* name, int32_t value) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  buffer_.push_back(' ');
+  buffer_.append(name);
+  buffer_.append("=\"");
+  buffer_.append(digits, end);
+  buffer_.push_back('"');
+}
+
+void XmlOut::Break() {
+  CloseStartTag();
+  buffer_.append("\r\n");
+}
+
+void XmlOut::End() {
+  const OpenElement element = open_.back();
+  open_.pop_back();
+  if (!element.hasContent) {
+    buffer_.append("/>");
+  } else {
+    buffer_.append("</");
+    buffer_.append(element.name);
+    buffer_.push_back('>');
+  }
+  startTagPending_ = false;
+  FlushIfFull();
+}
+
+void XmlOut::Finish() {
+  if (!buffer_.empty()) sink_(buffer_);
+  buffer_.clear();
+}
+
+std::string CollectXml(const std::function<void(XmlOut&)>& write) {
+  std::string all;
+  XmlOut out([&all](std::string_view piece) { all.append(piece); });
+  write(out);
+  out.Finish();
+  return all;
+}
+
+}  // namespace pb::projectfile
