@@ -103,7 +103,8 @@ int32_t SetSlaveGroups(Engine& engine, SlaveRecord& slave, const std::array<int3
     const uint32_t bit = 1u << g;
     if ((master.Block.GroupFreeze & bit) && !(flags & kFreezeModeFlag)) return -14;
     if ((master.Block.GroupSync & bit) && !(flags & kSyncModeFlag)) return -14;
-    mask |= static_cast<uint32_t>(field) << g;
+    // Membership is a flag: a field of 2 must not spill into the next group.
+    mask |= bit;
   }
   slave.Group_Ident = static_cast<uint8_t>(mask);
   return 1;

@@ -145,6 +145,8 @@ TEST_F(SlavesTest, GroupMembership) {
   EXPECT_EQ(GetSlaveProp(SLAVE_GROUP_IDENT), "1@0@1@0@0@0@0@1");
   EXPECT_EQ(SetSlaveProp(SLAVE_GROUP_IDENT, "0@0@1"), 1);
   EXPECT_EQ(Slave(0).Group_Ident, 0x04);
+  EXPECT_EQ(SetSlaveProp(SLAVE_GROUP_IDENT, "0@0@0@2@-1"), 1);
+  EXPECT_EQ(Slave(0).Group_Ident, 0x18);
 }
 
 TEST_F(SlavesTest, Dpv1DataSetsTheStatusBytes) {
