@@ -27,7 +27,7 @@ TreLLAN*& TheMainWindow() {
 // 40 twips above its bottom; the label of the catalog folder sits above it.
 constexpr int kTreeTopTwips = 360;
 constexpr int kTreeBottomGapTwips = 40;
-constexpr int kPanelWidthTwips = 3600;
+constexpr int kPanelWidthTwips = 4200;
 
 QAction* NamedAction(QObject* parent, const char* name, const QString& caption) {
   auto* action = new QAction(caption, parent);
@@ -66,7 +66,9 @@ TreLLAN::TreLLAN(QWidget* parent) : QMainWindow(parent) {
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   setStatusBar(StatusBar);
 
-  resize(TwipsToPixels(QSize(12000, 8000)));
+  // The frame never gets smaller than 8000 x 2500 twips in its normal state.
+  setMinimumSize(TwipsToPixels(QSize(8000, 2500)));
+  resize(TwipsToPixels(QSize(15000, 10500)));
   WindowRegistry::Instance().Add(this);
 }
 
@@ -232,7 +234,7 @@ void TreLLAN::BuildCatalogPanel() {
   splitter->addWidget(MdiArea);
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({TwipsToPixels(kPanelWidthTwips), TwipsToPixels(12000 - kPanelWidthTwips)});
+  splitter->setSizes({TwipsToPixels(kPanelWidthTwips), TwipsToPixels(15000 - kPanelWidthTwips)});
   setCentralWidget(splitter);
 }
 
