@@ -12,12 +12,8 @@
 
 namespace {
 
-// Every online call first makes sure the bus-time calculation logs into the
-// communication log, and is refused while a download or an initialisation runs.
-int32_t Enter(pb::Engine& engine) {
-  pb::online::InstallCommLogWriter(engine);
-  return pb::online::RefuseWhileBusy(engine);
-}
+// Online calls are refused while a download or a module initialisation runs.
+int32_t Enter(pb::Engine& engine) { return pb::online::RefuseWhileBusy(engine); }
 
 }  // namespace
 
@@ -41,7 +37,6 @@ PBCORE_EXPORT_GUARDED(PBCORE_EndInit, (void), {
 
 PBCORE_EXPORT_GUARDED(PBCORE_CfgDownload, (int32_t masterNo), {
   pb::Engine& engine = pb::GetEngine();
-  pb::online::InstallCommLogWriter(engine);
   if (engine.online.initMasterWaiting) return pb::online::RefuseWhileBusy(engine);
   return pb::online::StartDownload(engine, masterNo);
 })

@@ -98,7 +98,7 @@ TEST_F(HostileFileTest, ContentOfTheWrongKindIsRefused) {
 
 TEST_F(HostileFileTest, HugeNumbersSaturateWithoutHarm) {
   std::string xml = golden_;
-  for (const std::string& name : {"mRecord_TTR", "mRecord_Delta_TTR", "mRecord_Watchdog", "HotStandbySwitchoverTime",
+  for (const std::string name : {"mRecord_TTR", "mRecord_Delta_TTR", "mRecord_Watchdog", "HotStandbySwitchoverTime",
                                   "Profile", "SerialNumber", "UINT32ChkSum", "mRecord_Tsl", "WDogBit", "Value"}) {
     for (size_t at = xml.find("<" + name + " Value=\""); at != std::string::npos;
          at = xml.find("<" + name + " Value=\"", at + 1)) {
