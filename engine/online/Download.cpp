@@ -164,7 +164,11 @@ int32_t BuildDownloadDatabase(Engine& engine, DownloadDatabase& database) {
   master.SortSlavesByAddress();
   uint32_t watchdogCount = 0;
   if (!master.Slaves.empty()) {
+    // The watchdog count runs the bus times once more; the master keeps the
+    // block that was sent, so that the next run starts from the same values.
+    const MasterParameterBlock sent = master.Block;
     const int32_t wd = GetWatchdogFactor(engine, watchdogCount);
+    master.Block = sent;
     if (wd < 0) return wd == PBCORE_ERR_ENGINE_EXCEPTION ? wd : Refuse(engine, "invalid baud rate");
   }
   SlaveRecordContext context;

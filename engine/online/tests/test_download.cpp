@@ -254,6 +254,21 @@ TEST_F(DownloadTest, ChecksumIsStableAndFollowsEveryByte) {
   EXPECT_EQ(engine().project.CurrentMaster, 3);
 }
 
+TEST_F(DownloadTest, MasterKeepsTheBlockThatWasSent) {
+  AddSlaves();
+  // A stored minimum slave interval above every slave's stays in the record.
+  master().Block.MinSlaveInterval = 50;
+  master().Block.PollTimeout = 77;
+  const auto first = ComputeConfigChecksum(engine(), 0);
+  EXPECT_EQ(master().Block.MinSlaveInterval, 50);
+  DownloadDatabase database;
+  ASSERT_EQ(BuildDownloadDatabase(engine(), database), 1);
+  EXPECT_EQ(database.checksum, first.checksum);
+  EXPECT_EQ(database.masterRecord, master().Block.ToWire(master().Name));
+  EXPECT_EQ(pb::online::GetBe16(&database.masterRecord[20]), 50);
+  EXPECT_EQ(pb::online::GetBe16(&database.masterRecord[22]), 77);
+}
+
 TEST_F(DownloadTest, MissingGsdFileIsReportedNotGuessed) {
   AddSlaves();
   master().Slaves[0].GSDFileName = "gone.gsd";
