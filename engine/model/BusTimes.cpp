@@ -187,7 +187,7 @@ void LimitSwitchoverTime(Engine& engine) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   const uint32_t code = master.Block.BaudRate;
   BusTimes times;
-  if (CalcBusTimes(engine, master.Profile == kProfileUserDefined, times) != 1) return;
+  if (!IsValidBaudCode(code) || CalcBusTimes(engine, master.Profile == kProfileUserDefined, times) != 1) return;
   const double k = BaudRateTable[code].kbits;
   const int64_t x = (code == 8 || code == 9) ? int64_t{2147483647} : static_cast<int64_t>(k * 650000.0);
   const auto c = static_cast<int64_t>(static_cast<double>(x) / k - times.WatchdogMs) / 10 * 10;
@@ -202,6 +202,7 @@ int32_t GetWatchdogFactor(Engine& engine, uint32_t& count) {
     const int32_t result = CalcBusTimes(engine, userDefined, times);
     if (result != 1) return result;
     const uint32_t code = master.Block.BaudRate;
+    if (!IsValidBaudCode(code)) return -1;
     const int64_t bitRate = BitRateOfCode(code);
     const int64_t wf = BaudRateTable[code].watchdogFactor;
     int64_t w = int64_t{static_cast<uint32_t>(wf * times.TotalTtr)} * 100 / bitRate + 1;
