@@ -196,6 +196,24 @@ TEST_F(SlaveModulesTest, NamesConfigurationBytesAndConsistency) {
   EXPECT_EQ(in, 0);
 }
 
+TEST_F(SlaveModulesTest, AnalyzeReadsTheModuleListTheLastCallSelected) {
+  PBCORE_AddSlaveModule(1, 2);
+  ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 1);
+  int32_t in = 0, out = 0;
+  ASSERT_EQ(PBCORE_AnalyzeModuleCfgData(1, &in, &out), 1);
+  EXPECT_EQ(out, 4);
+  EXPECT_EQ(PBCORE_AnalyzeModuleCfgData(2, &in, &out), -5);
+  // After the GSD module queries the definitions of the selected file are the list.
+  engine().gsd.ModuleListGsdIndex = engine().gsd.FindGsdLibraryEntry("mod.gsd");
+  engine().project.CurrentModuleList = ModuleListKind::GsdModules;
+  ASSERT_EQ(PBCORE_AnalyzeModuleCfgData(3, &in, &out), 1);
+  EXPECT_EQ(in, 3);
+  EXPECT_EQ(out, 3);
+  EXPECT_EQ(engine().project.CurrentModuleNo, 3);
+  engine().gsd.ModuleListGsdIndex = -1;
+  EXPECT_EQ(PBCORE_AnalyzeModuleCfgData(1, &in, &out), -5);
+}
+
 TEST(ModuleConsistencyTest, CodesByIdentifier) {
   struct Case {
     std::vector<uint8_t> cfg;
