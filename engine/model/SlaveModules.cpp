@@ -130,6 +130,8 @@ int32_t MoveSlaveModule(Engine& engine, int32_t newModuleNo, int32_t moduleNo) {
       slave->Modules.size() >= kMaxSlaveModules)
     return -5;
   MakeEntryCurrent(engine, slave->GSDFileName);
+  // Onto its own place: inserting and vacating would push the later modules one slot on.
+  if (newModuleNo == moduleNo) return 1;
   ModuleRecord moved = slave->Modules[static_cast<size_t>(moduleNo - 1)];
   SetSlotNumberParameter(engine, moved, newModuleNo - 1);
   // The copy keeps the module's addresses, so its cells stay taken.

@@ -144,6 +144,8 @@ TEST_F(SlaveModulesTest, MoveKeepsAddressesAndCells) {
   EXPECT_EQ(Master(1).InputMap, before.InputMap);
   ASSERT_EQ(PBCORE_MoveSlaveModule(1, 3), 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "", "3 DIO"}));
+  ASSERT_EQ(PBCORE_MoveSlaveModule(1, 1), 1);  // onto itself: nothing moves
+  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "", "3 DIO"}));
   EXPECT_EQ(PBCORE_MoveSlaveModule(5, 1), -5);
   EXPECT_EQ(PBCORE_MoveSlaveModule(1, 4), -5);
 }
