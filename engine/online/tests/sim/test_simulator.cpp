@@ -195,6 +195,31 @@ TEST_P(SimulatorTest, ModuleWithoutDatabaseAnswersMinusOne) {
   EXPECT_EQ(PBCORE_IsMasterInitialized(1), -1);
 }
 
+TEST_P(SimulatorTest, FaultAnswerEndsTheDownloadAndKeepsThePathOpen) {
+  master().Slaves.push_back(fake::Slave(3, {fake::Module({0x30}, 5, 4)}));
+  std::vector<char> version(16, 0);
+  PbcoreText text{version.data(), 0, 15};
+  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  // The module refuses the first request of the download (the operation mode read).
+  const SimFault fault{SIM_FAULT_REFUSE, 1, 0x0011, 0, nullptr};
+  ASSERT_EQ(control->inject(&fault), 0);
+  EXPECT_EQ(Download(), PBCORE_ERR_COMMUNICATION);
+  int32_t written = 0, ext = 0;
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  PbcoreText error{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  EXPECT_EQ(PBCORE_GetExtErrorInfo(&written, &ext, &error), 0);
+  EXPECT_EQ(std::string(buffer.data(), error.length), "rMail.iInfo = 0x8003; rMail.aiExtended[7] = 0x0011");
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(ext, 0);
+  const std::string log = fake::ReadFile((folder / "QVM_IO.log").string());
+  EXPECT_NE(log.find("46: QVS Response Fault (eStatus: 0x0000)"), std::string::npos);
+  EXPECT_EQ(Database().complete, 0);
+  // The program closes the path.
+  EXPECT_NE(pb::GetEngine().online.openPath.load(), nullptr);
+  EXPECT_EQ(PBCORE_EndInit(), 1);
+  EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, SimulatorTest, ::testing::Values(kDriverPath, kSerialPath),
                          [](const auto& info) { return info.param == kDriverPath ? "Driver" : "Serial"; });
 
@@ -217,6 +242,23 @@ TEST_P(DriverPathFailureTest, SendFailureEndsTheDownloadAndKeepsThePathOpen) {
   EXPECT_NE(pb::GetEngine().online.openPath.load(), nullptr);
   EXPECT_EQ(PBCORE_EndInit(), 1);
   EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
+}
+
+TEST_P(DriverPathFailureTest, ModuleThatGivesNoAnswerTimesOut) {
+  std::vector<char> version(16, 0);
+  PbcoreText text{version.data(), 0, 15};
+  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  // A short receive time-out, so the test does not wait out the real one.
+  pb::GetEngine().project.mailboxTimeouts.ReceiveTimeout = 50;
+  const SimFault fault{SIM_FAULT_NO_ANSWER, 1, 0, 0, nullptr};
+  ASSERT_EQ(control->inject(&fault), 0);
+  EXPECT_EQ(Download(), PBCORE_ERR_COMMUNICATION);
+  int32_t written = 0, ext = 0;
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  PbcoreText error{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  EXPECT_EQ(PBCORE_GetExtErrorInfo(&written, &ext, &error), 0x1001);
+  const std::string log = fake::ReadFile((folder / "QVM_IO.log").string());
+  EXPECT_NE(log.find("44: ReceiveMailbox Error (eStatus: 0x1001)"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DriverPathFailureTest, ::testing::Values(kDriverPath),
