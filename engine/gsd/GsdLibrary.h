@@ -12,6 +12,7 @@
 namespace pb {
 
 struct Engine;
+struct GsdLibraryEntry;
 
 struct GsdAnswer {
   int32_t result = 0;
@@ -41,7 +42,6 @@ GsdAnswer SearchGsdIdx(Engine& engine, int32_t identNumber, std::string_view req
 
 // Reads the details of the entry at `index` if they are not read yet; nullptr
 // when the index names no entry.
-struct GsdLibraryEntry;
 GsdLibraryEntry* ReadGsdEntry(Engine& engine, int32_t index);
 
 }  // namespace pb
