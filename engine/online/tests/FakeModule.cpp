@@ -154,8 +154,9 @@ std::optional<Injection> FakeModule::TakeInjection(const MailboxMessage& request
 }
 
 uint32_t FakeModule::Send(QVS_PATH path, const QvsMailbox* wire) {
-  std::lock_guard lock(mutex_);
   const MailboxMessage request = MailboxMessage::FromWire(*wire);
+  if (beforeRequest) beforeRequest(request);
+  std::lock_guard lock(mutex_);
   sent_.push_back(request);
   if (clock_) clock_->Advance(msPerExchange);
   const auto it = paths_.find(path);

@@ -89,6 +89,10 @@ class FakeModule {
   // The checksum recomputed here, with a plain bitwise CRC, over what was received.
   uint32_t RecomputedChecksum() const;
 
+  // Called with every request before the module takes it, outside its lock
+  // (a test may hold a worker thread here).
+  std::function<void(const MailboxMessage&)> beforeRequest;
+
   int openPaths() const { return openPaths_; }
   int destroyCount() const { return destroyed_; }
   int32_t lastPathId() const { return lastPathId_; }

@@ -2,6 +2,8 @@
 // checksum mode and the download database file.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "OnlineFixture.h"
@@ -84,14 +86,36 @@ TEST_F(DownloadTest, WholeDownloadStoresTheDatabaseTheFileDescribes) {
 
 TEST_F(DownloadTest, ProgressCountsDownSlavesPlusTwo) {
   AddSlaves();
-  // Hold the thread at the first slave frame by answering slowly is not
-  // needed: the steps only ever go down, from 5 to 0.
+  // Hold the download thread at each record until the test has looked.
+  std::mutex m;
+  std::condition_variable cv;
+  int arrived = 0;
+  int tickets = 0;
+  module.beforeRequest = [&](const MailboxMessage& request) {
+    if (request.iCommand != kCmdMasterRecordDownload && request.iCommand != kCmdSlaveRecordDownload) return;
+    std::unique_lock lock(m);
+    ++arrived;
+    cv.notify_all();
+    cv.wait(lock, [&] { return tickets > 0; });
+    --tickets;
+  };
+  ASSERT_EQ(StartDownload(engine(), 1), 5);
   std::vector<int32_t> seen;
-  EXPECT_EQ(RunToEnd(&seen), 0);
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.back(), 0);
-  for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i], seen[i - 1]);
-  EXPECT_LE(seen.front(), 5);
+  for (int record = 0; record < 4; ++record) {  // master record, then three slaves
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return arrived > record; });
+    int32_t remaining = -1;
+    EXPECT_EQ(GetDownloadProgress(engine(), remaining), 0);
+    seen.push_back(remaining);
+    ++tickets;
+    cv.notify_all();
+  }
+  JoinDownloadThread(engine());
+  int32_t remaining = -1;
+  EXPECT_EQ(GetDownloadProgress(engine(), remaining), 0);
+  seen.push_back(remaining);
+  // One step for the start sequence, one per slave, the rest at the end.
+  EXPECT_EQ(seen, (std::vector<int32_t>{4, 4, 3, 2, 0}));
 }
 
 TEST_F(DownloadTest, MasterWithoutSlavesSendsTheMasterRecordAlone) {
