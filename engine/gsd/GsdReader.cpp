@@ -262,8 +262,11 @@ void GsdLibraryEntry::ReadGsdFile(const GsdKeywordArrays& keywords) {
         const ExtUserPrmData* def = nullptr;
         if (!ReadValueReference(*this, line, ref, def)) break;
         GlobalModule.ExtUserPrmDataObjectRef.push_back(ref);
-        const size_t needed = std::min<size_t>(static_cast<size_t>(ref.m_ExtUserPrmDataOffset) + def->DataSize(),
-                                               static_cast<size_t>(kMaxUserPrmBytes));
+        // A definition without a data type has no bytes to make room for.
+        const size_t needed = def->DataSize() == 0
+                                  ? 0
+                                  : std::min<size_t>(static_cast<size_t>(ref.m_ExtUserPrmDataOffset) + def->DataSize(),
+                                                     static_cast<size_t>(kMaxUserPrmBytes));
         if (GlobalModule.m_ExtUserPrmDataConst.size() < needed) GlobalModule.m_ExtUserPrmDataConst.resize(needed, 0);
         referenceSeen = true;
         break;

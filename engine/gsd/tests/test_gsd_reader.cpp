@@ -171,6 +171,17 @@ TEST_F(GsdReaderTest, ValueReferencesOfSlaveAndModules) {
   EXPECT_EQ(m2.InputBytes, 6u);
 }
 
+TEST_F(GsdReaderTest, DefinitionWithoutDataTypeContributesNoBytes) {
+  const GsdLibraryEntry e = Read(
+      "ExtUserPrmData=3 \"Empty\"\nPrm_Text_Ref=1\nEndExtUserPrmData\n"
+      "Ext_User_Prm_Data_Const(0)=0xAA\nExt_User_Prm_Data_Ref(4)=3\n");
+  ASSERT_NE(e.FindExtUserPrmData(3), nullptr);
+  EXPECT_EQ(e.FindExtUserPrmData(3)->DataType, kNoPrmDataType);
+  ASSERT_EQ(e.GlobalModule.ExtUserPrmDataObjectRef.size(), 1u);
+  EXPECT_EQ(e.GlobalModule.ExtUserPrmDataObjectRef[0].Value, 0);
+  EXPECT_EQ(e.GlobalModule.m_FinalUserPrmData, Bytes({0xAA}));
+}
+
 TEST_F(GsdReaderTest, DiagnosisTexts) {
   const GsdLibraryEntry e = Read(
       "Unit_Diag_Bit(3)=\"Overheat\"\nUnit_Diag_Bit(-2)=\"neg\"\nUnit_Diag_Bit(99999)=\"far\"\n"
