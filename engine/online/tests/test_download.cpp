@@ -129,14 +129,27 @@ TEST_F(DownloadTest, MasterWithoutSlavesSendsTheMasterRecordAlone) {
   char hex[9];
   std::snprintf(hex, sizeof hex, "%08X", pb::Crc32(module.masterRecord));
   EXPECT_EQ(module.endChecksumText, std::string(hex, 8));
-  // The master record carries the name and the refreshed bus parameters.
-  ASSERT_EQ(module.masterRecord.size(), 96u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&module.masterRecord[34]), 7), "Master1");
-  EXPECT_EQ(module.masterRecord[35 + 6], 0);
-  EXPECT_EQ(pb::online::GetBe32(&module.masterRecord[12]), 12411u);  // TTR at 1.5 Mbit/s
-  EXPECT_EQ(module.masterRecord[17], 2);                             // HSA of a lone master at 1
-  // Data control time: 12411 * 2 * 600 / 1500000 = 9.
-  EXPECT_EQ(pb::online::GetBe16(&module.masterRecord[24]), 9);
+  // The master record, by hand: a single master at station 1, 1.5 Mbit/s,
+  // without slaves, its bus parameters refreshed from the profile's row.
+  const std::vector<uint8_t> golden = {
+      0x00, 0x60, 0x01, 0x06,              // length, station, baud-rate code
+      0x01, 0x2C, 0x00, 0x0B, 0x00, 0x96,  // Tsl 300, MinTSDR 11, MaxTSDR 150
+      0x00, 0x01,                          // TQui, TSet
+      0x00, 0x00, 0x30, 0x7B,              // TTR 12411 = 473 + 2 x 5969
+      0x0A, 0x02, 0x01, 0x00,              // G, HSA 2, retry limit 1, flags
+      0x00, 0x01, 0x00, 0x64, 0x00, 0x09,  // min slave interval, poll time-out, data control time 9
+      0x20, 0x01, 0x00, 0x00, 0x00, 0x00,  // reserved
+      0x00, 0x40,                          // master user data length
+      'M',  'a',  's',  't',  'e',  'r',  '1', 0, 0, 0, 0, 0, 0,    0,    0,    0,    0,    0,    0, 0,
+      0,    0,    0,    0,    0,    0,    0,   0, 0, 0, 0, 0, 0x00, 0x25, 0x00, 0x96, 0x00, 0x00,  // TID1 37, TID2 150,
+                                                                                                   // reserved
+      0x00, 0x00, 0x00, 0x00,                                                                      // Delta_TTR
+      0x00, 0x00, 0x00, 0x00,                                                                      // reserved
+      0x00, 0x00, 0x00, 0x00,  // repeaters, sync and freeze groups
+      0x18, 0xF0, 0x00, 0x00,  // ident number, addressing mode and format
+      0,    0,    0,    0,    0,    0,    0,   0};
+  ASSERT_EQ(golden.size(), 96u);
+  EXPECT_EQ(module.masterRecord, golden);
   EXPECT_EQ(master().Block.DataControlTime, 9);
 }
 
