@@ -2,11 +2,14 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
+#include "services/FileDialogs.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
@@ -77,6 +80,98 @@ bool SaveProjectPath(int16_t flag) {
   for (int n = 1; n <= 4; ++n)
     written = WriteRegistryKey(QStringLiteral("RecentFile%1").arg(n), recent[n - 1], RegText) && written;
   return written;
+}
+
+void OpenExistingProject(const QString& valueName, QWidget* caller) {
+  ProjectValues& project = ProjectGlobals();
+  TreLLAN* main = TreLLAN::Instance();
+  if (main) {
+    for (int position : {3, 5, 6, 8, 9}) {
+      if (QAction* button = main->ToolbarButton(position)) button->setEnabled(true);
+    }
+  }
+  const QString value = ReadRegistryKey(valueName, RegText).toString();
+  if (value == project.ProjectPath) {
+    WriteStatus(StatusEvent::ProjectOpened);
+    return;
+  }
+  project.ProjectPath = value;
+  if (!QFileInfo(value).isFile()) {
+    MsgBox(
+        project.ProjectPath + QLatin1Char(' ') + Lng(QStringLiteral("/Error/ErrFileExistNoMore")).value_or(QString()),
+        MsgExclamation, Lng(QStringLiteral("/Error/ErrorGeneral")).value_or(QString()));
+    project.ProjectPath.clear();
+    WriteStatus(StatusEvent::OpenFailed);
+    RefreshRecentFileMenu(caller);
+    project.EmptyBusViewOpen = false;
+    WriteStatus(StatusEvent::ProjectOpened);
+    return;
+  }
+  if (OpenLoadedXMLProject(0) != 0) {
+    project.ProjectPath.clear();
+    WriteStatus(StatusEvent::OpenFailed);
+    return;
+  }
+  if (main) {
+    const QString name = QFileInfo(value).fileName();
+    QString caption = Globals().AppTitle + QStringLiteral(" - ") + name.left(name.size() - 4);
+    if (main->ProjectIsReadOnly) caption += QLatin1Char(' ') + Lng(QStringLiteral("/ReadOnly")).value_or(QString());
+    main->setWindowTitle(caption);
+  }
+  RefreshRecentFileMenu(caller);
+  project.EmptyBusViewOpen = false;
+  WriteStatus(StatusEvent::ProjectOpened);
+}
+
+void SaveProject(QWidget* caller) {
+  ProjectValues& project = ProjectGlobals();
+  const TreLLAN* main = TreLLAN::Instance();
+  if (project.ProjectPath.isEmpty() || (main && main->ProjectIsReadOnly)) {
+    SaveProjectAs(caller);
+    return;
+  }
+  const QString folder = QFileInfo(project.ProjectPath).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    if (const auto text = Lng(QStringLiteral("/ProjectPathCreation"))) MsgBox(*text, MsgCritical);
+    return;
+  }
+  if (!SaveProjectPath(-1)) return;
+  project.ProjectSaved = true;
+  RefreshRecentFileMenu(caller);
+  WriteStatus(StatusEvent::SavedNotDownloaded);
+}
+
+bool SaveProjectAs(QWidget* caller) {
+  ProjectValues& project = ProjectGlobals();
+  const TreLLAN* main = TreLLAN::Instance();
+  QString folder = project.LastProjectDir;
+  if (folder.isEmpty() && main) folder = main->DefaultSavePath;
+  const QString chosen = GetSaveFileName(Lng(QStringLiteral("/SaveProjectAS")).value_or(QString()), folder,
+                                         DialogFilter(Lng(QStringLiteral("/XMLFiles")).value_or(QString())));
+  if (chosen.isEmpty()) return false;
+  const QString previous = project.ProjectPath;
+  project.ProjectPath = chosen;
+  project.LastProjectDir = QFileInfo(chosen).absolutePath() + QLatin1Char('/');
+  if (!SaveProjectPath(-1)) {
+    project.ProjectPath = previous;
+    return false;
+  }
+  project.ProjectSaved = true;
+  RefreshRecentFileMenu(caller);
+  WriteStatus(StatusEvent::SavedNotDownloaded);
+  return true;
+}
+
+QString DialogFilter(const QString& languageFilter) {
+  const QStringList parts = languageFilter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << (parts[i].contains(QLatin1Char('(')) ? parts[i]
+                                                    : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+  }
+  return filters.join(QStringLiteral(";;"));
 }
 
 bool SearchForAnyMaster() {

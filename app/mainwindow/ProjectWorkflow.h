@@ -46,6 +46,18 @@ int16_t OpenLoadedXMLProject(int16_t mode);
 // Saves the project (flag -1) and moves ProjectPath to the top of the recent
 // files "RecentFile1" to "RecentFile4"; with 0 only the recent files move.
 bool SaveProjectPath(int16_t flag);
+// Opens the project file named by a recent-file registry value
+// ("RecentFile1" to "RecentFile4") without changing the list's order.
+void OpenExistingProject(const QString& valueName, QWidget* caller);
+// Saves the open project under its file, or through SaveProjectAs when it has
+// none or is read-only.
+void SaveProject(QWidget* caller);
+// Asks for a file name and saves the project under it; true when saved.
+bool SaveProjectAs(QWidget* caller);
+// The file filter of a language text in the form "Description|*.xml" as the
+// file dialogs take it.
+QString DialogFilter(const QString& languageFilter);
+
 // Enables the commands that need a master system (Save, Print, Print preview,
 // Download) from whether any open bus view holds one.
 bool SearchForAnyMaster();

@@ -62,6 +62,12 @@ TreLLAN::TreLLAN(QWidget* parent) : QMainWindow(parent) {
   BuildToolbar();
   BuildCatalogPanel();
 
+  SetHelpContextIds();
+  connect(Toolbar, &QToolBar::actionTriggered, this, &TreLLAN::Toolbar_ButtonClick);
+  connect(MenuHelpContent, &QAction::triggered, this, &TreLLAN::MenuHelpContent_Click);
+  connect(MenuHelpGettingStarted, &QAction::triggered, this, &TreLLAN::MenuHelpGettingStarted_Click);
+  connect(MenuHelpAbout, &QAction::triggered, this, &TreLLAN::MenuHelpAbout_Click);
+
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   setStatusBar(StatusBar);
@@ -73,6 +79,10 @@ TreLLAN::TreLLAN(QWidget* parent) : QMainWindow(parent) {
 }
 
 TreLLAN::~TreLLAN() {
+  // The children go after this part of the window: none of their signals
+  // (the MDI area activating the next view as views close) may reach it.
+  MdiArea->disconnect(this);
+  MdiArea->viewport()->removeEventFilter(this);
   MDIForm_Terminate();
   if (TheMainWindow() == this) TheMainWindow() = nullptr;
 }
@@ -111,6 +121,14 @@ void TreLLAN::BuildMenus() {
   MenuFileLine4 = MenuFile->addSeparator();
   MenuFileLine4->setObjectName(QStringLiteral("MenuFileLine4"));
   MenuFile->addAction(MenuFileExit);
+  connect(MenuFileNew, &QAction::triggered, this, &TreLLAN::MenuFileNew_Click);
+  connect(MenuFileOpen, &QAction::triggered, this, &TreLLAN::MenuFileOpen_Click);
+  connect(MenuFileSave, &QAction::triggered, this, &TreLLAN::MenuFileSave_Click);
+  connect(MenuFileSaveAs, &QAction::triggered, this, &TreLLAN::MenuFileSaveAs_Click);
+  for (int n = 1; n <= 4; ++n) {
+    connect(MenuFileLastFile[static_cast<size_t>(n - 1)], &QAction::triggered, this,
+            [this, n] { MenuFileLastFile_Click(n); });
+  }
   connect(MenuFileExit, &QAction::triggered, this, &TreLLAN::MenuFileExit_Click);
   connect(MenuFileOpenNewGSDPath, &QAction::triggered, this, &TreLLAN::MenuFileOpenNewGSDPath_Click);
 

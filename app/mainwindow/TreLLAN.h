@@ -18,7 +18,9 @@
 #include "mainwindow/CommandLine.h"
 #include "services/Languages.h"
 
+class BusViewWindow;
 class DeviceCatalog;
+class QKeyEvent;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -111,9 +113,25 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   // File menu (also the toolbar's New, and the start-up for a project file
   // named on the command line).
   void MenuFileNew_Click();
+  void MenuFileOpen_Click();
+  void MenuFileLastFile_Click(int n);
+  void MenuFileSave_Click();
+  void MenuFileSaveAs_Click();
   // Opens a project file whose path is known (the command line, the catalog's
   // folder switch).
   void OpenProjectWithPath(const QString& path);
+
+  // Toolbar commands: the clicked button's description chooses the command.
+  void Toolbar_ButtonClick(QAction* button);
+  // The monitor button's look from MonitorModify: pressed with picture 7 and
+  // MonitorToolText2 while monitor mode is on, else released with picture 8
+  // and MonitorToolText1. The bus views call it when monitor mode changes.
+  void ShowMonitorState();
+
+  // Help menu.
+  void MenuHelpContent_Click();
+  void MenuHelpGettingStarted_Click();
+  void MenuHelpAbout_Click();
 
   // View menu handlers (also run by the start-up to apply the stored options).
   void MenuViewToolbar_Click();
@@ -176,6 +194,8 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
 
  protected:
   void setVisible(bool visible) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private slots:
@@ -187,6 +207,10 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   void BuildToolbar();
   void BuildCatalogPanel();
   void ShowFrameMenus(const QList<QMenu*>& menus);
+  void SetHelpContextIds();
+  void MDIForm_Click();
+  void HideModuleCatalogs();
+  BusViewWindow* ActiveBusView() const;
   void LoadChosenFile(const QString& fileName);
 
   // The load step and its groups of steps (TreLLANLoad.cpp). Each group

@@ -10,6 +10,7 @@
 #include "mainwindow/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
+#include "services/FileDialogs.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
@@ -83,6 +84,58 @@ void TreLLAN::MenuFileNew_Click() {
   }
   WriteStatus(StatusEvent::ProjectOpened);
   SearchForAnyMaster();
+}
+
+void TreLLAN::MenuFileOpen_Click() {
+  ProjectValues& project = ProjectGlobals();
+  if (project.ProjectLoading) return;
+  if (AskSaveProject(7, this) == AskSaveCancelled) return;
+  const QString folder = project.LastProjectDir.isEmpty() ? DefaultSavePath : project.LastProjectDir;
+  const QString chosen =
+      GetOpenFileName(Lng(QStringLiteral("/OpenProject")).value_or(QString()), folder,
+                      DialogFilter(Lng(QStringLiteral("/XMLFiles")).value_or(QString())), QStringLiteral("*.xml"));
+  // A cancelled dialog leaves the project that the question closed closed.
+  if (chosen.isEmpty()) return;
+  CloseProjectWindows(-1);
+  project.EmptyBusViewOpen = false;
+  project.ProjectPath = chosen;
+  project.LastProjectDir = QFileInfo(chosen).absolutePath() + QLatin1Char('/');
+  LoadChosenFile(QFileInfo(chosen).fileName());
+}
+
+void TreLLAN::MenuFileLastFile_Click(int n) {
+  ProjectValues& project = ProjectGlobals();
+  if (project.ProjectLoading) return;
+  const QString valueName = QStringLiteral("RecentFile%1").arg(n);
+  if (WindowRegistry::Instance().Count() <= 1) {
+    OpenProject = true;
+    OpenExistingProject(valueName, this);
+    WriteStatus(StatusEvent::ProjectOpened);
+    return;
+  }
+  const int16_t mode = project.ProjectPath.isEmpty() ? 4 : 1;
+  int16_t answer = AskSaveProject(mode, this);
+  if (mode == 4 && answer == 1) return;
+  if (answer == 6 || answer == 7 || answer == 1) {
+    CloseProjectWindows(-1);
+    answer = 0;
+  }
+  // Mode 4's 0 (the untitled project was just saved under a new name) and 4
+  // (saved under its file) go on to open the chosen file as well.
+  if (answer == 0 || answer == 1 || answer == 4 || answer == 5) {
+    if (answer == 4) CloseProjectWindows(-1);
+    OpenProject = true;
+    OpenExistingProject(valueName, this);
+    WriteStatus(StatusEvent::ProjectOpened);
+  }
+}
+
+void TreLLAN::MenuFileSave_Click() {
+  SaveProject(this);
+}
+
+void TreLLAN::MenuFileSaveAs_Click() {
+  SaveProjectAs(this);
 }
 
 void TreLLAN::OpenProjectWithPath(const QString& path) {

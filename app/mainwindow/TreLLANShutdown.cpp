@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "mainwindow/BusViewSeam.h"
+#include "mainwindow/HelpSeam.h"
 #include "mainwindow/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/PbCore.h"
@@ -47,10 +48,8 @@ void TreLLAN::closeEvent(QCloseEvent* event) {
 
 bool TreLLAN::MDIForm_QueryUnload() {
   // No help window outlives the program.
+  CloseHelpWindows();
   const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
-  for (QWidget* window : windows) {
-    if (window != this && window->objectName() == QLatin1String("frmHelp")) window->close();
-  }
   if (MonitorModify) {
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
       if (auto* view = dynamic_cast<BusViewWindow*>(windows[i]); view && view->IsOnline())
