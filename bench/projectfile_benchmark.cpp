@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -48,7 +49,9 @@ pb::TagRecord Tag(const std::string& name, uint32_t type, int32_t start, int32_t
   return tag;
 }
 
-void BuildMaximalProject(pb::Engine& engine) {
+// `values`: structured user parameter values kept per module (the GSD module
+// definitions of the IM 153 carry about twenty).
+void BuildMaximalProject(pb::Engine& engine, size_t values) {
   pb::GsdLibraryEntry& slaveEntry =
       engine.gsd.GsdLibrary[static_cast<size_t>(engine.gsd.FindGsdLibraryEntry(kSlaveGsd))];
   slaveEntry.ReadGsdFile(engine.gsd.keywords);
@@ -70,6 +73,7 @@ void BuildMaximalProject(pb::Engine& engine) {
       slave.Name = "Station " + std::to_string(s + 2);
       for (int k = 0; k < kModulesPerSlave; ++k) {
         pb::ModuleRecord module = (k % 2 == 0) ? in : out;
+        if (module.ExtUserPrmDataObjectRef.size() > values) module.ExtUserPrmDataObjectRef.resize(values);
         if (module.InputBytes > 0) {
           module.InputDPRAddress = inAddress;
           inAddress += static_cast<int32_t>(module.InputBytes);
@@ -88,37 +92,40 @@ void BuildMaximalProject(pb::Engine& engine) {
   }
 }
 
-Fixture& SharedFixture() {
+// The engine holds the project of the last `values` asked for, saved once.
+Fixture& SharedFixture(size_t values) {
   static Fixture fixture = [] {
     Fixture f;
     std::string templ = (fs::temp_directory_path() / "projectfile-bench-XXXXXX").string();
     f.folder = ::mkdtemp(templ.data());
     fs::create_directory(f.folder + "/GSD");
     fs::copy_file(std::string(TRELLAN_GSD_REAL_DIR) + "/" + kSlaveGsd, f.folder + "/GSD/" + kSlaveGsd);
-
+    f.projectPath = f.folder + "/Plant/Plant.xml";
+    f.saveText = f.folder + "/Plant.xml@" + f.folder + "/GSD@2.1.0";
+    std::atexit([] { fs::remove_all(SharedFixture(0).folder); });
+    return f;
+  }();
+  static size_t built = SIZE_MAX;
+  if (values != built && values != 0) {
     pb::ResetEngineForTests();
     pb::Engine& engine = pb::GetEngine();
     pb::ResetGsdForSetup(engine);
-    if (pb::InstallGsd(engine, f.folder + "/GSD/" + kSlaveGsd).result < 0)
+    if (pb::InstallGsd(engine, fixture.folder + "/GSD/" + kSlaveGsd).result < 0)
       throw std::runtime_error("GSD file not installed");
     pb::GsdLibraryEntry master;
     master.FileName = "ferrixm.gsd";
     master.MODEL_NAME = "Ferrix-M DP";
     master.STATION_TYPE = 1;
     engine.gsd.GsdLibrary.push_back(master);
-    BuildMaximalProject(engine);
-
-    f.projectPath = f.folder + "/Plant/Plant.xml";
-    f.saveText = f.folder + "/Plant.xml@" + f.folder + "/GSD@2.1.0";
-    if (pb::SaveProject(engine, f.saveText).result != 0) throw std::runtime_error("save failed");
-    std::atexit([] { fs::remove_all(SharedFixture().folder); });
-    return f;
-  }();
+    BuildMaximalProject(engine, values);
+    if (pb::SaveProject(engine, fixture.saveText).result != 0) throw std::runtime_error("save failed");
+    built = values;
+  }
   return fixture;
 }
 
 void BM_SaveMaximalProject(benchmark::State& state) {
-  Fixture& f = SharedFixture();
+  Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
   pb::Engine& engine = pb::GetEngine();
   for (auto _ : state) {
     const pb::ProjectFileAnswer answer = pb::SaveProject(engine, f.saveText);
@@ -128,7 +135,7 @@ void BM_SaveMaximalProject(benchmark::State& state) {
 }
 
 void BM_ProjectChangedMaximalProject(benchmark::State& state) {
-  SharedFixture();
+  SharedFixture(static_cast<size_t>(state.range(0)));
   pb::Engine& engine = pb::GetEngine();
   for (auto _ : state) {
     if (pb::ProjectChanged(engine) != 0) state.SkipWithError("project reads as changed");
@@ -136,7 +143,7 @@ void BM_ProjectChangedMaximalProject(benchmark::State& state) {
 }
 
 void BM_LoadMaximalProject(benchmark::State& state) {
-  Fixture& f = SharedFixture();
+  Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
   pb::Engine& engine = pb::GetEngine();
   for (auto _ : state) {
     state.PauseTiming();
@@ -147,8 +154,9 @@ void BM_LoadMaximalProject(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_SaveMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ProjectChangedMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LoadMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Argument: parameter values per module (all of the GSD's, or four).
+BENCHMARK(BM_SaveMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
+BENCHMARK(BM_ProjectChangedMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
+BENCHMARK(BM_LoadMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
 
 }  // namespace

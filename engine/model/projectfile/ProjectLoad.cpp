@@ -1,4 +1,5 @@
 // Loading a project file, the GSD folder it names, and the lines a load reports.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -79,9 +80,19 @@ void ReadDocument(Engine& engine, std::string_view path, LoadedDocument& loaded)
   bool ok = std::fseek(file, 0, SEEK_END) == 0;
   const long size = ok ? std::ftell(file) : -1;
   ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  // The checksum is taken piece by piece while the bytes are fresh in the cache,
+  // and before the parser works in the buffer.
+  uint32_t crc = 0xFFFFFFFFu;
   if (ok) {
     loaded.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size) + 1);
-    loaded.size = std::fread(loaded.bytes.get(), 1, static_cast<size_t>(size), file);
+    constexpr size_t kPiece = 1 << 20;
+    while (loaded.size < static_cast<size_t>(size)) {
+      char* at = loaded.bytes.get() + loaded.size;
+      const size_t got = std::fread(at, 1, std::min(kPiece, static_cast<size_t>(size) - loaded.size), file);
+      if (got == 0) break;
+      crc = Crc32Update(crc, {reinterpret_cast<const uint8_t*>(at), got});
+      loaded.size += got;
+    }
     ok = !std::ferror(file);
   }
   std::fclose(file);
@@ -89,8 +100,7 @@ void ReadDocument(Engine& engine, std::string_view path, LoadedDocument& loaded)
     engine.error.SetText("cannot read project file " + std::string(path));
     return;
   }
-  // The checksum is taken before the parser works in the buffer.
-  loaded.crc = Crc32(std::string_view(loaded.bytes.get(), loaded.size));
+  loaded.crc = ~crc;
   const pugi::xml_parse_result parsed =
       loaded.document.load_buffer_inplace(loaded.bytes.get(), loaded.size, kParseOptions, pugi::encoding_auto);
   if (!parsed) {
