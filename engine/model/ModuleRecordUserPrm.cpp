@@ -56,12 +56,16 @@ void ModuleRecord::BuildFinalUserPrmData(const GsdLibraryEntry& entry, bool rebu
     switch (def->DataType) {
       case dtkw::BITAREA:
         if (uint8_t* b = out.At(o)) {
-          *b = static_cast<uint8_t>((*b & ~BitMask(def->FirstBit, def->LastBit)) | ShiftLeft(v, def->FirstBit));
+          // A value wider than its area (a hand-edited project, say) must not
+          // spill into the neighbouring parameters' bits.
+          const uint8_t mask = BitMask(def->FirstBit, def->LastBit);
+          *b = static_cast<uint8_t>((*b & ~mask) | (ShiftLeft(v, def->FirstBit) & mask));
         }
         break;
       case dtkw::BIT:
         if (uint8_t* b = out.At(o)) {
-          *b = static_cast<uint8_t>((*b & ~BitMask(def->FirstBit, def->FirstBit)) | ShiftLeft(v, def->FirstBit));
+          const uint8_t mask = BitMask(def->FirstBit, def->FirstBit);
+          *b = static_cast<uint8_t>((*b & ~mask) | (ShiftLeft(v, def->FirstBit) & mask));
         }
         break;
       case dtkw::UNSIGNED8:

@@ -49,8 +49,11 @@ TEST_F(UserPrmTest, BuildsFromConstantsAndValues) {
   EXPECT_EQ(With({}, {{0, 4, -2}}).m_FinalUserPrmData, Bytes({0xFF, 0xFE}));
   EXPECT_EQ(With({}, {{1, 6, 0x01020304}}).m_FinalUserPrmData, Bytes({0, 1, 2, 3, 4}));
   EXPECT_EQ(With({}, {{0, 5, -1}, {1, 8, 0x1FF}}).m_FinalUserPrmData, Bytes({0xFF, 0xFF}));
-  // The value is not masked to its bit area.
-  EXPECT_EQ(With({0}, {{0, 2, 0x1F}}).m_FinalUserPrmData, Bytes({0xF0}));
+  // A value wider than its bit area stays inside it and leaves the other bits alone.
+  EXPECT_EQ(With({0}, {{0, 2, 0x1F}}).m_FinalUserPrmData, Bytes({0x70}));
+  EXPECT_EQ(With({0x8F}, {{0, 2, 0x1F}}).m_FinalUserPrmData, Bytes({0xFF}));
+  EXPECT_EQ(With({0x0F}, {{0, 2, 0x08}}).m_FinalUserPrmData, Bytes({0x0F}));
+  EXPECT_EQ(With({0x01}, {{0, 3, 2}}).m_FinalUserPrmData, Bytes({0x01}));
 }
 
 TEST_F(UserPrmTest, RebuildSource) {
