@@ -8,22 +8,37 @@ namespace {
 
 constexpr uint32_t kPolynomial = 0x04C11DB7u;
 
-constexpr std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> table{};
+// Table k holds the register change of a byte followed by k zero bytes, so
+// eight bytes are taken in one step (large project files are checked often).
+constexpr std::array<std::array<uint32_t, 256>, 8> MakeTables() {
+  std::array<std::array<uint32_t, 256>, 8> tables{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t reg = i << 24;
     for (int bit = 0; bit < 8; ++bit) reg = (reg & 0x80000000u) ? (reg << 1) ^ kPolynomial : reg << 1;
-    table[i] = reg;
+    tables[0][i] = reg;
   }
-  return table;
+  for (size_t k = 1; k < 8; ++k)
+    for (uint32_t i = 0; i < 256; ++i) {
+      const uint32_t prev = tables[k - 1][i];
+      tables[k][i] = (prev << 8) ^ tables[0][prev >> 24];
+    }
+  return tables;
 }
 
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
+constexpr std::array<std::array<uint32_t, 256>, 8> kTables = MakeTables();
 
 }  // namespace
 
 uint32_t Crc32Update(uint32_t reg, std::span<const uint8_t> bytes) {
-  for (uint8_t b : bytes) reg = (reg << 8) ^ kTable[((reg >> 24) ^ b) & 0xFFu];
+  const uint8_t* p = bytes.data();
+  size_t n = bytes.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    const uint32_t a = reg ^ ((uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]);
+    const uint32_t b = (uint32_t{p[4]} << 24) | (uint32_t{p[5]} << 16) | (uint32_t{p[6]} << 8) | p[7];
+    reg = kTables[7][a >> 24] ^ kTables[6][(a >> 16) & 0xFFu] ^ kTables[5][(a >> 8) & 0xFFu] ^ kTables[4][a & 0xFFu] ^
+          kTables[3][b >> 24] ^ kTables[2][(b >> 16) & 0xFFu] ^ kTables[1][(b >> 8) & 0xFFu] ^ kTables[0][b & 0xFFu];
+  }
+  for (; n > 0; --n, ++p) reg = (reg << 8) ^ kTables[0][((reg >> 24) ^ *p) & 0xFFu];
   return reg;
 }
 

@@ -99,7 +99,7 @@ TEST_F(HostileFileTest, ContentOfTheWrongKindIsRefused) {
 TEST_F(HostileFileTest, HugeNumbersSaturateWithoutHarm) {
   std::string xml = golden_;
   for (const std::string name : {"mRecord_TTR", "mRecord_Delta_TTR", "mRecord_Watchdog", "HotStandbySwitchoverTime",
-                                  "Profile", "SerialNumber", "UINT32ChkSum", "mRecord_Tsl", "WDogBit", "Value"}) {
+                                 "Profile", "SerialNumber", "UINT32ChkSum", "mRecord_Tsl", "WDogBit", "Value"}) {
     for (size_t at = xml.find("<" + name + " Value=\""); at != std::string::npos;
          at = xml.find("<" + name + " Value=\"", at + 1)) {
       const size_t start = at + name.size() + 9;

@@ -14,6 +14,37 @@ constexpr const char* kGsdFolderText = "/opt/trellan/GSD";
 
 class ProjectSaveTest : public ProjectFileTest {};
 
+// CRC-32/BZIP2 bit by bit, independent of the engine's table-driven one.
+uint32_t BitwiseCrc32(std::string_view bytes) {
+  uint32_t reg = 0xFFFFFFFFu;
+  for (const char ch : bytes)
+    for (int bit = 7; bit >= 0; --bit) {
+      const bool in = (static_cast<unsigned char>(ch) >> bit) & 1u;
+      reg = (in != bool(reg >> 31)) ? (reg << 1) ^ 0x04C11DB7u : reg << 1;
+    }
+  return ~reg;
+}
+
+TEST_F(ProjectSaveTest, SavedChecksumIsTheCrcOfTheWholeFile) {
+  EXPECT_EQ(BitwiseCrc32("123456789"), 0xFC891918u);
+  BuildSmallProject();
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0);
+  const std::string bytes = ReadFile(saved);
+  EXPECT_EQ(engine().project.file.SavedProjectCrc, BitwiseCrc32(bytes));
+  // Taken in pieces of any length, as the writer and the reader do.
+  for (size_t piece : {1u, 3u, 7u, 8u, 9u, 4096u}) {
+    uint32_t reg = 0xFFFFFFFFu;
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+      const std::string_view part = std::string_view(bytes).substr(at, piece);
+      reg = Crc32Update(reg, {reinterpret_cast<const uint8_t*>(part.data()), part.size()});
+    }
+    EXPECT_EQ(~reg, BitwiseCrc32(bytes)) << piece;
+  }
+  ASSERT_EQ(Load(saved), 1);
+  EXPECT_EQ(engine().project.file.SavedProjectCrc, BitwiseCrc32(bytes));
+}
+
 TEST_F(ProjectSaveTest, SmallProjectMatchesGoldenFileByteForByte) {
   BuildSmallProject();
   std::string saved;
