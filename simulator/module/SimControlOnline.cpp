@@ -15,9 +15,9 @@ SIM_API int32_t SIM_ModuleDatabase(int32_t pathId, SimDatabase* out) {
     std::memset(out, 0, sizeof *out);
     out->complete = db.complete ? 1 : 0;
     out->initialised = state.run.initialised ? 1 : 0;
-    std::memcpy(out->checksumText, db.checksumText.data(), std::min<size_t>(db.checksumText.size(), 8));
+    std::copy_n(db.checksumText.begin(), std::min<size_t>(db.checksumText.size(), 8), out->checksumText);
     out->recomputedChecksum = db.Recompute();
-    std::memcpy(out->masterRecord, db.masterRecord.data(), std::min<size_t>(db.masterRecord.size(), 96));
+    std::copy_n(db.masterRecord.begin(), std::min<size_t>(db.masterRecord.size(), 96), out->masterRecord);
     out->slaveCount = static_cast<int32_t>(db.slaves.size());
     return 0;
   });
@@ -33,7 +33,7 @@ SIM_API int32_t SIM_ModuleSlaveRecord(int32_t pathId, int32_t index, uint8_t* ad
     const auto& [station, record] = slaves[static_cast<size_t>(index)];
     if (record.size() > capacity) return -1;
     *address = station;
-    std::memcpy(buffer, record.data(), record.size());
+    std::copy(record.begin(), record.end(), static_cast<uint8_t*>(buffer));
     return static_cast<int32_t>(record.size());
   });
 }
