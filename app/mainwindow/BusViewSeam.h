@@ -18,6 +18,8 @@ class BusViewWindow {
   // Caption prefix of bus views ("/BusViewTitel"), set while the view loads.
   virtual QString StrBusView() const = 0;
   virtual void SetPBNo(int16_t number) = 0;
+  // The view's master system number.
+  virtual int16_t PBNo() const = 0;
   // False while the view still has its initial caption of fifteen blanks.
   virtual bool IsSetUp() const = 0;
   // Whether the view holds a master system.
