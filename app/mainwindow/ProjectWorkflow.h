@@ -1,67 +1,106 @@
 // The project file workflow as the main window and the bus views use it: the
-// values of the open project, the save question, the closing of the project
-// windows and the recent-file entries of a window's File menu.
+// values of the open project, loading, opening, saving and closing a project,
+// the save question, the recent-file list and the enabling of the project
+// commands in the menus and on the toolbar.
 //
-// The main window's start-up and shut-down call these. Until the bus view and
-// project workflow windows exist, no project window can be open, and the save
-// question and the closing act on that state (nothing to ask, nothing to
-// close); the workflow completes their bodies here.
+// Everything here runs on the window thread and keeps no state beyond the
+// values of ProjectGlobals().
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
 class QWidget;
 
 struct ProjectValues {
-  // True while a project file is being loaded.
+  // True while a project file is being loaded; New, Open and the recent files
+  // do nothing then.
   bool ProjectLoading = false;
-  // Full path of the open project file; empty for none.
+  // Full path of the open project file; empty for an untitled project and when
+  // none is open. After a save it is the path the engine stored the file under.
   QString ProjectPath;
   // True while a bus view made by New has no master yet.
   bool EmptyBusViewOpen = false;
-  // Folder of the last project file chosen in a dialog.
+  // The chosen file of the last Save As less its last four characters; the
+  // start of the next Save As dialog of an untitled project.
   QString LastProjectDir;
-  // False while the open project has changes not yet saved.
+  // The outcome of the last change test of the save question: false when the
+  // engine reported changes since the last load or save.
   bool ProjectSaved = true;
+  // True while the project's windows are being closed: the bus views ask
+  // nothing and remove no master then.
+  bool ClosingProject = false;
+  // True once a configuration download succeeded in this run (the download
+  // window sets it); chooses the status word written after a save.
+  bool ConfigDownloaded = false;
 };
 ProjectValues& ProjectGlobals();
 void ResetProjectGlobalsForTests();
 
-// Result codes of AskSaveProject.
+// Result codes of AskSaveProject (modes 1, 2, 6 and 7).
 enum AskSaveResult : int16_t {
   AskSaveGoOn = 0,
   AskSaveCancelled = 3,
   AskSaveNotSaved = 5,
 };
-// The save question before the project is closed (mode 2: shut-down of the
-// main window); closes the project windows unless it answers 3.
+// The question before the open project is replaced, closed or used from its
+// file. Modes: 1 and 7 replace (New, Open), 2 and 6 close, 4 offer to save and
+// keep the windows, 5 save before use (print, download, monitor). Answers
+// 0, 1, 3 or 5 in modes 1, 2, 6, 7 (3: cancelled, windows untouched), and
+// 6 unchanged, 4 saved under its file, 0 saved under a new name, 1 cancelled,
+// 7 not saved in modes 4 and 5. A save that fails counts as cancelled.
 int16_t AskSaveProject(int16_t mode, QWidget* caller);
-// Closes every project window; with -1 also bus views not yet set up.
+// Closes every project window and takes every master system out of the
+// engine; with -1 also the bus views that have no master system yet. Asks
+// nothing. Always answers 0.
 int32_t CloseProjectWindows(int16_t flag);
-// Loads the project in ProjectPath through the engine and opens one bus view
-// per master system; 0 when loaded, 1 or 2 when not (the loader has shown why).
+// Loads the project file in ProjectPath (callers pass mode 0): makes the
+// catalog match the project's catalog folder, has the engine load it, builds
+// one bus view per master system and shows the engine's load notes. 0 loaded
+// (also the answer to a call made while a load runs), 1 nothing loaded (no
+// path, or no catalog folder left), 2 the file cannot be loaded.
 int16_t OpenLoadedXMLProject(int16_t mode);
-// Saves the project (flag -1) and moves ProjectPath to the top of the recent
-// files "RecentFile1" to "RecentFile4"; with 0 only the recent files move.
+// With -1 saves the project under ProjectPath (a failed save offers Save As)
+// and takes over the engine's path; then moves ProjectPath to the top of the
+// recent files. With 0 only the recent files move. False only when a save was
+// asked for and did not take place.
 bool SaveProjectPath(int16_t flag);
 // Opens the project file named by a recent-file registry value
-// ("RecentFile1" to "RecentFile4") without changing the list's order.
-void OpenExistingProject(const QString& valueName, QWidget* caller);
-// Saves the open project under its file, or through SaveProjectAs when it has
-// none or is read-only.
-void SaveProject(QWidget* caller);
-// Asks for a file name and saves the project under it; true when saved.
+// ("RecentFile1" to "RecentFile4"). True when that project is open afterwards
+// (also when it was open already); false for an empty entry, a missing file
+// or a failed load (the status word then carries the error).
+bool OpenExistingProject(const QString& valueName, QWidget* caller);
+// The Save command: saves under ProjectPath, or through SaveProjectAs when the
+// project has no path or its file is read-only. True when saved.
+bool SaveProject(QWidget* caller);
+// The Save As command: asks for a file (read-only files are refused, existing
+// ones confirmed) and saves the project there. True when saved. Without a
+// calling window (from SaveProjectPath) it only sets ProjectPath to the choice
+// and the caller saves.
 bool SaveProjectAs(QWidget* caller);
 // The file filter of a language text in the form "Description|*.xml" as the
 // file dialogs take it.
 QString DialogFilter(const QString& languageFilter);
+// The program's version as the project file records it: "major.minor.revision".
+QString ProgramVersionText();
 
-// Enables the commands that need a master system (Save, Print, Print preview,
-// Download) from whether any open bus view holds one.
+// Whether any bus view that is set up holds a master station; enables the
+// project commands of every bus view and of the main window from that.
 bool SearchForAnyMaster();
+// Switches the bus views' menus and the main toolbar between the offline state
+// and monitor mode (online true when monitor mode was just entered).
+void ChangeMenuOnline(bool online);
+
+// Moves a project path to the top of "RecentFile1" to "RecentFile4".
+void MoveToTopOfRecentFiles(const QString& path);
 // Shows the registry values "RecentFile1" to "RecentFile4" as the window's
-// entries MenuFileLastFile1 to MenuFileLastFile4 (found by name), with their
-// separators MenuFileLine3 and MenuFileLine4.
+// entries MenuFileLastFile1 to MenuFileLastFile4 (found by name), with the
+// separator MenuFileLine3.
 void RefreshRecentFileMenu(QWidget* window);
+
+// The station addresses in use on a master system (the master's among the
+// slaves'), in ascending numeric order; empty when it has none or the number
+// is not 1 to 16.
+QStringList GetPBAdressesSorted(int32_t pbNo);

@@ -1,0 +1,347 @@
+// Loading a project file: the catalog is made to match the project's catalog
+// folder, the engine loads the file (with an offer to install a GSD file it
+// lacks), one bus view per master system is built and the engine's load notes
+// are shown.
+#include "mainwindow/ProjectLoad.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QStorageInfo>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "mainwindow/ProjectBusView.h"
+#include "mainwindow/ProjectWorkflow.h"
+#include "mainwindow/StartupValues.h"
+#include "mainwindow/TreLLAN.h"
+#include "pbcore.h"
+#include "services/AppGlobals.h"
+#include "services/GsdFolders.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr int kMasterSlots = 16;
+
+LoadedBusViewBuilder& Builder() {
+  static LoadedBusViewBuilder builder;
+  return builder;
+}
+
+void ShowLoadInfoDialog(const QStringList& lines) {
+  QDialog dialog(TreLLAN::Instance());
+  dialog.setObjectName(QStringLiteral("LoadInfo"));
+  dialog.setWindowTitle(Globals().AppTitle);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(Lng(QStringLiteral("/LoadInfo/OldTagTranslation")).value_or(QString()), &dialog);
+  label->setObjectName(QStringLiteral("StaticText"));
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName(QStringLiteral("LoadInfo"));
+  list->addItems(lines);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  layout->addWidget(label);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+  dialog.resize(520, 320);
+  dialog.exec();
+}
+
+LoadInfoWindow& InfoWindow() {
+  static LoadInfoWindow window;
+  return window;
+}
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+// A file the program cannot write counts as read-only, a missing one too.
+bool ProjectFileReadOnly(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return true;
+  return !(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable();
+}
+
+// A catalog folder on a read-only disc, or on a volume that cannot be reached,
+// is not built from directly: the user picks another folder.
+bool UnusableCatalogVolume(const QString& folder) {
+  const QStorageInfo storage(folder);
+  if (!storage.isValid() || !storage.isReady()) return true;
+  const QByteArray type = storage.fileSystemType().toLower();
+  return type == "iso9660" || type == "udf";
+}
+
+void ShowFolderLabel(TreLLAN& main) {
+  if (main.lblGSDPath == nullptr) return;
+  main.lblGSDPath->setToolTip(main.GSDPath);
+  main.lblGSDPath->setText(main.GSDPath.isEmpty() ? QString() : CatalogFolderCaption(main.StrGSDPath, main.GSDPath));
+}
+
+// The hourglass and the held-back redrawing of a load; released at its end
+// whichever way it ends.
+class LoadScreen {
+ public:
+  explicit LoadScreen(TreLLAN& main) : main_(main) {}
+  ~LoadScreen() {
+    Unlock();
+    Pointer(false);
+  }
+  LoadScreen(const LoadScreen&) = delete;
+  LoadScreen& operator=(const LoadScreen&) = delete;
+
+  void Pointer(bool hourglass) {
+    if (hourglass == hourglass_) return;
+    hourglass_ = hourglass;
+    if (hourglass)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  }
+  void Lock(QWidget* window) {
+    Unlock();
+    locked_ = window;
+    if (locked_) locked_->setUpdatesEnabled(false);
+  }
+  void Unlock() {
+    if (locked_) locked_->setUpdatesEnabled(true);
+    locked_ = nullptr;
+  }
+  void LockTree() { Lock(main_.GSDTreeView); }
+
+ private:
+  TreLLAN& main_;
+  QWidget* locked_ = nullptr;
+  bool hourglass_ = false;
+};
+
+// Takes every master out of the engine (after a load that cannot stand).
+void RemoveAllMasters() {
+  PbCore& core = PbCore::Instance();
+  for (int32_t n = 1; n <= kMasterSlots; ++n) {
+    int32_t station = 0;
+    if (core.PBCORE_GetMaster(n, &station, QString()) >= 0) core.PBCORE_RemMaster(n);
+  }
+}
+
+void ShowLoadNotes() {
+  PbCore& core = PbCore::Instance();
+  QStringList lines;
+  // The engine answers 1 when no line is left; any other answer ends too.
+  while (core.PBCORE_LoadXML_GetLoadInfo(QString()) == 0) lines << core.TransferText();
+  if (lines.isEmpty()) return;
+  if (InfoWindow())
+    InfoWindow()(lines);
+  else
+    ShowLoadInfoDialog(lines);
+}
+
+enum class Step { FolderSwitch, EngineLoad, EngineLoadUnlocked, Finish, Return };
+
+class ProjectLoader {
+ public:
+  ProjectLoader(TreLLAN& main, const QString& path) : main_(main), path_(path), screen_(main) {}
+
+  int16_t Run() {
+    typeTexts_.master = Text("/Master");
+    typeTexts_.slave = Text("/Slave");
+    Step step = Start();
+    if (step == Step::FolderSwitch) step = FolderSwitch();
+    if (step == Step::EngineLoad || step == Step::EngineLoadUnlocked) step = EngineLoad(step == Step::EngineLoad);
+    if (step == Step::Return) return result_;
+    Finish();
+    return result_;
+  }
+
+ private:
+  Step Start() {
+    if (path_.isEmpty()) {
+      MsgBox(Text("/Error/ErrNoFileToOpen"), MsgInformation, Text("/Error/ErrorGeneral"));
+      result_ = 1;
+      return Step::Finish;
+    }
+    // The engine reads "@" as a field separator: such a path would name
+    // another file.
+    if (path_.contains(QLatin1Char('@'))) {
+      MsgBox(Text("/Error/ErrProjectPathAt") + QChar(13) + path_, MsgCritical, Text("/Error/ErrLoadProjectFile"));
+      result_ = 2;
+      return Step::Finish;
+    }
+    main_.ProjectIsReadOnly = ProjectFileReadOnly(path_);
+    return CatalogFolder();
+  }
+
+  Step CatalogFolder() {
+    PbCore& core = PbCore::Instance();
+    const int32_t rc = core.PBCORE_LoadXML_GSDPath(path_);
+    if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
+    if (rc <= 0) {
+      MsgBox(Text("/Error/ErrFailedToOpen") + QLatin1Char(' '), MsgCritical, Text("/Error/ErrLoadProjectFile"));
+      result_ = 2;
+      return Step::Finish;
+    }
+    const QString folder = core.TransferText();
+    if (folder.isEmpty()) {
+      MsgBox(Text("/Error/ErrNoGSDDirExistentInProjectXML"), MsgCritical, Text("/Error/ErrLoadGSDFiles"));
+      return Step::FolderSwitch;
+    }
+    if (!QFileInfo::exists(folder)) {
+      MsgBox(Text("/Error/ErrGSDDirNotExistent") + QChar(13) + folder, MsgCritical, Text("/Error/ErrLoadGSDFiles"));
+      return Step::FolderSwitch;
+    }
+    former_ = main_.GSDPath;
+    // A project opened again after a catalog switch rebuilds the catalog in
+    // any case.
+    if (!main_.ProjectFileToReopen.isEmpty()) main_.GSDPath.clear();
+    if (main_.GSDPath == folder) return Step::EngineLoad;
+    const int32_t removed = core.PBCORE_DeInstallAll();
+    if (removed == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
+    if (removed < 0) return Step::EngineLoad;
+    if (UnusableCatalogVolume(folder)) return Step::FolderSwitch;
+    main_.GSDPath = folder;
+    ShowFolderLabel(main_);
+    main_.TrellanBitmapPath = MoveBitmapDirectory(folder);
+    screen_.Pointer(true);
+    screen_.LockTree();
+    if (!main_.InitializeTreeView(main_.GSDPath)) {
+      MsgBox(Text("/Error/ErrGSDPathNoGSDFiles") + QChar(13) + main_.GSDPath, MsgCritical,
+             Text("/Error/ErrLoadProjectFile"));
+      screen_.Pointer(false);
+      return Step::FolderSwitch;
+    }
+    screen_.Unlock();
+    screen_.Pointer(false);
+    return Step::EngineLoad;
+  }
+
+  Step FolderSwitch() {
+    const AppGlobals& g = Globals();
+    main_.ExistingGSDPath = 1;
+    main_.MenuFileOpenNewGSDPath_Click();
+    if (main_.GSDPath.isEmpty()) {
+      screen_.Unlock();
+      screen_.Pointer(false);
+      result_ = 1;
+      main_.GSDPath = g.UserGSDPath;
+      return Step::Return;
+    }
+    const int32_t last = PbCore::Instance().RetVal();
+    if (last == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
+    if (last < 0) return Step::EngineLoad;
+    screen_.Pointer(true);
+    screen_.LockTree();
+    if (!main_.InitializeTreeView(main_.GSDPath)) {
+      const QString cr(QChar(13));
+      MsgBox(Text("/Error/ErrGSDPathNoGSDFiles") + cr + main_.GSDPath + cr + cr +
+                 Text("/Error/ErrTryOpenProjectWithSdtPath"),
+             MsgCritical, Text("/Error/ErrLoadProjectFile"));
+      main_.InitializeTreeView(g.UserGSDPath);
+      main_.GSDPath = former_;
+      ShowFolderLabel(main_);
+      screen_.Unlock();
+      screen_.Pointer(false);
+      return Step::EngineLoadUnlocked;
+    }
+    ShowFolderLabel(main_);
+    screen_.Unlock();
+    screen_.Pointer(false);
+    return Step::EngineLoad;
+  }
+
+  Step EngineLoad(bool lockMain) {
+    if (lockMain) screen_.Lock(&main_);
+    screen_.Pointer(true);
+    PbCore& core = PbCore::Instance();
+    for (;;) {
+      const int32_t rc = core.PBCORE_LoadXML(path_);
+      if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
+      if (rc >= 0) return BuildViews();
+      if (rc != PBCORE_ERR_GSD_NOT_INSTALLED) {
+        MsgBox(Text("/Error/ErrFailedToOpen") + QLatin1Char(' '), MsgCritical, Text("/Error/ErrLoadProjectFile"));
+        result_ = 2;
+        return Step::Finish;
+      }
+      const QString gsdName = core.TransferText();
+      MsgBox(Text("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + gsdName, MsgCritical,
+             Text("/Error/ErrLoadProjectFile"));
+      RemoveAllMasters();
+      main_.GsdInstall = false;
+      main_.ToolsInstallNewGSD_Click(0, gsdName);
+      if (!main_.GsdInstall) {
+        result_ = 2;
+        return Step::Finish;
+      }
+    }
+  }
+
+  Step BuildViews() {
+    QList<QWidget*> built;
+    const int16_t masters = Globals().MaxMasters;
+    for (int16_t n = 1; n <= masters; ++n) {
+      if (!Builder()) break;
+      const LoadedBusView view = Builder()(main_, n, typeTexts_);
+      if (view.view != nullptr) built.append(view.view);
+      if (view.outcome == LoadedBusView::EndLoad) {
+        // Half a project is no project: everything this load made goes again.
+        for (QWidget* window : built) UnloadWindow(window);
+        RemoveAllMasters();
+        result_ = 2;
+        return Step::Finish;
+      }
+    }
+    SearchForAnyMaster();
+    result_ = 0;
+    return Step::Finish;
+  }
+
+  void Finish() {
+    main_.OpenProject = true;
+    screen_.Unlock();
+    screen_.Pointer(false);
+    ShowLoadNotes();
+  }
+
+  Step Fatal() {
+    // The fatal path has ended the program; nothing more is done here.
+    result_ = 2;
+    return Step::Return;
+  }
+
+  TreLLAN& main_;
+  QString path_;
+  LoadScreen screen_;
+  StationTypeTexts typeTexts_;
+  QString former_;
+  int16_t result_ = 0;
+};
+
+}  // namespace
+
+void SetLoadedBusViewBuilder(LoadedBusViewBuilder builder) {
+  Builder() = std::move(builder);
+}
+
+void SetLoadInfoWindow(LoadInfoWindow window) {
+  InfoWindow() = std::move(window);
+}
+
+int16_t OpenLoadedXMLProject(int16_t mode) {
+  (void)mode;
+  ProjectValues& project = ProjectGlobals();
+  // A second request while a load runs is refused; the running load keeps
+  // its guard.
+  if (project.ProjectLoading) return 0;
+  TreLLAN* main = TreLLAN::Instance();
+  if (main == nullptr) return 1;
+  project.ProjectLoading = true;
+  ProjectLoader loader(*main, project.ProjectPath);
+  const int16_t result = loader.Run();
+  project.ProjectLoading = false;
+  return result;
+}

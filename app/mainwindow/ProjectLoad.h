@@ -1,0 +1,42 @@
+// What project loading hands to others: the building of one bus view per
+// master system of a loaded project (the bus view window installs it), and
+// the window that shows the engine's load notes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+class TreLLAN;
+
+// The type texts of the station list ("/Master", "/Slave"), read once per load.
+struct StationTypeTexts {
+  QString master;
+  QString slave;
+};
+
+struct LoadedBusView {
+  enum Outcome {
+    NoMaster,  // the slot holds no master: no view
+    Built,     // the view is built and shown
+    EndLoad,   // the view cannot be built (a slave's GSD file is missing; the
+               // builder has said so): the load fails as a whole
+  };
+  Outcome outcome = NoMaster;
+  // The view made for the slot (also the hidden one of EndLoad); nullptr for none.
+  QWidget* view = nullptr;
+};
+// Builds the bus view of master system pbNo from the engine's project.
+using LoadedBusViewBuilder =
+    std::function<LoadedBusView(TreLLAN& main, int16_t pbNo, const StationTypeTexts& typeTexts)>;
+// Installs the builder (nullptr: no views are built).
+void SetLoadedBusViewBuilder(LoadedBusViewBuilder builder);
+
+// Shows the load notes modally (a list with the text of
+// "/LoadInfo/OldTagTranslation" above it and an OK button).
+using LoadInfoWindow = std::function<void(const QStringList& lines)>;
+// Installs the window (nullptr: the program's own).
+void SetLoadInfoWindow(LoadInfoWindow window);

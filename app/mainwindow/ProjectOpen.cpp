@@ -1,0 +1,79 @@
+// Opening one of the project files used last, by its recent-file entry.
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+#include "mainwindow/ProjectBusView.h"
+#include "mainwindow/ProjectWorkflow.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/AppGlobals.h"
+#include "services/MessageBoxes.h"
+#include "services/Pictures.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+void HideBlankWindows() {
+  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+    QWidget* window = windows[i];
+    if (window->windowTitle() != kBlankBusViewCaption) continue;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+      frame->hide();
+    else
+      window->hide();
+  }
+}
+
+}  // namespace
+
+bool OpenExistingProject(const QString& valueName, QWidget* caller) {
+  ProjectValues& project = ProjectGlobals();
+  TreLLAN* main = TreLLAN::Instance();
+  const QString value = ReadRegistryKey(valueName, RegText).toString();
+  // An empty entry names no project: nothing to open, nothing to report.
+  if (value.isEmpty()) return false;
+  if (main) {
+    for (int position : {3, 5, 6, 8, 9}) {
+      if (QAction* button = main->ToolbarButton(position)) button->setEnabled(true);
+    }
+  }
+  if (value == project.ProjectPath) {
+    WriteStatus(StatusEvent::ProjectOpened);
+    return true;
+  }
+  project.ProjectPath = value;
+  if (!TestPicturePath(project.ProjectPath)) {
+    MsgBox(project.ProjectPath + QLatin1Char(' ') + Text("/Error/ErrFileExistNoMore"), MsgExclamation,
+           Text("/Error/ErrorGeneral"));
+    project.ProjectPath.clear();
+    // The failure stays in the status word for a hosting program.
+    WriteStatus(StatusEvent::OpenFailed);
+    RefreshRecentFileMenu(caller);
+    HideBlankWindows();
+    project.EmptyBusViewOpen = false;
+    return false;
+  }
+  const QString fileTitle = value.mid(value.lastIndexOf(QLatin1Char('/')) + 1);
+  QString title = fileTitle.left(fileTitle.size() - 4);
+  if (OpenLoadedXMLProject(0) != 0) {
+    project.ProjectPath.clear();
+    WriteStatus(StatusEvent::OpenFailed);
+    return false;
+  }
+  if (main) {
+    if (main->ProjectIsReadOnly) title += QLatin1Char(' ') + Text("/ReadOnly");
+    main->setWindowTitle(Globals().AppTitle + QStringLiteral(" - ") + title);
+  }
+  RefreshRecentFileMenu(caller);
+  HideBlankWindows();
+  project.EmptyBusViewOpen = false;
+  WriteStatus(StatusEvent::ProjectOpened);
+  return true;
+}

@@ -1,0 +1,201 @@
+// Saving the project through the engine: under its path, under a chosen name,
+// and the command-line project whose folder does not exist yet.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+#include "mainwindow/ProjectBusView.h"
+#include "mainwindow/ProjectWorkflow.h"
+#include "mainwindow/TreLLAN.h"
+#include "pbcore.h"
+#include "services/AppGlobals.h"
+#include "services/FileDialogs.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Pictures.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+QString FileTitle(const QString& path) {
+  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+QString ProjectTitle(const QString& fileTitle) {
+  return fileTitle.left(fileTitle.size() - 4);
+}
+
+bool IsReadOnlyFile(const QString& path) {
+  const QFileInfo info(path);
+  return !(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable();
+}
+
+void WriteSavedStatus() {
+  WriteStatus(ProjectGlobals().ConfigDownloaded ? StatusEvent::SavedOrDownloaded : StatusEvent::SavedNotDownloaded);
+}
+
+void HideBlankBusViews() {
+  for (QWidget* view : BusViewsNewestFirst()) {
+    if (!IsBlankBusView(view)) continue;
+    // Out of sight but still loaded; in the MDI area the frame goes out of sight.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
+      frame->hide();
+    else
+      view->hide();
+  }
+}
+
+void ShowProjectCaption(const QString& fileTitle) {
+  if (TreLLAN* main = TreLLAN::Instance())
+    main->setWindowTitle(Globals().AppTitle + QStringLiteral(" - ") + ProjectTitle(fileTitle));
+}
+
+void RefreshMenusAfterSaveAs(QWidget* caller) {
+  TreLLAN* main = TreLLAN::Instance();
+  if (caller != nullptr && caller != main) RefreshRecentFileMenu(caller);
+  if (main) RefreshRecentFileMenu(main);
+}
+
+// The engine reads "@" as the end of the path field: such a path would be
+// saved somewhere else.
+bool PathRefused(const QString& path) {
+  if (!path.contains(QLatin1Char('@'))) return false;
+  MsgBox(Text("/Error/ErrProjectPathAt") + QChar(13) + path, MsgInformation, Text("/Error/ErrorGeneral"));
+  return true;
+}
+
+// The folder of the project named on the command line, when that project is
+// new: created one level deep; a folder that exists is fine.
+bool CommandLineFolderReady() {
+  const TreLLAN* main = TreLLAN::Instance();
+  if (main == nullptr || main->ProjectExists || main->ProjectToOpen.isEmpty()) return true;
+  // Only for that project: another project saved in this run has its folder.
+  if (ProjectGlobals().ProjectPath != main->ProjectToOpen) return true;
+  const QString folder = QFileInfo(main->ProjectToOpen).path();
+  if (QFileInfo(folder).isDir() || QDir().mkdir(folder)) return true;
+  MsgBox(Text("/ProjectPathCreation"), MsgOkOnly);
+  return false;
+}
+
+}  // namespace
+
+bool SaveProjectPath(int16_t flag) {
+  ProjectValues& project = ProjectGlobals();
+  PbCore& core = PbCore::Instance();
+  while (flag == -1 && !project.ProjectPath.isEmpty()) {
+    bool failed = PathRefused(project.ProjectPath);
+    if (!failed) {
+      const TreLLAN* main = TreLLAN::Instance();
+      const QString text = project.ProjectPath + QLatin1Char('@') + (main ? main->GSDPath : QString()) +
+                           QLatin1Char('@') + ProgramVersionText();
+      const int32_t rc = core.PBCORE_SaveXML(text);
+      if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return false;
+      if (rc >= 0) {
+        const QString stored = core.TransferText();
+        if (!stored.isEmpty() && core.TransferLength() >= 0) project.ProjectPath = stored;
+        break;
+      }
+      MsgBox(Text("/Error/ErrFailtToSave"), MsgInformation, Text("/Error/ErrorGeneral"));
+      failed = true;
+    }
+    // Another name, or no save at all.
+    if (failed && !SaveProjectAs(nullptr)) return false;
+  }
+  MoveToTopOfRecentFiles(project.ProjectPath);
+  return true;
+}
+
+bool SaveProject(QWidget* caller) {
+  ProjectValues& project = ProjectGlobals();
+  const TreLLAN* main = TreLLAN::Instance();
+  bool saved = false;
+  if (project.ProjectPath.isEmpty() || (main && main->ProjectIsReadOnly)) {
+    saved = SaveProjectAs(caller);
+  } else {
+    if (!CommandLineFolderReady()) return false;
+    saved = SaveProjectPath(-1);
+  }
+  if (saved) RefreshRecentFileMenu(caller);
+  HideBlankBusViews();
+  // The status word tells a hosting program "saved" only after a save.
+  if (saved) WriteSavedStatus();
+  return saved;
+}
+
+bool SaveProjectAs(QWidget* caller) {
+  ProjectValues& project = ProjectGlobals();
+  TreLLAN* main = TreLLAN::Instance();
+  QString proposed;
+  for (;;) {
+    QString title = Text("/SaveProjectAS");
+    title.remove(QLatin1Char('@'));
+    title.remove(QLatin1Char('.'));
+    const QString filter = DialogFilter(Text("/XMLFiles"));
+    QString fileName;
+    QString folder;
+    if (project.ProjectPath.isEmpty()) {
+      fileName = QStringLiteral("*.xml");
+      if (project.LastProjectDir.isEmpty()) {
+        folder = main ? main->DefaultSavePath : QString();
+      } else {
+        // The folder that holds the last chosen project's folder.
+        folder = project.LastProjectDir.left(project.LastProjectDir.lastIndexOf(QLatin1Char('/')) + 1);
+      }
+    } else {
+      fileName = FileTitle(project.ProjectPath);
+      folder = QFileInfo(project.ProjectPath).path();
+    }
+    if (!proposed.isEmpty()) fileName = proposed;
+    QString chosen = GetSaveFileName(title, folder, filter, fileName, false);
+    if (chosen.isEmpty()) return false;
+    if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".xml");
+
+    const QString name = FileTitle(chosen);
+    if (chosen.size() >= 4) project.LastProjectDir = chosen.left(chosen.size() - 4);
+    // The engine keeps a project in a folder of its own name.
+    const QString stored = project.LastProjectDir + QLatin1Char('/') + name;
+    QString target;
+    if (TestPicturePath(stored))
+      target = stored;
+    else if (TestPicturePath(chosen))
+      target = chosen;
+
+    if (!target.isEmpty() && IsReadOnlyFile(target)) {
+      MsgBox(
+          Text("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') + Text("/Question/FileIsReadOnly"),
+          MsgOkOnly);
+      proposed = (name.size() >= 4 ? name.left(name.size() - 4) : name) + QStringLiteral("a.xml");
+      continue;
+    }
+    proposed.clear();
+    if (!target.isEmpty()) {
+      QString boxTitle = Text("/SaveAs");
+      boxTitle.remove(QLatin1Char('@'));
+      const int answer = MsgBox(Text("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') +
+                                    Text("/Question/OverwriteExistingFile"),
+                                MsgYesNoCancel | MsgQuestion, boxTitle);
+      if (answer == MsgAnsNo) continue;
+      if (answer != MsgAnsYes) return false;
+    }
+
+    const QString previous = project.ProjectPath;
+    project.ProjectPath = chosen;
+    // Without a calling window the caller saves under the new path.
+    if (caller != nullptr && !SaveProjectPath(-1)) {
+      project.ProjectPath = previous;
+      return false;
+    }
+    if (main) main->ProjectIsReadOnly = false;
+    ShowProjectCaption(FileTitle(project.ProjectPath));
+    RefreshMenusAfterSaveAs(caller);
+    if (target.isEmpty() && caller != nullptr) WriteSavedStatus();
+    return true;
+  }
+}

@@ -1,0 +1,131 @@
+// The one question before the open project is replaced, closed or used from
+// its file: whether to save its changes.
+#include <QAction>
+#include <QApplication>
+#include <QWidget>
+
+#include "mainwindow/ProjectWorkflow.h"
+#include "mainwindow/TreLLAN.h"
+#include "pbcore.h"
+#include "services/AppGlobals.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+// Asks the engine whether the project changed since its last load or save;
+// a change is written to the status word. True when changed.
+bool EngineReportsChanges() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();
+  QApplication::restoreOverrideCursor();
+  if (changed > 0) WriteStatus(StatusEvent::Edited);
+  return changed > 0;
+}
+
+void ChangeCheck() {
+  ProjectGlobals().ProjectSaved = !EngineReportsChanges();
+}
+
+bool SaveButtonEnabled() {
+  const TreLLAN* main = TreLLAN::Instance();
+  const QAction* save = main ? main->ToolbarButton(3) : nullptr;
+  return save != nullptr && save->isEnabled();
+}
+
+// The save after a Yes: under the project's own file when it has a writable
+// one, else under a name the user chooses.
+struct SaveOutcome {
+  bool saved = false;
+  bool underItsFile = false;
+};
+SaveOutcome SaveStep(QWidget* caller) {
+  const TreLLAN* main = TreLLAN::Instance();
+  const bool readOnly = main != nullptr && main->ProjectIsReadOnly;
+  if (!ProjectGlobals().ProjectPath.isEmpty() && !readOnly) return {SaveProject(caller), true};
+  return {SaveProjectAs(caller), false};
+}
+
+QString ProjectFileName() {
+  const QString& path = ProjectGlobals().ProjectPath;
+  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+int AskClose(const QString& fileName) {
+  return MsgBox(
+      Text("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) + Text("/Question/ProjectSaved"),
+      MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
+}
+
+// Modes 4 and 5: offer to save, keep the windows.
+int16_t OfferToSave(int16_t mode, QWidget* caller, const QString& fileName) {
+  ChangeCheck();
+  if (ProjectGlobals().ProjectSaved) return 6;
+  const int answer = mode == 4 ? AskClose(fileName)
+                               : MsgBox(fileName + QChar(13) + Text("/Question/SaveChangedProject"),
+                                        MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
+  if (answer == MsgAnsYes) {
+    const SaveOutcome outcome = SaveStep(caller);
+    // A save that did not take place keeps the caller from going on.
+    if (!outcome.saved) return 1;
+    if (outcome.underItsFile) return mode == 4 ? 4 : 0;
+    return 0;
+  }
+  if (answer == MsgAnsNo) {
+    EngineReportsChanges();
+    return 7;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int16_t AskSaveProject(int16_t mode, QWidget* caller) {
+  const QString fileName = ProjectFileName();
+  if (mode == 4 || mode == 5) return OfferToSave(mode, caller, fileName);
+
+  const bool saveEnabled = SaveButtonEnabled();
+  int16_t result = AskSaveGoOn;
+  if (mode == 1 || mode == 7) {
+    if (WindowRegistry::Instance().Count() < 2) return AskSaveGoOn;
+    if (saveEnabled) {
+      const TreLLAN* main = TreLLAN::Instance();
+      if (main == nullptr || main->ProjectFileToReopen.isEmpty()) {
+        if (MsgBox(Text("/Question/CloseOpenOther"), MsgYesNo | MsgQuestion, Text("/Question/OpenNewProject")) !=
+            MsgAnsYes)
+          return AskSaveCancelled;
+      }
+      result = 1;
+    }
+  }
+
+  // The closing phase.
+  ChangeCheck();
+  if (!ProjectGlobals().ProjectSaved) {
+    if (saveEnabled) {
+      const int answer = AskClose(fileName);
+      if (answer == MsgAnsYes) {
+        if (!SaveStep(caller).saved) return AskSaveCancelled;
+      } else if (answer == MsgAnsNo) {
+        result = AskSaveNotSaved;
+      } else {
+        return AskSaveCancelled;
+      }
+    } else if (mode == 1 || mode == 7) {
+      if (MsgBox(fileName + QChar(13) + Text("/Question/ProjectNotSaved"), MsgOkCancel | MsgQuestion,
+                 Globals().AppTitle) != MsgAnsOk)
+        return AskSaveCancelled;
+      EngineReportsChanges();
+    }
+  }
+  CloseProjectWindows(-1);
+  ProjectGlobals().ProjectPath.clear();
+  return result;
+}
