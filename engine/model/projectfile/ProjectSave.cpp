@@ -43,7 +43,8 @@ SaveLocation LocateSave(const std::string& path) {
     lastFolder = std::string(before == std::string_view::npos ? trimmed : trimmed.substr(before + 1));
   }
   SaveLocation location;
-  if (!base.empty() && lastFolder == base) {
+  if (base.empty()) return location;  // no file name: nothing to save under
+  if (lastFolder == base) {
     location.finalPath = path;
     location.tempPath = folder + base + "New" + ext;
   } else {
@@ -159,7 +160,7 @@ ProjectFileAnswer SaveProject(Engine& engine, std::string_view saveText) {
     answer.result = PBCORE_ERR_XML_WRITE;
     return answer;
   };
-  if (location.finalPath.empty() || location.finalPath.back() == '/') return fail("no project file name");
+  if (location.finalPath.empty()) return fail("no project file name: " + fields[0]);
 
   // Paths arrive as Latin-1 like every text; the file system names are UTF-8.
   const std::string finalPath = projectfile::Latin1ToUtf8(location.finalPath);

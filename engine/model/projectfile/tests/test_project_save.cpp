@@ -110,6 +110,12 @@ TEST_F(ProjectSaveTest, SaveTextFields) {
   BuildSmallProject();
   auto& file = engine().project.file;
 
+  // A path without a file name cannot be saved.
+  for (const std::string& path : {dir() + "/", dir() + "/.xml"}) {
+    EXPECT_EQ(Save(SaveText(path)), -26) << path;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), std::filesystem::directory_iterator()), 1);
+
   // Only a path: refused, nothing written.
   EXPECT_EQ(Save(dir() + "/Plant.xml"), -1);
   EXPECT_FALSE(std::filesystem::exists(dir() + "/Plant"));
