@@ -104,6 +104,11 @@ enum {
   X(PBCORE_UndoTagMod, (int32_t moduleNo))                                                          \
   X(PBCORE_AddModuleTag, (int32_t moduleNo, int32_t direction, PbcoreText * text))                  \
   X(PBCORE_RemTag, (int32_t direction, int32_t tagNo))                                              \
-  X(PBCORE_GetSetTagProperty, (int32_t direction, int32_t tagNo, int32_t access, PbcoreText * text))
+  X(PBCORE_GetSetTagProperty, (int32_t direction, int32_t tagNo, int32_t access, PbcoreText * text)) \
+  X(PBCORE_GetTagDPRDataInput, (int32_t stationAddress, int32_t moduleNo, int32_t tagNo, int32_t * slaveState, \
+                                PbcoreText * text))                                                 \
+  X(PBCORE_GetTagDPRDataOutput, (int32_t stationAddress, int32_t moduleNo, int32_t tagNo, int32_t * slaveState, \
+                                 PbcoreText * text))                                                \
+  X(PBCORE_SetTagDPRDataOutput, (int32_t stationAddress, int32_t moduleNo, int32_t tagNo, PbcoreText * text))
 
 #endif

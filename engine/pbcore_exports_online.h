@@ -8,6 +8,20 @@
  * quit. Without one registered the engine just waits. */
 typedef int32_t (*PbcoreMessagePump)(void* context);
 
+/* Monitor mode, process data and slave diagnosis. */
+#define PBCORE_MONITOR_FUNCTIONS(X)                                                                      \
+  X(PBCORE_MonitorModify, (int32_t mode, int32_t masterNo))                                              \
+  X(PBCORE_GetModuleIOInStr, (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat,             \
+                              int32_t * slaveState, PbcoreText * text))                                  \
+  X(PBCORE_GetModuleIOOutStr, (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat,            \
+                               int32_t * slaveState, PbcoreText * text))                                 \
+  X(PBCORE_SetModuleIOOutStr, (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat,            \
+                               PbcoreText * text))                                                       \
+  X(PBCORE_GetDPRAddressData, (int32_t dprAddress, int32_t length, int32_t isOutput, int32_t valueFormat, \
+                               PbcoreText * text))                                                       \
+  X(PBCORE_SetDPRAddressData, (int32_t dprAddress, int32_t length, int32_t valueFormat, PbcoreText * text)) \
+  X(PBCORE_GetSlaveDiag, (int32_t stationAddress, int32_t * modeState, PbcoreText * text))
+
 #define PBCORE_ONLINE_FUNCTIONS(X)                                            \
   X(PBCORE_GetPathSelection, (int32_t masterNo, PbcoreText * guiVersion))     \
   X(PBCORE_HWSel, (int32_t masterNo))                                         \
@@ -18,6 +32,7 @@ typedef int32_t (*PbcoreMessagePump)(void* context);
   X(PBCORE_IsMasterInitialized, (int32_t masterAddress))                      \
   X(PBCORE_RestartMaster, (void))                                             \
   X(PBCORE_GetConfigData, (int32_t stationAddress, PbcoreText * text))        \
-  X(PBCORE_SetMessagePump, (PbcoreMessagePump pump, void* context))
+  X(PBCORE_SetMessagePump, (PbcoreMessagePump pump, void* context))        \
+  PBCORE_MONITOR_FUNCTIONS(X)
 
 #endif

@@ -15,6 +15,7 @@
 
 #include "online/Clock.h"
 #include "online/LogFile.h"
+#include "online/MonitorState.h"
 #include "pbcore.h"
 #include "qvmlink.h"
 
@@ -79,6 +80,10 @@ struct OnlineState {
   std::function<int32_t(Engine&)> hostHandOver;
   // Stops a running monitor thread after a fault answer. Set by monitor mode.
   std::function<void(Engine&)> stopMonitorThread;
+
+  // Monitor mode: its locks, thread and the copies the thread keeps. Last, so
+  // that its thread ends before anything it uses goes away.
+  online::MonitorState monitor;
 };
 
 }  // namespace pb

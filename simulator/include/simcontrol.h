@@ -98,6 +98,28 @@ SIM_API int32_t SIM_ModuleDatabase(int32_t pathId, SimDatabase* out);
  * bytes; the record's length, or -1 when there is none or it does not fit. */
 SIM_API int32_t SIM_ModuleSlaveRecord(int32_t pathId, int32_t index, uint8_t* address, void* buffer, uint32_t capacity);
 
+/* The bus of a module, for monitor tests and users trying things out. Each
+ * returns 0, or -1 when there is no such module or station. */
+typedef int32_t (*SIM_SetSlaveDiagnosis_t)(int32_t pathId, int32_t address, const uint8_t* bytes, uint32_t length);
+typedef int32_t (*SIM_SetSlavePresent_t)(int32_t pathId, int32_t address, int32_t present);
+typedef int32_t (*SIM_SetOperationMode_t)(int32_t pathId, uint8_t modeByte);
+typedef int32_t (*SIM_SetImageSizes_t)(int32_t pathId, uint16_t inputSize, uint16_t outputSize);
+typedef int32_t (*SIM_ModuleWrite_t)(int32_t pathId, int32_t area, uint32_t offset, const void* buffer,
+                                     uint32_t length);
+
+/* The station raises the extended diagnosis `bytes` (device-, identifier- or
+ * channel-related blocks); a length of 0 clears its diagnosis. */
+SIM_API int32_t SIM_SetSlaveDiagnosis(int32_t pathId, int32_t address, const uint8_t* bytes, uint32_t length);
+/* The station answers on the bus (1) or has gone (0). */
+SIM_API int32_t SIM_SetSlavePresent(int32_t pathId, int32_t address, int32_t present);
+/* Puts the master's operation-mode byte (0x40 STOP, 0x80 CLEAR, 0xC0 OPERATE). */
+SIM_API int32_t SIM_SetOperationMode(int32_t pathId, uint8_t modeByte);
+/* Gives the module data areas of other sizes (at most 8192); the memory
+ * starts as after switching on, the database and start-up stay. */
+SIM_API int32_t SIM_SetImageSizes(int32_t pathId, uint16_t inputSize, uint16_t outputSize);
+/* Writes bytes into a module's memory area, as the bus would. */
+SIM_API int32_t SIM_ModuleWrite(int32_t pathId, int32_t area, uint32_t offset, const void* buffer, uint32_t length);
+
 #ifdef __cplusplus
 }
 #endif

@@ -31,6 +31,8 @@ void ModuleCommands::Handle(ModuleState& state, const QvsMailbox& request, std::
       }
       run.initStep = 0;
       run.initialised = true;
+      // A started module is past the busy spell of a restart or a new database.
+      run.busyAnswers = 0;
       break;
     default:
       answers.push_back(RefusalOf(request, kRefuseUnknownCommand));

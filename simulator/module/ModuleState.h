@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ModuleMemory.h"
+#include "BusCycleState.h"
 #include "ModuleRunState.h"
 #include "SimBus.h"
 
@@ -27,6 +28,7 @@ struct ModuleState {
   std::array<bool, 4> areaRequested{};
   uint16_t dpramSize = 0;
   ModuleRunState run;
+  BusCycleState bus;
 };
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 #include "FieldbusCommands.h"
 #include "MemoryCommands.h"
 #include "ModuleCommands.h"
+#include "MonitorBus.h"
 #include "SimMail.h"
 
 namespace sim {
@@ -11,9 +12,11 @@ SimModule::SimModule(int32_t pathId, const BusDescription& bus, std::shared_ptr<
     : pathId_(pathId), bus_(bus), faults_(std::move(faults)), state_(bus) {
   // One handler per message family; a family without one is refused as a
   // whole.
-  families_[kFamilyMemory] = std::make_unique<MemoryCommands>();
+  families_[kFamilyMemory] = std::make_unique<ProcessImageCommands>(std::make_unique<MemoryCommands>());
   families_[kFamilyModule] = std::make_unique<ModuleCommands>();
-  families_[kFamilyFieldbus] = std::make_unique<FieldbusCommands>();
+  auto fieldbus = std::make_unique<FieldbusCommands>();
+  AddDiagnosisCommands(*fieldbus);
+  families_[kFamilyFieldbus] = std::move(fieldbus);
   families_[kFamilyRestart] = std::make_unique<RestartCommand>();
 }
 

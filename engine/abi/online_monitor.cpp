@@ -1,0 +1,93 @@
+// Exports of monitor mode: entering and leaving it, process data by module,
+// by address and by tag, and slave diagnosis.
+#include <string>
+
+#include "core/Barrier.h"
+#include "core/Engine.h"
+#include "core/Text.h"
+#include "online/Monitor.h"
+#include "online/ProcessData.h"
+#include "online/SlaveDiag.h"
+
+namespace {
+
+int32_t Answer(const pb::online::ModuleText& t, PbcoreText* text) {
+  if (t.result >= 0) pb::WriteText(text, t.text);
+  return t.result;
+}
+
+}  // namespace
+
+PBCORE_EXPORT_GUARDED(PBCORE_MonitorModify, (int32_t mode, int32_t masterNo),
+                      { return pb::online::MonitorModify(pb::GetEngine(), mode, masterNo); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetModuleIOInStr,
+                      (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat, int32_t* slaveState,
+                       PbcoreText* text),
+                      {
+                        const auto t =
+                            pb::online::GetModuleIoText(pb::GetEngine(), stationAddress, moduleNo, valueFormat, false);
+                        if (slaveState != nullptr) *slaveState = t.slaveState;
+                        return Answer(t, text);
+                      })
+
+PBCORE_EXPORT_GUARDED(
+    PBCORE_GetModuleIOOutStr,
+    (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat, int32_t* slaveState, PbcoreText* text), {
+      const int32_t stateIn = slaveState != nullptr ? *slaveState : 0;
+      const auto t = pb::online::GetModuleIoText(pb::GetEngine(), stationAddress, moduleNo, valueFormat, true, stateIn);
+      if (slaveState != nullptr) *slaveState = t.slaveState;
+      return Answer(t, text);
+    })
+
+PBCORE_EXPORT_GUARDED(PBCORE_SetModuleIOOutStr,
+                      (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat, PbcoreText* text), {
+                        return pb::online::SetModuleOutputText(pb::GetEngine(), stationAddress, moduleNo, valueFormat,
+                                                               pb::ReadText(text));
+                      })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetDPRAddressData,
+                      (int32_t dprAddress, int32_t length, int32_t isOutput, int32_t valueFormat, PbcoreText* text), {
+                        return Answer(
+                            pb::online::GetAddressText(pb::GetEngine(), dprAddress, length, isOutput != 0, valueFormat),
+                            text);
+                      })
+
+PBCORE_EXPORT_GUARDED(PBCORE_SetDPRAddressData,
+                      (int32_t dprAddress, int32_t length, int32_t valueFormat, PbcoreText* text), {
+                        return pb::online::SetAddressText(pb::GetEngine(), dprAddress, length, valueFormat,
+                                                          pb::ReadText(text));
+                      })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetSlaveDiag, (int32_t stationAddress, int32_t* modeState, PbcoreText* text), {
+  const int32_t mode = modeState != nullptr ? *modeState : pb::online::SLAVE_DIAG_DETAILED;
+  const auto diag = pb::online::GetSlaveDiag(pb::GetEngine(), stationAddress, mode);
+  if (diag.result == PBCORE_ERR_NO_ELEMENT) return diag.result;
+  if (modeState != nullptr) *modeState = diag.state;
+  if (diag.hasText) pb::WriteText(text, diag.text);
+  return diag.result;
+})
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetTagDPRDataInput,
+                      (int32_t stationAddress, int32_t moduleNo, int32_t tagNo, int32_t* slaveState, PbcoreText* text),
+                      {
+                        const auto t =
+                            pb::online::GetTagValueText(pb::GetEngine(), stationAddress, moduleNo, tagNo, false);
+                        if (slaveState != nullptr) *slaveState = t.slaveState;
+                        return Answer(t, text);
+                      })
+
+PBCORE_EXPORT_GUARDED(PBCORE_GetTagDPRDataOutput,
+                      (int32_t stationAddress, int32_t moduleNo, int32_t tagNo, int32_t* slaveState, PbcoreText* text),
+                      {
+                        const auto t =
+                            pb::online::GetTagValueText(pb::GetEngine(), stationAddress, moduleNo, tagNo, true);
+                        if (slaveState != nullptr) *slaveState = t.slaveState;
+                        return Answer(t, text);
+                      })
+
+PBCORE_EXPORT_GUARDED(PBCORE_SetTagDPRDataOutput,
+                      (int32_t stationAddress, int32_t moduleNo, int32_t tagNo, PbcoreText* text), {
+                        return pb::online::SetTagValueText(pb::GetEngine(), stationAddress, moduleNo, tagNo,
+                                                           pb::ReadText(text));
+                      })

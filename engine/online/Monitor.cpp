@@ -1,0 +1,264 @@
+#include "online/Monitor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Engine.h"
+#include "online/Download.h"
+#include "online/Link.h"
+#include "online/Logs.h"
+#include "online/ModulePath.h"
+#include "online/MonitorThread.h"
+#include "online/Startup.h"
+
+namespace pb::online {
+
+MonitorState::~MonitorState() {
+  stopRequest = 1;
+  if (thread.joinable()) thread.join();
+}
+
+namespace {
+
+constexpr int kDatabaseInfoExchanges = 4;
+constexpr uint16_t kOperationModeOffset = 0x30;
+constexpr uint16_t kImageSizesOffset = 0x30;
+constexpr uint16_t kImageSizesLength = 8;
+
+void CreateLocks(Engine& engine) {
+  MonitorState& monitor = engine.online.monitor;
+  if (monitor.locksCreated.exchange(true)) return;
+  engine.online.stopMonitorThread = [](Engine& e) { StopMonitorThread(e); };
+}
+
+MailboxMessage SlaveDiagRequest(uint32_t stationAddress) {
+  MailboxMessage m = MakeRequest(kFamilyFieldbus, kCmdGetSlaveDiag);
+  m.aiExtended[0] = static_cast<uint16_t>((stationAddress % 128) << 8);
+  return m;
+}
+
+MailboxMessage OperationModeRequest(uint16_t mode) {
+  MailboxMessage m = MakeRequest(kFamilyFieldbus, kCmdSetOperationMode);
+  m.aiExtended[0] = mode;
+  return m;
+}
+
+MailboxMessage MemoryRead(uint16_t command, uint16_t offset, uint16_t length) {
+  MailboxMessage m = MakeRequest(kFamilyMemory, command);
+  m.aiExtended[0] = offset;
+  m.aiExtended[1] = length;
+  return m;
+}
+
+// The configuration checksum text of the selected master, "%08X".
+std::string ChecksumText(Engine& engine) {
+  const uint32_t checksum = static_cast<uint32_t>(DownloadThread(engine, DownloadMode::Checksum));
+  engine.project.CurrentMasterRecord().UINT32ChkSum = checksum;
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", checksum);
+  return text;
+}
+
+MonitorPlan PlanFor(const MasterRecord& master) {
+  MonitorPlan plan;
+  for (const SlaveRecord& slave : master.Slaves) plan.stations.push_back(static_cast<uint8_t>(slave.Address));
+  plan.inputBytesInUse = BytesInUse(master, false);
+  plan.outputBytesInUse = BytesInUse(master, true);
+  return plan;
+}
+
+void StartThread(Engine& engine, MonitorPlan plan) {
+  MonitorState& monitor = engine.online.monitor;
+  monitor.monitorStatus = 0;
+  monitor.stopRequest = 0;
+  {
+    std::lock_guard lock(monitor.dataMutex);
+    monitor.data.SlaveDiagStore = {};
+    monitor.data.FirstCycleDone = 0;
+  }
+  std::lock_guard lock(monitor.onlineMutex);
+  monitor.threadActive = true;
+  monitor.thread = std::thread([&engine, plan = std::move(plan)]() mutable { MonitorThread(engine, std::move(plan)); });
+}
+
+int32_t Enter(Engine& engine, int32_t mode, int32_t masterNo) {
+  CreateLocks(engine);
+  // Never two threads: a running one is ended before anything is sent.
+  StopMonitorThread(engine);
+  engine.project.CurrentMaster = masterNo - 1;
+  int32_t result = 1;
+  if (engine.online.openPath.load() == nullptr) {
+    const int32_t opened = OpenModulePath(engine);
+    if (opened < 0) return opened;
+    result = opened;
+  }
+
+  const std::string checksum = ChecksumText(engine);
+  MailboxMessage answer;
+  const MailboxMessage infoRequest = MakeRequest(kFamilyFieldbus, kCmdGetDatabaseInfo);
+  for (int exchange = 1; exchange <= kDatabaseInfoExchanges; ++exchange) {
+    if (exchange > 1) engine.online.clock->SleepMs(100);
+    if (Exchange(engine, infoRequest, "25: FB_APPL_GET_DATABASE_INFO\n", AnswerBy::Receive, answer) ==
+        ExchangeOutcome::Failed)
+      return PBCORE_ERR_COMMUNICATION;
+    if (answer.iCommand == kCmdGetDatabaseInfo) break;
+  }
+  if (answer.IsFault()) {
+    if (answer.aiExtended[7] == 1) return PBCORE_ERR_CHECKSUM;
+    return HandleFaultAnswer(engine, answer);
+  }
+  if (std::memcmp(answer.abyData.data(), checksum.data(), 8) != 0) {
+    engine.error.SetText("Checksum error -> download strongly recommended");
+    ClosePath(engine);
+    return PBCORE_ERR_CHECKSUM;
+  }
+
+  const MasterRecord& master = engine.project.CurrentMasterRecord();
+  bool startedUp = false;
+  if (!master.Slaves.empty()) {
+    const MailboxMessage probe = SlaveDiagRequest(master.Slaves.front().Address);
+    if (Exchange(engine, probe, "26: FB_APPL_GET_SLAVE_DIAG\r\n", AnswerBy::Receive, answer) == ExchangeOutcome::Failed)
+      return PBCORE_ERR_COMMUNICATION;
+    if (answer.iInfo == kInfoApplicationRefusal && answer.aiExtended[7] == kRefusalBusy) {
+      engine.online.monitor.entryOperationMode = 0x00FF;
+      const int32_t started = RunModuleStartup(engine, master.Dual_Port_Ram_Type, false);
+      if (started < 0) return started;
+      result = started;
+      startedUp = true;
+    }
+  }
+  if (!startedUp) {
+    const MailboxMessage modeRead = MemoryRead(kCmdReadFbOut, kOperationModeOffset, 1);
+    const int32_t read = ExchangeOrFail(engine, modeRead, "27: GET SLAVE DIAG AREA\r\n", AnswerBy::Response, answer);
+    if (read < 0) return read;
+    engine.online.monitor.entryOperationMode = static_cast<uint16_t>(answer.abyData[0] << 8);
+    if ((mode & kMonitorKeepOperationMode) == 0) {
+      const MailboxMessage operate = OperationModeRequest(kModeRequestOperate);
+      switch (Exchange(engine, operate, "28: FB_APPL_SET_OPERATION_MODE = OPERATE\n", AnswerBy::Receive, answer)) {
+        case ExchangeOutcome::Failed:
+          return PBCORE_ERR_COMMUNICATION;
+        case ExchangeOutcome::FaultAnswer:
+          if (answer.IsRefusal(kRefusalOperation)) {
+            engine.error.SetExtErrorCode(2);
+            engine.error.SetCommLogWritten(1);
+            return PBCORE_ERR_COMMUNICATION;
+          }
+          return HandleFaultAnswer(engine, answer);
+        case ExchangeOutcome::Answered:
+          break;
+      }
+    }
+  }
+
+  const MailboxMessage sizes = MemoryRead(kCmdReadControl, kImageSizesOffset, kImageSizesLength);
+  const int32_t read = ExchangeOrFail(engine, sizes, "30: EXTMEMCMD_RD_CTRL\n", AnswerBy::Receive, answer);
+  if (read < 0) return read;
+  const uint16_t outputSize = GetBe16(&answer.abyData[0]);
+  const uint16_t inputSize = GetBe16(&answer.abyData[6]);
+  {
+    MonitorState& monitor = engine.online.monitor;
+    std::lock_guard lock(monitor.dataMutex);
+    monitor.data.OutputImageSize = outputSize;
+    monitor.data.InputImageSize = inputSize;
+  }
+  MonitorPlan plan = PlanFor(master);
+  if (outputSize < plan.outputBytesInUse || inputSize < plan.inputBytesInUse) result = PBCORE_ERR_OUTSIDE_IO_DATA;
+  StartThread(engine, std::move(plan));
+  return result;
+}
+
+int32_t Leave(Engine& engine, int32_t mode) {
+  CreateLocks(engine);
+  StopMonitorThread(engine);
+  if (engine.online.openPath.load() == nullptr) return 1;
+  MonitorState& monitor = engine.online.monitor;
+  const uint16_t entryMode = monitor.entryOperationMode;
+  if ((mode & kMonitorKeepOperationMode) == 0 && (entryMode == 0x00FF || entryMode == kModeRequestStop)) {
+    monitor.entryOperationMode = kModeRequestStop;
+    MailboxMessage answer;
+    const MailboxMessage stop = OperationModeRequest(kModeRequestStop);
+    switch (Exchange(engine, stop, "31: FB_APPL_SET_OPERATION_MODE = STOP\n", AnswerBy::Response, answer)) {
+      case ExchangeOutcome::Failed:
+        return PBCORE_ERR_COMMUNICATION;
+      case ExchangeOutcome::FaultAnswer:
+        if (!answer.IsRefusal(kRefusalBusy)) return HandleFaultAnswer(engine, answer);
+        LogMail(engine, answer, "33: QVS Response Fault :\n");
+        break;
+      case ExchangeOutcome::Answered:
+        break;
+    }
+  }
+  ClosePath(engine);
+  return 1;
+}
+
+}  // namespace
+
+uint32_t BytesInUse(const MasterRecord& master, bool output) {
+  const DprOccupancyMap& map = output ? master.OutputMap : master.InputMap;
+  const uint32_t size = std::min<uint32_t>(output ? master.Adressing_Size_Outp : master.Adressing_Size_Inp,
+                                           static_cast<uint32_t>(kDprAreaSize));
+  for (uint32_t cell = size; cell > 0; --cell)
+    if (map.cells[cell - 1] != DprOccupancyMap::kFree) return cell;
+  return 0;
+}
+
+int32_t MonitorModify(Engine& engine, int32_t mode, int32_t masterNo) {
+  if (masterNo < 1 || masterNo > kMasterSlotCount) return PBCORE_ERR_MASTER_NUMBER;
+  return (mode & kMonitorEnter) != 0 ? Enter(engine, mode, masterNo) : Leave(engine, mode);
+}
+
+void StopMonitorThread(Engine& engine) {
+  MonitorState& monitor = engine.online.monitor;
+  bool active = false;
+  {
+    std::lock_guard lock(monitor.onlineMutex);
+    active = monitor.threadActive;
+  }
+  // The ending thread takes the online lock itself, so the request is raised
+  // outside it; joining is the end of the handshake.
+  if (active) monitor.stopRequest = 1;
+  if (monitor.thread.joinable()) monitor.thread.join();
+  monitor.stopRequest = 0;
+}
+
+void MailLock::Release() {
+  if (state_ != nullptr) state_->mailMutex.unlock();
+  state_ = nullptr;
+}
+
+std::optional<MailLock> AcquireMailMutex(Engine& engine) {
+  MonitorState& monitor = engine.online.monitor;
+  if (!monitor.locksCreated) return MailLock(nullptr);
+  while (!monitor.mailMutex.try_lock_for(std::chrono::milliseconds(100))) {
+  }
+  MailLock lock(&monitor);
+  if (monitor.monitorStatus != 0) return std::nullopt;
+  return lock;
+}
+
+MonitorSummary ReadMonitorSummary(const Engine& engine) {
+  const MonitorState& monitor = engine.online.monitor;
+  std::lock_guard lock(monitor.dataMutex);
+  const MonitorData& d = monitor.data;
+  return {d.MasterState, d.FirstCycleDone, d.InputImageSize, d.OutputImageSize};
+}
+
+SlaveDiagEntry ReadDiagEntry(const Engine& engine, uint32_t stationAddress) {
+  if (stationAddress >= kDiagStationCount) return {};
+  const MonitorState& monitor = engine.online.monitor;
+  std::lock_guard lock(monitor.dataMutex);
+  return monitor.data.SlaveDiagStore[stationAddress];
+}
+
+bool ReadImage(const Engine& engine, bool output, size_t offset, std::span<uint8_t> out) {
+  if (offset > kImageSize || out.size() > kImageSize - offset) return false;
+  const MonitorState& monitor = engine.online.monitor;
+  std::lock_guard lock(monitor.dataMutex);
+  const auto& image = output ? monitor.data.OutputImage : monitor.data.InputImage;
+  std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+  return true;
+}
+
+}  // namespace pb::online

@@ -1,0 +1,25 @@
+// The monitor thread's cycle. Started by monitor mode (Monitor.h).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pb {
+struct Engine;
+}
+
+namespace pb::online {
+
+// What the thread works on, taken from the selected master when monitor mode
+// is entered: the program leaves the project alone while monitor mode is on,
+// and the thread never reads the project records the program's thread owns.
+struct MonitorPlan {
+  std::vector<uint8_t> stations;  // configured station addresses, in slave-list order
+  uint32_t inputBytesInUse = 0;
+  uint32_t outputBytesInUse = 0;
+};
+
+// The thread's body: cycles until a stop request or a link failure.
+void MonitorThread(Engine& engine, MonitorPlan plan);
+
+}  // namespace pb::online

@@ -1,0 +1,258 @@
+#include "online/ProcessData.h"
+
+#include <algorithm>
+
+#include "core/Engine.h"
+#include "model/Slaves.h"
+#include "model/TagValues.h"
+#include "online/Link.h"
+#include "online/Logs.h"
+#include "online/Monitor.h"
+#include "online/SlaveDiag.h"
+#include "online/ValueText.h"
+
+namespace pb::online {
+
+namespace {
+
+constexpr int64_t kWritePiece = 256;
+
+// Selects module `moduleNo` of the current slave as the current module; null
+// when there is no such module.
+const ModuleRecord* SelectModule(Engine& engine, int32_t moduleNo) {
+  engine.project.CurrentModuleNo = moduleNo;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (slave == nullptr || moduleNo < 1 || static_cast<size_t>(moduleNo) > slave->Modules.size()) return nullptr;
+  return &slave->Modules[static_cast<size_t>(moduleNo - 1)];
+}
+
+int32_t NoPath(Engine& engine) {
+  engine.error.SetLastLinkStatus(static_cast<int32_t>(engine.online.monitor.monitorStatus.load()));
+  return PBCORE_ERR_NO_PATH;
+}
+
+int32_t SlaveState(Engine& engine, int32_t& slaveState) {
+  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (slave == nullptr) return PBCORE_ERR_NO_ELEMENT;
+  const SlaveDiagResult diag = FormatSlaveDiag(engine, *slave, SLAVE_DIAG_STATE_ONLY);
+  if (diag.result < 0) return diag.result;
+  slaveState = diag.state;
+  return 0;
+}
+
+// Copies `count` bytes at `address` of an image when they lie inside the
+// module's area (and our copy of it).
+int32_t CopyFromImage(Engine& engine, bool output, int64_t address, uint32_t count, std::vector<uint8_t>& out) {
+  const MonitorSummary summary = ReadMonitorSummary(engine);
+  const int64_t size = std::min<int64_t>(output ? summary.OutputImageSize : summary.InputImageSize, kImageSize);
+  if (address < 0 || address + count > size) return PBCORE_ERR_OUTSIDE_IO_DATA;
+  out.assign(count, 0);
+  ReadImage(engine, output, static_cast<size_t>(address), out);
+  return static_cast<int32_t>(count);
+}
+
+int32_t GetModuleBytes(Engine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out, bool output) {
+  out.clear();
+  const ModuleRecord* module = SelectModule(engine, moduleNo);
+  if (module == nullptr) return PBCORE_ERR_NO_ELEMENT;
+  if (engine.online.openPath.load() == nullptr) return NoPath(engine);
+  const uint32_t count = output ? module->OutputBytes : module->InputBytes;
+  const int32_t address = output ? module->OutputDPRAddress : module->InputDPRAddress;
+  if (!output && count == 0) return 0;
+  if (const int32_t failed = SlaveState(engine, slaveState); failed < 0) return failed;
+  if (slaveState == SLAVE_STATE_FAULT || count == 0) return 0;
+  return CopyFromImage(engine, output, address, count, out);
+}
+
+// The failure of a send or receive while writing: the thread is stopped (the
+// mail lock is given up first), the path closed.
+int32_t WriteLinkFailure(Engine& engine, MailLock& lock, const char* line, uint32_t status,
+                         const MailboxMessage& request) {
+  lock.Release();
+  StopMonitorThread(engine);
+  WriteCommLogLine(engine, line, status);
+  ClosePath(engine);
+  FormatMailError(engine, status, request);
+  engine.error.SetLastLinkStatus(static_cast<int32_t>(status));
+  return PBCORE_ERR_COMMUNICATION;
+}
+
+const SlaveRecord* SelectSlave(Engine& engine, int32_t stationAddress) {
+  if (SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress) < 0) return nullptr;
+  return CurrentSlaveRecord(engine);
+}
+
+// The tag `tagNo` of module `moduleNo` of the current slave, made the tag
+// cursor's module. -1 or -5 in `result` when there is none.
+const TagRecord* SelectTag(Engine& engine, int32_t moduleNo, int32_t tagNo, bool output, int32_t& result) {
+  result = 0;
+  if (tagNo < 1) {
+    result = PBCORE_ERR_GENERAL;
+    return nullptr;
+  }
+  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (slave == nullptr || moduleNo < 1 || static_cast<size_t>(moduleNo) > slave->Modules.size()) {
+    result = PBCORE_ERR_NO_ELEMENT;
+    return nullptr;
+  }
+  TagCursor& cursor = engine.project.tags;
+  cursor.valid = true;
+  cursor.gsdList = false;
+  cursor.master = engine.project.CurrentMaster;
+  cursor.slave = engine.project.CurrentSlave;
+  cursor.moduleNo = moduleNo;
+  const ModuleRecord& module = slave->Modules[static_cast<size_t>(moduleNo - 1)];
+  const auto& tags = output ? module.m_OutputTagList : module.m_InputTagList;
+  if (static_cast<size_t>(tagNo) > tags.size()) {
+    result = PBCORE_ERR_GENERAL;
+    return nullptr;
+  }
+  return &tags[static_cast<size_t>(tagNo - 1)];
+}
+
+}  // namespace
+
+int32_t GetModuleInputBytes(Engine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out) {
+  return GetModuleBytes(engine, moduleNo, slaveState, out, false);
+}
+
+int32_t GetModuleOutputBytes(Engine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out) {
+  return GetModuleBytes(engine, moduleNo, slaveState, out, true);
+}
+
+int32_t SetModuleOutputBytes(Engine& engine, int32_t moduleNo, std::span<const uint8_t> source) {
+  const ModuleRecord* module = SelectModule(engine, moduleNo);
+  if (module == nullptr) return PBCORE_ERR_NO_ELEMENT;
+  if (module->OutputBytes == 0) return 1;
+  std::vector<uint8_t> bytes(source.begin(), source.end());
+  bytes.resize(module->OutputBytes, 0);
+  return WriteOutputArea(engine, module->OutputDPRAddress, module->OutputBytes, bytes);
+}
+
+int32_t WriteOutputArea(Engine& engine, int64_t offset, int64_t length, std::span<const uint8_t> source) {
+  if (engine.online.openPath.load() == nullptr) return NoPath(engine);
+  if (offset < 0 || length < 0 || offset + length > static_cast<int64_t>(kImageSize) ||
+      static_cast<int64_t>(source.size()) < length)
+    return PBCORE_ERR_OUTSIDE_IO_DATA;
+  std::optional<MailLock> lock = AcquireMailMutex(engine);
+  if (!lock) return PBCORE_ERR_GENERAL;
+  const auto& timeouts = engine.project.mailboxTimeouts;
+  for (int64_t done = 0; done < length; done += kWritePiece) {
+    const auto piece = static_cast<uint16_t>(std::min(kWritePiece, length - done));
+    MailboxMessage request = MakeRequest(kFamilyMemory, kCmdWriteIoOut);
+    request.aiExtended[0] = static_cast<uint16_t>(offset + done);
+    request.aiExtended[1] = piece;
+    request.SetData(source.subspan(static_cast<size_t>(done), piece));
+    LogMail(engine, request, "38: EXTMEMCMD_WR_IO_OUT\r\n");
+    const QVS_PATH path = engine.online.openPath.load();
+    uint32_t status = LinkSendMail(engine, path, request, timeouts.SendTimeout);
+    if (status != 0) return WriteLinkFailure(engine, *lock, "QVS Transmit Error occured : 0x%04X\n", status, request);
+    MailboxMessage answer;
+    status = ReceiveResponseMail(engine, path, answer, timeouts.ReceiveTimeout);
+    if (status != 0) return WriteLinkFailure(engine, *lock, "QVS Receive Error occured : 0x%04X\n", status, request);
+    if (answer.IsFault()) {
+      lock->Release();
+      return HandleFaultAnswer(engine, answer);
+    }
+  }
+  lock->Release();
+  engine.online.clock->SleepMs(100);
+  return 1;
+}
+
+ModuleText GetModuleIoText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format, bool output,
+                           int32_t stateIn) {
+  ModuleText t;
+  t.slaveState = stateIn;
+  SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress);
+  std::vector<uint8_t> bytes;
+  t.result = GetModuleBytes(engine, moduleNo, t.slaveState, bytes, output);
+  if (t.result >= 0) t.text = BytesToText(bytes, format);
+  return t;
+}
+
+int32_t SetModuleOutputText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format,
+                            std::string_view text) {
+  // Writing to a station that is not configured must not reach another slave.
+  if (SelectSlave(engine, stationAddress) == nullptr) return PBCORE_ERR_NO_ELEMENT;
+  std::vector<uint8_t> bytes;
+  if (TextToBytes(text, format, bytes) == 0) return PBCORE_ERR_GENERAL;
+  return SetModuleOutputBytes(engine, moduleNo, bytes);
+}
+
+ModuleText GetAddressText(Engine& engine, int32_t dprAddress, int32_t length, bool output, int32_t format) {
+  ModuleText t;
+  const MasterRecord& master = engine.project.CurrentMasterRecord();
+  const int64_t offset =
+      int64_t{dprAddress} - (output ? int64_t{master.Adressing_Offset_Outp} : int64_t{master.Adressing_Offset_Inp});
+  if (length < 0) {
+    t.result = PBCORE_ERR_OUTSIDE_IO_DATA;
+    return t;
+  }
+  std::vector<uint8_t> bytes;
+  t.result = CopyFromImage(engine, output, offset, static_cast<uint32_t>(length), bytes);
+  if (t.result < 0) return t;
+  t.result = 1;
+  t.text = BytesToText(bytes, format);
+  return t;
+}
+
+int32_t SetAddressText(Engine& engine, int32_t dprAddress, int32_t length, int32_t format, std::string_view text) {
+  const MasterRecord& master = engine.project.CurrentMasterRecord();
+  const int64_t offset = int64_t{dprAddress} - int64_t{master.Adressing_Offset_Outp};
+  if (offset < 0 || length < 0 || offset + length > int64_t{master.Adressing_Size_Outp})
+    return PBCORE_ERR_OUTSIDE_IO_DATA;
+  std::vector<uint8_t> bytes;
+  TextToBytes(text, format, bytes);
+  bytes.resize(static_cast<size_t>(length), 0);
+  return WriteOutputArea(engine, offset, length, bytes);
+}
+
+ModuleText GetTagValueText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo, bool output) {
+  ModuleText t;
+  SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress);
+  const TagRecord* found = SelectTag(engine, moduleNo, tagNo, output, t.result);
+  if (found == nullptr) return t;
+  const TagRecord tag = *found;
+  std::vector<uint8_t> bytes;
+  const int32_t n = GetModuleBytes(engine, moduleNo, t.slaveState, bytes, output);
+  if (n < 0) {
+    t.result = n;
+    return t;
+  }
+  // No bytes (a faulty slave, or none in this direction): no value to show.
+  if (n == 0) {
+    t.result = 0;
+    return t;
+  }
+  t.result = FormatTagValue(tag, bytes, t.text);
+  return t;
+}
+
+int32_t SetTagValueText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo,
+                        std::string_view text) {
+  if (SelectSlave(engine, stationAddress) == nullptr) return PBCORE_ERR_NO_ELEMENT;
+  int32_t result = 0;
+  const TagRecord* found = SelectTag(engine, moduleNo, tagNo, true, result);
+  if (found == nullptr) return result;
+  const TagRecord tag = *found;
+  int32_t slaveState = 0;
+  std::vector<uint8_t> bytes;
+  const int32_t n = GetModuleBytes(engine, moduleNo, slaveState, bytes, true);
+  if (n < 0) return n;
+  const ModuleRecord& module = CurrentSlaveRecord(engine)->Modules[static_cast<size_t>(moduleNo - 1)];
+  if (module.OutputBytes == 0) return 0;
+  // A faulty slave delivers no bytes; the tag's neighbours then keep what the
+  // output image holds rather than receiving zeros.
+  if (n == 0) {
+    const int32_t copied = CopyFromImage(engine, true, module.OutputDPRAddress, module.OutputBytes, bytes);
+    if (copied < 0) return copied;
+  }
+  result = WriteTagValue(tag, text, bytes);
+  if (result < 0) return result;
+  result = SetModuleOutputBytes(engine, moduleNo, bytes);
+  return result < 0 ? result : 0;
+}
+
+}  // namespace pb::online

@@ -1,0 +1,55 @@
+// Process data of monitor mode: a module's input and output bytes read from
+// the monitor's images, any address range of the images, and output data
+// written to the module in mails of at most 256 bytes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pb {
+struct Engine;
+}
+
+namespace pb::online {
+
+// Module `moduleNo` (1-based) of the current slave. The number of bytes
+// copied into `out` (0 when the slave is faulty or the module has none of
+// that direction), or -5, -8, -10, -17. `slaveState` gets the slave's
+// diagnosis state whenever it is looked at.
+int32_t GetModuleInputBytes(Engine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out);
+int32_t GetModuleOutputBytes(Engine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out);
+
+// Writes the module's output bytes from `source` (missing bytes are 0). 1 (also
+// for a module without outputs), -5, -1, -8, -10.
+int32_t SetModuleOutputBytes(Engine& engine, int32_t moduleNo, std::span<const uint8_t> source);
+
+// Writes `length` bytes at `offset` of the module's output area, in pieces of
+// at most 256 bytes, then pauses so that the next monitor cycle sees them.
+// 1, -1 (monitor thread ended on a link failure), -8, -10, -17 (outside the image).
+int32_t WriteOutputArea(Engine& engine, int64_t offset, int64_t length, std::span<const uint8_t> source);
+
+// The exports' work, on the current master.
+struct ModuleText {
+  int32_t result = 0;
+  int32_t slaveState = 0;
+  std::string text;
+};
+// `slaveState` starts as `stateIn` (the outputs keep the caller's value until
+// the slave's state is looked at; the inputs start at 0).
+ModuleText GetModuleIoText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format, bool output,
+                           int32_t stateIn = 0);
+int32_t SetModuleOutputText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format,
+                            std::string_view text);
+// `result` 1 with the text, or -17.
+ModuleText GetAddressText(Engine& engine, int32_t dprAddress, int32_t length, bool output, int32_t format);
+int32_t SetAddressText(Engine& engine, int32_t dprAddress, int32_t length, int32_t format, std::string_view text);
+
+// The tag value functions: 0 with the value text, -1, -5, or the negative
+// result of the image access or the write.
+ModuleText GetTagValueText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo, bool output);
+int32_t SetTagValueText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo, std::string_view text);
+
+}  // namespace pb::online

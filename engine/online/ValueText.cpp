@@ -1,0 +1,171 @@
+#include "online/ValueText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Fields.h"
+#include "model/DprAllocation.h"
+
+namespace pb::online {
+
+namespace {
+
+constexpr std::string_view kSeparators = "@ ,;\t\n";
+constexpr size_t kMaxInputText = 8191;
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
+}
+
+std::vector<std::string_view> Fields(std::string_view text) {
+  std::vector<std::string_view> fields;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t start = text.find_first_not_of(kSeparators, at);
+    if (start == std::string_view::npos) break;
+    size_t end = text.find_first_of(kSeparators, start);
+    if (end == std::string_view::npos) end = text.size();
+    fields.push_back(text.substr(start, end - start));
+    at = end;
+  }
+  return fields;
+}
+
+uint8_t HexField(std::string_view field) {
+  if (field.size() >= 2 && field[0] == '0' && (field[1] == 'x' || field[1] == 'X')) field.remove_prefix(2);
+  return static_cast<uint8_t>(HexTextToNumber(field) & 0xFF);
+}
+
+uint8_t BinField(std::string_view field) {
+  uint8_t value = 0;
+  int bit = 0;
+  for (size_t i = field.size(); i > 0 && bit < 8; --i, ++bit) {
+    const char ch = field[i - 1];
+    if (ch == '1')
+      value = static_cast<uint8_t>(value | (1u << bit));
+    else if (ch != '0')
+      break;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string FormatReal(double value) {
+  char digits[512];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
+  std::string text = ec == std::errc() ? std::string(digits, end) : std::string("0.0000");
+  if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
+  return text;
+}
+
+double ParseReal(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  // A sign of its own, then from_chars without one (it takes no '+').
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) return 0.0;
+  double value = 0.0;
+  const auto [ptr, ec] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+  if (ec == std::errc::invalid_argument) return 0.0;
+  (void)ptr;
+  return negative ? -value : value;
+}
+
+std::string BytesToText(std::span<const uint8_t> bytes, int32_t format) {
+  if (bytes.empty()) return {};
+  std::string text;
+  char item[32];
+  switch (format) {
+    case VTYPE_HEX:
+      for (uint8_t b : bytes) {
+        std::snprintf(item, sizeof item, "0x%02X;", b);
+        text += item;
+      }
+      break;
+    case VTYPE_BIN:
+      for (uint8_t b : bytes) {
+        for (int bit = 7; bit >= 0; --bit) text += ((b >> bit) & 1) ? '1' : '0';
+        text += ';';
+      }
+      break;
+    case VTYPE_BOOL:
+      for (uint8_t b : bytes) text += b != 0 ? "True ;" : "False;";
+      break;
+    case VTYPE_DEZ:
+      for (uint8_t b : bytes) {
+        std::snprintf(item, sizeof item, "%d;", b);
+        text += item;
+      }
+      break;
+    case VTYPE_REAL:
+      for (size_t at = 0; at < bytes.size(); at += 4) {
+        uint8_t raw[4] = {0, 0, 0, 0};
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), std::min<size_t>(4, bytes.size() - at), raw);
+        const uint32_t bits =
+            uint32_t{raw[0]} | (uint32_t{raw[1]} << 8) | (uint32_t{raw[2]} << 16) | (uint32_t{raw[3]} << 24);
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        text += FormatReal(value);
+        text += ';';
+      }
+      break;
+    case VTYPE_STR:
+      return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    default:
+      return {};
+  }
+  text.pop_back();
+  return text;
+}
+
+int32_t TextToBytes(std::string_view text, int32_t format, std::vector<uint8_t>& out) {
+  if (text.size() > kMaxInputText) text = text.substr(0, kMaxInputText);
+  if (text.empty()) return 0;
+  if (format == VTYPE_STR) {
+    out.insert(out.end(), text.begin(), text.end());
+    return static_cast<int32_t>(text.size());
+  }
+  if (format < VTYPE_HEX || format > VTYPE_REAL) return 0;
+  int32_t count = 0;
+  for (std::string_view field : Fields(text)) {
+    switch (format) {
+      case VTYPE_HEX:
+        out.push_back(HexField(field));
+        break;
+      case VTYPE_BIN:
+        out.push_back(BinField(field));
+        break;
+      case VTYPE_BOOL:
+        if (StartsWithNoCase(field, "true")) {
+          out.push_back(1);
+        } else if (StartsWithNoCase(field, "false")) {
+          out.push_back(0);
+        } else {
+          return count;
+        }
+        break;
+      case VTYPE_DEZ:
+        out.push_back(static_cast<uint8_t>(ParseIntPrefix(field) & 0xFF));
+        break;
+      case VTYPE_REAL: {
+        const auto value = static_cast<float>(ParseReal(field));
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+        break;
+      }
+    }
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace pb::online

@@ -1,0 +1,36 @@
+// The text forms of process data (IoValueString): bytes as hexadecimal,
+// binary, boolean, decimal, 32-bit floating-point values or plain characters,
+// and back. Numbers are written and read with a point whatever the locale.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pb::online {
+
+enum ValueFormat : int32_t {
+  VTYPE_HEX = 0,
+  VTYPE_BIN = 1,
+  VTYPE_BOOL = 2,
+  VTYPE_DEZ = 3,
+  VTYPE_REAL = 4,
+  VTYPE_STR = 5,
+};
+
+// The bytes as text. Formats 0 to 4 leave out the last ";"; format 5 is the
+// bytes themselves. Empty for no bytes or an unknown format.
+std::string BytesToText(std::span<const uint8_t> bytes, int32_t format);
+
+// Parses a text into bytes, appended to `out`. The number of values stored
+// (floats for format 4, characters for format 5); 0 for an unknown format.
+int32_t TextToBytes(std::string_view text, int32_t format, std::vector<uint8_t>& out);
+
+// "%10.4f" of a float, with a point in any locale.
+std::string FormatReal(double value);
+// The leading floating-point number of a text (blanks skipped); 0 when there is none.
+double ParseReal(std::string_view text);
+
+}  // namespace pb::online
