@@ -43,7 +43,9 @@ void CopyGSDFilesInUserGSDPath(const QString& fileName, const QString& targetFol
   if (!listed) return;
 
   if (!fileName.isEmpty()) {
-    // An existing file of that name stays as it is.
+    // The name comes from the settings; it names a file of the shipped folder,
+    // never a path elsewhere. An existing file of that name stays as it is.
+    if (fileName.contains(QLatin1Char('/')) || fileName == QLatin1String("..")) return;
     QFile::copy(systemGsdPath + QLatin1Char('/') + fileName, targetFolder + QLatin1Char('/') + fileName);
     return;
   }
@@ -66,7 +68,9 @@ QString MoveBitmapDirectory(const QString& gsdFolder, bool moveOldFolder) {
   const QString result = gsdFolder + QStringLiteral("/Bitmap");
   if (QFileInfo::exists(result)) return result;
   if (gsdFolder.isEmpty()) return result;
-  const QString parent = QFileInfo(gsdFolder).absolutePath();
+  QString folder = gsdFolder;
+  while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  const QString parent = QFileInfo(folder).absolutePath();
   const QString old = parent + QStringLiteral("/Bitmap");
   if (moveOldFolder && QFileInfo(old).isDir() && QDir().rename(old, result)) return result;
   QDir().mkpath(result);

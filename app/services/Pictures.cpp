@@ -1,6 +1,12 @@
 #include "services/Pictures.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+
+#include <cmath>
+
+#include "services/Conversions.h"
 
 #include "services/ErrorDef.h"
 #include "services/TrellanXml.h"
@@ -55,4 +61,39 @@ void TestAllPicturePaths(const QString& appPath) {
     const auto text = Setting(entry.key);
     if (!text || !TestPicturePath(appPath + *text)) ErrorDef_ErrPicturePath(entry.label);
   }
+}
+
+QString FindPictureForSlave(const QString& name, const QString& bitmapFolder) {
+  if (bitmapFolder.isEmpty()) return {};
+  const QDir dir(bitmapFolder);
+  if (!dir.exists()) return {};
+  // Linux lists a folder in no particular order; by name the same file wins
+  // on every run. The name is the file's real one: Linux names are
+  // case-sensitive, so an upper-cased name would point at nothing.
+  const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                                  QDir::Name | QDir::IgnoreCase);
+  const QString wanted = name.toUpper();
+  QString result;
+  for (const QFileInfo& info : entries) {
+    if (!info.isDir()) {
+      if (wanted.isEmpty())
+        result.clear();
+      else if (info.fileName().toUpper().startsWith(wanted))
+        result = bitmapFolder + QLatin1Char('/') + info.fileName();
+    }
+    QCoreApplication::processEvents();
+  }
+  return result;
+}
+
+QString GetPicturePathOfSlave(const QString& catalogPath, const QString& appPath) {
+  if (catalogPath.isEmpty()) return {};
+  const QString first = catalogPath.section(QLatin1Char('@'), 0, 0);
+  // A field that does not begin with a number counts as family 0.
+  const double family = LeadingNumber(first);
+  const QStringList words = DeviceFamilyWords();
+  if (family < 0 || family > words.size() - 1 || std::floor(family) != family) return {};
+  const auto text = Setting(QStringLiteral("BV") + words[static_cast<int>(family)]);
+  if (!text) return {};
+  return appPath + *text;
 }

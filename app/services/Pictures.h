@@ -1,6 +1,7 @@
 // The picture files named in the settings document: the file test that the
 // program applies before it uses a file, and the start-up check that names
-// every missing picture before the main window loads them.
+// every missing picture before the main window loads them; and the choice of
+// a slave's station picture.
 #pragma once
 
 #include <QString>
@@ -24,3 +25,16 @@ QStringList DeviceFamilyWords();
 // Checks every entry below the program folder (appPath followed by the key's
 // text) and shows one information box for each missing file.
 void TestAllPicturePaths(const QString& appPath);
+
+// The device bitmap of a slave: the file in the device bitmap folder whose
+// name begins with `name` (letter case ignored), as folder + "/" + the file's
+// own name. Of several matches the last one in name order counts. Empty when
+// the name is empty, nothing matches or the folder cannot be listed. Callers
+// pass the Bitmap_Device value of the slave's GSD file.
+QString FindPictureForSlave(const QString& name, const QString& bitmapFolder);
+
+// The station picture of the device family named by the first "@" field of a
+// catalog path (0 General to 12 PA): appPath followed by the settings text of
+// "BV" + family word. Empty for an empty path, another number, or a family
+// whose key cannot be read. The file is not tested.
+QString GetPicturePathOfSlave(const QString& catalogPath, const QString& appPath);

@@ -1,10 +1,13 @@
-// Small helpers of the windows: menu captions from language texts and the
-// language of the system.
+// Small helpers of the windows: menu captions from language texts, the
+// language of the system, control-array look-ups, the focus of tab controls
+// and the trace text that the program does not keep.
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
+
+class QWidget;
 
 // The caption with every "@" (the language documents' access-key mark)
 // replaced by "&".
@@ -14,3 +17,19 @@ QString GetMenuWithAlt(const QString& caption);
 // system's language ("German"). "" when there is none.
 inline constexpr int32_t kLocaleEnglishLanguage = 0x1001;
 QString GetSystemLocalInfo(int32_t type);
+
+// The property that holds a control's index in its control array (a station
+// picture "NodeGlyph" with Index 5). A control without it is no array element.
+inline constexpr char kControlIndexProperty[] = "Index";
+void SetControlIndex(QWidget* control, int index);
+
+// True when the window has a control of that name (letter case ignored) whose
+// control-array index is `index`.
+bool ControlExists(const QWidget* window, const QString& name, int index);
+
+// Gives the keyboard focus to the control (the tab control whose key handler
+// saw left or right arrow). The window and the key code are not used.
+void ChangeTab(QWidget* window, int keyCode, QWidget* control);
+
+// Trace texts of the error paths: the program keeps no trace log.
+void WriteLogFile(const QString& text);

@@ -1,0 +1,56 @@
+#include "services/GsdViewer.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+GsdViewerLaunch RealLaunch() {
+  return {
+      [](const QString& program, const QStringList& arguments) { return QProcess::startDetached(program, arguments); },
+      [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }};
+}
+
+GsdViewerLaunch& Launch() {
+  static GsdViewerLaunch launch = RealLaunch();
+  return launch;
+}
+
+QString RunnableProgram(const QString& setting) {
+  const QString program = setting.trimmed();
+  if (program.isEmpty()) return {};
+  if (!program.contains(QLatin1Char('/'))) return QStandardPaths::findExecutable(program);
+  const QFileInfo info(program);
+  return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+}
+
+}  // namespace
+
+QString Find_GSD_Viewer() {
+  // No setting is the normal case: the desktop's viewer takes the file.
+  // An empty setting says the same.
+  const auto setting = Setting(QStringLiteral("GSDViewer"));
+  if (!setting || setting->trimmed().isEmpty()) return {};
+  const QString program = RunnableProgram(*setting);
+  if (program.isEmpty()) {
+    if (const auto text = Lng(QStringLiteral("/Error/ErrRegQueryValue"))) MsgBox(*text, MsgOkOnly);
+  }
+  return program;
+}
+
+bool OpenGsdFileInViewer(const QString& file) {
+  const QString viewer = Find_GSD_Viewer();
+  if (!viewer.isEmpty()) return Launch().startProgram(viewer, file.isEmpty() ? QStringList{} : QStringList{file});
+  if (file.isEmpty()) return false;
+  return Launch().openWithDesktop(file);
+}
+
+void SetGsdViewerLaunchForTests(GsdViewerLaunch launch) {
+  Launch() = launch.startProgram && launch.openWithDesktop ? std::move(launch) : RealLaunch();
+}

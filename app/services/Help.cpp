@@ -1,0 +1,127 @@
+#include "services/Help.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "services/AppGlobals.h"
+#include "services/Languages.h"
+#include "services/Pictures.h"
+
+namespace {
+
+// The help window: the page, and buttons to go back, forward and to the
+// contents. The buttons carry the style's pictures only, so the window needs
+// no texts of its own.
+class HelpWindow : public QWidget {
+ public:
+  HelpWindow() {
+    setObjectName(QStringLiteral("HelpWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* bar = new QHBoxLayout;
+    browser = new QTextBrowser(this);
+    browser->setObjectName(QStringLiteral("HelpBrowser"));
+    // Pages link to each other; nothing outside the help folder is opened.
+    browser->setOpenExternalLinks(false);
+    auto button = [&](QStyle::StandardPixmap picture, const char* name) {
+      auto* b = new QToolButton(this);
+      b->setObjectName(QLatin1String(name));
+      b->setIcon(style()->standardIcon(picture));
+      bar->addWidget(b);
+      return b;
+    };
+    QToolButton* back = button(QStyle::SP_ArrowBack, "cmdBack");
+    QToolButton* forward = button(QStyle::SP_ArrowForward, "cmdForward");
+    QToolButton* contents = button(QStyle::SP_DirHomeIcon, "cmdContents");
+    bar->addStretch();
+    layout->addLayout(bar);
+    layout->addWidget(browser);
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(back, &QToolButton::clicked, browser, &QTextBrowser::backward);
+    connect(forward, &QToolButton::clicked, browser, &QTextBrowser::forward);
+    connect(browser, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
+    connect(browser, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
+    connect(contents, &QToolButton::clicked, this, [this] {
+      const QString index = HelpService::PageFor(0);
+      if (!index.isEmpty()) browser->setSource(QUrl::fromLocalFile(index));
+    });
+    connect(browser, &QTextBrowser::sourceChanged, this, [this] { UpdateTitle(); });
+    resize(720, 560);
+  }
+
+  void UpdateTitle() {
+    const QString title = browser->documentTitle();
+    const QString app = Globals().AppTitle.trimmed();
+    setWindowTitle(title.isEmpty() ? app : (app.isEmpty() ? title : app + QStringLiteral(" - ") + title));
+  }
+
+  QTextBrowser* browser = nullptr;
+};
+
+QPointer<HelpWindow>& Window() {
+  static QPointer<HelpWindow> window;
+  return window;
+}
+
+}  // namespace
+
+namespace HelpService {
+
+QString EnglishFolder() {
+  return ProgramFolder() + QStringLiteral("/Help/English");
+}
+
+QString PageFor(int contextId) {
+  QString current = CurrentHelpFolder();
+  if (current.isEmpty()) current = EnglishFolder();
+  const QString english = EnglishFolder();
+  QStringList candidates;
+  if (contextId > 0) {
+    const QString page = QStringLiteral("/%1.html").arg(contextId);
+    candidates << current + page << english + page;
+  }
+  candidates << current + QStringLiteral("/index.html") << english + QStringLiteral("/index.html");
+  for (const QString& candidate : candidates)
+    if (TestPicturePath(candidate)) return candidate;
+  return {};
+}
+
+bool Show(QWidget* owner, int contextId) {
+  (void)owner;
+  const QString page = PageFor(contextId);
+  if (page.isEmpty()) return false;
+  QPointer<HelpWindow>& window = Window();
+  // The help window stands on its own: it stays open beside modal dialogs
+  // and is closed by the program's shut-down.
+  if (window.isNull()) window = new HelpWindow;
+  // A modal dialog blocks every window outside it; the help it asks for
+  // belongs to it, so that the page can be read and scrolled meanwhile.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == window) modal = nullptr;
+  if (window->parentWidget() != modal) window->setParent(modal, Qt::Window);
+  window->browser->setSource(QUrl::fromLocalFile(page));
+  window->UpdateTitle();
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return true;
+}
+
+QTextBrowser* Browser() {
+  return Window().isNull() ? nullptr : Window()->browser;
+}
+
+void CloseWindows() {
+  if (!Window().isNull()) Window()->close();
+}
+
+}  // namespace HelpService

@@ -1,0 +1,33 @@
+// Context help: a topic (context id) is one page of the help folder of the
+// current language (<program folder>/Help/<language>/<id>.html, with
+// index.html as the folder's contents). A page the language lacks is taken
+// from the English pages; a topic without a page of its own opens the index.
+// Pages are shown in the program's one help window.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class QTextBrowser;
+
+namespace HelpService {
+
+// The help folder of the English pages, the fallback of every language.
+QString EnglishFolder();
+
+// The page of a topic: the current language's page, else the English one,
+// else the current language's index, else the English index; "" when the
+// program ships no help at all.
+QString PageFor(int contextId);
+
+// Shows the topic's page in the help window (made on first use, then reused
+// and brought to the front). False when there is no page to show.
+bool Show(QWidget* owner, int contextId);
+
+// The help window while it is open, else nullptr.
+QTextBrowser* Browser();
+
+// Closes the help window (the program's shut-down).
+void CloseWindows();
+
+}  // namespace HelpService

@@ -1,0 +1,85 @@
+#include "services/KeyFilters.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
+
+#include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+bool Accepted(int16_t code, QLatin1StringView characters, std::initializer_list<int16_t> codes) {
+  for (const int16_t c : codes)
+    if (code == c) return true;
+  return code > 0 && code < 256 && characters.contains(QLatin1Char(static_cast<char>(code)));
+}
+
+int16_t Reject(int16_t& KeyAscii) {
+  KeyAscii = 0;
+  // Without its texts the box cannot be built; the key is dropped all the same.
+  const auto message = Lng(QStringLiteral("/Error/ErrorOnlyNumerical"));
+  const auto title = Lng(QStringLiteral("/Error/ErrGeneral"));
+  if (message && title) MsgBox(*message, MsgInformation | MsgOkOnly, *title);
+  return 0;
+}
+
+class KeyFilter : public QObject {
+ public:
+  KeyFilter(QWidget* box, KeyFilterKind kind) : QObject(box), kind_(kind) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const int code = KeyAsciiOf(*static_cast<QKeyEvent*>(event));
+    if (code < 0) return false;
+    int16_t key = static_cast<int16_t>(code);
+    const int16_t passes = kind_ == KeyFilterKind::Number ? NumberPressed(key) : NumberOrHexValuePressed(key);
+    return passes == 0;
+  }
+
+ private:
+  KeyFilterKind kind_;
+};
+
+}  // namespace
+
+int16_t NumberPressed(int16_t& KeyAscii) {
+  if (KeyAscii < 48 && KeyAscii != 8 && KeyAscii != 12 && KeyAscii != 27) return 1;
+  if (Accepted(KeyAscii, QLatin1StringView("0123456789"), {8, 12, 27})) return 1;
+  return Reject(KeyAscii);
+}
+
+int16_t NumberOrHexValuePressed(int16_t& KeyAscii) {
+  if (Accepted(KeyAscii, QLatin1StringView("0123456789ABCDEFabcdefx,;.-"), {8, 13, 32, 27})) return 1;
+  return Reject(KeyAscii);
+}
+
+int KeyAsciiOf(const QKeyEvent& event) {
+  if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) return -1;
+  switch (event.key()) {
+    case Qt::Key_Backspace:
+      return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Escape:
+      return 27;
+    default:
+      break;
+  }
+  const QString text = event.text();
+  if (text.isEmpty()) return -1;
+  const char16_t c = text.at(0).unicode();
+  // Delete types no character although some platforms report 127.
+  if (c == 127) return -1;
+  return c < 256 ? static_cast<int>(c) : int('?');
+}
+
+QObject* InstallKeyFilter(QWidget* textBox, KeyFilterKind kind) {
+  if (textBox == nullptr) return nullptr;
+  auto* filter = new KeyFilter(textBox, kind);
+  textBox->installEventFilter(filter);
+  return filter;
+}

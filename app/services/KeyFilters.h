@@ -1,0 +1,30 @@
+// The two key filters of numeric and hexadecimal text boxes. A key arrives as
+// its character code (KeyAscii); a rejected key is dropped (KeyAscii 0) and
+// the user is told that only numbers are allowed there.
+#pragma once
+
+#include <cstdint>
+
+class QKeyEvent;
+class QObject;
+class QWidget;
+
+// Digit boxes: the ten digits, backspace (8), 12 and escape (27) pass after the
+// look-up; every other code below "0" (control codes, blank, "-", ".", "/")
+// passes at once. Answers 1 when the key passes, 0 when it was rejected.
+int16_t NumberPressed(int16_t& KeyAscii);
+
+// Boxes that take decimal or hexadecimal numbers: the digits, A-F and a-f,
+// lower-case x, ",", ";", ".", "-", and the codes 8, 13, 32 and 27.
+int16_t NumberOrHexValuePressed(int16_t& KeyAscii);
+
+// The character code a key press delivers to a text box, or -1 for a key that
+// types no character (arrows, Delete, function keys) or moves the focus (Tab).
+// Characters beyond Latin-1 arrive as "?".
+int KeyAsciiOf(const QKeyEvent& event);
+
+// Filters the key presses of a text box through NumberPressed or
+// NumberOrHexValuePressed; rejected keys never reach the box. The filter is a
+// child of the box.
+enum class KeyFilterKind { Number, NumberOrHex };
+QObject* InstallKeyFilter(QWidget* textBox, KeyFilterKind kind);

@@ -1,0 +1,246 @@
+// Key filters of numeric boxes, list-view cell helpers, control-array look-up,
+// tab focus and menu captions.
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QtTest>
+
+#include "TestFolder.h"
+#include "services/KeyFilters.h"
+#include "services/ListViewHelpers.h"
+#include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
+
+namespace {
+
+void LoadTexts(const TestFolder& folder) {
+  folder.WriteLanguage(QStringLiteral("English"),
+                       "<Error><ErrorOnlyNumerical>Numbers only.</ErrorOnlyNumerical>"
+                       "<ErrGeneral>Error</ErrGeneral></Error>");
+  Globals().LanguageName = QStringLiteral("English");
+  SetTrellanXmlLng();
+}
+
+// A report list with three columns of 150, 300 and 450 twips (10, 20, 30 px).
+struct ReportList {
+  QStandardItemModel model{4, 3};
+  QTreeView view;
+  ReportList() {
+    view.setModel(&model);
+    view.setRootIsDecorated(false);
+    view.header()->setStretchLastSection(false);
+    view.header()->setMinimumSectionSize(5);
+    for (int c = 0; c < 3; ++c) view.header()->resizeSection(c, 10 * (c + 1));
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 3; ++c) model.setItem(r, c, new QStandardItem(QStringLiteral("%1.%2").arg(r).arg(c)));
+    view.resize(40, 200);
+    view.show();
+  }
+};
+
+}  // namespace
+
+class WindowHelpersTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QApplication::setApplicationName(QStringLiteral("Trellan")); }
+
+  void keyFiltersPassExactlyTheirCharacters_data() {
+    QTest::addColumn<int>("filter");  // 0 digits, 1 digits or hex
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("passes");
+    auto row = [](int filter, int key, bool passes) {
+      QTest::addRow("%s %d", filter == 0 ? "number" : "hex", key) << filter << key << passes;
+    };
+    for (char c = '0'; c <= '9'; ++c) row(0, c, true);
+    for (int key : {8, 12, 27, 13, 9, 32, 45, 46, 47, 3, 0}) row(0, key, true);
+    for (int key : {int('a'), int('A'), int('x'), int(':'), int(';'), int('F'), 127, 200}) row(0, key, false);
+    for (char c : QByteArray("0123456789ABCDEFabcdefx,;.-")) row(1, c, true);
+    for (int key : {8, 13, 32, 27}) row(1, key, true);
+    for (int key : {int('X'), int('G'), int('g'), int('/'), int(':'), 3, 22, 9, 12, 0}) row(1, key, false);
+  }
+  void keyFiltersPassExactlyTheirCharacters() {
+    QFETCH(int, filter);
+    QFETCH(int, key);
+    QFETCH(bool, passes);
+    TestFolder folder;
+    ScriptedMessageBoxes& boxes = ScriptMessageBoxes();
+    LoadTexts(folder);
+    int16_t ascii = static_cast<int16_t>(key);
+    const int16_t result = filter == 0 ? NumberPressed(ascii) : NumberOrHexValuePressed(ascii);
+    QCOMPARE(result, int16_t(passes ? 1 : 0));
+    QCOMPARE(int(ascii), passes ? key : 0);
+    QCOMPARE(boxes.shown.size(), passes ? 0 : 1);
+    if (!passes) {
+      QCOMPARE(boxes.shown[0].text, QStringLiteral("Numbers only."));
+      QCOMPARE(boxes.shown[0].title, QStringLiteral("Error"));
+      QCOMPARE(boxes.shown[0].style, int(MsgInformation));
+    }
+  }
+
+  void rejectedKeyWithoutTextsIsDroppedSilently() {
+    TestFolder folder;
+    ScriptedMessageBoxes& boxes = ScriptMessageBoxes();
+    int16_t ascii = 'q';
+    QCOMPARE(NumberPressed(ascii), int16_t(0));
+    QCOMPARE(ascii, int16_t(0));
+    QCOMPARE(boxes.shown.size(), 0);
+  }
+
+  void installedFilterKeepsRejectedKeysFromTheBox() {
+    TestFolder folder;
+    ScriptedMessageBoxes& boxes = ScriptMessageBoxes();
+    LoadTexts(folder);
+    QLineEdit hex;
+    InstallKeyFilter(&hex, KeyFilterKind::NumberOrHex);
+    hex.show();
+    QTest::keyClicks(&hex, QStringLiteral("0x1F,G"));
+    QCOMPARE(hex.text(), QStringLiteral("0x1F,"));
+    QCOMPARE(boxes.shown.size(), 1);
+    // Keys that type no character (arrows, Delete) and Tab are no key presses
+    // of the box's character filter.
+    QTest::keyClick(&hex, Qt::Key_Left);
+    QTest::keyClick(&hex, Qt::Key_Delete);
+    QCOMPARE(hex.text(), QStringLiteral("0x1F"));
+    QTest::keyClick(&hex, Qt::Key_Backspace);
+    QCOMPARE(hex.text(), QStringLiteral("0x1"));
+    QCOMPARE(boxes.shown.size(), 1);
+
+    QLineEdit digits;
+    InstallKeyFilter(&digits, KeyFilterKind::Number);
+    digits.show();
+    QTest::keyClicks(&digits, QStringLiteral("12a-3"));
+    QCOMPARE(digits.text(), QStringLiteral("12-3"));
+    QCOMPARE(boxes.shown.size(), 2);
+  }
+
+  void keyCodesOfKeyPresses() {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)));
+    QKeyEvent umlaut(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0xE4)));
+    QCOMPARE(KeyAsciiOf(tab), -1);
+    QCOMPARE(KeyAsciiOf(enter), 13);
+    QCOMPARE(KeyAsciiOf(left), -1);
+    QCOMPARE(KeyAsciiOf(euro), int('?'));
+    QCOMPARE(KeyAsciiOf(umlaut), 0xE4);
+  }
+
+  void hitTestPointIsRoundedHalfToEven() {
+    QCOMPARE(TwipsToHitTestPixels(157, 15), 10);
+    QCOMPARE(TwipsToHitTestPixels(22.5, 15), 2);
+    QCOMPARE(TwipsToHitTestPixels(37.5, 15), 2);
+    QCOMPARE(TwipsToHitTestPixels(52.5, 15), 4);
+  }
+
+  void hitTestFindsTheCellUnderThePoint() {
+    ReportList list;
+    QRect cell;
+    QVERIFY(ListView_GetSubItemRect(&list.view, 2, 1, kLvirLabel, cell));
+    const QPoint centre = cell.center();
+    LvHitTestInfo record;
+    HitTest(&list.view, float(centre.x() * 15), float(centre.y() * 15), record);
+    QCOMPARE(record.x, centre.x());
+    QCOMPARE(record.y, centre.y());
+    QCOMPARE(record.item, 2);
+    QCOMPARE(record.subItem, 1);
+    QCOMPARE(record.flags, kLvhtOnItemLabel);
+    // Below the last row: no item.
+    HitTest(&list.view, 15.0f * 5, 15.0f * 190, record);
+    QCOMPARE(record.item, -1);
+    QCOMPARE(record.flags, kLvhtNowhere);
+  }
+
+  void subItemRectangleOfACell() {
+    ReportList list;
+    QRect cell(1, 2, 3, 4);
+    QVERIFY(ListView_GetSubItemRect(&list.view, 1, 2, kLvirLabel, cell));
+    QCOMPARE(cell.width(), 30);
+    QRect row;
+    QVERIFY(ListView_GetSubItemRect(&list.view, 1, 0, kLvirBounds, row));
+    QCOMPARE(row.width(), 60);
+    QCOMPARE(row.top(), cell.top());
+    // The cell lies below the column headers, in the list view's coordinates.
+    QVERIFY(cell.top() >= list.view.header()->height());
+    QRect untouched(1, 2, 3, 4);
+    QVERIFY(!ListView_GetSubItemRect(&list.view, 9, 0, kLvirLabel, untouched));
+    QVERIFY(!ListView_GetSubItemRect(&list.view, 0, 3, kLvirLabel, untouched));
+    QCOMPARE(untouched, QRect(1, 2, 3, 4));
+  }
+
+  void columnScrollDistance() {
+    const QList<double> widths = {150, 300, 450};
+    QCOMPARE(ColumnScrollPixels(widths, 3, 15), 60);
+    QCOMPARE(ColumnScrollPixels(widths, 3, 12), 75);
+    QCOMPARE(ColumnScrollPixels(widths, 3, 14), 65);
+    QCOMPARE(ColumnScrollPixels(widths, 2, 15), 30);
+    QCOMPARE(ColumnScrollPixels(widths, 1, 15), 0);
+    QCOMPARE(ColumnScrollPixels(widths, 0, 15), 0);
+    QCOMPARE(ColumnScrollPixels(widths, 4, 15), 0);
+  }
+
+  void scrollingToAColumnStartsTheListAtItsRightEdge() {
+    ReportList list;
+    list.view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QScrollBar* bar = list.view.horizontalScrollBar();
+    QVERIFY(bar->maximum() >= 20);
+    LVScrollToColumn(&list.view, 2);
+    QCOMPARE(bar->value(), std::min(30, bar->maximum()));
+    LVScrollToColumn(&list.view, 1);
+    QCOMPARE(bar->value(), 0);
+    bar->setValue(bar->maximum());
+    LVScrollToColumn(&list.view, 7);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(list.view.updatesEnabled());
+  }
+
+  void controlArrayElementsByNameAndIndex() {
+    QWidget window;
+    for (int i = 1; i <= 4; ++i) {
+      auto* glyph = new QWidget(&window);
+      glyph->setObjectName(QStringLiteral("NodeGlyph"));
+      SetControlIndex(glyph, i);
+    }
+    auto* single = new QWidget(&window);
+    single->setObjectName(QStringLiteral("Picture1"));
+    QVERIFY(ControlExists(&window, QStringLiteral("NodeGlyph"), 4));
+    QVERIFY(ControlExists(&window, QStringLiteral("nodeglyph"), 1));
+    QVERIFY(!ControlExists(&window, QStringLiteral("NodeGlyph"), 5));
+    // A control outside an array has no index and never matches.
+    QVERIFY(!ControlExists(&window, QStringLiteral("Picture1"), 0));
+    auto* fifth = new QWidget(&window);
+    fifth->setObjectName(QStringLiteral("NodeGlyph"));
+    SetControlIndex(fifth, 5);
+    QVERIFY(ControlExists(&window, QStringLiteral("NODEGLYPH"), 5));
+  }
+
+  void changeTabFocusesTheControlWhenItCanTakeIt() {
+    QWidget window;
+    auto* tab = new QPushButton(&window);
+    auto* other = new QPushButton(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    ChangeTab(&window, 39, tab);
+    QTRY_VERIFY(tab->hasFocus());
+    other->setFocus();
+    tab->setEnabled(false);
+    ChangeTab(&window, 37, tab);
+    QVERIFY(!tab->hasFocus());
+  }
+
+  void menuCaptionsTakeEveryAccessKeyMark() {
+    QCOMPARE(GetMenuWithAlt(QStringLiteral("@File")), QStringLiteral("&File"));
+    QCOMPARE(GetMenuWithAlt(QStringLiteral("Save @as @PDF")), QStringLiteral("Save &as &PDF"));
+    QCOMPARE(GetMenuWithAlt(QStringLiteral("Plain")), QStringLiteral("Plain"));
+  }
+};
+
+QTEST_MAIN(WindowHelpersTest)
+#include "test_windowhelpers.moc"
