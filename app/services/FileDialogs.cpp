@@ -24,7 +24,11 @@ class RealFileDialogs : public FileDialogHandler {
         return path.isEmpty() ? QStringList{} : QStringList{path};
       }
       case FileDialogRequest::Folder: {
-        const QString path = QFileDialog::getExistingDirectory(parent, r.title, r.folder);
+        QFileDialog::Options options = QFileDialog::ShowDirsOnly;
+        // A read-only dialog has no button for making a folder.
+        if (!r.allowNewFolder) options |= QFileDialog::ReadOnly;
+        const QString path =
+            QFileDialog::getExistingDirectory(r.owner != nullptr ? r.owner : parent, r.title, r.folder, options);
         return path.isEmpty() ? QStringList{} : QStringList{path};
       }
     }
@@ -73,6 +77,13 @@ QString GetSaveFileName(const QString& title, const QString& folder, const QStri
 
 QString GetExistingDirectory(const QString& title, const QString& folder) {
   return Ask(Request(FileDialogRequest::Folder, title, folder, {}, {})).value(0);
+}
+
+QString GetExistingDirectory(const QString& title, const QString& folder, QWidget* owner, bool allowNewFolder) {
+  FileDialogRequest r = Request(FileDialogRequest::Folder, title, folder, {}, {});
+  r.owner = owner;
+  r.allowNewFolder = allowNewFolder;
+  return Ask(r).value(0);
 }
 
 void SetFileDialogHandler(std::unique_ptr<FileDialogHandler> handler) {

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QWidget;
+
 struct FileDialogRequest {
   enum Kind { OpenFile, OpenFiles, SaveFile, Folder };
   Kind kind = OpenFile;
@@ -17,6 +19,8 @@ struct FileDialogRequest {
   QString fileName;              // preset file name
   QString filter;                // Qt filter text ("XML files (*.xml)")
   bool confirmOverwrite = true;  // save dialogs ask before replacing a file
+  bool allowNewFolder = true;    // folder dialogs offer to make a new folder
+  QWidget* owner = nullptr;      // the window the dialog belongs to (else the active one)
 };
 
 class FileDialogHandler {
@@ -33,6 +37,7 @@ QStringList GetOpenFileNames(const QString& title, const QString& folder, const 
 QString GetSaveFileName(const QString& title, const QString& folder, const QString& filter,
                         const QString& fileName = {}, bool confirmOverwrite = true);
 QString GetExistingDirectory(const QString& title, const QString& folder);
+QString GetExistingDirectory(const QString& title, const QString& folder, QWidget* owner, bool allowNewFolder);
 
 void SetFileDialogHandler(std::unique_ptr<FileDialogHandler> handler);
 
