@@ -261,6 +261,30 @@ TEST_P(DriverPathFailureTest, ModuleThatGivesNoAnswerTimesOut) {
   EXPECT_NE(log.find("44: ReceiveMailbox Error (eStatus: 0x1001)"), std::string::npos);
 }
 
+class SerialPathFailureTest : public SimulatorTest {};
+
+TEST_P(SerialPathFailureTest, ModuleThatGivesNoAnswerTimesOutOnTheLine) {
+  std::vector<char> version(16, 0);
+  PbcoreText text{version.data(), 0, 15};
+  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  // The serial exchange gives up after one answer window once the send
+  // time-out has passed; keep it short.
+  pb::GetEngine().project.mailboxTimeouts.SendTimeout = 50;
+  const SimFault fault{SIM_FAULT_NO_ANSWER, 1, 0, 0, nullptr};
+  ASSERT_EQ(control->inject(&fault), 0);
+  EXPECT_EQ(Download(), PBCORE_ERR_COMMUNICATION);
+  int32_t written = 0, ext = 0;
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  PbcoreText error{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  EXPECT_EQ(PBCORE_GetExtErrorInfo(&written, &ext, &error), 0x1001);
+  const std::string log = fake::ReadFile((folder / "QVM_IO.log").string());
+  EXPECT_NE(log.find("45: SendMailbox Error (eStatus: 0x1001)"), std::string::npos);
+  EXPECT_NE(pb::GetEngine().online.openPath.load(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SerialPathFailureTest, ::testing::Values(kSerialPath),
+                         [](const auto&) { return "Serial"; });
+
 INSTANTIATE_TEST_SUITE_P(Paths, DriverPathFailureTest, ::testing::Values(kDriverPath),
                          [](const auto&) { return "Driver"; });
 
