@@ -29,6 +29,10 @@ struct Fixture {
   std::string folder;
   std::string projectPath;
   std::string saveText;
+  ~Fixture() {
+    std::error_code ec;
+    if (!folder.empty()) fs::remove_all(folder, ec);
+  }
 };
 
 // The first GSD module definition with input (or output) bytes and parameter values.
@@ -94,19 +98,18 @@ void BuildMaximalProject(pb::Engine& engine, size_t values) {
 
 // The engine holds the project of the last `values` asked for, saved once.
 Fixture& SharedFixture(size_t values) {
-  static Fixture fixture = [] {
-    Fixture f;
+  static Fixture fixture;
+  if (fixture.folder.empty()) {
+    Fixture& f = fixture;
     std::string templ = (fs::temp_directory_path() / "projectfile-bench-XXXXXX").string();
     f.folder = ::mkdtemp(templ.data());
     fs::create_directory(f.folder + "/GSD");
     fs::copy_file(std::string(TRELLAN_GSD_REAL_DIR) + "/" + kSlaveGsd, f.folder + "/GSD/" + kSlaveGsd);
     f.projectPath = f.folder + "/Plant/Plant.xml";
     f.saveText = f.folder + "/Plant.xml@" + f.folder + "/GSD@2.1.0";
-    std::atexit([] { fs::remove_all(SharedFixture(0).folder); });
-    return f;
-  }();
+  }
   static size_t built = SIZE_MAX;
-  if (values != built && values != 0) {
+  if (values != built) {
     pb::ResetEngineForTests();
     pb::Engine& engine = pb::GetEngine();
     pb::ResetGsdForSetup(engine);
