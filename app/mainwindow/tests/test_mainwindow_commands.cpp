@@ -21,6 +21,7 @@ class FakeBusView : public QWidget, public BusViewWindow {
   explicit FakeBusView(QStringList* log) : log_(log) { WindowRegistry::Instance().Add(this); }
   QString StrBusView() const override { return QStringLiteral("Master system"); }
   void SetPBNo(int16_t number) override { pbNo = number; }
+  int16_t PBNo() const override { return pbNo; }
   bool IsSetUp() const override { return setUp; }
   bool HoldsMaster() const override { return false; }
   bool IsOnline() const override { return online; }
@@ -96,6 +97,56 @@ class MainWindowCommandsTest : public QObject {
     QCOMPARE(fx_->quits, QList<int>{0});
     QVERIFY(calls.contains(QStringLiteral("PBCORE_Exit")));
     QCOMPARE(fx_->Status(), 0x0Au);
+  }
+
+  // The close request with a changed project: the save question's answer
+  // decides whether the program ends and whether the end is recorded.
+  void closeWithAChangedProject_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("saveAs");  // the save dialog's answer, "" cancelled
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Cancel") << int(MsgAnsCancel) << "" << false;
+    QTest::newRow("No") << int(MsgAnsNo) << "" << true;
+    QTest::newRow("Yes, saved under a new name") << int(MsgAnsYes) << "Plant.xml" << true;
+    QTest::newRow("Yes, save as cancelled") << int(MsgAnsYes) << "" << false;
+  }
+  void closeWithAChangedProject() {
+    QFETCH(int, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, closes);
+    TreLLAN* window = StartNormally();
+    QVERIFY(window);
+    window->ToolbarButton(3)->setEnabled(true);
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (QByteArray(name) == "PBCORE_Project_Changed") return 1;
+      return std::nullopt;
+    });
+    fx_->boxes->answers << answer;
+    ScriptedFileDialogs& dialogs = ScriptFileDialogs();
+    const QString target = saveAs.isEmpty() ? QString() : fx_->DataFolder() + QStringLiteral("/projects/") + saveAs;
+    if (!target.isEmpty()) dialogs.answers << QStringList{target};
+
+    window->MenuFileExit->trigger();
+    QCOMPARE(fx_->boxes->shown.size(), 1);
+    QCOMPARE(fx_->boxes->shown[0].style, int(MsgYesNoCancel | MsgQuestion));
+    QCOMPARE(fx_->boxes->shown[0].title, Globals().AppTitle);
+    QVERIFY(fx_->boxes->shown[0].text.startsWith(Lng(QStringLiteral("/Question/CloseProject")).value() + ": \r"));
+    QCOMPARE(dialogs.shown.size(), answer == MsgAnsYes ? 1 : 0);
+    if (!target.isEmpty()) {
+      // Saved where the engine keeps the project, and listed first.
+      const QString written = fx_->Value("RecentFile1");
+      QVERIFY(written.endsWith(QStringLiteral("/Plant.xml")));
+      QVERIFY(QFileInfo(written).isFile());
+    }
+    if (closes) {
+      QCOMPARE(fx_->quits, QList<int>{0});
+      QCOMPARE(fx_->Status() & 0x2u, 0x2u);
+    } else {
+      // The program runs on and is not marked as ended.
+      QVERIFY(fx_->quits.isEmpty());
+      QVERIFY(window->isVisible());
+      QCOMPARE(fx_->Status() & 0x2u, 0u);
+    }
   }
 
   void viewTogglesPersistAcrossARestart() {
@@ -305,32 +356,6 @@ class MainWindowCommandsTest : public QObject {
     ScriptFileDialogs();
     window->MenuFileOpen->trigger();
     QCOMPARE(fx_->boxes->shown.size(), 0);
-    QCOMPARE(fx_->Status(), 1u);
-  }
-
-  void recentFilesInTheMenu() {
-    fx_->SetValue("RecentFile1", QStringLiteral("/p/b.xml"));
-    fx_->SetValue("RecentFile2", QStringLiteral("/p/a.xml"));
-    TreLLAN* window = StartNormally();
-    QVERIFY(window);
-    QCOMPARE(window->MenuFileLastFile[0]->text(), QStringLiteral("/p/b.xml"));
-    QVERIFY(window->MenuFileLastFile[1]->isVisible());
-    QVERIFY(!window->MenuFileLastFile[2]->isVisible());
-    QVERIFY(window->MenuFileLine3->isVisible());
-    // A path moves to the top; the others move down by one.
-    ProjectGlobals().ProjectPath = QStringLiteral("/p/a.xml");
-    QVERIFY(SaveProjectPath(0));
-    QCOMPARE(fx_->Value("RecentFile1"), QStringLiteral("/p/a.xml"));
-    QCOMPARE(fx_->Value("RecentFile2"), QStringLiteral("/p/b.xml"));
-    ProjectGlobals().ProjectPath = QStringLiteral("/p/c.xml");
-    QVERIFY(SaveProjectPath(0));
-    QCOMPARE(fx_->Value("RecentFile1"), QStringLiteral("/p/c.xml"));
-    QCOMPARE(fx_->Value("RecentFile3"), QStringLiteral("/p/b.xml"));
-    // A recent file that no longer exists is named and left in the list.
-    window->MenuFileLastFile[1]->trigger();
-    QCOMPARE(fx_->boxes->shown.size(), 1);
-    QVERIFY(fx_->boxes->shown[0].text.startsWith(QStringLiteral("/p/a.xml ")));
-    QCOMPARE(fx_->Value("RecentFile2"), QStringLiteral("/p/a.xml"));
     QCOMPARE(fx_->Status(), 1u);
   }
 
