@@ -212,6 +212,7 @@ class Cycle {
       auto& image = output ? monitor_.data.OutputImage : monitor_.data.InputImage;
       std::copy_n(answer.abyData.begin(), got, image.begin() + offset);
     }
+    lock.unlock();
     return Outcome::Answered;
   }
 

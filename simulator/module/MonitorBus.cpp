@@ -196,6 +196,13 @@ void AddDiagnosisCommands(FieldbusCommands& fieldbus) {
   fieldbus.Add(kGetSlaveDiag, &GetSlaveDiag);
 }
 
+void BusStartCommands::Handle(ModuleState& state, const QvsMailbox& request, std::vector<QvsMailbox>& answers) {
+  const bool wasInitialised = state.run.initialised;
+  module_->Handle(state, request, answers);
+  if (!wasInitialised && state.run.initialised && state.run.database.complete)
+    state.memory.At(Area::Fieldbus, kFieldbusOperationMode) = kModeOperate;
+}
+
 void ProcessImageCommands::Handle(ModuleState& state, const QvsMailbox& request, std::vector<QvsMailbox>& answers) {
   CycleBus(state);
   memory_->Handle(state, request, answers);

@@ -32,6 +32,17 @@ void CycleBus(ModuleState& state);
 // reports.
 void AddDiagnosisCommands(FieldbusCommands& fieldbus);
 
+// The module commands; a module that finishes its start-up holding a whole
+// database starts running its bus (OPERATE), as the start-up data asks.
+class BusStartCommands final : public CommandFamily {
+ public:
+  explicit BusStartCommands(std::unique_ptr<CommandFamily> module) : module_(std::move(module)) {}
+  void Handle(ModuleState& state, const QvsMailbox& request, std::vector<QvsMailbox>& answers) override;
+
+ private:
+  std::unique_ptr<CommandFamily> module_;
+};
+
 // The memory commands with a bus cycle before each, so that what the engine
 // reads is what the bus made of the last outputs.
 class ProcessImageCommands final : public CommandFamily {

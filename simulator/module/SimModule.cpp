@@ -13,7 +13,7 @@ SimModule::SimModule(int32_t pathId, const BusDescription& bus, std::shared_ptr<
   // One handler per message family; a family without one is refused as a
   // whole.
   families_[kFamilyMemory] = std::make_unique<ProcessImageCommands>(std::make_unique<MemoryCommands>());
-  families_[kFamilyModule] = std::make_unique<ModuleCommands>();
+  families_[kFamilyModule] = std::make_unique<BusStartCommands>(std::make_unique<ModuleCommands>());
   auto fieldbus = std::make_unique<FieldbusCommands>();
   AddDiagnosisCommands(*fieldbus);
   families_[kFamilyFieldbus] = std::move(fieldbus);

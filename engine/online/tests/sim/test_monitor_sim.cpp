@@ -1,0 +1,447 @@
+// Monitor mode end to end: the engine, the link library and the simulated
+// module with its bus (data/Simulator/DemoBus.xml) on the driver path.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Engine.h"
+#include "core/Setup.h"
+#include "gsd/GsdLibraryEntry.h"
+#include "model/Tags.h"
+#include "online/Download.h"
+#include "online/Monitor.h"
+#include "pbcore.h"
+#include "simcontrol.h"
+
+namespace {
+
+constexpr int32_t kPath = 1;  // the driver path
+
+std::string BinDir() {
+  const char* dir = std::getenv("TRELLAN_BIN_DIR");
+  return dir != nullptr ? dir : ".";
+}
+
+template <class T>
+T Lookup(void* library, const char* name) {
+  return reinterpret_cast<T>(dlsym(library, name));
+}
+
+// Real time for the module, the engine's fixed waits cut to a millisecond.
+class FastClock final : public pb::online::Clock {
+ public:
+  uint64_t NowMs() override { return system_.NowMs(); }
+  void SleepMs(uint32_t ms) override { system_.SleepMs(ms > 0 ? 1 : 0); }
+  std::chrono::system_clock::time_point WallNow() override { return system_.WallNow(); }
+
+ private:
+  pb::online::SystemClock system_;
+};
+
+pb::GsdLibraryEntry Gsd(const char* file, uint16_t ident, uint32_t dpv1 = 0) {
+  pb::GsdLibraryEntry e;
+  e.FileName = file;
+  e.IDENT_NUMBER = ident;
+  e.DPV1_SLAVE = dpv1;
+  return e;
+}
+
+pb::ModuleRecord Module(std::vector<uint8_t> cfg, int32_t in, int32_t out) {
+  pb::ModuleRecord m;
+  m.Name = "module";
+  m.CfgData = std::move(cfg);
+  m.AnalyzeCfgData();
+  m.InputDPRAddress = in;
+  m.OutputDPRAddress = out;
+  return m;
+}
+
+class MonitorSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pb::ResetEngineForTests();
+    folder = std::filesystem::temp_directory_path() / ("trellan-monitor-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(pb::Setup("libqvmlink.so?" + folder.string()).code, 0);
+    library = dlopen((BinDir() + "/libzepqvs.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    Lookup<SIM_ResetModules_t>(library, "SIM_ResetModules")();
+    Lookup<SIM_ClearFaults_t>(library, "SIM_ClearFaults")();
+    inject = Lookup<SIM_InjectFault_t>(library, "SIM_InjectFault");
+    setDiagnosis = Lookup<SIM_SetSlaveDiagnosis_t>(library, "SIM_SetSlaveDiagnosis");
+    setMode = Lookup<SIM_SetOperationMode_t>(library, "SIM_SetOperationMode");
+    setSizes = Lookup<SIM_SetImageSizes_t>(library, "SIM_SetImageSizes");
+    setPresent = Lookup<SIM_SetSlavePresent_t>(library, "SIM_SetSlavePresent");
+    moduleRead = Lookup<SIM_ModuleRead_t>(library, "SIM_ModuleRead");
+    ASSERT_NE(setSizes, nullptr);
+    pb::Engine& e = pb::GetEngine();
+    e.online.clock = std::make_shared<FastClock>();
+    e.gsd.GsdLibrary.push_back(Gsd("master.gsd", 0x18F0));
+    e.gsd.GsdLibrary.push_back(Gsd("ZEP0B10.GSD", 0x0B10));
+    e.gsd.GsdLibrary.push_back(Gsd("ZEP0B12.GSD", 0x0B12, 1));
+    e.gsd.GsdLibrary.push_back(Gsd("ZEP0B13.GSD", 0x0B13));
+    pb::MasterRecord& m = e.project.Masters[0];
+    m.Name = "Master1";
+    m.PB_Name = "Bus 1";
+    m.GSDFileName = "master.gsd";
+    m.Block.StationAddress = 1;
+    m.lPathId = kPath;
+    m.SerialNumber = 0x00A10001;
+    m.SNRValid = 1;
+    m.Adressing_Size_Inp = 512;
+    m.Adressing_Size_Outp = 512;
+    // The demo bus: an echoing I/O station, a drive with diagnosis, a counting encoder.
+    AddSlave(3, "IO", "ZEP0B10.GSD", {Module({0x11, 0x21}, 0, 0)});
+    AddSlave(5, "Drive", "ZEP0B12.GSD", {Module({0xF3}, 2, 2), Module({0xF1}, 10, 10)});
+    AddSlave(6, "Encoder", "ZEP0B13.GSD", {Module({0xD1}, 14, 0)});
+    master().Slaves[1].DPV1_Activated = 1;
+  }
+
+  void TearDown() override {
+    PBCORE_MonitorModify(0, 1);
+    pb::online::JoinDownloadThread(pb::GetEngine());
+    PBCORE_EndInit();
+    if (library != nullptr) dlclose(library);
+    PBCORE_Exit();
+    pb::ResetEngineForTests();
+    std::filesystem::remove_all(folder);
+  }
+
+  pb::MasterRecord& master() { return pb::GetEngine().project.Masters[0]; }
+  pb::online::MonitorState& monitor() { return pb::GetEngine().online.monitor; }
+
+  void AddSlave(uint32_t address, const char* name, const char* gsd, std::vector<pb::ModuleRecord> modules) {
+    pb::SlaveRecord s;
+    s.Address = address;
+    s.Name = name;
+    s.GSDFileName = gsd;
+    s.GlobalModule.m_FinalUserPrmData = {0x80, 0x00, 0x00};
+    for (const auto& m : modules) {
+      for (uint32_t i = 0; i < m.InputBytes; ++i) master().InputMap.cells[m.InputDPRAddress + i] = 0;
+      for (uint32_t i = 0; i < m.OutputBytes; ++i) master().OutputMap.cells[m.OutputDPRAddress + i] = 0;
+    }
+    s.Modules = std::move(modules);
+    master().Slaves.push_back(std::move(s));
+  }
+
+  int32_t Download() {
+    int32_t remaining = PBCORE_CfgDownload(1);
+    if (remaining < 0) return remaining;
+    int32_t result = 0;
+    do {
+      result = PBCORE_GetDownloadProgress(&remaining);
+    } while (remaining > 0 && result >= 0);
+    pb::online::JoinDownloadThread(pb::GetEngine());
+    return PBCORE_GetDownloadProgress(&remaining);
+  }
+
+  // Waits (for real, at most 5 s) until the condition holds.
+  static bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 1000; ++i) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+  }
+
+  // Cycles of the monitor thread seen from outside: the first pass is done
+  // and the counting encoder has moved on twice.
+  bool WaitCycles() {
+    const std::string start = Inputs(6, 1, 3);
+    return WaitFor([&] {
+      const std::string now = Inputs(6, 1, 3);
+      return pb::online::ReadMonitorSummary(pb::GetEngine()).FirstCycleDone == 1 && now != start;
+    });
+  }
+
+  std::string Inputs(int32_t station, int32_t module, int32_t format, int32_t* state = nullptr) {
+    std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+    PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+    int32_t slaveState = -1;
+    const int32_t n = PBCORE_GetModuleIOInStr(station, module, format, &slaveState, &text);
+    if (state != nullptr) *state = slaveState;
+    return n < 0 ? "error " + std::to_string(n) : std::string(buffer.data(), static_cast<size_t>(text.length));
+  }
+
+  int32_t Diag(int32_t station, int32_t mode, std::string& out, int32_t* result = nullptr) {
+    std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+    PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+    int32_t modeState = mode;
+    const int32_t r = PBCORE_GetSlaveDiag(station, &modeState, &text);
+    if (result != nullptr) *result = r;
+    out.assign(buffer.data(), static_cast<size_t>(text.length));
+    return modeState;
+  }
+
+  int32_t WriteOutputs(int32_t station, int32_t module, int32_t format, const std::string& value) {
+    std::string copy = value;
+    PbcoreText text{copy.data(), static_cast<int32_t>(copy.size()), static_cast<int32_t>(copy.size())};
+    return PBCORE_SetModuleIOOutStr(station, module, format, &text);
+  }
+
+  uint8_t ModuleMode() {
+    uint8_t mode = 0;
+    moduleRead(kPath, SIM_AREA_FIELDBUS, 0x30, &mode, 1);
+    return mode;
+  }
+
+  std::string CommLog() const {
+    std::ifstream in(folder / "QVM_IO.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::filesystem::path folder;
+  void* library = nullptr;
+  SIM_InjectFault_t inject = nullptr;
+  SIM_SetSlaveDiagnosis_t setDiagnosis = nullptr;
+  SIM_SetOperationMode_t setMode = nullptr;
+  SIM_SetImageSizes_t setSizes = nullptr;
+  SIM_SetSlavePresent_t setPresent = nullptr;
+  SIM_ModuleRead_t moduleRead = nullptr;
+};
+
+TEST_F(MonitorSim, MasterNumberOutsideTheRangeTouchesNothing) {
+  EXPECT_EQ(PBCORE_MonitorModify(1, 0), PBCORE_ERR_MASTER_NUMBER);
+  EXPECT_EQ(PBCORE_MonitorModify(0, 17), PBCORE_ERR_MASTER_NUMBER);
+  EXPECT_FALSE(monitor().locksCreated);
+  EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
+}
+
+TEST_F(MonitorSim, LeavingWithoutEnteringClosesThePathWithoutAStop) {
+  std::vector<char> version(16, 0);
+  PbcoreText text{version.data(), 0, 15};
+  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  EXPECT_EQ(PBCORE_MonitorModify(0, 1), 1);
+  EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
+  EXPECT_EQ(CommLog().find("FB_APPL_SET_OPERATION_MODE = STOP"), std::string::npos);
+  EXPECT_TRUE(monitor().locksCreated);
+}
+
+TEST_F(MonitorSim, RunsEndToEnd) {
+  ASSERT_EQ(Download(), 0);
+  // The module took the new database and is not started: the entry starts it,
+  // which leaves it running the bus without an OPERATE mail.
+  EXPECT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  EXPECT_EQ(monitor().entryOperationMode.load(), 0x00FF);
+  ASSERT_TRUE(WaitCycles());
+  EXPECT_EQ(CommLog().find("28: FB_APPL_SET_OPERATION_MODE = OPERATE"), std::string::npos);
+
+  std::string text;
+  EXPECT_EQ(Diag(3, 0, text), 1);
+  EXPECT_EQ(text, "(3) IO OK!\r\n\r\nBit 2.3: WD_On\r\nmaster address: 1\r\nident no.: 0x0b10\r\n");
+  // The drive reports its device diagnosis from the bus file: a DP-V1 status block.
+  EXPECT_EQ(Diag(5, 2, text), 2);
+  EXPECT_EQ(text,
+            "(5) Drive has diagnostic!\r\n\r\nBit 1.3: Ext_Diag\r\nBit 2.3: WD_On\r\nmaster address: 1\r\nident no.: "
+            "0x0b12\r\n"
+            "Status_Type (DPV1)\r\n   Status_Message\r\nSlot number : 0\r\nno further differentiation\r\n\r\n");
+  EXPECT_EQ(Diag(5, 1, text), 2);
+
+  // Outputs written come back as the echoing station's inputs.
+  EXPECT_EQ(WriteOutputs(3, 1, 0, "0x12,0x34"), 1);
+  EXPECT_TRUE(WaitFor([&] { return Inputs(3, 1, 0) == "0x12;0x34"; })) << Inputs(3, 1, 0);
+  int32_t state = -1;
+  EXPECT_EQ(Inputs(3, 1, 3, &state), "18;52");
+  EXPECT_EQ(state, 1);
+
+  // Output tags write into the module's bytes; the input tag reads them back.
+  pb::Engine& e = pb::GetEngine();
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 3), 0);
+  ASSERT_EQ(pb::AddModuleTag(e, 1, 1, "Speed@15@0@0@1@7@0@1"), 1);
+  ASSERT_EQ(pb::AddModuleTag(e, 1, 0, "Actual@15@0@0@1@7@0@1"), 1);
+  std::string value = "0xBEEF";
+  PbcoreText in{value.data(), 6, 6};
+  EXPECT_EQ(PBCORE_SetTagDPRDataOutput(3, 1, 1, &in), 0);
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  PbcoreText out{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  EXPECT_TRUE(WaitFor([&] {
+    return PBCORE_GetTagDPRDataInput(3, 1, 1, &state, &out) == 0 && std::string(buffer.data()) == "0xbeef";
+  })) << buffer.data();
+  EXPECT_EQ(PBCORE_GetTagDPRDataOutput(3, 1, 2, &state, &out), PBCORE_ERR_GENERAL);  // one output tag only
+  EXPECT_EQ(PBCORE_GetTagDPRDataOutput(3, 2, 1, &state, &out), PBCORE_ERR_NO_ELEMENT);
+  EXPECT_EQ(Inputs(3, 1, 0), "0xBE;0xEF");
+
+  // By address: the output image as it was written.
+  PbcoreText dpr{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  EXPECT_EQ(PBCORE_GetDPRAddressData(0, 2, 1, 0, &dpr), 1);
+  EXPECT_EQ(std::string(buffer.data(), dpr.length), "0xBE;0xEF");
+  EXPECT_EQ(PBCORE_GetDPRAddressData(-1, 2, 1, 0, &dpr), PBCORE_ERR_OUTSIDE_IO_DATA);
+  EXPECT_EQ(PBCORE_GetDPRAddressData(1000, 100, 0, 0, &dpr), PBCORE_ERR_OUTSIDE_IO_DATA);
+  EXPECT_EQ(PBCORE_GetDPRAddressData(0, -4, 0, 0, &dpr), PBCORE_ERR_OUTSIDE_IO_DATA);
+  std::string zeros = "1;2;3";
+  PbcoreText set{zeros.data(), 5, 5};
+  EXPECT_EQ(PBCORE_SetDPRAddressData(0, 2, 3, &set), 1);
+  EXPECT_EQ(PBCORE_SetDPRAddressData(511, 2, 3, &set), PBCORE_ERR_OUTSIDE_IO_DATA);
+  EXPECT_TRUE(WaitFor([&] { return Inputs(3, 1, 3) == "1;2"; }));
+
+  // A diagnosis raised on the bus shows up, and goes again.
+  const uint8_t channel[] = {0x81, 0x41, 0x83};
+  ASSERT_EQ(setDiagnosis(kPath, 3, channel, 3), 0);
+  EXPECT_TRUE(WaitFor([&] { return Diag(3, 1, text) == 2; }));
+  Diag(3, 2, text);
+  EXPECT_NE(text.find("02       inp   01        byte   overvoltage\r\n"), std::string::npos) << text;
+  ASSERT_EQ(setDiagnosis(kPath, 3, nullptr, 0), 0);
+  EXPECT_TRUE(WaitFor([&] { return Diag(3, 1, text) == 1; }));
+
+  // A station that goes from the bus is faulty and delivers no inputs.
+  ASSERT_EQ(setPresent(kPath, 6, 0), 0);
+  EXPECT_TRUE(WaitFor([&] { return Diag(6, 1, text) == 0; }));
+  EXPECT_EQ(Inputs(6, 1, 0, &state), "");
+  EXPECT_EQ(state, 0);
+
+  // Unconfigured stations are refused, not mistaken for the current slave.
+  int32_t result = 0;
+  Diag(9, 0, text, &result);
+  EXPECT_EQ(result, PBCORE_ERR_NO_ELEMENT);
+  EXPECT_EQ(WriteOutputs(9, 1, 0, "0x01"), PBCORE_ERR_NO_ELEMENT);
+  EXPECT_EQ(WriteOutputs(3, 1, 0, ""), PBCORE_ERR_GENERAL);
+  EXPECT_EQ(WriteOutputs(3, 7, 0, "0x01"), PBCORE_ERR_NO_ELEMENT);
+
+  // The master started at entry goes back to STOP when monitor mode ends.
+  EXPECT_EQ(PBCORE_MonitorModify(0, 1), 1);
+  EXPECT_EQ(ModuleMode(), 0x40);
+  EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
+  EXPECT_EQ(Diag(3, 0, text), 0);  // no path: -10, state fault
+}
+
+TEST_F(MonitorSim, EnteringAStoppedModuleSwitchesItToOperateAndLeavingStopsIt) {
+  ASSERT_EQ(Download(), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(0, 1), 1);
+  ASSERT_EQ(ModuleMode(), 0x40);
+  EXPECT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  EXPECT_EQ(monitor().entryOperationMode.load(), 0x4000);
+  EXPECT_EQ(ModuleMode(), 0xC0);
+  EXPECT_NE(CommLog().find("28: FB_APPL_SET_OPERATION_MODE = OPERATE"), std::string::npos);
+  // Entering again while the thread runs ends the running thread first; the
+  // path is open already, so the result is 1.
+  EXPECT_EQ(PBCORE_MonitorModify(1, 1), 1);
+  EXPECT_EQ(monitor().entryOperationMode.load(), 0xC000);
+  ASSERT_TRUE(WaitCycles());
+  // The master was running at that entry: leaving keeps it running.
+  EXPECT_EQ(PBCORE_MonitorModify(0, 1), 1);
+  EXPECT_EQ(ModuleMode(), 0xC0);
+}
+
+TEST_F(MonitorSim, KeepOperationModeSendsNoModeMails) {
+  ASSERT_EQ(Download(), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(0, 1), 1);
+  // Mode 3: the stopped master stays stopped; every station reads as faulty.
+  EXPECT_EQ(PBCORE_MonitorModify(3, 1), 0);
+  std::string text;
+  EXPECT_TRUE(WaitFor([&] { return Diag(3, 0, text) == 0 && !text.empty(); }));
+  EXPECT_EQ(text, "(3) IO not OK!\r\n\r\nMaster is not in operation mode\r\n");
+  EXPECT_EQ(ModuleMode(), 0x40);
+  // Mode 2: no STOP even though the master was stopped at entry.
+  ASSERT_EQ(setMode(kPath, 0xC0), 0);
+  EXPECT_EQ(PBCORE_MonitorModify(2, 1), 1);
+  EXPECT_EQ(ModuleMode(), 0xC0);
+}
+
+TEST_F(MonitorSim, ClearModeKeepsTheDiagnosisListAndReadsEveryStationAgainAfterwards) {
+  ASSERT_EQ(Download(), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_TRUE(WaitCycles());
+  ASSERT_EQ(setMode(kPath, 0x80), 0);
+  std::string text;
+  EXPECT_TRUE(WaitFor([&] { return pb::online::ReadMonitorSummary(pb::GetEngine()).MasterState == 2; }));
+  EXPECT_EQ(Diag(3, 0, text), 1);
+  EXPECT_EQ(text.find("(3) IO OK!\r\n\r\nMaster is in CLEAR mode\r\n"), 0u) << text;
+  EXPECT_EQ(Diag(5, 1, text), 2);
+  ASSERT_EQ(setMode(kPath, 0xC0), 0);
+  EXPECT_TRUE(WaitFor([&] { return pb::online::ReadMonitorSummary(pb::GetEngine()).MasterState == 0; }));
+}
+
+TEST_F(MonitorSim, ChecksumMismatchRecommendsADownloadAndClosesThePath) {
+  ASSERT_EQ(Download(), 0);
+  master().Slaves[0].GlobalModule.m_FinalUserPrmData[2] = 0x77;
+  EXPECT_EQ(PBCORE_MonitorModify(1, 1), PBCORE_ERR_CHECKSUM);
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  PbcoreText error{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  int32_t written = 0, ext = 0;
+  PBCORE_GetExtErrorInfo(&written, &ext, &error);
+  EXPECT_EQ(std::string(buffer.data(), error.length), "Checksum error -> download strongly recommended");
+  EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
+  EXPECT_FALSE(monitor().threadActive);
+}
+
+TEST_F(MonitorSim, ModuleWithoutDatabaseGivesChecksumErrorWithThePathOpen) {
+  EXPECT_EQ(PBCORE_MonitorModify(1, 1), PBCORE_ERR_CHECKSUM);
+  EXPECT_NE(pb::GetEngine().online.openPath.load(), nullptr);
+  EXPECT_FALSE(monitor().threadActive);
+}
+
+TEST_F(MonitorSim, ImagesBeyondTheModuleAreReportedAndReadAsFarAsTheyGo) {
+  // 600 more input bytes in use: three pieces of 256, 256 and 88 each cycle.
+  for (int i = 0; i < 600; ++i) master().InputMap.cells[static_cast<size_t>(i)] = 0;
+  master().Adressing_Size_Inp = 1024;
+  ASSERT_EQ(Download(), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_TRUE(WaitCycles());
+  ASSERT_EQ(PBCORE_MonitorModify(0, 1), 1);
+  const std::string log = CommLog();
+  EXPECT_NE(log.find("aiExtended[0..7] = 0x0100,0x0100,"), std::string::npos);
+  EXPECT_NE(log.find("aiExtended[0..7] = 0x0200,0x0058,"), std::string::npos);
+
+  // A module with 16-byte areas holds less than the 600 bytes in use.
+  ASSERT_EQ(setSizes(kPath, 16, 16), 0);
+  EXPECT_EQ(PBCORE_MonitorModify(1, 1), PBCORE_ERR_OUTSIDE_IO_DATA);
+  EXPECT_TRUE(WaitFor([] { return pb::online::ReadMonitorSummary(pb::GetEngine()).FirstCycleDone == 1; }));
+  EXPECT_EQ(Inputs(6, 1, 0), "error -17");  // the encoder's bytes 14..17 lie beyond
+  EXPECT_NE(Inputs(3, 1, 0), "error -17");
+}
+
+TEST_F(MonitorSim, LinkFailureInTheThreadEndsItCleanly) {
+  ASSERT_EQ(Download(), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_TRUE(WaitCycles());
+  const SimFault fault{SIM_FAULT_STATUS, 1, 0x1001, kPath, "QVS_ReceiveMail"};
+  ASSERT_EQ(inject(&fault), 0);
+  EXPECT_TRUE(WaitFor([&] { return monitor().monitorStatus != 0; }));
+  EXPECT_TRUE(WaitFor([&] {
+    std::lock_guard lock(monitor().onlineMutex);
+    return !monitor().threadActive;
+  }));
+  EXPECT_EQ(monitor().monitorStatus.load(), 0x1001u);
+  EXPECT_NE(pb::GetEngine().online.openPath.load(), nullptr);
+  // Requests that need the mail lock are refused; the diagnosis reports the failure.
+  EXPECT_EQ(WriteOutputs(3, 1, 0, "0x01"), PBCORE_ERR_GENERAL);
+  std::string text;
+  int32_t result = 0;
+  EXPECT_EQ(Diag(3, 0, text, &result), 0);
+  EXPECT_EQ(result, PBCORE_ERR_COMMUNICATION);
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  PbcoreText error{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  int32_t written = 0, ext = 0;
+  EXPECT_EQ(PBCORE_GetExtErrorInfo(&written, &ext, &error), 0x1001);
+  EXPECT_EQ(PBCORE_MonitorModify(0, 1), 1);
+  EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
+}
+
+TEST_F(MonitorSim, TextAnswersKeepToTheCallersRoom) {
+  for (int i = 0; i < 1000; ++i) master().InputMap.cells[static_cast<size_t>(i)] = 0;
+  ASSERT_EQ(Download(), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_TRUE(WaitCycles());
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 8, 'z');
+  PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  // 1000 bytes in binary need 8999 characters.
+  EXPECT_EQ(PBCORE_GetDPRAddressData(0, 1000, 0, 1, &text), 1);
+  EXPECT_EQ(text.length, PBCORE_TEXT_CAPACITY);
+  EXPECT_EQ(buffer[PBCORE_TEXT_CAPACITY], '\0');
+  EXPECT_EQ(buffer[PBCORE_TEXT_CAPACITY + 1], 'z');
+}
+
+}  // namespace
