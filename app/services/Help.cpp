@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -122,6 +124,29 @@ QTextBrowser* Browser() {
 
 void CloseWindows() {
   if (!Window().isNull()) Window()->close();
+}
+
+void SetHelpContextID(QObject* object, int contextId) {
+  if (object != nullptr) object->setProperty(kHelpContextProperty, contextId);
+}
+
+int HelpContextIdOf(const QWidget* widget) {
+  for (const QWidget* w = widget; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget()) {
+    const int id = w->property(kHelpContextProperty).toInt();
+    if (id != 0) return id;
+  }
+  return 0;
+}
+
+void InstallContextHelp(QWidget* window) {
+  if (window == nullptr) return;
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), window);
+  f1->setObjectName(QStringLiteral("ContextHelp"));
+  f1->setContext(Qt::WindowShortcut);
+  QObject::connect(f1, &QShortcut::activated, window, [window] {
+    QWidget* focus = window->focusWidget();
+    Show(window, HelpContextIdOf(focus != nullptr ? focus : window));
+  });
 }
 
 }  // namespace HelpService

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class QObject;
 class QWidget;
 class QTextBrowser;
 
@@ -29,5 +30,15 @@ QTextBrowser* Browser();
 
 // Closes the help window (the program's shut-down).
 void CloseWindows();
+
+// The topic of a window, control or menu entry, kept as its property
+// "HelpContextID" (0 or none: no topic of its own).
+inline constexpr char kHelpContextProperty[] = "HelpContextID";
+void SetHelpContextID(QObject* object, int contextId);
+// The topic of a widget: its own, else that of the nearest parent that has
+// one, up to its window; 0 when none has.
+int HelpContextIdOf(const QWidget* widget);
+// F1 in the window opens the topic of the control that has the focus.
+void InstallContextHelp(QWidget* window);
 
 }  // namespace HelpService

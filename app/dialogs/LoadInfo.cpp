@@ -1,0 +1,76 @@
+#include "dialogs/LoadInfo.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "services/Conversions.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+// A project cannot hold more notes than this; a loop that never ends would
+// hang the program, so the question stops here at the latest.
+constexpr int kMaxLoadNotes = 100000;
+
+}  // namespace
+
+LoadInfo::LoadInfo(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("LoadInfo"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFixedSize(TwipsToPixels(QSize(6150, 4500)));
+  // The caption and the button text are the same in every language.
+  setWindowTitle(QStringLiteral("Load XML"));
+  StaticText = new QLabel(QStringLiteral("Info Text"), this);
+  StaticText->setObjectName(QStringLiteral("StaticText"));
+  StaticText->setGeometry(TwipsToPixels(QRect(120, 120, 5895, 495)));
+  StaticText->setWordWrap(true);
+  LoadInfoList = new QListWidget(this);
+  LoadInfoList->setObjectName(QStringLiteral("LoadInfo"));
+  LoadInfoList->setGeometry(TwipsToPixels(QRect(120, 840, 5895, 2790)));
+  cmdOK = new QPushButton(QStringLiteral("OK"), this);
+  cmdOK->setObjectName(QStringLiteral("cmdOK"));
+  cmdOK->setGeometry(TwipsToPixels(QRect(2520, 3960, 1095, 375)));
+  cmdOK->setDefault(true);
+  connect(cmdOK, &QPushButton::clicked, this, &LoadInfo::cmdOK_Click);
+}
+
+bool LoadInfo::Form_Load() {
+  const auto text = Lng(QStringLiteral("/LoadInfo/OldTagTranslation"));
+  if (!text) return false;
+  StaticText->setText(*text);
+  return true;
+}
+
+void LoadInfo::cmdOK_Click() {
+  close();
+}
+
+bool LoadInfo::ShowMessages(const QStringList& messages, QWidget* owner) {
+  if (messages.isEmpty()) return false;
+  auto* window = new LoadInfo(owner);
+  if (!window->Form_Load()) {
+    delete window;
+    return false;
+  }
+  window->LoadInfoList->addItems(messages);
+  window->exec();
+  return true;
+}
+
+QStringList LoadInfo::EngineLoadMessages() {
+  QStringList messages;
+  PbCore& core = PbCore::Instance();
+  for (int n = 0; n < kMaxLoadNotes; ++n) {
+    // Each note is the text alone: what stands after its end in the buffer
+    // is not part of it.
+    if (core.PBCORE_LoadXML_GetLoadInfo(QString(PbCore::kCapacity, QLatin1Char(' '))) != 0) break;
+    messages.append(QString::fromLatin1(core.Transfer()->data));
+  }
+  return messages;
+}
+
+bool LoadInfo::ShowEngineLoadMessages(QWidget* owner) {
+  return ShowMessages(EngineLoadMessages(), owner);
+}

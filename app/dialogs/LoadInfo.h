@@ -1,0 +1,37 @@
+// The information window of a project load: the notes the engine collected
+// while it read a project file, under an explanatory text. Shown modally only
+// when there is at least one note; each load starts with an empty list.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class LoadInfo : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit LoadInfo(QWidget* parent = nullptr);
+
+  // The load step: the explanatory text from the language document. False
+  // when the text is missing; the window is then neither filled nor shown.
+  bool Form_Load();
+
+  // Shows the notes, one entry each in the order given; nothing without
+  // notes or without the explanatory text. True when the window was shown.
+  static bool ShowMessages(const QStringList& messages, QWidget* owner = nullptr);
+  // Collects the engine's notes of the last project load and shows them.
+  static bool ShowEngineLoadMessages(QWidget* owner = nullptr);
+  // The engine's notes of the last project load, in delivery order.
+  static QStringList EngineLoadMessages();
+
+  QLabel* StaticText = nullptr;
+  QListWidget* LoadInfoList = nullptr;  // the design's list `LoadInfo`
+  QPushButton* cmdOK = nullptr;
+
+ private slots:
+  void cmdOK_Click();
+};
