@@ -1,0 +1,492 @@
+// Opening, loading, saving and closing projects against the built engine,
+// with scripted boxes, dialogs, catalog and bus views.
+#include <QAction>
+#include <QFile>
+#include <QMdiArea>
+#include <QtTest>
+
+#include "ProjectWorkflowFixture.h"
+#include "mainwindow/ProjectWorkflow.h"
+
+namespace {
+
+QString L(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+}  // namespace
+
+// A window of the project that goes when the project closes.
+class GroupForm : public QWidget {
+  Q_OBJECT
+ public:
+  GroupForm() { WindowRegistry::Instance().Add(this); }
+};
+
+class ProjectWorkflowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<ProjectWorkflowFixture> f_;
+
+  ScriptedMessageBoxes& Boxes() { return *f_->fx.boxes; }
+
+  // A saved project with master systems 1 and 3; answers its path.
+  QString SavedPlant() {
+    if (!ProjectWorkflowFixture::AddMasterSystem(1, 2, {{10, "ZEP0B10.GSD"}, {3, "ZEP0B12.GSD"}}, "Line A")) return {};
+    if (!ProjectWorkflowFixture::AddMasterSystem(3, 1, {}, "Line C")) return {};
+    ProjectGlobals().ProjectPath = f_->Saved("Plant.xml");
+    if (!SaveProject(f_->main)) return {};
+    return ProjectGlobals().ProjectPath;
+  }
+
+ private slots:
+  void init() {
+    f_ = std::make_unique<ProjectWorkflowFixture>();
+    QVERIFY(f_->Start());
+  }
+  void cleanup() { f_.reset(); }
+
+  void saveAndReloadGiveTheSameProject() {
+    const QString path = SavedPlant();
+    // The engine keeps a project in a folder of its own name.
+    QCOMPARE(path, f_->Saved("Plant/Plant.xml"));
+    QCOMPARE(f_->fx.Value("RecentFile1"), path);
+    QCOMPARE(f_->fx.Status() & 0x11u, 0x11u);
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+
+    CloseProjectWindows(-1);
+    QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
+    QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+
+    ProjectGlobals().ProjectPath = path;
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+    QVERIFY(!ProjectGlobals().ProjectLoading);
+    QVERIFY(!f_->main->ProjectIsReadOnly);
+    QVERIFY(f_->main->OpenProject);
+    // The catalog folder is the one the project names: nothing rebuilt.
+    QCOMPARE(f_->catalog.builtFrom.size(), 1);
+    QCOMPARE(f_->Views().size(), 2);
+    QCOMPARE(f_->Views()[0]->windowTitle(), QStringLiteral("Line A"));
+    QCOMPARE(f_->Views()[0]->slaves, int16_t(2));
+    QVERIFY(f_->main->ToolbarButton(3)->isEnabled());
+
+    // Saving again keeps the path inside the project's folder.
+    QVERIFY(SaveProject(f_->main));
+    QCOMPARE(ProjectGlobals().ProjectPath, path);
+  }
+
+  void aFailedSaveIsReportedAndNothingIsClosed() {
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
+    f_->AddView(1);
+    // The engine cannot make a folder below a plain file.
+    QFile blocker(f_->Saved("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ProjectGlobals().ProjectPath = f_->Saved("blocker/Plant.xml");
+    f_->fx.SetValue("Status", 0x09u, RegNumber);
+    f_->main->ToolbarButton(3)->setEnabled(true);
+
+    Boxes().answers << MsgAnsYes;  // save the changes
+    QCOMPARE(AskSaveProject(2, f_->main), int16_t(AskSaveCancelled));
+    QCOMPARE(Boxes().shown.size(), 2);
+    QCOMPARE(Boxes().shown[1].text, L("/Error/ErrFailtToSave"));
+    // The engine's failure offered another name; the dialog was cancelled.
+    QCOMPARE(f_->dialogs->shown.size(), 1);
+    QCOMPARE(f_->Views().size(), 1);
+    QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 1);
+    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("blocker/Plant.xml"));
+    QCOMPARE(f_->fx.Status() & 0x10u, 0u);
+    QVERIFY(f_->fx.Value("RecentFile1").isEmpty());
+  }
+
+  // Mode × state × answers → result, questions asked, windows closed.
+  void savePromptMatrix_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("saveEnabled");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("saveAs");  // "" cancels the dialog
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("questions");  // title keys ("" the program title)
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    const QString replace = QStringLiteral("/Question/OpenNewProject");
+    const QString app;
+    using A = QList<int>;
+    QTest::newRow("1 changed: Yes, No") << 1 << true << true << true << A{6, 7} << "" << 5 << QStringList{replace, app}
+                                        << true << false;
+    QTest::newRow("1 changed: Yes, Yes") << 1 << true << true << true << A{6, 6} << "" << 1 << QStringList{replace, app}
+                                         << true << true;
+    QTest::newRow("1 changed: Yes, Cancel")
+        << 1 << true << true << true << A{6, 2} << "" << 3 << QStringList{replace, app} << false << false;
+    QTest::newRow("1: No to replacing") << 1 << true << true << true << A{7} << "" << 3 << QStringList{replace} << false
+                                        << false;
+    QTest::newRow("7 unchanged: Yes") << 7 << false << true << true << A{6} << "" << 1 << QStringList{replace} << true
+                                      << false;
+    QTest::newRow("1 changed, Save off: OK")
+        << 1 << true << false << true << A{1} << "" << 0 << QStringList{app} << true << false;
+    QTest::newRow("1 changed, Save off: Cancel")
+        << 1 << true << false << true << A{2} << "" << 3 << QStringList{app} << false << false;
+    QTest::newRow("2 changed, Save off") << 2 << true << false << true << A{} << "" << 0 << QStringList{} << true
+                                         << false;
+    QTest::newRow("2 changed: Yes") << 2 << true << true << true << A{6} << "" << 0 << QStringList{app} << true << true;
+    QTest::newRow("6 changed: No") << 6 << true << true << true << A{7} << "" << 5 << QStringList{app} << true << false;
+    QTest::newRow("2 untitled: Yes, Save As cancelled")
+        << 2 << true << true << false << A{6} << "" << 3 << QStringList{app} << false << false;
+    QTest::newRow("2 untitled: Yes, Save As done")
+        << 2 << true << true << false << A{6} << "New.xml" << 0 << QStringList{app} << true << true;
+    QTest::newRow("4 unchanged") << 4 << false << true << true << A{} << "" << 6 << QStringList{} << false << false;
+    QTest::newRow("4 changed: Yes") << 4 << true << true << true << A{6} << "" << 4 << QStringList{app} << false
+                                    << true;
+    QTest::newRow("4 untitled: Yes, Save As done")
+        << 4 << true << false << false << A{6} << "New.xml" << 0 << QStringList{app} << false << true;
+    QTest::newRow("4 untitled: Yes, Save As cancelled")
+        << 4 << true << true << false << A{6} << "" << 1 << QStringList{app} << false << false;
+    QTest::newRow("4 changed: No") << 4 << true << true << true << A{7} << "" << 7 << QStringList{app} << false
+                                   << false;
+    QTest::newRow("4 changed: Cancel") << 4 << true << true << true << A{2} << "" << 1 << QStringList{app} << false
+                                       << false;
+    QTest::newRow("5 unchanged") << 5 << false << true << true << A{} << "" << 6 << QStringList{} << false << false;
+    QTest::newRow("5 changed: Yes") << 5 << true << true << true << A{6} << "" << 0 << QStringList{app} << false
+                                    << true;
+    QTest::newRow("5 changed: No") << 5 << true << true << true << A{7} << "" << 7 << QStringList{app} << false
+                                   << false;
+  }
+  void savePromptMatrix() {
+    QFETCH(int, mode);
+    QFETCH(bool, changed);
+    QFETCH(bool, saveEnabled);
+    QFETCH(bool, named);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, saveAs);
+    QFETCH(int, result);
+    QFETCH(QStringList, questions);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {{5, "ZEP0B10.GSD"}}));
+    if (named) {
+      ProjectGlobals().ProjectPath = f_->Saved("Plant.xml");
+      QVERIFY(SaveProjectPath(-1));
+    }
+    if (changed) QVERIFY(ProjectWorkflowFixture::AddMasterSystem(2, 1, {}));
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), changed ? 1 : 0);
+    f_->AddView(1, 1);
+    const QString pathBefore = ProjectGlobals().ProjectPath;
+    f_->main->ToolbarButton(3)->setEnabled(saveEnabled);
+    f_->fx.SetValue("Status", 1u, RegNumber);
+    Boxes().answers = answers;
+    if (!saveAs.isEmpty()) f_->dialogs->answers << QStringList{f_->Saved(saveAs)};
+
+    QCOMPARE(int(AskSaveProject(int16_t(mode), f_->main)), result);
+
+    QStringList titles;
+    for (const MessageBoxRequest& box : Boxes().shown)
+      titles << (box.title == Globals().AppTitle ? QString() : box.title);
+    QStringList expected;
+    for (const QString& key : questions) expected << (key.isEmpty() ? QString() : L(key.toLatin1().constData()));
+    QCOMPARE(titles, expected);
+    QCOMPARE(f_->Views().isEmpty(), closed);
+    QCOMPARE(ProjectWorkflowFixture::UsedSlots() == 0, closed);
+    if (closed)
+      QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+    else if (!saved)
+      QCOMPARE(ProjectGlobals().ProjectPath, pathBefore);
+    QCOMPARE((f_->fx.Status() & 0x10u) != 0, saved);
+    // Refusing to replace the project ends before the change test.
+    if (questions != QStringList{QStringLiteral("/Question/OpenNewProject")} || result != 3)
+      QCOMPARE(ProjectGlobals().ProjectSaved, !changed);
+  }
+
+  void savePromptEdges() {
+    // Only the main window loaded: nothing asked, nothing closed.
+    ProjectGlobals().ProjectPath = QStringLiteral("/p/Plant.xml");
+    QCOMPARE(AskSaveProject(1, f_->main), int16_t(0));
+    QVERIFY(Boxes().shown.isEmpty());
+    QCOMPARE(ProjectGlobals().ProjectPath, QStringLiteral("/p/Plant.xml"));
+
+    // A command-line project makes replacing need no question.
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
+    ProjectGlobals().ProjectPath = f_->Saved("Plant.xml");
+    QVERIFY(SaveProjectPath(-1));
+    f_->AddView(1);
+    f_->main->ToolbarButton(3)->setEnabled(true);
+    f_->main->ProjectFileToReopen = ProjectGlobals().ProjectPath;
+    QCOMPARE(AskSaveProject(7, f_->main), int16_t(1));
+    QVERIFY(Boxes().shown.isEmpty());
+    QVERIFY(f_->Views().isEmpty());
+    f_->main->ProjectFileToReopen.clear();
+
+    // A read-only project answered Yes goes to Save As, named as it is.
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {{4, "ZEP0B10.GSD"}}));
+    ProjectGlobals().ProjectPath = f_->Saved("Plant/Plant.xml");
+    f_->main->ProjectIsReadOnly = true;
+    Boxes().answers << MsgAnsYes;
+    QCOMPARE(AskSaveProject(4, f_->main), int16_t(1));
+    QCOMPARE(f_->dialogs->shown.size(), 1);
+    QCOMPARE(f_->dialogs->shown[0].fileName, QStringLiteral("Plant.xml"));
+  }
+
+  void saveAsDialog() {
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
+    f_->main->DefaultSavePath = f_->Saved("projects");
+    // Untitled: "*.xml" in the default folder.
+    QVERIFY(SaveProject(f_->main) == false);
+    QCOMPARE(f_->dialogs->shown.size(), 1);
+    QCOMPARE(f_->dialogs->shown[0].fileName, QStringLiteral("*.xml"));
+    QCOMPARE(f_->dialogs->shown[0].folder, f_->Saved("projects"));
+
+    // A read-only copy inside the folder of the name: refused, "Planta.xml" proposed.
+    QDir().mkpath(f_->Saved("Plant"));
+    QFile existing(f_->Saved("Plant/Plant.xml"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("x");
+    existing.close();
+    QFile::setPermissions(existing.fileName(), QFileDevice::ReadOwner);
+    f_->dialogs->shown.clear();
+    f_->dialogs->answers << QStringList{f_->Saved("Plant.xml")} << QStringList{};
+    QVERIFY(!SaveProjectAs(f_->main));
+    QCOMPARE(Boxes().shown.size(), 1);
+    QVERIFY(Boxes().shown[0].text.endsWith(L("/Question/FileIsReadOnly")));
+    QCOMPARE(f_->dialogs->shown.size(), 2);
+    QCOMPARE(f_->dialogs->shown[1].fileName, QStringLiteral("Planta.xml"));
+    // The last chosen project's folder's parent is where the next dialog starts.
+    QCOMPARE(f_->dialogs->shown[1].folder, f_->fx.folder.Path() + QLatin1Char('/'));
+    QCOMPARE(existing.size(), 1);
+
+    // Writable again: the overwrite question; No asks again, Yes saves.
+    QFile::setPermissions(existing.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Boxes().shown.clear();
+    Boxes().answers << MsgAnsNo << MsgAnsYes;
+    f_->dialogs->answers << QStringList{f_->Saved("Plant.xml")} << QStringList{f_->Saved("Plant.xml")};
+    f_->fx.SetValue("Status", 1u, RegNumber);
+    QVERIFY(SaveProjectAs(f_->main));
+    QCOMPARE(Boxes().shown.size(), 2);
+    QVERIFY(Boxes().shown[0].text.endsWith(L("/Question/OverwriteExistingFile")));
+    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Plant/Plant.xml"));
+    QVERIFY(existing.size() > 1);
+    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant"));
+    // The overwrite branch leaves the status word to its caller.
+    QCOMPARE(f_->fx.Status(), 1u);
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+  }
+
+  void projectPathsWithAtAreRefused() {
+    QStringList calls;
+    PbCore::Instance().SetResultOverride([&calls](const char* name) -> std::optional<int32_t> {
+      calls << QString::fromLatin1(name);
+      return std::nullopt;
+    });
+    ProjectGlobals().ProjectPath = f_->Saved("a@b.xml");
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
+    QVERIFY(!calls.contains(QStringLiteral("PBCORE_LoadXML_GSDPath")));
+    QVERIFY(!calls.contains(QStringLiteral("PBCORE_LoadXML")));
+    QVERIFY(Boxes().shown[0].text.startsWith(L("/Error/ErrProjectPathAt")));
+
+    Boxes().shown.clear();
+    QVERIFY(!SaveProjectPath(-1));
+    QVERIFY(!calls.contains(QStringLiteral("PBCORE_SaveXML")));
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(f_->dialogs->shown.size(), 1);
+    PbCore::Instance().SetResultOverride(nullptr);
+  }
+
+  void aSecondLoadIsRefusedAndTheGuardStays() {
+    ProjectGlobals().ProjectLoading = true;
+    ProjectGlobals().ProjectPath = f_->Saved("Plant.xml");
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    QVERIFY(ProjectGlobals().ProjectLoading);
+    QVERIFY(Boxes().shown.isEmpty());
+  }
+
+  void loadFailures() {
+    // No path.
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(1));
+    QCOMPARE(Boxes().shown[0].text, L("/Error/ErrNoFileToOpen"));
+    // A missing file counts as read-only and cannot be opened.
+    Boxes().shown.clear();
+    ProjectGlobals().ProjectPath = f_->Saved("Missing.xml");
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
+    QVERIFY(f_->main->ProjectIsReadOnly);
+    QCOMPARE(Boxes().shown[0].text, L("/Error/ErrFailedToOpen") + QLatin1Char(' '));
+    QVERIFY(!ProjectGlobals().ProjectLoading);
+  }
+
+  void aReadOnlyProjectFile() {
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    f_->fx.SetValue("RecentFile2", path);
+    f_->fx.SetValue("RecentFile1", f_->Saved("Other.xml"));
+    QVERIFY(OpenExistingProject(QStringLiteral("RecentFile2"), f_->main));
+    QVERIFY(f_->main->ProjectIsReadOnly);
+    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant ") + L("/ReadOnly"));
+    QCOMPARE(f_->fx.Status(), 1u);
+    // Save goes to Save As with the file's name; the file is left alone.
+    const QByteArray before = [&] {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    f_->main->ToolbarButton(3)->setEnabled(true);
+    QVERIFY(!SaveProject(f_->main));
+    QCOMPARE(f_->dialogs->shown.last().fileName, QStringLiteral("Plant.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+  }
+
+  void openingFromTheRecentList() {
+    // An empty entry does nothing at all.
+    f_->fx.SetValue("Status", 0x11u, RegNumber);
+    QVERIFY(!OpenExistingProject(QStringLiteral("RecentFile3"), f_->main));
+    QVERIFY(Boxes().shown.isEmpty());
+    QCOMPARE(f_->fx.Status(), 0x11u);
+
+    // A missing or empty file: the message, and the error stays in the status word.
+    QFile empty(f_->Saved("Line 4.xml"));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    for (const QString& path : {f_->Saved("Gone.xml"), f_->Saved("Line 4.xml")}) {
+      Boxes().shown.clear();
+      f_->fx.SetValue("RecentFile1", path);
+      f_->fx.SetValue("Status", 0x19u, RegNumber);
+      QVERIFY(!OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
+      QCOMPARE(Boxes().shown.size(), 1);
+      QCOMPARE(Boxes().shown[0].text, path + QLatin1Char(' ') + L("/Error/ErrFileExistNoMore"));
+      QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+      QCOMPARE(f_->fx.Status(), 0x21Du);
+      QCOMPARE(f_->fx.Value("RecentFile1"), path);
+    }
+
+    // The open project's own entry loads nothing.
+    const QString path = SavedPlant();
+    f_->fx.SetValue("Status", 0x19u, RegNumber);
+    QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
+    QVERIFY(f_->built.isEmpty());
+    QCOMPARE(f_->fx.Status(), 1u);
+
+    // Another project file: loaded, captioned by its name.
+    CloseProjectWindows(-1);
+    QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
+    QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
+    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant"));
+  }
+
+  void aProjectWhoseCatalogFolderIsMissing() {
+    // The project names a catalog folder of its own, which then disappears.
+    const QString folder = f_->Saved("OwnGSD");
+    QDir().mkpath(folder);
+    for (const QString& name : QDir(f_->main->GSDPath).entryList({QStringLiteral("*.GSD")}, QDir::Files))
+      QFile::copy(f_->main->GSDPath + QLatin1Char('/') + name, folder + QLatin1Char('/') + name);
+    const QString userFolder = f_->main->GSDPath;
+    f_->main->GSDPath = folder;
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    f_->main->GSDPath = userFolder;
+    QVERIFY(QDir(folder).removeRecursively());
+
+    // The switch is cancelled: nothing loaded, the user's folder again.
+    ProjectGlobals().ProjectPath = path;
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(1));
+    QCOMPARE(Boxes().shown[0].text, L("/Error/ErrGSDDirNotExistent") + QChar(13) + folder);
+    QCOMPARE(f_->catalog.switches, 1);
+    QCOMPARE(f_->main->GSDPath, Globals().UserGSDPath);
+    QVERIFY(f_->built.isEmpty());
+    QVERIFY(!ProjectGlobals().ProjectLoading);
+
+    // The user's folder is chosen: the catalog is built from it, the project loads.
+    f_->catalog.switchAnswers << userFolder;
+    f_->catalog.builtFrom.clear();
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    QCOMPARE(f_->catalog.builtFrom, QStringList{userFolder});
+    QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
+  }
+
+  void aGsdFileTheCatalogLacks() {
+    const QString path = SavedPlant();
+    CloseProjectWindows(-1);
+    // ZEP0B12.GSD leaves the engine's library; the catalog folder stays the project's.
+    QVERIFY(PbCore::Instance().PBCORE_DeInstall(QStringLiteral("ZEP0B12.GSD")) >= 0);
+    ProjectGlobals().ProjectPath = path;
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
+    QCOMPARE(f_->catalog.installOffers, QStringList{"ZEP0B12.GSD"});
+    QCOMPARE(Boxes().shown[0].text, L("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + "ZEP0B12.GSD");
+    QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
+    QVERIFY(f_->built.isEmpty());
+
+    // Installed from the offer: the load starts again and succeeds.
+    f_->catalog.installSource = f_->fx.ProgramPath(QStringLiteral("GSD"));
+    QFile::remove(f_->main->GSDPath + QStringLiteral("/ZEP0B12.GSD"));
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    QCOMPARE(f_->catalog.installOffers.size(), 2);
+    QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
+  }
+
+  void aViewThatCannotBeBuiltFailsTheWholeLoad() {
+    const QString path = SavedPlant();
+    CloseProjectWindows(-1);
+    ProjectGlobals().ProjectPath = path;
+    f_->endAt = 3;
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
+    QCOMPARE(f_->built, QList<int16_t>{1});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(f_->Views().isEmpty());
+    QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
+  }
+
+  void closingTheProject() {
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(2, 1, {}));
+    // A master no view shows goes as well.
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(9, 1, {}));
+    f_->AddView(1);
+    f_->AddView(2);
+    WorkflowView* blank = f_->AddBlankView();
+    auto* dialog = new GroupForm;
+    auto* other = new QWidget;
+    WindowRegistry::Instance().Add(other);
+    ProjectGlobals().ProjectPath = QStringLiteral("/p/Plant.xml");
+
+    CloseProjectWindows(0);
+    QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
+    QVERIFY(!WindowRegistry::Instance().Contains(dialog));
+    QVERIFY(WindowRegistry::Instance().Contains(other));
+    QCOMPARE(f_->Views(), QList<WorkflowView*>{blank});
+    QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+    QVERIFY(!ProjectGlobals().ClosingProject);
+    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle);
+    QVERIFY(!f_->main->ToolbarButton(3)->isEnabled());
+
+    CloseProjectWindows(-1);
+    QVERIFY(f_->Views().isEmpty());
+    delete other;
+  }
+
+  void aNewCommandLineProjectGetsItsFolder() {
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
+    f_->main->ProjectExists = false;
+    f_->main->ProjectToOpen = f_->Saved("New/Plant.xml");
+    // Another project of the run: no folder is made for the command line's.
+    ProjectGlobals().ProjectPath = f_->Saved("Other.xml");
+    QVERIFY(SaveProject(f_->main));
+    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Other/Other.xml"));
+    QVERIFY(!QFileInfo::exists(f_->Saved("New")));
+
+    ProjectGlobals().ProjectPath = f_->main->ProjectToOpen;
+    QVERIFY(SaveProject(f_->main));
+    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("New/Plant/Plant.xml"));
+    // Saved again under that path: the folder exists, which is fine.
+    ProjectGlobals().ProjectPath = f_->main->ProjectToOpen;
+    QVERIFY(SaveProject(f_->main));
+    QVERIFY(Boxes().shown.isEmpty());
+  }
+};
+
+QTEST_MAIN(ProjectWorkflowTest)
+#include "test_project_workflow.moc"
