@@ -231,8 +231,9 @@ void MailLock::Release() {
 std::optional<MailLock> AcquireMailMutex(Engine& engine) {
   MonitorState& monitor = engine.online.monitor;
   if (!monitor.locksCreated) return MailLock(nullptr);
-  while (!monitor.mailMutex.try_lock_for(std::chrono::milliseconds(100))) {
-  }
+  // A plain blocking wait: it ends as soon as the thread gives the lock up,
+  // where waiting in slices would only add delay.
+  monitor.mailMutex.lock();
   MailLock lock(&monitor);
   if (monitor.monitorStatus != 0) return std::nullopt;
   return lock;

@@ -46,7 +46,7 @@ class MailLock {
   MonitorState* state_;  // null when nothing is held
 };
 
-// Waits for the mail lock in 100 ms slices. Empty (request refused, -1) when
+// Waits for the mail lock. Empty (request refused, -1) when
 // the monitor thread has ended on a link failure. Before the first monitor
 // call the locks do not exist and the request goes on without one.
 std::optional<MailLock> AcquireMailMutex(Engine& engine);

@@ -61,7 +61,7 @@ struct MonitorState {
   // the program's online requests go on without the mail lock.
   std::atomic<bool> locksCreated{false};
   // "QVSMailMutex": held around each mail exchange that may meet the thread's.
-  std::timed_mutex mailMutex;
+  std::mutex mailMutex;
   // "OnlineMutex": orders starting and ending the thread (`threadActive`).
   std::mutex onlineMutex;
   bool threadActive = false;  // under onlineMutex: the thread has not ended yet

@@ -50,7 +50,7 @@ class Cycle {
  private:
   // Waits for the mail lock without limit; false (lock not kept) when a stop
   // was asked for meanwhile.
-  bool LockMail(std::unique_lock<std::timed_mutex>& lock) {
+  bool LockMail(std::unique_lock<std::mutex>& lock) {
     lock = std::unique_lock(monitor_.mailMutex);
     if (!monitor_.stopRequest) return true;
     lock.unlock();
@@ -60,7 +60,7 @@ class Cycle {
   // One request and its answer. On a link failure the lock is given up, the
   // failure logged and kept in MonitorStatus, and the thread asked to end.
   Outcome Ask(const MailboxMessage& request, const char* title, AnswerBy by, MailboxMessage& answer,
-              std::unique_lock<std::timed_mutex>& lock) {
+              std::unique_lock<std::mutex>& lock) {
     const QVS_PATH path = engine_.online.openPath.load();
     const auto& timeouts = engine_.project.mailboxTimeouts;
     LogMail(engine_, request, "%s", title);
@@ -92,7 +92,7 @@ class Cycle {
 
   // A refused request: every station reads as failed, the rest of the cycle
   // is dropped and the thread goes on.
-  Outcome Refused(const MailboxMessage& answer, std::unique_lock<std::timed_mutex>& lock) {
+  Outcome Refused(const MailboxMessage& answer, std::unique_lock<std::mutex>& lock) {
     if (lock.owns_lock()) lock.unlock();
     FormatMailError(engine_, 0, answer);
     std::lock_guard data(monitor_.dataMutex);
@@ -109,7 +109,7 @@ class Cycle {
   }
 
   Outcome OneCycle() {
-    std::unique_lock<std::timed_mutex> lock;
+    std::unique_lock<std::mutex> lock;
     if (!LockMail(lock)) return Outcome::Stopped;
     MailboxMessage answer;
     Outcome o = Ask(MemoryRead(kCmdReadControl, 0x30, 8), "07: EXTMEMCMD_RD_CTRL \n", AnswerBy::Receive, answer, lock);
@@ -196,7 +196,7 @@ class Cycle {
     return ReadImage(false, inputCount, lock);
   }
 
-  Outcome ReadImage(bool output, uint32_t count, std::unique_lock<std::timed_mutex>& lock) {
+  Outcome ReadImage(bool output, uint32_t count, std::unique_lock<std::mutex>& lock) {
     if (!LockMail(lock)) return Outcome::Stopped;
     MailboxMessage answer;
     for (uint32_t offset = 0; offset < count; offset += kImagePiece) {
