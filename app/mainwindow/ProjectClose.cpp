@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 #include "mainwindow/BusViewSeam.h"
