@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "SplashScreen.h"
+#include "busview/BusViewForm.h"
 #include "services/ErrorDef.h"
 #include "services/PbCore.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   PbCore::Instance().SetFatalHandler(ErrorRuntimeDLL);
+  InstallBusView();
 
   SplashScreen splash;
   if (!splash.LoadWindow()) return SplashScreen::kRefusedExitCode;

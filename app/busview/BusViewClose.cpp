@@ -1,0 +1,183 @@
+// Closing a bus view: one of several asks whether to remove its master
+// system; the last one closes the project with the usual save question.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "busview/BusViewForm.h"
+#include "mainwindow/ProjectWorkflow.h"
+#include "services/AppGlobals.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+// Asks the engine whether the project changed; marks the status word when it
+// did. Answers the engine's result.
+int32_t ProjectChanged() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();
+  QApplication::restoreOverrideCursor();
+  if (changed > 0) WriteStatus(StatusEvent::Edited);
+  return changed;
+}
+
+QString ReopenFile() {
+  const TreLLAN* main = TreLLAN::Instance();
+  return main ? main->ProjectFileToReopen : QString();
+}
+
+void SetMainCaption(const QString& caption) {
+  if (TreLLAN* main = TreLLAN::Instance()) main->setWindowTitle(caption);
+}
+
+}  // namespace
+
+void BusViewForm::closeEvent(QCloseEvent* event) {
+  // Closing the project from inside a close request closes this view again;
+  // it has unloaded by then.
+  if (unloaded_) {
+    event->accept();
+    return;
+  }
+  if (!Form_QueryUnload()) {
+    event->ignore();
+    return;
+  }
+  Form_Unload();
+  event->accept();
+}
+
+bool BusViewForm::MenuFileClose_Click() {
+  if (AskSaveProject(2, this) == AskSaveCancelled) return false;
+  SetMainCaption(Globals().AppTitle);
+  ProjectGlobals().ProjectPath.clear();
+  if (TreLLAN* main = TreLLAN::Instance()) main->ZaehlerPBNo = 0;
+  return true;
+}
+
+bool BusViewForm::Form_QueryUnload() {
+  ProjectValues& project = ProjectGlobals();
+  TreLLAN* main = TreLLAN::Instance();
+
+  // 1. Open windows besides the main window, views not yet named left out.
+  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+  int count = static_cast<int>(windows.size()) - 1;
+  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+    if (const auto* view = qobject_cast<const BusViewForm*>(windows[i]); view && !view->IsSetUp()) --count;
+  }
+  OpenChildCount = static_cast<int16_t>(count);
+
+  // 2. A view in monitor mode leaves it first. With other windows open the
+  // project is closed; a cancelled save question keeps everything open.
+  if (main && main->MonitorModify && IsOnlineFlag) {
+    MenuTargetSystemMonitor_Click();
+    if (OpenChildCount != 1) return MenuFileClose_Click();
+  }
+
+  // 3. Closing the project, or a view never named: no questions.
+  if (!IsSetUp() || project.ClosingProject) return true;
+
+  // 4.
+  const bool anyMaster = SearchForAnyMaster();
+
+  // 5. An empty new project goes without a word.
+  if (project.ProjectPath.isEmpty() && !anyMaster) {
+    NumberOfMaster = 0;
+    CloseProjectWindows(-1);
+    SearchForAnyMaster();
+    SetMainCaption(Globals().AppTitle);
+    return true;
+  }
+
+  // 6. Other views remain: this master system is removed from the project.
+  if (OpenChildCount > 1) {
+    int answer = MsgAnsYes;
+    if (ReopenFile().isEmpty()) answer = MsgBox(Text("/Question/DeleteBusView"), MsgYesNo | MsgQuestion);
+    if (answer != MsgAnsYes) return false;
+    if (NumberOfMaster == 1) {
+      const int32_t removed = PbCore::Instance().PBCORE_RemMaster(pbNo_);
+      if (removed == 1) {
+        NumberOfMaster = 0;
+        MenuToolsGSDViewer->setEnabled(false);
+      } else if (removed != PBCORE_ERR_ENGINE_EXCEPTION) {
+        MsgBox(Text("/Error/ErrMasterNotRemoved"), MsgExclamation, Text("/Error/ErrRemoveBusView"));
+      }
+    } else {
+      project.EmptyBusViewOpen = false;
+    }
+    ProjectChanged();
+    return true;
+  }
+
+  // 7. The last view: the project is closed.
+  project.ProjectSaved = ProjectChanged() <= 0;
+  const QString fileName =
+      project.ProjectPath.isEmpty() ? QString() : QFileInfo(QString(project.ProjectPath).replace('\\', '/')).fileName();
+  if (project.ProjectSaved) {
+    CloseProjectWindows(-1);
+    SearchForAnyMaster();
+    ProjectChanged();
+    return true;
+  }
+  if (!anyMaster) {
+    if (isVisible() && ReopenFile().isEmpty()) {
+      MsgBox(Text("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
+                 Text("/Question/ProjectNotSaved"),
+             MsgInformation);
+      return false;
+    }
+    return true;
+  }
+  int answer = 0;
+  if (ReopenFile().isEmpty()) {
+    answer = MsgBox(
+        Text("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) + Text("/Question/ProjectSaved"),
+        MsgYesNoCancel | MsgQuestion);
+  }
+  if (answer == MsgAnsYes) {
+    if (!project.ProjectPath.isEmpty() && !(main && main->ProjectIsReadOnly)) {
+      SaveProject(this);
+    } else if (!SaveProjectAs(this)) {
+      return false;
+    }
+  } else if (answer == MsgAnsCancel) {
+    return false;
+  }
+  CloseProjectWindows(-1);
+  SearchForAnyMaster();
+  SetMainCaption(Globals().AppTitle);
+  if (answer != MsgAnsNo) ProjectChanged();
+  return true;
+}
+
+void BusViewForm::Form_Unload() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  TreLLAN* main = TreLLAN::Instance();
+  QMdiSubWindow* active = main && main->MdiArea ? main->MdiArea->currentSubWindow() : nullptr;
+  if (active && active->widget() && active->widget()->windowTitle() != InitialCaption()) {
+    if (NumberOfMaster == 0 && OpenChildCount == 0) ProjectGlobals().EmptyBusViewOpen = false;
+    if (main->MonitorModify && IsOnlineFlag) LeaveMonitorMode();
+    if (IsSetUp()) {
+      main->ZaehlerPBNo = static_cast<int16_t>(main->ZaehlerPBNo - 1);
+      const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+      if (windows.size() == 2 && windows.contains(this) && windows.contains(main)) {
+        main->setWindowTitle(Globals().AppTitle);
+        ProjectGlobals().ProjectPath.clear();
+      }
+    }
+  }
+  // Gone from the walks over the open windows from here on.
+  WindowRegistry::Instance().Remove(this);
+  SearchForAnyMaster();
+}

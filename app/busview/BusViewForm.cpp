@@ -1,0 +1,676 @@
+#include "busview/BusViewForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "NodeGlyph.h"
+#include "busview/BusCanvas.h"
+#include "busview/LoadedProjectViews.h"
+#include "mainwindow/ProjectLoad.h"
+#include "mainwindow/ProjectWorkflow.h"
+#include "services/AppGlobals.h"
+#include "services/Conversions.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
+#include "services/WindowRegistry.h"
+
+// ---------------------------------------------------------------- TwipsBox
+
+void TwipsBox::Attach(QWidget* widget) {
+  widget_ = widget;
+  Set(left_, top_, width_, height_);
+}
+
+void TwipsBox::Set(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  if (widget_) widget_->setGeometry(TwipsToPixels(QRect(left_, top_, width_, height_)));
+}
+
+bool TwipsBox::Visible() const {
+  return widget_ && !widget_->isHidden();
+}
+
+void TwipsBox::SetVisible(bool visible) {
+  if (widget_) widget_->setVisible(visible);
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+QAction* NamedAction(QObject* parent, const char* name, const QString& caption) {
+  auto* action = new QAction(caption, parent);
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+QMenu* NamedMenu(QWidget* parent, const char* name, const QString& caption) {
+  auto* menu = new QMenu(caption, parent);
+  menu->setObjectName(QString::fromLatin1(name));
+  return menu;
+}
+
+QString SingleText(double value) {
+  return QString::number(static_cast<float>(value), 'g', 7);
+}
+
+void SetCaption(QAction* action, const char* key) {
+  if (action == nullptr) return;
+  if (const auto text = Lng(QString::fromLatin1(key))) action->setText(GetMenuWithAlt(*text));
+}
+
+void SetCaption(QMenu* menu, const char* key) {
+  if (menu == nullptr) return;
+  if (const auto text = Lng(QString::fromLatin1(key))) menu->setTitle(GetMenuWithAlt(*text));
+}
+
+// The list views of the panel: report view, one row per item, no tree lines.
+QTreeWidget* MakeList(QWidget* parent, const char* name) {
+  auto* list = new QTreeWidget(parent);
+  list->setObjectName(QString::fromLatin1(name));
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setAllColumnsShowFocus(true);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  return list;
+}
+
+void SetColumns(QTreeWidget* list, const QStringList& captions, const QList<int>& widths) {
+  list->clear();
+  list->setColumnCount(static_cast<int>(captions.size()));
+  list->setHeaderLabels(captions);
+  for (int i = 0; i < captions.size(); ++i) list->setColumnWidth(i, TwipsToPixels(widths[i]));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation
+
+BusViewForm::BusViewForm(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("BusViewForm"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  // The design's inner area at opening: 11025 x 8910 twips.
+  resize(TwipsToPixels(11025), TwipsToPixels(8910));
+  setWindowTitle(InitialCaption());
+  WindowRegistry::Instance().Add(this);
+  BuildControls();
+  BuildMenus();
+  // Creation: the window is loaded at once; a view without its caption keeps
+  // out of sight.
+  Form_Load();
+  if (!IsSetUp()) hide();
+  setWindowState(Qt::WindowNoState);
+}
+
+BusViewForm::~BusViewForm() {
+  WindowRegistry::Instance().Remove(this);
+  qDeleteAll(menus_);
+  delete ProfibusPicPopUp;
+}
+
+void BusViewForm::BuildControls() {
+  ProfibusFrameWidget = new QWidget(this);
+  ProfibusFrameWidget->setObjectName(QStringLiteral("ProfibusFrame"));
+  ProfibusFrameWidget->setAutoFillBackground(true);
+  ProfibusFrame.Attach(ProfibusFrameWidget);
+  ProfibusFrame.Set(0, 0, 10935, 4095);
+
+  InnerProfibusFrameWidget =
+      new BusCanvas(ProfibusFrameWidget, [this]() -> const std::map<int, BusLine>& { return lines_; });
+  InnerProfibusFrame.Attach(InnerProfibusFrameWidget);
+  InnerProfibusFrame.Set(360, 240, 9375, 3255);
+
+  HScroll1 = new QScrollBar(Qt::Horizontal, ProfibusFrameWidget);
+  HScroll1->setObjectName(QStringLiteral("HScroll1"));
+  HScroll1->setFocusPolicy(Qt::NoFocus);
+  HScroll1Box.Attach(HScroll1);
+  HScroll1Box.Set(0, 3840, 10695, 255);
+  VScroll1 = new QScrollBar(Qt::Vertical, ProfibusFrameWidget);
+  VScroll1->setObjectName(QStringLiteral("VScroll1"));
+  VScroll1->setFocusPolicy(Qt::NoFocus);
+  VScroll1Box.Attach(VScroll1);
+  VScroll1Box.Set(10680, 0, 255, 3855);
+  Text1 = new QLineEdit(ProfibusFrameWidget);
+  Text1->setObjectName(QStringLiteral("Text1"));
+  Text1Box.Attach(Text1);
+  Text1Box.Set(10680, 3840, 255, 285);
+  // Scrolling moves the canvas; the bars never keep the keyboard focus.
+  connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+  connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
+
+  auto* splitter = new QWidget(this);
+  splitter->setObjectName(QStringLiteral("Splitbar1"));
+  splitter->setCursor(Qt::SizeVerCursor);
+  splitter->installEventFilter(this);
+  Splitbar1.Attach(splitter);
+  Splitbar1.Set(0, 4080, 10935, 135);
+
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("picListViewCollection"));
+  picListViewCollection.Attach(panel);
+  picListViewCollection.Set(0, 4200, 10935, 4500);
+
+  MasterListView = MakeList(panel, "MasterListView");
+  MasterListViewBox.Attach(MasterListView);
+  MasterListViewBox.Set(120, 405, 10695, 1455);
+  SlaveModuleListView = MakeList(panel, "SlaveModuleListView");
+  SlaveModuleListViewBox.Attach(SlaveModuleListView);
+  SlaveModuleListViewBox.Set(120, 1920, 10695, 2415);
+  ModulesLvAsTv = MakeList(panel, "ModulesLvAsTv");
+  ModulesLvAsTv->setHeaderHidden(true);
+  ModulesLvAsTvBox.Attach(ModulesLvAsTv);
+  ModulesLvAsTvBox.Set(7200, 2160, 2655, 1575);
+
+  const auto label = [panel](const char* name, int l, int t, int w, int h, const QString& text) {
+    auto* lbl = new QLabel(text, panel);
+    lbl->setObjectName(QString::fromLatin1(name));
+    lbl->setGeometry(TwipsToPixels(QRect(l, t, w, h)));
+    return lbl;
+  };
+  lblSlave = label("lblSlave", 120, 120, 495, 255, QStringLiteral("Slave:"));
+  lblSlaveName = label("lblSlaveName", 720, 120, 2370, 195, QStringLiteral("Slave Name"));
+  lblTVP = label("lblTVP", 3240, 120, 1095, 255, QString());
+  lblTVPValue = label("lblTVPValue", 4440, 120, 5775, 255, QString());
+
+  ProgressBarMM = new QProgressBar(this);
+  ProgressBarMM->setObjectName(QStringLiteral("ProgressBarMM"));
+  ProgressBarMM->setTextVisible(false);
+  ProgressBarMMBox.Attach(ProgressBarMM);
+  ProgressBarMMBox.Set(120, 8760, 1155, 135);
+  ProgressBarMM->hide();
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setSizeGripEnabled(false);
+  StatusBar1Box.Attach(StatusBar1);
+  StatusBar1Box.Set(0, 8715, 11025, 195);
+
+  Timer_DblClick = new QTimer(this);
+  Timer_DblClick->setObjectName(QStringLiteral("Timer_DblClick"));
+  Timer_DblClick->setInterval(10);
+  TimerMonitor = new QTimer(this);
+  TimerMonitor->setObjectName(QStringLiteral("TimerMonitor"));
+  TimerMonitor->setInterval(250);
+}
+
+void BusViewForm::BuildMenus() {
+  // The menu bar that the main window shows while this view is active. The
+  // commands behind the entries come with the bus view menus; here they exist
+  // by name, so that the opening, the activation and the project workflow can
+  // switch them.
+  MenuFile = NamedMenu(nullptr, "MenuFile", QStringLiteral("&File"));
+  MenuFile->addAction(NamedAction(this, "MenuFileNewProject", QStringLiteral("&New")));
+  MenuFile->addAction(NamedAction(this, "MenuFileOpenProject", QStringLiteral("&Open...")));
+  MenuFile->addAction(NamedAction(this, "MenuFileClose", QStringLiteral("&Close")));
+  MenuFile->addAction(NamedAction(this, "MenuFileSave", QStringLiteral("&Save")));
+  MenuFile->addAction(NamedAction(this, "MenuFileSaveAs", QStringLiteral("Save &as...")));
+  MenuFile->addAction(NamedAction(this, "MenuFileOpenNewGSDPath", QStringLiteral("Open GSD folder...")));
+  MenuFile->addAction(NamedAction(this, "MenuFilePrint", QStringLiteral("&Print...")));
+  MenuFile->addAction(NamedAction(this, "MenuFilePrintPreview", QStringLiteral("Print pre&view")));
+  QAction* line3 = MenuFile->addSeparator();
+  line3->setObjectName(QStringLiteral("MenuFileLine3"));
+  for (int n = 1; n <= 4; ++n) {
+    QAction* entry = NamedAction(this, "", QString());
+    entry->setObjectName(QStringLiteral("MenuFileLastFile%1").arg(n));
+    entry->setVisible(false);
+    MenuFile->addAction(entry);
+  }
+  QAction* line4 = MenuFile->addSeparator();
+  line4->setObjectName(QStringLiteral("MenuFileLine4"));
+  MenuFile->addAction(NamedAction(this, "MenuFileExit", QStringLiteral("E&xit")));
+
+  MenuView = NamedMenu(nullptr, "MenuView", QStringLiteral("&View"));
+  MenuViewToolbar = NamedAction(this, "MenuViewToolbar", QStringLiteral("&Toolbar"));
+  MenuViewStatusbar = NamedAction(this, "MenuViewStatusbar", QStringLiteral("&Status bar"));
+  MenuViewDeviceCatalog = NamedAction(this, "MenuViewDeviceCatalog", QStringLiteral("&Device catalog"));
+  for (QAction* a : {MenuViewToolbar, MenuViewStatusbar, MenuViewDeviceCatalog}) {
+    a->setCheckable(true);
+    MenuView->addAction(a);
+  }
+
+  MenuProfibus = NamedMenu(nullptr, "MenuProfibus", QStringLiteral("P&rofibus"));
+  MenuProfibus->addAction(NamedAction(this, "MenuProfibusNewMaster", QStringLiteral("New master system")));
+  MenuProfibus->addSeparator()->setObjectName(QStringLiteral("MenuProfibusLine1"));
+  MenuProfibus->addAction(NamedAction(this, "MenuProfibusObjectProperty", QStringLiteral("Properties...")));
+  MenuProfibusGroupOverview = NamedAction(this, "MenuProfibusGroupOverview", QStringLiteral("Group overview..."));
+  MenuProfibusDPRAddressOverview =
+      NamedAction(this, "MenuProfibusDPRAddressOverview", QStringLiteral("Address overview..."));
+  MenuProfibus->addAction(MenuProfibusGroupOverview);
+  MenuProfibus->addAction(MenuProfibusDPRAddressOverview);
+
+  MenuTargetSystem = NamedMenu(nullptr, "MenuTargetSystem", QStringLiteral("&Online"));
+  MenuTargetSystemDownloadConfiguration =
+      NamedAction(this, "MenuTargetSystemDownloadConfiguration", QStringLiteral("Download configuration"));
+  MenuTargetSystemMonitor = NamedAction(this, "MenuTargetSystemMonitor", QStringLiteral("Monitor mode"));
+  MenuTargetSystemMonitor->setCheckable(true);
+  MenuTargetSystemDriverSelection =
+      NamedAction(this, "MenuTargetSystemDriverSelection", QStringLiteral("Interface selection..."));
+  MenuTargetSystemScanNetwork = NamedAction(this, "MenuTargetSystemScanNetwork", QStringLiteral("Scan network..."));
+  MenuTargetSystemSetSlaveAddr =
+      NamedAction(this, "MenuTargetSystemSetSlaveAddr", QStringLiteral("Set slave address..."));
+  MenuTargetSystemObjectPropertyOnline =
+      NamedAction(this, "MenuTargetSystemObjectPropertyOnline", QStringLiteral("Online properties..."));
+  MenuTargetSystem->addAction(MenuTargetSystemDownloadConfiguration);
+  MenuTargetSystem->addAction(MenuTargetSystemMonitor);
+  MenuTargetSystem->addAction(MenuTargetSystemDriverSelection);
+  MenuTargetSystemLine2 = MenuTargetSystem->addSeparator();
+  MenuTargetSystemLine2->setObjectName(QStringLiteral("MenuTargetSystemLine2"));
+  MenuTargetSystem->addAction(MenuTargetSystemScanNetwork);
+  MenuTargetSystem->addAction(MenuTargetSystemSetSlaveAddr);
+  MenuTargetSystem->addAction(MenuTargetSystemObjectPropertyOnline);
+
+  MenuOption = NamedMenu(nullptr, "MenuOption", QStringLiteral("O&ptions"));
+  MenuOptionLanguage = NamedMenu(MenuOption, "MenuOptionLanguage", QStringLiteral("&Language"));
+  for (int n = 1; n <= kLanguageEntries; ++n) {
+    QAction* entry = NamedAction(this, "", QString());
+    entry->setObjectName(QStringLiteral("MenuOptionLanguage_%1").arg(n));
+    entry->setCheckable(true);
+    entry->setVisible(false);
+    connect(entry, &QAction::triggered, this, [this, n] { SwitchLanguage(*this, n); });
+    MenuOptionLanguage->addAction(entry);
+    MenuOptionLanguage_[static_cast<size_t>(n - 1)] = entry;
+  }
+  MenuOption->addMenu(MenuOptionLanguage);
+  MenuOptionArrangeIconEverOn =
+      NamedAction(this, "MenuOptionArrangeIconEverOn", QStringLiteral("Arrange icons always"));
+  MenuOptionArrangeIconEverOn->setCheckable(true);
+  MenuOption->addAction(MenuOptionArrangeIconEverOn);
+
+  MenuTools = NamedMenu(nullptr, "MenuTools", QStringLiteral("&Tools"));
+  MenuToolsGSDViewer = NamedAction(this, "MenuToolsGSDViewer", QStringLiteral("GSD viewer"));
+  MenuTools->addAction(MenuToolsGSDViewer);
+  MenuWindows = NamedMenu(nullptr, "MenuWindows", QStringLiteral("&Window"));
+  MenuHelp = NamedMenu(nullptr, "MenuHelp", QStringLiteral("&Help"));
+  MenuHelp->addAction(NamedAction(this, "MenuHelpGettingStarted", QStringLiteral("&Getting started")));
+  menus_ = {MenuFile, MenuView, MenuProfibus, MenuTargetSystem, MenuOption, MenuTools, MenuWindows, MenuHelp};
+
+  // The station popup; its other commands come with the bus graphic.
+  ProfibusPicPopUp = NamedMenu(nullptr, "ProfibusPicPopUp", QString());
+  ProfibusPicPopUpArrangeIcons = NamedAction(this, "ProfibusPicPopUpArrangeIcons", QStringLiteral("Arrange icons"));
+  connect(ProfibusPicPopUpArrangeIcons, &QAction::triggered, this, [this] { ProfibusPicPopUpArrangeIcons_Click(); });
+  ProfibusPicPopUp->addAction(ProfibusPicPopUpArrangeIcons);
+}
+
+void BusViewForm::BuildLists() {
+  SetColumns(SlaveModuleListView,
+             {QStringLiteral("Slot"), QStringLiteral("Cfg-Data"), QStringLiteral("Order number/ Designation"),
+              QStringLiteral("Input Address"), QStringLiteral("Output Address")},
+             {1000, 2100, 3200, 1500, 1500});
+  SetColumns(MasterListView,
+             {QStringLiteral("Busaddress"), QStringLiteral("Type"), QStringLiteral("Name"), QStringLiteral("Vendor"),
+              QStringLiteral("Comment")},
+             {1000, 1500, 2100, 2100, 3400});
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(kStationRows);
+  for (int address = 0; address < kStationRows; ++address)
+    rows.append(new QTreeWidgetItem(QStringList{QString::number(address)}));
+  MasterListView->addTopLevelItems(rows);
+}
+
+// ---------------------------------------------------------------- opening
+
+void BusViewForm::Form_Load() {
+  TreLLAN* main = TreLLAN::Instance();
+  const int W = ScaleWidth();
+  const int H = ScaleHeight();
+
+  // 1. Hidden at the top left corner.
+  hide();
+  if (QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->move(0, 0);
+
+  // 2. No diagnosis state shown yet.
+  StationDiagState.fill(0);
+  std::fill(StationDiagState.begin(), StationDiagState.begin() + kStationRows, 3);
+
+  // 3. View options as the main window has them.
+  for (QAction* a : {MenuViewToolbar, MenuViewStatusbar, MenuViewDeviceCatalog, MenuOptionArrangeIconEverOn})
+    a->setChecked(true);
+  if (main) {
+    if (!main->Sel_Toolbar) MenuViewToolbar->setChecked(false);
+    if (!main->Sel_Statusbar) MenuViewStatusbar->setChecked(false);
+    if (!main->Sel_DeviceCatalog) MenuViewDeviceCatalog->setChecked(false);
+    if (!main->Sel_ArrangeIcons) MenuOptionArrangeIconEverOn->setChecked(false);
+  }
+
+  // 4. Window icon.
+  if (main) {
+    if (const auto icon = Setting(QStringLiteral("BusViewIcon"))) setWindowIcon(QIcon(main->IconPath + *icon));
+  }
+  if (!Globals().BigIconHandle.isNull() && windowIcon().isNull()) setWindowIcon(Globals().BigIconHandle);
+
+  // 5. State of a fresh view.
+  NumberOfMaster = 0;
+  numberOfSlaves_ = 0;
+  CutNodeGlyph = false;
+  OldIndex = 0;
+  IsOnlineFlag = false;
+  KeyReentrant = false;
+  SplitterMoved = false;
+  HScrollPending = true;
+  VScrollPending = true;
+  ScrollCornerPlaced = false;
+  ProjectGlobals().ClosingProject = false;
+  for (QLabel* l : {lblSlave, lblSlaveName, lblTVP, lblTVPValue}) l->hide();
+
+  // 6. Bus frame: the upper half of the window, its proportions kept.
+  ProfibusFrame.Set(ProfibusFrame.Left(), 0, W, H / 2);
+  ProfibusFrameWidget->setBackgroundRole(QPalette::Button);
+  if (W > 0 && H > 0) {
+    ProfibusFrameTag = SingleText(double(ProfibusFrame.Left()) / W) + QLatin1Char('/') +
+                       SingleText(double(ProfibusFrame.Top()) / H) + QLatin1Char('/') +
+                       SingleText(double(ProfibusFrame.Width()) / W) + QLatin1Char('/') +
+                       SingleText(double(ProfibusFrame.Height()) / H);
+  }
+
+  // 7. Splitter right below the frame.
+  Splitbar1.Set(Splitbar1.Left(), ProfibusFrame.Top() + ProfibusFrame.Height(), Splitbar1.Width(), 50);
+  if (H > 0) Splitbar1Tag = SingleText(double(Splitbar1.Top()) / H);
+
+  // 8. Canvas as large as the frame.
+  InnerProfibusFrame.Set(0, 0, ProfibusFrame.Width(), ProfibusFrame.Height());
+  InnerProfibusFrameWidget->setBackgroundRole(QPalette::Base);
+  InnerProfibusFrameWidget->setAcceptDrops(true);
+  InnerProfibusFrameWidget->show();
+
+  // 9. Scroll bars and the corner box.
+  HScroll1Box.SetHeight(255);
+  VScroll1Box.SetWidth(255);
+  Text1->setFrame(false);
+  Text1->setEnabled(false);
+  Text1->clear();
+  Text1->setAutoFillBackground(true);
+  Text1->setBackgroundRole(QPalette::Button);
+  Text1Box.Set(Text1Box.Left(), Text1Box.Top(), 255, 255);
+  Text1->hide();
+  HScroll1->raise();
+  VScroll1->raise();
+  Text1->raise();
+
+  // 11. List panel below the splitter.
+  picListViewCollection.SetTop(Splitbar1.Top() + Splitbar1.Height());
+
+  // 12.-14. The lists.
+  BuildLists();
+  SlaveModuleListViewBox.Move(80, 400);
+  SlaveModuleListView->setDragEnabled(true);
+  SlaveModuleListView->setAcceptDrops(true);
+  SlaveModuleListView->hide();
+  MasterListViewBox.Move(80, 400);
+  MasterListView->setDragEnabled(true);
+  MasterListView->setAcceptDrops(true);
+  ModulesLvAsTv->hide();
+
+  // 15. Scroll bars, language and recent files.
+  ArrangeScrollBars();
+  SetLanguageToMenu(*this);
+  FillMenu(Globals().LanguageName);
+  RefreshRecentFileMenu(this);
+  if (main) RefreshRecentFileMenu(main);
+
+  // 16. Commands that need a project, a master or slaves start disabled.
+  MenuProfibusGroupOverview->setEnabled(false);
+  MenuProfibusDPRAddressOverview->setEnabled(false);
+  if (!ProjectGlobals().ProjectPath.isEmpty()) {
+    MenuProfibusGroupOverview->setEnabled(true);
+    MenuProfibusDPRAddressOverview->setEnabled(true);
+  }
+  MenuTargetSystemDownloadConfiguration->setEnabled(false);
+  MenuTargetSystemMonitor->setEnabled(false);
+  MenuTargetSystemSetSlaveAddr->setEnabled(false);
+  MenuTargetSystemObjectPropertyOnline->setEnabled(false);
+  MenuTargetSystemDriverSelection->setVisible(true);
+  MenuTargetSystemScanNetwork->setVisible(true);
+  MenuTargetSystemLine2->setVisible(true);
+  MenuToolsGSDViewer->setEnabled(false);
+}
+
+void BusViewForm::Form_Activate() {
+  TreLLAN* main = TreLLAN::Instance();
+  if (NumberOfMaster == 0) {
+    MenuTargetSystemDriverSelection->setEnabled(false);
+    MenuTargetSystemScanNetwork->setEnabled(false);
+  } else if (Globals().OemVariant == 1) {
+    MenuTargetSystemDriverSelection->setVisible(false);
+    MenuTargetSystemScanNetwork->setEnabled(true);
+    MenuTargetSystemScanNetwork->setVisible(true);
+    MenuTargetSystemLine2->setVisible(false);
+  } else {
+    MenuTargetSystemDriverSelection->setEnabled(true);
+    MenuTargetSystemDriverSelection->setVisible(true);
+    MenuTargetSystemScanNetwork->setEnabled(true);
+    MenuTargetSystemScanNetwork->setVisible(true);
+    MenuTargetSystemLine2->setVisible(true);
+  }
+  const bool slaves = numberOfSlaves_ != 0;
+  MenuTargetSystemDownloadConfiguration->setEnabled(slaves);
+  MenuTargetSystemMonitor->setEnabled(slaves);
+  if (main) {
+    for (int position : {8, 9}) {
+      if (QAction* button = main->ToolbarButton(position)) button->setEnabled(slaves);
+    }
+    MenuViewToolbar->setChecked(main->Sel_Toolbar);
+    MenuViewStatusbar->setChecked(main->Sel_Statusbar);
+    MenuViewDeviceCatalog->setChecked(main->Sel_DeviceCatalog);
+    MenuOptionArrangeIconEverOn->setChecked(main->Sel_ArrangeIcons);
+  }
+}
+
+void BusViewForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Activation comes from the frame the main window puts the view in.
+  if (activationHooked_) return;
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    activationHooked_ = true;
+    connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+      if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) Form_Activate();
+    });
+    frame->setMinimumSize(TwipsToPixels(QSize(8000, 2500)));
+  }
+}
+
+void BusViewForm::mousePressEvent(QMouseEvent* event) {
+  // A click on the window's own surface only repaints it.
+  update();
+  event->accept();
+}
+
+int BusViewForm::ScaleWidth() const {
+  return PixelsToTwips(width());
+}
+
+int BusViewForm::ScaleHeight() const {
+  return PixelsToTwips(height());
+}
+
+int BusViewForm::OuterWidth() const {
+  const QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  return PixelsToTwips(frame ? frame->width() : width());
+}
+
+int BusViewForm::OuterHeight() const {
+  const QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  return PixelsToTwips(frame ? frame->height() : height());
+}
+
+// ---------------------------------------------------------------- captions
+
+QAction* BusViewForm::LanguageMenuEntry(int n) {
+  if (n < 1 || n > kLanguageEntries) return nullptr;
+  return MenuOptionLanguage_[static_cast<size_t>(n - 1)];
+}
+
+bool BusViewForm::FillMenu(const QString& language) {
+  (void)language;
+  if (const auto t = Lng(QStringLiteral("/BusViewTitel"))) strBusView_ = *t;
+  if (const auto t = Lng(QStringLiteral("/TrellanUntitled"))) StrTrellanUntitled = *t;
+  if (const auto t = Lng(QStringLiteral("/Master"))) strMaster_ = *t;
+  if (const auto t = Lng(QStringLiteral("/Slave"))) strSlave_ = *t;
+  SetCaption(MenuFile, "/File");
+  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileNewProject")), "/New");
+  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileOpenProject")), "/Open");
+  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileClose")), "/Close");
+  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileSave")), "/Save");
+  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileSaveAs")), "/SaveAs");
+  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileOpenNewGSDPath")), "/OpenNewGSDPath");
+  SetCaption(findChild<QAction*>(QStringLiteral("MenuFilePrint")), "/Print");
+  SetCaption(findChild<QAction*>(QStringLiteral("MenuFilePrintPreview")), "/PrintPreview");
+  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileExit")), "/Exit");
+  SetCaption(MenuView, "/View");
+  SetCaption(MenuViewToolbar, "/Toolbar");
+  SetCaption(MenuViewStatusbar, "/StatusBar");
+  SetCaption(MenuViewDeviceCatalog, "/DeviceCatalog");
+  SetCaption(MenuOption, "/Option");
+  SetCaption(MenuOptionLanguage, "/Language");
+  SetCaption(MenuTools, "/Tools");
+  SetCaption(MenuHelp, "/Help");
+  SetCaption(findChild<QAction*>(QStringLiteral("MenuHelpGettingStarted")), "/GettingStarted");
+  SetCaption(ProfibusPicPopUpArrangeIcons, "/ArrangeIcons");
+  const auto header = [](QTreeWidget* list, int column, const char* key) {
+    if (const auto t = Lng(QString::fromLatin1(key))) list->headerItem()->setText(column, *t);
+  };
+  header(MasterListView, 0, "/BusView/ColBusAddress");
+  header(MasterListView, 1, "/BusView/ColType");
+  header(MasterListView, 2, "/BusView/ColName");
+  header(MasterListView, 3, "/BusView/ColVendor");
+  header(MasterListView, 4, "/BusView/ColComment");
+  header(SlaveModuleListView, 0, "/BusView/ColSlot");
+  header(SlaveModuleListView, 1, "/BusView/ColCfgData");
+  header(SlaveModuleListView, 2, "/BusView/ColDesignation");
+  header(SlaveModuleListView, 3, "/BusView/ColInputAddress");
+  header(SlaveModuleListView, 4, "/BusView/ColOutputAddress");
+  return true;
+}
+
+// ---------------------------------------------------------------- pictures
+
+NodeGlyph* BusViewForm::LoadStation(int index) {
+  StationPicture& picture = pictures_[index];
+  if (picture.glyph) return picture.glyph;
+  auto* glyph = new NodeGlyph(InnerProfibusFrameWidget);
+  glyph->setObjectName(QStringLiteral("NodeGlyph%1").arg(index));
+  picture.glyph = glyph;
+  picture.box.Attach(glyph);
+  picture.box.Set(480, 960, kPictureWidth, kPictureHeight);
+  glyph->hide();
+  lines_[index] = BusLine{};
+  connect(glyph, &NodeGlyph::Click, this, [this, index] { NodeGlyph_Click(index); });
+  return glyph;
+}
+
+bool BusViewForm::PictureInUse(int index) const {
+  return index >= 1 && index <= PicIndex && index <= PicStrArray.size() &&
+         PicStrArray.at(index - 1) == QLatin1Char('1');
+}
+
+StationPicture* BusViewForm::Picture(int index) {
+  const auto it = pictures_.find(index);
+  return it == pictures_.end() || !it->second.glyph ? nullptr : &it->second;
+}
+
+const StationPicture* BusViewForm::Picture(int index) const {
+  const auto it = pictures_.find(index);
+  return it == pictures_.end() || !it->second.glyph ? nullptr : &it->second;
+}
+
+BusLine* BusViewForm::ProfibusLine(int index) {
+  const auto it = lines_.find(index);
+  return it == lines_.end() ? nullptr : &it->second;
+}
+
+NodeGlyph* BusViewForm::NodeGlyphAt(int index) const {
+  const StationPicture* picture = Picture(index);
+  return picture ? picture->glyph.data() : nullptr;
+}
+
+void BusViewForm::NodeGlyph_Click(int index) {
+  const StationPicture* picture = Picture(index);
+  if (picture == nullptr || !picture->tag) return;
+  OldIndex = ActiveIndex;
+  ActiveIndex = static_cast<int16_t>(index);
+  if (!picture->tag->IsMaster()) PbCore::Instance().PBCORE_SetActiveSlave(pbNo_, picture->tag->address);
+  MenuToolsGSDViewer->setEnabled(true);
+}
+
+void BusViewForm::UpdateLines() {
+  InnerProfibusFrameWidget->update();
+}
+
+// ---------------------------------------------------------------- commands
+
+void BusViewForm::SetMonitorCommandEnabled(bool enabled) {
+  MenuTargetSystemMonitor->setEnabled(enabled);
+}
+
+void BusViewForm::ShowNewViewParts() {
+  MasterListView->show();
+  picListViewCollection.SetVisible(true);
+  ProfibusFrame.SetVisible(true);
+  InnerProfibusFrame.SetVisible(true);
+  Splitbar1.SetVisible(true);
+  StatusBar1->show();
+}
+
+void BusViewForm::HideModuleCatalog() {
+  ModulesLvAsTv->hide();
+}
+
+void BusViewForm::MenuTargetSystemMonitor_Click() {
+  // Entering monitor mode is the online commands' part; a view in monitor
+  // mode leaves it here.
+  if (IsOnlineFlag) LeaveMonitorMode();
+}
+
+void BusViewForm::LeaveMonitorMode() {
+  PbCore::Instance().PBCORE_MonitorModify(Globals().CmdMonitorMode != 0 ? 2 : 0, pbNo_);
+  TimerMonitor->stop();
+  ProgressBarMM->hide();
+  IsOnlineFlag = false;
+  MenuTargetSystemMonitor->setChecked(false);
+  if (TreLLAN* main = TreLLAN::Instance()) {
+    bool anyOnline = false;
+    for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
+      anyOnline = anyOnline || view->IsOnline();
+    main->MonitorModify = anyOnline;
+    main->ShowMonitorState();
+  }
+}
+
+void BusViewForm::MenuFilePrint_Click() {
+  // The project report comes with the report window.
+}
+
+void BusViewForm::MenuFilePrintPreview_Click() {
+  // The project report comes with the report window.
+}
+
+void BusViewForm::MenuTargetSystemDownloadConfiguration_Click() {
+  // The download comes with the online commands.
+}
+
+// ---------------------------------------------------------------- factory
+
+QWidget* AddBusViewToMainWindow(TreLLAN& main, BusViewForm* view) {
+  return main.MdiArea->addSubWindow(view);
+}
+
+void InstallBusView() {
+  SetBusViewFactory([](TreLLAN&) -> QWidget* { return new BusViewForm(); });
+  SetLoadedBusViewBuilder(BuildBusViewOfMasterSystem);
+}

@@ -1,0 +1,281 @@
+// Layout of a bus view on every size change, the splitter between the bus
+// frame and the list panel, and the scrolling of the canvas inside the frame.
+//
+// Qt's scroll bars take int ranges, so one scroll unit is one twip whatever
+// the canvas's size: a canvas wider than 32767 twips scrolls like any other.
+#include <QEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include <cmath>
+
+#include "busview/BusCanvas.h"
+#include "busview/BusViewForm.h"
+#include "services/Conversions.h"
+
+namespace {
+
+// Fields of a layout record; a field that is missing counts as 0, one that
+// cannot be read leaves its property alone (nullopt).
+std::optional<double> RecordField(const QString& record, int n) {
+  const QStringList fields = record.split(QLatin1Char('/'));
+  if (n >= fields.size()) return 0.0;
+  return ParseNumber(fields[n]);
+}
+
+int Round(double value) {
+  return static_cast<int>(RoundHalfEven(value));
+}
+
+}  // namespace
+
+void BusViewForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Form_Resize();
+}
+
+void BusViewForm::Form_Resize() {
+  // A view that was never named stays out of sight.
+  if (!IsSetUp()) {
+    if (windowState() != Qt::WindowNoState) setWindowState(Qt::WindowNoState);
+    hide();
+    return;
+  }
+  QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  const Qt::WindowStates state = frame ? frame->windowState() : windowState();
+  if (state.testFlag(Qt::WindowMinimized)) return;
+  if (inResize_) return;
+  inResize_ = true;
+
+  TwipsBox& F = ProfibusFrame;
+  TwipsBox& C = InnerProfibusFrame;
+  TwipsBox& S = Splitbar1;
+  TwipsBox& P = picListViewCollection;
+  TwipsBox& M = MasterListViewBox;
+  TwipsBox& L = SlaveModuleListViewBox;
+  TwipsBox& H = HScroll1Box;
+  TwipsBox& V = VScroll1Box;
+  TwipsBox& B = StatusBar1Box;
+
+  if (SplitterMoved) {
+    const int d = S.Top() - F.Top();
+    F.SetHeight(d > 0 ? d : 10);
+    if (C.Height() < F.Height()) C.SetHeight(F.Height());
+    H.SetTop(F.Top() + F.Height() - H.Height());
+    V.SetHeight(F.Height());
+    Text1Box.Move(V.Left(), H.Top());
+    P.SetTop(S.Top() + S.Height());
+    const double panel = P.Height() - SplitterDelta;
+    P.SetHeight(panel > 0 ? Round(panel) : 100);
+    const int list = P.Height() - 80 - M.Top();
+    M.SetHeight(list > 0 ? list : 80);
+    L.SetHeight(M.Height());
+    B.SetTop(P.Top() + P.Height());
+    B.Set(0, ScaleHeight() - B.Height(), ScaleWidth(), B.Height());
+    SplitterMoved = false;
+    HScrollPending = true;
+    VScrollPending = true;
+    ScrollCornerPlaced = false;
+    ArrangeScrollBars();
+    ProfibusFrameWidget->update();
+    inResize_ = false;
+    return;
+  }
+
+  // N1: the minimum size is the frame's minimum-size hint (set when the view
+  // is first shown in the main window).
+  const int W = ScaleWidth();
+  const int Hh = ScaleHeight();
+  if (!Splitbar1Tag.isEmpty()) {
+    if (const auto f = RecordField(Splitbar1Tag, 0)) S.SetTop(Round(Hh * *f));
+  }
+  if (!ProfibusFrameTag.isEmpty()) {
+    if (const auto f = RecordField(ProfibusFrameTag, 0)) F.SetLeft(Round(W * *f));
+    if (const auto f = RecordField(ProfibusFrameTag, 2)) F.SetWidth(Round(W * *f));
+    F.SetTop(0);
+    HScrollPending = true;
+    VScrollPending = true;
+    ScrollCornerPlaced = false;
+  }
+  F.SetHeight(S.Top() - F.Top());
+  S.Set(F.Left(), S.Top(), F.Width(), S.Height());
+  P.Set(F.Left(), S.Top() + S.Height(), F.Width(), P.Height());
+  const int panel = Hh - B.Height() - F.Height() - 80;
+  P.SetHeight(panel > 0 ? panel : 100);
+  B.Set(0, Hh - B.Height(), W, B.Height());
+  H.Set(H.Left(), F.Top() + F.Height() - H.Height(), F.Width(), H.Height());
+  V.Set(F.Left() + F.Width() - V.Width(), V.Top(), V.Width(), F.Height());
+  Text1Box.Move(V.Left(), H.Top());
+  const int list = P.Height() - 80 - M.Top();
+  M.SetHeight(list > 0 ? list : 80);
+  M.SetWidth(P.Width() - 80 - M.Left());
+  L.Set(L.Left(), L.Top(), M.Width(), M.Height());
+  ProgressBarMMBox.SetTop(M.Top() + M.Height() + 120 + P.Top());
+  if (C.Width() < F.Width()) {
+    C.Set(0, 0, F.Width(), C.Height());
+    HScroll1->setValue(0);
+  }
+  if (C.Height() < F.Height()) {
+    C.Set(0, 0, C.Width(), F.Height());
+    HScroll1->setValue(0);
+  }
+  ArrangeScrollBars();
+  ProfibusFrameWidget->update();
+  HScroll1_Change();
+  inResize_ = false;
+}
+
+// ---------------------------------------------------------------- splitter
+
+bool BusViewForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Splitbar1.Widget()) {
+    const auto button = [](const QMouseEvent* e) {
+      switch (e->button()) {
+        case Qt::LeftButton:
+          return 1;
+        case Qt::RightButton:
+          return 2;
+        case Qt::MiddleButton:
+          return 4;
+        default:
+          return 0;
+      }
+    };
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      Splitbar1_MouseDown(button(e), static_cast<float>(e->position().y() * kTwipsPerPixel));
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      Splitbar1_MouseUp(button(e), static_cast<float>(e->position().y() * kTwipsPerPixel));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void BusViewForm::Splitbar1_MouseDown(int Button, float Y) {
+  SplitterDelta = Button == 1 ? Y : 0.0F;
+}
+
+void BusViewForm::Splitbar1_MouseUp(int Button, float Y) {
+  (void)Button;
+  TwipsBox& S = Splitbar1;
+  SplitterDelta = Y - SplitterDelta;
+  const auto fraction = ParseNumber(Splitbar1Tag);
+  const double reference = fraction && *fraction != 0 ? S.Top() / *fraction : 0;
+  const double t = S.Top() + SplitterDelta;
+  if (t < 0) {
+    S.SetTop(100);
+  } else if (OuterHeight() - 700 < t) {
+    S.SetTop(ScaleHeight() - StatusBar1Box.Height() - 100);
+  } else {
+    S.SetTop(Round(t));
+  }
+  if (reference != 0) Splitbar1Tag = QString::number(S.Top() / reference, 'g', 15);
+  SplitterMoved = true;
+  Form_Resize();
+}
+
+// ---------------------------------------------------------------- scrolling
+
+void BusViewForm::HScroll1_Change() {
+  InnerProfibusFrame.SetLeft(-HScroll1->value());
+  InnerProfibusFrameWidget->setFocus();
+}
+
+void BusViewForm::VScroll1_Change() {
+  InnerProfibusFrame.SetTop(-VScroll1->value());
+  InnerProfibusFrameWidget->setFocus();
+}
+
+void BusViewForm::ArrangeScrollBars() {
+  TwipsBox& F = ProfibusFrame;
+  TwipsBox& C = InnerProfibusFrame;
+  TwipsBox& H = HScroll1Box;
+  TwipsBox& V = VScroll1Box;
+  TwipsBox& T = Text1Box;
+
+  const int dW = C.Width() - F.Width();
+  const int dH = C.Height() - F.Height();
+  if (HScrollPending) {
+    // An overhang narrower than the vertical bar gives no horizontal range.
+    HScroll1->setMaximum(dW - V.Width() < 0 ? 0 : dW);
+  }
+  const int hMax = HScroll1->maximum();
+  HScroll1->setSingleStep(hMax / 10 > 0 ? hMax / 10 : 1);
+  HScroll1->setPageStep(hMax / 5 > 0 ? hMax / 5 : 1);
+
+  if (VScrollPending) {
+    VScroll1->setMaximum(dH > 0 ? dH : 0);
+  } else {
+    VScroll1->setMaximum(dH - H.Height() >= 0 ? dH - H.Height() : 0);
+  }
+  const int vMax = VScroll1->maximum();
+  VScroll1->setSingleStep(vMax / 200 > 0 ? vMax / 10 : 1);
+  VScroll1->setPageStep(vMax / 20 > 0 ? vMax / 5 : 1);
+
+  if (C.Width() <= F.Width()) {
+    C.SetWidth(F.Width());
+    H.SetVisible(false);
+    T.SetVisible(false);
+  }
+  if (C.Height() <= F.Height()) {
+    C.SetHeight(F.Height());
+    V.SetVisible(false);
+    T.SetVisible(false);
+  }
+  if (C.Width() > F.Width() && HScrollPending) {
+    H.Set(0, F.Height() - H.Height(), F.Width(), H.Height());
+    if (C.Height() - H.Height() > 0) C.SetHeight(C.Height() - H.Height());
+    H.SetVisible(true);
+    HScroll1->raise();
+    HScrollPending = false;
+  }
+  if (C.Height() > F.Height() && VScrollPending) {
+    V.Set(F.Width() - V.Width(), 0, V.Width(), F.Height());
+    V.SetVisible(true);
+    VScroll1->raise();
+    VScrollPending = false;
+  }
+  if (H.Visible() && V.Visible() && !ScrollCornerPlaced) {
+    V.SetHeight(V.Height() - H.Height() > 0 ? V.Height() - H.Height() : 10);
+    T.Move(H.Left() + H.Width(), V.Top() + V.Height());
+    T.SetVisible(true);
+    Text1->raise();
+    ScrollCornerPlaced = true;
+  }
+}
+
+void BusViewForm::MoveInnerProfibusFrameToSlave(int32_t index) {
+  const int hMax = HScroll1->maximum();
+  if (hMax == 0) return;
+  TwipsBox& F = ProfibusFrame;
+  TwipsBox& C = InnerProfibusFrame;
+  const StationPicture* picture = Picture(index);
+  if (picture == nullptr) {
+    C.SetLeft(0);
+    HScroll1->setValue(0);
+    return;
+  }
+  const TwipsBox& G = picture->box;
+  int x = G.Left() + G.Width() / 2 - F.Width() / 2;
+  if (x > 0) {
+    if (C.Width() - x < F.Width()) {
+      x = C.Width() - F.Width();
+      HScroll1->setValue(hMax);
+    } else {
+      HScroll1->setValue(Round((G.Left() + G.Width() / 2.0) / C.Width() * hMax));
+    }
+    C.SetLeft(-x);
+  } else {
+    C.SetLeft(0);
+    HScroll1->setValue(0);
+  }
+}

@@ -1,0 +1,279 @@
+#include "busview/LoadedProjectViews.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+
+#include "NodeGlyph.h"
+#include "busview/BusViewForm.h"
+#include "mainwindow/ProjectWorkflow.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/AppGlobals.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Pictures.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr uint32_t kPictureBackColor = 0x80000018;
+constexpr int16_t kGreyFrame = 4;
+
+QString Blanks() {
+  return QString(PbCore::kCapacity, QLatin1Char(' '));
+}
+
+// The answer of a GET of a master property: the text, or nullopt when the
+// engine did not answer 1.
+std::optional<QString> MasterProperty(int16_t n, int32_t id) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetSetMasterProperty(n, id, PBCORE_PROPERTY_GET, Blanks()) != 1) return std::nullopt;
+  return core.TransferText();
+}
+
+int32_t SetMasterProperty(int16_t n, int32_t id, const QString& value) {
+  return PbCore::Instance().PBCORE_GetSetMasterProperty(n, id, PBCORE_PROPERTY_SET, value);
+}
+
+// The current GSD file by name: its station type (1 master, 0 slave), or a
+// negative result when it is not installed; the catalog path goes to `path`.
+int32_t SetCurrentGsd(const QString& file, QString* path = nullptr) {
+  PbCore& core = PbCore::Instance();
+  const int32_t type = core.PBCORE_SetCurrentGSD_GetTreeViewPath(file);
+  if (type >= 0 && path) *path = core.TransferText();
+  return type;
+}
+
+std::optional<QString> GsdProperty(int32_t id) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetGSDProperty(id, Blanks()) != 1) return std::nullopt;
+  return core.TransferText();
+}
+
+constexpr int32_t kVendorName = 2;
+constexpr int32_t kBitmapDevice = 7;
+
+void WriteStationRow(BusViewForm& view, int32_t address, int pictureIndex, const QString& type, const QString& name,
+                     const QString& vendor, const QString& comment) {
+  QTreeWidgetItem* row = view.MasterListView->topLevelItem(address);
+  if (row == nullptr) return;
+  row->setData(0, Qt::UserRole, QString::number(pictureIndex));
+  row->setText(1, type);
+  row->setText(2, name);
+  row->setText(3, vendor);
+  row->setText(4, comment);
+}
+
+// Settles whether the master runs as hot-standby master (command line and
+// settings over the project file) and writes the settled value.
+int16_t SettleHotStandby(int16_t n) {
+  const AppGlobals& g = Globals();
+  int16_t active = 0;
+  if (!g.HotStandbyEnabled) {
+    active = 0;
+  } else if (g.CmdHotStandby > 0) {
+    active = 1;
+    // A hot-standby master runs a single-master bus.
+    if (const auto profile = MasterProperty(n, PBMASTER_PROFILE)) {
+      const int value = static_cast<int>(LeadingNumber(*profile));
+      if (value == 1 || value == 2) SetMasterProperty(n, PBMASTER_PROFILE, QStringLiteral("0"));
+    }
+  } else if (g.CmdHotStandby == 0) {
+    active = 0;
+  } else {
+    PbCore& core = PbCore::Instance();
+    if (core.PBCORE_GetSetMasterProperty(n, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, Blanks()) >= 0)
+      active = static_cast<int16_t>(LeadingNumber(core.TransferText()));
+  }
+  SetMasterProperty(n, PBMASTER_HOT_STANDBY, QString::number(active));
+  if (g.CmdHotStandby > 0) {
+    // A master without a switch-over time of its own takes the command line's.
+    if (const auto time = MasterProperty(n, PBMASTER_HSBY_SWITCHOVERTIME); time && LeadingNumber(*time) < 0)
+      SetMasterProperty(n, PBMASTER_HSBY_SWITCHOVERTIME, QString::number(g.CmdSwitchoverTime));
+  }
+  return active;
+}
+
+void GrowCanvasForStation(BusViewForm& view, int pictureWidth, int pictureHeight, int left, int top) {
+  TwipsBox& canvas = view.InnerProfibusFrame;
+  if (pictureWidth + left > canvas.Width()) canvas.SetWidth(left + pictureWidth + 500);
+  if (pictureHeight + top > canvas.Height()) canvas.SetHeight(top + pictureHeight + 500);
+}
+
+}  // namespace
+
+LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const StationTypeTexts& typeTexts) {
+  PbCore& core = PbCore::Instance();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct CursorBack {
+    ~CursorBack() { QApplication::restoreOverrideCursor(); }
+  } cursorBack;
+
+  int32_t masterAddress = 0;
+  if (core.PBCORE_GetMaster(n, &masterAddress, Blanks()) < 0) return {};
+  const auto master = SplitNameAndFile(core.TransferText());
+  for (int position : {3, 5, 6, 8, 9}) {
+    if (QAction* button = main.ToolbarButton(position)) button->setEnabled(true);
+  }
+  const QString masterName = master ? master->name : QString();
+  const QString masterGsd = master ? master->file : QString();
+
+  auto* view = new BusViewForm();
+  QWidget* frame = AddBusViewToMainWindow(main, view);
+  frame->move(TwipsToPixels(QPoint((n - 1) * 500, (n - 1) * 500)));
+  frame->hide();
+
+  if (const auto title = MasterProperty(n, PBTITEL)) view->setWindowTitle(*title);
+
+  QString vendor;
+  if (SetCurrentGsd(masterGsd) == 1) {
+    if (const auto v = GsdProperty(kVendorName); v && !v->isEmpty()) vendor = *v;
+  }
+
+  view->SetPBNo(n);
+  view->setProperty("Tag", QString::number(main.ZaehlerPBNo));
+  view->PicIndex += 1;
+  const int masterIndex = view->PicIndex;
+  view->PicStrArray = QStringLiteral("1");
+  view->NumberOfMaster += 1;
+  view->MasterBusAddr = masterAddress;
+  main.ZaehlerPBNo = static_cast<int16_t>(main.ZaehlerPBNo + 1);
+
+  QString masterComment;
+  if (const auto comment = MasterProperty(n, PBMASTER_COMMENT);
+      comment && !comment->isEmpty() && *comment != QLatin1String("(null)"))
+    masterComment = CommentCell(*comment);
+
+  const int16_t hotStandby = SettleHotStandby(n);
+
+  // The master's station.
+  const QString& masterType = typeTexts.master;
+  const QString& slaveType = typeTexts.slave;
+  if (view->MasterBusAddr >= 0)
+    WriteStationRow(*view, masterAddress, masterIndex, masterType, masterName, vendor, masterComment);
+  NodeGlyph* glyph = view->LoadStation(masterIndex);
+  const QString masterPicture = main.AppPath + Setting(QStringLiteral("MasterBitmap")).value_or(QString());
+  const QString hotMasterPicture = main.AppPath + Setting(QStringLiteral("HotMasterBitmap")).value_or(QString());
+  const QString masterTitle = MasterPictureTitle(masterAddress, masterName);
+  if (hotStandby > 0) {
+    glyph->ShowProfibusPicture(masterTitle, hotMasterPicture);
+    Globals().MaxSlaves = 124;
+  } else {
+    glyph->ShowProfibusPicture(masterTitle, masterPicture);
+    Globals().MaxSlaves = 125;
+  }
+  StationPicture* picture = view->Picture(masterIndex);
+  picture->box.Move(100, 100);
+  picture->box.SetVisible(true);
+  picture->tag = StationTag{StationTag::Kind::Master, masterGsd, QStringLiteral("Master"), masterIndex, masterAddress};
+  picture->toolTip = masterName;
+  picture->picturePath = hotStandby > 0 ? hotMasterPicture : masterPicture;
+  glyph->setToolTip(masterName);
+  glyph->BorderColor(kGreyFrame);
+  glyph->setBackColor(kPictureBackColor);
+  BusLine* bus = view->ProfibusLine(masterIndex);
+  bus->BorderWidth = 2;
+  bus->Visible = true;
+  bus->X1 = picture->box.Width() - 30;
+  bus->Y1 = picture->box.Height() / 2.0;
+  bus->X2 = bus->X1 + 3000;
+  bus->Y2 = bus->Y1;
+  bus->Tag = LineTag{LineTag::Kind::Master, masterAddress, masterIndex};
+  view->MasterIndex = static_cast<int16_t>(masterIndex);
+  view->LineX1 = bus->X1;
+  view->LineX2 = bus->X2;
+  view->LineY1 = bus->Y1;
+  view->LineY2 = bus->Y2;
+  TwipsBox& canvas = view->InnerProfibusFrame;
+  if (picture->box.Width() + view->LineX2 - view->LineX1 > canvas.Width() - 300)
+    canvas.SetWidth(static_cast<int>(picture->box.Width() + view->LineX2 - view->LineX1 + 500));
+  if (picture->box.Height() + view->LineY2 - view->LineY1 > canvas.Height() - 300)
+    canvas.SetHeight(static_cast<int>(picture->box.Height() + view->LineY2 - view->LineY1 + 500));
+
+  // The slaves.
+  int32_t address = 0;
+  for (int32_t result = core.PBCORE_GetFirstSlave(n, &address, Blanks()); result > -1;
+       result = core.PBCORE_GetNextSlave(&address, Blanks())) {
+    view->SetNumberOfSlaves(static_cast<int16_t>(view->NumberOfSlaves() + 1));
+    view->PicIndex += 1;
+    const int index = view->PicIndex;
+    view->PicStrArray += QLatin1Char('1');
+    const auto slave = SplitNameAndFile(core.TransferText());
+    if (!slave) continue;
+    const QString title = SlavePictureTitle(address, slave->name);
+
+    QString catalogPath;
+    const int32_t type = SetCurrentGsd(slave->file, &catalogPath);
+    if (type < 0) {
+      MsgBox(Lng(QStringLiteral("/Error/ErrGetSlaveGSD")).value_or(QString()), MsgInformation,
+             Lng(QStringLiteral("/Error/ErrorGeneral")).value_or(QString()));
+      return {LoadedBusView::EndLoad, view};
+    }
+    if (type == 1) continue;
+
+    // The picture of this slave: its own device picture, else its family's.
+    QString pictureFile;
+    if (const auto bitmap = GsdProperty(kBitmapDevice)) {
+      pictureFile = FindPictureForSlave(*bitmap, main.TrellanBitmapPath);
+      if (pictureFile.isEmpty()) pictureFile = GetPicturePathOfSlave(catalogPath, main.AppPath);
+    } else {
+      pictureFile = GetPicturePathOfSlave(catalogPath, main.AppPath);
+    }
+    const QString slaveVendor = GsdProperty(kVendorName).value_or(QString());
+    QString slaveComment;
+    if (core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, Blanks()) == 1)
+      slaveComment = CommentCell(core.TransferText());
+
+    if (address >= 0) WriteStationRow(*view, address, index, slaveType, slave->name, slaveVendor, slaveComment);
+
+    NodeGlyph* slaveGlyph = view->LoadStation(index);
+    BusLine* drop = view->ProfibusLine(index);
+    drop->BorderWidth = 2;
+    drop->Visible = true;
+    drop->X1 = drop->X2 = 0;
+    drop->Y1 = view->LineY1;
+    drop->Y2 = drop->Y1 + 530;
+    drop->Tag = LineTag{LineTag::Kind::Slave, address, index};
+    slaveGlyph->ShowProfibusPicture(title, pictureFile);
+    StationPicture* slavePicture = view->Picture(index);
+    slavePicture->box.Move(static_cast<int>(drop->X1 - slavePicture->box.Width() / 2.0), static_cast<int>(drop->Y2));
+    slavePicture->box.SetVisible(true);
+    slavePicture->tag = StationTag{StationTag::Kind::Slave, slave->file, slave->name, index, address};
+    slavePicture->toolTip = slave->name;
+    slavePicture->picturePath = pictureFile;
+    slaveGlyph->setToolTip(slave->name);
+    slaveGlyph->BorderColor(kGreyFrame);
+    slaveGlyph->setBackColor(kPictureBackColor);
+    view->MasterListView->hide();
+    GrowCanvasForStation(*view, slavePicture->box.Width(), slavePicture->box.Height(), view->ProfibusFrame.Left(),
+                         view->ProfibusFrame.Top());
+    drop->BorderColor = 0;
+  }
+
+  // Finish the view.
+  RefreshRecentFileMenu(view);
+  view->SlaveModuleListView->hide();
+  view->MasterListView->show();
+  SaveProjectPath(0);
+  view->ShowNewViewParts();
+  const bool oem1 = Globals().OemVariant == 1;
+  view->MenuTargetSystemDriverSelection->setVisible(!oem1);
+  view->MenuTargetSystemLine2->setVisible(!oem1);
+  view->MenuTargetSystemScanNetwork->setVisible(true);
+  const bool slaves = view->NumberOfSlaves() != 0;
+  view->MenuTargetSystemDownloadConfiguration->setEnabled(slaves);
+  view->MenuTargetSystemMonitor->setEnabled(slaves);
+  for (int position : {8, 9}) {
+    if (QAction* button = main.ToolbarButton(position)) button->setEnabled(slaves);
+  }
+  Change_Actual_Language(*view);
+  view->NodeGlyph_Click(masterIndex);
+  RefreshRecentFileMenu(view);
+  view->SelectedIndex = 1;
+  view->ArrangeIcons(2);
+  view->show();
+  frame->show();
+  return {LoadedBusView::Built, view};
+}

@@ -1,0 +1,55 @@
+#include "busview/StationRecords.h"
+
+#include "services/Conversions.h"
+
+QString StationTag::Join() const {
+  return QStringList{kind == Kind::Master ? QStringLiteral("MasterSet") : QStringLiteral("SlaveSet"), gsdFile, name,
+                     QString::number(pictureIndex), QString::number(address)}
+      .join(QLatin1Char('@'));
+}
+
+std::optional<StationTag> StationTag::Parse(const QString& text) {
+  const QStringList fields = text.split(QLatin1Char('@'));
+  if (fields.size() < 5) return std::nullopt;
+  StationTag tag;
+  if (fields[0] == QLatin1String("MasterSet")) {
+    tag.kind = Kind::Master;
+  } else if (fields[0] == QLatin1String("SlaveSet")) {
+    tag.kind = Kind::Slave;
+  } else {
+    return std::nullopt;
+  }
+  tag.gsdFile = fields[1];
+  tag.name = fields.mid(2, fields.size() - 4).join(QLatin1Char('@'));
+  tag.pictureIndex = static_cast<int32_t>(LeadingNumber(fields[fields.size() - 2]));
+  tag.address = static_cast<int32_t>(LeadingNumber(fields[fields.size() - 1]));
+  return tag;
+}
+
+QString LineTag::Join() const {
+  if (kind == Kind::None) return {};
+  return (kind == Kind::Master ? QStringLiteral("Master@") : QStringLiteral("Slave@")) + QString::number(address) +
+         QLatin1Char('@') + QString::number(pictureIndex);
+}
+
+QString MasterPictureTitle(int32_t address, const QString& name) {
+  return QLatin1Char('(') + QString::number(address) + QStringLiteral(") ") + name.left(7);
+}
+
+QString SlavePictureTitle(int32_t address, const QString& name) {
+  const int kept = address < 10 ? 7 : (address < 100 ? 6 : 5);
+  return QLatin1Char('(') + QString::number(address) + QStringLiteral(") ") + name.left(kept);
+}
+
+QString CommentCell(const QString& comment) {
+  QString cell = comment;
+  cell.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return cell;
+}
+
+std::optional<NameAndFile> SplitNameAndFile(const QString& answer) {
+  const qsizetype at = answer.lastIndexOf(QLatin1Char('@'));
+  if (at < 0) return std::nullopt;
+  return NameAndFile{answer.left(at), answer.mid(at + 1)};
+}

@@ -1,0 +1,97 @@
+// A running main window with the built engine and the shipped GSD files, and
+// helpers that put master systems into the engine and stations into a view.
+#pragma once
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QtTest>
+
+#include <memory>
+
+#include "MainWindowFixture.h"
+#include "NodeGlyph.h"
+#include "busview/BusViewForm.h"
+#include "busview/BusCanvas.h"
+#include "busview/LoadedProjectViews.h"
+#include "catalog/TreLLANCatalog.h"
+#include "services/Conversions.h"
+#include "services/Pictures.h"
+
+inline constexpr const char* kMasterGsd = "ZEPF0A1C.GSD";
+inline constexpr const char* kSlaveGsd = "ZEP0B10.GSD";
+
+class BusViewFixture {
+ public:
+  BusViewFixture() {
+    fx = std::make_unique<MainWindowFixture>();
+    // The catalog installs the shipped GSD files into the engine at start-up.
+    InstallDeviceCatalog();
+    main = fx->Start();
+    InstallBusView();
+    ClearEngine();
+  }
+  // The engine lives for the whole test run: each test starts without masters.
+  static void ClearEngine() {
+    for (int n = 1; n <= 16; ++n) PbCore::Instance().PBCORE_RemMaster(n);
+  }
+
+  ~BusViewFixture() {
+    if (main) {
+      ProjectGlobals().ClosingProject = true;
+      for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>()) {
+        WindowRegistry::Instance().Remove(view);
+        delete view;
+      }
+      ProjectGlobals().ClosingProject = false;
+      ClearEngine();
+    }
+    fx.reset();
+  }
+
+  void SetStatus(uint32_t value) { fx->SetValue("Status", value, RegNumber); }
+
+  bool Ready() const { return main != nullptr && main->LoadCompleted(); }
+
+  // A master at `masterAddress` and slaves of the demo I/O device at the
+  // addresses given, in master system n.
+  static void AddMasterSystem(int32_t n, int32_t masterAddress, const QList<int32_t>& slaves,
+                              const QString& title = {}) {
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kMasterGsd)) == 1);
+    QCOMPARE(core.PBCORE_AddMaster(n, masterAddress, QStringLiteral("Ferrix master")), 1);
+    if (!title.isEmpty()) QCOMPARE(core.PBCORE_GetSetMasterProperty(n, PBTITEL, PBCORE_PROPERTY_SET, title), 1);
+    for (int32_t address : slaves) {
+      QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kSlaveGsd)), 0);
+      QVERIFY(core.PBCORE_AddSlave(n, address, QStringLiteral("IO station %1").arg(address)) >= 0);
+    }
+  }
+
+  // A view of master system n as its creator names it, not yet filled.
+  BusViewForm* NewView(int16_t n) {
+    auto* view = new BusViewForm();
+    view->setWindowTitle(view->StrBusView() + QLatin1Char(' ') + QString::number(n));
+    view->SetPBNo(n);
+    return view;
+  }
+
+  // Puts a station picture with its line at a picture index of the view.
+  static void PlaceStation(BusViewForm& view, int index, bool master, int32_t address) {
+    if (view.PicIndex < index) view.PicIndex = index;
+    while (view.PicStrArray.size() < index) view.PicStrArray += QLatin1Char('1');
+    view.LoadStation(index);
+    StationPicture* picture = view.Picture(index);
+    picture->tag = StationTag{master ? StationTag::Kind::Master : StationTag::Kind::Slave,
+                              QString::fromLatin1(kSlaveGsd), QStringLiteral("S"), index, address};
+    picture->box.SetVisible(true);
+    BusLine* line = view.ProfibusLine(index);
+    line->Visible = true;
+    line->Tag = LineTag{master ? LineTag::Kind::Master : LineTag::Kind::Slave, address, index};
+    if (master) {
+      view.NumberOfMaster = 1;
+      view.MasterBusAddr = address;
+    }
+  }
+
+  std::unique_ptr<MainWindowFixture> fx;
+  TreLLAN* main = nullptr;
+};

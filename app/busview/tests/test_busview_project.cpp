@@ -1,0 +1,213 @@
+// The bus views of a saved project: opening it builds one view per master
+// system, and closing the views removes master systems or closes the project.
+#include <QTreeWidget>
+
+#include "BusViewFixture.h"
+
+class BusViewProjectTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+
+  // Saves what the engine holds to a project file and empties the engine.
+  QString SaveAndClear() {
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/two.xml");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    PbCore& core = PbCore::Instance();
+    const int32_t rc =
+        core.PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') + ProgramVersionText());
+    if (rc < 0) return {};
+    // The engine names the file it wrote.
+    const QString written = core.TransferText();
+    for (int n = 1; n <= 16; ++n) core.PBCORE_RemMaster(n);
+    return written;
+  }
+
+  QList<BusViewForm*> Views() const { return WindowRegistry::Instance().OfType<BusViewForm>(); }
+
+  // Opens the project file as File > Open does once the file is chosen.
+  bool Open(const QString& path) {
+    ProjectGlobals().ProjectPath = path;
+    const bool opened = OpenLoadedXMLProject(0) == 0;
+    return opened;
+  }
+
+  static QMdiSubWindow* FrameOf(QWidget* view) { return qobject_cast<QMdiSubWindow*>(view->parentWidget()); }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+  }
+  void cleanup() { fx_.reset(); }
+
+  void openingBuildsOneViewPerMasterSystem() {
+    BusViewFixture::AddMasterSystem(1, 1, {5, 3}, QStringLiteral("Line A"));
+    BusViewFixture::AddMasterSystem(3, 2, {}, QStringLiteral("Line B"));
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, QStringLiteral("a\r\nb")), 1);
+    const QString path = SaveAndClear();
+    QVERIFY(!path.isEmpty());
+    const int16_t before = fx_->main->ZaehlerPBNo;
+    QVERIFY(Open(path));
+
+    const QList<BusViewForm*> views = Views();
+    QCOMPARE(views.size(), 2);
+    BusViewForm* a = views[0];
+    BusViewForm* b = views[1];
+    QCOMPARE(a->windowTitle(), QStringLiteral("Line A"));
+    QCOMPARE(b->windowTitle(), QStringLiteral("Line B"));
+    QCOMPARE(a->PBNo(), int16_t(1));
+    QCOMPARE(b->PBNo(), int16_t(3));
+    QCOMPARE(fx_->main->ZaehlerPBNo, int16_t(before + 2));
+    QVERIFY(a->isVisible());
+    QVERIFY(b->isVisible());
+    QCOMPARE(FrameOf(a)->pos(), QPoint(0, 0));
+    QCOMPARE(FrameOf(b)->pos(), TwipsToPixels(QPoint(1000, 1000)));
+
+    // Pictures: the master first, then the slaves in the engine's order.
+    QCOMPARE(a->PicIndex, 3);
+    QCOMPARE(a->PicStrArray, QStringLiteral("111"));
+    QCOMPARE(a->NumberOfMaster, uint8_t(1));
+    QCOMPARE(a->NumberOfSlaves(), int16_t(2));
+    QCOMPARE(a->MasterIndex, int16_t(1));
+    QCOMPARE(a->SelectedIndex, int16_t(1));
+    QCOMPARE(a->ActiveIndex, int16_t(1));
+    QCOMPARE(a->Picture(1)->tag->Join(), QStringLiteral("MasterSet@%1@Master@1@1").arg(QLatin1String(kMasterGsd)));
+    QVERIFY(a->Picture(2)->tag && !a->Picture(2)->tag->IsMaster());
+    QCOMPARE(a->Picture(1)->box.Left(), 100);
+    for (int index : {2, 3}) {
+      const StationTag tag = *a->Picture(index)->tag;
+      QCOMPARE(tag.name, QStringLiteral("IO station %1").arg(tag.address));
+      QCOMPARE(a->Picture(index)->toolTip, tag.name);
+      QVERIFY(a->NodeGlyphAt(index)->isVisibleTo(a));
+      // Arranged: address 3 ranks first, address 5 second.
+      QCOMPARE(a->Picture(index)->box.Left(), tag.address == 3 ? 1160 : 1820);
+      QCOMPARE(a->ProfibusLine(index)->Tag.Join(), QStringLiteral("Slave@%1@%2").arg(tag.address).arg(index));
+    }
+    QCOMPARE(a->ProfibusLine(1)->Tag.Join(), QStringLiteral("Master@1@1"));
+
+    // Station list rows at address + 1 with type, name, vendor and comment.
+    const QTreeWidgetItem* masterRow = a->MasterListView->topLevelItem(1);
+    QCOMPARE(masterRow->text(1), Lng(QStringLiteral("/Master")).value());
+    QCOMPARE(masterRow->text(2), QStringLiteral("Ferrix master"));
+    QVERIFY(!masterRow->text(3).isEmpty());
+    QCOMPARE(masterRow->text(4), QStringLiteral("a  b"));
+    QCOMPARE(masterRow->data(0, Qt::UserRole).toString(), QStringLiteral("1"));
+    const QTreeWidgetItem* slaveRow = a->MasterListView->topLevelItem(3);
+    QCOMPARE(slaveRow->text(1), Lng(QStringLiteral("/Slave")).value());
+    QCOMPARE(slaveRow->text(2), QStringLiteral("IO station 3"));
+    QVERIFY(!slaveRow->text(3).isEmpty());
+    QVERIFY(a->MasterListView->isVisibleTo(a));
+    QCOMPARE(a->MasterListView->topLevelItem(4)->text(1), QString());
+
+    QCOMPARE(b->NumberOfSlaves(), int16_t(0));
+    QCOMPARE(b->MasterListView->topLevelItem(2)->text(2), QStringLiteral("Ferrix master"));
+  }
+
+  void masterSystemWithoutSlavesCannotBeDownloaded() {
+    BusViewFixture::AddMasterSystem(2, 1, {}, QStringLiteral("Empty line"));
+    const LoadedBusView built = BuildBusViewOfMasterSystem(*fx_->main, 2, {QStringLiteral("M"), QStringLiteral("S")});
+    QCOMPARE(built.outcome, LoadedBusView::Built);
+    auto* view = qobject_cast<BusViewForm*>(built.view);
+    QVERIFY(view);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(0));
+    QVERIFY(!view->MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(!view->MenuTargetSystemMonitor->isEnabled());
+    QVERIFY(!fx_->main->ToolbarButton(8)->isEnabled());
+    QVERIFY(!fx_->main->ToolbarButton(9)->isEnabled());
+    QCOMPARE(view->MasterListView->topLevelItem(1)->text(1), QStringLiteral("M"));
+    // An empty slot builds nothing.
+    QCOMPARE(BuildBusViewOfMasterSystem(*fx_->main, 5, {}).outcome, LoadedBusView::NoMaster);
+  }
+
+  void eachSlaveGetsItsOwnPicture() {
+    // Two slaves of different devices: each shows its own device picture.
+    PbCore& core = PbCore::Instance();
+    BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
+    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B12.GSD")), 0);
+    QVERIFY(core.PBCORE_AddSlave(1, 4, QStringLiteral("Drive")) >= 0);
+    QVERIFY(Open(SaveAndClear()));
+    BusViewForm* view = Views().value(0);
+    QVERIFY(view);
+    // No device pictures are installed: each slave shows its own family's
+    // picture (I/O for the first, drives for the second).
+    QCOMPARE(view->Picture(2)->picturePath, GetPicturePathOfSlave(QStringLiteral("3@ZIO"), fx_->main->AppPath));
+    QCOMPARE(view->Picture(3)->picturePath, GetPicturePathOfSlave(QStringLiteral("1@ZDRIVE"), fx_->main->AppPath));
+    QVERIFY(view->Picture(2)->picturePath != view->Picture(3)->picturePath);
+    QVERIFY(!view->Picture(2)->picturePath.isEmpty());
+    QCOMPARE(view->Picture(1)->picturePath, fx_->main->AppPath + Setting(QStringLiteral("MasterBitmap")).value());
+  }
+
+  void closingOneOfTwoViewsAsksBeforeRemovingItsMasterSystem() {
+    BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
+    BusViewFixture::AddMasterSystem(2, 2, {4}, QStringLiteral("Line B"));
+    QVERIFY(Open(SaveAndClear()));
+    QCOMPARE(Views().size(), 2);
+    BusViewForm* second = Views()[1];
+    const int16_t counted = fx_->main->ZaehlerPBNo;
+    PbCore& core = PbCore::Instance();
+    int32_t station = 0;
+
+    fx_->fx->boxes->shown.clear();
+    fx_->fx->boxes->answers = {MsgAnsNo};
+    QVERIFY(!FrameOf(second)->close());
+    QCOMPARE(fx_->fx->boxes->shown.size(), 1);
+    QCOMPARE(fx_->fx->boxes->shown[0].text, Lng(QStringLiteral("/Question/DeleteBusView")).value());
+    QCOMPARE(Views().size(), 2);
+    QVERIFY(core.PBCORE_GetMaster(2, &station, QString()) >= 0);
+
+    fx_->SetStatus(0x04);
+    fx_->fx->boxes->answers = {MsgAnsYes};
+    QVERIFY(FrameOf(second)->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(Views().size(), 1);
+    QVERIFY(core.PBCORE_GetMaster(2, &station, QString()) < 0);
+    QCOMPARE(fx_->main->ZaehlerPBNo, int16_t(counted - 1));
+    // The project changed: edited, with only bits 0, 1, 3 and 4 of the old word kept.
+    QCOMPARE(fx_->fx->Status(), 0x09u);
+  }
+
+  void closingTheLastViewOfAChangedProjectAsksToSave() {
+    BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
+    QVERIFY(Open(SaveAndClear()));
+    BusViewForm* view = Views().value(0);
+    QVERIFY(view);
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBTITEL, PBCORE_PROPERTY_SET, QStringLiteral("Line C")), 1);
+
+    fx_->fx->boxes->shown.clear();
+    fx_->fx->boxes->answers = {MsgAnsCancel};
+    QVERIFY(!FrameOf(view)->close());
+    QCOMPARE(fx_->fx->boxes->shown.size(), 1);
+    const MessageBoxRequest& asked = fx_->fx->boxes->shown[0];
+    QVERIFY2(asked.text.startsWith(Lng(QStringLiteral("/Question/CloseProject")).value() + QStringLiteral(": two.xml")),
+             qPrintable(asked.text));
+    QVERIFY(asked.text.endsWith(QChar(13) + Lng(QStringLiteral("/Question/ProjectSaved")).value()));
+    QCOMPARE(asked.style, MsgYesNoCancel | MsgQuestion);
+    QCOMPARE(Views().size(), 1);
+    int32_t station = 0;
+    QVERIFY(core.PBCORE_GetMaster(1, &station, QString()) >= 0);
+
+    fx_->fx->boxes->answers = {MsgAnsNo};
+    QVERIFY(FrameOf(view)->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(Views().size(), 0);
+    QVERIFY(core.PBCORE_GetMaster(1, &station, QString()) < 0);
+    QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+    QCOMPARE(fx_->main->windowTitle(), Globals().AppTitle);
+  }
+
+  void placeholderClosesWithoutQuestion() {
+    auto* view = new BusViewForm();
+    AddBusViewToMainWindow(*fx_->main, view);
+    const int16_t counted = fx_->main->ZaehlerPBNo;
+    fx_->fx->boxes->shown.clear();
+    QVERIFY(FrameOf(view)->close());
+    QCOMPARE(fx_->fx->boxes->shown.size(), 0);
+    QCOMPARE(fx_->main->ZaehlerPBNo, counted);
+  }
+};
+
+QTEST_MAIN(BusViewProjectTest)
+#include "test_busview_project.moc"

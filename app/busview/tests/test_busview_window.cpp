@@ -1,0 +1,416 @@
+// The bus view window on its own: opening, station records, the layout with
+// its splitter and scroll bars, and the arranging of the station pictures.
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include "BusViewFixture.h"
+
+class BusViewWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+  }
+  void cleanup() { fx_.reset(); }
+
+  void newViewIsHiddenPlaceholderWithFullStationList() {
+    BusViewForm view;
+    QCOMPARE(view.windowTitle(), QString(15, QLatin1Char(' ')));
+    QVERIFY(!view.IsSetUp());
+    QVERIFY(view.isHidden());
+    QCOMPARE(view.PBNo(), int16_t(0));
+    QCOMPARE(view.MasterListView->topLevelItemCount(), 126);
+    QCOMPARE(view.MasterListView->topLevelItem(0)->text(0), QStringLiteral("0"));
+    QCOMPARE(view.MasterListView->topLevelItem(125)->text(0), QStringLiteral("125"));
+    QCOMPARE(view.MasterListView->topLevelItem(7)->text(2), QString());
+    QVERIFY(view.SlaveModuleListView->isHidden());
+    QVERIFY(view.ModulesLvAsTv->isHidden());
+    QVERIFY(!view.TimerMonitor->isActive());
+    QCOMPARE(view.StationDiagState[0], 3);
+    QCOMPARE(view.StationDiagState[125], 3);
+    QCOMPARE(view.StationDiagState[126], 0);
+    // The caption prefix comes from the language document.
+    QCOMPARE(view.StrBusView(), Lng(QStringLiteral("/BusViewTitel")).value());
+
+    // A placeholder stays out of sight whatever resizes it.
+    view.resize(700, 500);
+    QVERIFY(view.isHidden());
+
+    view.SetPBNo(-1);
+    QCOMPARE(view.PBNo(), int16_t(-1));
+  }
+
+  void openingSharesTheWindowBetweenFrameSplitterAndLists() {
+    BusViewForm view;
+    const int W = view.ScaleWidth();
+    const int H = view.ScaleHeight();
+    QCOMPARE(view.ProfibusFrame.Top(), 0);
+    QCOMPARE(view.ProfibusFrame.Height(), H / 2);
+    QCOMPARE(view.ProfibusFrame.Width(), W);
+    QCOMPARE(view.Splitbar1.Top(), H / 2);
+    QCOMPARE(view.Splitbar1.Height(), 50);
+    QCOMPARE(view.picListViewCollection.Top(), H / 2 + 50);
+    QCOMPARE(view.InnerProfibusFrame.Width(), view.ProfibusFrame.Width());
+    QCOMPARE(view.InnerProfibusFrame.Height(), view.ProfibusFrame.Height());
+    QCOMPARE(view.Splitbar1Tag.toDouble(), 0.5);
+    const QStringList frame = view.ProfibusFrameTag.split(QLatin1Char('/'));
+    QCOMPARE(frame.size(), 4);
+    QCOMPARE(frame[2].toDouble(), 1.0);
+    QCOMPARE(frame[3].toDouble(), 0.5);
+  }
+
+  void groupAndAddressOverviewNeedAProjectPath() {
+    {
+      BusViewForm view;
+      QVERIFY(!view.MenuProfibusGroupOverview->isEnabled());
+      QVERIFY(!view.MenuProfibusDPRAddressOverview->isEnabled());
+      QVERIFY(!view.MenuTargetSystemDownloadConfiguration->isEnabled());
+      QVERIFY(!view.MenuToolsGSDViewer->isEnabled());
+    }
+    ProjectGlobals().ProjectPath = QStringLiteral("/tmp/p.xml");
+    BusViewForm view;
+    QVERIFY(view.MenuProfibusGroupOverview->isEnabled());
+    QVERIFY(view.MenuProfibusDPRAddressOverview->isEnabled());
+  }
+
+  void activationFollowsMasterSlavesAndEdition_data() {
+    QTest::addColumn<bool>("master");
+    QTest::addColumn<int>("slaves");
+    QTest::addColumn<int>("oem");
+    QTest::newRow("no master") << false << 0 << 0;
+    QTest::newRow("master, edition 1") << true << 0 << 1;
+    QTest::newRow("master and slaves") << true << 2 << 0;
+  }
+  void activationFollowsMasterSlavesAndEdition() {
+    QFETCH(bool, master);
+    QFETCH(int, slaves);
+    QFETCH(int, oem);
+    Globals().OemVariant = static_cast<int16_t>(oem);
+    BusViewForm view;
+    view.NumberOfMaster = master ? 1 : 0;
+    view.SetNumberOfSlaves(static_cast<int16_t>(slaves));
+    fx_->main->Sel_ArrangeIcons = true;
+    view.Form_Activate();
+    if (!master) {
+      QVERIFY(!view.MenuTargetSystemDriverSelection->isEnabled());
+      QVERIFY(!view.MenuTargetSystemScanNetwork->isEnabled());
+    } else if (oem == 1) {
+      QVERIFY(!view.MenuTargetSystemDriverSelection->isVisible());
+      QVERIFY(!view.MenuTargetSystemLine2->isVisible());
+      QVERIFY(view.MenuTargetSystemScanNetwork->isEnabled());
+    } else {
+      QVERIFY(view.MenuTargetSystemDriverSelection->isEnabled());
+      QVERIFY(view.MenuTargetSystemLine2->isVisible());
+    }
+    const bool withSlaves = slaves != 0;
+    QCOMPARE(view.MenuTargetSystemDownloadConfiguration->isEnabled(), withSlaves);
+    QCOMPARE(view.MenuTargetSystemMonitor->isEnabled(), withSlaves);
+    QCOMPARE(fx_->main->ToolbarButton(8)->isEnabled(), withSlaves);
+    QCOMPARE(fx_->main->ToolbarButton(9)->isEnabled(), withSlaves);
+    QVERIFY(view.MenuOptionArrangeIconEverOn->isChecked());
+    Globals().OemVariant = 0;
+  }
+
+  void stationRecordsKeepTheirFieldsWhateverTheName_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("master");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("address");
+    QTest::newRow("slave with blanks") << "SlaveSet@A.GSD@Pump 1@ 4@ 17" << true << false << "Pump 1" << 4 << 17;
+    QTest::newRow("master") << "MasterSet@M.GSD@Master@1@2" << true << true << "Master" << 1 << 2;
+    QTest::newRow("name with @") << "SlaveSet@A.GSD@a@b@5@42" << true << false << "a@b" << 5 << 42;
+    QTest::newRow("other kind") << "Device@A.GSD@x@1@2" << false << false << "" << 0 << 0;
+    QTest::newRow("too short") << "SlaveSet@A.GSD@x@1" << false << false << "" << 0 << 0;
+  }
+  void stationRecordsKeepTheirFieldsWhateverTheName() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    const auto tag = StationTag::Parse(text);
+    QCOMPARE(tag.has_value(), valid);
+    if (!valid) return;
+    QFETCH(bool, master);
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QFETCH(int, address);
+    QCOMPARE(tag->IsMaster(), master);
+    QCOMPARE(tag->name, name);
+    QCOMPARE(tag->pictureIndex, index);
+    QCOMPARE(tag->address, address);
+    QCOMPARE(StationTag::Parse(tag->Join())->name, name);
+    QCOMPARE(StationTag::Parse(tag->Join())->address, address);
+  }
+
+  void titlesAndCommentCells() {
+    QCOMPARE(SlavePictureTitle(7, QStringLiteral("Abcdefghij")), QStringLiteral("(7) Abcdefg"));
+    QCOMPARE(SlavePictureTitle(42, QStringLiteral("Abcdefghij")), QStringLiteral("(42) Abcdef"));
+    QCOMPARE(SlavePictureTitle(100, QStringLiteral("Abcdefghij")), QStringLiteral("(100) Abcde"));
+    QCOMPARE(MasterPictureTitle(1, QStringLiteral("Ferrix master")), QStringLiteral("(1) Ferrix "));
+    QCOMPARE(CommentCell(QStringLiteral("a\r\nb")), QStringLiteral("a  b"));
+    const auto pair = SplitNameAndFile(QStringLiteral("Pump@1@ZEP0B10.GSD"));
+    QVERIFY(pair);
+    QCOMPARE(pair->name, QStringLiteral("Pump@1"));
+    QCOMPARE(pair->file, QStringLiteral("ZEP0B10.GSD"));
+  }
+
+  // ---- Layout, splitter, scrolling ----
+
+  void resizeKeepsTheSplitterFractionAndFloorsThePanels() {
+    BusViewForm* view = fx_->NewView(1);
+    view->resize(800, 600);
+    view->Form_Resize();
+    const int H = view->ScaleHeight();
+    QCOMPARE(view->Splitbar1.Top(), H / 2);
+    QCOMPARE(view->ProfibusFrame.Height(), H / 2);
+    QCOMPARE(view->picListViewCollection.Top(), H / 2 + 50);
+    QCOMPARE(view->picListViewCollection.Height(), H - 195 - H / 2 - 80);
+    QCOMPARE(view->MasterListViewBox.Height(),
+             view->picListViewCollection.Height() - 80 - view->MasterListViewBox.Top());
+    QCOMPARE(view->MasterListViewBox.Width(),
+             view->picListViewCollection.Width() - 80 - view->MasterListViewBox.Left());
+    QCOMPARE(view->SlaveModuleListViewBox.Height(), view->MasterListViewBox.Height());
+
+    // A tiny window: the panel and the list keep their floors.
+    view->resize(200, 20);
+    view->Form_Resize();
+    QCOMPARE(view->picListViewCollection.Height(), 100);
+    QCOMPARE(view->MasterListViewBox.Height(), 80);
+    delete view;
+  }
+
+  void splitterDragIsLimited_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<float>("pressY");
+    QTest::addColumn<float>("releaseY");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("above the top") << 1 << 10.0F << -90000.0F << "100";
+    QTest::newRow("below the bottom") << 1 << 10.0F << 90000.0F << "bottom";
+    QTest::newRow("left button by the distance") << 1 << 20.0F << 620.0F << "+600";
+    QTest::newRow("right button by the release point") << 2 << 20.0F << 300.0F << "+300";
+  }
+  void splitterDragIsLimited() {
+    QFETCH(int, button);
+    QFETCH(float, pressY);
+    QFETCH(float, releaseY);
+    QFETCH(QString, expected);
+    BusViewForm* view = fx_->NewView(1);
+    view->resize(800, 600);
+    view->Form_Resize();
+    const int before = view->Splitbar1.Top();
+    view->Splitbar1_MouseDown(button, pressY);
+    view->Splitbar1_MouseUp(button, releaseY);
+    int want = 0;
+    if (expected == QLatin1String("100"))
+      want = 100;
+    else if (expected == QLatin1String("bottom"))
+      want = view->ScaleHeight() - view->StatusBar1Box.Height() - 100;
+    else
+      want = before + expected.mid(1).toInt();
+    QCOMPARE(view->Splitbar1.Top(), want);
+    // The frame ends at the splitter and the fraction follows it.
+    QCOMPARE(view->ProfibusFrame.Height(), want);
+    QVERIFY(qAbs(view->Splitbar1Tag.toDouble() - double(want) / view->ScaleHeight()) < 1e-6);
+    QVERIFY(!view->SplitterMoved);
+    // A later resize keeps the splitter at the dragged fraction.
+    view->resize(800, 900);
+    view->Form_Resize();
+    QVERIFY(qAbs(view->Splitbar1.Top() - double(want) / PixelsToTwips(600) * PixelsToTwips(900)) <= 1);
+    delete view;
+  }
+
+  void scrollRangesAndSteps_data() {
+    QTest::addColumn<int>("overhangW");
+    QTest::addColumn<int>("overhangH");
+    QTest::addColumn<int>("hMax");
+    QTest::addColumn<int>("hSmall");
+    QTest::addColumn<int>("hLarge");
+    QTest::addColumn<int>("vMax");
+    QTest::addColumn<int>("vSmall");
+    QTest::addColumn<int>("vLarge");
+    QTest::addColumn<bool>("vShown");
+    QTest::newRow("no overhang") << 0 << 0 << 0 << 1 << 1 << 0 << 1 << 1 << false;
+    // The horizontal bar takes its height off the canvas: 100 twips of
+    // vertical overhang are gone then.
+    QTest::newRow("narrower than the vertical bar") << 100 << 100 << 0 << 1 << 1 << 100 << 1 << 20 << false;
+    QTest::newRow("vertical only") << 0 << 100 << 0 << 1 << 1 << 100 << 1 << 20 << true;
+    QTest::newRow("300 each") << 300 << 300 << 300 << 30 << 60 << 300 << 30 << 60 << true;
+    QTest::newRow("beyond 16 bits") << 40000 << 40000 << 40000 << 4000 << 8000 << 40000 << 4000 << 8000 << true;
+  }
+  void scrollRangesAndSteps() {
+    QFETCH(int, overhangW);
+    QFETCH(int, overhangH);
+    BusViewForm* view = fx_->NewView(1);
+    view->resize(800, 600);
+    view->Form_Resize();
+    TwipsBox& F = view->ProfibusFrame;
+    view->InnerProfibusFrame.Set(0, 0, F.Width() + overhangW, F.Height() + overhangH);
+    view->HScrollPending = view->VScrollPending = true;
+    view->ScrollCornerPlaced = false;
+    view->ArrangeScrollBars();
+    QTEST(view->HScroll1->maximum(), "hMax");
+    QTEST(view->HScroll1->singleStep(), "hSmall");
+    QTEST(view->HScroll1->pageStep(), "hLarge");
+    QTEST(view->VScroll1->maximum(), "vMax");
+    QTEST(view->VScroll1->singleStep(), "vSmall");
+    QTEST(view->VScroll1->pageStep(), "vLarge");
+    QCOMPARE(!view->HScroll1->isHidden(), overhangW > 0);
+    QFETCH(bool, vShown);
+    QCOMPARE(!view->VScroll1->isHidden(), vShown);
+    QCOMPARE(!view->Text1->isHidden(), overhangW > 0 && vShown);
+    if (overhangW == 40000) {
+      // One unit is one twip however wide the canvas is.
+      view->HScroll1->setValue(20000);
+      QCOMPARE(view->InnerProfibusFrame.Left(), -20000);
+      view->VScroll1->setValue(35000);
+      QCOMPARE(view->InnerProfibusFrame.Top(), -35000);
+    }
+    delete view;
+  }
+
+  void canvasAsWideAsTheFrameHidesTheHorizontalBar() {
+    BusViewForm* view = fx_->NewView(1);
+    view->resize(800, 600);
+    view->Form_Resize();
+    TwipsBox& F = view->ProfibusFrame;
+    view->InnerProfibusFrame.Set(0, 0, F.Width(), F.Height());
+    view->HScrollPending = true;
+    view->ArrangeScrollBars();
+    QVERIFY(view->HScroll1->isHidden());
+    view->InnerProfibusFrame.SetWidth(F.Width() + 1);
+    view->HScrollPending = true;
+    view->ArrangeScrollBars();
+    QVERIFY(!view->HScroll1->isHidden());
+    QCOMPARE(view->HScroll1->maximum(), 0);
+    delete view;
+  }
+
+  // ---- Arranging ----
+
+  void arrangesMasterAndSlavesByAddress() {
+    BusViewFixture::AddMasterSystem(1, 1, {7, 3, 5});
+    BusViewForm* view = fx_->NewView(1);
+    view->resize(600, 300);
+    view->Form_Resize();
+    // The master's picture may stand after slave pictures; slaves are ranked
+    // by address, not by picture index.
+    BusViewFixture::PlaceStation(*view, 1, false, 99);  // below StartIndex: never moved
+    BusViewFixture::PlaceStation(*view, 2, false, 7);
+    BusViewFixture::PlaceStation(*view, 3, true, 1);
+    BusViewFixture::PlaceStation(*view, 4, false, 3);
+    BusViewFixture::PlaceStation(*view, 5, false, 5);
+    view->Picture(1)->box.Move(11, 22);
+    view->ArrangeIcons(2);
+
+    QCOMPARE(view->Picture(3)->box.Left(), 100);
+    QCOMPARE(view->Picture(3)->box.Top(), 100);
+    const BusLine* bus = view->ProfibusLine(3);
+    QCOMPARE(bus->X1, 1350.0);
+    QCOMPARE(bus->Y1, 665.0);
+    QCOMPARE(bus->X2, 3670.0);
+    QCOMPARE(view->LineX2, 3970.0);
+    const QList<std::array<int, 4>> slaves = {{4, 1160, 1200, 1800}, {5, 1820, 2300, 2460}, {2, 2480, 1200, 3120}};
+    for (const auto& [index, left, top, dropX] : slaves) {
+      QCOMPARE(view->Picture(index)->box.Left(), left);
+      QCOMPARE(view->Picture(index)->box.Top(), top);
+      QCOMPARE(view->ProfibusLine(index)->X1, double(dropX));
+      QCOMPARE(view->ProfibusLine(index)->Y1, 665.0);
+      QCOMPARE(view->ProfibusLine(index)->Y2, double(top + 30));
+      QCOMPARE(view->ProfibusLine(index)->BorderColor, 0u);
+    }
+    QCOMPARE(view->Picture(1)->box.Left(), 11);
+    QCOMPARE(view->Picture(1)->box.Top(), 22);
+    // The frame is lower than the pictures: the canvas keeps their height.
+    QVERIFY(view->ProfibusFrame.Height() < 3430);
+    QCOMPARE(view->InnerProfibusFrame.Height(), 3430);
+    QCOMPARE(view->InnerProfibusFrame.Width(), view->ProfibusFrame.Width());
+    delete view;
+  }
+
+  void rankingSkipsTheMasterAndOrdersByValue() {
+    BusViewFixture::AddMasterSystem(1, 5, {10, 3, 9});
+    BusViewForm* view = fx_->NewView(1);
+    BusViewFixture::PlaceStation(*view, 1, true, 5);
+    BusViewFixture::PlaceStation(*view, 2, false, 10);
+    BusViewFixture::PlaceStation(*view, 3, false, 3);
+    BusViewFixture::PlaceStation(*view, 4, false, 9);
+    view->ArrangeIcons(2);
+    QCOMPARE(view->Picture(3)->box.Left(), 500 + 660 * 1);
+    QCOMPARE(view->Picture(4)->box.Left(), 500 + 660 * 2);
+    QCOMPARE(view->Picture(2)->box.Left(), 500 + 660 * 3);
+    delete view;
+  }
+
+  void masterAloneAndStartIndexZero() {
+    BusViewFixture::AddMasterSystem(1, 1, {3});
+    BusViewForm* view = fx_->NewView(1);
+    BusViewFixture::PlaceStation(*view, 1, true, 1);
+    BusViewFixture::PlaceStation(*view, 2, false, 3);
+    view->Picture(2)->box.Move(7, 8);
+    view->ArrangeIcons(0);
+    QCOMPARE(view->ProfibusLine(1)->X2, 1680.0);
+    QCOMPARE(view->LineX2, 1980.0);
+    QCOMPARE(view->Picture(2)->box.Left(), 7);
+    QCOMPARE(view->ProfibusLine(1)->BorderColor, 0u);
+    QCOMPARE(view->ProfibusLine(2)->BorderColor, 0u);
+    delete view;
+  }
+
+  void withoutMasterNothingMovesAndTheCanvasStays() {
+    BusViewForm* view = fx_->NewView(2);
+    view->resize(600, 300);
+    view->Form_Resize();
+    BusViewFixture::PlaceStation(*view, 1, false, 3);
+    view->Picture(1)->box.Move(40, 50);
+    view->LineX2 = 20000;
+    view->ArrangeIcons(2);
+    const int width = view->InnerProfibusFrame.Width();
+    view->ArrangeIcons(2);
+    view->ArrangeIcons(2);
+    QCOMPARE(view->LineX2, 20000.0);
+    QCOMPARE(view->InnerProfibusFrame.Width(), width);
+    QCOMPARE(view->Picture(1)->box.Left(), 40);
+    delete view;
+  }
+
+  void arrangeCommandFocusesTheCanvas() {
+    BusViewFixture::AddMasterSystem(1, 1, {});
+    BusViewForm* view = fx_->NewView(1);
+    BusViewFixture::PlaceStation(*view, 1, true, 1);
+    view->show();
+    QApplication::setActiveWindow(view);
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    view->MasterListView->setFocus();
+    view->ProfibusPicPopUpArrangeIcons->trigger();
+    QCOMPARE(view->Picture(1)->box.Left(), 100);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view->InnerProfibusFrameWidget));
+    delete view;
+  }
+
+  void scrollsAStationIntoView() {
+    BusViewFixture::AddMasterSystem(1, 1, {3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25});
+    BusViewForm* view = fx_->NewView(1);
+    view->resize(600, 300);
+    view->Form_Resize();
+    BusViewFixture::PlaceStation(*view, 1, true, 1);
+    int index = 2;
+    for (int address = 3; address <= 25; address += 2) BusViewFixture::PlaceStation(*view, index++, false, address);
+    view->ArrangeIcons(2);
+    QVERIFY(view->HScroll1->maximum() > 0);
+    view->MoveInnerProfibusFrameToSlave(index - 1);  // the right-most station
+    QCOMPARE(view->HScroll1->value(), view->HScroll1->maximum());
+    QCOMPARE(view->InnerProfibusFrame.Left(), -(view->InnerProfibusFrame.Width() - view->ProfibusFrame.Width()));
+    view->MoveInnerProfibusFrameToSlave(1);
+    QCOMPARE(view->HScroll1->value(), 0);
+    QCOMPARE(view->InnerProfibusFrame.Left(), 0);
+    delete view;
+  }
+};
+
+QTEST_MAIN(BusViewWindowTest)
+#include "test_busview_window.moc"
