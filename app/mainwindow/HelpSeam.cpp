@@ -1,43 +1,17 @@
 #include "mainwindow/HelpSeam.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QPointer>
-#include <QTextBrowser>
-#include <QUrl>
 
 #include "services/AppGlobals.h"
-#include "services/Languages.h"
+#include "services/Help.h"
 #include "services/MessageBoxes.h"
 #include "services/TrellanXml.h"
-#include "services/WindowRegistry.h"
 
 namespace {
 
-QPointer<QTextBrowser>& HelpWindow() {
-  static QPointer<QTextBrowser> window;
-  return window;
-}
-
-// The page of a topic in the current language's help folder; the folder's
-// index where the topic has no page of its own.
-void ShowInHelpWindow(QWidget*, int contextId) {
-  const QString folder = CurrentHelpFolder();
-  QString page = folder + QStringLiteral("/%1.html").arg(contextId);
-  if (!QFileInfo(page).isFile()) page = folder + QStringLiteral("/index.html");
-  QPointer<QTextBrowser>& window = HelpWindow();
-  if (window.isNull()) {
-    window = new QTextBrowser;
-    window->setObjectName(QStringLiteral("frmHelp"));
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setOpenExternalLinks(false);
-    window->resize(640, 520);
-    WindowRegistry::Instance().Add(window);
-  }
-  window->setWindowTitle(Globals().AppTitle);
-  window->setSource(QUrl::fromLocalFile(page));
-  window->show();
-  window->raise();
+// The program's help window shows the topic's page of the current language.
+void ShowInHelpWindow(QWidget* owner, int contextId) {
+  HelpService::Show(owner, contextId);
 }
 
 void ShowVersionBox(QWidget*) {
@@ -78,5 +52,5 @@ void ShowAboutWindow(QWidget* owner) {
 }
 
 void CloseHelpWindows() {
-  if (!HelpWindow().isNull()) HelpWindow()->close();
+  HelpService::CloseWindows();
 }

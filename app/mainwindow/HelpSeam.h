@@ -1,7 +1,7 @@
-// Help topics and the About window as the main window opens them. The help
-// viewer shows a topic (context number) of the current language's help
-// pages; the About window names the program's and the engine's versions.
-// Both can be replaced by the program's own windows (and by tests).
+// Help topics and the About window as the main window opens them. By default
+// a topic (context number) opens in the program's help window and the About
+// box names the program's and the engine's versions; the About window of the
+// program and tests put their own in place.
 #pragma once
 
 #include <functional>

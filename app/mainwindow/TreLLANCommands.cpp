@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kMainHelpContext = 90;
 constexpr int kGettingStartedContext = 94;
+// The property the help service reads a topic from as well.
 const char* const kHelpContextProperty = "HelpContextID";
 
 }  // namespace

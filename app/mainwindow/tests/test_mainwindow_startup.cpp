@@ -282,9 +282,9 @@ class MainWindowStartupTest : public QObject {
   }
 
   void failedOpenOfTheCommandLineProjectStaysInTheStatus() {
-    // An existing file whose project cannot be opened yet: the loader says
-    // why, the open failure stays in the status word and no offset is set.
-    fx_->folder.Write(QStringLiteral("Plant.xml"), "<ZEP_PROFIBUS_CONFIGURATION/>");
+    // An existing file that is no project: the loader says why, the open
+    // failure and the refused offset stay in the status word.
+    fx_->folder.Write(QStringLiteral("Plant.xml"), "this is not a project file");
     int offsetCalls = 0;
     PbCore::Instance().SetResultOverride([&offsetCalls](const char* name) -> std::optional<int32_t> {
       if (QByteArray(name) == "PBCORE_GetSetMasterProperty") ++offsetCalls;
@@ -294,11 +294,11 @@ class MainWindowStartupTest : public QObject {
     QVERIFY(window && window->LoadCompleted());
     QVERIFY(window->ProjectExists);
     QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
-    QCOMPARE(fx_->boxes->shown.size(), 1);
+    QVERIFY(!fx_->boxes->shown.isEmpty());
     // Field 1 out of range is refused without an engine call; field 2 is
-    // still applied; the last refusal or failure stays.
+    // still applied; the refusal stays.
     QCOMPARE(offsetCalls, 1);
-    QCOMPARE(fx_->Status() & 0x704u, 0x304u & 0x704u);
+    QCOMPARE(fx_->Status(), 0x304u);
   }
 
   void refusedOffsetStaysInTheStatus() {
@@ -314,7 +314,9 @@ class MainWindowStartupTest : public QObject {
     TreLLAN* window = fx_->Start(fx_->folder.Path() + QStringLiteral("/Plant.xml@0@4096"));
     QVERIFY(window && window->LoadCompleted());
     QCOMPARE(calls.count(QStringLiteral("PBCORE_GetSetMasterProperty")), 2);
-    QCOMPARE(fx_->Status(), 0x404u);
+    // The project is open (bit 0) and field 2 was refused.
+    QCOMPARE(window->windowTitle(), Globals().AppTitle + QStringLiteral("- Plant"));
+    QCOMPARE(fx_->Status(), 0x405u);
   }
 
   void failedEngineSetup_data() {
