@@ -76,6 +76,7 @@ void StartThread(Engine& engine, MonitorPlan plan) {
     std::lock_guard lock(monitor.dataMutex);
     monitor.data.SlaveDiagStore = {};
     monitor.data.FirstCycleDone = 0;
+    monitor.data.CompletedCycles = 0;
   }
   std::lock_guard lock(monitor.onlineMutex);
   monitor.threadActive = true;
@@ -243,7 +244,7 @@ MonitorSummary ReadMonitorSummary(const Engine& engine) {
   const MonitorState& monitor = engine.online.monitor;
   std::lock_guard lock(monitor.dataMutex);
   const MonitorData& d = monitor.data;
-  return {d.MasterState, d.FirstCycleDone, d.InputImageSize, d.OutputImageSize};
+  return {d.MasterState, d.FirstCycleDone, d.CompletedCycles, d.InputImageSize, d.OutputImageSize};
 }
 
 SlaveDiagEntry ReadDiagEntry(const Engine& engine, uint32_t stationAddress) {

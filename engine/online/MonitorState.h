@@ -35,6 +35,7 @@ struct SlaveDiagEntry {
 struct MonitorData {
   int32_t MasterState = kMasterOperate;
   int32_t FirstCycleDone = 0;
+  uint32_t CompletedCycles = 0;  // whole cycles since the thread started (for watching it work)
   uint16_t InputImageSize = 0;
   uint16_t OutputImageSize = 0;
   std::array<uint8_t, kDiagnosisListSize> DiagnosisList{};
@@ -47,6 +48,7 @@ struct MonitorData {
 struct MonitorSummary {
   int32_t MasterState = kMasterOperate;
   int32_t FirstCycleDone = 0;
+  uint32_t CompletedCycles = 0;
   uint16_t InputImageSize = 0;
   uint16_t OutputImageSize = 0;
 };

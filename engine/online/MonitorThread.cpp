@@ -193,7 +193,11 @@ class Cycle {
 
     o = ReadImage(true, outputCount, lock);
     if (o != Outcome::Answered) return o;
-    return ReadImage(false, inputCount, lock);
+    o = ReadImage(false, inputCount, lock);
+    if (o != Outcome::Answered) return o;
+    std::lock_guard data(monitor_.dataMutex);
+    ++monitor_.data.CompletedCycles;
+    return o;
   }
 
   Outcome ReadImage(bool output, uint32_t count, std::unique_lock<std::mutex>& lock) {

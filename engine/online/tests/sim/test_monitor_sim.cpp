@@ -155,14 +155,10 @@ class MonitorSim : public ::testing::Test {
     return condition();
   }
 
-  // Cycles of the monitor thread seen from outside: the first pass is done
-  // and the counting encoder has moved on twice.
-  bool WaitCycles() {
-    const std::string start = Inputs(6, 1, 3);
-    return WaitFor([&] {
-      const std::string now = Inputs(6, 1, 3);
-      return pb::online::ReadMonitorSummary(pb::GetEngine()).FirstCycleDone == 1 && now != start;
-    });
+  // Two whole cycles of the monitor thread from now.
+  static bool WaitCycles() {
+    const uint32_t start = pb::online::ReadMonitorSummary(pb::GetEngine()).CompletedCycles;
+    return WaitFor([&] { return pb::online::ReadMonitorSummary(pb::GetEngine()).CompletedCycles >= start + 2; });
   }
 
   std::string Inputs(int32_t station, int32_t module, int32_t format, int32_t* state = nullptr) {
