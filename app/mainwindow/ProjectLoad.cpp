@@ -5,15 +5,12 @@
 #include "mainwindow/ProjectLoad.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
 #include <QStorageInfo>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
+#include "dialogs/LoadInfo.h"
 #include "mainwindow/ProjectBusView.h"
 #include "mainwindow/ProjectWorkflow.h"
 #include "mainwindow/StartupValues.h"
@@ -32,25 +29,6 @@ constexpr int kMasterSlots = 16;
 LoadedBusViewBuilder& Builder() {
   static LoadedBusViewBuilder builder;
   return builder;
-}
-
-void ShowLoadInfoDialog(const QStringList& lines) {
-  QDialog dialog(TreLLAN::Instance());
-  dialog.setObjectName(QStringLiteral("LoadInfo"));
-  dialog.setWindowTitle(Globals().AppTitle);
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* label = new QLabel(Lng(QStringLiteral("/LoadInfo/OldTagTranslation")).value_or(QString()), &dialog);
-  label->setObjectName(QStringLiteral("StaticText"));
-  auto* list = new QListWidget(&dialog);
-  list->setObjectName(QStringLiteral("LoadInfo"));
-  list->addItems(lines);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  layout->addWidget(label);
-  layout->addWidget(list);
-  layout->addWidget(buttons);
-  dialog.resize(520, 320);
-  dialog.exec();
 }
 
 LoadInfoWindow& InfoWindow() {
@@ -131,15 +109,12 @@ void RemoveAllMasters() {
 }
 
 void ShowLoadNotes() {
-  PbCore& core = PbCore::Instance();
-  QStringList lines;
-  // The engine answers 1 when no line is left; any other answer ends too.
-  while (core.PBCORE_LoadXML_GetLoadInfo(QString()) == 0) lines << core.TransferText();
+  const QStringList lines = LoadInfo::EngineLoadMessages();
   if (lines.isEmpty()) return;
   if (InfoWindow())
     InfoWindow()(lines);
   else
-    ShowLoadInfoDialog(lines);
+    LoadInfo::ShowMessages(lines, TreLLAN::Instance());
 }
 
 enum class Step { FolderSwitch, EngineLoad, EngineLoadUnlocked, Finish, Return };

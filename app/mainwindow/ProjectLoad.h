@@ -35,8 +35,7 @@ using LoadedBusViewBuilder =
 // Installs the builder (nullptr: no views are built).
 void SetLoadedBusViewBuilder(LoadedBusViewBuilder builder);
 
-// Shows the load notes modally (a list with the text of
-// "/LoadInfo/OldTagTranslation" above it and an OK button).
+// Shows the load notes modally (by default the LoadInfo window).
 using LoadInfoWindow = std::function<void(const QStringList& lines)>;
 // Installs the window (nullptr: the program's own).
 void SetLoadInfoWindow(LoadInfoWindow window);
