@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "SplashScreen.h"
+#include "catalog/TreLLANCatalog.h"
 #include "busview/BusViewForm.h"
 #include "services/ErrorDef.h"
 #include "services/PbCore.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   PbCore::Instance().SetFatalHandler(ErrorRuntimeDLL);
+  InstallDeviceCatalog();
   InstallBusView();
 
   SplashScreen splash;

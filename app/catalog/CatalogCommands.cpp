@@ -1,0 +1,261 @@
+// The catalog tree's expand and collapse, focus, keys, mouse, popup commands
+// and the drag source: what the tree hands to the active bus view.
+#include <QAction>
+#include <QDrag>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMimeData>
+#include <QTreeWidget>
+
+#include "catalog/CatalogBusView.h"
+#include "catalog/CatalogRules.h"
+#include "catalog/TreLLANCatalog.h"
+#include "mainwindow/BusViewSeam.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/Conversions.h"
+#include "services/ErrorDef.h"
+#include "services/GsdViewer.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+QString NodeTag(const QTreeWidgetItem* node) {
+  return node ? node->data(0, kRoleTag).toString() : QString();
+}
+
+int NumberValue(const QString& text) {
+  const double value = LeadingNumber(text);
+  return value > 2147483647.0 || value < -2147483648.0 ? 0 : static_cast<int>(value);
+}
+
+}  // namespace
+
+void TreLLANCatalog::GSDTreeView_Expand(QTreeWidgetItem* node) {
+  const QStringList fields = SplitTag(NodeTag(node));
+  if (fields.size() >= 2 && fields[0] == kTagDevice) FillInModulesToDevice(fields[1], node);
+  if (main_ != nullptr) ApplyNodeIcon(*main_, node);
+  tree_->viewport()->update();
+}
+
+void TreLLANCatalog::GSDTreeView_Collapse(QTreeWidgetItem* node) {
+  const QStringList fields = SplitTag(NodeTag(node));
+  if (!fields.isEmpty() && fields[0] == kTagDevice && node->childCount() > 0) {
+    auto* placeholder = new QTreeWidgetItem(QStringList{kPlaceholderText});
+    placeholder->setData(0, kRoleTag, QString());
+    node->addChild(placeholder);
+  }
+  if (main_ != nullptr) ApplyNodeIcon(*main_, node);
+}
+
+void TreLLANCatalog::GSDTreeView_GotFocus() {
+  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+  for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+    auto* view = dynamic_cast<BusViewWindow*>(*it);
+    if (view != nullptr && view->IsSetUp()) view->HideModuleCatalog();
+  }
+}
+
+void TreLLANCatalog::GSDTreeView_MouseDown(const QPoint& position) {
+  if (QTreeWidgetItem* node = tree_->itemAt(position)) tree_->setCurrentItem(node);
+}
+
+void TreLLANCatalog::GSDTreeView_KeyDown(int keyCode, int shift) {
+  if (main_ == nullptr || rebuilding_) return;
+  QTreeWidgetItem* node = tree_->currentItem();
+  if (node == nullptr) return;
+  if (keyCode == 45) {
+    InsertKey(node);
+    return;
+  }
+  if (shift != 2) return;
+  CatalogBusView* view = ActiveBusView();
+  if (view == nullptr) return;
+  const auto focus = [view](CatalogBusView::Control control) {
+    QWidget* widget = view->CatalogControl(control);
+    if (widget != nullptr && widget->isVisible()) {
+      widget->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+    return false;
+  };
+  switch (keyCode) {
+    case 76:
+    case 108:
+      if (!focus(CatalogBusView::Control::SlaveModuleListView)) focus(CatalogBusView::Control::MasterListView);
+      break;
+    case 66:
+    case 98:
+    case 68:
+    case 100:
+      if (QWidget* canvas = view->CatalogControl(CatalogBusView::Control::InnerProfibusFrame))
+        canvas->setFocus(Qt::ShortcutFocusReason);
+      break;
+    default:
+      break;
+  }
+}
+
+void TreLLANCatalog::InsertKey(QTreeWidgetItem* node) {
+  const QString tag = NodeTag(node);
+  const QStringList t = SplitTag(tag);
+  const auto focusTree = [this] { tree_->setFocus(Qt::OtherFocusReason); };
+  if (t.size() < 2) {
+    focusTree();
+    return;
+  }
+  CatalogBusView* view = ActiveBusView();
+  if (t[0] == kTagMaster || t[0] == kTagDevice) {
+    if (view == nullptr) {
+      focusTree();
+      return;
+    }
+    if (main_->MonitorModify) return;
+    const bool hasMaster = view->CatalogState().NumberOfMaster != 0;
+    if (t[0] == kTagMaster ? hasMaster : !hasMaster) return;
+    view->CatalogAddStation(tag + QLatin1Char('@') + node->text(0));
+    focusTree();
+    return;
+  }
+  if (t[0] != kTagModule) {
+    focusTree();
+    return;
+  }
+  if (view == nullptr) {
+    focusTree();
+    return;
+  }
+  if (main_->MonitorModify) return;
+  const CatalogBusView::State state = view->CatalogState();
+  if (state.NumberOfMaster == 0 || state.NumberOfSlaves == 0) return;
+  const int a = state.ActiveIndex;
+  if (a == state.MasterIndex || a < 1) return;
+  if (a > state.PicStrArray.size() || state.PicStrArray.at(a - 1) != QLatin1Char('1')) {
+    focusTree();
+    return;
+  }
+  const QStringList record = SplitTag(view->CatalogStationRecord(static_cast<int16_t>(a)));
+  const QList<CatalogBusView::ModuleRow> rows = view->CatalogModuleRows();
+  int freeRow = -1;
+  for (int i = 0; i < rows.size(); ++i) {
+    if (!rows[i].text.isEmpty() && !rows[i].hasSubItems) {
+      freeRow = i;
+      break;
+    }
+  }
+  if (freeRow < 0) return;
+  if (record.value(1).trimmed() != t[1]) {
+    MsgBox(Text("/Error/ErrWrongSlaveForModule"), MsgExclamation, Text("/Error/ErrorGeneral"));
+    focusTree();
+    return;
+  }
+  PbCore& core = PbCore::Instance();
+  if (record.size() >= 5) core.PBCORE_SetActiveSlave(state.PBNo, NumberValue(record[4]));
+  const int m = t.size() >= 3 ? NumberValue(t[2]) : 0;
+  const int s = NumberValue(rows[freeRow].text);
+  const int32_t rc = core.PBCORE_AddSlaveModule(s + 1, m);
+  if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  if (rc < 0) ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
+  view->CatalogClearModuleList();
+  if (record.size() >= 5) view->CatalogFillModuleList(NumberValue(record[4]), record[1]);
+  view->CatalogShowModuleList();
+  const int n = static_cast<int>(view->CatalogModuleRows().size());
+  if (s >= 1 && s <= n) {
+    view->CatalogScrollModuleRow(s);
+  } else if (s > n && n > 0) {
+    view->CatalogScrollModuleRow(n);
+  } else if (s < 0 && n > 0) {
+    view->CatalogScrollModuleRow(1);
+  }
+  focusTree();
+}
+
+void TreLLANCatalog::GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position) {
+  Attach(main);
+  GSDTreeView_MouseUp(position, true);
+}
+
+void TreLLANCatalog::GSDTreeView_MouseUp(const QPoint& position, bool openPopup) {
+  if (main_ == nullptr) return;
+  TreLLAN& main = *main_;
+  GSDPopUpNode = tree_->itemAt(position);
+  main.GSDPopUpDeinstallGSDFile->setVisible(false);
+  main.GSDPopUpOpenGSDWithViewer->setVisible(false);
+  main.GSDPopUPAddDeviceToBusView->setVisible(false);
+  QAction* line = main.GSDPopUpMenu->findChild<QAction*>(QStringLiteral("GSDPopUPLine1"));
+  if (line != nullptr) line->setVisible(false);
+  main.GSDPopUPNewGSDFile->setEnabled(true);
+  main.GSDPopUpOpenGSDWithViewer->setEnabled(true);
+
+  const QStringList fields = SplitTag(NodeTag(GSDPopUpNode));
+  if (!fields.isEmpty()) {
+    CatalogBusView* view = ActiveBusView();
+    if (fields[0] == kTagDevice || fields[0] == kTagMaster) {
+      main.GSDPopUpDeinstallGSDFile->setVisible(true);
+      main.GSDPopUpDeinstallGSDFile->setEnabled(true);
+      main.GSDPopUpOpenGSDWithViewer->setVisible(true);
+      if (line != nullptr) line->setVisible(true);
+      main.GSDPopUPAddDeviceToBusView->setVisible(true);
+      const bool hasMaster = view != nullptr && view->CatalogState().NumberOfMaster != 0;
+      const bool enable = view != nullptr && (fields[0] == kTagDevice ? hasMaster : !hasMaster);
+      main.GSDPopUPAddDeviceToBusView->setEnabled(enable);
+    } else if (fields[0] == kTagModule) {
+      main.GSDPopUPNewGSDFile->setEnabled(false);
+    }
+  }
+  // A rebuild in progress leaves nothing to install or remove safely.
+  if (rebuilding_) {
+    main.GSDPopUPNewGSDFile->setEnabled(false);
+    main.GSDPopUpDeinstallGSDFile->setEnabled(false);
+  }
+  if (!main.MonitorModify && openPopup) main.GSDPopUpMenu->exec(tree_->viewport()->mapToGlobal(position));
+}
+
+void TreLLANCatalog::GSDPopUPAddDeviceToBusView_Click(TreLLAN& main) {
+  Attach(main);
+  CatalogBusView* view = ActiveBusView();
+  if (view == nullptr || GSDPopUpNode == nullptr) return;
+  view->CatalogAddStation(NodeTag(GSDPopUpNode) + QLatin1Char('@') + DeviceNameRule(GSDPopUpNode->text(0)));
+}
+
+void TreLLANCatalog::GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main) {
+  Attach(main);
+  const QStringList fields = SplitTag(NodeTag(GSDPopUpNode));
+  QString file;
+  if (fields.size() >= 2 && IsPlainBaseName(fields[1])) file = main.GSDPath + QLatin1Char('/') + fields[1];
+  // The viewer gets the file as its one argument; without a viewer the
+  // desktop's viewer of the file opens it. A failed start is not reported.
+  OpenGsdFileInViewer(file);
+}
+
+QMimeData* TreLLANCatalog::GSDTreeView_OLEStartDrag(int* allowedEffect) {
+  QTreeWidgetItem* node = tree_ ? tree_->currentItem() : nullptr;
+  if (node == nullptr) return nullptr;
+  auto* data = new QMimeData;
+  const CatalogDragData drag = DragDataFor(NodeTag(node), node->text(0));
+  if (drag.hasText) data->setText(drag.text);
+  if (allowedEffect != nullptr) *allowedEffect = drag.allowedEffect;
+  return data;
+}
+
+void TreLLANCatalog::FinishDrag(QTreeWidgetItem* pressed) {
+  if (pressed == nullptr) return;
+  int effect = -1;
+  QMimeData* data = GSDTreeView_OLEStartDrag(&effect);
+  if (data == nullptr) return;
+  // No receiver takes a drag without text or with effect none: nothing to drag.
+  if (effect == 0 || !data->hasText()) {
+    delete data;
+    return;
+  }
+  auto* drag = new QDrag(tree_);
+  drag->setMimeData(data);
+  drag->setPixmap(pressed->icon(0).pixmap(16, 16));
+  drag->exec(Qt::CopyAction, Qt::CopyAction);
+}

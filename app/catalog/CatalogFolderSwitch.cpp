@@ -1,0 +1,216 @@
+// The catalog folder switch: another folder of GSD files for the catalog,
+// directly when no master is open, and with the open project's GSD files and
+// pictures copied along, the project saved and opened again otherwise.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include "catalog/CatalogBusView.h"
+#include "catalog/CatalogRules.h"
+#include "catalog/TreLLANCatalog.h"
+#include "mainwindow/ProjectWorkflow.h"
+#include "mainwindow/StartupValues.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/AppGlobals.h"
+#include "services/FileDialogs.h"
+#include "services/GsdFolders.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Pictures.h"
+#include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+void SetReadOnly(const QString& path) {
+  if (!QFileInfo(path).isFile()) return;
+  QFile::setPermissions(
+      path, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+void SetNormal(const QString& path) {
+  if (!QFileInfo(path).isFile()) return;
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
+
+bool CopyOverwriting(const QString& source, const QString& target) {
+  const QString temporary = target + QStringLiteral(".copying");
+  QFile::remove(temporary);
+  if (!QFile::copy(source, temporary)) return false;
+  SetNormal(target);
+  QFile::remove(target);
+  return QFile::rename(temporary, target);
+}
+
+class WaitCursor {
+ public:
+  explicit WaitCursor(QWidget* locked) : locked_(locked) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    locked_->setUpdatesEnabled(false);
+  }
+  ~WaitCursor() {
+    locked_->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+  }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  QWidget* locked_;
+};
+
+}  // namespace
+
+void TreLLANCatalog::ShowFolderLabel() {
+  TreLLAN& main = *main_;
+  if (main.GSDPath.isEmpty()) {
+    main.lblGSDPath->setToolTip(QString());
+    main.lblGSDPath->setText(QString());
+    return;
+  }
+  main.lblGSDPath->setToolTip(main.GSDPath);
+  main.lblGSDPath->setText(CatalogFolderCaption(main.StrGSDPath, main.GSDPath));
+}
+
+void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
+  Attach(main);
+  if (rebuilding_) return;
+  AppGlobals& g = Globals();
+  const QString oldFolder = main.GSDPath;
+  const QString oldBitmaps = main.TrellanBitmapPath;
+  QString chosen = GetExistingDirectory(Text("/SelectDirectory"), g.UserGSDPath);
+  main.OpenProject = false;
+  // A cancelled picker changes nothing: the tree keeps showing the folder
+  // that the engine's GSD library was built from.
+  if (chosen.isEmpty()) return;
+  while (chosen.size() > 1 && chosen.endsWith(QLatin1Char('/'))) chosen.chop(1);
+  if (chosen == main.GSDPath) return;
+  main.GSDPath = chosen;
+
+  if (!SearchForAnyMaster()) {
+    main.TrellanBitmapPath = MoveBitmapDirectory(main.GSDPath);
+    {
+      WaitCursor wait(tree_);
+      const QString masterGsd = Setting(QStringLiteral("MasterGSDName")).value_or(QString());
+      if (!masterGsd.isEmpty() && IsPlainBaseName(masterGsd))
+        CopyGSDFilesInUserGSDPath(masterGsd, chosen, main.GSDPath, main.SystemGSDPath);
+      if (main.GSDPath != oldFolder) {
+        if (PbCore::Instance().PBCORE_DeInstallAll() == PBCORE_ERR_ENGINE_EXCEPTION) return;
+      }
+      InitializeTreeView(main, chosen);
+    }
+    ShowFolderLabel();
+    return;
+  }
+
+  // The project road.
+  ProjectValues& project = ProjectGlobals();
+  if (project.ProjectPath.isEmpty()) {
+    MsgBox(Text("/Error/ErrProjectSaveFirst"), MsgOkOnly, g.AppTitle);
+    SaveProject(&main);
+    if (project.ProjectPath.isEmpty()) {
+      main.GSDPath = oldFolder;
+      return;
+    }
+  }
+  // The copies need a folder that exists and can be written (a read-only
+  // medium, a missing or unreachable folder cannot take them).
+  const QFileInfo target(chosen);
+  if (!target.isDir() || !target.isWritable()) {
+    MsgBox(Text("/Question/ProjectDataCantBeCopied"), MsgOkOnly, Text("/Question/ProjectDataCantBeCopiedTitel"));
+    main.GSDPath = oldFolder;
+    return;
+  }
+  if (CopyGSDFilesToNewDirectory(oldFolder)) {
+    main.GSDPath = oldFolder;
+    main.TrellanBitmapPath = oldBitmaps;
+    return;
+  }
+  if (main.ProjectFileToReopen.isEmpty()) {
+    // The save did not give a file naming the new folder: the project stays
+    // open as it is, with the folder it was saved with.
+    main.GSDPath = oldFolder;
+    main.TrellanBitmapPath = oldBitmaps;
+    return;
+  }
+  // The engine holds no master systems any more: the windows go without a
+  // save question, so nothing can write the emptied project over its file.
+  CloseProjectWindows(-1);
+  main.OpenProjectWithPath(main.ProjectFileToReopen);
+}
+
+bool TreLLANCatalog::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
+  TreLLAN& main = *main_;
+  main.ProjectFileToReopen.clear();
+  const int answer =
+      MsgBox(Text("/Question/CopyProjectData"), MsgYesNo | MsgQuestion, Text("/Question/CopyProjectDataTitel"));
+  if (answer == MsgAnsNo) return true;
+  if (answer != MsgAnsYes) return false;
+  if (QFileInfo(main.GSDPath).isDir()) main.TrellanBitmapPath = MoveBitmapDirectory(main.GSDPath);
+  const QString pictureSource = oldFolder + QStringLiteral("/Bitmap");
+
+  PbCore& core = PbCore::Instance();
+  int32_t n = core.PBCORE_GetFirstProjectGSDName(QString());
+  if (n == PBCORE_ERR_ENGINE_EXCEPTION) return false;
+  while (n > 0) {
+    const QStringList fields = core.TransferText().split(QLatin1Char('@'));
+    const QString gsdName = fields.value(0);
+    const QString picture = fields.value(1);
+    // Names from the project: plain base names only, each inside its folder.
+    if (IsPlainBaseName(gsdName)) {
+      const QString from = oldFolder + QLatin1Char('/') + gsdName;
+      const QString to = main.GSDPath + QLatin1Char('/') + gsdName;
+      if (TestPicturePath(from)) {
+        SetNormal(to);
+        if (!QFileInfo::exists(to)) {
+          QFile::copy(from, to);
+        } else if (MsgBox(Text("/Error/ErrFileAlreadyExist"), MsgYesNo | MsgQuestion,
+                          Text("/Error/ErrFunction") + QStringLiteral("CopyGSDFile")) == MsgAnsYes) {
+          CopyOverwriting(from, to);
+        }
+      }
+      SetReadOnly(to);
+      SetReadOnly(from);
+    }
+    if (IsPlainBaseName(picture)) {
+      for (const char* extension : {".bmp", ".dib"}) {
+        const QString pictureName = picture + QLatin1String(extension);
+        const QString from = pictureSource + QLatin1Char('/') + pictureName;
+        const QString to = main.TrellanBitmapPath + QLatin1Char('/') + pictureName;
+        if (TestPicturePath(from)) {
+          CopyOverwriting(from, to);
+          SetReadOnly(to);
+          SetReadOnly(from);
+        }
+      }
+    }
+    n = core.PBCORE_GetNextProjectGSDName(QString());
+    if (n == PBCORE_ERR_ENGINE_EXCEPTION) return false;
+  }
+
+  MsgBox(Text("/Error/ErrProjectSaveFirst"), MsgOkOnly, Globals().AppTitle);
+  SaveProject(&main);
+  const QString path = ProjectGlobals().ProjectPath;
+  // Only a file that now names the new folder may be opened again; a failed
+  // save leaves the project in the engine and its windows as they are.
+  if (path.isEmpty() || core.PBCORE_LoadXML_GSDPath(path) != 1 ||
+      QDir::cleanPath(core.TransferText()) != QDir::cleanPath(main.GSDPath))
+    return false;
+  main.ProjectFileToReopen = path;
+
+  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+  for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+    auto* view = dynamic_cast<CatalogBusView*>(*it);
+    if (view == nullptr || view->CatalogState().NumberOfMaster != 1) continue;
+    const int32_t rc = core.PBCORE_RemMaster(view->CatalogState().PBNo);
+    if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return false;
+    if (rc >= 0) view->CatalogSetNumberOfMaster(0);
+  }
+  return false;
+}

@@ -1,0 +1,232 @@
+// Installing GSD files: the file dialog, one file into the catalog folder, the
+// replacement of an installed file and the device picture step.
+#include <QFile>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+#include "catalog/CatalogRules.h"
+#include "catalog/TreLLANCatalog.h"
+#include "mainwindow/ProjectWorkflow.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/AppGlobals.h"
+#include "services/FileDialogs.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr QChar kCR = QChar(13);
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+// GSD files in the catalog folder stay read-only; whoever replaces or deletes
+// one makes it writable first.
+void SetReadOnly(const QString& path) {
+  QFile::setPermissions(
+      path, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+void SetNormal(const QString& path) {
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
+
+// Copies over an existing file without losing it when the copy fails: the
+// copy goes to a temporary name first and is renamed over the target.
+bool CopyReplacing(const QString& source, const QString& target) {
+  const QString temporary = target + QStringLiteral(".copying");
+  QFile::remove(temporary);
+  if (!QFile::copy(source, temporary)) {
+    QFile::remove(temporary);
+    return false;
+  }
+  SetNormal(target);
+  QFile::remove(target);
+  if (!QFile::rename(temporary, target)) {
+    QFile::remove(temporary);
+    return false;
+  }
+  return true;
+}
+
+// The picture file filter of the picture dialog.
+QString PictureFilter() {
+  return QStringLiteral(
+      "Bitmaps (*.bmp);;DIB (*.dib *.dip*);;Picture (*.jpg *.jpeg *.jp*);;GIF (*.gif);;TIFF (*.tif);;"
+      "All Files (*)");
+}
+
+}  // namespace
+
+void TreLLANCatalog::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName) {
+  Attach(main);
+  main.GsdInstall = false;
+  if (rebuilding_) return;
+  const QString folder = InstallGSDDir.isEmpty() ? Globals().UserGSDPath : InstallGSDDir;
+  QString filter = QStringLiteral("GS* (*.gs*)");
+  if (const auto text = Lng(QStringLiteral("/GSDFiles"))) filter = DialogFilter(*text);
+  const QString title = Text("/GSDFileToInstall");
+  QStringList chosen;
+  if (multiSelection != 0) {
+    chosen = GetOpenFileNames(title, folder, filter, gsdFileName);
+  } else {
+    const QString one = GetOpenFileName(title, folder, filter, gsdFileName);
+    if (!one.isEmpty()) chosen << one;
+  }
+  if (chosen.isEmpty()) {
+    main.GsdInstall = false;
+    return;
+  }
+  int counter = 0;
+  for (const QString& path : chosen) {
+    const QFileInfo info(path);
+    ++counter;
+    InstallGSDFile(info.absolutePath(), info.fileName());
+  }
+  if (counter == 1 && main.GsdInstall) PictureStep();
+}
+
+void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) {
+  TreLLAN& main = *main_;
+  main.GsdInstall = false;
+  const QString source = folder + QLatin1Char('/') + name;
+  if (!PassesGsdNameRule(name) || !IsPlainBaseName(name)) {
+    MsgBox(Text("/Error/ErrFileIsNoGSDFile") + kCR + kCR + name, MsgCritical, Text("/Error/ErrFileNotInstalled"));
+    return;
+  }
+  if (name.contains(QLatin1Char('@'))) {
+    MsgBox(Text("/Error/ErrGSDFileNameAt") + kCR + kCR + name, MsgCritical, Text("/Error/ErrFileNotInstalled"));
+    return;
+  }
+  GSDInstallDir = folder;
+  InstallGSDDir = folder;
+  const QString catalogFile = main.GSDPath + QLatin1Char('/') + name;
+
+  if (!QFileInfo::exists(catalogFile)) {
+    if (!QFile::copy(source, catalogFile)) {
+      // Not an existing file: the copy itself failed (unreadable source, a
+      // catalog folder that cannot be written).
+      QFile::remove(catalogFile);
+      MsgBox(name + kCR + kCR + Text("/Error/ErrFileNotInstalled"), MsgCritical,
+             Text("/Error/ErrFunction") + QStringLiteral("CopyGSDFile"));
+      return;
+    }
+    TVNewDeviceNode = nullptr;
+    const bool installed = FillIn_GSD_TreeView(catalogFile, TVRootNode);
+    if (TVNewDeviceNode != nullptr) tree_->scrollToItem(TVNewDeviceNode);
+    if (installed) {
+      main.GsdInstall = true;
+      SetReadOnly(catalogFile);
+    } else {
+      SetNormal(catalogFile);
+      QFile::remove(catalogFile);
+    }
+    return;
+  }
+
+  const int answer = MsgBox(name + QLatin1Char(' ') + Text("/Error/ErrFileAlreadyExist"), MsgYesNo | MsgQuestion,
+                            Text("/Error/ErrFunction") + QStringLiteral("CopyGSDFile"));
+  if (answer != MsgAnsYes) {
+    main.GsdInstall = true;
+    SetReadOnly(catalogFile);
+    return;
+  }
+  PbCore& core = PbCore::Instance();
+  const int32_t rc = core.PBCORE_DeInstall(name);
+  if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  if (rc < 0) {
+    if (rc == PBCORE_ERR_GENERAL) {
+      MsgBox(name + kCR + Text("/Error/ErrFileNotFound"), MsgInformation, Text("/Question/DeinstallGSDTitle"));
+    } else if (rc == PBCORE_ERR_GSD_IN_USE) {
+      MsgBox(name + kCR + Text("/Error/ErrorGSDInUse"), MsgInformation, Text("/Question/DeinstallGSDTitle"));
+    }
+    SetReadOnly(catalogFile);
+    return;
+  }
+  Find_Delete_Node(name);
+  ReplaceInstalledFile(source, catalogFile, name);
+  SetReadOnly(catalogFile);
+}
+
+bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name) {
+  (void)name;
+  const auto install = [this, &catalogFile] {
+    TVNewDeviceNode = nullptr;
+    const bool ok = FillIn_GSD_TreeView(catalogFile, TVRootNode);
+    if (TVNewDeviceNode != nullptr) tree_->scrollToItem(TVNewDeviceNode);
+    return ok;
+  };
+  // The user chose the catalog file itself: it is installed again as it is,
+  // and never deleted, since it is the only copy.
+  if (QFileInfo(source).absoluteFilePath() == QFileInfo(catalogFile).absoluteFilePath()) return install();
+
+  // The old file stays under a backup name until the new one is installed;
+  // every failure puts it back and installs it again.
+  const QString backup = catalogFile + QStringLiteral(".replaced");
+  SetNormal(catalogFile);
+  QFile::remove(backup);
+  if (!QFile::rename(catalogFile, backup)) {
+    MsgBox(Text("/Error/ErrFileNotFound"), MsgInformation, Text("/Error/ErrorGeneral"));
+    install();
+    return false;
+  }
+  const auto restore = [&] {
+    SetNormal(catalogFile);
+    QFile::remove(catalogFile);
+    QFile::rename(backup, catalogFile);
+    install();
+  };
+  if (!QFile::copy(source, catalogFile)) {
+    MsgBox(Text("/Error/ErrFileNotFound"), MsgInformation, Text("/Error/ErrorGeneral"));
+    restore();
+    return false;
+  }
+  if (!install()) {
+    restore();
+    return false;
+  }
+  SetNormal(backup);
+  QFile::remove(backup);
+  return true;
+}
+
+void TreLLANCatalog::Find_Delete_Node(const QString& name) {
+  const QString tag = kTagDevice + QLatin1Char('@') + name;
+  QList<QTreeWidgetItem*> matches;
+  QList<QTreeWidgetItem*> pending;
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i) pending << tree_->topLevelItem(i);
+  while (!pending.isEmpty()) {
+    QTreeWidgetItem* node = pending.takeFirst();
+    if (node->data(0, kRoleTag).toString() == tag) {
+      matches << node;
+      continue;  // its children go with it
+    }
+    for (int i = 0; i < node->childCount(); ++i) pending << node->child(i);
+  }
+  for (QTreeWidgetItem* node : matches) DeleteItem(node);
+}
+
+void TreLLANCatalog::PictureStep() {
+  TreLLAN& main = *main_;
+  PbCore& core = PbCore::Instance();
+  const int32_t rc = core.PBCORE_GetGSDProperty(7, QString());
+  if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  QString pictureName = rc == 1 && core.TransferLength() >= 0 ? core.TransferText() : QString();
+  // The name comes from the GSD file: only a plain base name leads the dialog.
+  if (!IsPlainBaseName(pictureName)) pictureName.clear();
+  if (pictureName.isEmpty()) return;
+  if (MsgBox(Text("/Question/PictureGSD"), MsgYesNo | MsgQuestion, Text("/Question/PictureGSDTitle")) != MsgAnsYes)
+    return;
+  const QStringList pictures =
+      GetOpenFileNames(Text("/SelectBitmap"), GSDInstallDir, PictureFilter(), pictureName + QStringLiteral(".*"));
+  if (pictures.isEmpty()) return;
+  const bool several = pictures.size() > 1;
+  for (const QString& picture : pictures) {
+    const QString target = main.TrellanBitmapPath + QLatin1Char('/') + QFileInfo(picture).fileName();
+    // Several pictures replace files of the same names; one picture keeps an
+    // existing file.
+    const bool copied = several ? CopyReplacing(picture, target) : QFile::copy(picture, target);
+    if (!copied) MsgBox(Text("/Error/ErrFileAlreadyExist"), MsgInformation, Text("/Error/ErrorGeneral"));
+  }
+}

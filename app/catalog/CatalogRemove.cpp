@@ -1,0 +1,115 @@
+// Removing an installed GSD file: engine entry, catalog file, device picture
+// and the catalog nodes that become empty.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+#include "catalog/CatalogRules.h"
+#include "catalog/TreLLANCatalog.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Pictures.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr QChar kCR = QChar(13);
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+}  // namespace
+
+bool TreLLANCatalog::PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName) {
+  // Every file of the catalog folder that the engine has installed and that
+  // names the same picture keeps it.
+  PbCore& core = PbCore::Instance();
+  const QFileInfoList entries = QDir(main_->GSDPath).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QFileInfo& entry : entries) {
+    const QString other = entry.fileName();
+    if (!PassesGsdNameRule(other) || other.compare(exceptName, Qt::CaseInsensitive) == 0) continue;
+    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(other) < 0) continue;
+    if (core.PBCORE_GetGSDProperty(7, QString()) != 1) continue;
+    if (core.TransferText().compare(pictureName, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+void TreLLANCatalog::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
+  Attach(main);
+  if (rebuilding_ || GSDPopUpNode == nullptr) return;
+  const QStringList fields = SplitTag(GSDPopUpNode->data(0, kRoleTag).toString());
+  if (fields.size() < 2) return;
+  const QString name = fields[1];
+  if (!IsPlainBaseName(name)) return;
+  if (MsgBox(name + kCR + Text("/Question/DeinstallGSD"), MsgYesNo | MsgQuestion,
+             Text("/Question/DeinstallGSDTitle")) != MsgAnsYes)
+    return;
+  // The question ran the event loop: the node may have gone meanwhile.
+  if (GSDPopUpNode == nullptr) return;
+
+  PbCore& core = PbCore::Instance();
+  QString pictureName;
+  const int32_t type = core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);
+  if (type == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  if (type == 0) {
+    const int32_t rc = core.PBCORE_GetGSDProperty(7, QString());
+    if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (rc == 1 && core.TransferLength() >= 0) pictureName = core.TransferText();
+  }
+
+  const int32_t rc = core.PBCORE_DeInstall(name);
+  if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  if (rc < 0) {
+    if (rc == PBCORE_ERR_GENERAL) {
+      MsgBox(name + kCR + Text("/Error/ErrFileNotFound"), MsgInformation, Text("/Question/DeinstallGSDTitle"));
+    } else if (rc == PBCORE_ERR_GSD_IN_USE) {
+      MsgBox(name + kCR + Text("/Error/ErrorGSDInUse"), MsgInformation, Text("/Question/DeinstallGSDTitle"));
+    }
+    return;
+  }
+
+  // A picture name from the GSD file names a file of the picture folder only;
+  // a picture that another installed GSD file names stays.
+  if (IsPlainBaseName(pictureName) && !PictureSharedByOtherGsd(pictureName, name)) {
+    for (const char* extension : {".bmp", ".dib", ".gif", ".jpeg"}) {
+      const QString path = main.TrellanBitmapPath + QLatin1Char('/') + pictureName + QLatin1String(extension);
+      if (TestPicturePath(path)) {
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+        QFile::remove(path);
+        break;
+      }
+    }
+  }
+  const QString gsdFile = main.GSDPath + QLatin1Char('/') + name;
+  QFile::setPermissions(gsdFile, QFile::permissions(gsdFile) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+  QFile::remove(gsdFile);
+  RemoveNodeAndEmptyParents(GSDPopUpNode);
+}
+
+void TreLLANCatalog::RemoveNodeAndEmptyParents(QTreeWidgetItem* node) {
+  if (node == nullptr) return;
+  QTreeWidgetItem* top = node;
+  while (top->parent() != nullptr) top = top->parent();
+  const QString rootText = top->text(0);
+
+  while (node->childCount() > 0) DeleteItem(node->child(0));
+  QTreeWidgetItem* parent = node->parent();
+  if (parent == nullptr) return;
+  DeleteItem(node);
+  if (parent->text(0) == main_->StrTVMaster) return;
+  QTreeWidgetItem* current = parent;
+  if (parent->childCount() == 0) {
+    current = parent->parent();
+    DeleteItem(parent);
+  }
+  while (current != nullptr && current->text(0) != rootText) {
+    QTreeWidgetItem* above = current->parent();
+    if (above == nullptr) return;
+    if (current->childCount() == 0) DeleteItem(current);
+    current = above;
+  }
+}

@@ -1,0 +1,452 @@
+// The catalog object, its hook into the main window's panel and the catalog
+// tree: rebuilding it from a catalog folder, filling in one GSD file, the
+// module nodes of a device, the sorting and the device pictures.
+#include "catalog/TreLLANCatalog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSplitter>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+#include "catalog/CatalogBusView.h"
+#include "catalog/CatalogRules.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/AppGlobals.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr QChar kCR = QChar(13);
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+// The rebuild runs the event loop between files; a second rebuild started
+// from there would empty the tree under the first one.
+class RebuildGuard {
+ public:
+  explicit RebuildGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RebuildGuard() { flag_ = false; }
+  RebuildGuard(const RebuildGuard&) = delete;
+  RebuildGuard& operator=(const RebuildGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+bool IsInside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
+  for (const QTreeWidgetItem* n = node; n != nullptr; n = n->parent()) {
+    if (n == ancestor) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace {
+TreLLANCatalog*& TheCatalog() {
+  static TreLLANCatalog* catalog = nullptr;
+  return catalog;
+}
+}  // namespace
+
+TreLLANCatalog::TreLLANCatalog() {
+  TheCatalog() = this;
+}
+
+TreLLANCatalog::~TreLLANCatalog() {
+  if (TheCatalog() == this) TheCatalog() = nullptr;
+}
+
+TreLLANCatalog* TreLLANCatalog::Instance() {
+  return TheCatalog();
+}
+
+void InstallDeviceCatalog() {
+  SetDeviceCatalogFactory([] { return std::make_unique<TreLLANCatalog>(); });
+}
+
+void ApplyNodeIcon(const TreLLAN& main, QTreeWidgetItem* node) {
+  int image = node->data(0, kRoleImage).toInt();
+  const int expanded = node->data(0, kRoleExpanded).toInt();
+  if (node->isExpanded() && expanded > 0) image = expanded;
+  const int selected = node->data(0, kRoleSelected).toInt();
+  QIcon icon;
+  if (image > 0) {
+    for (const QSize& size : main.GSDImage(image).availableSizes())
+      icon.addPixmap(main.GSDImage(image).pixmap(size), QIcon::Normal);
+  }
+  if (selected > 0) {
+    for (const QSize& size : main.GSDImage(selected).availableSizes())
+      icon.addPixmap(main.GSDImage(selected).pixmap(size), QIcon::Selected);
+  }
+  node->setIcon(0, icon);
+}
+
+void TreLLANCatalog::Attach(TreLLAN& main) {
+  if (main_ == &main) return;
+  main_ = &main;
+  tree_ = main.GSDTreeView;
+  // The catalog starts its drags itself: a press selects the node under the
+  // pointer and a move beyond the drag distance hands over the catalog text.
+  tree_->setDragEnabled(false);
+  tree_->installEventFilter(this);
+  tree_->viewport()->installEventFilter(this);
+  connect(tree_, &QTreeWidget::itemExpanded, this, &TreLLANCatalog::GSDTreeView_Expand);
+  connect(tree_, &QTreeWidget::itemCollapsed, this, &TreLLANCatalog::GSDTreeView_Collapse);
+
+  // The panel: the collapse handle over the folder label's right end, the
+  // splitter bar to the panel's right.
+  QWidget* panel = main.GSDPicture;
+  panel->installEventFilter(this);
+  panel->setMinimumWidth(TwipsToPixels(kPanelCollapsedTwips));
+  GSDLabel = new QLabel(QStringLiteral("<<"), panel);
+  GSDLabel->setObjectName(QStringLiteral("GSDLabel"));
+  GSDLabel->setAlignment(Qt::AlignCenter);
+  GSDLabel->setCursor(Qt::PointingHandCursor);
+  GSDLabel->installEventFilter(this);
+  splitter_ = qobject_cast<QSplitter*>(panel->parentWidget());
+  if (splitter_ != nullptr && splitter_->count() > 1) splitter_->handle(1)->installEventFilter(this);
+  SetPanelWidth(kPanelExpandedTwips);
+  GSDLabel->show();
+  GSDLabel->raise();
+}
+
+CatalogBusView* TreLLANCatalog::ActiveBusView() const {
+  if (main_ == nullptr || main_->MdiArea == nullptr) return nullptr;
+  QMdiSubWindow* child = main_->MdiArea->currentSubWindow();
+  return child ? dynamic_cast<CatalogBusView*>(child->widget()) : nullptr;
+}
+
+bool TreLLANCatalog::eventFilter(QObject* watched, QEvent* event) {
+  if (main_ == nullptr) return false;
+  if (watched == tree_) {
+    if (event->type() == QEvent::FocusIn) GSDTreeView_GotFocus();
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      int shift = 0;
+      if (key->modifiers() & Qt::ShiftModifier) shift |= 1;
+      if (key->modifiers() & Qt::ControlModifier) shift |= 2;
+      if (key->modifiers() & Qt::AltModifier) shift |= 4;
+      int code = key->key() == Qt::Key_Insert ? 45 : key->key();
+      GSDTreeView_KeyDown(code, shift);
+    }
+    return false;
+  }
+  if (watched == tree_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      GSDTreeView_MouseDown(mouse->position().toPoint());
+      pressed_ = mouse->button() == Qt::LeftButton;
+      pressPosition_ = mouse->position().toPoint();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      pressed_ = false;
+    } else if (event->type() == QEvent::MouseMove && pressed_) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if ((mouse->position().toPoint() - pressPosition_).manhattanLength() >= QApplication::startDragDistance()) {
+        pressed_ = false;
+        FinishDrag(tree_->currentItem());
+        return true;
+      }
+    }
+    return false;
+  }
+  if (watched == GSDLabel && event->type() == QEvent::MouseButtonRelease) {
+    GSDLabel_Click();
+    return true;
+  }
+  if (watched == main_->GSDPicture) {
+    if (event->type() == QEvent::FocusIn) GSDPicture_GotFocus();
+    if (event->type() == QEvent::Resize && GSDLabel != nullptr) {
+      // The handle keeps its place at the panel's right edge.
+      const int inner = main_->GSDPicture->contentsRect().width();
+      GSDLabel->setGeometry(std::max(0, inner - TwipsToPixels(360)), TwipsToPixels(60), TwipsToPixels(255),
+                            TwipsToPixels(255));
+      GSDLabel->raise();
+    }
+    return false;
+  }
+  if (splitter_ != nullptr && splitter_->count() > 1 && watched == splitter_->handle(1)) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        GSDSplit_MouseDown();
+        return true;
+      case QEvent::MouseMove:
+        if (GSDSplitMoving == 1) GSDSplit_MouseMove(mouse->position().toPoint().x() * 15);
+        return true;
+      case QEvent::MouseButtonRelease:
+        GSDSplit_MouseUp();
+        return true;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+// ---- Catalog tree ----
+
+QTreeWidgetItem* TreLLANCatalog::AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected) {
+  auto* node = new QTreeWidgetItem(QStringList{text});
+  node->setData(0, kRoleTag, QString());
+  node->setData(0, kRoleImage, image);
+  node->setData(0, kRoleSelected, selected);
+  node->setData(0, kRoleExpanded, 0);
+  if (parent->data(0, kRoleSorted).toBool()) {
+    int at = 0;
+    while (at < parent->childCount() && QString::compare(parent->child(at)->text(0), text, Qt::CaseInsensitive) <= 0)
+      ++at;
+    parent->insertChild(at, node);
+  } else {
+    parent->addChild(node);
+  }
+  if (main_ != nullptr) ApplyNodeIcon(*main_, node);
+  return node;
+}
+
+QTreeWidgetItem* TreLLANCatalog::FindChild(QTreeWidgetItem* parent, const QString& text) const {
+  for (int i = 0; i < parent->childCount(); ++i) {
+    if (parent->child(i)->text(0) == text) return parent->child(i);
+  }
+  return nullptr;
+}
+
+void TreLLANCatalog::DeleteItem(QTreeWidgetItem* item) {
+  if (item == nullptr) return;
+  if (IsInside(TVNewDeviceNode, item)) TVNewDeviceNode = nullptr;
+  if (IsInside(GSDPopUpNode, item)) GSDPopUpNode = nullptr;
+  if (IsInside(TVRootNode, item)) TVRootNode = nullptr;
+  delete item;
+}
+
+bool TreLLANCatalog::InitializeTreeView(TreLLAN& main, const QString& gsdFolder) {
+  Attach(main);
+  if (rebuilding_) return false;
+  RebuildGuard guard(rebuilding_);
+  QPointer<TreLLAN> alive(&main);
+
+  const std::array<QString*, 13> families = {&main.StrGeneral, &main.StrDrives,  &main.StrSwitchingDevices,
+                                             &main.StrIO,      &main.StrValves,  &main.StrControllers,
+                                             &main.StrHMI,     &main.StrEncoder, &main.StrNC,
+                                             &main.StrGateway, &main.StrPLCs,    &main.StrIdentSystems,
+                                             &main.StrPA};
+  for (size_t f = 0; f < CategoryCaptions.size(); ++f)
+    CategoryCaptions[f] = f < families.size() ? *families[f] : main.StrOthers;
+
+  TVRootNode = nullptr;
+  TVNewDeviceNode = nullptr;
+  GSDPopUpNode = nullptr;
+  tree_->clear();
+
+  auto* root = new QTreeWidgetItem(tree_, QStringList{main.StrRootElement});
+  root->setData(0, kRoleImage, 1);
+  root->setData(0, kRoleSelected, 2);
+  root->setData(0, kRoleTag, kTagRoot);
+  root->setData(0, kRoleExpanded, 1);
+  ApplyNodeIcon(main, root);
+  TVRootNode = root;
+  auto* masters = new QTreeWidgetItem(tree_, QStringList{main.StrTVMaster});
+  masters->setData(0, kRoleTag, QString());
+  masters->setData(0, kRoleImage, 9);
+  masters->setData(0, kRoleSelected, 9);
+  masters->setData(0, kRoleExpanded, 9);
+  ApplyNodeIcon(main, masters);
+
+  const QDir dir(gsdFolder);
+  if (gsdFolder.isEmpty() || !dir.exists() || !QFileInfo(gsdFolder).isReadable()) return false;
+  // Sorted by name: the file system gives no order of its own here.
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+  bool result = false;
+  for (const QFileInfo& entry : entries) {
+    if (entry.isDir()) continue;
+    if (!PassesGsdNameRule(entry.fileName())) continue;
+    if (TVRootNode == nullptr) break;
+    FillIn_GSD_TreeView(gsdFolder + QLatin1Char('/') + entry.fileName(), TVRootNode);
+    result = true;
+    QCoreApplication::processEvents();
+    if (alive.isNull()) return result;
+  }
+  SortCatalogNodes();
+  main.TreeViewInitialized = true;
+  return result;
+}
+
+bool TreLLANCatalog::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root) {
+  PbCore& core = PbCore::Instance();
+  const QString title = QStringLiteral("PBCORE_Install ") + Text("/Error/ErrFunction");
+
+  QString name = gsdFilePath.mid(gsdFilePath.lastIndexOf(QLatin1Char('/')) + 1);
+  while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+  // Node tags are split at "@": such a name would be cut apart by every
+  // command that reads the tag.
+  if (name.contains(QLatin1Char('@'))) {
+    MsgBox(gsdFilePath + kCR + kCR + Text("/Error/ErrGSDFileNameAt"), MsgCritical, title);
+    return false;
+  }
+
+  const int32_t rc = core.PBCORE_Install(gsdFilePath);
+  if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return false;
+  if (rc < 0) {
+    const QString engineText = core.TransferText();
+    const bool hasText = core.TransferLength() >= 0;
+    const QString head = gsdFilePath + kCR + kCR;
+    switch (rc) {
+      case PBCORE_ERR_GSD_INCOMPLETE:
+        if (hasText) MsgBox(head + Text("/Error/ErrGSDNotComplete") + engineText, MsgCritical, title);
+        break;
+      case PBCORE_ERR_GSD_INCONSISTENT:
+        if (hasText) MsgBox(head + Text("/Error/ErrGSDInconsistent") + engineText, MsgCritical, title);
+        break;
+      case PBCORE_ERR_GSD_DOUBLE_NAME:
+        if (hasText) MsgBox(head + Text("/Error/ErrGSDDoubleFName") + kCR + engineText, MsgCritical, title);
+        break;
+      case PBCORE_ERR_GSD_NO_MODULES:
+        MsgBox(head + Text("/Error/ErrGSDNoModules") + kCR, MsgCritical, title);
+        break;
+      default:
+        MsgBox(head + Text("/Error/ErrFileNotFound"), MsgCritical, title);
+        break;
+    }
+    return false;
+  }
+
+  const int32_t type = core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);
+  if (type == PBCORE_ERR_ENGINE_EXCEPTION) return false;
+  if (type < 0) {
+    MsgBox(Text("/Error/ErrIdentNumberNotFound"), MsgInformation,
+           QStringLiteral("PBCORE_SetCurrentGSD_GetTreeViewPath") + Text("/Error/ErrFunction"));
+    tree_->viewport()->update();
+    return true;
+  }
+  if (root != nullptr) {
+    if (type == 0) {
+      PlaceSlave(name);
+    } else if (type == 1) {
+      PlaceMaster(name);
+    }
+  }
+  tree_->viewport()->update();
+  return true;
+}
+
+void TreLLANCatalog::PlaceSlave(const QString& name) {
+  PbCore& core = PbCore::Instance();
+  const CatalogPath path = ParseCatalogPath(core.TransferText());
+  if (path.count <= 0) return;
+  // Families beyond the table share the caption of the others.
+  const int family = path.family;
+  const QString caption = CategoryCaptions[static_cast<size_t>(family >= 0 && family <= 256 ? family : 256)];
+  const int n = path.count;
+  const QString vendorText = n >= 2 ? path.fields[1] : QString();
+  const QString modelText = n >= 3 ? path.fields[2] : QString();
+
+  QTreeWidgetItem* device = nullptr;
+  QTreeWidgetItem* category = FindChild(TVRootNode, caption);
+  if (category == nullptr) {
+    category = AddNode(TVRootNode, caption, 7, 8);
+    if (n >= 2) {
+      QTreeWidgetItem* vendor = AddNode(category, vendorText, 7, 8);
+      if (n >= 3) device = AddNode(vendor, modelText, 7, 8);
+    }
+  } else if (n >= 2) {
+    QTreeWidgetItem* vendor = FindChild(category, vendorText);
+    if (vendor == nullptr) {
+      vendor = AddNode(category, vendorText, 7, 8);
+      if (n >= 3) device = AddNode(vendor, modelText, 7, 8);
+    } else if (n >= 3) {
+      device = FindChild(vendor, modelText);
+      // Every slave file gets a node of its own unless the path holds more
+      // fields than vendor and model (an "@" inside a name).
+      if (device == nullptr || n == 3) device = AddNode(vendor, modelText, 7, 8);
+    }
+  }
+
+  if (device != nullptr) {
+    SetSlavePicture(static_cast<int16_t>(std::clamp(family, -32768, 32767)), device);
+    device->setData(0, kRoleTag, kTagDevice + QLatin1Char('@') + name);
+    auto* placeholder = new QTreeWidgetItem(QStringList{kPlaceholderText});
+    placeholder->setData(0, kRoleTag, QString());
+    device->addChild(placeholder);
+    TVNewDeviceNode = device;
+  }
+  if (TVNewDeviceNode != nullptr && TVNewDeviceNode->isExpanded()) {
+    TVNewDeviceNode->setExpanded(false);
+    if (TVNewDeviceNode != nullptr) TVNewDeviceNode->setExpanded(true);
+  }
+}
+
+void TreLLANCatalog::PlaceMaster(const QString& name) {
+  PbCore& core = PbCore::Instance();
+  const int rootAt = tree_->indexOfTopLevelItem(TVRootNode);
+  QTreeWidgetItem* group = tree_->topLevelItem(rootAt + 1);
+  if (group == nullptr) {
+    group = new QTreeWidgetItem(QStringList{main_->StrTVMaster});
+    group->setData(0, kRoleTag, QString());
+    group->setData(0, kRoleImage, 9);
+    group->setData(0, kRoleSelected, 9);
+    tree_->insertTopLevelItem(rootAt + 1, group);
+    ApplyNodeIcon(*main_, group);
+  }
+  if (core.PBCORE_GetGSDProperty(3, QString()) < 0) return;
+  const QString model = core.TransferText();
+  if (FindChild(group, model) != nullptr) return;
+  QTreeWidgetItem* node = AddNode(group, model, 9, 9);
+  node->setData(0, kRoleTag, kTagMaster + QLatin1Char('@') + name + QLatin1Char('@') + Globals().VendorName);
+}
+
+void TreLLANCatalog::FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device) {
+  while (device->childCount() > 0) DeleteItem(device->child(0));
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFileName) < 0) return;
+  int32_t r = core.PBCORE_GetGSDFirstModuleName(0, QString());
+  if (r <= 0) return;
+  int32_t number = 1;
+  while (r > 0) {
+    QTreeWidgetItem* module = AddNode(device, core.TransferText(), 5, 6);
+    module->setData(0, kRoleExpanded, 6);
+    module->setData(0, kRoleTag,
+                    kTagModule + QLatin1Char('@') + gsdFileName + QLatin1Char('@') + QString::number(number));
+    r = core.PBCORE_GetGSDNextModuleName(0, QString());
+    number = r;
+  }
+}
+
+void TreLLANCatalog::SortCatalogNodes() {
+  if (TVRootNode == nullptr || TVRootNode->data(0, kRoleTag).toString().isEmpty()) return;
+  for (int c = 0; c < TVRootNode->childCount(); ++c) {
+    QTreeWidgetItem* category = TVRootNode->child(c);
+    for (int v = 0; v < category->childCount(); ++v) {
+      QTreeWidgetItem* vendor = category->child(v);
+      vendor->setData(0, kRoleSorted, true);
+      QList<QTreeWidgetItem*> devices = vendor->takeChildren();
+      std::stable_sort(devices.begin(), devices.end(), [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        return QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive) < 0;
+      });
+      vendor->addChildren(devices);
+    }
+  }
+}
+
+void TreLLANCatalog::SetSlavePicture(int16_t family, QTreeWidgetItem* device) {
+  const DevicePictures pictures = DevicePicturesForFamily(family);
+  if (pictures.image < 0) return;
+  device->setData(0, kRoleImage, pictures.image);
+  device->setData(0, kRoleSelected, pictures.selected);
+  device->setData(0, kRoleExpanded, pictures.expanded);
+  if (main_ != nullptr) ApplyNodeIcon(*main_, device);
+}

@@ -1,0 +1,328 @@
+// Installing and removing GSD files, the catalog folder switch and the
+// directory dialog, against the built engine with scripted dialogs and boxes.
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "CatalogFixture.h"
+#include "GsdVariants.h"
+#include "catalog/ChangeDirForm.h"
+
+class CatalogFilesTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<CatalogFixture> fx_;
+
+  QString CatalogFile(const QString& name) const { return fx_->window->GSDPath + QLatin1Char('/') + name; }
+  static QByteArray Content(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  static bool ReadOnly(const QString& path) { return !(QFile::permissions(path) & QFileDevice::WriteOwner); }
+  static bool Installed(const QString& name) {
+    return PbCore::Instance().PBCORE_SetCurrentGSD_GetTreeViewPath(name) >= 0;
+  }
+  // The catalog folder emptied of GSD files (engine and tree too).
+  void EmptyCatalog() {
+    for (const QString& file : CatalogFixture::FilesOf(fx_->window->GSDPath)) {
+      QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+      QFile::remove(file);
+    }
+    PbCore::Instance().PBCORE_DeInstallAll();
+    fx_->window->InitializeTreeView(fx_->window->GSDPath);
+  }
+  QTreeWidgetItem* Node(const QString& tag) const { return NodesTagged(fx_->tree, tag).value(0); }
+  void RightClick(QTreeWidgetItem* node) {
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) p->setExpanded(true);
+    fx_->tree->scrollToItem(node);
+    fx_->catalog->GSDTreeView_MouseUp(fx_->tree->visualItemRect(node).center(), false);
+    QCOMPARE(fx_->catalog->GSDPopUpNode, node);
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<CatalogFixture>();
+    QVERIFY(fx_->StartCatalog() != nullptr);
+  }
+  void cleanup() {
+    ChangeDirForm::SetNamePromptForTests(nullptr);
+    fx_.reset();
+  }
+
+  void installOneFileIntoAnEmptyCatalog() {
+    EmptyCatalog();
+    const QString source = RealGsdFolder() + QStringLiteral("/siemens_et200m_im153.gsd");
+    fx_->files->answers = {{source}};
+    fx_->boxes->answers = {MsgAnsNo};  // no device picture
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->files->shown.size(), 1);
+    QCOMPARE(fx_->files->shown[0].kind, FileDialogRequest::OpenFiles);
+    QCOMPARE(fx_->files->shown[0].folder, Globals().UserGSDPath);
+    QVERIFY(fx_->window->GsdInstall);
+    QCOMPARE(Content(CatalogFile("siemens_et200m_im153.gsd")), Content(source));
+    QVERIFY(ReadOnly(CatalogFile("siemens_et200m_im153.gsd")));
+    QVERIFY(Installed(QStringLiteral("siemens_et200m_im153.gsd")));
+    QTreeWidgetItem* device = Node(QStringLiteral("Device@siemens_et200m_im153.gsd"));
+    QVERIFY(device != nullptr);
+    QCOMPARE(fx_->catalog->TVNewDeviceNode, device);
+    // The file names a picture: the question follows a single file.
+    QCOMPARE(fx_->boxes->shown.size(), 1);
+    QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("Device picture"));
+    // The next dialog starts in the folder of that file.
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->files->shown[1].folder, RealGsdFolder());
+    QVERIFY(!fx_->window->GsdInstall);
+  }
+
+  void pictureStepCopiesThePicture() {
+    EmptyCatalog();
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    WriteGsdVariant(source + "/pic.gsd", {"3@X", "V", "WithPicture", "PIC01"});
+    fx_->folder.Write(QStringLiteral("src/PIC01.bmp"), "BM-picture");
+    fx_->files->answers = {{source + "/pic.gsd"}, {source + "/PIC01.bmp"}};
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->ToolsInstallNewGSD_Click(0, QString());
+    QCOMPARE(fx_->files->shown.size(), 2);
+    QCOMPARE(fx_->files->shown[1].fileName, QStringLiteral("PIC01.*"));
+    QCOMPARE(fx_->files->shown[1].folder, source);
+    QCOMPARE(Content(fx_->window->TrellanBitmapPath + "/PIC01.bmp"), QByteArray("BM-picture"));
+    // A second single picture of that name is not replaced.
+    fx_->folder.Write(QStringLiteral("src/PIC01.bmp"), "other");
+    fx_->files->answers = {{source + "/pic.gsd"}, {source + "/PIC01.bmp"}};
+    fx_->boxes->answers = {MsgAnsNo, MsgAnsYes};  // keep the installed file, then the picture
+    fx_->window->ToolsInstallNewGSD_Click(0, QString());
+    QCOMPARE(Content(fx_->window->TrellanBitmapPath + "/PIC01.bmp"), QByteArray("BM-picture"));
+    QCOMPARE(fx_->boxes->shown.last().text, QStringLiteral("A file of this name already exists."));
+  }
+
+  void installSeveralFiles() {
+    EmptyCatalog();
+    const QStringList sources = CatalogFixture::FilesOf(RealGsdFolder());
+    fx_->files->answers = {sources};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    // No picture question after several files.
+    QCOMPARE(fx_->boxes->shown.size(), 0);
+    QCOMPARE(CatalogFixture::FilesOf(fx_->window->GSDPath).size(), sources.size());
+    QCOMPARE(NodesTagged(fx_->tree, QStringLiteral("Device@janitza_umg96s.gsd")).size(), 1);
+    QCOMPARE(ChildTexts(fx_->catalog->TVRootNode).size(), 4);
+  }
+
+  void refusedFilesAndNames() {
+    EmptyCatalog();
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    fx_->folder.Write(QStringLiteral("src/broken.gsd"), "#Profibus_DP\nVendor_Name = \"X\"\n");
+    fx_->folder.Write(QStringLiteral("src/notes.txt"), "x");
+    QFile::copy(DemoGsdFolder() + "/ZEP0B10.GSD", source + "/a@b.gsd");
+    fx_->files->answers = {{source + "/broken.gsd", source + "/notes.txt", source + "/a@b.gsd"}};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->boxes->shown.size(), 3);
+    // The engine's refusal: its message, the copy deleted again.
+    QVERIFY(fx_->boxes->shown[0].title.startsWith(QStringLiteral("PBCORE_Install")));
+    QVERIFY(!QFileInfo::exists(CatalogFile("broken.gsd")));
+    QCOMPARE(fx_->boxes->shown[1].text, QStringLiteral("The file is not a GSD file.\r\rnotes.txt"));
+    QCOMPARE(fx_->boxes->shown[1].title, QStringLiteral("The file was not installed."));
+    QVERIFY(fx_->boxes->shown[2].text.contains(QStringLiteral("@")));
+    QVERIFY(!QFileInfo::exists(CatalogFile("a@b.gsd")));
+    QVERIFY(!fx_->window->GsdInstall);
+  }
+
+  void replaceAnsweredYesAndNo() {
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    WriteGsdVariant(source + "/ZEP0B10.GSD", {"", "", "ZIO renamed", ""});
+    const QByteArray old = Content(CatalogFile("ZEP0B10.GSD"));
+    // No: nothing replaced, counted as installed (the picture step asks).
+    fx_->files->answers = {{source + "/ZEP0B10.GSD"}};
+    fx_->boxes->answers = {MsgAnsNo, MsgAnsNo};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->boxes->shown[0].style, int(MsgYesNo | MsgQuestion));
+    QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("failedCopyGSDFile"));
+    QVERIFY(fx_->window->GsdInstall);
+    QCOMPARE(Content(CatalogFile("ZEP0B10.GSD")), old);
+    QVERIFY(ReadOnly(CatalogFile("ZEP0B10.GSD")));
+    // Yes: the new file replaces the old one, engine entry and node included.
+    fx_->boxes->shown.clear();
+    fx_->files->answers = {{source + "/ZEP0B10.GSD"}};
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->boxes->shown.size(), 1);  // no picture step after a replacement
+    QVERIFY(!fx_->window->GsdInstall);
+    QCOMPARE(Content(CatalogFile("ZEP0B10.GSD")), Content(source + "/ZEP0B10.GSD"));
+    QVERIFY(ReadOnly(CatalogFile("ZEP0B10.GSD")));
+    const QList<QTreeWidgetItem*> nodes = NodesTagged(fx_->tree, QStringLiteral("Device@ZEP0B10.GSD"));
+    QCOMPARE(nodes.size(), 1);
+    QCOMPARE(nodes[0]->text(0), QStringLiteral("ZIO renamed"));
+    QVERIFY(!QFileInfo::exists(CatalogFile("ZEP0B10.GSD.replaced")));
+  }
+
+  void failedReplacementKeepsTheOldFile() {
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    fx_->folder.Write(QStringLiteral("src/ZEP0B10.GSD"), "#Profibus_DP\nVendor_Name = \"X\"\n");
+    const QByteArray old = Content(CatalogFile("ZEP0B10.GSD"));
+    fx_->files->answers = {{source + "/ZEP0B10.GSD"}};
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    // The engine refused the new file: the old one is back, installed, shown.
+    QCOMPARE(Content(CatalogFile("ZEP0B10.GSD")), old);
+    QVERIFY(ReadOnly(CatalogFile("ZEP0B10.GSD")));
+    QVERIFY(Installed(QStringLiteral("ZEP0B10.GSD")));
+    QCOMPARE(NodesTagged(fx_->tree, QStringLiteral("Device@ZEP0B10.GSD")).size(), 1);
+    QVERIFY(!QFileInfo::exists(CatalogFile("ZEP0B10.GSD.replaced")));
+  }
+
+  void replacingAFileInUseIsRefused() {
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    WriteGsdVariant(source + "/ZEP0B10.GSD", {"", "", "ZIO renamed", ""});
+    const QByteArray old = Content(CatalogFile("ZEP0B10.GSD"));
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (QLatin1String(name) == QLatin1String("PBCORE_DeInstall")) return PBCORE_ERR_GSD_IN_USE;
+      return std::nullopt;
+    });
+    fx_->files->answers = {{source + "/ZEP0B10.GSD"}};
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->boxes->shown.last().text, QStringLiteral("ZEP0B10.GSD\rThe GSD file is in use."));
+    QCOMPARE(Content(CatalogFile("ZEP0B10.GSD")), old);
+    QCOMPARE(NodesTagged(fx_->tree, QStringLiteral("Device@ZEP0B10.GSD")).size(), 1);
+  }
+
+  void cancelledDialogChangesNothing() {
+    fx_->window->GsdInstall = true;
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QVERIFY(!fx_->window->GsdInstall);
+    QCOMPARE(fx_->boxes->shown.size(), 0);
+  }
+
+  void removeAFile() {
+    // The last device of its vendor and category: both go; the root stays.
+    QTreeWidgetItem* device = Node(QStringLiteral("Device@ZEP0B13.GSD"));
+    QVERIFY(device);
+    fx_->folder.Write(QStringLiteral("data/GSD/Bitmap/ZEP0B13.bmp"), "bmp");
+    fx_->folder.Write(QStringLiteral("data/GSD/Bitmap/ZEP0B13.gif"), "gif");
+    const QString bitmaps = fx_->window->TrellanBitmapPath;
+    QVERIFY(QFileInfo::exists(bitmaps + "/ZEP0B13.bmp"));
+    RightClick(device);
+    // No: nothing changes.
+    fx_->boxes->answers = {MsgAnsNo};
+    fx_->window->GSDPopUpDeinstallGSDFile->trigger();
+    QVERIFY(Installed(QStringLiteral("ZEP0B13.GSD")));
+    QVERIFY(QFileInfo::exists(CatalogFile("ZEP0B13.GSD")));
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->GSDPopUpDeinstallGSDFile->trigger();
+    QCOMPARE(fx_->boxes->shown.last().text,
+             QStringLiteral("ZEP0B13.GSD\rRemove this GSD file from the device catalog?"));
+    QVERIFY(!Installed(QStringLiteral("ZEP0B13.GSD")));
+    QVERIFY(!QFileInfo::exists(CatalogFile("ZEP0B13.GSD")));
+    QVERIFY(!QFileInfo::exists(bitmaps + "/ZEP0B13.bmp"));
+    QVERIFY(QFileInfo::exists(bitmaps + "/ZEP0B13.gif"));
+    QCOMPARE(ChildTexts(fx_->catalog->TVRootNode), (QStringList{"I/O", "Drives"}));
+    QCOMPARE(fx_->catalog->GSDPopUpNode, nullptr);
+  }
+
+  void removeKeepsAPictureOtherFilesName() {
+    const QString folder = fx_->window->GSDPath;
+    WriteGsdVariant(folder + "/SHARE1.GSD", {"3@X", "V", "One", "SHARED"});
+    WriteGsdVariant(folder + "/SHARE2.GSD", {"3@X", "V", "Two", "SHARED"});
+    fx_->folder.Write(QStringLiteral("data/GSD/Bitmap/SHARED.bmp"), "bmp");
+    PbCore::Instance().PBCORE_DeInstallAll();
+    fx_->window->InitializeTreeView(folder);
+    RightClick(Node(QStringLiteral("Device@SHARE1.GSD")));
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->GSDPopUpDeinstallGSDFile->trigger();
+    QVERIFY(!Installed(QStringLiteral("SHARE1.GSD")));
+    QVERIFY(QFileInfo::exists(fx_->window->TrellanBitmapPath + "/SHARED.bmp"));
+    // The vendor keeps its other device.
+    QCOMPARE(ChildTexts(Child(Child(fx_->catalog->TVRootNode, "I/O"), "V")), QStringList{"Two"});
+    RightClick(Node(QStringLiteral("Device@SHARE2.GSD")));
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->GSDPopUpDeinstallGSDFile->trigger();
+    QVERIFY(!QFileInfo::exists(fx_->window->TrellanBitmapPath + "/SHARED.bmp"));
+  }
+
+  void removeAMasterAndAFileInUse() {
+    QTreeWidgetItem* group = fx_->tree->topLevelItem(1);
+    RightClick(group->child(0));
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->GSDPopUpDeinstallGSDFile->trigger();
+    QVERIFY(!Installed(QStringLiteral("ZEPF0A1C.GSD")));
+    QCOMPARE(group->childCount(), 0);
+    QCOMPARE(fx_->tree->topLevelItem(1), group);
+
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (QLatin1String(name) == QLatin1String("PBCORE_DeInstall")) return PBCORE_ERR_GSD_IN_USE;
+      return std::nullopt;
+    });
+    RightClick(Node(QStringLiteral("Device@ZEP0B12.GSD")));
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->GSDPopUpDeinstallGSDFile->trigger();
+    QCOMPARE(fx_->boxes->shown.last().text, QStringLiteral("ZEP0B12.GSD\rThe GSD file is in use."));
+    QCOMPARE(fx_->boxes->shown.last().style, int(MsgInformation));
+    QVERIFY(QFileInfo::exists(CatalogFile("ZEP0B12.GSD")));
+    QVERIFY(Node(QStringLiteral("Device@ZEP0B12.GSD")) != nullptr);
+  }
+
+  void folderSwitchWithoutAProject() {
+    const QString oldFolder = fx_->window->GSDPath;
+    const QString newFolder = fx_->FolderWith(QStringLiteral("catalog2"), {});
+    fx_->files->answers = {{newFolder}};
+    fx_->window->MenuFileOpenNewGSDPath_Click();
+    QCOMPARE(fx_->files->shown[0].kind, FileDialogRequest::Folder);
+    QCOMPARE(fx_->window->GSDPath, newFolder);
+    QCOMPARE(fx_->window->TrellanBitmapPath, newFolder + QStringLiteral("/Bitmap"));
+    // The empty folder received the master module's GSD file.
+    QVERIFY(QFileInfo::exists(newFolder + "/ZEPF0A1C.GSD"));
+    QCOMPARE(fx_->catalog->TVRootNode->childCount(), 0);
+    QCOMPARE(ChildTexts(fx_->tree->topLevelItem(1)), QStringList{"Ferrix-M DP Master"});
+    QVERIFY(!Installed(QStringLiteral("ZEP0B10.GSD")));
+    QCOMPARE(fx_->window->lblGSDPath->toolTip(), newFolder);
+    QVERIFY(fx_->window->lblGSDPath->text().endsWith(QStringLiteral("/catalog2")));
+
+    // A cancelled picker and the same folder change nothing.
+    fx_->window->MenuFileOpenNewGSDPath_Click();
+    QCOMPARE(fx_->window->GSDPath, newFolder);
+    fx_->files->answers = {{newFolder}};
+    fx_->window->MenuFileOpenNewGSDPath_Click();
+    QCOMPARE(fx_->window->GSDPath, newFolder);
+    QVERIFY(oldFolder != newFolder);
+  }
+
+  void folderSwitchWithAProjectWithoutFile() {
+    FakeBusView* view = fx_->OpenBusView();
+    view->state.NumberOfMaster = 1;
+    view->state.PBNo = 1;
+    const QString oldFolder = fx_->window->GSDPath;
+    const QString newFolder = fx_->FolderWith(QStringLiteral("catalog2"), {});
+    // The save asks for a file name; cancelled, the switch is undone.
+    fx_->files->answers = {{newFolder}};
+    fx_->window->MenuFileOpenNewGSDPath_Click();
+    QCOMPARE(fx_->boxes->shown.value(0).text, QStringLiteral("Please save the project first."));
+    QCOMPARE(fx_->window->GSDPath, oldFolder);
+    QCOMPARE(view->state.NumberOfMaster, uint8_t(1));
+    QVERIFY(Installed(QStringLiteral("ZEP0B10.GSD")));
+  }
+
+  void directoryDialog() {
+    fx_->window->ExistingGSDPath = 1;
+    {
+      ChangeDirForm form(fx_->window);
+      QCOMPARE(form.windowTitle(), QStringLiteral("Select folder"));
+      QVERIFY(form.Command3->isHidden());
+      QTimer::singleShot(0, &form, [&form] { form.Command1->click(); });
+      QCOMPARE(form.DirName(), fx_->window->GSDPath);
+      QTimer::singleShot(0, &form, [&form] { form.Command2->click(); });
+      QCOMPARE(form.DirName(), QString());
+    }
+    // Unloading the dialog resets the flag.
+    QCOMPARE(int(fx_->window->ExistingGSDPath), 0);
+    ChangeDirForm form(fx_->window);
+    QCOMPARE(form.windowTitle(), QStringLiteral("New folder"));
+    QVERIFY(!form.Command3->isHidden());
+    ChangeDirForm::SetNamePromptForTests([](const QString&, const QString&) { return QStringLiteral("made"); });
+    form.Command3_Click();
+    QVERIFY(QFileInfo(fx_->window->GSDPath + "/made").isDir());
+    QCOMPARE(form.HighlightedFolder(), fx_->window->GSDPath + "/made");
+  }
+};
+
+QTEST_MAIN(CatalogFilesTest)
+#include "test_catalog_files.moc"
