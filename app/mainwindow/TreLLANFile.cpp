@@ -69,11 +69,15 @@ void TreLLAN::MenuFileNew_Click() {
     view->setWindowTitle(busView->StrBusView() + QLatin1Char(' ') + QString::number(ZaehlerPBNo));
     busView->SetPBNo(ZaehlerPBNo);
     view->setProperty("Tag", QString::number(ZaehlerPBNo));
+    // The view brings its own size; its frame adds the title bar and border
+    // (the frame has no size of its own from a view without a layout).
+    const QSize wanted = view->size();
     QMdiSubWindow* frame = MdiArea->addSubWindow(view);
     frame->move(0, 0);
     busView->ShowNewViewParts();
     if (auto* host = dynamic_cast<LanguageMenuHost*>(view)) Change_Actual_Language(*host);
     frame->show();
+    frame->resize(wanted + (frame->size() - frame->contentsRect().size()));
     project.EmptyBusViewOpen = true;
     if (newCase == Case::OnlyMain) busView->SetMonitorCommandEnabled(false);
   }
