@@ -14,7 +14,7 @@ TRELLAN_BUILD_DIR="$build" "$root/scripts/build.sh"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 
 san="$root/build-sanitize"
-cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRELLAN_BUILD_APP=OFF \
+cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRELLAN_BUILD_APP=OFF -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DCMAKE_C_FLAGS_DEBUG=-O1 \
   -DTRELLAN_SANITIZE=address,undefined >/dev/null
 cmake --build "$san" --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
