@@ -121,6 +121,8 @@ void TreLLANCatalog::Attach(TreLLAN& main) {
   splitter_ = qobject_cast<QSplitter*>(panel->parentWidget());
   if (splitter_ != nullptr && splitter_->count() > 1) splitter_->handle(1)->installEventFilter(this);
   SetPanelWidth(kPanelExpandedTwips);
+  // The folder label's text ends before the handle.
+  main.lblGSDPath->setContentsMargins(0, 0, TwipsToPixels(400), 0);
   GSDLabel->show();
   GSDLabel->raise();
 }
