@@ -491,6 +491,10 @@ void BusViewForm::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
+QSize BusViewForm::sizeHint() const {
+  return TwipsToPixels(QSize(11025, 8910));
+}
+
 int BusViewForm::ScaleWidth() const {
   return PixelsToTwips(width());
 }

@@ -236,6 +236,9 @@ class BusViewForm : public QWidget,
   bool VScrollPending = true;
   bool ScrollCornerPlaced = false;
 
+  // The design's inner area, 11025 x 8910 twips: the size a new view opens with.
+  QSize sizeHint() const override;
+
   // The window's inner size and outer height in twips.
   int ScaleWidth() const;
   int ScaleHeight() const;

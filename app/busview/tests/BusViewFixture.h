@@ -10,8 +10,8 @@
 
 #include "MainWindowFixture.h"
 #include "NodeGlyph.h"
-#include "busview/BusViewForm.h"
 #include "busview/BusCanvas.h"
+#include "busview/BusViewForm.h"
 #include "busview/LoadedProjectViews.h"
 #include "catalog/TreLLANCatalog.h"
 #include "services/Conversions.h"
