@@ -1,6 +1,7 @@
 // Context help: the page of a topic in the current language's help folder,
 // the English fallback, the help window, and the shipped help set.
 #include <QDialog>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QtTest>
@@ -118,6 +119,33 @@ class HelpTest : public QObject {
     });
     dialog.exec();
     QVERIFY(shownInside);
+  }
+
+  void f1OpensTheTopicOfTheFocusedControl() {
+    TestFolder folder;
+    folder.Write(QStringLiteral("Help/English/index.html"), "<html>i</html>");
+    folder.Write(QStringLiteral("Help/English/212.html"), "<html>master</html>");
+    folder.Write(QStringLiteral("Help/English/217.html"), "<html>bus parameters</html>");
+    ResetLanguagesForTests();
+    QWidget dialog;
+    HelpService::SetHelpContextID(&dialog, 212);
+    auto* frame = new QWidget(&dialog);
+    HelpService::SetHelpContextID(frame, 217);
+    auto* inFrame = new QLineEdit(frame);
+    auto* plain = new QLineEdit(&dialog);
+    HelpService::InstallContextHelp(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // A control without a topic of its own takes its frame's, else the window's.
+    inFrame->setFocus();
+    QTest::keyClick(inFrame, Qt::Key_F1);
+    QVERIFY(HelpService::Browser() != nullptr);
+    QVERIFY(HelpService::Browser()->source().toLocalFile().endsWith(QStringLiteral("/217.html")));
+    plain->setFocus();
+    QTest::keyClick(plain, Qt::Key_F1);
+    QVERIFY(HelpService::Browser()->source().toLocalFile().endsWith(QStringLiteral("/212.html")));
+    QCOMPARE(HelpService::HelpContextIdOf(nullptr), 0);
   }
 
   void shippedHelpHasAPageForEveryTopicOfTheProgram() {
