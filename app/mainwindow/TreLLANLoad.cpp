@@ -105,6 +105,7 @@ bool TreLLAN::LoadSteps() {
   // Values that hold before anything else.
   ProjectToOpen.clear();
   ExistingGSDPath = 0;
+  project.ConfigDownloaded = false;
   OpenProject = false;
   g.DownloadRunning = 0;
   ProjectFileToReopen.clear();
