@@ -124,6 +124,79 @@ class BusViewProjectTest : public QObject {
     QCOMPARE(BuildBusViewOfMasterSystem(*fx_->main, 5, {}).outcome, LoadedBusView::NoMaster);
   }
 
+  void slaveWithoutInstalledGsdEndsTheLoad() {
+    BusViewFixture::AddMasterSystem(1, 1, {3, 4}, QStringLiteral("Line A"));
+    // The master's GSD file is found, the first slave's is not.
+    int lookups = 0;
+    PbCore::Instance().SetResultOverride([&lookups](const char* name) -> std::optional<int32_t> {
+      if (QLatin1String(name) == QLatin1String("PBCORE_SetCurrentGSD_GetTreeViewPath") && ++lookups == 2) return -1;
+      return std::nullopt;
+    });
+    fx_->fx->boxes->shown.clear();
+    const LoadedBusView built = BuildBusViewOfMasterSystem(*fx_->main, 1, {QStringLiteral("M"), QStringLiteral("S")});
+    PbCore::Instance().SetResultOverride(nullptr);
+    QCOMPARE(built.outcome, LoadedBusView::EndLoad);
+    QVERIFY(built.view != nullptr);
+    QVERIFY(!built.view->isVisible());
+    QCOMPARE(fx_->fx->boxes->shown.size(), 1);
+    QCOMPARE(fx_->fx->boxes->shown[0].text, Lng(QStringLiteral("/Error/ErrGetSlaveGSD")).value());
+    QCOMPARE(fx_->fx->boxes->shown[0].title, Lng(QStringLiteral("/Error/ErrorGeneral")).value());
+    QCOMPARE(fx_->fx->boxes->shown[0].style, int(MsgInformation));
+  }
+
+  void hotStandbySettlesFromSettingsAndCommandLine_data() {
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<int>("maxSlaves");
+    QTest::newRow("not enabled") << false << 1 << "0" << 125;
+    QTest::newRow("enabled, asked for") << true << 1 << "1" << 124;
+    QTest::newRow("enabled, switched off") << true << 0 << "0" << 125;
+  }
+  void hotStandbySettlesFromSettingsAndCommandLine() {
+    QFETCH(bool, enabled);
+    QFETCH(int, command);
+    Globals().HotStandbyEnabled = enabled;
+    Globals().CmdHotStandby = static_cast<int16_t>(command);
+    BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
+    const LoadedBusView built = BuildBusViewOfMasterSystem(*fx_->main, 1, {QStringLiteral("M"), QStringLiteral("S")});
+    Globals().HotStandbyEnabled = false;
+    Globals().CmdHotStandby = -1;
+    auto* view = qobject_cast<BusViewForm*>(built.view);
+    QVERIFY(view);
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, QString()), 1);
+    QTEST(core.TransferText(), "flag");
+    QTEST(int(Globals().MaxSlaves), "maxSlaves");
+    QFETCH(QString, flag);
+    const char* picture = flag == QLatin1String("1") ? "HotMasterBitmap" : "MasterBitmap";
+    QCOMPARE(view->Picture(1)->picturePath,
+             fx_->main->AppPath + Setting(QString::fromLatin1(picture)).value_or(QString()));
+    Globals().MaxSlaves = 125;
+  }
+
+  void monitorModeCloseAnsweredCancelKeepsTheView() {
+    BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
+    BusViewFixture::AddMasterSystem(2, 2, {4}, QStringLiteral("Line B"));
+    QVERIFY(Open(SaveAndClear()));
+    QCOMPARE(Views().size(), 2);
+    BusViewForm* online = Views()[0];
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBTITEL, PBCORE_PROPERTY_SET, QStringLiteral("Line C")), 1);
+    online->IsOnlineFlag = true;
+    fx_->main->MonitorModify = true;
+    fx_->fx->boxes->shown.clear();
+    fx_->fx->boxes->answers = {MsgAnsCancel};
+    QVERIFY(!FrameOf(online)->close());
+    // Monitor mode was left; the save question was cancelled: all stays.
+    QVERIFY(!online->IsOnline());
+    QVERIFY(!fx_->main->MonitorModify);
+    QCOMPARE(Views().size(), 2);
+    int32_t station = 0;
+    QVERIFY(core.PBCORE_GetMaster(1, &station, QString()) >= 0);
+    QVERIFY(!fx_->fx->boxes->shown.isEmpty());
+  }
+
   void eachSlaveGetsItsOwnPicture() {
     // Two slaves of different devices: each shows its own device picture.
     PbCore& core = PbCore::Instance();
