@@ -423,6 +423,7 @@ void BusViewForm::Form_Load() {
   FillMenu(Globals().LanguageName);
   RefreshRecentFileMenu(this);
   if (main) RefreshRecentFileMenu(main);
+  ChangeMenuOnline(false);
 
   // 16. Commands that need a project, a master or slaves start disabled.
   MenuProfibusGroupOverview->setEnabled(false);
@@ -654,6 +655,7 @@ void BusViewForm::LeaveMonitorMode() {
     main->MonitorModify = anyOnline;
     main->ShowMonitorState();
   }
+  ChangeMenuOnline(false);
 }
 
 void BusViewForm::MenuFilePrint_Click() {
