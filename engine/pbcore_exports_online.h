@@ -8,7 +8,7 @@
  * quit. Without one registered the engine just waits. */
 typedef int32_t (*PbcoreMessagePump)(void* context);
 
-/* Monitor mode, process data and slave diagnosis. */
+/* Monitor mode, process data, slave diagnosis, live list and slave address. */
 #define PBCORE_MONITOR_FUNCTIONS(X)                                                                      \
   X(PBCORE_MonitorModify, (int32_t mode, int32_t masterNo))                                              \
   X(PBCORE_GetModuleIOInStr, (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat,             \
@@ -20,7 +20,11 @@ typedef int32_t (*PbcoreMessagePump)(void* context);
   X(PBCORE_GetDPRAddressData, (int32_t dprAddress, int32_t length, int32_t isOutput, int32_t valueFormat, \
                                PbcoreText * text))                                                       \
   X(PBCORE_SetDPRAddressData, (int32_t dprAddress, int32_t length, int32_t valueFormat, PbcoreText * text)) \
-  X(PBCORE_GetSlaveDiag, (int32_t stationAddress, int32_t * modeState, PbcoreText * text))
+  X(PBCORE_GetSlaveDiag, (int32_t stationAddress, int32_t * modeState, PbcoreText * text))            \
+  X(PBCORE_GetFirstLLModuleInfo, (PbcoreText * text))                                                    \
+  X(PBCORE_GetNextLLModuleInfo, (PbcoreText * text))                                                     \
+  X(PBCORE_SetSlaveAddress, (int32_t currentAddress, int32_t newAddress, int32_t noAddressChange,        \
+                             PbcoreText * gsdFileName))
 
 #define PBCORE_ONLINE_FUNCTIONS(X)                                            \
   X(PBCORE_GetPathSelection, (int32_t masterNo, PbcoreText * guiVersion))     \

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "online/Clock.h"
+#include "online/LiveList.h"
 #include "online/LogFile.h"
 #include "online/MonitorState.h"
 #include "pbcore.h"
@@ -80,6 +81,9 @@ struct OnlineState {
   std::function<int32_t(Engine&)> hostHandOver;
   // Stops a running monitor thread after a fault answer. Set by monitor mode.
   std::function<void(Engine&)> stopMonitorThread;
+
+  // The last network scan and the station it delivered last.
+  online::LiveListState liveList;
 
   // Monitor mode: its locks, thread and the copies the thread keeps. Last, so
   // that its thread ends before anything it uses goes away.

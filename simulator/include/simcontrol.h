@@ -104,6 +104,7 @@ typedef int32_t (*SIM_SetSlaveDiagnosis_t)(int32_t pathId, int32_t address, cons
 typedef int32_t (*SIM_SetSlavePresent_t)(int32_t pathId, int32_t address, int32_t present);
 typedef int32_t (*SIM_SetOperationMode_t)(int32_t pathId, uint8_t modeByte);
 typedef int32_t (*SIM_SetImageSizes_t)(int32_t pathId, uint16_t inputSize, uint16_t outputSize);
+typedef int32_t (*SIM_AddBusMaster_t)(int32_t pathId, int32_t address, uint16_t identNumber);
 typedef int32_t (*SIM_ModuleWrite_t)(int32_t pathId, int32_t area, uint32_t offset, const void* buffer,
                                      uint32_t length);
 
@@ -117,6 +118,8 @@ SIM_API int32_t SIM_SetOperationMode(int32_t pathId, uint8_t modeByte);
 /* Gives the module data areas of other sizes (at most 8192); the memory
  * starts as after switching on, the database and start-up stay. */
 SIM_API int32_t SIM_SetImageSizes(int32_t pathId, uint16_t inputSize, uint16_t outputSize);
+/* Another master on the bus of a module, at a free address. */
+SIM_API int32_t SIM_AddBusMaster(int32_t pathId, int32_t address, uint16_t identNumber);
 /* Writes bytes into a module's memory area, as the bus would. */
 SIM_API int32_t SIM_ModuleWrite(int32_t pathId, int32_t area, uint32_t offset, const void* buffer, uint32_t length);
 

@@ -32,6 +32,11 @@ class FieldbusCommands final : public CommandFamily {
 
   FieldbusCommands();
   void Add(uint16_t command, Handler handler) { handlers_[command] = handler; }
+  // The handler of a command, null when there is none.
+  Handler Find(uint16_t command) const {
+    const auto it = handlers_.find(command);
+    return it == handlers_.end() ? nullptr : it->second;
+  }
   void Handle(ModuleState& state, const QvsMailbox& request, std::vector<QvsMailbox>& answers) override;
 
  private:

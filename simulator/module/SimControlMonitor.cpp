@@ -54,6 +54,15 @@ SIM_API int32_t SIM_SetImageSizes(int32_t pathId, uint16_t inputSize, uint16_t o
   });
 }
 
+SIM_API int32_t SIM_AddBusMaster(int32_t pathId, int32_t address, uint16_t identNumber) {
+  auto module = sim::TheStandIn().modules.Find(pathId);
+  if (!module || address < 0 || address > 126) return -1;
+  return module->WithState([&](sim::ModuleState& state) {
+    state.bus.otherMasters[static_cast<uint8_t>(address)] = identNumber;
+    return 0;
+  });
+}
+
 SIM_API int32_t SIM_ModuleWrite(int32_t pathId, int32_t area, uint32_t offset, const void* buffer, uint32_t length) {
   auto module = sim::TheStandIn().modules.Find(pathId);
   if (!module || buffer == nullptr || area < SIM_AREA_CONTROL || area > SIM_AREA_OUTPUT) return -1;

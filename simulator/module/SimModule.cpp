@@ -2,6 +2,7 @@
 
 #include "FieldbusCommands.h"
 #include "MemoryCommands.h"
+#include "LiveListCommands.h"
 #include "ModuleCommands.h"
 #include "MonitorBus.h"
 #include "SimMail.h"
@@ -16,6 +17,7 @@ SimModule::SimModule(int32_t pathId, const BusDescription& bus, std::shared_ptr<
   families_[kFamilyModule] = std::make_unique<BusStartCommands>(std::make_unique<ModuleCommands>());
   auto fieldbus = std::make_unique<FieldbusCommands>();
   AddDiagnosisCommands(*fieldbus);
+  AddLiveListCommands(*fieldbus);
   families_[kFamilyFieldbus] = std::move(fieldbus);
   families_[kFamilyRestart] = std::make_unique<RestartCommand>();
 }

@@ -84,6 +84,7 @@ class MonitorSim : public ::testing::Test {
     setSizes = Lookup<SIM_SetImageSizes_t>(library, "SIM_SetImageSizes");
     setPresent = Lookup<SIM_SetSlavePresent_t>(library, "SIM_SetSlavePresent");
     moduleRead = Lookup<SIM_ModuleRead_t>(library, "SIM_ModuleRead");
+    addMaster = Lookup<SIM_AddBusMaster_t>(library, "SIM_AddBusMaster");
     ASSERT_NE(setSizes, nullptr);
     pb::Engine& e = pb::GetEngine();
     e.online.clock = std::make_shared<FastClock>();
@@ -91,6 +92,7 @@ class MonitorSim : public ::testing::Test {
     e.gsd.GsdLibrary.push_back(Gsd("ZEP0B10.GSD", 0x0B10));
     e.gsd.GsdLibrary.push_back(Gsd("ZEP0B12.GSD", 0x0B12, 1));
     e.gsd.GsdLibrary.push_back(Gsd("ZEP0B13.GSD", 0x0B13));
+    e.gsd.GsdLibrary.push_back(Gsd("ZEP0B11.GSD", 0x0B11));
     pb::MasterRecord& m = e.project.Masters[0];
     m.Name = "Master1";
     m.PB_Name = "Bus 1";
@@ -205,7 +207,31 @@ class MonitorSim : public ::testing::Test {
   SIM_SetImageSizes_t setSizes = nullptr;
   SIM_SetSlavePresent_t setPresent = nullptr;
   SIM_ModuleRead_t moduleRead = nullptr;
+  SIM_AddBusMaster_t addMaster = nullptr;
 };
+
+// All records of a scan: the result of the first call, then every record.
+std::vector<std::string> Scan(int32_t* count) {
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  std::vector<std::string> records;
+  *count = PBCORE_GetFirstLLModuleInfo(&text);
+  if (*count <= 0) return records;
+  records.emplace_back(buffer.data(), static_cast<size_t>(text.length));
+  int32_t position = 0;
+  while ((position = PBCORE_GetNextLLModuleInfo(&text)) > 0) {
+    EXPECT_EQ(position, static_cast<int32_t>(records.size()) + 1);
+    records.emplace_back(buffer.data(), static_cast<size_t>(text.length));
+  }
+  EXPECT_EQ(text.length, 0);
+  return records;
+}
+
+int32_t SetAddress(int32_t from, int32_t to, int32_t lock, const char* gsd) {
+  std::string name = gsd;
+  PbcoreText text{name.data(), static_cast<int32_t>(name.size()), static_cast<int32_t>(name.size())};
+  return PBCORE_SetSlaveAddress(from, to, lock, &text);
+}
 
 TEST_F(MonitorSim, MasterNumberOutsideTheRangeTouchesNothing) {
   EXPECT_EQ(PBCORE_MonitorModify(1, 0), PBCORE_ERR_MASTER_NUMBER);
@@ -414,6 +440,10 @@ TEST_F(MonitorSim, LinkFailureInTheThreadEndsItCleanly) {
   EXPECT_NE(pb::GetEngine().online.openPath.load(), nullptr);
   // Requests that need the mail lock are refused; the diagnosis reports the failure.
   EXPECT_EQ(WriteOutputs(3, 1, 0, "0x01"), PBCORE_ERR_GENERAL);
+  int32_t count = 0;
+  EXPECT_TRUE(Scan(&count).empty());
+  EXPECT_EQ(count, PBCORE_ERR_GENERAL);
+  EXPECT_EQ(SetAddress(4, 9, 0, "ZEP0B11.GSD"), PBCORE_ERR_GENERAL);
   std::string text;
   int32_t result = 0;
   EXPECT_EQ(Diag(3, 0, text, &result), 0);
@@ -424,6 +454,47 @@ TEST_F(MonitorSim, LinkFailureInTheThreadEndsItCleanly) {
   EXPECT_EQ(PBCORE_GetExtErrorInfo(&written, &ext, &error), 0x1001);
   EXPECT_EQ(PBCORE_MonitorModify(0, 1), 1);
   EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
+}
+
+TEST_F(MonitorSim, ScanListsMastersAndSlavesWhileTheMonitorWaits) {
+  ASSERT_EQ(Download(), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_EQ(addMaster(kPath, 2, 0x0C01), 0);
+  int32_t count = 0;
+  std::vector<std::string> records = Scan(&count);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(records,
+            (std::vector<std::string>{"1@Master@0x18F0@254", "2@Master@0x0C01@254", "3@Slave@0x0B10@2@2@254",
+                                      "4@Slave@0x0B11@@@254", "5@Slave@0x0B12@12@12@254", "6@Slave@0x0B13@4@0@254"}));
+  // The scan does not disturb the monitor.
+  EXPECT_TRUE(WaitCycles());
+  EXPECT_NE(CommLog().find("34: FB_APPL_GET_LIVE_LIST"), std::string::npos);
+}
+
+TEST_F(MonitorSim, SlaveAddressIsSetOrRefusedByTheBus) {
+  std::vector<char> version(16, 0);
+  PbcoreText text{version.data(), 0, 15};
+  EXPECT_EQ(SetAddress(4, 9, 0, "ZEP0B11.GSD"), PBCORE_ERR_NO_PATH);
+  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  EXPECT_EQ(SetAddress(4, 9, 0, "NOTHERE.GSD"), PBCORE_ERR_NO_ELEMENT);
+  EXPECT_EQ(SetAddress(20, 9, 0, "ZEP0B11.GSD"), 9);  // nobody answers at 20
+  EXPECT_EQ(SetAddress(4, 9, 0, "ZEP0B10.GSD"), 15);  // another device
+  EXPECT_EQ(SetAddress(4, 3, 0, "ZEP0B11.GSD"), 3);   // 3 is taken
+  EXPECT_EQ(SetAddress(4, 9, 1, "ZEP0B11.GSD"), 1);
+  EXPECT_EQ(SetAddress(9, 10, 0, "ZEP0B11.GSD"), 2);  // locked against a further change
+  int32_t count = 0;
+  const std::vector<std::string> records = Scan(&count);
+  ASSERT_EQ(count, 4);                            // no database: no master of our own in the list
+  EXPECT_EQ(records[3], "9@Slave@------@@@254");  // an unstarted module reads no diagnosis
+  EXPECT_NE(CommLog().find("37: FB_APPL_SET_SLAVE_ADDRESS"), std::string::npos);
+  // A bus where nobody answers.
+  for (int32_t station : {3, 5, 6, 9}) ASSERT_EQ(setPresent(kPath, station, 0), 0);
+  EXPECT_TRUE(Scan(&count).empty());
+  EXPECT_EQ(count, 0);
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 'x');
+  PbcoreText next{buffer.data(), 5, PBCORE_TEXT_CAPACITY};
+  EXPECT_EQ(PBCORE_GetNextLLModuleInfo(&next), 0);
+  EXPECT_EQ(next.length, 0);
 }
 
 TEST_F(MonitorSim, TextAnswersKeepToTheCallersRoom) {
