@@ -8,7 +8,8 @@
  * quit. Without one registered the engine just waits. */
 typedef int32_t (*PbcoreMessagePump)(void* context);
 
-/* Monitor mode, process data, slave diagnosis, live list and slave address. */
+/* Monitor mode, process data, slave diagnosis, live list, slave address, DP-V1
+ * and the master module's identity. */
 #define PBCORE_MONITOR_FUNCTIONS(X)                                                                      \
   X(PBCORE_MonitorModify, (int32_t mode, int32_t masterNo))                                              \
   X(PBCORE_GetModuleIOInStr, (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat,             \
@@ -24,7 +25,14 @@ typedef int32_t (*PbcoreMessagePump)(void* context);
   X(PBCORE_GetFirstLLModuleInfo, (PbcoreText * text))                                                    \
   X(PBCORE_GetNextLLModuleInfo, (PbcoreText * text))                                                     \
   X(PBCORE_SetSlaveAddress, (int32_t currentAddress, int32_t newAddress, int32_t noAddressChange,        \
-                             PbcoreText * gsdFileName))
+                             PbcoreText * gsdFileName))                                                  \
+  X(PBCORE_DPV1ReadData, (int32_t stationAddress, int32_t slot, int32_t index, int32_t length,          \
+                          PbcoreText * text))                                                            \
+  X(PBCORE_DPV1WriteData, (int32_t stationAddress, int32_t slot, int32_t index, int32_t length,         \
+                           PbcoreText * text))                                                           \
+  X(PBCORE_DPV1Start, (void))                                                                            \
+  X(PBCORE_DPV1Stop, (void))                                                                             \
+  X(PBCORE_GetModuleSpecVerInfo, (int32_t infoId, PbcoreText * text))
 
 #define PBCORE_ONLINE_FUNCTIONS(X)                                            \
   X(PBCORE_GetPathSelection, (int32_t masterNo, PbcoreText * guiVersion))     \

@@ -1,5 +1,6 @@
 #include "SimModule.h"
 
+#include "Dpv1Commands.h"
 #include "FieldbusCommands.h"
 #include "MemoryCommands.h"
 #include "LiveListCommands.h"
@@ -18,6 +19,7 @@ SimModule::SimModule(int32_t pathId, const BusDescription& bus, std::shared_ptr<
   auto fieldbus = std::make_unique<FieldbusCommands>();
   AddDiagnosisCommands(*fieldbus);
   AddLiveListCommands(*fieldbus);
+  AddDpv1Commands(*fieldbus);
   families_[kFamilyFieldbus] = std::move(fieldbus);
   families_[kFamilyRestart] = std::make_unique<RestartCommand>();
 }

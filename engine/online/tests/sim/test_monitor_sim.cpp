@@ -497,6 +497,65 @@ TEST_F(MonitorSim, SlaveAddressIsSetOrRefusedByTheBus) {
   EXPECT_EQ(next.length, 0);
 }
 
+int32_t Dpv1(bool write, int32_t station, int32_t slot, int32_t index, int32_t length, std::string& text) {
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  std::copy(text.begin(), text.end(), buffer.begin());
+  PbcoreText t{buffer.data(), static_cast<int32_t>(text.size()), PBCORE_TEXT_CAPACITY};
+  const int32_t r = write ? PBCORE_DPV1WriteData(station, slot, index, length, &t)
+                          : PBCORE_DPV1ReadData(station, slot, index, length, &t);
+  text.assign(buffer.data(), static_cast<size_t>(t.length));
+  return r;
+}
+
+TEST_F(MonitorSim, Dpv1RecordsAreWrittenAndReadWithAReasonForEveryRefusal) {
+  ASSERT_EQ(Download(), 0);
+  std::string text;
+  EXPECT_EQ(Dpv1(false, 5, 1, 2, 4, text), PBCORE_ERR_GENERAL);  // outside monitor mode
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_TRUE(WaitCycles());
+  text = "0x11;0x22";
+  EXPECT_EQ(Dpv1(true, 5, 1, 2, 4, text), 1);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(Dpv1(false, 5, 1, 2, 4, text), 1);
+  EXPECT_EQ(text, "0x11;0x22;0x00;0x00");  // missing values were sent as zeros
+  const std::pair<std::vector<int32_t>, const char*> refusals[] = {
+      {{5, 1, 3, 4}, "Access error : invalid Index"},
+      {{5, 70, 2, 4}, "Access error : invalid Slot"},
+      {{5, 1, 2, 0}, "Length out-of-range  "},
+      {{3, 1, 2, 4}, "Slave does not support DPV1"},
+  };
+  for (const auto& [args, expected] : refusals) {
+    text.clear();
+    EXPECT_EQ(Dpv1(false, args[0], args[1], args[2], args[3], text), PBCORE_ERR_COMMUNICATION);
+    EXPECT_EQ(text, expected);
+  }
+  ASSERT_EQ(setPresent(kPath, 5, 0), 0);
+  EXPECT_EQ(Dpv1(false, 5, 1, 2, 4, text), PBCORE_ERR_COMMUNICATION);
+  EXPECT_EQ(text, "R/W Error: Slave does not respond (0x002F)");
+  EXPECT_EQ(Dpv1(false, 9, 1, 2, 4, text), PBCORE_ERR_NO_ELEMENT);  // not configured
+  EXPECT_NE(pb::GetEngine().online.openPath.load(), nullptr);
+  EXPECT_NE(CommLog().find("39: FB_APPL_MSAC1_WRITE"), std::string::npos);
+  EXPECT_EQ(PBCORE_DPV1Start(), 0);
+  EXPECT_EQ(PBCORE_DPV1Stop(), 0);
+}
+
+TEST_F(MonitorSim, ModuleIdentityComesFromTheControlArea) {
+  std::vector<char> version(16, 0);
+  PbcoreText text{version.data(), 0, 15};
+  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  const std::pair<int32_t, const char*> cases[] = {
+      {0, "01.05"},          {1, "02.10"}, {2, "01.00"},   {3, "00A10001"}, {4, "Zephrin Automation"},
+      {5, "PROFIBUS DP-V1"}, {6, "03.02"}, {7, "Ferrix-M"}};
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  for (const auto& [id, expected] : cases) {
+    PbcoreText info{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+    EXPECT_EQ(PBCORE_GetModuleSpecVerInfo(id, &info), 1);
+    EXPECT_EQ(std::string(buffer.data(), info.length), expected) << id;
+  }
+  PbcoreText info{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  EXPECT_EQ(PBCORE_GetModuleSpecVerInfo(8, &info), PBCORE_ERR_GENERAL);
+}
+
 TEST_F(MonitorSim, TextAnswersKeepToTheCallersRoom) {
   for (int i = 0; i < 1000; ++i) master().InputMap.cells[static_cast<size_t>(i)] = 0;
   ASSERT_EQ(Download(), 0);
