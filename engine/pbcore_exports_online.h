@@ -10,28 +10,25 @@ typedef int32_t (*PbcoreMessagePump)(void* context);
 
 /* Monitor mode, process data, slave diagnosis, live list, slave address, DP-V1
  * and the master module's identity. */
-#define PBCORE_MONITOR_FUNCTIONS(X)                                                                      \
-  X(PBCORE_MonitorModify, (int32_t mode, int32_t masterNo))                                              \
-  X(PBCORE_GetModuleIOInStr, (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat,             \
-                              int32_t * slaveState, PbcoreText * text))                                  \
-  X(PBCORE_GetModuleIOOutStr, (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat,            \
-                               int32_t * slaveState, PbcoreText * text))                                 \
-  X(PBCORE_SetModuleIOOutStr, (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat,            \
-                               PbcoreText * text))                                                       \
-  X(PBCORE_GetDPRAddressData, (int32_t dprAddress, int32_t length, int32_t isOutput, int32_t valueFormat, \
-                               PbcoreText * text))                                                       \
-  X(PBCORE_SetDPRAddressData, (int32_t dprAddress, int32_t length, int32_t valueFormat, PbcoreText * text)) \
-  X(PBCORE_GetSlaveDiag, (int32_t stationAddress, int32_t * modeState, PbcoreText * text))            \
-  X(PBCORE_GetFirstLLModuleInfo, (PbcoreText * text))                                                    \
-  X(PBCORE_GetNextLLModuleInfo, (PbcoreText * text))                                                     \
-  X(PBCORE_SetSlaveAddress, (int32_t currentAddress, int32_t newAddress, int32_t noAddressChange,        \
-                             PbcoreText * gsdFileName))                                                  \
-  X(PBCORE_DPV1ReadData, (int32_t stationAddress, int32_t slot, int32_t index, int32_t length,          \
-                          PbcoreText * text))                                                            \
-  X(PBCORE_DPV1WriteData, (int32_t stationAddress, int32_t slot, int32_t index, int32_t length,         \
-                           PbcoreText * text))                                                           \
-  X(PBCORE_DPV1Start, (void))                                                                            \
-  X(PBCORE_DPV1Stop, (void))                                                                             \
+#define PBCORE_MONITOR_FUNCTIONS(X)                                                                                 \
+  X(PBCORE_MonitorModify, (int32_t mode, int32_t masterNo))                                                         \
+  X(PBCORE_GetModuleIOInStr,                                                                                        \
+    (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat, int32_t * slaveState, PbcoreText * text))       \
+  X(PBCORE_GetModuleIOOutStr,                                                                                       \
+    (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat, int32_t * slaveState, PbcoreText * text))       \
+  X(PBCORE_SetModuleIOOutStr, (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat, PbcoreText * text))   \
+  X(PBCORE_GetDPRAddressData,                                                                                       \
+    (int32_t dprAddress, int32_t length, int32_t isOutput, int32_t valueFormat, PbcoreText * text))                 \
+  X(PBCORE_SetDPRAddressData, (int32_t dprAddress, int32_t length, int32_t valueFormat, PbcoreText * text))         \
+  X(PBCORE_GetSlaveDiag, (int32_t stationAddress, int32_t * modeState, PbcoreText * text))                          \
+  X(PBCORE_GetFirstLLModuleInfo, (PbcoreText * text))                                                               \
+  X(PBCORE_GetNextLLModuleInfo, (PbcoreText * text))                                                                \
+  X(PBCORE_SetSlaveAddress,                                                                                         \
+    (int32_t currentAddress, int32_t newAddress, int32_t noAddressChange, PbcoreText * gsdFileName))                \
+  X(PBCORE_DPV1ReadData, (int32_t stationAddress, int32_t slot, int32_t index, int32_t length, PbcoreText * text))  \
+  X(PBCORE_DPV1WriteData, (int32_t stationAddress, int32_t slot, int32_t index, int32_t length, PbcoreText * text)) \
+  X(PBCORE_DPV1Start, (void))                                                                                       \
+  X(PBCORE_DPV1Stop, (void))                                                                                        \
   X(PBCORE_GetModuleSpecVerInfo, (int32_t infoId, PbcoreText * text))
 
 #define PBCORE_ONLINE_FUNCTIONS(X)                                            \
@@ -44,7 +41,7 @@ typedef int32_t (*PbcoreMessagePump)(void* context);
   X(PBCORE_IsMasterInitialized, (int32_t masterAddress))                      \
   X(PBCORE_RestartMaster, (void))                                             \
   X(PBCORE_GetConfigData, (int32_t stationAddress, PbcoreText * text))        \
-  X(PBCORE_SetMessagePump, (PbcoreMessagePump pump, void* context))        \
+  X(PBCORE_SetMessagePump, (PbcoreMessagePump pump, void* context))           \
   PBCORE_MONITOR_FUNCTIONS(X)
 
 #endif

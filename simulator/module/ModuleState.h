@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ModuleMemory.h"
 #include "BusCycleState.h"
+#include "ModuleMemory.h"
 #include "ModuleRunState.h"
 #include "SimBus.h"
 

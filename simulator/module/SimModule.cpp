@@ -2,8 +2,8 @@
 
 #include "Dpv1Commands.h"
 #include "FieldbusCommands.h"
-#include "MemoryCommands.h"
 #include "LiveListCommands.h"
+#include "MemoryCommands.h"
 #include "ModuleCommands.h"
 #include "MonitorBus.h"
 #include "SimMail.h"
