@@ -184,15 +184,14 @@ Dpv1Result Dpv1Transfer(Engine& engine, int32_t stationAddress, int32_t slot, in
   LogMail(engine, request, write ? "39: FB_APPL_MSAC1_WRITE\n" : "39: FB_APPL_MSAC1_READ\n");
   const QVS_PATH path = engine.online.openPath.load();
   const auto& timeouts = engine.project.mailboxTimeouts;
+  // The path is closed while the lock is still held: the monitor thread keeps
+  // running and must not be using the path as it goes.
   uint32_t status = LinkSendMail(engine, path, request, timeouts.SendTimeout);
-  if (status != 0) {
-    lock->Release();
-    return LinkFailure(engine, "QVS Transmit Error occured : 0x%04X\n", status, request);
-  }
+  if (status != 0) return LinkFailure(engine, "QVS Transmit Error occured : 0x%04X\n", status, request);
   MailboxMessage answer;
   status = ReceiveResponseMail(engine, path, answer, timeouts.ReceiveTimeout);
-  lock->Release();
   if (status != 0) return LinkFailure(engine, "QVS Receive Error occured : 0x%04X\n", status, request);
+  lock->Release();
   if (answer.IsFault()) {
     FormatMailError(engine, 0, answer);
     engine.error.SetLastLinkStatus(0);

@@ -21,7 +21,7 @@ void SetBit(std::array<uint8_t, kDiagnosisListSize>& bits, uint32_t n, bool on) 
   bits[n / 8] = static_cast<uint8_t>(on ? (bits[n / 8] | mask) : (bits[n / 8] & ~mask));
 }
 
-enum class Outcome { Answered, Fault, Failed, Stopped };
+enum class Outcome { Answered, Fault, Failed, Stopped, NoPath };
 
 class Cycle {
  public:
@@ -62,6 +62,12 @@ class Cycle {
   Outcome Ask(const MailboxMessage& request, const char* title, AnswerBy by, MailboxMessage& answer,
               std::unique_lock<std::mutex>& lock) {
     const QVS_PATH path = engine_.online.openPath.load();
+    // Closed by a failed request of the program (under this lock): the thread
+    // waits for a path again instead of failing on a closed one.
+    if (path == nullptr) {
+      lock.unlock();
+      return Outcome::NoPath;
+    }
     const auto& timeouts = engine_.project.mailboxTimeouts;
     LogMail(engine_, request, "%s", title);
     uint32_t status = LinkSendMail(engine_, path, request, timeouts.SendTimeout);
@@ -171,7 +177,7 @@ class Cycle {
       MailboxMessage request = MakeRequest(kFamilyFieldbus, kCmdGetSlaveDiag);
       request.aiExtended[0] = static_cast<uint16_t>((station % 128) << 8);
       o = Ask(request, "10: FB_APPL_GET_SLAVE_DIAG \n", AnswerBy::Response, answer, lock);
-      if (o == Outcome::Failed) return o;
+      if (o == Outcome::Failed || o == Outcome::NoPath) return o;
       if (lock.owns_lock()) lock.unlock();
       const uint16_t status = answer.aiExtended[7];
       if (o == Outcome::Fault && status != 10) return Refused(answer, lock);
