@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "online/Monitor.h"
+
 namespace pb {
 
 namespace {
@@ -14,6 +16,7 @@ std::unique_ptr<Engine>& Instance() {
 Engine& GetEngine() { return *Instance(); }
 
 void ResetEngineForTests() {
+  online::StopMonitorThread(*Instance());
   Instance()->frame.link.Unload();
   Instance() = std::make_unique<Engine>();
 }

@@ -6,6 +6,7 @@
 #include "core/Fields.h"
 #include "core/Version.h"
 #include "gsd/GsdSetup.h"
+#include "online/Monitor.h"
 #include "online/ModulePath.h"
 #include "pbcore.h"
 
@@ -107,6 +108,9 @@ SetupResult Setup(const std::string& setupText) {
 
 void Exit() {
   Engine& engine = GetEngine();
+  // A monitor thread still running would call into the library we are about
+  // to unload.
+  online::StopMonitorThread(engine);
   engine.frame.link.Unload();
   engine.frame.workingFolder.clear();
 }

@@ -27,7 +27,8 @@ SlaveDiagInput Station(std::vector<uint8_t> bytes, uint32_t hasDiag) {
 
 std::vector<uint8_t> WithExtended(std::vector<uint8_t> extended, uint8_t byte1 = 0x08) {
   std::vector<uint8_t> bytes = {byte1, 0x0C, 0x00, 0x02, 0x80, 0x6A};
-  bytes.insert(bytes.end(), extended.begin(), extended.end());
+  bytes.reserve(bytes.size() + extended.size());
+  for (uint8_t b : extended) bytes.push_back(b);
   return bytes;
 }
 
@@ -57,7 +58,9 @@ TEST(SlaveDiag, AStationThatDoesNotExistIsFaultyInEveryMode) {
     const SlaveDiagResult r = FormatSlaveDiagText(Station({0x01, 0x00, 0x00, 0xFF, 0x00, 0x00}, 1), mode);
     EXPECT_EQ(r.state, SLAVE_STATE_FAULT) << mode;
     EXPECT_EQ(r.result, 1);
-    if (mode != SLAVE_DIAG_STATE_ONLY) EXPECT_EQ(r.text, "(5) Drive not OK!\r\n\r\nBit 1.0: Station_Not_Existent\r\n");
+    if (mode != SLAVE_DIAG_STATE_ONLY) {
+      EXPECT_EQ(r.text, "(5) Drive not OK!\r\n\r\nBit 1.0: Station_Not_Existent\r\n");
+    }
   }
 }
 
