@@ -2,8 +2,10 @@
 #include <QApplication>
 
 #include "SplashScreen.h"
-#include "catalog/TreLLANCatalog.h"
 #include "busview/BusViewForm.h"
+#include "catalog/TreLLANCatalog.h"
+#include "dialogs/AboutForm.h"
+#include "mainwindow/HelpSeam.h"
 #include "services/ErrorDef.h"
 #include "services/PbCore.h"
 
@@ -15,8 +17,9 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   PbCore::Instance().SetFatalHandler(ErrorRuntimeDLL);
-  InstallDeviceCatalog();
   InstallBusView();
+  InstallDeviceCatalog();
+  SetAboutWindow([](QWidget* owner) { AboutForm::ShowModal(owner); });
 
   SplashScreen splash;
   if (!splash.LoadWindow()) return SplashScreen::kRefusedExitCode;

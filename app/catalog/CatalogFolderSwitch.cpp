@@ -16,6 +16,7 @@
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
+#include "services/FolderPicker.h"
 #include "services/GsdFolders.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
@@ -84,8 +85,9 @@ void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   AppGlobals& g = Globals();
   const QString oldFolder = main.GSDPath;
   const QString oldBitmaps = main.TrellanBitmapPath;
-  QString chosen = GetExistingDirectory(Text("/SelectDirectory"), g.UserGSDPath);
-  main.OpenProject = false;
+  // The picker offers no new folder while a project is being opened, and
+  // clears that flag.
+  QString chosen = BrowseDirectoryOnly_BrowseForFolder(&main, Text("/SelectDirectory"), g.UserGSDPath, main.OpenProject);
   // A cancelled picker changes nothing: the tree keeps showing the folder
   // that the engine's GSD library was built from.
   if (chosen.isEmpty()) return;

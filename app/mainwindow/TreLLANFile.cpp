@@ -113,8 +113,8 @@ void TreLLAN::MenuFileLastFile_Click(int n) {
   const QString valueName = QStringLiteral("RecentFile%1").arg(n);
   if (WindowRegistry::Instance().Count() <= 1) {
     OpenProject = true;
-    OpenExistingProject(valueName, this);
-    WriteStatus(StatusEvent::ProjectOpened);
+    // A failed open keeps the error status it wrote.
+    if (OpenExistingProject(valueName, this)) WriteStatus(StatusEvent::ProjectOpened);
     return;
   }
   const int16_t mode = project.ProjectPath.isEmpty() ? 4 : 1;
@@ -129,8 +129,8 @@ void TreLLAN::MenuFileLastFile_Click(int n) {
   if (answer == 0 || answer == 1 || answer == 4 || answer == 5) {
     if (answer == 4) CloseProjectWindows(-1);
     OpenProject = true;
-    OpenExistingProject(valueName, this);
-    WriteStatus(StatusEvent::ProjectOpened);
+    // A failed open keeps the error status it wrote.
+    if (OpenExistingProject(valueName, this)) WriteStatus(StatusEvent::ProjectOpened);
   }
 }
 
