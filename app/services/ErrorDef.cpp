@@ -81,8 +81,8 @@ ErrorBoxSpec ErrorDef_BoxFor(int32_t code) {
 }
 
 int32_t ErrorDef_ErrorMessage(int32_t code, const QString& location) {
-  const ErrorBoxSpec spec = ErrorDef_BoxFor(code);
-  if (spec.messageKey == nullptr) return 0;
+  const ErrorBoxSpec box = ErrorDef_BoxFor(code);
+  if (box.messageKey == nullptr) return 0;
 
   if (code == -8) {
     PbCore& core = PbCore::Instance();
@@ -90,26 +90,26 @@ int32_t ErrorDef_ErrorMessage(int32_t code, const QString& location) {
     core.SetTransferText(text);
     const char* titleKey = Globals().MonitorModify() ? "/Error/ErrMonitorModifyMode" : "/Error/ErrDownLoad";
     // A missing title leaves it empty; the box is shown all the same.
-    MsgBox(core.TransferText(), spec.style, LngOrEmpty(Key(titleKey)));
+    MsgBox(core.TransferText(), box.style, LngOrEmpty(Key(titleKey)));
     return 7;
   }
 
   // Every other box reads its texts in the statement that shows it: a text
   // the language lacks means no box at all.
-  const std::optional<QString> message = Lng(Key(spec.messageKey));
+  const std::optional<QString> message = Lng(Key(box.messageKey));
   if (!message) return 0;
   std::optional<QString> title;
-  if (spec.titleKey != nullptr) {
-    title = Lng(Key(spec.titleKey));
+  if (box.titleKey != nullptr) {
+    title = Lng(Key(box.titleKey));
     if (!title) return 0;
   }
   QString text = *message;
   if (code == -25) {
     text += location;
-  } else if (spec.titleKey == nullptr) {
+  } else if (box.titleKey == nullptr) {
     text += QStringLiteral(" in ") + location;
   }
-  const int answer = MsgBox(text, spec.style, title);
+  const int answer = MsgBox(text, box.style, title);
   return code == -12 ? answer : 0;
 }
 

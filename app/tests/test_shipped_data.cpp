@@ -126,10 +126,10 @@ class ShippedDataTest : public QObject {
       QVERIFY(SetTrellanXmlLng());
       QVERIFY(Lng(QStringLiteral("/LanguageMenu")).has_value());
       for (int code = -40; code <= 1; ++code) {
-        const ErrorBoxSpec spec = ErrorDef_BoxFor(code);
-        if (spec.messageKey != nullptr && *spec.messageKey)
-          QVERIFY2(Lng(QLatin1String(spec.messageKey)).has_value(), spec.messageKey);
-        if (spec.titleKey != nullptr) QVERIFY2(Lng(QLatin1String(spec.titleKey)).has_value(), spec.titleKey);
+        const ErrorBoxSpec box = ErrorDef_BoxFor(code);
+        if (box.messageKey != nullptr && *box.messageKey)
+          QVERIFY2(Lng(QLatin1String(box.messageKey)).has_value(), box.messageKey);
+        if (box.titleKey != nullptr) QVERIFY2(Lng(QLatin1String(box.titleKey)).has_value(), box.titleKey);
       }
       QStringList keys = {"/Error/ErrMonitorModifyMode", "/Error/ErrDownLoad",        "/Error/ErrDownLoadText",
                           "/Error/ErrOffline",           "/Error/ErrBitmapPath",      "/Error/ErrGSDRuntime1",
