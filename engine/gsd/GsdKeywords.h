@@ -180,4 +180,27 @@ struct GsdKeywordArrays {
   KeywordArray dataType;
 };
 
+// ALARM_SEQUENCE_MODE_COUNT coded as the mode number 0 to 7 (2 -> 1 ... 32 -> 7,
+// any other count 0), as the GSD queries answer it and the slave record carries it.
+inline uint8_t CodeAlarmSequenceCount(uint32_t count) {
+  switch (count) {
+    case 2:
+      return 1;
+    case 4:
+      return 2;
+    case 8:
+      return 3;
+    case 12:
+      return 4;
+    case 16:
+      return 5;
+    case 24:
+      return 6;
+    case 32:
+      return 7;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace pb

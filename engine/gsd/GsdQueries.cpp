@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/Engine.h"
+#include "gsd/GsdKeywords.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdText.h"
 #include "model/SlaveModules.h"
@@ -30,28 +31,6 @@ std::string Dec(int64_t v) {
 
 std::string AlarmSupport(uint32_t required, uint32_t supported) {
   return required == 1 ? std::string("2") : Dec(static_cast<int32_t>(supported));
-}
-
-// ALARM_SEQUENCE_MODE_COUNT as the mode number 0 to 7.
-int32_t AlarmSequenceModeCode(uint32_t count) {
-  switch (count) {
-    case 2:
-      return 1;
-    case 4:
-      return 2;
-    case 8:
-      return 3;
-    case 12:
-      return 4;
-    case 16:
-      return 5;
-    case 24:
-      return 6;
-    case 32:
-      return 7;
-    default:
-      return 0;
-  }
 }
 
 std::optional<std::string> PropertyText(const GsdLibraryEntry& e, int32_t id) {
@@ -102,7 +81,7 @@ std::optional<std::string> PropertyText(const GsdLibraryEntry& e, int32_t id) {
     case 29:
       return u(e.EXTRA_ALARM_SAP_SUPP);
     case 30:
-      return Dec(AlarmSequenceModeCode(e.ALARM_SEQUENCE_MODE_COUNT));
+      return Dec(CodeAlarmSequenceCount(e.ALARM_SEQUENCE_MODE_COUNT));
     case 31:
       return std::string(e.ALARM_TYPE_MODE_SUPP == 1 ? "1" : "0");
     case 37:

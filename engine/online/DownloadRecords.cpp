@@ -57,27 +57,6 @@ std::array<uint8_t, 2> WatchdogFactors(uint32_t watchdogCount) {
   return {static_cast<uint8_t>(f1), static_cast<uint8_t>(f2)};
 }
 
-uint8_t CodeAlarmSequenceCount(uint32_t count) {
-  switch (count) {
-    case 2:
-      return 1;
-    case 4:
-      return 2;
-    case 8:
-      return 3;
-    case 12:
-      return 4;
-    case 16:
-      return 5;
-    case 24:
-      return 6;
-    case 32:
-      return 7;
-    default:
-      return 0;
-  }
-}
-
 std::vector<uint16_t> RecordAddresses(const std::vector<AddressEntry>& entries, uint8_t wordAddressMode) {
   std::vector<uint16_t> addresses;
   addresses.reserve(entries.size());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gsd/GsdKeywords.h"
 #include "model/MasterParameterBlock.h"
 #include "online/Mailbox.h"
 
@@ -58,8 +59,6 @@ struct SlaveDownloadRecord {
 // The two one-byte watchdog factors of a watchdog count: {factor 1, factor 2}.
 std::array<uint8_t, 2> WatchdogFactors(uint32_t watchdogCount);
 
-// The alarm sequence mode count coded for the record (2 -> 1 ... 32 -> 7, else 0).
-uint8_t CodeAlarmSequenceCount(uint32_t count);
 
 // The address written for entry j of one direction, by the master's
 // addressing mode. Word addressing follows the module's own rule: a module

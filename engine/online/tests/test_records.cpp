@@ -120,7 +120,7 @@ TEST(SlaveRecord, WordAddressModeFollowsTheModulesEntryCount) {
 TEST(SlaveRecord, CodesTheAlarmCountAndTheWatchdogFactors) {
   const std::pair<uint32_t, uint8_t> codes[] = {{0, 0},  {2, 1},  {4, 2},  {8, 3}, {12, 4},
                                                 {16, 5}, {24, 6}, {32, 7}, {3, 0}, {64, 0}};
-  for (auto [count, code] : codes) EXPECT_EQ(CodeAlarmSequenceCount(count), code) << count;
+  for (auto [count, code] : codes) EXPECT_EQ(pb::CodeAlarmSequenceCount(count), code) << count;
   EXPECT_EQ(WatchdogFactors(2), (std::array<uint8_t, 2>{2, 1}));
   EXPECT_EQ(WatchdogFactors(255), (std::array<uint8_t, 2>{255, 1}));
   EXPECT_EQ(WatchdogFactors(256), (std::array<uint8_t, 2>{128, 2}));
