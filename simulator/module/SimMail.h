@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "qvmlink.h"
 
@@ -65,5 +67,22 @@ QvsMailbox RefusalOf(const QvsMailbox& request, uint16_t reason);
 constexpr uint16_t kRefuseUnknownCommand = 0x0010;
 constexpr uint16_t kRefuseOutOfRange = 0x0011;
 constexpr uint16_t kRefuseDataSize = 0x0012;
+
+// A request as the engine builds it: id 1, one frame, the first two
+// command parameters and the data.
+inline QvsMailbox Request(uint16_t info, uint16_t command, uint16_t ext0 = 0, uint16_t ext1 = 0,
+                          const std::vector<uint8_t>& data = {}) {
+  QvsMailbox mail{};
+  Set(mail, kId, 1);
+  Set(mail, kInfo, info);
+  Set(mail, kCommand, command);
+  Set(mail, kDataSize, static_cast<uint16_t>(data.size()));
+  Set(mail, kFrameTotal, 1);
+  Set(mail, kFrameIndex, 1);
+  SetExtended(mail, 0, ext0);
+  SetExtended(mail, 1, ext1);
+  std::copy(data.begin(), data.end(), Data(mail));
+  return mail;
+}
 
 }  // namespace sim
