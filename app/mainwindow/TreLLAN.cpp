@@ -196,7 +196,8 @@ void TreLLAN::BuildMenus() {
   GSDPopUpMenu->addActions({GSDPopUPNewGSDFile, GSDPopUpOpenGSDWithViewer, GSDPopUpDeinstallGSDFile});
   GSDPopUpMenu->addSeparator()->setObjectName(QStringLiteral("GSDPopUPLine1"));
   GSDPopUpMenu->addAction(GSDPopUPAddDeviceToBusView);
-  connect(GSDPopUPNewGSDFile, &QAction::triggered, this, [this] { ToolsInstallNewGSD_Click(0, QString()); });
+  // Like Tools > Install, the popup lets the user pick several files at once.
+  connect(GSDPopUPNewGSDFile, &QAction::triggered, this, [this] { ToolsInstallNewGSD_Click(1, QString()); });
   connect(GSDPopUpOpenGSDWithViewer, &QAction::triggered, this,
           [this] { catalog_->GSDPopUpOpenGSDWithViewer_Click(*this); });
   connect(GSDPopUpDeinstallGSDFile, &QAction::triggered, this,

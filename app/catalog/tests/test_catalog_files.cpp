@@ -75,6 +75,18 @@ class CatalogFilesTest : public QObject {
     QVERIFY(!fx_->window->GsdInstall);
   }
 
+  void installCommandsOfferSeveralFiles() {
+    // Tools > Install and the catalog popup's install entry both open the
+    // dialog in which several files can be chosen (cancelled here).
+    for (QAction* command : {fx_->window->MenuToolsInstallNewGSDFile, fx_->window->GSDPopUPNewGSDFile}) {
+      fx_->files->shown.clear();
+      fx_->files->answers.clear();
+      command->trigger();
+      QCOMPARE(fx_->files->shown.size(), 1);
+      QCOMPARE(fx_->files->shown[0].kind, FileDialogRequest::OpenFiles);
+    }
+  }
+
   void pictureStepCopiesThePicture() {
     EmptyCatalog();
     const QString source = fx_->FolderWith(QStringLiteral("src"), {});
