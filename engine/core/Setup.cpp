@@ -6,8 +6,9 @@
 #include "core/Fields.h"
 #include "core/Version.h"
 #include "gsd/GsdSetup.h"
-#include "online/Monitor.h"
+#include "online/HostLink.h"
 #include "online/ModulePath.h"
+#include "online/Monitor.h"
 #include "pbcore.h"
 
 namespace pb {
@@ -111,6 +112,7 @@ void Exit() {
   // A monitor thread still running would call into the library we are about
   // to unload.
   online::StopMonitorThread(engine);
+  online::StopHostLink(engine);
   engine.frame.link.Unload();
   engine.frame.workingFolder.clear();
 }

@@ -9,6 +9,7 @@
 #include "model/BusParameterTables.h"
 #include "model/BusTimes.h"
 #include "online/DatabaseFile.h"
+#include "online/HostLink.h"
 #include "online/Link.h"
 #include "online/Logs.h"
 #include "online/ModulePath.h"
@@ -83,13 +84,8 @@ int32_t RunDownload(Engine& engine) {
   if (CheckGsdEntries(engine, master) < 0) return FailDownload(engine, PBCORE_ERR_GENERAL);
 
   OpenCommLog(engine);
-  if (engine.frame.hostWindow != 0) {
-    if (engine.online.hostHandOver) return engine.online.hostHandOver(engine);
-    engine.error.SetText("no hosting program link");
-    engine.error.SetCommLogWritten(0);
-    engine.error.SetLastLinkStatus(1);
-    return FailDownload(engine, PBCORE_ERR_COMMUNICATION);
-  }
+  // With a hosting program the host downloads; its outcome is ours.
+  if (engine.frame.hostWindow != 0) return HostHandOver(engine);
   if (RunStartSequence(engine) < 0) return FailDownload(engine, PBCORE_ERR_COMMUNICATION);
 
   DownloadDatabase database;

@@ -5,6 +5,8 @@ namespace pb {
 OnlineState::OnlineState() : clock(std::make_shared<online::SystemClock>()) {}
 
 OnlineState::~OnlineState() {
+  // A download waiting for its host gives up at once.
+  hostLink.Stop();
   if (downloadThread.joinable()) downloadThread.join();
 }
 

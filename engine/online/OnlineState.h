@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "online/Clock.h"
+#include "online/HostLink.h"
 #include "online/LiveList.h"
 #include "online/LogFile.h"
 #include "online/MonitorState.h"
@@ -76,9 +77,8 @@ struct OnlineState {
   PbcoreMessagePump messagePump = nullptr;
   void* messagePumpContext = nullptr;
 
-  // The hand-over of a download or initialisation to a hosting program. Set by
-  // the host link; while unset a host hand-over fails.
-  std::function<int32_t(Engine&)> hostHandOver;
+  // The hosting program's link: what the host reported, and its timer.
+  online::HostLink hostLink;
   // Stops a running monitor thread after a fault answer. Set by monitor mode.
   std::function<void(Engine&)> stopMonitorThread;
 

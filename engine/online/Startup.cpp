@@ -8,6 +8,7 @@
 #include "core/Crc32.h"
 #include "core/Engine.h"
 #include "online/Download.h"
+#include "online/HostLink.h"
 #include "online/Link.h"
 #include "online/Logs.h"
 
@@ -125,20 +126,8 @@ int32_t InitMaster(Engine& engine, int32_t mode, int32_t masterAddress, int32_t 
     const MasterParameterBlock working = PrepareWorkingBlock(engine, true);
     if (mode == 1) {
       OpenCommLog(engine);
-      if (engine.frame.hostWindow != 0) {
-        if (!engine.online.hostHandOver) {
-          engine.error.SetText("no hosting program link");
-          engine.error.SetCommLogWritten(0);
-          engine.error.SetLastLinkStatus(1);
-          return FailComm(engine);
-        }
-        const int32_t handed = engine.online.hostHandOver(engine);
-        if (handed >= 0) {
-          engine.online.remainingSteps = 0;
-          return 1;
-        }
-        return handed;
-      }
+      // With a hosting program the host initialises the module.
+      if (engine.frame.hostWindow != 0) return HostHandOver(engine);
       if (RunStartSequence(engine) < 0) return FailComm(engine);
     }
     std::array<uint8_t, kMasterParameterBlockSize> record{};

@@ -1,0 +1,170 @@
+#include "online/HostLink.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "core/Engine.h"
+#include "online/Link.h"
+#include "online/Logs.h"
+
+namespace pb::online {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// The host's error information 1 to 3 as the program's extended codes.
+int32_t ExtErrorCodeOf(int32_t hostErrorInfo) {
+  return hostErrorInfo >= 1 && hostErrorInfo <= 3 ? hostErrorInfo + 2 : 0;
+}
+
+// What the host gets as our handle: it names this process.
+int32_t OwnHandle() {
+  return static_cast<int32_t>(::getpid());
+}
+
+}  // namespace
+
+HostLinkSettings::HostLinkSettings() : hostUid(::getuid()) {}
+
+HostLink::~HostLink() {
+  Stop();
+}
+
+void HostLink::SetSettings(const HostLinkSettings& settings) {
+  std::lock_guard lock(mutex_);
+  settings_ = settings;
+  settings_.tickPeriod = std::max(settings_.tickPeriod, milliseconds(1));
+  settings_.waitPeriod = std::max(settings_.waitPeriod, milliseconds(1));
+}
+
+HostLinkSettings HostLink::Settings() const {
+  std::lock_guard lock(mutex_);
+  return settings_;
+}
+
+void HostLink::HandleMessage(HostFrame message) {
+  std::lock_guard lock(mutex_);
+  switch (message.wParam) {
+    case kHostAlive:
+      values_.tickSnapshot = values_.tickCount;
+      break;
+    case kHostFailed:
+      values_.state = kHostFailed;
+      values_.errorInfo = message.lParam;
+      break;
+    default:  // 0, 1, 4 and whatever else the host sends
+      values_.state = message.wParam;
+      break;
+  }
+}
+
+HostLinkValues HostLink::Values() const {
+  std::lock_guard lock(mutex_);
+  return values_;
+}
+
+uint64_t HostLink::BeginHandOver() {
+  std::lock_guard threads(threadMutex_);
+  std::lock_guard lock(mutex_);
+  values_.state = -1;
+  values_.errorInfo = 0;
+  values_.tickSnapshot = values_.tickCount;
+  if (!timer_.joinable()) timer_ = std::thread(&HostLink::RunTimer, this);
+  return generation_;
+}
+
+bool HostLink::WaitPeriod(uint64_t generation) {
+  std::unique_lock lock(mutex_);
+  const auto until = steady_clock::now() + settings_.waitPeriod;
+  return !wake_.wait_until(lock, until, [&] { return generation_ != generation; });
+}
+
+void HostLink::Stop() {
+  std::lock_guard threads(threadMutex_);
+  {
+    std::lock_guard lock(mutex_);
+    stopTimer_ = true;
+    ++generation_;
+  }
+  wake_.notify_all();
+  if (timer_.joinable()) timer_.join();
+  std::lock_guard lock(mutex_);
+  stopTimer_ = false;
+}
+
+void HostLink::RunTimer() {
+  std::unique_lock lock(mutex_);
+  auto next = steady_clock::now() + settings_.tickPeriod;
+  while (!wake_.wait_until(lock, next, [&] { return stopTimer_; })) {
+    ++values_.tickCount;
+    const auto now = steady_clock::now();
+    next += settings_.tickPeriod;
+    // Ticks missed while the machine slept are not made up at once.
+    if (next <= now) next = now + settings_.tickPeriod;
+  }
+}
+
+int32_t HostHandOver(Engine& engine) {
+  HostLink& link = engine.online.hostLink;
+  const FrameState& frame = engine.frame;
+
+  // The host opens the path itself.
+  ClosePath(engine);
+
+  const uint64_t generation = link.BeginHandOver();
+  const HostLinkSettings settings = link.Settings();
+  std::string unreachable;
+  HostConnection connection;
+  bool asked = false;
+  const std::string socketPath = HostSocketPath(std::getenv("XDG_RUNTIME_DIR"), frame.hostWindow, unreachable);
+  if (!socketPath.empty() && connection.Connect(socketPath, settings.hostUid, unreachable)) {
+    connection.StartReading([&link](HostFrame message) { link.HandleMessage(message); });
+    asked = connection.Send({kHostStateOne, OwnHandle()});
+    if (!asked) unreachable = "the hosting program closed the connection";
+  }
+
+  HostLinkValues outcome = link.Values();
+  if (asked) {
+    for (;;) {
+      if (!link.WaitPeriod(generation)) {
+        outcome = link.Values();
+        break;
+      }
+      outcome = link.Values();
+      if (outcome.state == kHostFailed || outcome.state == kHostDone) break;
+      if (outcome.tickCount - outcome.tickSnapshot >= kHostSilentTicks) break;
+    }
+  }
+  // Nothing the host sends from here on counts.
+  connection.Close();
+
+  OpenCommLog(engine);
+  WriteCommLogLine(engine, "QVS_SelectPath(lxmyPath %d)\n", frame.setupPathId);
+  QVS_PATH path = nullptr;
+  const uint32_t selected = LinkSelectPath(engine, frame.setupPathId, &path);
+  engine.online.openPath = selected == 0 ? path : nullptr;
+
+  if (outcome.state == kHostDone) {
+    engine.online.remainingSteps = 0;
+    return 1;
+  }
+  WriteCommLogRaw(engine, "dlg.KLYTrellanErrorInfo = %d\n", outcome.errorInfo);
+  WriteCommLogRaw(engine, "dlg.KLYTrellanMessage = %d\n", outcome.state);
+  engine.error.SetCommLogWritten(0);
+  engine.error.SetLastLinkStatus(1);
+  engine.error.SetExtErrorCode(ExtErrorCodeOf(outcome.errorInfo));
+  if (!unreachable.empty()) engine.error.SetText("no hosting program link: " + unreachable);
+  engine.online.downloadResult = PBCORE_ERR_COMMUNICATION;
+  return PBCORE_ERR_COMMUNICATION;
+}
+
+void StopHostLink(Engine& engine) {
+  engine.online.hostLink.Stop();
+}
+
+}  // namespace pb::online

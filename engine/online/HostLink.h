@@ -1,0 +1,105 @@
+// The link to a hosting program. While a host is present (HostWindow not 0)
+// the engine neither downloads a configuration nor initialises a module
+// itself: it hands the work to the host and waits for the host's answer,
+// giving the host up once it has shown no sign of life for five ticks of a
+// one-second timer.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "online/HostSocket.h"
+
+namespace pb {
+struct Engine;
+}
+
+namespace pb::online {
+
+// Messages of the host (wParam). Any other value becomes the state as it is.
+enum HostMessage : int32_t {
+  kHostStateZero = 0,
+  kHostStateOne = 1,
+  kHostAlive = 2,
+  kHostFailed = 3,  // lParam: the host's error information
+  kHostDone = 4,
+};
+
+// A hand-over gives up after this many ticks without a sign of life.
+inline constexpr uint32_t kHostSilentTicks = 5;
+
+// What the host has reported, and the timer.
+struct HostLinkValues {
+  int32_t state = -1;         // the last state the host reported; -1 none yet
+  int32_t errorInfo = 0;      // error information of the last state 3
+  uint32_t tickSnapshot = 0;  // tick count when the host last said it is alive
+  uint32_t tickCount = 0;     // ticks of the timer so far
+};
+
+struct HostLinkSettings {
+  std::chrono::milliseconds tickPeriod{1000};
+  // A hand-over looks at the host's state once per wait.
+  std::chrono::milliseconds waitPeriod{1000};
+  // The user the host must run as: our own.
+  uid_t hostUid;
+
+  HostLinkSettings();
+};
+
+class HostLink {
+ public:
+  HostLink() = default;
+  ~HostLink();
+  HostLink(const HostLink&) = delete;
+  HostLink& operator=(const HostLink&) = delete;
+
+  // Tests shorten the timer and the waits, and change the user a host must run as.
+  void SetSettings(const HostLinkSettings& settings);
+  HostLinkSettings Settings() const;
+
+  // One message of the host.
+  void HandleMessage(HostFrame message);
+
+  HostLinkValues Values() const;
+
+  // Starts a hand-over: forgets whatever an earlier host reported, so that a
+  // stale "done" never counts, and starts the timer when it does not run yet.
+  // Answers the generation that WaitPeriod() takes.
+  uint64_t BeginHandOver();
+
+  // Waits one wait period. False when the link was stopped meanwhile.
+  bool WaitPeriod(uint64_t generation);
+
+  // Stops the timer and wakes a waiting hand-over, which then gives up.
+  void Stop();
+
+ private:
+  void RunTimer();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  HostLinkSettings settings_;
+  HostLinkValues values_;
+  uint64_t generation_ = 0;
+  bool stopTimer_ = false;
+
+  std::mutex threadMutex_;  // guards starting and joining the timer thread
+  std::thread timer_;
+};
+
+// Hands the download or the initialisation of the current master to the
+// hosting program: closes the path, asks the host, waits for its answer and
+// reopens the path by the host's path identifier. 1 when the host reports
+// "done"; -8 when it failed, stayed silent or cannot be reached (the error
+// state says which, DownloadResult -8).
+int32_t HostHandOver(Engine& engine);
+
+// Stops the host link's timer (engine exit).
+void StopHostLink(Engine& engine);
+
+}  // namespace pb::online
