@@ -1,0 +1,233 @@
+// The hand-over to a hosting program end to end: the engine set up by a host's
+// set-up text, the link library and the simulated module on the driver path,
+// and a fake host listening in the runtime folder.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeHost.h"
+#include "OnlineFixture.h"
+#include "core/Setup.h"
+#include "online/Download.h"
+#include "online/HostLink.h"
+#include "pbcore.h"
+#include "simcontrol.h"
+
+namespace {
+
+using fake::FakeHost;
+using fake::HostScript;
+using fake::HostStep;
+using pb::online::HostFrame;
+
+constexpr int32_t kHostPathId = 1;  // the simulator's driver path
+constexpr int32_t kHostWindow = 4321;
+
+// Real time for the module, the engine's fixed waits shortened.
+class FastClock final : public pb::online::Clock {
+ public:
+  uint64_t NowMs() override { return system_.NowMs(); }
+  void SleepMs(uint32_t ms) override { system_.SleepMs(ms > 0 ? 1 : 0); }
+  std::chrono::system_clock::time_point WallNow() override { return system_.WallNow(); }
+
+ private:
+  pb::online::SystemClock system_;
+};
+
+HostScript Answer(std::vector<HostStep> steps) {
+  return HostScript{{}, std::move(steps)};
+}
+
+class HostSimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(runtime.path().empty());
+    pb::ResetEngineForTests();
+    folder = std::filesystem::temp_directory_path() / ("trellan-host-sim-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // Started by a host: its path identifier, its window and host mode 1.
+    ASSERT_EQ(pb::Setup("libqvmlink.so?" + folder.string() + "@" + std::to_string(kHostPathId) + "@" +
+                        std::to_string(kHostWindow) + "@1")
+                  .code,
+              0);
+    const std::string driver =
+        std::string(std::getenv("TRELLAN_BIN_DIR") ? std::getenv("TRELLAN_BIN_DIR") : ".") + "/libzepqvs.so";
+    control = dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(control, nullptr) << dlerror();
+    reinterpret_cast<SIM_ResetModules_t>(dlsym(control, "SIM_ResetModules"))();
+    reinterpret_cast<SIM_ClearFaults_t>(dlsym(control, "SIM_ClearFaults"))();
+    database = reinterpret_cast<SIM_ModuleDatabase_t>(dlsym(control, "SIM_ModuleDatabase"));
+    ASSERT_NE(database, nullptr);
+
+    pb::Engine& e = pb::GetEngine();
+    e.online.clock = std::make_shared<FastClock>();
+    pb::online::HostLinkSettings settings = e.online.hostLink.Settings();
+    settings.tickPeriod = std::chrono::milliseconds(20);
+    settings.waitPeriod = std::chrono::milliseconds(20);
+    e.online.hostLink.SetSettings(settings);
+    e.gsd.GsdLibrary.push_back(fake::MasterGsd());
+    e.gsd.GsdLibrary.push_back(fake::SlaveGsd());
+    pb::MasterRecord& m = e.project.Masters[0];
+    m.Name = "Master1";
+    m.PB_Name = "Bus 1";
+    m.GSDFileName = "master.gsd";
+    m.Block.StationAddress = 1;
+    m.Slaves.push_back(fake::Slave(3, {fake::Module({0x30}, 5, 4)}));
+
+    std::vector<char> version(16, 0);
+    PbcoreText text{version.data(), 0, 15};
+    ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  }
+
+  void TearDown() override {
+    pb::online::JoinDownloadThread(pb::GetEngine());
+    PBCORE_EndInit();
+    if (control != nullptr) dlclose(control);
+    PBCORE_Exit();
+    pb::ResetEngineForTests();
+    std::filesystem::remove_all(folder);
+  }
+
+  // The download as the program runs it: the result of the last progress call.
+  int32_t Download(int32_t& remaining) {
+    const int32_t steps = PBCORE_CfgDownload(1);
+    if (steps < 0) return steps;
+    int32_t result = 0;
+    do {
+      result = PBCORE_GetDownloadProgress(&remaining);
+    } while (remaining > 0 && result >= 0);
+    pb::online::JoinDownloadThread(pb::GetEngine());
+    return PBCORE_GetDownloadProgress(&remaining);
+  }
+
+  struct ErrorInfo {
+    int32_t result, written, ext;
+    std::string text;
+  };
+  ErrorInfo Error() {
+    ErrorInfo info{};
+    std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+    PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+    info.result = PBCORE_GetExtErrorInfo(&info.written, &info.ext, &text);
+    info.text.assign(buffer.data(), static_cast<size_t>(text.length));
+    return info;
+  }
+
+  SimDatabase Database() {
+    SimDatabase db{};
+    EXPECT_EQ(database(kHostPathId, &db), 0);
+    return db;
+  }
+
+  std::string CommLog() const { return fake::ReadFile((folder / "QVM_IO.log").string()); }
+  bool PathOpen() const { return pb::GetEngine().online.openPath.load() != nullptr; }
+
+  fake::RuntimeDir runtime;
+  std::filesystem::path folder;
+  void* control = nullptr;
+  SIM_ModuleDatabase_t database = nullptr;
+};
+
+TEST_F(HostSimTest, HostThatReportsDoneCompletesTheDownload) {
+  FakeHost host(runtime.path(), kHostWindow, {Answer({{{4, 0}}})});
+  ASSERT_TRUE(host.listening());
+  int32_t remaining = -1;
+  EXPECT_EQ(Download(remaining), 0);
+  EXPECT_EQ(remaining, 0);
+  ASSERT_EQ(host.Received().size(), 1u);
+  EXPECT_EQ(host.Received()[0].wParam, 1);
+  EXPECT_EQ(host.Received()[0].lParam, static_cast<int32_t>(::getpid()));
+  // The engine downloaded nothing itself, and took the host's path again.
+  EXPECT_EQ(Database().complete, 0);
+  EXPECT_TRUE(PathOpen());
+  // The log starts anew with the host's path.
+  const std::string log = CommLog();
+  EXPECT_NE(log.find("QVS_SelectPath(lxmyPath 1)\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("dlg."), std::string::npos);
+  // The reopened path talks to the module.
+  EXPECT_EQ(PBCORE_IsMasterInitialized(1), -1);
+}
+
+TEST_F(HostSimTest, HostThatFailsGivesItsErrorInformation) {
+  FakeHost host(runtime.path(), kHostWindow, {Answer({{{0, 0}}, {{3, 2}}})});
+  int32_t remaining = -1;
+  EXPECT_EQ(Download(remaining), PBCORE_ERR_COMMUNICATION);
+  const ErrorInfo error = Error();
+  EXPECT_EQ(error.result, 1);  // LastLinkStatus
+  EXPECT_EQ(error.written, 0);
+  EXPECT_EQ(error.ext, 4);
+  const std::string log = CommLog();
+  EXPECT_NE(log.find("dlg.KLYTrellanErrorInfo = 2\r\ndlg.KLYTrellanMessage = 3\r\n"), std::string::npos);
+  EXPECT_TRUE(PathOpen());
+  EXPECT_EQ(Database().complete, 0);
+}
+
+TEST_F(HostSimTest, SilentHostIsGivenUpAfterFiveTicks) {
+  FakeHost host(runtime.path(), kHostWindow, {Answer({})});
+  const auto start = std::chrono::steady_clock::now();
+  int32_t remaining = -1;
+  EXPECT_EQ(Download(remaining), PBCORE_ERR_COMMUNICATION);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5 * 20));
+  const pb::online::HostLinkValues values = pb::GetEngine().online.hostLink.Values();
+  EXPECT_GE(values.tickCount - values.tickSnapshot, pb::online::kHostSilentTicks);
+  const ErrorInfo error = Error();
+  EXPECT_EQ(error.ext, 0);
+  EXPECT_EQ(error.result, 1);
+  EXPECT_NE(CommLog().find("dlg.KLYTrellanErrorInfo = 0\r\ndlg.KLYTrellanMessage = -1\r\n"), std::string::npos);
+  EXPECT_EQ(host.Received().size(), 1u);
+}
+
+TEST_F(HostSimTest, HostOfAnotherUserIsNotListenedTo) {
+  // A socket whose owner is not the user the engine expects: its "done",
+  // sent the moment it is connected, must not end the download.
+  pb::online::HostLinkSettings settings = pb::GetEngine().online.hostLink.Settings();
+  settings.hostUid = ::getuid() + 1;
+  pb::GetEngine().online.hostLink.SetSettings(settings);
+  FakeHost host(runtime.path(), kHostWindow, {HostScript{{{4, 0}}, {}}});
+  int32_t remaining = -1;
+  EXPECT_EQ(Download(remaining), PBCORE_ERR_COMMUNICATION);
+  EXPECT_TRUE(host.Received().empty());
+  EXPECT_EQ(Error().text, "no hosting program link: the hosting program's socket belongs to another user");
+  EXPECT_TRUE(PathOpen());
+}
+
+TEST_F(HostSimTest, RuntimeFolderOthersMayEnterIsRefused) {
+  FakeHost host(runtime.path(), kHostWindow, {Answer({{{4, 0}}})});
+  ASSERT_EQ(::chmod(runtime.path().c_str(), 0711), 0);
+  int32_t remaining = -1;
+  EXPECT_EQ(Download(remaining), PBCORE_ERR_COMMUNICATION);
+  ::chmod(runtime.path().c_str(), 0700);
+  EXPECT_EQ(host.connections(), 0);
+  EXPECT_EQ(Error().text, "no hosting program link: XDG_RUNTIME_DIR must be a folder of this user with mode 0700");
+}
+
+TEST_F(HostSimTest, InitialisationIsLeftToTheHost) {
+  {
+    FakeHost host(runtime.path(), kHostWindow, {Answer({{{4, 0}}})});
+    EXPECT_EQ(PBCORE_InitMaster(1, 1, -1), 1);
+    EXPECT_EQ(host.Received().size(), 1u);
+  }
+  // Neither the master record nor the start-up came from us.
+  const SimDatabase db = Database();
+  EXPECT_EQ(db.complete, 0);
+  EXPECT_EQ(db.initialised, 0);
+  EXPECT_TRUE(PathOpen());
+  EXPECT_NE(CommLog().find("QVS_SelectPath(lxmyPath 1)\r\n"), std::string::npos);
+
+  FakeHost failing(runtime.path(), kHostWindow, {Answer({{{3, 3}}})});
+  EXPECT_EQ(PBCORE_InitMaster(1, 1, -1), PBCORE_ERR_COMMUNICATION);
+  EXPECT_EQ(Error().ext, 5);
+  int32_t remaining = 0;
+  EXPECT_EQ(PBCORE_GetDownloadProgress(&remaining), PBCORE_ERR_COMMUNICATION);
+}
+
+}  // namespace
