@@ -18,6 +18,7 @@
 
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
+#include "busview/BusViewMenus.h"
 #include "busview/LoadedProjectViews.h"
 #include "mainwindow/ProjectLoad.h"
 #include "mainwindow/ProjectWorkflow.h"
@@ -69,16 +70,6 @@ QMenu* NamedMenu(QWidget* parent, const char* name, const QString& caption) {
 
 QString SingleText(double value) {
   return QString::number(static_cast<float>(value), 'g', 7);
-}
-
-void SetCaption(QAction* action, const char* key) {
-  if (action == nullptr) return;
-  if (const auto text = Lng(QString::fromLatin1(key))) action->setText(GetMenuWithAlt(*text));
-}
-
-void SetCaption(QMenu* menu, const char* key) {
-  if (menu == nullptr) return;
-  if (const auto text = Lng(QString::fromLatin1(key))) menu->setTitle(GetMenuWithAlt(*text));
 }
 
 // The list views of the panel: report view, one row per item, no tree lines.
@@ -306,6 +297,7 @@ void BusViewForm::BuildMenus() {
   ProfibusPicPopUpArrangeIcons = NamedAction(this, "ProfibusPicPopUpArrangeIcons", QStringLiteral("Arrange icons"));
   connect(ProfibusPicPopUpArrangeIcons, &QAction::triggered, this, [this] { ProfibusPicPopUpArrangeIcons_Click(); });
   ProfibusPicPopUp->addAction(ProfibusPicPopUpArrangeIcons);
+  ConnectBusViewMenus(*this);
 }
 
 void BusViewForm::BuildLists() {
@@ -522,45 +514,30 @@ QAction* BusViewForm::LanguageMenuEntry(int n) {
 }
 
 bool BusViewForm::FillMenu(const QString& language) {
+  // The texts come from the document loaded now, whatever language is named.
   (void)language;
-  if (const auto t = Lng(QStringLiteral("/BusViewTitel"))) strBusView_ = *t;
-  if (const auto t = Lng(QStringLiteral("/TrellanUntitled"))) StrTrellanUntitled = *t;
-  if (const auto t = Lng(QStringLiteral("/Master"))) strMaster_ = *t;
-  if (const auto t = Lng(QStringLiteral("/Slave"))) strSlave_ = *t;
-  SetCaption(MenuFile, "/File");
-  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileNewProject")), "/New");
-  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileOpenProject")), "/Open");
-  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileClose")), "/Close");
-  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileSave")), "/Save");
-  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileSaveAs")), "/SaveAs");
-  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileOpenNewGSDPath")), "/OpenNewGSDPath");
-  SetCaption(findChild<QAction*>(QStringLiteral("MenuFilePrint")), "/Print");
-  SetCaption(findChild<QAction*>(QStringLiteral("MenuFilePrintPreview")), "/PrintPreview");
-  SetCaption(findChild<QAction*>(QStringLiteral("MenuFileExit")), "/Exit");
-  SetCaption(MenuView, "/View");
-  SetCaption(MenuViewToolbar, "/Toolbar");
-  SetCaption(MenuViewStatusbar, "/StatusBar");
-  SetCaption(MenuViewDeviceCatalog, "/DeviceCatalog");
-  SetCaption(MenuOption, "/Option");
-  SetCaption(MenuOptionLanguage, "/Language");
-  SetCaption(MenuTools, "/Tools");
-  SetCaption(MenuHelp, "/Help");
-  SetCaption(findChild<QAction*>(QStringLiteral("MenuHelpGettingStarted")), "/GettingStarted");
-  SetCaption(ProfibusPicPopUpArrangeIcons, "/ArrangeIcons");
+  FillBusViewMenuCaptions(*this);
   const auto header = [](QTreeWidget* list, int column, const char* key) {
     if (const auto t = Lng(QString::fromLatin1(key))) list->headerItem()->setText(column, *t);
   };
-  header(MasterListView, 0, "/BusView/ColBusAddress");
-  header(MasterListView, 1, "/BusView/ColType");
-  header(MasterListView, 2, "/BusView/ColName");
-  header(MasterListView, 3, "/BusView/ColVendor");
-  header(MasterListView, 4, "/BusView/ColComment");
-  header(SlaveModuleListView, 0, "/BusView/ColSlot");
-  header(SlaveModuleListView, 1, "/BusView/ColCfgData");
-  header(SlaveModuleListView, 2, "/BusView/ColDesignation");
-  header(SlaveModuleListView, 3, "/BusView/ColInputAddress");
-  header(SlaveModuleListView, 4, "/BusView/ColOutputAddress");
-  return true;
+  header(MasterListView, 0, "/Busaddress");
+  header(MasterListView, 1, "/Type");
+  header(MasterListView, 2, "/Name");
+  header(MasterListView, 3, "/Vendor");
+  header(MasterListView, 4, "/Comment");
+  header(SlaveModuleListView, 0, "/Slot");
+  header(SlaveModuleListView, 1, "/CfgData");
+  header(SlaveModuleListView, 2, "/OrderNumber");
+  header(SlaveModuleListView, 3, "/InputAddress");
+  header(SlaveModuleListView, 4, "/OutputAddress");
+  if (const auto t = Lng(QStringLiteral("/TreeViewPath"))) lblTVP->setText(*t);
+  if (const auto t = Lng(QStringLiteral("/Slave"))) lblSlave->setText(*t + QLatin1Char(':'));
+  if (const auto t = Lng(QStringLiteral("/Master"))) strMaster_ = *t;
+  if (const auto t = Lng(QStringLiteral("/Slave"))) strSlave_ = *t;
+  if (const auto t = Lng(QStringLiteral("/BusViewTitel"))) strBusView_ = *t;
+  if (const auto t = Lng(QStringLiteral("/TrellanUntitled"))) StrTrellanUntitled = *t;
+  FillMainToolbarTips();
+  return false;
 }
 
 // ---------------------------------------------------------------- pictures

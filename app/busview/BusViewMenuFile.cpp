@@ -1,0 +1,242 @@
+// The bus view's File menu: new project, open, save, save as, the catalog
+// folder, the recent files and exit. Each command wraps the project file
+// workflow; what it decides itself is the mode of the save question, which
+// windows it makes or closes, and the captions and status it leaves behind.
+//
+// New, Open, the recent files and Exit may close the very view whose menu ran
+// them; the view is deleted only once the command has returned, and what the
+// command needs of it afterwards is read before.
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "busview/BusViewForm.h"
+#include "busview/BusViewMenus.h"
+#include "mainwindow/BusViewSeam.h"
+#include "mainwindow/HelpSeam.h"
+#include "mainwindow/ProjectBusView.h"
+#include "mainwindow/ProjectWorkflow.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/AppGlobals.h"
+#include "services/FileDialogs.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString FileTitle(const QString& path) {
+  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Views that never got their caption have no place once a project is open.
+void UnloadBlankViews() {
+  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+    if (IsBlankBusView(windows[i])) UnloadWindow(windows[i]);
+  }
+}
+
+// Loads the chosen project file; false when it is no project file or the
+// load failed (the status word then says so).
+bool LoadChosenProject(const QString& chosen, const QPointer<BusViewForm>& view) {
+  ProjectValues& project = ProjectGlobals();
+  TreLLAN* main = TreLLAN::Instance();
+  CloseProjectWindows(-1);
+  project.EmptyBusViewOpen = false;
+  project.ProjectPath = chosen;
+  const QString fileTitle = FileTitle(chosen);
+  QString name = fileTitle.left(fileTitle.size() - 4);
+  if (!fileTitle.toUpper().contains(QLatin1String(".XML"))) {
+    project.ProjectLoading = false;
+    project.ProjectPath.clear();
+    const QChar cr(13);
+    MsgBox(fileTitle + cr + cr + Text("/Error/ErrNoXMLFile") + QLatin1Char(' '), MsgCritical,
+           Text("/Error/ErrLoadProjectFile"));
+    WriteStatus(StatusEvent::OpenFailed);
+    return false;
+  }
+  if (OpenLoadedXMLProject(0) != 0) {
+    project.ProjectLoading = false;
+    project.ProjectPath.clear();
+    WriteStatus(StatusEvent::OpenFailed);
+    return false;
+  }
+  if (main && main->ProjectIsReadOnly) name += QLatin1Char(' ') + Text("/ReadOnly");
+  if (main) main->setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + name);
+  project.LastProjectDir = chosen.left(chosen.size() - fileTitle.size());
+  SaveProjectPath(0);
+  if (view) RefreshRecentFileMenu(view);
+  if (main) RefreshRecentFileMenu(main);
+  WriteStatus(StatusEvent::ProjectOpened);
+  return true;
+}
+
+}  // namespace
+
+namespace BusViewMenus {
+
+int16_t CountOpenWindows() {
+  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+  int count = static_cast<int>(windows.size()) - 1;
+  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+    if (IsBlankBusView(windows[i])) --count;
+  }
+  return static_cast<int16_t>(count);
+}
+
+void MenuFile_Click(BusViewForm& view) {
+  view.HideModuleCatalog();
+  view.OpenChildCount = CountOpenWindows();
+}
+
+void MenuFileNewProject_Click(BusViewForm& view) {
+  ProjectValues& project = ProjectGlobals();
+  TreLLAN* main = TreLLAN::Instance();
+  if (project.ProjectLoading || main == nullptr) return;
+  const QString title = view.StrBusView();
+  const QString untitled = view.StrTrellanUntitled;
+  if (AskSaveProject(1, &view) == AskSaveCancelled) return;
+
+  main->ZaehlerPBNo = 1;
+  QWidget* created = MakeBusView(*main);
+  if (auto* busView = dynamic_cast<BusViewWindow*>(created)) {
+    main->bvf = created;
+    created->setWindowTitle(title + QLatin1Char(' ') + QString::number(main->ZaehlerPBNo));
+    busView->SetPBNo(main->ZaehlerPBNo);
+    created->setProperty("Tag", QString::number(main->ZaehlerPBNo));
+    // The view brings its own size; its frame adds the title bar and border.
+    const QSize wanted = created->size();
+    QMdiSubWindow* frame = main->MdiArea->addSubWindow(created);
+    frame->move(0, 0);
+    busView->ShowNewViewParts();
+    if (auto* host = dynamic_cast<LanguageMenuHost*>(created)) Change_Actual_Language(*host);
+    frame->show();
+    frame->resize(wanted + (frame->size() - frame->contentsRect().size()));
+    // The new view has no master yet: a new master system waits for it.
+    project.EmptyBusViewOpen = true;
+  }
+  main->setWindowTitle(untitled);
+  SearchForAnyMaster();
+  WriteStatus(StatusEvent::ProjectOpened);
+}
+
+void MenuFileOpenProject_Click(BusViewForm& view) {
+  ProjectValues& project = ProjectGlobals();
+  TreLLAN* main = TreLLAN::Instance();
+  if (project.ProjectLoading || main == nullptr) return;
+  const QPointer<BusViewForm> self(&view);
+  if (AskSaveProject(7, &view) == AskSaveCancelled) return;
+
+  const QString folder = project.LastProjectDir.isEmpty() ? main->DefaultSavePath : project.LastProjectDir;
+  const QString chosen =
+      GetOpenFileName(Text("/OpenProject"), folder, DialogFilter(Text("/XMLFiles")), QStringLiteral("*.xml"));
+  // A cancelled dialog leaves the project that the question closed closed.
+  if (!chosen.isEmpty()) LoadChosenProject(chosen, self);
+  UnloadBlankViews();
+  SearchForAnyMaster();
+}
+
+void MenuFileSave_Click(BusViewForm& view) {
+  WaitCursor wait;
+  SaveProject(&view);
+}
+
+void MenuFileSaveAs_Click(BusViewForm& view) {
+  SaveProjectAs(&view);
+}
+
+void MenuFileOpenNewGSDPath_Click(BusViewForm&) {
+  if (TreLLAN* main = TreLLAN::Instance()) main->MenuFileOpenNewGSDPath_Click();
+}
+
+void MenuFileLastFile_Click(BusViewForm& view, int n) {
+  ProjectValues& project = ProjectGlobals();
+  if (project.ProjectLoading || n < 1 || n > 4) return;
+  const QString valueName = QStringLiteral("RecentFile%1").arg(n);
+  view.OpenChildCount = CountOpenWindows();
+
+  int16_t answer = 0;
+  bool closeFirst = false;
+  if (view.OpenChildCount >= 1) {
+    if (project.ProjectPath.isEmpty()) {
+      answer = AskSaveProject(4, &view);
+      if (answer == 1) return;
+      // Saved under a new name: its views go as well, before the chosen file
+      // brings master systems that may carry the same numbers.
+      closeFirst = answer == 0;
+    } else {
+      // Entry 1 naming the open project reloads it from its file.
+      const bool reopen = n == 1 && project.ProjectPath == ReadRegistryKey(QStringLiteral("RecentFile1"), RegText);
+      answer = AskSaveProject(reopen ? 6 : 1, &view);
+    }
+  }
+  if (closeFirst || answer == 6 || answer == 7 || answer == 1) {
+    CloseProjectWindows(-1);
+    answer = 0;
+  }
+  if (answer != 0 && answer != 5) return;
+  // A failed open keeps the error status it wrote.
+  if (OpenExistingProject(valueName, &view)) WriteStatus(StatusEvent::ProjectOpened);
+}
+
+void MenuFileExit_Click(BusViewForm& view) {
+  ProjectValues& project = ProjectGlobals();
+  TreLLAN* main = TreLLAN::Instance();
+  const QString fileName = FileTitle(project.ProjectPath);
+
+  CloseHelpWindows();
+
+  if (main && main->MonitorModify) {
+    const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+      if (auto* busView = dynamic_cast<BusViewWindow*>(windows[i]); busView && busView->IsOnline())
+        busView->MenuTargetSystemMonitor_Click();
+    }
+  }
+
+  int32_t changed = 0;
+  {
+    WaitCursor wait;
+    changed = PbCore::Instance().PBCORE_Project_Changed();
+  }
+  project.ProjectSaved = changed <= 0;
+  if (changed > 0) WriteStatus(StatusEvent::Edited);
+
+  if (!project.ProjectSaved) {
+    const int answer = MsgBox(Text("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
+                                  Text("/Question/SaveChangedProject"),
+                              MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
+    if (answer == MsgAnsCancel) return;
+    if (answer == MsgAnsYes) {
+      // A save that did not take place (the name dialog cancelled, the file
+      // not written) keeps the program running with the project open.
+      const bool saved = project.ProjectPath.isEmpty() ? SaveProjectAs(&view) : SaveProject(&view);
+      if (!saved) return;
+    }
+  }
+
+  CloseProjectWindows(-1);
+  // The main window's own shut-down unloads every other window and ends the
+  // program.
+  if (main) main->close();
+}
+
+}  // namespace BusViewMenus
