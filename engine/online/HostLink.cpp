@@ -32,7 +32,7 @@ int32_t OwnHandle() {
 HostLinkSettings::HostLinkSettings() : hostUid(::getuid()) {}
 
 HostLink::~HostLink() {
-  Stop();
+  Shutdown();
 }
 
 void HostLink::SetSettings(const HostLinkSettings& settings) {
@@ -74,14 +74,14 @@ uint64_t HostLink::BeginHandOver() {
   values_.state = -1;
   values_.errorInfo = 0;
   values_.tickSnapshot = values_.tickCount;
-  if (!timer_.joinable()) timer_ = std::thread(&HostLink::RunTimer, this);
+  if (!timer_.joinable() && !shutDown_) timer_ = std::thread(&HostLink::RunTimer, this);
   return generation_;
 }
 
 bool HostLink::WaitPeriod(uint64_t generation) {
   std::unique_lock lock(mutex_);
   const auto until = steady_clock::now() + settings_.waitPeriod;
-  return !wake_.wait_until(lock, until, [&] { return generation_ != generation; });
+  return !wake_.wait_until(lock, until, [&] { return generation_ != generation || shutDown_; });
 }
 
 void HostLink::Stop() {
@@ -95,6 +95,14 @@ void HostLink::Stop() {
   if (timer_.joinable()) timer_.join();
   std::lock_guard lock(mutex_);
   stopTimer_ = false;
+}
+
+void HostLink::Shutdown() {
+  {
+    std::lock_guard lock(mutex_);
+    shutDown_ = true;
+  }
+  Stop();
 }
 
 void HostLink::RunTimer() {

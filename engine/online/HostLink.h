@@ -75,8 +75,13 @@ class HostLink {
   // Waits one wait period. False when the link was stopped meanwhile.
   bool WaitPeriod(uint64_t generation);
 
-  // Stops the timer and wakes a waiting hand-over, which then gives up.
+  // Stops the timer and wakes a waiting hand-over, which then gives up. A
+  // later hand-over starts the timer again.
   void Stop();
+
+  // Stops for good: a hand-over that starts afterwards gives up at once
+  // (the engine is going away).
+  void Shutdown();
 
  private:
   void RunTimer();
@@ -87,6 +92,7 @@ class HostLink {
   HostLinkValues values_;
   uint64_t generation_ = 0;
   bool stopTimer_ = false;
+  bool shutDown_ = false;
 
   std::mutex threadMutex_;  // guards starting and joining the timer thread
   std::thread timer_;

@@ -46,8 +46,12 @@ HostFrame DecodeHostFrame(const std::array<uint8_t, kHostFrameSize>& bytes) {
 }
 
 std::string HostSocketPath(const char* runtimeDir, int32_t hostWindow, std::string& why) {
-  if (runtimeDir == nullptr || runtimeDir[0] != '/') {
+  if (runtimeDir == nullptr || runtimeDir[0] == '\0') {
     why = "XDG_RUNTIME_DIR is not set";
+    return {};
+  }
+  if (runtimeDir[0] != '/') {
+    why = "XDG_RUNTIME_DIR is not an absolute path";
     return {};
   }
   struct stat info {};

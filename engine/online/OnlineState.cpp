@@ -6,7 +6,7 @@ OnlineState::OnlineState() : clock(std::make_shared<online::SystemClock>()) {}
 
 OnlineState::~OnlineState() {
   // A download waiting for its host gives up at once.
-  hostLink.Stop();
+  hostLink.Shutdown();
   if (downloadThread.joinable()) downloadThread.join();
 }
 

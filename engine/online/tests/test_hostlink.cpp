@@ -217,6 +217,16 @@ TEST_F(HostLinkTest, EngineExitEndsAWaitingHandOverAtOnce) {
   EXPECT_EQ(GetDownloadProgress(engine(), remaining), PBCORE_ERR_COMMUNICATION);
 }
 
+TEST_F(HostLinkTest, EngineGoingAwayEndsAWaitingHandOverAtOnce) {
+  Timing(std::chrono::milliseconds(1000));
+  FakeHost host(runtime.path(), kHostWindow, {Answer({})});
+  ASSERT_EQ(StartDownload(engine(), 1), 2);
+  ASSERT_TRUE(Eventually([&] { return !host.Received().empty(); }));
+  const auto start = std::chrono::steady_clock::now();
+  pb::ResetEngineForTests();  // joins the download thread
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+}
+
 TEST_F(HostLinkTest, InitialisationIsHandedOverToo) {
   ASSERT_EQ(GetPathSelection(engine(), 1, "3.1.0"), 0);
   module.ClearSent();
