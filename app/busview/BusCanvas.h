@@ -1,5 +1,6 @@
 // The canvas of the bus graphic: the widget that holds the station pictures
-// and paints the bus lines beneath them (2 px, solid).
+// and paints the bus lines beneath them (2 px, solid). It takes plain-text
+// drops from the device catalog; which ones its owner decides.
 #pragma once
 
 #include <QWidget>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <map>
 
+class QMimeData;
 struct BusLine;
 
 class BusCanvas : public QWidget {
@@ -14,11 +16,24 @@ class BusCanvas : public QWidget {
 
  public:
   using LineSource = std::function<const std::map<int, BusLine>&()>;
+  // The effect for a dragged text: 1 accepted as a copy, 0 refused.
+  using DragOver = std::function<int(const QString& text)>;
+  // A dropped text and the drop point in pixels of the canvas.
+  using Drop = std::function<void(const QString& text, QPoint at)>;
   BusCanvas(QWidget* parent, LineSource lines);
+
+  void SetDropHandlers(DragOver over, Drop drop);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  bool Accepts(const QMimeData* data) const;
+
   LineSource lines_;
+  DragOver over_;
+  Drop drop_;
 };

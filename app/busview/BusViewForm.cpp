@@ -126,6 +126,12 @@ void BusViewForm::BuildControls() {
   InnerProfibusFrameWidget =
       new BusCanvas(ProfibusFrameWidget, [this]() -> const std::map<int, BusLine>& { return lines_; });
   InnerProfibusFrame.Attach(InnerProfibusFrameWidget);
+  InnerProfibusFrameWidget->SetDropHandlers(
+      [this](const QString& data) { return InnerProfibusFrame_OLEDragOver(data); },
+      [this](const QString& data, QPoint at) {
+        InnerProfibusFrame_OLEDragDrop(data, static_cast<float>(PixelsToTwips(at.x())),
+                                       static_cast<float>(PixelsToTwips(at.y())));
+      });
   InnerProfibusFrame.Set(360, 240, 9375, 3255);
 
   HScroll1 = new QScrollBar(Qt::Horizontal, ProfibusFrameWidget);
@@ -553,6 +559,7 @@ NodeGlyph* BusViewForm::LoadStation(int index) {
   glyph->hide();
   lines_[index] = BusLine{};
   connect(glyph, &NodeGlyph::Click, this, [this, index] { NodeGlyph_Click(index); });
+  connect(glyph, &NodeGlyph::GotFocus, this, [this, index] { NodeGlyph_GotFocus(static_cast<int16_t>(index)); });
   return glyph;
 }
 
@@ -579,15 +586,6 @@ BusLine* BusViewForm::ProfibusLine(int index) {
 NodeGlyph* BusViewForm::NodeGlyphAt(int index) const {
   const StationPicture* picture = Picture(index);
   return picture ? picture->glyph.data() : nullptr;
-}
-
-void BusViewForm::NodeGlyph_Click(int index) {
-  const StationPicture* picture = Picture(index);
-  if (picture == nullptr || !picture->tag) return;
-  OldIndex = ActiveIndex;
-  ActiveIndex = static_cast<int16_t>(index);
-  if (!picture->tag->IsMaster()) PbCore::Instance().PBCORE_SetActiveSlave(pbNo_, picture->tag->address);
-  MenuToolsGSDViewer->setEnabled(true);
 }
 
 void BusViewForm::UpdateLines() {

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "busview/StationRecords.h"
+#include "catalog/CatalogBusView.h"
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/ProjectBusView.h"
 #include "mainwindow/TreLLAN.h"
@@ -84,7 +85,8 @@ class BusViewForm : public QWidget,
                     public BusViewWindow,
                     public ProjectBusView,
                     public MdiMenuProvider,
-                    public LanguageMenuHost {
+                    public LanguageMenuHost,
+                    public CatalogBusView {
   Q_OBJECT
 
  public:
@@ -170,10 +172,49 @@ class BusViewForm : public QWidget,
   const StationPicture* Picture(int index) const;
   BusLine* ProfibusLine(int index);
   NodeGlyph* NodeGlyphAt(int index) const;
-  // Selects the station of a picture (the station selection proper comes with
-  // the bus graphic; here the selected index and, for a slave, the engine's
-  // current slave are set).
+  // ---- Station selection ----
+  // Makes a picture the selected station: its colour, the engine's current
+  // slave, and the station list or the slave's module list with its name and
+  // catalog path below the graphic.
+  void ActiveNodeGlyph(int16_t Index);
+  // A picture got the focus: selects it unless it was the last one selected,
+  // gives the previous one its normal colour back and the keyboard to the
+  // canvas (or to the station list while the user works there).
+  void NodeGlyph_GotFocus(int16_t Index);
+  // A click on a picture (also the project loader's selection of the master).
   void NodeGlyph_Click(int index);
+
+  // ---- Adding stations from the device catalog ----
+  // A catalog text ("Master@file@...", "Device@file@...@name") handed over by
+  // the catalog's keys and popup: placed at the start of the bus line. A
+  // BusAddress other than 1 is the address a network scan found.
+  void GetDataFromTV(const QString& myTransferData, int16_t BusAddress = 1);
+  // The canvas's answer to a drag over it: 1 (copy) for a catalog master
+  // while the view has none and for a catalog device while it has one, else 0.
+  int InnerProfibusFrame_OLEDragOver(const QString& data) const;
+  // A drop of a catalog text on the canvas at X, Y (twips of the canvas).
+  void InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y);
+  // Whether this view's master runs as hot-standby master (1) or not (0); the
+  // address below such a master is kept free for its partner.
+  int16_t HotStandbyActive = 0;
+
+  // ---- Hooks of the station and module lists ----
+  // Makes the slave the engine's current slave and fills the module list with
+  // its modules (the rows come with the module list; until then it stays
+  // empty).
+  void GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName);
+
+  // ---- CatalogBusView ----
+  State CatalogState() const override;
+  void CatalogSetNumberOfMaster(uint8_t value) override { NumberOfMaster = value; }
+  QString CatalogStationRecord(int16_t pictureIndex) const override;
+  void CatalogAddStation(const QString& transferText) override { GetDataFromTV(transferText); }
+  QList<ModuleRow> CatalogModuleRows() const override;
+  void CatalogClearModuleList() override;
+  void CatalogFillModuleList(int32_t slaveAddress, const QString& gsdFileName) override;
+  void CatalogShowModuleList() override;
+  void CatalogScrollModuleRow(int row) override;
+  QWidget* CatalogControl(Control control) const override;
   // Repaints the bus lines after their values changed.
   void UpdateLines();
 
@@ -266,6 +307,22 @@ class BusViewForm : public QWidget,
   void BuildMenus();
   void BuildLists();
   void LeaveMonitorMode();
+  // The dispatcher of every catalog text: adds the master or a slave at a
+  // free address near the selection, then brings menus, toolbar, layout and
+  // the status word up to date.
+  void SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress);
+  // The master's steps; false when the master was refused.
+  bool AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress);
+  // One catalog device as slave at `address`; every refusal lowers the slave
+  // count that the caller raised.
+  void AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x, float y);
+  // The address a new slave gets: the first free one from the selected
+  // station upward, else downward, else 0. Nullopt when the engine's address
+  // list cannot be read (the user has been told).
+  std::optional<int16_t> FreeSlaveAddress();
+  // The Target System commands and download/monitor buttons for whether the
+  // view holds a master and slaves.
+  void UpdateTargetSystemCommands();
 
   int32_t pbNo_ = 0;
   int16_t numberOfSlaves_ = 0;

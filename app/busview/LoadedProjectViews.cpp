@@ -7,6 +7,7 @@
 
 #include "NodeGlyph.h"
 #include "busview/BusViewForm.h"
+#include "busview/StationEngine.h"
 #include "mainwindow/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
@@ -17,54 +18,6 @@
 #include "services/TrellanXml.h"
 
 namespace {
-
-constexpr uint32_t kPictureBackColor = 0x80000018;
-constexpr int16_t kGreyFrame = 4;
-
-QString Blanks() {
-  return QString(PbCore::kCapacity, QLatin1Char(' '));
-}
-
-// The answer of a GET of a master property: the text, or nullopt when the
-// engine did not answer 1.
-std::optional<QString> MasterProperty(int16_t n, int32_t id) {
-  PbCore& core = PbCore::Instance();
-  if (core.PBCORE_GetSetMasterProperty(n, id, PBCORE_PROPERTY_GET, Blanks()) != 1) return std::nullopt;
-  return core.TransferText();
-}
-
-int32_t SetMasterProperty(int16_t n, int32_t id, const QString& value) {
-  return PbCore::Instance().PBCORE_GetSetMasterProperty(n, id, PBCORE_PROPERTY_SET, value);
-}
-
-// The current GSD file by name: its station type (1 master, 0 slave), or a
-// negative result when it is not installed; the catalog path goes to `path`.
-int32_t SetCurrentGsd(const QString& file, QString* path = nullptr) {
-  PbCore& core = PbCore::Instance();
-  const int32_t type = core.PBCORE_SetCurrentGSD_GetTreeViewPath(file);
-  if (type >= 0 && path) *path = core.TransferText();
-  return type;
-}
-
-std::optional<QString> GsdProperty(int32_t id) {
-  PbCore& core = PbCore::Instance();
-  if (core.PBCORE_GetGSDProperty(id, Blanks()) != 1) return std::nullopt;
-  return core.TransferText();
-}
-
-constexpr int32_t kVendorName = 2;
-constexpr int32_t kBitmapDevice = 7;
-
-void WriteStationRow(BusViewForm& view, int32_t address, int pictureIndex, const QString& type, const QString& name,
-                     const QString& vendor, const QString& comment) {
-  QTreeWidgetItem* row = view.MasterListView->topLevelItem(address);
-  if (row == nullptr) return;
-  row->setData(0, Qt::UserRole, QString::number(pictureIndex));
-  row->setText(1, type);
-  row->setText(2, name);
-  row->setText(3, vendor);
-  row->setText(4, comment);
-}
 
 // Settles whether the master runs as hot-standby master (command line and
 // settings over the project file) and writes the settled value.
@@ -84,7 +37,7 @@ int16_t SettleHotStandby(int16_t n) {
     active = 0;
   } else {
     PbCore& core = PbCore::Instance();
-    if (core.PBCORE_GetSetMasterProperty(n, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, Blanks()) >= 0)
+    if (core.PBCORE_GetSetMasterProperty(n, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, EngineBlanks()) >= 0)
       active = static_cast<int16_t>(LeadingNumber(core.TransferText()));
   }
   SetMasterProperty(n, PBMASTER_HOT_STANDBY, QString::number(active));
@@ -112,7 +65,7 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
   } cursorBack;
 
   int32_t masterAddress = 0;
-  if (core.PBCORE_GetMaster(n, &masterAddress, Blanks()) < 0) return {};
+  if (core.PBCORE_GetMaster(n, &masterAddress, EngineBlanks()) < 0) return {};
   const auto master = SplitNameAndFile(core.TransferText());
   for (int position : {3, 5, 6, 8, 9}) {
     if (QAction* button = main.ToolbarButton(position)) button->setEnabled(true);
@@ -129,7 +82,7 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
 
   QString vendor;
   if (SetCurrentGsd(masterGsd) == 1) {
-    if (const auto v = GsdProperty(kVendorName); v && !v->isEmpty()) vendor = *v;
+    if (const auto v = GsdProperty(kGsdVendorName); v && !v->isEmpty()) vendor = *v;
   }
 
   view->SetPBNo(n);
@@ -147,12 +100,13 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
     masterComment = CommentCell(*comment);
 
   const int16_t hotStandby = SettleHotStandby(n);
+  view->HotStandbyActive = hotStandby;
 
   // The master's station.
   const QString& masterType = typeTexts.master;
   const QString& slaveType = typeTexts.slave;
   if (view->MasterBusAddr >= 0)
-    WriteStationRow(*view, masterAddress, masterIndex, masterType, masterName, vendor, masterComment);
+    WriteStationRow(*view, masterAddress, QString::number(masterIndex), masterType, masterName, vendor, masterComment);
   NodeGlyph* glyph = view->LoadStation(masterIndex);
   const QString masterPicture = main.AppPath + Setting(QStringLiteral("MasterBitmap")).value_or(QString());
   const QString hotMasterPicture = main.AppPath + Setting(QStringLiteral("HotMasterBitmap")).value_or(QString());
@@ -172,7 +126,7 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
   picture->picturePath = hotStandby > 0 ? hotMasterPicture : masterPicture;
   glyph->setToolTip(masterName);
   glyph->BorderColor(kGreyFrame);
-  glyph->setBackColor(kPictureBackColor);
+  glyph->setBackColor(kNormalPictureColor);
   BusLine* bus = view->ProfibusLine(masterIndex);
   bus->BorderWidth = 2;
   bus->Visible = true;
@@ -194,8 +148,8 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
 
   // The slaves.
   int32_t address = 0;
-  for (int32_t result = core.PBCORE_GetFirstSlave(n, &address, Blanks()); result > -1;
-       result = core.PBCORE_GetNextSlave(&address, Blanks())) {
+  for (int32_t result = core.PBCORE_GetFirstSlave(n, &address, EngineBlanks()); result > -1;
+       result = core.PBCORE_GetNextSlave(&address, EngineBlanks())) {
     view->SetNumberOfSlaves(static_cast<int16_t>(view->NumberOfSlaves() + 1));
     view->PicIndex += 1;
     const int index = view->PicIndex;
@@ -215,18 +169,19 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
 
     // The picture of this slave: its own device picture, else its family's.
     QString pictureFile;
-    if (const auto bitmap = GsdProperty(kBitmapDevice)) {
+    if (const auto bitmap = GsdProperty(kGsdBitmapDevice)) {
       pictureFile = FindPictureForSlave(*bitmap, main.TrellanBitmapPath);
       if (pictureFile.isEmpty()) pictureFile = GetPicturePathOfSlave(catalogPath, main.AppPath);
     } else {
       pictureFile = GetPicturePathOfSlave(catalogPath, main.AppPath);
     }
-    const QString slaveVendor = GsdProperty(kVendorName).value_or(QString());
+    const QString slaveVendor = GsdProperty(kGsdVendorName).value_or(QString());
     QString slaveComment;
-    if (core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, Blanks()) == 1)
+    if (core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, EngineBlanks()) == 1)
       slaveComment = CommentCell(core.TransferText());
 
-    if (address >= 0) WriteStationRow(*view, address, index, slaveType, slave->name, slaveVendor, slaveComment);
+    if (address >= 0)
+      WriteStationRow(*view, address, QString::number(index), slaveType, slave->name, slaveVendor, slaveComment);
 
     NodeGlyph* slaveGlyph = view->LoadStation(index);
     BusLine* drop = view->ProfibusLine(index);
@@ -240,12 +195,12 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
     StationPicture* slavePicture = view->Picture(index);
     slavePicture->box.Move(static_cast<int>(drop->X1 - slavePicture->box.Width() / 2.0), static_cast<int>(drop->Y2));
     slavePicture->box.SetVisible(true);
-    slavePicture->tag = StationTag{StationTag::Kind::Slave, slave->file, slave->name, index, address};
+    slavePicture->tag = StationTag{StationTag::Kind::Slave, slave->file, slave->name, index, address, true, true};
     slavePicture->toolTip = slave->name;
     slavePicture->picturePath = pictureFile;
     slaveGlyph->setToolTip(slave->name);
     slaveGlyph->BorderColor(kGreyFrame);
-    slaveGlyph->setBackColor(kPictureBackColor);
+    slaveGlyph->setBackColor(kNormalPictureColor);
     view->MasterListView->hide();
     GrowCanvasForStation(*view, slavePicture->box.Width(), slavePicture->box.Height(), view->ProfibusFrame.Left(),
                          view->ProfibusFrame.Top());

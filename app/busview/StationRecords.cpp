@@ -3,8 +3,11 @@
 #include "services/Conversions.h"
 
 QString StationTag::Join() const {
+  const auto number = [](int32_t value, bool blank) {
+    return (blank && value >= 0 ? QStringLiteral(" ") : QString()) + QString::number(value);
+  };
   return QStringList{kind == Kind::Master ? QStringLiteral("MasterSet") : QStringLiteral("SlaveSet"), gsdFile, name,
-                     QString::number(pictureIndex), QString::number(address)}
+                     number(pictureIndex, blankBeforeIndex), number(address, blankBeforeAddress)}
       .join(QLatin1Char('@'));
 }
 
@@ -23,6 +26,8 @@ std::optional<StationTag> StationTag::Parse(const QString& text) {
   tag.name = fields.mid(2, fields.size() - 4).join(QLatin1Char('@'));
   tag.pictureIndex = static_cast<int32_t>(LeadingNumber(fields[fields.size() - 2]));
   tag.address = static_cast<int32_t>(LeadingNumber(fields[fields.size() - 1]));
+  tag.blankBeforeIndex = fields[fields.size() - 2].startsWith(QLatin1Char(' '));
+  tag.blankBeforeAddress = fields[fields.size() - 1].startsWith(QLatin1Char(' '));
   return tag;
 }
 

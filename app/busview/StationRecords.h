@@ -22,6 +22,11 @@ struct StationTag {
   QString name;
   int32_t pictureIndex = 0;
   int32_t address = 0;
+  // Some writers put the blank that a number-to-text conversion reserves for
+  // the sign before the picture index or the address; readers take both by
+  // value, but the record other windows read keeps the writer's form.
+  bool blankBeforeIndex = false;
+  bool blankBeforeAddress = false;
 
   bool IsMaster() const { return kind == Kind::Master; }
   QString Join() const;

@@ -1,0 +1,144 @@
+// Adding the master station: a master device of the catalog becomes the master
+// of this view's master system in the engine, with its station-list row, its
+// picture, its bus line (from which later slaves hang) and the slave limit.
+#include "NodeGlyph.h"
+#include "busview/BusViewForm.h"
+#include "busview/StationEngine.h"
+#include "mainwindow/ProjectWorkflow.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/AppGlobals.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr int kBusLineOverlap = 30;
+constexpr int kBusLineLength = 3000;
+constexpr int kCanvasWidthMargin = 1500;
+constexpr int kCanvasHeightMargin = 500;
+
+bool Fatal(int32_t rc) {
+  // The binding has already taken the fatal path for this result.
+  return rc == PBCORE_ERR_ENGINE_EXCEPTION;
+}
+
+}  // namespace
+
+bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress) {
+  PbCore& core = PbCore::Instance();
+  TreLLAN* main = TreLLAN::Instance();
+
+  // The dropped file must be an installed master's.
+  const int32_t kind = SetCurrentGsd(gsdFile);
+  if (Fatal(kind)) return false;
+  if (kind <= 0) {
+    MsgBox(LanguageText("/Error/ErrGetMasterGSD"), MsgCritical + MsgOkOnly, LanguageText("/Error/ErrorGeneral"));
+    return false;
+  }
+
+  QString modelName;
+  QString vendorName;
+  if (kind == 1) {
+    if (const auto model = GsdProperty(kGsdModelName)) modelName = *model;
+    if (Fatal(core.RetVal())) return false;
+    if (const auto vendor = GsdProperty(kGsdVendorName)) vendorName = *vendor;
+    if (Fatal(core.RetVal())) return false;
+  }
+
+  // On a shared bus another master system may hold the address already; the
+  // user decides whether the master goes there all the same.
+  const int32_t check = core.PBCORE_ChkNewAddr(pbNo_, BusAddress);
+  if (Fatal(check)) return false;
+  if (check == -4 && MsgBox(LanguageText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
+                            LanguageText("/Error/WarningTitel")) == MsgAnsCancel)
+    return false;
+
+  const int32_t added = core.PBCORE_AddMaster(pbNo_, BusAddress, modelName);
+  if (Fatal(added)) return false;
+  if (added < 0) {
+    MsgBox(LanguageText("/Error/ErrAddMaster"), MsgCritical + MsgOkOnly, LanguageText("/Error/ErrorGeneral"));
+    return false;
+  }
+  if (Fatal(SetMasterProperty(pbNo_, PBMASTER_NAME, modelName))) return false;
+  if (Fatal(SetMasterProperty(pbNo_, PBTITEL, windowTitle()))) return false;
+
+  NumberOfMaster += 1;
+  PicIndex += 1;
+  PicStrArray += QLatin1Char('1');
+  const int index = PicIndex;
+  MasterIndex = static_cast<int16_t>(index);
+  MasterBusAddr = BusAddress;
+
+  WriteStationRow(*this, MasterBusAddr, QString::number(index) + QLatin1Char('@') + gsdFile, strMaster_, modelName,
+                  vendorName, QString());
+
+  // The caption keeps 11 characters for a long name: the name is cut to make
+  // room for the address digits.
+  const QString caption = SlavePictureTitle(BusAddress, modelName);
+
+  NodeGlyph* glyph = LoadStation(index);
+  const QString appPath = main ? main->AppPath : QString();
+  const QString masterPicture = appPath + Setting(QStringLiteral("MasterBitmap")).value_or(QString());
+  const QString hotMasterPicture = appPath + Setting(QStringLiteral("HotMasterBitmap")).value_or(QString());
+
+  const AppGlobals& g = Globals();
+  if (!g.HotStandbyEnabled) {
+    HotStandbyActive = 0;
+  } else if (g.CmdHotStandby > 0) {
+    HotStandbyActive = 1;
+  } else if (g.CmdHotStandby == 0) {
+    HotStandbyActive = 0;
+  } else {
+    const int32_t rc =
+        core.PBCORE_GetSetMasterProperty(pbNo_, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, EngineBlanks());
+    if (Fatal(rc)) return false;
+    // A failed read keeps what the view had.
+    if (rc >= 0) HotStandbyActive = static_cast<int16_t>(LeadingNumber(core.TransferText()));
+  }
+  StationPicture* picture = Picture(index);
+  if (HotStandbyActive > 0) {
+    glyph->ShowProfibusPicture(caption, hotMasterPicture);
+    picture->picturePath = hotMasterPicture;
+    Globals().MaxSlaves = 124;
+  } else {
+    glyph->ShowProfibusPicture(caption, masterPicture);
+    picture->picturePath = masterPicture;
+    Globals().MaxSlaves = 125;
+  }
+
+  picture->box.Move(static_cast<int>(X), static_cast<int>(Y));
+  picture->box.SetVisible(true);
+  picture->tag = StationTag{StationTag::Kind::Master, gsdFile, modelName, index, BusAddress, true, false};
+  picture->toolTip = modelName;
+  glyph->setToolTip(modelName);
+  glyph->BorderColor(kGreyFrame);
+  glyph->setBackColor(kNormalPictureColor);
+
+  BusLine* bus = ProfibusLine(index);
+  bus->Visible = true;
+  bus->X1 = picture->box.Width() + X - kBusLineOverlap;
+  bus->Y1 = picture->box.Height() / 2.0 + Y;
+  bus->X2 = bus->X1 + kBusLineLength;
+  bus->Y2 = bus->Y1;
+  bus->Tag = LineTag{LineTag::Kind::Master, BusAddress, index};
+  LineX1 = bus->X1;
+  LineX2 = bus->X2;
+  LineY1 = bus->Y1;
+  LineY2 = bus->Y2;
+
+  ProjectGlobals().EmptyBusViewOpen = false;
+
+  TwipsBox& canvas = InnerProfibusFrame;
+  const double neededWidth = picture->box.Width() + X + LineX2 - LineX1;
+  if (neededWidth > canvas.Width()) canvas.SetWidth(static_cast<int>(neededWidth) + kCanvasWidthMargin);
+  const double neededHeight = picture->box.Height() + Y + LineY2 - LineY1;
+  if (neededHeight > canvas.Height()) canvas.SetHeight(static_cast<int>(neededHeight) + kCanvasHeightMargin);
+  UpdateLines();
+
+  MenuProfibusGroupOverview->setEnabled(true);
+  MenuProfibusDPRAddressOverview->setEnabled(true);
+  SearchForAnyMaster();
+  return true;
+}

@@ -1,0 +1,150 @@
+// Station selection: the one selected picture carries the selected colour,
+// a selected slave is the engine's current slave, and the panel below the
+// graphic shows the station list for the master or, for a slave, its module
+// list with its name and its place in the device catalog.
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <array>
+
+#include "NodeGlyph.h"
+#include "busview/BusCanvas.h"
+#include "busview/BusViewForm.h"
+#include "busview/StationEngine.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+
+namespace {
+
+constexpr int kFamilies = 126;
+constexpr int kNameLabelRoom = 27;
+constexpr int kPathLabelRoom = 65;
+constexpr int32_t kNothingShown = 3;
+
+// The catalog captions of the slave families, as the catalog tree names
+// them: 0 to 12 by name, every other family under "others".
+QString FamilyCaption(const TreLLAN& main, int family) {
+  const std::array<const QString*, 13> named{&main.StrGeneral, &main.StrDrives,  &main.StrSwitchingDevices,
+                                             &main.StrIO,      &main.StrValves,  &main.StrControllers,
+                                             &main.StrHMI,     &main.StrEncoder, &main.StrNC,
+                                             &main.StrGateway, &main.StrPLCs,    &main.StrIdentSystems,
+                                             &main.StrPA};
+  const QString& caption =
+      family >= 0 && family < static_cast<int>(named.size()) ? *named[static_cast<size_t>(family)] : main.StrOthers;
+  return main.StrRootElement + QLatin1Char('\\') + caption;
+}
+
+// A label's text cut to its room with "..", the whole text as tool tip.
+void SetCutLabel(QLabel* label, const QString& text, int room) {
+  label->setText(text.size() > room ? text.left(room) + QStringLiteral("..") : text);
+  label->setToolTip(text);
+}
+
+// The next monitor cycle paints the frame of every station afresh.
+void ForgetShownStates(BusViewForm& view) {
+  for (int i = 1; i <= view.PicIndex; ++i) {
+    const StationPicture* picture = view.PictureInUse(i) ? view.Picture(i) : nullptr;
+    if (picture == nullptr || !picture->tag) continue;
+    const int32_t address = picture->tag->address;
+    if (address >= 0 && address < static_cast<int32_t>(view.StationDiagState.size()))
+      view.StationDiagState[static_cast<size_t>(address)] = kNothingShown;
+  }
+}
+
+}  // namespace
+
+void BusViewForm::ActiveNodeGlyph(int16_t Index) {
+  PbCore& core = PbCore::Instance();
+  const TreLLAN* main = TreLLAN::Instance();
+  MenuToolsGSDViewer->setEnabled(true);
+  StationPicture* picture = Picture(Index);
+  if (picture != nullptr) picture->glyph->setBackColor(kSelectedPictureColor);
+
+  ForgetShownStates(*this);
+  if (main != nullptr && main->MonitorModify) {
+    if (!TimerMonitor->isActive()) TimerMonitor->start();
+  } else {
+    TimerMonitor->stop();
+  }
+  ActiveIndex = Index;
+
+  bool slaveShown = false;
+  if (picture != nullptr && picture->tag) {
+    const StationTag& tag = *picture->tag;
+    if (tag.IsMaster()) {
+      MasterListView->show();
+      SlaveModuleListView->hide();
+    } else {
+      MasterListView->hide();
+      const int32_t rc = core.PBCORE_SetActiveSlave(pbNo_, tag.address);
+      if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
+        MsgBox(LanguageText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly,
+               LanguageText("/Error/ErrorGeneral"));
+      slaveShown = true;
+      SlaveModuleListView->clear();
+      SlaveModuleListView->setProperty("Tag", tag.gsdFile);
+      GetData_SlaveModuleListView(tag.address, tag.gsdFile);
+      SlaveModuleListView->show();
+
+      QStringList pathFields;
+      QString path;
+      if (SetCurrentGsd(tag.gsdFile, &path) >= 0 && !path.isEmpty()) pathFields = path.split(QLatin1Char('@'));
+      QString name = tag.name;
+      if (core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, EngineBlanks()) == 1 &&
+          core.TransferLength() >= 0)
+        name = core.TransferText();
+      SetCutLabel(lblSlaveName, QLatin1Char('(') + QString::number(tag.address) + QStringLiteral(") ") + name,
+                  kNameLabelRoom);
+      if (pathFields.size() >= 2 && main != nullptr) {
+        const double family = LeadingNumber(pathFields.first());
+        QString pathText = FamilyCaption(*main, family >= 0 && family < kFamilies ? static_cast<int>(family) : -1);
+        for (int i = 1; i < pathFields.size(); ++i) pathText += QLatin1Char('\\') + pathFields[i];
+        SetCutLabel(lblTVPValue, pathText, kPathLabelRoom);
+      } else {
+        lblTVPValue->clear();
+        lblTVPValue->setToolTip(QString());
+      }
+    }
+  }
+  for (QLabel* label : {lblSlave, lblSlaveName, lblTVPValue, lblTVP}) label->setVisible(slaveShown);
+  ActiveIndex = Index;
+}
+
+void BusViewForm::NodeGlyph_GotFocus(int16_t Index) {
+  if (OldIndex != Index) {
+    ActiveNodeGlyph(Index);
+    if (SelectedIndex > 0 && PictureInUse(SelectedIndex) && SelectedIndex != Index) {
+      if (NodeGlyph* previous = NodeGlyphAt(SelectedIndex)) previous->setBackColor(kNormalPictureColor);
+    }
+    OldIndex = Index;
+    SelectedIndex = Index;
+  }
+  if (!SetMaster) {
+    InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
+  } else {
+    MasterListView->setFocus(Qt::OtherFocusReason);
+    OldIndex = Index;
+  }
+}
+
+void BusViewForm::NodeGlyph_Click(int index) {
+  const StationPicture* picture = Picture(index);
+  if (index != MasterIndex) {
+    if (picture != nullptr && picture->tag) PbCore::Instance().PBCORE_SetActiveSlave(pbNo_, picture->tag->address);
+    SetMaster = false;
+  }
+  if (OldIndex != index) {
+    ActiveNodeGlyph(static_cast<int16_t>(index));
+    OldIndex = static_cast<int16_t>(index);
+    return;
+  }
+  // The picture was selected already (its focus came first): only the
+  // frames are painted afresh by the next monitor cycle.
+  ForgetShownStates(*this);
+  const TreLLAN* main = TreLLAN::Instance();
+  if (main == nullptr || !main->MonitorModify) TimerMonitor->stop();
+}

@@ -1,0 +1,180 @@
+// Adding a slave: one catalog device becomes a slave of this view's master
+// system at the address the caller chose, with the address warning of a
+// shared bus and the question whether the master's baud rate may come down to
+// the slave's; then its picture, drop line, station-list row and module list.
+#include "NodeGlyph.h"
+#include "busview/BusViewForm.h"
+#include "busview/StationEngine.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/AppGlobals.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Pictures.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr int kDropLineDepth = 530;
+constexpr int kPictureOverDropLine = 30;
+constexpr int kBusEndReach = 300;
+constexpr int kBusExtension = 1000;
+constexpr int kCanvasWidthMargin = 1500;
+constexpr int kCanvasHeightMargin = 500;
+
+bool Fatal(int32_t rc) {
+  return rc == PBCORE_ERR_ENGINE_EXCEPTION;
+}
+
+// The picture of a new slave: its own device picture, else its family's;
+// the default slave picture when its GSD file names none.
+QString NewSlavePicture(const QString& catalogPath) {
+  const TreLLAN* main = TreLLAN::Instance();
+  const QString appPath = main ? main->AppPath : QString();
+  if (const auto bitmap = GsdProperty(kGsdBitmapDevice)) {
+    QString file = FindPictureForSlave(*bitmap, main ? main->TrellanBitmapPath : QString());
+    if (file.isEmpty()) file = GetPicturePathOfSlave(catalogPath, appPath);
+    return file;
+  }
+  return appPath + Setting(QStringLiteral("SlaveBitmap")).value_or(QString());
+}
+
+}  // namespace
+
+void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x,
+                                    float y) {
+  PbCore& core = PbCore::Instance();
+  // The caller counted the slave before it called; a refusal takes it back.
+  const auto refuse = [this] {
+    if (numberOfSlaves_ > 0) --numberOfSlaves_;
+  };
+  const QString errorTitle = LanguageText("/Error/ErrorGeneral");
+  const QString baudTitle = LanguageText("/Error/ErrBaudrate");
+
+  const QString caption = SlavePictureTitle(address, slaveName);
+
+  QString catalogPath;
+  const int32_t kind = SetCurrentGsd(gsdFile, &catalogPath);
+  if (Fatal(kind)) return;
+  if (kind != 0) {
+    MsgBox(LanguageText("/Error/ErrGetSlaveGSD"), MsgCritical + MsgOkOnly, errorTitle);
+    refuse();
+    return;
+  }
+
+  const int32_t check = core.PBCORE_ChkNewAddr(pbNo_, address);
+  if (Fatal(check)) return;
+  if (check == -4 && MsgBox(LanguageText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
+                            LanguageText("/Error/WarningTitel")) == MsgAnsCancel) {
+    refuse();
+    return;
+  }
+
+  int32_t added = core.PBCORE_AddSlave(pbNo_, address, slaveName);
+  if (Fatal(added)) return;
+  if (added == -19) {
+    // The engine names the fastest rate the slave supports; the master may
+    // come down to it.
+    const QString slaveRate = core.TransferText();
+    const int answer = MsgBox(LanguageText("/Error/ErrSlaveDontSuppBaudrate") + QLatin1Char('\r') +
+                                  LanguageText("/Question/ChangeBaudrateAddSlave"),
+                              MsgExclamation + MsgYesNo, baudTitle);
+    if (answer != MsgAnsYes) {
+      refuse();
+      return;
+    }
+    const int32_t written = SetMasterProperty(static_cast<int16_t>(pbNo_), PBMASTER_BAUD, slaveRate);
+    if (Fatal(written)) return;
+    if (written < 0) {
+      QString text;
+      if (written == -19) {
+        text = core.TransferText() + QLatin1Char('\r') + LanguageText("/Error/ErrSlaveDontSuppBaudrate");
+      } else if (written == -18) {
+        text = LanguageText("/Error/ErrMasterDontSuppBaudrate");
+      } else {
+        text = LanguageText("/Error/ErrChangeBaudrate");
+      }
+      MsgBox(text, MsgInformation + MsgOkOnly, baudTitle);
+      refuse();
+      return;
+    }
+    added = core.PBCORE_AddSlave(pbNo_, address, slaveName);
+    if (Fatal(added)) return;
+    if (added < 0) {
+      // The master keeps its new rate.
+      MsgBox(LanguageText("/Error/ErrChangeBaudrate"), MsgInformation + MsgOkOnly, baudTitle);
+      refuse();
+      return;
+    }
+  } else if (added < 0) {
+    MsgBox(LanguageText("/Error/ErrAddSlave"), MsgCritical + MsgOkOnly, errorTitle);
+    refuse();
+    return;
+  }
+
+  // From here on the slave is in the engine; what fails now only leaves a
+  // text empty.
+  const QString vendorName = GsdProperty(kGsdVendorName).value_or(QString());
+  if (Fatal(core.RetVal())) return;
+  if (Fatal(core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, slaveName))) return;
+  const QString pictureFile = NewSlavePicture(catalogPath);
+  if (Fatal(core.RetVal())) return;
+  // The generic device stands for a slave not yet known; it takes no part in
+  // the bus until the user activates it.
+  if (gsdFile.toUpper() == QLatin1String("GENERIC.GSD") &&
+      Fatal(core.PBCORE_GetSetSlaveProperty(SLAVE_ACTIVATE, PBCORE_PROPERTY_SET, QStringLiteral("0"))))
+    return;
+
+  PicIndex += 1;
+  PicStrArray += QLatin1Char('1');
+  const int index = PicIndex;
+
+  WriteStationRow(*this, address, QString::number(index), strSlave_, slaveName, vendorName, QString());
+
+  NodeGlyph* glyph = LoadStation(index);
+  BusLine* drop = ProfibusLine(index);
+  drop->Visible = true;
+  drop->X1 = drop->X2 = x;
+  drop->Y1 = LineY1;
+  drop->Y2 = drop->Y1 + kDropLineDepth;
+  drop->Tag = LineTag{LineTag::Kind::Slave, address, index};
+
+  // The new station is drawn selected; every other one in the normal colour.
+  for (int i = 1; i < index; ++i) {
+    if (!PictureInUse(i)) continue;
+    if (NodeGlyph* other = NodeGlyphAt(i)) other->setBackColor(kNormalPictureColor);
+  }
+
+  StationPicture* picture = Picture(index);
+  glyph->ShowProfibusPicture(caption, pictureFile);
+  picture->picturePath = pictureFile;
+  picture->box.Move(static_cast<int>(drop->X1 - picture->box.Width() / 2.0),
+                    static_cast<int>(drop->Y2 - kPictureOverDropLine));
+  picture->tag = StationTag{StationTag::Kind::Slave, gsdFile, slaveName, index, address, true, true};
+  picture->toolTip = slaveName;
+  glyph->setToolTip(slaveName);
+  glyph->BorderColor(kGreyFrame);
+  glyph->setBackColor(kSelectedPictureColor);
+
+  // A station at or beyond the end of the bus line lengthens it.
+  if (LineX2 - drop->X1 < kBusEndReach) {
+    if (BusLine* bus = ProfibusLine(MasterIndex)) {
+      bus->X2 = LineX2 + kBusExtension;
+      LineX2 = bus->X2;
+    }
+  }
+
+  TwipsBox& canvas = InnerProfibusFrame;
+  const int frameLeft = ProfibusFrame.Left();
+  const int frameTop = ProfibusFrame.Top();
+  if (picture->box.Width() + x + frameLeft > canvas.Width())
+    canvas.SetWidth(static_cast<int>(picture->box.Width() + (frameLeft + x)) + kCanvasWidthMargin);
+  if (picture->box.Height() + y + frameTop > canvas.Height())
+    canvas.SetHeight(static_cast<int>(picture->box.Height() + (frameTop + y)) + kCanvasHeightMargin);
+
+  drop->BorderColor = 0;
+  UpdateLines();
+
+  GetData_SlaveModuleListView(address, gsdFile);
+  UpdateTargetSystemCommands();
+  OldIndex = 0;
+}

@@ -1,0 +1,49 @@
+#include "busview/StationEngine.h"
+
+#include <QTreeWidget>
+
+#include "busview/BusViewForm.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+QString LanguageText(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+QString EngineBlanks() {
+  return QString(PbCore::kCapacity, QLatin1Char(' '));
+}
+
+std::optional<QString> MasterProperty(int16_t n, int32_t id) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetSetMasterProperty(n, id, PBCORE_PROPERTY_GET, EngineBlanks()) != 1) return std::nullopt;
+  return core.TransferText();
+}
+
+int32_t SetMasterProperty(int16_t n, int32_t id, const QString& value) {
+  return PbCore::Instance().PBCORE_GetSetMasterProperty(n, id, PBCORE_PROPERTY_SET, value);
+}
+
+int32_t SetCurrentGsd(const QString& file, QString* path) {
+  PbCore& core = PbCore::Instance();
+  const int32_t type = core.PBCORE_SetCurrentGSD_GetTreeViewPath(file);
+  if (type >= 0 && path) *path = core.TransferText();
+  return type;
+}
+
+std::optional<QString> GsdProperty(int32_t id) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetGSDProperty(id, EngineBlanks()) != 1) return std::nullopt;
+  return core.TransferText();
+}
+
+void WriteStationRow(BusViewForm& view, int32_t address, const QString& rowRecord, const QString& type,
+                     const QString& name, const QString& vendor, const QString& comment) {
+  QTreeWidgetItem* row = address >= 0 ? view.MasterListView->topLevelItem(address) : nullptr;
+  if (row == nullptr) return;
+  row->setData(0, Qt::UserRole, rowRecord);
+  row->setText(1, type);
+  row->setText(2, name);
+  row->setText(3, vendor);
+  row->setText(4, comment);
+}

@@ -1,0 +1,50 @@
+// The engine look-ups that building a station of a bus view needs, shared by
+// the view of a loaded project and by the stations added from the catalog:
+// master and GSD properties read through the transfer buffer, the current GSD
+// file by name, and the station list's row of an address.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class BusViewForm;
+
+// GSD property ids of the keywords a station picture shows.
+inline constexpr int32_t kGsdVendorName = 2;
+inline constexpr int32_t kGsdModelName = 3;
+inline constexpr int32_t kGsdBitmapDevice = 7;
+
+// Picture colours: a station picture's normal background (the tool-tip
+// colour) and the background of the selected one (the desktop colour).
+inline constexpr uint32_t kNormalPictureColor = 0x80000018;
+inline constexpr uint32_t kSelectedPictureColor = 0x80000001;
+// The frame of a station without a state to show: light grey.
+inline constexpr int16_t kGreyFrame = 4;
+
+// The language text of a key, empty when the key is missing.
+QString LanguageText(const char* key);
+
+// A transfer text for a call that only answers: blanks over the whole room.
+QString EngineBlanks();
+
+// The answer of a GET of a master property, or nullopt when the engine did
+// not answer 1.
+std::optional<QString> MasterProperty(int16_t n, int32_t id);
+int32_t SetMasterProperty(int16_t n, int32_t id, const QString& value);
+
+// Makes the GSD file of that name current: its station type (1 master,
+// 0 slave), or a negative result when it is not installed. The catalog path
+// goes to `path` when the file was found.
+int32_t SetCurrentGsd(const QString& file, QString* path = nullptr);
+
+// A keyword of the current GSD file, or nullopt when the engine did not
+// answer 1.
+std::optional<QString> GsdProperty(int32_t id);
+
+// Fills the station list's row of an address (the row is address + 1 of the
+// design, index `address` here): its record in the row's data, and the kind,
+// name, vendor and comment cells. An address without a row is passed over.
+void WriteStationRow(BusViewForm& view, int32_t address, const QString& rowRecord, const QString& type,
+                     const QString& name, const QString& vendor, const QString& comment);

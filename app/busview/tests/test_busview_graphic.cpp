@@ -1,0 +1,565 @@
+// The bus graphic: a master and slaves added from the device catalog onto a
+// bus view made by File > New, through a drop on the canvas and through the
+// catalog's Insert key and popup; the refusals, the address choice, the
+// baud-rate question and the station selection.
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QTreeWidget>
+
+#include "BusViewFixture.h"
+
+namespace {
+
+const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
+const QString kDeviceText = QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact");
+const QString kModelName = QStringLiteral("Ferrix-M DP Master");
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+// The station addresses the engine holds for a master system, master first.
+QString EngineAddresses(int32_t n) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetPBAddresses(n, QString(PbCore::kCapacity, QLatin1Char(' '))) < 0) return QStringLiteral("?");
+  return core.TransferText();
+}
+
+// The title a station picture shows.
+QString Title(const BusViewForm& view, int index) {
+  const QWidget* title = view.NodeGlyphAt(index)->findChild<QWidget*>(QStringLiteral("lblTitle"));
+  return title ? title->property("text").toString() : QStringLiteral("?");
+}
+
+QTreeWidgetItem* CatalogNode(QTreeWidget* tree, const QString& tagStart) {
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    if ((*it)->data(0, kRoleTag).toString().startsWith(tagStart)) return *it;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class BusViewGraphicTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+
+  ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
+
+  // File > New: an empty, captioned view of master system 1, the active child.
+  BusViewForm* NewProjectView() {
+    fx_->main->MenuFileNew_Click();
+    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    if (view != nullptr) fx_->main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    return view;
+  }
+
+  // A further, empty view of master system n beside the first.
+  BusViewForm* AddView(int16_t n) {
+    BusViewForm* view = fx_->NewView(n);
+    AddBusViewToMainWindow(*fx_->main, view)->show();
+    return view;
+  }
+
+  // A view of master system 1 holding its master at address 1.
+  BusViewForm* ViewWithMaster() {
+    BusViewForm* view = NewProjectView();
+    if (view == nullptr) return nullptr;
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    return view;
+  }
+
+  static int32_t AddressOf(const BusViewForm& view, int index) {
+    const StationPicture* picture = view.Picture(index);
+    return picture && picture->tag ? picture->tag->address : -1;
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    Globals().HotStandbyEnabled = false;
+    Globals().CmdHotStandby = -1;
+    fx_->main->Sel_ArrangeIcons = false;
+    fx_->SetStatus(1);
+  }
+  void cleanup() {
+    Globals().HotStandbyEnabled = false;
+    Globals().CmdHotStandby = -1;
+    Globals().MaxSlaves = 125;
+    fx_.reset();
+  }
+
+  void masterDroppedOnEmptyViewBecomesTheMasterSystem() {
+    BusViewForm* view = NewProjectView();
+    QVERIFY(view);
+    QVERIFY(ProjectGlobals().EmptyBusViewOpen);
+    QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kMasterText), 1);
+    QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kDeviceText), 0);
+    QVERIFY(!fx_->main->ToolbarButton(3)->isEnabled());
+
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 600, 450);
+    QVERIFY(Boxes().shown.isEmpty());
+
+    // The engine holds the master, named by its model and titled as the view.
+    PbCore& core = PbCore::Instance();
+    int32_t station = -1;
+    QCOMPARE(core.PBCORE_GetMaster(1, &station, QString()), 1);
+    QCOMPARE(station, 1);
+    QCOMPARE(core.TransferText(), kModelName + QStringLiteral("@ZEPF0A1C.GSD"));
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBTITEL, PBCORE_PROPERTY_GET, QString()), 1);
+    QCOMPARE(core.TransferText(), view->windowTitle());
+
+    QCOMPARE(view->NumberOfMaster, uint8_t(1));
+    QCOMPARE(view->PicIndex, 1);
+    QCOMPARE(view->PicStrArray, QStringLiteral("1"));
+    QCOMPARE(view->MasterIndex, int16_t(1));
+    QCOMPARE(view->MasterBusAddr, 1);
+    QVERIFY(!ProjectGlobals().EmptyBusViewOpen);
+    QCOMPARE(Globals().MaxSlaves, int16_t(125));
+
+    // The records other windows read: the picture index with the blank its
+    // writer reserves for a sign, the address and the line without.
+    const StationPicture* master = view->Picture(1);
+    QVERIFY(master && master->tag);
+    QCOMPARE(master->tag->Join(), QStringLiteral("MasterSet@ZEPF0A1C.GSD@%1@ 1@1").arg(kModelName));
+    QCOMPARE(view->CatalogStationRecord(1), master->tag->Join());
+    QCOMPARE(view->ProfibusLine(1)->Tag.Join(), QStringLiteral("Master@1@1"));
+    const QTreeWidgetItem* row = view->MasterListView->topLevelItem(1);
+    QCOMPARE(row->data(0, Qt::UserRole).toString(), QStringLiteral("1@ZEPF0A1C.GSD"));
+    QCOMPARE(row->text(1), Text("/Master"));
+    QCOMPARE(row->text(2), kModelName);
+    QCOMPARE(row->text(3), QStringLiteral("ZEP Automation"));
+    QCOMPARE(row->text(4), QString());
+
+    // Picture at the drop point, the bus line running right from it.
+    QCOMPARE(master->box.Left(), 600);
+    QCOMPARE(master->box.Top(), 450);
+    QVERIFY(view->NodeGlyphAt(1)->isVisibleTo(view));
+    QCOMPARE(master->toolTip, kModelName);
+    QCOMPARE(view->NodeGlyphAt(1)->BackColor(), quint32(0x80000018));
+    QCOMPARE(master->picturePath, fx_->main->AppPath + Setting(QStringLiteral("MasterBitmap")).value());
+    const BusLine* bus = view->ProfibusLine(1);
+    QVERIFY(bus->Visible);
+    QCOMPARE(bus->X1, master->box.Width() + 600.0 - 30);
+    QCOMPARE(bus->Y1, master->box.Height() / 2.0 + 450);
+    QCOMPARE(bus->X2, bus->X1 + 3000);
+    QCOMPARE(view->LineX1, bus->X1);
+    QCOMPARE(view->LineY1, bus->Y1);
+
+    // Commands that need a master, the toolbar and the project marked edited.
+    QVERIFY(view->MenuProfibusGroupOverview->isEnabled());
+    QVERIFY(view->MenuProfibusDPRAddressOverview->isEnabled());
+    QVERIFY(view->MenuTargetSystemDriverSelection->isEnabled());
+    QVERIFY(view->MenuTargetSystemScanNetwork->isEnabled());
+    QVERIFY(!view->MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(fx_->main->ToolbarButton(3)->isEnabled());
+    QVERIFY(!fx_->main->ToolbarButton(8)->isEnabled());
+    QCOMPARE(fx_->fx->Status(), uint32_t(9));
+
+    // The view now takes slaves only; a second master is not added.
+    QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kMasterText), 0);
+    QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kDeviceText), 1);
+    fx_->SetStatus(1);
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 0, 0);
+    QCOMPARE(view->PicIndex, 1);
+    QCOMPARE(fx_->fx->Status(), uint32_t(1));
+  }
+
+  void masterCaptionKeepsElevenCharactersAndCanvasGrows() {
+    // The caption cuts the model name to make room for the address digits.
+    const QList<QPair<int16_t, int>> cases{{1, 7}, {12, 6}, {100, 5}};
+    int16_t n = 1;
+    for (const auto& [address, kept] : cases) {
+      BusViewForm* view = AddView(n);
+      view->GetDataFromTV(kMasterText + QStringLiteral("@Ferrix-M DP Master"), address);
+      QCOMPARE(view->MasterBusAddr, int32_t(address));
+      QCOMPARE(AddressOf(*view, 1), int32_t(address));
+      const QString caption = QStringLiteral("(%1) %2").arg(address).arg(kModelName.left(kept));
+      QCOMPARE(caption.size(), 11);
+      QCOMPARE(Title(*view, 1), caption);
+      // Handed-over stations start at the beginning of the (empty) bus line.
+      QCOMPARE(view->Picture(1)->box.Left(), 200);
+      ++n;
+    }
+    // A master that does not fit grows the canvas: 1530 beyond the line's end
+    // and 500 below the picture.
+    BusViewForm* view = AddView(n);
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 9000, 5000);
+    const TwipsBox& box = view->Picture(1)->box;
+    QCOMPARE(view->InnerProfibusFrame.Width(), static_cast<int>(view->ProfibusLine(1)->X2) + 1530);
+    // (the horizontal scroll bar that the wider canvas needs takes its room)
+    QCOMPARE(view->InnerProfibusFrame.Height(), box.Top() + box.Height() + 500 - view->HScroll1Box.Height());
+  }
+
+  void hotStandbyChoosesPictureAndSlaveLimit_data() {
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("commandLine");
+    QTest::addColumn<bool>("hot");
+    QTest::newRow("switched off") << false << 1 << false;
+    QTest::newRow("command line on") << true << 1 << true;
+    QTest::newRow("command line off") << true << 0 << false;
+    QTest::newRow("from the engine") << true << -1 << false;
+  }
+  void hotStandbyChoosesPictureAndSlaveLimit() {
+    QFETCH(bool, enabled);
+    QFETCH(int, commandLine);
+    QFETCH(bool, hot);
+    Globals().HotStandbyEnabled = enabled;
+    Globals().CmdHotStandby = static_cast<int16_t>(commandLine);
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    QCOMPARE(view->HotStandbyActive, int16_t(hot ? 1 : 0));
+    QCOMPARE(Globals().MaxSlaves, int16_t(hot ? 124 : 125));
+    const QString key = hot ? QStringLiteral("HotMasterBitmap") : QStringLiteral("MasterBitmap");
+    QCOMPARE(view->Picture(1)->picturePath, fx_->main->AppPath + Setting(key).value());
+  }
+
+  void masterRefusals() {
+    BusViewForm* view = NewProjectView();
+    QVERIFY(view);
+    // A slave's GSD file and a file that is not installed are no master.
+    for (const QString& text : {QStringLiteral("Master@ZEP0B10.GSD@ZEP"), QStringLiteral("Master@NONE.GSD@X")}) {
+      Boxes().shown.clear();
+      view->InnerProfibusFrame_OLEDragDrop(text, 100, 100);
+      QCOMPARE(Boxes().shown.size(), 1);
+      QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrGetMasterGSD"));
+      QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrorGeneral"));
+      QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
+      QCOMPARE(view->NumberOfMaster, uint8_t(0));
+      QCOMPARE(view->PicIndex, 0);
+      QCOMPARE(EngineAddresses(1), QString());
+      QCOMPARE(fx_->fx->Status(), uint32_t(1));
+    }
+
+    // On a shared bus another master system holds address 1: Cancel adds
+    // nothing, OK adds the master there.
+    BusViewFixture::AddMasterSystem(2, 1, {});
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(2, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")), 1);
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsCancel};
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 100, 100);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMultipleNodeAddress2"));
+    QCOMPARE(Boxes().shown[0].title, Text("/Error/WarningTitel"));
+    QCOMPARE(Boxes().shown[0].style, int(MsgInformation + MsgOkCancel));
+    QCOMPARE(view->NumberOfMaster, uint8_t(0));
+    QCOMPARE(EngineAddresses(1), QString());
+    QCOMPARE(fx_->fx->Status(), uint32_t(1));
+
+    Boxes().answers = {MsgAnsOk};
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 100, 100);
+    QCOMPARE(view->NumberOfMaster, uint8_t(1));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1"));
+  }
+
+  void slavesGetFreeAddressesNearTheSelection() {
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    // The device picture of ZEP0B10 in the device picture folder.
+    const QString devicePicture = fx_->main->TrellanBitmapPath + QStringLiteral("/ZEP0B10.png");
+    QDir().mkpath(fx_->main->TrellanBitmapPath);
+    QVERIFY(QFile::copy(fx_->fx->ProgramPath(QStringLiteral("Pictures/Slave.png")), devicePicture));
+    // Nothing selected: the first slave goes to address 3.
+    QCOMPARE(view->ActiveIndex, int16_t(0));
+    view->InnerProfibusFrame_OLEDragDrop(kDeviceText, 2000, 2000);
+    QVERIFY(Boxes().shown.isEmpty());
+    QCOMPARE(AddressOf(*view, 2), 3);
+    // The master selected: the search starts at the first slave, 3 is taken.
+    view->ActiveNodeGlyph(view->MasterIndex);
+    view->GetDataFromTV(QStringLiteral("Device@ZEP0B12.GSD@ZDRIVE 400 inverter"));
+    QCOMPARE(AddressOf(*view, 3), 4);
+    // A selected slave at 4: the next free one above.
+    view->ActiveNodeGlyph(3);
+    view->GetDataFromTV(kDeviceText);
+    QCOMPARE(AddressOf(*view, 4), 5);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(3));
+    QCOMPARE(view->PicStrArray, QStringLiteral("1111"));
+
+    // The newest slave: its records, row, drop line and colours.
+    const StationPicture* slave = view->Picture(4);
+    QCOMPARE(slave->tag->Join(), QStringLiteral("SlaveSet@ZEP0B10.GSD@ZIO 16DI/16DO compact@ 4@ 5"));
+    QCOMPARE(view->ProfibusLine(4)->Tag.Join(), QStringLiteral("Slave@5@4"));
+    QCOMPARE(Title(*view, 4), QStringLiteral("(5) ZIO 16D"));
+    const BusLine* drop = view->ProfibusLine(4);
+    QCOMPARE(drop->X1, view->LineX1 + 200);
+    QCOMPARE(drop->Y1, view->LineY1);
+    QCOMPARE(drop->Y2, view->LineY1 + 530);
+    QCOMPARE(slave->box.Top(), static_cast<int>(view->LineY1) + 500);
+    QCOMPARE(view->NodeGlyphAt(4)->BackColor(), quint32(0x80000001));
+    QCOMPARE(view->NodeGlyphAt(2)->BackColor(), quint32(0x80000018));
+    QVERIFY(view->NodeGlyphAt(4)->isVisibleTo(view));
+    QCOMPARE(view->OldIndex, int16_t(0));
+    QCOMPARE(view->ActiveIndex, int16_t(3));
+    const QTreeWidgetItem* row = view->MasterListView->topLevelItem(5);
+    QCOMPARE(row->data(0, Qt::UserRole).toString(), QStringLiteral("4"));
+    QCOMPARE(row->text(1), Text("/Slave"));
+    QCOMPARE(row->text(2), QStringLiteral("ZIO 16DI/16DO compact"));
+    QCOMPARE(row->text(3), QStringLiteral("ZEP Automation"));
+    // The slave's picture: its device picture from the picture folder.
+    QCOMPARE(slave->picturePath, devicePicture);
+    QFile::remove(devicePicture);
+
+    QVERIFY(view->MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(view->MenuTargetSystemMonitor->isEnabled());
+    QVERIFY(fx_->main->ToolbarButton(8)->isEnabled());
+
+    // With everything from 6 upward taken, a slave selected at 5 gets the
+    // highest free address below it.
+    BusViewFixture::ClearEngine();
+    BusViewFixture::AddMasterSystem(1, 1, {});
+    PbCore& core = PbCore::Instance();
+    for (int a = 3; a <= 125; ++a) {
+      if (a == 4) continue;
+      QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B10.GSD")), 0);
+      QVERIFY(core.PBCORE_AddSlave(1, a, QStringLiteral("S")) >= 0);
+    }
+    view->ActiveNodeGlyph(4);  // the slave at 5
+    view->GetDataFromTV(kDeviceText);
+    QCOMPARE(AddressOf(*view, 5), 4);
+    // From the slave at 4 downward past the master.
+    view->ActiveNodeGlyph(5);
+    view->GetDataFromTV(kDeviceText);
+    QCOMPARE(AddressOf(*view, 6), 2);
+  }
+
+  void scannedAddressWinsUnlessItIsOne() {
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    view->GetDataFromTV(kDeviceText, 7);
+    QCOMPARE(AddressOf(*view, 2), 7);
+    // A scan's address already taken: the engine refuses, the count is kept.
+    Boxes().shown.clear();
+    fx_->SetStatus(1);
+    view->GetDataFromTV(kDeviceText, 7);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrAddSlave"));
+    QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+    QCOMPARE(view->PicIndex, 2);
+    QCOMPARE(view->PicStrArray, QStringLiteral("11"));
+    // The closing steps ran all the same.
+    QCOMPARE(fx_->fx->Status(), uint32_t(9));
+    // Address 1 stands for "choose one".
+    view->GetDataFromTV(kDeviceText, 1);
+    QCOMPARE(AddressOf(*view, 3), 3);
+  }
+
+  void hotStandbyMasterKeepsTheAddressBelowFree() {
+    Globals().HotStandbyEnabled = true;
+    Globals().CmdHotStandby = 1;
+    BusViewForm* view = AddView(1);
+    view->GetDataFromTV(kMasterText, 4);
+    QCOMPARE(view->HotStandbyActive, int16_t(1));
+    // Selected slave at 2: 3 is its partner's, 4 the master's.
+    view->GetDataFromTV(kDeviceText, 2);
+    view->ActiveNodeGlyph(2);
+    view->GetDataFromTV(kDeviceText);
+    QCOMPARE(AddressOf(*view, 3), 5);
+  }
+
+  void slaveLimitAndRefusalsKeepTheCount() {
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    view->GetDataFromTV(kDeviceText);
+    Globals().MaxSlaves = 1;
+    fx_->SetStatus(1);
+    view->GetDataFromTV(kDeviceText);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMaxSlave"));
+    QCOMPARE(Boxes().shown[0].style, int(MsgInformation));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+    QCOMPARE(view->PicIndex, 2);
+    QCOMPARE(fx_->fx->Status(), uint32_t(1));
+    Globals().MaxSlaves = 125;
+
+    // A device whose GSD file is not installed.
+    Boxes().shown.clear();
+    view->GetDataFromTV(QStringLiteral("Device@NONE.GSD@X"));
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrGetSlaveGSD"));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+    QCOMPARE(view->PicIndex, 2);
+
+    // A shared bus where the other master system uses address 7: Cancel adds
+    // nothing, OK adds the slave there.
+    BusViewFixture::AddMasterSystem(2, 2, {7});
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")), 1);
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsCancel};
+    view->GetDataFromTV(kDeviceText, 7);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMultipleNodeAddress2"));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
+    Boxes().answers = {MsgAnsOk};
+    view->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@Second"), 7);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@7"));
+  }
+
+  void slowSlaveAsksToLowerTheBaudRate() {
+    // A real slave that runs at 1.5 Mbit/s at most.
+    const QString source =
+        qEnvironmentVariable("TRELLAN_SOURCE_DIR") + QStringLiteral("/../shared/gsd-real/janitza_umg96s.gsd");
+    const QString target = fx_->main->GSDPath + QStringLiteral("/janitza_umg96s.gsd");
+    QVERIFY(QFile::exists(source));
+    QFile::remove(target);
+    QVERIFY(QFile::copy(source, target));
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_Install(target) >= 0);
+    const QString text = QStringLiteral("Device@janitza_umg96s.gsd@UMG96S");
+
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    QCOMPARE(SetMasterBaud(9), 1);  // 12 Mbit/s
+
+    Boxes().answers = {MsgAnsNo};
+    view->GetDataFromTV(text);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text,
+             Text("/Error/ErrSlaveDontSuppBaudrate") + QLatin1Char('\r') + Text("/Question/ChangeBaudrateAddSlave"));
+    QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrBaudrate"));
+    QCOMPARE(Boxes().shown[0].style, int(MsgExclamation + MsgYesNo));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(0));
+    QCOMPARE(view->PicIndex, 1);
+    QCOMPARE(MasterBaud(), QStringLiteral("9"));
+
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsYes};
+    view->GetDataFromTV(text);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+    QCOMPARE(AddressOf(*view, 2), 3);
+    QCOMPARE(MasterBaud(), QStringLiteral("6"));  // 1.5 Mbit/s
+    // No device picture of that name: the picture of its family (General).
+    QCOMPARE(view->Picture(2)->picturePath, GetPicturePathOfSlave(QStringLiteral("0"), fx_->main->AppPath));
+    QVERIFY(!view->Picture(2)->picturePath.isEmpty());
+    QFile::remove(target);
+  }
+
+  void catalogKeysAndPopupHandTheSelectedNodeToTheActiveView() {
+    TreLLANCatalog* catalog = TreLLANCatalog::Instance();
+    QVERIFY(catalog);
+    BusViewForm* view = NewProjectView();
+    QVERIFY(view);
+    QCOMPARE(catalog->ActiveBusView(), static_cast<CatalogBusView*>(view));
+    QTreeWidget* tree = fx_->main->GSDTreeView;
+    QTreeWidgetItem* masterNode = CatalogNode(tree, QStringLiteral("Master@ZEPF0A1C"));
+    QTreeWidgetItem* deviceNode = CatalogNode(tree, QStringLiteral("Device@ZEP0B10"));
+    QVERIFY(masterNode && deviceNode);
+
+    // A device first: the view has no master and takes none.
+    tree->setCurrentItem(deviceNode);
+    catalog->GSDTreeView_KeyDown(45, 0);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(0));
+    tree->setCurrentItem(masterNode);
+    catalog->GSDTreeView_KeyDown(45, 0);
+    QCOMPARE(view->NumberOfMaster, uint8_t(1));
+    QCOMPARE(view->Picture(1)->tag->name, kModelName);
+    QCOMPARE(view->CatalogState().NumberOfMaster, uint8_t(1));
+
+    tree->setCurrentItem(deviceNode);
+    catalog->GSDTreeView_KeyDown(45, 0);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+    // The popup's add command with the node's text cut before its "(".
+    catalog->GSDPopUpNode = deviceNode;
+    catalog->GSDPopUPAddDeviceToBusView_Click(*fx_->main);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
+    QVERIFY(Boxes().shown.isEmpty());
+
+    // A module handed over adds nothing and leaves the project as it was.
+    fx_->SetStatus(1);
+    view->CatalogAddStation(QStringLiteral("Module@ZEP0B10.GSD@1@8 DI@8 DI"));
+    QCOMPARE(view->PicIndex, 3);
+    QCOMPARE(fx_->fx->Status(), uint32_t(1));
+  }
+
+  void monitorModeAndForeignDataAreNotDropped() {
+    BusViewForm* view = NewProjectView();
+    QVERIFY(view);
+    fx_->main->MonitorModify = true;
+    QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kMasterText), 0);
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 0, 0);
+    view->GetDataFromTV(kMasterText);
+    QCOMPARE(view->NumberOfMaster, uint8_t(0));
+    fx_->main->MonitorModify = false;
+    for (const char* text : {"", "MasterSet@ZEPF0A1C.GSD@M@1@1", "SlaveSet@ZEP0B10.GSD@S@2@3", "Module@X@1@A"})
+      QCOMPARE(view->InnerProfibusFrame_OLEDragOver(QString::fromLatin1(text)), 0);
+    view->InnerProfibusFrame_OLEDragDrop(QString(), 0, 0);
+    QCOMPARE(view->PicIndex, 0);
+    QCOMPARE(fx_->fx->Status(), uint32_t(1));
+
+    // A real drop event of catalog text lands at its point in twips.
+    QMimeData data;
+    data.setText(kMasterText);
+    QWidget* canvas = view->InnerProfibusFrameWidget;
+    QDragEnterEvent enter(QPoint(20, 30), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 30), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+    QCOMPARE(view->NumberOfMaster, uint8_t(1));
+    QCOMPARE(view->Picture(1)->box.Left(), 300);
+    QCOMPARE(view->Picture(1)->box.Top(), 450);
+  }
+
+  void selectingStationsSwitchesTheListsAndLabels() {
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    view->GetDataFromTV(kDeviceText);
+    view->GetDataFromTV(QStringLiteral("Device@ZEP0B13.GSD@An encoder with a very long name"));
+
+    view->NodeGlyph_GotFocus(3);
+    QCOMPARE(view->ActiveIndex, int16_t(3));
+    QCOMPARE(view->SelectedIndex, int16_t(3));
+    QCOMPARE(view->OldIndex, int16_t(3));
+    QVERIFY(view->MasterListView->isHidden());
+    QVERIFY(!view->SlaveModuleListView->isHidden());
+    QCOMPARE(view->SlaveModuleListView->property("Tag").toString(), QStringLiteral("ZEP0B13.GSD"));
+    QVERIFY(!view->lblSlaveName->isHidden());
+    // "(4) An encoder with a very long name" has more than 27 characters.
+    QCOMPARE(view->lblSlaveName->text(), QStringLiteral("(4) An encoder with a very .."));
+    QCOMPARE(view->lblSlaveName->toolTip(), QStringLiteral("(4) An encoder with a very long name"));
+    QCOMPARE(view->lblTVPValue->toolTip(), fx_->main->StrRootElement + QLatin1Char('\\') + fx_->main->StrEncoder +
+                                               QStringLiteral("\\ZEP Automation\\ZENC 25 multi-turn"));
+    QVERIFY(view->MenuToolsGSDViewer->isEnabled());
+    QVERIFY(PbCore::Instance().PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, QString()) == 1);
+    QCOMPARE(PbCore::Instance().TransferText(), QStringLiteral("An encoder with a very long name"));
+
+    // The master: the station list, no slave labels; the slave's colour back.
+    view->NodeGlyph_GotFocus(1);
+    QVERIFY(!view->MasterListView->isHidden());
+    QVERIFY(view->SlaveModuleListView->isHidden());
+    QVERIFY(view->lblSlaveName->isHidden());
+    QCOMPARE(view->NodeGlyphAt(3)->BackColor(), quint32(0x80000018));
+    QCOMPARE(view->NodeGlyphAt(1)->BackColor(), quint32(0x80000001));
+
+    // A click on the picture selected last selects nothing anew.
+    view->StationDiagState[4] = 1;
+    view->NodeGlyph_Click(1);
+    QCOMPARE(view->StationDiagState[4], 3);
+    QVERIFY(!view->TimerMonitor->isActive());
+  }
+
+ private:
+  static int32_t SetMasterBaud(int code) {
+    return PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_BAUD, PBCORE_PROPERTY_SET, QString::number(code));
+  }
+  static QString MasterBaud() {
+    PbCore& core = PbCore::Instance();
+    if (core.PBCORE_GetSetMasterProperty(1, PBMASTER_BAUD, PBCORE_PROPERTY_GET, QString(8, QLatin1Char(' '))) != 1)
+      return QStringLiteral("?");
+    return core.TransferText();
+  }
+};
+
+QTEST_MAIN(BusViewGraphicTest)
+#include "test_busview_graphic.moc"
