@@ -217,7 +217,7 @@ void MenuWindows_Click(BusViewForm& view) {
     auto* entry = new QAction(QStringLiteral("&%1 %2").arg(number).arg(title), menu);
     entry->setProperty(kWindowEntryProperty, true);
     entry->setCheckable(true);
-    entry->setChecked(frame == area->activeSubWindow());
+    entry->setChecked(frame == area->currentSubWindow());
     const QPointer<QMdiSubWindow> target(frame);
     QObject::connect(entry, &QAction::triggered, area, [area, target] {
       if (target) area->setActiveSubWindow(target);

@@ -128,6 +128,8 @@ void MenuFileNewProject_Click(BusViewForm& view) {
     frame->move(0, 0);
     busView->ShowNewViewParts();
     if (auto* host = dynamic_cast<LanguageMenuHost*>(created)) Change_Actual_Language(*host);
+    // The view kept itself out of sight until it was named.
+    created->show();
     frame->show();
     frame->resize(wanted + (frame->size() - frame->contentsRect().size()));
     // The new view has no master yet: a new master system waits for it.

@@ -76,6 +76,8 @@ void TreLLAN::MenuFileNew_Click() {
     frame->move(0, 0);
     busView->ShowNewViewParts();
     if (auto* host = dynamic_cast<LanguageMenuHost*>(view)) Change_Actual_Language(*host);
+    // The view kept itself out of sight until it was named.
+    view->show();
     frame->show();
     frame->resize(wanted + (frame->size() - frame->contentsRect().size()));
     project.EmptyBusViewOpen = true;
