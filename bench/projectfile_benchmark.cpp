@@ -4,6 +4,7 @@
 // must stay well below a third of a second.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -127,6 +128,14 @@ Fixture& SharedFixture(size_t values) {
   return fixture;
 }
 
+// Fresh memory the process touches; on some virtual machines each such page
+// costs far more than the work done in it.
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 void BM_SaveMaximalProject(benchmark::State& state) {
   Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
   pb::Engine& engine = pb::GetEngine();
@@ -148,13 +157,18 @@ void BM_ProjectChangedMaximalProject(benchmark::State& state) {
 void BM_LoadMaximalProject(benchmark::State& state) {
   Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
   pb::Engine& engine = pb::GetEngine();
+  long faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     for (pb::MasterRecord& master : engine.project.Masters) master.Initialise();
     for (pb::GsdLibraryEntry& entry : engine.gsd.GsdLibrary) entry.ProjectUseCount = 0;
+    const long before = MinorFaults();
     state.ResumeTiming();
     if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
+    faults += MinorFaults() - before;
   }
+  // Pages of fresh memory a load touched, on average.
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 // Argument: parameter values per module (all of the GSD's, or four).

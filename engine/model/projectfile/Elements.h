@@ -25,6 +25,8 @@ struct TagRecord;
 
 namespace pb::projectfile {
 
+class GsdEntryCache;
+
 // Tag type a legacy "VariantTyp" code stands for (index into TagTypeTable).
 inline constexpr uint32_t kLegacyVariantTypeMap[20] = {0, 0, 8, 4, 9, 0, 0, 3, 2, 0, 0, 1, 0, 0, 0, 0, 2, 2, 14, 13};
 
@@ -50,11 +52,12 @@ void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
 // Stores the slave's output and input byte totals on the way.
 void WriteSlaveElement(SlaveRecord& slave, XmlOut& out);
 // 1, or -15 when the slave's GSD file is not installed (LastErrorText = its name).
-int32_t ReadSlaveElement(Engine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules);
+int32_t ReadSlaveElement(Engine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
+                         GsdEntryCache& gsd);
 
 // Writes the current master. Recomputes its bus times (TID1, TID2), sorts its slaves.
 void WriteMasterElement(Engine& engine, MasterRecord& master, XmlOut& out);
 // Reads into `master` (not cleared first). 1, or -15 (LastErrorText = the file name).
-int32_t ReadMasterElement(Engine& engine, MasterRecord& master, pugi::xml_node element);
+int32_t ReadMasterElement(Engine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd);
 
 }  // namespace pb::projectfile

@@ -8,6 +8,7 @@
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/projectfile/Elements.h"
+#include "model/projectfile/GsdEntryCache.h"
 #include "model/projectfile/ValueElement.h"
 
 namespace pb::projectfile {
@@ -43,14 +44,14 @@ void MarkModule(MasterRecord& master, const ModuleRecord& module) {
 
 // Reads one Slave element twice: first with its modules, then, after the GSD
 // defaults, once more so the file's values win over the defaults.
-int32_t ReadSlave(Engine& engine, MasterRecord& master, pugi::xml_node element) {
+int32_t ReadSlave(Engine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd) {
   SlaveRecord slave;
-  const int32_t first = ReadSlaveElement(engine, slave, element, true);
+  const int32_t first = ReadSlaveElement(engine, slave, element, true, gsd);
   if (first < 0) return first;
   MarkModule(master, slave.GlobalModule);
   for (const ModuleRecord& module : slave.Modules) MarkModule(master, module);
 
-  GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+  GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName);
   if (entry == nullptr) {
     engine.error.SetText(slave.GSDFileName);
     return PBCORE_ERR_GSD_NOT_INSTALLED;
@@ -60,7 +61,7 @@ int32_t ReadSlave(Engine& engine, MasterRecord& master, pugi::xml_node element) 
   slave.ApplyGsdDefaults(*entry);
   slave.GlobalModule = std::move(global);
   ++entry->ProjectUseCount;
-  ReadSlaveElement(engine, slave, element, false);
+  ReadSlaveElement(engine, slave, element, false, gsd);
   master.Slaves.push_back(std::move(slave));
   return 1;
 }
@@ -135,13 +136,13 @@ void WriteMasterElement(Engine& engine, MasterRecord& master, XmlOut& element) {
   WriteIntValue(element, "Adressing_Size_Outp", Int(master.Adressing_Size_Outp));
 }
 
-int32_t ReadMasterElement(Engine& engine, MasterRecord& master, pugi::xml_node element) {
+int32_t ReadMasterElement(Engine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd) {
   MasterParameterBlock& b = master.Block;
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Master");
     const std::string_view name = child.name();
     if (name == "Slave") {
-      const int32_t result = ReadSlave(engine, master, child);
+      const int32_t result = ReadSlave(engine, master, child, gsd);
       if (result < 0) return result;
     } else if (name == "mRecord_TS") {
       const int32_t station = IntValue(child);
@@ -169,7 +170,7 @@ int32_t ReadMasterElement(Engine& engine, MasterRecord& master, pugi::xml_node e
       master.SNRValid = IntValue(child);
     } else if (name == "GSDFileName") {
       master.GSDFileName = TextValue(child);
-      GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
+      GsdLibraryEntry* entry = gsd.Find(master.GSDFileName);
       if (entry == nullptr) {
         engine.error.SetText(master.GSDFileName);
         return PBCORE_ERR_GSD_NOT_INSTALLED;

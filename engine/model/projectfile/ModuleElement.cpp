@@ -1,4 +1,4 @@
-#include <cstring>
+#include <string_view>
 
 #include "core/Fields.h"
 #include "model/ModuleRecord.h"
@@ -103,33 +103,33 @@ void WriteModuleElement(ModuleRecord& module, XmlOut& element) {
 void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoList& loadInfo) {
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, element.name());
-    const char* name = child.name();
-    if (std::strcmp(name, "Name") == 0) {
+    const std::string_view name = child.name();
+    if (name == "Name") {
       module.Name = TextValue(child);
-    } else if (std::strcmp(name, "CfgData") == 0) {
+    } else if (name == "CfgData") {
       module.CfgData = ParseByteListText(RawValue(child));
       module.AnalyzeCfgData();
-    } else if (std::strcmp(name, "m_ExtUserPrmData") == 0) {
+    } else if (name == "m_ExtUserPrmData") {
       module.m_ExtUserPrmData = ParseByteListText(RawValue(child));
-    } else if (std::strcmp(name, "m_ExtUserPrmDataConst") == 0) {
+    } else if (name == "m_ExtUserPrmDataConst") {
       module.m_ExtUserPrmDataConst = ParseByteListText(RawValue(child));
-    } else if (std::strcmp(name, "ExtUserPrmDataObjectRef") == 0) {
+    } else if (name == "ExtUserPrmDataObjectRef") {
       ExtUserPrmDataValue value;
       ReadUserPrmValueElement(value, child);
       module.ExtUserPrmDataObjectRef.push_back(value);
-    } else if (std::strcmp(name, "m_FinalUserPrmData") == 0) {
+    } else if (name == "m_FinalUserPrmData") {
       module.m_FinalUserPrmData = ParseByteListText(RawValue(child));
-    } else if (std::strcmp(name, "m_InputTagList") == 0) {
+    } else if (name == "m_InputTagList") {
       TagRecord tag;
       ReadTagElement(tag, child, loadInfo);
       module.m_InputTagList.push_back(std::move(tag));
-    } else if (std::strcmp(name, "m_OutputTagList") == 0) {
+    } else if (name == "m_OutputTagList") {
       TagRecord tag;
       ReadTagElement(tag, child, loadInfo);
       module.m_OutputTagList.push_back(std::move(tag));
-    } else if (std::strcmp(name, "InputDPRAddress") == 0) {
+    } else if (name == "InputDPRAddress") {
       module.InputDPRAddress = ParseRangeText(RawValue(child));
-    } else if (std::strcmp(name, "OutputDPRAddress") == 0) {
+    } else if (name == "OutputDPRAddress") {
       module.OutputDPRAddress = ParseRangeText(RawValue(child));
     }
   }

@@ -10,6 +10,8 @@
 #include "core/Engine.h"
 #include "model/BusTimes.h"
 #include "model/projectfile/Elements.h"
+#include "model/projectfile/FileBytes.h"
+#include "model/projectfile/GsdEntryCache.h"
 #include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/ProjectFileInternal.h"
 #include "model/projectfile/ValueElement.h"
@@ -29,13 +31,21 @@ struct DocumentIndex {
   std::vector<pugi::xml_node> zepRoots, rqRoots, gsdPathNames, guiVersions, profibus;
 };
 
+// The first letters of the names below.
+bool MayBeIndexed(char first) {
+  return first == 'Z' || first == 'R' || first == 'G' || first == 'P';
+}
+
 DocumentIndex IndexDocument(const pugi::xml_document& document) {
   DocumentIndex index;
   // Walks the tree without recursion, so deep nesting cannot exhaust the stack.
   pugi::xml_node node = document.first_child();
   while (node) {
-    if (node.type() == pugi::node_element) {
-      const std::string_view name = node.name();
+    // A large file is mostly value elements whose names begin with none of the
+    // letters looked for: their first letter settles them.
+    const char* raw = node.name();
+    if (MayBeIndexed(raw[0]) && node.type() == pugi::node_element) {
+      const std::string_view name = raw;
       if (name == kRootName)
         index.zepRoots.push_back(node);
       else if (name == kKestraRootName)
@@ -47,19 +57,20 @@ DocumentIndex IndexDocument(const pugi::xml_document& document) {
       else if (name == "PROFIBUS")
         index.profibus.push_back(node);
     }
-    if (node.first_child()) {
-      node = node.first_child();
+    if (const pugi::xml_node child = node.first_child()) {
+      node = child;
       continue;
     }
-    while (node && !node.next_sibling()) node = node.parent();
-    if (node) node = node.next_sibling();
+    pugi::xml_node next = node.next_sibling();
+    while (!next && (node = node.parent())) next = node.next_sibling();
+    node = next;
   }
   return index;
 }
 
 struct LoadedDocument {
   // The file's bytes; the parser works in them, so only `crc` and `size` stay valid.
-  std::unique_ptr<char[]> bytes;
+  std::unique_ptr<projectfile::FileBytes> bytes;
   size_t size = 0;
   uint32_t crc = 0;
   pugi::xml_document document;
@@ -84,10 +95,10 @@ void ReadDocument(Engine& engine, std::string_view path, LoadedDocument& loaded)
   // and before the parser works in the buffer.
   uint32_t crc = 0xFFFFFFFFu;
   if (ok) {
-    loaded.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size) + 1);
+    loaded.bytes = std::make_unique<projectfile::FileBytes>(static_cast<size_t>(size) + 1);
     constexpr size_t kPiece = 1 << 20;
     while (loaded.size < static_cast<size_t>(size)) {
-      char* at = loaded.bytes.get() + loaded.size;
+      char* at = loaded.bytes->data() + loaded.size;
       const size_t got = std::fread(at, 1, std::min(kPiece, static_cast<size_t>(size) - loaded.size), file);
       if (got == 0) break;
       crc = Crc32Update(crc, {reinterpret_cast<const uint8_t*>(at), got});
@@ -102,7 +113,7 @@ void ReadDocument(Engine& engine, std::string_view path, LoadedDocument& loaded)
   }
   loaded.crc = ~crc;
   const pugi::xml_parse_result parsed =
-      loaded.document.load_buffer_inplace(loaded.bytes.get(), loaded.size, kParseOptions, pugi::encoding_auto);
+      loaded.document.load_buffer_inplace(loaded.bytes->data(), loaded.size, kParseOptions, pugi::encoding_auto);
   if (!parsed) {
     engine.error.SetText("project file " + std::string(path) + " is not well-formed XML: " + parsed.description() +
                          " at offset " + std::to_string(parsed.offset));
@@ -135,6 +146,7 @@ int32_t Malformed(Engine& engine, ProjectFileAnswer& answer, const std::string& 
 int32_t ReadMasters(Engine& engine, const DocumentIndex& index, ProjectFileAnswer& answer) {
   ProjectState& project = engine.project;
   WriteDllLogLine(engine, "NbrProfibus = %d\n", static_cast<int>(index.profibus.size()));
+  projectfile::GsdEntryCache gsd(engine.gsd);
   for (pugi::xml_node profibus : index.profibus) {
     const int32_t busNo = projectfile::IntValue(profibus);
     WriteDllLogLine(engine, "BusNo = %d\n", busNo);
@@ -143,7 +155,7 @@ int32_t ReadMasters(Engine& engine, const DocumentIndex& index, ProjectFileAnswe
     MasterRecord& master = project.Masters[static_cast<size_t>(busNo)];
     for (pugi::xml_node child : profibus.children("Master")) {
       WriteDllLogLine(engine, "Master[%d].LoadXML\n", busNo);
-      const int32_t result = projectfile::ReadMasterElement(engine, master, child);
+      const int32_t result = projectfile::ReadMasterElement(engine, master, child, gsd);
       if (result < 0) {
         WriteDllLogLine(engine, "Master[%d].LoadXML status = %d\n", busNo, result);
         answer.text = engine.error.Snapshot().lastErrorText;

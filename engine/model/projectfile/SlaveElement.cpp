@@ -1,10 +1,11 @@
-#include <cstring>
+#include <string_view>
 
 #include "core/Engine.h"
 #include "core/Fields.h"
 #include "model/MasterSystems.h"
 #include "model/SlaveRecord.h"
 #include "model/projectfile/Elements.h"
+#include "model/projectfile/GsdEntryCache.h"
 #include "model/projectfile/ValueElement.h"
 
 namespace pb::projectfile {
@@ -72,47 +73,48 @@ void WriteSlaveElement(SlaveRecord& slave, XmlOut& element) {
   WriteValueHoldingBreak(element, "NrInputBytes", TotalText(slave.NrInputBytes));
 }
 
-int32_t ReadSlaveElement(Engine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules) {
+int32_t ReadSlaveElement(Engine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
+                         GsdEntryCache& gsd) {
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Slave");
-    const char* name = child.name();
-    if (std::strcmp(name, "Name") == 0) {
+    const std::string_view name = child.name();
+    if (name == "Name") {
       slave.Name = TextValue(child);
-    } else if (std::strcmp(name, "Address") == 0) {
+    } else if (name == "Address") {
       const int32_t address = IntValue(child);
       if (address < 0 || address > static_cast<int32_t>(kMaxStationAddress))
         throw MalformedProjectFile("slave station address out of range: " + std::to_string(address));
       slave.Address = static_cast<uint32_t>(address);
-    } else if (std::strcmp(name, "Group_Ident") == 0) {
+    } else if (name == "Group_Ident") {
       slave.Group_Ident = ParseMaskText(RawValue(child));
-    } else if (std::strcmp(name, "WDogBit") == 0) {
+    } else if (name == "WDogBit") {
       slave.WDogBit = static_cast<uint32_t>(IntValue(child));
-    } else if (std::strcmp(name, "Comment") == 0) {
+    } else if (name == "Comment") {
       slave.Comment = TextValue(child);
-    } else if (std::strcmp(name, "GSDFileName") == 0) {
+    } else if (name == "GSDFileName") {
       slave.GSDFileName = TextValue(child);
-      const int32_t index = engine.gsd.FindGsdLibraryEntry(slave.GSDFileName);
-      if (index < 0) {
+      const GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName);
+      if (entry == nullptr) {
         engine.error.SetText(slave.GSDFileName);
         return PBCORE_ERR_GSD_NOT_INSTALLED;
       }
-      slave.GSDFileName = engine.gsd.GsdLibrary[static_cast<size_t>(index)].FileName;
-    } else if (std::strcmp(name, "GlobalModule") == 0) {
+      slave.GSDFileName = entry->FileName;
+    } else if (name == "GlobalModule") {
       if (readModules) ReadModuleElement(slave.GlobalModule, child, engine.project.file.loadInfo);
-    } else if (std::strcmp(name, "Module") == 0) {
+    } else if (name == "Module") {
       if (readModules) {
         ModuleRecord module;
         ReadModuleElement(module, child, engine.project.file.loadInfo);
         slave.Modules.push_back(std::move(module));
       }
-    } else if (std::strcmp(name, "NrOutputBytes") == 0) {
+    } else if (name == "NrOutputBytes") {
       slave.NrOutputBytes = ParseTotal(RawValue(child));
-    } else if (std::strcmp(name, "NrInputBytes") == 0) {
+    } else if (name == "NrInputBytes") {
       slave.NrInputBytes = ParseTotal(RawValue(child));
     } else {
       // Model_Name is never read: a loaded slave takes it from its GSD file.
       for (const SlaveIntField& f : kAlarmFields) {
-        if (std::strcmp(name, f.name) == 0) {
+        if (name == f.name) {
           slave.*f.field = static_cast<uint32_t>(IntValue(child));
           break;
         }

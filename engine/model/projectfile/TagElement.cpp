@@ -1,5 +1,5 @@
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "model/DprOccupancyMap.h"
 #include "model/TagRecord.h"
@@ -46,20 +46,20 @@ int32_t BitPosition(pugi::xml_node child) {
 void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadInfo) {
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "m_InputTagList/m_OutputTagList");
-    const char* name = child.name();
-    if (std::strcmp(name, "Name") == 0) {
+    const std::string_view name = child.name();
+    if (name == "Name") {
       tag.Name = TextValue(child);
-    } else if (std::strcmp(name, "VariantTyp") == 0) {
+    } else if (name == "VariantTyp") {
       ReadLegacyVariantType(tag, IntValue(child), loadInfo);
-    } else if (std::strcmp(name, "typeName") == 0) {
+    } else if (name == "typeName") {
       const std::string text = TextValue(child);
       for (uint32_t i = 1; i < TagTypeTable.size(); ++i)
         if (text == TagTypeTable[i].name) tag.Type = i;
-    } else if (std::strcmp(name, "StartPos") == 0) {
+    } else if (name == "StartPos") {
       tag.StartPos = BitPosition(child);
-    } else if (std::strcmp(name, "EndPos") == 0) {
+    } else if (name == "EndPos") {
       tag.EndPos = BitPosition(child);
-    } else if (std::strcmp(name, "hbf") == 0 || std::strcmp(name, "Format") == 0) {
+    } else if (name == "hbf" || name == "Format") {
       tag.Format = static_cast<uint8_t>(IntValue(child) & 0xFF);
     }
     // SignFlag and unknown names: nothing.

@@ -1,4 +1,4 @@
-#include <cstring>
+#include <string_view>
 
 #include "model/ExtUserPrmDataValue.h"
 #include "model/projectfile/Elements.h"
@@ -15,12 +15,12 @@ void WriteUserPrmValueElement(const ExtUserPrmDataValue& value, XmlOut& element)
 void ReadUserPrmValueElement(ExtUserPrmDataValue& value, pugi::xml_node element) {
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "ExtUserPrmDataObjectRef");
-    const char* name = child.name();
-    if (std::strcmp(name, "m_ExtUserPrmDataOffset") == 0)
+    const std::string_view name = child.name();
+    if (name == "m_ExtUserPrmDataOffset")
       value.m_ExtUserPrmDataOffset = IntValue(child);
-    else if (std::strcmp(name, "m_ExtUserPrmDataRef") == 0)
+    else if (name == "m_ExtUserPrmDataRef")
       value.m_ExtUserPrmDataRef = IntValue(child);
-    else if (std::strcmp(name, "Value") == 0)
+    else if (name == "Value")
       value.Value = IntValue(child);
   }
 }
