@@ -605,6 +605,9 @@ void BusViewForm::ShowNewViewParts() {
   InnerProfibusFrame.SetVisible(true);
   Splitbar1.SetVisible(true);
   StatusBar1->show();
+  // The view hid itself as a placeholder; showing its frame alone would
+  // leave an empty frame.
+  show();
 }
 
 void BusViewForm::HideModuleCatalog() {

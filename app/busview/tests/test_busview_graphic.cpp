@@ -97,6 +97,9 @@ class BusViewGraphicTest : public QObject {
     BusViewForm* view = NewProjectView();
     QVERIFY(view);
     QVERIFY(ProjectGlobals().EmptyBusViewOpen);
+    // The placeholder shows itself once File > New has captioned it.
+    QVERIFY(view->isVisible());
+    QVERIFY(view->InnerProfibusFrameWidget->isVisible());
     QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kMasterText), 1);
     QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kDeviceText), 0);
     QVERIFY(!fx_->main->ToolbarButton(3)->isEnabled());
