@@ -258,6 +258,16 @@ class BusViewGraphicTest : public QObject {
     view->InnerProfibusFrame_OLEDragDrop(kMasterText, 100, 100);
     QCOMPARE(view->NumberOfMaster, uint8_t(1));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1"));
+
+    // An address the engine refuses for a master.
+    BusViewForm* other = AddView(3);
+    Boxes().shown.clear();
+    other->GetDataFromTV(kMasterText, 127);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrAddMaster"));
+    QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
+    QCOMPARE(other->NumberOfMaster, uint8_t(0));
+    QCOMPARE(other->PicIndex, 0);
   }
 
   void slavesGetFreeAddressesNearTheSelection() {
@@ -366,6 +376,54 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(AddressOf(*view, 3), 5);
   }
 
+  void stationNearTheBusEndLengthensTheBusLine_data() {
+    QTest::addColumn<double>("leftOfEnd");
+    QTest::addColumn<bool>("extended");
+    QTest::newRow("300 left of the end") << 300.0 << false;
+    QTest::newRow("299 left of the end") << 299.0 << true;
+    QTest::newRow("beyond the end") << -500.0 << true;
+  }
+  void stationNearTheBusEndLengthensTheBusLine() {
+    QFETCH(double, leftOfEnd);
+    QFETCH(bool, extended);
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    const double end = view->LineX2;
+    QCOMPARE(view->ProfibusLine(1)->X2, end);
+    view->InnerProfibusFrame_OLEDragDrop(kDeviceText, static_cast<float>(end - leftOfEnd), 500);
+    QCOMPARE(view->ProfibusLine(2)->X1, end - leftOfEnd);
+    QCOMPARE(view->ProfibusLine(1)->X2, extended ? end + 1000 : end);
+    QCOMPARE(view->LineX2, view->ProfibusLine(1)->X2);
+  }
+
+  void genericDeviceIsAddedInactive() {
+    // The same device description under the generic file name (any case),
+    // and under a name that only begins like it.
+    PbCore& core = PbCore::Instance();
+    const QString source = fx_->fx->ProgramPath(QStringLiteral("GSD/ZEP0B13.GSD"));
+    QStringList installed;
+    for (const char* name : {"Generic.gsd", "generic1.gsd"}) {
+      const QString target = fx_->main->GSDPath + QLatin1Char('/') + QLatin1String(name);
+      QFile::remove(target);
+      QVERIFY(QFile::copy(source, target));
+      QVERIFY(core.PBCORE_Install(target) >= 0);
+      installed << target;
+    }
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    const auto active = [&core](int32_t address) {
+      if (core.PBCORE_SetActiveSlave(1, address) < 0) return QStringLiteral("?");
+      core.PBCORE_GetSetSlaveProperty(SLAVE_ACTIVATE, PBCORE_PROPERTY_GET, QString(8, QLatin1Char(' ')));
+      return core.TransferText();
+    };
+    view->GetDataFromTV(QStringLiteral("Device@Generic.gsd@Unknown station"), 10);
+    view->GetDataFromTV(QStringLiteral("Device@generic1.gsd@Known station"), 11);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
+    QCOMPARE(active(10), QStringLiteral("0"));
+    QCOMPARE(active(11), QStringLiteral("1"));
+    for (const QString& target : installed) QFile::remove(target);
+  }
+
   void slaveLimitAndRefusalsKeepTheCount() {
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
@@ -405,6 +463,16 @@ class BusViewGraphicTest : public QObject {
     view->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@Second"), 7);
     QCOMPARE(view->NumberOfSlaves(), int16_t(2));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@7"));
+
+    // The engine cannot list the addresses of the view's master system.
+    BusViewForm* broken = AddView(17);
+    broken->NumberOfMaster = 1;
+    Boxes().shown.clear();
+    broken->GetDataFromTV(kDeviceText);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrAddSlave"));
+    QCOMPARE(broken->NumberOfSlaves(), int16_t(0));
+    QCOMPARE(broken->PicIndex, 0);
   }
 
   void slowSlaveAsksToLowerTheBaudRate() {
