@@ -659,8 +659,13 @@ class BusViewMenusTest : public QObject {
     if (!saveAs.isEmpty())
       dialogs_->answers << QStringList{fx_->fx->DataFolder() + QStringLiteral("/projects/") + saveAs};
     fx_->SetStatus(0x10);
+    // A view in monitor mode leaves it before the question, whatever the answer.
+    view->IsOnlineFlag = true;
+    Main()->MonitorModify = true;
 
     ItemOf(view, "MenuFileExit")->trigger();
+    QVERIFY(!view->IsOnline());
+    QVERIFY(!Main()->MonitorModify);
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].style, int(MsgYesNoCancel | MsgQuestion));
     QCOMPARE(Boxes().shown[0].text,
