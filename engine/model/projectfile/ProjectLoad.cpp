@@ -31,40 +31,42 @@ struct DocumentIndex {
   std::vector<pugi::xml_node> zepRoots, rqRoots, gsdPathNames, guiVersions, profibus;
 };
 
-// The first letters of the names below.
-bool MayBeIndexed(char first) {
-  return first == 'Z' || first == 'R' || first == 'G' || first == 'P';
-}
+// Collects the elements of the index. The walk runs inside the parser's library
+// without recursion, so deep nesting cannot exhaust the stack.
+class IndexWalker : public pugi::xml_tree_walker {
+ public:
+  explicit IndexWalker(DocumentIndex& index) : index_(index) {}
 
-DocumentIndex IndexDocument(const pugi::xml_document& document) {
-  DocumentIndex index;
-  // Walks the tree without recursion, so deep nesting cannot exhaust the stack.
-  pugi::xml_node node = document.first_child();
-  while (node) {
+  bool for_each(pugi::xml_node& node) override {
     // A large file is mostly value elements whose names begin with none of the
     // letters looked for: their first letter settles them.
     const char* raw = node.name();
-    if (MayBeIndexed(raw[0]) && node.type() == pugi::node_element) {
-      const std::string_view name = raw;
-      if (name == kRootName)
-        index.zepRoots.push_back(node);
-      else if (name == kKestraRootName)
-        index.rqRoots.push_back(node);
-      else if (name == "GSDPathName")
-        index.gsdPathNames.push_back(node);
-      else if (name == "GUIVersion")
-        index.guiVersions.push_back(node);
-      else if (name == "PROFIBUS")
-        index.profibus.push_back(node);
-    }
-    if (const pugi::xml_node child = node.first_child()) {
-      node = child;
-      continue;
-    }
-    pugi::xml_node next = node.next_sibling();
-    while (!next && (node = node.parent())) next = node.next_sibling();
-    node = next;
+    if (!MayBeIndexed(raw[0]) || node.type() != pugi::node_element) return true;
+    const std::string_view name = raw;
+    if (name == kRootName)
+      index_.zepRoots.push_back(node);
+    else if (name == kKestraRootName)
+      index_.rqRoots.push_back(node);
+    else if (name == "GSDPathName")
+      index_.gsdPathNames.push_back(node);
+    else if (name == "GUIVersion")
+      index_.guiVersions.push_back(node);
+    else if (name == "PROFIBUS")
+      index_.profibus.push_back(node);
+    return true;
   }
+
+ private:
+  // The first letters of the names looked for.
+  static bool MayBeIndexed(char first) { return first == 'Z' || first == 'R' || first == 'G' || first == 'P'; }
+
+  DocumentIndex& index_;
+};
+
+DocumentIndex IndexDocument(pugi::xml_document& document) {
+  DocumentIndex index;
+  IndexWalker walker(index);
+  document.traverse(walker);
   return index;
 }
 
