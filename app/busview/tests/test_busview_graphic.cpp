@@ -582,6 +582,36 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->Picture(1)->box.Top(), 450);
   }
 
+  void addedStationsComeBackFromTheSavedProject() {
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    const QString title = view->windowTitle();
+    view->GetDataFromTV(kDeviceText);
+    view->GetDataFromTV(QStringLiteral("Device@ZEP0B12.GSD@ZDRIVE 400 inverter"));
+    PbCore& core = PbCore::Instance();
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/added.xml");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QVERIFY(core.PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') +
+                                ProgramVersionText()) >= 0);
+    const QString written = core.TransferText();
+
+    CloseProjectWindows(-1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(WindowRegistry::Instance().OfType<BusViewForm>().isEmpty());
+    ProjectGlobals().ProjectPath = written;
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+
+    const QList<BusViewForm*> views = WindowRegistry::Instance().OfType<BusViewForm>();
+    QCOMPARE(views.size(), 1);
+    BusViewForm* loaded = views.first();
+    QCOMPARE(loaded->windowTitle(), title);
+    QCOMPARE(loaded->NumberOfSlaves(), int16_t(2));
+    QCOMPARE(loaded->MasterListView->topLevelItem(1)->text(2), kModelName);
+    QCOMPARE(loaded->MasterListView->topLevelItem(3)->text(2), QStringLiteral("ZIO 16DI/16DO compact"));
+    QCOMPARE(loaded->MasterListView->topLevelItem(4)->text(2), QStringLiteral("ZDRIVE 400 inverter"));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
+  }
+
   void selectingStationsSwitchesTheListsAndLabels() {
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
