@@ -148,3 +148,20 @@ void BusViewForm::NodeGlyph_Click(int index) {
   const TreLLAN* main = TreLLAN::Instance();
   if (main == nullptr || !main->MonitorModify) TimerMonitor->stop();
 }
+
+void BusViewForm::NodeGlyph_DblClick(int index) {
+  if (index == 0) return;
+  Timer_DblClick->start();
+}
+
+void BusViewForm::Timer_DblClick_Timer() {
+  if (inDblClickCommand_) return;
+  inDblClickCommand_ = true;
+  MenuProfibusObjectProperty_Click();
+  inDblClickCommand_ = false;
+  Timer_DblClick->stop();
+}
+
+void BusViewForm::MenuProfibusObjectProperty_Click() {
+  // The master and slave property dialogs are not part of the program yet.
+}

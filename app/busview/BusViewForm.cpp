@@ -202,6 +202,7 @@ void BusViewForm::BuildControls() {
   Timer_DblClick = new QTimer(this);
   Timer_DblClick->setObjectName(QStringLiteral("Timer_DblClick"));
   Timer_DblClick->setInterval(10);
+  connect(Timer_DblClick, &QTimer::timeout, this, [this] { Timer_DblClick_Timer(); });
   TimerMonitor = new QTimer(this);
   TimerMonitor->setObjectName(QStringLiteral("TimerMonitor"));
   TimerMonitor->setInterval(250);
@@ -560,6 +561,7 @@ NodeGlyph* BusViewForm::LoadStation(int index) {
   lines_[index] = BusLine{};
   connect(glyph, &NodeGlyph::Click, this, [this, index] { NodeGlyph_Click(index); });
   connect(glyph, &NodeGlyph::GotFocus, this, [this, index] { NodeGlyph_GotFocus(static_cast<int16_t>(index)); });
+  connect(glyph, &NodeGlyph::DblClick, this, [this, index] { NodeGlyph_DblClick(index); });
   return glyph;
 }
 

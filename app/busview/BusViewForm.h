@@ -183,6 +183,14 @@ class BusViewForm : public QWidget,
   void NodeGlyph_GotFocus(int16_t Index);
   // A click on a picture (also the project loader's selection of the master).
   void NodeGlyph_Click(int index);
+  // A double click opens the properties of the station selected last, from
+  // the double-click timer once the picture's own event has returned.
+  void NodeGlyph_DblClick(int index);
+  void Timer_DblClick_Timer();
+  // The properties dialog of the station on picture OldIndex (master or
+  // slave). The property dialogs come with their windows; until then the
+  // command does nothing.
+  void MenuProfibusObjectProperty_Click();
 
   // ---- Adding stations from the device catalog ----
   // A catalog text ("Master@file@...", "Device@file@...@name") handed over by
@@ -335,6 +343,9 @@ class BusViewForm : public QWidget,
   bool activationHooked_ = false;
   bool inResize_ = false;
   bool unloaded_ = false;
+  // True while the double-click's command runs: a tick of the timer meanwhile
+  // (from the command's modal dialog) must not run it again.
+  bool inDblClickCommand_ = false;
 };
 
 // Makes new bus views for the main window's File > New (main.cpp installs it).

@@ -648,6 +648,13 @@ class BusViewGraphicTest : public QObject {
     view->NodeGlyph_Click(1);
     QCOMPARE(view->StationDiagState[4], 3);
     QVERIFY(!view->TimerMonitor->isActive());
+
+    // A double click opens the properties from the timer, once.
+    view->NodeGlyph_DblClick(0);
+    QVERIFY(!view->Timer_DblClick->isActive());
+    view->NodeGlyph_DblClick(3);
+    QVERIFY(view->Timer_DblClick->isActive());
+    QTRY_VERIFY(!view->Timer_DblClick->isActive());
   }
 
  private:
