@@ -117,8 +117,12 @@ void BusViewForm::ActiveNodeGlyph(int16_t Index) {
 void BusViewForm::NodeGlyph_GotFocus(int16_t Index) {
   if (OldIndex != Index) {
     ActiveNodeGlyph(Index);
-    if (SelectedIndex > 0 && PictureInUse(SelectedIndex) && SelectedIndex != Index) {
-      if (NodeGlyph* previous = NodeGlyphAt(SelectedIndex)) previous->setBackColor(kNormalPictureColor);
+    // Every other picture gets the normal colour back, not only the one
+    // selected last: a slave just added carries the selected colour without
+    // being the selection, and would otherwise stay marked beside the new one.
+    for (int i = 1; i <= PicIndex; ++i) {
+      if (i == Index || !PictureInUse(i)) continue;
+      if (NodeGlyph* other = NodeGlyphAt(i)) other->setBackColor(kNormalPictureColor);
     }
     OldIndex = Index;
     SelectedIndex = Index;

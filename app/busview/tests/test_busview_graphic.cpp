@@ -618,6 +618,13 @@ class BusViewGraphicTest : public QObject {
     view->GetDataFromTV(kDeviceText);
     view->GetDataFromTV(QStringLiteral("Device@ZEP0B13.GSD@An encoder with a very long name"));
 
+    // The slave added last carries the selected colour; selecting another
+    // station takes it back.
+    QCOMPARE(view->NodeGlyphAt(3)->BackColor(), quint32(0x80000001));
+    view->NodeGlyph_GotFocus(2);
+    QCOMPARE(view->NodeGlyphAt(2)->BackColor(), quint32(0x80000001));
+    QCOMPARE(view->NodeGlyphAt(3)->BackColor(), quint32(0x80000018));
+
     view->NodeGlyph_GotFocus(3);
     QCOMPARE(view->ActiveIndex, int16_t(3));
     QCOMPARE(view->SelectedIndex, int16_t(3));
