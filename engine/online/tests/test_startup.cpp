@@ -151,6 +151,9 @@ struct Pump {
 TEST_F(StartupTest, QuitWhileWaitingStopsTheWaitThreadAndReturns) {
   Open();
   module.busyDiagAnswers = -1;
+  // Only the pump's sleeps move the time here: a waiter that runs ahead while
+  // this thread is not scheduled must not reach the time limit first.
+  module.msPerExchange = 0;
   Pump pump;
   pump.quitAt = 2;
   ASSERT_EQ(PBCORE_SetMessagePump(&Pump::Run, &pump), 1);
