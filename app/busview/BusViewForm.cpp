@@ -442,29 +442,8 @@ void BusViewForm::Form_Load() {
 }
 
 void BusViewForm::Form_Activate() {
-  TreLLAN* main = TreLLAN::Instance();
-  if (NumberOfMaster == 0) {
-    MenuTargetSystemDriverSelection->setEnabled(false);
-    MenuTargetSystemScanNetwork->setEnabled(false);
-  } else if (Globals().OemVariant == 1) {
-    MenuTargetSystemDriverSelection->setVisible(false);
-    MenuTargetSystemScanNetwork->setEnabled(true);
-    MenuTargetSystemScanNetwork->setVisible(true);
-    MenuTargetSystemLine2->setVisible(false);
-  } else {
-    MenuTargetSystemDriverSelection->setEnabled(true);
-    MenuTargetSystemDriverSelection->setVisible(true);
-    MenuTargetSystemScanNetwork->setEnabled(true);
-    MenuTargetSystemScanNetwork->setVisible(true);
-    MenuTargetSystemLine2->setVisible(true);
-  }
-  const bool slaves = numberOfSlaves_ != 0;
-  MenuTargetSystemDownloadConfiguration->setEnabled(slaves);
-  MenuTargetSystemMonitor->setEnabled(slaves);
-  if (main) {
-    for (int position : {8, 9}) {
-      if (QAction* button = main->ToolbarButton(position)) button->setEnabled(slaves);
-    }
+  UpdateTargetSystemCommands();
+  if (TreLLAN* main = TreLLAN::Instance()) {
     MenuViewToolbar->setChecked(main->Sel_Toolbar);
     MenuViewStatusbar->setChecked(main->Sel_Statusbar);
     MenuViewDeviceCatalog->setChecked(main->Sel_DeviceCatalog);

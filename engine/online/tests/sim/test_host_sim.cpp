@@ -19,6 +19,7 @@
 #include "online/Download.h"
 #include "online/HostLink.h"
 #include "pbcore.h"
+#include "sim/FastClock.h"
 #include "simcontrol.h"
 
 namespace {
@@ -30,17 +31,6 @@ using pb::online::HostFrame;
 
 constexpr int32_t kHostPathId = 1;  // the simulator's driver path
 constexpr int32_t kHostWindow = 4321;
-
-// Real time for the module, the engine's fixed waits shortened.
-class FastClock final : public pb::online::Clock {
- public:
-  uint64_t NowMs() override { return system_.NowMs(); }
-  void SleepMs(uint32_t ms) override { system_.SleepMs(ms > 0 ? 1 : 0); }
-  std::chrono::system_clock::time_point WallNow() override { return system_.WallNow(); }
-
- private:
-  pb::online::SystemClock system_;
-};
 
 HostScript Answer(std::vector<HostStep> steps) {
   return HostScript{{}, std::move(steps)};
@@ -69,7 +59,7 @@ class HostSimTest : public ::testing::Test {
     ASSERT_NE(database, nullptr);
 
     pb::Engine& e = pb::GetEngine();
-    e.online.clock = std::make_shared<FastClock>();
+    e.online.clock = std::make_shared<simtest::FastClock>();
     pb::online::HostLinkSettings settings = e.online.hostLink.Settings();
     settings.tickPeriod = std::chrono::milliseconds(20);
     settings.waitPeriod = std::chrono::milliseconds(20);

@@ -20,6 +20,7 @@
 #include "online/Download.h"
 #include "online/Monitor.h"
 #include "pbcore.h"
+#include "sim/FastClock.h"
 #include "simcontrol.h"
 
 namespace {
@@ -35,17 +36,6 @@ template <class T>
 T Lookup(void* library, const char* name) {
   return reinterpret_cast<T>(dlsym(library, name));
 }
-
-// Real time for the module, the engine's fixed waits cut to a millisecond.
-class FastClock final : public pb::online::Clock {
- public:
-  uint64_t NowMs() override { return system_.NowMs(); }
-  void SleepMs(uint32_t ms) override { system_.SleepMs(ms > 0 ? 1 : 0); }
-  std::chrono::system_clock::time_point WallNow() override { return system_.WallNow(); }
-
- private:
-  pb::online::SystemClock system_;
-};
 
 pb::GsdLibraryEntry Gsd(const char* file, uint16_t ident, uint32_t dpv1 = 0) {
   pb::GsdLibraryEntry e;
@@ -87,7 +77,7 @@ class MonitorSim : public ::testing::Test {
     addMaster = Lookup<SIM_AddBusMaster_t>(library, "SIM_AddBusMaster");
     ASSERT_NE(setSizes, nullptr);
     pb::Engine& e = pb::GetEngine();
-    e.online.clock = std::make_shared<FastClock>();
+    e.online.clock = std::make_shared<simtest::FastClock>();
     e.gsd.GsdLibrary.push_back(Gsd("master.gsd", 0x18F0));
     e.gsd.GsdLibrary.push_back(Gsd("ZEP0B10.GSD", 0x0B10));
     e.gsd.GsdLibrary.push_back(Gsd("ZEP0B12.GSD", 0x0B12, 1));

@@ -13,6 +13,7 @@
 #include "core/Setup.h"
 #include "online/Download.h"
 #include "pbcore.h"
+#include "sim/FastClock.h"
 #include "simcontrol.h"
 
 namespace {
@@ -46,18 +47,6 @@ struct Control {
   SIM_ResetModules_t reset = nullptr;
   SIM_ModuleDatabase_t database = nullptr;
   SIM_ModuleSlaveRecord_t slaveRecord = nullptr;
-};
-
-// Real time for the module's answers, but the engine's fixed waits (the
-// module's settle time, the pauses between polls) shortened to a millisecond.
-class FastClock final : public pb::online::Clock {
- public:
-  uint64_t NowMs() override { return system_.NowMs(); }
-  void SleepMs(uint32_t ms) override { system_.SleepMs(ms > 0 ? 1 : 0); }
-  std::chrono::system_clock::time_point WallNow() override { return system_.WallNow(); }
-
- private:
-  pb::online::SystemClock system_;
 };
 
 class SimulatorTest : public ::testing::TestWithParam<int32_t> {
@@ -122,7 +111,7 @@ class SimulatorTest : public ::testing::TestWithParam<int32_t> {
   }
 
   std::filesystem::path folder;
-  std::shared_ptr<FastClock> clock = std::make_shared<FastClock>();
+  std::shared_ptr<simtest::FastClock> clock = std::make_shared<simtest::FastClock>();
   std::unique_ptr<Control> control;
 };
 
