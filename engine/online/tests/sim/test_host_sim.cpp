@@ -19,7 +19,7 @@
 #include "online/Download.h"
 #include "online/HostLink.h"
 #include "pbcore.h"
-#include "sim/FastClock.h"
+#include "sim/SimSupport.h"
 #include "simcontrol.h"
 
 namespace {
@@ -87,17 +87,7 @@ class HostSimTest : public ::testing::Test {
     std::filesystem::remove_all(folder);
   }
 
-  // The download as the program runs it: the result of the last progress call.
-  int32_t Download(int32_t& remaining) {
-    const int32_t steps = PBCORE_CfgDownload(1);
-    if (steps < 0) return steps;
-    int32_t result = 0;
-    do {
-      result = PBCORE_GetDownloadProgress(&remaining);
-    } while (remaining > 0 && result >= 0);
-    pb::online::JoinDownloadThread(pb::GetEngine());
-    return PBCORE_GetDownloadProgress(&remaining);
-  }
+  int32_t Download(int32_t& remaining) { return simtest::DownloadToEnd(remaining); }
 
   struct ErrorInfo {
     int32_t result, written, ext;

@@ -20,7 +20,7 @@
 #include "online/Download.h"
 #include "online/Monitor.h"
 #include "pbcore.h"
-#include "sim/FastClock.h"
+#include "sim/SimSupport.h"
 #include "simcontrol.h"
 
 namespace {
@@ -128,14 +128,8 @@ class MonitorSim : public ::testing::Test {
   }
 
   int32_t Download() {
-    int32_t remaining = PBCORE_CfgDownload(1);
-    if (remaining < 0) return remaining;
-    int32_t result = 0;
-    do {
-      result = PBCORE_GetDownloadProgress(&remaining);
-    } while (remaining > 0 && result >= 0);
-    pb::online::JoinDownloadThread(pb::GetEngine());
-    return PBCORE_GetDownloadProgress(&remaining);
+    int32_t remaining = 0;
+    return simtest::DownloadToEnd(remaining);
   }
 
   // Waits (for real, at most 5 s) until the condition holds.

@@ -13,7 +13,7 @@
 #include "core/Setup.h"
 #include "online/Download.h"
 #include "pbcore.h"
-#include "sim/FastClock.h"
+#include "sim/SimSupport.h"
 #include "simcontrol.h"
 
 namespace {

@@ -1,0 +1,39 @@
+// Shared pieces of the end-to-end tests against the simulated module.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "core/Engine.h"
+#include "online/Clock.h"
+#include "online/Download.h"
+#include "pbcore.h"
+
+namespace simtest {
+
+// Real time for the module's answers, but the engine's fixed waits (the
+// module's settle time, the pauses between polls) shortened to a millisecond.
+class FastClock final : public pb::online::Clock {
+ public:
+  uint64_t NowMs() override { return system_.NowMs(); }
+  void SleepMs(uint32_t ms) override { system_.SleepMs(ms > 0 ? 1 : 0); }
+  std::chrono::system_clock::time_point WallNow() override { return system_.WallNow(); }
+
+ private:
+  pb::online::SystemClock system_;
+};
+
+// A download as the program runs it: polls the progress until no step is left
+// and answers the result of the last progress call.
+inline int32_t DownloadToEnd(int32_t& remaining) {
+  const int32_t steps = PBCORE_CfgDownload(1);
+  if (steps < 0) return steps;
+  int32_t result = 0;
+  do {
+    result = PBCORE_GetDownloadProgress(&remaining);
+  } while (remaining > 0 && result >= 0);
+  pb::online::JoinDownloadThread(pb::GetEngine());
+  return PBCORE_GetDownloadProgress(&remaining);
+}
+
+}  // namespace simtest
