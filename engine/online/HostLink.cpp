@@ -75,7 +75,21 @@ uint64_t HostLink::BeginHandOver() {
   values_.errorInfo = 0;
   values_.tickSnapshot = values_.tickCount;
   if (!timer_.joinable() && !shutDown_) timer_ = std::thread(&HostLink::RunTimer, this);
+  ++activeHandOvers_;
   return generation_;
+}
+
+void HostLink::EndHandOver() {
+  {
+    std::lock_guard lock(mutex_);
+    --activeHandOvers_;
+  }
+  handOverEnded_.notify_all();
+}
+
+bool HostLink::Stopped(uint64_t generation) const {
+  std::lock_guard lock(mutex_);
+  return generation_ != generation || shutDown_;
 }
 
 bool HostLink::WaitPeriod(uint64_t generation) {
@@ -93,7 +107,8 @@ void HostLink::Stop() {
   }
   wake_.notify_all();
   if (timer_.joinable()) timer_.join();
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  handOverEnded_.wait(lock, [&] { return activeHandOvers_ == 0; });
   stopTimer_ = false;
 }
 
@@ -125,12 +140,17 @@ int32_t HostHandOver(Engine& engine) {
   ClosePath(engine);
 
   const uint64_t generation = link.BeginHandOver();
+  struct Active {
+    HostLink& link;
+    ~Active() { link.EndHandOver(); }
+  } active{link};
   const HostLinkSettings settings = link.Settings();
   std::string unreachable;
   HostConnection connection;
   bool asked = false;
   const std::string socketPath = HostSocketPath(std::getenv("XDG_RUNTIME_DIR"), frame.hostWindow, unreachable);
-  if (!socketPath.empty() && connection.Connect(socketPath, settings.hostUid, unreachable)) {
+  if (!socketPath.empty() && !link.Stopped(generation) &&
+      connection.Connect(socketPath, settings.hostUid, unreachable)) {
     connection.StartReading([&link](HostFrame message) { link.HandleMessage(message); });
     asked = connection.Send({kHostStateOne, OwnHandle()});
     if (!asked) unreachable = "the hosting program closed the connection";
@@ -151,11 +171,15 @@ int32_t HostHandOver(Engine& engine) {
   // Nothing the host sends from here on counts.
   connection.Close();
 
-  OpenCommLog(engine);
-  WriteCommLogLine(engine, "QVS_SelectPath(lxmyPath %d)\n", frame.setupPathId);
-  QVS_PATH path = nullptr;
-  const uint32_t selected = LinkSelectPath(engine, frame.setupPathId, &path);
-  engine.online.openPath = selected == 0 ? path : nullptr;
+  // An engine that is exiting unloads the link library as soon as we are
+  // done: a path taken from it now would be left behind open.
+  if (!link.Stopped(generation)) {
+    OpenCommLog(engine);
+    WriteCommLogLine(engine, "QVS_SelectPath(lxmyPath %d)\n", frame.setupPathId);
+    QVS_PATH path = nullptr;
+    const uint32_t selected = LinkSelectPath(engine, frame.setupPathId, &path);
+    engine.online.openPath = selected == 0 ? path : nullptr;
+  }
 
   if (outcome.state == kHostDone) {
     engine.online.remainingSteps = 0;

@@ -69,14 +69,20 @@ class HostLink {
 
   // Starts a hand-over: forgets whatever an earlier host reported, so that a
   // stale "done" never counts, and starts the timer when it does not run yet.
-  // Answers the generation that WaitPeriod() takes.
+  // Answers the generation that WaitPeriod() and Stopped() take. Every
+  // BeginHandOver() is followed by one EndHandOver().
   uint64_t BeginHandOver();
+  void EndHandOver();
 
   // Waits one wait period. False when the link was stopped meanwhile.
   bool WaitPeriod(uint64_t generation);
 
-  // Stops the timer and wakes a waiting hand-over, which then gives up. A
-  // later hand-over starts the timer again.
+  // True once the link was stopped after the hand-over of `generation` began.
+  bool Stopped(uint64_t generation) const;
+
+  // Stops the timer, wakes a waiting hand-over, which then gives up, and
+  // waits until a running hand-over has ended: the caller (the engine's exit)
+  // unloads the link library next. A later hand-over starts the timer again.
   void Stop();
 
   // Stops for good: a hand-over that starts afterwards gives up at once
@@ -91,6 +97,8 @@ class HostLink {
   HostLinkSettings settings_;
   HostLinkValues values_;
   uint64_t generation_ = 0;
+  int activeHandOvers_ = 0;
+  std::condition_variable handOverEnded_;
   bool stopTimer_ = false;
   bool shutDown_ = false;
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakeHost.h"
@@ -188,6 +189,32 @@ TEST_F(HostSimTest, RuntimeFolderOthersMayEnterIsRefused) {
   ::chmod(runtime.path().c_str(), 0700);
   EXPECT_EQ(host.connections(), 0);
   EXPECT_EQ(Error().text, "no hosting program link: XDG_RUNTIME_DIR must be a folder of this user with mode 0700");
+}
+
+TEST_F(HostSimTest, EngineExitWhileTheHostIsAskedLeavesTheLinkLibraryAlone) {
+  // The real one-second timer: the exit must not wait for the host.
+  pb::online::HostLinkSettings settings = pb::GetEngine().online.hostLink.Settings();
+  settings.tickPeriod = std::chrono::milliseconds(1000);
+  settings.waitPeriod = std::chrono::milliseconds(1000);
+  pb::GetEngine().online.hostLink.SetSettings(settings);
+  FakeHost host(runtime.path(), kHostWindow, {Answer({})});
+  ASSERT_EQ(PBCORE_CfgDownload(1), 3);
+  const auto asked = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (host.Received().empty() && std::chrono::steady_clock::now() < asked)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(host.Received().size(), 1u);
+
+  const auto start = std::chrono::steady_clock::now();
+  PBCORE_Exit();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  pb::online::JoinDownloadThread(pb::GetEngine());
+  // The given-up hand-over took no path from the library being unloaded.
+  EXPECT_FALSE(PathOpen());
+  const std::string log = CommLog();
+  EXPECT_EQ(log.find("QVS_SelectPath"), std::string::npos);
+  EXPECT_NE(log.find("dlg.KLYTrellanErrorInfo = 0\r\ndlg.KLYTrellanMessage = -1\r\n"), std::string::npos);
+  int32_t remaining = 0;
+  EXPECT_EQ(PBCORE_GetDownloadProgress(&remaining), PBCORE_ERR_COMMUNICATION);
 }
 
 TEST_F(HostSimTest, InitialisationIsLeftToTheHost) {
