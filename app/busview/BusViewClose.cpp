@@ -145,11 +145,11 @@ bool BusViewForm::Form_QueryUnload() {
         MsgYesNoCancel | MsgQuestion);
   }
   if (answer == MsgAnsYes) {
-    if (!project.ProjectPath.isEmpty() && !(main && main->ProjectIsReadOnly)) {
-      SaveProject(this);
-    } else if (!SaveProjectAs(this)) {
-      return false;
-    }
+    // A save that did not take place (the file could not be written and no
+    // other name was chosen) keeps the project open with its changes.
+    const bool saved =
+        !project.ProjectPath.isEmpty() && !(main && main->ProjectIsReadOnly) ? SaveProject(this) : SaveProjectAs(this);
+    if (!saved) return false;
   } else if (answer == MsgAnsCancel) {
     return false;
   }

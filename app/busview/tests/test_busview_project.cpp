@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 
 #include "BusViewFixture.h"
+#include "services/FileDialogs.h"
 
 class BusViewProjectTest : public QObject {
   Q_OBJECT
@@ -39,7 +40,10 @@ class BusViewProjectTest : public QObject {
     fx_ = std::make_unique<BusViewFixture>();
     QVERIFY(fx_->Ready());
   }
-  void cleanup() { fx_.reset(); }
+  void cleanup() {
+    SetFileDialogHandler(nullptr);
+    fx_.reset();
+  }
 
   void openingBuildsOneViewPerMasterSystem() {
     BusViewFixture::AddMasterSystem(1, 1, {5, 3}, QStringLiteral("Line A"));
@@ -264,6 +268,25 @@ class BusViewProjectTest : public QObject {
     QCOMPARE(Views().size(), 1);
     int32_t station = 0;
     QVERIFY(core.PBCORE_GetMaster(1, &station, QString()) >= 0);
+
+    // Yes, but the file cannot be written (a folder stands in its place) and
+    // the offered other name is cancelled: nothing was saved, so the project
+    // stays open with its changes.
+    const QString file = ProjectGlobals().ProjectPath;
+    QVERIFY(QFile::rename(file, file + QStringLiteral(".kept")));
+    QVERIFY(QDir().mkdir(file));
+    ScriptedFileDialogs& dialogs = ScriptFileDialogs();
+    fx_->fx->boxes->shown.clear();
+    fx_->fx->boxes->answers = {MsgAnsYes};
+    QVERIFY(!FrameOf(view)->close());
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(Views().size(), 1);
+    QVERIFY(core.PBCORE_GetMaster(1, &station, QString()) >= 0);
+    QCOMPARE(core.PBCORE_Project_Changed(), 1);
+    QCOMPARE(ProjectGlobals().ProjectPath, file);
+    SetFileDialogHandler(nullptr);
+    QVERIFY(QDir().rmdir(file));
+    QVERIFY(QFile::rename(file + QStringLiteral(".kept"), file));
 
     fx_->fx->boxes->answers = {MsgAnsNo};
     QVERIFY(FrameOf(view)->close());
