@@ -89,6 +89,21 @@ bool LoadChosenProject(const QString& chosen, const QPointer<BusViewForm>& view)
   return true;
 }
 
+// The recent-file value that names `path` now. The save question before a
+// recent file is opened may save the open project under a new name, which
+// then heads the list and moves the other entries down (the fourth drops
+// off); the file the user chose is looked up again, and put back on top when
+// it dropped off.
+QString RecentValueNaming(const QString& path, const QString& valueName) {
+  if (path.isEmpty()) return valueName;
+  for (int n = 1; n <= 4; ++n) {
+    const QString name = QStringLiteral("RecentFile%1").arg(n);
+    if (ReadRegistryKey(name, RegText).toString() == path) return name;
+  }
+  MoveToTopOfRecentFiles(path);
+  return QStringLiteral("RecentFile1");
+}
+
 }  // namespace
 
 namespace BusViewMenus {
@@ -173,6 +188,7 @@ void MenuFileLastFile_Click(BusViewForm& view, int n) {
   ProjectValues& project = ProjectGlobals();
   if (project.ProjectLoading || n < 1 || n > 4) return;
   const QString valueName = QStringLiteral("RecentFile%1").arg(n);
+  const QString chosen = ReadRegistryKey(valueName, RegText).toString();
   view.OpenChildCount = CountOpenWindows();
 
   int16_t answer = 0;
@@ -196,7 +212,7 @@ void MenuFileLastFile_Click(BusViewForm& view, int n) {
   }
   if (answer != 0 && answer != 5) return;
   // A failed open keeps the error status it wrote.
-  if (OpenExistingProject(valueName, &view)) WriteStatus(StatusEvent::ProjectOpened);
+  if (OpenExistingProject(RecentValueNaming(chosen, valueName), &view)) WriteStatus(StatusEvent::ProjectOpened);
 }
 
 void MenuFileExit_Click(BusViewForm& view) {

@@ -601,6 +601,46 @@ class BusViewMenusTest : public QObject {
     QCOMPARE(fx_->fx->Status(), 0x204u);
   }
 
+  void recentEntryOpensItsFileAfterTheQuestionSavedUnderANewName_data() {
+    QTest::addColumn<int>("entry");
+    QTest::newRow("entry 1") << 1;
+    QTest::newRow("entry 4, off the list once the saved project heads it") << 4;
+  }
+  void recentEntryOpensItsFileAfterTheQuestionSavedUnderANewName() {
+    QFETCH(int, entry);
+    const QString chosen = SavedProject(QStringLiteral("chosen.xml"), QStringLiteral("Chosen line"));
+    QVERIFY(!chosen.isEmpty());
+    for (int n = 1; n <= 4; ++n) {
+      const QByteArray name = QByteArray("RecentFile") + QByteArray::number(n);
+      fx_->fx->SetValue(name.constData(), n == entry ? chosen : QStringLiteral("/nowhere/other%1.xml").arg(n));
+    }
+    BusViewForm* view = NewProjectView();
+    QVERIFY(view);
+    RefreshRecentFileMenu(view);
+    GiveMaster(view, {3});
+    // The untitled project is saved under a new name first; that name heads
+    // the recent files from then on.
+    Boxes().answers << MsgAnsYes;
+    dialogs_->answers << QStringList{fx_->fx->DataFolder() + QStringLiteral("/projects/untitled.xml")};
+
+    const QByteArray item = QByteArray("MenuFileLastFile") + QByteArray::number(entry);
+    Choose(view->MenuFile, ItemOf(view, item.constData()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(dialogs_->shown.size(), 1);
+    // Both the saved project and the chosen file are among the recent files.
+    QStringList recent;
+    for (const char* name : {"RecentFile1", "RecentFile2", "RecentFile3", "RecentFile4"})
+      recent << fx_->fx->Value(name);
+    QCOMPARE(recent.filter(QStringLiteral("/untitled.xml")).size(), 1);
+    QVERIFY(recent.contains(chosen));
+    // The file of the entry the user chose is the one opened.
+    const QList<BusViewForm*> views = SetUpViews();
+    QCOMPARE(views.size(), 1);
+    QCOMPARE(views[0]->windowTitle(), QStringLiteral("Chosen line"));
+    QCOMPARE(ProjectGlobals().ProjectPath, chosen);
+  }
+
   void saveAsThenSaveFromAView() {
     BusViewForm* view = NewProjectView();
     QVERIFY(view);
