@@ -102,7 +102,8 @@ bool BusViewForm::Form_QueryUnload() {
   // 6. Other views remain: this master system is removed from the project.
   if (OpenChildCount > 1) {
     int answer = MsgAnsYes;
-    if (ReopenFile().isEmpty()) answer = MsgBox(Text("/Question/DeleteBusView"), MsgYesNo | MsgQuestion);
+    if (ReopenFile().isEmpty())
+      answer = MsgBox(Text("/Question/DeleteBusView"), MsgYesNo | MsgQuestion, Globals().AppTitle);
     if (answer != MsgAnsYes) return false;
     if (NumberOfMaster == 1) {
       const int32_t removed = PbCore::Instance().PBCORE_RemMaster(pbNo_);
@@ -133,7 +134,7 @@ bool BusViewForm::Form_QueryUnload() {
     if (isVisible() && ReopenFile().isEmpty()) {
       MsgBox(Text("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
                  Text("/Question/ProjectNotSaved"),
-             MsgInformation);
+             MsgInformation, Globals().AppTitle);
       return false;
     }
     return true;
@@ -142,7 +143,7 @@ bool BusViewForm::Form_QueryUnload() {
   if (ReopenFile().isEmpty()) {
     answer = MsgBox(
         Text("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) + Text("/Question/ProjectSaved"),
-        MsgYesNoCancel | MsgQuestion);
+        MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
   }
   if (answer == MsgAnsYes) {
     // A save that did not take place (the file could not be written and no

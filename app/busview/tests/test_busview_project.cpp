@@ -234,6 +234,7 @@ class BusViewProjectTest : public QObject {
     QVERIFY(!FrameOf(second)->close());
     QCOMPARE(fx_->fx->boxes->shown.size(), 1);
     QCOMPARE(fx_->fx->boxes->shown[0].text, Lng(QStringLiteral("/Question/DeleteBusView")).value());
+    QCOMPARE(fx_->fx->boxes->shown[0].title, Globals().AppTitle);
     QCOMPARE(Views().size(), 2);
     QVERIFY(core.PBCORE_GetMaster(2, &station, QString()) >= 0);
 
@@ -265,6 +266,7 @@ class BusViewProjectTest : public QObject {
              qPrintable(asked.text));
     QVERIFY(asked.text.endsWith(QChar(13) + Lng(QStringLiteral("/Question/ProjectSaved")).value()));
     QCOMPARE(asked.style, MsgYesNoCancel | MsgQuestion);
+    QCOMPARE(asked.title, Globals().AppTitle);
     QCOMPARE(Views().size(), 1);
     int32_t station = 0;
     QVERIFY(core.PBCORE_GetMaster(1, &station, QString()) >= 0);
