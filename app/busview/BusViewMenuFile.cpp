@@ -89,21 +89,6 @@ bool LoadChosenProject(const QString& chosen, const QPointer<BusViewForm>& view)
   return true;
 }
 
-// The recent-file value that names `path` now. The save question before a
-// recent file is opened may save the open project under a new name, which
-// then heads the list and moves the other entries down (the fourth drops
-// off); the file the user chose is looked up again, and put back on top when
-// it dropped off.
-QString RecentValueNaming(const QString& path, const QString& valueName) {
-  if (path.isEmpty()) return valueName;
-  for (int n = 1; n <= 4; ++n) {
-    const QString name = QStringLiteral("RecentFile%1").arg(n);
-    if (ReadRegistryKey(name, RegText).toString() == path) return name;
-  }
-  MoveToTopOfRecentFiles(path);
-  return QStringLiteral("RecentFile1");
-}
-
 }  // namespace
 
 namespace BusViewMenus {

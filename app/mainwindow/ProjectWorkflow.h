@@ -95,6 +95,12 @@ void ChangeMenuOnline(bool online);
 
 // Moves a project path to the top of "RecentFile1" to "RecentFile4".
 void MoveToTopOfRecentFiles(const QString& path);
+// The recent-file value that names `path` now (valueName when path is empty).
+// The save question before a recent file is opened may save the open project
+// under a new name, which then heads the list and moves the other entries
+// down (the fourth drops off); the file the user chose is looked up again, and
+// put back on top when it dropped off.
+QString RecentValueNaming(const QString& path, const QString& valueName);
 // Shows the registry values "RecentFile1" to "RecentFile4" as the window's
 // entries MenuFileLastFile1 to MenuFileLastFile4 (found by name), with the
 // separator MenuFileLine3.

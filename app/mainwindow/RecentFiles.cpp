@@ -69,3 +69,13 @@ void RefreshRecentFileMenu(QWidget* window) {
   }
   if (QAction* line = NamedMenuItem(window, QStringLiteral("MenuFileLine3"))) line->setVisible(any);
 }
+
+QString RecentValueNaming(const QString& path, const QString& valueName) {
+  if (path.isEmpty()) return valueName;
+  for (int n = 1; n <= 4; ++n) {
+    const QString name = RecentName(n);
+    if (ReadRegistryKey(name, RegText).toString() == path) return name;
+  }
+  MoveToTopOfRecentFiles(path);
+  return RecentName(1);
+}

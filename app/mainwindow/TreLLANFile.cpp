@@ -119,20 +119,24 @@ void TreLLAN::MenuFileLastFile_Click(int n) {
     if (OpenExistingProject(valueName, this)) WriteStatus(StatusEvent::ProjectOpened);
     return;
   }
+  // The question may save the open project under a new name, which moves the
+  // list: the chosen file is looked up again afterwards.
+  const QString chosen = ReadRegistryKey(valueName, RegText).toString();
   const int16_t mode = project.ProjectPath.isEmpty() ? 4 : 1;
   int16_t answer = AskSaveProject(mode, this);
   if (mode == 4 && answer == 1) return;
-  if (answer == 6 || answer == 7 || answer == 1) {
+  // Mode 4's 0: the untitled project was just saved under a new name. Its
+  // views go as well, before the chosen file brings master systems that may
+  // carry the same numbers.
+  const bool closeFirst = mode == 4 && (answer == 0 || answer == 4);
+  if (closeFirst || answer == 6 || answer == 7 || answer == 1) {
     CloseProjectWindows(-1);
     answer = 0;
   }
-  // Mode 4's 0 (the untitled project was just saved under a new name) and 4
-  // (saved under its file) go on to open the chosen file as well.
-  if (answer == 0 || answer == 1 || answer == 4 || answer == 5) {
-    if (answer == 4) CloseProjectWindows(-1);
+  if (answer == 0 || answer == 5) {
     OpenProject = true;
     // A failed open keeps the error status it wrote.
-    if (OpenExistingProject(valueName, this)) WriteStatus(StatusEvent::ProjectOpened);
+    if (OpenExistingProject(RecentValueNaming(chosen, valueName), this)) WriteStatus(StatusEvent::ProjectOpened);
   }
 }
 

@@ -603,11 +603,15 @@ class BusViewMenusTest : public QObject {
 
   void recentEntryOpensItsFileAfterTheQuestionSavedUnderANewName_data() {
     QTest::addColumn<int>("entry");
-    QTest::newRow("entry 1") << 1;
-    QTest::newRow("entry 4, off the list once the saved project heads it") << 4;
+    QTest::addColumn<bool>("fromMainWindow");
+    QTest::newRow("entry 1") << 1 << false;
+    QTest::newRow("entry 4, off the list once the saved project heads it") << 4 << false;
+    QTest::newRow("main window's entry 1") << 1 << true;
+    QTest::newRow("main window's entry 4") << 4 << true;
   }
   void recentEntryOpensItsFileAfterTheQuestionSavedUnderANewName() {
     QFETCH(int, entry);
+    QFETCH(bool, fromMainWindow);
     const QString chosen = SavedProject(QStringLiteral("chosen.xml"), QStringLiteral("Chosen line"));
     QVERIFY(!chosen.isEmpty());
     for (int n = 1; n <= 4; ++n) {
@@ -623,8 +627,12 @@ class BusViewMenusTest : public QObject {
     Boxes().answers << MsgAnsYes;
     dialogs_->answers << QStringList{fx_->fx->DataFolder() + QStringLiteral("/projects/untitled.xml")};
 
-    const QByteArray item = QByteArray("MenuFileLastFile") + QByteArray::number(entry);
-    Choose(view->MenuFile, ItemOf(view, item.constData()));
+    if (fromMainWindow) {
+      TreLLAN::Instance()->MenuFileLastFile_Click(entry);
+    } else {
+      const QByteArray item = QByteArray("MenuFileLastFile") + QByteArray::number(entry);
+      Choose(view->MenuFile, ItemOf(view, item.constData()));
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(dialogs_->shown.size(), 1);
@@ -634,7 +642,8 @@ class BusViewMenusTest : public QObject {
       recent << fx_->fx->Value(name);
     QCOMPARE(recent.filter(QStringLiteral("/untitled.xml")).size(), 1);
     QVERIFY(recent.contains(chosen));
-    // The file of the entry the user chose is the one opened.
+    // The file of the entry the user chose is the one opened, and only it: the
+    // saved project's view is gone.
     const QList<BusViewForm*> views = SetUpViews();
     QCOMPARE(views.size(), 1);
     QCOMPARE(views[0]->windowTitle(), QStringLiteral("Chosen line"));
