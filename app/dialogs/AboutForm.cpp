@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
@@ -116,6 +117,14 @@ void AboutForm::Form_Load() {
   if (auto v = VersionOf(QString())) lblVersionValue->setText(*v);
   if (auto v = VersionOf(context_.appPath + QLatin1String(kLinkLibraryFile))) lvlQVMLINKVersionNumber->setText(*v);
   lblPbcoreVersionValue->setText(Globals().EngineVersion);
+
+  // The captions take the room their text needs in this font, up to the
+  // value column, so that no caption is cut.
+  for (QLabel* caption : {lblVersion, lblVersionQVMLINK, lblPbcoreVersion}) {
+    const int room = lblVersionValue->x() - caption->x();
+    caption->resize(std::clamp(caption->sizeHint().width(), caption->width(), std::max(room, caption->width())),
+                    caption->height());
+  }
 
   const bool showLink = Globals().OemVariant < 100;
   lblVersionQVMLINK->setVisible(showLink);

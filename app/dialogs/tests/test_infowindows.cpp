@@ -84,6 +84,29 @@ class InfoWindowsTest : public QObject {
     QCOMPARE(HelpService::HelpContextIdOf(box.cmdOK), 117);
   }
 
+  void aboutBoxCaptionsAreNotCut() {
+    // A caption wider than the design's room takes what its text needs, up to
+    // the value column.
+    TestFolder folder;
+    ScriptMessageBoxes();
+    folder.WriteLanguage(QStringLiteral("English"),
+                         "<About><Version>Programmversion:</Version><VersionQVMLINK>Version der "
+                         "Verbindungsbibliothek und noch viel mehr Text:</VersionQVMLINK>"
+                         "<RQVersion>Engine-Version:</RQVersion></About>");
+    folder.WriteSettings("");
+    Globals().LanguageName = QStringLiteral("English");
+    QVERIFY(SetTrellanXmlLng());
+    QVERIFY(SetTrellanXmlDok());
+    AboutForm box(BuiltContext());
+    const int valueColumn = box.lblVersionValue->x();
+    for (QLabel* caption : {box.lblVersion, box.lblPbcoreVersion}) {
+      QVERIFY2(caption->width() >= caption->sizeHint().width(), qPrintable(caption->objectName()));
+      QVERIFY(caption->x() + caption->width() <= valueColumn);
+    }
+    // A text too long for any room stops at the value column.
+    QCOMPARE(box.lblVersionQVMLINK->x() + box.lblVersionQVMLINK->width(), valueColumn);
+  }
+
   void aboutBoxWithoutLinkLineOrItsSettingOrItsLibrary() {
     TestFolder folder;
     ScriptMessageBoxes();
