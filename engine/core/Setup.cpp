@@ -6,6 +6,7 @@
 #include "core/Fields.h"
 #include "core/Version.h"
 #include "gsd/GsdSetup.h"
+#include "online/Download.h"
 #include "online/HostLink.h"
 #include "online/ModulePath.h"
 #include "online/Monitor.h"
@@ -113,6 +114,9 @@ void Exit() {
   // to unload.
   online::StopMonitorThread(engine);
   online::StopHostLink(engine);
+  // So would a download still under way: it ends on its own, and the exit
+  // waits for it.
+  online::JoinDownloadThread(engine);
   engine.frame.link.Unload();
   engine.frame.workingFolder.clear();
 }

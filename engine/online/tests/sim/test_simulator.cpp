@@ -93,15 +93,8 @@ class SimulatorTest : public ::testing::TestWithParam<int32_t> {
   pb::MasterRecord& master() { return pb::GetEngine().project.Masters[0]; }
 
   int32_t Download() {
-    const int32_t steps = PBCORE_CfgDownload(1);
-    if (steps < 0) return steps;
-    int32_t remaining = steps;
-    int32_t result = 0;
-    do {
-      result = PBCORE_GetDownloadProgress(&remaining);
-    } while (remaining > 0 && result >= 0);
-    pb::online::JoinDownloadThread(pb::GetEngine());
-    return PBCORE_GetDownloadProgress(&remaining);
+    int32_t remaining = 0;
+    return simtest::DownloadToEnd(remaining);
   }
 
   SimDatabase Database() {
@@ -154,6 +147,19 @@ TEST_P(SimulatorTest, DownloadStoresWhatTheDatabaseFileHolds) {
     }
   }
   EXPECT_EQ(at, ddb.size());
+}
+
+TEST_P(SimulatorTest, ExitWaitsForARunningDownload) {
+  // The download thread talks through the link library; the exit unloads it
+  // only once the thread has ended.
+  for (int32_t address = 3; address < 60; ++address)
+    master().Slaves.push_back(fake::Slave(address, {fake::Module({0x30}, 5, 4)}));
+  std::vector<char> version(16, 0);
+  PbcoreText text{version.data(), 0, 15};
+  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  ASSERT_GT(PBCORE_CfgDownload(1), 0);
+  EXPECT_EQ(PBCORE_Exit(), 0);
+  EXPECT_FALSE(pb::GetEngine().online.downloadThread.joinable());
 }
 
 TEST_P(SimulatorTest, InitialisationWaitsForTheBusyModuleAndStartsIt) {
