@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
 
 #include "NodeGlyph.h"
@@ -39,9 +40,14 @@ QString FamilyCaption(const TreLLAN& main, int family) {
 }
 
 // A label's text cut to its room with "..", the whole text as tool tip.
-void SetCutLabel(QLabel* label, const QString& text, int room) {
+// Shows at most `room` characters of the text (then ".."), and lets the label
+// take the width the shown text needs in this font, up to `limit` pixels from
+// its container's left edge, so that no character is cut.
+void SetCutLabel(QLabel* label, const QString& text, int room, int limit) {
   label->setText(text.size() > room ? text.left(room) + QStringLiteral("..") : text);
   label->setToolTip(text);
+  const int needed = std::min(label->sizeHint().width(), limit - label->x());
+  if (needed > label->width()) label->resize(needed, label->height());
 }
 
 // The next monitor cycle paints the frame of every station afresh.
@@ -98,12 +104,12 @@ void BusViewForm::ActiveNodeGlyph(int16_t Index) {
           core.TransferLength() >= 0)
         name = core.TransferText();
       SetCutLabel(lblSlaveName, QLatin1Char('(') + QString::number(tag.address) + QStringLiteral(") ") + name,
-                  kNameLabelRoom);
+                  kNameLabelRoom, lblTVP->x());
       if (pathFields.size() >= 2 && main != nullptr) {
         const double family = LeadingNumber(pathFields.first());
         QString pathText = FamilyCaption(*main, family >= 0 && family < kFamilies ? static_cast<int>(family) : -1);
         for (int i = 1; i < pathFields.size(); ++i) pathText += QLatin1Char('\\') + pathFields[i];
-        SetCutLabel(lblTVPValue, pathText, kPathLabelRoom);
+        SetCutLabel(lblTVPValue, pathText, kPathLabelRoom, lblTVPValue->parentWidget()->width());
       } else {
         lblTVPValue->clear();
         lblTVPValue->setToolTip(QString());

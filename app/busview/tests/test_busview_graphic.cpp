@@ -636,6 +636,10 @@ class BusViewGraphicTest : public QObject {
     // "(4) An encoder with a very long name" has more than 27 characters.
     QCOMPARE(view->lblSlaveName->text(), QStringLiteral("(4) An encoder with a very .."));
     QCOMPARE(view->lblSlaveName->toolTip(), QStringLiteral("(4) An encoder with a very long name"));
+    // The shown text is not cut by the label, which stops before the path caption.
+    QVERIFY(view->lblSlaveName->width() >= view->lblSlaveName->sizeHint().width() ||
+            view->lblSlaveName->x() + view->lblSlaveName->width() == view->lblTVP->x());
+    QVERIFY(view->lblSlaveName->x() + view->lblSlaveName->width() <= view->lblTVP->x());
     QCOMPARE(view->lblTVPValue->toolTip(), fx_->main->StrRootElement + QLatin1Char('\\') + fx_->main->StrEncoder +
                                                QStringLiteral("\\ZEP Automation\\ZENC 25 multi-turn"));
     QVERIFY(view->MenuToolsGSDViewer->isEnabled());
