@@ -97,6 +97,31 @@ class SimulatorTest : public ::testing::TestWithParam<int32_t> {
     return simtest::DownloadToEnd(remaining);
   }
 
+  // Selects the master's path as the program does, with the module version
+  // text the program knows ("" for none).
+  int32_t SelectPath(const std::string& knownVersion = std::string()) {
+    std::vector<char> version(16, 0);
+    std::copy(knownVersion.begin(), knownVersion.end(), version.begin());
+    PbcoreText text{version.data(), static_cast<int32_t>(knownVersion.size()), 15};
+    return PBCORE_GetPathSelection(1, &text);
+  }
+
+  // What the engine reports of the last link failure.
+  struct ExtError {
+    int32_t status = 0;
+    int32_t written = 0;
+    int32_t ext = 0;
+    std::string text;
+  };
+  ExtError LastExtError() {
+    ExtError e;
+    std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+    PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+    e.status = PBCORE_GetExtErrorInfo(&e.written, &e.ext, &text);
+    e.text.assign(buffer.data(), static_cast<size_t>(text.length));
+    return e;
+  }
+
   SimDatabase Database() {
     SimDatabase db{};
     EXPECT_EQ(control->database(GetParam(), &db), 0);
@@ -114,10 +139,7 @@ TEST_P(SimulatorTest, DownloadStoresWhatTheDatabaseFileHolds) {
   // A record of more than one frame.
   master().Slaves.push_back(fake::Slave(5, {fake::Module({0x17}, 6, 0, std::vector<uint8_t>(200, 0x11)),
                                             fake::Module(std::vector<uint8_t>(60, 0x10), 30, 0)}));
-  std::vector<char> version(16, 0);
-  PbcoreText text{version.data(), 5, 15};
-  std::copy_n("3.1.0", 5, version.data());
-  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  ASSERT_EQ(SelectPath("3.1.0"), 0);
   EXPECT_EQ(Download(), 0);
 
   const SimDatabase db = Database();
@@ -154,18 +176,14 @@ TEST_P(SimulatorTest, ExitWaitsForARunningDownload) {
   // only once the thread has ended.
   for (int32_t address = 3; address < 60; ++address)
     master().Slaves.push_back(fake::Slave(address, {fake::Module({0x30}, 5, 4)}));
-  std::vector<char> version(16, 0);
-  PbcoreText text{version.data(), 0, 15};
-  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  ASSERT_EQ(SelectPath(), 0);
   ASSERT_GT(PBCORE_CfgDownload(1), 0);
   EXPECT_EQ(PBCORE_Exit(), 0);
   EXPECT_FALSE(pb::GetEngine().online.downloadThread.joinable());
 }
 
 TEST_P(SimulatorTest, InitialisationWaitsForTheBusyModuleAndStartsIt) {
-  std::vector<char> version(16, 0);
-  PbcoreText text{version.data(), 0, 15};
-  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  ASSERT_EQ(SelectPath(), 0);
   EXPECT_EQ(PBCORE_InitMaster(1, 1, -1), 1);
   const SimDatabase db = Database();
   EXPECT_EQ(db.complete, 1);
@@ -184,28 +202,22 @@ TEST_P(SimulatorTest, InitialisationWaitsForTheBusyModuleAndStartsIt) {
 }
 
 TEST_P(SimulatorTest, ModuleWithoutDatabaseAnswersMinusOne) {
-  std::vector<char> version(16, 0);
-  PbcoreText text{version.data(), 0, 15};
-  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  ASSERT_EQ(SelectPath(), 0);
   EXPECT_EQ(PBCORE_IsMasterInitialized(1), -1);
 }
 
 TEST_P(SimulatorTest, FaultAnswerEndsTheDownloadAndKeepsThePathOpen) {
   master().Slaves.push_back(fake::Slave(3, {fake::Module({0x30}, 5, 4)}));
-  std::vector<char> version(16, 0);
-  PbcoreText text{version.data(), 0, 15};
-  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  ASSERT_EQ(SelectPath(), 0);
   // The module refuses the first request of the download (the operation mode read).
   const SimFault fault{SIM_FAULT_REFUSE, 1, 0x0011, 0, nullptr};
   ASSERT_EQ(control->inject(&fault), 0);
   EXPECT_EQ(Download(), PBCORE_ERR_COMMUNICATION);
-  int32_t written = 0, ext = 0;
-  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
-  PbcoreText error{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
-  EXPECT_EQ(PBCORE_GetExtErrorInfo(&written, &ext, &error), 0);
-  EXPECT_EQ(std::string(buffer.data(), error.length), "rMail.iInfo = 0x8003; rMail.aiExtended[7] = 0x0011");
-  EXPECT_EQ(written, 1);
-  EXPECT_EQ(ext, 0);
+  const ExtError error = LastExtError();
+  EXPECT_EQ(error.status, 0);
+  EXPECT_EQ(error.text, "rMail.iInfo = 0x8003; rMail.aiExtended[7] = 0x0011");
+  EXPECT_EQ(error.written, 1);
+  EXPECT_EQ(error.ext, 0);
   const std::string log = fake::ReadFile((folder / "QVM_IO.log").string());
   EXPECT_NE(log.find("46: QVS Response Fault (eStatus: 0x0000)"), std::string::npos);
   EXPECT_EQ(Database().complete, 0);
@@ -222,36 +234,28 @@ class DriverPathFailureTest : public SimulatorTest {};
 
 TEST_P(DriverPathFailureTest, SendFailureEndsTheDownloadAndKeepsThePathOpen) {
   master().Slaves.push_back(fake::Slave(3, {fake::Module({0x30}, 5, 4)}));
-  std::vector<char> version(16, 0);
-  PbcoreText text{version.data(), 0, 15};
-  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  ASSERT_EQ(SelectPath(), 0);
   const SimFault fault{SIM_FAULT_STATUS, 1, 0x2222, 0, "QVS_SendMail"};
   ASSERT_EQ(control->inject(&fault), 0);
   EXPECT_EQ(Download(), PBCORE_ERR_COMMUNICATION);
-  int32_t written = 0, ext = 0;
-  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
-  PbcoreText error{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
-  EXPECT_EQ(PBCORE_GetExtErrorInfo(&written, &ext, &error), 0x2222);
-  EXPECT_EQ(std::string(buffer.data(), error.length), "Error code = 0x2222\n");
-  EXPECT_EQ(written, 1);
+  const ExtError error = LastExtError();
+  EXPECT_EQ(error.status, 0x2222);
+  EXPECT_EQ(error.text, "Error code = 0x2222\n");
+  EXPECT_EQ(error.written, 1);
   EXPECT_NE(pb::GetEngine().online.openPath.load(), nullptr);
   EXPECT_EQ(PBCORE_EndInit(), 1);
   EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
 }
 
 TEST_P(DriverPathFailureTest, ModuleThatGivesNoAnswerTimesOut) {
-  std::vector<char> version(16, 0);
-  PbcoreText text{version.data(), 0, 15};
-  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  ASSERT_EQ(SelectPath(), 0);
   // A short receive time-out, so the test does not wait out the real one.
   pb::GetEngine().project.mailboxTimeouts.ReceiveTimeout = 50;
   const SimFault fault{SIM_FAULT_NO_ANSWER, 1, 0, 0, nullptr};
   ASSERT_EQ(control->inject(&fault), 0);
   EXPECT_EQ(Download(), PBCORE_ERR_COMMUNICATION);
-  int32_t written = 0, ext = 0;
-  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
-  PbcoreText error{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
-  EXPECT_EQ(PBCORE_GetExtErrorInfo(&written, &ext, &error), 0x1001);
+  const ExtError error = LastExtError();
+  EXPECT_EQ(error.status, 0x1001);
   const std::string log = fake::ReadFile((folder / "QVM_IO.log").string());
   EXPECT_NE(log.find("44: ReceiveMailbox Error (eStatus: 0x1001)"), std::string::npos);
 }
@@ -259,19 +263,15 @@ TEST_P(DriverPathFailureTest, ModuleThatGivesNoAnswerTimesOut) {
 class SerialPathFailureTest : public SimulatorTest {};
 
 TEST_P(SerialPathFailureTest, ModuleThatGivesNoAnswerTimesOutOnTheLine) {
-  std::vector<char> version(16, 0);
-  PbcoreText text{version.data(), 0, 15};
-  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  ASSERT_EQ(SelectPath(), 0);
   // The serial exchange gives up after one answer window once the send
   // time-out has passed; keep it short.
   pb::GetEngine().project.mailboxTimeouts.SendTimeout = 50;
   const SimFault fault{SIM_FAULT_NO_ANSWER, 1, 0, 0, nullptr};
   ASSERT_EQ(control->inject(&fault), 0);
   EXPECT_EQ(Download(), PBCORE_ERR_COMMUNICATION);
-  int32_t written = 0, ext = 0;
-  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
-  PbcoreText error{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
-  EXPECT_EQ(PBCORE_GetExtErrorInfo(&written, &ext, &error), 0x1001);
+  const ExtError error = LastExtError();
+  EXPECT_EQ(error.status, 0x1001);
   const std::string log = fake::ReadFile((folder / "QVM_IO.log").string());
   EXPECT_NE(log.find("45: SendMailbox Error (eStatus: 0x1001)"), std::string::npos);
   EXPECT_NE(pb::GetEngine().online.openPath.load(), nullptr);
