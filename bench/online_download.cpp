@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "OnlineBenchProject.h"
 #include "core/Engine.h"
 #include "core/Setup.h"
 #include "online/Download.h"
@@ -26,18 +27,6 @@ constexpr int kSlaves = 125;
 // 19200 bit/s, 8 data bits, no parity, 1 stop bit: 10 bits per byte.
 constexpr double kLineBytesPerSecond = 19200.0 / 10.0;
 
-// Module answers in real time; the engine's own fixed pauses (100 ms before
-// the start of the database download) left out, as they measure nothing.
-class NoPauseClock final : public pb::online::Clock {
- public:
-  uint64_t NowMs() override { return system_.NowMs(); }
-  void SleepMs(uint32_t) override {}
-  std::chrono::system_clock::time_point WallNow() override { return system_.WallNow(); }
-
- private:
-  pb::online::SystemClock system_;
-};
-
 pb::ModuleRecord Module(std::vector<uint8_t> cfg, int32_t in, int32_t out, size_t prm) {
   pb::ModuleRecord m;
   m.Name = "module";
@@ -50,26 +39,13 @@ pb::ModuleRecord Module(std::vector<uint8_t> cfg, int32_t in, int32_t out, size_
 }
 
 void SetUpProject(const std::string& folder, int32_t pathId) {
-  pb::ResetEngineForTests();
-  if (pb::Setup("libqvmlink.so?" + folder).code != 0) throw std::runtime_error("link library not found");
+  pb::MasterRecord& m =
+      bench::SetUpMasterSystem(folder, pathId, pathId == kDriverPath ? 0x00A10001 : 0x00A10002, 0x7A01);
   pb::Engine& e = pb::GetEngine();
-  e.online.clock = std::make_shared<NoPauseClock>();
-  pb::GsdLibraryEntry master;
-  master.FileName = "master.gsd";
-  pb::GsdLibraryEntry slave;
-  slave.FileName = "slave.gsd";
-  slave.IDENT_NUMBER = 0x7A01;
-  slave.MAX_DIAG_DATA_LEN = 32;
-  e.gsd.GsdLibrary.push_back(master);
-  e.gsd.GsdLibrary.push_back(slave);
-  pb::MasterRecord& m = e.project.Masters[0];
+  e.gsd.GsdLibrary[1].MAX_DIAG_DATA_LEN = 32;
   m.Name = "Master";
   m.PB_Name = "Bus";
-  m.GSDFileName = "master.gsd";
   m.Block.StationAddress = 0;
-  m.lPathId = pathId;
-  m.SerialNumber = pathId == kDriverPath ? 0x00A10001 : 0x00A10002;
-  m.SNRValid = 1;
   // Each slave: four modules with 4 bytes in, 4 bytes out, 2 + 2 in/out and
   // 16 bytes in, and 40 user parameter bytes.
   for (int s = 0; s < kSlaves; ++s) {

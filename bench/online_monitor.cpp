@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "OnlineBenchProject.h"
 #include "core/Engine.h"
 #include "core/Setup.h"
 #include "online/Download.h"
@@ -29,18 +30,6 @@ constexpr int32_t kDriverPath = 1;
 constexpr int kSlaves = 125;
 constexpr double kCycleMs = 100.0;
 
-// Module answers in real time; the cycle pause left out so that cycles follow
-// each other (it is idle time, not work).
-class NoPauseClock final : public pb::online::Clock {
- public:
-  uint64_t NowMs() override { return system_.NowMs(); }
-  void SleepMs(uint32_t) override {}
-  std::chrono::system_clock::time_point WallNow() override { return system_.WallNow(); }
-
- private:
-  pb::online::SystemClock system_;
-};
-
 double ThreadCpuMs(std::thread& thread) {
   clockid_t id;
   if (pthread_getcpuclockid(thread.native_handle(), &id) != 0) return 0;
@@ -54,25 +43,10 @@ uint32_t Cycles() {
 }
 
 void SetUpProject(const std::string& folder) {
-  pb::ResetEngineForTests();
-  if (pb::Setup("libqvmlink.so?" + folder).code != 0) throw std::runtime_error("link library not found");
-  pb::Engine& e = pb::GetEngine();
-  e.online.clock = std::make_shared<NoPauseClock>();
-  pb::GsdLibraryEntry master;
-  master.FileName = "master.gsd";
-  pb::GsdLibraryEntry slave;
-  slave.FileName = "slave.gsd";
-  slave.IDENT_NUMBER = 0x1234;
-  e.gsd.GsdLibrary.push_back(master);
-  e.gsd.GsdLibrary.push_back(slave);
-  pb::MasterRecord& m = e.project.Masters[0];
+  pb::MasterRecord& m = bench::SetUpMasterSystem(folder, kDriverPath, 0x00A10001, 0x1234);
   m.Name = "Master1";
   m.PB_Name = "Bus 1";
-  m.GSDFileName = "master.gsd";
   m.Block.StationAddress = 1;
-  m.lPathId = kDriverPath;
-  m.SerialNumber = 0x00A10001;
-  m.SNRValid = 1;
   m.Adressing_Size_Inp = 1024;
   m.Adressing_Size_Outp = 1024;
   for (int i = 0; i < kSlaves; ++i) {
