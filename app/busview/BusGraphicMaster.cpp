@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kBusLineOverlap = 30;
 constexpr int kBusLineLength = 3000;
-constexpr int kCanvasWidthMargin = 1500;
-constexpr int kCanvasHeightMargin = 500;
-
-bool Fatal(int32_t rc) {
-  // The binding has already taken the fatal path for this result.
-  return rc == PBCORE_ERR_ENGINE_EXCEPTION;
-}
 
 }  // namespace
 
@@ -32,7 +25,7 @@ bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int
 
   // The dropped file must be an installed master's.
   const int32_t kind = SetCurrentGsd(gsdFile);
-  if (Fatal(kind)) return false;
+  if (EngineFailedFatally(kind)) return false;
   if (kind <= 0) {
     MsgBox(LanguageText("/Error/ErrGetMasterGSD"), MsgCritical + MsgOkOnly, LanguageText("/Error/ErrorGeneral"));
     return false;
@@ -42,27 +35,27 @@ bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int
   QString vendorName;
   if (kind == 1) {
     if (const auto model = GsdProperty(kGsdModelName)) modelName = *model;
-    if (Fatal(core.RetVal())) return false;
+    if (EngineFailedFatally(core.RetVal())) return false;
     if (const auto vendor = GsdProperty(kGsdVendorName)) vendorName = *vendor;
-    if (Fatal(core.RetVal())) return false;
+    if (EngineFailedFatally(core.RetVal())) return false;
   }
 
   // On a shared bus another master system may hold the address already; the
   // user decides whether the master goes there all the same.
   const int32_t check = core.PBCORE_ChkNewAddr(pbNo_, BusAddress);
-  if (Fatal(check)) return false;
+  if (EngineFailedFatally(check)) return false;
   if (check == -4 && MsgBox(LanguageText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
                             LanguageText("/Error/WarningTitel")) == MsgAnsCancel)
     return false;
 
   const int32_t added = core.PBCORE_AddMaster(pbNo_, BusAddress, modelName);
-  if (Fatal(added)) return false;
+  if (EngineFailedFatally(added)) return false;
   if (added < 0) {
     MsgBox(LanguageText("/Error/ErrAddMaster"), MsgCritical + MsgOkOnly, LanguageText("/Error/ErrorGeneral"));
     return false;
   }
-  if (Fatal(SetMasterProperty(pbNo_, PBMASTER_NAME, modelName))) return false;
-  if (Fatal(SetMasterProperty(pbNo_, PBTITEL, windowTitle()))) return false;
+  if (EngineFailedFatally(SetMasterProperty(pbNo_, PBMASTER_NAME, modelName))) return false;
+  if (EngineFailedFatally(SetMasterProperty(pbNo_, PBTITEL, windowTitle()))) return false;
 
   NumberOfMaster += 1;
   PicIndex += 1;
@@ -93,7 +86,7 @@ bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int
   } else {
     const int32_t rc =
         core.PBCORE_GetSetMasterProperty(pbNo_, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, EngineBlanks());
-    if (Fatal(rc)) return false;
+    if (EngineFailedFatally(rc)) return false;
     // A failed read keeps what the view had.
     if (rc >= 0) HotStandbyActive = static_cast<int16_t>(LeadingNumber(core.TransferText()));
   }
@@ -130,11 +123,7 @@ bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int
 
   ProjectGlobals().EmptyBusViewOpen = false;
 
-  TwipsBox& canvas = InnerProfibusFrame;
-  const double neededWidth = picture->box.Width() + X + LineX2 - LineX1;
-  if (neededWidth > canvas.Width()) canvas.SetWidth(static_cast<int>(neededWidth) + kCanvasWidthMargin);
-  const double neededHeight = picture->box.Height() + Y + LineY2 - LineY1;
-  if (neededHeight > canvas.Height()) canvas.SetHeight(static_cast<int>(neededHeight) + kCanvasHeightMargin);
+  GrowInnerFrame(picture->box.Width() + X + LineX2 - LineX1, picture->box.Height() + Y + LineY2 - LineY1);
   UpdateLines();
 
   MenuProfibusGroupOverview->setEnabled(true);

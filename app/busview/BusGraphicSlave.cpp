@@ -18,12 +18,6 @@ constexpr int kDropLineDepth = 530;
 constexpr int kPictureOverDropLine = 30;
 constexpr int kBusEndReach = 300;
 constexpr int kBusExtension = 1000;
-constexpr int kCanvasWidthMargin = 1500;
-constexpr int kCanvasHeightMargin = 500;
-
-bool Fatal(int32_t rc) {
-  return rc == PBCORE_ERR_ENGINE_EXCEPTION;
-}
 
 // The picture of a new slave: its own device picture, else its family's;
 // the default slave picture when its GSD file names none.
@@ -54,7 +48,7 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
 
   QString catalogPath;
   const int32_t kind = SetCurrentGsd(gsdFile, &catalogPath);
-  if (Fatal(kind)) return;
+  if (EngineFailedFatally(kind)) return;
   if (kind != 0) {
     MsgBox(LanguageText("/Error/ErrGetSlaveGSD"), MsgCritical + MsgOkOnly, errorTitle);
     refuse();
@@ -62,7 +56,7 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
   }
 
   const int32_t check = core.PBCORE_ChkNewAddr(pbNo_, address);
-  if (Fatal(check)) return;
+  if (EngineFailedFatally(check)) return;
   if (check == -4 && MsgBox(LanguageText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
                             LanguageText("/Error/WarningTitel")) == MsgAnsCancel) {
     refuse();
@@ -70,7 +64,7 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
   }
 
   int32_t added = core.PBCORE_AddSlave(pbNo_, address, slaveName);
-  if (Fatal(added)) return;
+  if (EngineFailedFatally(added)) return;
   if (added == -19) {
     // The engine names the fastest rate the slave supports; the master may
     // come down to it.
@@ -83,7 +77,7 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
       return;
     }
     const int32_t written = SetMasterProperty(static_cast<int16_t>(pbNo_), PBMASTER_BAUD, slaveRate);
-    if (Fatal(written)) return;
+    if (EngineFailedFatally(written)) return;
     if (written < 0) {
       QString text;
       if (written == -19) {
@@ -98,7 +92,7 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
       return;
     }
     added = core.PBCORE_AddSlave(pbNo_, address, slaveName);
-    if (Fatal(added)) return;
+    if (EngineFailedFatally(added)) return;
     if (added < 0) {
       // The master keeps its new rate.
       MsgBox(LanguageText("/Error/ErrChangeBaudrate"), MsgInformation + MsgOkOnly, baudTitle);
@@ -114,14 +108,14 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
   // From here on the slave is in the engine; what fails now only leaves a
   // text empty.
   const QString vendorName = GsdProperty(kGsdVendorName).value_or(QString());
-  if (Fatal(core.RetVal())) return;
-  if (Fatal(core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, slaveName))) return;
+  if (EngineFailedFatally(core.RetVal())) return;
+  if (EngineFailedFatally(core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, slaveName))) return;
   const QString pictureFile = NewSlavePicture(catalogPath);
-  if (Fatal(core.RetVal())) return;
+  if (EngineFailedFatally(core.RetVal())) return;
   // The generic device stands for a slave not yet known; it takes no part in
   // the bus until the user activates it.
   if (gsdFile.toUpper() == QLatin1String("GENERIC.GSD") &&
-      Fatal(core.PBCORE_GetSetSlaveProperty(SLAVE_ACTIVATE, PBCORE_PROPERTY_SET, QStringLiteral("0"))))
+      EngineFailedFatally(core.PBCORE_GetSetSlaveProperty(SLAVE_ACTIVATE, PBCORE_PROPERTY_SET, QStringLiteral("0"))))
     return;
 
   PicIndex += 1;
@@ -163,13 +157,7 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
     }
   }
 
-  TwipsBox& canvas = InnerProfibusFrame;
-  const int frameLeft = ProfibusFrame.Left();
-  const int frameTop = ProfibusFrame.Top();
-  if (picture->box.Width() + x + frameLeft > canvas.Width())
-    canvas.SetWidth(static_cast<int>(picture->box.Width() + (frameLeft + x)) + kCanvasWidthMargin);
-  if (picture->box.Height() + y + frameTop > canvas.Height())
-    canvas.SetHeight(static_cast<int>(picture->box.Height() + (frameTop + y)) + kCanvasHeightMargin);
+  GrowInnerFrame(picture->box.Width() + (ProfibusFrame.Left() + x), picture->box.Height() + (ProfibusFrame.Top() + y));
 
   drop->BorderColor = 0;
   UpdateLines();

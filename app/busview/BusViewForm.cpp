@@ -573,6 +573,14 @@ void BusViewForm::UpdateLines() {
   InnerProfibusFrameWidget->update();
 }
 
+void BusViewForm::GrowInnerFrame(double neededWidth, double neededHeight) {
+  constexpr int kWidthMargin = 1500;
+  constexpr int kHeightMargin = 500;
+  TwipsBox& canvas = InnerProfibusFrame;
+  if (neededWidth > canvas.Width()) canvas.SetWidth(static_cast<int>(neededWidth) + kWidthMargin);
+  if (neededHeight > canvas.Height()) canvas.SetHeight(static_cast<int>(neededHeight) + kHeightMargin);
+}
+
 // ---------------------------------------------------------------- commands
 
 void BusViewForm::SetMonitorCommandEnabled(bool enabled) {

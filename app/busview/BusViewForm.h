@@ -225,6 +225,9 @@ class BusViewForm : public QWidget,
   QWidget* CatalogControl(Control control) const override;
   // Repaints the bus lines after their values changed.
   void UpdateLines();
+  // Widens or heightens the canvas, with a margin, where a new station's
+  // extent (in twips) goes beyond it.
+  void GrowInnerFrame(double neededWidth, double neededHeight);
 
   // ---- Controls (geometry in twips) ----
   QWidget* ProfibusFrameWidget = nullptr;

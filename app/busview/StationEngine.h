@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "pbcore.h"
+
 class BusViewForm;
 
 // GSD property ids of the keywords a station picture shows.
@@ -22,6 +24,11 @@ inline constexpr uint32_t kNormalPictureColor = 0x80000018;
 inline constexpr uint32_t kSelectedPictureColor = 0x80000001;
 // The frame of a station without a state to show: light grey.
 inline constexpr int16_t kGreyFrame = 4;
+
+// True when the binding has already taken the fatal path for this result.
+inline bool EngineFailedFatally(int32_t rc) {
+  return rc == PBCORE_ERR_ENGINE_EXCEPTION;
+}
 
 // The language text of a key, empty when the key is missing.
 QString LanguageText(const char* key);

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/Engine.h"
 #include "online/Clock.h"
@@ -34,6 +36,23 @@ inline int32_t DownloadToEnd(int32_t& remaining) {
   } while (remaining > 0 && result >= 0);
   pb::online::JoinDownloadThread(pb::GetEngine());
   return PBCORE_GetDownloadProgress(&remaining);
+}
+
+// What the engine reports of the last link failure (PBCORE_GetExtErrorInfo).
+struct ExtError {
+  int32_t status = 0;  // the last link status
+  int32_t written = 0;
+  int32_t ext = 0;
+  std::string text;
+};
+
+inline ExtError LastExtError() {
+  ExtError e;
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  e.status = PBCORE_GetExtErrorInfo(&e.written, &e.ext, &text);
+  e.text.assign(buffer.data(), static_cast<size_t>(text.length));
+  return e;
 }
 
 }  // namespace simtest

@@ -90,18 +90,7 @@ class HostSimTest : public ::testing::Test {
 
   int32_t Download(int32_t& remaining) { return simtest::DownloadToEnd(remaining); }
 
-  struct ErrorInfo {
-    int32_t result, written, ext;
-    std::string text;
-  };
-  ErrorInfo Error() {
-    ErrorInfo info{};
-    std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
-    PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
-    info.result = PBCORE_GetExtErrorInfo(&info.written, &info.ext, &text);
-    info.text.assign(buffer.data(), static_cast<size_t>(text.length));
-    return info;
-  }
+  static simtest::ExtError Error() { return simtest::LastExtError(); }
 
   SimDatabase Database() {
     SimDatabase db{};
@@ -142,8 +131,8 @@ TEST_F(HostSimTest, HostThatFailsGivesItsErrorInformation) {
   FakeHost host(runtime.path(), kHostWindow, {Answer({{{0, 0}}, {{3, 2}}})});
   int32_t remaining = -1;
   EXPECT_EQ(Download(remaining), PBCORE_ERR_COMMUNICATION);
-  const ErrorInfo error = Error();
-  EXPECT_EQ(error.result, 1);  // LastLinkStatus
+  const simtest::ExtError error = Error();
+  EXPECT_EQ(error.status, 1);  // LastLinkStatus
   EXPECT_EQ(error.written, 0);
   EXPECT_EQ(error.ext, 4);
   const std::string log = CommLog();
@@ -160,9 +149,9 @@ TEST_F(HostSimTest, SilentHostIsGivenUpAfterFiveTicks) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5 * 20));
   const pb::online::HostLinkValues values = pb::GetEngine().online.hostLink.Values();
   EXPECT_GE(values.tickCount - values.tickSnapshot, pb::online::kHostSilentTicks);
-  const ErrorInfo error = Error();
+  const simtest::ExtError error = Error();
   EXPECT_EQ(error.ext, 0);
-  EXPECT_EQ(error.result, 1);
+  EXPECT_EQ(error.status, 1);
   EXPECT_NE(CommLog().find("dlg.KLYTrellanErrorInfo = 0\r\ndlg.KLYTrellanMessage = -1\r\n"), std::string::npos);
   EXPECT_EQ(host.Received().size(), 1u);
 }

@@ -106,21 +106,7 @@ class SimulatorTest : public ::testing::TestWithParam<int32_t> {
     return PBCORE_GetPathSelection(1, &text);
   }
 
-  // What the engine reports of the last link failure.
-  struct ExtError {
-    int32_t status = 0;
-    int32_t written = 0;
-    int32_t ext = 0;
-    std::string text;
-  };
-  ExtError LastExtError() {
-    ExtError e;
-    std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
-    PbcoreText text{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
-    e.status = PBCORE_GetExtErrorInfo(&e.written, &e.ext, &text);
-    e.text.assign(buffer.data(), static_cast<size_t>(text.length));
-    return e;
-  }
+  static simtest::ExtError LastExtError() { return simtest::LastExtError(); }
 
   SimDatabase Database() {
     SimDatabase db{};
@@ -213,7 +199,7 @@ TEST_P(SimulatorTest, FaultAnswerEndsTheDownloadAndKeepsThePathOpen) {
   const SimFault fault{SIM_FAULT_REFUSE, 1, 0x0011, 0, nullptr};
   ASSERT_EQ(control->inject(&fault), 0);
   EXPECT_EQ(Download(), PBCORE_ERR_COMMUNICATION);
-  const ExtError error = LastExtError();
+  const simtest::ExtError error = LastExtError();
   EXPECT_EQ(error.status, 0);
   EXPECT_EQ(error.text, "rMail.iInfo = 0x8003; rMail.aiExtended[7] = 0x0011");
   EXPECT_EQ(error.written, 1);
@@ -238,7 +224,7 @@ TEST_P(DriverPathFailureTest, SendFailureEndsTheDownloadAndKeepsThePathOpen) {
   const SimFault fault{SIM_FAULT_STATUS, 1, 0x2222, 0, "QVS_SendMail"};
   ASSERT_EQ(control->inject(&fault), 0);
   EXPECT_EQ(Download(), PBCORE_ERR_COMMUNICATION);
-  const ExtError error = LastExtError();
+  const simtest::ExtError error = LastExtError();
   EXPECT_EQ(error.status, 0x2222);
   EXPECT_EQ(error.text, "Error code = 0x2222\n");
   EXPECT_EQ(error.written, 1);
@@ -254,7 +240,7 @@ TEST_P(DriverPathFailureTest, ModuleThatGivesNoAnswerTimesOut) {
   const SimFault fault{SIM_FAULT_NO_ANSWER, 1, 0, 0, nullptr};
   ASSERT_EQ(control->inject(&fault), 0);
   EXPECT_EQ(Download(), PBCORE_ERR_COMMUNICATION);
-  const ExtError error = LastExtError();
+  const simtest::ExtError error = LastExtError();
   EXPECT_EQ(error.status, 0x1001);
   const std::string log = fake::ReadFile((folder / "QVM_IO.log").string());
   EXPECT_NE(log.find("44: ReceiveMailbox Error (eStatus: 0x1001)"), std::string::npos);
@@ -270,7 +256,7 @@ TEST_P(SerialPathFailureTest, ModuleThatGivesNoAnswerTimesOutOnTheLine) {
   const SimFault fault{SIM_FAULT_NO_ANSWER, 1, 0, 0, nullptr};
   ASSERT_EQ(control->inject(&fault), 0);
   EXPECT_EQ(Download(), PBCORE_ERR_COMMUNICATION);
-  const ExtError error = LastExtError();
+  const simtest::ExtError error = LastExtError();
   EXPECT_EQ(error.status, 0x1001);
   const std::string log = fake::ReadFile((folder / "QVM_IO.log").string());
   EXPECT_NE(log.find("45: SendMailbox Error (eStatus: 0x1001)"), std::string::npos);
