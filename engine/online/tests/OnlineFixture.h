@@ -62,6 +62,19 @@ inline pb::SlaveRecord Slave(uint32_t address, std::vector<pb::ModuleRecord> mod
   return s;
 }
 
+// The fake master and slave GSD files in the catalog and master system 1
+// with the master at address 1; the caller adds slaves and the path.
+inline pb::MasterRecord& AddMasterSystemOne(pb::Engine& e) {
+  e.gsd.GsdLibrary.push_back(MasterGsd());
+  e.gsd.GsdLibrary.push_back(SlaveGsd());
+  pb::MasterRecord& m = e.project.Masters[0];
+  m.Name = "Master1";
+  m.PB_Name = "Bus 1";
+  m.GSDFileName = "master.gsd";
+  m.Block.StationAddress = 1;
+  return m;
+}
+
 class OnlineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,13 +93,7 @@ class OnlineTest : public ::testing::Test {
       e.online.guiVersionText = "3.1.0";
     }
     module.Attach(e, clock);
-    e.gsd.GsdLibrary.push_back(MasterGsd());
-    e.gsd.GsdLibrary.push_back(SlaveGsd());
-    pb::MasterRecord& m = e.project.Masters[0];
-    m.Name = "Master1";
-    m.PB_Name = "Bus 1";
-    m.GSDFileName = "master.gsd";
-    m.Block.StationAddress = 1;
+    pb::MasterRecord& m = AddMasterSystemOne(e);
     m.Block.BaudRate = 6;
     m.lPathId = 7;
     m.SerialNumber = 0x12345678;

@@ -65,13 +65,7 @@ class HostSimTest : public ::testing::Test {
     settings.tickPeriod = std::chrono::milliseconds(20);
     settings.waitPeriod = std::chrono::milliseconds(20);
     e.online.hostLink.SetSettings(settings);
-    e.gsd.GsdLibrary.push_back(fake::MasterGsd());
-    e.gsd.GsdLibrary.push_back(fake::SlaveGsd());
-    pb::MasterRecord& m = e.project.Masters[0];
-    m.Name = "Master1";
-    m.PB_Name = "Bus 1";
-    m.GSDFileName = "master.gsd";
-    m.Block.StationAddress = 1;
+    pb::MasterRecord& m = fake::AddMasterSystemOne(e);
     m.Slaves.push_back(fake::Slave(3, {fake::Module({0x30}, 5, 4)}));
 
     std::vector<char> version(16, 0);

@@ -69,13 +69,7 @@ class SimulatorTest : public ::testing::TestWithParam<int32_t> {
     pb::GetEngine().online.clock = clock;
 
     pb::Engine& e = pb::GetEngine();
-    e.gsd.GsdLibrary.push_back(fake::MasterGsd());
-    e.gsd.GsdLibrary.push_back(fake::SlaveGsd());
-    pb::MasterRecord& m = e.project.Masters[0];
-    m.Name = "Master1";
-    m.PB_Name = "Bus 1";
-    m.GSDFileName = "master.gsd";
-    m.Block.StationAddress = 1;
+    pb::MasterRecord& m = fake::AddMasterSystemOne(e);
     m.lPathId = GetParam();
     m.SerialNumber = GetParam() == kDriverPath ? 0x00A10001 : 0x00A10002;
     m.SNRValid = 1;
