@@ -105,6 +105,10 @@ int16_t CountOpenWindows() {
 void MenuFile_Click(BusViewForm& view) {
   view.HideModuleCatalog();
   view.OpenChildCount = CountOpenWindows();
+  // A save through the main window's toolbar or from another view moves the
+  // list without touching this menu, and an entry opens what the list holds
+  // now: its caption must show that file.
+  RefreshRecentFileMenu(&view);
 }
 
 void MenuFileNewProject_Click(BusViewForm& view) {

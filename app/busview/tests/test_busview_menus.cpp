@@ -671,6 +671,25 @@ class BusViewMenusTest : public QObject {
     QCOMPARE(fx_->fx->Status(), 0x11u);
   }
 
+  void recentEntriesShowTheListWhenTheFileMenuOpens() {
+    BusViewForm* view = NewProjectView();
+    QVERIFY(view);
+    fx_->fx->SetValue("RecentFile1", QStringLiteral("/nowhere/older.xml"));
+    RefreshRecentFileMenu(view);
+    GiveMaster(view, {5});
+    // The main window's Save button refreshes only the main window's entries.
+    const QString target = fx_->fx->DataFolder() + QStringLiteral("/projects/toolbar.xml");
+    dialogs_->answers << QStringList{target};
+    TreLLAN::Instance()->ToolbarButton(3)->trigger();
+    QCOMPARE(dialogs_->shown.size(), 1);
+    QVERIFY(fx_->fx->Value("RecentFile1").endsWith(QStringLiteral("/toolbar.xml")));
+
+    emit view->MenuFile->aboutToShow();
+    QCOMPARE(ItemOf(view, "MenuFileLastFile1")->text(), QStringLiteral("...toolbar.xml"));
+    QCOMPARE(ItemOf(view, "MenuFileLastFile2")->text(), QStringLiteral("...older.xml"));
+    QVERIFY(ItemOf(view, "MenuFileLastFile2")->isVisible());
+  }
+
   void closeFromAViewClosesTheProject() {
     BusViewForm* view = NewProjectView();
     QVERIFY(view);
