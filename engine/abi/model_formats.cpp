@@ -5,18 +5,7 @@
 namespace pb {
 
 std::vector<std::string> PropertyFields(std::string_view text) {
-  std::vector<std::string> fields;
-  std::string current;
-  for (char c : text) {
-    if (kPropertyFieldDelimiters.find(c) != std::string_view::npos) {
-      if (!current.empty()) fields.push_back(std::move(current));
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
-  }
-  if (!current.empty()) fields.push_back(std::move(current));
-  return fields;
+  return SplitFields(text, kPropertyFieldDelimiters);
 }
 
 std::vector<int32_t> PropertyNumbers(std::string_view text) {
@@ -48,6 +37,11 @@ std::string JoinNumbers(const std::vector<int64_t>& values) {
     out += std::to_string(values[i]);
   }
   return out;
+}
+
+std::string WithoutLastSeparator(std::string text) {
+  if (!text.empty()) text.pop_back();
+  return text;
 }
 
 std::string NamePairString(std::string_view name, std::string_view gsdFileName) {

@@ -5,33 +5,33 @@
 
 namespace pb {
 
+std::vector<std::string> SplitFields(std::string_view text, std::string_view delimiters) {
+  std::vector<std::string> fields;
+  std::string current;
+  for (char c : text) {
+    if (delimiters.find(c) != std::string_view::npos) {
+      if (!current.empty()) fields.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) fields.push_back(std::move(current));
+  return fields;
+}
+
 std::vector<std::string> SplitFieldsKeepEmpty(std::string_view text, std::string_view delimiters) {
   auto isDelimiter = [&](char c) { return delimiters.find(c) != std::string_view::npos; };
 
-  // First pass: a delimiter directly followed by the same character gets a "0"
-  // between the two, so the empty field survives the tokenizer.
+  // A delimiter directly followed by the same character gets a "0" between
+  // the two, so the empty field survives the tokenizer.
   std::string work;
   work.reserve(text.size() * 2);
   for (size_t i = 0; i < text.size(); ++i) {
     work.push_back(text[i]);
     if (isDelimiter(text[i]) && i + 1 < text.size() && text[i + 1] == text[i]) work.push_back('0');
   }
-
-  std::vector<std::string> fields;
-  std::string current;
-  bool inField = false;
-  for (char c : work) {
-    if (isDelimiter(c)) {
-      if (inField) fields.push_back(std::move(current));
-      current.clear();
-      inField = false;
-    } else {
-      current.push_back(c);
-      inField = true;
-    }
-  }
-  if (inField) fields.push_back(std::move(current));
-  return fields;
+  return SplitFields(work, delimiters);
 }
 
 int32_t ParseIntPrefix(std::string_view text) {

@@ -8,9 +8,11 @@
 
 namespace pb {
 
-// Splits like a stateful tokenizer over the delimiter set (leading, trailing
-// and mixed runs of delimiters give no empty field), except that an empty
-// field between two equal delimiters reads as "0".
+// Splits like a stateful tokenizer over the delimiter set: leading, trailing
+// and runs of delimiters give no empty field.
+std::vector<std::string> SplitFields(std::string_view text, std::string_view delimiters);
+
+// SplitFields, except that an empty field between two equal delimiters reads as "0".
 std::vector<std::string> SplitFieldsKeepEmpty(std::string_view text, std::string_view delimiters);
 
 // A decimal integer prefix: leading blanks skipped, optional sign, digits up to

@@ -77,20 +77,7 @@ bool IsValidTagName(std::string_view name) {
 }
 
 bool ParseTagString(std::string_view text, TagRecord& tag) {
-  std::vector<std::string> fields;
-  std::string current;
-  bool inField = false;
-  for (char c : text) {
-    if (kTagSeparators.find(c) != std::string_view::npos) {
-      if (inField) fields.push_back(std::move(current));
-      current.clear();
-      inField = false;
-    } else {
-      current.push_back(c);
-      inField = true;
-    }
-  }
-  if (inField) fields.push_back(std::move(current));
+  std::vector<std::string> fields = SplitFields(text, kTagSeparators);
   // A text that begins with a separator has an empty name.
   if (!text.empty() && kTagSeparators.find(text.front()) != std::string_view::npos) fields.insert(fields.begin(), "");
   fields.resize(std::max<size_t>(fields.size(), 8));

@@ -6,6 +6,20 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
+TEST(SplitFields, RunsOfDelimitersGiveNoEmptyField) {
+  struct Case {
+    std::string text, delimiters;
+    Fields expected;
+  } cases[] = {
+      {"a@b,c", "@,", {"a", "b", "c"}},
+      {"@@a,,;b@", "@,;", {"a", "b"}},
+      {"@,;", "@,;", {}},
+      {"", "@", {}},
+      {"a b", "@", {"a b"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pb::SplitFields(c.text, c.delimiters), c.expected) << c.text;
+}
+
 TEST(SplitFieldsKeepEmpty, EmptyFieldsBetweenEqualDelimitersReadAsZero) {
   struct Case {
     std::string text, delimiters;
