@@ -23,6 +23,8 @@ std::array<int32_t, 8> GroupFields(std::string_view text);
 std::string GroupFlagsString(uint8_t mask);
 // Numbers joined by "@".
 std::string JoinNumbers(const std::vector<int64_t>& values);
+// A list whose items each end in a separator crosses without the last one.
+std::string WithoutLastSeparator(std::string text);
 // Two texts joined by "@": MasterInfoString and SlaveListString.
 std::string NamePairString(std::string_view name, std::string_view gsdFileName);
 

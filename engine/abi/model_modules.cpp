@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/model_formats.h"
 #include "core/Barrier.h"
 #include "core/Engine.h"
 #include "core/Text.h"
@@ -14,12 +15,6 @@
 
 namespace pb {
 namespace {
-
-// A list whose items each end in a separator crosses without the last one.
-std::string WithoutLastSeparator(std::string text) {
-  if (!text.empty()) text.pop_back();
-  return text;
-}
 
 int32_t SlaveDprRanges(int32_t pbNo, int32_t address, int direction, PbcoreText* text) {
   Engine& engine = GetEngine();

@@ -2,31 +2,19 @@
 #include <string>
 #include <vector>
 
+#include "abi/model_formats.h"
 #include "core/Barrier.h"
 #include "core/Engine.h"
 #include "core/Text.h"
 #include "model/ModuleRecord.h"
 #include "model/UserPrmData.h"
 
-namespace pb {
-namespace {
-
-// The byte list crosses without its last "@".
-void WriteByteList(PbcoreText* text, const std::vector<uint8_t>& bytes) {
-  std::string list = ByteListString(bytes);
-  if (!list.empty()) list.pop_back();
-  WriteText(text, list);
-}
-
-}  // namespace
-}  // namespace pb
-
 using pb::GetEngine;
 
 PBCORE_EXPORT_GUARDED(PBCORE_GetModuleUserPrmData, (int32_t moduleNo, PbcoreText* text), {
   std::vector<uint8_t> bytes;
   const int32_t result = pb::GetModuleUserPrmData(GetEngine(), moduleNo, bytes);
-  if (result >= 0) pb::WriteByteList(text, bytes);
+  if (result >= 0) pb::WriteText(text, pb::WithoutLastSeparator(pb::ByteListString(bytes)));
   return result;
 })
 
