@@ -135,10 +135,15 @@ void ClosePath(Engine& engine) {
 
 ExchangeOutcome Exchange(Engine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
                          MailboxMessage& answer) {
+  return Exchange(engine, request, title, by, answer, engine.project.mailboxTimeouts.SendTimeout);
+}
+
+ExchangeOutcome Exchange(Engine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
+                         MailboxMessage& answer, uint16_t sendTimeoutMs) {
   QVS_PATH path = engine.online.openPath.load();
   auto& timeouts = engine.project.mailboxTimeouts;
   if (title != nullptr) LogMail(engine, request, "%s", title);
-  uint32_t status = LinkSendMail(engine, path, request, timeouts.SendTimeout);
+  uint32_t status = LinkSendMail(engine, path, request, sendTimeoutMs);
   if (status != 0) {
     LogMail(engine, request, "45: SendMailbox Error (eStatus: 0x%04X)\n", status);
     FormatMailError(engine, status, request);

@@ -56,6 +56,9 @@ enum class ExchangeOutcome {
 // `title` is null). A fault answer is handed back for the caller to judge.
 ExchangeOutcome Exchange(Engine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
                          MailboxMessage& answer);
+// The same with a send time-out of its own in place of the project's.
+ExchangeOutcome Exchange(Engine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
+                         MailboxMessage& answer, uint16_t sendTimeoutMs);
 
 // The common handling of a fault answer: log entry, error text, monitor
 // stopped, LastLinkStatus 0. Returns -8.

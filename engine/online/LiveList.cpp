@@ -19,31 +19,11 @@ constexpr size_t kLiveListStations = 127;
 constexpr uint16_t kLiveListSendTimeout = 20000;
 constexpr uint16_t kBusServiceRefusal = 0x8030;
 
-enum class Asked { Answered, Failed };
-
 // One request of the scan: logged, sent, its answer taken with the module's
-// own mails handled on the way. Failures are handled here (-8 follows).
-Asked Ask(Engine& engine, const MailboxMessage& request, const char* title, uint16_t sendTimeout,
-          MailboxMessage& answer) {
-  const QVS_PATH path = engine.online.openPath.load();
-  LogMail(engine, request, "%s", title);
-  uint32_t status = LinkSendMail(engine, path, request, sendTimeout);
-  if (status != 0) {
-    LogMail(engine, request, "45: SendMailbox Error (eStatus: 0x%04X)\n", status);
-    FormatMailError(engine, status, request);
-    engine.error.SetLastLinkStatus(static_cast<int32_t>(status));
-    return Asked::Failed;
-  }
-  answer = MailboxMessage{};
-  status = ReceiveResponseMail(engine, path, answer, engine.project.mailboxTimeouts.ReceiveTimeout);
-  if (status != 0) {
-    const MailboxMessage zeroed;
-    LogMail(engine, zeroed, "44: ReceiveMailbox Error (eStatus: 0x%04X)\n", status);
-    FormatMailError(engine, status, zeroed);
-    engine.error.SetLastLinkStatus(static_cast<int32_t>(status));
-    return Asked::Failed;
-  }
-  return Asked::Answered;
+// own mails handled on the way. Failures are handled there (-8 follows).
+bool Ask(Engine& engine, const MailboxMessage& request, const char* title, uint16_t sendTimeout,
+         MailboxMessage& answer) {
+  return Exchange(engine, request, title, AnswerBy::Response, answer, sendTimeout) != ExchangeOutcome::Failed;
 }
 
 MailboxMessage StationRequest(uint16_t command, uint8_t station, uint16_t low) {
@@ -62,16 +42,16 @@ bool SlaveEntry(Engine& engine, LiveListEntry& entry) {
   entry.InProject = master.FindSlaveByAddress(entry.StationAddress) >= 0 ? 1 : 0;
   MailboxMessage answer;
   const auto& timeouts = engine.project.mailboxTimeouts;
-  if (Ask(engine, StationRequest(kCmdGetSlaveDiag, entry.StationAddress, 1), "35: FB_APPL_GET_SLAVE_DIAG\r\n",
-          timeouts.SendTimeout, answer) == Asked::Failed)
+  if (!Ask(engine, StationRequest(kCmdGetSlaveDiag, entry.StationAddress, 1), "35: FB_APPL_GET_SLAVE_DIAG\r\n",
+           timeouts.SendTimeout, answer))
     return false;
   // A station whose diagnosis cannot be read keeps ident -1 and holder 254.
   if (!answer.IsFault() && answer.Data().size() >= 6) {
     entry.HolderAddress = (DataByte(answer, 1) & 0x80) ? DataByte(answer, 4) : 254;
     entry.IdentNumber = DataByte(answer, 5) * 256 + DataByte(answer, 6);
   }
-  if (Ask(engine, StationRequest(kCmdGetSlaveConfig, entry.StationAddress, 0), "36: FB_APPL_GET_SLAVE_CONFIG\r\n",
-          timeouts.SendTimeout, answer) == Asked::Failed)
+  if (!Ask(engine, StationRequest(kCmdGetSlaveConfig, entry.StationAddress, 0), "36: FB_APPL_GET_SLAVE_CONFIG\r\n",
+           timeouts.SendTimeout, answer))
     return false;
   if (!answer.IsFault()) {
     const auto data = answer.Data();
@@ -89,8 +69,8 @@ bool MasterEntry(Engine& engine, LiveListEntry& entry) {
     return true;
   }
   MailboxMessage answer;
-  if (Ask(engine, StationRequest(kCmdGetMasterDiag, entry.StationAddress, 0x7F), "48: FB_APPL_GET_MASTER_DIAG\r\n",
-          engine.project.mailboxTimeouts.SendTimeout, answer) == Asked::Failed)
+  if (!Ask(engine, StationRequest(kCmdGetMasterDiag, entry.StationAddress, 0x7F), "48: FB_APPL_GET_MASTER_DIAG\r\n",
+           engine.project.mailboxTimeouts.SendTimeout, answer))
     return false;
   if (!answer.IsFault() && answer.Data().size() >= 5)
     entry.IdentNumber = DataByte(answer, 4) * 256 + DataByte(answer, 5);
@@ -129,8 +109,8 @@ int32_t GetFirstLiveListEntry(Engine& engine, std::string& record) {
   CalcBusTimes(engine, engine.project.CurrentMasterRecord().Profile == kProfileUserDefined, times);
 
   MailboxMessage answer;
-  if (Ask(engine, MakeRequest(kFamilyFieldbus, kCmdGetLiveList), "34: FB_APPL_GET_LIVE_LIST\n", kLiveListSendTimeout,
-          answer) == Asked::Failed)
+  if (!Ask(engine, MakeRequest(kFamilyFieldbus, kCmdGetLiveList), "34: FB_APPL_GET_LIVE_LIST\n", kLiveListSendTimeout,
+           answer))
     return PBCORE_ERR_COMMUNICATION;
   if (answer.IsFault()) {
     FormatMailError(engine, 0, answer);
