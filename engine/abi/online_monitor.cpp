@@ -11,7 +11,9 @@
 
 namespace {
 
-int32_t Answer(const pb::online::ModuleText& t, PbcoreText* text) {
+// The text when there is one; the slave's state to the caller when asked for.
+int32_t Answer(const pb::online::ModuleText& t, PbcoreText* text, int32_t* slaveState = nullptr) {
+  if (slaveState != nullptr) *slaveState = t.slaveState;
   if (t.result >= 0) pb::WriteText(text, t.text);
   return t.result;
 }
@@ -27,8 +29,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetModuleIOInStr,
                       {
                         const auto t =
                             pb::online::GetModuleIoText(pb::GetEngine(), stationAddress, moduleNo, valueFormat, false);
-                        if (slaveState != nullptr) *slaveState = t.slaveState;
-                        return Answer(t, text);
+                        return Answer(t, text, slaveState);
                       })
 
 PBCORE_EXPORT_GUARDED(
@@ -36,8 +37,7 @@ PBCORE_EXPORT_GUARDED(
     (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat, int32_t* slaveState, PbcoreText* text), {
       const int32_t stateIn = slaveState != nullptr ? *slaveState : 0;
       const auto t = pb::online::GetModuleIoText(pb::GetEngine(), stationAddress, moduleNo, valueFormat, true, stateIn);
-      if (slaveState != nullptr) *slaveState = t.slaveState;
-      return Answer(t, text);
+      return Answer(t, text, slaveState);
     })
 
 PBCORE_EXPORT_GUARDED(PBCORE_SetModuleIOOutStr,
@@ -73,8 +73,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetTagDPRDataInput,
                       {
                         const auto t =
                             pb::online::GetTagValueText(pb::GetEngine(), stationAddress, moduleNo, tagNo, false);
-                        if (slaveState != nullptr) *slaveState = t.slaveState;
-                        return Answer(t, text);
+                        return Answer(t, text, slaveState);
                       })
 
 PBCORE_EXPORT_GUARDED(PBCORE_GetTagDPRDataOutput,
@@ -82,8 +81,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetTagDPRDataOutput,
                       {
                         const auto t =
                             pb::online::GetTagValueText(pb::GetEngine(), stationAddress, moduleNo, tagNo, true);
-                        if (slaveState != nullptr) *slaveState = t.slaveState;
-                        return Answer(t, text);
+                        return Answer(t, text, slaveState);
                       })
 
 PBCORE_EXPORT_GUARDED(PBCORE_SetTagDPRDataOutput,
