@@ -50,4 +50,8 @@ uint32_t Crc32(std::string_view bytes) {
   return Crc32(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
+void Crc32Stream::Add(std::string_view bytes) {
+  reg_ = Crc32Update(reg_, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+}
+
 }  // namespace pb

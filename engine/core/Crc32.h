@@ -18,4 +18,15 @@ uint32_t Crc32Update(uint32_t reg, std::span<const uint8_t> bytes);
 uint32_t Crc32(std::span<const uint8_t> bytes);
 uint32_t Crc32(std::string_view bytes);
 
+// The checksum of bytes that arrive in pieces: Value() is what Crc32 gives
+// for all of them at once.
+class Crc32Stream {
+ public:
+  void Add(std::string_view bytes);
+  uint32_t Value() const { return ~reg_; }
+
+ private:
+  uint32_t reg_ = 0xFFFFFFFFu;
+};
+
 }  // namespace pb

@@ -95,7 +95,7 @@ void ReadDocument(Engine& engine, std::string_view path, LoadedDocument& loaded)
   ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
   // The checksum is taken piece by piece while the bytes are fresh in the cache,
   // and before the parser works in the buffer.
-  uint32_t crc = 0xFFFFFFFFu;
+  Crc32Stream crc;
   if (ok) {
     loaded.bytes = std::make_unique<projectfile::FileBytes>(static_cast<size_t>(size) + 1);
     constexpr size_t kPiece = 1 << 20;
@@ -103,7 +103,7 @@ void ReadDocument(Engine& engine, std::string_view path, LoadedDocument& loaded)
       char* at = loaded.bytes->data() + loaded.size;
       const size_t got = std::fread(at, 1, std::min(kPiece, static_cast<size_t>(size) - loaded.size), file);
       if (got == 0) break;
-      crc = Crc32Update(crc, {reinterpret_cast<const uint8_t*>(at), got});
+      crc.Add({at, got});
       loaded.size += got;
     }
     ok = !std::ferror(file);
@@ -113,7 +113,7 @@ void ReadDocument(Engine& engine, std::string_view path, LoadedDocument& loaded)
     engine.error.SetText("cannot read project file " + std::string(path));
     return;
   }
-  loaded.crc = ~crc;
+  loaded.crc = crc.Value();
   const pugi::xml_parse_result parsed =
       loaded.document.load_buffer_inplace(loaded.bytes->data(), loaded.size, kParseOptions, pugi::encoding_auto);
   if (!parsed) {

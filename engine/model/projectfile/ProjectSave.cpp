@@ -174,13 +174,13 @@ ProjectFileAnswer SaveProject(Engine& engine, std::string_view saveText) {
   std::string why;
   ReplacingFile file(tempPath, finalPath);
   if (!file.Open(why)) return fail(why);
-  uint32_t crc = 0xFFFFFFFFu;
+  Crc32Stream crc;
   WriteProjectDocument(engine, gsdFolder, guiVersion, [&](std::string_view piece) {
     file.Write(piece);
-    crc = Crc32Update(crc, {reinterpret_cast<const uint8_t*>(piece.data()), piece.size()});
+    crc.Add(piece);
   });
   if (!file.Commit(why)) return fail(why);
-  if (remember) engine.project.file.SavedProjectCrc = ~crc;
+  if (remember) engine.project.file.SavedProjectCrc = crc.Value();
 
   // The download database of every master beside the project file.
   std::string ddbFailure;
@@ -212,11 +212,10 @@ int32_t ProjectChanged(Engine& engine) {
     return 1;
   }
   // The check compares what a save would write now with the saved file's bytes.
-  uint32_t crc = 0xFFFFFFFFu;
-  WriteProjectDocument(engine, engine.gsd.GsdFolder, file.ProjectGuiVersion, [&crc](std::string_view piece) {
-    crc = Crc32Update(crc, {reinterpret_cast<const uint8_t*>(piece.data()), piece.size()});
-  });
-  return ~crc != file.SavedProjectCrc ? 1 : 0;
+  Crc32Stream crc;
+  WriteProjectDocument(engine, engine.gsd.GsdFolder, file.ProjectGuiVersion,
+                       [&crc](std::string_view piece) { crc.Add(piece); });
+  return crc.Value() != file.SavedProjectCrc ? 1 : 0;
 }
 
 }  // namespace pb

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "FakeModule.h"
@@ -18,6 +19,17 @@ TEST(Crc32, MatchesTheCheckValueAndABitwiseCrc) {
   std::vector<uint8_t> bytes(1000);
   std::iota(bytes.begin(), bytes.end(), 7);
   EXPECT_EQ(pb::Crc32(bytes), ~fake::BitwiseCrcRegister(0xFFFFFFFFu, bytes.data(), bytes.size()));
+}
+
+TEST(Crc32, PiecesGiveTheChecksumOfTheWhole) {
+  std::string bytes(1000, '\0');
+  std::iota(bytes.begin(), bytes.end(), 3);
+  pb::Crc32Stream stream;
+  EXPECT_EQ(stream.Value(), pb::Crc32(std::string_view()));
+  // Pieces of odd lengths, so that the eight-byte steps fall across them.
+  for (size_t at = 0, length = 1; at < bytes.size(); at += length, length += 3)
+    stream.Add(std::string_view(bytes).substr(at, length));
+  EXPECT_EQ(stream.Value(), pb::Crc32(bytes));
 }
 
 // A slave whose record exercises every field, built by hand from the layout.
