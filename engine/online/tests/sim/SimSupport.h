@@ -1,8 +1,10 @@
 // Shared pieces of the end-to-end tests against the simulated module.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,12 @@
 #include "pbcore.h"
 
 namespace simtest {
+
+// The folder of the built libraries: the stand-ins that hold the simulated modules.
+inline std::string BinDir() {
+  const char* dir = std::getenv("TRELLAN_BIN_DIR");
+  return dir != nullptr ? dir : ".";
+}
 
 // Real time for the module's answers, but the engine's fixed waits (the
 // module's settle time, the pauses between polls) shortened to a millisecond.
@@ -24,6 +32,15 @@ class FastClock final : public pb::online::Clock {
  private:
   pb::online::SystemClock system_;
 };
+
+// Selects master 1's path as the program does, with the module version text
+// the program knows ("" for none).
+inline int32_t SelectPath(const std::string& knownVersion = std::string()) {
+  std::vector<char> version(16, 0);
+  std::copy(knownVersion.begin(), knownVersion.end(), version.begin());
+  PbcoreText text{version.data(), static_cast<int32_t>(knownVersion.size()), 15};
+  return PBCORE_GetPathSelection(1, &text);
+}
 
 // A download as the program runs it: polls the progress until no step is left
 // and answers the result of the last progress call.

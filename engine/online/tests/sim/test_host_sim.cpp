@@ -50,8 +50,7 @@ class HostSimTest : public ::testing::Test {
                         std::to_string(kHostWindow) + "@1")
                   .code,
               0);
-    const std::string driver =
-        std::string(std::getenv("TRELLAN_BIN_DIR") ? std::getenv("TRELLAN_BIN_DIR") : ".") + "/libzepqvs.so";
+    const std::string driver = simtest::BinDir() + "/libzepqvs.so";
     control = dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(control, nullptr) << dlerror();
     reinterpret_cast<SIM_ResetModules_t>(dlsym(control, "SIM_ResetModules"))();
@@ -68,9 +67,7 @@ class HostSimTest : public ::testing::Test {
     pb::MasterRecord& m = fake::AddMasterSystemOne(e);
     m.Slaves.push_back(fake::Slave(3, {fake::Module({0x30}, 5, 4)}));
 
-    std::vector<char> version(16, 0);
-    PbcoreText text{version.data(), 0, 15};
-    ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+    ASSERT_EQ(simtest::SelectPath(), 0);
   }
 
   void TearDown() override {

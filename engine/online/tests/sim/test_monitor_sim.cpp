@@ -27,10 +27,7 @@ namespace {
 
 constexpr int32_t kPath = 1;  // the driver path
 
-std::string BinDir() {
-  const char* dir = std::getenv("TRELLAN_BIN_DIR");
-  return dir != nullptr ? dir : ".";
-}
+using simtest::BinDir;
 
 template <class T>
 T Lookup(void* library, const char* name) {
@@ -225,9 +222,7 @@ TEST_F(MonitorSim, MasterNumberOutsideTheRangeTouchesNothing) {
 }
 
 TEST_F(MonitorSim, LeavingWithoutEnteringClosesThePathWithoutAStop) {
-  std::vector<char> version(16, 0);
-  PbcoreText text{version.data(), 0, 15};
-  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  ASSERT_EQ(simtest::SelectPath(), 0);
   EXPECT_EQ(PBCORE_MonitorModify(0, 1), 1);
   EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
   EXPECT_EQ(CommLog().find("FB_APPL_SET_OPERATION_MODE = STOP"), std::string::npos);
@@ -374,11 +369,7 @@ TEST_F(MonitorSim, ChecksumMismatchRecommendsADownloadAndClosesThePath) {
   ASSERT_EQ(Download(), 0);
   master().Slaves[0].GlobalModule.m_FinalUserPrmData[2] = 0x77;
   EXPECT_EQ(PBCORE_MonitorModify(1, 1), PBCORE_ERR_CHECKSUM);
-  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
-  PbcoreText error{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
-  int32_t written = 0, ext = 0;
-  PBCORE_GetExtErrorInfo(&written, &ext, &error);
-  EXPECT_EQ(std::string(buffer.data(), error.length), "Checksum error -> download strongly recommended");
+  EXPECT_EQ(simtest::LastExtError().text, "Checksum error -> download strongly recommended");
   EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
   EXPECT_FALSE(monitor().threadActive);
 }
@@ -432,10 +423,7 @@ TEST_F(MonitorSim, LinkFailureInTheThreadEndsItCleanly) {
   int32_t result = 0;
   EXPECT_EQ(Diag(3, 0, text, &result), 0);
   EXPECT_EQ(result, PBCORE_ERR_COMMUNICATION);
-  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
-  PbcoreText error{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
-  int32_t written = 0, ext = 0;
-  EXPECT_EQ(PBCORE_GetExtErrorInfo(&written, &ext, &error), 0x1001);
+  EXPECT_EQ(simtest::LastExtError().status, 0x1001);
   EXPECT_EQ(PBCORE_MonitorModify(0, 1), 1);
   EXPECT_EQ(pb::GetEngine().online.openPath.load(), nullptr);
 }
@@ -456,10 +444,8 @@ TEST_F(MonitorSim, ScanListsMastersAndSlavesWhileTheMonitorWaits) {
 }
 
 TEST_F(MonitorSim, SlaveAddressIsSetOrRefusedByTheBus) {
-  std::vector<char> version(16, 0);
-  PbcoreText text{version.data(), 0, 15};
   EXPECT_EQ(SetAddress(4, 9, 0, "ZEP0B11.GSD"), PBCORE_ERR_NO_PATH);
-  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  ASSERT_EQ(simtest::SelectPath(), 0);
   EXPECT_EQ(SetAddress(4, 9, 0, "NOTHERE.GSD"), PBCORE_ERR_NO_ELEMENT);
   EXPECT_EQ(SetAddress(20, 9, 0, "ZEP0B11.GSD"), 9);  // nobody answers at 20
   EXPECT_EQ(SetAddress(4, 9, 0, "ZEP0B10.GSD"), 15);  // another device
@@ -524,9 +510,7 @@ TEST_F(MonitorSim, Dpv1RecordsAreWrittenAndReadWithAReasonForEveryRefusal) {
 }
 
 TEST_F(MonitorSim, ModuleIdentityComesFromTheControlArea) {
-  std::vector<char> version(16, 0);
-  PbcoreText text{version.data(), 0, 15};
-  ASSERT_EQ(PBCORE_GetPathSelection(1, &text), 0);
+  ASSERT_EQ(simtest::SelectPath(), 0);
   const std::pair<int32_t, const char*> cases[] = {
       {0, "01.05"},          {1, "02.10"}, {2, "01.00"},   {3, "00A10001"}, {4, "Zephrin Automation"},
       {5, "PROFIBUS DP-V1"}, {6, "03.02"}, {7, "Ferrix-M"}};

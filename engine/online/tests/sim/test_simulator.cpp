@@ -21,10 +21,8 @@ namespace {
 constexpr int32_t kDriverPath = 1;
 constexpr int32_t kSerialPath = 2;
 
-std::string BinDir() {
-  const char* dir = std::getenv("TRELLAN_BIN_DIR");
-  return dir != nullptr ? dir : ".";
-}
+using simtest::BinDir;
+using simtest::SelectPath;
 
 // The control interface of the stand-in that holds the path's module.
 struct Control {
@@ -89,15 +87,6 @@ class SimulatorTest : public ::testing::TestWithParam<int32_t> {
   int32_t Download() {
     int32_t remaining = 0;
     return simtest::DownloadToEnd(remaining);
-  }
-
-  // Selects the master's path as the program does, with the module version
-  // text the program knows ("" for none).
-  int32_t SelectPath(const std::string& knownVersion = std::string()) {
-    std::vector<char> version(16, 0);
-    std::copy(knownVersion.begin(), knownVersion.end(), version.begin());
-    PbcoreText text{version.data(), static_cast<int32_t>(knownVersion.size()), 15};
-    return PBCORE_GetPathSelection(1, &text);
   }
 
   static simtest::ExtError LastExtError() { return simtest::LastExtError(); }
