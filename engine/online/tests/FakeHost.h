@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "online/HostSocket.h"
@@ -27,6 +28,11 @@ struct HostScript {
   // Sent once the engine's request has arrived.
   std::vector<HostStep> onRequest;
 };
+
+// A host that says nothing until the engine has asked, then goes through `steps`.
+inline HostScript Answer(std::vector<HostStep> steps) {
+  return HostScript{{}, std::move(steps)};
+}
 
 class FakeHost {
  public:

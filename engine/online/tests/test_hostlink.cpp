@@ -23,6 +23,7 @@
 namespace {
 
 using namespace pb::online;
+using fake::Answer;
 using fake::FakeHost;
 using fake::HostScript;
 using fake::HostStep;
@@ -54,10 +55,6 @@ class HostLinkTest : public fake::OnlineTest {
 
   fake::RuntimeDir runtime;
 };
-
-HostScript Answer(std::vector<HostStep> steps) {
-  return HostScript{{}, std::move(steps)};
-}
 
 // The fake host runs on its own thread; give it a moment to catch up.
 template <class Condition>

@@ -25,6 +25,7 @@
 
 namespace {
 
+using fake::Answer;
 using fake::FakeHost;
 using fake::HostScript;
 using fake::HostStep;
@@ -32,10 +33,6 @@ using pb::online::HostFrame;
 
 constexpr int32_t kHostPathId = 1;  // the simulator's driver path
 constexpr int32_t kHostWindow = 4321;
-
-HostScript Answer(std::vector<HostStep> steps) {
-  return HostScript{{}, std::move(steps)};
-}
 
 class HostSimTest : public ::testing::Test {
  protected:
