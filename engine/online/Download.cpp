@@ -191,9 +191,7 @@ int32_t BuildDownloadDatabase(Engine& engine, DownloadDatabase& database) {
 
 int32_t RunStartSequence(Engine& engine) {
   MailboxMessage answer;
-  MailboxMessage mode = MakeRequest(kFamilyMemory, kCmdReadFbOut);
-  mode.aiExtended[0] = 0x30;
-  mode.aiExtended[1] = 1;
+  const MailboxMessage mode = MemoryReadRequest(kCmdReadFbOut, 0x30, 1);
   if (ExchangeOrFail(engine, mode, "14: GET SLAVE DIAG AREA\r\n", AnswerBy::Response, answer) != 0)
     return PBCORE_ERR_COMMUNICATION;
 

@@ -105,4 +105,11 @@ MailboxMessage MakeRequest(uint16_t family, uint16_t command) {
   return m;
 }
 
+MailboxMessage MemoryReadRequest(uint16_t command, uint16_t offset, uint16_t length) {
+  MailboxMessage m = MakeRequest(kFamilyMemory, command);
+  m.aiExtended[0] = offset;
+  m.aiExtended[1] = length;
+  return m;
+}
+
 }  // namespace pb::online

@@ -108,6 +108,10 @@ struct MailboxMessage {
 // one frame.
 MailboxMessage MakeRequest(uint16_t family, uint16_t command);
 
+// A read of `length` bytes at `offset` of one of the module's memory areas
+// (the memory family's read commands).
+MailboxMessage MemoryReadRequest(uint16_t command, uint16_t offset, uint16_t length);
+
 // Big-endian helpers for the records inside abyData.
 inline void PutBe16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v >> 8);

@@ -15,10 +15,7 @@ constexpr uint16_t kControlAreaReadLength = 0x3E;
 constexpr uint16_t kControlAreaSendTimeout = 20000;
 
 MailboxMessage ControlAreaRequest() {
-  MailboxMessage m = MakeRequest(kFamilyMemory, kCmdReadControl);
-  m.aiExtended[0] = 0;
-  m.aiExtended[1] = kControlAreaReadLength;
-  return m;
+  return MemoryReadRequest(kCmdReadControl, 0, kControlAreaReadLength);
 }
 
 bool EchoesControlRequest(const MailboxMessage& a) {

@@ -44,13 +44,6 @@ MailboxMessage OperationModeRequest(uint16_t mode) {
   return m;
 }
 
-MailboxMessage MemoryRead(uint16_t command, uint16_t offset, uint16_t length) {
-  MailboxMessage m = MakeRequest(kFamilyMemory, command);
-  m.aiExtended[0] = offset;
-  m.aiExtended[1] = length;
-  return m;
-}
-
 // The configuration checksum text of the selected master, "%08X".
 std::string ChecksumText(Engine& engine) {
   const uint32_t checksum = static_cast<uint32_t>(DownloadThread(engine, DownloadMode::Checksum));
@@ -130,7 +123,7 @@ int32_t Enter(Engine& engine, int32_t mode, int32_t masterNo) {
     }
   }
   if (!startedUp) {
-    const MailboxMessage modeRead = MemoryRead(kCmdReadFbOut, kOperationModeOffset, 1);
+    const MailboxMessage modeRead = MemoryReadRequest(kCmdReadFbOut, kOperationModeOffset, 1);
     const int32_t read = ExchangeOrFail(engine, modeRead, "27: GET SLAVE DIAG AREA\r\n", AnswerBy::Response, answer);
     if (read < 0) return read;
     engine.online.monitor.entryOperationMode = static_cast<uint16_t>(answer.abyData[0] << 8);
@@ -152,7 +145,7 @@ int32_t Enter(Engine& engine, int32_t mode, int32_t masterNo) {
     }
   }
 
-  const MailboxMessage sizes = MemoryRead(kCmdReadControl, kImageSizesOffset, kImageSizesLength);
+  const MailboxMessage sizes = MemoryReadRequest(kCmdReadControl, kImageSizesOffset, kImageSizesLength);
   const int32_t read = ExchangeOrFail(engine, sizes, "30: EXTMEMCMD_RD_CTRL\n", AnswerBy::Receive, answer);
   if (read < 0) return read;
   const uint16_t outputSize = GetBe16(&answer.abyData[0]);

@@ -107,18 +107,12 @@ class Cycle {
     return Outcome::Fault;
   }
 
-  static MailboxMessage MemoryRead(uint16_t command, uint16_t offset, uint16_t length) {
-    MailboxMessage m = MakeRequest(kFamilyMemory, command);
-    m.aiExtended[0] = offset;
-    m.aiExtended[1] = length;
-    return m;
-  }
-
   Outcome OneCycle() {
     std::unique_lock<std::mutex> lock;
     if (!LockMail(lock)) return Outcome::Stopped;
     MailboxMessage answer;
-    Outcome o = Ask(MemoryRead(kCmdReadControl, 0x30, 8), "07: EXTMEMCMD_RD_CTRL \n", AnswerBy::Receive, answer, lock);
+    Outcome o =
+        Ask(MemoryReadRequest(kCmdReadControl, 0x30, 8), "07: EXTMEMCMD_RD_CTRL \n", AnswerBy::Receive, answer, lock);
     if (o == Outcome::Fault) return Refused(answer, lock);
     if (o != Outcome::Answered) return o;
     const uint16_t outputSize = GetBe16(&answer.abyData[0]);
@@ -128,7 +122,7 @@ class Cycle {
     const uint32_t outputCount = std::min<uint32_t>({plan_.outputBytesInUse, outputSize, kImageSize});
     const uint32_t inputCount = std::min<uint32_t>({plan_.inputBytesInUse, inputSize, kImageSize});
 
-    o = Ask(MemoryRead(kCmdReadFbOut, 0x30, 1), "08: EXTMEMCMD_RD_FB_OUT \n", AnswerBy::Response, answer, lock);
+    o = Ask(MemoryReadRequest(kCmdReadFbOut, 0x30, 1), "08: EXTMEMCMD_RD_FB_OUT \n", AnswerBy::Response, answer, lock);
     if (o == Outcome::Fault) return Refused(answer, lock);
     if (o != Outcome::Answered) return o;
     const uint8_t modeByte = answer.abyData[0];
@@ -151,8 +145,8 @@ class Cycle {
       engine_.online.clock->SleepMs(1000);
     }
 
-    o = Ask(MemoryRead(kCmdReadFbOut, 0x20, kDiagnosisListSize), "09: EXTMEMCMD_RD_FB_OUT \n", AnswerBy::Response,
-            answer, lock);
+    o = Ask(MemoryReadRequest(kCmdReadFbOut, 0x20, kDiagnosisListSize), "09: EXTMEMCMD_RD_FB_OUT \n",
+            AnswerBy::Response, answer, lock);
     if (o == Outcome::Fault) return Refused(answer, lock);
     if (o != Outcome::Answered) return o;
     std::array<uint8_t, kDiagnosisListSize> list{};
@@ -212,7 +206,7 @@ class Cycle {
     for (uint32_t offset = 0; offset < count; offset += kImagePiece) {
       const auto length = static_cast<uint16_t>(std::min<uint32_t>(kImagePiece, count - offset));
       const MailboxMessage request =
-          MemoryRead(output ? kCmdReadIoOut : kCmdReadIoIn, static_cast<uint16_t>(offset), length);
+          MemoryReadRequest(output ? kCmdReadIoOut : kCmdReadIoIn, static_cast<uint16_t>(offset), length);
       const Outcome o = Ask(request, output ? "12: EXTMEMCMD_RD_IO_OUT \n" : "13: EXTMEMCMD_RD_IO_IN \n",
                             AnswerBy::Response, answer, lock);
       if (o == Outcome::Fault) return Refused(answer, lock);
