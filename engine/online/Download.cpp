@@ -197,8 +197,7 @@ int32_t RunStartSequence(Engine& engine) {
 
   const uint8_t state = answer.abyData[0];
   if (state == kModeByteOperate || state == kModeByteClear) {
-    MailboxMessage stop = MakeRequest(kFamilyFieldbus, kCmdSetOperationMode);
-    stop.aiExtended[0] = kModeRequestStop;
+    const MailboxMessage stop = OperationModeRequest(kModeRequestStop);
     switch (Exchange(engine, stop, "15: FB_APPL_SET_OPERATION_MODE = STOP\n", AnswerBy::Receive, answer)) {
       case ExchangeOutcome::Failed:
         return PBCORE_ERR_COMMUNICATION;

@@ -112,4 +112,16 @@ MailboxMessage MemoryReadRequest(uint16_t command, uint16_t offset, uint16_t len
   return m;
 }
 
+MailboxMessage SlaveDiagRequest(uint32_t stationAddress) {
+  MailboxMessage m = MakeRequest(kFamilyFieldbus, kCmdGetSlaveDiag);
+  m.aiExtended[0] = static_cast<uint16_t>((stationAddress % 128) << 8);
+  return m;
+}
+
+MailboxMessage OperationModeRequest(uint16_t mode) {
+  MailboxMessage m = MakeRequest(kFamilyFieldbus, kCmdSetOperationMode);
+  m.aiExtended[0] = mode;
+  return m;
+}
+
 }  // namespace pb::online

@@ -112,6 +112,12 @@ MailboxMessage MakeRequest(uint16_t family, uint16_t command);
 // (the memory family's read commands).
 MailboxMessage MemoryReadRequest(uint16_t command, uint16_t offset, uint16_t length);
 
+// The fieldbus application's request for a station's diagnosis.
+MailboxMessage SlaveDiagRequest(uint32_t stationAddress);
+
+// The fieldbus application's request for an operation mode (kModeRequest...).
+MailboxMessage OperationModeRequest(uint16_t mode);
+
 // Big-endian helpers for the records inside abyData.
 inline void PutBe16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v >> 8);

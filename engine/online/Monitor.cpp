@@ -32,18 +32,6 @@ void CreateLocks(Engine& engine) {
   engine.online.stopMonitorThread = [](Engine& e) { StopMonitorThread(e); };
 }
 
-MailboxMessage SlaveDiagRequest(uint32_t stationAddress) {
-  MailboxMessage m = MakeRequest(kFamilyFieldbus, kCmdGetSlaveDiag);
-  m.aiExtended[0] = static_cast<uint16_t>((stationAddress % 128) << 8);
-  return m;
-}
-
-MailboxMessage OperationModeRequest(uint16_t mode) {
-  MailboxMessage m = MakeRequest(kFamilyFieldbus, kCmdSetOperationMode);
-  m.aiExtended[0] = mode;
-  return m;
-}
-
 // The configuration checksum text of the selected master, "%08X".
 std::string ChecksumText(Engine& engine) {
   const uint32_t checksum = static_cast<uint32_t>(DownloadThread(engine, DownloadMode::Checksum));

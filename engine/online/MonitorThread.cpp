@@ -168,9 +168,7 @@ class Cycle {
       }
       if (!((d || p) && masterState == kMasterOperate)) continue;
       if (!LockMail(lock)) continue;
-      MailboxMessage request = MakeRequest(kFamilyFieldbus, kCmdGetSlaveDiag);
-      request.aiExtended[0] = static_cast<uint16_t>((station % 128) << 8);
-      o = Ask(request, "10: FB_APPL_GET_SLAVE_DIAG \n", AnswerBy::Response, answer, lock);
+      o = Ask(SlaveDiagRequest(station), "10: FB_APPL_GET_SLAVE_DIAG \n", AnswerBy::Response, answer, lock);
       if (o == Outcome::Failed || o == Outcome::NoPath) return o;
       if (lock.owns_lock()) lock.unlock();
       const uint16_t status = answer.aiExtended[7];
