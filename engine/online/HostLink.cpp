@@ -159,12 +159,10 @@ int32_t HostHandOver(Engine& engine) {
   HostLinkValues outcome = link.Values();
   if (asked) {
     for (;;) {
-      if (!link.WaitPeriod(generation)) {
-        outcome = link.Values();
-        break;
-      }
+      // A stopped link ends the wait with whatever the host said last.
+      const bool waited = link.WaitPeriod(generation);
       outcome = link.Values();
-      if (outcome.state == kHostFailed || outcome.state == kHostDone) break;
+      if (!waited || outcome.state == kHostFailed || outcome.state == kHostDone) break;
       if (outcome.tickCount - outcome.tickSnapshot >= kHostSilentTicks) break;
     }
   }
