@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 
 #include "busview/BusViewForm.h"
+#include "busview/StationEngine.h"
 #include "mainwindow/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
@@ -16,10 +17,6 @@
 #include "services/WindowRegistry.h"
 
 namespace {
-
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
 
 // Asks the engine whether the project changed; marks the status word when it
 // did. Answers the engine's result.
@@ -103,7 +100,7 @@ bool BusViewForm::Form_QueryUnload() {
   if (OpenChildCount > 1) {
     int answer = MsgAnsYes;
     if (ReopenFile().isEmpty())
-      answer = MsgBox(Text("/Question/DeleteBusView"), MsgYesNo | MsgQuestion, Globals().AppTitle);
+      answer = MsgBox(LanguageText("/Question/DeleteBusView"), MsgYesNo | MsgQuestion, Globals().AppTitle);
     if (answer != MsgAnsYes) return false;
     if (NumberOfMaster == 1) {
       const int32_t removed = PbCore::Instance().PBCORE_RemMaster(pbNo_);
@@ -111,7 +108,7 @@ bool BusViewForm::Form_QueryUnload() {
         NumberOfMaster = 0;
         MenuToolsGSDViewer->setEnabled(false);
       } else if (removed != PBCORE_ERR_ENGINE_EXCEPTION) {
-        MsgBox(Text("/Error/ErrMasterNotRemoved"), MsgExclamation, Text("/Error/ErrRemoveBusView"));
+        MsgBox(LanguageText("/Error/ErrMasterNotRemoved"), MsgExclamation, LanguageText("/Error/ErrRemoveBusView"));
       }
     } else {
       project.EmptyBusViewOpen = false;
@@ -132,8 +129,8 @@ bool BusViewForm::Form_QueryUnload() {
   }
   if (!anyMaster) {
     if (isVisible() && ReopenFile().isEmpty()) {
-      MsgBox(Text("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
-                 Text("/Question/ProjectNotSaved"),
+      MsgBox(LanguageText("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
+                 LanguageText("/Question/ProjectNotSaved"),
              MsgInformation, Globals().AppTitle);
       return false;
     }
@@ -141,9 +138,9 @@ bool BusViewForm::Form_QueryUnload() {
   }
   int answer = 0;
   if (ReopenFile().isEmpty()) {
-    answer = MsgBox(
-        Text("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) + Text("/Question/ProjectSaved"),
-        MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
+    answer = MsgBox(LanguageText("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
+                        LanguageText("/Question/ProjectSaved"),
+                    MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
   }
   if (answer == MsgAnsYes) {
     // A save that did not take place (the file could not be written and no

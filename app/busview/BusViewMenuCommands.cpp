@@ -14,6 +14,7 @@
 
 #include "busview/BusViewForm.h"
 #include "busview/BusViewMenus.h"
+#include "busview/StationEngine.h"
 #include "catalog/CatalogRules.h"
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/HelpSeam.h"
@@ -33,14 +34,6 @@ constexpr int kGettingStartedTopic = 94;
 // Marks the window entries the Windows menu lists below its window-list item.
 const char* const kWindowEntryProperty = "BusViewWindowEntry";
 
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
-QString EngineBlankText() {
-  return QString(PbCore::kCapacity, QLatin1Char(' '));
-}
-
 // The GSD file of the selected station: the master's from the master system,
 // a slave's after making it the engine's current slave. Empty when no station
 // is selected or the engine cannot name the file.
@@ -51,15 +44,15 @@ QString SelectedStationGsd(BusViewForm& view) {
   PbCore& core = PbCore::Instance();
   if (picture->tag->IsMaster()) {
     int32_t station = 0;
-    if (core.PBCORE_GetMaster(view.PBNo(), &station, EngineBlankText()) < 0) return {};
+    if (core.PBCORE_GetMaster(view.PBNo(), &station, EngineBlanks()) < 0) return {};
     const QStringList fields = core.TransferText().split(QLatin1Char('@'));
     return fields.size() >= 2 ? fields[1] : QString();
   }
   const int32_t rc = core.PBCORE_SetActiveSlave(view.PBNo(), picture->tag->address);
   // The viewer still opens, with the engine's current slave.
   if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
-    MsgBox(Text("/Error/ErrSetActiveSlave"), MsgExclamation, Text("/Error/ErrorGeneral"));
-  if (core.PBCORE_GetSetSlaveProperty(SLAVE_GSDFILENAME, PBCORE_PROPERTY_GET, EngineBlankText()) < 0) return {};
+    MsgBox(LanguageText("/Error/ErrSetActiveSlave"), MsgExclamation, LanguageText("/Error/ErrorGeneral"));
+  if (core.PBCORE_GetSetSlaveProperty(SLAVE_GSDFILENAME, PBCORE_PROPERTY_GET, EngineBlanks()) < 0) return {};
   return core.TransferText();
 }
 

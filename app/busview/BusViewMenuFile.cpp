@@ -15,6 +15,7 @@
 
 #include "busview/BusViewForm.h"
 #include "busview/BusViewMenus.h"
+#include "busview/StationEngine.h"
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/HelpSeam.h"
 #include "mainwindow/ProjectBusView.h"
@@ -29,10 +30,6 @@
 #include "services/WindowRegistry.h"
 
 namespace {
-
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
 
 class WaitCursor {
  public:
@@ -68,8 +65,8 @@ bool LoadChosenProject(const QString& chosen, const QPointer<BusViewForm>& view)
     project.ProjectLoading = false;
     project.ProjectPath.clear();
     const QChar cr(13);
-    MsgBox(fileTitle + cr + cr + Text("/Error/ErrNoXMLFile") + QLatin1Char(' '), MsgCritical,
-           Text("/Error/ErrLoadProjectFile"));
+    MsgBox(fileTitle + cr + cr + LanguageText("/Error/ErrNoXMLFile") + QLatin1Char(' '), MsgCritical,
+           LanguageText("/Error/ErrLoadProjectFile"));
     WriteStatus(StatusEvent::OpenFailed);
     return false;
   }
@@ -79,7 +76,7 @@ bool LoadChosenProject(const QString& chosen, const QPointer<BusViewForm>& view)
     WriteStatus(StatusEvent::OpenFailed);
     return false;
   }
-  if (main && main->ProjectIsReadOnly) name += QLatin1Char(' ') + Text("/ReadOnly");
+  if (main && main->ProjectIsReadOnly) name += QLatin1Char(' ') + LanguageText("/ReadOnly");
   if (main) main->setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + name);
   project.LastProjectDir = chosen.left(chosen.size() - fileTitle.size());
   SaveProjectPath(0);
@@ -152,8 +149,8 @@ void MenuFileOpenProject_Click(BusViewForm& view) {
   if (AskSaveProject(7, &view) == AskSaveCancelled) return;
 
   const QString folder = project.LastProjectDir.isEmpty() ? main->DefaultSavePath : project.LastProjectDir;
-  const QString chosen =
-      GetOpenFileName(Text("/OpenProject"), folder, DialogFilter(Text("/XMLFiles")), QStringLiteral("*.xml"));
+  const QString chosen = GetOpenFileName(LanguageText("/OpenProject"), folder, DialogFilter(LanguageText("/XMLFiles")),
+                                         QStringLiteral("*.xml"));
   // A cancelled dialog leaves the project that the question closed closed.
   if (!chosen.isEmpty()) LoadChosenProject(chosen, self);
   UnloadBlankViews();
@@ -228,8 +225,8 @@ void MenuFileExit_Click(BusViewForm& view) {
   if (changed > 0) WriteStatus(StatusEvent::Edited);
 
   if (!project.ProjectSaved) {
-    const int answer = MsgBox(Text("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
-                                  Text("/Question/SaveChangedProject"),
+    const int answer = MsgBox(LanguageText("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
+                                  LanguageText("/Question/SaveChangedProject"),
                               MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
     if (answer == MsgAnsCancel) return;
     if (answer == MsgAnsYes) {

@@ -161,8 +161,7 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
     QString catalogPath;
     const int32_t type = SetCurrentGsd(slave->file, &catalogPath);
     if (type < 0) {
-      MsgBox(Lng(QStringLiteral("/Error/ErrGetSlaveGSD")).value_or(QString()), MsgInformation,
-             Lng(QStringLiteral("/Error/ErrorGeneral")).value_or(QString()));
+      MsgBox(LanguageText("/Error/ErrGetSlaveGSD"), MsgInformation, LanguageText("/Error/ErrorGeneral"));
       return {LoadedBusView::EndLoad, view};
     }
     if (type == 1) continue;
