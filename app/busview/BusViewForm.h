@@ -94,7 +94,7 @@ class BusViewForm : public QWidget,
   static constexpr int kPictureHeight = 1130;
   static constexpr int kStationRows = 126;
   // The caption a view has until its creator names it.
-  static QString InitialCaption() { return QString(15, QLatin1Char(' ')); }
+  static QString InitialCaption() { return kBlankBusViewCaption; }
 
   // Creation runs the opening at once; the view stays hidden until shown.
   explicit BusViewForm(QWidget* parent = nullptr);
