@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 
 #include "busview/BusViewForm.h"
+#include "busview/BusViewMenus.h"
 #include "busview/StationEngine.h"
 #include "mainwindow/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -67,12 +68,7 @@ bool BusViewForm::Form_QueryUnload() {
   TreLLAN* main = TreLLAN::Instance();
 
   // 1. Open windows besides the main window, views not yet named left out.
-  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
-  int count = static_cast<int>(windows.size()) - 1;
-  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
-    if (const auto* view = qobject_cast<const BusViewForm*>(windows[i]); view && !view->IsSetUp()) --count;
-  }
-  OpenChildCount = static_cast<int16_t>(count);
+  OpenChildCount = BusViewMenus::CountOpenWindows();
 
   // 2. A view in monitor mode leaves it first. With other windows open the
   // project is closed; a cancelled save question keeps everything open.
