@@ -1,6 +1,5 @@
 // Closing a bus view: one of several asks whether to remove its master
 // system; the last one closes the project with the usual save question.
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -18,16 +17,6 @@
 #include "services/WindowRegistry.h"
 
 namespace {
-
-// Asks the engine whether the project changed; marks the status word when it
-// did. Answers the engine's result.
-int32_t ProjectChanged() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();
-  QApplication::restoreOverrideCursor();
-  if (changed > 0) WriteStatus(StatusEvent::Edited);
-  return changed;
-}
 
 QString ReopenFile() {
   const TreLLAN* main = TreLLAN::Instance();
@@ -109,18 +98,18 @@ bool BusViewForm::Form_QueryUnload() {
     } else {
       project.EmptyBusViewOpen = false;
     }
-    ProjectChanged();
+    BusViewMenus::ProjectChanged();
     return true;
   }
 
   // 7. The last view: the project is closed.
-  project.ProjectSaved = ProjectChanged() <= 0;
+  project.ProjectSaved = BusViewMenus::ProjectChanged() <= 0;
   const QString fileName =
       project.ProjectPath.isEmpty() ? QString() : QFileInfo(QString(project.ProjectPath).replace('\\', '/')).fileName();
   if (project.ProjectSaved) {
     CloseProjectWindows(-1);
     SearchForAnyMaster();
-    ProjectChanged();
+    BusViewMenus::ProjectChanged();
     return true;
   }
   if (!anyMaster) {
@@ -150,7 +139,7 @@ bool BusViewForm::Form_QueryUnload() {
   CloseProjectWindows(-1);
   SearchForAnyMaster();
   SetMainCaption(Globals().AppTitle);
-  if (answer != MsgAnsNo) ProjectChanged();
+  if (answer != MsgAnsNo) BusViewMenus::ProjectChanged();
   return true;
 }
 

@@ -99,6 +99,16 @@ int16_t CountOpenWindows() {
   return static_cast<int16_t>(count);
 }
 
+int32_t ProjectChanged() {
+  int32_t changed = 0;
+  {
+    WaitCursor wait;
+    changed = PbCore::Instance().PBCORE_Project_Changed();
+  }
+  if (changed > 0) WriteStatus(StatusEvent::Edited);
+  return changed;
+}
+
 void MenuFile_Click(BusViewForm& view) {
   view.HideModuleCatalog();
   view.OpenChildCount = CountOpenWindows();
@@ -216,13 +226,7 @@ void MenuFileExit_Click(BusViewForm& view) {
     }
   }
 
-  int32_t changed = 0;
-  {
-    WaitCursor wait;
-    changed = PbCore::Instance().PBCORE_Project_Changed();
-  }
-  project.ProjectSaved = changed <= 0;
-  if (changed > 0) WriteStatus(StatusEvent::Edited);
+  project.ProjectSaved = ProjectChanged() <= 0;
 
   if (!project.ProjectSaved) {
     const int answer = MsgBox(LanguageText("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +

@@ -36,6 +36,10 @@ namespace BusViewMenus {
 // Loaded windows besides the main window, views not yet named left out.
 int16_t CountOpenWindows();
 
+// Asks the engine, under the wait cursor, whether the project changed; marks
+// the status word when it did. Answers the engine's result.
+int32_t ProjectChanged();
+
 // File menu.
 void MenuFile_Click(BusViewForm& view);
 void MenuFileNewProject_Click(BusViewForm& view);
