@@ -1,7 +1,6 @@
 // Adding the master station: a master device of the catalog becomes the master
 // of this view's master system in the engine, with its station-list row, its
 // picture, its bus line (from which later slaves hang) and the slave limit.
-#include "NodeGlyph.h"
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
 #include "mainwindow/ProjectWorkflow.h"
@@ -18,6 +17,22 @@ constexpr int kBusLineOverlap = 30;
 constexpr int kBusLineLength = 3000;
 
 }  // namespace
+
+BusLine* BusViewForm::LayMasterBusLine(int index, float X, float Y, int32_t address) {
+  const TwipsBox& box = Picture(index)->box;
+  BusLine* bus = ProfibusLine(index);
+  bus->Visible = true;
+  bus->X1 = box.Width() + X - kBusLineOverlap;
+  bus->Y1 = box.Height() / 2.0 + Y;
+  bus->X2 = bus->X1 + kBusLineLength;
+  bus->Y2 = bus->Y1;
+  bus->Tag = LineTag{LineTag::Kind::Master, address, index};
+  LineX1 = bus->X1;
+  LineX2 = bus->X2;
+  LineY1 = bus->Y1;
+  LineY2 = bus->Y2;
+  return bus;
+}
 
 bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress) {
   PbCore& core = PbCore::Instance();
@@ -71,10 +86,8 @@ bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int
   // room for the address digits.
   const QString caption = SlavePictureTitle(BusAddress, modelName);
 
-  NodeGlyph* glyph = LoadStation(index);
+  LoadStation(index);
   const QString appPath = main ? main->AppPath : QString();
-  const QString masterPicture = appPath + Setting(QStringLiteral("MasterBitmap")).value_or(QString());
-  const QString hotMasterPicture = appPath + Setting(QStringLiteral("HotMasterBitmap")).value_or(QString());
 
   const AppGlobals& g = Globals();
   if (!g.HotStandbyEnabled) {
@@ -90,36 +103,14 @@ bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int
     // A failed read keeps what the view had.
     if (rc >= 0) HotStandbyActive = static_cast<int16_t>(LeadingNumber(core.TransferText()));
   }
+  Globals().MaxSlaves = HotStandbyActive > 0 ? 124 : 125;
+  DressStation(index, caption, MasterPictureFile(appPath, HotStandbyActive > 0),
+               StationTag{StationTag::Kind::Master, gsdFile, modelName, index, BusAddress, true, false}, modelName,
+               kNormalPictureColor);
   StationPicture* picture = Picture(index);
-  if (HotStandbyActive > 0) {
-    glyph->ShowProfibusPicture(caption, hotMasterPicture);
-    picture->picturePath = hotMasterPicture;
-    Globals().MaxSlaves = 124;
-  } else {
-    glyph->ShowProfibusPicture(caption, masterPicture);
-    picture->picturePath = masterPicture;
-    Globals().MaxSlaves = 125;
-  }
-
   picture->box.Move(static_cast<int>(X), static_cast<int>(Y));
   picture->box.SetVisible(true);
-  picture->tag = StationTag{StationTag::Kind::Master, gsdFile, modelName, index, BusAddress, true, false};
-  picture->toolTip = modelName;
-  glyph->setToolTip(modelName);
-  glyph->BorderColor(kGreyFrame);
-  glyph->setBackColor(kNormalPictureColor);
-
-  BusLine* bus = ProfibusLine(index);
-  bus->Visible = true;
-  bus->X1 = picture->box.Width() + X - kBusLineOverlap;
-  bus->Y1 = picture->box.Height() / 2.0 + Y;
-  bus->X2 = bus->X1 + kBusLineLength;
-  bus->Y2 = bus->Y1;
-  bus->Tag = LineTag{LineTag::Kind::Master, BusAddress, index};
-  LineX1 = bus->X1;
-  LineX2 = bus->X2;
-  LineY1 = bus->Y1;
-  LineY2 = bus->Y2;
+  LayMasterBusLine(index, X, Y, BusAddress);
 
   ProjectGlobals().EmptyBusViewOpen = false;
 

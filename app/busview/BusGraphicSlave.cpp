@@ -34,6 +34,16 @@ QString NewSlavePicture(const QString& catalogPath) {
 
 }  // namespace
 
+BusLine* BusViewForm::LayDropLine(int index, double x, int32_t address) {
+  BusLine* drop = ProfibusLine(index);
+  drop->Visible = true;
+  drop->X1 = drop->X2 = x;
+  drop->Y1 = LineY1;
+  drop->Y2 = drop->Y1 + kDropLineDepth;
+  drop->Tag = LineTag{LineTag::Kind::Slave, address, index};
+  return drop;
+}
+
 void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x,
                                     float y) {
   PbCore& core = PbCore::Instance();
@@ -124,13 +134,8 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
 
   WriteStationRow(*this, address, QString::number(index), strSlave_, slaveName, vendorName, QString());
 
-  NodeGlyph* glyph = LoadStation(index);
-  BusLine* drop = ProfibusLine(index);
-  drop->Visible = true;
-  drop->X1 = drop->X2 = x;
-  drop->Y1 = LineY1;
-  drop->Y2 = drop->Y1 + kDropLineDepth;
-  drop->Tag = LineTag{LineTag::Kind::Slave, address, index};
+  LoadStation(index);
+  BusLine* drop = LayDropLine(index, x, address);
 
   // The new station is drawn selected; every other one in the normal colour.
   for (int i = 1; i < index; ++i) {
@@ -138,16 +143,12 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
     if (NodeGlyph* other = NodeGlyphAt(i)) other->setBackColor(kNormalPictureColor);
   }
 
+  DressStation(index, caption, pictureFile,
+               StationTag{StationTag::Kind::Slave, gsdFile, slaveName, index, address, true, true}, slaveName,
+               kSelectedPictureColor);
   StationPicture* picture = Picture(index);
-  glyph->ShowProfibusPicture(caption, pictureFile);
-  picture->picturePath = pictureFile;
   picture->box.Move(static_cast<int>(drop->X1 - picture->box.Width() / 2.0),
                     static_cast<int>(drop->Y2 - kPictureOverDropLine));
-  picture->tag = StationTag{StationTag::Kind::Slave, gsdFile, slaveName, index, address, true, true};
-  picture->toolTip = slaveName;
-  glyph->setToolTip(slaveName);
-  glyph->BorderColor(kGreyFrame);
-  glyph->setBackColor(kSelectedPictureColor);
 
   // A station at or beyond the end of the bus line lengthens it.
   if (LineX2 - drop->X1 < kBusEndReach) {

@@ -20,6 +20,7 @@
 #include "busview/BusCanvas.h"
 #include "busview/BusViewMenus.h"
 #include "busview/LoadedProjectViews.h"
+#include "busview/StationEngine.h"
 #include "mainwindow/ProjectLoad.h"
 #include "mainwindow/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -567,6 +568,19 @@ BusLine* BusViewForm::ProfibusLine(int index) {
 NodeGlyph* BusViewForm::NodeGlyphAt(int index) const {
   const StationPicture* picture = Picture(index);
   return picture ? picture->glyph.data() : nullptr;
+}
+
+void BusViewForm::DressStation(int index, const QString& title, const QString& pictureFile, const StationTag& tag,
+                               const QString& toolTip, uint32_t backColor) {
+  StationPicture* picture = Picture(index);
+  NodeGlyph* glyph = picture->glyph;
+  glyph->ShowProfibusPicture(title, pictureFile);
+  picture->picturePath = pictureFile;
+  picture->tag = tag;
+  picture->toolTip = toolTip;
+  glyph->setToolTip(toolTip);
+  glyph->BorderColor(kGreyFrame);
+  glyph->setBackColor(backColor);
 }
 
 void BusViewForm::UpdateLines() {

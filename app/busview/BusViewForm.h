@@ -172,6 +172,15 @@ class BusViewForm : public QWidget,
   const StationPicture* Picture(int index) const;
   BusLine* ProfibusLine(int index);
   NodeGlyph* NodeGlyphAt(int index) const;
+  // Gives a loaded picture its title and picture file, its record and tool
+  // tip, the grey frame and a background colour.
+  void DressStation(int index, const QString& title, const QString& pictureFile, const StationTag& tag,
+                    const QString& toolTip, uint32_t backColor);
+  // The master's bus line, from the master picture (placed at X, Y) to the
+  // right: shown, tagged, and the line that slaves hang from (LineX1 to LineY2).
+  BusLine* LayMasterBusLine(int index, float X, float Y, int32_t address);
+  // A slave's drop line: shown, hanging from the bus line at x and tagged.
+  BusLine* LayDropLine(int index, double x, int32_t address);
   // ---- Station selection ----
   // Makes a picture the selected station: its colour, the engine's current
   // slave, and the station list or the slave's module list with its name and

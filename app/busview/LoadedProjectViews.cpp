@@ -5,7 +5,6 @@
 #include <QMdiSubWindow>
 #include <QTreeWidget>
 
-#include "NodeGlyph.h"
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
 #include "mainwindow/ProjectWorkflow.h"
@@ -107,39 +106,18 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
   const QString& slaveType = typeTexts.slave;
   if (view->MasterBusAddr >= 0)
     WriteStationRow(*view, masterAddress, QString::number(masterIndex), masterType, masterName, vendor, masterComment);
-  NodeGlyph* glyph = view->LoadStation(masterIndex);
-  const QString masterPicture = main.AppPath + Setting(QStringLiteral("MasterBitmap")).value_or(QString());
-  const QString hotMasterPicture = main.AppPath + Setting(QStringLiteral("HotMasterBitmap")).value_or(QString());
-  const QString masterTitle = MasterPictureTitle(masterAddress, masterName);
-  if (hotStandby > 0) {
-    glyph->ShowProfibusPicture(masterTitle, hotMasterPicture);
-    Globals().MaxSlaves = 124;
-  } else {
-    glyph->ShowProfibusPicture(masterTitle, masterPicture);
-    Globals().MaxSlaves = 125;
-  }
+  view->LoadStation(masterIndex);
+  Globals().MaxSlaves = hotStandby > 0 ? 124 : 125;
+  view->DressStation(
+      masterIndex, MasterPictureTitle(masterAddress, masterName), MasterPictureFile(main.AppPath, hotStandby > 0),
+      StationTag{StationTag::Kind::Master, masterGsd, QStringLiteral("Master"), masterIndex, masterAddress}, masterName,
+      kNormalPictureColor);
   StationPicture* picture = view->Picture(masterIndex);
   picture->box.Move(100, 100);
   picture->box.SetVisible(true);
-  picture->tag = StationTag{StationTag::Kind::Master, masterGsd, QStringLiteral("Master"), masterIndex, masterAddress};
-  picture->toolTip = masterName;
-  picture->picturePath = hotStandby > 0 ? hotMasterPicture : masterPicture;
-  glyph->setToolTip(masterName);
-  glyph->BorderColor(kGreyFrame);
-  glyph->setBackColor(kNormalPictureColor);
-  BusLine* bus = view->ProfibusLine(masterIndex);
-  bus->BorderWidth = 2;
-  bus->Visible = true;
-  bus->X1 = picture->box.Width() - 30;
-  bus->Y1 = picture->box.Height() / 2.0;
-  bus->X2 = bus->X1 + 3000;
-  bus->Y2 = bus->Y1;
-  bus->Tag = LineTag{LineTag::Kind::Master, masterAddress, masterIndex};
+  // The bus line is laid as for a master placed at the canvas's origin.
+  view->LayMasterBusLine(masterIndex, 0, 0, masterAddress);
   view->MasterIndex = static_cast<int16_t>(masterIndex);
-  view->LineX1 = bus->X1;
-  view->LineX2 = bus->X2;
-  view->LineY1 = bus->Y1;
-  view->LineY2 = bus->Y2;
   TwipsBox& canvas = view->InnerProfibusFrame;
   if (picture->box.Width() + view->LineX2 - view->LineX1 > canvas.Width() - 300)
     canvas.SetWidth(static_cast<int>(picture->box.Width() + view->LineX2 - view->LineX1 + 500));
@@ -182,24 +160,15 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
     if (address >= 0)
       WriteStationRow(*view, address, QString::number(index), slaveType, slave->name, slaveVendor, slaveComment);
 
-    NodeGlyph* slaveGlyph = view->LoadStation(index);
-    BusLine* drop = view->ProfibusLine(index);
-    drop->BorderWidth = 2;
-    drop->Visible = true;
-    drop->X1 = drop->X2 = 0;
-    drop->Y1 = view->LineY1;
-    drop->Y2 = drop->Y1 + 530;
-    drop->Tag = LineTag{LineTag::Kind::Slave, address, index};
-    slaveGlyph->ShowProfibusPicture(title, pictureFile);
+    view->LoadStation(index);
+    // Arranging the view spreads the slaves along the bus line.
+    BusLine* drop = view->LayDropLine(index, 0, address);
+    view->DressStation(index, title, pictureFile,
+                       StationTag{StationTag::Kind::Slave, slave->file, slave->name, index, address, true, true},
+                       slave->name, kNormalPictureColor);
     StationPicture* slavePicture = view->Picture(index);
     slavePicture->box.Move(static_cast<int>(drop->X1 - slavePicture->box.Width() / 2.0), static_cast<int>(drop->Y2));
     slavePicture->box.SetVisible(true);
-    slavePicture->tag = StationTag{StationTag::Kind::Slave, slave->file, slave->name, index, address, true, true};
-    slavePicture->toolTip = slave->name;
-    slavePicture->picturePath = pictureFile;
-    slaveGlyph->setToolTip(slave->name);
-    slaveGlyph->BorderColor(kGreyFrame);
-    slaveGlyph->setBackColor(kNormalPictureColor);
     view->MasterListView->hide();
     GrowCanvasForStation(*view, slavePicture->box.Width(), slavePicture->box.Height(), view->ProfibusFrame.Left(),
                          view->ProfibusFrame.Top());

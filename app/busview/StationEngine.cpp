@@ -37,6 +37,11 @@ std::optional<QString> GsdProperty(int32_t id) {
   return core.TransferText();
 }
 
+QString MasterPictureFile(const QString& appPath, bool hotStandby) {
+  return appPath +
+         Setting(hotStandby ? QStringLiteral("HotMasterBitmap") : QStringLiteral("MasterBitmap")).value_or(QString());
+}
+
 void WriteStationRow(BusViewForm& view, int32_t address, const QString& rowRecord, const QString& type,
                      const QString& name, const QString& vendor, const QString& comment) {
   QTreeWidgetItem* row = address >= 0 ? view.MasterListView->topLevelItem(address) : nullptr;

@@ -50,6 +50,10 @@ int32_t SetCurrentGsd(const QString& file, QString* path = nullptr);
 // answer 1.
 std::optional<QString> GsdProperty(int32_t id);
 
+// The picture file of a master station: appPath followed by the settings text
+// of "HotMasterBitmap" for a hot-standby master, else of "MasterBitmap".
+QString MasterPictureFile(const QString& appPath, bool hotStandby);
+
 // Fills the station list's row of an address (the row is address + 1 of the
 // design, index `address` here): its record in the row's data, and the kind,
 // name, vendor and comment cells. An address without a row is passed over.
