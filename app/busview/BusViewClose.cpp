@@ -114,18 +114,14 @@ bool BusViewForm::Form_QueryUnload() {
   }
   if (!anyMaster) {
     if (isVisible() && ReopenFile().isEmpty()) {
-      MsgBox(LanguageText("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
-                 LanguageText("/Question/ProjectNotSaved"),
-             MsgInformation, Globals().AppTitle);
+      BusViewMenus::AskCloseProject(fileName, "/Question/ProjectNotSaved", MsgInformation);
       return false;
     }
     return true;
   }
   int answer = 0;
   if (ReopenFile().isEmpty()) {
-    answer = MsgBox(LanguageText("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
-                        LanguageText("/Question/ProjectSaved"),
-                    MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
+    answer = BusViewMenus::AskCloseProject(fileName, "/Question/ProjectSaved", MsgYesNoCancel | MsgQuestion);
   }
   if (answer == MsgAnsYes) {
     // A save that did not take place (the file could not be written and no

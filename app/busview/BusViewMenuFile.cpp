@@ -109,6 +109,12 @@ int32_t ProjectChanged() {
   return changed;
 }
 
+int AskCloseProject(const QString& fileName, const char* secondKey, int style) {
+  return MsgBox(
+      LanguageText("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) + LanguageText(secondKey),
+      style, Globals().AppTitle);
+}
+
 void MenuFile_Click(BusViewForm& view) {
   view.HideModuleCatalog();
   view.OpenChildCount = CountOpenWindows();
@@ -229,9 +235,7 @@ void MenuFileExit_Click(BusViewForm& view) {
   project.ProjectSaved = ProjectChanged() <= 0;
 
   if (!project.ProjectSaved) {
-    const int answer = MsgBox(LanguageText("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
-                                  LanguageText("/Question/SaveChangedProject"),
-                              MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
+    const int answer = AskCloseProject(fileName, "/Question/SaveChangedProject", MsgYesNoCancel | MsgQuestion);
     if (answer == MsgAnsCancel) return;
     if (answer == MsgAnsYes) {
       // A save that did not take place (the name dialog cancelled, the file

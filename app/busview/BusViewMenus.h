@@ -8,6 +8,8 @@
 // whose menu was used.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 class BusViewForm;
@@ -39,6 +41,11 @@ int16_t CountOpenWindows();
 // Asks the engine, under the wait cursor, whether the project changed; marks
 // the status word when it did. Answers the engine's result.
 int32_t ProjectChanged();
+
+// The box about closing the project: "/Question/CloseProject", the project's
+// file name and on a second line the text of `secondKey`, under the program's
+// title. Answers the box's answer.
+int AskCloseProject(const QString& fileName, const char* secondKey, int style);
 
 // File menu.
 void MenuFile_Click(BusViewForm& view);
