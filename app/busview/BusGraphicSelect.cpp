@@ -120,16 +120,20 @@ void BusViewForm::ActiveNodeGlyph(int16_t Index) {
   ActiveIndex = Index;
 }
 
+void BusViewForm::ShowOthersUnselected(int index) {
+  for (int i = 1; i <= PicIndex; ++i) {
+    if (i == index || !PictureInUse(i)) continue;
+    if (NodeGlyph* other = NodeGlyphAt(i)) other->setBackColor(kNormalPictureColor);
+  }
+}
+
 void BusViewForm::NodeGlyph_GotFocus(int16_t Index) {
   if (OldIndex != Index) {
     ActiveNodeGlyph(Index);
     // Every other picture gets the normal colour back, not only the one
     // selected last: a slave just added carries the selected colour without
     // being the selection, and would otherwise stay marked beside the new one.
-    for (int i = 1; i <= PicIndex; ++i) {
-      if (i == Index || !PictureInUse(i)) continue;
-      if (NodeGlyph* other = NodeGlyphAt(i)) other->setBackColor(kNormalPictureColor);
-    }
+    ShowOthersUnselected(Index);
     OldIndex = Index;
     SelectedIndex = Index;
   }

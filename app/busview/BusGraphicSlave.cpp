@@ -2,7 +2,6 @@
 // system at the address the caller chose, with the address warning of a
 // shared bus and the question whether the master's baud rate may come down to
 // the slave's; then its picture, drop line, station-list row and module list.
-#include "NodeGlyph.h"
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
 #include "mainwindow/TreLLAN.h"
@@ -138,10 +137,7 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
   BusLine* drop = LayDropLine(index, x, address);
 
   // The new station is drawn selected; every other one in the normal colour.
-  for (int i = 1; i < index; ++i) {
-    if (!PictureInUse(i)) continue;
-    if (NodeGlyph* other = NodeGlyphAt(i)) other->setBackColor(kNormalPictureColor);
-  }
+  ShowOthersUnselected(index);
 
   DressStation(index, caption, pictureFile,
                StationTag{StationTag::Kind::Slave, gsdFile, slaveName, index, address, true, true}, slaveName,

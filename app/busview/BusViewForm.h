@@ -340,6 +340,8 @@ class BusViewForm : public QWidget,
   // station upward, else downward, else 0. Nullopt when the engine's address
   // list cannot be read (the user has been told).
   std::optional<int16_t> FreeSlaveAddress();
+  // Every picture in use but the one at `index` gets the normal colour.
+  void ShowOthersUnselected(int index);
   // The Target System commands and download/monitor buttons for whether the
   // view holds a master and slaves.
   void UpdateTargetSystemCommands();
