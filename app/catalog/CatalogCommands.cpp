@@ -22,10 +22,6 @@
 
 namespace {
 
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
 QString NodeTag(const QTreeWidgetItem* node) {
   return node ? node->data(0, kRoleTag).toString() : QString();
 }
@@ -151,7 +147,7 @@ void TreLLANCatalog::InsertKey(QTreeWidgetItem* node) {
   }
   if (freeRow < 0) return;
   if (record.value(1).trimmed() != t[1]) {
-    MsgBox(Text("/Error/ErrWrongSlaveForModule"), MsgExclamation, Text("/Error/ErrorGeneral"));
+    MsgBox(LngText("/Error/ErrWrongSlaveForModule"), MsgExclamation, LngText("/Error/ErrorGeneral"));
     focusTree();
     return;
   }

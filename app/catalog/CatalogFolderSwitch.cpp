@@ -26,10 +26,6 @@
 
 namespace {
 
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
 void SetReadOnly(const QString& path) {
   if (!QFileInfo(path).isFile()) return;
   QFile::setPermissions(
@@ -87,7 +83,8 @@ void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   const QString oldBitmaps = main.TrellanBitmapPath;
   // The picker offers no new folder while a project is being opened, and
   // clears that flag.
-  QString chosen = BrowseDirectoryOnly_BrowseForFolder(&main, Text("/SelectDirectory"), g.UserGSDPath, main.OpenProject);
+  QString chosen =
+      BrowseDirectoryOnly_BrowseForFolder(&main, LngText("/SelectDirectory"), g.UserGSDPath, main.OpenProject);
   // A cancelled picker changes nothing: the tree keeps showing the folder
   // that the engine's GSD library was built from.
   if (chosen.isEmpty()) return;
@@ -114,7 +111,7 @@ void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   // The project road.
   ProjectValues& project = ProjectGlobals();
   if (project.ProjectPath.isEmpty()) {
-    MsgBox(Text("/Error/ErrProjectSaveFirst"), MsgOkOnly, g.AppTitle);
+    MsgBox(LngText("/Error/ErrProjectSaveFirst"), MsgOkOnly, g.AppTitle);
     SaveProject(&main);
     if (project.ProjectPath.isEmpty()) {
       main.GSDPath = oldFolder;
@@ -125,7 +122,7 @@ void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   // medium, a missing or unreachable folder cannot take them).
   const QFileInfo target(chosen);
   if (!target.isDir() || !target.isWritable()) {
-    MsgBox(Text("/Question/ProjectDataCantBeCopied"), MsgOkOnly, Text("/Question/ProjectDataCantBeCopiedTitel"));
+    MsgBox(LngText("/Question/ProjectDataCantBeCopied"), MsgOkOnly, LngText("/Question/ProjectDataCantBeCopiedTitel"));
     main.GSDPath = oldFolder;
     return;
   }
@@ -151,7 +148,7 @@ bool TreLLANCatalog::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
   TreLLAN& main = *main_;
   main.ProjectFileToReopen.clear();
   const int answer =
-      MsgBox(Text("/Question/CopyProjectData"), MsgYesNo | MsgQuestion, Text("/Question/CopyProjectDataTitel"));
+      MsgBox(LngText("/Question/CopyProjectData"), MsgYesNo | MsgQuestion, LngText("/Question/CopyProjectDataTitel"));
   if (answer == MsgAnsNo) return true;
   if (answer != MsgAnsYes) return false;
   if (QFileInfo(main.GSDPath).isDir()) main.TrellanBitmapPath = MoveBitmapDirectory(main.GSDPath);
@@ -172,8 +169,8 @@ bool TreLLANCatalog::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
         SetNormal(to);
         if (!QFileInfo::exists(to)) {
           QFile::copy(from, to);
-        } else if (MsgBox(Text("/Error/ErrFileAlreadyExist"), MsgYesNo | MsgQuestion,
-                          Text("/Error/ErrFunction") + QStringLiteral("CopyGSDFile")) == MsgAnsYes) {
+        } else if (MsgBox(LngText("/Error/ErrFileAlreadyExist"), MsgYesNo | MsgQuestion,
+                          LngText("/Error/ErrFunction") + QStringLiteral("CopyGSDFile")) == MsgAnsYes) {
           CopyOverwriting(from, to);
         }
       }
@@ -196,7 +193,7 @@ bool TreLLANCatalog::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
     if (n == PBCORE_ERR_ENGINE_EXCEPTION) return false;
   }
 
-  MsgBox(Text("/Error/ErrProjectSaveFirst"), MsgOkOnly, Globals().AppTitle);
+  MsgBox(LngText("/Error/ErrProjectSaveFirst"), MsgOkOnly, Globals().AppTitle);
   SaveProject(&main);
   const QString path = ProjectGlobals().ProjectPath;
   // Only a file that now names the new folder may be opened again; a failed

@@ -18,10 +18,6 @@ namespace {
 
 constexpr QChar kCR = QChar(13);
 
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
 // GSD files in the catalog folder stay read-only; whoever replaces or deletes
 // one makes it writable first.
 void SetReadOnly(const QString& path) {
@@ -66,7 +62,7 @@ void TreLLANCatalog::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelect
   const QString folder = InstallGSDDir.isEmpty() ? Globals().UserGSDPath : InstallGSDDir;
   QString filter = QStringLiteral("GS* (*.gs*)");
   if (const auto text = Lng(QStringLiteral("/GSDFiles"))) filter = DialogFilter(*text);
-  const QString title = Text("/GSDFileToInstall");
+  const QString title = LngText("/GSDFileToInstall");
   QStringList chosen;
   if (multiSelection != 0) {
     chosen = GetOpenFileNames(title, folder, filter, gsdFileName);
@@ -92,11 +88,11 @@ void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) 
   main.GsdInstall = false;
   const QString source = folder + QLatin1Char('/') + name;
   if (!PassesGsdNameRule(name) || !IsPlainBaseName(name)) {
-    MsgBox(Text("/Error/ErrFileIsNoGSDFile") + kCR + kCR + name, MsgCritical, Text("/Error/ErrFileNotInstalled"));
+    MsgBox(LngText("/Error/ErrFileIsNoGSDFile") + kCR + kCR + name, MsgCritical, LngText("/Error/ErrFileNotInstalled"));
     return;
   }
   if (name.contains(QLatin1Char('@'))) {
-    MsgBox(Text("/Error/ErrGSDFileNameAt") + kCR + kCR + name, MsgCritical, Text("/Error/ErrFileNotInstalled"));
+    MsgBox(LngText("/Error/ErrGSDFileNameAt") + kCR + kCR + name, MsgCritical, LngText("/Error/ErrFileNotInstalled"));
     return;
   }
   GSDInstallDir = folder;
@@ -108,8 +104,8 @@ void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) 
       // Not an existing file: the copy itself failed (unreadable source, a
       // catalog folder that cannot be written).
       QFile::remove(catalogFile);
-      MsgBox(name + kCR + kCR + Text("/Error/ErrFileNotInstalled"), MsgCritical,
-             Text("/Error/ErrFunction") + QStringLiteral("CopyGSDFile"));
+      MsgBox(name + kCR + kCR + LngText("/Error/ErrFileNotInstalled"), MsgCritical,
+             LngText("/Error/ErrFunction") + QStringLiteral("CopyGSDFile"));
       return;
     }
     TVNewDeviceNode = nullptr;
@@ -125,8 +121,8 @@ void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) 
     return;
   }
 
-  const int answer = MsgBox(name + QLatin1Char(' ') + Text("/Error/ErrFileAlreadyExist"), MsgYesNo | MsgQuestion,
-                            Text("/Error/ErrFunction") + QStringLiteral("CopyGSDFile"));
+  const int answer = MsgBox(name + QLatin1Char(' ') + LngText("/Error/ErrFileAlreadyExist"), MsgYesNo | MsgQuestion,
+                            LngText("/Error/ErrFunction") + QStringLiteral("CopyGSDFile"));
   if (answer != MsgAnsYes) {
     main.GsdInstall = true;
     SetReadOnly(catalogFile);
@@ -137,9 +133,9 @@ void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) 
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
   if (rc < 0) {
     if (rc == PBCORE_ERR_GENERAL) {
-      MsgBox(name + kCR + Text("/Error/ErrFileNotFound"), MsgInformation, Text("/Question/DeinstallGSDTitle"));
+      MsgBox(name + kCR + LngText("/Error/ErrFileNotFound"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
     } else if (rc == PBCORE_ERR_GSD_IN_USE) {
-      MsgBox(name + kCR + Text("/Error/ErrorGSDInUse"), MsgInformation, Text("/Question/DeinstallGSDTitle"));
+      MsgBox(name + kCR + LngText("/Error/ErrorGSDInUse"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
     }
     SetReadOnly(catalogFile);
     return;
@@ -167,7 +163,7 @@ bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& 
   SetNormal(catalogFile);
   QFile::remove(backup);
   if (!QFile::rename(catalogFile, backup)) {
-    MsgBox(Text("/Error/ErrFileNotFound"), MsgInformation, Text("/Error/ErrorGeneral"));
+    MsgBox(LngText("/Error/ErrFileNotFound"), MsgInformation, LngText("/Error/ErrorGeneral"));
     install();
     return false;
   }
@@ -178,7 +174,7 @@ bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& 
     install();
   };
   if (!QFile::copy(source, catalogFile)) {
-    MsgBox(Text("/Error/ErrFileNotFound"), MsgInformation, Text("/Error/ErrorGeneral"));
+    MsgBox(LngText("/Error/ErrFileNotFound"), MsgInformation, LngText("/Error/ErrorGeneral"));
     restore();
     return false;
   }
@@ -216,10 +212,11 @@ void TreLLANCatalog::PictureStep() {
   // The name comes from the GSD file: only a plain base name leads the dialog.
   if (!IsPlainBaseName(pictureName)) pictureName.clear();
   if (pictureName.isEmpty()) return;
-  if (MsgBox(Text("/Question/PictureGSD"), MsgYesNo | MsgQuestion, Text("/Question/PictureGSDTitle")) != MsgAnsYes)
+  if (MsgBox(LngText("/Question/PictureGSD"), MsgYesNo | MsgQuestion, LngText("/Question/PictureGSDTitle")) !=
+      MsgAnsYes)
     return;
   const QStringList pictures =
-      GetOpenFileNames(Text("/SelectBitmap"), GSDInstallDir, PictureFilter(), pictureName + QStringLiteral(".*"));
+      GetOpenFileNames(LngText("/SelectBitmap"), GSDInstallDir, PictureFilter(), pictureName + QStringLiteral(".*"));
   if (pictures.isEmpty()) return;
   const bool several = pictures.size() > 1;
   for (const QString& picture : pictures) {
@@ -227,6 +224,6 @@ void TreLLANCatalog::PictureStep() {
     // Several pictures replace files of the same names; one picture keeps an
     // existing file.
     const bool copied = several ? CopyReplacing(picture, target) : QFile::copy(picture, target);
-    if (!copied) MsgBox(Text("/Error/ErrFileAlreadyExist"), MsgInformation, Text("/Error/ErrorGeneral"));
+    if (!copied) MsgBox(LngText("/Error/ErrFileAlreadyExist"), MsgInformation, LngText("/Error/ErrorGeneral"));
   }
 }

@@ -17,10 +17,6 @@ namespace {
 
 constexpr QChar kCR = QChar(13);
 
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
 }  // namespace
 
 bool TreLLANCatalog::PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName) {
@@ -45,8 +41,8 @@ void TreLLANCatalog::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   if (fields.size() < 2) return;
   const QString name = fields[1];
   if (!IsPlainBaseName(name)) return;
-  if (MsgBox(name + kCR + Text("/Question/DeinstallGSD"), MsgYesNo | MsgQuestion,
-             Text("/Question/DeinstallGSDTitle")) != MsgAnsYes)
+  if (MsgBox(name + kCR + LngText("/Question/DeinstallGSD"), MsgYesNo | MsgQuestion,
+             LngText("/Question/DeinstallGSDTitle")) != MsgAnsYes)
     return;
   // The question ran the event loop: the node may have gone meanwhile.
   if (GSDPopUpNode == nullptr) return;
@@ -65,9 +61,9 @@ void TreLLANCatalog::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
   if (rc < 0) {
     if (rc == PBCORE_ERR_GENERAL) {
-      MsgBox(name + kCR + Text("/Error/ErrFileNotFound"), MsgInformation, Text("/Question/DeinstallGSDTitle"));
+      MsgBox(name + kCR + LngText("/Error/ErrFileNotFound"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
     } else if (rc == PBCORE_ERR_GSD_IN_USE) {
-      MsgBox(name + kCR + Text("/Error/ErrorGSDInUse"), MsgInformation, Text("/Question/DeinstallGSDTitle"));
+      MsgBox(name + kCR + LngText("/Error/ErrorGSDInUse"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
     }
     return;
   }

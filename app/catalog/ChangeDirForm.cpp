@@ -94,13 +94,12 @@ void ChangeDirForm::Form_Load() {
 void ChangeDirForm::SetLanguage() {
   TreLLAN* main = TreLLAN::Instance();
   const bool existing = main != nullptr && main->ExistingGSDPath == 1;
-  const auto text = [](const char* key) { return Lng(QString::fromLatin1(key)).value_or(QString()); };
-  setWindowTitle(existing ? text("/ChangeDirForm/Caption") : text("/ChangeDirForm/CaptionNew"));
-  Command1->setText(text("/CmdOk"));
-  Command2->setText(text("/CmdCancel"));
-  Command3->setText(text("/ChangeDirForm/NewDir"));
-  StrNewDirIn = text("/ChangeDirForm/NewDirIn");
-  StrMakeDir = text("/ChangeDirForm/MakeDir");
+  setWindowTitle(existing ? LngText("/ChangeDirForm/Caption") : LngText("/ChangeDirForm/CaptionNew"));
+  Command1->setText(LngText("/CmdOk"));
+  Command2->setText(LngText("/CmdCancel"));
+  Command3->setText(LngText("/ChangeDirForm/NewDir"));
+  StrNewDirIn = LngText("/ChangeDirForm/NewDirIn");
+  StrMakeDir = LngText("/ChangeDirForm/MakeDir");
 }
 
 QString ChangeDirForm::HighlightedFolder() const {

@@ -30,10 +30,6 @@ namespace {
 
 constexpr QChar kCR = QChar(13);
 
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
 // The rebuild runs the event loop between files; a second rebuild started
 // from there would empty the tree under the first one.
 class RebuildGuard {
@@ -290,14 +286,14 @@ bool TreLLANCatalog::InitializeTreeView(TreLLAN& main, const QString& gsdFolder)
 
 bool TreLLANCatalog::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root) {
   PbCore& core = PbCore::Instance();
-  const QString title = QStringLiteral("PBCORE_Install ") + Text("/Error/ErrFunction");
+  const QString title = QStringLiteral("PBCORE_Install ") + LngText("/Error/ErrFunction");
 
   QString name = gsdFilePath.mid(gsdFilePath.lastIndexOf(QLatin1Char('/')) + 1);
   while (name.endsWith(QLatin1Char(' '))) name.chop(1);
   // Node tags are split at "@": such a name would be cut apart by every
   // command that reads the tag.
   if (name.contains(QLatin1Char('@'))) {
-    MsgBox(gsdFilePath + kCR + kCR + Text("/Error/ErrGSDFileNameAt"), MsgCritical, title);
+    MsgBox(gsdFilePath + kCR + kCR + LngText("/Error/ErrGSDFileNameAt"), MsgCritical, title);
     return false;
   }
 
@@ -309,19 +305,19 @@ bool TreLLANCatalog::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidget
     const QString head = gsdFilePath + kCR + kCR;
     switch (rc) {
       case PBCORE_ERR_GSD_INCOMPLETE:
-        if (hasText) MsgBox(head + Text("/Error/ErrGSDNotComplete") + engineText, MsgCritical, title);
+        if (hasText) MsgBox(head + LngText("/Error/ErrGSDNotComplete") + engineText, MsgCritical, title);
         break;
       case PBCORE_ERR_GSD_INCONSISTENT:
-        if (hasText) MsgBox(head + Text("/Error/ErrGSDInconsistent") + engineText, MsgCritical, title);
+        if (hasText) MsgBox(head + LngText("/Error/ErrGSDInconsistent") + engineText, MsgCritical, title);
         break;
       case PBCORE_ERR_GSD_DOUBLE_NAME:
-        if (hasText) MsgBox(head + Text("/Error/ErrGSDDoubleFName") + kCR + engineText, MsgCritical, title);
+        if (hasText) MsgBox(head + LngText("/Error/ErrGSDDoubleFName") + kCR + engineText, MsgCritical, title);
         break;
       case PBCORE_ERR_GSD_NO_MODULES:
-        MsgBox(head + Text("/Error/ErrGSDNoModules") + kCR, MsgCritical, title);
+        MsgBox(head + LngText("/Error/ErrGSDNoModules") + kCR, MsgCritical, title);
         break;
       default:
-        MsgBox(head + Text("/Error/ErrFileNotFound"), MsgCritical, title);
+        MsgBox(head + LngText("/Error/ErrFileNotFound"), MsgCritical, title);
         break;
     }
     return false;
@@ -330,8 +326,8 @@ bool TreLLANCatalog::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidget
   const int32_t type = core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);
   if (type == PBCORE_ERR_ENGINE_EXCEPTION) return false;
   if (type < 0) {
-    MsgBox(Text("/Error/ErrIdentNumberNotFound"), MsgInformation,
-           QStringLiteral("PBCORE_SetCurrentGSD_GetTreeViewPath") + Text("/Error/ErrFunction"));
+    MsgBox(LngText("/Error/ErrIdentNumberNotFound"), MsgInformation,
+           QStringLiteral("PBCORE_SetCurrentGSD_GetTreeViewPath") + LngText("/Error/ErrFunction"));
     tree_->viewport()->update();
     return true;
   }

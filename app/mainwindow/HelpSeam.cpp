@@ -17,9 +17,9 @@ void ShowInHelpWindow(QWidget* owner, int contextId) {
 void ShowVersionBox(QWidget*) {
   const AppGlobals& g = Globals();
   const QChar cr(13);
-  const QString text = g.AppTitle + cr + cr + Lng(QStringLiteral("/About/Version")).value_or(QString()) +
-                       QLatin1Char(' ') + QCoreApplication::applicationVersion() + cr +
-                       Lng(QStringLiteral("/About/RQVersion")).value_or(QString()) + QLatin1Char(' ') + g.EngineVersion;
+  const QString text = g.AppTitle + cr + cr + LngText("/About/Version") + QLatin1Char(' ') +
+                       QCoreApplication::applicationVersion() + cr + LngText("/About/RQVersion") + QLatin1Char(' ') +
+                       g.EngineVersion;
   MsgBox(text, MsgInformation, Lng(QStringLiteral("/About/AboutTitel")).value_or(g.AppTitle));
 }
 

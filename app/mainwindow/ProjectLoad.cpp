@@ -36,10 +36,6 @@ LoadInfoWindow& InfoWindow() {
   return window;
 }
 
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
 // A file the program cannot write counts as read-only, a missing one too.
 bool ProjectFileReadOnly(const QString& path) {
   const QFileInfo info(path);
@@ -124,8 +120,8 @@ class ProjectLoader {
   ProjectLoader(TreLLAN& main, const QString& path) : main_(main), path_(path), screen_(main) {}
 
   int16_t Run() {
-    typeTexts_.master = Text("/Master");
-    typeTexts_.slave = Text("/Slave");
+    typeTexts_.master = LngText("/Master");
+    typeTexts_.slave = LngText("/Slave");
     Step step = Start();
     if (step == Step::FolderSwitch) step = FolderSwitch();
     if (step == Step::EngineLoad || step == Step::EngineLoadUnlocked) step = EngineLoad(step == Step::EngineLoad);
@@ -137,14 +133,14 @@ class ProjectLoader {
  private:
   Step Start() {
     if (path_.isEmpty()) {
-      MsgBox(Text("/Error/ErrNoFileToOpen"), MsgInformation, Text("/Error/ErrorGeneral"));
+      MsgBox(LngText("/Error/ErrNoFileToOpen"), MsgInformation, LngText("/Error/ErrorGeneral"));
       result_ = 1;
       return Step::Finish;
     }
     // The engine reads "@" as a field separator: such a path would name
     // another file.
     if (path_.contains(QLatin1Char('@'))) {
-      MsgBox(Text("/Error/ErrProjectPathAt") + QChar(13) + path_, MsgCritical, Text("/Error/ErrLoadProjectFile"));
+      MsgBox(LngText("/Error/ErrProjectPathAt") + QChar(13) + path_, MsgCritical, LngText("/Error/ErrLoadProjectFile"));
       result_ = 2;
       return Step::Finish;
     }
@@ -157,17 +153,18 @@ class ProjectLoader {
     const int32_t rc = core.PBCORE_LoadXML_GSDPath(path_);
     if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
     if (rc <= 0) {
-      MsgBox(Text("/Error/ErrFailedToOpen") + QLatin1Char(' '), MsgCritical, Text("/Error/ErrLoadProjectFile"));
+      MsgBox(LngText("/Error/ErrFailedToOpen") + QLatin1Char(' '), MsgCritical, LngText("/Error/ErrLoadProjectFile"));
       result_ = 2;
       return Step::Finish;
     }
     const QString folder = core.TransferText();
     if (folder.isEmpty()) {
-      MsgBox(Text("/Error/ErrNoGSDDirExistentInProjectXML"), MsgCritical, Text("/Error/ErrLoadGSDFiles"));
+      MsgBox(LngText("/Error/ErrNoGSDDirExistentInProjectXML"), MsgCritical, LngText("/Error/ErrLoadGSDFiles"));
       return Step::FolderSwitch;
     }
     if (!QFileInfo::exists(folder)) {
-      MsgBox(Text("/Error/ErrGSDDirNotExistent") + QChar(13) + folder, MsgCritical, Text("/Error/ErrLoadGSDFiles"));
+      MsgBox(LngText("/Error/ErrGSDDirNotExistent") + QChar(13) + folder, MsgCritical,
+             LngText("/Error/ErrLoadGSDFiles"));
       return Step::FolderSwitch;
     }
     former_ = main_.GSDPath;
@@ -185,8 +182,8 @@ class ProjectLoader {
     screen_.Pointer(true);
     screen_.LockTree();
     if (!main_.InitializeTreeView(main_.GSDPath)) {
-      MsgBox(Text("/Error/ErrGSDPathNoGSDFiles") + QChar(13) + main_.GSDPath, MsgCritical,
-             Text("/Error/ErrLoadProjectFile"));
+      MsgBox(LngText("/Error/ErrGSDPathNoGSDFiles") + QChar(13) + main_.GSDPath, MsgCritical,
+             LngText("/Error/ErrLoadProjectFile"));
       screen_.Pointer(false);
       return Step::FolderSwitch;
     }
@@ -213,9 +210,9 @@ class ProjectLoader {
     screen_.LockTree();
     if (!main_.InitializeTreeView(main_.GSDPath)) {
       const QString cr(QChar(13));
-      MsgBox(Text("/Error/ErrGSDPathNoGSDFiles") + cr + main_.GSDPath + cr + cr +
-                 Text("/Error/ErrTryOpenProjectWithSdtPath"),
-             MsgCritical, Text("/Error/ErrLoadProjectFile"));
+      MsgBox(LngText("/Error/ErrGSDPathNoGSDFiles") + cr + main_.GSDPath + cr + cr +
+                 LngText("/Error/ErrTryOpenProjectWithSdtPath"),
+             MsgCritical, LngText("/Error/ErrLoadProjectFile"));
       main_.InitializeTreeView(g.UserGSDPath);
       main_.GSDPath = former_;
       ShowFolderLabel(main_);
@@ -238,13 +235,13 @@ class ProjectLoader {
       if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
       if (rc >= 0) return BuildViews();
       if (rc != PBCORE_ERR_GSD_NOT_INSTALLED) {
-        MsgBox(Text("/Error/ErrFailedToOpen") + QLatin1Char(' '), MsgCritical, Text("/Error/ErrLoadProjectFile"));
+        MsgBox(LngText("/Error/ErrFailedToOpen") + QLatin1Char(' '), MsgCritical, LngText("/Error/ErrLoadProjectFile"));
         result_ = 2;
         return Step::Finish;
       }
       const QString gsdName = core.TransferText();
-      MsgBox(Text("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + gsdName, MsgCritical,
-             Text("/Error/ErrLoadProjectFile"));
+      MsgBox(LngText("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + gsdName, MsgCritical,
+             LngText("/Error/ErrLoadProjectFile"));
       RemoveAllMasters();
       main_.GsdInstall = false;
       main_.ToolsInstallNewGSD_Click(0, gsdName);

@@ -15,10 +15,6 @@
 
 namespace {
 
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
 void HideBlankWindows() {
   const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
@@ -50,8 +46,8 @@ bool OpenExistingProject(const QString& valueName, QWidget* caller) {
   }
   project.ProjectPath = value;
   if (!TestPicturePath(project.ProjectPath)) {
-    MsgBox(project.ProjectPath + QLatin1Char(' ') + Text("/Error/ErrFileExistNoMore"), MsgExclamation,
-           Text("/Error/ErrorGeneral"));
+    MsgBox(project.ProjectPath + QLatin1Char(' ') + LngText("/Error/ErrFileExistNoMore"), MsgExclamation,
+           LngText("/Error/ErrorGeneral"));
     project.ProjectPath.clear();
     // The failure stays in the status word for a hosting program.
     WriteStatus(StatusEvent::OpenFailed);
@@ -68,7 +64,7 @@ bool OpenExistingProject(const QString& valueName, QWidget* caller) {
     return false;
   }
   if (main) {
-    if (main->ProjectIsReadOnly) title += QLatin1Char(' ') + Text("/ReadOnly");
+    if (main->ProjectIsReadOnly) title += QLatin1Char(' ') + LngText("/ReadOnly");
     main->setWindowTitle(Globals().AppTitle + QStringLiteral(" - ") + title);
   }
   RefreshRecentFileMenu(caller);

@@ -21,10 +21,6 @@
 
 namespace {
 
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
 QString FileTitle(const QString& path) {
   return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
@@ -67,7 +63,7 @@ void RefreshMenusAfterSaveAs(QWidget* caller) {
 // saved somewhere else.
 bool PathRefused(const QString& path) {
   if (!path.contains(QLatin1Char('@'))) return false;
-  MsgBox(Text("/Error/ErrProjectPathAt") + QChar(13) + path, MsgInformation, Text("/Error/ErrorGeneral"));
+  MsgBox(LngText("/Error/ErrProjectPathAt") + QChar(13) + path, MsgInformation, LngText("/Error/ErrorGeneral"));
   return true;
 }
 
@@ -80,7 +76,7 @@ bool CommandLineFolderReady() {
   if (ProjectGlobals().ProjectPath != main->ProjectToOpen) return true;
   const QString folder = QFileInfo(main->ProjectToOpen).path();
   if (QFileInfo(folder).isDir() || QDir().mkdir(folder)) return true;
-  MsgBox(Text("/ProjectPathCreation"), MsgOkOnly);
+  MsgBox(LngText("/ProjectPathCreation"), MsgOkOnly);
   return false;
 }
 
@@ -102,7 +98,7 @@ bool SaveProjectPath(int16_t flag) {
         if (!stored.isEmpty() && core.TransferLength() >= 0) project.ProjectPath = stored;
         break;
       }
-      MsgBox(Text("/Error/ErrFailtToSave"), MsgInformation, Text("/Error/ErrorGeneral"));
+      MsgBox(LngText("/Error/ErrFailtToSave"), MsgInformation, LngText("/Error/ErrorGeneral"));
       failed = true;
     }
     // Another name, or no save at all.
@@ -134,10 +130,10 @@ bool SaveProjectAs(QWidget* caller) {
   TreLLAN* main = TreLLAN::Instance();
   QString proposed;
   for (;;) {
-    QString title = Text("/SaveProjectAS");
+    QString title = LngText("/SaveProjectAS");
     title.remove(QLatin1Char('@'));
     title.remove(QLatin1Char('.'));
-    const QString filter = DialogFilter(Text("/XMLFiles"));
+    const QString filter = DialogFilter(LngText("/XMLFiles"));
     QString fileName;
     QString folder;
     if (project.ProjectPath.isEmpty()) {
@@ -168,18 +164,18 @@ bool SaveProjectAs(QWidget* caller) {
       target = chosen;
 
     if (!target.isEmpty() && IsReadOnlyFile(target)) {
-      MsgBox(
-          Text("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') + Text("/Question/FileIsReadOnly"),
-          MsgOkOnly);
+      MsgBox(LngText("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') +
+                 LngText("/Question/FileIsReadOnly"),
+             MsgOkOnly);
       proposed = (name.size() >= 4 ? name.left(name.size() - 4) : name) + QStringLiteral("a.xml");
       continue;
     }
     proposed.clear();
     if (!target.isEmpty()) {
-      QString boxTitle = Text("/SaveAs");
+      QString boxTitle = LngText("/SaveAs");
       boxTitle.remove(QLatin1Char('@'));
-      const int answer = MsgBox(Text("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') +
-                                    Text("/Question/OverwriteExistingFile"),
+      const int answer = MsgBox(LngText("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') +
+                                    LngText("/Question/OverwriteExistingFile"),
                                 MsgYesNoCancel | MsgQuestion, boxTitle);
       if (answer == MsgAnsNo) continue;
       if (answer != MsgAnsYes) return false;

@@ -16,10 +16,6 @@
 
 namespace {
 
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
 // Asks the engine whether the project changed since its last load or save;
 // a change is written to the status word. True when changed.
 bool EngineReportsChanges() {
@@ -59,9 +55,9 @@ QString ProjectFileName() {
 }
 
 int AskClose(const QString& fileName) {
-  return MsgBox(
-      Text("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) + Text("/Question/ProjectSaved"),
-      MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
+  return MsgBox(LngText("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
+                    LngText("/Question/ProjectSaved"),
+                MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
 }
 
 // Modes 4 and 5: offer to save, keep the windows.
@@ -69,7 +65,7 @@ int16_t OfferToSave(int16_t mode, QWidget* caller, const QString& fileName) {
   ChangeCheck();
   if (ProjectGlobals().ProjectSaved) return 6;
   const int answer = mode == 4 ? AskClose(fileName)
-                               : MsgBox(fileName + QChar(13) + Text("/Question/SaveChangedProject"),
+                               : MsgBox(fileName + QChar(13) + LngText("/Question/SaveChangedProject"),
                                         MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
   if (answer == MsgAnsYes) {
     const SaveOutcome outcome = SaveStep(caller);
@@ -98,7 +94,7 @@ int16_t AskSaveProject(int16_t mode, QWidget* caller) {
     if (saveEnabled) {
       const TreLLAN* main = TreLLAN::Instance();
       if (main == nullptr || main->ProjectFileToReopen.isEmpty()) {
-        if (MsgBox(Text("/Question/CloseOpenOther"), MsgYesNo | MsgQuestion, Text("/Question/OpenNewProject")) !=
+        if (MsgBox(LngText("/Question/CloseOpenOther"), MsgYesNo | MsgQuestion, LngText("/Question/OpenNewProject")) !=
             MsgAnsYes)
           return AskSaveCancelled;
       }
@@ -119,7 +115,7 @@ int16_t AskSaveProject(int16_t mode, QWidget* caller) {
         return AskSaveCancelled;
       }
     } else if (mode == 1 || mode == 7) {
-      if (MsgBox(fileName + QChar(13) + Text("/Question/ProjectNotSaved"), MsgOkCancel | MsgQuestion,
+      if (MsgBox(fileName + QChar(13) + LngText("/Question/ProjectNotSaved"), MsgOkCancel | MsgQuestion,
                  Globals().AppTitle) != MsgAnsOk)
         return AskSaveCancelled;
       EngineReportsChanges();

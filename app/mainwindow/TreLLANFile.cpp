@@ -98,8 +98,7 @@ void TreLLAN::MenuFileOpen_Click() {
   if (AskSaveProject(7, this) == AskSaveCancelled) return;
   const QString folder = project.LastProjectDir.isEmpty() ? DefaultSavePath : project.LastProjectDir;
   const QString chosen =
-      GetOpenFileName(Lng(QStringLiteral("/OpenProject")).value_or(QString()), folder,
-                      DialogFilter(Lng(QStringLiteral("/XMLFiles")).value_or(QString())), QStringLiteral("*.xml"));
+      GetOpenFileName(LngText("/OpenProject"), folder, DialogFilter(LngText("/XMLFiles")), QStringLiteral("*.xml"));
   // A cancelled dialog leaves the project that the question closed closed.
   if (chosen.isEmpty()) return;
   CloseProjectWindows(-1);
@@ -161,8 +160,8 @@ void TreLLAN::LoadChosenFile(const QString& fileName) {
     project.ProjectLoading = false;
     project.ProjectPath.clear();
     const QString cr = QString(QChar(13));
-    MsgBox(fileName + cr + cr + Lng(QStringLiteral("/Error/ErrNoXMLFile")).value_or(QString()) + QLatin1Char(' '),
-           MsgCritical, Lng(QStringLiteral("/Error/ErrLoadProjectFile")).value_or(QString()));
+    MsgBox(fileName + cr + cr + LngText("/Error/ErrNoXMLFile") + QLatin1Char(' '), MsgCritical,
+           LngText("/Error/ErrLoadProjectFile"));
     WriteStatus(StatusEvent::OpenFailed);
     return;
   }
@@ -173,7 +172,7 @@ void TreLLAN::LoadChosenFile(const QString& fileName) {
     WriteStatus(StatusEvent::OpenFailed);
     return;
   }
-  if (ProjectIsReadOnly) titlePart += QLatin1Char(' ') + Lng(QStringLiteral("/ReadOnly")).value_or(QString());
+  if (ProjectIsReadOnly) titlePart += QLatin1Char(' ') + LngText("/ReadOnly");
   setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + titlePart);
   SaveProjectPath(0);
   RefreshRecentFileMenu(this);

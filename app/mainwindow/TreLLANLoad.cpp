@@ -287,14 +287,11 @@ bool TreLLAN::SetupEngine() {
   }
   if (result < 0) {
     if (result == PBCORE_ERR_LIBRARY_NOT_FOUND) {
-      MsgBox(Lng(QStringLiteral("/Error/ErrLibraryNotFound")).value_or(QString()) + QLatin1Char(' '), MsgCritical,
-             g.InterfaceDllName);
+      MsgBox(LngText("/Error/ErrLibraryNotFound") + QLatin1Char(' '), MsgCritical, g.InterfaceDllName);
     } else if (result == PBCORE_ERR_LIBRARY_FUNCTION) {
-      MsgBox(Lng(QStringLiteral("/Error/ErrLibraryFunctionNotFound")).value_or(QString()) + QLatin1Char(' '),
-             MsgCritical, QStringLiteral(" "));
+      MsgBox(LngText("/Error/ErrLibraryFunctionNotFound") + QLatin1Char(' '), MsgCritical, QStringLiteral(" "));
     } else {
-      MsgBox(Lng(QStringLiteral("/Error/ErrPBCORESetup")).value_or(QString()), MsgInformation,
-             Lng(QStringLiteral("/Error/ErrorGeneral")).value_or(QString()));
+      MsgBox(LngText("/Error/ErrPBCORESetup"), MsgInformation, LngText("/Error/ErrorGeneral"));
     }
     WriteStatus(StatusEvent::SetupFailed);
     ErrorRuntimeDLL(result, QStringLiteral("PBCORE_Setup"));

@@ -18,11 +18,6 @@ QString Key(const char* key) {
   return QString::fromLatin1(key);
 }
 
-// A missing key reads as the empty text, where the caller wants that.
-QString LngOrEmpty(const QString& key) {
-  return Lng(key).value_or(QString());
-}
-
 }  // namespace
 
 ErrorBoxSpec ErrorDef_BoxFor(int32_t code) {
@@ -90,7 +85,7 @@ int32_t ErrorDef_ErrorMessage(int32_t code, const QString& location) {
     core.SetTransferText(text);
     const char* titleKey = Globals().MonitorModify() ? "/Error/ErrMonitorModifyMode" : "/Error/ErrDownLoad";
     // A missing title leaves it empty; the box is shown all the same.
-    MsgBox(core.TransferText(), box.style, LngOrEmpty(Key(titleKey)));
+    MsgBox(core.TransferText(), box.style, LngText(Key(titleKey)));
     return 7;
   }
 
@@ -125,15 +120,15 @@ QString ErrorDef_ErrMessage_GetExtErrInfo() {
 
 QString ErrorDef_ComposeExtErrorText(int32_t logFlag, int32_t extCode) {
   const bool monitor = Globals().MonitorModify();
-  auto hw = [](int n) { return LngOrEmpty(QStringLiteral("/HW_Error/Err") + QString::number(n)); };
+  auto hw = [](int n) { return LngText(QStringLiteral("/HW_Error/Err") + QString::number(n)); };
   const QString crcr = QString(kCR) + kCR;
   QString hardware;
   switch (extCode) {
     case 0: {
       // Monitor mode is asked before the download flag.
-      const QString head = LngOrEmpty(QStringLiteral("/Error/ErrDownLoadText")) + crcr;
+      const QString head = LngText(QStringLiteral("/Error/ErrDownLoadText")) + crcr;
       if (monitor)
-        hardware = head + LngOrEmpty(QStringLiteral("/Error/ErrOffline"));
+        hardware = head + LngText(QStringLiteral("/Error/ErrOffline"));
       else if (Globals().DownloadRunning != 0)
         hardware = head + hw(0);
       else
@@ -141,7 +136,7 @@ QString ErrorDef_ComposeExtErrorText(int32_t logFlag, int32_t extCode) {
       break;
     }
     case 5:
-      hardware = monitor ? hw(5) + crcr + LngOrEmpty(QStringLiteral("/Error/ErrOffline")) : hw(5);
+      hardware = monitor ? hw(5) + crcr + LngText(QStringLiteral("/Error/ErrOffline")) : hw(5);
       break;
     default:
       if (extCode >= 1 && extCode <= 10) hardware = hw(extCode);
@@ -212,7 +207,7 @@ QString ErrorDef_LinkStatusText(int32_t linkStatus, const QString& engineText) {
     default:
       return engineText;
   }
-  return engineText + kCR + LngOrEmpty(Key(key));
+  return engineText + kCR + LngText(Key(key));
 }
 
 void ErrorDef_ErrPicturePath(const QString& path) {

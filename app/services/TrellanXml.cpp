@@ -66,6 +66,14 @@ std::optional<QString> RootSetting(const QString& name) {
   return SettingsDoc().Text(KeyRoot() + QLatin1Char('/') + name);
 }
 
+QString LngText(const QString& key) {
+  return Lng(key).value_or(QString());
+}
+
+QString LngText(const char* key) {
+  return LngText(QString::fromLatin1(key));
+}
+
 QString LngOr(const QString& key, const QString& fallback) {
   if (auto text = Lng(key)) return *text;
   return fallback;

@@ -30,6 +30,9 @@ QString LanguageDocPath(const QString& languageName);
 
 // Text of the language key below the key root: Lng("/Error/ErrorGeneral").
 std::optional<QString> Lng(const QString& key);
+// The same text where a missing key reads as the empty text.
+QString LngText(const QString& key);
+QString LngText(const char* key);
 // Text of "/TRELLAN/MENU/STANDARD/" + name: Setting("DLLName").
 std::optional<QString> Setting(const QString& name);
 // Text of a setting directly below the key root: RootSetting("HotStandbyEn").

@@ -8,14 +8,6 @@
 #include "ProjectWorkflowFixture.h"
 #include "mainwindow/ProjectWorkflow.h"
 
-namespace {
-
-QString L(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
-}  // namespace
-
 // A window of the project that goes when the project closes.
 class GroupForm : public QWidget {
   Q_OBJECT
@@ -91,7 +83,7 @@ class ProjectWorkflowTest : public QObject {
     Boxes().answers << MsgAnsYes;  // save the changes
     QCOMPARE(AskSaveProject(2, f_->main), int16_t(AskSaveCancelled));
     QCOMPARE(Boxes().shown.size(), 2);
-    QCOMPARE(Boxes().shown[1].text, L("/Error/ErrFailtToSave"));
+    QCOMPARE(Boxes().shown[1].text, LngText("/Error/ErrFailtToSave"));
     // The engine's failure offered another name; the dialog was cancelled.
     QCOMPARE(f_->dialogs->shown.size(), 1);
     QCOMPARE(f_->Views().size(), 1);
@@ -187,7 +179,7 @@ class ProjectWorkflowTest : public QObject {
     for (const MessageBoxRequest& box : Boxes().shown)
       titles << (box.title == Globals().AppTitle ? QString() : box.title);
     QStringList expected;
-    for (const QString& key : questions) expected << (key.isEmpty() ? QString() : L(key.toLatin1().constData()));
+    for (const QString& key : questions) expected << (key.isEmpty() ? QString() : LngText(key.toLatin1().constData()));
     QCOMPARE(titles, expected);
     QCOMPARE(f_->Views().isEmpty(), closed);
     QCOMPARE(ProjectWorkflowFixture::UsedSlots() == 0, closed);
@@ -250,7 +242,7 @@ class ProjectWorkflowTest : public QObject {
     f_->dialogs->answers << QStringList{f_->Saved("Plant.xml")} << QStringList{};
     QVERIFY(!SaveProjectAs(f_->main));
     QCOMPARE(Boxes().shown.size(), 1);
-    QVERIFY(Boxes().shown[0].text.endsWith(L("/Question/FileIsReadOnly")));
+    QVERIFY(Boxes().shown[0].text.endsWith(LngText("/Question/FileIsReadOnly")));
     QCOMPARE(f_->dialogs->shown.size(), 2);
     QCOMPARE(f_->dialogs->shown[1].fileName, QStringLiteral("Planta.xml"));
     // The last chosen project's folder's parent is where the next dialog starts.
@@ -265,7 +257,7 @@ class ProjectWorkflowTest : public QObject {
     f_->fx.SetValue("Status", 1u, RegNumber);
     QVERIFY(SaveProjectAs(f_->main));
     QCOMPARE(Boxes().shown.size(), 2);
-    QVERIFY(Boxes().shown[0].text.endsWith(L("/Question/OverwriteExistingFile")));
+    QVERIFY(Boxes().shown[0].text.endsWith(LngText("/Question/OverwriteExistingFile")));
     QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Plant/Plant.xml"));
     QVERIFY(existing.size() > 1);
     QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant"));
@@ -284,7 +276,7 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
     QVERIFY(!calls.contains(QStringLiteral("PBCORE_LoadXML_GSDPath")));
     QVERIFY(!calls.contains(QStringLiteral("PBCORE_LoadXML")));
-    QVERIFY(Boxes().shown[0].text.startsWith(L("/Error/ErrProjectPathAt")));
+    QVERIFY(Boxes().shown[0].text.startsWith(LngText("/Error/ErrProjectPathAt")));
 
     Boxes().shown.clear();
     QVERIFY(!SaveProjectPath(-1));
@@ -305,13 +297,13 @@ class ProjectWorkflowTest : public QObject {
   void loadFailures() {
     // No path.
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(1));
-    QCOMPARE(Boxes().shown[0].text, L("/Error/ErrNoFileToOpen"));
+    QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrNoFileToOpen"));
     // A missing file counts as read-only and cannot be opened.
     Boxes().shown.clear();
     ProjectGlobals().ProjectPath = f_->Saved("Missing.xml");
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
     QVERIFY(f_->main->ProjectIsReadOnly);
-    QCOMPARE(Boxes().shown[0].text, L("/Error/ErrFailedToOpen") + QLatin1Char(' '));
+    QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrFailedToOpen") + QLatin1Char(' '));
     QVERIFY(!ProjectGlobals().ProjectLoading);
   }
 
@@ -324,7 +316,7 @@ class ProjectWorkflowTest : public QObject {
     f_->fx.SetValue("RecentFile1", f_->Saved("Other.xml"));
     QVERIFY(OpenExistingProject(QStringLiteral("RecentFile2"), f_->main));
     QVERIFY(f_->main->ProjectIsReadOnly);
-    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant ") + L("/ReadOnly"));
+    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant ") + LngText("/ReadOnly"));
     QCOMPARE(f_->fx.Status(), 1u);
     // Save goes to Save As with the file's name; the file is left alone.
     const QByteArray before = [&] {
@@ -356,7 +348,7 @@ class ProjectWorkflowTest : public QObject {
       f_->fx.SetValue("Status", 0x19u, RegNumber);
       QVERIFY(!OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
       QCOMPARE(Boxes().shown.size(), 1);
-      QCOMPARE(Boxes().shown[0].text, path + QLatin1Char(' ') + L("/Error/ErrFileExistNoMore"));
+      QCOMPARE(Boxes().shown[0].text, path + QLatin1Char(' ') + LngText("/Error/ErrFileExistNoMore"));
       QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
       QCOMPARE(f_->fx.Status(), 0x21Du);
       QCOMPARE(f_->fx.Value("RecentFile1"), path);
@@ -394,7 +386,7 @@ class ProjectWorkflowTest : public QObject {
     // The switch is cancelled: nothing loaded, the user's folder again.
     ProjectGlobals().ProjectPath = path;
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(1));
-    QCOMPARE(Boxes().shown[0].text, L("/Error/ErrGSDDirNotExistent") + QChar(13) + folder);
+    QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrGSDDirNotExistent") + QChar(13) + folder);
     QCOMPARE(f_->catalog.switches, 1);
     QCOMPARE(f_->main->GSDPath, Globals().UserGSDPath);
     QVERIFY(f_->built.isEmpty());
@@ -416,7 +408,7 @@ class ProjectWorkflowTest : public QObject {
     ProjectGlobals().ProjectPath = path;
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
     QCOMPARE(f_->catalog.installOffers, QStringList{"ZEP0B12.GSD"});
-    QCOMPARE(Boxes().shown[0].text, L("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + "ZEP0B12.GSD");
+    QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + "ZEP0B12.GSD");
     QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
     QVERIFY(f_->built.isEmpty());
 
