@@ -97,16 +97,6 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   void MenuFileExit_Click();
   void MenuFileOpenNewGSDPath_Click();
   void MenuOptionLanguage_Click(int n);
-  void MenuOptionLanguage_1_Click() { MenuOptionLanguage_Click(1); }
-  void MenuOptionLanguage_2_Click() { MenuOptionLanguage_Click(2); }
-  void MenuOptionLanguage_3_Click() { MenuOptionLanguage_Click(3); }
-  void MenuOptionLanguage_4_Click() { MenuOptionLanguage_Click(4); }
-  void MenuOptionLanguage_5_Click() { MenuOptionLanguage_Click(5); }
-  void MenuOptionLanguage_6_Click() { MenuOptionLanguage_Click(6); }
-  void MenuOptionLanguage_7_Click() { MenuOptionLanguage_Click(7); }
-  void MenuOptionLanguage_8_Click() { MenuOptionLanguage_Click(8); }
-  void MenuOptionLanguage_9_Click() { MenuOptionLanguage_Click(9); }
-  void MenuOptionLanguage_10_Click() { MenuOptionLanguage_Click(10); }
   bool FillMenu(const QString& language) override;
   QAction* LanguageMenuEntry(int n) override;
 
