@@ -99,7 +99,7 @@ bool SearchForAnyMaster() {
         if (item) item->setVisible(false);
       }
     }
-    for (int position : {3, 5, 6, 8, 9}) SetButtonEnabled(main, position, found);
+    main->SetProjectButtonsEnabled(found);
     if (main->MenuFileOpenNewGSDPath) main->MenuFileOpenNewGSDPath->setEnabled(!monitor);
   }
   return found;

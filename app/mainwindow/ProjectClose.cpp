@@ -1,6 +1,5 @@
 // Closing the open project: the project's dialogs and monitor windows, the
 // master systems in the engine and the bus views, without a question.
-#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -97,9 +96,7 @@ int32_t CloseProjectWindows(int16_t flag) {
     QMdiSubWindow* active = main && main->MdiArea ? main->MdiArea->activeSubWindow() : nullptr;
     if (active != nullptr && active->widget() != nullptr && active->widget()->windowTitle() != window->windowTitle()) {
       UnloadWindow(window);
-      for (int position : {3, 5, 6, 8, 9}) {
-        if (QAction* button = main->ToolbarButton(position)) button->setEnabled(false);
-      }
+      main->SetProjectButtonsEnabled(false);
     }
   }
   for (QWidget* window : BusViewsNewestFirst()) {

@@ -1,5 +1,4 @@
 // Opening one of the project files used last, by its recent-file entry.
-#include <QAction>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -35,11 +34,7 @@ bool OpenExistingProject(const QString& valueName, QWidget* caller) {
   const QString value = ReadRegistryKey(valueName, RegText).toString();
   // An empty entry names no project: nothing to open, nothing to report.
   if (value.isEmpty()) return false;
-  if (main) {
-    for (int position : {3, 5, 6, 8, 9}) {
-      if (QAction* button = main->ToolbarButton(position)) button->setEnabled(true);
-    }
-  }
+  if (main) main->SetProjectButtonsEnabled(true);
   if (value == project.ProjectPath) {
     WriteStatus(StatusEvent::ProjectOpened);
     return true;

@@ -277,6 +277,12 @@ QAction* TreLLAN::ToolbarButton(int position) const {
   return toolbarButtons_[static_cast<size_t>(position - 1)];
 }
 
+void TreLLAN::SetProjectButtonsEnabled(bool enabled) {
+  for (int position : {3, 5, 6, 8, 9}) {
+    if (QAction* button = ToolbarButton(position)) button->setEnabled(enabled);
+  }
+}
+
 void TreLLAN::MdiArea_SubWindowActivated(QMdiSubWindow* window) {
   // The active view's menu bar takes the place of the frame's; with no view
   // (or one without menus) the frame's own menus come back.

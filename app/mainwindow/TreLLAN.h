@@ -134,6 +134,9 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   QIcon ToolbarImage(int n) const;
   // Toolbar button at position 1 to 9 (4 and 7 are separators).
   QAction* ToolbarButton(int position) const;
+  // The buttons that need a project: Save, Print, Print Preview, Download and
+  // Monitor (positions 3, 5, 6, 8 and 9).
+  void SetProjectButtonsEnabled(bool enabled);
 
   // How the program ends once the main window has closed (by default the
   // application's event loop is left with the code); tests record it.

@@ -1,6 +1,5 @@
 // The main window's File menu: New, opening a project file by path and the
 // loading steps they share.
-#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -83,11 +82,7 @@ void TreLLAN::MenuFileNew_Click() {
     project.EmptyBusViewOpen = true;
     if (newCase == Case::OnlyMain) busView->SetMonitorCommandEnabled(false);
   }
-  if (newCase != Case::Other) {
-    for (int position : {3, 5, 6, 8, 9}) {
-      if (QAction* button = ToolbarButton(position)) button->setEnabled(false);
-    }
-  }
+  if (newCase != Case::Other) SetProjectButtonsEnabled(false);
   WriteStatus(StatusEvent::ProjectOpened);
   SearchForAnyMaster();
 }
