@@ -5,14 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QTreeWidget>
 
 #include "catalog/CatalogBusView.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/ProjectWorkflow.h"
-#include "mainwindow/StartupValues.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
@@ -64,17 +62,6 @@ class WaitCursor {
 
 }  // namespace
 
-void TreLLANCatalog::ShowFolderLabel() {
-  TreLLAN& main = *main_;
-  if (main.GSDPath.isEmpty()) {
-    main.lblGSDPath->setToolTip(QString());
-    main.lblGSDPath->setText(QString());
-    return;
-  }
-  main.lblGSDPath->setToolTip(main.GSDPath);
-  main.lblGSDPath->setText(CatalogFolderCaption(main.StrGSDPath, main.GSDPath));
-}
-
 void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   Attach(main);
   if (rebuilding_) return;
@@ -104,7 +91,7 @@ void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
       }
       InitializeTreeView(main, chosen);
     }
-    ShowFolderLabel();
+    main.ShowCatalogFolderLabel();
     return;
   }
 

@@ -101,7 +101,6 @@ class TreLLANCatalog : public QObject, public DeviceCatalog {
   void PictureStep();
   bool ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name);
   bool CopyGSDFilesToNewDirectory(const QString& oldFolder);
-  void ShowFolderLabel();
   bool PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName);
   void RemoveNodeAndEmptyParents(QTreeWidgetItem* node);
   // Deletes an item, first forgetting the remembered nodes inside it.

@@ -6,14 +6,12 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLabel>
 #include <QStorageInfo>
 #include <QTreeWidget>
 
 #include "dialogs/LoadInfo.h"
 #include "mainwindow/ProjectBusView.h"
 #include "mainwindow/ProjectWorkflow.h"
-#include "mainwindow/StartupValues.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
 #include "services/AppGlobals.h"
@@ -50,12 +48,6 @@ bool UnusableCatalogVolume(const QString& folder) {
   if (!storage.isValid() || !storage.isReady()) return true;
   const QByteArray type = storage.fileSystemType().toLower();
   return type == "iso9660" || type == "udf";
-}
-
-void ShowFolderLabel(TreLLAN& main) {
-  if (main.lblGSDPath == nullptr) return;
-  main.lblGSDPath->setToolTip(main.GSDPath);
-  main.lblGSDPath->setText(main.GSDPath.isEmpty() ? QString() : CatalogFolderCaption(main.StrGSDPath, main.GSDPath));
 }
 
 // The hourglass and the held-back redrawing of a load; released at its end
@@ -177,7 +169,7 @@ class ProjectLoader {
     if (removed < 0) return Step::EngineLoad;
     if (UnusableCatalogVolume(folder)) return Step::FolderSwitch;
     main_.GSDPath = folder;
-    ShowFolderLabel(main_);
+    main_.ShowCatalogFolderLabel();
     main_.TrellanBitmapPath = MoveBitmapDirectory(folder);
     screen_.Pointer(true);
     screen_.LockTree();
@@ -215,12 +207,12 @@ class ProjectLoader {
              MsgCritical, LngText("/Error/ErrLoadProjectFile"));
       main_.InitializeTreeView(g.UserGSDPath);
       main_.GSDPath = former_;
-      ShowFolderLabel(main_);
+      main_.ShowCatalogFolderLabel();
       screen_.Unlock();
       screen_.Pointer(false);
       return Step::EngineLoadUnlocked;
     }
-    ShowFolderLabel(main_);
+    main_.ShowCatalogFolderLabel();
     screen_.Unlock();
     screen_.Pointer(false);
     return Step::EngineLoad;

@@ -137,6 +137,9 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   // The buttons that need a project: Save, Print, Print Preview, Download and
   // Monitor (positions 3, 5, 6, 8 and 9).
   void SetProjectButtonsEnabled(bool enabled);
+  // The label above the catalog tree: the catalog folder GSDPath, or nothing
+  // when there is none.
+  void ShowCatalogFolderLabel();
 
   // How the program ends once the main window has closed (by default the
   // application's event loop is left with the code); tests record it.

@@ -381,15 +381,14 @@ bool TreLLAN::SetCatalogPanel() {
   GSDTreeView->setAcceptDrops(false);
 
   InitializeTreeView(GSDPath);
-
-  if (!GSDPath.isEmpty()) {
-    lblGSDPath->setToolTip(GSDPath);
-    lblGSDPath->setText(CatalogFolderCaption(StrGSDPath, GSDPath));
-  } else {
-    lblGSDPath->setToolTip(QString());
-    lblGSDPath->setText(QString());
-  }
+  ShowCatalogFolderLabel();
   return true;
+}
+
+void TreLLAN::ShowCatalogFolderLabel() {
+  if (lblGSDPath == nullptr) return;
+  lblGSDPath->setToolTip(GSDPath);
+  lblGSDPath->setText(GSDPath.isEmpty() ? QString() : CatalogFolderCaption(StrGSDPath, GSDPath));
 }
 
 void TreLLAN::OpenCommandLineProject() {
