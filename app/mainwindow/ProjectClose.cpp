@@ -72,6 +72,14 @@ class MainWindowLocked {
 
 }  // namespace
 
+void RemoveAllMasters() {
+  PbCore& core = PbCore::Instance();
+  for (int32_t n = 1; n <= kMasterSlots; ++n) {
+    int32_t station = 0;
+    if (core.PBCORE_GetMaster(n, &station, QString()) >= 0) core.PBCORE_RemMaster(n);
+  }
+}
+
 int32_t CloseProjectWindows(int16_t flag) {
   ProjectValues& project = ProjectGlobals();
   TreLLAN* main = TreLLAN::Instance();
@@ -105,10 +113,7 @@ int32_t CloseProjectWindows(int16_t flag) {
 
   // No master may outlive its project, also one that no view showed (a load
   // that ended early, a view that failed to count its master).
-  for (int32_t n = 1; n <= kMasterSlots; ++n) {
-    int32_t station = 0;
-    if (core.PBCORE_GetMaster(n, &station, QString()) >= 0) core.PBCORE_RemMaster(n);
-  }
+  RemoveAllMasters();
 
   SearchForAnyMaster();
   if (flag == -1) {

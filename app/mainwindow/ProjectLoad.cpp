@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kMasterSlots = 16;
-
 LoadedBusViewBuilder& Builder() {
   static LoadedBusViewBuilder builder;
   return builder;
@@ -86,15 +84,6 @@ class LoadScreen {
   QWidget* locked_ = nullptr;
   bool hourglass_ = false;
 };
-
-// Takes every master out of the engine (after a load that cannot stand).
-void RemoveAllMasters() {
-  PbCore& core = PbCore::Instance();
-  for (int32_t n = 1; n <= kMasterSlots; ++n) {
-    int32_t station = 0;
-    if (core.PBCORE_GetMaster(n, &station, QString()) >= 0) core.PBCORE_RemMaster(n);
-  }
-}
 
 void ShowLoadNotes() {
   const QStringList lines = LoadInfo::EngineLoadMessages();

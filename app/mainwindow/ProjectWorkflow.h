@@ -56,6 +56,8 @@ int16_t AskSaveProject(int16_t mode, QWidget* caller);
 // engine; with -1 also the bus views that have no master system yet. Asks
 // nothing. Always answers 0.
 int32_t CloseProjectWindows(int16_t flag);
+// Takes every master system out of the engine, also one that no view shows.
+void RemoveAllMasters();
 // Loads the project file in ProjectPath (callers pass mode 0): makes the
 // catalog match the project's catalog folder, has the engine load it, builds
 // one bus view per master system and shows the engine's load notes. 0 loaded
