@@ -39,6 +39,9 @@ inline const QString kBlankBusViewCaption = QString(15, QLatin1Char(' '));
 bool IsBlankBusView(const QWidget* window);
 // The loaded bus views (blank ones included), the one opened last first.
 QList<QWidget*> BusViewsNewestFirst();
+// Puts the blank bus views out of sight (in the MDI area their frames); they
+// stay loaded.
+void HideBlankBusViews();
 // The menu item of that name on a window: an action, or a whole menu's
 // action; nullptr when the window has none.
 QAction* NamedMenuItem(const QWidget* window, const QString& name);

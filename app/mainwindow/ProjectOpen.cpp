@@ -1,5 +1,4 @@
 // Opening one of the project files used last, by its recent-file entry.
-#include <QMdiSubWindow>
 #include <QWidget>
 
 #include "mainwindow/ProjectBusView.h"
@@ -10,23 +9,6 @@
 #include "services/Pictures.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
-#include "services/WindowRegistry.h"
-
-namespace {
-
-void HideBlankWindows() {
-  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
-  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
-    QWidget* window = windows[i];
-    if (window->windowTitle() != kBlankBusViewCaption) continue;
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-      frame->hide();
-    else
-      window->hide();
-  }
-}
-
-}  // namespace
 
 bool OpenExistingProject(const QString& valueName, QWidget* caller) {
   ProjectValues& project = ProjectGlobals();
@@ -47,7 +29,7 @@ bool OpenExistingProject(const QString& valueName, QWidget* caller) {
     // The failure stays in the status word for a hosting program.
     WriteStatus(StatusEvent::OpenFailed);
     RefreshRecentFileMenu(caller);
-    HideBlankWindows();
+    HideBlankBusViews();
     project.EmptyBusViewOpen = false;
     return false;
   }
@@ -63,7 +45,7 @@ bool OpenExistingProject(const QString& valueName, QWidget* caller) {
     main->setWindowTitle(Globals().AppTitle + QStringLiteral(" - ") + title);
   }
   RefreshRecentFileMenu(caller);
-  HideBlankWindows();
+  HideBlankBusViews();
   project.EmptyBusViewOpen = false;
   WriteStatus(StatusEvent::ProjectOpened);
   return true;

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMdiSubWindow>
 #include <QWidget>
 
 #include "mainwindow/ProjectBusView.h"
@@ -35,17 +34,6 @@ bool IsReadOnlyFile(const QString& path) {
 
 void WriteSavedStatus() {
   WriteStatus(ProjectGlobals().ConfigDownloaded ? StatusEvent::SavedOrDownloaded : StatusEvent::SavedNotDownloaded);
-}
-
-void HideBlankBusViews() {
-  for (QWidget* view : BusViewsNewestFirst()) {
-    if (!IsBlankBusView(view)) continue;
-    // Out of sight but still loaded; in the MDI area the frame goes out of sight.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
-      frame->hide();
-    else
-      view->hide();
-  }
 }
 
 void ShowProjectCaption(const QString& fileTitle) {

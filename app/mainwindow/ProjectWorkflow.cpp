@@ -54,6 +54,16 @@ QList<QWidget*> BusViewsNewestFirst() {
   return views;
 }
 
+void HideBlankBusViews() {
+  for (QWidget* view : BusViewsNewestFirst()) {
+    if (!IsBlankBusView(view)) continue;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
+      frame->hide();
+    else
+      view->hide();
+  }
+}
+
 QAction* NamedMenuItem(const QWidget* window, const QString& name) {
   if (window == nullptr) return nullptr;
   if (auto* action = window->findChild<QAction*>(name)) return action;
