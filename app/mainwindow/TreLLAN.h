@@ -206,6 +206,8 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   void SetHelpContextIds();
   void MDIForm_Click();
   void HideModuleCatalogs();
+  // Monitor mode ends on every view that is online, newest first.
+  void EndMonitorModeOnEveryView();
   BusViewWindow* ActiveBusView() const;
   void LoadChosenFile(const QString& fileName);
 

@@ -32,6 +32,14 @@ void TreLLAN::HideModuleCatalogs() {
   }
 }
 
+void TreLLAN::EndMonitorModeOnEveryView() {
+  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+    if (auto* view = dynamic_cast<BusViewWindow*>(windows[i]); view && view->IsOnline())
+      view->MenuTargetSystemMonitor_Click();
+  }
+}
+
 void TreLLAN::MDIForm_Click() {
   HideModuleCatalogs();
 }
@@ -55,11 +63,7 @@ void TreLLAN::Toolbar_ButtonClick(QAction* button) {
   } else if (key == QLatin1String("MonitorModify")) {
     if (MonitorModify) {
       // Monitor mode ends on every view, whichever is active.
-      const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
-      for (qsizetype i = windows.size() - 1; i >= 0; --i) {
-        if (auto* view = dynamic_cast<BusViewWindow*>(windows[i]); view && view->IsOnline())
-          view->MenuTargetSystemMonitor_Click();
-      }
+      EndMonitorModeOnEveryView();
     } else if (BusViewWindow* view = ActiveBusView()) {
       view->MenuTargetSystemMonitor_Click();
     }

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-#include "mainwindow/BusViewSeam.h"
 #include "mainwindow/HelpSeam.h"
 #include "mainwindow/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
@@ -49,13 +48,7 @@ void TreLLAN::closeEvent(QCloseEvent* event) {
 bool TreLLAN::MDIForm_QueryUnload() {
   // No help window outlives the program.
   CloseHelpWindows();
-  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
-  if (MonitorModify) {
-    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
-      if (auto* view = dynamic_cast<BusViewWindow*>(windows[i]); view && view->IsOnline())
-        view->MenuTargetSystemMonitor_Click();
-    }
-  }
+  if (MonitorModify) EndMonitorModeOnEveryView();
   const int16_t answer = AskSaveProject(2, this);
   if (answer == AskSaveCancelled || answer == 4) return false;
   if (PbCore::Instance().IsLoaded()) PbCore::Instance().PBCORE_Exit();
