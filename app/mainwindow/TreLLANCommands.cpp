@@ -9,14 +9,13 @@
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/HelpSeam.h"
 #include "mainwindow/TreLLAN.h"
+#include "services/Help.h"
 #include "services/WindowRegistry.h"
 
 namespace {
 
 constexpr int kMainHelpContext = 90;
 constexpr int kGettingStartedContext = 94;
-// The property the help service reads a topic from as well.
-const char* const kHelpContextProperty = "HelpContextID";
 
 }  // namespace
 
@@ -93,7 +92,7 @@ void TreLLAN::MenuHelpAbout_Click() {
 }
 
 void TreLLAN::SetHelpContextIds() {
-  const auto set = [](QAction* action, int id) { action->setProperty(kHelpContextProperty, id); };
+  const auto set = [](QAction* action, int id) { HelpService::SetHelpContextID(action, id); };
   set(MenuFile->menuAction(), 142);
   for (QAction* action : {MenuFileNew, MenuFileOpen, MenuFileClose, MenuFileSave, MenuFileSaveAs, MenuFileLine2,
                           MenuFileLine4, MenuFileExit})
@@ -126,7 +125,7 @@ bool TreLLAN::eventFilter(QObject* watched, QEvent* event) {
       // F1 on a highlighted entry opens its topic; an entry without a number
       // of its own opens the main window's.
       QAction* entry = menu->activeAction();
-      int id = entry ? entry->property(kHelpContextProperty).toInt() : 0;
+      int id = entry ? entry->property(HelpService::kHelpContextProperty).toInt() : 0;
       if (id == 0) id = kMainHelpContext;
       ShowHelpTopic(this, id);
       return true;
