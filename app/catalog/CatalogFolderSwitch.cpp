@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "catalog/CatalogBusView.h"
+#include "catalog/CatalogFiles.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/ProjectWorkflow.h"
@@ -23,25 +24,6 @@
 #include "services/WindowRegistry.h"
 
 namespace {
-
-void SetReadOnly(const QString& path) {
-  if (!QFileInfo(path).isFile()) return;
-  QFile::setPermissions(
-      path, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-}
-void SetNormal(const QString& path) {
-  if (!QFileInfo(path).isFile()) return;
-  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-}
-
-bool CopyOverwriting(const QString& source, const QString& target) {
-  const QString temporary = target + QStringLiteral(".copying");
-  QFile::remove(temporary);
-  if (!QFile::copy(source, temporary)) return false;
-  SetNormal(target);
-  QFile::remove(target);
-  return QFile::rename(temporary, target);
-}
 
 class WaitCursor {
  public:
@@ -153,16 +135,16 @@ bool TreLLANCatalog::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
       const QString from = oldFolder + QLatin1Char('/') + gsdName;
       const QString to = main.GSDPath + QLatin1Char('/') + gsdName;
       if (TestPicturePath(from)) {
-        SetNormal(to);
+        SetCatalogFileWritable(to);
         if (!QFileInfo::exists(to)) {
           QFile::copy(from, to);
         } else if (MsgBox(LngText("/Error/ErrFileAlreadyExist"), MsgYesNo | MsgQuestion,
                           LngText("/Error/ErrFunction") + QStringLiteral("CopyGSDFile")) == MsgAnsYes) {
-          CopyOverwriting(from, to);
+          CopyReplacing(from, to);
         }
       }
-      SetReadOnly(to);
-      SetReadOnly(from);
+      SetCatalogFileReadOnly(to);
+      SetCatalogFileReadOnly(from);
     }
     if (IsPlainBaseName(picture)) {
       for (const char* extension : {".bmp", ".dib"}) {
@@ -170,9 +152,9 @@ bool TreLLANCatalog::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
         const QString from = pictureSource + QLatin1Char('/') + pictureName;
         const QString to = main.TrellanBitmapPath + QLatin1Char('/') + pictureName;
         if (TestPicturePath(from)) {
-          CopyOverwriting(from, to);
-          SetReadOnly(to);
-          SetReadOnly(from);
+          CopyReplacing(from, to);
+          SetCatalogFileReadOnly(to);
+          SetCatalogFileReadOnly(from);
         }
       }
     }

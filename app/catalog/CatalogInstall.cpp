@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
+#include "catalog/CatalogFiles.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/ProjectWorkflow.h"
@@ -17,34 +18,6 @@
 namespace {
 
 constexpr QChar kCR = QChar(13);
-
-// GSD files in the catalog folder stay read-only; whoever replaces or deletes
-// one makes it writable first.
-void SetReadOnly(const QString& path) {
-  QFile::setPermissions(
-      path, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-}
-void SetNormal(const QString& path) {
-  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-}
-
-// Copies over an existing file without losing it when the copy fails: the
-// copy goes to a temporary name first and is renamed over the target.
-bool CopyReplacing(const QString& source, const QString& target) {
-  const QString temporary = target + QStringLiteral(".copying");
-  QFile::remove(temporary);
-  if (!QFile::copy(source, temporary)) {
-    QFile::remove(temporary);
-    return false;
-  }
-  SetNormal(target);
-  QFile::remove(target);
-  if (!QFile::rename(temporary, target)) {
-    QFile::remove(temporary);
-    return false;
-  }
-  return true;
-}
 
 // The picture file filter of the picture dialog.
 QString PictureFilter() {
@@ -113,10 +86,9 @@ void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) 
     if (TVNewDeviceNode != nullptr) tree_->scrollToItem(TVNewDeviceNode);
     if (installed) {
       main.GsdInstall = true;
-      SetReadOnly(catalogFile);
+      SetCatalogFileReadOnly(catalogFile);
     } else {
-      SetNormal(catalogFile);
-      QFile::remove(catalogFile);
+      RemoveCatalogFile(catalogFile);
     }
     return;
   }
@@ -125,24 +97,20 @@ void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) 
                             LngText("/Error/ErrFunction") + QStringLiteral("CopyGSDFile"));
   if (answer != MsgAnsYes) {
     main.GsdInstall = true;
-    SetReadOnly(catalogFile);
+    SetCatalogFileReadOnly(catalogFile);
     return;
   }
   PbCore& core = PbCore::Instance();
   const int32_t rc = core.PBCORE_DeInstall(name);
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
   if (rc < 0) {
-    if (rc == PBCORE_ERR_GENERAL) {
-      MsgBox(name + kCR + LngText("/Error/ErrFileNotFound"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
-    } else if (rc == PBCORE_ERR_GSD_IN_USE) {
-      MsgBox(name + kCR + LngText("/Error/ErrorGSDInUse"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
-    }
-    SetReadOnly(catalogFile);
+    ShowDeInstallRefused(name, rc);
+    SetCatalogFileReadOnly(catalogFile);
     return;
   }
   Find_Delete_Node(name);
   ReplaceInstalledFile(source, catalogFile, name);
-  SetReadOnly(catalogFile);
+  SetCatalogFileReadOnly(catalogFile);
 }
 
 bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name) {
@@ -160,7 +128,7 @@ bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& 
   // The old file stays under a backup name until the new one is installed;
   // every failure puts it back and installs it again.
   const QString backup = catalogFile + QStringLiteral(".replaced");
-  SetNormal(catalogFile);
+  SetCatalogFileWritable(catalogFile);
   QFile::remove(backup);
   if (!QFile::rename(catalogFile, backup)) {
     MsgBox(LngText("/Error/ErrFileNotFound"), MsgInformation, LngText("/Error/ErrorGeneral"));
@@ -168,8 +136,7 @@ bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& 
     return false;
   }
   const auto restore = [&] {
-    SetNormal(catalogFile);
-    QFile::remove(catalogFile);
+    RemoveCatalogFile(catalogFile);
     QFile::rename(backup, catalogFile);
     install();
   };
@@ -182,8 +149,7 @@ bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& 
     restore();
     return false;
   }
-  SetNormal(backup);
-  QFile::remove(backup);
+  RemoveCatalogFile(backup);
   return true;
 }
 

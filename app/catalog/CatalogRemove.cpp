@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
+#include "catalog/CatalogFiles.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/TreLLAN.h"
@@ -60,11 +61,7 @@ void TreLLANCatalog::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   const int32_t rc = core.PBCORE_DeInstall(name);
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
   if (rc < 0) {
-    if (rc == PBCORE_ERR_GENERAL) {
-      MsgBox(name + kCR + LngText("/Error/ErrFileNotFound"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
-    } else if (rc == PBCORE_ERR_GSD_IN_USE) {
-      MsgBox(name + kCR + LngText("/Error/ErrorGSDInUse"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
-    }
+    ShowDeInstallRefused(name, rc);
     return;
   }
 
@@ -74,15 +71,13 @@ void TreLLANCatalog::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
     for (const char* extension : {".bmp", ".dib", ".gif", ".jpeg"}) {
       const QString path = main.TrellanBitmapPath + QLatin1Char('/') + pictureName + QLatin1String(extension);
       if (TestPicturePath(path)) {
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-        QFile::remove(path);
+        RemoveCatalogFile(path);
         break;
       }
     }
   }
   const QString gsdFile = main.GSDPath + QLatin1Char('/') + name;
-  QFile::setPermissions(gsdFile, QFile::permissions(gsdFile) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-  QFile::remove(gsdFile);
+  RemoveCatalogFile(gsdFile);
   RemoveNodeAndEmptyParents(GSDPopUpNode);
 }
 

@@ -1,0 +1,21 @@
+// The files of the catalog folder: GSD files there stay read-only, and
+// whoever replaces or deletes one makes it writable first.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Read-only for everyone; a path that is no file is left alone.
+void SetCatalogFileReadOnly(const QString& path);
+// Writable for its owner again; a path that is no file is left alone.
+void SetCatalogFileWritable(const QString& path);
+// Makes the file writable and deletes it.
+void RemoveCatalogFile(const QString& path);
+// Copies over an existing file without losing it when the copy fails: the
+// copy goes to a temporary name first and is renamed over the target. False
+// when the target was not replaced; no temporary file is left behind.
+bool CopyReplacing(const QString& source, const QString& target);
+// Tells the user why the engine refused to deinstall a GSD file (rc is the
+// engine's negative answer; other codes show nothing).
+void ShowDeInstallRefused(const QString& name, int32_t rc);
