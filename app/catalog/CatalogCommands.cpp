@@ -18,7 +18,6 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
-#include "services/WindowRegistry.h"
 
 namespace {
 
@@ -51,11 +50,7 @@ void TreLLANCatalog::GSDTreeView_Collapse(QTreeWidgetItem* node) {
 }
 
 void TreLLANCatalog::GSDTreeView_GotFocus() {
-  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
-  for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-    auto* view = dynamic_cast<BusViewWindow*>(*it);
-    if (view != nullptr && view->IsSetUp()) view->HideModuleCatalog();
-  }
+  if (TreLLAN* main = TreLLAN::Instance()) main->HideModuleCatalogs();
 }
 
 void TreLLANCatalog::GSDTreeView_MouseDown(const QPoint& position) {

@@ -140,6 +140,9 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   // The label above the catalog tree: the catalog folder GSDPath, or nothing
   // when there is none.
   void ShowCatalogFolderLabel();
+  // Every set-up bus view puts its module catalog away (a click on the empty
+  // frame, a toolbar command, the catalog tree taking the focus).
+  void HideModuleCatalogs();
 
   // How the program ends once the main window has closed (by default the
   // application's event loop is left with the code); tests record it.
@@ -205,7 +208,6 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   void ShowFrameMenus(const QList<QMenu*>& menus);
   void SetHelpContextIds();
   void MDIForm_Click();
-  void HideModuleCatalogs();
   // Monitor mode ends on every view that is online, newest first.
   void EndMonitorModeOnEveryView();
   BusViewWindow* ActiveBusView() const;
