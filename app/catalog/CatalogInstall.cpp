@@ -81,10 +81,7 @@ void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) 
              LngText("/Error/ErrFunction") + QStringLiteral("CopyGSDFile"));
       return;
     }
-    TVNewDeviceNode = nullptr;
-    const bool installed = FillIn_GSD_TreeView(catalogFile, TVRootNode);
-    if (TVNewDeviceNode != nullptr) tree_->scrollToItem(TVNewDeviceNode);
-    if (installed) {
+    if (AddCatalogFileToTree(catalogFile)) {
       main.GsdInstall = true;
       SetCatalogFileReadOnly(catalogFile);
     } else {
@@ -113,14 +110,16 @@ void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) 
   SetCatalogFileReadOnly(catalogFile);
 }
 
+bool TreLLANCatalog::AddCatalogFileToTree(const QString& catalogFile) {
+  TVNewDeviceNode = nullptr;
+  const bool installed = FillIn_GSD_TreeView(catalogFile, TVRootNode);
+  if (TVNewDeviceNode != nullptr) tree_->scrollToItem(TVNewDeviceNode);
+  return installed;
+}
+
 bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name) {
   (void)name;
-  const auto install = [this, &catalogFile] {
-    TVNewDeviceNode = nullptr;
-    const bool ok = FillIn_GSD_TreeView(catalogFile, TVRootNode);
-    if (TVNewDeviceNode != nullptr) tree_->scrollToItem(TVNewDeviceNode);
-    return ok;
-  };
+  const auto install = [this, &catalogFile] { return AddCatalogFileToTree(catalogFile); };
   // The user chose the catalog file itself: it is installed again as it is,
   // and never deleted, since it is the only copy.
   if (QFileInfo(source).absoluteFilePath() == QFileInfo(catalogFile).absoluteFilePath()) return install();

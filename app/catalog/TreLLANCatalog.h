@@ -99,6 +99,9 @@ class TreLLANCatalog : public QObject, public DeviceCatalog {
   void InstallGSDFile(const QString& folder, const QString& name);
   void Find_Delete_Node(const QString& name);
   void PictureStep();
+  // Installs a file of the catalog folder into the engine and the tree and
+  // scrolls to its device node; false when it was not installed.
+  bool AddCatalogFileToTree(const QString& catalogFile);
   bool ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name);
   bool CopyGSDFilesToNewDirectory(const QString& oldFolder);
   bool PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName);
