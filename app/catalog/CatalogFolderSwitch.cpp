@@ -1,7 +1,6 @@
 // The catalog folder switch: another folder of GSD files for the catalog,
 // directly when no master is open, and with the open project's GSD files and
 // pictures copied along, the project saved and opened again otherwise.
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,28 +20,8 @@
 #include "services/PbCore.h"
 #include "services/Pictures.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
-
-namespace {
-
-class WaitCursor {
- public:
-  explicit WaitCursor(QWidget* locked) : locked_(locked) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    locked_->setUpdatesEnabled(false);
-  }
-  ~WaitCursor() {
-    locked_->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  QWidget* locked_;
-};
-
-}  // namespace
 
 void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   Attach(main);
@@ -64,7 +43,7 @@ void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   if (!SearchForAnyMaster()) {
     main.TrellanBitmapPath = MoveBitmapDirectory(main.GSDPath);
     {
-      WaitCursor wait(tree_);
+      const BusyWindow busy(tree_);
       const QString masterGsd = Setting(QStringLiteral("MasterGSDName")).value_or(QString());
       if (!masterGsd.isEmpty() && IsPlainBaseName(masterGsd))
         CopyGSDFilesInUserGSDPath(masterGsd, chosen, main.GSDPath, main.SystemGSDPath);

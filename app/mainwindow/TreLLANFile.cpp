@@ -1,6 +1,5 @@
 // The main window's File menu: New, opening a project file by path and the
 // loading steps they share.
-#include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,34 +13,14 @@
 #include "services/PbCore.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
-
-namespace {
-
-// Window updates are held back while the project's windows change.
-class UpdatesLocked {
- public:
-  explicit UpdatesLocked(QWidget* window) : window_(window) {
-    window_->setUpdatesEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~UpdatesLocked() {
-    window_->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
-  }
-  UpdatesLocked(const UpdatesLocked&) = delete;
-  UpdatesLocked& operator=(const UpdatesLocked&) = delete;
-
- private:
-  QWidget* window_;
-};
-
-}  // namespace
 
 void TreLLAN::MenuFileNew_Click() {
   ProjectValues& project = ProjectGlobals();
   if (project.ProjectLoading) return;
-  UpdatesLocked locked(this);
+  // Window updates are held back while the project's windows change.
+  const BusyWindow busy(this);
 
   enum class Case { OnlyMain, BesideOneUnchanged, Other } newCase;
   const int loaded = WindowRegistry::Instance().Count();

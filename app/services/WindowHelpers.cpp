@@ -1,5 +1,6 @@
 #include "services/WindowHelpers.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <QVariant>
 #include <QWidget>
@@ -41,4 +42,14 @@ void ChangeTab(QWidget* window, int keyCode, QWidget* control) {
 
 void WriteLogFile(const QString& text) {
   (void)text;
+}
+
+BusyWindow::BusyWindow(QWidget* window) : window_(window) {
+  window_->setUpdatesEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyWindow::~BusyWindow() {
+  window_->setUpdatesEnabled(true);
+  QApplication::restoreOverrideCursor();
 }

@@ -1,6 +1,6 @@
 // Small helpers of the windows: menu captions from language texts, the
-// language of the system, control-array look-ups, the focus of tab controls
-// and the trace text that the program does not keep.
+// language of the system, control-array look-ups, the focus of tab controls,
+// the trace text that the program does not keep and a window's busy state.
 #pragma once
 
 #include <QString>
@@ -33,3 +33,16 @@ void ChangeTab(QWidget* window, int keyCode, QWidget* control);
 
 // Trace texts of the error paths: the program keeps no trace log.
 void WriteLogFile(const QString& text);
+
+// While it lives the window draws nothing and the pointer shows the wait
+// cursor: a command that changes many of the window's parts at once.
+class BusyWindow {
+ public:
+  explicit BusyWindow(QWidget* window);
+  ~BusyWindow();
+  BusyWindow(const BusyWindow&) = delete;
+  BusyWindow& operator=(const BusyWindow&) = delete;
+
+ private:
+  QWidget* window_;
+};
