@@ -32,13 +32,6 @@ LoadInfoWindow& InfoWindow() {
   return window;
 }
 
-// A file the program cannot write counts as read-only, a missing one too.
-bool ProjectFileReadOnly(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) return true;
-  return !(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable();
-}
-
 // A catalog folder on a read-only disc, or on a volume that cannot be reached,
 // is not built from directly: the user picks another folder.
 bool UnusableCatalogVolume(const QString& folder) {
@@ -125,7 +118,7 @@ class ProjectLoader {
       result_ = 2;
       return Step::Finish;
     }
-    main_.ProjectIsReadOnly = ProjectFileReadOnly(path_);
+    main_.ProjectIsReadOnly = IsReadOnlyProjectFile(path_);
     return CatalogFolder();
   }
 

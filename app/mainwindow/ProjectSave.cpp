@@ -27,11 +27,6 @@ QString ProjectTitle(const QString& fileTitle) {
   return fileTitle.left(fileTitle.size() - 4);
 }
 
-bool IsReadOnlyFile(const QString& path) {
-  const QFileInfo info(path);
-  return !(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable();
-}
-
 void WriteSavedStatus() {
   WriteStatus(ProjectGlobals().ConfigDownloaded ? StatusEvent::SavedOrDownloaded : StatusEvent::SavedNotDownloaded);
 }
@@ -69,6 +64,12 @@ bool CommandLineFolderReady() {
 }
 
 }  // namespace
+
+bool IsReadOnlyProjectFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return true;
+  return !(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable();
+}
 
 bool SaveProjectPath(int16_t flag) {
   ProjectValues& project = ProjectGlobals();
@@ -151,7 +152,7 @@ bool SaveProjectAs(QWidget* caller) {
     else if (TestPicturePath(chosen))
       target = chosen;
 
-    if (!target.isEmpty() && IsReadOnlyFile(target)) {
+    if (!target.isEmpty() && IsReadOnlyProjectFile(target)) {
       MsgBox(LngText("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') +
                  LngText("/Question/FileIsReadOnly"),
              MsgOkOnly);

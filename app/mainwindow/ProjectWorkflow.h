@@ -82,6 +82,9 @@ bool SaveProject(QWidget* caller);
 // calling window (from SaveProjectPath) it only sets ProjectPath to the choice
 // and the caller saves.
 bool SaveProjectAs(QWidget* caller);
+// A project file the program cannot write counts as read-only, a missing one
+// too.
+bool IsReadOnlyProjectFile(const QString& path);
 // The file filter of a language text in the form "Description|*.xml" as the
 // file dialogs take it.
 QString DialogFilter(const QString& languageFilter);
