@@ -41,11 +41,7 @@ void TreLLANCatalog::GSDTreeView_Expand(QTreeWidgetItem* node) {
 
 void TreLLANCatalog::GSDTreeView_Collapse(QTreeWidgetItem* node) {
   const QStringList fields = SplitTag(NodeTag(node));
-  if (!fields.isEmpty() && fields[0] == kTagDevice && node->childCount() > 0) {
-    auto* placeholder = new QTreeWidgetItem(QStringList{kPlaceholderText});
-    placeholder->setData(0, kRoleTag, QString());
-    node->addChild(placeholder);
-  }
+  if (!fields.isEmpty() && fields[0] == kTagDevice && node->childCount() > 0) AddPlaceholder(node);
   if (main_ != nullptr) ApplyNodeIcon(*main_, node);
 }
 

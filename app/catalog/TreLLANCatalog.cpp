@@ -216,6 +216,12 @@ QTreeWidgetItem* TreLLANCatalog::AddNode(QTreeWidgetItem* parent, const QString&
   return node;
 }
 
+void TreLLANCatalog::AddPlaceholder(QTreeWidgetItem* device) {
+  auto* placeholder = new QTreeWidgetItem(QStringList{kPlaceholderText});
+  placeholder->setData(0, kRoleTag, QString());
+  device->addChild(placeholder);
+}
+
 QTreeWidgetItem* TreLLANCatalog::FindChild(QTreeWidgetItem* parent, const QString& text) const {
   for (int i = 0; i < parent->childCount(); ++i) {
     if (parent->child(i)->text(0) == text) return parent->child(i);
@@ -377,9 +383,7 @@ void TreLLANCatalog::PlaceSlave(const QString& name) {
   if (device != nullptr) {
     SetSlavePicture(static_cast<int16_t>(std::clamp(family, -32768, 32767)), device);
     device->setData(0, kRoleTag, kTagDevice + QLatin1Char('@') + name);
-    auto* placeholder = new QTreeWidgetItem(QStringList{kPlaceholderText});
-    placeholder->setData(0, kRoleTag, QString());
-    device->addChild(placeholder);
+    AddPlaceholder(device);
     TVNewDeviceNode = device;
   }
   if (TVNewDeviceNode != nullptr && TVNewDeviceNode->isExpanded()) {

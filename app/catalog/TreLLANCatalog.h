@@ -109,6 +109,8 @@ class TreLLANCatalog : public QObject, public DeviceCatalog {
   // Deletes an item, first forgetting the remembered nodes inside it.
   void DeleteItem(QTreeWidgetItem* item);
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected);
+  // The untagged "Dummy" child a device node shows until it is expanded.
+  void AddPlaceholder(QTreeWidgetItem* device);
   QTreeWidgetItem* FindChild(QTreeWidgetItem* parent, const QString& text) const;
   void PlaceSlave(const QString& name);
   void PlaceMaster(const QString& name);
