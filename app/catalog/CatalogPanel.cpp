@@ -5,10 +5,8 @@
 
 #include "catalog/CatalogRules.h"
 #include "catalog/TreLLANCatalog.h"
-#include "mainwindow/BusViewSeam.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
-#include "services/WindowRegistry.h"
 
 int TreLLANCatalog::PanelWidthTwips() const {
   if (main_ == nullptr) return 0;
@@ -37,11 +35,7 @@ void TreLLANCatalog::SetPanelWidth(int twips) {
 }
 
 void TreLLANCatalog::GSDPicture_GotFocus() {
-  const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
-  for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-    auto* view = dynamic_cast<BusViewWindow*>(*it);
-    if (view != nullptr && view->IsSetUp()) view->HideModuleCatalog();
-  }
+  if (TreLLAN* main = TreLLAN::Instance()) main->HideModuleCatalogs();
 }
 
 void TreLLANCatalog::GSDLabel_Click() {
