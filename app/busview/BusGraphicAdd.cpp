@@ -66,7 +66,7 @@ std::optional<int16_t> BusViewForm::FreeSlaveAddress() {
   const int32_t rc = core.PBCORE_GetPBAddresses(pbNo_, EngineBlanks());
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return std::nullopt;
   if (rc < 0) {
-    MsgBox(LanguageText("/Error/ErrAddSlave"), MsgCritical + MsgOkOnly, LanguageText("/Error/ErrorGeneral"));
+    MsgBox(LngText("/Error/ErrAddSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     return std::nullopt;
   }
   // The master's address first, then the slaves' in the engine's order.
@@ -121,7 +121,7 @@ void BusViewForm::SetDragedDevicesToInnerProfibusFrame(const QString& Data, floa
   } else if (kind == kDeviceKind && NumberOfMaster != 0) {
     numberOfSlaves_ += 1;
     if (numberOfSlaves_ > Globals().MaxSlaves) {
-      MsgBox(LanguageText("/Error/ErrMaxSlave"), MsgInformation + MsgOkOnly, LanguageText("/Error/ErrorGeneral"));
+      MsgBox(LngText("/Error/ErrMaxSlave"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
       numberOfSlaves_ -= 1;
       return;
     }
@@ -139,11 +139,7 @@ void BusViewForm::SetDragedDevicesToInnerProfibusFrame(const QString& Data, floa
 
   // Closing steps: they run after a refused slave too, which may have
   // changed the master's baud rate.
-  if (TreLLAN* main = TreLLAN::Instance()) {
-    for (int position : {3, 5, 6, 8, 9}) {
-      if (QAction* button = main->ToolbarButton(position)) button->setEnabled(true);
-    }
-  }
+  if (TreLLAN* main = TreLLAN::Instance()) main->SetProjectButtonsEnabled(true);
   if (MenuOptionArrangeIconEverOn->isChecked()) ArrangeIcons(2);
   UpdateTargetSystemCommands();
   ArrangeScrollBars();

@@ -42,7 +42,7 @@ bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int
   const int32_t kind = SetCurrentGsd(gsdFile);
   if (EngineFailedFatally(kind)) return false;
   if (kind <= 0) {
-    MsgBox(LanguageText("/Error/ErrGetMasterGSD"), MsgCritical + MsgOkOnly, LanguageText("/Error/ErrorGeneral"));
+    MsgBox(LngText("/Error/ErrGetMasterGSD"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     return false;
   }
 
@@ -59,14 +59,14 @@ bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int
   // user decides whether the master goes there all the same.
   const int32_t check = core.PBCORE_ChkNewAddr(pbNo_, BusAddress);
   if (EngineFailedFatally(check)) return false;
-  if (check == -4 && MsgBox(LanguageText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
-                            LanguageText("/Error/WarningTitel")) == MsgAnsCancel)
+  if (check == -4 && MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
+                            LngText("/Error/WarningTitel")) == MsgAnsCancel)
     return false;
 
   const int32_t added = core.PBCORE_AddMaster(pbNo_, BusAddress, modelName);
   if (EngineFailedFatally(added)) return false;
   if (added < 0) {
-    MsgBox(LanguageText("/Error/ErrAddMaster"), MsgCritical + MsgOkOnly, LanguageText("/Error/ErrorGeneral"));
+    MsgBox(LngText("/Error/ErrAddMaster"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     return false;
   }
   if (EngineFailedFatally(SetMasterProperty(pbNo_, PBMASTER_NAME, modelName))) return false;

@@ -88,8 +88,7 @@ void BusViewForm::ActiveNodeGlyph(int16_t Index) {
       MasterListView->hide();
       const int32_t rc = core.PBCORE_SetActiveSlave(pbNo_, tag.address);
       if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
-        MsgBox(LanguageText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly,
-               LanguageText("/Error/ErrorGeneral"));
+        MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
       slaveShown = true;
       SlaveModuleListView->clear();
       SlaveModuleListView->setProperty("Tag", tag.gsdFile);

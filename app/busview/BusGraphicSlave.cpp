@@ -50,8 +50,8 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
   const auto refuse = [this] {
     if (numberOfSlaves_ > 0) --numberOfSlaves_;
   };
-  const QString errorTitle = LanguageText("/Error/ErrorGeneral");
-  const QString baudTitle = LanguageText("/Error/ErrBaudrate");
+  const QString errorTitle = LngText("/Error/ErrorGeneral");
+  const QString baudTitle = LngText("/Error/ErrBaudrate");
 
   const QString caption = SlavePictureTitle(address, slaveName);
 
@@ -59,15 +59,15 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
   const int32_t kind = SetCurrentGsd(gsdFile, &catalogPath);
   if (EngineFailedFatally(kind)) return;
   if (kind != 0) {
-    MsgBox(LanguageText("/Error/ErrGetSlaveGSD"), MsgCritical + MsgOkOnly, errorTitle);
+    MsgBox(LngText("/Error/ErrGetSlaveGSD"), MsgCritical + MsgOkOnly, errorTitle);
     refuse();
     return;
   }
 
   const int32_t check = core.PBCORE_ChkNewAddr(pbNo_, address);
   if (EngineFailedFatally(check)) return;
-  if (check == -4 && MsgBox(LanguageText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
-                            LanguageText("/Error/WarningTitel")) == MsgAnsCancel) {
+  if (check == -4 && MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
+                            LngText("/Error/WarningTitel")) == MsgAnsCancel) {
     refuse();
     return;
   }
@@ -78,9 +78,9 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
     // The engine names the fastest rate the slave supports; the master may
     // come down to it.
     const QString slaveRate = core.TransferText();
-    const int answer = MsgBox(LanguageText("/Error/ErrSlaveDontSuppBaudrate") + QLatin1Char('\r') +
-                                  LanguageText("/Question/ChangeBaudrateAddSlave"),
-                              MsgExclamation + MsgYesNo, baudTitle);
+    const int answer = MsgBox(
+        LngText("/Error/ErrSlaveDontSuppBaudrate") + QLatin1Char('\r') + LngText("/Question/ChangeBaudrateAddSlave"),
+        MsgExclamation + MsgYesNo, baudTitle);
     if (answer != MsgAnsYes) {
       refuse();
       return;
@@ -90,11 +90,11 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
     if (written < 0) {
       QString text;
       if (written == -19) {
-        text = core.TransferText() + QLatin1Char('\r') + LanguageText("/Error/ErrSlaveDontSuppBaudrate");
+        text = core.TransferText() + QLatin1Char('\r') + LngText("/Error/ErrSlaveDontSuppBaudrate");
       } else if (written == -18) {
-        text = LanguageText("/Error/ErrMasterDontSuppBaudrate");
+        text = LngText("/Error/ErrMasterDontSuppBaudrate");
       } else {
-        text = LanguageText("/Error/ErrChangeBaudrate");
+        text = LngText("/Error/ErrChangeBaudrate");
       }
       MsgBox(text, MsgInformation + MsgOkOnly, baudTitle);
       refuse();
@@ -104,12 +104,12 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
     if (EngineFailedFatally(added)) return;
     if (added < 0) {
       // The master keeps its new rate.
-      MsgBox(LanguageText("/Error/ErrChangeBaudrate"), MsgInformation + MsgOkOnly, baudTitle);
+      MsgBox(LngText("/Error/ErrChangeBaudrate"), MsgInformation + MsgOkOnly, baudTitle);
       refuse();
       return;
     }
   } else if (added < 0) {
-    MsgBox(LanguageText("/Error/ErrAddSlave"), MsgCritical + MsgOkOnly, errorTitle);
+    MsgBox(LngText("/Error/ErrAddSlave"), MsgCritical + MsgOkOnly, errorTitle);
     refuse();
     return;
   }

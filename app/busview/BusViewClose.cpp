@@ -85,7 +85,7 @@ bool BusViewForm::Form_QueryUnload() {
   if (OpenChildCount > 1) {
     int answer = MsgAnsYes;
     if (ReopenFile().isEmpty())
-      answer = MsgBox(LanguageText("/Question/DeleteBusView"), MsgYesNo | MsgQuestion, Globals().AppTitle);
+      answer = MsgBox(LngText("/Question/DeleteBusView"), MsgYesNo | MsgQuestion, Globals().AppTitle);
     if (answer != MsgAnsYes) return false;
     if (NumberOfMaster == 1) {
       const int32_t removed = PbCore::Instance().PBCORE_RemMaster(pbNo_);
@@ -93,7 +93,7 @@ bool BusViewForm::Form_QueryUnload() {
         NumberOfMaster = 0;
         MenuToolsGSDViewer->setEnabled(false);
       } else if (removed != PBCORE_ERR_ENGINE_EXCEPTION) {
-        MsgBox(LanguageText("/Error/ErrMasterNotRemoved"), MsgExclamation, LanguageText("/Error/ErrRemoveBusView"));
+        MsgBox(LngText("/Error/ErrMasterNotRemoved"), MsgExclamation, LngText("/Error/ErrRemoveBusView"));
       }
     } else {
       project.EmptyBusViewOpen = false;

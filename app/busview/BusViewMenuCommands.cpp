@@ -51,7 +51,7 @@ QString SelectedStationGsd(BusViewForm& view) {
   const int32_t rc = core.PBCORE_SetActiveSlave(view.PBNo(), picture->tag->address);
   // The viewer still opens, with the engine's current slave.
   if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
-    MsgBox(LanguageText("/Error/ErrSetActiveSlave"), MsgExclamation, LanguageText("/Error/ErrorGeneral"));
+    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation, LngText("/Error/ErrorGeneral"));
   if (core.PBCORE_GetSetSlaveProperty(SLAVE_GSDFILENAME, PBCORE_PROPERTY_GET, EngineBlanks()) < 0) return {};
   return core.TransferText();
 }

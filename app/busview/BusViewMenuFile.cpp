@@ -65,8 +65,8 @@ bool LoadChosenProject(const QString& chosen, const QPointer<BusViewForm>& view)
     project.ProjectLoading = false;
     project.ProjectPath.clear();
     const QChar cr(13);
-    MsgBox(fileTitle + cr + cr + LanguageText("/Error/ErrNoXMLFile") + QLatin1Char(' '), MsgCritical,
-           LanguageText("/Error/ErrLoadProjectFile"));
+    MsgBox(fileTitle + cr + cr + LngText("/Error/ErrNoXMLFile") + QLatin1Char(' '), MsgCritical,
+           LngText("/Error/ErrLoadProjectFile"));
     WriteStatus(StatusEvent::OpenFailed);
     return false;
   }
@@ -76,7 +76,7 @@ bool LoadChosenProject(const QString& chosen, const QPointer<BusViewForm>& view)
     WriteStatus(StatusEvent::OpenFailed);
     return false;
   }
-  if (main && main->ProjectIsReadOnly) name += QLatin1Char(' ') + LanguageText("/ReadOnly");
+  if (main && main->ProjectIsReadOnly) name += QLatin1Char(' ') + LngText("/ReadOnly");
   if (main) main->setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + name);
   project.LastProjectDir = chosen.left(chosen.size() - fileTitle.size());
   SaveProjectPath(0);
@@ -110,9 +110,8 @@ int32_t ProjectChanged() {
 }
 
 int AskCloseProject(const QString& fileName, const char* secondKey, int style) {
-  return MsgBox(
-      LanguageText("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) + LanguageText(secondKey),
-      style, Globals().AppTitle);
+  return MsgBox(LngText("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) + LngText(secondKey),
+                style, Globals().AppTitle);
 }
 
 void MenuFile_Click(BusViewForm& view) {
@@ -165,8 +164,8 @@ void MenuFileOpenProject_Click(BusViewForm& view) {
   if (AskSaveProject(7, &view) == AskSaveCancelled) return;
 
   const QString folder = project.LastProjectDir.isEmpty() ? main->DefaultSavePath : project.LastProjectDir;
-  const QString chosen = GetOpenFileName(LanguageText("/OpenProject"), folder, DialogFilter(LanguageText("/XMLFiles")),
-                                         QStringLiteral("*.xml"));
+  const QString chosen =
+      GetOpenFileName(LngText("/OpenProject"), folder, DialogFilter(LngText("/XMLFiles")), QStringLiteral("*.xml"));
   // A cancelled dialog leaves the project that the question closed closed.
   if (!chosen.isEmpty()) LoadChosenProject(chosen, self);
   UnloadBlankViews();

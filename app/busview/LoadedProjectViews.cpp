@@ -66,9 +66,7 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
   int32_t masterAddress = 0;
   if (core.PBCORE_GetMaster(n, &masterAddress, EngineBlanks()) < 0) return {};
   const auto master = SplitNameAndFile(core.TransferText());
-  for (int position : {3, 5, 6, 8, 9}) {
-    if (QAction* button = main.ToolbarButton(position)) button->setEnabled(true);
-  }
+  main.SetProjectButtonsEnabled(true);
   const QString masterName = master ? master->name : QString();
   const QString masterGsd = master ? master->file : QString();
 
@@ -139,7 +137,7 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
     QString catalogPath;
     const int32_t type = SetCurrentGsd(slave->file, &catalogPath);
     if (type < 0) {
-      MsgBox(LanguageText("/Error/ErrGetSlaveGSD"), MsgInformation, LanguageText("/Error/ErrorGeneral"));
+      MsgBox(LngText("/Error/ErrGetSlaveGSD"), MsgInformation, LngText("/Error/ErrorGeneral"));
       return {LoadedBusView::EndLoad, view};
     }
     if (type == 1) continue;

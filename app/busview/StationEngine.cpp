@@ -6,10 +6,6 @@
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 
-QString LanguageText(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
 QString EngineBlanks() {
   return QString(PbCore::kCapacity, QLatin1Char(' '));
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "pbcore.h"
+#include "services/TrellanXml.h"
 
 class BusViewForm;
 
@@ -29,9 +30,6 @@ inline constexpr int16_t kGreyFrame = 4;
 inline bool EngineFailedFatally(int32_t rc) {
   return rc == PBCORE_ERR_ENGINE_EXCEPTION;
 }
-
-// The language text of a key, empty when the key is missing.
-QString LanguageText(const char* key);
 
 // A transfer text for a call that only answers: blanks over the whole room.
 QString EngineBlanks();
