@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/RealText.h"
 #include "model/TagRecord.h"
 
 namespace pb {
@@ -194,9 +195,7 @@ int32_t FormatTagValue(const TagRecord& tag, const std::vector<uint8_t>& moduleB
       const uint32_t bits = Value32(s, tag.Format);
       float f = 0;
       std::memcpy(&f, &bits, sizeof f);
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%10.4f", static_cast<double>(f));
-      text = buf;
+      text = FormatReal(static_cast<double>(f));
       break;
     }
     case Method::String:
@@ -245,7 +244,7 @@ int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<u
       v = static_cast<uint32_t>(std::strtol(value.c_str(), nullptr, 10));
       break;
     case kTagReal: {
-      const float f = std::strtof(value.c_str(), nullptr);
+      const auto f = static_cast<float>(ParseReal(value));
       uint32_t bits = 0;
       std::memcpy(&bits, &f, sizeof bits);
       v = bits;

@@ -28,9 +28,4 @@ std::string BytesToText(std::span<const uint8_t> bytes, int32_t format);
 // (floats for format 4, characters for format 5); 0 for an unknown format.
 int32_t TextToBytes(std::string_view text, int32_t format, std::vector<uint8_t>& out);
 
-// "%10.4f" of a float, with a point in any locale.
-std::string FormatReal(double value);
-// The leading floating-point number of a text (blanks skipped); 0 when there is none.
-double ParseReal(std::string_view text);
-
 }  // namespace pb::online

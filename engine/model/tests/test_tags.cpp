@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/tests/GermanLocale.h"
 #include "model/TagValues.h"
 #include "model/Tags.h"
 #include "model/tests/model_test_support.h"
@@ -192,6 +193,20 @@ TEST(TagValueTest, WritingRoundTripsAndKeepsOtherBits) {
   EXPECT_EQ(bytes[0], 0x08);
   ASSERT_EQ(WriteTagValue(flag, "1", bytes), 0);
   EXPECT_EQ(bytes[0], 0x00);
+}
+
+// The hosting program sets the user's locale; tag values still show and
+// take a decimal point, like every other value of the monitor.
+TEST(TagValueTest, RealsUseAPointUnderAGermanLocale) {
+  const pb::test::GermanLocale german;
+  if (!german.active()) GTEST_SKIP() << "no German locale available";
+  const TagRecord tag = MakeTag(kTagReal, 0, 37, 0);
+  std::string text;
+  ASSERT_EQ(FormatTagValue(tag, {0x00, 0x00, 0xC0, 0x3F}, text), 0);
+  EXPECT_EQ(text, "    1.5000");
+  std::vector<uint8_t> bytes(4, 0);
+  ASSERT_EQ(WriteTagValue(tag, "2.25", bytes), 0);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0x00, 0x10, 0x40}));
 }
 
 TEST(TagValueTest, TagsPastTheModuleBytesTouchNothing) {

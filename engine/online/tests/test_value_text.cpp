@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/RealText.h"
+#include "core/tests/GermanLocale.h"
 #include "online/ValueText.h"
 
 namespace {
@@ -40,36 +42,17 @@ TEST(ValueText, RealsAreTenWideWithFourDecimalsAndAShortGroupIsFilledWithZeros) 
   // Five bytes: the second value is byte 5 and three zero bytes (a tiny denormal).
   EXPECT_EQ(BytesToText(Bytes{0x00, 0x00, 0xC0, 0x3F, 0x01}, VTYPE_REAL), "    1.5000;    0.0000");
   // Wider than ten characters stays whole.
-  EXPECT_EQ(FormatReal(123456789.0), "123456789.0000");
-}
-
-// A German locale (decimal comma): an installed one, else one built for the
-// test with localedef into a folder of its own.
-const char* UseGermanLocale() {
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
-    if (const char* set = std::setlocale(LC_ALL, name)) return set;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("trellan-locale-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return nullptr;
-  setenv("LOCPATH", folder.c_str(), 1);
-  return std::setlocale(LC_ALL, "de_DE.UTF-8");
+  EXPECT_EQ(pb::FormatReal(123456789.0), "123456789.0000");
 }
 
 TEST(ValueText, RealsUseAPointUnderAGermanLocale) {
-  if (UseGermanLocale() == nullptr) GTEST_SKIP() << "no German locale available";
+  const pb::test::GermanLocale german;
+  if (!german.active()) GTEST_SKIP() << "no German locale available";
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);
   ASSERT_STREQ(probe, "1,5");  // the locale really writes a comma
-  const std::string text = BytesToText(Bytes{0x00, 0x00, 0xC0, 0x3F}, VTYPE_REAL);
-  const Bytes back = Parse("2.25", VTYPE_REAL);
-  std::setlocale(LC_ALL, "C");
-  unsetenv("LOCPATH");
-  std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                              ("trellan-locale-" + std::to_string(::getpid())));
-  EXPECT_EQ(text, "    1.5000");
-  EXPECT_EQ(back, (Bytes{0x00, 0x00, 0x10, 0x40}));
+  EXPECT_EQ(BytesToText(Bytes{0x00, 0x00, 0xC0, 0x3F}, VTYPE_REAL), "    1.5000");
+  EXPECT_EQ(Parse("2.25", VTYPE_REAL), (Bytes{0x00, 0x00, 0x10, 0x40}));
 }
 
 TEST(ValueText, FieldsAreSplitAtEverySeparatorAndEmptyOnesSkipped) {
