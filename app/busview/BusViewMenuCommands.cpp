@@ -45,8 +45,9 @@ QString SelectedStationGsd(BusViewForm& view) {
   if (picture->tag->IsMaster()) {
     int32_t station = 0;
     if (core.PBCORE_GetMaster(view.PBNo(), &station, EngineBlanks()) < 0) return {};
-    const QStringList fields = core.TransferText().split(QLatin1Char('@'));
-    return fields.size() >= 2 ? fields[1] : QString();
+    // "name@file": the file follows the last "@", as a name may hold one.
+    const auto master = SplitNameAndFile(core.TransferText());
+    return master ? master->file : QString();
   }
   const int32_t rc = core.PBCORE_SetActiveSlave(view.PBNo(), picture->tag->address);
   // The viewer still opens, with the engine's current slave.

@@ -383,16 +383,21 @@ class BusViewMenusTest : public QObject {
   void gsdViewerOpensTheSelectedStationsFile_data() {
     QTest::addColumn<int>("selected");  // 0 none, 1 the master, 2 a slave
     QTest::addColumn<QString>("gsd");
-    QTest::newRow("no station") << 0 << QString();
-    QTest::newRow("master") << 1 << QString::fromLatin1(kMasterGsd);
-    QTest::newRow("slave") << 2 << QString::fromLatin1(kSlaveGsd);
+    QTest::addColumn<QString>("masterName");  // empty: as the catalog named it
+    QTest::newRow("no station") << 0 << QString() << QString();
+    QTest::newRow("master") << 1 << QString::fromLatin1(kMasterGsd) << QString();
+    QTest::newRow("master named with @") << 1 << QString::fromLatin1(kMasterGsd) << QStringLiteral("Rack@1");
+    QTest::newRow("slave") << 2 << QString::fromLatin1(kSlaveGsd) << QString();
   }
   void gsdViewerOpensTheSelectedStationsFile() {
     QFETCH(int, selected);
     QFETCH(QString, gsd);
+    QFETCH(QString, masterName);
     BusViewForm* view = NewProjectView();
     QVERIFY(view);
     BusViewFixture::AddMasterSystem(1, 2, {7});
+    if (!masterName.isEmpty())
+      QCOMPARE(PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_NAME, PBCORE_PROPERTY_SET, masterName), 1);
     BusViewFixture::PlaceStation(*view, 1, true, 2);
     BusViewFixture::PlaceStation(*view, 2, false, 7);
     view->ActiveIndex = static_cast<int16_t>(selected);
