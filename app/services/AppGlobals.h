@@ -37,6 +37,11 @@ struct AppGlobals {
   QString UserGSDPath;
   // Not 0 while a configuration download runs.
   int16_t DownloadRunning = 0;
+  // 0 while the download window works, 1 once it has ended; a caller that
+  // keeps the window hidden waits on it.
+  int16_t DownloadFinished = 0;
+  // Whether the last configuration download reached the master module.
+  bool DownloadOK = false;
   // The data folder (projects, catalog, the engine's communication log).
   QString DefaultProjectFolder;
   // Whether monitor mode is on somewhere (the main window's MonitorModify);
