@@ -1,0 +1,37 @@
+// The project report: one HTML document, next to the project file, that
+// describes every master system as the project file last saved it. The
+// report reads the file from disk, never the engine, so changes made since
+// the last save do not appear in it.
+#pragma once
+
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include "report/ReportRun.h"
+
+class PrintProjectData {
+ public:
+  struct Context {
+    QString projectPath;  // the saved project file
+    QString gsdPath;      // the catalog folder named in the head
+    bool hotStandbyEnabled = false;
+  };
+
+  // The report of a project file: the file's folder and base name with
+  // ".html" ("Line1.xml" gives "Line1.html").
+  static QString ReportPathFor(const QString& projectPath);
+
+  // The whole document of a project document whose root has been checked.
+  static QString BuildReport(const pugi::xml_document& document, const Context& context, const ReportLabels& labels);
+
+  // Writes the report of the open project (its saved file) and answers its
+  // path; the empty text when there is nothing to report (no project file,
+  // a file that cannot be read or is no project file, a report that cannot
+  // be written: each but the first with its message).
+  static QString SaveProjectXMLDataInHTML();
+  static QString SaveProjectXMLDataInHTML(const Context& context);
+
+  // The labels of the current language, reloaded by every report.
+  static ReportLabels& Labels();
+};

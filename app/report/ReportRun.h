@@ -1,0 +1,68 @@
+// What one run of the project report shares between the writer and its
+// sections: the labels of the current language, the values the master section
+// reads for the bus heading, the bus's index of slaves and the anchor counter.
+//
+// The report reads the saved project file, which is outside input: every text
+// taken from it, or from a language document, goes into the document through
+// Html(), never as markup.
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <pugixml.hpp>
+
+// The texts of the report's language keys ("/Print/Name" …). A key the
+// language document lacks keeps the text it had in an earlier run (empty
+// until it has once been loaded).
+class ReportLabels {
+ public:
+  // Reads every key of the report; "/Print/HotStandby" only while the
+  // hot-standby functions are enabled.
+  void Load(bool hotStandbyEnabled);
+  // The label of a key, as plain text.
+  QString Text(const char* key) const;
+  // Tests: set one label.
+  void Set(const char* key, const QString& text);
+
+ private:
+  QHash<QString, QString> texts_;
+};
+
+struct ReportRun {
+  explicit ReportRun(const ReportLabels& l, bool hotStandby) : labels(l), hotStandbyEnabled(hotStandby) {}
+
+  const ReportLabels& labels;
+  bool hotStandbyEnabled = false;
+  // "PB_Name" and "Name" of the Master element of the bus being written.
+  QString ReportBusName;
+  QString ReportMasterName;
+  // The bus's index table of links to its slaves (markup).
+  QString ReportBusIndex;
+  // Slaves written so far in the whole report: anchors stay unique when a
+  // report holds several master systems.
+  int anchorCount = 0;
+
+  // A label as document text.
+  QString L(const char* key) const;
+};
+
+// Text as HTML character data: <, >, &, and both quotes are written as
+// references.
+QString Html(const QString& text);
+
+// The value of the value element `name` that `node` itself holds (its first
+// child element of that name, never one of a deeper station or module): the
+// text of its first attribute; an element without attributes gives the empty
+// text. No such element, or no node, gives `defaultValue`.
+QString GetNodeValue(const pugi::xml_node& node, const char* name, const QString& defaultValue);
+
+// The groups set in a flag text: characters 1 to 8 stand for the groups 8
+// down to 1, "1" marks a group as set. The set groups ascending, joined by
+// ";"; "-" when none is set.
+QString GetGroupAssignment(const QString& flags);
+
+// The display text of a tag's type code as older project files stored it
+// (the automation variant numbers); the "not specified" label for 0 and
+// texts without a number, the empty text for a code not in the table.
+QString GetVariantType(const QString& code, const ReportLabels& labels);

@@ -1,0 +1,143 @@
+// Printing and previewing the report of a project that the engine saved: a
+// print run writes the pages (to a PDF file here) without showing the window,
+// a preview shows the pages without printing, and the window goes with the
+// project.
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextDocument>
+
+#include "BusViewFixture.h"
+#include "report/PrintPreview.h"
+#include "report/PrintProjectData.h"
+#include "report/ReportPrinter.h"
+
+class ReportPrintTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+  QTemporaryDir out_;
+  int dialogs_ = 0;
+  bool confirm_ = true;
+
+  QString Pdf() const { return out_.path() + QStringLiteral("/report.pdf"); }
+
+  // Two master systems with their slaves, saved as the project file.
+  QString SaveTwoMasterProject() {
+    BusViewFixture::AddMasterSystem(1, 1, {5, 3}, QStringLiteral("Line A"));
+    BusViewFixture::AddMasterSystem(2, 2, {7}, QStringLiteral("Line B"));
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/Plant/Plant.xml");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    PbCore& core = PbCore::Instance();
+    if (core.PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') + ProgramVersionText()) < 0)
+      return {};
+    ProjectGlobals().ProjectPath = core.TransferText();
+    return PrintProjectData::SaveProjectXMLDataInHTML();
+  }
+
+  // The text of a PDF file, through the system's PDF tools.
+  static std::optional<QString> PdfText(const QString& pdf) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) return std::nullopt;
+    QProcess process;
+    process.start(tool, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    dialogs_ = 0;
+    confirm_ = true;
+    QFile::remove(Pdf());
+    ReportPrinter::SetPrintDialogHandler([this](QPrinter& printer, QWidget*) {
+      ++dialogs_;
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(Pdf());
+      return confirm_;
+    });
+  }
+  void cleanup() {
+    delete PrintPreview::Instance();
+    ReportPrinter::SetPrintDialogHandler(nullptr);
+    fx_.reset();
+  }
+
+  void printingWritesPagesThatHoldTheStations() {
+    const QString report = SaveTwoMasterProject();
+    QVERIFY(QFile::exists(report));
+    PrintPreview::GetDataFromMainForm(report, true);
+
+    QCOMPARE(dialogs_, 1);
+    PrintPreview* window = PrintPreview::Instance();
+    QVERIFY(window != nullptr);
+    QVERIFY(!window->isVisible());
+    QFile pdf(Pdf());
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    const auto text = PdfText(Pdf());
+    if (!text) QSKIP("pdftotext is not installed (scripts/setup-deps.sh installs it)");
+    for (const char* expected : {"Line A", "Line B", "IO station 5", "IO station 3", "IO station 7", "Ferrix master"})
+      QVERIFY2(text->contains(QLatin1String(expected)), expected);
+  }
+
+  void cancelledPrintDialogPrintsNothing() {
+    const QString report = SaveTwoMasterProject();
+    confirm_ = false;
+    PrintPreview::GetDataFromMainForm(report, true);
+    QCOMPARE(dialogs_, 1);
+    QVERIFY(!QFile::exists(Pdf()));
+  }
+
+  void previewShowsThePagesWithoutPrinting() {
+    const QString report = SaveTwoMasterProject();
+    PrintPreview::GetDataFromMainForm(report, false);
+    PrintPreview* window = PrintPreview::Instance();
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    QCOMPARE(dialogs_, 0);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Print preview"));
+    QVERIFY(window->PageCount() >= 1);
+    QVERIFY(window->Document()->toPlainText().contains(QStringLiteral("IO station 7")));
+    QVERIFY(WindowRegistry::Instance().Contains(window));
+
+    // A print call reuses the shown window, prints, and leaves it shown.
+    PrintPreview::GetDataFromMainForm(report, true);
+    QCOMPARE(PrintPreview::Instance(), window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(dialogs_, 1);
+    QVERIFY(QFile::exists(Pdf()));
+  }
+
+  void windowGoesWithTheProject() {
+    PrintPreview::GetDataFromMainForm(SaveTwoMasterProject(), false);
+    QVERIFY(PrintPreview::Instance() != nullptr);
+    CloseProjectWindows(-1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(PrintPreview::Instance() == nullptr);
+  }
+
+  void captionFromTheMenuText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("mark and dots") << "Print pre@view..."
+                                   << "Print preview";
+    QTest::newRow("no dots") << "Vorschau"
+                             << "Vorschau";
+    QTest::newRow("three characters after the mark") << "A@bc"
+                                                     << "";
+    QTest::newRow("only dots") << "...."
+                               << ".";
+  }
+  void captionFromTheMenuText() {
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    QCOMPARE(PrintPreview::CaptionFromMenuText(text).value_or(QString()), caption);
+  }
+};
+
+QTEST_MAIN(ReportPrintTest)
+#include "test_report_print.moc"

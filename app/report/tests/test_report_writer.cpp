@@ -1,0 +1,288 @@
+// The project report written from a saved project file: the document against
+// a golden file, the escaping of the file's texts, the reading rules of its
+// values, and where and how the report file is written.
+#include <QtTest>
+
+#include <memory>
+
+#include "TestFolder.h"
+#include "report/PrintProjectData.h"
+#include "report/ReportRun.h"
+#include "services/MessageBoxes.h"
+
+namespace {
+
+QString SourceData(const QString& name) {
+  return QString::fromLocal8Bit(qgetenv("TRELLAN_SOURCE_DIR")) + QStringLiteral("/app/report/tests/data/") + name;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+PrintProjectData::Context FixedContext() {
+  PrintProjectData::Context context;
+  context.projectPath = QStringLiteral("/projects/Line1/Line1.xml");
+  context.gsdPath = QStringLiteral("/catalog");
+  return context;
+}
+
+}  // namespace
+
+class ReportWriterTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TestFolder> folder_;
+  ScriptedMessageBoxes* boxes_ = nullptr;
+
+  // The report of a project text, with the shipped English labels.
+  static QString Report(const QByteArray& project, bool hotStandby = false) {
+    pugi::xml_document document;
+    if (!document.load_buffer(project.constData(), static_cast<size_t>(project.size()))) return {};
+    ReportLabels labels;
+    labels.Load(hotStandby);
+    PrintProjectData::Context context = FixedContext();
+    context.hotStandbyEnabled = hotStandby;
+    return PrintProjectData::BuildReport(document, context, labels);
+  }
+
+  // A project of one bus whose Master element holds `master` (its values and
+  // slaves).
+  static QByteArray OneBus(const QByteArray& master) {
+    return "<ZEP_PROFIBUS_CONFIGURATION><PROFIBUS BusNo=\"0\"><Master>" + master +
+           "</Master></PROFIBUS></ZEP_PROFIBUS_CONFIGURATION>";
+  }
+
+  QString WriteProject(const QString& name, const QByteArray& text) {
+    folder_->Write(QStringLiteral("projects/") + name, text);
+    return folder_->Path() + QStringLiteral("/projects/") + name;
+  }
+
+ private slots:
+  void init() {
+    folder_ = std::make_unique<TestFolder>();
+    // The labels are the shipped English texts.
+    Globals().ProgramFolderOverride = BuiltProgramFolder();
+    Globals().LanguageName = QStringLiteral("English");
+    QVERIFY(SetTrellanXmlLng());
+    boxes_ = &ScriptMessageBoxes();
+  }
+  void cleanup() {
+    SetMessageBoxHandler(nullptr);
+    folder_.reset();
+  }
+
+  void reportMatchesTheGoldenFile() {
+    const QString report = Report(ReadAll(SourceData(QStringLiteral("Line1.xml"))));
+    const QString goldenPath = SourceData(QStringLiteral("Line1.golden.html"));
+    if (qEnvironmentVariableIsSet("TRELLAN_UPDATE_GOLDEN")) {
+      QFile out(goldenPath);
+      QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      // One tag group per line keeps the golden file readable in a diff.
+      out.write(QString(report).replace(QStringLiteral("<TR"), QStringLiteral("\n<TR")).toUtf8());
+    }
+    const QString golden = QString::fromUtf8(ReadAll(goldenPath)).remove(QLatin1Char('\n'));
+    QVERIFY(!golden.isEmpty());
+    QCOMPARE(report, golden);
+  }
+
+  void textsOfTheFileAreEscaped() {
+    const QString report = Report(OneBus(
+        "<Name Value=\"&lt;b&gt;&amp;\"/><PB_Name Value=\"Line 'A' &amp; B\"/><Comment Value=\"&lt;script&gt;\"/>"
+        "<Slave><Name Value=\"&quot;Pump&quot; &lt;1&gt;\"/><Address Value=\"3\"/>"
+        "<Module><Name Value=\"M&lt;i&gt;\"/><CfgData Value=\"&lt;x\"/>"
+        "<m_InputTagList><Name Value=\"T&amp;\"/><typeName Value=\"&lt;INT\"/></m_InputTagList></Module></Slave>"));
+    for (const char* raw : {"<b>&", "<script>", "'A'", "\"Pump\"", "<1>", "M<i>", "<x", "<INT"})
+      QVERIFY2(!report.contains(QLatin1String(raw)), raw);
+    for (const char* escaped : {"&lt;b&gt;&amp;", "&lt;script&gt;", "Line &#39;A&#39; &amp; B",
+                                "&quot;Pump&quot; &lt;1&gt;", "M&lt;i&gt;", "&lt;x", "T&amp;", "&lt;INT"})
+      QVERIFY2(report.contains(QLatin1String(escaped)), escaped);
+  }
+
+  void groupAssignment_data() {
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("groups");
+    QTest::newRow("one character is group 8") << "1"
+                                              << "8";
+    QTest::newRow("first and last") << "10000001"
+                                    << "1;8";
+    QTest::newRow("third character") << "00100000"
+                                     << "6";
+    QTest::newRow("all") << "11111111"
+                         << "1;2;3;4;5;6;7;8";
+    QTest::newRow("none set") << "00000000"
+                              << "-";
+    QTest::newRow("empty") << ""
+                           << "-";
+    QTest::newRow("only 1 counts") << "2x1"
+                                   << "6";
+    QTest::newRow("beyond eight ignored") << "0000000011"
+                                          << "-";
+  }
+  void groupAssignment() {
+    QFETCH(QString, flags);
+    QFETCH(QString, groups);
+    QCOMPARE(GetGroupAssignment(flags), groups);
+  }
+
+  void variantTypeOfOlderFiles_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("3") << "3"
+                       << "4 Byte Integer";
+    QTest::newRow("leading blanks, trailing text") << "  17abc"
+                                                   << "Unsigned Int_8";
+    QTest::newRow("empty") << ""
+                           << "Not specified";
+    QTest::newRow("no number") << "x"
+                               << "Not specified";
+    QTest::newRow("gap in the table") << "14"
+                                      << "";
+    QTest::newRow("beyond") << "20"
+                            << "";
+    QTest::newRow("negative") << "-1"
+                              << "";
+    QTest::newRow("fraction") << "2.5"
+                              << "";
+  }
+  void variantTypeOfOlderFiles() {
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    ReportLabels labels;
+    labels.Load(false);
+    QCOMPARE(GetVariantType(code, labels), text);
+  }
+
+  void valuesAreTheElementsOwn() {
+    // The master's comment is missing; its slave's must not stand in for it.
+    const QString report =
+        Report(OneBus("<Name Value=\"M\"/><Slave><Name Value=\"S\"/><Address Value=\"4\"/><Comment Value=\"Cabinet\"/>"
+                      "<WDogBit/></Slave>"));
+    QVERIFY(report.contains(QStringLiteral("<TD><B>Comment</B> </TD><TD>-</TD>")));
+    QCOMPARE(report.count(QStringLiteral("Cabinet")), 1);
+    // A value element without its attribute is empty, not the default.
+    QCOMPARE(GetNodeValue(pugi::xml_node(), "Name", QStringLiteral("d")), QStringLiteral("d"));
+    pugi::xml_document doc;
+    QVERIFY(doc.load_string("<Slave><WDogBit/><Inner><Name Value=\"deep\"/></Inner></Slave>"));
+    QCOMPARE(GetNodeValue(doc.child("Slave"), "WDogBit", QStringLiteral("d")), QString());
+    QCOMPARE(GetNodeValue(doc.child("Slave"), "Name", QStringLiteral("d")), QStringLiteral("d"));
+    // An empty watchdog bit is unknown, not the previous slave's value.
+    QVERIFY(report.contains(QStringLiteral("<TD><B>Watchdog</B> </TD><TD>-</TD>")));
+  }
+
+  void everyBusShowsItsOwnMasterAndAnchorsAreUnique() {
+    const QByteArray slave = "<Slave><Name Value=\"S\"/><Address Value=\"3\"/></Slave>";
+    const QString report = Report(
+        "<ZEP_PROFIBUS_CONFIGURATION>"
+        "<PROFIBUS BusNo=\"1\"><Master><Name Value=\"First\"/>" +
+        slave + slave +
+        "</Master></PROFIBUS>"
+        "<PROFIBUS BusNo=\"1\"><Master><Name Value=\"Second\"/>" +
+        slave +
+        "</Master></PROFIBUS>"
+        "<PROFIBUS BusNo=\"2\"/>"
+        "</ZEP_PROFIBUS_CONFIGURATION>");
+    QVERIFY(report.contains(QStringLiteral("<TD>First</TD>")));
+    QVERIFY(report.contains(QStringLiteral("<TD>Second</TD>")));
+    QCOMPARE(report.count(QStringLiteral("MasterProperties")), 0);
+    QCOMPARE(report.count(QStringLiteral("Master properties")), 3);
+    // Every link of an index leads to exactly one anchor.
+    const QRegularExpression link(QStringLiteral("href = '#(Textmarke\\d*)'"));
+    QStringList targets;
+    for (auto it = link.globalMatch(report); it.hasNext();) targets << it.next().captured(1);
+    QCOMPARE(targets, QStringList({"Textmarke", "Textmarke1", "Textmarke2"}));
+    for (const QString& target : targets)
+      QCOMPARE(report.count(QStringLiteral("name ='") + target + QStringLiteral("'")), 1);
+  }
+
+  void hotStandbyProfileOnlyWhenEnabled() {
+    const QByteArray bus = OneBus("<Profile Value=\"4\"/>");
+    QVERIFY(Report(bus, true).contains(QStringLiteral("<TD><B>Bus profile</B> </TD><TD>Hot standby</TD>")));
+    QVERIFY(Report(bus, false).contains(QStringLiteral("<TD><B>Bus profile</B> </TD><TD></TD>")));
+  }
+
+  void reportPath_data() {
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("xml") << "/p/Line1/Line1.xml"
+                         << "/p/Line1/Line1.html";
+    QTest::newRow("longer extension") << "/p/plant.config"
+                                      << "/p/plant.html";
+    QTest::newRow("dots in the name") << "/p/a.b.XML"
+                                      << "/p/a.b.html";
+    QTest::newRow("no extension") << "/p/plant"
+                                  << "/p/plant.html";
+  }
+  void reportPath() {
+    QFETCH(QString, project);
+    QFETCH(QString, report);
+    QCOMPARE(PrintProjectData::ReportPathFor(project), report);
+  }
+
+  void reportFileIsUtf8BesideTheProject() {
+    const QString project = WriteProject(QStringLiteral("Plant.xml"), OneBus("<Name Value=\"Stra\xc3\x9f"
+                                                                             "e\"/><PB_Name Value=\"L\"/>"));
+    PrintProjectData::Context context;
+    context.projectPath = project;
+    const QString path = PrintProjectData::SaveProjectXMLDataInHTML(context);
+    QCOMPARE(path, folder_->Path() + QStringLiteral("/projects/Plant.html"));
+    const QByteArray bytes = ReadAll(path);
+    QVERIFY(bytes.contains("charset=utf-8"));
+    QVERIFY(
+        bytes.contains("Stra\xc3\x9f"
+                       "e"));
+    QVERIFY(bytes.contains("<META content='Trellan' name=GENERATOR>"));
+    QVERIFY(bytes.endsWith("\r\n"));
+    QVERIFY(boxes_->shown.isEmpty());
+  }
+
+  void projectsThatGiveNoReport_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("other root") << QByteArray("<RQ_PROFIBUS_CONFIGURATION/>")
+                                << "The file is not a project file of this program.";
+    QTest::newRow("not XML") << QByteArray("<ZEP_PROFIBUS_CONFIGURATION>") << "The project file could not be opened.";
+    QTest::newRow("no document element") << QByteArray("<!-- nothing -->") << "";
+  }
+  void projectsThatGiveNoReport() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    PrintProjectData::Context context;
+    context.projectPath = WriteProject(QStringLiteral("Bad.xml"), text);
+    QCOMPARE(PrintProjectData::SaveProjectXMLDataInHTML(context), QString());
+    QVERIFY(!QFile::exists(folder_->Path() + QStringLiteral("/projects/Bad.html")));
+    if (message.isEmpty()) {
+      QVERIFY(boxes_->shown.isEmpty());
+    } else {
+      QCOMPARE(boxes_->shown.size(), 1);
+      QCOMPARE(boxes_->shown[0].text, message);
+      QCOMPARE(boxes_->shown[0].style, MsgCritical);
+    }
+  }
+
+  void noProjectFileNoReportNoMessage() {
+    QCOMPARE(PrintProjectData::SaveProjectXMLDataInHTML(PrintProjectData::Context()), QString());
+    PrintProjectData::Context missing;
+    missing.projectPath = folder_->Path() + QStringLiteral("/projects/Missing.xml");
+    QCOMPARE(PrintProjectData::SaveProjectXMLDataInHTML(missing), QString());
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown[0].text, QStringLiteral("The project file could not be opened."));
+  }
+
+  void failedWriteIsReportedAndKeepsNothingStale() {
+    PrintProjectData::Context context;
+    context.projectPath = WriteProject(QStringLiteral("Plant.xml"), OneBus("<Name Value=\"M\"/>"));
+    // A folder where the report belongs: the file cannot take its place.
+    const QString reportPath = folder_->Path() + QStringLiteral("/projects/Plant.html");
+    QVERIFY(QDir().mkpath(reportPath));
+    QCOMPARE(PrintProjectData::SaveProjectXMLDataInHTML(context), QString());
+    QCOMPARE(boxes_->shown.size(), 1);
+    QVERIFY(boxes_->shown[0].text.startsWith(QStringLiteral("The project report could not be written:\r")));
+    QVERIFY(boxes_->shown[0].text.endsWith(reportPath));
+    QVERIFY(QFileInfo(reportPath).isDir());
+  }
+};
+
+QTEST_MAIN(ReportWriterTest)
+#include "test_report_writer.moc"
