@@ -9,6 +9,7 @@ PACKAGES=(
   libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
+  poppler-utils
 )
 
 missing=()
