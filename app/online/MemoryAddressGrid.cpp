@@ -1,0 +1,189 @@
+#include "online/MemoryAddressGrid.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cmath>
+
+#include "online/MonitorModifyAddressesForMaster.h"
+#include "services/Conversions.h"
+#include "services/ErrorDef.h"
+#include "services/KeyFilters.h"
+#include "services/PbCore.h"
+
+namespace {
+
+constexpr int kColDirection = 0;
+constexpr int kColStart = 1;
+constexpr int kColLength = 2;
+constexpr int kColFormat = 3;
+constexpr int kColValue = 4;
+
+constexpr uint32_t kFailedReadColor = 0xC0;
+constexpr uint32_t kReadColor = 0x000000;
+// Background of the value editor: an input line's value can only be read
+// again, an output line's is written.
+constexpr uint32_t kInputEditorColor = 0x80000005;
+constexpr uint32_t kOutputEditorColor = 0xE0E0E0;
+
+constexpr int kKeyTab = 9;
+constexpr int kKeyEnter = 13;
+constexpr int kKeyEscape = 27;
+constexpr int kKeyDown = 40;
+
+// A cell's number as the design reads it: a leading decimal number, rounded
+// half to even; 0 when there is none.
+int32_t CellNumber(const QString& text) {
+  return ToInt32(LeadingNumber(text.trimmed())).value_or(0);
+}
+
+}  // namespace
+
+int32_t MemoryAddressGrid::FormatCode(int row) const {
+  const QString format = w_.AddrCell(row, kColFormat);
+  for (int code = 0; code < static_cast<int>(w_.FormatNames.size()); ++code) {
+    if (format == w_.FormatNames[static_cast<size_t>(code)]) return code;
+  }
+  return VTYPE_HEX;
+}
+
+bool MemoryAddressGrid::IsInputLine(int row) const {
+  return w_.AddrCell(row, kColDirection) == w_.AddrListInputText;
+}
+
+bool MemoryAddressGrid::IsEmptyLine(int row) const {
+  return w_.AddrCell(row, kColDirection).isEmpty();
+}
+
+void MemoryAddressGrid::GetDataFromHardware(int row) {
+  if (IsEmptyLine(row)) return;
+  const int32_t outputFlag = IsInputLine(row) ? 0 : 1;
+  if (w_.AddrCell(row, kColStart).isEmpty()) return;
+  const int32_t start = CellNumber(w_.AddrCell(row, kColStart));
+  if (w_.AddrCell(row, kColLength).isEmpty()) return;
+  const int32_t length = CellNumber(w_.AddrCell(row, kColLength));
+  if (length > kMaxLineLength) return;
+  if (w_.AddrCell(row, kColFormat).isEmpty()) return;
+  const int32_t format = FormatCode(row);
+
+  PbCore& core = PbCore::Instance();
+  const int32_t rc = core.PBCORE_GetDPRAddressData(start, length, outputFlag, format, QString());
+  QTableWidgetItem* cell = w_.MSFlexGridAddr->item(row - 1, kColValue);
+  if (rc < 0) {
+    w_.SetAddrCell(row, kColValue, rc == PBCORE_ERR_OUTSIDE_IO_DATA ? w_.OutsideIODataText : QString());
+    cell = w_.MSFlexGridAddr->item(row - 1, kColValue);
+    if (cell != nullptr) cell->setForeground(DesignColor(kFailedReadColor));
+    return;
+  }
+  QString value = core.TransferText();
+  if (format == VTYPE_STR) value.replace(QChar(0), QLatin1Char(' '));
+  if (w_.AddrCell(row, kColValue) != EditStartText) {
+    w_.SetAddrCell(row, kColValue, value);
+    ShownValueText = value;
+    EditStartText = QStringLiteral("XXX");
+  }
+  cell = w_.MSFlexGridAddr->item(row - 1, kColValue);
+  if (cell != nullptr) cell->setForeground(DesignColor(kReadColor));
+}
+
+void MemoryAddressGrid::txtStart_SetDataToHardware(int row) {
+  if (IsEmptyLine(row) || IsInputLine(row)) return;
+  if (w_.AddrCell(row, kColStart).isEmpty() || w_.AddrCell(row, kColLength).isEmpty() ||
+      w_.AddrCell(row, kColFormat).isEmpty())
+    return;
+  const int32_t start = CellNumber(w_.AddrCell(row, kColStart));
+  const int32_t length = CellNumber(w_.AddrCell(row, kColLength));
+  // The transfer buffer takes the first 8192 characters of a longer text.
+  const QString value = w_.AddrCell(row, kColValue).left(PbCore::kCapacity);
+
+  const int32_t rc = PbCore::Instance().PBCORE_SetDPRAddressData(start, length, FormatCode(row), value);
+  if (rc == PBCORE_ERR_OUTSIDE_IO_DATA) ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_SetDPRAddressData"));
+  // The next tick shows what the output image holds now.
+  if (!w_.TimerAddr->isActive()) w_.TimerAddr->start();
+}
+
+void MemoryAddressGrid::OpenValueEditor() {
+  const int row = w_.CurrentRow;
+  QLineEdit* editor = w_.txtChangeValue;
+  const bool input = IsInputLine(row);
+  QPalette palette = editor->palette();
+  palette.setColor(QPalette::Base, DesignColor(input ? kInputEditorColor : kOutputEditorColor));
+  editor->setPalette(palette);
+  editor->setProperty("Tag", input ? w_.AddrListInputText : w_.AddrListOutputText);
+  editor->setProperty("InputLine", input);
+  ShownValueText = w_.AddrCell(row, kColValue);
+  w_.PlaceEditor(editor, row, kColValue);
+  {
+    const QSignalBlocker quiet(editor);
+    editor->setText(ShownValueText);
+  }
+  EditStartText = ShownValueText.trimmed();
+  editor->show();
+  editor->setFocus();
+}
+
+void MemoryAddressGrid::txtChangeValue_Change() {
+  QLineEdit* editor = w_.txtChangeValue;
+  if (!editor->property("InputLine").toBool()) return;
+  if (editor->text() == ShownValueText) return;
+  const QSignalBlocker quiet(editor);
+  editor->setText(ShownValueText);
+}
+
+bool MemoryAddressGrid::txtChangeValue_KeyPress(int16_t& KeyAscii) {
+  const QString format = w_.AddrCell(w_.CurrentRow, kColFormat);
+  const bool free = format == w_.FormatNames[VTYPE_STR] || format == w_.FormatNames[VTYPE_BOOL];
+  if (!free && NumberOrHexValuePressed(KeyAscii) == 0) {
+    QLineEdit* editor = w_.txtChangeValue;
+    if (!editor->text().isEmpty()) editor->setText(editor->text().chopped(1));
+    return false;
+  }
+  if (KeyAscii == kKeyEnter) {
+    KeyAscii = 0;
+    return false;
+  }
+  if (KeyAscii == kKeyTab) {
+    txtChangeValue_KeyDown(kKeyTab);
+    KeyAscii = 0;
+    return false;
+  }
+  return true;
+}
+
+void MemoryAddressGrid::txtChangeValue_KeyDown(int KeyCode) {
+  QLineEdit* editor = w_.txtChangeValue;
+  const int row = w_.CurrentRow;
+  if (KeyCode == kKeyEnter || KeyCode == kKeyTab || KeyCode == kKeyDown) {
+    if (editor->isVisible()) {
+      if (editor->text().isEmpty()) editor->setText(ShownValueText);
+      w_.SetAddrCell(row, kColValue, editor->text());
+      const bool input = editor->property("InputLine").toBool();
+      editor->hide();
+      if (input)
+        GetDataFromHardware(row);
+      else
+        txtStart_SetDataToHardware(row);
+      if (row + 1 < w_.AddrRows()) w_.SetCurrentAddrCell(row + 1, w_.CurrentCol);
+    }
+  } else if (KeyCode == kKeyEscape) {
+    editor->hide();
+    if (!w_.TimerAddr->isActive()) w_.TimerAddr->start();
+    w_.EnableEditButtons(true);
+  }
+  w_.MSFlexGridAddr_RowColChange();
+}
+
+void MemoryAddressGrid::txtChangeValue_LostFocus() {
+  // Hiding the editor in here moves the focus again; that is no new leave.
+  if (leaving_) return;
+  leaving_ = true;
+  QLineEdit* editor = w_.txtChangeValue;
+  // Leaving the editor commits it as the Down key does.
+  if (editor->isVisible()) txtChangeValue_KeyDown(kKeyDown);
+  editor->hide();
+  w_.MSFlexGridAddr_RowColChange();
+  if (!w_.TimerAddr->isActive()) w_.TimerAddr->start();
+  w_.EnableEditButtons(true);
+  leaving_ = false;
+}

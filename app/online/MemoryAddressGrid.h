@@ -1,0 +1,60 @@
+// The address lines of the memory monitor: reading a line's range of the
+// master module's input or output image into its value cell, writing an
+// edited output value back, and the value editor over a value cell.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class MonitorModifyAddressesForMaster;
+
+// Value formats of the engine's range texts, in the order of the format list.
+enum ValueFormatCode : int32_t {
+  VTYPE_HEX = 0,
+  VTYPE_BIN = 1,
+  VTYPE_BOOL = 2,
+  VTYPE_DEZ = 3,
+  VTYPE_REAL = 4,
+  VTYPE_STR = 5,
+};
+
+// The longest range a line reads.
+inline constexpr int kMaxLineLength = 128;
+
+class MemoryAddressGrid {
+ public:
+  explicit MemoryAddressGrid(MonitorModifyAddressesForMaster& window) : w_(window) {}
+
+  // The value format of a line: its format cell compared with the six format
+  // names; Hex when it names none of them.
+  int32_t FormatCode(int row) const;
+  bool IsInputLine(int row) const;
+  bool IsEmptyLine(int row) const;
+
+  // Reads the line's range into its value cell (a line with an empty cell or
+  // a length above 128 is not read).
+  void GetDataFromHardware(int row);
+  // Writes the value cell of an output line into the module's output image.
+  void txtStart_SetDataToHardware(int row);
+
+  // Opens the value editor over the value cell of CurrentRow.
+  void OpenValueEditor();
+  // The value editor's events.
+  void txtChangeValue_Change();
+  // False when the typed character is dropped.
+  bool txtChangeValue_KeyPress(int16_t& KeyAscii);
+  void txtChangeValue_KeyDown(int KeyCode);
+  void txtChangeValue_LostFocus();
+
+  // The value cell's text when the editor opened, and afterwards the last
+  // value a read wrote; restores the editor.
+  QString ShownValueText;
+  // The trimmed value text at the editor's opening until the next read;
+  // "XXX" otherwise. A read does not overwrite a value equal to it once.
+  QString EditStartText = QStringLiteral("XXX");
+
+ private:
+  MonitorModifyAddressesForMaster& w_;
+  bool leaving_ = false;
+};

@@ -1,0 +1,90 @@
+// A running main window whose engine holds the demo bus's project (the
+// stations of the simulated bus with their modules), downloaded to the
+// simulated master module and in monitor mode.
+#pragma once
+
+#include <QElapsedTimer>
+
+#include "BusViewFixture.h"
+
+class OnlineFixture {
+ public:
+  struct Station {
+    int32_t address;
+    const char* gsd;
+    QList<int32_t> gsdModules;  // modules to add; a compact station brings its own
+  };
+
+  OnlineFixture() : bus(std::make_unique<BusViewFixture>()) {}
+  ~OnlineFixture() {
+    if (bus && bus->main) {
+      bus->main->MonitorModify = false;
+      PbCore::Instance().PBCORE_MonitorModify(0, 1);
+    }
+    bus.reset();
+  }
+
+  TreLLAN* Main() const { return bus->main; }
+
+  // Master 1 at address 1 and the simulated bus's stations; false with the
+  // reason in `why` when a step fails.
+  bool BuildDemoBus(QString& why) {
+    static const Station kStations[] = {
+        {3, "ZEP0B10.GSD", {}}, {4, "ZEP0B11.GSD", {2, 4, 5}}, {5, "ZEP0B12.GSD", {1}}, {6, "ZEP0B13.GSD", {1}}};
+    PbCore& core = PbCore::Instance();
+    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kMasterGsd)) < 0 ||
+        core.PBCORE_AddMaster(1, 1, QStringLiteral("Ferrix master")) != 1) {
+      why = QStringLiteral("master refused");
+      return false;
+    }
+    for (const Station& s : kStations) {
+      core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(s.gsd));
+      if (core.PBCORE_AddSlave(1, s.address, QStringLiteral("Station %1").arg(s.address)) < 0) {
+        why = QStringLiteral("slave %1 refused").arg(s.address);
+        return false;
+      }
+      int32_t position = core.PBCORE_GetSlaveModuleCnt() + 1;
+      for (int32_t module : s.gsdModules) {
+        const int32_t rc = core.PBCORE_AddSlaveModule(position++, module);
+        if (rc < 0) {
+          why = QStringLiteral("module %1 of slave %2 refused: %3").arg(module).arg(s.address).arg(rc);
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // Downloads master system 1 to the simulated module and enters monitor mode.
+  bool GoOnline(QString& why) {
+    PbCore& core = PbCore::Instance();
+    const int32_t path = core.PBCORE_GetPathSelection(1, QString());
+    if (path < 0) {
+      why = QStringLiteral("no path: %1").arg(path);
+      return false;
+    }
+    if (const int32_t steps = core.PBCORE_CfgDownload(1); steps < 0) {
+      why = QStringLiteral("download refused: %1").arg(steps);
+      return false;
+    }
+    int32_t remaining = 0;
+    int32_t result = 0;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+      result = core.PBCORE_GetDownloadProgress(&remaining);
+    } while (remaining > 0 && result >= 0 && timer.elapsed() < 60000);
+    if (remaining != 0 || result != 0) {
+      why = QStringLiteral("download ended with %1, %2 steps left").arg(result).arg(remaining);
+      return false;
+    }
+    if (const int32_t rc = core.PBCORE_MonitorModify(1, 1); rc < 0) {
+      why = QStringLiteral("monitor mode refused: %1").arg(rc);
+      return false;
+    }
+    Main()->MonitorModify = true;
+    return true;
+  }
+
+  std::unique_ptr<BusViewFixture> bus;
+};

@@ -1,0 +1,293 @@
+// The master memory monitor against the simulated module: the live list of
+// the demo bus, the module's information, address lines read from and written
+// to the module's memory, the cycle, and the button states around an edit.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "OnlineFixture.h"
+#include "online/MemoryAddressGrid.h"
+#include "online/MemoryLiveList.h"
+#include "online/MonitorModifyAddressesForMaster.h"
+#include "online/MonitorTimerOwner.h"
+
+namespace {
+
+// A bus view's monitor timer as the window sees it.
+class FakeBusView : public QWidget, public MonitorTimerOwner {
+ public:
+  bool running = false;
+  bool MonitorTimerEnabled() const override { return running; }
+  void EnableMonitorTimer() override { running = true; }
+};
+
+QString LiveRow(const MonitorModifyAddressesForMaster& w, int row) {
+  QStringList cells;
+  for (int col = 0; col < 7; ++col) cells << w.LiveCell(row, col);
+  return cells.join(QLatin1Char('|'));
+}
+
+// The first address of a slave's range text ("0..1" gives 0).
+int32_t FirstAddress(const QString& ranges) {
+  return ranges.section(QLatin1Char('.'), 0, 0).section(QLatin1Char(';'), 0, 0).toInt();
+}
+
+}  // namespace
+
+class MemoryMonitorTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<OnlineFixture> fx_;
+  MonitorModifyAddressesForMaster* w_ = nullptr;
+  FakeBusView* busView_ = nullptr;
+
+  void SetLine(int row, bool input, int32_t start, const QString& length, int format) {
+    w_->SetAddrCell(row, 0, input ? w_->AddrListInputText : w_->AddrListOutputText);
+    w_->SetAddrCell(row, 1, QString::number(start));
+    w_->SetAddrCell(row, 2, length);
+    w_->SetAddrCell(row, 3, w_->FormatNames[static_cast<size_t>(format)]);
+  }
+
+  // Opens the value editor of a line and commits `text` with Enter.
+  void WriteValue(int row, const QString& text) {
+    w_->CurrentRow = static_cast<int16_t>(row);
+    w_->EnableEditButtons(false);
+    w_->TimerAddr->stop();
+    w_->AddressGrid().OpenValueEditor();
+    QVERIFY(w_->txtChangeValue->isVisible());
+    w_->txtChangeValue->setText(text);
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_Return);
+  }
+
+  static QString SlaveRange(int32_t address, bool input) {
+    PbCore& core = PbCore::Instance();
+    if (input)
+      core.PBCORE_GetSlaveDPRInAddrStr(1, address, QString());
+    else
+      core.PBCORE_GetSlaveDPROutAddrStr(1, address, QString());
+    return core.TransferText();
+  }
+
+ private slots:
+  void initTestCase() {
+    // One download for all cases: the module keeps what it was given.
+    fx_ = std::make_unique<OnlineFixture>();
+    QVERIFY(fx_->bus->Ready());
+    QString why;
+    QVERIFY2(fx_->BuildDemoBus(why), qPrintable(why));
+    QVERIFY2(fx_->GoOnline(why), qPrintable(why));
+  }
+  void cleanupTestCase() { fx_.reset(); }
+
+  void init() {
+    fx_->Main()->MonitorModify = true;
+    fx_->bus->fx->boxes->shown.clear();
+    busView_ = new FakeBusView();
+    w_ = new MonitorModifyAddressesForMaster(fx_->Main());
+    QVERIFY(w_->GetDataFromMainForm(1, 1, 1, busView_));
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_));
+  }
+  void cleanup() {
+    delete w_;
+    delete busView_;
+    PbCore::Instance().SetResultOverride(nullptr);
+  }
+
+  void opensOnTheLiveListOfTheBus() {
+    QCOMPARE(w_->MonitorModifyAddrTab->currentIndex(), 0);
+    QVERIFY(w_->cmdGetLiveList->isVisible());
+    QVERIFY(!w_->cmdLoad->isVisible());
+    QVERIFY(!w_->LiveListFailed);
+    QVERIFY(w_->TimerAddr->isActive());
+    QCOMPARE(w_->SlaveAddrList, QList<int32_t>({3, 4, 5, 6}));
+    QCOMPARE(w_->MasterName, QStringLiteral("Ferrix master"));
+
+    QVERIFY(LiveRow(*w_, 1).startsWith(QStringLiteral("1|Master|Ferrix master|")));
+    QVERIFY(w_->LiveCell(1, 6).isEmpty());
+    // The echoing I/O station: 2 bytes each way; the cycle shows it exchanging data.
+    QVERIFY(LiveRow(*w_, 2).startsWith(QStringLiteral("3|Slave|Station 3|0x0B10|2|2|")));
+    QTRY_COMPARE_WITH_TIMEOUT(w_->LiveCell(2, 6), QStringLiteral("OK"), 5000);
+    QVERIFY(LiveRow(*w_, 3).startsWith(QStringLiteral("4|Slave|Station 4|0x0B11|")));
+    // The drive reports a diagnosis of its own.
+    QVERIFY(LiveRow(*w_, 4).startsWith(QStringLiteral("5|Slave|Station 5|0x0B12|")));
+    QTRY_COMPARE_WITH_TIMEOUT(w_->LiveCell(4, 6), QStringLiteral("Diag"), 5000);
+    QVERIFY(LiveRow(*w_, 5).startsWith(QStringLiteral("6|Slave|Station 6|0x0B13|")));
+    QVERIFY(w_->LiveCell(6, 0).isEmpty());
+    const QTableWidgetItem* ok = w_->MSFlexGridLiveList->item(1, 6);
+    QCOMPARE(ok->foreground().color(), QColor(0, 0x80, 0));
+  }
+
+  void showsTheModulesInformation() {
+    QCOMPARE(w_->lblSerialNoValue->text(), QStringLiteral("00A10001"));
+    QCOMPARE(w_->lblBootLoaderVersionValue->text(), QStringLiteral("01.05"));
+    QCOMPARE(w_->lblModuleVersionValue->text(), QStringLiteral("03.02"));
+    QVERIFY(w_->lblFieldbusTypeValue->text().startsWith(QStringLiteral("PROFIBUS DP")));
+    QCOMPARE(w_->lblVendorValue->text(), *Setting(QStringLiteral("Vendor")));
+  }
+
+  void writesAnOutputRangeAndReadsItBack() {
+    w_->MonitorModifyAddrTab->setCurrentIndex(1);
+    QVERIFY(w_->cmdLoad->isVisible());
+    // The echoing station gives its outputs back as its inputs.
+    const int32_t out = FirstAddress(SlaveRange(3, false));
+    const int32_t in = FirstAddress(SlaveRange(3, true));
+    SetLine(1, false, out, QStringLiteral("2"), VTYPE_HEX);
+    SetLine(2, true, in, QStringLiteral("2"), VTYPE_HEX);
+    SetLine(3, true, in, QStringLiteral("2"), VTYPE_BIN);
+    SetLine(4, true, in, QStringLiteral("2"), VTYPE_DEZ);
+    SetLine(5, true, in, QStringLiteral("2"), VTYPE_BOOL);
+    WriteValue(1, QStringLiteral("0x12;0x34"));
+    QVERIFY(!w_->txtChangeValue->isVisible());
+    QVERIFY(w_->TimerAddr->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), QStringLiteral("0x12;0x34"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(3, 4), QStringLiteral("00010010;00110100"), 2000);
+    QCOMPARE(w_->AddrCell(4, 4), QStringLiteral("18;52"));
+    QCOMPARE(w_->AddrCell(5, 4), QStringLiteral("True ;True "));
+    QCOMPARE(w_->AddrCell(1, 4), QStringLiteral("0x12;0x34"));
+
+    // An empty value writes what the editor opened with.
+    WriteValue(1, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), QStringLiteral("0x12;0x34"), 2000);
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+  }
+
+  void rangesOutsideTheImagesAreRefused() {
+    w_->MonitorModifyAddrTab->setCurrentIndex(1);
+    SetLine(1, true, 5000, QStringLiteral("2"), VTYPE_HEX);
+    SetLine(2, false, 5000, QStringLiteral("1"), VTYPE_HEX);
+    SetLine(3, true, 0, QStringLiteral("129"), VTYPE_HEX);
+    w_->SetAddrCell(3, 4, QStringLiteral("kept"));
+    w_->TimerAddr->stop();
+    w_->MonitorModifyCyclic();
+    QCOMPARE(w_->AddrCell(1, 4), w_->OutsideIODataText);
+    QCOMPARE(w_->MSFlexGridAddr->item(0, 4)->foreground().color(), QColor(0xC0, 0, 0));
+    QCOMPARE(w_->AddrCell(3, 4), QStringLiteral("kept"));
+
+    WriteValue(2, QStringLiteral("0x01"));
+    const auto& boxes = fx_->bus->fx->boxes->shown;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, w_->OutsideIODataText);
+    QCOMPARE(boxes[0].title, LngText("/Error/ErrorGeneral"));
+
+    // Corrected, the line reads in black.
+    SetLine(1, true, FirstAddress(SlaveRange(3, true)), QStringLiteral("2"), VTYPE_HEX);
+    // The first read after an edit leaves a cell that shows the edited text alone.
+    w_->MonitorModifyCyclic();
+    w_->MonitorModifyCyclic();
+    QVERIFY2(w_->AddrCell(1, 4).startsWith(QStringLiteral("0x")), qPrintable(w_->AddrCell(1, 4)));
+    QCOMPARE(w_->MSFlexGridAddr->item(0, 4)->foreground().color(), QColor(0, 0, 0));
+  }
+
+  void anInputLinesValueIsOnlyReadAgain() {
+    w_->MonitorModifyAddrTab->setCurrentIndex(1);
+    SetLine(1, true, FirstAddress(SlaveRange(3, true)), QStringLiteral("2"), VTYPE_HEX);
+    w_->MonitorModifyCyclic();
+    const QString shown = w_->AddrCell(1, 4);
+    w_->CurrentRow = 1;
+    w_->AddressGrid().OpenValueEditor();
+    QTest::keyClicks(w_->txtChangeValue, QStringLiteral("ff"));
+    QCOMPARE(w_->txtChangeValue->text(), shown);
+    w_->SetCurrentAddrCell(1, 4);
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_Return);
+    QCOMPARE(w_->AddrCell(1, 4), shown);
+    QCOMPARE(w_->MSFlexGridAddr->currentRow() + 1, 2);
+  }
+
+  void aRefusedCharacterTakesTheLastOneWithIt() {
+    w_->MonitorModifyAddrTab->setCurrentIndex(1);
+    SetLine(1, false, FirstAddress(SlaveRange(3, false)), QStringLiteral("2"), VTYPE_HEX);
+    w_->CurrentRow = 1;
+    w_->AddressGrid().OpenValueEditor();
+    w_->txtChangeValue->setText(QStringLiteral("0x1"));
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_G);
+    QCOMPARE(w_->txtChangeValue->text(), QStringLiteral("0x"));
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
+    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
+    // A string line takes any character.
+    w_->SetAddrCell(1, 3, w_->FormatNames[VTYPE_STR]);
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_G);
+    QCOMPARE(w_->txtChangeValue->text(), QStringLiteral("0xg"));
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_Escape);
+    QVERIFY(!w_->txtChangeValue->isVisible());
+    QCOMPARE(w_->AddrCell(1, 4), QString());
+  }
+
+  void theCycleRunsOnlyInMonitorMode() {
+    fx_->Main()->MonitorModify = false;
+    QTest::qWait(600);
+    QCOMPARE(w_->ProgressBarMaster->value(), 0);
+    fx_->Main()->MonitorModify = true;
+    QTRY_VERIFY_WITH_TIMEOUT(w_->ProgressBarMaster->value() > 0, 2000);
+
+    // The activity bar sweeps up and down in steps of 8 and stays within 0 to 100.
+    w_->TimerAddr->stop();
+    w_->HeartbeatValue = 0;
+    w_->HeartbeatFalling = 0;
+    QList<int> seen;
+    for (int tick = 0; tick < 26; ++tick) {
+      w_->MonitorModifyCyclic();
+      seen << w_->ProgressBarMaster->value();
+    }
+    QCOMPARE(seen.mid(0, 3), QList<int>({8, 16, 24}));
+    QCOMPARE(seen.mid(10, 5), QList<int>({88, 96, 88, 80, 72}));
+    QCOMPARE(seen.mid(22, 4), QList<int>({8, 0, 8, 16}));
+  }
+
+  void anEmptiedLineIsClearedByTheCycle() {
+    SetLine(1, true, 0, QStringLiteral("2"), VTYPE_HEX);
+    w_->SetAddrCell(1, 0, QString());
+    w_->MonitorModifyCyclic();
+    for (int col = 1; col <= 4; ++col) QCOMPARE(w_->AddrCell(1, col), QString());
+  }
+
+  void aStationThatCannotBeReadStopsTheCycle() {
+    QVERIFY(w_->TimerAddr->isActive());
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_GetSlaveDiag") == 0) return PBCORE_ERR_COMMUNICATION;
+      return std::nullopt;
+    });
+    const QString before = w_->LiveCell(2, 6);
+    w_->MonitorModifyCyclic();
+    QVERIFY(!w_->TimerAddr->isActive());
+    QCOMPARE(w_->LiveCell(2, 6), before);
+    PbCore::Instance().SetResultOverride(nullptr);
+    // A click on the live list resumes it.
+    QTest::mouseClick(w_->MSFlexGridLiveList->viewport(), Qt::LeftButton, {},
+                      w_->MSFlexGridLiveList->visualItemRect(w_->MSFlexGridLiveList->item(1, 0)).center());
+    QVERIFY(w_->TimerAddr->isActive());
+  }
+
+  void anEditLocksTheButtonsUntilItEnds() {
+    w_->MonitorModifyAddrTab->setCurrentIndex(1);
+    busView_->running = false;
+    w_->EnableEditButtons(false);
+    for (QPushButton* b : {w_->cmdHelp, w_->cmdLoad, w_->cmdOK, w_->cmdSaveAs, w_->cmdSave}) QVERIFY(!b->isEnabled());
+    w_->TimerAddr->stop();
+    QVERIFY(!busView_->running);
+    w_->EnableEditButtons(true);
+    for (QPushButton* b : {w_->cmdHelp, w_->cmdLoad, w_->cmdOK, w_->cmdSaveAs}) QVERIFY(b->isEnabled());
+    // No address-list file: nothing to save to.
+    QVERIFY(!w_->cmdSave->isEnabled());
+    QVERIFY(w_->TimerAddr->isActive());
+    QVERIFY(busView_->running);
+  }
+
+  void windowGoesWithTheProject() {
+    QPointer<MonitorModifyAddressesForMaster> window = w_;
+    QVERIFY(WindowRegistry::Instance().Contains(w_));
+    QVERIFY(WindowRegistry::Instance().First<MonitorModifyAddressesForMaster>() == w_);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
+    w_ = nullptr;
+  }
+};
+
+QTEST_MAIN(MemoryMonitorTest)
+#include "test_memory_monitor.moc"
