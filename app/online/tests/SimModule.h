@@ -31,6 +31,8 @@ class SimModule {
     diagnosis_ = Resolve<SIM_SetSlaveDiagnosis_t>("SIM_SetSlaveDiagnosis");
     present_ = Resolve<SIM_SetSlavePresent_t>("SIM_SetSlavePresent");
     calls_ = Resolve<SIM_CallCount_t>("SIM_CallCount");
+    otherMaster_ = Resolve<SIM_AddBusMaster_t>("SIM_AddBusMaster");
+    imageSizes_ = Resolve<SIM_SetImageSizes_t>("SIM_SetImageSizes");
   }
   ~SimModule() {
     if (library_ != nullptr) {
@@ -63,6 +65,8 @@ class SimModule {
   }
   int32_t SetPresent(int32_t address, bool present) { return present_(kPath, address, present ? 1 : 0); }
   int32_t Calls(const char* function) { return calls_(function); }
+  int32_t AddBusMaster(int32_t address, uint16_t ident) { return otherMaster_(kPath, address, ident); }
+  int32_t SetImageSizes(uint16_t input, uint16_t output) { return imageSizes_(kPath, input, output); }
 
  private:
   template <typename F>
@@ -78,4 +82,6 @@ class SimModule {
   SIM_SetSlaveDiagnosis_t diagnosis_ = nullptr;
   SIM_SetSlavePresent_t present_ = nullptr;
   SIM_CallCount_t calls_ = nullptr;
+  SIM_AddBusMaster_t otherMaster_ = nullptr;
+  SIM_SetImageSizes_t imageSizes_ = nullptr;
 };

@@ -1,0 +1,666 @@
+#include "online/NetworkScan.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QThread>
+
+#include "dialogs/frmHelp.h"
+#include "mainwindow/TreLLAN.h"
+#include "online/NetworkScanCaller.h"
+#include "online/NetworkscanProgressbar.h"
+#include "services/AppGlobals.h"
+#include "services/Conversions.h"
+#include "services/Help.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+constexpr int kHelpContext = 250;
+constexpr int kGsdVendorName = 2;
+constexpr int kGsdModelName = 3;
+constexpr int kGsdIdentNumber = 5;
+constexpr int kNotHeldByOtherMaster = 254;
+constexpr int kHighestStation = 126;
+constexpr int kColumnWidths[NetworkScan::ColumnCount] = {580, 3600, 750, 750, 1600, 1800, 2600, 1700};
+constexpr int kColorRole = Qt::UserRole + 2;
+
+// Draws a row's mark as a box: ticked, empty or crossed, in the mark's colour.
+class MarkDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem plain = option;
+    plain.text.clear();
+    QStyledItemDelegate::paint(painter, plain, index);
+    const auto mark = static_cast<ScanMark>(index.data(NetworkScan::kMarkRole).toInt());
+    if (mark == ScanMark::None) return;
+    const QVariant color = index.data(Qt::ForegroundRole);
+    const QColor pen = color.isValid() ? color.value<QBrush>().color() : option.palette.color(QPalette::Text);
+    const int side = std::min({option.rect.width(), option.rect.height(), 14}) - 2;
+    QRect box(0, 0, side, side);
+    box.moveCenter(option.rect.center());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(pen, 1.5));
+    painter->drawRect(box);
+    const QRectF in = QRectF(box).adjusted(3, 3, -3, -3);
+    if (mark == ScanMark::Selected) {
+      painter->drawPolyline(QPolygonF(
+          {QPointF(in.left(), in.center().y()), QPointF(in.center().x(), in.bottom()), QPointF(in.right(), in.top())}));
+    } else if (mark == ScanMark::Fixed) {
+      painter->drawLine(in.topLeft(), in.bottomRight());
+      painter->drawLine(in.topRight(), in.bottomLeft());
+    }
+    painter->restore();
+  }
+};
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QRect& twips) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setGeometry(TwipsToPixels(twips));
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+void ReadText(const char* key, QString& target) {
+  if (auto text = Lng(QLatin1String(key))) target = *text;
+}
+
+// "0x10, 0x2A" for the configuration bytes "016@042@".
+QString HexList(const QString& byteList) {
+  QStringList bytes;
+  for (const QString& field : byteList.split(QLatin1Char('@'), Qt::SkipEmptyParts))
+    bytes << QStringLiteral("0x%1")
+                 .arg(field.toUInt() & 0xFF, 2, 16, QLatin1Char('0'))
+                 .toUpper()
+                 .replace(QStringLiteral("0X"), QStringLiteral("0x"));
+  return bytes.join(QStringLiteral(", "));
+}
+
+QString BlankBuffer() {
+  return QString(PbCore::kCapacity, QLatin1Char(' '));
+}
+
+}  // namespace
+
+NetworkScan::NetworkScan(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("NetworkScan"));
+  resize(TwipsToPixels(QSize(13800, 6600)));
+  setWindowTitle(QStringLiteral("Devices connected to the network"));
+  MSFlexGridNetworkScan = new QTableWidget(1, ColumnCount, this);
+  MSFlexGridNetworkScan->setObjectName(QStringLiteral("MSFlexGridNetworkScan"));
+  MSFlexGridNetworkScan->setGeometry(TwipsToPixels(QRect(60, 60, 13560, 5640)));
+  MSFlexGridNetworkScan->verticalHeader()->hide();
+  MSFlexGridNetworkScan->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  MSFlexGridNetworkScan->setSelectionMode(QAbstractItemView::SingleSelection);
+  MSFlexGridNetworkScan->setSelectionBehavior(QAbstractItemView::SelectItems);
+  MSFlexGridNetworkScan->setItemDelegateForColumn(ColMark, new MarkDelegate(MSFlexGridNetworkScan));
+  MSFlexGridNetworkScan->setMouseTracking(true);
+  MSFlexGridNetworkScan->viewport()->installEventFilter(this);
+  for (int c = 0; c < ColumnCount; ++c) MSFlexGridNetworkScan->setColumnWidth(c, TwipsToPixels(kColumnWidths[c]));
+
+  const int top = 5820;
+  cmdSelectAll = MakeButton(this, "cmdSelectAll", QStringLiteral("Select all"), QRect(60, top, 1500, 375));
+  cmdDeselectAll = MakeButton(this, "cmdDeselectAll", QStringLiteral("Deselect all"), QRect(1620, top, 1500, 375));
+  cmdRescan = MakeButton(this, "cmdRescan", QStringLiteral("Rescan"), QRect(3180, top, 1500, 375));
+  cmdAddress = MakeButton(this, "cmdAddress", QStringLiteral("Set slave address"), QRect(4740, top, 1800, 375));
+  cmdAddress->setEnabled(false);
+  cmdAdoptSelectedSlaves =
+      MakeButton(this, "cmdAdoptSelectedSlaves", QStringLiteral("Adopt selected slaves"), QRect(8460, top, 2280, 375));
+  cmdCancel = MakeButton(this, "cmdCancel", QStringLiteral("Cancel"), QRect(10800, top, 1380, 375));
+  cmdHelp = MakeButton(this, "cmdHelp", QStringLiteral("Help"), QRect(12240, top, 1380, 375));
+  setTabOrder(cmdSelectAll, cmdDeselectAll);
+  setTabOrder(cmdDeselectAll, cmdRescan);
+  setTabOrder(cmdRescan, cmdAddress);
+  setTabOrder(cmdAddress, cmdAdoptSelectedSlaves);
+  setTabOrder(cmdAdoptSelectedSlaves, cmdCancel);
+  setTabOrder(cmdCancel, cmdHelp);
+  connect(cmdSelectAll, &QPushButton::clicked, this, &NetworkScan::cmdSelectAll_Click);
+  connect(cmdDeselectAll, &QPushButton::clicked, this, &NetworkScan::cmdDeselectAll_Click);
+  connect(cmdHelp, &QPushButton::clicked, this, &NetworkScan::cmdHelp_Click);
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+
+  hoverHelp_ = new frmHelp(this);
+  hoverHelp_->hide();
+  ScannedSlaveAddresses = {0};
+}
+
+NetworkScan::~NetworkScan() {
+  UnhookMouseWheel(this);
+  if (registered_) WindowRegistry::Instance().Remove(this);
+}
+
+// ---------------------------------------------------------------- cells
+
+ScanMark NetworkScan::Mark(int row) const {
+  const QTableWidgetItem* item = row >= 1 ? MSFlexGridNetworkScan->item(row - 1, ColMark) : nullptr;
+  return item != nullptr ? static_cast<ScanMark>(item->data(kMarkRole).toInt()) : ScanMark::None;
+}
+
+void NetworkScan::SetMark(int row, ScanMark mark, uint32_t color) {
+  if (row < 1 || row > MSFlexGridNetworkScan->rowCount()) return;
+  QTableWidgetItem* item = MSFlexGridNetworkScan->item(row - 1, ColMark);
+  if (item == nullptr) {
+    item = new QTableWidgetItem();
+    MSFlexGridNetworkScan->setItem(row - 1, ColMark, item);
+  }
+  item->setData(kMarkRole, static_cast<int>(mark));
+  SetCellColor(row, ColMark, color);
+}
+
+QString NetworkScan::CellText(int row, int column) const {
+  const QTableWidgetItem* item = row >= 1 ? MSFlexGridNetworkScan->item(row - 1, column) : nullptr;
+  return item != nullptr ? item->text() : QString();
+}
+
+std::optional<uint32_t> NetworkScan::CellColor(int row, int column) const {
+  const QTableWidgetItem* item = row >= 1 ? MSFlexGridNetworkScan->item(row - 1, column) : nullptr;
+  if (item == nullptr || !item->data(kColorRole).isValid()) return std::nullopt;
+  return item->data(kColorRole).toUInt();
+}
+
+void NetworkScan::SetCell(int row, int column, const QString& text) {
+  if (row < 1 || row > MSFlexGridNetworkScan->rowCount()) return;
+  QTableWidgetItem* item = MSFlexGridNetworkScan->item(row - 1, column);
+  if (item == nullptr) {
+    item = new QTableWidgetItem();
+    MSFlexGridNetworkScan->setItem(row - 1, column, item);
+  }
+  item->setText(text);
+}
+
+void NetworkScan::SetCellColor(int row, int column, std::optional<uint32_t> color) {
+  if (row < 1 || row > MSFlexGridNetworkScan->rowCount()) return;
+  QTableWidgetItem* item = MSFlexGridNetworkScan->item(row - 1, column);
+  if (item == nullptr) {
+    item = new QTableWidgetItem();
+    MSFlexGridNetworkScan->setItem(row - 1, column, item);
+  }
+  if (color) {
+    item->setData(kColorRole, *color);
+    item->setForeground(DesignColor(*color));
+  } else {
+    item->setData(kColorRole, QVariant());
+    item->setData(Qt::ForegroundRole, QVariant());
+  }
+}
+
+void NetworkScan::CheckMSFlexGridNetworkScanBounds(int GridRow) {
+  // Rows count the heading as row 0, as the table's rows are numbered here.
+  const int rows = MSFlexGridNetworkScan->rowCount() + 1;
+  if (GridRow + 1 >= rows) MSFlexGridNetworkScan->insertRow(std::max(0, GridRow - 1));
+}
+
+void NetworkScan::ClearGrid() {
+  MSFlexGridNetworkScan->clearContents();
+}
+
+// ---------------------------------------------------------------- opening
+
+bool NetworkScan::GetDataFromMainForm(int32_t PBNoValue, int32_t MasterAddr, int16_t MAIndex,
+                                      NetworkScanCaller* ParentForm) {
+  (void)MAIndex;
+  SetScanHelpContext();
+  scanPBNo_ = PBNoValue;
+  scanMasterAddr_ = MasterAddr;
+  parentForm_ = ParentForm;
+  NetworkscanProgressbar* progress = WindowRegistry::Instance().First<NetworkscanProgressbar>();
+  if (progress != nullptr) progress->UpdateProgressBar(95);
+  PbCore& core = PbCore::Instance();
+  int32_t station = 0;
+  core.PBCORE_GetMaster(scanPBNo_, &station, BlankBuffer());
+  cmdGetNetworkScan_Click(0);
+  // The progress window may have been closed meanwhile: look it up again.
+  progress = WindowRegistry::Instance().First<NetworkscanProgressbar>();
+  if (progress != nullptr) progress->UpdateProgressBar(100);
+
+  TreLLAN* main = TreLLAN::Instance();
+  if (main != nullptr) {
+    if (auto icon = Setting(QStringLiteral("BusViewIcon")); icon && !main->IconPath.isEmpty())
+      setWindowIcon(QIcon(main->IconPath + *icon));
+    const QRect m = main->frameGeometry();
+    move(m.left() + (m.left() + m.width()) / 2 - width() / 2, m.top() + (m.top() + m.height()) / 2 - height() / 2);
+  }
+  HookMouseWheel(this);
+  return true;
+}
+
+void NetworkScan::SetScanHelpContext() {
+  for (QWidget* w : std::initializer_list<QWidget*>{this, MSFlexGridNetworkScan, cmdSelectAll, cmdDeselectAll,
+                                                    cmdRescan, cmdAddress, cmdCancel, cmdHelp})
+    HelpService::SetHelpContextID(w, kHelpContext);
+}
+
+void NetworkScan::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!registered_) {
+    WindowRegistry::Instance().Add(this);
+    registered_ = true;
+  }
+}
+
+void NetworkScan::closeEvent(QCloseEvent* event) {
+  if (hoverHelp_ != nullptr) hoverHelp_->hide();
+  UnhookMouseWheel(this);
+  // The master module goes back to how the scan command found it, and the
+  // path to it is closed.
+  PbCore& core = PbCore::Instance();
+  if (parentForm_ != nullptr && parentForm_->ScanStartedMaster() == 1) {
+    core.PBCORE_RestartMaster();
+    parentForm_->SetScanStartedMaster(0);
+  }
+  core.PBCORE_EndInit();
+  QWidget::closeEvent(event);
+  if (registered_) {
+    WindowRegistry::Instance().Remove(this);
+    registered_ = false;
+  }
+  if (TreLLAN* main = TreLLAN::Instance()) {
+    main->setEnabled(true);
+    main->activateWindow();
+  }
+}
+
+// ---------------------------------------------------------------- texts and buttons
+
+void NetworkScan::SetLanguage() {
+  if (auto caption = Lng(QStringLiteral("/MasterProperty/NSCaption"))) setWindowTitle(*caption);
+  for (int c = 0; c < ColumnCount; ++c) {
+    QTableWidgetItem* heading = MSFlexGridNetworkScan->horizontalHeaderItem(c);
+    if (heading == nullptr) {
+      heading = new QTableWidgetItem();
+      MSFlexGridNetworkScan->setHorizontalHeaderItem(c, heading);
+    }
+    if (auto text = Lng(QStringLiteral("/MasterProperty/NetworkScanHeader%1").arg(c))) heading->setText(*text);
+    heading->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    MSFlexGridNetworkScan->setColumnWidth(c, TwipsToPixels(kColumnWidths[c]));
+  }
+  ReadText("/SlaveLocked", strSlaveLocked_);
+  ReadText("/SlaveDiffer", strSlaveDiffer_);
+  ReadText("/SlaveInConfig", strSlaveInConfig_);
+  ReadText("/SlaveNotInConfig", strSlaveNotInConfig_);
+  ReadText("/MasterInConfig", strMasterInConfig_);
+  ReadText("/MasterNotInConfig", strMasterNotInConfig_);
+  ReadText("/NoGSDFound", strNoGSDFound_);
+  ReadText("/Unknown", strUnknown_);
+  ReadText("/NoCfgData", strNoCfgData_);
+  ReadText("/ClickToInstall", strClickToInstall_);
+  ReadText("/Error/ErrorGeneral", strErrorGeneral_);
+  const std::pair<QPushButton*, const char*> buttons[] = {{cmdSelectAll, "/CmdSelectAll"},
+                                                          {cmdDeselectAll, "/CmdDeselectAll"},
+                                                          {cmdRescan, "/CmdRescan"},
+                                                          {cmdAddress, "/CmdAddress"},
+                                                          {cmdAdoptSelectedSlaves, "/CmdAdoptSelectedSlaves"},
+                                                          {cmdCancel, "/CmdCancel"},
+                                                          {cmdHelp, "/CmdHelp"}};
+  for (const auto& [button, key] : buttons) {
+    if (auto text = Lng(QLatin1String(key))) button->setText(GetMenuWithAlt(*text));
+  }
+}
+
+void NetworkScan::EnableButtons(bool enabled) {
+  for (QPushButton* button : {cmdSelectAll, cmdDeselectAll, cmdRescan, cmdAdoptSelectedSlaves, cmdCancel, cmdHelp})
+    button->setEnabled(enabled);
+}
+
+void NetworkScan::cmdSelectAll_Click() {
+  const int rows = MSFlexGridNetworkScan->rowCount() + 1;
+  for (int row = 1; row < rows - 1; ++row) {
+    if (Mark(row) == ScanMark::Unselected) SetMark(row, ScanMark::Selected, kGreen);
+  }
+  MSFlexGridNetworkScan->setCurrentCell(rows - 2, ColMark);
+}
+
+void NetworkScan::cmdDeselectAll_Click() {
+  const int rows = MSFlexGridNetworkScan->rowCount() + 1;
+  for (int row = 1; row < rows - 1; ++row) {
+    if (Mark(row) == ScanMark::Selected) SetMark(row, ScanMark::Unselected, kDarkRed);
+  }
+  MSFlexGridNetworkScan->setCurrentCell(rows - 2, ColMark);
+}
+
+void NetworkScan::cmdHelp_Click() {
+  HelpService::Show(this, kHelpContext);
+}
+
+void NetworkScan::BeginBusy() {
+  EnableButtons(false);
+  if (!busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  busy_ = true;
+}
+
+void NetworkScan::EndBusy() {
+  if (busy_) QApplication::restoreOverrideCursor();
+  busy_ = false;
+  EnableButtons(true);
+}
+
+// ---------------------------------------------------------------- the scan
+
+void NetworkScan::cmdGetNetworkScan_Click(int16_t Attempt) {
+  currentModuleName_.clear();
+  DifferingPictures.clear();
+  ScannedSlaveAddresses = {0};
+  GsdChoices.clear();
+  CfgModuleTable.clear();
+
+  BeginBusy();
+  ClearGrid();
+  SetLanguage();
+  MSFlexGridNetworkScan->viewport()->update();
+
+  PbCore& core = PbCore::Instance();
+  int32_t rc = core.PBCORE_GetFirstLLModuleInfo(BlankBuffer());
+  if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  if (rc == PBCORE_ERR_NO_PATH) {
+    MsgBox(LngText("/Error/ErrPathNotDefined"), MsgOkOnly | MsgCritical, LngText("/Error/ErrorGeneral"));
+    // The scan is over: the buttons and the pointer come back, so that the
+    // user can close the window or scan again.
+    EndBusy();
+    return;
+  }
+  if (rc <= 0) {
+    if (Globals().OemVariant == 1 || Attempt >= kEmptyListRetries) {
+      EndBusy();
+      return;
+    }
+    QThread::msleep(kRetryPauseMs);
+    cmdGetNetworkScan_Click(static_cast<int16_t>(Attempt + 1));
+    return;
+  }
+
+  int row = 1;
+  for (;;) {
+    const QString record = core.TransferText();
+    const QStringList fields = record.split(QLatin1Char('@'));
+    if (!record.isEmpty() && fields.size() >= 2)
+      row = fields[1] == QLatin1String("Master") ? MasterRow(row, fields) : SlaveRow(row, fields);
+    rc = core.PBCORE_GetNextLLModuleInfo(BlankBuffer());
+    if (rc <= 0) break;
+    ++row;
+  }
+
+  // Rows without a module text at the end go; one empty row closes the table.
+  while (MSFlexGridNetworkScan->rowCount() > 1 && CellText(MSFlexGridNetworkScan->rowCount(), ColModule).isEmpty())
+    MSFlexGridNetworkScan->removeRow(MSFlexGridNetworkScan->rowCount() - 1);
+  MSFlexGridNetworkScan->insertRow(MSFlexGridNetworkScan->rowCount());
+  EndBusy();
+}
+
+bool NetworkScan::FindGsd(int row, const QString& identField, bool configured, bool keepConfigured, QString& name) {
+  if (identField == QLatin1String("------")) return false;
+  bool ok = false;
+  const uint32_t ident = identField.mid(identField.indexOf(QLatin1Char('x')) + 1).toUInt(&ok, 16);
+  if (!ok) return false;
+  PbCore& core = PbCore::Instance();
+  const QString request = configured ? QLatin1Char('"') + name + QLatin1Char('"') : QString();
+  const int32_t rc = core.PBCORE_SearchGSDIdx(static_cast<int32_t>(ident), request);
+  if (rc < 0) return false;
+  const QString answer = core.TransferText();
+  if (rc == 0) {
+    name = answer;
+    SetCell(row, ColGsd, name);
+    return true;
+  }
+  GsdChoices.push_back({row, answer.split(QLatin1Char('@'))});
+  if (!keepConfigured) name = GsdChoices.back().Files.value(0);
+  SetCell(row, ColGsd, name);
+  SetCellColor(row, ColGsd, kBlue);
+  return true;
+}
+
+void NetworkScan::ShowModelAndVendor(int row, bool slave) {
+  PbCore& core = PbCore::Instance();
+  for (const auto& [id, column] :
+       {std::pair{kGsdModelName, int(ColModel)}, std::pair{kGsdVendorName, int(ColVendor)}}) {
+    if (core.PBCORE_GetGSDProperty(id, BlankBuffer()) > 0)
+      SetCell(row, column, core.TransferText());
+    else if (slave)
+      SetCell(row, column, strErrorGeneral_);
+  }
+}
+
+int NetworkScan::MasterRow(int row, const QStringList& f) {
+  CheckMSFlexGridNetworkScanBounds(row);
+  const int32_t address = f[0].toInt();
+  const bool own = address == scanMasterAddr_;
+  SetMark(row, ScanMark::Fixed, own ? kGreen : kGrey);
+  SetCell(row, ColState, own ? strMasterInConfig_ : strMasterNotInConfig_);
+  SetCell(row, ColAddress, f[0]);
+  SetCell(row, ColIdent, f.value(2));
+  SetCell(row, ColModule, QStringLiteral("-"));
+  QString gsdName;
+  bool inConfig = false;
+  if (own && parentForm_ != nullptr) {
+    for (const NetworkScanCaller::PlacedStation& station : parentForm_->PlacedStations()) {
+      if (station.address == address) {
+        inConfig = true;
+        gsdName = station.gsdFile;
+      }
+    }
+  }
+  if (FindGsd(row, f.value(2), inConfig, inConfig, gsdName)) {
+    ShowModelAndVendor(row, false);
+  } else {
+    SetCell(row, ColGsd, strNoGSDFound_);
+    SetCellColor(row, ColGsd, kRed);
+    SetCell(row, ColModel, strUnknown_);
+    SetCell(row, ColVendor, strUnknown_);
+  }
+  return row;
+}
+
+int NetworkScan::SlaveRow(int row, const QStringList& f) {
+  CheckMSFlexGridNetworkScanBounds(row);
+  PbCore& core = PbCore::Instance();
+  const int32_t address = f[0].toInt();
+  const QString identField = f.value(2);
+  bool inConfig = false;
+  bool identDiffers = false;
+  int replacedPicture = 0;
+  QString gsdName;
+
+  if (parentForm_ != nullptr) {
+    const QList<NetworkScanCaller::PlacedStation> stations = parentForm_->PlacedStations();
+    for (const NetworkScanCaller::PlacedStation& station : stations) {
+      if (station.address != address) continue;
+      inConfig = true;
+      gsdName = station.gsdFile;
+      const int32_t made = core.PBCORE_SetActiveSlave(scanPBNo_, address);
+      if (made == PBCORE_ERR_ENGINE_EXCEPTION) return row;
+      if (made < 0)
+        MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgOkOnly | MsgExclamation, LngText("/Error/ErrorGeneral"));
+      if (core.PBCORE_GetGSDProperty(kGsdIdentNumber, BlankBuffer()) < 0) continue;
+      const QString configured =
+          QStringLiteral("%1").arg(core.TransferText().trimmed().toUInt(), 4, 16, QLatin1Char('0')).toUpper();
+      if (configured == identField.mid(2)) continue;
+      identDiffers = true;
+      replacedPicture = station.pictureIndex;
+      parentForm_->SetActiveIndex(static_cast<int16_t>(replacedPicture));
+      break;
+    }
+  }
+
+  bool locked = false;
+  SetMark(row, ScanMark::Selected, kGreen);
+  if (f.value(5).toInt() != kNotHeldByOtherMaster) {
+    SetMark(row, ScanMark::Fixed, kGrey);
+    SetCell(row, ColState, strSlaveLocked_ + QStringLiteral(" (") + f.value(5) + QLatin1Char(')'));
+    locked = true;
+  } else if (identDiffers) {
+    SetMark(row, ScanMark::Unselected, kDarkRed);
+    SetCell(row, ColState, strSlaveDiffer_);
+  } else if (inConfig) {
+    SetMark(row, ScanMark::Fixed, kGreen);
+    SetCell(row, ColState, strSlaveInConfig_);
+  } else {
+    SetCell(row, ColState, strSlaveNotInConfig_);
+  }
+  ScannedSlaveAddresses.back() = address;
+  ScannedSlaveAddresses.push_back(0);
+  SetCell(row, ColAddress, f[0]);
+  if (address == kHighestStation) {
+    SetMark(row, ScanMark::Fixed, kGrey);
+    SetCellColor(row, ColAddress, kRed);
+  }
+  SetCell(row, ColIdent, identField);
+
+  const bool gsdFound = FindGsd(row, identField, inConfig, inConfig && !identDiffers, gsdName);
+  if (gsdFound) {
+    ShowModelAndVendor(row, true);
+  } else {
+    SetMark(row, ScanMark::Fixed, kGrey);
+    if (!locked) SetCell(row, ColState, strSlaveNotInConfig_);
+    SetCell(row, ColModel, strUnknown_);
+    SetCell(row, ColVendor, strUnknown_);
+    SetCell(row, ColGsd, strNoGSDFound_);
+    SetCellColor(row, ColGsd, kRed);
+  }
+  if (CellText(row, ColState) == strSlaveDiffer_)
+    DifferingPictures += QString::number(replacedPicture) + QLatin1Char('@');
+
+  QString cfgRest;
+  if (core.PBCORE_GetConfigData(address, BlankBuffer()) >= 1) cfgRest = core.TransferText();
+
+  if (gsdFound) {
+    for (int32_t rc = core.PBCORE_GetGSDFirstModuleName(1, BlankBuffer()); rc > 0;
+         rc = core.PBCORE_GetGSDNextModuleName(1, BlankBuffer())) {
+      QStringList parts = core.TransferText().split(QLatin1Char('@'));
+      currentModuleName_ = parts.takeLast();
+      QString moduleCfg;
+      for (const QString& part : parts) moduleCfg += part + QLatin1Char('@');
+      IsModuleInCfg(cfgRest, moduleCfg, gsdName);
+    }
+  }
+
+  int rowIdx = row;
+  bool wrote = false;
+  if (gsdFound) {
+    bool ambiguous = false;
+    int pos = 0;
+    const QStringList listNames = parentForm_ != nullptr ? parentForm_->ModuleListNames() : QStringList();
+    const bool listMatches =
+        parentForm_ != nullptr && !listNames.isEmpty() && parentForm_->ModuleListGsdFile() == gsdName;
+    size_t k = 0;
+    while (k < CfgModuleTable.size()) {
+      const CfgModuleRecord& record = CfgModuleTable[k];
+      if (record.CfgBytes.isEmpty() || !cfgRest.startsWith(record.CfgBytes) || record.GsdFile != gsdName) {
+        ++k;
+        continue;
+      }
+      CheckMSFlexGridNetworkScanBounds(rowIdx);
+      if (record.Names.size() > 1) ambiguous = true;
+      QString chosen = record.Names.value(0);
+      if (ambiguous && listMatches && pos < listNames.size() && !listNames[pos].isEmpty()) {
+        if (record.Names.contains(listNames[pos])) chosen = listNames[pos];
+        ++pos;
+      }
+      SetCell(rowIdx, ColModule, chosen);
+      SetCellColor(rowIdx, ColModule, record.Names.size() > 1 ? kBlue : kBlack);
+      ++rowIdx;
+      cfgRest.remove(0, record.CfgBytes.size());
+      wrote = true;
+      k = 0;
+    }
+  }
+  if (!wrote && cfgRest.isEmpty()) {
+    SetCell(row, ColModule, strNoCfgData_);
+    SetCellColor(row, ColModule, kRed);
+  } else if ((!wrote || !gsdFound) && !cfgRest.isEmpty()) {
+    SetCell(row, ColModule, HexList(cfgRest));
+    SetCellColor(row, ColModule, kRed);
+    SetMark(row, ScanMark::Fixed, kGrey);
+  }
+  return wrote ? rowIdx - 1 : row;
+}
+
+bool NetworkScan::IsModuleInCfg(const QString& CfgData, const QString& ModuleCfg, const QString& GsdFile) {
+  if (ModuleCfg.isEmpty() || !CfgData.contains(ModuleCfg)) return false;
+  auto record = std::find_if(CfgModuleTable.begin(), CfgModuleTable.end(),
+                             [&](const CfgModuleRecord& r) { return r.CfgBytes == ModuleCfg && r.GsdFile == GsdFile; });
+  if (record == CfgModuleTable.end()) {
+    CfgModuleTable.push_back({GsdFile, ModuleCfg, {}});
+    record = CfgModuleTable.end() - 1;
+  }
+  if (!record->Names.contains(currentModuleName_)) record->Names.append(currentModuleName_);
+  return true;
+}
+
+// ---------------------------------------------------------------- hover help and wheel
+
+QString NetworkScan::HelpLines(const QString& text) {
+  const qsizetype n = text.size();
+  QStringList lines{text.left(94)};
+  for (qsizetype k = 1; k <= n / 96; ++k) lines << (n >= k * 96 + 96 ? text.mid(k * 96, 94) : text.mid(k * 96));
+  return lines.join(QStringLiteral("\r\n"));
+}
+
+void NetworkScan::MSFlexGridNetworkScan_MouseMove(int X, int Y) {
+  if (X == lastX_ && Y == lastY_) return;
+  lastX_ = X;
+  lastY_ = Y;
+  const int tableRow = MSFlexGridNetworkScan->rowAt(Y);
+  const int column = MSFlexGridNetworkScan->columnAt(X);
+  if (tableRow < 0) {
+    DisplayHelp(QString());
+    return;
+  }
+  const int row = tableRow + 1;
+  if (column == ColModule && CellText(row, ColModule).size() > 1) {
+    DisplayHelp(HelpLines(CellText(row, ColModule)));
+  } else if (column == ColGsd && !strNoGSDFound_.isEmpty() && CellText(row, ColGsd) == strNoGSDFound_) {
+    DisplayHelp(strClickToInstall_);
+  } else {
+    DisplayHelp(QString());
+  }
+}
+
+void NetworkScan::DisplayHelp(const QString& Help) {
+  if (helpBusy_ || hoverHelp_ == nullptr) return;
+  helpBusy_ = true;
+  hoverHelp_->hide();
+  if (!Help.isEmpty()) {
+    hoverHelp_->SetCaption(QString());
+    hoverHelp_->SetCaption(Help);
+    const QPoint pointer = QCursor::pos();
+    hoverHelp_->setGeometry(pointer.x() - 2, pointer.y() + 18, hoverHelp_->Label1->width() + 4,
+                            hoverHelp_->Label1->height() + 2);
+    hoverHelp_->show();
+    hoverHelp_->raise();
+  }
+  helpBusy_ = false;
+}
+
+void NetworkScan::MouseWheel(int32_t MouseKeys, int32_t Rotation, int32_t Xpos, int32_t Ypos) {
+  if (focusWidget() == MSFlexGridNetworkScan)
+    ScrollFlexGridByWheel(MSFlexGridNetworkScan, MouseKeys, Rotation, Xpos, Ypos);
+}
+
+bool NetworkScan::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == MSFlexGridNetworkScan->viewport()) {
+    if (event->type() == QEvent::MouseMove) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      MSFlexGridNetworkScan_MouseMove(at.x(), at.y());
+    } else if (event->type() == QEvent::Leave) {
+      // Leaving the table takes the hover help with it.
+      DisplayHelp(QString());
+      lastX_ = lastY_ = -1;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,315 @@
+// The network scan window against the built engine and the simulated master
+// module with its demo bus: the rows of a scan, stations already in the
+// project, scans that find nothing or fail, the buttons and the hover help.
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <cstring>
+
+#include "BusViewFixture.h"
+#include "SimModule.h"
+#include "dialogs/frmHelp.h"
+#include "online/NetworkScan.h"
+#include "online/NetworkScanCaller.h"
+#include "online/NetworkscanProgressbar.h"
+#include "services/WindowHelpers.h"
+
+namespace {
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QStringLiteral("<missing %1>").arg(QLatin1String(key)));
+}
+
+// A bus view as the scan sees it.
+class FakeCaller : public NetworkScanCaller {
+ public:
+  QList<PlacedStation> stations;
+  QString moduleListGsd;
+  QStringList moduleListNames;
+  int16_t activeIndex = 0;
+  uint8_t startedMaster = 0;
+  QList<PlacedStation> PlacedStations() const override { return stations; }
+  void SetActiveIndex(int16_t index) override { activeIndex = index; }
+  QString ModuleListGsdFile() const override { return moduleListGsd; }
+  QStringList ModuleListNames() const override { return moduleListNames; }
+  uint8_t ScanStartedMaster() const override { return startedMaster; }
+  void SetScanStartedMaster(uint8_t value) override { startedMaster = value; }
+};
+
+struct ExpectedRow {
+  const char* state;  // language key of column 1, "" for a module row
+  ScanMark mark;
+  uint32_t markColor;
+  const char* address;
+  const char* ident;
+  const char* module;
+  const char* gsd;
+};
+
+}  // namespace
+
+class NetworkScanTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+  std::unique_ptr<SimModule> sim_;
+  int liveListReads_ = 0;
+
+  ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
+
+  // As the bus view's scan command does: the path opened and the master
+  // module started, so that it can ask the stations for their identity.
+  static void StartMaster() {
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_GetPathSelection(1, QString()) >= 0);
+    const int32_t state = core.PBCORE_IsMasterInitialized(1);
+    QVERIFY(core.PBCORE_InitMaster(1, 1, state) >= 0);
+  }
+
+  void CheckRows(const NetworkScan& scan, const QList<ExpectedRow>& rows) {
+    // One empty row closes the table.
+    QCOMPARE(scan.MSFlexGridNetworkScan->rowCount(), rows.size() + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+      const int row = i + 1;
+      const ExpectedRow& e = rows[i];
+      const QByteArray where = "row " + QByteArray::number(row);
+      QVERIFY2(scan.Mark(row) == e.mark, where);
+      if (e.mark != ScanMark::None) QVERIFY2(scan.CellColor(row, NetworkScan::ColMark) == e.markColor, where);
+      QCOMPARE(scan.CellText(row, NetworkScan::ColState), *e.state ? Text(e.state) : QString());
+      QCOMPARE(scan.CellText(row, NetworkScan::ColAddress), QLatin1String(e.address));
+      QCOMPARE(scan.CellText(row, NetworkScan::ColIdent), QLatin1String(e.ident));
+      QCOMPARE(scan.CellText(row, NetworkScan::ColModule), QLatin1String(e.module));
+      QCOMPARE(scan.CellText(row, NetworkScan::ColGsd), QLatin1String(e.gsd));
+    }
+    QVERIFY(scan.CellText(rows.size() + 1, NetworkScan::ColModule).isEmpty());
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    sim_ = std::make_unique<SimModule>();
+    QVERIFY(sim_->Loaded());
+    PbCore::Instance().PBCORE_EndInit();
+    sim_->Reset();
+    BusViewFixture::AddMasterSystem(1, 1, {3, 5});
+    StartMaster();
+    liveListReads_ = 0;
+    PbCore::Instance().SetResultOverride([this](const char* name) -> std::optional<int32_t> {
+      if (std::strcmp(name, "PBCORE_GetFirstLLModuleInfo") == 0) ++liveListReads_;
+      return std::nullopt;
+    });
+  }
+  void cleanup() {
+    PbCore::Instance().SetResultOverride(nullptr);
+    PbCore::Instance().PBCORE_EndInit();
+    Globals().OemVariant = 0;
+    sim_.reset();
+    fx_.reset();
+  }
+
+  void scanOfTheDemoBusListsEveryStation() {
+    FakeCaller caller;
+    NetworkscanProgressbar progress;
+    progress.GetDataFromMainForm(nullptr);
+    progress.show();
+    NetworkScan scan;
+    QVERIFY(scan.GetDataFromMainForm(1, 1, 1, &caller));
+    // The first scan ran inside and closed the progress window.
+    QVERIFY(!progress.isVisible());
+    QCOMPARE(progress.ProgressBar->value(), 100);
+    QCOMPARE(liveListReads_, 1);
+
+    const uint32_t green = NetworkScan::kGreen;
+    CheckRows(
+        scan,
+        {
+            {"/MasterInConfig", ScanMark::Fixed, green, "1", "0x0A1C", "-", "ZEPF0A1C.GSD"},
+            {"/SlaveNotInConfig", ScanMark::Selected, green, "3", "0x0B10", "16 DI / 16 DO", "ZEP0B10.GSD"},
+            {"/SlaveNotInConfig", ScanMark::Selected, green, "4", "0x0B11", "DI 16 x DC 24 V", "ZEP0B11.GSD"},
+            {"", ScanMark::None, 0, "", "", "DO 16 x DC 24 V / 0.5 A", ""},
+            {"", ScanMark::None, 0, "", "", "AI 2 x U/I 12 bit", ""},
+            {"/SlaveNotInConfig", ScanMark::Selected, green, "5", "0x0B12", "PPO 1: 4 PKW + 2 PZD", "ZEP0B12.GSD"},
+            {"/SlaveNotInConfig", ScanMark::Selected, green, "6", "0x0B13", "Position 32 bit", "ZEP0B13.GSD"},
+        });
+    QCOMPARE(scan.CellText(2, NetworkScan::ColModel), QStringLiteral("ZIO 16DI/16DO compact"));
+    QCOMPARE(scan.CellText(2, NetworkScan::ColVendor), QStringLiteral("ZEP Automation"));
+    QCOMPARE(scan.CellColor(2, NetworkScan::ColModule), std::optional<uint32_t>(NetworkScan::kBlack));
+    QCOMPARE(scan.ScannedSlaveAddresses, (std::vector<int32_t>{3, 4, 5, 6, 0}));
+    QVERIFY(scan.DifferingPictures.isEmpty());
+    QVERIFY(scan.GsdChoices.empty());
+    QCOMPARE(scan.windowTitle(), Text("/MasterProperty/NSCaption"));
+    QCOMPARE(scan.MSFlexGridNetworkScan->horizontalHeaderItem(6)->text(), Text("/MasterProperty/NetworkScanHeader6"));
+    QCOMPARE(scan.cmdRescan->text(), GetMenuWithAlt(Text("/CmdRescan")));
+    for (QPushButton* button : {scan.cmdSelectAll, scan.cmdDeselectAll, scan.cmdRescan, scan.cmdAdoptSelectedSlaves,
+                                scan.cmdCancel, scan.cmdHelp})
+      QVERIFY(button->isEnabled());
+    QVERIFY(!scan.cmdAddress->isEnabled());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(Boxes().shown.isEmpty());
+  }
+
+  void configuredStationsAreRecognised() {
+    // The view holds slaves at 3 and 5, both with the compact I/O station's
+    // file: station 3 matches, station 5 is another device.
+    FakeCaller caller;
+    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
+                       {2, QString::fromLatin1(kSlaveGsd), 3},
+                       {3, QString::fromLatin1(kSlaveGsd), 5}};
+    // Another master on the bus whose device no installed file describes.
+    QCOMPARE(sim_->AddBusMaster(20, 0x1234), 0);
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    QCOMPARE(scan.CellText(2, NetworkScan::ColState), Text("/SlaveInConfig"));
+    QVERIFY(scan.Mark(2) == ScanMark::Fixed);
+    QCOMPARE(scan.CellColor(2, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kGreen));
+    const int row5 = 6;  // the master, station 3, and station 4 on rows 3 to 5
+    QCOMPARE(scan.CellText(row5, NetworkScan::ColAddress), QStringLiteral("5"));
+    QCOMPARE(scan.CellText(row5, NetworkScan::ColState), Text("/SlaveDiffer"));
+    QVERIFY(scan.Mark(row5) == ScanMark::Unselected);
+    QCOMPARE(scan.CellColor(row5, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kDarkRed));
+    // The scanned device's own file is chosen, not the configured one.
+    QCOMPARE(scan.CellText(row5, NetworkScan::ColGsd), QStringLiteral("ZEP0B12.GSD"));
+    QCOMPARE(scan.DifferingPictures, QStringLiteral("3@"));
+    QCOMPARE(caller.activeIndex, int16_t(3));
+
+    const int masterRow = 8;
+    QCOMPARE(scan.CellText(masterRow, NetworkScan::ColAddress), QStringLiteral("20"));
+    QCOMPARE(scan.CellText(masterRow, NetworkScan::ColState), Text("/MasterNotInConfig"));
+    QVERIFY(scan.Mark(masterRow) == ScanMark::Fixed);
+    QCOMPARE(scan.CellColor(masterRow, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kGrey));
+    QCOMPARE(scan.CellText(masterRow, NetworkScan::ColModule), QStringLiteral("-"));
+    QCOMPARE(scan.CellText(masterRow, NetworkScan::ColGsd), Text("/NoGSDFound"));
+    QCOMPARE(scan.CellColor(masterRow, NetworkScan::ColGsd), std::optional<uint32_t>(NetworkScan::kRed));
+    QCOMPARE(scan.CellText(masterRow, NetworkScan::ColModel), Text("/Unknown"));
+    // Masters are never counted among the scanned slaves.
+    QCOMPARE(scan.ScannedSlaveAddresses, (std::vector<int32_t>{3, 4, 5, 6, 0}));
+  }
+
+  void scansThatFindNothingOrFailRestoreTheButtons() {
+    FakeCaller caller;
+    NetworkScan scan;
+    // No path to the module: one message, and the window is usable again.
+    PbCore::Instance().PBCORE_EndInit();
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrPathNotDefined"));
+    QCOMPARE(Boxes().shown[0].style, MsgOkOnly | MsgCritical);
+    QVERIFY(scan.cmdRescan->isEnabled());
+    QVERIFY(scan.cmdCancel->isEnabled());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(liveListReads_, 1);
+
+    // An empty live list is read again three times in the standard layouts,
+    // once in the hosted edition.
+    // A fresh module that holds no configuration lists no master, and no
+    // station answers.
+    sim_->Reset();
+    QVERIFY(PbCore::Instance().PBCORE_GetPathSelection(1, QString()) >= 0);
+    for (int address : {3, 4, 5, 6}) QCOMPARE(sim_->SetPresent(address, false), 0);
+    liveListReads_ = 0;
+    scan.cmdGetNetworkScan_Click(0);
+    QCOMPARE(liveListReads_, 4);
+    QVERIFY(scan.cmdRescan->isEnabled());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(scan.CellText(1, NetworkScan::ColAddress).isEmpty());
+    Globals().OemVariant = 1;
+    liveListReads_ = 0;
+    scan.cmdGetNetworkScan_Click(0);
+    QCOMPARE(liveListReads_, 1);
+  }
+
+  void selectAndDeselectAllChangeOnlyFreeMarks() {
+    FakeCaller caller;
+    caller.stations = {{2, QString::fromLatin1(kSlaveGsd), 3}};
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    QVERIFY(scan.Mark(2) == ScanMark::Fixed);  // station 3 is in the project
+    scan.cmdDeselectAll_Click();
+    for (int row : {3, 6, 7}) {
+      QVERIFY(scan.Mark(row) == ScanMark::Unselected);
+      QCOMPARE(scan.CellColor(row, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kDarkRed));
+    }
+    QVERIFY(scan.Mark(2) == ScanMark::Fixed);
+    QVERIFY(scan.Mark(1) == ScanMark::Fixed);
+    QVERIFY(scan.Mark(4) == ScanMark::None);
+    scan.cmdSelectAll_Click();
+    for (int row : {3, 6, 7}) {
+      QVERIFY(scan.Mark(row) == ScanMark::Selected);
+      QCOMPARE(scan.CellColor(row, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kGreen));
+    }
+    QVERIFY(scan.Mark(1) == ScanMark::Fixed);
+  }
+
+  void hoverHelpShowsLongTextsAndTheInstallHint() {
+    FakeCaller caller;
+    QCOMPARE(sim_->AddBusMaster(20, 0x1234), 0);
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.show();
+    QTableWidget* grid = scan.MSFlexGridNetworkScan;
+    auto centre = [grid](int row, int column) { return grid->visualItemRect(grid->item(row - 1, column)).center(); };
+    // A module name.
+    QPoint at = centre(4, NetworkScan::ColModule);
+    scan.MSFlexGridNetworkScan_MouseMove(at.x(), at.y());
+    QVERIFY(scan.HoverHelp()->isVisible());
+    QCOMPARE(scan.HoverHelp()->Label1->text(), QStringLiteral("DO 16 x DC 24 V / 0.5 A"));
+    // The master's one-character placeholder has none.
+    const int masterRow = 8;
+    at = centre(masterRow, NetworkScan::ColModule);
+    scan.MSFlexGridNetworkScan_MouseMove(at.x(), at.y());
+    QVERIFY(!scan.HoverHelp()->isVisible());
+    at = centre(masterRow, NetworkScan::ColGsd);
+    scan.MSFlexGridNetworkScan_MouseMove(at.x(), at.y());
+    QVERIFY(scan.HoverHelp()->isVisible());
+    QCOMPARE(scan.HoverHelp()->Label1->text(), Text("/ClickToInstall"));
+    // Another column-7 cell hides it.
+    at = centre(2, NetworkScan::ColGsd);
+    scan.MSFlexGridNetworkScan_MouseMove(at.x(), at.y());
+    QVERIFY(!scan.HoverHelp()->isVisible());
+    scan.close();
+  }
+
+  void helpTextsBreakIntoLines_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QStringList>("lines");
+    const QString bytes17 = QStringList(17, QStringLiteral("0x10")).join(QStringLiteral(", "));
+    QCOMPARE(bytes17.size(), 100);
+    QTest::newRow("17 Cfg bytes") << 100
+                                  << QStringList{QStringList(16, QStringLiteral("0x10")).join(QStringLiteral(", ")),
+                                                 QStringLiteral("0x10")};
+    QTest::newRow("96 characters") << 96 << QStringList{QString(94, QLatin1Char('a')), QString()};
+    QTest::newRow("95 characters") << 95 << QStringList{QString(94, QLatin1Char('a'))};
+    QTest::newRow("10 characters") << 10 << QStringList{QString(10, QLatin1Char('a'))};
+  }
+  void helpTextsBreakIntoLines() {
+    QFETCH(int, length);
+    QFETCH(QStringList, lines);
+    const QString text = length == 100 ? QStringList(17, QStringLiteral("0x10")).join(QStringLiteral(", "))
+                                       : QString(length, QLatin1Char('a'));
+    QCOMPARE(NetworkScan::HelpLines(text), lines.join(QStringLiteral("\r\n")));
+  }
+
+  void closingReleasesTheMasterModule() {
+    FakeCaller caller;
+    caller.startedMaster = 1;
+    fx_->main->setEnabled(false);
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.show();
+    QVERIFY(WindowRegistry::Instance().Contains(&scan));
+    scan.cmdCancel->click();
+    QVERIFY(!scan.isVisible());
+    QCOMPARE(caller.startedMaster, uint8_t(0));
+    QVERIFY(fx_->main->isEnabled());
+    QVERIFY(!WindowRegistry::Instance().Contains(&scan));
+    // The path is closed: a live-list read has nothing to ask.
+    QCOMPARE(PbCore::Instance().PBCORE_GetFirstLLModuleInfo(QString()), PBCORE_ERR_NO_PATH);
+  }
+};
+
+QTEST_MAIN(NetworkScanTest)
+#include "test_networkscan.moc"
