@@ -32,13 +32,35 @@ constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
 constexpr int kKeyDown = 40;
 
-// A cell's number as the design reads it: a leading decimal number, rounded
-// half to even; 0 when there is none.
-int32_t CellNumber(const QString& text) {
-  return ToInt32(LeadingNumber(text.trimmed())).value_or(0);
+}  // namespace
+
+double MemoryAddressGrid::FieldNumber(const QString& text) {
+  QString compact;
+  for (const QChar c : text)
+    if (c != QLatin1Char(' ') && c != QLatin1Char('\t')) compact += c;
+  qsizetype i = 0;
+  QString number;
+  if (i < compact.size() && (compact[i] == QLatin1Char('+') || compact[i] == QLatin1Char('-'))) number += compact[i++];
+  bool point = false;
+  bool digits = false;
+  for (; i < compact.size(); ++i) {
+    const QChar c = compact[i];
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+      number += c;
+      digits = true;
+    } else if (c == QLatin1Char('.') && !point) {
+      number += c;
+      point = true;
+    } else {
+      break;
+    }
+  }
+  return digits ? number.toDouble() : 0.0;
 }
 
-}  // namespace
+int32_t MemoryAddressGrid::CellNumber(const QString& text) {
+  return ToInt32(FieldNumber(text)).value_or(0);
+}
 
 int32_t MemoryAddressGrid::FormatCode(int row) const {
   const QString format = w_.AddrCell(row, kColFormat);
@@ -184,6 +206,8 @@ void MemoryAddressGrid::txtChangeValue_LostFocus() {
   editor->hide();
   w_.MSFlexGridAddr_RowColChange();
   if (!w_.TimerAddr->isActive()) w_.TimerAddr->start();
-  w_.EnableEditButtons(true);
+  // The buttons come back once the focus has settled, unless it went on to
+  // another editor (a press on another cell).
+  w_.ResumeWhenIdle();
   leaving_ = false;
 }

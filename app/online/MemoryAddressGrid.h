@@ -26,6 +26,14 @@ class MemoryAddressGrid {
  public:
   explicit MemoryAddressGrid(MonitorModifyAddressesForMaster& window) : w_(window) {}
 
+  // The numeric value of a start or length text, whatever the regional
+  // settings: blanks anywhere are skipped, then an optional sign and digits
+  // with at most one decimal point; reading stops at any other character; a
+  // text without a leading number is 0.
+  static double FieldNumber(const QString& text);
+  // The same rounded half to even to a whole number (0 when it does not fit).
+  static int32_t CellNumber(const QString& text);
+
   // The value format of a line: its format cell compared with the six format
   // names; Hex when it names none of them.
   int32_t FormatCode(int row) const;

@@ -22,6 +22,8 @@
 
 #include "mainwindow/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
+#include "online/AddressGridEditors.h"
+#include "online/AddressListFile.h"
 #include "online/MemoryAddressGrid.h"
 #include "online/MemoryLiveList.h"
 #include "online/MonitorTimerOwner.h"
@@ -139,7 +141,8 @@ QString& MonitorModifyAddressesForMaster::AddrFileTitle() {
 MonitorModifyAddressesForMaster::MonitorModifyAddressesForMaster(QWidget* parent)
     : QDialog(parent),
       addressGrid_(std::make_unique<MemoryAddressGrid>(*this)),
-      liveList_(std::make_unique<MemoryLiveList>(*this)) {
+      liveList_(std::make_unique<MemoryLiveList>(*this)),
+      addressListFile_(std::make_unique<AddressListFile>(*this)) {
   setObjectName(QStringLiteral("MonitorModifyAddressesForMaster"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -189,10 +192,9 @@ void MonitorModifyAddressesForMaster::BuildControls() {
   txtChangeValue = new QLineEdit(cells);
   txtChangeValue->setObjectName(QStringLiteral("txtChangeValue"));
   for (QWidget* editor :
-       std::initializer_list<QWidget*>{ComboInOutPut, ComboFormat, txtStart, txtLength, txtChangeValue}) {
+       std::initializer_list<QWidget*>{ComboInOutPut, ComboFormat, txtStart, txtLength, txtChangeValue})
     editor->hide();
-    editor->installEventFilter(this);
-  }
+  txtChangeValue->installEventFilter(this);
 
   const auto info = [this](const char* caption, const char* value, int index, QLabel*& captionLabel,
                            QLabel*& valueLabel) {
@@ -239,6 +241,9 @@ void MonitorModifyAddressesForMaster::BuildControls() {
   connect(cmdOK, &QPushButton::clicked, this, &MonitorModifyAddressesForMaster::cmdOK_Click);
   connect(cmdHelp, &QPushButton::clicked, this, &MonitorModifyAddressesForMaster::cmdHelp_Click);
   connect(cmdGetLiveList, &QPushButton::clicked, this, &MonitorModifyAddressesForMaster::cmdGetLiveList_Click);
+  connect(cmdLoad, &QPushButton::clicked, this, &MonitorModifyAddressesForMaster::cmdLoad_Click);
+  connect(cmdSave, &QPushButton::clicked, this, &MonitorModifyAddressesForMaster::cmdSave_Click);
+  connect(cmdSaveAs, &QPushButton::clicked, this, &MonitorModifyAddressesForMaster::cmdSaveAs_Click);
   connect(TimerAddr, &QTimer::timeout, this, &MonitorModifyAddressesForMaster::TimerAddr_Timer);
   connect(MonitorModifyAddrTab, &QTabWidget::currentChanged, this,
           &MonitorModifyAddressesForMaster::MonitorModifyAddrTab_Click);
@@ -250,6 +255,7 @@ void MonitorModifyAddressesForMaster::BuildControls() {
   connect(MSFlexGridLiveList->verticalScrollBar(), &QScrollBar::valueChanged, this,
           &MonitorModifyAddressesForMaster::MSFlexGridLiveList_Click);
   connect(txtChangeValue, &QLineEdit::textChanged, this, [this] { addressGrid_->txtChangeValue_Change(); });
+  editors_ = new AddressGridEditors(*this);
 }
 
 void MonitorModifyAddressesForMaster::Form_Load() {
@@ -350,9 +356,25 @@ bool MonitorModifyAddressesForMaster::GetDataFromMainForm(int32_t pbNo, int32_t 
 }
 
 void MonitorModifyAddressesForMaster::ShowAddressListFile() {
-  frmAddresses->setTitle(FrmAddressesText);
-  cmdSave->setEnabled(false);
-  cmdSaveAs->setEnabled(false);
+  if (AddrFilePath().isEmpty()) {
+    frmAddresses->setTitle(FrmAddressesText);
+    cmdSave->setEnabled(false);
+    cmdSaveAs->setEnabled(false);
+    return;
+  }
+  addressListFile_->OpeningSteps();
+}
+
+void MonitorModifyAddressesForMaster::cmdLoad_Click() {
+  addressListFile_->cmdLoad_Click();
+}
+
+void MonitorModifyAddressesForMaster::cmdSave_Click() {
+  addressListFile_->cmdSave_Click();
+}
+
+void MonitorModifyAddressesForMaster::cmdSaveAs_Click() {
+  addressListFile_->cmdSaveAs_Click();
 }
 
 void MonitorModifyAddressesForMaster::FillHardwareInformation() {
@@ -459,6 +481,16 @@ void MonitorModifyAddressesForMaster::MSFlexGridAddr_RowColChange() {
   inRowColChange_ = false;
 }
 
+void MonitorModifyAddressesForMaster::ResumeWhenIdle() {
+  QTimer::singleShot(0, this, [this] {
+    for (QWidget* editor :
+         std::initializer_list<QWidget*>{ComboInOutPut, txtStart, txtLength, ComboFormat, txtChangeValue})
+      if (editor->isVisible()) return;
+    if (!TimerAddr->isActive()) TimerAddr->start();
+    EnableEditButtons(true);
+  });
+}
+
 void MonitorModifyAddressesForMaster::HideEditors() {
   for (QWidget* editor :
        std::initializer_list<QWidget*>{ComboInOutPut, txtStart, txtLength, ComboFormat, txtChangeValue})
@@ -468,7 +500,7 @@ void MonitorModifyAddressesForMaster::HideEditors() {
 // ---------------------------------------------------------------- pages, buttons
 
 void MonitorModifyAddressesForMaster::MonitorModifyAddrTab_Click() {
-  HideEditors();
+  editors_->HideAllQuietly();
   TimerAddr->start();
   EnableEditButtons(true);
   ProgressBarMaster->show();
@@ -564,7 +596,7 @@ bool MonitorModifyAddressesForMaster::eventFilter(QObject* watched, QEvent* even
       int16_t ascii = static_cast<int16_t>(KeyAsciiOf(*key));
       if (ascii > 0 && !addressGrid_->txtChangeValue_KeyPress(ascii)) return true;
       MSFlexGridAddr_RowColChange();
-    } else if (event->type() == QEvent::FocusOut) {
+    } else if (event->type() == QEvent::FocusOut && !editors_->Quiet()) {
       addressGrid_->txtChangeValue_LostFocus();
     }
   }

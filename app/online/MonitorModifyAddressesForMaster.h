@@ -21,6 +21,8 @@
 
 #include "services/GridWheel.h"
 
+class AddressGridEditors;
+class AddressListFile;
 class MemoryAddressGrid;
 class MemoryLiveList;
 class QComboBox;
@@ -141,7 +143,14 @@ class MonitorModifyAddressesForMaster : public QDialog, public MouseWheelTarget 
   // Hides the five editors of the address grid, committing nothing.
   void HideEditors();
 
+  // Once the current edit has ended (no editor shown any more), the buttons
+  // come back and monitoring resumes; checked after the focus change that
+  // ended it.
+  void ResumeWhenIdle();
+
   MemoryAddressGrid& AddressGrid() { return *addressGrid_; }
+  AddressGridEditors& Editors() { return *editors_; }
+  AddressListFile& ListFile() { return *addressListFile_; }
   MemoryLiveList& LiveList() { return *liveList_; }
 
   // The address-list file of this run, shown again at every opening.
@@ -159,6 +168,9 @@ class MonitorModifyAddressesForMaster : public QDialog, public MouseWheelTarget 
   void TimerAddr_Timer();
   void Form_MouseDown();
   void MSFlexGridLiveList_Click();
+  void cmdLoad_Click();
+  void cmdSave_Click();
+  void cmdSaveAs_Click();
 
  private:
   void Form_Load();
@@ -170,4 +182,6 @@ class MonitorModifyAddressesForMaster : public QDialog, public MouseWheelTarget 
   bool inRowColChange_ = false;
   std::unique_ptr<MemoryAddressGrid> addressGrid_;
   std::unique_ptr<MemoryLiveList> liveList_;
+  AddressGridEditors* editors_ = nullptr;
+  std::unique_ptr<AddressListFile> addressListFile_;
 };

@@ -1,0 +1,293 @@
+#include "online/AddressListFile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <string>
+
+#include "mainwindow/ProjectWorkflow.h"
+#include "mainwindow/TreLLAN.h"
+#include "online/MemoryAddressGrid.h"
+#include "online/MonitorModifyAddressesForMaster.h"
+#include "services/AppGlobals.h"
+#include "services/FileDialogs.h"
+#include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr int kColDirection = 0;
+constexpr int kColStart = 1;
+constexpr int kColLength = 2;
+constexpr int kColFormat = 3;
+
+// An address list is a few kilobytes; anything much larger is no list of ours.
+constexpr qint64 kMaxFileSize = 1024 * 1024;
+// The list's elements stand two levels below the document element.
+constexpr int kMaxDepth = 16;
+// The cells take no more than their editors do.
+constexpr int kStartChars = 6;
+constexpr int kLengthChars = 3;
+constexpr int kFormatChars = 32;
+
+const char* const kListName = "ADDR_LIST_NAME";
+const char* const kLine = "LINE";
+
+QString Attribute(const pugi::xml_node& node, const char* name) {
+  return QString::fromUtf8(node.attribute(name).value());
+}
+
+// The file's name without its last four characters (its ".xml").
+QString NameOfTitle(const QString& title) {
+  return title.size() > 4 ? title.left(title.size() - 4) : QString();
+}
+
+// Walks the document without recursion (a file may nest as deep as it
+// likes): the number of elements of a name and the deepest level.
+struct DocumentShape {
+  int named = 0;
+  int depth = 0;
+};
+DocumentShape Shape(const pugi::xml_document& document, const std::string& name) {
+  DocumentShape shape;
+  int depth = 0;
+  pugi::xml_node node = document.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element) {
+      if (name == node.name()) ++shape.named;
+      shape.depth = std::max(shape.depth, depth + 1);
+    }
+    if (node.first_child() && depth < kMaxDepth + 1) {
+      node = node.first_child();
+      ++depth;
+      continue;
+    }
+    while (node && !node.next_sibling()) {
+      node = node.parent();
+      --depth;
+      if (node == document) return shape;
+    }
+    if (node) node = node.next_sibling();
+  }
+  return shape;
+}
+
+// Every element of a name in document order, without recursion.
+template <class Visit>
+void ForEachElement(const pugi::xml_document& document, const char* name, Visit visit) {
+  pugi::xml_node node = document.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element && qstrcmp(node.name(), name) == 0) visit(node);
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node && !node.next_sibling()) {
+      node = node.parent();
+      if (node == document) return;
+    }
+    if (node) node = node.next_sibling();
+  }
+}
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+QString AddressListFile::RootName() {
+  return Globals().OemVariant == 100 ? QStringLiteral("RQ_PROFIBUS_CONFIGURATION_ADDR_LIST")
+                                     : QStringLiteral("ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST");
+}
+
+QString AddressListFile::DialogFolder() const {
+  const QString project = ProjectGlobals().ProjectPath;
+  if (!project.isEmpty()) return QFileInfo(project).absolutePath();
+  const TreLLAN* main = TreLLAN::Instance();
+  return main != nullptr ? main->DefaultSavePath : QString();
+}
+
+void AddressListFile::SetCaption(const QString& name) {
+  w_.frmAddresses->setTitle(w_.FrmAddressesText + QStringLiteral(" - ") + name);
+}
+
+void AddressListFile::FailureReset() {
+  w_.frmAddresses->setTitle(w_.FrmAddressesText);
+  w_.cmdSave->setEnabled(false);
+  w_.cmdSaveAs->setEnabled(false);
+  MonitorModifyAddressesForMaster::AddrFilePath().clear();
+  MonitorModifyAddressesForMaster::AddrFileTitle().clear();
+}
+
+void AddressListFile::OpeningSteps() {
+  QString name = NameOfTitle(MonitorModifyAddressesForMaster::AddrFileTitle());
+  if (IsReadOnlyProjectFile(MonitorModifyAddressesForMaster::AddrFilePath())) {
+    w_.AddrFileReadOnly = true;
+    name += QLatin1Char(' ') + w_.ReadOnlyText;
+    w_.cmdSave->setEnabled(false);
+  } else {
+    w_.AddrFileReadOnly = false;
+    w_.cmdSave->setEnabled(true);
+  }
+  w_.cmdSaveAs->setEnabled(true);
+  SetCaption(name);
+  GetDataFromAddrXML();
+}
+
+void AddressListFile::cmdLoad_Click() {
+  w_.TimerAddr->stop();
+  const QString path = GetOpenFileName(LngText("/OpenAddrList"), DialogFolder(), DialogFilter(LngText("/XMLFiles")),
+                                       QStringLiteral("*.xml"));
+  if (path.isEmpty()) {
+    w_.TimerAddr->start();
+    return;
+  }
+  MonitorModifyAddressesForMaster::AddrFilePath() = path;
+  MonitorModifyAddressesForMaster::AddrFileTitle() = QFileInfo(path).fileName();
+  OpeningSteps();
+  w_.TimerAddr->start();
+}
+
+void AddressListFile::cmdSaveAs_Click() {
+  w_.TimerAddr->stop();
+  OldAddrFilePath = MonitorModifyAddressesForMaster::AddrFilePath();
+  MonitorModifyAddressesForMaster::AddrFilePath().clear();
+  cmdSave_Click();
+}
+
+void AddressListFile::cmdSave_Click() {
+  w_.TimerAddr->stop();
+  QString& path = MonitorModifyAddressesForMaster::AddrFilePath();
+  {
+    const WaitCursor wait;
+    while (path.isEmpty()) {
+      // The dialog asks before an existing file is replaced.
+      const QString chosen = GetSaveFileName(LngText("/SaveAddrList"), DialogFolder(),
+                                             DialogFilter(LngText("/XMLFiles")), QStringLiteral("*.xml"), true);
+      if (chosen.isEmpty()) {
+        if (!OldAddrFilePath.isEmpty()) path = OldAddrFilePath;
+        w_.TimerAddr->start();
+        return;
+      }
+      const QFileInfo info(chosen);
+      if (info.exists() && info.size() > 0 && IsReadOnlyProjectFile(chosen)) {
+        MsgBox(LngText("/Question/FileExist") + QLatin1Char(' ') + chosen + QLatin1Char(' ') + QLatin1Char('\r') +
+               LngText("/Question/FileIsReadOnly"));
+        continue;
+      }
+      path = chosen;
+      MonitorModifyAddressesForMaster::AddrFileTitle() = info.fileName();
+      // The list now belongs to a file that can be written.
+      w_.AddrFileReadOnly = false;
+      SetCaption(NameOfTitle(MonitorModifyAddressesForMaster::AddrFileTitle()));
+    }
+  }
+  const QByteArray document = BuildDocument();
+  w_.TimerAddr->start();
+
+  // The old file stays whole until the new one is complete.
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly) || out.write(document) != document.size() || !out.commit()) {
+    MsgBox(LngText("/Error/ErrAddrXML") + QStringLiteral(": ") + path, MsgCritical | MsgOkOnly,
+           LngText("/Error/ErrorGeneral"));
+    return;
+  }
+  w_.EnableEditButtons(true);
+}
+
+QByteArray AddressListFile::BuildDocument() const {
+  pugi::xml_document document;
+  pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "utf-8";
+  pugi::xml_node root = document.append_child(RootName().toUtf8().constData());
+  pugi::xml_node list = root.append_child(kListName);
+  list.append_attribute("Name") = MonitorModifyAddressesForMaster::AddrFileTitle().toUtf8().constData();
+  for (int row = 1; row < w_.AddrRows(); ++row) {
+    const QString direction = w_.AddrCell(row, kColDirection);
+    if (direction.isEmpty()) continue;
+    pugi::xml_node line = list.append_child(kLine);
+    line.append_attribute("LineNo") = row;
+    if (direction == w_.AddrListInputText)
+      line.append_attribute("DPRType") = "0";
+    else if (direction == w_.AddrListOutputText)
+      line.append_attribute("DPRType") = "1";
+    line.append_attribute("StartAddr") = w_.AddrCell(row, kColStart).toUtf8().constData();
+    line.append_attribute("Length") = w_.AddrCell(row, kColLength).toUtf8().constData();
+    line.append_attribute("Format") = w_.AddrCell(row, kColFormat).toUtf8().constData();
+  }
+  struct Collect : pugi::xml_writer {
+    QByteArray bytes;
+    void write(const void* data, size_t size) override {
+      bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    }
+  } out;
+  document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  return out.bytes;
+}
+
+void AddressListFile::GetDataFromAddrXML() {
+  const QString path = MonitorModifyAddressesForMaster::AddrFilePath();
+  pugi::xml_document document;
+  QFile file(path);
+  bool loaded = file.open(QIODevice::ReadOnly) && file.size() <= kMaxFileSize;
+  if (loaded) {
+    const QByteArray bytes = file.readAll();
+    loaded = static_cast<bool>(document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())));
+  }
+  if (!loaded) {
+    MsgBox(LngText("/Error/ErrFailedToOpenAddrFile"), MsgInformation | MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    FailureReset();
+    return;
+  }
+  const std::string root = RootName().toStdString();
+  const DocumentShape shape = Shape(document, root);
+  if (shape.named != 1 || root != document.document_element().name() || shape.depth > kMaxDepth) {
+    MsgBox(LngText("/Error/ErrNoAddrFile"), MsgCritical | MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    FailureReset();
+    return;
+  }
+
+  w_.MSFlexGridAddr->clearContents();
+  w_.SetLanguage();
+  w_.TimerAddr->stop();
+  if (Shape(document, kListName).named != 1) {
+    w_.TimerAddr->start();
+    return;
+  }
+  ForEachElement(document, kLine, [this](const pugi::xml_node& line) {
+    const double number = MemoryAddressGrid::FieldNumber(Attribute(line, "LineNo"));
+    // A line number out of the grid's reach names no line.
+    if (!(number >= 1 && number <= kMaxLineNo)) return;
+    const int row = static_cast<int>(std::lround(number));
+    const QString type = Attribute(line, "DPRType");
+    const QString direction = type == QLatin1String("0")   ? w_.AddrListInputText
+                              : type == QLatin1String("1") ? w_.AddrListOutputText
+                                                           : QString();
+    QString length = Attribute(line, "Length").left(kLengthChars);
+    if (MemoryAddressGrid::FieldNumber(Attribute(line, "Length")) > kMaxLineLength)
+      length = QString::number(kMaxLineLength);
+    if (row > w_.AddrRows() - 1) w_.MSFlexGridAddr->insertRow(w_.MSFlexGridAddr->rowCount());
+    if (row > w_.AddrRows() - 1) return;
+    w_.SetAddrCell(row, kColDirection, direction);
+    w_.SetAddrCell(row, kColStart, Attribute(line, "StartAddr").left(kStartChars));
+    w_.SetAddrCell(row, kColLength, length);
+    w_.SetAddrCell(row, kColFormat, Attribute(line, "Format").left(kFormatChars));
+    w_.AddressGrid().GetDataFromHardware(row);
+  });
+  w_.TimerAddr->start();
+}

@@ -1,0 +1,400 @@
+// Editing the memory monitor's address lines in place and keeping them in
+// address-list files: the keyboard walk, the field rules, removing a line,
+// and files written, read back and refused.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <pugixml.hpp>
+
+#include "BusViewFixture.h"
+#include "online/AddressGridEditors.h"
+#include "online/AddressListFile.h"
+#include "online/MemoryAddressGrid.h"
+#include "online/MonitorModifyAddressesForMaster.h"
+#include "services/FileDialogs.h"
+
+class AddressEditingTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+  MonitorModifyAddressesForMaster* w_ = nullptr;
+  ScriptedFileDialogs* dialogs_ = nullptr;
+  QTemporaryDir files_;
+
+  QString Line(int row) const {
+    QStringList cells;
+    for (int col = 0; col < 4; ++col) cells << w_->AddrCell(row, col);
+    return cells.join(QLatin1Char('|'));
+  }
+  void SetLine(int row, const QString& direction, const QString& start, const QString& length, const QString& format) {
+    w_->SetAddrCell(row, 0, direction);
+    w_->SetAddrCell(row, 1, start);
+    w_->SetAddrCell(row, 2, length);
+    w_->SetAddrCell(row, 3, format);
+  }
+  QString In() const { return w_->AddrListInputText; }
+  QString Out() const { return w_->AddrListOutputText; }
+  QString Hex() const { return w_->FormatNames[VTYPE_HEX]; }
+
+  // A mouse press on a cell of the address grid.
+  void Press(int row, int col) {
+    QTableWidget* grid = w_->MSFlexGridAddr;
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, col));
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  QWidget* OpenEditor() const {
+    for (QWidget* e : std::initializer_list<QWidget*>{w_->ComboInOutPut, w_->txtStart, w_->txtLength, w_->ComboFormat,
+                                                      w_->txtChangeValue})
+      if (e->isVisible()) return e;
+    return nullptr;
+  }
+  QString WriteFile(const QString& name, const QByteArray& text) {
+    const QString path = files_.path() + QLatin1Char('/') + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text);
+    return path;
+  }
+  void Load(const QString& path) {
+    dialogs_->answers = {{path}};
+    w_->cmdLoad->click();
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    BusViewFixture::AddMasterSystem(1, 1, {3});
+    dialogs_ = &ScriptFileDialogs();
+    MonitorModifyAddressesForMaster::AddrFilePath().clear();
+    MonitorModifyAddressesForMaster::AddrFileTitle().clear();
+    w_ = new MonitorModifyAddressesForMaster(fx_->main);
+    QVERIFY(w_->GetDataFromMainForm(1, 1, 1, nullptr));
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    w_->MonitorModifyAddrTab->setCurrentIndex(1);
+    fx_->fx->boxes->shown.clear();
+  }
+  void cleanup() {
+    delete w_;
+    SetFileDialogHandler(nullptr);
+    fx_.reset();
+  }
+
+  void keyboardWalksThroughALineAndBack() {
+    Press(1, 0);
+    // The direction list opens on an empty line with the input text, which
+    // stands in the cell at once; the cycle pauses and the buttons are locked.
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QCOMPARE(w_->AddrCell(1, 0), In());
+    QVERIFY(!w_->TimerAddr->isActive());
+    QVERIFY(!w_->cmdOK->isEnabled());
+
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Down);
+    QCOMPARE(w_->AddrCell(1, 0), In());  // Down only moves the selection
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Return);
+    QCOMPARE(w_->AddrCell(1, 0), Out());
+    QCOMPARE(OpenEditor(), w_->txtStart);
+    // Opening the start field gives the line the hexadecimal format.
+    QCOMPARE(w_->AddrCell(1, 3), Hex());
+    QTest::keyClicks(w_->txtStart, QStringLiteral("12"));
+    QTest::keyClick(w_->txtStart, Qt::Key_Return);
+    QCOMPARE(OpenEditor(), w_->txtLength);
+    QTest::keyClicks(w_->txtLength, QStringLiteral("4"));
+    QTest::keyClick(w_->txtLength, Qt::Key_Tab);
+    QCOMPARE(OpenEditor(), w_->ComboFormat);
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Down);
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Return);
+    QCOMPARE(Line(1), Out() + QStringLiteral("|12|4|") + w_->FormatNames[VTYPE_BIN]);
+    // On to the next line's direction.
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QCOMPARE(w_->CurrentRow, int16_t(2));
+    QCOMPARE(w_->AddrCell(2, 0), In());
+
+    // And back: Shift+Tab from a direction goes to the previous line's format,
+    // from the format to its length, from the length to its start.
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(OpenEditor(), w_->ComboFormat);
+    QCOMPARE(w_->CurrentRow, int16_t(1));
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Left);
+    QCOMPARE(OpenEditor(), w_->txtLength);
+    QTest::keyClick(w_->txtLength, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(OpenEditor(), w_->txtStart);
+    QTest::keyClick(w_->txtStart, Qt::Key_Escape);
+    QCOMPARE(OpenEditor(), nullptr);
+    QCOMPARE(w_->AddrCell(1, 1), QStringLiteral("12"));
+    QVERIFY(w_->TimerAddr->isActive());
+    QVERIFY(w_->cmdOK->isEnabled());
+  }
+
+  void theLastLineGetsASpareLineBelow() {
+    QCOMPARE(w_->AddrRows(), 33);
+    Press(1, 0);
+    QCOMPARE(w_->AddrRows(), 33);
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Escape);
+    w_->MSFlexGridAddr->scrollToBottom();
+    Press(32, 0);
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QCOMPARE(w_->AddrRows(), 34);
+    QCOMPARE(Line(33), QStringLiteral("|||"));
+    // The header row opens nothing and adds nothing.
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Escape);
+    QTest::mouseClick(w_->MSFlexGridAddr->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(OpenEditor(), nullptr);
+    QCOMPARE(w_->AddrRows(), 34);
+  }
+
+  void pressesThatOpenNoEditor() {
+    Press(1, 2);  // the length of an empty line
+    QCOMPARE(OpenEditor(), nullptr);
+    QVERIFY(w_->TimerAddr->isActive());
+    QVERIFY(w_->cmdOK->hasFocus());
+    // A press on another cell commits the open editor first.
+    SetLine(1, In(), QStringLiteral("0"), QStringLiteral("2"), Hex());
+    Press(1, 1);
+    QCOMPARE(OpenEditor(), w_->txtStart);
+    w_->txtStart->setText(QStringLiteral("7"));
+    Press(1, 2);
+    QCOMPARE(w_->AddrCell(1, 1), QStringLiteral("7"));
+    QCOMPARE(OpenEditor(), w_->txtLength);
+    // Scrolling closes it without committing.
+    w_->txtLength->setText(QStringLiteral("9"));
+    w_->MSFlexGridAddr->verticalScrollBar()->setValue(3);
+    QCOMPARE(OpenEditor(), nullptr);
+    QCOMPARE(w_->AddrCell(1, 2), QStringLiteral("2"));
+  }
+
+  void fieldRules() {
+    SetLine(1, In(), QStringLiteral("0"), QStringLiteral("2"), Hex());
+    Press(1, 2);
+    QCOMPARE(OpenEditor(), w_->txtLength);
+    QCOMPARE(w_->txtLength->maxLength(), 3);
+    QCOMPARE(w_->txtStart->maxLength(), 6);
+    const auto& boxes = fx_->fx->boxes->shown;
+    // 128 passes; 129 is refused at the next key and the field emptied.
+    w_->txtLength->setText(QStringLiteral("128"));
+    QTest::keyClick(w_->txtLength, Qt::Key_End);
+    QVERIFY(boxes.isEmpty());
+    w_->txtLength->setText(QStringLiteral("129"));
+    QTest::keyClick(w_->txtLength, Qt::Key_Escape);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, LngText("/Error/MaxValue128"));
+    QCOMPARE(boxes[0].title, LngText("/Error/ErrorOutOfRange"));
+    QCOMPARE(w_->txtLength->text(), QString());
+    QCOMPARE(OpenEditor(), w_->txtLength);
+    // A minus sign passes the filter and the limit.
+    QTest::keyClicks(w_->txtLength, QStringLiteral("-5"));
+    QTest::keyClick(w_->txtLength, Qt::Key_Return);
+    QCOMPARE(w_->AddrCell(1, 2), QStringLiteral("-5"));
+
+    // A letter is refused and takes the last character with it.
+    Press(1, 1);
+    w_->txtStart->setText(QStringLiteral("12"));
+    w_->txtStart->end(false);
+    QTest::keyClick(w_->txtStart, Qt::Key_A);
+    QCOMPARE(w_->txtStart->text(), QStringLiteral("1"));
+    QCOMPARE(boxes.last().text, LngText("/Error/ErrorOnlyNumerical"));
+  }
+
+  void removingALineMovesTheOthersUp() {
+    const int last = w_->AddrRows() - 1;
+    SetLine(1, In(), QStringLiteral("1"), QStringLiteral("1"), Hex());
+    SetLine(2, Out(), QStringLiteral("2"), QStringLiteral("2"), Hex());
+    SetLine(last, In(), QStringLiteral("9"), QStringLiteral("9"), Hex());
+    Press(1, 0);
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Down);
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Down);
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Return);
+    QCOMPARE(Line(1), Out() + QStringLiteral("|2|2|") + Hex());
+    QCOMPARE(Line(2), QStringLiteral("|||"));
+    // The last line moved up and left no copy of itself behind.
+    QCOMPARE(Line(last - 1), In() + QStringLiteral("|9|9|") + Hex());
+    QCOMPARE(Line(last), QStringLiteral("|||"));
+  }
+
+  void addressListRoundTrip() {
+    SetLine(1, In(), QStringLiteral("0"), QStringLiteral("2"), Hex());
+    SetLine(2, Out(), QStringLiteral("10"), QStringLiteral("1"), w_->FormatNames[VTYPE_DEZ]);
+    SetLine(5, In(), QString(), QString(), QString());
+    const QString path = files_.path() + QStringLiteral("/Plant lines.xml");
+    dialogs_->answers = {{path}};
+    w_->cmdSaveAs->click();
+    QCOMPARE(dialogs_->shown.size(), 1);
+    QVERIFY(dialogs_->shown[0].confirmOverwrite);
+    QCOMPARE(MonitorModifyAddressesForMaster::AddrFilePath(), path);
+    QCOMPARE(w_->frmAddresses->title(), w_->FrmAddressesText + QStringLiteral(" - Plant lines"));
+    QVERIFY(w_->cmdSave->isEnabled());
+
+    pugi::xml_document saved;
+    QVERIFY(saved.load_file(QFile::encodeName(path).constData()));
+    const pugi::xml_node list = saved.child("ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST").child("ADDR_LIST_NAME");
+    QCOMPARE(QString::fromUtf8(list.attribute("Name").value()), QStringLiteral("Plant lines.xml"));
+    QStringList lines;
+    for (const pugi::xml_node& line : list.children("LINE")) {
+      QStringList attributes;
+      for (const pugi::xml_attribute& a : line.attributes())
+        attributes << QString::fromUtf8(a.name()) + QLatin1Char('=') + QString::fromUtf8(a.value());
+      lines << attributes.join(QLatin1Char(' '));
+    }
+    QCOMPARE(lines, QStringList({"LineNo=1 DPRType=0 StartAddr=0 Length=2 Format=" + Hex(),
+                                 "LineNo=2 DPRType=1 StartAddr=10 Length=1 Format=" + w_->FormatNames[VTYPE_DEZ],
+                                 "LineNo=5 DPRType=0 StartAddr= Length= Format="}));
+
+    // Read back into an emptied grid, rows 3 and 4 stay empty.
+    w_->MSFlexGridAddr->clearContents();
+    Load(path);
+    QCOMPARE(Line(1), In() + QStringLiteral("|0|2|") + Hex());
+    QCOMPARE(Line(2), Out() + QStringLiteral("|10|1|") + w_->FormatNames[VTYPE_DEZ]);
+    QCOMPARE(Line(3), QStringLiteral("|||"));
+    QCOMPARE(Line(4), QStringLiteral("|||"));
+    QCOMPARE(Line(5), In() + QStringLiteral("|||"));
+    QVERIFY(fx_->fx->boxes->shown.isEmpty());
+
+    // Save with a current file writes without asking.
+    w_->SetAddrCell(2, 1, QStringLiteral("11"));
+    w_->cmdSave->click();
+    QCOMPARE(dialogs_->shown.size(), 2);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("StartAddr=\"11\""));
+  }
+
+  void linesOfAFileAreChecked() {
+    const int rows = w_->AddrRows();
+    const QString path =
+        WriteFile(QStringLiteral("lines.xml"),
+                  QStringLiteral("<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST><ADDR_LIST_NAME Name='x'>"
+                                 "<LINE LineNo='1' DPRType='0' StartAddr='0' Length='200' Format='Hex'/>"
+                                 "<LINE LineNo='%1' DPRType='1' StartAddr='3' Length='128' Format='Hex'/>"
+                                 "<LINE LineNo='%2' DPRType='1' StartAddr='4' Length='1' Format='Hex'/>"
+                                 "<LINE LineNo='0' DPRType='1' StartAddr='5' Length='1' Format='Hex'/>"
+                                 "<LINE LineNo='99999999999999999999' DPRType='1' StartAddr='6' Length='1'/>"
+                                 "<LINE LineNo='-3' DPRType='0' StartAddr='7' Length='1'/>"
+                                 "<LINE LineNo='2' DPRType='0' StartAddr='12345678901' Length='1e9' Format='Hex'/>"
+                                 "</ADDR_LIST_NAME></ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>")
+                      .arg(rows)
+                      .arg(rows + 3)
+                      .toUtf8());
+    Load(path);
+    QVERIFY(fx_->fx->boxes->shown.isEmpty());
+    QCOMPARE(Line(1), In() + QStringLiteral("|0|128|Hex"));
+    // One beyond the last row adds a row; three beyond is skipped, and the one
+    // row added for it stays empty.
+    QCOMPARE(w_->AddrRows(), rows + 2);
+    QCOMPARE(Line(rows), Out() + QStringLiteral("|3|128|Hex"));
+    QCOMPARE(Line(rows + 1), QStringLiteral("|||"));
+    // Start and length keep to their fields' widths.
+    QCOMPARE(Line(2), In() + QStringLiteral("|123456|1e9|Hex"));
+    for (int row = 3; row < rows; ++row) QCOMPARE(Line(row), QStringLiteral("|||"));
+  }
+
+  void hostileFilesChangeNothing_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    const QString noList = QStringLiteral("/Error/ErrNoAddrFile");
+    QTest::newRow("other edition") << QByteArray("<RQ_PROFIBUS_CONFIGURATION_ADDR_LIST/>") << noList;
+    QTest::newRow("project file") << QByteArray("<ZEP_PROFIBUS_CONFIGURATION/>") << noList;
+    QTest::newRow("root inside another")
+        << QByteArray(
+               "<x><ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST><ADDR_LIST_NAME><LINE LineNo='1' DPRType='0'/>"
+               "</ADDR_LIST_NAME></ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST></x>")
+        << noList;
+    QByteArray deep = "<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST><ADDR_LIST_NAME>";
+    for (int i = 0; i < 20000; ++i) deep += "<a>";
+    deep += "<LINE LineNo='1' DPRType='0' StartAddr='1' Length='1'/>";
+    for (int i = 0; i < 20000; ++i) deep += "</a>";
+    deep += "</ADDR_LIST_NAME></ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>";
+    QTest::newRow("deep nesting") << deep << noList;
+    QTest::newRow("not XML") << QByteArray("<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>")
+                             << QStringLiteral("/Error/ErrFailedToOpenAddrFile");
+    QTest::newRow("huge") << QByteArray(2 * 1024 * 1024, ' ') << QStringLiteral("/Error/ErrFailedToOpenAddrFile");
+  }
+  void hostileFilesChangeNothing() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    // A current file first, so that the refusal has something to reset.
+    const QString good = files_.path() + QStringLiteral("/good.xml");
+    SetLine(3, Out(), QStringLiteral("4"), QStringLiteral("2"), Hex());
+    dialogs_->answers = {{good}};
+    w_->cmdSaveAs->click();
+    QVERIFY(w_->cmdSaveAs->isEnabled());
+
+    Load(WriteFile(QStringLiteral("hostile.xml"), text));
+    const auto& boxes = fx_->fx->boxes->shown;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, LngText(message));
+    QCOMPARE(Line(3), Out() + QStringLiteral("|4|2|") + Hex());
+    QCOMPARE(Line(1), QStringLiteral("|||"));
+    QVERIFY(MonitorModifyAddressesForMaster::AddrFilePath().isEmpty());
+    QVERIFY(!w_->cmdSave->isEnabled());
+    QVERIFY(!w_->cmdSaveAs->isEnabled());
+    QCOMPARE(w_->frmAddresses->title(), w_->FrmAddressesText);
+  }
+
+  void saveAsRules() {
+    SetLine(1, In(), QStringLiteral("0"), QStringLiteral("2"), Hex());
+    // A read-only file: the list can be saved under another name only.
+    const QString locked = WriteFile(QStringLiteral("locked.xml"), QByteArray());
+    {
+      dialogs_->answers = {{locked}};
+      w_->cmdSaveAs->click();
+    }
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner));
+    Load(locked);
+    QVERIFY(w_->AddrFileReadOnly);
+    QVERIFY(!w_->cmdSave->isEnabled());
+    QVERIFY(w_->frmAddresses->title().endsWith(w_->ReadOnlyText));
+
+    // Choosing it again in the save dialog says so and asks again; cancel keeps
+    // the current file.
+    fx_->fx->boxes->shown.clear();
+    dialogs_->answers = {{locked}};
+    w_->cmdSaveAs->click();
+    QCOMPARE(fx_->fx->boxes->shown.size(), 1);
+    QVERIFY(fx_->fx->boxes->shown[0].text.endsWith(LngText("/Question/FileIsReadOnly")));
+    QCOMPARE(MonitorModifyAddressesForMaster::AddrFilePath(), locked);
+
+    // Saved under a writable name, Save is offered again.
+    const QString free = files_.path() + QStringLiteral("/free.xml");
+    dialogs_->answers = {{free}};
+    w_->cmdSaveAs->click();
+    QCOMPARE(MonitorModifyAddressesForMaster::AddrFilePath(), free);
+    QVERIFY(!w_->AddrFileReadOnly);
+    QVERIFY(w_->cmdSave->isEnabled());
+
+    // A file that cannot be written is reported once and left as it was.
+    fx_->fx->boxes->shown.clear();
+    const QString folder = files_.path() + QStringLiteral("/folder.xml");
+    QVERIFY(QDir().mkpath(folder));
+    dialogs_->answers = {{folder}};
+    w_->cmdSaveAs->click();
+    QCOMPARE(fx_->fx->boxes->shown.size(), 1);
+    QCOMPARE(fx_->fx->boxes->shown[0].text, LngText("/Error/ErrAddrXML") + QStringLiteral(": ") + folder);
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(w_->TimerAddr->isActive());
+  }
+
+  void theFileIsShownAgainAtTheNextOpening() {
+    SetLine(2, Out(), QStringLiteral("4"), QStringLiteral("2"), Hex());
+    const QString path = files_.path() + QStringLiteral("/again.xml");
+    dialogs_->answers = {{path}};
+    w_->cmdSaveAs->click();
+    delete w_;
+    w_ = new MonitorModifyAddressesForMaster(fx_->main);
+    QVERIFY(w_->GetDataFromMainForm(1, 1, 1, nullptr));
+    QCOMPARE(Line(2), Out() + QStringLiteral("|4|2|") + Hex());
+    QCOMPARE(w_->frmAddresses->title(), w_->FrmAddressesText + QStringLiteral(" - again"));
+    QVERIFY(w_->cmdSaveAs->isEnabled());
+  }
+};
+
+QTEST_MAIN(AddressEditingTest)
+#include "test_address_editing.moc"
