@@ -3,7 +3,7 @@
 // picture, its bus line (from which later slaves hang) and the slave limit.
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"

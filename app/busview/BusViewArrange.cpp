@@ -7,7 +7,7 @@
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 #include "services/Conversions.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "busview/BusViewForm.h"
 #include "busview/BusViewMenus.h"
 #include "busview/StationEngine.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"

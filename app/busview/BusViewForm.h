@@ -21,7 +21,7 @@
 #include "busview/StationRecords.h"
 #include "catalog/CatalogBusView.h"
 #include "mainwindow/BusViewSeam.h"
-#include "mainwindow/ProjectBusView.h"
+#include "project/ProjectBusView.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Languages.h"
 

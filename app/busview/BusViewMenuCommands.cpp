@@ -18,7 +18,7 @@
 #include "catalog/CatalogRules.h"
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/HelpSeam.h"
-#include "mainwindow/ProjectBusView.h"
+#include "project/ProjectBusView.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/GsdViewer.h"
 #include "services/Languages.h"

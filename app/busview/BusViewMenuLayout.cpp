@@ -15,7 +15,7 @@
 #include "busview/BusViewForm.h"
 #include "busview/BusViewMenus.h"
 #include "mainwindow/HelpSeam.h"
-#include "mainwindow/ProjectBusView.h"
+#include "project/ProjectBusView.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Help.h"
 #include "services/TrellanXml.h"

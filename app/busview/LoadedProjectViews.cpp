@@ -7,7 +7,7 @@
 
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"

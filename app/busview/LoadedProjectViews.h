@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "mainwindow/ProjectLoad.h"
+#include "project/ProjectLoading.h"
 
 class TreLLAN;
 

@@ -10,7 +10,7 @@
 #include "catalog/CatalogFiles.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/TreLLANCatalog.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"

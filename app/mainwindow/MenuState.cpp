@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include "mainwindow/BusViewSeam.h"
-#include "mainwindow/ProjectBusView.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectBusView.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 

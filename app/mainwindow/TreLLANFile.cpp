@@ -5,7 +5,7 @@
 #include <QMdiSubWindow>
 
 #include "mainwindow/BusViewSeam.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"

@@ -12,7 +12,7 @@
 
 #include <filesystem>
 
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/StartupValues.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"

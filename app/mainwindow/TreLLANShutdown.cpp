@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 
 #include "mainwindow/HelpSeam.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"

@@ -12,7 +12,7 @@
 
 #include "TestFolder.h"
 #include "mainwindow/CommandLine.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/Languages.h"

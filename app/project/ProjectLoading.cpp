@@ -2,7 +2,7 @@
 // folder, the engine loads the file (with an offer to install a GSD file it
 // lacks), one bus view per master system is built and the engine's load notes
 // are shown.
-#include "mainwindow/ProjectLoad.h"
+#include "project/ProjectLoading.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -10,8 +10,8 @@
 #include <QTreeWidget>
 
 #include "dialogs/LoadInfo.h"
-#include "mainwindow/ProjectBusView.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectBusView.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
 #include "services/AppGlobals.h"

@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "ProjectWorkflowFixture.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 
 // A window of the project that goes when the project closes.
 class GroupForm : public QWidget {

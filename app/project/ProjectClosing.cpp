@@ -8,8 +8,8 @@
 #include <array>
 
 #include "mainwindow/BusViewSeam.h"
-#include "mainwindow/ProjectBusView.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectBusView.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
 #include "services/AppGlobals.h"

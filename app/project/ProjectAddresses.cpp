@@ -1,7 +1,7 @@
 // The station addresses of one master system in ascending numeric order.
 #include <algorithm>
 
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 #include "services/PbCore.h"
 
 namespace {

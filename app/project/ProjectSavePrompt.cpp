@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
 #include "services/AppGlobals.h"

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
-#include "mainwindow/ProjectBusView.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectBusView.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
 #include "services/AppGlobals.h"

@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "ProjectWorkflowFixture.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 
 class ProjectMenusTest : public QObject {
   Q_OBJECT

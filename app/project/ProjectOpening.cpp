@@ -1,8 +1,8 @@
 // Opening one of the project files used last, by its recent-file entry.
 #include <QWidget>
 
-#include "mainwindow/ProjectBusView.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectBusView.h"
+#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"

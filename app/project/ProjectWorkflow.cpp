@@ -1,4 +1,4 @@
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectWorkflow.h"
 
 #include <QAction>
 #include <QMdiSubWindow>
@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "mainwindow/BusViewSeam.h"
-#include "mainwindow/ProjectBusView.h"
+#include "project/ProjectBusView.h"
 #include "services/WindowRegistry.h"
 #include "trellan_version.h"
 

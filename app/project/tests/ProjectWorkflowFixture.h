@@ -17,8 +17,8 @@
 #include "MainWindowFixture.h"
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/DeviceCatalog.h"
-#include "mainwindow/ProjectBusView.h"
-#include "mainwindow/ProjectLoad.h"
+#include "project/ProjectBusView.h"
+#include "project/ProjectLoading.h"
 #include "services/FileDialogs.h"
 
 // A bus view with the public values and named menu items the workflow uses.

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "mainwindow/ProjectBusView.h"
-#include "mainwindow/ProjectWorkflow.h"
+#include "project/ProjectBusView.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Registry.h"
 
