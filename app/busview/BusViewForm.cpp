@@ -29,6 +29,15 @@
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
+#include "busview/ModuleList.h"
+#include "busview/MonitorMode.h"
+#include "busview/StationPlacing.h"
+#include "busview/MasterStationPlacing.h"
+#include "busview/SlaveStationPlacing.h"
+#include "busview/StationSelection.h"
+#include "busview/StationArrangement.h"
+#include "busview/BusViewLayout.h"
+#include "busview/BusViewClosing.h"
 
 // ---------------------------------------------------------------- TwipsBox
 
@@ -95,7 +104,7 @@ void SetColumns(QTreeWidget* list, const QStringList& captions, const QList<int>
 
 // ---------------------------------------------------------------- creation
 
-BusViewForm::BusViewForm(QWidget* parent) : QWidget(parent) {
+BusViewForm::BusViewForm(QWidget* parent) : QWidget(parent), moduleList_(std::make_unique<ModuleList>(*this)), monitor_(std::make_unique<MonitorMode>(*this)), placing_(std::make_unique<StationPlacing>(*this)), masterPlacing_(std::make_unique<MasterStationPlacing>(*this)), slavePlacing_(std::make_unique<SlaveStationPlacing>(*this)), selection_(std::make_unique<StationSelection>(*this)), arrangement_(std::make_unique<StationArrangement>(*this)), layout_(std::make_unique<BusViewLayout>(*this)), closing_(std::make_unique<BusViewClosing>(*this)) {
   setObjectName(QStringLiteral("BusViewForm"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The design's inner area at opening: 11025 x 8910 twips.
@@ -597,9 +606,6 @@ void BusViewForm::GrowInnerFrame(double neededWidth, double neededHeight) {
 
 // ---------------------------------------------------------------- commands
 
-void BusViewForm::SetMonitorCommandEnabled(bool enabled) {
-  MenuTargetSystemMonitor->setEnabled(enabled);
-}
 
 void BusViewForm::ShowNewViewParts() {
   MasterListView->show();
@@ -617,27 +623,7 @@ void BusViewForm::HideModuleCatalog() {
   ModulesLvAsTv->hide();
 }
 
-void BusViewForm::MenuTargetSystemMonitor_Click() {
-  // Entering monitor mode is the online commands' part; a view in monitor
-  // mode leaves it here.
-  if (IsOnlineFlag) LeaveMonitorMode();
-}
 
-void BusViewForm::LeaveMonitorMode() {
-  PbCore::Instance().PBCORE_MonitorModify(Globals().CmdMonitorMode != 0 ? 2 : 0, pbNo_);
-  TimerMonitor->stop();
-  ProgressBarMM->hide();
-  IsOnlineFlag = false;
-  MenuTargetSystemMonitor->setChecked(false);
-  if (TreLLAN* main = TreLLAN::Instance()) {
-    bool anyOnline = false;
-    for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
-      anyOnline = anyOnline || view->IsOnline();
-    main->MonitorModify = anyOnline;
-    main->ShowMonitorState();
-  }
-  ChangeMenuOnline(false);
-}
 
 void BusViewForm::MenuFilePrint_Click() {
   // The project report comes with the report window.
@@ -660,4 +646,181 @@ QWidget* AddBusViewToMainWindow(TreLLAN& main, BusViewForm* view) {
 void InstallBusView() {
   SetBusViewFactory([](TreLLAN&) -> QWidget* { return new BusViewForm(); });
   SetLoadedBusViewBuilder(BuildBusViewOfMasterSystem);
+}
+
+QList<CatalogBusView::ModuleRow> BusViewForm::CatalogModuleRows() const {
+  return moduleList_->CatalogModuleRows();
+}
+
+void BusViewForm::CatalogClearModuleList()  {
+  moduleList_->CatalogClearModuleList();
+}
+
+void BusViewForm::CatalogFillModuleList(int32_t slaveAddress, const QString& gsdFileName)  {
+  moduleList_->CatalogFillModuleList(slaveAddress, gsdFileName);
+}
+
+void BusViewForm::CatalogShowModuleList()  {
+  moduleList_->CatalogShowModuleList();
+}
+
+void BusViewForm::CatalogScrollModuleRow(int row)  {
+  moduleList_->CatalogScrollModuleRow(row);
+}
+
+void BusViewForm::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName)  {
+  moduleList_->GetData_SlaveModuleListView(address, gsdFileName);
+}
+
+void BusViewForm::SetMonitorCommandEnabled(bool enabled)  {
+  monitor_->SetMonitorCommandEnabled(enabled);
+}
+
+void BusViewForm::MenuTargetSystemMonitor_Click()  {
+  monitor_->MenuTargetSystemMonitor_Click();
+}
+
+void BusViewForm::LeaveMonitorMode()  {
+  monitor_->LeaveMonitorMode();
+}
+
+void BusViewForm::GetDataFromTV(const QString& myTransferData, int16_t BusAddress)  {
+  placing_->GetDataFromTV(myTransferData, BusAddress);
+}
+
+int BusViewForm::InnerProfibusFrame_OLEDragOver(const QString& data) const {
+  return placing_->InnerProfibusFrame_OLEDragOver(data);
+}
+
+void BusViewForm::InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y)  {
+  placing_->InnerProfibusFrame_OLEDragDrop(data, X, Y);
+}
+
+std::optional<int16_t> BusViewForm::FreeSlaveAddress()  {
+  return placing_->FreeSlaveAddress();
+}
+
+void BusViewForm::SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress)  {
+  placing_->SetDragedDevicesToInnerProfibusFrame(Data, X, Y, BusAddress);
+}
+
+void BusViewForm::UpdateTargetSystemCommands()  {
+  placing_->UpdateTargetSystemCommands();
+}
+
+CatalogBusView::State BusViewForm::CatalogState() const {
+  return placing_->CatalogState();
+}
+
+QString BusViewForm::CatalogStationRecord(int16_t pictureIndex) const {
+  return placing_->CatalogStationRecord(pictureIndex);
+}
+
+QWidget* BusViewForm::CatalogControl(Control control) const {
+  return placing_->CatalogControl(control);
+}
+
+BusLine* BusViewForm::LayMasterBusLine(int index, float X, float Y, int32_t address)  {
+  return masterPlacing_->LayMasterBusLine(index, X, Y, address);
+}
+
+bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress)  {
+  return masterPlacing_->AddMasterStation(gsdFile, X, Y, BusAddress);
+}
+
+BusLine* BusViewForm::LayDropLine(int index, double x, int32_t address)  {
+  return slavePlacing_->LayDropLine(index, x, address);
+}
+
+void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x,
+                                    float y)  {
+  slavePlacing_->AddSlaveToBusView(address, gsdFile, slaveName, x, y);
+}
+
+void BusViewForm::ActiveNodeGlyph(int16_t Index)  {
+  selection_->ActiveNodeGlyph(Index);
+}
+
+void BusViewForm::ShowOthersUnselected(int index)  {
+  selection_->ShowOthersUnselected(index);
+}
+
+void BusViewForm::NodeGlyph_GotFocus(int16_t Index)  {
+  selection_->NodeGlyph_GotFocus(Index);
+}
+
+void BusViewForm::NodeGlyph_Click(int index)  {
+  selection_->NodeGlyph_Click(index);
+}
+
+void BusViewForm::NodeGlyph_DblClick(int index)  {
+  selection_->NodeGlyph_DblClick(index);
+}
+
+void BusViewForm::Timer_DblClick_Timer()  {
+  selection_->Timer_DblClick_Timer();
+}
+
+void BusViewForm::MenuProfibusObjectProperty_Click()  {
+  selection_->MenuProfibusObjectProperty_Click();
+}
+
+void BusViewForm::ArrangeIcons(int16_t StartIndex)  {
+  arrangement_->ArrangeIcons(StartIndex);
+}
+
+void BusViewForm::ProfibusPicPopUpArrangeIcons_Click()  {
+  arrangement_->ProfibusPicPopUpArrangeIcons_Click();
+}
+
+void BusViewForm::resizeEvent(QResizeEvent* event)  {
+  layout_->resizeEvent(event);
+}
+
+void BusViewForm::Form_Resize()  {
+  layout_->Form_Resize();
+}
+
+bool BusViewForm::eventFilter(QObject* watched, QEvent* event)  {
+  return layout_->eventFilter(watched, event);
+}
+
+void BusViewForm::Splitbar1_MouseDown(int Button, float Y)  {
+  layout_->Splitbar1_MouseDown(Button, Y);
+}
+
+void BusViewForm::Splitbar1_MouseUp(int Button, float Y)  {
+  layout_->Splitbar1_MouseUp(Button, Y);
+}
+
+void BusViewForm::HScroll1_Change()  {
+  layout_->HScroll1_Change();
+}
+
+void BusViewForm::VScroll1_Change()  {
+  layout_->VScroll1_Change();
+}
+
+void BusViewForm::ArrangeScrollBars()  {
+  layout_->ArrangeScrollBars();
+}
+
+void BusViewForm::MoveInnerProfibusFrameToSlave(int32_t index)  {
+  layout_->MoveInnerProfibusFrameToSlave(index);
+}
+
+void BusViewForm::closeEvent(QCloseEvent* event)  {
+  closing_->closeEvent(event);
+}
+
+bool BusViewForm::MenuFileClose_Click()  {
+  return closing_->MenuFileClose_Click();
+}
+
+bool BusViewForm::Form_QueryUnload()  {
+  return closing_->Form_QueryUnload();
+}
+
+void BusViewForm::Form_Unload()  {
+  closing_->Form_Unload();
 }

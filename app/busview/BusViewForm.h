@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <map>
 #include <optional>
 
@@ -80,6 +81,16 @@ struct StationPicture {
   // The picture file the station was given.
   QString picturePath;
 };
+
+class ModuleList;
+class MonitorMode;
+class StationPlacing;
+class MasterStationPlacing;
+class SlaveStationPlacing;
+class StationSelection;
+class StationArrangement;
+class BusViewLayout;
+class BusViewClosing;
 
 class BusViewForm : public QWidget,
                     public BusViewWindow,
@@ -360,6 +371,26 @@ class BusViewForm : public QWidget,
   // True while the double-click's command runs: a tick of the timer meanwhile
   // (from the command's modal dialog) must not run it again.
   bool inDblClickCommand_ = false;
+
+  // The collaborators that own the window's concerns.
+  friend class ModuleList;
+  friend class MonitorMode;
+  friend class StationPlacing;
+  friend class MasterStationPlacing;
+  friend class SlaveStationPlacing;
+  friend class StationSelection;
+  friend class StationArrangement;
+  friend class BusViewLayout;
+  friend class BusViewClosing;
+  std::unique_ptr<ModuleList> moduleList_;
+  std::unique_ptr<MonitorMode> monitor_;
+  std::unique_ptr<StationPlacing> placing_;
+  std::unique_ptr<MasterStationPlacing> masterPlacing_;
+  std::unique_ptr<SlaveStationPlacing> slavePlacing_;
+  std::unique_ptr<StationSelection> selection_;
+  std::unique_ptr<StationArrangement> arrangement_;
+  std::unique_ptr<BusViewLayout> layout_;
+  std::unique_ptr<BusViewClosing> closing_;
 };
 
 // Makes new bus views for the main window's File > New (main.cpp installs it).

@@ -3,6 +3,8 @@
 //
 // Qt's scroll bars take int ranges, so one scroll unit is one twip whatever
 // the canvas's size: a canvas wider than 32767 twips scrolls like any other.
+#include "busview/BusViewLayout.h"
+
 #include <QEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -34,73 +36,73 @@ int Round(double value) {
 
 }  // namespace
 
-void BusViewForm::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+void BusViewLayout::resizeEvent(QResizeEvent* event)  {
+  view_.QWidget::resizeEvent(event);
   Form_Resize();
 }
 
-void BusViewForm::Form_Resize() {
+void BusViewLayout::Form_Resize()  {
   // A view that was never named stays out of sight.
-  if (!IsSetUp()) {
-    if (windowState() != Qt::WindowNoState) setWindowState(Qt::WindowNoState);
-    hide();
+  if (!view_.IsSetUp()) {
+    if (view_.windowState() != Qt::WindowNoState) view_.setWindowState(Qt::WindowNoState);
+    view_.hide();
     return;
   }
-  QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-  const Qt::WindowStates state = frame ? frame->windowState() : windowState();
+  QWidget* frame = qobject_cast<QMdiSubWindow*>(view_.parentWidget());
+  const Qt::WindowStates state = frame ? frame->windowState() : view_.windowState();
   if (state.testFlag(Qt::WindowMinimized)) return;
-  if (inResize_) return;
-  inResize_ = true;
+  if (view_.inResize_) return;
+  view_.inResize_ = true;
 
-  TwipsBox& F = ProfibusFrame;
-  TwipsBox& C = InnerProfibusFrame;
-  TwipsBox& S = Splitbar1;
-  TwipsBox& P = picListViewCollection;
-  TwipsBox& M = MasterListViewBox;
-  TwipsBox& L = SlaveModuleListViewBox;
-  TwipsBox& H = HScroll1Box;
-  TwipsBox& V = VScroll1Box;
-  TwipsBox& B = StatusBar1Box;
+  TwipsBox& F = view_.ProfibusFrame;
+  TwipsBox& C = view_.InnerProfibusFrame;
+  TwipsBox& S = view_.Splitbar1;
+  TwipsBox& P = view_.picListViewCollection;
+  TwipsBox& M = view_.MasterListViewBox;
+  TwipsBox& L = view_.SlaveModuleListViewBox;
+  TwipsBox& H = view_.HScroll1Box;
+  TwipsBox& V = view_.VScroll1Box;
+  TwipsBox& B = view_.StatusBar1Box;
 
-  if (SplitterMoved) {
+  if (view_.SplitterMoved) {
     const int d = S.Top() - F.Top();
     F.SetHeight(d > 0 ? d : 10);
     if (C.Height() < F.Height()) C.SetHeight(F.Height());
     H.SetTop(F.Top() + F.Height() - H.Height());
     V.SetHeight(F.Height());
-    Text1Box.Move(V.Left(), H.Top());
+    view_.Text1Box.Move(V.Left(), H.Top());
     P.SetTop(S.Top() + S.Height());
-    const double panel = P.Height() - SplitterDelta;
+    const double panel = P.Height() - view_.SplitterDelta;
     P.SetHeight(panel > 0 ? Round(panel) : 100);
     const int list = P.Height() - 80 - M.Top();
     M.SetHeight(list > 0 ? list : 80);
     L.SetHeight(M.Height());
     B.SetTop(P.Top() + P.Height());
-    B.Set(0, ScaleHeight() - B.Height(), ScaleWidth(), B.Height());
-    SplitterMoved = false;
-    HScrollPending = true;
-    VScrollPending = true;
-    ScrollCornerPlaced = false;
+    B.Set(0, view_.ScaleHeight() - B.Height(), view_.ScaleWidth(), B.Height());
+    view_.SplitterMoved = false;
+    view_.HScrollPending = true;
+    view_.VScrollPending = true;
+    view_.ScrollCornerPlaced = false;
     ArrangeScrollBars();
-    ProfibusFrameWidget->update();
-    inResize_ = false;
+    view_.ProfibusFrameWidget->update();
+    view_.inResize_ = false;
     return;
   }
 
   // N1: the minimum size is the frame's minimum-size hint (set when the view
   // is first shown in the main window).
-  const int W = ScaleWidth();
-  const int Hh = ScaleHeight();
-  if (!Splitbar1Tag.isEmpty()) {
-    if (const auto f = RecordField(Splitbar1Tag, 0)) S.SetTop(Round(Hh * *f));
+  const int W = view_.ScaleWidth();
+  const int Hh = view_.ScaleHeight();
+  if (!view_.Splitbar1Tag.isEmpty()) {
+    if (const auto f = RecordField(view_.Splitbar1Tag, 0)) S.SetTop(Round(Hh * *f));
   }
-  if (!ProfibusFrameTag.isEmpty()) {
-    if (const auto f = RecordField(ProfibusFrameTag, 0)) F.SetLeft(Round(W * *f));
-    if (const auto f = RecordField(ProfibusFrameTag, 2)) F.SetWidth(Round(W * *f));
+  if (!view_.ProfibusFrameTag.isEmpty()) {
+    if (const auto f = RecordField(view_.ProfibusFrameTag, 0)) F.SetLeft(Round(W * *f));
+    if (const auto f = RecordField(view_.ProfibusFrameTag, 2)) F.SetWidth(Round(W * *f));
     F.SetTop(0);
-    HScrollPending = true;
-    VScrollPending = true;
-    ScrollCornerPlaced = false;
+    view_.HScrollPending = true;
+    view_.VScrollPending = true;
+    view_.ScrollCornerPlaced = false;
   }
   F.SetHeight(S.Top() - F.Top());
   S.Set(F.Left(), S.Top(), F.Width(), S.Height());
@@ -110,30 +112,30 @@ void BusViewForm::Form_Resize() {
   B.Set(0, Hh - B.Height(), W, B.Height());
   H.Set(H.Left(), F.Top() + F.Height() - H.Height(), F.Width(), H.Height());
   V.Set(F.Left() + F.Width() - V.Width(), V.Top(), V.Width(), F.Height());
-  Text1Box.Move(V.Left(), H.Top());
+  view_.Text1Box.Move(V.Left(), H.Top());
   const int list = P.Height() - 80 - M.Top();
   M.SetHeight(list > 0 ? list : 80);
   M.SetWidth(P.Width() - 80 - M.Left());
   L.Set(L.Left(), L.Top(), M.Width(), M.Height());
-  ProgressBarMMBox.SetTop(M.Top() + M.Height() + 120 + P.Top());
+  view_.ProgressBarMMBox.SetTop(M.Top() + M.Height() + 120 + P.Top());
   if (C.Width() < F.Width()) {
     C.Set(0, 0, F.Width(), C.Height());
-    HScroll1->setValue(0);
+    view_.HScroll1->setValue(0);
   }
   if (C.Height() < F.Height()) {
     C.Set(0, 0, C.Width(), F.Height());
-    HScroll1->setValue(0);
+    view_.HScroll1->setValue(0);
   }
   ArrangeScrollBars();
-  ProfibusFrameWidget->update();
+  view_.ProfibusFrameWidget->update();
   HScroll1_Change();
-  inResize_ = false;
+  view_.inResize_ = false;
 }
 
 // ---------------------------------------------------------------- splitter
 
-bool BusViewForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Splitbar1.Widget()) {
+bool BusViewLayout::eventFilter(QObject* watched, QEvent* event)  {
+  if (watched == view_.Splitbar1.Widget()) {
     const auto button = [](const QMouseEvent* e) {
       switch (e->button()) {
         case Qt::LeftButton:
@@ -157,69 +159,69 @@ bool BusViewForm::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  return QWidget::eventFilter(watched, event);
+  return view_.QWidget::eventFilter(watched, event);
 }
 
-void BusViewForm::Splitbar1_MouseDown(int Button, float Y) {
-  SplitterDelta = Button == 1 ? Y : 0.0F;
+void BusViewLayout::Splitbar1_MouseDown(int Button, float Y)  {
+  view_.SplitterDelta = Button == 1 ? Y : 0.0F;
 }
 
-void BusViewForm::Splitbar1_MouseUp(int Button, float Y) {
+void BusViewLayout::Splitbar1_MouseUp(int Button, float Y)  {
   (void)Button;
-  TwipsBox& S = Splitbar1;
-  SplitterDelta = Y - SplitterDelta;
-  const auto fraction = ParseNumber(Splitbar1Tag);
+  TwipsBox& S = view_.Splitbar1;
+  view_.SplitterDelta = Y - view_.SplitterDelta;
+  const auto fraction = ParseNumber(view_.Splitbar1Tag);
   const double reference = fraction && *fraction != 0 ? S.Top() / *fraction : 0;
-  const double t = S.Top() + SplitterDelta;
+  const double t = S.Top() + view_.SplitterDelta;
   if (t < 0) {
     S.SetTop(100);
-  } else if (OuterHeight() - 700 < t) {
-    S.SetTop(ScaleHeight() - StatusBar1Box.Height() - 100);
+  } else if (view_.OuterHeight() - 700 < t) {
+    S.SetTop(view_.ScaleHeight() - view_.StatusBar1Box.Height() - 100);
   } else {
     S.SetTop(Round(t));
   }
-  if (reference != 0) Splitbar1Tag = QString::number(S.Top() / reference, 'g', 15);
-  SplitterMoved = true;
+  if (reference != 0) view_.Splitbar1Tag = QString::number(S.Top() / reference, 'g', 15);
+  view_.SplitterMoved = true;
   Form_Resize();
 }
 
 // ---------------------------------------------------------------- scrolling
 
-void BusViewForm::HScroll1_Change() {
-  InnerProfibusFrame.SetLeft(-HScroll1->value());
-  InnerProfibusFrameWidget->setFocus();
+void BusViewLayout::HScroll1_Change()  {
+  view_.InnerProfibusFrame.SetLeft(-view_.HScroll1->value());
+  view_.InnerProfibusFrameWidget->setFocus();
 }
 
-void BusViewForm::VScroll1_Change() {
-  InnerProfibusFrame.SetTop(-VScroll1->value());
-  InnerProfibusFrameWidget->setFocus();
+void BusViewLayout::VScroll1_Change()  {
+  view_.InnerProfibusFrame.SetTop(-view_.VScroll1->value());
+  view_.InnerProfibusFrameWidget->setFocus();
 }
 
-void BusViewForm::ArrangeScrollBars() {
-  TwipsBox& F = ProfibusFrame;
-  TwipsBox& C = InnerProfibusFrame;
-  TwipsBox& H = HScroll1Box;
-  TwipsBox& V = VScroll1Box;
-  TwipsBox& T = Text1Box;
+void BusViewLayout::ArrangeScrollBars()  {
+  TwipsBox& F = view_.ProfibusFrame;
+  TwipsBox& C = view_.InnerProfibusFrame;
+  TwipsBox& H = view_.HScroll1Box;
+  TwipsBox& V = view_.VScroll1Box;
+  TwipsBox& T = view_.Text1Box;
 
   const int dW = C.Width() - F.Width();
   const int dH = C.Height() - F.Height();
-  if (HScrollPending) {
+  if (view_.HScrollPending) {
     // An overhang narrower than the vertical bar gives no horizontal range.
-    HScroll1->setMaximum(dW - V.Width() < 0 ? 0 : dW);
+    view_.HScroll1->setMaximum(dW - V.Width() < 0 ? 0 : dW);
   }
-  const int hMax = HScroll1->maximum();
-  HScroll1->setSingleStep(hMax / 10 > 0 ? hMax / 10 : 1);
-  HScroll1->setPageStep(hMax / 5 > 0 ? hMax / 5 : 1);
+  const int hMax = view_.HScroll1->maximum();
+  view_.HScroll1->setSingleStep(hMax / 10 > 0 ? hMax / 10 : 1);
+  view_.HScroll1->setPageStep(hMax / 5 > 0 ? hMax / 5 : 1);
 
-  if (VScrollPending) {
-    VScroll1->setMaximum(dH > 0 ? dH : 0);
+  if (view_.VScrollPending) {
+    view_.VScroll1->setMaximum(dH > 0 ? dH : 0);
   } else {
-    VScroll1->setMaximum(dH - H.Height() >= 0 ? dH - H.Height() : 0);
+    view_.VScroll1->setMaximum(dH - H.Height() >= 0 ? dH - H.Height() : 0);
   }
-  const int vMax = VScroll1->maximum();
-  VScroll1->setSingleStep(vMax / 200 > 0 ? vMax / 10 : 1);
-  VScroll1->setPageStep(vMax / 20 > 0 ? vMax / 5 : 1);
+  const int vMax = view_.VScroll1->maximum();
+  view_.VScroll1->setSingleStep(vMax / 200 > 0 ? vMax / 10 : 1);
+  view_.VScroll1->setPageStep(vMax / 20 > 0 ? vMax / 5 : 1);
 
   if (C.Width() <= F.Width()) {
     C.SetWidth(F.Width());
@@ -231,37 +233,37 @@ void BusViewForm::ArrangeScrollBars() {
     V.SetVisible(false);
     T.SetVisible(false);
   }
-  if (C.Width() > F.Width() && HScrollPending) {
+  if (C.Width() > F.Width() && view_.HScrollPending) {
     H.Set(0, F.Height() - H.Height(), F.Width(), H.Height());
     if (C.Height() - H.Height() > 0) C.SetHeight(C.Height() - H.Height());
     H.SetVisible(true);
-    HScroll1->raise();
-    HScrollPending = false;
+    view_.HScroll1->raise();
+    view_.HScrollPending = false;
   }
-  if (C.Height() > F.Height() && VScrollPending) {
+  if (C.Height() > F.Height() && view_.VScrollPending) {
     V.Set(F.Width() - V.Width(), 0, V.Width(), F.Height());
     V.SetVisible(true);
-    VScroll1->raise();
-    VScrollPending = false;
+    view_.VScroll1->raise();
+    view_.VScrollPending = false;
   }
-  if (H.Visible() && V.Visible() && !ScrollCornerPlaced) {
+  if (H.Visible() && V.Visible() && !view_.ScrollCornerPlaced) {
     V.SetHeight(V.Height() - H.Height() > 0 ? V.Height() - H.Height() : 10);
     T.Move(H.Left() + H.Width(), V.Top() + V.Height());
     T.SetVisible(true);
-    Text1->raise();
-    ScrollCornerPlaced = true;
+    view_.Text1->raise();
+    view_.ScrollCornerPlaced = true;
   }
 }
 
-void BusViewForm::MoveInnerProfibusFrameToSlave(int32_t index) {
-  const int hMax = HScroll1->maximum();
+void BusViewLayout::MoveInnerProfibusFrameToSlave(int32_t index)  {
+  const int hMax = view_.HScroll1->maximum();
   if (hMax == 0) return;
-  TwipsBox& F = ProfibusFrame;
-  TwipsBox& C = InnerProfibusFrame;
-  const StationPicture* picture = Picture(index);
+  TwipsBox& F = view_.ProfibusFrame;
+  TwipsBox& C = view_.InnerProfibusFrame;
+  const StationPicture* picture = view_.Picture(index);
   if (picture == nullptr) {
     C.SetLeft(0);
-    HScroll1->setValue(0);
+    view_.HScroll1->setValue(0);
     return;
   }
   const TwipsBox& G = picture->box;
@@ -269,13 +271,13 @@ void BusViewForm::MoveInnerProfibusFrameToSlave(int32_t index) {
   if (x > 0) {
     if (C.Width() - x < F.Width()) {
       x = C.Width() - F.Width();
-      HScroll1->setValue(hMax);
+      view_.HScroll1->setValue(hMax);
     } else {
-      HScroll1->setValue(Round((G.Left() + G.Width() / 2.0) / C.Width() * hMax));
+      view_.HScroll1->setValue(Round((G.Left() + G.Width() / 2.0) / C.Width() * hMax));
     }
     C.SetLeft(-x);
   } else {
     C.SetLeft(0);
-    HScroll1->setValue(0);
+    view_.HScroll1->setValue(0);
   }
 }

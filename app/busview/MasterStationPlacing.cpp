@@ -1,6 +1,8 @@
 // Adding the master station: a master device of the catalog becomes the master
 // of this view's master system in the engine, with its station-list row, its
 // picture, its bus line (from which later slaves hang) and the slave limit.
+#include "busview/MasterStationPlacing.h"
+
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
 #include "project/ProjectWorkflow.h"
@@ -18,23 +20,23 @@ constexpr int kBusLineLength = 3000;
 
 }  // namespace
 
-BusLine* BusViewForm::LayMasterBusLine(int index, float X, float Y, int32_t address) {
-  const TwipsBox& box = Picture(index)->box;
-  BusLine* bus = ProfibusLine(index);
+BusLine* MasterStationPlacing::LayMasterBusLine(int index, float X, float Y, int32_t address)  {
+  const TwipsBox& box = view_.Picture(index)->box;
+  BusLine* bus = view_.ProfibusLine(index);
   bus->Visible = true;
   bus->X1 = box.Width() + X - kBusLineOverlap;
   bus->Y1 = box.Height() / 2.0 + Y;
   bus->X2 = bus->X1 + kBusLineLength;
   bus->Y2 = bus->Y1;
   bus->Tag = LineTag{LineTag::Kind::Master, address, index};
-  LineX1 = bus->X1;
-  LineX2 = bus->X2;
-  LineY1 = bus->Y1;
-  LineY2 = bus->Y2;
+  view_.LineX1 = bus->X1;
+  view_.LineX2 = bus->X2;
+  view_.LineY1 = bus->Y1;
+  view_.LineY2 = bus->Y2;
   return bus;
 }
 
-bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress) {
+bool MasterStationPlacing::AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress)  {
   PbCore& core = PbCore::Instance();
   TreLLAN* main = TreLLAN::Instance();
 
@@ -57,68 +59,68 @@ bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int
 
   // On a shared bus another master system may hold the address already; the
   // user decides whether the master goes there all the same.
-  const int32_t check = core.PBCORE_ChkNewAddr(pbNo_, BusAddress);
+  const int32_t check = core.PBCORE_ChkNewAddr(view_.pbNo_, BusAddress);
   if (EngineFailedFatally(check)) return false;
   if (check == -4 && MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
                             LngText("/Error/WarningTitel")) == MsgAnsCancel)
     return false;
 
-  const int32_t added = core.PBCORE_AddMaster(pbNo_, BusAddress, modelName);
+  const int32_t added = core.PBCORE_AddMaster(view_.pbNo_, BusAddress, modelName);
   if (EngineFailedFatally(added)) return false;
   if (added < 0) {
     MsgBox(LngText("/Error/ErrAddMaster"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     return false;
   }
-  if (EngineFailedFatally(SetMasterProperty(pbNo_, PBMASTER_NAME, modelName))) return false;
-  if (EngineFailedFatally(SetMasterProperty(pbNo_, PBTITEL, windowTitle()))) return false;
+  if (EngineFailedFatally(SetMasterProperty(view_.pbNo_, PBMASTER_NAME, modelName))) return false;
+  if (EngineFailedFatally(SetMasterProperty(view_.pbNo_, PBTITEL, view_.windowTitle()))) return false;
 
-  NumberOfMaster += 1;
-  PicIndex += 1;
-  PicStrArray += QLatin1Char('1');
-  const int index = PicIndex;
-  MasterIndex = static_cast<int16_t>(index);
-  MasterBusAddr = BusAddress;
+  view_.NumberOfMaster += 1;
+  view_.PicIndex += 1;
+  view_.PicStrArray += QLatin1Char('1');
+  const int index = view_.PicIndex;
+  view_.MasterIndex = static_cast<int16_t>(index);
+  view_.MasterBusAddr = BusAddress;
 
-  WriteStationRow(*this, MasterBusAddr, QString::number(index) + QLatin1Char('@') + gsdFile, strMaster_, modelName,
+  WriteStationRow(*&view_, view_.MasterBusAddr, QString::number(index) + QLatin1Char('@') + gsdFile, view_.strMaster_, modelName,
                   vendorName, QString());
 
   // The caption keeps 11 characters for a long name: the name is cut to make
   // room for the address digits.
   const QString caption = SlavePictureTitle(BusAddress, modelName);
 
-  LoadStation(index);
+  view_.LoadStation(index);
   const QString appPath = main ? main->AppPath : QString();
 
   const AppGlobals& g = Globals();
   if (!g.HotStandbyEnabled) {
-    HotStandbyActive = 0;
+    view_.HotStandbyActive = 0;
   } else if (g.CmdHotStandby > 0) {
-    HotStandbyActive = 1;
+    view_.HotStandbyActive = 1;
   } else if (g.CmdHotStandby == 0) {
-    HotStandbyActive = 0;
+    view_.HotStandbyActive = 0;
   } else {
     const int32_t rc =
-        core.PBCORE_GetSetMasterProperty(pbNo_, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, EngineBlanks());
+        core.PBCORE_GetSetMasterProperty(view_.pbNo_, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, EngineBlanks());
     if (EngineFailedFatally(rc)) return false;
     // A failed read keeps what the view had.
-    if (rc >= 0) HotStandbyActive = static_cast<int16_t>(LeadingNumber(core.TransferText()));
+    if (rc >= 0) view_.HotStandbyActive = static_cast<int16_t>(LeadingNumber(core.TransferText()));
   }
-  Globals().MaxSlaves = HotStandbyActive > 0 ? 124 : 125;
-  DressStation(index, caption, MasterPictureFile(appPath, HotStandbyActive > 0),
+  Globals().MaxSlaves = view_.HotStandbyActive > 0 ? 124 : 125;
+  view_.DressStation(index, caption, MasterPictureFile(appPath, view_.HotStandbyActive > 0),
                StationTag{StationTag::Kind::Master, gsdFile, modelName, index, BusAddress, true, false}, modelName,
                kNormalPictureColor);
-  StationPicture* picture = Picture(index);
+  StationPicture* picture = view_.Picture(index);
   picture->box.Move(static_cast<int>(X), static_cast<int>(Y));
   picture->box.SetVisible(true);
   LayMasterBusLine(index, X, Y, BusAddress);
 
   ProjectGlobals().EmptyBusViewOpen = false;
 
-  GrowInnerFrame(picture->box.Width() + X + LineX2 - LineX1, picture->box.Height() + Y + LineY2 - LineY1);
-  UpdateLines();
+  view_.GrowInnerFrame(picture->box.Width() + X + view_.LineX2 - view_.LineX1, picture->box.Height() + Y + view_.LineY2 - view_.LineY1);
+  view_.UpdateLines();
 
-  MenuProfibusGroupOverview->setEnabled(true);
-  MenuProfibusDPRAddressOverview->setEnabled(true);
+  view_.MenuProfibusGroupOverview->setEnabled(true);
+  view_.MenuProfibusDPRAddressOverview->setEnabled(true);
   SearchForAnyMaster();
   return true;
 }

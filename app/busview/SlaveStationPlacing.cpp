@@ -2,6 +2,8 @@
 // system at the address the caller chose, with the address warning of a
 // shared bus and the question whether the master's baud rate may come down to
 // the slave's; then its picture, drop line, station-list row and module list.
+#include "busview/SlaveStationPlacing.h"
+
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
 #include "mainwindow/TreLLAN.h"
@@ -33,22 +35,22 @@ QString NewSlavePicture(const QString& catalogPath) {
 
 }  // namespace
 
-BusLine* BusViewForm::LayDropLine(int index, double x, int32_t address) {
-  BusLine* drop = ProfibusLine(index);
+BusLine* SlaveStationPlacing::LayDropLine(int index, double x, int32_t address)  {
+  BusLine* drop = view_.ProfibusLine(index);
   drop->Visible = true;
   drop->X1 = drop->X2 = x;
-  drop->Y1 = LineY1;
+  drop->Y1 = view_.LineY1;
   drop->Y2 = drop->Y1 + kDropLineDepth;
   drop->Tag = LineTag{LineTag::Kind::Slave, address, index};
   return drop;
 }
 
-void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x,
-                                    float y) {
+void SlaveStationPlacing::AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x,
+                                    float y)  {
   PbCore& core = PbCore::Instance();
   // The caller counted the slave before it called; a refusal takes it back.
   const auto refuse = [this] {
-    if (numberOfSlaves_ > 0) --numberOfSlaves_;
+    if (view_.numberOfSlaves_ > 0) --view_.numberOfSlaves_;
   };
   const QString errorTitle = LngText("/Error/ErrorGeneral");
   const QString baudTitle = LngText("/Error/ErrBaudrate");
@@ -64,7 +66,7 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
     return;
   }
 
-  const int32_t check = core.PBCORE_ChkNewAddr(pbNo_, address);
+  const int32_t check = core.PBCORE_ChkNewAddr(view_.pbNo_, address);
   if (EngineFailedFatally(check)) return;
   if (check == -4 && MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
                             LngText("/Error/WarningTitel")) == MsgAnsCancel) {
@@ -72,7 +74,7 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
     return;
   }
 
-  int32_t added = core.PBCORE_AddSlave(pbNo_, address, slaveName);
+  int32_t added = core.PBCORE_AddSlave(view_.pbNo_, address, slaveName);
   if (EngineFailedFatally(added)) return;
   if (added == -19) {
     // The engine names the fastest rate the slave supports; the master may
@@ -85,7 +87,7 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
       refuse();
       return;
     }
-    const int32_t written = SetMasterProperty(static_cast<int16_t>(pbNo_), PBMASTER_BAUD, slaveRate);
+    const int32_t written = SetMasterProperty(static_cast<int16_t>(view_.pbNo_), PBMASTER_BAUD, slaveRate);
     if (EngineFailedFatally(written)) return;
     if (written < 0) {
       QString text;
@@ -100,7 +102,7 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
       refuse();
       return;
     }
-    added = core.PBCORE_AddSlave(pbNo_, address, slaveName);
+    added = core.PBCORE_AddSlave(view_.pbNo_, address, slaveName);
     if (EngineFailedFatally(added)) return;
     if (added < 0) {
       // The master keeps its new rate.
@@ -127,39 +129,39 @@ void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, con
       EngineFailedFatally(core.PBCORE_GetSetSlaveProperty(SLAVE_ACTIVATE, PBCORE_PROPERTY_SET, QStringLiteral("0"))))
     return;
 
-  PicIndex += 1;
-  PicStrArray += QLatin1Char('1');
-  const int index = PicIndex;
+  view_.PicIndex += 1;
+  view_.PicStrArray += QLatin1Char('1');
+  const int index = view_.PicIndex;
 
-  WriteStationRow(*this, address, QString::number(index), strSlave_, slaveName, vendorName, QString());
+  WriteStationRow(*&view_, address, QString::number(index), view_.strSlave_, slaveName, vendorName, QString());
 
-  LoadStation(index);
+  view_.LoadStation(index);
   BusLine* drop = LayDropLine(index, x, address);
 
   // The new station is drawn selected; every other one in the normal colour.
-  ShowOthersUnselected(index);
+  view_.ShowOthersUnselected(index);
 
-  DressStation(index, caption, pictureFile,
+  view_.DressStation(index, caption, pictureFile,
                StationTag{StationTag::Kind::Slave, gsdFile, slaveName, index, address, true, true}, slaveName,
                kSelectedPictureColor);
-  StationPicture* picture = Picture(index);
+  StationPicture* picture = view_.Picture(index);
   picture->box.Move(static_cast<int>(drop->X1 - picture->box.Width() / 2.0),
                     static_cast<int>(drop->Y2 - kPictureOverDropLine));
 
   // A station at or beyond the end of the bus line lengthens it.
-  if (LineX2 - drop->X1 < kBusEndReach) {
-    if (BusLine* bus = ProfibusLine(MasterIndex)) {
-      bus->X2 = LineX2 + kBusExtension;
-      LineX2 = bus->X2;
+  if (view_.LineX2 - drop->X1 < kBusEndReach) {
+    if (BusLine* bus = view_.ProfibusLine(view_.MasterIndex)) {
+      bus->X2 = view_.LineX2 + kBusExtension;
+      view_.LineX2 = bus->X2;
     }
   }
 
-  GrowInnerFrame(picture->box.Width() + (ProfibusFrame.Left() + x), picture->box.Height() + (ProfibusFrame.Top() + y));
+  view_.GrowInnerFrame(picture->box.Width() + (view_.ProfibusFrame.Left() + x), picture->box.Height() + (view_.ProfibusFrame.Top() + y));
 
   drop->BorderColor = 0;
-  UpdateLines();
+  view_.UpdateLines();
 
-  GetData_SlaveModuleListView(address, gsdFile);
-  UpdateTargetSystemCommands();
-  OldIndex = 0;
+  view_.GetData_SlaveModuleListView(address, gsdFile);
+  view_.UpdateTargetSystemCommands();
+  view_.OldIndex = 0;
 }

@@ -2,6 +2,8 @@
 // line running right from it, the slaves in two staggered rows below in
 // ascending order of their addresses, each hanging from the bus line by its
 // drop line; then the canvas is sized and the scroll bars fitted.
+#include "busview/StationArrangement.h"
+
 #include <QApplication>
 
 #include "NodeGlyph.h"
@@ -27,45 +29,45 @@ constexpr uint32_t kLineColor = 0x000000;
 
 }  // namespace
 
-void BusViewForm::ArrangeIcons(int16_t StartIndex) {
+void StationArrangement::ArrangeIcons(int16_t StartIndex)  {
   // Painting is frozen and the canvas takes no input until the whole
   // arrangement is in place, so it appears in one repaint.
-  setUpdatesEnabled(false);
+  view_.setUpdatesEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  InnerProfibusFrameWidget->setEnabled(false);
+  view_.InnerProfibusFrameWidget->setEnabled(false);
 
-  for (int i = 1; i <= PicIndex; ++i) {
-    if (BusLine* line = PictureInUse(i) ? ProfibusLine(i) : nullptr) line->BorderColor = kHiddenLineColor;
+  for (int i = 1; i <= view_.PicIndex; ++i) {
+    if (BusLine* line = view_.PictureInUse(i) ? view_.ProfibusLine(i) : nullptr) line->BorderColor = kHiddenLineColor;
   }
 
   int masterIndex = 0;
-  for (int i = 1; i <= PicIndex && masterIndex == 0; ++i) {
-    BusLine* line = PictureInUse(i) ? ProfibusLine(i) : nullptr;
-    StationPicture* picture = Picture(i);
+  for (int i = 1; i <= view_.PicIndex && masterIndex == 0; ++i) {
+    BusLine* line = view_.PictureInUse(i) ? view_.ProfibusLine(i) : nullptr;
+    StationPicture* picture = view_.Picture(i);
     if (line == nullptr || picture == nullptr || line->Tag.kind != LineTag::Kind::Master) continue;
     TwipsBox& box = picture->box;
     box.Move(kMasterLeft, kMasterTop);
     line->X1 = box.Left() + box.Width() - kLineUnderPicture;
     line->X2 = box.Left() + box.Width() + kShortestBusEnd;
     line->Y1 = line->Y2 = box.Top() + box.Height() / 2.0;
-    LineX1 = line->X1;
-    LineX2 = line->X2;
-    LineY1 = line->Y1;
-    LineY2 = line->Y2;
+    view_.LineX1 = line->X1;
+    view_.LineX2 = line->X2;
+    view_.LineY1 = line->Y1;
+    view_.LineY2 = line->Y2;
     masterIndex = i;
   }
 
   int lowestBottom = 0;
   if (masterIndex != 0) {
-    BusLine* bus = ProfibusLine(masterIndex);
-    QStringList ranked = GetPBAdressesSorted(pbNo_);
+    BusLine* bus = view_.ProfibusLine(masterIndex);
+    QStringList ranked = GetPBAdressesSorted(view_.pbNo_);
     if (ranked.size() > 1) {
-      ranked.removeIf([this](const QString& a) { return LeadingNumber(a) == MasterBusAddr; });
+      ranked.removeIf([this](const QString& a) { return LeadingNumber(a) == view_.MasterBusAddr; });
     }
     if (StartIndex >= 1) {
-      for (int i = StartIndex; i <= PicIndex; ++i) {
-        BusLine* line = PictureInUse(i) ? ProfibusLine(i) : nullptr;
-        StationPicture* picture = Picture(i);
+      for (int i = StartIndex; i <= view_.PicIndex; ++i) {
+        BusLine* line = view_.PictureInUse(i) ? view_.ProfibusLine(i) : nullptr;
+        StationPicture* picture = view_.Picture(i);
         if (line == nullptr || picture == nullptr || line->Tag.kind != LineTag::Kind::Slave) continue;
         // A slave the engine does not list keeps its place.
         const qsizetype k = ranked.indexOf(QString::number(line->Tag.address));
@@ -78,34 +80,34 @@ void BusViewForm::ArrangeIcons(int16_t StartIndex) {
         line->Y1 = bus->Y1;
         line->Y2 = box.Top() + kLineUnderPicture;
         if (line->X2 > bus->X2) bus->X2 = line->X2 + kBusOverhang;
-        LineX2 = bus->X2;
+        view_.LineX2 = bus->X2;
         lowestBottom = std::max(lowestBottom, box.Top() + box.Height());
       }
     }
     // Without a master nothing was placed and the end point stays as it was:
     // repeated calls do not widen the canvas.
-    LineX2 += kEndMargin;
+    view_.LineX2 += kEndMargin;
   }
 
-  const int frameWidth = ProfibusFrame.Width();
-  InnerProfibusFrame.SetWidth(LineX2 >= frameWidth ? static_cast<int>(LineX2) + kEndMargin : frameWidth);
-  for (int i = 1; i <= PicIndex; ++i) {
-    if (BusLine* line = PictureInUse(i) ? ProfibusLine(i) : nullptr) line->BorderColor = kLineColor;
+  const int frameWidth = view_.ProfibusFrame.Width();
+  view_.InnerProfibusFrame.SetWidth(view_.LineX2 >= frameWidth ? static_cast<int>(view_.LineX2) + kEndMargin : frameWidth);
+  for (int i = 1; i <= view_.PicIndex; ++i) {
+    if (BusLine* line = view_.PictureInUse(i) ? view_.ProfibusLine(i) : nullptr) line->BorderColor = kLineColor;
   }
-  InnerProfibusFrame.SetHeight(lowestBottom);
+  view_.InnerProfibusFrame.SetHeight(lowestBottom);
 
-  setUpdatesEnabled(true);
+  view_.setUpdatesEnabled(true);
   QApplication::restoreOverrideCursor();
-  InnerProfibusFrameWidget->setEnabled(true);
-  UpdateLines();
+  view_.InnerProfibusFrameWidget->setEnabled(true);
+  view_.UpdateLines();
 
-  HScrollPending = true;
-  VScrollPending = true;
-  ScrollCornerPlaced = false;
-  ArrangeScrollBars();
+  view_.HScrollPending = true;
+  view_.VScrollPending = true;
+  view_.ScrollCornerPlaced = false;
+  view_.ArrangeScrollBars();
 }
 
-void BusViewForm::ProfibusPicPopUpArrangeIcons_Click() {
+void StationArrangement::ProfibusPicPopUpArrangeIcons_Click()  {
   ArrangeIcons(2);
-  InnerProfibusFrameWidget->setFocus();
+  view_.InnerProfibusFrameWidget->setFocus();
 }

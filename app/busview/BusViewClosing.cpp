@@ -1,5 +1,7 @@
 // Closing a bus view: one of several asks whether to remove its master
 // system; the last one closes the project with the usual save question.
+#include "busview/BusViewClosing.h"
+
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -29,10 +31,10 @@ void SetMainCaption(const QString& caption) {
 
 }  // namespace
 
-void BusViewForm::closeEvent(QCloseEvent* event) {
+void BusViewClosing::closeEvent(QCloseEvent* event)  {
   // Closing the project from inside a close request closes this view again;
   // it has unloaded by then.
-  if (unloaded_) {
+  if (view_.unloaded_) {
     event->accept();
     return;
   }
@@ -44,37 +46,37 @@ void BusViewForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-bool BusViewForm::MenuFileClose_Click() {
-  if (AskSaveProject(2, this) == AskSaveCancelled) return false;
+bool BusViewClosing::MenuFileClose_Click()  {
+  if (AskSaveProject(2, &view_) == AskSaveCancelled) return false;
   SetMainCaption(Globals().AppTitle);
   ProjectGlobals().ProjectPath.clear();
   if (TreLLAN* main = TreLLAN::Instance()) main->ZaehlerPBNo = 0;
   return true;
 }
 
-bool BusViewForm::Form_QueryUnload() {
+bool BusViewClosing::Form_QueryUnload()  {
   ProjectValues& project = ProjectGlobals();
   TreLLAN* main = TreLLAN::Instance();
 
   // 1. Open windows besides the main window, views not yet named left out.
-  OpenChildCount = BusViewMenus::CountOpenWindows();
+  view_.OpenChildCount = BusViewMenus::CountOpenWindows();
 
   // 2. A view in monitor mode leaves it first. With other windows open the
   // project is closed; a cancelled save question keeps everything open.
-  if (main && main->MonitorModify && IsOnlineFlag) {
-    MenuTargetSystemMonitor_Click();
-    if (OpenChildCount != 1) return MenuFileClose_Click();
+  if (main && main->MonitorModify && view_.IsOnlineFlag) {
+    view_.MenuTargetSystemMonitor_Click();
+    if (view_.OpenChildCount != 1) return MenuFileClose_Click();
   }
 
   // 3. Closing the project, or a view never named: no questions.
-  if (!IsSetUp() || project.ClosingProject) return true;
+  if (!view_.IsSetUp() || project.ClosingProject) return true;
 
   // 4.
   const bool anyMaster = SearchForAnyMaster();
 
   // 5. An empty new project goes without a word.
   if (project.ProjectPath.isEmpty() && !anyMaster) {
-    NumberOfMaster = 0;
+    view_.NumberOfMaster = 0;
     CloseProjectWindows(-1);
     SearchForAnyMaster();
     SetMainCaption(Globals().AppTitle);
@@ -82,16 +84,16 @@ bool BusViewForm::Form_QueryUnload() {
   }
 
   // 6. Other views remain: this master system is removed from the project.
-  if (OpenChildCount > 1) {
+  if (view_.OpenChildCount > 1) {
     int answer = MsgAnsYes;
     if (ReopenFile().isEmpty())
       answer = MsgBox(LngText("/Question/DeleteBusView"), MsgYesNo | MsgQuestion, Globals().AppTitle);
     if (answer != MsgAnsYes) return false;
-    if (NumberOfMaster == 1) {
-      const int32_t removed = PbCore::Instance().PBCORE_RemMaster(pbNo_);
+    if (view_.NumberOfMaster == 1) {
+      const int32_t removed = PbCore::Instance().PBCORE_RemMaster(view_.pbNo_);
       if (removed == 1) {
-        NumberOfMaster = 0;
-        MenuToolsGSDViewer->setEnabled(false);
+        view_.NumberOfMaster = 0;
+        view_.MenuToolsGSDViewer->setEnabled(false);
       } else if (removed != PBCORE_ERR_ENGINE_EXCEPTION) {
         MsgBox(LngText("/Error/ErrMasterNotRemoved"), MsgExclamation, LngText("/Error/ErrRemoveBusView"));
       }
@@ -113,7 +115,7 @@ bool BusViewForm::Form_QueryUnload() {
     return true;
   }
   if (!anyMaster) {
-    if (isVisible() && ReopenFile().isEmpty()) {
+    if (view_.isVisible() && ReopenFile().isEmpty()) {
       BusViewMenus::AskCloseProject(fileName, "/Question/ProjectNotSaved", MsgInformation);
       return false;
     }
@@ -127,7 +129,7 @@ bool BusViewForm::Form_QueryUnload() {
     // A save that did not take place (the file could not be written and no
     // other name was chosen) keeps the project open with its changes.
     const bool saved =
-        !project.ProjectPath.isEmpty() && !(main && main->ProjectIsReadOnly) ? SaveProject(this) : SaveProjectAs(this);
+        !project.ProjectPath.isEmpty() && !(main && main->ProjectIsReadOnly) ? SaveProject(&view_) : SaveProjectAs(&view_);
     if (!saved) return false;
   } else if (answer == MsgAnsCancel) {
     return false;
@@ -139,24 +141,24 @@ bool BusViewForm::Form_QueryUnload() {
   return true;
 }
 
-void BusViewForm::Form_Unload() {
-  if (unloaded_) return;
-  unloaded_ = true;
+void BusViewClosing::Form_Unload()  {
+  if (view_.unloaded_) return;
+  view_.unloaded_ = true;
   TreLLAN* main = TreLLAN::Instance();
   QMdiSubWindow* active = main && main->MdiArea ? main->MdiArea->currentSubWindow() : nullptr;
-  if (active && active->widget() && active->widget()->windowTitle() != InitialCaption()) {
-    if (NumberOfMaster == 0 && OpenChildCount == 0) ProjectGlobals().EmptyBusViewOpen = false;
-    if (main->MonitorModify && IsOnlineFlag) LeaveMonitorMode();
-    if (IsSetUp()) {
+  if (active && active->widget() && active->widget()->windowTitle() != view_.InitialCaption()) {
+    if (view_.NumberOfMaster == 0 && view_.OpenChildCount == 0) ProjectGlobals().EmptyBusViewOpen = false;
+    if (main->MonitorModify && view_.IsOnlineFlag) view_.LeaveMonitorMode();
+    if (view_.IsSetUp()) {
       main->ZaehlerPBNo = static_cast<int16_t>(main->ZaehlerPBNo - 1);
       const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
-      if (windows.size() == 2 && windows.contains(this) && windows.contains(main)) {
+      if (windows.size() == 2 && windows.contains(&view_) && windows.contains(main)) {
         main->setWindowTitle(Globals().AppTitle);
         ProjectGlobals().ProjectPath.clear();
       }
     }
   }
   // Gone from the walks over the open windows from here on.
-  WindowRegistry::Instance().Remove(this);
+  WindowRegistry::Instance().Remove(&view_);
   SearchForAnyMaster();
 }

@@ -2,6 +2,8 @@
 // a selected slave is the engine's current slave, and the panel below the
 // graphic shows the station list for the master or, for a slave, its module
 // list with its name and its place in the device catalog.
+#include "busview/StationSelection.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QTimer>
@@ -63,37 +65,37 @@ void ForgetShownStates(BusViewForm& view) {
 
 }  // namespace
 
-void BusViewForm::ActiveNodeGlyph(int16_t Index) {
+void StationSelection::ActiveNodeGlyph(int16_t Index)  {
   PbCore& core = PbCore::Instance();
   const TreLLAN* main = TreLLAN::Instance();
-  MenuToolsGSDViewer->setEnabled(true);
-  StationPicture* picture = Picture(Index);
+  view_.MenuToolsGSDViewer->setEnabled(true);
+  StationPicture* picture = view_.Picture(Index);
   if (picture != nullptr) picture->glyph->setBackColor(kSelectedPictureColor);
 
-  ForgetShownStates(*this);
+  ForgetShownStates(*&view_);
   if (main != nullptr && main->MonitorModify) {
-    if (!TimerMonitor->isActive()) TimerMonitor->start();
+    if (!view_.TimerMonitor->isActive()) view_.TimerMonitor->start();
   } else {
-    TimerMonitor->stop();
+    view_.TimerMonitor->stop();
   }
-  ActiveIndex = Index;
+  view_.ActiveIndex = Index;
 
   bool slaveShown = false;
   if (picture != nullptr && picture->tag) {
     const StationTag& tag = *picture->tag;
     if (tag.IsMaster()) {
-      MasterListView->show();
-      SlaveModuleListView->hide();
+      view_.MasterListView->show();
+      view_.SlaveModuleListView->hide();
     } else {
-      MasterListView->hide();
-      const int32_t rc = core.PBCORE_SetActiveSlave(pbNo_, tag.address);
+      view_.MasterListView->hide();
+      const int32_t rc = core.PBCORE_SetActiveSlave(view_.pbNo_, tag.address);
       if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
         MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
       slaveShown = true;
-      SlaveModuleListView->clear();
-      SlaveModuleListView->setProperty("Tag", tag.gsdFile);
-      GetData_SlaveModuleListView(tag.address, tag.gsdFile);
-      SlaveModuleListView->show();
+      view_.SlaveModuleListView->clear();
+      view_.SlaveModuleListView->setProperty("Tag", tag.gsdFile);
+      view_.GetData_SlaveModuleListView(tag.address, tag.gsdFile);
+      view_.SlaveModuleListView->show();
 
       QStringList pathFields;
       QString path;
@@ -102,79 +104,79 @@ void BusViewForm::ActiveNodeGlyph(int16_t Index) {
       if (core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, EngineBlanks()) == 1 &&
           core.TransferLength() >= 0)
         name = core.TransferText();
-      SetCutLabel(lblSlaveName, QLatin1Char('(') + QString::number(tag.address) + QStringLiteral(") ") + name,
-                  kNameLabelRoom, lblTVP->x());
+      SetCutLabel(view_.lblSlaveName, QLatin1Char('(') + QString::number(tag.address) + QStringLiteral(") ") + name,
+                  kNameLabelRoom, view_.lblTVP->x());
       if (pathFields.size() >= 2 && main != nullptr) {
         const double family = LeadingNumber(pathFields.first());
         QString pathText = FamilyCaption(*main, family >= 0 && family < kFamilies ? static_cast<int>(family) : -1);
         for (int i = 1; i < pathFields.size(); ++i) pathText += QLatin1Char('\\') + pathFields[i];
-        SetCutLabel(lblTVPValue, pathText, kPathLabelRoom, lblTVPValue->parentWidget()->width());
+        SetCutLabel(view_.lblTVPValue, pathText, kPathLabelRoom, view_.lblTVPValue->parentWidget()->width());
       } else {
-        lblTVPValue->clear();
-        lblTVPValue->setToolTip(QString());
+        view_.lblTVPValue->clear();
+        view_.lblTVPValue->setToolTip(QString());
       }
     }
   }
-  for (QLabel* label : {lblSlave, lblSlaveName, lblTVPValue, lblTVP}) label->setVisible(slaveShown);
-  ActiveIndex = Index;
+  for (QLabel* label : {view_.lblSlave, view_.lblSlaveName, view_.lblTVPValue, view_.lblTVP}) label->setVisible(slaveShown);
+  view_.ActiveIndex = Index;
 }
 
-void BusViewForm::ShowOthersUnselected(int index) {
-  for (int i = 1; i <= PicIndex; ++i) {
-    if (i == index || !PictureInUse(i)) continue;
-    if (NodeGlyph* other = NodeGlyphAt(i)) other->setBackColor(kNormalPictureColor);
+void StationSelection::ShowOthersUnselected(int index)  {
+  for (int i = 1; i <= view_.PicIndex; ++i) {
+    if (i == index || !view_.PictureInUse(i)) continue;
+    if (NodeGlyph* other = view_.NodeGlyphAt(i)) other->setBackColor(kNormalPictureColor);
   }
 }
 
-void BusViewForm::NodeGlyph_GotFocus(int16_t Index) {
-  if (OldIndex != Index) {
+void StationSelection::NodeGlyph_GotFocus(int16_t Index)  {
+  if (view_.OldIndex != Index) {
     ActiveNodeGlyph(Index);
     // Every other picture gets the normal colour back, not only the one
     // selected last: a slave just added carries the selected colour without
     // being the selection, and would otherwise stay marked beside the new one.
     ShowOthersUnselected(Index);
-    OldIndex = Index;
-    SelectedIndex = Index;
+    view_.OldIndex = Index;
+    view_.SelectedIndex = Index;
   }
-  if (!SetMaster) {
-    InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
+  if (!view_.SetMaster) {
+    view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
   } else {
-    MasterListView->setFocus(Qt::OtherFocusReason);
-    OldIndex = Index;
+    view_.MasterListView->setFocus(Qt::OtherFocusReason);
+    view_.OldIndex = Index;
   }
 }
 
-void BusViewForm::NodeGlyph_Click(int index) {
-  const StationPicture* picture = Picture(index);
-  if (index != MasterIndex) {
-    if (picture != nullptr && picture->tag) PbCore::Instance().PBCORE_SetActiveSlave(pbNo_, picture->tag->address);
-    SetMaster = false;
+void StationSelection::NodeGlyph_Click(int index)  {
+  const StationPicture* picture = view_.Picture(index);
+  if (index != view_.MasterIndex) {
+    if (picture != nullptr && picture->tag) PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, picture->tag->address);
+    view_.SetMaster = false;
   }
-  if (OldIndex != index) {
+  if (view_.OldIndex != index) {
     ActiveNodeGlyph(static_cast<int16_t>(index));
-    OldIndex = static_cast<int16_t>(index);
+    view_.OldIndex = static_cast<int16_t>(index);
     return;
   }
   // The picture was selected already (its focus came first): only the
   // frames are painted afresh by the next monitor cycle.
-  ForgetShownStates(*this);
+  ForgetShownStates(*&view_);
   const TreLLAN* main = TreLLAN::Instance();
-  if (main == nullptr || !main->MonitorModify) TimerMonitor->stop();
+  if (main == nullptr || !main->MonitorModify) view_.TimerMonitor->stop();
 }
 
-void BusViewForm::NodeGlyph_DblClick(int index) {
+void StationSelection::NodeGlyph_DblClick(int index)  {
   if (index == 0) return;
-  Timer_DblClick->start();
+  view_.Timer_DblClick->start();
 }
 
-void BusViewForm::Timer_DblClick_Timer() {
-  if (inDblClickCommand_) return;
-  inDblClickCommand_ = true;
+void StationSelection::Timer_DblClick_Timer()  {
+  if (view_.inDblClickCommand_) return;
+  view_.inDblClickCommand_ = true;
   MenuProfibusObjectProperty_Click();
-  inDblClickCommand_ = false;
-  Timer_DblClick->stop();
+  view_.inDblClickCommand_ = false;
+  view_.Timer_DblClick->stop();
 }
 
-void BusViewForm::MenuProfibusObjectProperty_Click() {
+void StationSelection::MenuProfibusObjectProperty_Click()  {
   // The master and slave property dialogs are not part of the program yet.
 }

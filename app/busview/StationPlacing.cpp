@@ -3,6 +3,8 @@
 // that adds the master, or a slave at a free address near the selected
 // station, and then brings the menus, the toolbar, the layout and the status
 // word up to date.
+#include "busview/StationPlacing.h"
+
 #include <QAction>
 #include <QTreeWidget>
 
@@ -40,30 +42,30 @@ int16_t AddressValue(const QString& text) {
 
 }  // namespace
 
-void BusViewForm::GetDataFromTV(const QString& myTransferData, int16_t BusAddress) {
+void StationPlacing::GetDataFromTV(const QString& myTransferData, int16_t BusAddress)  {
   // Handed-over stations start at the beginning of the bus line; arranging
   // spreads them.
-  const float X = static_cast<float>(LineX1 + kEnterKeyOffset);
-  const float Y = static_cast<float>(LineY1);
+  const float X = static_cast<float>(view_.LineX1 + kEnterKeyOffset);
+  const float Y = static_cast<float>(view_.LineY1);
   SetDragedDevicesToInnerProfibusFrame(myTransferData, X, Y, BusAddress);
 }
 
-int BusViewForm::InnerProfibusFrame_OLEDragOver(const QString& data) const {
+int StationPlacing::InnerProfibusFrame_OLEDragOver(const QString& data) const {
   if (MonitorModeOn() || data.isEmpty()) return 0;
   const QString kind = data.section(QLatin1Char('@'), 0, 0);
-  if (kind == kDeviceKind) return NumberOfMaster > 0 ? 1 : 0;
-  if (kind == kMasterKind) return NumberOfMaster == 0 ? 1 : 0;
+  if (kind == kDeviceKind) return view_.NumberOfMaster > 0 ? 1 : 0;
+  if (kind == kMasterKind) return view_.NumberOfMaster == 0 ? 1 : 0;
   return 0;
 }
 
-void BusViewForm::InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y) {
+void StationPlacing::InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y)  {
   if (MonitorModeOn() || data.isEmpty()) return;
   SetDragedDevicesToInnerProfibusFrame(data, X, Y, 1);
 }
 
-std::optional<int16_t> BusViewForm::FreeSlaveAddress() {
+std::optional<int16_t> StationPlacing::FreeSlaveAddress()  {
   PbCore& core = PbCore::Instance();
-  const int32_t rc = core.PBCORE_GetPBAddresses(pbNo_, EngineBlanks());
+  const int32_t rc = core.PBCORE_GetPBAddresses(view_.pbNo_, EngineBlanks());
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return std::nullopt;
   if (rc < 0) {
     MsgBox(LngText("/Error/ErrAddSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
@@ -77,20 +79,20 @@ std::optional<int16_t> BusViewForm::FreeSlaveAddress() {
     if (address >= 0 && address < kAddressFlags) taken[static_cast<size_t>(address)] = true;
   };
   // The address below a hot-standby master belongs to its partner.
-  if (HotStandbyActive == 1 && !entries.isEmpty()) take(AddressValue(entries.first()) - 1);
+  if (view_.HotStandbyActive == 1 && !entries.isEmpty()) take(AddressValue(entries.first()) - 1);
   for (const QString& entry : entries) take(AddressValue(entry));
 
   int start = kFirstSlaveAddress;
-  if (ActiveIndex != 0) {
-    const StationPicture* selected = Picture(ActiveIndex);
+  if (view_.ActiveIndex != 0) {
+    const StationPicture* selected = view_.Picture(view_.ActiveIndex);
     if (selected == nullptr || !selected->tag) {
       start = 0;
     } else if (!selected->tag->IsMaster()) {
       start = selected->tag->address;
-    } else if (numberOfSlaves_ != 1) {
+    } else if (view_.numberOfSlaves_ != 1) {
       // The master is selected and slaves exist: start at the first slave.
       for (const QString& entry : entries) {
-        if (AddressValue(entry) != MasterBusAddr) {
+        if (AddressValue(entry) != view_.MasterBusAddr) {
           start = AddressValue(entry);
           break;
         }
@@ -108,7 +110,7 @@ std::optional<int16_t> BusViewForm::FreeSlaveAddress() {
   return int16_t(0);
 }
 
-void BusViewForm::SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress) {
+void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress)  {
   if (MonitorModeOn() || Data.isEmpty()) return;
   const QStringList fields = Data.split(QLatin1Char('@'));
   const QString& kind = fields.first();
@@ -116,23 +118,23 @@ void BusViewForm::SetDragedDevicesToInnerProfibusFrame(const QString& Data, floa
   // A view takes a master only while it has none and a slave only while it
   // has one; anything else (a module, a station's own record) is not added
   // here and leaves the view and the project as they are.
-  if (kind == kMasterKind && NumberOfMaster == 0) {
-    if (!AddMasterStation(fields.value(1), X, Y, BusAddress)) return;
-  } else if (kind == kDeviceKind && NumberOfMaster != 0) {
-    numberOfSlaves_ += 1;
-    if (numberOfSlaves_ > Globals().MaxSlaves) {
+  if (kind == kMasterKind && view_.NumberOfMaster == 0) {
+    if (!view_.AddMasterStation(fields.value(1), X, Y, BusAddress)) return;
+  } else if (kind == kDeviceKind && view_.NumberOfMaster != 0) {
+    view_.numberOfSlaves_ += 1;
+    if (view_.numberOfSlaves_ > Globals().MaxSlaves) {
       MsgBox(LngText("/Error/ErrMaxSlave"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-      numberOfSlaves_ -= 1;
+      view_.numberOfSlaves_ -= 1;
       return;
     }
     const std::optional<int16_t> freeAddress = FreeSlaveAddress();
     if (!freeAddress) {
-      numberOfSlaves_ -= 1;
+      view_.numberOfSlaves_ -= 1;
       return;
     }
     // The free address is searched for every call; a scan's own address wins.
     const int32_t address = BusAddress == 1 ? *freeAddress : BusAddress;
-    AddSlaveToBusView(address, fields.value(1), fields.last(), X, Y);
+    view_.AddSlaveToBusView(address, fields.value(1), fields.last(), X, Y);
   } else {
     return;
   }
@@ -140,45 +142,45 @@ void BusViewForm::SetDragedDevicesToInnerProfibusFrame(const QString& Data, floa
   // Closing steps: they run after a refused slave too, which may have
   // changed the master's baud rate.
   if (TreLLAN* main = TreLLAN::Instance()) main->SetProjectButtonsEnabled(true);
-  if (MenuOptionArrangeIconEverOn->isChecked()) ArrangeIcons(2);
+  if (view_.MenuOptionArrangeIconEverOn->isChecked()) view_.ArrangeIcons(2);
   UpdateTargetSystemCommands();
-  ArrangeScrollBars();
-  if (PicIndex == 0) return;
+  view_.ArrangeScrollBars();
+  if (view_.PicIndex == 0) return;
 
-  if (PictureInUse(PicIndex)) {
-    if (StationPicture* newest = Picture(PicIndex)) newest->box.SetVisible(true);
-    if (BusLine* line = ProfibusLine(PicIndex)) line->BorderColor = 0;
-  } else if (MasterIndex > 0) {
-    if (StationPicture* master = Picture(MasterIndex)) {
+  if (view_.PictureInUse(view_.PicIndex)) {
+    if (StationPicture* newest = view_.Picture(view_.PicIndex)) newest->box.SetVisible(true);
+    if (BusLine* line = view_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
+  } else if (view_.MasterIndex > 0) {
+    if (StationPicture* master = view_.Picture(view_.MasterIndex)) {
       master->box.SetVisible(true);
       master->glyph->setFocus(Qt::OtherFocusReason);
     }
-    if (BusLine* line = ProfibusLine(MasterIndex)) line->BorderColor = 0;
+    if (BusLine* line = view_.ProfibusLine(view_.MasterIndex)) line->BorderColor = 0;
   }
-  UpdateLines();
-  MoveInnerProfibusFrameToSlave(PicIndex);
+  view_.UpdateLines();
+  view_.MoveInnerProfibusFrameToSlave(view_.PicIndex);
   WriteStatus(StatusEvent::Edited);
 }
 
-void BusViewForm::UpdateTargetSystemCommands() {
-  if (NumberOfMaster == 0) {
-    MenuTargetSystemDriverSelection->setEnabled(false);
-    MenuTargetSystemScanNetwork->setEnabled(false);
+void StationPlacing::UpdateTargetSystemCommands()  {
+  if (view_.NumberOfMaster == 0) {
+    view_.MenuTargetSystemDriverSelection->setEnabled(false);
+    view_.MenuTargetSystemScanNetwork->setEnabled(false);
   } else if (Globals().OemVariant == 1) {
-    MenuTargetSystemDriverSelection->setVisible(false);
-    MenuTargetSystemScanNetwork->setEnabled(true);
-    MenuTargetSystemScanNetwork->setVisible(true);
-    MenuTargetSystemLine2->setVisible(false);
+    view_.MenuTargetSystemDriverSelection->setVisible(false);
+    view_.MenuTargetSystemScanNetwork->setEnabled(true);
+    view_.MenuTargetSystemScanNetwork->setVisible(true);
+    view_.MenuTargetSystemLine2->setVisible(false);
   } else {
-    MenuTargetSystemDriverSelection->setEnabled(true);
-    MenuTargetSystemDriverSelection->setVisible(true);
-    MenuTargetSystemScanNetwork->setEnabled(true);
-    MenuTargetSystemScanNetwork->setVisible(true);
-    MenuTargetSystemLine2->setVisible(true);
+    view_.MenuTargetSystemDriverSelection->setEnabled(true);
+    view_.MenuTargetSystemDriverSelection->setVisible(true);
+    view_.MenuTargetSystemScanNetwork->setEnabled(true);
+    view_.MenuTargetSystemScanNetwork->setVisible(true);
+    view_.MenuTargetSystemLine2->setVisible(true);
   }
-  const bool slaves = numberOfSlaves_ != 0;
-  MenuTargetSystemDownloadConfiguration->setEnabled(slaves);
-  MenuTargetSystemMonitor->setEnabled(slaves);
+  const bool slaves = view_.numberOfSlaves_ != 0;
+  view_.MenuTargetSystemDownloadConfiguration->setEnabled(slaves);
+  view_.MenuTargetSystemMonitor->setEnabled(slaves);
   if (TreLLAN* main = TreLLAN::Instance()) {
     for (int position : {8, 9}) {
       if (QAction* button = main->ToolbarButton(position)) button->setEnabled(slaves);
@@ -188,65 +190,37 @@ void BusViewForm::UpdateTargetSystemCommands() {
 
 // ---------------------------------------------------------------- catalog
 
-CatalogBusView::State BusViewForm::CatalogState() const {
-  State state;
-  state.PBNo = pbNo_;
-  state.NumberOfMaster = NumberOfMaster;
-  state.NumberOfSlaves = numberOfSlaves_;
-  state.ActiveIndex = ActiveIndex;
-  state.MasterIndex = MasterIndex;
-  state.PicStrArray = PicStrArray;
+CatalogBusView::State StationPlacing::CatalogState() const {
+  CatalogBusView::State state;
+  state.PBNo = view_.pbNo_;
+  state.NumberOfMaster = view_.NumberOfMaster;
+  state.NumberOfSlaves = view_.numberOfSlaves_;
+  state.ActiveIndex = view_.ActiveIndex;
+  state.MasterIndex = view_.MasterIndex;
+  state.PicStrArray = view_.PicStrArray;
   return state;
 }
 
-QString BusViewForm::CatalogStationRecord(int16_t pictureIndex) const {
-  const StationPicture* picture = Picture(pictureIndex);
+QString StationPlacing::CatalogStationRecord(int16_t pictureIndex) const {
+  const StationPicture* picture = view_.Picture(pictureIndex);
   return picture && picture->tag ? picture->tag->Join() : QString();
 }
 
-QList<CatalogBusView::ModuleRow> BusViewForm::CatalogModuleRows() const {
-  QList<ModuleRow> rows;
-  for (int i = 0; i < SlaveModuleListView->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* item = SlaveModuleListView->topLevelItem(i);
-    bool subItems = false;
-    for (int column = 1; column < item->columnCount() && !subItems; ++column) subItems = !item->text(column).isEmpty();
-    rows.append({item->text(0), subItems});
-  }
-  return rows;
-}
 
-void BusViewForm::CatalogClearModuleList() {
-  SlaveModuleListView->clear();
-}
 
-void BusViewForm::CatalogFillModuleList(int32_t slaveAddress, const QString& gsdFileName) {
-  GetData_SlaveModuleListView(slaveAddress, gsdFileName);
-}
 
-void BusViewForm::CatalogShowModuleList() {
-  SlaveModuleListView->show();
-  SlaveModuleListView->viewport()->update();
-}
 
-void BusViewForm::CatalogScrollModuleRow(int row) {
-  if (QTreeWidgetItem* item = SlaveModuleListView->topLevelItem(row - 1)) SlaveModuleListView->scrollToItem(item);
-}
 
-QWidget* BusViewForm::CatalogControl(Control control) const {
+QWidget* StationPlacing::CatalogControl(CatalogBusView::Control control) const {
   switch (control) {
-    case Control::SlaveModuleListView:
-      return SlaveModuleListView;
-    case Control::MasterListView:
-      return MasterListView;
-    case Control::InnerProfibusFrame:
-      return InnerProfibusFrameWidget;
+    case CatalogBusView::Control::SlaveModuleListView:
+      return view_.SlaveModuleListView;
+    case CatalogBusView::Control::MasterListView:
+      return view_.MasterListView;
+    case CatalogBusView::Control::InnerProfibusFrame:
+      return view_.InnerProfibusFrameWidget;
   }
   return nullptr;
 }
 
-void BusViewForm::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) {
-  // The module rows of the slave are the module list's to fill; the slave is
-  // made current here so that the engine's cursor is right either way.
-  (void)gsdFileName;
-  PbCore::Instance().PBCORE_SetActiveSlave(pbNo_, address);
-}
+
