@@ -1,5 +1,7 @@
 // The catalog tree's expand and collapse, focus, keys, mouse, popup commands
 // and the drag source: what the tree hands to the active bus view.
+#include "catalog/CatalogCommands.h"
+
 #include <QAction>
 #include <QDrag>
 #include <QMdiArea>
@@ -32,37 +34,37 @@ int NumberValue(const QString& text) {
 
 }  // namespace
 
-void TreLLANCatalog::GSDTreeView_Expand(QTreeWidgetItem* node) {
+void CatalogCommands::GSDTreeView_Expand(QTreeWidgetItem* node)  {
   const QStringList fields = SplitTag(NodeTag(node));
-  if (fields.size() >= 2 && fields[0] == kTagDevice) FillInModulesToDevice(fields[1], node);
-  if (main_ != nullptr) ApplyNodeIcon(*main_, node);
-  tree_->viewport()->update();
+  if (fields.size() >= 2 && fields[0] == kTagDevice) catalog_.FillInModulesToDevice(fields[1], node);
+  if (catalog_.main_ != nullptr) ApplyNodeIcon(*catalog_.main_, node);
+  catalog_.tree_->viewport()->update();
 }
 
-void TreLLANCatalog::GSDTreeView_Collapse(QTreeWidgetItem* node) {
+void CatalogCommands::GSDTreeView_Collapse(QTreeWidgetItem* node)  {
   const QStringList fields = SplitTag(NodeTag(node));
-  if (!fields.isEmpty() && fields[0] == kTagDevice && node->childCount() > 0) AddPlaceholder(node);
-  if (main_ != nullptr) ApplyNodeIcon(*main_, node);
+  if (!fields.isEmpty() && fields[0] == kTagDevice && node->childCount() > 0) catalog_.AddPlaceholder(node);
+  if (catalog_.main_ != nullptr) ApplyNodeIcon(*catalog_.main_, node);
 }
 
-void TreLLANCatalog::GSDTreeView_GotFocus() {
+void CatalogCommands::GSDTreeView_GotFocus()  {
   if (TreLLAN* main = TreLLAN::Instance()) main->HideModuleCatalogs();
 }
 
-void TreLLANCatalog::GSDTreeView_MouseDown(const QPoint& position) {
-  if (QTreeWidgetItem* node = tree_->itemAt(position)) tree_->setCurrentItem(node);
+void CatalogCommands::GSDTreeView_MouseDown(const QPoint& position)  {
+  if (QTreeWidgetItem* node = catalog_.tree_->itemAt(position)) catalog_.tree_->setCurrentItem(node);
 }
 
-void TreLLANCatalog::GSDTreeView_KeyDown(int keyCode, int shift) {
-  if (main_ == nullptr || rebuilding_) return;
-  QTreeWidgetItem* node = tree_->currentItem();
+void CatalogCommands::GSDTreeView_KeyDown(int keyCode, int shift)  {
+  if (catalog_.main_ == nullptr || catalog_.rebuilding_) return;
+  QTreeWidgetItem* node = catalog_.tree_->currentItem();
   if (node == nullptr) return;
   if (keyCode == 45) {
     InsertKey(node);
     return;
   }
   if (shift != 2) return;
-  CatalogBusView* view = ActiveBusView();
+  CatalogBusView* view = catalog_.ActiveBusView();
   if (view == nullptr) return;
   const auto focus = [view](CatalogBusView::Control control) {
     QWidget* widget = view->CatalogControl(control);
@@ -89,21 +91,21 @@ void TreLLANCatalog::GSDTreeView_KeyDown(int keyCode, int shift) {
   }
 }
 
-void TreLLANCatalog::InsertKey(QTreeWidgetItem* node) {
+void CatalogCommands::InsertKey(QTreeWidgetItem* node)  {
   const QString tag = NodeTag(node);
   const QStringList t = SplitTag(tag);
-  const auto focusTree = [this] { tree_->setFocus(Qt::OtherFocusReason); };
+  const auto focusTree = [this] { catalog_.tree_->setFocus(Qt::OtherFocusReason); };
   if (t.size() < 2) {
     focusTree();
     return;
   }
-  CatalogBusView* view = ActiveBusView();
+  CatalogBusView* view = catalog_.ActiveBusView();
   if (t[0] == kTagMaster || t[0] == kTagDevice) {
     if (view == nullptr) {
       focusTree();
       return;
     }
-    if (main_->MonitorModify) return;
+    if (catalog_.main_->MonitorModify) return;
     const bool hasMaster = view->CatalogState().NumberOfMaster != 0;
     if (t[0] == kTagMaster ? hasMaster : !hasMaster) return;
     view->CatalogAddStation(tag + QLatin1Char('@') + node->text(0));
@@ -118,7 +120,7 @@ void TreLLANCatalog::InsertKey(QTreeWidgetItem* node) {
     focusTree();
     return;
   }
-  if (main_->MonitorModify) return;
+  if (catalog_.main_->MonitorModify) return;
   const CatalogBusView::State state = view->CatalogState();
   if (state.NumberOfMaster == 0 || state.NumberOfSlaves == 0) return;
   const int a = state.ActiveIndex;
@@ -163,15 +165,15 @@ void TreLLANCatalog::InsertKey(QTreeWidgetItem* node) {
   focusTree();
 }
 
-void TreLLANCatalog::GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position) {
-  Attach(main);
+void CatalogCommands::GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position)  {
+  catalog_.Attach(main);
   GSDTreeView_MouseUp(position, true);
 }
 
-void TreLLANCatalog::GSDTreeView_MouseUp(const QPoint& position, bool openPopup) {
-  if (main_ == nullptr) return;
-  TreLLAN& main = *main_;
-  GSDPopUpNode = tree_->itemAt(position);
+void CatalogCommands::GSDTreeView_MouseUp(const QPoint& position, bool openPopup)  {
+  if (catalog_.main_ == nullptr) return;
+  TreLLAN& main = *catalog_.main_;
+  catalog_.GSDPopUpNode = catalog_.tree_->itemAt(position);
   main.GSDPopUpDeinstallGSDFile->setVisible(false);
   main.GSDPopUpOpenGSDWithViewer->setVisible(false);
   main.GSDPopUPAddDeviceToBusView->setVisible(false);
@@ -180,9 +182,9 @@ void TreLLANCatalog::GSDTreeView_MouseUp(const QPoint& position, bool openPopup)
   main.GSDPopUPNewGSDFile->setEnabled(true);
   main.GSDPopUpOpenGSDWithViewer->setEnabled(true);
 
-  const QStringList fields = SplitTag(NodeTag(GSDPopUpNode));
+  const QStringList fields = SplitTag(NodeTag(catalog_.GSDPopUpNode));
   if (!fields.isEmpty()) {
-    CatalogBusView* view = ActiveBusView();
+    CatalogBusView* view = catalog_.ActiveBusView();
     if (fields[0] == kTagDevice || fields[0] == kTagMaster) {
       main.GSDPopUpDeinstallGSDFile->setVisible(true);
       main.GSDPopUpDeinstallGSDFile->setEnabled(true);
@@ -197,23 +199,23 @@ void TreLLANCatalog::GSDTreeView_MouseUp(const QPoint& position, bool openPopup)
     }
   }
   // A rebuild in progress leaves nothing to install or remove safely.
-  if (rebuilding_) {
+  if (catalog_.rebuilding_) {
     main.GSDPopUPNewGSDFile->setEnabled(false);
     main.GSDPopUpDeinstallGSDFile->setEnabled(false);
   }
-  if (!main.MonitorModify && openPopup) main.GSDPopUpMenu->exec(tree_->viewport()->mapToGlobal(position));
+  if (!main.MonitorModify && openPopup) main.GSDPopUpMenu->exec(catalog_.tree_->viewport()->mapToGlobal(position));
 }
 
-void TreLLANCatalog::GSDPopUPAddDeviceToBusView_Click(TreLLAN& main) {
-  Attach(main);
-  CatalogBusView* view = ActiveBusView();
-  if (view == nullptr || GSDPopUpNode == nullptr) return;
-  view->CatalogAddStation(NodeTag(GSDPopUpNode) + QLatin1Char('@') + DeviceNameRule(GSDPopUpNode->text(0)));
+void CatalogCommands::GSDPopUPAddDeviceToBusView_Click(TreLLAN& main)  {
+  catalog_.Attach(main);
+  CatalogBusView* view = catalog_.ActiveBusView();
+  if (view == nullptr || catalog_.GSDPopUpNode == nullptr) return;
+  view->CatalogAddStation(NodeTag(catalog_.GSDPopUpNode) + QLatin1Char('@') + DeviceNameRule(catalog_.GSDPopUpNode->text(0)));
 }
 
-void TreLLANCatalog::GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main) {
-  Attach(main);
-  const QStringList fields = SplitTag(NodeTag(GSDPopUpNode));
+void CatalogCommands::GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main)  {
+  catalog_.Attach(main);
+  const QStringList fields = SplitTag(NodeTag(catalog_.GSDPopUpNode));
   QString file;
   if (fields.size() >= 2 && IsPlainBaseName(fields[1])) file = main.GSDPath + QLatin1Char('/') + fields[1];
   // The viewer gets the file as its one argument; without a viewer the
@@ -221,8 +223,8 @@ void TreLLANCatalog::GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main) {
   OpenGsdFileInViewer(file);
 }
 
-QMimeData* TreLLANCatalog::GSDTreeView_OLEStartDrag(int* allowedEffect) {
-  QTreeWidgetItem* node = tree_ ? tree_->currentItem() : nullptr;
+QMimeData* CatalogCommands::GSDTreeView_OLEStartDrag(int* allowedEffect)  {
+  QTreeWidgetItem* node = catalog_.tree_ ? catalog_.tree_->currentItem() : nullptr;
   if (node == nullptr) return nullptr;
   auto* data = new QMimeData;
   const CatalogDragData drag = DragDataFor(NodeTag(node), node->text(0));
@@ -231,7 +233,7 @@ QMimeData* TreLLANCatalog::GSDTreeView_OLEStartDrag(int* allowedEffect) {
   return data;
 }
 
-void TreLLANCatalog::FinishDrag(QTreeWidgetItem* pressed) {
+void CatalogCommands::FinishDrag(QTreeWidgetItem* pressed)  {
   if (pressed == nullptr) return;
   int effect = -1;
   QMimeData* data = GSDTreeView_OLEStartDrag(&effect);
@@ -241,7 +243,7 @@ void TreLLANCatalog::FinishDrag(QTreeWidgetItem* pressed) {
     delete data;
     return;
   }
-  auto* drag = new QDrag(tree_);
+  auto* drag = new QDrag(catalog_.tree_);
   drag->setMimeData(data);
   drag->setPixmap(pressed->icon(0).pixmap(16, 16));
   drag->exec(Qt::CopyAction, Qt::CopyAction);

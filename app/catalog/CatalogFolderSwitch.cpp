@@ -1,6 +1,8 @@
 // The catalog folder switch: another folder of GSD files for the catalog,
 // directly when no master is open, and with the open project's GSD files and
 // pictures copied along, the project saved and opened again otherwise.
+#include "catalog/CatalogFolderSwitch.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,9 +25,9 @@
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
-void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
-  Attach(main);
-  if (rebuilding_) return;
+void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main)  {
+  catalog_.Attach(main);
+  if (catalog_.rebuilding_) return;
   AppGlobals& g = Globals();
   const QString oldFolder = main.GSDPath;
   const QString oldBitmaps = main.TrellanBitmapPath;
@@ -43,14 +45,14 @@ void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   if (!SearchForAnyMaster()) {
     main.TrellanBitmapPath = MoveBitmapDirectory(main.GSDPath);
     {
-      const BusyWindow busy(tree_);
+      const BusyWindow busy(catalog_.tree_);
       const QString masterGsd = Setting(QStringLiteral("MasterGSDName")).value_or(QString());
       if (!masterGsd.isEmpty() && IsPlainBaseName(masterGsd))
         CopyGSDFilesInUserGSDPath(masterGsd, chosen, main.GSDPath, main.SystemGSDPath);
       if (main.GSDPath != oldFolder) {
         if (PbCore::Instance().PBCORE_DeInstallAll() == PBCORE_ERR_ENGINE_EXCEPTION) return;
       }
-      InitializeTreeView(main, chosen);
+      catalog_.InitializeTreeView(main, chosen);
     }
     main.ShowCatalogFolderLabel();
     return;
@@ -92,8 +94,8 @@ void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   main.OpenProjectWithPath(main.ProjectFileToReopen);
 }
 
-bool TreLLANCatalog::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
-  TreLLAN& main = *main_;
+bool CatalogFolderSwitch::CopyGSDFilesToNewDirectory(const QString& oldFolder)  {
+  TreLLAN& main = *catalog_.main_;
   main.ProjectFileToReopen.clear();
   const int answer =
       MsgBox(LngText("/Question/CopyProjectData"), MsgYesNo | MsgQuestion, LngText("/Question/CopyProjectDataTitel"));

@@ -1,5 +1,7 @@
 // Installing GSD files: the file dialog, one file into the catalog folder, the
 // replacement of an installed file and the device picture step.
+#include "catalog/CatalogInstall.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTreeWidget>
@@ -28,11 +30,11 @@ QString PictureFilter() {
 
 }  // namespace
 
-void TreLLANCatalog::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName) {
-  Attach(main);
+void CatalogInstall::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName)  {
+  catalog_.Attach(main);
   main.GsdInstall = false;
-  if (rebuilding_) return;
-  const QString folder = InstallGSDDir.isEmpty() ? Globals().UserGSDPath : InstallGSDDir;
+  if (catalog_.rebuilding_) return;
+  const QString folder = catalog_.InstallGSDDir.isEmpty() ? Globals().UserGSDPath : catalog_.InstallGSDDir;
   QString filter = QStringLiteral("GS* (*.gs*)");
   if (const auto text = Lng(QStringLiteral("/GSDFiles"))) filter = DialogFilter(*text);
   const QString title = LngText("/GSDFileToInstall");
@@ -56,8 +58,8 @@ void TreLLANCatalog::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelect
   if (counter == 1 && main.GsdInstall) PictureStep();
 }
 
-void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) {
-  TreLLAN& main = *main_;
+void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name)  {
+  TreLLAN& main = *catalog_.main_;
   main.GsdInstall = false;
   const QString source = folder + QLatin1Char('/') + name;
   if (!PassesGsdNameRule(name) || !IsPlainBaseName(name)) {
@@ -68,8 +70,8 @@ void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) 
     MsgBox(LngText("/Error/ErrGSDFileNameAt") + kCR + kCR + name, MsgCritical, LngText("/Error/ErrFileNotInstalled"));
     return;
   }
-  GSDInstallDir = folder;
-  InstallGSDDir = folder;
+  catalog_.GSDInstallDir = folder;
+  catalog_.InstallGSDDir = folder;
   const QString catalogFile = main.GSDPath + QLatin1Char('/') + name;
 
   if (!QFileInfo::exists(catalogFile)) {
@@ -110,14 +112,14 @@ void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) 
   SetCatalogFileReadOnly(catalogFile);
 }
 
-bool TreLLANCatalog::AddCatalogFileToTree(const QString& catalogFile) {
-  TVNewDeviceNode = nullptr;
-  const bool installed = FillIn_GSD_TreeView(catalogFile, TVRootNode);
-  if (TVNewDeviceNode != nullptr) tree_->scrollToItem(TVNewDeviceNode);
+bool CatalogInstall::AddCatalogFileToTree(const QString& catalogFile)  {
+  catalog_.TVNewDeviceNode = nullptr;
+  const bool installed = catalog_.FillIn_GSD_TreeView(catalogFile, catalog_.TVRootNode);
+  if (catalog_.TVNewDeviceNode != nullptr) catalog_.tree_->scrollToItem(catalog_.TVNewDeviceNode);
   return installed;
 }
 
-bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name) {
+bool CatalogInstall::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name)  {
   (void)name;
   const auto install = [this, &catalogFile] { return AddCatalogFileToTree(catalogFile); };
   // The user chose the catalog file itself: it is installed again as it is,
@@ -152,11 +154,11 @@ bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& 
   return true;
 }
 
-void TreLLANCatalog::Find_Delete_Node(const QString& name) {
+void CatalogInstall::Find_Delete_Node(const QString& name)  {
   const QString tag = kTagDevice + QLatin1Char('@') + name;
   QList<QTreeWidgetItem*> matches;
   QList<QTreeWidgetItem*> pending;
-  for (int i = 0; i < tree_->topLevelItemCount(); ++i) pending << tree_->topLevelItem(i);
+  for (int i = 0; i < catalog_.tree_->topLevelItemCount(); ++i) pending << catalog_.tree_->topLevelItem(i);
   while (!pending.isEmpty()) {
     QTreeWidgetItem* node = pending.takeFirst();
     if (node->data(0, kRoleTag).toString() == tag) {
@@ -165,11 +167,11 @@ void TreLLANCatalog::Find_Delete_Node(const QString& name) {
     }
     for (int i = 0; i < node->childCount(); ++i) pending << node->child(i);
   }
-  for (QTreeWidgetItem* node : matches) DeleteItem(node);
+  for (QTreeWidgetItem* node : matches) catalog_.DeleteItem(node);
 }
 
-void TreLLANCatalog::PictureStep() {
-  TreLLAN& main = *main_;
+void CatalogInstall::PictureStep()  {
+  TreLLAN& main = *catalog_.main_;
   PbCore& core = PbCore::Instance();
   const int32_t rc = core.PBCORE_GetGSDProperty(7, QString());
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
@@ -181,7 +183,7 @@ void TreLLANCatalog::PictureStep() {
       MsgAnsYes)
     return;
   const QStringList pictures =
-      GetOpenFileNames(LngText("/SelectBitmap"), GSDInstallDir, PictureFilter(), pictureName + QStringLiteral(".*"));
+      GetOpenFileNames(LngText("/SelectBitmap"), catalog_.GSDInstallDir, PictureFilter(), pictureName + QStringLiteral(".*"));
   if (pictures.isEmpty()) return;
   const bool several = pictures.size() > 1;
   for (const QString& picture : pictures) {

@@ -1,5 +1,7 @@
 // The catalog panel: the collapse handle, the splitter bar and hiding the bus
 // views' module catalogs when the panel takes the focus.
+#include "catalog/CatalogPanel.h"
+
 #include <QLabel>
 #include <QSplitter>
 
@@ -8,60 +10,60 @@
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
 
-int TreLLANCatalog::PanelWidthTwips() const {
-  if (main_ == nullptr) return 0;
-  if (splitter_ != nullptr) return PixelsToTwips(splitter_->sizes().value(0));
-  return PixelsToTwips(main_->GSDPicture->width());
+int CatalogPanel::PanelWidthTwips() const {
+  if (catalog_.main_ == nullptr) return 0;
+  if (catalog_.splitter_ != nullptr) return PixelsToTwips(catalog_.splitter_->sizes().value(0));
+  return PixelsToTwips(catalog_.main_->GSDPicture->width());
 }
 
-void TreLLANCatalog::SetPanelWidth(int twips) {
-  if (main_ == nullptr) return;
+void CatalogPanel::SetPanelWidth(int twips)  {
+  if (catalog_.main_ == nullptr) return;
   const int pixels = TwipsToPixels(twips);
-  if (splitter_ == nullptr) {
-    main_->GSDPicture->setFixedWidth(pixels);
+  if (catalog_.splitter_ == nullptr) {
+    catalog_.main_->GSDPicture->setFixedWidth(pixels);
     return;
   }
-  QList<int> sizes = splitter_->sizes();
+  QList<int> sizes = catalog_.splitter_->sizes();
   int total = 0;
   for (int size : sizes) total += size;
   if (sizes.size() < 2 || total <= 0) {
     // Not laid out yet: the splitter takes the sizes as wishes.
-    splitter_->setSizes({pixels, TwipsToPixels(15000) - pixels});
+    catalog_.splitter_->setSizes({pixels, TwipsToPixels(15000) - pixels});
     return;
   }
   sizes[1] = std::max(0, total - pixels);
   sizes[0] = pixels;
-  splitter_->setSizes(sizes);
+  catalog_.splitter_->setSizes(sizes);
 }
 
-void TreLLANCatalog::GSDPicture_GotFocus() {
+void CatalogPanel::GSDPicture_GotFocus()  {
   if (TreLLAN* main = TreLLAN::Instance()) main->HideModuleCatalogs();
 }
 
-void TreLLANCatalog::GSDLabel_Click() {
-  if (GSDLabel == nullptr) return;
-  if (GSDLabel->text() == QLatin1String("<<")) {
+void CatalogPanel::GSDLabel_Click()  {
+  if (catalog_.GSDLabel == nullptr) return;
+  if (catalog_.GSDLabel->text() == QLatin1String("<<")) {
     SetPanelWidth(kPanelCollapsedTwips);
-    GSDLabel->setText(QStringLiteral(">>"));
+    catalog_.GSDLabel->setText(QStringLiteral(">>"));
   } else {
     SetPanelWidth(kPanelExpandedTwips);
-    GSDLabel->setText(QStringLiteral("<<"));
+    catalog_.GSDLabel->setText(QStringLiteral("<<"));
   }
   GSDPicture_GotFocus();
 }
 
-void TreLLANCatalog::GSDSplit_MouseDown() {
-  GSDSplitMoving = 1;
+void CatalogPanel::GSDSplit_MouseDown()  {
+  catalog_.GSDSplitMoving = 1;
 }
 
-void TreLLANCatalog::GSDSplit_MouseUp() {
-  GSDSplitMoving = 0;
+void CatalogPanel::GSDSplit_MouseUp()  {
+  catalog_.GSDSplitMoving = 0;
 }
 
-void TreLLANCatalog::GSDSplit_MouseMove(int xTwips) {
-  if (GSDSplitMoving != 1 || main_ == nullptr) return;
+void CatalogPanel::GSDSplit_MouseMove(int xTwips)  {
+  if (catalog_.GSDSplitMoving != 1 || catalog_.main_ == nullptr) return;
   const SplitterResult result =
-      SplitterDragWidth(PanelWidthTwips(), xTwips, PixelsToTwips(main_->frameGeometry().width()));
+      SplitterDragWidth(PanelWidthTwips(), xTwips, PixelsToTwips(catalog_.main_->frameGeometry().width()));
   SetPanelWidth(result.width);
-  if (result.collapsed && GSDLabel != nullptr) GSDLabel->setText(QStringLiteral(">>"));
+  if (result.collapsed && catalog_.GSDLabel != nullptr) catalog_.GSDLabel->setText(QStringLiteral(">>"));
 }

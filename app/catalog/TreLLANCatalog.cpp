@@ -1,6 +1,6 @@
-// The catalog object, its hook into the main window's panel and the catalog
-// tree: rebuilding it from a catalog folder, filling in one GSD file, the
-// module nodes of a device, the sorting and the device pictures.
+// The catalog object and its hook into the main window's panel; its concerns
+// are the collaborators': tree building, tree events, install, removal,
+// folder switch and the panel.
 #include "catalog/TreLLANCatalog.h"
 
 #include <QApplication>
@@ -25,32 +25,12 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
-
-namespace {
-
-constexpr QChar kCR = QChar(13);
-
-// The rebuild runs the event loop between files; a second rebuild started
-// from there would empty the tree under the first one.
-class RebuildGuard {
- public:
-  explicit RebuildGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~RebuildGuard() { flag_ = false; }
-  RebuildGuard(const RebuildGuard&) = delete;
-  RebuildGuard& operator=(const RebuildGuard&) = delete;
-
- private:
-  bool& flag_;
-};
-
-bool IsInside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
-  for (const QTreeWidgetItem* n = node; n != nullptr; n = n->parent()) {
-    if (n == ancestor) return true;
-  }
-  return false;
-}
-
-}  // namespace
+#include "catalog/CatalogTreeBuilder.h"
+#include "catalog/CatalogCommands.h"
+#include "catalog/CatalogInstall.h"
+#include "catalog/CatalogRemoval.h"
+#include "catalog/CatalogFolderSwitch.h"
+#include "catalog/CatalogPanel.h"
 
 namespace {
 TreLLANCatalog*& TheCatalog() {
@@ -59,7 +39,7 @@ TreLLANCatalog*& TheCatalog() {
 }
 }  // namespace
 
-TreLLANCatalog::TreLLANCatalog() {
+TreLLANCatalog::TreLLANCatalog() : QObject(), treeBuilder_(std::make_unique<CatalogTreeBuilder>(*this)), commands_(std::make_unique<CatalogCommands>(*this)), install_(std::make_unique<CatalogInstall>(*this)), removal_(std::make_unique<CatalogRemoval>(*this)), folderSwitch_(std::make_unique<CatalogFolderSwitch>(*this)), panel_(std::make_unique<CatalogPanel>(*this)) {
   TheCatalog() = this;
 }
 
@@ -198,257 +178,166 @@ bool TreLLANCatalog::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Catalog tree ----
 
-QTreeWidgetItem* TreLLANCatalog::AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected) {
-  auto* node = new QTreeWidgetItem(QStringList{text});
-  node->setData(0, kRoleTag, QString());
-  node->setData(0, kRoleImage, image);
-  node->setData(0, kRoleSelected, selected);
-  node->setData(0, kRoleExpanded, 0);
-  if (parent->data(0, kRoleSorted).toBool()) {
-    int at = 0;
-    while (at < parent->childCount() && QString::compare(parent->child(at)->text(0), text, Qt::CaseInsensitive) <= 0)
-      ++at;
-    parent->insertChild(at, node);
-  } else {
-    parent->addChild(node);
-  }
-  if (main_ != nullptr) ApplyNodeIcon(*main_, node);
-  return node;
+QTreeWidgetItem* TreLLANCatalog::AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected)  {
+  return treeBuilder_->AddNode(parent, text, image, selected);
 }
 
-void TreLLANCatalog::AddPlaceholder(QTreeWidgetItem* device) {
-  auto* placeholder = new QTreeWidgetItem(QStringList{kPlaceholderText});
-  placeholder->setData(0, kRoleTag, QString());
-  device->addChild(placeholder);
+void TreLLANCatalog::AddPlaceholder(QTreeWidgetItem* device)  {
+  treeBuilder_->AddPlaceholder(device);
 }
 
 QTreeWidgetItem* TreLLANCatalog::FindChild(QTreeWidgetItem* parent, const QString& text) const {
-  for (int i = 0; i < parent->childCount(); ++i) {
-    if (parent->child(i)->text(0) == text) return parent->child(i);
-  }
-  return nullptr;
+  return treeBuilder_->FindChild(parent, text);
 }
 
-void TreLLANCatalog::DeleteItem(QTreeWidgetItem* item) {
-  if (item == nullptr) return;
-  if (IsInside(TVNewDeviceNode, item)) TVNewDeviceNode = nullptr;
-  if (IsInside(GSDPopUpNode, item)) GSDPopUpNode = nullptr;
-  if (IsInside(TVRootNode, item)) TVRootNode = nullptr;
-  delete item;
+void TreLLANCatalog::DeleteItem(QTreeWidgetItem* item)  {
+  treeBuilder_->DeleteItem(item);
 }
 
-bool TreLLANCatalog::InitializeTreeView(TreLLAN& main, const QString& gsdFolder) {
-  Attach(main);
-  if (rebuilding_) return false;
-  RebuildGuard guard(rebuilding_);
-  QPointer<TreLLAN> alive(&main);
-
-  const std::array<QString*, 13> families = {&main.StrGeneral, &main.StrDrives,  &main.StrSwitchingDevices,
-                                             &main.StrIO,      &main.StrValves,  &main.StrControllers,
-                                             &main.StrHMI,     &main.StrEncoder, &main.StrNC,
-                                             &main.StrGateway, &main.StrPLCs,    &main.StrIdentSystems,
-                                             &main.StrPA};
-  for (size_t f = 0; f < CategoryCaptions.size(); ++f)
-    CategoryCaptions[f] = f < families.size() ? *families[f] : main.StrOthers;
-
-  TVRootNode = nullptr;
-  TVNewDeviceNode = nullptr;
-  GSDPopUpNode = nullptr;
-  tree_->clear();
-
-  auto* root = new QTreeWidgetItem(tree_, QStringList{main.StrRootElement});
-  root->setData(0, kRoleImage, 1);
-  root->setData(0, kRoleSelected, 2);
-  root->setData(0, kRoleTag, kTagRoot);
-  root->setData(0, kRoleExpanded, 1);
-  ApplyNodeIcon(main, root);
-  TVRootNode = root;
-  auto* masters = new QTreeWidgetItem(tree_, QStringList{main.StrTVMaster});
-  masters->setData(0, kRoleTag, QString());
-  masters->setData(0, kRoleImage, 9);
-  masters->setData(0, kRoleSelected, 9);
-  masters->setData(0, kRoleExpanded, 9);
-  ApplyNodeIcon(main, masters);
-
-  const QDir dir(gsdFolder);
-  if (gsdFolder.isEmpty() || !dir.exists() || !QFileInfo(gsdFolder).isReadable()) return false;
-  // Sorted by name: the file system gives no order of its own here.
-  const QFileInfoList entries =
-      dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-  bool result = false;
-  for (const QFileInfo& entry : entries) {
-    if (entry.isDir()) continue;
-    if (!PassesGsdNameRule(entry.fileName())) continue;
-    if (TVRootNode == nullptr) break;
-    FillIn_GSD_TreeView(gsdFolder + QLatin1Char('/') + entry.fileName(), TVRootNode);
-    result = true;
-    QCoreApplication::processEvents();
-    if (alive.isNull()) return result;
-  }
-  SortCatalogNodes();
-  main.TreeViewInitialized = true;
-  return result;
+bool TreLLANCatalog::InitializeTreeView(TreLLAN& main, const QString& gsdFolder)  {
+  return treeBuilder_->InitializeTreeView(main, gsdFolder);
 }
 
-bool TreLLANCatalog::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root) {
-  PbCore& core = PbCore::Instance();
-  const QString title = QStringLiteral("PBCORE_Install ") + LngText("/Error/ErrFunction");
-
-  QString name = gsdFilePath.mid(gsdFilePath.lastIndexOf(QLatin1Char('/')) + 1);
-  while (name.endsWith(QLatin1Char(' '))) name.chop(1);
-  // Node tags are split at "@": such a name would be cut apart by every
-  // command that reads the tag.
-  if (name.contains(QLatin1Char('@'))) {
-    MsgBox(gsdFilePath + kCR + kCR + LngText("/Error/ErrGSDFileNameAt"), MsgCritical, title);
-    return false;
-  }
-
-  const int32_t rc = core.PBCORE_Install(gsdFilePath);
-  if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return false;
-  if (rc < 0) {
-    const QString engineText = core.TransferText();
-    const bool hasText = core.TransferLength() >= 0;
-    const QString head = gsdFilePath + kCR + kCR;
-    switch (rc) {
-      case PBCORE_ERR_GSD_INCOMPLETE:
-        if (hasText) MsgBox(head + LngText("/Error/ErrGSDNotComplete") + engineText, MsgCritical, title);
-        break;
-      case PBCORE_ERR_GSD_INCONSISTENT:
-        if (hasText) MsgBox(head + LngText("/Error/ErrGSDInconsistent") + engineText, MsgCritical, title);
-        break;
-      case PBCORE_ERR_GSD_DOUBLE_NAME:
-        if (hasText) MsgBox(head + LngText("/Error/ErrGSDDoubleFName") + kCR + engineText, MsgCritical, title);
-        break;
-      case PBCORE_ERR_GSD_NO_MODULES:
-        MsgBox(head + LngText("/Error/ErrGSDNoModules") + kCR, MsgCritical, title);
-        break;
-      default:
-        MsgBox(head + LngText("/Error/ErrFileNotFound"), MsgCritical, title);
-        break;
-    }
-    return false;
-  }
-
-  const int32_t type = core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);
-  if (type == PBCORE_ERR_ENGINE_EXCEPTION) return false;
-  if (type < 0) {
-    MsgBox(LngText("/Error/ErrIdentNumberNotFound"), MsgInformation,
-           QStringLiteral("PBCORE_SetCurrentGSD_GetTreeViewPath") + LngText("/Error/ErrFunction"));
-    tree_->viewport()->update();
-    return true;
-  }
-  if (root != nullptr) {
-    if (type == 0) {
-      PlaceSlave(name);
-    } else if (type == 1) {
-      PlaceMaster(name);
-    }
-  }
-  tree_->viewport()->update();
-  return true;
+bool TreLLANCatalog::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root)  {
+  return treeBuilder_->FillIn_GSD_TreeView(gsdFilePath, root);
 }
 
-void TreLLANCatalog::PlaceSlave(const QString& name) {
-  PbCore& core = PbCore::Instance();
-  const CatalogPath path = ParseCatalogPath(core.TransferText());
-  if (path.count <= 0) return;
-  // Families beyond the table share the caption of the others.
-  const int family = path.family;
-  const QString caption = CategoryCaptions[static_cast<size_t>(family >= 0 && family <= 256 ? family : 256)];
-  const int n = path.count;
-  const QString vendorText = n >= 2 ? path.fields[1] : QString();
-  const QString modelText = n >= 3 ? path.fields[2] : QString();
-
-  QTreeWidgetItem* device = nullptr;
-  QTreeWidgetItem* category = FindChild(TVRootNode, caption);
-  if (category == nullptr) {
-    category = AddNode(TVRootNode, caption, 7, 8);
-    if (n >= 2) {
-      QTreeWidgetItem* vendor = AddNode(category, vendorText, 7, 8);
-      if (n >= 3) device = AddNode(vendor, modelText, 7, 8);
-    }
-  } else if (n >= 2) {
-    QTreeWidgetItem* vendor = FindChild(category, vendorText);
-    if (vendor == nullptr) {
-      vendor = AddNode(category, vendorText, 7, 8);
-      if (n >= 3) device = AddNode(vendor, modelText, 7, 8);
-    } else if (n >= 3) {
-      device = FindChild(vendor, modelText);
-      // Every slave file gets a node of its own unless the path holds more
-      // fields than vendor and model (an "@" inside a name).
-      if (device == nullptr || n == 3) device = AddNode(vendor, modelText, 7, 8);
-    }
-  }
-
-  if (device != nullptr) {
-    SetSlavePicture(static_cast<int16_t>(std::clamp(family, -32768, 32767)), device);
-    device->setData(0, kRoleTag, kTagDevice + QLatin1Char('@') + name);
-    AddPlaceholder(device);
-    TVNewDeviceNode = device;
-  }
-  if (TVNewDeviceNode != nullptr && TVNewDeviceNode->isExpanded()) {
-    TVNewDeviceNode->setExpanded(false);
-    if (TVNewDeviceNode != nullptr) TVNewDeviceNode->setExpanded(true);
-  }
+void TreLLANCatalog::PlaceSlave(const QString& name)  {
+  treeBuilder_->PlaceSlave(name);
 }
 
-void TreLLANCatalog::PlaceMaster(const QString& name) {
-  PbCore& core = PbCore::Instance();
-  const int rootAt = tree_->indexOfTopLevelItem(TVRootNode);
-  QTreeWidgetItem* group = tree_->topLevelItem(rootAt + 1);
-  if (group == nullptr) {
-    group = new QTreeWidgetItem(QStringList{main_->StrTVMaster});
-    group->setData(0, kRoleTag, QString());
-    group->setData(0, kRoleImage, 9);
-    group->setData(0, kRoleSelected, 9);
-    tree_->insertTopLevelItem(rootAt + 1, group);
-    ApplyNodeIcon(*main_, group);
-  }
-  if (core.PBCORE_GetGSDProperty(3, QString()) < 0) return;
-  const QString model = core.TransferText();
-  if (FindChild(group, model) != nullptr) return;
-  QTreeWidgetItem* node = AddNode(group, model, 9, 9);
-  node->setData(0, kRoleTag, kTagMaster + QLatin1Char('@') + name + QLatin1Char('@') + Globals().VendorName);
+void TreLLANCatalog::PlaceMaster(const QString& name)  {
+  treeBuilder_->PlaceMaster(name);
 }
 
-void TreLLANCatalog::FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device) {
-  while (device->childCount() > 0) DeleteItem(device->child(0));
-  PbCore& core = PbCore::Instance();
-  if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFileName) < 0) return;
-  int32_t r = core.PBCORE_GetGSDFirstModuleName(0, QString());
-  if (r <= 0) return;
-  int32_t number = 1;
-  while (r > 0) {
-    QTreeWidgetItem* module = AddNode(device, core.TransferText(), 5, 6);
-    module->setData(0, kRoleExpanded, 6);
-    module->setData(0, kRoleTag,
-                    kTagModule + QLatin1Char('@') + gsdFileName + QLatin1Char('@') + QString::number(number));
-    r = core.PBCORE_GetGSDNextModuleName(0, QString());
-    number = r;
-  }
+void TreLLANCatalog::FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device)  {
+  treeBuilder_->FillInModulesToDevice(gsdFileName, device);
 }
 
-void TreLLANCatalog::SortCatalogNodes() {
-  if (TVRootNode == nullptr || TVRootNode->data(0, kRoleTag).toString().isEmpty()) return;
-  for (int c = 0; c < TVRootNode->childCount(); ++c) {
-    QTreeWidgetItem* category = TVRootNode->child(c);
-    for (int v = 0; v < category->childCount(); ++v) {
-      QTreeWidgetItem* vendor = category->child(v);
-      vendor->setData(0, kRoleSorted, true);
-      QList<QTreeWidgetItem*> devices = vendor->takeChildren();
-      std::stable_sort(devices.begin(), devices.end(), [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive) < 0;
-      });
-      vendor->addChildren(devices);
-    }
-  }
+void TreLLANCatalog::SortCatalogNodes()  {
+  treeBuilder_->SortCatalogNodes();
 }
 
-void TreLLANCatalog::SetSlavePicture(int16_t family, QTreeWidgetItem* device) {
-  const DevicePictures pictures = DevicePicturesForFamily(family);
-  if (pictures.image < 0) return;
-  device->setData(0, kRoleImage, pictures.image);
-  device->setData(0, kRoleSelected, pictures.selected);
-  device->setData(0, kRoleExpanded, pictures.expanded);
-  if (main_ != nullptr) ApplyNodeIcon(*main_, device);
+void TreLLANCatalog::SetSlavePicture(int16_t family, QTreeWidgetItem* device)  {
+  treeBuilder_->SetSlavePicture(family, device);
+}
+
+void TreLLANCatalog::GSDTreeView_Expand(QTreeWidgetItem* node)  {
+  commands_->GSDTreeView_Expand(node);
+}
+
+void TreLLANCatalog::GSDTreeView_Collapse(QTreeWidgetItem* node)  {
+  commands_->GSDTreeView_Collapse(node);
+}
+
+void TreLLANCatalog::GSDTreeView_GotFocus()  {
+  commands_->GSDTreeView_GotFocus();
+}
+
+void TreLLANCatalog::GSDTreeView_MouseDown(const QPoint& position)  {
+  commands_->GSDTreeView_MouseDown(position);
+}
+
+void TreLLANCatalog::GSDTreeView_KeyDown(int keyCode, int shift)  {
+  commands_->GSDTreeView_KeyDown(keyCode, shift);
+}
+
+void TreLLANCatalog::InsertKey(QTreeWidgetItem* node)  {
+  commands_->InsertKey(node);
+}
+
+void TreLLANCatalog::GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position)  {
+  commands_->GSDTreeView_ContextMenu(main, position);
+}
+
+void TreLLANCatalog::GSDTreeView_MouseUp(const QPoint& position, bool openPopup)  {
+  commands_->GSDTreeView_MouseUp(position, openPopup);
+}
+
+void TreLLANCatalog::GSDPopUPAddDeviceToBusView_Click(TreLLAN& main)  {
+  commands_->GSDPopUPAddDeviceToBusView_Click(main);
+}
+
+void TreLLANCatalog::GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main)  {
+  commands_->GSDPopUpOpenGSDWithViewer_Click(main);
+}
+
+QMimeData* TreLLANCatalog::GSDTreeView_OLEStartDrag(int* allowedEffect)  {
+  return commands_->GSDTreeView_OLEStartDrag(allowedEffect);
+}
+
+void TreLLANCatalog::FinishDrag(QTreeWidgetItem* pressed)  {
+  commands_->FinishDrag(pressed);
+}
+
+void TreLLANCatalog::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName)  {
+  install_->ToolsInstallNewGSD_Click(main, multiSelection, gsdFileName);
+}
+
+void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name)  {
+  install_->InstallGSDFile(folder, name);
+}
+
+bool TreLLANCatalog::AddCatalogFileToTree(const QString& catalogFile)  {
+  return install_->AddCatalogFileToTree(catalogFile);
+}
+
+bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name)  {
+  return install_->ReplaceInstalledFile(source, catalogFile, name);
+}
+
+void TreLLANCatalog::Find_Delete_Node(const QString& name)  {
+  install_->Find_Delete_Node(name);
+}
+
+void TreLLANCatalog::PictureStep()  {
+  install_->PictureStep();
+}
+
+bool TreLLANCatalog::PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName)  {
+  return removal_->PictureSharedByOtherGsd(pictureName, exceptName);
+}
+
+void TreLLANCatalog::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main)  {
+  removal_->GSDPopUpDeinstallGSDFile_Click(main);
+}
+
+void TreLLANCatalog::RemoveNodeAndEmptyParents(QTreeWidgetItem* node)  {
+  removal_->RemoveNodeAndEmptyParents(node);
+}
+
+void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main)  {
+  folderSwitch_->MenuFileOpenNewGSDPath_Click(main);
+}
+
+bool TreLLANCatalog::CopyGSDFilesToNewDirectory(const QString& oldFolder)  {
+  return folderSwitch_->CopyGSDFilesToNewDirectory(oldFolder);
+}
+
+int TreLLANCatalog::PanelWidthTwips() const {
+  return panel_->PanelWidthTwips();
+}
+
+void TreLLANCatalog::SetPanelWidth(int twips)  {
+  panel_->SetPanelWidth(twips);
+}
+
+void TreLLANCatalog::GSDPicture_GotFocus()  {
+  panel_->GSDPicture_GotFocus();
+}
+
+void TreLLANCatalog::GSDLabel_Click()  {
+  panel_->GSDLabel_Click();
+}
+
+void TreLLANCatalog::GSDSplit_MouseDown()  {
+  panel_->GSDSplit_MouseDown();
+}
+
+void TreLLANCatalog::GSDSplit_MouseUp()  {
+  panel_->GSDSplit_MouseUp();
+}
+
+void TreLLANCatalog::GSDSplit_MouseMove(int xTwips)  {
+  panel_->GSDSplit_MouseMove(xTwips);
 }

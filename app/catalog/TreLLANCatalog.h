@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <functional>
 
 #include "mainwindow/DeviceCatalog.h"
@@ -31,6 +32,13 @@ enum CatalogItemRole : int {
   kRoleExpanded = Qt::UserRole + 4,  // expanded picture index, 0 none
   kRoleSorted = Qt::UserRole + 5,    // true: children kept in alphabetical order
 };
+
+class CatalogTreeBuilder;
+class CatalogCommands;
+class CatalogInstall;
+class CatalogRemoval;
+class CatalogFolderSwitch;
+class CatalogPanel;
 
 class TreLLANCatalog : public QObject, public DeviceCatalog {
   Q_OBJECT
@@ -125,6 +133,20 @@ class TreLLANCatalog : public QObject, public DeviceCatalog {
   bool rebuilding_ = false;
   QPoint pressPosition_;
   bool pressed_ = false;
+
+  // The collaborators that own the window's concerns.
+  friend class CatalogTreeBuilder;
+  friend class CatalogCommands;
+  friend class CatalogInstall;
+  friend class CatalogRemoval;
+  friend class CatalogFolderSwitch;
+  friend class CatalogPanel;
+  std::unique_ptr<CatalogTreeBuilder> treeBuilder_;
+  std::unique_ptr<CatalogCommands> commands_;
+  std::unique_ptr<CatalogInstall> install_;
+  std::unique_ptr<CatalogRemoval> removal_;
+  std::unique_ptr<CatalogFolderSwitch> folderSwitch_;
+  std::unique_ptr<CatalogPanel> panel_;
 };
 
 // Pictures of a node from its picture indexes, with its expanded picture

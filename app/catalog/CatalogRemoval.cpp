@@ -1,5 +1,7 @@
 // Removing an installed GSD file: engine entry, catalog file, device picture
 // and the catalog nodes that become empty.
+#include "catalog/CatalogRemoval.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,11 +22,11 @@ constexpr QChar kCR = QChar(13);
 
 }  // namespace
 
-bool TreLLANCatalog::PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName) {
+bool CatalogRemoval::PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName)  {
   // Every file of the catalog folder that the engine has installed and that
   // names the same picture keeps it.
   PbCore& core = PbCore::Instance();
-  const QFileInfoList entries = QDir(main_->GSDPath).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+  const QFileInfoList entries = QDir(catalog_.main_->GSDPath).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
   for (const QFileInfo& entry : entries) {
     const QString other = entry.fileName();
     if (!PassesGsdNameRule(other) || other.compare(exceptName, Qt::CaseInsensitive) == 0) continue;
@@ -35,10 +37,10 @@ bool TreLLANCatalog::PictureSharedByOtherGsd(const QString& pictureName, const Q
   return false;
 }
 
-void TreLLANCatalog::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
-  Attach(main);
-  if (rebuilding_ || GSDPopUpNode == nullptr) return;
-  const QStringList fields = SplitTag(GSDPopUpNode->data(0, kRoleTag).toString());
+void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main)  {
+  catalog_.Attach(main);
+  if (catalog_.rebuilding_ || catalog_.GSDPopUpNode == nullptr) return;
+  const QStringList fields = SplitTag(catalog_.GSDPopUpNode->data(0, kRoleTag).toString());
   if (fields.size() < 2) return;
   const QString name = fields[1];
   if (!IsPlainBaseName(name)) return;
@@ -46,7 +48,7 @@ void TreLLANCatalog::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
              LngText("/Question/DeinstallGSDTitle")) != MsgAnsYes)
     return;
   // The question ran the event loop: the node may have gone meanwhile.
-  if (GSDPopUpNode == nullptr) return;
+  if (catalog_.GSDPopUpNode == nullptr) return;
 
   PbCore& core = PbCore::Instance();
   QString pictureName;
@@ -78,29 +80,29 @@ void TreLLANCatalog::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   }
   const QString gsdFile = main.GSDPath + QLatin1Char('/') + name;
   RemoveCatalogFile(gsdFile);
-  RemoveNodeAndEmptyParents(GSDPopUpNode);
+  RemoveNodeAndEmptyParents(catalog_.GSDPopUpNode);
 }
 
-void TreLLANCatalog::RemoveNodeAndEmptyParents(QTreeWidgetItem* node) {
+void CatalogRemoval::RemoveNodeAndEmptyParents(QTreeWidgetItem* node)  {
   if (node == nullptr) return;
   QTreeWidgetItem* top = node;
   while (top->parent() != nullptr) top = top->parent();
   const QString rootText = top->text(0);
 
-  while (node->childCount() > 0) DeleteItem(node->child(0));
+  while (node->childCount() > 0) catalog_.DeleteItem(node->child(0));
   QTreeWidgetItem* parent = node->parent();
   if (parent == nullptr) return;
-  DeleteItem(node);
-  if (parent->text(0) == main_->StrTVMaster) return;
+  catalog_.DeleteItem(node);
+  if (parent->text(0) == catalog_.main_->StrTVMaster) return;
   QTreeWidgetItem* current = parent;
   if (parent->childCount() == 0) {
     current = parent->parent();
-    DeleteItem(parent);
+    catalog_.DeleteItem(parent);
   }
   while (current != nullptr && current->text(0) != rootText) {
     QTreeWidgetItem* above = current->parent();
     if (above == nullptr) return;
-    if (current->childCount() == 0) DeleteItem(current);
+    if (current->childCount() == 0) catalog_.DeleteItem(current);
     current = above;
   }
 }

@@ -1,0 +1,310 @@
+// The catalog tree: rebuilding it from a catalog folder, filling in one GSD
+// file, the module nodes of a device, the sorting and the device pictures.
+#include "catalog/CatalogTreeBuilder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSplitter>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+#include "catalog/CatalogBusView.h"
+#include "catalog/CatalogRules.h"
+#include "catalog/TreLLANCatalog.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/AppGlobals.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr QChar kCR = QChar(13);
+
+// The rebuild runs the event loop between files; a second rebuild started
+// from there would empty the tree under the first one.
+class RebuildGuard {
+ public:
+  explicit RebuildGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RebuildGuard() { flag_ = false; }
+  RebuildGuard(const RebuildGuard&) = delete;
+  RebuildGuard& operator=(const RebuildGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+bool IsInside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
+  for (const QTreeWidgetItem* n = node; n != nullptr; n = n->parent()) {
+    if (n == ancestor) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- Catalog tree ----
+
+QTreeWidgetItem* CatalogTreeBuilder::AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected)  {
+  auto* node = new QTreeWidgetItem(QStringList{text});
+  node->setData(0, kRoleTag, QString());
+  node->setData(0, kRoleImage, image);
+  node->setData(0, kRoleSelected, selected);
+  node->setData(0, kRoleExpanded, 0);
+  if (parent->data(0, kRoleSorted).toBool()) {
+    int at = 0;
+    while (at < parent->childCount() && QString::compare(parent->child(at)->text(0), text, Qt::CaseInsensitive) <= 0)
+      ++at;
+    parent->insertChild(at, node);
+  } else {
+    parent->addChild(node);
+  }
+  if (catalog_.main_ != nullptr) ApplyNodeIcon(*catalog_.main_, node);
+  return node;
+}
+
+void CatalogTreeBuilder::AddPlaceholder(QTreeWidgetItem* device)  {
+  auto* placeholder = new QTreeWidgetItem(QStringList{kPlaceholderText});
+  placeholder->setData(0, kRoleTag, QString());
+  device->addChild(placeholder);
+}
+
+QTreeWidgetItem* CatalogTreeBuilder::FindChild(QTreeWidgetItem* parent, const QString& text) const {
+  for (int i = 0; i < parent->childCount(); ++i) {
+    if (parent->child(i)->text(0) == text) return parent->child(i);
+  }
+  return nullptr;
+}
+
+void CatalogTreeBuilder::DeleteItem(QTreeWidgetItem* item)  {
+  if (item == nullptr) return;
+  if (IsInside(catalog_.TVNewDeviceNode, item)) catalog_.TVNewDeviceNode = nullptr;
+  if (IsInside(catalog_.GSDPopUpNode, item)) catalog_.GSDPopUpNode = nullptr;
+  if (IsInside(catalog_.TVRootNode, item)) catalog_.TVRootNode = nullptr;
+  delete item;
+}
+
+bool CatalogTreeBuilder::InitializeTreeView(TreLLAN& main, const QString& gsdFolder)  {
+  catalog_.Attach(main);
+  if (catalog_.rebuilding_) return false;
+  RebuildGuard guard(catalog_.rebuilding_);
+  QPointer<TreLLAN> alive(&main);
+
+  const std::array<QString*, 13> families = {&main.StrGeneral, &main.StrDrives,  &main.StrSwitchingDevices,
+                                             &main.StrIO,      &main.StrValves,  &main.StrControllers,
+                                             &main.StrHMI,     &main.StrEncoder, &main.StrNC,
+                                             &main.StrGateway, &main.StrPLCs,    &main.StrIdentSystems,
+                                             &main.StrPA};
+  for (size_t f = 0; f < catalog_.CategoryCaptions.size(); ++f)
+    catalog_.CategoryCaptions[f] = f < families.size() ? *families[f] : main.StrOthers;
+
+  catalog_.TVRootNode = nullptr;
+  catalog_.TVNewDeviceNode = nullptr;
+  catalog_.GSDPopUpNode = nullptr;
+  catalog_.tree_->clear();
+
+  auto* root = new QTreeWidgetItem(catalog_.tree_, QStringList{main.StrRootElement});
+  root->setData(0, kRoleImage, 1);
+  root->setData(0, kRoleSelected, 2);
+  root->setData(0, kRoleTag, kTagRoot);
+  root->setData(0, kRoleExpanded, 1);
+  ApplyNodeIcon(main, root);
+  catalog_.TVRootNode = root;
+  auto* masters = new QTreeWidgetItem(catalog_.tree_, QStringList{main.StrTVMaster});
+  masters->setData(0, kRoleTag, QString());
+  masters->setData(0, kRoleImage, 9);
+  masters->setData(0, kRoleSelected, 9);
+  masters->setData(0, kRoleExpanded, 9);
+  ApplyNodeIcon(main, masters);
+
+  const QDir dir(gsdFolder);
+  if (gsdFolder.isEmpty() || !dir.exists() || !QFileInfo(gsdFolder).isReadable()) return false;
+  // Sorted by name: the file system gives no order of its own here.
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+  bool result = false;
+  for (const QFileInfo& entry : entries) {
+    if (entry.isDir()) continue;
+    if (!PassesGsdNameRule(entry.fileName())) continue;
+    if (catalog_.TVRootNode == nullptr) break;
+    FillIn_GSD_TreeView(gsdFolder + QLatin1Char('/') + entry.fileName(), catalog_.TVRootNode);
+    result = true;
+    QCoreApplication::processEvents();
+    if (alive.isNull()) return result;
+  }
+  SortCatalogNodes();
+  main.TreeViewInitialized = true;
+  return result;
+}
+
+bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root)  {
+  PbCore& core = PbCore::Instance();
+  const QString title = QStringLiteral("PBCORE_Install ") + LngText("/Error/ErrFunction");
+
+  QString name = gsdFilePath.mid(gsdFilePath.lastIndexOf(QLatin1Char('/')) + 1);
+  while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+  // Node tags are split at "@": such a name would be cut apart by every
+  // command that reads the tag.
+  if (name.contains(QLatin1Char('@'))) {
+    MsgBox(gsdFilePath + kCR + kCR + LngText("/Error/ErrGSDFileNameAt"), MsgCritical, title);
+    return false;
+  }
+
+  const int32_t rc = core.PBCORE_Install(gsdFilePath);
+  if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return false;
+  if (rc < 0) {
+    const QString engineText = core.TransferText();
+    const bool hasText = core.TransferLength() >= 0;
+    const QString head = gsdFilePath + kCR + kCR;
+    switch (rc) {
+      case PBCORE_ERR_GSD_INCOMPLETE:
+        if (hasText) MsgBox(head + LngText("/Error/ErrGSDNotComplete") + engineText, MsgCritical, title);
+        break;
+      case PBCORE_ERR_GSD_INCONSISTENT:
+        if (hasText) MsgBox(head + LngText("/Error/ErrGSDInconsistent") + engineText, MsgCritical, title);
+        break;
+      case PBCORE_ERR_GSD_DOUBLE_NAME:
+        if (hasText) MsgBox(head + LngText("/Error/ErrGSDDoubleFName") + kCR + engineText, MsgCritical, title);
+        break;
+      case PBCORE_ERR_GSD_NO_MODULES:
+        MsgBox(head + LngText("/Error/ErrGSDNoModules") + kCR, MsgCritical, title);
+        break;
+      default:
+        MsgBox(head + LngText("/Error/ErrFileNotFound"), MsgCritical, title);
+        break;
+    }
+    return false;
+  }
+
+  const int32_t type = core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);
+  if (type == PBCORE_ERR_ENGINE_EXCEPTION) return false;
+  if (type < 0) {
+    MsgBox(LngText("/Error/ErrIdentNumberNotFound"), MsgInformation,
+           QStringLiteral("PBCORE_SetCurrentGSD_GetTreeViewPath") + LngText("/Error/ErrFunction"));
+    catalog_.tree_->viewport()->update();
+    return true;
+  }
+  if (root != nullptr) {
+    if (type == 0) {
+      PlaceSlave(name);
+    } else if (type == 1) {
+      PlaceMaster(name);
+    }
+  }
+  catalog_.tree_->viewport()->update();
+  return true;
+}
+
+void CatalogTreeBuilder::PlaceSlave(const QString& name)  {
+  PbCore& core = PbCore::Instance();
+  const CatalogPath path = ParseCatalogPath(core.TransferText());
+  if (path.count <= 0) return;
+  // Families beyond the table share the caption of the others.
+  const int family = path.family;
+  const QString caption = catalog_.CategoryCaptions[static_cast<size_t>(family >= 0 && family <= 256 ? family : 256)];
+  const int n = path.count;
+  const QString vendorText = n >= 2 ? path.fields[1] : QString();
+  const QString modelText = n >= 3 ? path.fields[2] : QString();
+
+  QTreeWidgetItem* device = nullptr;
+  QTreeWidgetItem* category = FindChild(catalog_.TVRootNode, caption);
+  if (category == nullptr) {
+    category = AddNode(catalog_.TVRootNode, caption, 7, 8);
+    if (n >= 2) {
+      QTreeWidgetItem* vendor = AddNode(category, vendorText, 7, 8);
+      if (n >= 3) device = AddNode(vendor, modelText, 7, 8);
+    }
+  } else if (n >= 2) {
+    QTreeWidgetItem* vendor = FindChild(category, vendorText);
+    if (vendor == nullptr) {
+      vendor = AddNode(category, vendorText, 7, 8);
+      if (n >= 3) device = AddNode(vendor, modelText, 7, 8);
+    } else if (n >= 3) {
+      device = FindChild(vendor, modelText);
+      // Every slave file gets a node of its own unless the path holds more
+      // fields than vendor and model (an "@" inside a name).
+      if (device == nullptr || n == 3) device = AddNode(vendor, modelText, 7, 8);
+    }
+  }
+
+  if (device != nullptr) {
+    SetSlavePicture(static_cast<int16_t>(std::clamp(family, -32768, 32767)), device);
+    device->setData(0, kRoleTag, kTagDevice + QLatin1Char('@') + name);
+    AddPlaceholder(device);
+    catalog_.TVNewDeviceNode = device;
+  }
+  if (catalog_.TVNewDeviceNode != nullptr && catalog_.TVNewDeviceNode->isExpanded()) {
+    catalog_.TVNewDeviceNode->setExpanded(false);
+    if (catalog_.TVNewDeviceNode != nullptr) catalog_.TVNewDeviceNode->setExpanded(true);
+  }
+}
+
+void CatalogTreeBuilder::PlaceMaster(const QString& name)  {
+  PbCore& core = PbCore::Instance();
+  const int rootAt = catalog_.tree_->indexOfTopLevelItem(catalog_.TVRootNode);
+  QTreeWidgetItem* group = catalog_.tree_->topLevelItem(rootAt + 1);
+  if (group == nullptr) {
+    group = new QTreeWidgetItem(QStringList{catalog_.main_->StrTVMaster});
+    group->setData(0, kRoleTag, QString());
+    group->setData(0, kRoleImage, 9);
+    group->setData(0, kRoleSelected, 9);
+    catalog_.tree_->insertTopLevelItem(rootAt + 1, group);
+    ApplyNodeIcon(*catalog_.main_, group);
+  }
+  if (core.PBCORE_GetGSDProperty(3, QString()) < 0) return;
+  const QString model = core.TransferText();
+  if (FindChild(group, model) != nullptr) return;
+  QTreeWidgetItem* node = AddNode(group, model, 9, 9);
+  node->setData(0, kRoleTag, kTagMaster + QLatin1Char('@') + name + QLatin1Char('@') + Globals().VendorName);
+}
+
+void CatalogTreeBuilder::FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device)  {
+  while (device->childCount() > 0) DeleteItem(device->child(0));
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFileName) < 0) return;
+  int32_t r = core.PBCORE_GetGSDFirstModuleName(0, QString());
+  if (r <= 0) return;
+  int32_t number = 1;
+  while (r > 0) {
+    QTreeWidgetItem* module = AddNode(device, core.TransferText(), 5, 6);
+    module->setData(0, kRoleExpanded, 6);
+    module->setData(0, kRoleTag,
+                    kTagModule + QLatin1Char('@') + gsdFileName + QLatin1Char('@') + QString::number(number));
+    r = core.PBCORE_GetGSDNextModuleName(0, QString());
+    number = r;
+  }
+}
+
+void CatalogTreeBuilder::SortCatalogNodes()  {
+  if (catalog_.TVRootNode == nullptr || catalog_.TVRootNode->data(0, kRoleTag).toString().isEmpty()) return;
+  for (int c = 0; c < catalog_.TVRootNode->childCount(); ++c) {
+    QTreeWidgetItem* category = catalog_.TVRootNode->child(c);
+    for (int v = 0; v < category->childCount(); ++v) {
+      QTreeWidgetItem* vendor = category->child(v);
+      vendor->setData(0, kRoleSorted, true);
+      QList<QTreeWidgetItem*> devices = vendor->takeChildren();
+      std::stable_sort(devices.begin(), devices.end(), [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        return QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive) < 0;
+      });
+      vendor->addChildren(devices);
+    }
+  }
+}
+
+void CatalogTreeBuilder::SetSlavePicture(int16_t family, QTreeWidgetItem* device)  {
+  const DevicePictures pictures = DevicePicturesForFamily(family);
+  if (pictures.image < 0) return;
+  device->setData(0, kRoleImage, pictures.image);
+  device->setData(0, kRoleSelected, pictures.selected);
+  device->setData(0, kRoleExpanded, pictures.expanded);
+  if (catalog_.main_ != nullptr) ApplyNodeIcon(*catalog_.main_, device);
+}
