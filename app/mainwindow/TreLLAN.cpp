@@ -15,6 +15,11 @@
 #include "mainwindow/DeviceCatalog.h"
 #include "services/Conversions.h"
 #include "services/WindowRegistry.h"
+#include "mainwindow/MainWindowCaptions.h"
+#include "mainwindow/MainWindowCommands.h"
+#include "mainwindow/MainWindowFileMenu.h"
+#include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/MainWindowShutdown.h"
 
 namespace {
 
@@ -52,7 +57,7 @@ TreLLAN* TreLLAN::Instance() {
   return TheMainWindow();
 }
 
-TreLLAN::TreLLAN(QWidget* parent) : QMainWindow(parent) {
+TreLLAN::TreLLAN(QWidget* parent) : QMainWindow(parent), captions_(std::make_unique<MainWindowCaptions>(*this)), commands_(std::make_unique<MainWindowCommands>(*this)), fileMenu_(std::make_unique<MainWindowFileMenu>(*this)), startup_(std::make_unique<MainWindowStartup>(*this)), shutdown_(std::make_unique<MainWindowShutdown>(*this)) {
   setObjectName(QStringLiteral("TreLLAN"));
   setAttribute(Qt::WA_DeleteOnClose);
   TheMainWindow() = this;
@@ -307,4 +312,188 @@ void TreLLAN::ToolsInstallNewGSD_Click(int16_t MultiSelction, QString GSDFileNam
 
 void TreLLAN::MenuFileOpenNewGSDPath_Click() {
   catalog_->MenuFileOpenNewGSDPath_Click(*this);
+}
+
+bool TreLLAN::FillMenu(const QString& language)  {
+  return captions_->FillMenu(language);
+}
+
+void TreLLAN::MenuOptionLanguage_Click(int n)  {
+  captions_->MenuOptionLanguage_Click(n);
+}
+
+void TreLLAN::MenuViewToolbar_Click()  {
+  captions_->MenuViewToolbar_Click();
+}
+
+void TreLLAN::MenuViewStatusbar_Click()  {
+  captions_->MenuViewStatusbar_Click();
+}
+
+void TreLLAN::MenuViewDeviceCatalog_Click()  {
+  captions_->MenuViewDeviceCatalog_Click();
+}
+
+BusViewWindow* TreLLAN::ActiveBusView() const {
+  return commands_->ActiveBusView();
+}
+
+void TreLLAN::HideModuleCatalogs()  {
+  commands_->HideModuleCatalogs();
+}
+
+void TreLLAN::EndMonitorModeOnEveryView()  {
+  commands_->EndMonitorModeOnEveryView();
+}
+
+void TreLLAN::MDIForm_Click()  {
+  commands_->MDIForm_Click();
+}
+
+void TreLLAN::Toolbar_ButtonClick(QAction* button)  {
+  commands_->Toolbar_ButtonClick(button);
+}
+
+void TreLLAN::ShowMonitorState()  {
+  commands_->ShowMonitorState();
+}
+
+void TreLLAN::MenuHelpContent_Click()  {
+  commands_->MenuHelpContent_Click();
+}
+
+void TreLLAN::MenuHelpGettingStarted_Click()  {
+  commands_->MenuHelpGettingStarted_Click();
+}
+
+void TreLLAN::MenuHelpAbout_Click()  {
+  commands_->MenuHelpAbout_Click();
+}
+
+void TreLLAN::SetHelpContextIds()  {
+  commands_->SetHelpContextIds();
+}
+
+bool TreLLAN::eventFilter(QObject* watched, QEvent* event)  {
+  return commands_->eventFilter(watched, event);
+}
+
+void TreLLAN::keyPressEvent(QKeyEvent* event)  {
+  commands_->keyPressEvent(event);
+}
+
+void TreLLAN::MenuFileNew_Click()  {
+  fileMenu_->MenuFileNew_Click();
+}
+
+void TreLLAN::MenuFileOpen_Click()  {
+  fileMenu_->MenuFileOpen_Click();
+}
+
+void TreLLAN::MenuFileLastFile_Click(int n)  {
+  fileMenu_->MenuFileLastFile_Click(n);
+}
+
+void TreLLAN::MenuFileSave_Click()  {
+  fileMenu_->MenuFileSave_Click();
+}
+
+void TreLLAN::MenuFileSaveAs_Click()  {
+  fileMenu_->MenuFileSaveAs_Click();
+}
+
+void TreLLAN::OpenProjectWithPath(const QString& path)  {
+  fileMenu_->OpenProjectWithPath(path);
+}
+
+void TreLLAN::LoadChosenFile(const QString& fileName)  {
+  fileMenu_->LoadChosenFile(fileName);
+}
+
+void TreLLAN::setVisible(bool visible)  {
+  startup_->setVisible(visible);
+}
+
+bool TreLLAN::MDIForm_Load()  {
+  return startup_->MDIForm_Load();
+}
+
+bool TreLLAN::LoadSteps()  {
+  return startup_->LoadSteps();
+}
+
+bool TreLLAN::ReadCommandLine()  {
+  return startup_->ReadCommandLine();
+}
+
+bool TreLLAN::PreviousInstanceRefused()  {
+  return startup_->PreviousInstanceRefused();
+}
+
+bool TreLLAN::ProjectFileTest()  {
+  return startup_->ProjectFileTest();
+}
+
+bool TreLLAN::SetFoldersAndFiles()  {
+  return startup_->SetFoldersAndFiles();
+}
+
+void TreLLAN::SetRunDefaults()  {
+  startup_->SetRunDefaults();
+}
+
+bool TreLLAN::SetLanguageAndViewOptions()  {
+  return startup_->SetLanguageAndViewOptions();
+}
+
+bool TreLLAN::SetupEngine()  {
+  return startup_->SetupEngine();
+}
+
+bool TreLLAN::SetWindowSettingsAndToolbar()  {
+  return startup_->SetWindowSettingsAndToolbar();
+}
+
+bool TreLLAN::SetCatalogPanel()  {
+  return startup_->SetCatalogPanel();
+}
+
+void TreLLAN::ShowCatalogFolderLabel()  {
+  startup_->ShowCatalogFolderLabel();
+}
+
+void TreLLAN::OpenCommandLineProject()  {
+  startup_->OpenCommandLineProject();
+}
+
+void TreLLAN::ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent)  {
+  startup_->ApplyCommandLineOffset(field, property, refusedEvent);
+}
+
+void TreLLAN::SetProgramQuit(std::function<void(int)> quit)  {
+  MainWindowShutdown::SetProgramQuit(std::move(quit));
+}
+
+void TreLLAN::EndProgramFromLoad(bool writeEndStatus)  {
+  shutdown_->EndProgramFromLoad(writeEndStatus);
+}
+
+void TreLLAN::MenuFileExit_Click()  {
+  shutdown_->MenuFileExit_Click();
+}
+
+void TreLLAN::closeEvent(QCloseEvent* event)  {
+  shutdown_->closeEvent(event);
+}
+
+bool TreLLAN::MDIForm_QueryUnload()  {
+  return shutdown_->MDIForm_QueryUnload();
+}
+
+void TreLLAN::MDIForm_Unload()  {
+  shutdown_->MDIForm_Unload();
+}
+
+void TreLLAN::MDIForm_Terminate()  {
+  shutdown_->MDIForm_Terminate();
 }

@@ -40,6 +40,12 @@ class MdiMenuProvider {
   virtual QList<QMenu*> MdiMenus() const = 0;
 };
 
+class MainWindowCaptions;
+class MainWindowCommands;
+class MainWindowFileMenu;
+class MainWindowStartup;
+class MainWindowShutdown;
+
 class TreLLAN : public QMainWindow, public LanguageMenuHost {
   Q_OBJECT
 
@@ -248,4 +254,16 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   bool ending_ = false;
   bool closeAccepted_ = false;
   bool writeEndStatus_ = true;
+
+  // The collaborators that own the window's concerns.
+  friend class MainWindowCaptions;
+  friend class MainWindowCommands;
+  friend class MainWindowFileMenu;
+  friend class MainWindowStartup;
+  friend class MainWindowShutdown;
+  std::unique_ptr<MainWindowCaptions> captions_;
+  std::unique_ptr<MainWindowCommands> commands_;
+  std::unique_ptr<MainWindowFileMenu> fileMenu_;
+  std::unique_ptr<MainWindowStartup> startup_;
+  std::unique_ptr<MainWindowShutdown> shutdown_;
 };

@@ -1,5 +1,7 @@
 // The main window's File menu: New, opening a project file by path and the
 // loading steps they share.
+#include "mainwindow/MainWindowFileMenu.h"
+
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,11 +18,11 @@
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
-void TreLLAN::MenuFileNew_Click() {
+void MainWindowFileMenu::MenuFileNew_Click()  {
   ProjectValues& project = ProjectGlobals();
   if (project.ProjectLoading) return;
   // Window updates are held back while the project's windows change.
-  const BusyWindow busy(this);
+  const BusyWindow busy(&main_);
 
   enum class Case { OnlyMain, BesideOneUnchanged, Other } newCase;
   const int loaded = WindowRegistry::Instance().Count();
@@ -28,29 +30,29 @@ void TreLLAN::MenuFileNew_Click() {
   if (loaded > 1) changed = PbCore::Instance().PBCORE_Project_Changed();
   if (loaded <= 1) {
     newCase = Case::OnlyMain;
-    ZaehlerPBNo = 1;
+    main_.ZaehlerPBNo = 1;
   } else if (loaded == 2 && changed == 0) {
     newCase = Case::BesideOneUnchanged;
-    ZaehlerPBNo = static_cast<int16_t>(ZaehlerPBNo + 1);
+    main_.ZaehlerPBNo = static_cast<int16_t>(main_.ZaehlerPBNo + 1);
   } else {
     newCase = Case::Other;
-    if (AskSaveProject(1, this) == AskSaveCancelled) return;
-    ZaehlerPBNo = 1;
+    if (AskSaveProject(1, &main_) == AskSaveCancelled) return;
+    main_.ZaehlerPBNo = 1;
   }
 
-  setWindowTitle(StrTrellanUntitled);
+  main_.setWindowTitle(main_.StrTrellanUntitled);
 
-  QWidget* view = MakeBusView(*this);
+  QWidget* view = MakeBusView(*&main_);
   auto* busView = dynamic_cast<BusViewWindow*>(view);
   if (view != nullptr && busView != nullptr) {
-    bvf = view;
-    view->setWindowTitle(busView->StrBusView() + QLatin1Char(' ') + QString::number(ZaehlerPBNo));
-    busView->SetPBNo(ZaehlerPBNo);
-    view->setProperty("Tag", QString::number(ZaehlerPBNo));
+    main_.bvf = view;
+    view->setWindowTitle(busView->StrBusView() + QLatin1Char(' ') + QString::number(main_.ZaehlerPBNo));
+    busView->SetPBNo(main_.ZaehlerPBNo);
+    view->setProperty("Tag", QString::number(main_.ZaehlerPBNo));
     // The view brings its own size; its frame adds the title bar and border
     // (the frame has no size of its own from a view without a layout).
     const QSize wanted = view->size();
-    QMdiSubWindow* frame = MdiArea->addSubWindow(view);
+    QMdiSubWindow* frame = main_.MdiArea->addSubWindow(view);
     frame->move(0, 0);
     busView->ShowNewViewParts();
     if (auto* host = dynamic_cast<LanguageMenuHost*>(view)) Change_Actual_Language(*host);
@@ -61,16 +63,16 @@ void TreLLAN::MenuFileNew_Click() {
     project.EmptyBusViewOpen = true;
     if (newCase == Case::OnlyMain) busView->SetMonitorCommandEnabled(false);
   }
-  if (newCase != Case::Other) SetProjectButtonsEnabled(false);
+  if (newCase != Case::Other) main_.SetProjectButtonsEnabled(false);
   WriteStatus(StatusEvent::ProjectOpened);
   SearchForAnyMaster();
 }
 
-void TreLLAN::MenuFileOpen_Click() {
+void MainWindowFileMenu::MenuFileOpen_Click()  {
   ProjectValues& project = ProjectGlobals();
   if (project.ProjectLoading) return;
-  if (AskSaveProject(7, this) == AskSaveCancelled) return;
-  const QString folder = project.LastProjectDir.isEmpty() ? DefaultSavePath : project.LastProjectDir;
+  if (AskSaveProject(7, &main_) == AskSaveCancelled) return;
+  const QString folder = project.LastProjectDir.isEmpty() ? main_.DefaultSavePath : project.LastProjectDir;
   const QString chosen =
       GetOpenFileName(LngText("/OpenProject"), folder, DialogFilter(LngText("/XMLFiles")), QStringLiteral("*.xml"));
   // A cancelled dialog leaves the project that the question closed closed.
@@ -82,21 +84,21 @@ void TreLLAN::MenuFileOpen_Click() {
   LoadChosenFile(QFileInfo(chosen).fileName());
 }
 
-void TreLLAN::MenuFileLastFile_Click(int n) {
+void MainWindowFileMenu::MenuFileLastFile_Click(int n)  {
   ProjectValues& project = ProjectGlobals();
   if (project.ProjectLoading) return;
   const QString valueName = QStringLiteral("RecentFile%1").arg(n);
   if (WindowRegistry::Instance().Count() <= 1) {
-    OpenProject = true;
+    main_.OpenProject = true;
     // A failed open keeps the error status it wrote.
-    if (OpenExistingProject(valueName, this)) WriteStatus(StatusEvent::ProjectOpened);
+    if (OpenExistingProject(valueName, &main_)) WriteStatus(StatusEvent::ProjectOpened);
     return;
   }
   // The question may save the open project under a new name, which moves the
   // list: the chosen file is looked up again afterwards.
   const QString chosen = ReadRegistryKey(valueName, RegText).toString();
   const int16_t mode = project.ProjectPath.isEmpty() ? 4 : 1;
-  int16_t answer = AskSaveProject(mode, this);
+  int16_t answer = AskSaveProject(mode, &main_);
   if (mode == 4 && answer == 1) return;
   // Mode 4's 0: the untitled project was just saved under a new name. Its
   // views go as well, before the chosen file brings master systems that may
@@ -107,27 +109,27 @@ void TreLLAN::MenuFileLastFile_Click(int n) {
     answer = 0;
   }
   if (answer == 0 || answer == 5) {
-    OpenProject = true;
+    main_.OpenProject = true;
     // A failed open keeps the error status it wrote.
-    if (OpenExistingProject(RecentValueNaming(chosen, valueName), this)) WriteStatus(StatusEvent::ProjectOpened);
+    if (OpenExistingProject(RecentValueNaming(chosen, valueName), &main_)) WriteStatus(StatusEvent::ProjectOpened);
   }
 }
 
-void TreLLAN::MenuFileSave_Click() {
-  SaveProject(this);
+void MainWindowFileMenu::MenuFileSave_Click()  {
+  SaveProject(&main_);
 }
 
-void TreLLAN::MenuFileSaveAs_Click() {
-  SaveProjectAs(this);
+void MainWindowFileMenu::MenuFileSaveAs_Click()  {
+  SaveProjectAs(&main_);
 }
 
-void TreLLAN::OpenProjectWithPath(const QString& path) {
-  if (AskSaveProject(7, this) == AskSaveCancelled) return;
+void MainWindowFileMenu::OpenProjectWithPath(const QString& path)  {
+  if (AskSaveProject(7, &main_) == AskSaveCancelled) return;
   ProjectGlobals().ProjectPath = path;
   LoadChosenFile(QFileInfo(path).fileName());
 }
 
-void TreLLAN::LoadChosenFile(const QString& fileName) {
+void MainWindowFileMenu::LoadChosenFile(const QString& fileName)  {
   ProjectValues& project = ProjectGlobals();
   QString titlePart = fileName.left(fileName.size() - 4);
   if (!fileName.toUpper().contains(QLatin1String(".XML"))) {
@@ -139,16 +141,16 @@ void TreLLAN::LoadChosenFile(const QString& fileName) {
     WriteStatus(StatusEvent::OpenFailed);
     return;
   }
-  OpenProject = true;
+  main_.OpenProject = true;
   if (OpenLoadedXMLProject(0) != 0) {
     project.ProjectLoading = false;
     project.ProjectPath.clear();
     WriteStatus(StatusEvent::OpenFailed);
     return;
   }
-  if (ProjectIsReadOnly) titlePart += QLatin1Char(' ') + LngText("/ReadOnly");
-  setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + titlePart);
+  if (main_.ProjectIsReadOnly) titlePart += QLatin1Char(' ') + LngText("/ReadOnly");
+  main_.setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + titlePart);
   SaveProjectPath(0);
-  RefreshRecentFileMenu(this);
+  RefreshRecentFileMenu(&main_);
   WriteStatus(StatusEvent::ProjectOpened);
 }

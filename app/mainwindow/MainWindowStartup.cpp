@@ -1,4 +1,6 @@
 // The main window's load step: the order of the start and its groups of steps.
+#include "mainwindow/MainWindowStartup.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -74,41 +76,41 @@ const char* const kToolbarPictureKeys[8] = {
 
 }  // namespace
 
-void TreLLAN::setVisible(bool visible) {
+void MainWindowStartup::setVisible(bool visible)  {
   // The load step runs at the first showing, before the window appears; when
   // it ends the program the window is never shown.
-  if (visible && !loadStarted_) {
-    loadStarted_ = true;
+  if (visible && !main_.loadStarted_) {
+    main_.loadStarted_ = true;
     if (!MDIForm_Load()) return;
   }
-  if (visible && ending_) return;
-  QMainWindow::setVisible(visible);
+  if (visible && main_.ending_) return;
+  main_.QMainWindow::setVisible(visible);
 }
 
-bool TreLLAN::MDIForm_Load() {
+bool MainWindowStartup::MDIForm_Load()  {
   try {
     if (!LoadSteps()) return false;
-    loadCompleted_ = true;
+    main_.loadCompleted_ = true;
     return true;
   } catch (const LoadFailure& failure) {
     MsgBox(QStringLiteral("Error: ") + QString::number(failure.number) + QLatin1Char(' ') + failure.description,
            MsgCritical, QStringLiteral(" Trellan.MDIForm_Load"));
-    EndProgramFromLoad(true);
+    main_.EndProgramFromLoad(true);
     return false;
   }
 }
 
-bool TreLLAN::LoadSteps() {
+bool MainWindowStartup::LoadSteps()  {
   AppGlobals& g = Globals();
   ProjectValues& project = ProjectGlobals();
 
   // Values that hold before anything else.
-  ProjectToOpen.clear();
-  ExistingGSDPath = 0;
+  main_.ProjectToOpen.clear();
+  main_.ExistingGSDPath = 0;
   project.ConfigDownloaded = false;
-  OpenProject = false;
+  main_.OpenProject = false;
   g.DownloadRunning = 0;
-  ProjectFileToReopen.clear();
+  main_.ProjectFileToReopen.clear();
   g.MaxSlaves = 125;
   g.CmdHotStandby = -1;
   g.CmdSwitchoverTime = 300;
@@ -120,7 +122,7 @@ bool TreLLAN::LoadSteps() {
   if (!ProjectFileTest()) return false;
 
   project.ProjectLoading = false;
-  TreeViewInitialized = false;
+  main_.TreeViewInitialized = false;
 
   if (!SetFoldersAndFiles()) return false;
   SetRunDefaults();
@@ -130,7 +132,7 @@ bool TreLLAN::LoadSteps() {
   if (!SetCatalogPanel()) return false;
   OpenCommandLineProject();
 
-  setWindowState(Qt::WindowNoState);
+  main_.setWindowState(Qt::WindowNoState);
   // A refused offset or a failed open of the command-line project stays in
   // the status word for the hosting program to read.
   const uint32_t status = ReadRegistryKey(QStringLiteral("Status"), RegNumber).toUInt();
@@ -138,100 +140,100 @@ bool TreLLAN::LoadSteps() {
   return true;
 }
 
-bool TreLLAN::ReadCommandLine() {
+bool MainWindowStartup::ReadCommandLine()  {
   AppGlobals& g = Globals();
-  commandLine_ = ParseCommandLine(ProgramCommandLineText());
-  if (!commandLine_.failure.isEmpty()) {
-    const QString description = commandLine_.failure.section(QLatin1Char(' '), 1);
-    throw LoadFailure{commandLine_.failure.section(QLatin1Char(' '), 0, 0).toInt(), description};
+  main_.commandLine_ = ParseCommandLine(ProgramCommandLineText());
+  if (!main_.commandLine_.failure.isEmpty()) {
+    const QString description = main_.commandLine_.failure.section(QLatin1Char(' '), 1);
+    throw LoadFailure{main_.commandLine_.failure.section(QLatin1Char(' '), 0, 0).toInt(), description};
   }
-  if (commandLine_.text.isEmpty()) return true;
-  ProjectToOpen = commandLine_.ProjectToOpen;
-  if (commandLine_.OemVariant) g.OemVariant = *commandLine_.OemVariant;
-  g.CmdHotStandby = commandLine_.CmdHotStandby;
-  g.CmdSwitchoverTime = commandLine_.CmdSwitchoverTime;
-  g.CmdMonitorMode = commandLine_.CmdMonitorMode;
+  if (main_.commandLine_.text.isEmpty()) return true;
+  main_.ProjectToOpen = main_.commandLine_.ProjectToOpen;
+  if (main_.commandLine_.OemVariant) g.OemVariant = *main_.commandLine_.OemVariant;
+  g.CmdHotStandby = main_.commandLine_.CmdHotStandby;
+  g.CmdSwitchoverTime = main_.commandLine_.CmdSwitchoverTime;
+  g.CmdMonitorMode = main_.commandLine_.CmdMonitorMode;
   return true;
 }
 
-bool TreLLAN::PreviousInstanceRefused() {
+bool MainWindowStartup::PreviousInstanceRefused()  {
   if (Globals().OemVariant == 1) return false;
   if (!PreviousInstanceRunning()) return false;
   QString title;
   if (const auto text = Setting(QStringLiteral("TrellanTitel"))) title = *text + QLatin1Char(' ');
   MsgBox(title + QStringLiteral(" is running."), MsgOkOnly);
-  EndProgramFromLoad(false);
+  main_.EndProgramFromLoad(false);
   return true;
 }
 
-bool TreLLAN::ProjectFileTest() {
-  if (ProjectToOpen.isEmpty()) return true;
-  ProjectExists = TestPicturePath(ProjectToOpen);
-  if (ProjectExists) return true;
-  const QString fileName = QFileInfo(ProjectToOpen).fileName().toUpper();
+bool MainWindowStartup::ProjectFileTest()  {
+  if (main_.ProjectToOpen.isEmpty()) return true;
+  main_.ProjectExists = TestPicturePath(main_.ProjectToOpen);
+  if (main_.ProjectExists) return true;
+  const QString fileName = QFileInfo(main_.ProjectToOpen).fileName().toUpper();
   if (fileName.contains(QLatin1String(".XML"))) return true;
   ProjectGlobals().ProjectLoading = false;
   ProjectGlobals().ProjectPath.clear();
   WriteStatus(StatusEvent::OpenFailed);
-  EndProgramFromLoad(true);
+  main_.EndProgramFromLoad(true);
   return false;
 }
 
-bool TreLLAN::SetFoldersAndFiles() {
+bool MainWindowStartup::SetFoldersAndFiles()  {
   const QString programFolder = ProgramFolder();
   QFile::remove(programFolder + QStringLiteral("/TrellanLogFile.log"));
 
-  AppPath = programFolder;
-  IconPath = AppPath;
-  XmlPath = AppPath + QStringLiteral("/XML");
-  SystemGSDPath = AppPath + QStringLiteral("/GSD");
-  SystemBitmapPath = AppPath + QStringLiteral("/Bitmap");
+  main_.AppPath = programFolder;
+  main_.IconPath = main_.AppPath;
+  main_.XmlPath = main_.AppPath + QStringLiteral("/XML");
+  main_.SystemGSDPath = main_.AppPath + QStringLiteral("/GSD");
+  main_.SystemBitmapPath = main_.AppPath + QStringLiteral("/Bitmap");
 
-  dataFolder_ = CreateDeafultProjectFolder();
-  if (dataFolder_.isEmpty()) throw LoadFailure{76, QStringLiteral("Path not found: the data folder cannot be created")};
-  QString data = dataFolder_;
+  main_.dataFolder_ = CreateDeafultProjectFolder();
+  if (main_.dataFolder_.isEmpty()) throw LoadFailure{76, QStringLiteral("Path not found: the data folder cannot be created")};
+  QString data = main_.dataFolder_;
   data.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  DefaultSavePath = data + QStringLiteral("/projects");
-  GSDPath = data + QStringLiteral("/GSD");
-  TrellanBitmapPath = MoveBitmapDirectory(GSDPath);
-  Globals().UserGSDPath = GSDPath;
+  main_.DefaultSavePath = data + QStringLiteral("/projects");
+  main_.GSDPath = data + QStringLiteral("/GSD");
+  main_.TrellanBitmapPath = MoveBitmapDirectory(main_.GSDPath);
+  Globals().UserGSDPath = main_.GSDPath;
 
-  CopyGSDFilesInUserGSDPath(QString(), QString(), GSDPath, SystemGSDPath);
-  CopyBitmapFilesInUserGSDPath(TrellanBitmapPath, SystemBitmapPath);
+  CopyGSDFilesInUserGSDPath(QString(), QString(), main_.GSDPath, main_.SystemGSDPath);
+  CopyBitmapFilesInUserGSDPath(main_.TrellanBitmapPath, main_.SystemBitmapPath);
 
   // The master module's GSD file always comes fresh from the program folder.
   const QString masterGsd = RequireSetting(QStringLiteral("MasterGSDName"));
   if (!masterGsd.isEmpty() && !masterGsd.contains(QLatin1Char('/')) && !masterGsd.contains(QLatin1Char('\\')) &&
       masterGsd != QLatin1String("..")) {
-    RefreshFileFrom(SystemGSDPath + QLatin1Char('/') + masterGsd, GSDPath + QLatin1Char('/') + masterGsd);
+    RefreshFileFrom(main_.SystemGSDPath + QLatin1Char('/') + masterGsd, main_.GSDPath + QLatin1Char('/') + masterGsd);
   }
   return true;
 }
 
-void TreLLAN::SetRunDefaults() {
-  Sel_Toolbar = true;
-  Sel_Statusbar = true;
-  Sel_DeviceCatalog = true;
-  Sel_ArrangeIcons = true;
-  ProjectExists = true;
+void MainWindowStartup::SetRunDefaults()  {
+  main_.Sel_Toolbar = true;
+  main_.Sel_Statusbar = true;
+  main_.Sel_DeviceCatalog = true;
+  main_.Sel_ArrangeIcons = true;
+  main_.ProjectExists = true;
   ProjectGlobals().ProjectPath.clear();
-  ZaehlerPBNo = 0;
-  ProjectIsReadOnly = false;
+  main_.ZaehlerPBNo = 0;
+  main_.ProjectIsReadOnly = false;
 }
 
-bool TreLLAN::SetLanguageAndViewOptions() {
-  if (GetNumberOfLanguages(XmlPath + QStringLiteral("/Language")) == 0) {
-    EndProgramFromLoad(true);
+bool MainWindowStartup::SetLanguageAndViewOptions()  {
+  if (GetNumberOfLanguages(main_.XmlPath + QStringLiteral("/Language")) == 0) {
+    main_.EndProgramFromLoad(true);
     return false;
   }
-  SetLanguageToMenu(*this);
+  SetLanguageToMenu(*&main_);
 
   QString language = ReadRegistryKey(QStringLiteral("LanguageSetting"), RegText).toString();
   if (language.isEmpty()) {
     language = GetSystemLocalInfo(kLocaleEnglishLanguage);
     WriteRegistryKey(QStringLiteral("LanguageSetting"), language, RegText);
   }
-  const QString wanted = TestPicturePath(XmlPath + QStringLiteral("/Language/") + language + QStringLiteral(".xml"))
+  const QString wanted = TestPicturePath(main_.XmlPath + QStringLiteral("/Language/") + language + QStringLiteral(".xml"))
                              ? language + QStringLiteral(".xml")
                              : QStringLiteral("English.xml");
   for (int n = 1; n <= kLanguageEntries; ++n) {
@@ -240,7 +242,7 @@ bool TreLLAN::SetLanguageAndViewOptions() {
       while (fileName.startsWith(QLatin1Char(' '))) fileName.remove(0, 1);
     }
     if (fileName == wanted) {
-      MenuOptionLanguage_Click(n);
+      main_.MenuOptionLanguage_Click(n);
       break;
     }
   }
@@ -254,35 +256,35 @@ bool TreLLAN::SetLanguageAndViewOptions() {
     else if (stored == QLatin1String("false"))
       entry->setChecked(true);
   };
-  preset(MenuViewToolbar, "Toolbar");
-  MenuViewToolbar_Click();
-  preset(MenuViewStatusbar, "Statusbar");
-  MenuViewStatusbar_Click();
-  preset(MenuViewDeviceCatalog, "DeviceCatalog");
+  preset(main_.MenuViewToolbar, "Toolbar");
+  main_.MenuViewToolbar_Click();
+  preset(main_.MenuViewStatusbar, "Statusbar");
+  main_.MenuViewStatusbar_Click();
+  preset(main_.MenuViewDeviceCatalog, "DeviceCatalog");
   WriteStatus(StatusEvent::Start);
-  MenuViewDeviceCatalog_Click();
+  main_.MenuViewDeviceCatalog_Click();
   return true;
 }
 
-bool TreLLAN::SetupEngine() {
+bool MainWindowStartup::SetupEngine()  {
   AppGlobals& g = Globals();
   // The set-up text separates its parts with "?" and "@"; a data folder that
   // holds either would be read as other parts by the engine.
-  if (!DataFolderUsableInSetup(dataFolder_)) {
+  if (!DataFolderUsableInSetup(main_.dataFolder_)) {
     MsgBox(LngOr(QStringLiteral("/Error/ErrDataFolderChars"),
                  QStringLiteral("The data folder must not contain the characters @ and ?:")) +
-               QLatin1Char(' ') + dataFolder_,
+               QLatin1Char(' ') + main_.dataFolder_,
            MsgCritical, LngOr(QStringLiteral("/Error/ErrorGeneral"), QStringLiteral("Error")));
     WriteStatus(StatusEvent::SetupFailed);
-    EndProgramFromLoad(false);
+    main_.EndProgramFromLoad(false);
     return false;
   }
 
   PbCore& core = PbCore::Instance();
-  const int32_t result = core.PBCORE_Setup(BuildSetupString(g.InterfaceDllName, dataFolder_, commandLine_));
+  const int32_t result = core.PBCORE_Setup(BuildSetupString(g.InterfaceDllName, main_.dataFolder_, main_.commandLine_));
   if (result == PBCORE_ERR_ENGINE_EXCEPTION) {
     // The binding has taken the fatal path already.
-    EndProgramFromLoad(false);
+    main_.EndProgramFromLoad(false);
     return false;
   }
   if (result < 0) {
@@ -295,19 +297,19 @@ bool TreLLAN::SetupEngine() {
     }
     WriteStatus(StatusEvent::SetupFailed);
     ErrorRuntimeDLL(result, QStringLiteral("PBCORE_Setup"));
-    EndProgramFromLoad(false);
+    main_.EndProgramFromLoad(false);
     return false;
   }
   if (core.TransferLength() >= 0) g.EngineVersion = core.TransferText();
   return true;
 }
 
-bool TreLLAN::SetWindowSettingsAndToolbar() {
+bool MainWindowStartup::SetWindowSettingsAndToolbar()  {
   AppGlobals& g = Globals();
-  TestAllPicturePaths(AppPath);
+  TestAllPicturePaths(main_.AppPath);
 
-  LogoPath = AppPath + RequireSetting(QStringLiteral("LogoBitmap"));
-  setWindowIcon(QIcon(RequirePicture(LogoPath)));
+  main_.LogoPath = main_.AppPath + RequireSetting(QStringLiteral("LogoBitmap"));
+  main_.setWindowIcon(QIcon(RequirePicture(main_.LogoPath)));
 
   g.MaxMasters = MaxMastersFromSetting(RequireSetting(QStringLiteral("MaxMaster")));
 
@@ -315,20 +317,20 @@ bool TreLLAN::SetWindowSettingsAndToolbar() {
   if (!hotStandby) throw LoadFailure{91, QStringLiteral("Settings key missing: /TRELLAN/HotStandbyEn")};
   g.HotStandbyEnabled = RequireInt16(LeadingNumber(*hotStandby), QStringLiteral("HotStandbyEn")) != 0;
 
-  g.BigIconHandle = QIcon(RequirePicture(AppPath + RequireSetting(QStringLiteral("BigIcon"))));
+  g.BigIconHandle = QIcon(RequirePicture(main_.AppPath + RequireSetting(QStringLiteral("BigIcon"))));
 
   g.AppTitle = RequireSetting(QStringLiteral("TrellanTitel")) + QLatin1Char(' ');
-  setWindowTitle(g.AppTitle);
+  main_.setWindowTitle(g.AppTitle);
   // The main window stands for the program in the task bar; it carries the
   // big icon through the application's icon.
   QApplication::setWindowIcon(g.BigIconHandle);
 
-  for (size_t i = 0; i < toolbarImages_.size(); ++i) {
-    toolbarImages_[i] = QIcon(RequirePicture(IconPath + RequireSetting(QString::fromLatin1(kToolbarPictureKeys[i]))));
+  for (size_t i = 0; i < main_.toolbarImages_.size(); ++i) {
+    main_.toolbarImages_[i] = QIcon(RequirePicture(main_.IconPath + RequireSetting(QString::fromLatin1(kToolbarPictureKeys[i]))));
   }
 
-  Toolbar->clear();
-  toolbarButtons_.fill(nullptr);
+  main_.Toolbar->clear();
+  main_.toolbarButtons_.fill(nullptr);
   const struct {
     int image;  // 0: separator
     const char* description;
@@ -339,25 +341,25 @@ bool TreLLAN::SetWindowSettingsAndToolbar() {
   for (size_t i = 0; i < 9; ++i) {
     QAction* button = nullptr;
     if (buttons[i].image == 0) {
-      button = Toolbar->addSeparator();
+      button = main_.Toolbar->addSeparator();
     } else {
-      button = Toolbar->addAction(ToolbarImage(buttons[i].image), QString());
+      button = main_.Toolbar->addAction(main_.ToolbarImage(buttons[i].image), QString());
       button->setData(QString::fromLatin1(buttons[i].description));
       button->setObjectName(QStringLiteral("Toolbar_") + QString::fromLatin1(buttons[i].description));
     }
-    toolbarButtons_[i] = button;
+    main_.toolbarButtons_[i] = button;
   }
-  toolbarButtons_[8]->setCheckable(true);
-  toolbarButtons_[8]->setChecked(false);
-  for (size_t i = 0; i < 9; ++i) toolbarButtons_[i]->setEnabled(buttons[i].enabled);
+  main_.toolbarButtons_[8]->setCheckable(true);
+  main_.toolbarButtons_[8]->setChecked(false);
+  for (size_t i = 0; i < 9; ++i) main_.toolbarButtons_[i]->setEnabled(buttons[i].enabled);
 
-  FillMenu(g.LanguageName);
-  RefreshRecentFileMenu(this);
-  MonitorModify = false;
+  main_.FillMenu(g.LanguageName);
+  RefreshRecentFileMenu(&main_);
+  main_.MonitorModify = false;
   return true;
 }
 
-bool TreLLAN::SetCatalogPanel() {
+bool MainWindowStartup::SetCatalogPanel()  {
   QStringList keys = {QStringLiteral("TVProfibus"),     QStringLiteral("TVProfibusSel"),
                       QStringLiteral("TVProfibus"),     QStringLiteral("TVProfibusSel"),
                       QStringLiteral("TVModule"),       QStringLiteral("TVModuleSel"),
@@ -366,56 +368,56 @@ bool TreLLAN::SetCatalogPanel() {
   for (const QString& family : DeviceFamilyWords()) {
     keys << QStringLiteral("TV") + family << QStringLiteral("TV") + family + QStringLiteral("Sel");
   }
-  for (size_t i = 0; i < gsdImages_.size(); ++i) {
-    gsdImages_[i] = QIcon(RequirePicture(IconPath + RequireSetting(keys[static_cast<qsizetype>(i)])));
+  for (size_t i = 0; i < main_.gsdImages_.size(); ++i) {
+    main_.gsdImages_[i] = QIcon(RequirePicture(main_.IconPath + RequireSetting(keys[static_cast<qsizetype>(i)])));
   }
 
   // Nodes are renamed by the program only; the tree is a drag source for the
   // bus views and takes no drops.
-  GSDTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  GSDTreeView->setRootIsDecorated(true);
-  GSDTreeView->setIndentation(19);
-  GSDTreeView->setIconSize(QSize(16, 16));
-  GSDTreeView->setDragEnabled(true);
-  GSDTreeView->setDragDropMode(QAbstractItemView::DragOnly);
-  GSDTreeView->setAcceptDrops(false);
+  main_.GSDTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  main_.GSDTreeView->setRootIsDecorated(true);
+  main_.GSDTreeView->setIndentation(19);
+  main_.GSDTreeView->setIconSize(QSize(16, 16));
+  main_.GSDTreeView->setDragEnabled(true);
+  main_.GSDTreeView->setDragDropMode(QAbstractItemView::DragOnly);
+  main_.GSDTreeView->setAcceptDrops(false);
 
-  InitializeTreeView(GSDPath);
+  main_.InitializeTreeView(main_.GSDPath);
   ShowCatalogFolderLabel();
   return true;
 }
 
-void TreLLAN::ShowCatalogFolderLabel() {
-  if (lblGSDPath == nullptr) return;
-  lblGSDPath->setToolTip(GSDPath);
-  lblGSDPath->setText(GSDPath.isEmpty() ? QString() : CatalogFolderCaption(StrGSDPath, GSDPath));
+void MainWindowStartup::ShowCatalogFolderLabel()  {
+  if (main_.lblGSDPath == nullptr) return;
+  main_.lblGSDPath->setToolTip(main_.GSDPath);
+  main_.lblGSDPath->setText(main_.GSDPath.isEmpty() ? QString() : CatalogFolderCaption(main_.StrGSDPath, main_.GSDPath));
 }
 
-void TreLLAN::OpenCommandLineProject() {
-  if (commandLine_.text.isEmpty() || ProjectToOpen.isEmpty()) return;
-  ProjectExists = TestPicturePath(ProjectToOpen);
-  if (ProjectExists) {
-    OpenProjectWithPath(ProjectToOpen);
+void MainWindowStartup::OpenCommandLineProject()  {
+  if (main_.commandLine_.text.isEmpty() || main_.ProjectToOpen.isEmpty()) return;
+  main_.ProjectExists = TestPicturePath(main_.ProjectToOpen);
+  if (main_.ProjectExists) {
+    main_.OpenProjectWithPath(main_.ProjectToOpen);
   } else {
-    const QString fileName = QFileInfo(ProjectToOpen).fileName();
+    const QString fileName = QFileInfo(main_.ProjectToOpen).fileName();
     if (fileName.toUpper().contains(QLatin1String(".XML"))) {
       const QString name = fileName.left(fileName.size() - 4);
-      ProjectGlobals().ProjectPath = ProjectToOpen;
-      MenuFileNew_Click();
-      ProjectIsReadOnly = false;
-      setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + name);
-      RefreshRecentFileMenu(this);
+      ProjectGlobals().ProjectPath = main_.ProjectToOpen;
+      main_.MenuFileNew_Click();
+      main_.ProjectIsReadOnly = false;
+      main_.setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + name);
+      RefreshRecentFileMenu(&main_);
       WriteStatus(StatusEvent::ProjectOpened);
     }
   }
-  if (ProjectExists && commandLine_.FieldCount() >= 3) {
+  if (main_.ProjectExists && main_.commandLine_.FieldCount() >= 3) {
     ApplyCommandLineOffset(1, PBMASTER_DPR_OFFSET_INPUT, static_cast<int32_t>(StatusEvent::CommandField1Refused));
     ApplyCommandLineOffset(2, PBMASTER_DPR_OFFSET_OUTPUT, static_cast<int32_t>(StatusEvent::CommandField2Refused));
   }
 }
 
-void TreLLAN::ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent) {
-  const QString text = commandLine_.Field(field);
+void MainWindowStartup::ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent)  {
+  const QString text = main_.commandLine_.Field(field);
   if (text.isEmpty()) return;
   const double value = LeadingNumber(text);
   bool refused = value < 0 || value > 500000;

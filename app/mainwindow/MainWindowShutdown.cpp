@@ -1,5 +1,7 @@
 // The main window's close request, the unloading of the other windows and
 // the end of the program.
+#include "mainwindow/MainWindowShutdown.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 
@@ -19,58 +21,58 @@ std::function<void(int)>& ProgramQuit() {
 
 }  // namespace
 
-void TreLLAN::SetProgramQuit(std::function<void(int)> quit) {
+void MainWindowShutdown::SetProgramQuit(std::function<void(int)> quit)  {
   ProgramQuit() = quit ? std::move(quit) : [](int code) { QCoreApplication::exit(code); };
 }
 
-void TreLLAN::EndProgramFromLoad(bool writeEndStatus) {
-  ending_ = true;
-  writeEndStatus_ = writeEndStatus;
-  close();
+void MainWindowShutdown::EndProgramFromLoad(bool writeEndStatus)  {
+  main_.ending_ = true;
+  main_.writeEndStatus_ = writeEndStatus;
+  main_.close();
 }
 
-void TreLLAN::MenuFileExit_Click() {
-  close();
+void MainWindowShutdown::MenuFileExit_Click()  {
+  main_.close();
 }
 
-void TreLLAN::closeEvent(QCloseEvent* event) {
+void MainWindowShutdown::closeEvent(QCloseEvent* event)  {
   if (!MDIForm_QueryUnload()) {
     event->ignore();
     return;
   }
   event->accept();
   MDIForm_Unload();
-  closeAccepted_ = true;
+  main_.closeAccepted_ = true;
   MDIForm_Terminate();
   ProgramQuit()(0);
 }
 
-bool TreLLAN::MDIForm_QueryUnload() {
+bool MainWindowShutdown::MDIForm_QueryUnload()  {
   // No help window outlives the program.
   CloseHelpWindows();
-  if (MonitorModify) EndMonitorModeOnEveryView();
-  const int16_t answer = AskSaveProject(2, this);
+  if (main_.MonitorModify) main_.EndMonitorModeOnEveryView();
+  const int16_t answer = AskSaveProject(2, &main_);
   if (answer == AskSaveCancelled || answer == 4) return false;
   if (PbCore::Instance().IsLoaded()) PbCore::Instance().PBCORE_Exit();
   CloseProjectWindows(-1);
   return true;
 }
 
-void TreLLAN::MDIForm_Unload() {
+void MainWindowShutdown::MDIForm_Unload()  {
   const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
     QWidget* window = windows[i];
-    if (window == this) continue;
+    if (window == &main_) continue;
     window->close();
     WindowRegistry::Instance().Remove(window);
     window->deleteLater();
   }
 }
 
-void TreLLAN::MDIForm_Terminate() {
-  if (terminated_) return;
-  terminated_ = true;
+void MainWindowShutdown::MDIForm_Terminate()  {
+  if (main_.terminated_) return;
+  main_.terminated_ = true;
   // The end is recorded only for a close that was accepted; an instance that
   // was refused or ended by the fatal path leaves the status word alone.
-  if (closeAccepted_ && writeEndStatus_) WriteStatus(StatusEvent::ProgramEnd);
+  if (main_.closeAccepted_ && main_.writeEndStatus_) WriteStatus(StatusEvent::ProgramEnd);
 }

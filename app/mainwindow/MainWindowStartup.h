@@ -1,0 +1,30 @@
+// Starting the program: the command line, the folders and files, the engine,
+// the language, the window settings, the catalog panel and the project given
+// on the command line.
+#pragma once
+
+#include "mainwindow/TreLLAN.h"
+
+class MainWindowStartup {
+ public:
+  explicit MainWindowStartup(TreLLAN& main) : main_(main) {}
+
+  void setVisible(bool visible) ;
+  bool MDIForm_Load() ;
+  bool LoadSteps() ;
+  bool ReadCommandLine() ;
+  bool PreviousInstanceRefused() ;
+  bool ProjectFileTest() ;
+  bool SetFoldersAndFiles() ;
+  void SetRunDefaults() ;
+  bool SetLanguageAndViewOptions() ;
+  bool SetupEngine() ;
+  bool SetWindowSettingsAndToolbar() ;
+  bool SetCatalogPanel() ;
+  void ShowCatalogFolderLabel() ;
+  void OpenCommandLineProject() ;
+  void ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent) ;
+
+ private:
+  TreLLAN& main_;
+};
