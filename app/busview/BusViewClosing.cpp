@@ -31,7 +31,7 @@ void SetMainCaption(const QString& caption) {
 
 }  // namespace
 
-void BusViewClosing::closeEvent(QCloseEvent* event)  {
+void BusViewClosing::closeEvent(QCloseEvent* event) {
   // Closing the project from inside a close request closes this view again;
   // it has unloaded by then.
   if (view_.unloaded_) {
@@ -46,7 +46,7 @@ void BusViewClosing::closeEvent(QCloseEvent* event)  {
   event->accept();
 }
 
-bool BusViewClosing::MenuFileClose_Click()  {
+bool BusViewClosing::MenuFileClose_Click() {
   if (AskSaveProject(2, &view_) == AskSaveCancelled) return false;
   SetMainCaption(Globals().AppTitle);
   ProjectGlobals().ProjectPath.clear();
@@ -54,7 +54,7 @@ bool BusViewClosing::MenuFileClose_Click()  {
   return true;
 }
 
-bool BusViewClosing::Form_QueryUnload()  {
+bool BusViewClosing::Form_QueryUnload() {
   ProjectValues& project = ProjectGlobals();
   TreLLAN* main = TreLLAN::Instance();
 
@@ -128,8 +128,8 @@ bool BusViewClosing::Form_QueryUnload()  {
   if (answer == MsgAnsYes) {
     // A save that did not take place (the file could not be written and no
     // other name was chosen) keeps the project open with its changes.
-    const bool saved =
-        !project.ProjectPath.isEmpty() && !(main && main->ProjectIsReadOnly) ? SaveProject(&view_) : SaveProjectAs(&view_);
+    const bool saved = !project.ProjectPath.isEmpty() && !(main && main->ProjectIsReadOnly) ? SaveProject(&view_)
+                                                                                            : SaveProjectAs(&view_);
     if (!saved) return false;
   } else if (answer == MsgAnsCancel) {
     return false;
@@ -141,7 +141,7 @@ bool BusViewClosing::Form_QueryUnload()  {
   return true;
 }
 
-void BusViewClosing::Form_Unload()  {
+void BusViewClosing::Form_Unload() {
   if (view_.unloaded_) return;
   view_.unloaded_ = true;
   TreLLAN* main = TreLLAN::Instance();

@@ -8,10 +8,10 @@ class BusViewClosing {
  public:
   explicit BusViewClosing(BusViewForm& view) : view_(view) {}
 
-  void closeEvent(QCloseEvent* event) ;
-  bool MenuFileClose_Click() ;
-  bool Form_QueryUnload() ;
-  void Form_Unload() ;
+  void closeEvent(QCloseEvent* event);
+  bool MenuFileClose_Click();
+  bool Form_QueryUnload();
+  void Form_Unload();
 
  private:
   BusViewForm& view_;

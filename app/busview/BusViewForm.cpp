@@ -18,9 +18,18 @@
 
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
+#include "busview/BusViewClosing.h"
+#include "busview/BusViewLayout.h"
 #include "busview/BusViewMenus.h"
 #include "busview/LoadedProjectViews.h"
+#include "busview/MasterStationPlacing.h"
+#include "busview/ModuleList.h"
+#include "busview/MonitorMode.h"
+#include "busview/SlaveStationPlacing.h"
+#include "busview/StationArrangement.h"
 #include "busview/StationEngine.h"
+#include "busview/StationPlacing.h"
+#include "busview/StationSelection.h"
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -29,15 +38,6 @@
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
-#include "busview/ModuleList.h"
-#include "busview/MonitorMode.h"
-#include "busview/StationPlacing.h"
-#include "busview/MasterStationPlacing.h"
-#include "busview/SlaveStationPlacing.h"
-#include "busview/StationSelection.h"
-#include "busview/StationArrangement.h"
-#include "busview/BusViewLayout.h"
-#include "busview/BusViewClosing.h"
 
 // ---------------------------------------------------------------- TwipsBox
 
@@ -104,7 +104,17 @@ void SetColumns(QTreeWidget* list, const QStringList& captions, const QList<int>
 
 // ---------------------------------------------------------------- creation
 
-BusViewForm::BusViewForm(QWidget* parent) : QWidget(parent), moduleList_(std::make_unique<ModuleList>(*this)), monitor_(std::make_unique<MonitorMode>(*this)), placing_(std::make_unique<StationPlacing>(*this)), masterPlacing_(std::make_unique<MasterStationPlacing>(*this)), slavePlacing_(std::make_unique<SlaveStationPlacing>(*this)), selection_(std::make_unique<StationSelection>(*this)), arrangement_(std::make_unique<StationArrangement>(*this)), layout_(std::make_unique<BusViewLayout>(*this)), closing_(std::make_unique<BusViewClosing>(*this)) {
+BusViewForm::BusViewForm(QWidget* parent)
+    : QWidget(parent),
+      moduleList_(std::make_unique<ModuleList>(*this)),
+      monitor_(std::make_unique<MonitorMode>(*this)),
+      placing_(std::make_unique<StationPlacing>(*this)),
+      masterPlacing_(std::make_unique<MasterStationPlacing>(*this)),
+      slavePlacing_(std::make_unique<SlaveStationPlacing>(*this)),
+      selection_(std::make_unique<StationSelection>(*this)),
+      arrangement_(std::make_unique<StationArrangement>(*this)),
+      layout_(std::make_unique<BusViewLayout>(*this)),
+      closing_(std::make_unique<BusViewClosing>(*this)) {
   setObjectName(QStringLiteral("BusViewForm"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The design's inner area at opening: 11025 x 8910 twips.
@@ -606,7 +616,6 @@ void BusViewForm::GrowInnerFrame(double neededWidth, double neededHeight) {
 
 // ---------------------------------------------------------------- commands
 
-
 void BusViewForm::ShowNewViewParts() {
   MasterListView->show();
   picListViewCollection.SetVisible(true);
@@ -622,8 +631,6 @@ void BusViewForm::ShowNewViewParts() {
 void BusViewForm::HideModuleCatalog() {
   ModulesLvAsTv->hide();
 }
-
-
 
 void BusViewForm::MenuFilePrint_Click() {
   // The project report comes with the report window.
@@ -652,39 +659,39 @@ QList<CatalogBusView::ModuleRow> BusViewForm::CatalogModuleRows() const {
   return moduleList_->CatalogModuleRows();
 }
 
-void BusViewForm::CatalogClearModuleList()  {
+void BusViewForm::CatalogClearModuleList() {
   moduleList_->CatalogClearModuleList();
 }
 
-void BusViewForm::CatalogFillModuleList(int32_t slaveAddress, const QString& gsdFileName)  {
+void BusViewForm::CatalogFillModuleList(int32_t slaveAddress, const QString& gsdFileName) {
   moduleList_->CatalogFillModuleList(slaveAddress, gsdFileName);
 }
 
-void BusViewForm::CatalogShowModuleList()  {
+void BusViewForm::CatalogShowModuleList() {
   moduleList_->CatalogShowModuleList();
 }
 
-void BusViewForm::CatalogScrollModuleRow(int row)  {
+void BusViewForm::CatalogScrollModuleRow(int row) {
   moduleList_->CatalogScrollModuleRow(row);
 }
 
-void BusViewForm::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName)  {
+void BusViewForm::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) {
   moduleList_->GetData_SlaveModuleListView(address, gsdFileName);
 }
 
-void BusViewForm::SetMonitorCommandEnabled(bool enabled)  {
+void BusViewForm::SetMonitorCommandEnabled(bool enabled) {
   monitor_->SetMonitorCommandEnabled(enabled);
 }
 
-void BusViewForm::MenuTargetSystemMonitor_Click()  {
+void BusViewForm::MenuTargetSystemMonitor_Click() {
   monitor_->MenuTargetSystemMonitor_Click();
 }
 
-void BusViewForm::LeaveMonitorMode()  {
+void BusViewForm::LeaveMonitorMode() {
   monitor_->LeaveMonitorMode();
 }
 
-void BusViewForm::GetDataFromTV(const QString& myTransferData, int16_t BusAddress)  {
+void BusViewForm::GetDataFromTV(const QString& myTransferData, int16_t BusAddress) {
   placing_->GetDataFromTV(myTransferData, BusAddress);
 }
 
@@ -692,19 +699,19 @@ int BusViewForm::InnerProfibusFrame_OLEDragOver(const QString& data) const {
   return placing_->InnerProfibusFrame_OLEDragOver(data);
 }
 
-void BusViewForm::InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y)  {
+void BusViewForm::InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y) {
   placing_->InnerProfibusFrame_OLEDragDrop(data, X, Y);
 }
 
-std::optional<int16_t> BusViewForm::FreeSlaveAddress()  {
+std::optional<int16_t> BusViewForm::FreeSlaveAddress() {
   return placing_->FreeSlaveAddress();
 }
 
-void BusViewForm::SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress)  {
+void BusViewForm::SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress) {
   placing_->SetDragedDevicesToInnerProfibusFrame(Data, X, Y, BusAddress);
 }
 
-void BusViewForm::UpdateTargetSystemCommands()  {
+void BusViewForm::UpdateTargetSystemCommands() {
   placing_->UpdateTargetSystemCommands();
 }
 
@@ -720,107 +727,107 @@ QWidget* BusViewForm::CatalogControl(Control control) const {
   return placing_->CatalogControl(control);
 }
 
-BusLine* BusViewForm::LayMasterBusLine(int index, float X, float Y, int32_t address)  {
+BusLine* BusViewForm::LayMasterBusLine(int index, float X, float Y, int32_t address) {
   return masterPlacing_->LayMasterBusLine(index, X, Y, address);
 }
 
-bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress)  {
+bool BusViewForm::AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress) {
   return masterPlacing_->AddMasterStation(gsdFile, X, Y, BusAddress);
 }
 
-BusLine* BusViewForm::LayDropLine(int index, double x, int32_t address)  {
+BusLine* BusViewForm::LayDropLine(int index, double x, int32_t address) {
   return slavePlacing_->LayDropLine(index, x, address);
 }
 
 void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x,
-                                    float y)  {
+                                    float y) {
   slavePlacing_->AddSlaveToBusView(address, gsdFile, slaveName, x, y);
 }
 
-void BusViewForm::ActiveNodeGlyph(int16_t Index)  {
+void BusViewForm::ActiveNodeGlyph(int16_t Index) {
   selection_->ActiveNodeGlyph(Index);
 }
 
-void BusViewForm::ShowOthersUnselected(int index)  {
+void BusViewForm::ShowOthersUnselected(int index) {
   selection_->ShowOthersUnselected(index);
 }
 
-void BusViewForm::NodeGlyph_GotFocus(int16_t Index)  {
+void BusViewForm::NodeGlyph_GotFocus(int16_t Index) {
   selection_->NodeGlyph_GotFocus(Index);
 }
 
-void BusViewForm::NodeGlyph_Click(int index)  {
+void BusViewForm::NodeGlyph_Click(int index) {
   selection_->NodeGlyph_Click(index);
 }
 
-void BusViewForm::NodeGlyph_DblClick(int index)  {
+void BusViewForm::NodeGlyph_DblClick(int index) {
   selection_->NodeGlyph_DblClick(index);
 }
 
-void BusViewForm::Timer_DblClick_Timer()  {
+void BusViewForm::Timer_DblClick_Timer() {
   selection_->Timer_DblClick_Timer();
 }
 
-void BusViewForm::MenuProfibusObjectProperty_Click()  {
+void BusViewForm::MenuProfibusObjectProperty_Click() {
   selection_->MenuProfibusObjectProperty_Click();
 }
 
-void BusViewForm::ArrangeIcons(int16_t StartIndex)  {
+void BusViewForm::ArrangeIcons(int16_t StartIndex) {
   arrangement_->ArrangeIcons(StartIndex);
 }
 
-void BusViewForm::ProfibusPicPopUpArrangeIcons_Click()  {
+void BusViewForm::ProfibusPicPopUpArrangeIcons_Click() {
   arrangement_->ProfibusPicPopUpArrangeIcons_Click();
 }
 
-void BusViewForm::resizeEvent(QResizeEvent* event)  {
+void BusViewForm::resizeEvent(QResizeEvent* event) {
   layout_->resizeEvent(event);
 }
 
-void BusViewForm::Form_Resize()  {
+void BusViewForm::Form_Resize() {
   layout_->Form_Resize();
 }
 
-bool BusViewForm::eventFilter(QObject* watched, QEvent* event)  {
+bool BusViewForm::eventFilter(QObject* watched, QEvent* event) {
   return layout_->eventFilter(watched, event);
 }
 
-void BusViewForm::Splitbar1_MouseDown(int Button, float Y)  {
+void BusViewForm::Splitbar1_MouseDown(int Button, float Y) {
   layout_->Splitbar1_MouseDown(Button, Y);
 }
 
-void BusViewForm::Splitbar1_MouseUp(int Button, float Y)  {
+void BusViewForm::Splitbar1_MouseUp(int Button, float Y) {
   layout_->Splitbar1_MouseUp(Button, Y);
 }
 
-void BusViewForm::HScroll1_Change()  {
+void BusViewForm::HScroll1_Change() {
   layout_->HScroll1_Change();
 }
 
-void BusViewForm::VScroll1_Change()  {
+void BusViewForm::VScroll1_Change() {
   layout_->VScroll1_Change();
 }
 
-void BusViewForm::ArrangeScrollBars()  {
+void BusViewForm::ArrangeScrollBars() {
   layout_->ArrangeScrollBars();
 }
 
-void BusViewForm::MoveInnerProfibusFrameToSlave(int32_t index)  {
+void BusViewForm::MoveInnerProfibusFrameToSlave(int32_t index) {
   layout_->MoveInnerProfibusFrameToSlave(index);
 }
 
-void BusViewForm::closeEvent(QCloseEvent* event)  {
+void BusViewForm::closeEvent(QCloseEvent* event) {
   closing_->closeEvent(event);
 }
 
-bool BusViewForm::MenuFileClose_Click()  {
+bool BusViewForm::MenuFileClose_Click() {
   return closing_->MenuFileClose_Click();
 }
 
-bool BusViewForm::Form_QueryUnload()  {
+bool BusViewForm::Form_QueryUnload() {
   return closing_->Form_QueryUnload();
 }
 
-void BusViewForm::Form_Unload()  {
+void BusViewForm::Form_Unload() {
   closing_->Form_Unload();
 }

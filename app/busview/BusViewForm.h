@@ -15,15 +15,15 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "busview/StationRecords.h"
 #include "catalog/CatalogBusView.h"
 #include "mainwindow/BusViewSeam.h"
-#include "project/ProjectBusView.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectBusView.h"
 #include "services/Languages.h"
 
 class NodeGlyph;

@@ -36,12 +36,12 @@ int Round(double value) {
 
 }  // namespace
 
-void BusViewLayout::resizeEvent(QResizeEvent* event)  {
+void BusViewLayout::resizeEvent(QResizeEvent* event) {
   view_.QWidget::resizeEvent(event);
   Form_Resize();
 }
 
-void BusViewLayout::Form_Resize()  {
+void BusViewLayout::Form_Resize() {
   // A view that was never named stays out of sight.
   if (!view_.IsSetUp()) {
     if (view_.windowState() != Qt::WindowNoState) view_.setWindowState(Qt::WindowNoState);
@@ -134,7 +134,7 @@ void BusViewLayout::Form_Resize()  {
 
 // ---------------------------------------------------------------- splitter
 
-bool BusViewLayout::eventFilter(QObject* watched, QEvent* event)  {
+bool BusViewLayout::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_.Splitbar1.Widget()) {
     const auto button = [](const QMouseEvent* e) {
       switch (e->button()) {
@@ -162,11 +162,11 @@ bool BusViewLayout::eventFilter(QObject* watched, QEvent* event)  {
   return view_.QWidget::eventFilter(watched, event);
 }
 
-void BusViewLayout::Splitbar1_MouseDown(int Button, float Y)  {
+void BusViewLayout::Splitbar1_MouseDown(int Button, float Y) {
   view_.SplitterDelta = Button == 1 ? Y : 0.0F;
 }
 
-void BusViewLayout::Splitbar1_MouseUp(int Button, float Y)  {
+void BusViewLayout::Splitbar1_MouseUp(int Button, float Y) {
   (void)Button;
   TwipsBox& S = view_.Splitbar1;
   view_.SplitterDelta = Y - view_.SplitterDelta;
@@ -187,17 +187,17 @@ void BusViewLayout::Splitbar1_MouseUp(int Button, float Y)  {
 
 // ---------------------------------------------------------------- scrolling
 
-void BusViewLayout::HScroll1_Change()  {
+void BusViewLayout::HScroll1_Change() {
   view_.InnerProfibusFrame.SetLeft(-view_.HScroll1->value());
   view_.InnerProfibusFrameWidget->setFocus();
 }
 
-void BusViewLayout::VScroll1_Change()  {
+void BusViewLayout::VScroll1_Change() {
   view_.InnerProfibusFrame.SetTop(-view_.VScroll1->value());
   view_.InnerProfibusFrameWidget->setFocus();
 }
 
-void BusViewLayout::ArrangeScrollBars()  {
+void BusViewLayout::ArrangeScrollBars() {
   TwipsBox& F = view_.ProfibusFrame;
   TwipsBox& C = view_.InnerProfibusFrame;
   TwipsBox& H = view_.HScroll1Box;
@@ -255,7 +255,7 @@ void BusViewLayout::ArrangeScrollBars()  {
   }
 }
 
-void BusViewLayout::MoveInnerProfibusFrameToSlave(int32_t index)  {
+void BusViewLayout::MoveInnerProfibusFrameToSlave(int32_t index) {
   const int hMax = view_.HScroll1->maximum();
   if (hMax == 0) return;
   TwipsBox& F = view_.ProfibusFrame;

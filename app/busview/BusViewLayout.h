@@ -8,15 +8,15 @@ class BusViewLayout {
  public:
   explicit BusViewLayout(BusViewForm& view) : view_(view) {}
 
-  void resizeEvent(QResizeEvent* event) ;
-  void Form_Resize() ;
-  bool eventFilter(QObject* watched, QEvent* event) ;
-  void Splitbar1_MouseDown(int Button, float Y) ;
-  void Splitbar1_MouseUp(int Button, float Y) ;
-  void HScroll1_Change() ;
-  void VScroll1_Change() ;
-  void ArrangeScrollBars() ;
-  void MoveInnerProfibusFrameToSlave(int32_t index) ;
+  void resizeEvent(QResizeEvent* event);
+  void Form_Resize();
+  bool eventFilter(QObject* watched, QEvent* event);
+  void Splitbar1_MouseDown(int Button, float Y);
+  void Splitbar1_MouseUp(int Button, float Y);
+  void HScroll1_Change();
+  void VScroll1_Change();
+  void ArrangeScrollBars();
+  void MoveInnerProfibusFrameToSlave(int32_t index);
 
  private:
   BusViewForm& view_;

@@ -7,8 +7,8 @@
 
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
-#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"

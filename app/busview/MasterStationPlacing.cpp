@@ -5,8 +5,8 @@
 
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
-#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
@@ -20,7 +20,7 @@ constexpr int kBusLineLength = 3000;
 
 }  // namespace
 
-BusLine* MasterStationPlacing::LayMasterBusLine(int index, float X, float Y, int32_t address)  {
+BusLine* MasterStationPlacing::LayMasterBusLine(int index, float X, float Y, int32_t address) {
   const TwipsBox& box = view_.Picture(index)->box;
   BusLine* bus = view_.ProfibusLine(index);
   bus->Visible = true;
@@ -36,7 +36,7 @@ BusLine* MasterStationPlacing::LayMasterBusLine(int index, float X, float Y, int
   return bus;
 }
 
-bool MasterStationPlacing::AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress)  {
+bool MasterStationPlacing::AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress) {
   PbCore& core = PbCore::Instance();
   TreLLAN* main = TreLLAN::Instance();
 
@@ -81,8 +81,8 @@ bool MasterStationPlacing::AddMasterStation(const QString& gsdFile, float X, flo
   view_.MasterIndex = static_cast<int16_t>(index);
   view_.MasterBusAddr = BusAddress;
 
-  WriteStationRow(*&view_, view_.MasterBusAddr, QString::number(index) + QLatin1Char('@') + gsdFile, view_.strMaster_, modelName,
-                  vendorName, QString());
+  WriteStationRow(*&view_, view_.MasterBusAddr, QString::number(index) + QLatin1Char('@') + gsdFile, view_.strMaster_,
+                  modelName, vendorName, QString());
 
   // The caption keeps 11 characters for a long name: the name is cut to make
   // room for the address digits.
@@ -107,8 +107,8 @@ bool MasterStationPlacing::AddMasterStation(const QString& gsdFile, float X, flo
   }
   Globals().MaxSlaves = view_.HotStandbyActive > 0 ? 124 : 125;
   view_.DressStation(index, caption, MasterPictureFile(appPath, view_.HotStandbyActive > 0),
-               StationTag{StationTag::Kind::Master, gsdFile, modelName, index, BusAddress, true, false}, modelName,
-               kNormalPictureColor);
+                     StationTag{StationTag::Kind::Master, gsdFile, modelName, index, BusAddress, true, false},
+                     modelName, kNormalPictureColor);
   StationPicture* picture = view_.Picture(index);
   picture->box.Move(static_cast<int>(X), static_cast<int>(Y));
   picture->box.SetVisible(true);
@@ -116,7 +116,8 @@ bool MasterStationPlacing::AddMasterStation(const QString& gsdFile, float X, flo
 
   ProjectGlobals().EmptyBusViewOpen = false;
 
-  view_.GrowInnerFrame(picture->box.Width() + X + view_.LineX2 - view_.LineX1, picture->box.Height() + Y + view_.LineY2 - view_.LineY1);
+  view_.GrowInnerFrame(picture->box.Width() + X + view_.LineX2 - view_.LineX1,
+                       picture->box.Height() + Y + view_.LineY2 - view_.LineY1);
   view_.UpdateLines();
 
   view_.MenuProfibusGroupOverview->setEnabled(true);

@@ -8,8 +8,8 @@ class MasterStationPlacing {
  public:
   explicit MasterStationPlacing(BusViewForm& view) : view_(view) {}
 
-  BusLine* LayMasterBusLine(int index, float X, float Y, int32_t address) ;
-  bool AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress) ;
+  BusLine* LayMasterBusLine(int index, float X, float Y, int32_t address);
+  bool AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress);
 
  private:
   BusViewForm& view_;

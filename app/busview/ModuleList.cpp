@@ -18,25 +18,25 @@ QList<CatalogBusView::ModuleRow> ModuleList::CatalogModuleRows() const {
   return rows;
 }
 
-void ModuleList::CatalogClearModuleList()  {
+void ModuleList::CatalogClearModuleList() {
   view_.SlaveModuleListView->clear();
 }
 
-void ModuleList::CatalogFillModuleList(int32_t slaveAddress, const QString& gsdFileName)  {
+void ModuleList::CatalogFillModuleList(int32_t slaveAddress, const QString& gsdFileName) {
   GetData_SlaveModuleListView(slaveAddress, gsdFileName);
 }
 
-void ModuleList::CatalogShowModuleList()  {
+void ModuleList::CatalogShowModuleList() {
   view_.SlaveModuleListView->show();
   view_.SlaveModuleListView->viewport()->update();
 }
 
-void ModuleList::CatalogScrollModuleRow(int row)  {
-  if (QTreeWidgetItem* item = view_.SlaveModuleListView->topLevelItem(row - 1)) view_.SlaveModuleListView->scrollToItem(item);
+void ModuleList::CatalogScrollModuleRow(int row) {
+  if (QTreeWidgetItem* item = view_.SlaveModuleListView->topLevelItem(row - 1))
+    view_.SlaveModuleListView->scrollToItem(item);
 }
 
-
-void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName)  {
+void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) {
   // The module rows of the slave are the module list's to fill; the slave is
   // made current here so that the engine's cursor is right either way.
   (void)gsdFileName;

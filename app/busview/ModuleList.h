@@ -9,11 +9,11 @@ class ModuleList {
   explicit ModuleList(BusViewForm& view) : view_(view) {}
 
   QList<CatalogBusView::ModuleRow> CatalogModuleRows() const;
-  void CatalogClearModuleList() ;
-  void CatalogFillModuleList(int32_t slaveAddress, const QString& gsdFileName) ;
-  void CatalogShowModuleList() ;
-  void CatalogScrollModuleRow(int row) ;
-  void GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) ;
+  void CatalogClearModuleList();
+  void CatalogFillModuleList(int32_t slaveAddress, const QString& gsdFileName);
+  void CatalogShowModuleList();
+  void CatalogScrollModuleRow(int row);
+  void GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName);
 
  private:
   BusViewForm& view_;

@@ -13,17 +13,17 @@
 #include "services/PbCore.h"
 #include "services/WindowRegistry.h"
 
-void MonitorMode::SetMonitorCommandEnabled(bool enabled)  {
+void MonitorMode::SetMonitorCommandEnabled(bool enabled) {
   view_.MenuTargetSystemMonitor->setEnabled(enabled);
 }
 
-void MonitorMode::MenuTargetSystemMonitor_Click()  {
+void MonitorMode::MenuTargetSystemMonitor_Click() {
   // Entering monitor mode is the online commands' part; a view in monitor
   // mode leaves it here.
   if (view_.IsOnlineFlag) LeaveMonitorMode();
 }
 
-void MonitorMode::LeaveMonitorMode()  {
+void MonitorMode::LeaveMonitorMode() {
   PbCore::Instance().PBCORE_MonitorModify(Globals().CmdMonitorMode != 0 ? 2 : 0, view_.pbNo_);
   view_.TimerMonitor->stop();
   view_.ProgressBarMM->hide();

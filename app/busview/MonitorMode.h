@@ -8,9 +8,9 @@ class MonitorMode {
  public:
   explicit MonitorMode(BusViewForm& view) : view_(view) {}
 
-  void SetMonitorCommandEnabled(bool enabled) ;
-  void MenuTargetSystemMonitor_Click() ;
-  void LeaveMonitorMode() ;
+  void SetMonitorCommandEnabled(bool enabled);
+  void MenuTargetSystemMonitor_Click();
+  void LeaveMonitorMode();
 
  private:
   BusViewForm& view_;

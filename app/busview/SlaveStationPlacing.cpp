@@ -35,7 +35,7 @@ QString NewSlavePicture(const QString& catalogPath) {
 
 }  // namespace
 
-BusLine* SlaveStationPlacing::LayDropLine(int index, double x, int32_t address)  {
+BusLine* SlaveStationPlacing::LayDropLine(int index, double x, int32_t address) {
   BusLine* drop = view_.ProfibusLine(index);
   drop->Visible = true;
   drop->X1 = drop->X2 = x;
@@ -46,7 +46,7 @@ BusLine* SlaveStationPlacing::LayDropLine(int index, double x, int32_t address) 
 }
 
 void SlaveStationPlacing::AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x,
-                                    float y)  {
+                                            float y) {
   PbCore& core = PbCore::Instance();
   // The caller counted the slave before it called; a refusal takes it back.
   const auto refuse = [this] {
@@ -142,8 +142,8 @@ void SlaveStationPlacing::AddSlaveToBusView(int32_t address, const QString& gsdF
   view_.ShowOthersUnselected(index);
 
   view_.DressStation(index, caption, pictureFile,
-               StationTag{StationTag::Kind::Slave, gsdFile, slaveName, index, address, true, true}, slaveName,
-               kSelectedPictureColor);
+                     StationTag{StationTag::Kind::Slave, gsdFile, slaveName, index, address, true, true}, slaveName,
+                     kSelectedPictureColor);
   StationPicture* picture = view_.Picture(index);
   picture->box.Move(static_cast<int>(drop->X1 - picture->box.Width() / 2.0),
                     static_cast<int>(drop->Y2 - kPictureOverDropLine));
@@ -156,7 +156,8 @@ void SlaveStationPlacing::AddSlaveToBusView(int32_t address, const QString& gsdF
     }
   }
 
-  view_.GrowInnerFrame(picture->box.Width() + (view_.ProfibusFrame.Left() + x), picture->box.Height() + (view_.ProfibusFrame.Top() + y));
+  view_.GrowInnerFrame(picture->box.Width() + (view_.ProfibusFrame.Left() + x),
+                       picture->box.Height() + (view_.ProfibusFrame.Top() + y));
 
   drop->BorderColor = 0;
   view_.UpdateLines();

@@ -8,9 +8,8 @@ class SlaveStationPlacing {
  public:
   explicit SlaveStationPlacing(BusViewForm& view) : view_(view) {}
 
-  BusLine* LayDropLine(int index, double x, int32_t address) ;
-  void AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x,
-                                    float y) ;
+  BusLine* LayDropLine(int index, double x, int32_t address);
+  void AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x, float y);
 
  private:
   BusViewForm& view_;

@@ -29,7 +29,7 @@ constexpr uint32_t kLineColor = 0x000000;
 
 }  // namespace
 
-void StationArrangement::ArrangeIcons(int16_t StartIndex)  {
+void StationArrangement::ArrangeIcons(int16_t StartIndex) {
   // Painting is frozen and the canvas takes no input until the whole
   // arrangement is in place, so it appears in one repaint.
   view_.setUpdatesEnabled(false);
@@ -90,7 +90,8 @@ void StationArrangement::ArrangeIcons(int16_t StartIndex)  {
   }
 
   const int frameWidth = view_.ProfibusFrame.Width();
-  view_.InnerProfibusFrame.SetWidth(view_.LineX2 >= frameWidth ? static_cast<int>(view_.LineX2) + kEndMargin : frameWidth);
+  view_.InnerProfibusFrame.SetWidth(view_.LineX2 >= frameWidth ? static_cast<int>(view_.LineX2) + kEndMargin
+                                                               : frameWidth);
   for (int i = 1; i <= view_.PicIndex; ++i) {
     if (BusLine* line = view_.PictureInUse(i) ? view_.ProfibusLine(i) : nullptr) line->BorderColor = kLineColor;
   }
@@ -107,7 +108,7 @@ void StationArrangement::ArrangeIcons(int16_t StartIndex)  {
   view_.ArrangeScrollBars();
 }
 
-void StationArrangement::ProfibusPicPopUpArrangeIcons_Click()  {
+void StationArrangement::ProfibusPicPopUpArrangeIcons_Click() {
   ArrangeIcons(2);
   view_.InnerProfibusFrameWidget->setFocus();
 }

@@ -7,8 +7,8 @@ class StationArrangement {
  public:
   explicit StationArrangement(BusViewForm& view) : view_(view) {}
 
-  void ArrangeIcons(int16_t StartIndex) ;
-  void ProfibusPicPopUpArrangeIcons_Click() ;
+  void ArrangeIcons(int16_t StartIndex);
+  void ProfibusPicPopUpArrangeIcons_Click();
 
  private:
   BusViewForm& view_;

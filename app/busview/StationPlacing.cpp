@@ -42,7 +42,7 @@ int16_t AddressValue(const QString& text) {
 
 }  // namespace
 
-void StationPlacing::GetDataFromTV(const QString& myTransferData, int16_t BusAddress)  {
+void StationPlacing::GetDataFromTV(const QString& myTransferData, int16_t BusAddress) {
   // Handed-over stations start at the beginning of the bus line; arranging
   // spreads them.
   const float X = static_cast<float>(view_.LineX1 + kEnterKeyOffset);
@@ -58,12 +58,12 @@ int StationPlacing::InnerProfibusFrame_OLEDragOver(const QString& data) const {
   return 0;
 }
 
-void StationPlacing::InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y)  {
+void StationPlacing::InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y) {
   if (MonitorModeOn() || data.isEmpty()) return;
   SetDragedDevicesToInnerProfibusFrame(data, X, Y, 1);
 }
 
-std::optional<int16_t> StationPlacing::FreeSlaveAddress()  {
+std::optional<int16_t> StationPlacing::FreeSlaveAddress() {
   PbCore& core = PbCore::Instance();
   const int32_t rc = core.PBCORE_GetPBAddresses(view_.pbNo_, EngineBlanks());
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return std::nullopt;
@@ -110,7 +110,7 @@ std::optional<int16_t> StationPlacing::FreeSlaveAddress()  {
   return int16_t(0);
 }
 
-void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress)  {
+void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress) {
   if (MonitorModeOn() || Data.isEmpty()) return;
   const QStringList fields = Data.split(QLatin1Char('@'));
   const QString& kind = fields.first();
@@ -162,7 +162,7 @@ void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, f
   WriteStatus(StatusEvent::Edited);
 }
 
-void StationPlacing::UpdateTargetSystemCommands()  {
+void StationPlacing::UpdateTargetSystemCommands() {
   if (view_.NumberOfMaster == 0) {
     view_.MenuTargetSystemDriverSelection->setEnabled(false);
     view_.MenuTargetSystemScanNetwork->setEnabled(false);
@@ -206,11 +206,6 @@ QString StationPlacing::CatalogStationRecord(int16_t pictureIndex) const {
   return picture && picture->tag ? picture->tag->Join() : QString();
 }
 
-
-
-
-
-
 QWidget* StationPlacing::CatalogControl(CatalogBusView::Control control) const {
   switch (control) {
     case CatalogBusView::Control::SlaveModuleListView:
@@ -222,5 +217,3 @@ QWidget* StationPlacing::CatalogControl(CatalogBusView::Control control) const {
   }
   return nullptr;
 }
-
-

@@ -9,12 +9,12 @@ class StationPlacing {
  public:
   explicit StationPlacing(BusViewForm& view) : view_(view) {}
 
-  void GetDataFromTV(const QString& myTransferData, int16_t BusAddress) ;
+  void GetDataFromTV(const QString& myTransferData, int16_t BusAddress);
   int InnerProfibusFrame_OLEDragOver(const QString& data) const;
-  void InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y) ;
-  std::optional<int16_t> FreeSlaveAddress() ;
-  void SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress) ;
-  void UpdateTargetSystemCommands() ;
+  void InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y);
+  std::optional<int16_t> FreeSlaveAddress();
+  void SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress);
+  void UpdateTargetSystemCommands();
   CatalogBusView::State CatalogState() const;
   QString CatalogStationRecord(int16_t pictureIndex) const;
   QWidget* CatalogControl(CatalogBusView::Control control) const;

@@ -65,7 +65,7 @@ void ForgetShownStates(BusViewForm& view) {
 
 }  // namespace
 
-void StationSelection::ActiveNodeGlyph(int16_t Index)  {
+void StationSelection::ActiveNodeGlyph(int16_t Index) {
   PbCore& core = PbCore::Instance();
   const TreLLAN* main = TreLLAN::Instance();
   view_.MenuToolsGSDViewer->setEnabled(true);
@@ -117,18 +117,19 @@ void StationSelection::ActiveNodeGlyph(int16_t Index)  {
       }
     }
   }
-  for (QLabel* label : {view_.lblSlave, view_.lblSlaveName, view_.lblTVPValue, view_.lblTVP}) label->setVisible(slaveShown);
+  for (QLabel* label : {view_.lblSlave, view_.lblSlaveName, view_.lblTVPValue, view_.lblTVP})
+    label->setVisible(slaveShown);
   view_.ActiveIndex = Index;
 }
 
-void StationSelection::ShowOthersUnselected(int index)  {
+void StationSelection::ShowOthersUnselected(int index) {
   for (int i = 1; i <= view_.PicIndex; ++i) {
     if (i == index || !view_.PictureInUse(i)) continue;
     if (NodeGlyph* other = view_.NodeGlyphAt(i)) other->setBackColor(kNormalPictureColor);
   }
 }
 
-void StationSelection::NodeGlyph_GotFocus(int16_t Index)  {
+void StationSelection::NodeGlyph_GotFocus(int16_t Index) {
   if (view_.OldIndex != Index) {
     ActiveNodeGlyph(Index);
     // Every other picture gets the normal colour back, not only the one
@@ -146,10 +147,11 @@ void StationSelection::NodeGlyph_GotFocus(int16_t Index)  {
   }
 }
 
-void StationSelection::NodeGlyph_Click(int index)  {
+void StationSelection::NodeGlyph_Click(int index) {
   const StationPicture* picture = view_.Picture(index);
   if (index != view_.MasterIndex) {
-    if (picture != nullptr && picture->tag) PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, picture->tag->address);
+    if (picture != nullptr && picture->tag)
+      PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, picture->tag->address);
     view_.SetMaster = false;
   }
   if (view_.OldIndex != index) {
@@ -164,12 +166,12 @@ void StationSelection::NodeGlyph_Click(int index)  {
   if (main == nullptr || !main->MonitorModify) view_.TimerMonitor->stop();
 }
 
-void StationSelection::NodeGlyph_DblClick(int index)  {
+void StationSelection::NodeGlyph_DblClick(int index) {
   if (index == 0) return;
   view_.Timer_DblClick->start();
 }
 
-void StationSelection::Timer_DblClick_Timer()  {
+void StationSelection::Timer_DblClick_Timer() {
   if (view_.inDblClickCommand_) return;
   view_.inDblClickCommand_ = true;
   MenuProfibusObjectProperty_Click();
@@ -177,6 +179,6 @@ void StationSelection::Timer_DblClick_Timer()  {
   view_.Timer_DblClick->stop();
 }
 
-void StationSelection::MenuProfibusObjectProperty_Click()  {
+void StationSelection::MenuProfibusObjectProperty_Click() {
   // The master and slave property dialogs are not part of the program yet.
 }

@@ -9,13 +9,13 @@ class StationSelection {
  public:
   explicit StationSelection(BusViewForm& view) : view_(view) {}
 
-  void ActiveNodeGlyph(int16_t Index) ;
-  void ShowOthersUnselected(int index) ;
-  void NodeGlyph_GotFocus(int16_t Index) ;
-  void NodeGlyph_Click(int index) ;
-  void NodeGlyph_DblClick(int index) ;
-  void Timer_DblClick_Timer() ;
-  void MenuProfibusObjectProperty_Click() ;
+  void ActiveNodeGlyph(int16_t Index);
+  void ShowOthersUnselected(int index);
+  void NodeGlyph_GotFocus(int16_t Index);
+  void NodeGlyph_Click(int index);
+  void NodeGlyph_DblClick(int index);
+  void Timer_DblClick_Timer();
+  void MenuProfibusObjectProperty_Click();
 
  private:
   BusViewForm& view_;

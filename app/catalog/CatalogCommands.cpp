@@ -34,28 +34,28 @@ int NumberValue(const QString& text) {
 
 }  // namespace
 
-void CatalogCommands::GSDTreeView_Expand(QTreeWidgetItem* node)  {
+void CatalogCommands::GSDTreeView_Expand(QTreeWidgetItem* node) {
   const QStringList fields = SplitTag(NodeTag(node));
   if (fields.size() >= 2 && fields[0] == kTagDevice) catalog_.FillInModulesToDevice(fields[1], node);
   if (catalog_.main_ != nullptr) ApplyNodeIcon(*catalog_.main_, node);
   catalog_.tree_->viewport()->update();
 }
 
-void CatalogCommands::GSDTreeView_Collapse(QTreeWidgetItem* node)  {
+void CatalogCommands::GSDTreeView_Collapse(QTreeWidgetItem* node) {
   const QStringList fields = SplitTag(NodeTag(node));
   if (!fields.isEmpty() && fields[0] == kTagDevice && node->childCount() > 0) catalog_.AddPlaceholder(node);
   if (catalog_.main_ != nullptr) ApplyNodeIcon(*catalog_.main_, node);
 }
 
-void CatalogCommands::GSDTreeView_GotFocus()  {
+void CatalogCommands::GSDTreeView_GotFocus() {
   if (TreLLAN* main = TreLLAN::Instance()) main->HideModuleCatalogs();
 }
 
-void CatalogCommands::GSDTreeView_MouseDown(const QPoint& position)  {
+void CatalogCommands::GSDTreeView_MouseDown(const QPoint& position) {
   if (QTreeWidgetItem* node = catalog_.tree_->itemAt(position)) catalog_.tree_->setCurrentItem(node);
 }
 
-void CatalogCommands::GSDTreeView_KeyDown(int keyCode, int shift)  {
+void CatalogCommands::GSDTreeView_KeyDown(int keyCode, int shift) {
   if (catalog_.main_ == nullptr || catalog_.rebuilding_) return;
   QTreeWidgetItem* node = catalog_.tree_->currentItem();
   if (node == nullptr) return;
@@ -91,7 +91,7 @@ void CatalogCommands::GSDTreeView_KeyDown(int keyCode, int shift)  {
   }
 }
 
-void CatalogCommands::InsertKey(QTreeWidgetItem* node)  {
+void CatalogCommands::InsertKey(QTreeWidgetItem* node) {
   const QString tag = NodeTag(node);
   const QStringList t = SplitTag(tag);
   const auto focusTree = [this] { catalog_.tree_->setFocus(Qt::OtherFocusReason); };
@@ -165,12 +165,12 @@ void CatalogCommands::InsertKey(QTreeWidgetItem* node)  {
   focusTree();
 }
 
-void CatalogCommands::GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position)  {
+void CatalogCommands::GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position) {
   catalog_.Attach(main);
   GSDTreeView_MouseUp(position, true);
 }
 
-void CatalogCommands::GSDTreeView_MouseUp(const QPoint& position, bool openPopup)  {
+void CatalogCommands::GSDTreeView_MouseUp(const QPoint& position, bool openPopup) {
   if (catalog_.main_ == nullptr) return;
   TreLLAN& main = *catalog_.main_;
   catalog_.GSDPopUpNode = catalog_.tree_->itemAt(position);
@@ -206,14 +206,15 @@ void CatalogCommands::GSDTreeView_MouseUp(const QPoint& position, bool openPopup
   if (!main.MonitorModify && openPopup) main.GSDPopUpMenu->exec(catalog_.tree_->viewport()->mapToGlobal(position));
 }
 
-void CatalogCommands::GSDPopUPAddDeviceToBusView_Click(TreLLAN& main)  {
+void CatalogCommands::GSDPopUPAddDeviceToBusView_Click(TreLLAN& main) {
   catalog_.Attach(main);
   CatalogBusView* view = catalog_.ActiveBusView();
   if (view == nullptr || catalog_.GSDPopUpNode == nullptr) return;
-  view->CatalogAddStation(NodeTag(catalog_.GSDPopUpNode) + QLatin1Char('@') + DeviceNameRule(catalog_.GSDPopUpNode->text(0)));
+  view->CatalogAddStation(NodeTag(catalog_.GSDPopUpNode) + QLatin1Char('@') +
+                          DeviceNameRule(catalog_.GSDPopUpNode->text(0)));
 }
 
-void CatalogCommands::GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main)  {
+void CatalogCommands::GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main) {
   catalog_.Attach(main);
   const QStringList fields = SplitTag(NodeTag(catalog_.GSDPopUpNode));
   QString file;
@@ -223,7 +224,7 @@ void CatalogCommands::GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main)  {
   OpenGsdFileInViewer(file);
 }
 
-QMimeData* CatalogCommands::GSDTreeView_OLEStartDrag(int* allowedEffect)  {
+QMimeData* CatalogCommands::GSDTreeView_OLEStartDrag(int* allowedEffect) {
   QTreeWidgetItem* node = catalog_.tree_ ? catalog_.tree_->currentItem() : nullptr;
   if (node == nullptr) return nullptr;
   auto* data = new QMimeData;
@@ -233,7 +234,7 @@ QMimeData* CatalogCommands::GSDTreeView_OLEStartDrag(int* allowedEffect)  {
   return data;
 }
 
-void CatalogCommands::FinishDrag(QTreeWidgetItem* pressed)  {
+void CatalogCommands::FinishDrag(QTreeWidgetItem* pressed) {
   if (pressed == nullptr) return;
   int effect = -1;
   QMimeData* data = GSDTreeView_OLEStartDrag(&effect);

@@ -8,18 +8,18 @@ class CatalogCommands {
  public:
   explicit CatalogCommands(TreLLANCatalog& catalog) : catalog_(catalog) {}
 
-  void GSDTreeView_Expand(QTreeWidgetItem* node) ;
-  void GSDTreeView_Collapse(QTreeWidgetItem* node) ;
-  void GSDTreeView_GotFocus() ;
-  void GSDTreeView_MouseDown(const QPoint& position) ;
-  void GSDTreeView_KeyDown(int keyCode, int shift) ;
-  void InsertKey(QTreeWidgetItem* node) ;
-  void GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position) ;
-  void GSDTreeView_MouseUp(const QPoint& position, bool openPopup) ;
-  void GSDPopUPAddDeviceToBusView_Click(TreLLAN& main) ;
-  void GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main) ;
-  QMimeData* GSDTreeView_OLEStartDrag(int* allowedEffect) ;
-  void FinishDrag(QTreeWidgetItem* pressed) ;
+  void GSDTreeView_Expand(QTreeWidgetItem* node);
+  void GSDTreeView_Collapse(QTreeWidgetItem* node);
+  void GSDTreeView_GotFocus();
+  void GSDTreeView_MouseDown(const QPoint& position);
+  void GSDTreeView_KeyDown(int keyCode, int shift);
+  void InsertKey(QTreeWidgetItem* node);
+  void GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position);
+  void GSDTreeView_MouseUp(const QPoint& position, bool openPopup);
+  void GSDPopUPAddDeviceToBusView_Click(TreLLAN& main);
+  void GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main);
+  QMimeData* GSDTreeView_OLEStartDrag(int* allowedEffect);
+  void FinishDrag(QTreeWidgetItem* pressed);
 
  private:
   TreLLANCatalog& catalog_;

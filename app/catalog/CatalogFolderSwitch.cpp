@@ -12,8 +12,8 @@
 #include "catalog/CatalogFiles.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/TreLLANCatalog.h"
-#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
 #include "services/FolderPicker.h"
@@ -25,7 +25,7 @@
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
-void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main)  {
+void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   catalog_.Attach(main);
   if (catalog_.rebuilding_) return;
   AppGlobals& g = Globals();
@@ -94,7 +94,7 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main)  {
   main.OpenProjectWithPath(main.ProjectFileToReopen);
 }
 
-bool CatalogFolderSwitch::CopyGSDFilesToNewDirectory(const QString& oldFolder)  {
+bool CatalogFolderSwitch::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
   TreLLAN& main = *catalog_.main_;
   main.ProjectFileToReopen.clear();
   const int answer =

@@ -8,8 +8,8 @@ class CatalogFolderSwitch {
  public:
   explicit CatalogFolderSwitch(TreLLANCatalog& catalog) : catalog_(catalog) {}
 
-  void MenuFileOpenNewGSDPath_Click(TreLLAN& main) ;
-  bool CopyGSDFilesToNewDirectory(const QString& oldFolder) ;
+  void MenuFileOpenNewGSDPath_Click(TreLLAN& main);
+  bool CopyGSDFilesToNewDirectory(const QString& oldFolder);
 
  private:
   TreLLANCatalog& catalog_;

@@ -9,8 +9,8 @@
 #include "catalog/CatalogFiles.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/TreLLANCatalog.h"
-#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
 #include "services/MessageBoxes.h"
@@ -30,7 +30,7 @@ QString PictureFilter() {
 
 }  // namespace
 
-void CatalogInstall::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName)  {
+void CatalogInstall::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName) {
   catalog_.Attach(main);
   main.GsdInstall = false;
   if (catalog_.rebuilding_) return;
@@ -58,7 +58,7 @@ void CatalogInstall::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelect
   if (counter == 1 && main.GsdInstall) PictureStep();
 }
 
-void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name)  {
+void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) {
   TreLLAN& main = *catalog_.main_;
   main.GsdInstall = false;
   const QString source = folder + QLatin1Char('/') + name;
@@ -112,14 +112,14 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
   SetCatalogFileReadOnly(catalogFile);
 }
 
-bool CatalogInstall::AddCatalogFileToTree(const QString& catalogFile)  {
+bool CatalogInstall::AddCatalogFileToTree(const QString& catalogFile) {
   catalog_.TVNewDeviceNode = nullptr;
   const bool installed = catalog_.FillIn_GSD_TreeView(catalogFile, catalog_.TVRootNode);
   if (catalog_.TVNewDeviceNode != nullptr) catalog_.tree_->scrollToItem(catalog_.TVNewDeviceNode);
   return installed;
 }
 
-bool CatalogInstall::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name)  {
+bool CatalogInstall::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name) {
   (void)name;
   const auto install = [this, &catalogFile] { return AddCatalogFileToTree(catalogFile); };
   // The user chose the catalog file itself: it is installed again as it is,
@@ -154,7 +154,7 @@ bool CatalogInstall::ReplaceInstalledFile(const QString& source, const QString& 
   return true;
 }
 
-void CatalogInstall::Find_Delete_Node(const QString& name)  {
+void CatalogInstall::Find_Delete_Node(const QString& name) {
   const QString tag = kTagDevice + QLatin1Char('@') + name;
   QList<QTreeWidgetItem*> matches;
   QList<QTreeWidgetItem*> pending;
@@ -170,7 +170,7 @@ void CatalogInstall::Find_Delete_Node(const QString& name)  {
   for (QTreeWidgetItem* node : matches) catalog_.DeleteItem(node);
 }
 
-void CatalogInstall::PictureStep()  {
+void CatalogInstall::PictureStep() {
   TreLLAN& main = *catalog_.main_;
   PbCore& core = PbCore::Instance();
   const int32_t rc = core.PBCORE_GetGSDProperty(7, QString());
@@ -182,8 +182,8 @@ void CatalogInstall::PictureStep()  {
   if (MsgBox(LngText("/Question/PictureGSD"), MsgYesNo | MsgQuestion, LngText("/Question/PictureGSDTitle")) !=
       MsgAnsYes)
     return;
-  const QStringList pictures =
-      GetOpenFileNames(LngText("/SelectBitmap"), catalog_.GSDInstallDir, PictureFilter(), pictureName + QStringLiteral(".*"));
+  const QStringList pictures = GetOpenFileNames(LngText("/SelectBitmap"), catalog_.GSDInstallDir, PictureFilter(),
+                                                pictureName + QStringLiteral(".*"));
   if (pictures.isEmpty()) return;
   const bool several = pictures.size() > 1;
   for (const QString& picture : pictures) {

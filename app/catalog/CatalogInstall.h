@@ -7,12 +7,12 @@ class CatalogInstall {
  public:
   explicit CatalogInstall(TreLLANCatalog& catalog) : catalog_(catalog) {}
 
-  void ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName) ;
-  void InstallGSDFile(const QString& folder, const QString& name) ;
-  bool AddCatalogFileToTree(const QString& catalogFile) ;
-  bool ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name) ;
-  void Find_Delete_Node(const QString& name) ;
-  void PictureStep() ;
+  void ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName);
+  void InstallGSDFile(const QString& folder, const QString& name);
+  bool AddCatalogFileToTree(const QString& catalogFile);
+  bool ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name);
+  void Find_Delete_Node(const QString& name);
+  void PictureStep();
 
  private:
   TreLLANCatalog& catalog_;

@@ -16,7 +16,7 @@ int CatalogPanel::PanelWidthTwips() const {
   return PixelsToTwips(catalog_.main_->GSDPicture->width());
 }
 
-void CatalogPanel::SetPanelWidth(int twips)  {
+void CatalogPanel::SetPanelWidth(int twips) {
   if (catalog_.main_ == nullptr) return;
   const int pixels = TwipsToPixels(twips);
   if (catalog_.splitter_ == nullptr) {
@@ -36,11 +36,11 @@ void CatalogPanel::SetPanelWidth(int twips)  {
   catalog_.splitter_->setSizes(sizes);
 }
 
-void CatalogPanel::GSDPicture_GotFocus()  {
+void CatalogPanel::GSDPicture_GotFocus() {
   if (TreLLAN* main = TreLLAN::Instance()) main->HideModuleCatalogs();
 }
 
-void CatalogPanel::GSDLabel_Click()  {
+void CatalogPanel::GSDLabel_Click() {
   if (catalog_.GSDLabel == nullptr) return;
   if (catalog_.GSDLabel->text() == QLatin1String("<<")) {
     SetPanelWidth(kPanelCollapsedTwips);
@@ -52,15 +52,15 @@ void CatalogPanel::GSDLabel_Click()  {
   GSDPicture_GotFocus();
 }
 
-void CatalogPanel::GSDSplit_MouseDown()  {
+void CatalogPanel::GSDSplit_MouseDown() {
   catalog_.GSDSplitMoving = 1;
 }
 
-void CatalogPanel::GSDSplit_MouseUp()  {
+void CatalogPanel::GSDSplit_MouseUp() {
   catalog_.GSDSplitMoving = 0;
 }
 
-void CatalogPanel::GSDSplit_MouseMove(int xTwips)  {
+void CatalogPanel::GSDSplit_MouseMove(int xTwips) {
   if (catalog_.GSDSplitMoving != 1 || catalog_.main_ == nullptr) return;
   const SplitterResult result =
       SplitterDragWidth(PanelWidthTwips(), xTwips, PixelsToTwips(catalog_.main_->frameGeometry().width()));

@@ -9,12 +9,12 @@ class CatalogPanel {
   explicit CatalogPanel(TreLLANCatalog& catalog) : catalog_(catalog) {}
 
   int PanelWidthTwips() const;
-  void SetPanelWidth(int twips) ;
-  void GSDPicture_GotFocus() ;
-  void GSDLabel_Click() ;
-  void GSDSplit_MouseDown() ;
-  void GSDSplit_MouseUp() ;
-  void GSDSplit_MouseMove(int xTwips) ;
+  void SetPanelWidth(int twips);
+  void GSDPicture_GotFocus();
+  void GSDLabel_Click();
+  void GSDSplit_MouseDown();
+  void GSDSplit_MouseUp();
+  void GSDSplit_MouseMove(int xTwips);
 
  private:
   TreLLANCatalog& catalog_;

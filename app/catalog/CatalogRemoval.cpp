@@ -22,7 +22,7 @@ constexpr QChar kCR = QChar(13);
 
 }  // namespace
 
-bool CatalogRemoval::PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName)  {
+bool CatalogRemoval::PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName) {
   // Every file of the catalog folder that the engine has installed and that
   // names the same picture keeps it.
   PbCore& core = PbCore::Instance();
@@ -37,7 +37,7 @@ bool CatalogRemoval::PictureSharedByOtherGsd(const QString& pictureName, const Q
   return false;
 }
 
-void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main)  {
+void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   catalog_.Attach(main);
   if (catalog_.rebuilding_ || catalog_.GSDPopUpNode == nullptr) return;
   const QStringList fields = SplitTag(catalog_.GSDPopUpNode->data(0, kRoleTag).toString());
@@ -83,7 +83,7 @@ void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main)  {
   RemoveNodeAndEmptyParents(catalog_.GSDPopUpNode);
 }
 
-void CatalogRemoval::RemoveNodeAndEmptyParents(QTreeWidgetItem* node)  {
+void CatalogRemoval::RemoveNodeAndEmptyParents(QTreeWidgetItem* node) {
   if (node == nullptr) return;
   QTreeWidgetItem* top = node;
   while (top->parent() != nullptr) top = top->parent();

@@ -8,9 +8,9 @@ class CatalogRemoval {
  public:
   explicit CatalogRemoval(TreLLANCatalog& catalog) : catalog_(catalog) {}
 
-  bool PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName) ;
-  void GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) ;
-  void RemoveNodeAndEmptyParents(QTreeWidgetItem* node) ;
+  bool PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName);
+  void GSDPopUpDeinstallGSDFile_Click(TreLLAN& main);
+  void RemoveNodeAndEmptyParents(QTreeWidgetItem* node);
 
  private:
   TreLLANCatalog& catalog_;

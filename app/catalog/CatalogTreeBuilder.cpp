@@ -54,7 +54,7 @@ bool IsInside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
 
 // ---- Catalog tree ----
 
-QTreeWidgetItem* CatalogTreeBuilder::AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected)  {
+QTreeWidgetItem* CatalogTreeBuilder::AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected) {
   auto* node = new QTreeWidgetItem(QStringList{text});
   node->setData(0, kRoleTag, QString());
   node->setData(0, kRoleImage, image);
@@ -72,7 +72,7 @@ QTreeWidgetItem* CatalogTreeBuilder::AddNode(QTreeWidgetItem* parent, const QStr
   return node;
 }
 
-void CatalogTreeBuilder::AddPlaceholder(QTreeWidgetItem* device)  {
+void CatalogTreeBuilder::AddPlaceholder(QTreeWidgetItem* device) {
   auto* placeholder = new QTreeWidgetItem(QStringList{kPlaceholderText});
   placeholder->setData(0, kRoleTag, QString());
   device->addChild(placeholder);
@@ -85,7 +85,7 @@ QTreeWidgetItem* CatalogTreeBuilder::FindChild(QTreeWidgetItem* parent, const QS
   return nullptr;
 }
 
-void CatalogTreeBuilder::DeleteItem(QTreeWidgetItem* item)  {
+void CatalogTreeBuilder::DeleteItem(QTreeWidgetItem* item) {
   if (item == nullptr) return;
   if (IsInside(catalog_.TVNewDeviceNode, item)) catalog_.TVNewDeviceNode = nullptr;
   if (IsInside(catalog_.GSDPopUpNode, item)) catalog_.GSDPopUpNode = nullptr;
@@ -93,7 +93,7 @@ void CatalogTreeBuilder::DeleteItem(QTreeWidgetItem* item)  {
   delete item;
 }
 
-bool CatalogTreeBuilder::InitializeTreeView(TreLLAN& main, const QString& gsdFolder)  {
+bool CatalogTreeBuilder::InitializeTreeView(TreLLAN& main, const QString& gsdFolder) {
   catalog_.Attach(main);
   if (catalog_.rebuilding_) return false;
   RebuildGuard guard(catalog_.rebuilding_);
@@ -146,7 +146,7 @@ bool CatalogTreeBuilder::InitializeTreeView(TreLLAN& main, const QString& gsdFol
   return result;
 }
 
-bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root)  {
+bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root) {
   PbCore& core = PbCore::Instance();
   const QString title = QStringLiteral("PBCORE_Install ") + LngText("/Error/ErrFunction");
 
@@ -204,7 +204,7 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
   return true;
 }
 
-void CatalogTreeBuilder::PlaceSlave(const QString& name)  {
+void CatalogTreeBuilder::PlaceSlave(const QString& name) {
   PbCore& core = PbCore::Instance();
   const CatalogPath path = ParseCatalogPath(core.TransferText());
   if (path.count <= 0) return;
@@ -248,7 +248,7 @@ void CatalogTreeBuilder::PlaceSlave(const QString& name)  {
   }
 }
 
-void CatalogTreeBuilder::PlaceMaster(const QString& name)  {
+void CatalogTreeBuilder::PlaceMaster(const QString& name) {
   PbCore& core = PbCore::Instance();
   const int rootAt = catalog_.tree_->indexOfTopLevelItem(catalog_.TVRootNode);
   QTreeWidgetItem* group = catalog_.tree_->topLevelItem(rootAt + 1);
@@ -267,7 +267,7 @@ void CatalogTreeBuilder::PlaceMaster(const QString& name)  {
   node->setData(0, kRoleTag, kTagMaster + QLatin1Char('@') + name + QLatin1Char('@') + Globals().VendorName);
 }
 
-void CatalogTreeBuilder::FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device)  {
+void CatalogTreeBuilder::FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device) {
   while (device->childCount() > 0) DeleteItem(device->child(0));
   PbCore& core = PbCore::Instance();
   if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFileName) < 0) return;
@@ -284,7 +284,7 @@ void CatalogTreeBuilder::FillInModulesToDevice(const QString& gsdFileName, QTree
   }
 }
 
-void CatalogTreeBuilder::SortCatalogNodes()  {
+void CatalogTreeBuilder::SortCatalogNodes() {
   if (catalog_.TVRootNode == nullptr || catalog_.TVRootNode->data(0, kRoleTag).toString().isEmpty()) return;
   for (int c = 0; c < catalog_.TVRootNode->childCount(); ++c) {
     QTreeWidgetItem* category = catalog_.TVRootNode->child(c);
@@ -300,7 +300,7 @@ void CatalogTreeBuilder::SortCatalogNodes()  {
   }
 }
 
-void CatalogTreeBuilder::SetSlavePicture(int16_t family, QTreeWidgetItem* device)  {
+void CatalogTreeBuilder::SetSlavePicture(int16_t family, QTreeWidgetItem* device) {
   const DevicePictures pictures = DevicePicturesForFamily(family);
   if (pictures.image < 0) return;
   device->setData(0, kRoleImage, pictures.image);

@@ -9,17 +9,17 @@ class CatalogTreeBuilder {
  public:
   explicit CatalogTreeBuilder(TreLLANCatalog& catalog) : catalog_(catalog) {}
 
-  QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected) ;
-  void AddPlaceholder(QTreeWidgetItem* device) ;
+  QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected);
+  void AddPlaceholder(QTreeWidgetItem* device);
   QTreeWidgetItem* FindChild(QTreeWidgetItem* parent, const QString& text) const;
-  void DeleteItem(QTreeWidgetItem* item) ;
-  bool InitializeTreeView(TreLLAN& main, const QString& gsdFolder) ;
-  bool FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root) ;
-  void PlaceSlave(const QString& name) ;
-  void PlaceMaster(const QString& name) ;
-  void FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device) ;
-  void SortCatalogNodes() ;
-  void SetSlavePicture(int16_t family, QTreeWidgetItem* device) ;
+  void DeleteItem(QTreeWidgetItem* item);
+  bool InitializeTreeView(TreLLAN& main, const QString& gsdFolder);
+  bool FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root);
+  void PlaceSlave(const QString& name);
+  void PlaceMaster(const QString& name);
+  void FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device);
+  void SortCatalogNodes();
+  void SetSlavePicture(int16_t family, QTreeWidgetItem* device);
 
  private:
   TreLLANCatalog& catalog_;

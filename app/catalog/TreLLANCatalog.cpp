@@ -18,19 +18,19 @@
 #include <algorithm>
 
 #include "catalog/CatalogBusView.h"
+#include "catalog/CatalogCommands.h"
+#include "catalog/CatalogFolderSwitch.h"
+#include "catalog/CatalogInstall.h"
+#include "catalog/CatalogPanel.h"
+#include "catalog/CatalogRemoval.h"
 #include "catalog/CatalogRules.h"
+#include "catalog/CatalogTreeBuilder.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
-#include "catalog/CatalogTreeBuilder.h"
-#include "catalog/CatalogCommands.h"
-#include "catalog/CatalogInstall.h"
-#include "catalog/CatalogRemoval.h"
-#include "catalog/CatalogFolderSwitch.h"
-#include "catalog/CatalogPanel.h"
 
 namespace {
 TreLLANCatalog*& TheCatalog() {
@@ -39,7 +39,14 @@ TreLLANCatalog*& TheCatalog() {
 }
 }  // namespace
 
-TreLLANCatalog::TreLLANCatalog() : QObject(), treeBuilder_(std::make_unique<CatalogTreeBuilder>(*this)), commands_(std::make_unique<CatalogCommands>(*this)), install_(std::make_unique<CatalogInstall>(*this)), removal_(std::make_unique<CatalogRemoval>(*this)), folderSwitch_(std::make_unique<CatalogFolderSwitch>(*this)), panel_(std::make_unique<CatalogPanel>(*this)) {
+TreLLANCatalog::TreLLANCatalog()
+    : QObject(),
+      treeBuilder_(std::make_unique<CatalogTreeBuilder>(*this)),
+      commands_(std::make_unique<CatalogCommands>(*this)),
+      install_(std::make_unique<CatalogInstall>(*this)),
+      removal_(std::make_unique<CatalogRemoval>(*this)),
+      folderSwitch_(std::make_unique<CatalogFolderSwitch>(*this)),
+      panel_(std::make_unique<CatalogPanel>(*this)) {
   TheCatalog() = this;
 }
 
@@ -178,11 +185,11 @@ bool TreLLANCatalog::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Catalog tree ----
 
-QTreeWidgetItem* TreLLANCatalog::AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected)  {
+QTreeWidgetItem* TreLLANCatalog::AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected) {
   return treeBuilder_->AddNode(parent, text, image, selected);
 }
 
-void TreLLANCatalog::AddPlaceholder(QTreeWidgetItem* device)  {
+void TreLLANCatalog::AddPlaceholder(QTreeWidgetItem* device) {
   treeBuilder_->AddPlaceholder(device);
 }
 
@@ -190,127 +197,127 @@ QTreeWidgetItem* TreLLANCatalog::FindChild(QTreeWidgetItem* parent, const QStrin
   return treeBuilder_->FindChild(parent, text);
 }
 
-void TreLLANCatalog::DeleteItem(QTreeWidgetItem* item)  {
+void TreLLANCatalog::DeleteItem(QTreeWidgetItem* item) {
   treeBuilder_->DeleteItem(item);
 }
 
-bool TreLLANCatalog::InitializeTreeView(TreLLAN& main, const QString& gsdFolder)  {
+bool TreLLANCatalog::InitializeTreeView(TreLLAN& main, const QString& gsdFolder) {
   return treeBuilder_->InitializeTreeView(main, gsdFolder);
 }
 
-bool TreLLANCatalog::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root)  {
+bool TreLLANCatalog::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root) {
   return treeBuilder_->FillIn_GSD_TreeView(gsdFilePath, root);
 }
 
-void TreLLANCatalog::PlaceSlave(const QString& name)  {
+void TreLLANCatalog::PlaceSlave(const QString& name) {
   treeBuilder_->PlaceSlave(name);
 }
 
-void TreLLANCatalog::PlaceMaster(const QString& name)  {
+void TreLLANCatalog::PlaceMaster(const QString& name) {
   treeBuilder_->PlaceMaster(name);
 }
 
-void TreLLANCatalog::FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device)  {
+void TreLLANCatalog::FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device) {
   treeBuilder_->FillInModulesToDevice(gsdFileName, device);
 }
 
-void TreLLANCatalog::SortCatalogNodes()  {
+void TreLLANCatalog::SortCatalogNodes() {
   treeBuilder_->SortCatalogNodes();
 }
 
-void TreLLANCatalog::SetSlavePicture(int16_t family, QTreeWidgetItem* device)  {
+void TreLLANCatalog::SetSlavePicture(int16_t family, QTreeWidgetItem* device) {
   treeBuilder_->SetSlavePicture(family, device);
 }
 
-void TreLLANCatalog::GSDTreeView_Expand(QTreeWidgetItem* node)  {
+void TreLLANCatalog::GSDTreeView_Expand(QTreeWidgetItem* node) {
   commands_->GSDTreeView_Expand(node);
 }
 
-void TreLLANCatalog::GSDTreeView_Collapse(QTreeWidgetItem* node)  {
+void TreLLANCatalog::GSDTreeView_Collapse(QTreeWidgetItem* node) {
   commands_->GSDTreeView_Collapse(node);
 }
 
-void TreLLANCatalog::GSDTreeView_GotFocus()  {
+void TreLLANCatalog::GSDTreeView_GotFocus() {
   commands_->GSDTreeView_GotFocus();
 }
 
-void TreLLANCatalog::GSDTreeView_MouseDown(const QPoint& position)  {
+void TreLLANCatalog::GSDTreeView_MouseDown(const QPoint& position) {
   commands_->GSDTreeView_MouseDown(position);
 }
 
-void TreLLANCatalog::GSDTreeView_KeyDown(int keyCode, int shift)  {
+void TreLLANCatalog::GSDTreeView_KeyDown(int keyCode, int shift) {
   commands_->GSDTreeView_KeyDown(keyCode, shift);
 }
 
-void TreLLANCatalog::InsertKey(QTreeWidgetItem* node)  {
+void TreLLANCatalog::InsertKey(QTreeWidgetItem* node) {
   commands_->InsertKey(node);
 }
 
-void TreLLANCatalog::GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position)  {
+void TreLLANCatalog::GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position) {
   commands_->GSDTreeView_ContextMenu(main, position);
 }
 
-void TreLLANCatalog::GSDTreeView_MouseUp(const QPoint& position, bool openPopup)  {
+void TreLLANCatalog::GSDTreeView_MouseUp(const QPoint& position, bool openPopup) {
   commands_->GSDTreeView_MouseUp(position, openPopup);
 }
 
-void TreLLANCatalog::GSDPopUPAddDeviceToBusView_Click(TreLLAN& main)  {
+void TreLLANCatalog::GSDPopUPAddDeviceToBusView_Click(TreLLAN& main) {
   commands_->GSDPopUPAddDeviceToBusView_Click(main);
 }
 
-void TreLLANCatalog::GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main)  {
+void TreLLANCatalog::GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main) {
   commands_->GSDPopUpOpenGSDWithViewer_Click(main);
 }
 
-QMimeData* TreLLANCatalog::GSDTreeView_OLEStartDrag(int* allowedEffect)  {
+QMimeData* TreLLANCatalog::GSDTreeView_OLEStartDrag(int* allowedEffect) {
   return commands_->GSDTreeView_OLEStartDrag(allowedEffect);
 }
 
-void TreLLANCatalog::FinishDrag(QTreeWidgetItem* pressed)  {
+void TreLLANCatalog::FinishDrag(QTreeWidgetItem* pressed) {
   commands_->FinishDrag(pressed);
 }
 
-void TreLLANCatalog::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName)  {
+void TreLLANCatalog::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName) {
   install_->ToolsInstallNewGSD_Click(main, multiSelection, gsdFileName);
 }
 
-void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name)  {
+void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) {
   install_->InstallGSDFile(folder, name);
 }
 
-bool TreLLANCatalog::AddCatalogFileToTree(const QString& catalogFile)  {
+bool TreLLANCatalog::AddCatalogFileToTree(const QString& catalogFile) {
   return install_->AddCatalogFileToTree(catalogFile);
 }
 
-bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name)  {
+bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name) {
   return install_->ReplaceInstalledFile(source, catalogFile, name);
 }
 
-void TreLLANCatalog::Find_Delete_Node(const QString& name)  {
+void TreLLANCatalog::Find_Delete_Node(const QString& name) {
   install_->Find_Delete_Node(name);
 }
 
-void TreLLANCatalog::PictureStep()  {
+void TreLLANCatalog::PictureStep() {
   install_->PictureStep();
 }
 
-bool TreLLANCatalog::PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName)  {
+bool TreLLANCatalog::PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName) {
   return removal_->PictureSharedByOtherGsd(pictureName, exceptName);
 }
 
-void TreLLANCatalog::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main)  {
+void TreLLANCatalog::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   removal_->GSDPopUpDeinstallGSDFile_Click(main);
 }
 
-void TreLLANCatalog::RemoveNodeAndEmptyParents(QTreeWidgetItem* node)  {
+void TreLLANCatalog::RemoveNodeAndEmptyParents(QTreeWidgetItem* node) {
   removal_->RemoveNodeAndEmptyParents(node);
 }
 
-void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main)  {
+void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   folderSwitch_->MenuFileOpenNewGSDPath_Click(main);
 }
 
-bool TreLLANCatalog::CopyGSDFilesToNewDirectory(const QString& oldFolder)  {
+bool TreLLANCatalog::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
   return folderSwitch_->CopyGSDFilesToNewDirectory(oldFolder);
 }
 
@@ -318,26 +325,26 @@ int TreLLANCatalog::PanelWidthTwips() const {
   return panel_->PanelWidthTwips();
 }
 
-void TreLLANCatalog::SetPanelWidth(int twips)  {
+void TreLLANCatalog::SetPanelWidth(int twips) {
   panel_->SetPanelWidth(twips);
 }
 
-void TreLLANCatalog::GSDPicture_GotFocus()  {
+void TreLLANCatalog::GSDPicture_GotFocus() {
   panel_->GSDPicture_GotFocus();
 }
 
-void TreLLANCatalog::GSDLabel_Click()  {
+void TreLLANCatalog::GSDLabel_Click() {
   panel_->GSDLabel_Click();
 }
 
-void TreLLANCatalog::GSDSplit_MouseDown()  {
+void TreLLANCatalog::GSDSplit_MouseDown() {
   panel_->GSDSplit_MouseDown();
 }
 
-void TreLLANCatalog::GSDSplit_MouseUp()  {
+void TreLLANCatalog::GSDSplit_MouseUp() {
   panel_->GSDSplit_MouseUp();
 }
 
-void TreLLANCatalog::GSDSplit_MouseMove(int xTwips)  {
+void TreLLANCatalog::GSDSplit_MouseMove(int xTwips) {
   panel_->GSDSplit_MouseMove(xTwips);
 }

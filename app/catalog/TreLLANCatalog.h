@@ -12,8 +12,8 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 
 #include "mainwindow/DeviceCatalog.h"
 

@@ -32,7 +32,7 @@ void SetText(QString& target, const char* key) {
 
 }  // namespace
 
-bool MainWindowCaptions::FillMenu(const QString& language)  {
+bool MainWindowCaptions::FillMenu(const QString& language) {
   (void)language;
   SetCaption(main_.MenuFile, "/File");
   SetCaption(main_.MenuFileNew, "/New");
@@ -98,7 +98,7 @@ bool MainWindowCaptions::FillMenu(const QString& language)  {
   return false;
 }
 
-void MainWindowCaptions::MenuOptionLanguage_Click(int n)  {
+void MainWindowCaptions::MenuOptionLanguage_Click(int n) {
   SwitchLanguage(*&main_, n);
 }
 
@@ -116,14 +116,14 @@ void ToggleView(QAction* entry, QWidget* item, bool& flag, const char* registryV
 
 }  // namespace
 
-void MainWindowCaptions::MenuViewToolbar_Click()  {
+void MainWindowCaptions::MenuViewToolbar_Click() {
   ToggleView(main_.MenuViewToolbar, main_.Toolbar, main_.Sel_Toolbar, "Toolbar");
 }
 
-void MainWindowCaptions::MenuViewStatusbar_Click()  {
+void MainWindowCaptions::MenuViewStatusbar_Click() {
   ToggleView(main_.MenuViewStatusbar, main_.StatusBar, main_.Sel_Statusbar, "Statusbar");
 }
 
-void MainWindowCaptions::MenuViewDeviceCatalog_Click()  {
+void MainWindowCaptions::MenuViewDeviceCatalog_Click() {
   ToggleView(main_.MenuViewDeviceCatalog, main_.GSDPicture, main_.Sel_DeviceCatalog, "DeviceCatalog");
 }

@@ -8,11 +8,11 @@ class MainWindowCaptions {
  public:
   explicit MainWindowCaptions(TreLLAN& main) : main_(main) {}
 
-  bool FillMenu(const QString& language) ;
-  void MenuOptionLanguage_Click(int n) ;
-  void MenuViewToolbar_Click() ;
-  void MenuViewStatusbar_Click() ;
-  void MenuViewDeviceCatalog_Click() ;
+  bool FillMenu(const QString& language);
+  void MenuOptionLanguage_Click(int n);
+  void MenuViewToolbar_Click();
+  void MenuViewStatusbar_Click();
+  void MenuViewDeviceCatalog_Click();
 
  private:
   TreLLAN& main_;

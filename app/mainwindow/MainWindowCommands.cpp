@@ -26,14 +26,14 @@ BusViewWindow* MainWindowCommands::ActiveBusView() const {
   return active ? dynamic_cast<BusViewWindow*>(active->widget()) : nullptr;
 }
 
-void MainWindowCommands::HideModuleCatalogs()  {
+void MainWindowCommands::HideModuleCatalogs() {
   const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
     if (auto* view = dynamic_cast<BusViewWindow*>(windows[i]); view && view->IsSetUp()) view->HideModuleCatalog();
   }
 }
 
-void MainWindowCommands::EndMonitorModeOnEveryView()  {
+void MainWindowCommands::EndMonitorModeOnEveryView() {
   const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
     if (auto* view = dynamic_cast<BusViewWindow*>(windows[i]); view && view->IsOnline())
@@ -41,11 +41,11 @@ void MainWindowCommands::EndMonitorModeOnEveryView()  {
   }
 }
 
-void MainWindowCommands::MDIForm_Click()  {
+void MainWindowCommands::MDIForm_Click() {
   HideModuleCatalogs();
 }
 
-void MainWindowCommands::Toolbar_ButtonClick(QAction* button)  {
+void MainWindowCommands::Toolbar_ButtonClick(QAction* button) {
   if (button == nullptr) return;
   HideModuleCatalogs();
   const QString key = button->data().toString();
@@ -73,7 +73,7 @@ void MainWindowCommands::Toolbar_ButtonClick(QAction* button)  {
   }
 }
 
-void MainWindowCommands::ShowMonitorState()  {
+void MainWindowCommands::ShowMonitorState() {
   QAction* button = main_.ToolbarButton(9);
   if (button == nullptr) return;
   button->setChecked(main_.MonitorModify);
@@ -81,28 +81,29 @@ void MainWindowCommands::ShowMonitorState()  {
   button->setToolTip(main_.MonitorModify ? main_.MonitorToolText2 : main_.MonitorToolText1);
 }
 
-void MainWindowCommands::MenuHelpContent_Click()  {
+void MainWindowCommands::MenuHelpContent_Click() {
   ShowHelpTopic(&main_, kMainHelpContext);
 }
 
-void MainWindowCommands::MenuHelpGettingStarted_Click()  {
+void MainWindowCommands::MenuHelpGettingStarted_Click() {
   ShowHelpTopic(&main_, kGettingStartedContext);
 }
 
-void MainWindowCommands::MenuHelpAbout_Click()  {
+void MainWindowCommands::MenuHelpAbout_Click() {
   ShowAboutWindow(nullptr);
 }
 
-void MainWindowCommands::SetHelpContextIds()  {
+void MainWindowCommands::SetHelpContextIds() {
   const auto set = [](QAction* action, int id) { HelpService::SetHelpContextID(action, id); };
   set(main_.MenuFile->menuAction(), 142);
-  for (QAction* action : {main_.MenuFileNew, main_.MenuFileOpen, main_.MenuFileClose, main_.MenuFileSave, main_.MenuFileSaveAs, main_.MenuFileLine2,
-                          main_.MenuFileLine4, main_.MenuFileExit})
+  for (QAction* action : {main_.MenuFileNew, main_.MenuFileOpen, main_.MenuFileClose, main_.MenuFileSave,
+                          main_.MenuFileSaveAs, main_.MenuFileLine2, main_.MenuFileLine4, main_.MenuFileExit})
     set(action, 143);
   for (QAction* action : main_.MenuFileLastFile) set(action, 143);
   set(main_.MenuFileOpenNewGSDPath, 0);
   set(main_.MenuFileLine3, 0);
-  for (QAction* action : {main_.MenuView->menuAction(), main_.MenuViewToolbar, main_.MenuViewStatusbar}) set(action, 121);
+  for (QAction* action : {main_.MenuView->menuAction(), main_.MenuViewToolbar, main_.MenuViewStatusbar})
+    set(action, 121);
   set(main_.MenuViewDeviceCatalog, 128);
   set(main_.MenuOption->menuAction(), 124);
   set(main_.MenuOptionLanguage->menuAction(), 124);
@@ -116,12 +117,13 @@ void MainWindowCommands::SetHelpContextIds()  {
   set(main_.GSDPopUpOpenGSDWithViewer, 198);
   set(main_.GSDPopUpDeinstallGSDFile, 211);
   set(main_.GSDPopUPAddDeviceToBusView, 196);
-  for (QMenu* menu : {main_.MenuFile, main_.MenuView, main_.MenuOption, main_.MenuOptionLanguage, main_.MenuTools, main_.MenuHelp, main_.GSDPopUpMenu})
+  for (QMenu* menu : {main_.MenuFile, main_.MenuView, main_.MenuOption, main_.MenuOptionLanguage, main_.MenuTools,
+                      main_.MenuHelp, main_.GSDPopUpMenu})
     menu->installEventFilter(&main_);
   main_.MdiArea->viewport()->installEventFilter(&main_);
 }
 
-bool MainWindowCommands::eventFilter(QObject* watched, QEvent* event)  {
+bool MainWindowCommands::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
       // F1 on a highlighted entry opens its topic; an entry without a number
@@ -137,7 +139,7 @@ bool MainWindowCommands::eventFilter(QObject* watched, QEvent* event)  {
   return main_.QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindowCommands::keyPressEvent(QKeyEvent* event)  {
+void MainWindowCommands::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {
     ShowHelpTopic(&main_, kMainHelpContext);
     return;

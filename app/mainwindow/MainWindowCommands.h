@@ -10,17 +10,17 @@ class MainWindowCommands {
   explicit MainWindowCommands(TreLLAN& main) : main_(main) {}
 
   BusViewWindow* ActiveBusView() const;
-  void HideModuleCatalogs() ;
-  void EndMonitorModeOnEveryView() ;
-  void MDIForm_Click() ;
-  void Toolbar_ButtonClick(QAction* button) ;
-  void ShowMonitorState() ;
-  void MenuHelpContent_Click() ;
-  void MenuHelpGettingStarted_Click() ;
-  void MenuHelpAbout_Click() ;
-  void SetHelpContextIds() ;
-  bool eventFilter(QObject* watched, QEvent* event) ;
-  void keyPressEvent(QKeyEvent* event) ;
+  void HideModuleCatalogs();
+  void EndMonitorModeOnEveryView();
+  void MDIForm_Click();
+  void Toolbar_ButtonClick(QAction* button);
+  void ShowMonitorState();
+  void MenuHelpContent_Click();
+  void MenuHelpGettingStarted_Click();
+  void MenuHelpAbout_Click();
+  void SetHelpContextIds();
+  bool eventFilter(QObject* watched, QEvent* event);
+  void keyPressEvent(QKeyEvent* event);
 
  private:
   TreLLAN& main_;

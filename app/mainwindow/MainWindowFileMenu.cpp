@@ -7,8 +7,8 @@
 #include <QMdiSubWindow>
 
 #include "mainwindow/BusViewSeam.h"
-#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
 #include "services/MessageBoxes.h"
@@ -18,7 +18,7 @@
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
-void MainWindowFileMenu::MenuFileNew_Click()  {
+void MainWindowFileMenu::MenuFileNew_Click() {
   ProjectValues& project = ProjectGlobals();
   if (project.ProjectLoading) return;
   // Window updates are held back while the project's windows change.
@@ -68,7 +68,7 @@ void MainWindowFileMenu::MenuFileNew_Click()  {
   SearchForAnyMaster();
 }
 
-void MainWindowFileMenu::MenuFileOpen_Click()  {
+void MainWindowFileMenu::MenuFileOpen_Click() {
   ProjectValues& project = ProjectGlobals();
   if (project.ProjectLoading) return;
   if (AskSaveProject(7, &main_) == AskSaveCancelled) return;
@@ -84,7 +84,7 @@ void MainWindowFileMenu::MenuFileOpen_Click()  {
   LoadChosenFile(QFileInfo(chosen).fileName());
 }
 
-void MainWindowFileMenu::MenuFileLastFile_Click(int n)  {
+void MainWindowFileMenu::MenuFileLastFile_Click(int n) {
   ProjectValues& project = ProjectGlobals();
   if (project.ProjectLoading) return;
   const QString valueName = QStringLiteral("RecentFile%1").arg(n);
@@ -115,21 +115,21 @@ void MainWindowFileMenu::MenuFileLastFile_Click(int n)  {
   }
 }
 
-void MainWindowFileMenu::MenuFileSave_Click()  {
+void MainWindowFileMenu::MenuFileSave_Click() {
   SaveProject(&main_);
 }
 
-void MainWindowFileMenu::MenuFileSaveAs_Click()  {
+void MainWindowFileMenu::MenuFileSaveAs_Click() {
   SaveProjectAs(&main_);
 }
 
-void MainWindowFileMenu::OpenProjectWithPath(const QString& path)  {
+void MainWindowFileMenu::OpenProjectWithPath(const QString& path) {
   if (AskSaveProject(7, &main_) == AskSaveCancelled) return;
   ProjectGlobals().ProjectPath = path;
   LoadChosenFile(QFileInfo(path).fileName());
 }
 
-void MainWindowFileMenu::LoadChosenFile(const QString& fileName)  {
+void MainWindowFileMenu::LoadChosenFile(const QString& fileName) {
   ProjectValues& project = ProjectGlobals();
   QString titlePart = fileName.left(fileName.size() - 4);
   if (!fileName.toUpper().contains(QLatin1String(".XML"))) {

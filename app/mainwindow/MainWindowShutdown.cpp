@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 
 #include "mainwindow/HelpSeam.h"
-#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectWorkflow.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
 #include "services/WindowRegistry.h"
@@ -21,21 +21,21 @@ std::function<void(int)>& ProgramQuit() {
 
 }  // namespace
 
-void MainWindowShutdown::SetProgramQuit(std::function<void(int)> quit)  {
+void MainWindowShutdown::SetProgramQuit(std::function<void(int)> quit) {
   ProgramQuit() = quit ? std::move(quit) : [](int code) { QCoreApplication::exit(code); };
 }
 
-void MainWindowShutdown::EndProgramFromLoad(bool writeEndStatus)  {
+void MainWindowShutdown::EndProgramFromLoad(bool writeEndStatus) {
   main_.ending_ = true;
   main_.writeEndStatus_ = writeEndStatus;
   main_.close();
 }
 
-void MainWindowShutdown::MenuFileExit_Click()  {
+void MainWindowShutdown::MenuFileExit_Click() {
   main_.close();
 }
 
-void MainWindowShutdown::closeEvent(QCloseEvent* event)  {
+void MainWindowShutdown::closeEvent(QCloseEvent* event) {
   if (!MDIForm_QueryUnload()) {
     event->ignore();
     return;
@@ -47,7 +47,7 @@ void MainWindowShutdown::closeEvent(QCloseEvent* event)  {
   ProgramQuit()(0);
 }
 
-bool MainWindowShutdown::MDIForm_QueryUnload()  {
+bool MainWindowShutdown::MDIForm_QueryUnload() {
   // No help window outlives the program.
   CloseHelpWindows();
   if (main_.MonitorModify) main_.EndMonitorModeOnEveryView();
@@ -58,7 +58,7 @@ bool MainWindowShutdown::MDIForm_QueryUnload()  {
   return true;
 }
 
-void MainWindowShutdown::MDIForm_Unload()  {
+void MainWindowShutdown::MDIForm_Unload() {
   const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
     QWidget* window = windows[i];
@@ -69,7 +69,7 @@ void MainWindowShutdown::MDIForm_Unload()  {
   }
 }
 
-void MainWindowShutdown::MDIForm_Terminate()  {
+void MainWindowShutdown::MDIForm_Terminate() {
   if (main_.terminated_) return;
   main_.terminated_ = true;
   // The end is recorded only for a close that was accepted; an instance that

@@ -7,13 +7,13 @@ class MainWindowShutdown {
  public:
   explicit MainWindowShutdown(TreLLAN& main) : main_(main) {}
 
-  static void SetProgramQuit(std::function<void(int)> quit) ;
-  void EndProgramFromLoad(bool writeEndStatus) ;
-  void MenuFileExit_Click() ;
-  void closeEvent(QCloseEvent* event) ;
-  bool MDIForm_QueryUnload() ;
-  void MDIForm_Unload() ;
-  void MDIForm_Terminate() ;
+  static void SetProgramQuit(std::function<void(int)> quit);
+  void EndProgramFromLoad(bool writeEndStatus);
+  void MenuFileExit_Click();
+  void closeEvent(QCloseEvent* event);
+  bool MDIForm_QueryUnload();
+  void MDIForm_Unload();
+  void MDIForm_Terminate();
 
  private:
   TreLLAN& main_;

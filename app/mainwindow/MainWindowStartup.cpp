@@ -14,9 +14,9 @@
 
 #include <filesystem>
 
-#include "project/ProjectWorkflow.h"
 #include "mainwindow/StartupValues.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
@@ -76,7 +76,7 @@ const char* const kToolbarPictureKeys[8] = {
 
 }  // namespace
 
-void MainWindowStartup::setVisible(bool visible)  {
+void MainWindowStartup::setVisible(bool visible) {
   // The load step runs at the first showing, before the window appears; when
   // it ends the program the window is never shown.
   if (visible && !main_.loadStarted_) {
@@ -87,7 +87,7 @@ void MainWindowStartup::setVisible(bool visible)  {
   main_.QMainWindow::setVisible(visible);
 }
 
-bool MainWindowStartup::MDIForm_Load()  {
+bool MainWindowStartup::MDIForm_Load() {
   try {
     if (!LoadSteps()) return false;
     main_.loadCompleted_ = true;
@@ -100,7 +100,7 @@ bool MainWindowStartup::MDIForm_Load()  {
   }
 }
 
-bool MainWindowStartup::LoadSteps()  {
+bool MainWindowStartup::LoadSteps() {
   AppGlobals& g = Globals();
   ProjectValues& project = ProjectGlobals();
 
@@ -140,7 +140,7 @@ bool MainWindowStartup::LoadSteps()  {
   return true;
 }
 
-bool MainWindowStartup::ReadCommandLine()  {
+bool MainWindowStartup::ReadCommandLine() {
   AppGlobals& g = Globals();
   main_.commandLine_ = ParseCommandLine(ProgramCommandLineText());
   if (!main_.commandLine_.failure.isEmpty()) {
@@ -156,7 +156,7 @@ bool MainWindowStartup::ReadCommandLine()  {
   return true;
 }
 
-bool MainWindowStartup::PreviousInstanceRefused()  {
+bool MainWindowStartup::PreviousInstanceRefused() {
   if (Globals().OemVariant == 1) return false;
   if (!PreviousInstanceRunning()) return false;
   QString title;
@@ -166,7 +166,7 @@ bool MainWindowStartup::PreviousInstanceRefused()  {
   return true;
 }
 
-bool MainWindowStartup::ProjectFileTest()  {
+bool MainWindowStartup::ProjectFileTest() {
   if (main_.ProjectToOpen.isEmpty()) return true;
   main_.ProjectExists = TestPicturePath(main_.ProjectToOpen);
   if (main_.ProjectExists) return true;
@@ -179,7 +179,7 @@ bool MainWindowStartup::ProjectFileTest()  {
   return false;
 }
 
-bool MainWindowStartup::SetFoldersAndFiles()  {
+bool MainWindowStartup::SetFoldersAndFiles() {
   const QString programFolder = ProgramFolder();
   QFile::remove(programFolder + QStringLiteral("/TrellanLogFile.log"));
 
@@ -190,7 +190,8 @@ bool MainWindowStartup::SetFoldersAndFiles()  {
   main_.SystemBitmapPath = main_.AppPath + QStringLiteral("/Bitmap");
 
   main_.dataFolder_ = CreateDeafultProjectFolder();
-  if (main_.dataFolder_.isEmpty()) throw LoadFailure{76, QStringLiteral("Path not found: the data folder cannot be created")};
+  if (main_.dataFolder_.isEmpty())
+    throw LoadFailure{76, QStringLiteral("Path not found: the data folder cannot be created")};
   QString data = main_.dataFolder_;
   data.replace(QLatin1Char('\\'), QLatin1Char('/'));
   main_.DefaultSavePath = data + QStringLiteral("/projects");
@@ -210,7 +211,7 @@ bool MainWindowStartup::SetFoldersAndFiles()  {
   return true;
 }
 
-void MainWindowStartup::SetRunDefaults()  {
+void MainWindowStartup::SetRunDefaults() {
   main_.Sel_Toolbar = true;
   main_.Sel_Statusbar = true;
   main_.Sel_DeviceCatalog = true;
@@ -221,7 +222,7 @@ void MainWindowStartup::SetRunDefaults()  {
   main_.ProjectIsReadOnly = false;
 }
 
-bool MainWindowStartup::SetLanguageAndViewOptions()  {
+bool MainWindowStartup::SetLanguageAndViewOptions() {
   if (GetNumberOfLanguages(main_.XmlPath + QStringLiteral("/Language")) == 0) {
     main_.EndProgramFromLoad(true);
     return false;
@@ -233,9 +234,10 @@ bool MainWindowStartup::SetLanguageAndViewOptions()  {
     language = GetSystemLocalInfo(kLocaleEnglishLanguage);
     WriteRegistryKey(QStringLiteral("LanguageSetting"), language, RegText);
   }
-  const QString wanted = TestPicturePath(main_.XmlPath + QStringLiteral("/Language/") + language + QStringLiteral(".xml"))
-                             ? language + QStringLiteral(".xml")
-                             : QStringLiteral("English.xml");
+  const QString wanted =
+      TestPicturePath(main_.XmlPath + QStringLiteral("/Language/") + language + QStringLiteral(".xml"))
+          ? language + QStringLiteral(".xml")
+          : QStringLiteral("English.xml");
   for (int n = 1; n <= kLanguageEntries; ++n) {
     QString fileName = LanguageList()[static_cast<size_t>(n - 1)].FileName;
     if (n == 1) {
@@ -266,7 +268,7 @@ bool MainWindowStartup::SetLanguageAndViewOptions()  {
   return true;
 }
 
-bool MainWindowStartup::SetupEngine()  {
+bool MainWindowStartup::SetupEngine() {
   AppGlobals& g = Globals();
   // The set-up text separates its parts with "?" and "@"; a data folder that
   // holds either would be read as other parts by the engine.
@@ -304,7 +306,7 @@ bool MainWindowStartup::SetupEngine()  {
   return true;
 }
 
-bool MainWindowStartup::SetWindowSettingsAndToolbar()  {
+bool MainWindowStartup::SetWindowSettingsAndToolbar() {
   AppGlobals& g = Globals();
   TestAllPicturePaths(main_.AppPath);
 
@@ -326,7 +328,8 @@ bool MainWindowStartup::SetWindowSettingsAndToolbar()  {
   QApplication::setWindowIcon(g.BigIconHandle);
 
   for (size_t i = 0; i < main_.toolbarImages_.size(); ++i) {
-    main_.toolbarImages_[i] = QIcon(RequirePicture(main_.IconPath + RequireSetting(QString::fromLatin1(kToolbarPictureKeys[i]))));
+    main_.toolbarImages_[i] =
+        QIcon(RequirePicture(main_.IconPath + RequireSetting(QString::fromLatin1(kToolbarPictureKeys[i]))));
   }
 
   main_.Toolbar->clear();
@@ -359,7 +362,7 @@ bool MainWindowStartup::SetWindowSettingsAndToolbar()  {
   return true;
 }
 
-bool MainWindowStartup::SetCatalogPanel()  {
+bool MainWindowStartup::SetCatalogPanel() {
   QStringList keys = {QStringLiteral("TVProfibus"),     QStringLiteral("TVProfibusSel"),
                       QStringLiteral("TVProfibus"),     QStringLiteral("TVProfibusSel"),
                       QStringLiteral("TVModule"),       QStringLiteral("TVModuleSel"),
@@ -387,13 +390,14 @@ bool MainWindowStartup::SetCatalogPanel()  {
   return true;
 }
 
-void MainWindowStartup::ShowCatalogFolderLabel()  {
+void MainWindowStartup::ShowCatalogFolderLabel() {
   if (main_.lblGSDPath == nullptr) return;
   main_.lblGSDPath->setToolTip(main_.GSDPath);
-  main_.lblGSDPath->setText(main_.GSDPath.isEmpty() ? QString() : CatalogFolderCaption(main_.StrGSDPath, main_.GSDPath));
+  main_.lblGSDPath->setText(main_.GSDPath.isEmpty() ? QString()
+                                                    : CatalogFolderCaption(main_.StrGSDPath, main_.GSDPath));
 }
 
-void MainWindowStartup::OpenCommandLineProject()  {
+void MainWindowStartup::OpenCommandLineProject() {
   if (main_.commandLine_.text.isEmpty() || main_.ProjectToOpen.isEmpty()) return;
   main_.ProjectExists = TestPicturePath(main_.ProjectToOpen);
   if (main_.ProjectExists) {
@@ -416,7 +420,7 @@ void MainWindowStartup::OpenCommandLineProject()  {
   }
 }
 
-void MainWindowStartup::ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent)  {
+void MainWindowStartup::ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent) {
   const QString text = main_.commandLine_.Field(field);
   if (text.isEmpty()) return;
   const double value = LeadingNumber(text);

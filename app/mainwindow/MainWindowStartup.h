@@ -9,21 +9,21 @@ class MainWindowStartup {
  public:
   explicit MainWindowStartup(TreLLAN& main) : main_(main) {}
 
-  void setVisible(bool visible) ;
-  bool MDIForm_Load() ;
-  bool LoadSteps() ;
-  bool ReadCommandLine() ;
-  bool PreviousInstanceRefused() ;
-  bool ProjectFileTest() ;
-  bool SetFoldersAndFiles() ;
-  void SetRunDefaults() ;
-  bool SetLanguageAndViewOptions() ;
-  bool SetupEngine() ;
-  bool SetWindowSettingsAndToolbar() ;
-  bool SetCatalogPanel() ;
-  void ShowCatalogFolderLabel() ;
-  void OpenCommandLineProject() ;
-  void ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent) ;
+  void setVisible(bool visible);
+  bool MDIForm_Load();
+  bool LoadSteps();
+  bool ReadCommandLine();
+  bool PreviousInstanceRefused();
+  bool ProjectFileTest();
+  bool SetFoldersAndFiles();
+  void SetRunDefaults();
+  bool SetLanguageAndViewOptions();
+  bool SetupEngine();
+  bool SetWindowSettingsAndToolbar();
+  bool SetCatalogPanel();
+  void ShowCatalogFolderLabel();
+  void OpenCommandLineProject();
+  void ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent);
 
  private:
   TreLLAN& main_;

@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "mainwindow/BusViewSeam.h"
+#include "mainwindow/TreLLAN.h"
 #include "project/ProjectBusView.h"
 #include "project/ProjectWorkflow.h"
-#include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 
 namespace {

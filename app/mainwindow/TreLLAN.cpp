@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 
 #include "mainwindow/DeviceCatalog.h"
-#include "services/Conversions.h"
-#include "services/WindowRegistry.h"
 #include "mainwindow/MainWindowCaptions.h"
 #include "mainwindow/MainWindowCommands.h"
 #include "mainwindow/MainWindowFileMenu.h"
-#include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/MainWindowShutdown.h"
+#include "mainwindow/MainWindowStartup.h"
+#include "services/Conversions.h"
+#include "services/WindowRegistry.h"
 
 namespace {
 
@@ -57,7 +57,13 @@ TreLLAN* TreLLAN::Instance() {
   return TheMainWindow();
 }
 
-TreLLAN::TreLLAN(QWidget* parent) : QMainWindow(parent), captions_(std::make_unique<MainWindowCaptions>(*this)), commands_(std::make_unique<MainWindowCommands>(*this)), fileMenu_(std::make_unique<MainWindowFileMenu>(*this)), startup_(std::make_unique<MainWindowStartup>(*this)), shutdown_(std::make_unique<MainWindowShutdown>(*this)) {
+TreLLAN::TreLLAN(QWidget* parent)
+    : QMainWindow(parent),
+      captions_(std::make_unique<MainWindowCaptions>(*this)),
+      commands_(std::make_unique<MainWindowCommands>(*this)),
+      fileMenu_(std::make_unique<MainWindowFileMenu>(*this)),
+      startup_(std::make_unique<MainWindowStartup>(*this)),
+      shutdown_(std::make_unique<MainWindowShutdown>(*this)) {
   setObjectName(QStringLiteral("TreLLAN"));
   setAttribute(Qt::WA_DeleteOnClose);
   TheMainWindow() = this;
@@ -314,23 +320,23 @@ void TreLLAN::MenuFileOpenNewGSDPath_Click() {
   catalog_->MenuFileOpenNewGSDPath_Click(*this);
 }
 
-bool TreLLAN::FillMenu(const QString& language)  {
+bool TreLLAN::FillMenu(const QString& language) {
   return captions_->FillMenu(language);
 }
 
-void TreLLAN::MenuOptionLanguage_Click(int n)  {
+void TreLLAN::MenuOptionLanguage_Click(int n) {
   captions_->MenuOptionLanguage_Click(n);
 }
 
-void TreLLAN::MenuViewToolbar_Click()  {
+void TreLLAN::MenuViewToolbar_Click() {
   captions_->MenuViewToolbar_Click();
 }
 
-void TreLLAN::MenuViewStatusbar_Click()  {
+void TreLLAN::MenuViewStatusbar_Click() {
   captions_->MenuViewStatusbar_Click();
 }
 
-void TreLLAN::MenuViewDeviceCatalog_Click()  {
+void TreLLAN::MenuViewDeviceCatalog_Click() {
   captions_->MenuViewDeviceCatalog_Click();
 }
 
@@ -338,162 +344,162 @@ BusViewWindow* TreLLAN::ActiveBusView() const {
   return commands_->ActiveBusView();
 }
 
-void TreLLAN::HideModuleCatalogs()  {
+void TreLLAN::HideModuleCatalogs() {
   commands_->HideModuleCatalogs();
 }
 
-void TreLLAN::EndMonitorModeOnEveryView()  {
+void TreLLAN::EndMonitorModeOnEveryView() {
   commands_->EndMonitorModeOnEveryView();
 }
 
-void TreLLAN::MDIForm_Click()  {
+void TreLLAN::MDIForm_Click() {
   commands_->MDIForm_Click();
 }
 
-void TreLLAN::Toolbar_ButtonClick(QAction* button)  {
+void TreLLAN::Toolbar_ButtonClick(QAction* button) {
   commands_->Toolbar_ButtonClick(button);
 }
 
-void TreLLAN::ShowMonitorState()  {
+void TreLLAN::ShowMonitorState() {
   commands_->ShowMonitorState();
 }
 
-void TreLLAN::MenuHelpContent_Click()  {
+void TreLLAN::MenuHelpContent_Click() {
   commands_->MenuHelpContent_Click();
 }
 
-void TreLLAN::MenuHelpGettingStarted_Click()  {
+void TreLLAN::MenuHelpGettingStarted_Click() {
   commands_->MenuHelpGettingStarted_Click();
 }
 
-void TreLLAN::MenuHelpAbout_Click()  {
+void TreLLAN::MenuHelpAbout_Click() {
   commands_->MenuHelpAbout_Click();
 }
 
-void TreLLAN::SetHelpContextIds()  {
+void TreLLAN::SetHelpContextIds() {
   commands_->SetHelpContextIds();
 }
 
-bool TreLLAN::eventFilter(QObject* watched, QEvent* event)  {
+bool TreLLAN::eventFilter(QObject* watched, QEvent* event) {
   return commands_->eventFilter(watched, event);
 }
 
-void TreLLAN::keyPressEvent(QKeyEvent* event)  {
+void TreLLAN::keyPressEvent(QKeyEvent* event) {
   commands_->keyPressEvent(event);
 }
 
-void TreLLAN::MenuFileNew_Click()  {
+void TreLLAN::MenuFileNew_Click() {
   fileMenu_->MenuFileNew_Click();
 }
 
-void TreLLAN::MenuFileOpen_Click()  {
+void TreLLAN::MenuFileOpen_Click() {
   fileMenu_->MenuFileOpen_Click();
 }
 
-void TreLLAN::MenuFileLastFile_Click(int n)  {
+void TreLLAN::MenuFileLastFile_Click(int n) {
   fileMenu_->MenuFileLastFile_Click(n);
 }
 
-void TreLLAN::MenuFileSave_Click()  {
+void TreLLAN::MenuFileSave_Click() {
   fileMenu_->MenuFileSave_Click();
 }
 
-void TreLLAN::MenuFileSaveAs_Click()  {
+void TreLLAN::MenuFileSaveAs_Click() {
   fileMenu_->MenuFileSaveAs_Click();
 }
 
-void TreLLAN::OpenProjectWithPath(const QString& path)  {
+void TreLLAN::OpenProjectWithPath(const QString& path) {
   fileMenu_->OpenProjectWithPath(path);
 }
 
-void TreLLAN::LoadChosenFile(const QString& fileName)  {
+void TreLLAN::LoadChosenFile(const QString& fileName) {
   fileMenu_->LoadChosenFile(fileName);
 }
 
-void TreLLAN::setVisible(bool visible)  {
+void TreLLAN::setVisible(bool visible) {
   startup_->setVisible(visible);
 }
 
-bool TreLLAN::MDIForm_Load()  {
+bool TreLLAN::MDIForm_Load() {
   return startup_->MDIForm_Load();
 }
 
-bool TreLLAN::LoadSteps()  {
+bool TreLLAN::LoadSteps() {
   return startup_->LoadSteps();
 }
 
-bool TreLLAN::ReadCommandLine()  {
+bool TreLLAN::ReadCommandLine() {
   return startup_->ReadCommandLine();
 }
 
-bool TreLLAN::PreviousInstanceRefused()  {
+bool TreLLAN::PreviousInstanceRefused() {
   return startup_->PreviousInstanceRefused();
 }
 
-bool TreLLAN::ProjectFileTest()  {
+bool TreLLAN::ProjectFileTest() {
   return startup_->ProjectFileTest();
 }
 
-bool TreLLAN::SetFoldersAndFiles()  {
+bool TreLLAN::SetFoldersAndFiles() {
   return startup_->SetFoldersAndFiles();
 }
 
-void TreLLAN::SetRunDefaults()  {
+void TreLLAN::SetRunDefaults() {
   startup_->SetRunDefaults();
 }
 
-bool TreLLAN::SetLanguageAndViewOptions()  {
+bool TreLLAN::SetLanguageAndViewOptions() {
   return startup_->SetLanguageAndViewOptions();
 }
 
-bool TreLLAN::SetupEngine()  {
+bool TreLLAN::SetupEngine() {
   return startup_->SetupEngine();
 }
 
-bool TreLLAN::SetWindowSettingsAndToolbar()  {
+bool TreLLAN::SetWindowSettingsAndToolbar() {
   return startup_->SetWindowSettingsAndToolbar();
 }
 
-bool TreLLAN::SetCatalogPanel()  {
+bool TreLLAN::SetCatalogPanel() {
   return startup_->SetCatalogPanel();
 }
 
-void TreLLAN::ShowCatalogFolderLabel()  {
+void TreLLAN::ShowCatalogFolderLabel() {
   startup_->ShowCatalogFolderLabel();
 }
 
-void TreLLAN::OpenCommandLineProject()  {
+void TreLLAN::OpenCommandLineProject() {
   startup_->OpenCommandLineProject();
 }
 
-void TreLLAN::ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent)  {
+void TreLLAN::ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent) {
   startup_->ApplyCommandLineOffset(field, property, refusedEvent);
 }
 
-void TreLLAN::SetProgramQuit(std::function<void(int)> quit)  {
+void TreLLAN::SetProgramQuit(std::function<void(int)> quit) {
   MainWindowShutdown::SetProgramQuit(std::move(quit));
 }
 
-void TreLLAN::EndProgramFromLoad(bool writeEndStatus)  {
+void TreLLAN::EndProgramFromLoad(bool writeEndStatus) {
   shutdown_->EndProgramFromLoad(writeEndStatus);
 }
 
-void TreLLAN::MenuFileExit_Click()  {
+void TreLLAN::MenuFileExit_Click() {
   shutdown_->MenuFileExit_Click();
 }
 
-void TreLLAN::closeEvent(QCloseEvent* event)  {
+void TreLLAN::closeEvent(QCloseEvent* event) {
   shutdown_->closeEvent(event);
 }
 
-bool TreLLAN::MDIForm_QueryUnload()  {
+bool TreLLAN::MDIForm_QueryUnload() {
   return shutdown_->MDIForm_QueryUnload();
 }
 
-void TreLLAN::MDIForm_Unload()  {
+void TreLLAN::MDIForm_Unload() {
   shutdown_->MDIForm_Unload();
 }
 
-void TreLLAN::MDIForm_Terminate()  {
+void TreLLAN::MDIForm_Terminate() {
   shutdown_->MDIForm_Terminate();
 }

@@ -8,10 +8,10 @@
 #include <array>
 
 #include "mainwindow/BusViewSeam.h"
-#include "project/ProjectBusView.h"
-#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
+#include "project/ProjectBusView.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/PbCore.h"
 #include "services/WindowRegistry.h"

@@ -10,10 +10,10 @@
 #include <QTreeWidget>
 
 #include "dialogs/LoadInfo.h"
-#include "project/ProjectBusView.h"
-#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
+#include "project/ProjectBusView.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/GsdFolders.h"
 #include "services/MessageBoxes.h"

@@ -1,9 +1,9 @@
 // Opening one of the project files used last, by its recent-file entry.
 #include <QWidget>
 
+#include "mainwindow/TreLLAN.h"
 #include "project/ProjectBusView.h"
 #include "project/ProjectWorkflow.h"
-#include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
 #include "services/Pictures.h"

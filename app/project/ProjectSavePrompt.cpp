@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"

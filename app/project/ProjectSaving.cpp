@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QWidget>
 
-#include "project/ProjectBusView.h"
-#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
+#include "project/ProjectBusView.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
 #include "services/MessageBoxes.h"

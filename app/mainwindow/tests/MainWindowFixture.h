@@ -12,8 +12,8 @@
 
 #include "TestFolder.h"
 #include "mainwindow/CommandLine.h"
-#include "project/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Languages.h"
 #include "services/MessageBoxes.h"
