@@ -6,9 +6,9 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "mainwindow/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
