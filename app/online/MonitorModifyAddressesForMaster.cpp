@@ -20,7 +20,6 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "mainwindow/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "online/AddressGridEditors.h"
 #include "online/AddressListFile.h"
@@ -28,6 +27,7 @@
 #include "online/MemoryLiveList.h"
 #include "online/MonitorTimerOwner.h"
 #include "pbcore.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/Help.h"

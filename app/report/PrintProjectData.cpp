@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "mainwindow/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectWorkflow.h"
 #include "report/ReportMasterSection.h"
 #include "report/ReportSlaveSection.h"
 #include "services/AppGlobals.h"
