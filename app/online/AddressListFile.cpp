@@ -14,10 +14,10 @@
 #include <cmath>
 #include <string>
 
-#include "mainwindow/ProjectWorkflow.h"
 #include "mainwindow/TreLLAN.h"
 #include "online/MemoryAddressGrid.h"
 #include "online/MonitorModifyAddressesForMaster.h"
+#include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
 #include "services/MessageBoxes.h"
