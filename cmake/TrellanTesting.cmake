@@ -1,8 +1,12 @@
-# trellan_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [QT])
+# trellan_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [QT] [VENDOR_FILES])
 # One test executable in the program folder, registered with CTest under its
-# area label, with a HOME and XDG_CONFIG_HOME of its own.
+# area label, with a HOME and XDG_CONFIG_HOME of its own. Every test finds the
+# vendors' GSD files through TRELLAN_GSD_REAL_DIR. A VENDOR_FILES test runs only
+# over them: when they are absent its cases skip with TRELLAN_NO_VENDOR_FILES
+# in the message, and CTest reports the test as skipped rather than passed.
+set(TRELLAN_NO_VENDOR_FILES "no vendors' GSD files at")
 function(trellan_add_test name)
-  cmake_parse_arguments(T "QT" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;VENDOR_FILES" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   if(NOT T_QT)
@@ -17,5 +21,8 @@ function(trellan_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABEL}"
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;QT_QPA_PLATFORM=offscreen;TRELLAN_BIN_DIR=${TRELLAN_BIN_DIR};TRELLAN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;QT_QPA_PLATFORM=offscreen;TRELLAN_BIN_DIR=${TRELLAN_BIN_DIR};TRELLAN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TRELLAN_GSD_REAL_DIR=${TRELLAN_GSD_REAL_DIR}")
+  if(T_VENDOR_FILES)
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "${TRELLAN_NO_VENDOR_FILES}")
+  endif()
 endfunction()

@@ -2,6 +2,7 @@
 // it matches the file's text (values spot-checked against the files).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "GsdTestSupport.h"
@@ -14,7 +15,8 @@ namespace {
 using test::GsdEngineTest;
 
 std::string RealDir() {
-  return TRELLAN_GSD_REAL_DIR;
+  const char* dir = std::getenv("TRELLAN_GSD_REAL_DIR");
+  return dir ? dir : "";
 }
 
 struct ModuleSpot {
@@ -39,7 +41,7 @@ class RealGsdTest : public GsdEngineTest {
  protected:
   void SetUp() override {
     GsdEngineTest::SetUp();
-    if (!std::filesystem::is_directory(RealDir())) GTEST_SKIP() << "no vendors' GSD files at " << RealDir();
+    if (!std::filesystem::is_directory(RealDir())) GTEST_SKIP() << "no vendors' GSD files at " << RealDir() << "/";
   }
 };
 

@@ -1,10 +1,13 @@
-// GSD files are outside input: truncated and mutated copies of the vendors'
-// files, and a few hostile constructions, go through installation, reading and
+// GSD files are outside input: truncated and mutated copies of our own and
+// (where at hand) the vendors' files, and a few hostile constructions, go through installation, reading and
 // every query without a crash, a hang, unbounded memory or a read outside a
 // buffer (run under the sanitizer build as well).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -20,13 +23,24 @@ namespace {
 using test::GsdEngineTest;
 using test::TextBuffer;
 
-std::vector<std::string> RealContents() {
-  std::vector<std::string> out;
-  const std::string dir = TRELLAN_GSD_REAL_DIR;
-  if (!std::filesystem::is_directory(dir)) return out;
+// The files the mutations start from: ours (the demo catalog and the test
+// fixtures), and the vendors' files as well where they are at hand.
+std::vector<std::string> SeedContents() {
+  std::vector<std::filesystem::path> folders;
+  std::stringstream own(TRELLAN_GSD_OWN_DIRS);
+  for (std::string folder; std::getline(own, folder, ':');) folders.emplace_back(folder);
+  if (const char* real = std::getenv("TRELLAN_GSD_REAL_DIR")) folders.emplace_back(real);
   std::vector<std::filesystem::path> paths;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) paths.push_back(e.path());
+  for (const auto& folder : folders) {
+    if (!std::filesystem::is_directory(folder)) continue;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      std::string ext = e.path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (ext == ".gsd" || ext == ".gse") paths.push_back(e.path());
+    }
+  }
   std::sort(paths.begin(), paths.end());
+  std::vector<std::string> out;
   for (const auto& p : paths) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -122,9 +136,9 @@ std::string Mutate(std::mt19937& rng, std::string s) {
   return s;
 }
 
-TEST_F(GsdRobustnessTest, MutatedVendorFiles) {
-  const std::vector<std::string> files = RealContents();
-  if (files.empty()) GTEST_SKIP() << "no vendors' GSD files";
+TEST_F(GsdRobustnessTest, MutatedGsdFiles) {
+  const std::vector<std::string> files = SeedContents();
+  ASSERT_GE(files.size(), 7u) << "the demo catalog and the fixtures are missing";
   std::mt19937 rng(20261212);
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 3000; ++i) {

@@ -1,5 +1,5 @@
 // Shared fixture of the project file tests: an engine with its GSD keyword tables,
-// a scratch folder with a catalog of real GSD files, and a small project.
+// a scratch folder with a catalog of our fixture GSD files, and a small project.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -72,10 +72,10 @@ class ProjectFileTest : public ::testing::Test {
   const std::string& dir() const { return dir_; }
   const std::string& catalog() const { return catalog_; }
 
-  // Copies a real GSD file into the catalog and installs it.
-  void InstallReal(const std::string& fileName) {
+  // Copies a fixture GSD file into the catalog and installs it.
+  void InstallFixture(const std::string& fileName) {
     const std::string target = catalog_ + "/" + fileName;
-    std::filesystem::copy_file(std::string(TRELLAN_GSD_REAL_DIR) + "/" + fileName, target,
+    std::filesystem::copy_file(std::string(TRELLAN_GSD_FIXTURE_DIR) + "/" + fileName, target,
                                std::filesystem::copy_options::overwrite_existing);
     Text path(target);
     ASSERT_GE(PBCORE_Install(path.t()), 0) << fileName;
@@ -129,8 +129,8 @@ class ProjectFileTest : public ::testing::Test {
   // Two master systems (slots 1 and 6), the first with a modular slave carrying
   // modules, parameter values and tags, and a compact slave.
   void BuildSmallProject() {
-    InstallReal("siemens_et200m_im153.gsd");
-    InstallReal("janitza_umg96s.gsd");
+    InstallFixture("rack8.gsd");
+    InstallFixture("meter96.gsd");
     AddMaster(1, 1, "Line 1");
     Master(1).PB_Name = "Hall A";
     Master(1).Comment =
@@ -141,11 +141,11 @@ class ProjectFileTest : public ::testing::Test {
     AddMaster(6, 2, "Line 2");
     Master(6).PB_Name = "Hall B";
 
-    SlaveRecord& io = AddSlave(1, 5, "siemens_et200m_im153.gsd", "Rack 5");
+    SlaveRecord& io = AddSlave(1, 5, "rack8.gsd", "Rack 5");
     io.Comment = "Station, left; cabinet";
     io.Group_Ident = 0x05;
     io.GlobalModule.ExtUserPrmDataObjectRef.push_back({0, 1, 1});
-    ModuleRecord in = GsdModule("siemens_et200m_im153.gsd", true, true);
+    ModuleRecord in = GsdModule("rack8.gsd", true, true);
     in.InputDPRAddress = 10;
     TagRecord speed;
     speed.Name = "Speed";
@@ -162,12 +162,12 @@ class ProjectFileTest : public ::testing::Test {
     in.m_OutputTagList.push_back(ready);
     io.Modules.push_back(in);
     io.Modules.push_back(ModuleRecord{});  // a free slot
-    ModuleRecord out = GsdModule("siemens_et200m_im153.gsd", false, false);
+    ModuleRecord out = GsdModule("rack8.gsd", false, false);
     out.OutputDPRAddress = 4;
     io.Modules.push_back(out);
 
-    SlaveRecord& meter = AddSlave(1, 3, "janitza_umg96s.gsd", "Meter");
-    ModuleRecord m = GsdModule("janitza_umg96s.gsd", true, false);
+    SlaveRecord& meter = AddSlave(1, 3, "meter96.gsd", "Meter");
+    ModuleRecord m = GsdModule("meter96.gsd", true, false);
     m.InputDPRAddress = 40;
     m.OutputDPRAddress = 12;
     meter.Modules.push_back(m);

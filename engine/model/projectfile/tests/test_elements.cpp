@@ -112,6 +112,9 @@ TEST(ValueElementTest, ByteListsAndRanges) {
   const std::vector<uint8_t> three = {1, 171, 16};
   EXPECT_EQ(ParseByteListText("0x01,0xab;0x10"), three);
   EXPECT_EQ(ParseByteListText("1 AB 10"), three);
+  // Every hex digit in either case.
+  EXPECT_EQ(ParseByteListText("0x01 0x23 0x45 0x67 0x89 0xab 0xcd 0xef 0xAB 0xCD 0xEF 0xfF"),
+            (std::vector<uint8_t>{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0xAB, 0xCD, 0xEF, 0xFF}));
   EXPECT_EQ(ParseByteListText("  0x0A\t0a\nA ,, "), (std::vector<uint8_t>{10, 10, 10}));
   EXPECT_TRUE(ParseByteListText("").empty());
   EXPECT_THROW(ParseByteListText("0x01 0xZZ"), MalformedProjectFile);

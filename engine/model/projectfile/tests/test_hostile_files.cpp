@@ -19,8 +19,8 @@ class HostileFileTest : public ProjectFileTest {
   void Fresh() {
     ResetEngineForTests();
     ResetGsdForSetup(engine());
-    InstallReal("siemens_et200m_im153.gsd");
-    InstallReal("janitza_umg96s.gsd");
+    InstallFixture("rack8.gsd");
+    InstallFixture("meter96.gsd");
     InstallMasterEntry();
   }
   // The golden file with one text replaced.
@@ -77,7 +77,7 @@ TEST_F(HostileFileTest, ContentOfTheWrongKindIsRefused) {
   const std::vector<Case> cases = {
       {"<Name Value=\"Rack 5\"/>", "<Name/>"},  // a value without its attribute
       {"<GUIVersion Value=\"2.1.0\"/>", "<GUIVersion/>"},
-      {"<m_ExtUserPrmDataRef Value=\"109\"/>", "<m_ExtUserPrmDataRef/>"},
+      {"<m_ExtUserPrmDataRef Value=\"3\"/>", "<m_ExtUserPrmDataRef/>"},
       {"<StartPos Value=\"0\"/>", "<StartPos><![CDATA[0]]></StartPos>"},
       {"<Master>\r\n<mRecord_TS", "<Master>text<mRecord_TS"},  // text where elements belong
       {"<Slave>\r\n<Name Value=\"Meter\"/>", "<Slave><![CDATA[x]]><Name Value=\"Meter\"/>"},

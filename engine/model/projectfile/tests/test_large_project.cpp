@@ -7,8 +7,8 @@
 namespace pb::test {
 namespace {
 
-constexpr const char* kRackGsd = "siemens_et200m_im153.gsd";
-constexpr int32_t kSlavesPerMaster = 60;
+constexpr const char* kRackGsd = "rack8.gsd";
+constexpr int32_t kSlavesPerMaster = 120;
 constexpr int32_t kModulesPerSlave = 8;
 
 std::string TagName(int32_t slave, int32_t module) {
@@ -25,13 +25,13 @@ class LargeProjectTest : public ProjectFileTest {
     ResetEngineForTests();
     ResetGsdForSetup(engine());
     engine().frame.engineVersionText = "1.0.0 test";
-    InstallReal(kRackGsd);
+    InstallFixture(kRackGsd);
     InstallMasterEntry();
   }
 
   // Two master systems full of racks whose modules carry parameter values and tags.
   void BuildLargeProject() {
-    InstallReal(kRackGsd);
+    InstallFixture(kRackGsd);
     const ModuleRecord in = GsdModule(kRackGsd, true, true);
     const ModuleRecord out = GsdModule(kRackGsd, false, true);
     for (int32_t pbNo : {1, 2}) {

@@ -1,6 +1,8 @@
 // Loading project files: what a load restores, the legacy readings of older
 // files, the GSD folder a file names, the load-info lines and the change test.
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 #include "ProjectFileTestSupport.h"
 #include "core/Crc32.h"
@@ -15,8 +17,8 @@ class ProjectLoadTest : public ProjectFileTest {
     ResetEngineForTests();
     ResetGsdForSetup(engine());
     engine().frame.engineVersionText = "1.0.0 test";
-    InstallReal("siemens_et200m_im153.gsd");
-    InstallReal("janitza_umg96s.gsd");
+    InstallFixture("rack8.gsd");
+    InstallFixture("meter96.gsd");
     InstallMasterEntry();
   }
   std::string SavedSmallProject() {
@@ -60,7 +62,7 @@ TEST_F(ProjectLoadTest, ALoadRestoresTheProject) {
   const SlaveRecord& rack = m.Slaves[1];
   EXPECT_EQ(rack.Comment, "Station, left; cabinet");
   EXPECT_EQ(rack.Group_Ident, 0x05);
-  EXPECT_EQ(rack.Model_Name, "ET 200M (IM153-1)");
+  EXPECT_EQ(rack.Model_Name, "Rack 8 head");
   ASSERT_EQ(rack.Modules.size(), 3u);
   EXPECT_TRUE(rack.Modules[1].IsEmpty());
   const ModuleRecord& in = rack.Modules[0];
@@ -84,20 +86,20 @@ TEST_F(ProjectLoadTest, ALoadRestoresTheProject) {
 
   // Every master and slave counts as a use of its GSD file.
   EXPECT_EQ(Entry("ferrixm.gsd").ProjectUseCount, 2u);
-  EXPECT_EQ(Entry("siemens_et200m_im153.gsd").ProjectUseCount, 1u);
-  EXPECT_EQ(Entry("janitza_umg96s.gsd").ProjectUseCount, 1u);
+  EXPECT_EQ(Entry("rack8.gsd").ProjectUseCount, 1u);
+  EXPECT_EQ(Entry("meter96.gsd").ProjectUseCount, 1u);
 }
 
 TEST_F(ProjectLoadTest, ASlaveWhoseGsdFileIsNotInstalledEndsTheLoad) {
   const std::string saved = SavedSmallProject();
   ResetEngineForTests();
   ResetGsdForSetup(engine());
-  InstallReal("siemens_et200m_im153.gsd");
+  InstallFixture("rack8.gsd");
   InstallMasterEntry();
   std::string answer;
   EXPECT_EQ(Load(saved, &answer), -15);
-  EXPECT_EQ(answer, "janitza_umg96s.gsd");
-  EXPECT_EQ(engine().error.Snapshot().lastErrorText, "janitza_umg96s.gsd");
+  EXPECT_EQ(answer, "meter96.gsd");
+  EXPECT_EQ(engine().error.Snapshot().lastErrorText, "meter96.gsd");
   EXPECT_TRUE(Master(1).Slaves.empty());  // the failing slave is not appended
 
   ResetEngineForTests();
@@ -107,7 +109,7 @@ TEST_F(ProjectLoadTest, ASlaveWhoseGsdFileIsNotInstalledEndsTheLoad) {
 }
 
 TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
-  InstallReal("janitza_umg96s.gsd");
+  InstallFixture("meter96.gsd");
   InstallMasterEntry();
   const std::string path = dir() + "/legacy.xml";
   WriteFile(path, ReadFile(Golden("legacy_project.xml")));
@@ -131,8 +133,8 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
   ASSERT_EQ(m.Slaves.size(), 1u);
   const SlaveRecord& s = m.Slaves[0];
   EXPECT_EQ(s.Name, "Z\xe4hler");
-  EXPECT_EQ(s.GSDFileName, "janitza_umg96s.gsd");  // the installed file's letter case
-  EXPECT_EQ(s.Model_Name, "UMG96S");               // never read from the file
+  EXPECT_EQ(s.GSDFileName, "meter96.gsd");  // the installed file's letter case
+  EXPECT_EQ(s.Model_Name, "Meter 96");      // never read from the file
   EXPECT_EQ(s.Group_Ident, 5);
   EXPECT_EQ(s.NrInputBytes, 99u);  // as read, until the next save
   ASSERT_EQ(s.Modules.size(), 1u);
@@ -207,7 +209,7 @@ TEST_F(ProjectLoadTest, GsdFolderOfAFile) {
 }
 
 TEST_F(ProjectLoadTest, LoadInfoLinesAreHandedOutOnceAfterEachLoad) {
-  InstallReal("janitza_umg96s.gsd");
+  InstallFixture("meter96.gsd");
   InstallMasterEntry();
   const std::string path = dir() + "/legacy.xml";
   WriteFile(path, ReadFile(Golden("legacy_project.xml")));
@@ -282,6 +284,37 @@ TEST_F(ProjectLoadTest, ChildrenInAnotherOrderReadTheSame) {
   std::filesystem::remove_all(dir() + "/Plant");
   ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml")), 0);
   EXPECT_EQ(FirstDifference(ReadFile(saved), ReadFile(dir() + "/Plant/Plant.xml")), "");
+}
+
+TEST_F(ProjectLoadTest, ByteListsWithLowerCaseHexDigitsReadTheSame) {
+  const std::string saved = SavedSmallProject();
+  // Every byte list written in lower case, as a hand-edited or older file may have it.
+  std::string xml = ReadFile(saved);
+  size_t lists = 0;
+  for (const char* name : {"<CfgData Value=\"", "<m_ExtUserPrmDataConst Value=\"", "<m_FinalUserPrmData Value=\""}) {
+    for (size_t at = xml.find(name); at != std::string::npos; at = xml.find(name, at + 1)) {
+      const size_t from = at + std::strlen(name);
+      const size_t to = xml.find('"', from);
+      for (size_t i = from; i < to; ++i) xml[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(xml[i])));
+      if (to > from) ++lists;
+    }
+  }
+  ASSERT_GE(lists, 6u);
+  // Every hex letter, a to f, is among them: c0, 7d and 5f, and ab, de put in here.
+  xml.replace(xml.find("<m_ExtUserPrmDataConst Value=\"0x15 0x5f 0x00 0x00\""),
+              std::strlen("<m_ExtUserPrmDataConst Value=\"0x15 0x5f 0x00 0x00\""),
+              "<m_ExtUserPrmDataConst Value=\"0x15 0x5f 0xab 0xde\"");
+  const std::string lower = dir() + "/lower.xml";
+  WriteFile(lower, xml);
+
+  Restart();
+  ASSERT_EQ(Load(lower), 1);
+  const ModuleRecord& meter = Master(1).Slaves[0].Modules[0];
+  EXPECT_EQ(meter.CfgData, (std::vector<uint8_t>{0xC0, 0x01, 0x7D}));
+  EXPECT_EQ(meter.InputBytes, 124u);
+  const ModuleRecord& in = Master(1).Slaves[1].Modules[0];
+  EXPECT_EQ(in.m_ExtUserPrmDataConst, (std::vector<uint8_t>{0x15, 0x5F, 0xAB, 0xDE}));
+  EXPECT_EQ(in.m_FinalUserPrmData, (std::vector<uint8_t>{0x15, 0x5F, 0x05, 0x00}));
 }
 
 }  // namespace

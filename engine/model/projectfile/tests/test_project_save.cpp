@@ -69,8 +69,8 @@ TEST_F(ProjectSaveTest, SavingTwiceAndSavingALoadedProjectGiveTheSameBytes) {
   ResetEngineForTests();
   ResetGsdForSetup(engine());
   engine().frame.engineVersionText = "1.0.0 test";
-  InstallReal("siemens_et200m_im153.gsd");
-  InstallReal("janitza_umg96s.gsd");
+  InstallFixture("rack8.gsd");
+  InstallFixture("meter96.gsd");
   InstallMasterEntry();
   ASSERT_EQ(Load(saved), 1);
   std::filesystem::remove(saved);
