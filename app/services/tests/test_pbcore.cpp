@@ -55,6 +55,28 @@ class PbCoreTest : public QObject {
     QCOMPARE(core.TransferTextStd().size(), size_t(PbCore::kCapacity));
   }
 
+  void aReportedLengthOutsideTheBufferIsClamped() {
+    // The engine writes the used length into the transfer description; a
+    // length beyond the buffer (or below zero) must not be read as it stands.
+    PbCore& core = PbCore::Instance();
+    core.SetTransferText(std::string(PbCore::kCapacity, 'x'));
+    const struct {
+      int32_t reported;
+      size_t read;
+    } cases[] = {{PbCore::kCapacity + 1, size_t(PbCore::kCapacity)},
+                 {PbCore::kCapacity + 5000, size_t(PbCore::kCapacity)},
+                 {INT32_MAX, size_t(PbCore::kCapacity)},
+                 {-1, 0},
+                 {INT32_MIN, 0},
+                 {PbCore::kCapacity, size_t(PbCore::kCapacity)},
+                 {3, 3}};
+    for (const auto& c : cases) {
+      core.Transfer()->length = c.reported;
+      QCOMPARE(core.TransferTextStd().size(), c.read);
+      QCOMPARE(size_t(core.TransferText().size()), c.read);
+    }
+  }
+
   void setupWithAMissingLinkLibrary() {
     PbCore& core = PbCore::Instance();
     int fatal = 0;
