@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the full suite, then
 # the engine, link and simulator tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer. TRELLAN_JOBS limits the parallel jobs (default: one
+# per processor). The vendors' GSD files in ../shared/gsd-real are an extra: the
+# tests over them are reported as skipped when that folder is not there.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc)"
+jobs="${TRELLAN_JOBS:-$(nproc)}"
 "$root/scripts/setup-deps.sh"
 
 export QT_QPA_PLATFORM=offscreen
