@@ -65,8 +65,8 @@ uint32_t ReadAvailable(SerialPort& port, uint8_t* answer, size_t& received, size
 
 }  // namespace
 
-uint32_t SendSerialMail(SerialPort& port, Clock& clock, uint8_t& sequenceCounter, const QvsMailbox& mail,
-                        uint16_t timeoutMs, MailQueue& queue) {
+uint32_t SendSerialMail(SerialPort& port, Clock& clock, uint8_t& sequenceCounter, QvsMailbox& mail, uint16_t timeoutMs,
+                        MailQueue& queue) {
   const uint64_t callStart = clock.NowMs();
   uint64_t windowStart = callStart;
   uint8_t frame[kMaxFrameSize];
@@ -79,6 +79,11 @@ uint32_t SendSerialMail(SerialPort& port, Clock& clock, uint8_t& sequenceCounter
   for (;;) {
     switch (state) {
       case State::Build:
+        // The caller's mail is told what goes out, as the frame is.
+        if (MailWord(mail.bytes, kMailDataSizeOffset) > QVS_MAILBOX_DATA_SIZE) {
+          mail.bytes[kMailDataSizeOffset] = static_cast<uint8_t>(QVS_MAILBOX_DATA_SIZE & 0xFF);
+          mail.bytes[kMailDataSizeOffset + 1] = static_cast<uint8_t>(QVS_MAILBOX_DATA_SIZE >> 8);
+        }
         frameLength = BuildSerialFrame(mail, TakeSequence(sequenceCounter), frame);
         state = State::Send;
         break;

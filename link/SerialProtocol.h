@@ -55,7 +55,7 @@ void FlushSerialInput(SerialPort& port);
 // `timeoutMs` has passed since the call began.
 // 0 answer queued; 0x1001 no valid answer in time; a router status when the
 // line fails.
-uint32_t SendSerialMail(SerialPort& port, Clock& clock, uint8_t& sequenceCounter, const QvsMailbox& mail,
-                        uint16_t timeoutMs, MailQueue& queue);
+uint32_t SendSerialMail(SerialPort& port, Clock& clock, uint8_t& sequenceCounter, QvsMailbox& mail, uint16_t timeoutMs,
+                        MailQueue& queue);
 
 }  // namespace qvm

@@ -111,7 +111,7 @@ QVS_API uint32_t QVS_DestroyPath(QVS_PATH path) {
   return 0;
 }
 
-QVS_API uint32_t QVS_SendMail(QVS_PATH path, const QvsMailbox* mail, uint16_t timeoutMs) {
+QVS_API uint32_t QVS_SendMail(QVS_PATH path, QvsMailbox* mail, uint16_t timeoutMs) {
   if (path == nullptr || mail == nullptr) return QVS_STATUS_FAILURE;
   if (path->type == TP_PATH_DRIVER) return Driver().QVS_SendMail(path->handle, mail, timeoutMs);
   if (path->type != TP_PATH_SERIAL) return QVS_STATUS_NOT_SUPPORTED;

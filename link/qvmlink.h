@@ -47,7 +47,7 @@ typedef struct QvsLinkPath* QVS_PATH;
 typedef uint32_t (*QVS_SelectPath_t)(int32_t pathId, QVS_PATH* path);
 typedef uint32_t (*QVS_UserSelectPath_t)(int32_t* pathId, QVS_PATH* path);
 typedef uint32_t (*QVS_DestroyPath_t)(QVS_PATH path);
-typedef uint32_t (*QVS_SendMail_t)(QVS_PATH path, const QvsMailbox* mail, uint16_t timeoutMs);
+typedef uint32_t (*QVS_SendMail_t)(QVS_PATH path, QvsMailbox* mail, uint16_t timeoutMs);
 typedef uint32_t (*QVS_ReceiveMail_t)(QVS_PATH path, QvsMailbox* mail, uint16_t timeoutMs);
 typedef uint32_t (*QVS_PathName_t)(QVS_PATH path, char* text, uint32_t capacity);
 
@@ -72,7 +72,8 @@ extern "C" {
 QVS_API uint32_t QVS_SelectPath(int32_t pathId, QVS_PATH* path);
 QVS_API uint32_t QVS_UserSelectPath(int32_t* pathId, QVS_PATH* path);
 QVS_API uint32_t QVS_DestroyPath(QVS_PATH path);
-QVS_API uint32_t QVS_SendMail(QVS_PATH path, const QvsMailbox* mail, uint16_t timeoutMs);
+/* On a serial path a data size above 256 is set to 256 in the caller's mail. */
+QVS_API uint32_t QVS_SendMail(QVS_PATH path, QvsMailbox* mail, uint16_t timeoutMs);
 QVS_API uint32_t QVS_ReceiveMail(QVS_PATH path, QvsMailbox* mail, uint16_t timeoutMs);
 /* Writes at most capacity - 1 characters and a NUL. */
 QVS_API uint32_t QVS_PathName(QVS_PATH path, char* text, uint32_t capacity);

@@ -51,7 +51,7 @@ uint32_t LinkSendMail(Engine& engine, QVS_PATH path, const MailboxMessage& mail,
   const auto& link = Bound(engine);
   if (link.sendMail == nullptr) return kLinkNotBound;
   if (path == nullptr) return QVS_STATUS_FAILURE;
-  const QvsMailbox wire = mail.ToWire();
+  QvsMailbox wire = mail.ToWire();
   return link.sendMail(path, &wire, timeoutMs);
 }
 

@@ -91,18 +91,18 @@ TEST_F(LinkPaths, MailExchangeOverBothPathKinds) {
     EXPECT_EQ(QVS_PathName(path, name, sizeof name), 0u);
     EXPECT_STREQ(name, c.name);
 
-    const QvsMailbox request = Request(0x4003, 0x000B, 0, 0x3E);
+    QvsMailbox request = Request(0x4003, 0x000B, 0, 0x3E);
     ASSERT_EQ(QVS_SendMail(path, &request, 20000), 0u);
     QvsMailbox answer{};
     ASSERT_EQ(QVS_ReceiveMail(path, &answer, 1000), 0u);
     ExpectControlArea(answer, c.serialNumber);
 
     // A write, then the same bytes read back.
-    const QvsMailbox write = Request(0x4003, 0x0006, 0x20, 4, {1, 2, 3, 4});
+    QvsMailbox write = Request(0x4003, 0x0006, 0x20, 4, {1, 2, 3, 4});
     ASSERT_EQ(QVS_SendMail(path, &write, 2000), 0u);
     ASSERT_EQ(QVS_ReceiveMail(path, &answer, 1000), 0u);
     EXPECT_EQ(sim::Get(answer, sim::kInfo), 0x0003);
-    const QvsMailbox read = Request(0x4003, 0x0005, 0x20, 4);
+    QvsMailbox read = Request(0x4003, 0x0005, 0x20, 4);
     ASSERT_EQ(QVS_SendMail(path, &read, 2000), 0u);
     ASSERT_EQ(QVS_ReceiveMail(path, &answer, 1000), 0u);
     EXPECT_EQ(sim::Get(answer, sim::kDataSize), 4);
@@ -116,7 +116,7 @@ TEST_F(LinkPaths, SerialReceiveNeverWaits) {
   ASSERT_NE(path, nullptr);
   QvsMailbox answer{};
   EXPECT_EQ(QVS_ReceiveMail(path, &answer, 5000), QVS_STATUS_TIMEOUT);
-  const QvsMailbox request = Request(0x4003, 0x000A, 0x30, 1);
+  QvsMailbox request = Request(0x4003, 0x000A, 0x30, 1);
   ASSERT_EQ(QVS_SendMail(path, &request, 2000), 0u);
   EXPECT_EQ(QVS_ReceiveMail(path, &answer, 5000), 0u);
   EXPECT_EQ(sim::Data(answer)[0], 0x40);  // STOP
@@ -133,7 +133,7 @@ TEST_F(LinkPaths, DriverReceiveWaitsUpToItsTimeOut) {
 
   // A late answer is not lost: the next receive takes it.
   driver.Fault(SIM_FAULT_DELAY, 1, 60);
-  const QvsMailbox request = Request(0x4003, 0x000A, 0x30, 1);
+  QvsMailbox request = Request(0x4003, 0x000A, 0x30, 1);
   ASSERT_EQ(QVS_SendMail(path, &request, 2000), 0u);
   EXPECT_EQ(QVS_ReceiveMail(path, &answer, 10), QVS_STATUS_TIMEOUT);
   EXPECT_EQ(QVS_ReceiveMail(path, &answer, 1000), 0u);
@@ -146,7 +146,7 @@ TEST_F(LinkPaths, SerialLineFaultsAreRetriedOverTheRealLine) {
   router.Fault(SIM_FAULT_SERIAL_BAD_CRC);
   router.Fault(SIM_FAULT_SERIAL_BYTEWISE, 1, 200);
   const int writesBefore = router.calls("TP_SerialWrite");
-  const QvsMailbox request = Request(0x4003, 0x000B, 0, 0x3E);
+  QvsMailbox request = Request(0x4003, 0x000B, 0, 0x3E);
   ASSERT_EQ(QVS_SendMail(path, &request, 5000), 0u);
   EXPECT_EQ(router.calls("TP_SerialWrite") - writesBefore, 2);
   QvsMailbox answer{};
@@ -158,7 +158,7 @@ TEST_F(LinkPaths, SerialTransportStatusReachesTheCaller) {
   QVS_PATH path = Select(kSerialPath);
   ASSERT_NE(path, nullptr);
   router.Fault(SIM_FAULT_STATUS, 1, 8, "TP_SerialWrite");
-  const QvsMailbox request = Request(0x4003, 0x000B, 0, 0x3E);
+  QvsMailbox request = Request(0x4003, 0x000B, 0, 0x3E);
   EXPECT_EQ(QVS_SendMail(path, &request, 5000), 8u);
   QvsMailbox answer{};
   EXPECT_EQ(QVS_ReceiveMail(path, &answer, 0), QVS_STATUS_TIMEOUT);
@@ -312,12 +312,12 @@ TEST_F(LinkPaths, DriverFunctionsAreForwarded) {
 TEST_F(LinkPaths, ModuleStateOutlivesThePath) {
   QVS_PATH path = Select(kSerialPath);
   ASSERT_NE(path, nullptr);
-  const QvsMailbox write = Request(0x4003, 0x0006, 0, 2, {0xC0, 0xDE});
+  QvsMailbox write = Request(0x4003, 0x0006, 0, 2, {0xC0, 0xDE});
   ASSERT_EQ(QVS_SendMail(path, &write, 2000), 0u);
   Close(path);
   path = Select(kSerialPath);
   ASSERT_NE(path, nullptr);
-  const QvsMailbox read = Request(0x4003, 0x0005, 0, 2);
+  QvsMailbox read = Request(0x4003, 0x0005, 0, 2);
   ASSERT_EQ(QVS_SendMail(path, &read, 2000), 0u);
   QvsMailbox answer{};
   ASSERT_EQ(QVS_ReceiveMail(path, &answer, 0), 0u);
@@ -330,7 +330,7 @@ TEST_F(LinkPaths, ModuleRefusalsComeBackAsFaultAnswers) {
     QVS_PATH path = Select(id);
     ASSERT_NE(path, nullptr);
     (id == kDriverPath ? driver : router).Fault(SIM_FAULT_REFUSE, 1, 0xFF);
-    const QvsMailbox request = Request(0x4002, 0x0004, 3 << 8, 0);
+    QvsMailbox request = Request(0x4002, 0x0004, 3 << 8, 0);
     ASSERT_EQ(QVS_SendMail(path, &request, 2000), 0u);
     QvsMailbox answer{};
     ASSERT_EQ(QVS_ReceiveMail(path, &answer, 1000), 0u);
@@ -345,7 +345,7 @@ TEST_F(LinkPaths, SendAndReceiveOnTwoThreads) {
   constexpr int kMails = 20;
   std::thread sender([&] {
     for (int i = 0; i < kMails; ++i) {
-      const QvsMailbox request = Request(0x4003, 0x0005, static_cast<uint16_t>(i), 1);
+      QvsMailbox request = Request(0x4003, 0x0005, static_cast<uint16_t>(i), 1);
       ASSERT_EQ(QVS_SendMail(path, &request, 2000), 0u);
     }
   });

@@ -16,6 +16,10 @@ using linktest::Request;
 class SerialExchange : public ::testing::Test {
  protected:
   uint32_t Send(const QvsMailbox& mail, uint16_t timeoutMs) {
+    QvsMailbox copy = mail;
+    return Send(copy, timeoutMs);
+  }
+  uint32_t Send(QvsMailbox& mail, uint16_t timeoutMs) {
     const uint64_t start = clock.NowMs();
     const uint32_t status = qvm::SendSerialMail(line, clock, sequence, mail, timeoutMs, queue);
     elapsedMs = clock.NowMs() - start;
@@ -151,6 +155,10 @@ TEST_F(SerialExchange, OversizeRequestGoesOutAs291Bytes) {
   ASSERT_EQ(Send(mail, 2000), 0u);
   ASSERT_EQ(line.writes.size(), 1u);
   EXPECT_EQ(line.writes[0].size(), 291u);
+  // The caller's mail says what went out; its data stay as they were.
+  EXPECT_EQ(sim::Get(mail, sim::kDataSize), 256);
+  EXPECT_EQ(sim::Data(mail)[255], 0x11);
+  EXPECT_EQ(sim::Get(mail, sim::kCommand), 0x0006);
   uint8_t out[256];
   line.module.WithState([&](sim::ModuleState& state) { return state.memory.Read(sim::Area::Output, 0, out, 256); });
   EXPECT_EQ(out[255], 0x11);

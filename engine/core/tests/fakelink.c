@@ -18,7 +18,7 @@ QVS_API uint32_t QVS_DestroyPath(QVS_PATH path) {
   (void)path;
   return 0;
 }
-QVS_API uint32_t QVS_SendMail(QVS_PATH path, const QvsMailbox* mail, uint16_t timeoutMs) {
+QVS_API uint32_t QVS_SendMail(QVS_PATH path, QvsMailbox* mail, uint16_t timeoutMs) {
   (void)path, (void)mail, (void)timeoutMs;
   return QVS_STATUS_NOT_SUPPORTED;
 }

@@ -21,7 +21,7 @@ uint32_t CUserSelect(int32_t* id, QVS_PATH* path) {
 uint32_t CDestroy(QVS_PATH path) {
   return Current().Destroy(path);
 }
-uint32_t CSend(QVS_PATH path, const QvsMailbox* mail, uint16_t) {
+uint32_t CSend(QVS_PATH path, QvsMailbox* mail, uint16_t) {
   return Current().Send(path, mail);
 }
 uint32_t CReceive(QVS_PATH path, QvsMailbox* mail, uint16_t) {
