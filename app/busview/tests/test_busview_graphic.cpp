@@ -476,16 +476,16 @@ class BusViewGraphicTest : public QObject {
   }
 
   void slowSlaveAsksToLowerTheBaudRate() {
-    // A real slave that runs at 1.5 Mbit/s at most.
+    // A slave that runs at 1.5 Mbit/s at most.
     const QString source =
-        qEnvironmentVariable("TRELLAN_SOURCE_DIR") + QStringLiteral("/../shared/gsd-real/janitza_umg96s.gsd");
-    const QString target = fx_->main->GSDPath + QStringLiteral("/janitza_umg96s.gsd");
+        qEnvironmentVariable("TRELLAN_SOURCE_DIR") + QStringLiteral("/engine/gsd/tests/fixtures/meter96.gsd");
+    const QString target = fx_->main->GSDPath + QStringLiteral("/meter96.gsd");
     QVERIFY(QFile::exists(source));
     QFile::remove(target);
     QVERIFY(QFile::copy(source, target));
     PbCore& core = PbCore::Instance();
     QVERIFY(core.PBCORE_Install(target) >= 0);
-    const QString text = QStringLiteral("Device@janitza_umg96s.gsd@UMG96S");
+    const QString text = QStringLiteral("Device@meter96.gsd@Meter 96");
 
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);

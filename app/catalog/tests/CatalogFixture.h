@@ -15,11 +15,21 @@
 #include "services/FileDialogs.h"
 #include "services/GsdViewer.h"
 
+// The vendors' GSD files, an extra corpus that is not always at hand (the
+// tests over it skip with "no vendors' GSD files at" when it is absent).
 inline QString RealGsdFolder() {
-  return QStringLiteral("/work/shared/gsd-real");
+  return qEnvironmentVariable("TRELLAN_GSD_REAL_DIR");
+}
+inline bool HaveRealGsdFiles() {
+  return !RealGsdFolder().isEmpty() && QDir(RealGsdFolder()).exists();
 }
 inline QString DemoGsdFolder() {
   return QString::fromLocal8Bit(qgetenv("TRELLAN_SOURCE_DIR")) + QStringLiteral("/data/GSD");
+}
+// GSD files of our own for the tests: a modular station head whose modules
+// carry parameters and a picture name, and a meter of 1.5 Mbit/s at most.
+inline QString FixtureGsdFolder() {
+  return QString::fromLocal8Bit(qgetenv("TRELLAN_SOURCE_DIR")) + QStringLiteral("/engine/gsd/tests/fixtures");
 }
 
 // The texts of a node's children.

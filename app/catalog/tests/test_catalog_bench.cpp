@@ -1,5 +1,6 @@
-// The catalog of 1,000 GSD files (copies of the real files): how long the
-// tree takes to fill at start-up. A figure for the report, not a limit.
+// The catalog of 1,000 GSD files (copies of the vendors' files where they are
+// at hand, else of our own): how long the tree takes to fill at start-up. A
+// figure for the report, not a limit.
 #include <QElapsedTimer>
 
 #include "CatalogFixture.h"
@@ -13,7 +14,12 @@ class CatalogBench : public QObject {
     QVERIFY(fx.StartCatalog() != nullptr);
     const QString folder = fx.folder.Path() + QStringLiteral("/big");
     QDir().mkpath(folder);
-    const QStringList real = CatalogFixture::FilesOf(RealGsdFolder());
+    QStringList real = HaveRealGsdFiles() ? CatalogFixture::FilesOf(RealGsdFolder()) : QStringList();
+    if (real.isEmpty()) {
+      // The master's file stays out: the group of masters would hold the copies.
+      for (const QString& file : CatalogFixture::FilesOf(DemoGsdFolder()) + CatalogFixture::FilesOf(FixtureGsdFolder()))
+        if (!file.endsWith(QLatin1String("ZEPF0A1C.GSD"))) real << file;
+    }
     QVERIFY(!real.isEmpty());
     for (int i = 0; i < 1000; ++i) {
       const QFileInfo source(real[i % real.size()]);

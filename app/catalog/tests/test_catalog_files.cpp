@@ -52,7 +52,7 @@ class CatalogFilesTest : public QObject {
 
   void installOneFileIntoAnEmptyCatalog() {
     EmptyCatalog();
-    const QString source = RealGsdFolder() + QStringLiteral("/siemens_et200m_im153.gsd");
+    const QString source = FixtureGsdFolder() + QStringLiteral("/rack8.gsd");
     fx_->files->answers = {{source}};
     fx_->boxes->answers = {MsgAnsNo};  // no device picture
     fx_->window->ToolsInstallNewGSD_Click(1, QString());
@@ -60,10 +60,10 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(fx_->files->shown[0].kind, FileDialogRequest::OpenFiles);
     QCOMPARE(fx_->files->shown[0].folder, Globals().UserGSDPath);
     QVERIFY(fx_->window->GsdInstall);
-    QCOMPARE(Content(CatalogFile("siemens_et200m_im153.gsd")), Content(source));
-    QVERIFY(ReadOnly(CatalogFile("siemens_et200m_im153.gsd")));
-    QVERIFY(Installed(QStringLiteral("siemens_et200m_im153.gsd")));
-    QTreeWidgetItem* device = Node(QStringLiteral("Device@siemens_et200m_im153.gsd"));
+    QCOMPARE(Content(CatalogFile("rack8.gsd")), Content(source));
+    QVERIFY(ReadOnly(CatalogFile("rack8.gsd")));
+    QVERIFY(Installed(QStringLiteral("rack8.gsd")));
+    QTreeWidgetItem* device = Node(QStringLiteral("Device@rack8.gsd"));
     QVERIFY(device != nullptr);
     QCOMPARE(fx_->catalog->TVNewDeviceNode, device);
     // The file names a picture: the question follows a single file.
@@ -71,7 +71,7 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("Device picture"));
     // The next dialog starts in the folder of that file.
     fx_->window->ToolsInstallNewGSD_Click(1, QString());
-    QCOMPARE(fx_->files->shown[1].folder, RealGsdFolder());
+    QCOMPARE(fx_->files->shown[1].folder, FixtureGsdFolder());
     QVERIFY(!fx_->window->GsdInstall);
   }
 
@@ -110,13 +110,13 @@ class CatalogFilesTest : public QObject {
 
   void installSeveralFiles() {
     EmptyCatalog();
-    const QStringList sources = CatalogFixture::FilesOf(RealGsdFolder());
+    const QStringList sources = CatalogFixture::FilesOf(DemoGsdFolder()) + CatalogFixture::FilesOf(FixtureGsdFolder());
     fx_->files->answers = {sources};
     fx_->window->ToolsInstallNewGSD_Click(1, QString());
     // No picture question after several files.
     QCOMPARE(fx_->boxes->shown.size(), 0);
     QCOMPARE(CatalogFixture::FilesOf(fx_->window->GSDPath).size(), sources.size());
-    QCOMPARE(NodesTagged(fx_->tree, QStringLiteral("Device@janitza_umg96s.gsd")).size(), 1);
+    QCOMPARE(NodesTagged(fx_->tree, QStringLiteral("Device@meter96.gsd")).size(), 1);
     QCOMPARE(ChildTexts(fx_->catalog->TVRootNode).size(), 4);
   }
 

@@ -1,5 +1,5 @@
-// The catalog tree against the built engine: the demo and the real GSD files
-// by category, vendor and model, the master group, module nodes, the name
+// The catalog tree against the built engine: the demo GSD files and our
+// fixtures by category, vendor and model, the master group, module nodes, the name
 // rule and the folder cases; the drag texts, the popup, the keys and the
 // panel's handle.
 #include <QLabel>
@@ -57,52 +57,23 @@ class CatalogTreeTest : public QObject {
     QCOMPARE(fx_->window->lblGSDPath->toolTip(), fx_->window->GSDPath);
   }
 
-  void realGsdFilesByFamilyAndVendor() {
-    const QString folder = fx_->FolderWith(QStringLiteral("real"), CatalogFixture::FilesOf(RealGsdFolder()));
-    QVERIFY(Rebuild(folder));
-    QCOMPARE(fx_->boxes->shown.size(), 0);
-    const QStringList categories = ChildTexts(Root());
-    for (const char* c : {"Drives", "Controllers", "General", "I/O"}) QVERIFY2(categories.contains(c), c);
-    QTreeWidgetItem* drives = Child(Root(), "Drives");
-    for (const char* v : {"ABB Oy", "SEW-EURODRIVE"}) QVERIFY2(ChildTexts(drives).contains(v), v);
-    QCOMPARE(ChildTexts(Child(drives, "ABB Oy")), (QStringList{"ABB Drives FPBA-01 DP-V0", "ABB Drives RPBA-01"}));
-    QCOMPARE(ChildTexts(Child(drives, "SEW-EURODRIVE")), QStringList{"MOVIDRIVE DFP21 (DPV1)"});
-    QCOMPARE(ChildTexts(Child(Root(), "Controllers")).size(), 1);
-    // Every vendor's devices stand in alphabetical order.
-    int devices = 0;
-    for (int c = 0; c < Root()->childCount(); ++c) {
-      for (int v = 0; v < Root()->child(c)->childCount(); ++v) {
-        QStringList texts = ChildTexts(Root()->child(c)->child(v));
-        devices += texts.size();
-        QStringList sorted = texts;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        QCOMPARE(texts, sorted);
-      }
-    }
-    QCOMPARE(devices, 10);
-    // The real files install without a master: the group stays empty.
-    QCOMPARE(MasterGroup()->childCount(), 0);
-  }
-
   void modulesOfAnExpandedDevice() {
-    const QString folder = fx_->FolderWith(QStringLiteral("real"), CatalogFixture::FilesOf(RealGsdFolder()));
+    const QString folder = fx_->FolderWith(QStringLiteral("own"), CatalogFixture::FilesOf(FixtureGsdFolder()));
     QVERIFY(Rebuild(folder));
-    QTreeWidgetItem* device = NodesTagged(fx_->tree, QStringLiteral("Device@siemens_et200m_im153.gsd")).value(0);
+    QTreeWidgetItem* device = NodesTagged(fx_->tree, QStringLiteral("Device@rack8.gsd")).value(0);
     QVERIFY(device != nullptr);
     device->setExpanded(true);
     const int count = device->childCount();
-    QVERIFY(count > 5);
-    QCOMPARE(Tag(device->child(0)), QStringLiteral("Module@siemens_et200m_im153.gsd@1"));
-    QCOMPARE(Tag(device->child(count - 1)), QStringLiteral("Module@siemens_et200m_im153.gsd@%1").arg(count));
+    QCOMPARE(count, 8);
+    QCOMPARE(Tag(device->child(0)), QStringLiteral("Module@rack8.gsd@1"));
+    QCOMPARE(Tag(device->child(count - 1)), QStringLiteral("Module@rack8.gsd@%1").arg(count));
     QCOMPARE(device->child(0)->data(0, kRoleImage).toInt(), 5);
     // Collapsing adds the placeholder; expanding again shows exactly the modules.
     device->setExpanded(false);
     QCOMPARE(device->child(device->childCount() - 1)->text(0), QStringLiteral("Dummy"));
     device->setExpanded(true);
     QCOMPARE(device->childCount(), count);
-    for (int i = 0; i < count; ++i)
-      QCOMPARE(Tag(device->child(i)), QStringLiteral("Module@siemens_et200m_im153.gsd@%1").arg(i + 1));
+    for (int i = 0; i < count; ++i) QCOMPARE(Tag(device->child(i)), QStringLiteral("Module@rack8.gsd@%1").arg(i + 1));
   }
 
   void duplicatesFamiliesAndShortPaths() {
