@@ -93,6 +93,25 @@ class ProjectWorkflowTest : public QObject {
     QVERIFY(f_->fx.Value("RecentFile1").isEmpty());
   }
 
+  // The questions the prompt can ask, each with its text, buttons and title.
+  // "replace": open another project; "close": save before closing; "changed":
+  // save the changed project (mode 5); "lost": the changes will be lost.
+  static MessageBoxRequest Question(const QString& kind, const QString& fileName) {
+    if (kind == QLatin1String("replace"))
+      return {LngText("/Question/CloseOpenOther"), MsgYesNo | MsgQuestion, LngText("/Question/OpenNewProject")};
+    if (kind == QLatin1String("close"))
+      return {LngText("/Question/CloseProject") + QStringLiteral(": ") + fileName + QChar(13) +
+                  LngText("/Question/ProjectSaved"),
+              MsgYesNoCancel | MsgQuestion, Globals().AppTitle};
+    if (kind == QLatin1String("changed"))
+      return {fileName + QChar(13) + LngText("/Question/SaveChangedProject"), MsgYesNoCancel | MsgQuestion,
+              Globals().AppTitle};
+    if (kind == QLatin1String("lost"))
+      return {fileName + QChar(13) + LngText("/Question/ProjectNotSaved"), MsgOkCancel | MsgQuestion,
+              Globals().AppTitle};
+    return {QStringLiteral("unknown question ") + kind, 0, {}};
+  }
+
   // Mode × state × answers → result, questions asked, windows closed.
   void savePromptMatrix_data() {
     QTest::addColumn<int>("mode");
@@ -102,50 +121,60 @@ class ProjectWorkflowTest : public QObject {
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QString>("saveAs");  // "" cancels the dialog
     QTest::addColumn<int>("result");
-    QTest::addColumn<QStringList>("questions");  // title keys ("" the program title)
+    QTest::addColumn<QStringList>("questions");  // kinds of Question()
     QTest::addColumn<bool>("closed");
     QTest::addColumn<bool>("saved");
-    const QString replace = QStringLiteral("/Question/OpenNewProject");
-    const QString app;
     using A = QList<int>;
-    QTest::newRow("1 changed: Yes, No") << 1 << true << true << true << A{6, 7} << "" << 5 << QStringList{replace, app}
-                                        << true << false;
-    QTest::newRow("1 changed: Yes, Yes") << 1 << true << true << true << A{6, 6} << "" << 1 << QStringList{replace, app}
-                                         << true << true;
-    QTest::newRow("1 changed: Yes, Cancel")
-        << 1 << true << true << true << A{6, 2} << "" << 3 << QStringList{replace, app} << false << false;
-    QTest::newRow("1: No to replacing") << 1 << true << true << true << A{7} << "" << 3 << QStringList{replace} << false
+    using Q = QStringList;
+    const QString replace = QStringLiteral("replace");
+    const QString close = QStringLiteral("close");
+    const QString changed = QStringLiteral("changed");
+    const QString lost = QStringLiteral("lost");
+    QTest::newRow("1 changed: Yes, No") << 1 << true << true << true << A{6, 7} << "" << 5 << Q{replace, close} << true
                                         << false;
-    QTest::newRow("7 unchanged: Yes") << 7 << false << true << true << A{6} << "" << 1 << QStringList{replace} << true
-                                      << false;
+    QTest::newRow("1 changed: Yes, Yes") << 1 << true << true << true << A{6, 6} << "" << 1 << Q{replace, close} << true
+                                         << true;
+    QTest::newRow("1 changed: Yes, Cancel")
+        << 1 << true << true << true << A{6, 2} << "" << 3 << Q{replace, close} << false << false;
+    QTest::newRow("1: No to replacing") << 1 << true << true << true << A{7} << "" << 3 << Q{replace} << false << false;
+    QTest::newRow("1 unchanged: Yes") << 1 << false << true << true << A{6} << "" << 1 << Q{replace} << true << false;
     QTest::newRow("1 changed, Save off: OK")
-        << 1 << true << false << true << A{1} << "" << 0 << QStringList{app} << true << false;
+        << 1 << true << false << true << A{1} << "" << 0 << Q{lost} << true << false;
     QTest::newRow("1 changed, Save off: Cancel")
-        << 1 << true << false << true << A{2} << "" << 3 << QStringList{app} << false << false;
-    QTest::newRow("2 changed, Save off") << 2 << true << false << true << A{} << "" << 0 << QStringList{} << true
-                                         << false;
-    QTest::newRow("2 changed: Yes") << 2 << true << true << true << A{6} << "" << 0 << QStringList{app} << true << true;
-    QTest::newRow("6 changed: No") << 6 << true << true << true << A{7} << "" << 5 << QStringList{app} << true << false;
+        << 1 << true << false << true << A{2} << "" << 3 << Q{lost} << false << false;
+    QTest::newRow("1 unchanged, Save off") << 1 << false << false << true << A{} << "" << 0 << Q{} << true << false;
+    QTest::newRow("2 changed, Save off") << 2 << true << false << true << A{} << "" << 0 << Q{} << true << false;
+    QTest::newRow("2 changed: Yes") << 2 << true << true << true << A{6} << "" << 0 << Q{close} << true << true;
+    QTest::newRow("2 changed: No") << 2 << true << true << true << A{7} << "" << 5 << Q{close} << true << false;
+    QTest::newRow("2 changed: Cancel") << 2 << true << true << true << A{2} << "" << 3 << Q{close} << false << false;
+    QTest::newRow("2 unchanged") << 2 << false << true << true << A{} << "" << 0 << Q{} << true << false;
     QTest::newRow("2 untitled: Yes, Save As cancelled")
-        << 2 << true << true << false << A{6} << "" << 3 << QStringList{app} << false << false;
+        << 2 << true << true << false << A{6} << "" << 3 << Q{close} << false << false;
     QTest::newRow("2 untitled: Yes, Save As done")
-        << 2 << true << true << false << A{6} << "New.xml" << 0 << QStringList{app} << true << true;
-    QTest::newRow("4 unchanged") << 4 << false << true << true << A{} << "" << 6 << QStringList{} << false << false;
-    QTest::newRow("4 changed: Yes") << 4 << true << true << true << A{6} << "" << 4 << QStringList{app} << false
-                                    << true;
+        << 2 << true << true << false << A{6} << "New.xml" << 0 << Q{close} << true << true;
+    QTest::newRow("3 changed: Yes") << 3 << true << true << true << A{6} << "" << 0 << Q{close} << true << true;
+    QTest::newRow("3 changed, Save off") << 3 << true << false << true << A{} << "" << 0 << Q{} << true << false;
+    QTest::newRow("4 unchanged") << 4 << false << true << true << A{} << "" << 6 << Q{} << false << false;
+    QTest::newRow("4 changed: Yes") << 4 << true << true << true << A{6} << "" << 4 << Q{close} << false << true;
     QTest::newRow("4 untitled: Yes, Save As done")
-        << 4 << true << false << false << A{6} << "New.xml" << 0 << QStringList{app} << false << true;
+        << 4 << true << false << false << A{6} << "New.xml" << 0 << Q{close} << false << true;
     QTest::newRow("4 untitled: Yes, Save As cancelled")
-        << 4 << true << true << false << A{6} << "" << 1 << QStringList{app} << false << false;
-    QTest::newRow("4 changed: No") << 4 << true << true << true << A{7} << "" << 7 << QStringList{app} << false
-                                   << false;
-    QTest::newRow("4 changed: Cancel") << 4 << true << true << true << A{2} << "" << 1 << QStringList{app} << false
-                                       << false;
-    QTest::newRow("5 unchanged") << 5 << false << true << true << A{} << "" << 6 << QStringList{} << false << false;
-    QTest::newRow("5 changed: Yes") << 5 << true << true << true << A{6} << "" << 0 << QStringList{app} << false
-                                    << true;
-    QTest::newRow("5 changed: No") << 5 << true << true << true << A{7} << "" << 7 << QStringList{app} << false
-                                   << false;
+        << 4 << true << true << false << A{6} << "" << 1 << Q{close} << false << false;
+    QTest::newRow("4 changed: No") << 4 << true << true << true << A{7} << "" << 7 << Q{close} << false << false;
+    QTest::newRow("4 changed: Cancel") << 4 << true << true << true << A{2} << "" << 1 << Q{close} << false << false;
+    QTest::newRow("5 unchanged") << 5 << false << true << true << A{} << "" << 6 << Q{} << false << false;
+    QTest::newRow("5 changed: Yes") << 5 << true << true << true << A{6} << "" << 0 << Q{changed} << false << true;
+    QTest::newRow("5 changed: No") << 5 << true << true << true << A{7} << "" << 7 << Q{changed} << false << false;
+    QTest::newRow("5 changed: Cancel") << 5 << true << true << true << A{2} << "" << 1 << Q{changed} << false << false;
+    QTest::newRow("6 changed: No") << 6 << true << true << true << A{7} << "" << 5 << Q{close} << true << false;
+    QTest::newRow("6 changed, Save off") << 6 << true << false << true << A{} << "" << 0 << Q{} << true << false;
+    QTest::newRow("7 unchanged: Yes") << 7 << false << true << true << A{6} << "" << 1 << Q{replace} << true << false;
+    QTest::newRow("7 changed: Yes, No") << 7 << true << true << true << A{6, 7} << "" << 5 << Q{replace, close} << true
+                                        << false;
+    QTest::newRow("7 changed, Save off: OK")
+        << 7 << true << false << true << A{1} << "" << 0 << Q{lost} << true << false;
+    QTest::newRow("7 changed, Save off: Cancel")
+        << 7 << true << false << true << A{2} << "" << 3 << Q{lost} << false << false;
   }
   void savePromptMatrix() {
     QFETCH(int, mode);
@@ -168,6 +197,8 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), changed ? 1 : 0);
     f_->AddView(1, 1);
     const QString pathBefore = ProjectGlobals().ProjectPath;
+    const QString fileName = named ? QStringLiteral("Plant.xml") : QString();
+    QCOMPARE(pathBefore.section(QLatin1Char('/'), -1), fileName);
     f_->main->ToolbarButton(3)->setEnabled(saveEnabled);
     f_->fx.SetValue("Status", 1u, RegNumber);
     Boxes().answers = answers;
@@ -175,12 +206,15 @@ class ProjectWorkflowTest : public QObject {
 
     QCOMPARE(int(AskSaveProject(int16_t(mode), f_->main)), result);
 
-    QStringList titles;
-    for (const MessageBoxRequest& box : Boxes().shown)
-      titles << (box.title == Globals().AppTitle ? QString() : box.title);
-    QStringList expected;
-    for (const QString& key : questions) expected << (key.isEmpty() ? QString() : LngText(key.toLatin1().constData()));
-    QCOMPARE(titles, expected);
+    // Every question with its own text, buttons and title, in order.
+    QCOMPARE(Boxes().shown.size(), questions.size());
+    for (qsizetype i = 0; i < questions.size(); ++i) {
+      const MessageBoxRequest expected = Question(questions[i], fileName);
+      const MessageBoxRequest& asked = Boxes().shown[i];
+      QCOMPARE(asked.text, expected.text);
+      QCOMPARE(asked.style, expected.style);
+      QCOMPARE(asked.title, expected.title);
+    }
     QCOMPARE(f_->Views().isEmpty(), closed);
     QCOMPARE(ProjectWorkflowFixture::UsedSlots() == 0, closed);
     if (closed)
@@ -189,7 +223,7 @@ class ProjectWorkflowTest : public QObject {
       QCOMPARE(ProjectGlobals().ProjectPath, pathBefore);
     QCOMPARE((f_->fx.Status() & 0x10u) != 0, saved);
     // Refusing to replace the project ends before the change test.
-    if (questions != QStringList{QStringLiteral("/Question/OpenNewProject")} || result != 3)
+    if (questions != QStringList{QStringLiteral("replace")} || result != 3)
       QCOMPARE(ProjectGlobals().ProjectSaved, !changed);
   }
 
