@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/Engine.h"
-#include "core/Setup.h"
 #include "online/Clock.h"
+#include "state/Engine.h"
+#include "state/Setup.h"
 
 namespace bench {
 

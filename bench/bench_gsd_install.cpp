@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Engine.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdSetup.h"
+#include "state/Engine.h"
 
 namespace {
 

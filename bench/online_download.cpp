@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "OnlineBenchProject.h"
-#include "core/Engine.h"
-#include "core/Setup.h"
 #include "online/Download.h"
 #include "online/Link.h"
 #include "online/ModulePath.h"
+#include "state/Engine.h"
+#include "state/Setup.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ int64_t SerialBytes(uint16_t requestData, uint16_t answerData) {
   return 35 + requestData + 35 + answerData;
 }
 
-int64_t SerialBytesOfDownload(const pb::online::DownloadDatabase& db) {
+int64_t SerialBytesOfDownload(const pb::DownloadDatabase& db) {
   int64_t bytes = SerialBytes(0, 1);  // operation mode
   bytes += SerialBytes(0, 0) * 2;     // start of download, delete
   bytes += SerialBytes(96, 0);        // master record
@@ -105,8 +105,8 @@ void BM_Download125Slaves(benchmark::State& state) {
     }
     steps += kSlaves + 2;
   }
-  pb::online::DownloadDatabase db;
-  pb::online::BuildDownloadDatabase(engine, db);
+  pb::DownloadDatabase db;
+  pb::BuildDownloadDatabase(engine, db);
   lineBytes = SerialBytesOfDownload(db) * static_cast<int64_t>(state.iterations());
   state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
   if (pathId == kSerialPath) {

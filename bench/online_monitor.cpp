@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "OnlineBenchProject.h"
-#include "core/Engine.h"
-#include "core/Setup.h"
 #include "online/Download.h"
 #include "online/Monitor.h"
 #include "pbcore.h"
+#include "state/Engine.h"
+#include "state/Setup.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/Engine.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdSetup.h"
 #include "model/Records.h"
 #include "model/projectfile/ProjectFile.h"
+#include "state/Engine.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Exports of the project file.
-#include "core/Barrier.h"
-#include "core/Engine.h"
+#include "abi/Barrier.h"
 #include "core/Text.h"
 #include "model/projectfile/ProjectFile.h"
+#include "state/Engine.h"
 
 namespace {
 

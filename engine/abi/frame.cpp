@@ -1,9 +1,9 @@
 // Exports of the engine frame.
-#include "core/Barrier.h"
-#include "core/Engine.h"
-#include "core/Setup.h"
+#include "abi/Barrier.h"
 #include "core/Text.h"
 #include "core/Version.h"
+#include "state/Engine.h"
+#include "state/Setup.h"
 
 PBCORE_EXPORT_GUARDED(PBCORE_Setup, (PbcoreText * text), {
   const auto result = pb::Setup(pb::ReadText(text));
@@ -16,7 +16,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_Exit, (void), {
   return 0;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetExtErrorInfo, (int32_t * commLogWritten, int32_t * extErrorCode, PbcoreText * text), {
+PBCORE_EXPORT_GUARDED(PBCORE_GetExtErrorInfo, (int32_t * commLogWritten, int32_t* extErrorCode, PbcoreText* text), {
   const auto state = pb::GetEngine().error.Snapshot();
   if (commLogWritten) *commLogWritten = state.commLogWritten;
   if (extErrorCode) *extErrorCode = state.extErrorCode;

@@ -1,8 +1,9 @@
 // Exports of the GSD library: thin shells over the typed core in gsd/.
-#include "core/Barrier.h"
-#include "core/Engine.h"
+#include "abi/Barrier.h"
 #include "core/Text.h"
 #include "gsd/GsdLibrary.h"
+#include "model/SlaveModules.h"
+#include "state/Engine.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "abi/Barrier.h"
 #include "abi/model_formats.h"
-#include "core/Barrier.h"
-#include "core/Engine.h"
 #include "core/Fields.h"
 #include "core/Text.h"
 #include "model/BusTimes.h"
 #include "model/MasterProperties.h"
 #include "model/MasterSystems.h"
 #include "model/Slaves.h"
+#include "state/Engine.h"
 
 namespace pb {
 namespace {

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "abi/Barrier.h"
 #include "abi/model_formats.h"
-#include "core/Barrier.h"
-#include "core/Engine.h"
 #include "core/Text.h"
+#include "gsd/ModuleRecord.h"
 #include "model/DprAllocation.h"
-#include "model/ModuleRecord.h"
 #include "model/SlaveClipboard.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
+#include "state/Engine.h"
 
 namespace pb {
 namespace {

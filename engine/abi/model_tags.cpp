@@ -1,10 +1,10 @@
 // Exports of the model family: module tags. Tag texts are read up to their NUL.
 #include <string>
 
-#include "core/Barrier.h"
-#include "core/Engine.h"
+#include "abi/Barrier.h"
 #include "core/Text.h"
 #include "model/Tags.h"
+#include "state/Engine.h"
 
 using pb::GetEngine;
 

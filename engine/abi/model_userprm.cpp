@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "abi/Barrier.h"
 #include "abi/model_formats.h"
-#include "core/Barrier.h"
-#include "core/Engine.h"
 #include "core/Text.h"
-#include "model/ModuleRecord.h"
+#include "gsd/ModuleRecord.h"
 #include "model/UserPrmData.h"
+#include "state/Engine.h"
 
 using pb::GetEngine;
 

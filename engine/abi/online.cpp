@@ -3,17 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "core/Barrier.h"
-#include "core/Engine.h"
+#include "abi/Barrier.h"
 #include "core/Text.h"
 #include "online/Download.h"
 #include "online/ModulePath.h"
 #include "online/Startup.h"
+#include "state/Engine.h"
 
 namespace {
 
 // Online calls are refused while a download or a module initialisation runs.
-int32_t Enter(pb::Engine& engine) { return pb::online::RefuseWhileBusy(engine); }
+int32_t Enter(pb::Engine& engine) {
+  return pb::online::RefuseWhileBusy(engine);
+}
 
 }  // namespace
 

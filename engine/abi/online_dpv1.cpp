@@ -1,10 +1,10 @@
 // Exports of the DP-V1 services and the master module's identity.
 #include <string>
 
-#include "core/Barrier.h"
-#include "core/Engine.h"
+#include "abi/Barrier.h"
 #include "core/Text.h"
 #include "online/Dpv1.h"
+#include "state/Engine.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Exports of the network scan and of setting a slave's station address.
 #include <string>
 
-#include "core/Barrier.h"
-#include "core/Engine.h"
+#include "abi/Barrier.h"
 #include "core/Text.h"
 #include "online/LiveList.h"
+#include "state/Engine.h"
 
 PBCORE_EXPORT_GUARDED(PBCORE_GetFirstLLModuleInfo, (PbcoreText * text), {
   std::string record;

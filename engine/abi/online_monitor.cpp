@@ -2,12 +2,12 @@
 // by address and by tag, and slave diagnosis.
 #include <string>
 
-#include "core/Barrier.h"
-#include "core/Engine.h"
+#include "abi/Barrier.h"
 #include "core/Text.h"
 #include "online/Monitor.h"
 #include "online/ProcessData.h"
 #include "online/SlaveDiag.h"
+#include "state/Engine.h"
 
 namespace {
 

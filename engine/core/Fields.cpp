@@ -1,5 +1,6 @@
 #include "core/Fields.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -34,7 +35,7 @@ std::vector<std::string> SplitFieldsKeepEmpty(std::string_view text, std::string
   return SplitFields(work, delimiters);
 }
 
-int32_t ParseIntPrefix(std::string_view text) {
+int64_t ParseInt64Prefix(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
   bool negative = false;
@@ -42,15 +43,19 @@ int32_t ParseIntPrefix(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  int64_t value = 0;
+  constexpr uint64_t kLimit = uint64_t{std::numeric_limits<int64_t>::max()} + 1;
+  uint64_t value = 0;
   for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) value = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+    const auto digit = static_cast<uint64_t>(text[i] - '0');
+    value = value > (kLimit - digit) / 10 ? kLimit : value * 10 + digit;
   }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
+  if (negative) return value >= kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(value);
+  return value >= kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(value);
+}
+
+int32_t ParseIntPrefix(std::string_view text) {
+  return static_cast<int32_t>(std::clamp<int64_t>(ParseInt64Prefix(text), std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace pb

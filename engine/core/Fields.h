@@ -17,6 +17,8 @@ std::vector<std::string> SplitFieldsKeepEmpty(std::string_view text, std::string
 
 // A decimal integer prefix: leading blanks skipped, optional sign, digits up to
 // the first other character; no digits give 0. Out-of-range values saturate.
+int64_t ParseInt64Prefix(std::string_view text);
+// The same prefix saturated to 32 bits.
 int32_t ParseIntPrefix(std::string_view text);
 
 }  // namespace pb

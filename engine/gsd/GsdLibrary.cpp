@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/Engine.h"
+#include "gsd/GsdEngine.h"
 #include "gsd/GsdText.h"
 #include "pbcore.h"
 
@@ -74,13 +74,13 @@ std::vector<ModuleRecord>* GsdState::SelectedGsdModules() {
   return entry ? &entry->Modules : nullptr;
 }
 
-GsdLibraryEntry* ReadGsdEntry(Engine& engine, int32_t index) {
+GsdLibraryEntry* ReadGsdEntry(GsdEngine& engine, int32_t index) {
   GsdLibraryEntry* entry = engine.gsd.EntryAt(index);
   if (entry) entry->ReadGsdFile(engine.gsd.keywords);
   return entry;
 }
 
-GsdAnswer InstallGsd(Engine& engine, std::string_view path) {
+GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
   GsdState& gsd = engine.gsd;
   if (!gsd.SetupDone()) {
     engine.error.SetText("No DLL - Setup applied");
@@ -123,7 +123,7 @@ GsdAnswer InstallGsd(Engine& engine, std::string_view path) {
   return {1, name};
 }
 
-int32_t DeInstallGsd(Engine& engine, std::string_view fileName) {
+int32_t DeInstallGsd(GsdEngine& engine, std::string_view fileName) {
   GsdState& gsd = engine.gsd;
   const int32_t index = gsd.FindGsdLibraryEntry(fileName);
   if (index < 0) {
@@ -146,7 +146,7 @@ int32_t DeInstallGsd(Engine& engine, std::string_view fileName) {
   return 1;
 }
 
-int32_t DeInstallAllGsd(Engine& engine) {
+int32_t DeInstallAllGsd(GsdEngine& engine) {
   GsdState& gsd = engine.gsd;
   gsd.GsdLibrary.clear();
   gsd.CurrentGsdIndex = -1;
@@ -167,15 +167,15 @@ GsdAnswer ProjectGsdNameFrom(GsdState& gsd, int32_t start) {
 }
 }  // namespace
 
-GsdAnswer FirstProjectGsdName(Engine& engine) {
+GsdAnswer FirstProjectGsdName(GsdEngine& engine) {
   return ProjectGsdNameFrom(engine.gsd, 0);
 }
 
-GsdAnswer NextProjectGsdName(Engine& engine) {
+GsdAnswer NextProjectGsdName(GsdEngine& engine) {
   return ProjectGsdNameFrom(engine.gsd, engine.gsd.ProjectGsdEnumerator + 1);
 }
 
-GsdAnswer SetCurrentGsdGetTreeViewPath(Engine& engine, std::string_view fileName) {
+GsdAnswer SetCurrentGsdGetTreeViewPath(GsdEngine& engine, std::string_view fileName) {
   GsdState& gsd = engine.gsd;
   const int32_t index = gsd.FindGsdLibraryEntry(fileName);
   gsd.CurrentGsdIndex = index;

@@ -10,7 +10,7 @@
 
 #include "gsd/GsdKeywords.h"
 #include "gsd/GsdRecords.h"
-#include "model/ModuleRecord.h"
+#include "gsd/ModuleRecord.h"
 
 namespace pb {
 

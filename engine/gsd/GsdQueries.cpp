@@ -3,11 +3,10 @@
 #include <array>
 #include <cstdio>
 
-#include "core/Engine.h"
+#include "gsd/GsdEngine.h"
 #include "gsd/GsdKeywords.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdText.h"
-#include "model/SlaveModules.h"
 #include "pbcore.h"
 
 namespace pb {
@@ -123,13 +122,9 @@ std::optional<std::string> PropertyText(const GsdLibraryEntry& e, int32_t id) {
   }
 }
 
-std::string ModuleAnswer(const ModuleRecord& module, bool withCfgData) {
-  return withCfgData ? ByteListString(module.CfgData) + module.Name : module.Name;
-}
-
 }  // namespace
 
-GsdAnswer GetGsdProperty(Engine& engine, int32_t id) {
+GsdAnswer GetGsdProperty(GsdEngine& engine, int32_t id) {
   const GsdLibraryEntry* entry = ReadGsdEntry(engine, engine.gsd.CurrentGsdIndex);
   if (entry == nullptr) {
     engine.error.SetText(kEntryNotFound);
@@ -141,39 +136,7 @@ GsdAnswer GetGsdProperty(Engine& engine, int32_t id) {
   return {1, std::move(text)};
 }
 
-GsdAnswer GetGsdFirstModuleName(Engine& engine, bool withCfgData) {
-  GsdState& gsd = engine.gsd;
-  const GsdLibraryEntry* entry = ReadGsdEntry(engine, gsd.CurrentGsdIndex);
-  if (entry == nullptr) {
-    engine.error.SetText(kEntryNotFound);
-    return {PBCORE_ERR_GENERAL, std::nullopt};
-  }
-  gsd.GsdModuleEnumerator = 0;
-  gsd.ModuleListGsdIndex = gsd.CurrentGsdIndex;
-  engine.project.CurrentModuleList = ModuleListKind::GsdModules;
-  if (entry->Modules.empty()) return {0, std::nullopt};
-  return {static_cast<int32_t>(entry->Modules.size()), ModuleAnswer(entry->Modules.front(), withCfgData)};
-}
-
-GsdAnswer GetGsdNextModuleName(Engine& engine, bool withCfgData) {
-  GsdState& gsd = engine.gsd;
-  // The walk goes on over the module list the last module call selected: the
-  // GSD's definitions after the first query, unless a slave's modules came since.
-  const std::vector<ModuleRecord>* modules = CurrentModuleListRecords(engine);
-  if (modules == nullptr) {
-    engine.error.SetText(kEntryNotFound);
-    return {PBCORE_ERR_GENERAL, std::nullopt};
-  }
-  if (gsd.GsdModuleEnumerator < 0 || static_cast<size_t>(gsd.GsdModuleEnumerator) >= modules->size()) {
-    return {0, std::nullopt};
-  }
-  ++gsd.GsdModuleEnumerator;
-  if (static_cast<size_t>(gsd.GsdModuleEnumerator) >= modules->size()) return {0, std::nullopt};
-  return {gsd.GsdModuleEnumerator + 1,
-          ModuleAnswer((*modules)[static_cast<size_t>(gsd.GsdModuleEnumerator)], withCfgData)};
-}
-
-GsdAnswer SearchGsdIdx(Engine& engine, int32_t identNumber, std::string_view request) {
+GsdAnswer SearchGsdIdx(GsdEngine& engine, int32_t identNumber, std::string_view request) {
   GsdState& gsd = engine.gsd;
   std::string_view preferred;
   const bool hasPreferred = !request.empty() && request[0] == '"';

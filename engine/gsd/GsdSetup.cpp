@@ -1,10 +1,10 @@
 #include "gsd/GsdSetup.h"
 
-#include "core/Engine.h"
+#include "gsd/GsdEngine.h"
 
 namespace pb {
 
-void ResetGsdForSetup(Engine& engine) {
+void ResetGsdForSetup(GsdEngine& engine) {
   GsdState& gsd = engine.gsd;
   gsd.keywords.main.Assign(GsdKeywordTable);
   gsd.keywords.module.Assign(GsdModuleKeywordTable);

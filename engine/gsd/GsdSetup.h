@@ -3,9 +3,9 @@
 
 namespace pb {
 
-struct Engine;
+struct GsdEngine;
 
 // Fills the keyword tables from their built-in lists and empties the library.
-void ResetGsdForSetup(Engine& engine);
+void ResetGsdForSetup(GsdEngine& engine);
 
 }  // namespace pb

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/Engine.h"
 #include "model/BaudRates.h"
 #include "model/BusParameterTables.h"
+#include "model/ModelEngine.h"
 
 namespace pb {
 
@@ -52,7 +52,7 @@ uint32_t SlaveOutputBytes(const SlaveRecord& slave) {
 // Token-holding time of one master without its hot-standby and interval rules:
 // the frame of the token, every slave's poll and the retries. Raises the block's
 // minimum slave interval to the largest of the slaves' GSD files.
-uint32_t PollCycleTime(const Engine& engine, MasterRecord& master) {
+uint32_t PollCycleTime(const ModelEngine& engine, MasterRecord& master) {
   MasterParameterBlock& b = master.Block;
   uint32_t ttr = b.Tsl + 2u * b.TID1 + 99u;
   b.MinSlaveInterval = 0;
@@ -67,7 +67,7 @@ uint32_t PollCycleTime(const Engine& engine, MasterRecord& master) {
   return ttr;
 }
 
-int32_t CalcBusTimesUnguarded(Engine& engine, bool useStoredWatchdog, BusTimes& out) {
+int32_t CalcBusTimesUnguarded(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out) {
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
   const uint32_t code = master.Block.BaudRate;
@@ -127,7 +127,7 @@ int32_t CalcBusTimesUnguarded(Engine& engine, bool useStoredWatchdog, BusTimes& 
 }
 
 template <class F>
-int32_t CatchAll(Engine& engine, const char* where, F&& body) {
+int32_t CatchAll(ModelEngine& engine, const char* where, F&& body) {
   try {
     return body();
   } catch (const std::exception& e) {
@@ -140,11 +140,11 @@ int32_t CatchAll(Engine& engine, const char* where, F&& body) {
 
 }  // namespace
 
-int32_t CalcBusTimes(Engine& engine, bool useStoredWatchdog, BusTimes& out) {
+int32_t CalcBusTimes(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out) {
   return CatchAll(engine, "CalcBusTimes", [&] { return CalcBusTimesUnguarded(engine, useStoredWatchdog, out); });
 }
 
-int32_t RecalcMultiMaster(Engine& engine, int32_t masterIndex) {
+int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex) {
   return CatchAll(engine, "RecalcMultiMaster", [&] {
     auto& masters = engine.project.Masters;
     uint32_t maxH = 0;
@@ -183,7 +183,7 @@ int32_t RecalcMultiMaster(Engine& engine, int32_t masterIndex) {
   });
 }
 
-void LimitSwitchoverTime(Engine& engine) {
+void LimitSwitchoverTime(ModelEngine& engine) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   const uint32_t code = master.Block.BaudRate;
   BusTimes times;
@@ -194,7 +194,7 @@ void LimitSwitchoverTime(Engine& engine) {
   if (c < master.HotStandbySwitchoverTime) master.HotStandbySwitchoverTime = static_cast<int32_t>(c);
 }
 
-int32_t GetWatchdogFactor(Engine& engine, uint32_t& count) {
+int32_t GetWatchdogFactor(ModelEngine& engine, uint32_t& count) {
   return CatchAll(engine, "GetWatchdogFactor", [&]() -> int32_t {
     MasterRecord& master = engine.project.CurrentMasterRecord();
     const bool userDefined = master.Profile == kProfileUserDefined;
@@ -218,7 +218,7 @@ int32_t GetWatchdogFactor(Engine& engine, uint32_t& count) {
   });
 }
 
-int32_t CalcMasterHsa(Engine& engine, uint32_t& stored) {
+int32_t CalcMasterHsa(ModelEngine& engine, uint32_t& stored) {
   return CatchAll(engine, "CalcMasterHSA", [&]() -> int32_t {
     const MasterRecord& master = engine.project.CurrentMasterRecord();
     if (master.Profile == kProfileMultiMasterDp) {

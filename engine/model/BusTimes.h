@@ -7,7 +7,7 @@
 
 namespace pb {
 
-struct Engine;
+struct ModelEngine;
 struct SlaveRecord;
 
 struct BusTimes {
@@ -27,25 +27,25 @@ struct SlaveTiming {
 
 // The slave's GSD data for the timing. A slave whose file is no longer installed
 // counts with the station delay a fresh GSD entry has for that rate and no interval.
-SlaveTiming LookupSlaveTiming(const Engine& engine, const SlaveRecord& slave, uint32_t baudCode);
+SlaveTiming LookupSlaveTiming(const ModelEngine& engine, const SlaveRecord& slave, uint32_t baudCode);
 
 // Bus times of the current master; updates its parameter block and the mailbox
 // time-outs. 1; -1 for a master without a bus rate (code 5 or unknown); -25 on an
 // exception inside.
-int32_t CalcBusTimes(Engine& engine, bool useStoredWatchdog, BusTimes& out);
+int32_t CalcBusTimes(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out);
 
 // HSA and token-holding times of every used master of a multi-master bus.
 // masterIndex >= 0 keeps that master's own HSA when it was not raised. 0; -25.
-int32_t RecalcMultiMaster(Engine& engine, int32_t masterIndex);
+int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex);
 
 // Bus-time update of the current master after a slave or module was added: runs
 // the bus times and lowers the hot-standby switch-over time to its limit.
-void LimitSwitchoverTime(Engine& engine);
+void LimitSwitchoverTime(ModelEngine& engine);
 
 // The watchdog count in units of 10 ms. 1; -1 without a bus rate; -25.
-int32_t GetWatchdogFactor(Engine& engine, uint32_t& count);
+int32_t GetWatchdogFactor(ModelEngine& engine, uint32_t& count);
 
 // The HSA to use for the current master (result) and the one stored (out). -25.
-int32_t CalcMasterHsa(Engine& engine, uint32_t& stored);
+int32_t CalcMasterHsa(ModelEngine& engine, uint32_t& stored);
 
 }  // namespace pb

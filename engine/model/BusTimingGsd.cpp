@@ -1,8 +1,8 @@
 // The bus timing's view of the slaves' GSD files.
 #include <array>
 
-#include "core/Engine.h"
 #include "model/BusTimes.h"
+#include "model/ModelEngine.h"
 
 namespace pb {
 
@@ -11,7 +11,7 @@ namespace {
 constexpr std::array<uint32_t, 12> kDefaultMaxTsdr = {60, 60, 60, 60, 100, 0, 150, 250, 450, 800, 400, 400};
 }  // namespace
 
-SlaveTiming LookupSlaveTiming(const Engine& engine, const SlaveRecord& slave, uint32_t baudCode) {
+SlaveTiming LookupSlaveTiming(const ModelEngine& engine, const SlaveRecord& slave, uint32_t baudCode) {
   SlaveTiming timing;
   const int32_t index = engine.gsd.FindGsdLibraryEntry(slave.GSDFileName);
   if (index < 0) {

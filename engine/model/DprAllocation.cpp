@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Engine.h"
+#include "model/ModelEngine.h"
 #include "model/Slaves.h"
 
 namespace pb {
@@ -112,7 +112,7 @@ void MarkModuleDpr(MasterRecord& master, const ModuleRecord& module) {
       MarkRange(MapOf(master, d), AddressOf(module, d), CountOf(module, d), DprOccupancyMap::kTaken);
 }
 
-int32_t GetSetModuleDprBase(Engine& engine, int32_t moduleNo, int32_t operation, int32_t& address) {
+int32_t GetSetModuleDprBase(ModelEngine& engine, int32_t moduleNo, int32_t operation, int32_t& address) {
   ProjectState& project = engine.project;
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;

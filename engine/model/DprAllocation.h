@@ -13,7 +13,7 @@ namespace pb {
 class MasterRecord;
 class ModuleRecord;
 struct SlaveRecord;
-struct Engine;
+struct ModelEngine;
 
 enum DprDirection : int { kDprInput = 0, kDprOutput = 1 };
 
@@ -36,7 +36,7 @@ void MarkModuleDpr(MasterRecord& master, const ModuleRecord& module);
 
 // Reads or moves a module's start address (absolute) of the current slave.
 // 1; -2 place taken (a free address proposed); -3 no place; -5 no such module; -1 unknown operation.
-int32_t GetSetModuleDprBase(Engine& engine, int32_t moduleNo, int32_t operation, int32_t& address);
+int32_t GetSetModuleDprBase(ModelEngine& engine, int32_t moduleNo, int32_t operation, int32_t& address);
 
 // The absolute ranges of one slave's modules in one area: "a;" or "a..b;" per module with bytes.
 std::string DprRangeString(const MasterRecord& master, const SlaveRecord& slave, int direction);

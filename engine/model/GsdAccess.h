@@ -5,22 +5,22 @@
 
 namespace pb {
 
-struct Engine;
+struct ModelEngine;
 struct GsdLibraryEntry;
 
 // The installed entry with that file name (letter case ignored), or nullptr.
-GsdLibraryEntry* FindEntryByName(Engine& engine, std::string_view fileName);
+GsdLibraryEntry* FindEntryByName(ModelEngine& engine, std::string_view fileName);
 
 // The current GSD entry, or nullptr.
-GsdLibraryEntry* CurrentEntry(Engine& engine);
+GsdLibraryEntry* CurrentEntry(ModelEngine& engine);
 
 // Makes the entry with that file name the current GSD; none when it is not installed.
-void MakeEntryCurrent(Engine& engine, std::string_view fileName);
+void MakeEntryCurrent(ModelEngine& engine, std::string_view fileName);
 
 // Lowers the entry's project use count by one when it is installed and counted.
-void ReleaseEntryUse(Engine& engine, std::string_view fileName);
+void ReleaseEntryUse(ModelEngine& engine, std::string_view fileName);
 
 // Makes sure the details of the entry's file have been read.
-void ReadEntryDetails(Engine& engine, GsdLibraryEntry& entry);
+void ReadEntryDetails(ModelEngine& engine, GsdLibraryEntry& entry);
 
 }  // namespace pb

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/Engine.h"
 #include "model/BaudRates.h"
 #include "model/BusParameterTables.h"
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
 #include "model/MasterSystems.h"
+#include "model/ModelEngine.h"
 
 namespace pb {
 
-int32_t SetMasterBaudRate(Engine& engine, int32_t code, const SlaveRecord** refusedSlave) {
+int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord** refusedSlave) {
   if (code < 0 || !IsValidBaudCode(static_cast<uint32_t>(code))) return -1;
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
@@ -37,7 +37,7 @@ int32_t SetMasterBaudRate(Engine& engine, int32_t code, const SlaveRecord** refu
   return 1;
 }
 
-int32_t SetMasterGroupMask(Engine& engine, bool sync, const std::array<int32_t, 8>& fields) {
+int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int32_t, 8>& fields) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   const uint8_t needed = sync ? kSyncModeFlag : kFreezeModeFlag;
   uint8_t mask = 0;
@@ -56,7 +56,7 @@ int32_t SetMasterGroupMask(Engine& engine, bool sync, const std::array<int32_t, 
   return 1;
 }
 
-int32_t ApplyProfileChange(Engine& engine, MasterRecord& master, uint32_t profile) {
+int32_t ApplyProfileChange(ModelEngine& engine, MasterRecord& master, uint32_t profile) {
   const uint32_t old = master.Profile;
   master.Profile = profile;
   const uint32_t code = master.Block.BaudRate;
@@ -96,7 +96,7 @@ int32_t ApplyProfileChange(Engine& engine, MasterRecord& master, uint32_t profil
   }
 }
 
-int32_t SetMasterProfile(Engine& engine, int32_t profile) {
+int32_t SetMasterProfile(ModelEngine& engine, int32_t profile) {
   ProjectState& project = engine.project;
   const int32_t me = project.CurrentMaster;
   MasterRecord& master = project.CurrentMasterRecord();
@@ -144,7 +144,7 @@ BusParameterFields GetMasterBusParameters(const MasterRecord& master) {
       b.Tsl, b.MinTSDR, b.MaxTSDR, b.TQui, b.TSet, b.G, b.MaxRetryLimit, b.HSA, deltaTtr, b.TTR, master.StoredWatchdog};
 }
 
-int32_t SetMasterBusParameters(Engine& engine, const std::vector<int32_t>& fields) {
+int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int32_t>& fields) {
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
   if (fields.size() != 11) return -1;
@@ -184,7 +184,7 @@ int32_t SetMasterBusParameters(Engine& engine, const std::vector<int32_t>& field
   return 1;
 }
 
-int32_t SetMasterTitle(Engine& engine, const std::string& title) {
+int32_t SetMasterTitle(ModelEngine& engine, const std::string& title) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   if (title != master.PB_Name)
     for (const MasterRecord& m : engine.project.Masters)
@@ -210,7 +210,7 @@ void SetMasterSwitchover(MasterRecord& master, const std::vector<int32_t>& field
     master.HsbyFactors[kHsbyFactorCodes[i - 1]] = static_cast<uint32_t>(fields[i]);
 }
 
-void SetMasterDprOffset(Engine& engine, bool input, uint32_t offset) {
+void SetMasterDprOffset(ModelEngine& engine, bool input, uint32_t offset) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
   if (input) {
@@ -222,7 +222,7 @@ void SetMasterDprOffset(Engine& engine, bool input, uint32_t offset) {
   }
 }
 
-uint32_t GetMasterDprLength(Engine& engine, bool input) {
+uint32_t GetMasterDprLength(ModelEngine& engine, bool input) {
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   if (const GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName))
     return input ? entry->ADRESSING_SIZE_INP : entry->ADRESSING_SIZE_OUTP;

@@ -8,32 +8,32 @@
 
 namespace pb {
 
-struct Engine;
+struct ModelEngine;
 class MasterRecord;
 struct SlaveRecord;
 
 // New baud-rate code for the current master (and every master of a multi-master bus).
 // 1; -1 not a bus rate; -18 above the master's GSD limit; -19 above a slave's, which
 // `refusedSlave` then names.
-int32_t SetMasterBaudRate(Engine& engine, int32_t code, const SlaveRecord** refusedSlave);
+int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord** refusedSlave);
 
 // Sync (sync = true) or freeze mask from eight group fields; a group may be set only
 // when every member's GSD file supports the mode. 1; -14 mask unchanged.
-int32_t SetMasterGroupMask(Engine& engine, bool sync, const std::array<int32_t, 8>& fields);
+int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int32_t, 8>& fields);
 
 // New bus profile of the current master (all masters of a multi-master bus together).
 // 1; -32 MultiMasterDP while a hot-standby master exists (nothing changed).
-int32_t SetMasterProfile(Engine& engine, int32_t profile);
+int32_t SetMasterProfile(ModelEngine& engine, int32_t profile);
 
 // Tsl, MinTSDR, MaxTSDR, TQui, TSet, G, max retry limit, HSA, Delta_TTR, TTR, watchdog.
 using BusParameterFields = std::array<int64_t, 11>;
 BusParameterFields GetMasterBusParameters(const MasterRecord& master);
 // All eleven fields are checked before any is stored. 1; -1 wrong field count or a value
 // outside its field; -31 HSA below the profile's limit.
-int32_t SetMasterBusParameters(Engine& engine, const std::vector<int32_t>& fields);
+int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int32_t>& fields);
 
 // 1; -21 another used master has that title.
-int32_t SetMasterTitle(Engine& engine, const std::string& title);
+int32_t SetMasterTitle(ModelEngine& engine, const std::string& title);
 
 // 0 or 1; switching doubles or halves TTR. 1; -1 another value.
 int32_t SetMasterHotStandby(MasterRecord& master, int32_t value);
@@ -44,11 +44,11 @@ inline constexpr std::array<uint32_t, 10> kHsbyFactorCodes = {0, 1, 11, 2, 3, 4,
 void SetMasterSwitchover(MasterRecord& master, const std::vector<int32_t>& fields);
 
 // Memory offsets of the current master; also kept in the master's GSD entry.
-void SetMasterDprOffset(Engine& engine, bool input, uint32_t offset);
+void SetMasterDprOffset(ModelEngine& engine, bool input, uint32_t offset);
 // Memory sizes from the master's GSD entry (the master's own copy when the file is gone).
-uint32_t GetMasterDprLength(Engine& engine, bool input);
+uint32_t GetMasterDprLength(ModelEngine& engine, bool input);
 
 // Applies a profile to one master (the current one): its default bus parameters.
-int32_t ApplyProfileChange(Engine& engine, MasterRecord& master, uint32_t profile);
+int32_t ApplyProfileChange(ModelEngine& engine, MasterRecord& master, uint32_t profile);
 
 }  // namespace pb

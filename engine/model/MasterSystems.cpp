@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/Engine.h"
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
+#include "model/ModelEngine.h"
 
 namespace pb {
 
@@ -13,14 +13,14 @@ namespace {
 constexpr size_t kMaxSlavesPerMaster = 127;
 
 // Gives back the GSD use counts of a master and its slaves.
-void ReleaseMasterUses(Engine& engine, const MasterRecord& master) {
+void ReleaseMasterUses(ModelEngine& engine, const MasterRecord& master) {
   for (const SlaveRecord& slave : master.Slaves) ReleaseEntryUse(engine, slave.GSDFileName);
   ReleaseEntryUse(engine, master.GSDFileName);
 }
 
 }  // namespace
 
-bool SelectMaster(Engine& engine, int32_t pbNo) {
+bool SelectMaster(ModelEngine& engine, int32_t pbNo) {
   if (pbNo < 1 || pbNo > kMasterSlotCount) return false;
   engine.project.CurrentMaster = pbNo - 1;
   return true;
@@ -31,7 +31,7 @@ bool AnyMultiMaster(const ProjectState& project) {
                      [](const MasterRecord& m) { return m.Profile == kProfileMultiMasterDp; });
 }
 
-int32_t AddMaster(Engine& engine, int32_t pbNo, int32_t station, const std::string& name) {
+int32_t AddMaster(ModelEngine& engine, int32_t pbNo, int32_t station, const std::string& name) {
   if (!SelectMaster(engine, pbNo)) return -20;
   if (station < 0 || static_cast<uint32_t>(station) > kMaxStationAddress) return -1;
   GsdLibraryEntry* entry = CurrentEntry(engine);
@@ -76,7 +76,7 @@ int32_t AddMaster(Engine& engine, int32_t pbNo, int32_t station, const std::stri
   return 1;
 }
 
-int32_t GetMaster(Engine& engine, int32_t pbNo, MasterInfo& info) {
+int32_t GetMaster(ModelEngine& engine, int32_t pbNo, MasterInfo& info) {
   if (!SelectMaster(engine, pbNo)) return -20;
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   if (!master.IsUsed()) return -1;
@@ -86,17 +86,17 @@ int32_t GetMaster(Engine& engine, int32_t pbNo, MasterInfo& info) {
   return 1;
 }
 
-int32_t SaveMasterProp(Engine& engine, int32_t pbNo) {
+int32_t SaveMasterProp(ModelEngine& engine, int32_t pbNo) {
   if (!SelectMaster(engine, pbNo)) return -20;
   engine.project.SavedMasters = engine.project.Masters;
   return 0;
 }
 
-void UndoMasterPropModifications(Engine& engine) {
+void UndoMasterPropModifications(ModelEngine& engine) {
   engine.project.Masters = engine.project.SavedMasters;
 }
 
-int32_t RemMaster(Engine& engine, int32_t pbNo) {
+int32_t RemMaster(ModelEngine& engine, int32_t pbNo) {
   if (!SelectMaster(engine, pbNo)) return -20;
   MasterRecord& master = engine.project.CurrentMasterRecord();
   ReleaseMasterUses(engine, master);
@@ -105,7 +105,7 @@ int32_t RemMaster(Engine& engine, int32_t pbNo) {
   return 1;
 }
 
-int32_t MoveMaster(Engine& engine, int32_t pbNo, int32_t station) {
+int32_t MoveMaster(ModelEngine& engine, int32_t pbNo, int32_t station) {
   if (!SelectMaster(engine, pbNo)) return -20;
   MasterRecord& master = engine.project.CurrentMasterRecord();
   if (station < 0 || static_cast<uint32_t>(station) > kMaxStationAddress) return -1;
@@ -118,7 +118,7 @@ int32_t MoveMaster(Engine& engine, int32_t pbNo, int32_t station) {
   return 1;
 }
 
-void OpenGroupOverview(Engine& engine) {
+void OpenGroupOverview(ModelEngine& engine) {
   GroupSnapshot& snapshot = engine.project.Groups;
   snapshot.masters.clear();
   for (size_t i = 0; i < engine.project.Masters.size(); ++i) {
@@ -134,7 +134,7 @@ void OpenGroupOverview(Engine& engine) {
   }
 }
 
-void CancelGroupOverview(Engine& engine) {
+void CancelGroupOverview(ModelEngine& engine) {
   for (const GroupSnapshot::MasterGroups& groups : engine.project.Groups.masters) {
     MasterRecord& master = engine.project.Masters[static_cast<size_t>(groups.slot)];
     if (!master.IsUsed()) continue;  // emptied while the overview was open
@@ -145,7 +145,7 @@ void CancelGroupOverview(Engine& engine) {
   }
 }
 
-int32_t GetPbAddresses(Engine& engine, int32_t pbNo, std::vector<uint32_t>& addresses) {
+int32_t GetPbAddresses(ModelEngine& engine, int32_t pbNo, std::vector<uint32_t>& addresses) {
   addresses.clear();
   if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
   const MasterRecord& master = engine.project.Masters[static_cast<size_t>(pbNo - 1)];
@@ -155,7 +155,7 @@ int32_t GetPbAddresses(Engine& engine, int32_t pbNo, std::vector<uint32_t>& addr
   return 1;
 }
 
-int32_t ChkNewAddr(const Engine& engine, int32_t pbNo, int32_t address) {
+int32_t ChkNewAddr(const ModelEngine& engine, int32_t pbNo, int32_t address) {
   const ProjectState& project = engine.project;
   if (!AnyMultiMaster(project)) return 0;
   for (size_t i = 0; i < project.Masters.size(); ++i) {
@@ -168,7 +168,7 @@ int32_t ChkNewAddr(const Engine& engine, int32_t pbNo, int32_t address) {
   return 0;
 }
 
-int32_t ChkMMDPAddr(const Engine& engine) {
+int32_t ChkMMDPAddr(const ModelEngine& engine) {
   const auto& masters = engine.project.Masters;
   for (size_t i = 0; i < masters.size(); ++i) {
     if (!masters[i].IsUsed()) continue;

@@ -8,20 +8,20 @@
 
 namespace pb {
 
-struct Engine;
+struct ModelEngine;
 struct ProjectState;
 
 inline constexpr uint32_t kMaxStationAddress = 126;
 
 // Makes master system pbNo (1 to 16) current; false, cursor unchanged, when outside.
-bool SelectMaster(Engine& engine, int32_t pbNo);
+bool SelectMaster(ModelEngine& engine, int32_t pbNo);
 
 // True when any slot runs the MultiMasterDP profile.
 bool AnyMultiMaster(const ProjectState& project);
 
 // Creates master system pbNo from the current GSD entry. 1; -20 number; -1 station
 // outside 0 to 126 or no current GSD entry.
-int32_t AddMaster(Engine& engine, int32_t pbNo, int32_t station, const std::string& name);
+int32_t AddMaster(ModelEngine& engine, int32_t pbNo, int32_t station, const std::string& name);
 
 struct MasterInfo {
   uint32_t station = 0;
@@ -29,27 +29,27 @@ struct MasterInfo {
   std::string gsdFileName;
 };
 // 1; -1 unused slot; -20.
-int32_t GetMaster(Engine& engine, int32_t pbNo, MasterInfo& info);
+int32_t GetMaster(ModelEngine& engine, int32_t pbNo, MasterInfo& info);
 
 // Undo copy of all 16 masters for the master dialog. 0; -20.
-int32_t SaveMasterProp(Engine& engine, int32_t pbNo);
-void UndoMasterPropModifications(Engine& engine);
+int32_t SaveMasterProp(ModelEngine& engine, int32_t pbNo);
+void UndoMasterPropModifications(ModelEngine& engine);
 
 // Empties the slot and gives back the GSD use counts. 1; -20.
-int32_t RemMaster(Engine& engine, int32_t pbNo);
+int32_t RemMaster(ModelEngine& engine, int32_t pbNo);
 
 // New station address of the master. 1; -4 a slave of this master has it; -1 outside 0 to 126; -20.
-int32_t MoveMaster(Engine& engine, int32_t pbNo, int32_t station);
+int32_t MoveMaster(ModelEngine& engine, int32_t pbNo, int32_t station);
 
-void OpenGroupOverview(Engine& engine);
-void CancelGroupOverview(Engine& engine);
+void OpenGroupOverview(ModelEngine& engine);
+void CancelGroupOverview(ModelEngine& engine);
 
 // The master's station address followed by its slaves' addresses; empty for an unused slot. 1; -20.
-int32_t GetPbAddresses(Engine& engine, int32_t pbNo, std::vector<uint32_t>& addresses);
+int32_t GetPbAddresses(ModelEngine& engine, int32_t pbNo, std::vector<uint32_t>& addresses);
 
 // 0 when the address is free on the multi-master bus, -4 when used.
-int32_t ChkNewAddr(const Engine& engine, int32_t pbNo, int32_t address);
+int32_t ChkNewAddr(const ModelEngine& engine, int32_t pbNo, int32_t address);
 // 0 when no station address is used twice across the masters, -4 otherwise.
-int32_t ChkMMDPAddr(const Engine& engine);
+int32_t ChkMMDPAddr(const ModelEngine& engine);
 
 }  // namespace pb

@@ -16,7 +16,7 @@
 
 namespace pb {
 
-struct Engine;
+struct ModelEngine;
 
 inline constexpr int kMasterSlotCount = 16;
 
@@ -26,9 +26,9 @@ enum class ModuleListKind {
   GsdModules,    // the MODULE definitions of the current GSD entry
 };
 
-// Writes one time-stamped line into the communication log. The communication code
-// installs it; without it the bus-time calculation logs nothing.
-using CommLogLineWriter = void (*)(Engine& engine, std::string_view text);
+// Writes one time-stamped line into one of the logs the communication code keeps.
+// That code installs the writers; without them the model logs nothing.
+using LogLineWriter = void (*)(ModelEngine& engine, std::string_view text);
 
 struct ProjectState {
   std::array<MasterRecord, kMasterSlotCount> Masters;
@@ -47,8 +47,9 @@ struct ProjectState {
   TagCursor tags;
 
   MailboxTimeoutState mailboxTimeouts;
-  CommLogLineWriter commLogLineWriter = nullptr;
-  ProjectFileState file;  // project file: version, saved checksum, load info
+  LogLineWriter commLogLineWriter = nullptr;    // the communication log (bus times)
+  LogLineWriter engineLogLineWriter = nullptr;  // the engine log (project load)
+  ProjectFileState file;                        // project file: version, saved checksum, load info
 
   MasterRecord& CurrentMasterRecord() { return Masters[static_cast<size_t>(CurrentMaster)]; }
   const MasterRecord& CurrentMasterRecord() const { return Masters[static_cast<size_t>(CurrentMaster)]; }

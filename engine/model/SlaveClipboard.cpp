@@ -1,11 +1,11 @@
 #include "model/SlaveClipboard.h"
 
-#include "core/Engine.h"
 #include "model/BaudRates.h"
 #include "model/BusTimes.h"
 #include "model/DprAllocation.h"
 #include "model/GsdAccess.h"
 #include "model/MasterSystems.h"
+#include "model/ModelEngine.h"
 #include "model/Slaves.h"
 
 namespace pb {
@@ -13,7 +13,7 @@ namespace pb {
 namespace {
 
 // Takes the current slave out of its master: memory, list and the use of its GSD file.
-void TakeOutCurrentSlave(Engine& engine) {
+void TakeOutCurrentSlave(ModelEngine& engine) {
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
   const auto position = static_cast<size_t>(project.CurrentSlave);
@@ -29,7 +29,7 @@ bool AddressInRange(int32_t address) {
 
 }  // namespace
 
-int32_t CutSlave(Engine& engine) {
+int32_t CutSlave(ModelEngine& engine) {
   const SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   engine.project.ClipboardSlave = *slave;
@@ -38,7 +38,7 @@ int32_t CutSlave(Engine& engine) {
   return 1;
 }
 
-int32_t CopySlave(Engine& engine) {
+int32_t CopySlave(ModelEngine& engine) {
   const SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   engine.project.ClipboardSlave = *slave;
@@ -46,14 +46,14 @@ int32_t CopySlave(Engine& engine) {
   return 1;
 }
 
-int32_t RemSlave(Engine& engine) {
+int32_t RemSlave(ModelEngine& engine) {
   if (!CurrentSlaveRecord(engine)) return -5;
   TakeOutCurrentSlave(engine);
   if (engine.project.CurrentMasterRecord().Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
   return 1;
 }
 
-int32_t TestPasteSlave(Engine& engine, int32_t pbNo, int32_t address, std::string& answer) {
+int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::string& answer) {
   ProjectState& project = engine.project;
   if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
   if (!project.ClipboardFilled) return -5;
@@ -87,7 +87,7 @@ int32_t TestPasteSlave(Engine& engine, int32_t pbNo, int32_t address, std::strin
   return AllocSlaveDpr(trial, clip, false, true) ? 0 : -3;
 }
 
-int32_t PasteSlave(Engine& engine, int32_t pbNo, int32_t address, std::string& answer) {
+int32_t PasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::string& answer) {
   const int32_t test = TestPasteSlave(engine, pbNo, address, answer);
   if (test != 0) return test;
   ProjectState& project = engine.project;
@@ -103,7 +103,7 @@ int32_t PasteSlave(Engine& engine, int32_t pbNo, int32_t address, std::string& a
   return project.CurrentSlave;
 }
 
-int32_t MoveSlave(Engine& engine, int32_t pbNo, int32_t address) {
+int32_t MoveSlave(ModelEngine& engine, int32_t pbNo, int32_t address) {
   ProjectState& project = engine.project;
   if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
   if (!CurrentSlaveRecord(engine)) return -5;

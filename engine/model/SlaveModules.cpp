@@ -1,14 +1,21 @@
 #include "model/SlaveModules.h"
 
-#include "core/Engine.h"
+#include "gsd/GsdLibrary.h"
 #include "model/BusTimes.h"
 #include "model/DprAllocation.h"
 #include "model/GsdAccess.h"
+#include "model/ModelEngine.h"
 #include "model/Slaves.h"
 
 namespace pb {
 
 namespace {
+
+constexpr const char* kEntryNotFound = "GSD entry not found";
+
+std::string ModuleAnswer(const ModuleRecord& module, bool withCfgData) {
+  return withCfgData ? ByteListString(module.CfgData) + module.Name : module.Name;
+}
 
 size_t UserPrmSizes(const ModuleRecord& m) {
   return m.m_ExtUserPrmData.size() + m.m_ExtUserPrmDataConst.size();
@@ -38,20 +45,20 @@ void VacatePosition(SlaveRecord& slave, int32_t moduleNo) {
     slave.Modules[static_cast<size_t>(moduleNo - 1)].Reset();
 }
 
-void AfterModuleChange(Engine& engine, bool limitSwitchover) {
+void AfterModuleChange(ModelEngine& engine, bool limitSwitchover) {
   if (engine.project.CurrentMasterRecord().Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
   if (limitSwitchover) LimitSwitchoverTime(engine);
 }
 
 }  // namespace
 
-std::vector<ModuleRecord>* CurrentModuleListRecords(Engine& engine) {
+std::vector<ModuleRecord>* CurrentModuleListRecords(ModelEngine& engine) {
   if (engine.project.CurrentModuleList == ModuleListKind::GsdModules) return engine.gsd.SelectedGsdModules();
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   return slave ? &slave->Modules : nullptr;
 }
 
-void SetSlotNumberParameter(Engine& engine, ModuleRecord& module, int32_t slotNumber) {
+void SetSlotNumberParameter(ModelEngine& engine, ModuleRecord& module, int32_t slotNumber) {
   const GsdLibraryEntry* entry = CurrentEntry(engine);
   if (!entry) return;
   for (ExtUserPrmDataValue& value : module.ExtUserPrmDataObjectRef) {
@@ -64,7 +71,7 @@ void SetSlotNumberParameter(Engine& engine, ModuleRecord& module, int32_t slotNu
   }
 }
 
-int32_t AddSlaveModule(Engine& engine, int32_t moduleNo, int32_t gsdModuleNo) {
+int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   GsdLibraryEntry* entry = CurrentEntry(engine);
@@ -111,7 +118,7 @@ int32_t AddSlaveModule(Engine& engine, int32_t moduleNo, int32_t gsdModuleNo) {
   return static_cast<int32_t>(slave->Modules.size());
 }
 
-int32_t RemSlaveModule(Engine& engine, int32_t moduleNo) {
+int32_t RemSlaveModule(ModelEngine& engine, int32_t moduleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
   const ModuleRecord& module = slave->Modules[static_cast<size_t>(moduleNo - 1)];
@@ -123,7 +130,7 @@ int32_t RemSlaveModule(Engine& engine, int32_t moduleNo) {
   return 1;
 }
 
-int32_t MoveSlaveModule(Engine& engine, int32_t newModuleNo, int32_t moduleNo) {
+int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
   if (newModuleNo < 1 || static_cast<size_t>(newModuleNo) > slave->Modules.size() + 1 ||
@@ -142,7 +149,7 @@ int32_t MoveSlaveModule(Engine& engine, int32_t newModuleNo, int32_t moduleNo) {
   return 1;
 }
 
-int32_t CopySlaveModule(Engine& engine, int32_t newModuleNo, int32_t moduleNo) {
+int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
   if (newModuleNo < 1 || static_cast<size_t>(newModuleNo) > slave->Modules.size() + 1 ||
@@ -178,7 +185,7 @@ int32_t CopySlaveModule(Engine& engine, int32_t newModuleNo, int32_t moduleNo) {
   return 1;
 }
 
-int32_t GetSlaveModuleCnt(Engine& engine) {
+int32_t GetSlaveModuleCnt(ModelEngine& engine) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
@@ -186,7 +193,7 @@ int32_t GetSlaveModuleCnt(Engine& engine) {
   return static_cast<int32_t>(slave->Modules.size());
 }
 
-int32_t GetSlaveModuleName(Engine& engine, int32_t moduleNo, std::string& name) {
+int32_t GetSlaveModuleName(ModelEngine& engine, int32_t moduleNo, std::string& name) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return 0;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
@@ -196,7 +203,7 @@ int32_t GetSlaveModuleName(Engine& engine, int32_t moduleNo, std::string& name) 
   return moduleNo;
 }
 
-int32_t GetModuleCfgData(Engine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes) {
+int32_t GetModuleCfgData(ModelEngine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
@@ -228,7 +235,7 @@ ModuleConsistency ConsistencyOf(const std::vector<uint8_t>& cfg) {
   return c;
 }
 
-int32_t GetModuleConsistency(Engine& engine, int32_t moduleNo, ModuleConsistency& codes) {
+int32_t GetModuleConsistency(ModelEngine& engine, int32_t moduleNo, ModuleConsistency& codes) {
   std::vector<uint8_t> cfg;
   const int32_t result = GetModuleCfgData(engine, moduleNo, cfg);
   if (result < 0) return result;
@@ -236,7 +243,7 @@ int32_t GetModuleConsistency(Engine& engine, int32_t moduleNo, ModuleConsistency
   return 1;
 }
 
-int32_t AnalyzeModuleCfgData(Engine& engine, int32_t moduleNo, uint32_t& inputBytes, uint32_t& outputBytes) {
+int32_t AnalyzeModuleCfgData(ModelEngine& engine, int32_t moduleNo, uint32_t& inputBytes, uint32_t& outputBytes) {
   inputBytes = 0;
   outputBytes = 0;
   engine.project.CurrentModuleNo = moduleNo;
@@ -246,6 +253,38 @@ int32_t AnalyzeModuleCfgData(Engine& engine, int32_t moduleNo, uint32_t& inputBy
   inputBytes = module.InputBytes;
   outputBytes = module.OutputBytes;
   return 1;
+}
+
+GsdAnswer GetGsdFirstModuleName(ModelEngine& engine, bool withCfgData) {
+  GsdState& gsd = engine.gsd;
+  const GsdLibraryEntry* entry = ReadGsdEntry(engine, gsd.CurrentGsdIndex);
+  if (entry == nullptr) {
+    engine.error.SetText(kEntryNotFound);
+    return {PBCORE_ERR_GENERAL, std::nullopt};
+  }
+  gsd.GsdModuleEnumerator = 0;
+  gsd.ModuleListGsdIndex = gsd.CurrentGsdIndex;
+  engine.project.CurrentModuleList = ModuleListKind::GsdModules;
+  if (entry->Modules.empty()) return {0, std::nullopt};
+  return {static_cast<int32_t>(entry->Modules.size()), ModuleAnswer(entry->Modules.front(), withCfgData)};
+}
+
+GsdAnswer GetGsdNextModuleName(ModelEngine& engine, bool withCfgData) {
+  GsdState& gsd = engine.gsd;
+  // The walk goes on over the module list the last module call selected: the
+  // GSD's definitions after the first query, unless a slave's modules came since.
+  const std::vector<ModuleRecord>* modules = CurrentModuleListRecords(engine);
+  if (modules == nullptr) {
+    engine.error.SetText(kEntryNotFound);
+    return {PBCORE_ERR_GENERAL, std::nullopt};
+  }
+  if (gsd.GsdModuleEnumerator < 0 || static_cast<size_t>(gsd.GsdModuleEnumerator) >= modules->size()) {
+    return {0, std::nullopt};
+  }
+  ++gsd.GsdModuleEnumerator;
+  if (static_cast<size_t>(gsd.GsdModuleEnumerator) >= modules->size()) return {0, std::nullopt};
+  return {gsd.GsdModuleEnumerator + 1,
+          ModuleAnswer((*modules)[static_cast<size_t>(gsd.GsdModuleEnumerator)], withCfgData)};
 }
 
 }  // namespace pb

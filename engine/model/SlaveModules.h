@@ -1,14 +1,17 @@
 // The modules of the current slave: adding, removing, moving and copying them, and
-// what their configuration bytes say.
+// what their configuration bytes say; and the walk over a module list, which
+// also takes the current GSD's module definitions.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "gsd/GsdLibrary.h"
+
 namespace pb {
 
-struct Engine;
+struct ModelEngine;
 class ModuleRecord;
 
 // The most modules a slave's list holds: every module needs at least one of the
@@ -19,18 +22,18 @@ inline constexpr size_t kMaxSlaveModules = 244;
 // position moduleNo (1 .. count + 1). The new count; -1 (LastErrorText) wrong file or
 // definition; -28 parameter data too long; -16 I/O limits; -3 no memory place; -5
 // position outside 1 .. count + 1, a full list or no current slave.
-int32_t AddSlaveModule(Engine& engine, int32_t moduleNo, int32_t gsdModuleNo);
+int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleNo);
 // 1; -5.
-int32_t RemSlaveModule(Engine& engine, int32_t moduleNo);
-int32_t MoveSlaveModule(Engine& engine, int32_t newModuleNo, int32_t moduleNo);
+int32_t RemSlaveModule(ModelEngine& engine, int32_t moduleNo);
+int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo);
 // 1; -5; -16; -28; -3; -1 the slave's GSD file is not installed.
-int32_t CopySlaveModule(Engine& engine, int32_t newModuleNo, int32_t moduleNo);
+int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo);
 // The count after trailing empty modules were dropped; -5 without a current slave.
-int32_t GetSlaveModuleCnt(Engine& engine);
+int32_t GetSlaveModuleCnt(ModelEngine& engine);
 // moduleNo and its name; 0 outside 1 .. count.
-int32_t GetSlaveModuleName(Engine& engine, int32_t moduleNo, std::string& name);
+int32_t GetSlaveModuleName(ModelEngine& engine, int32_t moduleNo, std::string& name);
 // The number of configuration bytes; -1 for module 0; -5 outside.
-int32_t GetModuleCfgData(Engine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes);
+int32_t GetModuleCfgData(ModelEngine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes);
 // Consistency codes of each direction: 0 no data, 1 byte, 2 word, 3 whole length.
 struct ModuleConsistency {
   int32_t input = 0;
@@ -38,14 +41,18 @@ struct ModuleConsistency {
 };
 ModuleConsistency ConsistencyOf(const std::vector<uint8_t>& cfgData);
 // 1; -1 for module 0; -5 outside.
-int32_t GetModuleConsistency(Engine& engine, int32_t moduleNo, ModuleConsistency& codes);
+int32_t GetModuleConsistency(ModelEngine& engine, int32_t moduleNo, ModuleConsistency& codes);
 // The stored byte counts of module moduleNo of the current module list. 1; -5.
-int32_t AnalyzeModuleCfgData(Engine& engine, int32_t moduleNo, uint32_t& inputBytes, uint32_t& outputBytes);
+int32_t AnalyzeModuleCfgData(ModelEngine& engine, int32_t moduleNo, uint32_t& inputBytes, uint32_t& outputBytes);
+
+// The module definitions of the current GSD, made the current module list.
+GsdAnswer GetGsdFirstModuleName(ModelEngine& engine, bool withCfgData);
+GsdAnswer GetGsdNextModuleName(ModelEngine& engine, bool withCfgData);
 
 // The module list the last module call selected; nullptr when there is none.
-std::vector<ModuleRecord>* CurrentModuleListRecords(Engine& engine);
+std::vector<ModuleRecord>* CurrentModuleListRecords(ModelEngine& engine);
 
 // Sets the first "[SlotNumber]" parameter of the module and patches its parameter bytes.
-void SetSlotNumberParameter(Engine& engine, ModuleRecord& module, int32_t slotNumber);
+void SetSlotNumberParameter(ModelEngine& engine, ModuleRecord& module, int32_t slotNumber);
 
 }  // namespace pb

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/ModuleRecord.h"
+#include "gsd/ModuleRecord.h"
 
 namespace pb {
 

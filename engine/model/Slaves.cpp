@@ -1,10 +1,10 @@
 #include "model/Slaves.h"
 
-#include "core/Engine.h"
 #include "model/BaudRates.h"
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
 #include "model/MasterSystems.h"
+#include "model/ModelEngine.h"
 #include "model/SlaveModules.h"
 
 namespace pb {
@@ -16,7 +16,7 @@ constexpr std::array<uint32_t, 8> kAlarmSequenceCounts = {0, 2, 4, 8, 12, 16, 24
 
 }  // namespace
 
-int32_t AddSlave(Engine& engine, int32_t pbNo, int32_t address, const std::string& name, std::string& answer) {
+int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::string& name, std::string& answer) {
   SlaveRecord slave;
   GsdLibraryEntry* entry = CurrentEntry(engine);
   if (!SelectMaster(engine, pbNo)) return -20;
@@ -54,7 +54,7 @@ int32_t AddSlave(Engine& engine, int32_t pbNo, int32_t address, const std::strin
   return position;
 }
 
-int32_t GetFirstSlave(Engine& engine, int32_t pbNo, const SlaveRecord** slave) {
+int32_t GetFirstSlave(ModelEngine& engine, int32_t pbNo, const SlaveRecord** slave) {
   if (!SelectMaster(engine, pbNo)) return -20;
   engine.project.CurrentSlave = 0;
   const MasterRecord& master = engine.project.CurrentMasterRecord();
@@ -63,7 +63,7 @@ int32_t GetFirstSlave(Engine& engine, int32_t pbNo, const SlaveRecord** slave) {
   return 1;
 }
 
-int32_t GetNextSlave(Engine& engine, const SlaveRecord** slave) {
+int32_t GetNextSlave(ModelEngine& engine, const SlaveRecord** slave) {
   ProjectState& project = engine.project;
   ++project.CurrentSlave;
   const MasterRecord& master = project.CurrentMasterRecord();
@@ -72,7 +72,7 @@ int32_t GetNextSlave(Engine& engine, const SlaveRecord** slave) {
   return 1;
 }
 
-int32_t SetActiveSlave(Engine& engine, int32_t pbNo, int32_t address) {
+int32_t SetActiveSlave(ModelEngine& engine, int32_t pbNo, int32_t address) {
   if (!SelectMaster(engine, pbNo)) return -20;
   ProjectState& project = engine.project;
   const MasterRecord& master = project.CurrentMasterRecord();
@@ -84,14 +84,14 @@ int32_t SetActiveSlave(Engine& engine, int32_t pbNo, int32_t address) {
   return position;
 }
 
-SlaveRecord* CurrentSlaveRecord(Engine& engine) {
+SlaveRecord* CurrentSlaveRecord(ModelEngine& engine) {
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
   if (project.CurrentSlave < 0 || static_cast<size_t>(project.CurrentSlave) >= master.Slaves.size()) return nullptr;
   return &master.Slaves[static_cast<size_t>(project.CurrentSlave)];
 }
 
-int32_t SetSlaveGroups(Engine& engine, SlaveRecord& slave, const std::array<int32_t, 8>& fields) {
+int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array<int32_t, 8>& fields) {
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   MakeEntryCurrent(engine, slave.GSDFileName);
   const GsdLibraryEntry* entry = CurrentEntry(engine);

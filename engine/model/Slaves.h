@@ -7,28 +7,28 @@
 
 namespace pb {
 
-struct Engine;
+struct ModelEngine;
 struct SlaveRecord;
 
 // Adds a slave of the current GSD entry to master system pbNo. The new position (0 or
 // more), with the GSD file name in `answer`; -19 the master's rate is above the file's
 // limit (`answer` = the highest supported baud-rate code); -4 address used; -1 address
 // outside 0 to 126 or no current GSD entry; -20.
-int32_t AddSlave(Engine& engine, int32_t pbNo, int32_t address, const std::string& name, std::string& answer);
+int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::string& name, std::string& answer);
 
 // The slave enumeration: 1 and the slave, -5 when there is none (left), -20.
-int32_t GetFirstSlave(Engine& engine, int32_t pbNo, const SlaveRecord** slave);
-int32_t GetNextSlave(Engine& engine, const SlaveRecord** slave);
+int32_t GetFirstSlave(ModelEngine& engine, int32_t pbNo, const SlaveRecord** slave);
+int32_t GetNextSlave(ModelEngine& engine, const SlaveRecord** slave);
 
 // Makes the slave with that address current (and its GSD entry). Its position; -5; -20.
-int32_t SetActiveSlave(Engine& engine, int32_t pbNo, int32_t address);
+int32_t SetActiveSlave(ModelEngine& engine, int32_t pbNo, int32_t address);
 
 // The current slave, or nullptr when the cursor names none.
-SlaveRecord* CurrentSlaveRecord(Engine& engine);
+SlaveRecord* CurrentSlaveRecord(ModelEngine& engine);
 
 // Group membership from eight fields. 1; -14 a SYNC or FREEZE group of the master that
 // the slave's GSD file does not support (membership unchanged).
-int32_t SetSlaveGroups(Engine& engine, SlaveRecord& slave, const std::array<int32_t, 8>& fields);
+int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array<int32_t, 8>& fields);
 
 // The DP-V1 settings: alarm-mode code, then the diagnostic, process, pull/plug, status,
 // update and manufacturer-specific alarm, the extra alarm SAP and the check mode.

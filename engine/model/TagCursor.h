@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/TagRecord.h"
+#include "gsd/TagRecord.h"
 
 namespace pb {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/RealText.h"
-#include "model/TagRecord.h"
+#include "gsd/TagRecord.h"
 
 namespace pb {
 

@@ -1,7 +1,7 @@
 #include "model/Tags.h"
 
-#include "core/Engine.h"
 #include "core/Fields.h"
+#include "model/ModelEngine.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
 
@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kTagSeparators = "@,;";
 
 // The module the tag cursor names, or nullptr when it is gone.
-ModuleRecord* TagModule(Engine& engine) {
+ModuleRecord* TagModule(ModelEngine& engine) {
   const TagCursor& c = engine.project.tags;
   if (!c.valid || c.moduleNo < 1) return nullptr;
   std::vector<ModuleRecord>* list = nullptr;
@@ -28,7 +28,7 @@ ModuleRecord* TagModule(Engine& engine) {
 }
 
 // Points the tag cursor at module moduleNo of the current module list. False when there is none.
-bool SelectTagModule(Engine& engine, int32_t moduleNo) {
+bool SelectTagModule(ModelEngine& engine, int32_t moduleNo) {
   ProjectState& project = engine.project;
   std::vector<ModuleRecord>* list = CurrentModuleListRecords(engine);
   if (!list || moduleNo < 1 || static_cast<size_t>(moduleNo) > list->size()) return false;
@@ -47,7 +47,7 @@ std::vector<TagRecord>& ListOf(ModuleRecord& module, int32_t direction) {
 }
 
 // Whether a tag of the project other than `except` has the name (letter case counts).
-bool NameUsed(Engine& engine, const std::string& name, const TagRecord* except) {
+bool NameUsed(ModelEngine& engine, const std::string& name, const TagRecord* except) {
   for (MasterRecord& master : engine.project.Masters)
     for (SlaveRecord& slave : master.Slaves)
       for (ModuleRecord& module : slave.Modules)
@@ -94,12 +94,12 @@ bool ParseTagString(std::string_view text, TagRecord& tag) {
   return true;
 }
 
-std::vector<TagRecord>* CurrentTagList(Engine& engine, int32_t direction) {
+std::vector<TagRecord>* CurrentTagList(ModelEngine& engine, int32_t direction) {
   ModuleRecord* module = TagModule(engine);
   return module ? &ListOf(*module, direction) : nullptr;
 }
 
-int32_t GetFirstTag(Engine& engine, int32_t moduleNo, int32_t direction, std::string& text) {
+int32_t GetFirstTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, std::string& text) {
   if (!SelectTagModule(engine, moduleNo)) return -5;
   TagCursor& c = engine.project.tags;
   engine.project.CurrentModuleNo = moduleNo;
@@ -111,7 +111,7 @@ int32_t GetFirstTag(Engine& engine, int32_t moduleNo, int32_t direction, std::st
   return static_cast<int32_t>(list.size());
 }
 
-int32_t GetNextTag(Engine& engine, std::string& text) {
+int32_t GetNextTag(ModelEngine& engine, std::string& text) {
   TagCursor& c = engine.project.tags;
   const std::vector<TagRecord>* list = CurrentTagList(engine, c.CurrentTagDirection);
   if (!list || c.CurrentTagPos + 1 >= static_cast<int32_t>(list->size())) return 0;
@@ -120,7 +120,7 @@ int32_t GetNextTag(Engine& engine, std::string& text) {
   return c.CurrentTagPos + 1;
 }
 
-int32_t SaveTagDef(Engine& engine, int32_t moduleNo) {
+int32_t SaveTagDef(ModelEngine& engine, int32_t moduleNo) {
   if (!SelectTagModule(engine, moduleNo)) return -5;
   ModuleRecord& module = *TagModule(engine);
   engine.project.tags.SavedInputTags = module.m_InputTagList;
@@ -128,7 +128,7 @@ int32_t SaveTagDef(Engine& engine, int32_t moduleNo) {
   return 0;
 }
 
-int32_t UndoTagMod(Engine& engine, int32_t moduleNo) {
+int32_t UndoTagMod(ModelEngine& engine, int32_t moduleNo) {
   if (!SelectTagModule(engine, moduleNo)) return -5;
   ModuleRecord& module = *TagModule(engine);
   module.m_InputTagList = engine.project.tags.SavedInputTags;
@@ -136,7 +136,7 @@ int32_t UndoTagMod(Engine& engine, int32_t moduleNo) {
   return 0;
 }
 
-int32_t AddModuleTag(Engine& engine, int32_t moduleNo, int32_t direction, std::string_view text) {
+int32_t AddModuleTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, std::string_view text) {
   if (!SelectTagModule(engine, moduleNo)) return -5;
   TagCursor& c = engine.project.tags;
   engine.project.CurrentModuleNo = moduleNo;
@@ -148,21 +148,21 @@ int32_t AddModuleTag(Engine& engine, int32_t moduleNo, int32_t direction, std::s
   return 1;
 }
 
-int32_t RemTag(Engine& engine, int32_t direction, int32_t tagNo) {
+int32_t RemTag(ModelEngine& engine, int32_t direction, int32_t tagNo) {
   std::vector<TagRecord>* list = CurrentTagList(engine, direction);
   if (!list || tagNo < 1 || static_cast<size_t>(tagNo) > list->size()) return -5;
   list->erase(list->begin() + (tagNo - 1));
   return 1;
 }
 
-int32_t GetTagProperty(Engine& engine, int32_t direction, int32_t tagNo, std::string& text) {
+int32_t GetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, std::string& text) {
   std::vector<TagRecord>* list = CurrentTagList(engine, direction);
   if (!list || tagNo < 1 || static_cast<size_t>(tagNo) > list->size()) return -5;
   text = TagString((*list)[static_cast<size_t>(tagNo - 1)]);
   return 1;
 }
 
-int32_t SetTagProperty(Engine& engine, int32_t direction, int32_t tagNo, std::string_view text) {
+int32_t SetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, std::string_view text) {
   std::vector<TagRecord>* list = CurrentTagList(engine, direction);
   if (!list || tagNo < 1 || static_cast<size_t>(tagNo) > list->size()) return -5;
   TagRecord& tag = (*list)[static_cast<size_t>(tagNo - 1)];

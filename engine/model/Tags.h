@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "gsd/TagRecord.h"
 #include "model/ProjectState.h"
-#include "model/TagRecord.h"
 
 namespace pb {
 
-struct Engine;
+struct ModelEngine;
 
 // The text form of a tag: name@type@first byte@first bit@last byte@last bit@0@format.
 std::string TagString(const TagRecord& tag);
@@ -24,21 +24,21 @@ bool ParseTagString(std::string_view text, TagRecord& tag);
 bool IsValidTagName(std::string_view name);
 
 // The list of a direction (0 input, anything else output) of the tag cursor's module.
-std::vector<TagRecord>* CurrentTagList(Engine& engine, int32_t direction);
+std::vector<TagRecord>* CurrentTagList(ModelEngine& engine, int32_t direction);
 
 // Count and the first tag; 0 none; -5 no such module.
-int32_t GetFirstTag(Engine& engine, int32_t moduleNo, int32_t direction, std::string& text);
+int32_t GetFirstTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, std::string& text);
 // Number of the delivered tag; 0 after the last.
-int32_t GetNextTag(Engine& engine, std::string& text);
+int32_t GetNextTag(ModelEngine& engine, std::string& text);
 // 0; -5 no such module.
-int32_t SaveTagDef(Engine& engine, int32_t moduleNo);
-int32_t UndoTagMod(Engine& engine, int32_t moduleNo);
+int32_t SaveTagDef(ModelEngine& engine, int32_t moduleNo);
+int32_t UndoTagMod(ModelEngine& engine, int32_t moduleNo);
 // 1; -5 no such module; -11 name used; -1 a malformed text.
-int32_t AddModuleTag(Engine& engine, int32_t moduleNo, int32_t direction, std::string_view text);
+int32_t AddModuleTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, std::string_view text);
 // 1; -5.
-int32_t RemTag(Engine& engine, int32_t direction, int32_t tagNo);
+int32_t RemTag(ModelEngine& engine, int32_t direction, int32_t tagNo);
 // GET: the tag's text. SET: 1; -5; -11; -1.
-int32_t GetTagProperty(Engine& engine, int32_t direction, int32_t tagNo, std::string& text);
-int32_t SetTagProperty(Engine& engine, int32_t direction, int32_t tagNo, std::string_view text);
+int32_t GetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, std::string& text);
+int32_t SetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, std::string_view text);
 
 }  // namespace pb

@@ -1,14 +1,15 @@
 #include "model/UserPrmData.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "core/Engine.h"
 #include "core/Fields.h"
 #include "gsd/GsdKeywords.h"
 #include "model/GsdAccess.h"
+#include "model/ModelEngine.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
 
@@ -26,13 +27,13 @@ ModuleRecord* TargetModule(SlaveRecord& slave, int32_t moduleNo) {
 }
 
 // The definitions come from the current GSD entry, which selecting the slave makes its own.
-const GsdLibraryEntry* DefinitionEntry(Engine& engine) {
+const GsdLibraryEntry* DefinitionEntry(ModelEngine& engine) {
   if (const GsdLibraryEntry* entry = CurrentEntry(engine)) return entry;
   const SlaveRecord* slave = CurrentSlaveRecord(engine);
   return slave ? FindEntryByName(engine, slave->GSDFileName) : nullptr;
 }
 
-const ExtUserPrmData* DefinitionOf(Engine& engine, const ExtUserPrmDataValue& value) {
+const ExtUserPrmData* DefinitionOf(ModelEngine& engine, const ExtUserPrmDataValue& value) {
   const GsdLibraryEntry* entry = DefinitionEntry(engine);
   return entry ? entry->FindExtUserPrmData(static_cast<uint32_t>(value.m_ExtUserPrmDataRef)) : nullptr;
 }
@@ -150,7 +151,7 @@ std::vector<uint8_t> ParseByteList(std::string_view text) {
   return bytes;
 }
 
-int32_t GetModuleUserPrmData(Engine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes) {
+int32_t GetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   engine.project.CurrentModuleNo = moduleNo;
@@ -168,7 +169,7 @@ int32_t GetModuleUserPrmData(Engine& engine, int32_t moduleNo, std::vector<uint8
   return static_cast<int32_t>(bytes.size());
 }
 
-int32_t SetModuleUserPrmData(Engine& engine, int32_t moduleNo, const std::vector<uint8_t>& bytes) {
+int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::vector<uint8_t>& bytes) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   engine.project.CurrentModuleNo = moduleNo;
@@ -183,7 +184,7 @@ int32_t SetModuleUserPrmData(Engine& engine, int32_t moduleNo, const std::vector
   return 0;
 }
 
-int32_t SaveUserPrmDataProperties(Engine& engine, int32_t moduleNo) {
+int32_t SaveUserPrmDataProperties(ModelEngine& engine, int32_t moduleNo) {
   ProjectState& project = engine.project;
   UserPrmEditState& edit = project.userPrm;
   project.CurrentModuleNo = moduleNo;
@@ -206,7 +207,7 @@ int32_t SaveUserPrmDataProperties(Engine& engine, int32_t moduleNo) {
   return 1;
 }
 
-void UndoUserPrmDataModifications(Engine& engine) {
+void UndoUserPrmDataModifications(ModelEngine& engine) {
   ProjectState& project = engine.project;
   UserPrmEditState& edit = project.userPrm;
   const bool restore = edit.UserPrmModifiedState == 1 || (edit.undoModuleNo == 0 && edit.dpv1SettingsTouched);
@@ -225,7 +226,7 @@ void UndoUserPrmDataModifications(Engine& engine) {
   }
 }
 
-int32_t GetFirstUserPrmDataRefText(Engine& engine, int32_t moduleNo, std::string& name) {
+int32_t GetFirstUserPrmDataRefText(ModelEngine& engine, int32_t moduleNo, std::string& name) {
   UserPrmEditState& edit = engine.project.userPrm;
   edit.UserPrmEnumPos = -1;
   engine.project.CurrentModuleNo = moduleNo;
@@ -242,7 +243,7 @@ int32_t GetFirstUserPrmDataRefText(Engine& engine, int32_t moduleNo, std::string
   return static_cast<int32_t>(values.size());
 }
 
-int32_t GetNextUserPrmDataRefText(Engine& engine, std::string& name) {
+int32_t GetNextUserPrmDataRefText(ModelEngine& engine, std::string& name) {
   UserPrmEditState& edit = engine.project.userPrm;
   const auto& values = edit.UserPrmWorkModule.ExtUserPrmDataObjectRef;
   if (edit.UserPrmEnumPos <= 0) return -5;
@@ -253,7 +254,7 @@ int32_t GetNextUserPrmDataRefText(Engine& engine, std::string& name) {
   return edit.UserPrmEnumPos;
 }
 
-int32_t GetUserPrmDataStructureDef(Engine& engine, int32_t prmNo, std::string& answer) {
+int32_t GetUserPrmDataStructureDef(ModelEngine& engine, int32_t prmNo, std::string& answer) {
   UserPrmEditState& edit = engine.project.userPrm;
   const auto& values = edit.UserPrmWorkModule.ExtUserPrmDataObjectRef;
   if (prmNo < 1 || static_cast<size_t>(prmNo) > values.size()) return -1;
@@ -299,7 +300,7 @@ int32_t GetUserPrmDataStructureDef(Engine& engine, int32_t prmNo, std::string& a
   }
 }
 
-int32_t GetUserPrmDataStructureDefText(Engine& engine, std::string& answer) {
+int32_t GetUserPrmDataStructureDefText(ModelEngine& engine, std::string& answer) {
   UserPrmEditState& edit = engine.project.userPrm;
   if (!edit.selected) return -1;
   const ExtUserPrmData& def = edit.SelectedPrmDef;
@@ -320,7 +321,7 @@ int32_t GetUserPrmDataStructureDefText(Engine& engine, std::string& answer) {
   return -1;
 }
 
-int32_t SetUserPrmDataStructureValue(Engine& engine, double value) {
+int32_t SetUserPrmDataStructureValue(ModelEngine& engine, double value) {
   ProjectState& project = engine.project;
   UserPrmEditState& edit = project.userPrm;
   auto& values = edit.UserPrmWorkModule.ExtUserPrmDataObjectRef;

@@ -9,7 +9,7 @@
 
 namespace pb {
 
-struct Engine;
+struct ModelEngine;
 
 // The "%03d@" byte list as input: fields split at "@" (empty ones skipped); the first
 // field without a digit ends the list.
@@ -17,23 +17,23 @@ std::vector<uint8_t> ParseByteList(std::string_view text);
 
 // The module's final parameter bytes; for module 0 the slave's own, with the DP-V1
 // status bytes brought into line with the GSD file. The number of bytes; -5.
-int32_t GetModuleUserPrmData(Engine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes);
+int32_t GetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes);
 // 0; -5.
-int32_t SetModuleUserPrmData(Engine& engine, int32_t moduleNo, const std::vector<uint8_t>& bytes);
+int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::vector<uint8_t>& bytes);
 // 1; -1.
-int32_t SaveUserPrmDataProperties(Engine& engine, int32_t moduleNo);
-void UndoUserPrmDataModifications(Engine& engine);
+int32_t SaveUserPrmDataProperties(ModelEngine& engine, int32_t moduleNo);
+void UndoUserPrmDataModifications(ModelEngine& engine);
 
 // The walk over the structured parameters of a module: count (name of the first), 0 none.
-int32_t GetFirstUserPrmDataRefText(Engine& engine, int32_t moduleNo, std::string& name);
+int32_t GetFirstUserPrmDataRefText(ModelEngine& engine, int32_t moduleNo, std::string& name);
 // The number of the delivered parameter; 0 after the last; -5 no walk open.
-int32_t GetNextUserPrmDataRefText(Engine& engine, std::string& name);
+int32_t GetNextUserPrmDataRefText(ModelEngine& engine, std::string& name);
 // Selects parameter n and describes it (range, list or texts). 0 range; the number of
 // values or texts; -1 value not among them, unknown kind or n outside.
-int32_t GetUserPrmDataStructureDef(Engine& engine, int32_t prmNo, std::string& answer);
+int32_t GetUserPrmDataStructureDef(ModelEngine& engine, int32_t prmNo, std::string& answer);
 // The next allowed value of the selected parameter: its number; 0 at the end; -1 range.
-int32_t GetUserPrmDataStructureDefText(Engine& engine, std::string& answer);
+int32_t GetUserPrmDataStructureDefText(ModelEngine& engine, std::string& answer);
 // Sets the selected parameter's value. 1; -1 nothing selected.
-int32_t SetUserPrmDataStructureValue(Engine& engine, double value);
+int32_t SetUserPrmDataStructureValue(ModelEngine& engine, double value);
 
 }  // namespace pb

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "gsd/GsdRecords.h"
-#include "model/ModuleRecord.h"
+#include "gsd/ModuleRecord.h"
 #include "model/SlaveRecord.h"
 
 namespace pb {

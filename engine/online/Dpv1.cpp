@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/Engine.h"
 #include "model/Slaves.h"
 #include "online/Link.h"
 #include "online/Logs.h"
 #include "online/Monitor.h"
+#include "online/OnlineEngine.h"
 #include "online/ValueText.h"
 
 namespace pb::online {
@@ -122,7 +122,7 @@ std::string RefusalText(const MailboxMessage& answer) {
   }
 }
 
-Dpv1Result LinkFailure(Engine& engine, const char* line, uint32_t status, const MailboxMessage& request) {
+Dpv1Result LinkFailure(OnlineEngine& engine, const char* line, uint32_t status, const MailboxMessage& request) {
   WriteCommLogLine(engine, line, status);
   ClosePath(engine);
   FormatMailError(engine, status, request);
@@ -158,8 +158,8 @@ std::string Dpv1ErrorText(uint8_t errorByte) {
   }
 }
 
-Dpv1Result Dpv1Transfer(Engine& engine, int32_t stationAddress, int32_t slot, int32_t index, int32_t length, bool write,
-                        std::string_view data) {
+Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t slot, int32_t index, int32_t length,
+                        bool write, std::string_view data) {
   // A station that is not configured is refused rather than taken for the
   // slave that happened to be current.
   if (SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress) < 0) return {PBCORE_ERR_NO_ELEMENT, {}};
@@ -202,13 +202,13 @@ Dpv1Result Dpv1Transfer(Engine& engine, int32_t stationAddress, int32_t slot, in
   return r;
 }
 
-int32_t Dpv1Start(Engine& engine) {
+int32_t Dpv1Start(OnlineEngine& engine) {
   std::lock_guard lock(engine.online.mutex);
   engine.online.alarm = AlarmRecord{};
   return 0;
 }
 
-bool ModuleInfoText(Engine& engine, int32_t id, std::string& text) {
+bool ModuleInfoText(OnlineEngine& engine, int32_t id, std::string& text) {
   std::array<uint8_t, kControlAreaSize> a{};
   {
     std::lock_guard lock(engine.online.mutex);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 namespace pb {
-struct Engine;
+struct OnlineEngine;
 }
 
 namespace pb::online {
@@ -25,13 +25,13 @@ struct Dpv1Result {
 
 // A read (`write` false) or write of record `slot`/`index` of a configured
 // slave. Needs a running monitor thread.
-Dpv1Result Dpv1Transfer(Engine& engine, int32_t stationAddress, int32_t slot, int32_t index, int32_t length, bool write,
-                        std::string_view data);
+Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t slot, int32_t index, int32_t length,
+                        bool write, std::string_view data);
 
 // PBCORE_DPV1Start: clears the alarm record. 0.
-int32_t Dpv1Start(Engine& engine);
+int32_t Dpv1Start(OnlineEngine& engine);
 
 // ModuleInfoId texts 0 to 7; false for an unknown id.
-bool ModuleInfoText(Engine& engine, int32_t id, std::string& text);
+bool ModuleInfoText(OnlineEngine& engine, int32_t id, std::string& text);
 
 }  // namespace pb::online

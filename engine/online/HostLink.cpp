@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/Engine.h"
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/OnlineEngine.h"
 
 namespace pb::online {
 
@@ -132,7 +132,7 @@ void HostLink::RunTimer() {
   }
 }
 
-int32_t HostHandOver(Engine& engine) {
+int32_t HostHandOver(OnlineEngine& engine) {
   HostLink& link = engine.online.hostLink;
   const FrameState& frame = engine.frame;
 
@@ -193,7 +193,7 @@ int32_t HostHandOver(Engine& engine) {
   return PBCORE_ERR_COMMUNICATION;
 }
 
-void StopHostLink(Engine& engine) {
+void StopHostLink(OnlineEngine& engine) {
   engine.online.hostLink.Stop();
 }
 

@@ -16,7 +16,7 @@
 #include "online/HostSocket.h"
 
 namespace pb {
-struct Engine;
+struct OnlineEngine;
 }
 
 namespace pb::online {
@@ -111,9 +111,9 @@ class HostLink {
 // reopens the path by the host's path identifier. 1 when the host reports
 // "done"; -8 when it failed, stayed silent or cannot be reached (the error
 // state says which, DownloadResult -8).
-int32_t HostHandOver(Engine& engine);
+int32_t HostHandOver(OnlineEngine& engine);
 
 // Stops the host link's timer (engine exit).
-void StopHostLink(Engine& engine);
+void StopHostLink(OnlineEngine& engine);
 
 }  // namespace pb::online

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/Engine.h"
 #include "online/Logs.h"
+#include "online/OnlineEngine.h"
 
 namespace pb::online {
 
 namespace {
 
-const LinkBinding& Bound(Engine& engine) {
+const LinkBinding& Bound(OnlineEngine& engine) {
   return engine.frame.link;
 }
 
@@ -20,7 +20,7 @@ std::string Hex4(const char* format, unsigned value) {
   return buf;
 }
 
-void FillAlarmRecord(Engine& engine, const MailboxMessage& mail) {
+void FillAlarmRecord(OnlineEngine& engine, const MailboxMessage& mail) {
   std::lock_guard lock(engine.online.mutex);
   AlarmRecord& a = engine.online.alarm;
   ++a.indicationCount;
@@ -35,19 +35,19 @@ void FillAlarmRecord(Engine& engine, const MailboxMessage& mail) {
 
 }  // namespace
 
-uint32_t LinkSelectPath(Engine& engine, int32_t pathId, QVS_PATH* path) {
+uint32_t LinkSelectPath(OnlineEngine& engine, int32_t pathId, QVS_PATH* path) {
   const auto& link = Bound(engine);
   if (link.selectPath == nullptr) return kLinkNotBound;
   return link.selectPath(pathId, path);
 }
 
-uint32_t LinkUserSelectPath(Engine& engine, int32_t* pathId, QVS_PATH* path) {
+uint32_t LinkUserSelectPath(OnlineEngine& engine, int32_t* pathId, QVS_PATH* path) {
   const auto& link = Bound(engine);
   if (link.userSelectPath == nullptr) return kLinkNotBound;
   return link.userSelectPath(pathId, path);
 }
 
-uint32_t LinkSendMail(Engine& engine, QVS_PATH path, const MailboxMessage& mail, uint16_t timeoutMs) {
+uint32_t LinkSendMail(OnlineEngine& engine, QVS_PATH path, const MailboxMessage& mail, uint16_t timeoutMs) {
   const auto& link = Bound(engine);
   if (link.sendMail == nullptr) return kLinkNotBound;
   if (path == nullptr) return QVS_STATUS_FAILURE;
@@ -55,7 +55,7 @@ uint32_t LinkSendMail(Engine& engine, QVS_PATH path, const MailboxMessage& mail,
   return link.sendMail(path, &wire, timeoutMs);
 }
 
-uint32_t LinkReceiveMail(Engine& engine, QVS_PATH path, MailboxMessage& mail, uint16_t timeoutMs) {
+uint32_t LinkReceiveMail(OnlineEngine& engine, QVS_PATH path, MailboxMessage& mail, uint16_t timeoutMs) {
   const auto& link = Bound(engine);
   if (link.receiveMail == nullptr) return kLinkNotBound;
   if (path == nullptr) return QVS_STATUS_FAILURE;
@@ -67,12 +67,12 @@ uint32_t LinkReceiveMail(Engine& engine, QVS_PATH path, MailboxMessage& mail, ui
   return status;
 }
 
-void LinkDestroyPath(Engine& engine, QVS_PATH path) {
+void LinkDestroyPath(OnlineEngine& engine, QVS_PATH path) {
   const auto& link = Bound(engine);
   if (link.destroyPath != nullptr) link.destroyPath(path);
 }
 
-std::string LinkPathName(Engine& engine, QVS_PATH path) {
+std::string LinkPathName(OnlineEngine& engine, QVS_PATH path) {
   const auto& link = Bound(engine);
   if (link.pathName == nullptr) return {};
   std::vector<char> text(256, '\0');
@@ -85,7 +85,7 @@ int32_t PathNumber(QVS_PATH path) {
   return static_cast<int32_t>(reinterpret_cast<uintptr_t>(path));
 }
 
-uint32_t ReceiveResponseMail(Engine& engine, QVS_PATH path, MailboxMessage& answer, uint16_t timeoutMs) {
+uint32_t ReceiveResponseMail(OnlineEngine& engine, QVS_PATH path, MailboxMessage& answer, uint16_t timeoutMs) {
   for (;;) {
     const uint32_t status = LinkReceiveMail(engine, path, answer, timeoutMs);
     if (status != 0 || answer.iInfo != kFamilyFieldbus) return status;
@@ -110,7 +110,7 @@ uint32_t ReceiveResponseMail(Engine& engine, QVS_PATH path, MailboxMessage& answ
   }
 }
 
-void FormatMailError(Engine& engine, uint32_t status, const MailboxMessage& mail) {
+void FormatMailError(OnlineEngine& engine, uint32_t status, const MailboxMessage& mail) {
   std::string text = Hex4("Error code = 0x%04X\n", status);
   if (status == 0) {
     text += Hex4("iId       = 0x%04X\n", mail.iId);
@@ -126,19 +126,19 @@ void FormatMailError(Engine& engine, uint32_t status, const MailboxMessage& mail
   engine.error.SetText(std::move(text));
 }
 
-void ClosePath(Engine& engine) {
+void ClosePath(OnlineEngine& engine) {
   QVS_PATH path = engine.online.openPath.load();
   WriteCommLogLine(engine, "QVS_DestroyPath(lxmyPath %d)\n", PathNumber(path));
   if (path != nullptr) LinkDestroyPath(engine, path);
   engine.online.openPath = nullptr;
 }
 
-ExchangeOutcome Exchange(Engine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
+ExchangeOutcome Exchange(OnlineEngine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
                          MailboxMessage& answer) {
   return Exchange(engine, request, title, by, answer, engine.project.mailboxTimeouts.SendTimeout);
 }
 
-ExchangeOutcome Exchange(Engine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
+ExchangeOutcome Exchange(OnlineEngine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
                          MailboxMessage& answer, uint16_t sendTimeoutMs) {
   QVS_PATH path = engine.online.openPath.load();
   auto& timeouts = engine.project.mailboxTimeouts;
@@ -163,7 +163,7 @@ ExchangeOutcome Exchange(Engine& engine, const MailboxMessage& request, const ch
   return answer.IsFault() ? ExchangeOutcome::FaultAnswer : ExchangeOutcome::Answered;
 }
 
-int32_t HandleFaultAnswer(Engine& engine, const MailboxMessage& answer) {
+int32_t HandleFaultAnswer(OnlineEngine& engine, const MailboxMessage& answer) {
   LogMail(engine, answer, "46: QVS Response Fault (eStatus: 0x%04X)\n", 0u);
   char buf[96];
   std::snprintf(buf, sizeof buf, "rMail.iInfo = 0x%04X; rMail.aiExtended[7] = 0x%04X", answer.iInfo,
@@ -174,7 +174,7 @@ int32_t HandleFaultAnswer(Engine& engine, const MailboxMessage& answer) {
   return PBCORE_ERR_COMMUNICATION;
 }
 
-int32_t ExchangeOrFail(Engine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
+int32_t ExchangeOrFail(OnlineEngine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
                        MailboxMessage& answer) {
   switch (Exchange(engine, request, title, by, answer)) {
     case ExchangeOutcome::Answered:

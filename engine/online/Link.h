@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "online/Mailbox.h"
+#include "core/Mailbox.h"
 #include "qvmlink.h"
 
 namespace pb {
-struct Engine;
+struct OnlineEngine;
 }
 
 namespace pb::online {
@@ -18,26 +18,26 @@ namespace pb::online {
 // Link status when the link library is not bound (no set-up yet).
 inline constexpr uint32_t kLinkNotBound = QVS_STATUS_LIBRARY;
 
-uint32_t LinkSelectPath(Engine& engine, int32_t pathId, QVS_PATH* path);
-uint32_t LinkUserSelectPath(Engine& engine, int32_t* pathId, QVS_PATH* path);
-uint32_t LinkSendMail(Engine& engine, QVS_PATH path, const MailboxMessage& mail, uint16_t timeoutMs);
-uint32_t LinkReceiveMail(Engine& engine, QVS_PATH path, MailboxMessage& mail, uint16_t timeoutMs);
-void LinkDestroyPath(Engine& engine, QVS_PATH path);
-std::string LinkPathName(Engine& engine, QVS_PATH path);
+uint32_t LinkSelectPath(OnlineEngine& engine, int32_t pathId, QVS_PATH* path);
+uint32_t LinkUserSelectPath(OnlineEngine& engine, int32_t* pathId, QVS_PATH* path);
+uint32_t LinkSendMail(OnlineEngine& engine, QVS_PATH path, const MailboxMessage& mail, uint16_t timeoutMs);
+uint32_t LinkReceiveMail(OnlineEngine& engine, QVS_PATH path, MailboxMessage& mail, uint16_t timeoutMs);
+void LinkDestroyPath(OnlineEngine& engine, QVS_PATH path);
+std::string LinkPathName(OnlineEngine& engine, QVS_PATH path);
 
 // The number a path handle is logged as.
 int32_t PathNumber(QVS_PATH path);
 
 // Receives the answer to a request, acknowledging alarm indications and
 // skipping alarm confirmations that arrive before it.
-uint32_t ReceiveResponseMail(Engine& engine, QVS_PATH path, MailboxMessage& answer, uint16_t timeoutMs);
+uint32_t ReceiveResponseMail(OnlineEngine& engine, QVS_PATH path, MailboxMessage& answer, uint16_t timeoutMs);
 
 // LastErrorText for a failed mail; with status 0 (a fault answer) it lists the mail's fields.
-void FormatMailError(Engine& engine, uint32_t status, const MailboxMessage& mail);
+void FormatMailError(OnlineEngine& engine, uint32_t status, const MailboxMessage& mail);
 
 // Closes the open path: logs "QVS_DestroyPath", destroys it when open and
 // forgets it.
-void ClosePath(Engine& engine);
+void ClosePath(OnlineEngine& engine);
 
 // How the answer of an exchange is taken.
 enum class AnswerBy {
@@ -47,26 +47,26 @@ enum class AnswerBy {
 
 enum class ExchangeOutcome {
   Answered,     // the answer is in `answer` and is no fault
-  FaultAnswer,  // the module refused; not yet handled (see HandleFaultAnswer)
+  FaultAnswer,  // the module answered with a fault; the caller judges it (HandleFaultAnswer)
   Failed,       // send or receive failed; handled, the result is -8
 };
 
 // One request and its answer with the common outcome handling of a failed
 // send or receive. The request is logged under `title` first (no entry when
 // `title` is null). A fault answer is handed back for the caller to judge.
-ExchangeOutcome Exchange(Engine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
+ExchangeOutcome Exchange(OnlineEngine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
                          MailboxMessage& answer);
 // The same with a send time-out of its own in place of the project's.
-ExchangeOutcome Exchange(Engine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
+ExchangeOutcome Exchange(OnlineEngine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
                          MailboxMessage& answer, uint16_t sendTimeoutMs);
 
 // The common handling of a fault answer: log entry, error text, monitor
 // stopped, LastLinkStatus 0. Returns -8.
-int32_t HandleFaultAnswer(Engine& engine, const MailboxMessage& answer);
+int32_t HandleFaultAnswer(OnlineEngine& engine, const MailboxMessage& answer);
 
 // Exchange with every fault treated by the common handling: 0 when answered,
 // -8 otherwise.
-int32_t ExchangeOrFail(Engine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
+int32_t ExchangeOrFail(OnlineEngine& engine, const MailboxMessage& request, const char* title, AnswerBy by,
                        MailboxMessage& answer);
 
 }  // namespace pb::online

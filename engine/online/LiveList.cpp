@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "core/Engine.h"
 #include "gsd/GsdLibraryEntry.h"
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
@@ -10,6 +9,7 @@
 #include "online/Link.h"
 #include "online/Logs.h"
 #include "online/Monitor.h"
+#include "online/OnlineEngine.h"
 
 namespace pb::online {
 
@@ -21,7 +21,7 @@ constexpr uint16_t kBusServiceRefusal = 0x8030;
 
 // One request of the scan: logged, sent, its answer taken with the module's
 // own mails handled on the way. Failures are handled there (-8 follows).
-bool Ask(Engine& engine, const MailboxMessage& request, const char* title, uint16_t sendTimeout,
+bool Ask(OnlineEngine& engine, const MailboxMessage& request, const char* title, uint16_t sendTimeout,
          MailboxMessage& answer) {
   return Exchange(engine, request, title, AnswerBy::Response, answer, sendTimeout) != ExchangeOutcome::Failed;
 }
@@ -37,7 +37,7 @@ uint8_t DataByte(const MailboxMessage& answer, size_t n) {
   return !answer.IsFault() && n >= 1 && n <= answer.Data().size() ? answer.Data()[n - 1] : 0;
 }
 
-bool SlaveEntry(Engine& engine, LiveListEntry& entry) {
+bool SlaveEntry(OnlineEngine& engine, LiveListEntry& entry) {
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   entry.InProject = master.FindSlaveByAddress(entry.StationAddress) >= 0 ? 1 : 0;
   MailboxMessage answer;
@@ -61,7 +61,7 @@ bool SlaveEntry(Engine& engine, LiveListEntry& entry) {
   return true;
 }
 
-bool MasterEntry(Engine& engine, LiveListEntry& entry) {
+bool MasterEntry(OnlineEngine& engine, LiveListEntry& entry) {
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   if (entry.StationAddress == master.Block.StationAddress) {
     const GsdLibraryEntry* gsd = FindEntryByName(engine, master.GSDFileName);
@@ -95,7 +95,7 @@ std::string LiveListRecordString(const LiveListEntry& e) {
   return record + "@" + std::to_string(e.HolderAddress);
 }
 
-int32_t GetFirstLiveListEntry(Engine& engine, std::string& record) {
+int32_t GetFirstLiveListEntry(OnlineEngine& engine, std::string& record) {
   LiveListState& list = engine.online.liveList;
   list.entries.clear();
   record.clear();
@@ -135,7 +135,7 @@ int32_t GetFirstLiveListEntry(Engine& engine, std::string& record) {
   return static_cast<int32_t>(list.entries.size());
 }
 
-int32_t GetNextLiveListEntry(Engine& engine, std::string& record) {
+int32_t GetNextLiveListEntry(OnlineEngine& engine, std::string& record) {
   LiveListState& list = engine.online.liveList;
   record.clear();
   if (list.cursor + 1 >= list.entries.size()) {
@@ -147,7 +147,7 @@ int32_t GetNextLiveListEntry(Engine& engine, std::string& record) {
   return static_cast<int32_t>(list.cursor + 1);
 }
 
-int32_t SetSlaveAddress(Engine& engine, int32_t currentAddress, int32_t newAddress, int32_t noAddressChange,
+int32_t SetSlaveAddress(OnlineEngine& engine, int32_t currentAddress, int32_t newAddress, int32_t noAddressChange,
                         const std::string* gsdFileName) {
   if (engine.online.openPath.load() == nullptr) {
     engine.error.SetLastLinkStatus(static_cast<int32_t>(engine.online.monitor.monitorStatus.load()));

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "model/ModuleRecord.h"
+#include "gsd/ModuleRecord.h"
 
 namespace pb {
-struct Engine;
+struct OnlineEngine;
 }
 
 namespace pb::online {
@@ -33,13 +33,13 @@ std::string LiveListRecordString(const LiveListEntry& entry);
 
 // PBCORE_GetFirstLLModuleInfo: the number of stations (the first one's
 // record in `record`), -1, -8, -10.
-int32_t GetFirstLiveListEntry(Engine& engine, std::string& record);
+int32_t GetFirstLiveListEntry(OnlineEngine& engine, std::string& record);
 // PBCORE_GetNextLLModuleInfo: the 1-based position of the delivered station, 0 after the last.
-int32_t GetNextLiveListEntry(Engine& engine, std::string& record);
+int32_t GetNextLiveListEntry(OnlineEngine& engine, std::string& record);
 
 // PBCORE_SetSlaveAddress: 1 done; 2, 3, 9, 15 or another refusal code of the
 // bus service; -1, -5 (GSD file not installed), -8, -10.
-int32_t SetSlaveAddress(Engine& engine, int32_t currentAddress, int32_t newAddress, int32_t noAddressChange,
+int32_t SetSlaveAddress(OnlineEngine& engine, int32_t currentAddress, int32_t newAddress, int32_t noAddressChange,
                         const std::string* gsdFileName);
 
 }  // namespace pb::online

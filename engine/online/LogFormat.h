@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "online/Mailbox.h"
+#include "core/Mailbox.h"
 
 namespace pb::online {
 

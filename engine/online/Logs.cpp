@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Engine.h"
+#include "online/OnlineEngine.h"
 
 namespace pb::online {
 
@@ -17,7 +17,7 @@ std::string FormatText(const char* format, va_list args) {
   return buf;
 }
 
-LogHeaderTexts HeaderTexts(Engine& engine) {
+LogHeaderTexts HeaderTexts(OnlineEngine& engine) {
   LogHeaderTexts texts;
   {
     std::lock_guard lock(engine.online.mutex);
@@ -27,26 +27,26 @@ LogHeaderTexts HeaderTexts(Engine& engine) {
   return texts;
 }
 
-bool Write(Engine& engine, LogFile& log, std::string_view text, bool wrapTest) {
+bool Write(OnlineEngine& engine, LogFile& log, std::string_view text, bool wrapTest) {
   const auto now = engine.online.clock->WallNow();
   return log.Write(engine.frame.workingFolder, HeaderTexts(engine), now, text, wrapTest);
 }
 
-std::string Stamped(Engine& engine, const std::string& text) {
+std::string Stamped(OnlineEngine& engine, const std::string& text) {
   return FormatTimeStamp(engine.online.clock->WallNow()) + " : " + text;
 }
 
 }  // namespace
 
-void OpenCommLog(Engine& engine) {
+void OpenCommLog(OnlineEngine& engine) {
   engine.online.commLog.Restart(engine.frame.workingFolder, HeaderTexts(engine), engine.online.clock->WallNow());
 }
 
-void OpenDllLog(Engine& engine) {
+void OpenDllLog(OnlineEngine& engine) {
   engine.online.dllLog.Restart(engine.frame.workingFolder, HeaderTexts(engine), engine.online.clock->WallNow());
 }
 
-void LogMail(Engine& engine, const MailboxMessage& mail, const char* format, ...) {
+void LogMail(OnlineEngine& engine, const MailboxMessage& mail, const char* format, ...) {
   va_list args;
   va_start(args, format);
   const std::string text = FormatText(format, args);
@@ -55,7 +55,7 @@ void LogMail(Engine& engine, const MailboxMessage& mail, const char* format, ...
   if (Write(engine, engine.online.commLog, entry, true)) engine.error.SetCommLogWritten(1);
 }
 
-void WriteCommLogLine(Engine& engine, const char* format, ...) {
+void WriteCommLogLine(OnlineEngine& engine, const char* format, ...) {
   va_list args;
   va_start(args, format);
   const std::string text = FormatText(format, args);
@@ -63,7 +63,7 @@ void WriteCommLogLine(Engine& engine, const char* format, ...) {
   Write(engine, engine.online.commLog, Stamped(engine, text), false);
 }
 
-void WriteCommLogRaw(Engine& engine, const char* format, ...) {
+void WriteCommLogRaw(OnlineEngine& engine, const char* format, ...) {
   va_list args;
   va_start(args, format);
   const std::string text = FormatText(format, args);
@@ -71,7 +71,7 @@ void WriteCommLogRaw(Engine& engine, const char* format, ...) {
   Write(engine, engine.online.commLog, text, false);
 }
 
-void WriteDllLogLine(Engine& engine, const char* format, ...) {
+void WriteDllLogLine(OnlineEngine& engine, const char* format, ...) {
   va_list args;
   va_start(args, format);
   const std::string text = FormatText(format, args);

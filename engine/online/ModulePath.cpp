@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/Engine.h"
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/OnlineEngine.h"
 
 namespace pb::online {
 
@@ -25,7 +25,7 @@ bool EchoesControlRequest(const MailboxMessage& a) {
 }
 
 // Reads the module's control area. 0 with the answer, or -8 (handled).
-int32_t ReadControlArea(Engine& engine, MailboxMessage& answer) {
+int32_t ReadControlArea(OnlineEngine& engine, MailboxMessage& answer) {
   QVS_PATH path = engine.online.openPath.load();
   const int tries = engine.frame.hostMode != 0 ? 1 : 3;
   const MailboxMessage request = ControlAreaRequest();
@@ -75,7 +75,7 @@ int32_t ReadControlArea(Engine& engine, MailboxMessage& answer) {
 
 // Keeps the first 36 bytes of the control area with the serial number and
 // three words turned into host order. Answers the module's serial number.
-uint32_t StoreControlArea(Engine& engine, const MailboxMessage& answer) {
+uint32_t StoreControlArea(OnlineEngine& engine, const MailboxMessage& answer) {
   std::array<uint8_t, kControlAreaSize> area{};
   std::copy_n(answer.abyData.begin(), area.size(), area.begin());
   const uint32_t serial = GetBe32(&answer.abyData[6]);
@@ -86,24 +86,34 @@ uint32_t StoreControlArea(Engine& engine, const MailboxMessage& answer) {
   return serial;
 }
 
-void WriteBusTimeEntry(Engine& engine, std::string_view text) {
-  WriteCommLogLine(engine, "%.*s", static_cast<int>(text.size()), text.data());
+// The model hands over the engine it knows; the writers are installed on the
+// whole engine only, which the online functions see.
+void WriteBusTimeEntry(ModelEngine& engine, std::string_view text) {
+  WriteCommLogLine(static_cast<OnlineEngine&>(engine), "%.*s", static_cast<int>(text.size()), text.data());
+}
+
+void WriteEngineLogEntry(ModelEngine& engine, std::string_view text) {
+  WriteDllLogLine(static_cast<OnlineEngine&>(engine), "%.*s", static_cast<int>(text.size()), text.data());
 }
 
 }  // namespace
 
-void InstallCommLogWriter(Engine& engine) {
+void InstallCommLogWriter(OnlineEngine& engine) {
   engine.project.commLogLineWriter = &WriteBusTimeEntry;
 }
 
-uint32_t ControlAreaSerialNumber(Engine& engine) {
+void InstallEngineLogWriter(OnlineEngine& engine) {
+  engine.project.engineLogLineWriter = &WriteEngineLogEntry;
+}
+
+uint32_t ControlAreaSerialNumber(OnlineEngine& engine) {
   std::lock_guard lock(engine.online.mutex);
   const auto& a = engine.online.controlArea;
   // Stored in host (little-endian) order.
   return uint32_t{a[6]} | (uint32_t{a[7]} << 8) | (uint32_t{a[8]} << 16) | (uint32_t{a[9]} << 24);
 }
 
-int32_t OpenModulePath(Engine& engine) {
+int32_t OpenModulePath(OnlineEngine& engine) {
   if (engine.online.openPath.load() != nullptr) return 0;
   MasterRecord& master = engine.project.CurrentMasterRecord();
   const FrameState& frame = engine.frame;
@@ -176,7 +186,7 @@ int32_t OpenModulePath(Engine& engine) {
   return 1;
 }
 
-int32_t RefuseWhileBusy(Engine& engine) {
+int32_t RefuseWhileBusy(OnlineEngine& engine) {
   if (engine.online.initMasterWaiting) {
     engine.error.SetText("the master module is being initialised");
     return PBCORE_ERR_GENERAL;
@@ -188,7 +198,7 @@ int32_t RefuseWhileBusy(Engine& engine) {
   return 0;
 }
 
-int32_t GetPathSelection(Engine& engine, int32_t masterNo, const std::string& guiVersion) {
+int32_t GetPathSelection(OnlineEngine& engine, int32_t masterNo, const std::string& guiVersion) {
   {
     std::lock_guard lock(engine.online.mutex);
     engine.online.guiVersionText = guiVersion.substr(0, 255);
@@ -201,7 +211,7 @@ int32_t GetPathSelection(Engine& engine, int32_t masterNo, const std::string& gu
   return OpenModulePath(engine);
 }
 
-int32_t SelectHardware(Engine& engine, int32_t masterNo) {
+int32_t SelectHardware(OnlineEngine& engine, int32_t masterNo) {
   if (masterNo < 1 || masterNo > kMasterSlotCount) return PBCORE_ERR_MASTER_NUMBER;
   engine.project.CurrentMaster = masterNo - 1;
   ClosePath(engine);
@@ -213,7 +223,7 @@ int32_t SelectHardware(Engine& engine, int32_t masterNo) {
   return result;
 }
 
-int32_t EndInit(Engine& engine) {
+int32_t EndInit(OnlineEngine& engine) {
   ClosePath(engine);
   return 1;
 }

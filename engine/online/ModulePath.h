@@ -7,35 +7,37 @@
 #include <string>
 
 namespace pb {
-struct Engine;
+struct OnlineEngine;
 }
 
 namespace pb::online {
 
 // 1 path opened and identified; 0 path already open or accepted without
 // identification; -8 on a link or module failure.
-int32_t OpenModulePath(Engine& engine);
+int32_t OpenModulePath(OnlineEngine& engine);
 
 // The module's serial number as kept in the control area copy.
-uint32_t ControlAreaSerialNumber(Engine& engine);
+uint32_t ControlAreaSerialNumber(OnlineEngine& engine);
 
 // PBCORE_GetPathSelection: keeps the version text, selects master `masterNo`
 // (1 to 16), sets the time-outs and opens the path (left open). -20 for a bad number.
-int32_t GetPathSelection(Engine& engine, int32_t masterNo, const std::string& guiVersion);
+int32_t GetPathSelection(OnlineEngine& engine, int32_t masterNo, const std::string& guiVersion);
 
 // PBCORE_HWSel: lets the user choose the path of a master and checks it; the
 // path is closed again afterwards when the check succeeded.
-int32_t SelectHardware(Engine& engine, int32_t masterNo);
+int32_t SelectHardware(OnlineEngine& engine, int32_t masterNo);
 
 // PBCORE_EndInit: closes the path. 1.
-int32_t EndInit(Engine& engine);
+int32_t EndInit(OnlineEngine& engine);
 
 // A non-zero result when an online call must be refused now: a download or a
 // module initialisation is running (calls from inside the program's events
 // while PBCORE_InitMaster waits). Sets LastErrorText.
-int32_t RefuseWhileBusy(Engine& engine);
+int32_t RefuseWhileBusy(OnlineEngine& engine);
 
 // Makes the bus-time calculation's communication-log entry go to this log.
-void InstallCommLogWriter(Engine& engine);
+void InstallCommLogWriter(OnlineEngine& engine);
+// Lets the project load write its lines into the engine log.
+void InstallEngineLogWriter(OnlineEngine& engine);
 
 }  // namespace pb::online

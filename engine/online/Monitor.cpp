@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Engine.h"
 #include "online/Download.h"
 #include "online/Link.h"
 #include "online/Logs.h"
 #include "online/ModulePath.h"
 #include "online/MonitorThread.h"
+#include "online/OnlineEngine.h"
 #include "online/Startup.h"
 
 namespace pb::online {
@@ -26,14 +26,14 @@ constexpr uint16_t kOperationModeOffset = 0x30;
 constexpr uint16_t kImageSizesOffset = 0x30;
 constexpr uint16_t kImageSizesLength = 8;
 
-void CreateLocks(Engine& engine) {
+void CreateLocks(OnlineEngine& engine) {
   MonitorState& monitor = engine.online.monitor;
   if (monitor.locksCreated.exchange(true)) return;
-  engine.online.stopMonitorThread = [](Engine& e) { StopMonitorThread(e); };
+  engine.online.stopMonitorThread = [](OnlineEngine& e) { StopMonitorThread(e); };
 }
 
 // The configuration checksum text of the selected master, "%08X".
-std::string ChecksumText(Engine& engine) {
+std::string ChecksumText(OnlineEngine& engine) {
   const uint32_t checksum = static_cast<uint32_t>(DownloadThread(engine, DownloadMode::Checksum));
   engine.project.CurrentMasterRecord().UINT32ChkSum = checksum;
   char text[16];
@@ -49,7 +49,7 @@ MonitorPlan PlanFor(const MasterRecord& master) {
   return plan;
 }
 
-void StartThread(Engine& engine, MonitorPlan plan) {
+void StartThread(OnlineEngine& engine, MonitorPlan plan) {
   MonitorState& monitor = engine.online.monitor;
   monitor.monitorStatus = 0;
   monitor.stopRequest = 0;
@@ -64,7 +64,7 @@ void StartThread(Engine& engine, MonitorPlan plan) {
   monitor.thread = std::thread([&engine, plan = std::move(plan)]() mutable { MonitorThread(engine, std::move(plan)); });
 }
 
-int32_t Enter(Engine& engine, int32_t mode, int32_t masterNo) {
+int32_t Enter(OnlineEngine& engine, int32_t mode, int32_t masterNo) {
   CreateLocks(engine);
   // Never two threads: a running one is ended before anything is sent.
   StopMonitorThread(engine);
@@ -150,7 +150,7 @@ int32_t Enter(Engine& engine, int32_t mode, int32_t masterNo) {
   return result;
 }
 
-int32_t Leave(Engine& engine, int32_t mode) {
+int32_t Leave(OnlineEngine& engine, int32_t mode) {
   CreateLocks(engine);
   StopMonitorThread(engine);
   if (engine.online.openPath.load() == nullptr) return 1;
@@ -186,12 +186,12 @@ uint32_t BytesInUse(const MasterRecord& master, bool output) {
   return 0;
 }
 
-int32_t MonitorModify(Engine& engine, int32_t mode, int32_t masterNo) {
+int32_t MonitorModify(OnlineEngine& engine, int32_t mode, int32_t masterNo) {
   if (masterNo < 1 || masterNo > kMasterSlotCount) return PBCORE_ERR_MASTER_NUMBER;
   return (mode & kMonitorEnter) != 0 ? Enter(engine, mode, masterNo) : Leave(engine, mode);
 }
 
-void StopMonitorThread(Engine& engine) {
+void StopMonitorThread(OnlineEngine& engine) {
   MonitorState& monitor = engine.online.monitor;
   bool active = false;
   {
@@ -210,7 +210,7 @@ void MailLock::Release() {
   state_ = nullptr;
 }
 
-std::optional<MailLock> AcquireMailMutex(Engine& engine) {
+std::optional<MailLock> AcquireMailMutex(OnlineEngine& engine) {
   MonitorState& monitor = engine.online.monitor;
   if (!monitor.locksCreated) return MailLock(nullptr);
   // A plain blocking wait: it ends as soon as the thread gives the lock up,
@@ -221,21 +221,21 @@ std::optional<MailLock> AcquireMailMutex(Engine& engine) {
   return lock;
 }
 
-MonitorSummary ReadMonitorSummary(const Engine& engine) {
+MonitorSummary ReadMonitorSummary(const OnlineEngine& engine) {
   const MonitorState& monitor = engine.online.monitor;
   std::lock_guard lock(monitor.dataMutex);
   const MonitorData& d = monitor.data;
   return {d.MasterState, d.FirstCycleDone, d.CompletedCycles, d.InputImageSize, d.OutputImageSize};
 }
 
-SlaveDiagEntry ReadDiagEntry(const Engine& engine, uint32_t stationAddress) {
+SlaveDiagEntry ReadDiagEntry(const OnlineEngine& engine, uint32_t stationAddress) {
   if (stationAddress >= kDiagStationCount) return {};
   const MonitorState& monitor = engine.online.monitor;
   std::lock_guard lock(monitor.dataMutex);
   return monitor.data.SlaveDiagStore[stationAddress];
 }
 
-bool ReadImage(const Engine& engine, bool output, size_t offset, std::span<uint8_t> out) {
+bool ReadImage(const OnlineEngine& engine, bool output, size_t offset, std::span<uint8_t> out) {
   if (offset > kImageSize || out.size() > kImageSize - offset) return false;
   const MonitorState& monitor = engine.online.monitor;
   std::lock_guard lock(monitor.dataMutex);

@@ -11,7 +11,7 @@
 #include "online/MonitorState.h"
 
 namespace pb {
-struct Engine;
+struct OnlineEngine;
 class MasterRecord;
 }  // namespace pb
 
@@ -23,11 +23,11 @@ inline constexpr int32_t kMonitorKeepOperationMode = 0x2;
 
 // PBCORE_MonitorModify. 1 (or the non-negative result of opening the path or
 // of the module start-up), -17, -12, -8, -20, or a negative result passed on.
-int32_t MonitorModify(Engine& engine, int32_t mode, int32_t masterNo);
+int32_t MonitorModify(OnlineEngine& engine, int32_t mode, int32_t masterNo);
 
 // Ends a running monitor thread and waits until it has ended. Never call it
 // while holding the mail lock: the thread may be waiting for that lock.
-void StopMonitorThread(Engine& engine);
+void StopMonitorThread(OnlineEngine& engine);
 
 // The program's ownership of the mail lock for one request (or a short
 // series). Released when it goes out of scope.
@@ -41,7 +41,7 @@ class MailLock {
   void Release();
 
  private:
-  friend std::optional<MailLock> AcquireMailMutex(Engine& engine);
+  friend std::optional<MailLock> AcquireMailMutex(OnlineEngine& engine);
   explicit MailLock(MonitorState* state) : state_(state) {}
   MonitorState* state_;  // null when nothing is held
 };
@@ -49,16 +49,16 @@ class MailLock {
 // Waits for the mail lock. Empty (request refused, -1) when
 // the monitor thread has ended on a link failure. Before the first monitor
 // call the locks do not exist and the request goes on without one.
-std::optional<MailLock> AcquireMailMutex(Engine& engine);
+std::optional<MailLock> AcquireMailMutex(OnlineEngine& engine);
 
 // Bytes in use in one direction of a master: one more than the highest taken
 // cell of its memory map below its address size; 0 when none is taken.
 uint32_t BytesInUse(const MasterRecord& master, bool output);
 
 // Copies out of the monitor's data, under its lock.
-MonitorSummary ReadMonitorSummary(const Engine& engine);
-SlaveDiagEntry ReadDiagEntry(const Engine& engine, uint32_t stationAddress);
+MonitorSummary ReadMonitorSummary(const OnlineEngine& engine);
+SlaveDiagEntry ReadDiagEntry(const OnlineEngine& engine, uint32_t stationAddress);
 // Bytes of an image; false (nothing copied) when the range leaves the image.
-bool ReadImage(const Engine& engine, bool output, size_t offset, std::span<uint8_t> out);
+bool ReadImage(const OnlineEngine& engine, bool output, size_t offset, std::span<uint8_t> out);
 
 }  // namespace pb::online

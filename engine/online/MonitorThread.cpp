@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "core/Engine.h"
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/OnlineEngine.h"
 
 namespace pb::online {
 
@@ -25,7 +25,8 @@ enum class Outcome { Answered, Fault, Failed, Stopped, NoPath };
 
 class Cycle {
  public:
-  Cycle(Engine& engine, MonitorPlan plan) : engine_(engine), monitor_(engine.online.monitor), plan_(std::move(plan)) {
+  Cycle(OnlineEngine& engine, MonitorPlan plan)
+      : engine_(engine), monitor_(engine.online.monitor), plan_(std::move(plan)) {
     pending_.fill(0xFF);
   }
 
@@ -218,7 +219,7 @@ class Cycle {
     return Outcome::Answered;
   }
 
-  Engine& engine_;
+  OnlineEngine& engine_;
   MonitorState& monitor_;
   MonitorPlan plan_;
   std::array<uint8_t, kDiagnosisListSize> pending_{};
@@ -228,7 +229,7 @@ class Cycle {
 
 }  // namespace
 
-void MonitorThread(Engine& engine, MonitorPlan plan) {
+void MonitorThread(OnlineEngine& engine, MonitorPlan plan) {
   Cycle(engine, std::move(plan)).Run();
   MonitorState& monitor = engine.online.monitor;
   std::lock_guard lock(monitor.onlineMutex);

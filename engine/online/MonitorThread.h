@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace pb {
-struct Engine;
+struct OnlineEngine;
 }
 
 namespace pb::online {
@@ -20,6 +20,6 @@ struct MonitorPlan {
 };
 
 // The thread's body: cycles until a stop request or a link failure.
-void MonitorThread(Engine& engine, MonitorPlan plan);
+void MonitorThread(OnlineEngine& engine, MonitorPlan plan);
 
 }  // namespace pb::online

@@ -22,7 +22,7 @@
 #include "qvmlink.h"
 
 namespace pb {
-struct Engine;
+struct OnlineEngine;
 }
 
 namespace pb::online {
@@ -80,7 +80,7 @@ struct OnlineState {
   // The hosting program's link: what the host reported, and its timer.
   online::HostLink hostLink;
   // Stops a running monitor thread after a fault answer. Set by monitor mode.
-  std::function<void(Engine&)> stopMonitorThread;
+  std::function<void(OnlineEngine&)> stopMonitorThread;
 
   // The last network scan and the station it delivered last.
   online::LiveListState liveList;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/Engine.h"
 #include "model/Slaves.h"
 #include "model/TagValues.h"
 #include "online/Link.h"
 #include "online/Logs.h"
 #include "online/Monitor.h"
+#include "online/OnlineEngine.h"
 #include "online/SlaveDiag.h"
 #include "online/ValueText.h"
 
@@ -19,7 +19,7 @@ constexpr int64_t kWritePiece = 256;
 
 // Selects module `moduleNo` of the current slave as the current module; null
 // when there is no such module.
-const ModuleRecord* SelectModule(Engine& engine, int32_t moduleNo) {
+const ModuleRecord* SelectModule(OnlineEngine& engine, int32_t moduleNo) {
   engine.project.CurrentModuleNo = moduleNo;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
   const SlaveRecord* slave = CurrentSlaveRecord(engine);
@@ -27,12 +27,12 @@ const ModuleRecord* SelectModule(Engine& engine, int32_t moduleNo) {
   return &slave->Modules[static_cast<size_t>(moduleNo - 1)];
 }
 
-int32_t NoPath(Engine& engine) {
+int32_t NoPath(OnlineEngine& engine) {
   engine.error.SetLastLinkStatus(static_cast<int32_t>(engine.online.monitor.monitorStatus.load()));
   return PBCORE_ERR_NO_PATH;
 }
 
-int32_t SlaveState(Engine& engine, int32_t& slaveState) {
+int32_t SlaveState(OnlineEngine& engine, int32_t& slaveState) {
   const SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (slave == nullptr) return PBCORE_ERR_NO_ELEMENT;
   const SlaveDiagResult diag = FormatSlaveDiag(engine, *slave, SLAVE_DIAG_STATE_ONLY);
@@ -43,7 +43,7 @@ int32_t SlaveState(Engine& engine, int32_t& slaveState) {
 
 // Copies `count` bytes at `address` of an image when they lie inside the
 // module's area (and our copy of it).
-int32_t CopyFromImage(Engine& engine, bool output, int64_t address, uint32_t count, std::vector<uint8_t>& out) {
+int32_t CopyFromImage(OnlineEngine& engine, bool output, int64_t address, uint32_t count, std::vector<uint8_t>& out) {
   const MonitorSummary summary = ReadMonitorSummary(engine);
   const int64_t size = std::min<int64_t>(output ? summary.OutputImageSize : summary.InputImageSize, kImageSize);
   if (address < 0 || address + count > size) return PBCORE_ERR_OUTSIDE_IO_DATA;
@@ -52,7 +52,8 @@ int32_t CopyFromImage(Engine& engine, bool output, int64_t address, uint32_t cou
   return static_cast<int32_t>(count);
 }
 
-int32_t GetModuleBytes(Engine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out, bool output) {
+int32_t GetModuleBytes(OnlineEngine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out,
+                       bool output) {
   out.clear();
   const ModuleRecord* module = SelectModule(engine, moduleNo);
   if (module == nullptr) return PBCORE_ERR_NO_ELEMENT;
@@ -67,7 +68,7 @@ int32_t GetModuleBytes(Engine& engine, int32_t moduleNo, int32_t& slaveState, st
 
 // The failure of a send or receive while writing: the thread is stopped (the
 // mail lock is given up first), the path closed.
-int32_t WriteLinkFailure(Engine& engine, MailLock& lock, const char* line, uint32_t status,
+int32_t WriteLinkFailure(OnlineEngine& engine, MailLock& lock, const char* line, uint32_t status,
                          const MailboxMessage& request) {
   lock.Release();
   StopMonitorThread(engine);
@@ -78,14 +79,14 @@ int32_t WriteLinkFailure(Engine& engine, MailLock& lock, const char* line, uint3
   return PBCORE_ERR_COMMUNICATION;
 }
 
-const SlaveRecord* SelectSlave(Engine& engine, int32_t stationAddress) {
+const SlaveRecord* SelectSlave(OnlineEngine& engine, int32_t stationAddress) {
   if (SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress) < 0) return nullptr;
   return CurrentSlaveRecord(engine);
 }
 
 // The tag `tagNo` of module `moduleNo` of the current slave, made the tag
 // cursor's module. -1 or -5 in `result` when there is none.
-const TagRecord* SelectTag(Engine& engine, int32_t moduleNo, int32_t tagNo, bool output, int32_t& result) {
+const TagRecord* SelectTag(OnlineEngine& engine, int32_t moduleNo, int32_t tagNo, bool output, int32_t& result) {
   result = 0;
   if (tagNo < 1) {
     result = PBCORE_ERR_GENERAL;
@@ -113,15 +114,15 @@ const TagRecord* SelectTag(Engine& engine, int32_t moduleNo, int32_t tagNo, bool
 
 }  // namespace
 
-int32_t GetModuleInputBytes(Engine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out) {
+int32_t GetModuleInputBytes(OnlineEngine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out) {
   return GetModuleBytes(engine, moduleNo, slaveState, out, false);
 }
 
-int32_t GetModuleOutputBytes(Engine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out) {
+int32_t GetModuleOutputBytes(OnlineEngine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out) {
   return GetModuleBytes(engine, moduleNo, slaveState, out, true);
 }
 
-int32_t SetModuleOutputBytes(Engine& engine, int32_t moduleNo, std::span<const uint8_t> source) {
+int32_t SetModuleOutputBytes(OnlineEngine& engine, int32_t moduleNo, std::span<const uint8_t> source) {
   const ModuleRecord* module = SelectModule(engine, moduleNo);
   if (module == nullptr) return PBCORE_ERR_NO_ELEMENT;
   if (module->OutputBytes == 0) return 1;
@@ -130,7 +131,7 @@ int32_t SetModuleOutputBytes(Engine& engine, int32_t moduleNo, std::span<const u
   return WriteOutputArea(engine, module->OutputDPRAddress, module->OutputBytes, bytes);
 }
 
-int32_t WriteOutputArea(Engine& engine, int64_t offset, int64_t length, std::span<const uint8_t> source) {
+int32_t WriteOutputArea(OnlineEngine& engine, int64_t offset, int64_t length, std::span<const uint8_t> source) {
   if (engine.online.openPath.load() == nullptr) return NoPath(engine);
   if (offset < 0 || length < 0 || offset + length > static_cast<int64_t>(kImageSize) ||
       static_cast<int64_t>(source.size()) < length)
@@ -161,7 +162,7 @@ int32_t WriteOutputArea(Engine& engine, int64_t offset, int64_t length, std::spa
   return 1;
 }
 
-ModuleText GetModuleIoText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format, bool output,
+ModuleText GetModuleIoText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format, bool output,
                            int32_t stateIn) {
   ModuleText t;
   t.slaveState = stateIn;
@@ -172,7 +173,7 @@ ModuleText GetModuleIoText(Engine& engine, int32_t stationAddress, int32_t modul
   return t;
 }
 
-int32_t SetModuleOutputText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format,
+int32_t SetModuleOutputText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format,
                             std::string_view text) {
   // Writing to a station that is not configured must not reach another slave.
   if (SelectSlave(engine, stationAddress) == nullptr) return PBCORE_ERR_NO_ELEMENT;
@@ -181,7 +182,7 @@ int32_t SetModuleOutputText(Engine& engine, int32_t stationAddress, int32_t modu
   return SetModuleOutputBytes(engine, moduleNo, bytes);
 }
 
-ModuleText GetAddressText(Engine& engine, int32_t dprAddress, int32_t length, bool output, int32_t format) {
+ModuleText GetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length, bool output, int32_t format) {
   ModuleText t;
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   const int64_t offset =
@@ -198,7 +199,8 @@ ModuleText GetAddressText(Engine& engine, int32_t dprAddress, int32_t length, bo
   return t;
 }
 
-int32_t SetAddressText(Engine& engine, int32_t dprAddress, int32_t length, int32_t format, std::string_view text) {
+int32_t SetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length, int32_t format,
+                       std::string_view text) {
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   const int64_t offset = int64_t{dprAddress} - int64_t{master.Adressing_Offset_Outp};
   if (offset < 0 || length < 0 || offset + length > int64_t{master.Adressing_Size_Outp})
@@ -209,7 +211,7 @@ int32_t SetAddressText(Engine& engine, int32_t dprAddress, int32_t length, int32
   return WriteOutputArea(engine, offset, length, bytes);
 }
 
-ModuleText GetTagValueText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo, bool output) {
+ModuleText GetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo, bool output) {
   ModuleText t;
   SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress);
   const TagRecord* found = SelectTag(engine, moduleNo, tagNo, output, t.result);
@@ -230,7 +232,7 @@ ModuleText GetTagValueText(Engine& engine, int32_t stationAddress, int32_t modul
   return t;
 }
 
-int32_t SetTagValueText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo,
+int32_t SetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo,
                         std::string_view text) {
   if (SelectSlave(engine, stationAddress) == nullptr) return PBCORE_ERR_NO_ELEMENT;
   int32_t result = 0;

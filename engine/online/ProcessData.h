@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace pb {
-struct Engine;
+struct OnlineEngine;
 }
 
 namespace pb::online {
@@ -19,17 +19,17 @@ namespace pb::online {
 // copied into `out` (0 when the slave is faulty or the module has none of
 // that direction), or -5, -8, -10, -17. `slaveState` gets the slave's
 // diagnosis state whenever it is looked at.
-int32_t GetModuleInputBytes(Engine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out);
-int32_t GetModuleOutputBytes(Engine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out);
+int32_t GetModuleInputBytes(OnlineEngine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out);
+int32_t GetModuleOutputBytes(OnlineEngine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out);
 
 // Writes the module's output bytes from `source` (missing bytes are 0). 1 (also
 // for a module without outputs), -5, -1, -8, -10.
-int32_t SetModuleOutputBytes(Engine& engine, int32_t moduleNo, std::span<const uint8_t> source);
+int32_t SetModuleOutputBytes(OnlineEngine& engine, int32_t moduleNo, std::span<const uint8_t> source);
 
 // Writes `length` bytes at `offset` of the module's output area, in pieces of
 // at most 256 bytes, then pauses so that the next monitor cycle sees them.
 // 1, -1 (monitor thread ended on a link failure), -8, -10, -17 (outside the image).
-int32_t WriteOutputArea(Engine& engine, int64_t offset, int64_t length, std::span<const uint8_t> source);
+int32_t WriteOutputArea(OnlineEngine& engine, int64_t offset, int64_t length, std::span<const uint8_t> source);
 
 // The exports' work, on the current master.
 struct ModuleText {
@@ -39,17 +39,18 @@ struct ModuleText {
 };
 // `slaveState` starts as `stateIn` (the outputs keep the caller's value until
 // the slave's state is looked at; the inputs start at 0).
-ModuleText GetModuleIoText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format, bool output,
+ModuleText GetModuleIoText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format, bool output,
                            int32_t stateIn = 0);
-int32_t SetModuleOutputText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format,
+int32_t SetModuleOutputText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format,
                             std::string_view text);
 // `result` 1 with the text, or -17.
-ModuleText GetAddressText(Engine& engine, int32_t dprAddress, int32_t length, bool output, int32_t format);
-int32_t SetAddressText(Engine& engine, int32_t dprAddress, int32_t length, int32_t format, std::string_view text);
+ModuleText GetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length, bool output, int32_t format);
+int32_t SetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length, int32_t format, std::string_view text);
 
 // The tag value functions: 0 with the value text, -1, -5, or the negative
 // result of the image access or the write.
-ModuleText GetTagValueText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo, bool output);
-int32_t SetTagValueText(Engine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo, std::string_view text);
+ModuleText GetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo, bool output);
+int32_t SetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo,
+                        std::string_view text);
 
 }  // namespace pb::online

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/Engine.h"
 #include "gsd/GsdLibraryEntry.h"
 #include "model/GsdAccess.h"
 #include "model/Slaves.h"
 #include "online/Monitor.h"
+#include "online/OnlineEngine.h"
 
 namespace pb::online {
 
@@ -334,7 +334,7 @@ SlaveDiagResult FormatSlaveDiagText(const SlaveDiagInput& in, int32_t mode) {
   return finish();
 }
 
-SlaveDiagResult FormatSlaveDiag(Engine& engine, const SlaveRecord& slave, int32_t mode) {
+SlaveDiagResult FormatSlaveDiag(OnlineEngine& engine, const SlaveRecord& slave, int32_t mode) {
   SlaveDiagResult r;
   const uint32_t status = engine.online.monitor.monitorStatus;
   if (engine.online.openPath.load() == nullptr) {
@@ -361,7 +361,7 @@ SlaveDiagResult FormatSlaveDiag(Engine& engine, const SlaveRecord& slave, int32_
   return r;
 }
 
-SlaveDiagResult GetSlaveDiag(Engine& engine, int32_t stationAddress, int32_t mode) {
+SlaveDiagResult GetSlaveDiag(OnlineEngine& engine, int32_t stationAddress, int32_t mode) {
   SlaveDiagResult r;
   // A station that is not configured is refused rather than reported as
   // whatever slave was current before.

@@ -10,7 +10,7 @@
 #include "online/MonitorState.h"
 
 namespace pb {
-struct Engine;
+struct OnlineEngine;
 struct SlaveRecord;
 struct GsdLibraryEntry;
 }  // namespace pb
@@ -54,10 +54,10 @@ SlaveDiagResult FormatSlaveDiagText(const SlaveDiagInput& input, int32_t mode);
 
 // FormatSlaveDiag: the slave's state and text from the monitor's copies.
 // Sets LastLinkStatus for -8 and -10.
-SlaveDiagResult FormatSlaveDiag(Engine& engine, const SlaveRecord& slave, int32_t mode);
+SlaveDiagResult FormatSlaveDiag(OnlineEngine& engine, const SlaveRecord& slave, int32_t mode);
 
 // PBCORE_GetSlaveDiag: -5 for a station that is not configured; an inactive
 // slave gives state 3 and no text.
-SlaveDiagResult GetSlaveDiag(Engine& engine, int32_t stationAddress, int32_t mode);
+SlaveDiagResult GetSlaveDiag(OnlineEngine& engine, int32_t stationAddress, int32_t mode);
 
 }  // namespace pb::online

@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "core/Crc32.h"
-#include "core/Engine.h"
 #include "online/Download.h"
 #include "online/HostLink.h"
 #include "online/Link.h"
 #include "online/Logs.h"
+#include "online/OnlineEngine.h"
 
 namespace pb::online {
 
@@ -25,14 +25,14 @@ MailboxMessage MasterDiagRequest(int32_t masterAddress) {
   return m;
 }
 
-int32_t FailComm(Engine& engine) {
+int32_t FailComm(OnlineEngine& engine) {
   engine.online.downloadResult = PBCORE_ERR_COMMUNICATION;
   return PBCORE_ERR_COMMUNICATION;
 }
 
 // Repeats the request until the module stops answering with the busy refusal,
 // the time limit has passed, the path is gone or the caller gives up.
-void WaitReady(Engine& engine, uint64_t limitMs, MailboxMessage request, const std::atomic<bool>& stop) {
+void WaitReady(OnlineEngine& engine, uint64_t limitMs, MailboxMessage request, const std::atomic<bool>& stop) {
   Clock& clock = *engine.online.clock;
   const auto& timeouts = engine.project.mailboxTimeouts;
   const uint64_t start = clock.NowMs();
@@ -52,7 +52,7 @@ void WaitReady(Engine& engine, uint64_t limitMs, MailboxMessage request, const s
 }
 
 // Sends the master record alone and ends the database with its checksum.
-int32_t DownloadMasterRecordOnly(Engine& engine, const std::array<uint8_t, kMasterParameterBlockSize>& record,
+int32_t DownloadMasterRecordOnly(OnlineEngine& engine, const std::array<uint8_t, kMasterParameterBlockSize>& record,
                                  uint32_t checksum) {
   MailboxMessage answer;
   if (ExchangeOrFail(engine, MasterRecordMail(record), "19: FB_APPL_MASTER_RECORD_DOWNLOAD \n", AnswerBy::Receive,
@@ -96,7 +96,7 @@ std::vector<uint8_t> FerrixInitData(uint32_t dualPortRamType) {
   return {8, 0, size, 0, 8, 0, 8, 0, size, 0, 8, 0, 0, 0, 0, 0, 0, 0};
 }
 
-int32_t RunModuleStartup(Engine& engine, uint32_t dualPortRamType, bool fullInit) {
+int32_t RunModuleStartup(OnlineEngine& engine, uint32_t dualPortRamType, bool fullInit) {
   MailboxMessage answer;
   if (ExchangeOrFail(engine, MakeRequest(kFamilyModule, kCmdStartInit), "40: QVS_MB_COMMAND_START_INIT \n",
                      AnswerBy::Receive, answer) != 0)
@@ -115,7 +115,7 @@ int32_t RunModuleStartup(Engine& engine, uint32_t dualPortRamType, bool fullInit
   return 0;
 }
 
-int32_t InitMaster(Engine& engine, int32_t mode, int32_t masterAddress, int32_t option) {
+int32_t InitMaster(OnlineEngine& engine, int32_t mode, int32_t masterAddress, int32_t option) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   if (master.Name.empty()) {
     engine.error.SetText("no Master");
@@ -175,7 +175,7 @@ int32_t InitMaster(Engine& engine, int32_t mode, int32_t masterAddress, int32_t 
   return 1;
 }
 
-int32_t IsMasterInitialized(Engine& engine, int32_t masterAddress) {
+int32_t IsMasterInitialized(OnlineEngine& engine, int32_t masterAddress) {
   MailboxMessage answer;
   if (Exchange(engine, MakeRequest(kFamilyFieldbus, kCmdGetDatabaseInfo), "25: FB_APPL_GET_DATABASE_INFO\n",
                AnswerBy::Receive, answer) == ExchangeOutcome::Failed)
@@ -187,7 +187,7 @@ int32_t IsMasterInitialized(Engine& engine, int32_t masterAddress) {
   return answer.IsRefusal(kRefusalBusy) ? 0 : 1;
 }
 
-int32_t RestartMaster(Engine& engine) {
+int32_t RestartMaster(OnlineEngine& engine) {
   MailboxMessage answer;
   if (Exchange(engine, MakeRequest(kFamilyRestart, kCmdModuleRestart), nullptr, AnswerBy::Receive, answer) ==
       ExchangeOutcome::Failed)
@@ -195,7 +195,7 @@ int32_t RestartMaster(Engine& engine) {
   return 1;
 }
 
-int32_t GetConfigData(Engine& engine, int32_t stationAddress, std::vector<uint8_t>& bytes) {
+int32_t GetConfigData(OnlineEngine& engine, int32_t stationAddress, std::vector<uint8_t>& bytes) {
   if (engine.online.openPath.load() == nullptr) {
     engine.error.SetCommLogWritten(0);
     engine.error.SetExtErrorCode(1);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Engine.h"
 #include "pbcore.h"
+#include "state/Engine.h"
 
 namespace {
 
@@ -58,16 +58,15 @@ TEST_P(SetupFieldsTest, ReadsTheFieldsAfterTheLibraryName) {
   EXPECT_NE(b.Str().find(' '), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SetupFieldsTest,
-    ::testing::Values(SetupCase{"/data/trellan", "/data/trellan", 0, 0, 0},
-                      // An empty second field reads as 0, so HostWindow is 0 and
-                      // the fourth field is not taken as HostMode.
-                      SetupCase{"/data@@0@1", "/data", 0, 0, 0},
-                      SetupCase{"/data@7@1234@1", "/data", 7, 1234, 1},
-                      SetupCase{"/data@7", "/data", 7, 0, 0},
-                      SetupCase{"/data@ 12x@-5@3", "/data", 12, -5, 3},
-                      SetupCase{"", "", 0, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, SetupFieldsTest,
+                         ::testing::Values(SetupCase{"/data/trellan", "/data/trellan", 0, 0, 0},
+                                           // An empty second field reads as 0, so HostWindow is 0 and
+                                           // the fourth field is not taken as HostMode.
+                                           SetupCase{"/data@@0@1", "/data", 0, 0, 0},
+                                           SetupCase{"/data@7@1234@1", "/data", 7, 1234, 1},
+                                           SetupCase{"/data@7", "/data", 7, 0, 0},
+                                           SetupCase{"/data@ 12x@-5@3", "/data", 12, -5, 3},
+                                           SetupCase{"", "", 0, 0, 0}));
 
 TEST_F(FrameTest, MissingOrEmptyLibraryNameIsRefusedWithoutEndingTheHost) {
   for (const std::string text : {"?/data", "libfakelink_full.so", ""}) {
@@ -82,8 +81,8 @@ TEST_F(FrameTest, MissingOrEmptyLibraryNameIsRefusedWithoutEndingTheHost) {
 }
 
 TEST_F(FrameTest, LibraryThatCannotBeLoadedGives29AndLeavesTheRestInTheBuffer) {
-  for (const std::string name : {"libnothere.so", "../bin/libfakelink_full.so", "/tmp/libfakelink_full.so",
-                                 "sub/libfakelink_full.so"}) {
+  for (const std::string name :
+       {"libnothere.so", "../bin/libfakelink_full.so", "/tmp/libfakelink_full.so", "sub/libfakelink_full.so"}) {
     pb::ResetEngineForTests();
     Buffer b(name + "?/data@7");
     EXPECT_EQ(PBCORE_Setup(&b.text), PBCORE_ERR_LIBRARY_NOT_FOUND) << name;
@@ -111,8 +110,8 @@ TEST_F(FrameTest, LibraryWithoutPathNameGives30AndKeepsTheFoundFunctions) {
 TEST_F(FrameTest, IdentificationHookIsCalledWithMode3AndTheFolder) {
   Buffer b("libfakelink_kestra.so?/work/data@1@2@3");
   ASSERT_EQ(PBCORE_Setup(&b.text), 0);
-  void* lib = dlopen((std::string(std::getenv("TRELLAN_BIN_DIR")) + "/libfakelink_kestra.so").c_str(),
-                     RTLD_NOW | RTLD_NOLOAD);
+  void* lib =
+      dlopen((std::string(std::getenv("TRELLAN_BIN_DIR")) + "/libfakelink_kestra.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(lib, nullptr);
   EXPECT_EQ(*static_cast<int32_t*>(dlsym(lib, "FakeLink_KestraMode")), 3);
   EXPECT_EQ(*static_cast<int32_t*>(dlsym(lib, "FakeLink_KestraValue")), 0);

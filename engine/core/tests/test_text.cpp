@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/Barrier.h"
-#include "core/Engine.h"
+#include "abi/Barrier.h"
 #include "core/Text.h"
+#include "state/Engine.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Engine.h"
 #include "gsd/GsdSetup.h"
 #include "pbcore.h"
+#include "state/Engine.h"
 
 namespace pb::test {
 

@@ -7,7 +7,7 @@
 
 #include "GsdTestSupport.h"
 #include "gsd/GsdLibrary.h"
-#include "model/ModuleRecord.h"
+#include "gsd/ModuleRecord.h"
 
 namespace pb {
 namespace {

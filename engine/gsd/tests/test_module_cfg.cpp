@@ -1,7 +1,7 @@
 // Decoding configuration bytes into input and output byte counts.
 #include <gtest/gtest.h>
 
-#include "model/ModuleRecord.h"
+#include "gsd/ModuleRecord.h"
 
 namespace pb {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gsd/GsdLibraryEntry.h"
-#include "model/ModuleRecord.h"
+#include "gsd/ModuleRecord.h"
 
 namespace pb {
 namespace {

@@ -14,7 +14,7 @@
 #include "model/projectfile/XmlOut.h"
 
 namespace pb {
-struct Engine;
+struct ModelEngine;
 struct ExtUserPrmDataValue;
 struct LoadInfoList;
 class MasterRecord;
@@ -52,12 +52,12 @@ void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
 // Stores the slave's output and input byte totals on the way.
 void WriteSlaveElement(SlaveRecord& slave, XmlOut& out);
 // 1, or -15 when the slave's GSD file is not installed (LastErrorText = its name).
-int32_t ReadSlaveElement(Engine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
+int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
                          GsdEntryCache& gsd);
 
 // Writes the current master. Recomputes its bus times (TID1, TID2), sorts its slaves.
-void WriteMasterElement(Engine& engine, MasterRecord& master, XmlOut& out);
+void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out);
 // Reads into `master` (not cleared first). 1, or -15 (LastErrorText = the file name).
-int32_t ReadMasterElement(Engine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd);
+int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd);
 
 }  // namespace pb::projectfile

@@ -1,15 +1,16 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/Engine.h"
 #include "model/BusTimes.h"
 #include "model/DprOccupancyMap.h"
 #include "model/GsdAccess.h"
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
+#include "model/ModelEngine.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/GsdEntryCache.h"
 #include "model/projectfile/ValueElement.h"
+#include "pbcore.h"
 
 namespace pb::projectfile {
 
@@ -44,7 +45,7 @@ void MarkModule(MasterRecord& master, const ModuleRecord& module) {
 
 // Reads one Slave element twice: first with its modules, then, after the GSD
 // defaults, once more so the file's values win over the defaults.
-int32_t ReadSlave(Engine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd) {
+int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd) {
   SlaveRecord slave;
   const int32_t first = ReadSlaveElement(engine, slave, element, true, gsd);
   if (first < 0) return first;
@@ -75,7 +76,7 @@ uint16_t Low16(int32_t v) {
 
 }  // namespace
 
-void WriteMasterElement(Engine& engine, MasterRecord& master, XmlOut& element) {
+void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& element) {
   MasterParameterBlock& b = master.Block;
   const bool userDefined = master.Profile == kProfileUserDefined;
   BusTimes times;
@@ -136,7 +137,7 @@ void WriteMasterElement(Engine& engine, MasterRecord& master, XmlOut& element) {
   WriteIntValue(element, "Adressing_Size_Outp", Int(master.Adressing_Size_Outp));
 }
 
-int32_t ReadMasterElement(Engine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd) {
+int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd) {
   MasterParameterBlock& b = master.Block;
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Master");

@@ -1,7 +1,7 @@
 #include <string_view>
 
 #include "core/Fields.h"
-#include "model/ModuleRecord.h"
+#include "gsd/ModuleRecord.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/ValueElement.h"
 

@@ -1,11 +1,11 @@
 // Writing the project document: the frame, then one master element per used slot.
-#include "core/Engine.h"
 #include "model/BusTimes.h"
+#include "model/ConfigDatabase.h"
+#include "model/ModelEngine.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/ProjectFileInternal.h"
 #include "model/projectfile/ValueElement.h"
-#include "online/Download.h"
 
 namespace pb {
 
@@ -13,7 +13,7 @@ namespace {
 
 // The highest station address a save stores: the bus's own under the
 // single-master profile, at least that under DP/FMS; other profiles keep theirs.
-void AdjustHighestAddresses(Engine& engine) {
+void AdjustHighestAddresses(ModelEngine& engine) {
   for (MasterRecord& master : engine.project.Masters) {
     if (!master.IsUsed()) continue;
     const uint8_t highest = master.GetHighestAddress();
@@ -26,11 +26,11 @@ void AdjustHighestAddresses(Engine& engine) {
 
 }  // namespace
 
-const char* ProjectRootName(const Engine& engine) {
+const char* ProjectRootName(const ModelEngine& engine) {
   return engine.frame.link.kestraIdentify != nullptr ? kKestraRootName : kRootName;
 }
 
-void WriteProjectDocument(Engine& engine, std::string_view gsdFolder, const std::optional<std::string>& guiVersion,
+void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const std::optional<std::string>& guiVersion,
                           const projectfile::XmlOut::Sink& sink) {
   using projectfile::WriteTextValue;
   AdjustHighestAddresses(engine);
@@ -53,7 +53,7 @@ void WriteProjectDocument(Engine& engine, std::string_view gsdFolder, const std:
     // project must give the checksum it was saved with.
     BusTimes times;
     CalcBusTimes(engine, master.Profile == kProfileUserDefined, times);
-    const online::ConfigChecksumResult checksum = online::ComputeConfigChecksum(engine, i);
+    const ConfigChecksumResult checksum = ComputeConfigChecksum(engine, i);
     // A checksum that cannot be built keeps the old one; the save then reports
     // the master's download database file as not written.
     if (checksum.result == 1) master.UINT32ChkSum = checksum.checksum;
@@ -73,7 +73,7 @@ void WriteProjectDocument(Engine& engine, std::string_view gsdFolder, const std:
   out.Finish();
 }
 
-std::string BuildProjectFileBytes(Engine& engine, std::string_view gsdFolder,
+std::string BuildProjectFileBytes(ModelEngine& engine, std::string_view gsdFolder,
                                   const std::optional<std::string>& guiVersion) {
   std::string bytes;
   WriteProjectDocument(engine, gsdFolder, guiVersion, [&bytes](std::string_view piece) { bytes.append(piece); });

@@ -10,7 +10,7 @@
 
 namespace pb {
 
-struct Engine;
+struct ModelEngine;
 
 struct ProjectFileAnswer {
   int32_t result = 0;
@@ -21,29 +21,29 @@ struct ProjectFileAnswer {
 // 0 saved (text = the path saved under); -1 fewer than two fields; -26 the file
 // (or a master's download database file) could not be written, LastErrorText
 // says why; the text is the path in every case but -1.
-ProjectFileAnswer SaveProject(Engine& engine, std::string_view saveText);
+ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText);
 
 // 1 and the GSD folder the file names (empty when it names none or several);
 // -1 when the file cannot be read or has no single root element.
-ProjectFileAnswer LoadProjectGsdPath(Engine& engine, std::string_view path);
+ProjectFileAnswer LoadProjectGsdPath(ModelEngine& engine, std::string_view path);
 
 // 1 loaded; -1 the file cannot be read, has no single root element or holds
 // content that cannot be read safely (text = LastErrorText when it came from a
 // master element); -15 a GSD file of the project is not installed (text = its name).
-ProjectFileAnswer LoadProject(Engine& engine, std::string_view path);
+ProjectFileAnswer LoadProject(ModelEngine& engine, std::string_view path);
 
 // 0 and the next line the last load reported; 1 when there is none (the list is emptied).
-int32_t NextLoadInfoLine(Engine& engine, std::string& line);
+int32_t NextLoadInfoLine(ModelEngine& engine, std::string& line);
 
 // 1 when what a save would write now differs from the file last saved or loaded
 // (or nothing was saved or loaded yet); 0 when it is the same or no master is used.
 // Works in memory: writes no file.
-int32_t ProjectChanged(Engine& engine);
+int32_t ProjectChanged(ModelEngine& engine);
 
 // The bytes a save writes for the current project (with the save's effects on
 // the records: highest station addresses, configuration checksums, bus times,
 // slave order). No GUIVersion element without `guiVersion`.
-std::string BuildProjectFileBytes(Engine& engine, std::string_view gsdFolder,
+std::string BuildProjectFileBytes(ModelEngine& engine, std::string_view gsdFolder,
                                   const std::optional<std::string>& guiVersion);
 
 }  // namespace pb

@@ -9,16 +9,16 @@
 
 namespace pb {
 
-struct Engine;
+struct ModelEngine;
 
 inline constexpr const char* kRootName = "ZEP_PROFIBUS_CONFIGURATION";
 inline constexpr const char* kKestraRootName = "RQ_PROFIBUS_CONFIGURATION";
 
 // The root element's name as a save writes it now.
-const char* ProjectRootName(const Engine& engine);
+const char* ProjectRootName(const ModelEngine& engine);
 
 // Writes the project document into `sink`, with the save's effects on the records.
-void WriteProjectDocument(Engine& engine, std::string_view gsdFolder, const std::optional<std::string>& guiVersion,
+void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const std::optional<std::string>& guiVersion,
                           const projectfile::XmlOut::Sink& sink);
 
 }  // namespace pb

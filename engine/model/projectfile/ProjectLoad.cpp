@@ -7,21 +7,20 @@
 #include <pugixml.hpp>
 
 #include "core/Crc32.h"
-#include "core/Engine.h"
 #include "model/BusTimes.h"
+#include "model/ModelEngine.h"
+#include "model/ModelLog.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/FileBytes.h"
 #include "model/projectfile/GsdEntryCache.h"
 #include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/ProjectFileInternal.h"
 #include "model/projectfile/ValueElement.h"
-#include "online/Logs.h"
+#include "pbcore.h"
 
 namespace pb {
 
 namespace {
-
-using online::WriteDllLogLine;
 
 // Whitespace-only text is dropped; attribute texts keep their characters as written.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes;
@@ -82,7 +81,7 @@ struct LoadedDocument {
 
 // Reads and parses the file. A file that cannot be read or parsed loads as an
 // empty document (LastErrorText says why).
-void ReadDocument(Engine& engine, std::string_view path, LoadedDocument& loaded) {
+void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& loaded) {
   const std::string fsPath = projectfile::Latin1ToUtf8(path);
   std::FILE* file = std::fopen(fsPath.c_str(), "rb");
   if (file == nullptr) {
@@ -127,39 +126,39 @@ void ReadDocument(Engine& engine, std::string_view path, LoadedDocument& loaded)
 }
 
 // True when the document has the one root element of a project file.
-bool HasSingleRoot(Engine& engine, const DocumentIndex& index, bool log) {
+bool HasSingleRoot(ModelEngine& engine, const DocumentIndex& index, bool log) {
   if (engine.frame.link.kestraIdentify != nullptr) {
-    if (log) WriteDllLogLine(engine, "docPtr->getElementsByTagName(%s)\n", kKestraRootName);
+    if (log) WriteEngineLogLine(engine, "docPtr->getElementsByTagName(%s)\n", kKestraRootName);
     if (index.rqRoots.size() == 1) return true;
-    if (log) WriteDllLogLine(engine, "pIDOMNodeList->length != 1\n");
+    if (log) WriteEngineLogLine(engine, "pIDOMNodeList->length != 1\n");
   }
-  if (log) WriteDllLogLine(engine, "docPtr->getElementsByTagName(%s)\n", kRootName);
+  if (log) WriteEngineLogLine(engine, "docPtr->getElementsByTagName(%s)\n", kRootName);
   if (index.zepRoots.size() == 1) return true;
-  if (log) WriteDllLogLine(engine, "pIDOMNodeList->length != 1\n");
+  if (log) WriteEngineLogLine(engine, "pIDOMNodeList->length != 1\n");
   return false;
 }
 
-int32_t Malformed(Engine& engine, ProjectFileAnswer& answer, const std::string& why, bool toBuffer) {
+int32_t Malformed(ModelEngine& engine, ProjectFileAnswer& answer, const std::string& why, bool toBuffer) {
   engine.error.SetText(why);
   if (toBuffer) answer.text = why;
   return PBCORE_ERR_GENERAL;
 }
 
-int32_t ReadMasters(Engine& engine, const DocumentIndex& index, ProjectFileAnswer& answer) {
+int32_t ReadMasters(ModelEngine& engine, const DocumentIndex& index, ProjectFileAnswer& answer) {
   ProjectState& project = engine.project;
-  WriteDllLogLine(engine, "NbrProfibus = %d\n", static_cast<int>(index.profibus.size()));
+  WriteEngineLogLine(engine, "NbrProfibus = %d\n", static_cast<int>(index.profibus.size()));
   projectfile::GsdEntryCache gsd(engine.gsd);
   for (pugi::xml_node profibus : index.profibus) {
     const int32_t busNo = projectfile::IntValue(profibus);
-    WriteDllLogLine(engine, "BusNo = %d\n", busNo);
+    WriteEngineLogLine(engine, "BusNo = %d\n", busNo);
     if (busNo < 0 || busNo >= kMasterSlotCount)
       throw projectfile::MalformedProjectFile("BusNo out of range: " + std::to_string(busNo));
     MasterRecord& master = project.Masters[static_cast<size_t>(busNo)];
     for (pugi::xml_node child : profibus.children("Master")) {
-      WriteDllLogLine(engine, "Master[%d].LoadXML\n", busNo);
+      WriteEngineLogLine(engine, "Master[%d].LoadXML\n", busNo);
       const int32_t result = projectfile::ReadMasterElement(engine, master, child, gsd);
       if (result < 0) {
-        WriteDllLogLine(engine, "Master[%d].LoadXML status = %d\n", busNo, result);
+        WriteEngineLogLine(engine, "Master[%d].LoadXML status = %d\n", busNo, result);
         answer.text = engine.error.Snapshot().lastErrorText;
         return result;
       }
@@ -172,7 +171,7 @@ int32_t ReadMasters(Engine& engine, const DocumentIndex& index, ProjectFileAnswe
 
 }  // namespace
 
-ProjectFileAnswer LoadProjectGsdPath(Engine& engine, std::string_view path) {
+ProjectFileAnswer LoadProjectGsdPath(ModelEngine& engine, std::string_view path) {
   ProjectFileAnswer answer;
   LoadedDocument loaded;
   ReadDocument(engine, path, loaded);
@@ -192,11 +191,11 @@ ProjectFileAnswer LoadProjectGsdPath(Engine& engine, std::string_view path) {
   return answer;
 }
 
-ProjectFileAnswer LoadProject(Engine& engine, std::string_view path) {
+ProjectFileAnswer LoadProject(ModelEngine& engine, std::string_view path) {
   ProjectFileAnswer answer;
   engine.project.file.loadInfo.restart = true;
-  WriteDllLogLine(engine, "PBCORE_LoadXML : %s\n", std::string(path).c_str());
-  WriteDllLogLine(engine, "docPtr->load(varXml)\n");
+  WriteEngineLogLine(engine, "PBCORE_LoadXML : %s\n", std::string(path).c_str());
+  WriteEngineLogLine(engine, "docPtr->load(varXml)\n");
   LoadedDocument loaded;
   ReadDocument(engine, path, loaded);
   if (!loaded.parsed || !HasSingleRoot(engine, loaded.index, true)) {
@@ -204,7 +203,7 @@ ProjectFileAnswer LoadProject(Engine& engine, std::string_view path) {
     answer.result = PBCORE_ERR_GENERAL;
     return answer;
   }
-  WriteDllLogLine(engine, "docPtr->getElementsByTagName(PROFIBUS)\n");
+  WriteEngineLogLine(engine, "docPtr->getElementsByTagName(PROFIBUS)\n");
   try {
     // The version comes first: the master reader judges older files by it.
     if (loaded.index.guiVersions.size() == 1)
@@ -225,18 +224,18 @@ ProjectFileAnswer LoadProject(Engine& engine, std::string_view path) {
       break;
     }
   }
-  WriteDllLogLine(engine, "Load XML in Binary Mode for Checksum generation ...\n");
-  WriteDllLogLine(engine, "_open( XMLFName succeeded\n");
+  WriteEngineLogLine(engine, "Load XML in Binary Mode for Checksum generation ...\n");
+  WriteEngineLogLine(engine, "_open( XMLFName succeeded\n");
   const auto size = static_cast<unsigned>(loaded.size);
-  WriteDllLogLine(engine, "XML size : %u (%X)\n", size, size);
+  WriteEngineLogLine(engine, "XML size : %u (%X)\n", size, size);
   const uint32_t crc = loaded.crc;
   engine.project.file.SavedProjectCrc = crc;
-  WriteDllLogLine(engine, "XML checksum : %d (%X)\n", static_cast<int32_t>(crc), crc);
+  WriteEngineLogLine(engine, "XML checksum : %d (%X)\n", static_cast<int32_t>(crc), crc);
   answer.result = 1;
   return answer;
 }
 
-int32_t NextLoadInfoLine(Engine& engine, std::string& line) {
+int32_t NextLoadInfoLine(ModelEngine& engine, std::string& line) {
   LoadInfoList& list = engine.project.file.loadInfo;
   if (list.restart) {
     list.restart = false;

@@ -7,12 +7,13 @@
 #include <cstring>
 
 #include "core/Crc32.h"
-#include "core/Engine.h"
 #include "core/Fields.h"
+#include "model/ConfigDatabase.h"
+#include "model/ModelEngine.h"
 #include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/ProjectFileInternal.h"
 #include "model/projectfile/ValueElement.h"
-#include "online/Download.h"
+#include "pbcore.h"
 
 namespace pb {
 
@@ -112,7 +113,7 @@ class ReplacingFile {
 // Everything the cursor of the exports consists of.
 class CursorGuard {
  public:
-  explicit CursorGuard(Engine& engine)
+  explicit CursorGuard(ModelEngine& engine)
       : engine_(engine),
         master_(engine.project.CurrentMaster),
         slave_(engine.project.CurrentSlave),
@@ -136,7 +137,7 @@ class CursorGuard {
   CursorGuard& operator=(const CursorGuard&) = delete;
 
  private:
-  Engine& engine_;
+  ModelEngine& engine_;
   int32_t master_, slave_, moduleNo_;
   ModuleListKind moduleList_;
   int32_t gsd_, projectGsdEnumerator_, moduleListGsd_, gsdModuleEnumerator_;
@@ -144,7 +145,7 @@ class CursorGuard {
 
 }  // namespace
 
-ProjectFileAnswer SaveProject(Engine& engine, std::string_view saveText) {
+ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   // Only "@" separates: a project path may hold commas, semicolons and blanks.
   const std::vector<std::string> fields = SplitFieldsKeepEmpty(saveText, "@");
   if (fields.size() < 2) return {PBCORE_ERR_GENERAL, std::nullopt};
@@ -187,7 +188,7 @@ ProjectFileAnswer SaveProject(Engine& engine, std::string_view saveText) {
   for (int32_t i = 0; i < kMasterSlotCount; ++i) {
     if (!engine.project.Masters[static_cast<size_t>(i)].IsUsed()) continue;
     engine.project.CurrentMaster = i;
-    if (online::WriteDatabaseFile(engine, i, finalPath) != 1 && ddbFailure.empty())
+    if (WriteDatabaseFile(engine, i, finalPath) != 1 && ddbFailure.empty())
       ddbFailure = "download database of bus " + engine.project.Masters[static_cast<size_t>(i)].PB_Name +
                    " not written : " + engine.error.Snapshot().lastErrorText;
   }
@@ -197,7 +198,7 @@ ProjectFileAnswer SaveProject(Engine& engine, std::string_view saveText) {
   return answer;
 }
 
-int32_t ProjectChanged(Engine& engine) {
+int32_t ProjectChanged(ModelEngine& engine) {
   CursorGuard cursor(engine);
   int32_t first = -1;
   for (int32_t i = 0; i < kMasterSlotCount && first < 0; ++i) {
@@ -207,7 +208,7 @@ int32_t ProjectChanged(Engine& engine) {
   if (first < 0) return 0;
   const ProjectFileState& file = engine.project.file;
   if (file.ProjectGuiVersion.empty()) {
-    const online::ConfigChecksumResult checksum = online::ComputeConfigChecksum(engine, first);
+    const ConfigChecksumResult checksum = ComputeConfigChecksum(engine, first);
     if (checksum.result == 1) engine.project.Masters[static_cast<size_t>(first)].UINT32ChkSum = checksum.checksum;
     return 1;
   }

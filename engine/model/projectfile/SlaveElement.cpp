@@ -1,12 +1,13 @@
 #include <string_view>
 
-#include "core/Engine.h"
 #include "core/Fields.h"
 #include "model/MasterSystems.h"
+#include "model/ModelEngine.h"
 #include "model/SlaveRecord.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/GsdEntryCache.h"
 #include "model/projectfile/ValueElement.h"
+#include "pbcore.h"
 
 namespace pb::projectfile {
 
@@ -73,7 +74,7 @@ void WriteSlaveElement(SlaveRecord& slave, XmlOut& element) {
   WriteValueHoldingBreak(element, "NrInputBytes", TotalText(slave.NrInputBytes));
 }
 
-int32_t ReadSlaveElement(Engine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
+int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
                          GsdEntryCache& gsd) {
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Slave");

@@ -1,8 +1,8 @@
 #include <string>
 #include <string_view>
 
+#include "gsd/TagRecord.h"
 #include "model/DprOccupancyMap.h"
-#include "model/TagRecord.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/ProjectFileState.h"
 #include "model/projectfile/ValueElement.h"

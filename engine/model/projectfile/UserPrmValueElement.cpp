@@ -1,6 +1,6 @@
 #include <string_view>
 
-#include "model/ExtUserPrmDataValue.h"
+#include "gsd/ExtUserPrmDataValue.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/ValueElement.h"
 

@@ -104,24 +104,6 @@ int32_t IntValue(pugi::xml_node child) {
   return ParseIntPrefix(RawValue(child));
 }
 
-int64_t ParseInt64Prefix(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  constexpr uint64_t kLimit = uint64_t{std::numeric_limits<int64_t>::max()} + 1;
-  uint64_t value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    const auto digit = static_cast<uint64_t>(text[i] - '0');
-    value = value > (kLimit - digit) / 10 ? kLimit : value * 10 + digit;
-  }
-  if (negative) return value >= kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(value);
-  return value >= kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(value);
-}
-
 std::string MaskText(uint8_t mask) {
   std::string text(8, '0');
   for (int bit = 7; bit >= 0; --bit)

@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/Fields.h"
 #include "model/projectfile/XmlOut.h"
 
 namespace pb::projectfile {
@@ -47,8 +48,6 @@ std::string TextValue(pugi::xml_node child);
 // The value read as a decimal prefix (blanks, sign, digits; no digits give 0);
 // values beyond 32 bits saturate.
 int32_t IntValue(pugi::xml_node child);
-// The same prefix read into 64 bits (saturating).
-int64_t ParseInt64Prefix(std::string_view text);
 
 // A group mask as eight characters "0"/"1", bit 7 first.
 std::string MaskText(uint8_t mask);

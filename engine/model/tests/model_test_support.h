@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Engine.h"
 #include "pbcore.h"
+#include "state/Engine.h"
 
 namespace pb::test {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Engine.h"
 #include "model/BusParameterTables.h"
 #include "model/BusTimes.h"
+#include "state/Engine.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST_F(BusTimesTest, StoredWatchdogIsAnsweredUnchangedAndLogged) {
   m.StoredWatchdog = 30001;
   static std::vector<std::string> lines;
   lines.clear();
-  engine().project.commLogLineWriter = [](Engine&, std::string_view text) { lines.emplace_back(text); };
+  engine().project.commLogLineWriter = [](pb::ModelEngine&, std::string_view text) { lines.emplace_back(text); };
   BusTimes t;
   ASSERT_EQ(pb::CalcBusTimes(engine(), true, t), 1);
   EXPECT_EQ(t.Watchdog, 30001u);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "core/Engine.h"
+#include "state/Engine.h"
 
 namespace fake {
 
@@ -34,7 +34,7 @@ uint32_t CPathName(QVS_PATH, char* text, uint32_t capacity) {
 
 MailboxMessage AnswerOf(const MailboxMessage& request) {
   MailboxMessage a = request;
-  a.iInfo = static_cast<uint16_t>(request.iInfo & ~pb::online::kInfoRequest);
+  a.iInfo = static_cast<uint16_t>(request.iInfo & ~pb::kInfoRequest);
   a.iDataSize = 0;
   a.abyData.fill(0);
   return a;
@@ -162,7 +162,7 @@ uint32_t FakeModule::Send(QVS_PATH path, const QvsMailbox* wire) {
   const auto it = paths_.find(path);
   if (it == paths_.end()) return 0x1003;
   if (auto inj = TakeInjection(request, Injection::SendStatus)) return inj->status;
-  if ((request.iInfo & pb::online::kInfoRequest) == 0) return 0;  // an acknowledgement
+  if ((request.iInfo & pb::kInfoRequest) == 0) return 0;  // an acknowledgement
   if (auto inj = TakeInjection(request, Injection::ReceiveStatus)) {
     pendingReceiveStatus_ = inj->status;
     return 0;
@@ -178,7 +178,7 @@ uint32_t FakeModule::Send(QVS_PATH path, const QvsMailbox* wire) {
     MailboxMessage alarm;
     alarm.iId = 0x0077;
     alarm.iInfo = 0x0002;
-    alarm.iCommand = pb::online::kCmdAlarmIndication;
+    alarm.iCommand = pb::kCmdAlarmIndication;
     alarm.aiExtended = {0x1234, 0x0506, 0x0708, 0, 0, 0, 0, 0x0009};
     alarm.iDataSize = 2;
     alarm.abyData[0] = 0xAB;
@@ -186,7 +186,7 @@ uint32_t FakeModule::Send(QVS_PATH path, const QvsMailbox* wire) {
     queue_.push_back(alarm);
     MailboxMessage confirmation;
     confirmation.iInfo = 0x0002;
-    confirmation.iCommand = pb::online::kCmdAlarmConfirmation;
+    confirmation.iCommand = pb::kCmdAlarmConfirmation;
     queue_.push_back(confirmation);
   }
   Answer(request, it->second);
@@ -209,6 +209,7 @@ uint32_t FakeModule::Receive(QVS_PATH path, QvsMailbox* wire) {
 }
 
 void FakeModule::Answer(const MailboxMessage& request, int32_t pathId) {
+  using namespace pb;
   using namespace pb::online;
   MailboxMessage a = AnswerOf(request);
   const auto data = request.Data();

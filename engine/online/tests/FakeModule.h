@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/Mailbox.h"
 #include "online/Clock.h"
-#include "online/Mailbox.h"
 
 namespace pb {
 struct Engine;
@@ -22,7 +22,7 @@ struct Engine;
 
 namespace fake {
 
-using pb::online::MailboxMessage;
+using pb::MailboxMessage;
 
 // A clock whose time only moves when someone sleeps or the module answers.
 class FakeClock final : public pb::online::Clock {

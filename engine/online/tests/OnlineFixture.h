@@ -11,8 +11,8 @@
 #include <string>
 
 #include "FakeModule.h"
-#include "core/Engine.h"
 #include "online/Download.h"
+#include "state/Engine.h"
 
 namespace fake {
 

@@ -8,13 +8,14 @@
 
 #include "OnlineFixture.h"
 #include "core/Crc32.h"
-#include "online/DatabaseFile.h"
+#include "model/DatabaseFile.h"
 #include "online/Download.h"
 #include "online/ModulePath.h"
 #include "pbcore.h"
 
 namespace {
 
+using namespace pb;
 using namespace pb::online;
 using fake::Injection;
 
@@ -140,14 +141,14 @@ TEST_F(DownloadTest, MasterWithoutSlavesSendsTheMasterRecordAlone) {
       0x00, 0x01, 0x00, 0x64, 0x00, 0x09,  // min slave interval, poll time-out, data control time 9
       0x20, 0x01, 0x00, 0x00, 0x00, 0x00,  // reserved
       0x00, 0x40,                          // master user data length
-      'M',  'a',  's',  't',  'e',  'r',  '1', 0, 0, 0, 0, 0, 0,    0,    0,    0,    0,    0,    0, 0,
-      0,    0,    0,    0,    0,    0,    0,   0, 0, 0, 0, 0, 0x00, 0x25, 0x00, 0x96, 0x00, 0x00,  // TID1 37, TID2 150,
-                                                                                                   // reserved
-      0x00, 0x00, 0x00, 0x00,                                                                      // Delta_TTR
-      0x00, 0x00, 0x00, 0x00,                                                                      // reserved
-      0x00, 0x00, 0x00, 0x00,  // repeaters, sync and freeze groups
-      0x18, 0xF0, 0x00, 0x00,  // ident number, addressing mode and format
-      0,    0,    0,    0,    0,    0,    0,   0};
+      'M', 'a', 's', 't', 'e', 'r', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0x00, 0x25, 0x00, 0x96, 0x00, 0x00,  // TID1 37, TID2 150,
+                                           // reserved
+      0x00, 0x00, 0x00, 0x00,              // Delta_TTR
+      0x00, 0x00, 0x00, 0x00,              // reserved
+      0x00, 0x00, 0x00, 0x00,              // repeaters, sync and freeze groups
+      0x18, 0xF0, 0x00, 0x00,              // ident number, addressing mode and format
+      0, 0, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(golden.size(), 96u);
   EXPECT_EQ(module.masterRecord, golden);
   EXPECT_EQ(master().Block.DataControlTime, 9);
@@ -302,8 +303,8 @@ TEST_F(DownloadTest, MasterKeepsTheBlockThatWasSent) {
   ASSERT_EQ(BuildDownloadDatabase(engine(), database), 1);
   EXPECT_EQ(database.checksum, first.checksum);
   EXPECT_EQ(database.masterRecord, master().Block.ToWire(master().Name));
-  EXPECT_EQ(pb::online::GetBe16(&database.masterRecord[20]), 50);
-  EXPECT_EQ(pb::online::GetBe16(&database.masterRecord[22]), 77);
+  EXPECT_EQ(pb::GetBe16(&database.masterRecord[20]), 50);
+  EXPECT_EQ(pb::GetBe16(&database.masterRecord[22]), 77);
 }
 
 TEST_F(DownloadTest, MissingGsdFileIsReportedNotGuessed) {

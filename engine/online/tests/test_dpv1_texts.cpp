@@ -3,11 +3,12 @@
 
 #include <string>
 
-#include "core/Engine.h"
 #include "online/Dpv1.h"
+#include "state/Engine.h"
 
 namespace {
 
+using namespace pb;
 using namespace pb::online;
 
 TEST(Dpv1Texts, ErrorBytesByClassAndCode) {

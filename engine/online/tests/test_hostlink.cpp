@@ -22,6 +22,7 @@
 
 namespace {
 
+using namespace pb;
 using namespace pb::online;
 using fake::Answer;
 using fake::FakeHost;

@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace pb;
 using namespace pb::online;
 
 std::string Addr(const void* p, size_t plus = 0) {

@@ -9,6 +9,7 @@
 
 namespace {
 
+using namespace pb;
 using namespace pb::online;
 using fake::Injection;
 

@@ -8,10 +8,11 @@
 #include "FakeModule.h"
 #include "OnlineFixture.h"
 #include "core/Crc32.h"
-#include "online/DownloadRecords.h"
+#include "model/DownloadRecords.h"
 
 namespace {
 
+using namespace pb;
 using namespace pb::online;
 
 TEST(Crc32, MatchesTheCheckValueAndABitwiseCrc) {

@@ -10,6 +10,7 @@
 
 namespace {
 
+using namespace pb;
 using namespace pb::online;
 
 SlaveDiagInput Station(std::vector<uint8_t> bytes, uint32_t hasDiag) {

@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace pb;
 using namespace pb::online;
 using fake::Injection;
 

@@ -14,6 +14,7 @@
 
 namespace {
 
+using namespace pb;
 using namespace pb::online;
 using Bytes = std::vector<uint8_t>;
 

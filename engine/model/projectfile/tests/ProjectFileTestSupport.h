@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Engine.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdSetup.h"
 #include "model/Records.h"
 #include "pbcore.h"
+#include "state/Engine.h"
 
 namespace pb::test {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Engine.h"
 #include "online/Clock.h"
 #include "online/Download.h"
 #include "pbcore.h"
+#include "state/Engine.h"
 
 namespace simtest {
 

@@ -16,12 +16,12 @@
 
 #include "FakeHost.h"
 #include "OnlineFixture.h"
-#include "core/Setup.h"
 #include "online/Download.h"
 #include "online/HostLink.h"
 #include "pbcore.h"
 #include "sim/SimSupport.h"
 #include "simcontrol.h"
+#include "state/Setup.h"
 
 namespace {
 

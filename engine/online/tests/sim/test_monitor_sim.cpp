@@ -13,8 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/Engine.h"
-#include "core/Setup.h"
 #include "gsd/GsdLibraryEntry.h"
 #include "model/Tags.h"
 #include "online/Download.h"
@@ -22,6 +20,8 @@
 #include "pbcore.h"
 #include "sim/SimSupport.h"
 #include "simcontrol.h"
+#include "state/Engine.h"
+#include "state/Setup.h"
 
 namespace {
 

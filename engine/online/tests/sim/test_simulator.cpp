@@ -10,11 +10,11 @@
 
 #include "FakeModule.h"
 #include "OnlineFixture.h"
-#include "core/Setup.h"
 #include "online/Download.h"
 #include "pbcore.h"
 #include "sim/SimSupport.h"
 #include "simcontrol.h"
+#include "state/Setup.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_P(SimulatorTest, DownloadStoresWhatTheDatabaseFileHolds) {
   ASSERT_EQ(db.slaveCount, 3);
 
   const std::string project = (folder / "plant.xml").string();
-  ASSERT_EQ(pb::online::WriteDatabaseFile(pb::GetEngine(), 0, project), 1);
+  ASSERT_EQ(pb::WriteDatabaseFile(pb::GetEngine(), 0, project), 1);
   const std::string ddb = fake::ReadFile(project + "_Bus 1.ddb");
   EXPECT_EQ(ddb.substr(0, 9), std::string(hex) + "\n");
   EXPECT_EQ(ddb.substr(9 + 32, 96), std::string(reinterpret_cast<const char*>(db.masterRecord), 96));
@@ -131,7 +131,7 @@ TEST_P(SimulatorTest, DownloadStoresWhatTheDatabaseFileHolds) {
     const int32_t n = control->slaveRecord(GetParam(), i, &address, record.data(), 2048);
     ASSERT_GT(n, 0);
     for (int32_t from = 0; from < n; from += 256) {
-      const auto mail = pb::online::MailboxMessage::FromWire(*reinterpret_cast<const QvsMailbox*>(ddb.data() + at));
+      const auto mail = pb::MailboxMessage::FromWire(*reinterpret_cast<const QvsMailbox*>(ddb.data() + at));
       EXPECT_EQ(mail.aiExtended[0] >> 8, address);
       EXPECT_TRUE(std::equal(mail.Data().begin(), mail.Data().end(), record.begin() + from));
       at += 288;

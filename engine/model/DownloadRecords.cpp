@@ -1,4 +1,4 @@
-#include "online/DownloadRecords.h"
+#include "model/DownloadRecords.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include "core/Crc32.h"
 #include "model/SlaveRecord.h"
 
-namespace pb::online {
+namespace pb {
 
 namespace {
 
@@ -209,4 +209,4 @@ void ConfigChecksum::AddSlave(std::span<const uint8_t> packed, uint8_t stationAd
   Chain(address);
 }
 
-}  // namespace pb::online
+}  // namespace pb

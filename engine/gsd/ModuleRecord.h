@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/ExtUserPrmDataValue.h"
-#include "model/TagRecord.h"
+#include "gsd/ExtUserPrmDataValue.h"
+#include "gsd/TagRecord.h"
 
 namespace pb {
 

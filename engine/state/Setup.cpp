@@ -1,8 +1,7 @@
-#include "core/Setup.h"
+#include "state/Setup.h"
 
 #include <dlfcn.h>
 
-#include "core/Engine.h"
 #include "core/Fields.h"
 #include "core/Version.h"
 #include "gsd/GsdSetup.h"
@@ -11,6 +10,7 @@
 #include "online/ModulePath.h"
 #include "online/Monitor.h"
 #include "pbcore.h"
+#include "state/Engine.h"
 
 namespace pb {
 
@@ -100,6 +100,7 @@ SetupResult Setup(const std::string& setupText) {
 
   ResetGsdForSetup(engine);
   online::InstallCommLogWriter(engine);
+  online::InstallEngineLogWriter(engine);
 
   frame.engineVersionText = BuildEngineVersionText();
   frame.setupDone = true;

@@ -1,8 +1,8 @@
-#include "online/Mailbox.h"
+#include "core/Mailbox.h"
 
 #include <algorithm>
 
-namespace pb::online {
+namespace pb {
 
 namespace {
 
@@ -124,4 +124,4 @@ MailboxMessage OperationModeRequest(uint16_t mode) {
   return m;
 }
 
-}  // namespace pb::online
+}  // namespace pb

@@ -1,6 +1,6 @@
 // The records of a configuration download: the 96-byte master record, each
 // slave's database record, their frames and the chained configuration
-// checksum. Pure building; Download.h sends or files them.
+// checksum. Pure building; ConfigDatabase.h files them, the download sends them.
 #pragma once
 
 #include <array>
@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/Mailbox.h"
 #include "gsd/GsdKeywords.h"
 #include "model/MasterParameterBlock.h"
-#include "online/Mailbox.h"
 
 namespace pb {
-struct SlaveRecord;
-}
 
-namespace pb::online {
+struct SlaveRecord;
 
 // Room of a slave record.
 inline constexpr size_t kMaxRecordUserPrmBytes = 245;
@@ -59,7 +57,6 @@ struct SlaveDownloadRecord {
 // The two one-byte watchdog factors of a watchdog count: {factor 1, factor 2}.
 std::array<uint8_t, 2> WatchdogFactors(uint32_t watchdogCount);
 
-
 // The address written for entry j of one direction, by the master's
 // addressing mode. Word addressing follows the module's own rule: a module
 // with a single entry gives its byte address / 2; otherwise the addresses run
@@ -91,4 +88,4 @@ class ConfigChecksum {
   uint32_t value_;
 };
 
-}  // namespace pb::online
+}  // namespace pb

@@ -1,4 +1,4 @@
-#include "model/ModuleRecord.h"
+#include "gsd/ModuleRecord.h"
 
 #include <utility>
 

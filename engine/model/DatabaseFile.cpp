@@ -1,10 +1,10 @@
-#include "online/DatabaseFile.h"
+#include "model/DatabaseFile.h"
 
 #include <cstdio>
 
-#include "online/Download.h"
+#include "model/ConfigDatabase.h"
 
-namespace pb::online {
+namespace pb {
 
 namespace {
 
@@ -54,4 +54,4 @@ bool WriteFileReplacing(const std::string& path, const std::string& content) {
   return true;
 }
 
-}  // namespace pb::online
+}  // namespace pb

@@ -9,7 +9,7 @@
 
 #include "qvmlink.h"
 
-namespace pb::online {
+namespace pb {
 
 // Message families (low bits of iInfo) and the two flag bits.
 inline constexpr uint16_t kFamilyModule = 0x0001;
@@ -134,4 +134,4 @@ inline uint32_t GetBe32(const uint8_t* p) {
   return (uint32_t{GetBe16(p)} << 16) | GetBe16(p + 2);
 }
 
-}  // namespace pb::online
+}  // namespace pb

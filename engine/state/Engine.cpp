@@ -1,4 +1,4 @@
-#include "core/Engine.h"
+#include "state/Engine.h"
 
 #include <memory>
 
@@ -13,19 +13,14 @@ std::unique_ptr<Engine>& Instance() {
 }
 }  // namespace
 
-Engine& GetEngine() { return *Instance(); }
+Engine& GetEngine() {
+  return *Instance();
+}
 
 void ResetEngineForTests() {
   online::StopMonitorThread(*Instance());
   Instance()->frame.link.Unload();
   Instance() = std::make_unique<Engine>();
-}
-
-void NoteCaughtException(const char* where, const char* what) noexcept {
-  try {
-    GetEngine().error.SetText(std::string(where) + " : exception : " + what);
-  } catch (...) {
-  }
 }
 
 }  // namespace pb

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace pb::online {
+namespace pb {
 
 struct DownloadDatabase;
 
@@ -24,4 +24,4 @@ std::string DatabaseFileContent(const DownloadDatabase& database);
 // `path`, so an old file stays whole until the new one is complete.
 bool WriteFileReplacing(const std::string& path, const std::string& content);
 
-}  // namespace pb::online
+}  // namespace pb

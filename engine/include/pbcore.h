@@ -70,17 +70,17 @@ enum {
 };
 
 /* The export families, one list each. X(name, parameter list). */
+#include "pbcore_exports_file.h"
 #include "pbcore_exports_frame.h"
 #include "pbcore_exports_gsd.h"
 #include "pbcore_exports_model.h"
-#include "pbcore_exports_file.h"
 #include "pbcore_exports_online.h"
 
-#define PBCORE_FUNCTIONS(X)     \
-  PBCORE_FRAME_FUNCTIONS(X)     \
-  PBCORE_GSD_FUNCTIONS(X)       \
-  PBCORE_MODEL_FUNCTIONS(X)     \
-  PBCORE_FILE_FUNCTIONS(X)      \
+#define PBCORE_FUNCTIONS(X) \
+  PBCORE_FRAME_FUNCTIONS(X) \
+  PBCORE_GSD_FUNCTIONS(X)   \
+  PBCORE_MODEL_FUNCTIONS(X) \
+  PBCORE_FILE_FUNCTIONS(X)  \
   PBCORE_ONLINE_FUNCTIONS(X)
 
 #define PBCORE_DECLARE_FUNCTION(name, params) PBCORE_API int32_t name params;

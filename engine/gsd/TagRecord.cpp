@@ -1,4 +1,4 @@
-#include "model/TagRecord.h"
+#include "gsd/TagRecord.h"
 
 #include <algorithm>
 

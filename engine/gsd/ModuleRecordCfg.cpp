@@ -2,7 +2,7 @@
 // output byte counts, and the text form of byte lists.
 #include <cstdio>
 
-#include "model/ModuleRecord.h"
+#include "gsd/ModuleRecord.h"
 
 namespace pb {
 

@@ -26,5 +26,7 @@ int32_t Guarded(const char* where, F&& body) noexcept {
 }  // namespace pb
 
 // Defines an exported function whose body runs behind the barrier.
-#define PBCORE_EXPORT_GUARDED(name, params, body) \
-  extern "C" PBCORE_API int32_t name params { return ::pb::Guarded(#name, [&]() -> int32_t body); }
+#define PBCORE_EXPORT_GUARDED(name, params, body)       \
+  extern "C" PBCORE_API int32_t name params {           \
+    return ::pb::Guarded(#name, [&]() -> int32_t body); \
+  }

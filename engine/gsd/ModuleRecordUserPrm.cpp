@@ -4,7 +4,7 @@
 // and reads inside the bytes that exist.
 #include "gsd/GsdKeywords.h"
 #include "gsd/GsdLibraryEntry.h"
-#include "model/ModuleRecord.h"
+#include "gsd/ModuleRecord.h"
 
 namespace pb {
 

@@ -1,0 +1,16 @@
+#include "abi/Barrier.h"
+
+#include <string>
+
+#include "state/Engine.h"
+
+namespace pb {
+
+void NoteCaughtException(const char* where, const char* what) noexcept {
+  try {
+    GetEngine().error.SetText(std::string(where) + " : exception : " + what);
+  } catch (...) {
+  }
+}
+
+}  // namespace pb

@@ -1,0 +1,173 @@
+#include "model/ConfigDatabase.h"
+
+#include "model/BaudRates.h"
+#include "model/BusParameterTables.h"
+#include "model/BusTimes.h"
+#include "model/DatabaseFile.h"
+#include "model/ModelEngine.h"
+#include "pbcore.h"
+
+namespace pb {
+
+namespace {
+
+const GsdLibraryEntry* FindEntry(const ModelEngine& engine, const std::string& fileName) {
+  const int32_t index = engine.gsd.FindGsdLibraryEntry(fileName);
+  if (index < 0 || static_cast<size_t>(index) >= engine.gsd.GsdLibrary.size()) return nullptr;
+  return &engine.gsd.GsdLibrary[static_cast<size_t>(index)];
+}
+
+SlaveGsdValues GsdValuesOf(const GsdLibraryEntry& e) {
+  SlaveGsdValues v;
+  v.failSafe = e.FAIL_SAFE;
+  v.dpv1DataTypes = e.DPV1_DATA_TYPES;
+  v.dpv1Slave = e.DPV1_SLAVE;
+  v.maxDiagDataLen = e.MAX_DIAG_DATA_LEN;
+  v.c1ResponseTimeout = static_cast<uint16_t>(e.C1_RESPONSE_TIMEOUT);
+  v.freezeModeSupported = (e.ModeFlags & kFreezeModeFlag) != 0;
+  v.syncModeSupported = (e.ModeFlags & kSyncModeFlag) != 0;
+  v.identNumber = e.IDENT_NUMBER;
+  return v;
+}
+
+int32_t Refuse(ModelEngine& engine, std::string text) {
+  engine.error.SetText(std::move(text));
+  return PBCORE_ERR_GENERAL;
+}
+
+}  // namespace
+
+// The records name GSD data of the master and of every slave; a project whose
+// files are not all installed cannot be downloaded.
+int32_t CheckGsdEntries(ModelEngine& engine, const MasterRecord& master) {
+  if (FindEntry(engine, master.GSDFileName) == nullptr) return Refuse(engine, "GSD entry not found");
+  for (const SlaveRecord& slave : master.Slaves)
+    if (FindEntry(engine, slave.GSDFileName) == nullptr) return Refuse(engine, "GSD entry not found");
+  return 1;
+}
+
+MasterParameterBlock PrepareWorkingBlock(ModelEngine& engine, bool fromOne) {
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  MasterParameterBlock working = master.Block;
+  if (const GsdLibraryEntry* entry = FindEntry(engine, master.GSDFileName); entry && entry->MIN_POLL_TIMEOUT != 0)
+    working.PollTimeout = static_cast<uint16_t>(entry->MIN_POLL_TIMEOUT * 10);
+  if (fromOne) working.MinSlaveInterval = 1;
+  for (const SlaveRecord& slave : master.Slaves) {
+    const GsdLibraryEntry* entry = FindEntry(engine, slave.GSDFileName);
+    if (entry != nullptr && entry->MIN_SLAVE_INTERVALL > working.MinSlaveInterval) {
+      working.MinSlaveInterval = entry->MIN_SLAVE_INTERVALL;
+      master.Block.MinSlaveInterval = entry->MIN_SLAVE_INTERVALL;
+    }
+  }
+  return working;
+}
+
+int32_t BuildMasterRecord(ModelEngine& engine, MasterParameterBlock working,
+                          std::array<uint8_t, kMasterParameterBlockSize>& record) {
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  const uint32_t code = working.BaudRate;
+  if (!IsValidBaudCode(code)) return Refuse(engine, "invalid baud rate");
+  switch (master.Profile) {
+    case kProfileSingleMaster:
+      ApplyTimingRow(working, SingleMasterBusParameters[code]);
+      working.HSA = master.GetHighestAddress();
+      break;
+    case kProfileDpFmsMaster:
+      ApplyTimingRow(working, DPFMSMasterBusParameters[code]);
+      break;
+    case kProfileMultiMasterDp:
+      ApplyTimingRow(working, SingleMasterBusParameters[code]);
+      break;
+    default:
+      break;
+  }
+  BusTimes times;
+  const int32_t calc = CalcBusTimes(engine, master.Profile == kProfileUserDefined, times);
+  if (calc < 0) return calc == PBCORE_ERR_ENGINE_EXCEPTION ? calc : Refuse(engine, "invalid baud rate");
+  working.TTR = times.TTR;
+  const int64_t controlTime =
+      int64_t{times.TotalTtr} * BaudRateTable[code].watchdogFactor * 600 / int64_t{BitRateOfCode(code)};
+  working.DataControlTime = static_cast<uint16_t>(controlTime & 0xFFFF);
+  master.Block = working;
+  record = working.ToWire(master.Name);
+  return 1;
+}
+
+int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database) {
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  if (master.Name.empty()) return Refuse(engine, "no Master");
+  if (CheckGsdEntries(engine, master) < 0) return PBCORE_ERR_GENERAL;
+  const MasterParameterBlock working = PrepareWorkingBlock(engine, false);
+  const int32_t built = BuildMasterRecord(engine, working, database.masterRecord);
+  if (built < 0) return built;
+  ConfigChecksum checksum(database.masterRecord);
+
+  master.SortSlavesByAddress();
+  uint32_t watchdogCount = 0;
+  if (!master.Slaves.empty()) {
+    // The watchdog count runs the bus times once more; the master keeps the
+    // block that was sent, so that the next run starts from the same values.
+    const MasterParameterBlock sent = master.Block;
+    const int32_t wd = GetWatchdogFactor(engine, watchdogCount);
+    master.Block = sent;
+    if (wd < 0) return wd == PBCORE_ERR_ENGINE_EXCEPTION ? wd : Refuse(engine, "invalid baud rate");
+  }
+  SlaveRecordContext context;
+  context.wordAddressMode = master.Block.WordAddr_Mode;
+  context.minTsdr = master.Block.MinTSDR;
+  context.watchdogCount = watchdogCount;
+
+  database.slaves.clear();
+  int32_t k = 0;
+  for (SlaveRecord& slave : master.Slaves) {
+    slave.DownloadRecord.fill(0);
+    std::string why;
+    auto record = BuildSlaveRecord(slave, GsdValuesOf(*FindEntry(engine, slave.GSDFileName)), context, why);
+    if (!record) return Refuse(engine, why);
+    std::copy(record->packed.begin(), record->packed.end(), slave.DownloadRecord.begin());
+    checksum.AddSlave(record->packed, static_cast<uint8_t>(slave.Address));
+    if (engine.frame.link.kestraIdentify != nullptr) engine.frame.link.kestraIdentify(1, k, record->packed.data());
+    database.slaves.emplace_back(static_cast<uint8_t>(slave.Address), std::move(*record));
+    ++k;
+  }
+  database.checksum = checksum.Value();
+  return 1;
+}
+
+int32_t WriteCurrentDatabaseFile(ModelEngine& engine, const std::string& fileName) {
+  DownloadDatabase database;
+  const int32_t built = BuildDownloadDatabase(engine, database);
+  if (built < 0) return built;
+  const std::string name = DatabaseFileName(fileName, engine.project.CurrentMasterRecord().PB_Name);
+  if (!WriteFileReplacing(name, DatabaseFileContent(database))) return Refuse(engine, "Unable to write file");
+  return 1;
+}
+
+ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIndex) {
+  ConfigChecksumResult out;
+  if (masterIndex < 0 || masterIndex >= kMasterSlotCount) {
+    out.result = Refuse(engine, "no Master");
+    return out;
+  }
+  const int32_t cursor = engine.project.CurrentMaster;
+  engine.project.CurrentMaster = masterIndex;
+  DownloadDatabase database;
+  out.result = BuildDownloadDatabase(engine, database);
+  engine.project.CurrentMaster = cursor;
+  if (out.result >= 0) {
+    out.result = 1;
+    out.checksum = database.checksum;
+  }
+  return out;
+}
+
+int32_t WriteDatabaseFile(ModelEngine& engine, int32_t masterIndex, const std::string& projectPath) {
+  if (masterIndex < 0 || masterIndex >= kMasterSlotCount) return Refuse(engine, "no Master");
+  const int32_t cursor = engine.project.CurrentMaster;
+  engine.project.CurrentMaster = masterIndex;
+  const int32_t result = WriteCurrentDatabaseFile(engine, projectPath);
+  engine.project.CurrentMaster = cursor;
+  return result;
+}
+
+}  // namespace pb
