@@ -1,0 +1,368 @@
+#include "dialogs/master/MasterBusParameters.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+#include "dialogs/master/MasterDialogRules.h"
+#include "dialogs/master/PropertyDPMaster.h"
+#include "pbcore.h"
+#include "services/Conversions.h"
+#include "services/KeyFilters.h"
+#include "services/MessageBoxes.h"
+#include "services/ValidatingLineEdit.h"
+
+namespace {
+
+// A number as the checks write it back: whole numbers without a point.
+QString Plain(double value) {
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+    return QString::number(static_cast<int64_t>(value));
+  return QString::number(value, 'g', 15);
+}
+
+}  // namespace
+
+double MasterBusParameters::V(const QString& text) {
+  return LeadingNumber(text);
+}
+
+void MasterBusParameters::Connect() {
+  PropertyDPMaster& d = d_;
+  for (ValidatingLineEdit* box : {d.txtTslot, d.txtTsdrMin, d.txtTsdrMax, d.txtTqui, d.txtTset, d.txtDeltaTtr, d.txtGap,
+                                  d.txtRetryLimit, d.txtHSA}) {
+    box->Validate = [this, box](bool& cancel) { RangeCheck(box, cancel); };
+    box->KeyPress = [this, box](int16_t& key) { KeyFilter(box, key); };
+    box->PasteFilter = &MasterBusParameters::PasteNumber;
+  }
+  QObject::connect(d.txtDeltaTtr, &ValidatingLineEdit::LostFocus, &d, [this] { txtDeltaTtr_LostFocus(); });
+  QObject::connect(d.txtHSA, &ValidatingLineEdit::LostFocus, &d, [this] { txtHSA_LostFocus(); });
+  d.txtWatchdogValue->Validate = [this](bool& cancel) { txtWatchdogValue_Validate(cancel); };
+  d.txtWatchdogValue->KeyPress = [](int16_t& key) { NumberPressed(key); };
+  d.txtWatchdogValue->PasteFilter = &MasterBusParameters::PasteNumber;
+  QObject::connect(d.txtWatchdogValue, &ValidatingLineEdit::KeyDown, &d,
+                   [this](int key, Qt::KeyboardModifiers) { txtWatchdogValue_KeyDown(key); });
+  QObject::connect(d.txtWatchdogValue, &ValidatingLineEdit::LostFocus, &d, [this] { txtWatchdogValue_LostFocus(); });
+  QObject::connect(d.cmdRecalculate, &QPushButton::clicked, &d, [this] { cmdRecalculate_Click(); });
+}
+
+// ---- The engine's bus parameter text ----
+
+QString MasterBusParameters::BusParameterText() const {
+  const PropertyDPMaster& d = d_;
+  return BuildBusParameterString({d.txtTslot->text(), d.txtTsdrMin->text(), d.txtTsdrMax->text(), d.txtTqui->text(),
+                                  d.txtTset->text(), d.txtGap->text(), d.txtRetryLimit->text(), d.txtHSA->text(),
+                                  d.txtDeltaTtr->text(), d.lblTtrValue->text(), d.txtWatchdogValue->text()},
+                                 d.BusParFields);
+}
+
+void MasterBusParameters::GetMasterBuspar(bool LoadHsa) {
+  PropertyDPMaster& d = d_;
+  const MasterEngine::Read read = d.Engine.Get(PBMASTER_BUSPAR);
+  RetVal = read.rc;
+  if (read.rc < 0) return;
+  if (read.IsReply()) d.BusParFields = read.text.split(QLatin1Char('@'));
+  const QStringList& f = d.BusParFields;
+  if (f.size() < kBusParFields) return;
+  d.txtTslot->setText(f[FieldTslot]);
+  d.txtTsdrMin->setText(f[FieldTsdrMin]);
+  d.lblTrdyValue->setText(d.txtTsdrMin->text());
+  d.txtTsdrMax->setText(f[FieldTsdrMax]);
+  d.txtTqui->setText(f[FieldTqui]);
+  d.txtTset->setText(f[FieldTset]);
+  d.txtGap->setText(f[FieldGap]);
+  d.txtRetryLimit->setText(f[FieldRetryLimit]);
+  if (LoadHsa) d.txtHSA->setText(f[FieldHSA]);
+  d.txtDeltaTtr->setText(f[FieldDeltaTtr]);
+  d.lblTtrValue->setText(f[FieldTtr]);
+
+  const double ttr = V(d.lblTtrValue->text());
+  if (ttr + V(d.txtDeltaTtr->text()) > static_cast<double>(kTotalTtrLimit)) {
+    ShowOutOfRange(QStringLiteral(" (0 - %1)").arg(kTotalTtrLimit), QStringLiteral(" Total Ttr"));
+    d.txtDeltaTtr->setText(Plain(static_cast<double>(kTotalTtrLimit) - ttr));
+  }
+  d.lblTotalTtrValue->setText(Plain(ttr + V(d.txtDeltaTtr->text())));
+  if (!d.UserDefinedReload && d.GetSelectedProfile() == UserDefined) d.txtWatchdogValue->setText(f[FieldWatchdog]);
+  if (d.DataLoaded && d.GetBaudrateKBit() > 0)
+    d.lblTotalTtrValueMs->setText(
+        PropertyDPMaster::RegionalTwoDecimals(V(d.lblTotalTtrValue->text()) / d.GetBaudrateKBit()));
+}
+
+void MasterBusParameters::SetMasterBuspar(bool LoadHsa) {
+  PropertyDPMaster& d = d_;
+  if (d.GetSelectedProfile() == MultiMasterDP) {
+    const MasterEngine::Read read = d.Engine.Get(PBMASTER_BUSPAR);
+    if (read.IsReply()) {
+      d.BusParFields = read.text.split(QLatin1Char('@'));
+      if (d.BusParFields.size() >= kBusParFields && LoadHsa) d.txtHSA->setText(d.BusParFields[FieldHSA]);
+    }
+  }
+  const QString value = BusParameterText();
+  if (value == d.LastBusParSent) {
+    RetVal = 0;
+    return;
+  }
+  d.LastBusParSent = value;
+  RetVal = d.Engine.Set(PBMASTER_BUSPAR, value);
+  if (RetVal >= 0 || RetVal == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  if (RetVal == PBCORE_ERR_HSA_TOO_LOW) {
+    if (d.DataLoaded) d.Box("/Error/ErrChangeMMDPHSA", "/Error/ErrorGeneral", MsgInformation);
+    int32_t hsa = 0;
+    d.Engine.HighestAddressInUse(d.GetSelectedProfile() == MultiMasterDP, hsa);
+    d.Engine.SetMasterHSA(hsa);
+    d.txtHSA->setText(QString::number(hsa));
+  } else {
+    d.Box("/Error/ErrChangeBusParam", "/Error/ErrorGeneral", MsgInformation);
+  }
+  GetMasterBuspar(false);
+  // The next call writes again, even with the same fields.
+  d.LastBusParSent.clear();
+}
+
+// ---- Rotation times and watchdog ----
+
+void MasterBusParameters::RecalculateTtr(bool LoadHsa) {
+  PropertyDPMaster& d = d_;
+  const int16_t profile = d.GetSelectedProfile();
+  if (!d.ReadOnlyMode && (profile == DPFMSMaster || profile == MultiMasterDP || profile == UserDefined)) {
+    if (d.DataLoaded) d.LastBusParSent.clear();
+    SetMasterBuspar(LoadHsa);
+  }
+  if (d.ReadOnlyMode) {
+    // Nothing is recalculated for a master that may not be changed: the page
+    // shows the times the master holds.
+    if (d.BusParFields.size() >= kBusParFields) {
+      d.Calc.ttr = static_cast<uint32_t>(V(d.BusParFields[FieldTtr]));
+      d.Calc.totalTtr = static_cast<uint32_t>(V(d.BusParFields[FieldTtr]) + V(d.BusParFields[FieldDeltaTtr]));
+      d.Calc.watchdog = static_cast<uint32_t>(V(d.BusParFields[FieldWatchdog]));
+      d.Calc.tid1 = static_cast<uint32_t>(35 + 2 * V(d.txtTset->text()) + V(d.txtTqui->text()));
+      d.Calc.tid2 = static_cast<uint32_t>(V(d.txtTsdrMax->text()));
+    }
+  } else {
+    MasterEngine::Times times;
+    const int32_t rc = d.Engine.ReCalculateTTr(times, profile == UserDefined && !d.DataLoaded);
+    RetVal = rc;
+    if (rc <= 0) return;
+    d.Calc = times;
+  }
+  d.lblTtrValue->setText(QString::number(d.Calc.ttr));
+  d.lblTotalTtrValue->setText(QString::number(d.Calc.totalTtr));
+  if (d.lstBaudrate->currentRow() < 0 || d.GetBaudrateKBit() <= 0) return;
+  d.lblTotalTtrValueMs->setText(PropertyDPMaster::RegionalTwoDecimals(d.Calc.totalTtr / d.GetBaudrateKBit()));
+  d.txtWatchdogValue->setText(QString::number(d.Calc.watchdog));
+  GetDisplayWdogTime();
+  d.lblTid1Value->setText(QString::number(d.Calc.tid1));
+  d.lblTid2Value->setText(QString::number(d.Calc.tid2));
+}
+
+double MasterBusParameters::GetWDogmSec() {
+  if (d_.DataLoaded) SetMasterBuspar(true);
+  uint32_t factor = 0;
+  d_.Engine.GetWD_Factor(factor);
+  return static_cast<double>(factor) * 10.0;
+}
+
+void MasterBusParameters::GetDisplayWdogTime() {
+  PropertyDPMaster& d = d_;
+  const double ms = GetWDogmSec();
+  watchdogMs_ = ms;
+  d.lblWatchdogValueMS->setText(PropertyDPMaster::RegionalTwoDecimals(ms));
+  d.lblWatchdogValueMsec->setText(QString::number(static_cast<int64_t>(RoundHalfEven(ms)) % 1000));
+  const auto seconds = static_cast<int64_t>(std::floor(ms / 1000.0));
+  d.lblWatchdogValueSec->setText(QString::number(seconds % 60));
+  d.lblWatchdogValueMin->setText(QString::number(seconds / 60));
+}
+
+void MasterBusParameters::txtWatchdogValue_Validate(bool& Cancel) {
+  PropertyDPMaster& d = d_;
+  const int index = d.lstBaudrate->currentRow();
+  if (d.DataLoaded && index >= 0) {
+    const double rate = d.GetBaudrateKBit();
+    const int64_t maxBits = WatchdogMaxBitTimes(index);
+    const int64_t minBits = WatchdogMinBitTimes(index);
+    const double ms = V(d.txtWatchdogValue->text()) / rate;
+    const double maxMs = static_cast<double>(maxBits) / rate;
+    if (ms > maxMs || ms < 10) {
+      d.txtWatchdogValue->setText(QString::number(ms > maxMs ? maxBits : minBits));
+      ShowOutOfRange(QStringLiteral(" (%1 - %2)").arg(minBits).arg(maxBits), QStringLiteral(" WDog"));
+      Cancel = true;
+    }
+  }
+  GetDisplayWdogTime();
+}
+
+void MasterBusParameters::txtWatchdogValue_KeyDown(int KeyCode) {
+  if (KeyCode != Qt::Key_Return && KeyCode != Qt::Key_Enter) return;
+  bool cancel = false;
+  txtWatchdogValue_Validate(cancel);
+}
+
+void MasterBusParameters::txtWatchdogValue_LostFocus() {
+  PropertyDPMaster& d = d_;
+  bool cancel = false;
+  txtWatchdogValue_Validate(cancel);
+  // A text that is not one plain number (two points, letters after the
+  // digits) counts as out of range: it becomes its leading whole number.
+  const QString text = d.txtWatchdogValue->text();
+  const std::optional<double> value = ParseNumber(text);
+  constexpr double kMax = 2147483647.0;
+  if (!value || *value > kMax || *value != std::floor(*value)) {
+    ShowOutOfRange(text, QStringLiteral(" WDog"));
+    const double leading = std::clamp(std::floor(V(text)), 0.0, kMax);
+    d.txtWatchdogValue->setText(QString::number(static_cast<int64_t>(value && *value > kMax ? kMax : leading)));
+  }
+  if (d.lstBaudrate->currentRow() >= 0) GetDisplayWdogTime();
+}
+
+// ---- Parameter boxes ----
+
+QString MasterBusParameters::PasteNumber(const QString& clipboardText) {
+  if (clipboardText.trimmed() == QLatin1String("0")) return QStringLiteral("0");
+  const std::optional<int16_t> n = ToInt16(LeadingNumber(clipboardText));
+  if (!n || *n == 0) return {};
+  return QString::number(*n);
+}
+
+void MasterBusParameters::ShowOutOfRange(const QString& rangeText, const QString& nameText) {
+  d_.Box("/Error/ErrorOutOfRange", rangeText, "/Error/ErrorValueParameter", nameText, MsgCritical);
+}
+
+void MasterBusParameters::ShowTotalTtr() {
+  PropertyDPMaster& d = d_;
+  d.lblTotalTtrValue->setText(Plain(RoundHalfEven(V(d.txtDeltaTtr->text()) + V(d.lblTtrValue->text()))));
+  if (d.GetBaudrateKBit() > 0)
+    d.lblTotalTtrValueMs->setText(
+        PropertyDPMaster::RegionalTwoDecimals(V(d.lblTotalTtrValue->text()) / d.GetBaudrateKBit()));
+}
+
+void MasterBusParameters::KeyFilter(ValidatingLineEdit* box, int16_t& KeyAscii) {
+  PropertyDPMaster& d = d_;
+  if (NumberPressed(KeyAscii) == 0) {
+    if (box == d.txtTsdrMin) {
+      if (!box->text().isEmpty()) {
+        d.lblTrdyValue->setText(box->text());
+        box->selectAll();
+      }
+    } else {
+      box->selectAll();
+    }
+    return;
+  }
+  if (KeyAscii == 13) {
+    bool cancel = false;
+    RangeCheck(box, cancel);
+  }
+}
+
+void MasterBusParameters::RangeCheck(ValidatingLineEdit* box, bool& Cancel) {
+  PropertyDPMaster& d = d_;
+  const auto value = [box] { return V(box->text()); };
+  const auto set = [box](double v) { box->setText(Plain(v)); };
+  const auto next = [&](QWidget* to) {
+    if (to != nullptr && to->isEnabled() && to->isVisible()) to->setFocus(Qt::TabFocusReason);
+  };
+  const double tsdrMax = V(d.txtTsdrMax->text());
+  const double tsdrMin = V(d.txtTsdrMin->text());
+  const double tset = V(d.txtTset->text());
+  const double tqui = V(d.txtTqui->text());
+
+  if (box == d.txtTslot) {
+    const double floor = tsdrMax + 15;
+    if (box->text().isEmpty()) set(floor);
+    if (value() >= floor && value() <= 16383) return next(d.txtTsdrMin);
+    ShowOutOfRange(QStringLiteral(" (%1-16383)").arg(ToInt32(floor).value_or(0)), QStringLiteral(" Tslot"));
+    Cancel = true;
+    if (value() < floor) set(floor);
+    if (value() > 16383) set(16383);
+  } else if (box == d.txtTsdrMin) {
+    double ceiling = std::min({255.0, tsdrMax - 1, 2 * tset + 34 + tqui});
+    if (const std::optional<int16_t> rounded = ToInt16(tsdrMax - 1)) ceiling = std::min(ceiling, double(*rounded));
+    if (box->text().isEmpty()) box->setText(QStringLiteral("11"));
+    if (value() >= 11 && value() <= ceiling) return next(d.txtTsdrMax);
+    ShowOutOfRange(QStringLiteral(" (11-%1 ; Tsdr_max > Tsdr_min)").arg(Plain(ceiling)), QStringLiteral(" TsdrMin"));
+    Cancel = true;
+    if (value() < 11) set(11);
+    if (value() > ceiling) set(ceiling);
+  } else if (box == d.txtTsdrMax) {
+    const double floor = ToInt32(2 * tset + 35 + tqui).value_or(0);
+    if (box->text().isEmpty()) set(2 * tset + 35 + tqui);
+    if (value() >= floor && value() <= 1023 && value() > tsdrMin) return next(d.txtTset);
+    ShowOutOfRange(QStringLiteral(" (%1 - 1023); Tsdr_max > Tsdr_min").arg(Plain(floor)), QStringLiteral(" TsdrMax"));
+    Cancel = true;
+    if (value() > 1023) set(1023);
+    if (value() < floor) set(floor);
+    if (value() <= tsdrMin) set(tsdrMin + 1);
+  } else if (box == d.txtTqui) {
+    const double ceiling = ToInt16(std::min(tsdrMin - 1, 31.0)).value_or(0);
+    if (box->text().isEmpty()) box->setText(QStringLiteral("0"));
+    if (value() >= 0 && value() <= ceiling) return next(d.txtDeltaTtr);
+    ShowOutOfRange(QStringLiteral(" (0-%1)").arg(Plain(ceiling)), QStringLiteral(" Tqui"));
+    Cancel = true;
+    if (value() > ceiling) set(ceiling);
+    if (value() < 0) set(0);
+  } else if (box == d.txtTset) {
+    if (box->text().isEmpty()) box->setText(QStringLiteral("1"));
+    if (value() >= 1 && value() <= 255) return next(d.txtTqui);
+    ShowOutOfRange(QStringLiteral(" (1-255)"), QStringLiteral(" Tset"));
+    Cancel = true;
+    if (value() > 255) set(255);
+    if (value() < 1) set(1);
+  } else if (box == d.txtDeltaTtr) {
+    if (value() == 0) box->setText(QStringLiteral("0"));
+    const double ttr = V(d.lblTtrValue->text());
+    const double total = RoundHalfEven(value() + ttr);
+    if (!(value() >= 0 && total <= static_cast<double>(kTotalTtrLimit))) {
+      ShowOutOfRange(QStringLiteral(" (0 - %1)").arg(kTotalTtrLimit), QStringLiteral(" Total Ttr"));
+      Cancel = true;
+      if (value() < 0) set(0);
+      if (total > static_cast<double>(kTotalTtrLimit)) set(static_cast<double>(kTotalTtrLimit) - ttr);
+    }
+    ShowTotalTtr();
+  } else if (box == d.txtGap) {
+    if (box->text().isEmpty()) box->setText(QStringLiteral("1"));
+    if (value() >= 1 && value() <= 100) return next(d.txtRetryLimit);
+    ShowOutOfRange(QStringLiteral(" (1-100)"), QStringLiteral(" GAP"));
+    Cancel = true;
+    if (value() < 1) set(1);
+    if (value() > 100) set(100);
+  } else if (box == d.txtRetryLimit) {
+    if (box->text().isEmpty()) box->setText(QStringLiteral("1"));
+    if (value() >= 1 && value() <= 15) return next(d.txtHSA);
+    ShowOutOfRange(QStringLiteral(" (1-15)"), QStringLiteral(" MaxRetryLimit"));
+    Cancel = true;
+    if (value() > 15) set(15);
+    if (value() < 1) set(1);
+  } else if (box == d.txtHSA) {
+    if (box->text().isEmpty()) box->setText(QStringLiteral("2"));
+    if (!Cancel) next(d.cmdOK);
+  }
+}
+
+void MasterBusParameters::txtDeltaTtr_LostFocus() {
+  bool cancel = false;
+  RangeCheck(d_.txtDeltaTtr, cancel);
+  SetMasterBuspar(true);
+}
+
+void MasterBusParameters::txtHSA_LostFocus() {
+  PropertyDPMaster& d = d_;
+  const double hsa = V(d.txtHSA->text());
+  if (hsa > 126) {
+    ShowOutOfRange(QStringLiteral(" (2 - 126)"), QStringLiteral(" HSA"));
+    d.txtHSA->setText(QStringLiteral("126"));
+    // The focus is on its way elsewhere; it comes back once it has arrived.
+    QTimer::singleShot(0, d.txtHSA, [box = d.txtHSA] { box->setFocus(Qt::OtherFocusReason); });
+    return;
+  }
+  if (hsa < 2 && d.GetSelectedProfile() == UserDefined) {
+    ShowOutOfRange(QStringLiteral(" (2 - 126)"), QStringLiteral(" HSA"));
+    d.txtHSA->setText(QStringLiteral("2"));
+  }
+  d.LastBusParSent.clear();
+  SetMasterBuspar(false);
+}

@@ -1,0 +1,62 @@
+// The "Busparameter" page of the master properties dialog: the exchange of
+// the eleven bus parameters with the engine, the key filters and range
+// checks of the nine parameter boxes, and the rotation times and watchdog
+// that the engine derives from them.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class PropertyDPMaster;
+class ValidatingLineEdit;
+
+class MasterBusParameters {
+ public:
+  explicit MasterBusParameters(PropertyDPMaster& dialog) : d_(dialog) {}
+
+  // Wires the boxes of the page (after the controls are made).
+  void Connect();
+
+  // Reads the engine's bus parameters into the page (the HSA box only with
+  // LoadHsa) and keeps the total rotation time within its limit.
+  void GetMasterBuspar(bool LoadHsa);
+  // Writes the page's bus parameters unless they equal the text last sent;
+  // a refused HSA is repaired, any refusal reloads the page.
+  void SetMasterBuspar(bool LoadHsa);
+  // The page's eleven fields as the engine takes them.
+  QString BusParameterText() const;
+  int32_t RetVal = 0;
+
+  void RecalculateTtr(bool LoadHsa);
+  double GetWDogmSec();
+  void GetDisplayWdogTime();
+  void cmdRecalculate_Click() { RecalculateTtr(true); }
+  // The watchdog time last shown, in ms.
+  double WatchdogMs() const { return watchdogMs_; }
+
+  void txtWatchdogValue_Validate(bool& Cancel);
+  void txtWatchdogValue_KeyDown(int KeyCode);
+  void txtWatchdogValue_LostFocus();
+
+  // The range check of a parameter box; the focus moves on along the chain
+  // after a good value.
+  void RangeCheck(ValidatingLineEdit* box, bool& Cancel);
+  // The key filter of a parameter box.
+  void KeyFilter(ValidatingLineEdit* box, int16_t& KeyAscii);
+  void txtDeltaTtr_LostFocus();
+  void txtHSA_LostFocus();
+  // What a paste into a number box inserts: the whole number the clipboard
+  // begins with, when it fits 16 bits; nothing otherwise.
+  static QString PasteNumber(const QString& clipboardText);
+
+  // Total Ttr labels from the Ttr label and the DeltaTtr box.
+  void ShowTotalTtr();
+
+ private:
+  // The value of a box or label as the checks read it.
+  static double V(const QString& text);
+  void ShowOutOfRange(const QString& rangeText, const QString& nameText);
+  PropertyDPMaster& d_;
+  double watchdogMs_ = 0;
+};

@@ -1,0 +1,152 @@
+#include "dialogs/master/MasterDialogRules.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "services/Conversions.h"
+
+namespace {
+
+constexpr std::array<BaudRateEntry, kBaudRateEntries> kTable = {{
+    {0, 0, 9.6, 0, "/HsbyWdFactor_BD_9K6", "     9,6 kBit/sec"},
+    {1, 1, 19.2, 1, "/HsbyWdFactor_BD_19K2", "   19,2 kBit/sec"},
+    {2, 2, 93.75, 3, "/HsbyWdFactor_BD_93K75", " 93,75 kBit/sec"},
+    {3, 3, 187.5, 4, "/HsbyWdFactor_BD_187K5", " 187,5 kBit/sec"},
+    {4, 4, 500, 5, "/HsbyWdFactor_BD_500K", "    500 kBit/sec"},
+    {5, 6, 1500, 6, "/HsbyWdFactor_BD_1M5", "  1500 kBit/sec"},
+    {6, 7, 3000, 7, "/HsbyWdFactor_BD_3M", "  3000 kBit/sec"},
+    {7, 8, 6000, 8, "/HsbyWdFactor_BD_6M", "  6000 kBit/sec"},
+    {8, 9, 12000, 9, "/HsbyWdFactor_BD_12M", "12000 kBit/sec"},
+    {9, 11, 45.45, 2, "/HsbyWdFactor_BD_45K45", "45,45 kBit/sec"},
+}};
+
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+bool InList(int listIndex) {
+  return listIndex >= 0 && listIndex < kBaudRateEntries;
+}
+
+// Whether a text begins with a number (after blanks), as the boxes are read.
+bool HasLeadingNumber(const QString& text) {
+  QStringView rest(text);
+  while (!rest.isEmpty() &&
+         (rest.front() == u' ' || rest.front() == u'\t' || rest.front() == u'\n' || rest.front() == u'\r'))
+    rest = rest.mid(1);
+  if (!rest.isEmpty() && (rest.front() == u'+' || rest.front() == u'-')) rest = rest.mid(1);
+  if (!rest.isEmpty() && rest.front() == u'.') rest = rest.mid(1);
+  return !rest.isEmpty() && rest.front().isDigit();
+}
+
+}  // namespace
+
+const std::array<BaudRateEntry, kBaudRateEntries>& BaudRateTable() {
+  return kTable;
+}
+
+int BaudCodeOfListIndex(int listIndex) {
+  return InList(listIndex) ? kTable[static_cast<size_t>(listIndex)].engineCode : -1;
+}
+
+std::optional<int> ListIndexOfBaudCode(int engineCode) {
+  for (const BaudRateEntry& entry : kTable) {
+    if (entry.engineCode == engineCode) return entry.listIndex;
+  }
+  return std::nullopt;
+}
+
+double KBitOfListIndex(int listIndex) {
+  return InList(listIndex) ? kTable[static_cast<size_t>(listIndex)].kbit : 0.0;
+}
+
+QString BusParFieldDigits(const QString& text, const QString& fallback) {
+  if (!HasLeadingNumber(text)) {
+    bool digits = !fallback.isEmpty();
+    for (QChar c : fallback) digits = digits && c.isDigit();
+    return digits ? fallback : QStringLiteral("0");
+  }
+  const double value = std::clamp(RoundHalfEven(LeadingNumber(text)), 0.0, static_cast<double>(kInt32Max));
+  return QString::number(static_cast<int64_t>(value));
+}
+
+QString BuildBusParameterString(const std::array<QString, kBusParFields>& texts, const QStringList& lastRead) {
+  QStringList fields;
+  for (int i = 0; i < kBusParFields; ++i) {
+    const QString fallback = i < lastRead.size() ? lastRead.at(i).trimmed() : QString();
+    fields.append(BusParFieldDigits(texts[static_cast<size_t>(i)], fallback));
+  }
+  return fields.join(QLatin1Char('@'));
+}
+
+int64_t WatchdogMinBitTimes(int listIndex) {
+  if (!InList(listIndex)) return 0;
+  return static_cast<int64_t>(std::ceil(10.0 * KBitOfListIndex(listIndex) - 1e-9));
+}
+
+int64_t WatchdogMaxBitTimes(int listIndex) {
+  if (!InList(listIndex)) return 0;
+  if (listIndex == 7 || listIndex == 8) return kInt32Max;
+  return static_cast<int64_t>(RoundHalfEven(650000.0 * KBitOfListIndex(listIndex)));
+}
+
+int64_t UpToMultipleOf10(double value) {
+  const auto whole = static_cast<int64_t>(RoundHalfEven(value));
+  const int64_t rest = whole % 10;
+  if (rest == 0) return whole;
+  return rest > 0 ? whole + (10 - rest) : whole - rest;
+}
+
+int64_t HostDelayLimit(int listIndex, double watchdogMs) {
+  const double rate = KBitOfListIndex(listIndex);
+  if (rate <= 0) return 0;
+  const double limit =
+      static_cast<double>(WatchdogMaxBitTimes(listIndex)) / rate - static_cast<double>(UpToMultipleOf10(watchdogMs));
+  // The largest multiple of 10 not above the limit.
+  return static_cast<int64_t>(std::floor(limit / 10.0)) * 10;
+}
+
+QString CommentForBox(const QString& comment) {
+  QString out;
+  out.reserve(comment.size() + 8);
+  for (qsizetype i = 0; i < comment.size(); ++i) {
+    const QChar c = comment.at(i);
+    if (c == u'\n' && i > 0 && comment.at(i - 1) != u'\r') out += QLatin1Char('\r');
+    out += c;
+  }
+  return out;
+}
+
+QString AddressEntryText(int address) {
+  return QLatin1Char('\t') + QString::number(address).rightJustified(8, QLatin1Char(' '));
+}
+
+QList<int> OfferedMasterAddresses(const QList<int>& stations, int masterAddress, bool hotStandby) {
+  std::array<bool, 127> used{};
+  if (hotStandby) used[0] = true;
+  for (int address : stations) {
+    if (address >= 0 && address <= 126) used[static_cast<size_t>(address)] = true;
+    if (hotStandby && address != masterAddress && address + 1 >= 0 && address + 1 <= 126)
+      used[static_cast<size_t>(address + 1)] = true;
+  }
+  QList<int> offered;
+  for (int address = 0; address <= 125; ++address) {
+    if (!used[static_cast<size_t>(address)] || address == masterAddress) offered.append(address);
+  }
+  if (!offered.contains(masterAddress)) {
+    offered.append(masterAddress);
+    std::sort(offered.begin(), offered.end());
+  }
+  return offered;
+}
+
+QPoint MasterDialogPosition(const QPoint& mainTopLeft, int catalogLeft, int catalogWidth, const QRect& viewTwips,
+                            const QSize& dialogTwips, int screenWidthTwips) {
+  int top = mainTopLeft.y() + 480 + viewTwips.top() + viewTwips.height() / 2 - dialogTwips.height() / 2;
+  if (top < 0) top = 0;
+  int left =
+      mainTopLeft.x() + catalogLeft + catalogWidth + viewTwips.left() + viewTwips.width() / 2 - dialogTwips.width() / 2;
+  if (left + dialogTwips.width() > screenWidthTwips) left = screenWidthTwips - dialogTwips.width() - 100;
+  return {left, top};
+}

@@ -1,0 +1,210 @@
+#include "dialogs/master/MasterHotStandby.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+#include "dialogs/master/MasterBusParameters.h"
+#include "dialogs/master/MasterDialogHost.h"
+#include "dialogs/master/MasterDialogRules.h"
+#include "dialogs/master/MasterProfibusPage.h"
+#include "dialogs/master/PropertyDPMaster.h"
+#include "mainwindow/TreLLAN.h"
+#include "pbcore.h"
+#include "services/AppGlobals.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
+#include "services/ValidatingLineEdit.h"
+
+namespace {
+
+int16_t SettingNumber(const QString& key, int16_t previous) {
+  const std::optional<QString> text = RootSetting(key);
+  if (!text) return previous;
+  return ToInt16(LeadingNumber(*text)).value_or(previous);
+}
+
+QString WholeText(double value) {
+  return QString::number(static_cast<int64_t>(RoundHalfEven(value)));
+}
+
+}  // namespace
+
+void MasterHotStandby::Connect() {
+  PropertyDPMaster& d = d_;
+  QObject::connect(d.CheckHotStandby, &QCheckBox::toggled, &d, [this] { CheckHotStandby_Click(); });
+  QObject::connect(d.HSBYDefault, &QPushButton::clicked, &d, [this] { HSBYDefault_Click(); });
+  d.HSBYTimeText->PasteFilter = &MasterBusParameters::PasteNumber;
+  d.HSBYTimeText->KeyPress = [this](int16_t& key) {
+    if (key == 13) HSBYTimeText_LostFocus();
+  };
+  QObject::connect(d.HSBYTimeText, &ValidatingLineEdit::LostFocus, &d, [this] { HSBYTimeText_LostFocus(); });
+}
+
+void MasterHotStandby::ReadSettings() {
+  PropertyDPMaster& d = d_;
+  d.HsbySwitchoverDefault = SettingNumber(QStringLiteral("HsbySwitchoverTime"), d.HsbySwitchoverDefault);
+  for (const BaudRateEntry& rate : BaudRateTable()) {
+    int16_t& factor = d.HsbyWdFactors[static_cast<size_t>(rate.factorIndex)];
+    factor = SettingNumber(QString::fromLatin1(rate.factorKey).mid(1), factor);
+  }
+}
+
+void MasterHotStandby::ShowHostDelayControls(bool visible) {
+  PropertyDPMaster& d = d_;
+  d.HSBYTimeText->setVisible(visible);
+  d.HSBYLabel->setVisible(visible);
+  d.HSBYScale->setVisible(visible);
+  d.HSBYDefault->setVisible(visible);
+}
+
+void MasterHotStandby::ApplyAtOpening() {
+  PropertyDPMaster& d = d_;
+  const AppGlobals& g = Globals();
+  int16_t active = d.ParentForm ? d.ParentForm->HotStandbyActive() : 0;
+  if (g.HotStandbyEnabled) {
+    const QString appPath = TreLLAN::Instance() ? TreLLAN::Instance()->AppPath : ProgramFolder();
+    if (const auto file = Setting(QStringLiteral("MasterBitmap"))) d.MasterPicture = appPath + *file;
+    if (const auto file = Setting(QStringLiteral("HotMasterBitmap"))) d.HotMasterPicture = appPath + *file;
+    if (g.CmdHotStandby >= 0) {
+      active = g.CmdHotStandby > 0 ? 1 : 0;
+      d.CheckHotStandby->setEnabled(false);
+      ShowHostDelayControls(false);
+      if (d.ParentForm)
+        d.ParentForm->ChangeMasterPicture(d.PictureIndex, active ? d.HotMasterPicture : d.MasterPicture);
+      Globals().MaxSlaves = active ? 124 : 125;
+    } else {
+      const MasterEngine::Read read = d.Engine.Get(PBMASTER_HOT_STANDBY);
+      if (read.IsReply()) active = ToInt16(LeadingNumber(read.text)).value_or(active);
+    }
+  } else {
+    active = 0;
+    d.CheckHotStandby->setVisible(false);
+  }
+  if (d.ParentForm) d.ParentForm->SetHotStandbyActive(active);
+  d.CheckHotStandby->setChecked(active == 1);
+  ShowHostDelayControls(active == 1);
+
+  const double time = LeadingNumber(d.Engine.Get(PBMASTER_HSBY_SWITCHOVERTIME).text);
+  if (time >= 0) {
+    d.HSBYTimeText->setText(QString::number(UpToMultipleOf10(time)));
+  } else {
+    // A master that never had a switch-over time gets the default one with
+    // the settings' watchdog factors of every rate.
+    HSBYDefault_Click();
+    QStringList fields{QString::number(static_cast<int64_t>(RoundHalfEven(LeadingNumber(d.HSBYTimeText->text()))))};
+    for (int16_t factor : d.HsbyWdFactors) fields.append(QString::number(factor));
+    d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, fields.join(QLatin1Char('@')));
+  }
+  d.Engine.Set(PBMASTER_HOT_STANDBY, d.CheckHotStandby->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void MasterHotStandby::CheckHotStandby_Click() {
+  PropertyDPMaster& d = d_;
+  if (hotStandbyClickBusy_ != 0) return;
+  hotStandbyClickBusy_ = 1;
+  int newIndex = 0;
+  const int oldIndex = d.lstProfile->currentRow();
+  if (d.CheckHotStandby->isChecked()) {
+    bool refused = false;
+    QString answer;
+    if (d.Engine.GetPBAddresses(answer) >= 0 && !answer.isEmpty()) {
+      const QStringList fields = answer.split(QLatin1Char('@'), Qt::SkipEmptyParts);
+      std::array<bool, 126> used{};
+      for (const QString& field : fields) {
+        const auto address = static_cast<int>(LeadingNumber(field));
+        if (address >= 0 && address <= 125) used[static_cast<size_t>(address)] = true;
+      }
+      if (!fields.isEmpty() && LeadingNumber(fields.front()) == 0) {
+        d.Box("/Error/ErrHotStandbyAddressZeroIllegal", "/Error/ErrorGeneral", MsgInformation);
+        refused = true;
+      } else {
+        for (int a = 0; a <= 125; ++a) {
+          if (a != d.MasterAddress && used[static_cast<size_t>(a)] && a + 1 == d.MasterAddress) {
+            d.Box("/Error/ErrHotStandbySlaveAddressIllegal", "/Error/ErrorGeneral", MsgInformation);
+            refused = true;
+            break;
+          }
+        }
+      }
+    }
+    if (refused) {
+      d.CheckHotStandby->setChecked(false);
+      ShowHostDelayControls(false);
+      newIndex = oldIndex;
+    } else {
+      newIndex = oldIndex > 0 ? oldIndex - 2 : 0;
+      const QSignalBlocker quiet(d.lstProfile);
+      d.lstProfile->clear();
+      d.lstProfile->addItems({d.SingleMasterText, d.UserDefinedText});
+      ShowHostDelayControls(true);
+    }
+  } else {
+    newIndex = oldIndex > 0 ? oldIndex + 2 : 0;
+    const QSignalBlocker quiet(d.lstProfile);
+    d.lstProfile->clear();
+    d.lstProfile->addItems({d.SingleMasterText, d.DPFMSMasterText, d.MultiMasterDPText, d.UserDefinedText});
+    ShowHostDelayControls(false);
+  }
+  const bool hot = d.CheckHotStandby->isChecked();
+  d.Engine.Set(PBMASTER_HOT_STANDBY, hot ? QStringLiteral("1") : QStringLiteral("0"));
+  if (newIndex >= d.lstProfile->count()) newIndex = -1;
+  d.lstProfile->setCurrentRow(newIndex);
+  d.lstProfile->update();
+  if (d.ParentForm) d.ParentForm->ChangeMasterPicture(d.PictureIndex, hot ? d.HotMasterPicture : d.MasterPicture);
+  Globals().MaxSlaves = hot ? 124 : 125;
+  d.ProfibusPage().ReArrangeProfibusAddressSelector();
+  hotStandbyClickBusy_ = 0;
+}
+
+void MasterHotStandby::HSBYDefault_Click() {
+  PropertyDPMaster& d = d_;
+  const AppGlobals& g = Globals();
+  const int16_t time = g.CmdHotStandby > 0 && g.CmdSwitchoverTime > 0 ? g.CmdSwitchoverTime : d.HsbySwitchoverDefault;
+  d.HSBYTimeText->setText(QString::number(time));
+  HSBYTimeText_LostFocus();
+}
+
+void MasterHotStandby::HSBYTimeText_LostFocus() {
+  PropertyDPMaster& d = d_;
+  if (hostDelayCheckBusy_ != 0) return;
+  hostDelayCheckBusy_ = 1;
+  d.ProfibusPage().lstBaudrate_Click();
+  const int index = d.lstBaudrate->currentRow();
+  if (d.HSBYTimeText->text().contains(QLatin1Char('-'))) {
+    d.Box("/Error/ErrorOutOfRange", {}, "/Error/ErrorValueParameter", QStringLiteral(" Host Delay"), MsgCritical);
+    d.HSBYTimeText->setText(QStringLiteral("0"));
+  } else {
+    double t = LeadingNumber(d.HSBYTimeText->text());
+    const auto whole = static_cast<int64_t>(RoundHalfEven(t));
+    if (whole % 10 != 0) t += static_cast<double>(10 - whole % 10);
+    // The watchdog time for a host delay of 0 decides the limit.
+    d.HSBYTimeText->setText(QStringLiteral("0"));
+    d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("0"));
+    d.BusParameters().RecalculateTtr(true);
+    const int64_t limit = HostDelayLimit(index, d.BusParameters().WatchdogMs());
+    d.HSBYTimeText->setText(WholeText(t));
+    if (t > static_cast<double>(limit)) {
+      d.HSBYTimeText->setText(QString::number(limit));
+      d.Box("/Error/ErrorOutOfRange", QStringLiteral(" (0 - %1)").arg(limit), "/Error/ErrorValueParameter", {},
+            MsgCritical);
+    }
+    // The engine gets the whole number of the box, nothing else it holds.
+    d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, WholeText(LeadingNumber(d.HSBYTimeText->text())));
+    if (index >= 0) {
+      d.BaudrateCode = static_cast<int16_t>(BaudCodeOfListIndex(index));
+      d.Engine.Set(PBMASTER_BAUD, QString::number(d.BaudrateCode));
+    }
+    MasterEngine::Times times;
+    if (d.Engine.ReCalculateTTr(times, true) > 0) d.Calc = times;
+  }
+  bool cancel = false;
+  d.BusParameters().txtWatchdogValue_Validate(cancel);
+  d.BusParameters().RecalculateTtr(true);
+  hostDelayCheckBusy_ = 0;
+}

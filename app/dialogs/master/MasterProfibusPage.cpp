@@ -1,0 +1,314 @@
+#include "dialogs/master/MasterProfibusPage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+#include <algorithm>
+
+#include "dialogs/master/MasterBusParameters.h"
+#include "dialogs/master/MasterDialogHost.h"
+#include "dialogs/master/MasterDialogRules.h"
+#include "dialogs/master/MasterHotStandby.h"
+#include "dialogs/master/PropertyDPMaster.h"
+#include "mainwindow/TreLLAN.h"
+#include "pbcore.h"
+#include "services/AppGlobals.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
+#include "services/ValidatingLineEdit.h"
+
+namespace {
+
+// Holds the dialog's repainting while the profile handler works.
+class UpdatesHeld {
+ public:
+  explicit UpdatesHeld(QWidget* window) : window_(window), was_(window->updatesEnabled()) {
+    window_->setUpdatesEnabled(false);
+  }
+  ~UpdatesHeld() { window_->setUpdatesEnabled(was_); }
+  UpdatesHeld(const UpdatesHeld&) = delete;
+  UpdatesHeld& operator=(const UpdatesHeld&) = delete;
+
+ private:
+  QWidget* window_;
+  bool was_;
+};
+
+}  // namespace
+
+void MasterProfibusPage::Connect() {
+  PropertyDPMaster& d = d_;
+  QObject::connect(d.lstBaudrate, &QListWidget::currentRowChanged, &d, [this] { lstBaudrate_Click(); });
+  QObject::connect(d.lstMasterAddr, &QListWidget::currentRowChanged, &d, [this] { lstMasterAddr_Click(); });
+  QObject::connect(d.lstProfile, &QListWidget::currentRowChanged, &d, [this] { lstProfile_Click(); });
+  d.txtBusAddr->Validate = [this](bool& cancel) { txtBusAddr_Validate(cancel); };
+  d.txtBusAddr->KeyPress = [this](int16_t& key) {
+    if (key == 13) {
+      bool cancel = false;
+      txtBusAddr_Validate(cancel);
+    }
+  };
+}
+
+// ---- Baud rate ----
+
+void MasterProfibusPage::lstBaudrate_Click() {
+  PropertyDPMaster& d = d_;
+  const int index = d.lstBaudrate->currentRow();
+  if (index < 0) return;
+  d.BaudrateCode = static_cast<int16_t>(BaudCodeOfListIndex(index));
+  if (!d.ReadOnlyMode) {
+    const int32_t rc = d.Engine.Set(PBMASTER_BAUD, QString::number(d.BaudrateCode));
+    if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (rc < 0) {
+      ReportBaudrateRefusal(rc);
+      // Back to the rate of the opening; the nested run writes it again.
+      d.lstBaudrate->setCurrentRow(d.BaudrateListIndex);
+    }
+  }
+  if (d.GetSelectedProfile() >= 0) d.Engine.Set(PBMASTER_PROFILE, QString::number(d.GetSelectedProfile()));
+  d.BusParameters().RecalculateTtr(true);
+  d.BusParameters().GetMasterBuspar(true);
+  if (d.DataLoaded) d.HotStandby().HSBYTimeText_LostFocus();
+  if (d.ReadOnlyMode) d.lstBaudrate->setCurrentRow(d.OpenedBaudrateIndex.value_or(-1));
+}
+
+void MasterProfibusPage::ReportBaudrateRefusal(int32_t rc) {
+  PropertyDPMaster& d = d_;
+  if (rc == PBCORE_ERR_SLAVE_BAUDRATE) {
+    // The engine names the first slave that cannot take the rate.
+    const QString slave = d.Engine.AnswerLength() > 0 ? d.Engine.AnswerText() + QLatin1Char('\r') : QString();
+    if (const auto text = Lng(QStringLiteral("/Error/ErrSlaveDontSuppBaudrate")))
+      d.Box(nullptr, slave + *text, "/Error/ErrBaudrate", {}, MsgInformation);
+  } else if (rc == PBCORE_ERR_MASTER_BAUDRATE) {
+    d.Box("/Error/ErrMasterDontSuppBaudrate", "/Error/ErrBaudrate", MsgInformation);
+  } else {
+    d.Box("/Error/ErrChangeBaudrate", "/Error/ErrBaudrate", MsgInformation);
+  }
+}
+
+void MasterProfibusPage::lstBaudrate_LostFocus() {
+  d_.HotStandby().HSBYTimeText_LostFocus();
+}
+
+// ---- Station address ----
+
+int MasterProfibusPage::AddressAt(int row) const {
+  const QListWidgetItem* item = d_.lstMasterAddr->item(row);
+  return item ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+void MasterProfibusPage::ReArrangeProfibusAddressSelector() {
+  PropertyDPMaster& d = d_;
+  const bool hot = d.CheckHotStandby->isChecked();
+  if (d.ParentForm) d.ParentForm->SetHotStandbyActive(hot ? 1 : 0);
+  QString answer;
+  const int32_t rc = d.Engine.GetPBAddresses(answer);
+  QList<int> entries;
+  for (int row = 0; row < d.lstMasterAddr->count(); ++row) entries.append(AddressAt(row));
+  if (rc < 0) {
+    if (rc != PBCORE_ERR_ENGINE_EXCEPTION) d.Box("/Error/ErrProfibusAddr", "/Error/ErrorGeneral", MsgInformation);
+    if (!entries.contains(d.MasterAddress)) entries.append(d.MasterAddress);
+    std::sort(entries.begin(), entries.end());
+  } else {
+    QList<int> stations;
+    if (!answer.isEmpty()) {
+      for (const QString& field : answer.split(QLatin1Char('@'), Qt::SkipEmptyParts))
+        stations.append(static_cast<int>(LeadingNumber(field)));
+    }
+    entries = OfferedMasterAddresses(stations, d.MasterAddress, hot);
+  }
+  {
+    const QSignalBlocker quiet(d.lstMasterAddr);
+    d.lstMasterAddr->clear();
+    for (int address : entries) {
+      auto* item = new QListWidgetItem(QString::number(address), d.lstMasterAddr);
+      item->setData(Qt::UserRole, address);
+      item->setData(Qt::AccessibleTextRole, AddressEntryText(address).trimmed());
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+  }
+  for (int row = 0; row < d.lstMasterAddr->count(); ++row) {
+    if (AddressAt(row) == d.MasterAddress) {
+      d.OpenedMasterAddrIndex = static_cast<int16_t>(row);
+      d.lstMasterAddr->setCurrentRow(row);
+    }
+  }
+}
+
+void MasterProfibusPage::lstMasterAddr_Click() {
+  PropertyDPMaster& d = d_;
+  if (masterAddrClickBusy_ != 0) return;
+  masterAddrClickBusy_ = 1;
+  struct Idle {
+    int16_t& flag;
+    ~Idle() { flag = 0; }
+  } idle{masterAddrClickBusy_};
+  if (!d.DataLoaded) return;
+
+  if (d.ReadOnlyMode) {
+    d.lstMasterAddr->setCurrentRow(d.OpenedMasterAddrIndex.value_or(-1));
+  } else {
+    const int address = AddressAt(d.lstMasterAddr->currentRow());
+    if (address < 0) return;
+    d.MasterAddress = address;
+    if (address == d.LastRequestedAddress) return;
+    d.LastRequestedAddress = static_cast<int16_t>(address);
+
+    const int32_t check = d.Engine.ChkNewAddr(address);
+    if (check == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (check == PBCORE_ERR_ADDRESS_USED &&
+        d.Box("/Error/ErrMultipleNodeAddress2", "/Error/WarningTitel", MsgOkCancel | MsgInformation) == MsgAnsCancel) {
+      d.lstMasterAddr->setCurrentRow(d.MasterAddrListIndex);
+      d.txtBusAddr->clear();
+      d.MasterAddress = AddressAt(d.MasterAddrListIndex);
+      d.LastRequestedAddress = static_cast<int16_t>(d.MasterAddress);
+      d.update();
+      return;
+    }
+    const int32_t moved = d.Engine.MoveMaster(address);
+    if (moved == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (moved >= 0)
+      d.MasterAddrListIndex = static_cast<int16_t>(d.lstMasterAddr->currentRow());
+    else
+      d.Box("/Error/ErrChangeMasterAddr", "/Error/ErrorGeneral", MsgInformation);
+
+    // The HSA must still cover every station at the new address.
+    const int32_t rc = d.Engine.Set(PBMASTER_BUSPAR, d.BusParameters().BusParameterText());
+    if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (rc == PBCORE_ERR_HSA_TOO_LOW) {
+      int32_t hsa = 0;
+      d.Engine.HighestAddressInUse(d.GetSelectedProfile() == MultiMasterDP, hsa);
+      d.Engine.SetMasterHSA(hsa);
+      d.txtHSA->setText(QString::number(hsa));
+    }
+  }
+  if (d.GetSelectedProfile() >= 0) d.Engine.Set(PBMASTER_PROFILE, QString::number(d.GetSelectedProfile()));
+  d.BusParameters().GetMasterBuspar(true);
+}
+
+void MasterProfibusPage::txtBusAddr_Validate(bool& /*Cancel*/) {
+  PropertyDPMaster& d = d_;
+  if (busAddrValidateBusy_ != 0) return;
+  busAddrValidateBusy_ = 1;
+  const QString typed = d.txtBusAddr->text();
+  for (int row = 0; row < d.lstMasterAddr->count(); ++row) {
+    if (QString::number(AddressAt(row)) == typed) {
+      d.lstMasterAddr->setCurrentRow(row);
+      break;
+    }
+  }
+  d.txtBusAddr->clear();
+  busAddrValidateBusy_ = 0;
+}
+
+// ---- Bus profile ----
+
+void MasterProfibusPage::SetSelectedProfile(int16_t P) {
+  PropertyDPMaster& d = d_;
+  int row = P;
+  if (d.CheckHotStandby->isChecked()) row = P > 0 ? P - 2 : P;
+  if (row >= d.lstProfile->count()) row = -1;
+  d.lstProfile->setCurrentRow(row);
+  d.lstProfile->update();
+}
+
+bool MasterProfibusPage::Confirmed(const char* promptKey) {
+  return d_.Box(promptKey, "/Error/WarningTitel", MsgOkCancel | MsgInformation) != MsgAnsCancel;
+}
+
+void MasterProfibusPage::RestoreProfile() {
+  SetSelectedProfile(d_.CurrentProfile);
+}
+
+void MasterProfibusPage::lstProfile_Click() {
+  PropertyDPMaster& d = d_;
+  const AppGlobals& g = Globals();
+  const int16_t S = d.GetSelectedProfile();
+  const int16_t views = TreLLAN::Instance() ? TreLLAN::Instance()->ZaehlerPBNo : 1;
+
+  if (d.CurrentProfile >= 0) {
+    if (d.CurrentProfile == UserDefined && S != UserDefined && !Confirmed("/Error/UserDefBusParamLost"))
+      return RestoreProfile();
+    if (views > 1 && d.CurrentProfile == MultiMasterDP && S != MultiMasterDP &&
+        !Confirmed("/Error/MultiMasterDPDESelectWarn"))
+      return RestoreProfile();
+    if (d.CurrentProfile != MultiMasterDP && S == MultiMasterDP) {
+      const int32_t check = d.Engine.ChkMMDPAddr();
+      if (check == PBCORE_ERR_ENGINE_EXCEPTION) return;
+      if (check == PBCORE_ERR_ADDRESS_USED && !Confirmed("/Error/ErrMultipleNodeAddress1")) return RestoreProfile();
+      // Asked before anything is written, so that Cancel leaves the master
+      // as it was.
+      if (views > 1 && !Confirmed("/Error/MultiMasterDPSelectWarn")) return RestoreProfile();
+      if (LeadingNumber(d.txtHSA->text()) == 126) d.Engine.Set(PBMASTER_PROFILE, QStringLiteral("0"));
+    }
+    if (g.HotStandbyEnabled) {
+      if (g.CmdHotStandby < 0)
+        d.CheckHotStandby->setEnabled((S == SingleMaster || S == UserDefined) && !d.ReadOnlyMode);
+      else
+        d.CheckHotStandby->setEnabled(false);
+      if (d.DataLoaded) d.HotStandby().HSBYTimeText_LostFocus();
+    }
+  }
+
+  UpdatesHeld held(&d);
+  if (!d.ReadOnlyMode && S >= 0) {
+    const int32_t rc = d.Engine.Set(PBMASTER_PROFILE, QString::number(S));
+    if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (rc < 0) {
+      if (rc == PBCORE_ERR_PROFILE_HOT_STANDBY) d.Box("/Error/ErrChangeProfile", "/Error/ErrorGeneral", MsgInformation);
+      return RestoreProfile();
+    }
+    d.PreviousProfile = d.CurrentProfile;
+    d.CurrentProfile = S;
+    if (d.CurrentProfile == DPFMSMaster && d.PreviousProfile != DPFMSMaster) {
+      d.txtHSA->setText(QStringLiteral("126"));
+      d.BusParameters().txtHSA_LostFocus();
+    }
+  }
+  if (S != UserDefined) {
+    d.BusParameters().GetMasterBuspar(true);
+  } else {
+    d.UserDefinedReload = true;
+    d.BusParameters().GetMasterBuspar(true);
+    d.UserDefinedReload = false;
+  }
+  const bool loaded = d.DataLoaded;
+  d.DataLoaded = false;
+  d.BusParameters().RecalculateTtr(true);
+  d.DataLoaded = loaded;
+  if (d.ReadOnlyMode) SetSelectedProfile(d.OpenedProfile);
+}
+
+void MasterProfibusPage::EnableControls() {
+  PropertyDPMaster& d = d_;
+  d.PropertiesDPMasterTab->setCurrentIndex(0);
+  const bool editable = !d.ReadOnlyMode;
+  const QList<QWidget*> fields = {d.txtTitelBusViewValue, d.txtName, d.txtComment};
+  for (QWidget* w : fields) w->setEnabled(editable);
+  for (QCheckBox* box : d.chkSync) box->setEnabled(editable);
+  for (QCheckBox* box : d.chkFreeze) box->setEnabled(editable);
+  for (QWidget* w : std::initializer_list<QWidget*>{d.txtTslot, d.txtTsdrMin, d.txtTsdrMax, d.txtTset, d.txtTqui,
+                                                    d.txtGap, d.txtRetryLimit, d.txtHSA, d.chkRepeater,
+                                                    d.cmdRecalculate, d.txtDeltaTtr, d.CheckHotStandby, d.HSBYTimeText,
+                                                    d.txtBusAddr, d.HSBYDefault, d.txtWatchdogValue})
+    w->setEnabled(editable);
+  // A read-only dialog shows its fields on the button face.
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           d.txtTitelBusViewValue, d.txtName, d.txtComment, d.txtTslot, d.txtTsdrMin, d.txtTsdrMax, d.txtTset,
+           d.txtTqui, d.txtGap, d.txtRetryLimit, d.txtHSA, d.lstMasterAddr, d.lstBaudrate, d.lstProfile, d.txtDeltaTtr,
+           d.txtWatchdogValue, d.HSBYTimeText, d.txtBusAddr}) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Base, QApplication::palette(w).color(editable ? QPalette::Base : QPalette::Button));
+    w->setPalette(palette);
+  }
+}

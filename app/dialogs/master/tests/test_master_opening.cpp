@@ -1,0 +1,408 @@
+// The master properties dialog: opening, captions, OK and Cancel, the bus
+// parameter exchange and the selection helpers, against the built engine.
+#include "MasterDialogFixture.h"
+
+class MasterOpeningTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<MasterDialogFixture> fx;
+
+ private slots:
+  void initTestCase() { QApplication::setApplicationName(QStringLiteral("Trellan")); }
+  void init() {
+    fx = std::make_unique<MasterDialogFixture>();
+    QVERIFY(fx->ready);
+  }
+  void cleanup() { fx.reset(); }
+
+  void openingShowsTheMaster() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {4, 10}, QStringLiteral("Line A"));
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_NAME, QStringLiteral("M1")), 1);
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_COMMENT, QStringLiteral("a\nb\r\nc")), 1);
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_GROUP_SYNC, QStringLiteral("0@1@0@0@0@0@0@1")), 1);
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_BAUD, QStringLiteral("11")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+
+    QCOMPARE(d.windowTitle(), QStringLiteral("Properties of master M1"));
+    QCOMPARE(d.PropertiesDPMasterTab->tabText(3), QStringLiteral("Bus parameters"));
+    QCOMPARE(d.PropertiesDPMasterTab->currentIndex(), 0);
+    QCOMPARE(d.txtName->text(), QStringLiteral("M1"));
+    QCOMPARE(d.txtTitelBusViewValue->text(), QStringLiteral("Line A"));
+    QCOMPARE(d.BusViewTitle, QStringLiteral("Line A"));
+    // The comment keeps its line breaks; the engine's text is kept as read.
+    QCOMPARE(d.txtComment->toPlainText(), QStringLiteral("a\nb\nc"));
+    QCOMPARE(d.MasterComment, QStringLiteral("a\nb\r\nc"));
+    QCOMPARE(d.lblGroup[7]->text(), QStringLiteral("Group 8:"));
+    QVERIFY(!d.chkSync[0]->isChecked());
+    QVERIFY(d.chkSync[1]->isChecked());
+    QVERIFY(d.chkSync[7]->isChecked());
+    QCOMPARE(d.lstBaudrate->currentRow(), 9);
+    QCOMPARE(d.lstBaudrate->item(5)->text(), QStringLiteral("  1500 kBit/sec"));
+    QCOMPARE(d.lstProfile->count(), 4);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(SingleMaster));
+    QCOMPARE(d.lstMasterAddr->currentItem()->text(), QStringLiteral("3"));
+    // The engine's bus parameters fill the page; Tid1 follows Tset and Tqui.
+    const QStringList buspar = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QCOMPARE(d.txtTslot->text(), buspar[FieldTslot]);
+    QCOMPARE(d.txtTsdrMax->text(), buspar[FieldTsdrMax]);
+    QCOMPARE(d.txtHSA->text(), buspar[FieldHSA]);
+    QCOMPARE(d.lblTrdyValue->text(), d.txtTsdrMin->text());
+    QCOMPARE(d.lblTid1Value->text().toInt(), 2 * d.txtTset->text().toInt() + 35 + d.txtTqui->text().toInt());
+    QVERIFY(!d.lblTotalTtrValueMs->text().isEmpty());
+    QVERIFY(!d.cmdRecalculate->isEnabled());
+    QVERIFY(d.DataLoaded);
+    QVERIFY(WindowRegistry::Instance().OfType<PropertyDPMaster>().contains(&d));
+    // Addresses in use by the slaves are not offered; 126 never is.
+    QList<int> offered;
+    for (int row = 0; row < d.lstMasterAddr->count(); ++row) offered.append(d.ProfibusPage().AddressAt(row));
+    QVERIFY(!offered.contains(4) && !offered.contains(10) && !offered.contains(126));
+    QVERIFY(offered.contains(3) && offered.contains(5) && offered.contains(125));
+  }
+
+  void memoryLayoutAndMissingTexts() {
+    MasterDialogFixture::AddMasterSystem(1, 1, {});
+    // Without the group label's text the design captions stay.
+    fx->folder.WriteLanguage(QStringLiteral("English"),
+                             "<MasterProperty><Tab0>First</Tab0>"
+                             "<ChkDPR_Byte>B</ChkDPR_Byte><ChkDPR_Word>W</ChkDPR_Word>"
+                             "<ChkDPR_Intel>I</ChkDPR_Intel>"
+                             "<ChkDPR_Motorola>M</ChkDPR_Motorola></MasterProperty>");
+    QVERIFY(SetTrellanXmlLng());
+    PropertyDPMaster& d = fx->Open(1, 1);
+    QCOMPARE(d.PropertiesDPMasterTab->tabText(0), QStringLiteral("First"));
+    QCOMPARE(d.PropertiesDPMasterTab->tabText(1), QStringLiteral("Group properties"));
+    QCOMPARE(d.lblGroup[0]->text(), QStringLiteral("Group 1:"));
+    // Without the caption's key the window keeps its design caption.
+    QCOMPARE(d.windowTitle(), QStringLiteral("Properties DP-Master"));
+    const QString mode = MasterDialogFixture::Get(1, PBMASTER_DPR_ADDRESSING_MODE);
+    QCOMPARE(d.lblDPR_AdressingModeValue->text(),
+             mode == QLatin1String("0") ? QStringLiteral("B") : QStringLiteral("W"));
+    const QString format = MasterDialogFixture::Get(1, PBMASTER_DPR_STORAGE_FORMAT);
+    QCOMPARE(d.lblStorageFormatValue->text(), format == QLatin1String("1") ? QStringLiteral("I") : QStringLiteral("M"));
+    QCOMPARE(d.lblDPROffsetInputValue->text(), MasterDialogFixture::Get(1, PBMASTER_DPR_OFFSET_INPUT));
+    QCOMPARE(d.lblLengthOutputValue->text(), MasterDialogFixture::Get(1, PBMASTER_DPR_LENGTH_OUTPUT));
+  }
+
+  // Edit, read-only and hot-standby openings: an editable dialog makes no
+  // write before its undo point; a read-only one makes none at all, through
+  // opening, list clicks, OK and Cancel.
+  void openingCallTrace_data() {
+    QTest::addColumn<int>("changeable");
+    QTest::addColumn<bool>("hotStandby");
+    QTest::newRow("edit") << -1 << false;
+    QTest::newRow("read-only 0") << 0 << false;
+    QTest::newRow("read-only 1") << 1 << false;
+    QTest::newRow("hot standby edit") << -1 << true;
+    QTest::newRow("hot standby read-only") << 0 << true;
+  }
+  void openingCallTrace() {
+    QFETCH(int, changeable);
+    QFETCH(bool, hotStandby);
+    Globals().HotStandbyEnabled = hotStandby;
+    MasterDialogFixture::AddMasterSystem(1, 5, {7});
+    if (hotStandby) QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
+    const QString before = MasterDialogFixture::Get(1, PBMASTER_BUSPAR);
+    PropertyDPMaster& d = fx->Open(1, 5, static_cast<int16_t>(changeable));
+    QCOMPARE(d.ReadOnlyMode, changeable != -1);
+    QCOMPARE(d.CheckHotStandby->isChecked(), hotStandby);
+    QVERIFY(fx->calls.size() > 10);
+
+    int undoPoint = -1;
+    for (int i = 0; i < fx->calls.size(); ++i) {
+      if (fx->calls[i].function == QLatin1String("PBCORE_SaveMasterProp")) undoPoint = i;
+    }
+    if (changeable == -1) {
+      QCOMPARE(fx->CountOf("PBCORE_SaveMasterProp"), 1);
+      for (int i = 0; i < undoPoint; ++i)
+        QVERIFY2(!MasterDialogFixture::IsWrite(fx->calls[i]), qPrintable(fx->calls[i].function));
+      if (hotStandby) QVERIFY(!fx->Writes(PBMASTER_HOT_STANDBY).isEmpty());
+      d.cmdCancel->click();
+      QCOMPARE(fx->CountOf("PBCORE_UndoMaPropModifications"), 1);
+    } else {
+      QCOMPARE(undoPoint, -1);
+      QCOMPARE(fx->Writes().size(), 0);
+      // The lists stay selectable and return to the opened entries.
+      d.PropertiesDPMasterTab->setCurrentIndex(2);
+      d.lstBaudrate->setCurrentRow(8);
+      QCOMPARE(d.lstBaudrate->currentRow(), d.OpenedBaudrateIndex.value_or(-1));
+      d.lstProfile->setCurrentRow(hotStandby ? 1 : 3);
+      QCOMPARE(d.GetSelectedProfile(), d.OpenedProfile);
+      d.lstMasterAddr->setCurrentRow(0);
+      QCOMPARE(d.lstMasterAddr->currentItem()->text(), QStringLiteral("5"));
+      d.PropertiesDPMasterTab->setCurrentIndex(3);
+      d.PropertiesDPMasterTab->setCurrentIndex(0);
+      d.cmdOK->click();
+      QVERIFY(!d.isVisible());
+      QCOMPARE(fx->Writes().size(), 0);
+      QCOMPARE(fx->view.log.filter(QStringLiteral("caption")).size(), 0);
+      fx->Open(1, 5, static_cast<int16_t>(changeable)).cmdCancel->click();
+      QCOMPARE(fx->Writes().size(), 0);
+      QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR), before);
+    }
+  }
+
+  void okWritesTheMasterAndUpdatesTheBusView() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {4});
+    MasterDialogFixture::AddMasterSystem(2, 20, {}, QStringLiteral("Other"));
+    fx->view.rows[3] = {QStringLiteral("Ferrix master"), QString()};
+    fx->SetStatus(0x104);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.txtName->setText(QStringLiteral("Main master"));
+    d.txtTitelBusViewValue->setText(QStringLiteral("Line B"));
+    d.txtComment->setPlainText(QStringLiteral("a\nb"));
+    d.chkRepeater->setChecked(true);
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    d.lstMasterAddr->setCurrentRow(
+        d.lstMasterAddr->row(d.lstMasterAddr->findItems(QStringLiteral("7"), Qt::MatchExactly).front()));
+    d.cmdOK->click();
+
+    QVERIFY(!d.isVisible());
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_NAME), QStringLiteral("Main master"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBTITEL), QStringLiteral("Line B"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_COMMENT), QStringLiteral("a\r\nb"));
+    QCOMPARE(MasterDialogFixture::Get(1, REPEATER), QStringLiteral("1"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("6"));
+    QCOMPARE(fx->view.caption, QStringLiteral("Line B"));
+    QCOMPARE(fx->view.masterAddress, 7);
+    // The station list's row moved with the master, and takes name and comment.
+    QVERIFY(!fx->view.rows.contains(3));
+    QCOMPARE(fx->view.rows[7].name, QStringLiteral("Main master"));
+    QCOMPARE(fx->view.rows[7].comment, QStringLiteral("a\r\nb"));
+    // A master at a one-digit address shows 7 characters of its name.
+    QCOMPARE(fx->view.title, QStringLiteral("(7) Main ma"));
+    QCOMPARE(fx->view.toolTip, QStringLiteral("Main master"));
+    QCOMPARE(fx->view.recordAddress, 7);
+    QCOMPARE(fx->view.recordName, QStringLiteral("Main master"));
+    QCOMPARE(fx->Status(), 9u);
+  }
+
+  void pictureTitleByAddressLength_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("one digit") << 5 << QStringLiteral("(5) Abcdefg");
+    QTest::newRow("two digits") << 42 << QStringLiteral("(42) Abcdef");
+    QTest::newRow("three digits") << 100 << QStringLiteral("(100) Abcde");
+  }
+  void pictureTitleByAddressLength() {
+    QFETCH(int, address);
+    QFETCH(QString, title);
+    MasterDialogFixture::AddMasterSystem(1, address, {});
+    PropertyDPMaster& d = fx->Open(1, address);
+    d.txtName->setText(QStringLiteral("Abcdefghij"));
+    d.cmdOK->click();
+    QCOMPARE(fx->view.title, title);
+    QCOMPARE(fx->view.toolTip, QStringLiteral("Abcdefghij"));
+  }
+
+  void titleOfAnotherSystemIsRefused() {
+    MasterDialogFixture::AddMasterSystem(1, 1, {}, QStringLiteral("Mine"));
+    MasterDialogFixture::AddMasterSystem(2, 2, {}, QStringLiteral("Taken"));
+    PropertyDPMaster& d = fx->Open(1, 1);
+    d.txtTitelBusViewValue->setText(QStringLiteral("Taken"));
+    d.cmdOK->click();
+    QVERIFY(fx->BoxTexts().contains(LngText("/Error/ErrBVTitelDouble")));
+    QCOMPARE(MasterDialogFixture::Get(1, PBTITEL), QStringLiteral("Mine"));
+    QCOMPARE(fx->view.caption, QStringLiteral("Mine"));
+    // An emptied title field writes the title of the opening.
+    PropertyDPMaster& again = fx->Open(1, 1);
+    again.txtTitelBusViewValue->clear();
+    again.cmdOK->click();
+    QCOMPARE(MasterDialogFixture::Get(1, PBTITEL), QStringLiteral("Mine"));
+  }
+
+  // Cancel, Escape and the close box restore what the handlers wrote live.
+  void everyCloseButOkRestores_data() {
+    QTest::addColumn<int>("way");
+    QTest::newRow("cancel") << 0;
+    QTest::newRow("close box") << 1;
+    QTest::newRow("escape") << 2;
+  }
+  void everyCloseButOkRestores() {
+    QFETCH(int, way);
+    MasterDialogFixture::AddMasterSystem(1, 3, {4});
+    const QString buspar = MasterDialogFixture::Get(1, PBMASTER_BUSPAR);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.chkSync[2]->setChecked(true);
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    d.lstBaudrate->setCurrentRow(0);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("0"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_GROUP_SYNC), QStringLiteral("0@0@1@0@0@0@0@0"));
+    QVERIFY(MasterDialogFixture::Get(1, PBMASTER_BUSPAR) != buspar);
+    if (way == 0) d.cmdCancel->click();
+    if (way == 1) d.close();
+    if (way == 2) QTest::keyClick(&d, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("6"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_GROUP_SYNC), QStringLiteral("0@0@0@0@0@0@0@0"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR), buspar);
+    QCOMPARE(fx->view.log.filter(QStringLiteral("caption")).size(), 0);
+    QVERIFY(!WindowRegistry::Instance().OfType<PropertyDPMaster>().contains(&d));
+  }
+
+  // The limit is checked before anything is written: a stopped OK leaves the
+  // engine and the bus view as they were.
+  void totalTtrAboveTheLimitStopsOk() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(UserDefined));
+    const int ttr = d.lblTtrValue->text().toInt();
+    QVERIFY(ttr > 0);
+    d.txtName->setText(QStringLiteral("Renamed"));
+    d.lblTotalTtrValue->setText(QString::number(kTotalTtrLimit + 1));
+    fx->calls.clear();
+    d.cmdOK->click();
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.txtDeltaTtr->text(), QString::number(kTotalTtrLimit - ttr));
+    QCOMPARE(fx->Writes().size(), 0);
+    QVERIFY(fx->view.log.isEmpty());
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_NAME), QStringLiteral("Ferrix master"));
+    // Exactly at the limit OK goes through.
+    d.lblTotalTtrValue->setText(QString::number(kTotalTtrLimit));
+    d.cmdOK->click();
+    QVERIFY(!d.isVisible());
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_NAME), QStringLiteral("Renamed"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldDeltaTtr, FieldDeltaTtr),
+             QString::number(kTotalTtrLimit - ttr));
+  }
+
+  // The eleven fields go to the engine in their order, each as digits: a box
+  // can never shift the fields after it.
+  void busParameterRoundTrip() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    const QStringList opened = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QCOMPARE(opened.size(), int(kBusParFields));
+    QCOMPARE(d.BusParameters().BusParameterText(), opened.join(QLatin1Char('@')));
+
+    d.txtTslot->setText(QStringLiteral("301"));
+    d.txtTsdrMin->setText(QStringLiteral("12 34"));  // would be two fields
+    d.txtTsdrMax->setText(QStringLiteral("61"));
+    d.txtTqui->setText(QString());  // would be no field
+    d.txtTset->setText(QStringLiteral("2,5"));
+    d.txtGap->setText(QStringLiteral("-3"));
+    d.txtRetryLimit->setText(QStringLiteral("2"));
+    d.txtHSA->setText(QStringLiteral("99"));
+    d.txtDeltaTtr->setText(QStringLiteral("17@1"));
+    d.txtWatchdogValue->setText(QStringLiteral("5000"));
+    const QString sent = d.BusParameters().BusParameterText();
+    QCOMPARE(sent, QStringLiteral("301@12@61@%1@2@0@2@99@17@%2@5000").arg(opened[FieldTqui], d.lblTtrValue->text()));
+    d.LastBusParSent.clear();
+    d.BusParameters().SetMasterBuspar(true);
+    QVERIFY(d.BusParameters().RetVal >= 0);
+    const QStringList stored = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    const QStringList expected = sent.split(QLatin1Char('@'));
+    for (int field : {int(FieldTslot), int(FieldTsdrMin), int(FieldTsdrMax), int(FieldTqui), int(FieldTset),
+                      int(FieldRetryLimit), int(FieldHSA), int(FieldDeltaTtr), int(FieldWatchdog)})
+      QCOMPARE(stored[field], expected[field]);
+    // And back: a fresh read fills the boxes with what the engine holds.
+    d.txtTslot->setText(QStringLiteral("1"));
+    d.BusParameters().GetMasterBuspar(true);
+    QCOMPARE(d.txtTslot->text(), QStringLiteral("301"));
+    QCOMPARE(d.txtTsdrMin->text(), QStringLiteral("12"));
+  }
+
+  void repeatedBusParametersAreSentOnce() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    MasterBusParameters& bp = d.BusParameters();
+    d.LastBusParSent.clear();
+    fx->calls.clear();
+    bp.SetMasterBuspar(true);
+    bp.SetMasterBuspar(true);
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 1);
+    QCOMPARE(bp.RetVal, 0);
+    // A changed field is written; a refused write makes the next one go out
+    // again, even unchanged.
+    d.txtGap->setText(QStringLiteral("7"));
+    bp.SetMasterBuspar(true);
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 2);
+    MasterEngine::SetInjector([](const MasterEngineCall& call) -> std::optional<int32_t> {
+      if (call.id == PBMASTER_BUSPAR && call.access == PBCORE_PROPERTY_SET) return -1;
+      return std::nullopt;
+    });
+    d.txtGap->setText(QStringLiteral("8"));
+    bp.SetMasterBuspar(true);
+    QVERIFY(fx->BoxTexts().contains(LngText("/Error/ErrChangeBusParam")));
+    // The refusal reloaded the page from the engine.
+    QCOMPARE(d.txtGap->text(), QStringLiteral("7"));
+    QVERIFY(bp.RetVal >= 0);
+    MasterEngine::SetInjector(nullptr);
+    bp.SetMasterBuspar(true);
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 4);
+    // Every opening starts without a text sent.
+    d.cmdCancel->click();
+    PropertyDPMaster& again = fx->Open(1, 3);
+    QVERIFY(again.DataLoaded);
+    fx->calls.clear();
+    again.LastBusParSent.clear();
+    again.BusParameters().SetMasterBuspar(true);
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 1);
+  }
+
+  // An HSA below the highest station address in use is repaired on this
+  // dialog's master.
+  void refusedHsaIsRepaired() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {40});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("1")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(DPFMSMaster));
+    d.txtHSA->setText(QStringLiteral("20"));
+    d.BusParameters().txtHSA_LostFocus();
+    QVERIFY(fx->BoxTexts().contains(LngText("/Error/ErrChangeMMDPHSA")));
+    QCOMPARE(d.txtHSA->text(), QStringLiteral("40"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldHSA, FieldHSA),
+             QStringLiteral("40"));
+  }
+
+  // Codes 5 and 10 have no list entry: nothing is selected, and neither the
+  // handlers nor OK write a rate back.
+  void baudCodeTheListCannotShow() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    if (MasterDialogFixture::Set(1, PBMASTER_BAUD, QStringLiteral("10")) < 0) QSKIP("the engine takes no 31.25 kbit/s");
+    PropertyDPMaster& d = fx->Open(1, 3);
+    QCOMPARE(d.lstBaudrate->currentRow(), -1);
+    QCOMPARE(d.GetBaudrateKBit(), 0.0);
+    d.txtName->setText(QStringLiteral("N"));
+    d.cmdOK->click();
+    QVERIFY(!d.isVisible());
+    QCOMPARE(fx->Writes(PBMASTER_BAUD).size(), 0);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("10"));
+  }
+
+  void selectedProfileWithAndWithoutHotStandby() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    PropertyDPMaster& d = fx->Open(1, 3);
+    const QSignalBlocker quiet(d.lstProfile);
+    const QSignalBlocker quietBox(d.CheckHotStandby);
+    d.lstProfile->setCurrentRow(-1);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(-1));
+    d.lstProfile->setCurrentRow(2);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(MultiMasterDP));
+    d.CheckHotStandby->setChecked(true);
+    d.lstProfile->setCurrentRow(1);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(UserDefined));
+    d.lstProfile->setCurrentRow(0);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(SingleMaster));
+    d.lstProfile->setCurrentRow(-1);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(SingleMaster));
+  }
+
+  void dialogPosition() {
+    // Centred over the bus view right of the catalog panel, 480 twips lower.
+    QCOMPARE(MasterDialogPosition({0, 0}, 0, 3000, QRect(0, 0, 9000, 6000), QSize(7000, 5000), 30000),
+             QPoint(3000 + 4500 - 3500, 480 + 3000 - 2500));
+    // Kept off the top; 100 twips inside the right edge; a negative left stays.
+    QCOMPARE(MasterDialogPosition({0, 0}, 0, 0, QRect(0, -9000, 9000, 6000), QSize(7000, 5000), 30000).y(), 0);
+    QCOMPARE(MasterDialogPosition({0, 0}, 0, 0, QRect(28000, 0, 9000, 6000), QSize(7000, 5000), 30000).x(),
+             30000 - 7000 - 100);
+    QCOMPARE(MasterDialogPosition({-9000, 0}, 0, 0, QRect(0, 0, 2000, 2000), QSize(7000, 5000), 30000).x(),
+             -9000 + 1000 - 3500);
+  }
+};
+
+QTEST_MAIN(MasterOpeningTest)
+#include "test_master_opening.moc"
