@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QWindow>
 
 #include "services/KeyFilters.h"
 
@@ -125,12 +126,13 @@ void ValidatingLineEdit::focusOutEvent(QFocusEvent* e) {
 }
 
 bool ValidatingLineEdit::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::MouseButtonPress && hasFocus() && watched->isWidgetType()) {
-    auto* pressed = static_cast<QWidget*>(watched);
-    if (pressed->window() == window()) {
-      QWidget* target = FocusTargetOf(pressed);
-      if (target != nullptr && target != this && CausesValidation(target) && !RunValidation()) return true;
-    }
+  // The window moves the focus before the pressed control sees the press,
+  // so the press is caught where it arrives: at the window.
+  if (e->type() == QEvent::MouseButtonPress && hasFocus() && watched == window()->windowHandle()) {
+    const auto* press = static_cast<QMouseEvent*>(e);
+    QWidget* pressed = window()->childAt(press->position().toPoint());
+    QWidget* target = pressed ? FocusTargetOf(pressed) : nullptr;
+    if (target != nullptr && target != this && CausesValidation(target) && !RunValidation()) return true;
   }
   return QLineEdit::eventFilter(watched, e);
 }

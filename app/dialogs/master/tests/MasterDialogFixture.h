@@ -142,6 +142,12 @@ class MasterDialogFixture {
       QVERIFY(core.PBCORE_AddSlave(n, slave, QStringLiteral("Station %1").arg(slave)) >= 0);
     }
   }
+  // The bus times of master system n as the bus view computes them.
+  static void Recalculate(int32_t n) {
+    Get(n, PBMASTER_NAME);
+    uint32_t t[5] = {};
+    PbCore::Instance().PBCORE_ReCalculateTTr(&t[0], &t[1], &t[2], &t[3], &t[4], 0);
+  }
   static QString Get(int32_t n, int32_t id) {
     PbCore& core = PbCore::Instance();
     if (core.PBCORE_GetSetMasterProperty(n, id, PBCORE_PROPERTY_GET, QString(PbCore::kCapacity, QLatin1Char(' '))) < 0)
@@ -150,6 +156,10 @@ class MasterDialogFixture {
   }
   static int32_t Set(int32_t n, int32_t id, const QString& value) {
     return PbCore::Instance().PBCORE_GetSetMasterProperty(n, id, PBCORE_PROPERTY_SET, value);
+  }
+
+  void CopyHelp() const {
+    Copy(BuiltProgramFolder() + QStringLiteral("/Help"), folder.Path() + QStringLiteral("/Help"));
   }
 
   // Opens the dialog on master system n (editable unless `changeable` says

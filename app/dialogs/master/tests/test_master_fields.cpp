@@ -1,0 +1,618 @@
+// The master properties dialog's pages: tab pages, keyboard order and help;
+// the baud rate with its defaults; the bus parameter boxes with their
+// filters and range checks; rotation times and the watchdog.
+#include <QApplication>
+#include <QClipboard>
+#include <QTextBrowser>
+
+#include "MasterDialogFixture.h"
+#include "services/Help.h"
+
+namespace {
+
+// The program runs under the user's locale; a German desktop writes a
+// decimal comma.
+class LocaleScope {
+ public:
+  explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
+  ~LocaleScope() { QLocale::setDefault(previous_); }
+
+ private:
+  QLocale previous_;
+};
+
+}  // namespace
+
+class MasterFieldsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<MasterDialogFixture> fx;
+
+  // A dialog on a UserDefined master (every parameter box enabled) showing
+  // the bus parameter page.
+  PropertyDPMaster& OpenUserDefined(const QList<int32_t>& slaves = {}) {
+    MasterDialogFixture::AddMasterSystem(1, 3, slaves);
+    MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3"));
+    MasterDialogFixture::Recalculate(1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.PropertiesDPMasterTab->setCurrentIndex(3);
+    return d;
+  }
+  ValidatingLineEdit* BoxNamed(PropertyDPMaster& d, const QString& name) {
+    return d.findChild<ValidatingLineEdit*>(name);
+  }
+
+ private slots:
+  void initTestCase() { QApplication::setApplicationName(QStringLiteral("Trellan")); }
+  void init() {
+    fx = std::make_unique<MasterDialogFixture>();
+    QVERIFY(fx->ready);
+  }
+  void cleanup() { fx.reset(); }
+
+  // ---- Baud rates ----
+
+  void baudRateTable() {
+    // List position, engine code, kbit/s and the position of the rate's
+    // hot-standby factor (45.45 kbit/s is third there, last in the list).
+    const int codes[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 11};
+    const double rates[] = {9.6, 19.2, 93.75, 187.5, 500, 1500, 3000, 6000, 12000, 45.45};
+    const int factors[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 2};
+    for (int i = 0; i < kBaudRateEntries; ++i) {
+      QCOMPARE(BaudCodeOfListIndex(i), codes[i]);
+      QCOMPARE(ListIndexOfBaudCode(codes[i]), std::optional<int>(i));
+      QCOMPARE(KBitOfListIndex(i), rates[i]);
+      QCOMPARE(BaudRateTable()[static_cast<size_t>(i)].factorIndex, factors[i]);
+    }
+    QCOMPARE(ListIndexOfBaudCode(5), std::nullopt);
+    QCOMPARE(ListIndexOfBaudCode(10), std::nullopt);
+    QCOMPARE(ListIndexOfBaudCode(12), std::nullopt);
+    QCOMPARE(BaudCodeOfListIndex(-1), -1);
+    QCOMPARE(KBitOfListIndex(-1), 0.0);
+  }
+
+  // SingleMaster takes the engine's defaults of the new rate; UserDefined
+  // keeps its bus parameters and only the times change.
+  void baudRateChangeAndDefaults_data() {
+    QTest::addColumn<int>("profile");
+    QTest::newRow("single master") << 0;
+    QTest::newRow("user defined") << 3;
+  }
+  void baudRateChangeAndDefaults() {
+    QFETCH(int, profile);
+    MasterDialogFixture::AddMasterSystem(1, 3, {4});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QString::number(profile)), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    const QString slot = d.txtTslot->text();
+    const QString ttr = d.lblTtrValue->text();
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    d.lstBaudrate->setCurrentRow(0);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("0"));
+    QCOMPARE(d.BaudrateCode, int16_t(0));
+    const QStringList engine = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QCOMPARE(d.txtTslot->text(), engine[FieldTslot]);
+    QCOMPARE(d.lblTtrValue->text(), engine[FieldTtr]);
+    QVERIFY(d.lblTtrValue->text() != ttr);
+    if (profile == SingleMaster)
+      QVERIFY(d.txtTslot->text() != slot);
+    else
+      QCOMPARE(d.txtTslot->text(), slot);
+    // The ms label follows the new rate.
+    QCOMPARE(d.lblTotalTtrValueMs->text(), QLocale().toString(d.lblTotalTtrValue->text().toDouble() / 9.6, 'f', 2));
+  }
+
+  // A slave that cannot take the rate: its name and address, then the
+  // message; the list and the engine return to the rate of the opening.
+  void baudRateRefusedBySlave() {
+    // A slave whose device description stops at 3 Mbit/s.
+    QFile shipped(BuiltProgramFolder() + QStringLiteral("/GSD/") + QLatin1String(kEncoderGsd));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QByteArray gsd = shipped.readAll();
+    gsd.replace("6M_supp             = 1", "6M_supp             = 0");
+    gsd.replace("12M_supp            = 1", "12M_supp            = 0");
+    gsd.replace("0x0B13", "0x0B3F");
+    fx->folder.Write(QStringLiteral("GSD/ZEP0B3F.GSD"), gsd);
+    QVERIFY(PbCore::Instance().PBCORE_Install(fx->folder.Path() + QStringLiteral("/GSD/ZEP0B3F.GSD")) >= 0);
+    MasterDialogFixture::AddMasterSystem(1, 3, {9}, {}, "ZEP0B3F.GSD");
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.lstBaudrate->setCurrentRow(6);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("7"));
+    QVERIFY(fx->boxes->shown.isEmpty());
+    d.lstBaudrate->setCurrentRow(8);
+    QVERIFY(!fx->boxes->shown.isEmpty());
+    const MessageBoxRequest& box = fx->boxes->shown.front();
+    QVERIFY2(box.text.startsWith(QStringLiteral("Station 9 (9)\r")), qPrintable(box.text));
+    QVERIFY(box.text.endsWith(LngText("/Error/ErrSlaveDontSuppBaudrate")));
+    QCOMPARE(box.title, LngText("/Error/ErrBaudrate"));
+    QCOMPARE(d.lstBaudrate->currentRow(), 5);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("6"));
+  }
+
+  // ---- Parameter boxes ----
+
+  void rangeChecks_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("context");  // name=value of other boxes
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("range");  // "" for no message
+    QTest::addColumn<QString>("name");
+    const QStringList bus{QStringLiteral("txtTsdrMax=60"), QStringLiteral("txtTset=1"), QStringLiteral("txtTqui=0"),
+                          QStringLiteral("txtTsdrMin=11")};
+    QTest::newRow("gap empty") << "txtGap" << bus << ""
+                               << "1"
+                               << ""
+                               << "";
+    QTest::newRow("gap 0") << "txtGap" << bus << "0"
+                           << "1"
+                           << " (1-100)"
+                           << " GAP";
+    QTest::newRow("gap 100") << "txtGap" << bus << "100"
+                             << "100"
+                             << ""
+                             << "";
+    QTest::newRow("gap 101") << "txtGap" << bus << "101"
+                             << "100"
+                             << " (1-100)"
+                             << " GAP";
+    QTest::newRow("tslot empty") << "txtTslot" << bus << ""
+                                 << "75"
+                                 << ""
+                                 << "";
+    QTest::newRow("tslot 70") << "txtTslot" << bus << "70"
+                              << "75"
+                              << " (75-16383)"
+                              << " Tslot";
+    QTest::newRow("tslot 16383") << "txtTslot" << bus << "16383"
+                                 << "16383"
+                                 << ""
+                                 << "";
+    QTest::newRow("tslot 16384") << "txtTslot" << bus << "16384"
+                                 << "16383"
+                                 << " (75-16383)"
+                                 << " Tslot";
+    QTest::newRow("tsdrmin 36") << "txtTsdrMin" << bus << "36"
+                                << "36"
+                                << ""
+                                << "";
+    QTest::newRow("tsdrmin 37") << "txtTsdrMin" << bus << "37"
+                                << "36"
+                                << " (11-36 ; Tsdr_max > Tsdr_min)"
+                                << " TsdrMin";
+    QTest::newRow("tsdrmin 10") << "txtTsdrMin" << bus << "10"
+                                << "11"
+                                << " (11-36 ; Tsdr_max > Tsdr_min)"
+                                << " TsdrMin";
+    QTest::newRow("tsdrmin empty") << "txtTsdrMin" << bus << ""
+                                   << "11"
+                                   << ""
+                                   << "";
+    QTest::newRow("tsdrmax 30") << "txtTsdrMax" << bus << "30"
+                                << "37"
+                                << " (37 - 1023); Tsdr_max > Tsdr_min"
+                                << " TsdrMax";
+    QTest::newRow("tsdrmax 30 above tsdrmin 40")
+        << "txtTsdrMax"
+        << QStringList{QStringLiteral("txtTset=1"), QStringLiteral("txtTqui=0"), QStringLiteral("txtTsdrMin=40")}
+        << "30"
+        << "41"
+        << " (37 - 1023); Tsdr_max > Tsdr_min"
+        << " TsdrMax";
+    QTest::newRow("tsdrmax equal to tsdrmin")
+        << "txtTsdrMax"
+        << QStringList{QStringLiteral("txtTset=1"), QStringLiteral("txtTqui=0"), QStringLiteral("txtTsdrMin=40")}
+        << "40"
+        << "41"
+        << " (37 - 1023); Tsdr_max > Tsdr_min"
+        << " TsdrMax";
+    QTest::newRow("tsdrmax 1024") << "txtTsdrMax" << bus << "1024"
+                                  << "1023"
+                                  << " (37 - 1023); Tsdr_max > Tsdr_min"
+                                  << " TsdrMax";
+    QTest::newRow("tsdrmax empty") << "txtTsdrMax" << bus << ""
+                                   << "37"
+                                   << ""
+                                   << "";
+    QTest::newRow("tqui 10") << "txtTqui" << bus << "10"
+                             << "10"
+                             << ""
+                             << "";
+    QTest::newRow("tqui 11") << "txtTqui" << bus << "11"
+                             << "10"
+                             << " (0-10)"
+                             << " Tqui";
+    QTest::newRow("tqui -1") << "txtTqui" << bus << "-1"
+                             << "0"
+                             << " (0-10)"
+                             << " Tqui";
+    QTest::newRow("tqui 32 at tsdrmin 60") << "txtTqui" << QStringList{QStringLiteral("txtTsdrMin=60")} << "32"
+                                           << "31"
+                                           << " (0-31)"
+                                           << " Tqui";
+    QTest::newRow("tset 0") << "txtTset" << bus << "0"
+                            << "1"
+                            << " (1-255)"
+                            << " Tset";
+    QTest::newRow("tset 255") << "txtTset" << bus << "255"
+                              << "255"
+                              << ""
+                              << "";
+    QTest::newRow("tset 256") << "txtTset" << bus << "256"
+                              << "255"
+                              << " (1-255)"
+                              << " Tset";
+    QTest::newRow("retry 15") << "txtRetryLimit" << bus << "15"
+                              << "15"
+                              << ""
+                              << "";
+    QTest::newRow("retry 16") << "txtRetryLimit" << bus << "16"
+                              << "15"
+                              << " (1-15)"
+                              << " MaxRetryLimit";
+    QTest::newRow("retry 0") << "txtRetryLimit" << bus << "0"
+                             << "1"
+                             << " (1-15)"
+                             << " MaxRetryLimit";
+    const QStringList ttr{QStringLiteral("lblTtrValue=%1").arg(kTotalTtrLimit - 40)};
+    QTest::newRow("delta at the limit") << "txtDeltaTtr" << ttr << "40"
+                                        << "40"
+                                        << ""
+                                        << "";
+    QTest::newRow("delta above the limit") << "txtDeltaTtr" << ttr << "1000"
+                                           << "40"
+                                           << " (0 - 16776960)"
+                                           << " Total Ttr";
+    QTest::newRow("delta negative") << "txtDeltaTtr" << ttr << "-5"
+                                    << "0"
+                                    << " (0 - 16776960)"
+                                    << " Total Ttr";
+    QTest::newRow("delta empty") << "txtDeltaTtr" << ttr << ""
+                                 << "0"
+                                 << ""
+                                 << "";
+    QTest::newRow("hsa empty") << "txtHSA" << bus << ""
+                               << "2"
+                               << ""
+                               << "";
+  }
+  void rangeChecks() {
+    QFETCH(QString, box);
+    QFETCH(QStringList, context);
+    QFETCH(QString, input);
+    QFETCH(QString, result);
+    QFETCH(QString, range);
+    QFETCH(QString, name);
+    PropertyDPMaster& d = OpenUserDefined();
+    for (const QString& entry : context) {
+      const QString control = entry.section(QLatin1Char('='), 0, 0);
+      const QString value = entry.section(QLatin1Char('='), 1);
+      if (auto* label = d.findChild<QLabel*>(control))
+        label->setText(value);
+      else
+        BoxNamed(d, control)->setText(value);
+    }
+    ValidatingLineEdit* edit = BoxNamed(d, box);
+    edit->setText(input);
+    fx->boxes->shown.clear();
+    bool cancel = false;
+    d.BusParameters().RangeCheck(edit, cancel);
+    QCOMPARE(edit->text(), result);
+    QCOMPARE(cancel, !range.isEmpty());
+    if (range.isEmpty()) {
+      QVERIFY(fx->boxes->shown.isEmpty());
+    } else {
+      QCOMPARE(fx->boxes->shown.size(), 1);
+      QCOMPARE(fx->boxes->shown.front().text, LngText("/Error/ErrorOutOfRange") + range);
+      QCOMPARE(fx->boxes->shown.front().title, LngText("/Error/ErrorValueParameter") + name);
+      QCOMPARE(fx->boxes->shown.front().style, int(MsgCritical));
+    }
+    if (box == QLatin1String("txtDeltaTtr"))
+      QCOMPARE(d.lblTotalTtrValue->text().toLongLong(), d.lblTtrValue->text().toLongLong() + result.toLongLong());
+  }
+
+  // As a user meets it: Tab out of a bad value shows the message, corrects
+  // the box and keeps the focus; a good value moves along the chain; Enter
+  // checks without leaving for a bad value.
+  void badValueKeepsTheFocus() {
+    PropertyDPMaster& d = OpenUserDefined();
+    QVERIFY(fx->boxes->shown.isEmpty());
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.txtGap->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return d.txtGap->hasFocus(); }));
+    d.txtGap->selectAll();
+    fx->boxes->shown.clear();
+    QTest::keyClicks(d.txtGap, QStringLiteral("250"));
+    QTest::keyClick(d.txtGap, Qt::Key_Tab);
+    QCOMPARE(fx->boxes->shown.size(), 1);
+    QCOMPARE(d.txtGap->text(), QStringLiteral("100"));
+    QVERIFY(d.txtGap->hasFocus());
+    // A press on another box is a leaving too.
+    d.txtGap->setText(QStringLiteral("0"));
+    QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {}, d.txtTslot->mapTo(&d, d.txtTslot->rect().center()));
+    QCOMPARE(fx->boxes->shown.size(), 2);
+    QVERIFY(d.txtGap->hasFocus());
+    QCOMPARE(d.txtGap->text(), QStringLiteral("1"));
+    // Enter checks without leaving.
+    d.txtGap->setText(QStringLiteral("0"));
+    QTest::keyClick(d.txtGap, Qt::Key_Return);
+    QCOMPARE(d.txtGap->text(), QStringLiteral("1"));
+    QVERIFY(d.txtGap->hasFocus());
+    // Now good: Enter moves on to the next box of the chain.
+    QTest::keyClick(d.txtGap, Qt::Key_Return);
+    QVERIFY(d.txtRetryLimit->hasFocus());
+    // A letter is dropped with its message and the text selected.
+    d.txtTsdrMin->setFocus();
+    d.txtTsdrMin->setText(QStringLiteral("22"));
+    d.lblTrdyValue->clear();
+    fx->boxes->shown.clear();
+    QTest::keyClick(d.txtTsdrMin, Qt::Key_A);
+    QCOMPARE(d.txtTsdrMin->text(), QStringLiteral("22"));
+    QCOMPARE(d.txtTsdrMin->selectedText(), QStringLiteral("22"));
+    QCOMPARE(d.lblTrdyValue->text(), QStringLiteral("22"));
+    QCOMPARE(fx->boxes->shown.size(), 1);
+    QCOMPARE(fx->boxes->shown.front().text, LngText("/Error/ErrorOnlyNumerical"));
+    // Leaving DeltaTtr writes the bus parameters.
+    d.txtDeltaTtr->setFocus();
+    d.txtDeltaTtr->setText(QStringLiteral("123"));
+    fx->calls.clear();
+    d.txtGap->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return d.txtGap->hasFocus(); }));
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 1);
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).front().text.section(QLatin1Char('@'), FieldDeltaTtr, FieldDeltaTtr),
+             QStringLiteral("123"));
+    d.cmdCancel->click();
+  }
+
+  // A paste is filtered: the clipboard is never changed.
+  void pasteIsFiltered_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("inserted");
+    QTest::newRow("letters") << "abc"
+                             << "";
+    QTest::newRow("fraction rounding to 0") << "0.4"
+                                            << "";
+    QTest::newRow("beyond 16 bits") << "40000"
+                                    << "";
+    QTest::newRow("zero") << "0"
+                          << "0";
+    QTest::newRow("seven") << "7"
+                           << "7";
+    QTest::newRow("minus seven") << "-7"
+                                 << "-7";
+    QTest::newRow("digits and letters") << "12ab"
+                                        << "12";
+  }
+  void pasteIsFiltered() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, inserted);
+    QCOMPARE(MasterBusParameters::PasteNumber(clipboard), inserted);
+    PropertyDPMaster& d = OpenUserDefined();
+    QApplication::clipboard()->setText(clipboard);
+    d.txtGap->setFocus();
+    d.txtGap->clear();
+    QTest::keyClick(d.txtGap, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(d.txtGap->text(), inserted);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
+    d.cmdCancel->click();
+  }
+
+  void hsaOnLeaving() {
+    PropertyDPMaster& d = OpenUserDefined({5});
+    const QString hsa = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldHSA, FieldHSA);
+    fx->calls.clear();
+    d.txtHSA->setText(QStringLiteral("127"));
+    d.BusParameters().txtHSA_LostFocus();
+    QCOMPARE(d.txtHSA->text(), QStringLiteral("126"));
+    QCOMPARE(fx->boxes->shown.front().text, LngText("/Error/ErrorOutOfRange") + QStringLiteral(" (2 - 126)"));
+    QCOMPARE(fx->boxes->shown.front().title, LngText("/Error/ErrorValueParameter") + QStringLiteral(" HSA"));
+    QCOMPARE(fx->Writes().size(), 0);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldHSA, FieldHSA), hsa);
+    // Under UserDefined 1 becomes 2 with the message, and is written.
+    d.txtHSA->setText(QStringLiteral("1"));
+    d.BusParameters().txtHSA_LostFocus();
+    QCOMPARE(d.txtHSA->text(), QStringLiteral("2"));
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), 1);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldHSA, FieldHSA),
+             QStringLiteral("2"));
+    d.cmdCancel->click();
+  }
+
+  // ---- Rotation times and watchdog ----
+
+  void watchdogBoundsAtEveryRate() {
+    const int64_t low[] = {96, 192, 938, 1875, 5000, 15000, 30000, 60000, 120000, 455};
+    for (int i = 0; i < kBaudRateEntries; ++i) {
+      QCOMPARE(WatchdogMinBitTimes(i), low[i]);
+      // The lowest value is 10 ms or just above, never below.
+      QVERIFY(static_cast<double>(WatchdogMinBitTimes(i)) / KBitOfListIndex(i) >= 10.0);
+      const int64_t high =
+          (i == 7 || i == 8) ? 2147483647 : static_cast<int64_t>(std::llround(650000 * KBitOfListIndex(i)));
+      QCOMPARE(WatchdogMaxBitTimes(i), high);
+    }
+    QCOMPARE(WatchdogMaxBitTimes(-1), int64_t(0));
+  }
+
+  // The watchdog box under UserDefined, at its bounds, in an English and a
+  // German locale: the correction is a whole number of bit times.
+  void watchdogCheck_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("german");
+    for (bool german : {false, true}) {
+      const char* l = german ? " de" : " en";
+      QTest::addRow("9.6 empty%s", l) << 0 << ""
+                                      << "96" << true << german;
+      QTest::addRow("93.75 937%s", l) << 2 << "937"
+                                      << "938" << true << german;
+      QTest::addRow("93.75 938%s", l) << 2 << "938"
+                                      << "938" << false << german;
+      QTest::addRow("45.45 454%s", l) << 9 << "454"
+                                      << "455" << true << german;
+      QTest::addRow("45.45 455%s", l) << 9 << "455"
+                                      << "455" << false << german;
+      QTest::addRow("500 top%s", l) << 4 << "325000000"
+                                    << "325000000" << false << german;
+      QTest::addRow("500 above%s", l) << 4 << "325000001"
+                                      << "325000000" << true << german;
+      QTest::addRow("12000 top%s", l) << 8 << "2147483647"
+                                      << "2147483647" << false << german;
+    }
+  }
+  void watchdogCheck() {
+    QFETCH(int, rate);
+    QFETCH(QString, input);
+    QFETCH(QString, result);
+    QFETCH(bool, refused);
+    QFETCH(bool, german);
+    LocaleScope locale(german ? QLocale(QLocale::German, QLocale::Germany)
+                              : QLocale(QLocale::English, QLocale::UnitedStates));
+    PropertyDPMaster& d = OpenUserDefined();
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    d.lstBaudrate->setCurrentRow(rate);
+    d.PropertiesDPMasterTab->setCurrentIndex(3);
+    fx->boxes->shown.clear();
+    d.txtWatchdogValue->setText(input);
+    bool cancel = false;
+    d.BusParameters().txtWatchdogValue_Validate(cancel);
+    QCOMPARE(d.txtWatchdogValue->text(), result);
+    QCOMPARE(cancel, refused);
+    QCOMPARE(fx->boxes->shown.size(), refused ? 1 : 0);
+    if (refused)
+      QCOMPARE(fx->boxes->shown.front().text,
+               LngText("/Error/ErrorOutOfRange") +
+                   QStringLiteral(" (%1 - %2)").arg(WatchdogMinBitTimes(rate)).arg(WatchdogMaxBitTimes(rate)));
+    // The shown time is the engine's, as ms and split up, in the locale's form.
+    const double ms = d.BusParameters().WatchdogMs();
+    QVERIFY(ms >= 10);
+    QCOMPARE(d.lblWatchdogValueMS->text(), QLocale().toString(ms, 'f', 2));
+    QCOMPARE(d.lblWatchdogValueMsec->text().toLongLong(), std::llround(ms) % 1000);
+    QCOMPARE(d.lblWatchdogValueSec->text().toLongLong(), (std::llround(ms) / 1000) % 60);
+    QCOMPARE(d.lblWatchdogValueMin->text().toLongLong(), std::llround(ms) / 60000);
+    d.cmdCancel->click();
+  }
+
+  void recalculateShowsTheEngineTimes() {
+    PropertyDPMaster& d = OpenUserDefined({4, 5});
+    d.lblTtrValue->clear();
+    d.lblTid1Value->clear();
+    d.cmdRecalculate->setEnabled(true);
+    d.cmdRecalculate->click();
+    QVERIFY(d.Calc.ttr > 0);
+    QCOMPARE(d.lblTtrValue->text(), QString::number(d.Calc.ttr));
+    QCOMPARE(d.lblTotalTtrValue->text(), QString::number(d.Calc.totalTtr));
+    QCOMPARE(d.lblTid1Value->text(), QString::number(2 * d.txtTset->text().toInt() + 35 + d.txtTqui->text().toInt()));
+    QCOMPARE(d.lblTid2Value->text(), d.txtTsdrMax->text());
+    QCOMPARE(d.txtWatchdogValue->text(), QString::number(d.Calc.watchdog));
+    // A failing recalculation leaves the page alone.
+    MasterEngine::SetInjector([](const MasterEngineCall& call) -> std::optional<int32_t> {
+      if (call.function == QLatin1String("PBCORE_ReCalculateTTr")) return -1;
+      return std::nullopt;
+    });
+    d.lblTtrValue->setText(QStringLiteral("x"));
+    d.cmdRecalculate->click();
+    QCOMPARE(d.lblTtrValue->text(), QStringLiteral("x"));
+    d.cmdCancel->click();
+  }
+
+  // A master that never had a switch-over time gets the default time and the
+  // ten watchdog factors of the settings, in the engine's rate order.
+  void newMasterGetsTheSettingsFactors() {
+    Globals().HotStandbyEnabled = true;
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    if (MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME).toInt() >= 0)
+      QSKIP("the engine gives a new master a switch-over time");
+    PropertyDPMaster& d = fx->Open(1, 3);
+    QStringList expected{QStringLiteral("300")};
+    for (const char* key : {"9K6", "19K2", "45K45", "93K75", "187K5", "500K", "1M5", "3M", "6M", "12M"})
+      expected.append(RootSetting(QStringLiteral("HsbyWdFactor_BD_") + QLatin1String(key)).value_or(QString()));
+    bool written = false;
+    for (const MasterEngineCall& call : fx->Writes(PBMASTER_HSBY_SWITCHOVERTIME))
+      written = written || call.text == expected.join(QLatin1Char('@'));
+    QVERIFY2(written, qPrintable(expected.join(QLatin1Char('@'))));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("300"));
+    QCOMPARE(d.HSBYTimeText->text(), QStringLiteral("300"));
+    // A master that has a time keeps it, raised to a multiple of 10.
+    d.cmdOK->click();
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("305")), 1);
+    fx->calls.clear();
+    PropertyDPMaster& again = fx->Open(1, 3);
+    QCOMPARE(again.HSBYTimeText->text(), QStringLiteral("310"));
+    for (const MasterEngineCall& call : fx->Writes(PBMASTER_HSBY_SWITCHOVERTIME))
+      QVERIFY(!call.text.contains(QLatin1Char('@')));
+  }
+
+  // ---- Tab pages, keyboard order and help ----
+
+  void busParameterPageByProfile_data() {
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<bool>("timing");
+    QTest::addColumn<bool>("hsa");
+    QTest::addColumn<bool>("delta");
+    QTest::addColumn<bool>("watchdog");
+    QTest::addColumn<bool>("recalculateShown");
+    QTest::newRow("single master") << 0 << false << false << false << false << false;
+    QTest::newRow("DP/FMS") << 1 << false << true << true << false << true;
+    QTest::newRow("multi-master") << 2 << false << true << true << false << true;
+    QTest::newRow("user defined") << 3 << true << true << true << true << true;
+  }
+  void busParameterPageByProfile() {
+    QFETCH(int, profile);
+    QFETCH(bool, timing);
+    QFETCH(bool, hsa);
+    QFETCH(bool, delta);
+    QFETCH(bool, watchdog);
+    QFETCH(bool, recalculateShown);
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QString::number(profile)), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    fx->calls.clear();
+    d.PropertiesDPMasterTab->setCurrentIndex(3);
+    for (QWidget* w : std::initializer_list<QWidget*>{d.txtTslot, d.txtTsdrMin, d.txtTsdrMax, d.txtTset, d.txtTqui,
+                                                      d.txtGap, d.txtRetryLimit})
+      QCOMPARE(w->isEnabled(), timing);
+    QCOMPARE(d.txtHSA->isEnabled(), hsa);
+    QCOMPARE(d.txtDeltaTtr->isEnabled(), delta);
+    QCOMPARE(d.txtWatchdogValue->isEnabled(), watchdog);
+    QCOMPARE(d.cmdRecalculate->isVisible(), recalculateShown);
+    QCOMPARE(d.cmdRecalculate->focusPolicy() == Qt::StrongFocus, recalculateShown);
+    if (profile == SingleMaster) QCOMPARE(d.txtDeltaTtr->text(), QStringLiteral("0"));
+    // Leaving for another page writes the bus parameters under DP/FMS and
+    // UserDefined only.
+    d.LastBusParSent.clear();
+    d.PropertiesDPMasterTab->setCurrentIndex(1);
+    QCOMPARE(fx->Writes(PBMASTER_BUSPAR).size(), (profile == DPFMSMaster || profile == UserDefined) ? 1 : 0);
+    // Only the shown page's controls are tab stops.
+    QCOMPARE(d.chkFreeze[3]->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(d.txtTslot->focusPolicy(), Qt::ClickFocus);
+    d.cmdCancel->click();
+  }
+
+  void tabOrderAndHelp() {
+    fx->CopyHelp();
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.PropertiesDPMasterTab->setCurrentIndex(1);
+    // Group by group, sync before freeze.
+    QCOMPARE(d.chkSync[0]->nextInFocusChain(), d.chkFreeze[0]);
+    QCOMPARE(d.chkFreeze[0]->nextInFocusChain(), d.chkSync[1]);
+    const int topics[] = {213, 214, 215, 217};
+    for (int page = 0; page < 4; ++page) {
+      d.PropertiesDPMasterTab->setCurrentIndex(page);
+      d.cmdHelp->click();
+      QVERIFY(HelpService::Browser() != nullptr);
+      QVERIFY2(HelpService::Browser()->source().toString().endsWith(QStringLiteral("/%1.html").arg(topics[page])),
+               qPrintable(HelpService::Browser()->source().toString()));
+    }
+    QCOMPARE(HelpService::HelpContextIdOf(d.cmdOK), 212);
+    QCOMPARE(HelpService::HelpContextIdOf(d.lstProfile), 215);
+    HelpService::CloseWindows();
+    d.cmdCancel->click();
+  }
+};
+
+QTEST_MAIN(MasterFieldsTest)
+#include "test_master_fields.moc"
