@@ -23,6 +23,7 @@
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
+#include "services/PbCore.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
 
@@ -230,11 +231,24 @@ void MasterProfibusPage::RestoreProfile() {
   SetSelectedProfile(d_.CurrentProfile);
 }
 
+int16_t MasterProfibusPage::MasterSystemCount() const {
+  // The main window counts one bus view per master system; without it the
+  // engine's master systems are counted.
+  if (TreLLAN* main = TreLLAN::Instance()) return main->ZaehlerPBNo;
+  int16_t count = 0;
+  for (int32_t n = 1; n <= 16; ++n) {
+    int32_t station = 0;
+    if (PbCore::Instance().PBCORE_GetMaster(n, &station, QString(PbCore::kCapacity, QLatin1Char(' '))) >= 0) ++count;
+  }
+  d_.Engine.Get(PBMASTER_PROFILE);  // ours is the current master again
+  return count;
+}
+
 void MasterProfibusPage::lstProfile_Click() {
   PropertyDPMaster& d = d_;
   const AppGlobals& g = Globals();
   const int16_t S = d.GetSelectedProfile();
-  const int16_t views = TreLLAN::Instance() ? TreLLAN::Instance()->ZaehlerPBNo : 1;
+  const int16_t views = MasterSystemCount();
 
   if (d.CurrentProfile >= 0) {
     if (d.CurrentProfile == UserDefined && S != UserDefined && !Confirmed("/Error/UserDefBusParamLost"))

@@ -35,6 +35,7 @@ class MasterProfibusPage {
   // A question with OK and Cancel; true when the change may go on.
   bool Confirmed(const char* promptKey);
   void RestoreProfile();
+  int16_t MasterSystemCount() const;
   PropertyDPMaster& d_;
   int16_t masterAddrClickBusy_ = 0;
   int16_t busAddrValidateBusy_ = 0;

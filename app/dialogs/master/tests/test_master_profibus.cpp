@@ -1,0 +1,423 @@
+// The master properties dialog's Profibus and group pages: the station
+// address list and the move, the bus profile and what it enables, hot
+// standby with its host delay, sync and freeze groups, and the hot-standby
+// state at opening.
+#include "MasterDialogFixture.h"
+#include "dialogs/master/MasterHotStandby.h"
+
+class MasterProfibusTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<MasterDialogFixture> fx;
+
+  static int RowOf(PropertyDPMaster& d, int address) {
+    for (int row = 0; row < d.lstMasterAddr->count(); ++row) {
+      if (d.ProfibusPage().AddressAt(row) == address) return row;
+    }
+    return -1;
+  }
+  static QList<int> Offered(PropertyDPMaster& d) {
+    QList<int> offered;
+    for (int row = 0; row < d.lstMasterAddr->count(); ++row) offered.append(d.ProfibusPage().AddressAt(row));
+    return offered;
+  }
+  static QList<int> Range(int from, int to) {
+    QList<int> list;
+    for (int a = from; a <= to; ++a) list.append(a);
+    return list;
+  }
+
+ private slots:
+  void initTestCase() { QApplication::setApplicationName(QStringLiteral("Trellan")); }
+  void init() {
+    fx = std::make_unique<MasterDialogFixture>();
+    QVERIFY(fx->ready);
+  }
+  void cleanup() { fx.reset(); }
+
+  // ---- Station address ----
+
+  void offeredAddresses() {
+    // A master at 5 with slaves at 3, 4 and 10.
+    const QList<int> normal = Range(0, 2) + QList<int>{5} + Range(6, 9) + Range(11, 125);
+    QCOMPARE(OfferedMasterAddresses({5, 3, 4, 10}, 5, false), normal);
+    // As hot-standby master: never 0, never directly above another station;
+    // its own address blocks nothing.
+    const QList<int> hot = QList<int>{1, 2, 5} + Range(6, 9) + Range(12, 125);
+    QCOMPARE(OfferedMasterAddresses({5, 3, 4, 10}, 5, true), hot);
+    // A station at 126 blocks nothing beyond the table.
+    QVERIFY(!OfferedMasterAddresses({5, 126}, 5, true).contains(126));
+    QCOMPARE(AddressEntryText(5), QStringLiteral("\t       5"));
+    QCOMPARE(AddressEntryText(100), QStringLiteral("\t     100"));
+  }
+
+  // Choosing an address moves the master in the engine at once; OK brings
+  // the bus view along.
+  void addressMoveRedrawsTheBusView() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {4, 10});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_COMMENT, QStringLiteral("c")), 1);
+    fx->view.rows[3] = {QStringLiteral("Ferrix master"), QStringLiteral("c")};
+    PropertyDPMaster& d = fx->Open(1, 3);
+    QCOMPARE(Offered(d), Range(0, 3) + Range(5, 9) + Range(11, 125));
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    fx->calls.clear();
+    d.lstMasterAddr->setCurrentRow(RowOf(d, 7));
+    QCOMPARE(fx->CountOf("PBCORE_MoveMaster"), 1);
+    QCOMPARE(d.MasterAddress, 7);
+    QCOMPARE(d.MasterAddrListIndex, int16_t(RowOf(d, 7)));
+    QCOMPARE(PbCore::Instance().PBCORE_GetPBAddresses(1, QString(PbCore::kCapacity, QLatin1Char(' '))), 1);
+    QVERIFY(PbCore::Instance().TransferText().startsWith(QStringLiteral("7@")));
+    QVERIFY(fx->view.log.isEmpty());
+    // The same address again makes no engine call.
+    d.lstMasterAddr->setCurrentRow(RowOf(d, 9));
+    d.lstMasterAddr->setCurrentRow(RowOf(d, 7));
+    fx->calls.clear();
+    d.ProfibusPage().lstMasterAddr_Click();
+    QCOMPARE(fx->calls.size(), 0);
+    d.cmdOK->click();
+    QCOMPARE(fx->view.masterAddress, 7);
+    QVERIFY(fx->view.log.contains(QStringLiteral("row 3>7")));
+    QCOMPARE(fx->view.rows[7].comment, QStringLiteral("c"));
+    QVERIFY(fx->view.title.startsWith(QStringLiteral("(7) ")));
+    QCOMPARE(fx->view.recordAddress, 7);
+  }
+
+  void typedAddress_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("address");
+    QTest::newRow("offered") << "7" << 7;
+    QTest::newRow("not offered") << "127" << 3;
+    QTest::newRow("letters") << "abc" << 3;
+    QTest::newRow("leading zero") << "07" << 3;
+  }
+  void typedAddress() {
+    QFETCH(QString, typed);
+    QFETCH(int, address);
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    d.txtBusAddr->setFocus();
+    QTest::keyClicks(d.txtBusAddr, typed);
+    QTest::keyClick(d.txtBusAddr, Qt::Key_Return);
+    QVERIFY(d.txtBusAddr->text().isEmpty());
+    QCOMPARE(d.ProfibusPage().AddressAt(d.lstMasterAddr->currentRow()), address);
+    QVERIFY(fx->boxes->shown.isEmpty());
+    d.cmdCancel->click();
+  }
+
+  // On a shared bus another system's station at the address asks first;
+  // Cancel keeps the previous address.
+  void sharedBusAddressQuestion() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    MasterDialogFixture::AddMasterSystem(2, 20, {21});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("2")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    fx->boxes->answers = {MsgAnsCancel};
+    fx->calls.clear();
+    d.lstMasterAddr->setCurrentRow(RowOf(d, 21));
+    QCOMPARE(fx->boxes->shown.size(), 1);
+    QCOMPARE(fx->boxes->shown.front().text, LngText("/Error/ErrMultipleNodeAddress2"));
+    QCOMPARE(fx->boxes->shown.front().style, int(MsgOkCancel | MsgInformation));
+    QCOMPARE(fx->CountOf("PBCORE_MoveMaster"), 0);
+    QCOMPARE(d.ProfibusPage().AddressAt(d.lstMasterAddr->currentRow()), 3);
+    QCOMPARE(d.MasterAddress, 3);
+    d.cmdCancel->click();
+  }
+
+  // ---- Bus profile ----
+
+  // What each profile enables: the hot-standby box on the Profibus page and
+  // the parameter boxes on the bus parameter page.
+  void profileSwitchEnabling_data() {
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<bool>("hotStandbyBox");
+    QTest::addColumn<bool>("timing");
+    QTest::addColumn<bool>("hsa");
+    QTest::newRow("single master") << 0 << true << false << false;
+    QTest::newRow("DP/FMS") << 1 << false << false << true;
+    QTest::newRow("multi-master") << 2 << false << false << true;
+    QTest::newRow("user defined") << 3 << true << true << true;
+  }
+  void profileSwitchEnabling() {
+    QFETCH(int, profile);
+    QFETCH(bool, hotStandbyBox);
+    QFETCH(bool, timing);
+    QFETCH(bool, hsa);
+    Globals().HotStandbyEnabled = true;
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    d.lstProfile->setCurrentRow(profile);
+    QCOMPARE(d.CurrentProfile, int16_t(profile));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_PROFILE), QString::number(profile));
+    QCOMPARE(d.CheckHotStandby->isEnabled(), hotStandbyBox);
+    d.PropertiesDPMasterTab->setCurrentIndex(3);
+    QCOMPARE(d.txtTslot->isEnabled(), timing);
+    QCOMPARE(d.txtHSA->isEnabled(), hsa);
+    if (profile == DPFMSMaster) QCOMPARE(d.txtHSA->text(), QStringLiteral("126"));
+    d.cmdCancel->click();
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_PROFILE), QStringLiteral("0"));
+  }
+
+  // The multi-master question comes before anything is written: Cancel
+  // leaves the master as it was.
+  void multiMasterQuestionCancelled() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    MasterDialogFixture::AddMasterSystem(2, 20, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("1")), 1);
+    const QString buspar = MasterDialogFixture::Get(1, PBMASTER_BUSPAR);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    QCOMPARE(d.txtHSA->text(), QStringLiteral("126"));
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    fx->calls.clear();
+    fx->boxes->answers = {MsgAnsCancel};
+    d.lstProfile->setCurrentRow(MultiMasterDP);
+    QCOMPARE(fx->boxes->shown.size(), 1);
+    QCOMPARE(fx->boxes->shown.front().text, LngText("/Error/MultiMasterDPSelectWarn"));
+    QCOMPARE(d.GetSelectedProfile(), int16_t(DPFMSMaster));
+    // The restore writes the kept profile again; nothing else was written.
+    for (const MasterEngineCall& call : fx->Writes(PBMASTER_PROFILE)) QCOMPARE(call.text, QStringLiteral("1"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_PROFILE), QStringLiteral("1"));
+    QCOMPARE(MasterDialogFixture::Get(2, PBMASTER_PROFILE), QStringLiteral("0"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), 0, FieldHSA),
+             buspar.section(QLatin1Char('@'), 0, FieldHSA));
+    // Answered OK, both systems take the shared profile.
+    fx->boxes->answers = {MsgAnsOk};
+    d.lstProfile->setCurrentRow(MultiMasterDP);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_PROFILE), QStringLiteral("2"));
+    QCOMPARE(MasterDialogFixture::Get(2, PBMASTER_PROFILE), QStringLiteral("2"));
+    d.cmdCancel->click();
+  }
+
+  void leavingUserDefinedAsks() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    fx->boxes->answers = {MsgAnsCancel};
+    d.lstProfile->setCurrentRow(SingleMaster);
+    QCOMPARE(fx->boxes->shown.front().text, LngText("/Error/UserDefBusParamLost"));
+    QCOMPARE(d.GetSelectedProfile(), int16_t(UserDefined));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_PROFILE), QStringLiteral("3"));
+    d.cmdCancel->click();
+  }
+
+  // Under the shared profile the HSA repair takes the highest address over
+  // all systems and stores it on this dialog's master.
+  void sharedBusHsaRepairStaysOnThisMaster() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {4});
+    MasterDialogFixture::AddMasterSystem(2, 50, {60});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("2")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(MultiMasterDP));
+    d.txtHSA->setText(QStringLiteral("10"));
+    d.BusParameters().txtHSA_LostFocus();
+    QCOMPARE(d.txtHSA->text(), QStringLiteral("60"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldHSA, FieldHSA),
+             QStringLiteral("60"));
+    QVERIFY(MasterDialogFixture::Get(2, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldHSA, FieldHSA).toInt() >= 60);
+    d.cmdCancel->click();
+  }
+
+  // ---- Hot standby ----
+
+  void hotStandbyBox_data() {
+    QTest::addColumn<int>("master");
+    QTest::addColumn<int>("slave");
+    QTest::addColumn<QString>("refusal");  // message key, "" when accepted
+    QTest::newRow("address 0") << 0 << 9 << "/Error/ErrHotStandbyAddressZeroIllegal";
+    QTest::newRow("slave below") << 5 << 4 << "/Error/ErrHotStandbySlaveAddressIllegal";
+    QTest::newRow("slave above") << 5 << 6 << "";
+  }
+  void hotStandbyBox() {
+    QFETCH(int, master);
+    QFETCH(int, slave);
+    QFETCH(QString, refusal);
+    Globals().HotStandbyEnabled = true;
+    MasterDialogFixture::AddMasterSystem(1, master, {slave});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
+    PropertyDPMaster& d = fx->Open(1, master);
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    QVERIFY(d.CheckHotStandby->isEnabled());
+    fx->boxes->shown.clear();
+    d.CheckHotStandby->setChecked(true);
+    const bool accepted = refusal.isEmpty();
+    QCOMPARE(d.CheckHotStandby->isChecked(), accepted);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HOT_STANDBY), accepted ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(d.HSBYTimeText->isVisible(), accepted);
+    QCOMPARE(Globals().MaxSlaves, int16_t(accepted ? 124 : 125));
+    QCOMPARE(fx->view.hot, int16_t(accepted ? 1 : 0));
+    QVERIFY(
+        fx->view.picture.endsWith(Setting(accepted ? QStringLiteral("HotMasterBitmap") : QStringLiteral("MasterBitmap"))
+                                      .value_or(QStringLiteral("?"))));
+    if (!accepted) {
+      QCOMPARE(fx->BoxTexts().front(), LngText(refusal.toLatin1().constData()));
+      d.cmdCancel->click();
+      return;
+    }
+    // Two profiles remain; UserDefined stays selected.
+    QCOMPARE(d.lstProfile->count(), 2);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(UserDefined));
+    QCOMPARE(d.lstProfile->currentRow(), 1);
+    QVERIFY(!Offered(d).contains(slave + 1));
+    // Unticking brings the four profiles back with UserDefined at 3.
+    d.CheckHotStandby->setChecked(false);
+    QCOMPARE(d.lstProfile->count(), 4);
+    QCOMPARE(d.lstProfile->currentRow(), 3);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HOT_STANDBY), QStringLiteral("0"));
+    // Cancel puts the engine, the picture and the slave limit back.
+    d.CheckHotStandby->setChecked(true);
+    d.cmdCancel->click();
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HOT_STANDBY), QStringLiteral("0"));
+    QCOMPARE(fx->view.hot, int16_t(0));
+    QCOMPARE(Globals().MaxSlaves, int16_t(125));
+  }
+
+  // The host delay goes up to a multiple of 10 and stays within what the
+  // rate and the watchdog leave; the engine gets the whole number only.
+  void hostDelay_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("305 at 500") << 4 << "305"
+                                << "310" << false;
+    QTest::newRow("300 at 500") << 4 << "300"
+                                << "300" << false;
+    QTest::newRow("305 with a tail") << 4 << "305ms"
+                                     << "310" << false;
+    QTest::newRow("700000 at 12000") << 8 << "700000"
+                                     << "" << true;
+    QTest::newRow("minus") << 4 << "-5"
+                           << "0" << true;
+  }
+  void hostDelay() {
+    QFETCH(int, rate);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(bool, refused);
+    Globals().HotStandbyEnabled = true;
+    MasterDialogFixture::AddMasterSystem(1, 5, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
+    PropertyDPMaster& d = fx->Open(1, 5);
+    QVERIFY(d.CheckHotStandby->isChecked());
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    d.lstBaudrate->setCurrentRow(rate);
+    fx->boxes->shown.clear();
+    fx->calls.clear();
+    d.HSBYTimeText->setText(typed);
+    d.HotStandby().HSBYTimeText_LostFocus();
+    const QList<MasterEngineCall> writes = fx->Writes(PBMASTER_HSBY_SWITCHOVERTIME);
+    if (typed.startsWith(QLatin1Char('-'))) {
+      QCOMPARE(d.HSBYTimeText->text(), shown);
+      QCOMPARE(fx->BoxTexts().front(), LngText("/Error/ErrorOutOfRange"));
+      QCOMPARE(fx->boxes->shown.front().title, LngText("/Error/ErrorValueParameter") + QStringLiteral(" Host Delay"));
+      QCOMPARE(writes.size(), 0);
+      d.cmdCancel->click();
+      return;
+    }
+    if (refused) {
+      // The limit leaves room for the watchdog below 2147483647 bit times.
+      const int64_t limit = d.HSBYTimeText->text().toLongLong();
+      QVERIFY(limit > 170000 && limit < 2147483647 / 12000);
+      QCOMPARE(limit % 10, int64_t(0));
+      QCOMPARE(fx->boxes->shown.size(), 1);
+      QCOMPARE(fx->boxes->shown.front().text,
+               LngText("/Error/ErrorOutOfRange") + QStringLiteral(" (0 - %1)").arg(limit));
+    } else {
+      QCOMPARE(d.HSBYTimeText->text(), shown);
+      QVERIFY(fx->boxes->shown.isEmpty());
+    }
+    // Written as 0 first (for the limit), then the checked time alone.
+    QVERIFY(writes.size() >= 2);
+    QCOMPARE(writes.front().text, QStringLiteral("0"));
+    QCOMPARE(writes.back().text, d.HSBYTimeText->text());
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), d.HSBYTimeText->text());
+    d.cmdCancel->click();
+  }
+
+  // At opening the command line's request wins over the engine's flag.
+  void hotStandbyAtOpening_data() {
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("engineFlag");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("boxEnabled");
+    QTest::newRow("off in the settings") << false << -1 << "1" << false << true;
+    QTest::newRow("engine flag") << true << -1 << "1" << true << true;
+    QTest::newRow("command line on") << true << 1 << "0" << true << false;
+    QTest::newRow("command line off") << true << 0 << "1" << false << false;
+  }
+  void hotStandbyAtOpening() {
+    QFETCH(bool, enabled);
+    QFETCH(int, command);
+    QFETCH(QString, engineFlag);
+    QFETCH(bool, ticked);
+    QFETCH(bool, boxEnabled);
+    Globals().HotStandbyEnabled = enabled;
+    Globals().CmdHotStandby = static_cast<int16_t>(command);
+    MasterDialogFixture::AddMasterSystem(1, 5, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, engineFlag), 1);
+    PropertyDPMaster& d = fx->Open(1, 5);
+    QCOMPARE(d.CheckHotStandby->isChecked(), ticked);
+    QCOMPARE(d.CheckHotStandby->isHidden(), !enabled);
+    if (enabled) QCOMPARE(d.CheckHotStandby->isEnabled(), boxEnabled);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HOT_STANDBY), ticked ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(fx->view.hot, int16_t(ticked ? 1 : 0));
+    QCOMPARE(d.lstProfile->count(), ticked ? 2 : 4);
+    if (command >= 0) QCOMPARE(Globals().MaxSlaves, int16_t(ticked ? 124 : 125));
+    d.cmdCancel->click();
+    Globals().CmdHotStandby = -1;
+  }
+
+  // ---- Sync and freeze groups ----
+
+  void groupFlagsRoundTrip() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {4});
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.chkSync[0]->setChecked(true);
+    d.chkSync[2]->setChecked(true);
+    d.chkFreeze[7]->setChecked(true);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_GROUP_SYNC), QStringLiteral("1@0@1@0@0@0@0@0"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_GROUP_FREEZE), QStringLiteral("0@0@0@0@0@0@0@1"));
+    d.cmdOK->click();
+    PropertyDPMaster& again = fx->Open(1, 3);
+    QVERIFY(again.chkSync[0]->isChecked() && again.chkSync[2]->isChecked() && !again.chkSync[1]->isChecked());
+    QVERIFY(again.chkFreeze[7]->isChecked() && !again.chkFreeze[0]->isChecked());
+    again.chkSync[0]->setChecked(false);
+    again.chkSync[2]->setChecked(false);
+    QCOMPARE(fx->Writes(PBMASTER_GROUP_SYNC).back().text, QStringLiteral("0@0@0@0@0@0@0@0"));
+    again.cmdCancel->click();
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_GROUP_SYNC), QStringLiteral("1@0@1@0@0@0@0@0"));
+  }
+
+  // A group holding a slave without sync mode cannot be a sync group: the
+  // box is unticked again and the flags are written without it.
+  void syncGroupRefused() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {9}, {}, kEncoderGsd);
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 9) >= 0);
+    QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_SET, QStringLiteral("0@0@1@0@0@0@0@0")),
+             1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    fx->calls.clear();
+    d.chkSync[2]->setChecked(true);
+    QVERIFY(!d.chkSync[2]->isChecked());
+    QCOMPARE(fx->boxes->shown.size(), 1);
+    QCOMPARE(fx->boxes->shown.front().text, LngText("/Error/ErrSyncGroup"));
+    QCOMPARE(fx->boxes->shown.front().title, LngText("/Error/ErrGroupSyncFreeze"));
+    QCOMPARE(fx->boxes->shown.front().style, int(MsgExclamation));
+    QCOMPARE(fx->Writes(PBMASTER_GROUP_SYNC).size(), 2);
+    QCOMPARE(fx->Writes(PBMASTER_GROUP_SYNC).back().text, QStringLiteral("0@0@0@0@0@0@0@0"));
+    // Freeze mode the encoder has.
+    d.chkFreeze[2]->setChecked(true);
+    QVERIFY(d.chkFreeze[2]->isChecked());
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_GROUP_FREEZE), QStringLiteral("0@0@1@0@0@0@0@0"));
+    d.cmdCancel->click();
+  }
+};
+
+QTEST_MAIN(MasterProfibusTest)
+#include "test_master_profibus.moc"
