@@ -341,6 +341,9 @@ void BusViewForm::BuildLists() {
   for (int address = 0; address < kStationRows; ++address)
     rows.append(new QTreeWidgetItem(QStringList{QString::number(address)}));
   MasterListView->addTopLevelItems(rows);
+  connect(MasterListView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    selection_->MasterListView_DblClick(MasterListView->indexOfTopLevelItem(item));
+  });
 }
 
 // ---------------------------------------------------------------- opening

@@ -413,6 +413,7 @@ void ConnectCommands(BusViewForm& view) {
     OnTick(view, entry, [n](BusViewForm& v) { MenuOptionLanguage_Click(v, n); });
   }
 
+  On(view, "MenuProfibusObjectProperty", [](BusViewForm& v) { v.MenuProfibusObjectProperty_Click(); });
   On(view, "MenuToolsGSDViewer", MenuToolsGSDViewer_Click);
   On(view, "MenuToolsInstallNewGSDFile", MenuToolsInstallNewGSDFile_Click);
   On(view, "MenuWindowsCascade", MenuWindowsCascade_Click);

@@ -15,6 +15,7 @@
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
+#include "busview/MasterDialogView.h"
 #include "busview/StationEngine.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
@@ -180,5 +181,18 @@ void StationSelection::Timer_DblClick_Timer() {
 }
 
 void StationSelection::MenuProfibusObjectProperty_Click() {
-  // The master and slave property dialogs are not part of the program yet.
+  const StationPicture* picture = view_.Picture(view_.OldIndex);
+  if (picture == nullptr || !picture->tag) return;
+  if (picture->tag->IsMaster()) MasterDialogView(view_).Open(view_.OldIndex);
+}
+
+void StationSelection::MasterListView_DblClick(int row) {
+  if (view_.NumberOfMaster == 0 || row != view_.MasterBusAddr) return;
+  for (int index = 1; index <= view_.PicIndex; ++index) {
+    const StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
+    if (picture != nullptr && picture->tag && picture->tag->IsMaster()) {
+      MasterDialogView(view_).Open(static_cast<int16_t>(index));
+      return;
+    }
+  }
 }

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "BusViewFixture.h"
+#include "dialogs/master/PropertyDPMaster.h"
 
 namespace {
 
@@ -660,12 +662,23 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->StationDiagState[4], 3);
     QVERIFY(!view->TimerMonitor->isActive());
 
-    // A double click opens the properties from the timer, once.
+    // A double click opens the properties of the station selected last (the
+    // master here) from the timer, once.
+    int opened = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&opened] {
+      if (auto* dialog = qobject_cast<PropertyDPMaster*>(QApplication::activeModalWidget())) {
+        ++opened;
+        dialog->cmdCancel->click();
+      }
+    });
+    closer.start(5);
     view->NodeGlyph_DblClick(0);
     QVERIFY(!view->Timer_DblClick->isActive());
     view->NodeGlyph_DblClick(3);
     QVERIFY(view->Timer_DblClick->isActive());
     QTRY_VERIFY(!view->Timer_DblClick->isActive());
+    QCOMPARE(opened, 1);
   }
 
  private:

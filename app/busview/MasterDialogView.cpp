@@ -1,0 +1,94 @@
+#include "busview/MasterDialogView.h"
+
+#include <QTreeWidget>
+
+#include "NodeGlyph.h"
+#include "busview/BusViewForm.h"
+#include "busview/StationRecords.h"
+#include "dialogs/master/PropertyDPMaster.h"
+#include "services/Conversions.h"
+
+void MasterDialogView::Open(int16_t pictureIndex) {
+  const StationPicture* picture = view_.Picture(pictureIndex);
+  const QString gsd = picture && picture->tag ? picture->tag->gsdFile : QString();
+  PropertyDPMaster::OpenFor(*this, view_.PBNo(), pictureIndex, view_.MasterBusAddr, gsd,
+                            view_.IsOnline() ? int16_t(0) : int16_t(-1));
+}
+
+QRect MasterDialogView::ViewTwips() const {
+  const QWidget* frame = view_.parentWidget() ? view_.parentWidget() : &view_;
+  const QRect r = frame->geometry();
+  return {PixelsToTwips(r.left()), PixelsToTwips(r.top()), PixelsToTwips(r.width()), PixelsToTwips(r.height())};
+}
+
+void MasterDialogView::SetViewCaption(const QString& caption) {
+  view_.setWindowTitle(caption);
+}
+
+void MasterDialogView::SetMasterAddress(int32_t address) {
+  view_.SetMasterAddress(address);
+}
+
+void MasterDialogView::ChangeMasterTitle(int16_t pictureIndex, const QString& title) {
+  if (NodeGlyph* glyph = view_.NodeGlyphAt(pictureIndex)) glyph->ChangeTitel(title);
+}
+
+void MasterDialogView::ChangeMasterPicture(int16_t pictureIndex, const QString& pictureFile) {
+  StationPicture* picture = view_.Picture(pictureIndex);
+  if (picture == nullptr || picture->glyph.isNull()) return;
+  picture->glyph->ChangePicture(pictureFile);
+  picture->picturePath = pictureFile;
+}
+
+void MasterDialogView::SetMasterToolTip(int16_t pictureIndex, const QString& toolTip) {
+  StationPicture* picture = view_.Picture(pictureIndex);
+  if (picture == nullptr) return;
+  picture->toolTip = toolTip;
+  if (picture->glyph) picture->glyph->setToolTip(toolTip);
+}
+
+bool MasterDialogView::HasMasterRecord(int16_t pictureIndex) const {
+  const StationPicture* picture = view_.Picture(pictureIndex);
+  return picture != nullptr && picture->tag.has_value();
+}
+
+void MasterDialogView::UpdateMasterRecords(int16_t pictureIndex, int32_t address, const QString& name) {
+  if (StationPicture* picture = view_.Picture(pictureIndex); picture && picture->tag) {
+    picture->tag->address = address;
+    picture->tag->name = name;
+  }
+  if (BusLine* line = view_.ProfibusLine(pictureIndex); line && line->Tag.kind != LineTag::Kind::None)
+    line->Tag.address = address;
+}
+
+void MasterDialogView::MoveStationRow(int32_t from, int32_t to) {
+  QTreeWidget* list = view_.MasterListView;
+  QTreeWidgetItem* source = list ? list->topLevelItem(from) : nullptr;
+  QTreeWidgetItem* target = list ? list->topLevelItem(to) : nullptr;
+  if (source == nullptr || target == nullptr) return;
+  target->setData(0, Qt::UserRole, source->data(0, Qt::UserRole));
+  for (int column = 1; column <= 4; ++column) {
+    target->setText(column, source->text(column));
+    source->setText(column, QString());
+  }
+  source->setData(0, Qt::UserRole, QString());
+  list->update();
+}
+
+void MasterDialogView::SetStationRowName(int32_t address, const QString& name) {
+  if (QTreeWidgetItem* row = view_.MasterListView ? view_.MasterListView->topLevelItem(address) : nullptr)
+    row->setText(2, name);
+}
+
+void MasterDialogView::SetStationRowComment(int32_t address, const QString& comment) {
+  if (QTreeWidgetItem* row = view_.MasterListView ? view_.MasterListView->topLevelItem(address) : nullptr)
+    row->setText(4, CommentCell(comment));
+}
+
+int16_t MasterDialogView::HotStandbyActive() const {
+  return view_.HotStandbyActive;
+}
+
+void MasterDialogView::SetHotStandbyActive(int16_t active) {
+  view_.HotStandbyActive = active;
+}

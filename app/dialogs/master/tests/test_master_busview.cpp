@@ -1,0 +1,134 @@
+// The master properties dialog opened from a bus view of the running main
+// window: the Object properties command, the double click on the master's
+// picture and on its row, read-only while online, and OK bringing the view's
+// caption, picture, records and station list up to date.
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "BusViewFixture.h"
+#include "busview/StationRecords.h"
+#include "dialogs/master/PropertyDPMaster.h"
+#include "project/ProjectBusView.h"
+
+namespace {
+
+const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
+
+// Runs `act` on the master dialog once it is shown modally.
+class WhenOpen {
+ public:
+  explicit WhenOpen(std::function<void(PropertyDPMaster&)> act) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, act] {
+      if (auto* dialog = qobject_cast<PropertyDPMaster*>(QApplication::activeModalWidget())) {
+        ++opened;
+        readOnly = dialog->ReadOnlyMode;
+        act(*dialog);
+      }
+    });
+    timer_.start(5);
+  }
+  int opened = 0;
+  bool readOnly = false;
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
+
+class MasterBusViewTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<BusViewFixture> fx_;
+
+  BusViewForm* ViewWithMaster() {
+    fx_->main->MenuFileNew_Click();
+    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    if (view == nullptr) return nullptr;
+    fx_->main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    return view;
+  }
+  static int MasterPicture(BusViewForm& view) {
+    for (int index = 1; index <= view.PicIndex; ++index) {
+      const StationPicture* picture = view.PictureInUse(index) ? view.Picture(index) : nullptr;
+      if (picture && picture->tag && picture->tag->IsMaster()) return index;
+    }
+    return 0;
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    Globals().HotStandbyEnabled = false;
+    Globals().CmdHotStandby = -1;
+  }
+  void cleanup() { fx_.reset(); }
+
+  void objectPropertiesOpensTheMaster() {
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    const int index = MasterPicture(*view);
+    QVERIFY(index > 0);
+    view->NodeGlyph_GotFocus(static_cast<int16_t>(index));
+    const int32_t address = view->MasterBusAddr;
+    const int32_t moved = address == 7 ? 8 : 7;
+    WhenOpen open([&](PropertyDPMaster& d) {
+      d.txtName->setText(QStringLiteral("Line master"));
+      d.txtTitelBusViewValue->setText(QStringLiteral("Line 1"));
+      d.lstMasterAddr->setCurrentRow(
+          d.lstMasterAddr->row(d.lstMasterAddr->findItems(QString::number(moved), Qt::MatchExactly).front()));
+      d.cmdOK->click();
+    });
+    QAction* command = NamedMenuItem(view, QStringLiteral("MenuProfibusObjectProperty"));
+    QVERIFY(command);
+    command->trigger();
+    QCOMPARE(open.opened, 1);
+    QVERIFY(!open.readOnly);
+    QCOMPARE(view->windowTitle(), QStringLiteral("Line 1"));
+    QCOMPARE(view->MasterBusAddr, moved);
+    const StationPicture* picture = view->Picture(index);
+    QCOMPARE(picture->tag->address, moved);
+    QCOMPARE(picture->tag->name, QStringLiteral("Line master"));
+    QCOMPARE(picture->toolTip, QStringLiteral("Line master"));
+    const QWidget* title = view->NodeGlyphAt(index)->findChild<QWidget*>(QStringLiteral("lblTitle"));
+    QVERIFY(title);
+    QCOMPARE(title->property("text").toString(), QStringLiteral("(%1) Line ma").arg(moved));
+    QCOMPARE(view->ProfibusLine(index)->Tag.address, moved);
+    QCOMPARE(view->MasterListView->topLevelItem(moved)->text(2), QStringLiteral("Line master"));
+    QVERIFY(view->MasterListView->topLevelItem(address)->text(2).isEmpty());
+  }
+
+  void doubleClicksOpenIt() {
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    const int index = MasterPicture(*view);
+    WhenOpen open([](PropertyDPMaster& d) { d.cmdCancel->click(); });
+    view->NodeGlyph_Click(index);
+    view->NodeGlyph_DblClick(index);
+    QTRY_COMPARE(open.opened, 1);
+    QTRY_VERIFY(!view->Timer_DblClick->isActive());
+    // The master's row of the station list; another row opens nothing.
+    QTreeWidgetItem* row = view->MasterListView->topLevelItem(view->MasterBusAddr);
+    emit view->MasterListView->itemDoubleClicked(row, 0);
+    QCOMPARE(open.opened, 2);
+    emit view->MasterListView->itemDoubleClicked(view->MasterListView->topLevelItem(view->MasterBusAddr + 1), 0);
+    QCOMPARE(open.opened, 2);
+    // Online the dialog only shows the master.
+    view->IsOnlineFlag = true;
+    emit view->MasterListView->itemDoubleClicked(row, 0);
+    QCOMPARE(open.opened, 3);
+    QVERIFY(open.readOnly);
+    view->IsOnlineFlag = false;
+  }
+};
+
+QTEST_MAIN(MasterBusViewTest)
+#include "test_master_busview.moc"
