@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -50,6 +51,10 @@ constexpr int kHelpBusParameters = 217;
 template <class W>
 void Caption(W* control, const char* key) {
   if (const auto text = Lng(QString::fromLatin1(key))) control->setText(*text);
+}
+// A button's caption: "@" marks its access key in the language documents.
+void Caption(QPushButton* button, const char* key) {
+  if (const auto text = Lng(QString::fromLatin1(key))) button->setText(GetMenuWithAlt(*text));
 }
 void Caption(QGroupBox* frame, const char* key) {
   if (const auto text = Lng(QString::fromLatin1(key))) frame->setTitle(*text);
@@ -701,6 +706,8 @@ void PropertyDPMaster::BuildControls() {
   lblBaudrate = MakeLabel(frmInterface, "lblBaudrate", QStringLiteral("Baud rate:"));
   lstBaudrate = new QListWidget(frmInterface);
   lstBaudrate->setObjectName(QStringLiteral("lstBaudrate"));
+  // The entries are padded with blanks to line up their units.
+  lstBaudrate->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   lstBaudrate->installEventFilter(this);
   lblProfile = MakeLabel(frmInterface, "lblProfile", QStringLiteral("Profile:"));
   lstProfile = new QListWidget(frmInterface);
@@ -817,10 +824,13 @@ void PropertyDPMaster::BuildControls() {
     grid3->addWidget(lblBitTime[static_cast<size_t>(6 + r)], r, 6);
     ++r;
   }
-  grid3->addWidget(lblSum, r, 4);
-  grid3->addWidget(lblResult1, r, 5);
+  // Total Ttr = Ttr + Delta Ttr.
+  auto* total = new QHBoxLayout;
+  total->addWidget(lblSum);
+  total->addWidget(lblTotalTtr, 1);
+  grid3->addWidget(lblResult1, r, 4);
   ++r;
-  grid3->addWidget(lblTotalTtr, r, 4);
+  grid3->addLayout(total, r, 4);
   grid3->addWidget(lblTotalTtrValue, r, 5);
   grid3->addWidget(lblBitTime[10], r, 6);
   grid3->addWidget(lblTotalTtrValueMs, r, 7);
