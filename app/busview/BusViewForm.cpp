@@ -25,6 +25,7 @@
 #include "busview/MasterStationPlacing.h"
 #include "busview/ModuleList.h"
 #include "busview/MonitorMode.h"
+#include "busview/OnlineCommands.h"
 #include "busview/SlaveStationPlacing.h"
 #include "busview/StationArrangement.h"
 #include "busview/StationEngine.h"
@@ -108,6 +109,7 @@ BusViewForm::BusViewForm(QWidget* parent)
     : QWidget(parent),
       moduleList_(std::make_unique<ModuleList>(*this)),
       monitor_(std::make_unique<MonitorMode>(*this)),
+      online_(std::make_unique<OnlineCommands>(*this)),
       placing_(std::make_unique<StationPlacing>(*this)),
       masterPlacing_(std::make_unique<MasterStationPlacing>(*this)),
       slavePlacing_(std::make_unique<SlaveStationPlacing>(*this)),
@@ -226,6 +228,7 @@ void BusViewForm::BuildControls() {
   TimerMonitor = new QTimer(this);
   TimerMonitor->setObjectName(QStringLiteral("TimerMonitor"));
   TimerMonitor->setInterval(250);
+  connect(TimerMonitor, &QTimer::timeout, this, [this] { TimerMonitor_Timer(); });
 }
 
 void BusViewForm::BuildMenus() {
@@ -325,6 +328,7 @@ void BusViewForm::BuildMenus() {
   connect(ProfibusPicPopUpArrangeIcons, &QAction::triggered, this, [this] { ProfibusPicPopUpArrangeIcons_Click(); });
   ProfibusPicPopUp->addAction(ProfibusPicPopUpArrangeIcons);
   ConnectBusViewMenus(*this);
+  online_->Connect();
 }
 
 void BusViewForm::BuildLists() {
@@ -644,7 +648,33 @@ void BusViewForm::MenuFilePrintPreview_Click() {
 }
 
 void BusViewForm::MenuTargetSystemDownloadConfiguration_Click() {
-  // The download comes with the online commands.
+  online_->MenuTargetSystemDownloadConfiguration_Click();
+}
+
+void BusViewForm::TimerMonitor_Timer() {
+  monitor_->TimerMonitor_Timer();
+}
+
+bool BusViewForm::MonitorTimerEnabled() const {
+  return TimerMonitor->isActive();
+}
+
+void BusViewForm::EnableMonitorTimer() {
+  if (IsOnlineFlag && !TimerMonitor->isActive()) TimerMonitor->start();
+}
+
+void BusViewForm::SetCanvasColor(uint32_t color) {
+  QPalette palette = InnerProfibusFrameWidget->palette();
+  palette.setColor(QPalette::Base, DesignColor(color));
+  palette.setColor(QPalette::Window, DesignColor(color));
+  InnerProfibusFrameWidget->setPalette(palette);
+  InnerProfibusFrameWidget->setAutoFillBackground(true);
+  InnerProfibusFrameWidget->update();
+}
+
+void BusViewForm::SetFrameVisible(bool visible) {
+  QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  (frame != nullptr ? frame : this)->setVisible(visible);
 }
 
 // ---------------------------------------------------------------- factory

@@ -23,6 +23,7 @@
 #include "catalog/CatalogBusView.h"
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/TreLLAN.h"
+#include "online/MonitorTimerOwner.h"
 #include "project/ProjectBusView.h"
 #include "services/Languages.h"
 
@@ -84,6 +85,7 @@ struct StationPicture {
 
 class ModuleList;
 class MonitorMode;
+class OnlineCommands;
 class StationPlacing;
 class MasterStationPlacing;
 class SlaveStationPlacing;
@@ -97,7 +99,8 @@ class BusViewForm : public QWidget,
                     public ProjectBusView,
                     public MdiMenuProvider,
                     public LanguageMenuHost,
-                    public CatalogBusView {
+                    public CatalogBusView,
+                    public MonitorTimerOwner {
   Q_OBJECT
 
  public:
@@ -148,6 +151,20 @@ class BusViewForm : public QWidget,
   void MenuFilePrint_Click() override;
   void MenuFilePrintPreview_Click() override;
   void MenuTargetSystemDownloadConfiguration_Click() override;
+
+  // ---- Monitor mode ----
+  // A tick of TimerMonitor: one monitor cycle while the view is online.
+  void TimerMonitor_Timer();
+  MonitorMode& Monitor() const { return *monitor_; }
+  // MonitorTimerOwner: the cycle runs again after a monitor window's edit,
+  // but only while the view is online.
+  bool MonitorTimerEnabled() const override;
+  void EnableMonitorTimer() override;
+  // The canvas's background, a colour value of the design (0x00BBGGRR or a
+  // system colour).
+  void SetCanvasColor(uint32_t color);
+  // Shows or hides the view's frame in the main window.
+  void SetFrameVisible(bool visible);
 
   // ---- ProjectBusView: the number of slave stations placed on this view ----
   int16_t NumberOfSlaves() const override { return numberOfSlaves_; }
@@ -375,6 +392,7 @@ class BusViewForm : public QWidget,
   // The collaborators that own the window's concerns.
   friend class ModuleList;
   friend class MonitorMode;
+  friend class OnlineCommands;
   friend class StationPlacing;
   friend class MasterStationPlacing;
   friend class SlaveStationPlacing;
@@ -384,6 +402,7 @@ class BusViewForm : public QWidget,
   friend class BusViewClosing;
   std::unique_ptr<ModuleList> moduleList_;
   std::unique_ptr<MonitorMode> monitor_;
+  std::unique_ptr<OnlineCommands> online_;
   std::unique_ptr<StationPlacing> placing_;
   std::unique_ptr<MasterStationPlacing> masterPlacing_;
   std::unique_ptr<SlaveStationPlacing> slavePlacing_;

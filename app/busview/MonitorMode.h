@@ -1,17 +1,62 @@
-// Monitor mode of a bus view: entering and leaving it and the state of its
-// command.
+// Monitor mode of a bus view: going online and offline with the master
+// module, the 250 ms cycle that shows each slave's diagnosis state as the
+// border colour of its picture, and the failure path that takes the view
+// offline when the cycle loses the module. The engine's monitor thread does
+// the bus traffic; the cycle only reads what the engine stored.
 #pragma once
 
-#include "busview/BusViewForm.h"
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class BusViewForm;
 
 class MonitorMode {
  public:
-  explicit MonitorMode(BusViewForm& view) : view_(view) {}
+  // Border colour index of the station picture per diagnosis state (fault,
+  // OK, diagnosis, no data); other states leave the colour alone.
+  static int BorderIndexOfState(int32_t state);
+  // Pause between the cycle's failure and its report.
+  static constexpr int kFailurePauseMs = 1000;
+
+  explicit MonitorMode(BusViewForm& view);
 
   void SetMonitorCommandEnabled(bool enabled);
+  // The menu item's toggle: enters monitor mode when the view is offline,
+  // leaves it when it is online.
   void MenuTargetSystemMonitor_Click();
+  void EnterMonitorMode();
   void LeaveMonitorMode();
+  // A tick of the view's TimerMonitor.
+  void TimerMonitor_Timer();
+
+  // ---- State the cycle keeps ----
+  const std::vector<int32_t>& MonitorSlaveAddresses() const { return slaveAddresses_; }
+  int32_t LastDiagState(int32_t address) const;
+  int32_t ProgressValue() const { return progressValue_; }
+  // True while the set-slave-address command runs: the cycle asks nothing.
+  bool SlaveAddressChangeActive = false;
 
  private:
+  // What happens after the engine's enter or leave request.
+  void CommonEnd(int32_t result);
+  void OnlineLook();
+  void OfflineLook();
+  void MonitorModifiyCyclic();
+  void CycleFailure(int32_t code, int32_t address);
+  void ReportCycleFailure(int32_t code);
+  void SendLeaveRequest();
+  void SetMainMonitorFlag(bool on);
+  void ClosePathUnlessOnline();
+  bool AnyOtherViewOnline() const;
+
   BusViewForm& view_;
+  std::vector<int32_t> slaveAddresses_;
+  std::array<int16_t, 127> picIndexOfAddr_{};
+  int32_t progressValue_ = 0;
+  bool progressDown_ = false;
+  bool failing_ = false;
+  bool inToggle_ = false;
 };

@@ -74,7 +74,8 @@ void StationSelection::ActiveNodeGlyph(int16_t Index) {
   if (picture != nullptr) picture->glyph->setBackColor(kSelectedPictureColor);
 
   ForgetShownStates(*&view_);
-  if (main != nullptr && main->MonitorModify) {
+  // The cycle runs only while this view is online.
+  if (view_.IsOnlineFlag) {
     if (!view_.TimerMonitor->isActive()) view_.TimerMonitor->start();
   } else {
     view_.TimerMonitor->stop();
@@ -163,8 +164,7 @@ void StationSelection::NodeGlyph_Click(int index) {
   // The picture was selected already (its focus came first): only the
   // frames are painted afresh by the next monitor cycle.
   ForgetShownStates(*&view_);
-  const TreLLAN* main = TreLLAN::Instance();
-  if (main == nullptr || !main->MonitorModify) view_.TimerMonitor->stop();
+  if (!view_.IsOnlineFlag) view_.TimerMonitor->stop();
 }
 
 void StationSelection::NodeGlyph_DblClick(int index) {

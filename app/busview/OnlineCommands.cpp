@@ -1,0 +1,203 @@
+// The Online menu's download, interface selection and set-slave-address
+// commands, and the item states when the menu opens.
+#include "busview/OnlineCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "busview/BusViewForm.h"
+#include "busview/MonitorMode.h"
+#include "mainwindow/TreLLAN.h"
+#include "online/DownloadHW.h"
+#include "online/SetSlaveAdress.h"
+#include "pbcore.h"
+#include "project/ProjectWorkflow.h"
+#include "services/AppGlobals.h"
+#include "services/ErrorDef.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr int32_t kGsdSetSlaveAddressSupported = 37;
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString BlankBuffer() {
+  return QString(PbCore::kCapacity, QLatin1Char(' '));
+}
+
+}  // namespace
+
+void OnlineCommands::Connect() {
+  QObject::connect(view_.MenuTargetSystem, &QMenu::aboutToShow, &view_, [this] { MenuTargetSystem_Click(); });
+  QObject::connect(view_.MenuTargetSystemDownloadConfiguration, &QAction::triggered, &view_,
+                   [this] { view_.MenuTargetSystemDownloadConfiguration_Click(); });
+  QObject::connect(view_.MenuTargetSystemMonitor, &QAction::triggered, &view_,
+                   [this] { view_.MenuTargetSystemMonitor_Click(); });
+  QObject::connect(view_.MenuTargetSystemDriverSelection, &QAction::triggered, &view_,
+                   [this] { MenuTargetSystemDriverSelection_Click(); });
+  QObject::connect(view_.MenuTargetSystemSetSlaveAddr, &QAction::triggered, &view_,
+                   [this] { MenuTargetSystemSetSlaveAddr_Click(); });
+}
+
+bool OnlineCommands::SelectedStation(QString& gsdFile, int32_t& address) const {
+  const StationPicture* picture = view_.Picture(view_.OldIndex);
+  if (picture == nullptr || !picture->tag) return false;
+  gsdFile = picture->tag->gsdFile;
+  address = picture->tag->address;
+  return true;
+}
+
+void OnlineCommands::MenuTargetSystem_Click() {
+  view_.HideModuleCatalog();
+  view_.MenuTargetSystemObjectPropertyOnline->setEnabled(view_.ActiveIndex != 0 && view_.IsOnlineFlag);
+  if (!view_.IsOnlineFlag) {
+    view_.MenuTargetSystemSetSlaveAddr->setEnabled(false);
+    return;
+  }
+  QString gsdFile;
+  int32_t address = 0;
+  if (SelectedStation(gsdFile, address)) view_.MenuTargetSystemSetSlaveAddr->setEnabled(address != view_.MasterBusAddr);
+}
+
+void OnlineCommands::NoModuleMessage(const QString& entry) {
+  MsgBox(LngText("/Error/ErrSlaveNoModule1") + QLatin1Char(' ') + entry + QLatin1Char(' ') +
+             LngText("/Error/ErrSlaveNoModule2"),
+         MsgOkOnly | MsgExclamation, LngText("/Error/ErrorGeneral"));
+}
+
+void OnlineCommands::MenuTargetSystemDownloadConfiguration_Click() {
+  AppGlobals& g = Globals();
+  g.DownloadOK = false;
+  WaitCursor busy;
+  PbCore& core = PbCore::Instance();
+  const int32_t pbNo = view_.PBNo();
+
+  if (core.PBCORE_GetPBAddresses(pbNo, BlankBuffer()) == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  const QStringList addresses =
+      core.RetVal() >= 0 ? core.TransferText().split(QLatin1Char('@'), Qt::SkipEmptyParts) : QStringList();
+  // The master alone has nothing to download.
+  if (addresses.size() <= 1) return;
+
+  for (const QString& entry : addresses) {
+    const int32_t address = entry.trimmed().toInt();
+    if (address == view_.MasterBusAddr) continue;
+    const int32_t made = core.PBCORE_SetActiveSlave(pbNo, address);
+    if (made == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (made < 0) continue;
+    const int32_t modules = core.PBCORE_GetSlaveModuleCnt();
+    if (modules == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (modules == 0) {
+      NoModuleMessage(entry);
+      return;
+    }
+    int32_t inputLength = 0;
+    int32_t outputLength = 0;
+    const int32_t in = core.PBCORE_GetSlaveDPRInAddrStr(pbNo, address, BlankBuffer());
+    if (in == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (in >= 0) inputLength = core.TransferLength();
+    const int32_t out = core.PBCORE_GetSlaveDPROutAddrStr(pbNo, address, BlankBuffer());
+    if (out == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (out >= 0) outputLength = core.TransferLength();
+    if (inputLength == 0 && outputLength == 0) {
+      NoModuleMessage(entry);
+      return;
+    }
+  }
+
+  TreLLAN* main = TreLLAN::Instance();
+  const bool hosted = g.OemVariant == 1;
+  if (hosted && main != nullptr) main->setEnabled(false);
+  const int32_t selected = core.PBCORE_GetPathSelection(pbNo, ProgramVersionText());
+  if (hosted && main != nullptr) {
+    main->setEnabled(true);
+    main->activateWindow();
+  }
+  if (selected < 0) {
+    if (selected != PBCORE_ERR_ENGINE_EXCEPTION)
+      ErrorDef_ErrorMessage(selected, QStringLiteral("PBCORE_GetPathSelection"));
+    return;
+  }
+  if (!hosted && AskSaveProject(5, &view_) == 1) {
+    // Nothing will use the path that the selection opened.
+    core.PBCORE_EndInit();
+    return;
+  }
+
+  g.DownloadRunning = 1;
+  if (hosted) {
+    const bool readOnly = main != nullptr && main->ProjectIsReadOnly;
+    if (!ProjectGlobals().ProjectPath.isEmpty() && !readOnly)
+      SaveProject(&view_);
+    else
+      SaveProjectAs(&view_);
+    WriteStatus(StatusEvent::SavedOrDownloaded);
+  }
+  {
+    DownloadHW window(main);
+    window.GetDataFromMainForm(pbNo, &view_);
+    if (!hosted) {
+      window.exec();
+    } else {
+      // The hosted edition keeps the window out of sight; its timer runs in
+      // this loop until the download has ended.
+      while (g.DownloadFinished == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+  }
+  g.DownloadRunning = 0;
+}
+
+void OnlineCommands::MenuTargetSystemDriverSelection_Click() {
+  const int32_t rc = PbCore::Instance().PBCORE_HWSel(view_.PBNo());
+  if (rc >= 0 || rc != PBCORE_ERR_COMMUNICATION) return;
+  MsgBox(ErrorDef_ErrMessage_GetExtErrInfo(), MsgOkOnly | MsgCritical, LngText("/Error/ErrHWSelection"));
+}
+
+void OnlineCommands::MenuTargetSystemSetSlaveAddr_Click() {
+  MonitorMode& monitor = *view_.monitor_;
+  view_.TimerMonitor->stop();
+  monitor.SlaveAddressChangeActive = true;
+  // Every way out lets the cycle go on, if the view is still online.
+  struct Resume {
+    BusViewForm& view;
+    MonitorMode& monitor;
+    ~Resume() {
+      monitor.SlaveAddressChangeActive = false;
+      if (view.IsOnlineFlag) view.TimerMonitor->start();
+    }
+  } resume{view_, monitor};
+
+  if (view_.ActiveIndex == view_.MasterIndex) return;
+  QString gsdFile;
+  int32_t address = 0;
+  if (!SelectedStation(gsdFile, address) || address == view_.MasterBusAddr) return;
+
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_SetActiveSlave(view_.PBNo(), address) == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFile) < 0) return;
+  if (core.PBCORE_GetGSDProperty(kGsdSetSlaveAddressSupported, BlankBuffer()) < 0) return;
+  const QString supported = core.TransferText().trimmed();
+  if (supported == QLatin1String("0")) {
+    MsgBox(LngText("/SetSlaveAddr/SlaveDoNotSupport"), MsgOkOnly | MsgInformation,
+           LngText("/SetSlaveAddr/SetSlaveAddrTitel"));
+    return;
+  }
+  if (supported != QLatin1String("1")) return;
+  const std::vector<int32_t>& polled = monitor.MonitorSlaveAddresses();
+  SetSlaveAdress dialog(TreLLAN::Instance());
+  dialog.GetDataFromMainForm(&view_, static_cast<int16_t>(address), view_.PBNo(), gsdFile, view_.MasterBusAddr,
+                             QList<int32_t>(polled.begin(), polled.end()), false);
+}

@@ -1,0 +1,30 @@
+// The Online menu of a bus view besides monitor mode: the configuration
+// download, the interface selection, the online properties of the selected
+// station and the change of a slave's station address on the bus, and the
+// item states set when the menu opens.
+#pragma once
+
+#include <QString>
+
+class BusViewForm;
+
+class OnlineCommands {
+ public:
+  explicit OnlineCommands(BusViewForm& view) : view_(view) {}
+
+  // Connects the menu's items and its opening.
+  void Connect();
+
+  void MenuTargetSystem_Click();
+  void MenuTargetSystemDownloadConfiguration_Click();
+  void MenuTargetSystemDriverSelection_Click();
+  void MenuTargetSystemSetSlaveAddr_Click();
+
+ private:
+  // The no-module message for the entry of the address list.
+  void NoModuleMessage(const QString& entry);
+  // The station record of the picture selected last, if it has one.
+  bool SelectedStation(QString& gsdFile, int32_t& address) const;
+
+  BusViewForm& view_;
+};

@@ -1,0 +1,400 @@
+// The bus view's Online menu against the built engine and the simulated
+// master module with its demo bus: downloading the project, monitor mode with
+// its cycle and colours, its failure path, and the menu's item states.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cstring>
+
+#include "BusViewFixture.h"
+#include "SimModule.h"
+#include "busview/MonitorMode.h"
+#include "online/MonitorModifyAddressesForMaster.h"
+#include "online/SetSlaveAdress.h"
+#include "project/ProjectWorkflow.h"
+
+namespace {
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QStringLiteral("<missing %1>").arg(QLatin1String(key)));
+}
+
+constexpr uint32_t kFrameGreen = 0x0000C000;
+constexpr uint32_t kFrameBlue = 0x00C00000;
+constexpr uint32_t kFrameGrey = 0x00C0C0C0;
+constexpr uint32_t kFrameWhite = 0x00FFFFFF;
+
+uint32_t FrameColor(NodeGlyph* glyph) {
+  QWidget* frame = glyph != nullptr ? glyph->findChild<QWidget*>(QStringLiteral("Picture1")) : nullptr;
+  return frame != nullptr ? frame->property("backColor").toUInt() : 0xFFFFFFFFu;
+}
+
+}  // namespace
+
+class BusViewOnlineTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+  std::unique_ptr<SimModule> sim_;
+  QStringList calls_;
+
+  ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
+  TreLLAN* Main() { return fx_->main; }
+
+  // The demo bus as a project: the master at 1, the compact I/O station at 3,
+  // the inverter at 5 (which reports a device diagnosis) and the encoder at 6,
+  // each with the module the simulated station runs; saved, then opened as
+  // File > Open does, so that the project has no changes.
+  BusViewForm* OpenDemoProject(bool withModules = true) {
+    PbCore& core = PbCore::Instance();
+    BusViewFixture::AddMasterSystem(1, 1, {}, QStringLiteral("Demo line"));
+    for (const auto& [address, gsd] :
+         {std::pair{3, "ZEP0B10.GSD"}, std::pair{5, "ZEP0B12.GSD"}, std::pair{6, "ZEP0B13.GSD"}}) {
+      if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(gsd)) < 0) return nullptr;
+      if (core.PBCORE_AddSlave(1, address, QStringLiteral("Station %1").arg(address)) < 0) return nullptr;
+      // A compact station comes with its module; a modular one gets the
+      // first module of its file, which its simulated device runs.
+      if (core.PBCORE_SetActiveSlave(1, address) < 0) return nullptr;
+      if (withModules && core.PBCORE_GetSlaveModuleCnt() == 0 && core.PBCORE_AddSlaveModule(1, 1) < 0) return nullptr;
+    }
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/demo.xml");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (core.PBCORE_SaveXML(path + QLatin1Char('@') + Main()->GSDPath + QLatin1Char('@') + ProgramVersionText()) < 0)
+      return nullptr;
+    const QString written = core.TransferText();
+    BusViewFixture::ClearEngine();
+    ProjectGlobals().ProjectPath = written;
+    if (OpenLoadedXMLProject(0) != 0) return nullptr;
+    // Loading may tidy the project (addresses, bus parameters); saving it once
+    // more leaves nothing to ask about.
+    if (core.PBCORE_SaveXML(written + QLatin1Char('@') + Main()->GSDPath + QLatin1Char('@') + ProgramVersionText()) < 0)
+      return nullptr;
+    if (core.PBCORE_Project_Changed() != 0) return nullptr;
+    for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
+      if (view->IsSetUp() && view->PBNo() == 1) return view;
+    return nullptr;
+  }
+
+  int Calls(const char* name) const { return static_cast<int>(calls_.count(QLatin1String(name))); }
+
+  // Ticks of the view's cycle without waiting for its timer.
+  static void Tick(BusViewForm& view, int n = 1) {
+    for (int i = 0; i < n; ++i) view.TimerMonitor_Timer();
+  }
+
+  // Waits until the engine's monitor thread has read every slave once: the
+  // cycle then shows what the stations report.
+  static bool WaitForStates(BusViewForm& view, const QList<QPair<int, int32_t>>& expected) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      Tick(view);
+      bool all = true;
+      for (const auto& [address, state] : expected) all = all && view.Monitor().LastDiagState(address) == state;
+      if (all) return true;
+      QTest::qWait(50);
+    }
+    for (const auto& [address, state] : expected)
+      qWarning() << "station" << address << "state" << view.Monitor().LastDiagState(address) << "expected" << state;
+    return false;
+  }
+
+  // Downloads the project as the Online menu does.
+  // Selecting the path records it in the project, which the user saves
+  // when asked.
+  void Download(BusViewForm& view) {
+    Boxes().answers = {MsgAnsYes};
+    view.MenuTargetSystemDownloadConfiguration_Click();
+    QVERIFY(Globals().DownloadOK);
+  }
+
+  // How many boxes showed the text of the key.
+  int Shown(const char* key) {
+    const QString text = Text(key);
+    return static_cast<int>(std::count_if(Boxes().shown.begin(), Boxes().shown.end(),
+                                          [&](const MessageBoxRequest& box) { return box.text.endsWith(text); }));
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    sim_ = std::make_unique<SimModule>();
+    QVERIFY(sim_->Loaded());
+    PbCore::Instance().PBCORE_EndInit();
+    sim_->Reset();
+    calls_.clear();
+    PbCore::Instance().SetResultOverride([this](const char* name) -> std::optional<int32_t> {
+      calls_ << QLatin1String(name);
+      return std::nullopt;
+    });
+  }
+  void cleanup() {
+    PbCore::Instance().SetResultOverride(nullptr);
+    for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
+      if (view->IsOnline()) view->MenuTargetSystemMonitor_Click();
+    PbCore::Instance().PBCORE_EndInit();
+    sim_.reset();
+    fx_.reset();
+  }
+
+  void downloadPutsTheProjectIntoTheModule() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    Download(*view);
+    QCOMPARE(Boxes().shown.size(), 2);
+    QCOMPARE(Shown("/Question/SaveChangedProject"), 1);
+    QCOMPARE(Shown("/DownloadComplete"), 1);
+    const SimDatabase db = sim_->Database();
+    QCOMPARE(db.complete, 1);
+    QCOMPARE(db.slaveCount, 3);
+    QCOMPARE(Globals().DownloadRunning, int16_t(0));
+    // The toolbar's Download button reaches the same command.
+    Boxes().shown.clear();
+    Main()->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    Main()->Toolbar_ButtonClick(Main()->ToolbarButton(8));
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/DownloadComplete"));
+    QVERIFY(Globals().DownloadOK);
+  }
+
+  void downloadRefusesASlaveWithoutModules() {
+    // The compact station comes with its one module; the inverter at 5 has
+    // none.
+    BusViewForm* view = OpenDemoProject(false);
+    QVERIFY(view != nullptr);
+    view->MenuTargetSystemDownloadConfiguration_Click();
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text,
+             Text("/Error/ErrSlaveNoModule1") + QStringLiteral(" 5 ") + Text("/Error/ErrSlaveNoModule2"));
+    QCOMPARE(Boxes().shown[0].style, MsgOkOnly | MsgExclamation);
+    QVERIFY(!Globals().DownloadOK);
+    // Nothing was asked of the module: no path, no download.
+    QCOMPARE(Calls("PBCORE_GetPathSelection"), 0);
+    QCOMPARE(Calls("PBCORE_CfgDownload"), 0);
+  }
+
+  void freshModuleIsDownloadedOnTheWayOnline() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    // The module holds no configuration: Yes downloads it, then monitor
+    // mode is asked for once more.
+    Boxes().answers = {MsgAnsYes, MsgAnsYes};
+    Main()->Toolbar_ButtonClick(Main()->ToolbarButton(9));
+    QVERIFY(view->IsOnline());
+    QCOMPARE(Boxes().shown.size(), 3);
+    QCOMPARE(Shown("/Question/SaveChangedProject"), 1);
+    QCOMPARE(Boxes().shown[1].text, Text("/Error/ErrCRC"));
+    QCOMPARE(Boxes().shown[2].text, Text("/DownloadComplete"));
+    QCOMPARE(Calls("PBCORE_MonitorModify"), 2);
+    QVERIFY(Main()->MonitorModify);
+    QVERIFY(view->MenuTargetSystemMonitor->isChecked());
+    QVERIFY(view->TimerMonitor->isActive());
+    QVERIFY(!view->ProgressBarMM->isHidden());
+    QVERIFY(Main()->ToolbarButton(9)->isChecked());
+    QVERIFY(!Main()->ToolbarButton(8)->isEnabled());
+    QVERIFY(!view->MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(!view->MenuTargetSystemScanNetwork->isEnabled());
+    QCOMPARE(view->Monitor().MonitorSlaveAddresses(), (std::vector<int32_t>{3, 5, 6}));
+
+    // Off again: the view, its item and the toolbar say so.
+    Main()->Toolbar_ButtonClick(Main()->ToolbarButton(9));
+    QVERIFY(!view->IsOnline());
+    QVERIFY(!view->MenuTargetSystemMonitor->isChecked());
+    QVERIFY(!view->TimerMonitor->isActive());
+    QVERIFY(view->ProgressBarMM->isHidden());
+    QVERIFY(!Main()->MonitorModify);
+    QVERIFY(!Main()->ToolbarButton(9)->isChecked());
+    QVERIFY(view->MenuTargetSystemDownloadConfiguration->isEnabled());
+  }
+
+  void refusedDownloadLeavesTheViewOffline() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    Boxes().answers = {MsgAnsYes, MsgAnsNo};
+    view->MenuTargetSystemMonitor->trigger();
+    QVERIFY(!view->IsOnline());
+    QCOMPARE(Boxes().shown.size(), 2);
+    QCOMPARE(Boxes().shown[1].text, Text("/Error/ErrCRC"));
+    // The check mark follows the view, not the click.
+    QVERIFY(!view->MenuTargetSystemMonitor->isChecked());
+    QVERIFY(!Main()->MonitorModify);
+    // No leave request; the path the selection opened is closed.
+    QCOMPARE(Calls("PBCORE_MonitorModify"), 1);
+    QCOMPARE(Calls("PBCORE_CfgDownload"), 0);
+    QCOMPARE(PbCore::Instance().PBCORE_GetFirstLLModuleInfo(QString()), PBCORE_ERR_NO_PATH);
+  }
+
+  void processImagesTooSmallAreReportedOnce() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    Download(*view);
+    QCOMPARE(sim_->SetImageSizes(2, 2), 0);
+    Boxes().shown.clear();
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(view->IsOnline());
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMMOutSideIOData"));
+    QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrMonitorModifyMode"));
+    QVERIFY(view->TimerMonitor->isActive());
+  }
+
+  void heartbeatAndColoursFollowTheStations() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    Download(*view);
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(view->IsOnline());
+
+    QList<int> beats;
+    for (int i = 0; i < 26; ++i) {
+      Tick(*view);
+      beats << view->ProgressBarMM->value();
+    }
+    QList<int> expected;
+    for (int v = 8; v <= 96; v += 8) expected << v;
+    for (int v = 88; v >= 0; v -= 8) expected << v;
+    expected << 8 << 16;
+    QCOMPARE(beats, expected);
+
+    // Station 3 exchanges data, station 5 reports its diagnosis.
+    QVERIFY(WaitForStates(*view, {{3, 1}, {5, 2}}));
+    NodeGlyph* station3 = nullptr;
+    NodeGlyph* station5 = nullptr;
+    for (int j = 1; j <= view->PicIndex; ++j) {
+      const StationPicture* picture = view->Picture(j);
+      if (picture == nullptr || !picture->tag) continue;
+      if (picture->tag->address == 3) station3 = view->NodeGlyphAt(j);
+      if (picture->tag->address == 5) station5 = view->NodeGlyphAt(j);
+    }
+    QCOMPARE(FrameColor(station3), kFrameGreen);
+    QCOMPARE(FrameColor(station5), kFrameBlue);
+
+    // An unchanged state draws nothing: a colour put on the picture stays.
+    station3->BorderColor(3);
+    Tick(*view, 3);
+    QCOMPARE(FrameColor(station3), kFrameWhite);
+
+    // The simulator clears station 5's diagnosis: it turns green.
+    QCOMPARE(sim_->SetDiagnosis(5, {}), 0);
+    QVERIFY(WaitForStates(*view, {{5, 1}}));
+    QCOMPARE(FrameColor(station5), kFrameGreen);
+
+    // Offline every picture is grey again.
+    view->MenuTargetSystemMonitor_Click();
+    QCOMPARE(FrameColor(station3), kFrameGrey);
+    QCOMPARE(FrameColor(station5), kFrameGrey);
+  }
+
+  void lostModuleTakesTheViewOfflineOnce() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    Download(*view);
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(view->IsOnline());
+    QVERIFY(WaitForStates(*view, {{3, 1}}));
+    Boxes().shown.clear();
+
+    // The memory monitor is open, modal, when the module stops answering.
+    bool reported = false;
+    QTimer::singleShot(0, view, [&] {
+      // The link to the module fails on every request from now on.
+      sim_->Fault(SIM_FAULT_STATUS, 1000000, 7, "QVS_SendMail");
+      for (int i = 0; i < 200 && view->TimerMonitor->isActive(); ++i) {
+        Tick(*view);
+        QTest::qWait(20);
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(!Boxes().shown.isEmpty(), 5000);
+      reported = true;
+    });
+    MonitorModifyAddressesForMaster::ShowModal(1, 1, view->MasterIndex, view);
+    QVERIFY(reported);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(WindowRegistry::Instance().OfType<MonitorModifyAddressesForMaster>().isEmpty());
+
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrMonitorModifyMode"));
+    QCOMPARE(Boxes().shown[0].style, MsgOkOnly | MsgCritical);
+    QVERIFY(!view->IsOnline());
+    QVERIFY(!view->MenuTargetSystemMonitor->isChecked());
+    QVERIFY(!Main()->MonitorModify);
+    QVERIFY(!view->TimerMonitor->isActive());
+    sim_->ClearFaults();
+  }
+
+  void menuOpeningSetsTheOnlineItems() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    emit view->MenuTargetSystem->aboutToShow();
+    QVERIFY(!view->MenuTargetSystemSetSlaveAddr->isEnabled());
+    QVERIFY(!view->MenuTargetSystemObjectPropertyOnline->isEnabled());
+    Download(*view);
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(view->IsOnline());
+    // The master is selected when the view goes offline and stays so.
+    view->OldIndex = view->MasterIndex;
+    emit view->MenuTargetSystem->aboutToShow();
+    QVERIFY(!view->MenuTargetSystemSetSlaveAddr->isEnabled());
+    for (int j = 1; j <= view->PicIndex; ++j) {
+      const StationPicture* picture = view->Picture(j);
+      if (picture != nullptr && picture->tag && picture->tag->address == 3) view->OldIndex = static_cast<int16_t>(j);
+    }
+    emit view->MenuTargetSystem->aboutToShow();
+    QVERIFY(view->MenuTargetSystemSetSlaveAddr->isEnabled());
+  }
+
+  void setSlaveAddressAsksTheDeviceFileFirst() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    Download(*view);
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(view->IsOnline());
+    auto selectStation = [view](int32_t address) {
+      for (int j = 1; j <= view->PicIndex; ++j) {
+        const StationPicture* picture = view->Picture(j);
+        if (picture != nullptr && picture->tag && picture->tag->address == address) {
+          view->ActiveNodeGlyph(static_cast<int16_t>(j));
+          view->OldIndex = static_cast<int16_t>(j);
+        }
+      }
+    };
+
+    // The encoder's file says it cannot have its address set.
+    selectStation(6);
+    Boxes().shown.clear();
+    view->MenuTargetSystemSetSlaveAddr->trigger();
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/SetSlaveAddr/SlaveDoNotSupport"));
+    QCOMPARE(Boxes().shown[0].title, Text("/SetSlaveAddr/SetSlaveAddrTitel"));
+    QVERIFY(view->TimerMonitor->isActive());
+    QVERIFY(!view->Monitor().SlaveAddressChangeActive);
+
+    // The I/O station's does: the dialog opens with its configured address
+    // fixed, and the cycle rests meanwhile.
+    selectStation(3);
+    bool opened = false;
+    bool cycleRested = false;
+    QString fixed;
+    QTimer::singleShot(0, view, [&] {
+      auto* dialog = qobject_cast<SetSlaveAdress*>(QApplication::activeModalWidget());
+      opened = dialog != nullptr;
+      if (dialog == nullptr) return;
+      fixed = dialog->txtNewAddress->text();
+      cycleRested = !view->TimerMonitor->isActive() && view->Monitor().SlaveAddressChangeActive;
+      dialog->close();
+    });
+    view->MenuTargetSystemSetSlaveAddr->trigger();
+    QVERIFY(opened);
+    QCOMPARE(fixed, QStringLiteral("3"));
+    QVERIFY(cycleRested);
+    QVERIFY(view->TimerMonitor->isActive());
+    QVERIFY(!view->Monitor().SlaveAddressChangeActive);
+  }
+};
+
+QTEST_MAIN(BusViewOnlineTest)
+#include "test_busview_online.moc"
