@@ -129,7 +129,8 @@ void KeywordArray::Assign(std::span<const std::string_view> table) {
   for (std::string_view word : table) {
     const auto index = static_cast<int32_t>(words_.size());
     words_.emplace_back(word);
-    if (!word.empty()) byFirst_[static_cast<unsigned char>(word[0])].push_back(index);
+    if (!word.empty())
+      byFirst_[static_cast<unsigned char>(word[0])].push_back({word.size() > 1 ? word[1] : '\0', index});
   }
 }
 
@@ -140,15 +141,18 @@ void KeywordArray::Clear() {
 
 int32_t KeywordArray::Match(std::string_view line) const {
   if (line.empty()) return -1;
-  for (int32_t index : byFirst_[static_cast<unsigned char>(GsdUpper(line[0]))]) {
-    const std::string& word = words_[static_cast<size_t>(index)];
+  const std::vector<Candidate>& candidates = byFirst_[static_cast<unsigned char>(GsdUpper(line[0]))];
+  const char second = line.size() > 1 ? GsdUpper(line[1]) : '\0';
+  for (const Candidate& candidate : candidates) {
+    if (candidate.second != second && candidate.second != '\0') continue;
+    const std::string& word = words_[static_cast<size_t>(candidate.index)];
     if (line.size() < word.size()) continue;
     size_t k = 1;
     while (k < word.size() && GsdUpper(line[k]) == word[k]) ++k;
     if (k < word.size()) continue;
-    if (line.size() == word.size()) return index;
+    if (line.size() == word.size()) return candidate.index;
     const char next = GsdUpper(line[word.size()]);
-    if (next < 'A' || next > 'Z') return index;
+    if (next < 'A' || next > 'Z') return candidate.index;
   }
   return -1;
 }

@@ -170,8 +170,14 @@ class KeywordArray {
   int32_t Match(std::string_view line) const;
 
  private:
+  // A keyword of a first letter's list: its second letter (0 for none) is
+  // compared before the rest, so a line skips most of the list cheaply.
+  struct Candidate {
+    char second;
+    int32_t index;
+  };
   std::vector<std::string> words_;
-  std::array<std::vector<int32_t>, 256> byFirst_;
+  std::array<std::vector<Candidate>, 256> byFirst_;
 };
 
 struct GsdKeywordArrays {

@@ -74,10 +74,22 @@ std::vector<ModuleRecord>* GsdState::SelectedGsdModules() {
   return entry ? &entry->Modules : nullptr;
 }
 
+GsdLibraryEntry& ReadGsdDetails(GsdEngine& engine, GsdLibraryEntry& entry) {
+  GsdState& gsd = engine.gsd;
+  if (entry.PendingPath.empty()) return entry;
+  if (gsd.lastParsed && gsd.lastParsedPath == entry.PendingPath && gsd.lastParsed->File().StillAt(entry.PendingPath)) {
+    entry.ReadGsdFile(*gsd.lastParsed, gsd.keywords);
+    gsd.lastParsed.reset();
+    gsd.lastParsedPath.clear();
+  } else {
+    entry.ReadGsdFile(gsd.keywords);
+  }
+  return entry;
+}
+
 GsdLibraryEntry* ReadGsdEntry(GsdEngine& engine, int32_t index) {
   GsdLibraryEntry* entry = engine.gsd.EntryAt(index);
-  if (entry) entry->ReadGsdFile(engine.gsd.keywords);
-  return entry;
+  return entry ? &ReadGsdDetails(engine, *entry) : nullptr;
 }
 
 GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
@@ -116,8 +128,11 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
   GsdLibraryEntry entry;
   entry.FileName = name;
   std::string message;
-  const int32_t check = entry.CheckGsdFile(file, realPath, message, gsd.keywords);
+  auto parsed = std::make_unique<ParsedGsd>(file, gsd.keywords.main);
+  const int32_t check = entry.CheckGsdFile(*parsed, realPath, message);
   if (check < 0) return {check, message};
+  gsd.lastParsed = std::move(parsed);
+  gsd.lastParsedPath = realPath;
   gsd.GsdLibrary.push_back(std::move(entry));
   gsd.CurrentGsdIndex = static_cast<int32_t>(gsd.GsdLibrary.size()) - 1;
   return {1, name};
@@ -149,6 +164,8 @@ int32_t DeInstallGsd(GsdEngine& engine, std::string_view fileName) {
 int32_t DeInstallAllGsd(GsdEngine& engine) {
   GsdState& gsd = engine.gsd;
   gsd.GsdLibrary.clear();
+  gsd.lastParsed.reset();
+  gsd.lastParsedPath.clear();
   gsd.CurrentGsdIndex = -1;
   gsd.ModuleListGsdIndex = -1;
   gsd.ProjectGsdEnumerator = -1;

@@ -37,8 +37,9 @@ GsdAnswer GetGsdProperty(GsdEngine& engine, int32_t id);
 // `request` is the caller's text: a leading double quote names a preferred file.
 GsdAnswer SearchGsdIdx(GsdEngine& engine, int32_t identNumber, std::string_view request);
 
-// Reads the details of the entry at `index` if they are not read yet; nullptr
-// when the index names no entry.
+// The one way to an entry's details: reads them when they are not read yet.
+GsdLibraryEntry& ReadGsdDetails(GsdEngine& engine, GsdLibraryEntry& entry);
+// The entry at `index` with its details read; nullptr when the index names no entry.
 GsdLibraryEntry* ReadGsdEntry(GsdEngine& engine, int32_t index);
 
 }  // namespace pb

@@ -22,23 +22,6 @@ uint32_t ExtUserPrmData::DataSize() const {
   }
 }
 
-int32_t GsdLibraryEntry::MatchGsdKeyword(std::string& line, GsdTextFile& file, const KeywordArray& keywords) {
-  while (file.ReadGsdLine(line)) {
-    const int32_t index = keywords.Match(TrimLeft(line));
-    if (index < 0) continue;
-    if (index == 0) {
-      if (ProfibusSectionSeen == 0) {
-        ProfibusSectionSeen = 1;
-        continue;
-      }
-      return 0;
-    }
-    // Lines before the first #PROFIBUS_DP belong to no section and are skipped.
-    if (ProfibusSectionSeen == 1) return index;
-  }
-  return -1;
-}
-
 void GsdLibraryEntry::AddExtUserPrmData(ExtUserPrmData definition) {
   const auto position = static_cast<uint32_t>(ExtUserPrmDatas.size());
   extUserPrmDataIndex_.try_emplace(definition.ReferenceNumber, position);

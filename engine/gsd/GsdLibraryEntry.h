@@ -15,6 +15,7 @@
 namespace pb {
 
 class GsdTextFile;
+class ParsedGsd;
 
 // Bounds for indexes a GSD file supplies: parameter bytes of a module or slave,
 // and diagnosis bits of a slave (8 bits per diagnosis byte).
@@ -109,20 +110,18 @@ struct GsdLibraryEntry {
   uint32_t MASTER_ALARM_SEQUENCE_MODE = 0;
   uint32_t MASTER_ALARM_TYPE_MODE_SUPP = 0;
   std::string PendingPath;  // full path until ReadGsdFile has read the details
-  uint8_t ProfibusSectionSeen = 0;
 
-  // Reads logical lines until one starts with a keyword of `keywords` inside the
-  // #PROFIBUS_DP section: the keyword's index (1 or more), 0 for a further
-  // #PROFIBUS_DP line, -1 at the end of the file. `line` keeps the matched line.
-  int32_t MatchGsdKeyword(std::string& line, GsdTextFile& file, const KeywordArray& keywords);
-
-  // The installation check (see GsdChecker.cpp): 0 passed, else -22, -23 or -27
-  // with the failed rule's message in `message`.
+  // The installation check (see GsdChecker.cpp) of the file at `path`: 0 passed,
+  // else -22, -23 or -27 with the failed rule's message in `message`.
+  int32_t CheckGsdFile(const ParsedGsd& parsed, const std::string& path, std::string& message);
+  // The same on a file not parsed yet.
   int32_t CheckGsdFile(GsdTextFile& file, const std::string& path, std::string& message,
                        const GsdKeywordArrays& keywords);
 
-  // Reads the details of the file once (modules, parameter definitions, texts).
+  // Reads the details of the file once (modules, parameter definitions, texts):
+  // from PendingPath, or from the file as parsed already.
   void ReadGsdFile(const GsdKeywordArrays& keywords);
+  void ReadGsdFile(const ParsedGsd& parsed, const GsdKeywordArrays& keywords);
 
   // Appends a definition read from the file and keeps the lookup index current.
   void AddExtUserPrmData(ExtUserPrmData definition);
@@ -136,11 +135,6 @@ struct GsdLibraryEntry {
   std::string TreeViewPath() const;
 
  private:
-  void ReadModuleBlock(const std::string& line, GsdTextFile& file, const GsdKeywordArrays& keywords);
-  void ReadExtUserPrmDataBlock(const std::string& line, GsdTextFile& file, const GsdKeywordArrays& keywords);
-  void ReadUnitDiagAreaBlock(const std::string& line, GsdTextFile& file);
-  void ReadPrmTextBlock(const std::string& line, GsdTextFile& file);
-
   // Position of the first definition of each reference number in ExtUserPrmDatas,
   // kept by AddExtUserPrmData: large files have hundreds of definitions and
   // thousands of references to them. Lookups only read it, so readers on other

@@ -1,10 +1,11 @@
 // Reads the details of an installed GSD file once, when they are first needed:
 // module definitions, user-parameter definitions, parameter texts, diagnosis
-// texts, the slave's own parameter bytes and the supported baud rates.
+// texts, the slave's own parameter bytes and the supported baud rates. One
+// walk over the parsed file with a handler per keyword or block.
 #include <array>
 
 #include "gsd/GsdLibraryEntry.h"
-#include "gsd/GsdText.h"
+#include "gsd/GsdParse.h"
 
 namespace pb {
 
@@ -62,7 +63,7 @@ int32_t NumberInParentheses(std::string_view line, int32_t fallback) {
 // A structured-parameter reference line: offset after "(", reference after "=".
 // Returns false for a reference the file does not define or an offset outside
 // the parameter bytes: such a reference is skipped.
-bool ReadValueReference(const GsdLibraryEntry& entry, const std::string& line, ExtUserPrmDataValue& value,
+bool ReadValueReference(const GsdLibraryEntry& entry, std::string_view line, ExtUserPrmDataValue& value,
                         const ExtUserPrmData*& def) {
   value.m_ExtUserPrmDataOffset = NumberAfter(line, '(');
   value.m_ExtUserPrmDataRef = NumberAfter(line, '=');
@@ -73,17 +74,11 @@ bool ReadValueReference(const GsdLibraryEntry& entry, const std::string& line, E
   return true;
 }
 
-}  // namespace
-
-void GsdLibraryEntry::ReadGsdFile(const GsdKeywordArrays& keywords) {
-  if (PendingPath.empty()) return;
-  GsdTextFile file;
-  // The file may have gone since it was installed: the entry then keeps its
-  // installed values, and a later call tries again.
-  if (!file.Open(PendingPath)) return;
-
-  ProfibusSectionSeen = 0;
-  ModeFlags = 0;
+// What the walk keeps besides the entry's own values.
+struct ReadContext {
+  GsdLibraryEntry& e;
+  GsdLineCursor& cursor;
+  const GsdKeywordArrays& keywords;
   int32_t revision = 0;
   int32_t c1ReadWrite = 0;
   int32_t c2ReadWrite = 0;
@@ -91,294 +86,181 @@ void GsdLibraryEntry::ReadGsdFile(const GsdKeywordArrays& keywords) {
   bool referenceSeen = false;
   bool constantSeen = false;
   std::array<uint8_t, kKeywordRateCount> rateSupport{};
+};
 
-  std::string line;
-  for (;;) {
-    const int32_t k = MatchGsdKeyword(line, file, keywords.main);
-    if (k < 0) break;
-    if (k == 0) continue;
-    std::string_view value = TrimLeft(std::string_view(line).substr(keywords.main[static_cast<size_t>(k)].size()));
-    value = TrimLeft(TextAfter(value, '='));
+// `line` is the keyword's line, `value` the text after its "=".
+using ReadHandler = void (*)(ReadContext&, int32_t k, std::string_view line, std::string_view value);
 
-    switch (k) {
-      case kw::VENDOR_NAME:
-        VENDOR_NAME.assign(QuotedText(line));
-        break;
-      case kw::MODEL_NAME:
-        MODEL_NAME.assign(Trim(QuotedText(line)));
-        break;
-      case kw::DIAG_UPDATE_DELAY:
-        Number(value, DIAG_UPDATE_DELAY);
-        break;
-      case kw::DPV1_SLAVE:
-        if (revision >= 3) Number(value, DPV1_SLAVE);
-        break;
-      case kw::C1_READ_WRITE_SUPP:
-        Number(value, c1ReadWrite);
-        break;
-      case kw::C2_READ_WRITE_SUPP:
-        Number(value, c2ReadWrite);
-        break;
-      case kw::EXTRA_ALARM_SAP_SUPP:
-        Number(value, EXTRA_ALARM_SAP_SUPP);
-        break;
-      case kw::ALARM_SEQUENCE_MODE_COUNT:
-        Number(value, ALARM_SEQUENCE_MODE_COUNT);
-        break;
-      case kw::ALARM_TYPE_MODE_SUPP:
-        Number(value, ALARM_TYPE_MODE_SUPP);
-        break;
-      case kw::DIAGNOSTIC_ALARM_REQUIRED:
-        Number(value, DIAGNOSTIC_ALARM_REQUIRED);
-        break;
-      case kw::PROCESS_ALARM_REQUIRED:
-        Number(value, PROCESS_ALARM_REQUIRED);
-        break;
-      case kw::PULL_PLUG_ALARM_REQUIRED:
-        Number(value, PULL_PLUG_ALARM_REQUIRED);
-        break;
-      case kw::STATUS_ALARM_REQUIRED:
-        Number(value, STATUS_ALARM_REQUIRED);
-        break;
-      case kw::UPDATE_ALARM_REQUIRED:
-        Number(value, UPDATE_ALARM_REQUIRED);
-        break;
-      case kw::MANUFACTURER_SPECIFIC_ALARM_REQUIRED:
-        Number(value, MANUFACTURER_SPECIFIC_ALARM_REQUIRED);
-        break;
-      case kw::SET_SLAVE_ADD_SUPP:
-        Number(value, SET_SLAVE_ADD_SUPP);
-        break;
-      case kw::MASTER_DPV1_ALARM_SUPP:
-        Number(value, MASTER_DPV1_ALARM_SUPP);
-        break;
-      case kw::MASTER_DIAGNOSTIC_ALARM_SUPP:
-        Number(value, MASTER_DIAGNOSTIC_ALARM_SUPP);
-        break;
-      case kw::MASTER_PROCESS_ALARM_SUPP:
-        Number(value, MASTER_PROCESS_ALARM_SUPP);
-        break;
-      case kw::MASTER_PULL_PLUG_ALARM_SUPP:
-        Number(value, MASTER_PULL_PLUG_ALARM_SUPP);
-        break;
-      case kw::MASTER_STATUS_ALARM_SUPP:
-        Number(value, MASTER_STATUS_ALARM_SUPP);
-        break;
-      case kw::MASTER_UPDATE_ALARM_SUPP:
-        Number(value, MASTER_UPDATE_ALARM_SUPP);
-        break;
-      case kw::MASTER_MANUFACTURER_SPECIFIC_ALARM_SUPP:
-        Number(value, MASTER_MANUFACTURER_SPECIFIC_ALARM_SUPP);
-        break;
-      case kw::MASTER_EXTRA_ALARM_SAP_SUPP:
-        Number(value, MASTER_EXTRA_ALARM_SAP_SUPP);
-        break;
-      case kw::MASTER_ALARM_SEQUENCE_MODE:
-        Number(value, MASTER_ALARM_SEQUENCE_MODE);
-        break;
-      case kw::MASTER_ALARM_TYPE_MODE_SUPP:
-        Number(value, MASTER_ALARM_TYPE_MODE_SUPP);
-        break;
-      case kw::SLAVE_FAMILY:
-        SLAVE_FAMILY.assign(TextAfter(line, '='));
-        break;
-      case kw::MIN_SLAVE_INTERVALL:
-        Number(value, MIN_SLAVE_INTERVALL);
-        break;
-      case kw::GSD_REVISION:
-        Number(value, revision);
-        break;
-      case kw::SLOT_NUMBER:
-        Number(value, SLOT_NUMBER);
-        break;
-      case kw::MODULAR_STATION:
-        Number(value, MODULAR_STATION);
-        if (MODULAR_STATION == 0) {
-          MAX_MODULE = 1;
-          MODUL_OFFSET = 0;
-        }
-        break;
-      case kw::MAX_MODULE:
-        Number(value, MAX_MODULE);
-        break;
-      case kw::MAX_INPUT_LEN:
-        Number(value, MAX_INPUT_LEN);
-        break;
-      case kw::MAX_OUTPUT_LEN:
-        Number(value, MAX_OUTPUT_LEN);
-        break;
-      case kw::MAX_DATA_LEN:
-        Number(value, MAX_DATA_LEN);
-        break;
-      case kw::MODUL_OFFSET:
-        Number(value, MODUL_OFFSET);
-        break;
-      case kw::BITMAP_DEVICE:
-        BITMAP_DEVICE.assign(QuotedText(line));
-        break;
-      case kw::FAIL_SAFE:
-        if (line.find('q') == std::string::npos) Number(value, FAIL_SAFE);
-        break;
-      case kw::DPV1_DATA_TYPES:
-        Number(value, DPV1_DATA_TYPES);
-        break;
-      case kw::FREEZE_MODE_SUPP:
-      case kw::SYNC_MODE_SUPP: {
-        int32_t v = 0;
-        Number(value, v);
-        const uint8_t flag = k == kw::FREEZE_MODE_SUPP ? kFreezeModeFlag : kSyncModeFlag;
-        ModeFlags = v == 1 ? static_cast<uint8_t>(ModeFlags | flag) : static_cast<uint8_t>(ModeFlags & ~flag);
-        break;
-      }
-      case kw::USER_PRM_DATA_LEN: {
-        int32_t v = userPrmLen;
-        Number(value, v);
-        if (v < 0) break;  // a negative length is refused
-        userPrmLen = v;
-        GlobalModule.m_ExtUserPrmData.resize(static_cast<size_t>(std::min(v, kMaxUserPrmBytes)), 0);
-        break;
-      }
-      case kw::USER_PRM_DATA:
-        // The structured form wins over the plain bytes, whatever the order.
-        if (referenceSeen || constantSeen) {
-          GlobalModule.m_ExtUserPrmData.clear();
-          break;
-        }
-        if (userPrmLen != 0) {
-          GlobalModule.m_ExtUserPrmData.resize(static_cast<size_t>(std::min(userPrmLen, kMaxUserPrmBytes)), 0);
-        }
-        WriteByteList(value, GlobalModule.m_ExtUserPrmData, 0);
-        break;
-      case kw::EXT_USER_PRM_DATA_CONST: {
-        const int32_t offset = NumberAfter(line, '(');
-        if (offset < 0) break;
-        GlobalModule.m_ExtUserPrmData.clear();
-        WriteByteList(TextAfter(line, '='), GlobalModule.m_ExtUserPrmDataConst, offset);
-        constantSeen = true;
-        break;
-      }
-      case kw::EXT_USER_PRM_DATA_REF: {
-        ExtUserPrmDataValue ref;
-        const ExtUserPrmData* def = nullptr;
-        if (!ReadValueReference(*this, line, ref, def)) break;
-        GlobalModule.ExtUserPrmDataObjectRef.push_back(ref);
-        // A definition without a data type has no bytes to make room for.
-        const size_t needed = def->DataSize() == 0
-                                  ? 0
-                                  : std::min<size_t>(static_cast<size_t>(ref.m_ExtUserPrmDataOffset) + def->DataSize(),
-                                                     static_cast<size_t>(kMaxUserPrmBytes));
-        if (GlobalModule.m_ExtUserPrmDataConst.size() < needed) GlobalModule.m_ExtUserPrmDataConst.resize(needed, 0);
-        referenceSeen = true;
-        break;
-      }
-      case kw::MODULE:
-        ReadModuleBlock(line, file, keywords);
-        break;
-      case kw::EXTUSERPRMDATA:
-        ReadExtUserPrmDataBlock(line, file, keywords);
-        break;
-      case kw::UNIT_DIAG_BIT:
-        SetIndexedText(UnitDiagBitTexts, NumberAfter(line, '(', -1), kMaxDiagBits, QuotedText(line));
-        break;
-      case kw::CHANNEL_DIAG:
-        SetIndexedText(ChannelDiagTexts, NumberAfter(line, '(', -1), kMaxDiagBits, QuotedText(line));
-        break;
-      case kw::UNIT_DIAG_AREA:
-        ReadUnitDiagAreaBlock(line, file);
-        break;
-      case kw::PRMTEXT:
-        ReadPrmTextBlock(line, file);
-        break;
-      case kw::ADRESSING_MODE:
-        Number(value, ADRESSING_MODE);
-        break;
-      case kw::ADRESSING_FORMAT:
-        Number(value, ADRESSING_FORMAT);
-        break;
-      case kw::ADRESSING_OFFSET_INP:
-        Number(value, ADRESSING_OFFSET_INP);
-        break;
-      case kw::ADRESSING_OFFSET_OUTP:
-        Number(value, ADRESSING_OFFSET_OUTP);
-        break;
-      case kw::DUAL_PORT_RAM_TYPE:
-        Number(value, DUAL_PORT_RAM_TYPE);
-        break;
-      case kw::ADRESSING_SIZE_INP:
-        Number(value, ADRESSING_SIZE_INP);
-        break;
-      case kw::ADRESSING_SIZE_OUTP:
-        Number(value, ADRESSING_SIZE_OUTP);
-        break;
-      default:
-        if (k >= kw::MAXTSDR_9_6 && k <= kw::MAXTSDR_12M) {
-          Number(value, MaxTsdr[kMaxTsdrCode[static_cast<size_t>(k - kw::MAXTSDR_9_6)]]);
-        } else if (k >= kw::SUPP_9_6 && k <= kw::SUPP_12M) {
-          Number(value, rateSupport[static_cast<size_t>(k - kw::SUPP_9_6)]);
-        }
-        break;
-    }
-  }
-
-  if (c1ReadWrite == 0 && c2ReadWrite != 0) DPV1_SLAVE = 0;
-  GlobalModule.BuildFinalUserPrmData(*this, true);
-  if (DPV1_SLAVE != 0 && userPrmLen == 0 && GlobalModule.m_ExtUserPrmDataConst.empty()) {
-    GlobalModule.m_ExtUserPrmDataConst.assign(3, 0);
-    GlobalModule.m_FinalUserPrmData.assign(3, 0);
-  }
-  MaxBaudRateIndex = 0;
-  for (int32_t i = kKeywordRateCount - 1; i >= 0; --i) {
-    if (rateSupport[static_cast<size_t>(i)] == 1) {
-      MaxBaudRateIndex = static_cast<uint32_t>(i);
-      break;
-    }
-  }
-  PendingPath.clear();
+template <auto Field>
+void EntryNumber(ReadContext& c, int32_t, std::string_view, std::string_view value) {
+  Number(value, c.e.*Field);
+}
+template <auto Field>
+void ContextNumber(ReadContext& c, int32_t, std::string_view, std::string_view value) {
+  Number(value, c.*Field);
 }
 
-void GsdLibraryEntry::ReadModuleBlock(const std::string& line, GsdTextFile& file, const GsdKeywordArrays& keywords) {
+void VendorName(ReadContext& c, int32_t, std::string_view line, std::string_view) {
+  c.e.VENDOR_NAME.assign(QuotedText(line));
+}
+
+void ModelName(ReadContext& c, int32_t, std::string_view line, std::string_view) {
+  c.e.MODEL_NAME.assign(Trim(QuotedText(line)));
+}
+
+void SlaveFamily(ReadContext& c, int32_t, std::string_view line, std::string_view) {
+  c.e.SLAVE_FAMILY.assign(TextAfter(line, '='));
+}
+
+void BitmapDevice(ReadContext& c, int32_t, std::string_view line, std::string_view) {
+  c.e.BITMAP_DEVICE.assign(QuotedText(line));
+}
+
+void Dpv1Slave(ReadContext& c, int32_t, std::string_view, std::string_view value) {
+  if (c.revision >= 3) Number(value, c.e.DPV1_SLAVE);
+}
+
+void ModularStation(ReadContext& c, int32_t, std::string_view, std::string_view value) {
+  Number(value, c.e.MODULAR_STATION);
+  if (c.e.MODULAR_STATION == 0) {
+    c.e.MAX_MODULE = 1;
+    c.e.MODUL_OFFSET = 0;
+  }
+}
+
+void FailSafe(ReadContext& c, int32_t, std::string_view line, std::string_view value) {
+  if (line.find('q') == std::string_view::npos) Number(value, c.e.FAIL_SAFE);
+}
+
+void ModeFlag(ReadContext& c, int32_t k, std::string_view, std::string_view value) {
+  int32_t v = 0;
+  Number(value, v);
+  const uint8_t flag = k == kw::FREEZE_MODE_SUPP ? kFreezeModeFlag : kSyncModeFlag;
+  c.e.ModeFlags = v == 1 ? static_cast<uint8_t>(c.e.ModeFlags | flag) : static_cast<uint8_t>(c.e.ModeFlags & ~flag);
+}
+
+void MaxTsdr(ReadContext& c, int32_t k, std::string_view, std::string_view value) {
+  Number(value, c.e.MaxTsdr[kMaxTsdrCode[static_cast<size_t>(k - kw::MAXTSDR_9_6)]]);
+}
+
+void RateSupport(ReadContext& c, int32_t k, std::string_view, std::string_view value) {
+  Number(value, c.rateSupport[static_cast<size_t>(k - kw::SUPP_9_6)]);
+}
+
+void UserPrmDataLen(ReadContext& c, int32_t, std::string_view, std::string_view value) {
+  int32_t v = c.userPrmLen;
+  Number(value, v);
+  if (v < 0) return;  // a negative length is refused
+  c.userPrmLen = v;
+  c.e.GlobalModule.m_ExtUserPrmData.resize(static_cast<size_t>(std::min(v, kMaxUserPrmBytes)), 0);
+}
+
+void UserPrmData(ReadContext& c, int32_t, std::string_view, std::string_view value) {
+  std::vector<uint8_t>& bytes = c.e.GlobalModule.m_ExtUserPrmData;
+  // The structured form wins over the plain bytes, whatever the order.
+  if (c.referenceSeen || c.constantSeen) {
+    bytes.clear();
+    return;
+  }
+  if (c.userPrmLen != 0) bytes.resize(static_cast<size_t>(std::min(c.userPrmLen, kMaxUserPrmBytes)), 0);
+  WriteByteList(value, bytes, 0);
+}
+
+void ExtUserPrmDataConst(ReadContext& c, int32_t, std::string_view line, std::string_view) {
+  const int32_t offset = NumberAfter(line, '(');
+  if (offset < 0) return;
+  c.e.GlobalModule.m_ExtUserPrmData.clear();
+  WriteByteList(TextAfter(line, '='), c.e.GlobalModule.m_ExtUserPrmDataConst, offset);
+  c.constantSeen = true;
+}
+
+void ExtUserPrmDataRef(ReadContext& c, int32_t, std::string_view line, std::string_view) {
+  ExtUserPrmDataValue ref;
+  const ExtUserPrmData* def = nullptr;
+  if (!ReadValueReference(c.e, line, ref, def)) return;
+  ModuleRecord& global = c.e.GlobalModule;
+  global.ExtUserPrmDataObjectRef.push_back(ref);
+  // A definition without a data type has no bytes to make room for.
+  const size_t needed = def->DataSize() == 0
+                            ? 0
+                            : std::min<size_t>(static_cast<size_t>(ref.m_ExtUserPrmDataOffset) + def->DataSize(),
+                                               static_cast<size_t>(kMaxUserPrmBytes));
+  if (global.m_ExtUserPrmDataConst.size() < needed) global.m_ExtUserPrmDataConst.resize(needed, 0);
+  c.referenceSeen = true;
+}
+
+void UnitDiagBit(ReadContext& c, int32_t, std::string_view line, std::string_view) {
+  SetIndexedText(c.e.UnitDiagBitTexts, NumberAfter(line, '(', -1), kMaxDiagBits, QuotedText(line));
+}
+
+void ChannelDiag(ReadContext& c, int32_t, std::string_view line, std::string_view) {
+  SetIndexedText(c.e.ChannelDiagTexts, NumberAfter(line, '(', -1), kMaxDiagBits, QuotedText(line));
+}
+
+// A MODULE block: name and configuration bytes on its first line, then its
+// parameter keywords up to the line that ends it.
+void ModuleBlock(ReadContext& c, int32_t, std::string_view line, std::string_view) {
   ModuleRecord module;
   module.Name.assign(QuotedText(line));
   std::string_view cfg;
   const size_t open = line.find('"');
-  const size_t close = open == std::string::npos ? std::string::npos : line.find('"', open + 1);
-  if (close != std::string::npos) cfg = std::string_view(line).substr(close + 1);
+  const size_t close = open == std::string_view::npos ? std::string_view::npos : line.find('"', open + 1);
+  if (close != std::string_view::npos) cfg = line.substr(close + 1);
   uint8_t b = 0;
   while (!cfg.empty() && ParseGsdByte(cfg, b)) module.CfgData.push_back(b);
   module.AnalyzeCfgData();
 
-  std::string inner;
+  std::string_view inner;
   for (;;) {
-    const int32_t k = MatchGsdKeyword(inner, file, keywords.module);
+    const int32_t k = c.cursor.NextKeyword(c.keywords.module, inner);
     if (k < 0) break;
-    switch (k) {
-      case modkw::EXT_MODULE_PRM_DATA_LEN: {
-        const int32_t len = NumberAfter(inner, '=', -1);
-        if (len >= 0) module.m_ExtUserPrmDataConst.resize(static_cast<size_t>(std::min(len, kMaxUserPrmBytes)), 0);
-        break;
-      }
-      case modkw::EXT_USER_PRM_DATA_CONST: {
-        const int32_t offset = NumberAfter(inner, '(');
-        if (offset >= 0) WriteByteList(TextAfter(inner, '='), module.m_ExtUserPrmDataConst, offset);
-        break;
-      }
-      case modkw::EXT_USER_PRM_DATA_REF: {
-        ExtUserPrmDataValue ref;
-        const ExtUserPrmData* def = nullptr;
-        if (ReadValueReference(*this, inner, ref, def)) module.ExtUserPrmDataObjectRef.push_back(ref);
-        break;
-      }
-      default:
-        break;
+    if (k == modkw::EXT_MODULE_PRM_DATA_LEN) {
+      const int32_t len = NumberAfter(inner, '=', -1);
+      if (len >= 0) module.m_ExtUserPrmDataConst.resize(static_cast<size_t>(std::min(len, kMaxUserPrmBytes)), 0);
+    } else if (k == modkw::EXT_USER_PRM_DATA_CONST) {
+      const int32_t offset = NumberAfter(inner, '(');
+      if (offset >= 0) WriteByteList(TextAfter(inner, '='), module.m_ExtUserPrmDataConst, offset);
+    } else if (k == modkw::EXT_USER_PRM_DATA_REF) {
+      ExtUserPrmDataValue ref;
+      const ExtUserPrmData* def = nullptr;
+      if (ReadValueReference(c.e, inner, ref, def)) module.ExtUserPrmDataObjectRef.push_back(ref);
     }
     if (ContainsNoCase(inner, "ENDMODULE")) break;
   }
-  module.BuildFinalUserPrmData(*this, true);
-  Modules.push_back(std::move(module));
+  module.BuildFinalUserPrmData(c.e, true);
+  c.e.Modules.push_back(std::move(module));
 }
 
-void GsdLibraryEntry::ReadExtUserPrmDataBlock(const std::string& line, GsdTextFile& file,
-                                              const GsdKeywordArrays& keywords) {
+// One data-type line of an ExtUserPrmData block: the type, its bits, the
+// default and the allowed values (a list, or a range "min-max").
+void ReadDataTypeLine(ExtUserPrmData& record, int32_t k, std::string_view work) {
+  auto dropOne = [&work] {
+    if (!work.empty()) work.remove_prefix(1);
+  };
+  if (k == dtkw::BITAREA) {
+    dropOne();
+    ParseGsdByte(work, record.FirstBit);
+    ParseGsdByteMagnitude(work, record.LastBit);
+  } else if (k == dtkw::BIT) {
+    dropOne();
+    ParseGsdByte(work, record.FirstBit);
+  }
+  record.DataType = static_cast<uint8_t>(k);
+  ParseGsdNumber(work, record.Default);
+  if (work.find(',') != std::string_view::npos) {
+    record.ValueKind = kPrmValueList;
+    int32_t v = 0;
+    while (ParseGsdNumber(work, v)) record.AllowedValues.push_back(static_cast<uint32_t>(v));
+  } else {
+    record.ValueKind = kPrmValueRange;
+    ParseGsdNumber(work, record.Minimum);
+    work = TrimLeft(work);
+    dropOne();
+    ParseGsdNumber(work, record.Maximum);
+  }
+}
+
+void ExtUserPrmDataBlock(ReadContext& c, int32_t, std::string_view line, std::string_view) {
   ExtUserPrmData record;
   int32_t reference = 0;
   std::string_view refText = TextAfter(line, '=');
@@ -386,72 +268,32 @@ void GsdLibraryEntry::ReadExtUserPrmDataBlock(const std::string& line, GsdTextFi
   record.ReferenceNumber = static_cast<uint32_t>(reference);
   record.Name.assign(QuotedText(line));
 
-  std::string inner;
+  const KeywordArray& types = c.keywords.dataType;
+  std::string_view inner;
   for (;;) {
-    const int32_t k = MatchGsdKeyword(inner, file, keywords.dataType);
+    const int32_t k = c.cursor.NextKeyword(types, inner);
     if (k < 0) break;
-    const std::string upper = UpperCopy(inner);
-    std::string_view work = TrimLeft(TrimLeft(upper).substr(keywords.dataType[static_cast<size_t>(k)].size()));
-    auto dropOne = [&work] {
-      if (!work.empty()) work.remove_prefix(1);
-    };
-    bool common = false;
-    switch (k) {
-      case dtkw::BITAREA:
-        dropOne();
-        ParseGsdByte(work, record.FirstBit);
-        ParseGsdByteMagnitude(work, record.LastBit);
-        common = true;
-        break;
-      case dtkw::BIT:
-        dropOne();
-        ParseGsdByte(work, record.FirstBit);
-        common = true;
-        break;
-      case dtkw::UNSIGNED8:
-      case dtkw::UNSIGNED16:
-      case dtkw::UNSIGNED32:
-      case dtkw::SIGNED8:
-      case dtkw::SIGNED16:
-      case dtkw::SIGNED32:
-        common = true;
-        break;
-      case dtkw::PRM_TEXT_REF:
-        record.PrmTextRef = static_cast<uint32_t>(NumberAfter(inner, '=', static_cast<int32_t>(record.PrmTextRef)));
-        record.ValueKind = kPrmValueTexts;
-        break;
-      default:
-        break;
-    }
-    if (common) {
-      record.DataType = static_cast<uint8_t>(k);
-      ParseGsdNumber(work, record.Default);
-      if (work.find(',') != std::string_view::npos) {
-        record.ValueKind = kPrmValueList;
-        int32_t v = 0;
-        while (ParseGsdNumber(work, v)) record.AllowedValues.push_back(static_cast<uint32_t>(v));
-      } else {
-        record.ValueKind = kPrmValueRange;
-        ParseGsdNumber(work, record.Minimum);
-        work = TrimLeft(work);
-        dropOne();
-        ParseGsdNumber(work, record.Maximum);
-      }
+    if (k <= dtkw::SIGNED32) {
+      const std::string upper = UpperCopy(inner);
+      ReadDataTypeLine(record, k, TrimLeft(TrimLeft(upper).substr(types[static_cast<size_t>(k)].size())));
+    } else if (k == dtkw::PRM_TEXT_REF) {
+      record.PrmTextRef = static_cast<uint32_t>(NumberAfter(inner, '=', static_cast<int32_t>(record.PrmTextRef)));
+      record.ValueKind = kPrmValueTexts;
     }
     if (ContainsNoCase(inner, "ENDEXTUSERPRMDATA")) break;
   }
-  AddExtUserPrmData(std::move(record));
+  c.e.AddExtUserPrmData(std::move(record));
 }
 
-void GsdLibraryEntry::ReadUnitDiagAreaBlock(const std::string& line, GsdTextFile& file) {
+void UnitDiagAreaBlock(ReadContext& c, int32_t, std::string_view line, std::string_view) {
   UnitDiagArea area;
   area.FirstBit = NumberAfter(line, '=');
   area.LastBit = NumberAfter(line, '-');
   size_t slotsInUse = 0;
-  for (const UnitDiagArea& a : UnitDiagAreas) slotsInUse += a.Texts.size();
+  for (const UnitDiagArea& a : c.e.UnitDiagAreas) slotsInUse += a.Texts.size();
 
-  std::string inner;
-  while (file.ReadGsdLine(inner)) {
+  std::string_view inner;
+  while (c.cursor.NextLine(inner)) {
     if (ContainsNoCase(inner, "UNIT_DIAG_AREA_END")) break;
     if (!ContainsNoCase(inner, "VALUE(")) continue;
     const int32_t n = NumberInParentheses(inner, -1);
@@ -462,20 +304,139 @@ void GsdLibraryEntry::ReadUnitDiagAreaBlock(const std::string& line, GsdTextFile
     }
     SetIndexedText(area.Texts, n, kMaxDiagBits, QuotedText(inner));
   }
-  UnitDiagAreas.push_back(std::move(area));
+  c.e.UnitDiagAreas.push_back(std::move(area));
 }
 
-void GsdLibraryEntry::ReadPrmTextBlock(const std::string& line, GsdTextFile& file) {
+void PrmTextBlock(ReadContext& c, int32_t, std::string_view line, std::string_view) {
   PrmText block;
   block.ReferenceNumber = static_cast<uint32_t>(NumberAfter(line, '='));
-  std::string inner;
-  while (file.ReadGsdLine(inner)) {
+  std::string_view inner;
+  while (c.cursor.NextLine(inner)) {
     if (ContainsNoCase(inner, "ENDPRMTEXT")) break;
     if (!ContainsNoCase(inner, "TEXT(")) continue;
     block.Values.push_back(static_cast<uint16_t>(static_cast<uint32_t>(NumberInParentheses(inner, 0)) & 0xFFFF));
     block.Texts.emplace_back(QuotedText(inner));
   }
-  PrmTexts.push_back(std::move(block));
+  c.e.PrmTexts.push_back(std::move(block));
+}
+
+const std::array<ReadHandler, kw::COUNT>& ReadHandlers() {
+  static const std::array<ReadHandler, kw::COUNT> table = [] {
+    using E = GsdLibraryEntry;
+    using C = ReadContext;
+    std::array<ReadHandler, kw::COUNT> t{};
+    t[kw::VENDOR_NAME] = &VendorName;
+    t[kw::MODEL_NAME] = &ModelName;
+    t[kw::DIAG_UPDATE_DELAY] = &EntryNumber<&E::DIAG_UPDATE_DELAY>;
+    t[kw::DPV1_SLAVE] = &Dpv1Slave;
+    t[kw::C1_READ_WRITE_SUPP] = &ContextNumber<&C::c1ReadWrite>;
+    t[kw::C2_READ_WRITE_SUPP] = &ContextNumber<&C::c2ReadWrite>;
+    t[kw::EXTRA_ALARM_SAP_SUPP] = &EntryNumber<&E::EXTRA_ALARM_SAP_SUPP>;
+    t[kw::ALARM_SEQUENCE_MODE_COUNT] = &EntryNumber<&E::ALARM_SEQUENCE_MODE_COUNT>;
+    t[kw::ALARM_TYPE_MODE_SUPP] = &EntryNumber<&E::ALARM_TYPE_MODE_SUPP>;
+    t[kw::DIAGNOSTIC_ALARM_REQUIRED] = &EntryNumber<&E::DIAGNOSTIC_ALARM_REQUIRED>;
+    t[kw::PROCESS_ALARM_REQUIRED] = &EntryNumber<&E::PROCESS_ALARM_REQUIRED>;
+    t[kw::PULL_PLUG_ALARM_REQUIRED] = &EntryNumber<&E::PULL_PLUG_ALARM_REQUIRED>;
+    t[kw::STATUS_ALARM_REQUIRED] = &EntryNumber<&E::STATUS_ALARM_REQUIRED>;
+    t[kw::UPDATE_ALARM_REQUIRED] = &EntryNumber<&E::UPDATE_ALARM_REQUIRED>;
+    t[kw::MANUFACTURER_SPECIFIC_ALARM_REQUIRED] = &EntryNumber<&E::MANUFACTURER_SPECIFIC_ALARM_REQUIRED>;
+    t[kw::SET_SLAVE_ADD_SUPP] = &EntryNumber<&E::SET_SLAVE_ADD_SUPP>;
+    t[kw::MASTER_DPV1_ALARM_SUPP] = &EntryNumber<&E::MASTER_DPV1_ALARM_SUPP>;
+    t[kw::MASTER_DIAGNOSTIC_ALARM_SUPP] = &EntryNumber<&E::MASTER_DIAGNOSTIC_ALARM_SUPP>;
+    t[kw::MASTER_PROCESS_ALARM_SUPP] = &EntryNumber<&E::MASTER_PROCESS_ALARM_SUPP>;
+    t[kw::MASTER_PULL_PLUG_ALARM_SUPP] = &EntryNumber<&E::MASTER_PULL_PLUG_ALARM_SUPP>;
+    t[kw::MASTER_STATUS_ALARM_SUPP] = &EntryNumber<&E::MASTER_STATUS_ALARM_SUPP>;
+    t[kw::MASTER_UPDATE_ALARM_SUPP] = &EntryNumber<&E::MASTER_UPDATE_ALARM_SUPP>;
+    t[kw::MASTER_MANUFACTURER_SPECIFIC_ALARM_SUPP] = &EntryNumber<&E::MASTER_MANUFACTURER_SPECIFIC_ALARM_SUPP>;
+    t[kw::MASTER_EXTRA_ALARM_SAP_SUPP] = &EntryNumber<&E::MASTER_EXTRA_ALARM_SAP_SUPP>;
+    t[kw::MASTER_ALARM_SEQUENCE_MODE] = &EntryNumber<&E::MASTER_ALARM_SEQUENCE_MODE>;
+    t[kw::MASTER_ALARM_TYPE_MODE_SUPP] = &EntryNumber<&E::MASTER_ALARM_TYPE_MODE_SUPP>;
+    t[kw::SLAVE_FAMILY] = &SlaveFamily;
+    t[kw::MIN_SLAVE_INTERVALL] = &EntryNumber<&E::MIN_SLAVE_INTERVALL>;
+    t[kw::GSD_REVISION] = &ContextNumber<&C::revision>;
+    t[kw::SLOT_NUMBER] = &EntryNumber<&E::SLOT_NUMBER>;
+    t[kw::MODULAR_STATION] = &ModularStation;
+    t[kw::MAX_MODULE] = &EntryNumber<&E::MAX_MODULE>;
+    t[kw::MAX_INPUT_LEN] = &EntryNumber<&E::MAX_INPUT_LEN>;
+    t[kw::MAX_OUTPUT_LEN] = &EntryNumber<&E::MAX_OUTPUT_LEN>;
+    t[kw::MAX_DATA_LEN] = &EntryNumber<&E::MAX_DATA_LEN>;
+    t[kw::MODUL_OFFSET] = &EntryNumber<&E::MODUL_OFFSET>;
+    t[kw::BITMAP_DEVICE] = &BitmapDevice;
+    t[kw::FAIL_SAFE] = &FailSafe;
+    t[kw::DPV1_DATA_TYPES] = &EntryNumber<&E::DPV1_DATA_TYPES>;
+    t[kw::FREEZE_MODE_SUPP] = &ModeFlag;
+    t[kw::SYNC_MODE_SUPP] = &ModeFlag;
+    t[kw::USER_PRM_DATA_LEN] = &UserPrmDataLen;
+    t[kw::USER_PRM_DATA] = &UserPrmData;
+    t[kw::EXT_USER_PRM_DATA_CONST] = &ExtUserPrmDataConst;
+    t[kw::EXT_USER_PRM_DATA_REF] = &ExtUserPrmDataRef;
+    t[kw::MODULE] = &ModuleBlock;
+    t[kw::EXTUSERPRMDATA] = &ExtUserPrmDataBlock;
+    t[kw::UNIT_DIAG_BIT] = &UnitDiagBit;
+    t[kw::CHANNEL_DIAG] = &ChannelDiag;
+    t[kw::UNIT_DIAG_AREA] = &UnitDiagAreaBlock;
+    t[kw::PRMTEXT] = &PrmTextBlock;
+    t[kw::ADRESSING_MODE] = &EntryNumber<&E::ADRESSING_MODE>;
+    t[kw::ADRESSING_FORMAT] = &EntryNumber<&E::ADRESSING_FORMAT>;
+    t[kw::ADRESSING_OFFSET_INP] = &EntryNumber<&E::ADRESSING_OFFSET_INP>;
+    t[kw::ADRESSING_OFFSET_OUTP] = &EntryNumber<&E::ADRESSING_OFFSET_OUTP>;
+    t[kw::DUAL_PORT_RAM_TYPE] = &EntryNumber<&E::DUAL_PORT_RAM_TYPE>;
+    t[kw::ADRESSING_SIZE_INP] = &EntryNumber<&E::ADRESSING_SIZE_INP>;
+    t[kw::ADRESSING_SIZE_OUTP] = &EntryNumber<&E::ADRESSING_SIZE_OUTP>;
+    for (int32_t k = kw::MAXTSDR_9_6; k <= kw::MAXTSDR_12M; ++k) t[static_cast<size_t>(k)] = &MaxTsdr;
+    for (int32_t k = kw::SUPP_9_6; k <= kw::SUPP_12M; ++k) t[static_cast<size_t>(k)] = &RateSupport;
+    return t;
+  }();
+  return table;
+}
+
+// What the whole file decides: DP-V1 without class 1 services, the final
+// parameter bytes and the highest supported baud rate.
+void FinishRead(ReadContext& c) {
+  GsdLibraryEntry& e = c.e;
+  if (c.c1ReadWrite == 0 && c.c2ReadWrite != 0) e.DPV1_SLAVE = 0;
+  e.GlobalModule.BuildFinalUserPrmData(e, true);
+  if (e.DPV1_SLAVE != 0 && c.userPrmLen == 0 && e.GlobalModule.m_ExtUserPrmDataConst.empty()) {
+    e.GlobalModule.m_ExtUserPrmDataConst.assign(3, 0);
+    e.GlobalModule.m_FinalUserPrmData.assign(3, 0);
+  }
+  e.MaxBaudRateIndex = 0;
+  for (int32_t i = kKeywordRateCount - 1; i >= 0; --i) {
+    if (c.rateSupport[static_cast<size_t>(i)] == 1) {
+      e.MaxBaudRateIndex = static_cast<uint32_t>(i);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void GsdLibraryEntry::ReadGsdFile(const GsdKeywordArrays& keywords) {
+  if (PendingPath.empty()) return;
+  GsdTextFile file;
+  // The file may have gone since it was installed: the entry then keeps its
+  // installed values, and a later call tries again.
+  if (!file.Open(PendingPath)) return;
+  ReadGsdFile(ParsedGsd(file, keywords.main), keywords);
+}
+
+void GsdLibraryEntry::ReadGsdFile(const ParsedGsd& parsed, const GsdKeywordArrays& keywords) {
+  if (PendingPath.empty()) return;
+  ModeFlags = 0;
+  GsdLineCursor cursor(parsed);
+  ReadContext c{*this, cursor, keywords};
+  const auto& handlers = ReadHandlers();
+  std::string_view line;
+  for (;;) {
+    const int32_t k = cursor.NextMainKeyword(line);
+    if (k < 0) break;
+    const ReadHandler handler = handlers[static_cast<size_t>(k)];
+    if (k == 0 || handler == nullptr) continue;
+    std::string_view value = TrimLeft(line.substr(keywords.main[static_cast<size_t>(k)].size()));
+    handler(c, k, line, TrimLeft(TextAfter(value, '=')));
+  }
+  FinishRead(c);
+  PendingPath.clear();
 }
 
 }  // namespace pb

@@ -10,6 +10,8 @@ void ResetGsdForSetup(GsdEngine& engine) {
   gsd.keywords.module.Assign(GsdModuleKeywordTable);
   gsd.keywords.dataType.Assign(GsdDataTypeTable);
   gsd.GsdLibrary.clear();
+  gsd.lastParsed.reset();
+  gsd.lastParsedPath.clear();
   gsd.CurrentGsdIndex = -1;
   gsd.ModuleListGsdIndex = -1;
   gsd.ProjectGsdEnumerator = -1;

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gsd/GsdKeywords.h"
 #include "gsd/GsdLibraryEntry.h"
+#include "gsd/GsdParse.h"
 
 namespace pb {
 
@@ -29,6 +31,12 @@ struct GsdState {
   // the definition delivered last.
   int32_t ModuleListGsdIndex = -1;
   int32_t GsdModuleEnumerator = 0;
+
+  // The parse of the file installed last, kept until the next install or until
+  // that file's details are read: a read soon after the install (a file just
+  // added to the catalog and opened) then needs no second pass over the file.
+  std::unique_ptr<ParsedGsd> lastParsed;
+  std::string lastParsedPath;
 
   bool SetupDone() const { return !keywords.main.Empty(); }
 

@@ -54,9 +54,25 @@ bool ConvertDecimal(std::string_view token, int32_t& value) {
 
 }  // namespace
 
+GsdTextFile::Identity GsdTextFile::IdentityOf(const struct stat& st) {
+  Identity id;
+  id.device = static_cast<uint64_t>(st.st_dev);
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.size = static_cast<int64_t>(st.st_size);
+  id.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+  id.modifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+  return id;
+}
+
+bool GsdTextFile::StillAt(const std::string& path) const {
+  struct stat st {};
+  return identity_.size >= 0 && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IdentityOf(st) == identity_;
+}
+
 bool GsdTextFile::Open(const std::string& path) {
   content_.clear();
   pos_ = 0;
+  identity_ = Identity{};
   // Opened without blocking and checked on the open descriptor: a FIFO or a
   // device under a GSD name must neither block nor flood us.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -67,6 +83,7 @@ bool GsdTextFile::Open(const std::string& path) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  identity_ = IdentityOf(st);
   const size_t want = std::min(static_cast<size_t>(st.st_size), kMaxFileBytes);
   content_.resize(want);
   size_t got = 0;
@@ -81,14 +98,26 @@ bool GsdTextFile::Open(const std::string& path) {
 }
 
 bool GsdTextFile::ReadRawLine(std::string_view& line) {
+  size_t semicolon = 0;
+  return ReadRawLine(line, semicolon);
+}
+
+bool GsdTextFile::ReadRawLine(std::string_view& line, size_t& semicolon) {
   if (pos_ >= content_.size()) return false;
+  // Lines are short: one pass over the bytes finds the line end (LF, CR LF or
+  // a lone CR) and the comment start together.
   const char* begin = content_.data() + pos_;
-  const size_t left = content_.size() - pos_;
-  // Most lines end in LF or CR LF: find the LF first, then a CR before it.
-  const void* lf = std::memchr(begin, '\n', left);
-  size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : left;
-  if (const void* cr = std::memchr(begin, '\r', n)) n = static_cast<size_t>(static_cast<const char*>(cr) - begin);
+  const char* end = content_.data() + content_.size();
+  const char* p = begin;
+  const char* comment = nullptr;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c == '\n' || c == '\r') break;
+    if (c == ';' && comment == nullptr) comment = p;
+  }
+  const auto n = static_cast<size_t>(p - begin);
   line = std::string_view(begin, n);
+  semicolon = comment ? static_cast<size_t>(comment - begin) : std::string_view::npos;
   pos_ += n;
   if (pos_ < content_.size()) {
     if (content_[pos_] == '\r' && pos_ + 1 < content_.size() && content_[pos_ + 1] == '\n') ++pos_;
@@ -98,15 +127,28 @@ bool GsdTextFile::ReadRawLine(std::string_view& line) {
 }
 
 bool GsdTextFile::ReadGsdLine(std::string& line) {
-  std::string_view raw;
-  if (!ReadRawLine(raw)) return false;
-  for (;;) {
+  std::string_view view;
+  if (!NextGsdLine(view, line)) {
     line.clear();
-    const std::string_view rest = Trim(raw.substr(0, raw.find(';')));
-    if (!rest.empty()) {
-      line.assign(rest);
-      while (!line.empty() && line.back() == '\\') {
-        line.pop_back();
+    return false;
+  }
+  if (view.data() != line.data()) line.assign(view);
+  return true;
+}
+
+bool GsdTextFile::NextGsdLine(std::string_view& line, std::string& scratch) {
+  std::string_view raw;
+  size_t semicolon = 0;
+  if (!ReadRawLine(raw, semicolon)) return false;
+  for (;;) {
+    line = {};
+    const std::string_view rest = Trim(raw.substr(0, semicolon));
+    if (!rest.empty() && rest.back() != '\\') {
+      line = rest;  // the common case: the line as it stands in the file
+    } else if (!rest.empty()) {
+      scratch.assign(rest);
+      while (!scratch.empty() && scratch.back() == '\\') {
+        scratch.pop_back();
         std::string_view next;
         bool more = false;
         while (ReadRawLine(next)) {
@@ -117,23 +159,26 @@ bool GsdTextFile::ReadGsdLine(std::string& line) {
         }
         if (!more) break;  // a continuation at the end of the file ends the join
         const std::string_view trimmed = Trim(next);
-        line.append(TrimRight(trimmed.substr(0, trimmed.find(';'))));
+        scratch.append(TrimRight(trimmed.substr(0, trimmed.find(';'))));
       }
-      const size_t semicolon = line.find(';');
-      if (semicolon != std::string::npos) line.resize(semicolon);
-      line.resize(TrimRight(line).size());
+      scratch.resize(TrimRight(scratch).size());
+      line = scratch;
     }
     if (!line.empty()) break;
-    if (!ReadRawLine(raw)) return false;
+    if (!ReadRawLine(raw, semicolon)) return false;
   }
+  // Blanks before the first quote go ("Vendor_Name = "x"" reads as "Vendor_Name="x"").
   const size_t quote = line.find('"');
-  if (quote != std::string::npos && quote > 0) {
-    size_t out = 0;
-    for (size_t i = 0; i < quote; ++i) {
-      if (line[i] != ' ' && line[i] != '\t') line[out++] = line[i];
-    }
-    line.erase(out, quote - out);
+  if (quote == std::string_view::npos || quote == 0) return true;
+  const std::string_view head = line.substr(0, quote);
+  if (head.find_first_of(" \t") == std::string_view::npos) return true;
+  if (line.data() != scratch.data()) scratch.assign(line);
+  size_t out = 0;
+  for (size_t i = 0; i < quote; ++i) {
+    if (scratch[i] != ' ' && scratch[i] != '\t') scratch[out++] = scratch[i];
   }
+  scratch.erase(out, quote - out);
+  line = scratch;
   return true;
 }
 

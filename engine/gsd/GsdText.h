@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace pb {
 
 // A GSD file held in memory, read line by line.
@@ -28,10 +30,30 @@ class GsdTextFile {
   // The next logical line: comments cut, continuation lines joined, trimmed.
   // False at the end of the file.
   bool ReadGsdLine(std::string& line);
+  // The same without a copy where the line stands in the file as it is: `line`
+  // views the file's text, or `scratch` when lines were joined or blanks removed.
+  bool NextGsdLine(std::string_view& line, std::string& scratch);
+
+  const std::string& Content() const { return content_; }
+
+  // True when `path` still names the file Open read, unchanged since (same
+  // device, inode, size and modification time).
+  bool StillAt(const std::string& path) const;
 
  private:
+  // ReadRawLine that also finds the line's first ";" (npos for none) on the way.
+  bool ReadRawLine(std::string_view& line, size_t& semicolon);
+
+  struct Identity {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1, modifiedSeconds = 0, modifiedNanoseconds = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  static Identity IdentityOf(const struct stat& st);
+
   std::string content_;
   size_t pos_ = 0;
+  Identity identity_;  // of the file Open read; size -1 for none
 };
 
 // True for the white-space characters of the C locale.

@@ -21,8 +21,4 @@ void ReleaseEntryUse(ModelEngine& engine, std::string_view fileName) {
     --entry->ProjectUseCount;
 }
 
-void ReadEntryDetails(ModelEngine& engine, GsdLibraryEntry& entry) {
-  entry.ReadGsdFile(engine.gsd.keywords);
-}
-
 }  // namespace pb

@@ -20,7 +20,4 @@ void MakeEntryCurrent(ModelEngine& engine, std::string_view fileName);
 // Lowers the entry's project use count by one when it is installed and counted.
 void ReleaseEntryUse(ModelEngine& engine, std::string_view fileName);
 
-// Makes sure the details of the entry's file have been read.
-void ReadEntryDetails(ModelEngine& engine, GsdLibraryEntry& entry);
-
 }  // namespace pb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gsd/GsdLibrary.h"
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
@@ -45,7 +46,7 @@ int32_t AddMaster(ModelEngine& engine, int32_t pbNo, int32_t station, const std:
   master.Block.StationAddress = static_cast<uint8_t>(station);
   master.Name = name;
 
-  ReadEntryDetails(engine, *entry);
+  ReadGsdDetails(engine, *entry);
   ++entry->ProjectUseCount;
   master.GSDFileName = entry->FileName;
   master.Model_Name = entry->MODEL_NAME;

@@ -79,7 +79,7 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
     engine.error.SetText("GSD - definition don't fit with slave GSD definition");
     return -1;
   }
-  ReadEntryDetails(engine, *entry);
+  ReadGsdDetails(engine, *entry);
   if (gsdModuleNo < 1 || static_cast<size_t>(gsdModuleNo) > entry->Modules.size()) {
     engine.error.SetText("GSD Module entry not found");
     return -1;

@@ -1,5 +1,6 @@
 #include "model/Slaves.h"
 
+#include "gsd/GsdLibrary.h"
 #include "model/BaudRates.h"
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
@@ -21,7 +22,7 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
   GsdLibraryEntry* entry = CurrentEntry(engine);
   if (!SelectMaster(engine, pbNo)) return -20;
   if (!entry) return -1;
-  ReadEntryDetails(engine, *entry);
+  ReadGsdDetails(engine, *entry);
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "gsd/GsdLibrary.h"
 #include "gsd/GsdLibraryEntry.h"
 #include "model/GsdAccess.h"
 #include "model/Slaves.h"
@@ -351,7 +352,7 @@ SlaveDiagResult FormatSlaveDiag(OnlineEngine& engine, const SlaveRecord& slave, 
   in.stationAddress = slave.Address;
   in.name = slave.Name;
   GsdLibraryEntry* gsd = FindEntryByName(engine, slave.GSDFileName);
-  if (gsd != nullptr && mode != SLAVE_DIAG_STATE_ONLY) ReadEntryDetails(engine, *gsd);
+  if (gsd != nullptr && mode != SLAVE_DIAG_STATE_ONLY) ReadGsdDetails(engine, *gsd);
   in.gsd = gsd;
   in.dpv1 = slave.DPV1_Activated == 1 && gsd != nullptr && gsd->DPV1_SLAVE == 1;
   in.entry = ReadDiagEntry(engine, slave.Address);

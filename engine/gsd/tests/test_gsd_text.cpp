@@ -6,6 +6,7 @@
 
 #include "gsd/GsdKeywords.h"
 #include "gsd/GsdLibraryEntry.h"
+#include "gsd/GsdParse.h"
 #include "gsd/GsdText.h"
 
 namespace pb {
@@ -53,13 +54,13 @@ struct MatchCase {
 std::vector<std::pair<int32_t, std::string>> Matches(const std::string& content, const KeywordArray& keywords,
                                                      uint8_t sectionSeen = 0) {
   GsdTextFile file(content);
-  GsdLibraryEntry entry;
-  entry.ProfibusSectionSeen = sectionSeen;
+  const ParsedGsd parsed(file, keywords);
+  GsdLineCursor cursor(parsed, sectionSeen != 0);
   std::vector<std::pair<int32_t, std::string>> out;
-  std::string line;
+  std::string_view line;
   for (int guard = 0; guard < 100; ++guard) {
-    const int32_t k = entry.MatchGsdKeyword(line, file, keywords);
-    out.emplace_back(k, k < 0 ? std::string() : line);
+    const int32_t k = cursor.NextKeyword(keywords, line);
+    out.emplace_back(k, k < 0 ? std::string() : std::string(line));
     if (k < 0) break;
   }
   return out;

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "gsd/GsdLibrary.h"
 #include "model/BusTimes.h"
 #include "model/DprOccupancyMap.h"
 #include "model/GsdAccess.h"
@@ -57,7 +58,7 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
     engine.error.SetText(slave.GSDFileName);
     return PBCORE_ERR_GSD_NOT_INSTALLED;
   }
-  ReadEntryDetails(engine, *entry);
+  ReadGsdDetails(engine, *entry);
   ModuleRecord global = slave.GlobalModule;
   slave.ApplyGsdDefaults(*entry);
   slave.GlobalModule = std::move(global);

@@ -1,0 +1,65 @@
+#include "gsd/GsdParse.h"
+
+#include <utility>
+
+namespace pb {
+
+ParsedGsd::ParsedGsd(GsdTextFile& file, const KeywordArray& mainKeywords) : file_(std::move(file)) {
+  const char* content = file_.Content().data();
+  // Lines of a GSD file are some 30 bytes long; growing the list as we go would
+  // copy it over and over.
+  lines_.reserve(file_.Content().size() / 24 + 16);
+  std::string scratch;
+  std::string_view line;
+  while (file_.NextGsdLine(line, scratch)) {
+    LineRef ref{};
+    ref.length = static_cast<uint32_t>(line.size());
+    ref.keyword = static_cast<int16_t>(mainKeywords.Match(line));
+    ref.joined = line.data() == scratch.data();
+    if (ref.joined) {
+      ref.offset = static_cast<uint32_t>(joined_.size());
+      joined_.append(line);
+    } else {
+      ref.offset = static_cast<uint32_t>(line.data() - content);
+    }
+    lines_.push_back(ref);
+  }
+}
+
+bool GsdLineCursor::NextLine(std::string_view& line) {
+  if (next_ >= parsed_.LineCount()) return false;
+  line = parsed_.Line(next_++);
+  return true;
+}
+
+template <class MatchFn>
+int32_t GsdLineCursor::NextMatch(MatchFn&& match, std::string_view& line) {
+  while (next_ < parsed_.LineCount()) {
+    const size_t i = next_++;
+    const int32_t index = match(i);
+    if (index < 0) continue;
+    if (index == 0) {
+      if (!sectionSeen_) {
+        sectionSeen_ = true;
+        continue;
+      }
+      line = parsed_.Line(i);
+      return 0;
+    }
+    if (sectionSeen_) {
+      line = parsed_.Line(i);
+      return index;
+    }
+  }
+  return -1;
+}
+
+int32_t GsdLineCursor::NextMainKeyword(std::string_view& line) {
+  return NextMatch([this](size_t i) { return parsed_.MainKeyword(i); }, line);
+}
+
+int32_t GsdLineCursor::NextKeyword(const KeywordArray& keywords, std::string_view& line) {
+  return NextMatch([&](size_t i) { return keywords.Match(parsed_.Line(i)); }, line);
+}
+
+}  // namespace pb
