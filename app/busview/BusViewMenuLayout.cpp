@@ -16,6 +16,7 @@
 #include "busview/BusViewMenus.h"
 #include "mainwindow/HelpSeam.h"
 #include "mainwindow/TreLLAN.h"
+#include "online/SlaveMonitorCommand.h"
 #include "project/ProjectBusView.h"
 #include "services/Help.h"
 #include "services/TrellanXml.h"
@@ -414,6 +415,8 @@ void ConnectCommands(BusViewForm& view) {
   }
 
   On(view, "MenuProfibusObjectProperty", [](BusViewForm& v) { v.MenuProfibusObjectProperty_Click(); });
+  On(view, "ProfibusPicPopUpOnlineProperty", OpenSlaveMonitor);
+  On(view, "MenuTargetSystemObjectPropertyOnline", OpenSlaveMonitor);
   On(view, "MenuToolsGSDViewer", MenuToolsGSDViewer_Click);
   On(view, "MenuToolsInstallNewGSDFile", MenuToolsInstallNewGSDFile_Click);
   On(view, "MenuWindowsCascade", MenuWindowsCascade_Click);

@@ -1,0 +1,299 @@
+// The slave monitor against the simulated module, online on the demo bus:
+// the grids laid out from the slave's modules and tags, values that follow
+// the bus at every tick, the diagnosis box, the row model, DP-V1 start and
+// stop around its page, closing, and a failed link.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "OnlineFixture.h"
+#include "online/MemoryAddressGrid.h"
+#include "online/MonitorModifyForSlave.h"
+#include "online/SlaveMonitorRows.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+// A bus view as the window sees it: a parent with a monitor timer by name.
+class FakeBusView : public QWidget {
+ public:
+  FakeBusView() {
+    timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("TimerMonitor"));
+  }
+  QTimer* timer;
+};
+
+using Cell = MonitorModifyForSlave;
+
+QString EngineInputs(int32_t address, int32_t moduleNo) {
+  PbCore& core = PbCore::Instance();
+  int32_t state = 1;
+  core.PBCORE_GetModuleIOInStr(address, moduleNo, VTYPE_HEX, &state, QString(PbCore::kCapacity, QLatin1Char(' ')));
+  return core.TransferText();
+}
+
+}  // namespace
+
+class SlaveMonitorTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<OnlineFixture> fx_;
+  QPointer<MonitorModifyForSlave> w_;
+  FakeBusView* busView_ = nullptr;
+
+  void Open(int32_t address) {
+    w_ = new MonitorModifyForSlave(fx_->Main());
+    w_->SetUp(QStringLiteral("Station %1").arg(address), QStringLiteral(" %1 ").arg(address), busView_, 1);
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_));
+  }
+
+ private slots:
+  void initTestCase() {
+    fx_ = std::make_unique<OnlineFixture>();
+    QVERIFY(fx_->bus->Ready());
+    QString why;
+    QVERIFY2(fx_->BuildDemoBus(why), qPrintable(why));
+    QVERIFY2(fx_->GoOnline(why), qPrintable(why));
+  }
+  void cleanupTestCase() { fx_.reset(); }
+
+  void init() {
+    fx_->Main()->MonitorModify = true;
+    fx_->bus->fx->boxes->shown.clear();
+    busView_ = new FakeBusView();
+  }
+  void cleanup() {
+    PbCore::Instance().SetResultOverride(nullptr);
+    delete w_.data();
+    delete busView_;
+  }
+
+  void laysOutTheModularStation() {
+    Open(4);
+    QCOMPARE(w_->windowTitle(), QStringLiteral("Slave monitor (4) Station 4"));
+    QVERIFY(WindowRegistry::Instance().First<MonitorModifyForSlave>() == w_);
+    QVERIFY(w_->TimerSlave->isActive());
+    QCOMPARE(w_->MonitorModifyForSlaveTab->currentIndex(), 0);
+    QCOMPARE(w_->MonitorModifyForSlaveTab->tabText(3), QStringLiteral("DPV1"));
+    // The station's GSD file has a module offset of 1: module 1 (DI 16) is
+    // not shown; DO 16 has outputs only, AI 2 inputs only.
+    QCOMPARE(w_->ModuleOffset, 1.0);
+    QCOMPARE(w_->SlotLimit, int16_t(9));
+    QTableWidget* in = w_->MSFlexGridInputModule;
+    QTableWidget* out = w_->MSFlexGridOutputModule;
+    QCOMPARE(Cell::Cell(in, 1, 0), QStringLiteral("AI 2 x U/I 12 bit"));
+    QVERIFY(Cell::Cell(in, 2, 0).isEmpty());
+    QCOMPARE(Cell::Cell(out, 1, 0), QStringLiteral("DO 16 x DC 24 V / 0.5 A"));
+    QVERIFY(Cell::Cell(out, 2, 0).isEmpty());
+    // Four bytes give a range, two bytes one a byte further on.
+    const QString first = Cell::Cell(in, 1, 1);
+    const int start = first.section(QStringLiteral("..."), 0, 0).toInt();
+    QCOMPARE(first, QStringLiteral("%1...%2").arg(start).arg(start + 3));
+    const QString second = Cell::Cell(out, 1, 1);
+    const int start2 = second.section(QStringLiteral("..."), 0, 0).toInt();
+    QCOMPARE(second, QStringLiteral("%1...%2").arg(start2).arg(start2 + 1));
+    QCOMPARE(Cell::Cell(in, 1, 2), w_->FormatHex);
+    QCOMPARE(Cell::Cell(in, 1, 3), EngineInputs(4, 3));
+    // Until the bus has delivered data the state reads as a diagnosis.
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->StatusTextOK, 5000);
+    QCOMPARE(in->item(0, 4)->foreground().color(), QColor(0, 0x80, 0));
+    // The grids keep their 15 empty data rows for a slave with few modules.
+    QCOMPARE(Cell::Rows(in), 16);
+    QCOMPARE(w_->RowModel().ModuleOfInRow(1), 2);
+    QCOMPARE(w_->RowModel().ModuleOfOutRow(1), 1);
+    QCOMPARE(w_->RowModel().ModuleOfInRow(2), -1);
+    QCOMPARE(w_->ComboInModule->count(), 6);
+    QCOMPARE(w_->ComboInModule->itemText(VTYPE_STR), w_->FormatStr);
+  }
+
+  void countingInputsChangeEveryTick() {
+    Open(6);
+    QTableWidget* in = w_->MSFlexGridInputModule;
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->StatusTextOK, 5000);
+    QStringList seen;
+    w_->TimerSlave->stop();
+    for (int tick = 0; tick < 3; ++tick) {
+      QTest::qWait(260);
+      w_->MonitorModifyCyclic();
+      seen << Cell::Cell(in, 1, 3);
+    }
+    QVERIFY2(seen[0] != seen[1] && seen[1] != seen[2], qPrintable(seen.join(QLatin1Char('|'))));
+    QCOMPARE(Cell::Cell(in, 1, 4), w_->StatusTextOK);
+    // The timer drives the same refresh.
+    w_->TimerSlave->start();
+    const QString before = Cell::Cell(in, 1, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 3) != before, 3000);
+  }
+
+  void heartbeatAndPagesThatAreNotRefreshed() {
+    Open(6);
+    w_->TimerSlave->stop();
+    QList<int> beats;
+    for (int tick = 0; tick < 14; ++tick) {
+      w_->MonitorModifyCyclic();
+      beats << w_->ProgressBarSlave->value();
+    }
+    QCOMPARE(beats, QList<int>({8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 88, 80}));
+
+    // The DP-V1 page refreshes no grid; without monitor mode a tick does nothing.
+    w_->MonitorModifyForSlaveTab->setTabEnabled(3, true);
+    w_->MonitorModifyForSlaveTab->setCurrentIndex(3);
+    QTableWidget* in = w_->MSFlexGridInputModule;
+    const QString frozen = Cell::Cell(in, 1, 3);
+    w_->MonitorModifyCyclic();
+    QCOMPARE(Cell::Cell(in, 1, 3), frozen);
+    w_->MonitorModifyForSlaveTab->setCurrentIndex(2);
+    QVERIFY(w_->chkDetailDiagSlave->isVisible());
+    QVERIFY(w_->TimerSlave->isActive());  // a page change restarts the refresh
+    fx_->Main()->MonitorModify = false;
+    QTest::qWait(700);
+    QCOMPARE(Cell::Cell(in, 1, 3), frozen);
+  }
+
+  void showsTheDrivesDiagnosisReadOnly() {
+    Open(5);
+    const QString summary = w_->txtSlaveDiag->toPlainText();
+    QVERIFY(summary.startsWith(QStringLiteral("(5) Station 5")));
+    QCOMPARE(summary, QString(w_->DiagText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // Typing is undone at once.
+    w_->txtSlaveDiag->insertPlainText(QStringLiteral("xyz"));
+    QCOMPARE(w_->txtSlaveDiag->toPlainText(), summary);
+    // The drive reports a diagnosis: its state words are blue.
+    QCOMPARE(Cell::Cell(w_->MSFlexGridInputModule, 1, 4), w_->StatusTextDiag);
+    // The detail box switches the next tick to the detailed text.
+    w_->MonitorModifyForSlaveTab->setCurrentIndex(2);
+    w_->chkDetailDiagSlave->click();
+    QCOMPARE(w_->DiagMode, 0);
+    QCOMPARE(w_->txtSlaveDiag->toPlainText(), summary);
+    w_->MonitorModifyCyclic();
+    QVERIFY(w_->txtSlaveDiag->toPlainText() != summary);
+    w_->chkDetailDiagSlave->click();
+    w_->MonitorModifyCyclic();
+    QCOMPARE(w_->txtSlaveDiag->toPlainText(), summary);
+  }
+
+  void outsideTheImageShowsDashes() {
+    Open(4);
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_GetModuleIOInStr") == 0) return -17;
+      return std::nullopt;
+    });
+    w_->MonitorModifyCyclic();
+    QCOMPARE(Cell::Cell(w_->MSFlexGridInputModule, 1, 3), QStringLiteral("----"));
+    QCOMPARE(Cell::Cell(w_->MSFlexGridInputModule, 1, 4), w_->StatusTextOutside);
+    QCOMPARE(w_->MSFlexGridInputModule->item(0, 4)->foreground().color(), QColor(0xC0, 0, 0));
+    // The outputs still read their own values.
+    QCOMPARE(Cell::Cell(w_->MSFlexGridOutputModule, 1, 4), w_->StatusTextOK);
+  }
+
+  void aModuleLeftOutShiftsNoRows() {
+    // The output address of DO 16 cannot be read at set-up: it gets no row,
+    // and the refresh does not put its outputs into the grid's first row.
+    PbCore& core = PbCore::Instance();
+    int calls = 0;
+    core.SetResultOverride([&calls](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_GetSetModuleDPRBase") == 0 && calls++ == 0) return -1;
+      return std::nullopt;
+    });
+    Open(4);
+    core.SetResultOverride(nullptr);
+    QCOMPARE(w_->RowModel().ModuleOfOutRow(1), -1);
+    QCOMPARE(w_->RowModel().ModuleOfInRow(1), 2);
+    QVERIFY(Cell::Cell(w_->MSFlexGridOutputModule, 1, 0).isEmpty());
+    w_->MonitorModifyCyclic();
+    QVERIFY(Cell::Cell(w_->MSFlexGridOutputModule, 1, 3).isEmpty());
+    QVERIFY(Cell::Cell(w_->MSFlexGridOutputModule, 1, 4).isEmpty());
+    QCOMPARE(Cell::Cell(w_->MSFlexGridInputModule, 1, 3), EngineInputs(4, 3));
+    QCOMPARE(Cell::Cell(w_->MSFlexGridInputModule, 1, 4), w_->StatusTextOK);
+  }
+
+  void dpv1StartsAndStopsAroundItsPage_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<int>("stops");
+    // Stops: leaving the page, then OK and the closing step while on it.
+    QTest::newRow("on") << QStringLiteral("1") << 2 << 3;
+    QTest::newRow("off") << QStringLiteral("0") << 0 << 0;
+    QTest::newRow("missing") << QString() << 0 << 0;
+  }
+  void dpv1StartsAndStopsAroundItsPage() {
+    QFETCH(QString, setting);
+    QFETCH(int, starts);
+    QFETCH(int, stops);
+    Open(4);
+    w_->DPV1Setting = setting;
+    w_->MonitorModifyForSlaveTab->setTabEnabled(3, true);
+    int started = 0, stopped = 0;
+    PbCore::Instance().SetResultOverride([&](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_DPV1Start") == 0) ++started;
+      if (qstrcmp(name, "PBCORE_DPV1Stop") == 0) ++stopped;
+      return std::nullopt;
+    });
+    w_->MonitorModifyForSlaveTab->setCurrentIndex(3);
+    w_->MonitorModifyForSlaveTab->setCurrentIndex(1);
+    w_->MonitorModifyForSlaveTab->setCurrentIndex(3);
+    QTest::mouseClick(w_->cmdOK, Qt::LeftButton);
+    QTRY_VERIFY(w_.isNull());
+    QCOMPARE(started, starts);
+    QCOMPARE(stopped, stops);
+  }
+
+  void closingSetsTheBusViewsTimerByMonitorMode_data() {
+    QTest::addColumn<bool>("monitorMode");
+    QTest::newRow("monitor mode on") << true;
+    QTest::newRow("monitor mode left") << false;
+  }
+  void closingSetsTheBusViewsTimerByMonitorMode() {
+    QFETCH(bool, monitorMode);
+    Open(3);
+    busView_->timer->stop();
+    if (!monitorMode) busView_->timer->start();
+    fx_->Main()->MonitorModify = monitorMode;
+    w_->close();
+    QTRY_VERIFY(w_.isNull());
+    QCOMPARE(busView_->timer->isActive(), monitorMode);
+    busView_->timer->stop();
+  }
+
+  void aLostLinkClosesTheWindowWithOneMessage() {
+    Open(3);
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_GetSlaveDiag") == 0) return -8;
+      return std::nullopt;
+    });
+    w_->MonitorModifyCyclic();
+    QVERIFY(!w_->TimerSlave->isActive());
+    w_->MonitorModifyCyclic();  // a second failure before the window is gone
+    QTRY_VERIFY_WITH_TIMEOUT(w_.isNull(), 3000);
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
+  }
+
+  void aLostLinkIsLeftToARunningBusViewCycle() {
+    Open(3);
+    busView_->timer->start();
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_GetSlaveDiag") == 0) return -8;
+      return std::nullopt;
+    });
+    w_->MonitorModifyCyclic();
+    QVERIFY(!w_->TimerSlave->isActive());
+    QTest::qWait(100);
+    QVERIFY(!w_.isNull());
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+    // A page change starts the refresh again.
+    PbCore::Instance().SetResultOverride(nullptr);
+    w_->MonitorModifyForSlaveTab->setCurrentIndex(1);
+    QVERIFY(w_->TimerSlave->isActive());
+    busView_->timer->stop();
+  }
+};
+
+QTEST_MAIN(SlaveMonitorTest)
+#include "test_slave_monitor.moc"
