@@ -651,6 +651,10 @@ void BusViewForm::MenuTargetSystemDownloadConfiguration_Click() {
   online_->MenuTargetSystemDownloadConfiguration_Click();
 }
 
+void BusViewForm::MenuTargetSystemScanNetwork_Click() {
+  online_->MenuTargetSystemScanNetwork_Click();
+}
+
 void BusViewForm::TimerMonitor_Timer() {
   monitor_->TimerMonitor_Timer();
 }
@@ -670,6 +674,26 @@ void BusViewForm::SetCanvasColor(uint32_t color) {
   InnerProfibusFrameWidget->setPalette(palette);
   InnerProfibusFrameWidget->setAutoFillBackground(true);
   InnerProfibusFrameWidget->update();
+}
+
+QList<NetworkScanCaller::PlacedStation> BusViewForm::PlacedStations() const {
+  QList<PlacedStation> stations;
+  for (int j = 1; j <= PicIndex; ++j) {
+    const StationPicture* picture = PictureInUse(j) ? Picture(j) : nullptr;
+    if (picture != nullptr && picture->tag) stations.append({j, picture->tag->gsdFile, picture->tag->address});
+  }
+  return stations;
+}
+
+QString BusViewForm::ModuleListGsdFile() const {
+  return SlaveModuleListView->property("Tag").toString();
+}
+
+QStringList BusViewForm::ModuleListNames() const {
+  QStringList names;
+  for (int i = 0; i < SlaveModuleListView->topLevelItemCount(); ++i)
+    names << SlaveModuleListView->topLevelItem(i)->text(2);
+  return names;
 }
 
 void BusViewForm::SetFrameVisible(bool visible) {

@@ -24,6 +24,7 @@
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/TreLLAN.h"
 #include "online/MonitorTimerOwner.h"
+#include "online/NetworkScanCaller.h"
 #include "project/ProjectBusView.h"
 #include "services/Languages.h"
 
@@ -100,7 +101,8 @@ class BusViewForm : public QWidget,
                     public MdiMenuProvider,
                     public LanguageMenuHost,
                     public CatalogBusView,
-                    public MonitorTimerOwner {
+                    public MonitorTimerOwner,
+                    public NetworkScanCaller {
   Q_OBJECT
 
  public:
@@ -153,6 +155,8 @@ class BusViewForm : public QWidget,
   void MenuTargetSystemDownloadConfiguration_Click() override;
 
   // ---- Monitor mode ----
+  // Online > Scan network (also the station popup's entry).
+  void MenuTargetSystemScanNetwork_Click();
   // A tick of TimerMonitor: one monitor cycle while the view is online.
   void TimerMonitor_Timer();
   MonitorMode& Monitor() const { return *monitor_; }
@@ -165,6 +169,14 @@ class BusViewForm : public QWidget,
   void SetCanvasColor(uint32_t color);
   // Shows or hides the view's frame in the main window.
   void SetFrameVisible(bool visible);
+
+  // ---- NetworkScanCaller: what the network scan reads of the view ----
+  QList<PlacedStation> PlacedStations() const override;
+  void SetActiveIndex(int16_t pictureIndex) override { ActiveIndex = pictureIndex; }
+  QString ModuleListGsdFile() const override;
+  QStringList ModuleListNames() const override;
+  uint8_t ScanStartedMaster() const override { return TrellanInitiatedMaster; }
+  void SetScanStartedMaster(uint8_t value) override { TrellanInitiatedMaster = value; }
 
   // ---- ProjectBusView: the number of slave stations placed on this view ----
   int16_t NumberOfSlaves() const override { return numberOfSlaves_; }

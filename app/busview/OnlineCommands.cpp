@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -13,6 +14,8 @@
 #include "busview/MonitorMode.h"
 #include "mainwindow/TreLLAN.h"
 #include "online/DownloadHW.h"
+#include "online/NetworkScan.h"
+#include "online/NetworkscanProgressbar.h"
 #include "online/SetSlaveAdress.h"
 #include "pbcore.h"
 #include "project/ProjectWorkflow.h"
@@ -39,6 +42,14 @@ QString BlankBuffer() {
   return QString(PbCore::kCapacity, QLatin1Char(' '));
 }
 
+// Lets the module start up; the windows keep painting meanwhile, but the user
+// cannot start anything else.
+void WaitForModule(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 }  // namespace
 
 void OnlineCommands::Connect() {
@@ -51,6 +62,8 @@ void OnlineCommands::Connect() {
                    [this] { MenuTargetSystemDriverSelection_Click(); });
   QObject::connect(view_.MenuTargetSystemSetSlaveAddr, &QAction::triggered, &view_,
                    [this] { MenuTargetSystemSetSlaveAddr_Click(); });
+  QObject::connect(view_.MenuTargetSystemScanNetwork, &QAction::triggered, &view_,
+                   [this] { view_.MenuTargetSystemScanNetwork_Click(); });
 }
 
 bool OnlineCommands::SelectedStation(QString& gsdFile, int32_t& address) const {
@@ -200,4 +213,69 @@ void OnlineCommands::MenuTargetSystemSetSlaveAddr_Click() {
   SetSlaveAdress dialog(TreLLAN::Instance());
   dialog.GetDataFromMainForm(&view_, static_cast<int16_t>(address), view_.PBNo(), gsdFile, view_.MasterBusAddr,
                              QList<int32_t>(polled.begin(), polled.end()), false);
+}
+
+void OnlineCommands::MenuTargetSystemScanNetwork_Click() {
+  if (view_.IsOnlineFlag) return;
+  PbCore& core = PbCore::Instance();
+  const int32_t selected = core.PBCORE_GetPathSelection(view_.PBNo(), ProgramVersionText());
+  if (selected < 0) {
+    if (selected != PBCORE_ERR_ENGINE_EXCEPTION)
+      ErrorDef_ErrorMessage(selected, QStringLiteral("PBCORE_GetPathSelection"));
+    core.PBCORE_EndInit();
+    return;
+  }
+  WaitCursor busy;
+  view_.TrellanInitiatedMaster = 0;
+  const int32_t state = core.PBCORE_IsMasterInitialized(view_.MasterBusAddr);
+  if (state == PBCORE_ERR_ENGINE_EXCEPTION) return;
+
+  // The progress window closes itself at 100; it may go before it is told to.
+  QPointer<NetworkscanProgressbar> progress = new NetworkscanProgressbar();
+  progress->setAttribute(Qt::WA_DeleteOnClose);
+  auto update = [&progress](int16_t value) {
+    if (progress != nullptr) progress->UpdateProgressBar(value);
+  };
+  if (state >= 1) {
+    progress->GetDataFromMainForm(&view_);
+    progress->show();
+    update(30);
+  } else {
+    if (state == -1 && MsgBox(LngText("/Question/DownloadMasterConfig"), MsgYesNo | MsgQuestion,
+                              LngText("/Question/QuestionTitle")) != MsgAnsYes) {
+      delete progress;
+      // Nothing will use the path that the selection opened.
+      core.PBCORE_EndInit();
+      return;
+    }
+    progress->GetDataFromMainForm(&view_);
+    progress->show();
+    update(5);
+    const int32_t started = core.PBCORE_InitMaster(1, view_.MasterBusAddr, state);
+    if (started == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (started == PBCORE_ERR_COMMUNICATION) {
+      update(100);
+      MsgBox(ErrorDef_ErrMessage_GetExtErrInfo(), MsgOkOnly | MsgCritical, LngText("/Error/ErrHWSelection"));
+      core.PBCORE_EndInit();
+      return;
+    }
+    view_.TrellanInitiatedMaster = 1;
+    if (state == 0) {
+      update(30);
+      WaitForModule(1500);
+      update(60);
+      WaitForModule(1500);
+    } else {
+      WaitForModule(3000);
+    }
+  }
+
+  // The scan window runs on its own over the disabled main window; closing
+  // it releases the module and enables the main window again.
+  auto* scan = new NetworkScan();
+  scan->setAttribute(Qt::WA_DeleteOnClose);
+  scan->GetDataFromMainForm(view_.PBNo(), view_.MasterBusAddr, view_.MasterIndex, &view_);
+  update(100);
+  scan->show();
+  if (TreLLAN* main = TreLLAN::Instance()) main->setEnabled(false);
 }

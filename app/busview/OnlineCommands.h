@@ -19,6 +19,8 @@ class OnlineCommands {
   void MenuTargetSystemDownloadConfiguration_Click();
   void MenuTargetSystemDriverSelection_Click();
   void MenuTargetSystemSetSlaveAddr_Click();
+  // Starts the master module when needed and opens the network scan window.
+  void MenuTargetSystemScanNetwork_Click();
 
  private:
   // The no-module message for the entry of the address list.

@@ -42,7 +42,10 @@ DownloadHW::DownloadHW(QWidget* parent) : QDialog(parent) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   lblDownload = new QLabel(this);
   lblDownload->setObjectName(QStringLiteral("lblDownload"));
-  lblDownload->setGeometry(TwipsToPixels(QRect(120, 120, 4440, 255)));
+  lblDownload->setGeometry(TwipsToPixels(QRect(120, 60, 4440, 390)));
+  // A longer text of the language document takes a second line.
+  lblDownload->setWordWrap(true);
+  lblDownload->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
   ProgressBar = new QProgressBar(this);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setGeometry(TwipsToPixels(QRect(120, 480, 4440, 375)));

@@ -630,6 +630,10 @@ void NetworkScan::MSFlexGridNetworkScan_MouseMove(int X, int Y) {
   }
 }
 
+frmHelp* NetworkScan::HoverHelp() const {
+  return hoverHelp_;
+}
+
 void NetworkScan::DisplayHelp(const QString& Help) {
   if (helpBusy_ || hoverHelp_ == nullptr) return;
   helpBusy_ = true;

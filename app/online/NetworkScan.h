@@ -113,7 +113,7 @@ class NetworkScan : public QWidget, public MouseWheelTarget {
   // block of 96 characters losing its last two.
   static QString HelpLines(const QString& text);
   void MouseWheel(int32_t MouseKeys, int32_t Rotation, int32_t Xpos, int32_t Ypos) override;
-  frmHelp* HoverHelp() const { return hoverHelp_; }
+  frmHelp* HoverHelp() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

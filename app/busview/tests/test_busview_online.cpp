@@ -12,10 +12,13 @@
 
 #include <cstring>
 
+#include <QPushButton>
 #include "BusViewFixture.h"
 #include "SimModule.h"
 #include "busview/MonitorMode.h"
 #include "online/MonitorModifyAddressesForMaster.h"
+#include "online/NetworkScan.h"
+#include "online/NetworkscanProgressbar.h"
 #include "online/SetSlaveAdress.h"
 #include "project/ProjectWorkflow.h"
 
@@ -393,6 +396,48 @@ class BusViewOnlineTest : public QObject {
     QVERIFY(cycleRested);
     QVERIFY(view->TimerMonitor->isActive());
     QVERIFY(!view->Monitor().SlaveAddressChangeActive);
+  }
+
+  void scanCommandStartsTheModuleAndOpensTheScan() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    // A module without a configuration: No leaves everything as it was.
+    Boxes().answers = {MsgAnsNo};
+    view->MenuTargetSystemScanNetwork->trigger();
+    QCOMPARE(Shown("/Question/DownloadMasterConfig"), 1);
+    QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
+    QVERIFY(Main()->isEnabled());
+    QCOMPARE(PbCore::Instance().PBCORE_GetFirstLLModuleInfo(QString()), PBCORE_ERR_NO_PATH);
+
+    // Yes starts it with the master's own configuration, then the scan opens
+    // over the disabled main window.
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsYes};
+    view->MenuTargetSystemScanNetwork->trigger();
+    const QList<NetworkScan*> scans = WindowRegistry::Instance().OfType<NetworkScan>();
+    QCOMPARE(scans.size(), 1);
+    NetworkScan* scan = scans.front();
+    QVERIFY(scan->isVisible());
+    QVERIFY(!Main()->isEnabled());
+    QCOMPARE(view->TrellanInitiatedMaster, uint8_t(1));
+    QVERIFY(WindowRegistry::Instance().OfType<NetworkscanProgressbar>().isEmpty());
+    // The project's stations are recognised.
+    QCOMPARE(scan->CellText(2, NetworkScan::ColAddress), QStringLiteral("3"));
+    QCOMPARE(scan->CellText(2, NetworkScan::ColState), Text("/SlaveInConfig"));
+
+    scan->cmdCancel->click();
+    QVERIFY(Main()->isEnabled());
+    QCOMPARE(view->TrellanInitiatedMaster, uint8_t(0));
+    QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
+
+    // Online, the command does nothing.
+    Download(*view);
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(view->IsOnline());
+    Boxes().shown.clear();
+    view->MenuTargetSystemScanNetwork_Click();
+    QVERIFY(Boxes().shown.isEmpty());
+    QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
   }
 };
 
