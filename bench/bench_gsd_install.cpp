@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PeakMemory.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdSetup.h"
 #include "state/Engine.h"
@@ -51,6 +52,7 @@ void BM_InstallAndReadCatalog(benchmark::State& state) {
     return;
   }
   pb::Engine& engine = pb::GetEngine();
+  bench::ResetPeakMemory();
   for (auto _ : state) {
     pb::ResetGsdForSetup(engine);
     for (const std::string& path : catalog.paths) {
@@ -59,6 +61,7 @@ void BM_InstallAndReadCatalog(benchmark::State& state) {
       benchmark::DoNotOptimize(pb::ReadGsdEntry(engine, engine.gsd.CurrentGsdIndex));
     }
   }
+  bench::ReportPeakMemory(state);
   state.SetBytesProcessed(state.iterations() * catalog.bytes);
   state.counters["files"] = static_cast<double>(catalog.paths.size());
 }

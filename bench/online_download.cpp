@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "OnlineBenchProject.h"
+#include "PeakMemory.h"
 #include "online/Download.h"
 #include "online/Link.h"
 #include "online/ModulePath.h"
@@ -89,6 +90,7 @@ void BM_Download125Slaves(benchmark::State& state) {
   pb::Engine& engine = pb::GetEngine();
   int64_t steps = 0;
   int64_t lineBytes = 0;
+  bench::ResetPeakMemory();
   for (auto _ : state) {
     state.PauseTiming();
     engine.project.CurrentMaster = 0;
@@ -105,6 +107,7 @@ void BM_Download125Slaves(benchmark::State& state) {
     }
     steps += kSlaves + 2;
   }
+  bench::ReportPeakMemory(state);
   pb::DownloadDatabase db;
   pb::BuildDownloadDatabase(engine, db);
   lineBytes = SerialBytesOfDownload(db) * static_cast<int64_t>(state.iterations());

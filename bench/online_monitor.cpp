@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "OnlineBenchProject.h"
+#include "PeakMemory.h"
 #include "online/Download.h"
 #include "online/Monitor.h"
 #include "pbcore.h"
@@ -88,6 +89,7 @@ void BM_MonitorCycle125Slaves(benchmark::State& state) {
   std::thread& thread = e.online.monitor.thread;
   while (Cycles() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   double total = 0;
+  bench::ResetPeakMemory();
   for (auto _ : state) {
     const uint32_t start = Cycles();
     const double cpu = ThreadCpuMs(thread);
@@ -97,6 +99,7 @@ void BM_MonitorCycle125Slaves(benchmark::State& state) {
     total += perCycle;
     state.SetIterationTime(perCycle / 1e3);
   }
+  bench::ReportPeakMemory(state);
   const double mean = total / static_cast<double>(state.iterations());
   state.counters["cpu_ms_per_cycle"] = mean;
   state.counters["idle_percent"] = 100.0 * (1.0 - mean / kCycleMs);

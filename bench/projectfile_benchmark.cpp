@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "PeakMemory.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdSetup.h"
 #include "model/Records.h"
@@ -139,25 +140,30 @@ long MinorFaults() {
 void BM_SaveMaximalProject(benchmark::State& state) {
   Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
   pb::Engine& engine = pb::GetEngine();
+  bench::ResetPeakMemory();
   for (auto _ : state) {
     const pb::ProjectFileAnswer answer = pb::SaveProject(engine, f.saveText);
     if (answer.result != 0) state.SkipWithError("save failed");
   }
+  bench::ReportPeakMemory(state);
   state.counters["bytes"] = static_cast<double>(fs::file_size(f.projectPath));
 }
 
 void BM_ProjectChangedMaximalProject(benchmark::State& state) {
   SharedFixture(static_cast<size_t>(state.range(0)));
   pb::Engine& engine = pb::GetEngine();
+  bench::ResetPeakMemory();
   for (auto _ : state) {
     if (pb::ProjectChanged(engine) != 0) state.SkipWithError("project reads as changed");
   }
+  bench::ReportPeakMemory(state);
 }
 
 void BM_LoadMaximalProject(benchmark::State& state) {
   Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
   pb::Engine& engine = pb::GetEngine();
   long faults = 0;
+  bench::ResetPeakMemory();
   for (auto _ : state) {
     state.PauseTiming();
     for (pb::MasterRecord& master : engine.project.Masters) master.Initialise();
@@ -167,6 +173,7 @@ void BM_LoadMaximalProject(benchmark::State& state) {
     if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
     faults += MinorFaults() - before;
   }
+  bench::ReportPeakMemory(state);
   // Pages of fresh memory a load touched, on average.
   state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
