@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -20,6 +21,7 @@
 
 #include "mainwindow/TreLLAN.h"
 #include "online/MemoryAddressGrid.h"
+#include "online/SlaveMonitorEditors.h"
 #include "online/SlaveMonitorRows.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
@@ -252,6 +254,23 @@ void MonitorModifyForSlave::BuildControls() {
   connect(chkDetailDiagSlave, &QCheckBox::clicked, this, &MonitorModifyForSlave::chkDetailDiagSlave_Click);
   connect(txtSlaveDiag, &QPlainTextEdit::textChanged, this, &MonitorModifyForSlave::txtSlaveDiag_Change);
   MonitorModifyForSlaveTab->tabBar()->installEventFilter(this);
+
+  editors_ = new SlaveMonitorEditors(*this);
+  const auto pressed = [this](QTableWidget* grid, bool module, bool input) {
+    connect(grid, &QTableWidget::cellPressed, this, [this, module, input](int row, int col) {
+      if (module)
+        editors_->ModuleGridPressed(input, row + 1, col);
+      else
+        editors_->TagGridPressed(input, row + 1, col);
+    });
+    connect(grid->horizontalHeader(), &QHeaderView::sectionPressed, this, [this] { editors_->CloseAll(); });
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { editors_->CloseAll(); });
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { editors_->CloseAll(); });
+  };
+  pressed(MSFlexGridInputModule, true, true);
+  pressed(MSFlexGridOutputModule, true, false);
+  pressed(MSFlexGridInputTag, false, true);
+  pressed(MSFlexGridOutputTag, false, false);
 }
 
 void MonitorModifyForSlave::AddHelp() {

@@ -26,6 +26,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QTimer;
+class SlaveMonitorEditors;
 class SlaveMonitorRows;
 
 class MonitorModifyForSlave : public QDialog {
@@ -131,6 +132,7 @@ class MonitorModifyForSlave : public QDialog {
   static int Rows(const QTableWidget* grid);
 
   SlaveMonitorRows& RowModel() { return *rows_; }
+  SlaveMonitorEditors& Editors() { return *editors_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -156,6 +158,7 @@ class MonitorModifyForSlave : public QDialog {
   void ReportCommunicationLoss(int32_t code);
 
   std::unique_ptr<SlaveMonitorRows> rows_;
+  SlaveMonitorEditors* editors_ = nullptr;
   bool restoringDiag_ = false;
   bool closed_ = false;
 };

@@ -8,6 +8,7 @@
 #include "online/MemoryAddressGrid.h"
 #include "online/MemoryLiveList.h"
 #include "online/MonitorModifyForSlave.h"
+#include "online/SlaveMonitorEditors.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/PbCore.h"
@@ -49,6 +50,8 @@ void EnsureRow(QTableWidget* grid, int row) {
 void SlaveMonitorRows::WriteRow(QTableWidget* grid, int row, int valueCol, int32_t result, int32_t state,
                                 const QString& value, bool moduleRow, bool atSetUp) {
   const int stateCol = valueCol + 1;
+  // A cell under an open editor keeps what the user is looking at.
+  if (!atSetUp && w_.Editors().IsUnderEditor(grid, row)) return;
   if (row >= 1 && row < MonitorModifyForSlave::Rows(grid)) grid->setCurrentCell(row - 1, stateCol);
   QString word;
   QColor colour;

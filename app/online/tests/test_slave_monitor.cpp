@@ -11,9 +11,11 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <QLineEdit>
 #include "OnlineFixture.h"
 #include "online/MemoryAddressGrid.h"
 #include "online/MonitorModifyForSlave.h"
+#include "online/SlaveMonitorEditors.h"
 #include "online/SlaveMonitorRows.h"
 #include "services/WindowRegistry.h"
 
@@ -30,6 +32,19 @@ class FakeBusView : public QWidget {
 };
 
 using Cell = MonitorModifyForSlave;
+
+void PressCell(QTableWidget* grid, int row, int col) {
+  const QRect cell = grid->visualRect(grid->model()->index(row - 1, col));
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+QString EngineOutputs(int32_t address, int32_t moduleNo) {
+  PbCore& core = PbCore::Instance();
+  int32_t state = 1;
+  core.PBCORE_GetModuleIOOutStr(address, moduleNo, VTYPE_HEX, &state, QString(PbCore::kCapacity, QLatin1Char(' ')));
+  return core.TransferText();
+}
 
 QString EngineInputs(int32_t address, int32_t moduleNo) {
   PbCore& core = PbCore::Instance();
@@ -212,6 +227,116 @@ class SlaveMonitorTest : public QObject {
     QVERIFY(Cell::Cell(w_->MSFlexGridOutputModule, 1, 4).isEmpty());
     QCOMPARE(Cell::Cell(w_->MSFlexGridInputModule, 1, 3), EngineInputs(4, 3));
     QCOMPARE(Cell::Cell(w_->MSFlexGridInputModule, 1, 4), w_->StatusTextOK);
+  }
+
+  void noCellUnderAnOpenEditorChanges() {
+    Open(6);
+    QTableWidget* in = w_->MSFlexGridInputModule;
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->StatusTextOK, 5000);
+    PressCell(in, 1, 3);
+    QVERIFY(w_->txtInModule->isVisible());
+    QVERIFY(!w_->TimerSlave->isActive());
+    const QString shown = Cell::Cell(in, 1, 3);
+    QCOMPARE(w_->txtInModule->text(), shown);
+    // Typing changes nothing; the refresh leaves the cell alone, even when
+    // it runs.
+    QTest::keyClicks(w_->txtInModule, QStringLiteral("99"));
+    QCOMPARE(w_->txtInModule->text(), shown);
+    QTest::qWait(300);
+    w_->MonitorModifyCyclic();
+    QCOMPARE(Cell::Cell(in, 1, 3), shown);
+    // Every way of closing restarts the refresh.
+    QTest::keyClick(w_->txtInModule, Qt::Key_Escape);
+    QVERIFY(!w_->txtInModule->isVisible());
+    QVERIFY(w_->TimerSlave->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 3) != shown, 3000);
+    PressCell(in, 1, 3);
+    QVERIFY(!w_->TimerSlave->isActive());
+    w_->cmdOK->setFocus();
+    QTRY_VERIFY(!w_->txtInModule->isVisible());
+    QVERIFY(w_->TimerSlave->isActive());
+    // The format list closes the same way.
+    PressCell(in, 1, 2);
+    QVERIFY(w_->ComboInModule->isVisible());
+    QVERIFY(!w_->TimerSlave->isActive());
+    QTest::keyClick(w_->ComboInModule, Qt::Key_Escape);
+    QVERIFY(!w_->ComboInModule->isVisible());
+    QVERIFY(w_->TimerSlave->isActive());
+  }
+
+  void writesAnOutputInEachFormatAndItComesBack_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("station");
+    QTest::addColumn<QString>("bytes");
+    // The echoing station's 2-byte output; REALs go to the drive's 12 output bytes.
+    QTest::newRow("hex") << int(VTYPE_HEX) << 3 << QStringLiteral("0x41;0x42");
+    QTest::newRow("bin") << int(VTYPE_BIN) << 3 << QStringLiteral("0x41;0x42");
+    QTest::newRow("bool") << int(VTYPE_BOOL) << 3 << QStringLiteral("0x01;0x00");
+    QTest::newRow("dec") << int(VTYPE_DEZ) << 3 << QStringLiteral("0x41;0x42");
+    QTest::newRow("str") << int(VTYPE_STR) << 3 << QStringLiteral("0x41;0x42");
+    // 3.0, 1.0 and 10.0: values the text shows exactly.
+    QTest::newRow("real") << int(VTYPE_REAL) << 5
+                          << QStringLiteral("0x00;0x00;0x40;0x40;0x00;0x00;0x80;0x3F;0x00;0x00;0x20;0x41");
+  }
+  void writesAnOutputInEachFormatAndItComesBack() {
+    QFETCH(int, format);
+    QFETCH(int, station);
+    QFETCH(QString, bytes);
+    Open(station);
+    QTableWidget* out = w_->MSFlexGridOutputModule;
+    const int32_t moduleNo = w_->RowModel().ModuleOfOutRow(1) + 1;
+    QVERIFY(moduleNo >= 1);
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetModuleIOOutStr(station, moduleNo, VTYPE_HEX, bytes) >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(station, moduleNo), bytes, 3000);
+    // Choosing the format shows the bytes in it at once.
+    PressCell(out, 1, 2);
+    QVERIFY(w_->ComboOutModule->isVisible());
+    w_->ComboOutModule->setCurrentIndex(format);
+    QTest::keyClick(w_->ComboOutModule, Qt::Key_Return);
+    QCOMPARE(Cell::Cell(out, 1, 2), w_->FormatName(format));
+    const QString rendered = Cell::Cell(out, 1, 3);
+    QVERIFY(!rendered.isEmpty());
+    // Another value, then the rendered text typed back in that format.
+    QVERIFY(core.PBCORE_SetModuleIOOutStr(station, moduleNo, VTYPE_HEX, QStringLiteral("0")) >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(EngineOutputs(station, moduleNo) != bytes, 3000);
+    PressCell(out, 1, 3);
+    QVERIFY(w_->txtOutModule->isVisible());
+    QVERIFY(!w_->TimerSlave->isActive());
+    w_->txtOutModule->setText(rendered);
+    QTest::keyClick(w_->txtOutModule, Qt::Key_Return);
+    QVERIFY(!w_->txtOutModule->isVisible());
+    QVERIFY(w_->TimerSlave->isActive());
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(station, moduleNo), bytes, 3000);
+    // The echoing station gives it back as its inputs.
+    if (station == 3) QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(w_->MSFlexGridInputModule, 1, 3), bytes, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(out, 1, 3), rendered, 3000);
+  }
+
+  void aNumericOutputEditorRefusesLetters() {
+    Open(3);
+    QTableWidget* out = w_->MSFlexGridOutputModule;
+    PressCell(out, 1, 3);
+    w_->txtOutModule->clear();
+    QTest::keyClicks(w_->txtOutModule, QStringLiteral("12G"));
+    QCOMPARE(w_->txtOutModule->text(), QStringLiteral("1"));
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
+    // Escape closes without writing.
+    const QString before = EngineOutputs(3, w_->RowModel().ModuleOfOutRow(1) + 1);
+    QTest::keyClick(w_->txtOutModule, Qt::Key_Escape);
+    QVERIFY(w_->TimerSlave->isActive());
+    QCOMPARE(EngineOutputs(3, w_->RowModel().ModuleOfOutRow(1) + 1), before);
+  }
+
+  void aTagRowWithoutATagRestartsTheRefresh() {
+    Open(3);
+    w_->TimerSlave->stop();
+    w_->OutTagRow = 15;
+    w_->txtOutTag->setText(QStringLiteral("1"));
+    w_->Editors().SetTextToMsFlexGridOutTag();
+    QVERIFY(w_->TimerSlave->isActive());
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
   }
 
   void dpv1StartsAndStopsAroundItsPage_data() {
