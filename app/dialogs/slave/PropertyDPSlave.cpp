@@ -1,0 +1,594 @@
+#include "dialogs/slave/PropertyDPSlave.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "dialogs/DialogEngine.h"
+#include "dialogs/groups/SlaveGroupForm.h"
+#include "dialogs/slave/SlaveAddressList.h"
+#include "dialogs/slave/SlaveDialogHost.h"
+#include "mainwindow/TreLLAN.h"
+#include "pbcore.h"
+#include "services/AppGlobals.h"
+#include "services/Conversions.h"
+#include "services/ErrorDef.h"
+#include "services/Help.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+// GSD keywords the general page shows.
+enum GsdId : int32_t {
+  kVendorName = 2,
+  kModelName = 3,
+  kSlaveFamily = 4,
+  kFreezeModeSupp = 8,
+  kSyncModeSupp = 9,
+  kDpv1Slave = 12,
+  kMaxBaudrateText = 54,
+};
+
+constexpr int kDialogHelp = 218;
+constexpr int kGeneralHelp = 219;
+constexpr int kParameterHelp = 221;
+constexpr int kDpv1Help = 222;
+
+// Device categories by the main family number of the GSD file.
+constexpr std::array<const char*, 14> kFamilyKeys = {"/MDIForm/General", "/MDIForm/Drives",  "/MDIForm/SwitchingDevice",
+                                                     "/MDIForm/IO",      "/MDIForm/Valves",  "/MDIForm/Controller",
+                                                     "/MDIForm/HMI",     "/MDIForm/Encoder", "/MDIForm/NC",
+                                                     "/MDIForm/Gateway", "/MDIForm/PLCs",    "/MDIForm/IdentSystems",
+                                                     "/MDIForm/PA",      "/MDIForm/Other"};
+
+PropertyDPSlave::GroupDialogOpener& GroupOpener() {
+  static PropertyDPSlave::GroupDialogOpener opener;
+  return opener;
+}
+
+template <class W>
+W* Make(QWidget* parent, const char* name, const QRect& twips) {
+  auto* w = new W(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  w->setGeometry(TwipsToPixels(twips));
+  return w;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const QRect& twips) {
+  QLabel* label = Make<QLabel>(parent, name, twips);
+  label->setText(QString::fromLatin1(text));
+  return label;
+}
+
+// The comment box works with line feeds; the slave keeps its comment with the
+// line ends of a multi-line text box (CR LF), as it was always stored.
+QString CommentForTextBox(QString comment) {
+  comment.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  comment.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return comment;
+}
+
+QString CommentFromTextBox(QString text) {
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return text;
+}
+
+void ShowEngineMessage(const char* key) {
+  MsgBox(LngText(key), MsgInformation, LngText("/Error/ErrorGeneral"));
+}
+
+bool MonitorModeOn() {
+  const TreLLAN* main = TreLLAN::Instance();
+  return main != nullptr && main->MonitorModify;
+}
+
+}  // namespace
+
+void PropertyDPSlave::SetGroupDialogOpenerForTests(GroupDialogOpener opener) {
+  GroupOpener() = std::move(opener);
+}
+
+PropertyDPSlave::PropertyDPSlave(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("PropertyDPSlave"));
+  setWindowTitle(QStringLiteral("Slave Properties"));
+  setFixedSize(TwipsToPixels(QSize(9165, 5970)));
+  BuildControls();
+  Form_Load();
+}
+
+PropertyDPSlave::~PropertyDPSlave() = default;
+
+void PropertyDPSlave::BuildControls() {
+  PropertyDPSlaveTab = Make<QTabWidget>(this, "PropertyDPSlaveTab", QRect(60, 60, 9045, 5220));
+  auto* general = new QWidget;
+  general->setObjectName(QStringLiteral("GeneralPage"));
+  auto* parameters = new QWidget;
+  parameters->setObjectName(QStringLiteral("ParameterPage"));
+  auto* dpv1 = new QWidget;
+  dpv1->setObjectName(QStringLiteral("Dpv1Page"));
+  PropertyDPSlaveTab->addTab(general, QStringLiteral("General"));
+  PropertyDPSlaveTab->addTab(parameters, QStringLiteral("Parameter Assignment"));
+  PropertyDPSlaveTab->addTab(dpv1, QStringLiteral("DPV1"));
+  BuildGeneralPage(general);
+  Picture7 = Make<QWidget>(parameters, "Picture7", QRect(0, 0, 8985, 4800));
+
+  cmdOK = Make<QPushButton>(this, "cmdOK", QRect(120, 5460, 1095, 375));
+  cmdOK->setText(QStringLiteral("OK"));
+  cmdCancel = Make<QPushButton>(this, "cmdCancel", QRect(6660, 5460, 1095, 375));
+  cmdCancel->setText(QStringLiteral("Cancel"));
+  cmdHelp = Make<QPushButton>(this, "cmdHelp", QRect(7920, 5460, 1095, 375));
+  cmdHelp->setText(QStringLiteral("Help"));
+  cmdOK->setAutoDefault(false);
+  cmdCancel->setAutoDefault(false);
+  cmdHelp->setAutoDefault(false);
+
+  connect(cmdOK, &QPushButton::clicked, this, &PropertyDPSlave::cmdOK_Click);
+  connect(cmdCancel, &QPushButton::clicked, this, &PropertyDPSlave::cmdCancel_Click);
+  connect(cmdHelp, &QPushButton::clicked, this, &PropertyDPSlave::cmdHelp_Click);
+  connect(cmdGroupAssignment, &QPushButton::clicked, this, &PropertyDPSlave::cmdGroupAssignment_Click);
+  connect(lstSlaveAddr, &QListWidget::currentRowChanged, this, [this] { lstSlaveAddr_Click(); });
+  connect(txtBusAddr, &QLineEdit::editingFinished, this, &PropertyDPSlave::txtBusAddr_Validate);
+  connect(PropertyDPSlaveTab, &QTabWidget::currentChanged, this, [this](int) {
+    const int previous = currentTab_;
+    currentTab_ = PropertyDPSlaveTab->currentIndex();
+    PropertyDPSlaveTab_Click(previous);
+  });
+  PropertyDPSlaveTab->tabBar()->installEventFilter(this);
+}
+
+void PropertyDPSlave::BuildGeneralPage(QWidget* page) {
+  frmModule = Make<QGroupBox>(page, "frmModule", QRect(120, 60, 8760, 4680));
+  frmModule->setTitle(QStringLiteral("Module"));
+  Picture1 = Make<QWidget>(frmModule, "Picture1", QRect(60, 240, 8640, 2940));
+  QWidget* p = Picture1;
+  lblDesignation = MakeLabel(p, "lblDesignation", "Designation: ", QRect(60, 60, 1500, 255));
+  txtDesignation = Make<QLineEdit>(p, "txtDesignation", QRect(1620, 0, 2940, 315));
+  lblProfibusAddressSlave = MakeLabel(p, "lblProfibusAddressSlave", "Profibusaddress:", QRect(60, 480, 1500, 255));
+  txtBusAddr = Make<QLineEdit>(p, "txtBusAddr", QRect(1620, 420, 1020, 315));
+  txtBusAddr->setMaxLength(3);
+  lstSlaveAddr = Make<QListWidget>(p, "lstSlaveAddr", QRect(1620, 780, 1020, 1380));
+  lstSlaveAddr->setSelectionMode(QAbstractItemView::SingleSelection);
+  lstSlaveAddr->setSortingEnabled(true);
+  chkActivateSlave = Make<QCheckBox>(p, "chkActivateSlave", QRect(60, 2280, 2880, 255));
+  chkActivateSlave->setText(QStringLiteral("Activate Slave"));
+  chkWatchdog = Make<QCheckBox>(p, "chkWatchdog", QRect(60, 2640, 2880, 255));
+  chkWatchdog->setText(QStringLiteral("Watchdog: "));
+
+  LineV1 = Make<QFrame>(p, "LineV1", QRect(4740, 0, 30, 2880));
+  LineV1->setFrameShape(QFrame::VLine);
+  LineV1->setFrameShadow(QFrame::Sunken);
+  lblVendor = MakeLabel(p, "lblVendor", "Vendor Name:", QRect(4920, 60, 1500, 255));
+  lblVendorNameVal = MakeLabel(p, "lblVendorNameVal", "", QRect(6480, 60, 2100, 255));
+  lblFamilie = MakeLabel(p, "lblFamilie", "Family:", QRect(4920, 420, 1500, 255));
+  lblFamilieVal = MakeLabel(p, "lblFamilieVal", "", QRect(6480, 420, 2100, 255));
+  lblDpSlaveName = MakeLabel(p, "lblDpSlaveName", "Module name:", QRect(4920, 780, 1500, 255));
+  lblDpSlaveNameVal = MakeLabel(p, "lblDpSlaveNameVal", "", QRect(6480, 780, 2100, 255));
+  lblMaxBaudrate = MakeLabel(p, "lblMaxBaudrate", "Max Baudrate:", QRect(4920, 1140, 1500, 255));
+  lblMaxBaudrateValue = MakeLabel(p, "lblMaxBaudrateValue", "", QRect(6480, 1140, 2100, 255));
+
+  frmSyncFreeze = Make<QGroupBox>(p, "frmSyncFreeze", QRect(4920, 1560, 3660, 1320));
+  frmSyncFreeze->setTitle(QStringLiteral("SYNC/ FREEZE Capabilities"));
+  chkSync = Make<QCheckBox>(frmSyncFreeze, "chkSync", QRect(180, 360, 255, 255));
+  chkSyncLabel = MakeLabel(frmSyncFreeze, "chkSyncLabel", "SYNC", QRect(480, 360, 900, 255));
+  chkFreeze = Make<QCheckBox>(frmSyncFreeze, "chkFreeze", QRect(1560, 360, 255, 255));
+  chkFreezeLabel = MakeLabel(frmSyncFreeze, "chkFreezeLabel", "FREEZE", QRect(1860, 360, 1200, 255));
+  cmdGroupAssignment = Make<QPushButton>(frmSyncFreeze, "cmdGroupAssignment", QRect(180, 780, 3300, 375));
+  cmdGroupAssignment->setText(QStringLiteral("Group assignment"));
+  cmdGroupAssignment->setAutoDefault(false);
+
+  lblGsdFile = MakeLabel(frmModule, "lblGsdFile", "GSD file(type file): ", QRect(120, 3240, 1560, 255));
+  lblGsdFileVal = MakeLabel(frmModule, "lblGsdFileVal", "", QRect(1680, 3240, 6900, 255));
+  lblComment = MakeLabel(frmModule, "lblComment", "Comment:", QRect(120, 3600, 1500, 255));
+  txtComentVal = Make<QPlainTextEdit>(frmModule, "txtComentVal", QRect(1680, 3600, 6900, 960));
+  txtComentVal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtComentVal->setTabChangesFocus(true);
+}
+
+void PropertyDPSlave::Form_Load() {
+  if (const TreLLAN* main = TreLLAN::Instance()) {
+    const QPixmap logo(main->LogoPath);
+    if (!logo.isNull()) setWindowIcon(QIcon(logo));
+  }
+  AddHelp();
+}
+
+bool PropertyDPSlave::WritesAllowed() const {
+  return !readOnlyMode_;
+}
+
+void PropertyDPSlave::EnableControls() {
+  chkSync->setEnabled(false);
+  chkFreeze->setEnabled(false);
+  const bool e = !readOnlyMode_;
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{txtDesignation, cmdGroupAssignment, chkActivateSlave, chkWatchdog, txtComentVal})
+    w->setEnabled(e);
+  const QColor back = DesignColor(readOnlyMode_ ? 0x8000000F : 0x80000005);
+  for (QWidget* w : std::initializer_list<QWidget*>{txtDesignation, txtComentVal, lstSlaveAddr}) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Base, back);
+    w->setPalette(palette);
+  }
+}
+
+void PropertyDPSlave::AddHelp() {
+  for (QObject* o : std::initializer_list<QObject*>{this, PropertyDPSlaveTab, cmdOK, cmdHelp, cmdCancel})
+    HelpService::SetHelpContextID(o, kDialogHelp);
+  for (QObject* o : std::initializer_list<QObject*>{txtDesignation, lstSlaveAddr, chkActivateSlave, chkWatchdog,
+                                                    chkSync, chkFreeze, cmdGroupAssignment, txtComentVal})
+    HelpService::SetHelpContextID(o, kGeneralHelp);
+  HelpService::InstallContextHelp(this);
+}
+
+void PropertyDPSlave::SetLanguagePropertyDPSlave() {
+  auto tab = [this](int page, const char* key) {
+    if (const auto text = Lng(QString::fromLatin1(key))) PropertyDPSlaveTab->setTabText(page, *text);
+  };
+  auto caption = [](QWidget* w, const char* key) {
+    const auto text = Lng(QString::fromLatin1(key));
+    if (!text) return;
+    if (auto* label = qobject_cast<QLabel*>(w))
+      label->setText(*text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+      button->setText(*text);
+    else if (auto* box = qobject_cast<QGroupBox*>(w))
+      box->setTitle(*text);
+  };
+  tab(0, "/SlaveProperty/Tab0");
+  tab(1, "/SlaveProperty/Tab1");
+  tab(2, "/SlaveProperty/Tab2");
+  caption(cmdOK, "/CmdOk");
+  caption(cmdCancel, "/CmdCancel");
+  caption(cmdHelp, "/CmdHelp");
+  caption(lblGsdFile, "/SlaveProperty/LblGsdFile");
+  caption(frmModule, "/SlaveProperty/FrmModule");
+  caption(lblVendor, "/SlaveProperty/LblVendor");
+  caption(lblFamilie, "/SlaveProperty/LblFamilie");
+  caption(lblDpSlaveName, "/SlaveProperty/LblDpSlaveName");
+  caption(lblDesignation, "/SlaveProperty/LblDesignation");
+  caption(lblComment, "/SlaveProperty/LblComment");
+  caption(lblProfibusAddressSlave, "/SlaveProperty/LblProfibusAddressSlave");
+  caption(chkActivateSlave, "/SlaveProperty/ChkActivateSlave");
+  caption(chkWatchdog, "/SlaveProperty/ChkWatchdog");
+  caption(frmSyncFreeze, "/SlaveProperty/FrmSyncFreeze");
+  caption(chkSyncLabel, "/SlaveProperty/Sync");
+  caption(chkFreezeLabel, "/SlaveProperty/Freeze");
+  caption(cmdGroupAssignment, "/SlaveProperty/LblProfibusGroup");
+  caption(lblMaxBaudrate, "/SlaveProperty/LblMaxBaudrate");
+}
+
+void PropertyDPSlave::GetDataFromMainForm(const QString& GSD_file, int16_t BusAddress, int16_t PBN, int16_t Index,
+                                          SlaveDialogHost* ParentForm, bool Changeable) {
+  dataLoaded_ = false;
+  lastCheckedAddress_ = -1;
+  isDpv1Slave_ = false;
+  // The mode is fixed before anything is loaded: what the loading does (the
+  // parameter pages rebuild their data) already follows it. Monitor mode
+  // makes the dialog read-only like a slave that may not be changed.
+  readOnlyMode_ = !Changeable || MonitorModeOn();
+  oldGroupIdent_.clear();
+  oldSlaveName_.clear();
+  groupsMayHaveChanged_ = false;
+  SetLanguagePropertyDPSlave();
+  EnableControls();
+  slavePicIndex_ = Index;
+  newBusAddress_ = BusAddress;
+  oldBusAddress_ = BusAddress;
+  masterSystemNo_ = PBN;
+  parentForm_ = ParentForm;
+  parentWindow_ = ParentForm != nullptr ? ParentForm->HostWindow() : nullptr;
+  PropertyDPSlaveTab_Click(0);
+  lblGsdFileVal->setText(GSD_file);
+
+  PbCore& core = PbCore::Instance();
+  if (!readOnlyMode_) core.PBCORE_SaveUserPrmDataProperties(0);
+
+  const int16_t own = FillSlaveAddressList(BusAddress);
+  addressListIndex_ = own;
+  ownAddressListIndex_ = own;
+
+  LoadGeneralPage(GSD_file);
+
+  if (const auto groups = ReadSlaveProperty(SLAVE_GROUP_IDENT)) oldGroupIdent_ = *groups;
+
+  if (parentWindow_ != nullptr) {
+    const QRect frame(parentWindow_->mapToGlobal(QPoint(0, 0)), parentWindow_->size());
+    const QRect hostTwips(PixelsToTwips(frame.left()), PixelsToTwips(frame.top()), PixelsToTwips(frame.width()),
+                          PixelsToTwips(frame.height()));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? PixelsToTwips(screen->size().width()) : 1 << 20;
+    move(TwipsToPixels(Placement(hostTwips,
+                                 QSize(PixelsToTwips(frameGeometry().width()), PixelsToTwips(frameGeometry().height())),
+                                 screenWidth)));
+  }
+  QApplication::restoreOverrideCursor();
+  dataLoaded_ = true;
+}
+
+void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
+  PbCore& core = PbCore::Instance();
+  std::array<QString, 126> families;
+  for (size_t i = 0; i < kFamilyKeys.size(); ++i) families[i] = LngText(kFamilyKeys[i]);
+
+  core.PBCORE_SetCurrentGSD_GetTreeViewPath(GSD_file);
+  core.PBCORE_SetActiveSlave(masterSystemNo_, oldBusAddress_);
+
+  if (const auto comment = ReadSlaveProperty(SLAVE_COMMENT))
+    txtComentVal->setPlainText(CommentForTextBox(*comment));
+  else
+    txtComentVal->clear();
+
+  if (const auto vendor = ReadGsdProperty(kVendorName)) {
+    lblVendorNameVal->setText(vendor->size() < 22 ? *vendor : vendor->left(19) + QStringLiteral("..."));
+    lblVendorNameVal->setToolTip(*vendor);
+  } else {
+    lblVendorNameVal->clear();
+  }
+
+  if (const auto family = ReadGsdProperty(kSlaveFamily)) {
+    const double number = LeadingNumber(*family);
+    if (number >= 0 && number < static_cast<double>(families.size()))
+      lblFamilieVal->setText(families[static_cast<size_t>(number)]);
+  } else {
+    lblFamilieVal->clear();
+  }
+
+  if (const auto model = ReadGsdProperty(kModelName)) {
+    lblDpSlaveNameVal->setText(model->size() > 23 ? model->left(23) + QStringLiteral("..") : *model);
+    lblDpSlaveNameVal->setToolTip(*model);
+  } else {
+    lblDpSlaveNameVal->clear();
+    if (const auto title = Lng(QStringLiteral("/SlaveProperty/SlaveProperties"))) setWindowTitle(*title);
+  }
+
+  if (const auto name = ReadSlaveProperty(SLAVE_NAME)) {
+    txtDesignation->setText(*name);
+    oldSlaveName_ = *name;
+    setWindowTitle(LngText("/SlaveProperty/SlaveProperties") + QLatin1Char(' ') + oldSlaveName_);
+  } else {
+    txtDesignation->clear();
+  }
+
+  if (const auto active = ReadSlaveProperty(SLAVE_ACTIVATE)) chkActivateSlave->setChecked(LeadingNumber(*active) != 0);
+  if (const auto watchdog = ReadSlaveProperty(SLAVE_WDOGBIT)) chkWatchdog->setChecked(LeadingNumber(*watchdog) != 0);
+
+  if (slavePicIndex_ == 0) return;
+  const int32_t freezeRc = core.PBCORE_GetGSDProperty(kFreezeModeSupp, TransferRoom());
+  if (const auto freeze = AnswerOf(freezeRc)) {
+    freezeSupported_ = static_cast<int16_t>(LeadingNumber(*freeze));
+    chkFreeze->setChecked(freezeSupported_ != 0);
+  } else if (freezeRc != PBCORE_ERR_ENGINE_EXCEPTION) {
+    ShowEngineMessage("/Error/ErrGetFreezeFromGSD");
+  }
+  const int32_t syncRc = core.PBCORE_GetGSDProperty(kSyncModeSupp, TransferRoom());
+  if (const auto sync = AnswerOf(syncRc)) {
+    syncSupported_ = LeadingNumber(*sync);
+    chkSync->setChecked(static_cast<int16_t>(RoundHalfEven(syncSupported_)) != 0);
+  } else if (syncRc != PBCORE_ERR_ENGINE_EXCEPTION) {
+    ShowEngineMessage("/Error/ErrGetSyncFromGSD");
+  }
+  cmdGroupAssignment->setEnabled(chkSync->isChecked() || chkFreeze->isChecked());
+
+  if (const auto rate = ReadGsdProperty(kMaxBaudrateText))
+    lblMaxBaudrateValue->setText(*rate);
+  else
+    lblMaxBaudrateValue->clear();
+
+  if (const auto dpv1 = ReadGsdProperty(kDpv1Slave)) {
+    isDpv1Slave_ = LeadingNumber(*dpv1) == 1;
+    PropertyDPSlaveTab->setTabEnabled(2, isDpv1Slave_);
+  }
+  for (int i = 0; i < 3; ++i) PropertyDPSlaveTab->setTabVisible(i, true);
+  PropertyDPSlaveTab->setCurrentIndex(0);
+}
+
+int16_t PropertyDPSlave::FillSlaveAddressList(int32_t BusAddress) {
+  PbCore& core = PbCore::Instance();
+  const int32_t rc = core.PBCORE_GetPBAddresses(masterSystemNo_, TransferRoom());
+  lstSlaveAddr->clear();
+  if (const auto answer = AnswerOf(rc)) {
+    int16_t hotStandby = parentForm_ != nullptr ? parentForm_->HotStandbyActive() : 0;
+    const AppGlobals& g = Globals();
+    if (!answer->isEmpty() && g.HotStandbyEnabled) {
+      if (g.CmdHotStandby > 0) {
+        hotStandby = 1;
+      } else if (g.CmdHotStandby == 0) {
+        hotStandby = 0;
+      } else if (const auto setting = ReadMasterProperty(masterSystemNo_, PBMASTER_HOT_STANDBY)) {
+        hotStandby = static_cast<int16_t>(LeadingNumber(*setting));
+      }
+      if (parentForm_ != nullptr) parentForm_->SetHotStandbyActive(hotStandby);
+    }
+    // Without the hot-standby functions the master's partner address is
+    // not kept free, whatever the view last knew.
+    const bool partnerTaken = g.HotStandbyEnabled && hotStandby == 1;
+    for (int32_t address : FreeSlaveAddresses(*answer, partnerTaken)) lstSlaveAddr->addItem(AddressItemText(address));
+  }
+  const QString own = AddressItemText(BusAddress);
+  lstSlaveAddr->addItem(own);
+  lstSlaveAddr->sortItems();
+  int16_t selected = 0;
+  for (int i = 0; i < lstSlaveAddr->count(); ++i) {
+    if (lstSlaveAddr->item(i)->text() == own) {
+      lstSlaveAddr->setCurrentRow(i);
+      selected = static_cast<int16_t>(i);
+    }
+  }
+  return selected;
+}
+
+void PropertyDPSlave::lstSlaveAddr_Click() {
+  if (!dataLoaded_ || addressClickBusy_) return;
+  addressClickBusy_ = true;
+  const int row = lstSlaveAddr->currentRow();
+  if (readOnlyMode_) {
+    const int back = ownAddressListIndex_ < lstSlaveAddr->count() ? ownAddressListIndex_ : lstSlaveAddr->count() - 1;
+    lstSlaveAddr->setCurrentRow(back);
+  } else if (row >= 0) {
+    newBusAddress_ = static_cast<int16_t>(AddressOfItem(lstSlaveAddr->item(row)->text()));
+    bool accepted = true;
+    if (newBusAddress_ != lastCheckedAddress_) {
+      lastCheckedAddress_ = newBusAddress_;
+      const int32_t rc = PbCore::Instance().PBCORE_ChkNewAddr(masterSystemNo_, newBusAddress_);
+      if (rc == PBCORE_ERR_ADDRESS_USED &&
+          MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgOkCancel | MsgInformation,
+                 LngText("/Error/WarningTitel")) == MsgAnsCancel) {
+        accepted = false;
+        lstSlaveAddr->setCurrentRow(addressListIndex_);
+        txtBusAddr->clear();
+        const QListWidgetItem* previous = lstSlaveAddr->item(addressListIndex_);
+        newBusAddress_ = previous != nullptr ? static_cast<int16_t>(AddressOfItem(previous->text())) : oldBusAddress_;
+        lastCheckedAddress_ = newBusAddress_;
+        update();
+      }
+    }
+    if (accepted) addressListIndex_ = static_cast<int16_t>(row);
+  }
+  addressClickBusy_ = false;
+}
+
+void PropertyDPSlave::txtBusAddr_Validate() {
+  if (addressEntryBusy_) return;
+  addressEntryBusy_ = true;
+  const QString typed = txtBusAddr->text();
+  for (int i = 0; i < lstSlaveAddr->count(); ++i) {
+    if (QString::number(AddressOfItem(lstSlaveAddr->item(i)->text())) == typed) {
+      lstSlaveAddr->setCurrentRow(i);
+      break;
+    }
+  }
+  txtBusAddr->clear();
+  addressEntryBusy_ = false;
+}
+
+void PropertyDPSlave::cmdGroupAssignment_Click() {
+  const auto sync = static_cast<int16_t>(RoundHalfEven(syncSupported_));
+  const bool changeable = !readOnlyMode_;
+  if (changeable) groupsMayHaveChanged_ = true;
+  if (GroupOpener()) {
+    GroupOpener()(static_cast<int16_t>(masterSystemNo_), oldSlaveName_, sync, freezeSupported_, changeable);
+    return;
+  }
+  SlaveGroupForm groups(this);
+  groups.GetDataFromMainForm(static_cast<int16_t>(masterSystemNo_), oldSlaveName_, sync, freezeSupported_, changeable);
+}
+
+void PropertyDPSlave::PropertyDPSlaveTab_Click(int PreviousTab) {
+  (void)PreviousTab;
+  SetTabStops(PropertyDPSlaveTab->currentIndex());
+}
+
+void PropertyDPSlave::SetTabStops(int page) {
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (w->focusPolicy() & Qt::TabFocus) w->setFocusPolicy(Qt::ClickFocus);
+  }
+  QList<QWidget*> stops{cmdOK, cmdCancel, cmdHelp, PropertyDPSlaveTab->tabBar()};
+  if (page == 0)
+    stops << txtDesignation << txtBusAddr << lstSlaveAddr << chkActivateSlave << chkWatchdog << cmdGroupAssignment
+          << txtComentVal;
+  for (QWidget* w : stops) w->setFocusPolicy(Qt::StrongFocus);
+}
+
+void PropertyDPSlave::cmdOK_Click() {
+  if (!WritesAllowed() || MonitorModeOn()) {
+    Close();
+    return;
+  }
+  PbCore& core = PbCore::Instance();
+  WriteSlaveProperty(SLAVE_ACTIVATE, QString::number(chkActivateSlave->isChecked() ? 1 : 0));
+  if (WriteSlaveProperty(SLAVE_WDOGBIT, QString::number(chkWatchdog->isChecked() ? 1 : 0)) < 0)
+    ShowEngineMessage("/Error/ErrSetWatchdog");
+  const QString name = txtDesignation->text();
+  if (WriteSlaveProperty(SLAVE_NAME, name) < 0) ShowEngineMessage("/Error/ErrSetSlaveName");
+  if (newBusAddress_ != oldBusAddress_) {
+    if (core.PBCORE_MoveSlave(masterSystemNo_, newBusAddress_) < 0) {
+      ShowEngineMessage("/Error/ErrChangeSlaveAddr");
+      newBusAddress_ = oldBusAddress_;
+    }
+  }
+  const int32_t a = newBusAddress_;
+  if (parentForm_ != nullptr) {
+    if (slavePicIndex_ > 0) parentForm_->RenameStation(slavePicIndex_, a, name);
+    const QString label = QStringLiteral("(%1) ").arg(a) + name;
+    parentForm_->ShowStationName(label.size() <= 25 ? label : label.left(25) + QStringLiteral(".."), label);
+    if (a != oldBusAddress_) parentForm_->MoveStationRow(oldBusAddress_, a);
+    parentForm_->SetStationRowName(a, name);
+  }
+  const QString comment = CommentFromTextBox(txtComentVal->toPlainText());
+  if (WriteSlaveProperty(SLAVE_COMMENT, comment) < 0)
+    ShowEngineMessage("/Error/ErrSetSlaveComment");
+  else if (parentForm_ != nullptr)
+    parentForm_->SetStationRowComment(a, comment);
+
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const int32_t changed = core.PBCORE_Project_Changed();
+  QApplication::restoreOverrideCursor();
+  if (changed > 0) WriteStatus(StatusEvent::Edited);
+  Close();
+}
+
+void PropertyDPSlave::cmdCancel_Click() {
+  if (WritesAllowed() && !MonitorModeOn()) {
+    if (PbCore::Instance().PBCORE_UndoUserPrmDataModifications() < 0) ShowEngineMessage("/Error/ErrCancelSlaveProp");
+  }
+  if (groupsMayHaveChanged_ && !oldGroupIdent_.isEmpty()) {
+    const int32_t rc = WriteSlaveProperty(SLAVE_GROUP_IDENT, oldGroupIdent_);
+    if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
+      ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_GetSetSlaveProperty"));
+  }
+  QDialog::done(QDialog::Rejected);
+}
+
+void PropertyDPSlave::Close() {
+  if (parentWindow_ != nullptr) parentWindow_->update();
+  parentForm_ = nullptr;
+  QDialog::done(QDialog::Accepted);
+}
+
+void PropertyDPSlave::reject() {
+  cmdCancel_Click();
+}
+
+void PropertyDPSlave::cmdHelp_Click() {
+  static constexpr std::array<int, 3> kPageTopics = {kGeneralHelp, kParameterHelp, kDpv1Help};
+  const int page = PropertyDPSlaveTab->currentIndex();
+  if (page >= 0 && page < 3) HelpService::Show(this, kPageTopics[static_cast<size_t>(page)]);
+}
+
+QPoint PropertyDPSlave::Placement(const QRect& host, const QSize& dialog, int screenWidth) {
+  int top = host.top() + host.height() / 2 - dialog.height() / 2;
+  if (top < 0) top = 0;
+  int left = host.left() + host.width() / 2 - dialog.width() / 2;
+  if (left + dialog.width() > screenWidth) left = screenWidth - dialog.width() - 100;
+  return {left, top};
+}
+
+void PropertyDPSlave::showEvent(QShowEvent* event) {
+  WindowRegistry::Instance().Add(this);
+  QDialog::showEvent(event);
+}
+
+bool PropertyDPSlave::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PropertyDPSlaveTab->tabBar() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Left || key == Qt::Key_Right) PropertyDPSlaveTab->tabBar()->setFocus();
+  }
+  return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,165 @@
+// The slave properties dialog: one slave of a master system on three pages,
+// the general page (designation, comment, station address, activation,
+// watchdog, the device's identity from its GSD file, its SYNC and FREEZE
+// support and the way to its group assignment), the parameter assignment
+// (the user parameter editor on the slave's own data) and the DP-V1 page.
+//
+// The dialog works on the engine's current slave, which the caller makes
+// current before GetDataFromMainForm; then it shows the dialog modally. The
+// parameter data, the DP-V1 settings and the groups reach the engine while the
+// dialog is open, the general page on OK; Cancel and the close box put the
+// slave back as it was. A dialog opened read-only, or while monitor mode is
+// on, writes nothing.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class SlaveDialogHost;
+class SlaveDpv1Page;
+class UserPrmEditor;
+
+class PropertyDPSlave : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit PropertyDPSlave(QWidget* parent = nullptr);
+  ~PropertyDPSlave() override;
+
+  // Loads the slave at BusAddress of master system PBN into the dialog. Index
+  // is the slave's picture on the calling view (0: none); Changeable False
+  // opens it read-only.
+  void GetDataFromMainForm(const QString& GSD_file, int16_t BusAddress, int16_t PBN, int16_t Index,
+                           SlaveDialogHost* ParentForm, bool Changeable);
+
+  // Where the dialog goes (twips, screen): centred over the calling view's
+  // window, not above the screen's top, kept 100 twips inside its right edge.
+  static QPoint Placement(const QRect& hostTwips, const QSize& dialogTwips, int screenWidthTwips);
+
+  // ---- Controls ----
+  QTabWidget* PropertyDPSlaveTab = nullptr;
+  QPushButton* cmdOK = nullptr;
+  QPushButton* cmdCancel = nullptr;
+  QPushButton* cmdHelp = nullptr;
+  // General page.
+  QGroupBox* frmModule = nullptr;
+  QWidget* Picture1 = nullptr;
+  QLabel* lblDesignation = nullptr;
+  QLineEdit* txtDesignation = nullptr;
+  QLabel* lblProfibusAddressSlave = nullptr;
+  QLineEdit* txtBusAddr = nullptr;
+  QListWidget* lstSlaveAddr = nullptr;
+  QCheckBox* chkActivateSlave = nullptr;
+  QCheckBox* chkWatchdog = nullptr;
+  QLabel* lblVendor = nullptr;
+  QLabel* lblVendorNameVal = nullptr;
+  QLabel* lblFamilie = nullptr;
+  QLabel* lblFamilieVal = nullptr;
+  QLabel* lblDpSlaveName = nullptr;
+  QLabel* lblDpSlaveNameVal = nullptr;
+  QLabel* lblMaxBaudrate = nullptr;
+  QLabel* lblMaxBaudrateValue = nullptr;
+  QFrame* LineV1 = nullptr;
+  QGroupBox* frmSyncFreeze = nullptr;
+  QPushButton* cmdGroupAssignment = nullptr;
+  QCheckBox* chkSync = nullptr;
+  QLabel* chkSyncLabel = nullptr;
+  QCheckBox* chkFreeze = nullptr;
+  QLabel* chkFreezeLabel = nullptr;
+  QLabel* lblGsdFile = nullptr;
+  QLabel* lblGsdFileVal = nullptr;
+  QLabel* lblComment = nullptr;
+  QPlainTextEdit* txtComentVal = nullptr;
+  // Parameter assignment page.
+  QWidget* Picture7 = nullptr;
+  UserPrmEditor* UserPrm = nullptr;
+  // DP-V1 page.
+  SlaveDpv1Page* Dpv1 = nullptr;
+
+  // ---- State of the opening ----
+  bool ReadOnlyMode() const { return readOnlyMode_; }
+  int16_t SlavePicIndex() const { return slavePicIndex_; }
+  int16_t OldBusAddress() const { return oldBusAddress_; }
+  int16_t NewBusAddress() const { return newBusAddress_; }
+  int32_t MasterSystemNo() const { return masterSystemNo_; }
+  QString OldSlaveName() const { return oldSlaveName_; }
+  QString OldGroupIdent() const { return oldGroupIdent_; }
+  bool IsDpv1Slave() const { return isDpv1Slave_; }
+  bool DataLoaded() const { return dataLoaded_; }
+  int16_t FreezeSupported() const { return freezeSupported_; }
+  double SyncSupported() const { return syncSupported_; }
+  int16_t AddressListIndex() const { return addressListIndex_; }
+
+  // The group dialog's opening (tests replace it to answer without a modal
+  // loop): master system, slave name, SYNC, FREEZE, changeable.
+  using GroupDialogOpener = std::function<void(int16_t, const QString&, int16_t, int16_t, bool)>;
+  static void SetGroupDialogOpenerForTests(GroupDialogOpener opener);
+
+ public slots:
+  void cmdOK_Click();
+  void cmdCancel_Click();
+  void cmdHelp_Click();
+  void cmdGroupAssignment_Click();
+  void lstSlaveAddr_Click();
+  void txtBusAddr_Validate();
+  void PropertyDPSlaveTab_Click(int PreviousTab);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Escape and the close box act as Cancel.
+  void reject() override;
+
+ private:
+  void BuildControls();
+  void BuildGeneralPage(QWidget* page);
+  void Form_Load();
+  void EnableControls();
+  void SetLanguagePropertyDPSlave();
+  void AddHelp();
+  int16_t FillSlaveAddressList(int32_t BusAddress);
+  void LoadGeneralPage(const QString& GSD_file);
+  void SetTabStops(int page);
+  void Close();
+  // True when the dialog may write to the engine.
+  bool WritesAllowed() const;
+
+  bool readOnlyMode_ = false;
+  int16_t slavePicIndex_ = 0;
+  int16_t oldBusAddress_ = 0;
+  int16_t newBusAddress_ = 0;
+  int32_t masterSystemNo_ = 0;
+  SlaveDialogHost* parentForm_ = nullptr;
+  QPointer<QWidget> parentWindow_;
+  QString oldSlaveName_;
+  int16_t freezeSupported_ = 0;
+  double syncSupported_ = 0;
+  bool isDpv1Slave_ = false;
+  QString oldGroupIdent_;
+  int16_t ownAddressListIndex_ = 0;
+  int16_t addressListIndex_ = 0;
+  int16_t lastCheckedAddress_ = -1;
+  bool dataLoaded_ = false;
+  bool addressClickBusy_ = false;
+  bool addressEntryBusy_ = false;
+  int currentTab_ = 0;
+  // The group dialog was opened editable: Cancel owes the engine the groups
+  // read at opening.
+  bool groupsMayHaveChanged_ = false;
+};

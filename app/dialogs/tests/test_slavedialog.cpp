@@ -1,0 +1,388 @@
+// The slave properties dialog and the slave group dialog against the engine:
+// loading, the address list, OK and Cancel, read-only and monitor mode, and
+// the group assignment.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "SlaveDialogFixture.h"
+#include "dialogs/DialogEngine.h"
+#include "dialogs/groups/SlaveGroupForm.h"
+#include "dialogs/slave/PropertyDPSlave.h"
+#include "dialogs/slave/SlaveAddressList.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
+#include "services/Registry.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+QList<int32_t> ListedAddresses(const QListWidget* list) {
+  QList<int32_t> out;
+  for (int i = 0; i < list->count(); ++i) out << AddressOfItem(list->item(i)->text());
+  return out;
+}
+
+QList<int32_t> Range(int from, int to) {
+  QList<int32_t> out;
+  for (int a = from; a <= to; ++a) out << a;
+  return out;
+}
+
+void Select(QListWidget* list, int32_t address) {
+  for (int i = 0; i < list->count(); ++i) {
+    if (AddressOfItem(list->item(i)->text()) == address) {
+      list->setCurrentRow(i);
+      return;
+    }
+  }
+  QFAIL("address not offered");
+}
+
+}  // namespace
+
+class TestSlaveDialog : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    fx = std::make_unique<SlaveDialogFixture>();
+    QVERIFY(fx->main != nullptr);
+    SlaveDialogFixture::AddMaster(1, 2);
+    SlaveDialogFixture::AddSlave(1, 3, kIoGsd, QStringLiteral("Conveyor IO"));
+    SlaveDialogFixture::AddSlave(1, 5, kIoGsd, QStringLiteral("Press IO"));
+    SlaveDialogFixture::AddSlave(1, 8, kEncoderGsd, QStringLiteral("Lift encoder"));
+    SlaveDialogFixture::AddSlave(1, 9, kDriveGsd, QStringLiteral("Main drive"));
+    PbCore::Instance().PBCORE_Project_Changed();
+  }
+  void cleanup() {
+    PropertyDPSlave::SetGroupDialogOpenerForTests(nullptr);
+    fx.reset();
+  }
+
+  void addressItemsKeepNumericOrder() {
+    QCOMPARE(AddressItemText(7), QStringLiteral("\t       7"));
+    QCOMPARE(AddressItemText(42), QStringLiteral("\t      42"));
+    QCOMPARE(AddressItemText(125), QStringLiteral("\t     125"));
+    QVERIFY(AddressItemText(9) < AddressItemText(10));
+    QCOMPARE(AddressOfItem(AddressItemText(42)), 42);
+  }
+
+  void freeAddresses_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("hotStandby");
+    QTest::addColumn<QList<int32_t>>("missing");
+    QTest::newRow("master 2, slaves 3 5") << "2@3@5" << false << QList<int32_t>{2, 3, 5};
+    QTest::newRow("hot standby keeps 1") << "2@3@5" << true << QList<int32_t>{1, 2, 3, 5};
+    QTest::newRow("hot standby at 0") << "0@3" << true << QList<int32_t>{0, 3};
+    QTest::newRow("no master address") << "" << true << QList<int32_t>{};
+    QTest::newRow("126 and beyond mark nothing") << "2@126@200" << false << QList<int32_t>{2};
+  }
+  void freeAddresses() {
+    QFETCH(QString, answer);
+    QFETCH(bool, hotStandby);
+    QFETCH(QList<int32_t>, missing);
+    QList<int32_t> expected;
+    for (int32_t a : Range(0, 125)) {
+      if (!missing.contains(a)) expected << a;
+    }
+    QCOMPARE(FreeSlaveAddresses(answer, hotStandby), expected);
+  }
+
+  void loadsGeneralPage() {
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 5) >= 0);
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 5, 1, 4, &host, true);
+    QVERIFY(dlg.DataLoaded());
+    QCOMPARE(dlg.txtDesignation->text(), QStringLiteral("Press IO"));
+    QVERIFY(dlg.windowTitle().endsWith(QStringLiteral(" Press IO")));
+    QCOMPARE(dlg.lblVendorNameVal->text(), QStringLiteral("ZEP Automation"));
+    QCOMPARE(dlg.lblFamilieVal->text(), LngText("/MDIForm/IO"));
+    QCOMPARE(dlg.lblDpSlaveNameVal->text(), QStringLiteral("ZIO 16DI/16DO compact"));
+    QVERIFY(!dlg.lblMaxBaudrateValue->text().isEmpty());
+    QCOMPARE(dlg.lblGsdFileVal->text(), QString::fromLatin1(kIoGsd));
+    QVERIFY(dlg.chkSync->isChecked() && dlg.chkFreeze->isChecked());
+    QVERIFY(!dlg.chkSync->isEnabled() && !dlg.chkFreeze->isEnabled());
+    QVERIFY(dlg.cmdGroupAssignment->isEnabled());
+    QVERIFY(!dlg.PropertyDPSlaveTab->isTabEnabled(2));
+    QCOMPARE(dlg.PropertyDPSlaveTab->currentIndex(), 0);
+    // The master (2) and the other slaves are not offered; the own address is, selected.
+    QList<int32_t> expected{0, 1, 4, 5, 6, 7};
+    expected << Range(10, 125);
+    QCOMPARE(ListedAddresses(dlg.lstSlaveAddr), expected);
+    QCOMPARE(AddressOfItem(dlg.lstSlaveAddr->currentItem()->text()), 5);
+    QCOMPARE(dlg.NewBusAddress(), int16_t(5));
+    QCOMPARE(dlg.OldGroupIdent(), QStringLiteral("0@0@0@0@0@0@0@0"));
+
+    // The DP-V1 drive enables its page; the encoder offers FREEZE only.
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 9) >= 0);
+    PropertyDPSlave drive;
+    drive.GetDataFromMainForm(QString::fromLatin1(kDriveGsd), 9, 1, 6, &host, true);
+    QVERIFY(drive.IsDpv1Slave());
+    QVERIFY(drive.PropertyDPSlaveTab->isTabEnabled(2));
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 8) >= 0);
+    PropertyDPSlave encoder;
+    encoder.GetDataFromMainForm(QString::fromLatin1(kEncoderGsd), 8, 1, 5, &host, true);
+    QVERIFY(!encoder.chkSync->isChecked() && encoder.chkFreeze->isChecked());
+    QVERIFY(encoder.cmdGroupAssignment->isEnabled());
+    QCOMPARE(encoder.lblFamilieVal->text(), LngText("/MDIForm/Encoder"));
+  }
+
+  void hotStandbyKeepsPartnerAddress() {
+    Globals().HotStandbyEnabled = true;
+    Globals().CmdHotStandby = 1;
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 5) >= 0);
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 5, 1, 4, &host, true);
+    QVERIFY(!ListedAddresses(dlg.lstSlaveAddr).contains(1));
+    QCOMPARE(host.hotStandby, int16_t(1));
+    // Without the hot-standby functions the view's state is not used.
+    Globals().HotStandbyEnabled = false;
+    PropertyDPSlave again;
+    again.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 5, 1, 4, &host, true);
+    QVERIFY(ListedAddresses(again.lstSlaveAddr).contains(1));
+  }
+
+  void okWritesAndMovesStation() {
+    RecordingHost host;
+    fx->fx->SetValue("Status", 0x1C, RegNumber);
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+    dlg.show();
+    dlg.txtDesignation->setText(QStringLiteral("Conveyor@line 1 IO"));
+    dlg.txtComentVal->setPlainText(QStringLiteral("first\nsecond"));
+    dlg.chkWatchdog->setChecked(false);
+    Select(dlg.lstSlaveAddr, 7);
+    QCOMPARE(dlg.NewBusAddress(), int16_t(7));
+    host.calls.clear();
+    dlg.cmdOK->click();
+
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_NAME), QStringLiteral("<no slave>"));
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 7, SLAVE_NAME), QStringLiteral("Conveyor@line 1 IO"));
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 7, SLAVE_COMMENT), QStringLiteral("first\r\nsecond"));
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 7, SLAVE_WDOGBIT), QStringLiteral("0"));
+    QCOMPARE(host.calls, (QStringList{QStringLiteral("Rename 2 7 Conveyor@line 1 IO"),
+                                      QStringLiteral("Label (7) Conveyor@line 1 IO|(7) Conveyor@line 1 IO"),
+                                      QStringLiteral("Move 3 7"), QStringLiteral("RowName 7 Conveyor@line 1 IO"),
+                                      QStringLiteral("RowComment 7 first\r\nsecond")}));
+    QCOMPARE(fx->fx->Status(), 0x19u);
+    QVERIFY(!dlg.isVisible());
+  }
+
+  void okKeepsAddressWhenMoveRefused() {
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+    Select(dlg.lstSlaveAddr, 7);
+    dlg.txtDesignation->setText(QStringLiteral("A designation of thirty chars"));
+    EngineTrace trace;
+    trace.refusals[QStringLiteral("PBCORE_MoveSlave")] = -3;
+    host.calls.clear();
+    dlg.cmdOK->click();
+    QCOMPARE(fx->fx->boxes->shown.size(), 1);
+    QCOMPARE(fx->fx->boxes->shown[0].text, LngText("/Error/ErrChangeSlaveAddr"));
+    QCOMPARE(host.calls[0], QStringLiteral("Rename 2 3 A designation of thirty chars"));
+    // "(3) " and the name make 33 characters: the label shows 25 and "..".
+    QCOMPARE(host.calls[1], QStringLiteral("Label (3) A designation of thir..|(3) A designation of thirty chars"));
+    QVERIFY(!host.calls.join(QLatin1Char(';')).contains(QLatin1String("Move")));
+  }
+
+  void cancelRestoresSlave() {
+    RecordingHost host;
+    const QString bytesBefore = SlaveDialogFixture::UserPrmBytes(1, 3);
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+    dlg.show();
+    // The group dialog writes at once; the parameter bytes too.
+    PropertyDPSlave::SetGroupDialogOpenerForTests([](int16_t, const QString&, int16_t, int16_t, bool changeable) {
+      QVERIFY(changeable);
+      QCOMPARE(WriteSlaveProperty(SLAVE_GROUP_IDENT, QStringLiteral("1@0@0@1@0@0@0@0")), 1);
+    });
+    dlg.cmdGroupAssignment->click();
+    QVERIFY(PbCore::Instance().PBCORE_SetModuleUserPrmData(0, QStringLiteral("001@002@003")) >= 0);
+    dlg.txtDesignation->setText(QStringLiteral("changed"));
+    Select(dlg.lstSlaveAddr, 7);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_NAME), QStringLiteral("Conveyor IO"));
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@0@0@0@0"));
+    QCOMPARE(SlaveDialogFixture::UserPrmBytes(1, 3), bytesBefore);
+    QVERIFY(host.calls.filter(QStringLiteral("Rename")).isEmpty());
+  }
+
+  void readOnlyAndMonitorModeWriteNothing() {
+    for (const bool monitor : {false, true}) {
+      fx->main->MonitorModify = monitor;
+      RecordingHost host;
+      EngineTrace trace;
+      QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+      PropertyDPSlave dlg;
+      dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, monitor);
+      QVERIFY(dlg.ReadOnlyMode());
+      QVERIFY(!dlg.txtDesignation->isEnabled() && !dlg.chkWatchdog->isEnabled());
+      QCOMPARE(dlg.txtDesignation->palette().color(QPalette::Base), DesignColor(0x8000000F));
+      // The list keeps the own address whatever is clicked.
+      dlg.show();
+      Select(dlg.lstSlaveAddr, 7);
+      QCOMPARE(AddressOfItem(dlg.lstSlaveAddr->currentItem()->text()), 3);
+      QCOMPARE(dlg.NewBusAddress(), int16_t(3));
+      // The group dialog opens read-only.
+      bool groupChangeable = true;
+      PropertyDPSlave::SetGroupDialogOpenerForTests(
+          [&](int16_t, const QString&, int16_t, int16_t, bool changeable) { groupChangeable = changeable; });
+      dlg.cmdGroupAssignment->click();
+      QVERIFY(!groupChangeable);
+      dlg.txtDesignation->setText(QStringLiteral("changed"));
+      dlg.cmdOK->click();
+      QCOMPARE(trace.Writes(), QStringList());
+      QCOMPARE(host.calls.filter(QRegularExpression(QStringLiteral("^(Rename|Label|Move|Row)"))), QStringList());
+
+      PropertyDPSlave again;
+      again.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, monitor);
+      again.cmdCancel->click();
+      QCOMPARE(trace.Writes(), QStringList());
+    }
+    fx->main->MonitorModify = false;
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_NAME), QStringLiteral("Conveyor IO"));
+  }
+
+  void addressClashWithAnotherMasterSystem() {
+    // A second master system on the same bus, the project on MultiMasterDP.
+    SlaveDialogFixture::AddMaster(2, 20);
+    SlaveDialogFixture::AddSlave(2, 11, kIoGsd, QStringLiteral("Other IO"));
+    QCOMPARE(
+        PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")),
+        1);
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+    Select(dlg.lstSlaveAddr, 6);
+    ScriptedMessageBoxes* boxes = fx->fx->boxes;
+    boxes->shown.clear();
+    boxes->answers = {MsgAnsCancel};
+    Select(dlg.lstSlaveAddr, 11);
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].title, LngText("/Error/WarningTitel"));
+    QCOMPARE(boxes->shown[0].style, MsgOkCancel | MsgInformation);
+    QCOMPARE(AddressOfItem(dlg.lstSlaveAddr->currentItem()->text()), 6);
+    QCOMPARE(dlg.NewBusAddress(), int16_t(6));
+    // Declined once, asked again; OK keeps it.
+    boxes->answers = {MsgAnsOk};
+    Select(dlg.lstSlaveAddr, 11);
+    QCOMPARE(boxes->shown.size(), 2);
+    QCOMPARE(dlg.NewBusAddress(), int16_t(11));
+    // Clicking on without a clash asks nothing.
+    Select(dlg.lstSlaveAddr, 12);
+    QCOMPARE(boxes->shown.size(), 2);
+  }
+
+  void typedAddressSelectsEntry() {
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+    dlg.show();
+    dlg.txtBusAddr->setFocus();
+    for (const char* typed : {"07", "5", "abc"}) {
+      dlg.txtBusAddr->setText(QString::fromLatin1(typed));
+      QTest::keyClick(dlg.txtBusAddr, Qt::Key_Return);
+      QCOMPARE(dlg.NewBusAddress(), int16_t(3));
+      QVERIFY(dlg.txtBusAddr->text().isEmpty());
+    }
+    dlg.txtBusAddr->setText(QStringLiteral("7"));
+    QTest::keyClick(dlg.txtBusAddr, Qt::Key_Return);
+    QCOMPARE(dlg.NewBusAddress(), int16_t(7));
+    QVERIFY(dlg.txtBusAddr->text().isEmpty());
+  }
+
+  void placementStaysOnScreen() {
+    QCOMPARE(PropertyDPSlave::Placement(QRect(1000, 2000, 9000, 8000), QSize(9000, 6000), 30000), QPoint(1000, 3000));
+    QCOMPARE(PropertyDPSlave::Placement(QRect(0, -5000, 2000, 2000), QSize(9000, 6000), 30000).y(), 0);
+    QCOMPARE(PropertyDPSlave::Placement(QRect(25000, 0, 9000, 8000), QSize(9000, 6000), 30000).x(), 20900);
+  }
+
+  void registersWhenShown() {
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    auto* dlg = new PropertyDPSlave;
+    dlg->GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+    QVERIFY(!WindowRegistry::Instance().Contains(dlg));
+    dlg->show();
+    QCOMPARE(WindowRegistry::Instance().OfType<PropertyDPSlave>().size(), 1);
+    QCOMPARE(QString::fromLatin1(dlg->metaObject()->className()), QStringLiteral("PropertyDPSlave"));
+    delete dlg;
+    QVERIFY(WindowRegistry::Instance().OfType<PropertyDPSlave>().isEmpty());
+  }
+
+  // ---- The slave group dialog ----
+
+  void groupTicksRoundTrip() {
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    QCOMPARE(WriteSlaveProperty(SLAVE_GROUP_IDENT, QStringLiteral("0@1@0@0@0@0@0@0")), 1);
+    EngineTrace trace;
+    SlaveGroupForm form;
+    form.Load(1, QStringLiteral("A name of twenty-one"), 1, 1, true);
+    QVERIFY(trace.Writes().isEmpty());
+    QCOMPARE(form.lblSlave->text(), QStringLiteral("A name of twenty-one"));
+    QVERIFY(form.chkG[1]->isChecked() && !form.chkG[0]->isChecked());
+    QVERIFY(!form.chkS[0]->isEnabled() && !form.chkSync->isEnabled());
+    form.show();
+    QTest::mouseClick(form.chkG[4], Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("0@1@0@0@1@0@0@0"));
+    QVERIFY(form.GroupWriteResult());
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    form.cmdCancel->click();
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("0@1@0@0@0@0@0@0"));
+
+    SlaveGroupForm longName;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    longName.Load(1, QStringLiteral("A name of twenty-two!"), 1, 1, false);
+    QCOMPARE(longName.lblSlave->text(), QStringLiteral("A name of twenty-two.."));
+    QCOMPARE(longName.lblSlave->toolTip(), QStringLiteral("A name of twenty-two!"));
+    QVERIFY(!longName.chkG[0]->isEnabled());
+  }
+
+  void refusedGroupUnticks() {
+    // Group 1 is a SYNC group of the master; the encoder has no SYNC.
+    QCOMPARE(PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_GROUP_SYNC, PBCORE_PROPERTY_SET,
+                                                            QStringLiteral("1@0@0@0@0@0@0@0")),
+             1);
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 8) >= 0);
+    SlaveGroupForm form;
+    form.Load(1, QStringLiteral("Lift encoder"), 0, 1, true);
+    QVERIFY(form.chkS[0]->isChecked());
+    form.show();
+    ScriptedMessageBoxes* boxes = fx->fx->boxes;
+    boxes->shown.clear();
+    QTest::mouseClick(form.chkG[0], Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!form.chkG[0]->isChecked());
+    QVERIFY(!form.GroupWriteResult());
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrSlavePropGroup"));
+    QCOMPARE(boxes->shown[0].title, LngText("/Error/ErrGroupSyncFreeze"));
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 8, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@0@0@0@0"));
+    // A group the master uses for neither is taken.
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 8) >= 0);
+    QTest::mouseClick(form.chkG[2], Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(form.chkG[2]->isChecked());
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 8, SLAVE_GROUP_IDENT), QStringLiteral("0@0@1@0@0@0@0@0"));
+  }
+
+ private:
+  std::unique_ptr<SlaveDialogFixture> fx;
+};
+
+QTEST_MAIN(TestSlaveDialog)
+#include "test_slavedialog.moc"
