@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -21,6 +22,8 @@
 #include "dialogs/groups/SlaveGroupForm.h"
 #include "dialogs/slave/SlaveAddressList.h"
 #include "dialogs/slave/SlaveDialogHost.h"
+#include "dialogs/userprm/InPlaceListView.h"
+#include "dialogs/userprm/UserPrmEditor.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
 #include "services/AppGlobals.h"
@@ -128,6 +131,11 @@ void PropertyDPSlave::BuildControls() {
   PropertyDPSlaveTab->addTab(dpv1, QStringLiteral("DPV1"));
   BuildGeneralPage(general);
   Picture7 = Make<QWidget>(parameters, "Picture7", QRect(0, 0, 8985, 4800));
+  UserPrm = new UserPrmEditor(UserPrmEditor::Setup{}, Picture7);
+  UserPrm->setGeometry(TwipsToPixels(QRect(60, 60, 8865, 4680)));
+  connect(UserPrm, &UserPrmEditor::ButtonsMayEnable, this, [this] {
+    for (QPushButton* b : {cmdOK, cmdHelp, cmdCancel}) b->setEnabled(true);
+  });
 
   cmdOK = Make<QPushButton>(this, "cmdOK", QRect(120, 5460, 1095, 375));
   cmdOK->setText(QStringLiteral("OK"));
@@ -226,6 +234,7 @@ void PropertyDPSlave::EnableControls() {
     palette.setColor(QPalette::Base, back);
     w->setPalette(palette);
   }
+  UserPrm->SetReadOnly(readOnlyMode_);
 }
 
 void PropertyDPSlave::AddHelp() {
@@ -234,6 +243,9 @@ void PropertyDPSlave::AddHelp() {
   for (QObject* o : std::initializer_list<QObject*>{txtDesignation, lstSlaveAddr, chkActivateSlave, chkWatchdog,
                                                     chkSync, chkFreeze, cmdGroupAssignment, txtComentVal})
     HelpService::SetHelpContextID(o, kGeneralHelp);
+  for (QObject* o : std::initializer_list<QObject*>{UserPrm->SlavePropertyLV, UserPrm->UserPrmLV, UserPrm->LVText,
+                                                    UserPrm->LVCombo, UserPrm->UserPrmLVText})
+    HelpService::SetHelpContextID(o, kParameterHelp);
   HelpService::InstallContextHelp(this);
 }
 
@@ -272,6 +284,14 @@ void PropertyDPSlave::SetLanguagePropertyDPSlave() {
   caption(chkFreezeLabel, "/SlaveProperty/Freeze");
   caption(cmdGroupAssignment, "/SlaveProperty/LblProfibusGroup");
   caption(lblMaxBaudrate, "/SlaveProperty/LblMaxBaudrate");
+  caption(UserPrm->lblModuleData, "/SlaveProperty/LblModuleData");
+  caption(UserPrm->lblUserPrmData, "/SlaveProperty/LblUserPrmData");
+  UserPrm->SetColumnHeaders(Lng(QStringLiteral("/SlaveProperty/Parameter")).value_or(QStringLiteral("Parameter")),
+                            Lng(QStringLiteral("/SlaveProperty/Value")).value_or(QStringLiteral("Value")));
+  if (const auto text = Lng(QStringLiteral("/SlaveProperty/Undefined"))) undefinedText_ = *text;
+  if (const auto text = Lng(QStringLiteral("/SlaveProperty/InputOutOfRange"))) inputOutOfRangeText_ = *text;
+  if (const auto text = Lng(QStringLiteral("/SlaveProperty/Input"))) inputText_ = *text;
+  UserPrm->SetTexts(undefinedText_, inputOutOfRangeText_, inputText_);
 }
 
 void PropertyDPSlave::GetDataFromMainForm(const QString& GSD_file, int16_t BusAddress, int16_t PBN, int16_t Index,
@@ -307,6 +327,9 @@ void PropertyDPSlave::GetDataFromMainForm(const QString& GSD_file, int16_t BusAd
   LoadGeneralPage(GSD_file);
 
   if (const auto groups = ReadSlaveProperty(SLAVE_GROUP_IDENT)) oldGroupIdent_ = *groups;
+  // The slave is the engine's current slave now: its own parameters.
+  UserPrm->SetModuleNumber(0);
+  UserPrm->Fill();
 
   if (parentWindow_ != nullptr) {
     const QRect frame(parentWindow_->mapToGlobal(QPoint(0, 0)), parentWindow_->size());
@@ -503,10 +526,14 @@ void PropertyDPSlave::SetTabStops(int page) {
   if (page == 0)
     stops << txtDesignation << txtBusAddr << lstSlaveAddr << chkActivateSlave << chkWatchdog << cmdGroupAssignment
           << txtComentVal;
+  if (page == 1)
+    stops << UserPrm->SlavePropertyLV << UserPrm->UserPrmLV << UserPrm->LVText << UserPrm->LVCombo
+          << UserPrm->UserPrmLVText;
   for (QWidget* w : stops) w->setFocusPolicy(Qt::StrongFocus);
 }
 
 void PropertyDPSlave::cmdOK_Click() {
+  UserPrm->HideByteEditor();
   if (!WritesAllowed() || MonitorModeOn()) {
     Close();
     return;
@@ -537,6 +564,7 @@ void PropertyDPSlave::cmdOK_Click() {
   else if (parentForm_ != nullptr)
     parentForm_->SetStationRowComment(a, comment);
 
+  UserPrm->Clear();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const int32_t changed = core.PBCORE_Project_Changed();
   QApplication::restoreOverrideCursor();
@@ -545,6 +573,7 @@ void PropertyDPSlave::cmdOK_Click() {
 }
 
 void PropertyDPSlave::cmdCancel_Click() {
+  UserPrm->HideByteEditor();
   if (WritesAllowed() && !MonitorModeOn()) {
     if (PbCore::Instance().PBCORE_UndoUserPrmDataModifications() < 0) ShowEngineMessage("/Error/ErrCancelSlaveProp");
   }
@@ -567,6 +596,7 @@ void PropertyDPSlave::reject() {
 }
 
 void PropertyDPSlave::cmdHelp_Click() {
+  UserPrm->HideByteEditor();
   static constexpr std::array<int, 3> kPageTopics = {kGeneralHelp, kParameterHelp, kDpv1Help};
   const int page = PropertyDPSlaveTab->currentIndex();
   if (page >= 0 && page < 3) HelpService::Show(this, kPageTopics[static_cast<size_t>(page)]);

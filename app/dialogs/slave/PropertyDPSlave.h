@@ -162,4 +162,8 @@ class PropertyDPSlave : public QDialog {
   // The group dialog was opened editable: Cancel owes the engine the groups
   // read at opening.
   bool groupsMayHaveChanged_ = false;
+  // Texts of the parameter editor, kept from the language document.
+  QString undefinedText_;
+  QString inputOutOfRangeText_;
+  QString inputText_;
 };

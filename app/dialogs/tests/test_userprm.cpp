@@ -1,0 +1,326 @@
+// The user parameter editor against the engine: the byte list and its
+// editor, the parameter list with its number and choice editors, and how one
+// commit reaches the engine and both lists.
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "SlaveDialogFixture.h"
+#include "dialogs/slave/PropertyDPSlave.h"
+#include "dialogs/userprm/ByteListString.h"
+#include "dialogs/userprm/InPlaceListView.h"
+#include "dialogs/userprm/UserPrmEditor.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
+
+namespace {
+
+constexpr const char* kTestGsd = "ZEP0BF0.GSD";
+
+enum Row { kCounterLimit = 0, kMode = 1, kFilterTime = 2, kEnable = 3, kVariant = 4 };
+
+QString ValueText(const UserPrmEditor& editor, int row) {
+  return editor.SlavePropertyLV->topLevelItem(row)->text(1);
+}
+
+QStringList Cells(const UserPrmEditor& editor) {
+  QStringList cells;
+  const QTreeWidgetItem* row = editor.UserPrmLV->topLevelItem(0);
+  for (int c = 0; row != nullptr && c < editor.UserPrmLV->columnCount(); ++c) cells << row->text(c);
+  return cells;
+}
+
+QList<uint8_t> EngineBytes() {
+  return ParseByteListString(SlaveDialogFixture::UserPrmBytes(1, 4));
+}
+
+void TypeInto(QLineEdit* editor, const QString& text) {
+  editor->clear();
+  QTest::keyClicks(editor, text);
+}
+
+}  // namespace
+
+class TestUserPrm : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    fx = std::make_unique<SlaveDialogFixture>();
+    QVERIFY(fx->main != nullptr);
+    const QString gsd = QFINDTESTDATA("fixtures/ZEP0BF0.GSD");
+    QVERIFY(!gsd.isEmpty());
+    QVERIFY(PbCore::Instance().PBCORE_Install(gsd) >= 0);
+    SlaveDialogFixture::AddMaster(1, 2);
+    SlaveDialogFixture::AddSlave(1, 4, kTestGsd, QStringLiteral("Test station"));
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+    window = std::make_unique<QWidget>();
+    window->resize(700, 400);
+    editor = new UserPrmEditor(UserPrmEditor::Setup{}, window.get());
+    editor->setGeometry(0, 0, 650, 380);
+    editor->SetTexts(QStringLiteral("undefined"), QStringLiteral("Out of range ("), QStringLiteral(" input"));
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    editor->Fill();
+    boxes = fx->fx->boxes;
+    boxes->shown.clear();
+  }
+  void cleanup() {
+    window.reset();
+    fx.reset();
+  }
+
+  void byteTexts_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("value");  // -1: refused
+    QTest::newRow("lower case") << "a5" << 165;
+    QTest::newRow("upper case") << "A5" << 165;
+    QTest::newRow("one digit") << "7" << 7;
+    QTest::newRow("with a leading zero") << "0FF" << 255;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("not hexadecimal") << "1G" << -1;
+    QTest::newRow("above a byte") << "100" << -1;
+    QTest::newRow("three F") << "FFF" << -1;
+  }
+  void byteTexts() {
+    QFETCH(QString, typed);
+    QFETCH(int, value);
+    const auto parsed = ParseByteCell(typed);
+    QCOMPARE(parsed.has_value(), value >= 0);
+    if (parsed) QCOMPARE(int(*parsed), value);
+  }
+
+  void byteListStringBothWays() {
+    QCOMPARE(ByteListString({0x12, 0x00, 0xFF}), QStringLiteral("018@000@255@"));
+    QCOMPARE(ParseByteListString(QStringLiteral("018@000@255")), (QList<uint8_t>{0x12, 0x00, 0xFF}));
+    QCOMPARE(ParseByteListString(QStringLiteral("001@@255")), (QList<uint8_t>{1}));
+  }
+
+  void bytesShownAndWrittenBack() {
+    QCOMPARE(editor->UserPrmLV->columnCount(), 20);
+    QCOMPARE(editor->UserPrmLV->headerItem()->text(0), QStringLiteral("001"));
+    QCOMPARE(editor->UserPrmLV->headerItem()->text(19), QStringLiteral("020"));
+    QCOMPARE(editor->UserPrmLV->columnWidth(0), TwipsToPixels(480));
+    QCOMPARE(Cells(*editor).mid(0, 3), (QStringList{"12", "00", "FF"}));
+
+    EngineTrace trace;
+    QVERIFY(editor->OpenByteEditor(2));
+    QCOMPARE(editor->UserPrmLVText->text(), QStringLiteral("FF"));
+    TypeInto(editor->UserPrmLVText, QStringLiteral("a5"));
+    QTest::keyClick(editor->UserPrmLVText, Qt::Key_Return);
+    QVERIFY(!editor->ByteEditorShown());
+    QCOMPARE(Cells(*editor)[2], QStringLiteral("A5"));
+    // One write with every byte, then one read of the bytes.
+    QCOMPARE(trace.calls.filter(QStringLiteral("PBCORE_SetModuleUserPrmData")).size(), 1);
+    const int write = trace.calls.indexOf(QStringLiteral("PBCORE_SetModuleUserPrmData"));
+    QCOMPARE(trace.calls.mid(write).filter(QStringLiteral("PBCORE_GetModuleUserPrmData")).size(), 1);
+    QVERIFY(trace.Writes().filter(QStringLiteral("StructureValue")).isEmpty());
+    QCOMPARE(EngineBytes()[2], uint8_t(165));
+  }
+
+  void refusedOrEscapedByteWritesNothing() {
+    EngineTrace trace;
+    QVERIFY(editor->OpenByteEditor(0));
+    editor->UserPrmLVText->clear();
+    QTest::keyClick(editor->UserPrmLVText, Qt::Key_Return);
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, QStringLiteral("Out of range (0 >= input <= 255)"));
+    QCOMPARE(boxes->shown[0].style, int(MsgInformation));
+    QVERIFY(editor->OpenByteEditor(0));
+    TypeInto(editor->UserPrmLVText, QStringLiteral("77"));
+    QTest::keyClick(editor->UserPrmLVText, Qt::Key_Escape);
+    QVERIFY(!editor->ByteEditorShown());
+    QCOMPARE(trace.Writes(), QStringList());
+    QCOMPARE(Cells(*editor)[0], QStringLiteral("12"));
+    QCOMPARE(boxes->shown.size(), 1);
+  }
+
+  void tabWalksTheRowAndStopsAtItsEnds() {
+    QVERIFY(editor->OpenByteEditor(17));
+    TypeInto(editor->UserPrmLVText, QStringLiteral("01"));
+    QTest::keyClick(editor->UserPrmLVText, Qt::Key_Tab);
+    QCOMPARE(editor->EditedByteColumn(), 18);
+    QVERIFY(editor->ByteEditorShown());
+    QCOMPARE(EngineBytes()[17], uint8_t(1));
+    QTest::keyClick(editor->UserPrmLVText, Qt::Key_Tab);
+    QCOMPARE(editor->EditedByteColumn(), 19);
+    TypeInto(editor->UserPrmLVText, QStringLiteral("3c"));
+    // Past the last byte: committed, and the editor closes.
+    QTest::keyClick(editor->UserPrmLVText, Qt::Key_Tab);
+    QVERIFY(!editor->ByteEditorShown());
+    QCOMPARE(EngineBytes()[19], uint8_t(0x3C));
+    // The last columns were brought into view.
+    QVERIFY(editor->UserPrmLV->horizontalScrollBar()->value() > 0);
+
+    QVERIFY(editor->OpenByteEditor(1));
+    QTest::keyClick(editor->UserPrmLVText, Qt::Key_Backtab);
+    QCOMPARE(editor->EditedByteColumn(), 0);
+    QVERIFY(editor->ByteEditorShown());
+    QTest::keyClick(editor->UserPrmLVText, Qt::Key_Backtab);
+    QVERIFY(!editor->ByteEditorShown());
+    QCOMPARE(EngineBytes()[0], uint8_t(0x12));
+  }
+
+  void scrollingHidesByteEditorWithoutWriting() {
+    EngineTrace trace;
+    QVERIFY(editor->OpenByteEditor(0));
+    TypeInto(editor->UserPrmLVText, QStringLiteral("99"));
+    editor->UserPrmLV->horizontalScrollBar()->setValue(editor->UserPrmLV->horizontalScrollBar()->maximum());
+    QVERIFY(!editor->ByteEditorShown());
+    QCOMPARE(trace.Writes(), QStringList());
+  }
+
+  void rangeParameterCommitsThroughEngine() {
+    QCOMPARE(ValueText(*editor, kFilterTime), QStringLiteral("20"));
+    // Out of range, empty or a lone "-": one message, nothing written,
+    // whether Enter or the focus leaving ends the edit.
+    for (const char* refused : {"256", "", "-"}) {
+      boxes->shown.clear();
+      EngineTrace trace;
+      editor->OpenValueEditor(kFilterTime);
+      QVERIFY(editor->LVText->isVisible());
+      TypeInto(editor->LVText, QString::fromLatin1(refused));
+      QVERIFY(editor->LVText->hasFocus());
+      editor->UserPrmLV->setFocus();
+      QTRY_VERIFY(!editor->LVText->isVisible());
+      QCOMPARE(boxes->shown.size(), 1);
+      QVERIFY(boxes->shown[0].text.contains(QStringLiteral("0 >= input <= 255")));
+      QCOMPARE(trace.Writes(), QStringList());
+    }
+    editor->OpenValueEditor(kFilterTime);
+    TypeInto(editor->LVText, QStringLiteral("255"));
+    QTest::keyClick(editor->LVText, Qt::Key_Return);
+    QCOMPARE(ValueText(*editor, kFilterTime), QStringLiteral("255"));
+    QCOMPARE(EngineBytes()[12], uint8_t(0xFF));
+    QCOMPARE(Cells(*editor)[12], QStringLiteral("FF"));
+    // The edited row is selected again.
+    QCOMPARE(editor->SlavePropertyLV->currentItem(), editor->SlavePropertyLV->topLevelItem(kFilterTime));
+  }
+
+  void largeValuesRoundTrip() {
+    // A choice whose value lies above the signed 16-bit range...
+    editor->OpenValueEditor(kMode);
+    QVERIFY(editor->LVCombo->isVisible());
+    QCOMPARE(editor->LVCombo->count(), 3);
+    QCOMPARE(editor->LVCombo->itemData(2).toLongLong(), 40000LL);
+    editor->LVCombo->setCurrentIndex(2);
+    QTest::keyClick(editor->LVCombo, Qt::Key_Return);
+    QVERIFY(!editor->LVCombo->isVisible());
+    QCOMPARE(EngineBytes().mid(8, 2), (QList<uint8_t>{0x9C, 0x40}));
+    // ... and the largest number of an UNSIGNED32 range the GSD file gives.
+    editor->OpenValueEditor(kCounterLimit);
+    TypeInto(editor->LVText, QStringLiteral("2147483647"));
+    QTest::keyClick(editor->LVText, Qt::Key_Return);
+    QCOMPARE(EngineBytes().mid(3, 4), (QList<uint8_t>{0x7F, 0xFF, 0xFF, 0xFF}));
+    editor->Fill();
+    QCOMPARE(ValueText(*editor, kMode), QStringLiteral("far away"));
+    QCOMPARE(ValueText(*editor, kCounterLimit), QStringLiteral("2147483647"));
+  }
+
+  void choiceByKeysNeedsEnter() {
+    EngineTrace trace;
+    editor->OpenValueEditor(kEnable);
+    QVERIFY(editor->LVCombo->isVisible());
+    QCOMPARE(editor->LVCombo->currentText(), QStringLiteral("off"));
+    QTest::keyClick(editor->LVCombo, Qt::Key_Down);
+    QCOMPARE(editor->LVCombo->currentText(), QStringLiteral("on"));
+    editor->SlavePropertyLV->setFocus();
+    QTRY_VERIFY(!editor->LVCombo->isVisible());
+    QCOMPARE(trace.Writes(), QStringList());
+    QCOMPARE(ValueText(*editor, kEnable), QStringLiteral("off"));
+    // Escape leaves it too.
+    editor->OpenValueEditor(kEnable);
+    QTest::keyClick(editor->LVCombo, Qt::Key_Down);
+    QTest::keyClick(editor->LVCombo, Qt::Key_Escape);
+    QCOMPARE(trace.Writes(), QStringList());
+
+    editor->OpenValueEditor(kEnable);
+    QTest::keyClick(editor->LVCombo, Qt::Key_Down);
+    QTest::keyClick(editor->LVCombo, Qt::Key_Return);
+    QCOMPARE(trace.Writes().filter(QStringLiteral("StructureValue")).size(), 1);
+    QCOMPARE(ValueText(*editor, kEnable), QStringLiteral("on"));
+    QCOMPARE(EngineBytes()[13] & 1, 1);
+  }
+
+  void escapeDiscardsNumber() {
+    EngineTrace trace;
+    editor->OpenValueEditor(kFilterTime);
+    TypeInto(editor->LVText, QStringLiteral("5"));
+    QTest::keyClick(editor->LVText, Qt::Key_Escape);
+    QVERIFY(!editor->LVText->isVisible());
+    QCOMPARE(trace.Writes(), QStringList());
+    QCOMPARE(ValueText(*editor, kFilterTime), QStringLiteral("20"));
+  }
+
+  void noEditorWhereNothingCanChange() {
+    // A list with a single entry offers no choice.
+    editor->OpenValueEditor(kVariant);
+    QCOMPARE(ValueText(*editor, kVariant), QStringLiteral("fixed"));
+    QVERIFY(!editor->ValueEditorShown());
+    // Read-only: values shown, no editor, no byte editor.
+    editor->SetReadOnly(true);
+    editor->OpenValueEditor(kFilterTime);
+    editor->OpenValueEditor(kEnable);
+    QVERIFY(!editor->ValueEditorShown());
+    QVERIFY(!editor->OpenByteEditor(0));
+    QVERIFY(!editor->ByteEditorShown());
+  }
+
+  void keysOpenEditors() {
+    editor->SlavePropertyLV->setFocus();
+    editor->SlavePropertyLV->setCurrentItem(editor->SlavePropertyLV->topLevelItem(kFilterTime));
+    QTest::keyClick(editor->SlavePropertyLV, Qt::Key_Right);
+    QVERIFY(editor->LVText->isVisible());
+    QVERIFY(editor->LVText->hasFocus());
+    QTest::keyClick(editor->LVText, Qt::Key_Escape);
+    editor->SlavePropertyLV->setFocus();
+    QTest::keyClick(editor->SlavePropertyLV, Qt::Key_Return);
+    QVERIFY(editor->ByteEditorShown());
+    QCOMPARE(editor->EditedByteColumn(), 0);
+  }
+
+  void slaveDialogKeepsParametersOnOk() {
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+    {
+      PropertyDPSlave dlg;
+      dlg.GetDataFromMainForm(QString::fromLatin1(kTestGsd), 4, 1, 1, &host, true);
+      dlg.show();
+      dlg.PropertyDPSlaveTab->setCurrentIndex(1);
+      QCOMPARE(dlg.UserPrm->SlavePropertyLV->topLevelItemCount(), 5);
+      dlg.UserPrm->OpenValueEditor(kFilterTime);
+      TypeInto(dlg.UserPrm->LVText, QStringLiteral("42"));
+      QTest::keyClick(dlg.UserPrm->LVText, Qt::Key_Return);
+      dlg.cmdOK->click();
+    }
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+    PropertyDPSlave again;
+    again.GetDataFromMainForm(QString::fromLatin1(kTestGsd), 4, 1, 1, &host, true);
+    QCOMPARE(ValueText(*again.UserPrm, kFilterTime), QStringLiteral("42"));
+    QCOMPARE(again.UserPrm->SlavePropertyLV->columnCount(), 2);
+    // Cancel after a byte change puts the bytes back.
+    again.show();
+    again.PropertyDPSlaveTab->setCurrentIndex(1);
+    QVERIFY(again.UserPrm->OpenByteEditor(12));
+    TypeInto(again.UserPrm->UserPrmLVText, QStringLiteral("01"));
+    QTest::keyClick(again.UserPrm->UserPrmLVText, Qt::Key_Return);
+    QCOMPARE(EngineBytes()[12], uint8_t(1));
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+    again.cmdCancel->click();
+    QCOMPARE(EngineBytes()[12], uint8_t(42));
+  }
+
+ private:
+  std::unique_ptr<SlaveDialogFixture> fx;
+  std::unique_ptr<QWidget> window;
+  UserPrmEditor* editor = nullptr;
+  ScriptedMessageBoxes* boxes = nullptr;
+};
+
+QTEST_MAIN(TestUserPrm)
+#include "test_userprm.moc"

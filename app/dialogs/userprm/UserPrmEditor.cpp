@@ -1,0 +1,619 @@
+#include "dialogs/userprm/UserPrmEditor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStringList>
+
+#include <cmath>
+
+#include "dialogs/DialogEngine.h"
+#include "dialogs/userprm/ByteListString.h"
+#include "dialogs/userprm/InPlaceListView.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr int kByteColumnTwips = 480;
+
+int PixelsOf(double twips) {
+  return static_cast<int>(RoundHalfEven(twips / kTwipsPerPixel));
+}
+
+double TwipsOf(const QFontMetrics& metrics, const QString& text) {
+  return static_cast<double>(metrics.horizontalAdvance(text)) * kTwipsPerPixel;
+}
+
+QString RightTrimmed(const QString& text) {
+  qsizetype end = text.size();
+  while (end > 0 && text[end - 1].isSpace()) --end;
+  return text.left(end);
+}
+
+QString LeftTrimmed(const QString& text) {
+  qsizetype start = 0;
+  while (start < text.size() && text[start].isSpace()) ++start;
+  return text.mid(start);
+}
+
+QString Field(const QString& text, int n) {
+  const QStringList fields = text.split(QLatin1Char('@'));
+  return n < fields.size() ? fields[n] : QString();
+}
+
+// A value as the engine writes it: whole numbers without a fraction, up to
+// the unsigned 32-bit values of the parameters.
+QString NumberText(double value) {
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15)
+    return QString::number(static_cast<qint64>(value));
+  return QString::number(value, 'g', 15);
+}
+
+bool IsHexDigitOrBackspace(const QString& text) {
+  if (text.size() != 1) return false;
+  const QChar c = text[0];
+  return c == QLatin1Char('\b') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+         (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F'));
+}
+
+bool IsNumberKey(const QString& text) {
+  if (text.size() != 1) return false;
+  const QChar c = text[0];
+  return c == QLatin1Char('\b') || c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+// A key that types a character (and so ends an edit when the editor does not
+// take it), as opposed to keys that move the caret or the focus.
+bool TypesCharacter(const QKeyEvent* event) {
+  return !event->text().isEmpty() && event->text()[0].isPrint();
+}
+
+}  // namespace
+
+UserPrmEditor::UserPrmEditor(const Setup& setup, QWidget* parent) : QWidget(parent), setup_(setup) {
+  lblModuleData = new QLabel(QStringLiteral("Module Data:"), this);
+  lblModuleData->setObjectName(QStringLiteral("lblModuleData"));
+  lblModuleData->setGeometry(TwipsToPixels(setup_.parameterLabel));
+  SlavePropertyLV = new InPlaceListView(this);
+  SlavePropertyLV->setObjectName(QStringLiteral("SlavePropertyLV"));
+  SlavePropertyLV->setGeometry(TwipsToPixels(setup_.parameterList));
+  SlavePropertyLV->setColumnCount(2);
+  SlavePropertyLV->setHeaderLabels({QStringLiteral("Parameter"), QStringLiteral("Value")});
+  lblUserPrmData = new QLabel(QStringLiteral("User Prm Data:"), this);
+  lblUserPrmData->setObjectName(QStringLiteral("lblUserPrmData"));
+  lblUserPrmData->setGeometry(TwipsToPixels(setup_.byteLabel));
+  UserPrmLV = new InPlaceListView(this);
+  UserPrmLV->setObjectName(QStringLiteral("UserPrmLV"));
+  UserPrmLV->setGeometry(TwipsToPixels(setup_.byteList));
+  UserPrmLV->setColumnCount(0);
+  UserPrmLV->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  UserPrmLV->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  UserPrmLV->setSelectionMode(QAbstractItemView::NoSelection);
+
+  // The editors live inside their lists and are hidden except while editing.
+  LVText = new QLineEdit(SlavePropertyLV);
+  LVText->setObjectName(QStringLiteral("LVText"));
+  LVCombo = new QComboBox(SlavePropertyLV);
+  LVCombo->setObjectName(QStringLiteral("LVCombo"));
+  UserPrmLVText = new QLineEdit(UserPrmLV);
+  UserPrmLVText->setObjectName(QStringLiteral("UserPrmLVText"));
+  UserPrmLVText->setMaxLength(setup_.byteEditorLength);
+  for (QWidget* editor : std::initializer_list<QWidget*>{LVText, LVCombo, UserPrmLVText}) {
+    editor->hide();
+    editor->installEventFilter(this);
+  }
+
+  SlavePropertyLV->SetEditorShownQuery([this] { return ValueEditorShown(); });
+  UserPrmLV->SetEditorShownQuery([this] { return ByteEditorShown(); });
+  connect(SlavePropertyLV, &InPlaceListView::Pressed, this,
+          [this](const QPoint& p, Qt::MouseButton) { ParameterListPressed(p); });
+  connect(SlavePropertyLV, &InPlaceListView::KeyPressed, this,
+          [this](int key, Qt::KeyboardModifiers) { ParameterListKey(key); });
+  connect(SlavePropertyLV, &InPlaceListView::NavigationKey, this, [this](int) { ParameterListNavigation(); });
+  connect(SlavePropertyLV, &InPlaceListView::ColumnResizeEnded, this, [this] { ParameterListNavigation(); });
+  connect(SlavePropertyLV, &InPlaceListView::Scrolled, this, [this] {
+    // The editors would be left over the wrong cells: they go without writing.
+    HideValueEditors();
+    lastEditedRow_ = -1;
+  });
+  connect(SlavePropertyLV, &InPlaceListView::FocusIn, this, [this] {
+    if (!LVText->isHidden())
+      LVText->setFocus();
+    else if (!LVCombo->isHidden())
+      LVCombo->setFocus();
+    else if (!UserPrmLVText->isHidden())
+      UserPrmLVText->setFocus();
+    else
+      emit ButtonsMayEnable();
+  });
+  connect(UserPrmLV, &InPlaceListView::Pressed, this, [this](const QPoint& p, Qt::MouseButton) { ByteListPressed(p); });
+  connect(UserPrmLV, &InPlaceListView::KeyPressed, this, [this](int key, Qt::KeyboardModifiers) { ByteListKey(key); });
+  connect(UserPrmLV, &InPlaceListView::NavigationKey, this, [this](int) { ParameterListNavigation(); });
+  connect(UserPrmLV, &InPlaceListView::Scrolled, this, [this] { HideByteEditor(); });
+  connect(UserPrmLV, &InPlaceListView::FocusIn, this, [this] {
+    if (!UserPrmLVText->isHidden())
+      UserPrmLVText->setFocus();
+    else
+      emit ButtonsMayEnable();
+  });
+  connect(UserPrmLV->header(), &QHeaderView::sectionClicked, this, [this] { HideByteEditor(); });
+  connect(LVCombo, &QComboBox::activated, this, [this] { ComboActivated(); });
+}
+
+void UserPrmEditor::SetTexts(const QString& undefinedText, const QString& inputOutOfRangeText,
+                             const QString& inputText) {
+  undefinedText_ = undefinedText;
+  inputOutOfRangeText_ = inputOutOfRangeText;
+  inputText_ = inputText;
+}
+
+void UserPrmEditor::SetColumnHeaders(const QString& parameter, const QString& value) {
+  SlavePropertyLV->setHeaderLabels({parameter, value});
+}
+
+void UserPrmEditor::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  SlavePropertyLV->setEnabled(!readOnly);
+  UserPrmLV->setEnabled(!readOnly);
+  const QColor back = DesignColor(readOnly ? 0x8000000F : 0x80000005);
+  for (QWidget* list : std::initializer_list<QWidget*>{SlavePropertyLV, UserPrmLV}) {
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, back);
+    list->setPalette(palette);
+  }
+}
+
+bool UserPrmEditor::ValueEditorShown() const {
+  return !LVText->isHidden() || !LVCombo->isHidden();
+}
+
+bool UserPrmEditor::ByteEditorShown() const {
+  return !UserPrmLVText->isHidden();
+}
+
+void UserPrmEditor::HideValueEditors() {
+  LVCombo->hide();
+  LVText->hide();
+}
+
+void UserPrmEditor::HideByteEditor() {
+  UserPrmLVText->hide();
+}
+
+void UserPrmEditor::Clear() {
+  HideValueEditors();
+  HideByteEditor();
+  SlavePropertyLV->clear();
+}
+
+void UserPrmEditor::Fill() {
+  lastEditedRow_ = -1;
+  FillParameters(false);
+  RecalculateUserPrm();
+}
+
+int32_t UserPrmEditor::SelectParameter(int row, QString* answer) {
+  PbCore& core = PbCore::Instance();
+  core.PBCORE_GetFirstUserPrmDataRefText(setup_.moduleNumber, TransferRoom());
+  const int32_t rc = core.PBCORE_GetUserPrmDataStructureDef(row + 1, TransferRoom());
+  if (rc >= 0 && answer != nullptr) *answer = core.TransferText();
+  return rc;
+}
+
+void UserPrmEditor::ShowValueText(int row, const QString& text) {
+  if (QTreeWidgetItem* item = SlavePropertyLV->topLevelItem(row)) item->setText(1, RightTrimmed(text));
+}
+
+void UserPrmEditor::FillParameters(bool valuesOnly) {
+  if (!ValueEditorShown()) {
+    PbCore& core = PbCore::Instance();
+    if (!valuesOnly) SlavePropertyLV->clear();
+    const int32_t n = core.PBCORE_GetFirstUserPrmDataRefText(setup_.moduleNumber, TransferRoom());
+    if (n > 0) {
+      QStringList names{core.TransferText()};
+      for (int k = 2; k <= n; ++k) {
+        core.PBCORE_GetNextUserPrmDataRefText(TransferRoom());
+        names.append(core.TransferText());
+      }
+      if (!valuesOnly) {
+        for (const QString& name : names) SlavePropertyLV->addTopLevelItem(new QTreeWidgetItem({RightTrimmed(name)}));
+      }
+      for (int k = 1; k <= n; ++k) {
+        const int32_t rc = core.PBCORE_GetUserPrmDataStructureDef(k, TransferRoom());
+        if (rc < 0) {
+          ShowValueText(k - 1, undefinedText_);
+          continue;
+        }
+        const QString answer = core.TransferText();
+        if (answer.startsWith(QLatin1Char('~')))
+          ShowValueText(k - 1, Field(answer.mid(1), 0));
+        else if (answer.size() > 1)
+          ShowValueText(k - 1, Field(answer.mid(1), 3));
+      }
+      if (!valuesOnly && SlavePropertyLV->topLevelItemCount() > 0)
+        SlavePropertyLV->scrollToItem(SlavePropertyLV->topLevelItem(0));
+    }
+  }
+  HideValueEditors();
+  ResizeDataLVColl();
+}
+
+void UserPrmEditor::RecalculateUserPrm() {
+  const int horizontal = UserPrmLV->horizontalScrollBar()->value();
+  UserPrmLV->setUpdatesEnabled(false);
+  PbCore& core = PbCore::Instance();
+  const int32_t count = core.PBCORE_GetModuleUserPrmData(setup_.moduleNumber, TransferRoom());
+  UserPrmLV->clear();
+  const bool haveBytes = count > 0 && core.TransferLength() > 0;
+  if (haveBytes) {
+    const QList<uint8_t> bytes = ParseByteListString(core.TransferText());
+    QStringList headers;
+    for (int k = 1; k <= bytes.size(); ++k) headers << QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
+    UserPrmLV->setColumnCount(static_cast<int>(bytes.size()));
+    UserPrmLV->setHeaderLabels(headers);
+    auto* row = new QTreeWidgetItem;
+    for (int k = 0; k < bytes.size(); ++k) {
+      UserPrmLV->setColumnWidth(k, PixelsOf(kByteColumnTwips));
+      row->setText(k, ByteCellText(bytes[k]));
+      row->setTextAlignment(k, Qt::AlignCenter);
+    }
+    UserPrmLV->addTopLevelItem(row);
+  }
+  UserPrmLV->horizontalScrollBar()->setValue(horizontal);
+  UserPrmLV->setUpdatesEnabled(true);
+  if (!haveBytes) return;
+  emit BytesRebuilt();
+  // The parameter values follow the bytes; the rebuild does not write them
+  // back (the engine holds exactly what was just read).
+  FillParameters(true);
+}
+
+void UserPrmEditor::ResizeDataLVColl() {
+  const QFontMetrics metrics = SlavePropertyLV->fontMetrics();
+  QTreeWidgetItem* header = SlavePropertyLV->headerItem();
+  double first = RoundHalfEven(TwipsOf(metrics, header->text(0)) + 90);
+  const int rows = SlavePropertyLV->topLevelItemCount();
+  for (int i = 0; i < rows; ++i)
+    first = std::max(first, RoundHalfEven(TwipsOf(metrics, SlavePropertyLV->topLevelItem(i)->text(0)) + 90));
+  SlavePropertyLV->setColumnWidth(0, PixelsOf(1.6 * first));
+  for (int j = 1; j < SlavePropertyLV->columnCount(); ++j) {
+    double widest = TwipsOf(metrics, header->text(j)) + 90;
+    for (int i = 0; i < rows; ++i)
+      widest = std::max(widest, RoundHalfEven(TwipsOf(metrics, SlavePropertyLV->topLevelItem(i)->text(j)) + 180));
+    SlavePropertyLV->setColumnWidth(j, PixelsOf(1.6 * widest));
+  }
+}
+
+void UserPrmEditor::PlaceEditor(QWidget* editor, const QRect& cell, bool combo) {
+  if (combo) {
+    editor->setGeometry(cell.left(), cell.top() - 1, cell.width(), editor->sizeHint().height());
+  } else {
+    editor->setGeometry(cell.left() + 1, cell.top() + 1, cell.width() - 1, cell.height() - 1);
+  }
+  editor->raise();
+}
+
+void UserPrmEditor::OpenValueEditor(int row) {
+  HideByteEditor();
+  if (!LVText->isHidden()) Refresh_DataListView();
+  editRow_ = row;
+  QString answer;
+  const int32_t rc = SelectParameter(row, &answer);
+  if (rc < 0) {
+    HideValueEditors();
+    return;
+  }
+  const QRect cell = SlavePropertyLV->CellRect(row, 1);
+  lastEditedRow_ = row;
+  PbCore& core = PbCore::Instance();
+  if (answer.startsWith(QLatin1Char('~'))) {
+    LVText->hide();
+    LVCombo->clear();
+    if (rc <= 1) {
+      HideValueEditors();
+      return;
+    }
+    const int current = static_cast<int>(LeadingNumber(Field(answer, 2)));
+    for (int i = 1; i <= rc; ++i) {
+      if (core.PBCORE_GetUserPrmDataStructureDefText(TransferRoom()) <= 0) break;
+      const QString entry = core.TransferText();
+      // Values are kept whole: unsigned 32-bit values above 2^31 stay as they are.
+      LVCombo->addItem(Field(entry, 0), QVariant::fromValue<qlonglong>(Field(entry, 1).trimmed().toLongLong()));
+    }
+    if (readOnly_) return;
+    if (current >= 0 && current < LVCombo->count()) LVCombo->setCurrentIndex(current);
+    comboKeyNavigation_ = false;
+    PlaceEditor(LVCombo, cell, true);
+    LVCombo->show();
+    LVCombo->setFocus();
+    return;
+  }
+  LVCombo->hide();
+  const QString rest = answer.mid(1);
+  if (readOnly_ || rest.isEmpty()) return;
+  LVText->setText(Field(rest, 3).trimmed());
+  minimum_ = LeadingNumber(Field(rest, 1));
+  maximum_ = LeadingNumber(Field(rest, 2));
+  QFont bold = LVText->font();
+  bold.setBold(true);
+  LVText->setFont(bold);
+  PlaceEditor(LVText, cell, false);
+  LVText->setCursorPosition(static_cast<int>(LVText->text().size()));
+  LVText->show();
+  LVText->setFocus();
+}
+
+void UserPrmEditor::ShowRangeMessage(const QString& minimum, const QString& maximum) {
+  MsgBox(inputOutOfRangeText_ + minimum + QStringLiteral(" >=") + inputText_ + QStringLiteral(" <= ") + maximum +
+             QStringLiteral(")"),
+         MsgInformation, LngText("/Error/ErrorGeneral"));
+}
+
+void UserPrmEditor::Refresh_DataListView() {
+  if (dataCommitBusy_) return;
+  dataCommitBusy_ = true;
+  PbCore& core = PbCore::Instance();
+  if (!LVCombo->isHidden()) {
+    // Hidden first: the focus changes the write brings along find no editor.
+    LVCombo->hide();
+    if (LVCombo->count() > 0 && LVCombo->currentIndex() >= 0 && !readOnly_) {
+      const qlonglong value = LVCombo->currentData().toLongLong();
+      ShowValueText(editRow_, LeftTrimmed(LVCombo->currentText()));
+      ResizeDataLVColl();
+      if (SelectParameter(editRow_, nullptr) >= 0) core.PBCORE_SetUserPrmDataStructureValue(static_cast<double>(value));
+    }
+    RecalculateUserPrm();
+  } else if (!LVText->isHidden()) {
+    LVText->hide();
+    const std::optional<double> value = ParseNumber(LVText->text());
+    if (!value || *value > maximum_ || *value < minimum_) {
+      ShowRangeMessage(NumberText(minimum_), NumberText(maximum_));
+    } else if (!readOnly_) {
+      if (SelectParameter(editRow_, nullptr) >= 0) core.PBCORE_SetUserPrmDataStructureValue(*value);
+      ShowValueText(editRow_, NumberText(*value));
+    }
+    RecalculateUserPrm();
+  }
+  dataCommitBusy_ = false;
+  if (lastEditedRow_ >= 0 && lastEditedRow_ < SlavePropertyLV->topLevelItemCount()) {
+    SlavePropertyLV->setCurrentItem(SlavePropertyLV->topLevelItem(lastEditedRow_));
+    SlavePropertyLV->scrollToItem(SlavePropertyLV->topLevelItem(lastEditedRow_));
+  }
+}
+
+void UserPrmEditor::ParameterListPressed(const QPoint& viewportPoint) {
+  HideByteEditor();
+  const QModelIndex index = SlavePropertyLV->indexAt(viewportPoint);
+  if (!index.isValid() || index.column() != 1) {
+    HideValueEditors();
+    return;
+  }
+  OpenValueEditor(index.row());
+}
+
+void UserPrmEditor::ParameterListKey(int key) {
+  QTreeWidgetItem* current = SlavePropertyLV->currentItem();
+  if (current == nullptr) return;
+  if (key == Qt::Key_Right) {
+    OpenValueEditor(SlavePropertyLV->indexOfTopLevelItem(current));
+    editorOpenedByKey_ = true;
+  } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && setup_.enterOpensByteEditor) {
+    OpenByteEditor(0);
+    editorOpenedByKey_ = true;
+  }
+}
+
+// A navigation key or the end of a column resize: an editor that the key has
+// just opened keeps the focus, any other open value editor is committed.
+void UserPrmEditor::ParameterListNavigation() {
+  if (editorOpenedByKey_) {
+    editorOpenedByKey_ = false;
+    if (!LVText->isHidden())
+      LVText->setFocus();
+    else if (!LVCombo->isHidden())
+      LVCombo->setFocus();
+    else if (!UserPrmLVText->isHidden())
+      UserPrmLVText->setFocus();
+    return;
+  }
+  Refresh_DataListView();
+}
+
+void UserPrmEditor::ComboActivated() {
+  if (comboKeyNavigation_) {
+    // Up and Down move the choice; only Enter or the mouse confirm it.
+    comboKeyNavigation_ = false;
+    return;
+  }
+  Refresh_DataListView();
+  SlavePropertyLV->setFocus();
+}
+
+bool UserPrmEditor::ValueTextKey(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    Refresh_DataListView();
+    SlavePropertyLV->viewport()->update();
+    return true;
+  }
+  if (key == Qt::Key_Escape) {
+    HideValueEditors();
+    SlavePropertyLV->setFocus();
+    return true;
+  }
+  if (IsNumberKey(event->text()) || !TypesCharacter(event)) return false;
+  // Any other character ends the edit as Enter does.
+  Refresh_DataListView();
+  return true;
+}
+
+bool UserPrmEditor::ComboKey(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      LVCombo->hide();
+      SlavePropertyLV->setFocus();
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      comboKeyNavigation_ = true;
+      return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      Refresh_DataListView();
+      SlavePropertyLV->setFocus();
+      return true;
+    default:
+      return false;
+  }
+}
+
+QList<uint8_t> UserPrmEditor::CellBytes() const {
+  QList<uint8_t> bytes;
+  const QTreeWidgetItem* row = UserPrmLV->topLevelItem(0);
+  if (row == nullptr) return bytes;
+  for (int c = 0; c < UserPrmLV->columnCount(); ++c) bytes.append(ParseByteCell(row->text(c)).value_or(0));
+  return bytes;
+}
+
+bool UserPrmEditor::OpenByteEditor(int column) {
+  HideValueEditors();
+  QTreeWidgetItem* row = UserPrmLV->topLevelItem(0);
+  if (readOnly_) return false;
+  if (row == nullptr || column < 0 || column >= UserPrmLV->columnCount()) {
+    HideByteEditor();
+    byteColumn_ = -1;
+    emit ButtonsMayEnable();
+    return false;
+  }
+  HideByteEditor();
+  byteColumn_ = column;
+  // The column comes into view before the editor is laid over it.
+  UserPrmLV->scrollToItem(row);
+  UserPrmLV->scrollTo(UserPrmLV->model()->index(0, column));
+  UserPrmLVText->setText(row->text(column));
+  QFont bold = UserPrmLVText->font();
+  bold.setBold(true);
+  UserPrmLVText->setFont(bold);
+  PlaceEditor(UserPrmLVText, UserPrmLV->CellRect(0, column), false);
+  UserPrmLVText->setCursorPosition(2);
+  UserPrmLVText->deselect();
+  UserPrmLVText->show();
+  UserPrmLVText->setFocus();
+  return true;
+}
+
+void UserPrmEditor::Refresh_UserPrmListView() {
+  if (byteCommitBusy_ || !!UserPrmLVText->isHidden()) return;
+  byteCommitBusy_ = true;
+  const QString typed = UserPrmLVText->text();
+  UserPrmLVText->hide();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::optional<uint8_t> value = ParseByteCell(typed);
+  QTreeWidgetItem* row = UserPrmLV->topLevelItem(0);
+  if (!value || row == nullptr || byteColumn_ < 0 || byteColumn_ >= UserPrmLV->columnCount()) {
+    QApplication::restoreOverrideCursor();
+    ShowRangeMessage(QStringLiteral("0"), QStringLiteral("255"));
+  } else {
+    row->setText(byteColumn_, typed);
+    if (!readOnly_) PbCore::Instance().PBCORE_SetModuleUserPrmData(setup_.moduleNumber, ByteListString(CellBytes()));
+    // One refresh: the bytes as the engine now holds them, then the values.
+    RecalculateUserPrm();
+    QApplication::restoreOverrideCursor();
+  }
+  byteCommitBusy_ = false;
+}
+
+void UserPrmEditor::StepByteEditor(int direction) {
+  const int from = byteColumn_;
+  Refresh_UserPrmListView();
+  OpenByteEditor(from + direction);
+}
+
+void UserPrmEditor::ByteListPressed(const QPoint& viewportPoint) {
+  const QModelIndex index = UserPrmLV->indexAt(viewportPoint);
+  if (!index.isValid()) {
+    HideByteEditor();
+    emit ButtonsMayEnable();
+    return;
+  }
+  OpenByteEditor(index.column());
+}
+
+void UserPrmEditor::ByteListKey(int key) {
+  if (UserPrmLV->topLevelItem(0) == nullptr) return;
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    OpenByteEditor(0);
+    editorOpenedByKey_ = true;
+  } else if (key == Qt::Key_Right && UserPrmLV->columnCount() > 1) {
+    OpenByteEditor(1);
+    editorOpenedByKey_ = true;
+  }
+}
+
+bool UserPrmEditor::ByteTextKey(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    const int top = SlavePropertyLV->FirstVisibleRow();
+    Refresh_UserPrmListView();
+    HideByteEditor();
+    if (top > 0) SlavePropertyLV->ScrollToRow(top);
+    return true;
+  }
+  if (key == Qt::Key_Tab) {
+    StepByteEditor(+1);
+    return true;
+  }
+  if (key == Qt::Key_Backtab) {
+    StepByteEditor(-1);
+    return true;
+  }
+  if (key == Qt::Key_Escape) {
+    // The typed text is dropped; the byte stays as it was.
+    HideByteEditor();
+    UserPrmLV->setFocus();
+    return true;
+  }
+  if (IsHexDigitOrBackspace(event->text()) || !TypesCharacter(event)) return false;
+  Refresh_UserPrmListView();
+  return true;
+}
+
+bool UserPrmEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // The dialog must not take Escape, Enter or Tab away from an open editor.
+    if (event->type() == QEvent::ShortcutOverride) {
+      if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        event->accept();
+        return true;
+      }
+      return false;
+    }
+    if (watched == LVText) return ValueTextKey(key);
+    if (watched == LVCombo) return ComboKey(key);
+    if (watched == UserPrmLVText) return ByteTextKey(key);
+  } else if (event->type() == QEvent::FocusOut) {
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
+    if (watched == LVText && !LVText->isHidden()) {
+      Refresh_DataListView();
+    } else if (watched == LVCombo && !LVCombo->isHidden()) {
+      // A choice made with Up or Down and not confirmed is not written.
+      LVCombo->hide();
+      Refresh_DataListView();
+    } else if (watched == UserPrmLVText && !UserPrmLVText->isHidden()) {
+      Refresh_UserPrmListView();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,134 @@
+// The user parameter editor of the property dialogs: the structured
+// parameters of one slave or module (names and values from the GSD file's
+// definitions, a choice list or a number editor in place) and the same data as
+// raw bytes (a one-row list, each byte edited in place in hexadecimal). Each
+// committed change goes to the engine at once and both lists are refreshed
+// from it. The slave dialog edits module number 0 (the slave's own data), the
+// module dialog its module.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class InPlaceListView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidgetItem;
+
+class UserPrmEditor : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Where the parts lie (twips, within the editor) and how the dialog wants
+  // the editor to behave.
+  struct Setup {
+    int32_t moduleNumber = 0;
+    QRect parameterLabel{60, 60, 3000, 255};
+    QRect parameterList{60, 360, 8655, 2580};
+    QRect byteLabel{60, 3060, 3000, 255};
+    QRect byteList{60, 3360, 8655, 810};
+    // Characters the byte editor takes (a longer text lets the range
+    // message tell the user the limit).
+    int byteEditorLength = 2;
+    // Enter in the parameter list opens the byte editor on the first byte.
+    bool enterOpensByteEditor = true;
+  };
+
+  explicit UserPrmEditor(const Setup& setup, QWidget* parent = nullptr);
+
+  // The texts of the value column and the range message.
+  void SetTexts(const QString& undefinedText, const QString& inputOutOfRangeText, const QString& inputText);
+  void SetColumnHeaders(const QString& parameter, const QString& value);
+  void SetReadOnly(bool readOnly);
+  bool ReadOnly() const { return readOnly_; }
+  void SetModuleNumber(int32_t moduleNumber) { setup_.moduleNumber = moduleNumber; }
+
+  // Fills both lists anew from the engine (rows, values and bytes).
+  void Fill();
+  // The bytes from the engine, then the parameters' values (after another
+  // part of the dialog changed the data, such as the DP-V1 settings).
+  void RecalculateUserPrm();
+  // Empties the parameter list (the dialog is closing).
+  void Clear();
+
+  void HideValueEditors();
+  void HideByteEditor();
+  bool ValueEditorShown() const;
+  bool ByteEditorShown() const;
+
+  // ---- Parts (the dialogs name them as their own controls) ----
+  QLabel* lblModuleData = nullptr;
+  InPlaceListView* SlavePropertyLV = nullptr;
+  QLabel* lblUserPrmData = nullptr;
+  InPlaceListView* UserPrmLV = nullptr;
+  QLineEdit* LVText = nullptr;
+  QComboBox* LVCombo = nullptr;
+  QLineEdit* UserPrmLVText = nullptr;
+
+  // ---- Editing, as the list handlers run it ----
+  // Opens the editor of the value cell of `row` (0-based).
+  void OpenValueEditor(int row);
+  // The commit step of the value editors.
+  void Refresh_DataListView();
+  // Opens the byte editor on `column` (0-based byte); false past the row's
+  // ends or in read-only mode.
+  bool OpenByteEditor(int column);
+  // The commit step of the byte editor.
+  void Refresh_UserPrmListView();
+  // Sizes the parameter list's columns to their texts.
+  void ResizeDataLVColl();
+
+  int EditedByteColumn() const { return byteColumn_; }
+
+ signals:
+  // The byte list was rebuilt from the engine.
+  void BytesRebuilt();
+  // The editors were closed by a click beside them: the dialog's buttons may
+  // be used again.
+  void ButtonsMayEnable();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FillParameters(bool valuesOnly);
+  void ShowValueText(int row, const QString& text);
+  // Makes parameter `row` the engine's selected one; its definition goes to
+  // `answer` when the result is not negative.
+  int32_t SelectParameter(int row, QString* answer);
+  void ParameterListPressed(const QPoint& viewportPoint);
+  void ParameterListKey(int key);
+  void ParameterListNavigation();
+  void ByteListPressed(const QPoint& viewportPoint);
+  void ByteListKey(int key);
+  bool ValueTextKey(QKeyEvent* event);
+  bool ComboKey(QKeyEvent* event);
+  bool ByteTextKey(QKeyEvent* event);
+  void ComboActivated();
+  void StepByteEditor(int direction);
+  void PlaceEditor(QWidget* editor, const QRect& cell, bool combo);
+  void ShowRangeMessage(const QString& minimum, const QString& maximum);
+  QList<uint8_t> CellBytes() const;
+
+  Setup setup_;
+  bool readOnly_ = false;
+  QString undefinedText_;
+  QString inputOutOfRangeText_;
+  QString inputText_;
+
+  int editRow_ = 0;
+  int lastEditedRow_ = -1;
+  double minimum_ = 0;
+  double maximum_ = 0;
+  bool dataCommitBusy_ = false;
+  bool comboKeyNavigation_ = false;
+  bool editorOpenedByKey_ = false;
+  int byteColumn_ = -1;
+  bool byteCommitBusy_ = false;
+  bool filling_ = false;
+};
