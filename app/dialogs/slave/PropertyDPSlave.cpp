@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStringList>
 #include <QTabBar>
@@ -22,6 +23,7 @@
 #include "dialogs/groups/SlaveGroupForm.h"
 #include "dialogs/slave/SlaveAddressList.h"
 #include "dialogs/slave/SlaveDialogHost.h"
+#include "dialogs/slave/SlaveDpv1Page.h"
 #include "dialogs/userprm/InPlaceListView.h"
 #include "dialogs/userprm/UserPrmEditor.h"
 #include "mainwindow/TreLLAN.h"
@@ -130,9 +132,16 @@ void PropertyDPSlave::BuildControls() {
   PropertyDPSlaveTab->addTab(parameters, QStringLiteral("Parameter Assignment"));
   PropertyDPSlaveTab->addTab(dpv1, QStringLiteral("DPV1"));
   BuildGeneralPage(general);
+  Dpv1 = new SlaveDpv1Page(dpv1);
+  Dpv1->setObjectName(QStringLiteral("Dpv1"));
+  Dpv1->setGeometry(TwipsToPixels(QRect(0, 0, 8985, 4800)));
   Picture7 = Make<QWidget>(parameters, "Picture7", QRect(0, 0, 8985, 4800));
   UserPrm = new UserPrmEditor(UserPrmEditor::Setup{}, Picture7);
   UserPrm->setGeometry(TwipsToPixels(QRect(60, 60, 8865, 4680)));
+  // The parameter bytes carry the DP-V1 status: the page follows them.
+  connect(UserPrm, &UserPrmEditor::BytesRebuilt, this, [this] {
+    if (isDpv1Slave_) Dpv1->GetDPV1DataFromDll();
+  });
   connect(UserPrm, &UserPrmEditor::ButtonsMayEnable, this, [this] {
     for (QPushButton* b : {cmdOK, cmdHelp, cmdCancel}) b->setEnabled(true);
   });
@@ -235,6 +244,7 @@ void PropertyDPSlave::EnableControls() {
     w->setPalette(palette);
   }
   UserPrm->SetReadOnly(readOnlyMode_);
+  Dpv1->SetReadOnly(readOnlyMode_);
 }
 
 void PropertyDPSlave::AddHelp() {
@@ -246,6 +256,11 @@ void PropertyDPSlave::AddHelp() {
   for (QObject* o : std::initializer_list<QObject*>{UserPrm->SlavePropertyLV, UserPrm->UserPrmLV, UserPrm->LVText,
                                                     UserPrm->LVCombo, UserPrm->UserPrmLVText})
     HelpService::SetHelpContextID(o, kParameterHelp);
+  QList<QObject*> dpv1{Dpv1->txtMaxChannelDataLength, Dpv1->txtDiagnosticUpdateDelay, Dpv1->cmbMaximumActiveAlarm,
+                       Dpv1->optMasterAlarmSAP50,     Dpv1->optMasterAlarmSAP51,      Dpv1->optConfigurationData50170,
+                       Dpv1->optConfigurationDataDPV1};
+  for (QCheckBox* alarm : Dpv1->Alarm) dpv1 << alarm;
+  for (QObject* o : dpv1) HelpService::SetHelpContextID(o, kDpv1Help);
   HelpService::InstallContextHelp(this);
 }
 
@@ -292,6 +307,7 @@ void PropertyDPSlave::SetLanguagePropertyDPSlave() {
   if (const auto text = Lng(QStringLiteral("/SlaveProperty/InputOutOfRange"))) inputOutOfRangeText_ = *text;
   if (const auto text = Lng(QStringLiteral("/SlaveProperty/Input"))) inputText_ = *text;
   UserPrm->SetTexts(undefinedText_, inputOutOfRangeText_, inputText_);
+  Dpv1->SetLanguage();
 }
 
 void PropertyDPSlave::GetDataFromMainForm(const QString& GSD_file, int16_t BusAddress, int16_t PBN, int16_t Index,
@@ -417,6 +433,10 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   if (const auto dpv1 = ReadGsdProperty(kDpv1Slave)) {
     isDpv1Slave_ = LeadingNumber(*dpv1) == 1;
     PropertyDPSlaveTab->setTabEnabled(2, isDpv1Slave_);
+    if (isDpv1Slave_) {
+      Dpv1->GetDPV1DataFromGSD();
+      if (const auto data = ReadSlaveProperty(SLAVE_DPV1_DATA)) Dpv1->ShowDpv1Data(*data);
+    }
   }
   for (int i = 0; i < 3; ++i) PropertyDPSlaveTab->setTabVisible(i, true);
   PropertyDPSlaveTab->setCurrentIndex(0);
@@ -514,8 +534,14 @@ void PropertyDPSlave::cmdGroupAssignment_Click() {
 }
 
 void PropertyDPSlave::PropertyDPSlaveTab_Click(int PreviousTab) {
-  (void)PreviousTab;
-  SetTabStops(PropertyDPSlaveTab->currentIndex());
+  const int page = PropertyDPSlaveTab->currentIndex();
+  // Leaving the DP-V1 page hands its settings to the engine, which brings the
+  // DP-V1 status bytes of the parameter data in line: the byte list follows.
+  if (PreviousTab == 2 && isDpv1Slave_ && WritesAllowed() && !MonitorModeOn()) {
+    if (Dpv1->CommitDpv1Settings(PropertyDPSlaveTab->isTabEnabled(2))) UserPrm->RecalculateUserPrm();
+  }
+  if (page == 2 && isDpv1Slave_) Dpv1->GetDPV1DataFromDll();
+  SetTabStops(page);
 }
 
 void PropertyDPSlave::SetTabStops(int page) {
@@ -526,6 +552,11 @@ void PropertyDPSlave::SetTabStops(int page) {
   if (page == 0)
     stops << txtDesignation << txtBusAddr << lstSlaveAddr << chkActivateSlave << chkWatchdog << cmdGroupAssignment
           << txtComentVal;
+  if (page == 2) {
+    stops << Dpv1->chkActivateDPV1 << Dpv1->cmbMaximumActiveAlarm << Dpv1->optMasterAlarmSAP50
+          << Dpv1->optMasterAlarmSAP51 << Dpv1->optConfigurationData50170 << Dpv1->optConfigurationDataDPV1;
+    for (QCheckBox* alarm : Dpv1->Alarm) stops << alarm;
+  }
   if (page == 1)
     stops << UserPrm->SlavePropertyLV << UserPrm->UserPrmLV << UserPrm->LVText << UserPrm->LVCombo
           << UserPrm->UserPrmLVText;
@@ -564,6 +595,7 @@ void PropertyDPSlave::cmdOK_Click() {
   else if (parentForm_ != nullptr)
     parentForm_->SetStationRowComment(a, comment);
 
+  if (isDpv1Slave_) Dpv1->CommitDpv1Settings(PropertyDPSlaveTab->isTabEnabled(2));
   UserPrm->Clear();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const int32_t changed = core.PBCORE_Project_Changed();

@@ -1,0 +1,264 @@
+#include "dialogs/slave/SlaveDpv1Page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStringList>
+
+#include "dialogs/DialogEngine.h"
+#include "pbcore.h"
+#include "services/Conversions.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+enum GsdId : int32_t {
+  kC1MaxDataLen = 15,
+  kDiagnosticAlarmSupp = 23,  // to 28, in the order of the alarm boxes
+  kExtraAlarmSapSupp = 29,
+  kAlarmSequenceModeCount = 30,
+  kAlarmTypeModeSupp = 31,
+  kCheckCfgMode = 38,
+  kDiagUpdateDelay = 39,
+};
+
+constexpr std::array<const char*, 7> kAlarmCounts = {" 2 ", " 4 ", " 8 ", "12 ", "16 ", "24 ", "32 "};
+
+template <class W>
+W* Make(QWidget* parent, const char* name, const char* text, const QRect& twips) {
+  auto* w = new W(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  w->setGeometry(TwipsToPixels(twips));
+  if constexpr (std::is_same_v<W, QGroupBox>)
+    w->setTitle(QString::fromLatin1(text));
+  else if constexpr (!std::is_same_v<W, QLineEdit> && !std::is_same_v<W, QComboBox>)
+    w->setText(QString::fromLatin1(text));
+  return w;
+}
+
+void Caption(QWidget* w, const char* key) {
+  const auto text = Lng(QString::fromLatin1(key));
+  if (!text) return;
+  if (auto* label = qobject_cast<QLabel*>(w))
+    label->setText(*text);
+  else if (auto* button = qobject_cast<QAbstractButton*>(w))
+    button->setText(*text);
+  else if (auto* box = qobject_cast<QGroupBox*>(w))
+    box->setTitle(*text);
+}
+
+}  // namespace
+
+SlaveDpv1Page::SlaveDpv1Page(QWidget* parent) : QWidget(parent) {
+  chkActivateDPV1 = Make<QCheckBox>(this, "chkActivateDPV1", "Activate DPV1", QRect(240, 120, 4000, 255));
+  frmDPV1 = Make<QGroupBox>(this, "frmDPV1", "", QRect(120, 480, 8760, 4260));
+  QWidget* f = frmDPV1;
+  lblMaxChannelDataLength =
+      Make<QLabel>(f, "lblMaxChannelDataLength", "Maximum Channel Datat Length:", QRect(240, 300, 3000, 255));
+  txtMaxChannelDataLength = Make<QLineEdit>(f, "txtMaxChannelDataLength", "", QRect(3360, 270, 900, 315));
+  lblDiagnosticUpdateDelay =
+      Make<QLabel>(f, "lblDiagnosticUpdateDelay", "Diagnostic Update Delay:", QRect(240, 720, 3000, 255));
+  txtDiagnosticUpdateDelay = Make<QLineEdit>(f, "txtDiagnosticUpdateDelay", "", QRect(3360, 690, 900, 315));
+  lblMaximumActiveAlarm =
+      Make<QLabel>(f, "lblMaximumActiveAlarm", "Maximum Active Alarm:", QRect(240, 1140, 3000, 255));
+  cmbMaximumActiveAlarm = Make<QComboBox>(f, "cmbMaximumActiveAlarm", "", QRect(3360, 1110, 3300, 315));
+  for (QLineEdit* box : {txtMaxChannelDataLength, txtDiagnosticUpdateDelay}) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, DesignColor(0x8000000F));
+    box->setPalette(palette);
+  }
+
+  frmEnableAlarms = Make<QGroupBox>(f, "frmEnableAlarms", "Enable Alarms", QRect(240, 1560, 3960, 2520));
+  static constexpr std::array<const char*, 6> kNames = {"chkDiagnosicAlarm", "chkProcessAlarm",
+                                                        "chkPullPlugAlarm",  "chkStatusAlarm",
+                                                        "chkUpdateAlarm",    "chkManufacturerSpecificAlarm"};
+  static constexpr std::array<const char*, 6> kTexts = {"Diagnostic Alarm", "Process Alarm",
+                                                        "Pull Plug Alarm",  "Status Alarm",
+                                                        "Update Alarm",     "Manufacturer Specific Alarm"};
+  for (int i = 0; i < 6; ++i) {
+    Alarm[i] = Make<QCheckBox>(frmEnableAlarms, kNames[i], kTexts[i], QRect(180, 330 + 360 * i, 3660, 255));
+    connect(Alarm[i], &QCheckBox::clicked, this, [this, i] { AlarmClicked(i); });
+  }
+  frmSlaveFunctions = Make<QGroupBox>(f, "frmSlaveFunctions", "Slave Functions", QRect(4320, 1560, 4320, 2520));
+  frmExtraAlarmServiceAccesPoint = Make<QGroupBox>(frmSlaveFunctions, "frmExtraAlarmServiceAccesPoint",
+                                                   "Extra Alarm Service Acces Point", QRect(120, 300, 4080, 1020));
+  optMasterAlarmSAP51 = Make<QRadioButton>(frmExtraAlarmServiceAccesPoint, "optMasterAlarmSAP51",
+                                           "Master Alarmacknowledge via SAP 51", QRect(180, 300, 3780, 255));
+  optMasterAlarmSAP50 = Make<QRadioButton>(frmExtraAlarmServiceAccesPoint, "optMasterAlarmSAP50",
+                                           "Master Alarmacknowledge via SAP 50", QRect(180, 660, 3780, 255));
+  frmConfigurationDataConvention = Make<QGroupBox>(frmSlaveFunctions, "frmConfigurationDataConvention",
+                                                   "Configuration Data Convention", QRect(120, 1380, 4080, 1020));
+  optConfigurationDataDPV1 = Make<QRadioButton>(frmConfigurationDataConvention, "optConfigurationDataDPV1",
+                                                "Configuration Data of DPV1", QRect(180, 300, 3780, 255));
+  optConfigurationData50170 = Make<QRadioButton>(frmConfigurationDataConvention, "optConfigurationData50170",
+                                                 "Configuration Data of EN 50170", QRect(180, 660, 3780, 255));
+  optMasterAlarmSAP50->setChecked(true);
+  optConfigurationData50170->setChecked(true);
+  // Setting the activation from a load runs the same rule as a click.
+  connect(chkActivateDPV1, &QCheckBox::stateChanged, this, [this] { chkActivateDPV1_Click(); });
+}
+
+void SlaveDpv1Page::SetLanguage() {
+  Caption(chkActivateDPV1, "/SlaveProperty/ChkDPV1Activated");
+  Caption(frmDPV1, "/SlaveProperty/FrmDPV1");
+  Caption(lblMaxChannelDataLength, "/SlaveProperty/LblMaxChannelDataLength");
+  Caption(lblDiagnosticUpdateDelay, "/SlaveProperty/LblDiagnosticUpdateDelay");
+  Caption(lblMaximumActiveAlarm, "/SlaveProperty/LblMaximumActiveAlarm");
+  if (const auto text = Lng(QStringLiteral("/SlaveProperty/AlarmInTotal"))) alarmInTotalText_ = *text;
+  if (const auto text = Lng(QStringLiteral("/SlaveProperty/OneOfEachAlarm"))) oneOfEachAlarmText_ = *text;
+  Caption(frmSlaveFunctions, "/SlaveProperty/FrmSlaveFunctions");
+  Caption(frmExtraAlarmServiceAccesPoint, "/SlaveProperty/FrmExtraAlarmServiceAccesPoint");
+  Caption(optMasterAlarmSAP50, "/SlaveProperty/OptMasterAlarmSAP50");
+  Caption(optMasterAlarmSAP51, "/SlaveProperty/OptMasterAlarmSAP51");
+  Caption(frmConfigurationDataConvention, "/SlaveProperty/FrmConfigurationDataConvention");
+  Caption(optConfigurationData50170, "/SlaveProperty/OptConfigurationData50170");
+  Caption(optConfigurationDataDPV1, "/SlaveProperty/OptConfigurationDataDPV1");
+  Caption(frmEnableAlarms, "/SlaveProperty/FrmEnableAlarms");
+  static constexpr std::array<const char*, 6> kKeys = {
+      "/SlaveProperty/ChkDiagnosticAlarm", "/SlaveProperty/ChkProcessAlarm",
+      "/SlaveProperty/ChkPullPlugAlarm",   "/SlaveProperty/ChkStatusAlarm",
+      "/SlaveProperty/ChkUpdateAlarm",     "/SlaveProperty/ChkManufacturerSpecificAlarm"};
+  for (int i = 0; i < 6; ++i) Caption(Alarm[i], kKeys[i]);
+}
+
+void SlaveDpv1Page::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  chkActivateDPV1->setEnabled(!readOnly);
+  QPalette palette = cmbMaximumActiveAlarm->palette();
+  palette.setColor(QPalette::Base, DesignColor(readOnly ? 0x8000000F : 0x80000005));
+  cmbMaximumActiveAlarm->setPalette(palette);
+  chkActivateDPV1_Click();
+}
+
+void SlaveDpv1Page::SetActivation(const QString& answer) {
+  // An answer without a number leaves the box as it is.
+  if (const auto value = ParseNumber(answer.left(1))) chkActivateDPV1->setChecked(*value != 0);
+}
+
+void SlaveDpv1Page::GetDPV1DataFromGSD() {
+  if (const auto active = ReadSlaveProperty(SLAVE_DPV1_ACTIVATE))
+    SetActivation(*active);
+  else
+    chkActivateDPV1->setChecked(false);
+  txtMaxChannelDataLength->setText(ReadGsdProperty(kC1MaxDataLen).value_or(QString()));
+  txtDiagnosticUpdateDelay->setText(ReadGsdProperty(kDiagUpdateDelay).value_or(QString()));
+  for (int i = 0; i < 6; ++i) {
+    alarmRequired_[i] = false;
+    const auto answer = ReadGsdProperty(kDiagnosticAlarmSupp + i);
+    if (!answer) {
+      Alarm[i]->setEnabled(false);
+    } else if (*answer == QLatin1String("0")) {
+      Alarm[i]->setEnabled(false);
+      alarmSupported_[i] = false;
+    } else if (*answer == QLatin1String("1")) {
+      Alarm[i]->setEnabled(true);
+      alarmSupported_[i] = true;
+    } else if (*answer == QLatin1String("2")) {
+      Alarm[i]->setEnabled(true);
+      Alarm[i]->setCheckState(Qt::PartiallyChecked);
+      alarmSupported_[i] = true;
+      alarmRequired_[i] = true;
+    }
+  }
+  const auto sap = ReadGsdProperty(kExtraAlarmSapSupp);
+  extraAlarmSapSupported_ = sap && *sap != QLatin1String("0");
+  optMasterAlarmSAP50->setChecked(true);
+  optMasterAlarmSAP50->setEnabled(extraAlarmSapSupported_);
+  optMasterAlarmSAP51->setEnabled(extraAlarmSapSupported_);
+  const auto cfg = ReadGsdProperty(kCheckCfgMode);
+  checkCfgModeSupported_ = cfg && *cfg != QLatin1String("0");
+  optConfigurationData50170->setChecked(true);
+  optConfigurationData50170->setEnabled(checkCfgModeSupported_);
+  optConfigurationDataDPV1->setEnabled(checkCfgModeSupported_);
+
+  if (const auto typeMode = ReadGsdProperty(kAlarmTypeModeSupp))
+    alarmTypeModeSupported_ = LeadingNumber(*typeMode) == 1;
+  else
+    cmbMaximumActiveAlarm->clear();
+  const auto count = ReadGsdProperty(kAlarmSequenceModeCount);
+  cmbMaximumActiveAlarm->clear();
+  if (!count) return;
+  const auto code = ParseNumber(*count);
+  if (code && *code >= 0 && *code <= 7 && *code == static_cast<int>(*code)) {
+    if (alarmTypeModeSupported_) cmbMaximumActiveAlarm->addItem(oneOfEachAlarmText_);
+    for (int c = 1; c <= static_cast<int>(*code); ++c)
+      cmbMaximumActiveAlarm->addItem(QString::fromLatin1(kAlarmCounts[static_cast<size_t>(c - 1)]) + alarmInTotalText_);
+  }
+  if (cmbMaximumActiveAlarm->count() > 0) cmbMaximumActiveAlarm->setCurrentIndex(0);
+  chkActivateDPV1_Click();
+}
+
+void SlaveDpv1Page::chkActivateDPV1_Click() {
+  const bool e = chkActivateDPV1->checkState() != Qt::Unchecked && !readOnly_;
+  for (QWidget* w : std::initializer_list<QWidget*>{frmDPV1, lblMaxChannelDataLength, lblDiagnosticUpdateDelay,
+                                                    lblMaximumActiveAlarm, cmbMaximumActiveAlarm, frmSlaveFunctions,
+                                                    frmExtraAlarmServiceAccesPoint, frmConfigurationDataConvention,
+                                                    frmEnableAlarms, txtMaxChannelDataLength, txtDiagnosticUpdateDelay})
+    w->setEnabled(e);
+  optMasterAlarmSAP50->setEnabled(e && extraAlarmSapSupported_);
+  optMasterAlarmSAP51->setEnabled(e && extraAlarmSapSupported_);
+  optConfigurationData50170->setEnabled(e && checkCfgModeSupported_);
+  optConfigurationDataDPV1->setEnabled(e && checkCfgModeSupported_);
+  for (int i = 0; i < 6; ++i) Alarm[i]->setEnabled(e && alarmSupported_[i]);
+}
+
+void SlaveDpv1Page::AlarmClicked(int i) {
+  // A required alarm stays on.
+  if (alarmRequired_[i]) Alarm[i]->setCheckState(Qt::PartiallyChecked);
+}
+
+void SlaveDpv1Page::GetDPV1DataFromDll() {
+  if (const auto active = ReadSlaveProperty(SLAVE_DPV1_ACTIVATE))
+    SetActivation(*active);
+  else
+    chkActivateDPV1->setChecked(false);
+  if (const auto data = ReadSlaveProperty(SLAVE_DPV1_DATA)) ShowDpv1Data(*data);
+}
+
+void SlaveDpv1Page::ShowDpv1Data(const QString& data) {
+  if (data.isEmpty()) return;
+  const QStringList fields = data.split(QLatin1Char('@'));
+  if (cmbMaximumActiveAlarm->count() > 0) {
+    const int code = static_cast<int>(LeadingNumber(fields[0]));
+    const int index = alarmTypeModeSupported_ ? code : code - 1;
+    if (index == -1 || (index >= 0 && index < cmbMaximumActiveAlarm->count()))
+      cmbMaximumActiveAlarm->setCurrentIndex(index);
+  }
+  for (int i = 0; i < 6; ++i) {
+    if (alarmRequired_[i])
+      Alarm[i]->setCheckState(Qt::PartiallyChecked);
+    else if (i + 1 < fields.size())
+      Alarm[i]->setCheckState(LeadingNumber(fields[i + 1]) != 0 ? Qt::Checked : Qt::Unchecked);
+  }
+  if (fields.size() > 7) {
+    const bool sap51 = fields[7] == QLatin1String("1");
+    optMasterAlarmSAP51->setChecked(sap51);
+    optMasterAlarmSAP50->setChecked(!sap51);
+  }
+  if (fields.size() > 8) {
+    const bool en50170 = fields[8] == QLatin1String("0");
+    optConfigurationData50170->setChecked(en50170);
+    optConfigurationDataDPV1->setChecked(!en50170);
+  }
+}
+
+QString SlaveDpv1Page::Dpv1DataString() const {
+  const int index = cmbMaximumActiveAlarm->currentIndex();
+  QStringList fields{QString::number(alarmTypeModeSupported_ ? index : index + 1)};
+  for (const QCheckBox* box : Alarm)
+    fields << (box->checkState() != Qt::Unchecked ? QStringLiteral("1") : QStringLiteral("0"));
+  fields << (optMasterAlarmSAP51->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+  fields << (optConfigurationDataDPV1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+  return fields.join(QLatin1Char('@'));
+}
+
+bool SlaveDpv1Page::CommitDpv1Settings(bool pageEnabled) {
+  const QString active = chkActivateDPV1->checkState() != Qt::Unchecked ? QStringLiteral("1") : QStringLiteral("0");
+  if (WriteSlaveProperty(SLAVE_DPV1_ACTIVATE, active) < 0) return false;
+  if (!pageEnabled) return false;
+  WriteSlaveProperty(SLAVE_DPV1_DATA, Dpv1DataString());
+  return true;
+}

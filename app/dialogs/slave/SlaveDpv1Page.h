@@ -1,0 +1,82 @@
+// The DP-V1 page of the slave properties dialog: what the slave's GSD entry
+// says about DP-V1 (channel data length, diagnostic update delay, the alarm
+// types it offers or requires, the alarm modes, the extra alarm SAP and the
+// configuration convention) and the slave's own DP-V1 settings, which the
+// page loads from the engine and writes back to it.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+class SlaveDpv1Page : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SlaveDpv1Page(QWidget* parent = nullptr);
+
+  // Captions from the language document (a missing key keeps the caption);
+  // also keeps the texts of the alarm-mode list.
+  void SetLanguage();
+  void SetReadOnly(bool readOnly);
+
+  // The GSD capabilities, the activation and the alarm-mode list; then the
+  // enabling rule. Once per opening.
+  void GetDPV1DataFromGSD();
+  // The activation and the settings from the engine.
+  void GetDPV1DataFromDll();
+  // Shows a SlaveDpv1DataString (the settings without the activation).
+  void ShowDpv1Data(const QString& data);
+  // Writes the activation and, when it was taken and the page is enabled,
+  // the settings; true when the settings were written (whatever the engine
+  // answered), so the caller rebuilds the parameter bytes.
+  bool CommitDpv1Settings(bool pageEnabled);
+  // The nine fields as the page would write them.
+  QString Dpv1DataString() const;
+
+  // The enabling rule of the activation.
+  void chkActivateDPV1_Click();
+
+  QCheckBox* chkActivateDPV1 = nullptr;
+  QGroupBox* frmDPV1 = nullptr;
+  QLabel* lblMaxChannelDataLength = nullptr;
+  QLineEdit* txtMaxChannelDataLength = nullptr;
+  QLabel* lblDiagnosticUpdateDelay = nullptr;
+  QLineEdit* txtDiagnosticUpdateDelay = nullptr;
+  QLabel* lblMaximumActiveAlarm = nullptr;
+  QComboBox* cmbMaximumActiveAlarm = nullptr;
+  QGroupBox* frmEnableAlarms = nullptr;
+  // chkDiagnosicAlarm, chkProcessAlarm, chkPullPlugAlarm, chkStatusAlarm,
+  // chkUpdateAlarm, chkManufacturerSpecificAlarm.
+  std::array<QCheckBox*, 6> Alarm{};
+  QGroupBox* frmSlaveFunctions = nullptr;
+  QGroupBox* frmExtraAlarmServiceAccesPoint = nullptr;
+  QRadioButton* optMasterAlarmSAP50 = nullptr;
+  QRadioButton* optMasterAlarmSAP51 = nullptr;
+  QGroupBox* frmConfigurationDataConvention = nullptr;
+  QRadioButton* optConfigurationData50170 = nullptr;
+  QRadioButton* optConfigurationDataDPV1 = nullptr;
+
+  bool AlarmTypeModeSupported() const { return alarmTypeModeSupported_; }
+
+ private:
+  void AlarmClicked(int i);
+  void SetActivation(const QString& answer);
+
+  bool readOnly_ = false;
+  std::array<bool, 6> alarmSupported_{};
+  std::array<bool, 6> alarmRequired_{};
+  bool extraAlarmSapSupported_ = false;
+  bool checkCfgModeSupported_ = false;
+  bool alarmTypeModeSupported_ = false;
+  QString alarmInTotalText_;
+  QString oneOfEachAlarmText_;
+};
