@@ -26,6 +26,7 @@
 #include "busview/ModuleList.h"
 #include "busview/MonitorMode.h"
 #include "busview/OnlineCommands.h"
+#include "busview/SlaveDialogLink.h"
 #include "busview/SlaveStationPlacing.h"
 #include "busview/StationArrangement.h"
 #include "busview/StationEngine.h"
@@ -116,7 +117,8 @@ BusViewForm::BusViewForm(QWidget* parent)
       selection_(std::make_unique<StationSelection>(*this)),
       arrangement_(std::make_unique<StationArrangement>(*this)),
       layout_(std::make_unique<BusViewLayout>(*this)),
-      closing_(std::make_unique<BusViewClosing>(*this)) {
+      closing_(std::make_unique<BusViewClosing>(*this)),
+      slaveDialog_(std::make_unique<SlaveDialogLink>(*this)) {
   setObjectName(QStringLiteral("BusViewForm"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The design's inner area at opening: 11025 x 8910 twips.

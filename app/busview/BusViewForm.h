@@ -94,6 +94,7 @@ class StationSelection;
 class StationArrangement;
 class BusViewLayout;
 class BusViewClosing;
+class SlaveDialogLink;
 
 class BusViewForm : public QWidget,
                     public BusViewWindow,
@@ -422,6 +423,7 @@ class BusViewForm : public QWidget,
   std::unique_ptr<StationArrangement> arrangement_;
   std::unique_ptr<BusViewLayout> layout_;
   std::unique_ptr<BusViewClosing> closing_;
+  std::unique_ptr<SlaveDialogLink> slaveDialog_;
 };
 
 // Makes new bus views for the main window's File > New (main.cpp installs it).

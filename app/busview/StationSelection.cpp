@@ -16,6 +16,7 @@
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/MasterDialogView.h"
+#include "busview/SlaveDialogLink.h"
 #include "busview/StationEngine.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
@@ -183,11 +184,18 @@ void StationSelection::Timer_DblClick_Timer() {
 void StationSelection::MenuProfibusObjectProperty_Click() {
   const StationPicture* picture = view_.Picture(view_.OldIndex);
   if (picture == nullptr || !picture->tag) return;
-  if (picture->tag->IsMaster()) MasterDialogView(view_).Open(view_.OldIndex);
+  if (picture->tag->IsMaster())
+    MasterDialogView(view_).Open(view_.OldIndex);
+  else
+    view_.slaveDialog_->OpenSlaveProperties(view_.OldIndex);
 }
 
 void StationSelection::MasterListView_DblClick(int row) {
-  if (view_.NumberOfMaster == 0 || row != view_.MasterBusAddr) return;
+  if (view_.NumberOfMaster != 0 && row != view_.MasterBusAddr) {
+    view_.slaveDialog_->OpenSlavePropertiesOfAddress(row);
+    return;
+  }
+  if (view_.NumberOfMaster == 0) return;
   for (int index = 1; index <= view_.PicIndex; ++index) {
     const StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
     if (picture != nullptr && picture->tag && picture->tag->IsMaster()) {

@@ -1,0 +1,101 @@
+#include "busview/SlaveDialogLink.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include "NodeGlyph.h"
+#include "busview/BusViewForm.h"
+#include "busview/StationRecords.h"
+#include "dialogs/slave/PropertyDPSlave.h"
+#include "mainwindow/TreLLAN.h"
+#include "pbcore.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+void SlaveDialogLink::OpenSlaveProperties(int index) {
+  const StationPicture* picture = index != 0 ? view_.Picture(index) : nullptr;
+  if (picture == nullptr || !picture->tag || picture->tag->IsMaster()) return;
+  const StationTag tag = *picture->tag;
+  const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.PBNo(), tag.address);
+  if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
+    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation, LngText("/Error/ErrorGeneral"));
+  const TreLLAN* main = TreLLAN::Instance();
+  if (main != nullptr && main->MonitorModify) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  PropertyDPSlave dialog(&view_);
+  dialog.GetDataFromMainForm(tag.gsdFile, static_cast<int16_t>(tag.address), view_.PBNo(), static_cast<int16_t>(index),
+                             this, true);
+  dialog.exec();
+}
+
+void SlaveDialogLink::OpenSlavePropertiesOfAddress(int32_t address) {
+  for (int i = 1; i <= view_.PicIndex; ++i) {
+    const StationPicture* picture = view_.PictureInUse(i) ? view_.Picture(i) : nullptr;
+    if (picture != nullptr && picture->tag && !picture->tag->IsMaster() && picture->tag->address == address) {
+      OpenSlaveProperties(i);
+      return;
+    }
+  }
+}
+
+QWidget* SlaveDialogLink::HostWindow() {
+  return &view_;
+}
+
+int16_t SlaveDialogLink::HotStandbyActive() const {
+  return view_.HotStandbyActive;
+}
+
+void SlaveDialogLink::SetHotStandbyActive(int16_t value) {
+  view_.HotStandbyActive = value;
+}
+
+void SlaveDialogLink::RenameStation(int pictureIndex, int32_t address, const QString& name) {
+  StationPicture* picture = view_.Picture(pictureIndex);
+  if (picture == nullptr) return;
+  if (picture->tag) {
+    picture->tag->address = address;
+    picture->tag->name = name;
+  }
+  if (BusLine* line = view_.ProfibusLine(pictureIndex)) line->Tag.address = address;
+  if (NodeGlyph* glyph = picture->glyph) {
+    glyph->ChangeTitel(SlavePictureTitle(address, name));
+    glyph->setToolTip(name);
+  }
+  picture->toolTip = name;
+  view_.UpdateLines();
+}
+
+void SlaveDialogLink::ShowStationName(const QString& caption, const QString& toolTip) {
+  QLabel* label = view_.lblSlaveName;
+  label->setText(caption);
+  label->setToolTip(toolTip);
+  label->setGeometry(label->x(), TwipsToPixels(120), label->width(), TwipsToPixels(195));
+}
+
+void SlaveDialogLink::MoveStationRow(int32_t from, int32_t to) {
+  QTreeWidgetItem* source = view_.MasterListView->topLevelItem(from);
+  QTreeWidgetItem* target = view_.MasterListView->topLevelItem(to);
+  if (source != nullptr && target != nullptr) {
+    for (int c = 1; c <= 4; ++c) {
+      target->setText(c, source->text(c));
+      source->setText(c, QString());
+    }
+    target->setData(0, Qt::UserRole, source->data(0, Qt::UserRole));
+    source->setData(0, Qt::UserRole, QVariant());
+  }
+  if (view_.MenuOptionArrangeIconEverOn != nullptr && view_.MenuOptionArrangeIconEverOn->isChecked())
+    view_.ArrangeIcons();
+}
+
+void SlaveDialogLink::SetStationRowName(int32_t address, const QString& name) {
+  if (QTreeWidgetItem* row = view_.MasterListView->topLevelItem(address)) row->setText(2, name);
+}
+
+void SlaveDialogLink::SetStationRowComment(int32_t address, const QString& comment) {
+  if (QTreeWidgetItem* row = view_.MasterListView->topLevelItem(address)) row->setText(4, CommentCell(comment));
+}

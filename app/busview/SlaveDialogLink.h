@@ -1,0 +1,37 @@
+// The bus view's side of the slave properties dialog: opening it for the
+// slave of a picture, and the changes the dialog's OK makes to the view (the
+// picture's record, title and tool tip, the bus line's record, the name label
+// and the station-list rows).
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "dialogs/slave/SlaveDialogHost.h"
+
+class BusViewForm;
+
+class SlaveDialogLink : public SlaveDialogHost {
+ public:
+  explicit SlaveDialogLink(BusViewForm& view) : view_(view) {}
+
+  // Object properties of the slave on picture `index`: the properties dialog
+  // offline; nothing while monitor mode is on (the slave's monitor window
+  // takes that place).
+  void OpenSlaveProperties(int index);
+  // The same for the station-list row of a station address.
+  void OpenSlavePropertiesOfAddress(int32_t address);
+
+  QWidget* HostWindow() override;
+  int16_t HotStandbyActive() const override;
+  void SetHotStandbyActive(int16_t value) override;
+  void RenameStation(int pictureIndex, int32_t address, const QString& name) override;
+  void ShowStationName(const QString& caption, const QString& toolTip) override;
+  void MoveStationRow(int32_t from, int32_t to) override;
+  void SetStationRowName(int32_t address, const QString& name) override;
+  void SetStationRowComment(int32_t address, const QString& comment) override;
+
+ private:
+  BusViewForm& view_;
+};
