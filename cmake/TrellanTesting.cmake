@@ -1,15 +1,16 @@
-# trellan_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [QT] [VENDOR_FILES])
+# trellan_add_test(<name> LABEL <area> SOURCES ... [LIBS ...] [QT] [PLAIN] [VENDOR_FILES])
 # One test executable in the program folder, registered with CTest under its
-# area label, with a HOME and XDG_CONFIG_HOME of its own. Every test finds the
+# area label, with a HOME and XDG_CONFIG_HOME of its own. QT and PLAIN tests
+# bring their own main; the others run under GoogleTest. Every test finds the
 # vendors' GSD files through TRELLAN_GSD_REAL_DIR. A VENDOR_FILES test runs only
 # over them: when they are absent its cases skip with TRELLAN_NO_VENDOR_FILES
 # in the message, and CTest reports the test as skipped rather than passed.
 set(TRELLAN_NO_VENDOR_FILES "no vendors' GSD files at")
 function(trellan_add_test name)
-  cmake_parse_arguments(T "QT;VENDOR_FILES" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;PLAIN;VENDOR_FILES" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
-  if(NOT T_QT)
+  if(NOT T_QT AND NOT T_PLAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
   set(home "${CMAKE_BINARY_DIR}/testhome/${name}")
