@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git clang
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,0 +1,64 @@
+#include "FuzzEngine.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fuzz {
+
+std::string ProgramFolder() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
+std::string ScratchFolder() {
+  static const std::string folder = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/trellan-fuzz-" + std::to_string(::getpid());
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+void SetupEngineOnce() {
+  static const bool done = [] {
+    Text setup("libfuzzlink.so?" + ScratchFolder());
+    if (PBCORE_Setup(&setup) != 0) std::abort();
+    return true;
+  }();
+  (void)done;
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Text::Text() : text_{buffer_, 0, PBCORE_TEXT_CAPACITY} {
+  buffer_[0] = '\0';
+}
+
+Text::Text(const std::string& in) : Text() {
+  Set(in);
+}
+
+Text& Text::Set(const std::string& in) {
+  const size_t n = std::min<size_t>(in.size(), PBCORE_TEXT_CAPACITY);
+  std::memcpy(buffer_, in.data(), n);
+  buffer_[n] = '\0';
+  text_.length = static_cast<int32_t>(n);
+  return *this;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,90 @@
+// A project file from outside: loaded, saved, loaded again and saved again.
+// Whatever the engine accepts, its own file of it must read back to the same
+// bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzEngine.h"
+
+namespace {
+
+void RemoveAllMasters() {
+  for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) PBCORE_RemMaster(pbNo);
+}
+
+void DrainLoadInfo() {
+  fuzz::Text line;
+  for (int i = 0; i < 100000 && PBCORE_LoadXML_GetLoadInfo(&line) == 0; ++i) {
+  }
+}
+
+// Saves the project under the name and answers the file's bytes, or nothing.
+bool Save(const std::string& name, std::string& bytes) {
+  fuzz::Text text(fuzz::ScratchFolder() + "/" + name + ".xml@" + fuzz::ProgramFolder() + "/GSD@1.0.0");
+  if (PBCORE_SaveXML(&text) != 0) return false;
+  bytes = fuzz::ReadFile(text.str());
+  return true;
+}
+
+int32_t Load(const std::string& path) {
+  RemoveAllMasters();
+  fuzz::Text text(path);
+  const int32_t result = PBCORE_LoadXML(&text);
+  DrainLoadInfo();
+  return result;
+}
+
+// XML 1.0 allows no control character but tab, line feed and carriage
+// return, neither as itself nor as a character reference.
+bool WellFormedCharacters(const std::string& file) {
+  for (size_t i = 0; i < file.size(); ++i) {
+    const auto c = static_cast<unsigned char>(file[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    if (c == '&' && i + 2 < file.size() && file[i + 1] == '#') {
+      const bool hex = file[i + 2] == 'x';
+      const long code = std::strtol(file.c_str() + i + (hex ? 3 : 2), nullptr, hex ? 16 : 10);
+      if (code < 0x20 && code != '\t' && code != '\n' && code != '\r') return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::SetupEngineOnce();
+  static const bool catalog = [] {
+    for (const char* name : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
+      fuzz::Text path(fuzz::ProgramFolder() + "/GSD/" + name);
+      PBCORE_Install(&path);
+    }
+    return true;
+  }();
+  (void)catalog;
+
+  const std::string input = fuzz::ScratchFolder() + "/input.xml";
+  fuzz::WriteFile(input, data, size);
+  fuzz::Text gsdPath(input);
+  PBCORE_LoadXML_GSDPath(&gsdPath);
+  if (Load(input) != 1) return 0;
+  PBCORE_Project_Changed();
+
+  std::string first;
+  if (!Save("first", first)) return 0;
+  if (!WellFormedCharacters(first)) {
+    std::fprintf(stderr, "the project file holds a character XML 1.0 forbids\n");
+    std::abort();
+  }
+  if (Load(fuzz::ScratchFolder() + "/first/first.xml") != 1) {
+    std::fprintf(stderr, "the engine's own project file does not load again\n");
+    std::abort();
+  }
+  std::string second;
+  if (!Save("first", second) || second != first) {
+    std::fprintf(stderr, "save, load and save changed the project file\n");
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the engine's fuzz targets with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each for a fixed time (FUZZ_SECONDS,
+# 60 by default) from its seed corpus in fuzz/corpus. New inputs go to a
+# scratch folder, never into the repository; a crash fails the script and
+# leaves the input that caused it in the build folder.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="${FUZZ_JOBS:-$(nproc)}"
+seconds="${FUZZ_SECONDS:-60}"
+build="${TRELLAN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTRELLAN_BUILD_APP=OFF -DTRELLAN_BUILD_TESTS=OFF -DTRELLAN_FUZZ=ON \
+  -DTRELLAN_SANITIZE=address,undefined >/dev/null
+cmake --build "$build" --parallel "$jobs" --target fuzz_gsd fuzz_project fuzz_slave_diag trellan_data
+
+status=0
+for target in gsd project slave_diag; do
+  work="$build/fuzz-work/$target"
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  echo "fuzz_$target: ${seconds}s"
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$target" >"$work/log" 2>&1; then
+    echo "fuzz_$target failed; input in $work/artifacts:"
+    tail -n 60 "$work/log"
+    status=1
+  else
+    grep -E "stat::number_of_executed_units" "$work/log" || true
+  fi
+done
+exit "$status"
