@@ -1,0 +1,46 @@
+// Shared pieces of the interface tests: caller buffers as a client makes them.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pbcore.h"
+
+namespace itest {
+
+// A caller's buffer of the size the program uses, holding an input text.
+struct Buffer {
+  std::vector<char> bytes = std::vector<char>(PBCORE_TEXT_CAPACITY + 1, '\0');
+  PbcoreText text{bytes.data(), 0, PBCORE_TEXT_CAPACITY};
+
+  explicit Buffer(const std::string& in = {}) { Set(in); }
+  Buffer& Set(const std::string& in) {
+    std::copy(in.begin(), in.end(), bytes.begin());
+    bytes[in.size()] = '\0';
+    text.length = static_cast<int32_t>(in.size());
+    return *this;
+  }
+  std::string Str() const { return std::string(bytes.data(), static_cast<size_t>(text.length)); }
+  PbcoreText* operator&() { return &text; }
+};
+
+inline std::string BinDir() {
+  const char* dir = std::getenv("TRELLAN_BIN_DIR");
+  return dir != nullptr ? dir : ".";
+}
+
+inline std::string SourceDir() {
+  const char* dir = std::getenv("TRELLAN_SOURCE_DIR");
+  return dir != nullptr ? dir : ".";
+}
+
+inline std::string LastErrorText() {
+  Buffer b;
+  int32_t written = 0;
+  int32_t ext = 0;
+  PBCORE_GetExtErrorInfo(&written, &ext, &b.text);
+  return b.Str();
+}
+
+}  // namespace itest
