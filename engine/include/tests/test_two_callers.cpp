@@ -1,0 +1,172 @@
+// Two host threads call the engine at once: one reads all the time while the
+// other edits, saves and loads the project, downloads it into the simulated
+// module and runs monitor mode. The engine serialises the calls; a reader
+// never sees a half-made change, nothing fails with an exception, and the
+// engine's own threads (download, monitor) never race with either caller.
+// Built with -DTRELLAN_SANITIZE=thread this runs under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "InterfaceSupport.h"
+#include "core/Engine.h"
+
+namespace {
+
+using itest::Buffer;
+
+class TwoCallers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pb::ResetEngineForTests();
+    folder = std::filesystem::temp_directory_path() / ("trellan-two-callers-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    Buffer setup("libqvmlink.so?" + folder.string());
+    ASSERT_EQ(PBCORE_Setup(&setup.text), 0);
+    Buffer master(itest::SourceDir() + "/engine/include/tests/data/TSTF0A1C.GSD");
+    ASSERT_EQ(PBCORE_Install(&master.text), 1);
+    for (const char* file : {"ZEP0B10.GSD", "ZEP0B13.GSD"}) {
+      Buffer slave(itest::BinDir() + "/GSD/" + file);
+      ASSERT_EQ(PBCORE_Install(&slave.text), 1);
+    }
+    Buffer name("TSTF0A1C.GSD");
+    ASSERT_EQ(PBCORE_SetCurrentGSD_GetTreeViewPath(&name.text), 1);
+    Buffer masterName("Master");
+    ASSERT_EQ(PBCORE_AddMaster(1, 1, &masterName.text), 1);
+    AddSlave(3, "ZEP0B10.GSD", "IO");
+    AddSlave(6, "ZEP0B13.GSD", "Encoder");
+    ASSERT_EQ(PBCORE_AddSlaveModule(1, 1), 1);
+  }
+
+  void TearDown() override {
+    PBCORE_MonitorModify(0, 1);
+    PBCORE_EndInit();
+    PBCORE_Exit();
+    pb::ResetEngineForTests();
+    std::filesystem::remove_all(folder);
+  }
+
+  static void AddSlave(int32_t address, const char* gsd, const char* name) {
+    Buffer file(gsd);
+    ASSERT_EQ(PBCORE_SetCurrentGSD_GetTreeViewPath(&file.text), 0);
+    Buffer slaveName(name);
+    ASSERT_GE(PBCORE_AddSlave(1, address, &slaveName.text), 0);
+    ASSERT_GE(PBCORE_SetActiveSlave(1, address), 0);
+  }
+
+  std::filesystem::path folder;
+};
+
+// What the reader saw that it must never see.
+struct ReaderFindings {
+  int calls = 0;
+  int exceptions = 0;     // -25 from any call
+  int masterMissing = 0;  // master 1 absent although it never goes away
+};
+
+ReaderFindings ReadUntil(const std::atomic<bool>& stop) {
+  ReaderFindings found;
+  Buffer b;
+  int32_t value = 0;
+  auto note = [&](int32_t result) {
+    ++found.calls;
+    if (result == PBCORE_ERR_ENGINE_EXCEPTION) ++found.exceptions;
+    return result;
+  };
+  while (!stop.load()) {
+    if (note(PBCORE_GetMaster(1, &value, &b.text)) != 1) ++found.masterMissing;
+    note(PBCORE_GetSetMasterProperty(1, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, &b.text));
+    note(PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_GET, &b.text));
+    // A walk over the slaves is several calls and the cursor is the engine's
+    // one cursor: the other caller may move it between them, so only each
+    // answer is judged, not the walk as a whole.
+    for (int32_t r = note(PBCORE_GetFirstSlave(1, &value, &b.text)), n = 0; r == 1 && n < 200; ++n)
+      r = note(PBCORE_GetNextSlave(&value, &b.text));
+    note(PBCORE_GetPBAddresses(1, &b.text));
+    int32_t state = 1;
+    note(PBCORE_GetSlaveDiag(3, &state, &b.text));
+    note(PBCORE_GetModuleIOInStr(3, 1, 0, &state, &b.text));
+    note(PBCORE_Project_Changed());
+    int32_t written = 0;
+    note(PBCORE_GetExtErrorInfo(&written, &value, &b.text));
+    uint32_t ttr = 0, total = 0, watchdog = 0, tid1 = 0, tid2 = 0;
+    note(PBCORE_ReCalculateTTr(&ttr, &total, &watchdog, &tid1, &tid2, 0));
+  }
+  return found;
+}
+
+TEST_F(TwoCallers, ReadsWhileAnotherThreadSavesLoadsChangesDownloadsAndMonitors) {
+  std::atomic<bool> stop{false};
+  ReaderFindings found;
+  std::thread reader([&] { found = ReadUntil(stop); });
+
+  const std::string project = (folder / "Two.xml").string();
+  const std::string saved = (folder / "Two" / "Two.xml").string();
+  int exceptions = 0;
+  auto check = [&](int32_t result) {
+    if (result == PBCORE_ERR_ENGINE_EXCEPTION) ++exceptions;
+    return result;
+  };
+  for (int round = 0; round < 15; ++round) {
+    Buffer comment("round " + std::to_string(round));
+    check(PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, &comment.text));
+    Buffer gsd("ZEP0B10.GSD");
+    check(PBCORE_SetCurrentGSD_GetTreeViewPath(&gsd.text));
+    Buffer name("Extra");
+    if (check(PBCORE_AddSlave(1, 20 + round % 3, &name.text)) >= 0 && round % 2 == 0) {
+      check(PBCORE_SetActiveSlave(1, 20 + round % 3));
+      check(PBCORE_RemSlave());
+    }
+    Buffer save(project + "@" + itest::BinDir() + "/GSD@1.0.0");
+    EXPECT_EQ(check(PBCORE_SaveXML(&save.text)), 0);
+    Buffer load(saved);
+    EXPECT_EQ(check(PBCORE_LoadXML(&load.text)), 1);
+    Buffer info;
+    while (PBCORE_LoadXML_GetLoadInfo(&info.text) == 0) {
+    }
+  }
+
+  // Online: a download, then monitor mode with writes, while the reader goes on.
+  Buffer version("1.0.0");
+  ASSERT_EQ(check(PBCORE_GetPathSelection(1, &version.text)), 1);
+  ASSERT_GT(check(PBCORE_CfgDownload(1)), 0);
+  int32_t remaining = 1;
+  int32_t result = 0;
+  for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = check(PBCORE_GetDownloadProgress(&remaining));
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(remaining, 0);
+  ASSERT_EQ(check(PBCORE_MonitorModify(1, 1)), 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+    Buffer out(std::to_string(i % 256) + ";" + std::to_string((i * 7) % 256));
+    check(PBCORE_SetModuleIOOutStr(3, 1, 3, &out.text));
+    Buffer comment("monitor " + std::to_string(i));
+    check(PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, &comment.text));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(check(PBCORE_MonitorModify(0, 1)), 1);
+
+  stop = true;
+  reader.join();
+  EXPECT_EQ(exceptions, 0);
+  EXPECT_GT(found.calls, 100);
+  EXPECT_EQ(found.exceptions, 0);
+  EXPECT_EQ(found.masterMissing, 0);
+
+  // The project as the writer left it: each station once.
+  std::set<int32_t> addresses;
+  Buffer b;
+  int32_t address = 0;
+  for (int32_t r = PBCORE_GetFirstSlave(1, &address, &b.text); r == 1; r = PBCORE_GetNextSlave(&address, &b.text))
+    EXPECT_TRUE(addresses.insert(address).second) << address;
+  EXPECT_TRUE(addresses.count(3) == 1 && addresses.count(6) == 1);
+}
+
+}  // namespace
