@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine's fuzz targets with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs each for a fixed time (FUZZ_SECONDS,
-# 60 by default) from its seed corpus in fuzz/corpus. New inputs go to a
+# 60 by default) from its seed corpus in fuzz/corpus, all three at once. New inputs go to a
 # scratch folder, never into the repository; a crash fails the script and
 # leaves the input that caused it in the build folder.
 set -euo pipefail
@@ -15,20 +15,31 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=De
   -DTRELLAN_SANITIZE=address,undefined >/dev/null
 cmake --build "$build" --parallel "$jobs" --target fuzz_gsd fuzz_project fuzz_slave_diag trellan_data
 
-status=0
+# The three run side by side, so the whole takes about FUZZ_SECONDS. Their
+# scratch files go to memory where there is a file system for it.
+scratch="${FUZZ_TMPDIR:-/tmp}"
+if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch=/dev/shm; fi
+pids=()
 for target in gsd project slave_diag; do
   work="$build/fuzz-work/$target"
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
-  echo "fuzz_$target: ${seconds}s"
-  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TMPDIR="$scratch" \
     "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$target" >"$work/log" 2>&1; then
-    echo "fuzz_$target failed; input in $work/artifacts:"
+    -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$target" >"$work/log" 2>&1 &
+  pids+=("$!")
+done
+status=0
+targets=(gsd project slave_diag)
+for i in 0 1 2; do
+  target=("${targets[@]}")
+  work="$build/fuzz-work/${target[$i]}"
+  if wait "${pids[$i]}"; then
+    echo "fuzz_${target[$i]}: $(grep -E "stat::number_of_executed_units" "$work/log" | awk '{print $2}') inputs in ${seconds}s"
+  else
+    echo "fuzz_${target[$i]} failed; the input is in $work/artifacts:"
     tail -n 60 "$work/log"
     status=1
-  else
-    grep -E "stat::number_of_executed_units" "$work/log" || true
   fi
 done
 exit "$status"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the full suite, then
 # the engine, link and simulator tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. TRELLAN_JOBS limits the parallel jobs (default: one
-# per processor). The vendors' GSD files in ../shared/gsd-real are an extra: the
-# tests over them are reported as skipped when that folder is not there.
+# UndefinedBehaviorSanitizer, the engine's fuzz targets for a minute, and two
+# host threads calling the engine at once under ThreadSanitizer. TRELLAN_JOBS
+# limits the parallel jobs (default: one per processor). The vendors' GSD files
+# in ../shared/gsd-real are an extra: the tests over them are reported as
+# skipped when that folder is not there.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TRELLAN_JOBS:-$(nproc)}"
@@ -21,3 +23,11 @@ cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRELLAN_BUILD_APP
 cmake --build "$san" --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$san" --output-on-failure --parallel "$jobs" -L 'engine|link|simulator'
+
+FUZZ_JOBS="$jobs" "$root/scripts/fuzz.sh"
+
+tsan="$root/build-tsan"
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRELLAN_BUILD_APP=OFF -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DCMAKE_C_FLAGS_DEBUG=-O1 \
+  -DTRELLAN_SANITIZE=thread >/dev/null
+cmake --build "$tsan" --parallel "$jobs" --target engine_two_callers_tests qvmlink zeptprtr zepqvs trellan_data
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$tsan" --output-on-failure -R '^engine_two_callers_tests$'
