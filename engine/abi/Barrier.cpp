@@ -6,6 +6,11 @@
 
 namespace pb {
 
+std::recursive_mutex& EngineCallLock() noexcept {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 void NoteCaughtException(const char* where, const char* what) noexcept {
   try {
     GetEngine().error.SetText(std::string(where) + " : exception : " + what);

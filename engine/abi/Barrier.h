@@ -1,9 +1,11 @@
-// The exception barrier every export goes through: nothing thrown inside the
-// engine ever reaches the caller; it becomes the engine code -25.
+// The frame every export goes through: one caller at a time, texts checked
+// before use, and nothing thrown inside the engine ever reaches the caller (it
+// becomes the engine code -25).
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <mutex>
 
 #include "pbcore.h"
 
@@ -11,9 +13,29 @@ namespace pb {
 
 void NoteCaughtException(const char* where, const char* what) noexcept;
 
+// Held by every export for its whole run, so that calls from several host
+// threads are carried out one after the other. Re-entrant: the message pump
+// that PBCORE_InitMaster calls while it waits may call the engine again on the
+// same thread. The engine's own threads never take it, so no export that waits
+// for one of them can wait on itself.
+std::recursive_mutex& EngineCallLock() noexcept;
+
+// A text argument the engine can use: a buffer with room for at least one
+// character and a length inside it.
+inline bool UsableText(const PbcoreText* text) noexcept {
+  return text != nullptr && text->data != nullptr && text->capacity >= 1 && text->length >= 0 &&
+         text->length <= text->capacity;
+}
+
+template <class... Texts>
+bool UsableTexts(const Texts*... texts) noexcept {
+  return (UsableText(texts) && ...);
+}
+
 template <class F>
 int32_t Guarded(const char* where, F&& body) noexcept {
   try {
+    std::lock_guard lock(EngineCallLock());
     return static_cast<int32_t>(body());
   } catch (const std::exception& e) {
     NoteCaughtException(where, e.what());
@@ -26,7 +48,15 @@ int32_t Guarded(const char* where, F&& body) noexcept {
 }  // namespace pb
 
 // Defines an exported function whose body runs behind the barrier.
-#define PBCORE_EXPORT_GUARDED(name, params, body)       \
-  extern "C" PBCORE_API int32_t name params {           \
-    return ::pb::Guarded(#name, [&]() -> int32_t body); \
+#define PBCORE_EXPORT_GUARDED(name, params, body) \
+  extern "C" PBCORE_API int32_t name params { return ::pb::Guarded(#name, [&]() -> int32_t body); }
+
+// The same for a function with text arguments (`texts`, in parentheses): a
+// missing text or one without room is refused with -1 before the body runs.
+#define PBCORE_EXPORT_TEXTS(name, params, texts, body)                               \
+  extern "C" PBCORE_API int32_t name params {                                        \
+    return ::pb::Guarded(#name, [&]() -> int32_t {                                   \
+      if (!::pb::UsableTexts texts) return PBCORE_ERR_GENERAL;                       \
+      return [&]() -> int32_t body();                                                \
+    });                                                                              \
   }

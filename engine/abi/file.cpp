@@ -13,16 +13,16 @@ int32_t Answer(PbcoreText* text, const pb::ProjectFileAnswer& answer) {
 
 }  // namespace
 
-PBCORE_EXPORT_GUARDED(PBCORE_SaveXML, (PbcoreText * text),
+PBCORE_EXPORT_TEXTS(PBCORE_SaveXML, (PbcoreText * text), (text),
                       { return Answer(text, pb::SaveProject(pb::GetEngine(), pb::ReadText(text))); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_LoadXML_GSDPath, (PbcoreText * text),
+PBCORE_EXPORT_TEXTS(PBCORE_LoadXML_GSDPath, (PbcoreText * text), (text),
                       { return Answer(text, pb::LoadProjectGsdPath(pb::GetEngine(), pb::ReadText(text))); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_LoadXML, (PbcoreText * text),
+PBCORE_EXPORT_TEXTS(PBCORE_LoadXML, (PbcoreText * text), (text),
                       { return Answer(text, pb::LoadProject(pb::GetEngine(), pb::ReadText(text))); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_LoadXML_GetLoadInfo, (PbcoreText * text), {
+PBCORE_EXPORT_TEXTS(PBCORE_LoadXML_GetLoadInfo, (PbcoreText * text), (text), {
   std::string line;
   const int32_t result = pb::NextLoadInfoLine(pb::GetEngine(), line);
   if (result == 0) pb::WriteText(text, line);

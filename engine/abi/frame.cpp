@@ -5,7 +5,7 @@
 #include "state/Engine.h"
 #include "state/Setup.h"
 
-PBCORE_EXPORT_GUARDED(PBCORE_Setup, (PbcoreText * text), {
+PBCORE_EXPORT_TEXTS(PBCORE_Setup, (PbcoreText * text), (text), {
   const auto result = pb::Setup(pb::ReadText(text));
   pb::WriteText(text, result.answer);
   return result.code;
@@ -16,7 +16,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_Exit, (void), {
   return 0;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetExtErrorInfo, (int32_t * commLogWritten, int32_t* extErrorCode, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetExtErrorInfo, (int32_t * commLogWritten, int32_t * extErrorCode, PbcoreText * text), (text), {
   const auto state = pb::GetEngine().error.Snapshot();
   if (commLogWritten) *commLogWritten = state.commLogWritten;
   if (extErrorCode) *extErrorCode = state.extErrorCode;

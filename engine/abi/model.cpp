@@ -221,10 +221,10 @@ int32_t SetSlaveProperty(Engine& engine, SlaveRecord& s, int32_t id, PbcoreText*
 
 using pb::GetEngine;
 
-PBCORE_EXPORT_GUARDED(PBCORE_AddMaster, (int32_t pbNo, int32_t station, PbcoreText* name),
+PBCORE_EXPORT_TEXTS(PBCORE_AddMaster, (int32_t pbNo, int32_t station, PbcoreText* name), (name),
                       { return pb::AddMaster(GetEngine(), pbNo, station, pb::ReadText(name)); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetMaster, (int32_t pbNo, int32_t* station, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetMaster, (int32_t pbNo, int32_t* station, PbcoreText* text), (text), {
   pb::MasterInfo info;
   const int32_t result = pb::GetMaster(GetEngine(), pbNo, info);
   if (result != 1) return result;
@@ -233,7 +233,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetMaster, (int32_t pbNo, int32_t* station, PbcoreT
   return 1;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetSetMasterProperty, (int32_t pbNo, int32_t propertyId, int32_t access, PbcoreText* text),
+PBCORE_EXPORT_TEXTS(PBCORE_GetSetMasterProperty, (int32_t pbNo, int32_t propertyId, int32_t access, PbcoreText* text), (text),
                       {
                         pb::Engine& engine = GetEngine();
                         if (!pb::SelectMaster(engine, pbNo)) return -20;
@@ -264,7 +264,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_CancelGroupOverview, (void), {
   return 0;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetPBAddresses, (int32_t pbNo, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetPBAddresses, (int32_t pbNo, PbcoreText* text), (text), {
   std::vector<uint32_t> addresses;
   const int32_t result = pb::GetPbAddresses(GetEngine(), pbNo, addresses);
   if (result != 1) return result;
@@ -277,21 +277,21 @@ PBCORE_EXPORT_GUARDED(PBCORE_ChkNewAddr, (int32_t pbNo, int32_t address),
 
 PBCORE_EXPORT_GUARDED(PBCORE_ChkMMDPAddr, (void), { return pb::ChkMMDPAddr(GetEngine()); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_AddSlave, (int32_t pbNo, int32_t address, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_AddSlave, (int32_t pbNo, int32_t address, PbcoreText* text), (text), {
   std::string answer;
   const int32_t result = pb::AddSlave(GetEngine(), pbNo, address, pb::ReadText(text), answer);
   if (result >= 0 || result == -19) pb::WriteText(text, answer);
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetFirstSlave, (int32_t pbNo, int32_t* address, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetFirstSlave, (int32_t pbNo, int32_t* address, PbcoreText* text), (text), {
   const pb::SlaveRecord* slave = nullptr;
   const int32_t result = pb::GetFirstSlave(GetEngine(), pbNo, &slave);
   if (result == 1) pb::PutSlave(slave, address, text);
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetNextSlave, (int32_t * address, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetNextSlave, (int32_t * address, PbcoreText* text), (text), {
   const pb::SlaveRecord* slave = nullptr;
   const int32_t result = pb::GetNextSlave(GetEngine(), &slave);
   if (result == 1) pb::PutSlave(slave, address, text);
@@ -301,7 +301,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetNextSlave, (int32_t * address, PbcoreText* text)
 PBCORE_EXPORT_GUARDED(PBCORE_SetActiveSlave, (int32_t pbNo, int32_t address),
                       { return pb::SetActiveSlave(GetEngine(), pbNo, address); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t access, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t access, PbcoreText* text), (text), {
   pb::Engine& engine = GetEngine();
   pb::SlaveRecord* slave = pb::CurrentSlaveRecord(engine);
   if (!slave) return -5;

@@ -46,10 +46,10 @@ PBCORE_EXPORT_GUARDED(PBCORE_CutSlave, (void), { return pb::CutSlave(GetEngine()
 PBCORE_EXPORT_GUARDED(PBCORE_CopySlave, (void), { return pb::CopySlave(GetEngine()); })
 PBCORE_EXPORT_GUARDED(PBCORE_RemSlave, (void), { return pb::RemSlave(GetEngine()); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_TestPasteSlave, (int32_t pbNo, int32_t address, PbcoreText* text),
+PBCORE_EXPORT_TEXTS(PBCORE_TestPasteSlave, (int32_t pbNo, int32_t address, PbcoreText* text), (text),
                       { return pb::Paste(pbNo, address, text, true); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_PasteSlave, (int32_t pbNo, int32_t address, PbcoreText* text),
+PBCORE_EXPORT_TEXTS(PBCORE_PasteSlave, (int32_t pbNo, int32_t address, PbcoreText* text), (text),
                       { return pb::Paste(pbNo, address, text, false); })
 
 PBCORE_EXPORT_GUARDED(PBCORE_MoveSlave, (int32_t pbNo, int32_t address),
@@ -68,21 +68,21 @@ PBCORE_EXPORT_GUARDED(PBCORE_CopySlaveModule, (int32_t newModuleNo, int32_t modu
 
 PBCORE_EXPORT_GUARDED(PBCORE_GetSlaveModuleCnt, (void), { return pb::GetSlaveModuleCnt(GetEngine()); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetSlaveModuleName, (int32_t moduleNo, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetSlaveModuleName, (int32_t moduleNo, PbcoreText* text), (text), {
   std::string name;
   const int32_t result = pb::GetSlaveModuleName(GetEngine(), moduleNo, name);
   if (result > 0) pb::WriteText(text, name);
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetModuleCfgData, (int32_t moduleNo, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetModuleCfgData, (int32_t moduleNo, PbcoreText* text), (text), {
   std::vector<uint8_t> bytes;
   const int32_t result = pb::GetModuleCfgData(GetEngine(), moduleNo, bytes);
   if (result >= 0) pb::WriteText(text, pb::WithoutLastSeparator(pb::ByteListString(bytes)));
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetModuleConsistency, (int32_t moduleNo, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetModuleConsistency, (int32_t moduleNo, PbcoreText* text), (text), {
   pb::ModuleConsistency codes;
   const int32_t result = pb::GetModuleConsistency(GetEngine(), moduleNo, codes);
   if (result == 1) pb::WriteText(text, std::to_string(codes.input) + "@" + std::to_string(codes.output));
@@ -105,13 +105,13 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetSetModuleDPRBase, (int32_t moduleNo, int32_t ope
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetSlaveDPRInAddrStr, (int32_t pbNo, int32_t address, PbcoreText* text),
+PBCORE_EXPORT_TEXTS(PBCORE_GetSlaveDPRInAddrStr, (int32_t pbNo, int32_t address, PbcoreText* text), (text),
                       { return pb::SlaveDprRanges(pbNo, address, pb::kDprInput, text); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetSlaveDPROutAddrStr, (int32_t pbNo, int32_t address, PbcoreText* text),
+PBCORE_EXPORT_TEXTS(PBCORE_GetSlaveDPROutAddrStr, (int32_t pbNo, int32_t address, PbcoreText* text), (text),
                       { return pb::SlaveDprRanges(pbNo, address, pb::kDprOutput, text); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_NumToHexStr, (int32_t value, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_NumToHexStr, (int32_t value, PbcoreText* text), (text), {
   char hex[16];
   std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(value));
   pb::WriteText(text, hex);

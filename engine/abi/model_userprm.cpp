@@ -11,14 +11,14 @@
 
 using pb::GetEngine;
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetModuleUserPrmData, (int32_t moduleNo, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetModuleUserPrmData, (int32_t moduleNo, PbcoreText* text), (text), {
   std::vector<uint8_t> bytes;
   const int32_t result = pb::GetModuleUserPrmData(GetEngine(), moduleNo, bytes);
   if (result >= 0) pb::WriteText(text, pb::WithoutLastSeparator(pb::ByteListString(bytes)));
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_SetModuleUserPrmData, (int32_t moduleNo, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_SetModuleUserPrmData, (int32_t moduleNo, PbcoreText* text), (text), {
   return pb::SetModuleUserPrmData(GetEngine(), moduleNo, pb::ParseByteList(pb::ReadText(text)));
 })
 
@@ -30,28 +30,28 @@ PBCORE_EXPORT_GUARDED(PBCORE_UndoUserPrmDataModifications, (void), {
   return 1;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetFirstUserPrmDataRefText, (int32_t moduleNo, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetFirstUserPrmDataRefText, (int32_t moduleNo, PbcoreText* text), (text), {
   std::string name;
   const int32_t result = pb::GetFirstUserPrmDataRefText(GetEngine(), moduleNo, name);
   if (result > 0) pb::WriteText(text, name);
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetNextUserPrmDataRefText, (PbcoreText * text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetNextUserPrmDataRefText, (PbcoreText * text), (text), {
   std::string name;
   const int32_t result = pb::GetNextUserPrmDataRefText(GetEngine(), name);
   if (result > 0) pb::WriteText(text, name);
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetUserPrmDataStructureDef, (int32_t prmNo, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetUserPrmDataStructureDef, (int32_t prmNo, PbcoreText* text), (text), {
   std::string answer;
   const int32_t result = pb::GetUserPrmDataStructureDef(GetEngine(), prmNo, answer);
   if (result >= 0) pb::WriteText(text, answer);
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetUserPrmDataStructureDefText, (PbcoreText * text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetUserPrmDataStructureDefText, (PbcoreText * text), (text), {
   std::string answer;
   const int32_t result = pb::GetUserPrmDataStructureDefText(GetEngine(), answer);
   if (result > 0) pb::WriteText(text, answer);

@@ -19,7 +19,7 @@ int32_t Enter(pb::Engine& engine) {
 
 }  // namespace
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetPathSelection, (int32_t masterNo, PbcoreText* guiVersion), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetPathSelection, (int32_t masterNo, PbcoreText* guiVersion), (guiVersion), {
   pb::Engine& engine = pb::GetEngine();
   if (const int32_t refused = Enter(engine)) return refused;
   return pb::online::GetPathSelection(engine, masterNo, pb::ReadText(guiVersion));
@@ -68,7 +68,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_RestartMaster, (void), {
   return pb::online::RestartMaster(engine);
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetConfigData, (int32_t stationAddress, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetConfigData, (int32_t stationAddress, PbcoreText* text), (text), {
   pb::Engine& engine = pb::GetEngine();
   if (const int32_t refused = Enter(engine)) return refused;
   std::vector<uint8_t> bytes;

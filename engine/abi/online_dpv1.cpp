@@ -18,19 +18,19 @@ int32_t Transfer(int32_t station, int32_t slot, int32_t index, int32_t length, b
 
 }  // namespace
 
-PBCORE_EXPORT_GUARDED(PBCORE_DPV1ReadData,
-                      (int32_t stationAddress, int32_t slot, int32_t index, int32_t length, PbcoreText* text),
+PBCORE_EXPORT_TEXTS(PBCORE_DPV1ReadData,
+                      (int32_t stationAddress, int32_t slot, int32_t index, int32_t length, PbcoreText* text), (text),
                       { return Transfer(stationAddress, slot, index, length, false, text); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_DPV1WriteData,
-                      (int32_t stationAddress, int32_t slot, int32_t index, int32_t length, PbcoreText* text),
+PBCORE_EXPORT_TEXTS(PBCORE_DPV1WriteData,
+                      (int32_t stationAddress, int32_t slot, int32_t index, int32_t length, PbcoreText* text), (text),
                       { return Transfer(stationAddress, slot, index, length, true, text); })
 
 PBCORE_EXPORT_GUARDED(PBCORE_DPV1Start, (void), { return pb::online::Dpv1Start(pb::GetEngine()); })
 
 PBCORE_EXPORT_GUARDED(PBCORE_DPV1Stop, (void), { return 0; })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetModuleSpecVerInfo, (int32_t infoId, PbcoreText* text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetModuleSpecVerInfo, (int32_t infoId, PbcoreText* text), (text), {
   std::string answer;
   // An id the engine does not know is refused, not answered as a success.
   if (!pb::online::ModuleInfoText(pb::GetEngine(), infoId, answer)) return PBCORE_ERR_GENERAL;

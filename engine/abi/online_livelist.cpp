@@ -6,14 +6,14 @@
 #include "online/LiveList.h"
 #include "state/Engine.h"
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetFirstLLModuleInfo, (PbcoreText * text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetFirstLLModuleInfo, (PbcoreText * text), (text), {
   std::string record;
   const int32_t result = pb::online::GetFirstLiveListEntry(pb::GetEngine(), record);
   if (result >= 0) pb::WriteText(text, record);
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_GetNextLLModuleInfo, (PbcoreText * text), {
+PBCORE_EXPORT_TEXTS(PBCORE_GetNextLLModuleInfo, (PbcoreText * text), (text), {
   std::string record;
   const int32_t result = pb::online::GetNextLiveListEntry(pb::GetEngine(), record);
   pb::WriteText(text, record);

@@ -1,14 +1,26 @@
-/* pbcore: the Trellan engine. Plain C interface.
+/* pbcore: the Trellan engine. Plain C interface (C11 or C++).
  *
- * Every function returns a signed 32-bit result: 0, 1 or a count on success,
- * a negative engine code on failure (-25: an exception was caught inside).
+ * pbcore-interface.md beside this header is the reference a client needs: the
+ * set-up text and the calling order, the text rules, each function's result
+ * convention, the engine's cursors, the threading rule and every text format.
+ *
+ * Every function returns a signed 32-bit result. A negative result is a
+ * failure, one of the codes below (-25: an exception was caught inside; the
+ * engine is left as it stood). What a success looks like differs from function
+ * to function: several succeed with 0, others with 1, others with a count, a
+ * position or a state; the reference lists them.
  *
  * Texts cross the interface in a PbcoreText: the caller's buffer, the length of
  * the text in it and the capacity of the buffer (characters, not counting the
  * terminating NUL, so the buffer holds capacity + 1 bytes). The engine reads at
  * most `length` characters of input, writes its answer from the start of the
  * buffer, never more than `capacity` characters plus a NUL, and stores the
- * answer's length in `length`. Texts are single-byte (Latin-1).
+ * answer's length in `length`. A missing text, a null buffer, a capacity below 1
+ * or a length outside 0..capacity is refused with -1. Texts are single-byte
+ * (Latin-1).
+ *
+ * One caller at a time: every function holds the engine's lock while it runs,
+ * so calls from several threads are carried out one after the other.
  *
  * The list of exports is kept once, in the PBCORE_FUNCTIONS X-macro, which this
  * header, the program's binding table and the export test all expand.

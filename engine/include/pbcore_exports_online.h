@@ -8,6 +8,29 @@
  * quit. Without one registered the engine just waits. */
 typedef int32_t (*PbcoreMessagePump)(void* context);
 
+/* Mode bits of PBCORE_MonitorModify: bit 0 enters (1) or leaves (0) monitor
+ * mode, bit 1 keeps the module's operation mode. Other values are refused. */
+enum { PBCORE_MONITOR_LEAVE = 0, PBCORE_MONITOR_ENTER = 1, PBCORE_MONITOR_KEEP_OPERATION_MODE = 2 };
+
+/* Value formats of process data and DP-V1 texts. */
+enum {
+  PBCORE_VALUE_HEX = 0,   /* "0x12;0x34" */
+  PBCORE_VALUE_BIN = 1,   /* "00010010;00110100" */
+  PBCORE_VALUE_BOOL = 2,  /* "True ;False" */
+  PBCORE_VALUE_DEC = 3,   /* "18;52" */
+  PBCORE_VALUE_REAL = 4,  /* "%10.4f" per four bytes, least significant byte first */
+  PBCORE_VALUE_STRING = 5 /* the bytes as characters */
+};
+
+/* PBCORE_GetSlaveDiag: the mode goes in through the pointer, the state comes out. */
+enum { PBCORE_SLAVE_DIAG_DETAILED = 0, PBCORE_SLAVE_DIAG_STATE_ONLY = 1, PBCORE_SLAVE_DIAG_SUMMARY = 2 };
+enum {
+  PBCORE_SLAVE_STATE_FAULT = 0,  /* faulty, not reachable, or the master is not operating */
+  PBCORE_SLAVE_STATE_OK = 1,     /* exchanging data, no diagnosis */
+  PBCORE_SLAVE_STATE_DIAG = 2,   /* reports diagnosis */
+  PBCORE_SLAVE_STATE_NO_DATA = 3 /* no data yet, or configured inactive */
+};
+
 /* Monitor mode, process data, slave diagnosis, live list, slave address, DP-V1
  * and the master module's identity. */
 #define PBCORE_MONITOR_FUNCTIONS(X)                                                                                 \

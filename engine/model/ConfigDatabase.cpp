@@ -134,13 +134,21 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database) {
   return 1;
 }
 
-int32_t WriteCurrentDatabaseFile(ModelEngine& engine, const std::string& fileName) {
+namespace {
+
+// The current master's database into the file `ddbPath`: 1 or -1.
+int32_t WriteCurrentDatabaseTo(ModelEngine& engine, const std::string& ddbPath) {
   DownloadDatabase database;
   const int32_t built = BuildDownloadDatabase(engine, database);
   if (built < 0) return built;
-  const std::string name = DatabaseFileName(fileName, engine.project.CurrentMasterRecord().PB_Name);
-  if (!WriteFileReplacing(name, DatabaseFileContent(database))) return Refuse(engine, "Unable to write file");
+  if (!WriteFileReplacing(ddbPath, DatabaseFileContent(database))) return Refuse(engine, "Unable to write file");
   return 1;
+}
+
+}  // namespace
+
+int32_t WriteCurrentDatabaseFile(ModelEngine& engine, const std::string& fileName) {
+  return WriteCurrentDatabaseTo(engine, DatabaseFileName(fileName, engine.project.CurrentMasterRecord().PB_Name));
 }
 
 ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIndex) {
@@ -163,9 +171,16 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
 
 int32_t WriteDatabaseFile(ModelEngine& engine, int32_t masterIndex, const std::string& projectPath) {
   if (masterIndex < 0 || masterIndex >= kMasterSlotCount) return Refuse(engine, "no Master");
+  return WriteDatabaseFileAs(
+      engine, masterIndex,
+      DatabaseFileName(projectPath, engine.project.Masters[static_cast<size_t>(masterIndex)].PB_Name));
+}
+
+int32_t WriteDatabaseFileAs(ModelEngine& engine, int32_t masterIndex, const std::string& ddbPath) {
+  if (masterIndex < 0 || masterIndex >= kMasterSlotCount) return Refuse(engine, "no Master");
   const int32_t cursor = engine.project.CurrentMaster;
   engine.project.CurrentMaster = masterIndex;
-  const int32_t result = WriteCurrentDatabaseFile(engine, projectPath);
+  const int32_t result = WriteCurrentDatabaseTo(engine, ddbPath);
   engine.project.CurrentMaster = cursor;
   return result;
 }

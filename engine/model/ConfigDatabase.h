@@ -41,6 +41,8 @@ ConfigChecksumResult ComputeConfigChecksum(ModelEngine& engine, int32_t masterIn
 // ".." and control characters) + ".ddb". 1; -1 when the records cannot be
 // built or the file cannot be written (LastErrorText says which).
 int32_t WriteDatabaseFile(ModelEngine& engine, int32_t masterIndex, const std::string& projectPath);
+// The same into the database file `ddbPath` (a name DatabaseFileNames gave).
+int32_t WriteDatabaseFileAs(ModelEngine& engine, int32_t masterIndex, const std::string& ddbPath);
 
 // The database file of the current master for the project file `fileName`: 1 or -1.
 int32_t WriteCurrentDatabaseFile(ModelEngine& engine, const std::string& fileName);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pb {
 
@@ -17,11 +18,21 @@ std::string SafeBusTitle(std::string_view busTitle);
 // `projectPath` + "_" + the safe bus title + ".ddb".
 std::string DatabaseFileName(const std::string& projectPath, const std::string& busTitle);
 
+// The database file of each master system of one save, in master order: each
+// its own file. A title that needs no cleaning keeps DatabaseFileName; one that
+// had to be cleaned, or would land on a name already given (two empty titles),
+// gets "_2", "_3" ... before ".ddb".
+std::vector<std::string> DatabaseFileNames(const std::string& projectPath, const std::vector<std::string>& busTitles);
+
 // The checksum as 8 upper-case hex digits and a line feed, then the mails.
 std::string DatabaseFileContent(const DownloadDatabase& database);
 
 // Writes `content` to a temporary file beside `path` and renames it over
-// `path`, so an old file stays whole until the new one is complete.
+// `path`, so an old file stays whole until the new one is complete; the file
+// and then its folder are synced, so a crash leaves the old or the new file.
 bool WriteFileReplacing(const std::string& path, const std::string& content);
+
+// Syncs the folder that holds `path`, so that a rename into it is on disk.
+void SyncFolderOf(const std::string& path);
 
 }  // namespace pb

@@ -161,7 +161,12 @@ int32_t GetSetModuleDprBase(ModelEngine& engine, int32_t moduleNo, int32_t opera
     return -2;
   }
   address = inArea ? static_cast<int32_t>(r) : 0;
-  return -3;
+  return NoDprSpace(engine);
+}
+
+int32_t NoDprSpace(Engine& engine) {
+  engine.error.SetText("no free place in the dual-port memory");
+  return PBCORE_ERR_DPR_NO_SPACE;
 }
 
 std::string DprRangeString(const MasterRecord& master, const SlaveRecord& slave, int direction) {

@@ -84,7 +84,7 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
     return -4;
   }
   MasterRecord trial = master;
-  return AllocSlaveDpr(trial, clip, false, true) ? 0 : -3;
+  return AllocSlaveDpr(trial, clip, false, true) ? 0 : NoDprSpace(engine);
 }
 
 int32_t PasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::string& answer) {
@@ -124,7 +124,7 @@ int32_t MoveSlave(ModelEngine& engine, int32_t pbNo, int32_t address) {
   if (target != source) {
     MasterRecord trial = to;
     SlaveRecord trialSlave = moved;
-    if (!AllocSlaveDpr(trial, trialSlave, false, false)) return -3;
+    if (!AllocSlaveDpr(trial, trialSlave, false, false)) return NoDprSpace(engine);
   }
   FreeSlaveDpr(from, from.Slaves[static_cast<size_t>(sourceSlave)]);
   moved.Address = static_cast<uint32_t>(address);

@@ -106,7 +106,7 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   ModuleRecord module = definition;
   module.InputDPRAddress = 0;
   module.OutputDPRAddress = 0;
-  if (!AllocModuleDpr(master, module, true)) return -3;
+  if (!AllocModuleDpr(master, module, true)) return NoDprSpace(engine);
 
   InsertModule(*slave, moduleNo, module);
   slave->NrInputBytes += i;
@@ -173,7 +173,7 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   MasterRecord& master = engine.project.CurrentMasterRecord();
   copy.InputDPRAddress = 0;
   copy.OutputDPRAddress = 0;
-  if (!AllocModuleDpr(master, copy, true)) return -3;
+  if (!AllocModuleDpr(master, copy, true)) return NoDprSpace(engine);
   InsertModule(*slave, newModuleNo, copy);
   slave->NrInputBytes += i;
   slave->NrOutputBytes += o;

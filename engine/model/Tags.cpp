@@ -85,6 +85,7 @@ bool ParseTagString(std::string_view text, TagRecord& tag) {
   for (size_t i : {1u, 2u, 3u, 4u, 5u, 7u})
     if (!fields[i].empty() && !IsNumberField(fields[i])) return false;
   auto number = [&](size_t i) { return ParseIntPrefix(fields[i]); };
+  if (fields[0].empty()) return false;  // a tag without a name cannot be told apart or found
   tag.Name = fields[0];
   tag.Type = static_cast<uint32_t>(number(1));
   tag.StartPos = number(2) * 10 + number(3) % 10;

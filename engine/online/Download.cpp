@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <memory>
 
 #include "online/HostLink.h"
 #include "online/Link.h"
@@ -46,22 +47,62 @@ int32_t SendDatabase(OnlineEngine& engine, const DownloadDatabase& database) {
   return 0;
 }
 
-int32_t RunDownload(OnlineEngine& engine) {
-  MasterRecord& master = engine.project.CurrentMasterRecord();
-  if (master.Name.empty()) return FailDownload(engine, Refuse(engine, "no Master"));
-  if (CheckGsdEntries(engine, master) < 0) return FailDownload(engine, PBCORE_ERR_GENERAL);
+// What a download sends, made from the project on the caller's thread, so that
+// the download thread works on this alone and never touches the project while
+// the caller goes on.
+struct PreparedDownload {
+  int32_t refused = 0;    // -1: no master, or a GSD file not installed (the text is set)
+  bool handOver = false;  // a hosting program downloads
+  int32_t built = 0;      // BuildDownloadDatabase's result
+  DownloadDatabase database;
+  // The bus times of the build set the mail time-outs; they apply from the
+  // database on, as when the thread built it after the start sequence.
+  uint16_t sendTimeout = 0;
+  uint16_t receiveTimeout = 0;
+};
 
+PreparedDownload PrepareDownload(OnlineEngine& engine) {
+  PreparedDownload prepared;
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  if (master.Name.empty()) {
+    prepared.refused = Refuse(engine, "no Master");
+    return prepared;
+  }
+  if (CheckGsdEntries(engine, master) < 0) {
+    prepared.refused = PBCORE_ERR_GENERAL;
+    return prepared;
+  }
   OpenCommLog(engine);
   // With a hosting program the host downloads; its outcome is ours.
-  if (engine.frame.hostWindow != 0) return HostHandOver(engine);
-  if (RunStartSequence(engine) < 0) return FailDownload(engine, PBCORE_ERR_COMMUNICATION);
+  prepared.handOver = engine.frame.hostWindow != 0;
+  if (!prepared.handOver) {
+    MailboxTimeoutState& timeouts = engine.project.mailboxTimeouts;
+    const uint16_t send = timeouts.SendTimeout;
+    const uint16_t receive = timeouts.ReceiveTimeout;
+    prepared.built = BuildDownloadDatabase(engine, prepared.database);
+    prepared.sendTimeout = timeouts.SendTimeout;
+    prepared.receiveTimeout = timeouts.ReceiveTimeout;
+    timeouts.SendTimeout = send;
+    timeouts.ReceiveTimeout = receive;
+  }
+  return prepared;
+}
 
-  DownloadDatabase database;
-  if (BuildDownloadDatabase(engine, database) < 0) return FailDownload(engine, PBCORE_ERR_GENERAL);
-  if (SendDatabase(engine, database) < 0) return FailDownload(engine, PBCORE_ERR_COMMUNICATION);
+int32_t RunPreparedDownload(OnlineEngine& engine, const PreparedDownload& prepared) {
+  if (prepared.refused < 0) return FailDownload(engine, prepared.refused);
+  if (prepared.handOver) return HostHandOver(engine);
+  if (RunStartSequence(engine) < 0) return FailDownload(engine, PBCORE_ERR_COMMUNICATION);
+  if (prepared.built < 0) return FailDownload(engine, PBCORE_ERR_GENERAL);
+  engine.project.mailboxTimeouts.SendTimeout = prepared.sendTimeout;
+  engine.project.mailboxTimeouts.ReceiveTimeout = prepared.receiveTimeout;
+  if (SendDatabase(engine, prepared.database) < 0) return FailDownload(engine, PBCORE_ERR_COMMUNICATION);
   ClosePath(engine);
   engine.online.remainingSteps = 0;
   return 1;
+}
+
+int32_t RunDownload(OnlineEngine& engine) {
+  return RunPreparedDownload(engine, PrepareDownload(engine));
 }
 
 }  // namespace
@@ -152,10 +193,11 @@ int32_t StartDownload(OnlineEngine& engine, int32_t masterNo) {
   }
   LinkPathName(engine, online.openPath.load());
 
+  auto prepared = std::make_shared<const PreparedDownload>(PrepareDownload(engine));
   online.downloadRunning = true;
-  online.downloadThread = std::thread([&engine] {
+  online.downloadThread = std::thread([&engine, prepared] {
     try {
-      RunDownload(engine);
+      RunPreparedDownload(engine, *prepared);
     } catch (const std::exception& e) {
       engine.error.SetText(std::string("download : exception : ") + e.what());
       engine.online.downloadResult = PBCORE_ERR_ENGINE_EXCEPTION;

@@ -149,6 +149,12 @@ int32_t GetNextLiveListEntry(OnlineEngine& engine, std::string& record) {
 
 int32_t SetSlaveAddress(OnlineEngine& engine, int32_t currentAddress, int32_t newAddress, int32_t noAddressChange,
                         const std::string* gsdFileName) {
+  // Station addresses are 0 to 126; anything else is refused before a mail
+  // could carry its low byte to some other station.
+  if (currentAddress < 0 || currentAddress > 126 || newAddress < 0 || newAddress > 126) {
+    engine.error.SetText("station address outside 0..126");
+    return PBCORE_ERR_GENERAL;
+  }
   if (engine.online.openPath.load() == nullptr) {
     engine.error.SetLastLinkStatus(static_cast<int32_t>(engine.online.monitor.monitorStatus.load()));
     return PBCORE_ERR_NO_PATH;

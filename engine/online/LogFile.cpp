@@ -1,6 +1,8 @@
 #include "online/LogFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -30,10 +32,19 @@ void LogFile::RestartLocked(const std::string& folder, const LogHeaderTexts& hea
                             std::chrono::system_clock::time_point now) {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  // No working folder yet (before set-up, after exit): no log, rather than one
+  // at the root of the file system.
+  if (folder.empty()) return;
   const std::string path = PathIn(folder);
   std::remove(path.c_str());
-  std::FILE* f = std::fopen(path.c_str(), "w+b");
-  if (f == nullptr) return;
+  // A link put in the log's place since is not followed.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  std::FILE* f = ::fdopen(fd, "w+b");
+  if (f == nullptr) {
+    ::close(fd);
+    return;
+  }
   const std::string head = BuildLogHeader(kind_, header.guiVersion, header.engineVersion, now);
   if (std::fwrite(head.data(), 1, head.size(), f) != head.size()) {
     std::fclose(f);

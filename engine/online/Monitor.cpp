@@ -188,6 +188,9 @@ uint32_t BytesInUse(const MasterRecord& master, bool output) {
 
 int32_t MonitorModify(OnlineEngine& engine, int32_t mode, int32_t masterNo) {
   if (masterNo < 1 || masterNo > kMasterSlotCount) return PBCORE_ERR_MASTER_NUMBER;
+  // Only the two bits have a meaning; any other value is a caller's mistake,
+  // not a request to leave.
+  if (mode < 0 || mode > 3) return PBCORE_ERR_GENERAL;
   return (mode & kMonitorEnter) != 0 ? Enter(engine, mode, masterNo) : Leave(engine, mode);
 }
 

@@ -166,7 +166,16 @@ ModuleText GetModuleIoText(OnlineEngine& engine, int32_t stationAddress, int32_t
                            int32_t stateIn) {
   ModuleText t;
   t.slaveState = stateIn;
-  SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress);
+  if (!KnownValueFormat(format)) {
+    t.result = PBCORE_ERR_GENERAL;
+    return t;
+  }
+  // A station that is not configured has no bytes; the slave that happened to
+  // be current must not answer for it.
+  if (SelectSlave(engine, stationAddress) == nullptr) {
+    t.result = PBCORE_ERR_NO_ELEMENT;
+    return t;
+  }
   std::vector<uint8_t> bytes;
   t.result = GetModuleBytes(engine, moduleNo, t.slaveState, bytes, output);
   if (t.result >= 0) t.text = BytesToText(bytes, format);
@@ -177,13 +186,23 @@ int32_t SetModuleOutputText(OnlineEngine& engine, int32_t stationAddress, int32_
                             std::string_view text) {
   // Writing to a station that is not configured must not reach another slave.
   if (SelectSlave(engine, stationAddress) == nullptr) return PBCORE_ERR_NO_ELEMENT;
-  std::vector<uint8_t> bytes;
-  if (TextToBytes(text, format, bytes) == 0) return PBCORE_ERR_GENERAL;
-  return SetModuleOutputBytes(engine, moduleNo, bytes);
+  // A text that does not parse, or holds more values than the module has
+  // bytes, is refused whole: writing part of it would put a value the user did
+  // not mean on the bus.
+  const std::optional<std::vector<uint8_t>> bytes = ParseValues(text, format);
+  if (!bytes || bytes->empty()) return PBCORE_ERR_GENERAL;
+  const ModuleRecord* module = SelectModule(engine, moduleNo);
+  if (module == nullptr) return PBCORE_ERR_NO_ELEMENT;
+  if (bytes->size() > module->OutputBytes) return PBCORE_ERR_GENERAL;
+  return SetModuleOutputBytes(engine, moduleNo, *bytes);
 }
 
 ModuleText GetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length, bool output, int32_t format) {
   ModuleText t;
+  if (!KnownValueFormat(format)) {
+    t.result = PBCORE_ERR_GENERAL;
+    return t;
+  }
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   const int64_t offset =
       int64_t{dprAddress} - (output ? int64_t{master.Adressing_Offset_Outp} : int64_t{master.Adressing_Offset_Inp});
@@ -199,21 +218,26 @@ ModuleText GetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t leng
   return t;
 }
 
-int32_t SetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length, int32_t format,
-                       std::string_view text) {
+int32_t SetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length, int32_t format, std::string_view text) {
+  if (!KnownValueFormat(format)) return PBCORE_ERR_GENERAL;
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   const int64_t offset = int64_t{dprAddress} - int64_t{master.Adressing_Offset_Outp};
   if (offset < 0 || length < 0 || offset + length > int64_t{master.Adressing_Size_Outp})
     return PBCORE_ERR_OUTSIDE_IO_DATA;
-  std::vector<uint8_t> bytes;
-  TextToBytes(text, format, bytes);
-  bytes.resize(static_cast<size_t>(length), 0);
-  return WriteOutputArea(engine, offset, length, bytes);
+  // No text writes no zeros, and a value that does not parse writes nothing;
+  // values beyond `length` are not written.
+  std::optional<std::vector<uint8_t>> bytes = ParseValues(text, format);
+  if (!bytes || bytes->empty()) return PBCORE_ERR_GENERAL;
+  bytes->resize(static_cast<size_t>(length), 0);
+  return WriteOutputArea(engine, offset, length, *bytes);
 }
 
 ModuleText GetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo, bool output) {
   ModuleText t;
-  SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress);
+  if (SelectSlave(engine, stationAddress) == nullptr) {
+    t.result = PBCORE_ERR_NO_ELEMENT;
+    return t;
+  }
   const TagRecord* found = SelectTag(engine, moduleNo, tagNo, output, t.result);
   if (found == nullptr) return t;
   const TagRecord tag = *found;
@@ -234,6 +258,7 @@ ModuleText GetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t
 
 int32_t SetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo,
                         std::string_view text) {
+  if (text.empty()) return PBCORE_ERR_GENERAL;  // no value is not the value 0
   if (SelectSlave(engine, stationAddress) == nullptr) return PBCORE_ERR_NO_ELEMENT;
   int32_t result = 0;
   const TagRecord* found = SelectTag(engine, moduleNo, tagNo, true, result);

@@ -283,7 +283,8 @@ SlaveDiagResult FormatSlaveDiagText(const SlaveDiagInput& in, int32_t mode) {
       if (mode != SLAVE_DIAG_STATE_ONLY) b += Format("master address: %d\r\n", d[3]);
     }
   }
-  if (n >= 5) b += Format("ident no.: 0x%04x\r\n", d[4] * 256 + d[5]);
+  // The ident number is bytes 5 and 6: a diagnosis of five bytes has none.
+  if (n >= 6) b += Format("ident no.: 0x%04x\r\n", d[4] * 256 + d[5]);
   if (notOk || n <= 7) return finish();
 
   r.state = SLAVE_STATE_DIAG;
@@ -364,6 +365,10 @@ SlaveDiagResult FormatSlaveDiag(OnlineEngine& engine, const SlaveRecord& slave, 
 
 SlaveDiagResult GetSlaveDiag(OnlineEngine& engine, int32_t stationAddress, int32_t mode) {
   SlaveDiagResult r;
+  if (mode < SLAVE_DIAG_DETAILED || mode > SLAVE_DIAG_SUMMARY) {
+    r.result = PBCORE_ERR_GENERAL;
+    return r;
+  }
   // A station that is not configured is refused rather than reported as
   // whatever slave was current before.
   if (SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress) < 0) {

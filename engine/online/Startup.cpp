@@ -196,6 +196,11 @@ int32_t RestartMaster(OnlineEngine& engine) {
 }
 
 int32_t GetConfigData(OnlineEngine& engine, int32_t stationAddress, std::vector<uint8_t>& bytes) {
+  // Only a station of the current master system is asked for.
+  if (stationAddress < 0 || engine.project.CurrentMasterRecord().FindSlaveByAddress(static_cast<uint32_t>(stationAddress)) < 0) {
+    engine.error.SetText("station " + std::to_string(stationAddress) + " is not configured");
+    return PBCORE_ERR_NO_ELEMENT;
+  }
   if (engine.online.openPath.load() == nullptr) {
     engine.error.SetCommLogWritten(0);
     engine.error.SetExtErrorCode(1);

@@ -1,6 +1,7 @@
 #include "online/ValueText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +56,83 @@ uint8_t BinField(std::string_view field) {
   return value;
 }
 
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::optional<uint8_t> StrictHex(std::string_view field) {
+  if (field.size() >= 2 && field[0] == '0' && (field[1] == 'x' || field[1] == 'X')) field.remove_prefix(2);
+  if (field.empty() || field.size() > 2 || !std::all_of(field.begin(), field.end(), IsHexDigit)) return std::nullopt;
+  return HexField(field);
+}
+
+std::optional<uint8_t> StrictBin(std::string_view field) {
+  if (field.empty() || field.size() > 8 || field.find_first_not_of("01") != std::string_view::npos)
+    return std::nullopt;
+  return BinField(field);
+}
+
+std::optional<uint8_t> StrictBool(std::string_view field) {
+  if (field.size() == 4 && StartsWithNoCase(field, "true")) return 1;
+  if (field.size() == 5 && StartsWithNoCase(field, "false")) return 0;
+  return std::nullopt;
+}
+
+std::optional<uint8_t> StrictDec(std::string_view field) {
+  int value = 0;
+  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (field.empty() || error != std::errc() || end != field.data() + field.size() || value < -128 || value > 255)
+    return std::nullopt;
+  return static_cast<uint8_t>(value & 0xFF);
+}
+
+bool StrictReal(std::string_view field, std::vector<uint8_t>& out) {
+  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (field.empty() || error != std::errc() || end != field.data() + field.size()) return false;
+  const auto single = static_cast<float>(value);
+  uint32_t bits = 0;
+  std::memcpy(&bits, &single, sizeof bits);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+  return true;
+}
+
 }  // namespace
+
+bool KnownValueFormat(int32_t format) {
+  return format >= VTYPE_HEX && format <= VTYPE_STR;
+}
+
+std::optional<std::vector<uint8_t>> ParseValues(std::string_view text, int32_t format) {
+  if (!KnownValueFormat(format)) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  if (format == VTYPE_STR) return std::vector<uint8_t>(text.begin(), text.end());
+  for (std::string_view field : Fields(text)) {
+    std::optional<uint8_t> byte;
+    switch (format) {
+      case VTYPE_HEX:
+        byte = StrictHex(field);
+        break;
+      case VTYPE_BIN:
+        byte = StrictBin(field);
+        break;
+      case VTYPE_BOOL:
+        byte = StrictBool(field);
+        break;
+      case VTYPE_DEZ:
+        byte = StrictDec(field);
+        break;
+      case VTYPE_REAL:
+        if (!StrictReal(field, bytes)) return std::nullopt;
+        continue;
+    }
+    if (!byte) return std::nullopt;
+    bytes.push_back(*byte);
+  }
+  return bytes;
+}
 
 std::string BytesToText(std::span<const uint8_t> bytes, int32_t format) {
   if (bytes.empty()) return {};

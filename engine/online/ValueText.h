@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,5 +28,14 @@ std::string BytesToText(std::span<const uint8_t> bytes, int32_t format);
 // Parses a text into bytes, appended to `out`. The number of values stored
 // (floats for format 4, characters for format 5); 0 for an unknown format.
 int32_t TextToBytes(std::string_view text, int32_t format, std::vector<uint8_t>& out);
+
+// Formats 0 to 5.
+bool KnownValueFormat(int32_t format);
+
+// The values a client writes: every field must be a whole value of the format
+// (a byte of 0 to 255, or -128 to -1 for its two's complement; a REAL as four
+// bytes). Nothing for an unknown format or a field that does not parse; no
+// bytes for a text without values.
+std::optional<std::vector<uint8_t>> ParseValues(std::string_view text, int32_t format);
 
 }  // namespace pb::online

@@ -184,8 +184,8 @@ TEST_F(Answers, AnOutputTextThatDoesNotFitWritesNothing) {
   ASSERT_EQ(PBCORE_GetSetModuleDPRBase(1, OUTPUT_DPR_GET, &base), 1);
   Buffer empty;
   EXPECT_EQ(PBCORE_SetDPRAddressData(base, 2, PBCORE_VALUE_DEC, &empty.text), PBCORE_ERR_GENERAL);
-  Buffer tooMany("1;2;3");
-  EXPECT_EQ(PBCORE_SetDPRAddressData(base, 2, PBCORE_VALUE_DEC, &tooMany.text), PBCORE_ERR_GENERAL);
+  Buffer unparsable("1;x");
+  EXPECT_EQ(PBCORE_SetDPRAddressData(base, 2, PBCORE_VALUE_DEC, &unparsable.text), PBCORE_ERR_GENERAL);
   Buffer tag("Word@15@0@0@1@7@0@1");
   ASSERT_EQ(PBCORE_AddModuleTag(1, OUTPUT_TAG, &tag.text), 1);
   EXPECT_EQ(PBCORE_SetTagDPRDataOutput(3, 1, 1, &empty.text), PBCORE_ERR_GENERAL);
@@ -352,6 +352,7 @@ TEST_F(Answers, LogsAreNotWrittenThroughALink) {
   std::filesystem::create_symlink(target, folder / "QVM_DLL.log");
   Buffer setup("libqvmlink.so?" + folder.string());
   ASSERT_EQ(PBCORE_Setup(&setup.text), 0);
+  Install(itest::SourceDir() + "/engine/include/tests/data/TSTF0A1C.GSD");
   AddMaster(1, "Line");
   Buffer save((folder / "L.xml").string() + "@" + folder.string());
   ASSERT_EQ(PBCORE_SaveXML(&save.text), 0);

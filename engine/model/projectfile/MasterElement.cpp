@@ -50,6 +50,8 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   SlaveRecord slave;
   const int32_t first = ReadSlaveElement(engine, slave, element, true, gsd);
   if (first < 0) return first;
+  if (master.FindSlaveByAddress(slave.Address) >= 0)
+    throw MalformedProjectFile("two slaves at station address " + std::to_string(slave.Address));
   MarkModule(master, slave.GlobalModule);
   for (const ModuleRecord& module : slave.Modules) MarkModule(master, module);
 

@@ -8,6 +8,7 @@
 
 #include "core/Crc32.h"
 #include "model/BusTimes.h"
+#include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/ModelLog.h"
 #include "model/projectfile/Elements.h"
@@ -155,6 +156,9 @@ int32_t ReadMasters(ModelEngine& engine, const DocumentIndex& index, ProjectFile
       throw projectfile::MalformedProjectFile("BusNo out of range: " + std::to_string(busNo));
     MasterRecord& master = project.Masters[static_cast<size_t>(busNo)];
     for (pugi::xml_node child : profibus.children("Master")) {
+      // A master system of the file replaces what its slot held: read on top of
+      // it, every slave would be there twice and the download would take both.
+      if (master.IsUsed()) RemMaster(engine, busNo + 1);
       WriteEngineLogLine(engine, "Master[%d].LoadXML\n", busNo);
       const int32_t result = projectfile::ReadMasterElement(engine, master, child, gsd);
       if (result < 0) {

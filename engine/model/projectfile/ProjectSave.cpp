@@ -9,6 +9,7 @@
 #include "core/Crc32.h"
 #include "core/Fields.h"
 #include "model/ConfigDatabase.h"
+#include "model/DatabaseFile.h"
 #include "model/ModelEngine.h"
 #include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/ProjectFileInternal.h"
@@ -97,6 +98,8 @@ class ReplacingFile {
     fd_ = -1;
     if (why_.empty() && ::rename(tempPath_.c_str(), finalPath_.c_str()) != 0)
       why_ = SystemError("cannot replace", finalPath_);
+    // The rename is only safe from a crash once the folder is on disk too.
+    if (why_.empty()) SyncFolderOf(finalPath_);
     committed_ = why_.empty();
     why = why_;
     return committed_;
@@ -185,10 +188,18 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
 
   // The download database of every master beside the project file.
   std::string ddbFailure;
+  std::vector<int32_t> used;
+  std::vector<std::string> titles;
   for (int32_t i = 0; i < kMasterSlotCount; ++i) {
     if (!engine.project.Masters[static_cast<size_t>(i)].IsUsed()) continue;
+    used.push_back(i);
+    titles.push_back(engine.project.Masters[static_cast<size_t>(i)].PB_Name);
+  }
+  const std::vector<std::string> ddbNames = DatabaseFileNames(finalPath, titles);
+  for (size_t k = 0; k < used.size(); ++k) {
+    const int32_t i = used[k];
     engine.project.CurrentMaster = i;
-    if (WriteDatabaseFile(engine, i, finalPath) != 1 && ddbFailure.empty())
+    if (WriteDatabaseFileAs(engine, i, ddbNames[k]) != 1 && ddbFailure.empty())
       ddbFailure = "download database of bus " + engine.project.Masters[static_cast<size_t>(i)].PB_Name +
                    " not written : " + engine.error.Snapshot().lastErrorText;
   }

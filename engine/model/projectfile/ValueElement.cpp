@@ -7,6 +7,12 @@
 
 namespace pb::projectfile {
 
+namespace {
+// Where the project file keeps the control characters that XML cannot hold
+// (XmlOut writes them there).
+constexpr uint32_t kControlCharacterBase = 0xE000;
+}  // namespace
+
 std::string Latin1ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -58,7 +64,10 @@ std::string Utf8ToLatin1(std::string_view text) {
       ++i;
       continue;
     }
-    out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
+    if (code >= kControlCharacterBase && code < kControlCharacterBase + 0x20)
+      out.push_back(static_cast<char>(code - kControlCharacterBase));  // a control character of the text
+    else
+      out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
     i += extra + 1;
   }
   return out;

@@ -25,7 +25,8 @@ class MalformedProjectFile : public std::runtime_error {
 };
 
 std::string Latin1ToUtf8(std::string_view text);
-// Valid UTF-8 sequences become their Latin-1 character ('?' beyond U+00FF);
+// Valid UTF-8 sequences become their Latin-1 character ('?' beyond U+00FF,
+// except U+E000 to U+E01F, the control characters 0 to 31 as the file keeps them);
 // a byte that starts no valid sequence is taken as a Latin-1 character itself,
 // so files written in a single-byte code page read as they were meant.
 std::string Utf8ToLatin1(std::string_view text);

@@ -49,10 +49,18 @@ void XmlOut::Attribute(const char* name, std::string_view latin1) {
     if (c >= 0x80) {
       buffer_.push_back(static_cast<char>(0xC0 | (c >> 6)));
       buffer_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 32) {
-      // Control characters as character references, the way pugixml writes them.
+    } else if (c == '\t' || c == '\n' || c == '\r') {
+      // The three control characters XML allows, as references so that a
+      // reader keeps them in an attribute value.
       const char ref[5] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
       buffer_.append(ref, sizeof ref);
+    } else if (c < 32) {
+      // XML 1.0 has no way to write the other control characters, not even as
+      // references. They go into the file as the private-use characters
+      // U+E000 + c, which no Latin-1 text holds, and come back when read.
+      buffer_.push_back(static_cast<char>(0xEE));
+      buffer_.push_back(static_cast<char>(0x80));
+      buffer_.push_back(static_cast<char>(0x80 | c));
     } else if (c == '&') {
       buffer_.append("&amp;");
     } else if (c == '<') {

@@ -61,10 +61,9 @@ TEST_F(TagsTest, NamesAreUniqueInTheWholeProject) {
   ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 2);
   EXPECT_EQ(Add(1, INPUT_TAG, "Motor@1@0@0@0@0@0@0"), -11);
   EXPECT_EQ(Add(1, INPUT_TAG, "motor@1@0@0@0@0@0@0"), 1);  // letter case counts
-  ASSERT_EQ(Add(1, INPUT_TAG, "@1@0@0@0@0@0@0"), 1);       // an empty name
-  EXPECT_EQ(Module(2, 0).m_InputTagList[1].Name, "");
-  EXPECT_EQ(Module(2, 0).m_InputTagList[1].Type, 1u);
-  EXPECT_EQ(Add(1, INPUT_TAG, "@2@0@0@0@0@0@0"), -11);
+  // A tag without a name is refused and nothing is added.
+  EXPECT_EQ(Add(1, INPUT_TAG, "@1@0@0@0@0@0@0"), -1);
+  EXPECT_EQ(Module(2, 0).m_InputTagList.size(), 1u);
 }
 
 TEST_F(TagsTest, ASeparatorInANameCannotShiftTheFields) {

@@ -198,6 +198,9 @@ TEST_F(StartupTest, RestartIsSentWithoutALogEntry) {
 TEST_F(StartupTest, ConfigDataAsTextWithinTheCallersRoom) {
   std::vector<char> buffer(64, 'x');
   PbcoreText text{buffer.data(), 0, 63};
+  // Only a station of the master system is asked for.
+  EXPECT_EQ(PBCORE_GetConfigData(3, &text), PBCORE_ERR_NO_ELEMENT);
+  AddSlaves();
   EXPECT_EQ(PBCORE_GetConfigData(3, &text), PBCORE_ERR_COMMUNICATION);  // no path
   EXPECT_EQ(engine().error.Snapshot().extErrorCode, 1);
 

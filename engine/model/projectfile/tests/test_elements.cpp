@@ -45,10 +45,12 @@ TEST(ValueElementTest, IntegerAndTextValuesAreFollowedByALineBreak) {
       "<P><A Value=\"-2147483648\"/>\r\n<B Value=\"M\xc3\xbcller &amp; &lt;Co>\"/>\r\n<C Value=\"0\">\r\n</C></P>");
 }
 
-// The streaming writer writes what pugixml writes for the same tree.
+// The streaming writer writes what pugixml writes for the same tree, for every
+// character XML 1.0 can hold.
 TEST(ValueElementTest, WriterMatchesPugixmlSerialization) {
   std::string all;
-  for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
+  for (int c = 1; c < 256; ++c)
+    if (c >= 32 || c == '\t' || c == '\n' || c == '\r') all.push_back(static_cast<char>(c));
   const std::string xml = CollectXml([&](XmlOut& out) {
     out.Begin("Root");
     out.Break();
@@ -68,6 +70,23 @@ TEST(ValueElementTest, WriterMatchesPugixmlSerialization) {
   ASSERT_TRUE(doc.load_string(xml.c_str(), pugi::parse_ws_pcdata | pugi::parse_escapes));
   EXPECT_EQ(Serialize(doc.first_child()), xml);
   EXPECT_EQ(Utf8ToLatin1(doc.first_child().child("Text").first_attribute().value()), all);
+}
+
+// Control characters XML 1.0 forbids (even as references) are kept as
+// private-use characters: the file stays well-formed and reads back the same.
+TEST(ValueElementTest, ControlCharactersRoundTripWithoutForbiddenReferences) {
+  std::string all;
+  for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
+  const std::string xml = CollectXml([&](XmlOut& out) { WriteTextValue(out, "Text", all); });
+  for (int c = 0; c < 32; ++c) {
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    EXPECT_EQ(xml.find(static_cast<char>(c)), std::string::npos) << c;
+    EXPECT_EQ(xml.find("&#" + std::to_string(c) + ";"), std::string::npos) << c;
+    EXPECT_EQ(xml.find("&#0" + std::to_string(c) + ";"), std::string::npos) << c;
+  }
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml.c_str(), pugi::parse_ws_pcdata | pugi::parse_escapes));
+  EXPECT_EQ(Utf8ToLatin1(doc.child("Text").first_attribute().value()), all);
 }
 
 TEST(ValueElementTest, ReadersTakeTheFirstAttributeWhateverItsName) {

@@ -162,7 +162,10 @@ TEST_P(SimulatorTest, InitialisationWaitsForTheBusyModuleAndStartsIt) {
   // A restarted module is busy for a while.
   EXPECT_EQ(PBCORE_RestartMaster(), 1);
   EXPECT_EQ(PBCORE_IsMasterInitialized(1), 0);
-  // The demo bus's station 3 runs two identifiers.
+  // The demo bus's station 3 runs two identifiers; the project names it.
+  pb::SlaveRecord station3;
+  station3.Address = 3;
+  pb::GetEngine().project.Masters[0].Slaves.push_back(station3);
   std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
   PbcoreText cfg{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
   EXPECT_EQ(PBCORE_GetConfigData(3, &cfg), 1);
