@@ -54,6 +54,16 @@ TEST(SlaveDiag, StandardBytesWithoutDiagnosisAreAnOkStation) {
   EXPECT_EQ(reported.text.substr(0, 57), "(5) Drive indicates diagnostic without diag data!\r\n\r\nBit ");
 }
 
+// The ident number takes bytes 5 and 6. A diagnosis of five bytes has none,
+// whatever the store holds after them.
+TEST(SlaveDiag, FiveBytesGiveNoIdentNumber) {
+  SlaveDiagInput in = Station({0x00, 0x0C, 0x00, 0x02, 0x80, 0x6A}, 0);
+  in.entry.DiagLength = 5;
+  const SlaveDiagResult r = FormatSlaveDiagText(in, SLAVE_DIAG_DETAILED);
+  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.text, "(5) Drive OK!\r\n\r\nBit 2.3: WD_On\r\nmaster address: 2\r\n");
+}
+
 TEST(SlaveDiag, AStationThatDoesNotExistIsFaultyInEveryMode) {
   for (int32_t mode : {SLAVE_DIAG_DETAILED, SLAVE_DIAG_STATE_ONLY, SLAVE_DIAG_SUMMARY}) {
     const SlaveDiagResult r = FormatSlaveDiagText(Station({0x01, 0x00, 0x00, 0xFF, 0x00, 0x00}, 1), mode);
