@@ -9,6 +9,7 @@
 #include "online/Download.h"
 #include "online/HostLink.h"
 #include "online/Link.h"
+#include "online/LiveList.h"
 #include "online/Logs.h"
 #include "online/OnlineEngine.h"
 
@@ -195,9 +196,22 @@ int32_t RestartMaster(OnlineEngine& engine) {
   return 1;
 }
 
+namespace {
+
+bool KnownStation(const OnlineEngine& engine, int32_t stationAddress) {
+  if (stationAddress < 0 || stationAddress > 126) return false;
+  if (engine.project.CurrentMasterRecord().FindSlaveByAddress(static_cast<uint32_t>(stationAddress)) >= 0) return true;
+  for (const LiveListEntry& entry : engine.online.liveList.entries)
+    if (entry.StationType == 0 && entry.StationAddress == stationAddress) return true;
+  return false;
+}
+
+}  // namespace
+
 int32_t GetConfigData(OnlineEngine& engine, int32_t stationAddress, std::vector<uint8_t>& bytes) {
-  // Only a station of the current master system is asked for.
-  if (stationAddress < 0 || engine.project.CurrentMasterRecord().FindSlaveByAddress(static_cast<uint32_t>(stationAddress)) < 0) {
+  // Only a station the engine knows is asked for: a slave of the current master
+  // system, or one the last network scan found on its bus.
+  if (!KnownStation(engine, stationAddress)) {
     engine.error.SetText("station " + std::to_string(stationAddress) + " is not configured");
     return PBCORE_ERR_NO_ELEMENT;
   }

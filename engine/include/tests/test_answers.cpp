@@ -207,9 +207,15 @@ TEST_F(Answers, OnlineRequestsThatCannotBeMetSendNothing) {
   const std::string after = CommLog();
   EXPECT_EQ(after.find("FB_APPL_SET_SLAVE_ADDRESS", before.size()), std::string::npos);
   EXPECT_EQ(after.find("FB_APPL_GET_SLAVE_CONFIG", before.size()), std::string::npos);
-  // A configured station is asked.
+  // A configured station is asked; so is one the network scan found.
   EXPECT_EQ(PBCORE_GetConfigData(4, &config.text), 1);
   EXPECT_EQ(config.Str(), "017@033@081@");
+  EXPECT_EQ(PBCORE_GetConfigData(6, &config.text), PBCORE_ERR_NO_ELEMENT);
+  Buffer record;
+  ASSERT_GT(PBCORE_GetFirstLLModuleInfo(&record.text), 0);
+  EXPECT_EQ(PBCORE_GetConfigData(6, &config.text), 1);
+  EXPECT_EQ(config.Str(), "209@");
+  EXPECT_EQ(PBCORE_GetConfigData(9, &config.text), PBCORE_ERR_NO_ELEMENT);
 
   // An unknown monitor mode changes nothing: the monitor goes on.
   EXPECT_EQ(PBCORE_MonitorModify(4, 1), PBCORE_ERR_GENERAL);
