@@ -78,34 +78,14 @@ static void SleepMs(long ms) {
 static const char* binDir = ".";
 static char folder[512];
 
-static const char* sourceDir = ".";
-
 static int32_t Install(const char* file) {
   char path[1024];
   snprintf(path, sizeof path, "%s/GSD/%s", binDir, file);
   return PBCORE_Install(In(path));
 }
 
-/* The demo master as shipped, with the memory layout of the module added. */
-static int32_t InstallMaster(void) {
-  char path[1024];
-  snprintf(path, sizeof path, "%s/engine/include/tests/data/TSTF0A1C.GSD", sourceDir);
-  return PBCORE_Install(In(path));
-}
-
-/* Selects a GSD file as the current one and answers its station type. */
-static int32_t SelectGsd(const char* file) {
-  return PBCORE_SetCurrentGSD_GetTreeViewPath(In(file));
-}
-
-static int32_t AddModule(int32_t moduleNo, int32_t gsdModuleNo) {
-  return PBCORE_AddSlaveModule(moduleNo, gsdModuleNo);
-}
-
 static void Catalog(void) {
-  CHECK_EQ(InstallMaster(), 1);
-  CHECK_TEXT(buffer, "TSTF0A1C.GSD");
-  static const char* const files[] = {"ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
+  static const char* const files[] = {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
   for (size_t i = 0; i < sizeof files / sizeof files[0]; ++i) {
     CHECK_EQ(Install(files[i]), 1);
     CHECK_TEXT(buffer, files[i]);
@@ -113,7 +93,7 @@ static void Catalog(void) {
   CHECK_EQ(Install("NOSUCH.GSD"), PBCORE_ERR_GENERAL);
 
   /* Station type: 1 for a master, 0 for a slave; the answer is the catalog path. */
-  CHECK_EQ(SelectGsd("TSTF0A1C.GSD"), 1);
+  CHECK_EQ(SelectGsd("ZEPF0A1C.GSD"), 1);
   CHECK_TRUE(io.length > 0 && io.length == (int32_t)strlen(buffer));
   CHECK_EQ(SelectGsd("zep0b11.gsd"), 0); /* names compare without regard to case */
 
@@ -134,11 +114,11 @@ static void Catalog(void) {
 
 static void Master(void) {
   int32_t station = -1;
-  CHECK_EQ(SelectGsd("TSTF0A1C.GSD"), 1);
+  CHECK_EQ(SelectGsd("ZEPF0A1C.GSD"), 1);
   CHECK_EQ(PBCORE_AddMaster(1, 1, In("Master")), 1);
   CHECK_EQ(PBCORE_GetMaster(1, &station, Out()), 1);
   CHECK_EQ(station, 1);
-  CHECK_TEXT(buffer, "Master@TSTF0A1C.GSD");
+  CHECK_TEXT(buffer, "Master@ZEPF0A1C.GSD");
   CHECK_EQ(PBCORE_GetMaster(2, &station, Out()), PBCORE_ERR_GENERAL);
   CHECK_EQ(PBCORE_GetMaster(17, &station, Out()), PBCORE_ERR_MASTER_NUMBER);
 
@@ -438,8 +418,6 @@ static int RemoveEntry(const char* path, const struct stat* info, int type, stru
 int main(void) {
   const char* dir = getenv("TRELLAN_BIN_DIR");
   if (dir != NULL) binDir = dir;
-  const char* source = getenv("TRELLAN_SOURCE_DIR");
-  if (source != NULL) sourceDir = source;
   snprintf(folder, sizeof folder, "%s/trellan-c-client-%ld", getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp",
            (long)getpid());
   mkdir(folder, 0700);

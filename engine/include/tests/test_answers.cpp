@@ -51,7 +51,7 @@ class Answers : public ::testing::Test {
     reinterpret_cast<SIM_ResetModules_t>(dlsym(simulator, "SIM_ResetModules"))();
     Buffer setup("libqvmlink.so?" + folder.string());
     ASSERT_EQ(PBCORE_Setup(&setup.text), 0);
-    Install(itest::SourceDir() + "/engine/include/tests/data/TSTF0A1C.GSD");
+    Install(itest::BinDir() + "/GSD/ZEPF0A1C.GSD");
     for (const char* file : {"ZEP0B10.GSD", "ZEP0B11.GSD"}) Install(itest::BinDir() + "/GSD/" + file);
   }
 
@@ -73,7 +73,7 @@ class Answers : public ::testing::Test {
     ASSERT_EQ(PBCORE_SetCurrentGSD_GetTreeViewPath(&b.text), stationType) << file;
   }
   static void AddMaster(int32_t pbNo, const std::string& title) {
-    Select("TSTF0A1C.GSD", 1);
+    Select("ZEPF0A1C.GSD", 1);
     Buffer name("Master");
     ASSERT_EQ(PBCORE_AddMaster(pbNo, 1, &name.text), 1);
     Buffer t(title);
@@ -358,7 +358,7 @@ TEST_F(Answers, LogsAreNotWrittenThroughALink) {
   std::filesystem::create_symlink(target, folder / "QVM_DLL.log");
   Buffer setup("libqvmlink.so?" + folder.string());
   ASSERT_EQ(PBCORE_Setup(&setup.text), 0);
-  Install(itest::SourceDir() + "/engine/include/tests/data/TSTF0A1C.GSD");
+  Install(itest::BinDir() + "/GSD/ZEPF0A1C.GSD");
   AddMaster(1, "Line");
   Buffer save((folder / "L.xml").string() + "@" + folder.string());
   ASSERT_EQ(PBCORE_SaveXML(&save.text), 0);

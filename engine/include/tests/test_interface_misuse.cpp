@@ -64,11 +64,11 @@ class InterfaceMisuse : public ::testing::Test {
 
   // A master with the demo IO station at address 3 (one module, 2 bytes each way).
   void BuildProject() {
-    Buffer master(itest::SourceDir() + "/engine/include/tests/data/TSTF0A1C.GSD");
+    Buffer master(itest::BinDir() + "/GSD/ZEPF0A1C.GSD");
     ASSERT_EQ(PBCORE_Install(&master.text), 1);
     Buffer slave(itest::BinDir() + "/GSD/ZEP0B10.GSD");
     ASSERT_EQ(PBCORE_Install(&slave.text), 1);
-    Buffer name("TSTF0A1C.GSD");
+    Buffer name("ZEPF0A1C.GSD");
     ASSERT_EQ(PBCORE_SetCurrentGSD_GetTreeViewPath(&name.text), 1);
     Buffer masterName("Master");
     ASSERT_EQ(PBCORE_AddMaster(1, 1, &masterName.text), 1);
@@ -209,7 +209,7 @@ TEST_F(InterfaceMisuse, MissingTextsAndBuffersWithoutRoomAreRefused) {
   Buffer b;
   int32_t station = 0;
   EXPECT_EQ(PBCORE_GetMaster(1, &station, &b.text), 1);
-  EXPECT_EQ(b.Str(), "Master@TSTF0A1C.GSD");
+  EXPECT_EQ(b.Str(), "Master@ZEPF0A1C.GSD");
   EXPECT_EQ(PBCORE_GetMaster(2, &station, &b.text), PBCORE_ERR_GENERAL);
   EXPECT_EQ(PBCORE_SetActiveSlave(1, 9), PBCORE_ERR_NO_ELEMENT);
 }

@@ -30,13 +30,13 @@ class TwoCallers : public ::testing::Test {
     std::filesystem::create_directories(folder);
     Buffer setup("libqvmlink.so?" + folder.string());
     ASSERT_EQ(PBCORE_Setup(&setup.text), 0);
-    Buffer master(itest::SourceDir() + "/engine/include/tests/data/TSTF0A1C.GSD");
+    Buffer master(itest::BinDir() + "/GSD/ZEPF0A1C.GSD");
     ASSERT_EQ(PBCORE_Install(&master.text), 1);
     for (const char* file : {"ZEP0B10.GSD", "ZEP0B13.GSD"}) {
       Buffer slave(itest::BinDir() + "/GSD/" + file);
       ASSERT_EQ(PBCORE_Install(&slave.text), 1);
     }
-    Buffer name("TSTF0A1C.GSD");
+    Buffer name("ZEPF0A1C.GSD");
     ASSERT_EQ(PBCORE_SetCurrentGSD_GetTreeViewPath(&name.text), 1);
     Buffer masterName("Master");
     ASSERT_EQ(PBCORE_AddMaster(1, 1, &masterName.text), 1);
