@@ -84,6 +84,15 @@ static int32_t Install(const char* file) {
   return PBCORE_Install(In(path));
 }
 
+/* Selects a GSD file as the current one and answers its station type. */
+static int32_t SelectGsd(const char* file) {
+  return PBCORE_SetCurrentGSD_GetTreeViewPath(In(file));
+}
+
+static int32_t AddModule(int32_t moduleNo, int32_t gsdModuleNo) {
+  return PBCORE_AddSlaveModule(moduleNo, gsdModuleNo);
+}
+
 static void Catalog(void) {
   static const char* const files[] = {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
   for (size_t i = 0; i < sizeof files / sizeof files[0]; ++i) {
