@@ -164,7 +164,7 @@ int32_t GetSetModuleDprBase(ModelEngine& engine, int32_t moduleNo, int32_t opera
   return NoDprSpace(engine);
 }
 
-int32_t NoDprSpace(Engine& engine) {
+int32_t NoDprSpace(ModelEngine& engine) {
   engine.error.SetText("no free place in the dual-port memory");
   return PBCORE_ERR_DPR_NO_SPACE;
 }

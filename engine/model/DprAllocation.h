@@ -36,7 +36,7 @@ void MarkModuleDpr(MasterRecord& master, const ModuleRecord& module);
 
 // The failure -3: no free place for a module in the dual-port memory, with
 // its text for PBCORE_GetExtErrorInfo.
-int32_t NoDprSpace(Engine& engine);
+int32_t NoDprSpace(ModelEngine& engine);
 
 // Reads or moves a module's start address (absolute) of the current slave.
 // 1; -2 place taken (a free address proposed); -3 no place; -5 no such module; -1 unknown operation.

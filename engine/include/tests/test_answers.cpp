@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "InterfaceSupport.h"
-#include "core/Engine.h"
+#include "state/Engine.h"
 #include "simcontrol.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "InterfaceSupport.h"
-#include "core/Engine.h"
+#include "state/Engine.h"
 
 namespace {
 
