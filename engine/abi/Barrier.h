@@ -48,15 +48,17 @@ int32_t Guarded(const char* where, F&& body) noexcept {
 }  // namespace pb
 
 // Defines an exported function whose body runs behind the barrier.
-#define PBCORE_EXPORT_GUARDED(name, params, body) \
-  extern "C" PBCORE_API int32_t name params { return ::pb::Guarded(#name, [&]() -> int32_t body); }
+#define PBCORE_EXPORT_GUARDED(name, params, body)       \
+  extern "C" PBCORE_API int32_t name params {           \
+    return ::pb::Guarded(#name, [&]() -> int32_t body); \
+  }
 
 // The same for a function with text arguments (`texts`, in parentheses): a
 // missing text or one without room is refused with -1 before the body runs.
-#define PBCORE_EXPORT_TEXTS(name, params, texts, body)                               \
-  extern "C" PBCORE_API int32_t name params {                                        \
-    return ::pb::Guarded(#name, [&]() -> int32_t {                                   \
-      if (!::pb::UsableTexts texts) return PBCORE_ERR_GENERAL;                       \
-      return [&]() -> int32_t body();                                                \
-    });                                                                              \
+#define PBCORE_EXPORT_TEXTS(name, params, texts, body)         \
+  extern "C" PBCORE_API int32_t name params {                  \
+    return ::pb::Guarded(#name, [&]() -> int32_t {             \
+      if (!::pb::UsableTexts texts) return PBCORE_ERR_GENERAL; \
+      return [&]() -> int32_t body();                          \
+    });                                                        \
   }

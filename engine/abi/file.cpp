@@ -14,13 +14,13 @@ int32_t Answer(PbcoreText* text, const pb::ProjectFileAnswer& answer) {
 }  // namespace
 
 PBCORE_EXPORT_TEXTS(PBCORE_SaveXML, (PbcoreText * text), (text),
-                      { return Answer(text, pb::SaveProject(pb::GetEngine(), pb::ReadText(text))); })
+                    { return Answer(text, pb::SaveProject(pb::GetEngine(), pb::ReadText(text))); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_LoadXML_GSDPath, (PbcoreText * text), (text),
-                      { return Answer(text, pb::LoadProjectGsdPath(pb::GetEngine(), pb::ReadText(text))); })
+                    { return Answer(text, pb::LoadProjectGsdPath(pb::GetEngine(), pb::ReadText(text))); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_LoadXML, (PbcoreText * text), (text),
-                      { return Answer(text, pb::LoadProject(pb::GetEngine(), pb::ReadText(text))); })
+                    { return Answer(text, pb::LoadProject(pb::GetEngine(), pb::ReadText(text))); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_LoadXML_GetLoadInfo, (PbcoreText * text), (text), {
   std::string line;

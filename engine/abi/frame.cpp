@@ -16,13 +16,14 @@ PBCORE_EXPORT_GUARDED(PBCORE_Exit, (void), {
   return 0;
 })
 
-PBCORE_EXPORT_TEXTS(PBCORE_GetExtErrorInfo, (int32_t * commLogWritten, int32_t * extErrorCode, PbcoreText * text), (text), {
-  const auto state = pb::GetEngine().error.Snapshot();
-  if (commLogWritten) *commLogWritten = state.commLogWritten;
-  if (extErrorCode) *extErrorCode = state.extErrorCode;
-  pb::WriteText(text, state.lastErrorText);
-  return state.lastLinkStatus;
-})
+PBCORE_EXPORT_TEXTS(PBCORE_GetExtErrorInfo, (int32_t * commLogWritten, int32_t* extErrorCode, PbcoreText* text), (text),
+                    {
+                      const auto state = pb::GetEngine().error.Snapshot();
+                      if (commLogWritten) *commLogWritten = state.commLogWritten;
+                      if (extErrorCode) *extErrorCode = state.extErrorCode;
+                      pb::WriteText(text, state.lastErrorText);
+                      return state.lastLinkStatus;
+                    })
 
 PBCORE_EXPORT_GUARDED(PBCORE_GetVersionInfoForDLL, (PbcoreText * text), {
   const std::string file = (text && text->length == 0) ? pb::RunningProgramPath() : pb::ReadTextToNul(text);

@@ -16,30 +16,30 @@ int32_t Answer(PbcoreText* text, const pb::GsdAnswer& answer) {
 }  // namespace
 
 PBCORE_EXPORT_TEXTS(PBCORE_Install, (PbcoreText * text), (text),
-                      { return Answer(text, pb::InstallGsd(pb::GetEngine(), pb::ReadText(text))); })
+                    { return Answer(text, pb::InstallGsd(pb::GetEngine(), pb::ReadText(text))); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_DeInstall, (PbcoreText * text), (text),
-                      { return pb::DeInstallGsd(pb::GetEngine(), pb::ReadText(text)); })
+                    { return pb::DeInstallGsd(pb::GetEngine(), pb::ReadText(text)); })
 
 PBCORE_EXPORT_GUARDED(PBCORE_DeInstallAll, (void), { return pb::DeInstallAllGsd(pb::GetEngine()); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetFirstProjectGSDName, (PbcoreText * text), (text),
-                      { return Answer(text, pb::FirstProjectGsdName(pb::GetEngine())); })
+                    { return Answer(text, pb::FirstProjectGsdName(pb::GetEngine())); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetNextProjectGSDName, (PbcoreText * text), (text),
-                      { return Answer(text, pb::NextProjectGsdName(pb::GetEngine())); })
+                    { return Answer(text, pb::NextProjectGsdName(pb::GetEngine())); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_SetCurrentGSD_GetTreeViewPath, (PbcoreText * text), (text),
-                      { return Answer(text, pb::SetCurrentGsdGetTreeViewPath(pb::GetEngine(), pb::ReadText(text))); })
+                    { return Answer(text, pb::SetCurrentGsdGetTreeViewPath(pb::GetEngine(), pb::ReadText(text))); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetGSDProperty, (int32_t propertyId, PbcoreText* text), (text),
-                      { return Answer(text, pb::GetGsdProperty(pb::GetEngine(), propertyId)); })
+                    { return Answer(text, pb::GetGsdProperty(pb::GetEngine(), propertyId)); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetGSDFirstModuleName, (int32_t withCfgData, PbcoreText* text), (text),
-                      { return Answer(text, pb::GetGsdFirstModuleName(pb::GetEngine(), withCfgData != 0)); })
+                    { return Answer(text, pb::GetGsdFirstModuleName(pb::GetEngine(), withCfgData != 0)); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetGSDNextModuleName, (int32_t withCfgData, PbcoreText* text), (text),
-                      { return Answer(text, pb::GetGsdNextModuleName(pb::GetEngine(), withCfgData != 0)); })
+                    { return Answer(text, pb::GetGsdNextModuleName(pb::GetEngine(), withCfgData != 0)); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_SearchGSDIdx, (int32_t identNumber, PbcoreText* text), (text), {
   pb::GsdAnswer answer = pb::SearchGsdIdx(pb::GetEngine(), identNumber, pb::ReadText(text));

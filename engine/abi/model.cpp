@@ -222,7 +222,7 @@ int32_t SetSlaveProperty(Engine& engine, SlaveRecord& s, int32_t id, PbcoreText*
 using pb::GetEngine;
 
 PBCORE_EXPORT_TEXTS(PBCORE_AddMaster, (int32_t pbNo, int32_t station, PbcoreText* name), (name),
-                      { return pb::AddMaster(GetEngine(), pbNo, station, pb::ReadText(name)); })
+                    { return pb::AddMaster(GetEngine(), pbNo, station, pb::ReadText(name)); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetMaster, (int32_t pbNo, int32_t* station, PbcoreText* text), (text), {
   pb::MasterInfo info;
@@ -233,14 +233,14 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetMaster, (int32_t pbNo, int32_t* station, PbcoreTex
   return 1;
 })
 
-PBCORE_EXPORT_TEXTS(PBCORE_GetSetMasterProperty, (int32_t pbNo, int32_t propertyId, int32_t access, PbcoreText* text), (text),
-                      {
-                        pb::Engine& engine = GetEngine();
-                        if (!pb::SelectMaster(engine, pbNo)) return -20;
-                        if (access == PBCORE_PROPERTY_GET) return pb::GetMasterProperty(engine, propertyId, text);
-                        if (access == PBCORE_PROPERTY_SET) return pb::SetMasterProperty(engine, propertyId, text);
-                        return -1;
-                      })
+PBCORE_EXPORT_TEXTS(PBCORE_GetSetMasterProperty, (int32_t pbNo, int32_t propertyId, int32_t access, PbcoreText* text),
+                    (text), {
+                      pb::Engine& engine = GetEngine();
+                      if (!pb::SelectMaster(engine, pbNo)) return -20;
+                      if (access == PBCORE_PROPERTY_GET) return pb::GetMasterProperty(engine, propertyId, text);
+                      if (access == PBCORE_PROPERTY_SET) return pb::SetMasterProperty(engine, propertyId, text);
+                      return -1;
+                    })
 
 PBCORE_EXPORT_GUARDED(PBCORE_SaveMasterProp, (int32_t pbNo), { return pb::SaveMasterProp(GetEngine(), pbNo); })
 

@@ -47,10 +47,10 @@ PBCORE_EXPORT_GUARDED(PBCORE_CopySlave, (void), { return pb::CopySlave(GetEngine
 PBCORE_EXPORT_GUARDED(PBCORE_RemSlave, (void), { return pb::RemSlave(GetEngine()); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_TestPasteSlave, (int32_t pbNo, int32_t address, PbcoreText* text), (text),
-                      { return pb::Paste(pbNo, address, text, true); })
+                    { return pb::Paste(pbNo, address, text, true); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_PasteSlave, (int32_t pbNo, int32_t address, PbcoreText* text), (text),
-                      { return pb::Paste(pbNo, address, text, false); })
+                    { return pb::Paste(pbNo, address, text, false); })
 
 PBCORE_EXPORT_GUARDED(PBCORE_MoveSlave, (int32_t pbNo, int32_t address),
                       { return pb::MoveSlave(GetEngine(), pbNo, address); })
@@ -106,10 +106,10 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetSetModuleDPRBase, (int32_t moduleNo, int32_t ope
 })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetSlaveDPRInAddrStr, (int32_t pbNo, int32_t address, PbcoreText* text), (text),
-                      { return pb::SlaveDprRanges(pbNo, address, pb::kDprInput, text); })
+                    { return pb::SlaveDprRanges(pbNo, address, pb::kDprInput, text); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetSlaveDPROutAddrStr, (int32_t pbNo, int32_t address, PbcoreText* text), (text),
-                      { return pb::SlaveDprRanges(pbNo, address, pb::kDprOutput, text); })
+                    { return pb::SlaveDprRanges(pbNo, address, pb::kDprOutput, text); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_NumToHexStr, (int32_t value, PbcoreText* text), (text), {
   char hex[16];

@@ -27,15 +27,17 @@ PBCORE_EXPORT_GUARDED(PBCORE_SaveTagDef, (int32_t moduleNo), { return pb::SaveTa
 PBCORE_EXPORT_GUARDED(PBCORE_UndoTagMod, (int32_t moduleNo), { return pb::UndoTagMod(GetEngine(), moduleNo); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_AddModuleTag, (int32_t moduleNo, int32_t direction, PbcoreText* text), (text),
-                      { return pb::AddModuleTag(GetEngine(), moduleNo, direction, pb::ReadTextToNul(text)); })
+                    { return pb::AddModuleTag(GetEngine(), moduleNo, direction, pb::ReadTextToNul(text)); })
 
 PBCORE_EXPORT_GUARDED(PBCORE_RemTag, (int32_t direction, int32_t tagNo),
                       { return pb::RemTag(GetEngine(), direction, tagNo); })
 
-PBCORE_EXPORT_TEXTS(PBCORE_GetSetTagProperty, (int32_t direction, int32_t tagNo, int32_t access, PbcoreText* text), (text), {
-  if (access == PBCORE_PROPERTY_SET) return pb::SetTagProperty(GetEngine(), direction, tagNo, pb::ReadTextToNul(text));
-  std::string answer;
-  const int32_t result = pb::GetTagProperty(GetEngine(), direction, tagNo, answer);
-  if (result == 1) pb::WriteText(text, answer);
-  return result;
-})
+PBCORE_EXPORT_TEXTS(PBCORE_GetSetTagProperty, (int32_t direction, int32_t tagNo, int32_t access, PbcoreText* text),
+                    (text), {
+                      if (access == PBCORE_PROPERTY_SET)
+                        return pb::SetTagProperty(GetEngine(), direction, tagNo, pb::ReadTextToNul(text));
+                      std::string answer;
+                      const int32_t result = pb::GetTagProperty(GetEngine(), direction, tagNo, answer);
+                      if (result == 1) pb::WriteText(text, answer);
+                      return result;
+                    })

@@ -18,9 +18,8 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetModuleUserPrmData, (int32_t moduleNo, PbcoreText* 
   return result;
 })
 
-PBCORE_EXPORT_TEXTS(PBCORE_SetModuleUserPrmData, (int32_t moduleNo, PbcoreText* text), (text), {
-  return pb::SetModuleUserPrmData(GetEngine(), moduleNo, pb::ParseByteList(pb::ReadText(text)));
-})
+PBCORE_EXPORT_TEXTS(PBCORE_SetModuleUserPrmData, (int32_t moduleNo, PbcoreText* text), (text),
+                    { return pb::SetModuleUserPrmData(GetEngine(), moduleNo, pb::ParseByteList(pb::ReadText(text))); })
 
 PBCORE_EXPORT_GUARDED(PBCORE_SaveUserPrmDataProperties, (int32_t moduleNo),
                       { return pb::SaveUserPrmDataProperties(GetEngine(), moduleNo); })

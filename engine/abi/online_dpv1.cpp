@@ -19,12 +19,12 @@ int32_t Transfer(int32_t station, int32_t slot, int32_t index, int32_t length, b
 }  // namespace
 
 PBCORE_EXPORT_TEXTS(PBCORE_DPV1ReadData,
-                      (int32_t stationAddress, int32_t slot, int32_t index, int32_t length, PbcoreText* text), (text),
-                      { return Transfer(stationAddress, slot, index, length, false, text); })
+                    (int32_t stationAddress, int32_t slot, int32_t index, int32_t length, PbcoreText* text), (text),
+                    { return Transfer(stationAddress, slot, index, length, false, text); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_DPV1WriteData,
-                      (int32_t stationAddress, int32_t slot, int32_t index, int32_t length, PbcoreText* text), (text),
-                      { return Transfer(stationAddress, slot, index, length, true, text); })
+                    (int32_t stationAddress, int32_t slot, int32_t index, int32_t length, PbcoreText* text), (text),
+                    { return Transfer(stationAddress, slot, index, length, true, text); })
 
 PBCORE_EXPORT_GUARDED(PBCORE_DPV1Start, (void), { return pb::online::Dpv1Start(pb::GetEngine()); })
 

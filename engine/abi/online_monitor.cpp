@@ -24,13 +24,13 @@ PBCORE_EXPORT_GUARDED(PBCORE_MonitorModify, (int32_t mode, int32_t masterNo),
                       { return pb::online::MonitorModify(pb::GetEngine(), mode, masterNo); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetModuleIOInStr,
-                      (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat, int32_t* slaveState,
-                       PbcoreText* text), (text),
-                      {
-                        const auto t =
-                            pb::online::GetModuleIoText(pb::GetEngine(), stationAddress, moduleNo, valueFormat, false);
-                        return Answer(t, text, slaveState);
-                      })
+                    (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat, int32_t* slaveState,
+                     PbcoreText* text),
+                    (text), {
+                      const auto t =
+                          pb::online::GetModuleIoText(pb::GetEngine(), stationAddress, moduleNo, valueFormat, false);
+                      return Answer(t, text, slaveState);
+                    })
 
 PBCORE_EXPORT_TEXTS(
     PBCORE_GetModuleIOOutStr,
@@ -41,23 +41,24 @@ PBCORE_EXPORT_TEXTS(
     })
 
 PBCORE_EXPORT_TEXTS(PBCORE_SetModuleIOOutStr,
-                      (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat, PbcoreText* text), (text), {
-                        return pb::online::SetModuleOutputText(pb::GetEngine(), stationAddress, moduleNo, valueFormat,
-                                                               pb::ReadText(text));
-                      })
+                    (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat, PbcoreText* text), (text), {
+                      return pb::online::SetModuleOutputText(pb::GetEngine(), stationAddress, moduleNo, valueFormat,
+                                                             pb::ReadText(text));
+                    })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetDPRAddressData,
-                      (int32_t dprAddress, int32_t length, int32_t isOutput, int32_t valueFormat, PbcoreText* text), (text), {
-                        return Answer(
-                            pb::online::GetAddressText(pb::GetEngine(), dprAddress, length, isOutput != 0, valueFormat),
-                            text);
-                      })
+                    (int32_t dprAddress, int32_t length, int32_t isOutput, int32_t valueFormat, PbcoreText* text),
+                    (text), {
+                      return Answer(
+                          pb::online::GetAddressText(pb::GetEngine(), dprAddress, length, isOutput != 0, valueFormat),
+                          text);
+                    })
 
 PBCORE_EXPORT_TEXTS(PBCORE_SetDPRAddressData,
-                      (int32_t dprAddress, int32_t length, int32_t valueFormat, PbcoreText* text), (text), {
-                        return pb::online::SetAddressText(pb::GetEngine(), dprAddress, length, valueFormat,
-                                                          pb::ReadText(text));
-                      })
+                    (int32_t dprAddress, int32_t length, int32_t valueFormat, PbcoreText* text), (text), {
+                      return pb::online::SetAddressText(pb::GetEngine(), dprAddress, length, valueFormat,
+                                                        pb::ReadText(text));
+                    })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetSlaveDiag, (int32_t stationAddress, int32_t* modeState, PbcoreText* text), (text), {
   const int32_t mode = modeState != nullptr ? *modeState : pb::online::SLAVE_DIAG_DETAILED;
@@ -70,23 +71,23 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSlaveDiag, (int32_t stationAddress, int32_t* modeS
 })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetTagDPRDataInput,
-                      (int32_t stationAddress, int32_t moduleNo, int32_t tagNo, int32_t* slaveState, PbcoreText* text), (text),
-                      {
-                        const auto t =
-                            pb::online::GetTagValueText(pb::GetEngine(), stationAddress, moduleNo, tagNo, false);
-                        return Answer(t, text, slaveState);
-                      })
+                    (int32_t stationAddress, int32_t moduleNo, int32_t tagNo, int32_t* slaveState, PbcoreText* text),
+                    (text), {
+                      const auto t =
+                          pb::online::GetTagValueText(pb::GetEngine(), stationAddress, moduleNo, tagNo, false);
+                      return Answer(t, text, slaveState);
+                    })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetTagDPRDataOutput,
-                      (int32_t stationAddress, int32_t moduleNo, int32_t tagNo, int32_t* slaveState, PbcoreText* text), (text),
-                      {
-                        const auto t =
-                            pb::online::GetTagValueText(pb::GetEngine(), stationAddress, moduleNo, tagNo, true);
-                        return Answer(t, text, slaveState);
-                      })
+                    (int32_t stationAddress, int32_t moduleNo, int32_t tagNo, int32_t* slaveState, PbcoreText* text),
+                    (text), {
+                      const auto t =
+                          pb::online::GetTagValueText(pb::GetEngine(), stationAddress, moduleNo, tagNo, true);
+                      return Answer(t, text, slaveState);
+                    })
 
 PBCORE_EXPORT_TEXTS(PBCORE_SetTagDPRDataOutput,
-                      (int32_t stationAddress, int32_t moduleNo, int32_t tagNo, PbcoreText* text), (text), {
-                        return pb::online::SetTagValueText(pb::GetEngine(), stationAddress, moduleNo, tagNo,
-                                                           pb::ReadText(text));
-                      })
+                    (int32_t stationAddress, int32_t moduleNo, int32_t tagNo, PbcoreText* text), (text), {
+                      return pb::online::SetTagValueText(pb::GetEngine(), stationAddress, moduleNo, tagNo,
+                                                         pb::ReadText(text));
+                    })

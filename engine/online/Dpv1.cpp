@@ -158,8 +158,8 @@ std::string Dpv1ErrorText(uint8_t errorByte) {
   }
 }
 
-Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t slot, int32_t index, int32_t length, bool write,
-                        std::string_view data) {
+Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t slot, int32_t index, int32_t length,
+                        bool write, std::string_view data) {
   // A write without data would send zeros nobody asked for.
   if (write && data.empty()) return {PBCORE_ERR_GENERAL, {}};
   // A station that is not configured is refused rather than taken for the

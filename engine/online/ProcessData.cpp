@@ -218,7 +218,8 @@ ModuleText GetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t leng
   return t;
 }
 
-int32_t SetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length, int32_t format, std::string_view text) {
+int32_t SetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length, int32_t format,
+                       std::string_view text) {
   if (!KnownValueFormat(format)) return PBCORE_ERR_GENERAL;
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   const int64_t offset = int64_t{dprAddress} - int64_t{master.Adressing_Offset_Outp};

@@ -1,8 +1,8 @@
 #include "online/ValueText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -67,8 +67,7 @@ std::optional<uint8_t> StrictHex(std::string_view field) {
 }
 
 std::optional<uint8_t> StrictBin(std::string_view field) {
-  if (field.empty() || field.size() > 8 || field.find_first_not_of("01") != std::string_view::npos)
-    return std::nullopt;
+  if (field.empty() || field.size() > 8 || field.find_first_not_of("01") != std::string_view::npos) return std::nullopt;
   return BinField(field);
 }
 

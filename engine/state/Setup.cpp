@@ -76,9 +76,9 @@ SetupResult Setup(const std::string& setupText) {
   if (!link.Complete()) {
     std::string missing;
     const std::pair<const char*, bool> functions[] = {
-        {"QVS_SendMail", link.sendMail != nullptr},           {"QVS_ReceiveMail", link.receiveMail != nullptr},
-        {"QVS_DestroyPath", link.destroyPath != nullptr},     {"QVS_UserSelectPath", link.userSelectPath != nullptr},
-        {"QVS_SelectPath", link.selectPath != nullptr},       {"QVS_PathName", link.pathName != nullptr}};
+        {"QVS_SendMail", link.sendMail != nullptr},       {"QVS_ReceiveMail", link.receiveMail != nullptr},
+        {"QVS_DestroyPath", link.destroyPath != nullptr}, {"QVS_UserSelectPath", link.userSelectPath != nullptr},
+        {"QVS_SelectPath", link.selectPath != nullptr},   {"QVS_PathName", link.pathName != nullptr}};
     for (const auto& [name, bound] : functions)
       if (!bound) missing += (missing.empty() ? "" : ", ") + std::string(name);
     engine.error.SetText("Function missing in library " + libraryName + " : " + missing);

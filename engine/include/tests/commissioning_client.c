@@ -21,7 +21,6 @@
 
 #include "pbcore.h"
 
-
 static int failures = 0;
 
 static void Fail(int line, const char* format, ...) {

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "InterfaceSupport.h"
-#include "state/Engine.h"
 #include "simcontrol.h"
+#include "state/Engine.h"
 
 namespace {
 
@@ -41,9 +41,8 @@ class Answers : public ::testing::Test {
  protected:
   void SetUp() override {
     pb::ResetEngineForTests();
-    folder = std::filesystem::temp_directory_path() /
-             ("trellan-answers-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = std::filesystem::temp_directory_path() / ("trellan-answers-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     simulator = dlopen((itest::BinDir() + "/libzepqvs.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -198,8 +197,8 @@ TEST_F(Answers, OnlineRequestsThatCannotBeMetSendNothing) {
   ASSERT_NO_FATAL_FAILURE(Online());
   const std::string before = CommLog();
   Buffer gsd("ZEP0B10.GSD");
-  for (const auto& [from, to] : {std::pair{3, 127}, std::pair{3, -1}, std::pair{-1, 5}, std::pair{200, 5},
-                                 std::pair{3, 1000}}) {
+  for (const auto& [from, to] :
+       {std::pair{3, 127}, std::pair{3, -1}, std::pair{-1, 5}, std::pair{200, 5}, std::pair{3, 1000}}) {
     EXPECT_EQ(PBCORE_SetSlaveAddress(from, to, 0, &gsd.text), PBCORE_ERR_GENERAL) << from << " " << to;
   }
   Buffer config;
@@ -314,7 +313,9 @@ TEST_F(Answers, ControlCharactersInTextsSurviveTheProjectFile) {
   const std::string name = "DI 16 x DC 24 V";
   const size_t at = gsd.find("\"" + name + "\"");
   ASSERT_NE(at, std::string::npos);
-  gsd.replace(at + 1, name.size(), std::string("DI\x01" "16\x02\tV\x1f"));
+  gsd.replace(at + 1, name.size(),
+              std::string("DI\x01"
+                          "16\x02\tV\x1f"));
   const std::filesystem::path file = folder / "CTRL0B11.GSD";
   std::ofstream(file, std::ios::binary) << gsd;
   Install(file.string());
@@ -340,7 +341,8 @@ TEST_F(Answers, ControlCharactersInTextsSurviveTheProjectFile) {
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
   Buffer b;
   ASSERT_EQ(PBCORE_GetSlaveModuleName(1, &b.text), 1);
-  EXPECT_EQ(b.Str(), std::string("DI\x01" "16\x02\tV\x1f"));
+  EXPECT_EQ(b.Str(), std::string("DI\x01"
+                                 "16\x02\tV\x1f"));
   ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, &b.text), 1);
   EXPECT_EQ(b.Str(), std::string("a\x03z\rend\n"));
 
