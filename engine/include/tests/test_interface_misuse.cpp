@@ -4,14 +4,15 @@
 // crash and never a success.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "InterfaceSupport.h"
+#include "online/LogFile.h"
 #include "state/Engine.h"
 
 namespace {
@@ -26,13 +27,6 @@ struct Misuse {
   std::function<int32_t()> call;
   int32_t expected;
 };
-
-// When a file was last written, or nothing when it does not exist.
-std::string Stamp(const std::filesystem::path& file) {
-  std::error_code ec;
-  const auto time = std::filesystem::last_write_time(file, ec);
-  return ec ? std::string() : std::to_string(time.time_since_epoch().count());
-}
 
 void ExpectAll(const std::vector<Misuse>& cases) {
   for (const Misuse& c : cases) {
@@ -151,8 +145,6 @@ TEST_F(InterfaceMisuse, BeforeSetUpNothingReachesTheModuleAndNoLogIsWritten) {
   ExpectOnline(false);
 
   // The project file works without a set-up, but writes no log anywhere.
-  std::map<std::string, std::string> rootLogs;
-  for (const char* root : {"/QVM_DLL.log", "/QVM_IO.log"}) rootLogs[root] = Stamp(root);
   const std::filesystem::path cwd = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   Buffer save((folder / "p.xml").string() + "@" + folder.string());
@@ -162,7 +154,12 @@ TEST_F(InterfaceMisuse, BeforeSetUpNothingReachesTheModuleAndNoLogIsWritten) {
   std::filesystem::current_path(cwd);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     EXPECT_NE(entry.path().extension(), ".log") << entry.path();
-  for (const char* root : {"/QVM_DLL.log", "/QVM_IO.log"}) EXPECT_EQ(Stamp(root), rootLogs[root]) << root;
+  // Without a working folder a log has no place: nothing is written (not at
+  // the root of the file system, where a missing folder would put it).
+  for (const auto kind : {pb::online::LogKind::Dll, pb::online::LogKind::Comm}) {
+    pb::online::LogFile log(kind);
+    EXPECT_FALSE(log.Write(std::string(), {}, std::chrono::system_clock::now(), "line\n", false));
+  }
 }
 
 TEST_F(InterfaceMisuse, AfterExitNothingReachesTheModule) {
