@@ -46,3 +46,13 @@ void ShowDeInstallRefused(const QString& name, int32_t rc) {
     MsgBox(name + cr + LngText("/Error/ErrorGSDInUse"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
   }
 }
+
+QString CopyGSDFileFailedTitle() {
+  return QStringLiteral("CopyGSDFile ") + LngText("/Error/ErrFunction");
+}
+
+int AskReplaceCatalogFile(const QString& name) {
+  return MsgBox(
+      name + QChar(13) + LngText("/Error/ErrFileAlreadyExist") + QChar(13) + LngText("/Question/ReplaceCatalogGSDFile"),
+      MsgYesNo | MsgQuestion, CopyGSDFileFailedTitle());
+}

@@ -16,6 +16,12 @@ void RemoveCatalogFile(const QString& path);
 // copy goes to a temporary name first and is renamed over the target. False
 // when the target was not replaced; no temporary file is left behind.
 bool CopyReplacing(const QString& source, const QString& target);
+// The title of the boxes about a GSD file that could not be copied into the
+// catalog folder ("CopyGSDFile failed").
+QString CopyGSDFileFailedTitle();
+// The question whether a GSD file of the catalog folder is replaced by the
+// chosen one of the same name.
+int AskReplaceCatalogFile(const QString& name);
 // Tells the user why the engine refused to deinstall a GSD file (rc is the
 // engine's negative answer; other codes show nothing).
 void ShowDeInstallRefused(const QString& name, int32_t rc);

@@ -119,8 +119,7 @@ bool CatalogFolderSwitch::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
         SetCatalogFileWritable(to);
         if (!QFileInfo::exists(to)) {
           QFile::copy(from, to);
-        } else if (MsgBox(LngText("/Error/ErrFileAlreadyExist"), MsgYesNo | MsgQuestion,
-                          LngText("/Error/ErrFunction") + QStringLiteral("CopyGSDFile")) == MsgAnsYes) {
+        } else if (AskReplaceCatalogFile(gsdName) == MsgAnsYes) {
           CopyReplacing(from, to);
         }
       }

@@ -79,11 +79,10 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
       // Not an existing file: the copy itself failed (unreadable source, a
       // catalog folder that cannot be written).
       QFile::remove(catalogFile);
-      MsgBox(name + kCR + kCR + LngText("/Error/ErrFileNotInstalled"), MsgCritical,
-             LngText("/Error/ErrFunction") + QStringLiteral("CopyGSDFile"));
+      MsgBox(source + kCR + kCR + LngText("/Error/ErrFileNotInstalled"), MsgCritical, CopyGSDFileFailedTitle());
       return;
     }
-    if (AddCatalogFileToTree(catalogFile)) {
+    if (AddCatalogFileToTree(catalogFile, source)) {
       main.GsdInstall = true;
       SetCatalogFileReadOnly(catalogFile);
     } else {
@@ -92,10 +91,8 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
     return;
   }
 
-  const int answer = MsgBox(name + QLatin1Char(' ') + LngText("/Error/ErrFileAlreadyExist"), MsgYesNo | MsgQuestion,
-                            LngText("/Error/ErrFunction") + QStringLiteral("CopyGSDFile"));
-  if (answer != MsgAnsYes) {
-    main.GsdInstall = true;
+  // No keeps the installed file and ends the install: no picture question follows.
+  if (AskReplaceCatalogFile(name) != MsgAnsYes) {
     SetCatalogFileReadOnly(catalogFile);
     return;
   }
@@ -112,16 +109,16 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
   SetCatalogFileReadOnly(catalogFile);
 }
 
-bool CatalogInstall::AddCatalogFileToTree(const QString& catalogFile) {
+bool CatalogInstall::AddCatalogFileToTree(const QString& catalogFile, const QString& chosenFile) {
   catalog_.TVNewDeviceNode = nullptr;
-  const bool installed = catalog_.FillIn_GSD_TreeView(catalogFile, catalog_.TVRootNode);
+  const bool installed = catalog_.FillIn_GSD_TreeView(catalogFile, catalog_.TVRootNode, chosenFile);
   if (catalog_.TVNewDeviceNode != nullptr) catalog_.tree_->scrollToItem(catalog_.TVNewDeviceNode);
   return installed;
 }
 
 bool CatalogInstall::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name) {
   (void)name;
-  const auto install = [this, &catalogFile] { return AddCatalogFileToTree(catalogFile); };
+  const auto install = [this, &catalogFile, &source] { return AddCatalogFileToTree(catalogFile, source); };
   // The user chose the catalog file itself: it is installed again as it is,
   // and never deleted, since it is the only copy.
   if (QFileInfo(source).absoluteFilePath() == QFileInfo(catalogFile).absoluteFilePath()) return install();

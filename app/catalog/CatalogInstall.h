@@ -9,7 +9,8 @@ class CatalogInstall {
 
   void ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName);
   void InstallGSDFile(const QString& folder, const QString& name);
-  bool AddCatalogFileToTree(const QString& catalogFile);
+  // `chosenFile` names the file in failure messages; empty: the catalog file.
+  bool AddCatalogFileToTree(const QString& catalogFile, const QString& chosenFile = {});
   bool ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name);
   void Find_Delete_Node(const QString& name);
   void PictureStep();

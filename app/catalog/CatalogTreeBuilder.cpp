@@ -56,6 +56,8 @@ bool IsInside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
 
 QTreeWidgetItem* CatalogTreeBuilder::AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected) {
   auto* node = new QTreeWidgetItem(QStringList{text});
+  // The narrow panel cuts long names: the tool tip shows them whole.
+  node->setToolTip(0, text);
   node->setData(0, kRoleTag, QString());
   node->setData(0, kRoleImage, image);
   node->setData(0, kRoleSelected, selected);
@@ -146,8 +148,10 @@ bool CatalogTreeBuilder::InitializeTreeView(TreLLAN& main, const QString& gsdFol
   return result;
 }
 
-bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root) {
+bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root,
+                                             const QString& shownPath) {
   PbCore& core = PbCore::Instance();
+  const QString shown = shownPath.isEmpty() ? gsdFilePath : shownPath;
   const QString title = QStringLiteral("PBCORE_Install ") + LngText("/Error/ErrFunction");
 
   QString name = gsdFilePath.mid(gsdFilePath.lastIndexOf(QLatin1Char('/')) + 1);
@@ -155,7 +159,7 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
   // Node tags are split at "@": such a name would be cut apart by every
   // command that reads the tag.
   if (name.contains(QLatin1Char('@'))) {
-    MsgBox(gsdFilePath + kCR + kCR + LngText("/Error/ErrGSDFileNameAt"), MsgCritical, title);
+    MsgBox(shown + kCR + kCR + LngText("/Error/ErrGSDFileNameAt"), MsgCritical, title);
     return false;
   }
 
@@ -164,13 +168,15 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
   if (rc < 0) {
     const QString engineText = core.TransferText();
     const bool hasText = core.TransferLength() >= 0;
-    const QString head = gsdFilePath + kCR + kCR;
+    const QString head = shown + kCR + kCR;
+    // The engine's text names what is missing or wrong: it goes on a line of
+    // its own below the sentence.
     switch (rc) {
       case PBCORE_ERR_GSD_INCOMPLETE:
-        if (hasText) MsgBox(head + LngText("/Error/ErrGSDNotComplete") + engineText, MsgCritical, title);
+        if (hasText) MsgBox(head + LngText("/Error/ErrGSDNotComplete") + kCR + engineText, MsgCritical, title);
         break;
       case PBCORE_ERR_GSD_INCONSISTENT:
-        if (hasText) MsgBox(head + LngText("/Error/ErrGSDInconsistent") + engineText, MsgCritical, title);
+        if (hasText) MsgBox(head + LngText("/Error/ErrGSDInconsistent") + kCR + engineText, MsgCritical, title);
         break;
       case PBCORE_ERR_GSD_DOUBLE_NAME:
         if (hasText) MsgBox(head + LngText("/Error/ErrGSDDoubleFName") + kCR + engineText, MsgCritical, title);
@@ -189,7 +195,7 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
   if (type == PBCORE_ERR_ENGINE_EXCEPTION) return false;
   if (type < 0) {
     MsgBox(LngText("/Error/ErrIdentNumberNotFound"), MsgInformation,
-           QStringLiteral("PBCORE_SetCurrentGSD_GetTreeViewPath") + LngText("/Error/ErrFunction"));
+           QStringLiteral("PBCORE_SetCurrentGSD_GetTreeViewPath ") + LngText("/Error/ErrFunction"));
     catalog_.tree_->viewport()->update();
     return true;
   }
@@ -212,7 +218,9 @@ void CatalogTreeBuilder::PlaceSlave(const QString& name) {
   const int family = path.family;
   const QString caption = catalog_.CategoryCaptions[static_cast<size_t>(family >= 0 && family <= 256 ? family : 256)];
   const int n = path.count;
-  const QString vendorText = n >= 2 ? path.fields[1] : QString();
+  // Vendor names that differ only by trailing blanks name one vendor.
+  QString vendorText = n >= 2 ? path.fields[1] : QString();
+  while (vendorText.endsWith(QLatin1Char(' '))) vendorText.chop(1);
   const QString modelText = n >= 3 ? path.fields[2] : QString();
 
   QTreeWidgetItem* device = nullptr;

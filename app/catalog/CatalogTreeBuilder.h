@@ -14,7 +14,9 @@ class CatalogTreeBuilder {
   QTreeWidgetItem* FindChild(QTreeWidgetItem* parent, const QString& text) const;
   void DeleteItem(QTreeWidgetItem* item);
   bool InitializeTreeView(TreLLAN& main, const QString& gsdFolder);
-  bool FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root);
+  // `shownPath` names the file in failure messages (the file the user chose
+  // when it is installed from elsewhere); empty: gsdFilePath.
+  bool FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root, const QString& shownPath = {});
   void PlaceSlave(const QString& name);
   void PlaceMaster(const QString& name);
   void FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device);

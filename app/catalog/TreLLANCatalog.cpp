@@ -205,8 +205,8 @@ bool TreLLANCatalog::InitializeTreeView(TreLLAN& main, const QString& gsdFolder)
   return treeBuilder_->InitializeTreeView(main, gsdFolder);
 }
 
-bool TreLLANCatalog::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root) {
-  return treeBuilder_->FillIn_GSD_TreeView(gsdFilePath, root);
+bool TreLLANCatalog::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root, const QString& shownPath) {
+  return treeBuilder_->FillIn_GSD_TreeView(gsdFilePath, root, shownPath);
 }
 
 void TreLLANCatalog::PlaceSlave(const QString& name) {
@@ -285,8 +285,8 @@ void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) 
   install_->InstallGSDFile(folder, name);
 }
 
-bool TreLLANCatalog::AddCatalogFileToTree(const QString& catalogFile) {
-  return install_->AddCatalogFileToTree(catalogFile);
+bool TreLLANCatalog::AddCatalogFileToTree(const QString& catalogFile, const QString& chosenFile) {
+  return install_->AddCatalogFileToTree(catalogFile, chosenFile);
 }
 
 bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name) {

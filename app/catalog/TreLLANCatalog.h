@@ -59,7 +59,7 @@ class TreLLANCatalog : public QObject, public DeviceCatalog {
   void GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position) override;
 
   // ---- Catalog tree ----
-  bool FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root);
+  bool FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root, const QString& shownPath = {});
   void FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device);
   void SortCatalogNodes();
   void SetSlavePicture(int16_t family, QTreeWidgetItem* device);
@@ -109,7 +109,7 @@ class TreLLANCatalog : public QObject, public DeviceCatalog {
   void PictureStep();
   // Installs a file of the catalog folder into the engine and the tree and
   // scrolls to its device node; false when it was not installed.
-  bool AddCatalogFileToTree(const QString& catalogFile);
+  bool AddCatalogFileToTree(const QString& catalogFile, const QString& chosenFile = {});
   bool ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name);
   bool CopyGSDFilesToNewDirectory(const QString& oldFolder);
   bool PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName);

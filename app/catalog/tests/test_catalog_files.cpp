@@ -100,9 +100,10 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(fx_->files->shown[1].folder, source);
     QCOMPARE(Content(fx_->window->TrellanBitmapPath + "/PIC01.bmp"), QByteArray("BM-picture"));
     // A second single picture of that name is not replaced.
+    WriteGsdVariant(source + "/pic2.gsd", {"3@X", "V", "AlsoWithPicture", "PIC01"});
     fx_->folder.Write(QStringLiteral("src/PIC01.bmp"), "other");
-    fx_->files->answers = {{source + "/pic.gsd"}, {source + "/PIC01.bmp"}};
-    fx_->boxes->answers = {MsgAnsNo, MsgAnsYes};  // keep the installed file, then the picture
+    fx_->files->answers = {{source + "/pic2.gsd"}, {source + "/PIC01.bmp"}};
+    fx_->boxes->answers = {MsgAnsYes};
     fx_->window->ToolsInstallNewGSD_Click(0, QString());
     QCOMPARE(Content(fx_->window->TrellanBitmapPath + "/PIC01.bmp"), QByteArray("BM-picture"));
     QCOMPARE(fx_->boxes->shown.last().text, QStringLiteral("A file of this name already exists."));
@@ -129,8 +130,13 @@ class CatalogFilesTest : public QObject {
     fx_->files->answers = {{source + "/broken.gsd", source + "/notes.txt", source + "/a@b.gsd"}};
     fx_->window->ToolsInstallNewGSD_Click(1, QString());
     QCOMPARE(fx_->boxes->shown.size(), 3);
-    // The engine's refusal: its message, the copy deleted again.
-    QVERIFY(fx_->boxes->shown[0].title.startsWith(QStringLiteral("PBCORE_Install")));
+    // The engine's refusal: the chosen file, the reason and what is wrong on
+    // a line of its own; the copy deleted again.
+    QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("PBCORE_Install failed"));
+    QCOMPARE(fx_->boxes->shown[0].style, int(MsgCritical));
+    QVERIFY2(fx_->boxes->shown[0].text.startsWith(source + QStringLiteral("/broken.gsd\r\rThe GSD file is ")),
+             qPrintable(fx_->boxes->shown[0].text));
+    QCOMPARE(fx_->boxes->shown[0].text.count(QLatin1Char('\r')), 3);
     QVERIFY(!QFileInfo::exists(CatalogFile("broken.gsd")));
     QCOMPARE(fx_->boxes->shown[1].text, QStringLiteral("The file is not a GSD file.\r\rnotes.txt"));
     QCOMPARE(fx_->boxes->shown[1].title, QStringLiteral("The file was not installed."));
@@ -143,13 +149,17 @@ class CatalogFilesTest : public QObject {
     const QString source = fx_->FolderWith(QStringLiteral("src"), {});
     WriteGsdVariant(source + "/ZEP0B10.GSD", {"", "", "ZIO renamed", ""});
     const QByteArray old = Content(CatalogFile("ZEP0B10.GSD"));
-    // No: nothing replaced, counted as installed (the picture step asks).
+    // No: nothing replaced, and nothing more asked (no picture question).
     fx_->files->answers = {{source + "/ZEP0B10.GSD"}};
-    fx_->boxes->answers = {MsgAnsNo, MsgAnsNo};
+    fx_->boxes->answers = {MsgAnsNo, MsgAnsYes};
     fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->boxes->shown.size(), 1);
+    QCOMPARE(fx_->files->shown.size(), 1);
     QCOMPARE(fx_->boxes->shown[0].style, int(MsgYesNo | MsgQuestion));
-    QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("failedCopyGSDFile"));
-    QVERIFY(fx_->window->GsdInstall);
+    QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("CopyGSDFile failed"));
+    QCOMPARE(fx_->boxes->shown[0].text, QStringLiteral("ZEP0B10.GSD\rA file of this name already exists.\r"
+                                                       "Replace the installed file with the chosen one?"));
+    QVERIFY(!fx_->window->GsdInstall);
     QCOMPARE(Content(CatalogFile("ZEP0B10.GSD")), old);
     QVERIFY(ReadOnly(CatalogFile("ZEP0B10.GSD")));
     // Yes: the new file replaces the old one, engine entry and node included.

@@ -76,6 +76,25 @@ class CatalogTreeTest : public QObject {
     for (int i = 0; i < count; ++i) QCOMPARE(Tag(device->child(i)), QStringLiteral("Module@rack8.gsd@%1").arg(i + 1));
   }
 
+  void vendorsDifferingByTrailingBlanksAreOneFolder() {
+    const QString folder = fx_->folder.Path() + QStringLiteral("/blanks");
+    QDir().mkpath(folder);
+    const QString longModel = QStringLiteral("Remote I/O head with a name far too long for the narrow panel");
+    WriteGsdVariant(folder + "/T1.GSD", {"3", "Acme Automation", "One", ""});
+    WriteGsdVariant(folder + "/T2.GSD", {"3", "Acme Automation   ", longModel, ""});
+    WriteGsdVariant(folder + "/T3.GSD", {"3", "Acme Automation ", "Three", ""});
+    QVERIFY(Rebuild(folder));
+    QCOMPARE(fx_->boxes->shown.size(), 0);
+    QTreeWidgetItem* io = Child(Root(), "I/O");
+    // Trailing blanks make no vendor of their own.
+    QCOMPARE(ChildTexts(io), QStringList{QStringLiteral("Acme Automation")});
+    QTreeWidgetItem* vendor = Child(io, "Acme Automation");
+    QCOMPARE(ChildTexts(vendor), (QStringList{"One", longModel, "Three"}));
+    // Every entry can be read whole in its tool tip, however narrow the panel.
+    for (QTreeWidgetItem* node : {io, vendor, vendor->child(0), vendor->child(1)})
+      QCOMPARE(node->toolTip(0), node->text(0));
+  }
+
   void duplicatesFamiliesAndShortPaths() {
     const QString folder = fx_->folder.Path() + QStringLiteral("/variants");
     QDir().mkpath(folder);
