@@ -46,9 +46,23 @@ QString Find_GSD_Viewer() {
 
 bool OpenGsdFileInViewer(const QString& file) {
   const QString viewer = Find_GSD_Viewer();
-  if (!viewer.isEmpty()) return Launch().startProgram(viewer, file.isEmpty() ? QStringList{} : QStringList{file});
-  if (file.isEmpty()) return false;
-  return Launch().openWithDesktop(file);
+  bool shown = false;
+  if (!viewer.isEmpty()) {
+    shown = Launch().startProgram(viewer, file.isEmpty() ? QStringList{} : QStringList{file});
+  } else if (!file.isEmpty()) {
+    shown = Launch().openWithDesktop(file);
+  } else {
+    return false;
+  }
+  // A desktop without a viewer for the file type opens nothing: say so
+  // rather than leave the command without an answer.
+  if (!shown) {
+    const QString text = LngText("/Error/ErrNoGsdViewer");
+    MsgBox(viewer.isEmpty() ? text + QChar(13) + QChar(13) + file
+                            : text + QChar(13) + QChar(13) + viewer + QChar(13) + file,
+           MsgCritical);
+  }
+  return shown;
 }
 
 void SetGsdViewerLaunchForTests(GsdViewerLaunch launch) {

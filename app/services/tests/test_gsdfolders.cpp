@@ -116,7 +116,9 @@ class GsdFoldersTest : public QObject {
 
   void viewerFromTheSettings() {
     TestFolder folder;
-    folder.WriteLanguage(QStringLiteral("English"), "<Error><ErrRegQueryValue>No viewer.</ErrRegQueryValue></Error>");
+    folder.WriteLanguage(QStringLiteral("English"),
+                         "<Error><ErrRegQueryValue>No viewer.</ErrRegQueryValue>"
+                         "<ErrNoGsdViewer>Nothing shows it.</ErrNoGsdViewer></Error>");
     Globals().LanguageName = QStringLiteral("English");
     ScriptedMessageBoxes& boxes = ScriptMessageBoxes();
     QVERIFY(SetTrellanXmlLng());
@@ -168,6 +170,25 @@ class GsdFoldersTest : public QObject {
     QCOMPARE(boxes.shown[0].title, QStringLiteral("Trellan"));
     QCOMPARE(opened.size(), 3);
     QCOMPARE(started.size(), 2);
+
+    // Neither the desktop nor the named program can show the file: a message
+    // names the file (and the program), with the error icon.
+    SetGsdViewerLaunchForTests(
+        {[](const QString&, const QStringList&) { return false; }, [](const QString&) { return false; }});
+    boxes.shown.clear();
+    folder.WriteSettings("");
+    QVERIFY(SetTrellanXmlDok());
+    QVERIFY(!OpenGsdFileInViewer(gsd));
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, QStringLiteral("Nothing shows it.\r\r") + gsd);
+    QCOMPARE(boxes.shown[0].style, int(MsgCritical));
+    folder.WriteSettings("<GSDViewer>" + folder.Path().toUtf8() + "/tools/gsdview</GSDViewer>");
+    QVERIFY(SetTrellanXmlDok());
+    QVERIFY(!OpenGsdFileInViewer(gsd));
+    QCOMPARE(boxes.shown.size(), 2);
+    QCOMPARE(boxes.shown[1].text,
+             QStringLiteral("Nothing shows it.\r\r") + folder.Path() + QStringLiteral("/tools/gsdview\r") + gsd);
+    SetGsdViewerLaunchForTests({});
   }
 };
 
