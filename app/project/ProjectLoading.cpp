@@ -127,7 +127,8 @@ class ProjectLoader {
     const int32_t rc = core.PBCORE_LoadXML_GSDPath(path_);
     if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
     if (rc <= 0) {
-      MsgBox(LngText("/Error/ErrFailedToOpen") + QLatin1Char(' '), MsgCritical, LngText("/Error/ErrLoadProjectFile"));
+      MsgBox(ProjectFileFailureText(LngText("/Error/ErrFailedToOpen"), path_), MsgCritical,
+             LngText("/Error/ErrLoadProjectFile"));
       result_ = 2;
       return Step::Finish;
     }
@@ -209,7 +210,8 @@ class ProjectLoader {
       if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
       if (rc >= 0) return BuildViews();
       if (rc != PBCORE_ERR_GSD_NOT_INSTALLED) {
-        MsgBox(LngText("/Error/ErrFailedToOpen") + QLatin1Char(' '), MsgCritical, LngText("/Error/ErrLoadProjectFile"));
+        MsgBox(ProjectFileFailureText(LngText("/Error/ErrFailedToOpen"), path_), MsgCritical,
+               LngText("/Error/ErrLoadProjectFile"));
         result_ = 2;
         return Step::Finish;
       }

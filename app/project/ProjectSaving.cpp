@@ -65,6 +65,15 @@ bool CommandLineFolderReady() {
 
 }  // namespace
 
+QString ProjectFileFailureText(const QString& sentence, const QString& path) {
+  PbCore& core = PbCore::Instance();
+  core.PBCORE_GetExtErrorInfo(nullptr, nullptr, core.Transfer());
+  QString reason = core.TransferLength() > 0 ? core.TransferText() : QString();
+  // The engine names the call that failed; the user needs the reason only.
+  if (reason.startsWith(QLatin1String("PBCORE_SaveXML : "))) reason = reason.mid(17);
+  return sentence + QChar(13) + QChar(13) + path + (reason.isEmpty() ? QString() : QChar(13) + reason);
+}
+
 bool IsReadOnlyProjectFile(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) return true;
@@ -87,7 +96,8 @@ bool SaveProjectPath(int16_t flag) {
         if (!stored.isEmpty() && core.TransferLength() >= 0) project.ProjectPath = stored;
         break;
       }
-      MsgBox(LngText("/Error/ErrFailtToSave"), MsgInformation, LngText("/Error/ErrorGeneral"));
+      MsgBox(ProjectFileFailureText(LngText("/Error/ErrFailtToSave"), project.ProjectPath), MsgCritical,
+             LngText("/Error/ErrorGeneral"));
       failed = true;
     }
     // Another name, or no save at all.

@@ -39,6 +39,10 @@ struct ProjectValues {
 ProjectValues& ProjectGlobals();
 void ResetProjectGlobalsForTests();
 
+// The text of a failed load or save: the sentence, the project file and the
+// engine's reason (its last error text), each on a line of its own.
+QString ProjectFileFailureText(const QString& sentence, const QString& path);
+
 // Result codes of AskSaveProject (modes 1, 2, 6 and 7).
 enum AskSaveResult : int16_t {
   AskSaveGoOn = 0,

@@ -83,7 +83,14 @@ class ProjectWorkflowTest : public QObject {
     Boxes().answers << MsgAnsYes;  // save the changes
     QCOMPARE(AskSaveProject(2, f_->main), int16_t(AskSaveCancelled));
     QCOMPARE(Boxes().shown.size(), 2);
-    QCOMPARE(Boxes().shown[1].text, LngText("/Error/ErrFailtToSave"));
+    // The failure names the file and the system's reason, with the error icon.
+    const QStringList lines = Boxes().shown[1].text.split(QChar(13));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], LngText("/Error/ErrFailtToSave"));
+    QCOMPARE(lines[2], f_->Saved("blocker/Plant.xml"));
+    QVERIFY2(lines[3].contains(f_->Saved("blocker")) && lines[3].contains(QStringLiteral("Not a directory")),
+             qPrintable(lines[3]));
+    QCOMPARE(Boxes().shown[1].style, int(MsgCritical));
     // The engine's failure offered another name; the dialog was cancelled.
     QCOMPARE(f_->dialogs->shown.size(), 1);
     QCOMPARE(f_->Views().size(), 1);
@@ -337,8 +344,32 @@ class ProjectWorkflowTest : public QObject {
     ProjectGlobals().ProjectPath = f_->Saved("Missing.xml");
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
     QVERIFY(f_->main->ProjectIsReadOnly);
-    QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrFailedToOpen") + QLatin1Char(' '));
+    // Each failure names the file and the reason, with the error icon.
+    QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrFailedToOpen") + QStringLiteral("\r\r") +
+                                        f_->Saved("Missing.xml") + QStringLiteral("\rcannot open project file ") +
+                                        f_->Saved("Missing.xml") + QStringLiteral(" : No such file or directory"));
+    QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
     QVERIFY(!ProjectGlobals().ProjectLoading);
+
+    // A project file cut short.
+    f_->main->ProjectIsReadOnly = false;
+    const QString saved = SavedPlant();
+    QVERIFY(!saved.isEmpty());
+    CloseProjectWindows(-1);
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() / 2));
+    file.close();
+    Boxes().shown.clear();
+    ProjectGlobals().ProjectPath = saved;
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
+    QCOMPARE(Boxes().shown.size(), 1);
+    const QStringList lines = Boxes().shown[0].text.split(QChar(13));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], LngText("/Error/ErrFailedToOpen"));
+    QCOMPARE(lines[2], saved);
+    QVERIFY2(lines[3].contains(QStringLiteral("not well-formed")), qPrintable(lines[3]));
+    QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
   }
 
   void aReadOnlyProjectFile() {

@@ -1,6 +1,8 @@
 // Loading a project file, the GSD folder it names, and the lines a load reports.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -86,7 +88,7 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
   const std::string fsPath = projectfile::Latin1ToUtf8(path);
   std::FILE* file = std::fopen(fsPath.c_str(), "rb");
   if (file == nullptr) {
-    engine.error.SetText("cannot open project file " + std::string(path));
+    engine.error.SetText("cannot open project file " + std::string(path) + " : " + std::strerror(errno));
     return;
   }
   // The length found by seeking to the end, then that many bytes read.
