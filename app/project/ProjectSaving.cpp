@@ -145,7 +145,12 @@ bool SaveProjectAs(QWidget* caller) {
       }
     } else {
       fileName = FileTitle(project.ProjectPath);
-      folder = QFileInfo(project.ProjectPath).path();
+      // A project lives in a folder of its own name: the dialog starts in the
+      // folder that holds the project folders, so that the next project goes
+      // beside this one rather than inside it.
+      const QFileInfo file(project.ProjectPath);
+      folder = file.path();
+      if (file.dir().dirName() == file.completeBaseName()) folder = QFileInfo(folder).path();
     }
     if (!proposed.isEmpty()) fileName = proposed;
     QString chosen = GetSaveFileName(title, folder, filter, fileName, false);
@@ -153,6 +158,14 @@ bool SaveProjectAs(QWidget* caller) {
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".xml");
 
     const QString name = FileTitle(chosen);
+    // A quote would be taken for the end of the name wherever the path is
+    // read back as a quoted text: refused, with the name as the user typed it.
+    if (name.contains(QLatin1Char('"'))) {
+      MsgBox(LngText("/Error/ErrProjectNameQuote") + QChar(13) + QChar(13) + name, MsgCritical);
+      proposed = name;
+      proposed.remove(QLatin1Char('"'));
+      continue;
+    }
     if (chosen.size() >= 4) project.LastProjectDir = chosen.left(chosen.size() - 4);
     // The engine keeps a project in a folder of its own name.
     const QString stored = project.LastProjectDir + QLatin1Char('/') + name;

@@ -2,8 +2,19 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 
 namespace {
+
+// Qt's dialog reads quotes in the typed name as the bounds of several names
+// and keeps only the quoted part; a save takes one name, the one typed.
+QString TypedSaveName(const QFileDialog& dialog) {
+  const QString chosen = dialog.selectedFiles().constFirst();
+  const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  const QString typed = edit ? edit->text().trimmed() : QString();
+  if (!typed.contains(QLatin1Char('"')) || typed.contains(QLatin1Char('/'))) return chosen;
+  return dialog.directory().filePath(typed);
+}
 
 class RealFileDialogs : public FileDialogHandler {
  public:
@@ -18,10 +29,12 @@ class RealFileDialogs : public FileDialogHandler {
       case FileDialogRequest::OpenFiles:
         return QFileDialog::getOpenFileNames(parent, r.title, start, r.filter);
       case FileDialogRequest::SaveFile: {
-        const QFileDialog::Options options =
-            r.confirmOverwrite ? QFileDialog::Options{} : QFileDialog::DontConfirmOverwrite;
-        const QString path = QFileDialog::getSaveFileName(parent, r.title, start, r.filter, nullptr, options);
-        return path.isEmpty() ? QStringList{} : QStringList{path};
+        QFileDialog dialog(parent, r.title, start, r.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!r.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return {TypedSaveName(dialog)};
       }
       case FileDialogRequest::Folder: {
         QFileDialog::Options options = QFileDialog::ShowDirsOnly;

@@ -263,6 +263,30 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(f_->dialogs->shown[0].fileName, QStringLiteral("Plant.xml"));
   }
 
+  void saveAsStartsBesideTheProjectFolderAndRefusesQuotes() {
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
+    ProjectGlobals().ProjectPath = f_->Saved("Halle.xml");
+    QVERIFY(SaveProjectPath(-1));
+    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Halle/Halle.xml"));
+    // The dialog starts in the folder that holds the project folders.
+    f_->dialogs->answers << QStringList{f_->Saved("My \"big\" plant.xml")} << QStringList{};
+    QVERIFY(!SaveProjectAs(f_->main));
+    QCOMPARE(f_->dialogs->shown[0].folder, f_->fx.folder.Path());
+    QCOMPARE(f_->dialogs->shown[0].fileName, QStringLiteral("Halle.xml"));
+    // A name with quotes is refused whole, not cut; the next dialog offers it without them.
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrProjectNameQuote") + QStringLiteral("\r\rMy \"big\" plant.xml"));
+    QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
+    QCOMPARE(f_->dialogs->shown.size(), 2);
+    QCOMPARE(f_->dialogs->shown[1].fileName, QStringLiteral("My big plant.xml"));
+    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Halle/Halle.xml"));
+    QVERIFY(!QFileInfo::exists(f_->Saved("My \"big\" plant")));
+    // A second project saved from here lands beside the first.
+    f_->dialogs->answers << QStringList{f_->fx.folder.Path() + QStringLiteral("/Halle3.xml")};
+    QVERIFY(SaveProjectAs(f_->main));
+    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Halle3/Halle3.xml"));
+  }
+
   void saveAsDialog() {
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
     f_->main->DefaultSavePath = f_->Saved("projects");

@@ -1,5 +1,7 @@
 // Message boxes, file dialogs and the window registry.
 #include <QAbstractButton>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
@@ -78,6 +80,27 @@ class UiServicesTest : public QObject {
     QCOMPARE(dialogs.shown[0].filter, QStringLiteral("XML (*.xml)"));
     QCOMPARE(dialogs.shown[3].kind, FileDialogRequest::SaveFile);
     QCOMPARE(dialogs.shown[3].fileName, QStringLiteral("n.xml"));
+  }
+
+  void saveDialogKeepsATypedNameWithQuotesWhole() {
+    SetFileDialogHandler(nullptr);  // the program's own dialog
+    QTemporaryDir dir;
+    const auto typeAndAccept = [](const QString& typed) {
+      QTimer::singleShot(0, [typed] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit != nullptr);
+        edit->setText(typed);
+        QMetaObject::invokeMethod(dialog, "accept");
+      });
+    };
+    typeAndAccept(QStringLiteral("My \"big\" plant.xml"));
+    QCOMPARE(GetSaveFileName(QStringLiteral("Save"), dir.path(), QString(), QString()),
+             dir.path() + QStringLiteral("/My \"big\" plant.xml"));
+    typeAndAccept(QStringLiteral("Plain.xml"));
+    QCOMPARE(GetSaveFileName(QStringLiteral("Save"), dir.path(), QString(), QString()),
+             dir.path() + QStringLiteral("/Plain.xml"));
   }
 
   void registryKeepsLoadOrderWithHiddenWindows() {
