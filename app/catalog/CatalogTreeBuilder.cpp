@@ -95,19 +95,54 @@ void CatalogTreeBuilder::DeleteItem(QTreeWidgetItem* item) {
   delete item;
 }
 
+namespace {
+
+// The caption of every family (0 to 256) in the main window's current texts.
+std::array<QString, 257> FamilyCaptions(const TreLLAN& main) {
+  const std::array<const QString*, 13> families = {&main.StrGeneral, &main.StrDrives,  &main.StrSwitchingDevices,
+                                                   &main.StrIO,      &main.StrValves,  &main.StrControllers,
+                                                   &main.StrHMI,     &main.StrEncoder, &main.StrNC,
+                                                   &main.StrGateway, &main.StrPLCs,    &main.StrIdentSystems,
+                                                   &main.StrPA};
+  std::array<QString, 257> captions;
+  for (size_t f = 0; f < captions.size(); ++f) captions[f] = f < families.size() ? *families[f] : main.StrOthers;
+  return captions;
+}
+
+}  // namespace
+
+void CatalogTreeBuilder::ApplyLanguage(TreLLAN& main) {
+  if (catalog_.tree_ == nullptr || catalog_.TVRootNode == nullptr) return;
+  const auto retitle = [](QTreeWidgetItem* node, const QString& text) {
+    if (node == nullptr || text.isEmpty()) return;
+    node->setText(0, text);
+    node->setToolTip(0, text);
+  };
+  const std::array<QString, 257> captions = FamilyCaptions(main);
+  // Each category node is found by the caption it was made with.
+  QList<QPair<QTreeWidgetItem*, QString>> renamed;
+  for (size_t f = 0; f < captions.size(); ++f) {
+    const QString& former = catalog_.CategoryCaptions[f];
+    if (former.isEmpty() || former == captions[f]) continue;
+    for (int c = 0; c < catalog_.TVRootNode->childCount(); ++c) {
+      QTreeWidgetItem* category = catalog_.TVRootNode->child(c);
+      if (category->text(0) == former) renamed.append({category, captions[f]});
+    }
+  }
+  for (const auto& [node, text] : renamed) retitle(node, text);
+  catalog_.CategoryCaptions = captions;
+  retitle(catalog_.TVRootNode, main.StrRootElement);
+  const int rootAt = catalog_.tree_->indexOfTopLevelItem(catalog_.TVRootNode);
+  retitle(catalog_.tree_->topLevelItem(rootAt + 1), main.StrTVMaster);
+}
+
 bool CatalogTreeBuilder::InitializeTreeView(TreLLAN& main, const QString& gsdFolder) {
   catalog_.Attach(main);
   if (catalog_.rebuilding_) return false;
   RebuildGuard guard(catalog_.rebuilding_);
   QPointer<TreLLAN> alive(&main);
 
-  const std::array<QString*, 13> families = {&main.StrGeneral, &main.StrDrives,  &main.StrSwitchingDevices,
-                                             &main.StrIO,      &main.StrValves,  &main.StrControllers,
-                                             &main.StrHMI,     &main.StrEncoder, &main.StrNC,
-                                             &main.StrGateway, &main.StrPLCs,    &main.StrIdentSystems,
-                                             &main.StrPA};
-  for (size_t f = 0; f < catalog_.CategoryCaptions.size(); ++f)
-    catalog_.CategoryCaptions[f] = f < families.size() ? *families[f] : main.StrOthers;
+  catalog_.CategoryCaptions = FamilyCaptions(main);
 
   catalog_.TVRootNode = nullptr;
   catalog_.TVNewDeviceNode = nullptr;

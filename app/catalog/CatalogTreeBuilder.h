@@ -14,6 +14,9 @@ class CatalogTreeBuilder {
   QTreeWidgetItem* FindChild(QTreeWidgetItem* parent, const QString& text) const;
   void DeleteItem(QTreeWidgetItem* item);
   bool InitializeTreeView(TreLLAN& main, const QString& gsdFolder);
+  // Retitles the root, the master stations and the category nodes with the
+  // main window's current texts; later files are sorted by the new captions.
+  void ApplyLanguage(TreLLAN& main);
   // `shownPath` names the file in failure messages (the file the user chose
   // when it is installed from elsewhere); empty: gsdFilePath.
   bool FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root, const QString& shownPath = {});

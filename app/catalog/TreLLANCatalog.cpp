@@ -201,6 +201,10 @@ void TreLLANCatalog::DeleteItem(QTreeWidgetItem* item) {
   treeBuilder_->DeleteItem(item);
 }
 
+void TreLLANCatalog::ApplyLanguage(TreLLAN& main) {
+  treeBuilder_->ApplyLanguage(main);
+}
+
 bool TreLLANCatalog::InitializeTreeView(TreLLAN& main, const QString& gsdFolder) {
   return treeBuilder_->InitializeTreeView(main, gsdFolder);
 }

@@ -51,6 +51,7 @@ class TreLLANCatalog : public QObject, public DeviceCatalog {
 
   // ---- DeviceCatalog ----
   bool InitializeTreeView(TreLLAN& main, const QString& gsdFolder) override;
+  void ApplyLanguage(TreLLAN& main) override;
   void ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName) override;
   void MenuFileOpenNewGSDPath_Click(TreLLAN& main) override;
   void GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main) override;

@@ -32,6 +32,9 @@ class DeviceCatalog {
   virtual void GSDPopUPAddDeviceToBusView_Click(TreLLAN& main) = 0;
   // A right click in the tree at a point of the tree's viewport.
   virtual void GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position) = 0;
+  // The language changed: the tree's own captions (root, master stations,
+  // categories) take the main window's new texts.
+  virtual void ApplyLanguage(TreLLAN& main) { (void)main; }
 };
 
 using DeviceCatalogFactory = std::function<std::unique_ptr<DeviceCatalog>()>;

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "mainwindow/DeviceCatalog.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
@@ -34,6 +35,7 @@ void SetText(QString& target, const char* key) {
 
 bool MainWindowCaptions::FillMenu(const QString& language) {
   (void)language;
+  const QString formerUntitled = main_.StrTrellanUntitled;
   SetCaption(main_.MenuFile, "/File");
   SetCaption(main_.MenuFileNew, "/New");
   SetCaption(main_.MenuFileOpen, "/Open");
@@ -95,6 +97,12 @@ bool MainWindowCaptions::FillMenu(const QString& language) {
   SetText(main_.StrTVMaster, "/MDIForm/TVMaster");
   SetText(main_.StrGSDPath, "/MDIForm/GSDPath");
   SetText(main_.StrTrellanUntitled, "/TrellanUntitled");
+
+  // Texts already on show follow the switch at once.
+  if (!formerUntitled.isEmpty() && main_.windowTitle() == formerUntitled)
+    main_.setWindowTitle(main_.StrTrellanUntitled);
+  main_.ShowCatalogFolderLabel();
+  if (main_.catalog_) main_.catalog_->ApplyLanguage(main_);
   return false;
 }
 

@@ -1,10 +1,16 @@
 // The bus view window on its own: opening, station records, the layout with
 // its splitter and scroll bars, and the arranging of the station pictures.
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+
+#include <functional>
+
 #include <QScrollBar>
 #include <QTreeWidget>
 
 #include "BusViewFixture.h"
+#include "services/WindowHelpers.h"
 
 class BusViewWindowTest : public QObject {
   Q_OBJECT
@@ -17,6 +23,60 @@ class BusViewWindowTest : public QObject {
     QVERIFY(fx_->Ready());
   }
   void cleanup() { fx_.reset(); }
+
+  // Every text on show follows a language switch at once: the main window,
+  // the catalog panel and an open bus view.
+  void languageSwitchReachesEveryVisibleText() {
+    TreLLAN* main = fx_->main;
+    main->MenuFileNew_Click();
+    const QList<BusViewForm*> views = WindowRegistry::Instance().OfType<BusViewForm>();
+    QCOMPARE(views.size(), 1);
+    BusViewForm* view = views[0];
+    QTreeWidget* tree = main->GSDTreeView;
+    const auto category = [tree](int row) { return tree->topLevelItem(0)->child(row); };
+    const struct {
+      const char* what;
+      std::function<QString()> shown;
+      std::function<QString()> expected;
+    } texts[] = {
+        {"main window title", [&] { return main->windowTitle(); }, [] { return LngText("/TrellanUntitled"); }},
+        {"catalog folder label", [&] { return main->lblGSDPath->text().left(LngText("/MDIForm/GSDPath").size()); },
+         [] { return LngText("/MDIForm/GSDPath"); }},
+        {"Project menu", [&] { return main->MenuFile->title(); }, [] { return GetMenuWithAlt(LngText("/File")); }},
+        {"catalog root", [&] { return tree->topLevelItem(0)->text(0); },
+         [] { return LngText("/MDIForm/TVRootElement"); }},
+        {"master stations", [&] { return tree->topLevelItem(1)->text(0); },
+         [] { return LngText("/MDIForm/TVMaster"); }},
+        {"first category", [&] { return category(0)->text(0); }, [] { return LngText("/MDIForm/IO"); }},
+        {"first category tool tip", [&] { return category(0)->toolTip(0); }, [] { return LngText("/MDIForm/IO"); }},
+        {"bus view title", [&] { return view->windowTitle(); },
+         [] { return LngText("/BusViewTitel") + QStringLiteral(" 1"); }},
+        {"bus view station column", [&] { return view->MasterListView->headerItem()->text(0); },
+         [] { return LngText("/Busaddress"); }},
+        {"bus view slave label", [&] { return view->lblSlave->text(); },
+         [] { return LngText("/Slave") + QLatin1Char(':'); }},
+    };
+    QStringList english;
+    for (const auto& t : texts) {
+      QCOMPARE(t.shown(), t.expected());
+      english << t.shown();
+    }
+    int german = 0;
+    for (int n = 1; n <= 10 && german == 0; ++n)
+      if (QAction* entry = main->LanguageMenuEntry(n); entry && entry->text().contains(QLatin1String("Deutsch")))
+        german = n;
+    QVERIFY(german > 0);
+    main->MenuOptionLanguage_Click(german);
+    QCOMPARE(Globals().LanguageName, QStringLiteral("German"));
+    int changed = 0;
+    for (qsizetype i = 0; i < english.size(); ++i) {
+      const auto& t = texts[i];
+      QVERIFY2(t.shown() == t.expected(), t.what);
+      if (t.shown() != english[i]) ++changed;
+    }
+    // The product name and "Slave:" read the same in both languages.
+    QCOMPARE(changed, int(english.size()) - 2);
+  }
 
   void newViewIsHiddenPlaceholderWithFullStationList() {
     BusViewForm view;
