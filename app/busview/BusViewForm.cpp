@@ -489,7 +489,11 @@ void BusViewForm::showEvent(QShowEvent* event) {
     connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
       if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) Form_Activate();
     });
-    frame->setMinimumSize(TwipsToPixels(QSize(8000, 2500)));
+    // The design's smallest frame, unless the area the view sits in is
+    // smaller still (a small screen, a large scale factor).
+    QSize minimum = TwipsToPixels(QSize(8000, 2500));
+    if (QMdiArea* area = frame->mdiArea()) minimum = minimum.boundedTo(area->viewport()->size());
+    frame->setMinimumSize(minimum);
   }
 }
 
@@ -615,6 +619,9 @@ void BusViewForm::DressStation(int index, const QString& title, const QString& p
   picture->tag = tag;
   picture->toolTip = toolTip;
   glyph->setToolTip(toolTip);
+  // The title is cut to a few characters: its own tool tip shows the whole
+  // name at once.
+  glyph->setToolTipText(toolTip);
   glyph->BorderColor(kGreyFrame);
   glyph->setBackColor(backColor);
 }

@@ -59,7 +59,10 @@ void MainWindowFileMenu::MenuFileNew_Click() {
     // The view kept itself out of sight until it was named.
     view->show();
     frame->show();
-    frame->resize(wanted + (frame->size() - frame->contentsRect().size()));
+    // The view keeps its size where the area holds it, and shrinks (its own
+    // scroll bars take over) where the area is smaller.
+    const QSize framed = wanted + (frame->size() - frame->contentsRect().size());
+    frame->resize(framed.boundedTo(main_.MdiArea->viewport()->size()));
     project.EmptyBusViewOpen = true;
     if (newCase == Case::OnlyMain) busView->SetMonitorCommandEnabled(false);
   }

@@ -19,6 +19,7 @@
 #include "mainwindow/MainWindowShutdown.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "services/Conversions.h"
+#include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
 namespace {
@@ -85,7 +86,7 @@ TreLLAN::TreLLAN(QWidget* parent)
 
   // The frame never gets smaller than 8000 x 2500 twips in its normal state.
   setMinimumSize(TwipsToPixels(QSize(8000, 2500)));
-  resize(TwipsToPixels(QSize(15000, 10500)));
+  FitToAvailableScreen(this, TwipsToPixels(QSize(15000, 10500)));
   WindowRegistry::Instance().Add(this);
 }
 

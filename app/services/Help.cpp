@@ -15,6 +15,7 @@
 #include "services/AppGlobals.h"
 #include "services/Languages.h"
 #include "services/Pictures.h"
+#include "services/WindowHelpers.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ bool Show(QWidget* owner, int contextId) {
   if (window->parentWidget() != modal) window->setParent(modal, Qt::Window);
   window->browser->setSource(QUrl::fromLocalFile(page));
   window->UpdateTitle();
+  if (!window->isVisible()) FitToAvailableScreen(window, window->size());
   window->show();
   window->raise();
   window->activateWindow();

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 class QWidget;
+class QSize;
+class QRect;
+class QPoint;
 
 // The caption with every "@" (the language documents' access-key mark)
 // replaced by "&".
@@ -30,6 +33,16 @@ bool ControlExists(const QWidget* window, const QString& name, int index);
 // Gives the keyboard focus to the control (the tab control whose key handler
 // saw left or right arrow). The window and the key code are not used.
 void ChangeTab(QWidget* window, int keyCode, QWidget* control);
+
+// Where a window of the wanted size (frame included: `decoration` is what the
+// frame adds) goes inside the available area: the design's size where it
+// fits, smaller where it does not, moved from `at` only as far as needed.
+// Answers the geometry of the window's contents.
+QRect FittedGeometry(const QSize& wanted, const QPoint& at, const QRect& available, const QSize& decoration);
+
+// Sizes a top-level window to the design's size where its screen's available
+// area allows and places it inside that area (centred before its first show).
+void FitToAvailableScreen(QWidget* window, const QSize& wanted);
 
 // Trace texts of the error paths: the program keeps no trace log.
 void WriteLogFile(const QString& text);

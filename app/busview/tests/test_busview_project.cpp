@@ -87,6 +87,9 @@ class BusViewProjectTest : public QObject {
       const StationTag tag = *a->Picture(index)->tag;
       QCOMPARE(tag.name, QStringLiteral("IO station %1").arg(tag.address));
       QCOMPARE(a->Picture(index)->toolTip, tag.name);
+      // The title is cut by its rule ("(3) IO stat"); its own tool tip holds the
+      // whole name from the start, not only after the pointer crossed the margin.
+      QCOMPARE(a->NodeGlyphAt(index)->ToolTipText(), tag.name);
       QVERIFY(a->NodeGlyphAt(index)->isVisibleTo(a));
       // Arranged: address 3 ranks first, address 5 second.
       QCOMPARE(a->Picture(index)->box.Left(), tag.address == 3 ? 1160 : 1820);
