@@ -535,7 +535,6 @@ QAction* BusViewForm::LanguageMenuEntry(int n) {
 bool BusViewForm::FillMenu(const QString& language) {
   // The texts come from the document loaded now, whatever language is named.
   (void)language;
-  const QString formerBusView = strBusView_;
   FillBusViewMenuCaptions(*this);
   const auto header = [](QTreeWidget* list, int column, const char* key) {
     if (const auto t = Lng(QString::fromLatin1(key))) list->headerItem()->setText(column, *t);
@@ -556,13 +555,6 @@ bool BusViewForm::FillMenu(const QString& language) {
   if (const auto t = Lng(QStringLiteral("/Slave"))) strSlave_ = *t;
   if (const auto t = Lng(QStringLiteral("/BusViewTitel"))) strBusView_ = *t;
   if (const auto t = Lng(QStringLiteral("/TrellanUntitled"))) StrTrellanUntitled = *t;
-  // A view still under its numbered default title takes the new word.
-  const QString title = windowTitle();
-  if (!formerBusView.isEmpty() && formerBusView != strBusView_ && title.startsWith(formerBusView + QLatin1Char(' '))) {
-    bool number = false;
-    title.mid(formerBusView.size() + 1).toInt(&number);
-    if (number) setWindowTitle(strBusView_ + title.mid(formerBusView.size()));
-  }
   FillMainToolbarTips();
   return false;
 }

@@ -68,9 +68,11 @@ class BusViewProjectTest : public QObject {
     QVERIFY(b->isVisible());
     QCOMPARE(FrameOf(a)->pos(), QPoint(0, 0));
     QCOMPARE(FrameOf(b)->pos(), TwipsToPixels(QPoint(1000, 1000)));
-    // A view opens with the design's inner area, whatever its frame.
+    // A view opens with the design's inner area, whatever its frame, where the
+    // area it sits in holds it; it keeps within the area otherwise.
     const QSize design = TwipsToPixels(QSize(11025, 8910));
-    QVERIFY(qAbs(a->width() - design.width()) <= 8 && qAbs(a->height() - design.height()) <= 8);
+    const QSize room = fx_->main->MdiArea->viewport()->size() - (FrameOf(a)->size() - a->size());
+    QCOMPARE(a->size(), design.boundedTo(room));
 
     // Pictures: the master first, then the slaves in the engine's order.
     QCOMPARE(a->PicIndex, 3);

@@ -49,8 +49,6 @@ class BusViewWindowTest : public QObject {
          [] { return LngText("/MDIForm/TVMaster"); }},
         {"first category", [&] { return category(0)->text(0); }, [] { return LngText("/MDIForm/IO"); }},
         {"first category tool tip", [&] { return category(0)->toolTip(0); }, [] { return LngText("/MDIForm/IO"); }},
-        {"bus view title", [&] { return view->windowTitle(); },
-         [] { return LngText("/BusViewTitel") + QStringLiteral(" 1"); }},
         {"bus view station column", [&] { return view->MasterListView->headerItem()->text(0); },
          [] { return LngText("/Busaddress"); }},
         {"bus view slave label", [&] { return view->lblSlave->text(); },
