@@ -649,11 +649,11 @@ void BusViewForm::HideModuleCatalog() {
 }
 
 void BusViewForm::MenuFilePrint_Click() {
-  // The project report comes with the report window.
+  BusViewMenus::MenuFilePrint_Click(*this);
 }
 
 void BusViewForm::MenuFilePrintPreview_Click() {
-  // The project report comes with the report window.
+  BusViewMenus::MenuFilePrintPreview_Click(*this);
 }
 
 void BusViewForm::MenuTargetSystemDownloadConfiguration_Click() {

@@ -19,6 +19,8 @@
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/HelpSeam.h"
 #include "mainwindow/TreLLAN.h"
+#include "online/BusDPRAddressOverviewForm.h"
+#include "online/MonitorModifyAddressesForMaster.h"
 #include "project/ProjectBusView.h"
 #include "services/GsdViewer.h"
 #include "services/Languages.h"
@@ -117,6 +119,16 @@ void ArrangeMdiArea(QMdiArea& area, int code) {
 }
 
 namespace BusViewMenus {
+
+void MenuProfibusDPRAddressOverview_Click(BusViewForm&) {
+  BusDPRAddressOverviewForm::ShowModal();
+}
+
+void MenuTargetSystemObjectPropertyOnline_Click(BusViewForm& view) {
+  // The other stations' online windows come with their own dialogs.
+  if (!view.IsOnline() || view.ActiveIndex == 0 || view.ActiveIndex != view.MasterIndex) return;
+  MonitorModifyAddressesForMaster::ShowModal(view.PBNo(), view.MasterBusAddr, view.MasterIndex, &view);
+}
 
 void MenuHelpContent_Click(BusViewForm& view) {
   ShowHelpTopic(&view, kContentTopic);

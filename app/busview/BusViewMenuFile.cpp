@@ -21,6 +21,8 @@
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectBusView.h"
 #include "project/ProjectWorkflow.h"
+#include "report/PrintPreview.h"
+#include "report/PrintProjectData.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
 #include "services/MessageBoxes.h"
@@ -179,6 +181,34 @@ void MenuFileSave_Click(BusViewForm& view) {
 
 void MenuFileSaveAs_Click(BusViewForm& view) {
   SaveProjectAs(&view);
+}
+
+namespace {
+
+// The report describes the project as its file holds it: a changed project
+// is offered for saving, a project without a file must be saved first.
+void PrintReport(BusViewForm& view, bool print) {
+  AskSaveProject(5, &view);
+  if (ProjectGlobals().ProjectPath.isEmpty()) {
+    const int answer = MsgBox(LngText("/Question/PrintNoProjectFile"), MsgYesNo | MsgQuestion,
+                              LngText(print ? "/Question/PrintProject" : "/Question/PrintPreviewProject"));
+    if (print) WriteStatus(StatusEvent::Edited);
+    if (answer != MsgAnsYes) return;
+    MenuFileSave_Click(view);
+  }
+  const WaitCursor wait;
+  const QString report = PrintProjectData::SaveProjectXMLDataInHTML();
+  if (!report.isEmpty()) PrintPreview::GetDataFromMainForm(report, print);
+}
+
+}  // namespace
+
+void MenuFilePrint_Click(BusViewForm& view) {
+  PrintReport(view, true);
+}
+
+void MenuFilePrintPreview_Click(BusViewForm& view) {
+  PrintReport(view, false);
 }
 
 void MenuFileOpenNewGSDPath_Click(BusViewForm&) {

@@ -417,6 +417,10 @@ void ConnectCommands(BusViewForm& view) {
   On(view, "MenuProfibusObjectProperty", [](BusViewForm& v) { v.MenuProfibusObjectProperty_Click(); });
   On(view, "ProfibusPicPopUpOnlineProperty", OpenSlaveMonitor);
   On(view, "MenuTargetSystemObjectPropertyOnline", OpenSlaveMonitor);
+  On(view, "MenuProfibusDPRAddressOverview", MenuProfibusDPRAddressOverview_Click);
+  // The slaves' online properties open their monitor above; the master's its memory monitor.
+  On(view, "ProfibusPicPopUpOnlineProperty", MenuTargetSystemObjectPropertyOnline_Click);
+  On(view, "MenuTargetSystemObjectPropertyOnline", MenuTargetSystemObjectPropertyOnline_Click);
   On(view, "MenuToolsGSDViewer", MenuToolsGSDViewer_Click);
   On(view, "MenuToolsInstallNewGSDFile", MenuToolsInstallNewGSDFile_Click);
   On(view, "MenuWindowsCascade", MenuWindowsCascade_Click);

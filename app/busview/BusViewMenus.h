@@ -57,6 +57,15 @@ void MenuFileOpenNewGSDPath_Click(BusViewForm& view);
 // Entry n (1 to 4) of the recent files.
 void MenuFileLastFile_Click(BusViewForm& view, int n);
 void MenuFileExit_Click(BusViewForm& view);
+// The project report of the saved project file, printed or previewed; a
+// project that has never been saved is offered for saving first.
+void MenuFilePrint_Click(BusViewForm& view);
+void MenuFilePrintPreview_Click(BusViewForm& view);
+
+// Profibus and Online menus.
+void MenuProfibusDPRAddressOverview_Click(BusViewForm& view);
+// In monitor mode with the master station chosen: its memory monitor.
+void MenuTargetSystemObjectPropertyOnline_Click(BusViewForm& view);
 
 // Help and Option menus.
 void MenuHelpContent_Click(BusViewForm& view);

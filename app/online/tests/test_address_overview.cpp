@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "BusViewFixture.h"
@@ -129,6 +130,35 @@ class AddressOverviewTest : public QObject {
     QCOMPARE(boxes[0].text, QStringLiteral("The memory ranges of the slave could not be read."));
     QCOMPARE(boxes[0].title, QStringLiteral("Output addresses"));
     QCOMPARE(boxes[0].style, int(MsgExclamation));
+  }
+
+  void busViewMenuEntriesOpenTheirWindows() {
+    BusViewFixture::AddMasterSystem(1, 1, {5}, QStringLiteral("Line A"));
+    BusViewForm* view = fx_->NewView(1);
+    BusViewFixture::PlaceStation(*view, 1, true, 1);
+    view->MasterIndex = 1;
+    // Which entries are enabled when is the menus' own business.
+    view->MenuProfibusDPRAddressOverview->setEnabled(true);
+    view->MenuTargetSystemObjectPropertyOnline->setEnabled(true);
+    QStringList opened;
+    const auto closeModal = [&opened] {
+      QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+          opened << QString::fromLatin1(modal->metaObject()->className());
+          modal->close();
+        }
+      });
+    };
+    closeModal();
+    view->MenuProfibusDPRAddressOverview->trigger();
+    // The master's online properties open its memory monitor, in monitor mode only.
+    view->ActiveIndex = 1;
+    view->MenuTargetSystemObjectPropertyOnline->trigger();
+    view->IsOnlineFlag = true;
+    closeModal();
+    view->MenuTargetSystemObjectPropertyOnline->trigger();
+    view->IsOnlineFlag = false;
+    QCOMPARE(opened, QStringList({"BusDPRAddressOverviewForm", "MonitorModifyAddressesForMaster"}));
   }
 
   void windowGoesWithTheProject() {

@@ -120,6 +120,42 @@ class ReportPrintTest : public QObject {
     QVERIFY(PrintPreview::Instance() == nullptr);
   }
 
+  void busViewPrintCommands() {
+    BusViewForm* view = fx_->NewView(1);
+    // An untitled project: Print and Preview ask to save it first; No prints
+    // and shows nothing.
+    BusViewFixture::AddMasterSystem(1, 1, {5}, QStringLiteral("Line A"));
+    ProjectGlobals().ProjectPath.clear();
+    ScriptedMessageBoxes& boxes = *fx_->fx->boxes;
+    boxes.shown.clear();
+    boxes.answers = {MsgAnsNo, MsgAnsNo};
+    view->MenuFilePrint_Click();
+    QCOMPARE(boxes.shown.last().text, LngText("/Question/PrintNoProjectFile"));
+    QCOMPARE(boxes.shown.last().title, LngText("/Question/PrintProject"));
+    boxes.shown.clear();
+    boxes.answers = {MsgAnsNo, MsgAnsNo};
+    view->MenuFilePrintPreview_Click();
+    QCOMPARE(boxes.shown.last().title, LngText("/Question/PrintPreviewProject"));
+    QCOMPARE(dialogs_, 0);
+    QVERIFY(PrintPreview::Instance() == nullptr);
+
+    // A saved project: the main toolbar's Print button prints the report of
+    // its file through the print dialog.
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/Plant/Plant.xml");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QVERIFY(PbCore::Instance().PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') +
+                                              ProgramVersionText()) >= 0);
+    ProjectGlobals().ProjectPath = PbCore::Instance().TransferText();
+    boxes.answers.clear();
+    view->MenuFilePrint_Click();
+    QCOMPARE(dialogs_, 1);
+    QVERIFY(QFile::exists(Pdf()));
+    QVERIFY(QFile::exists(PrintProjectData::ReportPathFor(ProjectGlobals().ProjectPath)));
+    view->MenuFilePrintPreview_Click();
+    QVERIFY(PrintPreview::Instance() != nullptr && PrintPreview::Instance()->isVisible());
+    QCOMPARE(dialogs_, 1);
+  }
+
   void captionFromTheMenuText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
