@@ -146,6 +146,8 @@ void BusDPRAddressOverviewForm::Form_Load() {
   }
 
   SetLanguage();
+  // The strip's height follows its tabs, which exist only now.
+  BusOverViewTab->setGeometry(0, 0, BusOverViewFrame->width(), BusOverViewTab->sizeHint().height());
   if (BusOverViewTab->count() > 0) {
     BusOverViewTab->setCurrentIndex(preselected);
     BusOverViewTab_Click(preselected);

@@ -90,6 +90,7 @@ QTableWidget* MakeGrid(QWidget* parent, const char* name, int rows, int columns)
   // Reading a line does not pull the grid to it; the user scrolls.
   grid->setAutoScroll(false);
   grid->setWordWrap(false);
+  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
   return grid;
 }
 

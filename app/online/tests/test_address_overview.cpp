@@ -61,6 +61,7 @@ class AddressOverviewTest : public QObject {
     QCOMPARE(form.BusOverViewTab->count(), 2);
     QCOMPARE(form.BusOverViewTab->tabText(0), QStringLiteral("Line A"));
     QCOMPARE(form.BusOverViewTab->tabText(1), QStringLiteral("Line B"));
+    QVERIFY(form.BusOverViewTab->height() > 10);
     QCOMPARE(form.TabMasterNo[0], 1);
     QCOMPARE(form.TabMasterNo[1], 3);
 
