@@ -187,6 +187,10 @@ void MemoryAddressGrid::txtChangeValue_KeyDown(int KeyCode) {
       else
         txtStart_SetDataToHardware(row);
       if (row + 1 < w_.AddrRows()) w_.SetCurrentAddrCell(row + 1, w_.CurrentCol);
+      // The editor is left: monitoring resumes and the buttons come back,
+      // whether or not hiding it raised a focus change.
+      if (!w_.TimerAddr->isActive()) w_.TimerAddr->start();
+      w_.ResumeWhenIdle();
     }
   } else if (KeyCode == kKeyEscape) {
     editor->hide();

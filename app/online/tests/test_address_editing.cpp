@@ -151,6 +151,21 @@ class AddressEditingTest : public QObject {
     QCOMPARE(w_->AddrRows(), 34);
   }
 
+  void aValueCommittedWithEnterGivesTheButtonsBack() {
+    SetLine(1, Out(), QStringLiteral("0"), QStringLiteral("2"), Hex());
+    Press(1, 4);
+    QCOMPARE(OpenEditor(), w_->txtChangeValue);
+    QVERIFY(!w_->cmdOK->isEnabled());
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_End);
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_Backspace);
+    QTest::keyClicks(w_->txtChangeValue, QStringLiteral("1"));
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_Return);
+    QCOMPARE(OpenEditor(), nullptr);
+    QTRY_VERIFY(w_->cmdOK->isEnabled());
+    QVERIFY(w_->cmdSaveAs->isEnabled());
+    QVERIFY(w_->TimerAddr->isActive());
+  }
+
   void pressesThatOpenNoEditor() {
     Press(1, 2);  // the length of an empty line
     QCOMPARE(OpenEditor(), nullptr);
