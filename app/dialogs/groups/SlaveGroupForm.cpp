@@ -16,6 +16,7 @@
 #include "services/ErrorDef.h"
 #include "services/Help.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
 namespace {
@@ -55,7 +56,7 @@ void ShowFlags(const std::array<QCheckBox*, 8>& boxes, const QStringList& fields
 void SetCaption(QWidget* widget, const char* key) {
   if (const auto text = Lng(QString::fromLatin1(key))) {
     if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(*text);
-    if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(*text);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(GetMenuWithAlt(*text));
   }
 }
 

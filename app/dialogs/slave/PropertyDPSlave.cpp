@@ -36,6 +36,7 @@
 #include "services/PbCore.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
 namespace {
@@ -97,6 +98,13 @@ QString CommentFromTextBox(QString text) {
 
 void ShowEngineMessage(const char* key) {
   MsgBox(LngText(key), MsgInformation, LngText("/Error/ErrorGeneral"));
+}
+
+// The list shows an item without its leading tab, which a list of ours would
+// draw as a wide gap: the blanks alone keep the addresses right-aligned and
+// in numeric order.
+QString AddressListText(int32_t address) {
+  return AddressItemText(address).mid(1);
 }
 
 bool MonitorModeOn() {
@@ -274,7 +282,7 @@ void PropertyDPSlave::SetLanguagePropertyDPSlave() {
     if (auto* label = qobject_cast<QLabel*>(w))
       label->setText(*text);
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
-      button->setText(*text);
+      button->setText(GetMenuWithAlt(*text));
     else if (auto* box = qobject_cast<QGroupBox*>(w))
       box->setTitle(*text);
   };
@@ -462,9 +470,9 @@ int16_t PropertyDPSlave::FillSlaveAddressList(int32_t BusAddress) {
     // Without the hot-standby functions the master's partner address is
     // not kept free, whatever the view last knew.
     const bool partnerTaken = g.HotStandbyEnabled && hotStandby == 1;
-    for (int32_t address : FreeSlaveAddresses(*answer, partnerTaken)) lstSlaveAddr->addItem(AddressItemText(address));
+    for (int32_t address : FreeSlaveAddresses(*answer, partnerTaken)) lstSlaveAddr->addItem(AddressListText(address));
   }
-  const QString own = AddressItemText(BusAddress);
+  const QString own = AddressListText(BusAddress);
   lstSlaveAddr->addItem(own);
   lstSlaveAddr->sortItems();
   int16_t selected = 0;

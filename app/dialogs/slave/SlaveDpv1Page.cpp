@@ -12,6 +12,7 @@
 #include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void Caption(QWidget* w, const char* key) {
   if (auto* label = qobject_cast<QLabel*>(w))
     label->setText(*text);
   else if (auto* button = qobject_cast<QAbstractButton*>(w))
-    button->setText(*text);
+    button->setText(GetMenuWithAlt(*text));
   else if (auto* box = qobject_cast<QGroupBox*>(w))
     box->setTitle(*text);
 }

@@ -19,6 +19,7 @@
 #include "mainwindow/TreLLAN.h"
 #include "services/Help.h"
 #include "services/Languages.h"
+#include "services/WindowHelpers.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ class TestSlaveDpv1 : public QObject {
     german.GetDataFromMainForm(QString::fromLatin1(kDriveGsd), 9, 1, 2, &host, true);
     QCOMPARE(german.PropertyDPSlaveTab->tabText(0), QStringLiteral("Allgemein"));
     QCOMPARE(german.PropertyDPSlaveTab->tabText(1), QStringLiteral("Parametrierung"));
-    QCOMPARE(german.cmdCancel->text(), LngText("/CmdCancel"));
+    QCOMPARE(german.cmdCancel->text(), GetMenuWithAlt(LngText("/CmdCancel")));
     QCOMPARE(german.Dpv1->chkActivateDPV1->text(), LngText("/SlaveProperty/ChkDPV1Activated"));
     QCOMPARE(german.Dpv1->Alarm[0]->text(), LngText("/SlaveProperty/ChkDiagnosticAlarm"));
     QVERIFY(german.Dpv1->cmbMaximumActiveAlarm->itemText(0).contains(LngText("/SlaveProperty/OneOfEachAlarm")));
