@@ -3,8 +3,12 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+
+#include "NodeGlyphKeys.h"
 
 #include "busview/BusViewForm.h"
 #include "services/Conversions.h"
@@ -18,6 +22,35 @@ BusCanvas::BusCanvas(QWidget* parent, LineSource lines) : QWidget(parent), lines
 void BusCanvas::SetDropHandlers(DragOver over, Drop drop) {
   over_ = std::move(over);
   drop_ = std::move(drop);
+}
+
+void BusCanvas::SetInputHandlers(Key keyDown, Key keyUp, Mouse mouseUp) {
+  keyDown_ = std::move(keyDown);
+  keyUp_ = std::move(keyUp);
+  mouseUp_ = std::move(mouseUp);
+}
+
+void BusCanvas::keyPressEvent(QKeyEvent* event) {
+  // A held arrow key keeps scrolling, as its repeated presses arrive.
+  if (keyDown_) keyDown_(nodeglyph::virtualKeyCode(*event), nodeglyph::shiftMask(event->modifiers()));
+  event->accept();
+}
+
+void BusCanvas::keyReleaseEvent(QKeyEvent* event) {
+  // Qt repeats the release of a held key; the commands on key-up (delete,
+  // paste, the next station) run once, when the key really goes up.
+  if (!event->isAutoRepeat() && keyUp_)
+    keyUp_(nodeglyph::virtualKeyCode(*event), nodeglyph::shiftMask(event->modifiers()));
+  event->accept();
+}
+
+void BusCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (mouseUp_) {
+    mouseUp_(nodeglyph::buttonMask(event->button()), nodeglyph::shiftMask(event->modifiers()),
+             static_cast<float>(event->position().x() * kTwipsPerPixel),
+             static_cast<float>(event->position().y() * kTwipsPerPixel));
+  }
+  event->accept();
 }
 
 void BusCanvas::paintEvent(QPaintEvent*) {

@@ -20,15 +20,24 @@ class BusCanvas : public QWidget {
   using DragOver = std::function<int(const QString& text)>;
   // A dropped text and the drop point in pixels of the canvas.
   using Drop = std::function<void(const QString& text, QPoint at)>;
+  // A key (virtual-key code) with its modifier value (Shift 1, Ctrl 2, Alt 4).
+  using Key = std::function<void(int keyCode, int shift)>;
+  // A mouse button (1 left, 2 right, 4 middle), the modifier value and the
+  // point in twips of the canvas.
+  using Mouse = std::function<void(int button, int shift, float x, float y)>;
   BusCanvas(QWidget* parent, LineSource lines);
 
   void SetDropHandlers(DragOver over, Drop drop);
+  void SetInputHandlers(Key keyDown, Key keyUp, Mouse mouseUp);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   bool Accepts(const QMimeData* data) const;
@@ -36,4 +45,7 @@ class BusCanvas : public QWidget {
   LineSource lines_;
   DragOver over_;
   Drop drop_;
+  Key keyDown_;
+  Key keyUp_;
+  Mouse mouseUp_;
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -18,6 +20,7 @@
 
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
+#include "busview/BusGraphicInput.h"
 #include "busview/BusViewClosing.h"
 #include "busview/BusViewLayout.h"
 #include "busview/BusViewMenus.h"
@@ -30,8 +33,12 @@
 #include "busview/SlaveStationPlacing.h"
 #include "busview/StationArrangement.h"
 #include "busview/StationEngine.h"
+#include "busview/StationMoving.h"
 #include "busview/StationPlacing.h"
+#include "busview/StationPopup.h"
 #include "busview/StationSelection.h"
+#include "busview/StationWindows.h"
+#include "online/MonitorModifyAddressesForMaster.h"
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -118,7 +125,10 @@ BusViewForm::BusViewForm(QWidget* parent)
       arrangement_(std::make_unique<StationArrangement>(*this)),
       layout_(std::make_unique<BusViewLayout>(*this)),
       closing_(std::make_unique<BusViewClosing>(*this)),
-      slaveDialog_(std::make_unique<SlaveDialogLink>(*this)) {
+      slaveDialog_(std::make_unique<SlaveDialogLink>(*this)),
+      input_(std::make_unique<BusGraphicInput>(*this)),
+      moving_(std::make_unique<StationMoving>(*this)),
+      popup_(std::make_unique<StationPopup>(*this)) {
   setObjectName(QStringLiteral("BusViewForm"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The design's inner area at opening: 11025 x 8910 twips.
@@ -155,6 +165,14 @@ void BusViewForm::BuildControls() {
       [this](const QString& data, QPoint at) {
         InnerProfibusFrame_OLEDragDrop(data, static_cast<float>(PixelsToTwips(at.x())),
                                        static_cast<float>(PixelsToTwips(at.y())));
+      });
+  InnerProfibusFrameWidget->SetInputHandlers(
+      [this](int key, int shift) {
+        InnerProfibusFrame_KeyDown(static_cast<int16_t>(key), static_cast<int16_t>(shift));
+      },
+      [this](int key, int shift) { InnerProfibusFrame_KeyUp(static_cast<int16_t>(key), static_cast<int16_t>(shift)); },
+      [this](int button, int shift, float x, float y) {
+        InnerProfibusFrame_MouseUp(static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
       });
   InnerProfibusFrame.Set(360, 240, 9375, 3255);
 
@@ -574,7 +592,33 @@ NodeGlyph* BusViewForm::LoadStation(int index) {
   connect(glyph, &NodeGlyph::Click, this, [this, index] { NodeGlyph_Click(index); });
   connect(glyph, &NodeGlyph::GotFocus, this, [this, index] { NodeGlyph_GotFocus(static_cast<int16_t>(index)); });
   connect(glyph, &NodeGlyph::DblClick, this, [this, index] { NodeGlyph_DblClick(index); });
+  const auto at = static_cast<int16_t>(index);
+  connect(glyph, &NodeGlyph::KeyUp, this, [this, at](int key, int shift) {
+    NodeGlyph_KeyUp(at, static_cast<int16_t>(key), static_cast<int16_t>(shift));
+  });
+  connect(glyph, &NodeGlyph::MouseDown, this, [this, at](int button, int shift, float x, float y) {
+    NodeGlyph_MouseDown(at, static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
+  });
+  connect(glyph, &NodeGlyph::MouseUp, this, [this, at](int button, int shift, float x, float y) {
+    NodeGlyph_MouseUp(at, static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
+  });
+  connect(glyph, &NodeGlyph::OLEStartDrag, this,
+          [this, at](QMimeData* data, int* allowed) { NodeGlyph_OLEStartDrag(at, data, allowed); });
   return glyph;
+}
+
+void BusViewForm::UnloadStation(int index) {
+  if (index <= 0) return;
+  if (const auto found = pictures_.find(index); found != pictures_.end()) {
+    if (found->second.glyph) {
+      found->second.glyph->hide();
+      found->second.glyph->deleteLater();
+    }
+    pictures_.erase(found);
+  }
+  lines_.erase(index);
+  if (index <= PicStrArray.size()) PicStrArray[index - 1] = QLatin1Char('0');
+  InnerProfibusFrameWidget->update();
 }
 
 bool BusViewForm::PictureInUse(int index) const {
@@ -719,6 +763,10 @@ QWidget* AddBusViewToMainWindow(TreLLAN& main, BusViewForm* view) {
 void InstallBusView() {
   SetBusViewFactory([](TreLLAN&) -> QWidget* { return new BusViewForm(); });
   SetLoadedBusViewBuilder(BuildBusViewOfMasterSystem);
+  // The master's memory monitor is the master's online properties.
+  StationWindows().masterMonitor = [](int32_t pbNo, int32_t masterAddress, int16_t masterIndex, BusViewForm& view) {
+    MonitorModifyAddressesForMaster::ShowModal(pbNo, masterAddress, masterIndex, &view);
+  };
 }
 
 QList<CatalogBusView::ModuleRow> BusViewForm::CatalogModuleRows() const {
@@ -896,4 +944,79 @@ bool BusViewForm::Form_QueryUnload() {
 
 void BusViewForm::Form_Unload() {
   closing_->Form_Unload();
+}
+
+void BusViewForm::InnerProfibusFrame_KeyDown(int16_t KeyCode, int16_t Shift) {
+  input_->InnerProfibusFrame_KeyDown(KeyCode, Shift);
+}
+
+void BusViewForm::InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift) {
+  input_->InnerProfibusFrame_KeyUp(KeyCode, Shift);
+}
+
+void BusViewForm::NodeGlyph_KeyUp(int16_t Index, int16_t KeyCode, int16_t Shift) {
+  input_->NodeGlyph_KeyUp(Index, KeyCode, Shift);
+}
+
+void BusViewForm::NodeGlyph_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y) {
+  input_->NodeGlyph_MouseDown(Index, Button, Shift, X, Y);
+}
+
+void BusViewForm::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y) {
+  popup_->NodeGlyph_MouseUp(Index, Button, Shift, X, Y);
+}
+
+void BusViewForm::InnerProfibusFrame_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
+  input_->InnerProfibusFrame_MouseUp(Button, Shift, X, Y);
+}
+
+void BusViewForm::NodeGlyph_OLEStartDrag(int16_t Index, QMimeData* Data, int* AllowedEffects) {
+  input_->NodeGlyph_OLEStartDrag(Index, Data, AllowedEffects);
+}
+
+int16_t BusViewForm::GetNextDeviceIndex(int16_t Direction) {
+  return input_->GetNextDeviceIndex(Direction);
+}
+
+void BusViewForm::ProfibusPicPopUpObjectProperty_Click() {
+  popup_->ProfibusPicPopUpObjectProperty_Click();
+}
+
+void BusViewForm::ProfibusPicPopUpOnlineProperty_Click() {
+  popup_->ProfibusPicPopUpOnlineProperty_Click();
+}
+
+void BusViewForm::ProfibusPicPopUpDelete_Click() {
+  popup_->ProfibusPicPopUpDelete_Click();
+}
+
+void BusViewForm::ProfibusPicPopUpCopy_Click() {
+  popup_->ProfibusPicPopUpCopy_Click();
+}
+
+void BusViewForm::ProfibusPicPopUpCut_Click() {
+  popup_->ProfibusPicPopUpCut_Click();
+}
+
+void BusViewForm::ProfibusPicPopUpPaste_Click() {
+  popup_->ProfibusPicPopUpPaste_Click();
+}
+
+void BusViewForm::ProfibusPicOpenGSDWithViewer_Click() {
+  popup_->ProfibusPicOpenGSDWithViewer_Click();
+}
+
+void BusViewForm::ProfibusPicPopUpScanNetwork_Click() {
+  popup_->ProfibusPicPopUpScanNetwork_Click();
+}
+
+void BusViewForm::ProfibusPicPopUpOpenTVOnDevice_Click() {
+  popup_->ProfibusPicPopUpOpenTVOnDevice_Click();
+}
+
+void BusViewForm::ShowPicPopUp() {
+  if (PopupShower)
+    PopupShower(ProfibusPicPopUp);
+  else
+    ProfibusPicPopUp->exec(QCursor::pos());
 }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@ class NodeGlyph;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QMenu;
 class QProgressBar;
 class QScrollBar;
@@ -95,6 +97,9 @@ class StationArrangement;
 class BusViewLayout;
 class BusViewClosing;
 class SlaveDialogLink;
+class BusGraphicInput;
+class StationMoving;
+class StationPopup;
 
 class BusViewForm : public QWidget,
                     public BusViewWindow,
@@ -207,6 +212,10 @@ class BusViewForm : public QWidget,
   // Loads the picture and the line of a picture index (a new NodeGlyph in the
   // canvas and an empty, hidden line).
   NodeGlyph* LoadStation(int index);
+  // Unloads the picture and the line of a picture index and frees the index
+  // (it is never given again). The picture goes once the event that may be
+  // running on it has returned.
+  void UnloadStation(int index);
   // True when 1 <= index <= PicIndex and the index is in use.
   bool PictureInUse(int index) const;
   StationPicture* Picture(int index);
@@ -242,11 +251,59 @@ class BusViewForm : public QWidget,
   // command does nothing.
   void MenuProfibusObjectProperty_Click();
 
+  // ---- Keys, mouse and dragging on the bus graphic ----
+  // Where the next pasted station picture goes (twips of the canvas).
+  double PastePosX = 0;
+  float PastePosY = 0;
+  // Where, inside the picture, the left button last went down on a station
+  // picture (twips); 0 when no move is to follow.
+  double GlyphMouseDownX = 0;
+  float GlyphMouseDownY = 0;
+  // Key codes are virtual-key codes, Shift the modifier value (Shift 1, Ctrl
+  // 2, Alt 4) compared as a whole; Button 1 left, 2 right.
+  void InnerProfibusFrame_KeyDown(int16_t KeyCode, int16_t Shift);
+  void InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift);
+  void NodeGlyph_KeyUp(int16_t Index, int16_t KeyCode, int16_t Shift);
+  void NodeGlyph_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  // Moves the picture by the distance the left button was dragged, makes a
+  // slave the current slave, selects the station and, for the right button,
+  // opens the station popup.
+  void NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  // The right click on the empty canvas: the popup with Paste when a station
+  // is marked in some bus view.
+  void InnerProfibusFrame_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
+  void NodeGlyph_OLEStartDrag(int16_t Index, QMimeData* Data, int* AllowedEffects);
+  // The picture index of the next (Direction 0) or previous station in
+  // address order: from the highest the next wraps to the lowest, from the
+  // lowest the previous stays there. 0 when there is none.
+  int16_t GetNextDeviceIndex(int16_t Direction = 0);
+  // Shows the station popup at the pointer; tests replace it to look at the
+  // items instead.
+  std::function<void(QMenu*)> PopupShower;
+  void ShowPicPopUp();
+
+  // ---- Station popup commands ----
+  void ProfibusPicPopUpObjectProperty_Click();
+  void ProfibusPicPopUpOnlineProperty_Click();
+  void ProfibusPicPopUpDelete_Click();
+  void ProfibusPicPopUpCopy_Click();
+  void ProfibusPicPopUpCut_Click();
+  void ProfibusPicPopUpPaste_Click();
+  void ProfibusPicOpenGSDWithViewer_Click();
+  void ProfibusPicPopUpScanNetwork_Click();
+  void ProfibusPicPopUpOpenTVOnDevice_Click();
+
   // ---- Adding stations from the device catalog ----
   // A catalog text ("Master@file@...", "Device@file@...@name") handed over by
   // the catalog's keys and popup: placed at the start of the bus line. A
   // BusAddress other than 1 is the address a network scan found.
-  void GetDataFromTV(const QString& myTransferData, int16_t BusAddress = 1);
+  void GetDataFromTV(const QString& myTransferData, int16_t BusAddress = kChooseAddress);
+  // The bus address of a hand-over that leaves the choice to the view: a
+  // slave gets a free address near the selection, a master the address 1.
+  static constexpr int16_t kChooseAddress = -1;
+  // The most slaves this view's master system takes (one fewer below a
+  // hot-standby master, whose partner holds an address).
+  int16_t MaxSlaves = 125;
   // The canvas's answer to a drag over it: 1 (copy) for a catalog master
   // while the view has none and for a catalog device while it has one, else 0.
   int InnerProfibusFrame_OLEDragOver(const QString& data) const;
@@ -413,6 +470,9 @@ class BusViewForm : public QWidget,
   friend class StationArrangement;
   friend class BusViewLayout;
   friend class BusViewClosing;
+  friend class BusGraphicInput;
+  friend class StationMoving;
+  friend class StationPopup;
   std::unique_ptr<ModuleList> moduleList_;
   std::unique_ptr<MonitorMode> monitor_;
   std::unique_ptr<OnlineCommands> online_;
@@ -424,6 +484,9 @@ class BusViewForm : public QWidget,
   std::unique_ptr<BusViewLayout> layout_;
   std::unique_ptr<BusViewClosing> closing_;
   std::unique_ptr<SlaveDialogLink> slaveDialog_;
+  std::unique_ptr<BusGraphicInput> input_;
+  std::unique_ptr<StationMoving> moving_;
+  std::unique_ptr<StationPopup> popup_;
 };
 
 // Makes new bus views for the main window's File > New (main.cpp installs it).

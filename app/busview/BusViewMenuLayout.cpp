@@ -154,6 +154,20 @@ void LayOutMenus(BusViewForm& view) {
        Item(view, "MenuWindowsSplitVertical", "Split Vertical"), Line(view, windows, "MenuWindowsLine1"),
        Item(view, "MenuWindowsArrangeIcons", "Arrange Windows Icons"), Line(view, windows, "MenuWindowsLine2"), list});
 
+  // The station popup; its users set the items' states before they show it.
+  QMenu* popup = view.ProfibusPicPopUp;
+  QAction* onlineProperty = Item(view, "ProfibusPicPopUpOnlineProperty", "Online Property");
+  onlineProperty->setVisible(false);
+  Lay(popup, {Item(view, "ProfibusPicPopUpCut", "Cut"), Item(view, "ProfibusPicPopUpCopy", "Copy"),
+              Item(view, "ProfibusPicPopUpPaste", "Paste"), Line(view, popup, "ProfibusPicPopUpLine1"),
+              Item(view, "ProfibusPicPopUpDelete", "Delete"), Line(view, popup, "ProfibusPicPopUpLine2"),
+              Item(view, "ProfibusPicPopUpObjectProperty", "Object Property"), view.ProfibusPicPopUpArrangeIcons,
+              onlineProperty, Item(view, "ProfibusPicOpenGSDWithViewer", "Open GS*-file with viewer..."),
+              Line(view, popup, "ProfibusPicPopUpLine3"),
+              Item(view, "ProfibusPicPopUpOpenTVOnDevice", "show device in treeview"),
+              Item(view, "ProfibusPicPopUpScanNetwork", "Scan network...")});
+  view.ProfibusPicPopUpArrangeIcons->setText(QStringLiteral("Arrange Icons"));
+
   Lay(view.MenuHelp, {Item(view, "MenuHelpContent", "Content"), Item(view, "MenuHelpGettingStarted", "Getting Started"),
                       Line(view, view.MenuHelp, "MenuHelpLine1"), Item(view, "MenuHelpAbout", "About")});
 }
@@ -430,6 +444,16 @@ void ConnectCommands(BusViewForm& view) {
   On(view, "MenuHelpContent", MenuHelpContent_Click);
   On(view, "MenuHelpGettingStarted", MenuHelpGettingStarted_Click);
   On(view, "MenuHelpAbout", MenuHelpAbout_Click);
+
+  On(view, "ProfibusPicPopUpCut", [](BusViewForm& v) { v.ProfibusPicPopUpCut_Click(); });
+  On(view, "ProfibusPicPopUpCopy", [](BusViewForm& v) { v.ProfibusPicPopUpCopy_Click(); });
+  On(view, "ProfibusPicPopUpPaste", [](BusViewForm& v) { v.ProfibusPicPopUpPaste_Click(); });
+  On(view, "ProfibusPicPopUpDelete", [](BusViewForm& v) { v.ProfibusPicPopUpDelete_Click(); });
+  On(view, "ProfibusPicPopUpObjectProperty", [](BusViewForm& v) { v.ProfibusPicPopUpObjectProperty_Click(); });
+  On(view, "ProfibusPicPopUpOnlineProperty", [](BusViewForm& v) { v.ProfibusPicPopUpOnlineProperty_Click(); });
+  On(view, "ProfibusPicOpenGSDWithViewer", [](BusViewForm& v) { v.ProfibusPicOpenGSDWithViewer_Click(); });
+  On(view, "ProfibusPicPopUpOpenTVOnDevice", [](BusViewForm& v) { v.ProfibusPicPopUpOpenTVOnDevice_Click(); });
+  On(view, "ProfibusPicPopUpScanNetwork", [](BusViewForm& v) { v.ProfibusPicPopUpScanNetwork_Click(); });
 }
 
 }  // namespace

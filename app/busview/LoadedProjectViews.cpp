@@ -105,7 +105,7 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
   if (view->MasterBusAddr >= 0)
     WriteStationRow(*view, masterAddress, QString::number(masterIndex), masterType, masterName, vendor, masterComment);
   view->LoadStation(masterIndex);
-  Globals().MaxSlaves = hotStandby > 0 ? 124 : 125;
+  view->MaxSlaves = hotStandby > 0 ? 124 : 125;
   view->DressStation(
       masterIndex, MasterPictureTitle(masterAddress, masterName), MasterPictureFile(main.AppPath, hotStandby > 0),
       StationTag{StationTag::Kind::Master, masterGsd, QStringLiteral("Master"), masterIndex, masterAddress}, masterName,

@@ -102,10 +102,10 @@ bool MasterStationPlacing::AddMasterStation(const QString& gsdFile, float X, flo
     const int32_t rc =
         core.PBCORE_GetSetMasterProperty(view_.pbNo_, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, EngineBlanks());
     if (EngineFailedFatally(rc)) return false;
-    // A failed read keeps what the view had.
-    if (rc >= 0) view_.HotStandbyActive = static_cast<int16_t>(LeadingNumber(core.TransferText()));
+    // A failed read counts as no hot standby, not as whatever the view had.
+    view_.HotStandbyActive = rc >= 0 ? static_cast<int16_t>(LeadingNumber(core.TransferText())) : int16_t(0);
   }
-  Globals().MaxSlaves = view_.HotStandbyActive > 0 ? 124 : 125;
+  view_.MaxSlaves = view_.HotStandbyActive > 0 ? 124 : 125;
   view_.DressStation(index, caption, MasterPictureFile(appPath, view_.HotStandbyActive > 0),
                      StationTag{StationTag::Kind::Master, gsdFile, modelName, index, BusAddress, true, false},
                      modelName, kNormalPictureColor);

@@ -60,7 +60,7 @@ int StationPlacing::InnerProfibusFrame_OLEDragOver(const QString& data) const {
 
 void StationPlacing::InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y) {
   if (MonitorModeOn() || data.isEmpty()) return;
-  SetDragedDevicesToInnerProfibusFrame(data, X, Y, 1);
+  SetDragedDevicesToInnerProfibusFrame(data, X, Y, BusViewForm::kChooseAddress);
 }
 
 std::optional<int16_t> StationPlacing::FreeSlaveAddress() {
@@ -119,10 +119,12 @@ void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, f
   // has one; anything else (a module, a station's own record) is not added
   // here and leaves the view and the project as they are.
   if (kind == kMasterKind && view_.NumberOfMaster == 0) {
-    if (!view_.AddMasterStation(fields.value(1), X, Y, BusAddress)) return;
+    if (!view_.AddMasterStation(fields.value(1), X, Y,
+                                BusAddress == BusViewForm::kChooseAddress ? int16_t(1) : BusAddress))
+      return;
   } else if (kind == kDeviceKind && view_.NumberOfMaster != 0) {
     view_.numberOfSlaves_ += 1;
-    if (view_.numberOfSlaves_ > Globals().MaxSlaves) {
+    if (view_.numberOfSlaves_ > view_.MaxSlaves) {
       MsgBox(LngText("/Error/ErrMaxSlave"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
       view_.numberOfSlaves_ -= 1;
       return;
@@ -132,8 +134,9 @@ void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, f
       view_.numberOfSlaves_ -= 1;
       return;
     }
-    // The free address is searched for every call; a scan's own address wins.
-    const int32_t address = BusAddress == 1 ? *freeAddress : BusAddress;
+    // The free address is searched for every call; a scan's own address wins,
+    // whichever it is.
+    const int32_t address = BusAddress == BusViewForm::kChooseAddress ? *freeAddress : BusAddress;
     view_.AddSlaveToBusView(address, fields.value(1), fields.last(), X, Y);
   } else {
     return;

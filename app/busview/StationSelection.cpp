@@ -18,6 +18,7 @@
 #include "busview/MasterDialogView.h"
 #include "busview/SlaveDialogLink.h"
 #include "busview/StationEngine.h"
+#include "busview/StationPopup.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"

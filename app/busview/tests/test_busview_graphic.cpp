@@ -91,7 +91,6 @@ class BusViewGraphicTest : public QObject {
   void cleanup() {
     Globals().HotStandbyEnabled = false;
     Globals().CmdHotStandby = -1;
-    Globals().MaxSlaves = 125;
     fx_.reset();
   }
 
@@ -124,7 +123,7 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->MasterIndex, int16_t(1));
     QCOMPARE(view->MasterBusAddr, 1);
     QVERIFY(!ProjectGlobals().EmptyBusViewOpen);
-    QCOMPARE(Globals().MaxSlaves, int16_t(125));
+    QCOMPARE(view->MaxSlaves, int16_t(125));
 
     // The records other windows read: the picture index with the blank its
     // writer reserves for a sign, the address and the line without.
@@ -218,7 +217,7 @@ class BusViewGraphicTest : public QObject {
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
     QCOMPARE(view->HotStandbyActive, int16_t(hot ? 1 : 0));
-    QCOMPARE(Globals().MaxSlaves, int16_t(hot ? 124 : 125));
+    QCOMPARE(view->MaxSlaves, int16_t(hot ? 124 : 125));
     const QString key = hot ? QStringLiteral("HotMasterBitmap") : QStringLiteral("MasterBitmap");
     QCOMPARE(view->Picture(1)->picturePath, fx_->main->AppPath + Setting(key).value());
   }
@@ -343,7 +342,7 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(AddressOf(*view, 6), 2);
   }
 
-  void scannedAddressWinsUnlessItIsOne() {
+  void scannedAddressWins() {
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
     view->GetDataFromTV(kDeviceText, 7);
@@ -360,9 +359,19 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->PicStrArray, QStringLiteral("11"));
     // The closing steps ran all the same.
     QCOMPARE(fx_->fx->Status(), uint32_t(9));
-    // Address 1 stands for "choose one".
-    view->GetDataFromTV(kDeviceText, 1);
+    // Without an address the view chooses one.
+    view->GetDataFromTV(kDeviceText);
     QCOMPARE(AddressOf(*view, 3), 3);
+  }
+
+  void scannedSlaveAtAddressOneKeepsIt() {
+    BusViewForm* view = NewProjectView();
+    QVERIFY(view);
+    view->GetDataFromTV(kMasterText, 2);
+    QCOMPARE(view->MasterBusAddr, 2);
+    view->GetDataFromTV(kDeviceText, 1);
+    QCOMPARE(AddressOf(*view, 2), 1);
+    QCOMPARE(EngineAddresses(1).split(QLatin1Char('@')).contains(QStringLiteral("1")), true);
   }
 
   void hotStandbyMasterKeepsTheAddressBelowFree() {
@@ -430,7 +439,7 @@ class BusViewGraphicTest : public QObject {
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
     view->GetDataFromTV(kDeviceText);
-    Globals().MaxSlaves = 1;
+    view->MaxSlaves = 1;
     fx_->SetStatus(1);
     view->GetDataFromTV(kDeviceText);
     QCOMPARE(Boxes().shown.size(), 1);
@@ -439,7 +448,7 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->NumberOfSlaves(), int16_t(1));
     QCOMPARE(view->PicIndex, 2);
     QCOMPARE(fx_->fx->Status(), uint32_t(1));
-    Globals().MaxSlaves = 125;
+    view->MaxSlaves = 125;
 
     // A device whose GSD file is not installed.
     Boxes().shown.clear();

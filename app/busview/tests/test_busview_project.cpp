@@ -176,12 +176,11 @@ class BusViewProjectTest : public QObject {
     PbCore& core = PbCore::Instance();
     QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, QString()), 1);
     QTEST(core.TransferText(), "flag");
-    QTEST(int(Globals().MaxSlaves), "maxSlaves");
+    QTEST(int(view->MaxSlaves), "maxSlaves");
     QFETCH(QString, flag);
     const char* picture = flag == QLatin1String("1") ? "HotMasterBitmap" : "MasterBitmap";
     QCOMPARE(view->Picture(1)->picturePath,
              fx_->main->AppPath + Setting(QString::fromLatin1(picture)).value_or(QString()));
-    Globals().MaxSlaves = 125;
   }
 
   void monitorModeCloseAnsweredCancelKeepsTheView() {

@@ -1,0 +1,26 @@
+// Keys, mouse and dragging on a bus view's graphic: the canvas's keys (focus,
+// scrolling, stepping from station to station, the station commands), the
+// pictures' keys and presses, the right click on the empty canvas and the
+// pictures' drag data.
+#pragma once
+
+#include <cstdint>
+
+class BusViewForm;
+class QMimeData;
+
+class BusGraphicInput {
+ public:
+  explicit BusGraphicInput(BusViewForm& view) : view_(view) {}
+
+  void InnerProfibusFrame_KeyDown(int16_t KeyCode, int16_t Shift);
+  void InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift);
+  void NodeGlyph_KeyUp(int16_t Index, int16_t KeyCode, int16_t Shift);
+  void NodeGlyph_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void InnerProfibusFrame_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
+  void NodeGlyph_OLEStartDrag(int16_t Index, QMimeData* Data, int* AllowedEffects);
+  int16_t GetNextDeviceIndex(int16_t Direction);
+
+ private:
+  BusViewForm& view_;
+};

@@ -1,0 +1,20 @@
+// Moving a station picture with the mouse: the picture jumps by the distance
+// the left button was dragged, stays inside the bus frame, and its bus lines
+// follow. Only while the icons are not arranged automatically.
+#pragma once
+
+#include <cstdint>
+
+class BusViewForm;
+
+class StationMoving {
+ public:
+  explicit StationMoving(BusViewForm& view) : view_(view) {}
+
+  // The release of a button over picture `Index` at X, Y (twips inside the
+  // picture, as the press was recorded).
+  void MovePicture(int16_t Index, int16_t Button, float X, float Y);
+
+ private:
+  BusViewForm& view_;
+};

@@ -1,0 +1,285 @@
+#include "busview/StationPopup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include "NodeGlyph.h"
+#include "busview/BusCanvas.h"
+#include "busview/BusViewForm.h"
+#include "busview/BusViewMenus.h"
+#include "busview/MasterDialogView.h"
+#include "busview/StationEngine.h"
+#include "busview/StationMoving.h"
+#include "busview/StationWindows.h"
+#include "catalog/TreLLANCatalog.h"
+#include "mainwindow/TreLLAN.h"
+#include "project/ProjectWorkflow.h"
+#include "services/AppGlobals.h"
+#include "services/Conversions.h"
+#include "services/ErrorDef.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+
+namespace {
+
+bool MonitorModeOn() {
+  const TreLLAN* main = TreLLAN::Instance();
+  return main != nullptr && main->MonitorModify;
+}
+
+QAction* Item(const BusViewForm& view, const char* name) {
+  return NamedMenuItem(&view, QString::fromLatin1(name));
+}
+
+void Show(const BusViewForm& view, const char* name, bool visible) {
+  if (QAction* item = Item(view, name)) item->setVisible(visible);
+}
+
+void Enable(const BusViewForm& view, const char* name, bool enabled) {
+  if (QAction* item = Item(view, name)) item->setEnabled(enabled);
+}
+
+// Painting of the view is held back while a command changes several parts.
+class PaintingHeld {
+ public:
+  explicit PaintingHeld(QWidget* window) : window_(window) { window_->setUpdatesEnabled(false); }
+  ~PaintingHeld() { window_->setUpdatesEnabled(true); }
+  PaintingHeld(const PaintingHeld&) = delete;
+  PaintingHeld& operator=(const PaintingHeld&) = delete;
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
+void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y) {
+  (void)Shift;
+  if (!view_.MenuOptionArrangeIconEverOn->isChecked() && Button == 1) view_.moving_->MovePicture(Index, Button, X, Y);
+
+  const StationPicture* picture = view_.Picture(Index);
+  if (picture != nullptr && picture->tag && !picture->tag->IsMaster()) {
+    const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, picture->tag->address);
+    if (rc < 0 && !EngineFailedFatally(rc))
+      MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+  }
+  view_.NodeGlyph_GotFocus(Index);
+  if (Button != 2) return;
+
+  view_.ActiveIndex = Index;
+  const TreLLAN* main = TreLLAN::Instance();
+  const bool monitor = MonitorModeOn();
+  const bool master = Index == view_.MasterIndex;
+  const bool offline = !monitor;
+  const int16_t systems = main != nullptr ? main->ZaehlerPBNo : 0;
+  Show(view_, "ProfibusPicPopUpCut", !master && offline && systems > 1);
+  Show(view_, "ProfibusPicPopUpCopy", !master && offline);
+  Show(view_, "ProfibusPicPopUpPaste", !master && offline && view_.CutCopySlaveIndex != 0);
+  Show(view_, "ProfibusPicPopUpLine1", !master && offline);
+  Show(view_, "ProfibusPicPopUpDelete", offline);
+  Enable(view_, "ProfibusPicPopUpDelete", offline && (!master || view_.numberOfSlaves_ < 1));
+  Show(view_, "ProfibusPicPopUpLine2", offline);
+  Show(view_, "ProfibusPicPopUpObjectProperty", true);
+  Show(view_, "ProfibusPicPopUpArrangeIcons", false);
+  Show(view_, "ProfibusPicPopUpOnlineProperty", monitor && view_.IsOnlineFlag);
+
+  // Entries whose window is not part of the program are shown disabled.
+  const StationWindowOpeners& windows = StationWindows();
+  Enable(view_, "ProfibusPicPopUpObjectProperty",
+         master ? bool(windows.masterProperties) : bool(windows.slaveProperties));
+  Enable(view_, "ProfibusPicPopUpOnlineProperty", master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
+  Enable(view_, "ProfibusPicPopUpScanNetwork", bool(windows.scanNetwork));
+  Enable(view_, "ProfibusPicPopUpCut", false);
+  Enable(view_, "ProfibusPicPopUpCopy", false);
+  Enable(view_, "ProfibusPicPopUpPaste", false);
+  view_.ShowPicPopUp();
+}
+
+void StationPopup::OpenProperties(int16_t index) {
+  const StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
+  if (picture == nullptr || !picture->tag) return;
+  const StationTag& tag = *picture->tag;
+  const bool changeable = !MonitorModeOn();
+  const StationWindowOpeners& windows = StationWindows();
+  if (tag.IsMaster()) {
+    MasterDialogView(view_).Open(index);
+  } else {
+    if (!windows.slaveProperties) return;
+    const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, tag.address);
+    if (EngineFailedFatally(rc)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    windows.slaveProperties(tag.gsdFile, static_cast<int16_t>(tag.address), static_cast<int16_t>(view_.pbNo_), index,
+                            view_, changeable);
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void StationPopup::ProfibusPicPopUpObjectProperty_Click() {
+  OpenProperties(view_.ActiveIndex);
+}
+
+void StationPopup::ProfibusPicPopUpOnlineProperty_Click() {
+  const StationPicture* picture = view_.PictureInUse(view_.ActiveIndex) ? view_.Picture(view_.ActiveIndex) : nullptr;
+  if (picture == nullptr || !picture->tag) return;
+  if (!MonitorModeOn() || !view_.IsOnlineFlag) return;
+  const StationTag& tag = *picture->tag;
+  const StationWindowOpeners& windows = StationWindows();
+  if (tag.IsMaster()) {
+    if (!windows.masterMonitor) return;
+    if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->StatusBar != nullptr)
+      main->StatusBar->showMessage(QStringLiteral("Generating Live List..."));
+    windows.masterMonitor(view_.pbNo_, view_.MasterBusAddr, view_.MasterIndex, view_);
+  } else {
+    if (!windows.slaveMonitor) return;
+    windows.slaveMonitor(tag.name, QString::number(tag.address), view_, view_.pbNo_);
+  }
+}
+
+void StationPopup::ProfibusPicOpenGSDWithViewer_Click() {
+  BusViewMenus::MenuToolsGSDViewer_Click(view_);
+}
+
+void StationPopup::ProfibusPicPopUpScanNetwork_Click() {
+  if (StationWindows().scanNetwork) StationWindows().scanNetwork(view_);
+}
+
+void StationPopup::ProfibusPicPopUpOpenTVOnDevice_Click() {
+  TreLLAN* main = TreLLAN::Instance();
+  if (main == nullptr || main->GSDTreeView == nullptr) return;
+  QTreeWidget* tree = main->GSDTreeView;
+  const StationPicture* picture = view_.Picture(view_.ActiveIndex);
+  if (picture != nullptr && picture->tag) {
+    const StationTag& tag = *picture->tag;
+    const QString slaveTag = QStringLiteral("Device@") + tag.gsdFile;
+    const QString masterTag = QStringLiteral("Master@") + tag.gsdFile;
+    // The catalog's nodes in tree order, the first match wins: a master's
+    // node carries its vendor behind the file name.
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+      const QString nodeTag = (*it)->data(0, kRoleTag).toString();
+      const bool match = tag.IsMaster() ? nodeTag.contains(masterTag, Qt::CaseInsensitive) : nodeTag == slaveTag;
+      if (!match) continue;
+      (*it)->setExpanded(true);
+      tree->setCurrentItem(*it);
+      tree->scrollToItem(*it);
+      break;
+    }
+  }
+  tree->viewport()->update();
+}
+
+void StationPopup::ProfibusPicPopUpDelete_Click() {
+  if (view_.ActiveIndex == 0) return;
+  // Deleting changes the project: never while a bus view is in monitor mode.
+  if (MonitorModeOn()) return;
+  {
+    PaintingHeld held(&view_);
+    const StationPicture* picture = view_.PictureInUse(view_.ActiveIndex) ? view_.Picture(view_.ActiveIndex) : nullptr;
+    if (picture != nullptr && picture->tag) {
+      if (picture->tag->IsMaster())
+        DeleteMaster();
+      else
+        DeleteSlave(picture->tag->address);
+    }
+    AfterDelete();
+  }
+}
+
+void StationPopup::DeleteMaster() {
+  if (view_.numberOfSlaves_ >= 1) {
+    MsgBox(LngText("/Error/ErrMasterNotDeleted"), MsgInformation + MsgOkOnly, LngText("/Error/ErrDeleteMaster"));
+    return;
+  }
+  if (ProjectGlobals().EmptyBusViewOpen) {
+    MsgBox(LngText("/Error/ErrEmptyBusView"), MsgInformation + MsgOkOnly, LngText("/Error/ErrDeleteMaster"));
+    return;
+  }
+  const int32_t rc = PbCore::Instance().PBCORE_RemMaster(view_.pbNo_);
+  if (EngineFailedFatally(rc)) return;
+  if (rc < 0) {
+    MsgBox(LngText("/Error/ErrMasterNotRemoved"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrRemoveBusView"));
+    return;
+  }
+  view_.NumberOfMaster -= 1;
+  view_.MasterIndex = 0;
+  view_.SelectedIndex = 0;
+  if (view_.ActiveIndex > 0) view_.UnloadStation(view_.ActiveIndex);
+  WriteStationRow(view_, view_.MasterBusAddr, QString(), QString(), QString(), QString(), QString());
+  view_.ActiveIndex = 0;
+  view_.MenuTargetSystemDownloadConfiguration->setEnabled(false);
+  ProjectGlobals().EmptyBusViewOpen = true;
+  SearchForAnyMaster();
+  view_.MenuToolsGSDViewer->setEnabled(false);
+}
+
+void StationPopup::DeleteSlave(int32_t address) {
+  if (view_.CutCopySlaveIndex == view_.ActiveIndex) view_.CutCopySlaveIndex = 0;
+  QStringList neighbours = GetPBAdressesSorted(view_.pbNo_);
+  neighbours.removeIf([this](const QString& a) { return LeadingNumber(a) == view_.MasterBusAddr; });
+
+  PbCore& core = PbCore::Instance();
+  const int32_t active = core.PBCORE_SetActiveSlave(view_.pbNo_, address);
+  if (EngineFailedFatally(active)) return;
+  if (active < 0) {
+    // The engine removes its current slave, which is not this one now.
+    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    return;
+  }
+  const int32_t removed = core.PBCORE_RemSlave();
+  if (EngineFailedFatally(removed)) return;
+  if (removed < 0) MsgBox(LngText("/Error/ErrDeleteSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+  if (removed != 1) return;
+
+  view_.numberOfSlaves_ -= 1;
+  WriteStationRow(view_, address, QString(), QString(), QString(), QString(), QString());
+  view_.UnloadStation(view_.ActiveIndex);
+
+  qsizetype at = -1;
+  for (qsizetype i = 0; i < neighbours.size() && at < 0; ++i) {
+    if (LeadingNumber(neighbours[i]) == address) at = i;
+  }
+  double next = view_.MasterBusAddr;
+  if (at >= 0 && at + 1 < neighbours.size()) {
+    next = LeadingNumber(neighbours[at + 1]);
+  } else if (at > 0) {
+    next = LeadingNumber(neighbours[at - 1]);
+  } else {
+    view_.MasterListView->show();
+  }
+  for (int i = 1; i <= view_.PicIndex; ++i) {
+    StationPicture* picture = view_.PictureInUse(i) ? view_.Picture(i) : nullptr;
+    if (picture == nullptr || !picture->tag) continue;
+    if (picture->tag->address == next) {
+      picture->glyph->setBackColor(kSelectedPictureColor);
+      view_.OldIndex = 0;
+      view_.NodeGlyph_GotFocus(static_cast<int16_t>(i));
+      view_.SelectedIndex = static_cast<int16_t>(i);
+      view_.ActiveIndex = static_cast<int16_t>(i);
+      view_.OldIndex = 0;
+    } else {
+      picture->glyph->setBackColor(kNormalPictureColor);
+    }
+  }
+  view_.picListViewCollection.Widget()->update();
+  view_.InnerProfibusFrameWidget->update();
+}
+
+void StationPopup::AfterDelete() {
+  if (view_.MenuOptionArrangeIconEverOn->isChecked()) view_.ArrangeIcons(2);
+  view_.MoveInnerProfibusFrameToSlave(view_.SelectedIndex);
+  view_.UpdateTargetSystemCommands();
+  WriteStatus(StatusEvent::Edited);
+  if (!view_.SetMaster) {
+    view_.OldIndex = 0;
+    view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+// Cut, copy and paste of stations are not part of the program yet: their
+// popup entries stay disabled and their keys do nothing.
+void StationPopup::ProfibusPicPopUpCopy_Click() {}
+void StationPopup::ProfibusPicPopUpCut_Click() {}
+void StationPopup::ProfibusPicPopUpPaste_Click() {}

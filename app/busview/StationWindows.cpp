@@ -1,0 +1,6 @@
+#include "busview/StationWindows.h"
+
+StationWindowOpeners& StationWindows() {
+  static StationWindowOpeners openers;
+  return openers;
+}

@@ -1,0 +1,431 @@
+// Keys, mouse and dragging on the bus graphic, moving a station picture, the
+// station popup and deleting stations: a view made by File > New with a
+// master and slaves from the demo catalog, against the engine.
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include "BusViewFixture.h"
+#include "busview/StationWindows.h"
+
+namespace {
+
+const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
+const QString kDeviceText = QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact");
+
+constexpr int16_t kCtrl = 2;
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+QString EngineAddresses(int32_t n) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetPBAddresses(n, QString(PbCore::kCapacity, QLatin1Char(' '))) < 0) return QStringLiteral("?");
+  return core.TransferText();
+}
+
+// What the property and monitor windows were asked to open.
+struct OpenedWindows {
+  QStringList calls;
+  void Install() {
+    StationWindowOpeners& w = StationWindows();
+    w.slaveProperties = [this](const QString& gsd, int16_t address, int16_t, int16_t index, BusViewForm&,
+                               bool changeable) {
+      calls << QStringLiteral("slave %1 %2 %3 %4").arg(index).arg(address).arg(gsd).arg(changeable);
+    };
+    w.slaveMonitor = [this](const QString&, const QString& address, BusViewForm&, int32_t) {
+      calls << QStringLiteral("monitor ") + address;
+    };
+  }
+  ~OpenedWindows() { StationWindows() = StationWindowOpeners{}; }
+};
+
+}  // namespace
+
+class BusViewInputTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+  QStringList shownPopups_;
+
+  ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
+
+  // A view of master system 1: the master at address 1 and slaves at 3, 4, 5
+  // (pictures 2, 3, 4), the last one selected.
+  BusViewForm* ViewWithSlaves(int slaves = 3) {
+    fx_->main->MenuFileNew_Click();
+    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    if (view == nullptr) return nullptr;
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    for (int i = 0; i < slaves; ++i) view->GetDataFromTV(kDeviceText);
+    view->PopupShower = [this](QMenu* menu) {
+      QStringList visible;
+      for (QAction* item : menu->actions()) {
+        if (item->isVisible() && !item->isSeparator())
+          visible << item->objectName() + (item->isEnabled() ? QString() : QStringLiteral("(off)"));
+      }
+      shownPopups_ << visible.join(QLatin1Char(' '));
+    };
+    view->NodeGlyph_GotFocus(static_cast<int16_t>(view->PicIndex));
+    view->InnerProfibusFrameWidget->setFocus();
+    return view;
+  }
+
+  static int32_t AddressOf(const BusViewForm& view, int index) {
+    const StationPicture* picture = view.Picture(index);
+    return picture && picture->tag ? picture->tag->address : -1;
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    fx_->main->Sel_ArrangeIcons = true;
+    shownPopups_.clear();
+  }
+  void cleanup() {
+    fx_->main->MonitorModify = false;
+    fx_.reset();
+  }
+
+  void canvasKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("selected");  // picture index, 0 for none
+    QTest::addColumn<bool>("monitor");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Enter on a slave: properties") << 13 << 0 << 3 << false << "slave 3 4 ZEP0B10.GSD 1";
+    QTest::newRow("Enter in monitor mode: the monitor") << 13 << 0 << 3 << true << "monitor 4";
+    QTest::newRow("Ctrl+Enter in monitor mode: unchangeable properties")
+        << 13 << 2 << 3 << true << "slave 3 4 ZEP0B10.GSD 0";
+    QTest::newRow("Delete removes the slave") << 46 << 0 << 3 << false << "removed 4";
+    QTest::newRow("Delete in monitor mode does nothing") << 46 << 0 << 3 << true << "";
+    QTest::newRow("Delete without a selection does nothing") << 46 << 0 << 0 << false << "";
+    QTest::newRow("Enter without a selection does nothing") << 13 << 0 << 0 << false << "";
+    QTest::newRow("Ctrl+G: the catalog") << 71 << 2 << 3 << false << "catalog";
+    QTest::newRow("Ctrl+Shift+G: nothing") << 71 << 3 << 3 << false << "";
+    QTest::newRow("Ctrl+L on a slave: the module list") << 76 << 2 << 3 << false << "module list";
+    QTest::newRow("Ctrl+L on the master: the station list") << 76 << 2 << 1 << false << "station list";
+  }
+  void canvasKeys() {
+    QFETCH(int, key);
+    QFETCH(int, shift);
+    QFETCH(int, selected);
+    QFETCH(bool, monitor);
+    QFETCH(QString, expected);
+    OpenedWindows opened;
+    opened.Install();
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    view->ActiveIndex = 0;
+    view->OldIndex = 0;
+    if (selected != 0) view->NodeGlyph_GotFocus(static_cast<int16_t>(selected));
+    view->ActiveIndex = static_cast<int16_t>(selected);
+    view->InnerProfibusFrameWidget->setFocus();
+    fx_->main->MonitorModify = monitor;
+    view->IsOnlineFlag = monitor;
+    const QString before = EngineAddresses(1);
+
+    view->InnerProfibusFrame_KeyDown(static_cast<int16_t>(key), static_cast<int16_t>(shift));
+    view->InnerProfibusFrame_KeyUp(static_cast<int16_t>(key), static_cast<int16_t>(shift));
+
+    QStringList outcome = opened.calls;
+    if (const QString after = EngineAddresses(1); after != before)
+      outcome << (after == QStringLiteral("1@3@5") ? QStringLiteral("removed 4") : QStringLiteral("changed ") + after);
+    if (fx_->main->focusWidget() == fx_->main->GSDTreeView) outcome << QStringLiteral("catalog");
+    if (view->focusWidget() == view->SlaveModuleListView) outcome << QStringLiteral("module list");
+    if (view->focusWidget() == view->MasterListView) outcome << QStringLiteral("station list");
+    QCOMPARE(outcome.join(QLatin1Char(';')), expected);
+    QVERIFY(!view->KeyReentrant);
+  }
+
+  void commandKeysNeedTheCanvasOrAlt() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    const QString before = EngineAddresses(1);
+    view->SlaveModuleListView->setFocus();
+    QCOMPARE(view->focusWidget(), view->SlaveModuleListView);
+    view->InnerProfibusFrame_KeyUp(46, 0);
+    QCOMPARE(EngineAddresses(1), before);
+    view->InnerProfibusFrame_KeyUp(46, 4);
+    QVERIFY(EngineAddresses(1) != before);
+    // A key-up while a command runs does nothing.
+    const QString now = EngineAddresses(1);
+    view->KeyReentrant = true;
+    view->InnerProfibusFrameWidget->setFocus();
+    view->InnerProfibusFrame_KeyUp(46, 0);
+    QCOMPARE(EngineAddresses(1), now);
+  }
+
+  void arrowKeysScrollTheCanvas() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    view->HScroll1Box.SetVisible(true);
+    view->VScroll1Box.SetVisible(true);
+    view->HScroll1->setRange(0, 1000);
+    view->VScroll1->setRange(0, 800);
+    view->HScroll1->setValue(500);
+    view->InnerProfibusFrame_KeyDown(39, 0);  // Right near the end: the end exactly
+    QCOMPARE(view->HScroll1->value(), 1000);
+    view->InnerProfibusFrame_KeyDown(37, 1);  // Left, whatever the modifiers
+    QCOMPARE(view->HScroll1->value(), 340);
+    view->InnerProfibusFrame_KeyDown(37, 0);  // 660 or less: to 0
+    QCOMPARE(view->HScroll1->value(), 0);
+    view->VScroll1->setValue(300);
+    view->InnerProfibusFrame_KeyDown(40, 0);
+    QCOMPARE(view->VScroll1->value(), 800);
+    view->InnerProfibusFrame_KeyDown(38, 0);
+    QCOMPARE(view->VScroll1->value(), 0);
+    // Without a selected station no key acts.
+    view->ActiveIndex = 0;
+    view->InnerProfibusFrame_KeyDown(40, 0);
+    QCOMPARE(view->VScroll1->value(), 0);
+  }
+
+  void ctrlDStepsThroughTheStationsInAddressOrder() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
+    view->NodeGlyph_GotFocus(3);
+    fx_->main->MonitorModify = true;  // stepping works in monitor mode too
+    view->InnerProfibusFrame_KeyUp(68, kCtrl);
+    QCOMPARE(view->ActiveIndex, int16_t(4));
+    // From the highest address the step wraps to the lowest: the master.
+    view->InnerProfibusFrame_KeyUp(68, kCtrl);
+    QCOMPARE(view->ActiveIndex, int16_t(1));
+    // Backwards from the lowest it stays there.
+    view->InnerProfibusFrame_KeyUp(68, 3);
+    QCOMPARE(view->ActiveIndex, int16_t(1));
+    QCOMPARE(view->GetNextDeviceIndex(-1), int16_t(1));
+    view->NodeGlyph_GotFocus(4);
+    view->InnerProfibusFrame_KeyUp(68, 3);
+    QCOMPARE(view->ActiveIndex, int16_t(3));
+    // Ctrl+Alt+D is no step.
+    view->InnerProfibusFrame_KeyUp(68, 6);
+    QCOMPARE(view->ActiveIndex, int16_t(3));
+  }
+
+  void pictureKeysActOnThatPicture() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    view->NodeGlyph_GotFocus(1);
+    // A key on picture 3 selects it first; Ctrl+Shift+Delete is still Delete.
+    view->NodeGlyph_KeyUp(3, 46, 3);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    QCOMPARE(view->ActiveIndex, int16_t(4));
+  }
+
+  void mouseDownRecordsTheGrabOnlyForTheLeftButtonWithoutArranging() {
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    view->MenuOptionArrangeIconEverOn->setChecked(false);
+    view->NodeGlyph_MouseDown(2, 1, 0, 120, 90);
+    QCOMPARE(view->GlyphMouseDownX, 120.0);
+    QCOMPARE(view->GlyphMouseDownY, 90.0F);
+    QCOMPARE(view->ActiveIndex, int16_t(2));
+    view->NodeGlyph_MouseDown(2, 2, 0, 120, 90);
+    QCOMPARE(view->GlyphMouseDownX, 0.0);
+    view->MenuOptionArrangeIconEverOn->setChecked(true);
+    view->NodeGlyph_MouseDown(2, 1, 0, 120, 90);
+    QCOMPARE(view->GlyphMouseDownX, 0.0);
+    QCOMPARE(view->GlyphMouseDownY, 0.0F);
+  }
+
+  void movingAPictureMovesItsLines() {
+    BusViewForm* view = ViewWithSlaves(2);
+    QVERIFY(view);
+    view->MenuOptionArrangeIconEverOn->setChecked(false);
+    StationPicture* master = view->Picture(1);
+    StationPicture* slave = view->Picture(2);
+    BusLine* bus = view->ProfibusLine(1);
+    BusLine* drop = view->ProfibusLine(2);
+    BusLine* other = view->ProfibusLine(3);
+    const double otherBottom = other->Y2;
+
+    // A slave dragged 600 right and 300 down: its drop line follows, the bus
+    // grows 300 beyond it.
+    const int slaveLeft = slave->box.Left();
+    const int slaveTop = slave->box.Top();
+    view->NodeGlyph_MouseDown(2, 1, 0, 100, 100);
+    view->NodeGlyph_MouseUp(2, 1, 0, 700, 400);
+    QCOMPARE(slave->box.Left(), slaveLeft + 600);
+    QCOMPARE(slave->box.Top(), slaveTop + 300);
+    const double centre = slave->box.Left() + slave->box.Width() / 2.0;
+    QCOMPARE(drop->X1, centre);
+    QCOMPARE(drop->X2, centre);
+    QCOMPARE(drop->Y2, double(slave->box.Top()));
+    QCOMPARE(drop->Y1, bus->Y1);
+    QVERIFY(bus->X2 >= centre + 300);
+    const double busEnd = bus->X2;
+    // Moving it back never shortens the bus.
+    view->NodeGlyph_MouseDown(2, 1, 0, 700, 400);
+    view->NodeGlyph_MouseUp(2, 1, 0, 100, 100);
+    QCOMPARE(bus->X2, busEnd);
+
+    // The master moved down: the bus and the upper ends of the drop lines
+    // follow, their lower ends stay.
+    view->NodeGlyph_MouseDown(1, 1, 0, 50, 50);
+    view->NodeGlyph_MouseUp(1, 1, 0, 50, 450);
+    QCOMPARE(bus->Y1, master->box.Top() + master->box.Height() / 2.0);
+    QCOMPARE(bus->Y2, bus->Y1);
+    QCOMPARE(other->Y1, bus->Y1);
+    QCOMPARE(other->Y2, otherBottom);
+    QVERIFY(bus->X2 >= busEnd);
+
+    // Past the left and top edges: 0; past the frame's right edge: 1000 inside.
+    view->NodeGlyph_MouseDown(2, 1, 0, 5000, 5000);
+    view->NodeGlyph_MouseUp(2, 1, 0, 10, 10);
+    QCOMPARE(slave->box.Left(), 0);
+    QCOMPARE(slave->box.Top(), 0);
+    view->NodeGlyph_MouseDown(2, 1, 0, 10, 10);
+    view->NodeGlyph_MouseUp(2, 1, 0, 100000, 10);
+    QCOMPARE(slave->box.Left(), view->ProfibusFrame.Left() + view->ProfibusFrame.Width() - 1000);
+
+    // A press on the edge (0) or the right button moves nothing.
+    const int left = slave->box.Left();
+    view->NodeGlyph_MouseDown(2, 1, 0, 0, 100);
+    view->NodeGlyph_MouseUp(2, 1, 0, 500, 500);
+    QCOMPARE(slave->box.Left(), left);
+    view->NodeGlyph_MouseDown(2, 1, 0, 100, 100);
+    view->NodeGlyph_MouseUp(2, 2, 0, 500, 500);
+    QCOMPARE(slave->box.Left(), left);
+  }
+
+  void dragOfAPictureCarriesItsRecord() {
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    QMimeData data;
+    data.setText(QStringLiteral("old"));
+    int effects = 3;
+    view->NodeGlyph_OLEStartDrag(2, &data, &effects);
+    QCOMPARE(effects, 2);
+    QCOMPARE(data.text(), view->Picture(2)->tag->Join());
+    QVERIFY(data.text().startsWith(QStringLiteral("SlaveSet@ZEP0B10.GSD@")));
+    // Station records are not dropped on a canvas.
+    QCOMPARE(view->InnerProfibusFrame_OLEDragOver(data.text()), 0);
+  }
+
+  void stationPopupItemsFollowTheStation() {
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    // Master with a slave: Delete disabled; no network scan installed.
+    view->NodeGlyph_MouseDown(1, 2, 0, 10, 10);
+    view->NodeGlyph_MouseUp(1, 2, 0, 10, 10);
+    QCOMPARE(shownPopups_.last(), QStringLiteral("ProfibusPicPopUpDelete(off) ProfibusPicPopUpObjectProperty "
+                                                 "ProfibusPicOpenGSDWithViewer ProfibusPicPopUpScanNetwork(off)"));
+    // A slave, one master system: no Cut; with its window the property entry is on.
+    OpenedWindows opened;
+    opened.Install();
+    view->NodeGlyph_MouseDown(2, 2, 0, 10, 10);
+    view->NodeGlyph_MouseUp(2, 2, 0, 10, 10);
+    QCOMPARE(view->ActiveIndex, int16_t(2));
+    QCOMPARE(shownPopups_.last(),
+             QStringLiteral("ProfibusPicPopUpCopy(off) ProfibusPicPopUpDelete ProfibusPicPopUpObjectProperty "
+                            "ProfibusPicOpenGSDWithViewer ProfibusPicPopUpOpenTVOnDevice"));
+    // Monitor mode in this view: properties and the monitor only.
+    fx_->main->MonitorModify = true;
+    view->IsOnlineFlag = true;
+    view->NodeGlyph_MouseUp(2, 2, 0, 10, 10);
+    QCOMPARE(shownPopups_.last(), QStringLiteral("ProfibusPicPopUpObjectProperty ProfibusPicPopUpOnlineProperty "
+                                                 "ProfibusPicOpenGSDWithViewer ProfibusPicPopUpOpenTVOnDevice"));
+    // A left release selects but shows no menu.
+    const qsizetype shown = shownPopups_.size();
+    view->NodeGlyph_MouseUp(1, 1, 0, 10, 10);
+    QCOMPARE(view->ActiveIndex, int16_t(1));
+    QCOMPARE(shownPopups_.size(), shown);
+    // The right click on the empty canvas shows nothing while no station is
+    // marked anywhere.
+    fx_->main->MonitorModify = false;
+    view->InnerProfibusFrame_MouseUp(2, 0, 700, 800);
+    QCOMPARE(shownPopups_.size(), shown);
+    QCOMPARE(view->PastePosX, 700.0);
+    QCOMPARE(view->PastePosY, 800.0F);
+  }
+
+  void showDeviceInCatalogSelectsItsNode() {
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    view->ActiveIndex = 2;
+    view->ProfibusPicPopUpOpenTVOnDevice_Click();
+    QTreeWidgetItem* current = fx_->main->GSDTreeView->currentItem();
+    QVERIFY(current);
+    QCOMPARE(current->data(0, kRoleTag).toString(), QStringLiteral("Device@ZEP0B10.GSD"));
+    view->ActiveIndex = 1;
+    view->ProfibusPicPopUpOpenTVOnDevice_Click();
+    QVERIFY(fx_->main->GSDTreeView->currentItem()
+                ->data(0, kRoleTag)
+                .toString()
+                .startsWith(QStringLiteral("Master@ZEPF0A1C.GSD"), Qt::CaseInsensitive));
+  }
+
+  void deletingSelectsTheNeighbour() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    fx_->SetStatus(0);
+    // The middle of three: the next higher address is selected.
+    view->NodeGlyph_GotFocus(3);
+    view->CutCopySlaveIndex = 2;
+    view->ProfibusPicPopUpDelete_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    QCOMPARE(view->ActiveIndex, int16_t(4));
+    QCOMPARE(view->SelectedIndex, int16_t(4));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
+    QCOMPARE(view->PicStrArray, QStringLiteral("1101"));
+    QCOMPARE(view->PicIndex, 4);
+    QVERIFY(view->Picture(3) == nullptr);
+    QVERIFY(view->ProfibusLine(3) == nullptr);
+    QVERIFY(view->MasterListView->topLevelItem(4)->text(2).isEmpty());
+    QCOMPARE(view->CutCopySlaveIndex, int16_t(2));  // another slave's mark stays
+    QCOMPARE(fx_->fx->Status(), uint32_t(9));
+    // The highest: the next lower one.
+    view->ProfibusPicPopUpDelete_Click();
+    QCOMPARE(view->ActiveIndex, int16_t(2));
+    // The only one: the master, with the station list shown.
+    view->ProfibusPicPopUpDelete_Click();
+    QCOMPARE(view->ActiveIndex, int16_t(1));
+    QCOMPARE(view->CutCopySlaveIndex, int16_t(0));
+    QVERIFY(!view->MasterListView->isHidden());
+    QVERIFY(!view->MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(!fx_->main->ToolbarButton(8)->isEnabled());
+  }
+
+  void deletingTheMaster() {
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    fx_->SetStatus(0);
+    view->NodeGlyph_GotFocus(1);
+    view->ProfibusPicPopUpDelete_Click();
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMasterNotDeleted"));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
+    QCOMPARE(fx_->fx->Status(), uint32_t(9));  // marked all the same
+
+    view->NodeGlyph_GotFocus(2);
+    view->ProfibusPicPopUpDelete_Click();
+    view->NodeGlyph_GotFocus(1);
+    view->ProfibusPicPopUpDelete_Click();
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(view->NumberOfMaster, uint8_t(0));
+    QCOMPARE(view->MasterIndex, int16_t(0));
+    QCOMPARE(view->ActiveIndex, int16_t(0));
+    QVERIFY(ProjectGlobals().EmptyBusViewOpen);
+    QVERIFY(!view->MenuTargetSystemScanNetwork->isEnabled());
+    QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kMasterText), 1);
+  }
+
+  void deleteInMonitorModeChangesNothing() {
+    BusViewForm* view = ViewWithSlaves(2);
+    QVERIFY(view);
+    fx_->main->MonitorModify = true;
+    view->NodeGlyph_GotFocus(2);
+    view->NodeGlyph_KeyUp(2, 46, 0);
+    view->ProfibusPicPopUpDelete_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
+    QCOMPARE(view->PicStrArray, QStringLiteral("111"));
+  }
+};
+
+QTEST_MAIN(BusViewInputTest)
+#include "test_busview_input.moc"
