@@ -91,4 +91,6 @@ int16_t MasterDialogView::HotStandbyActive() const {
 
 void MasterDialogView::SetHotStandbyActive(int16_t active) {
   view_.HotStandbyActive = active;
+  // The partner of a hot-standby master takes one slave's address.
+  view_.MaxSlaves = active != 0 ? 124 : 125;
 }

@@ -89,8 +89,7 @@ void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shif
 
   // Entries whose window is not part of the program are shown disabled.
   const StationWindowOpeners& windows = StationWindows();
-  Enable(view_, "ProfibusPicPopUpObjectProperty",
-         master ? bool(windows.masterProperties) : bool(windows.slaveProperties));
+  Enable(view_, "ProfibusPicPopUpObjectProperty", master || bool(windows.slaveProperties));
   Enable(view_, "ProfibusPicPopUpOnlineProperty", master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
   Enable(view_, "ProfibusPicPopUpScanNetwork", bool(windows.scanNetwork));
   Enable(view_, "ProfibusPicPopUpCut", false);

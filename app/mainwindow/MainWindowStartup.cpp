@@ -111,6 +111,7 @@ bool MainWindowStartup::LoadSteps() {
   main_.OpenProject = false;
   g.DownloadRunning = 0;
   main_.ProjectFileToReopen.clear();
+  g.MaxSlaves = 125;
   g.CmdHotStandby = -1;
   g.CmdSwitchoverTime = 300;
 

@@ -25,6 +25,7 @@ struct AppGlobals {
   QString AppTitle;
   // Limits and options read by the main window's start-up.
   int16_t MaxMasters = 16;
+  int16_t MaxSlaves = 125;
   bool HotStandbyEnabled = false;
   QIcon BigIconHandle;
   // Command-line fields 6 to 8: hot-standby request (-1 not given, 0 off,
