@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@
 #include "busview/StationSelection.h"
 #include "busview/StationWindows.h"
 #include "online/MonitorModifyAddressesForMaster.h"
+#include "online/MonitorModifyForSlave.h"
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -766,6 +768,10 @@ void InstallBusView() {
   // The master's memory monitor is the master's online properties.
   StationWindows().masterMonitor = [](int32_t pbNo, int32_t masterAddress, int16_t masterIndex, BusViewForm& view) {
     MonitorModifyAddressesForMaster::ShowModal(pbNo, masterAddress, masterIndex, &view);
+  };
+  StationWindows().slaveMonitor = [](const QString& name, const QString& address, BusViewForm& view, int32_t pbNo) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    MonitorModifyForSlave::GetDataForMonitorModify(name, address, &view, pbNo);
   };
 }
 

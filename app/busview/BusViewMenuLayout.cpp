@@ -429,7 +429,6 @@ void ConnectCommands(BusViewForm& view) {
   }
 
   On(view, "MenuProfibusObjectProperty", [](BusViewForm& v) { v.MenuProfibusObjectProperty_Click(); });
-  On(view, "ProfibusPicPopUpOnlineProperty", OpenSlaveMonitor);
   On(view, "MenuTargetSystemObjectPropertyOnline", OpenSlaveMonitor);
   On(view, "MenuProfibusDPRAddressOverview", MenuProfibusDPRAddressOverview_Click);
   // The slaves' online properties open their monitor above; the master's its memory monitor.
