@@ -91,7 +91,6 @@ void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shif
   const StationWindowOpeners& windows = StationWindows();
   Enable(view_, "ProfibusPicPopUpObjectProperty", master || bool(windows.slaveProperties));
   Enable(view_, "ProfibusPicPopUpOnlineProperty", master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
-  Enable(view_, "ProfibusPicPopUpScanNetwork", bool(windows.scanNetwork));
   Enable(view_, "ProfibusPicPopUpCut", false);
   Enable(view_, "ProfibusPicPopUpCopy", false);
   Enable(view_, "ProfibusPicPopUpPaste", false);
@@ -143,7 +142,7 @@ void StationPopup::ProfibusPicOpenGSDWithViewer_Click() {
 }
 
 void StationPopup::ProfibusPicPopUpScanNetwork_Click() {
-  if (StationWindows().scanNetwork) StationWindows().scanNetwork(view_);
+  view_.MenuTargetSystemScanNetwork_Click();
 }
 
 void StationPopup::ProfibusPicPopUpOpenTVOnDevice_Click() {

@@ -1,5 +1,5 @@
 // The windows a bus view opens for one station: the slave properties
-// dialog, the monitors and the network scan. Each is installed by the window that
+// dialog and the monitors. Each is installed by the window that
 // provides it (its Install function, called from main.cpp); while one is not
 // installed, the commands that would open it are disabled.
 #pragma once
@@ -20,8 +20,6 @@ struct StationWindowOpeners {
   std::function<void(int32_t pbNo, int32_t masterAddress, int16_t masterIndex, BusViewForm& view)> masterMonitor;
   // A slave's monitor, which sets itself up and shows itself.
   std::function<void(const QString& name, const QString& address, BusViewForm& view, int32_t pbNo)> slaveMonitor;
-  // The network scan of the view's master system.
-  std::function<void(BusViewForm& view)> scanNetwork;
 };
 
 StationWindowOpeners& StationWindows();

@@ -310,11 +310,11 @@ class BusViewInputTest : public QObject {
   void stationPopupItemsFollowTheStation() {
     BusViewForm* view = ViewWithSlaves(1);
     QVERIFY(view);
-    // Master with a slave: Delete disabled; no network scan installed.
+    // Master with a slave: Delete disabled.
     view->NodeGlyph_MouseDown(1, 2, 0, 10, 10);
     view->NodeGlyph_MouseUp(1, 2, 0, 10, 10);
     QCOMPARE(shownPopups_.last(), QStringLiteral("ProfibusPicPopUpDelete(off) ProfibusPicPopUpObjectProperty "
-                                                 "ProfibusPicOpenGSDWithViewer ProfibusPicPopUpScanNetwork(off)"));
+                                                 "ProfibusPicOpenGSDWithViewer ProfibusPicPopUpScanNetwork"));
     // A slave, one master system: no Cut; with its window the property entry is on.
     OpenedWindows opened;
     opened.Install();
