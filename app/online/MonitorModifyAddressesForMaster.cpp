@@ -26,6 +26,7 @@
 #include "online/MemoryAddressGrid.h"
 #include "online/MemoryLiveList.h"
 #include "online/MonitorTimerOwner.h"
+#include "online/MonitorWindowParts.h"
 #include "pbcore.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -64,63 +65,21 @@ constexpr int32_t MODINFO_MODULE_VERSION = 6;
 // identifier the engine does not know; the line then stays blank.
 constexpr int32_t MODINFO_NONE = 8;
 
-struct Column {
-  const char* key;
-  int width;
-};
-constexpr Column kAddrColumns[] = {{"/MasterProperty/AddrHeader0", 1000},
-                                   {"/MasterProperty/AddrHeader1", 1000},
-                                   {"/MasterProperty/AddrHeader2", 1000},
-                                   {"/MasterProperty/AddrHeader3", 1000},
-                                   {"/MasterProperty/AddrHeader4", 3250}};
-constexpr Column kLiveColumns[] = {{"/MasterProperty/LiveListHeader0", 800},  {"/MasterProperty/LiveListHeader1", 800},
-                                   {"/MasterProperty/LiveListHeader2", 1250}, {"/MasterProperty/LiveListHeader3", 1000},
-                                   {"/MasterProperty/LiveListHeader4", 1200}, {"/MasterProperty/LiveListHeader5", 1200},
-                                   {"/MasterProperty/LiveListHeader6", 1000}};
+constexpr MonitorGridColumn kAddrColumns[] = {{"/MasterProperty/AddrHeader0", 1000},
+                                              {"/MasterProperty/AddrHeader1", 1000},
+                                              {"/MasterProperty/AddrHeader2", 1000},
+                                              {"/MasterProperty/AddrHeader3", 1000},
+                                              {"/MasterProperty/AddrHeader4", 3250}};
+constexpr MonitorGridColumn kLiveColumns[] = {
+    {"/MasterProperty/LiveListHeader0", 800},  {"/MasterProperty/LiveListHeader1", 800},
+    {"/MasterProperty/LiveListHeader2", 1250}, {"/MasterProperty/LiveListHeader3", 1000},
+    {"/MasterProperty/LiveListHeader4", 1200}, {"/MasterProperty/LiveListHeader5", 1200},
+    {"/MasterProperty/LiveListHeader6", 1000}};
 
 QTableWidget* MakeGrid(QWidget* parent, const char* name, int rows, int columns) {
-  auto* grid = new QTableWidget(rows - 1, columns, parent);
-  grid->setObjectName(QLatin1String(name));
-  grid->verticalHeader()->hide();
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-  grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
-  grid->horizontalHeader()->setHighlightSections(false);
-  // Reading a line does not pull the grid to it; the user scrolls.
-  grid->setAutoScroll(false);
-  grid->setWordWrap(false);
+  auto* grid = MakeMonitorGrid(parent, name, rows, columns);
   grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
   return grid;
-}
-
-void SetHeaders(QTableWidget* grid, const Column* columns, int count) {
-  for (int col = 0; col < count; ++col) {
-    if (const auto text = Lng(QLatin1String(columns[col].key))) {
-      auto* header = new QTableWidgetItem(*text);
-      header->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-      grid->setHorizontalHeaderItem(col, header);
-    }
-    grid->setColumnWidth(col, TwipsToPixels(columns[col].width));
-  }
-}
-
-void SetCell(QTableWidget* grid, int row, int col, const QString& text) {
-  if (row < 1 || row > grid->rowCount() || col < 0 || col >= grid->columnCount()) return;
-  QTableWidgetItem* item = grid->item(row - 1, col);
-  if (item == nullptr) {
-    item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid->setItem(row - 1, col, item);
-  } else if (item->text() != text) {
-    item->setText(text);
-  }
-}
-
-QString Cell(const QTableWidget* grid, int row, int col) {
-  const QTableWidgetItem* item = row >= 1 ? grid->item(row - 1, col) : nullptr;
-  return item != nullptr ? item->text() : QString();
 }
 
 QString KeyText(const char* key) {
@@ -275,22 +234,8 @@ void MonitorModifyAddressesForMaster::Form_Load() {
   ProgressBarMaster->setValue(HeartbeatValue);
   txtStart->setMaxLength(6);
   txtLength->setMaxLength(3);
-  PlaceOverMainWindow();
+  PlaceOverMainWindow(this);
   HookMouseWheel(this);
-}
-
-void MonitorModifyAddressesForMaster::PlaceOverMainWindow() {
-  const TreLLAN* main = TreLLAN::Instance();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (main == nullptr || screen == nullptr) return;
-  const QRect m = main->frameGeometry();
-  const QRect s = screen->geometry();
-  int top = (m.top() + m.height()) / 2 + m.top() - height() / 2;
-  if (top < 0) top = 0;
-  if (top + height() > s.height()) top = s.height() - TwipsToPixels(1500);
-  int left = (m.left() + m.width()) / 2 + m.left() - width() / 2;
-  if (left + width() > s.width()) left = s.width() - width() - TwipsToPixels(100);
-  move(left, top);
 }
 
 void MonitorModifyAddressesForMaster::ShowModal(int32_t pbNo, int32_t masterAddr, int16_t maIndex,
@@ -416,8 +361,8 @@ void MonitorModifyAddressesForMaster::SetLanguage() {
   caption(lblBootLoaderVersion, "/MasterProperty/LblBootLoaderVersion");
   caption(lblModuleVersion, "/MasterProperty/LblModuleVersion");
   ReadOnlyText = KeyText("/ReadOnly");
-  SetHeaders(MSFlexGridAddr, kAddrColumns, static_cast<int>(std::size(kAddrColumns)));
-  SetHeaders(MSFlexGridLiveList, kLiveColumns, static_cast<int>(std::size(kLiveColumns)));
+  SetMonitorGridHeadings(MSFlexGridAddr, kAddrColumns, static_cast<int>(std::size(kAddrColumns)));
+  SetMonitorGridHeadings(MSFlexGridLiveList, kLiveColumns, static_cast<int>(std::size(kLiveColumns)));
   FaultText = KeyText("/Fault");
   OKText = KeyText("/OK");
   DiagText = KeyText("/Diag");
@@ -433,11 +378,11 @@ void MonitorModifyAddressesForMaster::SetLanguage() {
 // ---------------------------------------------------------------- cells
 
 QString MonitorModifyAddressesForMaster::AddrCell(int row, int col) const {
-  return Cell(MSFlexGridAddr, row, col);
+  return MonitorCell(MSFlexGridAddr, row, col);
 }
 
 void MonitorModifyAddressesForMaster::SetAddrCell(int row, int col, const QString& text) {
-  SetCell(MSFlexGridAddr, row, col, text);
+  SetMonitorCell(MSFlexGridAddr, row, col, text);
 }
 
 int MonitorModifyAddressesForMaster::AddrRows() const {
@@ -445,11 +390,11 @@ int MonitorModifyAddressesForMaster::AddrRows() const {
 }
 
 QString MonitorModifyAddressesForMaster::LiveCell(int row, int col) const {
-  return Cell(MSFlexGridLiveList, row, col);
+  return MonitorCell(MSFlexGridLiveList, row, col);
 }
 
 void MonitorModifyAddressesForMaster::SetLiveCell(int row, int col, const QString& text) {
-  SetCell(MSFlexGridLiveList, row, col, text);
+  SetMonitorCell(MSFlexGridLiveList, row, col, text);
 }
 
 int MonitorModifyAddressesForMaster::LiveRows() const {
@@ -457,12 +402,7 @@ int MonitorModifyAddressesForMaster::LiveRows() const {
 }
 
 void MonitorModifyAddressesForMaster::PlaceEditor(QWidget* editor, int row, int col) {
-  const QModelIndex index = MSFlexGridAddr->model()->index(row - 1, col);
-  QRect cell = MSFlexGridAddr->visualRect(index);
-  const int room = MSFlexGridAddr->viewport()->width() - cell.left();
-  if (cell.width() > room) cell.setWidth(room);
-  editor->setFont(MSFlexGridAddr->font());
-  editor->setGeometry(cell);
+  PlaceOverCell(MSFlexGridAddr, editor, row, col);
 }
 
 void MonitorModifyAddressesForMaster::SetCurrentAddrCell(int row, int col) {

@@ -177,7 +177,6 @@ class MonitorModifyAddressesForMaster : public QDialog, public MouseWheelTarget 
   void BuildControls();
   void FillHardwareInformation();
   void ShowAddressListFile();
-  void PlaceOverMainWindow();
 
   bool inRowColChange_ = false;
   std::unique_ptr<MemoryAddressGrid> addressGrid_;

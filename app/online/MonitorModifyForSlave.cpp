@@ -21,6 +21,7 @@
 
 #include "mainwindow/TreLLAN.h"
 #include "online/MemoryAddressGrid.h"
+#include "online/MonitorWindowParts.h"
 #include "online/SlaveMonitorEditors.h"
 #include "online/SlaveMonitorRows.h"
 #include "pbcore.h"
@@ -53,47 +54,17 @@ constexpr int32_t kGsdDpv1Slave = 12;
 constexpr int32_t kSlaveDiagDetailed = 0;
 constexpr int32_t kSlaveDiagSummary = 2;
 
-struct Column {
-  const char* key;
-  int width;
-};
-constexpr Column kModuleColumns[] = {{"/SlaveProperty/ModuleName", 2750},
-                                     {"/SlaveProperty/Address", 1500},
-                                     {"/SlaveProperty/Format", 1000},
-                                     {"/SlaveProperty/Value", 2000},
-                                     {"/SlaveProperty/Status", 1000}};
-constexpr Column kTagColumns[] = {{"/SlaveProperty/ModuleName", 1950}, {"/SlaveProperty/TagName", 2000},
-                                  {"/SlaveProperty/TagAddress", 1000}, {"/SlaveProperty/Format", 1300},
-                                  {"/SlaveProperty/Value", 1000},      {"/SlaveProperty/Status", 1000}};
-
-const QString& Blank() {
-  static const QString blank(PbCore::kCapacity, QLatin1Char(' '));
-  return blank;
-}
+constexpr MonitorGridColumn kModuleColumns[] = {{"/SlaveProperty/ModuleName", 2750},
+                                                {"/SlaveProperty/Address", 1500},
+                                                {"/SlaveProperty/Format", 1000},
+                                                {"/SlaveProperty/Value", 2000},
+                                                {"/SlaveProperty/Status", 1000}};
+constexpr MonitorGridColumn kTagColumns[] = {{"/SlaveProperty/ModuleName", 1950}, {"/SlaveProperty/TagName", 2000},
+                                             {"/SlaveProperty/TagAddress", 1000}, {"/SlaveProperty/Format", 1300},
+                                             {"/SlaveProperty/Value", 1000},      {"/SlaveProperty/Status", 1000}};
 
 QTableWidget* MakeGrid(QWidget* parent, const char* name, int columns) {
-  auto* grid = new QTableWidget(kDesignRows - 1, columns, parent);
-  grid->setObjectName(QLatin1String(name));
-  grid->verticalHeader()->hide();
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-  grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
-  grid->horizontalHeader()->setHighlightSections(false);
-  grid->setAutoScroll(false);
-  grid->setWordWrap(false);
-  return grid;
-}
-
-void SetHeadings(QTableWidget* grid, const Column* columns, int count) {
-  for (int col = 0; col < count; ++col) {
-    if (const auto text = Lng(QLatin1String(columns[col].key))) {
-      auto* header = new QTableWidgetItem(*text);
-      header->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-      grid->setHorizontalHeaderItem(col, header);
-    }
-    grid->setColumnWidth(col, TwipsToPixels(columns[col].width));
-  }
+  return MakeMonitorGrid(parent, name, kDesignRows, columns);
 }
 
 QString KeyText(const char* key) {
@@ -297,22 +268,8 @@ void MonitorModifyForSlave::Form_Load() {
   HeartbeatDown = 0;
   ProgressBarSlave->setValue(0);
   MonitorModifyForSlaveTab->setTabEnabled(kPageDpv1, false);
-  PlaceOverMainWindow();
+  PlaceOverMainWindow(this);
   for (QLineEdit* e : {txtSlotR, TxtIndexR, txtSlotW, txtIndexW}) e->setMaxLength(3);
-}
-
-void MonitorModifyForSlave::PlaceOverMainWindow() {
-  const TreLLAN* main = TreLLAN::Instance();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (main == nullptr || screen == nullptr) return;
-  const QRect m = main->frameGeometry();
-  const QRect s = screen->geometry();
-  int top = (m.top() + m.height()) / 2 + m.top() - height() / 2;
-  if (top < 0) top = 0;
-  if (top + height() > s.height()) top = s.height() - TwipsToPixels(1500);
-  int left = (m.left() + m.width()) / 2 + m.left() - width() / 2;
-  if (left + width() > s.width()) left = s.width() - width() - TwipsToPixels(100);
-  move(left, top);
 }
 
 void MonitorModifyForSlave::GetDataForMonitorModify(const QString& SlaveName, const QString& adresse,
@@ -345,8 +302,9 @@ void MonitorModifyForSlave::SetUp(const QString& SlaveName, const QString& adres
   rows_->Walk();
 
   bool dpv1 = false;
-  if (core.PBCORE_GetGSDProperty(kGsdDpv1Slave, Blank()) >= 0 && core.TransferText().trimmed() == QLatin1String("1")) {
-    dpv1 = core.PBCORE_GetSetSlaveProperty(SLAVE_DPV1_ACTIVATE, PBCORE_PROPERTY_GET, Blank()) >= 0 &&
+  if (core.PBCORE_GetGSDProperty(kGsdDpv1Slave, BlankTransferText()) >= 0 &&
+      core.TransferText().trimmed() == QLatin1String("1")) {
+    dpv1 = core.PBCORE_GetSetSlaveProperty(SLAVE_DPV1_ACTIVATE, PBCORE_PROPERTY_GET, BlankTransferText()) >= 0 &&
            LeadingNumber(core.TransferText()) == 1;
   }
   MonitorModifyForSlaveTab->setTabEnabled(kPageDpv1, dpv1);
@@ -382,10 +340,10 @@ void MonitorModifyForSlave::SetLanguage() {
   if (const auto t = Lng(QStringLiteral("/CmdHelp"))) cmdHelp->setText(GetMenuWithAlt(*t));
   for (QTableWidget* grid : {MSFlexGridInputModule, MSFlexGridOutputModule}) {
     grid->clearContents();
-    SetHeadings(grid, kModuleColumns, static_cast<int>(std::size(kModuleColumns)));
+    SetMonitorGridHeadings(grid, kModuleColumns, static_cast<int>(std::size(kModuleColumns)));
   }
   for (QTableWidget* grid : {MSFlexGridInputTag, MSFlexGridOutputTag})
-    SetHeadings(grid, kTagColumns, static_cast<int>(std::size(kTagColumns)));
+    SetMonitorGridHeadings(grid, kTagColumns, static_cast<int>(std::size(kTagColumns)));
   title(frmRead, "/SlaveProperty/ReadData");
   caption(cmdRead, "/SlaveProperty/ReadData");
   title(frmWrite, "/SlaveProperty/WriteData");
@@ -425,21 +383,11 @@ int32_t MonitorModifyForSlave::FormatCode(const QString& name) const {
 }
 
 QString MonitorModifyForSlave::Cell(const QTableWidget* grid, int row, int col) {
-  const QTableWidgetItem* item = row >= 1 ? grid->item(row - 1, col) : nullptr;
-  return item != nullptr ? item->text() : QString();
+  return MonitorCell(grid, row, col);
 }
 
 void MonitorModifyForSlave::SetCell(QTableWidget* grid, int row, int col, const QString& text) {
-  if (row < 1 || row > grid->rowCount() || col < 0 || col >= grid->columnCount()) return;
-  QTableWidgetItem* item = grid->item(row - 1, col);
-  if (item == nullptr) {
-    item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid->setItem(row - 1, col, item);
-  } else if (item->text() != text) {
-    item->setText(text);
-  }
+  SetMonitorCell(grid, row, col, text);
 }
 
 int MonitorModifyForSlave::Rows(const QTableWidget* grid) {
@@ -541,7 +489,7 @@ void MonitorModifyForSlave::MonitorModifyCyclic() {
 void MonitorModifyForSlave::ReadDiagnosis(bool inCycle) {
   PbCore& core = PbCore::Instance();
   int32_t mode = DiagMode;
-  const int32_t rc = core.PBCORE_GetSlaveDiag(SlaveAddress, &mode, Blank());
+  const int32_t rc = core.PBCORE_GetSlaveDiag(SlaveAddress, &mode, BlankTransferText());
   if (rc > 0) {
     if (core.TransferLength() >= 0) DiagText = core.TransferText();
     txtSlaveDiag->setPlainText(DiagText);

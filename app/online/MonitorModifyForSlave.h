@@ -152,7 +152,6 @@ class MonitorModifyForSlave : public QDialog {
   void BuildControls();
   void AddHelp();
   void SetLanguage();
-  void PlaceOverMainWindow();
   void ReadDiagnosis(bool inCycle);
   void StopDPV1IfStarted();
   void ReportCommunicationLoss(int32_t code);

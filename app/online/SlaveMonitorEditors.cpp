@@ -10,6 +10,7 @@
 
 #include "online/MemoryAddressGrid.h"
 #include "online/MonitorModifyForSlave.h"
+#include "online/MonitorWindowParts.h"
 #include "online/SlaveMonitorRows.h"
 #include "services/ErrorDef.h"
 #include "services/KeyFilters.h"
@@ -18,11 +19,6 @@
 #include "services/TrellanXml.h"
 
 namespace {
-
-const QString& Blank() {
-  static const QString blank(PbCore::kCapacity, QLatin1Char(' '));
-  return blank;
-}
 
 void WriteFailed(bool withBreaks) {
   QString text = LngText("/Error/ErrSetDPRAddrDataOutput");
@@ -67,13 +63,9 @@ void SlaveMonitorEditors::CloseAll() {
 }
 
 void SlaveMonitorEditors::Place(QTableWidget* grid, QWidget* control, int row, int col) {
-  const QModelIndex index = grid->model()->index(row - 1, col);
-  QRect cell = grid->visualRect(index);
-  const int room = grid->viewport()->width() - cell.left();
-  if (cell.width() > room) cell.setWidth(room);
-  control->setFont(grid->font());
-  if (qobject_cast<QComboBox*>(control) != nullptr) cell.setHeight(qMax(cell.height(), control->sizeHint().height()));
-  control->setGeometry(cell);
+  PlaceOverCell(grid, control, row, col);
+  if (qobject_cast<QComboBox*>(control) != nullptr && control->height() < control->sizeHint().height())
+    control->resize(control->width(), control->sizeHint().height());
 }
 
 bool SlaveMonitorEditors::IsUnderEditor(const QTableWidget* grid, int row) const {
@@ -152,8 +144,9 @@ void SlaveMonitorEditors::ComboClick(bool input) {
     MonitorModifyForSlave::SetCell(grid, row, 2, w_.FormatName(format));
     PbCore& core = PbCore::Instance();
     int32_t state = 1;
-    const int32_t rc = input ? core.PBCORE_GetModuleIOInStr(w_.SlaveAddress, slot + 1, format, &state, Blank())
-                             : core.PBCORE_GetModuleIOOutStr(w_.SlaveAddress, slot + 1, format, &state, Blank());
+    const int32_t rc =
+        input ? core.PBCORE_GetModuleIOInStr(w_.SlaveAddress, slot + 1, format, &state, BlankTransferText())
+              : core.PBCORE_GetModuleIOOutStr(w_.SlaveAddress, slot + 1, format, &state, BlankTransferText());
     QString value = core.TransferText();
     if (format == VTYPE_STR) value.replace(QChar(0), QLatin1Char(' '));
     if (rc > 0 || rc == -17) {
@@ -261,14 +254,8 @@ bool SlaveMonitorEditors::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key && module) {
       const QString format = MonitorModifyForSlave::Cell(w_.MSFlexGridOutputModule, w_.OutModuleRow, 2);
-      int16_t ascii = static_cast<int16_t>(KeyAsciiOf(*static_cast<QKeyEvent*>(event)));
-      if (ascii > 0 && format != w_.FormatStr && format != w_.FormatBool) {
-        NumberOrHexValuePressed(ascii);
-        if (ascii == 0) {
-          if (!editor->text().isEmpty()) editor->setText(editor->text().chopped(1));
-          return true;
-        }
-      }
+      if (format != w_.FormatStr && format != w_.FormatBool && RefuseValueKey(editor, *static_cast<QKeyEvent*>(event)))
+        return true;
     }
   }
   return QObject::eventFilter(watched, event);

@@ -1,0 +1,94 @@
+#include "online/MonitorWindowParts.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTableWidget>
+
+#include "mainwindow/TreLLAN.h"
+#include "services/Conversions.h"
+#include "services/KeyFilters.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+QTableWidget* MakeMonitorGrid(QWidget* parent, const char* name, int rows, int columns) {
+  auto* grid = new QTableWidget(rows - 1, columns, parent);
+  grid->setObjectName(QLatin1String(name));
+  grid->verticalHeader()->hide();
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
+  grid->horizontalHeader()->setHighlightSections(false);
+  // Refreshing a row does not pull the grid to it; the user scrolls.
+  grid->setAutoScroll(false);
+  grid->setWordWrap(false);
+  return grid;
+}
+
+void SetMonitorGridHeadings(QTableWidget* grid, const MonitorGridColumn* columns, int count) {
+  for (int col = 0; col < count; ++col) {
+    if (const auto text = Lng(QLatin1String(columns[col].key))) {
+      auto* header = new QTableWidgetItem(*text);
+      header->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+      grid->setHorizontalHeaderItem(col, header);
+    }
+    grid->setColumnWidth(col, TwipsToPixels(columns[col].width));
+  }
+}
+
+QString MonitorCell(const QTableWidget* grid, int row, int col) {
+  const QTableWidgetItem* item = row >= 1 ? grid->item(row - 1, col) : nullptr;
+  return item != nullptr ? item->text() : QString();
+}
+
+void SetMonitorCell(QTableWidget* grid, int row, int col, const QString& text) {
+  if (row < 1 || row > grid->rowCount() || col < 0 || col >= grid->columnCount()) return;
+  QTableWidgetItem* item = grid->item(row - 1, col);
+  if (item == nullptr) {
+    item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->setItem(row - 1, col, item);
+  } else if (item->text() != text) {
+    item->setText(text);
+  }
+}
+
+void PlaceOverCell(QTableWidget* grid, QWidget* control, int row, int col) {
+  QRect cell = grid->visualRect(grid->model()->index(row - 1, col));
+  const int room = grid->viewport()->width() - cell.left();
+  if (cell.width() > room) cell.setWidth(room);
+  control->setFont(grid->font());
+  control->setGeometry(cell);
+}
+
+void PlaceOverMainWindow(QWidget* window) {
+  const TreLLAN* main = TreLLAN::Instance();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (main == nullptr || screen == nullptr) return;
+  const QRect m = main->frameGeometry();
+  const QRect s = screen->geometry();
+  int top = (m.top() + m.height()) / 2 + m.top() - window->height() / 2;
+  if (top < 0) top = 0;
+  if (top + window->height() > s.height()) top = s.height() - TwipsToPixels(1500);
+  int left = (m.left() + m.width()) / 2 + m.left() - window->width() / 2;
+  if (left + window->width() > s.width()) left = s.width() - window->width() - TwipsToPixels(100);
+  window->move(left, top);
+}
+
+bool RefuseValueKey(QLineEdit* box, const QKeyEvent& event) {
+  int16_t ascii = static_cast<int16_t>(KeyAsciiOf(event));
+  if (ascii <= 0) return false;
+  NumberOrHexValuePressed(ascii);
+  if (ascii != 0) return false;
+  if (!box->text().isEmpty()) box->setText(box->text().chopped(1));
+  return true;
+}
+
+const QString& BlankTransferText() {
+  static const QString blank(PbCore::kCapacity, QLatin1Char(' '));
+  return blank;
+}

@@ -1,0 +1,42 @@
+// What the monitor windows share: their grids (row 0 is the heading row, rows
+// 1 and up the data rows), an in-place control laid over a cell, the place
+// they open at over the main window, and the key filter of value editors.
+#pragma once
+
+#include <QString>
+
+class QKeyEvent;
+class QLineEdit;
+class QTableWidget;
+class QWidget;
+
+// A grid column: its heading's language key and its width in twips.
+struct MonitorGridColumn {
+  const char* key;
+  int width;
+};
+
+// A read-only grid of `rows` rows (the heading row included), left-aligned
+// headings, no row numbers, one cell selected at a time.
+QTableWidget* MakeMonitorGrid(QWidget* parent, const char* name, int rows, int columns);
+// Heading texts (a key missing from the language document keeps the heading)
+// and widths.
+void SetMonitorGridHeadings(QTableWidget* grid, const MonitorGridColumn* columns, int count);
+
+// Cells by row number: row 1 is the first data row.
+QString MonitorCell(const QTableWidget* grid, int row, int col);
+void SetMonitorCell(QTableWidget* grid, int row, int col, const QString& text);
+
+// Lays a control over a cell, cut at the grid's right edge.
+void PlaceOverCell(QTableWidget* grid, QWidget* control, int row, int col);
+
+// Centres a monitor window over the main window, kept on the screen.
+void PlaceOverMainWindow(QWidget* window);
+
+// The key filter of a box that takes hexadecimal or decimal values: true when
+// the key was refused (the user has been told); the box's last character then
+// goes too, so that the wrong character's neighbour is typed again.
+bool RefuseValueKey(QLineEdit* box, const QKeyEvent& event);
+
+// The engine reads answer into a buffer of blanks.
+const QString& BlankTransferText();
