@@ -4,8 +4,24 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include "BusViewFixture.h"
+#include "online/MonitorTimerOwner.h"
+
+// A bus view as a monitor window sees it: the opener whose monitor timer it
+// switches back on, reached by interface or by the timer's name.
+class FakeBusView : public QWidget, public MonitorTimerOwner {
+ public:
+  FakeBusView() {
+    timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("TimerMonitor"));
+    timer->setInterval(250);
+  }
+  bool MonitorTimerEnabled() const override { return timer->isActive(); }
+  void EnableMonitorTimer() override { timer->start(); }
+  QTimer* timer;
+};
 
 class OnlineFixture {
  public:
@@ -21,10 +37,36 @@ class OnlineFixture {
       bus->main->MonitorModify = false;
       PbCore::Instance().PBCORE_MonitorModify(0, 1);
     }
+    opener.reset();
     bus.reset();
   }
 
   TreLLAN* Main() const { return bus->main; }
+
+  // The demo bus downloaded and in monitor mode, once for a whole test: the
+  // module keeps what it was given. Null with the reason in `why` on failure.
+  static std::unique_ptr<OnlineFixture> Start(QString& why) {
+    auto fx = std::make_unique<OnlineFixture>();
+    if (!fx->bus->Ready()) {
+      why = QStringLiteral("the main window did not load");
+      return nullptr;
+    }
+    if (!fx->BuildDemoBus(why) || !fx->GoOnline(why)) return nullptr;
+    return fx;
+  }
+
+  // Each case starts in monitor mode with no message box shown and a fresh
+  // opener for its window; EndCase drops the opener.
+  FakeBusView* BeginCase() {
+    Main()->MonitorModify = true;
+    bus->fx->boxes->shown.clear();
+    opener = std::make_unique<FakeBusView>();
+    return opener.get();
+  }
+  void EndCase() {
+    PbCore::Instance().SetResultOverride(nullptr);
+    opener.reset();
+  }
 
   // Master 1 at address 1 and the simulated bus's stations; false with the
   // reason in `why` when a step fails.
@@ -87,4 +129,5 @@ class OnlineFixture {
   }
 
   std::unique_ptr<BusViewFixture> bus;
+  std::unique_ptr<FakeBusView> opener;
 };

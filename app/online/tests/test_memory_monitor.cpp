@@ -18,14 +18,6 @@
 
 namespace {
 
-// A bus view's monitor timer as the window sees it.
-class FakeBusView : public QWidget, public MonitorTimerOwner {
- public:
-  bool running = false;
-  bool MonitorTimerEnabled() const override { return running; }
-  void EnableMonitorTimer() override { running = true; }
-};
-
 QString LiveRow(const MonitorModifyAddressesForMaster& w, int row) {
   QStringList cells;
   for (int col = 0; col < 7; ++col) cells << w.LiveCell(row, col);
@@ -75,19 +67,14 @@ class MemoryMonitorTest : public QObject {
 
  private slots:
   void initTestCase() {
-    // One download for all cases: the module keeps what it was given.
-    fx_ = std::make_unique<OnlineFixture>();
-    QVERIFY(fx_->bus->Ready());
     QString why;
-    QVERIFY2(fx_->BuildDemoBus(why), qPrintable(why));
-    QVERIFY2(fx_->GoOnline(why), qPrintable(why));
+    fx_ = OnlineFixture::Start(why);
+    QVERIFY2(fx_, qPrintable(why));
   }
   void cleanupTestCase() { fx_.reset(); }
 
   void init() {
-    fx_->Main()->MonitorModify = true;
-    fx_->bus->fx->boxes->shown.clear();
-    busView_ = new FakeBusView();
+    busView_ = fx_->BeginCase();
     w_ = new MonitorModifyAddressesForMaster(fx_->Main());
     QVERIFY(w_->GetDataFromMainForm(1, 1, 1, busView_));
     w_->show();
@@ -95,8 +82,7 @@ class MemoryMonitorTest : public QObject {
   }
   void cleanup() {
     delete w_;
-    delete busView_;
-    PbCore::Instance().SetResultOverride(nullptr);
+    fx_->EndCase();
   }
 
   void opensOnTheLiveListOfTheBus() {
@@ -265,17 +251,17 @@ class MemoryMonitorTest : public QObject {
 
   void anEditLocksTheButtonsUntilItEnds() {
     w_->MonitorModifyAddrTab->setCurrentIndex(1);
-    busView_->running = false;
+    busView_->timer->stop();
     w_->EnableEditButtons(false);
     for (QPushButton* b : {w_->cmdHelp, w_->cmdLoad, w_->cmdOK, w_->cmdSaveAs, w_->cmdSave}) QVERIFY(!b->isEnabled());
     w_->TimerAddr->stop();
-    QVERIFY(!busView_->running);
+    QVERIFY(!busView_->timer->isActive());
     w_->EnableEditButtons(true);
     for (QPushButton* b : {w_->cmdHelp, w_->cmdLoad, w_->cmdOK, w_->cmdSaveAs}) QVERIFY(b->isEnabled());
     // No address-list file: nothing to save to.
     QVERIFY(!w_->cmdSave->isEnabled());
     QVERIFY(w_->TimerAddr->isActive());
-    QVERIFY(busView_->running);
+    QVERIFY(busView_->timer->isActive());
   }
 
   void windowGoesWithTheProject() {

@@ -21,16 +21,6 @@
 
 namespace {
 
-// A bus view as the window sees it: a parent with a monitor timer by name.
-class FakeBusView : public QWidget {
- public:
-  FakeBusView() {
-    timer = new QTimer(this);
-    timer->setObjectName(QStringLiteral("TimerMonitor"));
-  }
-  QTimer* timer;
-};
-
 using Cell = MonitorModifyForSlave;
 
 void PressCell(QTableWidget* grid, int row, int col) {
@@ -71,23 +61,17 @@ class SlaveMonitorTest : public QObject {
 
  private slots:
   void initTestCase() {
-    fx_ = std::make_unique<OnlineFixture>();
-    QVERIFY(fx_->bus->Ready());
     QString why;
-    QVERIFY2(fx_->BuildDemoBus(why), qPrintable(why));
-    QVERIFY2(fx_->GoOnline(why), qPrintable(why));
+    fx_ = OnlineFixture::Start(why);
+    QVERIFY2(fx_, qPrintable(why));
   }
   void cleanupTestCase() { fx_.reset(); }
 
-  void init() {
-    fx_->Main()->MonitorModify = true;
-    fx_->bus->fx->boxes->shown.clear();
-    busView_ = new FakeBusView();
-  }
+  void init() { busView_ = fx_->BeginCase(); }
   void cleanup() {
     PbCore::Instance().SetResultOverride(nullptr);
     delete w_.data();
-    delete busView_;
+    fx_->EndCase();
   }
 
   void laysOutTheModularStation() {
