@@ -7,6 +7,12 @@
 #include "busview/BusViewForm.h"
 #include "services/PbCore.h"
 
+QString ModuleAddressText(int32_t start, int32_t length) {
+  if (length <= 0) return {};
+  if (length == 1) return QString::number(start);
+  return QString::number(start) + QStringLiteral("...") + QString::number(static_cast<int64_t>(start) + length - 1);
+}
+
 QList<CatalogBusView::ModuleRow> ModuleList::CatalogModuleRows() const {
   QList<CatalogBusView::ModuleRow> rows;
   for (int i = 0; i < view_.SlaveModuleListView->topLevelItemCount(); ++i) {

@@ -4,6 +4,10 @@
 
 #include "busview/BusViewForm.h"
 
+// The text of a module's address cell: `length` bytes from `start` give
+// "start...end", one byte its address alone, no bytes the empty text.
+QString ModuleAddressText(int32_t start, int32_t length);
+
 class ModuleList {
  public:
   explicit ModuleList(BusViewForm& view) : view_(view) {}
