@@ -270,16 +270,8 @@ void AddressGridEditors::ComboInOutPut_KeyDown(int KeyCode, int Shift) {
       if (w_.MSFlexGridAddr->currentRow() + 1 > 1) Open(w_.CurrentRow - 1, kColFormat);
       ShiftPressed = 0;
       break;
-    case kKeyUp:
-    case kKeyDown:
-      // The list moves its selection; the cell changes only with a commit.
-      list->setCurrentIndex(qBound(0, list->currentIndex() + (KeyCode == kKeyUp ? -1 : 1), list->count() - 1));
-      break;
-    case kKeyEscape:
-      Hide(list);
-      w_.EnableEditButtons(true);
-      break;
     default:
+      StepOrCancelList(list, KeyCode);
       break;
   }
   w_.MSFlexGridAddr_RowColChange();
@@ -300,8 +292,18 @@ void AddressGridEditors::ComboFormat_KeyDown(int KeyCode, int Shift) {
       ComboFormat_Click();
       Open(w_.CurrentRow, kColLength);
       break;
+    default:
+      StepOrCancelList(list, KeyCode);
+      break;
+  }
+  w_.MSFlexGridAddr_RowColChange();
+}
+
+void AddressGridEditors::StepOrCancelList(QComboBox* list, int KeyCode) {
+  switch (KeyCode) {
     case kKeyUp:
     case kKeyDown:
+      // The list moves its selection; the cell changes only with a commit.
       list->setCurrentIndex(qBound(0, list->currentIndex() + (KeyCode == kKeyUp ? -1 : 1), list->count() - 1));
       break;
     case kKeyEscape:
@@ -311,7 +313,6 @@ void AddressGridEditors::ComboFormat_KeyDown(int KeyCode, int Shift) {
     default:
       break;
   }
-  w_.MSFlexGridAddr_RowColChange();
 }
 
 void AddressGridEditors::txtStart_KeyDown(int KeyCode, int Shift) {

@@ -68,6 +68,8 @@ class AddressGridEditors : public QObject {
   bool LengthAboveLimit();
   void Show(QWidget* editor);
   void Hide(QWidget* editor);
+  // Up/Down step an open list, Escape closes it without a commit; other keys are left alone.
+  void StepOrCancelList(QComboBox* list, int KeyCode);
 
   MonitorModifyAddressesForMaster& w_;
   int quiet_ = 0;
