@@ -124,12 +124,7 @@ class BusViewOnlineTest : public QObject {
 
  private slots:
   void init() {
-    fx_ = std::make_unique<BusViewFixture>();
-    QVERIFY(fx_->Ready());
-    sim_ = std::make_unique<SimModule>();
-    QVERIFY(sim_->Loaded());
-    PbCore::Instance().PBCORE_EndInit();
-    sim_->Reset();
+    QVERIFY(StartSimulatedBus(fx_, sim_));
     calls_.clear();
     PbCore::Instance().SetResultOverride([this](const char* name) -> std::optional<int32_t> {
       calls_ << QLatin1String(name);

@@ -9,9 +9,11 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "TestFolder.h"
+#include "services/PbCore.h"
 #include "simcontrol.h"
 
 class SimModule {
@@ -85,3 +87,16 @@ class SimModule {
   SIM_AddBusMaster_t otherMaster_ = nullptr;
   SIM_SetImageSizes_t imageSizes_ = nullptr;
 };
+
+// A fresh bus view fixture whose engine talks to a freshly reset simulated
+// module: the engine's set-up is ended, so online calls reach the module.
+template <typename BusFixture>
+[[nodiscard]] bool StartSimulatedBus(std::unique_ptr<BusFixture>& fx, std::unique_ptr<SimModule>& sim) {
+  fx = std::make_unique<BusFixture>();
+  if (!fx->Ready()) return false;
+  sim = std::make_unique<SimModule>();
+  if (!sim->Loaded()) return false;
+  PbCore::Instance().PBCORE_EndInit();
+  sim->Reset();
+  return true;
+}

@@ -47,12 +47,7 @@ class DownloadTest : public QObject {
 
  private slots:
   void init() {
-    fx_ = std::make_unique<BusViewFixture>();
-    QVERIFY(fx_->Ready());
-    sim_ = std::make_unique<SimModule>();
-    QVERIFY(sim_->Loaded());
-    PbCore::Instance().PBCORE_EndInit();
-    sim_->Reset();
+    QVERIFY(StartSimulatedBus(fx_, sim_));
     Globals().DownloadRunning = 1;
   }
   void cleanup() {

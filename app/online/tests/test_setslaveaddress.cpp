@@ -63,12 +63,7 @@ class SetSlaveAddressTest : public QObject {
 
  private slots:
   void init() {
-    fx_ = std::make_unique<BusViewFixture>();
-    QVERIFY(fx_->Ready());
-    sim_ = std::make_unique<SimModule>();
-    QVERIFY(sim_->Loaded());
-    PbCore::Instance().PBCORE_EndInit();
-    sim_->Reset();
+    QVERIFY(StartSimulatedBus(fx_, sim_));
     BusViewFixture::AddMasterSystem(1, 1, {});
     OpenPath();
     sent_ = 0;
