@@ -20,6 +20,12 @@
 inline constexpr const char* kMasterGsd = "ZEPF0A1C.GSD";
 inline constexpr const char* kSlaveGsd = "ZEP0B10.GSD";
 
+// The station address a picture of the view stands for, -1 for none.
+inline int32_t AddressOf(const BusViewForm& view, int index) {
+  const StationPicture* picture = view.Picture(index);
+  return picture && picture->tag ? picture->tag->address : -1;
+}
+
 class BusViewFixture {
  public:
   BusViewFixture() {

@@ -74,11 +74,6 @@ class BusViewGraphicTest : public QObject {
     return view;
   }
 
-  static int32_t AddressOf(const BusViewForm& view, int index) {
-    const StationPicture* picture = view.Picture(index);
-    return picture && picture->tag ? picture->tag->address : -1;
-  }
-
  private slots:
   void init() {
     fx_ = std::make_unique<BusViewFixture>();

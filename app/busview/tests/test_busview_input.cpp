@@ -73,11 +73,6 @@ class BusViewInputTest : public QObject {
     return view;
   }
 
-  static int32_t AddressOf(const BusViewForm& view, int index) {
-    const StationPicture* picture = view.Picture(index);
-    return picture && picture->tag ? picture->tag->address : -1;
-  }
-
  private slots:
   void init() {
     fx_ = std::make_unique<BusViewFixture>();

@@ -36,19 +36,6 @@ class ScriptedProcesses : public ProcessControl {
   void ExitSelf(int code) override { exits.append(code); }
 };
 
-inline void CopyTree(const QString& from, const QString& to) {
-  QDir().mkpath(to);
-  QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    it.next();
-    const QString target = to + it.filePath().mid(from.size());
-    if (it.fileInfo().isDir())
-      QDir().mkpath(target);
-    else
-      QFile::copy(it.filePath(), target);
-  }
-}
-
 class MainWindowFixture {
  public:
   MainWindowFixture() {

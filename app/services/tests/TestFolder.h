@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -52,4 +53,19 @@ class TestFolder {
 // The program folder of the build, where the shipped data lies.
 inline QString BuiltProgramFolder() {
   return QString::fromLocal8Bit(qgetenv("TRELLAN_BIN_DIR"));
+}
+
+// Copies a folder with everything below it (a test's program folder is
+// filled from the build's).
+inline void CopyTree(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    const QString target = to + it.filePath().mid(from.size());
+    if (it.fileInfo().isDir())
+      QDir().mkpath(target);
+    else
+      QFile::copy(it.filePath(), target);
+  }
 }

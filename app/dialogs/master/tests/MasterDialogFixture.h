@@ -82,7 +82,7 @@ class MasterDialogFixture {
   MasterDialogFixture() {
     const QString built = BuiltProgramFolder();
     for (const char* sub : {"XML", "Pictures"})
-      Copy(built + QLatin1Char('/') + QLatin1String(sub), folder.Path() + QLatin1Char('/') + QLatin1String(sub));
+      CopyTree(built + QLatin1Char('/') + QLatin1String(sub), folder.Path() + QLatin1Char('/') + QLatin1String(sub));
     Globals().LanguageName = QStringLiteral("English");
     if (!SetTrellanXmlDok() || !SetTrellanXmlLng()) return;
     Globals().HotStandbyEnabled = false;
@@ -116,19 +116,6 @@ class MasterDialogFixture {
     QFile::remove(RegistryFilePath());
   }
 
-  static void Copy(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      it.next();
-      const QString target = to + it.filePath().mid(from.size());
-      if (it.fileInfo().isDir())
-        QDir().mkpath(target);
-      else
-        QFile::copy(it.filePath(), target);
-    }
-  }
-
   // A master at `address` with slaves of a GSD file in master system n.
   static void AddMasterSystem(int32_t n, int32_t address, const QList<int32_t>& slaves, const QString& title = {},
                               const char* slaveGsd = kSlaveGsd) {
@@ -159,7 +146,7 @@ class MasterDialogFixture {
   }
 
   void CopyHelp() const {
-    Copy(BuiltProgramFolder() + QStringLiteral("/Help"), folder.Path() + QStringLiteral("/Help"));
+    CopyTree(BuiltProgramFolder() + QStringLiteral("/Help"), folder.Path() + QStringLiteral("/Help"));
   }
 
   // Opens the dialog on master system n (editable unless `changeable` says
