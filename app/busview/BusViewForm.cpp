@@ -33,6 +33,7 @@
 #include "busview/SlaveDialogLink.h"
 #include "busview/SlaveStationPlacing.h"
 #include "busview/StationArrangement.h"
+#include "busview/StationClipboard.h"
 #include "busview/StationEngine.h"
 #include "busview/StationMoving.h"
 #include "busview/StationPlacing.h"
@@ -130,7 +131,8 @@ BusViewForm::BusViewForm(QWidget* parent)
       slaveDialog_(std::make_unique<SlaveDialogLink>(*this)),
       input_(std::make_unique<BusGraphicInput>(*this)),
       moving_(std::make_unique<StationMoving>(*this)),
-      popup_(std::make_unique<StationPopup>(*this)) {
+      popup_(std::make_unique<StationPopup>(*this)),
+      clipboard_(std::make_unique<StationClipboard>(*this)) {
   setObjectName(QStringLiteral("BusViewForm"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The design's inner area at opening: 11025 x 8910 twips.
@@ -997,15 +999,19 @@ void BusViewForm::ProfibusPicPopUpDelete_Click() {
 }
 
 void BusViewForm::ProfibusPicPopUpCopy_Click() {
-  popup_->ProfibusPicPopUpCopy_Click();
+  clipboard_->Copy();
 }
 
 void BusViewForm::ProfibusPicPopUpCut_Click() {
-  popup_->ProfibusPicPopUpCut_Click();
+  clipboard_->Cut();
 }
 
 void BusViewForm::ProfibusPicPopUpPaste_Click() {
-  popup_->ProfibusPicPopUpPaste_Click();
+  clipboard_->Paste();
+}
+
+int16_t BusViewForm::CopySlaveToBusView(int16_t Address) {
+  return clipboard_->CopySlaveToBusView(Address);
 }
 
 void BusViewForm::ProfibusPicOpenGSDWithViewer_Click() {

@@ -100,6 +100,7 @@ class SlaveDialogLink;
 class BusGraphicInput;
 class StationMoving;
 class StationPopup;
+class StationClipboard;
 
 class BusViewForm : public QWidget,
                     public BusViewWindow,
@@ -285,10 +286,22 @@ class BusViewForm : public QWidget,
   // ---- Station popup commands ----
   void ProfibusPicPopUpObjectProperty_Click();
   void ProfibusPicPopUpOnlineProperty_Click();
+  // Delete, Copy and Cut act on the station of picture ActiveIndex; other
+  // windows (the station list) select the station first (NodeGlyph_GotFocus)
+  // and then call them. Paste adds the station marked in any bus view at the
+  // address of the selected slave (3 when the master is selected) or the
+  // nearest free one, its picture at PastePosX/PastePosY. Delete, Cut and
+  // Paste do nothing while monitor mode is on.
   void ProfibusPicPopUpDelete_Click();
   void ProfibusPicPopUpCopy_Click();
   void ProfibusPicPopUpCut_Click();
   void ProfibusPicPopUpPaste_Click();
+  // The paste core for a given address (the station list's paste and drop):
+  // 0 when the engine's clipboard slave was added to this master system and
+  // its station built at PastePosX/PastePosY, 1 when not (the view is then
+  // unchanged). The caller counts the slave in NumberOfSlaves first and takes
+  // it back on 1; it also cleans up a cut source.
+  int16_t CopySlaveToBusView(int16_t Address);
   void ProfibusPicOpenGSDWithViewer_Click();
   void ProfibusPicPopUpScanNetwork_Click();
   void ProfibusPicPopUpOpenTVOnDevice_Click();
@@ -473,6 +486,7 @@ class BusViewForm : public QWidget,
   friend class BusGraphicInput;
   friend class StationMoving;
   friend class StationPopup;
+  friend class StationClipboard;
   std::unique_ptr<ModuleList> moduleList_;
   std::unique_ptr<MonitorMode> monitor_;
   std::unique_ptr<OnlineCommands> online_;
@@ -487,6 +501,7 @@ class BusViewForm : public QWidget,
   std::unique_ptr<BusGraphicInput> input_;
   std::unique_ptr<StationMoving> moving_;
   std::unique_ptr<StationPopup> popup_;
+  std::unique_ptr<StationClipboard> clipboard_;
 };
 
 // Makes new bus views for the main window's File > New (main.cpp installs it).

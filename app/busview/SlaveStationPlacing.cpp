@@ -20,19 +20,6 @@ constexpr int kPictureOverDropLine = 30;
 constexpr int kBusEndReach = 300;
 constexpr int kBusExtension = 1000;
 
-// The picture of a new slave: its own device picture, else its family's;
-// the default slave picture when its GSD file names none.
-QString NewSlavePicture(const QString& catalogPath) {
-  const TreLLAN* main = TreLLAN::Instance();
-  const QString appPath = main ? main->AppPath : QString();
-  if (const auto bitmap = GsdProperty(kGsdBitmapDevice)) {
-    QString file = FindPictureForSlave(*bitmap, main ? main->TrellanBitmapPath : QString());
-    if (file.isEmpty()) file = GetPicturePathOfSlave(catalogPath, appPath);
-    return file;
-  }
-  return appPath + Setting(QStringLiteral("SlaveBitmap")).value_or(QString());
-}
-
 }  // namespace
 
 BusLine* SlaveStationPlacing::LayDropLine(int index, double x, int32_t address) {
@@ -121,7 +108,7 @@ void SlaveStationPlacing::AddSlaveToBusView(int32_t address, const QString& gsdF
   const QString vendorName = GsdProperty(kGsdVendorName).value_or(QString());
   if (EngineFailedFatally(core.RetVal())) return;
   if (EngineFailedFatally(core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, slaveName))) return;
-  const QString pictureFile = NewSlavePicture(catalogPath);
+  const QString pictureFile = SlavePictureFile(catalogPath);
   if (EngineFailedFatally(core.RetVal())) return;
   // The generic device stands for a slave not yet known; it takes no part in
   // the bus until the user activates it.

@@ -3,7 +3,9 @@
 #include <QTreeWidget>
 
 #include "busview/BusViewForm.h"
+#include "mainwindow/TreLLAN.h"
 #include "services/PbCore.h"
+#include "services/Pictures.h"
 #include "services/TrellanXml.h"
 
 QString EngineBlanks() {
@@ -31,6 +33,17 @@ std::optional<QString> GsdProperty(int32_t id) {
   PbCore& core = PbCore::Instance();
   if (core.PBCORE_GetGSDProperty(id, EngineBlanks()) != 1) return std::nullopt;
   return core.TransferText();
+}
+
+QString SlavePictureFile(const QString& catalogPath) {
+  const TreLLAN* main = TreLLAN::Instance();
+  const QString appPath = main ? main->AppPath : QString();
+  if (const auto bitmap = GsdProperty(kGsdBitmapDevice)) {
+    QString file = FindPictureForSlave(*bitmap, main ? main->TrellanBitmapPath : QString());
+    if (file.isEmpty()) file = GetPicturePathOfSlave(catalogPath, appPath);
+    return file;
+  }
+  return appPath + Setting(QStringLiteral("SlaveBitmap")).value_or(QString());
 }
 
 QString MasterPictureFile(const QString& appPath, bool hotStandby) {

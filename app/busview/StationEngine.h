@@ -48,6 +48,11 @@ int32_t SetCurrentGsd(const QString& file, QString* path = nullptr);
 // answer 1.
 std::optional<QString> GsdProperty(int32_t id);
 
+// The picture file of a slave whose GSD file is the current one: its own
+// device picture, else its family's (by its catalog path); the default slave
+// picture when the GSD file names none.
+QString SlavePictureFile(const QString& catalogPath);
+
 // The picture file of a master station: appPath followed by the settings text
 // of "HotMasterBitmap" for a hot-standby master, else of "MasterBitmap".
 QString MasterPictureFile(const QString& appPath, bool hotStandby);

@@ -11,6 +11,7 @@
 #include "busview/BusViewForm.h"
 #include "busview/BusViewMenus.h"
 #include "busview/MasterDialogView.h"
+#include "busview/PaintingHeld.h"
 #include "busview/StationEngine.h"
 #include "busview/StationMoving.h"
 #include "busview/StationWindows.h"
@@ -42,18 +43,6 @@ void Show(const BusViewForm& view, const char* name, bool visible) {
 void Enable(const BusViewForm& view, const char* name, bool enabled) {
   if (QAction* item = Item(view, name)) item->setEnabled(enabled);
 }
-
-// Painting of the view is held back while a command changes several parts.
-class PaintingHeld {
- public:
-  explicit PaintingHeld(QWidget* window) : window_(window) { window_->setUpdatesEnabled(false); }
-  ~PaintingHeld() { window_->setUpdatesEnabled(true); }
-  PaintingHeld(const PaintingHeld&) = delete;
-  PaintingHeld& operator=(const PaintingHeld&) = delete;
-
- private:
-  QWidget* window_;
-};
 
 }  // namespace
 
@@ -91,9 +80,6 @@ void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shif
   const StationWindowOpeners& windows = StationWindows();
   Enable(view_, "ProfibusPicPopUpObjectProperty", master || bool(windows.slaveProperties));
   Enable(view_, "ProfibusPicPopUpOnlineProperty", master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
-  Enable(view_, "ProfibusPicPopUpCut", false);
-  Enable(view_, "ProfibusPicPopUpCopy", false);
-  Enable(view_, "ProfibusPicPopUpPaste", false);
   view_.ShowPicPopUp();
 }
 
@@ -275,9 +261,3 @@ void StationPopup::AfterDelete() {
     view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
   }
 }
-
-// Cut, copy and paste of stations are not part of the program yet: their
-// popup entries stay disabled and their keys do nothing.
-void StationPopup::ProfibusPicPopUpCopy_Click() {}
-void StationPopup::ProfibusPicPopUpCut_Click() {}
-void StationPopup::ProfibusPicPopUpPaste_Click() {}

@@ -20,9 +20,6 @@ class StationPopup {
   void ProfibusPicPopUpScanNetwork_Click();
   void ProfibusPicPopUpOpenTVOnDevice_Click();
   void ProfibusPicPopUpDelete_Click();
-  void ProfibusPicPopUpCopy_Click();
-  void ProfibusPicPopUpCut_Click();
-  void ProfibusPicPopUpPaste_Click();
   // The properties dialog of the station on picture `index` (the menu's
   // Object Property acts on the picture selected last).
   void OpenProperties(int16_t index);

@@ -317,7 +317,7 @@ class BusViewInputTest : public QObject {
     view->NodeGlyph_MouseUp(2, 2, 0, 10, 10);
     QCOMPARE(view->ActiveIndex, int16_t(2));
     QCOMPARE(shownPopups_.last(),
-             QStringLiteral("ProfibusPicPopUpCopy(off) ProfibusPicPopUpDelete ProfibusPicPopUpObjectProperty "
+             QStringLiteral("ProfibusPicPopUpCopy ProfibusPicPopUpDelete ProfibusPicPopUpObjectProperty "
                             "ProfibusPicOpenGSDWithViewer ProfibusPicPopUpOpenTVOnDevice"));
     // Monitor mode in this view: properties and the monitor only.
     fx_->main->MonitorModify = true;

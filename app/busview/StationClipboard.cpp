@@ -1,0 +1,475 @@
+#include "busview/StationClipboard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <array>
+
+#include "NodeGlyph.h"
+#include "busview/BusCanvas.h"
+#include "busview/BusViewForm.h"
+#include "busview/PaintingHeld.h"
+#include "busview/StationEngine.h"
+#include "mainwindow/TreLLAN.h"
+#include "project/ProjectWorkflow.h"
+#include "services/AppGlobals.h"
+#include "services/Conversions.h"
+#include "services/ErrorDef.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+constexpr int kAddressCount = 126;
+// The address a paste asks for when no slave is selected.
+constexpr int32_t kDefaultPasteAddress = 3;
+// Where a copy goes when no place on the canvas has been chosen yet.
+constexpr double kFirstPastePos = 1000;
+// A pasted slave's drop line ends this far inside its picture.
+constexpr int kLineIntoPicture = 30;
+// How far the bus line reaches beyond its outermost drop line.
+constexpr int kBusEndReach = 300;
+constexpr int kBusExtension = 1000;
+constexpr int kBusStartReach = 1300;
+// The colour of a line being built: the window background.
+constexpr uint32_t kLineBuilding = 0x80000005;
+
+bool MonitorModeOn() {
+  const TreLLAN* main = TreLLAN::Instance();
+  return main != nullptr && main->MonitorModify;
+}
+
+QString ErrorTitle() {
+  return LngText("/Error/ErrorGeneral");
+}
+
+QString BaudTitle() {
+  return LngText("/Error/ErrBaudrate");
+}
+
+void TakeBackSlave(int16_t& count) {
+  if (count > 0) --count;
+}
+
+// The hourglass for the length of a command, restored on every way out.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+QList<BusViewForm*> StationClipboard::CountedViews() {
+  QList<BusViewForm*> views = WindowRegistry::Instance().OfType<BusViewForm>();
+  std::reverse(views.begin(), views.end());
+  views.removeIf([](const BusViewForm* view) { return !view->IsSetUp(); });
+  return views;
+}
+
+bool StationClipboard::MakeCurrent(int16_t index) {
+  const StationPicture* picture = view_.Picture(index);
+  int32_t rc = -1;
+  if (picture != nullptr && picture->tag) {
+    rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, picture->tag->address);
+    if (EngineFailedFatally(rc)) return false;
+  }
+  if (rc < 0) {
+    // The engine copies or cuts its current slave, which is not this one now.
+    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgInformation + MsgOkOnly, ErrorTitle());
+    return false;
+  }
+  return true;
+}
+
+void StationClipboard::Copy() {
+  for (BusViewForm* view : CountedViews()) view->CutCopySlaveIndex = 0;
+  view_.CutNodeGlyph = false;
+  view_.CutCopySlaveIndex = view_.ActiveIndex;
+  if (view_.ActiveIndex == view_.MasterIndex) {
+    // The master is never copied.
+    view_.CutCopySlaveIndex = 0;
+    return;
+  }
+  if (!view_.PictureInUse(view_.ActiveIndex)) return;
+
+  // A copy that did not reach the clipboard leaves no mark behind: a paste
+  // would otherwise bring back whatever the clipboard held before.
+  if (!MakeCurrent(view_.ActiveIndex)) {
+    view_.CutCopySlaveIndex = 0;
+    return;
+  }
+  const int32_t rc = PbCore::Instance().PBCORE_CopySlave();
+  if (EngineFailedFatally(rc)) return;
+  if (rc < 0) {
+    MsgBox(LngText("/Error/ErrCopySlave"), MsgExclamation + MsgOkOnly, ErrorTitle());
+    view_.CutCopySlaveIndex = 0;
+  }
+  if (view_.PastePosX == 0) {
+    view_.PastePosX = kFirstPastePos;
+    view_.PastePosY = static_cast<float>(kFirstPastePos);
+  }
+}
+
+void StationClipboard::Cut() {
+  // Cutting changes the project: never while a bus view is in monitor mode.
+  if (MonitorModeOn()) return;
+  const int16_t index = view_.ActiveIndex;
+  if (index == view_.MasterIndex) {
+    // The master is never cut; like a copy of it, it clears every mark.
+    for (BusViewForm* view : CountedViews()) view->CutCopySlaveIndex = 0;
+    view_.CutCopySlaveIndex = 0;
+    view_.CutNodeGlyph = true;
+    return;
+  }
+  // A picture that is no station (any more) has nothing to cut; a mark on it
+  // would paste whatever the clipboard held before.
+  if (!view_.PictureInUse(index)) return;
+  StationPicture* picture = view_.Picture(index);
+  BusLine* line = view_.ProfibusLine(index);
+  if (picture == nullptr || !picture->tag) return;
+
+  picture->box.SetVisible(false);
+  if (line != nullptr) line->Visible = false;
+  view_.UpdateLines();
+  // Until the engine has taken the slave nothing else changes: a cut that
+  // fails gives the picture back and leaves every mark as it was.
+  const auto giveBack = [&] {
+    picture->box.SetVisible(true);
+    if (line != nullptr) line->Visible = true;
+    view_.UpdateLines();
+  };
+  if (!MakeCurrent(index)) {
+    giveBack();
+    return;
+  }
+  const int32_t rc = PbCore::Instance().PBCORE_CutSlave();
+  if (EngineFailedFatally(rc)) return;
+  if (rc < 0) {
+    MsgBox(LngText("/Error/ErrCutSlave"), MsgExclamation + MsgOkOnly, ErrorTitle());
+    giveBack();
+    return;
+  }
+
+  for (BusViewForm* view : CountedViews()) {
+    if (view != &view_) view->CutCopySlaveIndex = 0;
+  }
+  view_.CutNodeGlyph = true;
+  view_.CutCopySlaveIndex = index;
+  TakeBackSlave(view_.numberOfSlaves_);
+  // The picture stays loaded, hidden, until the paste: its record names the
+  // device that is pasted.
+  WriteStationRow(view_, picture->tag->address, QString(), QString(), QString(), QString(), QString());
+  view_.PicStrArray[index - 1] = QLatin1Char('0');
+  view_.MasterListView->viewport()->update();
+  view_.UpdateTargetSystemCommands();
+}
+
+void StationClipboard::Paste() {
+  // Pasting changes the project: never while a bus view is in monitor mode.
+  if (MonitorModeOn()) return;
+  view_.numberOfSlaves_ += 1;
+  if (view_.numberOfSlaves_ > view_.MaxSlaves) {
+    MsgBox(LngText("/Error/ErrMaxSlave"), MsgCritical + MsgOkOnly, ErrorTitle());
+    view_.numberOfSlaves_ -= 1;
+    return;
+  }
+
+  {
+    PaintingHeld held(&view_);
+    WaitCursor wait;
+
+    BusViewForm* source = nullptr;
+    for (BusViewForm* view : CountedViews()) {
+      if (view->CutCopySlaveIndex != 0) {
+        source = view;
+        break;
+      }
+    }
+    if (source == nullptr) {
+      TakeBackSlave(view_.numberOfSlaves_);
+    } else {
+      const int16_t sourceIndex = source->CutCopySlaveIndex;
+      const bool cut = source->CutNodeGlyph;
+      const bool pasted = [&] {
+        if (!cut &&
+            (sourceIndex > source->PicStrArray.size() || source->PicStrArray.at(sourceIndex - 1) != QLatin1Char('1'))) {
+          // The copied station has been deleted since.
+          MsgBox(LngText("/Error/ErrPasteSlave"), MsgExclamation + MsgOkOnly, ErrorTitle());
+          return false;
+        }
+        // The picture of a cut station is hidden but still loaded.
+        const StationPicture* sourcePicture = source->Picture(sourceIndex);
+        const QString gsdFile = sourcePicture && sourcePicture->tag ? sourcePicture->tag->gsdFile : QString();
+
+        int32_t requested = kDefaultPasteAddress;
+        if (const StationPicture* selected = view_.Picture(view_.ActiveIndex);
+            selected != nullptr && selected->tag && selected->tag->address != view_.MasterBusAddr)
+          requested = selected->tag->address;
+
+        if (view_.PastePosX == 0 && view_.PastePosY == 0) {
+          MsgBox(LngText("/Error/ErrSlaveArrea"), MsgCritical + MsgOkOnly, ErrorTitle());
+          return false;
+        }
+        view_.OldIndex = 0;
+        if (CopySlaveToBusView(static_cast<int16_t>(requested)) == 1) return false;
+
+        view_.SlaveModuleListView->clear();
+        if (const StationPicture* added = view_.Picture(view_.PicIndex); added != nullptr && added->tag)
+          view_.GetData_SlaveModuleListView(added->tag->address, gsdFile);
+        view_.SlaveModuleListView->show();
+
+        if (cut) RemoveCutSource(*source, sourceIndex);
+
+        if (view_.MenuOptionArrangeIconEverOn->isChecked()) view_.ArrangeIcons(2);
+        view_.OldIndex = 0;
+        if (BusLine* line = view_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
+        if (BusLine* bus = view_.ProfibusLine(view_.MasterIndex)) bus->BorderColor = 0;
+        view_.UpdateLines();
+        view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
+        view_.MoveInnerProfibusFrameToSlave(view_.PicIndex);
+        view_.UpdateTargetSystemCommands();
+        WriteStatus(StatusEvent::Edited);
+        return true;
+      }();
+      if (!pasted) TakeBackSlave(view_.numberOfSlaves_);
+
+      SearchForAnyMaster();
+      if (view_.PictureInUse(view_.PicIndex)) {
+        if (NodeGlyph* glyph = view_.NodeGlyphAt(view_.PicIndex)) glyph->setFocus(Qt::OtherFocusReason);
+        view_.NodeGlyph_GotFocus(static_cast<int16_t>(view_.PicIndex));
+      }
+    }
+  }
+  view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
+}
+
+void StationClipboard::RemoveCutSource(BusViewForm& source, int16_t sourceIndex) {
+  std::optional<int32_t> oldAddress;
+  if (const StationPicture* picture = source.Picture(sourceIndex); picture != nullptr && picture->tag)
+    oldAddress = picture->tag->address;
+  source.UnloadStation(sourceIndex);
+  source.CutCopySlaveIndex = 0;
+  if (oldAddress) {
+    // Pasted back into its own view, the station may just have filled the
+    // row of its old address again: that row is kept.
+    const QTreeWidgetItem* row = source.MasterListView->topLevelItem(*oldAddress);
+    const QString record = row != nullptr ? row->data(0, Qt::UserRole).toString() : QString();
+    const int owner = record.trimmed().toInt();
+    if (owner == 0 || owner == sourceIndex || !source.PictureInUse(owner))
+      WriteStationRow(source, *oldAddress, QString(), QString(), QString(), QString(), QString());
+  }
+  source.CutNodeGlyph = false;
+}
+
+bool StationClipboard::SharedAddressAccepted(int32_t address) {
+  const int32_t rc = PbCore::Instance().PBCORE_ChkNewAddr(view_.pbNo_, address);
+  if (EngineFailedFatally(rc)) return false;
+  if (rc != -4) return true;
+  return MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
+                LngText("/Error/WarningTitel")) != MsgAnsCancel;
+}
+
+int16_t StationClipboard::CopySlaveToBusView(int16_t Address) {
+  const int32_t test = PbCore::Instance().PBCORE_TestPasteSlave(view_.pbNo_, Address, EngineBlanks());
+  if (EngineFailedFatally(test)) return 1;
+  // Only a paste the engine would take asks about another master system's
+  // station; every other answer is left to the paste itself.
+  if (test == 0 && !SharedAddressAccepted(Address)) return 1;
+  const int32_t address = PasteIntoEngine(Address);
+  if (address < 0) return 1;
+  BuildPastedStation(address);
+  return 0;
+}
+
+int32_t StationClipboard::PasteIntoEngine(int32_t address) {
+  PbCore& core = PbCore::Instance();
+  const int32_t rc = core.PBCORE_PasteSlave(view_.pbNo_, address, EngineBlanks());
+  if (EngineFailedFatally(rc)) return -1;
+  if (rc >= 0) return address;
+  switch (rc) {
+    case -13:
+      MsgBox(LngText("/Error/ErrMasterNotExist"), MsgCritical + MsgOkOnly, ErrorTitle());
+      return -1;
+    case -4:
+      return PasteAtFreeAddress(address);
+    case -19:
+      return PasteAfterLoweringBaudRate(address, core.TransferText());
+    default:
+      ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_PasteSlave"));
+      return -1;
+  }
+}
+
+int32_t StationClipboard::PasteAtFreeAddress(int32_t address) {
+  PbCore& core = PbCore::Instance();
+  const int32_t listed = core.PBCORE_GetPBAddresses(view_.pbNo_, EngineBlanks());
+  if (EngineFailedFatally(listed)) return -1;
+  if (listed < 0) {
+    MsgBox(LngText("/Error/ErrPasteSlave"), MsgInformation + MsgOkOnly, ErrorTitle());
+    return -1;
+  }
+  const QString list = core.TransferLength() >= 0 ? core.TransferText() : QString();
+  const QStringList entries = list.isEmpty() ? QStringList() : list.split(QLatin1Char('@'));
+  std::array<bool, kAddressCount> taken{};
+  const auto take = [&taken](double value) {
+    if (value >= 0 && value < kAddressCount) taken[static_cast<size_t>(value)] = true;
+  };
+  for (const QString& entry : entries) take(LeadingNumber(entry));
+
+  const AppGlobals& g = Globals();
+  if (g.HotStandbyEnabled) {
+    if (g.CmdHotStandby > 0) {
+      view_.HotStandbyActive = 1;
+    } else if (g.CmdHotStandby == 0) {
+      view_.HotStandbyActive = 0;
+    } else {
+      const int32_t rc =
+          core.PBCORE_GetSetMasterProperty(view_.pbNo_, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, EngineBlanks());
+      if (EngineFailedFatally(rc)) return -1;
+      // A failed read counts as no hot standby.
+      const QString text = rc >= 0 && core.TransferLength() > 0 ? core.TransferText() : QString();
+      view_.HotStandbyActive = text.isEmpty() ? int16_t(0) : static_cast<int16_t>(LeadingNumber(text));
+    }
+  }
+  // The address below a hot-standby master belongs to its partner.
+  if (view_.HotStandbyActive != 0 && !entries.isEmpty()) take(LeadingNumber(entries.first()) - 1);
+
+  int32_t free = -1;
+  for (int32_t a = std::max(address, 0); a < kAddressCount && free < 0; ++a) {
+    if (!taken[static_cast<size_t>(a)]) free = a;
+  }
+  for (int32_t a = std::min(address, kAddressCount - 1); a >= 1 && free < 0; --a) {
+    if (!taken[static_cast<size_t>(a)]) free = a;
+  }
+  if (free < 0) free = 0;
+  if (taken[static_cast<size_t>(free)]) {
+    ErrorDef_ErrorMessage(-4, QStringLiteral("PBCORE_PasteSlave"));
+    return -1;
+  }
+  if (!SharedAddressAccepted(free)) return -1;
+
+  const int32_t rc = core.PBCORE_PasteSlave(view_.pbNo_, free, EngineBlanks());
+  if (EngineFailedFatally(rc)) return -1;
+  if (rc >= 0) return free;
+  if (rc == -19) return PasteAfterLoweringBaudRate(free, core.TransferText());
+  ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_PasteSlave"));
+  return -1;
+}
+
+int32_t StationClipboard::PasteAfterLoweringBaudRate(int32_t address, const QString& slaveRate) {
+  PbCore& core = PbCore::Instance();
+  if (MsgBox(
+          LngText("/Error/ErrSlaveDontSuppBaudrate") + QLatin1Char('\r') + LngText("/Question/ChangeBaudrateAddSlave"),
+          MsgExclamation + MsgYesNo, BaudTitle()) != MsgAnsYes)
+    return -1;
+  const int32_t written = SetMasterProperty(static_cast<int16_t>(view_.pbNo_), PBMASTER_BAUD, slaveRate);
+  if (EngineFailedFatally(written)) return -1;
+  if (written < 0) {
+    QString text;
+    if (written == -18)
+      text = LngText("/Error/ErrMasterDontSuppBaudrate");
+    else if (written == -19)
+      text = core.TransferText() + QLatin1Char('\r') + LngText("/Error/ErrSlaveDontSuppBaudrate");
+    else
+      text = LngText("/Error/ErrChangeBaudrate");
+    MsgBox(text, MsgInformation + MsgOkOnly, BaudTitle());
+    return -1;
+  }
+  const int32_t rc = core.PBCORE_PasteSlave(view_.pbNo_, address, EngineBlanks());
+  if (EngineFailedFatally(rc)) return -1;
+  if (rc >= 0) return address;
+  // The master keeps its lowered rate.
+  MsgBox(LngText("/Error/ErrChangeBaudrate"), MsgInformation + MsgOkOnly, BaudTitle());
+  return -1;
+}
+
+void StationClipboard::BuildPastedStation(int32_t address) {
+  PbCore& core = PbCore::Instance();
+  SearchForAnyMaster();
+
+  // The engine's current slave is the new one: its texts are read from it,
+  // every text that cannot be read stays empty.
+  const auto slaveText = [&core](int32_t id, bool needsOne) {
+    const int32_t rc = core.PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_GET, EngineBlanks());
+    const bool ok = needsOne ? rc == 1 : rc >= 0;
+    return ok && core.TransferLength() >= 0 ? core.TransferText() : QString();
+  };
+  const QString gsdFile = slaveText(SLAVE_GSDFILENAME, false);
+  if (EngineFailedFatally(core.RetVal())) return;
+  QString catalogPath;
+  const int32_t kind = SetCurrentGsd(gsdFile, &catalogPath);
+  if (EngineFailedFatally(kind)) return;
+  if (kind != 0) catalogPath.clear();
+  const QString pictureFile = SlavePictureFile(catalogPath);
+  if (EngineFailedFatally(core.RetVal())) return;
+  const QString vendor = GsdProperty(kGsdVendorName).value_or(QString());
+  if (EngineFailedFatally(core.RetVal())) return;
+  QString name = slaveText(SLAVE_NAME, false);
+  if (EngineFailedFatally(core.RetVal())) return;
+  if (name.isEmpty()) name = GsdProperty(kGsdModelName).value_or(QString());
+  if (EngineFailedFatally(core.RetVal())) return;
+  const QString comment = CommentCell(slaveText(SLAVE_COMMENT, true));
+  if (EngineFailedFatally(core.RetVal())) return;
+
+  // A pasted station always takes a new picture index at the end.
+  view_.PicIndex += 1;
+  view_.PicStrArray += QLatin1Char('1');
+  const int index = view_.PicIndex;
+  WriteStationRow(view_, address, QString::number(index), view_.strSlave_, name, vendor, comment);
+
+  PaintingHeld held(&view_);
+  view_.LoadStation(index);
+  view_.DressStation(index, SlavePictureTitle(address, name), pictureFile,
+                     StationTag{StationTag::Kind::Slave, gsdFile, name, index, address, false, false}, name,
+                     kNormalPictureColor);
+  StationPicture* picture = view_.Picture(index);
+  picture->box.Move(static_cast<int>(view_.PastePosX), static_cast<int>(view_.PastePosY));
+  picture->box.SetVisible(true);
+
+  BusLine* bus = view_.ProfibusLine(view_.MasterIndex);
+  if (bus != nullptr) bus->BorderColor = kLineBuilding;
+  BusLine* line = view_.ProfibusLine(index);
+  line->BorderColor = kLineBuilding;
+  line->Visible = true;
+  line->X1 = picture->box.Left() + picture->box.Width() / 2.0;
+  line->Y1 = view_.LineY1;
+  line->X2 = line->X1;
+  line->Y2 = picture->box.Top() + kLineIntoPicture;
+  line->Tag = LineTag{LineTag::Kind::Slave, address, index};
+
+  if (view_.MenuOptionArrangeIconEverOn->isChecked() && bus != nullptr) {
+    if (line->X2 > view_.LineX2) {
+      view_.LineX2 = line->X2 + kBusEndReach;
+      bus->X2 = view_.LineX2;
+    }
+    if (line->X1 + kBusEndReach > view_.LineX2) {
+      bus->X2 = view_.LineX2 + kBusExtension;
+      view_.LineX2 = bus->X2;
+    }
+    if (line->X1 < view_.LineX1) {
+      view_.LineX1 = line->X1 - kBusStartReach;
+      bus->X1 = view_.LineX1;
+    }
+    view_.MasterListView->hide();
+  }
+  // The lines are drawn as soon as they are complete, whoever pasted.
+  line->BorderColor = 0;
+  if (bus != nullptr) bus->BorderColor = 0;
+
+  view_.GrowInnerFrame(view_.PastePosX + view_.ProfibusFrame.Left() + picture->box.Width(),
+                       picture->box.Height() + view_.ProfibusFrame.Top() + view_.PastePosY);
+  view_.UpdateLines();
+  view_.ArrangeScrollBars();
+
+  if (!view_.SetMaster) {
+    picture->glyph->setFocus(Qt::OtherFocusReason);
+    view_.NodeGlyph_GotFocus(static_cast<int16_t>(index));
+  }
+}

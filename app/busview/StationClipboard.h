@@ -1,0 +1,56 @@
+// Cut, copy and paste of slave stations, within one bus view and between the
+// bus views of different master systems.
+//
+// The engine holds one clipboard slave. The bus views hold the mark: the
+// picture index of the copied or cut station (CutCopySlaveIndex) and whether
+// it was cut (CutNodeGlyph). Copy and Cut clear the marks of every other bus
+// view, so at most one view holds a mark; Paste looks for it in the named bus
+// views, the most recently opened first.
+#pragma once
+
+#include <QList>
+
+#include <cstdint>
+
+class BusViewForm;
+struct StationPicture;
+
+class StationClipboard {
+ public:
+  explicit StationClipboard(BusViewForm& view) : view_(view) {}
+
+  // The three commands act on the view's ActiveIndex.
+  void Copy();
+  void Cut();
+  void Paste();
+  // Adds the engine's clipboard slave to the view's master system at
+  // `Address` (or, when that is taken in this master system, at the nearest
+  // free address) and builds its picture at PastePosX/PastePosY, its bus line
+  // and its station-list row. 0 when the station was added, 1 when not (the
+  // view is then unchanged). The caller counts the slave in NumberOfSlaves
+  // before the call and takes it back on 1.
+  int16_t CopySlaveToBusView(int16_t Address);
+
+  // The named bus views, the most recently opened first.
+  static QList<BusViewForm*> CountedViews();
+
+ private:
+  // Makes the slave on picture `index` the engine's current slave; false
+  // (the user has been told) when the engine did not take it.
+  bool MakeCurrent(int16_t index);
+  // The paste itself and the engine's refusals; the final address, or -1
+  // when nothing was added.
+  int32_t PasteIntoEngine(int32_t address);
+  int32_t PasteAtFreeAddress(int32_t address);
+  int32_t PasteAfterLoweringBaudRate(int32_t address, const QString& slaveRate);
+  // The warning for an address that a station of another master system holds
+  // on a shared bus; false when the user cancelled.
+  bool SharedAddressAccepted(int32_t address);
+  // Builds the station of the slave that the engine has just pasted.
+  void BuildPastedStation(int32_t address);
+  // Removes the hidden picture of a cut station from its view once it has
+  // been pasted.
+  static void RemoveCutSource(BusViewForm& source, int16_t sourceIndex);
+
+  BusViewForm& view_;
+};

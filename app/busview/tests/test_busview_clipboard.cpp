@@ -1,0 +1,502 @@
+// Cut, copy and paste of stations within a bus view and between the views of
+// two master systems, against the engine: the marks, the engine's slaves, the
+// pictures, lines and station-list rows, and the refusals.
+#include <QFile>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include <string>
+
+#include "BusViewFixture.h"
+#include "services/AppGlobals.h"
+#include "services/MessageBoxes.h"
+
+namespace {
+
+const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
+const QString kDeviceText = QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact");
+const QString kDeviceName = QStringLiteral("ZIO 16DI/16DO compact");
+
+constexpr int16_t kCtrl = 2;
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+QString EngineAddresses(int32_t n) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetPBAddresses(n, QString(PbCore::kCapacity, QLatin1Char(' '))) < 0) return QStringLiteral("?");
+  return core.TransferText();
+}
+
+int32_t SetMasterBaud(int32_t n, int code) {
+  return PbCore::Instance().PBCORE_GetSetMasterProperty(n, PBMASTER_BAUD, PBCORE_PROPERTY_SET, QString::number(code));
+}
+
+QString MasterBaud(int32_t n) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetSetMasterProperty(n, PBMASTER_BAUD, PBCORE_PROPERTY_GET, QString(8, QLatin1Char(' '))) != 1)
+    return QStringLiteral("?");
+  return core.TransferText();
+}
+
+// Answers chosen engine calls in place of the engine and records every call.
+struct EngineAnswers {
+  std::map<std::string, int32_t> answers;
+  QStringList calls;
+  void Install() {
+    PbCore::Instance().SetResultOverride([this](const char* name) -> std::optional<int32_t> {
+      calls << QString::fromLatin1(name);
+      const auto it = answers.find(name);
+      if (it == answers.end()) return std::nullopt;
+      return it->second;
+    });
+  }
+  ~EngineAnswers() { PbCore::Instance().SetResultOverride(nullptr); }
+};
+
+// What a station-list row shows: type, name, vendor, comment.
+QString RowText(const BusViewForm& view, int address) {
+  const QTreeWidgetItem* row = view.MasterListView->topLevelItem(address);
+  if (row == nullptr) return QStringLiteral("?");
+  return QStringList{row->text(1), row->text(2), row->text(3), row->text(4)}.join(QLatin1Char('|'));
+}
+
+}  // namespace
+
+class BusViewClipboardTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+  QStringList shownPopups_;
+  AppGlobals globals_;
+
+  ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
+
+  void RecordPopups(BusViewForm* view) {
+    view->PopupShower = [this](QMenu* menu) {
+      QStringList visible;
+      for (QAction* item : menu->actions()) {
+        if (item->isVisible() && !item->isSeparator())
+          visible << item->objectName() + (item->isEnabled() ? QString() : QStringLiteral("(off)"));
+      }
+      shownPopups_ << visible.join(QLatin1Char(' '));
+    };
+  }
+
+  // View A: master system 1 made by File > New, the master at 1 and slaves at
+  // 3, 4, 5 (pictures 2, 3, 4).
+  BusViewForm* ViewA(int slaves = 3) {
+    fx_->main->MenuFileNew_Click();
+    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    if (view == nullptr) return nullptr;
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    for (int i = 0; i < slaves; ++i) view->GetDataFromTV(kDeviceText);
+    RecordPopups(view);
+    return view;
+  }
+
+  // View B: master system 2, opened after A, with its master at 1 (picture 1)
+  // unless it is to stay without one.
+  BusViewForm* ViewB(bool withMaster = true) {
+    BusViewForm* view = fx_->NewView(2);
+    AddBusViewToMainWindow(*fx_->main, view)->show();
+    fx_->main->ZaehlerPBNo = 2;
+    if (withMaster) view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    RecordPopups(view);
+    return view;
+  }
+
+  // Everything a refused paste must leave as it was.
+  static QString Snapshot(const BusViewForm& view) {
+    return QStringLiteral("%1 pics %2 %3 slaves %4 mark %5/%6 baud %7")
+        .arg(EngineAddresses(view.PBNo()))
+        .arg(view.PicIndex)
+        .arg(view.PicStrArray)
+        .arg(view.NumberOfSlaves())
+        .arg(view.CutCopySlaveIndex)
+        .arg(view.CutNodeGlyph)
+        .arg(view.NumberOfMaster ? MasterBaud(view.PBNo()) : QStringLiteral("-"));
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    fx_->main->Sel_ArrangeIcons = true;
+    shownPopups_.clear();
+    globals_ = Globals();
+  }
+  void cleanup() {
+    Globals().HotStandbyEnabled = globals_.HotStandbyEnabled;
+    Globals().CmdHotStandby = globals_.CmdHotStandby;
+    PbCore::Instance().SetResultOverride(nullptr);
+    fx_->main->MonitorModify = false;
+    fx_.reset();
+  }
+
+  void cutInOneViewPasteInAnother() {
+    BusViewForm* a = ViewA();
+    QVERIFY(a);
+    BusViewForm* b = ViewB();
+    QVERIFY(b);
+    b->MenuOptionArrangeIconEverOn->setChecked(false);
+    fx_->SetStatus(0);
+
+    // Cut the middle slave of A (address 4, picture 3).
+    a->NodeGlyph_GotFocus(3);
+    a->InnerProfibusFrameWidget->setFocus();
+    a->InnerProfibusFrame_KeyUp(88, kCtrl);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    QVERIFY(!a->Picture(3)->box.Visible());
+    QVERIFY(!a->ProfibusLine(3)->Visible);
+    QCOMPARE(a->PicStrArray, QStringLiteral("1101"));
+    QCOMPARE(a->NumberOfSlaves(), int16_t(2));
+    QCOMPARE(RowText(*a, 4), QStringLiteral("|||"));
+    QCOMPARE(a->CutCopySlaveIndex, int16_t(3));
+    QVERIFY(a->CutNodeGlyph);
+    QCOMPARE(fx_->fx->Status(), uint32_t(0));  // the save prompt finds the change
+
+    // A right click on B's empty canvas offers Paste there.
+    b->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+    QVERIFY(shownPopups_.last().startsWith(QStringLiteral("ProfibusPicPopUpPaste ")));
+    // With B's master selected the paste asks for address 3.
+    b->NodeGlyph_GotFocus(1);
+    NamedMenuItem(b, QStringLiteral("ProfibusPicPopUpPaste"))->trigger();
+
+    QCOMPARE(EngineAddresses(2), QStringLiteral("1@3"));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    QCOMPARE(b->NumberOfSlaves(), int16_t(1));
+    QCOMPARE(b->PicIndex, 2);
+    const StationPicture* pasted = b->Picture(2);
+    QVERIFY(pasted && pasted->tag);
+    QCOMPARE(pasted->tag->Join(), QStringLiteral("SlaveSet@ZEP0B10.GSD@") + kDeviceName + QStringLiteral("@2@3"));
+    QCOMPARE(pasted->toolTip, kDeviceName);
+    const QWidget* title = pasted->glyph->findChild<QWidget*>(QStringLiteral("lblTitle"));
+    QVERIFY(title);
+    QCOMPARE(title->property("text").toString(), SlavePictureTitle(3, kDeviceName));
+    QCOMPARE(pasted->box.Left(), 2400);
+    QCOMPARE(pasted->box.Top(), 2600);
+    const BusLine* line = b->ProfibusLine(2);
+    QVERIFY(line->Visible);
+    QCOMPARE(line->X1, 2400 + pasted->box.Width() / 2.0);
+    QCOMPARE(line->X2, line->X1);
+    QCOMPARE(line->Y1, b->LineY1);
+    QCOMPARE(line->Y2, 2630.0);
+    QCOMPARE(line->BorderColor, uint32_t(0));
+    QCOMPARE(line->Tag.Join(), QStringLiteral("Slave@3@2"));
+    QCOMPARE(RowText(*b, 3), QStringLiteral("Slave|") + kDeviceName + QStringLiteral("|ZEP Automation|"));
+    QCOMPARE(b->ActiveIndex, int16_t(2));
+    QCOMPARE(fx_->fx->Status(), uint32_t(9));
+    QVERIFY(b->MenuTargetSystemDownloadConfiguration->isEnabled());
+
+    // A has let go of the hidden picture and its mark.
+    QVERIFY(a->Picture(3) == nullptr);
+    QVERIFY(a->ProfibusLine(3) == nullptr);
+    QCOMPARE(a->CutCopySlaveIndex, int16_t(0));
+    QVERIFY(!a->CutNodeGlyph);
+    QCOMPARE(RowText(*a, 4), QStringLiteral("|||"));
+
+    // Nothing is marked any more: a second paste does nothing and says nothing.
+    Boxes().shown.clear();
+    b->ProfibusPicPopUpPaste_Click();
+    QCOMPARE(EngineAddresses(2), QStringLiteral("1@3"));
+    QCOMPARE(b->NumberOfSlaves(), int16_t(1));
+    QVERIFY(Boxes().shown.isEmpty());
+  }
+
+  void copyPastesAgainAtTheNextFreeAddressAndKeepsTheMark() {
+    BusViewForm* a = ViewA(2);
+    QVERIFY(a);
+    BusViewForm* b = ViewB();
+    QVERIFY(b);
+    b->NodeGlyph_GotFocus(1);
+    b->ProfibusPicPopUpCopy_Click();  // the master: no mark anywhere
+    QCOMPARE(b->CutCopySlaveIndex, int16_t(0));
+
+    // Ctrl+C on picture 2 (address 3); the first copy of a view places the
+    // paste at 1000, 1000.
+    a->NodeGlyph_KeyUp(2, 67, kCtrl);
+    QCOMPARE(a->CutCopySlaveIndex, int16_t(2));
+    QVERIFY(!a->CutNodeGlyph);
+    QCOMPARE(a->PastePosX, 1000.0);
+    QCOMPARE(a->PastePosY, 1000.0F);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
+
+    // Each paste asks for the selected station's address, finds it taken and
+    // takes the next free one; the pasted station becomes the selected one.
+    a->NodeGlyph_GotFocus(2);
+    a->ProfibusPicPopUpPaste_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
+    QCOMPARE(a->ActiveIndex, int16_t(4));
+    a->ProfibusPicPopUpPaste_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@6"));
+    QCOMPARE(a->PicStrArray, QStringLiteral("11111"));
+    QCOMPARE(a->NumberOfSlaves(), int16_t(4));
+    QCOMPARE(a->CutCopySlaveIndex, int16_t(2));
+    QVERIFY(Boxes().shown.isEmpty());
+
+    // A copy in B takes the mark away from A.
+    b->NodeGlyph_GotFocus(1);
+    a->NodeGlyph_GotFocus(3);
+    b->GetDataFromTV(kDeviceText);
+    b->NodeGlyph_GotFocus(2);
+    b->ProfibusPicPopUpCopy_Click();
+    QCOMPARE(a->CutCopySlaveIndex, int16_t(0));
+    QCOMPARE(b->CutCopySlaveIndex, int16_t(2));
+  }
+
+  void pasteBackIntoItsOwnViewKeepsTheRow() {
+    BusViewForm* a = ViewA();
+    QVERIFY(a);
+    a->NodeGlyph_GotFocus(3);
+    a->InnerProfibusFrameWidget->setFocus();
+    a->InnerProfibusFrame_KeyUp(88, kCtrl);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    // The hidden picture is still the selected one: Ctrl+V on the canvas
+    // brings the station back to its old address.
+    a->InnerProfibusFrameWidget->setFocus();
+    a->InnerProfibusFrame_KeyUp(86, kCtrl);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5@4"));
+    QCOMPARE(a->PicIndex, 5);
+    QCOMPARE(a->PicStrArray, QStringLiteral("11011"));
+    QVERIFY(a->Picture(3) == nullptr);
+    QCOMPARE(a->CutCopySlaveIndex, int16_t(0));
+    QCOMPARE(RowText(*a, 4), QStringLiteral("Slave|") + kDeviceName + QStringLiteral("|ZEP Automation|"));
+    QCOMPARE(a->MasterListView->topLevelItem(4)->data(0, Qt::UserRole).toString(), QStringLiteral("5"));
+    QCOMPARE(a->NumberOfSlaves(), int16_t(3));
+  }
+
+  void pasteRefusals_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");  // language keys joined by a carriage return
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("-13: no master in the target")
+        << "no master"
+        << "/Error/ErrMasterNotExist" << int(MsgCritical) << "/Error/ErrorGeneral";
+    QTest::newRow("-4: no free address") << "address"
+                                         << "/Error/ErrBusAddrExist" << int(MsgCritical) << "/Error/ErrorGeneral";
+    QTest::newRow("-19: slower slave, answered No")
+        << "baud"
+        << "/Error/ErrSlaveDontSuppBaudrate\r/Question/ChangeBaudrateAddSlave" << int(MsgExclamation + MsgYesNo)
+        << "/Error/ErrBaudrate";
+    QTest::newRow("-3: no room in the master module")
+        << "memory"
+        << "/Error/ErrDPRNoAdd" << int(MsgCritical) << "/Error/ErrorGeneral";
+    QTest::newRow("no place chosen after a cut") << "no place"
+                                                 << "/Error/ErrSlaveArrea" << int(MsgCritical) << "/Error/ErrorGeneral";
+  }
+  void pasteRefusals() {
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    QFETCH(int, style);
+    QFETCH(QString, title);
+    QStringList texts;
+    for (const QString& key : message.split(QLatin1Char('\r'))) texts << Text(key.toLatin1().constData());
+    QVERIFY(!texts.contains(QString()));
+    const QString meterText = QStringLiteral("Device@meter96.gsd@Meter 96");
+    const QString meterTarget = fx_->main->GSDPath + QStringLiteral("/meter96.gsd");
+    if (situation == QLatin1String("baud")) {
+      // A slave that runs at 1.5 Mbit/s at most.
+      const QString source =
+          qEnvironmentVariable("TRELLAN_SOURCE_DIR") + QStringLiteral("/engine/gsd/tests/fixtures/meter96.gsd");
+      QFile::remove(meterTarget);
+      QVERIFY(QFile::copy(source, meterTarget));
+      QVERIFY(PbCore::Instance().PBCORE_Install(meterTarget) >= 0);
+    }
+
+    BusViewForm* a = ViewA(2);
+    QVERIFY(a);
+    BusViewForm* b = ViewB(situation != QLatin1String("no master"));
+    QVERIFY(b);
+    if (situation == QLatin1String("baud")) {
+      QCOMPARE(SetMasterBaud(1, 6), 1);  // 1.5 Mbit/s
+      a->GetDataFromTV(meterText);
+      QCOMPARE(SetMasterBaud(2, 9), 1);  // 12 Mbit/s
+      Boxes().answers = {MsgAnsNo};
+    }
+    a->NodeGlyph_GotFocus(static_cast<int16_t>(a->PicIndex));
+    if (situation == QLatin1String("no place")) {
+      a->ProfibusPicPopUpCut_Click();
+    } else {
+      a->ProfibusPicPopUpCopy_Click();
+    }
+    if (situation != QLatin1String("no place")) {
+      b->PastePosX = 2000;
+      b->PastePosY = 1500;
+    }
+    EngineAnswers engine;
+    if (situation == QLatin1String("address")) engine.answers["PBCORE_PasteSlave"] = -4;
+    if (situation == QLatin1String("memory")) engine.answers["PBCORE_PasteSlave"] = -3;
+    engine.Install();
+    fx_->SetStatus(0);
+    const QString sourceBefore = Snapshot(*a);
+    const QString targetBefore = Snapshot(*b);
+    Boxes().shown.clear();
+
+    b->ProfibusPicPopUpPaste_Click();
+
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, texts.join(QLatin1Char('\r')));
+    QCOMPARE(Boxes().shown[0].style, style);
+    QCOMPARE(Boxes().shown[0].title, Text(title.toLatin1().constData()));
+    PbCore::Instance().SetResultOverride(nullptr);
+    QCOMPARE(Snapshot(*b), targetBefore);
+    QCOMPARE(Snapshot(*a), sourceBefore);
+    QCOMPARE(fx_->fx->Status(), uint32_t(0));
+    if (situation == QLatin1String("address")) QCOMPARE(engine.calls.count(QStringLiteral("PBCORE_PasteSlave")), 2);
+    if (situation == QLatin1String("baud")) QFile::remove(meterTarget);
+  }
+
+  void noFreeAddressIsFoundBelowAHotStandbyMaster() {
+    // Master at 10 and slaves on every other address but 9, which belongs to
+    // the partner of a hot-standby master.
+    BusViewForm* a = ViewA(1);
+    QVERIFY(a);
+    a->NodeGlyph_GotFocus(2);
+    a->ProfibusPicPopUpCopy_Click();
+    BusViewForm* b = ViewB(false);
+    QVERIFY(b);
+    QList<int32_t> slaves;
+    for (int32_t address = 0; address <= 125; ++address) {
+      if (address != 9 && address != 10) slaves << address;
+    }
+    BusViewFixture::AddMasterSystem(2, 10, {});
+    PbCore& core = PbCore::Instance();
+    for (int32_t address : slaves) {
+      QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kSlaveGsd)), 0);
+      if (core.PBCORE_AddSlave(2, address, QStringLiteral("S%1").arg(address)) < 0)
+        QSKIP("the engine takes fewer slaves");
+    }
+    b->NumberOfMaster = 1;
+    b->MasterBusAddr = 10;
+    // The paste asks the engine whether the master runs hot standby.
+    Globals().HotStandbyEnabled = true;
+    Globals().CmdHotStandby = -1;
+    QCOMPARE(PbCore::Instance().PBCORE_GetSetMasterProperty(2, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_SET,
+                                                            QStringLiteral("1")),
+             1);
+    b->PastePosX = 1000;
+    b->PastePosY = 1000;
+    const QString before = EngineAddresses(2);
+    Boxes().shown.clear();
+    b->ProfibusPicPopUpPaste_Click();
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrBusAddrExist"));
+    QCOMPARE(EngineAddresses(2), before);
+    QCOMPARE(b->HotStandbyActive, int16_t(1));
+    // Without hot standby address 9 is the free one.
+    QCOMPARE(PbCore::Instance().PBCORE_GetSetMasterProperty(2, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_SET,
+                                                            QStringLiteral("0")),
+             1);
+    Boxes().shown.clear();
+    b->ProfibusPicPopUpPaste_Click();
+    QVERIFY(Boxes().shown.isEmpty());
+    QCOMPARE(EngineAddresses(2), before + QStringLiteral("@9"));
+  }
+
+  void aFailedCutOrCopyLeavesNothingBehind_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cut, slave not made current") << "cut"
+                                                 << "PBCORE_SetActiveSlave"
+                                                 << "/Error/ErrSetActiveSlave";
+    QTest::newRow("cut refused") << "cut"
+                                 << "PBCORE_CutSlave"
+                                 << "/Error/ErrCutSlave";
+    QTest::newRow("copy, slave not made current") << "copy"
+                                                  << "PBCORE_SetActiveSlave"
+                                                  << "/Error/ErrSetActiveSlave";
+    QTest::newRow("copy refused") << "copy"
+                                  << "PBCORE_CopySlave"
+                                  << "/Error/ErrCopySlave";
+  }
+  void aFailedCutOrCopyLeavesNothingBehind() {
+    QFETCH(QString, command);
+    QFETCH(QString, failing);
+    QFETCH(QString, message);
+    BusViewForm* a = ViewA(2);
+    QVERIFY(a);
+    BusViewForm* b = ViewB();
+    QVERIFY(b);
+    b->GetDataFromTV(kDeviceText);
+    // B holds the mark of an earlier copy.
+    b->NodeGlyph_GotFocus(2);
+    b->ProfibusPicPopUpCopy_Click();
+    QCOMPARE(b->CutCopySlaveIndex, int16_t(2));
+
+    a->NodeGlyph_GotFocus(3);
+    const QString before = Snapshot(*a);
+    EngineAnswers engine;
+    engine.answers[failing.toStdString()] = -5;
+    engine.Install();
+    Boxes().shown.clear();
+    if (command == QLatin1String("cut"))
+      a->ProfibusPicPopUpCut_Click();
+    else
+      a->ProfibusPicPopUpCopy_Click();
+    PbCore::Instance().SetResultOverride(nullptr);
+
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text(message.toLatin1().constData()));
+    // The engine was never asked to act on its current slave, which is
+    // another one.
+    if (failing == QLatin1String("PBCORE_SetActiveSlave")) {
+      QVERIFY(!engine.calls.contains(QStringLiteral("PBCORE_CutSlave")));
+      QVERIFY(!engine.calls.contains(QStringLiteral("PBCORE_CopySlave")));
+    }
+    if (command == QLatin1String("cut")) {
+      // The picture is back and nothing else moved, B's mark included.
+      QCOMPARE(Snapshot(*a), before);
+      QVERIFY(a->Picture(3)->box.Visible());
+      QVERIFY(a->ProfibusLine(3)->Visible);
+      QCOMPARE(RowText(*a, 4), QStringLiteral("Slave|") + kDeviceName + QStringLiteral("|ZEP Automation|"));
+      QCOMPARE(b->CutCopySlaveIndex, int16_t(2));
+    } else {
+      // No mark anywhere: a paste cannot bring back an older clipboard.
+      QCOMPARE(a->CutCopySlaveIndex, int16_t(0));
+      QCOMPARE(b->CutCopySlaveIndex, int16_t(0));
+      QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
+    }
+  }
+
+  void cutAndPasteDoNothingInMonitorMode() {
+    BusViewForm* a = ViewA(2);
+    QVERIFY(a);
+    a->NodeGlyph_GotFocus(3);
+    a->ProfibusPicPopUpCopy_Click();
+    a->PastePosX = 3000;
+    fx_->main->MonitorModify = true;
+    const QString before = Snapshot(*a);
+    a->ProfibusPicPopUpPaste_Click();
+    a->NodeGlyph_KeyUp(3, 88, kCtrl);
+    a->ProfibusPicPopUpCut_Click();
+    QCOMPARE(Snapshot(*a), before);
+    QVERIFY(a->Picture(3)->box.Visible());
+    QVERIFY(Boxes().shown.isEmpty());
+  }
+
+  void stationPopupOffersTheClipboardEntries() {
+    BusViewForm* a = ViewA(2);
+    QVERIFY(a);
+    a->NodeGlyph_MouseUp(2, 2, 0, 10, 10);
+    // One master system: no Cut; nothing marked: no Paste.
+    QVERIFY(shownPopups_.last().startsWith(QStringLiteral("ProfibusPicPopUpCopy ProfibusPicPopUpDelete")));
+    NamedMenuItem(a, QStringLiteral("ProfibusPicPopUpCopy"))->trigger();
+    QCOMPARE(a->CutCopySlaveIndex, int16_t(2));
+    BusViewForm* b = ViewB();
+    QVERIFY(b);
+    a->NodeGlyph_MouseUp(3, 2, 0, 10, 10);
+    QVERIFY(shownPopups_.last().startsWith(
+        QStringLiteral("ProfibusPicPopUpCut ProfibusPicPopUpCopy ProfibusPicPopUpPaste ProfibusPicPopUpDelete")));
+    NamedMenuItem(a, QStringLiteral("ProfibusPicPopUpCut"))->trigger();
+    QCOMPARE(a->CutCopySlaveIndex, int16_t(3));
+    QVERIFY(a->CutNodeGlyph);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
+  }
+};
+
+QTEST_MAIN(BusViewClipboardTest)
+#include "test_busview_clipboard.moc"
