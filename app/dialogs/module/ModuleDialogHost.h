@@ -1,0 +1,47 @@
+// What the module properties dialog needs of the bus view that opened it: the
+// window to centre over and the view's module list, whose rows it reads (the
+// slot of a row) and whose address-range cells it rewrites. ModuleListRows
+// gives that for any module list; the bus view hands over its own.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QTreeWidget>
+
+#include <cstdint>
+
+class QWidget;
+
+class ModuleDialogHost {
+ public:
+  virtual ~ModuleDialogHost() = default;
+
+  virtual QWidget* HostWindow() = 0;
+  // The text of the first cell (the slot) of row `itemId`, counted from 1;
+  // empty for a row that does not exist.
+  virtual QString ModuleRowSlot(int16_t itemId) const = 0;
+  // Cell `subItem` of row `itemId` (3: input range, 4: output range).
+  virtual void SetModuleRowCell(int16_t itemId, int subItem, const QString& text) = 0;
+  virtual QString ModuleRowCell(int16_t itemId, int subItem) const = 0;
+  // Repaints the list.
+  virtual void RefreshModuleList() = 0;
+};
+
+class ModuleListRows : public ModuleDialogHost {
+ public:
+  ModuleListRows(QWidget* window, QTreeWidget* list) : window_(window), list_(list) {}
+
+  QWidget* HostWindow() override { return window_; }
+  QString ModuleRowSlot(int16_t itemId) const override;
+  void SetModuleRowCell(int16_t itemId, int subItem, const QString& text) override;
+  QString ModuleRowCell(int16_t itemId, int subItem) const override;
+  void RefreshModuleList() override;
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QTreeWidget> list_;
+};
+
+// A module's range as its row shows it: the start alone for one byte, else
+// start "..." end; empty for no data.
+QString ModuleRangeText(int32_t start, int32_t length);

@@ -1,0 +1,210 @@
+#include "dialogs/module/ModuleStartAddresses.h"
+
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "dialogs/module/ModuleDialogHost.h"
+#include "dialogs/module/PropertySlaveModule.h"
+#include "pbcore.h"
+#include "services/Conversions.h"
+#include "services/ErrorDef.h"
+#include "services/KeyFilters.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+struct DirectionItems {
+  int setOperation;
+  int getOperation;
+  const char* readError;
+  const char* refusedFirstLine;
+  const char* restoreError;
+  int rowCell;
+};
+
+constexpr DirectionItems kItems[2] = {
+    {INPUT_DPR_SET, INPUT_DPR_GET, "/Error/ErrGetInputAddr", "/Error/ErrInvalidInputAddr1",
+     "/Error/ErrRestoreInputAddr", 3},
+    {OUTPUT_DPR_SET, OUTPUT_DPR_GET, "/Error/ErrGetOutputAddr", "/Error/ErrInvalidOutputAddr1",
+     "/Error/ErrRestoreOutputAddr", 4},
+};
+
+void Inform(const QString& text, const char* titleKey) {
+  MsgBox(text, MsgInformation, LngText(titleKey));
+}
+
+}  // namespace
+
+ModuleStartAddresses::ModuleStartAddresses(PropertySlaveModule& dialog) : dialog_(dialog) {
+  for (QLineEdit* box : {dialog_.txtStart, dialog_.txtStartOut}) box->installEventFilter(this);
+}
+
+QLineEdit* ModuleStartAddresses::StartBox(Direction d) const {
+  return d == Input ? dialog_.txtStart : dialog_.txtStartOut;
+}
+
+QLineEdit* ModuleStartAddresses::LengthBox(Direction d) const {
+  return d == Input ? dialog_.txtLength : dialog_.txtLengthOut;
+}
+
+QLineEdit* ModuleStartAddresses::EndBox(Direction d) const {
+  return d == Input ? dialog_.txtEnd : dialog_.txtEndOut;
+}
+
+int32_t ModuleStartAddresses::ModuleNo() const {
+  return dialog_.ModuleNo();
+}
+
+int32_t ModuleStartAddresses::EngineStart(Direction d, bool* ok) const {
+  int32_t start = 0;
+  const int32_t rc = PbCore::Instance().PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].getOperation, &start);
+  if (ok != nullptr) *ok = rc >= 0;
+  return start;
+}
+
+void ModuleStartAddresses::Load() {
+  for (Range& r : ranges_) r = Range{};
+  int32_t in = 0;
+  int32_t out = 0;
+  PbCore::Instance().PBCORE_AnalyzeModuleCfgData(ModuleNo(), &in, &out);
+  ranges_[Input].length = in;
+  ranges_[Output].length = out;
+  for (Direction d : {Input, Output}) {
+    Range& r = ranges_[d];
+    if (r.length == 0) {
+      StartBox(d)->clear();
+      LengthBox(d)->clear();
+      EndBox(d)->clear();
+      continue;
+    }
+    bool ok = false;
+    const int32_t start = EngineStart(d, &ok);
+    if (ok)
+      r.start = start;
+    else
+      Inform(LngText(kItems[d].readError), "/Error/ErrorGeneral");
+    r.original = r.start;
+    StartBox(d)->setText(QString::number(r.start));
+    LengthBox(d)->setText(QString::number(r.length));
+    EndBox(d)->setText(QString::number(static_cast<int64_t>(r.start) + r.length - 1));
+    StartBox(d)->setModified(false);
+  }
+}
+
+void ModuleStartAddresses::ShowStart(Direction d, int32_t start) {
+  QLineEdit* box = StartBox(d);
+  box->setText(QString::number(start));
+  box->setModified(false);
+  const int32_t length = ranges_[d].length;
+  EndBox(d)->setText(QString::number(static_cast<int64_t>(start) + length - 1));
+  if (ModuleDialogHost* host = dialog_.parentForm_) {
+    host->SetModuleRowCell(dialog_.ItemId(), kItems[d].rowCell, ModuleRangeText(start, length));
+    host->RefreshModuleList();
+  }
+}
+
+void ModuleStartAddresses::Validate(Direction d) {
+  if (dialog_.ReadOnlyMode() || validating_) return;
+  validating_ = true;
+  Range& r = ranges_[d];
+  PbCore& core = PbCore::Instance();
+  const int32_t requested = ToInt32(RoundHalfEven(LeadingNumber(StartBox(d)->text()))).value_or(0);
+  int32_t place = requested;
+  const int32_t rc = core.PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].setOperation, &place);
+  bool moved = rc >= 0;
+  if (rc == PBCORE_ERR_DPR_ADDRESS_TAKEN) {
+    const int answer = MsgBox(LngText(kItems[d].refusedFirstLine) + QLatin1Char('\r') +
+                                  LngText(d == Input ? "/Error/ErrInvalidInputAddr2" : "/Error/ErrInvalidOutputAddr2"),
+                              MsgYesNo | MsgQuestion, LngText("/Error/ErrSetDPRAddr"));
+    if (answer == MsgAnsYes) moved = core.PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].setOperation, &place) >= 0;
+  } else if (rc == PBCORE_ERR_DPR_NO_SPACE) {
+    // There is no place to propose: nothing to ask, only to tell.
+    Inform(LngText(kItems[d].refusedFirstLine) + QLatin1Char('\r') + LngText("/Error/ErrNoDPRSpace"),
+           "/Error/ErrSetDPRAddr");
+  } else if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) {
+    ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_GetSetModuleDPRBase"));
+  }
+  // The box shows where the engine holds the range now, which after a
+  // refusal may be a place an earlier entry of this opening chose.
+  bool ok = moved;
+  if (!moved) place = EngineStart(d, &ok);
+  if (ok) r.start = place;
+  ShowStart(d, r.start);
+  if (dialog_.cmdOK->isVisible()) dialog_.cmdOK->setFocus();
+  validating_ = false;
+}
+
+bool ModuleStartAddresses::Restore(Direction d) {
+  Range& r = ranges_[d];
+  if (r.length == 0 || r.original == r.start) return true;
+  int32_t place = r.original;
+  const int32_t rc = PbCore::Instance().PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].setOperation, &place);
+  if (rc >= 0) {
+    r.start = r.original;
+    ShowStart(d, r.start);
+    return true;
+  }
+  bool ok = false;
+  const int32_t now = EngineStart(d, &ok);
+  if (ok) r.start = now;
+  ShowStart(d, r.start);
+  Inform(LngText(kItems[d].restoreError), "/Error/ErrorGeneral");
+  return false;
+}
+
+bool ModuleStartAddresses::PasteAllowed() {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  const QString text = clipboard != nullptr ? clipboard->text() : QString();
+  if (text.isEmpty()) return false;
+  if (text == QLatin1String("0")) return true;
+  return ToInt16(RoundHalfEven(LeadingNumber(text))).value_or(0) != 0;
+}
+
+bool ModuleStartAddresses::StartKey(Direction d, QKeyEvent* event) {
+  if (event->matches(QKeySequence::Paste)) return !PasteAllowed();
+  if (event->matches(QKeySequence::SelectAll)) {
+    StartBox(d)->selectAll();
+    return true;
+  }
+  const int key = event->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    Validate(d);
+    if (d == Input && dialog_.txtStartOut->isEnabled())
+      dialog_.txtStartOut->setFocus();
+    else
+      dialog_.cmdOK->setFocus();
+    return true;
+  }
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    Validate(d);
+    return true;
+  }
+  const int code = KeyAsciiOf(*event);
+  if (code < 0 || (event->modifiers() & Qt::ControlModifier)) return false;
+  auto keyAscii = static_cast<int16_t>(code);
+  NumberPressed(keyAscii);
+  if (keyAscii != 0) return false;
+  QLineEdit* box = StartBox(d);
+  box->selectAll();
+  return true;
+}
+
+bool ModuleStartAddresses::eventFilter(QObject* watched, QEvent* event) {
+  const Direction d = watched == dialog_.txtStart ? Input : Output;
+  if (watched != dialog_.txtStart && watched != dialog_.txtStartOut) return false;
+  if (event->type() == QEvent::KeyPress) return StartKey(d, static_cast<QKeyEvent*>(event));
+  if (event->type() == QEvent::FocusOut) {
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    // A box whose text the user did not touch holds what the engine holds.
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && StartBox(d)->isModified())
+      Validate(d);
+  }
+  return false;
+}

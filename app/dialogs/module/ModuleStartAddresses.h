@@ -1,0 +1,65 @@
+// The two start addresses on the module data page of the module properties
+// dialog: where the module's input and output ranges lie in the master
+// module's dual-port memory. A typed address goes to the engine when its box
+// is left (or on Enter or Tab); the engine places the range there or refuses,
+// usually with a free place to propose. Whatever happens, the box, the end
+// address and the bus view's module row show where the engine holds the range.
+#pragma once
+
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+
+class PropertySlaveModule;
+class QKeyEvent;
+class QLineEdit;
+
+class ModuleStartAddresses : public QObject {
+  Q_OBJECT
+
+ public:
+  enum Direction { Input = 0, Output = 1 };
+  struct Range {
+    int32_t length = 0;
+    int32_t start = 0;
+    // Where the range lay when the dialog opened (set for a direction with data).
+    int32_t original = 0;
+  };
+
+  explicit ModuleStartAddresses(PropertySlaveModule& dialog);
+
+  // The opening: lengths from the module's configuration, the start address
+  // of each direction with data (a failed read is reported), and the boxes.
+  void Load();
+  // Sends the typed address of a direction to the engine and shows the
+  // result; nothing in read-only mode.
+  void Validate(Direction direction);
+  // Cancel: a moved range goes back to where it was at opening. False when
+  // the engine refused (the user is told; the boxes show where it is).
+  bool Restore(Direction direction);
+
+  const Range& Of(Direction direction) const { return ranges_[direction]; }
+  // The engine's current start of a direction, or nullopt when it will not
+  // say.
+  int32_t EngineStart(Direction direction, bool* ok) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLineEdit* StartBox(Direction direction) const;
+  QLineEdit* LengthBox(Direction direction) const;
+  QLineEdit* EndBox(Direction direction) const;
+  int32_t ModuleNo() const;
+  // The box, the end box and the module row from `start`.
+  void ShowStart(Direction direction, int32_t start);
+  // Start box keys: digits and control keys; Enter and Tab validate.
+  bool StartKey(Direction direction, QKeyEvent* event);
+  // A paste inserts a number or nothing; the clipboard stays as it is.
+  static bool PasteAllowed();
+
+  PropertySlaveModule& dialog_;
+  std::array<Range, 2> ranges_{};
+  bool validating_ = false;
+};

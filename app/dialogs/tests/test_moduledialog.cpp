@@ -1,0 +1,429 @@
+// The module properties dialog against the engine: what it shows of the
+// module kinds, moving start addresses with the engine's refusals, OK and
+// Cancel (also when a restore is refused), the module's parameters, the start
+// boxes' keys and paste, read-only mode, captions and help.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include "ModuleDialogFixture.h"
+#include "dialogs/module/ModuleStartAddresses.h"
+#include "dialogs/module/PropertySlaveModule.h"
+#include "dialogs/userprm/InPlaceListView.h"
+#include "dialogs/userprm/UserPrmEditor.h"
+#include "services/Conversions.h"
+#include "services/Help.h"
+#include "services/MessageBoxes.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+void Type(QLineEdit* box, const QString& text) {
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, text);
+}
+
+// Refuses the next `count` calls of one engine function with `result`;
+// every other call goes to the engine.
+class Refusal {
+ public:
+  Refusal(const char* name, int32_t result, int count) : name_(name), result_(result), left_(count) {
+    PbCore::Instance().SetResultOverride([this](const char* call) -> std::optional<int32_t> {
+      calls << QString::fromLatin1(call);
+      if (name_ != call || left_ == 0) return std::nullopt;
+      --left_;
+      return result_;
+    });
+  }
+  ~Refusal() { PbCore::Instance().SetResultOverride(nullptr); }
+  int Left() const { return left_; }
+  QStringList calls;
+
+ private:
+  std::string name_;
+  int32_t result_;
+  int left_;
+};
+
+}  // namespace
+
+class TestModuleDialog : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    fx = std::make_unique<ModuleDialogFixture>();
+    QVERIFY(fx->slaveFx->main != nullptr);
+    SlaveDialogFixture::AddMaster(1, 2);
+    // Slave 4: the counter first, so that its inputs take the first place.
+    SlaveDialogFixture::AddSlave(1, 3, kModularGsd, QStringLiteral("Other station"));
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    QVERIFY(PbCore::Instance().PBCORE_AddSlaveModule(1, kCounter) > 0);
+    fx->AddModularSlave(4, kModularGsd, {kDi8, kAo2, kDi16});
+    boxes = fx->slaveFx->fx->boxes;
+    boxes->shown.clear();
+    boxes->answers.clear();
+  }
+  void cleanup() {
+    PbCore::Instance().SetResultOverride(nullptr);
+    fx.reset();
+  }
+
+  void showsTheModuleKinds_data() {
+    QTest::addColumn<int>("itemId");
+    QTest::addColumn<QString>("ioType");
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<bool>("output");
+    QTest::addColumn<QString>("inConsistency");
+    QTest::addColumn<QString>("outConsistency");
+    QTest::newRow("one input byte") << 1 << "/ModuleProperty/Input" << true << false
+                                    << "/ModuleProperty/ConsistencyByte"
+                                    << "/ModuleProperty/NoConsistency";
+    QTest::newRow("output words") << 2 << "/ModuleProperty/Output" << false << true << "/ModuleProperty/NoConsistency"
+                                  << "/ModuleProperty/ConsistencyWord";
+  }
+  void showsTheModuleKinds() {
+    QFETCH(int, itemId);
+    QFETCH(QString, ioType);
+    QFETCH(bool, input);
+    QFETCH(bool, output);
+    QFETCH(QString, inConsistency);
+    QFETCH(QString, outConsistency);
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(itemId, 2), static_cast<int16_t>(itemId), fx->rows.get(), true);
+    QCOMPARE(dlg.ModuleNo(), itemId);
+    QCOMPARE(dlg.txtIOTyp->text(), LngText(ioType).trimmed());
+    QCOMPARE(dlg.lblConsistanceValue->text(), LngText(inConsistency));
+    QCOMPARE(dlg.lblConsistanceOutValue->text(), LngText(outConsistency));
+    QCOMPARE(dlg.windowTitle(), LngText("/ModuleProperty/ModuleProperties") + QLatin1Char(' ') + fx->Row(itemId, 2));
+    QCOMPARE(dlg.PropertySlaveModuleTab->currentIndex(), 0);
+    const struct {
+      bool has;
+      QLineEdit *start, *length, *end;
+      QGroupBox* frame;
+      int operation, cell;
+    } sides[2] = {{input, dlg.txtStart, dlg.txtLength, dlg.txtEnd, dlg.frmInput, INPUT_DPR_GET, 3},
+                  {output, dlg.txtStartOut, dlg.txtLengthOut, dlg.txtEndOut, dlg.frmOutput, OUTPUT_DPR_GET, 4}};
+    for (const auto& s : sides) {
+      QCOMPARE(s.frame->isEnabled(), s.has);
+      QCOMPARE(s.start->isEnabled(), s.has);
+      if (!s.has) {
+        QVERIFY(s.start->text().isEmpty() && s.length->text().isEmpty() && s.end->text().isEmpty());
+        continue;
+      }
+      const int32_t start = ModuleDialogFixture::EngineStart(itemId, s.operation);
+      const int32_t length = s.length->text().toInt();
+      QCOMPARE(s.start->text(), QString::number(start));
+      QCOMPARE(s.end->text(), QString::number(start + length - 1));
+      QCOMPARE(fx->Row(itemId, s.cell), ModuleRangeText(start, length));
+    }
+    // The module's own parameters, not the slave's.
+    QCOMPARE(dlg.SlaveModulePropertyLV->topLevelItemCount(), itemId == 2 ? 3 : 0);
+    QCOMPARE(dlg.SlaveModulePropertyLV->columnCount(), 2);
+  }
+
+  void inputAndOutputModule() {
+    fx->AddModularSlave(6, kPpoGsd, {3});
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), true);
+    QCOMPARE(dlg.txtIOTyp->text(), LngText("/ModuleProperty/InOutput"));
+    QCOMPARE(dlg.txtLength->text(), QStringLiteral("4"));
+    QCOMPARE(dlg.txtLengthOut->text(), QStringLiteral("4"));
+    QCOMPARE(dlg.lblConsistanceValue->text(), LngText("/ModuleProperty/ConsistencyModule"));
+    QCOMPARE(dlg.lblConsistanceOutValue->text(), LngText("/ModuleProperty/ConsistencyModule"));
+    QVERIFY(dlg.txtStart->isEnabled() && dlg.txtStartOut->isEnabled());
+  }
+
+  void rangeTexts() {
+    QCOMPARE(ModuleRangeText(100, 1), QStringLiteral("100"));
+    QCOMPARE(ModuleRangeText(20, 8), QStringLiteral("20...27"));
+    QCOMPARE(ModuleRangeText(20, 0), QString());
+  }
+
+  // A start moved, a second one refused and declined: the box, the row and
+  // the engine all hold the first move; OK keeps it, Cancel takes it back.
+  void movedStartThenDeclinedRefusal_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+  }
+  void movedStartThenDeclinedRefusal() {
+    QFETCH(bool, ok);
+    const int32_t original = ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET);
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    const int32_t taken = ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET);  // the counter's inputs
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+    fx->slaveFx->fx->SetValue("Status", 0x104, RegNumber);
+
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), true);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    Type(dlg.txtStart, QStringLiteral("100"));
+    QTest::keyClick(dlg.txtStart, Qt::Key_Return);
+    QVERIFY(boxes->shown.isEmpty());
+    QCOMPARE(ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET), 100);
+    QCOMPARE(fx->Row(1, 3), QStringLiteral("100"));
+
+    boxes->answers = {MsgAnsNo};
+    Type(dlg.txtStart, QString::number(taken));
+    QTest::keyClick(dlg.txtStart, Qt::Key_Return);
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].style, MsgYesNo | MsgQuestion);
+    QCOMPARE(boxes->shown[0].title, LngText("/Error/ErrSetDPRAddr"));
+    // Where the engine holds the range, not where it lay at opening.
+    QCOMPARE(ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET), 100);
+    QCOMPARE(dlg.txtStart->text(), QStringLiteral("100"));
+    QCOMPARE(dlg.txtEnd->text(), QStringLiteral("100"));
+    QCOMPARE(fx->Row(1, 3), QStringLiteral("100"));
+
+    if (ok) {
+      dlg.cmdOK->click();
+      QVERIFY(!dlg.isVisible());
+      QCOMPARE(ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET), 100);
+      QCOMPARE(fx->Row(1, 3), QStringLiteral("100"));
+      QCOMPARE(fx->slaveFx->fx->Status(), 0x09u);
+    } else {
+      dlg.cmdCancel->click();
+      QVERIFY(!dlg.isVisible());
+      QCOMPARE(ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET), original);
+      QCOMPARE(dlg.txtStart->text(), QString::number(original));
+      QCOMPARE(fx->Row(1, 3), QString::number(original));
+    }
+  }
+
+  void refusedStartAcceptsTheProposal() {
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    const int32_t taken = ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET);
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(3, 2), 3, fx->rows.get(), true);  // two input bytes
+    boxes->answers = {MsgAnsYes};
+    dlg.txtStart->setText(QString::number(taken));
+    dlg.txtStart->setModified(true);
+    fx->rows->SetModuleRowCell(3, 3, QString());
+    dlg.Addresses().Validate(ModuleStartAddresses::Input);
+    QCOMPARE(boxes->shown.size(), 1);
+    const int32_t placed = ModuleDialogFixture::EngineStart(3, INPUT_DPR_GET);
+    QVERIFY(placed != taken);
+    QCOMPARE(dlg.txtStart->text(), QString::number(placed));
+    QCOMPARE(dlg.txtEnd->text(), QString::number(placed + 1));
+    QCOMPARE(fx->Row(3, 3), ModuleRangeText(placed, 2));
+  }
+
+  void noFreePlaceOnlyInforms() {
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), true);
+    const QString before = dlg.txtStart->text();
+    dlg.txtStart->setText(QStringLiteral("300"));
+    dlg.txtStart->setModified(true);
+    {
+      Refusal full("PBCORE_GetSetModuleDPRBase", PBCORE_ERR_DPR_NO_SPACE, 1);
+      dlg.Addresses().Validate(ModuleStartAddresses::Input);
+      QCOMPARE(full.Left(), 0);
+    }
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].style, int(MsgInformation));
+    QVERIFY(boxes->shown[0].text.contains(LngText("/Error/ErrNoDPRSpace")));
+    QCOMPARE(dlg.txtStart->text(), before);
+    QCOMPARE(ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET), before.toInt());
+  }
+
+  // Cancel goes all the way: a refused input restore is reported, and the
+  // output and the parameters are still restored and the dialog closes.
+  void cancelTriesEveryRestore() {
+    fx->AddModularSlave(6, kPpoGsd, {3});
+    const int32_t inAtOpening = ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET);
+    const int32_t outAtOpening = ModuleDialogFixture::EngineStart(1, OUTPUT_DPR_GET);
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), true);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    Type(dlg.txtStart, QStringLiteral("200"));
+    QTest::keyClick(dlg.txtStart, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), dlg.txtStartOut);
+    Type(dlg.txtStartOut, QStringLiteral("210"));
+    QTest::keyClick(dlg.txtStartOut, Qt::Key_Return);
+    QCOMPARE(ModuleDialogFixture::EngineStart(1, OUTPUT_DPR_GET), 210);
+    QVERIFY(boxes->shown.isEmpty());
+
+    QStringList calls;
+    {
+      Refusal refused("PBCORE_GetSetModuleDPRBase", PBCORE_ERR_GENERAL, 1);
+      dlg.cmdCancel->click();
+      calls = refused.calls;
+    }
+    QVERIFY(calls.contains(QStringLiteral("PBCORE_UndoTagMod")));
+    QVERIFY(calls.contains(QStringLiteral("PBCORE_UndoUserPrmDataModifications")));
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrRestoreInputAddr"));
+    QCOMPARE(ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET), 200);
+    QCOMPARE(dlg.txtStart->text(), QStringLiteral("200"));
+    QCOMPARE(ModuleDialogFixture::EngineStart(1, OUTPUT_DPR_GET), outAtOpening);
+    QCOMPARE(fx->Row(1, 4), ModuleRangeText(outAtOpening, 4));
+    QVERIFY(inAtOpening != 200);
+  }
+
+  void parametersChangeAndReadBack_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK keeps them") << true;
+    QTest::newRow("Cancel takes them back") << false;
+  }
+  void parametersChangeAndReadBack() {
+    QFETCH(bool, ok);
+    const QList<uint8_t> before = ModuleDialogFixture::ModuleBytes(2);
+    QVERIFY(!before.isEmpty());
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(2, 2), 2, fx->rows.get(), true);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.PropertySlaveModuleTab->setCurrentIndex(1);
+    UserPrmEditor* editor = dlg.UserPrm;
+    QCOMPARE(editor->SlavePropertyLV->topLevelItem(0)->text(0), QStringLiteral("Measuring range channel 0"));
+    editor->OpenValueEditor(0);
+    QVERIFY(!editor->LVCombo->isHidden());
+    editor->LVCombo->setCurrentIndex(2);  // 4 .. 20 mA
+    editor->Refresh_DataListView();
+    QCOMPARE(editor->SlavePropertyLV->topLevelItem(0)->text(1), QStringLiteral("4 .. 20 mA"));
+    const QList<uint8_t> changed = ModuleDialogFixture::ModuleBytes(2);
+    QCOMPARE(changed.value(0) & 0x0F, 2);
+    QCOMPARE(editor->UserPrmLV->topLevelItem(0)->text(0), ByteCellText(changed.value(0)));
+
+    (ok ? dlg.cmdOK : dlg.cmdCancel)->click();
+    QCOMPARE(ModuleDialogFixture::ModuleBytes(2), ok ? changed : before);
+    // The slave's own data was not touched.
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+  }
+
+  void startBoxKeysAndPaste() {
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), true);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QLineEdit* box = dlg.txtStart;
+    const QString start = box->text();
+    box->setFocus();
+    box->setCursorPosition(static_cast<int>(start.size()));
+    QTest::keyClick(box, Qt::Key_X);
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
+    QCOMPARE(box->text(), start);
+    QCOMPARE(box->selectedText(), start);
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    struct Paste {
+      const char* clip;
+      bool inserted;
+    };
+    for (const Paste& p : {Paste{"abc", false}, Paste{"40000", false}, Paste{"0", true}, Paste{"12abc", true}}) {
+      clipboard->setText(QString::fromLatin1(p.clip));
+      box->clear();
+      QTest::keySequence(box, QKeySequence::Paste);
+      QCOMPARE(box->text(), p.inserted ? QString::fromLatin1(p.clip) : QString());
+      // The clipboard is the user's: nothing here rewrites it.
+      QCOMPARE(clipboard->text(), QString::fromLatin1(p.clip));
+    }
+    // "12abc" is in the box: the validation reads its leading number.
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCOMPARE(ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET), 12);
+    QCOMPARE(box->text(), QStringLiteral("12"));
+    QCOMPARE(QApplication::focusWidget(), dlg.cmdOK);
+  }
+
+  void readOnlyWritesNothing() {
+    const int32_t outputStart = ModuleDialogFixture::EngineStart(2, OUTPUT_DPR_GET);
+    EngineTrace trace;
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(2, 2), 2, fx->rows.get(), false);
+    QVERIFY(dlg.ReadOnlyMode());
+    QVERIFY(!dlg.txtStart->isEnabled() && !dlg.txtStartOut->isEnabled());
+    QVERIFY(!dlg.SlaveModulePropertyLV->isEnabled() && !dlg.UserPrmLV->isEnabled());
+    QCOMPARE(dlg.txtStartOut->palette().color(QPalette::Base), DesignColor(0x8000000F));
+    dlg.txtStartOut->setText(QStringLiteral("150"));
+    dlg.txtStartOut->setModified(true);
+    dlg.Addresses().Validate(ModuleStartAddresses::Output);
+    dlg.cmdCancel->click();
+    QVERIFY(!trace.calls.contains(QStringLiteral("PBCORE_SaveTagDef")));
+    QVERIFY(!trace.calls.contains(QStringLiteral("PBCORE_UndoTagMod")));
+    // The opening reads the output's start; nothing after it moves the range.
+    QCOMPARE(trace.calls.filter(QStringLiteral("PBCORE_GetSetModuleDPRBase")).size(), 1);
+    QStringList writes = trace.Writes();
+    writes.removeIf([](const QString& w) { return w.startsWith(QLatin1String("PBCORE_GetSetModuleDPRBase")); });
+    QCOMPARE(writes, QStringList());
+    QVERIFY(boxes->shown.isEmpty());
+    QCOMPARE(ModuleDialogFixture::EngineStart(2, OUTPUT_DPR_GET), outputStart);
+    QCOMPARE(dlg.txtStartOut->text(), QStringLiteral("150"));
+  }
+
+  void closeBoxRunsCancel() {
+    const int32_t original = ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET);
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), true);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(WindowRegistry::Instance().Contains(&dlg));
+    Type(dlg.txtStart, QStringLiteral("120"));
+    QTest::keyClick(dlg.txtStart, Qt::Key_Tab);
+    QCOMPARE(ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET), 120);
+    dlg.close();
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET), original);
+    QCOMPARE(fx->Row(1, 3), QString::number(original));
+  }
+
+  void secondOpeningShowsOnlyItsModule() {
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(2, 2), 2, fx->rows.get(), true);
+    QCOMPARE(dlg.SlaveModulePropertyLV->topLevelItemCount(), 3);
+    dlg.cmdOK->click();
+    dlg.GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), true);
+    QCOMPARE(dlg.SlaveModulePropertyLV->topLevelItemCount(), 0);
+    QCOMPARE(dlg.SlaveModulePropertyLV->columnCount(), 2);
+    QCOMPARE(dlg.SlaveModulePropertyLV->headerItem()->text(1), LngText("/ModuleProperty/Value"));
+    QCOMPARE(dlg.PropertySlaveModuleTab->tabText(1), LngText("/ModuleProperty/Tab1"));
+  }
+
+  void helpFollowsThePage() {
+    // The shipped pages beside the program.
+    CopyTree(BuiltProgramFolder() + QStringLiteral("/Help"), fx->slaveFx->fx->folder.Path() + QStringLiteral("/Help"));
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), true);
+    dlg.show();
+    QCOMPARE(HelpService::HelpContextIdOf(dlg.txtStartOut), 180);
+    QCOMPARE(HelpService::HelpContextIdOf(dlg.UserPrm->LVText), 179);
+    QCOMPARE(HelpService::HelpContextIdOf(dlg.cmdOK), 179);
+    for (int page : {0, 1}) {
+      dlg.PropertySlaveModuleTab->setCurrentIndex(page);
+      dlg.cmdHelp_Click();
+      QTextBrowser* browser = HelpService::Browser();
+      QVERIFY(browser != nullptr);
+      QVERIFY(browser->source().toLocalFile().endsWith(QStringLiteral("/%1.html").arg(180 + page)));
+    }
+    dlg.PropertySlaveModuleTab->setCurrentIndex(0);
+    HelpService::CloseWindows();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.txtStart->setFocus();
+    QTest::keyClick(dlg.txtStart, Qt::Key_F1);
+    QVERIFY(HelpService::Browser()->source().toLocalFile().endsWith(QStringLiteral("/180.html")));
+    HelpService::CloseWindows();
+  }
+
+ private:
+  std::unique_ptr<ModuleDialogFixture> fx;
+  ScriptedMessageBoxes* boxes = nullptr;
+};
+
+QTEST_MAIN(TestModuleDialog)
+#include "test_moduledialog.moc"
