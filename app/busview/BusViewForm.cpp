@@ -30,6 +30,7 @@
 #include "busview/ModuleList.h"
 #include "busview/MonitorMode.h"
 #include "busview/OnlineCommands.h"
+#include "busview/ScanConfiguration.h"
 #include "busview/SlaveDialogLink.h"
 #include "busview/SlaveStationPlacing.h"
 #include "busview/StationArrangement.h"
@@ -132,7 +133,8 @@ BusViewForm::BusViewForm(QWidget* parent)
       input_(std::make_unique<BusGraphicInput>(*this)),
       moving_(std::make_unique<StationMoving>(*this)),
       popup_(std::make_unique<StationPopup>(*this)),
-      clipboard_(std::make_unique<StationClipboard>(*this)) {
+      clipboard_(std::make_unique<StationClipboard>(*this)),
+      scanConfiguration_(std::make_unique<ScanConfiguration>(*this)) {
   setObjectName(QStringLiteral("BusViewForm"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The design's inner area at opening: 11025 x 8910 twips.
@@ -740,6 +742,10 @@ QList<NetworkScanCaller::PlacedStation> BusViewForm::PlacedStations() const {
     if (picture != nullptr && picture->tag) stations.append({j, picture->tag->gsdFile, picture->tag->address});
   }
   return stations;
+}
+
+int32_t BusViewForm::CreateBusConfiguration(const QStringList& TextArray, int16_t NumberOfStrings) {
+  return scanConfiguration_->CreateBusConfiguration(TextArray, NumberOfStrings);
 }
 
 QString BusViewForm::ModuleListGsdFile() const {

@@ -96,6 +96,7 @@ class StationSelection;
 class StationArrangement;
 class BusViewLayout;
 class BusViewClosing;
+class ScanConfiguration;
 class SlaveDialogLink;
 class BusGraphicInput;
 class StationMoving;
@@ -184,6 +185,9 @@ class BusViewForm : public QWidget,
   QStringList ModuleListNames() const override;
   uint8_t ScanStartedMaster() const override { return TrellanInitiatedMaster; }
   void SetScanStartedMaster(uint8_t value) override { TrellanInitiatedMaster = value; }
+  // The adopted stations of a network scan, added as the user would add them
+  // from the catalog, with their modules. Always 1.
+  int32_t CreateBusConfiguration(const QStringList& TextArray, int16_t NumberOfStrings) override;
 
   // ---- ProjectBusView: the number of slave stations placed on this view ----
   int16_t NumberOfSlaves() const override { return numberOfSlaves_; }
@@ -487,6 +491,7 @@ class BusViewForm : public QWidget,
   friend class StationMoving;
   friend class StationPopup;
   friend class StationClipboard;
+  friend class ScanConfiguration;
   std::unique_ptr<ModuleList> moduleList_;
   std::unique_ptr<MonitorMode> monitor_;
   std::unique_ptr<OnlineCommands> online_;
@@ -502,6 +507,7 @@ class BusViewForm : public QWidget,
   std::unique_ptr<StationMoving> moving_;
   std::unique_ptr<StationPopup> popup_;
   std::unique_ptr<StationClipboard> clipboard_;
+  std::unique_ptr<ScanConfiguration> scanConfiguration_;
 };
 
 // Makes new bus views for the main window's File > New (main.cpp installs it).

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,6 +18,9 @@
 #include "mainwindow/TreLLAN.h"
 #include "online/NetworkScanCaller.h"
 #include "online/NetworkscanProgressbar.h"
+#include "online/ScanAdoption.h"
+#include "online/ScanMatching.h"
+#include "online/ScanTableEditing.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/Help.h"
@@ -81,8 +85,13 @@ void ReadText(const char* key, QString& target) {
   if (auto text = Lng(QLatin1String(key))) target = *text;
 }
 
-// "0x10, 0x2A" for the configuration bytes "016@042@".
-QString HexList(const QString& byteList) {
+QString BlankBuffer() {
+  return QString(PbCore::kCapacity, QLatin1Char(' '));
+}
+
+}  // namespace
+
+QString NetworkScan::CfgBytesAsHex(const QString& byteList) {
   QStringList bytes;
   for (const QString& field : byteList.split(QLatin1Char('@'), Qt::SkipEmptyParts))
     bytes << QStringLiteral("0x%1")
@@ -92,13 +101,11 @@ QString HexList(const QString& byteList) {
   return bytes.join(QStringLiteral(", "));
 }
 
-QString BlankBuffer() {
-  return QString(PbCore::kCapacity, QLatin1Char(' '));
-}
-
-}  // namespace
-
-NetworkScan::NetworkScan(QWidget* parent) : QWidget(parent, Qt::Window) {
+NetworkScan::NetworkScan(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      matching_(std::make_unique<ScanMatching>(*this)),
+      editing_(std::make_unique<ScanTableEditing>(*this)),
+      adoption_(std::make_unique<ScanAdoption>(*this)) {
   setObjectName(QStringLiteral("NetworkScan"));
   resize(TwipsToPixels(QSize(13800, 6600)));
   setWindowTitle(QStringLiteral("Devices connected to the network"));
@@ -133,7 +140,30 @@ NetworkScan::NetworkScan(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(cmdSelectAll, &QPushButton::clicked, this, &NetworkScan::cmdSelectAll_Click);
   connect(cmdDeselectAll, &QPushButton::clicked, this, &NetworkScan::cmdDeselectAll_Click);
   connect(cmdHelp, &QPushButton::clicked, this, &NetworkScan::cmdHelp_Click);
-  connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+  connect(cmdCancel, &QPushButton::clicked, this, &NetworkScan::cmdCancel_Click);
+  connect(cmdRescan, &QPushButton::clicked, this, &NetworkScan::cmdRescan_Click);
+  connect(cmdAddress, &QPushButton::clicked, this, &NetworkScan::cmdAddress_Click);
+  connect(cmdAdoptSelectedSlaves, &QPushButton::clicked, this, &NetworkScan::cmdAdoptSelectedSlaves_Click);
+  // A key on a button acts as on the table (F5 scans again).
+  for (QPushButton* button :
+       {cmdSelectAll, cmdDeselectAll, cmdRescan, cmdAddress, cmdAdoptSelectedSlaves, cmdCancel, cmdHelp})
+    button->installEventFilter(this);
+  MSFlexGridNetworkScan->installEventFilter(this);
+  connect(MSFlexGridNetworkScan, &QTableWidget::cellPressed, this,
+          [this](int row, int column) { MSFlexGridNetworkScan_MouseDown(row + 1, column); });
+  connect(MSFlexGridNetworkScan->horizontalHeader(), &QHeaderView::sectionPressed, this,
+          [this](int column) { MSFlexGridNetworkScan_MouseDown(0, column); });
+
+  ComboForModule = new QComboBox(this);
+  ComboForModule->setObjectName(QStringLiteral("ComboForModule"));
+  ComboForGSD = new QComboBox(this);
+  ComboForGSD->setObjectName(QStringLiteral("ComboForGSD"));
+  for (QComboBox* list : {ComboForModule, ComboForGSD}) {
+    list->hide();
+    list->installEventFilter(this);
+  }
+  connect(ComboForModule, &QComboBox::activated, this, &NetworkScan::ComboForModule_Click);
+  connect(ComboForGSD, &QComboBox::activated, this, &NetworkScan::ComboForGSD_Click);
 
   hoverHelp_ = new frmHelp(this);
   hoverHelp_->hide();
@@ -200,6 +230,19 @@ void NetworkScan::SetCellColor(int row, int column, std::optional<uint32_t> colo
   }
 }
 
+int NetworkScan::CurrentRow() const {
+  return MSFlexGridNetworkScan->currentRow() + 1;
+}
+
+int NetworkScan::CurrentColumn() const {
+  return MSFlexGridNetworkScan->currentColumn();
+}
+
+void NetworkScan::SetCurrentCell(int row, int column) {
+  if (row < 1 || row > MSFlexGridNetworkScan->rowCount()) return;
+  MSFlexGridNetworkScan->setCurrentCell(row - 1, std::clamp(column, 0, ColumnCount - 1));
+}
+
 void NetworkScan::CheckMSFlexGridNetworkScanBounds(int GridRow) {
   // Rows count the heading as row 0, as the table's rows are numbered here.
   const int rows = MSFlexGridNetworkScan->rowCount() + 1;
@@ -241,8 +284,9 @@ bool NetworkScan::GetDataFromMainForm(int32_t PBNoValue, int32_t MasterAddr, int
 }
 
 void NetworkScan::SetScanHelpContext() {
-  for (QWidget* w : std::initializer_list<QWidget*>{this, MSFlexGridNetworkScan, cmdSelectAll, cmdDeselectAll,
-                                                    cmdRescan, cmdAddress, cmdCancel, cmdHelp})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{this, MSFlexGridNetworkScan, ComboForModule, ComboForGSD, cmdSelectAll,
+                                       cmdDeselectAll, cmdRescan, cmdAddress, cmdCancel, cmdHelp})
     HelpService::SetHelpContextID(w, kHelpContext);
 }
 
@@ -255,16 +299,13 @@ void NetworkScan::showEvent(QShowEvent* event) {
 }
 
 void NetworkScan::closeEvent(QCloseEvent* event) {
+  if (!adoption_->Form_QueryUnload(false)) {
+    event->ignore();
+    return;
+  }
+  editing_->HideLists();
   if (hoverHelp_ != nullptr) hoverHelp_->hide();
   UnhookMouseWheel(this);
-  // The master module goes back to how the scan command found it, and the
-  // path to it is closed.
-  PbCore& core = PbCore::Instance();
-  if (parentForm_ != nullptr && parentForm_->ScanStartedMaster() == 1) {
-    core.PBCORE_RestartMaster();
-    parentForm_->SetScanStartedMaster(0);
-  }
-  core.PBCORE_EndInit();
   QWidget::closeEvent(event);
   if (registered_) {
     WindowRegistry::Instance().Remove(this);
@@ -274,6 +315,59 @@ void NetworkScan::closeEvent(QCloseEvent* event) {
     main->setEnabled(true);
     main->activateWindow();
   }
+}
+
+void NetworkScan::mousePressEvent(QMouseEvent* event) {
+  Form_MouseDown();
+  QWidget::mousePressEvent(event);
+}
+
+// ---------------------------------------------------------------- matching, editing, adopting
+
+void NetworkScan::ScanSelectedDevice(const QString& GsdFileName, int Row, int32_t IdentNumber) {
+  matching_->ScanSelectedDevice(GsdFileName, Row, IdentNumber);
+}
+void NetworkScan::MSFlexGridInsertRow(int row) {
+  matching_->MSFlexGridInsertRow(row);
+}
+void NetworkScan::MSFlexGridNetworkScan_MouseDown(int row, int column) {
+  editing_->MSFlexGridNetworkScan_MouseDown(row, column);
+}
+void NetworkScan::MSFlexGridNetworkScan_KeyDown(int KeyCode, int Shift) {
+  editing_->MSFlexGridNetworkScan_KeyDown(KeyCode, Shift);
+}
+void NetworkScan::ComboForModule_Click() {
+  editing_->ComboForModule_Click();
+}
+void NetworkScan::ComboForGSD_Click() {
+  editing_->ComboForGSD_Click();
+}
+void NetworkScan::ComboForModule_KeyDown(int KeyCode) {
+  editing_->ComboForModule_KeyDown(KeyCode);
+}
+void NetworkScan::ComboForGSD_KeyDown(int KeyCode) {
+  editing_->ComboForGSD_KeyDown(KeyCode);
+}
+void NetworkScan::ComboForGSD_LostFocus() {
+  editing_->ComboForGSD_LostFocus();
+}
+void NetworkScan::Form_MouseDown() {
+  editing_->Form_MouseDown();
+}
+void NetworkScan::cmdAdoptSelectedSlaves_Click() {
+  adoption_->cmdAdoptSelectedSlaves_Click();
+}
+void NetworkScan::cmdAddress_Click() {
+  adoption_->cmdAddress_Click();
+}
+void NetworkScan::cmdRescan_Click() {
+  adoption_->cmdRescan_Click();
+}
+void NetworkScan::cmdCancel_Click() {
+  adoption_->cmdCancel_Click();
+}
+QStringList NetworkScan::AdoptedStationStrings() const {
+  return adoption_->AdoptedStationStrings();
 }
 
 // ---------------------------------------------------------------- texts and buttons
@@ -582,7 +676,7 @@ int NetworkScan::SlaveRow(int row, const QStringList& f) {
     SetCell(row, ColModule, strNoCfgData_);
     SetCellColor(row, ColModule, kRed);
   } else if ((!wrote || !gsdFound) && !cfgRest.isEmpty()) {
-    SetCell(row, ColModule, HexList(cfgRest));
+    SetCell(row, ColModule, CfgBytesAsHex(cfgRest));
     SetCellColor(row, ColModule, kRed);
     SetMark(row, ScanMark::Fixed, kGrey);
   }
@@ -655,7 +749,45 @@ void NetworkScan::MouseWheel(int32_t MouseKeys, int32_t Rotation, int32_t Xpos, 
     ScrollFlexGridByWheel(MSFlexGridNetworkScan, MouseKeys, Rotation, Xpos, Ypos);
 }
 
+namespace {
+
+// The design's key code of a key event (the keys these handlers know).
+int DesignKeyCode(const QKeyEvent* key) {
+  switch (key->key()) {
+    case Qt::Key_F5:
+      return 116;
+    case Qt::Key_Return:
+      return 13;
+    case Qt::Key_Enter:
+      return 108;
+    case Qt::Key_Escape:
+      return 27;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
 bool NetworkScan::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int code = DesignKeyCode(static_cast<QKeyEvent*>(event));
+    if (watched == ComboForModule && code != 0) {
+      ComboForModule_KeyDown(code);
+      return code != 116;
+    }
+    if (watched == ComboForGSD && code != 0) {
+      ComboForGSD_KeyDown(code);
+      return true;
+    }
+    if ((watched == MSFlexGridNetworkScan || qobject_cast<QPushButton*>(watched) != nullptr) && code == 116) {
+      MSFlexGridNetworkScan_KeyDown(code, 0);
+      return true;
+    }
+  } else if (event->type() == QEvent::FocusOut && watched == ComboForGSD &&
+             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    ComboForGSD_LostFocus();
+  }
   if (watched == MSFlexGridNetworkScan->viewport()) {
     if (event->type() == QEvent::MouseMove) {
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();

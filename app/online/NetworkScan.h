@@ -16,13 +16,18 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "services/GridWheel.h"
 
 class NetworkScanCaller;
+class QComboBox;
 class QPushButton;
+class ScanAdoption;
+class ScanMatching;
+class ScanTableEditing;
 class QTableWidget;
 class frmHelp;
 
@@ -60,8 +65,9 @@ class NetworkScan : public QWidget, public MouseWheelTarget {
   // Always true.
   bool GetDataFromMainForm(int32_t PBNoValue, int32_t MasterAddr, int16_t MAIndex, NetworkScanCaller* ParentForm);
 
-  // The address the set-slave-address dialog gave a station last.
-  int16_t NewAddressForSlave = 0;
+  // The address the set-slave-address dialog gave a station last; empty
+  // when the last dialog changed nothing (0 is an address like any other).
+  std::optional<int16_t> NewAddressForSlave;
 
   // ---- Controls ----
   QTableWidget* MSFlexGridNetworkScan = nullptr;
@@ -72,6 +78,10 @@ class NetworkScan : public QWidget, public MouseWheelTarget {
   QPushButton* cmdAdoptSelectedSlaves = nullptr;
   QPushButton* cmdCancel = nullptr;
   QPushButton* cmdHelp = nullptr;
+  // The in-place lists over a cell of column 6 (modules of the same
+  // configuration bytes) and of column 7 (GSD files of the same ident).
+  QComboBox* ComboForModule = nullptr;
+  QComboBox* ComboForGSD = nullptr;
 
   // ---- What the last scan found (read by adopting and editing) ----
   struct GsdChoiceRecord {
@@ -98,6 +108,39 @@ class NetworkScan : public QWidget, public MouseWheelTarget {
   // The cell's text colour (0x00BBGGRR), or nullopt for the table's default.
   std::optional<uint32_t> CellColor(int row, int column) const;
 
+  // The table's current row (numbered as the rows here, heading 0) and
+  // column; 0 and -1 when there is no current cell.
+  int CurrentRow() const;
+  int CurrentColumn() const;
+  void SetCurrentCell(int row, int column);
+
+  // ---- Matching one station row again ----
+  // Evaluates a station row again with the GSD file given, or with the first
+  // installed file of the ident number when the name is empty.
+  void ScanSelectedDevice(const QString& GsdFileName, int Row, int32_t IdentNumber);
+  // Inserts an empty row directly below `row` and makes it current.
+  void MSFlexGridInsertRow(int row);
+
+  // ---- Editing the table ----
+  void MSFlexGridNetworkScan_MouseDown(int row, int column);
+  void MSFlexGridNetworkScan_KeyDown(int KeyCode, int Shift);
+  void ComboForModule_Click();
+  void ComboForGSD_Click();
+  void ComboForModule_KeyDown(int KeyCode);
+  void ComboForGSD_KeyDown(int KeyCode);
+  void ComboForGSD_LostFocus();
+  void Form_MouseDown();
+
+  // ---- Adopting, set address, rescan, cancel ----
+  void cmdAdoptSelectedSlaves_Click();
+  void cmdAddress_Click();
+  void cmdRescan_Click();
+  void cmdCancel_Click();
+  // The adoption records of the checked rows as the table stands, in table
+  // order: GSD file, address, ident, model, replaced picture or "0", then
+  // the modules.
+  QStringList AdoptedStationStrings() const;
+
   // ---- Commands and helpers ----
   void cmdSelectAll_Click();
   void cmdDeselectAll_Click();
@@ -112,6 +155,8 @@ class NetworkScan : public QWidget, public MouseWheelTarget {
   // The hover help's text of a column-6 cell: lines of 94 characters, each
   // block of 96 characters losing its last two.
   static QString HelpLines(const QString& text);
+  // "0x10, 0x2A" for the configuration bytes "016@042@".
+  static QString CfgBytesAsHex(const QString& byteList);
   void MouseWheel(int32_t MouseKeys, int32_t Rotation, int32_t Xpos, int32_t Ypos) override;
   frmHelp* HoverHelp() const;
 
@@ -119,8 +164,13 @@ class NetworkScan : public QWidget, public MouseWheelTarget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  friend class ScanAdoption;
+  friend class ScanMatching;
+  friend class ScanTableEditing;
+
   void SetScanHelpContext();
   void CheckMSFlexGridNetworkScanBounds(int GridRow);
   bool IsModuleInCfg(const QString& CfgData, const QString& ModuleCfg, const QString& GsdFile);
@@ -148,4 +198,7 @@ class NetworkScan : public QWidget, public MouseWheelTarget {
   int lastY_ = 0;
   bool busy_ = false;
   bool registered_ = false;
+  std::unique_ptr<ScanMatching> matching_;
+  std::unique_ptr<ScanTableEditing> editing_;
+  std::unique_ptr<ScanAdoption> adoption_;
 };

@@ -1,6 +1,7 @@
 // What the network scan window needs of the bus view that opened it: the
 // stations placed on its bus graphic, its selection, the module list of the
-// slave it shows and the flag of a master module started for the scan.
+// slave it shows, the flag of a master module started for the scan, and the
+// building of stations from the adopted rows.
 #pragma once
 
 #include <QList>
@@ -33,4 +34,7 @@ class NetworkScanCaller {
   // 1 while the master module runs because the scan command started it.
   virtual uint8_t ScanStartedMaster() const = 0;
   virtual void SetScanStartedMaster(uint8_t value) = 0;
+  // Adds one station per adoption record ("file@address@ident@model@
+  // replaced picture@module@module..."), records 0 to NumberOfStrings - 1.
+  virtual int32_t CreateBusConfiguration(const QStringList& TextArray, int16_t NumberOfStrings) = 0;
 };

@@ -1,11 +1,14 @@
 // The network scan window against the built engine and the simulated master
 // module with its demo bus: the rows of a scan, stations already in the
-// project, scans that find nothing or fail, the buttons and the hover help.
+// project, scans that find nothing or fail, the buttons and the hover help,
+// the records of the adopted stations and every way of leaving the window.
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <cstring>
 
@@ -15,6 +18,7 @@
 #include "online/NetworkScan.h"
 #include "online/NetworkScanCaller.h"
 #include "online/NetworkscanProgressbar.h"
+#include "online/SetSlaveAdress.h"
 #include "services/WindowHelpers.h"
 
 namespace {
@@ -31,12 +35,17 @@ class FakeCaller : public NetworkScanCaller {
   QStringList moduleListNames;
   int16_t activeIndex = 0;
   uint8_t startedMaster = 0;
+  QList<QStringList> adopted;  // one entry per CreateBusConfiguration
   QList<PlacedStation> PlacedStations() const override { return stations; }
   void SetActiveIndex(int16_t index) override { activeIndex = index; }
   QString ModuleListGsdFile() const override { return moduleListGsd; }
   QStringList ModuleListNames() const override { return moduleListNames; }
   uint8_t ScanStartedMaster() const override { return startedMaster; }
   void SetScanStartedMaster(uint8_t value) override { startedMaster = value; }
+  int32_t CreateBusConfiguration(const QStringList& rows, int16_t count) override {
+    adopted.append(rows.mid(0, count));
+    return 1;
+  }
 };
 
 struct ExpectedRow {
@@ -59,6 +68,7 @@ class NetworkScanTest : public QObject {
   int liveListReads_ = 0;
 
   ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
+  static QString BlankText() { return QString(PbCore::kCapacity, QLatin1Char(' ')); }
 
   // As the bus view's scan command does: the path opened and the master
   // module started, so that it can ask the stations for their identity.
@@ -303,6 +313,216 @@ class NetworkScanTest : public QObject {
     QVERIFY(!WindowRegistry::Instance().Contains(&scan));
     // The path is closed: a live-list read has nothing to ask.
     QCOMPARE(PbCore::Instance().PBCORE_GetFirstLLModuleInfo(QString()), PBCORE_ERR_NO_PATH);
+  }
+
+  // The records handed to the bus view, for tables as the user left them.
+  void adoptionRecordsFollowTheTable_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("records");
+    const QString st3 = QStringLiteral("ZEP0B10.GSD@3@0x0B10@ZIO 16DI/16DO compact@0@16 DI / 16 DO");
+    const QString st4 = QStringLiteral(
+        "ZEP0B11.GSD@4@0x0B11@ZIO-M modular station@0@DI 16 x DC 24 V@DO 16 x DC 24 V / 0.5 A@AI 2 x U/I 12 bit");
+    const QString st5 = QStringLiteral("ZEP0B12.GSD@5@0x0B12@ZDRIVE 400 inverter@0@PPO 1: 4 PKW + 2 PZD");
+    const QString st6 = QStringLiteral("ZEP0B13.GSD@6@0x0B13@ZENC 25 multi-turn@0@Position 32 bit");
+    QTest::newRow("every free station") << "all" << QStringList{st3, st4, st5, st6};
+    // Station 3 is in the project already and cannot be ticked; station 5
+    // is unticked by a click on its mark.
+    QTest::newRow("configured and unticked") << "configured" << QStringList{st4, st6};
+    // Stations 4, 5 and 6 stand where the project has another device
+    // (pictures 7, 8, 9): the first cannot be ticked, the second is left
+    // unticked, the third is ticked and carries the third picture.
+    QTest::newRow("differing stations")
+        << "differing" << QStringList{st3, QStringLiteral("ZEP0B13.GSD@6@0x0B13@ZENC 25 multi-turn@9@Position 32 bit")};
+    // Without configuration bytes (red text) a station goes in without
+    // modules.
+    QTest::newRow("no configuration bytes")
+        << "nocfg"
+        << QStringList{QStringLiteral("ZEP0B10.GSD@3@0x0B10@ZIO 16DI/16DO compact@0"),
+                       QStringLiteral("ZEP0B11.GSD@4@0x0B11@ZIO-M modular station@0"),
+                       QStringLiteral("ZEP0B12.GSD@5@0x0B12@ZDRIVE 400 inverter@0"),
+                       QStringLiteral("ZEP0B13.GSD@6@0x0B13@ZENC 25 multi-turn@0")};
+  }
+  void adoptionRecordsFollowTheTable() {
+    QFETCH(QString, setup);
+    QFETCH(QStringList, records);
+    FakeCaller caller;
+    PbCore& core = PbCore::Instance();
+    if (setup == QLatin1String("configured")) {
+      caller.stations = {{2, QString::fromLatin1(kSlaveGsd), 3}};
+    } else if (setup == QLatin1String("differing")) {
+      for (int32_t address : {4, 6}) {
+        QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kSlaveGsd)), 0);
+        QVERIFY(core.PBCORE_AddSlave(1, address, QStringLiteral("IO station %1").arg(address)) >= 0);
+      }
+      caller.stations = {{7, QString::fromLatin1(kSlaveGsd), 4},
+                         {8, QString::fromLatin1(kSlaveGsd), 5},
+                         {9, QString::fromLatin1(kSlaveGsd), 6}};
+    } else if (setup == QLatin1String("nocfg")) {
+      core.SetResultOverride([](const char* name) -> std::optional<int32_t> {
+        if (std::strcmp(name, "PBCORE_GetConfigData") == 0) return PBCORE_ERR_COMMUNICATION;
+        return std::nullopt;
+      });
+    }
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    core.SetResultOverride(nullptr);
+    if (setup == QLatin1String("configured")) {
+      scan.MSFlexGridNetworkScan_MouseDown(6, NetworkScan::ColMark);
+      QVERIFY(scan.Mark(6) == ScanMark::Unselected);
+      QCOMPARE(scan.CellColor(6, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kDarkRed));
+    } else if (setup == QLatin1String("differing")) {
+      QCOMPARE(scan.DifferingPictures, QStringLiteral("7@8@9@"));
+      scan.SetMark(3, ScanMark::Fixed, NetworkScan::kGrey);
+      scan.MSFlexGridNetworkScan_MouseDown(7, NetworkScan::ColMark);
+    } else if (setup == QLatin1String("nocfg")) {
+      QCOMPARE(scan.CellText(2, NetworkScan::ColModule), Text("/NoCfgData"));
+    }
+    QCOMPARE(scan.AdoptedStationStrings(), records);
+
+    // Adopting hands exactly these to the bus view, releases the module and
+    // closes the window.
+    caller.startedMaster = 1;
+    scan.show();
+    Boxes().answers = {MsgAnsYes};
+    scan.cmdAdoptSelectedSlaves->click();
+    QCOMPARE(Boxes().shown.last().text, Text("/Question/AcceptConfiguration"));
+    QCOMPARE(caller.adopted, QList<QStringList>{records});
+    QCOMPARE(caller.startedMaster, uint8_t(0));
+    QVERIFY(!scan.isVisible());
+    QCOMPARE(PbCore::Instance().PBCORE_GetFirstLLModuleInfo(QString()), PBCORE_ERR_NO_PATH);
+  }
+
+  void adoptingAsksFirstAndMayAdoptNothing() {
+    FakeCaller caller;
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.show();
+    // No: nothing happens, the window stays.
+    Boxes().answers = {MsgAnsNo};
+    scan.cmdAdoptSelectedSlaves_Click();
+    QVERIFY(caller.adopted.isEmpty());
+    QVERIFY(scan.isVisible());
+    // Yes with nothing ticked: the view gets no record, the window closes.
+    scan.cmdDeselectAll_Click();
+    Boxes().answers = {MsgAnsYes};
+    scan.cmdAdoptSelectedSlaves_Click();
+    QCOMPARE(caller.adopted, QList<QStringList>{QStringList()});
+    QVERIFY(!scan.isVisible());
+  }
+
+  void closeBoxAndCancelAskBeforeTheModuleIsReleased() {
+    int restarts = 0;
+    PbCore::Instance().SetResultOverride([&restarts](const char* name) -> std::optional<int32_t> {
+      if (std::strcmp(name, "PBCORE_RestartMaster") == 0) ++restarts;
+      return std::nullopt;
+    });
+    FakeCaller caller;
+    caller.startedMaster = 1;
+    fx_->main->setEnabled(false);
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.show();
+    // No to the close box's question: everything stays as it is.
+    Boxes().answers = {MsgAnsNo};
+    QVERIFY(!scan.close());
+    QCOMPARE(Boxes().shown.last().text, Text("/Question/CancelScan"));
+    QVERIFY(scan.isVisible());
+    QVERIFY(!fx_->main->isEnabled());
+    QCOMPARE(caller.startedMaster, uint8_t(1));
+    QVERIFY(PbCore::Instance().PBCORE_GetFirstLLModuleInfo(BlankText()) > 0);
+    // No to Cancel's question likewise.
+    Boxes().answers = {MsgAnsNo};
+    scan.cmdCancel_Click();
+    QVERIFY(scan.isVisible());
+    QCOMPARE(restarts, 0);
+    // Yes to the close box: the module the scan started is restarted once,
+    // the path closed, the main window back.
+    Boxes().answers = {MsgAnsYes};
+    QVERIFY(scan.close());
+    QCOMPARE(restarts, 1);
+    QCOMPARE(caller.startedMaster, uint8_t(0));
+    QVERIFY(fx_->main->isEnabled());
+    QCOMPARE(PbCore::Instance().PBCORE_GetFirstLLModuleInfo(QString()), PBCORE_ERR_NO_PATH);
+
+    // A module that ran before the scan is not restarted.
+    StartMaster();
+    NetworkScan again;
+    again.GetDataFromMainForm(1, 1, 1, &caller);
+    again.show();
+    Boxes().answers = {MsgAnsYes};
+    again.cmdCancel_Click();
+    QVERIFY(!again.isVisible());
+    QCOMPARE(restarts, 1);
+    QCOMPARE(PbCore::Instance().PBCORE_GetFirstLLModuleInfo(QString()), PBCORE_ERR_NO_PATH);
+  }
+
+  void rescanAsksAndF5AsksToo() {
+    FakeCaller caller;
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.MSFlexGridNetworkScan_MouseDown(2, NetworkScan::ColMark);
+    QVERIFY(scan.Mark(2) == ScanMark::Unselected);
+    liveListReads_ = 0;
+    Boxes().answers = {MsgAnsNo};
+    QTest::keyClick(scan.MSFlexGridNetworkScan, Qt::Key_F5);
+    QCOMPARE(Boxes().shown.last().text, Text("/Question/Rescan"));
+    QCOMPARE(liveListReads_, 0);
+    QVERIFY(scan.Mark(2) == ScanMark::Unselected);
+    // F5 on a button asks the same; Yes scans anew.
+    Boxes().answers = {MsgAnsYes};
+    QTest::keyClick(scan.cmdHelp, Qt::Key_F5);
+    QCOMPARE(liveListReads_, 1);
+    QVERIFY(scan.Mark(2) == ScanMark::Selected);
+  }
+
+  void setSlaveAddressShowsTheAddressTheDeviceTook() {
+    FakeCaller caller;
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.show();
+    // The encoder's file says it cannot change its address.
+    scan.MSFlexGridNetworkScan_MouseDown(7, NetworkScan::ColAddress);
+    QVERIFY(scan.cmdAddress->isEnabled());
+    scan.cmdAddress_Click();
+    QCOMPARE(Boxes().shown.last().text, Text("/SetSlaveAddr/SlaveDoNotSupport"));
+    // A module row and the master's address cannot be changed.
+    scan.MSFlexGridNetworkScan_MouseDown(4, NetworkScan::ColAddress);
+    QVERIFY(!scan.cmdAddress->isEnabled());
+    scan.MSFlexGridNetworkScan_MouseDown(1, NetworkScan::ColAddress);
+    QVERIFY(!scan.cmdAddress->isEnabled());
+
+    // The compact station goes to address 0, a real address.
+    scan.MSFlexGridNetworkScan_MouseDown(2, NetworkScan::ColMark);
+    scan.MSFlexGridNetworkScan_MouseDown(2, NetworkScan::ColAddress);
+    QVERIFY(scan.cmdAddress->isEnabled());
+    Boxes().answers = {MsgAnsYes};
+    QTimer::singleShot(0, &scan, [] {
+      auto* dialog = qobject_cast<SetSlaveAdress*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      QCOMPARE(dialog->txtCurrentAddress->text(), QStringLiteral("3"));
+      dialog->txtNewAddress->setText(QStringLiteral("0"));
+      dialog->cmdSend_Click();
+      if (dialog->isVisible()) dialog->reject();
+    });
+    scan.cmdAddress_Click();
+    QCOMPARE(scan.NewAddressForSlave, std::optional<int16_t>(0));
+    QCOMPARE(scan.CellText(2, NetworkScan::ColAddress), QStringLiteral("0"));
+    QVERIFY(scan.Mark(2) == ScanMark::Selected);
+    QCOMPARE(scan.CellColor(2, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kGreen));
+    QCOMPARE(scan.ScannedSlaveAddresses, (std::vector<int32_t>{0, 4, 5, 6, 0}));
+    QVERIFY(scan.AdoptedStationStrings().first().startsWith(QStringLiteral("ZEP0B10.GSD@0@")));
+
+    // Pressed again without a click: the address is still read from its
+    // cell; a dialog closed without a change leaves the row as it is.
+    QTimer::singleShot(0, &scan, [] {
+      auto* dialog = qobject_cast<SetSlaveAdress*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      QCOMPARE(dialog->txtCurrentAddress->text(), QStringLiteral("0"));
+      dialog->reject();
+    });
+    scan.cmdAddress_Click();
+    QVERIFY(!scan.NewAddressForSlave.has_value());
+    QCOMPARE(scan.CellText(2, NetworkScan::ColAddress), QStringLiteral("0"));
   }
 };
 

@@ -1,0 +1,133 @@
+#include "busview/ScanConfiguration.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include "NodeGlyph.h"
+#include "catalog/TreLLANCatalog.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/Conversions.h"
+#include "services/ErrorDef.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+
+namespace {
+
+constexpr int16_t kDeleteKey = 46;
+constexpr int16_t kAltShift = 4;
+constexpr int32_t kGsdModularStation = 11;
+constexpr uint32_t kNormalPictureColor = 0x80000018;
+constexpr int kHighestSlaveAddress = 125;
+const QString kDeviceTag = QStringLiteral("Device@");
+
+QString NodeTag(const QTreeWidgetItem* node) {
+  return node->data(0, kRoleTag).toString();
+}
+
+// The number of a record field, or nullopt when it is none.
+std::optional<int32_t> FieldNumber(const QString& text) {
+  bool ok = false;
+  const int32_t value = text.trimmed().toInt(&ok);
+  return ok ? std::optional<int32_t>(value) : std::nullopt;
+}
+
+}  // namespace
+
+QTreeWidgetItem* ScanConfiguration::TreeViewFindNode(QTreeWidget* tree, const QString& text, const QString& tag,
+                                                     const QTreeWidgetItem* parent) {
+  if (tree == nullptr) return nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+    QTreeWidgetItem* node = *it;
+    if (node->text(0).compare(text, Qt::CaseInsensitive) != 0) continue;
+    if (!tag.isEmpty()) {
+      if (NodeTag(node).compare(tag, Qt::CaseInsensitive) == 0) return node;
+      continue;
+    }
+    if (parent == nullptr || node->parent() == parent) return node;
+  }
+  return nullptr;
+}
+
+int32_t ScanConfiguration::CreateBusConfiguration(const QStringList& TextArray, int16_t NumberOfStrings) {
+  const qsizetype count = std::min<qsizetype>(std::max<int16_t>(NumberOfStrings, 0), TextArray.size());
+  for (qsizetype i = 0; i < count; ++i) AdoptStation(TextArray[i].split(QLatin1Char('@')));
+  if (StationPicture* last = view_.Picture(view_.PicIndex); last != nullptr && last->glyph != nullptr)
+    last->glyph->setBackColor(kNormalPictureColor);
+  view_.ModulesLvAsTv->hide();
+  return 1;
+}
+
+void ScanConfiguration::AdoptStation(const QStringList& fields) {
+  if (fields.size() < 5) return;
+  const std::optional<int32_t> address = FieldNumber(fields[1]);
+  if (!address || *address < 0 || *address > kHighestSlaveAddress) return;
+
+  // A configured station of another device stands at the address: it goes
+  // first, as with the Delete key.
+  if (const std::optional<int32_t> replaced = FieldNumber(fields[4]); replaced && *replaced != 0) {
+    if (view_.PictureInUse(*replaced) && *replaced != view_.MasterIndex) {
+      view_.NodeGlyph_Click(*replaced);
+      view_.InnerProfibusFrame_KeyUp(kDeleteKey, kAltShift);
+    }
+  }
+
+  TreLLAN* main = TreLLAN::Instance();
+  QTreeWidget* tree = main != nullptr ? main->GSDTreeView : nullptr;
+  QTreeWidgetItem* device = TreeViewFindNode(tree, fields[3], kDeviceTag + fields[0], nullptr);
+  // A device the catalog does not hold adds nothing.
+  if (device == nullptr) return;
+
+  // The add may be refused (slave limit, address, baud rate, memory): then
+  // the newest picture is not this station's and nothing more is done.
+  const int32_t before = view_.PicIndex;
+  view_.GetDataFromTV(NodeTag(device) + QLatin1Char('@') + device->text(0), static_cast<int16_t>(*address));
+  const StationPicture* added =
+      view_.PicIndex != before && view_.PictureInUse(view_.PicIndex) ? view_.Picture(view_.PicIndex) : nullptr;
+  if (added == nullptr || !added->tag || added->tag->address != *address) return;
+
+  // Expanding the device node rebuilds its module children from the file.
+  if (device->isExpanded()) {
+    if (TreLLANCatalog* catalog = TreLLANCatalog::Instance()) catalog->GSDTreeView_Expand(device);
+  } else {
+    device->setExpanded(true);
+  }
+
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_SetActiveSlave(view_.PBNo(), *address) < 0) return;
+  const bool modular =
+      core.PBCORE_GetGSDProperty(kGsdModularStation, QString(PbCore::kCapacity, QLatin1Char(' '))) == 1 &&
+      LeadingNumber(core.TransferText()) == 1.0;
+  view_.NodeGlyph_Click(view_.PicIndex);
+  // A compact device brought its one module with it.
+  if (modular) InsertModules(device, fields.mid(5), *address, fields[0]);
+}
+
+void ScanConfiguration::InsertModules(QTreeWidgetItem* device, const QStringList& names, int32_t address,
+                                      const QString& gsdFile) {
+  PbCore& core = PbCore::Instance();
+  QTreeWidget* tree = device->treeWidget();
+  int32_t slot = 0;
+  bool changed = false;
+  for (const QString& name : names) {
+    // Only a module of this device counts; one the file does not hold is left
+    // out rather than replaced by another.
+    const QTreeWidgetItem* node = TreeViewFindNode(tree, name, QString(), device);
+    if (node == nullptr) continue;
+    const QStringList tag = NodeTag(node).split(QLatin1Char('@'));
+    const std::optional<int32_t> number = FieldNumber(tag.value(2));
+    if (!number) continue;
+    if (core.PBCORE_SetActiveSlave(view_.PBNo(), address) < 0) return;
+    view_.SlaveModuleLVItemInd = static_cast<int16_t>(slot + 1);
+    const int32_t rc = core.PBCORE_AddSlaveModule(slot + 1, *number);
+    if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (rc < 0) {
+      ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
+      continue;
+    }
+    ++slot;
+    changed = true;
+  }
+  if (!changed) return;
+  view_.GetData_SlaveModuleListView(address, gsdFile);
+  WriteStatus(StatusEvent::Edited);
+}

@@ -1,0 +1,33 @@
+// Leaving the network scan: adopting the checked stations into the bus view
+// that opened the scan, cancelling, the close box, a new scan, and changing
+// a scanned slave's address online. Every way out gives the master module
+// back as the scan command found it and closes the path to it.
+#pragma once
+
+#include <QStringList>
+
+class NetworkScan;
+
+class ScanAdoption {
+ public:
+  explicit ScanAdoption(NetworkScan& scan) : scan_(scan) {}
+
+  void cmdAdoptSelectedSlaves_Click();
+  void cmdAddress_Click();
+  void cmdRescan_Click();
+  void cmdCancel_Click();
+  // The window is about to close: by its close box (byCommand false), after
+  // adopting or cancelling, or by its owner. False keeps it open.
+  bool Form_QueryUnload(bool byCommand);
+  QStringList AdoptedStationStrings() const;
+  // Restarts the master module when the scan command started it, then closes
+  // the path; once per scan window.
+  void ReleaseMasterModule();
+
+ private:
+  void CloseByCommand();
+
+  NetworkScan& scan_;
+  bool released_ = false;
+  bool closingByCommand_ = false;
+};
