@@ -1,0 +1,301 @@
+// Matching scanned stations to the modules of their GSD files, against the
+// built engine and a simulated bus of test devices whose configuration bytes
+// meet the modules in the ways that matter: the same bytes in two modules,
+// one module's bytes the start of another's, bytes that fit no module, a
+// device whose file is installed after the scan. Also the in-place lists that
+// change a row's module or file.
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <cstring>
+
+#include "BusViewFixture.h"
+#include "SimModule.h"
+#include "online/NetworkScan.h"
+#include "online/NetworkScanCaller.h"
+
+namespace {
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QStringLiteral("<missing %1>").arg(QLatin1String(key)));
+}
+
+QString Fixture(const QString& name) {
+  return QString::fromLocal8Bit(qgetenv("TRELLAN_SOURCE_DIR")) + QStringLiteral("/app/online/tests/fixtures/") + name;
+}
+
+const QStringList kTestFiles = {QStringLiteral("TSTSAME.GSD"), QStringLiteral("TSTPFX1.GSD"),
+                                QStringLiteral("TSTPFX3.GSD"), QStringLiteral("TSTNOFIT.GSD"),
+                                QStringLiteral("TSTLATE.GSD")};
+
+class EmptyCaller : public NetworkScanCaller {
+ public:
+  QList<PlacedStation> PlacedStations() const override { return {}; }
+  void SetActiveIndex(int16_t) override {}
+  QString ModuleListGsdFile() const override { return {}; }
+  QStringList ModuleListNames() const override { return {}; }
+  uint8_t ScanStartedMaster() const override { return 0; }
+  void SetScanStartedMaster(uint8_t) override {}
+  int32_t CreateBusConfiguration(const QStringList&, int16_t) override { return 1; }
+};
+
+// Every cell's text and colour, row by row.
+QStringList Snapshot(const NetworkScan& scan) {
+  QStringList rows;
+  for (int row = 1; row <= scan.MSFlexGridNetworkScan->rowCount(); ++row) {
+    QStringList cells{QString::number(static_cast<int>(scan.Mark(row)))};
+    for (int column = 0; column < NetworkScan::ColumnCount; ++column) {
+      const std::optional<uint32_t> color = scan.CellColor(row, column);
+      cells << scan.CellText(row, column) + QLatin1Char('/') + (color ? QString::number(*color, 16) : QString());
+    }
+    rows << cells.join(QLatin1Char('|'));
+  }
+  return rows;
+}
+
+// Rows of the test bus after a scan.
+constexpr int kSameRow = 2;   // station 10: Alpha, Gamma, Alpha
+constexpr int kLateRow = 5;   // station 11: no file yet
+constexpr int kPfxRow = 6;    // station 12: two files of its ident
+constexpr int kNoFitRow = 7;  // station 13: bytes that fit no module
+
+}  // namespace
+
+class ScanMatchingTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+  std::unique_ptr<SimModule> sim_;
+  QString pathsFile_;
+  EmptyCaller caller_;
+
+  ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
+
+  void Install(const QString& name) {
+    const QString target = fx_->main->GSDPath + QLatin1Char('/') + name;
+    QFile::remove(target);
+    QVERIFY(QFile::copy(Fixture(name), target));
+    QVERIFY2(PbCore::Instance().PBCORE_Install(target) >= 0, qPrintable(name));
+  }
+
+  std::unique_ptr<NetworkScan> Scan() {
+    auto scan = std::make_unique<NetworkScan>();
+    scan->GetDataFromMainForm(1, 1, 1, &caller_);
+    return scan;
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    PbCore& core = PbCore::Instance();
+    for (const QString& name : kTestFiles) core.PBCORE_DeInstall(name);
+    for (const QString& name : kTestFiles.mid(0, 4)) Install(name);
+    // The simulated module behind path 1 runs the test bus.
+    pathsFile_ = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/trellan/simulator-paths.ini");
+    QDir().mkpath(QFileInfo(pathsFile_).absolutePath());
+    QFile paths(pathsFile_);
+    QVERIFY(paths.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    paths.write(("[Path1]\nType=driver\nName=Scan test bus\nBus=" + Fixture(QStringLiteral("ScanBus.xml")).toLocal8Bit() +
+                 "\n"));
+    paths.close();
+    sim_ = std::make_unique<SimModule>();
+    QVERIFY(sim_->Loaded());
+    core.PBCORE_EndInit();
+    sim_->Reset();
+    BusViewFixture::AddMasterSystem(1, 1, {});
+    QVERIFY(core.PBCORE_GetPathSelection(1, QString()) >= 0);
+    QVERIFY(core.PBCORE_InitMaster(1, 1, core.PBCORE_IsMasterInitialized(1)) >= 0);
+  }
+  void cleanup() {
+    PbCore::Instance().PBCORE_EndInit();
+    QFile::remove(pathsFile_);
+    sim_.reset();
+    fx_.reset();
+  }
+
+  void scanMapsTheBytesOntoTheModules() {
+    auto scan = Scan();
+    const uint32_t blue = NetworkScan::kBlue;
+    const uint32_t black = NetworkScan::kBlack;
+    const uint32_t red = NetworkScan::kRed;
+    struct Row {
+      int row;
+      const char* address;
+      const char* module;
+      uint32_t moduleColor;
+      ScanMark mark;
+    };
+    // Two modules with the same bytes: the first one's name, in blue, each
+    // time the bytes occur. One module's bytes the start of another's: the
+    // one met first takes them, the bytes left over are dropped. Bytes no
+    // module fits: shown in red, and the station cannot be ticked.
+    const Row rows[] = {
+        {kSameRow, "10", "Alpha", blue, ScanMark::Selected},
+        {kSameRow + 1, "", "Gamma", black, ScanMark::None},
+        {kSameRow + 2, "", "Alpha", blue, ScanMark::None},
+        {kLateRow, "11", "0x13, 0x13", red, ScanMark::Fixed},
+        {kPfxRow, "12", "Short", black, ScanMark::Selected},
+        {kNoFitRow, "13", "0x10, 0x2A", red, ScanMark::Fixed},
+    };
+    for (const Row& r : rows) {
+      const QByteArray where = "row " + QByteArray::number(r.row);
+      QCOMPARE(scan->CellText(r.row, NetworkScan::ColAddress), QLatin1String(r.address));
+      QCOMPARE(scan->CellText(r.row, NetworkScan::ColModule), QLatin1String(r.module));
+      QVERIFY2(scan->CellColor(r.row, NetworkScan::ColModule) == r.moduleColor, where);
+      QVERIFY2(scan->Mark(r.row) == r.mark, where);
+    }
+    QCOMPARE(scan->MSFlexGridNetworkScan->rowCount(), kNoFitRow + 1);
+    QCOMPARE(scan->CellText(kPfxRow, NetworkScan::ColGsd), QStringLiteral("TSTPFX1.GSD"));
+    QCOMPARE(scan->CellColor(kPfxRow, NetworkScan::ColGsd), std::optional<uint32_t>(blue));
+    QCOMPARE(scan->GsdChoices.size(), size_t(1));
+    QCOMPARE(scan->GsdChoices[0].Row, kPfxRow);
+    QCOMPARE(scan->GsdChoices[0].Files, (QStringList{QStringLiteral("TSTPFX1.GSD"), QStringLiteral("TSTPFX3.GSD")}));
+    QCOMPARE(scan->CellText(kLateRow, NetworkScan::ColGsd), Text("/NoGSDFound"));
+  }
+
+  void evaluatingARowAgainGivesTheSameRows() {
+    auto scan = Scan();
+    const QStringList before = Snapshot(*scan);
+    for (int round = 0; round < 2; ++round) {
+      scan->ScanSelectedDevice(QStringLiteral("TSTSAME.GSD"), kSameRow, 0);
+      QCOMPARE(Snapshot(*scan), before);
+      scan->ScanSelectedDevice(QStringLiteral("TSTPFX1.GSD"), kPfxRow, 0);
+      QCOMPARE(Snapshot(*scan), before);
+      QCOMPARE(scan->GsdChoices[0].Row, kPfxRow);
+    }
+    // The last station too: the table still ends in one empty row.
+    scan->ScanSelectedDevice(QStringLiteral("TSTNOFIT.GSD"), kNoFitRow, 0);
+    QCOMPARE(Snapshot(*scan), before);
+  }
+
+  void recordWithoutBytesIsNeverTaken() {
+    auto scan = Scan();
+    // A module without configuration bytes would take nothing and let the
+    // matching run for ever; it must be passed over.
+    scan->CfgModuleTable.insert(scan->CfgModuleTable.begin(),
+                                {QStringLiteral("TSTPFX1.GSD"), QString(), {QStringLiteral("Nothing")}});
+    scan->ScanSelectedDevice(QStringLiteral("TSTPFX1.GSD"), kPfxRow, 0);
+    QCOMPARE(scan->CellText(kPfxRow, NetworkScan::ColModule), QStringLiteral("Short"));
+    QCOMPARE(scan->CellText(kPfxRow + 1, NetworkScan::ColAddress), QStringLiteral("13"));
+  }
+
+  void fileInstalledLaterMatchesTheStationAndMovesTheRowsBelow() {
+    auto scan = Scan();
+    const QStringList before = Snapshot(*scan);
+    // Still no file of the ident: the row stays as it is.
+    scan->ScanSelectedDevice(QString(), kLateRow, 0x0C05);
+    QCOMPARE(Snapshot(*scan), before);
+
+    Install(QStringLiteral("TSTLATE.GSD"));
+    scan->ScanSelectedDevice(QString(), kLateRow, 0x0C05);
+    QCOMPARE(scan->CellText(kLateRow, NetworkScan::ColGsd), QStringLiteral("TSTLATE.GSD"));
+    QCOMPARE(scan->CellColor(kLateRow, NetworkScan::ColGsd), std::optional<uint32_t>(NetworkScan::kBlack));
+    QCOMPARE(scan->CellText(kLateRow, NetworkScan::ColModel), QStringLiteral("Scan test late file"));
+    QCOMPARE(scan->CellText(kLateRow, NetworkScan::ColVendor), QStringLiteral("Scan Test Devices"));
+    QVERIFY(scan->Mark(kLateRow) == ScanMark::Selected);
+    QCOMPARE(scan->CellColor(kLateRow, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kGreen));
+    QCOMPARE(scan->CellText(kLateRow, NetworkScan::ColModule), QStringLiteral("Late"));
+    QCOMPARE(scan->CellColor(kLateRow, NetworkScan::ColModule), std::optional<uint32_t>(NetworkScan::kBlack));
+    QCOMPARE(scan->CellText(kLateRow + 1, NetworkScan::ColModule), QStringLiteral("Late"));
+    QVERIFY(scan->Mark(kLateRow + 1) == ScanMark::None);
+    // The station below moved down one row, and its file choices with it.
+    QCOMPARE(scan->CellText(kPfxRow + 1, NetworkScan::ColAddress), QStringLiteral("12"));
+    QCOMPARE(scan->GsdChoices[0].Row, kPfxRow + 1);
+    QCOMPARE(scan->MSFlexGridNetworkScan->rowCount(), kNoFitRow + 2);
+    QVERIFY(scan->CellText(kNoFitRow + 2, NetworkScan::ColModule).isEmpty());
+  }
+
+  void choosingAnotherFileEvaluatesTheRowAgain() {
+    auto scan = Scan();
+    scan->show();
+    scan->MSFlexGridNetworkScan_MouseDown(kPfxRow, NetworkScan::ColGsd);
+    QComboBox* list = scan->ComboForGSD;
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->currentText(), QStringLiteral("TSTPFX1.GSD"));
+    QVERIFY(!scan->cmdAdoptSelectedSlaves->isEnabled());
+    // Esc leaves the file list open.
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(list->isVisible());
+    list->hidePopup();
+    list->setCurrentIndex(1);
+    scan->ComboForGSD_Click();
+    QVERIFY(!list->isVisible());
+    QVERIFY(scan->cmdAdoptSelectedSlaves->isEnabled());
+    QCOMPARE(scan->CellText(kPfxRow, NetworkScan::ColGsd), QStringLiteral("TSTPFX3.GSD"));
+    QCOMPARE(scan->CellColor(kPfxRow, NetworkScan::ColGsd), std::optional<uint32_t>(NetworkScan::kBlue));
+    QCOMPARE(scan->CellText(kPfxRow, NetworkScan::ColModel), QStringLiteral("Scan test long first"));
+    // This file meets the longer module first: it takes all the bytes.
+    QCOMPARE(scan->CellText(kPfxRow, NetworkScan::ColModule), QStringLiteral("Long"));
+    QCOMPARE(scan->CellText(kPfxRow + 1, NetworkScan::ColAddress), QStringLiteral("13"));
+    QCOMPARE(scan->AdoptedStationStrings().last(),
+             QStringLiteral("TSTPFX3.GSD@12@0x0C01@Scan test long first@0@Long"));
+  }
+
+  void choosingAnotherModuleChangesOnlyItsCell() {
+    auto scan = Scan();
+    scan->show();
+    // A black module name opens no list and gives the buttons back.
+    scan->MSFlexGridNetworkScan_MouseDown(kSameRow + 1, NetworkScan::ColModule);
+    QVERIFY(!scan->ComboForModule->isVisible());
+    QVERIFY(scan->cmdRescan->isEnabled());
+
+    scan->MSFlexGridNetworkScan_MouseDown(kSameRow + 2, NetworkScan::ColModule);
+    QComboBox* list = scan->ComboForModule;
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->itemText(1), QStringLiteral("Beta"));
+    QVERIFY(!scan->cmdRescan->isEnabled());
+    // The list lies over the cell it edits.
+    const QTableWidget* grid = scan->MSFlexGridNetworkScan;
+    const QRect cell = grid->visualRect(grid->model()->index(kSameRow + 1, NetworkScan::ColModule));
+    QCOMPARE(list->pos(), grid->viewport()->mapTo(scan.get(), cell.topLeft()));
+    list->hidePopup();
+    list->setCurrentIndex(1);
+    scan->ComboForModule_Click();
+    QVERIFY(!list->isVisible());
+    QVERIFY(scan->cmdRescan->isEnabled());
+    QCOMPARE(scan->CellText(kSameRow + 2, NetworkScan::ColModule), QStringLiteral("Beta"));
+    QCOMPARE(scan->CellText(kSameRow, NetworkScan::ColModule), QStringLiteral("Alpha"));
+    QVERIFY(scan->Mark(kSameRow) == ScanMark::Selected);
+    QCOMPARE(scan->AdoptedStationStrings().first(),
+             QStringLiteral("TSTSAME.GSD@10@0x0C03@Scan test same bytes@0@Alpha@Gamma@Beta"));
+
+    // A click on the window closes an open list without a choice.
+    scan->MSFlexGridNetworkScan_MouseDown(kSameRow, NetworkScan::ColModule);
+    QVERIFY(list->isVisible());
+    scan->Form_MouseDown();
+    QVERIFY(!list->isVisible());
+    QVERIFY(scan->cmdRescan->isEnabled());
+    QCOMPARE(scan->CellText(kSameRow, NetworkScan::ColModule), QStringLiteral("Alpha"));
+    // Esc closes the module list.
+    scan->MSFlexGridNetworkScan_MouseDown(kSameRow, NetworkScan::ColModule);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!list->isVisible());
+    QVERIFY(scan->cmdRescan->isEnabled());
+  }
+
+  void marksToggleOnlyWhereTheyMay() {
+    auto scan = Scan();
+    // Ticked, unticked, ticked again; a crossed mark and a module row's
+    // empty mark never change.
+    scan->MSFlexGridNetworkScan_MouseDown(kSameRow, NetworkScan::ColMark);
+    QVERIFY(scan->Mark(kSameRow) == ScanMark::Unselected);
+    scan->MSFlexGridNetworkScan_MouseDown(kSameRow, NetworkScan::ColMark);
+    QVERIFY(scan->Mark(kSameRow) == ScanMark::Selected);
+    scan->MSFlexGridNetworkScan_MouseDown(kNoFitRow, NetworkScan::ColMark);
+    QVERIFY(scan->Mark(kNoFitRow) == ScanMark::Fixed);
+    scan->MSFlexGridNetworkScan_MouseDown(kSameRow + 1, NetworkScan::ColMark);
+    QVERIFY(scan->Mark(kSameRow + 1) == ScanMark::None);
+    // A ticked station whose bytes fit no module is adopted without modules.
+    scan->SetMark(kNoFitRow, ScanMark::Selected, NetworkScan::kGreen);
+    QCOMPARE(scan->AdoptedStationStrings().last(), QStringLiteral("TSTNOFIT.GSD@13@0x0C04@Scan test no fit@0"));
+  }
+};
+
+QTEST_MAIN(ScanMatchingTest)
+#include "test_scanmatching.moc"
