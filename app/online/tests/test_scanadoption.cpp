@@ -1,0 +1,228 @@
+// Adopting scanned stations into a project, as a new user does it: a new
+// project with only its master, the bus view's scan command against the
+// simulated module with the demo bus, every station adopted; the project then
+// holds the demo bus's stations with their modules, downloads and runs. Also
+// the bus view's side alone: replacing a differing station, devices and
+// modules the catalog does not hold, and an add the view refuses.
+#include <QAction>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "BusViewFixture.h"
+#include "SimModule.h"
+#include "busview/MonitorMode.h"
+#include "online/NetworkScan.h"
+#include "project/ProjectWorkflow.h"
+#include "services/FileDialogs.h"
+
+namespace {
+
+const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QStringLiteral("<missing %1>").arg(QLatin1String(key)));
+}
+
+QString Blank() {
+  return QString(PbCore::kCapacity, QLatin1Char(' '));
+}
+
+}  // namespace
+
+class ScanAdoptionTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+  std::unique_ptr<SimModule> sim_;
+
+  ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
+
+  // File > New with the master dropped on the empty view.
+  BusViewForm* NewProjectWithMaster() {
+    fx_->main->MenuFileNew_Click();
+    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    if (view == nullptr) return nullptr;
+    fx_->main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    return view->NumberOfMaster == 1 ? view : nullptr;
+  }
+
+  // The slaves of the view by address: GSD file and, from the engine, the
+  // names of their modules in slot order.
+  static QMap<int32_t, QStringList> Stations(const BusViewForm& view) {
+    QMap<int32_t, QStringList> stations;
+    PbCore& core = PbCore::Instance();
+    for (int j = 1; j <= view.PicIndex; ++j) {
+      const StationPicture* picture = view.PictureInUse(j) ? view.Picture(j) : nullptr;
+      if (picture == nullptr || !picture->tag || picture->tag->IsMaster()) continue;
+      QStringList entry{picture->tag->gsdFile};
+      if (core.PBCORE_SetActiveSlave(view.PBNo(), picture->tag->address) < 0) {
+        entry << QStringLiteral("<not in the engine>");
+      } else {
+        const int32_t count = core.PBCORE_GetSlaveModuleCnt();
+        for (int32_t slot = 1; slot <= count; ++slot) {
+          if (core.PBCORE_GetSlaveModuleName(slot, Blank()) >= 0) entry << core.TransferText();
+        }
+      }
+      stations.insert(picture->tag->address, entry);
+    }
+    return stations;
+  }
+
+  static int PictureAt(const BusViewForm& view, int32_t address) {
+    for (int j = 1; j <= view.PicIndex; ++j) {
+      const StationPicture* picture = view.PictureInUse(j) ? view.Picture(j) : nullptr;
+      if (picture != nullptr && picture->tag && picture->tag->address == address) return j;
+    }
+    return 0;
+  }
+
+  // The view's scan command, answering its questions with Yes.
+  NetworkScan* OpenScan(BusViewForm& view) {
+    Boxes().answers = {MsgAnsYes};
+    view.MenuTargetSystemScanNetwork->trigger();
+    const QList<NetworkScan*> scans = WindowRegistry::Instance().OfType<NetworkScan>();
+    return scans.size() == 1 ? scans.front() : nullptr;
+  }
+
+  static bool WaitForStates(BusViewForm& view, const QList<QPair<int, int32_t>>& expected) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      view.TimerMonitor_Timer();
+      bool all = true;
+      for (const auto& [address, state] : expected) all = all && view.Monitor().LastDiagState(address) == state;
+      if (all) return true;
+      QTest::qWait(50);
+    }
+    for (const auto& [address, state] : expected)
+      qWarning() << "station" << address << "state" << view.Monitor().LastDiagState(address) << "expected" << state;
+    return false;
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    fx_->main->Sel_ArrangeIcons = false;
+    sim_ = std::make_unique<SimModule>();
+    QVERIFY(sim_->Loaded());
+    PbCore::Instance().PBCORE_EndInit();
+    sim_->Reset();
+  }
+  void cleanup() {
+    for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
+      if (view->IsOnline()) view->MenuTargetSystemMonitor_Click();
+    PbCore::Instance().PBCORE_EndInit();
+    sim_.reset();
+    fx_.reset();
+    SetFileDialogHandler(nullptr);
+  }
+
+  void demoBusAdoptedIntoANewProjectDownloadsAndRuns() {
+    BusViewForm* view = NewProjectWithMaster();
+    QVERIFY(view != nullptr);
+    NetworkScan* scan = OpenScan(*view);
+    QVERIFY(scan != nullptr);
+    QCOMPARE(view->TrellanInitiatedMaster, uint8_t(1));
+    QCOMPARE(scan->AdoptedStationStrings().size(), 4);
+
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsYes};
+    scan->cmdAdoptSelectedSlaves->click();
+    QCOMPARE(Boxes().shown.first().text, Text("/Question/AcceptConfiguration"));
+    QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
+    QVERIFY(fx_->main->isEnabled());
+    QCOMPARE(view->TrellanInitiatedMaster, uint8_t(0));
+
+    const QMap<int32_t, QStringList> expected{
+        {3, {QStringLiteral("ZEP0B10.GSD"), QStringLiteral("16 DI / 16 DO")}},
+        {4,
+         {QStringLiteral("ZEP0B11.GSD"), QStringLiteral("DI 16 x DC 24 V"), QStringLiteral("DO 16 x DC 24 V / 0.5 A"),
+          QStringLiteral("AI 2 x U/I 12 bit")}},
+        {5, {QStringLiteral("ZEP0B12.GSD"), QStringLiteral("PPO 1: 4 PKW + 2 PZD")}},
+        {6, {QStringLiteral("ZEP0B13.GSD"), QStringLiteral("Position 32 bit")}},
+    };
+    QCOMPARE(Stations(*view), expected);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(4));
+    QVERIFY(view->MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(!view->ModulesLvAsTv->isVisible());
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 1);
+
+    // The adopted project is what the bus runs: saved when the download asks,
+    // downloaded, every station exchanges data (station 5 with the diagnosis
+    // it always reports).
+    const QString file = fx_->fx->DataFolder() + QStringLiteral("/projects/adopted.xml");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ScriptFileDialogs().answers = {{file}};
+    Boxes().answers = {MsgAnsYes};
+    view->MenuTargetSystemDownloadConfiguration_Click();
+    QVERIFY(Globals().DownloadOK);
+    QVERIFY(QFileInfo::exists(ProjectGlobals().ProjectPath));
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(view->IsOnline());
+    QVERIFY(WaitForStates(*view, {{3, 1}, {4, 1}, {5, 2}, {6, 1}}));
+  }
+
+  void differingStationIsReplacedByTheScannedOne() {
+    BusViewForm* view = NewProjectWithMaster();
+    QVERIFY(view != nullptr);
+    // The project has the compact station at 5, where the bus has the
+    // inverter.
+    view->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact"), 5);
+    const int old = PictureAt(*view, 5);
+    QVERIFY(old > 0);
+    NetworkScan* scan = OpenScan(*view);
+    QVERIFY(scan != nullptr);
+    QCOMPARE(scan->DifferingPictures, QString::number(old) + QLatin1Char('@'));
+    scan->cmdDeselectAll_Click();
+    int row = 1;
+    while (scan->CellText(row, NetworkScan::ColAddress) != QLatin1String("5")) ++row;
+    scan->MSFlexGridNetworkScan_MouseDown(row, NetworkScan::ColMark);
+    QCOMPARE(scan->AdoptedStationStrings(),
+             QStringList{QStringLiteral("ZEP0B12.GSD@5@0x0B12@ZDRIVE 400 inverter@%1@PPO 1: 4 PKW + 2 PZD").arg(old)});
+    Boxes().answers = {MsgAnsYes};
+    scan->cmdAdoptSelectedSlaves_Click();
+    QVERIFY(!view->PictureInUse(old));
+    QCOMPARE(Stations(*view), (QMap<int32_t, QStringList>{
+                                  {5, {QStringLiteral("ZEP0B12.GSD"), QStringLiteral("PPO 1: 4 PKW + 2 PZD")}}}));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+  }
+
+  void recordsTheCatalogCannotPlaceAddNothingElsewhere() {
+    BusViewForm* view = NewProjectWithMaster();
+    QVERIFY(view != nullptr);
+    view->GetDataFromTV(QStringLiteral("Device@ZEP0B11.GSD@ZIO-M modular station"), 3);
+    QCOMPARE(Stations(*view), (QMap<int32_t, QStringList>{{3, {QStringLiteral("ZEP0B11.GSD")}}}));
+    const int32_t pictures = view->PicIndex;
+
+    const QStringList records{
+        // A device no catalog node describes.
+        QStringLiteral("NOFILE.GSD@7@0x1234@Nothing here@0@DI 16 x DC 24 V"),
+        // The model of one file with the tag of another.
+        QStringLiteral("ZEP0B13.GSD@8@0x0B13@ZIO-M modular station@0@Position 32 bit"),
+        // An address the view already uses: the add is refused, and the
+        // modules must not land in the station that holds it.
+        QStringLiteral("ZEP0B11.GSD@3@0x0B11@ZIO-M modular station@0@DI 8 x DC 24 V"),
+        // Names are compared whole and without regard to case; a module
+        // the file does not hold is left out.
+        QStringLiteral("zep0b11.gsd@9@0x0B11@zio-m MODULAR station@0@di 16 x dc 24 v@No such module@DI 8 x DC 24 V"),
+        // Bracketed text is a name, not a pattern.
+        QStringLiteral("ZEP0B11.GSD@10@0x0B11@ZIO-M modular station@0@[DI] 16 x DC 24 V@AI 2 x U/I 12 bit"),
+    };
+    Boxes().answers = {};
+    QCOMPARE(view->CreateBusConfiguration(records, static_cast<int16_t>(records.size())), 1);
+    const QMap<int32_t, QStringList> expected{
+        {3, {QStringLiteral("ZEP0B11.GSD")}},
+        {9, {QStringLiteral("ZEP0B11.GSD"), QStringLiteral("DI 16 x DC 24 V"), QStringLiteral("DI 8 x DC 24 V")}},
+        {10, {QStringLiteral("ZEP0B11.GSD"), QStringLiteral("AI 2 x U/I 12 bit")}},
+    };
+    QCOMPARE(Stations(*view), expected);
+    QCOMPARE(view->PicIndex, pictures + 2);
+
+    // No records: nothing changes, the result is still 1.
+    QCOMPARE(view->CreateBusConfiguration({}, 0), 1);
+    QCOMPARE(Stations(*view), expected);
+  }
+};
+
+QTEST_MAIN(ScanAdoptionTest)
+#include "test_scanadoption.moc"
