@@ -31,17 +31,37 @@ void BusCanvas::SetInputHandlers(Key keyDown, Key keyUp, Mouse mouseUp) {
 }
 
 void BusCanvas::keyPressEvent(QKeyEvent* event) {
+  const int key = nodeglyph::virtualKeyCode(*event);
+  const int shift = nodeglyph::shiftMask(event->modifiers());
+  if (!event->isAutoRepeat()) pressShift_[key] = shift;
   // A held arrow key keeps scrolling, as its repeated presses arrive.
-  if (keyDown_) keyDown_(nodeglyph::virtualKeyCode(*event), nodeglyph::shiftMask(event->modifiers()));
+  if (keyDown_) keyDown_(key, shift);
   event->accept();
 }
 
 void BusCanvas::keyReleaseEvent(QKeyEvent* event) {
   // Qt repeats the release of a held key; the commands on key-up (delete,
   // paste, the next station) run once, when the key really goes up.
-  if (!event->isAutoRepeat() && keyUp_)
-    keyUp_(nodeglyph::virtualKeyCode(*event), nodeglyph::shiftMask(event->modifiers()));
+  if (event->isAutoRepeat()) {
+    event->accept();
+    return;
+  }
+  const int key = nodeglyph::virtualKeyCode(*event);
+  int shift = nodeglyph::shiftMask(event->modifiers());
+  // Ctrl+D is often typed letting go of Ctrl a moment before D: the key
+  // counts with the modifiers that were held when it went down as well.
+  if (const auto pressed = pressShift_.find(key); pressed != pressShift_.end()) {
+    shift |= pressed->second;
+    pressShift_.erase(pressed);
+  }
+  if (keyUp_) keyUp_(key, shift);
   event->accept();
+}
+
+void BusCanvas::focusOutEvent(QFocusEvent* event) {
+  // A key that goes up elsewhere leaves no modifiers behind for a later one.
+  pressShift_.clear();
+  QWidget::focusOutEvent(event);
 }
 
 void BusCanvas::mouseReleaseEvent(QMouseEvent* event) {

@@ -38,6 +38,7 @@ class BusCanvas : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   bool Accepts(const QMimeData* data) const;
@@ -48,4 +49,7 @@ class BusCanvas : public QWidget {
   Key keyDown_;
   Key keyUp_;
   Mouse mouseUp_;
+  // The modifiers held when each key still down went down (virtual-key code
+  // to modifier value).
+  std::map<int, int> pressShift_;
 };

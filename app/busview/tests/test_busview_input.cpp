@@ -202,6 +202,39 @@ class BusViewInputTest : public QObject {
     QCOMPARE(view->ActiveIndex, int16_t(3));
   }
 
+  void ctrlDCountsWhenCtrlGoesUpFirst() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    view->NodeGlyph_GotFocus(2);
+    QWidget* canvas = view->InnerProfibusFrameWidget;
+    const auto send = [canvas](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, bool repeat = false) {
+      QKeyEvent event(type, key, modifiers, QString(), repeat);
+      QApplication::sendEvent(canvas, &event);
+    };
+    // Ctrl down, D down, Ctrl up, D up: still Ctrl+D.
+    send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    send(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+    send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    send(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier);
+    QCOMPARE(view->ActiveIndex, int16_t(3));
+    // A plain D after it is no step, and a repeated release runs nothing.
+    send(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier);
+    send(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier);
+    QCOMPARE(view->ActiveIndex, int16_t(3));
+    send(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+    send(QEvent::KeyRelease, Qt::Key_D, Qt::ControlModifier, true);
+    QCOMPARE(view->ActiveIndex, int16_t(3));
+    send(QEvent::KeyRelease, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(view->ActiveIndex, int16_t(4));
+    // A key that went down before the canvas lost the focus counts as pressed
+    // without modifiers when it comes up here.
+    send(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(canvas, &out);
+    send(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier);
+    QCOMPARE(view->ActiveIndex, int16_t(4));
+  }
+
   void pictureKeysActOnThatPicture() {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
