@@ -180,6 +180,18 @@ void MenuViewDeviceCatalog_Click(BusViewForm& view) {
                    &TreLLAN::Sel_DeviceCatalog);
 }
 
+void MenuOptionArrangeIconEverOn_Click(BusViewForm& view) {
+  TreLLAN* main = TreLLAN::Instance();
+  if (main == nullptr) return;
+  const bool on = !view.MenuOptionArrangeIconEverOn->isChecked();
+  // Every view copies the option into its mark when it is activated: the
+  // option itself changes, and every open view follows at once.
+  main->Sel_ArrangeIcons = on;
+  for (BusViewForm* other : WindowRegistry::Instance().OfType<BusViewForm>())
+    other->MenuOptionArrangeIconEverOn->setChecked(on);
+  if (on && view.NumberOfMaster != 0) view.ArrangeIcons(2);
+}
+
 void MenuWindowsCascade_Click(BusViewForm&) {
   Arrange(0);
 }

@@ -138,8 +138,6 @@ void LayOutMenus(BusViewForm& view) {
   QAction* everOn = Item(view, "MenuOptionArrangeIconEverOn", "Auto Arrange Icons");
   everOn->setCheckable(true);
   everOn->setChecked(true);
-  everOn->setVisible(false);
-  everOn->setEnabled(false);
   Lay(view.MenuOption, {view.MenuOptionLanguage->menuAction(), everOn});
 
   Lay(view.MenuTools,
@@ -421,6 +419,7 @@ void ConnectCommands(BusViewForm& view) {
   OnTick(view, view.MenuViewToolbar, MenuViewToolbar_Click);
   OnTick(view, view.MenuViewStatusbar, MenuViewStatusbar_Click);
   OnTick(view, view.MenuViewDeviceCatalog, MenuViewDeviceCatalog_Click);
+  OnTick(view, view.MenuOptionArrangeIconEverOn, MenuOptionArrangeIconEverOn_Click);
 
   for (int n = 1; n <= kLanguageEntries; ++n) {
     QAction* entry = view.LanguageMenuEntry(n);

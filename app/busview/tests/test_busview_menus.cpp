@@ -160,7 +160,7 @@ class BusViewMenusTest : public QObject {
                      {"MenuFilePrint", QKeySequence(Qt::CTRL | Qt::Key_P)}};
     for (const auto& s : shortcuts) QCOMPARE(ItemOf(view, s.item)->shortcut(), s.keys);
     QVERIFY(!ItemOf(view, "MenuProfibusArrangeIcons")->isVisible());
-    QVERIFY(!view->MenuOptionArrangeIconEverOn->isVisible());
+    QVERIFY(view->MenuOptionArrangeIconEverOn->isVisible());
     QVERIFY(view->MenuOptionArrangeIconEverOn->isChecked());
 
     // Menu texts: "@" becomes the access key.
@@ -332,6 +332,35 @@ class BusViewMenusTest : public QObject {
     QVERIFY(!Main()->GSDPicture->isVisible());
     QVERIFY(!Main()->Sel_DeviceCatalog);
     QCOMPARE(fx_->fx->Value("DeviceCatalog"), QStringLiteral("false"));
+  }
+
+  void autoArrangeOptionIsOneForAllViews() {
+    BusViewForm* first = NewProjectView();
+    QVERIFY(first);
+    BusViewForm* second = AddView(2);
+    first->InnerProfibusFrame_OLEDragDrop(QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation"), 300, 300);
+    first->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact"));
+    QVERIFY(first->MenuOptionArrangeIconEverOn->isEnabled());
+
+    // Off: both views lose the mark, and activation keeps it off.
+    first->MenuOptionArrangeIconEverOn->trigger();
+    QVERIFY(!Main()->Sel_ArrangeIcons);
+    QVERIFY(!first->MenuOptionArrangeIconEverOn->isChecked());
+    QVERIFY(!second->MenuOptionArrangeIconEverOn->isChecked());
+    second->Form_Activate();
+    QVERIFY(!second->MenuOptionArrangeIconEverOn->isChecked());
+
+    // A picture moved by hand goes back into the arrangement once the option
+    // is on again.
+    StationPicture* slave = first->Picture(2);
+    const int arrangedLeft = slave->box.Left();
+    first->NodeGlyph_MouseDown(2, 1, 0, 100, 100);
+    first->NodeGlyph_MouseUp(2, 1, 0, 1600, 100);
+    QCOMPARE(slave->box.Left(), arrangedLeft + 1500);
+    first->MenuOptionArrangeIconEverOn->trigger();
+    QVERIFY(Main()->Sel_ArrangeIcons);
+    QVERIFY(second->MenuOptionArrangeIconEverOn->isChecked());
+    QCOMPARE(slave->box.Left(), arrangedLeft);
   }
 
   void windowsMenuArrangesAndListsTheViews() {
