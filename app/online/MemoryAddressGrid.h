@@ -7,17 +7,9 @@
 
 #include <cstdint>
 
-class MonitorModifyAddressesForMaster;
+#include "online/MonitorWindowParts.h"
 
-// Value formats of the engine's range texts, in the order of the format list.
-enum ValueFormatCode : int32_t {
-  VTYPE_HEX = 0,
-  VTYPE_BIN = 1,
-  VTYPE_BOOL = 2,
-  VTYPE_DEZ = 3,
-  VTYPE_REAL = 4,
-  VTYPE_STR = 5,
-};
+class MonitorModifyAddressesForMaster;
 
 // The longest range a line reads.
 inline constexpr int kMaxLineLength = 128;

@@ -21,7 +21,9 @@
 
 #include "mainwindow/TreLLAN.h"
 #include "online/MemoryAddressGrid.h"
+#include "online/MonitorModifyForModules.h"
 #include "online/MonitorWindowParts.h"
+#include "online/SlaveMonitorDpv1.h"
 #include "online/SlaveMonitorEditors.h"
 #include "online/SlaveMonitorRows.h"
 #include "pbcore.h"
@@ -31,6 +33,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
+#include "services/ValidatingLineEdit.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
@@ -166,7 +169,7 @@ void MonitorModifyForSlave::BuildControls() {
     return l;
   };
   const auto box = [](QWidget* parent, const char* name, int left, int top, int width) {
-    auto* e = new QLineEdit(parent);
+    auto* e = new ValidatingLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setGeometry(TwipsToPixels(QRect(left, top, width, 315)));
     return e;
@@ -187,8 +190,13 @@ void MonitorModifyForSlave::BuildControls() {
   cmdRead = button(frmRead, "cmdRead", QStringLiteral("Read Data"), QRect(7800, 360, 1400, 375));
   lblDataR = label(frmRead, "lblDataR", QStringLiteral("Data:"), 240, 960, 900);
   LblHexR = label(frmRead, "LblHexR", QStringLiteral("(hex)"), 240, 1240, 900);
-  txtDataRValue = box(frmRead, "txtDataRValue", 1200, 930, 8000);
-  txtDataRValue->setReadOnly(true);
+  txtDataRValue = new QPlainTextEdit(frmRead);
+  txtDataRValue->setObjectName(QStringLiteral("txtDataRValue"));
+  txtDataRValue->setGeometry(TwipsToPixels(QRect(1200, 930, 8000, 780)));
+  txtDataRValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtDataRValue->setLineWrapMode(QPlainTextEdit::NoWrap);
+  txtDataRValue->setBackgroundRole(QPalette::Button);
+  txtDataRValue->viewport()->setBackgroundRole(QPalette::Button);
   lblStatusR = label(frmRead, "lblStatusR", QStringLiteral("Status"), 240, 1800, 900);
   lblStatusRValue = label(frmRead, "lblStatusRValue", QString(), 1200, 1800, 8000);
   LblSlotW = label(frmWrite, "LblSlotW", QStringLiteral("Slot:"), 240, 420, 900);
@@ -227,6 +235,7 @@ void MonitorModifyForSlave::BuildControls() {
   MonitorModifyForSlaveTab->tabBar()->installEventFilter(this);
 
   editors_ = new SlaveMonitorEditors(*this);
+  dpv1_ = new SlaveMonitorDpv1(*this);
   const auto pressed = [this](QTableWidget* grid, bool module, bool input) {
     connect(grid, &QTableWidget::cellPressed, this, [this, module, input](int row, int col) {
       if (module)
@@ -269,7 +278,6 @@ void MonitorModifyForSlave::Form_Load() {
   ProgressBarSlave->setValue(0);
   MonitorModifyForSlaveTab->setTabEnabled(kPageDpv1, false);
   PlaceOverMainWindow(this);
-  for (QLineEdit* e : {txtSlotR, TxtIndexR, txtSlotW, txtIndexW}) e->setMaxLength(3);
 }
 
 void MonitorModifyForSlave::GetDataForMonitorModify(const QString& SlaveName, const QString& adresse,
@@ -523,4 +531,23 @@ void MonitorModifyForSlave::txtSlaveDiag_Change() {
   restoringDiag_ = true;
   txtSlaveDiag->setPlainText(DiagText);
   restoringDiag_ = false;
+}
+
+// ---------------------------------------------------------------- module monitor
+
+void MonitorModifyForSlave::OpenModuleMonitor(bool input, int row) {
+  const int32_t slot = input ? rows_->ModuleOfInRow(row) : rows_->ModuleOfOutRow(row);
+  if (slot < 0) return;
+  QTableWidget* grid = input ? MSFlexGridInputModule : MSFlexGridOutputModule;
+  // The refresh goes on; the module monitor switches it on again when it closes.
+  MonitorModifyForModules::ShowModal(Cell(grid, row, 0), slot, SlaveAddress, this, PBNo);
+  if (TimerSlave->isActive()) cmdOK->setFocus();
+}
+
+bool MonitorModifyForSlave::MonitorTimerEnabled() const {
+  return TimerSlave->isActive();
+}
+
+void MonitorModifyForSlave::EnableMonitorTimer() {
+  if (!TimerSlave->isActive() && !CommunicationLost) TimerSlave->start();
 }

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "online/MonitorTimerOwner.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -27,9 +29,11 @@ class QTabWidget;
 class QTableWidget;
 class QTimer;
 class SlaveMonitorEditors;
+class SlaveMonitorDpv1;
 class SlaveMonitorRows;
+class ValidatingLineEdit;
 
-class MonitorModifyForSlave : public QDialog {
+class MonitorModifyForSlave : public QDialog, public MonitorTimerOwner {
   Q_OBJECT
 
  public:
@@ -69,16 +73,16 @@ class MonitorModifyForSlave : public QDialog {
   QCheckBox* chkDetailDiagSlave = nullptr;
   QGroupBox* frmRead = nullptr;
   QGroupBox* frmWrite = nullptr;
-  QLineEdit* txtSlotR = nullptr;
-  QLineEdit* TxtIndexR = nullptr;
-  QLineEdit* txtReadLen = nullptr;
+  ValidatingLineEdit* txtSlotR = nullptr;
+  ValidatingLineEdit* TxtIndexR = nullptr;
+  ValidatingLineEdit* txtReadLen = nullptr;
   QPushButton* cmdRead = nullptr;
-  QLineEdit* txtDataRValue = nullptr;
+  QPlainTextEdit* txtDataRValue = nullptr;
   QLabel* lblStatusRValue = nullptr;
-  QLineEdit* txtSlotW = nullptr;
-  QLineEdit* txtIndexW = nullptr;
-  QLineEdit* txtWriteLen = nullptr;
-  QLineEdit* txtDataW = nullptr;
+  ValidatingLineEdit* txtSlotW = nullptr;
+  ValidatingLineEdit* txtIndexW = nullptr;
+  ValidatingLineEdit* txtWriteLen = nullptr;
+  ValidatingLineEdit* txtDataW = nullptr;
   QPushButton* cmdWrite = nullptr;
   QLabel* lblStatusWValue = nullptr;
   QLabel* lblSlotR = nullptr;
@@ -133,6 +137,14 @@ class MonitorModifyForSlave : public QDialog {
 
   SlaveMonitorRows& RowModel() { return *rows_; }
   SlaveMonitorEditors& Editors() { return *editors_; }
+  SlaveMonitorDpv1& Dpv1() { return *dpv1_; }
+
+  // Opens the module monitor for the module of a module-grid row.
+  void OpenModuleMonitor(bool input, int row);
+
+  // MonitorTimerOwner: the module monitor switches the refresh back on.
+  bool MonitorTimerEnabled() const override;
+  void EnableMonitorTimer() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -158,6 +170,7 @@ class MonitorModifyForSlave : public QDialog {
 
   std::unique_ptr<SlaveMonitorRows> rows_;
   SlaveMonitorEditors* editors_ = nullptr;
+  SlaveMonitorDpv1* dpv1_ = nullptr;
   bool restoringDiag_ = false;
   bool closed_ = false;
 };

@@ -5,10 +5,23 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QKeyEvent;
 class QLineEdit;
 class QTableWidget;
 class QWidget;
+
+// Value formats of the engine's process-data texts, in the order of the
+// format lists.
+enum ValueFormatCode : int32_t {
+  VTYPE_HEX = 0,
+  VTYPE_BIN = 1,
+  VTYPE_BOOL = 2,
+  VTYPE_DEZ = 3,
+  VTYPE_REAL = 4,
+  VTYPE_STR = 5,
+};
 
 // A grid column: its heading's language key and its width in twips.
 struct MonitorGridColumn {

@@ -107,6 +107,8 @@ void SlaveMonitorEditors::ModuleGridPressed(bool input, int row, int col) {
     editor->show();
     editor->setFocus();
     editor->selectAll();
+  } else if (col == 0 || col == 1) {
+    w_.OpenModuleMonitor(input, row);
   } else {
     w_.cmdOK->setFocus();
   }

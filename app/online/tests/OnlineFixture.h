@@ -29,6 +29,7 @@ class OnlineFixture {
     int32_t address;
     const char* gsd;
     QList<int32_t> gsdModules;  // modules to add; a compact station brings its own
+    bool dpv1 = false;          // DP-V1 switched on (the drive supports it)
   };
 
   OnlineFixture() : bus(std::make_unique<BusViewFixture>()) {}
@@ -72,7 +73,7 @@ class OnlineFixture {
   // reason in `why` when a step fails.
   bool BuildDemoBus(QString& why) {
     static const Station kStations[] = {
-        {3, "ZEP0B10.GSD", {}}, {4, "ZEP0B11.GSD", {2, 4, 5}}, {5, "ZEP0B12.GSD", {1}}, {6, "ZEP0B13.GSD", {1}}};
+        {3, "ZEP0B10.GSD", {}}, {4, "ZEP0B11.GSD", {2, 4, 5}}, {5, "ZEP0B12.GSD", {1}, true}, {6, "ZEP0B13.GSD", {1}}};
     PbCore& core = PbCore::Instance();
     if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kMasterGsd)) < 0 ||
         core.PBCORE_AddMaster(1, 1, QStringLiteral("Ferrix master")) != 1) {
@@ -92,6 +93,11 @@ class OnlineFixture {
           why = QStringLiteral("module %1 of slave %2 refused: %3").arg(module).arg(s.address).arg(rc);
           return false;
         }
+      }
+      if (s.dpv1 &&
+          core.PBCORE_GetSetSlaveProperty(SLAVE_DPV1_ACTIVATE, PBCORE_PROPERTY_SET, QStringLiteral("1")) < 0) {
+        why = QStringLiteral("DP-V1 of slave %1 refused").arg(s.address);
+        return false;
       }
     }
     return true;

@@ -1,0 +1,183 @@
+#include "online/SlaveMonitorDpv1.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "online/MemoryAddressGrid.h"
+#include "online/MonitorModifyForSlave.h"
+#include "online/MonitorWindowParts.h"
+#include "services/Conversions.h"
+#include "services/KeyFilters.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+#include "services/ValidatingLineEdit.h"
+
+namespace {
+
+constexpr int kCharsPerLine = 65;  // 13 bytes of "0x%02X;"
+
+struct Range {
+  double low;
+  double high;
+};
+
+Range RangeOf(SlaveMonitorDpv1::Field field) {
+  return field == SlaveMonitorDpv1::Field::Length ? Range{1, 240} : Range{0, 255};
+}
+
+int32_t Rounded(const QString& text) {
+  return ToInt32(SlaveMonitorDpv1::FieldValue(text)).value_or(0);
+}
+
+// A paste takes a number only; any other clipboard text pastes the field's
+// own text again.
+QString PasteNumeric(const ValidatingLineEdit* box, const QString& clipboard) {
+  if (clipboard == QLatin1String("0")) return clipboard;
+  const std::optional<int16_t> n = ToInt16(LeadingNumber(clipboard));
+  if (!n) return clipboard;
+  return *n != 0 ? clipboard : box->text();
+}
+
+void ShowStatus(QLabel* label, const QString& text, bool failed) {
+  label->setText(text);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, failed ? QColor(255, 0, 0) : QColor(0, 0, 0));
+  label->setPalette(palette);
+}
+
+class Hourglass {
+ public:
+  explicit Hourglass(QPushButton* button) : button_(button) {
+    button_->setEnabled(false);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~Hourglass() {
+    QGuiApplication::restoreOverrideCursor();
+    button_->setEnabled(true);
+  }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+
+ private:
+  QPushButton* button_;
+};
+
+}  // namespace
+
+SlaveMonitorDpv1::SlaveMonitorDpv1(MonitorModifyForSlave& window) : QObject(&window), w_(window) {
+  Bind(w_.txtSlotR, Field::Slot);
+  Bind(w_.TxtIndexR, Field::Index);
+  Bind(w_.txtReadLen, Field::Length);
+  Bind(w_.txtSlotW, Field::Slot);
+  Bind(w_.txtIndexW, Field::Index);
+  Bind(w_.txtWriteLen, Field::Length);
+  for (ValidatingLineEdit* box : {w_.txtSlotR, w_.TxtIndexR, w_.txtReadLen, w_.txtIndexW, w_.txtWriteLen})
+    box->setMaxLength(3);
+  // The data to write fits the engine's text buffer.
+  w_.txtDataW->setMaxLength(PbCore::kCapacity);
+  w_.txtDataW->KeyPress = [this](int16_t& key) {
+    if (key == 8 || key == 13 || key == 27) return;
+    NumberOrHexValuePressed(key);
+    if (key == 0 && !w_.txtDataW->text().isEmpty()) w_.txtDataW->setText(w_.txtDataW->text().chopped(1));
+  };
+  w_.txtDataRValue->setReadOnly(true);
+  w_.txtDataRValue->installEventFilter(this);
+  connect(w_.cmdRead, &QPushButton::clicked, this, &SlaveMonitorDpv1::cmdRead_Click);
+  connect(w_.cmdWrite, &QPushButton::clicked, this, &SlaveMonitorDpv1::cmdWrite_Click);
+}
+
+void SlaveMonitorDpv1::Bind(ValidatingLineEdit* box, Field field) {
+  box->KeyPress = [box, field](int16_t& key) {
+    if (NumberPressed(key) != 0) return;
+    // The next key replaces what the box holds.
+    if (field == Field::Index)
+      box->selectAll();
+    else
+      box->setSelection(1, static_cast<int>(box->text().size()));
+  };
+  box->PasteFilter = [box](const QString& clipboard) { return PasteNumeric(box, clipboard); };
+  box->Validate = [this, box, field](bool& cancel) { cancel = Refuse(box, field); };
+}
+
+double SlaveMonitorDpv1::FieldValue(const QString& text) {
+  return MemoryAddressGrid::FieldNumber(text);
+}
+
+bool SlaveMonitorDpv1::Refuse(ValidatingLineEdit* box, Field field) {
+  const QString text = box->text();
+  if (text.isEmpty()) return false;
+  const Range range = RangeOf(field);
+  const double value = FieldValue(text);
+  if (value >= range.low && value <= range.high) return false;
+  if (field == Field::Length) {
+    MsgBox(LngText("/Error/ErrReadLen"), MsgExclamation, LngText("/Error/ErrorGeneral"));
+  } else {
+    MsgBox(LngText("/Error/ErrorOutOfRange") + QStringLiteral(" (0-255)"), MsgCritical,
+           LngText("/Error/ErrorValueParameter") +
+               (field == Field::Slot ? QStringLiteral("Slot") : QStringLiteral("Index")));
+  }
+  if (value > range.high) box->setText(QString::number(range.high));
+  if (FieldValue(box->text()) < range.low) box->setText(QString::number(range.low));
+  return true;
+}
+
+bool SlaveMonitorDpv1::FieldsPass(std::initializer_list<std::pair<ValidatingLineEdit*, Field>> fields) {
+  for (const auto& [box, field] : fields) {
+    if (Refuse(box, field)) {
+      box->setFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
+QString SlaveMonitorDpv1::ReadDataLines(const QString& answer) {
+  QString lines;
+  for (qsizetype at = 0; at < answer.size(); at += kCharsPerLine) {
+    if (at > 0) lines += QStringLiteral("\r\n");
+    lines += answer.mid(at, kCharsPerLine);
+  }
+  return lines;
+}
+
+void SlaveMonitorDpv1::cmdRead_Click() {
+  if (!FieldsPass({{w_.txtSlotR, Field::Slot}, {w_.TxtIndexR, Field::Index}, {w_.txtReadLen, Field::Length}})) return;
+  const Hourglass busy(w_.cmdRead);
+  PbCore& core = PbCore::Instance();
+  const int32_t rc =
+      core.PBCORE_DPV1ReadData(w_.SlaveAddress, Rounded(w_.txtSlotR->text()), Rounded(w_.TxtIndexR->text()),
+                               Rounded(w_.txtReadLen->text()), BlankTransferText());
+  if (rc < 0) {
+    w_.DataRText.clear();
+    w_.txtDataRValue->setPlainText(QString());
+    ShowStatus(w_.lblStatusRValue, core.TransferLength() >= 1 ? core.TransferText() : w_.StatusTextFault, true);
+    return;
+  }
+  w_.DataRText = ReadDataLines(core.TransferLength() > 0 ? core.TransferText() : QString());
+  w_.txtDataRValue->setPlainText(w_.DataRText);
+  ShowStatus(w_.lblStatusRValue, w_.StatusTextOK, false);
+}
+
+void SlaveMonitorDpv1::cmdWrite_Click() {
+  if (!FieldsPass({{w_.txtSlotW, Field::Slot}, {w_.txtIndexW, Field::Index}, {w_.txtWriteLen, Field::Length}})) return;
+  const Hourglass busy(w_.cmdWrite);
+  PbCore& core = PbCore::Instance();
+  const int32_t rc =
+      core.PBCORE_DPV1WriteData(w_.SlaveAddress, Rounded(w_.txtSlotW->text()), Rounded(w_.txtIndexW->text()),
+                                Rounded(w_.txtWriteLen->text()), w_.txtDataW->text());
+  if (rc < 0)
+    ShowStatus(w_.lblStatusWValue, core.TransferLength() >= 1 ? core.TransferText() : w_.StatusTextFault, true);
+  else
+    ShowStatus(w_.lblStatusWValue, w_.StatusTextOK, false);
+}
+
+bool SlaveMonitorDpv1::eventFilter(QObject* watched, QEvent* event) {
+  // The read data are for reading: the box never keeps the focus and is
+  // scrolled with its scroll bar.
+  if (watched == w_.txtDataRValue && event->type() == QEvent::FocusIn) w_.txtSlotR->setFocus();
+  return QObject::eventFilter(watched, event);
+}

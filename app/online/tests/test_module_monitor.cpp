@@ -1,0 +1,455 @@
+// The module monitor against the simulated module, online on the demo bus:
+// its layout, the values of a module in each format, writing a module's
+// outputs from the grid, the stop path of a failed read, and closing back to
+// the window that opened it.
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "OnlineFixture.h"
+#include "SimModule.h"
+#include "online/ModuleMonitorValues.h"
+#include "online/ModuleOutputEditor.h"
+#include "online/MonitorModifyForModules.h"
+#include "online/MonitorModifyForSlave.h"
+#include "online/MonitorWindowParts.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+// The demo bus: station 3 echoes its 2 output bytes to its inputs; station 5
+// (the drive) has 12 bytes each way that stay as written.
+constexpr int32_t kEcho = 3;
+constexpr int32_t kDrive = 5;
+
+void PressCell(QTableWidget* grid, int row, int col) {
+  grid->scrollToItem(grid->item(row - 1, col) ? grid->item(row - 1, col) : nullptr);
+  const QRect cell = grid->visualRect(grid->model()->index(row - 1, col));
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+QStringList Column(const QTableWidget* grid, int col) {
+  QStringList cells;
+  for (int row = 1; row <= grid->rowCount() && !MonitorCell(grid, row, 0).isEmpty(); ++row)
+    cells << MonitorCell(grid, row, col);
+  return cells;
+}
+
+QString EngineOutputs(int32_t address) {
+  PbCore& core = PbCore::Instance();
+  int32_t state = 1;
+  core.PBCORE_GetModuleIOOutStr(address, 1, VTYPE_HEX, &state, BlankTransferText());
+  return core.TransferText();
+}
+
+bool SetOutputs(int32_t address, const QString& hex) {
+  return PbCore::Instance().PBCORE_SetModuleIOOutStr(address, 1, VTYPE_HEX, hex) >= 0;
+}
+
+QColor TextColour(const QLabel* label) {
+  return label->palette().color(QPalette::WindowText);
+}
+
+}  // namespace
+
+class ModuleMonitorTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<OnlineFixture> fx_;
+  QPointer<MonitorModifyForModules> w_;
+  FakeBusView* busView_ = nullptr;
+
+  void Open(int32_t address, int32_t slot = 0, const QString& name = QStringLiteral("Module")) {
+    w_ = new MonitorModifyForModules(fx_->Main());
+    w_->GetDataFromMainForm(name, slot, address, busView_, 1);
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_));
+  }
+  void SetFormat(int32_t format) {
+    w_->ComboFormat->setCurrentIndex(format);
+    w_->MonitotModifyCyclic();
+  }
+  // Opens the editor on an output row's value, types, and presses a key.
+  void Edit(int row, const QString& text, Qt::Key key = Qt::Key_Return) {
+    PressCell(w_->MSFlexGridOut, row, 1);
+    QVERIFY(w_->txtOut->isVisible());
+    w_->txtOut->setText(text);
+    QTest::keyClick(w_->txtOut, key);
+  }
+
+ private slots:
+  void initTestCase() {
+    QString why;
+    fx_ = OnlineFixture::Start(why);
+    QVERIFY2(fx_, qPrintable(why));
+  }
+  void cleanupTestCase() { fx_.reset(); }
+
+  void init() { busView_ = fx_->BeginCase(); }
+  void cleanup() {
+    delete w_.data();
+    fx_->EndCase();
+  }
+
+  void opensFilledAndRegistered() {
+    QVERIFY(SetOutputs(kEcho, QStringLiteral("0x12;0x34")));
+    Open(kEcho, 0, QStringLiteral("16 DI / 16 DO"));
+    QCOMPARE(w_->windowTitle(), QStringLiteral("Module monitor 16 DI / 16 DO"));
+    QVERIFY(WindowRegistry::Instance().First<MonitorModifyForModules>() == w_);
+    QVERIFY(w_->TimerModule->isActive());
+    for (QTableWidget* grid : {w_->MSFlexGridIn, w_->MSFlexGridOut}) {
+      QCOMPARE(grid->rowCount() + 1, 246);
+      QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Byte"));
+      QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Value"));
+    }
+    QCOMPARE(w_->ComboFormat->count(), 6);
+    QCOMPARE(w_->ComboFormat->currentIndex(), 0);
+    QCOMPARE(w_->ComboFormat->itemText(VTYPE_STR), QStringLiteral("Char"));
+    QVERIFY(!w_->txtOut->isVisible());
+    QCOMPARE(w_->InputLength, 2);
+    QCOMPARE(w_->OutputLength, 2);
+    // Filled before it showed: one row per byte, numbered from 1.
+    QCOMPARE(Column(w_->MSFlexGridOut, 0), QStringList({"1", "2"}));
+    QTRY_COMPARE_WITH_TIMEOUT(Column(w_->MSFlexGridOut, 1), QStringList({"0x12", "0x34"}), 5000);
+    // The station echoes its outputs.
+    QTRY_COMPARE_WITH_TIMEOUT(Column(w_->MSFlexGridIn, 1), QStringList({"0x12", "0x34"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, 5000);
+    QCOMPARE(TextColour(w_->lblStatusValue), QColor(0, 128, 0));
+    // The input grid never keeps the focus.
+    PressCell(w_->MSFlexGridIn, 1, 1);
+    QVERIFY(w_->cmdOK->hasFocus());
+  }
+
+  void showsOneRowPerValueInEachFormat_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("hex") << int(VTYPE_HEX) << QStringList{"0x01", "0xA0"};
+    QTest::newRow("bin") << int(VTYPE_BIN) << QStringList{"00000001", "10100000"};
+    QTest::newRow("bool") << int(VTYPE_BOOL) << QStringList{"True ", "True "};
+    QTest::newRow("dec") << int(VTYPE_DEZ) << QStringList{"1", "160"};
+    QTest::newRow("char") << int(VTYPE_STR) << QStringList{QString(QChar(1)), QString(QChar(0xA0))};
+  }
+  void showsOneRowPerValueInEachFormat() {
+    QFETCH(int, format);
+    QFETCH(QStringList, rows);
+    QVERIFY(SetOutputs(kEcho, QStringLiteral("0x01;0xA0")));
+    Open(kEcho);
+    SetFormat(format);
+    QCOMPARE(Column(w_->MSFlexGridOut, 1), rows);
+    QTRY_COMPARE_WITH_TIMEOUT(Column(w_->MSFlexGridIn, 1), rows, 5000);
+  }
+
+  void realTakesFourBytesARow() {
+    QVERIFY(SetOutputs(kDrive, QStringLiteral("0x00;0x00;0x80;0x3F;0x00;0x00;0x20;0xC1;1;2;3;4")));
+    Open(kDrive);
+    QCOMPARE(Column(w_->MSFlexGridOut, 1).size(), 12);
+    SetFormat(VTYPE_REAL);
+    const QStringList reals = Column(w_->MSFlexGridOut, 1);
+    QCOMPARE(reals.size(), 3);
+    QCOMPARE(reals[0], QStringLiteral("    1.0000"));
+    QCOMPARE(reals[1], QStringLiteral("  -10.0000"));
+    // The rows of the former format beyond the new values are cleared.
+    QVERIFY(MonitorCell(w_->MSFlexGridOut, 4, 0).isEmpty());
+    QVERIFY(MonitorCell(w_->MSFlexGridOut, 4, 1).isEmpty());
+    SetFormat(VTYPE_HEX);
+    QCOMPARE(Column(w_->MSFlexGridOut, 1).size(), 12);
+  }
+
+  void answerSplitsIntoOneValueARow_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("engine answer") << "0x01;0xA0;0xFF" << 14 << int(VTYPE_HEX) << QStringList{"0x01", "0xA0", "0xFF"};
+    QTest::newRow("closing separator") << "0x01;0xA0;" << 10 << int(VTYPE_HEX) << QStringList{"0x01", "0xA0"};
+    QTest::newRow("cut to its length") << "1;160;255        " << 9 << int(VTYPE_DEZ) << QStringList{"1", "160", "255"};
+    QTest::newRow("bool keeps its blank") << "True ;False" << 11 << int(VTYPE_BOOL) << QStringList{"True ", "False"};
+    QTest::newRow("one value") << "0x07" << 4 << int(VTYPE_HEX) << QStringList{"0x07"};
+    QTest::newRow("characters") << "A;B" << 3 << int(VTYPE_STR) << QStringList{"A", ";", "B"};
+    QTest::newRow("nothing") << "" << 0 << int(VTYPE_HEX) << QStringList{};
+  }
+  void answerSplitsIntoOneValueARow() {
+    QFETCH(QString, answer);
+    QFETCH(int, length);
+    QFETCH(int, format);
+    QFETCH(QStringList, values);
+    QCOMPARE(ModuleValueList(answer, length, format), values);
+  }
+
+  void writeTextCoversTheWholeModule_data() {
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("outputLength");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one byte") << QStringList{"0x1F"} << 1 << int(VTYPE_HEX) << "0x1F"
+                              << "0x1F";
+    QTest::newRow("hex, four bytes") << QStringList{"0x00", "0x55", "0x00", "0x00"} << 4 << int(VTYPE_HEX) << "0x55"
+                                     << "0x00;0x55;0x00;0x00;";
+    QTest::newRow("real, two values") << QStringList{"1.5", "2.5", "", "", "", "", "", ""} << 8 << int(VTYPE_REAL)
+                                      << "2.5"
+                                      << "1.5;2.5;;;;;;;";
+    // Exactly one character a byte: the engine refuses anything longer.
+    QTest::newRow("char with an empty cell")
+        << QStringList{"A", "", "C"} << 3 << int(VTYPE_STR) << "A" << QStringLiteral("A%1C").arg(QChar(0));
+    QTest::newRow("char from cells of another format") << QStringList{"Z", "0x42"} << 2 << int(VTYPE_STR) << "Z"
+                                                       << "Z0";
+  }
+  void writeTextCoversTheWholeModule() {
+    QFETCH(QStringList, rows);
+    QFETCH(int, outputLength);
+    QFETCH(int, format);
+    QFETCH(QString, edited);
+    QFETCH(QString, text);
+    const QString written = ModuleWriteText(rows, outputLength, format, edited);
+    QCOMPARE(written, text);
+    if (format == VTYPE_STR) QCOMPARE(written.size(), outputLength);
+  }
+
+  void anEditWritesAllOutputsOfTheModule() {
+    QVERIFY(SetOutputs(kDrive, QStringLiteral("1;2;3;4;5;6;7;8;9;A;B;C")));
+    Open(kDrive);
+    PressCell(w_->MSFlexGridOut, 2, 1);
+    QVERIFY(w_->txtOut->isVisible());
+    QCOMPARE(w_->txtOut->text(), QStringLiteral("0x02"));
+    QCOMPARE(w_->txtOut->maxLength(), 4);
+    QVERIFY(!w_->TimerModule->isActive());
+    const int heartbeat = w_->ProgressBarModul->value();
+    QTest::qWait(600);
+    QCOMPARE(w_->ProgressBarModul->value(), heartbeat);  // polling is off
+    w_->txtOut->setText(QStringLiteral("0x55"));
+    QTest::keyClick(w_->txtOut, Qt::Key_Return);
+    QCOMPARE(EngineOutputs(kDrive), QStringLiteral("0x01;0x55;0x03;0x04;0x05;0x06;0x07;0x08;0x09;0x0A;0x0B;0x0C"));
+    QVERIFY(!w_->txtOut->isVisible());
+    QVERIFY(w_->TimerModule->isActive());
+    QCOMPARE(w_->Editor().OutEditRow, 3);  // ready for the next byte
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+  }
+
+  void aCharacterEditSendsOneByteAByte() {
+    QVERIFY(SetOutputs(kEcho, QStringLiteral("0x41;0x42")));
+    Open(kEcho);
+    SetFormat(VTYPE_STR);
+    PressCell(w_->MSFlexGridOut, 1, 1);
+    QCOMPARE(w_->txtOut->maxLength(), 1);
+    w_->txtOut->setText(QStringLiteral("C"));
+    QTest::keyClick(w_->txtOut, Qt::Key_Return);
+    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x43;0x42"));
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+    // A Tab writes like Enter in this format; an empty cell is the byte 0.
+    SetMonitorCell(w_->MSFlexGridOut, 1, 1, QString());
+    Edit(2, QStringLiteral("D"), Qt::Key_Tab);
+    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x00;0x44"));
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+    // A byte 0 before the edited one stays 0 and the edit still arrives.
+    w_->MonitotModifyCyclic();
+    QCOMPARE(MonitorCell(w_->MSFlexGridOut, 1, 1), QString(QChar(0)));
+    Edit(2, QStringLiteral("E"));
+    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x00;0x45"));
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+  }
+
+  void characterWritesReachTheEngineWhole_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<int>("sentFormat");
+    QTest::newRow("plain characters") << "AB" << int(VTYPE_STR) << "AB" << int(VTYPE_STR);
+    QTest::newRow("a byte 0 inside") << QStringLiteral("A%1C").arg(QChar(0)) << int(VTYPE_STR) << "0x41;0x00;0x43"
+                                     << int(VTYPE_HEX);
+    QTest::newRow("latin-1 character") << QStringLiteral("%1%2").arg(QChar(0)).arg(QChar(0xE9)) << int(VTYPE_STR)
+                                       << "0x00;0xe9" << int(VTYPE_HEX);
+    QTest::newRow("other formats unchanged") << "0x00;0x55;" << int(VTYPE_HEX) << "0x00;0x55;" << int(VTYPE_HEX);
+  }
+  void characterWritesReachTheEngineWhole() {
+    QFETCH(QString, text);
+    QFETCH(int, format);
+    QFETCH(QString, sent);
+    QFETCH(int, sentFormat);
+    int32_t code = format;
+    QCOMPARE(EngineWriteText(text, code), sent);
+    QCOMPARE(code, sentFormat);
+  }
+
+  void editsThatWriteNothing() {
+    QVERIFY(SetOutputs(kEcho, QStringLiteral("0x10;0x20")));
+    Open(kEcho);
+    // Escape.
+    Edit(1, QStringLiteral("0x77"), Qt::Key_Escape);
+    QVERIFY(!w_->txtOut->isVisible());
+    QVERIFY(w_->TimerModule->isActive());
+    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
+    QVERIFY(w_->isVisible());  // Escape belongs to the editor, not the window
+    // Enter on an empty editor.
+    Edit(1, QString());
+    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
+    QVERIFY(w_->TimerModule->isActive());
+    // A changed format drops the open edit.
+    PressCell(w_->MSFlexGridOut, 1, 1);
+    w_->txtOut->setText(QStringLiteral("0x66"));
+    w_->ComboFormat->setCurrentIndex(VTYPE_DEZ);
+    QVERIFY(!w_->txtOut->isVisible());
+    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+  }
+
+  void pressesBesideAValueOpenNothing_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::newRow("byte column") << 1 << 0;
+    QTest::newRow("row without a value") << 3 << 1;
+    QTest::newRow("heading row") << 0 << 1;
+  }
+  void pressesBesideAValueOpenNothing() {
+    QFETCH(int, row);
+    QFETCH(int, col);
+    Open(kEcho);
+    w_->TimerModule->stop();  // as after a failed poll
+    if (row == 0)
+      QTest::mouseClick(w_->MSFlexGridOut->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                        QPoint(w_->MSFlexGridOut->columnViewportPosition(col) + 5, 5));
+    else
+      PressCell(w_->MSFlexGridOut, row, col);
+    QVERIFY(!w_->txtOut->isVisible());
+    QVERIFY(w_->TimerModule->isActive());
+    QVERIFY(w_->cmdOK->hasFocus());
+  }
+
+  void refusedKeysAndRefusedWrites() {
+    QVERIFY(SetOutputs(kEcho, QStringLiteral("0x10;0x20")));
+    Open(kEcho);
+    PressCell(w_->MSFlexGridOut, 1, 1);
+    w_->txtOut->setText(QStringLiteral("0x1"));
+    w_->txtOut->end(false);
+    // G is no hexadecimal digit: refused, and the character before it goes.
+    QTest::keyClick(w_->txtOut, Qt::Key_G);
+    QCOMPARE(w_->txtOut->text(), QStringLiteral("0x"));
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
+    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
+    // Tab is refused the same way in the hexadecimal format and writes nothing.
+    QTest::keyClick(w_->txtOut, Qt::Key_Tab);
+    QCOMPARE(w_->txtOut->text(), QStringLiteral("0"));
+    QVERIFY(w_->txtOut->isVisible());
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 2);
+    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
+    // A value the engine cannot read is refused with the write's message.
+    fx_->bus->fx->boxes->shown.clear();
+    w_->txtOut->setText(QStringLiteral("0x-1"));
+    QTest::keyClick(w_->txtOut, Qt::Key_Return);
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
+    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrSetDPRAddrDataOutput") + QStringLiteral("\r\r"));
+    QCOMPARE(fx_->bus->fx->boxes->shown[0].title, LngText("/Error/ErrorGeneral"));
+    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
+    QVERIFY(w_->TimerModule->isActive());
+    // Not online: the same message; the next poll shows what the module holds.
+    fx_->bus->fx->boxes->shown.clear();
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_SetModuleIOOutStr") == 0) return -10;
+      return std::nullopt;
+    });
+    Edit(2, QStringLiteral("0x99"));
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
+    QCOMPARE(MonitorCell(w_->MSFlexGridOut, 2, 1), QStringLiteral("0x99"));
+    PbCore::Instance().SetResultOverride(nullptr);
+    w_->MonitotModifyCyclic();
+    QCOMPARE(MonitorCell(w_->MSFlexGridOut, 2, 1), QStringLiteral("0x20"));
+  }
+
+  void aFailedReadStopsPolling() {
+    Open(kEcho);
+    const QStringList shown = Column(w_->MSFlexGridIn, 1);
+    QVERIFY(!shown.isEmpty());
+    const QString status = w_->lblStatusValue->text();
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_GetModuleIOInStr") == 0) return -10;
+      return std::nullopt;
+    });
+    w_->MonitotModifyCyclic();
+    QVERIFY(!w_->TimerModule->isActive());
+    QCOMPARE(Column(w_->MSFlexGridIn, 1), shown);
+    QCOMPARE(w_->lblStatusValue->text(), status);
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+    // A press into the output grid lets it run again.
+    PbCore::Instance().SetResultOverride(nullptr);
+    PressCell(w_->MSFlexGridOut, 1, 0);
+    QVERIFY(w_->TimerModule->isActive());
+  }
+
+  void dataOutsideTheIoDataShowNoValues() {
+    Open(kEcho);
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_GetModuleIOInStr") == 0 || qstrcmp(name, "PBCORE_GetModuleIOOutStr") == 0) return -17;
+      return std::nullopt;
+    });
+    for (int32_t format : {VTYPE_HEX, VTYPE_STR}) {
+      SetFormat(format);
+      QVERIFY(Column(w_->MSFlexGridIn, 1).isEmpty());
+      QVERIFY(Column(w_->MSFlexGridOut, 1).isEmpty());
+      QCOMPARE(w_->lblStatusValue->text(), w_->OutsideIODataText);
+      QCOMPARE(TextColour(w_->lblStatusValue), QColor(192, 0, 0));
+      QVERIFY(w_->TimerModule->isActive());
+    }
+  }
+
+  void aFaultySlaveShowsNoValuesUntilItRecovers() {
+    SimModule sim;
+    QVERIFY(sim.Loaded());
+    Open(kEcho);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, 5000);
+    QCOMPARE(sim.SetPresent(kEcho, false), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusFaultText, 5000);
+    QCOMPARE(TextColour(w_->lblStatusValue), QColor(192, 0, 0));
+    QVERIFY(Column(w_->MSFlexGridIn, 1).isEmpty());
+    QVERIFY(Column(w_->MSFlexGridOut, 1).isEmpty());
+    QCOMPARE(sim.SetPresent(kEcho, true), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, 10000);
+    QCOMPARE(Column(w_->MSFlexGridIn, 1).size(), 2);
+  }
+
+  void theTicksRestOutsideMonitorMode() {
+    Open(kEcho);
+    fx_->Main()->MonitorModify = false;
+    const int heartbeat = w_->ProgressBarModul->value();
+    QTest::qWait(700);
+    QCOMPARE(w_->ProgressBarModul->value(), heartbeat);
+    QVERIFY(w_->TimerModule->isActive());
+    fx_->Main()->MonitorModify = true;
+    QTRY_VERIFY_WITH_TIMEOUT(w_->ProgressBarModul->value() != heartbeat, 2000);
+  }
+
+  void closingRestartsTheOpenersTimerInMonitorMode_data() {
+    QTest::addColumn<bool>("monitorMode");
+    QTest::newRow("monitor mode on") << true;
+    QTest::newRow("monitor mode left") << false;
+  }
+  void closingRestartsTheOpenersTimerInMonitorMode() {
+    QFETCH(bool, monitorMode);
+    Open(kEcho);
+    busView_->timer->stop();
+    fx_->Main()->MonitorModify = monitorMode;
+    QTest::mouseClick(w_->cmdOK, Qt::LeftButton);
+    QTRY_VERIFY(w_.isNull());
+    QCOMPARE(busView_->timer->isActive(), monitorMode);
+  }
+
+  void closingRestartsTheSlaveMonitor() {
+    auto* slave = new MonitorModifyForSlave(fx_->Main());
+    slave->SetUp(QStringLiteral("Station 3"), QStringLiteral("3"), busView_, 1);
+    slave->TimerSlave->stop();
+    w_ = new MonitorModifyForModules(fx_->Main());
+    w_->GetDataFromMainForm(QStringLiteral("16 DI / 16 DO"), 0, kEcho, slave, 1);
+    w_->close();
+    QTRY_VERIFY(w_.isNull());
+    QVERIFY(slave->TimerSlave->isActive());
+    delete slave;
+  }
+};
+
+QTEST_MAIN(ModuleMonitorTest)
+#include "test_module_monitor.moc"
