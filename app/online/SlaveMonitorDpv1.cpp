@@ -36,7 +36,7 @@ int32_t Rounded(const QString& text) {
 // A paste takes a number only; any other clipboard text pastes the field's
 // own text again.
 QString PasteNumeric(const ValidatingLineEdit* box, const QString& clipboard) {
-  if (clipboard == QLatin1String("0")) return clipboard;
+  if (clipboard.isEmpty() || clipboard == QLatin1String("0")) return clipboard;
   const std::optional<int16_t> n = ToInt16(LeadingNumber(clipboard));
   if (!n) return clipboard;
   return *n != 0 ? clipboard : box->text();

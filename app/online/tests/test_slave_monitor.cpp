@@ -1,9 +1,11 @@
 // The slave monitor against the simulated module, online on the demo bus:
 // the grids laid out from the slave's modules and tags, values that follow
 // the bus at every tick, the diagnosis box, the row model, DP-V1 start and
-// stop around its page, closing, and a failed link.
+// stop around its page, DP-V1 read and write with the checks of its request
+// fields, opening the module monitor, closing, and a failed link.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,9 +16,12 @@
 #include <QLineEdit>
 #include "OnlineFixture.h"
 #include "online/MemoryAddressGrid.h"
+#include "online/MonitorModifyForModules.h"
 #include "online/MonitorModifyForSlave.h"
+#include "online/SlaveMonitorDpv1.h"
 #include "online/SlaveMonitorEditors.h"
 #include "online/SlaveMonitorRows.h"
+#include "services/ValidatingLineEdit.h"
 #include "services/WindowRegistry.h"
 
 namespace {
@@ -369,6 +374,247 @@ class SlaveMonitorTest : public QObject {
     QTRY_VERIFY(w_.isNull());
     QCOMPARE(busView_->timer->isActive(), monitorMode);
     busView_->timer->stop();
+  }
+
+  // ---- DP-V1 (the drive at address 5 has DP-V1 switched on) ----
+
+  void OpenDpv1Page() {
+    Open(5);
+    QVERIFY(w_->MonitorModifyForSlaveTab->isTabEnabled(3));
+    w_->MonitorModifyForSlaveTab->setCurrentIndex(3);
+  }
+  void Request(bool read, const QString& slot, const QString& index, const QString& length,
+               const QString& data = QString()) {
+    (read ? w_->txtSlotR : w_->txtSlotW)->setText(slot);
+    (read ? w_->TxtIndexR : w_->txtIndexW)->setText(index);
+    (read ? w_->txtReadLen : w_->txtWriteLen)->setText(length);
+    if (!read) w_->txtDataW->setText(data);
+    QTest::mouseClick(read ? w_->cmdRead : w_->cmdWrite, Qt::LeftButton);
+  }
+  static QColor TextColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+  void dpv1WriteThenReadReturnsTheRecord() {
+    OpenDpv1Page();
+    Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("0x01, 0x02 3"));
+    QCOMPARE(w_->lblStatusWValue->text(), w_->StatusTextOK);
+    QCOMPARE(TextColour(w_->lblStatusWValue), QColor(0, 0, 0));
+    QCOMPARE(w_->txtDataW->text(), QStringLiteral("0x01, 0x02 3"));  // kept
+    Request(true, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("3"));
+    QCOMPARE(w_->txtDataRValue->toPlainText(), QStringLiteral("0x01;0x02;0x03"));
+    QCOMPARE(w_->lblStatusRValue->text(), w_->StatusTextOK);
+    QVERIFY(w_->cmdRead->isEnabled());
+    QVERIFY(w_->cmdWrite->isEnabled());
+    // The read data cannot be edited.
+    w_->txtDataRValue->setFocus();
+    QVERIFY(w_->txtSlotR->hasFocus());
+    QVERIFY(w_->txtDataRValue->isReadOnly());
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+  }
+
+  void dpv1ReadShowsThirteenBytesALine() {
+    OpenDpv1Page();
+    QStringList bytes;
+    for (int i = 1; i <= 14; ++i)
+      bytes << QStringLiteral("0x") + QString::number(i, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    Request(false, QStringLiteral("2"), QStringLiteral("8"), QStringLiteral("14"), bytes.join(QLatin1Char(' ')));
+    QCOMPARE(w_->lblStatusWValue->text(), w_->StatusTextOK);
+    Request(true, QStringLiteral("2"), QStringLiteral("8"), QStringLiteral("13"));
+    QCOMPARE(w_->txtDataRValue->toPlainText(), bytes.mid(0, 13).join(QLatin1Char(';')));
+    Request(true, QStringLiteral("2"), QStringLiteral("8"), QStringLiteral("14"));
+    QCOMPARE(w_->DataRText, bytes.mid(0, 13).join(QLatin1Char(';')) + QStringLiteral(";\r\n0x0E"));
+    const QStringList lines = w_->txtDataRValue->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].size(), 65);
+  }
+
+  void dpv1FailuresShowTheirReasonInRed() {
+    OpenDpv1Page();
+    Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("5"));
+    Request(true, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"));
+    QCOMPARE(w_->txtDataRValue->toPlainText(), QStringLiteral("0x05"));
+    // A record the slave does not have: the engine's reason, the data box emptied.
+    Request(true, QStringLiteral("1"), QStringLiteral("99"), QStringLiteral("1"));
+    QVERIFY(w_->lblStatusRValue->text() != w_->StatusTextOK);
+    QVERIFY(!w_->lblStatusRValue->text().trimmed().isEmpty());
+    QCOMPARE(TextColour(w_->lblStatusRValue), QColor(255, 0, 0));
+    QVERIFY(w_->txtDataRValue->toPlainText().isEmpty());
+    QVERIFY(w_->DataRText.isEmpty());
+    // More data than the length: refused, the data stay for a correction.
+    Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("1 2"));
+    QCOMPARE(TextColour(w_->lblStatusWValue), QColor(255, 0, 0));
+    QVERIFY(w_->lblStatusWValue->text() != w_->StatusTextOK);
+    QCOMPARE(w_->txtDataW->text(), QStringLiteral("1 2"));
+    // A failure without a text of the engine's.
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_DPV1ReadData") != 0) return std::nullopt;
+      PbCore::Instance().Transfer()->length = 0;
+      return -8;
+    });
+    Request(true, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"));
+    QCOMPARE(w_->lblStatusRValue->text(), w_->StatusTextFault);
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+  }
+
+  void dpv1FieldsOutOfRangeAreNeverSent_data() {
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("field");  // 0 slot, 1 index, 2 length
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("corrected");
+    QTest::newRow("read slot 300") << true << 0 << "300"
+                                   << "255";
+    QTest::newRow("write slot 999") << false << 0 << "999"
+                                    << "255";
+    QTest::newRow("read slot -5") << true << 0 << "-5"
+                                  << "0";
+    QTest::newRow("read index 300") << true << 1 << "300"
+                                    << "255";
+    QTest::newRow("write index -5") << false << 1 << "-5"
+                                    << "0";
+    QTest::newRow("read length 241") << true << 2 << "241"
+                                     << "240";
+    QTest::newRow("write length 0") << false << 2 << "0"
+                                    << "1";
+  }
+  void dpv1FieldsOutOfRangeAreNeverSent() {
+    QFETCH(bool, read);
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, corrected);
+    OpenDpv1Page();
+    int sent = 0;
+    PbCore::Instance().SetResultOverride([&sent](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_DPV1ReadData") == 0 || qstrcmp(name, "PBCORE_DPV1WriteData") == 0) ++sent;
+      return std::nullopt;
+    });
+    QStringList fields = {QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1")};
+    fields[field] = text;
+    ValidatingLineEdit* boxes[2][3] = {{w_->txtSlotW, w_->txtIndexW, w_->txtWriteLen},
+                                       {w_->txtSlotR, w_->TxtIndexR, w_->txtReadLen}};
+    ValidatingLineEdit* box = boxes[read ? 1 : 0][field];
+    Request(read, fields[0], fields[1], fields[2], QStringLiteral("0x01"));
+    QCOMPARE(sent, 0);
+    const auto& shown = fx_->bus->fx->boxes->shown;
+    QCOMPARE(shown.size(), 1);
+    if (field == 2) {
+      QCOMPARE(shown[0].text, LngText("/Error/ErrReadLen"));
+      QCOMPARE(shown[0].title, LngText("/Error/ErrorGeneral"));
+      QCOMPARE(shown[0].style & 0x70, int(MsgExclamation));
+    } else {
+      QCOMPARE(shown[0].text, LngText("/Error/ErrorOutOfRange") + QStringLiteral(" (0-255)"));
+      QCOMPARE(shown[0].title,
+               LngText("/Error/ErrorValueParameter") + (field == 0 ? QStringLiteral("Slot") : QStringLiteral("Index")));
+      QCOMPARE(shown[0].style & 0x70, int(MsgCritical));
+    }
+    QCOMPARE(box->text(), corrected);
+    QVERIFY(box->hasFocus());
+    QVERIFY((read ? w_->lblStatusRValue : w_->lblStatusWValue)->text().isEmpty());
+    // Corrected, the request goes.
+    QTest::mouseClick(read ? w_->cmdRead : w_->cmdWrite, Qt::LeftButton);
+    QCOMPARE(sent, 1);
+  }
+
+  void dpv1FieldsCheckedOnLeaving() {
+    OpenDpv1Page();
+    const auto passes = [this](ValidatingLineEdit* box, const QString& text) {
+      box->setText(text);
+      return box->RunValidation();
+    };
+    for (const char* text : {"0", "255", ""}) QVERIFY(passes(w_->txtSlotR, QLatin1String(text)));
+    for (const char* text : {"1", "240", ""}) QVERIFY(passes(w_->txtWriteLen, QLatin1String(text)));
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+    QVERIFY(!passes(w_->txtReadLen, QStringLiteral("241")));
+    QCOMPARE(w_->txtReadLen->text(), QStringLiteral("240"));
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
+    // The write slot takes any number of characters; a read field three.
+    QVERIFY(!passes(w_->txtSlotW, QStringLiteral("00300")));
+    QCOMPARE(w_->txtSlotW->text(), QStringLiteral("255"));
+    w_->txtSlotR->setText(QStringLiteral("12345"));
+    QCOMPARE(w_->txtSlotR->text(), QStringLiteral("123"));
+    // Numbers as the fields read them.
+    QCOMPARE(SlaveMonitorDpv1::FieldValue(QStringLiteral("1 5")), 15.0);
+    QCOMPARE(SlaveMonitorDpv1::FieldValue(QStringLiteral("12-")), 12.0);
+    QCOMPARE(SlaveMonitorDpv1::FieldValue(QStringLiteral("abc")), 0.0);
+  }
+
+  void dpv1KeyFilters() {
+    OpenDpv1Page();
+    auto& shown = fx_->bus->fx->boxes->shown;
+    w_->TxtIndexR->setFocus();
+    w_->TxtIndexR->setText(QStringLiteral("12"));
+    QTest::keyClick(w_->TxtIndexR, Qt::Key_A);
+    QCOMPARE(w_->TxtIndexR->text(), QStringLiteral("12"));
+    QCOMPARE(w_->TxtIndexR->selectedText(), QStringLiteral("12"));
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
+    // The minus sign passes the key filter.
+    w_->txtSlotR->setFocus();
+    w_->txtSlotR->clear();
+    QTest::keyClicks(w_->txtSlotR, QStringLiteral("-5"));
+    QCOMPARE(w_->txtSlotR->text(), QStringLiteral("-5"));
+    // The write data take hexadecimal values; a refused key takes the last
+    // character with it.
+    shown.clear();
+    w_->txtDataW->setFocus();
+    w_->txtDataW->clear();
+    QTest::keyClicks(w_->txtDataW, QStringLiteral("0x1F, 2;0x3"));
+    QCOMPARE(w_->txtDataW->text(), QStringLiteral("0x1F, 2;0x3"));
+    QVERIFY(shown.isEmpty());
+    QTest::keyClick(w_->txtDataW, Qt::Key_G);
+    QCOMPARE(w_->txtDataW->text(), QStringLiteral("0x1F, 2;0x"));
+    QCOMPARE(shown.size(), 1);
+  }
+
+  void dpv1PasteTakesNumbersOnly_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("inserted");
+    // A text that is no number pastes the field's own text (here "7").
+    QTest::newRow("0") << "0"
+                       << "0";
+    QTest::newRow("00") << "00"
+                        << "7";
+    QTest::newRow("0.4") << "0.4"
+                         << "7";
+    QTest::newRow("0.5") << "0.5"
+                         << "7";
+    QTest::newRow("letters") << "ab"
+                             << "7";
+    QTest::newRow("0.6") << "0.6"
+                         << "0.6";
+    QTest::newRow("7 and a letter") << "7x"
+                                    << "7x";
+    QTest::newRow("no text") << ""
+                             << "";
+  }
+  void dpv1PasteTakesNumbersOnly() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, inserted);
+    OpenDpv1Page();
+    for (ValidatingLineEdit* box : {w_->txtSlotR, w_->TxtIndexR, w_->txtReadLen, w_->txtIndexW}) {
+      box->setText(QStringLiteral("7"));
+      QCOMPARE(box->PasteFilter(clipboard), inserted);
+    }
+  }
+
+  void aModuleRowOpensTheModuleMonitor() {
+    Open(4);
+    QString title;
+    int32_t slot = -1, address = -1;
+    QTimer::singleShot(300, this, [&] {
+      if (auto* module = WindowRegistry::Instance().First<MonitorModifyForModules>()) {
+        title = module->windowTitle();
+        slot = module->SlotNumber;
+        address = module->SlaveAddress;
+        w_->TimerSlave->stop();
+        module->close();
+      }
+    });
+    PressCell(w_->MSFlexGridInputModule, 1, 0);  // returns when the module monitor has closed
+    QCOMPARE(title, QStringLiteral("Module monitor AI 2 x U/I 12 bit"));
+    QCOMPARE(slot, w_->RowModel().ModuleOfInRow(1));
+    QCOMPARE(address, 4);
+    // Closed in monitor mode, it switched the slave monitor's refresh on.
+    QVERIFY(w_->TimerSlave->isActive());
+    QCOMPARE(w_->focusWidget(), w_->cmdOK);
   }
 
   void aLostLinkClosesTheWindowWithOneMessage() {
