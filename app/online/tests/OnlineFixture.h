@@ -137,3 +137,35 @@ class OnlineFixture {
   std::unique_ptr<BusViewFixture> bus;
   std::unique_ptr<FakeBusView> opener;
 };
+
+// The frame of a test of an online window: the demo bus online once for the
+// whole test; each case in monitor mode with a fresh opener (busView_). A
+// test opens its window in CaseStarted or in the case itself and drops it in
+// CaseEnding.
+class OnlineWindowTest : public QObject {
+  Q_OBJECT
+
+ protected:
+  virtual void CaseStarted() {}
+  virtual void CaseEnding() {}
+
+  std::unique_ptr<OnlineFixture> fx_;
+  FakeBusView* busView_ = nullptr;
+
+ private slots:
+  void initTestCase() {
+    QString why;
+    fx_ = OnlineFixture::Start(why);
+    QVERIFY2(fx_, qPrintable(why));
+  }
+  void cleanupTestCase() { fx_.reset(); }
+  void init() {
+    busView_ = fx_->BeginCase();
+    CaseStarted();
+  }
+  void cleanup() {
+    CaseEnding();
+    fx_->EndCase();
+    busView_ = nullptr;
+  }
+};

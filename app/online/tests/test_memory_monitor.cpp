@@ -31,12 +31,10 @@ int32_t FirstAddress(const QString& ranges) {
 
 }  // namespace
 
-class MemoryMonitorTest : public QObject {
+class MemoryMonitorTest : public OnlineWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<OnlineFixture> fx_;
   MonitorModifyAddressesForMaster* w_ = nullptr;
-  FakeBusView* busView_ = nullptr;
 
   void SetLine(int row, bool input, int32_t start, const QString& length, int format) {
     w_->SetAddrCell(row, 0, input ? w_->AddrListInputText : w_->AddrListOutputText);
@@ -65,25 +63,16 @@ class MemoryMonitorTest : public QObject {
     return core.TransferText();
   }
 
- private slots:
-  void initTestCase() {
-    QString why;
-    fx_ = OnlineFixture::Start(why);
-    QVERIFY2(fx_, qPrintable(why));
-  }
-  void cleanupTestCase() { fx_.reset(); }
-
-  void init() {
-    busView_ = fx_->BeginCase();
+ protected:
+  void CaseStarted() override {
     w_ = new MonitorModifyAddressesForMaster(fx_->Main());
     QVERIFY(w_->GetDataFromMainForm(1, 1, 1, busView_));
     w_->show();
     QVERIFY(QTest::qWaitForWindowExposed(w_));
   }
-  void cleanup() {
-    delete w_;
-    fx_->EndCase();
-  }
+  void CaseEnding() override { delete w_; }
+
+ private slots:
 
   void opensOnTheLiveListOfTheBus() {
     QCOMPARE(w_->MonitorModifyAddrTab->currentIndex(), 0);

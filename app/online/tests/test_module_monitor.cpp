@@ -58,12 +58,10 @@ QColor TextColour(const QLabel* label) {
 
 }  // namespace
 
-class ModuleMonitorTest : public QObject {
+class ModuleMonitorTest : public OnlineWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<OnlineFixture> fx_;
   QPointer<MonitorModifyForModules> w_;
-  FakeBusView* busView_ = nullptr;
 
   void Open(int32_t address, int32_t slot = 0, const QString& name = QStringLiteral("Module")) {
     w_ = new MonitorModifyForModules(fx_->Main());
@@ -83,19 +81,10 @@ class ModuleMonitorTest : public QObject {
     QTest::keyClick(w_->txtOut, key);
   }
 
- private slots:
-  void initTestCase() {
-    QString why;
-    fx_ = OnlineFixture::Start(why);
-    QVERIFY2(fx_, qPrintable(why));
-  }
-  void cleanupTestCase() { fx_.reset(); }
+ protected:
+  void CaseEnding() override { delete w_.data(); }
 
-  void init() { busView_ = fx_->BeginCase(); }
-  void cleanup() {
-    delete w_.data();
-    fx_->EndCase();
-  }
+ private slots:
 
   void opensFilledAndRegistered() {
     QVERIFY(SetOutputs(kEcho, QStringLiteral("0x12;0x34")));

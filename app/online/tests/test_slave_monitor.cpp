@@ -50,12 +50,10 @@ QString EngineInputs(int32_t address, int32_t moduleNo) {
 
 }  // namespace
 
-class SlaveMonitorTest : public QObject {
+class SlaveMonitorTest : public OnlineWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<OnlineFixture> fx_;
   QPointer<MonitorModifyForSlave> w_;
-  FakeBusView* busView_ = nullptr;
 
   void Open(int32_t address) {
     w_ = new MonitorModifyForSlave(fx_->Main());
@@ -64,20 +62,30 @@ class SlaveMonitorTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(w_));
   }
 
- private slots:
-  void initTestCase() {
-    QString why;
-    fx_ = OnlineFixture::Start(why);
-    QVERIFY2(fx_, qPrintable(why));
-  }
-  void cleanupTestCase() { fx_.reset(); }
+  // ---- DP-V1 (the drive at address 5 has DP-V1 switched on) ----
 
-  void init() { busView_ = fx_->BeginCase(); }
-  void cleanup() {
+  void OpenDpv1Page() {
+    Open(5);
+    QVERIFY(w_->MonitorModifyForSlaveTab->isTabEnabled(3));
+    w_->MonitorModifyForSlaveTab->setCurrentIndex(3);
+  }
+  void Request(bool read, const QString& slot, const QString& index, const QString& length,
+               const QString& data = QString()) {
+    (read ? w_->txtSlotR : w_->txtSlotW)->setText(slot);
+    (read ? w_->TxtIndexR : w_->txtIndexW)->setText(index);
+    (read ? w_->txtReadLen : w_->txtWriteLen)->setText(length);
+    if (!read) w_->txtDataW->setText(data);
+    QTest::mouseClick(read ? w_->cmdRead : w_->cmdWrite, Qt::LeftButton);
+  }
+  static QColor TextColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+ protected:
+  void CaseEnding() override {
     PbCore::Instance().SetResultOverride(nullptr);
     delete w_.data();
-    fx_->EndCase();
   }
+
+ private slots:
 
   void laysOutTheModularStation() {
     Open(4);
@@ -375,23 +383,6 @@ class SlaveMonitorTest : public QObject {
     QCOMPARE(busView_->timer->isActive(), monitorMode);
     busView_->timer->stop();
   }
-
-  // ---- DP-V1 (the drive at address 5 has DP-V1 switched on) ----
-
-  void OpenDpv1Page() {
-    Open(5);
-    QVERIFY(w_->MonitorModifyForSlaveTab->isTabEnabled(3));
-    w_->MonitorModifyForSlaveTab->setCurrentIndex(3);
-  }
-  void Request(bool read, const QString& slot, const QString& index, const QString& length,
-               const QString& data = QString()) {
-    (read ? w_->txtSlotR : w_->txtSlotW)->setText(slot);
-    (read ? w_->TxtIndexR : w_->txtIndexW)->setText(index);
-    (read ? w_->txtReadLen : w_->txtWriteLen)->setText(length);
-    if (!read) w_->txtDataW->setText(data);
-    QTest::mouseClick(read ? w_->cmdRead : w_->cmdWrite, Qt::LeftButton);
-  }
-  static QColor TextColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
 
   void dpv1WriteThenReadReturnsTheRecord() {
     OpenDpv1Page();
