@@ -553,13 +553,7 @@ void MonitorModifyAddressesForMaster::TimerAddr_Timer() {
 }
 
 void MonitorModifyAddressesForMaster::MonitorModifyCyclic() {
-  if (HeartbeatFalling == 0) {
-    HeartbeatValue += 8;
-    if (HeartbeatValue > 95) HeartbeatFalling = 1;
-  } else {
-    HeartbeatValue -= 8;
-    if (HeartbeatValue < 1) HeartbeatFalling = 0;
-  }
+  StepHeartbeat(HeartbeatValue, HeartbeatFalling);
   ProgressBarMaster->setValue(HeartbeatValue);
 
   for (int row = 1; row < AddrRows(); ++row) {

@@ -239,13 +239,7 @@ void MonitorModifyForModules::TimerModule_Timer() {
 void MonitorModifyForModules::MonitotModifyCyclic() {
   InputLength = 0;
   OutputLength = 0;
-  if (HeartbeatFalling == 0) {
-    HeartbeatValue += 8;
-    if (HeartbeatValue >= 96) HeartbeatFalling = 1;
-  } else {
-    HeartbeatValue -= 8;
-    if (HeartbeatValue <= 0) HeartbeatFalling = 0;
-  }
+  StepHeartbeat(HeartbeatValue, HeartbeatFalling);
   ProgressBarModul->setValue(HeartbeatValue);
 
   PbCore& core = PbCore::Instance();

@@ -481,13 +481,7 @@ void MonitorModifyForSlave::TimerSlave_Timer() {
 }
 
 void MonitorModifyForSlave::MonitorModifyCyclic() {
-  if (HeartbeatDown == 0) {
-    HeartbeatValue += 8;
-    if (HeartbeatValue >= 96) HeartbeatDown = 1;
-  } else {
-    HeartbeatValue -= 8;
-    if (HeartbeatValue <= 0) HeartbeatDown = 0;
-  }
+  StepHeartbeat(HeartbeatValue, HeartbeatDown);
   ProgressBarSlave->setValue(HeartbeatValue);
   PbCore::Instance().PBCORE_SetActiveSlave(PBNo, SlaveAddress);
   if (MonitorModifyForSlaveTab->currentIndex() != kPageDpv1) rows_->Refresh();

@@ -92,3 +92,13 @@ const QString& BlankTransferText() {
   static const QString blank(PbCore::kCapacity, QLatin1Char(' '));
   return blank;
 }
+
+void StepHeartbeat(int32_t& value, int16_t& falling) {
+  if (falling == 0) {
+    value += 8;
+    if (value >= 96) falling = 1;
+  } else {
+    value -= 8;
+    if (value <= 0) falling = 0;
+  }
+}

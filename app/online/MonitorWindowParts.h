@@ -51,5 +51,9 @@ void PlaceOverMainWindow(QWidget* window);
 // goes too, so that the wrong character's neighbour is typed again.
 bool RefuseValueKey(QLineEdit* box, const QKeyEvent& event);
 
+// One step of a monitor window's heartbeat bar: up by 8 to 96, then down by
+// 8 to 0, and again.
+void StepHeartbeat(int32_t& value, int16_t& falling);
+
 // The engine reads answer into a buffer of blanks.
 const QString& BlankTransferText();
