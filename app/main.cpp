@@ -6,6 +6,7 @@
 #include "catalog/TreLLANCatalog.h"
 #include "dialogs/AboutForm.h"
 #include "mainwindow/HelpSeam.h"
+#include "online/MonitorModifyForModules.h"
 #include "services/ErrorDef.h"
 #include "services/PbCore.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
   PbCore::Instance().SetFatalHandler(ErrorRuntimeDLL);
   InstallBusView();
   InstallDeviceCatalog();
+  InstallModuleMonitor();
   SetAboutWindow([](QWidget* owner) { AboutForm::ShowModal(owner); });
 
   SplashScreen splash;

@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "busview/BusViewForm.h"
+#include "busview/StationWindows.h"
 #include "mainwindow/TreLLAN.h"
 #include "online/ModuleMonitorValues.h"
 #include "online/ModuleOutputEditor.h"
@@ -43,6 +45,13 @@ QString KeyText(const char* key) {
 }
 
 }  // namespace
+
+void InstallModuleMonitor() {
+  StationWindows().moduleMonitor = [](const QString& moduleName, int32_t slotNumber, int32_t slaveAddress,
+                                      BusViewForm& view, int32_t pbNo) {
+    MonitorModifyForModules::ShowModal(moduleName, slotNumber, slaveAddress, &view, pbNo);
+  };
+}
 
 MonitorModifyForModules::MonitorModifyForModules(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("MonitorModifyForModules"));

@@ -99,3 +99,6 @@ class MonitorModifyForModules : public QDialog {
   ModuleOutputEditor* editor_ = nullptr;
   bool closed_ = false;
 };
+
+// Makes the module monitor the bus views' monitor of a module-list entry.
+void InstallModuleMonitor();
