@@ -74,11 +74,14 @@ void MonitorModifyForModules::BuildControls() {
     l->setGeometry(TwipsToPixels(twips));
     return l;
   };
-  lblFormat = label("lblFormat", QStringLiteral("Format: "), QRect(720, 180, 570, 195));
+  // The captions end where the lists begin; a longer translation grows to the left.
+  lblFormat = label("lblFormat", QStringLiteral("Format: "), QRect(120, 180, 1250, 255));
+  lblFormat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   ComboFormat = new QComboBox(this);
   ComboFormat->setObjectName(QStringLiteral("ComboFormat"));
   ComboFormat->setGeometry(TwipsToPixels(QRect(1440, 120, 1575, 315)));
-  lblStatus = label("lblStatus", QStringLiteral("Status:"), QRect(720, 600, 615, 255));
+  lblStatus = label("lblStatus", QStringLiteral("Status:"), QRect(120, 600, 1250, 255));
+  lblStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblStatusValue = label("lblStatusValue", QString(), QRect(1440, 600, 1575, 285));
 
   const auto frame = [this](const char* name, const QString& caption, const QRect& twips) {

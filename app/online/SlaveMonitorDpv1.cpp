@@ -116,9 +116,11 @@ bool SlaveMonitorDpv1::Refuse(ValidatingLineEdit* box, Field field) {
   if (field == Field::Length) {
     MsgBox(LngText("/Error/ErrReadLen"), MsgExclamation, LngText("/Error/ErrorGeneral"));
   } else {
-    MsgBox(LngText("/Error/ErrorOutOfRange") + QStringLiteral(" (0-255)"), MsgCritical,
-           LngText("/Error/ErrorValueParameter") +
-               (field == Field::Slot ? QStringLiteral("Slot") : QStringLiteral("Index")));
+    // "Value of" and the field's name, with the blank the language text leaves out.
+    QString title = LngText("/Error/ErrorValueParameter");
+    if (!title.isEmpty() && !title.endsWith(QLatin1Char(' '))) title += QLatin1Char(' ');
+    title += field == Field::Slot ? QStringLiteral("Slot") : QStringLiteral("Index");
+    MsgBox(LngText("/Error/ErrorOutOfRange") + QStringLiteral(" (0-255)"), MsgCritical, title);
   }
   if (value > range.high) box->setText(QString::number(range.high));
   if (FieldValue(box->text()) < range.low) box->setText(QString::number(range.low));

@@ -492,8 +492,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
       QCOMPARE(shown[0].style & 0x70, int(MsgExclamation));
     } else {
       QCOMPARE(shown[0].text, LngText("/Error/ErrorOutOfRange") + QStringLiteral(" (0-255)"));
-      QCOMPARE(shown[0].title,
-               LngText("/Error/ErrorValueParameter") + (field == 0 ? QStringLiteral("Slot") : QStringLiteral("Index")));
+      QCOMPARE(shown[0].title, field == 0 ? QStringLiteral("Value of Slot") : QStringLiteral("Value of Index"));
       QCOMPARE(shown[0].style & 0x70, int(MsgCritical));
     }
     QCOMPARE(box->text(), corrected);
