@@ -31,9 +31,18 @@ bool ValidPosition(const SlaveRecord& slave, int32_t moduleNo) {
   return moduleNo >= 1 && static_cast<size_t>(moduleNo) <= slave.Modules.size();
 }
 
-// Inserts at a position 1 .. count + 1.
+// A position a module can be put at: 1 up to the most a list holds, while the
+// list has room for one more.
+bool InsertPosition(const SlaveRecord& slave, int32_t moduleNo) {
+  return moduleNo >= 1 && static_cast<size_t>(moduleNo) <= kMaxSlaveModules && slave.Modules.size() < kMaxSlaveModules;
+}
+
+// Inserts at a position; one beyond the end first fills the gap with empty
+// modules, so that a slave whose first slots are free keeps its slot numbers.
 void InsertModule(SlaveRecord& slave, int32_t moduleNo, const ModuleRecord& module) {
-  slave.Modules.insert(slave.Modules.begin() + (moduleNo - 1), module);
+  const size_t index = static_cast<size_t>(moduleNo - 1);
+  if (index > slave.Modules.size()) slave.Modules.resize(index);
+  slave.Modules.insert(slave.Modules.begin() + static_cast<std::ptrdiff_t>(index), module);
 }
 
 // Takes a position out of the list the way removal does: the last entry goes,
@@ -84,9 +93,7 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
     engine.error.SetText("GSD Module entry not found");
     return -1;
   }
-  if (moduleNo < 1 || static_cast<size_t>(moduleNo) > slave->Modules.size() + 1 ||
-      slave->Modules.size() >= kMaxSlaveModules)
-    return -5;
+  if (!InsertPosition(*slave, moduleNo)) return -5;
   ModuleRecord& definition = entry->Modules[static_cast<size_t>(gsdModuleNo - 1)];
 
   const size_t p = SlaveUserPrmSizes(*slave);
@@ -133,9 +140,7 @@ int32_t RemSlaveModule(ModelEngine& engine, int32_t moduleNo) {
 int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
-  if (newModuleNo < 1 || static_cast<size_t>(newModuleNo) > slave->Modules.size() + 1 ||
-      slave->Modules.size() >= kMaxSlaveModules)
-    return -5;
+  if (!InsertPosition(*slave, newModuleNo)) return -5;
   MakeEntryCurrent(engine, slave->GSDFileName);
   // Onto its own place: inserting and vacating would push the later modules one slot on.
   if (newModuleNo == moduleNo) return 1;
@@ -152,9 +157,7 @@ int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
 int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
-  if (newModuleNo < 1 || static_cast<size_t>(newModuleNo) > slave->Modules.size() + 1 ||
-      slave->Modules.size() >= kMaxSlaveModules)
-    return -5;
+  if (!InsertPosition(*slave, newModuleNo)) return -5;
   const GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
   if (!entry) {
     engine.error.SetText("GSD entry not found");

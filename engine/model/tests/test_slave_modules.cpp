@@ -55,7 +55,7 @@ TEST_F(SlaveModulesTest, AddPlacesModulesFirstFitAndKeepsTheSums) {
 }
 
 TEST_F(SlaveModulesTest, AddRefusals) {
-  EXPECT_EQ(PBCORE_AddSlaveModule(2, 1), -5);  // beyond count + 1
+  EXPECT_EQ(PBCORE_AddSlaveModule(static_cast<int32_t>(kMaxSlaveModules) + 1, 1), -5);  // beyond any list
   EXPECT_EQ(PBCORE_AddSlaveModule(0, 1), -5);
   EXPECT_EQ(PBCORE_AddSlaveModule(1, 0), -1);
   Buffer err;
@@ -68,6 +68,21 @@ TEST_F(SlaveModulesTest, AddRefusals) {
   PBCORE_GetExtErrorInfo(&comm, &ext, err.t());
   EXPECT_EQ(err.Str(), "GSD - definition don't fit with slave GSD definition");
   EXPECT_TRUE(Slave().Modules.empty());
+}
+
+// A module put beyond the end leaves empty modules before it, so that the
+// modules keep the slots the user put them in (a station whose slots start at
+// 1 gets its first module at position 2).
+TEST_F(SlaveModulesTest, BeyondTheEndFillsTheGapWithEmptyModules) {
+  EXPECT_EQ(PBCORE_AddSlaveModule(2, 1), 2);
+  EXPECT_EQ(PBCORE_AddSlaveModule(3, 2), 3);
+  EXPECT_EQ(PBCORE_AddSlaveModule(5, 3), 5);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"", "4 DI", "4 DO", "", "3 DIO"}));
+  EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), 5);
+  EXPECT_EQ(PBCORE_CopySlaveModule(7, 2), 1);
+  EXPECT_EQ(PBCORE_MoveSlaveModule(9, 3), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"", "4 DI", "", "", "3 DIO", "", "4 DI", "", "4 DO"}));
+  EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), 9);
 }
 
 TEST_F(SlaveModulesTest, DataLengthLimitsOfAddAndCopy) {
@@ -146,8 +161,8 @@ TEST_F(SlaveModulesTest, MoveKeepsAddressesAndCells) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "", "3 DIO"}));
   ASSERT_EQ(PBCORE_MoveSlaveModule(1, 1), 1);  // onto itself: nothing moves
   EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "", "3 DIO"}));
-  EXPECT_EQ(PBCORE_MoveSlaveModule(5, 1), -5);
   EXPECT_EQ(PBCORE_MoveSlaveModule(1, 4), -5);
+  EXPECT_EQ(PBCORE_MoveSlaveModule(static_cast<int32_t>(kMaxSlaveModules) + 1, 1), -5);
 }
 
 TEST_F(SlaveModulesTest, SlotNumberParameterFollowsThePosition) {
