@@ -27,7 +27,11 @@
 #include "busview/BusViewMenus.h"
 #include "busview/LoadedProjectViews.h"
 #include "busview/MasterStationPlacing.h"
+#include "busview/ModuleCatalogList.h"
 #include "busview/ModuleList.h"
+#include "busview/ModuleListDrag.h"
+#include "busview/ModuleListEvents.h"
+#include "busview/ModulePopup.h"
 #include "busview/MonitorMode.h"
 #include "busview/OnlineCommands.h"
 #include "busview/ScanConfiguration.h"
@@ -120,6 +124,10 @@ void SetColumns(QTreeWidget* list, const QStringList& captions, const QList<int>
 BusViewForm::BusViewForm(QWidget* parent)
     : QWidget(parent),
       moduleList_(std::make_unique<ModuleList>(*this)),
+      moduleEvents_(std::make_unique<ModuleListEvents>(*this)),
+      moduleDrag_(std::make_unique<ModuleListDrag>(*this)),
+      moduleCatalog_(std::make_unique<ModuleCatalogList>(*this)),
+      modulePopup_(std::make_unique<ModulePopup>(*this)),
       monitor_(std::make_unique<MonitorMode>(*this)),
       online_(std::make_unique<OnlineCommands>(*this)),
       placing_(std::make_unique<StationPlacing>(*this)),
@@ -353,6 +361,8 @@ void BusViewForm::BuildMenus() {
   ProfibusPicPopUpArrangeIcons = NamedAction(this, "ProfibusPicPopUpArrangeIcons", QStringLiteral("Arrange icons"));
   connect(ProfibusPicPopUpArrangeIcons, &QAction::triggered, this, [this] { ProfibusPicPopUpArrangeIcons_Click(); });
   ProfibusPicPopUp->addAction(ProfibusPicPopUpArrangeIcons);
+  modulePopup_->Build();
+  moduleEvents_->Connect();
   ConnectBusViewMenus(*this);
   online_->Connect();
 }
@@ -461,7 +471,8 @@ void BusViewForm::Form_Load() {
   // 12.-14. The lists.
   BuildLists();
   SlaveModuleListViewBox.Move(80, 400);
-  SlaveModuleListView->setDragEnabled(true);
+  // The module list starts its drags itself, with the module's drag text.
+  SlaveModuleListView->setDragEnabled(false);
   SlaveModuleListView->setAcceptDrops(true);
   SlaveModuleListView->hide();
   MasterListViewBox.Move(80, 400);
@@ -805,6 +816,102 @@ void BusViewForm::CatalogScrollModuleRow(int row) {
 
 void BusViewForm::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) {
   moduleList_->GetData_SlaveModuleListView(address, gsdFileName);
+}
+
+void BusViewForm::SlaveModuleListView_ItemClick(int row) {
+  moduleEvents_->SlaveModuleListView_ItemClick(row);
+}
+
+void BusViewForm::SlaveModuleListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
+  moduleEvents_->SlaveModuleListView_MouseDown(Button, Shift, X, Y);
+}
+
+void BusViewForm::SlaveModuleListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
+  moduleEvents_->SlaveModuleListView_MouseUp(Button, Shift, X, Y);
+}
+
+void BusViewForm::SlaveModuleListView_DblClick() {
+  moduleEvents_->SlaveModuleListView_DblClick();
+}
+
+void BusViewForm::SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shift) {
+  moduleEvents_->SlaveModuleListView_KeyDown(KeyCode, Shift);
+}
+
+void BusViewForm::SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift) {
+  moduleEvents_->SlaveModuleListView_KeyUp(KeyCode, Shift);
+}
+
+void BusViewForm::SlaveModuleListView_LostFocus() {
+  moduleEvents_->SlaveModuleListView_LostFocus();
+}
+
+void BusViewForm::SlaveModuleListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects) {
+  moduleDrag_->SlaveModuleListView_OLEStartDrag(Data, AllowedEffects);
+}
+
+void BusViewForm::SlaveModuleListView_OLEDragDrop(const QString& text, int16_t Shift, float X, float Y) {
+  moduleDrag_->SlaveModuleListView_OLEDragDrop(text, Shift, X, Y);
+}
+
+void BusViewForm::ModuleLVPopUpMenuCopy_Click() {
+  modulePopup_->ModuleLVPopUpMenuCopy_Click();
+}
+
+void BusViewForm::ModuleLVPopUpMenuCut_Click() {
+  modulePopup_->ModuleLVPopUpMenuCut_Click();
+}
+
+void BusViewForm::ModuleLVPopUpMenuPaste_Click() {
+  modulePopup_->ModuleLVPopUpMenuPaste_Click();
+}
+
+void BusViewForm::ModuleLVPopUpMenuDelete_Click() {
+  modulePopup_->ModuleLVPopUpMenuDelete_Click();
+}
+
+void BusViewForm::ModuleLVPopUpMenuModules_Click() {
+  modulePopup_->ModuleLVPopUpMenuModules_Click();
+}
+
+void BusViewForm::ModuleLVPopUpMenuObjectProperty_Click() {
+  modulePopup_->ModuleLVPopUpMenuObjectProperty_Click();
+}
+
+void BusViewForm::ModuleLVPopUpMenuOnlineProperty_Click() {
+  modulePopup_->ModuleLVPopUpMenuOnlineProperty_Click();
+}
+
+void BusViewForm::ModulesLvAsTv_DblClick() {
+  moduleCatalog_->ModulesLvAsTv_DblClick();
+}
+
+void BusViewForm::ModulesLvAsTv_GotFocus() {
+  moduleCatalog_->ModulesLvAsTv_GotFocus();
+}
+
+void BusViewForm::ModulesLvAsTv_ItemClick(int row) {
+  moduleCatalog_->ModulesLvAsTv_ItemClick(row);
+}
+
+void BusViewForm::ModulesLvAsTv_MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
+  moduleCatalog_->ModulesLvAsTv_MouseDown(Button, Shift, X, Y);
+}
+
+void BusViewForm::ModulesLvAsTv_LostFocus() {
+  moduleCatalog_->ModulesLvAsTv_LostFocus();
+}
+
+int BusViewForm::SlaveModuleListView_OLEDragOver(const QString& text, int offered, int16_t Shift, float X, float Y,
+                                                 bool leaving) {
+  return moduleDrag_->SlaveModuleListView_OLEDragOver(text, offered, Shift, X, Y, leaving);
+}
+
+void BusViewForm::ShowModulePopUp() {
+  if (PopupShower)
+    PopupShower(ModuleLVPopUpMenu);
+  else
+    ModuleLVPopUpMenu->exec(QCursor::pos());
 }
 
 void BusViewForm::SetMonitorCommandEnabled(bool enabled) {

@@ -87,6 +87,10 @@ struct StationPicture {
 };
 
 class ModuleList;
+class ModuleListEvents;
+class ModuleListDrag;
+class ModuleCatalogList;
+class ModulePopup;
 class MonitorMode;
 class OnlineCommands;
 class StationPlacing;
@@ -330,11 +334,50 @@ class BusViewForm : public QWidget,
   // address below such a master is kept free for its partner.
   int16_t HotStandbyActive = 0;
 
-  // ---- Hooks of the station and module lists ----
-  // Makes the slave the engine's current slave and fills the module list with
-  // its modules (the rows come with the module list; until then it stays
-  // empty).
+  // ---- The module list of the selected slave and its module catalog ----
+  // Empties the module list and fills it with the slots of the slave at
+  // `address`, made the engine's current slave.
   void GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName);
+  // The module-list row worked on, by its slot number.
+  std::optional<int> SlaveModuleLVItem;
+  // The module catalog row picked last (from 1); 0 for none.
+  int16_t ModulesLvAsTvItem = 0;
+  // The module-list row to bring back to the top after the next rebuild; 0 for none.
+  int16_t SlaveModuleLVTopRow = 0;
+  // True while the selected slave is not a modular station: its modules are
+  // not edited.
+  bool ModuleListLocked = false;
+  // Where the right button was last released on the module list (twips of
+  // the list): the module catalog opens there.
+  float ModuleListPasteX = 0;
+  float ModuleListPasteY = 0;
+  QMenu* ModuleLVPopUpMenu = nullptr;
+  // Module rows count from 1; positions are twips of the list.
+  void SlaveModuleListView_ItemClick(int row);
+  void SlaveModuleListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void SlaveModuleListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
+  void SlaveModuleListView_DblClick();
+  void SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shift);
+  void SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift);
+  void SlaveModuleListView_LostFocus();
+  void SlaveModuleListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects);
+  int SlaveModuleListView_OLEDragOver(const QString& text, int offered, int16_t Shift, float X, float Y, bool leaving);
+  void SlaveModuleListView_OLEDragDrop(const QString& text, int16_t Shift, float X, float Y);
+  void ModuleLVPopUpMenuCopy_Click();
+  void ModuleLVPopUpMenuCut_Click();
+  void ModuleLVPopUpMenuPaste_Click();
+  void ModuleLVPopUpMenuDelete_Click();
+  void ModuleLVPopUpMenuModules_Click();
+  void ModuleLVPopUpMenuObjectProperty_Click();
+  void ModuleLVPopUpMenuOnlineProperty_Click();
+  void ModulesLvAsTv_DblClick();
+  void ModulesLvAsTv_GotFocus();
+  void ModulesLvAsTv_ItemClick(int row);
+  void ModulesLvAsTv_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void ModulesLvAsTv_LostFocus();
+  // Shows the module popup at the pointer (or hands it to PopupShower).
+  void ShowModulePopUp();
+  ModuleList& Modules() const { return *moduleList_; }
 
   // ---- CatalogBusView ----
   State CatalogState() const override;
@@ -478,6 +521,10 @@ class BusViewForm : public QWidget,
 
   // The collaborators that own the window's concerns.
   friend class ModuleList;
+  friend class ModuleListEvents;
+  friend class ModuleListDrag;
+  friend class ModuleCatalogList;
+  friend class ModulePopup;
   friend class MonitorMode;
   friend class OnlineCommands;
   friend class StationPlacing;
@@ -493,6 +540,10 @@ class BusViewForm : public QWidget,
   friend class StationClipboard;
   friend class ScanConfiguration;
   std::unique_ptr<ModuleList> moduleList_;
+  std::unique_ptr<ModuleListEvents> moduleEvents_;
+  std::unique_ptr<ModuleListDrag> moduleDrag_;
+  std::unique_ptr<ModuleCatalogList> moduleCatalog_;
+  std::unique_ptr<ModulePopup> modulePopup_;
   std::unique_ptr<MonitorMode> monitor_;
   std::unique_ptr<OnlineCommands> online_;
   std::unique_ptr<StationPlacing> placing_;

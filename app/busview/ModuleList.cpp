@@ -1,11 +1,46 @@
-// The module list below a bus view's graphic: the catalog reads its rows,
-// empties, fills and scrolls it while it adds modules to the selected slave.
 #include "busview/ModuleList.h"
 
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "busview/BusViewForm.h"
+#include "busview/StationEngine.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
 #include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+// GSD keywords of the module slots.
+constexpr int32_t kGsdMaxModule = 1;
+constexpr int32_t kGsdModularStation = 11;
+constexpr int32_t kGsdModulOffset = 6;
+
+// The number a keyword answers: nullopt when the engine did not answer 1,
+// `unreadable` when it answered without a readable text.
+std::optional<double> KeywordNumber(int32_t id, double unreadable) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetGSDProperty(id, EngineBlanks()) != 1) return std::nullopt;
+  if (core.TransferLength() < 0) return unreadable;
+  return LeadingNumber(core.TransferText());
+}
+
+// An engine text answer: the transfer text, or empty for a negative length.
+QString Answer() {
+  const PbCore& core = PbCore::Instance();
+  return core.TransferLength() >= 0 ? core.TransferText() : QString();
+}
+
+QString AddressCell(int32_t position, int32_t operation, int32_t length) {
+  if (length == 0) return {};
+  int32_t address = 0;
+  if (PbCore::Instance().PBCORE_GetSetModuleDPRBase(position, operation, &address) < 0) return {};
+  return ModuleAddressText(address, length);
+}
+
+}  // namespace
 
 QString ModuleAddressText(int32_t start, int32_t length) {
   if (length <= 0) return {};
@@ -13,13 +48,23 @@ QString ModuleAddressText(int32_t start, int32_t length) {
   return QString::number(start) + QStringLiteral("...") + QString::number(static_cast<int64_t>(start) + length - 1);
 }
 
+QString ModuleCfgText(const QString& byteList) {
+  if (byteList.isEmpty()) return {};
+  QStringList bytes;
+  for (const QString& field : byteList.split(QLatin1Char('@'))) {
+    const int value = static_cast<int>(LeadingNumber(field)) & 0xFF;
+    bytes << QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+  }
+  return bytes.join(QStringLiteral(", "));
+}
+
+// ---------------------------------------------------------------- the catalog's access
+
 QList<CatalogBusView::ModuleRow> ModuleList::CatalogModuleRows() const {
   QList<CatalogBusView::ModuleRow> rows;
-  for (int i = 0; i < view_.SlaveModuleListView->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* item = view_.SlaveModuleListView->topLevelItem(i);
-    bool subItems = false;
-    for (int column = 1; column < item->columnCount() && !subItems; ++column) subItems = !item->text(column).isEmpty();
-    rows.append({item->text(0), subItems});
+  for (int i = 1; i <= RowCount(); ++i) {
+    const QTreeWidgetItem* item = Row(i);
+    rows.append({item->text(0), HoldsModule(item)});
   }
   return rows;
 }
@@ -38,13 +83,146 @@ void ModuleList::CatalogShowModuleList() {
 }
 
 void ModuleList::CatalogScrollModuleRow(int row) {
-  if (QTreeWidgetItem* item = view_.SlaveModuleListView->topLevelItem(row - 1))
-    view_.SlaveModuleListView->scrollToItem(item);
+  if (QTreeWidgetItem* item = Row(row)) view_.SlaveModuleListView->scrollToItem(item);
 }
 
+// ---------------------------------------------------------------- filling
+
 void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) {
-  // The module rows of the slave are the module list's to fill; the slave is
-  // made current here so that the engine's cursor is right either way.
-  (void)gsdFileName;
-  PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, address);
+  QTreeWidget* list = view_.SlaveModuleListView;
+  list->clear();
+  PbCore& core = PbCore::Instance();
+  // Without the slave the module queries would read whichever slave the
+  // engine had current: better no rows than another slave's modules.
+  if (core.PBCORE_SetActiveSlave(view_.pbNo_, address) < 0) return;
+  const int32_t gsd = core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFileName);
+  if (gsd < 0) {
+    if (!EngineFailedFatally(gsd))
+      MsgBox(LngText("/Error/ErrSlaveModuleList"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    return;
+  }
+  const int maxModule =
+      static_cast<int16_t>(KeywordNumber(kGsdMaxModule, kFallbackRows).value_or(kFallbackRows));
+  const std::optional<double> modular = KeywordNumber(kGsdModularStation, 1);
+  int firstSlot = static_cast<int>(KeywordNumber(kGsdModulOffset, 0).value_or(0));
+  if (!modular || *modular != 1) firstSlot = 0;
+  // The lock against editing follows the slave shown, so that a drop on a
+  // modular slave is not refused for the compact one clicked before.
+  if (modular && *modular == 1) view_.ModuleListLocked = false;
+  if (modular && *modular == 0) view_.ModuleListLocked = true;
+  int32_t positions = core.PBCORE_GetSlaveModuleCnt();
+  if (positions < 0) positions = 0;
+
+  QList<QTreeWidgetItem*> rows;
+  for (int slot = firstSlot; slot < firstSlot + maxModule; ++slot)
+    rows.append(new QTreeWidgetItem(QStringList{QString::number(slot)}));
+  list->addTopLevelItems(rows);
+  if (positions == 0) return;
+
+  int remaining = positions - firstSlot;
+  view_.setUpdatesEnabled(false);
+  const auto painting = qScopeGuard([this] { view_.setUpdatesEnabled(true); });
+  for (int slot = firstSlot; slot < firstSlot + maxModule; ++slot) {
+    if (remaining == 0) break;
+    if (remaining < 0) continue;
+    const int32_t position = slot + 1;
+    if (core.PBCORE_GetSlaveModuleName(position, EngineBlanks()) < 0) continue;
+    --remaining;
+    const QString name = Answer();
+    if (name.isEmpty()) continue;
+    const int32_t rc = core.PBCORE_GetModuleCfgData(position, EngineBlanks());
+    if (rc < 0) {
+      if (!EngineFailedFatally(rc))
+        MsgBox(LngText("/Error/ErrCfgData"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+      return;
+    }
+    const QString cfg = ModuleCfgText(Answer());
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    core.PBCORE_AnalyzeModuleCfgData(position, &inputs, &outputs);
+    QTreeWidgetItem* row = rows[slot - firstSlot];
+    row->setData(0, Qt::UserRole, QString::number(slot));
+    row->setText(1, cfg);
+    row->setText(2, name);
+    row->setText(3, AddressCell(position, INPUT_DPR_GET, inputs));
+    row->setText(4, AddressCell(position, OUTPUT_DPR_GET, outputs));
+    view_.MasterListView->hide();
+  }
+}
+
+bool ModuleList::Rebuild() {
+  const std::optional<StationTag> station = SelectedStation();
+  view_.SlaveModuleListView->clear();
+  if (!station || station->IsMaster()) return false;
+  GetData_SlaveModuleListView(station->address, station->gsdFile);
+  view_.SlaveModuleListView->show();
+  view_.SlaveModuleListView->viewport()->update();
+  return true;
+}
+
+std::optional<StationTag> ModuleList::SelectedStation() const {
+  if (!view_.PictureInUse(view_.ActiveIndex)) return std::nullopt;
+  const StationPicture* picture = view_.Picture(view_.ActiveIndex);
+  if (picture == nullptr || !picture->tag) return std::nullopt;
+  return picture->tag;
+}
+
+// ---------------------------------------------------------------- rows
+
+QTreeWidgetItem* ModuleList::Row(int row) const {
+  return row >= 1 ? view_.SlaveModuleListView->topLevelItem(row - 1) : nullptr;
+}
+
+int ModuleList::RowCount() const {
+  return view_.SlaveModuleListView->topLevelItemCount();
+}
+
+int ModuleList::RowIndex(const QTreeWidgetItem* item) const {
+  return item != nullptr ? view_.SlaveModuleListView->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) + 1 : 0;
+}
+
+QTreeWidgetItem* ModuleList::RowOfSlot(int slot) const {
+  for (int i = 1; i <= RowCount(); ++i) {
+    if (SlotOf(Row(i)) == slot) return Row(i);
+  }
+  return nullptr;
+}
+
+std::optional<int> ModuleList::SlotOf(const QTreeWidgetItem* row) {
+  if (row == nullptr || row->text(0).isEmpty()) return std::nullopt;
+  return static_cast<int>(LeadingNumber(row->text(0)));
+}
+
+bool ModuleList::HoldsModule(const QTreeWidgetItem* row) {
+  return row != nullptr && !row->text(1).isEmpty();
+}
+
+QString ModuleList::RowTag(const QTreeWidgetItem* row) {
+  return row != nullptr ? row->data(0, Qt::UserRole).toString() : QString();
+}
+
+void ModuleList::EmptyRow(QTreeWidgetItem* row) {
+  if (row == nullptr) return;
+  row->setData(0, Qt::UserRole, QVariant());
+  for (int column = 1; column < row->columnCount(); ++column) row->setText(column, QString());
+}
+
+int ModuleList::FirstVisibleRow() const {
+  QTreeWidget* list = view_.SlaveModuleListView;
+  if (RowCount() == 0) return 0;
+  const QModelIndex top = list->indexAt(QPoint(1, 1));
+  return top.isValid() ? top.row() + 1 : 1;
+}
+
+void ModuleList::ScrollRowToTop(int row) {
+  if (QTreeWidgetItem* item = Row(row))
+    view_.SlaveModuleListView->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+void ModuleList::SelectRow(int row) {
+  if (QTreeWidgetItem* item = Row(row)) {
+    QTreeWidget* list = view_.SlaveModuleListView;
+    const QSignalBlocker quiet(list);
+    list->setCurrentItem(item);
+  }
 }

@@ -1,23 +1,68 @@
-// The module list of a bus view: the modules of the selected slave below the
-// graphic, as the catalog and the station selection fill, read and scroll it.
+// The module list of a bus view: one row per module slot of the selected
+// slave, below the graphic, with the configuration bytes, the designation and
+// the memory addresses of the module each slot holds. It is always filled
+// from the engine; rows are found again by their slot number, so nothing
+// keeps a row across a rebuild.
 #pragma once
 
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
 #include "busview/BusViewForm.h"
+
+class QTreeWidgetItem;
 
 // The text of a module's address cell: `length` bytes from `start` give
 // "start...end", one byte its address alone, no bytes the empty text.
 QString ModuleAddressText(int32_t start, int32_t length);
+// The configuration cell of an engine byte list ("19@35"): "0x13, 0x23".
+QString ModuleCfgText(const QString& byteList);
 
 class ModuleList {
  public:
   explicit ModuleList(BusViewForm& view) : view_(view) {}
+
+  // Rows with fewer slots than this fall back to it when the GSD file does not
+  // say how many modules the station takes.
+  static constexpr int kFallbackRows = 300;
 
   QList<CatalogBusView::ModuleRow> CatalogModuleRows() const;
   void CatalogClearModuleList();
   void CatalogFillModuleList(int32_t slaveAddress, const QString& gsdFileName);
   void CatalogShowModuleList();
   void CatalogScrollModuleRow(int row);
+
+  // Empties the list and fills it with the slots of the slave at `address`
+  // of this view's master system. A slave the engine cannot select, or a GSD
+  // file it does not know, leaves the list empty: it never shows the modules
+  // of the slave that was current before.
   void GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName);
+  // Fills the list again for the selected station picture (a slave in use)
+  // and shows it; true when there was such a slave.
+  bool Rebuild();
+
+  // The selected station's record, when its picture is in use.
+  std::optional<StationTag> SelectedStation() const;
+
+  // Rows are counted from 1.
+  QTreeWidgetItem* Row(int row) const;
+  int RowCount() const;
+  int RowIndex(const QTreeWidgetItem* item) const;
+  QTreeWidgetItem* RowOfSlot(int slot) const;
+  // The slot number a row shows (its first column), nullopt for no row.
+  static std::optional<int> SlotOf(const QTreeWidgetItem* row);
+  static bool HoldsModule(const QTreeWidgetItem* row);
+  static QString RowTag(const QTreeWidgetItem* row);
+  // Takes the module out of a row: no tag, no detail cells.
+  static void EmptyRow(QTreeWidgetItem* row);
+  // The first row in view (from 1; 0 for an empty list) and scrolling a row
+  // to the top.
+  int FirstVisibleRow() const;
+  void ScrollRowToTop(int row);
+  // Marks a row as selected (the list's current row) without an event.
+  void SelectRow(int row);
 
  private:
   BusViewForm& view_;

@@ -1,0 +1,24 @@
+// The module catalog beside the module list: the module definitions of the
+// selected slave's GSD file, shown while the user picks a module for a free
+// slot. A double click adds the picked module at the slot the user pressed
+// the mouse on last; the catalog hides itself as soon as it loses the focus.
+#pragma once
+
+#include <cstdint>
+
+class BusViewForm;
+
+class ModuleCatalogList {
+ public:
+  explicit ModuleCatalogList(BusViewForm& view) : view_(view) {}
+
+  void ModulesLvAsTv_DblClick();
+  void ModulesLvAsTv_GotFocus();
+  // `row` counts from 1; 0 for no row.
+  void ModulesLvAsTv_ItemClick(int row);
+  void ModulesLvAsTv_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void ModulesLvAsTv_LostFocus();
+
+ private:
+  BusViewForm& view_;
+};

@@ -1,0 +1,152 @@
+#include "busview/ModuleListDrag.h"
+
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include "NodeGlyph.h"
+#include "busview/BusViewForm.h"
+#include "busview/ModuleList.h"
+#include "busview/StationEngine.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/Conversions.h"
+#include "services/ErrorDef.h"
+#include "services/ListViewHelpers.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+bool MonitorModeOn() {
+  const TreLLAN* main = TreLLAN::Instance();
+  return main != nullptr && main->MonitorModify;
+}
+
+constexpr int kEffectNone = 0;
+constexpr int kEffectCopy = 1;
+constexpr int kEffectMove = 2;
+constexpr int16_t kCtrl = 2;
+// How near the list's upper or lower edge a drag scrolls it (twips).
+constexpr float kScrollMargin = 100;
+
+}  // namespace
+
+QString ModuleListDrag::ModuleMoveText(const QTreeWidgetItem* row) {
+  if (!ModuleList::HoldsModule(row)) return {};
+  return QStringList{QStringLiteral("ModuleMove"), ModuleList::RowTag(row), row->text(1), row->text(2), row->text(3),
+                     row->text(4), row->text(0)}
+      .join(QLatin1Char('@'));
+}
+
+void ModuleListDrag::SlaveModuleListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects) {
+  if (MonitorModeOn() || view_.ModuleListLocked) {
+    *AllowedEffects = kEffectNone;
+    return;
+  }
+  if (!view_.SlaveModuleLVItem) return;
+  const QTreeWidgetItem* row = view_.moduleList_->RowOfSlot(*view_.SlaveModuleLVItem);
+  if (row == nullptr || row->text(0).isEmpty()) return;
+  const QString text = ModuleMoveText(row);
+  Data->clear();
+  if (text.isEmpty())
+    *AllowedEffects = kEffectNone;  // a free row cannot be dragged
+  else
+    Data->setText(text);
+}
+
+int ModuleListDrag::SlaveModuleListView_OLEDragOver(const QString& text, int offered, int16_t Shift, float X, float Y,
+                                                     bool leaving) {
+  (void)X;
+  if (MonitorModeOn() || view_.ModuleListLocked) return kEffectNone;
+  if (!leaving) {
+    QScrollBar* bar = view_.SlaveModuleListView->verticalScrollBar();
+    if (Y <= kScrollMargin)
+      bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (Y >= PixelsToTwips(view_.SlaveModuleListView->height()) - kScrollMargin)
+      bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  }
+  if (text.isEmpty()) return kEffectNone;
+  const QString kind = text.section(QLatin1Char('@'), 0, 0);
+  if (!text.contains(QLatin1Char('@'))) return offered;
+  if (kind == QLatin1String("Device") || kind == QLatin1String("Master") || kind == QLatin1String("DeviceMove"))
+    return kEffectNone;
+  if (kind == QLatin1String("Module")) return kEffectCopy;
+  if (kind == QLatin1String("ModuleMove")) return Shift == 0 || Shift == 1 ? kEffectMove : kEffectCopy;
+  return offered;
+}
+
+void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_t Shift, float X, float Y) {
+  ModuleList& list = *view_.moduleList_;
+  const int firstRow = list.FirstVisibleRow();
+  if (MonitorModeOn() || view_.ModuleListLocked) return;
+  LvHitTestInfo hit;
+  HitTest(view_.SlaveModuleListView, X, Y, hit);
+  if (hit.item < 0) return;
+  const int dropRow = hit.item + 1;
+  if (text.isEmpty()) return;
+  const QStringList fields = text.split(QLatin1Char('@'));
+  const QTreeWidgetItem* target = list.Row(dropRow);
+  const bool free = target != nullptr && !target->text(0).isEmpty() && !ModuleList::HoldsModule(target);
+  const std::optional<StationTag> station = list.SelectedStation();
+  const bool slaveShown = station && !station->IsMaster();
+  PbCore& core = PbCore::Instance();
+  bool refused = false;
+
+  if (fields[0] == QLatin1String("ModuleMove")) {
+    if (free && fields.size() >= 7 && slaveShown) {
+      const int32_t to = static_cast<int32_t>(LeadingNumber(target->text(0))) + 1;
+      const int32_t from = static_cast<int32_t>(LeadingNumber(fields[6])) + 1;
+      // The list shows the selected slave: its modules are the ones that move.
+      core.PBCORE_SetActiveSlave(view_.pbNo_, station->address);
+      if (Shift == kCtrl) {
+        const int32_t rc = core.PBCORE_CopySlaveModule(to, from);
+        if (EngineFailedFatally(rc)) return;
+        if (rc < 0) {
+          refused = true;
+          if (rc == PBCORE_ERR_USER_PRM_TOO_LONG)
+            ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_CopySlaveModule"));
+          else
+            MsgBox(LngText("/Error/ErrCopySlaveModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+        }
+      } else {
+        const int32_t rc = core.PBCORE_MoveSlaveModule(to, from);
+        if (EngineFailedFatally(rc)) return;
+        if (rc < 0) {
+          refused = true;
+          MsgBox(LngText("/Error/ErrMoveSlaveModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+        }
+      }
+      if (!refused) list.Rebuild();
+    }
+  } else if (fields[0] == QLatin1String("Module")) {
+    if (fields.size() >= 2 && fields[1] != view_.SlaveModuleListView->property("Tag").toString()) {
+      MsgBox(LngText("/Error/ErrWrongSlaveForModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+      return;
+    }
+    if (free && slaveShown) {
+      core.PBCORE_SetActiveSlave(view_.pbNo_, station->address);
+      const auto module = static_cast<int32_t>(fields.size() >= 4 ? LeadingNumber(fields[2]) : 0);
+      const auto slot = static_cast<int32_t>(LeadingNumber(target->text(0)));
+      const int32_t rc = core.PBCORE_AddSlaveModule(slot + 1, module);
+      if (EngineFailedFatally(rc)) return;
+      if (rc < 0) {
+        refused = true;
+        ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
+      } else {
+        list.Rebuild();
+      }
+    }
+  }
+
+  // A refused drop changed nothing: the project is not marked as edited.
+  if (!refused) WriteStatus(StatusEvent::Edited);
+  list.SelectRow(dropRow);
+  if (firstRow > 1) list.ScrollRowToTop(firstRow);
+  if (slaveShown) {
+    if (StationPicture* picture = view_.Picture(view_.ActiveIndex); picture != nullptr && picture->glyph)
+      picture->glyph->setBackColor(kSelectedPictureColor);
+  }
+  view_.SlaveModuleListView->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,34 @@
+// Dragging modules on the module list: a module row dragged onto a free row
+// of the same list moves there (with Ctrl: is copied), and a module dragged
+// from the device catalog is added to the selected slave at the free row it
+// is dropped on. Every change is read back from the engine.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class BusViewForm;
+class QMimeData;
+
+class ModuleListDrag {
+ public:
+  explicit ModuleListDrag(BusViewForm& view) : view_(view) {}
+
+  // Drop effects: 0 none, 1 copy, 2 move. Shift is the key state (1 Shift,
+  // 2 Ctrl, 4 Alt); positions are twips of the list.
+  void SlaveModuleListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects);
+  // The effect for a drag of `text` over the list (`offered` when the list
+  // has no view of its own on the text). `leaving` is the drag's leaving
+  // the list, which does not scroll it.
+  int SlaveModuleListView_OLEDragOver(const QString& text, int offered, int16_t Shift, float X, float Y,
+                                      bool leaving);
+  void SlaveModuleListView_OLEDragDrop(const QString& text, int16_t Shift, float X, float Y);
+
+  // The drag text of a module row: "ModuleMove@tag@cfg@name@in@out@slot";
+  // empty for a free row.
+  static QString ModuleMoveText(const class QTreeWidgetItem* row);
+
+ private:
+  BusViewForm& view_;
+};

@@ -1,0 +1,365 @@
+#include "busview/ModuleListEvents.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+#include "NodeGlyphKeys.h"
+#include "busview/BusCanvas.h"
+#include "busview/BusViewForm.h"
+#include "busview/ModuleCatalogList.h"
+#include "busview/ModuleList.h"
+#include "busview/ModuleListDrag.h"
+#include "busview/ModulePopup.h"
+#include "busview/StationEngine.h"
+#include "busview/StationWindows.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/Conversions.h"
+#include "services/ListViewHelpers.h"
+#include "services/PbCore.h"
+
+namespace {
+
+bool MonitorModeOn() {
+  const TreLLAN* main = TreLLAN::Instance();
+  return main != nullptr && main->MonitorModify;
+}
+
+constexpr int16_t kEnter = 13;
+constexpr int16_t kDelete = 46;
+constexpr int16_t kKeyB = 66;
+constexpr int16_t kKeyC = 67;
+constexpr int16_t kKeyD = 68;
+constexpr int16_t kKeyG = 71;
+constexpr int16_t kKeyV = 86;
+constexpr int16_t kKeyX = 88;
+constexpr int16_t kCtrl = 2;
+constexpr int16_t kCtrlShift = 3;
+constexpr int32_t kGsdModularStation = 11;
+
+int16_t ButtonOf(Qt::MouseButton button) {
+  return button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : button == Qt::MiddleButton ? 4 : 0;
+}
+
+// A point of a list's viewport as twips of the list itself.
+QPointF ListTwips(const QAbstractItemView* list, const QPointF& inViewport) {
+  const QPoint inList = list->viewport()->mapTo(list, inViewport.toPoint());
+  return {static_cast<qreal>(PixelsToTwips(inList.x())), static_cast<qreal>(PixelsToTwips(inList.y()))};
+}
+
+int EffectOf(Qt::DropAction action) {
+  return action == Qt::MoveAction ? 2 : action == Qt::CopyAction ? 1 : 0;
+}
+
+// A focus change the user did not make: the popup opening over the list, or
+// another window (a message box) in front of the view.
+bool PassingFocus(const QEvent* event) {
+  const auto reason = static_cast<const QFocusEvent*>(event)->reason();
+  return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+}
+
+// Clicking into the module list takes back the mark of a copied station. A
+// cut station is kept: it is out of the bus view and only a paste brings it
+// back.
+void ForgetCopiedStation(BusViewForm& view) {
+  if (!view.CutNodeGlyph) view.CutCopySlaveIndex = 0;
+}
+
+}  // namespace
+
+// Turns the widget events of the two lists into the handlers.
+class ModuleListFilter : public QObject {
+ public:
+  ModuleListFilter(BusViewForm& view, ModuleListEvents& events) : QObject(&view), view_(view), events_(events) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    QTreeWidget* list = view_.SlaveModuleListView;
+    QTreeWidget* catalog = view_.ModulesLvAsTv;
+    if (watched == list->viewport()) return ListViewport(list, event);
+    if (watched == list) return ListWidget(event);
+    if (watched == catalog->viewport()) return CatalogViewport(catalog, event);
+    if (watched == catalog) {
+      if (event->type() == QEvent::FocusIn && !PassingFocus(event)) view_.ModulesLvAsTv_GotFocus();
+      if (event->type() == QEvent::FocusOut && !PassingFocus(event)) view_.ModulesLvAsTv_LostFocus();
+    }
+    return false;
+  }
+
+ private:
+  bool ListViewport(QTreeWidget* list, QEvent* event) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPointF at = ListTwips(list, mouse->position());
+        events_.SlaveModuleListView_MouseDown(ButtonOf(mouse->button()), nodeglyph::shiftMask(mouse->modifiers()),
+                                              at.x(), at.y());
+        events_.pressOnRow_ = mouse->button() == Qt::LeftButton && list->indexAt(mouse->position().toPoint()).isValid();
+        events_.pressAt_ = mouse->position().toPoint();
+        return false;
+      }
+      case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (events_.pressOnRow_ && (mouse->buttons() & Qt::LeftButton) &&
+            (mouse->position().toPoint() - events_.pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+          events_.pressOnRow_ = false;
+          events_.StartDrag();
+          return true;
+        }
+        return false;
+      }
+      case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        events_.pressOnRow_ = false;
+        const QModelIndex index = list->indexAt(mouse->position().toPoint());
+        if (index.isValid()) events_.SlaveModuleListView_ItemClick(index.row() + 1);
+        const QPointF at = ListTwips(list, mouse->position());
+        events_.SlaveModuleListView_MouseUp(ButtonOf(mouse->button()), nodeglyph::shiftMask(mouse->modifiers()),
+                                            at.x(), at.y());
+        return false;
+      }
+      case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) events_.SlaveModuleListView_DblClick();
+        return true;
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const QPointF at = ListTwips(list, drag->position());
+        const QString text = drag->mimeData()->hasText() ? drag->mimeData()->text() : QString();
+        const int effect = view_.SlaveModuleListView_OLEDragOver(
+            text, EffectOf(drag->proposedAction()), nodeglyph::shiftMask(drag->modifiers()), at.x(), at.y(), false);
+        if (effect == 0) {
+          drag->ignore();
+        } else {
+          drag->setDropAction(effect == 1 ? Qt::CopyAction : Qt::MoveAction);
+          drag->accept();
+        }
+        return true;
+      }
+      case QEvent::DragLeave:
+        return true;
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QPointF at = ListTwips(list, drop->position());
+        const QString text = drop->mimeData()->hasText() ? drop->mimeData()->text() : QString();
+        const int16_t shift = nodeglyph::shiftMask(drop->modifiers());
+        drop->setDropAction(shift == kCtrl ? Qt::CopyAction : Qt::MoveAction);
+        drop->accept();
+        view_.SlaveModuleListView_OLEDragDrop(text, shift, at.x(), at.y());
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  bool ListWidget(QEvent* event) {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        events_.SlaveModuleListView_KeyDown(static_cast<int16_t>(nodeglyph::virtualKeyCode(*key)),
+                                            nodeglyph::shiftMask(key->modifiers()));
+        // Enter, Delete and the Ctrl letters are the list's own commands.
+        const int code = nodeglyph::virtualKeyCode(*key);
+        const bool ctrl = (nodeglyph::shiftMask(key->modifiers()) & kCtrl) != 0;
+        return code == kEnter || code == kDelete ||
+               (ctrl && (code == kKeyB || code == kKeyC || code == kKeyD || code == kKeyG || code == kKeyV ||
+                         code == kKeyX));
+      }
+      case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat())
+          events_.SlaveModuleListView_KeyUp(static_cast<int16_t>(nodeglyph::virtualKeyCode(*key)),
+                                            nodeglyph::shiftMask(key->modifiers()));
+        return false;
+      }
+      case QEvent::FocusOut:
+        if (!PassingFocus(event)) events_.SlaveModuleListView_LostFocus();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  bool CatalogViewport(QTreeWidget* catalog, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const QPointF at = ListTwips(catalog, mouse->position());
+      view_.ModulesLvAsTv_MouseDown(ButtonOf(mouse->button()), nodeglyph::shiftMask(mouse->modifiers()), at.x(),
+                                    at.y());
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) view_.ModulesLvAsTv_DblClick();
+      return true;
+    }
+    return false;
+  }
+
+  BusViewForm& view_;
+  ModuleListEvents& events_;
+};
+
+ModuleListEvents::~ModuleListEvents() = default;
+
+void ModuleListEvents::Connect() {
+  auto* filter = new ModuleListFilter(view_, *this);
+  filter_ = filter;
+  QTreeWidget* list = view_.SlaveModuleListView;
+  QTreeWidget* catalog = view_.ModulesLvAsTv;
+  // The list starts its drags itself: the drag carries the module's text.
+  list->setDragEnabled(false);
+  list->setAcceptDrops(true);
+  list->viewport()->setAcceptDrops(true);
+  for (QObject* watched : {static_cast<QObject*>(list), static_cast<QObject*>(list->viewport()),
+                           static_cast<QObject*>(catalog), static_cast<QObject*>(catalog->viewport())})
+    watched->installEventFilter(filter);
+  QObject::connect(catalog, &QTreeWidget::itemClicked, &view_, [this, catalog](QTreeWidgetItem* item) {
+    view_.ModulesLvAsTv_ItemClick(catalog->indexOfTopLevelItem(item) + 1);
+  });
+}
+
+void ModuleListEvents::StartDrag() {
+  QTreeWidget* list = view_.SlaveModuleListView;
+  const QModelIndex index = list->indexAt(pressAt_);
+  if (!index.isValid()) return;
+  SlaveModuleListView_ItemClick(index.row() + 1);
+  auto data = std::make_unique<QMimeData>();
+  int allowed = 3;
+  view_.SlaveModuleListView_OLEStartDrag(data.get(), &allowed);
+  if (allowed == 0 || !data->hasText()) return;
+  auto* drag = new QDrag(list);
+  drag->setMimeData(data.release());
+  drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+}
+
+void ModuleListEvents::SlaveModuleListView_ItemClick(int row) {
+  ModuleList& list = *view_.moduleList_;
+  PbCore& core = PbCore::Instance();
+  if (const std::optional<StationTag> station = list.SelectedStation()) {
+    core.PBCORE_SetActiveSlave(view_.pbNo_, station->address);
+    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(station->gsdFile) < 0) return;
+    if (core.PBCORE_GetGSDProperty(kGsdModularStation, EngineBlanks()) == 1 && core.TransferLength() >= 0) {
+      const double modular = LeadingNumber(core.TransferText());
+      if (modular == 1) view_.ModuleListLocked = false;
+      if (modular == 0) view_.ModuleListLocked = true;
+    }
+  }
+  view_.SlaveModuleLVItem = ModuleList::SlotOf(list.Row(row));
+  ForgetCopiedStation(view_);
+}
+
+void ModuleListEvents::SlaveModuleListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
+  (void)Button;
+  (void)Shift;
+  LvHitTestInfo hit;
+  HitTest(view_.SlaveModuleListView, X, Y, hit);
+  if (hit.item < 0) return;
+  view_.SlaveModuleLVItemInd = static_cast<int16_t>(hit.item + 1);
+  view_.moduleList_->SelectRow(hit.item + 1);
+}
+
+void ModuleListEvents::SlaveModuleListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
+  (void)Shift;
+  if (Button != 2) return;
+  view_.ModuleListPasteX = X;
+  view_.ModuleListPasteY = Y;
+  LvHitTestInfo hit;
+  HitTest(view_.SlaveModuleListView, X, Y, hit);
+  if (hit.item < 0) return;
+  const QTreeWidgetItem* row = view_.moduleList_->Row(hit.item + 1);
+  if (row == nullptr || row->text(0).isEmpty()) return;
+  const bool moduleRow = ModuleList::HoldsModule(row);
+  if (moduleRow) ForgetCopiedStation(view_);
+  view_.modulePopup_->Open(moduleRow);
+}
+
+void ModuleListEvents::SlaveModuleListView_DblClick() {
+  ModuleList& list = *view_.moduleList_;
+  QTreeWidgetItem* row = view_.SlaveModuleLVItem ? list.RowOfSlot(*view_.SlaveModuleLVItem) : nullptr;
+  if (row == nullptr || row->text(0).isEmpty() || ModuleList::RowTag(row).isEmpty()) return;
+  const QString description = row->text(2);
+  const std::optional<StationTag> station = list.SelectedStation();
+  const StationWindowOpeners& windows = StationWindows();
+  if (!MonitorModeOn()) {
+    if (!station || !windows.moduleProperties) return;
+    PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, station->address);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    windows.moduleProperties(description, static_cast<int16_t>(list.RowIndex(row)), view_, true);
+    QApplication::restoreOverrideCursor();
+  } else {
+    if (!view_.IsOnlineFlag || !station || !windows.moduleMonitor) return;
+    windows.moduleMonitor(description, *ModuleList::SlotOf(row), station->address, view_, view_.pbNo_);
+  }
+  view_.SlaveModuleLVItem.reset();
+}
+
+void ModuleListEvents::SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shift) {
+  QTreeWidget* list = view_.SlaveModuleListView;
+  const auto selectedSlot = [list] { return ModuleList::SlotOf(list->currentItem()); };
+  if (KeyCode == kEnter) {
+    view_.SlaveModuleLVItem = selectedSlot();
+    if (Shift == kCtrl && MonitorModeOn())
+      view_.ModuleLVPopUpMenuObjectProperty_Click();
+    else
+      SlaveModuleListView_DblClick();
+    return;
+  }
+  if (KeyCode == kDelete) view_.SlaveModuleLVItem = selectedSlot();
+  if (KeyCode == kKeyC && Shift == kCtrl) {
+    view_.SlaveModuleLVItem = selectedSlot();
+    if (!ModuleList::HoldsModule(list->currentItem())) view_.SlaveModuleLVItem.reset();
+  }
+  if (KeyCode == kKeyG && Shift == kCtrl) {
+    if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->GSDTreeView != nullptr)
+      main->GSDTreeView->setFocus(Qt::ShortcutFocusReason);
+    return;
+  }
+  if (KeyCode == kKeyB && Shift == kCtrl) {
+    view_.InnerProfibusFrameWidget->setFocus(Qt::ShortcutFocusReason);
+    return;
+  }
+  if (KeyCode == kKeyD && (Shift == kCtrl || Shift == kCtrlShift)) {
+    const int16_t next = view_.GetNextDeviceIndex(Shift == kCtrl ? 0 : -1);
+    if (next == 0) return;
+    view_.OldIndex = view_.ActiveIndex;
+    view_.NodeGlyph_GotFocus(next);
+    view_.MoveInnerProfibusFrameToSlave(next);
+  }
+}
+
+void ModuleListEvents::SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift) {
+  ModuleList& list = *view_.moduleList_;
+  ModulePopup& popup = *view_.modulePopup_;
+  QTreeWidgetItem* row = view_.SlaveModuleLVItem ? list.RowOfSlot(*view_.SlaveModuleLVItem) : nullptr;
+  if (view_.ModuleListLocked || row == nullptr || row->text(0).isEmpty()) return;
+  if (KeyCode == kDelete) {
+    popup.ModuleLVPopUpMenuDelete_Click();
+  } else if (KeyCode == kKeyC && Shift == kCtrl) {
+    if (ModuleList::HoldsModule(row)) popup.ModuleLVPopUpMenuCopy_Click();
+  } else if (KeyCode == kKeyV && Shift == kCtrl) {
+    const ModuleClipboard& clipboard = popup.Clipboard();
+    if (clipboard.source && list.RowOfSlot(*clipboard.source) != nullptr) {
+      if (ModuleList::HoldsModule(row)) {
+        // No module is pasted over another: the cut mark is taken back.
+        popup.ClearCutMarks();
+        view_.SlaveModuleListView->viewport()->update();
+        return;
+      }
+      popup.ModuleLVPopUpMenuPaste_Click();
+    }
+  } else if (KeyCode == kKeyX && Shift == kCtrl) {
+    popup.ModuleLVPopUpMenuCut_Click();
+  }
+  view_.SlaveModuleListView->setFocus(Qt::OtherFocusReason);
+}
+
+void ModuleListEvents::SlaveModuleListView_LostFocus() {
+  // The mark lives only while the user works in the list.
+  view_.modulePopup_->Clipboard().source.reset();
+  view_.modulePopup_->ClearCutMarks();
+}

@@ -1,0 +1,271 @@
+#include "busview/ModulePopup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include "busview/BusViewForm.h"
+#include "busview/ModuleList.h"
+#include "busview/StationEngine.h"
+#include "busview/StationWindows.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/Conversions.h"
+#include "services/ErrorDef.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+bool MonitorModeOn() {
+  const TreLLAN* main = TreLLAN::Instance();
+  return main != nullptr && main->MonitorModify;
+}
+
+constexpr uint32_t kCutColor = 0x0000FF;  // pure red
+constexpr uint32_t kNormalColor = 0x000000;
+
+void ColourDetails(QTreeWidgetItem* row, uint32_t color) {
+  for (int column = 1; column <= 4; ++column) row->setForeground(column, DesignColor(color));
+}
+
+// The row between the view's items, made once with the design's caption.
+QAction* Entry(BusViewForm& view, QMenu* menu, const char* name, const char* design) {
+  auto* action = new QAction(QString::fromLatin1(design), &view);
+  action->setObjectName(QString::fromLatin1(name));
+  menu->addAction(action);
+  return action;
+}
+
+QAction* Separator(BusViewForm& view, QMenu* menu, const char* name) {
+  auto* line = new QAction(&view);
+  line->setObjectName(QString::fromLatin1(name));
+  line->setSeparator(true);
+  menu->addAction(line);
+  return line;
+}
+
+}  // namespace
+
+void ModulePopup::Build() {
+  auto* menu = new QMenu(&view_);
+  menu->setWindowFlags(menu->windowFlags() | Qt::Popup);
+  menu->setObjectName(QStringLiteral("ModuleLVPopUpMenu"));
+  view_.ModuleLVPopUpMenu = menu;
+  const auto on = [this](QAction* action, void (ModulePopup::*handler)()) {
+    QObject::connect(action, &QAction::triggered, &view_, [this, handler] { (this->*handler)(); });
+  };
+  on(Entry(view_, menu, "ModuleLVPopUpMenuCut", "Cut"), &ModulePopup::ModuleLVPopUpMenuCut_Click);
+  on(Entry(view_, menu, "ModuleLVPopUpMenuCopy", "Copy"), &ModulePopup::ModuleLVPopUpMenuCopy_Click);
+  on(Entry(view_, menu, "ModuleLVPopUpMenuPaste", "Paste"), &ModulePopup::ModuleLVPopUpMenuPaste_Click);
+  Separator(view_, menu, "ModuleLVPopUpMenuLine1");
+  on(Entry(view_, menu, "ModuleLVPopUpMenuDelete", "Delete"), &ModulePopup::ModuleLVPopUpMenuDelete_Click);
+  on(Entry(view_, menu, "ModuleLVPopUpMenuModules", "Modules..."), &ModulePopup::ModuleLVPopUpMenuModules_Click);
+  Separator(view_, menu, "ModuleLVPopUpMenuLine2");
+  on(Entry(view_, menu, "ModuleLVPopUpMenuObjectProperty", "Object Property"),
+     &ModulePopup::ModuleLVPopUpMenuObjectProperty_Click);
+  on(Entry(view_, menu, "ModuleLVPopUpMenuOnlineProperty", "Online Property"),
+     &ModulePopup::ModuleLVPopUpMenuOnlineProperty_Click);
+}
+
+void ModulePopup::Open(bool moduleRow) {
+  const bool monitor = MonitorModeOn();
+  if (!moduleRow && monitor) return;
+  const bool locked = view_.ModuleListLocked;
+  const bool editing = moduleRow && !monitor && !locked;
+  const QTreeWidgetItem* marked =
+      clipboard_.source ? view_.moduleList_->RowOfSlot(*clipboard_.source) : nullptr;
+  const auto show = [this](const char* name, bool visible, bool enabled = true) {
+    for (QAction* action : view_.ModuleLVPopUpMenu->actions()) {
+      if (action->objectName() == QLatin1String(name)) {
+        action->setVisible(visible);
+        action->setEnabled(enabled);
+      }
+    }
+  };
+  const StationWindowOpeners& windows = StationWindows();
+  for (const char* name : {"ModuleLVPopUpMenuCut", "ModuleLVPopUpMenuCopy", "ModuleLVPopUpMenuDelete",
+                           "ModuleLVPopUpMenuLine1", "ModuleLVPopUpMenuLine2"})
+    show(name, editing);
+  show("ModuleLVPopUpMenuPaste", !moduleRow && marked != nullptr && !locked);
+  show("ModuleLVPopUpMenuModules", !moduleRow && !locked);
+  // Entries whose window is not part of the program are shown disabled.
+  show("ModuleLVPopUpMenuObjectProperty", moduleRow, bool(windows.moduleProperties));
+  show("ModuleLVPopUpMenuOnlineProperty", moduleRow && monitor, bool(windows.moduleMonitor));
+  view_.ShowModulePopUp();
+}
+
+QTreeWidgetItem* ModulePopup::CurrentRow() const {
+  if (!view_.SlaveModuleLVItem) return nullptr;
+  QTreeWidgetItem* row = view_.moduleList_->RowOfSlot(*view_.SlaveModuleLVItem);
+  return row != nullptr && !row->text(0).isEmpty() ? row : nullptr;
+}
+
+bool ModulePopup::SelectShownSlave() const {
+  const std::optional<StationTag> station = view_.moduleList_->SelectedStation();
+  if (!station || station->IsMaster()) return false;
+  return PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, station->address) >= 0;
+}
+
+void ModulePopup::ClearCutMarks() {
+  for (int i = 1; i <= view_.moduleList_->RowCount(); ++i) ColourDetails(view_.moduleList_->Row(i), kNormalColor);
+}
+
+void ModulePopup::ModuleLVPopUpMenuCopy_Click() {
+  QTreeWidgetItem* row = CurrentRow();
+  if (MonitorModeOn() || row == nullptr) return;
+  clipboard_ = {ModuleList::SlotOf(row), false};
+}
+
+void ModulePopup::ModuleLVPopUpMenuCut_Click() {
+  QTreeWidgetItem* row = CurrentRow();
+  if (MonitorModeOn() || row == nullptr) return;
+  ClearCutMarks();
+  clipboard_ = {ModuleList::SlotOf(row), true};
+  if (ModuleList::HoldsModule(row)) ColourDetails(row, kCutColor);
+  view_.SlaveModuleListView->viewport()->update();
+  WriteStatus(StatusEvent::Edited);
+}
+
+void ModulePopup::ModuleLVPopUpMenuDelete_Click() {
+  QTreeWidgetItem* row = CurrentRow();
+  if (MonitorModeOn() || row == nullptr) return;
+  const int slot = *ModuleList::SlotOf(row);
+  clipboard_.source.reset();
+  // The module goes from the slave the list shows, whatever slave another
+  // window made current meanwhile.
+  if (!SelectShownSlave()) return;
+  const int32_t rc = PbCore::Instance().PBCORE_RemSlaveModule(slot + 1);
+  if (rc < 0) return;
+  const int top = view_.moduleList_->FirstVisibleRow();
+  view_.moduleList_->Rebuild();
+  view_.moduleList_->ScrollRowToTop(top);
+  if (QTreeWidgetItem* again = view_.moduleList_->RowOfSlot(slot))
+    view_.moduleList_->SelectRow(view_.moduleList_->RowIndex(again));
+  WriteStatus(StatusEvent::Edited);
+}
+
+void ModulePopup::ModuleLVPopUpMenuPaste_Click() {
+  if (MonitorModeOn()) return;
+  ModuleList& list = *view_.moduleList_;
+  view_.SlaveModuleLVTopRow = static_cast<int16_t>(list.FirstVisibleRow());
+  QTreeWidgetItem* row = CurrentRow();
+  // The marked slot must still hold a module: a paste from a row emptied
+  // meanwhile, or with nothing marked, does nothing.
+  const QTreeWidgetItem* source = clipboard_.source ? list.RowOfSlot(*clipboard_.source) : nullptr;
+  if (row == nullptr || !ModuleList::HoldsModule(source) || !SelectShownSlave()) {
+    view_.SlaveModuleLVTopRow = 0;
+    return;
+  }
+  const int targetRow = list.RowIndex(row);
+  const int32_t target = *ModuleList::SlotOf(row) + 1;
+  const int32_t from = *clipboard_.source + 1;
+  PbCore& core = PbCore::Instance();
+  bool ok = true;
+  if (!clipboard_.cut) {
+    const int32_t rc = core.PBCORE_CopySlaveModule(target, from);
+    if (rc < 0) {
+      ok = false;
+      if (rc == -3 || rc == -16 || rc == -28) {
+        ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_CopySlaveModule"));
+      } else if (!EngineFailedFatally(rc)) {
+        MsgBox(LngText("/Error/ErrCopySlaveModule"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+      }
+    }
+  } else {
+    const int32_t rc = core.PBCORE_MoveSlaveModule(target, from);
+    if (rc < 0) {
+      ok = false;
+      if (!EngineFailedFatally(rc))
+        MsgBox(LngText("/Error/ErrMoveSlaveModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    }
+  }
+  // A refused paste changes nothing: the list, the mark and the target stay
+  // as they are, and the user can try another slot.
+  if (ok) {
+    list.Rebuild();
+    const int next = targetRow + 1;
+    if (list.RowCount() >= next) {
+      list.SelectRow(next);
+      view_.SlaveModuleLVItem = ModuleList::SlotOf(list.Row(next));
+    } else {
+      view_.SlaveModuleLVItem.reset();
+    }
+    clipboard_ = {};
+  }
+  if (view_.SlaveModuleLVTopRow > 0) {
+    list.ScrollRowToTop(view_.SlaveModuleLVTopRow);
+    view_.SlaveModuleLVTopRow = 0;
+  }
+  if (ok) WriteStatus(StatusEvent::Edited);
+  view_.SlaveModuleListView->setFocus(Qt::OtherFocusReason);
+}
+
+void ModulePopup::ModuleLVPopUpMenuModules_Click() {
+  if (MonitorModeOn()) return;
+  ModuleList& list = *view_.moduleList_;
+  PbCore& core = PbCore::Instance();
+  QTreeWidget* catalog = view_.ModulesLvAsTv;
+  if (const std::optional<StationTag> station = list.SelectedStation(); station && !station->IsMaster()) {
+    core.PBCORE_SetActiveSlave(view_.pbNo_, station->address);
+    const QString gsd = view_.SlaveModuleListView->property("Tag").toString();
+    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsd) >= 0) {
+      int32_t rc = core.PBCORE_GetGSDFirstModuleName(0, EngineBlanks());
+      catalog->clear();
+      int32_t number = 1;
+      for (int32_t count = rc; count > 0;) {
+        if (core.TransferLength() >= 0) {
+          auto* item = new QTreeWidgetItem(QStringList{core.TransferText()});
+          item->setData(0, Qt::UserRole, gsd + QLatin1Char('@') + QString::number(number));
+          catalog->addTopLevelItem(item);
+        }
+        rc = core.PBCORE_GetGSDNextModuleName(0, EngineBlanks());
+        if (rc <= 0) break;
+        number = rc;
+        --count;
+      }
+    }
+    catalog->viewport()->update();
+    // Where the right button was released, below the pointer; when that would
+    // reach below the module list, the two lists end at the same height.
+    const TwipsBox& modules = view_.SlaveModuleListViewBox;
+    TwipsBox& box = view_.ModulesLvAsTvBox;
+    int top = static_cast<int>(view_.ModuleListPasteY) + 480;
+    if (modules.Top() + modules.Height() < top + box.Height()) top = modules.Top() + modules.Height() - box.Height();
+    int left = static_cast<int>(view_.ModuleListPasteX);
+    const int room = view_.picListViewCollection.Width();
+    if (room > 0 && left + box.Width() > room) left = room - box.Width();
+    box.Move(std::max(left, 0), std::max(top, 0));
+    catalog->show();
+    catalog->raise();
+    if (catalog->isEnabled()) catalog->setFocus(Qt::OtherFocusReason);
+  }
+  view_.SlaveModuleLVTopRow = static_cast<int16_t>(list.FirstVisibleRow());
+}
+
+void ModulePopup::ModuleLVPopUpMenuObjectProperty_Click() {
+  QTreeWidgetItem* row = CurrentRow();
+  if (row == nullptr || ModuleList::RowTag(row).isEmpty()) return;
+  const QString description = row->text(2);
+  const StationWindowOpeners& windows = StationWindows();
+  if (!windows.moduleProperties || !view_.moduleList_->SelectedStation()) return;
+  SelectShownSlave();
+  const auto itemId = static_cast<int16_t>(view_.moduleList_->RowIndex(row));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  windows.moduleProperties(description, itemId, view_, !MonitorModeOn());
+  QApplication::restoreOverrideCursor();
+  view_.SlaveModuleLVItem.reset();
+}
+
+void ModulePopup::ModuleLVPopUpMenuOnlineProperty_Click() {
+  QTreeWidgetItem* row = CurrentRow();
+  if (row == nullptr || ModuleList::RowTag(row).isEmpty()) return;
+  const QString description = row->text(2);
+  const std::optional<StationTag> station = view_.moduleList_->SelectedStation();
+  const StationWindowOpeners& windows = StationWindows();
+  if (!MonitorModeOn() || !view_.IsOnlineFlag || !station || !windows.moduleMonitor) return;
+  windows.moduleMonitor(description, *ModuleList::SlotOf(row), station->address, view_, view_.pbNo_);
+  view_.SlaveModuleLVItem.reset();
+}
