@@ -14,8 +14,8 @@
 
 void ModuleCatalogList::ModulesLvAsTv_DblClick() {
   ModuleList& list = *view_.moduleList_;
-  QTreeWidgetItem* picked = view_.ModulesLvAsTvItem > 0 ? view_.ModulesLvAsTv->topLevelItem(view_.ModulesLvAsTvItem - 1)
-                                                        : nullptr;
+  QTreeWidgetItem* picked =
+      view_.ModulesLvAsTvItem > 0 ? view_.ModulesLvAsTv->topLevelItem(view_.ModulesLvAsTvItem - 1) : nullptr;
   const int targetRow = view_.SlaveModuleLVItemInd;
   QTreeWidgetItem* target = list.Row(targetRow);
   if (targetRow <= 0 || list.RowCount() == 0 || target == nullptr || picked == nullptr || picked->text(0).isEmpty())

@@ -101,8 +101,7 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
       MsgBox(LngText("/Error/ErrSlaveModuleList"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     return;
   }
-  const int maxModule =
-      static_cast<int16_t>(KeywordNumber(kGsdMaxModule, kFallbackRows).value_or(kFallbackRows));
+  const int maxModule = static_cast<int16_t>(KeywordNumber(kGsdMaxModule, kFallbackRows).value_or(kFallbackRows));
   const std::optional<double> modular = KeywordNumber(kGsdModularStation, 1);
   int firstSlot = static_cast<int>(KeywordNumber(kGsdModulOffset, 0).value_or(0));
   if (!modular || *modular != 1) firstSlot = 0;
@@ -215,8 +214,7 @@ int ModuleList::FirstVisibleRow() const {
 }
 
 void ModuleList::ScrollRowToTop(int row) {
-  if (QTreeWidgetItem* item = Row(row))
-    view_.SlaveModuleListView->scrollToItem(item, QAbstractItemView::PositionAtTop);
+  if (QTreeWidgetItem* item = Row(row)) view_.SlaveModuleListView->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
 void ModuleList::SelectRow(int row) {

@@ -35,8 +35,13 @@ constexpr float kScrollMargin = 100;
 
 QString ModuleListDrag::ModuleMoveText(const QTreeWidgetItem* row) {
   if (!ModuleList::HoldsModule(row)) return {};
-  return QStringList{QStringLiteral("ModuleMove"), ModuleList::RowTag(row), row->text(1), row->text(2), row->text(3),
-                     row->text(4), row->text(0)}
+  return QStringList{QStringLiteral("ModuleMove"),
+                     ModuleList::RowTag(row),
+                     row->text(1),
+                     row->text(2),
+                     row->text(3),
+                     row->text(4),
+                     row->text(0)}
       .join(QLatin1Char('@'));
 }
 
@@ -57,7 +62,7 @@ void ModuleListDrag::SlaveModuleListView_OLEStartDrag(QMimeData* Data, int* Allo
 }
 
 int ModuleListDrag::SlaveModuleListView_OLEDragOver(const QString& text, int offered, int16_t Shift, float X, float Y,
-                                                     bool leaving) {
+                                                    bool leaving) {
   (void)X;
   if (MonitorModeOn() || view_.ModuleListLocked) return kEffectNone;
   if (!leaving) {

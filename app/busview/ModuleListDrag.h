@@ -21,8 +21,7 @@ class ModuleListDrag {
   // The effect for a drag of `text` over the list (`offered` when the list
   // has no view of its own on the text). `leaving` is the drag's leaving
   // the list, which does not scroll it.
-  int SlaveModuleListView_OLEDragOver(const QString& text, int offered, int16_t Shift, float X, float Y,
-                                      bool leaving);
+  int SlaveModuleListView_OLEDragOver(const QString& text, int offered, int16_t Shift, float X, float Y, bool leaving);
   void SlaveModuleListView_OLEDragDrop(const QString& text, int16_t Shift, float X, float Y);
 
   // The drag text of a module row: "ModuleMove@tag@cfg@name@in@out@slot";

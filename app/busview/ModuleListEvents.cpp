@@ -120,8 +120,8 @@ class ModuleListFilter : public QObject {
         const QModelIndex index = list->indexAt(mouse->position().toPoint());
         if (index.isValid()) events_.SlaveModuleListView_ItemClick(index.row() + 1);
         const QPointF at = ListTwips(list, mouse->position());
-        events_.SlaveModuleListView_MouseUp(ButtonOf(mouse->button()), nodeglyph::shiftMask(mouse->modifiers()),
-                                            at.x(), at.y());
+        events_.SlaveModuleListView_MouseUp(ButtonOf(mouse->button()), nodeglyph::shiftMask(mouse->modifiers()), at.x(),
+                                            at.y());
         return false;
       }
       case QEvent::MouseButtonDblClick:
@@ -169,8 +169,8 @@ class ModuleListFilter : public QObject {
         const int code = nodeglyph::virtualKeyCode(*key);
         const bool ctrl = (nodeglyph::shiftMask(key->modifiers()) & kCtrl) != 0;
         return code == kEnter || code == kDelete ||
-               (ctrl && (code == kKeyB || code == kKeyC || code == kKeyD || code == kKeyG || code == kKeyV ||
-                         code == kKeyX));
+               (ctrl &&
+                (code == kKeyB || code == kKeyC || code == kKeyD || code == kKeyG || code == kKeyV || code == kKeyX));
       }
       case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -204,7 +204,11 @@ class ModuleListFilter : public QObject {
   ModuleListEvents& events_;
 };
 
-ModuleListEvents::~ModuleListEvents() = default;
+// The lists outlive the handlers while the view is taken down: their last
+// focus events must not reach them.
+ModuleListEvents::~ModuleListEvents() {
+  delete filter_;
+}
 
 void ModuleListEvents::Connect() {
   auto* filter = new ModuleListFilter(view_, *this);

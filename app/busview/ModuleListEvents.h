@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 
 #include <cstdint>
 
@@ -37,7 +38,7 @@ class ModuleListEvents {
   void StartDrag();
 
   BusViewForm& view_;
-  QObject* filter_ = nullptr;
+  QPointer<QObject> filter_;
   QPoint pressAt_;
   bool pressOnRow_ = false;
 };

@@ -75,8 +75,7 @@ void ModulePopup::Open(bool moduleRow) {
   if (!moduleRow && monitor) return;
   const bool locked = view_.ModuleListLocked;
   const bool editing = moduleRow && !monitor && !locked;
-  const QTreeWidgetItem* marked =
-      clipboard_.source ? view_.moduleList_->RowOfSlot(*clipboard_.source) : nullptr;
+  const QTreeWidgetItem* marked = clipboard_.source ? view_.moduleList_->RowOfSlot(*clipboard_.source) : nullptr;
   const auto show = [this](const char* name, bool visible, bool enabled = true) {
     for (QAction* action : view_.ModuleLVPopUpMenu->actions()) {
       if (action->objectName() == QLatin1String(name)) {
