@@ -1,6 +1,7 @@
 #include "online/ModuleOutputEditor.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -104,8 +105,11 @@ void ModuleOutputEditor::SetTextToMSFlexGridOut() {
 bool ModuleOutputEditor::eventFilter(QObject* watched, QEvent* event) {
   if (watched != w_.txtOut) return QObject::eventFilter(watched, event);
   if (event->type() == QEvent::FocusOut) {
-    // Leaving the editor for another control writes what it holds.
-    if (w_.txtOut->isVisible() && !writing_) SetTextToMSFlexGridOut();
+    // Leaving the editor for another control of the window writes what it
+    // holds; a message box or another window taking the focus does not.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool toAnotherControl = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    if (toAnotherControl && w_.txtOut->isVisible() && !writing_) SetTextToMSFlexGridOut();
     return QObject::eventFilter(watched, event);
   }
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);

@@ -288,6 +288,24 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
   }
 
+  void leavingTheEditorForAControlWrites() {
+    QVERIFY(SetOutputs(kEcho, QStringLiteral("0x10;0x20")));
+    Open(kEcho);
+    PressCell(w_->MSFlexGridOut, 1, 1);
+    w_->txtOut->setText(QStringLiteral("0x11"));
+    // A box of the program or another window takes the focus: the edit stays open.
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(w_->txtOut, &away);
+    QVERIFY(w_->txtOut->isVisible());
+    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
+    // Another control of the window: the edit is written.
+    QFocusEvent toOk(QEvent::FocusOut, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(w_->txtOut, &toOk);
+    QVERIFY(!w_->txtOut->isVisible());
+    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x11;0x20"));
+    QVERIFY(w_->TimerModule->isActive());
+  }
+
   void pressesBesideAValueOpenNothing_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("col");
