@@ -3,6 +3,7 @@
 // outputs from the grid, the stop path of a failed read, and closing back to
 // the window that opened it.
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -417,6 +418,17 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QCOMPARE(sim.SetPresent(kEcho, true), 0);
     QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, 10000);
     QCOMPARE(Column(w_->MSFlexGridIn, 1).size(), 2);
+  }
+
+  void aPollCostsASmallFractionOfItsPeriod() {
+    Open(kDrive);
+    SetFormat(VTYPE_REAL);
+    QElapsedTimer clock;
+    clock.start();
+    // Alternating formats rewrite every row each time.
+    for (int i = 0; i < 20; ++i) SetFormat(i % 2 == 0 ? VTYPE_HEX : VTYPE_REAL);
+    const qint64 perPoll = clock.elapsed() / 20;
+    QVERIFY2(perPoll < 25, qPrintable(QStringLiteral("%1 ms a poll").arg(perPoll)));
   }
 
   void theTicksRestOutsideMonitorMode() {
