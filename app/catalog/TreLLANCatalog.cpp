@@ -165,13 +165,13 @@ bool TreLLANCatalog::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (splitter_ != nullptr && splitter_->count() > 1 && watched == splitter_->handle(1)) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
       case QEvent::MouseButtonPress:
         GSDSplit_MouseDown();
         return true;
       case QEvent::MouseMove:
-        if (GSDSplitMoving == 1) GSDSplit_MouseMove(mouse->position().toPoint().x() * 15);
+        // Only a mouse event may be taken as one: the handle gets others too.
+        if (GSDSplitMoving == 1) GSDSplit_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint().x() * 15);
         return true;
       case QEvent::MouseButtonRelease:
         GSDSplit_MouseUp();
