@@ -441,7 +441,18 @@ void NetworkScan::BeginBusy() {
 void NetworkScan::EndBusy() {
   if (busy_) QApplication::restoreOverrideCursor();
   busy_ = false;
+  FitShortColumns();
   EnableButtons(true);
+}
+
+void NetworkScan::FitShortColumns() {
+  // The address and ident columns are narrow by design; with the texts of a
+  // larger font they would show only "0x0B...". They widen to their texts.
+  for (int column : {int(ColAddress), int(ColIdent)}) {
+    const int needed = std::max(static_cast<QAbstractItemView*>(MSFlexGridNetworkScan)->sizeHintForColumn(column),
+                                MSFlexGridNetworkScan->horizontalHeader()->sectionSizeHint(column));
+    if (needed > MSFlexGridNetworkScan->columnWidth(column)) MSFlexGridNetworkScan->setColumnWidth(column, needed);
+  }
 }
 
 // ---------------------------------------------------------------- the scan

@@ -179,6 +179,7 @@ class NetworkScan : public QWidget, public MouseWheelTarget {
   void ClearGrid();
   void BeginBusy();
   void EndBusy();
+  void FitShortColumns();
   // The rows of one live-list record; answers the last row it used.
   int MasterRow(int row, const QStringList& fields);
   int SlaveRow(int row, const QStringList& fields);

@@ -18,6 +18,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
 namespace {
@@ -142,6 +143,26 @@ void SetSlaveAdress::GetDataFromMainForm(QWidget* ParentForm, int16_t SlaveIndex
   if (monitor != nullptr && monitorWasRunning) monitor->start();
 }
 
+void SetSlaveAdress::FitTexts() {
+  // The design's sizes leave the texts no room to spare; a longer text (a
+  // larger font, another language) widens the dialog instead of being cut.
+  const int gap = TwipsToPixels(120);
+  const int labelRight = std::max(lblOldAddress->x() + lblOldAddress->sizeHint().width(),
+                                  lblNewAddress->x() + lblNewAddress->sizeHint().width());
+  const int shift = std::max(0, labelRight + gap - txtCurrentAddress->x());
+  if (shift > 0) {
+    for (QWidget* w : std::initializer_list<QWidget*>{txtCurrentAddress, txtNewAddress, cmdSend})
+      w->move(w->x() + shift, w->y());
+    for (QLabel* label : {lblOldAddress, lblNewAddress}) label->resize(label->width() + shift, label->height());
+  }
+  lblNoAddChange->resize(std::max(lblNoAddChange->width(), lblNoAddChange->sizeHint().width()),
+                         lblNoAddChange->height());
+  const int needed = std::max({cmdSend->geometry().right(), txtCurrentAddress->geometry().right(),
+                               lblNoAddChange->geometry().right()}) +
+                     gap;
+  if (needed > width()) setFixedSize(needed, height());
+}
+
 void SetSlaveAdress::Form_Load() {
   if (!registered_) {
     WindowRegistry::Instance().Add(this);
@@ -156,8 +177,9 @@ void SetSlaveAdress::Form_Load() {
   if (auto t = Lng(QStringLiteral("/SetSlaveAddr/LblOldSlaveAddress"))) lblOldAddress->setText(*t);
   if (auto t = Lng(QStringLiteral("/SetSlaveAddr/LblNewSlaveAddress"))) lblNewAddress->setText(*t);
   if (auto t = Lng(QStringLiteral("/SetSlaveAddr/LblStatus"))) lblStatus->setText(*t);
-  if (auto t = Lng(QStringLiteral("/SetSlaveAddr/CmdSend"))) cmdSend->setText(*t);
+  if (auto t = Lng(QStringLiteral("/SetSlaveAddr/CmdSend"))) cmdSend->setText(GetMenuWithAlt(*t));
   if (auto t = Lng(QStringLiteral("/SetSlaveAddr/ChkNoAddChange"))) lblNoAddChange->setText(*t);
+  FitTexts();
   faultText_ = LngText("/Fault");
   okText_ = LngText("/OK");
 

@@ -65,6 +65,7 @@ class SetSlaveAdress : public QDialog {
 
  private:
   void Form_Load();
+  void FitTexts();
   // Validation of a box the focus leaves (and of Enter in the new-address
   // box): false when the box keeps the focus.
   bool ValidateAddressBox(QLineEdit* box);

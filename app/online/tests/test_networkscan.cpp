@@ -140,6 +140,10 @@ class NetworkScanTest : public QObject {
             {"/SlaveNotInConfig", ScanMark::Selected, green, "5", "0x0B12", "PPO 1: 4 PKW + 2 PZD", "ZEP0B12.GSD"},
             {"/SlaveNotInConfig", ScanMark::Selected, green, "6", "0x0B13", "Position 32 bit", "ZEP0B13.GSD"},
         });
+    // Addresses and idents are shown whole.
+    for (int column : {int(NetworkScan::ColAddress), int(NetworkScan::ColIdent)})
+      QVERIFY(scan.MSFlexGridNetworkScan->columnWidth(column) >=
+              static_cast<QAbstractItemView*>(scan.MSFlexGridNetworkScan)->sizeHintForColumn(column));
     QCOMPARE(scan.CellText(2, NetworkScan::ColModel), QStringLiteral("ZIO 16DI/16DO compact"));
     QCOMPARE(scan.CellText(2, NetworkScan::ColVendor), QStringLiteral("ZEP Automation"));
     QCOMPARE(scan.CellColor(2, NetworkScan::ColModule), std::optional<uint32_t>(NetworkScan::kBlack));

@@ -14,6 +14,7 @@
 #include "BusViewFixture.h"
 #include "SimModule.h"
 #include "online/SetSlaveAdress.h"
+#include "services/WindowHelpers.h"
 
 namespace {
 
@@ -93,7 +94,16 @@ class SetSlaveAddressTest : public QObject {
           QCOMPARE(dialog.windowTitle(), Text("/SetSlaveAddr/SetSlaveAddrTitel"));
           QCOMPARE(dialog.lblOldAddress->text(), Text("/SetSlaveAddr/LblOldSlaveAddress"));
           QCOMPARE(dialog.lblNoAddChange->text(), Text("/SetSlaveAddr/ChkNoAddChange"));
-          QCOMPARE(dialog.cmdSend->text(), Text("/SetSlaveAddr/CmdSend"));
+          // The access-key mark of the text becomes the button's own.
+          QCOMPARE(dialog.cmdSend->text(), GetMenuWithAlt(Text("/SetSlaveAddr/CmdSend")));
+          QVERIFY(!dialog.cmdSend->text().contains(QLatin1Char('@')));
+          // Every text is shown whole, left of the box it names.
+          for (QLabel* label : {dialog.lblOldAddress, dialog.lblNewAddress, dialog.lblNoAddChange}) {
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+            QVERIFY(label->geometry().right() < dialog.width());
+          }
+          QVERIFY(dialog.lblOldAddress->x() + dialog.lblOldAddress->sizeHint().width() < dialog.txtCurrentAddress->x());
+          QVERIFY(dialog.cmdSend->geometry().right() < dialog.width());
           QCOMPARE(dialog.txtNewAddress->text(), QStringLiteral("7"));
           QVERIFY(!dialog.txtNewAddress->isEnabled());
           QVERIFY(dialog.txtCurrentAddress->text().isEmpty());
