@@ -447,12 +447,24 @@ void NetworkScan::EndBusy() {
 
 void NetworkScan::FitShortColumns() {
   // The address and ident columns are narrow by design; with the texts of a
-  // larger font they would show only "0x0B...". They widen to their texts.
+  // larger font they would show only "0x0B...". They widen to their texts,
+  // and the wide state column gives up what it does not need of its own.
+  auto* view = static_cast<QAbstractItemView*>(MSFlexGridNetworkScan);
+  const auto needed = [this, view](int column) {
+    return std::max(view->sizeHintForColumn(column),
+                    MSFlexGridNetworkScan->horizontalHeader()->sectionSizeHint(column));
+  };
+  int added = 0;
   for (int column : {int(ColAddress), int(ColIdent)}) {
-    const int needed = std::max(static_cast<QAbstractItemView*>(MSFlexGridNetworkScan)->sizeHintForColumn(column),
-                                MSFlexGridNetworkScan->horizontalHeader()->sectionSizeHint(column));
-    if (needed > MSFlexGridNetworkScan->columnWidth(column)) MSFlexGridNetworkScan->setColumnWidth(column, needed);
+    const int width = needed(column);
+    if (width > MSFlexGridNetworkScan->columnWidth(column)) {
+      added += width - MSFlexGridNetworkScan->columnWidth(column);
+      MSFlexGridNetworkScan->setColumnWidth(column, width);
+    }
   }
+  const int stateWidth = MSFlexGridNetworkScan->columnWidth(ColState);
+  const int spare = std::max(0, stateWidth - needed(ColState));
+  if (added > 0 && spare > 0) MSFlexGridNetworkScan->setColumnWidth(ColState, stateWidth - std::min(added, spare));
 }
 
 // ---------------------------------------------------------------- the scan
