@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+#include <map>
+
 #include "NodeGlyphKeys.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
@@ -163,8 +165,11 @@ class ModuleListFilter : public QObject {
     switch (event->type()) {
       case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        events_.SlaveModuleListView_KeyDown(static_cast<int16_t>(nodeglyph::virtualKeyCode(*key)),
-                                            nodeglyph::shiftMask(key->modifiers()));
+        const auto shift = static_cast<int16_t>(nodeglyph::shiftMask(key->modifiers()));
+        // A key's command comes with its release, which may follow the
+        // release of Ctrl: the key keeps the state it was pressed with.
+        pressedWith_[nodeglyph::virtualKeyCode(*key)] = shift;
+        events_.SlaveModuleListView_KeyDown(static_cast<int16_t>(nodeglyph::virtualKeyCode(*key)), shift);
         // Enter, Delete and the Ctrl letters are the list's own commands.
         const int code = nodeglyph::virtualKeyCode(*key);
         const bool ctrl = (nodeglyph::shiftMask(key->modifiers()) & kCtrl) != 0;
@@ -174,9 +179,14 @@ class ModuleListFilter : public QObject {
       }
       case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat())
-          events_.SlaveModuleListView_KeyUp(static_cast<int16_t>(nodeglyph::virtualKeyCode(*key)),
-                                            nodeglyph::shiftMask(key->modifiers()));
+        if (key->isAutoRepeat()) return false;
+        const int code = nodeglyph::virtualKeyCode(*key);
+        auto shift = static_cast<int16_t>(nodeglyph::shiftMask(key->modifiers()));
+        if (const auto pressed = pressedWith_.find(code); pressed != pressedWith_.end()) {
+          shift = pressed->second;
+          pressedWith_.erase(pressed);
+        }
+        events_.SlaveModuleListView_KeyUp(static_cast<int16_t>(code), shift);
         return false;
       }
       case QEvent::FocusOut:
@@ -202,6 +212,7 @@ class ModuleListFilter : public QObject {
 
   BusViewForm& view_;
   ModuleListEvents& events_;
+  std::map<int, int16_t> pressedWith_;
 };
 
 // The lists outlive the handlers while the view is taken down: their last

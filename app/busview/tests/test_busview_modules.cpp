@@ -305,6 +305,18 @@ class BusViewModulesTest : public QObject {
     QCOMPARE(EngineModules(), QStringLiteral("-,%1,-,%1").arg(kDI8));
     QCOMPARE(Rows(*view).section(QLatin1Char(','), 0, 3), QStringLiteral("1:%1,2,3:%1,4").arg(kDI8));
 
+    // Ctrl let go before the letter still cuts: the letter keeps the state it
+    // was pressed with.
+    Click(*view, 3);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier);
+    QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QKeyEvent letterUp(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier);
+    for (QKeyEvent* event : {&press, &ctrlUp, &letterUp}) QApplication::sendEvent(list, event);
+    QCOMPARE(view->Modules().Row(3)->foreground(2).color(), QColor(Qt::red));
+    view->ModuleLVPopUpMenuCopy_Click();  // a copy leaves the cut row's colour
+    QCOMPARE(view->Modules().Row(3)->foreground(2).color(), QColor(Qt::red));
+    view->Modules().Rebuild();
+
     Click(*view, 1);
     view->ModuleLVPopUpMenuCopy_Click();
     QCOMPARE(PbCore::Instance().PBCORE_RemSlaveModule(2), 1);
