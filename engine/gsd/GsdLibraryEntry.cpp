@@ -22,6 +22,10 @@ uint32_t ExtUserPrmData::DataSize() const {
   }
 }
 
+bool ExtUserPrmData::SignedType() const {
+  return DataType == dtkw::SIGNED8 || DataType == dtkw::SIGNED16 || DataType == dtkw::SIGNED32;
+}
+
 void GsdLibraryEntry::AddExtUserPrmData(ExtUserPrmData definition) {
   const auto position = static_cast<uint32_t>(ExtUserPrmDatas.size());
   extUserPrmDataIndex_.try_emplace(definition.ReferenceNumber, position);

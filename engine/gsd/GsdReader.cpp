@@ -2,6 +2,7 @@
 // module definitions, user-parameter definitions, parameter texts, diagnosis
 // texts, the slave's own parameter bytes and the supported baud rates. One
 // walk over the parsed file with a handler per keyword or block.
+#include <algorithm>
 #include <array>
 
 #include "gsd/GsdLibraryEntry.h"
@@ -48,16 +49,35 @@ void SetIndexedText(std::vector<std::string>& texts, int32_t n, int32_t limit, s
   texts[static_cast<size_t>(n)].assign(text);
 }
 
-// The number between the first "(" and the next ")".
-int32_t NumberInParentheses(std::string_view line, int32_t fallback) {
+// The text between the first "(" and the next ")"; nothing without a "(".
+std::string_view TextInParentheses(std::string_view line, bool& found) {
   const size_t open = line.find('(');
-  if (open == std::string_view::npos) return fallback;
+  found = open != std::string_view::npos;
+  if (!found) return {};
   std::string_view inner = line.substr(open + 1);
   const size_t close = inner.find(')');
   if (close != std::string_view::npos) inner = inner.substr(0, close);
+  return inner;
+}
+
+// The number between the first "(" and the next ")".
+int32_t NumberInParentheses(std::string_view line, int32_t fallback) {
+  bool found = false;
+  std::string_view inner = TextInParentheses(line, found);
   int32_t v = fallback;
-  ParseGsdNumber(inner, v);
+  if (found) ParseGsdNumber(inner, v);
   return v;
+}
+
+// The value of a parameter text line, "Text(value)": a 32-bit pattern, read
+// as a list's allowed values are (the text block does not know the type of
+// the parameters that use it; negative values stand for their bit pattern).
+uint32_t TextValueInParentheses(std::string_view line) {
+  bool found = false;
+  std::string_view inner = TextInParentheses(line, found);
+  int64_t v = 0;
+  if (found) ParseGsdValue(inner, false, v);
+  return static_cast<uint32_t>(v);
 }
 
 // A structured-parameter reference line: offset after "(", reference after "=".
@@ -70,7 +90,7 @@ bool ReadValueReference(const GsdLibraryEntry& entry, std::string_view line, Ext
   if (value.m_ExtUserPrmDataOffset < 0 || value.m_ExtUserPrmDataOffset >= kMaxUserPrmBytes) return false;
   def = entry.FindExtUserPrmData(static_cast<uint32_t>(value.m_ExtUserPrmDataRef));
   if (def == nullptr) return false;
-  value.Value = def->Default;
+  value.Value = def->DefaultValue();
   return true;
 }
 
@@ -86,6 +106,9 @@ struct ReadContext {
   bool referenceSeen = false;
   bool constantSeen = false;
   std::array<uint8_t, kKeywordRateCount> rateSupport{};
+  // The text values of each PrmText block (in file order) as 16-bit numbers:
+  // what the block keeps unless a 32-bit parameter uses it (see FinishRead).
+  std::vector<std::vector<uint16_t>> shortTextValues;
 };
 
 // `line` is the keyword's line, `value` the text after its "=".
@@ -246,17 +269,18 @@ void ReadDataTypeLine(ExtUserPrmData& record, int32_t k, std::string_view work) 
     ParseGsdByte(work, record.FirstBit);
   }
   record.DataType = static_cast<uint8_t>(k);
-  ParseGsdNumber(work, record.Default);
+  const bool signedType = record.SignedType();
+  ParseGsdValue(work, signedType, record.Default);
   if (work.find(',') != std::string_view::npos) {
     record.ValueKind = kPrmValueList;
-    int32_t v = 0;
-    while (ParseGsdNumber(work, v)) record.AllowedValues.push_back(static_cast<uint32_t>(v));
+    int64_t v = 0;
+    while (ParseGsdValue(work, signedType, v)) record.AllowedValues.push_back(static_cast<uint32_t>(v));
   } else {
     record.ValueKind = kPrmValueRange;
-    ParseGsdNumber(work, record.Minimum);
+    ParseGsdValue(work, signedType, record.Minimum);
     work = TrimLeft(work);
     dropOne();
-    ParseGsdNumber(work, record.Maximum);
+    ParseGsdValue(work, signedType, record.Maximum);
   }
 }
 
@@ -309,15 +333,18 @@ void UnitDiagAreaBlock(ReadContext& c, int32_t, std::string_view line, std::stri
 
 void PrmTextBlock(ReadContext& c, int32_t, std::string_view line, std::string_view) {
   PrmText block;
+  std::vector<uint16_t> shortValues;
   block.ReferenceNumber = static_cast<uint32_t>(NumberAfter(line, '='));
   std::string_view inner;
   while (c.cursor.NextLine(inner)) {
     if (ContainsNoCase(inner, "ENDPRMTEXT")) break;
     if (!ContainsNoCase(inner, "TEXT(")) continue;
-    block.Values.push_back(static_cast<uint16_t>(static_cast<uint32_t>(NumberInParentheses(inner, 0)) & 0xFFFF));
+    block.Values.push_back(TextValueInParentheses(inner));
+    shortValues.push_back(static_cast<uint16_t>(static_cast<uint32_t>(NumberInParentheses(inner, 0)) & 0xFFFF));
     block.Texts.emplace_back(QuotedText(inner));
   }
   c.e.PrmTexts.push_back(std::move(block));
+  c.shortTextValues.push_back(std::move(shortValues));
 }
 
 const std::array<ReadHandler, kw::COUNT>& ReadHandlers() {
@@ -390,10 +417,28 @@ const std::array<ReadHandler, kw::COUNT>& ReadHandlers() {
   return table;
 }
 
+// Text values are 16-bit numbers (a larger value wraps), except in a block a
+// 32-bit parameter uses: there they keep the whole 32-bit range, so that an
+// UNSIGNED32 value of 2^31 and more finds its text.
+void SizeTextValues(ReadContext& c) {
+  GsdLibraryEntry& e = c.e;
+  std::vector<uint32_t> wideBlocks;
+  for (const ExtUserPrmData& d : e.ExtUserPrmDatas) {
+    if (d.ValueKind == kPrmValueTexts && d.DataSize() == 4) wideBlocks.push_back(d.PrmTextRef);
+  }
+  for (size_t i = 0; i < e.PrmTexts.size() && i < c.shortTextValues.size(); ++i) {
+    PrmText& block = e.PrmTexts[i];
+    if (std::find(wideBlocks.begin(), wideBlocks.end(), block.ReferenceNumber) != wideBlocks.end()) continue;
+    const std::vector<uint16_t>& shortValues = c.shortTextValues[i];
+    block.Values.assign(shortValues.begin(), shortValues.end());
+  }
+}
+
 // What the whole file decides: DP-V1 without class 1 services, the final
-// parameter bytes and the highest supported baud rate.
+// parameter bytes, the width of text values and the highest supported baud rate.
 void FinishRead(ReadContext& c) {
   GsdLibraryEntry& e = c.e;
+  SizeTextValues(c);
   if (c.c1ReadWrite == 0 && c.c2ReadWrite != 0) e.DPV1_SLAVE = 0;
   e.GlobalModule.BuildFinalUserPrmData(e, true);
   if (e.DPV1_SLAVE != 0 && c.userPrmLen == 0 && e.GlobalModule.m_ExtUserPrmDataConst.empty()) {

@@ -2,6 +2,7 @@
 // texts and unit-diagnosis areas.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,23 +21,42 @@ struct ExtUserPrmData {
   uint32_t ReferenceNumber = 0;
   std::string Name = "ExtUserPrmData";
   uint8_t ValueKind = 0;
+  // Allowed values as 32-bit patterns (a signed type's negative values included).
   std::vector<uint32_t> AllowedValues;
   uint32_t PrmTextRef = 0;
-  int32_t Minimum = 0;
-  int32_t Maximum = 0;
-  int32_t Default = 0;
+  // Wide enough for both signed and unsigned 32-bit parameters: an unsigned
+  // type's bounds lie in 0..4294967295, a signed type's in the int32_t range.
+  int64_t Minimum = 0;
+  int64_t Maximum = 0;
+  int64_t Default = 0;
   uint8_t DataType = kNoPrmDataType;  // index into GsdDataTypeTable, 0 to 7
   uint8_t FirstBit = 0;
   uint8_t LastBit = 0;
 
   // Bytes a value of this definition occupies: 1, 2 or 4; 0 without a data type.
   uint32_t DataSize() const;
+  // True for the SIGNED types; values of the others are read as unsigned.
+  bool SignedType() const;
+  // The default as a parameter value holds it (a 32-bit pattern).
+  int32_t DefaultValue() const { return static_cast<int32_t>(static_cast<uint32_t>(Default)); }
+};
+
+// The values of a PrmText block: 32-bit patterns, as the allowed values of a
+// list. They compare by value with a list of any integer type.
+struct PrmTextValues : std::vector<uint32_t> {
+  using std::vector<uint32_t>::vector;
+
+  template <class T>
+  friend bool operator==(const PrmTextValues& values, const std::vector<T>& other) {
+    return std::equal(values.begin(), values.end(), other.begin(), other.end(),
+                      [](uint32_t a, const T& b) { return static_cast<int64_t>(a) == static_cast<int64_t>(b); });
+  }
 };
 
 // One PrmText block: values with one text each.
 struct PrmText {
   uint32_t ReferenceNumber = 0;
-  std::vector<uint16_t> Values;
+  PrmTextValues Values;
   std::vector<std::string> Texts;
 };
 

@@ -24,7 +24,7 @@ int HexValue(char c) {
 }
 
 // "%x": an optional 0x, then hex digits; no digits convert to 0. Saturates at 32 bits.
-int32_t ConvertHex(std::string_view token) {
+uint32_t ConvertHex(std::string_view token) {
   size_t i = 0;
   if (token.size() >= 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) i = 2;
   uint64_t v = 0;
@@ -32,11 +32,12 @@ int32_t ConvertHex(std::string_view token) {
     v = v * 16 + static_cast<uint64_t>(HexValue(token[i]));
     if (v > 0xFFFFFFFFull) v = 0xFFFFFFFFull;
   }
-  return static_cast<int32_t>(static_cast<uint32_t>(v));
+  return static_cast<uint32_t>(v);
 }
 
-// "%d" on a token of an optional "-" and digits; false for a lone "-". Saturates.
-bool ConvertDecimal(std::string_view token, int32_t& value) {
+// "%d" on a token of an optional "-" and digits; false for a lone "-". The
+// magnitude saturates at 32 bits, negative values at the signed 32-bit minimum.
+bool ConvertDecimal(std::string_view token, int64_t& value) {
   size_t i = 0;
   const bool negative = !token.empty() && token[0] == '-';
   if (negative) i = 1;
@@ -44,11 +45,9 @@ bool ConvertDecimal(std::string_view token, int32_t& value) {
   int64_t v = 0;
   for (; i < token.size(); ++i) {
     v = v * 10 + (token[i] - '0');
-    if (v > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) v = int64_t{1} << 31;
+    if (v > 0xFFFFFFFFll) v = 0xFFFFFFFFll;
   }
-  if (negative) v = -v;
-  if (v > std::numeric_limits<int32_t>::max()) v = std::numeric_limits<int32_t>::max();
-  value = static_cast<int32_t>(v);
+  value = negative ? std::max<int64_t>(-v, std::numeric_limits<int32_t>::min()) : v;
   return true;
 }
 
@@ -248,11 +247,12 @@ std::string_view DecimalToken(std::string_view text) {
 
 namespace {
 
-// One number off the front of the text; `converted` tells whether `value` was written.
-bool TakeNumber(std::string_view& text, int32_t& value, bool& converted) {
+// One number off the front of the text; `converted` tells whether `value` was
+// written, `hex` whether the token was hexadecimal.
+bool TakeNumber(std::string_view& text, int64_t& value, bool& converted, bool& hex) {
   converted = false;
   text = TrimLeft(text);
-  const bool hex = text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  hex = text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const std::string_view token = hex ? HexToken(text) : DecimalToken(text);
   if (token.empty()) return false;
   if (hex) {
@@ -266,11 +266,45 @@ bool TakeNumber(std::string_view& text, int32_t& value, bool& converted) {
   return true;
 }
 
+// The same as a signed 32-bit value: hex digits give the bit pattern, decimal
+// values saturate.
+bool TakeNumber(std::string_view& text, int32_t& value, bool& converted) {
+  int64_t wide = 0;
+  bool hex = false;
+  if (!TakeNumber(text, wide, converted, hex)) return false;
+  if (!converted) return true;
+  if (hex)
+    value = static_cast<int32_t>(static_cast<uint32_t>(wide));
+  else
+    value = static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
+  return true;
+}
+
 }  // namespace
 
 bool ParseGsdNumber(std::string_view& text, int32_t& value) {
   bool converted = false;
   return TakeNumber(text, value, converted);
+}
+
+bool ParseGsdValue(std::string_view& text, bool signedType, int64_t& value) {
+  int64_t wide = 0;
+  bool converted = false;
+  bool hex = false;
+  if (!TakeNumber(text, wide, converted, hex)) return false;
+  if (!converted) return true;
+  if (signedType) {
+    int32_t narrow = 0;
+    if (hex)
+      narrow = static_cast<int32_t>(static_cast<uint32_t>(wide));
+    else
+      narrow = static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
+    value = narrow;
+  } else {
+    // A negative value of an unsigned type stands for its bit pattern.
+    value = wide < 0 ? wide + (int64_t{1} << 32) : wide;
+  }
+  return true;
 }
 
 bool ParseGsdByte(std::string_view& text, uint8_t& value) {

@@ -89,6 +89,11 @@ std::string_view DecimalToken(std::string_view text);
 // a number token was found; `value` is written only when the token converts.
 // Values beyond 32 bits saturate.
 bool ParseGsdNumber(std::string_view& text, int32_t& value);
+// ParseGsdNumber for a parameter value of a signed or an unsigned type: a
+// signed type reads as ParseGsdNumber does; an unsigned type keeps its whole
+// 32-bit range (decimal values up to 4294967295 and hex digits as they stand,
+// a negative value as its bit pattern).
+bool ParseGsdValue(std::string_view& text, bool signedType, int64_t& value);
 // ParseGsdNumber, storing the low 8 bits.
 bool ParseGsdByte(std::string_view& text, uint8_t& value);
 // ParseGsdNumber, storing a negative value as its negation (the "-5" of "2-5").

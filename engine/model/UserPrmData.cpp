@@ -129,8 +129,21 @@ int32_t TruncateToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
-std::string FormatByType(uint8_t dataType, int32_t v) {
-  return dataType <= dtkw::UNSIGNED32 ? std::to_string(static_cast<uint32_t>(v)) : std::to_string(v);
+// A value for a definition: an UNSIGNED32 parameter takes the values above the
+// signed range as they are (kept as their bit pattern), saturating at 2^32-1.
+int32_t TruncateToValue(const ExtUserPrmData& def, double value) {
+  if (def.DataType == dtkw::UNSIGNED32 && value >= 2147483648.0) {
+    const uint32_t bits = value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+    return static_cast<int32_t>(bits);
+  }
+  return TruncateToInt32(value);
+}
+
+// A value or bound as the answers show it: the unsigned types over their whole
+// 32-bit range, the signed ones (and definitions without a type) as int32_t.
+std::string FormatByType(uint8_t dataType, int64_t v) {
+  return dataType <= dtkw::UNSIGNED32 ? std::to_string(static_cast<uint32_t>(v))
+                                      : std::to_string(static_cast<int32_t>(v));
 }
 
 }  // namespace
@@ -268,9 +281,10 @@ int32_t GetUserPrmDataStructureDef(ModelEngine& engine, int32_t prmNo, std::stri
   edit.PrmTextListPos = 0;
   const int32_t v = value.Value;
 
-  auto lastIndexOf = [v](const auto& list) -> int32_t {
+  // Lists hold 32-bit patterns, as the value does.
+  auto lastIndexOf = [v](const std::vector<uint32_t>& list) -> int32_t {
     for (size_t i = list.size(); i-- > 0;)
-      if (static_cast<int64_t>(list[i]) == v || static_cast<int32_t>(list[i]) == v) return static_cast<int32_t>(i);
+      if (list[i] == static_cast<uint32_t>(v)) return static_cast<int32_t>(i);
     return -1;
   };
   switch (def->ValueKind) {
@@ -282,13 +296,14 @@ int32_t GetUserPrmDataStructureDef(ModelEngine& engine, int32_t prmNo, std::stri
       if (i < 0) return -1;
       const std::string& text =
           static_cast<size_t>(i) < texts->Texts.size() ? texts->Texts[static_cast<size_t>(i)] : "";
-      answer = "~" + text + "@" + std::to_string(v) + "@" + std::to_string(i);
+      answer = "~" + text + "@" + FormatByType(def->DataType, v) + "@" + std::to_string(i);
       return static_cast<int32_t>(texts->Values.size());
     }
     case kPrmValueList: {
       const int32_t i = lastIndexOf(def->AllowedValues);
       if (i < 0) return -1;
-      answer = "~" + std::to_string(v) + "@" + std::to_string(v) + "@" + std::to_string(i);
+      const std::string shown = FormatByType(def->DataType, v);
+      answer = "~" + shown + "@" + shown + "@" + std::to_string(i);
       return static_cast<int32_t>(def->AllowedValues.size());
     }
     case kPrmValueRange:
@@ -309,13 +324,14 @@ int32_t GetUserPrmDataStructureDefText(ModelEngine& engine, std::string& answer)
     const PrmText* texts = g ? g->FindPrmText(def.PrmTextRef) : nullptr;
     if (!texts || static_cast<size_t>(edit.PrmTextListPos) >= texts->Values.size()) return 0;
     const auto pos = static_cast<size_t>(edit.PrmTextListPos);
-    answer = (pos < texts->Texts.size() ? texts->Texts[pos] : "") + "@" + std::to_string(texts->Values[pos]);
+    answer =
+        (pos < texts->Texts.size() ? texts->Texts[pos] : "") + "@" + FormatByType(def.DataType, texts->Values[pos]);
     return ++edit.PrmTextListPos;
   }
   if (def.ValueKind == kPrmValueList) {
     if (static_cast<size_t>(edit.PrmTextListPos) >= def.AllowedValues.size()) return 0;
-    const auto v = static_cast<int32_t>(def.AllowedValues[static_cast<size_t>(edit.PrmTextListPos)]);
-    answer = std::to_string(v) + "@" + std::to_string(v);
+    const std::string shown = FormatByType(def.DataType, def.AllowedValues[static_cast<size_t>(edit.PrmTextListPos)]);
+    answer = shown + "@" + shown;
     return ++edit.PrmTextListPos;
   }
   return -1;
@@ -327,7 +343,7 @@ int32_t SetUserPrmDataStructureValue(ModelEngine& engine, double value) {
   auto& values = edit.UserPrmWorkModule.ExtUserPrmDataObjectRef;
   if (!edit.selected || edit.SelectedPrmNo < 1 || static_cast<size_t>(edit.SelectedPrmNo) > values.size()) return -1;
   const ExtUserPrmData& def = edit.SelectedPrmDef;
-  int32_t v = def.DataType == dtkw::BIT ? (value == 0.0 ? 0 : 1) : TruncateToInt32(value);
+  int32_t v = def.DataType == dtkw::BIT ? (value == 0.0 ? 0 : 1) : TruncateToValue(def, value);
   v = MaskToDefinition(def, v);
   edit.SelectedPrmValue.Value = v;
   values[static_cast<size_t>(edit.SelectedPrmNo - 1)].Value = v;

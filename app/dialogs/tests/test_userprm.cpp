@@ -222,6 +222,71 @@ class TestUserPrm : public QObject {
     QCOMPARE(ValueText(*editor, kCounterLimit), QStringLiteral("2147483647"));
   }
 
+  void unsigned32ValuesRoundTrip() {
+    // A slave whose parameters use the whole unsigned 32-bit range.
+    const QString gsd = QFINDTESTDATA("../../../engine/gsd/tests/fixtures/counter32.gsd");
+    QVERIFY(!gsd.isEmpty());
+    QVERIFY(PbCore::Instance().PBCORE_Install(gsd) >= 0);
+    SlaveDialogFixture::AddSlave(1, 6, "counter32.gsd", QStringLiteral("Counter"));
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 6) >= 0);
+    editor->Fill();
+    enum { kLimit = 0, kPreset = 1, kChoiceMode = 2 };
+    auto bytes = [] { return ParseByteListString(SlaveDialogFixture::UserPrmBytes(1, 6)); };
+    QCOMPARE(ValueText(*editor, kLimit), QStringLiteral("3000000000"));
+    QCOMPARE(ValueText(*editor, kPreset), QStringLiteral("4000000000"));
+    QCOMPARE(ValueText(*editor, kChoiceMode), QStringLiteral("Half way"));
+
+    // Typed: committed, written, read back and shown in the byte list.
+    editor->OpenValueEditor(kLimit);
+    QCOMPARE(editor->LVText->text(), QStringLiteral("3000000000"));
+    TypeInto(editor->LVText, QStringLiteral("4000000000"));
+    QTest::keyClick(editor->LVText, Qt::Key_Return);
+    QCOMPARE(bytes().mid(0, 4), (QList<uint8_t>{0xEE, 0x6B, 0x28, 0x00}));
+    QCOMPARE(Cells(*editor).mid(0, 4), (QStringList{"EE", "6B", "28", "00"}));
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 6) >= 0);
+    editor->Fill();
+    QCOMPARE(ValueText(*editor, kLimit), QStringLiteral("4000000000"));
+
+    // One past the top of the range is refused with the range the file gives.
+    boxes->shown.clear();
+    {
+      EngineTrace trace;
+      editor->OpenValueEditor(kLimit);
+      TypeInto(editor->LVText, QStringLiteral("4294967296"));
+      QTest::keyClick(editor->LVText, Qt::Key_Return);
+      QCOMPARE(boxes->shown.size(), 1);
+      QVERIFY(boxes->shown[0].text.contains(QStringLiteral("0 >= input <= 4294967295")));
+      QCOMPARE(trace.Writes(), QStringList());
+    }
+
+    // Chosen from a list and from texts whose values lie above 2^31.
+    editor->OpenValueEditor(kPreset);
+    QVERIFY(editor->LVCombo->isVisible());
+    QCOMPARE(editor->LVCombo->count(), 4);
+    QCOMPARE(editor->LVCombo->itemData(3).toLongLong(), 4294967295LL);
+    editor->LVCombo->setCurrentIndex(3);
+    QTest::keyClick(editor->LVCombo, Qt::Key_Return);
+    QCOMPARE(bytes().mid(4, 4), (QList<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+    editor->OpenValueEditor(kChoiceMode);
+    QCOMPARE(editor->LVCombo->currentText(), QStringLiteral("Half way"));
+    QCOMPARE(editor->LVCombo->itemData(2).toLongLong(), 4000000000LL);
+    editor->LVCombo->setCurrentIndex(2);
+    QTest::keyClick(editor->LVCombo, Qt::Key_Return);
+    QCOMPARE(bytes().mid(8, 4), (QList<uint8_t>{0xEE, 0x6B, 0x28, 0x00}));
+
+    // A byte typed into the byte list reaches the value.
+    QVERIFY(editor->OpenByteEditor(3));
+    TypeInto(editor->UserPrmLVText, QStringLiteral("01"));
+    QTest::keyClick(editor->UserPrmLVText, Qt::Key_Return);
+    QCOMPARE(ValueText(*editor, kLimit), QStringLiteral("4000000001"));
+
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 6) >= 0);
+    editor->Fill();
+    QCOMPARE(ValueText(*editor, kLimit), QStringLiteral("4000000001"));
+    QCOMPARE(ValueText(*editor, kPreset), QStringLiteral("4294967295"));
+    QCOMPARE(ValueText(*editor, kChoiceMode), QStringLiteral("Far"));
+  }
+
   void choiceByKeysNeedsEnter() {
     EngineTrace trace;
     editor->OpenValueEditor(kEnable);
