@@ -178,9 +178,41 @@ void BM_LoadMaximalProject(benchmark::State& state) {
   state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
+// Opening a project as the program does it: the GSD folder the file names
+// first (the catalog may have to change), then the load.
+void BM_GsdPathMaximalProject(benchmark::State& state) {
+  Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
+  pb::Engine& engine = pb::GetEngine();
+  bench::ResetPeakMemory();
+  for (auto _ : state) {
+    const pb::ProjectFileAnswer answer = pb::LoadProjectGsdPath(engine, f.projectPath);
+    if (answer.result != 1 || !answer.text || answer.text->empty()) state.SkipWithError("no GSD folder");
+  }
+  bench::ReportPeakMemory(state);
+  state.counters["bytes"] = static_cast<double>(fs::file_size(f.projectPath));
+}
+
+void BM_OpenMaximalProject(benchmark::State& state) {
+  Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
+  pb::Engine& engine = pb::GetEngine();
+  bench::ResetPeakMemory();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (pb::MasterRecord& master : engine.project.Masters) master.Initialise();
+    for (pb::GsdLibraryEntry& entry : engine.gsd.GsdLibrary) entry.ProjectUseCount = 0;
+    state.ResumeTiming();
+    if (pb::LoadProjectGsdPath(engine, f.projectPath).result != 1) state.SkipWithError("no GSD folder");
+    if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
+  }
+  bench::ReportPeakMemory(state);
+  state.counters["bytes"] = static_cast<double>(fs::file_size(f.projectPath));
+}
+
 // Argument: parameter values per module (all of the GSD's, or four).
 BENCHMARK(BM_SaveMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
 BENCHMARK(BM_ProjectChangedMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
 BENCHMARK(BM_LoadMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
+BENCHMARK(BM_GsdPathMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Arg(100)->Arg(4);
+BENCHMARK(BM_OpenMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
 
 }  // namespace
