@@ -1,9 +1,15 @@
 // Loading a project file, the GSD folder it names, and the lines a load reports.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -82,42 +88,88 @@ struct LoadedDocument {
   bool parsed = false;
 };
 
+// The file's checksum, taken on a thread of its own from a second read of the
+// file while the parser works in the first (which it changes as it goes): the
+// checksum of a large file costs about as much as its parse.
+class ChecksumReader {
+ public:
+  ChecksumReader(int fd, size_t size) : thread_([this, fd, size] { Run(fd, size); }) {}
+  ~ChecksumReader() {
+    if (thread_.joinable()) thread_.join();
+  }
+  ChecksumReader(const ChecksumReader&) = delete;
+  ChecksumReader& operator=(const ChecksumReader&) = delete;
+
+  // The checksum of all `size` bytes; nullopt when they could not be read again.
+  std::optional<uint32_t> Result() {
+    thread_.join();
+    return complete_ ? std::optional<uint32_t>(crc_.Value()) : std::nullopt;
+  }
+
+ private:
+  void Run(int fd, size_t size) noexcept {
+    constexpr size_t kPiece = 1 << 20;
+    std::unique_ptr<char[]> piece(new (std::nothrow) char[kPiece]);
+    if (!piece) return;
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t got = ::pread(fd, piece.get(), std::min(kPiece, size - done), static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return;
+      crc_.Add({piece.get(), static_cast<size_t>(got)});
+      done += static_cast<size_t>(got);
+    }
+    complete_ = true;
+  }
+
+  Crc32Stream crc_;
+  bool complete_ = false;
+  std::thread thread_;  // last: starts once the members above exist
+};
+
 // Reads and parses the file. A file that cannot be read or parsed loads as an
 // empty document (LastErrorText says why).
 void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& loaded) {
   const std::string fsPath = projectfile::Latin1ToUtf8(path);
-  std::FILE* file = std::fopen(fsPath.c_str(), "rb");
-  if (file == nullptr) {
+  const int fd = ::open(fsPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     engine.error.SetText("cannot open project file " + std::string(path) + " : " + std::strerror(errno));
     return;
   }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   // The length found by seeking to the end, then that many bytes read.
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-  // The checksum is taken piece by piece while the bytes are fresh in the cache,
-  // and before the parser works in the buffer.
-  Crc32Stream crc;
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  bool ok = size >= 0;
   if (ok) {
     loaded.bytes = std::make_unique<projectfile::FileBytes>(static_cast<size_t>(size) + 1);
     constexpr size_t kPiece = 1 << 20;
     while (loaded.size < static_cast<size_t>(size)) {
-      char* at = loaded.bytes->data() + loaded.size;
-      const size_t got = std::fread(at, 1, std::min(kPiece, static_cast<size_t>(size) - loaded.size), file);
-      if (got == 0) break;
-      crc.Add({at, got});
-      loaded.size += got;
+      const ssize_t got =
+          ::pread(fd, loaded.bytes->data() + loaded.size, std::min(kPiece, static_cast<size_t>(size) - loaded.size),
+                  static_cast<off_t>(loaded.size));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) ok = false;
+      if (got <= 0) break;
+      loaded.size += static_cast<size_t>(got);
     }
-    ok = !std::ferror(file);
   }
-  std::fclose(file);
   if (!ok) {
     engine.error.SetText("cannot read project file " + std::string(path));
     return;
   }
-  loaded.crc = crc.Value();
+  ChecksumReader checksum(fd, loaded.size);
   const pugi::xml_parse_result parsed =
       loaded.document.load_buffer_inplace(loaded.bytes->data(), loaded.size, kParseOptions, pugi::encoding_auto);
+  const std::optional<uint32_t> crc = checksum.Result();
+  if (!crc) {
+    engine.error.SetText("cannot read project file " + std::string(path));
+    loaded.document.reset();
+    return;
+  }
+  loaded.crc = *crc;
   if (!parsed) {
     engine.error.SetText("project file " + std::string(path) + " is not well-formed XML: " + parsed.description() +
                          " at offset " + std::to_string(parsed.offset));
@@ -126,6 +178,43 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
   }
   loaded.index = IndexDocument(loaded.document);
   loaded.parsed = true;
+}
+
+// The head of a project file: its bytes up to the first master system
+// ("<PROFIBUS"), where the root element and the GSD folder stand in every file
+// we write. Empty when the file has no such head within its first megabyte
+// (or cannot be read): the caller then reads the whole file.
+std::string ReadHead(std::string_view path) {
+  static constexpr std::string_view kMarker = "<PROFIBUS";
+  static constexpr size_t kPiece = 64 << 10;
+  static constexpr size_t kMaxHead = 1 << 20;
+  const std::string fsPath = projectfile::Latin1ToUtf8(path);
+  std::FILE* file = std::fopen(fsPath.c_str(), "rb");
+  if (file == nullptr) return {};
+  std::string head;
+  size_t searched = 0;
+  for (;;) {
+    const size_t before = head.size();
+    head.resize(before + kPiece);
+    const size_t got = std::fread(head.data() + before, 1, kPiece, file);
+    head.resize(before + got);
+    if (got == 0) break;
+    // A marker may straddle two pieces: the search goes back over its length.
+    for (size_t at = head.find(kMarker, searched); at != std::string::npos; at = head.find(kMarker, at + 1)) {
+      const size_t after = at + kMarker.size();
+      if (after >= head.size()) break;  // the next piece decides
+      const char next = head[after];
+      if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '>' || next == '/') {
+        std::fclose(file);
+        head.resize(at);
+        return head;
+      }
+    }
+    searched = head.size() > kMarker.size() ? head.size() - kMarker.size() : 0;
+    if (head.size() >= kMaxHead) break;
+  }
+  std::fclose(file);
+  return {};
 }
 
 // True when the document has the one root element of a project file.
@@ -175,10 +264,38 @@ int32_t ReadMasters(ModelEngine& engine, const DocumentIndex& index, ProjectFile
   return 1;
 }
 
+// The folder from the file's head when the head settles it: one root element
+// of a project file and one folder element there. The rest of the file (the
+// master systems) is left to the load, which reads and checks all of it.
+std::optional<std::string> GsdPathFromHead(ModelEngine& engine, std::string_view path) {
+  std::string head = ReadHead(path);
+  if (head.empty()) return std::nullopt;
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed =
+      document.load_buffer_inplace(head.data(), head.size(), kParseOptions, pugi::encoding_auto);
+  // The head ends inside the root element: running out of text there is the
+  // only fault allowed; anything else is for the whole-file read to report.
+  const bool cleanCut = parsed.status == pugi::status_ok || (parsed.status == pugi::status_end_element_mismatch &&
+                                                             static_cast<size_t>(parsed.offset) + 1 >= head.size());
+  if (!cleanCut) return std::nullopt;
+  const DocumentIndex index = IndexDocument(document);
+  if (!HasSingleRoot(engine, index, false) || index.gsdPathNames.size() != 1) return std::nullopt;
+  try {
+    return projectfile::TextValue(index.gsdPathNames[0]);
+  } catch (const projectfile::MalformedProjectFile&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 ProjectFileAnswer LoadProjectGsdPath(ModelEngine& engine, std::string_view path) {
   ProjectFileAnswer answer;
+  if (std::optional<std::string> folder = GsdPathFromHead(engine, path)) {
+    answer.text = std::move(*folder);
+    answer.result = 1;
+    return answer;
+  }
   LoadedDocument loaded;
   ReadDocument(engine, path, loaded);
   if (!loaded.parsed || !HasSingleRoot(engine, loaded.index, false)) {
