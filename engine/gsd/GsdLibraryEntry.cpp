@@ -33,6 +33,11 @@ void GsdLibraryEntry::AddExtUserPrmData(ExtUserPrmData definition) {
   extUserPrmDataIndexed_ = ExtUserPrmDatas.size();
 }
 
+void GsdLibraryEntry::ReserveExtUserPrmData(size_t count) {
+  ExtUserPrmDatas.reserve(count);
+  extUserPrmDataIndex_.reserve(count);
+}
+
 const ExtUserPrmData* GsdLibraryEntry::FindExtUserPrmData(uint32_t reference) const {
   // The index answers when it still describes the list; a list filled or
   // changed another way is searched in order.

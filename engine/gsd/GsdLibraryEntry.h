@@ -125,6 +125,8 @@ struct GsdLibraryEntry {
 
   // Appends a definition read from the file and keeps the lookup index current.
   void AddExtUserPrmData(ExtUserPrmData definition);
+  // Room for that many definitions in the list and its index.
+  void ReserveExtUserPrmData(size_t count);
 
   // The definition / text block with that reference number; nullptr when the
   // file has none (the caller then skips the reference).

@@ -468,8 +468,30 @@ void GsdLibraryEntry::ReadGsdFile(const GsdKeywordArrays& keywords) {
 void GsdLibraryEntry::ReadGsdFile(const ParsedGsd& parsed, const GsdKeywordArrays& keywords) {
   if (PendingPath.empty()) return;
   ModeFlags = 0;
+  // The blocks are counted first: growing the lists block by block would move
+  // every module and definition read so far, over and over in large files.
+  size_t modules = 0, definitions = 0, texts = 0;
+  for (size_t i = 0; i < parsed.LineCount(); ++i) {
+    switch (parsed.MainKeyword(i)) {
+      case kw::MODULE:
+        ++modules;
+        break;
+      case kw::EXTUSERPRMDATA:
+        ++definitions;
+        break;
+      case kw::PRMTEXT:
+        ++texts;
+        break;
+      default:
+        break;
+    }
+  }
+  Modules.reserve(Modules.size() + modules);
+  ReserveExtUserPrmData(ExtUserPrmDatas.size() + definitions);
+  PrmTexts.reserve(PrmTexts.size() + texts);
   GsdLineCursor cursor(parsed);
   ReadContext c{*this, cursor, keywords};
+  c.shortTextValues.reserve(texts);
   const auto& handlers = ReadHandlers();
   std::string_view line;
   for (;;) {
