@@ -5,6 +5,7 @@
 #include "busview/BusViewForm.h"
 #include "catalog/TreLLANCatalog.h"
 #include "dialogs/AboutForm.h"
+#include "dialogs/module/PropertySlaveModule.h"
 #include "mainwindow/HelpSeam.h"
 #include "online/MonitorModifyForModules.h"
 #include "services/ErrorDef.h"
@@ -21,6 +22,7 @@ int main(int argc, char* argv[]) {
   InstallBusView();
   InstallDeviceCatalog();
   InstallModuleMonitor();
+  InstallModuleProperties();
   SetAboutWindow([](QWidget* owner) { AboutForm::ShowModal(owner); });
 
   SplashScreen splash;

@@ -20,9 +20,3 @@ QString ModuleListRows::ModuleRowCell(int16_t itemId, int subItem) const {
 void ModuleListRows::RefreshModuleList() {
   if (list_ != nullptr) list_->viewport()->update();
 }
-
-QString ModuleRangeText(int32_t start, int32_t length) {
-  if (length <= 0) return {};
-  if (length == 1) return QString::number(start);
-  return QStringLiteral("%1...%2").arg(start).arg(static_cast<int64_t>(start) + length - 1);
-}

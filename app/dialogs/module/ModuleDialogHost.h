@@ -41,7 +41,3 @@ class ModuleListRows : public ModuleDialogHost {
   QPointer<QWidget> window_;
   QPointer<QTreeWidget> list_;
 };
-
-// A module's range as its row shows it: the start alone for one byte, else
-// start "..." end; empty for no data.
-QString ModuleRangeText(int32_t start, int32_t length);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "busview/ModuleList.h"
 #include "dialogs/module/ModuleDialogHost.h"
 #include "dialogs/module/PropertySlaveModule.h"
 #include "pbcore.h"
@@ -105,7 +106,7 @@ void ModuleStartAddresses::ShowStart(Direction d, int32_t start) {
   const int32_t length = ranges_[d].length;
   EndBox(d)->setText(QString::number(static_cast<int64_t>(start) + length - 1));
   if (ModuleDialogHost* host = dialog_.parentForm_) {
-    host->SetModuleRowCell(dialog_.ItemId(), kItems[d].rowCell, ModuleRangeText(start, length));
+    host->SetModuleRowCell(dialog_.ItemId(), kItems[d].rowCell, ModuleAddressText(start, length));
     host->RefreshModuleList();
   }
 }

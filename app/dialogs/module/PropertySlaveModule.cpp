@@ -1,14 +1,17 @@
 #include "dialogs/module/PropertySlaveModule.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -16,6 +19,7 @@
 #include "dialogs/DialogEngine.h"
 #include "dialogs/module/ModuleDialogHost.h"
 #include "dialogs/module/ModuleStartAddresses.h"
+#include "dialogs/module/ModuleTagPage.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "dialogs/userprm/InPlaceListView.h"
 #include "dialogs/userprm/UserPrmEditor.h"
@@ -36,6 +40,8 @@ constexpr int kDialogHelp = 179;
 constexpr int kModuleDataHelp = 180;
 constexpr int kParameterHelp = 181;
 constexpr int kTagHelp = 182;
+constexpr int kAddTagHelp = 194;
+constexpr int kAddBitTagHelp = 195;
 
 template <class W>
 W* Make(QWidget* parent, const char* name, const QRect& twips) {
@@ -98,9 +104,9 @@ void PropertySlaveModule::BuildControls() {
   PropertySlaveModuleTab->addTab(data, QStringLiteral("Tab 0"));
   PropertySlaveModuleTab->addTab(parameters, QStringLiteral("Tab 1"));
   PropertySlaveModuleTab->addTab(tags, QStringLiteral("Tag(s)"));
-  // The tag page comes with the tag editor.
-  PropertySlaveModuleTab->setTabVisible(2, false);
   BuildModuleDataPage(data);
+  Tags = new ModuleTagPage(tags);
+  Tags->setGeometry(TwipsToPixels(QRect(0, 0, 8910, 4800)));
 
   Picture4 = Make<QWidget>(parameters, "Picture4", QRect(0, 0, 8910, 4800));
   UserPrmEditor::Setup setup;
@@ -214,6 +220,7 @@ void PropertySlaveModule::Form_Load() {
   UserPrm->HideByteEditor();
   UserPrm->SetColumnHeaders(Lng(QStringLiteral("/ModuleProperty/Parameter")).value_or(QStringLiteral("Parameter")),
                             Lng(QStringLiteral("/ModuleProperty/Value")).value_or(QStringLiteral("Value")));
+  Tags->Reset();
   UserPrm->SetModuleNumber(ModuleNo());
   // Only an opening knows its module: the list stays empty before.
   if (itemId_ > 0)
@@ -230,6 +237,14 @@ void PropertySlaveModule::AddHelp() {
     HelpService::SetHelpContextID(o, kModuleDataHelp);
   for (QObject* o : std::initializer_list<QObject*>{SlaveModulePropertyLV, UserPrmLV})
     HelpService::SetHelpContextID(o, kParameterHelp);
+  for (QObject* o : std::initializer_list<QObject*>{
+           Tags->frmTagList, Tags->TagListView,         Tags->cmdDeleteTag,   Tags->cmdNew,     Tags->frmTagDefinition,
+           Tags->txtTagName, Tags->frmObjectType,       Tags->cmbObjectType,  Tags->frmTagTyp,  Tags->optInput,
+           Tags->optOutput,  Tags->frmFormatConvention, Tags->optFormat0,     Tags->optFormat1, Tags->optFormat2,
+           Tags->optFormat3, Tags->frmTagBits,          Tags->TagBitListView, Tags->cmdSave,    Tags->cmdCancelTag})
+    HelpService::SetHelpContextID(o, kTagHelp);
+  HelpService::SetHelpContextID(Tags->cmdAddTag, kAddTagHelp);
+  HelpService::SetHelpContextID(Tags->cmdAddBitTag, kAddBitTagHelp);
   HelpService::InstallContextHelp(this);
 }
 
@@ -293,6 +308,7 @@ void PropertySlaveModule::SetLanguagePropertySlaveModule() {
   keep(inputOutOfRangeText_, "/ModuleProperty/InputOutOfRange");
   inputText_ = ioTypeTexts_[1];
   UserPrm->SetTexts(undefinedText_, inputOutOfRangeText_, inputText_);
+  Tags->SetLanguage();
 }
 
 void PropertySlaveModule::GetDataFromMainForm(const QString& ModuleDescription, int16_t ItemId,
@@ -315,6 +331,12 @@ void PropertySlaveModule::GetDataFromMainForm(const QString& ModuleDescription, 
   Form_Load();
 
   addresses_->Load();
+  const int32_t inputLength = addresses_->Of(ModuleStartAddresses::Input).length;
+  const int32_t outputLength = addresses_->Of(ModuleStartAddresses::Output).length;
+  Tags->SetContext(ModuleNo(), readOnlyMode_, tagArraySetting_, inputLength, outputLength);
+  // A module with both directions starts on its outputs.
+  if (inputLength != 0) Tags->ShowDirection(true);
+  if (outputLength != 0) Tags->ShowDirection(false);
   ShowIOTypeAndConsistency();
   if (!readOnlyMode_) {
     EnableDirection(ModuleStartAddresses::Input, addresses_->Of(ModuleStartAddresses::Input).length != 0);
@@ -374,7 +396,12 @@ void PropertySlaveModule::LvwScrollToRow(int row) {
 }
 
 void PropertySlaveModule::PropertySlaveModuleTab_Click(int /*PreviousTab*/) {
-  SetTabStops(PropertySlaveModuleTab->currentIndex());
+  const int page = PropertySlaveModuleTab->currentIndex();
+  SetTabStops(page);
+  if (page == 2) {
+    cmdOK->setFocus();
+    Tags->Enter();
+  }
 }
 
 void PropertySlaveModule::SetTabStops(int page) {
@@ -385,6 +412,11 @@ void PropertySlaveModule::SetTabStops(int page) {
   if (page == 0) stops << txtStart << txtStartOut;
   if (page == 1)
     stops << SlaveModulePropertyLV << UserPrmLV << UserPrm->LVText << UserPrm->LVCombo << UserPrm->UserPrmLVText;
+  if (page == 2)
+    stops << Tags->TagListView << Tags->cmdDeleteTag << Tags->cmdNew << Tags->TagBitListView << Tags->txtTagName
+          << Tags->cmbObjectType << Tags->optInput << Tags->optOutput << Tags->optFormat0 << Tags->optFormat1
+          << Tags->optFormat2 << Tags->optFormat3 << Tags->chkAsArray << Tags->cmdSave << Tags->cmdAddTag
+          << Tags->cmdEdit << Tags->cmdCancelTag << Tags->cmdAddBitTag;
   for (QWidget* w : stops) w->setFocusPolicy(Qt::StrongFocus);
 }
 

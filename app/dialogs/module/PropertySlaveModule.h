@@ -21,6 +21,7 @@
 
 class ModuleDialogHost;
 class ModuleStartAddresses;
+class ModuleTagPage;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -81,6 +82,8 @@ class PropertySlaveModule : public QDialog {
   UserPrmEditor* UserPrm = nullptr;
   InPlaceListView* SlaveModulePropertyLV = nullptr;
   InPlaceListView* UserPrmLV = nullptr;
+  // Tag page.
+  ModuleTagPage* Tags = nullptr;
 
   // ---- State of the opening ----
   bool ReadOnlyMode() const { return readOnlyMode_; }
@@ -134,3 +137,6 @@ class PropertySlaveModule : public QDialog {
   QString inputOutOfRangeText_;
   QString inputText_;
 };
+
+// Installs the dialog as the bus views' opener of a module's properties.
+void InstallModuleProperties();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "SlaveDialogFixture.h"
+#include "busview/ModuleList.h"
 #include "dialogs/module/ModuleDialogHost.h"
 #include "dialogs/userprm/ByteListString.h"
 
@@ -60,7 +61,7 @@ class ModuleDialogFixture {
       if (in > 0) core.PBCORE_GetSetModuleDPRBase(n, INPUT_DPR_GET, &inStart);
       if (out > 0) core.PBCORE_GetSetModuleDPRBase(n, OUTPUT_DPR_GET, &outStart);
       list->addTopLevelItem(new QTreeWidgetItem(
-          {QString::number(n - 1), QString(), name, ModuleRangeText(inStart, in), ModuleRangeText(outStart, out)}));
+          {QString::number(n - 1), QString(), name, ModuleAddressText(inStart, in), ModuleAddressText(outStart, out)}));
     }
   }
   static int32_t EngineStart(int32_t moduleNo, int operation) {

@@ -125,7 +125,7 @@ class TestModuleDialog : public QObject {
       const int32_t length = s.length->text().toInt();
       QCOMPARE(s.start->text(), QString::number(start));
       QCOMPARE(s.end->text(), QString::number(start + length - 1));
-      QCOMPARE(fx->Row(itemId, s.cell), ModuleRangeText(start, length));
+      QCOMPARE(fx->Row(itemId, s.cell), ModuleAddressText(start, length));
     }
     // The module's own parameters, not the slave's.
     QCOMPARE(dlg.SlaveModulePropertyLV->topLevelItemCount(), itemId == 2 ? 3 : 0);
@@ -142,12 +142,6 @@ class TestModuleDialog : public QObject {
     QCOMPARE(dlg.lblConsistanceValue->text(), LngText("/ModuleProperty/ConsistencyModule"));
     QCOMPARE(dlg.lblConsistanceOutValue->text(), LngText("/ModuleProperty/ConsistencyModule"));
     QVERIFY(dlg.txtStart->isEnabled() && dlg.txtStartOut->isEnabled());
-  }
-
-  void rangeTexts() {
-    QCOMPARE(ModuleRangeText(100, 1), QStringLiteral("100"));
-    QCOMPARE(ModuleRangeText(20, 8), QStringLiteral("20...27"));
-    QCOMPARE(ModuleRangeText(20, 0), QString());
   }
 
   // A start moved, a second one refused and declined: the box, the row and
@@ -218,7 +212,7 @@ class TestModuleDialog : public QObject {
     QVERIFY(placed != taken);
     QCOMPARE(dlg.txtStart->text(), QString::number(placed));
     QCOMPARE(dlg.txtEnd->text(), QString::number(placed + 1));
-    QCOMPARE(fx->Row(3, 3), ModuleRangeText(placed, 2));
+    QCOMPARE(fx->Row(3, 3), ModuleAddressText(placed, 2));
   }
 
   void noFreePlaceOnlyInforms() {
@@ -271,7 +265,7 @@ class TestModuleDialog : public QObject {
     QCOMPARE(ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET), 200);
     QCOMPARE(dlg.txtStart->text(), QStringLiteral("200"));
     QCOMPARE(ModuleDialogFixture::EngineStart(1, OUTPUT_DPR_GET), outAtOpening);
-    QCOMPARE(fx->Row(1, 4), ModuleRangeText(outAtOpening, 4));
+    QCOMPARE(fx->Row(1, 4), ModuleAddressText(outAtOpening, 4));
     QVERIFY(inAtOpening != 200);
   }
 

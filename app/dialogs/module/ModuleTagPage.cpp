@@ -1,0 +1,788 @@
+#include "dialogs/module/ModuleTagPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "dialogs/DialogEngine.h"
+#include "pbcore.h"
+#include "services/Conversions.h"
+#include "services/ErrorDef.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+constexpr int kByteRole = Qt::UserRole + 1;
+constexpr int kBitRole = Qt::UserRole + 2;
+constexpr int kInputTag = 0;
+constexpr int kOutputTag = 1;
+
+template <class W>
+W* Make(QWidget* parent, const char* name, const QRect& twips) {
+  auto* w = new W(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  w->setGeometry(TwipsToPixels(twips));
+  return w;
+}
+
+template <class W>
+W* MakeCaptioned(QWidget* parent, const char* name, const char* text, const QRect& twips) {
+  W* w = Make<W>(parent, name, twips);
+  w->setText(QString::fromLatin1(text));
+  return w;
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* title, const QRect& twips) {
+  QGroupBox* frame = Make<QGroupBox>(parent, name, twips);
+  frame->setTitle(QString::fromLatin1(title));
+  return frame;
+}
+
+void Message(const char* key, int icon, const char* titleKey) {
+  MsgBox(LngText(key), icon, LngText(titleKey));
+}
+
+TagGridRow RowOf(const QListWidgetItem* item) {
+  return {item->data(kByteRole).toInt(), item->data(kBitRole).toInt()};
+}
+
+}  // namespace
+
+ModuleTagPage::ModuleTagPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("TagPage"));
+  BuildControls();
+}
+
+void ModuleTagPage::BuildControls() {
+  frmTagList = MakeFrame(this, "frmTagList", "Tag List", QRect(60, 60, 2700, 4620));
+  TagListView = Make<QListWidget>(frmTagList, "TagListView", QRect(120, 300, 2460, 3660));
+  TagListView->setSelectionMode(QAbstractItemView::SingleSelection);
+  Picture1 = Make<QWidget>(frmTagList, "Picture1", QRect(120, 4080, 2460, 420));
+  cmdEdit = MakeCaptioned<QPushButton>(Picture1, "cmdEdit", "Edit", QRect(0, 0, 780, 375));
+  cmdDeleteTag = MakeCaptioned<QPushButton>(Picture1, "cmdDeleteTag", "Delete", QRect(840, 0, 780, 375));
+  cmdNew = MakeCaptioned<QPushButton>(Picture1, "cmdNew", "New", QRect(1680, 0, 780, 375));
+
+  frmTagDefinition = MakeFrame(this, "frmTagDefinition", "Tag Definition", QRect(2880, 60, 5970, 4620));
+  QWidget* d = frmTagDefinition;
+  lblTagName = MakeCaptioned<QLabel>(d, "lblTagName", "Tag Name:", QRect(120, 360, 1260, 255));
+  txtTagName = Make<QLineEdit>(d, "txtTagName", QRect(1380, 300, 2400, 315));
+  txtTagName->setMaxLength(32);
+  txtTagName->setText(QStringLiteral("Tag Name"));
+  frmObjectType = MakeFrame(d, "frmObjectType", "Object Type", QRect(120, 720, 1860, 720));
+  cmbObjectType = Make<QComboBox>(frmObjectType, "cmbObjectType", QRect(120, 300, 1620, 315));
+  frmTagTyp = MakeFrame(d, "frmTagTyp", "Tag-Typ", QRect(2040, 720, 1740, 720));
+  optInput = MakeCaptioned<QRadioButton>(frmTagTyp, "optInput", "Input", QRect(120, 240, 1560, 225));
+  optOutput = MakeCaptioned<QRadioButton>(frmTagTyp, "optOutput", "Output", QRect(120, 465, 1560, 225));
+  optInput->setChecked(true);
+  frmFormatConvention = MakeFrame(d, "frmFormatConvention", "Format conventions", QRect(120, 1500, 3660, 1380));
+  optFormat0 = MakeCaptioned<QRadioButton>(frmFormatConvention, "optFormat0", "Format 0 - Intel (Little-endian)",
+                                           QRect(120, 270, 3420, 255));
+  optFormat1 = MakeCaptioned<QRadioButton>(frmFormatConvention, "optFormat1", "Format 1 - Motorola (Big-endian)",
+                                           QRect(120, 540, 3420, 255));
+  optFormat2 = MakeCaptioned<QRadioButton>(frmFormatConvention, "optFormat2", "Format 2", QRect(120, 810, 3420, 255));
+  optFormat3 = MakeCaptioned<QRadioButton>(frmFormatConvention, "optFormat3", "Format 3", QRect(120, 1080, 3420, 255));
+  optFormat0->setChecked(true);
+  chkAsArray = MakeCaptioned<QCheckBox>(d, "chkAsArray", "as Array", QRect(120, 3000, 1500, 255));
+  lblArraySize = MakeCaptioned<QLabel>(d, "lblArraySize", "Size:", QRect(1680, 3000, 900, 255));
+  lblArraySizeValue = MakeCaptioned<QLabel>(d, "lblArraySizeValue", "", QRect(2640, 3000, 1140, 255));
+  frmTagBits = MakeFrame(d, "frmTagBits", "Tag-Bits", QRect(3900, 240, 1980, 4260));
+  TagBitListView = Make<QListWidget>(frmTagBits, "TagBitListView", QRect(90, 270, 1800, 3900));
+  // The list's own plain, Shift and Ctrl selection; the page shapes it to
+  // the data type after each click.
+  TagBitListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  cmdAddTag = MakeCaptioned<QPushButton>(d, "cmdAddTag", "Add Tag", QRect(120, 4080, 1200, 375));
+  cmdAddBitTag = MakeCaptioned<QPushButton>(d, "cmdAddBitTag", "Add Bit Tag", QRect(1380, 4080, 1200, 375));
+  cmdCancelTag = MakeCaptioned<QPushButton>(d, "cmdCancelTag", "Cancel", QRect(2640, 4080, 1140, 375));
+  cmdSave = MakeCaptioned<QPushButton>(d, "cmdSave", "Save Tag", QRect(120, 4080, 1200, 375));
+  for (QPushButton* b : {cmdEdit, cmdDeleteTag, cmdNew, cmdAddTag, cmdAddBitTag, cmdCancelTag, cmdSave})
+    b->setAutoDefault(false);
+
+  connect(cmdNew, &QPushButton::clicked, this, &ModuleTagPage::cmdNew_Click);
+  connect(cmdEdit, &QPushButton::clicked, this, &ModuleTagPage::cmdEdit_Click);
+  connect(cmdCancelTag, &QPushButton::clicked, this, &ModuleTagPage::cmdCancelTag_Click);
+  connect(cmdAddTag, &QPushButton::clicked, this, &ModuleTagPage::cmdAddTag_Click);
+  connect(cmdAddBitTag, &QPushButton::clicked, this, &ModuleTagPage::cmdAddBitTag_Click);
+  connect(cmdSave, &QPushButton::clicked, this, &ModuleTagPage::cmdSave_Click);
+  connect(cmdDeleteTag, &QPushButton::clicked, this, &ModuleTagPage::cmdDeleteTag_Click);
+  connect(TagListView, &QListWidget::itemClicked, this, [this] { TagListView_Click(); });
+  connect(TagListView, &QListWidget::itemDoubleClicked, this, [this] { TagListView_DblClick(); });
+  TagListView->installEventFilter(this);
+  connect(TagBitListView, &QListWidget::itemClicked, this, &ModuleTagPage::TagBitListView_ItemClick);
+  connect(TagBitListView, &QListWidget::itemDoubleClicked, this, [this] { TagBitListView_DblClick(); });
+  // Values set by the program run the same handling as the user's changes.
+  connect(chkAsArray, &QCheckBox::toggled, this, [this] { chkAsArray_Click(); });
+  connect(cmbObjectType, &QComboBox::currentIndexChanged, this, &ModuleTagPage::cmbObjectType_Click);
+  for (QRadioButton* o : {optFormat0, optFormat1, optFormat2, optFormat3})
+    connect(o, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) optFormat_Click();
+    });
+  connect(optInput, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) FillGrid(true);
+  });
+  connect(optOutput, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) FillGrid(false);
+  });
+  connect(txtTagName, &QLineEdit::textChanged, this, [this] { txtTagName_Change(); });
+  txtTagName->installEventFilter(this);
+}
+
+void ModuleTagPage::SetContext(int32_t moduleNo, bool readOnly, const QString& tagArraySetting, int32_t inputLength,
+                               int32_t outputLength) {
+  moduleNo_ = moduleNo;
+  readOnly_ = readOnly;
+  tagArraySetting_ = tagArraySetting;
+  inputLength_ = inputLength;
+  outputLength_ = outputLength;
+  const bool arrays = tagArraySetting_ == QLatin1String("1");
+  chkAsArray->setVisible(arrays);
+  lblArraySize->setVisible(arrays);
+  lblArraySizeValue->setVisible(arrays);
+  const bool e = !readOnly_;
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{TagListView, TagBitListView, txtTagName, cmbObjectType, optInput, optOutput,
+                                       optFormat0, optFormat1, optFormat2, optFormat3, cmdCancelTag, cmdAddBitTag,
+                                       cmdAddTag, cmdSave, chkAsArray, lblArraySize, cmdDeleteTag, cmdNew, cmdEdit})
+    w->setEnabled(e);
+  for (QWidget* w : std::initializer_list<QWidget*>{txtTagName, cmbObjectType, TagBitListView, TagListView}) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Base, DesignColor(readOnly_ ? 0x8000000F : 0x80000005));
+    w->setPalette(palette);
+  }
+}
+
+void ModuleTagPage::SetLanguage() {
+  auto caption = [](QWidget* w, const char* key) {
+    const auto text = Lng(QString::fromLatin1(key));
+    if (!text) return;
+    if (auto* label = qobject_cast<QLabel*>(w))
+      label->setText(*text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+      button->setText(GetMenuWithAlt(*text));
+    else if (auto* box = qobject_cast<QGroupBox*>(w))
+      box->setTitle(*text);
+  };
+  caption(frmTagList, "/ModuleProperty/FrmTagList");
+  caption(cmdDeleteTag, "/ModuleProperty/CmdDeleteTag");
+  caption(cmdNew, "/ModuleProperty/CmdNew");
+  caption(frmTagDefinition, "/ModuleProperty/FrmTagDefinition");
+  caption(lblTagName, "/ModuleProperty/LblTagName");
+  caption(frmTagBits, "/ModuleProperty/FrmTagBits");
+  caption(frmObjectType, "/ModuleProperty/FrmObjectType");
+  caption(frmTagTyp, "/ModuleProperty/FrmTagTyp");
+  caption(optInput, "/ModuleProperty/OptInput");
+  caption(optOutput, "/ModuleProperty/OptOutput");
+  caption(frmFormatConvention, "/ModuleProperty/FrmFormatConvention");
+  caption(optFormat0, "/ModuleProperty/OptFormat0");
+  caption(optFormat1, "/ModuleProperty/OptFormat1");
+  caption(optFormat2, "/ModuleProperty/OptFormat2");
+  caption(optFormat3, "/ModuleProperty/OptFormat3");
+  caption(chkAsArray, "/ModuleProperty/ChkAsArray");
+  caption(lblArraySize, "/ModuleProperty/LblArraySize");
+  caption(cmdAddTag, "/ModuleProperty/CmdAddTag");
+  caption(cmdAddBitTag, "/ModuleProperty/CmdAddBitTag");
+  caption(cmdSave, "/ModuleProperty/CmdSave");
+  caption(cmdEdit, "/CmdEdit");
+  caption(cmdCancelTag, "/CmdCancel");
+  if (const auto text = Lng(QStringLiteral("/ModuleProperty/TagName"))) defaultTagName_ = *text;
+  // A type whose name is missing ends the list: the types keep their index.
+  const QSignalBlocker block(cmbObjectType);
+  cmbObjectType->clear();
+  for (int i = 0; i < 16; ++i) {
+    const auto text = Lng(QStringLiteral("/SlaveProperty/TagType%1").arg(i));
+    if (!text) break;
+    cmbObjectType->addItem(*text);
+  }
+  cmbObjectType->setCurrentIndex(cmbObjectType->count() > 0 ? 0 : -1);
+}
+
+void ModuleTagPage::Reset() {
+  editState_ = StateShowing;
+  currentSpan_.reset();
+  currentTagNo_ = 0;
+  currentTagRow_ = -1;
+  currentTagFields_.clear();
+  lastClickedItem_ = nullptr;
+  TagListView->clear();
+  TagBitListView->clear();
+}
+
+void ModuleTagPage::ShowDirection(bool input) {
+  QRadioButton* option = input ? optInput : optOutput;
+  if (option->isChecked())
+    FillGrid(input);
+  else
+    option->setChecked(true);
+}
+
+void ModuleTagPage::Enter() {
+  GetTagList();
+  ShowTagData();
+}
+
+// ---------------------------------------------------------------- engine
+
+bool ModuleTagPage::GetTagList() {
+  TagListView->clear();
+  bool added = false;
+  PbCore& core = PbCore::Instance();
+  const struct {
+    int direction;
+    const char* heading;
+    const char* word;
+  } lists[2] = {{kInputTag, "---- Input Tags ----", "Input"}, {kOutputTag, "----Output Tags----", "Output"}};
+  for (const auto& list : lists) {
+    int32_t n = core.PBCORE_GetFirstTag(moduleNo_, list.direction, TransferRoom());
+    if (n <= 0) continue;
+    TagListView->addItem(QString::fromLatin1(list.heading));
+    int32_t number = 1;
+    while (number > 0) {
+      const QString answer = core.TransferText();
+      auto* row = new QListWidgetItem(answer.section(QLatin1Char('@'), 0, 0));
+      row->setData(kKeyRole, QStringLiteral("%1@%2").arg(number).arg(QString::fromLatin1(list.word)));
+      TagListView->addItem(row);
+      added = true;
+      number = core.PBCORE_GetNextTag(TransferRoom());
+    }
+  }
+  return added;
+}
+
+QList<TagSpan> ModuleTagPage::OtherTags(bool input) const {
+  QList<TagSpan> spans;
+  PbCore& core = PbCore::Instance();
+  const int direction = input ? kInputTag : kOutputTag;
+  // The tag in edit is offered again: its own positions count as free.
+  const int32_t own = editState_ != StateNew && currentTagDirection_ == direction ? currentTagNo_ : 0;
+  int32_t number = core.PBCORE_GetFirstTag(moduleNo_, direction, TransferRoom()) > 0 ? 1 : 0;
+  while (number > 0) {
+    if (number != own) {
+      if (const auto span = SpanOfTagFields(core.TransferText().split(QLatin1Char('@')))) spans << *span;
+    }
+    number = core.PBCORE_GetNextTag(TransferRoom());
+  }
+  return spans;
+}
+
+// ---------------------------------------------------------------- grid
+
+int ModuleTagPage::TypeBits() const {
+  return TagTypeBitsOf(cmbObjectType->currentIndex());
+}
+
+void ModuleTagPage::FillGrid(bool input) {
+  TagBitListView->clear();
+  lastClickedItem_ = nullptr;
+  const int32_t length = input ? inputLength_ : outputLength_;
+  if (length <= 0) return;
+  const QList<TagGridRow> rows =
+      TagGridRows(length, TypeBits(), editState_ == StateShowing, OtherTags(input), currentSpan_);
+  for (const TagGridRow& r : rows) {
+    auto* item = new QListWidgetItem(r.Text());
+    item->setData(kKeyRole, r.Key());
+    item->setData(kByteRole, r.byte);
+    item->setData(kBitRole, r.bit);
+    TagBitListView->addItem(item);
+  }
+}
+
+void ModuleTagPage::FillCurrentDirection() {
+  FillGrid(optInput->isChecked());
+}
+
+QList<TagGridRow> ModuleTagPage::GridRows() const {
+  QList<TagGridRow> rows;
+  for (int i = 0; i < TagBitListView->count(); ++i) rows << RowOf(TagBitListView->item(i));
+  return rows;
+}
+
+std::optional<TagSpan> ModuleTagPage::SelectedSpan() const {
+  QList<TagGridRow> selected;
+  for (int i = 0; i < TagBitListView->count(); ++i) {
+    if (TagBitListView->item(i)->isSelected()) selected << RowOf(TagBitListView->item(i));
+  }
+  return SelectionSpan(selected, TypeBits());
+}
+
+void ModuleTagPage::MarkTagRows() {
+  if (!currentSpan_) return;
+  const bool bitWide = TypeBits() == 1;
+  const QString startKey = QStringLiteral("%1_%2").arg(currentSpan_->startByte).arg(currentSpan_->startBit);
+  const QString endKey = QStringLiteral("%1_%2").arg(currentSpan_->endByte).arg(currentSpan_->endBit);
+  int start = -1;
+  int end = -1;
+  for (int i = 0; i < TagBitListView->count(); ++i) {
+    const QString key = TagBitListView->item(i)->data(kKeyRole).toString();
+    if (bitWide ? key == startKey : key + QStringLiteral("_0") == startKey) start = i;
+    if (bitWide ? key == endKey : key + QStringLiteral("_7") == endKey) end = i;
+  }
+  if (TagBitListView->count() > 0) TagBitListView->scrollToItem(TagBitListView->item(start >= 0 ? start : 0));
+  if (end < 0) return;
+  for (int i = std::max(start, 0); i <= end; ++i) TagBitListView->item(i)->setSelected(true);
+}
+
+void ModuleTagPage::GetSelTagBits() {
+  if (editState_ == StateEditUnchanged || editState_ == StateEditChanged) {
+    if (currentTagFields_.size() >= 6) {
+      const TagSpan span = SelectedSpan().value_or(TagSpan{0, 0, 0, 0});
+      editState_ = span == SpanOfTagFields(currentTagFields_) ? StateEditUnchanged : StateEditChanged;
+    }
+    SetButtons();
+  }
+  if (tagArraySetting_ == QLatin1String("1")) chkAsArray_Click();
+}
+
+void ModuleTagPage::TagBitListView_ItemClick(QListWidgetItem* item) {
+  lastClickedItem_ = item;
+  const int count = TagBitListView->count();
+  if (count == 0 || item == nullptr) return;
+  const int w = TypeBits();
+  const int clicked = TagBitListView->row(item);
+  if (w > 1 && cmbObjectType->currentIndex() != kTagTypeString) TagBitListView->clearSelection();
+  if (w <= 8) {
+    item->setSelected(true);
+  } else {
+    QList<int> bytes;
+    for (int i = 0; i < count; ++i) bytes << TagBitListView->item(i)->data(kByteRole).toInt();
+    for (int row : RunSelection(bytes, clicked, w / 8)) TagBitListView->item(row)->setSelected(true);
+  }
+  GetSelTagBits();
+}
+
+void ModuleTagPage::TagBitListView_DblClick() {
+  if (lastClickedItem_ == nullptr || TagBitListView->count() == 0) return;
+  const int p = TagBitListView->row(lastClickedItem_);
+  // A refill may have taken the row away.
+  if (p < 0) return;
+  if (!RowOf(lastClickedItem_).IsBitRow()) {
+    const bool state = lastClickedItem_->isSelected();
+    for (int k = 1; k <= 8 && p + k < TagBitListView->count(); ++k) {
+      QListWidgetItem* row = TagBitListView->item(p + k);
+      if (RowOf(row).IsBitRow()) row->setSelected(state);
+    }
+  }
+  TagBitListView->viewport()->update();
+  GetSelTagBits();
+}
+
+// ---------------------------------------------------------------- fields
+
+void ModuleTagPage::chkAsArray_Click() {
+  if (!chkAsArray->isChecked()) {
+    lblArraySizeValue->setText(QStringLiteral("0"));
+    return;
+  }
+  lblArraySizeValue->setText(QString::number(ArrayElementCount(SelectedSpan(), TypeBits())));
+}
+
+void ModuleTagPage::EnableByteOrders(const QList<int>& offered) {
+  QRadioButton* const options[4] = {optFormat0, optFormat1, optFormat2, optFormat3};
+  for (int i = 0; i < 4; ++i) options[i]->setEnabled(!readOnly_ && offered.contains(i));
+}
+
+void ModuleTagPage::cmbObjectType_Click(int index) {
+  if (index < 0) return;
+  if (tagArraySetting_ == QLatin1String("1")) {
+    if (readOnly_) {
+      chkAsArray->setEnabled(false);
+    } else if (TypeOffersArray(index)) {
+      chkAsArray->setEnabled(true);
+    } else {
+      chkAsArray->setChecked(false);
+      chkAsArray->setEnabled(false);
+    }
+  }
+  if (editState_ != StateShowing) EnableByteOrders(ByteOrdersOf(TypeBits()));
+  if (index == kTagTypeBool) {
+    int selectedBits = 0;
+    QString lastByte;
+    for (int i = 0; i < TagBitListView->count(); ++i) {
+      const QListWidgetItem* row = TagBitListView->item(i);
+      if (row->isSelected() && RowOf(row).IsBitRow()) {
+        ++selectedBits;
+        lastByte = QString::number(RowOf(row).byte);
+      }
+    }
+    if (selectedBits < 8) {
+      const QString prefix = lastByte + QLatin1Char('_');
+      for (int i = 0; i < TagBitListView->count(); ++i) {
+        QListWidgetItem* row = TagBitListView->item(i);
+        if (row->data(kKeyRole).toString().contains(prefix)) row->setSelected(true);
+      }
+    }
+  }
+  if ((editState_ == StateEditUnchanged || editState_ == StateEditChanged) && currentTagFields_.size() >= 2)
+    editState_ = static_cast<int>(LeadingNumber(currentTagFields_[1])) == index ? StateEditUnchanged : StateEditChanged;
+  SetButtons();
+  if (tagArraySetting_ == QLatin1String("1")) chkAsArray_Click();
+  FillCurrentDirection();
+}
+
+int ModuleTagPage::ByteOrder() const {
+  if (optFormat0->isChecked()) return 0;
+  if (optFormat1->isChecked()) return 1;
+  if (optFormat2->isChecked()) return 2;
+  return 3;
+}
+
+void ModuleTagPage::optFormat_Click() {
+  if (editState_ == StateEditUnchanged || editState_ == StateEditChanged) {
+    if (currentTagFields_.size() >= 8)
+      editState_ =
+          static_cast<int>(LeadingNumber(currentTagFields_[7])) == ByteOrder() ? StateEditUnchanged : StateEditChanged;
+  } else if (editState_ != StateShowing) {
+    editState_ = StateNew;
+  }
+  SetButtons();
+}
+
+void ModuleTagPage::txtTagName_Change() {
+  if (editState_ == StateEditUnchanged || editState_ == StateEditChanged) {
+    if (!currentTagFields_.isEmpty())
+      editState_ = txtTagName->text() == currentTagFields_[0] ? StateEditUnchanged : StateEditChanged;
+    SetButtons();
+  } else if (editState_ != StateShowing) {
+    editState_ = StateNew;
+  }
+}
+
+bool ModuleTagPage::txtTagName_Validate() {
+  const auto fault = TagNameFault(txtTagName->text());
+  if (!fault) return true;
+  Message(*fault, MsgInformation, "/Error/ErrorGeneral");
+  return false;
+}
+
+// ---------------------------------------------------------------- states
+
+void ModuleTagPage::SetEnabledIfChangeable(QWidget* w, bool enabled) {
+  if (!readOnly_) w->setEnabled(enabled);
+}
+
+void ModuleTagPage::SetListLook(QListWidget* list, bool enabled) {
+  if (readOnly_) return;
+  list->setEnabled(enabled);
+  QPalette palette = list->palette();
+  palette.setColor(QPalette::Base, DesignColor(enabled ? 0x80000005 : 0x8000000F));
+  list->setPalette(palette);
+}
+
+void ModuleTagPage::SetButtons() {
+  const int typeIndex = cmbObjectType->currentIndex();
+  switch (editState_) {
+    case StateNew:
+      cmdAddTag->show();
+      cmdAddBitTag->show();
+      cmdSave->hide();
+      cmdCancelTag->show();
+      SetEnabledIfChangeable(cmdAddTag, typeIndex > 0);
+      SetEnabledIfChangeable(cmdAddBitTag, TypeBits() == 1);
+      SetEnabledIfChangeable(cmdCancelTag, true);
+      break;
+    case StateEditUnchanged:
+    case StateEditChanged:
+      cmdAddTag->hide();
+      cmdAddBitTag->hide();
+      cmdSave->show();
+      cmdCancelTag->show();
+      SetEnabledIfChangeable(cmdSave, editState_ == StateEditChanged);
+      SetEnabledIfChangeable(cmdCancelTag, true);
+      break;
+    case StateShowing:
+      for (QPushButton* b : {cmdAddTag, cmdAddBitTag, cmdSave, cmdCancelTag}) b->hide();
+      break;
+  }
+  SetEnabledIfChangeable(cmdNew, editState_ == StateShowing);
+  SetEnabledIfChangeable(cmdDeleteTag, false);
+  SetEnabledIfChangeable(cmdEdit, false);
+  SetListLook(TagListView, editState_ == StateShowing);
+  if (editState_ != StateShowing) SetListLook(TagBitListView, true);
+}
+
+bool ModuleTagPage::ReadSelectedTag(bool* heading) {
+  *heading = true;
+  QListWidgetItem* row = TagListView->currentItem();
+  if (row == nullptr || !row->isSelected()) return false;
+  currentTagRow_ = TagListView->row(row);
+  const QStringList key = row->data(kKeyRole).toString().split(QLatin1Char('@'));
+  if (key.size() < 2) return false;
+  *heading = false;
+  const bool input = key[1] == QLatin1String("Input");
+  currentTagDirection_ = input ? kInputTag : kOutputTag;
+  currentTagNo_ = static_cast<int32_t>(LeadingNumber(key[0]));
+  PbCore& core = PbCore::Instance();
+  const int32_t rc =
+      core.PBCORE_GetSetTagProperty(currentTagDirection_, currentTagNo_, PBCORE_PROPERTY_GET, TransferRoom());
+  const std::optional<QString> answer = AnswerOf(rc);
+  if (!answer) {
+    if (rc != PBCORE_ERR_ENGINE_EXCEPTION)
+      Message("/Error/ErrGetTagInformation", MsgInformation, "/Error/ErrorGeneral");
+    return false;
+  }
+  currentTagFields_ = answer->split(QLatin1Char('@'));
+  if (currentTagFields_.size() >= 2)
+    currentTagFields_[1] = QString::number(static_cast<int>(LeadingNumber(currentTagFields_[1])));
+  return true;
+}
+
+void ModuleTagPage::ApplyNameAndType() {
+  if (currentTagFields_.size() < 2) return;
+  txtTagName->setText(currentTagFields_[0]);
+  cmbObjectType->setCurrentIndex(static_cast<int>(LeadingNumber(currentTagFields_[1])));
+}
+
+void ModuleTagPage::ApplyByteOrderAndArray() {
+  if (currentTagFields_.size() >= 8) {
+    const int order = static_cast<int>(LeadingNumber(currentTagFields_[7]));
+    (order == 0 ? optFormat0 : order == 1 ? optFormat1 : order == 2 ? optFormat2 : optFormat3)->setChecked(true);
+  }
+  if (currentTagFields_.size() >= 10 && tagArraySetting_ == QLatin1String("1")) {
+    chkAsArray->setChecked(LeadingNumber(currentTagFields_[8]) == 1);
+    lblArraySizeValue->setText(currentTagFields_[9]);
+  }
+}
+
+void ModuleTagPage::ShowTagData() {
+  editState_ = StateShowing;
+  txtTagName->clear();
+  cmbObjectType->setCurrentIndex(cmbObjectType->count() > 0 ? 0 : -1);
+  for (QWidget* w : std::initializer_list<QWidget*>{txtTagName, optInput, optOutput, optFormat0, optFormat1, optFormat2,
+                                                    optFormat3, cmbObjectType})
+    SetEnabledIfChangeable(w, false);
+  SetListLook(TagListView, true);
+  SetListLook(TagBitListView, false);
+  SetButtons();
+  TagBitListView->clearSelection();
+  bool heading = true;
+  const int selectedRow = TagListView->currentItem() != nullptr && TagListView->currentItem()->isSelected()
+                              ? TagListView->currentRow()
+                              : -1;
+  if (ReadSelectedTag(&heading)) {
+    currentSpan_ = SpanOfTagFields(currentTagFields_);
+    ShowDirection(currentTagDirection_ == kInputTag);
+    ApplyNameAndType();
+    ApplyByteOrderAndArray();
+    FillCurrentDirection();
+    MarkTagRows();
+    SetEnabledIfChangeable(cmdDeleteTag, true);
+    SetEnabledIfChangeable(cmdEdit, true);
+  } else if (heading) {
+    currentSpan_.reset();
+  }
+  if (selectedRow >= 0) TagListView->setCurrentRow(selectedRow);
+}
+
+void ModuleTagPage::NewTag() {
+  editState_ = StateNew;
+  txtTagName->setText(defaultTagName_);
+  cmbObjectType->setCurrentIndex(cmbObjectType->count() > 0 ? 0 : -1);
+  TagBitListView->clearSelection();
+  currentSpan_.reset();
+  SetEnabledIfChangeable(txtTagName, true);
+  SetEnabledIfChangeable(optInput, true);
+  SetEnabledIfChangeable(optOutput, true);
+  EnableByteOrders({});
+  SetEnabledIfChangeable(cmbObjectType, true);
+  SetListLook(TagBitListView, true);
+  FillCurrentDirection();
+  SetButtons();
+}
+
+void ModuleTagPage::EditTag() {
+  QListWidgetItem* row = TagListView->currentItem();
+  if (row == nullptr || row->data(kKeyRole).toString().isEmpty()) return;
+  const int selectedRow = TagListView->currentRow();
+  editState_ = StateEditUnchanged;
+  EnableByteOrders({});
+  bool heading = true;
+  if (!ReadSelectedTag(&heading)) {
+    TagListView->setCurrentRow(selectedRow);
+    return;
+  }
+  currentSpan_ = SpanOfTagFields(currentTagFields_);
+  ShowDirection(currentTagDirection_ == kInputTag);
+  ApplyNameAndType();
+  // The same table as a change of the type: the orders a value of that width has.
+  EnableByteOrders(ByteOrdersOf(TypeBits()));
+  ApplyByteOrderAndArray();
+  FillCurrentDirection();
+  MarkTagRows();
+  SetButtons();
+  SetEnabledIfChangeable(txtTagName, true);
+  SetEnabledIfChangeable(cmbObjectType, true);
+  SetEnabledIfChangeable(optInput, false);
+  SetEnabledIfChangeable(optOutput, false);
+  TagListView->setCurrentRow(selectedRow);
+}
+
+// ---------------------------------------------------------------- commands
+
+void ModuleTagPage::cmdNew_Click() {
+  NewTag();
+  txtTagName->setFocus();
+}
+
+void ModuleTagPage::cmdEdit_Click() {
+  EditTag();
+}
+
+void ModuleTagPage::cmdCancelTag_Click() {
+  ShowTagData();
+}
+
+void ModuleTagPage::TagListView_Click() {
+  ShowTagData();
+}
+
+void ModuleTagPage::TagListView_DblClick() {
+  EditTag();
+}
+
+TagDefinition ModuleTagPage::Definition(const TagSpan& span) const {
+  TagDefinition tag;
+  tag.name = txtTagName->text();
+  tag.type = cmbObjectType->currentIndex();
+  tag.span = span;
+  tag.byteOrder = ByteOrder();
+  tag.arraysOn = tagArraySetting_ == QLatin1String("1");
+  tag.asArray = chkAsArray->isChecked();
+  tag.arraySize = lblArraySizeValue->text();
+  return tag;
+}
+
+std::optional<TagSpan> ModuleTagPage::CheckedSelection(bool input) {
+  const std::optional<TagSpan> span = SelectedSpan();
+  if (!span) {
+    Message("/Error/ErrNoBitSelected", MsgInformation, "/Error/ErrAddTag");
+    return std::nullopt;
+  }
+  if (cmbObjectType->currentIndex() <= 0) {
+    Message("/Error/ErrTagType", MsgExclamation, "/Error/ErrAddTag");
+    cmbObjectType->setFocus();
+    return std::nullopt;
+  }
+  // The engine splits a tag's text at these characters: such a name would
+  // come back as another tag.
+  if (const auto fault = TagNameFault(txtTagName->text())) {
+    Message(*fault, MsgInformation, "/Error/ErrorGeneral");
+    txtTagName->setFocus();
+    return std::nullopt;
+  }
+  for (const TagSpan& other : OtherTags(input)) {
+    if (other.Overlaps(*span)) {
+      Message("/Error/ErrTagOverlap", MsgInformation, "/Error/ErrAddTag");
+      return std::nullopt;
+    }
+  }
+  return span;
+}
+
+void ModuleTagPage::cmdAddTag_Click() {
+  const bool input = optInput->isChecked();
+  const std::optional<TagSpan> span = CheckedSelection(input);
+  if (!span) return;
+  const int32_t rc =
+      PbCore::Instance().PBCORE_AddModuleTag(moduleNo_, input ? kInputTag : kOutputTag, TagText(Definition(*span)));
+  if (rc == PBCORE_ERR_TAG_EXISTS) {
+    Message("/Error/ErrTagNameExist", MsgInformation, "/Error/ErrAddTag");
+    return;
+  }
+  if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) Message("/Error/ErrAddTag", MsgInformation, "/Error/ErrorGeneral");
+  GetTagList();
+  ShowTagData();
+}
+
+void ModuleTagPage::cmdAddBitTag_Click() {
+  if (cmbObjectType->currentIndex() <= 0) {
+    Message("/Error/ErrTagType", MsgExclamation, "/Error/ErrAddTag");
+    cmbObjectType->setFocus();
+    return;
+  }
+  if (const auto fault = TagNameFault(txtTagName->text())) {
+    Message(*fault, MsgInformation, "/Error/ErrorGeneral");
+    txtTagName->setFocus();
+    return;
+  }
+  const bool input = optInput->isChecked();
+  const QList<TagSpan> others = OtherTags(input);
+  QList<TagGridRow> bits;
+  for (int i = 0; i < TagBitListView->count(); ++i) {
+    const QListWidgetItem* item = TagBitListView->item(i);
+    if (item->isSelected() && RowOf(item).IsBitRow()) bits << RowOf(item);
+  }
+  PbCore& core = PbCore::Instance();
+  for (const TagGridRow& bit : bits) {
+    const TagSpan span{bit.byte, bit.bit, bit.byte, bit.bit};
+    bool taken = false;
+    for (const TagSpan& other : others) taken = taken || other.Overlaps(span);
+    if (taken) {
+      Message("/Error/ErrTagOverlap", MsgInformation, "/Error/ErrAddTag");
+      continue;
+    }
+    TagDefinition tag = Definition(span);
+    tag.name = BitTagName(txtTagName->text(), bit.byte, bit.bit);
+    const int32_t rc = core.PBCORE_AddModuleTag(moduleNo_, input ? kInputTag : kOutputTag, TagText(tag));
+    if (rc == PBCORE_ERR_TAG_EXISTS) {
+      // The bit tags added before this one are in the project: the list
+      // shows them.
+      Message("/Error/ErrTagNameExist", MsgInformation, "/Error/ErrAddTag");
+      break;
+    }
+    if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) Message("/Error/ErrAddTag", MsgInformation, "/Error/ErrorGeneral");
+  }
+  GetTagList();
+  ShowTagData();
+}
+
+void ModuleTagPage::cmdSave_Click() {
+  const std::optional<TagSpan> span = CheckedSelection(currentTagDirection_ == kInputTag);
+  if (!span) return;
+  if (currentTagNo_ <= 0) return;
+  const int32_t rc = PbCore::Instance().PBCORE_GetSetTagProperty(currentTagDirection_, currentTagNo_,
+                                                                 PBCORE_PROPERTY_SET, TagText(Definition(*span)));
+  if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
+    Message("/Error/ErrTagNameExist", MsgInformation, "/Error/ErrorGeneral");
+  GetTagList();
+  ShowTagData();
+}
+
+void ModuleTagPage::cmdDeleteTag_Click() {
+  QListWidgetItem* row = TagListView->currentItem();
+  if (row == nullptr || !row->isSelected()) return;
+  const QStringList key = row->data(kKeyRole).toString().split(QLatin1Char('@'));
+  if (key.size() < 2) return;
+  const int direction = key[1] == QLatin1String("Input") ? kInputTag : kOutputTag;
+  const int32_t rc = PbCore::Instance().PBCORE_RemTag(direction, static_cast<int32_t>(LeadingNumber(key[0])));
+  if (rc == PBCORE_ERR_NO_ELEMENT) {
+    ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_RemTag"));
+    Message("/Error/ErrDeleteTag", MsgExclamation, "/Error/ErrorGeneral");
+  }
+  GetTagList();
+  ShowTagData();
+}
+
+bool ModuleTagPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TagListView && event->type() == QEvent::KeyRelease) {
+    ShowTagData();
+  } else if (watched == txtTagName && event->type() == QEvent::FocusOut && !validatingName_ &&
+             txtTagName->isEnabled() && editState_ != StateShowing) {
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      validatingName_ = true;
+      if (!txtTagName_Validate()) QTimer::singleShot(0, txtTagName, [this] { txtTagName->setFocus(); });
+      validatingName_ = false;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,147 @@
+#include "dialogs/module/TagGridRules.h"
+
+#include "services/Conversions.h"
+
+int TagTypeBitsOf(int typeIndex) {
+  return typeIndex >= 0 && typeIndex < static_cast<int>(kTagTypeBits.size())
+             ? kTagTypeBits[static_cast<size_t>(typeIndex)]
+             : 0;
+}
+
+bool TagSpan::Contains(int byte, int bit) const {
+  const int p = byte * 8 + bit;
+  return startByte >= 0 && p >= First() && p <= Last();
+}
+
+bool TagSpan::Overlaps(const TagSpan& other) const {
+  return First() <= other.Last() && other.First() <= Last();
+}
+
+std::optional<TagSpan> SpanOfTagFields(const QStringList& fields) {
+  if (fields.size() < 6) return std::nullopt;
+  auto number = [&](int i) { return static_cast<int>(LeadingNumber(fields[i])); };
+  return TagSpan{number(2), number(3), number(4), number(5)};
+}
+
+uint8_t CoveredBits(const QList<TagSpan>& tags, int byte) {
+  uint8_t mask = 0;
+  for (const TagSpan& t : tags) {
+    for (int bit = 0; bit < 8; ++bit) {
+      if (t.Contains(byte, bit)) mask = static_cast<uint8_t>(mask | (1u << bit));
+    }
+  }
+  return mask;
+}
+
+bool IsByteTagged(const QList<TagSpan>& tags, int byte, bool bitMode) {
+  if (byte < 0) return true;
+  const uint8_t mask = CoveredBits(tags, byte);
+  return bitMode ? mask == 0xFF : mask != 0;
+}
+
+bool IsBitTagged(const QList<TagSpan>& tags, int byte, int bit) {
+  return (CoveredBits(tags, byte) >> bit) & 1u;
+}
+
+QString TagGridRow::Key() const {
+  return IsBitRow() ? QStringLiteral("%1_%2").arg(byte).arg(bit) : QString::number(byte);
+}
+
+QString TagGridRow::Text() const {
+  return IsBitRow() ? QStringLiteral("        Bit %1").arg(bit) : QStringLiteral("Byte %1   Addr. %1").arg(byte);
+}
+
+QList<TagGridRow> TagGridRows(int length, int typeBits, bool showing, const QList<TagSpan>& others,
+                              const std::optional<TagSpan>& current) {
+  QList<TagGridRow> rows;
+  if (length <= 0) return rows;
+  const bool bitMode = typeBits == 1;
+  QList<int> run(length, 0);
+  for (int i = 0; i < length;) {
+    if (IsByteTagged(others, i, bitMode)) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < length && !IsByteTagged(others, j, bitMode)) ++j;
+    for (int k = i; k < j; ++k) run[k] = j - i;
+    i = j;
+  }
+  const double needed = typeBits / 8.0;
+  for (int i = 0; i < length; ++i) {
+    if (!showing && needed > run[i]) continue;
+    rows.append({i, -1});
+    if (!bitMode) continue;
+    for (int b = 0; b < 8; ++b) {
+      if (showing || (current && current->Contains(i, b)) || !IsBitTagged(others, i, b)) rows.append({i, b});
+    }
+  }
+  return rows;
+}
+
+std::optional<TagSpan> SelectionSpan(const QList<TagGridRow>& selected, int typeBits) {
+  if (selected.isEmpty()) return std::nullopt;
+  const TagGridRow& first = selected.front();
+  const TagGridRow& last = selected.back();
+  TagSpan span{first.byte, first.IsBitRow() ? first.bit : 0, last.byte, 0};
+  if (last.IsBitRow())
+    span.endBit = last.bit;
+  else if (!first.IsBitRow() && (selected.size() == 1 || typeBits != 1))
+    span.endBit = 7;
+  return span;
+}
+
+QList<int> RunSelection(const QList<int>& rowBytes, int clicked, int bytes) {
+  QList<int> rows;
+  const int count = static_cast<int>(rowBytes.size());
+  if (clicked < 0 || clicked >= count || bytes < 1) return rows;
+  int j = clicked == count - 1 ? count - 2 : clicked;
+  if (j < 0) j = 0;
+  while (j + 1 < count && j + 1 < clicked + bytes && rowBytes[j + 1] == rowBytes[j] + 1) ++j;
+  for (int k = j; k > j - bytes && k >= 0; --k) rows.prepend(k);
+  return rows;
+}
+
+int ArrayElementCount(const std::optional<TagSpan>& span, int typeBits) {
+  if (typeBits <= 0) return 0;
+  const TagSpan s = span.value_or(TagSpan{0, 0, 0, 0});
+  return (s.Last() - s.First() + 1) / typeBits;
+}
+
+QList<int> ByteOrdersOf(int typeBits) {
+  if (typeBits == 32) return {0, 1, 2, 3};
+  if (typeBits == 16 || typeBits == 64) return {0, 1};
+  return {};
+}
+
+bool TypeOffersArray(int typeIndex) {
+  return (typeIndex >= 1 && typeIndex <= 8) || typeIndex == 11;
+}
+
+QString BitTagName(const QString& name, int byte, int bit) {
+  const int keep = byte < 100 ? 27 : byte < 1000 ? 26 : 25;
+  return name.left(keep) + QStringLiteral("_%1_%2").arg(byte).arg(bit);
+}
+
+std::optional<const char*> TagNameFault(const QString& name) {
+  if (name.contains(QLatin1Char(' '))) return "/Error/ErrSpaceInTagName";
+  if (name.isEmpty()) return "/Error/ErrTagName";
+  for (QChar c : {QLatin1Char('@'), QLatin1Char(','), QLatin1Char(';')}) {
+    if (name.contains(c)) return "/Error/ErrTagNameChars";
+  }
+  return std::nullopt;
+}
+
+QString TagText(const TagDefinition& tag) {
+  QStringList fields{tag.name,
+                     QString::number(tag.type),
+                     QString::number(tag.span.startByte),
+                     QString::number(tag.span.startBit),
+                     QString::number(tag.span.endByte),
+                     QString::number(tag.span.endBit),
+                     QStringLiteral("0"),
+                     QString::number(tag.byteOrder)};
+  fields << (tag.arraysOn ? QString::number(tag.asArray ? 1 : 0) : QString())
+         << (tag.arraysOn ? tag.arraySize : QString()) << QString();
+  return fields.join(QLatin1Char('@'));
+}

@@ -1,0 +1,304 @@
+// The tag page of the module properties dialog against the engine: a word,
+// bit tags and an array defined through the page, edits and deletes, the
+// refusals (names, overlaps, names taken elsewhere), Cancel and OK of the
+// dialog, and read-only mode.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "ModuleDialogFixture.h"
+#include "dialogs/module/ModuleTagPage.h"
+#include "dialogs/module/PropertySlaveModule.h"
+#include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+enum Type { kBool = 1, kByte = 2, kDt = 5, kInt = 8, kWord = 15 };
+
+// The engine's tags of a module and direction, as it writes them.
+QStringList EngineTags(int32_t moduleNo, int direction) {
+  PbCore& core = PbCore::Instance();
+  QStringList tags;
+  int32_t n = core.PBCORE_GetFirstTag(moduleNo, direction, QString(PbCore::kCapacity, QLatin1Char(' ')));
+  while (n > 0) {
+    tags << core.TransferText();
+    n = core.PBCORE_GetNextTag(QString(PbCore::kCapacity, QLatin1Char(' ')));
+  }
+  return tags;
+}
+
+QStringList ListTexts(const QListWidget* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  return texts;
+}
+
+QListWidgetItem* GridRow(ModuleTagPage* page, const QString& key) {
+  for (int i = 0; i < page->TagBitListView->count(); ++i) {
+    if (page->TagBitListView->item(i)->data(Qt::UserRole).toString() == key) return page->TagBitListView->item(i);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class TestModuleTags : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    fx = std::make_unique<ModuleDialogFixture>();
+    QVERIFY(fx->slaveFx->main != nullptr);
+    SlaveDialogFixture::AddMaster(1, 2);
+    // Slot 0: 16 input bytes... the analog inputs (4 bytes) and the 16 digital outputs (2 bytes).
+    fx->AddModularSlave(4, kModularGsd, {kAi2, 4 /* DO 16 */, kDi16});
+    boxes = fx->slaveFx->fx->boxes;
+    boxes->shown.clear();
+    boxes->answers.clear();
+  }
+  void cleanup() {
+    dlg.reset();
+    fx.reset();
+  }
+
+  void opensOnTheModulesDirection() {
+    Open(1);
+    QVERIFY(page->optInput->isChecked());
+    QCOMPARE(page->TagBitListView->count(), 4);
+    dlg->cmdOK->click();
+    Open(2);
+    QVERIFY(page->optOutput->isChecked());
+    QVERIFY(!page->TagListView->count());
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
+    QVERIFY(page->cmdNew->isEnabled() && !page->cmdEdit->isEnabled() && !page->cmdDeleteTag->isEnabled());
+  }
+
+  // A word, then bit tags and an array on the inputs; saved, the dialog
+  // reopened: the list shows them from the engine.
+  void defineWordBitTagsAndArray() {
+    Open(1);
+    page->cmdNew_Click();
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateNew);
+    QVERIFY(!page->cmdAddTag->isEnabled());
+    page->txtTagName->setText(QStringLiteral("Speed"));
+    page->cmbObjectType->setCurrentIndex(kWord);
+    // Byte 1 of four: the run that fits after it.
+    QCOMPARE(page->TagBitListView->count(), 4);
+    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("1")));
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{1, 0, 2, 7}));
+    QVERIFY(page->cmdAddTag->isEnabled());
+    page->optFormat1->setChecked(true);
+    page->cmdAddTag->click();
+    QVERIFY(boxes->shown.isEmpty());
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Speed@15@1@0@2@7@0@1")});
+    QCOMPARE(ListTexts(page->TagListView), (QStringList{"---- Input Tags ----", "Speed"}));
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
+
+    // Bit tags on bits of byte 0; the word's bytes are not offered.
+    page->cmdNew_Click();
+    page->txtTagName->setText(QStringLiteral("Valve"));
+    page->cmbObjectType->setCurrentIndex(kBool);
+    QVERIFY(GridRow(page, QStringLiteral("1")) == nullptr);
+    QVERIFY(GridRow(page, QStringLiteral("3_0")) != nullptr);
+    page->TagBitListView->clearSelection();
+    for (const char* key : {"0_2", "0_5"}) GridRow(page, QString::fromLatin1(key))->setSelected(true);
+    QVERIFY(page->cmdAddBitTag->isEnabled());
+    page->cmdAddBitTag->click();
+    QCOMPARE(EngineTags(1, 0).mid(1), (QStringList{"Valve_0_2@1@0@2@0@2@0@1", "Valve_0_5@1@0@5@0@5@0@1"}));
+
+    // A BOOL array from bit 3_6 over the byte boundary... the page offers byte 3's bits.
+    page->cmdNew_Click();
+    page->txtTagName->setText(QStringLiteral("Flags"));
+    page->cmbObjectType->setCurrentIndex(kBool);
+    page->chkAsArray->setChecked(true);
+    page->TagBitListView->clearSelection();
+    for (const char* key : {"3_4", "3_5", "3_6", "3_7"}) GridRow(page, QString::fromLatin1(key))->setSelected(true);
+    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("3_7")));
+    QCOMPARE(page->lblArraySizeValue->text(), QStringLiteral("4"));
+    page->cmdAddTag->click();
+    QCOMPARE(EngineTags(1, 0).last(), QStringLiteral("Flags@1@3@4@3@7@0@1"));
+
+    dlg->cmdOK->click();
+    Open(1);
+    QCOMPARE(ListTexts(page->TagListView),
+             (QStringList{"---- Input Tags ----", "Speed", "Valve_0_2", "Valve_0_5", "Flags"}));
+    page->TagListView->setCurrentRow(1);
+    page->TagListView_Click();
+    QCOMPARE(page->txtTagName->text(), QStringLiteral("Speed"));
+    QCOMPARE(page->cmbObjectType->currentIndex(), int(kWord));
+    QVERIFY(page->optFormat1->isChecked());
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{1, 0, 2, 7}));
+    QVERIFY(page->cmdEdit->isEnabled() && page->cmdDeleteTag->isEnabled());
+  }
+
+  // A range that runs over another tag's bits is refused, also when the
+  // grid leaves those bits out between the selected rows.
+  void overlapAndNamesRefused() {
+    QVERIFY(PbCore::Instance().PBCORE_AddModuleTag(1, 0, QStringLiteral("Mid@2@1@0@1@7@0@0")) == 1);
+    Open(1);
+    page->cmdNew_Click();
+    page->cmbObjectType->setCurrentIndex(kBool);
+    page->txtTagName->setText(QStringLiteral("Across"));
+    page->TagBitListView->clearSelection();
+    GridRow(page, QStringLiteral("0_7"))->setSelected(true);
+    GridRow(page, QStringLiteral("2_0"))->setSelected(true);
+    page->cmdAddTag->click();
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrTagOverlap"));
+    QCOMPARE(EngineTags(1, 0).size(), 1);
+
+    boxes->shown.clear();
+    page->TagBitListView->clearSelection();
+    GridRow(page, QStringLiteral("2_0"))->setSelected(true);
+    for (const char* name : {"a@b", "a,b", "a;b", "a b"}) {
+      page->txtTagName->setText(QString::fromLatin1(name));
+      page->cmdAddTag->click();
+    }
+    QCOMPARE(boxes->shown.size(), 4);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrTagNameChars"));
+    QCOMPARE(boxes->shown[3].text, LngText("/Error/ErrSpaceInTagName"));
+    QCOMPARE(EngineTags(1, 0).size(), 1);
+
+    // Nothing selected is told before a missing type.
+    boxes->shown.clear();
+    page->cmbObjectType->setCurrentIndex(0);
+    page->TagBitListView->clearSelection();
+    QVERIFY(!page->cmdAddTag->isEnabled());
+    page->cmdAddTag_Click();
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrNoBitSelected"));
+  }
+
+  // A bit tag whose name another module holds stops the adding; the bit tags
+  // before it are in the engine and the list shows them.
+  void refusedBitTagRebuildsTheList() {
+    QVERIFY(PbCore::Instance().PBCORE_AddModuleTag(3, 0, QStringLiteral("Lamp_0_3@1@0@0@0@0@0@0")) == 1);
+    Open(1);
+    page->cmdNew_Click();
+    page->txtTagName->setText(QStringLiteral("Lamp"));
+    page->cmbObjectType->setCurrentIndex(kBool);
+    page->TagBitListView->clearSelection();
+    for (const char* key : {"0_1", "0_2", "0_3", "0_4"}) GridRow(page, QString::fromLatin1(key))->setSelected(true);
+    page->cmdAddBitTag->click();
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrTagNameExist"));
+    QCOMPARE(EngineTags(1, 0).size(), 2);
+    QCOMPARE(ListTexts(page->TagListView), (QStringList{"---- Input Tags ----", "Lamp_0_1", "Lamp_0_2"}));
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
+  }
+
+  void editSaveAndDelete() {
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_AddModuleTag(2, 1, QStringLiteral("Out1@2@0@0@0@7@0@0")) == 1);
+    QVERIFY(core.PBCORE_AddModuleTag(2, 1, QStringLiteral("Out2@2@1@0@1@7@0@0")) == 1);
+    Open(2);
+    QCOMPARE(ListTexts(page->TagListView), (QStringList{"----Output Tags----", "Out1", "Out2"}));
+    page->TagListView->setCurrentRow(2);
+    page->TagListView_Click();
+    page->TagListView_DblClick();
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateEditUnchanged);
+    QVERIFY(page->cmdSave->isVisible() || !page->isVisible());
+    QVERIFY(!page->cmdSave->isEnabled());
+    QVERIFY(!page->optOutput->isEnabled() && !page->optInput->isEnabled());
+    // Its own byte is offered again while it is edited.
+    QVERIFY(GridRow(page, QStringLiteral("1")) != nullptr);
+    page->txtTagName->setText(QStringLiteral("Out1"));
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateEditChanged);
+    QVERIFY(page->cmdSave->isEnabled());
+    page->cmdSave->click();
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrTagNameExist"));
+    QCOMPARE(EngineTags(2, 1).value(1), QStringLiteral("Out2@2@1@0@1@7@0@0"));
+
+    page->TagListView->setCurrentRow(2);
+    page->TagListView_Click();
+    page->TagListView_DblClick();
+    page->txtTagName->setText(QStringLiteral("Horn"));
+    page->txtTagName->setText(QStringLiteral("Out2"));
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateEditUnchanged);
+    page->txtTagName->setText(QStringLiteral("Horn"));
+    page->cmdSave->click();
+    QCOMPARE(EngineTags(2, 1).value(1), QStringLiteral("Horn@2@1@0@1@7@0@0"));
+
+    page->TagListView->setCurrentRow(1);
+    page->TagListView_Click();
+    page->cmdDeleteTag->click();
+    QCOMPARE(EngineTags(2, 1), QStringList{QStringLiteral("Horn@2@1@0@1@7@0@0")});
+    QCOMPARE(ListTexts(page->TagListView), (QStringList{"----Output Tags----", "Horn"}));
+    // A heading deletes nothing.
+    page->TagListView->setCurrentRow(0);
+    page->cmdDeleteTag->click();
+    QCOMPARE(EngineTags(2, 1).size(), 1);
+  }
+
+  // The byte orders of a 64-bit tag in edit follow the same table as a change
+  // of the type: Format 0 and Format 1.
+  void byteOrdersOfA64BitTag() {
+    QVERIFY(PbCore::Instance().PBCORE_AddModuleTag(1, 0, QStringLiteral("Stamp@5@0@0@3@7@0@1")) == 1);
+    Open(1);
+    page->TagListView->setCurrentRow(1);
+    page->TagListView_Click();
+    page->cmdEdit->click();
+    QVERIFY(page->optFormat0->isEnabled() && page->optFormat1->isEnabled());
+    QVERIFY(!page->optFormat2->isEnabled() && !page->optFormat3->isEnabled());
+    page->cmbObjectType->setCurrentIndex(kInt);
+    page->cmbObjectType->setCurrentIndex(kDt);
+    QVERIFY(page->optFormat0->isEnabled() && page->optFormat1->isEnabled());
+    QVERIFY(!page->optFormat2->isEnabled() && !page->optFormat3->isEnabled());
+  }
+
+  void cancelTakesTagsBack() {
+    QVERIFY(PbCore::Instance().PBCORE_AddModuleTag(1, 0, QStringLiteral("Kept@2@0@0@0@7@0@0")) == 1);
+    Open(1);
+    page->cmdNew_Click();
+    page->txtTagName->setText(QStringLiteral("Gone"));
+    page->cmbObjectType->setCurrentIndex(kByte);
+    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("2")));
+    page->cmdAddTag->click();
+    page->TagListView->setCurrentRow(1);
+    page->TagListView_Click();
+    page->cmdDeleteTag->click();
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Gone@2@2@0@2@7@0@0")});
+    dlg->cmdCancel->click();
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Kept@2@0@0@0@7@0@0")});
+  }
+
+  void readOnlyListsAndChangesNothing() {
+    QVERIFY(PbCore::Instance().PBCORE_AddModuleTag(1, 0, QStringLiteral("Kept@2@0@0@0@7@0@0")) == 1);
+    dlg = std::make_unique<PropertySlaveModule>();
+    dlg->GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), false);
+    page = dlg->Tags;
+    dlg->PropertySlaveModuleTab->setCurrentIndex(2);
+    QCOMPARE(ListTexts(page->TagListView), (QStringList{"---- Input Tags ----", "Kept"}));
+    page->TagListView->setCurrentRow(1);
+    page->TagListView_Click();
+    for (QWidget* w : std::initializer_list<QWidget*>{page->cmdNew, page->cmdEdit, page->cmdDeleteTag,
+                                                      page->TagListView, page->txtTagName, page->cmbObjectType})
+      QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+  }
+
+ private:
+  void Open(int itemId) {
+    dlg = std::make_unique<PropertySlaveModule>();
+    dlg->GetDataFromMainForm(fx->Row(itemId, 2), static_cast<int16_t>(itemId), fx->rows.get(), true);
+    page = dlg->Tags;
+    QVERIFY(page != nullptr);
+    dlg->PropertySlaveModuleTab->setCurrentIndex(2);
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
+  }
+
+  std::unique_ptr<ModuleDialogFixture> fx;
+  std::unique_ptr<PropertySlaveModule> dlg;
+  ModuleTagPage* page = nullptr;
+  ScriptedMessageBoxes* boxes = nullptr;
+};
+
+QTEST_MAIN(TestModuleTags)
+#include "test_moduletags.moc"
