@@ -40,6 +40,9 @@
 #include "busview/StationArrangement.h"
 #include "busview/StationClipboard.h"
 #include "busview/StationEngine.h"
+#include "busview/StationList.h"
+#include "busview/StationListDrag.h"
+#include "busview/StationListWidget.h"
 #include "busview/StationMoving.h"
 #include "busview/StationPlacing.h"
 #include "busview/StationPopup.h"
@@ -100,8 +103,8 @@ QString SingleText(double value) {
 }
 
 // The list views of the panel: report view, one row per item, no tree lines.
-QTreeWidget* MakeList(QWidget* parent, const char* name) {
-  auto* list = new QTreeWidget(parent);
+QTreeWidget* MakeList(QWidget* parent, const char* name, QTreeWidget* list = nullptr) {
+  if (list == nullptr) list = new QTreeWidget(parent);
   list->setObjectName(QString::fromLatin1(name));
   list->setRootIsDecorated(false);
   list->setUniformRowHeights(true);
@@ -142,7 +145,9 @@ BusViewForm::BusViewForm(QWidget* parent)
       moving_(std::make_unique<StationMoving>(*this)),
       popup_(std::make_unique<StationPopup>(*this)),
       clipboard_(std::make_unique<StationClipboard>(*this)),
-      scanConfiguration_(std::make_unique<ScanConfiguration>(*this)) {
+      scanConfiguration_(std::make_unique<ScanConfiguration>(*this)),
+      stationList_(std::make_unique<StationList>(*this)),
+      stationListDrag_(std::make_unique<StationListDrag>(*this)) {
   setObjectName(QStringLiteral("BusViewForm"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The design's inner area at opening: 11025 x 8910 twips.
@@ -220,7 +225,7 @@ void BusViewForm::BuildControls() {
   picListViewCollection.Attach(panel);
   picListViewCollection.Set(0, 4200, 10935, 4500);
 
-  MasterListView = MakeList(panel, "MasterListView");
+  MasterListView = MakeList(panel, "MasterListView", new StationListWidget(panel));
   MasterListViewBox.Attach(MasterListView);
   MasterListViewBox.Set(120, 405, 10695, 1455);
   SlaveModuleListView = MakeList(panel, "SlaveModuleListView");
@@ -363,6 +368,7 @@ void BusViewForm::BuildMenus() {
   ProfibusPicPopUp->addAction(ProfibusPicPopUpArrangeIcons);
   modulePopup_->Build();
   moduleEvents_->Connect();
+  stationList_->BuildPopup();
   ConnectBusViewMenus(*this);
   online_->Connect();
 }
@@ -381,9 +387,7 @@ void BusViewForm::BuildLists() {
   for (int address = 0; address < kStationRows; ++address)
     rows.append(new QTreeWidgetItem(QStringList{QString::number(address)}));
   MasterListView->addTopLevelItems(rows);
-  connect(MasterListView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-    selection_->MasterListView_DblClick(MasterListView->indexOfTopLevelItem(item));
-  });
+  stationList_->Connect();
 }
 
 // ---------------------------------------------------------------- opening
@@ -788,6 +792,10 @@ void InstallBusView() {
   StationWindows().masterMonitor = [](int32_t pbNo, int32_t masterAddress, int16_t masterIndex, BusViewForm& view) {
     MonitorModifyAddressesForMaster::ShowModal(pbNo, masterAddress, masterIndex, &view);
   };
+  StationWindows().slaveProperties = [](const QString& gsdFile, int16_t address, int16_t, int16_t index,
+                                        BusViewForm& view, bool changeable) {
+    view.ShowSlaveProperties(gsdFile, address, index, changeable);
+  };
   StationWindows().slaveMonitor = [](const QString& name, const QString& address, BusViewForm& view, int32_t pbNo) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     MonitorModifyForSlave::GetDataForMonitorModify(name, address, &view, pbNo);
@@ -1144,4 +1152,81 @@ void BusViewForm::ShowPicPopUp() {
     PopupShower(ProfibusPicPopUp);
   else
     ProfibusPicPopUp->exec(QCursor::pos());
+}
+
+void BusViewForm::ShowSlaveProperties(const QString& gsdFile, int16_t address, int16_t index, bool changeable) {
+  slaveDialog_->Open(gsdFile, address, index, changeable);
+}
+
+// ---------------------------------------------------------------- station list
+
+void BusViewForm::MasterListView_ItemClick(QTreeWidgetItem* Item) {
+  stationList_->MasterListView_ItemClick(Item);
+}
+
+void BusViewForm::MasterListView_DblClick() {
+  stationList_->MasterListView_DblClick();
+}
+
+void BusViewForm::MasterListView_KeyDown(int16_t KeyCode, int16_t Shift) {
+  stationList_->MasterListView_KeyDown(KeyCode, Shift);
+}
+
+void BusViewForm::MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) {
+  stationList_->MasterListView_KeyUp(KeyCode, Shift);
+}
+
+void BusViewForm::MasterListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
+  stationList_->MasterListView_MouseDown(Button, Shift, X, Y);
+}
+
+void BusViewForm::MasterListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
+  stationList_->MasterListView_MouseUp(Button, Shift, X, Y);
+}
+
+void BusViewForm::MasterListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects) {
+  stationListDrag_->MasterListView_OLEStartDrag(Data, AllowedEffects);
+}
+
+void BusViewForm::MasterListView_OLEDragOver(const QMimeData& Data, int* Effect, int16_t Shift, float X, float Y) {
+  stationListDrag_->MasterListView_OLEDragOver(Data, Effect, Shift, X, Y);
+}
+
+void BusViewForm::MasterListView_OLEDragDrop(const QMimeData& Data, int16_t Shift, float X, float Y) {
+  stationListDrag_->MasterListView_OLEDragDrop(Data, Shift, X, Y);
+}
+
+void BusViewForm::MasterLVPopUpMenuCopy_Click() {
+  stationList_->MasterLVPopUpMenuCopy_Click();
+}
+
+void BusViewForm::MasterLVPopUpMenuCut_Click() {
+  stationList_->MasterLVPopUpMenuCut_Click();
+}
+
+void BusViewForm::MasterLVPopUpMenuPaste_Click() {
+  stationList_->MasterLVPopUpMenuPaste_Click();
+}
+
+void BusViewForm::MasterLVPopUpMenuDelete_Click() {
+  stationList_->MasterLVPopUpMenuDelete_Click();
+}
+
+void BusViewForm::MasterLVPopUpMenuObjectProperty_Click() {
+  stationList_->MasterLVPopUpMenuObjectProperty_Click();
+}
+
+void BusViewForm::MasterLVPopUpMenuOnlineProperty_Click() {
+  stationList_->MasterLVPopUpMenuOnlineProperty_Click();
+}
+
+void BusViewForm::LvwScrollToRow(QAbstractItemView* ListView, int32_t Row) {
+  stationList_->LvwScrollToRow(ListView, Row);
+}
+
+void BusViewForm::ShowMasterLVPopUp() {
+  if (PopupShower)
+    PopupShower(MasterLVPopUpMenu);
+  else
+    MasterLVPopUpMenu->exec(QCursor::pos());
 }

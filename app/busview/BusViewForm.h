@@ -40,6 +40,8 @@ class QScrollBar;
 class QStatusBar;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
+class QAbstractItemView;
 class BusCanvas;
 
 // A widget's geometry in twips, relative to its container.
@@ -106,6 +108,8 @@ class BusGraphicInput;
 class StationMoving;
 class StationPopup;
 class StationClipboard;
+class StationList;
+class StationListDrag;
 
 class BusViewForm : public QWidget,
                     public BusViewWindow,
@@ -379,6 +383,40 @@ class BusViewForm : public QWidget,
   void ShowModulePopUp();
   ModuleList& Modules() const { return *moduleList_; }
 
+  // ---- Station list ----
+  // The row the list's commands act on (the last row clicked, or the selected
+  // row for the Enter, Delete and Ctrl keys); null until then.
+  QTreeWidgetItem* MasterLVItem = nullptr;
+  // The row marked by the list's Cut or Copy, or the row pasted into last;
+  // a paste is offered only while it is set.
+  QTreeWidgetItem* MasterLVCutCopyItem = nullptr;
+  QMenu* MasterLVPopUpMenu = nullptr;
+  // X and Y are twips of the list.
+  void MasterListView_ItemClick(QTreeWidgetItem* Item);
+  void MasterListView_DblClick();
+  void MasterListView_KeyDown(int16_t KeyCode, int16_t Shift);
+  void MasterListView_KeyUp(int16_t KeyCode, int16_t Shift);
+  void MasterListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void MasterListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
+  void MasterListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects);
+  // Effect: 0 none, 1 copy, 2 move; left as it is for a text the list does
+  // not know.
+  void MasterListView_OLEDragOver(const QMimeData& Data, int* Effect, int16_t Shift, float X, float Y);
+  void MasterListView_OLEDragDrop(const QMimeData& Data, int16_t Shift, float X, float Y);
+  void MasterLVPopUpMenuCopy_Click();
+  void MasterLVPopUpMenuCut_Click();
+  void MasterLVPopUpMenuPaste_Click();
+  void MasterLVPopUpMenuDelete_Click();
+  void MasterLVPopUpMenuObjectProperty_Click();
+  void MasterLVPopUpMenuOnlineProperty_Click();
+  // Scrolls a list in report form so that row `Row` (from 1) is the top row.
+  void LvwScrollToRow(QAbstractItemView* ListView, int32_t Row = 1);
+  // Shows the station list's popup at the pointer (PopupShower in tests).
+  void ShowMasterLVPopUp();
+  // The slave properties dialog, set up for the slave of picture `index`
+  // and shown modally.
+  void ShowSlaveProperties(const QString& gsdFile, int16_t address, int16_t index, bool changeable);
+
   // ---- CatalogBusView ----
   State CatalogState() const override;
   void CatalogSetNumberOfMaster(uint8_t value) override { NumberOfMaster = value; }
@@ -539,6 +577,8 @@ class BusViewForm : public QWidget,
   friend class StationPopup;
   friend class StationClipboard;
   friend class ScanConfiguration;
+  friend class StationList;
+  friend class StationListDrag;
   std::unique_ptr<ModuleList> moduleList_;
   std::unique_ptr<ModuleListEvents> moduleEvents_;
   std::unique_ptr<ModuleListDrag> moduleDrag_;
@@ -559,6 +599,8 @@ class BusViewForm : public QWidget,
   std::unique_ptr<StationPopup> popup_;
   std::unique_ptr<StationClipboard> clipboard_;
   std::unique_ptr<ScanConfiguration> scanConfiguration_;
+  std::unique_ptr<StationList> stationList_;
+  std::unique_ptr<StationListDrag> stationListDrag_;
 };
 
 // Makes new bus views for the main window's File > New (main.cpp installs it).

@@ -452,6 +452,13 @@ void ConnectCommands(BusViewForm& view) {
   On(view, "ProfibusPicOpenGSDWithViewer", [](BusViewForm& v) { v.ProfibusPicOpenGSDWithViewer_Click(); });
   On(view, "ProfibusPicPopUpOpenTVOnDevice", [](BusViewForm& v) { v.ProfibusPicPopUpOpenTVOnDevice_Click(); });
   On(view, "ProfibusPicPopUpScanNetwork", [](BusViewForm& v) { v.ProfibusPicPopUpScanNetwork_Click(); });
+
+  On(view, "MasterLVPopUpMenuCut", [](BusViewForm& v) { v.MasterLVPopUpMenuCut_Click(); });
+  On(view, "MasterLVPopUpMenuCopy", [](BusViewForm& v) { v.MasterLVPopUpMenuCopy_Click(); });
+  On(view, "MasterLVPopUpMenuPaste", [](BusViewForm& v) { v.MasterLVPopUpMenuPaste_Click(); });
+  On(view, "MasterLVPopUpMenuDelete", [](BusViewForm& v) { v.MasterLVPopUpMenuDelete_Click(); });
+  On(view, "MasterLVPopUpMenuObjectProperty", [](BusViewForm& v) { v.MasterLVPopUpMenuObjectProperty_Click(); });
+  On(view, "MasterLVPopUpMenuOnlineProperty", [](BusViewForm& v) { v.MasterLVPopUpMenuOnlineProperty_Click(); });
 }
 
 }  // namespace

@@ -5,14 +5,19 @@
 #include "NodeGlyph.h"
 #include "busview/BusViewForm.h"
 #include "busview/StationRecords.h"
+#include "busview/StationRows.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "services/Conversions.h"
 
 void MasterDialogView::Open(int16_t pictureIndex) {
+  Open(pictureIndex, !view_.IsOnline());
+}
+
+void MasterDialogView::Open(int16_t pictureIndex, bool changeable) {
   const StationPicture* picture = view_.Picture(pictureIndex);
   const QString gsd = picture && picture->tag ? picture->tag->gsdFile : QString();
   PropertyDPMaster::OpenFor(*this, view_.PBNo(), pictureIndex, view_.MasterBusAddr, gsd,
-                            view_.IsOnline() ? int16_t(0) : int16_t(-1));
+                            changeable ? int16_t(-1) : int16_t(0));
 }
 
 QRect MasterDialogView::ViewTwips() const {
@@ -66,12 +71,7 @@ void MasterDialogView::MoveStationRow(int32_t from, int32_t to) {
   QTreeWidgetItem* source = list ? list->topLevelItem(from) : nullptr;
   QTreeWidgetItem* target = list ? list->topLevelItem(to) : nullptr;
   if (source == nullptr || target == nullptr) return;
-  target->setData(0, Qt::UserRole, source->data(0, Qt::UserRole));
-  for (int column = 1; column <= 4; ++column) {
-    target->setText(column, source->text(column));
-    source->setText(column, QString());
-  }
-  source->setData(0, Qt::UserRole, QString());
+  ::MoveStationRow(source, target);
   list->update();
 }
 

@@ -16,6 +16,8 @@ class MasterDialogView : public MasterDialogHost {
   // Opens the properties of the master on picture `pictureIndex`, read-only
   // while the view is online.
   void Open(int16_t pictureIndex);
+  // The same, changeable or read-only as the caller says.
+  void Open(int16_t pictureIndex, bool changeable);
 
   QRect ViewTwips() const override;
   void SetViewCaption(const QString& caption) override;

@@ -8,6 +8,7 @@
 #include "NodeGlyph.h"
 #include "busview/BusViewForm.h"
 #include "busview/StationRecords.h"
+#include "busview/StationRows.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
@@ -25,21 +26,15 @@ void SlaveDialogLink::OpenSlaveProperties(int index) {
     MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation, LngText("/Error/ErrorGeneral"));
   const TreLLAN* main = TreLLAN::Instance();
   if (main != nullptr && main->MonitorModify) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  PropertyDPSlave dialog(&view_);
-  dialog.GetDataFromMainForm(tag.gsdFile, static_cast<int16_t>(tag.address), view_.PBNo(), static_cast<int16_t>(index),
-                             this, true);
-  dialog.exec();
+  Open(tag.gsdFile, static_cast<int16_t>(tag.address), static_cast<int16_t>(index), true);
 }
 
-void SlaveDialogLink::OpenSlavePropertiesOfAddress(int32_t address) {
-  for (int i = 1; i <= view_.PicIndex; ++i) {
-    const StationPicture* picture = view_.PictureInUse(i) ? view_.Picture(i) : nullptr;
-    if (picture != nullptr && picture->tag && !picture->tag->IsMaster() && picture->tag->address == address) {
-      OpenSlaveProperties(i);
-      return;
-    }
-  }
+void SlaveDialogLink::Open(const QString& gsdFile, int16_t address, int16_t index, bool changeable) {
+  // The dialog's set-up puts the pointer back.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  PropertyDPSlave dialog(&view_);
+  dialog.GetDataFromMainForm(gsdFile, address, view_.PBNo(), index, this, changeable);
+  dialog.exec();
 }
 
 QWidget* SlaveDialogLink::HostWindow() {
@@ -80,14 +75,7 @@ void SlaveDialogLink::ShowStationName(const QString& caption, const QString& too
 void SlaveDialogLink::MoveStationRow(int32_t from, int32_t to) {
   QTreeWidgetItem* source = view_.MasterListView->topLevelItem(from);
   QTreeWidgetItem* target = view_.MasterListView->topLevelItem(to);
-  if (source != nullptr && target != nullptr) {
-    for (int c = 1; c <= 4; ++c) {
-      target->setText(c, source->text(c));
-      source->setText(c, QString());
-    }
-    target->setData(0, Qt::UserRole, source->data(0, Qt::UserRole));
-    source->setData(0, Qt::UserRole, QVariant());
-  }
+  if (source != nullptr && target != nullptr) ::MoveStationRow(source, target);
   if (view_.MenuOptionArrangeIconEverOn != nullptr && view_.MenuOptionArrangeIconEverOn->isChecked())
     view_.ArrangeIcons();
 }

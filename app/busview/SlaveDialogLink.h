@@ -20,8 +20,9 @@ class SlaveDialogLink : public SlaveDialogHost {
   // offline; nothing while monitor mode is on (the slave's monitor window
   // takes that place).
   void OpenSlaveProperties(int index);
-  // The same for the station-list row of a station address.
-  void OpenSlavePropertiesOfAddress(int32_t address);
+  // The dialog set up for the slave of that picture and shown modally; the
+  // caller has made the slave the engine's current slave.
+  void Open(const QString& gsdFile, int16_t address, int16_t index, bool changeable);
 
   QWidget* HostWindow() override;
   int16_t HotStandbyActive() const override;

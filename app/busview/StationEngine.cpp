@@ -4,6 +4,7 @@
 
 #include "busview/BusViewForm.h"
 #include "mainwindow/TreLLAN.h"
+#include "busview/StationRows.h"
 #include "services/PbCore.h"
 #include "services/Pictures.h"
 #include "services/TrellanXml.h"
@@ -55,9 +56,8 @@ void WriteStationRow(BusViewForm& view, int32_t address, const QString& rowRecor
                      const QString& name, const QString& vendor, const QString& comment) {
   QTreeWidgetItem* row = address >= 0 ? view.MasterListView->topLevelItem(address) : nullptr;
   if (row == nullptr) return;
-  row->setData(0, Qt::UserRole, rowRecord);
-  row->setText(1, type);
-  row->setText(2, name);
-  row->setText(3, vendor);
-  row->setText(4, comment);
+  // Only the master has the master's address; the kind is kept with the row
+  // so that no reader has to compare the translated kind text.
+  const RowKind kind = view.NumberOfMaster != 0 && address == view.MasterBusAddr ? RowKind::Master : RowKind::Slave;
+  FillStationRow(row, kind, rowRecord, type, name, vendor, comment);
 }

@@ -190,18 +190,3 @@ void StationSelection::MenuProfibusObjectProperty_Click() {
   else
     view_.slaveDialog_->OpenSlaveProperties(view_.OldIndex);
 }
-
-void StationSelection::MasterListView_DblClick(int row) {
-  if (view_.NumberOfMaster != 0 && row != view_.MasterBusAddr) {
-    view_.slaveDialog_->OpenSlavePropertiesOfAddress(row);
-    return;
-  }
-  if (view_.NumberOfMaster == 0) return;
-  for (int index = 1; index <= view_.PicIndex; ++index) {
-    const StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
-    if (picture != nullptr && picture->tag && picture->tag->IsMaster()) {
-      MasterDialogView(view_).Open(static_cast<int16_t>(index));
-      return;
-    }
-  }
-}

@@ -16,8 +16,6 @@ class StationSelection {
   void NodeGlyph_DblClick(int index);
   void Timer_DblClick_Timer();
   void MenuProfibusObjectProperty_Click();
-  // A double click on a row of the station list.
-  void MasterListView_DblClick(int row);
 
  private:
   BusViewForm& view_;

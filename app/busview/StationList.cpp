@@ -1,0 +1,457 @@
+#include "busview/StationList.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include "NodeGlyph.h"
+#include "busview/BusCanvas.h"
+#include "busview/BusViewForm.h"
+#include "busview/MasterDialogView.h"
+#include "busview/StationEngine.h"
+#include "busview/StationListWidget.h"
+#include "busview/StationRows.h"
+#include "busview/StationWindows.h"
+#include "mainwindow/TreLLAN.h"
+#include "project/ProjectWorkflow.h"
+#include "services/ListViewHelpers.h"
+#include "services/MessageBoxes.h"
+#include "services/PbCore.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+constexpr int16_t kKeyEnter = 13;
+constexpr int16_t kKeyDelete = 46;
+constexpr int16_t kKeyC = 67;
+constexpr int16_t kKeyD = 68;
+constexpr int16_t kKeyG = 71;
+constexpr int16_t kKeyV = 86;
+constexpr int16_t kKeyX = 88;
+constexpr int16_t kCtrl = 2;
+constexpr int16_t kCtrlShift = 3;
+constexpr int16_t kRightButton = 2;
+
+bool MonitorModeOn() {
+  const TreLLAN* main = TreLLAN::Instance();
+  return main != nullptr && main->MonitorModify;
+}
+
+QAction* Item(const BusViewForm& view, const char* name) {
+  return NamedMenuItem(&view, QString::fromLatin1(name));
+}
+
+void Show(const BusViewForm& view, const char* name, bool visible) {
+  if (QAction* item = Item(view, name)) item->setVisible(visible);
+}
+
+void Enable(const BusViewForm& view, const char* name, bool enabled) {
+  if (QAction* item = Item(view, name)) item->setEnabled(enabled);
+}
+
+QTreeWidgetItem* SelectedRow(const QTreeWidget* list) {
+  const QList<QTreeWidgetItem*> selected = list->selectedItems();
+  return selected.isEmpty() ? nullptr : selected.first();
+}
+
+// Painting of the view is held back while a command changes several parts.
+class PaintingPaused {
+ public:
+  explicit PaintingPaused(QWidget* window) : window_(window), was_(window->updatesEnabled()) {
+    window_->setUpdatesEnabled(false);
+  }
+  ~PaintingPaused() {
+    if (was_) window_->setUpdatesEnabled(true);
+  }
+  PaintingPaused(const PaintingPaused&) = delete;
+  PaintingPaused& operator=(const PaintingPaused&) = delete;
+
+ private:
+  QWidget* window_;
+  bool was_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+
+void StationList::BuildPopup() {
+  auto* popup = new QMenu(&view_);
+  popup->setObjectName(QStringLiteral("MasterLVPopUpMenu"));
+  const auto item = [this, popup](const char* name, const char* caption) {
+    auto* action = new QAction(QString::fromLatin1(caption), &view_);
+    action->setObjectName(QString::fromLatin1(name));
+    popup->addAction(action);
+    return action;
+  };
+  const auto line = [this, popup](const char* name) {
+    QAction* action = popup->addSeparator();
+    action->setParent(&view_);
+    action->setObjectName(QString::fromLatin1(name));
+  };
+  item("MasterLVPopUpMenuCut", "Cut");
+  item("MasterLVPopUpMenuCopy", "Copy");
+  item("MasterLVPopUpMenuPaste", "Paste");
+  line("MasterLVPopUpMenuLine1");
+  item("MasterLVPopUpMenuDelete", "Delete");
+  line("MasterLVPopUpMenuLine2");
+  item("MasterLVPopUpMenuObjectProperty", "Object Property");
+  item("MasterLVPopUpMenuOnlineProperty", "Online Properties")->setVisible(false);
+  view_.MasterLVPopUpMenu = popup;
+}
+
+void StationList::Connect() {
+  QTreeWidget* list = view_.MasterListView;
+  QObject::connect(list, &QTreeWidget::itemClicked, &view_,
+                   [this](QTreeWidgetItem* item) { view_.MasterListView_ItemClick(item); });
+  QObject::connect(list, &QTreeWidget::itemDoubleClicked, &view_,
+                   [this](QTreeWidgetItem*) { view_.MasterListView_DblClick(); });
+  auto* control = qobject_cast<StationListWidget*>(list);
+  if (control == nullptr) return;
+  control->SetKeyHandlers(
+      [this](int key, int shift) {
+        view_.MasterListView_KeyDown(static_cast<int16_t>(key), static_cast<int16_t>(shift));
+      },
+      [this](int key, int shift) {
+        view_.MasterListView_KeyUp(static_cast<int16_t>(key), static_cast<int16_t>(shift));
+      });
+  control->SetMouseHandlers(
+      [this](int button, int shift, float x, float y) {
+        view_.MasterListView_MouseDown(static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
+      },
+      [this](int button, int shift, float x, float y) {
+        view_.MasterListView_MouseUp(static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
+      });
+  control->SetDragHandlers(
+      [this, list](QMimeData* data, int* allowed) {
+        // The list starts a drag from a press, without the click that makes
+        // a row current: the drag carries the row it was started on.
+        if (QTreeWidgetItem* pressed = list->currentItem()) view_.MasterLVItem = pressed;
+        view_.MasterListView_OLEStartDrag(data, allowed);
+      },
+      [this](const QMimeData& data, int shift, float x, float y) {
+        int effect = -1;
+        view_.MasterListView_OLEDragOver(data, &effect, static_cast<int16_t>(shift), x, y);
+        return effect;
+      },
+      [this](const QMimeData& data, int shift, float x, float y) {
+        view_.MasterListView_OLEDragDrop(data, static_cast<int16_t>(shift), x, y);
+      });
+}
+
+// ---------------------------------------------------------------- events
+
+void StationList::MasterListView_ItemClick(QTreeWidgetItem* Item) {
+  view_.MasterLVItem = Item;
+}
+
+void StationList::MasterListView_DblClick() {
+  QTreeWidgetItem* row = view_.MasterLVItem;
+  if (row == nullptr || RowRecord(row).isEmpty()) return;
+  const bool monitor = MonitorModeOn();
+
+  if (KindOfRow(row) == RowKind::Master) {
+    // The master's own picture, whichever station was dragged or selected
+    // last.
+    if (!view_.PictureInUse(view_.MasterIndex)) return;
+    MasterDialogView(view_).Open(view_.MasterIndex, !monitor);
+    return;
+  }
+
+  const int index = RowPictureIndex(row);
+  const StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
+  if (picture == nullptr || !picture->tag) return;
+  const StationTag tag = *picture->tag;
+  const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, tag.address);
+  if (EngineFailedFatally(rc)) return;
+  if (rc < 0) {
+    // The dialog would show and edit the engine's current slave, which is
+    // another one now.
+    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    return;
+  }
+  // In monitor mode a slave's properties are shown, read-only, by the view
+  // that is online.
+  if (monitor && !view_.IsOnlineFlag) return;
+  const StationWindowOpeners& windows = StationWindows();
+  if (!windows.slaveProperties) return;
+  windows.slaveProperties(tag.gsdFile, static_cast<int16_t>(tag.address), static_cast<int16_t>(view_.pbNo_),
+                          static_cast<int16_t>(index), view_, !monitor);
+}
+
+void StationList::MasterListView_KeyDown(int16_t KeyCode, int16_t Shift) {
+  QTreeWidget* list = view_.MasterListView;
+  if (KeyCode == kKeyEnter) {
+    view_.MasterLVItem = SelectedRow(list);
+    MasterListView_DblClick();
+    return;
+  }
+  // The commands of the keys act on the row the user sees selected, also
+  // when it was reached with the arrow keys.
+  if (KeyCode == kKeyDelete || (Shift == kCtrl && (KeyCode == kKeyC || KeyCode == kKeyX || KeyCode == kKeyV)))
+    view_.MasterLVItem = SelectedRow(list);
+
+  if (KeyCode == kKeyG && Shift == kCtrl) {
+    if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->GSDTreeView != nullptr)
+      main->GSDTreeView->setFocus(Qt::ShortcutFocusReason);
+    return;
+  }
+  if (KeyCode == kKeyD && (Shift == kCtrl || Shift == kCtrlShift)) {
+    const int16_t next = view_.GetNextDeviceIndex(Shift == kCtrl ? 0 : -1);
+    if (next == 0) return;
+    view_.InnerProfibusFrameWidget->setFocus(Qt::ShortcutFocusReason);
+    view_.OldIndex = view_.ActiveIndex;
+    view_.SetMaster = false;
+    view_.NodeGlyph_GotFocus(next);
+    view_.InnerProfibusFrameWidget->setFocus(Qt::ShortcutFocusReason);
+    view_.MoveInnerProfibusFrameToSlave(next);
+  }
+}
+
+void StationList::MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) {
+  if (view_.MasterLVItem == nullptr) return;
+  // A key released in the list drops the pictures' cut or copy mark.
+  view_.CutCopySlaveIndex = 0;
+
+  if (KeyCode == kKeyDelete) {
+    {
+      PaintingPaused paused(&view_);
+      MasterLVPopUpMenuDelete_Click();
+      if (view_.SelectedIndex != 0) {
+        if (NodeGlyph* glyph =
+                view_.PictureInUse(view_.SelectedIndex) ? view_.NodeGlyphAt(view_.SelectedIndex) : nullptr)
+          glyph->setBackColor(kNormalPictureColor);
+        view_.OldIndex = view_.MasterIndex;
+        view_.SelectedIndex = view_.MasterIndex;
+        if (NodeGlyph* master = view_.MasterIndex != 0 ? view_.NodeGlyphAt(view_.MasterIndex) : nullptr)
+          master->setBackColor(kSelectedPictureColor);
+      }
+      if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
+    }
+    view_.SetMaster = true;
+  } else if (KeyCode == kKeyC && Shift == kCtrl) {
+    MasterLVPopUpMenuCopy_Click();
+  } else if (KeyCode == kKeyV && Shift == kCtrl) {
+    if (view_.MasterLVCutCopyItem != nullptr) {
+      view_.SetMaster = true;
+      MasterLVPopUpMenuPaste_Click();
+      if (view_.PicIndex > 0 && view_.PictureInUse(view_.PicIndex)) {
+        if (NodeGlyph* newest = view_.NodeGlyphAt(view_.PicIndex)) newest->setBackColor(kNormalPictureColor);
+      }
+      view_.OldIndex = view_.MasterIndex;
+      view_.SelectedIndex = view_.MasterIndex;
+    }
+  } else if (KeyCode == kKeyX && Shift == kCtrl) {
+    MasterLVPopUpMenuCut_Click();
+  }
+
+  // The master stays the active station, so that the list stays in view.
+  if (view_.MasterIndex != 0 && view_.PictureInUse(view_.MasterIndex)) view_.ActiveNodeGlyph(view_.MasterIndex);
+  view_.MasterListView->setFocus(Qt::OtherFocusReason);
+}
+
+void StationList::MasterListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
+  (void)Button;
+  (void)Shift;
+  LvHitTestInfo hit;
+  HitTest(view_.MasterListView, X, Y, hit);
+  if (hit.item < 0) return;
+  view_.MasterLVItemInd = static_cast<int16_t>(hit.item + 1);
+  if (QTreeWidgetItem* row = view_.MasterListView->topLevelItem(hit.item)) {
+    view_.MasterListView->setCurrentItem(row);
+    row->setSelected(true);
+  }
+}
+
+void StationList::MasterListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
+  (void)Shift;
+  if (Button != kRightButton) return;
+  LvHitTestInfo hit;
+  HitTest(view_.MasterListView, X, Y, hit);
+  // A later paste places the station's picture there.
+  view_.PastePosX = X;
+  view_.PastePosY = Y;
+  if (hit.item < 0) return;
+  view_.MasterLVItemInd = static_cast<int16_t>(hit.item + 1);
+  QTreeWidgetItem* row = view_.MasterListView->topLevelItem(hit.item);
+  if (row == nullptr || row->text(0).isEmpty()) return;
+  // The popup's commands act on the row under the pointer.
+  view_.MasterLVItem = row;
+
+  const bool occupied = !RowIsFree(row);
+  const bool monitor = MonitorModeOn();
+  if (!occupied && monitor) return;
+  SetPopupItems(occupied, KindOfRow(row) == RowKind::Master, monitor);
+  if (!occupied && !Item(view_, "MasterLVPopUpMenuPaste")->isVisible()) return;
+  view_.ShowMasterLVPopUp();
+}
+
+void StationList::SetPopupItems(bool occupied, bool master, bool monitor) {
+  const bool slaveOffline = occupied && !master && !monitor;
+  const bool masterOffline = occupied && master && !monitor;
+  const bool deleteShown = slaveOffline || (masterOffline && view_.numberOfSlaves_ == 0);
+  Show(view_, "MasterLVPopUpMenuCut", slaveOffline);
+  Show(view_, "MasterLVPopUpMenuCopy", slaveOffline);
+  Show(view_, "MasterLVPopUpMenuPaste", !occupied && !monitor && view_.MasterLVCutCopyItem != nullptr);
+  Show(view_, "MasterLVPopUpMenuLine1", slaveOffline);
+  Show(view_, "MasterLVPopUpMenuDelete", deleteShown);
+  Show(view_, "MasterLVPopUpMenuLine2", deleteShown);
+  Show(view_, "MasterLVPopUpMenuObjectProperty", occupied);
+  Show(view_, "MasterLVPopUpMenuOnlineProperty", occupied && monitor);
+
+  // Entries whose window or command is not part of the program are shown
+  // disabled.
+  const StationWindowOpeners& windows = StationWindows();
+  Enable(view_, "MasterLVPopUpMenuCut", kStationListClipboard);
+  Enable(view_, "MasterLVPopUpMenuCopy", kStationListClipboard);
+  Enable(view_, "MasterLVPopUpMenuPaste", kStationListClipboard);
+  Enable(view_, "MasterLVPopUpMenuObjectProperty", master || bool(windows.slaveProperties));
+  Enable(view_, "MasterLVPopUpMenuOnlineProperty", master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
+}
+
+// ---------------------------------------------------------------- commands
+
+int16_t StationList::FindStationPicture(int start) const {
+  const QTreeWidgetItem* row = view_.MasterLVItem;
+  if (row == nullptr) return 0;
+  const QString address = row->text(0).trimmed();
+  for (int i = start; i <= view_.PicIndex; ++i) {
+    const StationPicture* picture = view_.PictureInUse(i) ? view_.Picture(i) : nullptr;
+    if (picture != nullptr && picture->tag && QString::number(picture->tag->address) == address)
+      return static_cast<int16_t>(i);
+  }
+  return 0;
+}
+
+bool StationList::MakeRowSlaveCurrent() {
+  const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, RowAddress(view_.MasterLVItem));
+  if (EngineFailedFatally(rc)) return false;
+  if (rc < 0) {
+    // The picture commands act on the engine's current slave, which is
+    // another one now.
+    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    return false;
+  }
+  return true;
+}
+
+void StationList::MasterLVPopUpMenuCopy_Click() {
+  if (!kStationListClipboard) return;
+  QTreeWidgetItem* row = view_.MasterLVItem;
+  if (MonitorModeOn() || row == nullptr || row->text(0).isEmpty() || RowIsFree(row)) return;
+  if (KindOfRow(row) == RowKind::Master) return;
+  if (!MakeRowSlaveCurrent()) return;
+  const int16_t picture = FindStationPicture(2);
+  if (picture == 0) return;
+  view_.ActiveIndex = picture;
+  view_.ProfibusPicPopUpCopy_Click();
+  if (view_.CutCopySlaveIndex == picture) view_.MasterLVCutCopyItem = row;
+}
+
+void StationList::MasterLVPopUpMenuCut_Click() {
+  if (!kStationListClipboard) return;
+  QTreeWidgetItem* row = view_.MasterLVItem;
+  if (MonitorModeOn() || row == nullptr || row->text(0).isEmpty() || RowIsFree(row)) return;
+  if (KindOfRow(row) == RowKind::Master) {
+    view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
+    view_.OldIndex = 0;
+    return;
+  }
+  if (!MakeRowSlaveCurrent()) return;
+  const int16_t picture = FindStationPicture(2);
+  if (picture == 0) return;
+  view_.ActiveIndex = picture;
+  view_.OldIndex = 0;
+  view_.ProfibusPicPopUpCut_Click();
+  if (view_.CutCopySlaveIndex == picture) view_.MasterLVCutCopyItem = row;
+  WriteStatus(StatusEvent::Edited);
+}
+
+void StationList::MasterLVPopUpMenuPaste_Click() {
+  if (!kStationListClipboard) return;
+}
+
+void StationList::MasterLVPopUpMenuDelete_Click() {
+  QTreeWidgetItem* row = view_.MasterLVItem;
+  if (MonitorModeOn() || row == nullptr || row->text(0).isEmpty() || RowIsFree(row)) return;
+  // Only a station that has its picture here is deleted: the picture
+  // command deletes the station of ActiveIndex.
+  const int16_t picture = FindStationPicture(1);
+  if (picture == 0) return;
+  view_.ActiveIndex = picture;
+
+  if (KindOfRow(row) == RowKind::Master) {
+    // The master goes only when no slave is left.
+    if (view_.numberOfSlaves_ != 0) return;
+    PaintingPaused paused(&view_);
+    view_.ProfibusPicPopUpDelete_Click();
+  } else {
+    if (!MakeRowSlaveCurrent()) return;
+    view_.ProfibusPicPopUpDelete_Click();
+    if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
+  }
+  // A refused or failed delete leaves the station, and so its row and the
+  // list's mark.
+  if (view_.PictureInUse(picture)) return;
+  view_.MasterLVCutCopyItem = nullptr;
+  EmptyStationRow(row);
+  view_.MasterListView->viewport()->update();
+  WriteStatus(StatusEvent::Edited);
+  if (view_.MasterIndex > 0 && view_.PictureInUse(view_.MasterIndex)) {
+    if (NodeGlyph* master = view_.NodeGlyphAt(view_.MasterIndex)) master->setFocus(Qt::OtherFocusReason);
+  }
+  view_.MasterListView->setFocus(Qt::OtherFocusReason);
+  if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
+}
+
+void StationList::MasterLVPopUpMenuObjectProperty_Click() {
+  MasterListView_DblClick();
+}
+
+void StationList::MasterLVPopUpMenuOnlineProperty_Click() {
+  QTreeWidgetItem* row = view_.MasterLVItem;
+  if (!MonitorModeOn() || row == nullptr || RowRecord(row).isEmpty()) return;
+  const StationWindowOpeners& windows = StationWindows();
+  if (KindOfRow(row) == RowKind::Master) {
+    if (!windows.masterMonitor) return;
+    if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->StatusBar != nullptr)
+      main->StatusBar->showMessage(QStringLiteral("Generating Live List..."));
+    windows.masterMonitor(view_.pbNo_, view_.MasterBusAddr, view_.MasterIndex, view_);
+    return;
+  }
+  const int index = RowPictureIndex(row);
+  const StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
+  if (picture == nullptr || !picture->tag || !windows.slaveMonitor) return;
+  const StationTag tag = *picture->tag;
+  const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, tag.address);
+  if (EngineFailedFatally(rc)) return;
+  if (rc < 0) {
+    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    return;
+  }
+  windows.slaveMonitor(tag.name, QString::number(tag.address), view_, view_.pbNo_);
+}
+
+// ---------------------------------------------------------------- scrolling
+
+void StationList::LvwScrollToRow(QAbstractItemView* ListView, int32_t Row) {
+  if (ListView == nullptr || ListView->model() == nullptr) return;
+  const QAbstractItemModel* model = ListView->model();
+  if (model->rowCount(ListView->rootIndex()) == 0) return;
+  const QModelIndex top = ListView->indexAt(QPoint(1, 1));
+  const int first = top.isValid() ? top.row() + 1 : 1;
+  const int d = Row - first;
+  if (d == 0) return;
+  QScrollBar* bar = ListView->verticalScrollBar();
+  if (ListView->verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+    bar->setValue(bar->value() + d);
+  } else {
+    const int h = ListView->visualRect(model->index(0, 0, ListView->rootIndex())).height();
+    bar->setValue(bar->value() + d * h);
+  }
+}

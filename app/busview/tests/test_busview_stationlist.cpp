@@ -1,0 +1,658 @@
+// The station list of a bus view: its popup and keys, the popup's commands,
+// and re-addressing, copying and adding stations by dragging onto its rows;
+// a view made by File > New with a master and slaves from the demo catalog,
+// against the engine.
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include "BusViewFixture.h"
+#include "busview/StationList.h"
+#include "busview/StationRows.h"
+#include "busview/StationWindows.h"
+
+namespace {
+
+const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
+const QString kDeviceText = QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact");
+
+constexpr int16_t kShiftKey = 1;
+constexpr int16_t kCtrl = 2;
+constexpr int16_t kCtrlShift = 3;
+constexpr int16_t kAlt = 4;
+
+QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+QString EngineAddresses(int32_t n) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetPBAddresses(n, QString(PbCore::kCapacity, QLatin1Char(' '))) < 0) return QStringLiteral("?");
+  return core.TransferText();
+}
+
+// The title a station picture shows.
+QString TitleOf(const BusViewForm& view, int index) {
+  const QWidget* title = view.NodeGlyphAt(index)->findChild<QWidget*>(QStringLiteral("lblTitle"));
+  return title ? title->property("text").toString() : QStringLiteral("?");
+}
+
+// What the property and monitor windows were asked to open.
+struct OpenedWindows {
+  QStringList calls;
+  void Install() {
+    StationWindowOpeners& w = StationWindows();
+    w.slaveProperties = [this](const QString& gsd, int16_t address, int16_t, int16_t index, BusViewForm&,
+                               bool changeable) {
+      calls << QStringLiteral("slave %1 %2 %3 %4").arg(index).arg(address).arg(gsd).arg(changeable);
+    };
+    w.slaveMonitor = [this](const QString& name, const QString& address, BusViewForm&, int32_t) {
+      calls << QStringLiteral("monitor %1 %2").arg(address, name);
+    };
+    w.masterMonitor = [this](int32_t pbNo, int32_t address, int16_t index, BusViewForm&) {
+      calls << QStringLiteral("memory %1 %2 %3").arg(pbNo).arg(address).arg(index);
+    };
+  }
+  ~OpenedWindows() { StationWindows() = StationWindowOpeners{}; }
+};
+
+// Makes the engine answer one call with a result of the test's choosing.
+struct InjectedResult {
+  InjectedResult(const char* call, int32_t result) {
+    const QByteArray name(call);
+    PbCore::Instance().SetResultOverride([name, result](const char* called) -> std::optional<int32_t> {
+      if (name == called) return result;
+      return std::nullopt;
+    });
+  }
+  ~InjectedResult() { PbCore::Instance().SetResultOverride(nullptr); }
+};
+
+// The cells of a row, the record and the kind: "text|kind|name|vendor|comment|record|kind role".
+QString RowText(const QTreeWidget* list, int address) {
+  const QTreeWidgetItem* row = list->topLevelItem(address);
+  QStringList cells;
+  for (int c = 0; c <= 4; ++c) cells << row->text(c);
+  cells << RowRecord(row) << QString::number(static_cast<int>(KindOfRow(row)));
+  return cells.join(QLatin1Char('|'));
+}
+
+}  // namespace
+
+class BusViewStationListTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+  QStringList shownPopups_;
+
+  ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
+
+  // A view of master system 1: the master at address 1 (picture 1) and
+  // slaves at 3, 4, 5 (pictures 2, 3, 4); the master is the active station,
+  // so that the station list is shown.
+  BusViewForm* ViewWithSlaves(int slaves = 3) {
+    fx_->main->MenuFileNew_Click();
+    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    if (view == nullptr) return nullptr;
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    for (int i = 0; i < slaves; ++i) view->GetDataFromTV(kDeviceText);
+    view->PopupShower = [this](QMenu* menu) {
+      QStringList visible;
+      for (QAction* item : menu->actions()) {
+        if (item->isVisible() && !item->isSeparator())
+          visible << item->objectName().mid(int(qstrlen("MasterLVPopUpMenu"))) +
+                         (item->isEnabled() ? QString() : QStringLiteral("(off)"));
+        else if (item->isVisible())
+          visible << QStringLiteral("-");
+      }
+      shownPopups_ << visible.join(QLatin1Char(' '));
+    };
+    view->NodeGlyph_GotFocus(1);
+    return view;
+  }
+
+  // The middle of a row of the list in twips of the list, scrolled into view
+  // first (below the top row, away from the scroll band).
+  static QPointF RowPoint(BusViewForm& view, int address) {
+    QTreeWidget* list = view.MasterListView;
+    view.LvwScrollToRow(list, std::max(1, address));
+    const QRect r = list->visualItemRect(list->topLevelItem(address));
+    const QPoint inList = list->viewport()->mapTo(list, r.center());
+    return QPointF(inList) * kTwipsPerPixel;
+  }
+
+  // Drags the row of `from` and drops it on the row of `to` with the
+  // modifiers given; the effect the list offered over the target.
+  static int DragRow(BusViewForm& view, int from, int to, int16_t shift) {
+    view.MasterListView_ItemClick(view.MasterListView->topLevelItem(from));
+    QMimeData data;
+    int allowed = 3;
+    view.MasterListView_OLEStartDrag(&data, &allowed);
+    if (allowed == 0) return -1;
+    const QPointF at = RowPoint(view, to);
+    int effect = -1;
+    view.MasterListView_OLEDragOver(data, &effect, shift, float(at.x()), float(at.y()));
+    if (effect != 0) view.MasterListView_OLEDragDrop(data, shift, float(at.x()), float(at.y()));
+    return effect;
+  }
+
+  // A right click on the row of an address; the popup shown, "" for none.
+  QString RightClick(BusViewForm& view, int address) {
+    shownPopups_.clear();
+    const QPointF at = RowPoint(view, address);
+    view.MasterListView_MouseDown(2, 0, float(at.x()), float(at.y()));
+    view.MasterListView_MouseUp(2, 0, float(at.x()), float(at.y()));
+    return shownPopups_.isEmpty() ? QString() : shownPopups_.last();
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    fx_->main->Sel_ArrangeIcons = true;
+    shownPopups_.clear();
+  }
+  void cleanup() {
+    fx_->main->MonitorModify = false;
+    PbCore::Instance().SetResultOverride(nullptr);
+    fx_.reset();
+  }
+
+  void stationTitleKeepsTheNameShareOfItsAddress_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("5") << 5 << "(5) Tempera";
+    QTest::newRow("42") << 42 << "(42) Temper";
+    QTest::newRow("100") << 100 << "(100) Temper";
+    QTest::newRow("101") << 101 << "(101) Tempe";
+  }
+  void stationTitleKeepsTheNameShareOfItsAddress() {
+    QFETCH(int, address);
+    QFETCH(QString, title);
+    QCOMPARE(StationTitle(address, QStringLiteral("Temperature")), title);
+    QCOMPARE(StationTitle(address, QStringLiteral("T")), QStringLiteral("(%1) T").arg(address));
+  }
+
+  void dragTextsAreCheckedFieldByField_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("slave") << "DeviceMove@ZEP0B10.GSD@IO station 3@1" << true;
+    QTest::newRow("master") << "MasterMove@ZEPF0A1C.GSD@Ferrix@16" << true;
+    QTest::newRow("name with @") << "DeviceMove@ZEP0B10.GSD@a@b@1" << true;
+    QTest::newRow("three fields") << "DeviceMove@ZEP0B10.GSD@1" << false;
+    QTest::newRow("other kind") << "Device@ZEP0B10.GSD@x@1" << false;
+    QTest::newRow("path as file") << "DeviceMove@../x.gsd@x@1" << false;
+    QTest::newRow("empty file") << "DeviceMove@@x@1" << false;
+    QTest::newRow("view 0") << "DeviceMove@ZEP0B10.GSD@x@0" << false;
+    QTest::newRow("view 17") << "DeviceMove@ZEP0B10.GSD@x@17" << false;
+    QTest::newRow("leading zero") << "DeviceMove@ZEP0B10.GSD@x@01" << false;
+    QTest::newRow("trailing text") << "DeviceMove@ZEP0B10.GSD@x@1x" << false;
+  }
+  void dragTextsAreCheckedFieldByField() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    const std::optional<StationDragText> drag = StationDragText::Parse(text);
+    QCOMPARE(drag.has_value(), valid);
+    if (valid) QCOMPARE(drag->Join(), text);
+  }
+
+  void dragEffectAndDropAction_data() {
+    QTest::addColumn<bool>("master");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("effect");      // shown over a free row
+    QTest::addColumn<QString>("engine");  // addresses after the drop
+    // The master always moves; a slave is copied with Ctrl alone and moved
+    // otherwise, and the cursor shows what the drop does.
+    QTest::newRow("master, no key") << true << 0 << 2 << "12@3@4@5";
+    QTest::newRow("master, Shift") << true << int(kShiftKey) << 2 << "12@3@4@5";
+    QTest::newRow("master, Ctrl") << true << int(kCtrl) << 2 << "12@3@4@5";
+    QTest::newRow("master, Ctrl+Shift") << true << int(kCtrlShift) << 2 << "12@3@4@5";
+    QTest::newRow("master, Alt") << true << int(kAlt) << 2 << "12@3@4@5";
+    QTest::newRow("slave, no key") << false << 0 << 2 << "1@3@4@12";
+    QTest::newRow("slave, Shift") << false << int(kShiftKey) << 2 << "1@3@4@12";
+    QTest::newRow("slave, Ctrl+Shift") << false << int(kCtrlShift) << 2 << "1@3@4@12";
+    QTest::newRow("slave, Alt") << false << int(kAlt) << 2 << "1@3@4@12";
+    if (kStationListClipboard)
+      QTest::newRow("slave, Ctrl") << false << int(kCtrl) << 1 << "1@3@4@5@12";
+    else
+      QTest::newRow("slave, Ctrl (no copy yet)") << false << int(kCtrl) << 0 << "1@3@4@5";
+  }
+  void dragEffectAndDropAction() {
+    QFETCH(bool, master);
+    QFETCH(int, shift);
+    QFETCH(int, effect);
+    QFETCH(QString, engine);
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    QCOMPARE(DragRow(*view, master ? 1 : 5, 12, static_cast<int16_t>(shift)), effect);
+    QCOMPARE(EngineAddresses(1), engine);
+    QCOMPARE(Boxes().shown.size(), 0);
+  }
+
+  void startingADragNamesTheStationAndItsView() {
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    const auto start = [view](int address) {
+      view->MasterListView_ItemClick(view->MasterListView->topLevelItem(address));
+      auto data = std::make_shared<QMimeData>();
+      int allowed = 3;
+      view->MasterListView_OLEStartDrag(data.get(), &allowed);
+      return std::make_pair(data, allowed);
+    };
+    auto [slave, slaveAllowed] = start(3);
+    QCOMPARE(slaveAllowed, 3);
+    QCOMPARE(slave->text(), QStringLiteral("DeviceMove@ZEP0B10.GSD@ZIO 16DI/16DO compact@1"));
+    QCOMPARE(QString::fromUtf8(slave->data(QString::fromLatin1(StationDragText::kMimeType))), slave->text());
+    QCOMPARE(view->ActiveIndex, int16_t(2));
+    auto [master, masterAllowed] = start(1);
+    QVERIFY(master->text().startsWith(QStringLiteral("MasterMove@ZEPF0A1C.GSD@")));
+    QVERIFY(master->text().endsWith(QStringLiteral("@1")));
+    // A free row, and any row in monitor mode, gives no drag.
+    QCOMPARE(start(7).second, 0);
+    fx_->main->MonitorModify = true;
+    QCOMPARE(start(3).second, 0);
+  }
+
+  void movingASlaveReaddressesItInEngineAndGraphic() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    fx_->SetStatus(0x1FF);
+    const QString movedRow = RowText(view->MasterListView, 5);
+    QCOMPARE(movedRow.section(QLatin1Char('|'), 5), QStringLiteral("4|2"));
+
+    QCOMPARE(DragRow(*view, 5, 12, 0), 2);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@12"));
+    QCOMPARE(RowText(view->MasterListView, 12), QStringLiteral("12") + movedRow.mid(1));
+    QCOMPARE(RowText(view->MasterListView, 5), QStringLiteral("5||||||0"));
+    QVERIFY(view->MasterListView->topLevelItem(12)->isSelected());
+    // The vacated row stays the current one.
+    QCOMPARE(view->MasterLVItem, view->MasterListView->topLevelItem(5));
+    const StationPicture* picture = view->Picture(4);
+    QCOMPARE(picture->tag->address, 12);
+    QCOMPARE(view->ProfibusLine(4)->Tag.address, 12);
+    QCOMPARE(TitleOf(*view, 4), QStringLiteral("(12) ZIO 16"));
+    QCOMPARE(picture->toolTip, QStringLiteral("ZIO 16DI/16DO compact"));
+    QCOMPARE(fx_->fx->Status(), uint32_t((0x1FF & 0x1B) | 0x9));
+    // The engine's current slave is the moved one.
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, QString(100, QLatin1Char(' '))), 1);
+    QCOMPARE(core.TransferText(), QStringLiteral("ZIO 16DI/16DO compact"));
+
+    // Dropped on an occupied row (its own included) nothing moves, but the
+    // drop still counts as an edit.
+    fx_->SetStatus(0);
+    QCOMPARE(DragRow(*view, 12, 3, 0), 2);
+    QCOMPARE(DragRow(*view, 12, 12, 0), 2);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@12"));
+    QCOMPARE(fx_->fx->Status(), uint32_t(9));
+  }
+
+  void movingTheMasterOntoAnAddressOfAnotherSystemAsksFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Cancel") << int(MsgAnsCancel);
+    QTest::newRow("OK") << int(MsgAnsOk);
+  }
+  void movingTheMasterOntoAnAddressOfAnotherSystemAsksFirst() {
+    QFETCH(int, answer);
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    // A second master system on the same bus holds address 20.
+    BusViewFixture::AddMasterSystem(2, 2, {20});
+    QCOMPARE(
+        PbCore::Instance().PBCORE_GetSetMasterProperty(2, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")),
+        1);
+    fx_->SetStatus(0);
+    const QString masterRow = RowText(view->MasterListView, 1);
+    Boxes().answers = {answer};
+
+    QCOMPARE(DragRow(*view, 1, 20, 0), 2);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMultipleNodeAddress2"));
+    QCOMPARE(Boxes().shown[0].title, Text("/Error/WarningTitel"));
+    QCOMPARE(Boxes().shown[0].style, MsgOkCancel + MsgInformation);
+    if (answer == MsgAnsCancel) {
+      QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
+      QCOMPARE(view->MasterBusAddr, 1);
+      QCOMPARE(RowText(view->MasterListView, 1), masterRow);
+      QVERIFY(RowIsFree(view->MasterListView->topLevelItem(20)));
+      QCOMPARE(fx_->fx->Status(), uint32_t(0));
+      return;
+    }
+    QCOMPARE(EngineAddresses(1), QStringLiteral("20@3"));
+    QCOMPARE(view->MasterBusAddr, 20);
+    QCOMPARE(RowText(view->MasterListView, 20), QStringLiteral("20") + masterRow.mid(1));
+    QCOMPARE(RowText(view->MasterListView, 1), QStringLiteral("1||||||0"));
+    QVERIFY(view->MasterLVItem == nullptr);
+    QCOMPARE(view->Picture(1)->tag->address, 20);
+    QCOMPARE(view->ProfibusLine(1)->Tag.address, 20);
+    QCOMPARE(TitleOf(*view, 1), QStringLiteral("(20) Ferrix"));
+    QCOMPARE(fx_->fx->Status(), uint32_t(9));
+  }
+
+  void foreignAndMalformedDropsChangeNothing_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("effect");
+    QTest::newRow("another view's slave") << "DeviceMove@ZEP0B10.GSD@x@2" << 0;
+    QTest::newRow("view number with a sign") << "DeviceMove@ZEP0B10.GSD@x@+1" << 0;
+    QTest::newRow("file with a path") << "DeviceMove@/tmp/ZEP0B10.GSD@x@1" << 0;
+    QTest::newRow("a master while the view has one") << kMasterText << 0;
+    QTest::newRow("catalog device without a name") << "Device@ZEP0B10.GSD" << 0;
+    QTest::newRow("module") << "Module@ZEP0B10.GSD@1" << 0;
+    QTest::newRow("module move") << "ModuleMove@1" << 0;
+  }
+  void foreignAndMalformedDropsChangeNothing() {
+    QFETCH(QString, text);
+    QFETCH(int, effect);
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(5));
+    QMimeData data;
+    data.setText(text);
+    const QPointF at = RowPoint(*view, 12);
+    int shown = -1;
+    view->MasterListView_OLEDragOver(data, &shown, 0, float(at.x()), float(at.y()));
+    QCOMPARE(shown, effect);
+    // A drop that arrives all the same changes nothing in the project.
+    view->MasterListView_OLEDragDrop(data, 0, float(at.x()), float(at.y()));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
+    QVERIFY(RowIsFree(view->MasterListView->topLevelItem(12)));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(3));
+  }
+
+  void ownFormatIsTakenBeforeTheText() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(4));
+    QMimeData data;
+    // Another program's text beside ours; and ours alone.
+    data.setText(QStringLiteral("hello"));
+    data.setData(QString::fromLatin1(StationDragText::kMimeType), QByteArray("DeviceMove@ZEP0B10.GSD@x@1"));
+    const QPointF at = RowPoint(*view, 30);
+    int effect = -1;
+    view->MasterListView_OLEDragOver(data, &effect, 0, float(at.x()), float(at.y()));
+    QCOMPARE(effect, 2);
+    view->MasterListView_OLEDragDrop(data, 0, float(at.x()), float(at.y()));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5@30"));
+    // A text the list does not know keeps the effect offered before.
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("hello"));
+    effect = 7;
+    view->MasterListView_OLEDragOver(foreign, &effect, 0, float(at.x()), float(at.y()));
+    QCOMPARE(effect, 7);
+  }
+
+  void failedSlaveSelectionStopsTheCommand() {
+    OpenedWindows opened;
+    opened.Install();
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    fx_->SetStatus(0);
+    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(4));
+    QMimeData data;
+    int allowed = 3;
+    view->MasterListView_OLEStartDrag(&data, &allowed);
+    const QPointF at = RowPoint(*view, 12);
+    {
+      InjectedResult failed("PBCORE_SetActiveSlave", -5);
+      view->MasterListView_OLEDragDrop(data, 0, float(at.x()), float(at.y()));
+      view->MasterListView_ItemClick(view->MasterListView->topLevelItem(4));
+      view->MasterListView_DblClick();
+      view->MasterLVPopUpMenuDelete_Click();
+    }
+    QCOMPARE(Boxes().shown.size(), 3);
+    for (const MessageBoxRequest& box : Boxes().shown) {
+      QCOMPARE(box.text, Text("/Error/ErrSetActiveSlave"));
+      QCOMPARE(box.style, MsgExclamation + MsgOkOnly);
+    }
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
+    QVERIFY(!RowIsFree(view->MasterListView->topLevelItem(4)));
+    QVERIFY(RowIsFree(view->MasterListView->topLevelItem(12)));
+    QVERIFY(opened.calls.isEmpty());
+    QCOMPARE(fx_->fx->Status(), uint32_t(0));
+  }
+
+  void deleteEmptiesTheRowOnlyOnceTheStationIsGone() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    QTreeWidget* list = view->MasterListView;
+    view->MasterLVCutCopyItem = list->topLevelItem(40);
+    view->MasterListView_ItemClick(list->topLevelItem(4));
+    const QString before = RowText(list, 4);
+    {
+      InjectedResult refused("PBCORE_RemSlave", -3);
+      view->MasterLVPopUpMenuDelete_Click();
+    }
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
+    QCOMPARE(RowText(list, 4), before);
+    QCOMPARE(view->MasterLVCutCopyItem, list->topLevelItem(40));
+
+    fx_->SetStatus(0);
+    view->MasterLVPopUpMenuDelete_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    QCOMPARE(RowText(list, 4), QStringLiteral("4||||||0"));
+    QVERIFY(view->MasterLVCutCopyItem == nullptr);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
+    QCOMPARE(fx_->fx->Status(), uint32_t(9));
+
+    // The master goes only when no slave is left.
+    view->MasterListView_ItemClick(list->topLevelItem(1));
+    view->MasterLVPopUpMenuDelete_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    for (int address : {3, 5}) {
+      view->MasterListView_ItemClick(list->topLevelItem(address));
+      view->MasterLVPopUpMenuDelete_Click();
+    }
+    view->MasterListView_ItemClick(list->topLevelItem(1));
+    view->MasterLVPopUpMenuDelete_Click();
+    QCOMPARE(view->NumberOfMaster, uint8_t(0));
+    QVERIFY(RowIsFree(list->topLevelItem(1)));
+    // Only the refused delete was reported.
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrDeleteSlave"));
+  }
+
+  void popupItemsFollowTheRowAndTheMode() {
+    BusViewForm* view = ViewWithSlaves(2);
+    QVERIFY(view);
+    QCOMPARE(RightClick(*view, 1), QStringLiteral("ObjectProperty"));
+    const QString clip = kStationListClipboard ? QString() : QStringLiteral("(off)");
+    QCOMPARE(RightClick(*view, 3), QStringLiteral("Cut%1 Copy%1 - Delete - ObjectProperty").arg(clip));
+    QCOMPARE(view->MasterLVItem, view->MasterListView->topLevelItem(3));
+    // An empty row offers Paste alone, and only while a row is marked.
+    QCOMPARE(RightClick(*view, 9), QString());
+    view->MasterLVCutCopyItem = view->MasterListView->topLevelItem(3);
+    QCOMPARE(RightClick(*view, 9), QStringLiteral("Paste%1").arg(clip));
+    QCOMPARE(view->PastePosY, float(RowPoint(*view, 9).y()));
+
+    // Monitor mode: properties and online properties of stations only.
+    fx_->main->MonitorModify = true;
+    QCOMPARE(RightClick(*view, 3), QStringLiteral("ObjectProperty OnlineProperty"));
+    QCOMPARE(RightClick(*view, 9), QString());
+    fx_->main->MonitorModify = false;
+
+    // Without slaves the master can be deleted.
+    for (int address : {3, 4}) {
+      view->MasterListView_ItemClick(view->MasterListView->topLevelItem(address));
+      view->MasterLVPopUpMenuDelete_Click();
+    }
+    QCOMPARE(RightClick(*view, 1), QStringLiteral("Delete - ObjectProperty"));
+  }
+
+  void masterRowIsKnownWhateverLanguageItsKindIsIn() {
+    OpenedWindows opened;
+    opened.Install();
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    // The kind cells as another language wrote them: the master's row reads
+    // like a slave's, a slave's like the master's.
+    view->MasterListView->topLevelItem(1)->setText(1, Text("/Slave"));
+    view->MasterListView->topLevelItem(3)->setText(1, Text("/Master"));
+    QCOMPARE(RightClick(*view, 1), QStringLiteral("ObjectProperty"));
+    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(3));
+    view->MasterListView_DblClick();
+    QCOMPARE(opened.calls, QStringList{QStringLiteral("slave 2 3 ZEP0B10.GSD 1")});
+    view->MasterLVPopUpMenuDelete_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1"));
+  }
+
+  void propertiesOpenForTheRowsStation_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<bool>("monitor");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("slave offline") << 4 << false << false << "slave 3 4 ZEP0B10.GSD 1";
+    QTest::newRow("slave, this view online") << 4 << true << true << "slave 3 4 ZEP0B10.GSD 0";
+    QTest::newRow("slave, another view online") << 4 << true << false << "";
+    QTest::newRow("free row") << 9 << false << false << "";
+  }
+  void propertiesOpenForTheRowsStation() {
+    QFETCH(int, address);
+    QFETCH(bool, monitor);
+    QFETCH(bool, online);
+    QFETCH(QString, expected);
+    OpenedWindows opened;
+    opened.Install();
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    fx_->main->MonitorModify = monitor;
+    view->IsOnlineFlag = online;
+    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(address));
+    view->MasterLVPopUpMenuObjectProperty_Click();
+    QCOMPARE(opened.calls.join(QLatin1Char(';')), expected);
+  }
+
+  void onlinePropertiesOpenTheMonitors() {
+    OpenedWindows opened;
+    opened.Install();
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(3));
+    view->MasterLVPopUpMenuOnlineProperty_Click();  // offline: nothing
+    fx_->main->MonitorModify = true;
+    view->MasterLVPopUpMenuOnlineProperty_Click();
+    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(1));
+    view->MasterLVPopUpMenuOnlineProperty_Click();
+    QCOMPARE(opened.calls,
+             (QStringList{QStringLiteral("monitor 3 ZIO 16DI/16DO compact"), QStringLiteral("memory 1 1 1")}));
+    QCOMPARE(fx_->main->StatusBar->currentMessage(), QStringLiteral("Generating Live List..."));
+  }
+
+  void keysActOnTheSelectedRow() {
+    OpenedWindows opened;
+    opened.Install();
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    QTreeWidget* list = view->MasterListView;
+    // Enter without a selection does nothing; on a slave's row it opens its
+    // properties.
+    list->clearSelection();
+    view->MasterListView_KeyDown(13, 0);
+    QVERIFY(opened.calls.isEmpty());
+    list->topLevelItem(4)->setSelected(true);
+    view->MasterListView_KeyDown(13, 0);
+    QCOMPARE(opened.calls, QStringList{QStringLiteral("slave 3 4 ZEP0B10.GSD 1")});
+
+    // Delete removes the selected row's station; the master stays active with
+    // the list in view, and the pictures' mark is gone.
+    view->CutCopySlaveIndex = 2;
+    view->MasterListView_KeyDown(46, 0);
+    view->MasterListView_KeyUp(46, 0);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    QCOMPARE(view->CutCopySlaveIndex, int16_t(0));
+    QCOMPARE(view->ActiveIndex, view->MasterIndex);
+    QVERIFY(view->SetMaster);
+    QVERIFY(!list->isHidden());
+
+    // Ctrl+D steps to the next station on the canvas.
+    view->OldIndex = 0;
+    view->NodeGlyph_GotFocus(1);
+    view->MasterListView_KeyDown(68, kCtrl);
+    QCOMPARE(view->ActiveIndex, int16_t(2));
+    QVERIFY(!view->SetMaster);
+  }
+
+  void catalogDevicesDroppedOnARowTakeItsAddress() {
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    QMimeData device;
+    device.setText(kDeviceText);
+    QPointF at = RowPoint(*view, 40);
+    int effect = -1;
+    view->MasterListView_OLEDragOver(device, &effect, 0, float(at.x()), float(at.y()));
+    QCOMPARE(effect, 1);
+    view->MasterListView_OLEDragDrop(device, 0, float(at.x()), float(at.y()));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@40"));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
+    QCOMPARE(view->SelectedIndex, int16_t(view->PicIndex));
+    // On an occupied row nothing is added.
+    at = RowPoint(*view, 3);
+    view->MasterListView_OLEDragDrop(device, 0, float(at.x()), float(at.y()));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@40"));
+    // Beyond the limit: the message, and the count as it was.
+    view->MaxSlaves = 2;
+    at = RowPoint(*view, 41);
+    view->MasterListView_OLEDragDrop(device, 0, float(at.x()), float(at.y()));
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMaxSlave"));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@40"));
+  }
+
+  void catalogMasterDroppedOnAnEmptyView() {
+    fx_->main->MenuFileNew_Click();
+    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    QVERIFY(view);
+    QMimeData master;
+    master.setText(kMasterText);
+    const QPointF at = RowPoint(*view, 2);
+    int effect = -1;
+    view->MasterListView_OLEDragOver(master, &effect, 0, float(at.x()), float(at.y()));
+    QCOMPARE(effect, 1);
+    view->MasterListView_OLEDragDrop(master, 0, float(at.x()), float(at.y()));
+    QCOMPARE(view->NumberOfMaster, uint8_t(1));
+    QCOMPARE(view->MasterBusAddr, 2);
+    QCOMPARE(KindOfRow(view->MasterListView->topLevelItem(2)), RowKind::Master);
+  }
+
+  void lvwScrollToRowPutsTheRowOnTop() {
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    QTreeWidget* list = view->MasterListView;
+    const auto top = [list] { return list->indexAt(QPoint(1, 1)).row() + 1; };
+    view->LvwScrollToRow(list, 50);
+    QCOMPARE(top(), 50);
+    const int value = list->verticalScrollBar()->value();
+    view->LvwScrollToRow(list, 50);
+    QCOMPARE(list->verticalScrollBar()->value(), value);
+    view->LvwScrollToRow(list);
+    QCOMPARE(top(), 1);
+    // An empty list is left alone.
+    QTreeWidget empty;
+    view->LvwScrollToRow(&empty, 5);
+    QCOMPARE(empty.verticalScrollBar()->value(), 0);
+  }
+
+  void dragNearAnEdgeScrollsTheList() {
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    QTreeWidget* list = view->MasterListView;
+    view->LvwScrollToRow(list, 50);
+    const int value = list->verticalScrollBar()->value();
+    QMimeData data;
+    data.setText(kDeviceText);
+    const float top = float(list->viewport()->geometry().top() * kTwipsPerPixel);
+    const float bottom = float((list->viewport()->geometry().bottom() + 1) * kTwipsPerPixel);
+    int effect = -1;
+    view->MasterListView_OLEDragOver(data, &effect, 0, 500, top + 50);
+    QCOMPARE(list->verticalScrollBar()->value(), value - 1);
+    view->MasterListView_OLEDragOver(data, &effect, 0, 500, bottom - 50);
+    QCOMPARE(list->verticalScrollBar()->value(), value);
+    view->MasterListView_OLEDragOver(data, &effect, 0, 500, (top + bottom) / 2);
+    QCOMPARE(list->verticalScrollBar()->value(), value);
+  }
+};
+
+QTEST_MAIN(BusViewStationListTest)
+#include "test_busview_stationlist.moc"
