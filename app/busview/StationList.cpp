@@ -109,8 +109,11 @@ void StationList::Connect() {
   QTreeWidget* list = view_.MasterListView;
   QObject::connect(list, &QTreeWidget::itemClicked, &view_,
                    [this](QTreeWidgetItem* item) { view_.MasterListView_ItemClick(item); });
-  QObject::connect(list, &QTreeWidget::itemDoubleClicked, &view_,
-                   [this](QTreeWidgetItem*) { view_.MasterListView_DblClick(); });
+  // A double click begins with a click on the same row.
+  QObject::connect(list, &QTreeWidget::itemDoubleClicked, &view_, [this](QTreeWidgetItem* item) {
+    view_.MasterListView_ItemClick(item);
+    view_.MasterListView_DblClick();
+  });
   auto* control = qobject_cast<StationListWidget*>(list);
   if (control == nullptr) return;
   control->SetKeyHandlers(
@@ -159,7 +162,7 @@ void StationList::MasterListView_DblClick() {
     // The master's own picture, whichever station was dragged or selected
     // last.
     if (!view_.PictureInUse(view_.MasterIndex)) return;
-    MasterDialogView(view_).Open(view_.MasterIndex, !monitor);
+    MasterDialogView(view_).Open(view_.MasterIndex, !monitor && !view_.IsOnlineFlag);
     return;
   }
 
