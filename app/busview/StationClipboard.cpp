@@ -250,6 +250,15 @@ void StationClipboard::Paste() {
   view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
 }
 
+void StationClipboard::ForgetPastedCutSource() {
+  for (BusViewForm* view : CountedViews()) {
+    if (view->CutCopySlaveIndex != 0 && view->CutNodeGlyph) {
+      RemoveCutSource(*view, view->CutCopySlaveIndex);
+      return;
+    }
+  }
+}
+
 void StationClipboard::RemoveCutSource(BusViewForm& source, int16_t sourceIndex) {
   std::optional<int32_t> oldAddress;
   if (const StationPicture* picture = source.Picture(sourceIndex); picture != nullptr && picture->tag)

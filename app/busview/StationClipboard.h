@@ -31,6 +31,10 @@ class StationClipboard {
   // before the call and takes it back on 1.
   int16_t CopySlaveToBusView(int16_t Address);
 
+  // After the station list has pasted the clipboard slave: the hidden
+  // picture of a cut station goes, as after Paste.
+  void ForgetPastedCutSource();
+
   // The named bus views, the most recently opened first.
   static QList<BusViewForm*> CountedViews();
 

@@ -12,6 +12,7 @@
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/MasterDialogView.h"
+#include "busview/StationClipboard.h"
 #include "busview/StationEngine.h"
 #include "busview/StationListWidget.h"
 #include "busview/StationRows.h"
@@ -218,8 +219,9 @@ void StationList::MasterListView_KeyDown(int16_t KeyCode, int16_t Shift) {
 
 void StationList::MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) {
   if (view_.MasterLVItem == nullptr) return;
-  // A key released in the list drops the pictures' cut or copy mark.
-  view_.CutCopySlaveIndex = 0;
+  // A key released in the list drops the pictures' copy mark. A cut mark
+  // stays: the hidden picture of the cut station goes when it is pasted.
+  if (!view_.CutNodeGlyph) view_.CutCopySlaveIndex = 0;
 
   if (KeyCode == kKeyDelete) {
     {
@@ -310,9 +312,6 @@ void StationList::SetPopupItems(bool occupied, bool master, bool monitor) {
   // Entries whose window or command is not part of the program are shown
   // disabled.
   const StationWindowOpeners& windows = StationWindows();
-  Enable(view_, "MasterLVPopUpMenuCut", kStationListClipboard);
-  Enable(view_, "MasterLVPopUpMenuCopy", kStationListClipboard);
-  Enable(view_, "MasterLVPopUpMenuPaste", kStationListClipboard);
   Enable(view_, "MasterLVPopUpMenuObjectProperty", master || bool(windows.slaveProperties));
   Enable(view_, "MasterLVPopUpMenuOnlineProperty", master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
 }
@@ -344,7 +343,6 @@ bool StationList::MakeRowSlaveCurrent() {
 }
 
 void StationList::MasterLVPopUpMenuCopy_Click() {
-  if (!kStationListClipboard) return;
   QTreeWidgetItem* row = view_.MasterLVItem;
   if (MonitorModeOn() || row == nullptr || row->text(0).isEmpty() || RowIsFree(row)) return;
   if (KindOfRow(row) == RowKind::Master) return;
@@ -357,7 +355,6 @@ void StationList::MasterLVPopUpMenuCopy_Click() {
 }
 
 void StationList::MasterLVPopUpMenuCut_Click() {
-  if (!kStationListClipboard) return;
   QTreeWidgetItem* row = view_.MasterLVItem;
   if (MonitorModeOn() || row == nullptr || row->text(0).isEmpty() || RowIsFree(row)) return;
   if (KindOfRow(row) == RowKind::Master) {
@@ -376,7 +373,52 @@ void StationList::MasterLVPopUpMenuCut_Click() {
 }
 
 void StationList::MasterLVPopUpMenuPaste_Click() {
-  if (!kStationListClipboard) return;
+  QTreeWidgetItem* row = view_.MasterLVItem;
+  if (MonitorModeOn() || row == nullptr || row->text(0).isEmpty()) return;
+  view_.numberOfSlaves_ += 1;
+  if (view_.numberOfSlaves_ > view_.MaxSlaves) {
+    MsgBox(LngText("/Error/ErrMaxSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    view_.numberOfSlaves_ -= 1;
+    view_.OldIndex = 0;
+    return;
+  }
+  if (!RowIsFree(row)) {
+    view_.numberOfSlaves_ -= 1;
+    view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
+    view_.OldIndex = 0;
+    return;
+  }
+  QTreeWidget* list = view_.MasterListView;
+  const int next = list->indexOfTopLevelItem(row) + 1;
+  if (view_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(row))) != 0) {
+    if (view_.numberOfSlaves_ > 0) view_.numberOfSlaves_ -= 1;
+  } else {
+    view_.clipboard_->ForgetPastedCutSource();
+    view_.SlaveModuleListView->hide();
+    {
+      PaintingPaused paused(list);
+      // Pasting again fills the following addresses.
+      QTreeWidgetItem* following = list->topLevelItem(next);
+      if (following != nullptr) {
+        list->setCurrentItem(following);
+        following->setSelected(true);
+      }
+      view_.MasterLVItem = following;
+      view_.MasterLVCutCopyItem = row;
+      list->scrollToItem(row);
+    }
+    if (view_.MenuOptionArrangeIconEverOn->isChecked()) view_.ArrangeIcons(2);
+    if (NodeGlyph* master = view_.PictureInUse(view_.MasterIndex) ? view_.NodeGlyphAt(view_.MasterIndex) : nullptr)
+      master->setFocus(Qt::OtherFocusReason);
+    view_.OldIndex = 0;
+    if (BusLine* line = view_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
+    if (BusLine* bus = view_.ProfibusLine(view_.MasterIndex)) bus->BorderColor = 0;
+    view_.UpdateLines();
+    WriteStatus(StatusEvent::Edited);
+    list->show();
+    list->setFocus(Qt::OtherFocusReason);
+  }
+  if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
 }
 
 void StationList::MasterLVPopUpMenuDelete_Click() {

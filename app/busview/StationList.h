@@ -9,10 +9,6 @@
 
 class BusViewForm;
 
-// Cut, copy and paste of stations are not part of the program yet: their
-// items stay disabled, their keys do nothing and a slave is not copied by
-// dragging.
-inline constexpr bool kStationListClipboard = false;
 class QAbstractItemView;
 class QTreeWidgetItem;
 

@@ -12,7 +12,6 @@
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
-#include "busview/StationList.h"
 #include "busview/StationListWidget.h"
 #include "busview/StationRows.h"
 #include "mainwindow/TreLLAN.h"
@@ -138,7 +137,7 @@ void StationListDrag::MasterListView_OLEDragOver(const QMimeData& Data, int* Eff
       *Effect = kEffectMove;
     else
       // The cursor shows what the drop will do: a copy with Ctrl alone.
-      *Effect = Shift != kCtrlAlone ? kEffectMove : kStationListClipboard ? kEffectCopy : kEffectNone;
+      *Effect = Shift == kCtrlAlone ? kEffectCopy : kEffectMove;
   } else if (kind == kModule || kind == kModuleMove) {
     *Effect = kEffectNone;
   }
@@ -314,8 +313,6 @@ bool StationListDrag::MoveSlave(QTreeWidgetItem* target) {
 }
 
 bool StationListDrag::CopySlave(QTreeWidgetItem* target) {
-  // Until stations can be pasted a copy is not offered.
-  if (!kStationListClipboard) return false;
   view_.numberOfSlaves_ += 1;
   if (view_.numberOfSlaves_ > view_.MaxSlaves) {
     MsgBox(LngText("/Error/ErrMaxSlave"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
@@ -332,7 +329,8 @@ bool StationListDrag::CopySlave(QTreeWidgetItem* target) {
   }
   view_.PastePosX = kCopiedSlaveX;
   view_.PastePosY = kCopiedSlaveY;
-  (void)target;
+  if (view_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(target))) != 0 && view_.numberOfSlaves_ > 0)
+    view_.numberOfSlaves_ -= 1;
   view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
   view_.MasterListView->show();
   return true;

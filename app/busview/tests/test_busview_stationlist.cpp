@@ -9,7 +9,6 @@
 #include <QTreeWidget>
 
 #include "BusViewFixture.h"
-#include "busview/StationList.h"
 #include "busview/StationRows.h"
 #include "busview/StationWindows.h"
 
@@ -214,10 +213,7 @@ class BusViewStationListTest : public QObject {
     QTest::newRow("slave, Shift") << false << int(kShiftKey) << 2 << "1@3@4@12";
     QTest::newRow("slave, Ctrl+Shift") << false << int(kCtrlShift) << 2 << "1@3@4@12";
     QTest::newRow("slave, Alt") << false << int(kAlt) << 2 << "1@3@4@12";
-    if (kStationListClipboard)
-      QTest::newRow("slave, Ctrl") << false << int(kCtrl) << 1 << "1@3@4@5@12";
-    else
-      QTest::newRow("slave, Ctrl (no copy yet)") << false << int(kCtrl) << 0 << "1@3@4@5";
+    QTest::newRow("slave, Ctrl") << false << int(kCtrl) << 1 << "1@3@4@5@12";
   }
   void dragEffectAndDropAction() {
     QFETCH(bool, master);
@@ -457,13 +453,12 @@ class BusViewStationListTest : public QObject {
     BusViewForm* view = ViewWithSlaves(2);
     QVERIFY(view);
     QCOMPARE(RightClick(*view, 1), QStringLiteral("ObjectProperty"));
-    const QString clip = kStationListClipboard ? QString() : QStringLiteral("(off)");
-    QCOMPARE(RightClick(*view, 3), QStringLiteral("Cut%1 Copy%1 - Delete - ObjectProperty").arg(clip));
+    QCOMPARE(RightClick(*view, 3), QStringLiteral("Cut Copy - Delete - ObjectProperty"));
     QCOMPARE(view->MasterLVItem, view->MasterListView->topLevelItem(3));
     // An empty row offers Paste alone, and only while a row is marked.
     QCOMPARE(RightClick(*view, 9), QString());
     view->MasterLVCutCopyItem = view->MasterListView->topLevelItem(3);
-    QCOMPARE(RightClick(*view, 9), QStringLiteral("Paste%1").arg(clip));
+    QCOMPARE(RightClick(*view, 9), QStringLiteral("Paste"));
     QCOMPARE(view->PastePosY, float(RowPoint(*view, 9).y()));
 
     // Monitor mode: properties and online properties of stations only.
@@ -571,6 +566,104 @@ class BusViewStationListTest : public QObject {
     view->MasterListView_KeyDown(68, kCtrl);
     QCOMPARE(view->ActiveIndex, int16_t(2));
     QVERIFY(!view->SetMaster);
+  }
+
+  void copyingASlaveByDraggingPastesItAtTheRow() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    fx_->SetStatus(0);
+    const QString copied = RowText(view->MasterListView, 4);
+    QCOMPARE(DragRow(*view, 4, 30, kCtrl), 1);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@30"));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(4));
+    const QString pasted = RowText(view->MasterListView, 30);
+    // Kind, name and vendor of the copy; its own picture.
+    QCOMPARE(pasted.section(QLatin1Char('|'), 1, 3), copied.section(QLatin1Char('|'), 1, 3));
+    QCOMPARE(RowPictureIndex(view->MasterListView->topLevelItem(30)), view->PicIndex);
+    QCOMPARE(view->Picture(view->PicIndex)->tag->address, 30);
+    QCOMPARE(RowText(view->MasterListView, 4), copied);
+    QVERIFY(!view->MasterListView->isHidden());
+    QCOMPARE(fx_->fx->Status(), uint32_t(9));
+    // At the slave limit the copy is refused and the count stays.
+    view->MaxSlaves = 4;
+    QCOMPARE(DragRow(*view, 4, 31, kCtrl), 1);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMaxSlave"));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(4));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@30"));
+  }
+
+  void copyAndPasteFillConsecutiveRows() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    QTreeWidget* list = view->MasterListView;
+    view->MasterListView_ItemClick(list->topLevelItem(4));
+    view->MasterLVPopUpMenuCopy_Click();
+    QCOMPARE(view->MasterLVCutCopyItem, list->topLevelItem(4));
+    QCOMPARE(RightClick(*view, 20), QStringLiteral("Paste"));
+    view->MasterLVPopUpMenuPaste_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20"));
+    QCOMPARE(RowText(list, 20).section(QLatin1Char('|'), 1, 3), RowText(list, 4).section(QLatin1Char('|'), 1, 3));
+    QCOMPARE(view->MasterLVItem, list->topLevelItem(21));
+    QCOMPARE(view->MasterLVCutCopyItem, list->topLevelItem(20));
+    view->MasterLVPopUpMenuPaste_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21"));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(5));
+    // Onto an occupied row nothing is pasted; at the limit the message.
+    view->MasterListView_ItemClick(list->topLevelItem(3));
+    view->MasterLVPopUpMenuPaste_Click();
+    view->MaxSlaves = 5;
+    view->MasterListView_ItemClick(list->topLevelItem(60));
+    view->MasterLVPopUpMenuPaste_Click();
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMaxSlave"));
+    QCOMPARE(Boxes().shown[0].style, MsgCritical + MsgOkOnly);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(5));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21"));
+    // The last row leaves no current row behind.
+    view->MaxSlaves = 125;
+    view->MasterListView_ItemClick(list->topLevelItem(125));
+    view->MasterLVPopUpMenuPaste_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21@125"));
+    QVERIFY(view->MasterLVItem == nullptr);
+    // The master is not copied.
+    view->MasterLVCutCopyItem = nullptr;
+    view->MasterListView_ItemClick(list->topLevelItem(1));
+    view->MasterLVPopUpMenuCopy_Click();
+    QVERIFY(view->MasterLVCutCopyItem == nullptr);
+  }
+
+  void cutWithTheKeysAndPasteMovesTheStation() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    QTreeWidget* list = view->MasterListView;
+    const QString cut = RowText(list, 4);
+    list->clearSelection();
+    list->topLevelItem(4)->setSelected(true);
+    view->MasterListView_KeyDown(88, kCtrl);
+    view->MasterListView_KeyUp(88, kCtrl);
+    view->MasterListView_KeyUp(17, 0);  // Ctrl itself comes up after X
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    QVERIFY(RowIsFree(list->topLevelItem(4)));
+    QVERIFY(view->Picture(3)->box.Widget()->isHidden());
+    QCOMPARE(view->MasterLVCutCopyItem, list->topLevelItem(4));
+    QCOMPARE(view->CutCopySlaveIndex, int16_t(3));  // the cut mark stays
+
+    list->clearSelection();
+    list->topLevelItem(40)->setSelected(true);
+    view->MasterListView_KeyDown(86, kCtrl);
+    view->MasterListView_KeyUp(86, kCtrl);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5@40"));
+    QCOMPARE(RowText(list, 40).section(QLatin1Char('|'), 1, 4), cut.section(QLatin1Char('|'), 1, 4));
+    // The cut station's hidden picture is gone with the paste.
+    QVERIFY(view->Picture(3) == nullptr);
+    QCOMPARE(view->CutCopySlaveIndex, int16_t(0));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(3));
+    QCOMPARE(view->ActiveIndex, view->MasterIndex);
+    // A delete drops the list's mark: no paste is offered any more.
+    view->MasterListView_ItemClick(list->topLevelItem(40));
+    view->MasterLVPopUpMenuDelete_Click();
+    QCOMPARE(RightClick(*view, 41), QString());
   }
 
   void catalogDevicesDroppedOnARowTakeItsAddress() {
