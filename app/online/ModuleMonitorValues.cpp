@@ -30,11 +30,3 @@ QString ModuleWriteText(const QStringList& rows, int32_t outputLength, int32_t f
   for (const QString& entry : entries) text.append(entry.isEmpty() ? QChar(0) : entry.at(0));
   return text;
 }
-
-QString EngineWriteText(const QString& text, int32_t& format) {
-  if (format != VTYPE_STR || !text.contains(QChar(0))) return text;
-  QStringList bytes;
-  for (const QChar c : text) bytes.append(QStringLiteral("0x%1").arg(c.unicode() & 0xFF, 2, 16, QLatin1Char('0')));
-  format = VTYPE_HEX;
-  return bytes.join(QLatin1Char(';'));
-}

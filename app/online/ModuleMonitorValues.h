@@ -20,8 +20,3 @@ QStringList ModuleValueList(const QString& answer, int32_t length, int32_t forma
 // character a byte, an empty cell as code 0; the other formats join the
 // cells with ";" (empty cells are empty fields, which the engine skips).
 QString ModuleWriteText(const QStringList& rows, int32_t outputLength, int32_t format, const QString& editedText);
-
-// The engine reads a text up to its first NUL: a character write that holds
-// a byte 0 goes as the same bytes in hexadecimal, so that no byte after it is
-// lost. `format` is changed to the format the text is sent in.
-QString EngineWriteText(const QString& text, int32_t& format);

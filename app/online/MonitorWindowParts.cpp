@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStringList>
 #include <QTableWidget>
 
 #include "mainwindow/TreLLAN.h"
@@ -101,4 +102,12 @@ void StepHeartbeat(int32_t& value, int16_t& falling) {
     value -= 8;
     if (value <= 0) falling = 0;
   }
+}
+
+QString EngineWriteText(const QString& text, int32_t& format) {
+  if (format != VTYPE_STR || !text.contains(QChar(0))) return text;
+  QStringList bytes;
+  for (const QChar c : text) bytes.append(QStringLiteral("0x%1").arg(c.unicode() & 0xFF, 2, 16, QLatin1Char('0')));
+  format = VTYPE_HEX;
+  return bytes.join(QLatin1Char(';'));
 }

@@ -55,5 +55,10 @@ bool RefuseValueKey(QLineEdit* box, const QKeyEvent& event);
 // 8 to 0, and again.
 void StepHeartbeat(int32_t& value, int16_t& falling);
 
+// The engine reads a text up to its first NUL: a character write that holds
+// a byte 0 goes as the same bytes in hexadecimal, so that no byte after it is
+// lost. `format` is changed to the format the text is sent in.
+QString EngineWriteText(const QString& text, int32_t& format);
+
 // The engine reads answer into a buffer of blanks.
 const QString& BlankTransferText();

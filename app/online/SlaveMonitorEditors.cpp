@@ -176,7 +176,11 @@ void SlaveMonitorEditors::SetTextToMSFlexFGridOut() {
   if (slot >= 0 && MonitorModifyForSlave::Cell(grid, row, 4).trimmed() != w_.StatusTextOutside) {
     const int32_t format = w_.FormatCode(MonitorModifyForSlave::Cell(grid, row, 2));
     if (format == VTYPE_STR) text.replace(QLatin1Char(' '), QChar(0));
-    if (format >= 0) rc = PbCore::Instance().PBCORE_SetModuleIOOutStr(w_.SlaveAddress, slot + 1, format, text);
+    if (format >= 0) {
+      int32_t sent = format;
+      const QString engineText = EngineWriteText(text, sent);
+      rc = PbCore::Instance().PBCORE_SetModuleIOOutStr(w_.SlaveAddress, slot + 1, sent, engineText);
+    }
   }
   if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) WriteFailed(false);
   TimerOn();

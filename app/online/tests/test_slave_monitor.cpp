@@ -311,6 +311,22 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(out, 1, 3), rendered, 3000);
   }
 
+  void aBlankInAStringIsAByteZeroAndTheRestStillArrives() {
+    Open(5);
+    QTableWidget* out = w_->MSFlexGridOutputModule;
+    const int32_t moduleNo = w_->RowModel().ModuleOfOutRow(1) + 1;
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetModuleIOOutStr(5, moduleNo, VTYPE_HEX, QStringLiteral("0")) >= 0);
+    PressCell(out, 1, 2);
+    w_->ComboOutModule->setCurrentIndex(VTYPE_STR);
+    QTest::keyClick(w_->ComboOutModule, Qt::Key_Return);
+    PressCell(out, 1, 3);
+    w_->txtOutModule->setText(QStringLiteral("A B"));
+    QTest::keyClick(w_->txtOutModule, Qt::Key_Return);
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+    QVERIFY(EngineOutputs(5, moduleNo).startsWith(QStringLiteral("0x41;0x00;0x42;0x00")));
+  }
+
   void aNumericOutputEditorRefusesLetters() {
     Open(3);
     QTableWidget* out = w_->MSFlexGridOutputModule;
