@@ -88,7 +88,8 @@ void ModulePopup::Open(bool moduleRow) {
   for (const char* name : {"ModuleLVPopUpMenuCut", "ModuleLVPopUpMenuCopy", "ModuleLVPopUpMenuDelete",
                            "ModuleLVPopUpMenuLine1", "ModuleLVPopUpMenuLine2"})
     show(name, editing);
-  show("ModuleLVPopUpMenuPaste", !moduleRow && marked != nullptr && !locked);
+  // Paste is offered only while the marked slot still holds a module.
+  show("ModuleLVPopUpMenuPaste", !moduleRow && ModuleList::HoldsModule(marked) && !locked);
   show("ModuleLVPopUpMenuModules", !moduleRow && !locked);
   // Entries whose window is not part of the program are shown disabled.
   show("ModuleLVPopUpMenuObjectProperty", moduleRow, bool(windows.moduleProperties));

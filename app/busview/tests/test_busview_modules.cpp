@@ -512,6 +512,8 @@ class BusViewModulesTest : public QObject {
         << kModularText << 1 << false << true << true << "ObjectProperty OnlineProperty";
     QTest::newRow("free slot") << kModularText << 2 << false << false << true << "Modules";
     QTest::newRow("free slot with a copied module") << kModularText << 2 << true << false << true << "Paste Modules";
+    QTest::newRow("free slot, the copied module deleted since")
+        << kModularText << 2 << true << false << true << "Modules";
     QTest::newRow("free slot in monitor mode: no popup") << kModularText << 2 << false << true << true << "none";
     QTest::newRow("compact station: locked")
         << QStringLiteral("Device@ZEP0B10.GSD@ZIO") << 1 << false << false << true << "ObjectProperty";
@@ -532,6 +534,10 @@ class BusViewModulesTest : public QObject {
     if (copied) {
       Click(*view, 1);
       view->ModuleLVPopUpMenuCopy_Click();
+      if (QByteArray(QTest::currentDataTag()).contains("deleted")) {
+        QCOMPARE(PbCore::Instance().PBCORE_RemSlaveModule(2), 1);
+        view->Modules().Rebuild();
+      }
     }
     fx_->main->MonitorModify = monitor;
     view->IsOnlineFlag = monitor;
