@@ -327,7 +327,9 @@ void ModuleTagPage::MarkTagRows() {
     if (bitWide ? key == startKey : key + QStringLiteral("_0") == startKey) start = i;
     if (bitWide ? key == endKey : key + QStringLiteral("_7") == endKey) end = i;
   }
-  if (TagBitListView->count() > 0) TagBitListView->scrollToItem(TagBitListView->item(start >= 0 ? start : 0));
+  // The tag's first row at the top, so that the rows below it are in view.
+  if (TagBitListView->count() > 0)
+    TagBitListView->scrollToItem(TagBitListView->item(start >= 0 ? start : 0), QAbstractItemView::PositionAtTop);
   if (end < 0) return;
   for (int i = std::max(start, 0); i <= end; ++i) TagBitListView->item(i)->setSelected(true);
 }

@@ -110,6 +110,10 @@ void PropertySlaveModule::BuildControls() {
 
   Picture4 = Make<QWidget>(parameters, "Picture4", QRect(0, 0, 8910, 4800));
   UserPrmEditor::Setup setup;
+  // The labels take the lists' width: their texts are longer than the
+  // editor's default room in some languages.
+  setup.parameterLabel = QRect(60, 60, 8640, 255);
+  setup.byteLabel = QRect(60, 3060, 8640, 255);
   setup.parameterList = QRect(60, 360, 8640, 2580);
   setup.byteList = QRect(60, 3360, 8640, 810);
   UserPrm = new UserPrmEditor(setup, Picture4);
