@@ -1,7 +1,5 @@
 #include "gsd/GsdKeywords.h"
 
-#include <algorithm>
-
 #include "gsd/GsdText.h"
 
 namespace pb {
@@ -126,82 +124,37 @@ const std::array<std::string_view, dtkw::COUNT> GsdDataTypeTable = {
     "BITAREA", "BIT",      "UNSIGNED8", "UNSIGNED16",   "UNSIGNED32",
     "SIGNED8", "SIGNED16", "SIGNED32",  "PRM_TEXT_REF", "ENDEXTUSERPRMDATA"};
 
-namespace {
-
-// The characters keywords are made of; a keyword never runs past others.
-bool IsKeywordChar(char upper) {
-  return (upper >= 'A' && upper <= 'Z') || IsGsdDigit(upper) || upper == '_' || upper == '.' || upper == '#';
-}
-
-}  // namespace
-
 void KeywordArray::Assign(std::span<const std::string_view> table) {
   Clear();
-  size_t slotCount = 64;
-  while (slotCount < table.size() * 4) slotCount *= 2;
-  slots_.assign(slotCount, -1);
   for (std::string_view word : table) {
     const auto index = static_cast<int32_t>(words_.size());
     words_.emplace_back(word);
-    uint32_t hash = kHashStart;
-    for (char c : word) hash = HashStep(hash, GsdUpper(c));
-    hashes_.push_back(hash);
-    longest_ = std::max(longest_, word.size());
-    if (word.empty()) continue;
-    // A word the table holds twice keeps its first index.
-    size_t slot = hash & (slots_.size() - 1);
-    bool known = false;
-    for (; slots_[slot] >= 0; slot = (slot + 1) & (slots_.size() - 1)) {
-      if (words_[static_cast<size_t>(slots_[slot])] == word) {
-        known = true;
-        break;
-      }
-    }
-    if (!known) slots_[slot] = index;
+    if (!word.empty())
+      byFirst_[static_cast<unsigned char>(word[0])].push_back({word.size() > 1 ? word[1] : '\0', index});
   }
 }
 
 void KeywordArray::Clear() {
   words_.clear();
-  slots_.clear();
-  hashes_.clear();
-  longest_ = 0;
-}
-
-int32_t KeywordArray::Lookup(std::string_view line, size_t length, uint32_t hash) const {
-  for (size_t slot = hash & (slots_.size() - 1); slots_[slot] >= 0; slot = (slot + 1) & (slots_.size() - 1)) {
-    const auto index = static_cast<size_t>(slots_[slot]);
-    if (hashes_[index] != hash) continue;
-    const std::string& word = words_[index];
-    if (word.size() != length) continue;
-    size_t k = 0;
-    while (k < length && GsdUpper(line[k]) == word[k]) ++k;
-    if (k == length) return static_cast<int32_t>(index);
-  }
-  return -1;
+  for (auto& list : byFirst_) list.clear();
 }
 
 int32_t KeywordArray::Match(std::string_view line) const {
-  if (line.empty() || slots_.empty()) return -1;
-  // A keyword may end wherever the next character is not a letter: at a digit,
-  // "_", "." or "#" inside the leading word, or where that word ends.
-  int32_t best = -1;
-  auto consider = [&](size_t length, uint32_t hash) {
-    const int32_t index = Lookup(line, length, hash);
-    if (index >= 0 && (best < 0 || index < best)) best = index;
-  };
-  uint32_t hash = kHashStart;
-  const size_t limit = std::min(line.size(), longest_);
-  size_t p = 0;
-  for (; p < limit; ++p) {
-    const char c = GsdUpper(line[p]);
-    if (p > 0 && (c < 'A' || c > 'Z')) consider(p, hash);
-    if (!IsKeywordChar(c)) return best;
-    hash = HashStep(hash, c);
+  if (line.empty()) return -1;
+  const std::vector<Candidate>& candidates = byFirst_[static_cast<unsigned char>(GsdUpper(line[0]))];
+  const char second = line.size() > 1 ? GsdUpper(line[1]) : '\0';
+  for (const Candidate& candidate : candidates) {
+    if (candidate.second != second && candidate.second != '\0') continue;
+    const std::string& word = words_[static_cast<size_t>(candidate.index)];
+    if (line.size() < word.size()) continue;
+    size_t k = 1;
+    while (k < word.size() && GsdUpper(line[k]) == word[k]) ++k;
+    if (k < word.size()) continue;
+    if (line.size() == word.size()) return candidate.index;
+    const char next = GsdUpper(line[word.size()]);
+    if (next < 'A' || next > 'Z') return candidate.index;
   }
-  // The leading word reaches the end of the line or the longest keyword.
-  if (p == line.size() || GsdUpper(line[p]) < 'A' || GsdUpper(line[p]) > 'Z') consider(p, hash);
-  return best;
+  return -1;
 }
 
 }  // namespace pb

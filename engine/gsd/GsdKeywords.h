@@ -155,9 +155,8 @@ extern const std::array<std::string_view, kw::COUNT> GsdKeywordTable;
 extern const std::array<std::string_view, modkw::COUNT> GsdModuleKeywordTable;
 extern const std::array<std::string_view, dtkw::COUNT> GsdDataTypeTable;
 
-// One keyword array of the matcher. Keywords are found by a hash of the
-// line's leading characters: one pass over them looks up each place where a
-// keyword could end, and the first keyword in table order that matches wins.
+// One keyword array of the matcher, with an index by first letter that keeps
+// the table order (the first keyword in table order that matches wins).
 class KeywordArray {
  public:
   void Assign(std::span<const std::string_view> table);
@@ -171,18 +170,14 @@ class KeywordArray {
   int32_t Match(std::string_view line) const;
 
  private:
-  static constexpr uint32_t kHashStart = 2166136261u;
-  static uint32_t HashStep(uint32_t hash, char upper) { return (hash ^ static_cast<unsigned char>(upper)) * 16777619u; }
-  // The keyword of `length` characters whose hash is `hash` that the line
-  // starts with; -1 when none.
-  int32_t Lookup(std::string_view line, size_t length, uint32_t hash) const;
-
+  // A keyword of a first letter's list: its second letter (0 for none) is
+  // compared before the rest, so a line skips most of the list cheaply.
+  struct Candidate {
+    char second;
+    int32_t index;
+  };
   std::vector<std::string> words_;
-  // Open addressing over keyword indexes (-1 for a free slot); each word once,
-  // with its first index in table order.
-  std::vector<int32_t> slots_;
-  std::vector<uint32_t> hashes_;  // by keyword index
-  size_t longest_ = 0;
+  std::array<std::vector<Candidate>, 256> byFirst_;
 };
 
 struct GsdKeywordArrays {
