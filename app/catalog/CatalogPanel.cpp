@@ -36,6 +36,32 @@ void CatalogPanel::SetPanelWidth(int twips) {
   catalog_.splitter_->setSizes(sizes);
 }
 
+int CatalogPanel::InnerWidthTwips() const {
+  if (catalog_.main_ == nullptr) return 0;
+  return PixelsToTwips(catalog_.main_->GSDPicture->contentsRect().width());
+}
+
+void CatalogPanel::PlaceHandle(int leftTwips) {
+  handleLeftTwips_ = leftTwips;
+  PanelResized();
+}
+
+void CatalogPanel::PanelResized() {
+  if (catalog_.main_ == nullptr || catalog_.GSDLabel == nullptr) return;
+  const int inner = InnerWidthTwips();
+  // A panel narrowed by the window keeps its handle inside.
+  const int left = std::max(0, std::min(handleLeftTwips_, inner - kHandleSizeTwips));
+  catalog_.GSDLabel->setGeometry(TwipsToPixels(left), TwipsToPixels(60), TwipsToPixels(kHandleSizeTwips),
+                                 TwipsToPixels(kHandleSizeTwips));
+  catalog_.GSDLabel->raise();
+  // The folder label spans the panel from the tree's left to its right; its
+  // text ends a little before the handle.
+  if (QLabel* path = catalog_.main_->lblGSDPath) {
+    const int labelRight = inner - (kTreeNarrowerTwips - kTreeLeftTwips);
+    path->setContentsMargins(0, 0, TwipsToPixels(std::max(0, labelRight - left + 30)), 0);
+  }
+}
+
 void CatalogPanel::GSDPicture_GotFocus() {
   if (TreLLAN* main = TreLLAN::Instance()) main->HideModuleCatalogs();
 }
@@ -45,9 +71,11 @@ void CatalogPanel::GSDLabel_Click() {
   if (catalog_.GSDLabel->text() == QLatin1String("<<")) {
     SetPanelWidth(kPanelCollapsedTwips);
     catalog_.GSDLabel->setText(QStringLiteral(">>"));
+    PlaceHandle(kHandleCollapsedLeftTwips);
   } else {
     SetPanelWidth(kPanelExpandedTwips);
     catalog_.GSDLabel->setText(QStringLiteral("<<"));
+    PlaceHandle(kHandleExpandedLeftTwips);
   }
   GSDPicture_GotFocus();
 }
@@ -66,4 +94,6 @@ void CatalogPanel::GSDSplit_MouseMove(int xTwips) {
       SplitterDragWidth(PanelWidthTwips(), xTwips, PixelsToTwips(catalog_.main_->frameGeometry().width()));
   SetPanelWidth(result.width);
   if (result.collapsed && catalog_.GSDLabel != nullptr) catalog_.GSDLabel->setText(QStringLiteral(">>"));
+  // After a drag the handle sits at the panel's inner right edge.
+  PlaceHandle(InnerWidthTwips() - kHandleSizeTwips);
 }

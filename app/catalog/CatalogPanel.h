@@ -2,6 +2,7 @@
 // and splitter.
 #pragma once
 
+#include "catalog/CatalogRules.h"
 #include "catalog/TreLLANCatalog.h"
 
 class CatalogPanel {
@@ -15,7 +16,14 @@ class CatalogPanel {
   void GSDSplit_MouseDown();
   void GSDSplit_MouseUp();
   void GSDSplit_MouseMove(int xTwips);
+  // Keeps the handle where the last collapse, expand or drag put it, inside
+  // the panel, and the folder label's text clear of it.
+  void PanelResized();
 
  private:
+  int InnerWidthTwips() const;
+  void PlaceHandle(int leftTwips);
+
   TreLLANCatalog& catalog_;
+  int handleLeftTwips_ = kHandleExpandedLeftTwips;
 };

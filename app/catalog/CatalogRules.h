@@ -65,6 +65,15 @@ DevicePictures DevicePicturesForFamily(int family);
 inline constexpr int kPanelCollapsedTwips = 500;
 inline constexpr int kPanelExpandedTwips = 3840;
 inline constexpr int kPanelRightGapTwips = 1000;
+// The collapse handle: its size, and its left in a collapsed and an expanded
+// panel (after a drag it sits at the panel's inner right edge).
+inline constexpr int kHandleSizeTwips = 255;
+inline constexpr int kHandleCollapsedLeftTwips = 100;
+inline constexpr int kHandleExpandedLeftTwips = 3480;
+// The tree's left offset in the panel, and how much narrower than the
+// panel's inner width it is.
+inline constexpr int kTreeLeftTwips = 100;
+inline constexpr int kTreeNarrowerTwips = 160;
 // The new width of the panel when the splitter is dragged by x twips, and
 // whether the handle then shows the collapsed mark.
 struct SplitterResult {

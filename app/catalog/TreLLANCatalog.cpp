@@ -104,10 +104,8 @@ void TreLLANCatalog::Attach(TreLLAN& main) {
   splitter_ = qobject_cast<QSplitter*>(panel->parentWidget());
   if (splitter_ != nullptr && splitter_->count() > 1) splitter_->handle(1)->installEventFilter(this);
   SetPanelWidth(kPanelExpandedTwips);
-  // The folder label's text ends before the handle.
-  main.lblGSDPath->setContentsMargins(0, 0, TwipsToPixels(400), 0);
   GSDLabel->show();
-  GSDLabel->raise();
+  panel_->PanelResized();
 }
 
 CatalogBusView* TreLLANCatalog::ActiveBusView() const {
@@ -155,13 +153,7 @@ bool TreLLANCatalog::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == main_->GSDPicture) {
     if (event->type() == QEvent::FocusIn) GSDPicture_GotFocus();
-    if (event->type() == QEvent::Resize && GSDLabel != nullptr) {
-      // The handle keeps its place at the panel's right edge.
-      const int inner = main_->GSDPicture->contentsRect().width();
-      GSDLabel->setGeometry(std::max(0, inner - TwipsToPixels(360)), TwipsToPixels(60), TwipsToPixels(255),
-                            TwipsToPixels(255));
-      GSDLabel->raise();
-    }
+    if (event->type() == QEvent::Resize) panel_->PanelResized();
     return false;
   }
   if (splitter_ != nullptr && splitter_->count() > 1 && watched == splitter_->handle(1)) {

@@ -19,6 +19,7 @@
 #include "mainwindow/MainWindowShutdown.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "services/Conversions.h"
+#include "services/ElidedLabel.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
@@ -239,12 +240,13 @@ void TreLLAN::BuildCatalogPanel() {
   GSDPicture = new QWidget(splitter);
   GSDPicture->setObjectName(QStringLiteral("GSDPicture"));
   auto* layout = new QVBoxLayout(GSDPicture);
-  layout->setContentsMargins(0, 0, 0, TwipsToPixels(kTreeBottomGapTwips));
+  // The tree keeps a margin of 100 on its left and is 160 narrower than the panel.
+  layout->setContentsMargins(TwipsToPixels(100), 0, TwipsToPixels(60), TwipsToPixels(kTreeBottomGapTwips));
   layout->setSpacing(0);
-  lblGSDPath = new QLabel(GSDPicture);
+  lblGSDPath = new ElidedLabel(GSDPicture);
   lblGSDPath->setObjectName(QStringLiteral("lblGSDPath"));
   lblGSDPath->setFixedHeight(TwipsToPixels(kTreeTopTwips));
-  lblGSDPath->setIndent(4);
+  lblGSDPath->setIndent(1);
   GSDTreeView = new QTreeWidget(GSDPicture);
   GSDTreeView->setObjectName(QStringLiteral("GSDTreeView"));
   GSDTreeView->setHeaderHidden(true);
@@ -257,6 +259,9 @@ void TreLLAN::BuildCatalogPanel() {
 
   MdiArea = new QMdiArea(splitter);
   MdiArea->setObjectName(QStringLiteral("MdiArea"));
+  // Dragging the catalog panel may leave the windows' area as narrow as the
+  // panel's own rule allows.
+  MdiArea->setMinimumWidth(TwipsToPixels(300));
   MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(MdiArea, &QMdiArea::subWindowActivated, this, &TreLLAN::MdiArea_SubWindowActivated);

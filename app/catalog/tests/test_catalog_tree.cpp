@@ -7,6 +7,7 @@
 
 #include "CatalogFixture.h"
 #include "GsdVariants.h"
+#include "services/Conversions.h"
 
 class CatalogTreeTest : public QObject {
   Q_OBJECT
@@ -383,6 +384,50 @@ class CatalogTreeTest : public QObject {
     c->GSDSplit_MouseMove(-5000);
     QVERIFY(std::abs(c->PanelWidthTwips() - 500) < 15);
     QCOMPARE(c->GSDLabel->text(), QStringLiteral(">>"));
+  }
+
+  // Where the handle, the tree and the folder label sit after each way of
+  // changing the panel's width, and how far a drag may go.
+  void panelGeometryFollowsTheDesign() {
+    TreLLAN* w = fx_->window;
+    TreLLANCatalog* c = fx_->catalog;
+    w->resize(1000, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QWidget* panel = w->GSDPicture;
+    auto inner = [panel] { return panel->contentsRect().width(); };
+    auto near = [](int pixels, int twips) { return std::abs(pixels - TwipsToPixels(twips)) <= 1; };
+    auto treeFits = [&] {
+      QApplication::processEvents();
+      const QRect tree = w->GSDTreeView->geometry();
+      return near(tree.x(), 100) && std::abs(tree.width() - (inner() - TwipsToPixels(160))) <= 1;
+    };
+
+    QVERIFY2(near(c->GSDLabel->x(), 3480), qPrintable(QString::number(c->GSDLabel->x())));
+    QVERIFY(treeFits());
+    c->GSDLabel_Click();  // collapse
+    QVERIFY(near(c->GSDLabel->x(), 100));
+    QVERIFY(treeFits());
+    c->GSDLabel_Click();  // expand
+    QVERIFY(near(c->GSDLabel->x(), 3480));
+
+    c->GSDSplit_MouseDown();
+    c->GSDSplit_MouseMove(600);
+    QApplication::processEvents();
+    QVERIFY(std::abs(c->GSDLabel->x() - (inner() - TwipsToPixels(255))) <= 1);
+    QVERIFY(treeFits());
+    // The folder label's text ends before the handle, however long the folder.
+    const QLabel* path = w->lblGSDPath;
+    QVERIFY(path->geometry().x() + path->contentsRect().right() < c->GSDLabel->x());
+    QVERIFY(path->minimumSizeHint().width() < TwipsToPixels(500));
+
+    // A drag far to the right stops 1000 twips short of the window's right edge.
+    c->GSDSplit_MouseMove(100000);
+    c->GSDSplit_MouseUp();
+    QApplication::processEvents();
+    const int limit = PixelsToTwips(w->frameGeometry().width()) - 1000;
+    QVERIFY2(std::abs(c->PanelWidthTwips() - limit) <= 15,
+             qPrintable(QStringLiteral("%1 vs %2").arg(c->PanelWidthTwips()).arg(limit)));
   }
 };
 

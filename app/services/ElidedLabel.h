@@ -1,0 +1,17 @@
+// A one-line label that shows as much of its text as fits and ends it with
+// an ellipsis; text() keeps the whole text. It asks for no width of its own,
+// so a long text never widens the panel it sits in.
+#pragma once
+
+#include <QLabel>
+
+class ElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
