@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -68,6 +72,55 @@ QRect FittedGeometry(const QSize& wanted, const QPoint& at, const QRect& availab
   return {QPoint(x, y), size};
 }
 
+namespace {
+
+// Watches a window from its first showing until the window manager has put
+// its frame round it, then moves it once more so that the frame (title bar
+// included) lies inside the available area: the placement before showing
+// could only guess the frame.
+class FrameKeeper : public QObject {
+ public:
+  explicit FrameKeeper(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+    clock_.start();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+      // The frame arrives a little after the showing; look again when the
+      // events of the moment are done.
+      QTimer::singleShot(0, this, [this] { Check(); });
+      if (event->type() == QEvent::Show) QTimer::singleShot(500, this, [this] { Check(); });
+    }
+    return false;
+  }
+
+ private:
+  void Check() {
+    if (window_ == nullptr || !window_->isVisible()) return;
+    if (window_->isMaximized() || window_->isFullScreen() || clock_.elapsed() > 5000) {
+      deleteLater();
+      return;
+    }
+    const QRect frame = window_->frameGeometry();
+    if (frame.size() == window_->geometry().size()) return;  // no frame yet
+    deleteLater();
+    QScreen* screen = window_->screen();
+    if (screen == nullptr) return;
+    // Only a title bar or border pushed off the top or left is mended; the
+    // size stays as placed.
+    const QRect available = screen->availableGeometry();
+    const QPoint at(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
+    if (at != frame.topLeft()) window_->move(at);
+  }
+
+  QPointer<QWidget> window_;
+  QElapsedTimer clock_;
+};
+
+}  // namespace
+
 void FitToAvailableScreen(QWidget* window, const QSize& wanted) {
   if (window == nullptr) return;
   QScreen* screen = window->screen();
@@ -96,4 +149,8 @@ void FitToAvailableScreen(QWidget* window, const QSize& wanted) {
   const QRect fitted = FittedGeometry(wanted, at, available, decoration);
   window->resize(fitted.size());
   window->move(fitted.topLeft());
+  if (!window->isVisible() && !window->property("trellanFrameKeeper").toBool()) {
+    window->setProperty("trellanFrameKeeper", true);
+    new FrameKeeper(window);
+  }
 }
