@@ -112,6 +112,11 @@ MonitorModifyAddressesForMaster::MonitorModifyAddressesForMaster(QWidget* parent
 }
 
 MonitorModifyAddressesForMaster::~MonitorModifyAddressesForMaster() {
+  // The dialog hides itself as it goes, which takes the focus out of an open
+  // editor; the editors stop watching first, so that nothing is committed
+  // into the window while it is torn down.
+  delete editors_;
+  editors_ = nullptr;
   UnhookMouseWheel(this);
   WindowRegistry::Instance().Remove(this);
 }

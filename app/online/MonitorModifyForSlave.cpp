@@ -87,6 +87,11 @@ MonitorModifyForSlave::MonitorModifyForSlave(QWidget* parent)
 }
 
 MonitorModifyForSlave::~MonitorModifyForSlave() {
+  // Hiding the dialog as it goes takes the focus out of an open editor; the
+  // editors stop watching first, so that nothing is written from a window
+  // being torn down.
+  delete editors_;
+  editors_ = nullptr;
   WindowRegistry::Instance().Remove(this);
 }
 

@@ -1,6 +1,7 @@
 // Editing the memory monitor's address lines in place and keeping them in
 // address-list files: the keyboard walk, the field rules, removing a line,
 // and files written, read back and refused.
+#include <QPointer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -132,6 +133,22 @@ class AddressEditingTest : public QObject {
     QCOMPARE(w_->AddrCell(1, 1), QStringLiteral("12"));
     QVERIFY(w_->TimerAddr->isActive());
     QVERIFY(w_->cmdOK->isEnabled());
+  }
+
+  // The window closed while an editor holds the focus: the focus leaving the
+  // editor as the window goes must not commit into the window being torn down.
+  void closingWithAnEditorOpen() {
+    Press(1, 0);
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Return);
+    QCOMPARE(OpenEditor(), w_->txtStart);
+    w_->txtStart->setFocus();
+    QTRY_VERIFY(w_->txtStart->hasFocus());
+    QTest::keyClicks(w_->txtStart, QStringLiteral("12"));
+    QPointer<QLineEdit> editor = w_->txtStart;
+    delete w_;
+    w_ = nullptr;
+    QVERIFY(editor.isNull());
+    QVERIFY(fx_->fx->boxes->shown.isEmpty());
   }
 
   void theLastLineGetsASpareLineBelow() {
