@@ -1,5 +1,7 @@
 #include "dialogs/slave/SlaveDpv1Page.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -123,6 +125,22 @@ void SlaveDpv1Page::SetLanguage() {
       "/SlaveProperty/ChkPullPlugAlarm",   "/SlaveProperty/ChkStatusAlarm",
       "/SlaveProperty/ChkUpdateAlarm",     "/SlaveProperty/ChkManufacturerSpecificAlarm"};
   for (int i = 0; i < 6; ++i) Caption(Alarm[i], kKeys[i]);
+  FitValueColumn();
+}
+
+void SlaveDpv1Page::FitValueColumn() {
+  // The value boxes keep their designed column unless a label's text in the
+  // chosen language needs more room; then the column moves right of it.
+  int needed = 0;
+  for (QLabel* label : {lblMaxChannelDataLength, lblDiagnosticUpdateDelay, lblMaximumActiveAlarm})
+    needed = std::max(needed, label->x() + label->fontMetrics().horizontalAdvance(label->text()) + TwipsToPixels(60));
+  const int column = std::max(TwipsToPixels(3360), needed);
+  for (QWidget* box :
+       std::initializer_list<QWidget*>{lblMaxChannelDataLength, lblDiagnosticUpdateDelay, lblMaximumActiveAlarm})
+    box->resize(column - box->x(), box->height());
+  for (QWidget* box :
+       std::initializer_list<QWidget*>{txtMaxChannelDataLength, txtDiagnosticUpdateDelay, cmbMaximumActiveAlarm})
+    box->move(column, box->y());
 }
 
 void SlaveDpv1Page::SetReadOnly(bool readOnly) {

@@ -68,6 +68,7 @@ class SlaveDpv1Page : public QWidget {
   bool AlarmTypeModeSupported() const { return alarmTypeModeSupported_; }
 
  private:
+  void FitValueColumn();
   void AlarmClicked(int i);
   void SetActivation(const QString& answer);
 

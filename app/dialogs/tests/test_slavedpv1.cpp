@@ -2,6 +2,7 @@
 // captions in both languages and its help topics, against the engine.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -178,6 +179,7 @@ class TestSlaveDpv1 : public QObject {
     QVERIFY(german.Dpv1->cmbMaximumActiveAlarm->itemText(0).contains(LngText("/SlaveProperty/OneOfEachAlarm")));
     QCOMPARE(german.UserPrm->SlavePropertyLV->headerItem()->text(1), QStringLiteral("Wert"));
     QVERIFY(german.windowTitle().startsWith(LngText("/SlaveProperty/SlaveProperties")));
+    CheckLabelsFit(german);
     fx->main->LanguageMenuEntry(1)->trigger();
     PropertyDPSlave english2;
     QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 9) >= 0);
@@ -185,6 +187,23 @@ class TestSlaveDpv1 : public QObject {
     QCOMPARE((QStringList{english2.PropertyDPSlaveTab->tabText(0), english2.PropertyDPSlaveTab->tabText(1),
                           english2.PropertyDPSlaveTab->tabText(2)}),
              english);
+    CheckLabelsFit(english2);
+  }
+
+  // Every label of the DP-V1 page and the byte list's label shows its whole
+  // text, and no value box lies over a label.
+  static void CheckLabelsFit(const PropertyDPSlave& dialog) {
+    const SlaveDpv1Page& page = *dialog.Dpv1;
+    const QList<std::pair<const QLabel*, const QWidget*>> rows{
+        {page.lblMaxChannelDataLength, page.txtMaxChannelDataLength},
+        {page.lblDiagnosticUpdateDelay, page.txtDiagnosticUpdateDelay},
+        {page.lblMaximumActiveAlarm, page.cmbMaximumActiveAlarm}};
+    for (const auto& [label, box] : rows) {
+      QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+      QVERIFY2(box->x() >= label->geometry().right(), qPrintable(label->text()));
+    }
+    const QLabel* bytes = dialog.UserPrm->lblUserPrmData;
+    QVERIFY2(bytes->fontMetrics().horizontalAdvance(bytes->text()) <= bytes->width(), qPrintable(bytes->text()));
   }
 
   void helpTopicsByPageAndControl() {

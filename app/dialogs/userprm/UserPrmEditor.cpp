@@ -1,5 +1,7 @@
 #include "dialogs/userprm/UserPrmEditor.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -89,7 +91,11 @@ UserPrmEditor::UserPrmEditor(const Setup& setup, QWidget* parent) : QWidget(pare
   SlavePropertyLV->setHeaderLabels({QStringLiteral("Parameter"), QStringLiteral("Value")});
   lblUserPrmData = new QLabel(QStringLiteral("User Prm Data:"), this);
   lblUserPrmData->setObjectName(QStringLiteral("lblUserPrmData"));
-  lblUserPrmData->setGeometry(TwipsToPixels(setup_.byteLabel));
+  // The label may use the width of the list below it: translated texts are
+  // longer than the designed label.
+  lblUserPrmData->setGeometry(
+      TwipsToPixels(QRect(setup_.byteLabel.topLeft(), QSize(std::max(setup_.byteLabel.width(), setup_.byteList.width()),
+                                                            setup_.byteLabel.height()))));
   UserPrmLV = new InPlaceListView(this);
   UserPrmLV->setObjectName(QStringLiteral("UserPrmLV"));
   UserPrmLV->setGeometry(TwipsToPixels(setup_.byteList));
