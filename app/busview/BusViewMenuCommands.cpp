@@ -16,6 +16,7 @@
 #include "busview/BusViewMenus.h"
 #include "busview/StationEngine.h"
 #include "catalog/CatalogRules.h"
+#include "dialogs/groups/GroupForm.h"
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/HelpSeam.h"
 #include "mainwindow/TreLLAN.h"
@@ -122,6 +123,10 @@ namespace BusViewMenus {
 
 void MenuProfibusDPRAddressOverview_Click(BusViewForm&) {
   BusDPRAddressOverviewForm::ShowModal();
+}
+
+void MenuProfibusGroupOverview_Click(BusViewForm&) {
+  GroupForm::ShowModal(TreLLAN::Instance());
 }
 
 void MenuTargetSystemObjectPropertyOnline_Click(BusViewForm& view) {

@@ -430,6 +430,7 @@ void ConnectCommands(BusViewForm& view) {
   On(view, "MenuProfibusObjectProperty", [](BusViewForm& v) { v.MenuProfibusObjectProperty_Click(); });
   On(view, "MenuTargetSystemObjectPropertyOnline", OpenSlaveMonitor);
   On(view, "MenuProfibusDPRAddressOverview", MenuProfibusDPRAddressOverview_Click);
+  On(view, "MenuProfibusGroupOverview", MenuProfibusGroupOverview_Click);
   // The slaves' online properties open their monitor above; the master's its memory monitor.
   On(view, "ProfibusPicPopUpOnlineProperty", MenuTargetSystemObjectPropertyOnline_Click);
   On(view, "MenuTargetSystemObjectPropertyOnline", MenuTargetSystemObjectPropertyOnline_Click);

@@ -64,6 +64,8 @@ void MenuFilePrintPreview_Click(BusViewForm& view);
 
 // Profibus and Online menus.
 void MenuProfibusDPRAddressOverview_Click(BusViewForm& view);
+// The sync and freeze group overview of all master systems.
+void MenuProfibusGroupOverview_Click(BusViewForm& view);
 // In monitor mode with the master station chosen: its memory monitor.
 void MenuTargetSystemObjectPropertyOnline_Click(BusViewForm& view);
 

@@ -1,0 +1,28 @@
+// The page of one master system in the group overview: the master's SYNC
+// and FREEZE groups in the fixed master row and one row per slave, in
+// address order, built from the engine's values. Building writes nothing.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class GroupForm;
+
+class GroupOverviewPage {
+ public:
+  explicit GroupOverviewPage(GroupForm& form) : form_(form) {}
+
+  void SetValuesForPBNo(int16_t PBNo);
+  // Removes the controls of rows 1 to SlaveRowCount and resets the count.
+  void RemoveRows();
+
+  // The text a row shows for a slave: address, " - " and name, cut to 25
+  // characters followed by ".." when longer.
+  static QString RowText(const QString& wholeText);
+
+ private:
+  // False when the engine failed fatally and the page must stop.
+  bool BuildRow(int16_t PBNo, int row, const QString& address);
+  GroupForm& form_;
+};

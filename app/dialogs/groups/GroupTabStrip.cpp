@@ -1,0 +1,149 @@
+#include "dialogs/groups/GroupTabStrip.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleOptionTab>
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
+
+#include <algorithm>
+
+#include "services/Conversions.h"
+
+namespace {
+
+// Key codes the strip reports for the arrows, as the window's key handler
+// knows them.
+constexpr int kKeyLeft = 37;
+constexpr int kKeyRight = 39;
+
+int ShiftState(Qt::KeyboardModifiers modifiers) {
+  int shift = 0;
+  if (modifiers & Qt::ShiftModifier) shift |= 1;
+  if (modifiers & Qt::ControlModifier) shift |= 2;
+  if (modifiers & Qt::AltModifier) shift |= 4;
+  return shift;
+}
+
+}  // namespace
+
+GroupTabStrip::GroupTabStrip(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("GroupviewTab"));
+  setFocusPolicy(Qt::StrongFocus);
+  visible_.fill(true);
+}
+
+void GroupTabStrip::SetTabsPerRow(int tabs) {
+  tabsPerRow_ = std::max(1, tabs);
+  update();
+}
+
+void GroupTabStrip::SetTab(int tab) {
+  if (tab < 0 || tab >= kTabs || tab == current_) return;
+  const int previous = current_;
+  current_ = tab;
+  update();
+  emit tabChanged(previous);
+}
+
+QString GroupTabStrip::TabCaption(int tab) const {
+  return tab >= 0 && tab < kTabs ? captions_[static_cast<size_t>(tab)] : QString();
+}
+
+void GroupTabStrip::SetTabCaption(int tab, const QString& caption) {
+  if (tab < 0 || tab >= kTabs) return;
+  captions_[static_cast<size_t>(tab)] = caption;
+  update();
+}
+
+bool GroupTabStrip::TabVisible(int tab) const {
+  return tab >= 0 && tab < kTabs && visible_[static_cast<size_t>(tab)];
+}
+
+void GroupTabStrip::SetTabVisible(int tab, bool visible) {
+  if (tab < 0 || tab >= kTabs) return;
+  visible_[static_cast<size_t>(tab)] = visible;
+  update();
+}
+
+int GroupTabStrip::Slot(int tab) const {
+  if (!TabVisible(tab)) return -1;
+  return static_cast<int>(std::count(visible_.begin(), visible_.begin() + tab, true));
+}
+
+int GroupTabStrip::RowsShown() const {
+  const int shown = static_cast<int>(std::count(visible_.begin(), visible_.end(), true));
+  return shown == 0 ? 0 : (shown + tabsPerRow_ - 1) / tabsPerRow_;
+}
+
+int GroupTabStrip::RowHeight() const {
+  return TwipsToPixels(RowsShown() > 1 ? kMultiRowHeight : kSingleRowHeight);
+}
+
+QRect GroupTabStrip::TabRect(int tab) const {
+  const int slot = Slot(tab);
+  if (slot < 0) return {};
+  const int row = slot / tabsPerRow_;
+  const int column = slot % tabsPerRow_;
+  // Equal widths; the last tab of a row takes what the division leaves.
+  const int tabWidth = width() / tabsPerRow_;
+  const int right = column == tabsPerRow_ - 1 ? width() : (column + 1) * tabWidth;
+  return QRect(column * tabWidth, row * RowHeight(), right - column * tabWidth, RowHeight());
+}
+
+QSize GroupTabStrip::sizeHint() const {
+  return TwipsToPixels(QSize(10200, 6240));
+}
+
+void GroupTabStrip::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionTabWidgetFrame frame;
+  frame.initFrom(this);
+  const int top = RowsShown() * RowHeight();
+  frame.rect = QRect(0, top - 1, width(), height() - top + 1);
+  painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
+  for (int tab = 0; tab < kTabs; ++tab) {
+    const QRect rect = TabRect(tab);
+    if (rect.isEmpty()) continue;
+    QStyleOptionTab option;
+    option.initFrom(this);
+    option.rect = rect;
+    option.shape = QTabBar::RoundedNorth;
+    option.text =
+        painter.fontMetrics().elidedText(captions_[static_cast<size_t>(tab)], Qt::ElideRight, rect.width() - 8);
+    option.state &= ~QStyle::State_HasFocus;
+    if (tab == current_) {
+      option.state |= QStyle::State_Selected;
+      if (hasFocus()) option.state |= QStyle::State_HasFocus;
+    }
+    painter.drawControl(QStyle::CE_TabBarTab, option);
+  }
+}
+
+void GroupTabStrip::mousePressEvent(QMouseEvent* event) {
+  for (int tab = 0; tab < kTabs; ++tab) {
+    if (TabRect(tab).contains(event->position().toPoint())) {
+      setFocus(Qt::MouseFocusReason);
+      SetTab(tab);
+      return;
+    }
+  }
+  QWidget::mousePressEvent(event);
+}
+
+int GroupTabStrip::Neighbour(int tab, int step) const {
+  for (int next = tab + step; next >= 0 && next < kTabs; next += step) {
+    if (TabVisible(next)) return next;
+  }
+  return tab;
+}
+
+void GroupTabStrip::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key() == Qt::Key_Left ? kKeyLeft : event->key() == Qt::Key_Right ? kKeyRight : event->key();
+  emit keyDown(key, ShiftState(event->modifiers()));
+  if (key == kKeyLeft || key == kKeyRight) {
+    SetTab(Neighbour(current_, key == kKeyLeft ? -1 : 1));
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,387 @@
+// The group overview against the engine: tabs and their rows, the page of a
+// master system, what opening and clicking write, refusals, Cancel and OK.
+#include <QCheckBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "SlaveDialogFixture.h"
+#include "dialogs/DialogEngine.h"
+#include "dialogs/groups/GroupForm.h"
+#include "dialogs/groups/GroupOverviewPage.h"
+#include "dialogs/groups/GroupTabStrip.h"
+#include "services/Conversions.h"
+#include "services/MessageBoxes.h"
+#include "services/Registry.h"
+#include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+constexpr const char* kNoModesGsd = "ZEP0BF0.GSD";  // neither SYNC nor FREEZE
+
+void SetTitle(int32_t n, const QString& title) {
+  QVERIFY(PbCore::Instance().PBCORE_GetSetMasterProperty(n, PBTITEL, PBCORE_PROPERTY_SET, title) >= 0);
+}
+
+QString MasterSet(int32_t n, int32_t id) {
+  const auto answer = ReadMasterProperty(n, id);
+  return answer ? *answer : QStringLiteral("<refused>");
+}
+
+void SetSlaveGroups(int32_t n, int32_t address, const QString& set) {
+  QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(n, address) >= 0);
+  QVERIFY(WriteSlaveProperty(SLAVE_GROUP_IDENT, set) >= 0);
+}
+
+void Click(QCheckBox* box) {
+  QVERIFY(box != nullptr && box->isVisible() && box->isEnabled());
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+QStringList Calls(const QStringList& calls, const QString& name) {
+  QStringList found;
+  for (const QString& c : calls) {
+    if (c.startsWith(name)) found << c;
+  }
+  return found;
+}
+
+}  // namespace
+
+class TestGroupOverview : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    fx = std::make_unique<SlaveDialogFixture>();
+    QVERIFY(fx->main != nullptr);
+    QVERIFY(PbCore::Instance().PBCORE_Install(QFINDTESTDATA("fixtures/ZEP0BF0.GSD")) >= 0);
+    // Master system 1: the master at 5 between its slaves 3, 8 and 9.
+    SlaveDialogFixture::AddMaster(1, 5);
+    SlaveDialogFixture::AddSlave(1, 3, kIoGsd, QStringLiteral("Conveyor IO"));
+    SlaveDialogFixture::AddSlave(1, 8, kEncoderGsd, QStringLiteral("Lift encoder, 22 chars"));
+    SlaveDialogFixture::AddSlave(1, 9, kNoModesGsd, QStringLiteral("Plain station"));
+    SetTitle(1, QStringLiteral("Line A"));
+    // Master systems 3 and 4, no 2: the tabs close the gap.
+    SlaveDialogFixture::AddMaster(3, 1);
+    SetTitle(3, QStringLiteral("Line C"));
+    SlaveDialogFixture::AddMaster(4, 2);
+    SlaveDialogFixture::AddSlave(4, 7, kIoGsd, QStringLiteral("Dock IO"));
+    SetTitle(4, QStringLiteral("Line D"));
+    boxes = fx->fx->boxes;
+    boxes->shown.clear();
+  }
+  void cleanup() { fx.reset(); }
+
+  void tabRows_data() {
+    QTest::addColumn<QList<int>>("titles");
+    QTest::addColumn<int>("tabsPerRow");
+    QTest::addColumn<int>("tabRows");
+    QTest::newRow("one short title") << QList<int>{6} << 8 << 1;
+    QTest::newRow("eight of 10 fit one row") << QList<int>(8, 10) << 8 << 1;
+    QTest::newRow("sixteen of 10: the ninth opens row two") << QList<int>(16, 10) << 8 << 2;
+    QTest::newRow("five of 20: the fifth overflows at 100") << QList<int>(5, 20) << 4 << 2;
+    QTest::newRow("seven of 30: two a row, four rows of four") << QList<int>(7, 30) << 4 << 4;
+    QTest::newRow("exactly 80 characters stay one row") << QList<int>{40, 40} << 8 << 1;
+    // Titles too long for four rows of whole tabs still give four rows at most.
+    QTest::newRow("sixteen of 50") << QList<int>(16, 50) << 4 << 4;
+    QTest::newRow("a first title of 90") << QList<int>{90, 5, 5} << 1 << 3;
+  }
+  void tabRows() {
+    QFETCH(QList<int>, titles);
+    QFETCH(int, tabsPerRow);
+    QFETCH(int, tabRows);
+    const GroupForm::TabLayout layout = GroupForm::WorkOutTabRows(titles);
+    QCOMPARE(layout.tabsPerRow, tabsPerRow);
+    QCOMPARE(layout.tabRows, tabRows);
+  }
+
+  void scrollRangeAndPlacement() {
+    const GroupForm::ScrollRange none = GroupForm::ScrollRangeFor(2515, 4320);
+    QCOMPARE(none.maximum, 0);
+    QCOMPARE(none.smallStep, 1);
+    QCOMPARE(none.largeStep, 1);
+    const GroupForm::ScrollRange long_ = GroupForm::ScrollRangeFor(30115, 4220);
+    QCOMPARE(long_.maximum, 25895);
+    QCOMPARE(long_.smallStep, 2589);
+    QCOMPARE(long_.largeStep, 5179);
+    const GroupForm::ScrollRange small = GroupForm::ScrollRangeFor(4220 + 150, 4220);
+    QCOMPARE(small.smallStep, 1);
+    QCOMPARE(small.largeStep, 30);
+
+    const QSize window(10440, 7400);
+    // Beside the catalog, below the main window's top.
+    QCOMPARE(GroupForm::Placement(QRect(300, 600, 20000, 14000), 3000, window, QSize(28800, 16200)),
+             QPoint(3500, 1080));
+    // Near the right and bottom edges the window stays whole on the screen.
+    QCOMPARE(GroupForm::Placement(QRect(12000, 9000, 9000, 9000), 3000, window, QSize(21600, 14000)),
+             QPoint(21600 - 10440 - 100, 14000 - 7400 - 100));
+  }
+
+  void rowText() {
+    QCOMPARE(GroupOverviewPage::RowText(QStringLiteral("5 - ") + QString(21, QLatin1Char('n'))),
+             QStringLiteral("5 - ") + QString(21, QLatin1Char('n')));
+    QCOMPARE(GroupOverviewPage::RowText(QStringLiteral("5 - ") + QString(22, QLatin1Char('n'))),
+             QStringLiteral("5 - ") + QString(21, QLatin1Char('n')) + QStringLiteral(".."));
+  }
+
+  void openingBuildsTabsAndPageWritingNothing() {
+    SetSlaveGroups(1, 3, QStringLiteral("0@1@0@0@0@0@0@1"));
+    QVERIFY(PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_GROUP_FREEZE, PBCORE_PROPERTY_SET,
+                                                           QStringLiteral("0@1@0@0@0@0@0@0")) >= 0);
+    EngineTrace trace;
+    GroupForm form;
+    QVERIFY(trace.Writes().isEmpty());
+    QCOMPARE(form.NumberOfTabs, int16_t(3));
+    QCOMPARE(form.TabPBNo[0], 1);
+    QCOMPARE(form.TabPBNo[1], 3);
+    QCOMPARE(form.TabPBNo[2], 4);
+    QCOMPARE(form.GroupviewTab->TabCaption(1), QStringLiteral("Line C"));
+    QVERIFY(form.GroupviewTab->TabVisible(2) && !form.GroupviewTab->TabVisible(3));
+    QCOMPARE(form.TabRows, int16_t(1));
+    QCOMPARE(form.PicAllTwips().topLeft(), QPoint(360, 550));
+    QVERIFY(form.FormLoaded);
+    // No bus view is active: the first tab.
+    QCOMPARE(form.GroupviewTab->Tab(), 0);
+    QCOMPARE(form.PicAllTag, QStringLiteral("1"));
+
+    // The master row, then the slaves around the master's address.
+    QVERIFY(form.chkF[1]->isChecked() && !form.chkF[0]->isChecked() && !form.chkS[1]->isChecked());
+    QCOMPARE(form.SlaveRowCount, int16_t(3));
+    const GroupSlaveRow* io = form.SlaveRow(1);
+    QVERIFY(io != nullptr);
+    QCOMPARE(io->tag, QStringLiteral("3"));
+    QCOMPARE(io->lblSlaveName->text(), QStringLiteral("3 - Conveyor IO"));
+    QVERIFY(io->chkSync->isChecked() && io->chkFreeze->isChecked() && !io->chkSync->isEnabled());
+    QVERIFY(io->chkGroup[1]->isChecked() && io->chkGroup[7]->isChecked() && !io->chkGroup[0]->isChecked());
+    QVERIFY(io->chkGroup[0]->isEnabled());
+
+    const GroupSlaveRow* encoder = form.SlaveRow(2);
+    QCOMPARE(encoder->tag, QStringLiteral("8"));
+    QCOMPARE(encoder->lblSlaveName->text(), QStringLiteral("8 - Lift encoder, 22 char.."));
+    QCOMPARE(encoder->lblSlaveName->toolTip(), QStringLiteral("8 - Lift encoder, 22 chars"));
+    QVERIFY(!encoder->chkSync->isChecked() && encoder->chkFreeze->isChecked());
+    QVERIFY(encoder->chkGroup[0]->isEnabled());
+
+    // Neither mode: its groups are not even read, and cannot be ticked.
+    const GroupSlaveRow* plain = form.SlaveRow(3);
+    QVERIFY(!plain->chkSync->isChecked() && !plain->chkFreeze->isChecked());
+    for (QCheckBox* box : plain->chkGroup) QVERIFY(!box->isEnabled() && !box->isChecked());
+
+    // Three rows: 835 twips of rows, lines as long, no scroll bar.
+    QCOMPARE(form.LineBottom(), 2 * 240 + 355);
+    QCOMPARE(form.InnerPicSlaveHeight(), form.PicSlaveHeight());
+    QVERIFY(form.VScroll1->isHidden());
+    QVERIFY(boxes->shown.isEmpty());
+
+    QVERIFY(!WindowRegistry::Instance().Contains(&form));
+    form.show();
+    QVERIFY(WindowRegistry::Instance().OfType<GroupForm>().contains(&form));
+    QCOMPARE(QString::fromLatin1(form.metaObject()->className()), QStringLiteral("GroupForm"));
+    QVERIFY(trace.Writes().isEmpty());
+  }
+
+  void oneClickWritesTheRow() {
+    GroupForm form;
+    form.show();
+    EngineTrace trace;
+    Click(form.SlaveRow(1)->chkGroup[4]);
+    QCOMPARE(trace.Writes(), QStringList{QStringLiteral("PBCORE_GetSetSlaveProperty=0@0@0@0@1@0@0@0")});
+    QVERIFY(form.GroupWriteResult);
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@1@0@0@0"));
+
+    // The master rows write their own set, and unticking sends a "0".
+    trace.calls.clear();
+    Click(form.chkS[6]);
+    Click(form.chkS[6]);
+    QCOMPARE(trace.Writes(), (QStringList{QStringLiteral("PBCORE_GetSetMasterProperty=0@0@0@0@0@0@1@0"),
+                                          QStringLiteral("PBCORE_GetSetMasterProperty=0@0@0@0@0@0@0@0")}));
+    QCOMPARE(MasterSet(1, PBMASTER_GROUP_SYNC), QStringLiteral("0@0@0@0@0@0@0@0"));
+    trace.calls.clear();
+    Click(form.chkF[2]);
+    QCOMPARE(trace.Writes(), QStringList{QStringLiteral("PBCORE_GetSetMasterProperty=0@0@1@0@0@0@0@0")});
+    QCOMPARE(MasterSet(1, PBMASTER_GROUP_FREEZE), QStringLiteral("0@0@1@0@0@0@0@0"));
+    QVERIFY(boxes->shown.isEmpty());
+  }
+
+  void refusalsUntick() {
+    // Group 1 is a SYNC group of the master; group 3 holds the encoder,
+    // which has no SYNC.
+    QVERIFY(PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_GROUP_SYNC, PBCORE_PROPERTY_SET,
+                                                           QStringLiteral("1@0@0@0@0@0@0@0")) >= 0);
+    SetSlaveGroups(1, 8, QStringLiteral("0@0@1@0@0@0@0@0"));
+    GroupForm form;
+    form.show();
+
+    Click(form.SlaveRow(2)->chkGroup[0]);
+    QVERIFY(!form.GroupWriteResult);
+    QVERIFY(!form.SlaveRow(2)->chkGroup[0]->isChecked());
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrSlavePropGroup"));
+    QCOMPARE(boxes->shown[0].title, LngText("/Error/ErrGroupSyncFreeze"));
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 8, SLAVE_GROUP_IDENT), QStringLiteral("0@0@1@0@0@0@0@0"));
+
+    boxes->shown.clear();
+    Click(form.chkS[2]);
+    QVERIFY(!form.chkS[2]->isChecked());
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrSyncGroup"));
+    QCOMPARE(boxes->shown[0].style, MsgCritical + MsgOkOnly);
+    QCOMPARE(MasterSet(1, PBMASTER_GROUP_SYNC), QStringLiteral("1@0@0@0@0@0@0@0"));
+    // A SYNC group no slave belongs to is taken.
+    boxes->shown.clear();
+    Click(form.chkS[5]);
+    QVERIFY(form.chkS[5]->isChecked());
+    QVERIFY(boxes->shown.isEmpty());
+
+    // A slave that left its master system since the page was built: no
+    // message, nothing written, the tick goes back.
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    QCOMPARE(PbCore::Instance().PBCORE_RemSlave(), 1);
+    EngineTrace trace;
+    Click(form.SlaveRow(1)->chkGroup[3]);
+    QVERIFY(!form.SlaveRow(1)->chkGroup[3]->isChecked());
+    QVERIFY(trace.Writes().isEmpty());
+    QVERIFY(boxes->shown.isEmpty());
+  }
+
+  void cancelAndCloseRestoreTheSnapshot() {
+    SetSlaveGroups(1, 3, QStringLiteral("1@0@0@0@0@0@0@0"));
+    QVERIFY(PbCore::Instance().PBCORE_OpenGroupOverview() >= 0);
+    auto form = std::make_unique<GroupForm>();
+    form->show();
+    Click(form->SlaveRow(1)->chkGroup[1]);
+    Click(form->chkF[3]);
+    // Changes on another tab are restored as well.
+    form->GroupviewTab->SetTab(2);
+    Click(form->SlaveRow(1)->chkGroup[6]);
+    QCOMPARE(SlaveDialogFixture::SlaveValue(4, 7, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@0@0@1@0"));
+    form->cmdCancel->click();
+    QVERIFY(form->isHidden());
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("1@0@0@0@0@0@0@0"));
+    QCOMPARE(SlaveDialogFixture::SlaveValue(4, 7, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@0@0@0@0"));
+    QCOMPARE(MasterSet(1, PBMASTER_GROUP_FREEZE), QStringLiteral("0@0@0@0@0@0@0@0"));
+
+    // The close box is Cancel: the snapshot is put back once.
+    QVERIFY(PbCore::Instance().PBCORE_OpenGroupOverview() >= 0);
+    form = std::make_unique<GroupForm>();
+    form->show();
+    Click(form->SlaveRow(1)->chkGroup[2]);
+    EngineTrace trace;
+    QVERIFY(form->close());
+    QCOMPARE(Calls(trace.calls, QStringLiteral("PBCORE_CancelGroupOverview")).size(), 1);
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("1@0@0@0@0@0@0@0"));
+    QCOMPARE(form->SlaveRowCount, int16_t(0));
+  }
+
+  void okKeepsChangesAndMarksTheStatus() {
+    QVERIFY(PbCore::Instance().PBCORE_OpenGroupOverview() >= 0);
+    fx->fx->SetValue("Status", 16, RegNumber);
+    GroupForm form;
+    form.show();
+    Click(form.SlaveRow(1)->chkGroup[5]);
+    form.cmdOK->click();
+    QVERIFY(form.isHidden());
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@0@1@0@0"));
+    QCOMPARE(fx->fx->Status(), 25u);
+    fx->fx->SetValue("Status", 0x104, RegNumber);
+    GroupForm again;
+    again.cmdOK->click();
+    QCOMPARE(fx->fx->Status(), 9u);
+  }
+
+  void tabsSwitchPagesAndPreselect() {
+    // A bus view-like child window titled as master system 4.
+    auto* child = new QWidget;
+    child->setWindowTitle(QStringLiteral("  Line D "));
+    QMdiSubWindow* frame = fx->main->MdiArea->addSubWindow(child);
+    frame->show();
+    fx->main->MdiArea->setActiveSubWindow(frame);
+    QCOMPARE(fx->main->MdiArea->activeSubWindow(), frame);
+
+    GroupForm form;
+    form.show();
+    QCOMPARE(form.GroupviewTab->Tab(), 2);
+    QCOMPARE(form.PicAllTag, QStringLiteral("4"));
+    QCOMPARE(form.SlaveRowCount, int16_t(1));
+    QCOMPARE(form.SlaveRow(1)->tag, QStringLiteral("7"));
+    QPointer<QCheckBox> old = form.SlaveRow(1)->chkGroup[0];
+
+    // A master system without slaves: the master row, no rows, no lines,
+    // and the message.
+    EngineTrace trace;
+    form.GroupviewTab->SetTab(1);
+    QVERIFY(old.isNull());
+    QCOMPARE(form.PicAllTag, QStringLiteral("3"));
+    QCOMPARE(form.SlaveRowCount, int16_t(0));
+    QVERIFY(form.SlaveRow(1) == nullptr);
+    QCOMPARE(form.LineBottom(), 0);
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrGetSlaveAddr"));
+
+    // The arrow keys walk the shown tabs; the page follows, writing nothing.
+    form.GroupviewTab->setFocus();
+    QTest::keyClick(form.GroupviewTab, Qt::Key_Left);
+    QCOMPARE(form.GroupviewTab->Tab(), 0);
+    QCOMPARE(form.SlaveRowCount, int16_t(3));
+    QTest::keyClick(form.GroupviewTab, Qt::Key_Left);
+    QCOMPARE(form.GroupviewTab->Tab(), 0);
+    QVERIFY(trace.Writes().isEmpty());
+    // A click on a tab chooses it.
+    QTest::mouseClick(form.GroupviewTab, Qt::LeftButton, {}, form.GroupviewTab->TabRect(2).center());
+    QCOMPARE(form.PicAllTag, QStringLiteral("4"));
+  }
+
+  void manySlavesScroll() {
+    for (int a = 10; a < 30; ++a) SlaveDialogFixture::AddSlave(1, a, kIoGsd, QStringLiteral("Station %1").arg(a));
+    GroupForm form;
+    form.show();
+    // 23 rows: 22 × 240 + 355 twips, more than the slave window's 4320.
+    QCOMPARE(form.SlaveRowCount, int16_t(23));
+    QCOMPARE(form.SlaveRow(23)->tag, QStringLiteral("29"));
+    QCOMPARE(form.InnerPicSlaveHeight(), 22 * 240 + 355);
+    QVERIFY(form.VScroll1->isVisible());
+    const int maximum = 22 * 240 + 355 - 4320;
+    QCOMPARE(form.VScroll1->maximum(), maximum);
+    QCOMPARE(form.VScroll1->singleStep(), maximum / 10);
+    QCOMPARE(form.VScroll1->pageStep(), maximum / 5);
+    form.VScroll1->setValue(maximum);
+    QCOMPARE(form.InnerPicSlaveTop(), -maximum);
+    QCOMPARE(form.InnerPicSlave->y(), TwipsToPixels(-maximum));
+    QCOMPARE(form.focusWidget(), form.cmdOK);
+    // A page with fewer rows brings the rows back to the top.
+    form.GroupviewTab->SetTab(2);
+    QCOMPARE(form.InnerPicSlaveTop(), 0);
+    QVERIFY(form.VScroll1->isHidden());
+  }
+
+  void profibusMenuNeedsTheSnapshot() {
+    // The menu's command takes the snapshot before the window opens and
+    // shows it modally; Cancel then restores what was changed.
+    SetSlaveGroups(1, 3, QStringLiteral("0@0@0@0@0@0@0@0"));
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+      auto* form = qobject_cast<GroupForm*>(QApplication::activeModalWidget());
+      QVERIFY(form != nullptr);
+      seen = true;
+      Click(form->SlaveRow(1)->chkGroup[0]);
+      QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("1@0@0@0@0@0@0@0"));
+      form->cmdCancel->click();
+    });
+    GroupForm::ShowModal(fx->main);
+    QVERIFY(seen);
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@0@0@0@0"));
+    QVERIFY(WindowRegistry::Instance().OfType<GroupForm>().isEmpty());
+  }
+
+ private:
+  std::unique_ptr<SlaveDialogFixture> fx;
+  ScriptedMessageBoxes* boxes = nullptr;
+};
+
+QTEST_MAIN(TestGroupOverview)
+#include "test_groupoverview.moc"
