@@ -6,14 +6,8 @@
 #include <QtTest>
 
 #include "ProjectWorkflowFixture.h"
+#include "dialogs/groups/GroupForm.h"
 #include "project/ProjectWorkflow.h"
-
-// A window of the project that goes when the project closes.
-class GroupForm : public QWidget {
-  Q_OBJECT
- public:
-  GroupForm() { WindowRegistry::Instance().Add(this); }
-};
 
 class ProjectWorkflowTest : public QObject {
   Q_OBJECT
@@ -529,7 +523,9 @@ class ProjectWorkflowTest : public QObject {
     f_->AddView(1);
     f_->AddView(2);
     WorkflowView* blank = f_->AddBlankView();
+    // A window of the project that goes when the project closes.
     auto* dialog = new GroupForm;
+    dialog->show();
     auto* other = new QWidget;
     WindowRegistry::Instance().Add(other);
     ProjectGlobals().ProjectPath = QStringLiteral("/p/Plant.xml");
