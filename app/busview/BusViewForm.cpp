@@ -34,6 +34,7 @@
 #include "busview/ModulePopup.h"
 #include "busview/MonitorMode.h"
 #include "busview/OnlineCommands.h"
+#include "busview/ProfibusMenu.h"
 #include "busview/ScanConfiguration.h"
 #include "busview/SlaveDialogLink.h"
 #include "busview/SlaveStationPlacing.h"
@@ -144,6 +145,7 @@ BusViewForm::BusViewForm(QWidget* parent)
       input_(std::make_unique<BusGraphicInput>(*this)),
       moving_(std::make_unique<StationMoving>(*this)),
       popup_(std::make_unique<StationPopup>(*this)),
+      profibusMenu_(std::make_unique<ProfibusMenu>(*this)),
       clipboard_(std::make_unique<StationClipboard>(*this)),
       scanConfiguration_(std::make_unique<ScanConfiguration>(*this)),
       stationList_(std::make_unique<StationList>(*this)),
@@ -1012,8 +1014,17 @@ void BusViewForm::Timer_DblClick_Timer() {
 }
 
 void BusViewForm::MenuProfibusObjectProperty_Click() {
-  selection_->MenuProfibusObjectProperty_Click();
+  profibusMenu_->MenuProfibusObjectProperty_Click();
 }
+
+void BusViewForm::MenuProfibus_Click() {
+  profibusMenu_->MenuProfibus_Click();
+}
+
+void BusViewForm::MenuProfibusNewMaster_Click() {
+  profibusMenu_->MenuProfibusNewMaster_Click();
+}
+
 
 void BusViewForm::ArrangeIcons(int16_t StartIndex) {
   arrangement_->ArrangeIcons(StartIndex);

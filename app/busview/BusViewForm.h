@@ -107,6 +107,7 @@ class SlaveDialogLink;
 class BusGraphicInput;
 class StationMoving;
 class StationPopup;
+class ProfibusMenu;
 class StationClipboard;
 class StationList;
 class StationListDrag;
@@ -259,10 +260,15 @@ class BusViewForm : public QWidget,
   // the double-click timer once the picture's own event has returned.
   void NodeGlyph_DblClick(int index);
   void Timer_DblClick_Timer();
-  // The properties dialog of the station on picture OldIndex (master or
-  // slave). The property dialogs come with their windows; until then the
-  // command does nothing.
+  // The properties of the station on picture OldIndex: its dialog offline,
+  // its monitor while this view is in monitor mode.
   void MenuProfibusObjectProperty_Click();
+  // The Profibus menu opens: Object Property and New master system are
+  // enabled where they have something to open.
+  void MenuProfibus_Click();
+  // A further master system with the first free number, in a new view.
+  void MenuProfibusNewMaster_Click();
+
 
   // ---- Keys, mouse and dragging on the bus graphic ----
   // Where the next pasted station picture goes (twips of the canvas).
@@ -575,6 +581,7 @@ class BusViewForm : public QWidget,
   friend class BusGraphicInput;
   friend class StationMoving;
   friend class StationPopup;
+  friend class ProfibusMenu;
   friend class StationClipboard;
   friend class ScanConfiguration;
   friend class StationList;
@@ -597,6 +604,7 @@ class BusViewForm : public QWidget,
   std::unique_ptr<BusGraphicInput> input_;
   std::unique_ptr<StationMoving> moving_;
   std::unique_ptr<StationPopup> popup_;
+  std::unique_ptr<ProfibusMenu> profibusMenu_;
   std::unique_ptr<StationClipboard> clipboard_;
   std::unique_ptr<ScanConfiguration> scanConfiguration_;
   std::unique_ptr<StationList> stationList_;

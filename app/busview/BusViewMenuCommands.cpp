@@ -130,9 +130,7 @@ void MenuProfibusGroupOverview_Click(BusViewForm&) {
 }
 
 void MenuTargetSystemObjectPropertyOnline_Click(BusViewForm& view) {
-  // The other stations' online windows come with their own dialogs.
-  if (!view.IsOnline() || view.ActiveIndex == 0 || view.ActiveIndex != view.MasterIndex) return;
-  MonitorModifyAddressesForMaster::ShowModal(view.PBNo(), view.MasterBusAddr, view.MasterIndex, &view);
+  if (view.ActiveIndex != 0) view.ProfibusPicPopUpOnlineProperty_Click();
 }
 
 void MenuHelpContent_Click(BusViewForm& view) {

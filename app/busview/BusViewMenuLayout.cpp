@@ -428,11 +428,10 @@ void ConnectCommands(BusViewForm& view) {
   }
 
   On(view, "MenuProfibusObjectProperty", [](BusViewForm& v) { v.MenuProfibusObjectProperty_Click(); });
-  On(view, "MenuTargetSystemObjectPropertyOnline", OpenSlaveMonitor);
+  QObject::connect(view.MenuProfibus, &QMenu::aboutToShow, &view, [&view] { view.MenuProfibus_Click(); });
+  On(view, "MenuProfibusNewMaster", [](BusViewForm& v) { v.MenuProfibusNewMaster_Click(); });
   On(view, "MenuProfibusDPRAddressOverview", MenuProfibusDPRAddressOverview_Click);
   On(view, "MenuProfibusGroupOverview", MenuProfibusGroupOverview_Click);
-  // The slaves' online properties open their monitor above; the master's its memory monitor.
-  On(view, "ProfibusPicPopUpOnlineProperty", MenuTargetSystemObjectPropertyOnline_Click);
   On(view, "MenuTargetSystemObjectPropertyOnline", MenuTargetSystemObjectPropertyOnline_Click);
   On(view, "MenuToolsGSDViewer", MenuToolsGSDViewer_Click);
   On(view, "MenuToolsInstallNewGSDFile", MenuToolsInstallNewGSDFile_Click);

@@ -66,7 +66,7 @@ void MenuFilePrintPreview_Click(BusViewForm& view);
 void MenuProfibusDPRAddressOverview_Click(BusViewForm& view);
 // The sync and freeze group overview of all master systems.
 void MenuProfibusGroupOverview_Click(BusViewForm& view);
-// In monitor mode with the master station chosen: its memory monitor.
+// The online properties of the selected station: the station popup's command.
 void MenuTargetSystemObjectPropertyOnline_Click(BusViewForm& view);
 
 // Help and Option menus.

@@ -12,6 +12,7 @@
 
 #include "busview/BusViewForm.h"
 #include "busview/MonitorMode.h"
+#include "busview/ProfibusMenu.h"
 #include "mainwindow/TreLLAN.h"
 #include "online/DownloadHW.h"
 #include "online/NetworkScan.h"
@@ -76,7 +77,8 @@ bool OnlineCommands::SelectedStation(QString& gsdFile, int32_t& address) const {
 
 void OnlineCommands::MenuTargetSystem_Click() {
   view_.HideModuleCatalog();
-  view_.MenuTargetSystemObjectPropertyOnline->setEnabled(view_.ActiveIndex != 0 && view_.IsOnlineFlag);
+  view_.MenuTargetSystemObjectPropertyOnline->setEnabled(
+      view_.profibusMenu_->OnlinePropertyAvailable(view_.ActiveIndex));
   if (!view_.IsOnlineFlag) {
     view_.MenuTargetSystemSetSlaveAddr->setEnabled(false);
     return;

@@ -177,16 +177,8 @@ void StationSelection::NodeGlyph_DblClick(int index) {
 void StationSelection::Timer_DblClick_Timer() {
   if (view_.inDblClickCommand_) return;
   view_.inDblClickCommand_ = true;
-  MenuProfibusObjectProperty_Click();
+  view_.MenuProfibusObjectProperty_Click();
   view_.inDblClickCommand_ = false;
   view_.Timer_DblClick->stop();
 }
 
-void StationSelection::MenuProfibusObjectProperty_Click() {
-  const StationPicture* picture = view_.Picture(view_.OldIndex);
-  if (picture == nullptr || !picture->tag) return;
-  if (picture->tag->IsMaster())
-    MasterDialogView(view_).Open(view_.OldIndex);
-  else
-    view_.slaveDialog_->OpenSlaveProperties(view_.OldIndex);
-}

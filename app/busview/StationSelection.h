@@ -15,7 +15,6 @@ class StationSelection {
   void NodeGlyph_Click(int index);
   void NodeGlyph_DblClick(int index);
   void Timer_DblClick_Timer();
-  void MenuProfibusObjectProperty_Click();
 
  private:
   BusViewForm& view_;

@@ -1,5 +1,6 @@
-// The Profibus menu of a bus view against the engine: the windows its
-// entries open.
+// The Profibus menu of a bus view against the engine: what its entries
+// offer for the selected station and monitor mode, the windows they open,
+// and a new master system.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,9 +12,13 @@
 #include "BusViewFixture.h"
 #include "busview/BusViewForm.h"
 #include "busview/LoadedProjectViews.h"
+#include "busview/StationWindows.h"
 #include "dialogs/DialogEngine.h"
 #include "dialogs/groups/GroupForm.h"
 #include "dialogs/groups/GroupTabStrip.h"
+#include "project/ProjectBusView.h"
+#include "services/AppGlobals.h"
+#include "services/TrellanXml.h"
 #include "services/WindowRegistry.h"
 
 class TestBusViewProfibus : public QObject {
@@ -26,6 +31,36 @@ class TestBusViewProfibus : public QObject {
     return qobject_cast<BusViewForm*>(built.view);
   }
 
+  // The picture index of the master's or the slave's picture in the view.
+  static int16_t PictureOf(BusViewForm* view, bool master) {
+    for (int i = 1; i <= view->PicIndex; ++i) {
+      const StationPicture* picture = view->PictureInUse(i) ? view->Picture(i) : nullptr;
+      if (picture != nullptr && picture->tag && picture->tag->IsMaster() == master) return static_cast<int16_t>(i);
+    }
+    return 0;
+  }
+
+  // Runs the item as the user does (its menu opening first) and answers what
+  // it opened: the class of a modal window (closed again at once) or the
+  // monitor opener that was called; empty when it stayed disabled.
+  QString Opened(QMenu* menu, QAction* item) {
+    opened_.clear();
+    emit menu->aboutToShow();
+    if (!item->isEnabled()) return QString();
+    QTimer closer;
+    closer.setSingleShot(true);
+    connect(&closer, &QTimer::timeout, this, [this] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        opened_ << QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+      }
+    });
+    closer.start(0);
+    item->trigger();
+    closer.stop();
+    return opened_.join(QLatin1Char(','));
+  }
+
   static void Choose(QMenu* menu, QAction* item) {
     emit menu->aboutToShow();
     QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
@@ -36,8 +71,170 @@ class TestBusViewProfibus : public QObject {
   void init() {
     fx_ = std::make_unique<BusViewFixture>();
     QVERIFY(fx_->Ready());
+    // The monitors need the module online: here they only say that they
+    // were asked for.
+    StationWindows().masterMonitor = [this](int32_t pbNo, int32_t masterAddress, int16_t, BusViewForm&) {
+      opened_ << QStringLiteral("MasterMonitor %1 %2").arg(pbNo).arg(masterAddress);
+    };
+    StationWindows().slaveMonitor = [this](const QString& name, const QString& address, BusViewForm&, int32_t) {
+      opened_ << QStringLiteral("SlaveMonitor %1 %2").arg(name, address);
+    };
   }
   void cleanup() { fx_.reset(); }
+
+  void propertiesOpenTheWindowOfTheSelectionAndMode_data() {
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("properties");
+    QTest::addColumn<QString>("online");
+    // Offline the dialogs; in the view that is in monitor mode the monitors;
+    // in another view while one is in monitor mode nothing, and disabled.
+    QTest::newRow("nothing, offline") << "none"
+                                      << "offline"
+                                      << ""
+                                      << "";
+    QTest::newRow("nothing, monitor here") << "none"
+                                           << "here"
+                                           << ""
+                                           << "";
+    QTest::newRow("master, offline") << "master"
+                                     << "offline"
+                                     << "PropertyDPMaster"
+                                     << "";
+    QTest::newRow("master, monitor here") << "master"
+                                          << "here"
+                                          << "MasterMonitor 2 1"
+                                          << "MasterMonitor 2 1";
+    QTest::newRow("master, monitor elsewhere") << "master"
+                                               << "elsewhere"
+                                               << ""
+                                               << "";
+    QTest::newRow("slave, offline") << "slave"
+                                    << "offline"
+                                    << "PropertyDPSlave"
+                                    << "";
+    QTest::newRow("slave, monitor here") << "slave"
+                                         << "here"
+                                         << "SlaveMonitor IO station 6 6"
+                                         << "SlaveMonitor IO station 6 6";
+    QTest::newRow("slave, monitor elsewhere") << "slave"
+                                              << "elsewhere"
+                                              << ""
+                                              << "";
+  }
+  void propertiesOpenTheWindowOfTheSelectionAndMode() {
+    QFETCH(QString, selection);
+    QFETCH(QString, mode);
+    QFETCH(QString, properties);
+    QFETCH(QString, online);
+    BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
+    BusViewFixture::AddMasterSystem(2, 1, {6}, QStringLiteral("Line B"));
+    BusViewForm* other = Built(1);
+    BusViewForm* view = Built(2);
+    QVERIFY(view != nullptr && other != nullptr);
+    const int16_t index =
+        selection == QLatin1String("none") ? 0 : PictureOf(view, selection == QLatin1String("master"));
+    view->OldIndex = index;
+    view->ActiveIndex = index;
+    fx_->main->MonitorModify = mode != QLatin1String("offline");
+    view->IsOnlineFlag = mode == QLatin1String("here");
+    other->IsOnlineFlag = mode == QLatin1String("elsewhere");
+
+    QCOMPARE(Opened(view->MenuProfibus, NamedMenuItem(view, QStringLiteral("MenuProfibusObjectProperty"))), properties);
+    QCOMPARE(Opened(view->MenuTargetSystem, view->MenuTargetSystemObjectPropertyOnline), online);
+    // A double click on the picture opens what Object Property opens.
+    if (index != 0) {
+      opened_.clear();
+      QTimer closer;
+      closer.setSingleShot(true);
+      connect(&closer, &QTimer::timeout, this, [this] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+          opened_ << QString::fromLatin1(modal->metaObject()->className());
+          modal->close();
+        }
+      });
+      closer.start(0);
+      view->Timer_DblClick_Timer();
+      closer.stop();
+      QCOMPARE(opened_.join(QLatin1Char(',')), properties);
+    }
+    fx_->main->MonitorModify = false;
+    view->IsOnlineFlag = false;
+    other->IsOnlineFlag = false;
+  }
+
+  void aMonitorNotInstalledLeavesItsEntriesDisabled() {
+    BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
+    BusViewForm* view = Built(1);
+    StationWindows().masterMonitor = nullptr;
+    StationWindows().slaveMonitor = nullptr;
+    fx_->main->MonitorModify = true;
+    view->IsOnlineFlag = true;
+    for (bool master : {true, false}) {
+      view->OldIndex = view->ActiveIndex = PictureOf(view, master);
+      QCOMPARE(Opened(view->MenuProfibus, NamedMenuItem(view, QStringLiteral("MenuProfibusObjectProperty"))),
+               QString());
+      QCOMPARE(Opened(view->MenuTargetSystem, view->MenuTargetSystemObjectPropertyOnline), QString());
+    }
+    fx_->main->MonitorModify = false;
+    view->IsOnlineFlag = false;
+  }
+
+  void newMasterSystemTakesTheFirstFreeNumber() {
+    Globals().MaxMasters = 4;
+    for (int32_t n : {1, 2, 4}) BusViewFixture::AddMasterSystem(n, 1, {}, QStringLiteral("Line %1").arg(n));
+    BusViewForm* view = Built(1);
+    ProjectGlobals().EmptyBusViewOpen = false;
+    const int16_t counted = fx_->main->ZaehlerPBNo;
+    QAction* item = NamedMenuItem(view, QStringLiteral("MenuProfibusNewMaster"));
+    QVERIFY(Opened(view->MenuProfibus, item).isEmpty());
+
+    BusViewForm* created = nullptr;
+    for (BusViewForm* v : WindowRegistry::Instance().OfType<BusViewForm>()) {
+      if (v->PBNo() == 3) created = v;
+    }
+    QVERIFY(created != nullptr);
+    QCOMPARE(created->windowTitle(), view->StrBusView() + QStringLiteral(" 3"));
+    QVERIFY(created->isVisible());
+    QCOMPARE(created->parentWidget()->pos(), QPoint(TwipsToPixels(800), TwipsToPixels(800)));
+    QVERIFY(ProjectGlobals().EmptyBusViewOpen);
+    QCOMPARE(fx_->main->ZaehlerPBNo, int16_t(counted + 1));
+    QVERIFY(fx_->fx->boxes->shown.isEmpty());
+
+    // While that view waits for its master, no further one.
+    const int views = WindowRegistry::Instance().OfType<BusViewForm>().size();
+    Opened(view->MenuProfibus, item);
+    QCOMPARE(WindowRegistry::Instance().OfType<BusViewForm>().size(), views);
+    QCOMPARE(fx_->fx->boxes->shown.size(), 1);
+    QCOMPARE(fx_->fx->boxes->shown[0].text, LngText("/Error/ErrEmptyBusView"));
+    QCOMPARE(fx_->fx->boxes->shown[0].title, LngText("/Question/BusViewWindow"));
+
+    // Every number in use: the box names the limit, the count stays.
+    BusViewFixture::AddMasterSystem(3, 1, {});
+    ProjectGlobals().EmptyBusViewOpen = false;
+    fx_->fx->boxes->shown.clear();
+    const int16_t before = fx_->main->ZaehlerPBNo;
+    Opened(view->MenuProfibus, item);
+    QCOMPARE(WindowRegistry::Instance().OfType<BusViewForm>().size(), views);
+    QCOMPARE(fx_->main->ZaehlerPBNo, before);
+    QCOMPARE(fx_->fx->boxes->shown.size(), 1);
+    QCOMPARE(fx_->fx->boxes->shown[0].text,
+             LngText("/Error/ErrMaxMaster1") + QStringLiteral(" 4 ") + LngText("/Error/ErrMaxMaster2"));
+    QCOMPARE(fx_->fx->boxes->shown[0].title, LngText("/Error/ErrorGeneral"));
+
+    // In monitor mode the entry is disabled and the command does nothing.
+    BusViewFixture::ClearEngine();
+    BusViewFixture::AddMasterSystem(1, 1, {});
+    fx_->main->MonitorModify = true;
+    fx_->fx->boxes->shown.clear();
+    QVERIFY(Opened(view->MenuProfibus, item).isEmpty());
+    QVERIFY(!item->isEnabled());
+    view->MenuProfibusNewMaster_Click();
+    QCOMPARE(WindowRegistry::Instance().OfType<BusViewForm>().size(), views);
+    QVERIFY(fx_->fx->boxes->shown.isEmpty());
+    fx_->main->MonitorModify = false;
+    Globals().MaxMasters = 16;
+  }
 
   void groupOverviewOpensOnTheViewsMasterSystem() {
     BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
@@ -73,6 +270,7 @@ class TestBusViewProfibus : public QObject {
 
  private:
   std::unique_ptr<BusViewFixture> fx_;
+  QStringList opened_;
 };
 
 QTEST_MAIN(TestBusViewProfibus)
