@@ -100,6 +100,9 @@ void GroupOverviewPage::SetValuesForPBNo(int16_t PBNo) {
   const QStringList addresses = GetPBAdressesSorted(PBNo);
   if (addresses.size() <= 1) {
     form_.SetLines(0, 0);
+    // Nothing to scroll on a page without slave rows.
+    form_.SetInnerHeight(0);
+    form_.ArrangeScrollBars();
     if (form_.FormLoaded) Complain(LngText("/Error/ErrGetSlaveAddr"));
     return;
   }

@@ -85,10 +85,22 @@ QRect GroupTabStrip::TabRect(int tab) const {
   if (slot < 0) return {};
   const int row = slot / tabsPerRow_;
   const int column = slot % tabsPerRow_;
-  // Equal widths; the last tab of a row takes what the division leaves.
-  const int tabWidth = width() / tabsPerRow_;
-  const int right = column == tabsPerRow_ - 1 ? width() : (column + 1) * tabWidth;
-  return QRect(column * tabWidth, row * RowHeight(), right - column * tabWidth, RowHeight());
+  // The tabs of a row are as wide as their captions need, at least an equal
+  // share of the strip; where the captions do not fit, equal shares whose
+  // captions are shortened.
+  QList<int> widths;
+  int total = 0;
+  for (int other = 0; other < kTabs; ++other) {
+    const int otherSlot = Slot(other);
+    if (otherSlot < 0 || otherSlot / tabsPerRow_ != row) continue;
+    const int need = fontMetrics().horizontalAdvance(captions_[static_cast<size_t>(other)]) + kCaptionMargin;
+    widths.append(std::max(width() / tabsPerRow_, need));
+    total += widths.back();
+  }
+  if (total > width()) widths.fill(width() / tabsPerRow_);
+  int left = 0;
+  for (int i = 0; i < column; ++i) left += widths[i];
+  return QRect(left, row * RowHeight(), widths[column], RowHeight());
 }
 
 QSize GroupTabStrip::sizeHint() const {

@@ -18,6 +18,8 @@ class GroupTabStrip : public QWidget {
   // row, less where several rows share the room above the page.
   static constexpr int kSingleRowHeight = 520;
   static constexpr int kMultiRowHeight = 300;
+  // Room (pixels) a tab keeps around its caption.
+  static constexpr int kCaptionMargin = 24;
 
   explicit GroupTabStrip(QWidget* parent = nullptr);
 

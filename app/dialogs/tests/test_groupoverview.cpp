@@ -307,6 +307,10 @@ class TestGroupOverview : public QObject {
     form.show();
     QCOMPARE(form.GroupviewTab->Tab(), 2);
     QCOMPARE(form.PicAllTag, QStringLiteral("4"));
+    // Every caption has room on its tab.
+    for (int tab = 0; tab < 3; ++tab)
+      QVERIFY(form.GroupviewTab->TabRect(tab).width() >=
+              form.GroupviewTab->fontMetrics().horizontalAdvance(form.GroupviewTab->TabCaption(tab)));
     QCOMPARE(form.SlaveRowCount, int16_t(1));
     QCOMPARE(form.SlaveRow(1)->tag, QStringLiteral("7"));
     QPointer<QCheckBox> old = form.SlaveRow(1)->chkGroup[0];
@@ -320,6 +324,7 @@ class TestGroupOverview : public QObject {
     QCOMPARE(form.SlaveRowCount, int16_t(0));
     QVERIFY(form.SlaveRow(1) == nullptr);
     QCOMPARE(form.LineBottom(), 0);
+    QVERIFY(form.VScroll1->isHidden());
     QCOMPARE(boxes->shown.size(), 1);
     QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrGetSlaveAddr"));
 
