@@ -152,13 +152,16 @@ class AddressOverviewTest : public QObject {
     };
     closeModal();
     view->MenuProfibusDPRAddressOverview->trigger();
-    // The master's online properties open its memory monitor, in monitor mode only.
+    // The master's online properties open its memory monitor, only in the
+    // view that is in monitor mode.
     view->ActiveIndex = 1;
     view->MenuTargetSystemObjectPropertyOnline->trigger();
+    fx_->main->MonitorModify = true;
     view->IsOnlineFlag = true;
     closeModal();
     view->MenuTargetSystemObjectPropertyOnline->trigger();
     view->IsOnlineFlag = false;
+    fx_->main->MonitorModify = false;
     QCOMPARE(opened, QStringList({"BusDPRAddressOverviewForm", "MonitorModifyAddressesForMaster"}));
   }
 
