@@ -666,6 +666,25 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(RightClick(*view, 41), QString());
   }
 
+  void keysFromTheKeyboardReachTheCommands() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    QTreeWidget* list = view->MasterListView;
+    // The list's own key events, as the keyboard sends them: Ctrl+C on a
+    // slave's row, Ctrl+V on a free row, Delete on the pasted one.
+    list->setCurrentItem(list->topLevelItem(4));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(view->MasterLVCutCopyItem, list->topLevelItem(4));
+    list->setCurrentItem(list->topLevelItem(20));
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20"));
+    QCOMPARE(list->currentItem(), list->topLevelItem(21));
+    list->setCurrentItem(list->topLevelItem(20));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
+    QVERIFY(RowIsFree(list->topLevelItem(20)));
+  }
+
   void catalogDevicesDroppedOnARowTakeItsAddress() {
     BusViewForm* view = ViewWithSlaves(1);
     QVERIFY(view);
