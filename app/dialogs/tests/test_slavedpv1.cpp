@@ -202,6 +202,8 @@ class TestSlaveDpv1 : public QObject {
       QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
       QVERIFY2(box->x() >= label->geometry().right(), qPrintable(label->text()));
     }
+    for (const QRadioButton* option : {page.optMasterAlarmSAP50, page.optMasterAlarmSAP51})
+      QVERIFY2(option->sizeHint().width() <= option->width(), qPrintable(option->text()));
     const QLabel* bytes = dialog.UserPrm->lblUserPrmData;
     QVERIFY2(bytes->fontMetrics().horizontalAdvance(bytes->text()) <= bytes->width(), qPrintable(bytes->text()));
   }
