@@ -312,7 +312,10 @@ void StationList::SetPopupItems(bool occupied, bool master, bool monitor) {
   // Entries whose window or command is not part of the program are shown
   // disabled.
   const StationWindowOpeners& windows = StationWindows();
-  Enable(view_, "MasterLVPopUpMenuObjectProperty", master || bool(windows.slaveProperties));
+  // A slave's properties open offline, or read-only in the view that is
+  // online; in another view during monitor mode the entry has nothing to do.
+  Enable(view_, "MasterLVPopUpMenuObjectProperty",
+         master || (bool(windows.slaveProperties) && (!monitor || view_.IsOnlineFlag)));
   Enable(view_, "MasterLVPopUpMenuOnlineProperty", master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
 }
 

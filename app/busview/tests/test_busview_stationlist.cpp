@@ -462,9 +462,15 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(view->PastePosY, float(RowPoint(*view, 9).y()));
 
     // Monitor mode: properties and online properties of stations only.
+    // A slave's properties open read-only in the view that is online; in
+    // another view the entry has nothing to do.
     fx_->main->MonitorModify = true;
+    view->IsOnlineFlag = true;
     QCOMPARE(RightClick(*view, 3), QStringLiteral("ObjectProperty OnlineProperty"));
     QCOMPARE(RightClick(*view, 9), QString());
+    view->IsOnlineFlag = false;
+    QCOMPARE(RightClick(*view, 3), QStringLiteral("ObjectProperty(off) OnlineProperty"));
+    QCOMPARE(RightClick(*view, 1), QStringLiteral("ObjectProperty OnlineProperty"));
     fx_->main->MonitorModify = false;
 
     // Without slaves the master can be deleted.
