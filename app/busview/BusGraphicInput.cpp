@@ -8,6 +8,7 @@
 
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
+#include "busview/MonitorMode.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
 #include "services/Conversions.h"
@@ -37,11 +38,6 @@ constexpr int kScrollStep = 660;
 // Where a station pasted with the keyboard goes on the canvas.
 constexpr double kKeyPasteX = 3500;
 constexpr float kKeyPasteY = 1500;
-
-bool MonitorModeOn() {
-  const TreLLAN* main = TreLLAN::Instance();
-  return main != nullptr && main->MonitorModify;
-}
 
 void SetItemVisible(const BusViewForm& view, const char* name, bool visible) {
   if (QAction* item = NamedMenuItem(&view, QString::fromLatin1(name))) item->setVisible(visible);

@@ -7,6 +7,7 @@
 #include "NodeGlyph.h"
 #include "busview/BusViewForm.h"
 #include "busview/ModuleList.h"
+#include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
@@ -18,11 +19,6 @@
 #include "services/TrellanXml.h"
 
 namespace {
-
-bool MonitorModeOn() {
-  const TreLLAN* main = TreLLAN::Instance();
-  return main != nullptr && main->MonitorModify;
-}
 
 constexpr int kEffectNone = 0;
 constexpr int kEffectCopy = 1;

@@ -20,6 +20,7 @@
 #include "busview/ModuleList.h"
 #include "busview/ModuleListDrag.h"
 #include "busview/ModulePopup.h"
+#include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
 #include "busview/StationWindows.h"
 #include "mainwindow/TreLLAN.h"
@@ -28,11 +29,6 @@
 #include "services/PbCore.h"
 
 namespace {
-
-bool MonitorModeOn() {
-  const TreLLAN* main = TreLLAN::Instance();
-  return main != nullptr && main->MonitorModify;
-}
 
 constexpr int16_t kEnter = 13;
 constexpr int16_t kDelete = 46;

@@ -7,6 +7,7 @@
 
 #include "busview/BusViewForm.h"
 #include "busview/ModuleList.h"
+#include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
 #include "busview/StationWindows.h"
 #include "mainwindow/TreLLAN.h"
@@ -18,11 +19,6 @@
 #include "services/TrellanXml.h"
 
 namespace {
-
-bool MonitorModeOn() {
-  const TreLLAN* main = TreLLAN::Instance();
-  return main != nullptr && main->MonitorModify;
-}
 
 constexpr uint32_t kCutColor = 0x0000FF;  // pure red
 constexpr uint32_t kNormalColor = 0x000000;

@@ -389,3 +389,8 @@ void MonitorMode::ReportCycleFailure(int32_t code) {
   }
   failing_ = false;
 }
+
+bool MonitorModeOn() {
+  const TreLLAN* main = TreLLAN::Instance();
+  return main != nullptr && main->MonitorModify;
+}

@@ -13,6 +13,9 @@
 
 class BusViewForm;
 
+// Whether the program is in monitor mode (the main window's flag).
+bool MonitorModeOn();
+
 class MonitorMode {
  public:
   // Border colour index of the station picture per diagnosis state (fault,

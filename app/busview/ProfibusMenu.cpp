@@ -8,6 +8,7 @@
 
 #include "busview/BusViewForm.h"
 #include "busview/MasterDialogView.h"
+#include "busview/MonitorMode.h"
 #include "busview/SlaveDialogLink.h"
 #include "busview/StationEngine.h"
 #include "busview/StationWindows.h"
@@ -25,11 +26,6 @@
 #include "services/TrellanXml.h"
 
 namespace {
-
-bool MonitorModeOn() {
-  const TreLLAN* main = TreLLAN::Instance();
-  return main != nullptr && main->MonitorModify;
-}
 
 // Each new master system's view opens this far (twips) below and right of
 // the one before, by its number.

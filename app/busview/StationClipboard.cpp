@@ -10,6 +10,7 @@
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
+#include "busview/MonitorMode.h"
 #include "busview/PaintingHeld.h"
 #include "busview/StationEngine.h"
 #include "mainwindow/TreLLAN.h"
@@ -37,11 +38,6 @@ constexpr int kBusExtension = 1000;
 constexpr int kBusStartReach = 1300;
 // The colour of a line being built: the window background.
 constexpr uint32_t kLineBuilding = 0x80000005;
-
-bool MonitorModeOn() {
-  const TreLLAN* main = TreLLAN::Instance();
-  return main != nullptr && main->MonitorModify;
-}
 
 QString ErrorTitle() {
   return LngText("/Error/ErrorGeneral");

@@ -12,6 +12,7 @@
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/MasterDialogView.h"
+#include "busview/MonitorMode.h"
 #include "busview/StationClipboard.h"
 #include "busview/StationEngine.h"
 #include "busview/StationListWidget.h"
@@ -37,11 +38,6 @@ constexpr int16_t kKeyX = 88;
 constexpr int16_t kCtrl = 2;
 constexpr int16_t kCtrlShift = 3;
 constexpr int16_t kRightButton = 2;
-
-bool MonitorModeOn() {
-  const TreLLAN* main = TreLLAN::Instance();
-  return main != nullptr && main->MonitorModify;
-}
 
 QAction* Item(const BusViewForm& view, const char* name) {
   return NamedMenuItem(&view, QString::fromLatin1(name));

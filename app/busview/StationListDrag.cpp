@@ -11,6 +11,7 @@
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
+#include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
 #include "busview/StationListWidget.h"
 #include "busview/StationRows.h"
@@ -43,11 +44,6 @@ const QString kMasterMove = QStringLiteral("MasterMove");
 const QString kDeviceMove = QStringLiteral("DeviceMove");
 const QString kModule = QStringLiteral("Module");
 const QString kModuleMove = QStringLiteral("ModuleMove");
-
-bool MonitorModeOn() {
-  const TreLLAN* main = TreLLAN::Instance();
-  return main != nullptr && main->MonitorModify;
-}
 
 // A device from the catalog: "Master@file@vendor" or "Device@file@name",
 // with a GSD file name that names no path and, for a slave, a name.

@@ -13,6 +13,7 @@
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
+#include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
@@ -29,11 +30,6 @@ const QString kDeviceKind = QStringLiteral("Device");
 constexpr int kAddressFlags = 126;  // addresses 0 to 125; 126 is never a slave's
 constexpr int16_t kFirstSlaveAddress = 3;
 constexpr int kEnterKeyOffset = 200;
-
-bool MonitorModeOn() {
-  const TreLLAN* main = TreLLAN::Instance();
-  return main != nullptr && main->MonitorModify;
-}
 
 int16_t AddressValue(const QString& text) {
   const double value = LeadingNumber(text);

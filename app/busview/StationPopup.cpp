@@ -11,6 +11,7 @@
 #include "busview/BusViewForm.h"
 #include "busview/BusViewMenus.h"
 #include "busview/MasterDialogView.h"
+#include "busview/MonitorMode.h"
 #include "busview/PaintingHeld.h"
 #include "busview/StationEngine.h"
 #include "busview/StationMoving.h"
@@ -26,11 +27,6 @@
 #include "services/Registry.h"
 
 namespace {
-
-bool MonitorModeOn() {
-  const TreLLAN* main = TreLLAN::Instance();
-  return main != nullptr && main->MonitorModify;
-}
 
 QAction* Item(const BusViewForm& view, const char* name) {
   return NamedMenuItem(&view, QString::fromLatin1(name));
