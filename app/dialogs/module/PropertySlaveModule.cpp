@@ -4,23 +4,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QTabBar>
 #include <QTabWidget>
 
+#include "dialogs/DialogControls.h"
 #include "dialogs/DialogEngine.h"
+#include "dialogs/PropertyDialogFrame.h"
 #include "dialogs/module/ModuleDialogHost.h"
 #include "dialogs/module/ModuleStartAddresses.h"
 #include "dialogs/module/ModuleTagPage.h"
-#include "dialogs/slave/PropertyDPSlave.h"
 #include "dialogs/userprm/InPlaceListView.h"
 #include "dialogs/userprm/UserPrmEditor.h"
 #include "mainwindow/TreLLAN.h"
@@ -43,36 +40,14 @@ constexpr int kTagHelp = 182;
 constexpr int kAddTagHelp = 194;
 constexpr int kAddBitTagHelp = 195;
 
-template <class W>
-W* Make(QWidget* parent, const char* name, const QRect& twips) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(TwipsToPixels(twips));
-  return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const QRect& twips) {
-  QLabel* label = Make<QLabel>(parent, name, twips);
-  label->setText(QString::fromLatin1(text));
-  return label;
-}
-
 // A box that only shows a value: it never keeps the focus and has the
 // button-face background in every mode.
 QLineEdit* MakeDisplayBox(QWidget* parent, const char* name, const QRect& twips) {
-  QLineEdit* box = Make<QLineEdit>(parent, name, twips);
+  QLineEdit* box = MakeControl<QLineEdit>(parent, name, twips);
   box->setReadOnly(true);
   box->setFocusPolicy(Qt::NoFocus);
-  QPalette palette = box->palette();
-  palette.setColor(QPalette::Base, DesignColor(0x8000000F));
-  box->setPalette(palette);
+  SetEditBackground(box, true);
   return box;
-}
-
-void SetBackground(QWidget* w, bool readOnly) {
-  QPalette palette = w->palette();
-  palette.setColor(QPalette::Base, DesignColor(readOnly ? 0x8000000F : 0x80000005));
-  w->setPalette(palette);
 }
 
 void ShowEngineMessage(const char* key) {
@@ -94,21 +69,19 @@ PropertySlaveModule::PropertySlaveModule(QWidget* parent) : QDialog(parent) {
 PropertySlaveModule::~PropertySlaveModule() = default;
 
 void PropertySlaveModule::BuildControls() {
-  PropertySlaveModuleTab = Make<QTabWidget>(this, "PropertySlaveModuleTab", QRect(60, 60, 8970, 5220));
-  auto* data = new QWidget;
-  data->setObjectName(QStringLiteral("ModuleDataPage"));
-  auto* parameters = new QWidget;
-  parameters->setObjectName(QStringLiteral("ParameterPage"));
-  auto* tags = new QWidget;
-  tags->setObjectName(QStringLiteral("TagPage"));
-  PropertySlaveModuleTab->addTab(data, QStringLiteral("Tab 0"));
-  PropertySlaveModuleTab->addTab(parameters, QStringLiteral("Tab 1"));
-  PropertySlaveModuleTab->addTab(tags, QStringLiteral("Tag(s)"));
+  frame_ = std::make_unique<PropertyDialogFrame>(
+      *this, "PropertySlaveModuleTab", QRect(60, 60, 8970, 5220),
+      std::initializer_list<PropertyDialogFrame::Page>{
+          {"ModuleDataPage", "Tab 0"}, {"ParameterPage", "Tab 1"}, {"TagPage", "Tag(s)"}});
+  PropertySlaveModuleTab = frame_->Tabs();
+  QWidget* data = frame_->PageAt(0);
+  QWidget* parameters = frame_->PageAt(1);
+  QWidget* tags = frame_->PageAt(2);
   BuildModuleDataPage(data);
   Tags = new ModuleTagPage(tags);
   Tags->setGeometry(TwipsToPixels(QRect(0, 0, 8910, 4800)));
 
-  Picture4 = Make<QWidget>(parameters, "Picture4", QRect(0, 0, 8910, 4800));
+  Picture4 = MakeControl<QWidget>(parameters, "Picture4", QRect(0, 0, 8910, 4800));
   UserPrmEditor::Setup setup;
   // The labels take the lists' width: their texts are longer than the
   // editor's default room in some languages.
@@ -125,23 +98,15 @@ void PropertySlaveModule::BuildControls() {
     for (QPushButton* b : {cmdOK, cmdHelp, cmdCancel}) b->setEnabled(true);
   });
 
-  cmdOK = Make<QPushButton>(this, "cmdOK", QRect(120, 5460, 1095, 375));
-  cmdOK->setText(QStringLiteral("OK"));
-  cmdCancel = Make<QPushButton>(this, "cmdCancel", QRect(6600, 5460, 1095, 375));
-  cmdCancel->setText(QStringLiteral("Cancel"));
-  cmdHelp = Make<QPushButton>(this, "cmdHelp", QRect(7860, 5460, 1095, 375));
-  cmdHelp->setText(QStringLiteral("Help"));
-  for (QPushButton* b : {cmdOK, cmdCancel, cmdHelp}) b->setAutoDefault(false);
+  frame_->MakeButtons(6600, 7860);
+  cmdOK = frame_->Ok();
+  cmdCancel = frame_->Cancel();
+  cmdHelp = frame_->Help();
 
   connect(cmdOK, &QPushButton::clicked, this, &PropertySlaveModule::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &PropertySlaveModule::cmdCancel_Click);
   connect(cmdHelp, &QPushButton::clicked, this, &PropertySlaveModule::cmdHelp_Click);
-  connect(PropertySlaveModuleTab, &QTabWidget::currentChanged, this, [this](int) {
-    const int previous = currentTab_;
-    currentTab_ = PropertySlaveModuleTab->currentIndex();
-    PropertySlaveModuleTab_Click(previous);
-  });
-  PropertySlaveModuleTab->tabBar()->installEventFilter(this);
+  frame_->OnPageChange([this](int previous) { PropertySlaveModuleTab_Click(previous); });
 }
 
 void PropertySlaveModule::BuildModuleDataPage(QWidget* page) {
@@ -197,14 +162,14 @@ void PropertySlaveModule::BuildModuleDataPage(QWidget* page) {
        4560},
   };
   for (const Side& s : sides) {
-    QGroupBox* frame = Make<QGroupBox>(page, s.names[0], QRect(s.left, 840, 4140, 2940));
+    QGroupBox* frame = MakeControl<QGroupBox>(page, s.names[0], QRect(s.left, 840, 4140, 2940));
     frame->setTitle(QString::fromLatin1(s.title));
     *s.frame = frame;
-    QWidget* panel = Make<QWidget>(frame, s.names[1], QRect(60, 300, 4020, 1740));
+    QWidget* panel = MakeControl<QWidget>(frame, s.names[1], QRect(60, 300, 4020, 1740));
     *s.panel = panel;
     *s.address = MakeLabel(panel, s.names[2], "Address:", QRect(60, 60, 1500, 255));
     *s.start = MakeLabel(panel, s.names[3], "Start:", QRect(240, 480, 1200, 255));
-    *s.startBox = Make<QLineEdit>(panel, s.names[4], QRect(1500, 420, 1200, 315));
+    *s.startBox = MakeControl<QLineEdit>(panel, s.names[4], QRect(1500, 420, 1200, 315));
     (*s.startBox)->setMaxLength(6);
     *s.length = MakeLabel(panel, s.names[5], "Length:", QRect(240, 900, 1200, 255));
     *s.lengthBox = MakeDisplayBox(panel, s.names[6], QRect(1500, 840, 1200, 315));
@@ -256,49 +221,34 @@ void PropertySlaveModule::EnableControls() {
   const bool e = !readOnlyMode_;
   for (QWidget* w : std::initializer_list<QWidget*>{txtStart, txtStartOut}) {
     w->setEnabled(e);
-    SetBackground(w, readOnlyMode_);
+    SetEditBackground(w, readOnlyMode_);
   }
   UserPrm->SetReadOnly(readOnlyMode_);
 }
 
 void PropertySlaveModule::SetLanguagePropertySlaveModule() {
-  auto tab = [this](int page, const char* key) {
-    if (const auto text = Lng(QString::fromLatin1(key))) PropertySlaveModuleTab->setTabText(page, *text);
-  };
-  auto caption = [](QWidget* w, const char* key) {
-    const auto text = Lng(QString::fromLatin1(key));
-    if (!text) return;
-    if (auto* label = qobject_cast<QLabel*>(w))
-      label->setText(*text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
-      button->setText(GetMenuWithAlt(*text));
-    else if (auto* box = qobject_cast<QGroupBox*>(w))
-      box->setTitle(*text);
-  };
   auto keep = [](QString& stored, const char* key) {
     if (const auto text = Lng(QString::fromLatin1(key))) stored = *text;
   };
-  tab(0, "/ModuleProperty/Tab0");
-  tab(1, "/ModuleProperty/Tab1");
-  tab(2, "/ModuleProperty/Tab2");
-  caption(cmdOK, "/CmdOk");
-  caption(cmdCancel, "/CmdCancel");
-  caption(cmdHelp, "/CmdHelp");
-  caption(lblIOType, "/ModuleProperty/LblIOType");
-  caption(frmInput, "/ModuleProperty/FrmInput");
-  caption(lblAddress, "/ModuleProperty/LblAddress");
-  caption(lblLength, "/ModuleProperty/LblLength");
-  caption(lblStart, "/ModuleProperty/LblStart");
-  caption(lblEnd, "/ModuleProperty/LblEnd");
-  caption(frmOutput, "/ModuleProperty/FrmOutput");
-  caption(lblStartOut, "/ModuleProperty/LblStart");
-  caption(lblAddressOut, "/ModuleProperty/LblAddress");
-  caption(lblLengthOut, "/ModuleProperty/LblLength");
-  caption(lblEndOut, "/ModuleProperty/LblEnd");
-  caption(UserPrm->lblModuleData, "/ModuleProperty/LblModulData");
-  caption(UserPrm->lblUserPrmData, "/ModuleProperty/LblUserPrmData");
-  caption(lblConsistence, "/ModuleProperty/Consistency");
-  caption(lblConsistenceOut, "/ModuleProperty/Consistency");
+  frame_->CaptionPages({"/ModuleProperty/Tab0", "/ModuleProperty/Tab1", "/ModuleProperty/Tab2"});
+  SetCaption(cmdOK, "/CmdOk");
+  SetCaption(cmdCancel, "/CmdCancel");
+  SetCaption(cmdHelp, "/CmdHelp");
+  SetCaption(lblIOType, "/ModuleProperty/LblIOType");
+  SetCaption(frmInput, "/ModuleProperty/FrmInput");
+  SetCaption(lblAddress, "/ModuleProperty/LblAddress");
+  SetCaption(lblLength, "/ModuleProperty/LblLength");
+  SetCaption(lblStart, "/ModuleProperty/LblStart");
+  SetCaption(lblEnd, "/ModuleProperty/LblEnd");
+  SetCaption(frmOutput, "/ModuleProperty/FrmOutput");
+  SetCaption(lblStartOut, "/ModuleProperty/LblStart");
+  SetCaption(lblAddressOut, "/ModuleProperty/LblAddress");
+  SetCaption(lblLengthOut, "/ModuleProperty/LblLength");
+  SetCaption(lblEndOut, "/ModuleProperty/LblEnd");
+  SetCaption(UserPrm->lblModuleData, "/ModuleProperty/LblModulData");
+  SetCaption(UserPrm->lblUserPrmData, "/ModuleProperty/LblUserPrmData");
+  SetCaption(lblConsistence, "/ModuleProperty/Consistency");
+  SetCaption(lblConsistenceOut, "/ModuleProperty/Consistency");
   keep(consistencyTexts_[1], "/ModuleProperty/ConsistencyByte");
   keep(consistencyTexts_[2], "/ModuleProperty/ConsistencyWord");
   keep(consistencyTexts_[3], "/ModuleProperty/ConsistencyModule");
@@ -347,17 +297,7 @@ void PropertySlaveModule::GetDataFromMainForm(const QString& ModuleDescription, 
     EnableDirection(ModuleStartAddresses::Output, addresses_->Of(ModuleStartAddresses::Output).length != 0);
   }
 
-  QWidget* host = ParentForm != nullptr ? ParentForm->HostWindow() : nullptr;
-  if (host != nullptr) {
-    const QRect frame(host->mapToGlobal(QPoint(0, 0)), host->size());
-    const QRect hostTwips(PixelsToTwips(frame.left()), PixelsToTwips(frame.top()), PixelsToTwips(frame.width()),
-                          PixelsToTwips(frame.height()));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenWidth = screen ? PixelsToTwips(screen->size().width()) : 1 << 20;
-    move(TwipsToPixels(PropertyDPSlave::Placement(
-        hostTwips, QSize(PixelsToTwips(frameGeometry().width()), PixelsToTwips(frameGeometry().height())),
-        screenWidth)));
-  }
+  frame_->PlaceOver(ParentForm != nullptr ? ParentForm->HostWindow() : nullptr);
   PropertySlaveModuleTab->setCurrentIndex(0);
   SetTabStops(0);
   QApplication::restoreOverrideCursor();
@@ -392,7 +332,7 @@ void PropertySlaveModule::EnableDirection(int direction, bool enabled) {
          : QList<QWidget*>{txtStartOut, txtLengthOut,  txtEndOut,    frmOutput,         lblStartOut,
                            lblEndOut,   lblAddressOut, lblLengthOut, lblConsistenceOut, lblConsistanceOutValue};
   for (QWidget* w : controls) w->setEnabled(enabled);
-  SetBackground(in ? txtStart : txtStartOut, !enabled);
+  SetEditBackground(in ? txtStart : txtStartOut, !enabled);
 }
 
 void PropertySlaveModule::LvwScrollToRow(int row) {
@@ -409,10 +349,7 @@ void PropertySlaveModule::PropertySlaveModuleTab_Click(int /*PreviousTab*/) {
 }
 
 void PropertySlaveModule::SetTabStops(int page) {
-  for (QWidget* w : findChildren<QWidget*>()) {
-    if (w->focusPolicy() & Qt::TabFocus) w->setFocusPolicy(Qt::ClickFocus);
-  }
-  QList<QWidget*> stops{cmdOK, cmdCancel, cmdHelp, PropertySlaveModuleTab->tabBar()};
+  QList<QWidget*> stops;
   if (page == 0) stops << txtStart << txtStartOut;
   if (page == 1)
     stops << SlaveModulePropertyLV << UserPrmLV << UserPrm->LVText << UserPrm->LVCombo << UserPrm->UserPrmLVText;
@@ -421,7 +358,7 @@ void PropertySlaveModule::SetTabStops(int page) {
           << Tags->cmbObjectType << Tags->optInput << Tags->optOutput << Tags->optFormat0 << Tags->optFormat1
           << Tags->optFormat2 << Tags->optFormat3 << Tags->chkAsArray << Tags->cmdSave << Tags->cmdAddTag
           << Tags->cmdEdit << Tags->cmdCancelTag << Tags->cmdAddBitTag;
-  for (QWidget* w : stops) w->setFocusPolicy(Qt::StrongFocus);
+  frame_->SetTabStops(stops);
 }
 
 void PropertySlaveModule::cmdOK_Click() {
@@ -478,12 +415,4 @@ void PropertySlaveModule::cmdHelp_Click() {
 void PropertySlaveModule::showEvent(QShowEvent* event) {
   WindowRegistry::Instance().Add(this);
   QDialog::showEvent(event);
-}
-
-bool PropertySlaveModule::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == PropertySlaveModuleTab->tabBar() && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Left || key == Qt::Key_Right) PropertySlaveModuleTab->tabBar()->setFocus();
-  }
-  return QDialog::eventFilter(watched, event);
 }

@@ -22,6 +22,7 @@
 class ModuleDialogHost;
 class ModuleStartAddresses;
 class ModuleTagPage;
+class PropertyDialogFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -102,7 +103,6 @@ class PropertySlaveModule : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // Escape and the close box act as Cancel.
   void reject() override;
 
@@ -121,13 +121,13 @@ class PropertySlaveModule : public QDialog {
   void SetTabStops(int page);
   void Unload();
 
+  std::unique_ptr<PropertyDialogFrame> frame_;
   std::unique_ptr<ModuleStartAddresses> addresses_;
   bool readOnlyMode_ = false;
   int16_t itemId_ = 0;
   int16_t moduleIndex_ = 0;
   ModuleDialogHost* parentForm_ = nullptr;
   QString tagArraySetting_;
-  int currentTab_ = 0;
   bool unloading_ = false;
   // Texts kept from the language document for the opening.
   std::array<QString, 4> ioTypeTexts_;       // empty, input, output, in/out

@@ -5,8 +5,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,12 +12,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStringList>
-#include <QTabBar>
 #include <QTabWidget>
 
+#include "dialogs/DialogControls.h"
 #include "dialogs/DialogEngine.h"
+#include "dialogs/PropertyDialogFrame.h"
 #include "dialogs/groups/SlaveGroupForm.h"
 #include "dialogs/slave/SlaveAddressList.h"
 #include "dialogs/slave/SlaveDialogHost.h"
@@ -69,20 +67,6 @@ PropertyDPSlave::GroupDialogOpener& GroupOpener() {
   return opener;
 }
 
-template <class W>
-W* Make(QWidget* parent, const char* name, const QRect& twips) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(TwipsToPixels(twips));
-  return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const QRect& twips) {
-  QLabel* label = Make<QLabel>(parent, name, twips);
-  label->setText(QString::fromLatin1(text));
-  return label;
-}
-
 // The comment box works with line feeds; the slave keeps its comment with the
 // line ends of a multi-line text box (CR LF), as it was always stored.
 QString CommentForTextBox(QString comment) {
@@ -129,21 +113,19 @@ PropertyDPSlave::PropertyDPSlave(QWidget* parent) : QDialog(parent) {
 PropertyDPSlave::~PropertyDPSlave() = default;
 
 void PropertyDPSlave::BuildControls() {
-  PropertyDPSlaveTab = Make<QTabWidget>(this, "PropertyDPSlaveTab", QRect(60, 60, 9045, 5220));
-  auto* general = new QWidget;
-  general->setObjectName(QStringLiteral("GeneralPage"));
-  auto* parameters = new QWidget;
-  parameters->setObjectName(QStringLiteral("ParameterPage"));
-  auto* dpv1 = new QWidget;
-  dpv1->setObjectName(QStringLiteral("Dpv1Page"));
-  PropertyDPSlaveTab->addTab(general, QStringLiteral("General"));
-  PropertyDPSlaveTab->addTab(parameters, QStringLiteral("Parameter Assignment"));
-  PropertyDPSlaveTab->addTab(dpv1, QStringLiteral("DPV1"));
+  frame_ = std::make_unique<PropertyDialogFrame>(
+      *this, "PropertyDPSlaveTab", QRect(60, 60, 9045, 5220),
+      std::initializer_list<PropertyDialogFrame::Page>{
+          {"GeneralPage", "General"}, {"ParameterPage", "Parameter Assignment"}, {"Dpv1Page", "DPV1"}});
+  PropertyDPSlaveTab = frame_->Tabs();
+  QWidget* general = frame_->PageAt(0);
+  QWidget* parameters = frame_->PageAt(1);
+  QWidget* dpv1 = frame_->PageAt(2);
   BuildGeneralPage(general);
   Dpv1 = new SlaveDpv1Page(dpv1);
   Dpv1->setObjectName(QStringLiteral("Dpv1"));
   Dpv1->setGeometry(TwipsToPixels(QRect(0, 0, 8985, 4800)));
-  Picture7 = Make<QWidget>(parameters, "Picture7", QRect(0, 0, 8985, 4800));
+  Picture7 = MakeControl<QWidget>(parameters, "Picture7", QRect(0, 0, 8985, 4800));
   UserPrm = new UserPrmEditor(UserPrmEditor::Setup{}, Picture7);
   UserPrm->setGeometry(TwipsToPixels(QRect(60, 60, 8865, 4680)));
   // The parameter bytes carry the DP-V1 status: the page follows them.
@@ -154,15 +136,10 @@ void PropertyDPSlave::BuildControls() {
     for (QPushButton* b : {cmdOK, cmdHelp, cmdCancel}) b->setEnabled(true);
   });
 
-  cmdOK = Make<QPushButton>(this, "cmdOK", QRect(120, 5460, 1095, 375));
-  cmdOK->setText(QStringLiteral("OK"));
-  cmdCancel = Make<QPushButton>(this, "cmdCancel", QRect(6660, 5460, 1095, 375));
-  cmdCancel->setText(QStringLiteral("Cancel"));
-  cmdHelp = Make<QPushButton>(this, "cmdHelp", QRect(7920, 5460, 1095, 375));
-  cmdHelp->setText(QStringLiteral("Help"));
-  cmdOK->setAutoDefault(false);
-  cmdCancel->setAutoDefault(false);
-  cmdHelp->setAutoDefault(false);
+  frame_->MakeButtons(6660, 7920);
+  cmdOK = frame_->Ok();
+  cmdCancel = frame_->Cancel();
+  cmdHelp = frame_->Help();
 
   connect(cmdOK, &QPushButton::clicked, this, &PropertyDPSlave::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &PropertyDPSlave::cmdCancel_Click);
@@ -170,33 +147,28 @@ void PropertyDPSlave::BuildControls() {
   connect(cmdGroupAssignment, &QPushButton::clicked, this, &PropertyDPSlave::cmdGroupAssignment_Click);
   connect(lstSlaveAddr, &QListWidget::currentRowChanged, this, [this] { lstSlaveAddr_Click(); });
   connect(txtBusAddr, &QLineEdit::editingFinished, this, &PropertyDPSlave::txtBusAddr_Validate);
-  connect(PropertyDPSlaveTab, &QTabWidget::currentChanged, this, [this](int) {
-    const int previous = currentTab_;
-    currentTab_ = PropertyDPSlaveTab->currentIndex();
-    PropertyDPSlaveTab_Click(previous);
-  });
-  PropertyDPSlaveTab->tabBar()->installEventFilter(this);
+  frame_->OnPageChange([this](int previous) { PropertyDPSlaveTab_Click(previous); });
 }
 
 void PropertyDPSlave::BuildGeneralPage(QWidget* page) {
-  frmModule = Make<QGroupBox>(page, "frmModule", QRect(120, 60, 8760, 4680));
+  frmModule = MakeControl<QGroupBox>(page, "frmModule", QRect(120, 60, 8760, 4680));
   frmModule->setTitle(QStringLiteral("Module"));
-  Picture1 = Make<QWidget>(frmModule, "Picture1", QRect(60, 240, 8640, 2940));
+  Picture1 = MakeControl<QWidget>(frmModule, "Picture1", QRect(60, 240, 8640, 2940));
   QWidget* p = Picture1;
   lblDesignation = MakeLabel(p, "lblDesignation", "Designation: ", QRect(60, 60, 1500, 255));
-  txtDesignation = Make<QLineEdit>(p, "txtDesignation", QRect(1620, 0, 2940, 315));
+  txtDesignation = MakeControl<QLineEdit>(p, "txtDesignation", QRect(1620, 0, 2940, 315));
   lblProfibusAddressSlave = MakeLabel(p, "lblProfibusAddressSlave", "Profibusaddress:", QRect(60, 480, 1500, 255));
-  txtBusAddr = Make<QLineEdit>(p, "txtBusAddr", QRect(1620, 420, 1020, 315));
+  txtBusAddr = MakeControl<QLineEdit>(p, "txtBusAddr", QRect(1620, 420, 1020, 315));
   txtBusAddr->setMaxLength(3);
-  lstSlaveAddr = Make<QListWidget>(p, "lstSlaveAddr", QRect(1620, 780, 1020, 1380));
+  lstSlaveAddr = MakeControl<QListWidget>(p, "lstSlaveAddr", QRect(1620, 780, 1020, 1380));
   lstSlaveAddr->setSelectionMode(QAbstractItemView::SingleSelection);
   lstSlaveAddr->setSortingEnabled(true);
-  chkActivateSlave = Make<QCheckBox>(p, "chkActivateSlave", QRect(60, 2280, 2880, 255));
+  chkActivateSlave = MakeControl<QCheckBox>(p, "chkActivateSlave", QRect(60, 2280, 2880, 255));
   chkActivateSlave->setText(QStringLiteral("Activate Slave"));
-  chkWatchdog = Make<QCheckBox>(p, "chkWatchdog", QRect(60, 2640, 2880, 255));
+  chkWatchdog = MakeControl<QCheckBox>(p, "chkWatchdog", QRect(60, 2640, 2880, 255));
   chkWatchdog->setText(QStringLiteral("Watchdog: "));
 
-  LineV1 = Make<QFrame>(p, "LineV1", QRect(4740, 0, 30, 2880));
+  LineV1 = MakeControl<QFrame>(p, "LineV1", QRect(4740, 0, 30, 2880));
   LineV1->setFrameShape(QFrame::VLine);
   LineV1->setFrameShadow(QFrame::Sunken);
   lblVendor = MakeLabel(p, "lblVendor", "Vendor Name:", QRect(4920, 60, 1500, 255));
@@ -208,20 +180,20 @@ void PropertyDPSlave::BuildGeneralPage(QWidget* page) {
   lblMaxBaudrate = MakeLabel(p, "lblMaxBaudrate", "Max Baudrate:", QRect(4920, 1140, 1500, 255));
   lblMaxBaudrateValue = MakeLabel(p, "lblMaxBaudrateValue", "", QRect(6480, 1140, 2100, 255));
 
-  frmSyncFreeze = Make<QGroupBox>(p, "frmSyncFreeze", QRect(4920, 1560, 3660, 1320));
+  frmSyncFreeze = MakeControl<QGroupBox>(p, "frmSyncFreeze", QRect(4920, 1560, 3660, 1320));
   frmSyncFreeze->setTitle(QStringLiteral("SYNC/ FREEZE Capabilities"));
-  chkSync = Make<QCheckBox>(frmSyncFreeze, "chkSync", QRect(180, 360, 255, 255));
+  chkSync = MakeControl<QCheckBox>(frmSyncFreeze, "chkSync", QRect(180, 360, 255, 255));
   chkSyncLabel = MakeLabel(frmSyncFreeze, "chkSyncLabel", "SYNC", QRect(480, 360, 900, 255));
-  chkFreeze = Make<QCheckBox>(frmSyncFreeze, "chkFreeze", QRect(1560, 360, 255, 255));
+  chkFreeze = MakeControl<QCheckBox>(frmSyncFreeze, "chkFreeze", QRect(1560, 360, 255, 255));
   chkFreezeLabel = MakeLabel(frmSyncFreeze, "chkFreezeLabel", "FREEZE", QRect(1860, 360, 1200, 255));
-  cmdGroupAssignment = Make<QPushButton>(frmSyncFreeze, "cmdGroupAssignment", QRect(180, 780, 3300, 375));
+  cmdGroupAssignment = MakeControl<QPushButton>(frmSyncFreeze, "cmdGroupAssignment", QRect(180, 780, 3300, 375));
   cmdGroupAssignment->setText(QStringLiteral("Group assignment"));
   cmdGroupAssignment->setAutoDefault(false);
 
   lblGsdFile = MakeLabel(frmModule, "lblGsdFile", "GSD file(type file): ", QRect(120, 3240, 1560, 255));
   lblGsdFileVal = MakeLabel(frmModule, "lblGsdFileVal", "", QRect(1680, 3240, 6900, 255));
   lblComment = MakeLabel(frmModule, "lblComment", "Comment:", QRect(120, 3600, 1500, 255));
-  txtComentVal = Make<QPlainTextEdit>(frmModule, "txtComentVal", QRect(1680, 3600, 6900, 960));
+  txtComentVal = MakeControl<QPlainTextEdit>(frmModule, "txtComentVal", QRect(1680, 3600, 6900, 960));
   txtComentVal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtComentVal->setTabChangesFocus(true);
 }
@@ -245,12 +217,8 @@ void PropertyDPSlave::EnableControls() {
   for (QWidget* w :
        std::initializer_list<QWidget*>{txtDesignation, cmdGroupAssignment, chkActivateSlave, chkWatchdog, txtComentVal})
     w->setEnabled(e);
-  const QColor back = DesignColor(readOnlyMode_ ? 0x8000000F : 0x80000005);
-  for (QWidget* w : std::initializer_list<QWidget*>{txtDesignation, txtComentVal, lstSlaveAddr}) {
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Base, back);
-    w->setPalette(palette);
-  }
+  for (QWidget* w : std::initializer_list<QWidget*>{txtDesignation, txtComentVal, lstSlaveAddr})
+    SetEditBackground(w, readOnlyMode_);
   UserPrm->SetReadOnly(readOnlyMode_);
   Dpv1->SetReadOnly(readOnlyMode_);
 }
@@ -273,42 +241,27 @@ void PropertyDPSlave::AddHelp() {
 }
 
 void PropertyDPSlave::SetLanguagePropertyDPSlave() {
-  auto tab = [this](int page, const char* key) {
-    if (const auto text = Lng(QString::fromLatin1(key))) PropertyDPSlaveTab->setTabText(page, *text);
-  };
-  auto caption = [](QWidget* w, const char* key) {
-    const auto text = Lng(QString::fromLatin1(key));
-    if (!text) return;
-    if (auto* label = qobject_cast<QLabel*>(w))
-      label->setText(*text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
-      button->setText(GetMenuWithAlt(*text));
-    else if (auto* box = qobject_cast<QGroupBox*>(w))
-      box->setTitle(*text);
-  };
-  tab(0, "/SlaveProperty/Tab0");
-  tab(1, "/SlaveProperty/Tab1");
-  tab(2, "/SlaveProperty/Tab2");
-  caption(cmdOK, "/CmdOk");
-  caption(cmdCancel, "/CmdCancel");
-  caption(cmdHelp, "/CmdHelp");
-  caption(lblGsdFile, "/SlaveProperty/LblGsdFile");
-  caption(frmModule, "/SlaveProperty/FrmModule");
-  caption(lblVendor, "/SlaveProperty/LblVendor");
-  caption(lblFamilie, "/SlaveProperty/LblFamilie");
-  caption(lblDpSlaveName, "/SlaveProperty/LblDpSlaveName");
-  caption(lblDesignation, "/SlaveProperty/LblDesignation");
-  caption(lblComment, "/SlaveProperty/LblComment");
-  caption(lblProfibusAddressSlave, "/SlaveProperty/LblProfibusAddressSlave");
-  caption(chkActivateSlave, "/SlaveProperty/ChkActivateSlave");
-  caption(chkWatchdog, "/SlaveProperty/ChkWatchdog");
-  caption(frmSyncFreeze, "/SlaveProperty/FrmSyncFreeze");
-  caption(chkSyncLabel, "/SlaveProperty/Sync");
-  caption(chkFreezeLabel, "/SlaveProperty/Freeze");
-  caption(cmdGroupAssignment, "/SlaveProperty/LblProfibusGroup");
-  caption(lblMaxBaudrate, "/SlaveProperty/LblMaxBaudrate");
-  caption(UserPrm->lblModuleData, "/SlaveProperty/LblModuleData");
-  caption(UserPrm->lblUserPrmData, "/SlaveProperty/LblUserPrmData");
+  frame_->CaptionPages({"/SlaveProperty/Tab0", "/SlaveProperty/Tab1", "/SlaveProperty/Tab2"});
+  SetCaption(cmdOK, "/CmdOk");
+  SetCaption(cmdCancel, "/CmdCancel");
+  SetCaption(cmdHelp, "/CmdHelp");
+  SetCaption(lblGsdFile, "/SlaveProperty/LblGsdFile");
+  SetCaption(frmModule, "/SlaveProperty/FrmModule");
+  SetCaption(lblVendor, "/SlaveProperty/LblVendor");
+  SetCaption(lblFamilie, "/SlaveProperty/LblFamilie");
+  SetCaption(lblDpSlaveName, "/SlaveProperty/LblDpSlaveName");
+  SetCaption(lblDesignation, "/SlaveProperty/LblDesignation");
+  SetCaption(lblComment, "/SlaveProperty/LblComment");
+  SetCaption(lblProfibusAddressSlave, "/SlaveProperty/LblProfibusAddressSlave");
+  SetCaption(chkActivateSlave, "/SlaveProperty/ChkActivateSlave");
+  SetCaption(chkWatchdog, "/SlaveProperty/ChkWatchdog");
+  SetCaption(frmSyncFreeze, "/SlaveProperty/FrmSyncFreeze");
+  SetCaption(chkSyncLabel, "/SlaveProperty/Sync");
+  SetCaption(chkFreezeLabel, "/SlaveProperty/Freeze");
+  SetCaption(cmdGroupAssignment, "/SlaveProperty/LblProfibusGroup");
+  SetCaption(lblMaxBaudrate, "/SlaveProperty/LblMaxBaudrate");
+  SetCaption(UserPrm->lblModuleData, "/SlaveProperty/LblModuleData");
+  SetCaption(UserPrm->lblUserPrmData, "/SlaveProperty/LblUserPrmData");
   UserPrm->SetColumnHeaders(Lng(QStringLiteral("/SlaveProperty/Parameter")).value_or(QStringLiteral("Parameter")),
                             Lng(QStringLiteral("/SlaveProperty/Value")).value_or(QStringLiteral("Value")));
   if (const auto text = Lng(QStringLiteral("/SlaveProperty/Undefined"))) undefinedText_ = *text;
@@ -355,16 +308,7 @@ void PropertyDPSlave::GetDataFromMainForm(const QString& GSD_file, int16_t BusAd
   UserPrm->SetModuleNumber(0);
   UserPrm->Fill();
 
-  if (parentWindow_ != nullptr) {
-    const QRect frame(parentWindow_->mapToGlobal(QPoint(0, 0)), parentWindow_->size());
-    const QRect hostTwips(PixelsToTwips(frame.left()), PixelsToTwips(frame.top()), PixelsToTwips(frame.width()),
-                          PixelsToTwips(frame.height()));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenWidth = screen ? PixelsToTwips(screen->size().width()) : 1 << 20;
-    move(TwipsToPixels(Placement(hostTwips,
-                                 QSize(PixelsToTwips(frameGeometry().width()), PixelsToTwips(frameGeometry().height())),
-                                 screenWidth)));
-  }
+  frame_->PlaceOver(parentWindow_);
   QApplication::restoreOverrideCursor();
   dataLoaded_ = true;
 }
@@ -553,10 +497,7 @@ void PropertyDPSlave::PropertyDPSlaveTab_Click(int PreviousTab) {
 }
 
 void PropertyDPSlave::SetTabStops(int page) {
-  for (QWidget* w : findChildren<QWidget*>()) {
-    if (w->focusPolicy() & Qt::TabFocus) w->setFocusPolicy(Qt::ClickFocus);
-  }
-  QList<QWidget*> stops{cmdOK, cmdCancel, cmdHelp, PropertyDPSlaveTab->tabBar()};
+  QList<QWidget*> stops;
   if (page == 0)
     stops << txtDesignation << txtBusAddr << lstSlaveAddr << chkActivateSlave << chkWatchdog << cmdGroupAssignment
           << txtComentVal;
@@ -568,7 +509,7 @@ void PropertyDPSlave::SetTabStops(int page) {
   if (page == 1)
     stops << UserPrm->SlavePropertyLV << UserPrm->UserPrmLV << UserPrm->LVText << UserPrm->LVCombo
           << UserPrm->UserPrmLVText;
-  for (QWidget* w : stops) w->setFocusPolicy(Qt::StrongFocus);
+  frame_->SetTabStops(stops);
 }
 
 void PropertyDPSlave::cmdOK_Click() {
@@ -643,22 +584,10 @@ void PropertyDPSlave::cmdHelp_Click() {
 }
 
 QPoint PropertyDPSlave::Placement(const QRect& host, const QSize& dialog, int screenWidth) {
-  int top = host.top() + host.height() / 2 - dialog.height() / 2;
-  if (top < 0) top = 0;
-  int left = host.left() + host.width() / 2 - dialog.width() / 2;
-  if (left + dialog.width() > screenWidth) left = screenWidth - dialog.width() - 100;
-  return {left, top};
+  return PropertyDialogFrame::Placement(host, dialog, screenWidth);
 }
 
 void PropertyDPSlave::showEvent(QShowEvent* event) {
   WindowRegistry::Instance().Add(this);
   QDialog::showEvent(event);
-}
-
-bool PropertyDPSlave::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == PropertyDPSlaveTab->tabBar() && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Left || key == Qt::Key_Right) PropertyDPSlaveTab->tabBar()->setFocus();
-  }
-  return QDialog::eventFilter(watched, event);
 }

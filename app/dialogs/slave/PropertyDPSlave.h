@@ -19,9 +19,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
+class PropertyDialogFrame;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -122,7 +124,6 @@ class PropertyDPSlave : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // Escape and the close box act as Cancel.
   void reject() override;
 
@@ -140,6 +141,7 @@ class PropertyDPSlave : public QDialog {
   // True when the dialog may write to the engine.
   bool WritesAllowed() const;
 
+  std::unique_ptr<PropertyDialogFrame> frame_;
   bool readOnlyMode_ = false;
   int16_t slavePicIndex_ = 0;
   int16_t oldBusAddress_ = 0;
@@ -158,7 +160,6 @@ class PropertyDPSlave : public QDialog {
   bool dataLoaded_ = false;
   bool addressClickBusy_ = false;
   bool addressEntryBusy_ = false;
-  int currentTab_ = 0;
   // The group dialog was opened editable: Cancel owes the engine the groups
   // read at opening.
   bool groupsMayHaveChanged_ = false;
