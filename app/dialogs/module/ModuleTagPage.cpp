@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "dialogs/DialogControls.h"
 #include "dialogs/DialogEngine.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
@@ -30,22 +31,14 @@ constexpr int kInputTag = 0;
 constexpr int kOutputTag = 1;
 
 template <class W>
-W* Make(QWidget* parent, const char* name, const QRect& twips) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(TwipsToPixels(twips));
-  return w;
-}
-
-template <class W>
 W* MakeCaptioned(QWidget* parent, const char* name, const char* text, const QRect& twips) {
-  W* w = Make<W>(parent, name, twips);
+  W* w = MakeControl<W>(parent, name, twips);
   w->setText(QString::fromLatin1(text));
   return w;
 }
 
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* title, const QRect& twips) {
-  QGroupBox* frame = Make<QGroupBox>(parent, name, twips);
+  QGroupBox* frame = MakeControl<QGroupBox>(parent, name, twips);
   frame->setTitle(QString::fromLatin1(title));
   return frame;
 }
@@ -67,9 +60,9 @@ ModuleTagPage::ModuleTagPage(QWidget* parent) : QWidget(parent) {
 
 void ModuleTagPage::BuildControls() {
   frmTagList = MakeFrame(this, "frmTagList", "Tag List", QRect(60, 60, 2700, 4620));
-  TagListView = Make<QListWidget>(frmTagList, "TagListView", QRect(120, 300, 2460, 3660));
+  TagListView = MakeControl<QListWidget>(frmTagList, "TagListView", QRect(120, 300, 2460, 3660));
   TagListView->setSelectionMode(QAbstractItemView::SingleSelection);
-  Picture1 = Make<QWidget>(frmTagList, "Picture1", QRect(120, 4080, 2460, 420));
+  Picture1 = MakeControl<QWidget>(frmTagList, "Picture1", QRect(120, 4080, 2460, 420));
   cmdEdit = MakeCaptioned<QPushButton>(Picture1, "cmdEdit", "Edit", QRect(0, 0, 780, 375));
   cmdDeleteTag = MakeCaptioned<QPushButton>(Picture1, "cmdDeleteTag", "Delete", QRect(840, 0, 780, 375));
   cmdNew = MakeCaptioned<QPushButton>(Picture1, "cmdNew", "New", QRect(1680, 0, 780, 375));
@@ -77,11 +70,11 @@ void ModuleTagPage::BuildControls() {
   frmTagDefinition = MakeFrame(this, "frmTagDefinition", "Tag Definition", QRect(2880, 60, 5970, 4620));
   QWidget* d = frmTagDefinition;
   lblTagName = MakeCaptioned<QLabel>(d, "lblTagName", "Tag Name:", QRect(120, 360, 1260, 255));
-  txtTagName = Make<QLineEdit>(d, "txtTagName", QRect(1380, 300, 2400, 315));
+  txtTagName = MakeControl<QLineEdit>(d, "txtTagName", QRect(1380, 300, 2400, 315));
   txtTagName->setMaxLength(32);
   txtTagName->setText(QStringLiteral("Tag Name"));
   frmObjectType = MakeFrame(d, "frmObjectType", "Object Type", QRect(120, 720, 1860, 720));
-  cmbObjectType = Make<QComboBox>(frmObjectType, "cmbObjectType", QRect(120, 300, 1620, 315));
+  cmbObjectType = MakeControl<QComboBox>(frmObjectType, "cmbObjectType", QRect(120, 300, 1620, 315));
   frmTagTyp = MakeFrame(d, "frmTagTyp", "Tag-Typ", QRect(2040, 720, 1740, 720));
   optInput = MakeCaptioned<QRadioButton>(frmTagTyp, "optInput", "Input", QRect(120, 240, 1560, 225));
   optOutput = MakeCaptioned<QRadioButton>(frmTagTyp, "optOutput", "Output", QRect(120, 465, 1560, 225));
@@ -98,7 +91,7 @@ void ModuleTagPage::BuildControls() {
   lblArraySize = MakeCaptioned<QLabel>(d, "lblArraySize", "Size:", QRect(1680, 3000, 900, 255));
   lblArraySizeValue = MakeCaptioned<QLabel>(d, "lblArraySizeValue", "", QRect(2640, 3000, 1140, 255));
   frmTagBits = MakeFrame(d, "frmTagBits", "Tag-Bits", QRect(3900, 240, 1980, 4260));
-  TagBitListView = Make<QListWidget>(frmTagBits, "TagBitListView", QRect(90, 270, 1800, 3900));
+  TagBitListView = MakeControl<QListWidget>(frmTagBits, "TagBitListView", QRect(90, 270, 1800, 3900));
   // The list's own plain, Shift and Ctrl selection; the page shapes it to
   // the data type after each click.
   TagBitListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -155,46 +148,33 @@ void ModuleTagPage::SetContext(int32_t moduleNo, bool readOnly, const QString& t
                                        optFormat0, optFormat1, optFormat2, optFormat3, cmdCancelTag, cmdAddBitTag,
                                        cmdAddTag, cmdSave, chkAsArray, lblArraySize, cmdDeleteTag, cmdNew, cmdEdit})
     w->setEnabled(e);
-  for (QWidget* w : std::initializer_list<QWidget*>{txtTagName, cmbObjectType, TagBitListView, TagListView}) {
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Base, DesignColor(readOnly_ ? 0x8000000F : 0x80000005));
-    w->setPalette(palette);
-  }
+  for (QWidget* w : std::initializer_list<QWidget*>{txtTagName, cmbObjectType, TagBitListView, TagListView})
+    SetEditBackground(w, readOnly_);
 }
 
 void ModuleTagPage::SetLanguage() {
-  auto caption = [](QWidget* w, const char* key) {
-    const auto text = Lng(QString::fromLatin1(key));
-    if (!text) return;
-    if (auto* label = qobject_cast<QLabel*>(w))
-      label->setText(*text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
-      button->setText(GetMenuWithAlt(*text));
-    else if (auto* box = qobject_cast<QGroupBox*>(w))
-      box->setTitle(*text);
-  };
-  caption(frmTagList, "/ModuleProperty/FrmTagList");
-  caption(cmdDeleteTag, "/ModuleProperty/CmdDeleteTag");
-  caption(cmdNew, "/ModuleProperty/CmdNew");
-  caption(frmTagDefinition, "/ModuleProperty/FrmTagDefinition");
-  caption(lblTagName, "/ModuleProperty/LblTagName");
-  caption(frmTagBits, "/ModuleProperty/FrmTagBits");
-  caption(frmObjectType, "/ModuleProperty/FrmObjectType");
-  caption(frmTagTyp, "/ModuleProperty/FrmTagTyp");
-  caption(optInput, "/ModuleProperty/OptInput");
-  caption(optOutput, "/ModuleProperty/OptOutput");
-  caption(frmFormatConvention, "/ModuleProperty/FrmFormatConvention");
-  caption(optFormat0, "/ModuleProperty/OptFormat0");
-  caption(optFormat1, "/ModuleProperty/OptFormat1");
-  caption(optFormat2, "/ModuleProperty/OptFormat2");
-  caption(optFormat3, "/ModuleProperty/OptFormat3");
-  caption(chkAsArray, "/ModuleProperty/ChkAsArray");
-  caption(lblArraySize, "/ModuleProperty/LblArraySize");
-  caption(cmdAddTag, "/ModuleProperty/CmdAddTag");
-  caption(cmdAddBitTag, "/ModuleProperty/CmdAddBitTag");
-  caption(cmdSave, "/ModuleProperty/CmdSave");
-  caption(cmdEdit, "/CmdEdit");
-  caption(cmdCancelTag, "/CmdCancel");
+  SetCaption(frmTagList, "/ModuleProperty/FrmTagList");
+  SetCaption(cmdDeleteTag, "/ModuleProperty/CmdDeleteTag");
+  SetCaption(cmdNew, "/ModuleProperty/CmdNew");
+  SetCaption(frmTagDefinition, "/ModuleProperty/FrmTagDefinition");
+  SetCaption(lblTagName, "/ModuleProperty/LblTagName");
+  SetCaption(frmTagBits, "/ModuleProperty/FrmTagBits");
+  SetCaption(frmObjectType, "/ModuleProperty/FrmObjectType");
+  SetCaption(frmTagTyp, "/ModuleProperty/FrmTagTyp");
+  SetCaption(optInput, "/ModuleProperty/OptInput");
+  SetCaption(optOutput, "/ModuleProperty/OptOutput");
+  SetCaption(frmFormatConvention, "/ModuleProperty/FrmFormatConvention");
+  SetCaption(optFormat0, "/ModuleProperty/OptFormat0");
+  SetCaption(optFormat1, "/ModuleProperty/OptFormat1");
+  SetCaption(optFormat2, "/ModuleProperty/OptFormat2");
+  SetCaption(optFormat3, "/ModuleProperty/OptFormat3");
+  SetCaption(chkAsArray, "/ModuleProperty/ChkAsArray");
+  SetCaption(lblArraySize, "/ModuleProperty/LblArraySize");
+  SetCaption(cmdAddTag, "/ModuleProperty/CmdAddTag");
+  SetCaption(cmdAddBitTag, "/ModuleProperty/CmdAddBitTag");
+  SetCaption(cmdSave, "/ModuleProperty/CmdSave");
+  SetCaption(cmdEdit, "/CmdEdit");
+  SetCaption(cmdCancelTag, "/CmdCancel");
   if (const auto text = Lng(QStringLiteral("/ModuleProperty/TagName"))) defaultTagName_ = *text;
   // A type whose name is missing ends the list: the types keep their index.
   const QSignalBlocker block(cmbObjectType);
@@ -475,9 +455,7 @@ void ModuleTagPage::SetEnabledIfChangeable(QWidget* w, bool enabled) {
 void ModuleTagPage::SetListLook(QListWidget* list, bool enabled) {
   if (readOnly_) return;
   list->setEnabled(enabled);
-  QPalette palette = list->palette();
-  palette.setColor(QPalette::Base, DesignColor(enabled ? 0x80000005 : 0x8000000F));
-  list->setPalette(palette);
+  SetEditBackground(list, !enabled);
 }
 
 void ModuleTagPage::SetButtons() {

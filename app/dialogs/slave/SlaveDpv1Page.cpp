@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStringList>
 
+#include "dialogs/DialogControls.h"
 #include "dialogs/DialogEngine.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
@@ -32,25 +33,12 @@ constexpr std::array<const char*, 7> kAlarmCounts = {" 2 ", " 4 ", " 8 ", "12 ",
 
 template <class W>
 W* Make(QWidget* parent, const char* name, const char* text, const QRect& twips) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(TwipsToPixels(twips));
+  W* w = MakeControl<W>(parent, name, twips);
   if constexpr (std::is_same_v<W, QGroupBox>)
     w->setTitle(QString::fromLatin1(text));
   else if constexpr (!std::is_same_v<W, QLineEdit> && !std::is_same_v<W, QComboBox>)
     w->setText(QString::fromLatin1(text));
   return w;
-}
-
-void Caption(QWidget* w, const char* key) {
-  const auto text = Lng(QString::fromLatin1(key));
-  if (!text) return;
-  if (auto* label = qobject_cast<QLabel*>(w))
-    label->setText(*text);
-  else if (auto* button = qobject_cast<QAbstractButton*>(w))
-    button->setText(GetMenuWithAlt(*text));
-  else if (auto* box = qobject_cast<QGroupBox*>(w))
-    box->setTitle(*text);
 }
 
 }  // namespace
@@ -68,11 +56,7 @@ SlaveDpv1Page::SlaveDpv1Page(QWidget* parent) : QWidget(parent) {
   lblMaximumActiveAlarm =
       Make<QLabel>(f, "lblMaximumActiveAlarm", "Maximum Active Alarm:", QRect(240, 1140, 3000, 255));
   cmbMaximumActiveAlarm = Make<QComboBox>(f, "cmbMaximumActiveAlarm", "", QRect(3360, 1110, 3300, 315));
-  for (QLineEdit* box : {txtMaxChannelDataLength, txtDiagnosticUpdateDelay}) {
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, DesignColor(0x8000000F));
-    box->setPalette(palette);
-  }
+  for (QLineEdit* box : {txtMaxChannelDataLength, txtDiagnosticUpdateDelay}) SetEditBackground(box, true);
 
   frmEnableAlarms = Make<QGroupBox>(f, "frmEnableAlarms", "Enable Alarms", QRect(240, 1560, 3960, 2520));
   static constexpr std::array<const char*, 6> kNames = {"chkDiagnosicAlarm", "chkProcessAlarm",
@@ -105,26 +89,26 @@ SlaveDpv1Page::SlaveDpv1Page(QWidget* parent) : QWidget(parent) {
 }
 
 void SlaveDpv1Page::SetLanguage() {
-  Caption(chkActivateDPV1, "/SlaveProperty/ChkDPV1Activated");
-  Caption(frmDPV1, "/SlaveProperty/FrmDPV1");
-  Caption(lblMaxChannelDataLength, "/SlaveProperty/LblMaxChannelDataLength");
-  Caption(lblDiagnosticUpdateDelay, "/SlaveProperty/LblDiagnosticUpdateDelay");
-  Caption(lblMaximumActiveAlarm, "/SlaveProperty/LblMaximumActiveAlarm");
+  SetCaption(chkActivateDPV1, "/SlaveProperty/ChkDPV1Activated");
+  SetCaption(frmDPV1, "/SlaveProperty/FrmDPV1");
+  SetCaption(lblMaxChannelDataLength, "/SlaveProperty/LblMaxChannelDataLength");
+  SetCaption(lblDiagnosticUpdateDelay, "/SlaveProperty/LblDiagnosticUpdateDelay");
+  SetCaption(lblMaximumActiveAlarm, "/SlaveProperty/LblMaximumActiveAlarm");
   if (const auto text = Lng(QStringLiteral("/SlaveProperty/AlarmInTotal"))) alarmInTotalText_ = *text;
   if (const auto text = Lng(QStringLiteral("/SlaveProperty/OneOfEachAlarm"))) oneOfEachAlarmText_ = *text;
-  Caption(frmSlaveFunctions, "/SlaveProperty/FrmSlaveFunctions");
-  Caption(frmExtraAlarmServiceAccesPoint, "/SlaveProperty/FrmExtraAlarmServiceAccesPoint");
-  Caption(optMasterAlarmSAP50, "/SlaveProperty/OptMasterAlarmSAP50");
-  Caption(optMasterAlarmSAP51, "/SlaveProperty/OptMasterAlarmSAP51");
-  Caption(frmConfigurationDataConvention, "/SlaveProperty/FrmConfigurationDataConvention");
-  Caption(optConfigurationData50170, "/SlaveProperty/OptConfigurationData50170");
-  Caption(optConfigurationDataDPV1, "/SlaveProperty/OptConfigurationDataDPV1");
-  Caption(frmEnableAlarms, "/SlaveProperty/FrmEnableAlarms");
+  SetCaption(frmSlaveFunctions, "/SlaveProperty/FrmSlaveFunctions");
+  SetCaption(frmExtraAlarmServiceAccesPoint, "/SlaveProperty/FrmExtraAlarmServiceAccesPoint");
+  SetCaption(optMasterAlarmSAP50, "/SlaveProperty/OptMasterAlarmSAP50");
+  SetCaption(optMasterAlarmSAP51, "/SlaveProperty/OptMasterAlarmSAP51");
+  SetCaption(frmConfigurationDataConvention, "/SlaveProperty/FrmConfigurationDataConvention");
+  SetCaption(optConfigurationData50170, "/SlaveProperty/OptConfigurationData50170");
+  SetCaption(optConfigurationDataDPV1, "/SlaveProperty/OptConfigurationDataDPV1");
+  SetCaption(frmEnableAlarms, "/SlaveProperty/FrmEnableAlarms");
   static constexpr std::array<const char*, 6> kKeys = {
       "/SlaveProperty/ChkDiagnosticAlarm", "/SlaveProperty/ChkProcessAlarm",
       "/SlaveProperty/ChkPullPlugAlarm",   "/SlaveProperty/ChkStatusAlarm",
       "/SlaveProperty/ChkUpdateAlarm",     "/SlaveProperty/ChkManufacturerSpecificAlarm"};
-  for (int i = 0; i < 6; ++i) Caption(Alarm[i], kKeys[i]);
+  for (int i = 0; i < 6; ++i) SetCaption(Alarm[i], kKeys[i]);
   FitValueColumn();
 }
 
@@ -146,9 +130,7 @@ void SlaveDpv1Page::FitValueColumn() {
 void SlaveDpv1Page::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
   chkActivateDPV1->setEnabled(!readOnly);
-  QPalette palette = cmbMaximumActiveAlarm->palette();
-  palette.setColor(QPalette::Base, DesignColor(readOnly ? 0x8000000F : 0x80000005));
-  cmbMaximumActiveAlarm->setPalette(palette);
+  SetEditBackground(cmbMaximumActiveAlarm, readOnly);
   chkActivateDPV1_Click();
 }
 
