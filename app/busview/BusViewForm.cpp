@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusGraphicInput.h"
@@ -55,6 +57,7 @@
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
+#include "services/ListViewHelpers.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
@@ -87,6 +90,10 @@ void TwipsBox::SetVisible(bool visible) {
 
 namespace {
 
+// Where the design puts the selected slave's name and catalog path (twips).
+constexpr int kSlaveNameLeft = 720;
+constexpr int kPathValueLeft = 4440;
+
 QAction* NamedAction(QObject* parent, const char* name, const QString& caption) {
   auto* action = new QAction(caption, parent);
   action->setObjectName(QString::fromLatin1(name));
@@ -112,6 +119,20 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, QTreeWidget* list = nul
   list->setAllColumnsShowFocus(true);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   return list;
+}
+
+// The caption labels in front of the selected slave's name and catalog path
+// take the width their text needs in this font: the design's widths were
+// measured for a smaller one. The value label after a caption gives way to
+// the right, as far as that needs, keeping the design's gap and its own right
+// edge.
+void FitCaptionLabel(QLabel* caption, QLabel* value, int valueLeftTwips) {
+  constexpr int kGapTwips = 105;
+  if (caption->sizeHint().width() > caption->width()) caption->resize(caption->sizeHint().width(), caption->height());
+  const int left = std::max(TwipsToPixels(valueLeftTwips), caption->x() + caption->width() + TwipsToPixels(kGapTwips));
+  if (left == value->x()) return;
+  const int right = value->x() + value->width();
+  value->setGeometry(left, value->y(), std::max(right - left, 0), value->height());
 }
 
 void SetColumns(QTreeWidget* list, const QStringList& captions, const QList<int>& widths) {
@@ -245,9 +266,9 @@ void BusViewForm::BuildControls() {
     return lbl;
   };
   lblSlave = label("lblSlave", 120, 120, 495, 255, QStringLiteral("Slave:"));
-  lblSlaveName = label("lblSlaveName", 720, 120, 2370, 195, QStringLiteral("Slave Name"));
+  lblSlaveName = label("lblSlaveName", kSlaveNameLeft, 120, 2370, 195, QStringLiteral("Slave Name"));
   lblTVP = label("lblTVP", 3240, 120, 1095, 255, QString());
-  lblTVPValue = label("lblTVPValue", 4440, 120, 5775, 255, QString());
+  lblTVPValue = label("lblTVPValue", kPathValueLeft, 120, 5775, 255, QString());
 
   ProgressBarMM = new QProgressBar(this);
   ProgressBarMM->setObjectName(QStringLiteral("ProgressBarMM"));
@@ -592,6 +613,10 @@ bool BusViewForm::FillMenu(const QString& language) {
   header(SlaveModuleListView, 4, "/OutputAddress");
   if (const auto t = Lng(QStringLiteral("/TreeViewPath"))) lblTVP->setText(*t);
   if (const auto t = Lng(QStringLiteral("/Slave"))) lblSlave->setText(*t + QLatin1Char(':'));
+  FitColumnsToHeaderTexts(MasterListView);
+  FitColumnsToHeaderTexts(SlaveModuleListView);
+  FitCaptionLabel(lblSlave, lblSlaveName, kSlaveNameLeft);
+  FitCaptionLabel(lblTVP, lblTVPValue, kPathValueLeft);
   if (const auto t = Lng(QStringLiteral("/Master"))) strMaster_ = *t;
   if (const auto t = Lng(QStringLiteral("/Slave"))) strSlave_ = *t;
   if (const auto t = Lng(QStringLiteral("/BusViewTitel"))) strBusView_ = *t;
@@ -1024,7 +1049,6 @@ void BusViewForm::MenuProfibus_Click() {
 void BusViewForm::MenuProfibusNewMaster_Click() {
   profibusMenu_->MenuProfibusNewMaster_Click();
 }
-
 
 void BusViewForm::ArrangeIcons(int16_t StartIndex) {
   arrangement_->ArrangeIcons(StartIndex);

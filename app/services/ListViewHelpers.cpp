@@ -2,7 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTreeView>
 
@@ -92,4 +96,30 @@ void LVScrollToColumn(QAbstractItemView* listView, int32_t column, QWidget* call
     bar->setValue(listView->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel ? pixels : column);
   }
   listView->setUpdatesEnabled(true);
+}
+
+void FitColumnsToHeaderTexts(QAbstractItemView* listView) {
+  QHeaderView* header = ColumnHeader(listView);
+  if (header == nullptr || header->model() == nullptr) return;
+  const QAbstractItemModel* model = header->model();
+  for (int column = 0; column < header->count(); ++column) {
+    if (header->isSectionHidden(column)) continue;
+    // What the style asks for the section's contents, without the header's
+    // minimum section size, which would widen a short text's column too.
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = Qt::Horizontal;
+    option.section = column;
+    option.text = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QVariant icon = model->headerData(column, Qt::Horizontal, Qt::DecorationRole);
+    option.icon = qvariant_cast<QIcon>(icon);
+    if (option.icon.isNull()) option.icon = qvariant_cast<QPixmap>(icon);
+    const QVariant font = model->headerData(column, Qt::Horizontal, Qt::FontRole);
+    if (font.canConvert<QFont>()) option.fontMetrics = QFontMetrics(qvariant_cast<QFont>(font));
+    // Room for the indicator on every section: any column may become the
+    // sorted one.
+    if (header->isSortIndicatorShown()) option.sortIndicator = QStyleOptionHeader::SortDown;
+    const int needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+    if (needed > header->sectionSize(column)) header->resizeSection(column, needed);
+  }
 }

@@ -51,3 +51,9 @@ int32_t ColumnScrollPixels(const QList<double>& columnWidthsTwips, int32_t colum
 // column, without drawing the step between. The calling window is not used.
 void LVScrollToColumn(QAbstractItemView* listView, int32_t column, QWidget* caller = nullptr,
                       int twipsPerPixel = kTwipsPerPixel);
+
+// Widens each column of the list view whose header text does not fit its
+// width in the header's font (with the margins, icon and sort indicator the
+// style gives a header section). Never narrows a column: the design's widths
+// stay where the text fits them.
+void FitColumnsToHeaderTexts(QAbstractItemView* listView);

@@ -1,5 +1,6 @@
 // The bus view window on its own: opening, station records, the layout with
 // its splitter and scroll bars, and the arranging of the station pictures.
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -7,6 +8,7 @@
 #include <functional>
 
 #include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "BusViewFixture.h"
@@ -74,6 +76,61 @@ class BusViewWindowTest : public QObject {
     }
     // The product name and "Slave:" read the same in both languages.
     QCOMPARE(changed, int(english.size()) - 2);
+  }
+
+  // Every header text of the station and module lists, and the captions in
+  // front of the slave's name and catalog path, show whole in the default
+  // font, in both languages; the design's widths stay where they are enough.
+  void headerAndCaptionTextsFit() {
+    TreLLAN* main = fx_->main;
+    main->MenuFileNew_Click();
+    const QList<BusViewForm*> views = WindowRegistry::Instance().OfType<BusViewForm>();
+    QCOMPARE(views.size(), 1);
+    BusViewForm* view = views[0];
+    const auto check = [view](const char* language) {
+      for (QTreeWidget* list : {view->MasterListView, view->SlaveModuleListView}) {
+        const QHeaderView* header = list->header();
+        const QFontMetrics metrics(header->font());
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int column = 0; column < list->columnCount(); ++column) {
+          const QString text = list->headerItem()->text(column);
+          QVERIFY2(!text.isEmpty(), language);
+          QVERIFY2(metrics.horizontalAdvance(text) + margins <= header->sectionSize(column),
+                   qPrintable(QStringLiteral("%1: %2 (%3 px for %4 px)")
+                                  .arg(QLatin1String(language), text)
+                                  .arg(metrics.horizontalAdvance(text) + margins)
+                                  .arg(header->sectionSize(column))));
+        }
+      }
+      // The long captions need no more than the design gives them.
+      QCOMPARE(view->SlaveModuleListView->columnWidth(1), TwipsToPixels(2100));
+      QCOMPARE(view->SlaveModuleListView->columnWidth(2), TwipsToPixels(3200));
+      QCOMPARE(view->MasterListView->columnWidth(4), TwipsToPixels(3400));
+      const struct {
+        QLabel* caption;
+        QLabel* value;
+      } rows[] = {{view->lblSlave, view->lblSlaveName}, {view->lblTVP, view->lblTVPValue}};
+      for (const auto& row : rows) {
+        const QString text = row.caption->text();
+        QVERIFY2(row.caption->fontMetrics().horizontalAdvance(text) <= row.caption->contentsRect().width(),
+                 qPrintable(QLatin1String(language) + QStringLiteral(": ") + text));
+        QVERIFY2(row.caption->geometry().right() < row.value->x(), qPrintable(text));
+        QVERIFY2(row.value->width() > 0, qPrintable(text));
+      }
+      QCOMPARE(view->lblTVP->x(), TwipsToPixels(3240));
+      QVERIFY(view->lblSlaveName->geometry().right() < view->lblTVP->x());
+    };
+    QCOMPARE(view->lblTVP->text(), LngText("/TreeViewPath"));
+    check("English");
+    int german = 0;
+    for (int n = 1; n <= 10 && german == 0; ++n)
+      if (QAction* entry = main->LanguageMenuEntry(n); entry && entry->text().contains(QLatin1String("Deutsch")))
+        german = n;
+    QVERIFY(german > 0);
+    main->MenuOptionLanguage_Click(german);
+    QCOMPARE(view->lblTVP->text(), LngText("/TreeViewPath"));
+    QCOMPARE(view->SlaveModuleListView->headerItem()->text(3), LngText("/InputAddress"));
+    check("German");
   }
 
   void newViewIsHiddenPlaceholderWithFullStationList() {
