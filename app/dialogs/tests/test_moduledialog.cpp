@@ -2,6 +2,7 @@
 // module kinds, moving start addresses with the engine's refusals, OK and
 // Cancel (also when a restore is refused), the module's parameters, the start
 // boxes' keys and paste, read-only mode, captions and help.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -298,6 +299,35 @@ class TestModuleDialog : public QObject {
     QCOMPARE(ModuleDialogFixture::ModuleBytes(2), ok ? changed : before);
     // The slave's own data was not touched.
     QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+  }
+
+  // Return in the dropped-down choice list takes the highlighted entry into
+  // the cell and the module's parameters, as a click there does.
+  void choiceInTheOpenListIsTaken() {
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(2, 2), 2, fx->rows.get(), true);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.PropertySlaveModuleTab->setCurrentIndex(1);
+    UserPrmEditor* editor = dlg.UserPrm;
+    editor->OpenValueEditor(0);
+    QComboBox* combo = editor->LVCombo;
+    QVERIFY(combo->hasFocus());
+    QCOMPARE(combo->currentIndex(), 0);
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(!editor->ValueEditorShown());
+    QCOMPARE(editor->SlavePropertyLV->topLevelItem(0)->text(1), QStringLiteral("4 .. 20 mA"));
+    const QList<uint8_t> changed = ModuleDialogFixture::ModuleBytes(2);
+    QCOMPARE(changed.value(0) & 0x0F, 2);
+    QCOMPARE(editor->UserPrmLV->topLevelItem(0)->text(0), ByteCellText(changed.value(0)));
+    dlg.cmdOK->click();
+    QCOMPARE(ModuleDialogFixture::ModuleBytes(2), changed);
   }
 
   void startBoxKeysAndPaste() {

@@ -312,6 +312,61 @@ class TestUserPrm : public QObject {
     QCOMPARE(EngineBytes()[13] & 1, 1);
   }
 
+  // A choice in the dropped-down list is taken with Return or a click there,
+  // however the list was opened and whatever keys the closed list saw first.
+  void choiceInTheOpenListIsTaken_data() {
+    QTest::addColumn<bool>("keysFirst");
+    QTest::addColumn<bool>("click");
+    QTest::newRow("Alt+Down, Down, Return") << false << false;
+    QTest::newRow("Up at the first entry, Alt+Down, Down, Return") << true << false;
+    QTest::newRow("Alt+Down, click") << false << true;
+  }
+  void choiceInTheOpenListIsTaken() {
+    QFETCH(bool, keysFirst);
+    QFETCH(bool, click);
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+    {
+      PropertyDPSlave dlg;
+      dlg.GetDataFromMainForm(QString::fromLatin1(kTestGsd), 4, 1, 1, &host, true);
+      dlg.show();
+      QVERIFY(QTest::qWaitForWindowActive(&dlg));
+      dlg.PropertyDPSlaveTab->setCurrentIndex(1);
+      UserPrmEditor* prm = dlg.UserPrm;
+      QCOMPARE(ValueText(*prm, kMode), QStringLiteral("stopped"));
+      prm->OpenValueEditor(kMode);
+      QComboBox* combo = prm->LVCombo;
+      QVERIFY(combo->hasFocus());
+      // Up on the first entry moves nothing and raises nothing.
+      if (keysFirst) QTest::keyClick(combo, Qt::Key_Up);
+      QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+      QAbstractItemView* list = combo->view();
+      QTRY_VERIFY(list->isVisible());
+      if (click) {
+        const QRect entry = list->visualRect(list->model()->index(2, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+      } else {
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 2);
+        QTest::keyClick(list, Qt::Key_Return);
+      }
+      QTRY_VERIFY(!list->isVisible());
+      QVERIFY(!prm->ValueEditorShown());
+      QCOMPARE(ValueText(*prm, kMode), QStringLiteral("far away"));
+      // 40000 in the two bytes from offset 8, high byte first.
+      const QList<uint8_t> bytes = EngineBytes();
+      QCOMPARE(bytes.mid(8, 2), (QList<uint8_t>{0x9C, 0x40}));
+      QCOMPARE(Cells(*prm).mid(8, 2), (QStringList{ByteCellText(0x9C), ByteCellText(0x40)}));
+      QVERIFY(prm->SlavePropertyLV->hasFocus());
+      dlg.cmdOK->click();
+    }
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+    PropertyDPSlave again;
+    again.GetDataFromMainForm(QString::fromLatin1(kTestGsd), 4, 1, 1, &host, true);
+    QCOMPARE(ValueText(*again.UserPrm, kMode), QStringLiteral("far away"));
+  }
+
   void escapeDiscardsNumber() {
     EngineTrace trace;
     editor->OpenValueEditor(kFilterTime);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -433,6 +434,14 @@ void UserPrmEditor::ParameterListNavigation() {
   Refresh_DataListView();
 }
 
+bool UserPrmEditor::ComboListHasFocus() const {
+  // The dropped-down list is a window of its own: the focus moving into it
+  // does not end the edit, the choice made there is still to come.
+  const QWidget* focus = QApplication::focusWidget();
+  const QWidget* list = LVCombo->view()->window();
+  return focus != nullptr && list != LVCombo->window() && (focus == list || list->isAncestorOf(focus));
+}
+
 void UserPrmEditor::ComboActivated() {
   if (comboKeyNavigation_) {
     // Up and Down move the choice; only Enter or the mouse confirm it.
@@ -470,9 +479,19 @@ bool UserPrmEditor::ComboKey(QKeyEvent* event) {
       SlavePropertyLV->setFocus();
       return true;
     case Qt::Key_Up:
-    case Qt::Key_Down:
+    case Qt::Key_Down: {
+      // On the closed list these keys move the choice and raise `activated`
+      // at once; that choice waits for Enter. The flag covers only what this
+      // key raises: Alt+Down drops the list down instead, where Enter or a
+      // click takes the highlighted entry, and a key that moves nothing must
+      // not leave the flag behind for that later choice.
       comboKeyNavigation_ = true;
-      return false;
+      forwardingComboKey_ = true;
+      QCoreApplication::sendEvent(LVCombo, event);
+      forwardingComboKey_ = false;
+      comboKeyNavigation_ = false;
+      return true;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
       Refresh_DataListView();
@@ -606,14 +625,14 @@ bool UserPrmEditor::eventFilter(QObject* watched, QEvent* event) {
       return false;
     }
     if (watched == LVText) return ValueTextKey(key);
-    if (watched == LVCombo) return ComboKey(key);
+    if (watched == LVCombo && !forwardingComboKey_) return ComboKey(key);
     if (watched == UserPrmLVText) return ByteTextKey(key);
   } else if (event->type() == QEvent::FocusOut) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
     if (watched == LVText && !LVText->isHidden()) {
       Refresh_DataListView();
-    } else if (watched == LVCombo && !LVCombo->isHidden()) {
+    } else if (watched == LVCombo && !LVCombo->isHidden() && !ComboListHasFocus()) {
       // A choice made with Up or Down and not confirmed is not written.
       LVCombo->hide();
       Refresh_DataListView();

@@ -110,6 +110,7 @@ class UserPrmEditor : public QWidget {
   bool ComboKey(QKeyEvent* event);
   bool ByteTextKey(QKeyEvent* event);
   void ComboActivated();
+  bool ComboListHasFocus() const;
   void StepByteEditor(int direction);
   void PlaceEditor(QWidget* editor, const QRect& cell, bool combo);
   void ShowRangeMessage(const QString& minimum, const QString& maximum);
@@ -127,6 +128,8 @@ class UserPrmEditor : public QWidget {
   double maximum_ = 0;
   bool dataCommitBusy_ = false;
   bool comboKeyNavigation_ = false;
+  // Up or Down is being handed on to the combo box by its key handler.
+  bool forwardingComboKey_ = false;
   bool editorOpenedByKey_ = false;
   int byteColumn_ = -1;
   bool byteCommitBusy_ = false;
