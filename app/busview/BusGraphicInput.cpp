@@ -39,10 +39,6 @@ constexpr int kScrollStep = 660;
 constexpr double kKeyPasteX = 3500;
 constexpr float kKeyPasteY = 1500;
 
-void SetItemVisible(const BusViewForm& view, const char* name, bool visible) {
-  if (QAction* item = NamedMenuItem(&view, QString::fromLatin1(name))) item->setVisible(visible);
-}
-
 // Resets the flag on every way out of a key command.
 class ReentryGuard {
  public:
@@ -153,9 +149,9 @@ void BusGraphicInput::NodeGlyph_MouseDown(int16_t Index, int16_t Button, int16_t
 
   if (const StationPicture* picture = view_.Picture(Index); picture != nullptr && picture->tag) {
     const bool master = picture->tag->IsMaster();
-    SetItemVisible(view_, "ProfibusPicPopUpOpenTVOnDevice", !master);
-    SetItemVisible(view_, "ProfibusPicPopUpLine3", !master);
-    SetItemVisible(view_, "ProfibusPicPopUpScanNetwork", master && !view_.IsOnlineFlag);
+    ShowMenuItem(&view_, "ProfibusPicPopUpOpenTVOnDevice", !master);
+    ShowMenuItem(&view_, "ProfibusPicPopUpLine3", !master);
+    ShowMenuItem(&view_, "ProfibusPicPopUpScanNetwork", master && !view_.IsOnlineFlag);
   }
 
   view_.GlyphMouseDownX = 0;
@@ -174,23 +170,23 @@ void BusGraphicInput::InnerProfibusFrame_MouseUp(int16_t Button, int16_t Shift, 
   (void)Shift;
   if (MonitorModeOn() || Button != 2) return;
 
-  SetItemVisible(view_, "ProfibusPicPopUpArrangeIcons", true);
+  ShowMenuItem(&view_, "ProfibusPicPopUpArrangeIcons", true);
   for (const char* name :
        {"ProfibusPicPopUpCut", "ProfibusPicPopUpCopy", "ProfibusPicPopUpDelete", "ProfibusPicPopUpObjectProperty",
         "ProfibusPicPopUpLine1", "ProfibusPicPopUpOnlineProperty", "ProfibusPicPopUpLine2"})
-    SetItemVisible(view_, name, false);
+    ShowMenuItem(&view_, name, false);
 
   // A station marked by cut or copy in any named bus view can be pasted here.
   bool pastePossible = false;
   for (const BusViewForm* other : WindowRegistry::Instance().OfType<BusViewForm>())
     pastePossible = pastePossible || (other->IsSetUp() && other->CutCopySlaveIndex != 0);
   const bool paste = view_.NumberOfMaster == 1 && pastePossible;
-  SetItemVisible(view_, "ProfibusPicPopUpPaste", paste);
+  ShowMenuItem(&view_, "ProfibusPicPopUpPaste", paste);
 
   view_.PastePosX = X;
   view_.PastePosY = Y;
   if (!paste) return;
-  SetItemVisible(view_, "ProfibusPicPopUpArrangeIcons", false);
+  ShowMenuItem(&view_, "ProfibusPicPopUpArrangeIcons", false);
   view_.ShowPicPopUp();
 }
 

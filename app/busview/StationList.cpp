@@ -39,18 +39,6 @@ constexpr int16_t kCtrl = 2;
 constexpr int16_t kCtrlShift = 3;
 constexpr int16_t kRightButton = 2;
 
-QAction* Item(const BusViewForm& view, const char* name) {
-  return NamedMenuItem(&view, QString::fromLatin1(name));
-}
-
-void Show(const BusViewForm& view, const char* name, bool visible) {
-  if (QAction* item = Item(view, name)) item->setVisible(visible);
-}
-
-void Enable(const BusViewForm& view, const char* name, bool enabled) {
-  if (QAction* item = Item(view, name)) item->setEnabled(enabled);
-}
-
 QTreeWidgetItem* SelectedRow(const QTreeWidget* list) {
   const QList<QTreeWidgetItem*> selected = list->selectedItems();
   return selected.isEmpty() ? nullptr : selected.first();
@@ -288,7 +276,7 @@ void StationList::MasterListView_MouseUp(int16_t Button, int16_t Shift, float X,
   const bool monitor = MonitorModeOn();
   if (!occupied && monitor) return;
   SetPopupItems(occupied, KindOfRow(row) == RowKind::Master, monitor);
-  if (!occupied && !Item(view_, "MasterLVPopUpMenuPaste")->isVisible()) return;
+  if (!occupied && !NamedMenuItem(&view_, QStringLiteral("MasterLVPopUpMenuPaste"))->isVisible()) return;
   view_.ShowMasterLVPopUp();
 }
 
@@ -296,23 +284,24 @@ void StationList::SetPopupItems(bool occupied, bool master, bool monitor) {
   const bool slaveOffline = occupied && !master && !monitor;
   const bool masterOffline = occupied && master && !monitor;
   const bool deleteShown = slaveOffline || (masterOffline && view_.numberOfSlaves_ == 0);
-  Show(view_, "MasterLVPopUpMenuCut", slaveOffline);
-  Show(view_, "MasterLVPopUpMenuCopy", slaveOffline);
-  Show(view_, "MasterLVPopUpMenuPaste", !occupied && !monitor && view_.MasterLVCutCopyItem != nullptr);
-  Show(view_, "MasterLVPopUpMenuLine1", slaveOffline);
-  Show(view_, "MasterLVPopUpMenuDelete", deleteShown);
-  Show(view_, "MasterLVPopUpMenuLine2", deleteShown);
-  Show(view_, "MasterLVPopUpMenuObjectProperty", occupied);
-  Show(view_, "MasterLVPopUpMenuOnlineProperty", occupied && monitor);
+  ShowMenuItem(&view_, "MasterLVPopUpMenuCut", slaveOffline);
+  ShowMenuItem(&view_, "MasterLVPopUpMenuCopy", slaveOffline);
+  ShowMenuItem(&view_, "MasterLVPopUpMenuPaste", !occupied && !monitor && view_.MasterLVCutCopyItem != nullptr);
+  ShowMenuItem(&view_, "MasterLVPopUpMenuLine1", slaveOffline);
+  ShowMenuItem(&view_, "MasterLVPopUpMenuDelete", deleteShown);
+  ShowMenuItem(&view_, "MasterLVPopUpMenuLine2", deleteShown);
+  ShowMenuItem(&view_, "MasterLVPopUpMenuObjectProperty", occupied);
+  ShowMenuItem(&view_, "MasterLVPopUpMenuOnlineProperty", occupied && monitor);
 
   // Entries whose window or command is not part of the program are shown
   // disabled.
   const StationWindowOpeners& windows = StationWindows();
   // A slave's properties open offline, or read-only in the view that is
   // online; in another view during monitor mode the entry has nothing to do.
-  Enable(view_, "MasterLVPopUpMenuObjectProperty",
-         master || (bool(windows.slaveProperties) && (!monitor || view_.IsOnlineFlag)));
-  Enable(view_, "MasterLVPopUpMenuOnlineProperty", master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
+  EnableMenuItem(&view_, "MasterLVPopUpMenuObjectProperty",
+                 master || (bool(windows.slaveProperties) && (!monitor || view_.IsOnlineFlag)));
+  EnableMenuItem(&view_, "MasterLVPopUpMenuOnlineProperty",
+                 master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
 }
 
 // ---------------------------------------------------------------- commands

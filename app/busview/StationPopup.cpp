@@ -26,21 +26,7 @@
 #include "services/PbCore.h"
 #include "services/Registry.h"
 
-namespace {
-
-QAction* Item(const BusViewForm& view, const char* name) {
-  return NamedMenuItem(&view, QString::fromLatin1(name));
-}
-
-void Show(const BusViewForm& view, const char* name, bool visible) {
-  if (QAction* item = Item(view, name)) item->setVisible(visible);
-}
-
-void Enable(const BusViewForm& view, const char* name, bool enabled) {
-  if (QAction* item = Item(view, name)) item->setEnabled(enabled);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y) {
   (void)Shift;
@@ -61,21 +47,22 @@ void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shif
   const bool master = Index == view_.MasterIndex;
   const bool offline = !monitor;
   const int16_t systems = main != nullptr ? main->ZaehlerPBNo : 0;
-  Show(view_, "ProfibusPicPopUpCut", !master && offline && systems > 1);
-  Show(view_, "ProfibusPicPopUpCopy", !master && offline);
-  Show(view_, "ProfibusPicPopUpPaste", !master && offline && view_.CutCopySlaveIndex != 0);
-  Show(view_, "ProfibusPicPopUpLine1", !master && offline);
-  Show(view_, "ProfibusPicPopUpDelete", offline);
-  Enable(view_, "ProfibusPicPopUpDelete", offline && (!master || view_.numberOfSlaves_ < 1));
-  Show(view_, "ProfibusPicPopUpLine2", offline);
-  Show(view_, "ProfibusPicPopUpObjectProperty", true);
-  Show(view_, "ProfibusPicPopUpArrangeIcons", false);
-  Show(view_, "ProfibusPicPopUpOnlineProperty", monitor && view_.IsOnlineFlag);
+  ShowMenuItem(&view_, "ProfibusPicPopUpCut", !master && offline && systems > 1);
+  ShowMenuItem(&view_, "ProfibusPicPopUpCopy", !master && offline);
+  ShowMenuItem(&view_, "ProfibusPicPopUpPaste", !master && offline && view_.CutCopySlaveIndex != 0);
+  ShowMenuItem(&view_, "ProfibusPicPopUpLine1", !master && offline);
+  ShowMenuItem(&view_, "ProfibusPicPopUpDelete", offline);
+  EnableMenuItem(&view_, "ProfibusPicPopUpDelete", offline && (!master || view_.numberOfSlaves_ < 1));
+  ShowMenuItem(&view_, "ProfibusPicPopUpLine2", offline);
+  ShowMenuItem(&view_, "ProfibusPicPopUpObjectProperty", true);
+  ShowMenuItem(&view_, "ProfibusPicPopUpArrangeIcons", false);
+  ShowMenuItem(&view_, "ProfibusPicPopUpOnlineProperty", monitor && view_.IsOnlineFlag);
 
   // Entries whose window is not part of the program are shown disabled.
   const StationWindowOpeners& windows = StationWindows();
-  Enable(view_, "ProfibusPicPopUpObjectProperty", master || bool(windows.slaveProperties));
-  Enable(view_, "ProfibusPicPopUpOnlineProperty", master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
+  EnableMenuItem(&view_, "ProfibusPicPopUpObjectProperty", master || bool(windows.slaveProperties));
+  EnableMenuItem(&view_, "ProfibusPicPopUpOnlineProperty",
+                 master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
   view_.ShowPicPopUp();
 }
 

@@ -12,12 +12,6 @@
 
 namespace {
 
-void SetEnabled(const QWidget* window, const char* name, bool enabled) {
-  if (QAction* item = NamedMenuItem(window, QString::fromLatin1(name))) item->setEnabled(enabled);
-}
-void SetVisible(const QWidget* window, const char* name, bool visible) {
-  if (QAction* item = NamedMenuItem(window, QString::fromLatin1(name))) item->setVisible(visible);
-}
 void SetButtonEnabled(TreLLAN* main, int position, bool enabled) {
   if (QAction* button = main->ToolbarButton(position)) button->setEnabled(enabled);
 }
@@ -28,32 +22,32 @@ void SetButtonVisible(TreLLAN* main, int position, bool visible) {
 // The settings a bus view's Online and Profibus menus take (E enabled, V visible).
 void SetOnlineItems(const QWidget* view, bool online, bool viewOnline, int16_t slaves, bool oem1) {
   if (online) {
-    SetEnabled(view, "MenuTargetSystemDownloadConfiguration", false);
-    SetEnabled(view, "MenuTargetSystemMonitor", viewOnline);
-    SetEnabled(view, "MenuProfibusObjectProperty", !viewOnline);
-    SetEnabled(view, "MenuTargetSystemSetSlaveAddr", viewOnline);
-    SetEnabled(view, "MenuTargetSystemDriverSelection", false);
-    SetEnabled(view, "MenuTargetSystemScanNetwork", false);
+    EnableMenuItem(view, "MenuTargetSystemDownloadConfiguration", false);
+    EnableMenuItem(view, "MenuTargetSystemMonitor", viewOnline);
+    EnableMenuItem(view, "MenuProfibusObjectProperty", !viewOnline);
+    EnableMenuItem(view, "MenuTargetSystemSetSlaveAddr", viewOnline);
+    EnableMenuItem(view, "MenuTargetSystemDriverSelection", false);
+    EnableMenuItem(view, "MenuTargetSystemScanNetwork", false);
     return;
   }
-  SetEnabled(view, "MenuTargetSystemSetSlaveAddr", false);
+  EnableMenuItem(view, "MenuTargetSystemSetSlaveAddr", false);
   if (slaves == 0) {
     for (const char* name : {"MenuTargetSystemDownloadConfiguration", "MenuTargetSystemMonitor",
                              "MenuTargetSystemDriverSelection", "MenuTargetSystemScanNetwork"})
-      SetEnabled(view, name, false);
+      EnableMenuItem(view, name, false);
     return;
   }
-  SetEnabled(view, "MenuTargetSystemDownloadConfiguration", true);
-  SetEnabled(view, "MenuTargetSystemMonitor", true);
+  EnableMenuItem(view, "MenuTargetSystemDownloadConfiguration", true);
+  EnableMenuItem(view, "MenuTargetSystemMonitor", true);
   if (oem1) {
-    SetVisible(view, "MenuTargetSystemDriverSelection", false);
+    ShowMenuItem(view, "MenuTargetSystemDriverSelection", false);
   } else {
-    SetEnabled(view, "MenuTargetSystemDriverSelection", true);
-    SetVisible(view, "MenuTargetSystemDriverSelection", true);
+    EnableMenuItem(view, "MenuTargetSystemDriverSelection", true);
+    ShowMenuItem(view, "MenuTargetSystemDriverSelection", true);
   }
-  SetEnabled(view, "MenuTargetSystemScanNetwork", true);
-  SetVisible(view, "MenuTargetSystemScanNetwork", true);
-  SetVisible(view, "MenuTargetSystemLine2", !oem1);
+  EnableMenuItem(view, "MenuTargetSystemScanNetwork", true);
+  ShowMenuItem(view, "MenuTargetSystemScanNetwork", true);
+  ShowMenuItem(view, "MenuTargetSystemLine2", !oem1);
 }
 
 }  // namespace
@@ -75,20 +69,20 @@ bool SearchForAnyMaster() {
   const bool monitor = main != nullptr && main->MonitorModify;
 
   for (QWidget* view : views) {
-    SetEnabled(view, "MenuFileSave", readOnly ? false : found);
+    EnableMenuItem(view, "MenuFileSave", readOnly ? false : found);
     if (oem1) {
-      SetVisible(view, "MenuFileSaveAs", false);
+      ShowMenuItem(view, "MenuFileSaveAs", false);
       for (const char* name : {"MenuFileNewProject", "MenuFileOpenProject", "MenuProfibusNewMaster",
                                "MenuProfibusLine1", "MenuHelpGettingStarted", "MenuFileLastFile1", "MenuFileLastFile2",
                                "MenuFileLastFile3", "MenuFileLastFile4", "MenuFileLine4"})
-        SetVisible(view, name, false);
+        ShowMenuItem(view, name, false);
     } else {
-      SetEnabled(view, "MenuFileSaveAs", found);
-      SetEnabled(view, "MenuTargetSystemDownloadConfiguration", found);
+      EnableMenuItem(view, "MenuFileSaveAs", found);
+      EnableMenuItem(view, "MenuTargetSystemDownloadConfiguration", found);
     }
-    SetEnabled(view, "MenuFilePrint", found);
-    SetEnabled(view, "MenuFilePrintPreview", found);
-    SetEnabled(view, "MenuFileOpenNewGSDPath", !monitor);
+    EnableMenuItem(view, "MenuFilePrint", found);
+    EnableMenuItem(view, "MenuFilePrintPreview", found);
+    EnableMenuItem(view, "MenuFileOpenNewGSDPath", !monitor);
   }
 
   if (main != nullptr) {
@@ -116,10 +110,10 @@ void ChangeMenuOnline(bool online) {
     for (const char* name : {"MenuFileLastFile1", "MenuFileLastFile2", "MenuFileLastFile3", "MenuFileLastFile4",
                              "MenuFileNewProject", "MenuFileOpenNewGSDPath", "MenuFileOpenProject", "MenuFilePrint",
                              "MenuFilePrintPreview", "MenuFileSave", "MenuFileSaveAs"})
-      SetEnabled(window, name, enable);
+      EnableMenuItem(window, name, enable);
     SetOnlineItems(window, online, view->IsOnline(), project ? project->NumberOfSlaves() : 0, oem1);
     for (const char* name : {"MenuOptionArrangeIconEverOn", "MenuTools", "MenuWindows"})
-      SetEnabled(window, name, enable);
+      EnableMenuItem(window, name, enable);
     if (main != nullptr) {
       main->ShowMonitorState();
       SetButtonEnabled(main, 8, !main->MonitorModify);

@@ -45,6 +45,10 @@ void HideBlankBusViews();
 // The menu item of that name on a window: an action, or a whole menu's
 // action; nullptr when the window has none.
 QAction* NamedMenuItem(const QWidget* window, const QString& name);
+// Shows or hides, enables or disables the window's menu item of that name;
+// nothing when the window has none.
+void ShowMenuItem(const QWidget* window, const char* name, bool visible);
+void EnableMenuItem(const QWidget* window, const char* name, bool enabled);
 // Unloads a window: closes it (a bus view through its frame in the main
 // window's MDI area), takes it off the loaded windows and deletes it once the
 // current event is done. False when the window refused to close.

@@ -71,6 +71,14 @@ QAction* NamedMenuItem(const QWidget* window, const QString& name) {
   return nullptr;
 }
 
+void ShowMenuItem(const QWidget* window, const char* name, bool visible) {
+  if (QAction* item = NamedMenuItem(window, QString::fromLatin1(name))) item->setVisible(visible);
+}
+
+void EnableMenuItem(const QWidget* window, const char* name, bool enabled) {
+  if (QAction* item = NamedMenuItem(window, QString::fromLatin1(name))) item->setEnabled(enabled);
+}
+
 bool UnloadWindow(QWidget* window) {
   if (window == nullptr) return true;
   // A window inside the MDI area closes through its frame, which asks the
