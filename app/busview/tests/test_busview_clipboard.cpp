@@ -7,27 +7,15 @@
 
 #include <string>
 
-#include "BusViewFixture.h"
+#include "BusViewTestHelpers.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
 
 namespace {
 
-const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
-const QString kDeviceText = QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact");
 const QString kDeviceName = QStringLiteral("ZIO 16DI/16DO compact");
 
 constexpr int16_t kCtrl = 2;
-
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
-QString EngineAddresses(int32_t n) {
-  PbCore& core = PbCore::Instance();
-  if (core.PBCORE_GetPBAddresses(n, QString(PbCore::kCapacity, QLatin1Char(' '))) < 0) return QStringLiteral("?");
-  return core.TransferText();
-}
 
 int32_t SetMasterBaud(int32_t n, int code) {
   return PbCore::Instance().PBCORE_GetSetMasterProperty(n, PBMASTER_BAUD, PBCORE_PROPERTY_SET, QString::number(code));
@@ -73,26 +61,12 @@ class BusViewClipboardTest : public QObject {
 
   ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
 
-  void RecordPopups(BusViewForm* view) {
-    view->PopupShower = [this](QMenu* menu) {
-      QStringList visible;
-      for (QAction* item : menu->actions()) {
-        if (item->isVisible() && !item->isSeparator())
-          visible << item->objectName() + (item->isEnabled() ? QString() : QStringLiteral("(off)"));
-      }
-      shownPopups_ << visible.join(QLatin1Char(' '));
-    };
-  }
-
   // View A: master system 1 made by File > New, the master at 1 and slaves at
   // 3, 4, 5 (pictures 2, 3, 4).
   BusViewForm* ViewA(int slaves = 3) {
-    fx_->main->MenuFileNew_Click();
-    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    BusViewForm* view = FileNewViewWithStations(*fx_, slaves);
     if (view == nullptr) return nullptr;
-    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
-    for (int i = 0; i < slaves; ++i) view->GetDataFromTV(kDeviceText);
-    RecordPopups(view);
+    RecordShownPopups(*view, shownPopups_);
     return view;
   }
 
@@ -103,7 +77,7 @@ class BusViewClipboardTest : public QObject {
     AddBusViewToMainWindow(*fx_->main, view)->show();
     fx_->main->ZaehlerPBNo = 2;
     if (withMaster) view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
-    RecordPopups(view);
+    RecordShownPopups(*view, shownPopups_);
     return view;
   }
 

@@ -9,31 +9,12 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "BusViewFixture.h"
+#include "BusViewTestHelpers.h"
 #include "dialogs/master/PropertyDPMaster.h"
 
 namespace {
 
-const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
-const QString kDeviceText = QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact");
 const QString kModelName = QStringLiteral("Ferrix-M DP Master");
-
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
-// The station addresses the engine holds for a master system, master first.
-QString EngineAddresses(int32_t n) {
-  PbCore& core = PbCore::Instance();
-  if (core.PBCORE_GetPBAddresses(n, QString(PbCore::kCapacity, QLatin1Char(' '))) < 0) return QStringLiteral("?");
-  return core.TransferText();
-}
-
-// The title a station picture shows.
-QString Title(const BusViewForm& view, int index) {
-  const QWidget* title = view.NodeGlyphAt(index)->findChild<QWidget*>(QStringLiteral("lblTitle"));
-  return title ? title->property("text").toString() : QStringLiteral("?");
-}
 
 QTreeWidgetItem* CatalogNode(QTreeWidget* tree, const QString& tagStart) {
   for (QTreeWidgetItemIterator it(tree); *it; ++it) {
@@ -53,8 +34,7 @@ class BusViewGraphicTest : public QObject {
 
   // File > New: an empty, captioned view of master system 1, the active child.
   BusViewForm* NewProjectView() {
-    fx_->main->MenuFileNew_Click();
-    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    BusViewForm* view = FileNewView(*fx_);
     if (view != nullptr) fx_->main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
     return view;
   }
@@ -179,7 +159,7 @@ class BusViewGraphicTest : public QObject {
       QCOMPARE(AddressOf(*view, 1), int32_t(address));
       const QString caption = QStringLiteral("(%1) %2").arg(address).arg(kModelName.left(kept));
       QCOMPARE(caption.size(), 11);
-      QCOMPARE(Title(*view, 1), caption);
+      QCOMPARE(TitleOf(*view, 1), caption);
       // Handed-over stations start at the beginning of the (empty) bus line.
       QCOMPARE(view->Picture(1)->box.Left(), 200);
       ++n;
@@ -294,7 +274,7 @@ class BusViewGraphicTest : public QObject {
     const StationPicture* slave = view->Picture(4);
     QCOMPARE(slave->tag->Join(), QStringLiteral("SlaveSet@ZEP0B10.GSD@ZIO 16DI/16DO compact@ 4@ 5"));
     QCOMPARE(view->ProfibusLine(4)->Tag.Join(), QStringLiteral("Slave@5@4"));
-    QCOMPARE(Title(*view, 4), QStringLiteral("(5) ZIO 16D"));
+    QCOMPARE(TitleOf(*view, 4), QStringLiteral("(5) ZIO 16D"));
     const BusLine* drop = view->ProfibusLine(4);
     QCOMPARE(drop->X1, view->LineX1 + 200);
     QCOMPARE(drop->Y1, view->LineY1);

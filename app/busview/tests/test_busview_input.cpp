@@ -6,25 +6,12 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
-#include "BusViewFixture.h"
+#include "BusViewTestHelpers.h"
 #include "busview/StationWindows.h"
 
 namespace {
 
-const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
-const QString kDeviceText = QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact");
-
 constexpr int16_t kCtrl = 2;
-
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
-QString EngineAddresses(int32_t n) {
-  PbCore& core = PbCore::Instance();
-  if (core.PBCORE_GetPBAddresses(n, QString(PbCore::kCapacity, QLatin1Char(' '))) < 0) return QStringLiteral("?");
-  return core.TransferText();
-}
 
 // What the property and monitor windows were asked to open.
 struct OpenedWindows {
@@ -55,19 +42,9 @@ class BusViewInputTest : public QObject {
   // A view of master system 1: the master at address 1 and slaves at 3, 4, 5
   // (pictures 2, 3, 4), the last one selected.
   BusViewForm* ViewWithSlaves(int slaves = 3) {
-    fx_->main->MenuFileNew_Click();
-    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    BusViewForm* view = FileNewViewWithStations(*fx_, slaves);
     if (view == nullptr) return nullptr;
-    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
-    for (int i = 0; i < slaves; ++i) view->GetDataFromTV(kDeviceText);
-    view->PopupShower = [this](QMenu* menu) {
-      QStringList visible;
-      for (QAction* item : menu->actions()) {
-        if (item->isVisible() && !item->isSeparator())
-          visible << item->objectName() + (item->isEnabled() ? QString() : QStringLiteral("(off)"));
-      }
-      shownPopups_ << visible.join(QLatin1Char(' '));
-    };
+    RecordShownPopups(*view, shownPopups_);
     view->NodeGlyph_GotFocus(static_cast<int16_t>(view->PicIndex));
     view->InnerProfibusFrameWidget->setFocus();
     return view;

@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QTreeWidget>
 
-#include "BusViewFixture.h"
+#include "BusViewTestHelpers.h"
 #include "busview/ModuleList.h"
 #include "busview/ModuleListDrag.h"
 #include "busview/StationWindows.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
 // Slots 1 to 8 (engine positions 2 to 9).
 const QString kModularGsd = QStringLiteral("ZEP0B11.GSD");
 const QString kModularText = QStringLiteral("Device@ZEP0B11.GSD@ZIO-M modular station");
@@ -22,10 +21,6 @@ const QString kDI16 = QStringLiteral("DI 16 x DC 24 V");
 const QString kDO8 = QStringLiteral("DO 8 x DC 24 V / 0.5 A");
 constexpr int32_t kSlave = 3;  // the station address the view gives the first slave
 constexpr int16_t kCtrl = 2;
-
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
 
 // The module names of the slave's positions in the engine, empty ones as "-".
 QString EngineModules(int32_t address = kSlave) {
@@ -97,20 +92,9 @@ class BusViewModulesTest : public QObject {
   // A view of master system 1 with the master and one slave of `device` at
   // kSlave (picture 2), selected, its module list filled.
   BusViewForm* ViewWithSlave(const QString& device = kModularText) {
-    fx_->main->MenuFileNew_Click();
-    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    BusViewForm* view = FileNewViewWithStations(*fx_, 1, device);
     if (view == nullptr) return nullptr;
-    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
-    view->GetDataFromTV(device);
-    view->PopupShower = [this](QMenu* menu) {
-      QStringList visible;
-      for (QAction* item : menu->actions()) {
-        if (item->isVisible() && !item->isSeparator())
-          visible << item->objectName().mid(QStringLiteral("ModuleLVPopUpMenu").size()) +
-                         (item->isEnabled() ? QString() : QStringLiteral("(off)"));
-      }
-      shownPopups_ << visible.join(QLatin1Char(' '));
-    };
+    RecordShownPopups(*view, shownPopups_, QStringLiteral("ModuleLVPopUpMenu").size());
     Select(*view);
     const StationPicture* slave = view->Picture(2);
     if (slave == nullptr || !slave->tag || slave->tag->address != kSlave || view->PBNo() != 1) return nullptr;

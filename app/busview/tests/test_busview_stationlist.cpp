@@ -8,35 +8,16 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
-#include "BusViewFixture.h"
+#include "BusViewTestHelpers.h"
 #include "busview/StationRows.h"
 #include "busview/StationWindows.h"
 
 namespace {
 
-const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
-const QString kDeviceText = QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact");
-
 constexpr int16_t kShiftKey = 1;
 constexpr int16_t kCtrl = 2;
 constexpr int16_t kCtrlShift = 3;
 constexpr int16_t kAlt = 4;
-
-QString Text(const char* key) {
-  return Lng(QString::fromLatin1(key)).value_or(QString());
-}
-
-QString EngineAddresses(int32_t n) {
-  PbCore& core = PbCore::Instance();
-  if (core.PBCORE_GetPBAddresses(n, QString(PbCore::kCapacity, QLatin1Char(' '))) < 0) return QStringLiteral("?");
-  return core.TransferText();
-}
-
-// The title a station picture shows.
-QString TitleOf(const BusViewForm& view, int index) {
-  const QWidget* title = view.NodeGlyphAt(index)->findChild<QWidget*>(QStringLiteral("lblTitle"));
-  return title ? title->property("text").toString() : QStringLiteral("?");
-}
 
 // What the property and monitor windows were asked to open.
 struct OpenedWindows {
@@ -92,22 +73,9 @@ class BusViewStationListTest : public QObject {
   // slaves at 3, 4, 5 (pictures 2, 3, 4); the master is the active station,
   // so that the station list is shown.
   BusViewForm* ViewWithSlaves(int slaves = 3) {
-    fx_->main->MenuFileNew_Click();
-    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    BusViewForm* view = FileNewViewWithStations(*fx_, slaves);
     if (view == nullptr) return nullptr;
-    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
-    for (int i = 0; i < slaves; ++i) view->GetDataFromTV(kDeviceText);
-    view->PopupShower = [this](QMenu* menu) {
-      QStringList visible;
-      for (QAction* item : menu->actions()) {
-        if (item->isVisible() && !item->isSeparator())
-          visible << item->objectName().mid(int(qstrlen("MasterLVPopUpMenu"))) +
-                         (item->isEnabled() ? QString() : QStringLiteral("(off)"));
-        else if (item->isVisible())
-          visible << QStringLiteral("-");
-      }
-      shownPopups_ << visible.join(QLatin1Char(' '));
-    };
+    RecordShownPopups(*view, shownPopups_, qstrlen("MasterLVPopUpMenu"), true);
     view->NodeGlyph_GotFocus(1);
     return view;
   }
@@ -719,8 +687,7 @@ class BusViewStationListTest : public QObject {
   }
 
   void catalogMasterDroppedOnAnEmptyView() {
-    fx_->main->MenuFileNew_Click();
-    auto* view = qobject_cast<BusViewForm*>(fx_->main->bvf.data());
+    BusViewForm* view = FileNewView(*fx_);
     QVERIFY(view);
     QMimeData master;
     master.setText(kMasterText);

@@ -1,0 +1,67 @@
+// What the bus view tests that work on a view made by File > New share beyond
+// the fixture: the catalog texts of the demo master and I/O device, language
+// texts, the engine's station addresses, a picture's title, the view itself
+// with its stations, and the record of the popups the view shows.
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+
+#include "BusViewFixture.h"
+#include "services/TrellanXml.h"
+
+inline const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
+inline const QString kDeviceText = QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact");
+
+// The language document's text of a key, empty for none.
+inline QString Text(const char* key) {
+  return Lng(QString::fromLatin1(key)).value_or(QString());
+}
+
+// The station addresses the engine holds for a master system, master first.
+inline QString EngineAddresses(int32_t n) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetPBAddresses(n, QString(PbCore::kCapacity, QLatin1Char(' '))) < 0) return QStringLiteral("?");
+  return core.TransferText();
+}
+
+// The title a station picture shows.
+inline QString TitleOf(const BusViewForm& view, int index) {
+  const QWidget* title = view.NodeGlyphAt(index)->findChild<QWidget*>(QStringLiteral("lblTitle"));
+  return title ? title->property("text").toString() : QStringLiteral("?");
+}
+
+// File > New of the main window: the view of master system 1 it opened,
+// nullptr for none.
+inline BusViewForm* FileNewView(BusViewFixture& fx) {
+  fx.main->MenuFileNew_Click();
+  return qobject_cast<BusViewForm*>(fx.main->bvf.data());
+}
+
+// File > New, the demo master dropped on the canvas (address 1, picture 1)
+// and `slaves` stations of `device` added from the catalog (addresses 3, 4,
+// 5 …, pictures 2, 3, 4 …).
+inline BusViewForm* FileNewViewWithStations(BusViewFixture& fx, int slaves, const QString& device = kDeviceText) {
+  BusViewForm* view = FileNewView(fx);
+  if (view == nullptr) return nullptr;
+  view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+  for (int i = 0; i < slaves; ++i) view->GetDataFromTV(device);
+  return view;
+}
+
+// Records each popup the view shows in `shown`: the names of its visible
+// items without their first `prefixLength` letters, "(off)" after a disabled
+// one and, with `separators`, "-" for a visible separator.
+inline void RecordShownPopups(BusViewForm& view, QStringList& shown, qsizetype prefixLength = 0,
+                              bool separators = false) {
+  view.PopupShower = [&shown, prefixLength, separators](QMenu* menu) {
+    QStringList visible;
+    for (QAction* item : menu->actions()) {
+      if (item->isVisible() && !item->isSeparator())
+        visible << item->objectName().mid(prefixLength) + (item->isEnabled() ? QString() : QStringLiteral("(off)"));
+      else if (separators && item->isVisible())
+        visible << QStringLiteral("-");
+    }
+    shown << visible.join(QLatin1Char(' '));
+  };
+}
