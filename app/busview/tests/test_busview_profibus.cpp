@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 #include "BusViewFixture.h"
 #include "busview/BusViewForm.h"
 #include "busview/LoadedProjectViews.h"
@@ -47,6 +49,13 @@ class TestBusViewProfibus : public QObject {
     opened_.clear();
     emit menu->aboutToShow();
     if (!item->isEnabled()) return QString();
+    return OpenedBy([item] { item->trigger(); });
+  }
+
+  // Runs `act` and answers what it opened besides what opened_ holds: the
+  // class of a modal window (closed again at once) or the monitor opener
+  // that was called.
+  QString OpenedBy(const std::function<void()>& act) {
     QTimer closer;
     closer.setSingleShot(true);
     connect(&closer, &QTimer::timeout, this, [this] {
@@ -56,7 +65,7 @@ class TestBusViewProfibus : public QObject {
       }
     });
     closer.start(0);
-    item->trigger();
+    act();
     closer.stop();
     return opened_.join(QLatin1Char(','));
   }
@@ -145,18 +154,7 @@ class TestBusViewProfibus : public QObject {
     // A double click on the picture opens what Object Property opens.
     if (index != 0) {
       opened_.clear();
-      QTimer closer;
-      closer.setSingleShot(true);
-      connect(&closer, &QTimer::timeout, this, [this] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-          opened_ << QString::fromLatin1(modal->metaObject()->className());
-          modal->close();
-        }
-      });
-      closer.start(0);
-      view->Timer_DblClick_Timer();
-      closer.stop();
-      QCOMPARE(opened_.join(QLatin1Char(',')), properties);
+      QCOMPARE(OpenedBy([view] { view->Timer_DblClick_Timer(); }), properties);
     }
     fx_->main->MonitorModify = false;
     view->IsOnlineFlag = false;
