@@ -1,5 +1,7 @@
 #include "gsd/GsdKeywords.h"
 
+#include <algorithm>
+
 #include "gsd/GsdText.h"
 
 namespace pb {
@@ -126,32 +128,47 @@ const std::array<std::string_view, dtkw::COUNT> GsdDataTypeTable = {
 
 void KeywordArray::Assign(std::span<const std::string_view> table) {
   Clear();
-  for (std::string_view word : table) {
-    const auto index = static_cast<int32_t>(words_.size());
-    words_.emplace_back(word);
-    if (!word.empty())
-      byFirst_[static_cast<unsigned char>(word[0])].push_back({word.size() > 1 ? word[1] : '\0', index});
+  for (std::string_view word : table) words_.emplace_back(word);
+  for (size_t c = 0; c < 256; ++c) {
+    first_[c] = static_cast<uint16_t>(candidates_.size());
+    for (size_t i = 0; i < words_.size(); ++i) {
+      const std::string& word = words_[i];
+      if (word.empty() || static_cast<unsigned char>(word[0]) != c) continue;
+      const size_t headBytes = std::min<size_t>(word.size(), 8);
+      const std::string filled(headBytes, '\xFF');
+      candidates_.push_back({gsdscan::LoadPartial(word.data(), headBytes),
+                             gsdscan::LoadPartial(filled.data(), headBytes), static_cast<uint32_t>(word.size()),
+                             static_cast<int32_t>(i)});
+    }
   }
+  first_[256] = static_cast<uint16_t>(candidates_.size());
 }
 
 void KeywordArray::Clear() {
   words_.clear();
-  for (auto& list : byFirst_) list.clear();
+  candidates_.clear();
+  first_.fill(0);
 }
 
 int32_t KeywordArray::Match(std::string_view line) const {
   if (line.empty()) return -1;
-  const std::vector<Candidate>& candidates = byFirst_[static_cast<unsigned char>(GsdUpper(line[0]))];
-  const char second = line.size() > 1 ? GsdUpper(line[1]) : '\0';
-  for (const Candidate& candidate : candidates) {
-    if (candidate.second != second && candidate.second != '\0') continue;
+  const auto c = static_cast<unsigned char>(GsdUpper(line[0]));
+  const size_t begin = first_[c];
+  const size_t end = first_[c + 1u];
+  if (begin == end) return -1;
+  const uint64_t head = gsdscan::Upper(gsdscan::LoadPartial(line.data(), std::min<size_t>(line.size(), 8)));
+  for (size_t i = begin; i < end; ++i) {
+    const Candidate& candidate = candidates_[i];
+    if ((head & candidate.headMask) != candidate.head || line.size() < candidate.length) continue;
     const std::string& word = words_[static_cast<size_t>(candidate.index)];
-    if (line.size() < word.size()) continue;
-    size_t k = 1;
-    while (k < word.size() && GsdUpper(line[k]) == word[k]) ++k;
-    if (k < word.size()) continue;
-    if (line.size() == word.size()) return candidate.index;
-    const char next = GsdUpper(line[word.size()]);
+    size_t k = 8;
+    for (; k < candidate.length; k += 8) {
+      const size_t n = std::min<size_t>(candidate.length - k, 8);
+      if (gsdscan::Upper(gsdscan::LoadPartial(line.data() + k, n)) != gsdscan::LoadPartial(word.data() + k, n)) break;
+    }
+    if (k < candidate.length) continue;
+    if (line.size() == candidate.length) return candidate.index;
+    const char next = GsdUpper(line[candidate.length]);
     if (next < 'A' || next > 'Z') return candidate.index;
   }
   return -1;

@@ -170,14 +170,20 @@ class KeywordArray {
   int32_t Match(std::string_view line) const;
 
  private:
-  // A keyword of a first letter's list: its second letter (0 for none) is
-  // compared before the rest, so a line skips most of the list cheaply.
+  // A keyword of a first letter's list: its first eight characters (zeros
+  // after a shorter keyword) are compared as one word before the rest, so a
+  // line skips most of the list with one comparison each.
   struct Candidate {
-    char second;
+    uint64_t head;
+    uint64_t headMask;  // the bytes of `head` the keyword fills
+    uint32_t length;
     int32_t index;
   };
   std::vector<std::string> words_;
-  std::array<std::vector<Candidate>, 256> byFirst_;
+  // The candidates of first character c are candidates_[first_[c]] up to
+  // candidates_[first_[c + 1]], in table order.
+  std::vector<Candidate> candidates_;
+  std::array<uint16_t, 257> first_{};
 };
 
 struct GsdKeywordArrays {

@@ -23,34 +23,6 @@ int HexValue(char c) {
   return c - 'A' + 10;
 }
 
-// "%x": an optional 0x, then hex digits; no digits convert to 0. Saturates at 32 bits.
-uint32_t ConvertHex(std::string_view token) {
-  size_t i = 0;
-  if (token.size() >= 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) i = 2;
-  uint64_t v = 0;
-  for (; i < token.size() && IsHexDigit(token[i]); ++i) {
-    v = v * 16 + static_cast<uint64_t>(HexValue(token[i]));
-    if (v > 0xFFFFFFFFull) v = 0xFFFFFFFFull;
-  }
-  return static_cast<uint32_t>(v);
-}
-
-// "%d" on a token of an optional "-" and digits; false for a lone "-". The
-// magnitude saturates at 32 bits, negative values at the signed 32-bit minimum.
-bool ConvertDecimal(std::string_view token, int64_t& value) {
-  size_t i = 0;
-  const bool negative = !token.empty() && token[0] == '-';
-  if (negative) i = 1;
-  if (i >= token.size()) return false;
-  int64_t v = 0;
-  for (; i < token.size(); ++i) {
-    v = v * 10 + (token[i] - '0');
-    if (v > 0xFFFFFFFFll) v = 0xFFFFFFFFll;
-  }
-  value = negative ? std::max<int64_t>(-v, std::numeric_limits<int32_t>::min()) : v;
-  return true;
-}
-
 }  // namespace
 
 GsdTextFile::Identity GsdTextFile::IdentityOf(const struct stat& st) {
@@ -98,25 +70,58 @@ bool GsdTextFile::Open(const std::string& path) {
 
 bool GsdTextFile::ReadRawLine(std::string_view& line) {
   size_t semicolon = 0;
-  return ReadRawLine(line, semicolon);
+  size_t quote = 0;
+  return ReadRawLine(line, semicolon, quote);
 }
 
-bool GsdTextFile::ReadRawLine(std::string_view& line, size_t& semicolon) {
+bool GsdTextFile::ReadRawLine(std::string_view& line, size_t& semicolon, size_t& quote) {
   if (pos_ >= content_.size()) return false;
-  // Lines are short: one pass over the bytes finds the line end (LF, CR LF or
-  // a lone CR) and the comment start together.
+  // One pass over the line finds its end (LF, CR LF or a lone CR), the comment
+  // start and the first quote before it, eight bytes at a time.
   const char* begin = content_.data() + pos_;
   const char* end = content_.data() + content_.size();
   const char* p = begin;
   const char* comment = nullptr;
-  for (; p < end; ++p) {
+  const char* firstQuote = nullptr;
+  bool ended = false;
+  while (end - p >= 8) {
+    const uint64_t w = gsdscan::Load8(p);
+    const uint64_t lineEnd = gsdscan::BytesEqual(w, '\n') | gsdscan::BytesEqual(w, '\r');
+    if (comment == nullptr) {
+      // Only what comes before the line end and the first ";" counts.
+      uint64_t before = lineEnd;
+      if (const uint64_t semi = gsdscan::BytesEqual(w, ';'); semi != 0) {
+        const uint64_t first = gsdscan::LowestByte(semi | lineEnd);
+        if ((first & semi) != 0) {
+          comment = p + gsdscan::ByteIndex(first);
+          before = semi;
+        }
+      }
+      if (firstQuote == nullptr) {
+        const uint64_t q = gsdscan::BytesEqual(w, '"');
+        if (q != 0 && (before == 0 || gsdscan::ByteIndex(q) < gsdscan::ByteIndex(before)))
+          firstQuote = p + gsdscan::ByteIndex(q);
+      }
+    }
+    if (lineEnd != 0) {
+      p += gsdscan::ByteIndex(lineEnd);
+      ended = true;
+      break;
+    }
+    p += 8;
+  }
+  for (; !ended && p < end; ++p) {
     const char c = *p;
     if (c == '\n' || c == '\r') break;
-    if (c == ';' && comment == nullptr) comment = p;
+    if (comment == nullptr) {
+      if (c == ';') comment = p;
+      else if (c == '"' && firstQuote == nullptr) firstQuote = p;
+    }
   }
   const auto n = static_cast<size_t>(p - begin);
   line = std::string_view(begin, n);
   semicolon = comment ? static_cast<size_t>(comment - begin) : std::string_view::npos;
+  quote = firstQuote ? static_cast<size_t>(firstQuote - begin) : std::string_view::npos;
   pos_ += n;
   if (pos_ < content_.size()) {
     if (content_[pos_] == '\r' && pos_ + 1 < content_.size() && content_[pos_ + 1] == '\n') ++pos_;
@@ -138,13 +143,19 @@ bool GsdTextFile::ReadGsdLine(std::string& line) {
 bool GsdTextFile::NextGsdLine(std::string_view& line, std::string& scratch) {
   std::string_view raw;
   size_t semicolon = 0;
-  if (!ReadRawLine(raw, semicolon)) return false;
+  size_t quoteInRaw = 0;
+  if (!ReadRawLine(raw, semicolon, quoteInRaw)) return false;
+  size_t quote = std::string_view::npos;  // in `line`
   for (;;) {
     line = {};
     const std::string_view rest = Trim(raw.substr(0, semicolon));
     if (!rest.empty() && rest.back() != '\\') {
       line = rest;  // the common case: the line as it stands in the file
-    } else if (!rest.empty()) {
+      // The quote the scan found lies inside the trimmed line (blanks are no quotes).
+      if (quoteInRaw != std::string_view::npos) quote = quoteInRaw - static_cast<size_t>(rest.data() - raw.data());
+      break;
+    }
+    if (!rest.empty()) {
       scratch.assign(rest);
       while (!scratch.empty() && scratch.back() == '\\') {
         scratch.pop_back();
@@ -162,44 +173,24 @@ bool GsdTextFile::NextGsdLine(std::string_view& line, std::string& scratch) {
       }
       scratch.resize(TrimRight(scratch).size());
       line = scratch;
+      quote = line.find('"');
     }
     if (!line.empty()) break;
-    if (!ReadRawLine(raw, semicolon)) return false;
+    if (!ReadRawLine(raw, semicolon, quoteInRaw)) return false;
   }
   // Blanks before the first quote go ("Vendor_Name = "x"" reads as "Vendor_Name="x"").
-  const size_t quote = line.find('"');
   if (quote == std::string_view::npos || quote == 0) return true;
-  const std::string_view head = line.substr(0, quote);
-  if (head.find_first_of(" \t") == std::string_view::npos) return true;
+  size_t blank = 0;
+  while (blank < quote && line[blank] != ' ' && line[blank] != '\t') ++blank;
+  if (blank == quote) return true;
   if (line.data() != scratch.data()) scratch.assign(line);
-  size_t out = 0;
-  for (size_t i = 0; i < quote; ++i) {
+  size_t out = blank;
+  for (size_t i = blank; i < quote; ++i) {
     if (scratch[i] != ' ' && scratch[i] != '\t') scratch[out++] = scratch[i];
   }
   scratch.erase(out, quote - out);
   line = scratch;
   return true;
-}
-
-std::string_view TrimLeft(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsGsdSpace(text[i])) ++i;
-  return text.substr(i);
-}
-
-std::string_view TrimRight(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && IsGsdSpace(text[n - 1])) --n;
-  return text.substr(0, n);
-}
-
-std::string_view Trim(std::string_view text) {
-  return TrimRight(TrimLeft(text));
-}
-
-std::string_view TextAfter(std::string_view text, char c) {
-  const size_t at = text.find(c);
-  return at == std::string_view::npos ? text : text.substr(at + 1);
 }
 
 std::string_view QuotedText(std::string_view text) {
@@ -212,13 +203,32 @@ std::string_view QuotedText(std::string_view text) {
 
 bool ContainsNoCase(std::string_view text, std::string_view upperWord) {
   if (upperWord.empty()) return true;
-  if (text.size() < upperWord.size()) return false;
+  const size_t n = upperWord.size();
+  if (text.size() < n) return false;
   const char first = upperWord[0];
-  for (size_t i = 0; i + upperWord.size() <= text.size(); ++i) {
-    if (GsdUpper(text[i]) != first) continue;
+  // No upper-cased character is a small letter.
+  if (first >= 'a' && first <= 'z') return false;
+  const char firstSmall = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+  auto matchesAt = [&](size_t i) {
     size_t k = 1;
-    while (k < upperWord.size() && GsdUpper(text[i + k]) == upperWord[k]) ++k;
-    if (k == upperWord.size()) return true;
+    while (k < n && GsdUpper(text[i + k]) == upperWord[k]) ++k;
+    return k == n;
+  };
+  const size_t starts = text.size() - n + 1;  // positions a match may start at
+  size_t i = 0;
+  // Eight positions at a time: only bytes equal to the first character are tried.
+  for (; i + 8 <= text.size() && i < starts; i += 8) {
+    const uint64_t w = gsdscan::Load8(text.data() + i);
+    uint64_t hits = gsdscan::BytesEqual(w, first) | gsdscan::BytesEqual(w, firstSmall);
+    while (hits != 0) {
+      const size_t at = i + gsdscan::ByteIndex(hits);
+      if (at >= starts) return false;
+      if (matchesAt(at)) return true;
+      hits &= hits - 1;
+    }
+  }
+  for (; i < starts; ++i) {
+    if ((text[i] == first || text[i] == firstSmall) && matchesAt(i)) return true;
   }
   return false;
 }
@@ -248,21 +258,59 @@ std::string_view DecimalToken(std::string_view text) {
 namespace {
 
 // One number off the front of the text; `converted` tells whether `value` was
-// written, `hex` whether the token was hexadecimal.
+// written, `hex` whether the token was hexadecimal. The token is HexToken or
+// DecimalToken, converted on the same pass that finds its end.
 bool TakeNumber(std::string_view& text, int64_t& value, bool& converted, bool& hex) {
   converted = false;
-  text = TrimLeft(text);
-  hex = text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string_view token = hex ? HexToken(text) : DecimalToken(text);
-  if (token.empty()) return false;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && IsGsdSpace(*p)) ++p;
+  hex = end - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+  const char* q = p;
   if (hex) {
-    value = ConvertHex(token);
+    // The value: the hex digits after the "0x" up to a further x, saturating at 32 bits.
+    uint64_t v = 0;
+    bool digits = true;
+    for (q = p + 2; q < end; ++q) {
+      const char c = *q;
+      if (IsHexDigit(c)) {
+        if (digits) v = std::min<uint64_t>(v * 16 + static_cast<uint64_t>(HexValue(c)), 0xFFFFFFFFull);
+      } else if (c == 'x' || c == 'X') {
+        digits = false;
+      } else {
+        break;
+      }
+    }
+    value = static_cast<int64_t>(v);
     converted = true;
   } else {
-    converted = ConvertDecimal(token, value);
+    const bool negative = q < end && *q == '-';
+    if (negative) {
+      if (end - q == 1) {
+        text = std::string_view(p, 1);
+        return false;
+      }
+      ++q;
+    }
+    const char* digits = q;
+    int64_t v = 0;
+    for (; q < end && IsGsdDigit(*q); ++q) v = std::min<int64_t>(v * 10 + (*q - '0'), 0xFFFFFFFFll);
+    if (q == p) {
+      text = std::string_view(p, static_cast<size_t>(end - p));
+      return false;
+    }
+    // A lone "-" is a token that does not convert.
+    if (q != digits) {
+      value = negative ? std::max<int64_t>(-v, std::numeric_limits<int32_t>::min()) : v;
+      converted = true;
+    }
   }
-  text = TrimLeft(text.substr(token.size()));
-  if (!text.empty() && !IsGsdDigit(text[0]) && text[0] != '"' && text[0] != '-') text = TrimLeft(text.substr(1));
+  while (q < end && IsGsdSpace(*q)) ++q;
+  if (q < end && !IsGsdDigit(*q) && *q != '"' && *q != '-') {
+    ++q;
+    while (q < end && IsGsdSpace(*q)) ++q;
+  }
+  text = std::string_view(q, static_cast<size_t>(end - q));
   return true;
 }
 

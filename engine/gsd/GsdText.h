@@ -3,7 +3,9 @@
 // with any byte sequence without reading outside its text.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,8 +43,9 @@ class GsdTextFile {
   bool StillAt(const std::string& path) const;
 
  private:
-  // ReadRawLine that also finds the line's first ";" (npos for none) on the way.
-  bool ReadRawLine(std::string_view& line, size_t& semicolon);
+  // ReadRawLine that also finds the line's first ";" and the first double
+  // quote before it (npos for none) on the way.
+  bool ReadRawLine(std::string_view& line, size_t& semicolon, size_t& quote);
 
   struct Identity {
     uint64_t device = 0, inode = 0;
@@ -67,12 +70,67 @@ inline char GsdUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string_view TrimLeft(std::string_view text);
-std::string_view TrimRight(std::string_view text);
-std::string_view Trim(std::string_view text);
+// Eight bytes at a time: lines are scanned and keywords compared a word at a
+// time rather than a byte at a time. A word holds the bytes in text order from
+// its lowest byte up, whatever the machine's byte order.
+namespace gsdscan {
+inline constexpr uint64_t kOnes = 0x0101010101010101ull;
+inline constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+inline constexpr uint64_t kHigh = 0x8080808080808080ull;
+
+inline uint64_t Load8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+// The first `n` (at most 8) bytes at `p`, zeros after them.
+inline uint64_t LoadPartial(const char* p, size_t n) {
+  if (n >= 8) return Load8(p);
+  unsigned char b[8] = {};
+  std::memcpy(b, p, n);
+  return Load8(reinterpret_cast<const char*>(b));
+}
+// The high bit of each byte of `w` that equals `c`, no other bits.
+inline uint64_t BytesEqual(uint64_t w, char c) {
+  const uint64_t t = w ^ (kOnes * static_cast<unsigned char>(c));
+  return ~(((t & kLow7) + kLow7) | t | kLow7);
+}
+// The lowest byte's bit of a BytesEqual mask, and that byte's position.
+inline uint64_t LowestByte(uint64_t mask) {
+  return mask & (~mask + 1);
+}
+inline size_t ByteIndex(uint64_t mask) {
+  return static_cast<size_t>(std::countr_zero(mask)) / 8;
+}
+// GsdUpper on each byte.
+inline uint64_t Upper(uint64_t w) {
+  const uint64_t h = w & kLow7;
+  const uint64_t atLeastA = h + kOnes * (0x80 - 'a');
+  const uint64_t aboveZ = h + kOnes * (0x80 - 'z' - 1);
+  return w ^ ((atLeastA & ~aboveZ & ~w & kHigh) >> 2);
+}
+}  // namespace gsdscan
+
+inline std::string_view TrimLeft(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsGsdSpace(text[i])) ++i;
+  return text.substr(i);
+}
+inline std::string_view TrimRight(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && IsGsdSpace(text[n - 1])) --n;
+  return text.substr(0, n);
+}
+inline std::string_view Trim(std::string_view text) {
+  return TrimRight(TrimLeft(text));
+}
 
 // The text after the first `c`; the whole text when there is none.
-std::string_view TextAfter(std::string_view text, char c);
+inline std::string_view TextAfter(std::string_view text, char c) {
+  const size_t at = text.find(c);
+  return at == std::string_view::npos ? text : text.substr(at + 1);
+}
 // The text between the first two double quotes; empty when either is missing.
 std::string_view QuotedText(std::string_view text);
 // True when `text` contains `word` (upper case) without regard to letter case.
