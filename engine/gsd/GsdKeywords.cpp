@@ -128,17 +128,23 @@ const std::array<std::string_view, dtkw::COUNT> GsdDataTypeTable = {
 
 void KeywordArray::Assign(std::span<const std::string_view> table) {
   Clear();
-  for (std::string_view word : table) words_.emplace_back(word);
+  for (std::string_view word : table) {
+    words_.emplace_back(word);
+    // Each keyword in whole words, zeros after it.
+    std::string padded(word);
+    padded.resize((word.size() + 7) / 8 * 8, '\0');
+    for (size_t k = 0; k < padded.size(); k += 8) chunks_.push_back(gsdscan::Load8(padded.data() + k));
+  }
   for (size_t c = 0; c < 256; ++c) {
     first_[c] = static_cast<uint16_t>(candidates_.size());
+    uint32_t chunk = 0;
     for (size_t i = 0; i < words_.size(); ++i) {
       const std::string& word = words_[i];
+      const uint32_t at = chunk;
+      chunk += static_cast<uint32_t>((word.size() + 7) / 8);
       if (word.empty() || static_cast<unsigned char>(word[0]) != c) continue;
-      const size_t headBytes = std::min<size_t>(word.size(), 8);
-      const std::string filled(headBytes, '\xFF');
-      candidates_.push_back({gsdscan::LoadPartial(word.data(), headBytes),
-                             gsdscan::LoadPartial(filled.data(), headBytes), static_cast<uint32_t>(word.size()),
-                             static_cast<int32_t>(i)});
+      candidates_.push_back({chunks_[at], gsdscan::ByteMask(word.size()), static_cast<uint32_t>(word.size()),
+                             static_cast<int32_t>(i), at});
     }
   }
   first_[256] = static_cast<uint16_t>(candidates_.size());
@@ -146,6 +152,7 @@ void KeywordArray::Assign(std::span<const std::string_view> table) {
 
 void KeywordArray::Clear() {
   words_.clear();
+  chunks_.clear();
   candidates_.clear();
   first_.fill(0);
 }
@@ -160,11 +167,13 @@ int32_t KeywordArray::Match(std::string_view line) const {
   for (size_t i = begin; i < end; ++i) {
     const Candidate& candidate = candidates_[i];
     if ((head & candidate.headMask) != candidate.head || line.size() < candidate.length) continue;
-    const std::string& word = words_[static_cast<size_t>(candidate.index)];
     size_t k = 8;
-    for (; k < candidate.length; k += 8) {
+    for (const uint64_t* chunk = &chunks_[candidate.chunk + 1]; k < candidate.length; k += 8, ++chunk) {
       const size_t n = std::min<size_t>(candidate.length - k, 8);
-      if (gsdscan::Upper(gsdscan::LoadPartial(line.data() + k, n)) != gsdscan::LoadPartial(word.data() + k, n)) break;
+      // Whole words where the line has them, the bytes after the keyword masked off.
+      const uint64_t text = line.size() - k >= 8 ? gsdscan::Load8(line.data() + k) & gsdscan::ByteMask(n)
+                                                 : gsdscan::LoadPartial(line.data() + k, n);
+      if (gsdscan::Upper(text) != *chunk) break;
     }
     if (k < candidate.length) continue;
     if (line.size() == candidate.length) return candidate.index;

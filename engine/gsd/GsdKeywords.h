@@ -178,8 +178,10 @@ class KeywordArray {
     uint64_t headMask;  // the bytes of `head` the keyword fills
     uint32_t length;
     int32_t index;
+    uint32_t chunk;  // the keyword's first word in chunks_
   };
   std::vector<std::string> words_;
+  std::vector<uint64_t> chunks_;  // every keyword in words of eight characters, zero-padded
   // The candidates of first character c are candidates_[first_[c]] up to
   // candidates_[first_[c + 1]], in table order.
   std::vector<Candidate> candidates_;

@@ -87,9 +87,13 @@ inline uint64_t Load8(const char* p) {
 // The first `n` (at most 8) bytes at `p`, zeros after them.
 inline uint64_t LoadPartial(const char* p, size_t n) {
   if (n >= 8) return Load8(p);
-  unsigned char b[8] = {};
-  std::memcpy(b, p, n);
-  return Load8(reinterpret_cast<const char*>(b));
+  uint64_t w = 0;
+  for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  return w;
+}
+// A word with the lowest `n` (at most 8) bytes set.
+inline uint64_t ByteMask(size_t n) {
+  return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
 }
 // The high bit of each byte of `w` that equals `c`, no other bits.
 inline uint64_t BytesEqual(uint64_t w, char c) {
