@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "gsd/GsdKeywords.h"
@@ -141,8 +140,13 @@ struct GsdLibraryEntry {
   // kept by AddExtUserPrmData: large files have hundreds of definitions and
   // thousands of references to them. Lookups only read it, so readers on other
   // threads never change the entry.
-  std::unordered_map<uint32_t, uint32_t> extUserPrmDataIndex_;
+  // An open-addressing table in one block: each slot holds a reference number
+  // in its high half and its position + 1 in its low half (0 for a free slot).
+  std::vector<uint64_t> extUserPrmDataIndex_;
   size_t extUserPrmDataIndexed_ = 0;  // list size the index describes
+
+  // Makes room for `count` definitions, keeping the slots at most half full.
+  void GrowExtUserPrmDataIndex(size_t count);
 };
 
 }  // namespace pb

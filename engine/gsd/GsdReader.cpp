@@ -69,17 +69,6 @@ int32_t NumberInParentheses(std::string_view line, int32_t fallback) {
   return v;
 }
 
-// The value of a parameter text line, "Text(value)": a 32-bit pattern, read
-// as a list's allowed values are (the text block does not know the type of
-// the parameters that use it; negative values stand for their bit pattern).
-uint32_t TextValueInParentheses(std::string_view line) {
-  bool found = false;
-  std::string_view inner = TextInParentheses(line, found);
-  int64_t v = 0;
-  if (found) ParseGsdValue(inner, false, v);
-  return static_cast<uint32_t>(v);
-}
-
 // A structured-parameter reference line: offset after "(", reference after "=".
 // Returns false for a reference the file does not define or an offset outside
 // the parameter bytes: such a reference is skipped.
@@ -106,9 +95,17 @@ struct ReadContext {
   bool referenceSeen = false;
   bool constantSeen = false;
   std::array<uint8_t, kKeywordRateCount> rateSupport{};
-  // The text values of each PrmText block (in file order) as 16-bit numbers:
-  // what the block keeps unless a 32-bit parameter uses it (see FinishRead).
-  std::vector<std::vector<uint16_t>> shortTextValues;
+  // The text values of the PrmText blocks (in file order, one after the other)
+  // as 16-bit numbers: what a block keeps unless a 32-bit parameter uses it
+  // (see FinishRead).
+  std::vector<uint16_t> shortTextValues;
+  std::vector<size_t> shortTextValuesEnd;  // of each block in shortTextValues
+  // Lists of a block are gathered here and copied into the record once, at
+  // their final size, rather than grown in the record item by item.
+  std::vector<uint8_t> bytes;
+  std::vector<ExtUserPrmDataValue> references;
+  std::vector<uint32_t> values;
+  std::vector<std::string> texts;
 };
 
 // `line` is the keyword's line, `value` the text after its "=".
@@ -230,8 +227,11 @@ void ModuleBlock(ReadContext& c, int32_t, std::string_view line, std::string_vie
   const size_t close = open == std::string_view::npos ? std::string_view::npos : line.find('"', open + 1);
   if (close != std::string_view::npos) cfg = line.substr(close + 1);
   uint8_t b = 0;
-  while (!cfg.empty() && ParseGsdByte(cfg, b)) module.CfgData.push_back(b);
+  c.bytes.clear();
+  while (!cfg.empty() && ParseGsdByte(cfg, b)) c.bytes.push_back(b);
+  module.CfgData.assign(c.bytes.begin(), c.bytes.end());
   module.AnalyzeCfgData();
+  c.references.clear();
 
   std::string_view inner;
   for (;;) {
@@ -246,17 +246,18 @@ void ModuleBlock(ReadContext& c, int32_t, std::string_view line, std::string_vie
     } else if (k == modkw::EXT_USER_PRM_DATA_REF) {
       ExtUserPrmDataValue ref;
       const ExtUserPrmData* def = nullptr;
-      if (ReadValueReference(c.e, inner, ref, def)) module.ExtUserPrmDataObjectRef.push_back(ref);
+      if (ReadValueReference(c.e, inner, ref, def)) c.references.push_back(ref);
     }
     if (ContainsNoCase(inner, "ENDMODULE")) break;
   }
+  module.ExtUserPrmDataObjectRef.assign(c.references.begin(), c.references.end());
   module.BuildFinalUserPrmData(c.e, true);
   c.e.Modules.push_back(std::move(module));
 }
 
 // One data-type line of an ExtUserPrmData block: the type, its bits, the
 // default and the allowed values (a list, or a range "min-max").
-void ReadDataTypeLine(ExtUserPrmData& record, int32_t k, std::string_view work) {
+void ReadDataTypeLine(ExtUserPrmData& record, int32_t k, std::string_view work, std::vector<uint32_t>& allowed) {
   auto dropOne = [&work] {
     if (!work.empty()) work.remove_prefix(1);
   };
@@ -274,7 +275,9 @@ void ReadDataTypeLine(ExtUserPrmData& record, int32_t k, std::string_view work) 
   if (work.find(',') != std::string_view::npos) {
     record.ValueKind = kPrmValueList;
     int64_t v = 0;
-    while (ParseGsdValue(work, signedType, v)) record.AllowedValues.push_back(static_cast<uint32_t>(v));
+    allowed.clear();
+    while (ParseGsdValue(work, signedType, v)) allowed.push_back(static_cast<uint32_t>(v));
+    record.AllowedValues.insert(record.AllowedValues.end(), allowed.begin(), allowed.end());
   } else {
     record.ValueKind = kPrmValueRange;
     ParseGsdValue(work, signedType, record.Minimum);
@@ -298,8 +301,8 @@ void ExtUserPrmDataBlock(ReadContext& c, int32_t, std::string_view line, std::st
     const int32_t k = c.cursor.NextKeyword(types, inner);
     if (k < 0) break;
     if (k <= dtkw::SIGNED32) {
-      const std::string upper = UpperCopy(inner);
-      ReadDataTypeLine(record, k, TrimLeft(TrimLeft(upper).substr(types[static_cast<size_t>(k)].size())));
+      // The numbers read alike in either letter case: no upper-case copy is needed.
+      ReadDataTypeLine(record, k, TrimLeft(inner.substr(types[static_cast<size_t>(k)].size())), c.values);
     } else if (k == dtkw::PRM_TEXT_REF) {
       record.PrmTextRef = static_cast<uint32_t>(NumberAfter(inner, '=', static_cast<int32_t>(record.PrmTextRef)));
       record.ValueKind = kPrmValueTexts;
@@ -331,20 +334,42 @@ void UnitDiagAreaBlock(ReadContext& c, int32_t, std::string_view line, std::stri
   c.e.UnitDiagAreas.push_back(std::move(area));
 }
 
+// The value of a parameter text line, "Text(value)", read once: as a 32-bit
+// pattern (as a list's allowed values are read: the text block does not know
+// the type of the parameters that use it, and negative values stand for their
+// bit pattern) and as the 16-bit number a block keeps unless a 32-bit
+// parameter uses it.
+void TextValues(std::string_view line, uint32_t& wide, uint16_t& narrow) {
+  bool found = false;
+  std::string_view inner = TextInParentheses(line, found);
+  int32_t number = 0;
+  int64_t value = 0;
+  if (found) ParseGsdNumberAndValue(inner, number, value);
+  wide = static_cast<uint32_t>(value);
+  narrow = static_cast<uint16_t>(static_cast<uint32_t>(number) & 0xFFFF);
+}
+
 void PrmTextBlock(ReadContext& c, int32_t, std::string_view line, std::string_view) {
   PrmText block;
-  std::vector<uint16_t> shortValues;
   block.ReferenceNumber = static_cast<uint32_t>(NumberAfter(line, '='));
+  c.values.clear();
+  size_t count = 0;
   std::string_view inner;
   while (c.cursor.NextLine(inner)) {
     if (ContainsNoCase(inner, "ENDPRMTEXT")) break;
     if (!ContainsNoCase(inner, "TEXT(")) continue;
-    block.Values.push_back(TextValueInParentheses(inner));
-    shortValues.push_back(static_cast<uint16_t>(static_cast<uint32_t>(NumberInParentheses(inner, 0)) & 0xFFFF));
-    block.Texts.emplace_back(QuotedText(inner));
+    uint32_t wide = 0;
+    uint16_t narrow = 0;
+    TextValues(inner, wide, narrow);
+    c.values.push_back(wide);
+    c.shortTextValues.push_back(narrow);
+    if (count == c.texts.size()) c.texts.emplace_back();
+    c.texts[count++].assign(QuotedText(inner));
   }
+  block.Values.assign(c.values.begin(), c.values.end());
+  block.Texts.assign(c.texts.begin(), c.texts.begin() + static_cast<std::ptrdiff_t>(count));
   c.e.PrmTexts.push_back(std::move(block));
-  c.shortTextValues.push_back(std::move(shortValues));
+  c.shortTextValuesEnd.push_back(c.shortTextValues.size());
 }
 
 const std::array<ReadHandler, kw::COUNT>& ReadHandlers() {
@@ -426,11 +451,12 @@ void SizeTextValues(ReadContext& c) {
   for (const ExtUserPrmData& d : e.ExtUserPrmDatas) {
     if (d.ValueKind == kPrmValueTexts && d.DataSize() == 4) wideBlocks.push_back(d.PrmTextRef);
   }
-  for (size_t i = 0; i < e.PrmTexts.size() && i < c.shortTextValues.size(); ++i) {
+  for (size_t i = 0; i < e.PrmTexts.size() && i < c.shortTextValuesEnd.size(); ++i) {
     PrmText& block = e.PrmTexts[i];
     if (std::find(wideBlocks.begin(), wideBlocks.end(), block.ReferenceNumber) != wideBlocks.end()) continue;
-    const std::vector<uint16_t>& shortValues = c.shortTextValues[i];
-    block.Values.assign(shortValues.begin(), shortValues.end());
+    const auto first = c.shortTextValues.begin() + static_cast<std::ptrdiff_t>(i == 0 ? 0 : c.shortTextValuesEnd[i - 1]);
+    const auto last = c.shortTextValues.begin() + static_cast<std::ptrdiff_t>(c.shortTextValuesEnd[i]);
+    block.Values.assign(first, last);
   }
 }
 
@@ -491,7 +517,7 @@ void GsdLibraryEntry::ReadGsdFile(const ParsedGsd& parsed, const GsdKeywordArray
   PrmTexts.reserve(PrmTexts.size() + texts);
   GsdLineCursor cursor(parsed);
   ReadContext c{*this, cursor, keywords};
-  c.shortTextValues.reserve(texts);
+  c.shortTextValuesEnd.reserve(texts);
   const auto& handlers = ReadHandlers();
   std::string_view line;
   for (;;) {

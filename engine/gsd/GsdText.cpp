@@ -355,6 +355,20 @@ bool ParseGsdValue(std::string_view& text, bool signedType, int64_t& value) {
   return true;
 }
 
+bool ParseGsdNumberAndValue(std::string_view& text, int32_t& number, int64_t& unsignedValue) {
+  int64_t wide = 0;
+  bool converted = false;
+  bool hex = false;
+  if (!TakeNumber(text, wide, converted, hex)) return false;
+  if (!converted) return true;
+  if (hex)
+    number = static_cast<int32_t>(static_cast<uint32_t>(wide));
+  else
+    number = static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
+  unsignedValue = wide < 0 ? wide + (int64_t{1} << 32) : wide;
+  return true;
+}
+
 bool ParseGsdByte(std::string_view& text, uint8_t& value) {
   int32_t v = 0;
   bool converted = false;

@@ -156,6 +156,9 @@ bool ParseGsdNumber(std::string_view& text, int32_t& value);
 // 32-bit range (decimal values up to 4294967295 and hex digits as they stand,
 // a negative value as its bit pattern).
 bool ParseGsdValue(std::string_view& text, bool signedType, int64_t& value);
+// ParseGsdNumber and ParseGsdValue for an unsigned type on the same token, read
+// once: `number` and `unsignedValue` are written only when the token converts.
+bool ParseGsdNumberAndValue(std::string_view& text, int32_t& number, int64_t& unsignedValue);
 // ParseGsdNumber, storing the low 8 bits.
 bool ParseGsdByte(std::string_view& text, uint8_t& value);
 // ParseGsdNumber, storing a negative value as its negation (the "-5" of "2-5").
