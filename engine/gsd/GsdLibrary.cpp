@@ -48,6 +48,15 @@ bool IsPlainFileName(std::string_view name) {
 
 }  // namespace
 
+GsdState::~GsdState() {
+  if (!keepLibraryAtExit || GsdLibrary.empty()) return;
+  // A catalog holds hundreds of thousands of small blocks; handing them back to
+  // the allocator one by one as the process ends would only delay its end. They
+  // stay where they are, still reachable (leak checkers do not count them).
+  static auto* const kept = new std::vector<std::vector<GsdLibraryEntry>>();
+  kept->push_back(std::move(GsdLibrary));
+}
+
 GsdLibraryEntry* GsdState::CurrentGsd() {
   return EntryAt(CurrentGsdIndex);
 }

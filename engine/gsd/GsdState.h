@@ -38,6 +38,15 @@ struct GsdState {
   std::unique_ptr<ParsedGsd> lastParsed;
   std::string lastParsedPath;
 
+  // Set on the engine of the process as the process ends: the installed
+  // entries then stay unfreed (see ~GsdState).
+  bool keepLibraryAtExit = false;
+
+  GsdState() = default;
+  GsdState(const GsdState&) = delete;
+  GsdState& operator=(const GsdState&) = delete;
+  ~GsdState();
+
   bool SetupDone() const { return !keywords.main.Empty(); }
 
   // The current entry, or nullptr when there is none.
