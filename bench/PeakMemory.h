@@ -15,12 +15,12 @@ inline void ResetPeakMemory() {
   clear << "5";
 }
 
-// VmHWM of /proc/self/status in MB; 0 when it cannot be read.
-inline double PeakMemoryMB() {
+// A figure of /proc/self/status ("VmHWM:", "VmRSS:") in MB; 0 when it cannot be read.
+inline double StatusMB(const std::string& wanted) {
   std::ifstream status("/proc/self/status");
   std::string key;
   while (status >> key) {
-    if (key == "VmHWM:") {
+    if (key == wanted) {
       double kb = 0;
       status >> kb;
       return kb / 1024.0;
@@ -28,6 +28,15 @@ inline double PeakMemoryMB() {
     status.ignore(1 << 12, '\n');
   }
   return 0;
+}
+
+// The high-water mark of resident memory since the last reset.
+inline double PeakMemoryMB() {
+  return StatusMB("VmHWM:");
+}
+
+inline double ResidentMemoryMB() {
+  return StatusMB("VmRSS:");
 }
 
 inline void ReportPeakMemory(benchmark::State& state) {

@@ -3,6 +3,7 @@
 // tags. The program runs the change test after every dialog, so all three
 // must stay well below a third of a second.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -159,6 +160,55 @@ void BM_ProjectChangedMaximalProject(benchmark::State& state) {
   bench::ReportPeakMemory(state);
 }
 
+// The memory one load takes on its own. Before each load the project is
+// emptied and the allocator hands back what it keeps of earlier iterations, and
+// the high-water mark is reset: peak_MB is the highest mark a load reached,
+// base_MB the resident memory just before that load, load_MB their difference
+// (the file's bytes, the parser's documents and the model together), model_MB
+// the heap the loaded model holds and file_MB the file's size.
+class LoadMemory {
+ public:
+  explicit LoadMemory(const std::string& path) : fileMB_(static_cast<double>(fs::file_size(path)) / (1 << 20)) {}
+
+  // Untimed: call with the timing paused, after the project was emptied.
+  void Before() {
+    ::malloc_trim(0);
+    bench::ResetPeakMemory();
+    baseline_ = bench::ResidentMemoryMB();
+    heap_ = HeapInUse();
+  }
+  void After() {
+    const double peak = bench::PeakMemoryMB();
+    if (peak - baseline_ > peak_ - peakBaseline_) {
+      peak_ = peak;
+      peakBaseline_ = baseline_;
+    }
+    model_ = (HeapInUse() - heap_) / (1 << 20);
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["peak_MB"] = peak_;
+    state.counters["base_MB"] = peakBaseline_;
+    state.counters["load_MB"] = peak_ - peakBaseline_;
+    state.counters["model_MB"] = model_;
+    state.counters["file_MB"] = fileMB_;
+  }
+
+ private:
+  static double HeapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+  }
+
+  double fileMB_;
+  double baseline_ = 0, heap_ = 0;
+  double peak_ = 0, peakBaseline_ = 0, model_ = 0;
+};
+
+void EmptyProject(pb::Engine& engine) {
+  for (pb::MasterRecord& master : engine.project.Masters) master.Initialise();
+  for (pb::GsdLibraryEntry& entry : engine.gsd.GsdLibrary) entry.ProjectUseCount = 0;
+}
+
 void BM_LoadMaximalProject(benchmark::State& state) {
   Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
   pb::Engine& engine = pb::GetEngine();
@@ -166,8 +216,7 @@ void BM_LoadMaximalProject(benchmark::State& state) {
   bench::ResetPeakMemory();
   for (auto _ : state) {
     state.PauseTiming();
-    for (pb::MasterRecord& master : engine.project.Masters) master.Initialise();
-    for (pb::GsdLibraryEntry& entry : engine.gsd.GsdLibrary) entry.ProjectUseCount = 0;
+    EmptyProject(engine);
     const long before = MinorFaults();
     state.ResumeTiming();
     if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
@@ -198,8 +247,7 @@ void BM_OpenMaximalProject(benchmark::State& state) {
   bench::ResetPeakMemory();
   for (auto _ : state) {
     state.PauseTiming();
-    for (pb::MasterRecord& master : engine.project.Masters) master.Initialise();
-    for (pb::GsdLibraryEntry& entry : engine.gsd.GsdLibrary) entry.ProjectUseCount = 0;
+    EmptyProject(engine);
     state.ResumeTiming();
     if (pb::LoadProjectGsdPath(engine, f.projectPath).result != 1) state.SkipWithError("no GSD folder");
     if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
@@ -208,11 +256,36 @@ void BM_OpenMaximalProject(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(fs::file_size(f.projectPath));
 }
 
+// The load of a program that has just started, with its own memory figures: no
+// memory of earlier loads to reuse, every page fresh (on some virtual machines
+// that alone costs more than the parse).
+void BM_LoadFromColdMaximalProject(benchmark::State& state) {
+  Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
+  pb::Engine& engine = pb::GetEngine();
+  LoadMemory memory(f.projectPath);
+  long faults = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    EmptyProject(engine);
+    memory.Before();
+    const long before = MinorFaults();
+    state.ResumeTiming();
+    if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
+    state.PauseTiming();
+    faults += MinorFaults() - before;
+    memory.After();
+    state.ResumeTiming();
+  }
+  memory.Report(state);
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+}
+
 // Argument: parameter values per module (all of the GSD's, or four).
 BENCHMARK(BM_SaveMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
 BENCHMARK(BM_ProjectChangedMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
 BENCHMARK(BM_LoadMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
 BENCHMARK(BM_GsdPathMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Arg(100)->Arg(4);
 BENCHMARK(BM_OpenMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
+BENCHMARK(BM_LoadFromColdMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
 
 }  // namespace
