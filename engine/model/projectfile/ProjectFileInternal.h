@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/XmlOut.h"
 
 namespace pb {
@@ -20,5 +21,17 @@ const char* ProjectRootName(const ModelEngine& engine);
 // Writes the project document into `sink`, with the save's effects on the records.
 void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const std::optional<std::string>& guiVersion,
                           const projectfile::XmlOut::Sink& sink);
+
+namespace projectfile {
+
+// How a load parses the file: a master system at a time where the file's layout
+// allows it, else the whole file at once. The answers, the model and the lines
+// logged are the same either way.
+enum class LoadRoute { kByMasterSystems, kWholeDocument };
+
+// LoadProject with the route it may take; `taken` (when given) gets the route it took.
+ProjectFileAnswer LoadProjectBy(ModelEngine& engine, std::string_view path, LoadRoute route, LoadRoute* taken);
+
+}  // namespace projectfile
 
 }  // namespace pb

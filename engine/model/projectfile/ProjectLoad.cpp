@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/FileBytes.h"
 #include "model/projectfile/GsdEntryCache.h"
+#include "model/projectfile/MasterSystemSpans.h"
 #include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/ProjectFileInternal.h"
 #include "model/projectfile/ValueElement.h"
@@ -83,10 +85,70 @@ struct LoadedDocument {
   std::unique_ptr<projectfile::FileBytes> bytes;
   size_t size = 0;
   uint32_t crc = 0;
+  // The whole file's document; or, read by master systems, the document of the
+  // bytes outside them, joined in `outside`.
   pugi::xml_document document;
+  std::vector<char> outside;
+  // Read by master systems: their spans in `bytes`, each found well-formed and
+  // holding none of the elements of the index. The index then is that of the
+  // bytes outside them.
+  std::vector<projectfile::ByteSpan> masterSystems;
   DocumentIndex index;
   bool parsed = false;
 };
+
+// True when the span's bytes (in `buffer`, which the parser changes) are one
+// master system element holding none of the elements the index looks for.
+bool IsPlainMasterSystem(pugi::xml_document& document, char* buffer, size_t size) {
+  if (!document.load_buffer_inplace(buffer, size, kParseOptions, pugi::encoding_utf8)) return false;
+  const pugi::xml_node element = document.first_child();
+  if (element != document.last_child()) return false;
+  const DocumentIndex index = IndexDocument(document);
+  return index.profibus.size() == 1 && index.profibus[0] == element && index.zepRoots.empty() &&
+         index.rqRoots.empty() && index.gsdPathNames.empty() && index.guiVersions.empty();
+}
+
+// Parses the file as its master systems and the rest, where its layout allows:
+// the whole file's document takes more than twice the file's size, one master
+// system's a small part of it. Every part is parsed once before anything reads
+// it (each master system is parsed again as it is read), so a file that is not
+// well-formed changes nothing and goes to the whole-file parse for its error.
+// False (the file's bytes unchanged) when the file must be parsed as a whole.
+bool ParseByMasterSystems(LoadedDocument& loaded) {
+  const char* file = loaded.bytes->data();
+  std::optional<std::vector<projectfile::ByteSpan>> spans =
+      projectfile::FindMasterSystemSpans(std::string_view(file, loaded.size));
+  if (!spans) return false;
+  size_t largest = 0;
+  size_t from = 0;
+  for (const projectfile::ByteSpan& span : *spans) {
+    loaded.outside.insert(loaded.outside.end(), file + from, file + span.begin);
+    largest = std::max(largest, span.end - span.begin);
+    from = span.end;
+  }
+  loaded.outside.insert(loaded.outside.end(), file + from, file + loaded.size);
+  const auto refuse = [&loaded] {
+    loaded.document.reset();
+    loaded.outside = {};
+    return false;
+  };
+  if (!loaded.document.load_buffer_inplace(loaded.outside.data(), loaded.outside.size(), kParseOptions,
+                                           pugi::encoding_auto))
+    return refuse();
+  DocumentIndex index = IndexDocument(loaded.document);
+  // A master system elsewhere would be read in its place among the others.
+  if (!index.profibus.empty()) return refuse();
+  std::unique_ptr<char[]> copy(new char[largest]);
+  pugi::xml_document document;
+  for (const projectfile::ByteSpan& span : *spans) {
+    const size_t size = span.end - span.begin;
+    std::memcpy(copy.get(), file + span.begin, size);
+    if (!IsPlainMasterSystem(document, copy.get(), size)) return refuse();
+  }
+  loaded.masterSystems = std::move(*spans);
+  loaded.index = std::move(index);
+  return true;
+}
 
 // The file's checksum, taken on a thread of its own from a second read of the
 // file while the parser works in the first (which it changes as it goes): the
@@ -129,7 +191,8 @@ class ChecksumReader {
 
 // Reads and parses the file. A file that cannot be read or parsed loads as an
 // empty document (LastErrorText says why).
-void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& loaded) {
+void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& loaded,
+                  projectfile::LoadRoute route = projectfile::LoadRoute::kByMasterSystems) {
   const std::string fsPath = projectfile::Latin1ToUtf8(path);
   const int fd = ::open(fsPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -161,8 +224,11 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
     return;
   }
   ChecksumReader checksum(fd, loaded.size);
-  const pugi::xml_parse_result parsed =
-      loaded.document.load_buffer_inplace(loaded.bytes->data(), loaded.size, kParseOptions, pugi::encoding_auto);
+  const bool byMasterSystems = route == projectfile::LoadRoute::kByMasterSystems && ParseByMasterSystems(loaded);
+  pugi::xml_parse_result parsed;
+  parsed.status = pugi::status_ok;
+  if (!byMasterSystems)
+    parsed = loaded.document.load_buffer_inplace(loaded.bytes->data(), loaded.size, kParseOptions, pugi::encoding_auto);
   const std::optional<uint32_t> crc = checksum.Result();
   if (!crc) {
     engine.error.SetText("cannot read project file " + std::string(path));
@@ -176,7 +242,7 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
     loaded.document.reset();
     return;
   }
-  loaded.index = IndexDocument(loaded.document);
+  if (!byMasterSystems) loaded.index = IndexDocument(loaded.document);
   loaded.parsed = true;
 }
 
@@ -236,30 +302,53 @@ int32_t Malformed(ModelEngine& engine, ProjectFileAnswer& answer, const std::str
   return PBCORE_ERR_GENERAL;
 }
 
-int32_t ReadMasters(ModelEngine& engine, const DocumentIndex& index, ProjectFileAnswer& answer) {
-  ProjectState& project = engine.project;
-  WriteEngineLogLine(engine, "NbrProfibus = %d\n", static_cast<int>(index.profibus.size()));
-  projectfile::GsdEntryCache gsd(engine.gsd);
-  for (pugi::xml_node profibus : index.profibus) {
-    const int32_t busNo = projectfile::IntValue(profibus);
-    WriteEngineLogLine(engine, "BusNo = %d\n", busNo);
-    if (busNo < 0 || busNo >= kMasterSlotCount)
-      throw projectfile::MalformedProjectFile("BusNo out of range: " + std::to_string(busNo));
-    MasterRecord& master = project.Masters[static_cast<size_t>(busNo)];
-    for (pugi::xml_node child : profibus.children("Master")) {
-      // A master system of the file replaces what its slot held: read on top of
-      // it, every slave would be there twice and the download would take both.
-      if (master.IsUsed()) RemMaster(engine, busNo + 1);
-      WriteEngineLogLine(engine, "Master[%d].LoadXML\n", busNo);
-      const int32_t result = projectfile::ReadMasterElement(engine, master, child, gsd);
-      if (result < 0) {
-        WriteEngineLogLine(engine, "Master[%d].LoadXML status = %d\n", busNo, result);
-        answer.text = engine.error.Snapshot().lastErrorText;
-        return result;
-      }
-      if (!master.IsUsed())
-        throw projectfile::MalformedProjectFile("master of BusNo " + std::to_string(busNo) + " has no station address");
+// One PROFIBUS element: the master system of its bus number, replacing what the slot held.
+int32_t ReadMasterSystem(ModelEngine& engine, pugi::xml_node profibus, projectfile::GsdEntryCache& gsd,
+                         ProjectFileAnswer& answer) {
+  const int32_t busNo = projectfile::IntValue(profibus);
+  WriteEngineLogLine(engine, "BusNo = %d\n", busNo);
+  if (busNo < 0 || busNo >= kMasterSlotCount)
+    throw projectfile::MalformedProjectFile("BusNo out of range: " + std::to_string(busNo));
+  MasterRecord& master = engine.project.Masters[static_cast<size_t>(busNo)];
+  for (pugi::xml_node child : profibus.children("Master")) {
+    // A master system of the file replaces what its slot held: read on top of
+    // it, every slave would be there twice and the download would take both.
+    if (master.IsUsed()) RemMaster(engine, busNo + 1);
+    WriteEngineLogLine(engine, "Master[%d].LoadXML\n", busNo);
+    const int32_t result = projectfile::ReadMasterElement(engine, master, child, gsd);
+    if (result < 0) {
+      WriteEngineLogLine(engine, "Master[%d].LoadXML status = %d\n", busNo, result);
+      answer.text = engine.error.Snapshot().lastErrorText;
+      return result;
     }
+    if (!master.IsUsed())
+      throw projectfile::MalformedProjectFile("master of BusNo " + std::to_string(busNo) + " has no station address");
+  }
+  return 1;
+}
+
+int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, ProjectFileAnswer& answer) {
+  const bool byMasterSystems = !loaded.masterSystems.empty();
+  const size_t count = byMasterSystems ? loaded.masterSystems.size() : loaded.index.profibus.size();
+  WriteEngineLogLine(engine, "NbrProfibus = %d\n", static_cast<int>(count));
+  projectfile::GsdEntryCache gsd(engine.gsd);
+  if (!byMasterSystems) {
+    for (pugi::xml_node profibus : loaded.index.profibus) {
+      const int32_t result = ReadMasterSystem(engine, profibus, gsd, answer);
+      if (result < 0) return result;
+    }
+    return 1;
+  }
+  // One master system's document at a time, parsed where its bytes stand; the
+  // memory of one is reused for the next.
+  pugi::xml_document document;
+  for (const projectfile::ByteSpan& span : loaded.masterSystems) {
+    // Parsed once already: only a lack of memory can make it fail now.
+    if (!document.load_buffer_inplace(loaded.bytes->data() + span.begin, span.end - span.begin, kParseOptions,
+                                      pugi::encoding_utf8))
+      throw std::bad_alloc();
+    const int32_t result = ReadMasterSystem(engine, document.first_child(), gsd, answer);
+    if (result < 0) return result;
   }
   return 1;
 }
@@ -315,12 +404,18 @@ ProjectFileAnswer LoadProjectGsdPath(ModelEngine& engine, std::string_view path)
 }
 
 ProjectFileAnswer LoadProject(ModelEngine& engine, std::string_view path) {
+  return projectfile::LoadProjectBy(engine, path, projectfile::LoadRoute::kByMasterSystems, nullptr);
+}
+
+ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_view path, LoadRoute route,
+                                             LoadRoute* taken) {
   ProjectFileAnswer answer;
   engine.project.file.loadInfo.restart = true;
   WriteEngineLogLine(engine, "PBCORE_LoadXML : %s\n", std::string(path).c_str());
   WriteEngineLogLine(engine, "docPtr->load(varXml)\n");
   LoadedDocument loaded;
-  ReadDocument(engine, path, loaded);
+  ReadDocument(engine, path, loaded, route);
+  if (taken != nullptr) *taken = loaded.masterSystems.empty() ? LoadRoute::kWholeDocument : LoadRoute::kByMasterSystems;
   if (!loaded.parsed || !HasSingleRoot(engine, loaded.index, true)) {
     if (loaded.parsed) engine.error.SetText("no project file: " + std::string(path));
     answer.result = PBCORE_ERR_GENERAL;
@@ -331,7 +426,7 @@ ProjectFileAnswer LoadProject(ModelEngine& engine, std::string_view path) {
     // The version comes first: the master reader judges older files by it.
     if (loaded.index.guiVersions.size() == 1)
       engine.project.file.ProjectGuiVersion = projectfile::TextValue(loaded.index.guiVersions[0]);
-    const int32_t result = ReadMasters(engine, loaded.index, answer);
+    const int32_t result = ReadMasters(engine, loaded, answer);
     if (result < 0) {
       answer.result = result;
       return answer;

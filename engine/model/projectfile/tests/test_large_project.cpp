@@ -1,5 +1,6 @@
 // A project file of several megabytes: its bytes are parsed in a mapping of
 // their own rather than on the heap, and a load must read them just as well.
+#include "LoadOutcome.h"
 #include "ProjectFileTestSupport.h"
 #include "core/Crc32.h"
 #include "model/projectfile/ProjectFile.h"
@@ -87,6 +88,28 @@ TEST_F(LargeProjectTest, ALargeFileLoadsAndSavesBackByteForByte) {
   EXPECT_EQ(last.Modules[7].m_OutputTagList[0].Name, TagName(kSlavesPerMaster - 1, 7));
   EXPECT_EQ(Entry(kRackGsd).ProjectUseCount, static_cast<uint32_t>(2 * kSlavesPerMaster));
 
+  std::filesystem::remove(saved);
+  ASSERT_EQ(Save(SaveText(saved)), 0);
+  EXPECT_EQ(FirstDifference(ReadFile(saved), bytes), "");
+}
+
+TEST_F(LargeProjectTest, ParsedByMasterSystemsOrAsAWholeItLoadsTheSame) {
+  BuildLargeProject();
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0);
+  const std::string bytes = ReadFile(saved);
+
+  Restart();
+  const LoadOutcome whole = LoadAndCollect(engine(), saved, projectfile::LoadRoute::kWholeDocument);
+  Restart();
+  const LoadOutcome bySystems = LoadAndCollect(engine(), saved, projectfile::LoadRoute::kByMasterSystems);
+  EXPECT_EQ(whole.route, projectfile::LoadRoute::kWholeDocument);
+  EXPECT_EQ(bySystems.route, projectfile::LoadRoute::kByMasterSystems);
+  ASSERT_EQ(bySystems.result, 1) << bySystems.error;
+  ExpectSameOutcome(bySystems, whole);
+  EXPECT_EQ(bySystems.crc, Crc32(bytes));
+
+  // The model read by master systems saves back to the file's bytes.
   std::filesystem::remove(saved);
   ASSERT_EQ(Save(SaveText(saved)), 0);
   EXPECT_EQ(FirstDifference(ReadFile(saved), bytes), "");

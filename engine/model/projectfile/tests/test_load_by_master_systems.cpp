@@ -1,0 +1,166 @@
+// A load parses a file a master system at a time where the file's layout
+// allows it, else as a whole; whichever way it takes, it must leave exactly
+// what the whole-file parse leaves (answers, error texts with the whole file's
+// offsets, log lines, model), and a file that is not well-formed changes nothing.
+#include "LoadOutcome.h"
+#include "ProjectFileTestSupport.h"
+#include "model/projectfile/MasterSystemSpans.h"
+
+namespace pb::test {
+namespace {
+
+using projectfile::LoadRoute;
+
+class LoadByMasterSystemsTest : public ProjectFileTest {
+ protected:
+  void SetUp() override {
+    ProjectFileTest::SetUp();
+    golden_ = ReadFile(std::string(PROJECTFILE_GOLDEN_DIR) + "/small_project.xml");
+    ASSERT_FALSE(golden_.empty());
+  }
+  // The golden file with one text replaced.
+  std::string Edited(const std::string& from, const std::string& to) const {
+    std::string xml = golden_;
+    const size_t at = xml.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) xml.replace(at, from.size(), to);
+    return xml;
+  }
+  // A restarted engine holding another project than any case's, so a load that
+  // changes nothing can be told from one that reads the file.
+  void StartProject() {
+    ResetEngineForTests();
+    ResetGsdForSetup(engine());
+    engine().frame.engineVersionText = "1.0.0 test";
+    InstallFixture("rack8.gsd");
+    InstallFixture("meter96.gsd");
+    InstallMasterEntry();
+    const std::string path = dir() + "/start.xml";
+    WriteFile(path, Edited("<Name Value=\"Line 1\"/>", "<Name Value=\"Before\"/>"));
+    ASSERT_EQ(LoadProject(engine(), path).result, 1);
+    std::string line;
+    while (NextLoadInfoLine(engine(), line) == 0) {
+    }
+  }
+  LoadOutcome LoadBytes(const std::string& bytes, LoadRoute route) {
+    StartProject();
+    const std::string path = dir() + "/case.xml";
+    WriteFile(path, bytes);
+    return LoadAndCollect(engine(), path, route);
+  }
+  std::string golden_;
+};
+
+TEST_F(LoadByMasterSystemsTest, TheSpansAreTheMasterSystemsOfTheRoot) {
+  const std::optional<std::vector<projectfile::ByteSpan>> spans = projectfile::FindMasterSystemSpans(golden_);
+  ASSERT_TRUE(spans);
+  ASSERT_EQ(spans->size(), 2u);
+  const std::string_view file = golden_;
+  EXPECT_EQ((*spans)[0].begin, golden_.find("<PROFIBUS BusNo=\"0\">"));
+  EXPECT_EQ((*spans)[1].begin, golden_.find("<PROFIBUS BusNo=\"5\">"));
+  EXPECT_EQ((*spans)[0].end, (*spans)[1].begin);
+  EXPECT_EQ(file.substr(0, (*spans)[1].end).substr((*spans)[1].end - 11), "</PROFIBUS>");
+  EXPECT_EQ(file.substr((*spans)[1].end), "</ZEP_PROFIBUS_CONFIGURATION>\r\n");
+}
+
+TEST_F(LoadByMasterSystemsTest, EveryFileLoadsAsTheWholeFileParseLoadsIt) {
+  enum class Form { kWellFormed, kNotWellFormed, kEither };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    LoadRoute route;  // the way the load takes
+    Form form;
+  };
+  const std::string cutMark = "<Name Value=\"Line 2\"/>";
+  const std::vector<Case> cases = {
+      {"as saved", golden_, LoadRoute::kByMasterSystems, Form::kWellFormed},
+      {"a comment outside holding a master system",
+       Edited("<PROFIBUS BusNo=\"0\">",
+              "<!-- <PROFIBUS BusNo=\"3\"><Master/></PROFIBUS> -->\r\n<PROFIBUS BusNo=\"0\">"),
+       LoadRoute::kByMasterSystems, Form::kWellFormed},
+      {"CDATA outside holding a master system",
+       Edited("<DLLVersion", "<![CDATA[<PROFIBUS BusNo=\"3\"></PROFIBUS>]]><DLLVersion"), LoadRoute::kByMasterSystems,
+       Form::kWellFormed},
+      {"a processing instruction outside holding a master system",
+       Edited("<DLLVersion", "<?note <PROFIBUS BusNo=\"3\"/> ?><DLLVersion"), LoadRoute::kByMasterSystems,
+       Form::kWellFormed},
+      {"quoted '>' and '/' in the root's start tag",
+       Edited("<ZEP_PROFIBUS_CONFIGURATION>", "<ZEP_PROFIBUS_CONFIGURATION note='a/>b' other=\"<PROFIBUS>\">"),
+       LoadRoute::kByMasterSystems, Form::kEither},
+      {"a master system written as an empty element",
+       Edited("</ZEP_PROFIBUS_CONFIGURATION>", "<PROFIBUS BusNo=\"7\"/></ZEP_PROFIBUS_CONFIGURATION>"),
+       LoadRoute::kByMasterSystems, Form::kWellFormed},
+      {"UTF-8 declared", Edited("<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+       LoadRoute::kByMasterSystems, Form::kWellFormed},
+      {"a comment inside a master system holding its end tag", Edited("<Master>", "<!-- </PROFIBUS> --><Master>"),
+       LoadRoute::kWholeDocument, Form::kWellFormed},
+      {"CDATA inside a master system holding its end tag", Edited("<Master>", "<![CDATA[</PROFIBUS>]]><Master>"),
+       LoadRoute::kWholeDocument, Form::kWellFormed},
+      {"a processing instruction holding the end tag", Edited("<Master>", "<?note </PROFIBUS> ?><Master>"),
+       LoadRoute::kWholeDocument, Form::kWellFormed},
+      {"a value holding the end tag", Edited("<PB_Name Value=\"Hall A\"/>", "<PB_Name Value=\"a</PROFIBUS>b\"/>"),
+       LoadRoute::kWholeDocument, Form::kEither},
+      {"an end tag with a blank before its '>'", Edited("</PROFIBUS><PROFIBUS", "</PROFIBUS ><PROFIBUS"),
+       LoadRoute::kWholeDocument, Form::kWellFormed},
+      {"a master system nested in another element",
+       Edited("<DLLVersion", "<Extra><PROFIBUS BusNo=\"9\"/></Extra><DLLVersion"), LoadRoute::kWholeDocument,
+       Form::kWellFormed},
+      {"a master system nested in a master system", Edited("<Master>", "<PROFIBUS BusNo=\"9\"/><Master>"),
+       LoadRoute::kWholeDocument, Form::kWellFormed},
+      {"a program version inside a master system", Edited("<Master>", "<GUIVersion Value=\"1.1.0\"/><Master>"),
+       LoadRoute::kWholeDocument, Form::kWellFormed},
+      {"a second root inside a master system", Edited("<Master>", "<ZEP_PROFIBUS_CONFIGURATION/><Master>"),
+       LoadRoute::kWholeDocument, Form::kWellFormed},
+      {"a second root element", golden_ + "<ZEP_PROFIBUS_CONFIGURATION/>", LoadRoute::kWholeDocument, Form::kEither},
+      {"text after the root", golden_ + "tail", LoadRoute::kWholeDocument, Form::kEither},
+      {"a document type declaration",
+       Edited("<ZEP_PROFIBUS_CONFIGURATION>", "<!DOCTYPE ZEP_PROFIBUS_CONFIGURATION>\r\n<ZEP_PROFIBUS_CONFIGURATION>"),
+       LoadRoute::kWholeDocument, Form::kWellFormed},
+      {"a byte order mark", "\xEF\xBB\xBF" + golden_, LoadRoute::kWholeDocument, Form::kWellFormed},
+      {"Latin-1 declared", Edited("<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
+       LoadRoute::kWholeDocument, Form::kWellFormed},
+      {"cut short inside the last master system", golden_.substr(0, golden_.find(cutMark)), LoadRoute::kWholeDocument,
+       Form::kNotWellFormed},
+      {"cut short inside the first master system", golden_.substr(0, golden_.find("Rack 5")), LoadRoute::kWholeDocument,
+       Form::kNotWellFormed},
+      {"cut short after the master systems", golden_.substr(0, golden_.size() - 10), LoadRoute::kWholeDocument,
+       Form::kNotWellFormed},
+      {"an unquoted value in the second master system", Edited(cutMark, "<Name Value=Line/>"),
+       LoadRoute::kWholeDocument, Form::kNotWellFormed},
+      {"a mismatched end tag in the first master system", Edited("</Slave><Slave>", "</Slav><Slave>"),
+       LoadRoute::kWholeDocument, Form::kNotWellFormed},
+      {"a mismatched end tag outside the master systems",
+       Edited("<DLLVersion Value=\"1.0.0 test\"/>", "<DLLVersion Value=\"1.0.0 test\"></DLL>"),
+       LoadRoute::kWholeDocument, Form::kNotWellFormed},
+      {"an unclosed comment in the second master system", Edited(cutMark, "<!-- " + cutMark), LoadRoute::kWholeDocument,
+       Form::kNotWellFormed},
+      {"a bus number the reader refuses in the second master system",
+       Edited("<PROFIBUS BusNo=\"5\">", "<PROFIBUS BusNo=\"16\">"), LoadRoute::kByMasterSystems, Form::kWellFormed},
+      {"a slave whose GSD file is not installed", Edited("meter96.gsd", "absent.gsd"), LoadRoute::kByMasterSystems,
+       Form::kWellFormed},
+      {"an older program version", Edited("<GUIVersion Value=\"2.1.0\"/>", "<GUIVersion Value=\"1.1.3\"/>"),
+       LoadRoute::kByMasterSystems, Form::kWellFormed},
+  };
+
+  StartProject();
+  const std::string startModel = ModelText(engine());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadOutcome whole = LoadBytes(c.bytes, LoadRoute::kWholeDocument);
+    const LoadOutcome asPlanned = LoadBytes(c.bytes, LoadRoute::kByMasterSystems);
+    EXPECT_EQ(whole.route, LoadRoute::kWholeDocument);
+    EXPECT_EQ(asPlanned.route, c.route);
+    ExpectSameOutcome(asPlanned, whole);
+    const bool notWellFormed = asPlanned.error.find("is not well-formed XML") != std::string::npos;
+    if (c.form != Form::kEither) {
+      EXPECT_EQ(notWellFormed, c.form == Form::kNotWellFormed) << asPlanned.error;
+    }
+    if (notWellFormed) {
+      EXPECT_EQ(asPlanned.result, -1);
+      EXPECT_TRUE(asPlanned.model == startModel) << "a file that is not well-formed changed the model";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pb::test
