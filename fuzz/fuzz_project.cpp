@@ -7,6 +7,8 @@
 #include <string>
 
 #include "FuzzEngine.h"
+#include "model/projectfile/ProjectFileInternal.h"
+#include "state/Engine.h"
 
 namespace {
 
@@ -34,6 +36,32 @@ int32_t Load(const std::string& path) {
   const int32_t result = PBCORE_LoadXML(&text);
   DrainLoadInfo();
   return result;
+}
+
+// What a load through one way of parsing leaves: its answer, the last error
+// text and the model as a save would write it.
+struct Loaded {
+  bool threw = false;
+  int32_t result = 0;
+  std::string error;
+  std::string model;
+  bool operator==(const Loaded&) const = default;
+};
+
+Loaded LoadBy(const std::string& path, pb::projectfile::LoadRoute route) {
+  RemoveAllMasters();
+  pb::Engine& engine = pb::GetEngine();
+  engine.error.SetText("");
+  Loaded loaded;
+  try {
+    loaded.result = pb::projectfile::LoadProjectBy(engine, path, route, nullptr).result;
+    loaded.model = pb::BuildProjectFileBytes(engine, "GSD", std::nullopt);
+  } catch (...) {
+    loaded.threw = true;
+  }
+  loaded.error = engine.error.Snapshot().lastErrorText;
+  DrainLoadInfo();
+  return loaded;
 }
 
 // XML 1.0 allows no control character but tab, line feed and carriage
@@ -68,6 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(input, data, size);
   fuzz::Text gsdPath(input);
   PBCORE_LoadXML_GSDPath(&gsdPath);
+  // A master system at a time or the whole file at once: the same answer, text and model.
+  if (LoadBy(input, pb::projectfile::LoadRoute::kByMasterSystems) !=
+      LoadBy(input, pb::projectfile::LoadRoute::kWholeDocument)) {
+    std::fprintf(stderr, "parsed by master systems, the file reads otherwise than parsed as a whole\n");
+    std::abort();
+  }
   if (Load(input) != 1) return 0;
   PBCORE_Project_Changed();
 
