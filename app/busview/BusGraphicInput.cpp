@@ -8,6 +8,7 @@
 
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
+#include "busview/KeyCodes.h"
 #include "busview/MonitorMode.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
@@ -15,23 +16,6 @@
 #include "services/WindowRegistry.h"
 
 namespace {
-
-// Virtual-key codes and modifier values of the bus graphic's keys.
-constexpr int16_t kKeyEnter = 13;
-constexpr int16_t kKeyDelete = 46;
-constexpr int16_t kKeyLeft = 37;
-constexpr int16_t kKeyUp = 38;
-constexpr int16_t kKeyRight = 39;
-constexpr int16_t kKeyDown = 40;
-constexpr int16_t kKeyC = 67;
-constexpr int16_t kKeyD = 68;
-constexpr int16_t kKeyG = 71;
-constexpr int16_t kKeyL = 76;
-constexpr int16_t kKeyV = 86;
-constexpr int16_t kKeyX = 88;
-constexpr int16_t kCtrl = 2;
-constexpr int16_t kCtrlShift = 3;
-constexpr int16_t kAlt = 4;
 
 // One arrow key scrolls by one station's step.
 constexpr int kScrollStep = 660;

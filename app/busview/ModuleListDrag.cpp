@@ -6,6 +6,7 @@
 
 #include "NodeGlyph.h"
 #include "busview/BusViewForm.h"
+#include "busview/KeyCodes.h"
 #include "busview/ModuleList.h"
 #include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int kEffectNone = 0;
 constexpr int kEffectCopy = 1;
 constexpr int kEffectMove = 2;
-constexpr int16_t kCtrl = 2;
 // How near the list's upper or lower edge a drag scrolls it (twips).
 constexpr float kScrollMargin = 100;
 

@@ -16,6 +16,7 @@
 #include "NodeGlyphKeys.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
+#include "busview/KeyCodes.h"
 #include "busview/ModuleCatalogList.h"
 #include "busview/ModuleList.h"
 #include "busview/ModuleListDrag.h"
@@ -30,16 +31,6 @@
 
 namespace {
 
-constexpr int16_t kEnter = 13;
-constexpr int16_t kDelete = 46;
-constexpr int16_t kKeyB = 66;
-constexpr int16_t kKeyC = 67;
-constexpr int16_t kKeyD = 68;
-constexpr int16_t kKeyG = 71;
-constexpr int16_t kKeyV = 86;
-constexpr int16_t kKeyX = 88;
-constexpr int16_t kCtrl = 2;
-constexpr int16_t kCtrlShift = 3;
 constexpr int32_t kGsdModularStation = 11;
 
 int16_t ButtonOf(Qt::MouseButton button) {
@@ -169,7 +160,7 @@ class ModuleListFilter : public QObject {
         // Enter, Delete and the Ctrl letters are the list's own commands.
         const int code = nodeglyph::virtualKeyCode(*key);
         const bool ctrl = (nodeglyph::shiftMask(key->modifiers()) & kCtrl) != 0;
-        return code == kEnter || code == kDelete ||
+        return code == kKeyEnter || code == kKeyDelete ||
                (ctrl &&
                 (code == kKeyB || code == kKeyC || code == kKeyD || code == kKeyG || code == kKeyV || code == kKeyX));
       }
@@ -312,7 +303,7 @@ void ModuleListEvents::SlaveModuleListView_DblClick() {
 void ModuleListEvents::SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shift) {
   QTreeWidget* list = view_.SlaveModuleListView;
   const auto selectedSlot = [list] { return ModuleList::SlotOf(list->currentItem()); };
-  if (KeyCode == kEnter) {
+  if (KeyCode == kKeyEnter) {
     view_.SlaveModuleLVItem = selectedSlot();
     if (Shift == kCtrl && MonitorModeOn())
       view_.ModuleLVPopUpMenuObjectProperty_Click();
@@ -320,7 +311,7 @@ void ModuleListEvents::SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shif
       SlaveModuleListView_DblClick();
     return;
   }
-  if (KeyCode == kDelete) view_.SlaveModuleLVItem = selectedSlot();
+  if (KeyCode == kKeyDelete) view_.SlaveModuleLVItem = selectedSlot();
   if (KeyCode == kKeyC && Shift == kCtrl) {
     view_.SlaveModuleLVItem = selectedSlot();
     if (!ModuleList::HoldsModule(list->currentItem())) view_.SlaveModuleLVItem.reset();
@@ -348,7 +339,7 @@ void ModuleListEvents::SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift)
   ModulePopup& popup = *view_.modulePopup_;
   QTreeWidgetItem* row = view_.SlaveModuleLVItem ? list.RowOfSlot(*view_.SlaveModuleLVItem) : nullptr;
   if (view_.ModuleListLocked || row == nullptr || row->text(0).isEmpty()) return;
-  if (KeyCode == kDelete) {
+  if (KeyCode == kKeyDelete) {
     popup.ModuleLVPopUpMenuDelete_Click();
   } else if (KeyCode == kKeyC && Shift == kCtrl) {
     if (ModuleList::HoldsModule(row)) popup.ModuleLVPopUpMenuCopy_Click();

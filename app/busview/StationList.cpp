@@ -11,6 +11,7 @@
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
+#include "busview/KeyCodes.h"
 #include "busview/MasterDialogView.h"
 #include "busview/MonitorMode.h"
 #include "busview/StationClipboard.h"
@@ -28,15 +29,6 @@
 
 namespace {
 
-constexpr int16_t kKeyEnter = 13;
-constexpr int16_t kKeyDelete = 46;
-constexpr int16_t kKeyC = 67;
-constexpr int16_t kKeyD = 68;
-constexpr int16_t kKeyG = 71;
-constexpr int16_t kKeyV = 86;
-constexpr int16_t kKeyX = 88;
-constexpr int16_t kCtrl = 2;
-constexpr int16_t kCtrlShift = 3;
 constexpr int16_t kRightButton = 2;
 
 QTreeWidgetItem* SelectedRow(const QTreeWidget* list) {
