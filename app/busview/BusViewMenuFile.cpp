@@ -29,17 +29,10 @@
 #include "services/PbCore.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
 namespace {
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString FileTitle(const QString& path) {
   return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);

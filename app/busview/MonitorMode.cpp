@@ -23,6 +23,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
 namespace {
@@ -47,14 +48,6 @@ constexpr const char* kOnlineWindowClasses[] = {
     "MonitorModifyForModules", "MonitorModifyForSlave", "MonitorModifyAddressesForMaster",
     "PropertyDPMaster",        "PropertyDPSlave",       "PropertySlaveModule"};
 constexpr const char* kOnlineWindowTimers[] = {"TimerModule", "TimerSlave", "TimerAddr"};
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 int32_t EngineMode(int32_t base) {
   return Globals().CmdMonitorMode != 0 ? base | kKeepOperationMode : base;

@@ -26,18 +26,11 @@
 #include "services/PbCore.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 
 namespace {
 
 constexpr int32_t kGsdSetSlaveAddressSupported = 37;
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString BlankBuffer() {
   return QString(PbCore::kCapacity, QLatin1Char(' '));

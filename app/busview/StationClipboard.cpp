@@ -21,6 +21,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
+#include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
 namespace {
@@ -50,15 +51,6 @@ QString BaudTitle() {
 void TakeBackSlave(int16_t& count) {
   if (count > 0) --count;
 }
-
-// The hourglass for the length of a command, restored on every way out.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "services/FileDialogs.h"
 #include "services/MessageBoxes.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 
 namespace {
 
@@ -98,14 +99,6 @@ void ForEachElement(const pugi::xml_document& document, const char* name, Visit 
     if (node) node = node.next_sibling();
   }
 }
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
 namespace {
@@ -24,14 +25,6 @@ constexpr int kHelpContext = 202;
 // A download that does not end within this many polls is left to the engine,
 // which joins its thread at its next start or when it is unloaded.
 constexpr int kMaxFinalPolls = 60000 / 10;
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

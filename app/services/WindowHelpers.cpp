@@ -154,3 +154,11 @@ void FitToAvailableScreen(QWidget* window, const QSize& wanted) {
     new FrameKeeper(window);
   }
 }
+
+WaitCursor::WaitCursor() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+  QApplication::restoreOverrideCursor();
+}

@@ -59,3 +59,12 @@ class BusyWindow {
  private:
   QWidget* window_;
 };
+
+// The wait cursor for the length of a command, restored on every way out.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
