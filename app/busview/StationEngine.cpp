@@ -3,8 +3,9 @@
 #include <QTreeWidget>
 
 #include "busview/BusViewForm.h"
-#include "mainwindow/TreLLAN.h"
 #include "busview/StationRows.h"
+#include "mainwindow/TreLLAN.h"
+#include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Pictures.h"
 #include "services/TrellanXml.h"
@@ -60,4 +61,14 @@ void WriteStationRow(BusViewForm& view, int32_t address, const QString& rowRecor
   // so that no reader has to compare the translated kind text.
   const RowKind kind = view.NumberOfMaster != 0 && address == view.MasterBusAddr ? RowKind::Master : RowKind::Slave;
   FillStationRow(row, kind, rowRecord, type, name, vendor, comment);
+}
+
+bool MakeSlaveCurrent(int32_t pbNo, int32_t address) {
+  const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(pbNo, address);
+  if (EngineFailedFatally(rc)) return false;
+  if (rc < 0) {
+    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    return false;
+  }
+  return true;
 }

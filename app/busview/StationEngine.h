@@ -31,6 +31,11 @@ inline bool EngineFailedFatally(int32_t rc) {
   return rc == PBCORE_ERR_ENGINE_EXCEPTION;
 }
 
+// Makes the slave at `address` of master system pbNo the engine's current
+// slave, which the station commands act on; false when the engine refused
+// (the user is told) or failed fatally.
+bool MakeSlaveCurrent(int32_t pbNo, int32_t address);
+
 // A transfer text for a call that only answers: blanks over the whole room.
 QString EngineBlanks();
 

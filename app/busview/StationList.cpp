@@ -147,14 +147,8 @@ void StationList::MasterListView_DblClick() {
   const StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
   if (picture == nullptr || !picture->tag) return;
   const StationTag tag = *picture->tag;
-  const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, tag.address);
-  if (EngineFailedFatally(rc)) return;
-  if (rc < 0) {
-    // The dialog would show and edit the engine's current slave, which is
-    // another one now.
-    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-    return;
-  }
+  // The dialog shows and edits the engine's current slave.
+  if (!MakeSlaveCurrent(view_.pbNo_, tag.address)) return;
   // In monitor mode a slave's properties are shown, read-only, by the view
   // that is online.
   if (monitor && !view_.IsOnlineFlag) return;
@@ -311,15 +305,7 @@ int16_t StationList::FindStationPicture(int start) const {
 }
 
 bool StationList::MakeRowSlaveCurrent() {
-  const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, RowAddress(view_.MasterLVItem));
-  if (EngineFailedFatally(rc)) return false;
-  if (rc < 0) {
-    // The picture commands act on the engine's current slave, which is
-    // another one now.
-    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-    return false;
-  }
-  return true;
+  return MakeSlaveCurrent(view_.pbNo_, RowAddress(view_.MasterLVItem));
 }
 
 void StationList::MasterLVPopUpMenuCopy_Click() {
@@ -453,12 +439,7 @@ void StationList::MasterLVPopUpMenuOnlineProperty_Click() {
   const StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
   if (picture == nullptr || !picture->tag || !windows.slaveMonitor) return;
   const StationTag tag = *picture->tag;
-  const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, tag.address);
-  if (EngineFailedFatally(rc)) return;
-  if (rc < 0) {
-    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-    return;
-  }
+  if (!MakeSlaveCurrent(view_.pbNo_, tag.address)) return;
   windows.slaveMonitor(tag.name, QString::number(tag.address), view_, view_.pbNo_);
 }
 

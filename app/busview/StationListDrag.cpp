@@ -250,14 +250,8 @@ bool StationListDrag::DropSlaveMoveOrCopy(const StationDragText& drag, QTreeWidg
       !view_.PictureInUse(RowPictureIndex(source)))
     return true;
 
-  const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, RowAddress(source));
-  if (EngineFailedFatally(rc)) return false;
-  if (rc < 0) {
-    // The engine's current slave is another one: moving or copying it would
-    // act on the wrong station.
-    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-    return false;
-  }
+  // Moving or copying acts on the engine's current slave.
+  if (!MakeSlaveCurrent(view_.pbNo_, RowAddress(source))) return false;
   if (!(Shift == kCtrlAlone ? CopySlave(target) : MoveSlave(target))) return false;
 
   if (view_.MenuOptionArrangeIconEverOn->isChecked()) view_.ArrangeIcons(2);
