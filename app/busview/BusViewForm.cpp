@@ -49,6 +49,7 @@
 #include "busview/StationMoving.h"
 #include "busview/StationPlacing.h"
 #include "busview/StationPopup.h"
+#include "busview/StationRows.h"
 #include "busview/StationSelection.h"
 #include "busview/StationWindows.h"
 #include "online/MonitorModifyAddressesForMaster.h"
@@ -617,12 +618,29 @@ bool BusViewForm::FillMenu(const QString& language) {
   FitColumnsToHeaderTexts(SlaveModuleListView);
   FitCaptionLabel(lblSlave, lblSlaveName, kSlaveNameLeft);
   FitCaptionLabel(lblTVP, lblTVPValue, kPathValueLeft);
+  const QString formerMaster = strMaster_;
+  const QString formerSlave = strSlave_;
   if (const auto t = Lng(QStringLiteral("/Master"))) strMaster_ = *t;
   if (const auto t = Lng(QStringLiteral("/Slave"))) strSlave_ = *t;
   if (const auto t = Lng(QStringLiteral("/BusViewTitel"))) strBusView_ = *t;
   if (const auto t = Lng(QStringLiteral("/TrellanUntitled"))) StrTrellanUntitled = *t;
+  // The kind cells of the station rows were written in the former language;
+  // each row keeps its kind, so the cells follow a change of the kind texts.
+  if (strMaster_ != formerMaster || strSlave_ != formerSlave) {
+    for (int i = 0; i < MasterListView->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* row = MasterListView->topLevelItem(i);
+      const RowKind kind = KindOfRow(row);
+      if (kind != RowKind::Free) row->setText(1, kind == RowKind::Master ? strMaster_ : strSlave_);
+    }
+  }
   FillMainToolbarTips();
   return false;
+}
+
+void BusViewForm::LanguageTextsRenewed() {
+  // The catalog path is made of the main window's catalog captions, which
+  // the switch renews after this view's own.
+  selection_->ShowSlaveLabelsAgain();
 }
 
 // ---------------------------------------------------------------- pictures

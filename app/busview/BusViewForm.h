@@ -208,6 +208,7 @@ class BusViewForm : public QWidget,
   QAction* LanguageMenuEntry(int n) override;
   bool FillMenu(const QString& language) override;
   bool TakesLanguageSwitch() const override { return IsSetUp(); }
+  void LanguageTextsRenewed() override;
 
   // ---- Public methods ----
   void SetMasterAddress(int32_t NewAddress) { MasterBusAddr = NewAddress; }
@@ -268,7 +269,6 @@ class BusViewForm : public QWidget,
   void MenuProfibus_Click();
   // A further master system with the first free number, in a new view.
   void MenuProfibusNewMaster_Click();
-
 
   // ---- Keys, mouse and dragging on the bus graphic ----
   // Where the next pasted station picture goes (twips of the canvas).

@@ -70,7 +70,6 @@ void ForgetShownStates(BusViewForm& view) {
 
 void StationSelection::ActiveNodeGlyph(int16_t Index) {
   PbCore& core = PbCore::Instance();
-  const TreLLAN* main = TreLLAN::Instance();
   view_.MenuToolsGSDViewer->setEnabled(true);
   StationPicture* picture = view_.Picture(Index);
   if (picture != nullptr) picture->glyph->setBackColor(kSelectedPictureColor);
@@ -110,20 +109,34 @@ void StationSelection::ActiveNodeGlyph(int16_t Index) {
         name = core.TransferText();
       SetCutLabel(view_.lblSlaveName, QLatin1Char('(') + QString::number(tag.address) + QStringLiteral(") ") + name,
                   kNameLabelRoom, view_.lblTVP->x());
-      if (pathFields.size() >= 2 && main != nullptr) {
-        const double family = LeadingNumber(pathFields.first());
-        QString pathText = FamilyCaption(*main, family >= 0 && family < kFamilies ? static_cast<int>(family) : -1);
-        for (int i = 1; i < pathFields.size(); ++i) pathText += QLatin1Char('\\') + pathFields[i];
-        SetCutLabel(view_.lblTVPValue, pathText, kPathLabelRoom, view_.lblTVPValue->parentWidget()->width());
-      } else {
-        view_.lblTVPValue->clear();
-        view_.lblTVPValue->setToolTip(QString());
-      }
+      pathFields_ = pathFields;
+      ShowCatalogPath();
     }
   }
   for (QLabel* label : {view_.lblSlave, view_.lblSlaveName, view_.lblTVPValue, view_.lblTVP})
     label->setVisible(slaveShown);
   view_.ActiveIndex = Index;
+}
+
+void StationSelection::ShowCatalogPath() {
+  const TreLLAN* main = TreLLAN::Instance();
+  if (pathFields_.size() >= 2 && main != nullptr) {
+    const double family = LeadingNumber(pathFields_.first());
+    QString pathText = FamilyCaption(*main, family >= 0 && family < kFamilies ? static_cast<int>(family) : -1);
+    for (int i = 1; i < pathFields_.size(); ++i) pathText += QLatin1Char('\\') + pathFields_[i];
+    SetCutLabel(view_.lblTVPValue, pathText, kPathLabelRoom, view_.lblTVPValue->parentWidget()->width());
+  } else {
+    view_.lblTVPValue->clear();
+    view_.lblTVPValue->setToolTip(QString());
+  }
+}
+
+void StationSelection::ShowSlaveLabelsAgain() {
+  // The name is no language text, but the caption in front of it may have
+  // moved its label's left edge: the label takes the room the name needs.
+  const QString name = view_.lblSlaveName->toolTip();
+  if (!name.isEmpty()) SetCutLabel(view_.lblSlaveName, name, kNameLabelRoom, view_.lblTVP->x());
+  ShowCatalogPath();
 }
 
 void StationSelection::ShowOthersUnselected(int index) {
@@ -181,4 +194,3 @@ void StationSelection::Timer_DblClick_Timer() {
   view_.inDblClickCommand_ = false;
   view_.Timer_DblClick->stop();
 }
-

@@ -3,6 +3,8 @@
 // properties.
 #pragma once
 
+#include <QStringList>
+
 #include "busview/BusViewForm.h"
 
 class StationSelection {
@@ -15,7 +17,15 @@ class StationSelection {
   void NodeGlyph_Click(int index);
   void NodeGlyph_DblClick(int index);
   void Timer_DblClick_Timer();
+  // The selected slave's name and catalog path shown again, after the
+  // catalog's captions have changed with the language.
+  void ShowSlaveLabelsAgain();
 
  private:
+  // The catalog path label from the path fields of the slave shown.
+  void ShowCatalogPath();
+
   BusViewForm& view_;
+  // The catalog path of the slave shown as the engine gave it, split at "@".
+  QStringList pathFields_;
 };

@@ -98,9 +98,11 @@ void SwitchLanguage(LanguageMenuHost& window, int n) {
 void Change_Actual_Language(LanguageMenuHost& window) {
   (void)window;
   const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
+  QList<LanguageMenuHost*> switched;
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
     auto* host = dynamic_cast<LanguageMenuHost*>(windows[i]);
     if (host == nullptr || !host->TakesLanguageSwitch()) continue;
+    switched.append(host);
     for (int n = 1; n <= kLanguageEntries; ++n) {
       if (QAction* entry = host->LanguageMenuEntry(n)) entry->setChecked(false);
     }
@@ -110,6 +112,7 @@ void Change_Actual_Language(LanguageMenuHost& window) {
     }
     host->FillMenu(Globals().LanguageName);
   }
+  for (LanguageMenuHost* host : switched) host->LanguageTextsRenewed();
   const QString help = ProgramFolder() + QStringLiteral("/Help/") + Globals().LanguageName;
   if (!Globals().LanguageName.isEmpty() && TestPicturePath(help + QStringLiteral("/index.html")))
     HelpFolder() = help;

@@ -33,6 +33,10 @@ class LanguageMenuHost {
   // False while the window has not been given its own caption yet (a bus view
   // being set up); such a window is left alone by the switch.
   virtual bool TakesLanguageSwitch() const { return true; }
+  // Called once every window has its new captions: a window shows here anew
+  // the texts it builds from another window's captions, which may be filled
+  // after its own.
+  virtual void LanguageTextsRenewed() {}
 };
 
 // Number 1 to 10 of the current language entry; 0 before the first choice.

@@ -598,6 +598,75 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
   }
 
+  // A language switch, from the main window or from the view's own menu,
+  // renews the texts the selection put on show: the catalog path of the
+  // selected slave (made of the catalog's captions) and the kind cells of the
+  // station rows. The slave's name is no language text and stays whole.
+  void languageSwitchRenewsTheSelectedSlavesTexts() {
+    // Kind texts that differ between the languages show whether the cells follow.
+    QFile german(LanguageDocPath(QStringLiteral("German")));
+    QVERIFY(german.open(QIODevice::ReadOnly));
+    QString document = QString::fromUtf8(german.readAll());
+    german.close();
+    QVERIFY(document.contains(QStringLiteral("\n  <Master>Master</Master>")));
+    QVERIFY(document.contains(QStringLiteral("\n  <Slave>Slave</Slave>")));
+    document.replace(QStringLiteral("\n  <Master>Master</Master>"), QStringLiteral("\n  <Master>DP-Master</Master>"));
+    document.replace(QStringLiteral("\n  <Slave>Slave</Slave>"), QStringLiteral("\n  <Slave>DP-Slave</Slave>"));
+    QVERIFY(german.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    german.write(document.toUtf8());
+    german.close();
+
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    view->GetDataFromTV(kDeviceText);
+    const int32_t slave = AddressOf(*view, 2);
+    QVERIFY(slave > 1);
+    view->NodeGlyph_GotFocus(1);
+    view->NodeGlyph_GotFocus(2);
+    QVERIFY(!view->lblTVPValue->isHidden());
+    const QString name = view->lblSlaveName->text();
+    QCOMPARE(name, QStringLiteral("(%1) ZIO 16DI/16DO compact").arg(slave));
+
+    const auto check = [&](const char* language, const QString& master, const QString& io) {
+      const QString path = LngText("/MDIForm/TVRootElement") + QLatin1Char('\\') + io +
+                           QStringLiteral("\\ZEP Automation\\ZIO 16DI/16DO compact");
+      QCOMPARE(Globals().LanguageName, QLatin1String(language));
+      QCOMPARE(LngText("/MDIForm/IO"), io);
+      QCOMPARE(view->lblTVPValue->text(), path);
+      QCOMPARE(view->lblTVPValue->toolTip(), path);
+      QVERIFY2(view->lblTVPValue->width() >= view->lblTVPValue->sizeHint().width(), language);
+      QCOMPARE(view->lblSlaveName->text(), name);
+      QVERIFY2(view->lblSlaveName->width() >= view->lblSlaveName->sizeHint().width() ||
+                   view->lblSlaveName->geometry().right() + 1 == view->lblTVP->x(),
+               language);
+      QCOMPARE(view->MasterListView->topLevelItem(1)->text(1), master);
+      QCOMPARE(view->MasterListView->topLevelItem(slave)->text(1), LngText("/Slave"));
+      QCOMPARE(view->MasterListView->topLevelItem(slave + 1)->text(1), QString());
+      // The selection itself is untouched: the same slave, its module list.
+      QCOMPARE(view->ActiveIndex, int16_t(2));
+      QVERIFY(!view->SlaveModuleListView->isHidden());
+      QVERIFY(view->SlaveModuleListView->topLevelItemCount() > 0);
+    };
+    check("English", QStringLiteral("Master"), QStringLiteral("I/O"));
+
+    int germanEntry = 0;
+    int englishEntry = 0;
+    for (int n = 1; n <= 10; ++n) {
+      if (QAction* entry = fx_->main->LanguageMenuEntry(n); entry && entry->isVisible()) {
+        if (entry->text().contains(QLatin1String("Deutsch"))) germanEntry = n;
+        if (entry->text().contains(QLatin1String("English"))) englishEntry = n;
+      }
+    }
+    QVERIFY(germanEntry > 0 && englishEntry > 0);
+    fx_->main->MenuOptionLanguage_Click(germanEntry);
+    check("German", QStringLiteral("DP-Master"), QStringLiteral("E/A"));
+    QCOMPARE(view->MasterListView->topLevelItem(slave)->text(1), QStringLiteral("DP-Slave"));
+
+    view->LanguageMenuEntry(englishEntry)->trigger();
+    check("English", QStringLiteral("Master"), QStringLiteral("I/O"));
+    QVERIFY(Boxes().shown.isEmpty());
+  }
+
   void selectingStationsSwitchesTheListsAndLabels() {
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
