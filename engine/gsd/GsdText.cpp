@@ -4,7 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -13,14 +19,21 @@ namespace pb {
 
 namespace {
 
-bool IsHexDigit(char c) {
-  return IsGsdDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+// The value of each hexadecimal digit, -1 for any other character.
+constexpr std::array<int8_t, 256> kHexValue = [] {
+  std::array<int8_t, 256> t{};
+  t.fill(-1);
+  for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<int8_t>(c);
+  for (int c = 0; c < 6; ++c) t['a' + c] = t['A' + c] = static_cast<int8_t>(10 + c);
+  return t;
+}();
 
 int HexValue(char c) {
-  if (IsGsdDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
+  return kHexValue[static_cast<unsigned char>(c)];
+}
+
+bool IsHexDigit(char c) {
+  return HexValue(c) >= 0;
 }
 
 }  // namespace
@@ -74,50 +87,80 @@ bool GsdTextFile::ReadRawLine(std::string_view& line) {
   return ReadRawLine(line, semicolon, quote);
 }
 
-bool GsdTextFile::ReadRawLine(std::string_view& line, size_t& semicolon, size_t& quote) {
-  if (pos_ >= content_.size()) return false;
-  // One pass over the line finds its end (LF, CR LF or a lone CR), the comment
-  // start and the first quote before it, eight bytes at a time.
-  const char* begin = content_.data() + pos_;
-  const char* end = content_.data() + content_.size();
-  const char* p = begin;
+namespace {
+
+// What a line scan has found so far.
+struct LineScan {
+  const char* p;
   const char* comment = nullptr;
   const char* firstQuote = nullptr;
-  bool ended = false;
-  while (end - p >= 8) {
-    const uint64_t w = gsdscan::Load8(p);
-    const uint64_t lineEnd = gsdscan::BytesEqual(w, '\n') | gsdscan::BytesEqual(w, '\r');
+
+  // One step over a block of bytes at p, given masks of its line ends,
+  // semicolons and quotes (`bits` mask bits per byte, the first byte lowest).
+  // True when the line ends in the block; p is then on the line end.
+  template <unsigned bits, class Mask>
+  bool Step(size_t width, Mask lineEnd, Mask semi, Mask quote) {
+    auto at = [](Mask m) { return static_cast<size_t>(std::countr_zero(m)) / bits; };
     if (comment == nullptr) {
       // Only what comes before the line end and the first ";" counts.
-      uint64_t before = lineEnd;
-      if (const uint64_t semi = gsdscan::BytesEqual(w, ';'); semi != 0) {
-        const uint64_t first = gsdscan::LowestByte(semi | lineEnd);
+      Mask before = lineEnd;
+      if (semi != 0) {
+        const Mask both = semi | lineEnd;
+        const Mask first = both & (~both + 1);
         if ((first & semi) != 0) {
-          comment = p + gsdscan::ByteIndex(first);
+          comment = p + at(first);
           before = semi;
         }
       }
-      if (firstQuote == nullptr) {
-        const uint64_t q = gsdscan::BytesEqual(w, '"');
-        if (q != 0 && (before == 0 || gsdscan::ByteIndex(q) < gsdscan::ByteIndex(before)))
-          firstQuote = p + gsdscan::ByteIndex(q);
-      }
+      if (firstQuote == nullptr && quote != 0 && (before == 0 || std::countr_zero(quote) < std::countr_zero(before)))
+        firstQuote = p + at(quote);
     }
     if (lineEnd != 0) {
-      p += gsdscan::ByteIndex(lineEnd);
-      ended = true;
-      break;
+      p += at(lineEnd);
+      return true;
     }
-    p += 8;
+    p += width;
+    return false;
   }
-  for (; !ended && p < end; ++p) {
-    const char c = *p;
+};
+
+}  // namespace
+
+bool GsdTextFile::ReadRawLine(std::string_view& line, size_t& semicolon, size_t& quote) {
+  if (pos_ >= content_.size()) return false;
+  // One pass over the line finds its end (LF, CR LF or a lone CR), the comment
+  // start and the first quote before it, a block of bytes at a time.
+  const char* begin = content_.data() + pos_;
+  const char* end = content_.data() + content_.size();
+  LineScan scan{begin};
+  bool ended = false;
+#if defined(__SSE2__)
+  while (!ended && end - scan.p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.p));
+    auto equal = [&v](char c) {
+      return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+    };
+    ended = scan.Step<1>(16, equal('\n') | equal('\r'), equal(';'), equal('"'));
+  }
+#endif
+  while (!ended && end - scan.p >= 8) {
+    const uint64_t w = gsdscan::Load8(scan.p);
+    ended = scan.Step<8>(8, gsdscan::BytesEqual(w, '\n') | gsdscan::BytesEqual(w, '\r'), gsdscan::BytesEqual(w, ';'),
+                         gsdscan::BytesEqual(w, '"'));
+  }
+  for (; !ended && scan.p < end; ++scan.p) {
+    const char c = *scan.p;
     if (c == '\n' || c == '\r') break;
-    if (comment == nullptr) {
-      if (c == ';') comment = p;
-      else if (c == '"' && firstQuote == nullptr) firstQuote = p;
+    if (scan.comment == nullptr) {
+      if (c == ';')
+        scan.comment = scan.p;
+      else if (c == '"' && scan.firstQuote == nullptr)
+        scan.firstQuote = scan.p;
     }
   }
+  const char* p = scan.p;
+  const char* comment = scan.comment;
+  const char* firstQuote = scan.firstQuote;
   const auto n = static_cast<size_t>(p - begin);
   line = std::string_view(begin, n);
   semicolon = comment ? static_cast<size_t>(comment - begin) : std::string_view::npos;
@@ -216,6 +259,28 @@ bool ContainsNoCase(std::string_view text, std::string_view upperWord) {
   };
   const size_t starts = text.size() - n + 1;  // positions a match may start at
   size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen positions at a time: only those whose first two characters match
+  // (in either case) are tried.
+  if (n >= 2) {
+    const char second = upperWord[1];
+    const char secondSmall = second >= 'A' && second <= 'Z' ? static_cast<char>(second - 'A' + 'a') : second;
+    const __m128i f1 = _mm_set1_epi8(first), f2 = _mm_set1_epi8(firstSmall);
+    const __m128i s1 = _mm_set1_epi8(second), s2 = _mm_set1_epi8(secondSmall);
+    for (; i + 17 <= text.size() && i < starts; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 1));
+      const __m128i hitA = _mm_or_si128(_mm_cmpeq_epi8(a, f1), _mm_cmpeq_epi8(a, f2));
+      const __m128i hitB = _mm_or_si128(_mm_cmpeq_epi8(b, s1), _mm_cmpeq_epi8(b, s2));
+      for (auto hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(hitA, hitB))); hits != 0;
+           hits &= hits - 1) {
+        const size_t at = i + static_cast<size_t>(std::countr_zero(hits));
+        if (at >= starts) return false;
+        if (matchesAt(at)) return true;
+      }
+    }
+  }
+#endif
   // Eight positions at a time: only bytes equal to the first character are tried.
   for (; i + 8 <= text.size() && i < starts; i += 8) {
     const uint64_t w = gsdscan::Load8(text.data() + i);
@@ -273,8 +338,8 @@ bool TakeNumber(std::string_view& text, int64_t& value, bool& converted, bool& h
     bool digits = true;
     for (q = p + 2; q < end; ++q) {
       const char c = *q;
-      if (IsHexDigit(c)) {
-        if (digits) v = std::min<uint64_t>(v * 16 + static_cast<uint64_t>(HexValue(c)), 0xFFFFFFFFull);
+      if (const int d = HexValue(c); d >= 0) {
+        if (digits) v = std::min<uint64_t>(v * 16 + static_cast<uint64_t>(d), 0xFFFFFFFFull);
       } else if (c == 'x' || c == 'X') {
         digits = false;
       } else {

@@ -61,7 +61,7 @@ class GsdTextFile {
 
 // True for the white-space characters of the C locale.
 inline bool IsGsdSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  return c == ' ' || (c >= '\t' && c <= '\r');  // tab, line feed, vertical tab, form feed, carriage return
 }
 inline bool IsGsdDigit(char c) {
   return c >= '0' && c <= '9';
