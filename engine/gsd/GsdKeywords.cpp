@@ -135,33 +135,47 @@ void KeywordArray::Assign(std::span<const std::string_view> table) {
     padded.resize((word.size() + 7) / 8 * 8, '\0');
     for (size_t k = 0; k < padded.size(); k += 8) chunks_.push_back(gsdscan::Load8(padded.data() + k));
   }
-  for (size_t c = 0; c < 256; ++c) {
-    first_[c] = static_cast<uint16_t>(candidates_.size());
-    uint32_t chunk = 0;
-    for (size_t i = 0; i < words_.size(); ++i) {
-      const std::string& word = words_[i];
-      const uint32_t at = chunk;
-      chunk += static_cast<uint32_t>((word.size() + 7) / 8);
-      if (word.empty() || static_cast<unsigned char>(word[0]) != c) continue;
-      candidates_.push_back({chunks_[at], gsdscan::ByteMask(word.size()), static_cast<uint32_t>(word.size()),
-                             static_cast<int32_t>(i), at});
+  // Each keyword's bucket(s), then the buckets in order, keywords in table order within each.
+  std::vector<std::pair<size_t, size_t>> listed;  // bucket, keyword
+  for (size_t i = 0; i < words_.size(); ++i) {
+    const std::string& word = words_[i];
+    if (word.empty()) continue;
+    const auto first = static_cast<unsigned char>(word[0]);
+    if (word.size() == 1) {
+      for (unsigned char second = 0; second < 32; ++second) listed.emplace_back(Bucket(first, second), i);
+    } else {
+      listed.emplace_back(Bucket(first, static_cast<unsigned char>(word[1])), i);
     }
   }
-  first_[256] = static_cast<uint16_t>(candidates_.size());
+  std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<uint32_t> chunkOf(words_.size());
+  for (size_t i = 0, chunk = 0; i < words_.size(); chunk += (words_[i].size() + 7) / 8, ++i)
+    chunkOf[i] = static_cast<uint32_t>(chunk);
+  bucket_.assign(256 * 32 + 1, 0);
+  size_t next = 0;
+  for (size_t b = 0; b <= 256 * 32; ++b) {
+    bucket_[b] = static_cast<uint16_t>(candidates_.size());
+    for (; next < listed.size() && listed[next].first == b; ++next) {
+      const size_t i = listed[next].second;
+      candidates_.push_back({chunks_[chunkOf[i]], gsdscan::ByteMask(words_[i].size()),
+                             static_cast<uint32_t>(words_[i].size()), static_cast<int32_t>(i), chunkOf[i]});
+    }
+  }
 }
 
 void KeywordArray::Clear() {
   words_.clear();
   chunks_.clear();
   candidates_.clear();
-  first_.fill(0);
+  bucket_.clear();
 }
 
 int32_t KeywordArray::Match(std::string_view line) const {
-  if (line.empty()) return -1;
-  const auto c = static_cast<unsigned char>(GsdUpper(line[0]));
-  const size_t begin = first_[c];
-  const size_t end = first_[c + 1u];
+  if (line.empty() || bucket_.empty()) return -1;
+  const size_t b = Bucket(static_cast<unsigned char>(GsdUpper(line[0])),
+                          line.size() > 1 ? static_cast<unsigned char>(GsdUpper(line[1])) : 0);
+  const size_t begin = bucket_[b];
+  const size_t end = bucket_[b + 1];
   if (begin == end) return -1;
   const uint64_t head = gsdscan::Upper(gsdscan::LoadPartial(line.data(), std::min<size_t>(line.size(), 8)));
   for (size_t i = begin; i < end; ++i) {

@@ -182,10 +182,13 @@ class KeywordArray {
   };
   std::vector<std::string> words_;
   std::vector<uint64_t> chunks_;  // every keyword in words of eight characters, zero-padded
-  // The candidates of first character c are candidates_[first_[c]] up to
-  // candidates_[first_[c + 1]], in table order.
+  // The candidates of a line are listed by its first character and the low
+  // five bits of its upper-cased second (Bucket): candidates_[bucket_[b]] up to
+  // candidates_[bucket_[b + 1]], in table order. A keyword of one character is
+  // listed in every bucket of its first.
+  static size_t Bucket(unsigned char first, unsigned char second) { return first * 32u + (second & 31u); }
   std::vector<Candidate> candidates_;
-  std::array<uint16_t, 257> first_{};
+  std::vector<uint16_t> bucket_;
 };
 
 struct GsdKeywordArrays {

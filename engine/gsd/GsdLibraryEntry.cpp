@@ -50,6 +50,7 @@ void IndexInsert(std::vector<uint64_t>& table, uint32_t reference, uint32_t posi
 }  // namespace
 
 void GsdLibraryEntry::GrowExtUserPrmDataIndex(size_t count) {
+  if (2 * count <= extUserPrmDataIndex_.size()) return;
   size_t slots = 16;
   while (slots < 2 * count) slots *= 2;
   if (slots <= extUserPrmDataIndex_.size()) return;
