@@ -13,6 +13,7 @@
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/LoadedProjectViews.h"
+#include "busview/MonitorMode.h"
 #include "catalog/TreLLANCatalog.h"
 #include "services/Conversions.h"
 #include "services/Pictures.h"
@@ -24,6 +25,22 @@ inline constexpr const char* kSlaveGsd = "ZEP0B10.GSD";
 inline int32_t AddressOf(const BusViewForm& view, int index) {
   const StationPicture* picture = view.Picture(index);
   return picture && picture->tag ? picture->tag->address : -1;
+}
+
+// Runs the view's monitor cycle until every station shows the diagnosis
+// state expected (address, state): the engine's monitor thread has then read
+// each slave once. False, with what the stations showed, when they never do.
+inline bool WaitForMonitorStates(BusViewForm& view, const QList<QPair<int, int32_t>>& expected) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    view.TimerMonitor_Timer();
+    bool all = true;
+    for (const auto& [address, state] : expected) all = all && view.Monitor().LastDiagState(address) == state;
+    if (all) return true;
+    QTest::qWait(50);
+  }
+  for (const auto& [address, state] : expected)
+    qWarning() << "station" << address << "state" << view.Monitor().LastDiagState(address) << "expected" << state;
+  return false;
 }
 
 class BusViewFixture {

@@ -91,21 +91,6 @@ class BusViewOnlineTest : public QObject {
     for (int i = 0; i < n; ++i) view.TimerMonitor_Timer();
   }
 
-  // Waits until the engine's monitor thread has read every slave once: the
-  // cycle then shows what the stations report.
-  static bool WaitForStates(BusViewForm& view, const QList<QPair<int, int32_t>>& expected) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      Tick(view);
-      bool all = true;
-      for (const auto& [address, state] : expected) all = all && view.Monitor().LastDiagState(address) == state;
-      if (all) return true;
-      QTest::qWait(50);
-    }
-    for (const auto& [address, state] : expected)
-      qWarning() << "station" << address << "state" << view.Monitor().LastDiagState(address) << "expected" << state;
-    return false;
-  }
-
   // Downloads the project as the Online menu does.
   // Selecting the path records it in the project, which the user saves
   // when asked.
@@ -260,7 +245,7 @@ class BusViewOnlineTest : public QObject {
     QCOMPARE(beats, expected);
 
     // Station 3 exchanges data, station 5 reports its diagnosis.
-    QVERIFY(WaitForStates(*view, {{3, 1}, {5, 2}}));
+    QVERIFY(WaitForMonitorStates(*view, {{3, 1}, {5, 2}}));
     NodeGlyph* station3 = nullptr;
     NodeGlyph* station5 = nullptr;
     for (int j = 1; j <= view->PicIndex; ++j) {
@@ -279,7 +264,7 @@ class BusViewOnlineTest : public QObject {
 
     // The simulator clears station 5's diagnosis: it turns green.
     QCOMPARE(sim_->SetDiagnosis(5, {}), 0);
-    QVERIFY(WaitForStates(*view, {{5, 1}}));
+    QVERIFY(WaitForMonitorStates(*view, {{5, 1}}));
     QCOMPARE(FrameColor(station5), kFrameGreen);
 
     // Offline every picture is grey again.
@@ -294,7 +279,7 @@ class BusViewOnlineTest : public QObject {
     Download(*view);
     view->MenuTargetSystemMonitor_Click();
     QVERIFY(view->IsOnline());
-    QVERIFY(WaitForStates(*view, {{3, 1}}));
+    QVERIFY(WaitForMonitorStates(*view, {{3, 1}}));
     Boxes().shown.clear();
 
     // The memory monitor is open, modal, when the module stops answering.

@@ -85,19 +85,6 @@ class ScanAdoptionTest : public QObject {
     return scans.size() == 1 ? scans.front() : nullptr;
   }
 
-  static bool WaitForStates(BusViewForm& view, const QList<QPair<int, int32_t>>& expected) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      view.TimerMonitor_Timer();
-      bool all = true;
-      for (const auto& [address, state] : expected) all = all && view.Monitor().LastDiagState(address) == state;
-      if (all) return true;
-      QTest::qWait(50);
-    }
-    for (const auto& [address, state] : expected)
-      qWarning() << "station" << address << "state" << view.Monitor().LastDiagState(address) << "expected" << state;
-    return false;
-  }
-
  private slots:
   void init() {
     fx_ = std::make_unique<BusViewFixture>();
@@ -159,7 +146,7 @@ class ScanAdoptionTest : public QObject {
     QVERIFY(QFileInfo::exists(ProjectGlobals().ProjectPath));
     view->MenuTargetSystemMonitor_Click();
     QVERIFY(view->IsOnline());
-    QVERIFY(WaitForStates(*view, {{3, 1}, {4, 1}, {5, 2}, {6, 1}}));
+    QVERIFY(WaitForMonitorStates(*view, {{3, 1}, {4, 1}, {5, 2}, {6, 1}}));
   }
 
   void differingStationIsReplacedByTheScannedOne() {
@@ -182,8 +169,9 @@ class ScanAdoptionTest : public QObject {
     Boxes().answers = {MsgAnsYes};
     scan->cmdAdoptSelectedSlaves_Click();
     QVERIFY(!view->PictureInUse(old));
-    QCOMPARE(Stations(*view), (QMap<int32_t, QStringList>{
-                                  {5, {QStringLiteral("ZEP0B12.GSD"), QStringLiteral("PPO 1: 4 PKW + 2 PZD")}}}));
+    QCOMPARE(
+        Stations(*view),
+        (QMap<int32_t, QStringList>{{5, {QStringLiteral("ZEP0B12.GSD"), QStringLiteral("PPO 1: 4 PKW + 2 PZD")}}}));
     QCOMPARE(view->NumberOfSlaves(), int16_t(1));
   }
 
