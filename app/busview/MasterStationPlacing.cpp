@@ -91,19 +91,13 @@ bool MasterStationPlacing::AddMasterStation(const QString& gsdFile, float X, flo
   view_.LoadStation(index);
   const QString appPath = main ? main->AppPath : QString();
 
-  const AppGlobals& g = Globals();
-  if (!g.HotStandbyEnabled) {
-    view_.HotStandbyActive = 0;
-  } else if (g.CmdHotStandby > 0) {
-    view_.HotStandbyActive = 1;
-  } else if (g.CmdHotStandby == 0) {
+  if (!Globals().HotStandbyEnabled) {
     view_.HotStandbyActive = 0;
   } else {
-    const int32_t rc =
-        core.PBCORE_GetSetMasterProperty(view_.pbNo_, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, EngineBlanks());
-    if (EngineFailedFatally(rc)) return false;
     // A failed read counts as no hot standby, not as whatever the view had.
-    view_.HotStandbyActive = rc >= 0 ? static_cast<int16_t>(LeadingNumber(core.TransferText())) : int16_t(0);
+    const std::optional<int16_t> hotStandby = HotStandbyInEffect(view_.pbNo_);
+    if (!hotStandby) return false;
+    view_.HotStandbyActive = *hotStandby;
   }
   view_.MaxSlaves = view_.HotStandbyActive > 0 ? 124 : 125;
   view_.DressStation(index, caption, MasterPictureFile(appPath, view_.HotStandbyActive > 0),

@@ -320,20 +320,10 @@ int32_t StationClipboard::PasteAtFreeAddress(int32_t address) {
   };
   for (const QString& entry : entries) take(LeadingNumber(entry));
 
-  const AppGlobals& g = Globals();
-  if (g.HotStandbyEnabled) {
-    if (g.CmdHotStandby > 0) {
-      view_.HotStandbyActive = 1;
-    } else if (g.CmdHotStandby == 0) {
-      view_.HotStandbyActive = 0;
-    } else {
-      const int32_t rc =
-          core.PBCORE_GetSetMasterProperty(view_.pbNo_, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, EngineBlanks());
-      if (EngineFailedFatally(rc)) return -1;
-      // A failed read counts as no hot standby.
-      const QString text = rc >= 0 && core.TransferLength() > 0 ? core.TransferText() : QString();
-      view_.HotStandbyActive = text.isEmpty() ? int16_t(0) : static_cast<int16_t>(LeadingNumber(text));
-    }
+  if (Globals().HotStandbyEnabled) {
+    const std::optional<int16_t> hotStandby = HotStandbyInEffect(view_.pbNo_);
+    if (!hotStandby) return -1;
+    view_.HotStandbyActive = *hotStandby;
   }
   // The address below a hot-standby master belongs to its partner.
   if (view_.HotStandbyActive != 0 && !entries.isEmpty()) take(LeadingNumber(entries.first()) - 1);

@@ -5,6 +5,8 @@
 #include "busview/BusViewForm.h"
 #include "busview/StationRows.h"
 #include "mainwindow/TreLLAN.h"
+#include "services/AppGlobals.h"
+#include "services/Conversions.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Pictures.h"
@@ -71,4 +73,14 @@ bool MakeSlaveCurrent(int32_t pbNo, int32_t address) {
     return false;
   }
   return true;
+}
+
+std::optional<int16_t> HotStandbyInEffect(int32_t n) {
+  const AppGlobals& g = Globals();
+  if (g.CmdHotStandby > 0) return int16_t(1);
+  if (g.CmdHotStandby == 0) return int16_t(0);
+  PbCore& core = PbCore::Instance();
+  const int32_t rc = core.PBCORE_GetSetMasterProperty(n, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, EngineBlanks());
+  if (EngineFailedFatally(rc)) return std::nullopt;
+  return rc >= 0 ? static_cast<int16_t>(LeadingNumber(core.TransferText())) : int16_t(0);
 }

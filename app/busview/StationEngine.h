@@ -36,6 +36,12 @@ inline bool EngineFailedFatally(int32_t rc) {
 // (the user is told) or failed fatally.
 bool MakeSlaveCurrent(int32_t pbNo, int32_t address);
 
+// Whether master system n works with a hot-standby master (1) or not (0),
+// with the hot-standby functions on: as the command line sets it, else as
+// the master's setting says, a failed read counting as none. nullopt when the
+// engine failed fatally.
+std::optional<int16_t> HotStandbyInEffect(int32_t n);
+
 // A transfer text for a call that only answers: blanks over the whole room.
 QString EngineBlanks();
 
