@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -53,10 +54,7 @@ inline std::string FirstDifference(const std::string& a, const std::string& b) {
 class ProjectFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineForTests();
-    ResetGsdForSetup(engine());
-    // The engine's version text carries the build date; a fixed one keeps golden files stable.
-    engine().frame.engineVersionText = "1.0.0 test";
+    ResetEngine();
     std::string templ = (std::filesystem::temp_directory_path() / "projectfile-XXXXXX").string();
     dir_ = ::mkdtemp(templ.data());
     catalog_ = dir_ + "/GSD";
@@ -66,6 +64,21 @@ class ProjectFileTest : public ::testing::Test {
     ResetEngineForTests();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+  }
+
+  // An engine as after a restart: no project, no catalog.
+  void ResetEngine() {
+    ResetEngineForTests();
+    ResetGsdForSetup(engine());
+    // The engine's version text carries the build date; a fixed one keeps golden files stable.
+    engine().frame.engineVersionText = "1.0.0 test";
+  }
+  // An engine as after a restart whose catalog holds the fixture GSD files
+  // given and the master's entry.
+  void RestartWithCatalog(std::initializer_list<std::string> gsdFiles) {
+    ResetEngine();
+    for (const std::string& file : gsdFiles) InstallFixture(file);
+    InstallMasterEntry();
   }
 
   Engine& engine() { return GetEngine(); }

@@ -22,13 +22,7 @@ std::string TagName(int32_t slave, int32_t module) {
 
 class LargeProjectTest : public ProjectFileTest {
  protected:
-  void Restart() {
-    ResetEngineForTests();
-    ResetGsdForSetup(engine());
-    engine().frame.engineVersionText = "1.0.0 test";
-    InstallFixture(kRackGsd);
-    InstallMasterEntry();
-  }
+  void Restart() { RestartWithCatalog({kRackGsd}); }
 
   // Two master systems full of racks whose modules carry parameter values and tags.
   void BuildLargeProject() {

@@ -29,12 +29,7 @@ class LoadByMasterSystemsTest : public ProjectFileTest {
   // A restarted engine holding another project than any case's, so a load that
   // changes nothing can be told from one that reads the file.
   void StartProject() {
-    ResetEngineForTests();
-    ResetGsdForSetup(engine());
-    engine().frame.engineVersionText = "1.0.0 test";
-    InstallFixture("rack8.gsd");
-    InstallFixture("meter96.gsd");
-    InstallMasterEntry();
+    RestartWithCatalog({"rack8.gsd", "meter96.gsd"});
     const std::string path = dir() + "/start.xml";
     WriteFile(path, Edited("<Name Value=\"Line 1\"/>", "<Name Value=\"Before\"/>"));
     ASSERT_EQ(LoadProject(engine(), path).result, 1);

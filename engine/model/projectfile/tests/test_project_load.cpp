@@ -13,14 +13,7 @@ namespace {
 class ProjectLoadTest : public ProjectFileTest {
  protected:
   // A fresh engine with the catalog of the small project (as after a restart).
-  void Restart() {
-    ResetEngineForTests();
-    ResetGsdForSetup(engine());
-    engine().frame.engineVersionText = "1.0.0 test";
-    InstallFixture("rack8.gsd");
-    InstallFixture("meter96.gsd");
-    InstallMasterEntry();
-  }
+  void Restart() { RestartWithCatalog({"rack8.gsd", "meter96.gsd"}); }
   std::string SavedSmallProject() {
     BuildSmallProject();
     std::string saved;

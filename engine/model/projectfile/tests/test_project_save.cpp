@@ -66,12 +66,7 @@ TEST_F(ProjectSaveTest, SavingTwiceAndSavingALoadedProjectGiveTheSameBytes) {
   EXPECT_EQ(FirstDifference(ReadFile(saved), first), "");
 
   // A fresh engine with the same catalog reads the file back and writes it unchanged.
-  ResetEngineForTests();
-  ResetGsdForSetup(engine());
-  engine().frame.engineVersionText = "1.0.0 test";
-  InstallFixture("rack8.gsd");
-  InstallFixture("meter96.gsd");
-  InstallMasterEntry();
+  RestartWithCatalog({"rack8.gsd", "meter96.gsd"});
   ASSERT_EQ(Load(saved), 1);
   std::filesystem::remove(saved);
   ASSERT_EQ(Save(SaveText(saved)), 0);
