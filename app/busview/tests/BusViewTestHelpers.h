@@ -1,13 +1,15 @@
 // What the bus view tests that work on a view made by File > New share beyond
 // the fixture: the catalog texts of the demo master and I/O device, language
 // texts, the engine's station addresses, a picture's title, the view itself
-// with its stations, and the record of the popups the view shows.
+// with its stations, and the records of the popups the view shows and of the
+// windows it was asked to open.
 #pragma once
 
 #include <QAction>
 #include <QMenu>
 
 #include "BusViewFixture.h"
+#include "busview/StationWindows.h"
 #include "services/TrellanXml.h"
 
 inline const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
@@ -65,3 +67,18 @@ inline void RecordShownPopups(BusViewForm& view, QStringList& shown, qsizetype p
     shown << visible.join(QLatin1Char(' '));
   };
 }
+
+// A record of what the view asked the station windows to open, in `calls`;
+// each test file installs the openers it records, in its own words. The
+// openers go again with the record.
+struct StationWindowsRecord {
+  QStringList calls;
+  // A slave's properties: "slave <picture> <address> <GSD file> <changeable>".
+  void RecordSlaveProperties() {
+    StationWindows().slaveProperties = [this](const QString& gsd, int16_t address, int16_t, int16_t index, BusViewForm&,
+                                              bool changeable) {
+      calls << QStringLiteral("slave %1 %2 %3 %4").arg(index).arg(address).arg(gsd).arg(changeable);
+    };
+  }
+  ~StationWindowsRecord() { StationWindows() = StationWindowOpeners{}; }
+};

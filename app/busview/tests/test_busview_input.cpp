@@ -7,26 +7,20 @@
 #include <QTreeWidget>
 
 #include "BusViewTestHelpers.h"
-#include "busview/StationWindows.h"
 
 namespace {
 
 constexpr int16_t kCtrl = 2;
 
 // What the property and monitor windows were asked to open.
-struct OpenedWindows {
-  QStringList calls;
+struct OpenedWindows : StationWindowsRecord {
   void Install() {
+    RecordSlaveProperties();
     StationWindowOpeners& w = StationWindows();
-    w.slaveProperties = [this](const QString& gsd, int16_t address, int16_t, int16_t index, BusViewForm&,
-                               bool changeable) {
-      calls << QStringLiteral("slave %1 %2 %3 %4").arg(index).arg(address).arg(gsd).arg(changeable);
-    };
     w.slaveMonitor = [this](const QString&, const QString& address, BusViewForm&, int32_t) {
       calls << QStringLiteral("monitor ") + address;
     };
   }
-  ~OpenedWindows() { StationWindows() = StationWindowOpeners{}; }
 };
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "BusViewTestHelpers.h"
 #include "busview/ModuleList.h"
 #include "busview/ModuleListDrag.h"
-#include "busview/StationWindows.h"
 #include "services/Registry.h"
 
 namespace {
@@ -65,8 +64,7 @@ QPointF RowPoint(BusViewForm& view, int row) {
 }
 
 // What the module windows were asked to open.
-struct OpenedWindows {
-  QStringList calls;
+struct OpenedWindows : StationWindowsRecord {
   void Install() {
     StationWindowOpeners& w = StationWindows();
     w.moduleProperties = [this](const QString& description, int16_t itemId, BusViewForm&, bool changeable) {
@@ -76,7 +74,6 @@ struct OpenedWindows {
       calls << QStringLiteral("monitor %1 slot %2 at %3 in %4").arg(name).arg(slot).arg(address).arg(pbNo);
     };
   }
-  ~OpenedWindows() { StationWindows() = StationWindowOpeners{}; }
 };
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "BusViewTestHelpers.h"
 #include "busview/StationRows.h"
-#include "busview/StationWindows.h"
 
 namespace {
 
@@ -20,14 +19,10 @@ constexpr int16_t kCtrlShift = 3;
 constexpr int16_t kAlt = 4;
 
 // What the property and monitor windows were asked to open.
-struct OpenedWindows {
-  QStringList calls;
+struct OpenedWindows : StationWindowsRecord {
   void Install() {
+    RecordSlaveProperties();
     StationWindowOpeners& w = StationWindows();
-    w.slaveProperties = [this](const QString& gsd, int16_t address, int16_t, int16_t index, BusViewForm&,
-                               bool changeable) {
-      calls << QStringLiteral("slave %1 %2 %3 %4").arg(index).arg(address).arg(gsd).arg(changeable);
-    };
     w.slaveMonitor = [this](const QString& name, const QString& address, BusViewForm&, int32_t) {
       calls << QStringLiteral("monitor %1 %2").arg(address, name);
     };
@@ -35,7 +30,6 @@ struct OpenedWindows {
       calls << QStringLiteral("memory %1 %2 %3").arg(pbNo).arg(address).arg(index);
     };
   }
-  ~OpenedWindows() { StationWindows() = StationWindowOpeners{}; }
 };
 
 // Makes the engine answer one call with a result of the test's choosing.
