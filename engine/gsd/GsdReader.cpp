@@ -98,14 +98,14 @@ struct ReadContext {
   // The text values of the PrmText blocks (in file order, one after the other)
   // as 16-bit numbers: what a block keeps unless a 32-bit parameter uses it
   // (see FinishRead).
-  std::vector<uint16_t> shortTextValues;
-  std::vector<size_t> shortTextValuesEnd;  // of each block in shortTextValues
+  std::vector<uint16_t> shortTextValues{};
+  std::vector<size_t> shortTextValuesEnd{};  // of each block in shortTextValues
   // Lists of a block are gathered here and copied into the record once, at
   // their final size, rather than grown in the record item by item.
-  std::vector<uint8_t> bytes;
-  std::vector<ExtUserPrmDataValue> references;
-  std::vector<uint32_t> values;
-  std::vector<std::string> texts;
+  std::vector<uint8_t> bytes{};
+  std::vector<ExtUserPrmDataValue> references{};
+  std::vector<uint32_t> values{};
+  std::vector<std::string> texts{};
 };
 
 // `line` is the keyword's line, `value` the text after its "=".
