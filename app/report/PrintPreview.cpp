@@ -141,5 +141,5 @@ void PrintPreview::cmdPrint_Click() {
 }
 
 void PrintPreview::WebBrowser_PaintRequested(QPrinter* printer) {
-  document_->print(printer);
+  ReportPrinter::PrintPages(*document_, printer);
 }

@@ -1,13 +1,22 @@
 #include "report/ReportPrinter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageRanges>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QUrl>
+
+#include <algorithm>
+#include <memory>
 
 namespace ReportPrinter {
 
@@ -22,6 +31,11 @@ bool AskPlatformDialog(QPrinter& printer, QWidget* owner) {
   QPrintDialog dialog(&printer, owner);
   return dialog.exec() == QDialog::Accepted;
 }
+
+// The document layout's own measure, in which the page margins are given.
+constexpr qreal kLayoutDpi = 96.0;
+// The margins around the text of a page, as the document's own printing has them.
+constexpr qreal kPageMarginCm = 2.0;
 
 }  // namespace
 
@@ -52,8 +66,66 @@ bool Print(QTextDocument& document, QWidget* owner) {
   printer.setDocName(document.metaInformation(QTextDocument::DocumentTitle));
   const bool confirmed = Handler() ? Handler()(printer, owner) : AskPlatformDialog(printer, owner);
   if (!confirmed) return false;
-  document.print(&printer);
+  PrintPages(document, &printer);
   return true;
+}
+
+void PrintPages(const QTextDocument& document, QPagedPaintDevice* device) {
+  if (device == nullptr) return;
+  const QMarginsF deviceMargins = device->pageLayout().margins(QPageLayout::Millimeter);
+  if (deviceMargins.isNull()) device->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+  QPainter painter(device);
+  if (!painter.isActive()) return;
+
+  // The pages are laid out on a copy, so that the shown document keeps its
+  // own layout.
+  std::unique_ptr<QTextDocument> paged(document.clone());
+  paged->documentLayout()->setPaintDevice(device);
+  const qreal marginX = kPageMarginCm / 2.54 * kLayoutDpi;
+  const qreal marginY = kPageMarginCm / 2.54 * kLayoutDpi;
+  QTextFrameFormat frame = paged->rootFrame()->frameFormat();
+  frame.setLeftMargin(marginX);
+  frame.setRightMargin(marginX);
+  frame.setTopMargin(marginY);
+  frame.setBottomMargin(marginY);
+  paged->rootFrame()->setFrameFormat(frame);
+  const QRectF body(0, 0, device->width(), device->height());
+  paged->setPageSize(body.size());
+  const qreal scaleX = device->logicalDpiX() / kLayoutDpi;
+  const qreal scaleY = device->logicalDpiY() / kLayoutDpi;
+  const QMarginsF textMargins(marginX * scaleX, marginY * scaleY, marginX * scaleX, marginY * scaleY);
+  const QPointF pageNumberPos(body.width() - textMargins.right(),
+                              body.height() - textMargins.bottom() +
+                                  QFontMetricsF(paged->defaultFont(), device).ascent() +
+                                  5.0 * device->logicalDpiY() / 72.0);
+
+  int fromPage = 1;
+  int toPage = paged->pageCount();
+  if (const QPageRanges ranges = device->pageRanges(); !ranges.isEmpty()) {
+    fromPage = std::max(1, ranges.firstPage());
+    toPage = std::min(toPage, ranges.lastPage());
+  }
+  for (int page = fromPage; page <= toPage; ++page) {
+    if (page > fromPage && !device->newPage()) return;
+    painter.save();
+    painter.translate(body.left(), body.top() - (page - 1) * body.height());
+    const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
+    // A table that runs on to the next page would paint its background over
+    // the margins and the page number; only the text area of the page shows.
+    const QRectF textArea = view.marginsRemoved(textMargins);
+    painter.setClipRect(textArea);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = textArea;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    paged->documentLayout()->draw(&painter, context);
+    painter.setClipping(false);
+    painter.setFont(paged->defaultFont());
+    const QString number = QString::number(page);
+    painter.drawText(
+        QPointF(pageNumberPos.x() - painter.fontMetrics().horizontalAdvance(number), pageNumberPos.y() + view.top()),
+        number);
+    painter.restore();
+  }
 }
 
 }  // namespace ReportPrinter

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QPagedPaintDevice;
 class QPrinter;
 class QTextDocument;
 class QWidget;
@@ -28,5 +29,9 @@ void SetPrintDialogHandler(DialogHandler handler);
 
 // Asks the print dialog and prints the document's pages. True when printed.
 bool Print(QTextDocument& document, QWidget* owner);
+
+// Paints the document's pages on the device (a printer, the preview, a PDF
+// file), each with its page number, the text of a page kept inside its margins.
+void PrintPages(const QTextDocument& document, QPagedPaintDevice* device);
 
 }  // namespace ReportPrinter

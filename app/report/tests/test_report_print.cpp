@@ -2,6 +2,7 @@
 // print run writes the pages (to a PDF file here) without showing the window,
 // a preview shows the pages without printing, and the window goes with the
 // project.
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -154,6 +155,50 @@ class ReportPrintTest : public QObject {
     view->MenuFilePrintPreview_Click();
     QVERIFY(PrintPreview::Instance() != nullptr && PrintPreview::Instance()->isVisible());
     QCOMPARE(dialogs_, 1);
+  }
+
+  void aTableRunningOnToTheNextPageKeepsOutOfTheMargins() {
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty()) QSKIP("pdftoppm is not installed (scripts/setup-deps.sh installs it)");
+    // The report's tables draw their grid with the table's background colour.
+    QString html = QStringLiteral("<HTML><BODY><TABLE border=1 bgcolor=#339999><TBODY>");
+    for (int row = 0; row < 150; ++row)
+      html += QStringLiteral("<TR bgcolor=#FFFFFF><TD><B>Row</B></TD><TD>%1</TD></TR>").arg(row);
+    html += QStringLiteral("</TBODY></TABLE></BODY></HTML>");
+    const QString report = out_.path() + QStringLiteral("/long.html");
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(html.toUtf8());
+    file.close();
+    QTextDocument document;
+    QVERIFY(ReportPrinter::LoadHtml(report, document));
+    QVERIFY(ReportPrinter::Print(document, nullptr));
+
+    QProcess process;
+    process.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), QStringLiteral("1"),
+                             QStringLiteral("-l"), QStringLiteral("2"), QStringLiteral("-png"), Pdf(),
+                             out_.path() + QStringLiteral("/page")});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    const auto teal = [](const QImage& image, int top, int bottom) {
+      int count = 0;
+      for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor c = image.pixelColor(x, y);
+          count += c.red() < 110 && c.green() > 120 && c.blue() > 120 && std::abs(c.green() - c.blue()) < 30;
+        }
+      }
+      return count;
+    };
+    const QImage first(out_.path() + QStringLiteral("/page-1.png"));
+    const QImage second(out_.path() + QStringLiteral("/page-2.png"));
+    QVERIFY(!first.isNull() && !second.isNull());
+    // 1.5 cm at 40 dots per inch: inside the page's margin of 2 cm.
+    const int margin = 24;
+    QVERIFY(teal(first, margin, first.height() - margin) > 0);
+    QCOMPARE(teal(first, first.height() - margin, first.height()), 0);
+    QCOMPARE(teal(second, 0, margin), 0);
+    QVERIFY(teal(second, margin, second.height() - margin) > 0);
   }
 
   void captionFromTheMenuText_data() {
