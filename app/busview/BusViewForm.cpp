@@ -552,6 +552,9 @@ void BusViewForm::showEvent(QShowEvent* event) {
     connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
       if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) Form_Activate();
     });
+    // The area may have made the frame active before the view was shown
+    // (a new project's only view): that activation counts as well.
+    if (QMdiArea* area = frame->mdiArea(); area != nullptr && area->activeSubWindow() == frame) Form_Activate();
     // The design's smallest frame, unless the area the view sits in is
     // smaller still (a small screen, a large scale factor).
     QSize minimum = TwipsToPixels(QSize(8000, 2500));

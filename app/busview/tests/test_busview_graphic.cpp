@@ -667,6 +667,28 @@ class BusViewGraphicTest : public QObject {
     QVERIFY(Boxes().shown.isEmpty());
   }
 
+  void aNewProjectOffersTheMasterCommandsOnlyOnceItsMasterIsPlaced() {
+    // The first new project of the session, then one that replaces a
+    // project with a master: neither may scan or pick an interface before
+    // a master stands on its bus.
+    BusViewForm* view = FileNewView(*fx_);
+    QVERIFY(view);
+    QCoreApplication::processEvents();
+    QVERIFY(!view->MenuTargetSystemScanNetwork->isEnabled());
+    QVERIFY(!view->MenuTargetSystemDriverSelection->isEnabled());
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    QVERIFY(view->MenuTargetSystemScanNetwork->isEnabled());
+    QVERIFY(view->MenuTargetSystemDriverSelection->isEnabled());
+
+    fx_->fx->boxes->answers = {MsgAnsYes, MsgAnsNo};
+    BusViewForm* next = FileNewView(*fx_);
+    QVERIFY(next);
+    QCoreApplication::processEvents();
+    QCOMPARE(next->NumberOfMaster, uint8_t(0));
+    QVERIFY(!next->MenuTargetSystemScanNetwork->isEnabled());
+    QVERIFY(!next->MenuTargetSystemDriverSelection->isEnabled());
+  }
+
   void selectingStationsSwitchesTheListsAndLabels() {
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
