@@ -4,6 +4,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "NodeGlyph.h"
+#include "busview/ModuleList.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
@@ -106,7 +107,10 @@ void ScanConfiguration::InsertModules(QTreeWidgetItem* device, const QStringList
                                       const QString& gsdFile) {
   PbCore& core = PbCore::Instance();
   QTreeWidget* tree = device->treeWidget();
-  int32_t slot = 0;
+  // The k-th module goes to the slot of the module list's k-th row, as if it
+  // were dropped there: a modular file's list may start at slot 1, and a
+  // module put below it would not be shown.
+  int32_t row = 0;
   bool changed = false;
   for (const QString& name : names) {
     // Only a module of this device counts; one the file does not hold is left
@@ -116,15 +120,17 @@ void ScanConfiguration::InsertModules(QTreeWidgetItem* device, const QStringList
     const QStringList tag = NodeTag(node).split(QLatin1Char('@'));
     const std::optional<int32_t> number = FieldNumber(tag.value(2));
     if (!number) continue;
+    const std::optional<int> slot = ModuleList::SlotOf(view_.SlaveModuleListView->topLevelItem(row));
+    if (!slot) break;
     if (core.PBCORE_SetActiveSlave(view_.PBNo(), address) < 0) return;
-    view_.SlaveModuleLVItemInd = static_cast<int16_t>(slot + 1);
-    const int32_t rc = core.PBCORE_AddSlaveModule(slot + 1, *number);
+    view_.SlaveModuleLVItemInd = static_cast<int16_t>(row + 1);
+    const int32_t rc = core.PBCORE_AddSlaveModule(*slot + 1, *number);
     if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
     if (rc < 0) {
       ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
       continue;
     }
-    ++slot;
+    ++row;
     changed = true;
   }
   if (!changed) return;

@@ -61,12 +61,25 @@ class ScanAdoptionTest : public QObject {
       } else {
         const int32_t count = core.PBCORE_GetSlaveModuleCnt();
         for (int32_t slot = 1; slot <= count; ++slot) {
-          if (core.PBCORE_GetSlaveModuleName(slot, Blank()) >= 0) entry << core.TransferText();
+          if (core.PBCORE_GetSlaveModuleName(slot, Blank()) >= 0 && !core.TransferText().isEmpty())
+            entry << core.TransferText();
         }
       }
       stations.insert(picture->tag->address, entry);
     }
     return stations;
+  }
+
+  // What the module list shows for the station at the address once it is
+  // selected: "slot: name" for each row that holds a module.
+  static QStringList ListedModules(BusViewForm& view, int32_t address) {
+    view.NodeGlyph_Click(static_cast<int16_t>(PictureAt(view, address)));
+    QStringList listed;
+    for (int i = 0; i < view.SlaveModuleListView->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* row = view.SlaveModuleListView->topLevelItem(i);
+      if (!row->text(2).isEmpty()) listed << row->text(0) + QStringLiteral(": ") + row->text(2);
+    }
+    return listed;
   }
 
   static int PictureAt(const BusViewForm& view, int32_t address) {
@@ -129,6 +142,13 @@ class ScanAdoptionTest : public QObject {
         {6, {QStringLiteral("ZEP0B13.GSD"), QStringLiteral("Position 32 bit")}},
     };
     QCOMPARE(Stations(*view), expected);
+    // The modular station's list starts at slot 1 (its file's module
+    // offset): every adopted module stands in a row the user sees, as if
+    // dropped there.
+    QCOMPARE(ListedModules(*view, 4),
+             (QStringList{QStringLiteral("1: DI 16 x DC 24 V"), QStringLiteral("2: DO 16 x DC 24 V / 0.5 A"),
+                          QStringLiteral("3: AI 2 x U/I 12 bit")}));
+    QCOMPARE(ListedModules(*view, 6), QStringList{QStringLiteral("0: Position 32 bit")});
     QCOMPARE(view->NumberOfSlaves(), int16_t(4));
     QVERIFY(view->MenuTargetSystemDownloadConfiguration->isEnabled());
     QVERIFY(!view->ModulesLvAsTv->isVisible());
