@@ -340,7 +340,7 @@ class MainWindowCommandsTest : public QObject {
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].title, Lng(QStringLiteral("/OpenProject")).value());
     QCOMPARE(dialogs.shown[0].folder, window->DefaultSavePath);
-    QCOMPARE(dialogs.shown[0].filter, QStringLiteral("Project files (*.xml)"));
+    QCOMPARE(dialogs.shown[0].filter, QStringLiteral("XML files (*.xml)"));
     QCOMPARE(fx_->boxes->shown.size(), 1);
     QVERIFY(fx_->boxes->shown[0].text.startsWith(QStringLiteral("notes.txt\r\r")));
     QCOMPARE(fx_->boxes->shown[0].title, Lng(QStringLiteral("/Error/ErrLoadProjectFile")).value());

@@ -379,6 +379,8 @@ class AddressEditingTest : public QObject {
       dialogs_->answers = {{locked}};
       w_->cmdSaveAs->click();
     }
+    // An address list is no project file: the dialog's file type says XML.
+    QCOMPARE(dialogs_->shown.last().filter, QStringLiteral("XML files (*.xml)"));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner));
     Load(locked);
     QVERIFY(w_->AddrFileReadOnly);
