@@ -125,6 +125,11 @@ void AboutForm::Form_Load() {
     caption->resize(std::clamp(caption->sizeHint().width(), caption->width(), std::max(room, caption->width())),
                     caption->height());
   }
+  // Two of the design's lines are lower than this font's letters with their
+  // descenders ("qvmlink" lost the tails of its q and y).
+  for (QLabel* line : {lblVersion, lblVersionValue, lblVersionQVMLINK, lvlQVMLINKVersionNumber, lblPbcoreVersion,
+                       lblPbcoreVersionValue})
+    line->resize(line->width(), std::max(line->height(), line->sizeHint().height()));
 
   const bool showLink = Globals().OemVariant < 100;
   lblVersionQVMLINK->setVisible(showLink);

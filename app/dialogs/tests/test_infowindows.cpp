@@ -105,6 +105,10 @@ class InfoWindowsTest : public QObject {
     }
     // A text too long for any room stops at the value column.
     QCOMPARE(box.lblVersionQVMLINK->x() + box.lblVersionQVMLINK->width(), valueColumn);
+    // Every line is as high as its letters, descenders included.
+    for (QLabel* line : {box.lblVersion, box.lblVersionValue, box.lblVersionQVMLINK, box.lvlQVMLINKVersionNumber,
+                         box.lblPbcoreVersion, box.lblPbcoreVersionValue})
+      QVERIFY2(line->height() >= line->sizeHint().height(), qPrintable(line->objectName()));
   }
 
   void aboutBoxWithoutLinkLineOrItsSettingOrItsLibrary() {

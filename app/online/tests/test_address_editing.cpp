@@ -1,11 +1,11 @@
 // Editing the memory monitor's address lines in place and keeping them in
 // address-list files: the keyboard walk, the field rules, removing a line,
 // and files written, read back and refused.
-#include <QPointer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
