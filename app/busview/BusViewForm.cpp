@@ -58,6 +58,7 @@
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
+#include "services/ElidedLabel.h"
 #include "services/ListViewHelpers.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
@@ -90,10 +91,6 @@ void TwipsBox::SetVisible(bool visible) {
 // ---------------------------------------------------------------- helpers
 
 namespace {
-
-// Where the design puts the selected slave's name and catalog path (twips).
-constexpr int kSlaveNameLeft = 720;
-constexpr int kPathValueLeft = 4440;
 
 QAction* NamedAction(QObject* parent, const char* name, const QString& caption) {
   auto* action = new QAction(caption, parent);
@@ -128,9 +125,9 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, QTreeWidget* list = nul
 // the right, as far as that needs, keeping the design's gap and its own right
 // edge.
 void FitCaptionLabel(QLabel* caption, QLabel* value, int valueLeftTwips) {
-  constexpr int kGapTwips = 105;
   if (caption->sizeHint().width() > caption->width()) caption->resize(caption->sizeHint().width(), caption->height());
-  const int left = std::max(TwipsToPixels(valueLeftTwips), caption->x() + caption->width() + TwipsToPixels(kGapTwips));
+  const int left =
+      std::max(TwipsToPixels(valueLeftTwips), caption->x() + caption->width() + TwipsToPixels(BusViewForm::kLabelGap));
   if (left == value->x()) return;
   const int right = value->x() + value->width();
   value->setGeometry(left, value->y(), std::max(right - left, 0), value->height());
@@ -266,10 +263,19 @@ void BusViewForm::BuildControls() {
     lbl->setGeometry(TwipsToPixels(QRect(l, t, w, h)));
     return lbl;
   };
+  // The name and the path are no captions of ours: shown as plain text, and
+  // what does not fit their room ends in an ellipsis, not in a cut letter.
+  const auto valueLabel = [panel](const char* name, int l, int t, int w, int h, const QString& text) {
+    auto* lbl = new ElidedLabel(text, panel);
+    lbl->setObjectName(QString::fromLatin1(name));
+    lbl->setTextFormat(Qt::PlainText);
+    lbl->setGeometry(TwipsToPixels(QRect(l, t, w, h)));
+    return lbl;
+  };
   lblSlave = label("lblSlave", 120, 120, 495, 255, QStringLiteral("Slave:"));
-  lblSlaveName = label("lblSlaveName", kSlaveNameLeft, 120, 2370, 195, QStringLiteral("Slave Name"));
+  lblSlaveName = valueLabel("lblSlaveName", kSlaveNameLeft, 120, kSlaveNameWidth, 195, QStringLiteral("Slave Name"));
   lblTVP = label("lblTVP", 3240, 120, 1095, 255, QString());
-  lblTVPValue = label("lblTVPValue", kPathValueLeft, 120, 5775, 255, QString());
+  lblTVPValue = valueLabel("lblTVPValue", kPathValueLeft, 120, kPathValueWidth, 255, QString());
 
   ProgressBarMM = new QProgressBar(this);
   ProgressBarMM->setObjectName(QStringLiteral("ProgressBarMM"));
@@ -457,7 +463,7 @@ void BusViewForm::Form_Load() {
   VScrollPending = true;
   ScrollCornerPlaced = false;
   ProjectGlobals().ClosingProject = false;
-  for (QLabel* l : {lblSlave, lblSlaveName, lblTVP, lblTVPValue}) l->hide();
+  for (QLabel* l : std::initializer_list<QLabel*>{lblSlave, lblSlaveName, lblTVP, lblTVPValue}) l->hide();
 
   // 6. Bus frame: the upper half of the window, its proportions kept.
   ProfibusFrame.Set(ProfibusFrame.Left(), 0, W, H / 2);
@@ -621,6 +627,7 @@ bool BusViewForm::FillMenu(const QString& language) {
   FitColumnsToHeaderTexts(SlaveModuleListView);
   FitCaptionLabel(lblSlave, lblSlaveName, kSlaveNameLeft);
   FitCaptionLabel(lblTVP, lblTVPValue, kPathValueLeft);
+  selection_->FitSlaveLabels();
   const QString formerMaster = strMaster_;
   const QString formerSlave = strSlave_;
   if (const auto t = Lng(QStringLiteral("/Master"))) strMaster_ = *t;

@@ -27,6 +27,7 @@
 #include "online/MonitorTimerOwner.h"
 #include "online/NetworkScanCaller.h"
 #include "project/ProjectBusView.h"
+#include "services/ElidedLabel.h"
 #include "services/Languages.h"
 
 class NodeGlyph;
@@ -454,9 +455,16 @@ class BusViewForm : public QWidget,
   QTreeWidget* SlaveModuleListView = nullptr;
   QTreeWidget* ModulesLvAsTv = nullptr;
   QLabel* lblSlave = nullptr;
-  QLabel* lblSlaveName = nullptr;
+  ElidedLabel* lblSlaveName = nullptr;
   QLabel* lblTVP = nullptr;
-  QLabel* lblTVPValue = nullptr;
+  ElidedLabel* lblTVPValue = nullptr;
+  // Where the design puts the selected slave's name and catalog path, and
+  // the least room between a caption and the label beside it (twips).
+  static constexpr int kSlaveNameLeft = 720;
+  static constexpr int kSlaveNameWidth = 2370;
+  static constexpr int kPathValueLeft = 4440;
+  static constexpr int kPathValueWidth = 5775;
+  static constexpr int kLabelGap = 105;
   QProgressBar* ProgressBarMM = nullptr;
   QStatusBar* StatusBar1 = nullptr;
   QTimer* Timer_DblClick = nullptr;
@@ -586,6 +594,7 @@ class BusViewForm : public QWidget,
   friend class ScanConfiguration;
   friend class StationList;
   friend class StationListDrag;
+  friend class SlaveDialogLink;
   std::unique_ptr<ModuleList> moduleList_;
   std::unique_ptr<ModuleListEvents> moduleEvents_;
   std::unique_ptr<ModuleListDrag> moduleDrag_;

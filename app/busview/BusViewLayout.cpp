@@ -18,6 +18,7 @@
 
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
+#include "busview/StationSelection.h"
 #include "services/Conversions.h"
 
 namespace {
@@ -129,6 +130,8 @@ void BusViewLayout::Form_Resize() {
   ArrangeScrollBars();
   view_.ProfibusFrameWidget->update();
   HScroll1_Change();
+  // The catalog path's room follows the panel's width.
+  view_.selection_->FitSlaveLabels();
   view_.inResize_ = false;
 }
 

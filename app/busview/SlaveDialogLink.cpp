@@ -9,6 +9,7 @@
 #include "busview/BusViewForm.h"
 #include "busview/StationRecords.h"
 #include "busview/StationRows.h"
+#include "busview/StationSelection.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
@@ -70,6 +71,7 @@ void SlaveDialogLink::ShowStationName(const QString& caption, const QString& too
   label->setText(caption);
   label->setToolTip(toolTip);
   label->setGeometry(label->x(), TwipsToPixels(120), label->width(), TwipsToPixels(195));
+  view_.selection_->FitSlaveLabels();
 }
 
 void SlaveDialogLink::MoveStationRow(int32_t from, int32_t to) {

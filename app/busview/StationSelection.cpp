@@ -21,6 +21,7 @@
 #include "busview/StationPopup.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
+#include "services/ElidedLabel.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 
@@ -44,15 +45,19 @@ QString FamilyCaption(const TreLLAN& main, int family) {
   return main.StrRootElement + QLatin1Char('\\') + caption;
 }
 
-// A label's text cut to its room with "..", the whole text as tool tip.
-// Shows at most `room` characters of the text (then ".."), and lets the label
-// take the width the shown text needs in this font, up to `limit` pixels from
-// its container's left edge, so that no character is cut.
-void SetCutLabel(QLabel* label, const QString& text, int room, int limit) {
+// A label's text cut to its room with "..", the whole text as tool tip: at
+// most `room` characters of the text show (then "..").
+void SetCutLabel(QLabel* label, const QString& text, int room) {
   label->setText(text.size() > room ? text.left(room) + QStringLiteral("..") : text);
   label->setToolTip(text);
-  const int needed = std::min(label->sizeHint().width(), limit - label->x());
-  if (needed > label->width()) label->resize(needed, label->height());
+}
+
+// A value label takes the width its text needs in this font, at least as
+// far as its designed right edge and at most up to `limit` pixels from its
+// container's left edge; a text that still does not fit ends in an ellipsis.
+void FitValueLabel(ElidedLabel* label, int designedRight, int limit) {
+  const int wanted = std::max(label->WholeTextWidth(), designedRight - label->x());
+  label->resize(std::max(std::min(wanted, limit - label->x()), 0), label->height());
 }
 
 // The next monitor cycle paints the frame of every station afresh.
@@ -108,12 +113,13 @@ void StationSelection::ActiveNodeGlyph(int16_t Index) {
           core.TransferLength() >= 0)
         name = core.TransferText();
       SetCutLabel(view_.lblSlaveName, QLatin1Char('(') + QString::number(tag.address) + QStringLiteral(") ") + name,
-                  kNameLabelRoom, view_.lblTVP->x());
+                  kNameLabelRoom);
       pathFields_ = pathFields;
       ShowCatalogPath();
     }
   }
-  for (QLabel* label : {view_.lblSlave, view_.lblSlaveName, view_.lblTVPValue, view_.lblTVP})
+  for (QLabel* label :
+       std::initializer_list<QLabel*>{view_.lblSlave, view_.lblSlaveName, view_.lblTVPValue, view_.lblTVP})
     label->setVisible(slaveShown);
   view_.ActiveIndex = Index;
 }
@@ -124,19 +130,28 @@ void StationSelection::ShowCatalogPath() {
     const double family = LeadingNumber(pathFields_.first());
     QString pathText = FamilyCaption(*main, family >= 0 && family < kFamilies ? static_cast<int>(family) : -1);
     for (int i = 1; i < pathFields_.size(); ++i) pathText += QLatin1Char('\\') + pathFields_[i];
-    SetCutLabel(view_.lblTVPValue, pathText, kPathLabelRoom, view_.lblTVPValue->parentWidget()->width());
+    SetCutLabel(view_.lblTVPValue, pathText, kPathLabelRoom);
   } else {
     view_.lblTVPValue->clear();
     view_.lblTVPValue->setToolTip(QString());
   }
+  FitSlaveLabels();
 }
 
 void StationSelection::ShowSlaveLabelsAgain() {
   // The name is no language text, but the caption in front of it may have
-  // moved its label's left edge: the label takes the room the name needs.
-  const QString name = view_.lblSlaveName->toolTip();
-  if (!name.isEmpty()) SetCutLabel(view_.lblSlaveName, name, kNameLabelRoom, view_.lblTVP->x());
+  // moved its label's left edge.
   ShowCatalogPath();
+}
+
+void StationSelection::FitSlaveLabels() {
+  // The name stops short of the path caption; the path keeps the margin the
+  // lists keep from the panel's right edge.
+  constexpr int kPanelMargin = 80;
+  FitValueLabel(view_.lblSlaveName, TwipsToPixels(BusViewForm::kSlaveNameLeft + BusViewForm::kSlaveNameWidth),
+                view_.lblTVP->x() - TwipsToPixels(BusViewForm::kLabelGap));
+  FitValueLabel(view_.lblTVPValue, TwipsToPixels(BusViewForm::kPathValueLeft + BusViewForm::kPathValueWidth),
+                view_.lblTVPValue->parentWidget()->width() - TwipsToPixels(kPanelMargin));
 }
 
 void StationSelection::ShowOthersUnselected(int index) {

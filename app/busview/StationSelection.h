@@ -20,6 +20,9 @@ class StationSelection {
   // The selected slave's name and catalog path shown again, after the
   // catalog's captions have changed with the language.
   void ShowSlaveLabelsAgain();
+  // The name and path labels sized to their texts within their room, after
+  // a text, a caption in front or the panel's width has changed.
+  void FitSlaveLabels();
 
  private:
   // The catalog path label from the path fields of the slave shown.

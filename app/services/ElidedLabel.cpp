@@ -11,13 +11,25 @@ QSize ElidedLabel::sizeHint() const {
   return {0, QLabel::sizeHint().height()};
 }
 
+QRect ElidedLabel::TextArea() const {
+  QRect area = contentsRect();
+  const int indentation = indent() < 0 ? 0 : indent();
+  area.adjust(indentation, 0, 0, 0);
+  return area;
+}
+
+QString ElidedLabel::ShownText() const {
+  return fontMetrics().elidedText(text(), Qt::ElideRight, TextArea().width());
+}
+
+int ElidedLabel::WholeTextWidth() const {
+  return QLabel::sizeHint().width();
+}
+
 void ElidedLabel::paintEvent(QPaintEvent* event) {
   Q_UNUSED(event);
   QPainter painter(this);
   drawFrame(&painter);
-  QRect area = contentsRect();
-  const int indentation = indent() < 0 ? 0 : indent();
-  area.adjust(indentation, 0, 0, 0);
-  const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-  style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), shown, foregroundRole());
+  style()->drawItemText(&painter, TextArea(), static_cast<int>(alignment()), palette(), isEnabled(), ShownText(),
+                        foregroundRole());
 }

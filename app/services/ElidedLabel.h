@@ -12,6 +12,14 @@ class ElidedLabel : public QLabel {
   QSize minimumSizeHint() const override;
   QSize sizeHint() const override;
 
+  // The text as it shows in the label's present width.
+  QString ShownText() const;
+  // The width the whole text would need, margins and indent included.
+  int WholeTextWidth() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QRect TextArea() const;
 };

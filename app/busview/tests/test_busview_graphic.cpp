@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -21,6 +22,34 @@ QTreeWidgetItem* CatalogNode(QTreeWidget* tree, const QString& tagStart) {
     if ((*it)->data(0, kRoleTag).toString().startsWith(tagStart)) return *it;
   }
   return nullptr;
+}
+
+// The right edges the selected slave's name and catalog path may reach: the
+// name stops short of the path caption, the path of the panel's margin.
+int NameLimit(const BusViewForm& view) {
+  return view.lblTVP->x() - TwipsToPixels(BusViewForm::kLabelGap);
+}
+int PathLimit(const BusViewForm& view) {
+  return view.lblTVPValue->parentWidget()->width() - TwipsToPixels(80);
+}
+
+// A value label shows its whole text, or it fills its room up to `limit` and
+// what it shows is the start of its text and an ellipsis; never a cut letter.
+// Returns whether the text was shortened.
+bool Elided(const ElidedLabel* label, int limit) {
+  const QString what = label->objectName() + QStringLiteral(": ") + label->text();
+  [&] {
+    QVERIFY2(label->x() + label->width() <= limit, qPrintable(what));
+    if (label->WholeTextWidth() <= limit - label->x()) {
+      QVERIFY2(label->width() >= label->WholeTextWidth(), qPrintable(what));
+      QCOMPARE(label->ShownText(), label->text());
+    } else {
+      QVERIFY2(label->x() + label->width() == limit, qPrintable(what));
+      QVERIFY2(label->ShownText().endsWith(QChar(0x2026)), qPrintable(label->ShownText()));
+      QVERIFY2(label->text().startsWith(label->ShownText().chopped(1)), qPrintable(label->ShownText()));
+    }
+  }();
+  return label->ShownText() != label->text();
 }
 
 }  // namespace
@@ -634,11 +663,10 @@ class BusViewGraphicTest : public QObject {
       QCOMPARE(LngText("/MDIForm/IO"), io);
       QCOMPARE(view->lblTVPValue->text(), path);
       QCOMPARE(view->lblTVPValue->toolTip(), path);
-      QVERIFY2(view->lblTVPValue->width() >= view->lblTVPValue->sizeHint().width(), language);
+      Elided(view->lblTVPValue, PathLimit(*view));
+      QVERIFY2(view->lblTVPValue->x() > view->lblTVP->geometry().right(), language);
       QCOMPARE(view->lblSlaveName->text(), name);
-      QVERIFY2(view->lblSlaveName->width() >= view->lblSlaveName->sizeHint().width() ||
-                   view->lblSlaveName->geometry().right() + 1 == view->lblTVP->x(),
-               language);
+      Elided(view->lblSlaveName, NameLimit(*view));
       QCOMPARE(view->MasterListView->topLevelItem(1)->text(1), master);
       QCOMPARE(view->MasterListView->topLevelItem(slave)->text(1), LngText("/Slave"));
       QCOMPARE(view->MasterListView->topLevelItem(slave + 1)->text(1), QString());
@@ -689,6 +717,83 @@ class BusViewGraphicTest : public QObject {
     QVERIFY(!next->MenuTargetSystemDriverSelection->isEnabled());
   }
 
+  // A name or catalog path wider than its room ends in an ellipsis, the
+  // whole text in the label's text (the design's cut kept) and tool tip; a
+  // short one shows whole. The labels fit again when the captions in front
+  // change with the language and when the view's width changes.
+  void slaveLabelsEllipsizeWhatDoesNotFit() {
+    BusViewForm* view = ViewWithMaster();
+    QVERIFY(view);
+    auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+    QVERIFY(frame);
+    const auto resizeView = [&](int width) {
+      frame->resize(width, 600);
+      QTRY_COMPARE(view->width(), frame->contentsRect().width());
+    };
+    resizeView(1200);
+    // Wide letters, but no more characters than the name label's design takes.
+    const QString wide = QStringLiteral("WMWMWMWMWMWMWMWMWMWMWMW");
+    view->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@") + wide);
+    view->GetDataFromTV(QStringLiteral("Device@ZEP0B13.GSD@Pump"));
+    const int32_t wideAddress = AddressOf(*view, 2);
+    const int32_t pumpAddress = AddressOf(*view, 3);
+    const QString wideName = QStringLiteral("(%1) ").arg(wideAddress) + wide;
+    QVERIFY(wideName.size() <= 27);
+
+    view->NodeGlyph_GotFocus(2);
+    QCOMPARE(view->lblSlaveName->text(), wideName);
+    QCOMPARE(view->lblSlaveName->toolTip(), wideName);
+    QVERIFY(Elided(view->lblSlaveName, NameLimit(*view)));
+    const QString path = view->lblTVPValue->toolTip();
+    QVERIFY(path.endsWith(QStringLiteral("\\ZEP Automation\\ZIO 16DI/16DO compact")));
+    QCOMPARE(view->lblTVPValue->text(), path);
+    QVERIFY(!Elided(view->lblTVPValue, PathLimit(*view)));
+
+    // A narrow view: the path gives way at the panel's margin.
+    resizeView(560);
+    QVERIFY(Elided(view->lblTVPValue, PathLimit(*view)));
+    QCOMPARE(view->lblTVPValue->text(), path);
+    QCOMPARE(view->lblTVPValue->toolTip(), path);
+
+    // A short name shows whole in the label's designed width.
+    view->NodeGlyph_GotFocus(3);
+    QCOMPARE(view->lblSlaveName->text(), QStringLiteral("(%1) Pump").arg(pumpAddress));
+    QVERIFY(!Elided(view->lblSlaveName, NameLimit(*view)));
+    QCOMPARE(view->lblSlaveName->x() + view->lblSlaveName->width(),
+             TwipsToPixels(BusViewForm::kSlaveNameLeft + BusViewForm::kSlaveNameWidth));
+    QVERIFY(Elided(view->lblTVPValue, PathLimit(*view)));
+    const QString encoderPath = view->lblTVPValue->toolTip();
+    QVERIFY(encoderPath.endsWith(QStringLiteral("\\ZEP Automation\\ZENC 25 multi-turn")));
+
+    // German: longer captions in front move the labels; both fit again.
+    view->NodeGlyph_GotFocus(2);
+    int germanEntry = 0;
+    for (int n = 1; n <= 10; ++n)
+      if (QAction* entry = fx_->main->LanguageMenuEntry(n); entry && entry->text().contains(QLatin1String("Deutsch")))
+        germanEntry = n;
+    QVERIFY(germanEntry > 0);
+    fx_->main->MenuOptionLanguage_Click(germanEntry);
+    QCOMPARE(view->lblTVP->text(), Text("/TreeViewPath"));
+    QVERIFY(view->lblTVPValue->x() > view->lblTVP->geometry().right());
+    QVERIFY(view->lblSlaveName->x() > view->lblSlave->geometry().right());
+    QCOMPARE(view->lblSlaveName->toolTip(), wideName);
+    QVERIFY(Elided(view->lblSlaveName, NameLimit(*view)));
+    const QString germanPath = view->lblTVPValue->toolTip();
+    QVERIFY(germanPath.startsWith(Text("/MDIForm/TVRootElement") + QLatin1Char('\\')));
+    QCOMPARE(view->lblTVPValue->text(), germanPath);
+    QVERIFY(Elided(view->lblTVPValue, PathLimit(*view)));
+
+    // Wide again: the whole path shows; narrower than its designed width,
+    // the label keeps within the panel.
+    resizeView(1200);
+    QVERIFY(!Elided(view->lblTVPValue, PathLimit(*view)));
+    QVERIFY(Elided(view->lblSlaveName, NameLimit(*view)));
+    resizeView(330);
+    QVERIFY(Elided(view->lblTVPValue, PathLimit(*view)));
+    QCOMPARE(view->lblTVPValue->toolTip(), germanPath);
+    QVERIFY(Boxes().shown.isEmpty());
+  }
+
   void selectingStationsSwitchesTheListsAndLabels() {
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
@@ -714,9 +819,7 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->lblSlaveName->text(), QStringLiteral("(4) An encoder with a very .."));
     QCOMPARE(view->lblSlaveName->toolTip(), QStringLiteral("(4) An encoder with a very long name"));
     // The shown text is not cut by the label, which stops before the path caption.
-    QVERIFY(view->lblSlaveName->width() >= view->lblSlaveName->sizeHint().width() ||
-            view->lblSlaveName->x() + view->lblSlaveName->width() == view->lblTVP->x());
-    QVERIFY(view->lblSlaveName->x() + view->lblSlaveName->width() <= view->lblTVP->x());
+    Elided(view->lblSlaveName, NameLimit(*view));
     QCOMPARE(view->lblTVPValue->toolTip(), fx_->main->StrRootElement + QLatin1Char('\\') + fx_->main->StrEncoder +
                                                QStringLiteral("\\ZEP Automation\\ZENC 25 multi-turn"));
     QVERIFY(view->MenuToolsGSDViewer->isEnabled());

@@ -24,7 +24,17 @@ class TestSlaveDialogBusView : public QObject {
   }
   void cleanup() { fx.reset(); }
 
+  // A name wider than the label's room ends in an ellipsis, never in a cut
+  // letter; the label's text and tool tip keep it whole.
+  void doubleClickOpensDialogAndOkMovesStation_data() {
+    QTest::addColumn<QString>("designation");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("short") << QStringLiteral("Conveyor") << false;
+    QTest::newRow("wide") << QStringLiteral("WMWMWMWMWMWMWMWMWMWM") << true;
+  }
   void doubleClickOpensDialogAndOkMovesStation() {
+    QFETCH(QString, designation);
+    QFETCH(bool, elided);
     BusViewFixture::AddMasterSystem(1, 2, {3, 5}, QStringLiteral("Line A"));
     BuildBusViewOfMasterSystem(*fx->main, 1, {QStringLiteral("Master"), QStringLiteral("Slave")});
     BusViewForm* view = WindowRegistry::Instance().First<BusViewForm>();
@@ -44,7 +54,7 @@ class TestSlaveDialogBusView : public QObject {
       if (dlg == nullptr) return;
       poll.stop();
       seen = true;
-      dlg->txtDesignation->setText(QStringLiteral("Conveyor"));
+      dlg->txtDesignation->setText(designation);
       for (int i = 0; i < dlg->lstSlaveAddr->count(); ++i) {
         if (AddressOfItem(dlg->lstSlaveAddr->item(i)->text()) == 7) dlg->lstSlaveAddr->setCurrentRow(i);
       }
@@ -58,14 +68,27 @@ class TestSlaveDialogBusView : public QObject {
 
     const StationPicture* picture = view->Picture(index);
     QCOMPARE(picture->tag->address, 7);
-    QCOMPARE(picture->tag->name, QStringLiteral("Conveyor"));
+    QCOMPARE(picture->tag->name, designation);
     QCOMPARE(view->ProfibusLine(index)->Tag.address, 7);
-    QCOMPARE(picture->glyph->toolTip(), QStringLiteral("Conveyor"));
-    QVERIFY(!picture->glyph->ChangeTitel(SlavePictureTitle(7, QStringLiteral("Conveyor"))));
-    QCOMPARE(view->MasterListView->topLevelItem(7)->text(2), QStringLiteral("Conveyor"));
+    QCOMPARE(picture->glyph->toolTip(), designation);
+    QVERIFY(!picture->glyph->ChangeTitel(SlavePictureTitle(7, designation)));
+    QCOMPARE(view->MasterListView->topLevelItem(7)->text(2), designation);
     QCOMPARE(view->MasterListView->topLevelItem(7)->data(0, Qt::UserRole).toString(), rowRecord);
     QVERIFY(view->MasterListView->topLevelItem(3)->text(2).isEmpty());
-    QCOMPARE(view->lblSlaveName->text(), QStringLiteral("(7) Conveyor"));
+    const QString name = QStringLiteral("(7) ") + designation;
+    ElidedLabel* label = view->lblSlaveName;
+    QCOMPARE(label->text(), name);
+    QCOMPARE(label->toolTip(), name);
+    const int limit = view->lblTVP->x() - TwipsToPixels(BusViewForm::kLabelGap);
+    QVERIFY(label->x() + label->width() <= limit);
+    if (elided) {
+      QCOMPARE(label->x() + label->width(), limit);
+      QVERIFY(label->ShownText().endsWith(QChar(0x2026)));
+      QVERIFY(name.startsWith(label->ShownText().chopped(1)));
+    } else {
+      QCOMPARE(label->ShownText(), name);
+      QVERIFY(label->width() >= label->WholeTextWidth());
+    }
     QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 7) >= 0);
     QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) < 0);
   }
