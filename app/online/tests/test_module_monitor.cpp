@@ -49,8 +49,22 @@ QString EngineOutputs(int32_t address) {
   return core.TransferText();
 }
 
+// A write reaches the module by mail at once; the engine's image shows it once
+// the monitor cycle has read it back, which a busy machine can delay.
+bool OutputsArrive(int32_t address, const QString& expected) {
+  return QTest::qWaitFor([&] { return EngineOutputs(address) == expected; }, 5000);
+}
+
+// Writes the module's outputs (hex values, all of its bytes) and waits until
+// the engine's image shows them, so that a window opened next starts from them.
 bool SetOutputs(int32_t address, const QString& hex) {
-  return PbCore::Instance().PBCORE_SetModuleIOOutStr(address, 1, VTYPE_HEX, hex) >= 0;
+  if (PbCore::Instance().PBCORE_SetModuleIOOutStr(address, 1, VTYPE_HEX, hex) < 0) return false;
+  QStringList bytes;
+  for (QString value : hex.split(u';')) {
+    value.remove(QStringLiteral("0x"), Qt::CaseInsensitive);
+    bytes << QStringLiteral("0x") + QString::number(value.toUInt(nullptr, 16), 16).toUpper().rightJustified(2, u'0');
+  }
+  return OutputsArrive(address, bytes.join(u';'));
 }
 
 QColor TextColour(const QLabel* label) {
@@ -215,7 +229,8 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QCOMPARE(w_->ProgressBarModul->value(), heartbeat);  // polling is off
     w_->txtOut->setText(QStringLiteral("0x55"));
     QTest::keyClick(w_->txtOut, Qt::Key_Return);
-    QCOMPARE(EngineOutputs(kDrive), QStringLiteral("0x01;0x55;0x03;0x04;0x05;0x06;0x07;0x08;0x09;0x0A;0x0B;0x0C"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kDrive),
+                              QStringLiteral("0x01;0x55;0x03;0x04;0x05;0x06;0x07;0x08;0x09;0x0A;0x0B;0x0C"), 5000);
     QVERIFY(!w_->txtOut->isVisible());
     QVERIFY(w_->TimerModule->isActive());
     QCOMPARE(w_->Editor().OutEditRow, 3);  // ready for the next byte
@@ -230,18 +245,18 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QCOMPARE(w_->txtOut->maxLength(), 1);
     w_->txtOut->setText(QStringLiteral("C"));
     QTest::keyClick(w_->txtOut, Qt::Key_Return);
-    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x43;0x42"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x43;0x42"), 5000);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
     // A Tab writes like Enter in this format; an empty cell is the byte 0.
     SetMonitorCell(w_->MSFlexGridOut, 1, 1, QString());
     Edit(2, QStringLiteral("D"), Qt::Key_Tab);
-    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x00;0x44"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x00;0x44"), 5000);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
     // A byte 0 before the edited one stays 0 and the edit still arrives.
     w_->MonitotModifyCyclic();
     QCOMPARE(MonitorCell(w_->MSFlexGridOut, 1, 1), QString(QChar(0)));
     Edit(2, QStringLiteral("E"));
-    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x00;0x45"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x00;0x45"), 5000);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
   }
 
@@ -303,7 +318,7 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QFocusEvent toOk(QEvent::FocusOut, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(w_->txtOut, &toOk);
     QVERIFY(!w_->txtOut->isVisible());
-    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x11;0x20"));
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x11;0x20"), 5000);
     QVERIFY(w_->TimerModule->isActive());
   }
 
