@@ -19,6 +19,14 @@ class BusViewWindowTest : public QObject {
 
   std::unique_ptr<BusViewFixture> fx_;
 
+  // File > New: the one bus view the registry then holds, nullptr when it
+  // holds none or several.
+  BusViewForm* OnlyNewView() {
+    fx_->main->MenuFileNew_Click();
+    const QList<BusViewForm*> views = WindowRegistry::Instance().OfType<BusViewForm>();
+    return views.size() == 1 ? views[0] : nullptr;
+  }
+
  private slots:
   void init() {
     fx_ = std::make_unique<BusViewFixture>();
@@ -30,10 +38,8 @@ class BusViewWindowTest : public QObject {
   // the catalog panel and an open bus view.
   void languageSwitchReachesEveryVisibleText() {
     TreLLAN* main = fx_->main;
-    main->MenuFileNew_Click();
-    const QList<BusViewForm*> views = WindowRegistry::Instance().OfType<BusViewForm>();
-    QCOMPARE(views.size(), 1);
-    BusViewForm* view = views[0];
+    BusViewForm* view = OnlyNewView();
+    QVERIFY(view);
     QTreeWidget* tree = main->GSDTreeView;
     const auto category = [tree](int row) { return tree->topLevelItem(0)->child(row); };
     const struct {
@@ -83,10 +89,8 @@ class BusViewWindowTest : public QObject {
   // font, in both languages; the design's widths stay where they are enough.
   void headerAndCaptionTextsFit() {
     TreLLAN* main = fx_->main;
-    main->MenuFileNew_Click();
-    const QList<BusViewForm*> views = WindowRegistry::Instance().OfType<BusViewForm>();
-    QCOMPARE(views.size(), 1);
-    BusViewForm* view = views[0];
+    BusViewForm* view = OnlyNewView();
+    QVERIFY(view);
     const auto check = [view](const char* language) {
       for (QTreeWidget* list : {view->MasterListView, view->SlaveModuleListView}) {
         const QHeaderView* header = list->header();
