@@ -27,6 +27,7 @@
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
+#include "services/WindowRegistry.h"
 
 namespace {
 
@@ -224,6 +225,10 @@ void OnlineCommands::MenuTargetSystemScanNetwork_Click() {
   view_.TrellanInitiatedMaster = 0;
   const int32_t state = core.PBCORE_IsMasterInitialized(view_.MasterBusAddr);
   if (state == PBCORE_ERR_ENGINE_EXCEPTION) return;
+
+  // A progress window that an earlier start left on screen would stand over
+  // the question below and hide its text; this command shows its own.
+  for (NetworkscanProgressbar* earlier : WindowRegistry::Instance().OfType<NetworkscanProgressbar>()) earlier->close();
 
   // The progress window closes itself at 100; it may go before it is told to.
   QPointer<NetworkscanProgressbar> progress = new NetworkscanProgressbar();

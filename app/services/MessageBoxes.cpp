@@ -119,6 +119,7 @@ void SetMessageBoxHandler(std::unique_ptr<MessageBoxHandler> handler) {
 
 int ScriptedMessageBoxes::Show(const MessageBoxRequest& request) {
   shown.append(request);
+  if (whileShown) whileShown(request);
   if (!answers.isEmpty()) return answers.takeFirst();
   return DefaultAnswer(request.style);
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,9 @@ class ScriptedMessageBoxes : public MessageBoxHandler {
   int Show(const MessageBoxRequest& request) override;
   QList<MessageBoxRequest> shown;
   QList<int> answers;
+  // Runs while the box would be open, before it answers: lets a test look at
+  // the screen as the user sees it with the box up.
+  std::function<void(const MessageBoxRequest&)> whileShown;
 };
 
 // Installs a ScriptedMessageBoxes and returns it (owned by the service).

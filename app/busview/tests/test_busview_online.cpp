@@ -419,6 +419,57 @@ class BusViewOnlineTest : public QObject {
     QVERIFY(Boxes().shown.isEmpty());
     QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
   }
+
+  // The question about the master's own configuration must be readable: no
+  // scan progress window may stand over it, also not one that an earlier
+  // start left open; after Yes the progress window is back and the scan goes
+  // on as before.
+  void scanQuestionIsNotCoveredByTheProgressWindow() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    // A progress window left on screen, as a start cut short leaves it.
+    auto* leftOver = new NetworkscanProgressbar();
+    leftOver->setAttribute(Qt::WA_DeleteOnClose);
+    leftOver->GetDataFromMainForm(view);
+    leftOver->show();
+    QPointer<NetworkscanProgressbar> guard = leftOver;
+
+    int progressVisibleAtQuestion = -1;
+    Boxes().whileShown = [&](const MessageBoxRequest& box) {
+      if (!box.text.endsWith(Text("/Question/DownloadMasterConfig"))) return;
+      progressVisibleAtQuestion = 0;
+      for (NetworkscanProgressbar* p : WindowRegistry::Instance().OfType<NetworkscanProgressbar>())
+        if (p->isVisible()) ++progressVisibleAtQuestion;
+    };
+    QList<int> progressAfterStart;
+    PbCore::Instance().SetResultOverride([&](const char* name) -> std::optional<int32_t> {
+      calls_ << QLatin1String(name);
+      if (std::strcmp(name, "PBCORE_InitMaster") == 0) {
+        int visible = 0;
+        for (NetworkscanProgressbar* p : WindowRegistry::Instance().OfType<NetworkscanProgressbar>())
+          if (p->isVisible()) ++visible;
+        progressAfterStart << visible;
+      }
+      return std::nullopt;
+    });
+
+    Boxes().answers = {MsgAnsYes};
+    view->MenuTargetSystemScanNetwork->trigger();
+    Boxes().whileShown = nullptr;
+    QCOMPARE(Shown("/Question/DownloadMasterConfig"), 1);
+    QCOMPARE(progressVisibleAtQuestion, 0);
+    // After Yes the scan's own progress window shows while the module starts.
+    QCOMPARE(progressAfterStart, QList<int>{1});
+    const QList<NetworkScan*> scans = WindowRegistry::Instance().OfType<NetworkScan>();
+    QCOMPARE(scans.size(), 1);
+    QVERIFY(scans.front()->isVisible());
+    QCOMPARE(view->TrellanInitiatedMaster, uint8_t(1));
+    QCOMPARE(scans.front()->CellText(2, NetworkScan::ColAddress), QStringLiteral("3"));
+    QVERIFY(guard.isNull() || !guard->isVisible());
+    QVERIFY(WindowRegistry::Instance().OfType<NetworkscanProgressbar>().isEmpty());
+    scans.front()->cmdCancel->click();
+    QVERIFY(Main()->isEnabled());
+  }
 };
 
 QTEST_MAIN(BusViewOnlineTest)
