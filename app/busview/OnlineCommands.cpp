@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPointer>
@@ -32,6 +33,8 @@
 namespace {
 
 constexpr int32_t kGsdSetSlaveAddressSupported = 37;
+// Time given to the window system to draw the scan progress window.
+constexpr qint64 kProgressDrawMs = 100;
 
 QString BlankBuffer() {
   return QString(PbCore::kCapacity, QLatin1Char(' '));
@@ -236,9 +239,20 @@ void OnlineCommands::MenuTargetSystemScanNetwork_Click() {
   auto update = [&progress](int16_t value) {
     if (progress != nullptr) progress->UpdateProgressBar(value);
   };
-  if (state >= 1) {
+  // The engine's start and the waits after it keep this thread busy. Before
+  // they begin, the progress window must have drawn itself and the bus view
+  // repainted where the answered question stood; else the window's empty
+  // body sits over a stale picture of the question.
+  auto showProgress = [this, &progress] {
     progress->GetDataFromMainForm(&view_);
     progress->show();
+    view_.repaint();
+    QElapsedTimer drawn;
+    drawn.start();
+    while (drawn.elapsed() < kProgressDrawMs) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  };
+  if (state >= 1) {
+    showProgress();
     update(30);
   } else {
     if (state == -1 && MsgBox(LngText("/Question/DownloadMasterConfig"), MsgYesNo | MsgQuestion,
@@ -248,8 +262,7 @@ void OnlineCommands::MenuTargetSystemScanNetwork_Click() {
       core.PBCORE_EndInit();
       return;
     }
-    progress->GetDataFromMainForm(&view_);
-    progress->show();
+    showProgress();
     update(5);
     const int32_t started = core.PBCORE_InitMaster(1, view_.MasterBusAddr, state);
     if (started == PBCORE_ERR_ENGINE_EXCEPTION) return;

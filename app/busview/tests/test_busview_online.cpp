@@ -434,14 +434,26 @@ class BusViewOnlineTest : public QObject {
     leftOver->show();
     QPointer<NetworkscanProgressbar> guard = leftOver;
 
+    // The start blocks the program's thread: by then the progress window must
+    // have drawn its text and bar over the place where the question stood.
+    struct PaintCounter : QObject {
+      int paints = 0;
+      bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && qobject_cast<NetworkscanProgressbar*>(watched) != nullptr) ++paints;
+        return false;
+      }
+    } painted;
+    qApp->installEventFilter(&painted);
     int progressVisibleAtQuestion = -1;
     Boxes().whileShown = [&](const MessageBoxRequest& box) {
       if (!box.text.endsWith(Text("/Question/DownloadMasterConfig"))) return;
       progressVisibleAtQuestion = 0;
+      painted.paints = 0;
       for (NetworkscanProgressbar* p : WindowRegistry::Instance().OfType<NetworkscanProgressbar>())
         if (p->isVisible()) ++progressVisibleAtQuestion;
     };
     QList<int> progressAfterStart;
+    int paintsBeforeStart = -1;
     PbCore::Instance().SetResultOverride([&](const char* name) -> std::optional<int32_t> {
       calls_ << QLatin1String(name);
       if (std::strcmp(name, "PBCORE_InitMaster") == 0) {
@@ -449,6 +461,7 @@ class BusViewOnlineTest : public QObject {
         for (NetworkscanProgressbar* p : WindowRegistry::Instance().OfType<NetworkscanProgressbar>())
           if (p->isVisible()) ++visible;
         progressAfterStart << visible;
+        paintsBeforeStart = painted.paints;
       }
       return std::nullopt;
     });
@@ -460,6 +473,8 @@ class BusViewOnlineTest : public QObject {
     QCOMPARE(progressVisibleAtQuestion, 0);
     // After Yes the scan's own progress window shows while the module starts.
     QCOMPARE(progressAfterStart, QList<int>{1});
+    qApp->removeEventFilter(&painted);
+    QVERIFY(paintsBeforeStart > 0);
     const QList<NetworkScan*> scans = WindowRegistry::Instance().OfType<NetworkScan>();
     QCOMPARE(scans.size(), 1);
     QVERIFY(scans.front()->isVisible());
