@@ -20,6 +20,16 @@ inline QString Text(const char* key) {
   return Lng(QString::fromLatin1(key)).value_or(QString());
 }
 
+// The number of the main window's language menu entry whose text names
+// `language` ("Deutsch", "English"); 0 for none.
+inline int LanguageEntry(TreLLAN& main, const char* language) {
+  for (int n = 1; n <= 10; ++n)
+    if (QAction* entry = main.LanguageMenuEntry(n);
+        entry && entry->isVisible() && entry->text().contains(QLatin1String(language)))
+      return n;
+  return 0;
+}
+
 // The station addresses the engine holds for a master system, master first.
 inline QString EngineAddresses(int32_t n) {
   PbCore& core = PbCore::Instance();

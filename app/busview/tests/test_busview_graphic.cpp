@@ -677,14 +677,8 @@ class BusViewGraphicTest : public QObject {
     };
     check("English", QStringLiteral("Master"), QStringLiteral("I/O"));
 
-    int germanEntry = 0;
-    int englishEntry = 0;
-    for (int n = 1; n <= 10; ++n) {
-      if (QAction* entry = fx_->main->LanguageMenuEntry(n); entry && entry->isVisible()) {
-        if (entry->text().contains(QLatin1String("Deutsch"))) germanEntry = n;
-        if (entry->text().contains(QLatin1String("English"))) englishEntry = n;
-      }
-    }
+    const int germanEntry = LanguageEntry(*fx_->main, "Deutsch");
+    const int englishEntry = LanguageEntry(*fx_->main, "English");
     QVERIFY(germanEntry > 0 && englishEntry > 0);
     fx_->main->MenuOptionLanguage_Click(germanEntry);
     check("German", QStringLiteral("DP-Master"), QStringLiteral("E/A"));
@@ -767,10 +761,7 @@ class BusViewGraphicTest : public QObject {
 
     // German: longer captions in front move the labels; both fit again.
     view->NodeGlyph_GotFocus(2);
-    int germanEntry = 0;
-    for (int n = 1; n <= 10; ++n)
-      if (QAction* entry = fx_->main->LanguageMenuEntry(n); entry && entry->text().contains(QLatin1String("Deutsch")))
-        germanEntry = n;
+    const int germanEntry = LanguageEntry(*fx_->main, "Deutsch");
     QVERIFY(germanEntry > 0);
     fx_->main->MenuOptionLanguage_Click(germanEntry);
     QCOMPARE(view->lblTVP->text(), Text("/TreeViewPath"));

@@ -11,7 +11,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-#include "BusViewFixture.h"
+#include "BusViewTestHelpers.h"
 #include "services/WindowHelpers.h"
 
 class BusViewWindowTest : public QObject {
@@ -67,10 +67,7 @@ class BusViewWindowTest : public QObject {
       QCOMPARE(t.shown(), t.expected());
       english << t.shown();
     }
-    int german = 0;
-    for (int n = 1; n <= 10 && german == 0; ++n)
-      if (QAction* entry = main->LanguageMenuEntry(n); entry && entry->text().contains(QLatin1String("Deutsch")))
-        german = n;
+    const int german = LanguageEntry(*main, "Deutsch");
     QVERIFY(german > 0);
     main->MenuOptionLanguage_Click(german);
     QCOMPARE(Globals().LanguageName, QStringLiteral("German"));
@@ -126,10 +123,7 @@ class BusViewWindowTest : public QObject {
     };
     QCOMPARE(view->lblTVP->text(), LngText("/TreeViewPath"));
     check("English");
-    int german = 0;
-    for (int n = 1; n <= 10 && german == 0; ++n)
-      if (QAction* entry = main->LanguageMenuEntry(n); entry && entry->text().contains(QLatin1String("Deutsch")))
-        german = n;
+    const int german = LanguageEntry(*main, "Deutsch");
     QVERIFY(german > 0);
     main->MenuOptionLanguage_Click(german);
     QCOMPARE(view->lblTVP->text(), LngText("/TreeViewPath"));
