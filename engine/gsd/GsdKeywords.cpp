@@ -163,7 +163,35 @@ void KeywordArray::Assign(std::span<const std::string_view> table) {
   }
 }
 
+void KeywordArray::Relate(const KeywordArray& other) {
+  auto isLetter = [](char ch) { return GsdUpper(ch) >= 'A' && GsdUpper(ch) <= 'Z'; };
+  byOther_.assign(other.Size(), -1);
+  for (size_t m = 0; m < other.Size(); ++m) {
+    // A line starting with keyword X (a non-letter after it) starts with keyword
+    // Y of this array when Y equals X; when one is a prefix of the other and the
+    // character after the shorter is no letter, only the line itself can tell.
+    const std::string x = UpperCopy(other[m]);
+    int16_t known = -1;
+    for (size_t j = 0; j < words_.size(); ++j) {
+      const std::string y = UpperCopy(words_[j]);
+      // The first keyword in table order that the line surely starts with wins.
+      if (y == x) {
+        known = static_cast<int16_t>(j);
+        break;
+      }
+      const std::string& shorter = y.size() < x.size() ? y : x;
+      const std::string& longer = y.size() < x.size() ? x : y;
+      if (longer.compare(0, shorter.size(), shorter) == 0 && !isLetter(longer[shorter.size()])) {
+        known = kMustRead;
+        break;
+      }
+    }
+    byOther_[m] = x.empty() ? kMustRead : known;
+  }
+}
+
 void KeywordArray::Clear() {
+  byOther_.clear();
   words_.clear();
   chunks_.clear();
   candidates_.clear();

@@ -169,6 +169,18 @@ class KeywordArray {
   // with, the character after it not being a letter; -1 when none.
   int32_t Match(std::string_view line) const;
 
+  // Learns what a line's keyword of `other` (its Match there) tells of its
+  // keyword here, so that MatchGiven answers most lines without reading them.
+  void Relate(const KeywordArray& other);
+  // Match(line) for a line whose Match in the related array is `otherIndex`.
+  int32_t MatchGiven(int32_t otherIndex, std::string_view line) const {
+    if (otherIndex >= 0 && static_cast<size_t>(otherIndex) < byOther_.size()) {
+      const int16_t known = byOther_[static_cast<size_t>(otherIndex)];
+      if (known != kMustRead) return known;
+    }
+    return Match(line);
+  }
+
  private:
   // A keyword of a first letter's list: its first eight characters (zeros
   // after a shorter keyword) are compared as one word before the rest, so a
@@ -189,6 +201,10 @@ class KeywordArray {
   static size_t Bucket(unsigned char first, unsigned char second) { return first * 32u + (second & 31u); }
   std::vector<Candidate> candidates_;
   std::vector<uint16_t> bucket_;
+  // By keyword of the related array: the keyword here a line with that keyword
+  // has (-1 none), or kMustRead where it takes reading the line.
+  static constexpr int16_t kMustRead = -2;
+  std::vector<int16_t> byOther_;
 };
 
 struct GsdKeywordArrays {

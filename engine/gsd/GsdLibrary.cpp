@@ -86,10 +86,10 @@ std::vector<ModuleRecord>* GsdState::SelectedGsdModules() {
 GsdLibraryEntry& ReadGsdDetails(GsdEngine& engine, GsdLibraryEntry& entry) {
   GsdState& gsd = engine.gsd;
   if (entry.PendingPath.empty()) return entry;
-  if (gsd.lastParsed && gsd.lastParsedPath == entry.PendingPath && gsd.lastParsed->File().StillAt(entry.PendingPath)) {
+  if (gsd.lastParsed && !gsd.lastParsedPath.empty() && gsd.lastParsedPath == entry.PendingPath &&
+      gsd.lastParsed->File().StillAt(entry.PendingPath)) {
     entry.ReadGsdFile(*gsd.lastParsed, gsd.keywords);
-    gsd.lastParsed.reset();
-    gsd.lastParsedPath.clear();
+    gsd.lastParsedPath.clear();  // read: the storage waits for the next install
   } else {
     entry.ReadGsdFile(gsd.keywords);
   }
@@ -116,17 +116,20 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
     gsd.GsdBaseFolder = up == std::string::npos ? std::string() : gsd.GsdFolder.substr(0, up);
   }
 
-  GsdTextFile file;
+  // The parse of the previous install gives way to this one, in its storage.
+  if (!gsd.lastParsed) gsd.lastParsed = std::make_unique<ParsedGsd>();
+  ParsedGsd& parsed = *gsd.lastParsed;
+  gsd.lastParsedPath.clear();
   std::string realPath;
   bool opened = false;
   if (IsPlainFileName(name)) {
     // The name as given is the usual case; only a miss costs a look through the folder.
     realPath = folder + name;
-    opened = file.Open(realPath);
+    opened = parsed.Open(realPath);
     if (!opened) {
       const std::string realName = RealFileName(folder, name);
       realPath = folder + realName;
-      opened = !realName.empty() && realName != name && file.Open(realPath);
+      opened = !realName.empty() && realName != name && parsed.Open(realPath);
     }
   }
   if (!opened) {
@@ -137,10 +140,9 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
   GsdLibraryEntry entry;
   entry.FileName = name;
   std::string message;
-  auto parsed = std::make_unique<ParsedGsd>(file, gsd.keywords.main);
-  const int32_t check = entry.CheckGsdFile(*parsed, realPath, message);
+  parsed.Parse(gsd.keywords.main);
+  const int32_t check = entry.CheckGsdFile(parsed, realPath, message);
   if (check < 0) return {check, message};
-  gsd.lastParsed = std::move(parsed);
   gsd.lastParsedPath = realPath;
   gsd.GsdLibrary.push_back(std::move(entry));
   gsd.CurrentGsdIndex = static_cast<int32_t>(gsd.GsdLibrary.size()) - 1;

@@ -5,6 +5,18 @@
 namespace pb {
 
 ParsedGsd::ParsedGsd(GsdTextFile& file, const KeywordArray& mainKeywords) : file_(std::move(file)) {
+  Parse(mainKeywords);
+}
+
+bool ParsedGsd::Open(const std::string& path) {
+  lines_.clear();
+  joined_.clear();
+  return file_.Open(path);
+}
+
+void ParsedGsd::Parse(const KeywordArray& mainKeywords) {
+  lines_.clear();
+  joined_.clear();
   const char* content = file_.Content().data();
   // Lines of a GSD file are some 30 bytes long; growing the list as we go would
   // copy it over and over.
@@ -59,7 +71,7 @@ int32_t GsdLineCursor::NextMainKeyword(std::string_view& line) {
 }
 
 int32_t GsdLineCursor::NextKeyword(const KeywordArray& keywords, std::string_view& line) {
-  return NextMatch([&](size_t i) { return keywords.Match(parsed_.Line(i)); }, line);
+  return NextMatch([&](size_t i) { return keywords.MatchGiven(parsed_.MainKeyword(i), parsed_.Line(i)); }, line);
 }
 
 }  // namespace pb

@@ -19,6 +19,12 @@ class ParsedGsd {
   // Reads every logical line of `file` (see GsdTextFile::ReadGsdLine).
   ParsedGsd(GsdTextFile& file, const KeywordArray& mainKeywords);
 
+  // Loads the file at `path` in place of the one held, reusing this object's
+  // storage (installing a catalog parses one file after another). False when
+  // it cannot be read; Parse then reads it.
+  bool Open(const std::string& path);
+  void Parse(const KeywordArray& mainKeywords);
+
   size_t LineCount() const { return lines_.size(); }
   std::string_view Line(size_t i) const {
     const LineRef& r = lines_[i];

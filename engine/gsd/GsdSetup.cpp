@@ -9,6 +9,8 @@ void ResetGsdForSetup(GsdEngine& engine) {
   gsd.keywords.main.Assign(GsdKeywordTable);
   gsd.keywords.module.Assign(GsdModuleKeywordTable);
   gsd.keywords.dataType.Assign(GsdDataTypeTable);
+  gsd.keywords.module.Relate(gsd.keywords.main);
+  gsd.keywords.dataType.Relate(gsd.keywords.main);
   gsd.GsdLibrary.clear();
   gsd.lastParsed.reset();
   gsd.lastParsedPath.clear();

@@ -35,6 +35,8 @@ struct GsdState {
   // The parse of the file installed last, kept until the next install or until
   // that file's details are read: a read soon after the install (a file just
   // added to the catalog and opened) then needs no second pass over the file.
+  // lastParsedPath names that file, empty when there is no such parse; the
+  // storage itself stays for the next install.
   std::unique_ptr<ParsedGsd> lastParsed;
   std::string lastParsedPath;
 

@@ -17,27 +17,6 @@
 
 namespace pb {
 
-namespace {
-
-// The value of each hexadecimal digit, -1 for any other character.
-constexpr std::array<int8_t, 256> kHexValue = [] {
-  std::array<int8_t, 256> t{};
-  t.fill(-1);
-  for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<int8_t>(c);
-  for (int c = 0; c < 6; ++c) t['a' + c] = t['A' + c] = static_cast<int8_t>(10 + c);
-  return t;
-}();
-
-int HexValue(char c) {
-  return kHexValue[static_cast<unsigned char>(c)];
-}
-
-bool IsHexDigit(char c) {
-  return HexValue(c) >= 0;
-}
-
-}  // namespace
-
 GsdTextFile::Identity GsdTextFile::IdentityOf(const struct stat& st) {
   Identity id;
   id.device = static_cast<uint64_t>(st.st_dev);
@@ -54,21 +33,28 @@ bool GsdTextFile::StillAt(const std::string& path) const {
 }
 
 bool GsdTextFile::Open(const std::string& path) {
-  content_.clear();
   pos_ = 0;
   identity_ = Identity{};
   // Opened without blocking and checked on the open descriptor: a FIFO or a
   // device under a GSD name must neither block nor flood us.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
   struct Closer {
     int fd;
-    ~Closer() { ::close(fd); }
+    ~Closer() {
+      if (fd >= 0) ::close(fd);
+    }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    content_.clear();
+    return false;
+  }
   identity_ = IdentityOf(st);
   const size_t want = std::min(static_cast<size_t>(st.st_size), kMaxFileBytes);
+  // The text is read over what the buffer held before: only bytes beyond its
+  // old length are cleared first, and a buffer too small is replaced rather
+  // than grown with a copy of the old text.
+  if (content_.capacity() < want) content_ = std::string();
   content_.resize(want);
   size_t got = 0;
   while (got < want) {
@@ -306,7 +292,7 @@ std::string UpperCopy(std::string_view text) {
 
 std::string_view HexToken(std::string_view text) {
   size_t n = 0;
-  while (n < text.size() && (IsHexDigit(text[n]) || text[n] == 'x' || text[n] == 'X')) ++n;
+  while (n < text.size() && (gsdnumber::HexValue(text[n]) >= 0 || text[n] == 'x' || text[n] == 'X')) ++n;
   return text.substr(0, n);
 }
 
@@ -318,139 +304,6 @@ std::string_view DecimalToken(std::string_view text) {
   }
   while (n < text.size() && IsGsdDigit(text[n])) ++n;
   return text.substr(0, n);
-}
-
-namespace {
-
-// One number off the front of the text; `converted` tells whether `value` was
-// written, `hex` whether the token was hexadecimal. The token is HexToken or
-// DecimalToken, converted on the same pass that finds its end.
-bool TakeNumber(std::string_view& text, int64_t& value, bool& converted, bool& hex) {
-  converted = false;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end && IsGsdSpace(*p)) ++p;
-  hex = end - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
-  const char* q = p;
-  if (hex) {
-    // The value: the hex digits after the "0x" up to a further x, saturating at 32 bits.
-    uint64_t v = 0;
-    bool digits = true;
-    for (q = p + 2; q < end; ++q) {
-      const char c = *q;
-      if (const int d = HexValue(c); d >= 0) {
-        if (digits) v = std::min<uint64_t>(v * 16 + static_cast<uint64_t>(d), 0xFFFFFFFFull);
-      } else if (c == 'x' || c == 'X') {
-        digits = false;
-      } else {
-        break;
-      }
-    }
-    value = static_cast<int64_t>(v);
-    converted = true;
-  } else {
-    const bool negative = q < end && *q == '-';
-    if (negative) {
-      if (end - q == 1) {
-        text = std::string_view(p, 1);
-        return false;
-      }
-      ++q;
-    }
-    const char* digits = q;
-    int64_t v = 0;
-    for (; q < end && IsGsdDigit(*q); ++q) v = std::min<int64_t>(v * 10 + (*q - '0'), 0xFFFFFFFFll);
-    if (q == p) {
-      text = std::string_view(p, static_cast<size_t>(end - p));
-      return false;
-    }
-    // A lone "-" is a token that does not convert.
-    if (q != digits) {
-      value = negative ? std::max<int64_t>(-v, std::numeric_limits<int32_t>::min()) : v;
-      converted = true;
-    }
-  }
-  while (q < end && IsGsdSpace(*q)) ++q;
-  if (q < end && !IsGsdDigit(*q) && *q != '"' && *q != '-') {
-    ++q;
-    while (q < end && IsGsdSpace(*q)) ++q;
-  }
-  text = std::string_view(q, static_cast<size_t>(end - q));
-  return true;
-}
-
-// The same as a signed 32-bit value: hex digits give the bit pattern, decimal
-// values saturate.
-bool TakeNumber(std::string_view& text, int32_t& value, bool& converted) {
-  int64_t wide = 0;
-  bool hex = false;
-  if (!TakeNumber(text, wide, converted, hex)) return false;
-  if (!converted) return true;
-  if (hex)
-    value = static_cast<int32_t>(static_cast<uint32_t>(wide));
-  else
-    value = static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
-  return true;
-}
-
-}  // namespace
-
-bool ParseGsdNumber(std::string_view& text, int32_t& value) {
-  bool converted = false;
-  return TakeNumber(text, value, converted);
-}
-
-bool ParseGsdValue(std::string_view& text, bool signedType, int64_t& value) {
-  int64_t wide = 0;
-  bool converted = false;
-  bool hex = false;
-  if (!TakeNumber(text, wide, converted, hex)) return false;
-  if (!converted) return true;
-  if (signedType) {
-    int32_t narrow = 0;
-    if (hex)
-      narrow = static_cast<int32_t>(static_cast<uint32_t>(wide));
-    else
-      narrow = static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
-    value = narrow;
-  } else {
-    // A negative value of an unsigned type stands for its bit pattern.
-    value = wide < 0 ? wide + (int64_t{1} << 32) : wide;
-  }
-  return true;
-}
-
-bool ParseGsdNumberAndValue(std::string_view& text, int32_t& number, int64_t& unsignedValue) {
-  int64_t wide = 0;
-  bool converted = false;
-  bool hex = false;
-  if (!TakeNumber(text, wide, converted, hex)) return false;
-  if (!converted) return true;
-  if (hex)
-    number = static_cast<int32_t>(static_cast<uint32_t>(wide));
-  else
-    number = static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
-  unsignedValue = wide < 0 ? wide + (int64_t{1} << 32) : wide;
-  return true;
-}
-
-bool ParseGsdByte(std::string_view& text, uint8_t& value) {
-  int32_t v = 0;
-  bool converted = false;
-  if (!TakeNumber(text, v, converted)) return false;
-  if (converted) value = static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF);
-  return true;
-}
-
-bool ParseGsdByteMagnitude(std::string_view& text, uint8_t& value) {
-  int32_t v = 0;
-  bool converted = false;
-  if (!TakeNumber(text, v, converted)) return false;
-  if (converted) {
-    const uint32_t bits = static_cast<uint32_t>(v);
-    value = static_cast<uint8_t>((v < 0 ? (0u - bits) : bits) & 0xFF);
-  }
-  return true;
 }
 
 std::string RemoveChar(std::string& text, char c) {

@@ -3,9 +3,12 @@
 // with any byte sequence without reading outside its text.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -147,22 +150,164 @@ std::string UpperCopy(std::string_view text);
 std::string_view HexToken(std::string_view text);
 std::string_view DecimalToken(std::string_view text);
 
+// The number parsers are defined here rather than out of line: the readers
+// call them for nearly every line.
+namespace gsdnumber {
+
+// The value of each hexadecimal digit, -1 for any other character.
+inline constexpr std::array<int8_t, 256> kHexValue = [] {
+  std::array<int8_t, 256> t{};
+  t.fill(-1);
+  for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<int8_t>(c);
+  for (int c = 0; c < 6; ++c) t['a' + c] = t['A' + c] = static_cast<int8_t>(10 + c);
+  return t;
+}();
+
+inline int HexValue(char c) {
+  return kHexValue[static_cast<unsigned char>(c)];
+}
+
+// One number off the front of the text; `converted` tells whether `value` was
+// written, `hex` whether the token was hexadecimal. The token is HexToken or
+// DecimalToken, converted on the same pass that finds its end.
+[[gnu::always_inline]] inline bool TakeNumber(std::string_view& text, int64_t& value, bool& converted, bool& hex) {
+  converted = false;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && IsGsdSpace(*p)) ++p;
+  hex = end - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+  const char* q = p;
+  if (hex) {
+    // The value: the hex digits after the "0x" up to a further x, saturating at 32 bits.
+    uint64_t v = 0;
+    bool digits = true;
+    for (q = p + 2; q < end; ++q) {
+      const char c = *q;
+      if (const int d = HexValue(c); d >= 0) {
+        if (digits) v = std::min<uint64_t>(v * 16 + static_cast<uint64_t>(d), 0xFFFFFFFFull);
+      } else if (c == 'x' || c == 'X') {
+        digits = false;
+      } else {
+        break;
+      }
+    }
+    value = static_cast<int64_t>(v);
+    converted = true;
+  } else {
+    const bool negative = q < end && *q == '-';
+    if (negative) {
+      if (end - q == 1) {
+        text = std::string_view(p, 1);
+        return false;
+      }
+      ++q;
+    }
+    const char* digits = q;
+    int64_t v = 0;
+    for (; q < end && IsGsdDigit(*q); ++q) v = std::min<int64_t>(v * 10 + (*q - '0'), 0xFFFFFFFFll);
+    if (q == p) {
+      text = std::string_view(p, static_cast<size_t>(end - p));
+      return false;
+    }
+    // A lone "-" is a token that does not convert.
+    if (q != digits) {
+      value = negative ? std::max<int64_t>(-v, std::numeric_limits<int32_t>::min()) : v;
+      converted = true;
+    }
+  }
+  while (q < end && IsGsdSpace(*q)) ++q;
+  if (q < end && !IsGsdDigit(*q) && *q != '"' && *q != '-') {
+    ++q;
+    while (q < end && IsGsdSpace(*q)) ++q;
+  }
+  text = std::string_view(q, static_cast<size_t>(end - q));
+  return true;
+}
+
+// The same as a signed 32-bit value: hex digits give the bit pattern, decimal
+// values saturate.
+[[gnu::always_inline]] inline bool TakeNumber(std::string_view& text, int32_t& value, bool& converted) {
+  int64_t wide = 0;
+  bool hex = false;
+  if (!TakeNumber(text, wide, converted, hex)) return false;
+  if (!converted) return true;
+  if (hex)
+    value = static_cast<int32_t>(static_cast<uint32_t>(wide));
+  else
+    value = static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
+  return true;
+}
+
+}  // namespace gsdnumber
+
 // Takes one number off the front of `text` (see the GSD value rules): true when
 // a number token was found; `value` is written only when the token converts.
 // Values beyond 32 bits saturate.
-bool ParseGsdNumber(std::string_view& text, int32_t& value);
+inline bool ParseGsdNumber(std::string_view& text, int32_t& value) {
+  bool converted = false;
+  return gsdnumber::TakeNumber(text, value, converted);
+}
+
 // ParseGsdNumber for a parameter value of a signed or an unsigned type: a
 // signed type reads as ParseGsdNumber does; an unsigned type keeps its whole
 // 32-bit range (decimal values up to 4294967295 and hex digits as they stand,
 // a negative value as its bit pattern).
-bool ParseGsdValue(std::string_view& text, bool signedType, int64_t& value);
+inline bool ParseGsdValue(std::string_view& text, bool signedType, int64_t& value) {
+  int64_t wide = 0;
+  bool converted = false;
+  bool hex = false;
+  if (!gsdnumber::TakeNumber(text, wide, converted, hex)) return false;
+  if (!converted) return true;
+  if (signedType) {
+    int32_t narrow = 0;
+    if (hex)
+      narrow = static_cast<int32_t>(static_cast<uint32_t>(wide));
+    else
+      narrow = static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
+    value = narrow;
+  } else {
+    // A negative value of an unsigned type stands for its bit pattern.
+    value = wide < 0 ? wide + (int64_t{1} << 32) : wide;
+  }
+  return true;
+}
+
 // ParseGsdNumber and ParseGsdValue for an unsigned type on the same token, read
 // once: `number` and `unsignedValue` are written only when the token converts.
-bool ParseGsdNumberAndValue(std::string_view& text, int32_t& number, int64_t& unsignedValue);
+inline bool ParseGsdNumberAndValue(std::string_view& text, int32_t& number, int64_t& unsignedValue) {
+  int64_t wide = 0;
+  bool converted = false;
+  bool hex = false;
+  if (!gsdnumber::TakeNumber(text, wide, converted, hex)) return false;
+  if (!converted) return true;
+  if (hex)
+    number = static_cast<int32_t>(static_cast<uint32_t>(wide));
+  else
+    number = static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
+  unsignedValue = wide < 0 ? wide + (int64_t{1} << 32) : wide;
+  return true;
+}
+
 // ParseGsdNumber, storing the low 8 bits.
-bool ParseGsdByte(std::string_view& text, uint8_t& value);
+inline bool ParseGsdByte(std::string_view& text, uint8_t& value) {
+  int32_t v = 0;
+  bool converted = false;
+  if (!gsdnumber::TakeNumber(text, v, converted)) return false;
+  if (converted) value = static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF);
+  return true;
+}
+
 // ParseGsdNumber, storing a negative value as its negation (the "-5" of "2-5").
-bool ParseGsdByteMagnitude(std::string_view& text, uint8_t& value);
+inline bool ParseGsdByteMagnitude(std::string_view& text, uint8_t& value) {
+  int32_t v = 0;
+  bool converted = false;
+  if (!gsdnumber::TakeNumber(text, v, converted)) return false;
+  if (converted) {
+    const uint32_t bits = static_cast<uint32_t>(v);
+    value = static_cast<uint8_t>((v < 0 ? (0u - bits) : bits) & 0xFF);
+  }
+  return true;
+}
 
 // Removes every `c` from `text` and returns the result.
 std::string RemoveChar(std::string& text, char c);

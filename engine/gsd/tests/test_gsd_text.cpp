@@ -1,6 +1,8 @@
 // Logical lines, keyword matching and the number parsers of GSD files.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,39 @@ TEST(GsdKeywordMatcher, BlockTables) {
   KeywordArray empty;
   EXPECT_EQ(Matches("#PROFIBUS_DP\nVendor_Name=\"v\"\n", empty),
             (std::vector<std::pair<int32_t, std::string>>{{-1, ""}}));
+}
+
+// A block table related to the main table answers every line as its own
+// Match does, whether or not it reads the line.
+TEST(GsdKeywordMatcher, RelatedTablesAnswerAsTheirOwnMatch) {
+  auto check = [](std::span<const std::string_view> mainTable, std::span<const std::string_view> blockTable) {
+    KeywordArray main, block;
+    main.Assign(mainTable);
+    block.Assign(blockTable);
+    block.Relate(main);
+    std::vector<std::string> lines;
+    for (auto table : {mainTable, blockTable}) {
+      for (std::string_view word : table) {
+        for (const char* tail : {"", "=1", "(3) = 2", "X=1", "_LEN = 4", ".5", "1", " 0x10"}) {
+          lines.push_back(std::string(word) + tail);
+          lines.push_back(UpperCopy(word) + tail);
+          std::string lower(word);
+          for (char& ch : lower) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+          lines.push_back(lower + tail);
+          if (word.size() > 1) lines.push_back(std::string(word.substr(0, word.size() - 1)) + tail);
+        }
+      }
+    }
+    for (const std::string& line : lines)
+      EXPECT_EQ(block.MatchGiven(main.Match(line), line), block.Match(line)) << line;
+  };
+  check(GsdKeywordTable, GsdModuleKeywordTable);
+  check(GsdKeywordTable, GsdDataTypeTable);
+  // A main keyword that is a prefix of block keywords, a non-letter after it:
+  // only the line tells which block keyword it has.
+  const std::array<std::string_view, 3> mainTable = {"EXT", "EXT_X", "Q"};
+  const std::array<std::string_view, 4> blockTable = {"EXT_X_LEN", "EXT_X", "EXTRA", "Q"};
+  check(mainTable, blockTable);
 }
 
 struct NumberCase {
