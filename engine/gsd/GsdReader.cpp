@@ -104,6 +104,7 @@ struct ReadContext {
   // their final size, rather than grown in the record item by item.
   std::vector<uint8_t> bytes{};
   std::vector<ExtUserPrmDataValue> references{};
+  std::vector<const ExtUserPrmData*> definitions{};  // of `references`, looked up once
   std::vector<uint32_t> values{};
   std::vector<std::string> texts{};
 };
@@ -232,6 +233,7 @@ void ModuleBlock(ReadContext& c, int32_t, std::string_view line, std::string_vie
   module.CfgData.assign(c.bytes.begin(), c.bytes.end());
   module.AnalyzeCfgData();
   c.references.clear();
+  c.definitions.clear();
 
   std::string_view inner;
   for (;;) {
@@ -246,12 +248,16 @@ void ModuleBlock(ReadContext& c, int32_t, std::string_view line, std::string_vie
     } else if (k == modkw::EXT_USER_PRM_DATA_REF) {
       ExtUserPrmDataValue ref;
       const ExtUserPrmData* def = nullptr;
-      if (ReadValueReference(c.e, inner, ref, def)) c.references.push_back(ref);
+      if (ReadValueReference(c.e, inner, ref, def)) {
+        c.references.push_back(ref);
+        c.definitions.push_back(def);
+      }
     }
     if (ContainsNoCase(inner, "ENDMODULE")) break;
   }
   module.ExtUserPrmDataObjectRef.assign(c.references.begin(), c.references.end());
-  module.BuildFinalUserPrmData(c.e, true);
+  // No definitions are added inside a module block: those looked up stay valid.
+  module.BuildFinalUserPrmData(c.definitions.data(), true);
   c.e.Modules.push_back(std::move(module));
 }
 

@@ -247,13 +247,16 @@ bool ContainsNoCase(std::string_view text, std::string_view upperWord) {
   size_t i = 0;
 #if defined(__SSE2__)
   // Sixteen positions at a time: only those whose first two characters match
-  // (in either case) are tried.
-  if (n >= 2) {
+  // (in either case) are tried. The last block is moved back so that it ends
+  // at the last character: no position is left to the slower loops below.
+  if (n >= 2 && text.size() >= 17) {
     const char second = upperWord[1];
     const char secondSmall = second >= 'A' && second <= 'Z' ? static_cast<char>(second - 'A' + 'a') : second;
     const __m128i f1 = _mm_set1_epi8(first), f2 = _mm_set1_epi8(firstSmall);
     const __m128i s1 = _mm_set1_epi8(second), s2 = _mm_set1_epi8(secondSmall);
-    for (; i + 17 <= text.size() && i < starts; i += 16) {
+    const size_t lastBlock = text.size() - 17;
+    for (;; i += 16) {
+      if (i > lastBlock) i = lastBlock;
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 1));
       const __m128i hitA = _mm_or_si128(_mm_cmpeq_epi8(a, f1), _mm_cmpeq_epi8(a, f2));
@@ -264,6 +267,7 @@ bool ContainsNoCase(std::string_view text, std::string_view upperWord) {
         if (at >= starts) return false;
         if (matchesAt(at)) return true;
       }
+      if (i == lastBlock) return false;
     }
   }
 #endif

@@ -12,6 +12,7 @@
 namespace pb {
 
 struct GsdLibraryEntry;
+struct ExtUserPrmData;
 
 // The most input or output bytes one PROFIBUS DP slave may have per direction.
 inline constexpr uint32_t kMaxSlaveIoBytes = 244;
@@ -52,6 +53,9 @@ class ModuleRecord {
   // Writes the structured values into m_FinalUserPrmData, first re-creating it from the
   // constant bytes when rebuild is set.
   void BuildFinalUserPrmData(const GsdLibraryEntry& entry, bool rebuild);
+  // The same with the definition of each structured value already looked up
+  // (`definitions[i]` for ExtUserPrmDataObjectRef[i], nullptr for none).
+  void BuildFinalUserPrmData(const ExtUserPrmData* const* definitions, bool rebuild);
   // Sets every structured value from the bytes of m_FinalUserPrmData.
   void ReadBackUserPrmValues(const GsdLibraryEntry& entry);
 

@@ -39,17 +39,20 @@ class ByteWriter {
   std::vector<uint8_t>& bytes_;
 };
 
-}  // namespace
-
-void ModuleRecord::BuildFinalUserPrmData(const GsdLibraryEntry& entry, bool rebuild) {
+// Writes the structured values into the final bytes; `definitionOf(i)` is the
+// definition of the i-th value (nullptr for none).
+template <class DefinitionOf>
+void WriteFinalUserPrmData(ModuleRecord& module, DefinitionOf&& definitionOf, bool rebuild) {
+  std::vector<uint8_t>& bytes = module.m_FinalUserPrmData;
   if (rebuild) {
-    m_FinalUserPrmData.clear();
-    if (!m_ExtUserPrmData.empty()) m_FinalUserPrmData = m_ExtUserPrmData;
-    if (!m_ExtUserPrmDataConst.empty()) m_FinalUserPrmData = m_ExtUserPrmDataConst;
+    bytes.clear();
+    if (!module.m_ExtUserPrmData.empty()) bytes = module.m_ExtUserPrmData;
+    if (!module.m_ExtUserPrmDataConst.empty()) bytes = module.m_ExtUserPrmDataConst;
   }
-  ByteWriter out(m_FinalUserPrmData);
-  for (const ExtUserPrmDataValue& value : ExtUserPrmDataObjectRef) {
-    const ExtUserPrmData* def = entry.FindExtUserPrmData(static_cast<uint32_t>(value.m_ExtUserPrmDataRef));
+  ByteWriter out(bytes);
+  for (size_t i = 0; i < module.ExtUserPrmDataObjectRef.size(); ++i) {
+    const ExtUserPrmDataValue& value = module.ExtUserPrmDataObjectRef[i];
+    const ExtUserPrmData* def = definitionOf(i);
     if (def == nullptr) continue;
     const int64_t o = value.m_ExtUserPrmDataOffset;
     const auto v = static_cast<uint32_t>(value.Value);
@@ -85,6 +88,21 @@ void ModuleRecord::BuildFinalUserPrmData(const GsdLibraryEntry& entry, bool rebu
         break;
     }
   }
+}
+
+}  // namespace
+
+void ModuleRecord::BuildFinalUserPrmData(const GsdLibraryEntry& entry, bool rebuild) {
+  WriteFinalUserPrmData(
+      *this,
+      [&](size_t i) {
+        return entry.FindExtUserPrmData(static_cast<uint32_t>(ExtUserPrmDataObjectRef[i].m_ExtUserPrmDataRef));
+      },
+      rebuild);
+}
+
+void ModuleRecord::BuildFinalUserPrmData(const ExtUserPrmData* const* definitions, bool rebuild) {
+  WriteFinalUserPrmData(*this, [definitions](size_t i) { return definitions[i]; }, rebuild);
 }
 
 void ModuleRecord::ReadBackUserPrmValues(const GsdLibraryEntry& entry) {

@@ -225,5 +225,40 @@ TEST(GsdTextHelpers, TextToNumberAndRemoveChar) {
   EXPECT_EQ(s, "abc");
 }
 
+// The block readers look for their end words on every line: the search must
+// find a word wherever it stands, in any letter case, and never past the text.
+TEST(GsdTextHelpers, ContainsNoCaseAgreesWithAPlainSearch) {
+  auto plain = [](std::string_view text, std::string_view word) {
+    return UpperCopy(text).find(word) != std::string::npos;
+  };
+  const std::vector<std::string_view> words = {"ENDMODULE", "TEXT(", "VALUE(", "UNIT_DIAG_AREA_END", "E", "EN"};
+  std::vector<std::string> texts = {"", "e", "EndModule", "endmodulE", "ENDMODUL", "x EndModule", "EndModulEndModule"};
+  // Every position and length around the sixteen-byte blocks, the word at the
+  // very end included, and near misses just before it.
+  for (size_t length = 1; length <= 70; ++length) {
+    for (std::string_view word : words) {
+      for (size_t at = 0; at + word.size() <= length; at += 5) {
+        std::string text(length, '.');
+        std::string lower(word);
+        for (char& ch : lower) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+        text.replace(at, word.size(), at % 2 ? lower : std::string(word));
+        texts.push_back(text);
+        text.back() = 'x';
+        texts.push_back(text);
+        std::string miss(length, 'e');
+        miss.replace(at, word.size() - 1, word.substr(0, word.size() - 1));
+        texts.push_back(miss);
+      }
+    }
+  }
+  for (const std::string& text : texts) {
+    for (std::string_view word : words) EXPECT_EQ(ContainsNoCase(text, word), plain(text, word)) << text << " / " << word;
+  }
+  // A search that would start in the text and read past its end finds nothing there.
+  const std::string buffer = "Text(1) = \"a\" EndModule";
+  EXPECT_FALSE(ContainsNoCase(std::string_view(buffer).substr(0, buffer.size() - 1), "ENDMODULE"));
+  EXPECT_TRUE(ContainsNoCase(buffer, "ENDMODULE"));
+}
+
 }  // namespace
 }  // namespace pb
