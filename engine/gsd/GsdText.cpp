@@ -51,19 +51,15 @@ bool GsdTextFile::Open(const std::string& path) {
   }
   identity_ = IdentityOf(st);
   const size_t want = std::min(static_cast<size_t>(st.st_size), kMaxFileBytes);
-  // The text is read over what the buffer held before: only bytes beyond its
-  // old length are cleared first, and a buffer too small is replaced rather
-  // than grown with a copy of the old text.
-  if (content_.capacity() < want) content_ = std::string();
-  content_.resize(want);
+  char* const text = content_.Reserve(want);
   size_t got = 0;
   while (got < want) {
-    const ssize_t n = ::read(fd, content_.data() + got, want - got);
+    const ssize_t n = ::read(fd, text + got, want - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
-  content_.resize(got);
+  content_.Shorten(got);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,7 @@ class GsdTextFile {
   static constexpr size_t kMaxFileBytes = 4u << 20;
 
   GsdTextFile() = default;
-  explicit GsdTextFile(std::string content) : content_(std::move(content)) {}
+  explicit GsdTextFile(std::string_view content) { content_.Assign(content); }
 
   // Loads the file at `path` (a regular file only). False when it cannot be read.
   bool Open(const std::string& path);
@@ -39,7 +40,7 @@ class GsdTextFile {
   // views the file's text, or `scratch` when lines were joined or blanks removed.
   bool NextGsdLine(std::string_view& line, std::string& scratch);
 
-  const std::string& Content() const { return content_; }
+  std::string_view Content() const { return {content_.data(), content_.size()}; }
 
   // True when `path` still names the file Open read, unchanged since (same
   // device, inode, size and modification time).
@@ -57,7 +58,36 @@ class GsdTextFile {
   };
   static Identity IdentityOf(const struct stat& st);
 
-  std::string content_;
+  // The text: storage kept from file to file (a catalog is read one file after
+  // another), and filled by read() without being cleared first.
+  class Text {
+   public:
+    const char* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+    char operator[](size_t i) const { return data_[i]; }
+    void clear() { size_ = 0; }
+    // Room for `n` bytes, their contents undefined until written.
+    char* Reserve(size_t n) {
+      if (n > capacity_) {
+        data_.reset(new char[n]);
+        capacity_ = n;
+      }
+      size_ = n;
+      return data_.get();
+    }
+    void Shorten(size_t n) { size_ = std::min(n, size_); }
+    void Assign(std::string_view text) {
+      if (!text.empty()) std::memcpy(Reserve(text.size()), text.data(), text.size());
+      size_ = text.size();
+    }
+
+   private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+  };
+
+  Text content_;
   size_t pos_ = 0;
   Identity identity_;  // of the file Open read; size -1 for none
 };
