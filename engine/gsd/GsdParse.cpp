@@ -17,25 +17,11 @@ bool ParsedGsd::Open(const std::string& path) {
 void ParsedGsd::Parse(const KeywordArray& mainKeywords) {
   lines_.clear();
   joined_.clear();
-  const char* content = file_.Content().data();
   // Lines of a GSD file are some 30 bytes long; growing the list as we go would
   // copy it over and over.
   lines_.reserve(file_.Content().size() / 24 + 16);
-  std::string scratch;
-  std::string_view line;
-  while (file_.NextGsdLine(line, scratch)) {
-    LineRef ref{};
-    ref.length = static_cast<uint32_t>(line.size());
-    ref.keyword = static_cast<int16_t>(mainKeywords.Match(line));
-    ref.joined = line.data() == scratch.data();
-    if (ref.joined) {
-      ref.offset = static_cast<uint32_t>(joined_.size());
-      joined_.append(line);
-    } else {
-      ref.offset = static_cast<uint32_t>(line.data() - content);
-    }
-    lines_.push_back(ref);
-  }
+  file_.ReadAllGsdLines(lines_, joined_);
+  for (size_t i = 0; i < lines_.size(); ++i) lines_[i].keyword = static_cast<int16_t>(mainKeywords.Match(Line(i)));
 }
 
 bool GsdLineCursor::NextLine(std::string_view& line) {

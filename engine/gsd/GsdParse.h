@@ -36,12 +36,7 @@ class ParsedGsd {
   int32_t MainKeyword(size_t i) const { return lines_[i].keyword; }
 
  private:
-  struct LineRef {
-    uint32_t offset;
-    uint32_t length;
-    int16_t keyword;
-    bool joined;  // the text is in joined_ (continued or blanks removed), else in the file
-  };
+  using LineRef = GsdLineRef;
   GsdTextFile file_;
   std::string joined_;
   std::vector<LineRef> lines_;

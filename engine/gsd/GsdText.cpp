@@ -155,6 +155,210 @@ bool GsdTextFile::ReadRawLine(std::string_view& line, size_t& semicolon, size_t&
   return true;
 }
 
+namespace gsdscan {
+
+namespace {
+
+[[gnu::always_inline]] inline LineMasks ScanPortable(const char* p) {
+  // Each test leaves the high bit of the bytes it holds for; a multiplication
+  // gathers those eight bits into the top byte, in text order.
+  auto gather = [](uint64_t high) { return ((high >> 7) * 0x0102040810204080ull) >> 56; };
+  LineMasks m{};
+  for (unsigned i = 0; i < 8; ++i) {
+    const uint64_t w = Load8(p + 8 * i);
+    const uint64_t blank = BytesEqual(w, ' ') | BytesEqual(w, '\t');
+    // Tab to carriage return: the bytes below 0x80 from 9 to 13.
+    const uint64_t h = w & kLow7;
+    const uint64_t control = (h + kOnes * (0x80 - 9)) & ~(h + kOnes * (0x80 - 14)) & ~w & kHigh;
+    const unsigned shift = 8 * i;
+    m.lineEnd |= gather(BytesEqual(w, '\n') | BytesEqual(w, '\r')) << shift;
+    m.semicolon |= gather(BytesEqual(w, ';')) << shift;
+    m.quote |= gather(BytesEqual(w, '"')) << shift;
+    m.text |= gather(~(BytesEqual(w, ' ') | control) & kHigh) << shift;
+    m.blank |= gather(blank) << shift;
+  }
+  return m;
+}
+
+[[gnu::always_inline]] inline LineMasks Scan(const char* p) {
+#if defined(__SSE2__)
+  LineMasks m{};
+  for (unsigned i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    auto equal = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    auto bits = [i](__m128i x) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))) << (16 * i);
+    };
+    const __m128i space = equal(' ');
+    // Tab to carriage return: the bytes that lie 0 to 4 above a tab.
+    const __m128i fromTab = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
+    m.lineEnd |= bits(_mm_or_si128(equal('\n'), equal('\r')));
+    m.semicolon |= bits(equal(';'));
+    m.quote |= bits(equal('"'));
+    m.text |= bits(_mm_or_si128(space, control));  // inverted below
+    m.blank |= bits(_mm_or_si128(space, equal('\t')));
+  }
+  m.text = ~m.text;
+  return m;
+#else
+  return ScanPortable(p);
+#endif
+}
+
+}  // namespace
+
+LineMasks ScanBlockPortable(const char* p) {
+  return ScanPortable(p);
+}
+LineMasks ScanBlock(const char* p) {
+  return Scan(p);
+}
+
+}  // namespace gsdscan
+
+namespace {
+
+using gsdscan::LineMasks;
+
+// The first byte in [a, b) whose bit is set in field F of the masks; b when none.
+template <uint64_t LineMasks::*F>
+inline size_t FirstIn(const LineMasks* masks, size_t a, size_t b) {
+  if (a >= b) return b;
+  size_t k = a / 64;
+  uint64_t m = masks[k].*F & (~uint64_t{0} << (a % 64));
+  for (;;) {
+    if (m != 0) {
+      const size_t at = k * 64 + static_cast<size_t>(std::countr_zero(m));
+      return at < b ? at : b;
+    }
+    if (++k * 64 >= b) return b;
+    m = masks[k].*F;
+  }
+}
+
+// The last byte before b whose bit is set in field F, where one is known to be.
+template <uint64_t LineMasks::*F>
+inline size_t LastBefore(const LineMasks* masks, size_t b) {
+  size_t k = (b - 1) / 64;
+  uint64_t m = masks[k].*F & (~uint64_t{0} >> (63 - (b - 1) % 64));
+  while (m == 0) m = masks[--k].*F;
+  return k * 64 + 63 - static_cast<size_t>(std::countl_zero(m));
+}
+
+// The 64 bits of field F from byte 64 k + shift on (the block after k must exist).
+template <uint64_t LineMasks::*F>
+[[gnu::always_inline]] inline uint64_t Window(const LineMasks* masks, size_t k, unsigned shift) {
+  return (masks[k].*F >> shift) | ((masks[k + 1].*F << 1) << (63 - shift));
+}
+
+}  // namespace
+
+void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& joined) {
+  const size_t n = content_.size();
+  if (pos_ >= n) return;
+  const char* const text = content_.data();
+  // First the masks of the whole text, 64 bytes at a time; the last, partial
+  // block is scanned from a copy padded with zeros and its bits beyond the
+  // text cleared. One more block of no bits ends the masks.
+  const size_t blocks = (n + 63) / 64;
+  masks_.resize(blocks + 1);
+  LineMasks* const masks = masks_.data();
+  for (size_t k = 0; k + 1 < blocks; ++k) masks[k] = gsdscan::Scan(text + 64 * k);
+  {
+    const size_t last = 64 * (blocks - 1);
+    alignas(16) char tail[64] = {};
+    std::memcpy(tail, text + last, n - last);
+    LineMasks m = gsdscan::Scan(tail);
+    const uint64_t valid = ~uint64_t{0} >> ((64 - (n - last)) % 64);  // n - last is 1 to 64
+    m.lineEnd &= valid;
+    m.semicolon &= valid;
+    m.quote &= valid;
+    m.text &= valid;
+    m.blank &= valid;
+    masks[blocks - 1] = m;
+    masks[blocks] = LineMasks{};
+  }
+
+  // Then the lines: the same logical lines NextGsdLine reads, which still
+  // reads the rare continued line.
+  std::string scratch;
+  auto add = [&lines](size_t offset, size_t length, bool inJoined) {
+    lines.push_back(GsdLineRef{static_cast<uint32_t>(offset), static_cast<uint32_t>(length), -1, inJoined});
+  };
+  // The line [left, right) with blanks and tabs removed before the quote at `quote`, from `blank` on.
+  auto addWithoutBlanks = [&](size_t left, size_t blank, size_t quote, size_t right) {
+    const size_t at = joined.size();
+    joined.append(text + left, blank - left);
+    for (size_t i = blank; i < quote; ++i) {
+      if (text[i] != ' ' && text[i] != '\t') joined.push_back(text[i]);
+    }
+    joined.append(text + quote, right - quote);
+    add(at, joined.size() - at, true);
+  };
+  size_t s = pos_;
+  while (s < n) {
+    // The line [s, end); its text after trimming [left, right), none when
+    // left == right; its first quote (right for none) and the first blank or
+    // tab from left on before that quote (the quote for none).
+    size_t end, left, right, quote, blank;
+    const size_t k = s / 64;
+    const auto shift = static_cast<unsigned>(s % 64);
+    if (const uint64_t ends = Window<&LineMasks::lineEnd>(masks, k, shift); ends != 0) {
+      // A line shorter than 64 bytes: its bits from one window of each mask.
+      const auto length = static_cast<unsigned>(std::countr_zero(ends));
+      end = s + length;
+      uint64_t inside = (uint64_t{1} << length) - 1;  // before the line end and the first ";"
+      const uint64_t semicolons = Window<&LineMasks::semicolon>(masks, k, shift) & inside;
+      inside &= (semicolons & (~semicolons + 1)) - 1;
+      const uint64_t nonBlank = Window<&LineMasks::text>(masks, k, shift) & inside;
+      if (nonBlank == 0) {
+        left = right = quote = blank = s;
+      } else {
+        left = s + static_cast<size_t>(std::countr_zero(nonBlank));
+        right = s + 64 - static_cast<size_t>(std::countl_zero(nonBlank));
+        const uint64_t quotes = Window<&LineMasks::quote>(masks, k, shift) & inside;
+        const uint64_t blanks = Window<&LineMasks::blank>(masks, k, shift) & ((quotes & (~quotes + 1)) - 1) &
+                                ~((nonBlank & (~nonBlank + 1)) - 1);
+        quote = quotes != 0 ? s + static_cast<size_t>(std::countr_zero(quotes)) : right;
+        blank = quotes != 0 && blanks != 0 ? s + static_cast<size_t>(std::countr_zero(blanks)) : quote;
+      }
+    } else {
+      // A longer line, or the last one without a line end: the same found with
+      // searches over the masks.
+      end = FirstIn<&LineMasks::lineEnd>(masks, s, n);
+      const size_t cut = FirstIn<&LineMasks::semicolon>(masks, s, end);
+      left = FirstIn<&LineMasks::text>(masks, s, cut);
+      right = left < cut ? LastBefore<&LineMasks::text>(masks, cut) + 1 : left;
+      quote = FirstIn<&LineMasks::quote>(masks, left, right);
+      blank = quote < right ? FirstIn<&LineMasks::blank>(masks, left, quote) : quote;
+    }
+    if (left != right) {
+      if (text[right - 1] == '\\') {
+        // A line continued on the next: NextGsdLine joins it.
+        pos_ = s;
+        std::string_view line;
+        if (!NextGsdLine(line, scratch)) break;
+        if (line.data() == scratch.data()) {
+          add(joined.size(), line.size(), true);
+          joined.append(line);
+        } else {
+          add(static_cast<size_t>(line.data() - text), line.size(), false);
+        }
+        s = pos_;
+        continue;
+      }
+      if (blank < quote)
+        addWithoutBlanks(left, blank, quote, right);
+      else
+        add(left, right - left, false);
+    }
+    s = end;
+    if (s < n) s += (text[s] == '\r' && s + 1 < n && text[s + 1] == '\n') ? 2 : 1;
+  }
+  pos_ = n;
+}
+
 bool GsdTextFile::ReadGsdLine(std::string& line) {
   std::string_view view;
   if (!NextGsdLine(view, line)) {

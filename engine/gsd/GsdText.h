@@ -12,10 +12,33 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct stat;
 
 namespace pb {
+
+// Where a logical line stands: in the file's text, or (joined) in a separate
+// text of the lines that had to be rebuilt (continued or blanks removed).
+struct GsdLineRef {
+  uint32_t offset;
+  uint32_t length;
+  int16_t keyword;  // left -1 by the line reader, for whoever matches keywords
+  bool joined;
+};
+
+namespace gsdscan {
+// What a block of 64 bytes holds, one bit per byte, the first byte lowest:
+// line ends (LF, CR), semicolons, double quotes, bytes other than white space
+// (IsGsdSpace) and blanks (space, tab).
+struct LineMasks {
+  uint64_t lineEnd, semicolon, quote, text, blank;
+};
+// The masks of the 64 bytes at `p`: with SSE2 where the processor has it.
+LineMasks ScanBlock(const char* p);
+// The same eight bytes at a time, for any processor.
+LineMasks ScanBlockPortable(const char* p);
+}  // namespace gsdscan
 
 // A GSD file held in memory, read line by line.
 class GsdTextFile {
@@ -39,6 +62,10 @@ class GsdTextFile {
   // The same without a copy where the line stands in the file as it is: `line`
   // views the file's text, or `scratch` when lines were joined or blanks removed.
   bool NextGsdLine(std::string_view& line, std::string& scratch);
+  // Every further logical line, as NextGsdLine reads them one after another,
+  // appended to `lines`; the text of rebuilt lines is appended to `joined`.
+  // Reads the rest of the file in one pass.
+  void ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& joined);
 
   std::string_view Content() const { return {content_.data(), content_.size()}; }
 
@@ -89,6 +116,7 @@ class GsdTextFile {
 
   Text content_;
   size_t pos_ = 0;
+  std::vector<gsdscan::LineMasks> masks_;  // ReadAllGsdLines' masks of the text, kept for the next file
   Identity identity_;  // of the file Open read; size -1 for none
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,6 +46,93 @@ TEST(GsdLineReader, LogicalLines) {
       {"only comments", "; a\n;b\n\n", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(LogicalLines(c.content), c.lines) << c.name;
+}
+
+// The lines ReadAllGsdLines finds (after `skip` lines read with NextGsdLine),
+// as text.
+std::vector<std::string> AllLines(const std::string& content, size_t skip = 0) {
+  GsdTextFile file(content);
+  std::vector<std::string> out;
+  std::string scratch;
+  std::string_view line;
+  for (size_t i = 0; i < skip && file.NextGsdLine(line, scratch); ++i) out.emplace_back(line);
+  std::vector<GsdLineRef> refs;
+  std::string joined = "x";  // appended to, not replaced
+  file.ReadAllGsdLines(refs, joined);
+  for (const GsdLineRef& r : refs) {
+    EXPECT_EQ(r.keyword, -1);
+    out.emplace_back((r.joined ? joined.data() : content.data()) + r.offset, r.length);
+  }
+  std::string rest;
+  EXPECT_FALSE(file.ReadGsdLine(rest)) << "the whole file is read";
+  return out;
+}
+
+// The whole-file line splitter gives the lines of NextGsdLine, read one after
+// another, on contents made to hit its edges: lines near and past 64 bytes and
+// across blocks, every line end, comments, quotes, continuations, blanks before
+// quotes, other white space and NUL bytes, and text ending without a line end.
+TEST(GsdLineReader, AllLinesAsOneByOne) {
+  const std::vector<std::string> pieces = {
+      "\r\n", "\n", "\r", "\n\r", ";", "\"", "\\", " ", "\t", "\v", "\f", std::string(1, '\0'), "\xE9", "A", "=",
+      "Model_Name", " = \"", "0x10,", std::string(40, 'x'), std::string(63, 'y'), std::string(70, ' '),
+      "\\\r\n", " \\\n", "\"a;b\"", "\t\"q\"", ";;\"", "  ; c \"d\"\n"};
+  std::mt19937 random(20240601);
+  std::vector<std::string> contents = {
+      "",
+      "\n",
+      "A",
+      std::string(64, 'A'),
+      std::string(63, 'A') + "\n" + std::string(64, 'B') + "\r\n" + std::string(65, 'C'),
+      std::string(62, ' ') + "K = \"v\"" + std::string(70, ' ') + ";x\nL",
+      "A = " + std::string(100, ' ') + "\"v\"\r\nB=1",
+      "Vendor_Name = \"Acme; Inc\"\r\nA=1\\\n\n  2 \\\n;\n",
+      "end\\",
+      "end \\ \t",
+  };
+  for (int i = 0; i < 3000; ++i) {
+    std::string c;
+    const size_t count = random() % 24;
+    for (size_t j = 0; j < count; ++j) c += pieces[random() % pieces.size()];
+    contents.push_back(c);
+  }
+  for (const std::string& c : contents) {
+    const std::vector<std::string> expected = LogicalLines(c);
+    ASSERT_EQ(AllLines(c), expected) << testing::PrintToString(c);
+    if (expected.size() > 1) {
+      ASSERT_EQ(AllLines(c, 1), expected) << testing::PrintToString(c);
+    }
+  }
+}
+
+// The masks of a block mark what they say, byte by byte, on any byte values,
+// with and without SSE2.
+TEST(GsdLineReader, BlockMasks) {
+  std::mt19937 random(7);
+  std::array<char, 64> block{};
+  for (int round = 0; round < 2000; ++round) {
+    // Half of the rounds from the bytes that matter, half from any byte.
+    static constexpr char kSpecial[] = {'\n', '\r', ';', '"', ' ', '\t', '\v', '\f', '\0', '\x08', '\x0E', 'a', '\xA0', '\x89'};
+    for (char& c : block)
+      c = round % 2 ? static_cast<char>(random()) : kSpecial[random() % sizeof(kSpecial)];
+    gsdscan::LineMasks expected{};
+    for (unsigned i = 0; i < 64; ++i) {
+      const char c = block[i];
+      const uint64_t bit = uint64_t{1} << i;
+      if (c == '\n' || c == '\r') expected.lineEnd |= bit;
+      if (c == ';') expected.semicolon |= bit;
+      if (c == '"') expected.quote |= bit;
+      if (!IsGsdSpace(c)) expected.text |= bit;
+      if (c == ' ' || c == '\t') expected.blank |= bit;
+    }
+    for (const gsdscan::LineMasks& m : {gsdscan::ScanBlock(block.data()), gsdscan::ScanBlockPortable(block.data())}) {
+      ASSERT_EQ(m.lineEnd, expected.lineEnd);
+      ASSERT_EQ(m.semicolon, expected.semicolon);
+      ASSERT_EQ(m.quote, expected.quote);
+      ASSERT_EQ(m.text, expected.text);
+      ASSERT_EQ(m.blank, expected.blank);
+    }
+  }
 }
 
 struct MatchCase {
