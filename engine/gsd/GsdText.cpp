@@ -171,7 +171,8 @@ namespace {
     const uint64_t h = w & kLow7;
     const uint64_t control = (h + kOnes * (0x80 - 9)) & ~(h + kOnes * (0x80 - 14)) & ~w & kHigh;
     const unsigned shift = 8 * i;
-    m.lineEnd |= gather(BytesEqual(w, '\n') | BytesEqual(w, '\r')) << shift;
+    m.lineFeed |= gather(BytesEqual(w, '\n')) << shift;
+    m.carriageReturn |= gather(BytesEqual(w, '\r')) << shift;
     m.semicolon |= gather(BytesEqual(w, ';')) << shift;
     m.quote |= gather(BytesEqual(w, '"')) << shift;
     m.text |= gather(~(BytesEqual(w, ' ') | control) & kHigh) << shift;
@@ -193,7 +194,8 @@ namespace {
     // Tab to carriage return: the bytes that lie 0 to 4 above a tab.
     const __m128i fromTab = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
     const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
-    m.lineEnd |= bits(_mm_or_si128(equal('\n'), equal('\r')));
+    m.lineFeed |= bits(equal('\n'));
+    m.carriageReturn |= bits(equal('\r'));
     m.semicolon |= bits(equal(';'));
     m.quote |= bits(equal('"'));
     m.text |= bits(_mm_or_si128(space, control));  // inverted below
@@ -220,10 +222,11 @@ LineMasks ScanBlock(const char* p) {
 namespace {
 
 using gsdscan::LineMasks;
+using gsdscan::TextMasks;
 
 // The first byte in [a, b) whose bit is set in field F of the masks; b when none.
-template <uint64_t LineMasks::*F>
-inline size_t FirstIn(const LineMasks* masks, size_t a, size_t b) {
+template <uint64_t TextMasks::*F>
+inline size_t FirstIn(const TextMasks* masks, size_t a, size_t b) {
   if (a >= b) return b;
   size_t k = a / 64;
   uint64_t m = masks[k].*F & (~uint64_t{0} << (a % 64));
@@ -238,8 +241,8 @@ inline size_t FirstIn(const LineMasks* masks, size_t a, size_t b) {
 }
 
 // The last byte before b whose bit is set in field F, where one is known to be.
-template <uint64_t LineMasks::*F>
-inline size_t LastBefore(const LineMasks* masks, size_t b) {
+template <uint64_t TextMasks::*F>
+inline size_t LastBefore(const TextMasks* masks, size_t b) {
   size_t k = (b - 1) / 64;
   uint64_t m = masks[k].*F & (~uint64_t{0} >> (63 - (b - 1) % 64));
   while (m == 0) m = masks[--k].*F;
@@ -247,8 +250,8 @@ inline size_t LastBefore(const LineMasks* masks, size_t b) {
 }
 
 // The 64 bits of field F from byte 64 k + shift on (the block after k must exist).
-template <uint64_t LineMasks::*F>
-[[gnu::always_inline]] inline uint64_t Window(const LineMasks* masks, size_t k, unsigned shift) {
+template <uint64_t TextMasks::*F>
+[[gnu::always_inline]] inline uint64_t Window(const TextMasks* masks, size_t k, unsigned shift) {
   return (masks[k].*F >> shift) | ((masks[k + 1].*F << 1) << (63 - shift));
 }
 
@@ -263,21 +266,33 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
   // text cleared. One more block of no bits ends the masks.
   const size_t blocks = (n + 63) / 64;
   masks_.resize(blocks + 1);
-  LineMasks* const masks = masks_.data();
-  for (size_t k = 0; k + 1 < blocks; ++k) masks[k] = gsdscan::Scan(text + 64 * k);
+  TextMasks* const masks = masks_.data();
+  uint64_t lineFeedBefore = 0, carriageReturnBefore = 0;  // the last byte of the block before
+  auto store = [&](size_t k, const LineMasks& m) {
+    const uint64_t afterLineFeed = (m.lineFeed << 1) | lineFeedBefore;
+    const uint64_t afterCarriageReturn = (m.carriageReturn << 1) | carriageReturnBefore;
+    lineFeedBefore = m.lineFeed >> 63;
+    carriageReturnBefore = m.carriageReturn >> 63;
+    masks[k] = TextMasks{m.lineFeed | m.carriageReturn, afterLineFeed | (afterCarriageReturn & ~m.lineFeed),
+                         m.semicolon, m.quote, m.text, m.blank};
+  };
+  for (size_t k = 0; k + 1 < blocks; ++k) store(k, gsdscan::Scan(text + 64 * k));
   {
     const size_t last = 64 * (blocks - 1);
     alignas(16) char tail[64] = {};
     std::memcpy(tail, text + last, n - last);
     LineMasks m = gsdscan::Scan(tail);
     const uint64_t valid = ~uint64_t{0} >> ((64 - (n - last)) % 64);  // n - last is 1 to 64
-    m.lineEnd &= valid;
+    m.lineFeed &= valid;
+    m.carriageReturn &= valid;
     m.semicolon &= valid;
     m.quote &= valid;
     m.text &= valid;
     m.blank &= valid;
-    masks[blocks - 1] = m;
-    masks[blocks] = LineMasks{};
+    store(blocks - 1, m);
+    // A line start at the end of the text starts no line.
+    masks[blocks - 1].start &= valid;
+    masks[blocks] = TextMasks{};
   }
 
   // Then the lines: the same logical lines NextGsdLine reads, which still
@@ -296,56 +311,59 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
     joined.append(text + quote, right - quote);
     add(at, joined.size() - at, true);
   };
-  size_t s = pos_;
-  while (s < n) {
-    // The line [s, end); its text after trimming [left, right), none when
-    // left == right; its first quote (right for none) and the first blank or
-    // tab from left on before that quote (the quote for none).
-    size_t end, left, right, quote, blank;
-    const size_t k = s / 64;
-    const auto shift = static_cast<unsigned>(s % 64);
-    if (const uint64_t ends = Window<&LineMasks::lineEnd>(masks, k, shift); ends != 0) {
-      // A line shorter than 64 bytes: its bits from one window of each mask.
-      const auto length = static_cast<unsigned>(std::countr_zero(ends));
-      end = s + length;
-      uint64_t inside = (uint64_t{1} << length) - 1;  // before the line end and the first ";"
-      const uint64_t semicolons = Window<&LineMasks::semicolon>(masks, k, shift) & inside;
-      inside &= (semicolons & (~semicolons + 1)) - 1;
-      const uint64_t nonBlank = Window<&LineMasks::text>(masks, k, shift) & inside;
-      if (nonBlank == 0) {
-        left = right = quote = blank = s;
-      } else {
+  // Each line is read from where it starts, found in the masks: no line
+  // waits for the end of the one before.
+  size_t k = pos_ / 64;
+  uint64_t starts = (masks[k].start | uint64_t{1} << (pos_ % 64)) & ~uint64_t{0} << (pos_ % 64);
+  for (;;) {
+    while (starts != 0) {
+      const size_t s = 64 * k + static_cast<size_t>(std::countr_zero(starts));
+      starts &= starts - 1;
+      // The line [s, end); its text after trimming [left, right), none when
+      // left == right; its first quote (right for none) and the first blank or
+      // tab from left on before that quote (the quote for none).
+      size_t left, right, quote, blank;
+      const auto shift = static_cast<unsigned>(s % 64);
+      if (const uint64_t ends = Window<&TextMasks::lineEnd>(masks, k, shift); ends != 0) {
+        // A line shorter than 64 bytes: its bits from one window of each mask.
+        uint64_t inside = (ends & (~ends + 1)) - 1;  // before the line end and the first ";"
+        const uint64_t semicolons = Window<&TextMasks::semicolon>(masks, k, shift) & inside;
+        inside &= (semicolons & (~semicolons + 1)) - 1;
+        const uint64_t nonBlank = Window<&TextMasks::text>(masks, k, shift) & inside;
+        if (nonBlank == 0) continue;
         left = s + static_cast<size_t>(std::countr_zero(nonBlank));
         right = s + 64 - static_cast<size_t>(std::countl_zero(nonBlank));
-        const uint64_t quotes = Window<&LineMasks::quote>(masks, k, shift) & inside;
-        const uint64_t blanks = Window<&LineMasks::blank>(masks, k, shift) & ((quotes & (~quotes + 1)) - 1) &
+        const uint64_t quotes = Window<&TextMasks::quote>(masks, k, shift) & inside;
+        const uint64_t blanks = Window<&TextMasks::blank>(masks, k, shift) & ((quotes & (~quotes + 1)) - 1) &
                                 ~((nonBlank & (~nonBlank + 1)) - 1);
         quote = quotes != 0 ? s + static_cast<size_t>(std::countr_zero(quotes)) : right;
         blank = quotes != 0 && blanks != 0 ? s + static_cast<size_t>(std::countr_zero(blanks)) : quote;
+      } else {
+        // A longer line, or the last one without a line end: the same found
+        // with searches over the masks.
+        const size_t end = FirstIn<&TextMasks::lineEnd>(masks, s, n);
+        const size_t cut = FirstIn<&TextMasks::semicolon>(masks, s, end);
+        left = FirstIn<&TextMasks::text>(masks, s, cut);
+        if (left == cut) continue;
+        right = LastBefore<&TextMasks::text>(masks, cut) + 1;
+        quote = FirstIn<&TextMasks::quote>(masks, left, right);
+        blank = quote < right ? FirstIn<&TextMasks::blank>(masks, left, quote) : quote;
       }
-    } else {
-      // A longer line, or the last one without a line end: the same found with
-      // searches over the masks.
-      end = FirstIn<&LineMasks::lineEnd>(masks, s, n);
-      const size_t cut = FirstIn<&LineMasks::semicolon>(masks, s, end);
-      left = FirstIn<&LineMasks::text>(masks, s, cut);
-      right = left < cut ? LastBefore<&LineMasks::text>(masks, cut) + 1 : left;
-      quote = FirstIn<&LineMasks::quote>(masks, left, right);
-      blank = quote < right ? FirstIn<&LineMasks::blank>(masks, left, quote) : quote;
-    }
-    if (left != right) {
       if (text[right - 1] == '\\') {
-        // A line continued on the next: NextGsdLine joins it.
+        // A line continued on the next: NextGsdLine joins it, and the lines
+        // it read are passed over.
         pos_ = s;
         std::string_view line;
-        if (!NextGsdLine(line, scratch)) break;
+        if (!NextGsdLine(line, scratch)) return;
         if (line.data() == scratch.data()) {
           add(joined.size(), line.size(), true);
           joined.append(line);
         } else {
           add(static_cast<size_t>(line.data() - text), line.size(), false);
         }
-        s = pos_;
+        if (pos_ >= n) return;
+        k = pos_ / 64;
+        starts = masks[k].start & ~uint64_t{0} << (pos_ % 64);
         continue;
       }
       if (blank < quote)
@@ -353,8 +371,8 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
       else
         add(left, right - left, false);
     }
-    s = end;
-    if (s < n) s += (text[s] == '\r' && s + 1 < n && text[s + 1] == '\n') ? 2 : 1;
+    if (++k >= blocks) break;
+    starts = masks[k].start;
   }
   pos_ = n;
 }

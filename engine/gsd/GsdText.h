@@ -29,10 +29,16 @@ struct GsdLineRef {
 
 namespace gsdscan {
 // What a block of 64 bytes holds, one bit per byte, the first byte lowest:
-// line ends (LF, CR), semicolons, double quotes, bytes other than white space
-// (IsGsdSpace) and blanks (space, tab).
+// line feeds, carriage returns, semicolons, double quotes, bytes other than
+// white space (IsGsdSpace) and blanks (space, tab).
 struct LineMasks {
-  uint64_t lineEnd, semicolon, quote, text, blank;
+  uint64_t lineFeed, carriageReturn, semicolon, quote, text, blank;
+};
+// The masks the whole-text line reader reads lines from, for each block of a
+// text: line ends (LF, CR), line starts (the byte after a line end, except the
+// LF of a CR LF), and the others of LineMasks.
+struct TextMasks {
+  uint64_t lineEnd, start, semicolon, quote, text, blank;
 };
 // The masks of the 64 bytes at `p`: with SSE2 where the processor has it.
 LineMasks ScanBlock(const char* p);
@@ -116,7 +122,7 @@ class GsdTextFile {
 
   Text content_;
   size_t pos_ = 0;
-  std::vector<gsdscan::LineMasks> masks_;  // ReadAllGsdLines' masks of the text, kept for the next file
+  std::vector<gsdscan::TextMasks> masks_;  // ReadAllGsdLines' masks of the text, kept for the next file
   Identity identity_;  // of the file Open read; size -1 for none
 };
 

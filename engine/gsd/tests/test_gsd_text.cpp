@@ -119,14 +119,16 @@ TEST(GsdLineReader, BlockMasks) {
     for (unsigned i = 0; i < 64; ++i) {
       const char c = block[i];
       const uint64_t bit = uint64_t{1} << i;
-      if (c == '\n' || c == '\r') expected.lineEnd |= bit;
+      if (c == '\n') expected.lineFeed |= bit;
+      if (c == '\r') expected.carriageReturn |= bit;
       if (c == ';') expected.semicolon |= bit;
       if (c == '"') expected.quote |= bit;
       if (!IsGsdSpace(c)) expected.text |= bit;
       if (c == ' ' || c == '\t') expected.blank |= bit;
     }
     for (const gsdscan::LineMasks& m : {gsdscan::ScanBlock(block.data()), gsdscan::ScanBlockPortable(block.data())}) {
-      ASSERT_EQ(m.lineEnd, expected.lineEnd);
+      ASSERT_EQ(m.lineFeed, expected.lineFeed);
+      ASSERT_EQ(m.carriageReturn, expected.carriageReturn);
       ASSERT_EQ(m.semicolon, expected.semicolon);
       ASSERT_EQ(m.quote, expected.quote);
       ASSERT_EQ(m.text, expected.text);
