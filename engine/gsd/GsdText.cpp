@@ -222,37 +222,52 @@ LineMasks ScanBlock(const char* p) {
 namespace {
 
 using gsdscan::LineMasks;
-using gsdscan::TextMasks;
+// The masks the lines are read from: a bit for each byte of the text, the
+// first byte lowest in the first word, and a word of no bits after the text.
+struct TextMasks {
+  const uint64_t* lineEnd;    // LF, CR
+  const uint64_t* start;      // the byte after a line end, except the LF of a CR LF
+  const uint64_t* semicolon;  // and those of LineMasks
+  const uint64_t* quote;
+  const uint64_t* text;
+  const uint64_t* blank;
+};
 
-// The first byte in [a, b) whose bit is set in field F of the masks; b when none.
-template <uint64_t TextMasks::*F>
-inline size_t FirstIn(const TextMasks* masks, size_t a, size_t b) {
+// The first byte in [a, b) whose bit is set in the mask; b when none.
+inline size_t FirstIn(const uint64_t* mask, size_t a, size_t b) {
   if (a >= b) return b;
   size_t k = a / 64;
-  uint64_t m = masks[k].*F & (~uint64_t{0} << (a % 64));
+  uint64_t m = mask[k] & (~uint64_t{0} << (a % 64));
   for (;;) {
     if (m != 0) {
       const size_t at = k * 64 + static_cast<size_t>(std::countr_zero(m));
       return at < b ? at : b;
     }
     if (++k * 64 >= b) return b;
-    m = masks[k].*F;
+    m = mask[k];
   }
 }
 
-// The last byte before b whose bit is set in field F, where one is known to be.
-template <uint64_t TextMasks::*F>
-inline size_t LastBefore(const TextMasks* masks, size_t b) {
+// The last byte before b whose bit is set in the mask, where one is known to be.
+inline size_t LastBefore(const uint64_t* mask, size_t b) {
   size_t k = (b - 1) / 64;
-  uint64_t m = masks[k].*F & (~uint64_t{0} >> (63 - (b - 1) % 64));
-  while (m == 0) m = masks[--k].*F;
+  uint64_t m = mask[k] & (~uint64_t{0} >> (63 - (b - 1) % 64));
+  while (m == 0) m = mask[--k];
   return k * 64 + 63 - static_cast<size_t>(std::countl_zero(m));
 }
 
-// The 64 bits of field F from byte 64 k + shift on (the block after k must exist).
-template <uint64_t TextMasks::*F>
-[[gnu::always_inline]] inline uint64_t Window(const TextMasks* masks, size_t k, unsigned shift) {
-  return (masks[k].*F >> shift) | ((masks[k + 1].*F << 1) << (63 - shift));
+// The bits of the mask from byte s of the text on, at least 57 of them (the
+// word after s's must exist); no bits above those.
+[[gnu::always_inline]] inline uint64_t Window(const uint64_t* mask, size_t s) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t w;
+    std::memcpy(&w, reinterpret_cast<const char*>(mask) + s / 8, 8);
+    return w >> (s % 8);
+  } else {
+    const size_t k = s / 64;
+    const auto shift = static_cast<unsigned>(s % 64);
+    return (mask[k] >> shift) | ((mask[k + 1] << 1) << (63 - shift));
+  }
 }
 
 }  // namespace
@@ -263,18 +278,26 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
   const char* const text = content_.data();
   // First the masks of the whole text, 64 bytes at a time; the last, partial
   // block is scanned from a copy padded with zeros and its bits beyond the
-  // text cleared. One more block of no bits ends the masks.
+  // text cleared.
   const size_t blocks = (n + 63) / 64;
-  masks_.resize(blocks + 1);
-  TextMasks* const masks = masks_.data();
+  const size_t words = blocks + 1;
+  masks_.resize(6 * words);
+  uint64_t* const m0 = masks_.data();
+  uint64_t *const lineEnd = m0, *const start = m0 + words, *const semicolon = m0 + 2 * words,
+                  *const quote = m0 + 3 * words, *const nonSpace = m0 + 4 * words, *const blank = m0 + 5 * words;
+  const TextMasks masks{lineEnd, start, semicolon, quote, nonSpace, blank};
   uint64_t lineFeedBefore = 0, carriageReturnBefore = 0;  // the last byte of the block before
   auto store = [&](size_t k, const LineMasks& m) {
     const uint64_t afterLineFeed = (m.lineFeed << 1) | lineFeedBefore;
     const uint64_t afterCarriageReturn = (m.carriageReturn << 1) | carriageReturnBefore;
     lineFeedBefore = m.lineFeed >> 63;
     carriageReturnBefore = m.carriageReturn >> 63;
-    masks[k] = TextMasks{m.lineFeed | m.carriageReturn, afterLineFeed | (afterCarriageReturn & ~m.lineFeed),
-                         m.semicolon, m.quote, m.text, m.blank};
+    lineEnd[k] = m.lineFeed | m.carriageReturn;
+    start[k] = afterLineFeed | (afterCarriageReturn & ~m.lineFeed);
+    semicolon[k] = m.semicolon;
+    quote[k] = m.quote;
+    nonSpace[k] = m.text;
+    blank[k] = m.blank;
   };
   for (size_t k = 0; k + 1 < blocks; ++k) store(k, gsdscan::Scan(text + 64 * k));
   {
@@ -291,8 +314,8 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
     m.blank &= valid;
     store(blocks - 1, m);
     // A line start at the end of the text starts no line.
-    masks[blocks - 1].start &= valid;
-    masks[blocks] = TextMasks{};
+    start[blocks - 1] &= valid;
+    for (uint64_t* mask : {lineEnd, start, semicolon, quote, nonSpace, blank}) mask[blocks] = 0;
   }
 
   // Then the lines: the same logical lines NextGsdLine reads, which still
@@ -314,7 +337,7 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
   // Each line is read from where it starts, found in the masks: no line
   // waits for the end of the one before.
   size_t k = pos_ / 64;
-  uint64_t starts = (masks[k].start | uint64_t{1} << (pos_ % 64)) & ~uint64_t{0} << (pos_ % 64);
+  uint64_t starts = (start[k] | uint64_t{1} << (pos_ % 64)) & ~uint64_t{0} << (pos_ % 64);
   for (;;) {
     while (starts != 0) {
       const size_t s = 64 * k + static_cast<size_t>(std::countr_zero(starts));
@@ -322,32 +345,31 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
       // The line [s, end); its text after trimming [left, right), none when
       // left == right; its first quote (right for none) and the first blank or
       // tab from left on before that quote (the quote for none).
-      size_t left, right, quote, blank;
-      const auto shift = static_cast<unsigned>(s % 64);
-      if (const uint64_t ends = Window<&TextMasks::lineEnd>(masks, k, shift); ends != 0) {
-        // A line shorter than 64 bytes: its bits from one window of each mask.
+      size_t left, right, quoteAt, blankAt;
+      if (const uint64_t ends = Window(masks.lineEnd, s); ends != 0) {
+        // A line shorter than 57 bytes: its bits from one window of each mask.
         uint64_t inside = (ends & (~ends + 1)) - 1;  // before the line end and the first ";"
-        const uint64_t semicolons = Window<&TextMasks::semicolon>(masks, k, shift) & inside;
+        const uint64_t semicolons = Window(masks.semicolon, s) & inside;
         inside &= (semicolons & (~semicolons + 1)) - 1;
-        const uint64_t nonBlank = Window<&TextMasks::text>(masks, k, shift) & inside;
+        const uint64_t nonBlank = Window(masks.text, s) & inside;
         if (nonBlank == 0) continue;
         left = s + static_cast<size_t>(std::countr_zero(nonBlank));
         right = s + 64 - static_cast<size_t>(std::countl_zero(nonBlank));
-        const uint64_t quotes = Window<&TextMasks::quote>(masks, k, shift) & inside;
-        const uint64_t blanks = Window<&TextMasks::blank>(masks, k, shift) & ((quotes & (~quotes + 1)) - 1) &
-                                ~((nonBlank & (~nonBlank + 1)) - 1);
-        quote = quotes != 0 ? s + static_cast<size_t>(std::countr_zero(quotes)) : right;
-        blank = quotes != 0 && blanks != 0 ? s + static_cast<size_t>(std::countr_zero(blanks)) : quote;
+        const uint64_t quotes = Window(masks.quote, s) & inside;
+        const uint64_t blanks =
+            Window(masks.blank, s) & ((quotes & (~quotes + 1)) - 1) & ~((nonBlank & (~nonBlank + 1)) - 1);
+        quoteAt = quotes != 0 ? s + static_cast<size_t>(std::countr_zero(quotes)) : right;
+        blankAt = quotes != 0 && blanks != 0 ? s + static_cast<size_t>(std::countr_zero(blanks)) : quoteAt;
       } else {
         // A longer line, or the last one without a line end: the same found
         // with searches over the masks.
-        const size_t end = FirstIn<&TextMasks::lineEnd>(masks, s, n);
-        const size_t cut = FirstIn<&TextMasks::semicolon>(masks, s, end);
-        left = FirstIn<&TextMasks::text>(masks, s, cut);
+        const size_t end = FirstIn(masks.lineEnd, s, n);
+        const size_t cut = FirstIn(masks.semicolon, s, end);
+        left = FirstIn(masks.text, s, cut);
         if (left == cut) continue;
-        right = LastBefore<&TextMasks::text>(masks, cut) + 1;
-        quote = FirstIn<&TextMasks::quote>(masks, left, right);
-        blank = quote < right ? FirstIn<&TextMasks::blank>(masks, left, quote) : quote;
+        right = LastBefore(masks.text, cut) + 1;
+        quoteAt = FirstIn(masks.quote, left, right);
+        blankAt = quoteAt < right ? FirstIn(masks.blank, left, quoteAt) : quoteAt;
       }
       if (text[right - 1] == '\\') {
         // A line continued on the next: NextGsdLine joins it, and the lines
@@ -363,16 +385,16 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
         }
         if (pos_ >= n) return;
         k = pos_ / 64;
-        starts = masks[k].start & ~uint64_t{0} << (pos_ % 64);
+        starts = start[k] & ~uint64_t{0} << (pos_ % 64);
         continue;
       }
-      if (blank < quote)
-        addWithoutBlanks(left, blank, quote, right);
+      if (blankAt < quoteAt)
+        addWithoutBlanks(left, blankAt, quoteAt, right);
       else
         add(left, right - left, false);
     }
     if (++k >= blocks) break;
-    starts = masks[k].start;
+    starts = start[k];
   }
   pos_ = n;
 }

@@ -34,12 +34,6 @@ namespace gsdscan {
 struct LineMasks {
   uint64_t lineFeed, carriageReturn, semicolon, quote, text, blank;
 };
-// The masks the whole-text line reader reads lines from, for each block of a
-// text: line ends (LF, CR), line starts (the byte after a line end, except the
-// LF of a CR LF), and the others of LineMasks.
-struct TextMasks {
-  uint64_t lineEnd, start, semicolon, quote, text, blank;
-};
 // The masks of the 64 bytes at `p`: with SSE2 where the processor has it.
 LineMasks ScanBlock(const char* p);
 // The same eight bytes at a time, for any processor.
@@ -122,7 +116,7 @@ class GsdTextFile {
 
   Text content_;
   size_t pos_ = 0;
-  std::vector<gsdscan::TextMasks> masks_;  // ReadAllGsdLines' masks of the text, kept for the next file
+  std::vector<uint64_t> masks_;  // ReadAllGsdLines' masks of the text, kept for the next file
   Identity identity_;  // of the file Open read; size -1 for none
 };
 
