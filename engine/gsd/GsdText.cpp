@@ -166,17 +166,19 @@ namespace {
   LineMasks m{};
   for (unsigned i = 0; i < 8; ++i) {
     const uint64_t w = Load8(p + 8 * i);
-    const uint64_t blank = BytesEqual(w, ' ') | BytesEqual(w, '\t');
+    const uint64_t before = Load8(p + 8 * i - 1);
+    const uint64_t lineFeed = BytesEqual(w, '\n');
+    const uint64_t start = BytesEqual(before, '\n') | (BytesEqual(before, '\r') & ~lineFeed);
+    const uint64_t space = BytesEqual(w, ' ');
     // Tab to carriage return: the bytes below 0x80 from 9 to 13.
     const uint64_t h = w & kLow7;
     const uint64_t control = (h + kOnes * (0x80 - 9)) & ~(h + kOnes * (0x80 - 14)) & ~w & kHigh;
     const unsigned shift = 8 * i;
-    m.lineFeed |= gather(BytesEqual(w, '\n')) << shift;
-    m.carriageReturn |= gather(BytesEqual(w, '\r')) << shift;
-    m.semicolon |= gather(BytesEqual(w, ';')) << shift;
+    m.start |= gather(start) << shift;
+    m.stop |= gather(lineFeed | BytesEqual(w, '\r') | BytesEqual(w, ';')) << shift;
     m.quote |= gather(BytesEqual(w, '"')) << shift;
-    m.text |= gather(~(BytesEqual(w, ' ') | control) & kHigh) << shift;
-    m.blank |= gather(blank) << shift;
+    m.text |= gather(~(space | control) & kHigh) << shift;
+    m.blank |= gather(space | BytesEqual(w, '\t')) << shift;
   }
   return m;
 }
@@ -186,20 +188,21 @@ namespace {
   LineMasks m{};
   for (unsigned i = 0; i < 4; ++i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    auto equal = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i - 1));
+    auto equal = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
     auto bits = [i](__m128i x) {
       return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))) << (16 * i);
     };
-    const __m128i space = equal(' ');
+    const __m128i lineFeed = equal(v, '\n');
+    const __m128i space = equal(v, ' ');
     // Tab to carriage return: the bytes that lie 0 to 4 above a tab.
     const __m128i fromTab = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
     const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
-    m.lineFeed |= bits(equal('\n'));
-    m.carriageReturn |= bits(equal('\r'));
-    m.semicolon |= bits(equal(';'));
-    m.quote |= bits(equal('"'));
+    m.start |= bits(_mm_or_si128(equal(before, '\n'), _mm_andnot_si128(lineFeed, equal(before, '\r'))));
+    m.stop |= bits(_mm_or_si128(_mm_or_si128(lineFeed, equal(v, '\r')), equal(v, ';')));
+    m.quote |= bits(equal(v, '"'));
     m.text |= bits(_mm_or_si128(space, control));  // inverted below
-    m.blank |= bits(_mm_or_si128(space, equal('\t')));
+    m.blank |= bits(_mm_or_si128(space, equal(v, '\t')));
   }
   m.text = ~m.text;
   return m;
@@ -222,17 +225,6 @@ LineMasks ScanBlock(const char* p) {
 namespace {
 
 using gsdscan::LineMasks;
-// The masks the lines are read from: a bit for each byte of the text, the
-// first byte lowest in the first word, and a word of no bits after the text.
-struct TextMasks {
-  const uint64_t* lineEnd;    // LF, CR
-  const uint64_t* start;      // the byte after a line end, except the LF of a CR LF
-  const uint64_t* semicolon;  // and those of LineMasks
-  const uint64_t* quote;
-  const uint64_t* text;
-  const uint64_t* blank;
-};
-
 // The first byte in [a, b) whose bit is set in the mask; b when none.
 inline size_t FirstIn(const uint64_t* mask, size_t a, size_t b) {
   if (a >= b) return b;
@@ -281,42 +273,41 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
   // text cleared.
   const size_t blocks = (n + 63) / 64;
   const size_t words = blocks + 1;
-  masks_.resize(6 * words);
-  uint64_t* const m0 = masks_.data();
-  uint64_t *const lineEnd = m0, *const start = m0 + words, *const semicolon = m0 + 2 * words,
-                  *const quote = m0 + 3 * words, *const nonSpace = m0 + 4 * words, *const blank = m0 + 5 * words;
-  const TextMasks masks{lineEnd, start, semicolon, quote, nonSpace, blank};
-  uint64_t lineFeedBefore = 0, carriageReturnBefore = 0;  // the last byte of the block before
+  masks_.resize(5 * words);
+  uint64_t* const start = masks_.data();
+  uint64_t *const stop = start + words, *const quote = start + 2 * words, *const nonSpace = start + 3 * words,
+                  *const blank = start + 4 * words;
   auto store = [&](size_t k, const LineMasks& m) {
-    const uint64_t afterLineFeed = (m.lineFeed << 1) | lineFeedBefore;
-    const uint64_t afterCarriageReturn = (m.carriageReturn << 1) | carriageReturnBefore;
-    lineFeedBefore = m.lineFeed >> 63;
-    carriageReturnBefore = m.carriageReturn >> 63;
-    lineEnd[k] = m.lineFeed | m.carriageReturn;
-    start[k] = afterLineFeed | (afterCarriageReturn & ~m.lineFeed);
-    semicolon[k] = m.semicolon;
+    start[k] = m.start;
+    stop[k] = m.stop;
     quote[k] = m.quote;
     nonSpace[k] = m.text;
     blank[k] = m.blank;
   };
-  for (size_t k = 0; k + 1 < blocks; ++k) store(k, gsdscan::Scan(text + 64 * k));
-  {
-    const size_t last = 64 * (blocks - 1);
-    alignas(16) char tail[64] = {};
-    std::memcpy(tail, text + last, n - last);
-    LineMasks m = gsdscan::Scan(tail);
-    const uint64_t valid = ~uint64_t{0} >> ((64 - (n - last)) % 64);  // n - last is 1 to 64
-    m.lineFeed &= valid;
-    m.carriageReturn &= valid;
-    m.semicolon &= valid;
+  // The first block and the last are scanned from a copy: the first has no
+  // byte before it, the last is padded with zeros and its bits beyond the text
+  // cleared.
+  alignas(16) char copy[80] = {};
+  auto scanCopy = [&](size_t k) {
+    const size_t from = 64 * k;
+    const size_t count = std::min<size_t>(64, n - from);
+    std::memset(copy, 0, sizeof copy);
+    if (from > 0) copy[15] = text[from - 1];
+    std::memcpy(copy + 16, text + from, count);
+    LineMasks m = gsdscan::Scan(copy + 16);
+    const uint64_t valid = ~uint64_t{0} >> (64 - count);
+    // A line start at the end of the text starts no line.
+    m.start &= valid;
+    m.stop &= valid;
     m.quote &= valid;
     m.text &= valid;
     m.blank &= valid;
-    store(blocks - 1, m);
-    // A line start at the end of the text starts no line.
-    start[blocks - 1] &= valid;
-    for (uint64_t* mask : {lineEnd, start, semicolon, quote, nonSpace, blank}) mask[blocks] = 0;
-  }
+    store(k, m);
+  };
+  scanCopy(0);
+  for (size_t k = 1; k + 1 < blocks; ++k) store(k, gsdscan::Scan(text + 64 * k));
+  if (blocks > 1) scanCopy(blocks - 1);
+  store(blocks, LineMasks{});
 
   // Then the lines: the same logical lines NextGsdLine reads, which still
   // reads the rare continued line.
@@ -346,30 +337,28 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
       // left == right; its first quote (right for none) and the first blank or
       // tab from left on before that quote (the quote for none).
       size_t left, right, quoteAt, blankAt;
-      if (const uint64_t ends = Window(masks.lineEnd, s); ends != 0) {
-        // A line shorter than 57 bytes: its bits from one window of each mask.
-        uint64_t inside = (ends & (~ends + 1)) - 1;  // before the line end and the first ";"
-        const uint64_t semicolons = Window(masks.semicolon, s) & inside;
-        inside &= (semicolons & (~semicolons + 1)) - 1;
-        const uint64_t nonBlank = Window(masks.text, s) & inside;
+      if (const uint64_t stops = Window(stop, s); stops != 0) {
+        // A line cut (by its end or a ";") within 57 bytes: its bits from
+        // one window of each mask.
+        const uint64_t inside = (stops & (~stops + 1)) - 1;
+        const uint64_t nonBlank = Window(nonSpace, s) & inside;
         if (nonBlank == 0) continue;
         left = s + static_cast<size_t>(std::countr_zero(nonBlank));
         right = s + 64 - static_cast<size_t>(std::countl_zero(nonBlank));
-        const uint64_t quotes = Window(masks.quote, s) & inside;
+        const uint64_t quotes = Window(quote, s) & inside;
         const uint64_t blanks =
-            Window(masks.blank, s) & ((quotes & (~quotes + 1)) - 1) & ~((nonBlank & (~nonBlank + 1)) - 1);
+            Window(blank, s) & ((quotes & (~quotes + 1)) - 1) & ~((nonBlank & (~nonBlank + 1)) - 1);
         quoteAt = quotes != 0 ? s + static_cast<size_t>(std::countr_zero(quotes)) : right;
         blankAt = quotes != 0 && blanks != 0 ? s + static_cast<size_t>(std::countr_zero(blanks)) : quoteAt;
       } else {
         // A longer line, or the last one without a line end: the same found
         // with searches over the masks.
-        const size_t end = FirstIn(masks.lineEnd, s, n);
-        const size_t cut = FirstIn(masks.semicolon, s, end);
-        left = FirstIn(masks.text, s, cut);
+        const size_t cut = FirstIn(stop, s, n);
+        left = FirstIn(nonSpace, s, cut);
         if (left == cut) continue;
-        right = LastBefore(masks.text, cut) + 1;
-        quoteAt = FirstIn(masks.quote, left, right);
-        blankAt = quoteAt < right ? FirstIn(masks.blank, left, quoteAt) : quoteAt;
+        right = LastBefore(nonSpace, cut) + 1;
+        quoteAt = FirstIn(quote, left, right);
+        blankAt = quoteAt < right ? FirstIn(blank, left, quoteAt) : quoteAt;
       }
       if (text[right - 1] == '\\') {
         // A line continued on the next: NextGsdLine joins it, and the lines

@@ -90,6 +90,9 @@ TEST(GsdLineReader, AllLinesAsOneByOne) {
       "end\\",
       "end \\ \t",
   };
+  // Line ends, quotes and comments at every place around the blocks' edges.
+  for (size_t lead = 0; lead < 140; ++lead)
+    contents.push_back(std::string(lead, 'A') + "\r\n\n\r\rB = \"x\";c\r\nD\\\r\nE\n\r");
   for (int i = 0; i < 3000; ++i) {
     std::string c;
     const size_t count = random() % 24;
@@ -106,30 +109,30 @@ TEST(GsdLineReader, AllLinesAsOneByOne) {
 }
 
 // The masks of a block mark what they say, byte by byte, on any byte values,
-// with and without SSE2.
+// with and without SSE2; a line start depends on the byte before the block too.
 TEST(GsdLineReader, BlockMasks) {
   std::mt19937 random(7);
-  std::array<char, 64> block{};
+  std::array<char, 65> bytes{};  // the byte before the block, then the block
+  const char* const block = bytes.data() + 1;
   for (int round = 0; round < 2000; ++round) {
     // Half of the rounds from the bytes that matter, half from any byte.
-    static constexpr char kSpecial[] = {'\n', '\r', ';', '"', ' ', '\t', '\v', '\f', '\0', '\x08', '\x0E', 'a', '\xA0', '\x89'};
-    for (char& c : block)
-      c = round % 2 ? static_cast<char>(random()) : kSpecial[random() % sizeof(kSpecial)];
+    static constexpr char kSpecial[] = {'\n', '\r', ';', '"',    ' ',    '\t',   '\v',
+                                        '\f', '\0', '\x08', '\x0E', 'a', '\xA0', '\x89'};
+    for (char& c : bytes) c = round % 2 ? static_cast<char>(random()) : kSpecial[random() % sizeof(kSpecial)];
     gsdscan::LineMasks expected{};
     for (unsigned i = 0; i < 64; ++i) {
       const char c = block[i];
+      const char before = block[static_cast<int>(i) - 1];
       const uint64_t bit = uint64_t{1} << i;
-      if (c == '\n') expected.lineFeed |= bit;
-      if (c == '\r') expected.carriageReturn |= bit;
-      if (c == ';') expected.semicolon |= bit;
+      if (before == '\n' || (before == '\r' && c != '\n')) expected.start |= bit;
+      if (c == '\n' || c == '\r' || c == ';') expected.stop |= bit;
       if (c == '"') expected.quote |= bit;
       if (!IsGsdSpace(c)) expected.text |= bit;
       if (c == ' ' || c == '\t') expected.blank |= bit;
     }
-    for (const gsdscan::LineMasks& m : {gsdscan::ScanBlock(block.data()), gsdscan::ScanBlockPortable(block.data())}) {
-      ASSERT_EQ(m.lineFeed, expected.lineFeed);
-      ASSERT_EQ(m.carriageReturn, expected.carriageReturn);
-      ASSERT_EQ(m.semicolon, expected.semicolon);
+    for (const gsdscan::LineMasks& m : {gsdscan::ScanBlock(block), gsdscan::ScanBlockPortable(block)}) {
+      ASSERT_EQ(m.start, expected.start);
+      ASSERT_EQ(m.stop, expected.stop);
       ASSERT_EQ(m.quote, expected.quote);
       ASSERT_EQ(m.text, expected.text);
       ASSERT_EQ(m.blank, expected.blank);
