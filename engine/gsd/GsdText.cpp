@@ -169,16 +169,11 @@ namespace {
     const uint64_t before = Load8(p + 8 * i - 1);
     const uint64_t lineFeed = BytesEqual(w, '\n');
     const uint64_t start = BytesEqual(before, '\n') | (BytesEqual(before, '\r') & ~lineFeed);
-    const uint64_t space = BytesEqual(w, ' ');
-    // Tab to carriage return: the bytes below 0x80 from 9 to 13.
-    const uint64_t h = w & kLow7;
-    const uint64_t control = (h + kOnes * (0x80 - 9)) & ~(h + kOnes * (0x80 - 14)) & ~w & kHigh;
     const unsigned shift = 8 * i;
     m.start |= gather(start) << shift;
     m.stop |= gather(lineFeed | BytesEqual(w, '\r') | BytesEqual(w, ';')) << shift;
     m.quote |= gather(BytesEqual(w, '"')) << shift;
-    m.text |= gather(~(space | control) & kHigh) << shift;
-    m.blank |= gather(space | BytesEqual(w, '\t')) << shift;
+    m.blank |= gather(BytesEqual(w, ' ') | BytesEqual(w, '\t')) << shift;
   }
   return m;
 }
@@ -194,17 +189,11 @@ namespace {
       return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))) << (16 * i);
     };
     const __m128i lineFeed = equal(v, '\n');
-    const __m128i space = equal(v, ' ');
-    // Tab to carriage return: the bytes that lie 0 to 4 above a tab.
-    const __m128i fromTab = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
     m.start |= bits(_mm_or_si128(equal(before, '\n'), _mm_andnot_si128(lineFeed, equal(before, '\r'))));
     m.stop |= bits(_mm_or_si128(_mm_or_si128(lineFeed, equal(v, '\r')), equal(v, ';')));
     m.quote |= bits(equal(v, '"'));
-    m.text |= bits(_mm_or_si128(space, control));  // inverted below
-    m.blank |= bits(_mm_or_si128(space, equal(v, '\t')));
+    m.blank |= bits(_mm_or_si128(equal(v, ' '), equal(v, '\t')));
   }
-  m.text = ~m.text;
   return m;
 #else
   return ScanPortable(p);
@@ -240,14 +229,6 @@ inline size_t FirstIn(const uint64_t* mask, size_t a, size_t b) {
   }
 }
 
-// The last byte before b whose bit is set in the mask, where one is known to be.
-inline size_t LastBefore(const uint64_t* mask, size_t b) {
-  size_t k = (b - 1) / 64;
-  uint64_t m = mask[k] & (~uint64_t{0} >> (63 - (b - 1) % 64));
-  while (m == 0) m = mask[--k];
-  return k * 64 + 63 - static_cast<size_t>(std::countl_zero(m));
-}
-
 // The bits of the mask from byte s of the text on, at least 57 of them (the
 // word after s's must exist); no bits above those.
 [[gnu::always_inline]] inline uint64_t Window(const uint64_t* mask, size_t s) {
@@ -268,20 +249,17 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
   const size_t n = content_.size();
   if (pos_ >= n) return;
   const char* const text = content_.data();
-  // First the masks of the whole text, 64 bytes at a time; the last, partial
-  // block is scanned from a copy padded with zeros and its bits beyond the
-  // text cleared.
+  // First the masks of the whole text, 64 bytes at a time, and a word of no
+  // bits after them.
   const size_t blocks = (n + 63) / 64;
   const size_t words = blocks + 1;
-  masks_.resize(5 * words);
+  masks_.resize(4 * words);
   uint64_t* const start = masks_.data();
-  uint64_t *const stop = start + words, *const quote = start + 2 * words, *const nonSpace = start + 3 * words,
-                  *const blank = start + 4 * words;
+  uint64_t *const stop = start + words, *const quote = start + 2 * words, *const blank = start + 3 * words;
   auto store = [&](size_t k, const LineMasks& m) {
     start[k] = m.start;
     stop[k] = m.stop;
     quote[k] = m.quote;
-    nonSpace[k] = m.text;
     blank[k] = m.blank;
   };
   // The first block and the last are scanned from a copy: the first has no
@@ -300,7 +278,6 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
     m.start &= valid;
     m.stop &= valid;
     m.quote &= valid;
-    m.text &= valid;
     m.blank &= valid;
     store(k, m);
   };
@@ -333,30 +310,27 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
     while (starts != 0) {
       const size_t s = 64 * k + static_cast<size_t>(std::countr_zero(starts));
       starts &= starts - 1;
-      // The line [s, end); its text after trimming [left, right), none when
-      // left == right; its first quote (right for none) and the first blank or
-      // tab from left on before that quote (the quote for none).
-      size_t left, right, quoteAt, blankAt;
-      if (const uint64_t stops = Window(stop, s); stops != 0) {
-        // A line cut (by its end or a ";") within 57 bytes: its bits from
-        // one window of each mask.
+      // The line's text ends at its cut, the first line end or ";" (57 bytes
+      // on at most are seen through one window of a mask; a longer line's cut
+      // is searched for). Blanks around it are seldom: they are trimmed byte
+      // by byte.
+      const uint64_t stops = Window(stop, s);
+      const size_t cut = stops != 0 ? s + static_cast<size_t>(std::countr_zero(stops)) : FirstIn(stop, s, n);
+      size_t left = s;
+      while (left < cut && IsGsdSpace(text[left])) ++left;
+      if (left == cut) continue;
+      size_t right = cut;
+      while (IsGsdSpace(text[right - 1])) --right;
+      // The first quote (right for none) and the first blank or tab from left
+      // on before it (the quote for none).
+      size_t quoteAt, blankAt;
+      if (stops != 0) {
         const uint64_t inside = (stops & (~stops + 1)) - 1;
-        const uint64_t nonBlank = Window(nonSpace, s) & inside;
-        if (nonBlank == 0) continue;
-        left = s + static_cast<size_t>(std::countr_zero(nonBlank));
-        right = s + 64 - static_cast<size_t>(std::countl_zero(nonBlank));
         const uint64_t quotes = Window(quote, s) & inside;
-        const uint64_t blanks =
-            Window(blank, s) & ((quotes & (~quotes + 1)) - 1) & ~((nonBlank & (~nonBlank + 1)) - 1);
+        const uint64_t blanks = Window(blank, s) & ((quotes & (~quotes + 1)) - 1) & (~uint64_t{0} << (left - s));
         quoteAt = quotes != 0 ? s + static_cast<size_t>(std::countr_zero(quotes)) : right;
         blankAt = quotes != 0 && blanks != 0 ? s + static_cast<size_t>(std::countr_zero(blanks)) : quoteAt;
       } else {
-        // A longer line, or the last one without a line end: the same found
-        // with searches over the masks.
-        const size_t cut = FirstIn(stop, s, n);
-        left = FirstIn(nonSpace, s, cut);
-        if (left == cut) continue;
-        right = LastBefore(nonSpace, cut) + 1;
         quoteAt = FirstIn(quote, left, right);
         blankAt = quoteAt < right ? FirstIn(blank, left, quoteAt) : quoteAt;
       }

@@ -31,9 +31,9 @@ namespace gsdscan {
 // What a block of 64 bytes holds, one bit per byte, the first byte lowest:
 // line starts (a byte after a line feed, or after a carriage return and no line
 // feed itself), stops (line feeds, carriage returns, semicolons), double
-// quotes, bytes other than white space (IsGsdSpace) and blanks (space, tab).
+// quotes and blanks (space, tab).
 struct LineMasks {
-  uint64_t start, stop, quote, text, blank;
+  uint64_t start, stop, quote, blank;
 };
 // The masks of the 64 bytes at `p`, with SSE2 where the processor has it;
 // the byte before `p` is read too (for the line starts).

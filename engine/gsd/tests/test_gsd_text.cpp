@@ -127,14 +127,12 @@ TEST(GsdLineReader, BlockMasks) {
       if (before == '\n' || (before == '\r' && c != '\n')) expected.start |= bit;
       if (c == '\n' || c == '\r' || c == ';') expected.stop |= bit;
       if (c == '"') expected.quote |= bit;
-      if (!IsGsdSpace(c)) expected.text |= bit;
       if (c == ' ' || c == '\t') expected.blank |= bit;
     }
     for (const gsdscan::LineMasks& m : {gsdscan::ScanBlock(block), gsdscan::ScanBlockPortable(block)}) {
       ASSERT_EQ(m.start, expected.start);
       ASSERT_EQ(m.stop, expected.stop);
       ASSERT_EQ(m.quote, expected.quote);
-      ASSERT_EQ(m.text, expected.text);
       ASSERT_EQ(m.blank, expected.blank);
     }
   }
