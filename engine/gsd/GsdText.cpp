@@ -214,6 +214,7 @@ LineMasks ScanBlock(const char* p) {
 namespace {
 
 using gsdscan::LineMasks;
+
 // The first byte in [a, b) whose bit is set in the mask; b when none.
 inline size_t FirstIn(const uint64_t* mask, size_t a, size_t b) {
   if (a >= b) return b;
@@ -292,14 +293,15 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
   auto add = [&lines](size_t offset, size_t length, bool inJoined) {
     lines.push_back(GsdLineRef{static_cast<uint32_t>(offset), static_cast<uint32_t>(length), -1, inJoined});
   };
-  // The line [left, right) with blanks and tabs removed before the quote at `quote`, from `blank` on.
-  auto addWithoutBlanks = [&](size_t left, size_t blank, size_t quote, size_t right) {
+  // The line [left, right) with the blanks and tabs before its first quote
+  // (at quoteAt, the first blank at blankAt) removed.
+  auto addWithoutBlanks = [&](size_t left, size_t blankAt, size_t quoteAt, size_t right) {
     const size_t at = joined.size();
-    joined.append(text + left, blank - left);
-    for (size_t i = blank; i < quote; ++i) {
+    joined.append(text + left, blankAt - left);
+    for (size_t i = blankAt; i < quoteAt; ++i) {
       if (text[i] != ' ' && text[i] != '\t') joined.push_back(text[i]);
     }
-    joined.append(text + quote, right - quote);
+    joined.append(text + quoteAt, right - quoteAt);
     add(at, joined.size() - at, true);
   };
   // Each line is read from where it starts, found in the masks: no line
