@@ -128,38 +128,79 @@ const std::array<std::string_view, dtkw::COUNT> GsdDataTypeTable = {
 
 void KeywordArray::Assign(std::span<const std::string_view> table) {
   Clear();
-  for (std::string_view word : table) {
-    words_.emplace_back(word);
-    // Each keyword in whole words, zeros after it.
-    std::string padded(word);
-    padded.resize((word.size() + 7) / 8 * 8, '\0');
-    for (size_t k = 0; k < padded.size(); k += 8) chunks_.push_back(gsdscan::Load8(padded.data() + k));
-  }
-  // Each keyword's bucket(s), then the buckets in order, keywords in table order within each.
-  std::vector<std::pair<size_t, size_t>> listed;  // bucket, keyword
+  for (std::string_view word : table) words_.emplace_back(word);
+  // The key is as long as the shortest keyword, so that every keyword has one;
+  // an empty keyword matches no line.
+  size_t shortest = 8;
+  for (const std::string& word : words_)
+    if (!word.empty()) shortest = std::min(shortest, word.size());
+  keyLength_ = static_cast<uint32_t>(shortest);
+  keyMask_ = gsdscan::ByteMask(shortest);
+  entries_.push_back({});
+  // Keywords with the same key share an entry; in it they stay in table order.
   for (size_t i = 0; i < words_.size(); ++i) {
-    const std::string& word = words_[i];
-    if (word.empty()) continue;
-    const auto first = static_cast<unsigned char>(word[0]);
-    if (word.size() == 1) {
-      for (unsigned char second = 0; second < 32; ++second) listed.emplace_back(Bucket(first, second), i);
+    if (words_[i].empty()) continue;
+    const std::string word = UpperCopy(words_[i]);
+    const uint64_t key = gsdscan::LoadPartial(word.data(), keyLength_);
+    size_t e = 1;
+    while (e < entries_.size() && entries_[e].key != key) ++e;
+    if (e == entries_.size()) entries_.push_back({key, 0, 0, 0});
+    ++entries_[e].end;  // a count until the lists are laid out below
+  }
+  size_t listed = 0;
+  for (size_t e = 1; e < entries_.size(); ++e) {
+    const size_t count = entries_[e].end;
+    entries_[e].begin = entries_[e].end = static_cast<uint16_t>(listed);
+    listed += count;
+  }
+  candidates_.resize(listed);
+  for (size_t i = 0; i < words_.size(); ++i) {
+    if (words_[i].empty()) continue;
+    const std::string word = UpperCopy(words_[i]);
+    const uint64_t key = gsdscan::LoadPartial(word.data(), keyLength_);
+    size_t e = 1;
+    while (entries_[e].key != key) ++e;
+    Candidate& candidate = candidates_[entries_[e].end++];
+    candidate.length = static_cast<uint32_t>(word.size());
+    candidate.index = static_cast<int32_t>(i);
+    candidate.word = static_cast<uint32_t>(words8_.size());
+    candidate.headMask = gsdscan::ByteMask(word.size());
+    if (word.size() <= 8) {
+      words8_.push_back(gsdscan::LoadPartial(word.data(), word.size()));
     } else {
-      listed.emplace_back(Bucket(first, static_cast<unsigned char>(word[1])), i);
+      words8_.push_back(gsdscan::Load8(word.data() + word.size() - 8));
+      for (size_t k = 0; k + 8 < word.size(); k += 8) words8_.push_back(gsdscan::Load8(word.data() + k));
     }
   }
-  std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<uint32_t> chunkOf(words_.size());
-  for (size_t i = 0, chunk = 0; i < words_.size(); chunk += (words_[i].size() + 7) / 8, ++i)
-    chunkOf[i] = static_cast<uint32_t>(chunk);
-  bucket_.assign(256 * 32 + 1, 0);
-  size_t next = 0;
-  for (size_t b = 0; b <= 256 * 32; ++b) {
-    bucket_[b] = static_cast<uint16_t>(candidates_.size());
-    for (; next < listed.size() && listed[next].first == b; ++next) {
-      const size_t i = listed[next].second;
-      candidates_.push_back({chunks_[chunkOf[i]], gsdscan::ByteMask(words_[i].size()),
-                             static_cast<uint32_t>(words_[i].size()), static_cast<int32_t>(i), chunkOf[i]});
+  // The hash: a multiplier under which no two keys share a slot where one of
+  // a few does, else the one with the fewest shared.
+  const size_t keys = entries_.size() - 1;
+  uint32_t bits = 6;
+  while ((size_t{1} << bits) < keys * 8) ++bits;
+  shift_ = 64 - bits;
+  std::vector<uint16_t> slots;
+  size_t fewestShared = SIZE_MAX;
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  for (int attempt = 0; attempt < 64 && fewestShared > 0; ++attempt) {
+    // splitmix64
+    uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    const uint64_t multiplier = (z ^ (z >> 31)) | 1;
+    slots.assign(size_t{1} << bits, 0);
+    size_t shared = 0;
+    for (size_t e = 1; e < entries_.size(); ++e)
+      shared += slots[static_cast<size_t>((entries_[e].key * multiplier) >> shift_)]++ != 0;
+    if (shared < fewestShared) {
+      fewestShared = shared;
+      multiplier_ = multiplier;
     }
+  }
+  slots_.assign(size_t{1} << bits, 0);
+  for (size_t e = entries_.size() - 1; e >= 1; --e) {
+    uint16_t& slot = slots_[Slot(entries_[e].key)];
+    entries_[e].next = slot;
+    slot = static_cast<uint16_t>(e);
   }
 }
 
@@ -193,34 +234,46 @@ void KeywordArray::Relate(const KeywordArray& other) {
 void KeywordArray::Clear() {
   byOther_.clear();
   words_.clear();
-  chunks_.clear();
+  words8_.clear();
   candidates_.clear();
-  bucket_.clear();
+  entries_.clear();
+  slots_.clear();
+  multiplier_ = 0;
+  shift_ = 63;
+  keyLength_ = 0;
+  keyMask_ = 0;
 }
 
 int32_t KeywordArray::Match(std::string_view line) const {
-  if (line.empty() || bucket_.empty()) return -1;
-  const size_t b = Bucket(static_cast<unsigned char>(GsdUpper(line[0])),
-                          line.size() > 1 ? static_cast<unsigned char>(GsdUpper(line[1])) : 0);
-  const size_t begin = bucket_[b];
-  const size_t end = bucket_[b + 1];
-  if (begin == end) return -1;
-  const uint64_t head = gsdscan::Upper(gsdscan::LoadPartial(line.data(), std::min<size_t>(line.size(), 8)));
-  for (size_t i = begin; i < end; ++i) {
-    const Candidate& candidate = candidates_[i];
-    if ((head & candidate.headMask) != candidate.head || line.size() < candidate.length) continue;
-    size_t k = 8;
-    for (const uint64_t* chunk = &chunks_[candidate.chunk + 1]; k < candidate.length; k += 8, ++chunk) {
-      const size_t n = std::min<size_t>(candidate.length - k, 8);
-      // Whole words where the line has them, the bytes after the keyword masked off.
-      const uint64_t text = line.size() - k >= 8 ? gsdscan::Load8(line.data() + k) & gsdscan::ByteMask(n)
-                                                 : gsdscan::LoadPartial(line.data() + k, n);
-      if (gsdscan::Upper(text) != *chunk) break;
+  const size_t size = line.size();
+  if (size < keyLength_ || slots_.empty()) return -1;
+  const char* text = line.data();
+  const uint64_t head = gsdscan::Upper(gsdscan::LoadPartial(text, std::min<size_t>(size, 8)));
+  const uint64_t key = head & keyMask_;
+  for (size_t e = slots_[Slot(key)]; e != 0; e = entries_[e].next) {
+    const Entry& entry = entries_[e];
+    if (entry.key != key) continue;
+    for (size_t i = entry.begin; i < entry.end; ++i) {
+      const Candidate& candidate = candidates_[i];
+      const size_t length = candidate.length;
+      if (size < length) continue;
+      const uint64_t* word = &words8_[candidate.word];
+      if (length <= 8) {
+        if ((head & candidate.headMask) != word[0]) continue;
+      } else {
+        // The last eight characters first: they tell apart most keywords that
+        // begin alike. The line holds the whole keyword, so every load is of whole words.
+        if (gsdscan::Upper(gsdscan::Load8(text + length - 8)) != word[0] || head != word[1]) continue;
+        size_t k = 8;
+        for (; k + 8 < length; k += 8)
+          if (gsdscan::Upper(gsdscan::Load8(text + k)) != word[1 + k / 8]) break;
+        if (k + 8 < length) continue;
+      }
+      if (size == length) return candidate.index;
+      const char next = GsdUpper(text[length]);
+      if (next < 'A' || next > 'Z') return candidate.index;
     }
-    if (k < candidate.length) continue;
-    if (line.size() == candidate.length) return candidate.index;
-    const char next = GsdUpper(line[candidate.length]);
-    if (next < 'A' || next > 'Z') return candidate.index;
+    return -1;
   }
   return -1;
 }

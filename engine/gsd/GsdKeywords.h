@@ -155,8 +155,8 @@ extern const std::array<std::string_view, kw::COUNT> GsdKeywordTable;
 extern const std::array<std::string_view, modkw::COUNT> GsdModuleKeywordTable;
 extern const std::array<std::string_view, dtkw::COUNT> GsdDataTypeTable;
 
-// One keyword array of the matcher, with an index by first letter that keeps
-// the table order (the first keyword in table order that matches wins).
+// One keyword array of the matcher, with an index by the first characters that
+// keeps the table order (the first keyword in table order that matches wins).
 class KeywordArray {
  public:
   void Assign(std::span<const std::string_view> table);
@@ -182,25 +182,35 @@ class KeywordArray {
   }
 
  private:
-  // A keyword of a first letter's list: its first eight characters (zeros
-  // after a shorter keyword) are compared as one word before the rest, so a
-  // line skips most of the list with one comparison each.
+  // The lines that can start with a keyword are found by a key: their first
+  // keyLength_ characters (the shortest keyword's length, eight at most),
+  // upper-cased, in one word. A hash of the key leads to the keywords that
+  // begin with it, in table order; a line whose key no keyword has (most
+  // lines that start none) is answered after one look-up.
   struct Candidate {
-    uint64_t head;
-    uint64_t headMask;  // the bytes of `head` the keyword fills
+    uint64_t headMask;  // the bytes of a word the keyword fills, for keywords of up to eight
     uint32_t length;
     int32_t index;
-    uint32_t chunk;  // the keyword's first word in chunks_
+    // The keyword's words in words8_: one word (zeros after the keyword) for
+    // a keyword of up to eight characters; else its last eight characters,
+    // then its characters from the start in words of eight, up to the last.
+    uint32_t word;
   };
+  struct Entry {
+    uint64_t key;
+    uint16_t begin, end;  // candidates_[begin] up to candidates_[end]
+    uint16_t next;        // the next entry of the same hash, 0 for none
+  };
+  size_t Slot(uint64_t key) const { return static_cast<size_t>((key * multiplier_) >> shift_); }
   std::vector<std::string> words_;
-  std::vector<uint64_t> chunks_;  // every keyword in words of eight characters, zero-padded
-  // The candidates of a line are listed by its first character and the low
-  // five bits of its upper-cased second (Bucket): candidates_[bucket_[b]] up to
-  // candidates_[bucket_[b + 1]], in table order. A keyword of one character is
-  // listed in every bucket of its first.
-  static size_t Bucket(unsigned char first, unsigned char second) { return first * 32u + (second & 31u); }
+  std::vector<uint64_t> words8_;  // the upper-cased keywords in words, as Candidate tells
   std::vector<Candidate> candidates_;
-  std::vector<uint16_t> bucket_;
+  std::vector<Entry> entries_;  // entries_[0] is no entry
+  std::vector<uint16_t> slots_;  // by hash of a key: its first entry, 0 for none
+  uint64_t multiplier_ = 0;
+  uint32_t shift_ = 63;
+  uint32_t keyLength_ = 0;
+  uint64_t keyMask_ = 0;
   // By keyword of the related array: the keyword here a line with that keyword
   // has (-1 none), or kMustRead where it takes reading the line.
   static constexpr int16_t kMustRead = -2;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -231,6 +232,71 @@ TEST(GsdKeywordMatcher, RelatedTablesAnswerAsTheirOwnMatch) {
   const std::array<std::string_view, 3> mainTable = {"EXT", "EXT_X", "Q"};
   const std::array<std::string_view, 4> blockTable = {"EXT_X_LEN", "EXT_X", "EXTRA", "Q"};
   check(mainTable, blockTable);
+}
+
+// The matcher against the plain reading of its rule: the first keyword in
+// table order that the line starts with (letter case aside), no letter after it.
+int32_t PlainMatch(std::span<const std::string_view> table, std::string_view line) {
+  auto upper = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; };
+  for (size_t i = 0; i < table.size(); ++i) {
+    const std::string_view word = table[i];
+    if (word.empty() || line.size() < word.size()) continue;
+    size_t k = 0;
+    while (k < word.size() && upper(line[k]) == upper(word[k])) ++k;
+    if (k < word.size()) continue;
+    if (line.size() == word.size() || upper(line[k]) < 'A' || upper(line[k]) > 'Z') return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+TEST(GsdKeywordMatcher, AgreesWithThePlainRule) {
+  // Short keywords, keywords that are prefixes of others with and without a
+  // letter after the shorter, lengths around the eight-character words, a
+  // keyword in lower case and a repeated one.
+  const std::array<std::string_view, 16> crafted = {
+      "AB_C", "A",        "AB",        "A.B",     "ABCDEFGH",         "ABCDEFGHI", "ABCDEFGH_IJKLMNOP",
+      "ABCDEFGH_IJKLMNOPQ", "ABCDEFG", "abcd",  "#Q1",     "ABCDEFGH_IJKLMNO", "AB",        "Z9",
+      "ZZZZZZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZ"};
+  const std::vector<std::span<const std::string_view>> tables = {GsdKeywordTable, GsdModuleKeywordTable,
+                                                                  GsdDataTypeTable, crafted};
+  std::mt19937 random(20240611);
+  auto randomBytes = [&](size_t n) {
+    std::string bytes(n, '\0');
+    for (char& ch : bytes) ch = static_cast<char>(random() % 4 == 0 ? "aZ_.(= 0"[random() % 8] : random() % 256);
+    return bytes;
+  };
+  // Each line of its own allocation, so that a sanitizer build sees any read past its end.
+  auto check = [](const KeywordArray& keywords, std::span<const std::string_view> table, const std::string& text) {
+    const std::unique_ptr<char[]> copy(new char[text.size()]);
+    std::copy(text.begin(), text.end(), copy.get());
+    const std::string_view line(copy.get(), text.size());
+    EXPECT_EQ(keywords.Match(line), PlainMatch(table, line)) << '"' << text << "\" of " << text.size() << " bytes";
+  };
+  for (std::span<const std::string_view> table : tables) {
+    KeywordArray keywords;
+    keywords.Assign(table);
+    for (std::string_view word : table) {
+      std::string lower(word), mixed(word);
+      for (size_t k = 0; k < word.size(); ++k) {
+        lower[k] = static_cast<char>(word[k] >= 'A' && word[k] <= 'Z' ? word[k] - 'A' + 'a' : word[k]);
+        if (k % 2 == 1) mixed[k] = lower[k];
+      }
+      for (const std::string& cased : {std::string(word), lower, mixed}) {
+        for (const char* tail : {"", "=1", "(3)", "X", "x=1", "_A", ".5", " ", "1", "#"}) {
+          for (size_t cut = 1; cut <= cased.size(); ++cut) check(keywords, table, cased.substr(0, cut) + tail);
+          check(keywords, table, cased + tail + randomBytes(random() % 12));
+        }
+      }
+    }
+    for (int n = 0; n < 20000; ++n) {
+      // Random bytes, or the start of a keyword with random bytes after it.
+      const std::string_view word = table[random() % table.size()];
+      const std::string start(word.substr(0, random() % (word.size() + 1)));
+      check(keywords, table, n % 2 == 0 ? randomBytes(1 + random() % 40) : start + randomBytes(1 + random() % 12));
+    }
+    check(keywords, table, std::string(1, '\0'));
+    check(keywords, table, std::string(40, '\0'));
+  }
 }
 
 struct NumberCase {
