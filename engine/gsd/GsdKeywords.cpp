@@ -6,6 +6,11 @@
 
 namespace pb {
 
+namespace {
+// A key's bytes have their 0x20 bit set.
+constexpr uint64_t kFold = 0x2020202020202020ull;
+}  // namespace
+
 const std::array<std::string_view, kw::COUNT> GsdKeywordTable = {
     "#PROFIBUS_DP",
     "VENDOR_NAME",
@@ -141,7 +146,7 @@ void KeywordArray::Assign(std::span<const std::string_view> table) {
   for (size_t i = 0; i < words_.size(); ++i) {
     if (words_[i].empty()) continue;
     const std::string word = UpperCopy(words_[i]);
-    const uint64_t key = gsdscan::LoadPartial(word.data(), keyLength_);
+    const uint64_t key = (gsdscan::LoadPartial(word.data(), keyLength_) | kFold) & keyMask_;
     size_t e = 1;
     while (e < entries_.size() && entries_[e].key != key) ++e;
     if (e == entries_.size()) entries_.push_back({key, 0, 0, 0});
@@ -157,19 +162,20 @@ void KeywordArray::Assign(std::span<const std::string_view> table) {
   for (size_t i = 0; i < words_.size(); ++i) {
     if (words_[i].empty()) continue;
     const std::string word = UpperCopy(words_[i]);
-    const uint64_t key = gsdscan::LoadPartial(word.data(), keyLength_);
+    const uint64_t key = (gsdscan::LoadPartial(word.data(), keyLength_) | kFold) & keyMask_;
     size_t e = 1;
     while (entries_[e].key != key) ++e;
     Candidate& candidate = candidates_[entries_[e].end++];
     candidate.length = static_cast<uint32_t>(word.size());
     candidate.index = static_cast<int32_t>(i);
-    candidate.word = static_cast<uint32_t>(words8_.size());
-    candidate.headMask = gsdscan::ByteMask(word.size());
+    candidate.rest = static_cast<uint32_t>(words8_.size());
     if (word.size() <= 8) {
-      words8_.push_back(gsdscan::LoadPartial(word.data(), word.size()));
+      candidate.first = gsdscan::LoadPartial(word.data(), word.size());
+      candidate.second = gsdscan::ByteMask(word.size());
     } else {
-      words8_.push_back(gsdscan::Load8(word.data() + word.size() - 8));
-      for (size_t k = 0; k + 8 < word.size(); k += 8) words8_.push_back(gsdscan::Load8(word.data() + k));
+      candidate.first = gsdscan::Load8(word.data() + word.size() - 8);
+      candidate.second = gsdscan::Load8(word.data());
+      for (size_t k = 8; k + 8 < word.size(); k += 8) words8_.push_back(gsdscan::Load8(word.data() + k));
     }
   }
   // The hash: a multiplier under which no two keys share a slot where one of
@@ -248,25 +254,26 @@ int32_t KeywordArray::Match(std::string_view line) const {
   const size_t size = line.size();
   if (size < keyLength_ || slots_.empty()) return -1;
   const char* text = line.data();
-  const uint64_t head = gsdscan::Upper(gsdscan::LoadPartial(text, std::min<size_t>(size, 8)));
-  const uint64_t key = head & keyMask_;
+  const uint64_t raw = gsdscan::LoadPartial(text, std::min<size_t>(size, 8));
+  const uint64_t key = (raw | kFold) & keyMask_;
   for (size_t e = slots_[Slot(key)]; e != 0; e = entries_[e].next) {
     const Entry& entry = entries_[e];
     if (entry.key != key) continue;
+    const uint64_t head = gsdscan::Upper(raw);
     for (size_t i = entry.begin; i < entry.end; ++i) {
       const Candidate& candidate = candidates_[i];
       const size_t length = candidate.length;
       if (size < length) continue;
-      const uint64_t* word = &words8_[candidate.word];
       if (length <= 8) {
-        if ((head & candidate.headMask) != word[0]) continue;
+        if ((head & candidate.second) != candidate.first) continue;
       } else {
         // The last eight characters first: they tell apart most keywords that
         // begin alike. The line holds the whole keyword, so every load is of whole words.
-        if (gsdscan::Upper(gsdscan::Load8(text + length - 8)) != word[0] || head != word[1]) continue;
+        if (gsdscan::Upper(gsdscan::Load8(text + length - 8)) != candidate.first || head != candidate.second) continue;
+        const uint64_t* word = &words8_[candidate.rest];
         size_t k = 8;
-        for (; k + 8 < length; k += 8)
-          if (gsdscan::Upper(gsdscan::Load8(text + k)) != word[1 + k / 8]) break;
+        for (; k + 8 < length; k += 8, ++word)
+          if (gsdscan::Upper(gsdscan::Load8(text + k)) != *word) break;
         if (k + 8 < length) continue;
       }
       if (size == length) return candidate.index;

@@ -183,18 +183,21 @@ class KeywordArray {
 
  private:
   // The lines that can start with a keyword are found by a key: their first
-  // keyLength_ characters (the shortest keyword's length, eight at most),
-  // upper-cased, in one word. A hash of the key leads to the keywords that
+  // keyLength_ characters (the shortest keyword's length, eight at most) in one
+  // word, each with its 0x20 bit set. That folds letter case, and some other
+  // characters together too, which the comparison of the keywords tells apart. A hash of the key leads to the keywords that
   // begin with it, in table order; a line whose key no keyword has (most
   // lines that start none) is answered after one look-up.
   struct Candidate {
-    uint64_t headMask;  // the bytes of a word the keyword fills, for keywords of up to eight
+    // A keyword of up to eight characters: the keyword (zeros after it), and
+    // the bytes of a word it fills. A longer one: its last eight characters,
+    // and its first eight; its characters between those, from the ninth in
+    // words of eight up to the word the last eight reach into, in words8_ from `rest`.
+    uint64_t first;
+    uint64_t second;
     uint32_t length;
     int32_t index;
-    // The keyword's words in words8_: one word (zeros after the keyword) for
-    // a keyword of up to eight characters; else its last eight characters,
-    // then its characters from the start in words of eight, up to the last.
-    uint32_t word;
+    uint32_t rest;
   };
   struct Entry {
     uint64_t key;
@@ -203,7 +206,7 @@ class KeywordArray {
   };
   size_t Slot(uint64_t key) const { return static_cast<size_t>((key * multiplier_) >> shift_); }
   std::vector<std::string> words_;
-  std::vector<uint64_t> words8_;  // the upper-cased keywords in words, as Candidate tells
+  std::vector<uint64_t> words8_;  // the middles of the upper-cased keywords, as Candidate tells
   std::vector<Candidate> candidates_;
   std::vector<Entry> entries_;  // entries_[0] is no entry
   std::vector<uint16_t> slots_;  // by hash of a key: its first entry, 0 for none

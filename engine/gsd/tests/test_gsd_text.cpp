@@ -287,6 +287,14 @@ TEST(GsdKeywordMatcher, AgreesWithThePlainRule) {
           check(keywords, table, cased + tail + randomBytes(random() % 12));
         }
       }
+      // One character with its 0x20 bit flipped: another letter case, or
+      // another character altogether ('_' and DEL, '.' and a control character).
+      for (size_t k = 0; k < word.size(); ++k) {
+        std::string flipped(word);
+        flipped[k] = static_cast<char>(flipped[k] ^ 0x20);
+        check(keywords, table, flipped);
+        check(keywords, table, flipped + "=1");
+      }
     }
     for (int n = 0; n < 20000; ++n) {
       // Random bytes, or the start of a keyword with random bytes after it.
