@@ -6,11 +6,6 @@
 
 namespace pb {
 
-namespace {
-// A key's bytes have their 0x20 bit set.
-constexpr uint64_t kFold = 0x2020202020202020ull;
-}  // namespace
-
 const std::array<std::string_view, kw::COUNT> GsdKeywordTable = {
     "#PROFIBUS_DP",
     "VENDOR_NAME",
@@ -243,20 +238,25 @@ void KeywordArray::Clear() {
   words8_.clear();
   candidates_.clear();
   entries_.clear();
-  slots_.clear();
+  slots_.assign(2, 0);
   multiplier_ = 0;
   shift_ = 63;
   keyLength_ = 0;
   keyMask_ = 0;
 }
 
-int32_t KeywordArray::Match(std::string_view line) const {
-  const size_t size = line.size();
-  if (size < keyLength_ || slots_.empty()) return -1;
-  const char* text = line.data();
-  const uint64_t raw = gsdscan::LoadPartial(text, std::min<size_t>(size, 8));
+int32_t KeywordArray::MatchShort(std::string_view line) const {
+  if (line.size() < keyLength_) return -1;
+  const uint64_t raw = gsdscan::LoadPartial(line.data(), line.size());
   const uint64_t key = (raw | kFold) & keyMask_;
-  for (size_t e = slots_[Slot(key)]; e != 0; e = entries_[e].next) {
+  const size_t entry = slots_[Slot(key)];
+  return entry == 0 ? -1 : MatchEntries(entry, key, raw, line);
+}
+
+int32_t KeywordArray::MatchEntries(size_t first, uint64_t key, uint64_t raw, std::string_view line) const {
+  const size_t size = line.size();
+  const char* text = line.data();
+  for (size_t e = first; e != 0; e = entries_[e].next) {
     const Entry& entry = entries_[e];
     if (entry.key != key) continue;
     const uint64_t head = gsdscan::Upper(raw);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gsd/GsdText.h"
+
 namespace pb {
 
 // Keyword numbers of the main table that the readers switch on.
@@ -165,9 +167,17 @@ class KeywordArray {
   size_t Size() const { return words_.size(); }
   const std::string& operator[](size_t i) const { return words_[i]; }
 
-  // The index of the first keyword the (upper-cased, left-trimmed) line starts
-  // with, the character after it not being a letter; -1 when none.
-  int32_t Match(std::string_view line) const;
+  // The index of the first keyword the (left-trimmed) line starts with, letter
+  // case aside, the character after it not being a letter; -1 when none.
+  // Inline up to the look-up of the line's key, which most lines that start no
+  // keyword end at.
+  int32_t Match(std::string_view line) const {
+    if (line.size() < 8) return MatchShort(line);
+    const uint64_t raw = gsdscan::Load8(line.data());
+    const uint64_t key = (raw | kFold) & keyMask_;
+    const size_t entry = slots_[Slot(key)];
+    return entry == 0 ? -1 : MatchEntries(entry, key, raw, line);
+  }
 
   // Learns what a line's keyword of `other` (its Match there) tells of its
   // keyword here, so that MatchGiven answers most lines without reading them.
@@ -185,9 +195,10 @@ class KeywordArray {
   // The lines that can start with a keyword are found by a key: their first
   // keyLength_ characters (the shortest keyword's length, eight at most) in one
   // word, each with its 0x20 bit set. That folds letter case, and some other
-  // characters together too, which the comparison of the keywords tells apart. A hash of the key leads to the keywords that
-  // begin with it, in table order; a line whose key no keyword has (most
-  // lines that start none) is answered after one look-up.
+  // characters together too, which the comparison of the keywords tells apart.
+  // A hash of the key leads to the keywords that begin with it, in table
+  // order; a line whose key no keyword has (most lines that start none) is
+  // answered after one look-up. A table holds far fewer than 65,536 keywords.
   struct Candidate {
     // A keyword of up to eight characters: the keyword (zeros after it), and
     // the bytes of a word it fills. A longer one: its last eight characters,
@@ -204,12 +215,20 @@ class KeywordArray {
     uint16_t begin, end;  // candidates_[begin] up to candidates_[end]
     uint16_t next;        // the next entry of the same hash, 0 for none
   };
+  // A key's bytes have their 0x20 bit set.
+  static constexpr uint64_t kFold = 0x2020202020202020ull;
   size_t Slot(uint64_t key) const { return static_cast<size_t>((key * multiplier_) >> shift_); }
+  // Match for a line of fewer than eight characters.
+  int32_t MatchShort(std::string_view line) const;
+  // Match for a line whose key is `key`, its first (up to eight) characters
+  // `raw`, from the entry `entry` on.
+  int32_t MatchEntries(size_t entry, uint64_t key, uint64_t raw, std::string_view line) const;
   std::vector<std::string> words_;
   std::vector<uint64_t> words8_;  // the middles of the upper-cased keywords, as Candidate tells
   std::vector<Candidate> candidates_;
   std::vector<Entry> entries_;  // entries_[0] is no entry
-  std::vector<uint16_t> slots_;  // by hash of a key: its first entry, 0 for none
+  // By hash of a key: its first entry, 0 for none (all there are before Assign).
+  std::vector<uint16_t> slots_ = std::vector<uint16_t>(2, 0);
   uint64_t multiplier_ = 0;
   uint32_t shift_ = 63;
   uint32_t keyLength_ = 0;

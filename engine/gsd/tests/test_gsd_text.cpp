@@ -253,12 +253,24 @@ TEST(GsdKeywordMatcher, AgreesWithThePlainRule) {
   // Short keywords, keywords that are prefixes of others with and without a
   // letter after the shorter, lengths around the eight-character words, a
   // keyword in lower case and a repeated one.
-  const std::array<std::string_view, 16> crafted = {
-      "AB_C", "A",        "AB",        "A.B",     "ABCDEFGH",         "ABCDEFGHI", "ABCDEFGH_IJKLMNOP",
-      "ABCDEFGH_IJKLMNOPQ", "ABCDEFG", "abcd",  "#Q1",     "ABCDEFGH_IJKLMNO", "AB",        "Z9",
-      "ZZZZZZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZ"};
+  const std::array<std::string_view, 16> crafted = {"AB_C",
+                                                    "A",
+                                                    "AB",
+                                                    "A.B",
+                                                    "ABCDEFGH",
+                                                    "ABCDEFGHI",
+                                                    "ABCDEFGH_IJKLMNOP",
+                                                    "ABCDEFGH_IJKLMNOPQ",
+                                                    "ABCDEFG",
+                                                    "abcd",
+                                                    "#Q1",
+                                                    "ABCDEFGH_IJKLMNO",
+                                                    "AB",
+                                                    "Z9",
+                                                    "ZZZZZZZZZZZZZZZZZZZZZZZZZ",
+                                                    "ZZZZZZZZZZZZZZZZ"};
   const std::vector<std::span<const std::string_view>> tables = {GsdKeywordTable, GsdModuleKeywordTable,
-                                                                  GsdDataTypeTable, crafted};
+                                                                 GsdDataTypeTable, crafted};
   std::mt19937 random(20240611);
   auto randomBytes = [&](size_t n) {
     std::string bytes(n, '\0');
