@@ -270,7 +270,7 @@ int32_t KeywordArray::MatchEntries(size_t first, uint64_t key, uint64_t raw, std
         // The last eight characters first: they tell apart most keywords that
         // begin alike. The line holds the whole keyword, so every load is of whole words.
         if (gsdscan::Upper(gsdscan::Load8(text + length - 8)) != candidate.first || head != candidate.second) continue;
-        const uint64_t* word = &words8_[candidate.rest];
+        const uint64_t* word = words8_.data() + candidate.rest;  // empty while no keyword is longer than 16
         size_t k = 8;
         for (; k + 8 < length; k += 8, ++word)
           if (gsdscan::Upper(gsdscan::Load8(text + k)) != *word) break;
