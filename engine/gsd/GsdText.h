@@ -303,7 +303,7 @@ inline int HexValue(char c) {
 // Takes one number off the front of `text` (see the GSD value rules): true when
 // a number token was found; `value` is written only when the token converts.
 // Values beyond 32 bits saturate.
-inline bool ParseGsdNumber(std::string_view& text, int32_t& value) {
+[[gnu::always_inline]] inline bool ParseGsdNumber(std::string_view& text, int32_t& value) {
   bool converted = false;
   return gsdnumber::TakeNumber(text, value, converted);
 }
