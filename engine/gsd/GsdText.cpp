@@ -69,80 +69,26 @@ bool GsdTextFile::ReadRawLine(std::string_view& line) {
   return ReadRawLine(line, semicolon, quote);
 }
 
-namespace {
-
-// What a line scan has found so far.
-struct LineScan {
-  const char* p;
-  const char* comment = nullptr;
-  const char* firstQuote = nullptr;
-
-  // One step over a block of bytes at p, given masks of its line ends,
-  // semicolons and quotes (`bits` mask bits per byte, the first byte lowest).
-  // True when the line ends in the block; p is then on the line end.
-  template <unsigned bits, class Mask>
-  bool Step(size_t width, Mask lineEnd, Mask semi, Mask quote) {
-    auto at = [](Mask m) { return static_cast<size_t>(std::countr_zero(m)) / bits; };
-    if (comment == nullptr) {
-      // Only what comes before the line end and the first ";" counts.
-      Mask before = lineEnd;
-      if (semi != 0) {
-        const Mask both = semi | lineEnd;
-        const Mask first = both & (~both + 1);
-        if ((first & semi) != 0) {
-          comment = p + at(first);
-          before = semi;
-        }
-      }
-      if (firstQuote == nullptr && quote != 0 && (before == 0 || std::countr_zero(quote) < std::countr_zero(before)))
-        firstQuote = p + at(quote);
-    }
-    if (lineEnd != 0) {
-      p += at(lineEnd);
-      return true;
-    }
-    p += width;
-    return false;
-  }
-};
-
-}  // namespace
-
 bool GsdTextFile::ReadRawLine(std::string_view& line, size_t& semicolon, size_t& quote) {
   if (pos_ >= content_.size()) return false;
   // One pass over the line finds its end (LF, CR LF or a lone CR), the comment
-  // start and the first quote before it, a block of bytes at a time.
+  // start and the first quote before it. Whole files are split by
+  // ReadAllGsdLines; this reads the rare continued line and single lines.
   const char* begin = content_.data() + pos_;
   const char* end = content_.data() + content_.size();
-  LineScan scan{begin};
-  bool ended = false;
-#if defined(__SSE2__)
-  while (!ended && end - scan.p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan.p));
-    auto equal = [&v](char c) {
-      return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
-    };
-    ended = scan.Step<1>(16, equal('\n') | equal('\r'), equal(';'), equal('"'));
-  }
-#endif
-  while (!ended && end - scan.p >= 8) {
-    const uint64_t w = gsdscan::Load8(scan.p);
-    ended = scan.Step<8>(8, gsdscan::BytesEqual(w, '\n') | gsdscan::BytesEqual(w, '\r'), gsdscan::BytesEqual(w, ';'),
-                         gsdscan::BytesEqual(w, '"'));
-  }
-  for (; !ended && scan.p < end; ++scan.p) {
-    const char c = *scan.p;
+  const char* comment = nullptr;
+  const char* firstQuote = nullptr;
+  const char* p = begin;
+  for (; p < end; ++p) {
+    const char c = *p;
     if (c == '\n' || c == '\r') break;
-    if (scan.comment == nullptr) {
+    if (comment == nullptr) {
       if (c == ';')
-        scan.comment = scan.p;
-      else if (c == '"' && scan.firstQuote == nullptr)
-        scan.firstQuote = scan.p;
+        comment = p;
+      else if (c == '"' && firstQuote == nullptr)
+        firstQuote = p;
     }
   }
-  const char* p = scan.p;
-  const char* comment = scan.comment;
-  const char* firstQuote = scan.firstQuote;
   const auto n = static_cast<size_t>(p - begin);
   line = std::string_view(begin, n);
   semicolon = comment ? static_cast<size_t>(comment - begin) : std::string_view::npos;
