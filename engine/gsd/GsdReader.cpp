@@ -42,17 +42,6 @@ void WriteByteList(std::string_view list, std::vector<uint8_t>& bytes, int32_t o
   }
 }
 
-// ContainsNoCase for a word that, where a line has it, mostly starts the line
-// (block ends, "Text(...)" and "Value(...)" lines): those need no search.
-bool HasWordNoCase(std::string_view line, std::string_view upperWord) {
-  if (line.size() >= upperWord.size()) {
-    size_t k = 0;
-    while (k < upperWord.size() && GsdUpper(line[k]) == upperWord[k]) ++k;
-    if (k == upperWord.size()) return true;
-  }
-  return ContainsNoCase(line, upperWord);
-}
-
 // Sets element `n` of a text array, growing it; indexes outside 0..limit-1 are ignored.
 void SetIndexedText(std::vector<std::string>& texts, int32_t n, int32_t limit, std::string_view text) {
   if (n < 0 || n >= limit) return;
@@ -264,7 +253,7 @@ void ModuleBlock(ReadContext& c, int32_t, std::string_view line, std::string_vie
         c.definitions.push_back(def);
       }
     }
-    if (HasWordNoCase(inner, "ENDMODULE")) break;
+    if (ContainsNoCase(inner, "ENDMODULE")) break;
   }
   module.ExtUserPrmDataObjectRef.assign(c.references.begin(), c.references.end());
   // No definitions are added inside a module block: those looked up stay valid.
@@ -324,7 +313,7 @@ void ExtUserPrmDataBlock(ReadContext& c, int32_t, std::string_view line, std::st
       record.PrmTextRef = static_cast<uint32_t>(NumberAfter(inner, '=', static_cast<int32_t>(record.PrmTextRef)));
       record.ValueKind = kPrmValueTexts;
     }
-    if (HasWordNoCase(inner, "ENDEXTUSERPRMDATA")) break;
+    if (ContainsNoCase(inner, "ENDEXTUSERPRMDATA")) break;
   }
   c.e.AddExtUserPrmData(std::move(record));
 }
@@ -338,8 +327,8 @@ void UnitDiagAreaBlock(ReadContext& c, int32_t, std::string_view line, std::stri
 
   std::string_view inner;
   while (c.cursor.NextLine(inner)) {
-    if (HasWordNoCase(inner, "UNIT_DIAG_AREA_END")) break;
-    if (!HasWordNoCase(inner, "VALUE(")) continue;
+    if (ContainsNoCase(inner, "UNIT_DIAG_AREA_END")) break;
+    if (!ContainsNoCase(inner, "VALUE(")) continue;
     const int32_t n = NumberInParentheses(inner, -1);
     if (n < 0 || n >= kMaxDiagBits) continue;
     if (static_cast<size_t>(n) >= area.Texts.size() &&
@@ -373,8 +362,8 @@ void PrmTextBlock(ReadContext& c, int32_t, std::string_view line, std::string_vi
   size_t count = 0;
   std::string_view inner;
   while (c.cursor.NextLine(inner)) {
-    if (HasWordNoCase(inner, "ENDPRMTEXT")) break;
-    if (!HasWordNoCase(inner, "TEXT(")) continue;
+    if (ContainsNoCase(inner, "ENDPRMTEXT")) break;
+    if (!ContainsNoCase(inner, "TEXT(")) continue;
     uint32_t wide = 0;
     uint16_t narrow = 0;
     TextValues(inner, wide, narrow);

@@ -394,6 +394,9 @@ bool ContainsNoCase(std::string_view text, std::string_view upperWord) {
     while (k < n && GsdUpper(text[i + k]) == upperWord[k]) ++k;
     return k == n;
   };
+  // Where a line has the word, it mostly starts it (block ends, "Text(...)"
+  // lines): that needs no search.
+  if ((text[0] == first || text[0] == firstSmall) && matchesAt(0)) return true;
   const size_t starts = text.size() - n + 1;  // positions a match may start at
   size_t i = 0;
 #if defined(__SSE2__)
