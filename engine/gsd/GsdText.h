@@ -284,17 +284,23 @@ inline int HexValue(char c) {
   return true;
 }
 
-// The same as a signed 32-bit value: hex digits give the bit pattern, decimal
-// values saturate.
+// A token's value as a signed 32-bit number: hex digits give the bit pattern,
+// decimal values saturate.
+inline int32_t AsInt32(int64_t wide, bool hex) {
+  return hex ? static_cast<int32_t>(static_cast<uint32_t>(wide))
+             : static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
+}
+// A token's value for an unsigned 32-bit type: a negative value stands for its bit pattern.
+inline int64_t AsUnsigned32(int64_t wide) {
+  return wide < 0 ? wide + (int64_t{1} << 32) : wide;
+}
+
+// TakeNumber as a signed 32-bit value (AsInt32).
 [[gnu::always_inline]] inline bool TakeNumber(std::string_view& text, int32_t& value, bool& converted) {
   int64_t wide = 0;
   bool hex = false;
   if (!TakeNumber(text, wide, converted, hex)) return false;
-  if (!converted) return true;
-  if (hex)
-    value = static_cast<int32_t>(static_cast<uint32_t>(wide));
-  else
-    value = static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
+  if (converted) value = AsInt32(wide, hex);
   return true;
 }
 
@@ -317,18 +323,7 @@ inline bool ParseGsdValue(std::string_view& text, bool signedType, int64_t& valu
   bool converted = false;
   bool hex = false;
   if (!gsdnumber::TakeNumber(text, wide, converted, hex)) return false;
-  if (!converted) return true;
-  if (signedType) {
-    int32_t narrow = 0;
-    if (hex)
-      narrow = static_cast<int32_t>(static_cast<uint32_t>(wide));
-    else
-      narrow = static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
-    value = narrow;
-  } else {
-    // A negative value of an unsigned type stands for its bit pattern.
-    value = wide < 0 ? wide + (int64_t{1} << 32) : wide;
-  }
+  if (converted) value = signedType ? gsdnumber::AsInt32(wide, hex) : gsdnumber::AsUnsigned32(wide);
   return true;
 }
 
@@ -340,11 +335,8 @@ inline bool ParseGsdNumberAndValue(std::string_view& text, int32_t& number, int6
   bool hex = false;
   if (!gsdnumber::TakeNumber(text, wide, converted, hex)) return false;
   if (!converted) return true;
-  if (hex)
-    number = static_cast<int32_t>(static_cast<uint32_t>(wide));
-  else
-    number = static_cast<int32_t>(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
-  unsignedValue = wide < 0 ? wide + (int64_t{1} << 32) : wide;
+  number = gsdnumber::AsInt32(wide, hex);
+  unsignedValue = gsdnumber::AsUnsigned32(wide);
   return true;
 }
 
