@@ -138,6 +138,7 @@ void KeywordArray::Assign(std::span<const std::string_view> table) {
   keyMask_ = gsdscan::ByteMask(shortest);
   entries_.push_back({});
   // Keywords with the same key share an entry; in it they stay in table order.
+  std::vector<size_t> entryOf(words_.size(), 0);
   for (size_t i = 0; i < words_.size(); ++i) {
     if (words_[i].empty()) continue;
     const std::string word = UpperCopy(words_[i]);
@@ -146,6 +147,7 @@ void KeywordArray::Assign(std::span<const std::string_view> table) {
     while (e < entries_.size() && entries_[e].key != key) ++e;
     if (e == entries_.size()) entries_.push_back({key, 0, 0, 0});
     ++entries_[e].end;  // a count until the lists are laid out below
+    entryOf[i] = e;
   }
   size_t listed = 0;
   for (size_t e = 1; e < entries_.size(); ++e) {
@@ -155,12 +157,9 @@ void KeywordArray::Assign(std::span<const std::string_view> table) {
   }
   candidates_.resize(listed);
   for (size_t i = 0; i < words_.size(); ++i) {
-    if (words_[i].empty()) continue;
+    if (entryOf[i] == 0) continue;
     const std::string word = UpperCopy(words_[i]);
-    const uint64_t key = (gsdscan::LoadPartial(word.data(), keyLength_) | kFold) & keyMask_;
-    size_t e = 1;
-    while (entries_[e].key != key) ++e;
-    Candidate& candidate = candidates_[entries_[e].end++];
+    Candidate& candidate = candidates_[entries_[entryOf[i]].end++];
     candidate.length = static_cast<uint32_t>(word.size());
     candidate.index = static_cast<int32_t>(i);
     candidate.rest = static_cast<uint32_t>(words8_.size());

@@ -20,8 +20,8 @@ class ParsedGsd {
   ParsedGsd(GsdTextFile& file, const KeywordArray& mainKeywords);
 
   // Loads the file at `path` in place of the one held, reusing this object's
-  // storage (installing a catalog parses one file after another). False when
-  // it cannot be read; Parse then reads it.
+  // storage (installing a catalog parses one file after another); false when
+  // it cannot be read. Parse then splits the loaded file into its lines.
   bool Open(const std::string& path);
   void Parse(const KeywordArray& mainKeywords);
 
