@@ -81,19 +81,15 @@ void PrintPages(const QTextDocument& document, QPagedPaintDevice* device) {
   // own layout.
   std::unique_ptr<QTextDocument> paged(document.clone());
   paged->documentLayout()->setPaintDevice(device);
-  const qreal marginX = kPageMarginCm / 2.54 * kLayoutDpi;
-  const qreal marginY = kPageMarginCm / 2.54 * kLayoutDpi;
+  const qreal margin = kPageMarginCm / 2.54 * kLayoutDpi;
   QTextFrameFormat frame = paged->rootFrame()->frameFormat();
-  frame.setLeftMargin(marginX);
-  frame.setRightMargin(marginX);
-  frame.setTopMargin(marginY);
-  frame.setBottomMargin(marginY);
+  frame.setMargin(margin);
   paged->rootFrame()->setFrameFormat(frame);
   const QRectF body(0, 0, device->width(), device->height());
   paged->setPageSize(body.size());
   const qreal scaleX = device->logicalDpiX() / kLayoutDpi;
   const qreal scaleY = device->logicalDpiY() / kLayoutDpi;
-  const QMarginsF textMargins(marginX * scaleX, marginY * scaleY, marginX * scaleX, marginY * scaleY);
+  const QMarginsF textMargins(margin * scaleX, margin * scaleY, margin * scaleX, margin * scaleY);
   const QPointF pageNumberPos(body.width() - textMargins.right(),
                               body.height() - textMargins.bottom() +
                                   QFontMetricsF(paged->defaultFont(), device).ascent() +
