@@ -37,12 +37,32 @@ bool InsertPosition(const SlaveRecord& slave, int32_t moduleNo) {
   return moduleNo >= 1 && static_cast<size_t>(moduleNo) <= kMaxSlaveModules && slave.Modules.size() < kMaxSlaveModules;
 }
 
-// Inserts at a position; one beyond the end first fills the gap with empty
-// modules, so that a slave whose first slots are free keeps its slot numbers.
-void InsertModule(SlaveRecord& slave, int32_t moduleNo, const ModuleRecord& module) {
+// Puts a module at a position. A free slot (an empty module) there is filled in
+// place: the modules of a slotted device sit in fixed slots, and pushing the later
+// ones on would download a configuration whose modules changed slots. A position
+// that holds a module takes the new one in front of it; one beyond the end first
+// fills the gap with empty modules, so that a slave whose first slots are free
+// keeps its slot numbers. True when later modules moved one position on.
+bool InsertModule(SlaveRecord& slave, int32_t moduleNo, const ModuleRecord& module) {
   const size_t index = static_cast<size_t>(moduleNo - 1);
+  if (index < slave.Modules.size() && slave.Modules[index].IsEmpty()) {
+    slave.Modules[index] = module;
+    return false;
+  }
+  const bool shifts = index < slave.Modules.size();
   if (index > slave.Modules.size()) slave.Modules.resize(index);
   slave.Modules.insert(slave.Modules.begin() + static_cast<std::ptrdiff_t>(index), module);
+  return shifts;
+}
+
+// After an insertion in front of occupied positions: every module behind the new
+// one stands one position further on, and its "[SlotNumber]" says so. The slave's
+// GSD entry must be the current one.
+void RenumberSlotsAfter(ModelEngine& engine, SlaveRecord& slave, int32_t moduleNo) {
+  for (size_t index = static_cast<size_t>(moduleNo); index < slave.Modules.size(); ++index) {
+    ModuleRecord& module = slave.Modules[index];
+    if (!module.IsEmpty()) SetSlotNumberParameter(engine, module, static_cast<int32_t>(index));
+  }
 }
 
 // Takes a position out of the list the way removal does: the last entry goes,
@@ -115,12 +135,13 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   module.OutputDPRAddress = 0;
   if (!AllocModuleDpr(master, module, true)) return NoDprSpace(engine);
 
-  InsertModule(*slave, moduleNo, module);
+  const bool shifted = InsertModule(*slave, moduleNo, module);
   slave->NrInputBytes += i;
   slave->NrOutputBytes += o;
   ModuleRecord& inserted = slave->Modules[static_cast<size_t>(moduleNo - 1)];
   AllocModuleDpr(master, inserted, false);
   SetSlotNumberParameter(engine, inserted, moduleNo - 1);
+  if (shifted) RenumberSlotsAfter(engine, *slave, moduleNo);
   AfterModuleChange(engine, true);
   return static_cast<int32_t>(slave->Modules.size());
 }
@@ -147,10 +168,11 @@ int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   ModuleRecord moved = slave->Modules[static_cast<size_t>(moduleNo - 1)];
   SetSlotNumberParameter(engine, moved, newModuleNo - 1);
   // The copy keeps the module's addresses, so its cells stay taken.
-  InsertModule(*slave, newModuleNo, moved);
-  VacatePosition(*slave, newModuleNo <= moduleNo ? moduleNo + 1 : moduleNo);
+  const bool shifted = InsertModule(*slave, newModuleNo, moved);
+  VacatePosition(*slave, shifted && newModuleNo <= moduleNo ? moduleNo + 1 : moduleNo);
   if (const GsdLibraryEntry* entry = CurrentEntry(engine))
     slave->Modules[static_cast<size_t>(newModuleNo - 1)].BuildFinalUserPrmData(*entry, false);
+  if (shifted) RenumberSlotsAfter(engine, *slave, newModuleNo);
   return 1;
 }
 
@@ -177,13 +199,14 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   copy.InputDPRAddress = 0;
   copy.OutputDPRAddress = 0;
   if (!AllocModuleDpr(master, copy, true)) return NoDprSpace(engine);
-  InsertModule(*slave, newModuleNo, copy);
+  const bool shifted = InsertModule(*slave, newModuleNo, copy);
   slave->NrInputBytes += i;
   slave->NrOutputBytes += o;
   ModuleRecord& inserted = slave->Modules[static_cast<size_t>(newModuleNo - 1)];
   AllocModuleDpr(master, inserted, false);
   MakeEntryCurrent(engine, slave->GSDFileName);
   SetSlotNumberParameter(engine, inserted, newModuleNo - 1);
+  if (shifted) RenumberSlotsAfter(engine, *slave, newModuleNo);
   AfterModuleChange(engine, false);
   return 1;
 }

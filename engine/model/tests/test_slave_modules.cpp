@@ -157,10 +157,11 @@ TEST_F(SlaveModulesTest, MoveKeepsAddressesAndCells) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"", "3 DIO", "4 DI"}));
   EXPECT_EQ(Slave().Modules[2].InputDPRAddress, 0);
   EXPECT_EQ(Master(1).InputMap, before.InputMap);
-  ASSERT_EQ(PBCORE_MoveSlaveModule(1, 3), 1);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "", "3 DIO"}));
+  ASSERT_EQ(PBCORE_MoveSlaveModule(1, 3), 1);  // into the free slot 1: 3 DIO stays in slot 2
+  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "3 DIO"}));
+  EXPECT_EQ(Master(1).InputMap, before.InputMap);
   ASSERT_EQ(PBCORE_MoveSlaveModule(1, 1), 1);  // onto itself: nothing moves
-  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "", "3 DIO"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "3 DIO"}));
   EXPECT_EQ(PBCORE_MoveSlaveModule(1, 4), -5);
   EXPECT_EQ(PBCORE_MoveSlaveModule(static_cast<int32_t>(kMaxSlaveModules) + 1, 1), -5);
 }
@@ -182,6 +183,68 @@ TEST_F(SlaveModulesTest, SlotNumberParameterFollowsThePosition) {
   EXPECT_EQ(Slave().Modules[2].m_FinalUserPrmData, (std::vector<uint8_t>{0xAA, 0x02}));
   ASSERT_EQ(PBCORE_MoveSlaveModule(1, 3), 1);
   EXPECT_EQ(Slave().Modules[0].m_FinalUserPrmData, (std::vector<uint8_t>{0xAA, 0x00}));
+}
+
+// A slotted device: a module put into a free slot fills that slot, and the
+// modules of the later slots stay where they are; a module put in front of an
+// occupied slot pushes the later ones on, and each of them says its new slot.
+class SlotNumberTest : public SlaveModulesTest {
+ protected:
+  void SetUp() override {
+    SlaveModulesTest::SetUp();
+    GsdLibraryEntry& e = Entry("mod.gsd");
+    ExtUserPrmData slot;
+    slot.ReferenceNumber = 7;
+    slot.Name = "[SlotNumber]";
+    slot.DataType = dtkw::UNSIGNED8;
+    e.ExtUserPrmDatas.push_back(slot);
+    for (int d = 0; d < 3; ++d) {
+      e.Modules[d].m_ExtUserPrmDataConst = {0xAA, 0x00};
+      e.Modules[d].ExtUserPrmDataObjectRef = {{1, 7, 0}};
+    }
+    // Slots 1, 5 and 6 hold modules, 2 to 4 are free.
+    ASSERT_EQ(PBCORE_AddSlaveModule(1, 1), 1);
+    ASSERT_EQ(PBCORE_AddSlaveModule(5, 2), 5);
+    ASSERT_EQ(PBCORE_AddSlaveModule(6, 3), 6);
+  }
+  // The "[SlotNumber]" byte of each position; -1 for a free slot.
+  std::vector<int> Slots() {
+    std::vector<int> slots;
+    for (const ModuleRecord& m : Slave().Modules) slots.push_back(m.IsEmpty() ? -1 : m.m_FinalUserPrmData.at(1));
+    return slots;
+  }
+};
+
+TEST_F(SlotNumberTest, AFreeSlotIsFilledInPlace) {
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 1), 6);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "4 DI", "", "", "4 DO", "3 DIO"}));
+  EXPECT_EQ(Slots(), (std::vector<int>{0, 1, -1, -1, 4, 5}));
+
+  ASSERT_EQ(PBCORE_CopySlaveModule(3, 1), 1);  // the Ctrl-drag of slot 1 onto free slot 3
+  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "4 DI", "4 DI", "", "4 DO", "3 DIO"}));
+  EXPECT_EQ(Slots(), (std::vector<int>{0, 1, 2, -1, 4, 5}));
+
+  ASSERT_EQ(PBCORE_MoveSlaveModule(4, 1), 1);  // the drag of slot 1 onto free slot 4
+  EXPECT_EQ(Names(), (std::vector<std::string>{"", "4 DI", "4 DI", "4 DI", "4 DO", "3 DIO"}));
+  EXPECT_EQ(Slots(), (std::vector<int>{-1, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), 6);
+  EXPECT_EQ(Slave().NrInputBytes, 3 * 4u + 3);
+}
+
+TEST_F(SlotNumberTest, InFrontOfAnOccupiedSlotTheLaterModulesMoveOnAndSaySo) {
+  ASSERT_EQ(PBCORE_AddSlaveModule(5, 1), 7);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI", "", "", "", "4 DI", "4 DO", "3 DIO"}));
+  EXPECT_EQ(Slots(), (std::vector<int>{0, -1, -1, -1, 4, 5, 6}));
+
+  ASSERT_EQ(PBCORE_CopySlaveModule(1, 7), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"3 DIO", "4 DI", "", "", "", "4 DI", "4 DO", "3 DIO"}));
+  EXPECT_EQ(Slots(), (std::vector<int>{0, 1, -1, -1, -1, 5, 6, 7}));
+
+  // Moving slot 8 in front of slot 2: the modules of slots 2 to 7 move on, and
+  // the old place of the moved module (now the last) goes.
+  ASSERT_EQ(PBCORE_MoveSlaveModule(2, 8), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"3 DIO", "3 DIO", "4 DI", "", "", "", "4 DI", "4 DO"}));
+  EXPECT_EQ(Slots(), (std::vector<int>{0, 1, 2, -1, -1, -1, 6, 7}));
 }
 
 TEST_F(SlaveModulesTest, NamesConfigurationBytesAndConsistency) {
