@@ -51,7 +51,12 @@ void GlyphTitle::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), glyphColor(m_backColor, palette()));
   painter.setPen(glyphColor(m_foreColor, palette()));
-  painter.drawText(rect().adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_text);
+  // The band holds one line. A caption too wide for it ends in "…" where it is cut:
+  // wrapping would put the rest of a name (all of it, when its second word is a
+  // little too wide) on a line that nobody sees. The whole name is in the tool tip.
+  const QRect band = rect().adjusted(1, 0, 0, 0);
+  const QString shown = painter.fontMetrics().elidedText(m_text, Qt::ElideRight, band.width(), Qt::TextSingleLine);
+  painter.drawText(band, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
 }
 
 GlyphImage::GlyphImage(QWidget* parent) : QWidget(parent) {}

@@ -33,8 +33,8 @@ class GlyphBox : public QWidget {
   bool m_bordered = true;
 };
 
-// The title line: one opaque band with the caption as plain text (never rich text, no mnemonics), wrapped at word
-// boundaries and cut off at the band's edge.
+// The title line: one opaque band with the caption as plain text (never rich text, no mnemonics) on one line, ending
+// in "…" where it is wider than the band.
 class GlyphTitle : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString text READ text)

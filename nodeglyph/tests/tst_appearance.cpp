@@ -31,6 +31,7 @@ class AppearanceTest : public QObject {
   void borderColorOutOfRangeChangesNothing();
   void changeTitelComparesExactly();
   void titleIsPlainText();
+  void titleTooWideIsCutNotWrappedAway();
   void showProfibusPictureWithEmptyPath();
   void showProfibusPictureLoadsPicture();
   void showProfibusPictureFailureKeepsPictureReplacesTitle_data();
@@ -152,6 +153,25 @@ void AppearanceTest::titleIsPlainText() {
     }
   }
   QVERIFY2(dark > 0, "title text not drawn");
+}
+
+void AppearanceTest::titleTooWideIsCutNotWrappedAway() {
+  // A caption whose second word does not fit the band any more: the band shows
+  // as much of it as fits on its one line, not only the first word.
+  NodeGlyph glyph;
+  QWidget* title = glyphPart(glyph, "lblTitle");
+  const QFontMetrics metrics(title->font());
+  const QString first = QStringLiteral("(2) ");
+  QString name = first + QStringLiteral("Changed");
+  while (metrics.horizontalAdvance(name) <= title->width()) name += QLatin1Char('d');
+  glyph.ChangeTitel(name);
+  const QImage image = title->grab().toImage();
+  int rightmostInk = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y).lightness() < 100) rightmostInk = std::max(rightmostInk, x);
+  QVERIFY2(rightmostInk > metrics.horizontalAdvance(first) + 4, "only the first word of the caption is shown");
+  QCOMPARE(title->property("text").toString(), name);
 }
 
 void AppearanceTest::showProfibusPictureWithEmptyPath() {
