@@ -2,9 +2,13 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "core/RealText.h"
 #include "gsd/TagRecord.h"
@@ -136,6 +140,51 @@ std::array<uint8_t, 8> StorageBytes(Method method, uint64_t v, uint8_t format, b
   return s;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t from = text.find_first_not_of(" \t");
+  if (from == std::string_view::npos) return {};
+  return text.substr(from, text.find_last_not_of(" \t") - from + 1);
+}
+
+// The value of a BOOL text: true or false in any letter case, 1 or 0; nothing
+// for any other text.
+std::optional<bool> BoolOfText(std::string_view text) {
+  text = TrimBlanks(text);
+  auto is = [&](std::string_view word) {
+    return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+  };
+  if (is("true") || text == "1") return true;
+  if (is("false") || text == "0") return false;
+  return std::nullopt;
+}
+
+// The number an integer tag's text gives, when the whole text is a number of
+// the type and the number fits it; nothing otherwise. Unsigned types read a
+// base prefix ("0x" hexadecimal, a leading 0 octal), signed types decimal.
+std::optional<uint32_t> IntegerOfText(uint32_t type, std::string_view text) {
+  const std::string value(TrimBlanks(text));
+  const bool isSigned = type == kTagInt || type == kTagDint;
+  const size_t digitAt = !value.empty() && (value[0] == '+' || (isSigned && value[0] == '-')) ? 1 : 0;
+  if (digitAt >= value.size() || !std::isdigit(static_cast<unsigned char>(value[digitAt]))) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  if (isSigned) {
+    const long long v = std::strtoll(value.c_str(), &end, 10);
+    const long long low = type == kTagInt ? INT16_MIN : INT32_MIN;
+    const long long high = type == kTagInt ? INT16_MAX : INT32_MAX;
+    if (errno != 0 || *end != '\0' || v < low || v > high) return std::nullopt;
+    return static_cast<uint32_t>(v);
+  }
+  const unsigned long long v = std::strtoull(value.c_str(), &end, 0);
+  const unsigned long long high = type == kTagByte || type == kTagEbool  ? UINT8_MAX
+                                  : type == kTagWord || type == kTagUint ? UINT16_MAX
+                                                                         : UINT32_MAX;
+  if (errno != 0 || *end != '\0' || v > high) return std::nullopt;
+  return static_cast<uint32_t>(v);
+}
+
 }  // namespace
 
 int32_t FormatTagValue(const TagRecord& tag, const std::vector<uint8_t>& moduleBytes, std::string& text) {
@@ -220,12 +269,11 @@ int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<u
   const std::string value(text);
 
   if (method == Method::Bool) {
-    const bool on = value.size() >= 4 && std::equal(value.begin(), value.begin() + 4, "TRUE", [](char a, char b) {
-                      return std::toupper(static_cast<unsigned char>(a)) == b;
-                    });
+    const std::optional<bool> on = BoolOfText(value);
+    if (!on) return -1;
     const auto bit = static_cast<uint8_t>(1u << tag.StartBit);
     moduleBytes[first] =
-        on ? static_cast<uint8_t>(moduleBytes[first] | bit) : static_cast<uint8_t>(moduleBytes[first] & ~bit);
+        *on ? static_cast<uint8_t>(moduleBytes[first] | bit) : static_cast<uint8_t>(moduleBytes[first] & ~bit);
     return 0;
   }
   if (method == Method::String) {
@@ -239,10 +287,6 @@ int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<u
 
   uint64_t v = 0;
   switch (tag.Type) {
-    case kTagInt:
-    case kTagDint:
-      v = static_cast<uint32_t>(std::strtol(value.c_str(), nullptr, 10));
-      break;
     case kTagReal: {
       const auto f = static_cast<float>(ParseReal(value));
       uint32_t bits = 0;
@@ -259,9 +303,14 @@ int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<u
     case kTagDt:
       v = BcdOfDigits(value) * 256;
       break;
-    default:
-      v = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
+    default: {
+      // A number the type cannot hold is refused, never cut to the tag's bits:
+      // the output would carry a value nobody typed.
+      const std::optional<uint32_t> number = IntegerOfText(tag.Type, value);
+      if (!number) return -1;
+      v = *number;
       break;
+    }
   }
   const int width = method == Method::Bits8 ? 8 : method == Method::Bits16 ? 16 : 32;
   if (method == Method::Bits8 || method == Method::Bits16 || method == Method::Bits32)

@@ -35,7 +35,9 @@ enum TagTypeIndex : uint32_t {
 int32_t FormatTagValue(const TagRecord& tag, const std::vector<uint8_t>& moduleBytes, std::string& text);
 
 // Puts the value the text gives into the tag's bits of the module's bytes; the other
-// bits stay. 0; -17 when the tag reaches past the bytes (nothing written).
+// bits stay. 0; -17 when the tag reaches past the bytes; -1 when the text is no
+// value of the tag's type (an integer outside the type's range or not a whole
+// number, a BOOL other than true, false, 1 or 0). Nothing is written on failure.
 int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<uint8_t>& moduleBytes);
 
 }  // namespace pb

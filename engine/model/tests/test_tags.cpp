@@ -190,8 +190,68 @@ TEST(TagValueTest, WritingRoundTripsAndKeepsOtherBits) {
   bytes = {0x00};
   ASSERT_EQ(WriteTagValue(flag, "true", bytes), 0);
   EXPECT_EQ(bytes[0], 0x08);
-  ASSERT_EQ(WriteTagValue(flag, "1", bytes), 0);
+  ASSERT_EQ(WriteTagValue(flag, "0", bytes), 0);
   EXPECT_EQ(bytes[0], 0x00);
+  ASSERT_EQ(WriteTagValue(flag, "1", bytes), 0);
+  EXPECT_EQ(bytes[0], 0x08);
+  ASSERT_EQ(WriteTagValue(flag, "FALSE", bytes), 0);
+  EXPECT_EQ(bytes[0], 0x00);
+}
+
+// A value the tag's type cannot hold is refused whole; cutting it to the
+// tag's bits would put a number on the live output that nobody typed.
+TEST(TagValueTest, ValuesTheTypeCannotHoldAreRefusedAndWriteNothing) {
+  struct Refused {
+    uint32_t type;
+    int32_t start, end;
+    const char* text;
+  };
+  const Refused cases[] = {
+      {kTagWord, 0, 17, "70000"},
+      {kTagWord, 0, 17, "-5"},
+      {kTagWord, 0, 17, "0x10000"},
+      {kTagInt, 0, 17, "40000"},
+      {kTagInt, 0, 17, "-32769"},
+      {kTagByte, 0, 7, "256"},
+      {kTagByte, 0, 7, "0x1FF"},
+      {kTagEbool, 0, 7, "-1"},
+      {kTagUint, 0, 17, "0x1FFFF"},
+      {kTagDword, 0, 37, "0x100000000"},
+      {kTagUdint, 0, 37, "-1"},
+      {kTagTime, 0, 37, "4294967296"},
+      {kTagDint, 0, 37, "2147483648"},
+      {kTagDint, 0, 37, "-2147483649"},
+      {kTagWord, 0, 17, "12abc"},
+      {kTagWord, 0, 17, "0x"},
+      {kTagInt, 0, 17, ""},
+      {kTagBool, 3, 3, "2"},
+      {kTagBool, 3, 3, "yes"},
+      {kTagBool, 3, 3, "truex"},
+      {kTagBool, 3, 3, ""},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " text '" << c.text << "'");
+    std::vector<uint8_t> bytes = {0x5A, 0xA5, 0x5A, 0xA5};
+    EXPECT_EQ(WriteTagValue(MakeTag(c.type, c.start, c.end, 0), c.text, bytes), -1);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0x5A, 0xA5, 0x5A, 0xA5}));
+  }
+
+  // The ends of each range still go through, blanks around the number too.
+  const ReadCase fits[] = {
+      {kTagWord, 0, 17, 0, {0xFF, 0xFF}, "65535"},
+      {kTagInt, 0, 17, 0, {0x00, 0x80}, "-32768"},
+      {kTagInt, 0, 17, 0, {0xFF, 0x7F}, " 32767 "},
+      {kTagByte, 0, 7, 0, {0xFF}, "0xFF"},
+      {kTagUint, 0, 17, 0, {0xFF, 0xFF}, "0xFFFF"},
+      {kTagDint, 0, 37, 0, {0x00, 0x00, 0x00, 0x80}, "-2147483648"},
+      {kTagDword, 0, 37, 0, {0xFF, 0xFF, 0xFF, 0xFF}, "0xFFFFFFFF"},
+  };
+  for (const ReadCase& c : fits) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " text '" << c.text << "'");
+    std::vector<uint8_t> bytes(c.bytes.size(), 0x5A);
+    ASSERT_EQ(WriteTagValue(MakeTag(c.type, c.start, c.end, c.format), c.text, bytes), 0);
+    EXPECT_EQ(bytes, c.bytes);
+  }
 }
 
 // The hosting program sets the user's locale; tag values still show and
