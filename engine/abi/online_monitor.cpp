@@ -23,6 +23,14 @@ int32_t Answer(const pb::online::ModuleText& t, PbcoreText* text, int32_t* slave
 PBCORE_EXPORT_GUARDED(PBCORE_MonitorModify, (int32_t mode, int32_t masterNo),
                       { return pb::online::MonitorModify(pb::GetEngine(), mode, masterNo); })
 
+PBCORE_EXPORT_GUARDED(PBCORE_GetMonitorCycle, (int32_t * completedCycles), {
+  if (completedCycles == nullptr) return PBCORE_ERR_GENERAL;
+  // The count wraps within the positive range; callers look for a change.
+  *completedCycles =
+      static_cast<int32_t>(pb::online::ReadMonitorSummary(pb::GetEngine()).CompletedCycles & 0x7FFFFFFFu);
+  return 1;
+})
+
 PBCORE_EXPORT_TEXTS(PBCORE_GetModuleIOInStr,
                     (int32_t stationAddress, int32_t moduleNo, int32_t valueFormat, int32_t* slaveState,
                      PbcoreText* text),

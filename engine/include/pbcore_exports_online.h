@@ -32,7 +32,9 @@ enum {
 };
 
 /* Monitor mode, process data, slave diagnosis, live list, slave address, DP-V1
- * and the master module's identity. */
+ * and the master module's identity. PBCORE_GetMonitorCycle gives the number of
+ * whole monitor cycles (every answer of the module taken) since monitor mode
+ * was entered: the images and diagnosis copies are fresh only while it moves. */
 #define PBCORE_MONITOR_FUNCTIONS(X)                                                                                 \
   X(PBCORE_MonitorModify, (int32_t mode, int32_t masterNo))                                                         \
   X(PBCORE_GetModuleIOInStr,                                                                                        \
@@ -52,7 +54,8 @@ enum {
   X(PBCORE_DPV1WriteData, (int32_t stationAddress, int32_t slot, int32_t index, int32_t length, PbcoreText * text)) \
   X(PBCORE_DPV1Start, (void))                                                                                       \
   X(PBCORE_DPV1Stop, (void))                                                                                        \
-  X(PBCORE_GetModuleSpecVerInfo, (int32_t infoId, PbcoreText * text))
+  X(PBCORE_GetModuleSpecVerInfo, (int32_t infoId, PbcoreText * text))                                               \
+  X(PBCORE_GetMonitorCycle, (int32_t * completedCycles))
 
 #define PBCORE_ONLINE_FUNCTIONS(X)                                            \
   X(PBCORE_GetPathSelection, (int32_t masterNo, PbcoreText * guiVersion))     \

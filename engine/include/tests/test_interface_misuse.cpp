@@ -310,6 +310,7 @@ TEST_F(InterfaceMisuse, UnknownModesAndFormatsAreRefused) {
        PBCORE_ERR_GENERAL},
       {"memory base operation 7", [&] { return PBCORE_GetSetModuleDPRBase(1, 7, &state); }, PBCORE_ERR_GENERAL},
       {"module information 99", [&] { return PBCORE_GetModuleSpecVerInfo(99, &b.text); }, PBCORE_ERR_GENERAL},
+      {"monitor cycle without a count", [&] { return PBCORE_GetMonitorCycle(nullptr); }, PBCORE_ERR_GENERAL},
   };
   ExpectAll(cases);
 }

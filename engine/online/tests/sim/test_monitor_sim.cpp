@@ -316,6 +316,60 @@ TEST_F(MonitorSim, RunsEndToEnd) {
   EXPECT_EQ(Diag(3, 0, text), 0);  // no path: -10, state fault
 }
 
+// A tag value its type cannot hold never reaches the module: -1, no write
+// mail, and the output image keeps what it held.
+TEST_F(MonitorSim, OutOfRangeTagValuesAreRefusedAndTheImageStays) {
+  ASSERT_EQ(Download(), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_TRUE(WaitCycles());
+  pb::Engine& e = pb::GetEngine();
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 3), 0);
+  ASSERT_EQ(pb::AddModuleTag(e, 1, 1, "Word@15@0@0@1@7@0@0"), 1);
+  ASSERT_EQ(pb::AddModuleTag(e, 1, 1, "Int@8@0@0@1@7@0@0"), 1);
+  ASSERT_EQ(pb::AddModuleTag(e, 1, 1, "Byte@2@0@0@0@7@0@0"), 1);
+  ASSERT_EQ(pb::AddModuleTag(e, 1, 1, "Uint@14@0@0@1@7@0@0"), 1);
+  ASSERT_EQ(pb::AddModuleTag(e, 1, 1, "Bool@1@0@0@0@0@0@0"), 1);
+  auto writeTag = [](int32_t tagNo, std::string value) {
+    PbcoreText in{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size())};
+    return PBCORE_SetTagDPRDataOutput(3, 1, tagNo, &in);
+  };
+  auto outputs = [] {
+    std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+    PbcoreText dpr{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+    return PBCORE_GetDPRAddressData(0, 2, 1, 0, &dpr) == 1 ? std::string(buffer.data(), dpr.length) : "error";
+  };
+  auto writeMails = [&] {
+    const std::string log = CommLog();
+    size_t n = 0;
+    for (size_t at = log.find("EXTMEMCMD_WR_IO_OUT"); at != std::string::npos;
+         at = log.find("EXTMEMCMD_WR_IO_OUT", at + 1))
+      ++n;
+    return n;
+  };
+  // The cycle count moves while the module answers.
+  int32_t cycle = -1;
+  ASSERT_EQ(PBCORE_GetMonitorCycle(&cycle), 1);
+  EXPECT_GT(cycle, 0);
+  ASSERT_EQ(writeTag(1, "0x1234"), 0);
+  ASSERT_TRUE(WaitFor([&] { return outputs() == "0x34;0x12"; })) << outputs();
+  int32_t later = -1;
+  ASSERT_TRUE(WaitFor([&] { return PBCORE_GetMonitorCycle(&later) == 1 && later > cycle; }));
+  const size_t mailsBefore = writeMails();
+  ASSERT_GT(mailsBefore, 0u);
+
+  const struct {
+    int32_t tagNo;
+    const char* text;
+  } refused[] = {{1, "70000"}, {1, "-5"}, {2, "40000"}, {3, "256"}, {4, "0x1FFFF"}, {5, "2"}, {5, "on"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(writeTag(c.tagNo, c.text), PBCORE_ERR_GENERAL);
+  }
+  ASSERT_TRUE(WaitCycles());
+  EXPECT_EQ(outputs(), "0x34;0x12");
+  EXPECT_EQ(writeMails(), mailsBefore);
+}
+
 TEST_F(MonitorSim, EnteringAStoppedModuleSwitchesItToOperateAndLeavingStopsIt) {
   ASSERT_EQ(Download(), 0);
   ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
