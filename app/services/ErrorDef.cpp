@@ -148,7 +148,8 @@ QString ErrorDef_ComposeExtErrorText(int32_t logFlag, int32_t extCode) {
   // Without the hint's own text the whole message stays empty.
   const auto info = Lng(QStringLiteral("/HW_Error/ErrInfo"));
   if (!info) return QString();
-  return hardware + crcr + *info + QLatin1Char(' ') + Globals().DefaultProjectFolder + QStringLiteral("/qvm_io.log");
+  return hardware + crcr + *info + QLatin1Char(' ') + Globals().DefaultProjectFolder + QLatin1Char('/') +
+         QLatin1String(PBCORE_COMM_LOG_NAME);
 }
 
 QString ErrorDef_LinkStatusText(int32_t linkStatus, const QString& engineText) {

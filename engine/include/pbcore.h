@@ -36,6 +36,12 @@ extern "C" {
 
 #define PBCORE_API __attribute__((visibility("default")))
 
+/* File names of the logs the engine writes into its working folder (the
+ * set-up text's folder): the communication log, which a link failure's
+ * message points the user to, and the engine log. */
+#define PBCORE_COMM_LOG_NAME "QVM_IO.log"
+#define PBCORE_ENGINE_LOG_NAME "QVM_DLL.log"
+
 /* Room the program gives every text exchange. */
 #define PBCORE_TEXT_CAPACITY 8192
 

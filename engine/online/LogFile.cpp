@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "pbcore.h"
+
 namespace pb::online {
 
 LogFile::~LogFile() {
@@ -13,7 +15,7 @@ LogFile::~LogFile() {
 }
 
 std::string LogFile::PathIn(const std::string& folder) const {
-  return folder + (kind_ == LogKind::Comm ? "/QVM_IO.log" : "/QVM_DLL.log");
+  return folder + "/" + (kind_ == LogKind::Comm ? PBCORE_COMM_LOG_NAME : PBCORE_ENGINE_LOG_NAME);
 }
 
 void LogFile::Close() {

@@ -216,7 +216,7 @@ class ErrorDefTest : public QObject {
     QTest::addColumn<int>("download");
     QTest::addColumn<QString>("message");
     const QString cr = QStringLiteral("\r\r");
-    const QString hint = K("HW_Error/ErrInfo") + QStringLiteral(" /data/qvm_io.log");
+    const QString hint = K("HW_Error/ErrInfo") + QStringLiteral(" /data/") + QLatin1String(PBCORE_COMM_LOG_NAME);
     const QString head = K("Error/ErrDownLoadText") + cr;
     QTest::newRow("0 monitor wins over download") << 0 << 0 << true << 1 << head + K("Error/ErrOffline");
     QTest::newRow("0 download") << 0 << 0 << false << 1 << head + K("HW_Error/Err0");
