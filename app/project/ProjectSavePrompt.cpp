@@ -81,10 +81,33 @@ int16_t OfferToSave(int16_t mode, QWidget* caller, const QString& fileName) {
   return 1;
 }
 
+// The answer that stands for the rest of a command (SaveQuestionOnce): -1
+// outside a scope or before the first question of it.
+struct OnceState {
+  bool active = false;
+  int16_t answer = -1;
+};
+OnceState& Once() {
+  static OnceState state;
+  return state;
+}
+
 }  // namespace
+
+SaveQuestionOnce::SaveQuestionOnce() {
+  Once() = OnceState{true, -1};
+}
+
+SaveQuestionOnce::~SaveQuestionOnce() {
+  Once() = OnceState{};
+}
 
 int16_t AskSaveProject(int16_t mode, QWidget* caller) {
   const QString fileName = ProjectFileName();
+  if (mode == 5 && Once().active) {
+    if (Once().answer < 0) Once().answer = OfferToSave(mode, caller, fileName);
+    return Once().answer;
+  }
   if (mode == 4 || mode == 5) return OfferToSave(mode, caller, fileName);
 
   const bool saveEnabled = SaveButtonEnabled();

@@ -56,6 +56,17 @@ enum AskSaveResult : int16_t {
 // 6 unchanged, 4 saved under its file, 0 saved under a new name, 1 cancelled,
 // 7 not saved in modes 4 and 5. A save that fails counts as cancelled.
 int16_t AskSaveProject(int16_t mode, QWidget* caller);
+// One command, one save question: while a scope lives, mode 5 asks the user
+// the first time only and answers every later call of the command with what
+// the user chose then (monitor mode that downloads first on a checksum
+// mismatch asks once, not again before the download). Scopes do not nest.
+class SaveQuestionOnce {
+ public:
+  SaveQuestionOnce();
+  ~SaveQuestionOnce();
+  SaveQuestionOnce(const SaveQuestionOnce&) = delete;
+  SaveQuestionOnce& operator=(const SaveQuestionOnce&) = delete;
+};
 // Closes every project window and takes every master system out of the
 // engine; with -1 also the bus views that have no master system yet. Asks
 // nothing. Always answers 0.
