@@ -100,6 +100,9 @@ void MonitorMode::SetMainMonitorFlag(bool on) {
 }
 
 void MonitorMode::EnterMonitorMode() {
+  // The download that a checksum mismatch leads to belongs to this command:
+  // its save question is the one asked here.
+  const SaveQuestionOnce askOnce;
   TreLLAN* main = TreLLAN::Instance();
   PbCore& core = PbCore::Instance();
   view_.SetCanvasColor(kOnlineCanvasColor);
@@ -237,6 +240,7 @@ void MonitorMode::OnlineLook() {
     if (other != nullptr && other != &view_ && !other->IsOnline() && other->IsSetUp()) other->SetFrameVisible(false);
   }
 
+  cycleWatch_.Reset();
   view_.TimerMonitor->start();
   if (TreLLAN* main = TreLLAN::Instance()) main->ShowMonitorState();
   if (QAction* item = NamedMenuItem(&view_, QStringLiteral("MenuProfibusNewMaster"))) item->setEnabled(false);
@@ -304,14 +308,23 @@ void MonitorMode::TimerMonitor_Timer() {
 }
 
 void MonitorMode::MonitorModifiyCyclic() {
-  if (!progressDown_) {
-    progressValue_ += 8;
-    if (progressValue_ >= 96) progressDown_ = true;
-  } else {
-    progressValue_ -= 8;
-    if (progressValue_ <= 0) progressDown_ = false;
+  // The heartbeat steps only with a fresh answer of the module; once an answer
+  // is overdue the stations are not current and keep the grey of "no data".
+  // The diagnosis reads run at every tick: they are how a lost link is found.
+  const MonitorCycleWatch::Look look = cycleWatch_.Next();
+  const bool overdue = look == MonitorCycleWatch::Look::Overdue;
+  if (look == MonitorCycleWatch::Look::Fresh) {
+    if (!progressDown_) {
+      progressValue_ += 8;
+      if (progressValue_ >= 96) progressDown_ = true;
+    } else {
+      progressValue_ -= 8;
+      if (progressValue_ <= 0) progressDown_ = false;
+    }
+    view_.ProgressBarMM->setValue(progressValue_);
+  } else if (overdue) {
+    ShowStationsNotCurrent();
   }
-  view_.ProgressBarMM->setValue(progressValue_);
 
   PbCore& core = PbCore::Instance();
   for (const int32_t address : slaveAddresses_) {
@@ -329,12 +342,25 @@ void MonitorMode::MonitorModifiyCyclic() {
       CycleFailure(rc, address);
       return;
     }
+    if (overdue) continue;
     if (state == view_.StationDiagState[static_cast<size_t>(address)]) continue;
     const int border = BorderIndexOfState(state);
     if (border >= 0) {
       if (NodeGlyph* glyph = view_.NodeGlyphAt(picIndexOfAddr_[address])) glyph->BorderColor(border);
     }
     view_.StationDiagState[static_cast<size_t>(address)] = state;
+  }
+}
+
+void MonitorMode::ShowStationsNotCurrent() {
+  // An overdue answer: every station takes the grey of "no data" until the
+  // module answers again and the cycle colours it afresh.
+  for (const int32_t address : slaveAddresses_) {
+    if (address < 0 || address >= static_cast<int32_t>(picIndexOfAddr_.size())) continue;
+    int32_t& last = view_.StationDiagState[static_cast<size_t>(address)];
+    if (last == kStateNoData) continue;
+    if (NodeGlyph* glyph = view_.NodeGlyphAt(picIndexOfAddr_[address])) glyph->BorderColor(kBorderGrey);
+    last = kStateNoData;
   }
 }
 

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "online/MonitorCycleWatch.h"
+
 class BusViewForm;
 
 // Whether the program is in monitor mode (the main window's flag).
@@ -48,6 +50,7 @@ class MonitorMode {
   void OnlineLook();
   void OfflineLook();
   void MonitorModifiyCyclic();
+  void ShowStationsNotCurrent();
   void CycleFailure(int32_t code, int32_t address);
   void ReportCycleFailure(int32_t code);
   void SendLeaveRequest();
@@ -58,6 +61,7 @@ class MonitorMode {
   BusViewForm& view_;
   std::vector<int32_t> slaveAddresses_;
   std::array<int16_t, 127> picIndexOfAddr_{};
+  MonitorCycleWatch cycleWatch_;
   int32_t progressValue_ = 0;
   bool progressDown_ = false;
   bool failing_ = false;

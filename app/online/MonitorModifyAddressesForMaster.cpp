@@ -558,8 +558,11 @@ void MonitorModifyAddressesForMaster::TimerAddr_Timer() {
 }
 
 void MonitorModifyAddressesForMaster::MonitorModifyCyclic() {
-  StepHeartbeat(HeartbeatValue, HeartbeatFalling);
-  ProgressBarMaster->setValue(HeartbeatValue);
+  // The heartbeat steps only with a fresh answer of the module.
+  if (cycleWatch_.Next() == MonitorCycleWatch::Look::Fresh) {
+    StepHeartbeat(HeartbeatValue, HeartbeatFalling);
+    ProgressBarMaster->setValue(HeartbeatValue);
+  }
 
   for (int row = 1; row < AddrRows(); ++row) {
     if (!addressGrid_->IsEmptyLine(row)) {

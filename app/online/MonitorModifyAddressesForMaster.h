@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "online/MonitorCycleWatch.h"
 #include "services/GridWheel.h"
 
 class AddressGridEditors;
@@ -183,4 +184,5 @@ class MonitorModifyAddressesForMaster : public QDialog, public MouseWheelTarget 
   std::unique_ptr<MemoryLiveList> liveList_;
   AddressGridEditors* editors_ = nullptr;
   std::unique_ptr<AddressListFile> addressListFile_;
+  MonitorCycleWatch cycleWatch_;
 };

@@ -251,8 +251,13 @@ void MonitorModifyForModules::TimerModule_Timer() {
 void MonitorModifyForModules::MonitotModifyCyclic() {
   InputLength = 0;
   OutputLength = 0;
-  StepHeartbeat(HeartbeatValue, HeartbeatFalling);
-  ProgressBarModul->setValue(HeartbeatValue);
+  // The heartbeat steps only with a fresh answer of the module; once one is
+  // overdue no state word vouches for the values (see the end).
+  const MonitorCycleWatch::Look look = cycleWatch_.Next();
+  if (look == MonitorCycleWatch::Look::Fresh) {
+    StepHeartbeat(HeartbeatValue, HeartbeatFalling);
+    ProgressBarModul->setValue(HeartbeatValue);
+  }
 
   PbCore& core = PbCore::Instance();
   if (core.PBCORE_SetActiveSlave(PBNoValue, SlaveAddress) == PBCORE_ERR_ENGINE_EXCEPTION) return;
@@ -260,7 +265,8 @@ void MonitorModifyForModules::MonitotModifyCyclic() {
   if (core.PBCORE_AnalyzeModuleCfgData(SlotNumber + 1, &InputLength, &OutputLength) == PBCORE_ERR_ENGINE_EXCEPTION)
     return;
   if (InputLength != 0 && !ReadDirection(true)) return;
-  if (OutputLength != 0) ReadDirection(false);
+  if (OutputLength != 0 && !ReadDirection(false)) return;
+  if (look == MonitorCycleWatch::Look::Overdue) lblStatusValue->setText(QString());
 }
 
 bool MonitorModifyForModules::ReadDirection(bool input) {

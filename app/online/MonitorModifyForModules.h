@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "online/MonitorCycleWatch.h"
+
 class ModuleOutputEditor;
 class QComboBox;
 class QGroupBox;
@@ -98,6 +100,7 @@ class MonitorModifyForModules : public QDialog {
 
   ModuleOutputEditor* editor_ = nullptr;
   bool closed_ = false;
+  MonitorCycleWatch cycleWatch_;
 };
 
 // Makes the module monitor the bus views' monitor of a module-list entry.

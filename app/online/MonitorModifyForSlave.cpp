@@ -486,10 +486,20 @@ void MonitorModifyForSlave::TimerSlave_Timer() {
 }
 
 void MonitorModifyForSlave::MonitorModifyCyclic() {
-  StepHeartbeat(HeartbeatValue, HeartbeatDown);
-  ProgressBarSlave->setValue(HeartbeatValue);
-  PbCore::Instance().PBCORE_SetActiveSlave(PBNo, SlaveAddress);
-  if (MonitorModifyForSlaveTab->currentIndex() != kPageDpv1) rows_->Refresh();
+  // The heartbeat steps only with a fresh answer of the module; once an answer
+  // is overdue the rows are not current and lose their state words. The
+  // diagnosis read runs at every tick: it is how a lost link is found.
+  const MonitorCycleWatch::Look look = cycleWatch_.Next();
+  if (look == MonitorCycleWatch::Look::Fresh) {
+    StepHeartbeat(HeartbeatValue, HeartbeatDown);
+    ProgressBarSlave->setValue(HeartbeatValue);
+  }
+  if (look == MonitorCycleWatch::Look::Overdue) {
+    rows_->ShowNotCurrent();
+  } else {
+    PbCore::Instance().PBCORE_SetActiveSlave(PBNo, SlaveAddress);
+    if (MonitorModifyForSlaveTab->currentIndex() != kPageDpv1) rows_->Refresh();
+  }
   ReadDiagnosis(true);
 }
 

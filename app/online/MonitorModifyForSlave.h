@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "online/MonitorCycleWatch.h"
 #include "online/MonitorTimerOwner.h"
 
 class QCheckBox;
@@ -169,6 +170,7 @@ class MonitorModifyForSlave : public QDialog, public MonitorTimerOwner {
   void ReportCommunicationLoss(int32_t code);
 
   std::unique_ptr<SlaveMonitorRows> rows_;
+  MonitorCycleWatch cycleWatch_;
   SlaveMonitorEditors* editors_ = nullptr;
   SlaveMonitorDpv1* dpv1_ = nullptr;
   bool restoringDiag_ = false;

@@ -179,6 +179,26 @@ void SlaveMonitorRows::Refresh() {
   w_.MSFlexGridInputModule->viewport()->update();
 }
 
+void SlaveMonitorRows::ShowNotCurrent() {
+  // The module has not answered for a while: the rows hold its last answer,
+  // and no state word may vouch for it until a fresh one comes. A row outside
+  // the images keeps saying so; that is no state of the bus.
+  auto clear = [this](QTableWidget* grid, int row, int stateCol) {
+    if (w_.Editors().IsUnderEditor(grid, row)) return;
+    const QString word = MonitorModifyForSlave::Cell(grid, row, stateCol).trimmed();
+    if (word == w_.StatusTextOK || word == w_.StatusTextDiag || word == w_.StatusTextFault)
+      MonitorModifyForSlave::SetCell(grid, row, stateCol, QString());
+  };
+  for (const Module& module : modules_) {
+    for (const bool input : {true, false}) {
+      const Half& half = input ? module.in : module.out;
+      if (half.row == 0) continue;
+      clear(input ? w_.MSFlexGridInputModule : w_.MSFlexGridOutputModule, half.row, 4);
+      for (const TagRow& tag : half.tags) clear(input ? w_.MSFlexGridInputTag : w_.MSFlexGridOutputTag, tag.row, 5);
+    }
+  }
+}
+
 void SlaveMonitorRows::RefreshHalf(const Module& module, bool input) {
   PbCore& core = PbCore::Instance();
   const int32_t moduleNo = module.slot + 1;

@@ -37,6 +37,9 @@ class SlaveMonitorRows {
   void Walk();
   // Rewrites the value and state cells of every recorded row.
   void Refresh();
+  // Empties the state words of every recorded row: the module's answer is
+  // overdue, so the values shown are not current.
+  void ShowNotCurrent();
 
   const QList<Module>& Modules() const { return modules_; }
   // The module index (0-based) of a row of a module grid or an output tag

@@ -4,6 +4,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "busview/MonitorMode.h"
 #include "catalog/TreLLANCatalog.h"
 #include "services/Conversions.h"
+#include "services/PbCore.h"
 #include "services/Pictures.h"
 
 inline constexpr const char* kMasterGsd = "ZEPF0A1C.GSD";
@@ -25,6 +27,20 @@ inline constexpr const char* kSlaveGsd = "ZEP0B10.GSD";
 inline int32_t AddressOf(const BusViewForm& view, int index) {
   const StationPicture* picture = view.Picture(index);
   return picture && picture->tag ? picture->tag->address : -1;
+}
+
+// Waits, without running any window's timer, until the engine has finished
+// another whole monitor cycle: a monitor window's next tick then meets a fresh
+// answer, which is what steps its heartbeat.
+inline void AwaitFreshCycle() {
+  PbCore& core = PbCore::Instance();
+  int32_t start = 0;
+  core.PBCORE_GetMonitorCycle(&start);
+  int32_t now = start;
+  for (int i = 0; i < 500 && now == start; ++i) {
+    QThread::msleep(10);
+    core.PBCORE_GetMonitorCycle(&now);
+  }
 }
 
 // Runs the view's monitor cycle until every station shows the diagnosis

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -195,6 +196,29 @@ class BusViewOnlineTest : public QObject {
     QVERIFY(view->MenuTargetSystemDownloadConfiguration->isEnabled());
   }
 
+  void monitorCommandAsksToSaveOnceAlsoWhenItDownloads() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    // The path selection changes the project; the user keeps it unsaved and
+    // lets the module be downloaded. The download is part of the same
+    // command and does not ask again.
+    Boxes().answers = {MsgAnsNo, MsgAnsYes};
+    Main()->Toolbar_ButtonClick(Main()->ToolbarButton(9));
+    QCOMPARE(Shown("/Question/SaveChangedProject"), 1);
+    QCOMPARE(Shown("/Error/ErrCRC"), 1);
+    QCOMPARE(Shown("/DownloadComplete"), 1);
+    QCOMPARE(Boxes().shown.size(), 3);
+    QVERIFY(view->IsOnline());
+    // The next command asks afresh.
+    Main()->Toolbar_ButtonClick(Main()->ToolbarButton(9));
+    QVERIFY(!view->IsOnline());
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsNo};
+    Main()->Toolbar_ButtonClick(Main()->ToolbarButton(9));
+    QCOMPARE(Shown("/Question/SaveChangedProject"), 1);
+    QVERIFY(view->IsOnline());
+  }
+
   void refusedDownloadLeavesTheViewOffline() {
     BusViewForm* view = OpenDemoProject();
     QVERIFY(view != nullptr);
@@ -235,6 +259,7 @@ class BusViewOnlineTest : public QObject {
 
     QList<int> beats;
     for (int i = 0; i < 26; ++i) {
+      AwaitFreshCycle();
       Tick(*view);
       beats << view->ProgressBarMM->value();
     }
@@ -306,6 +331,43 @@ class BusViewOnlineTest : public QObject {
     QVERIFY(!view->MenuTargetSystemMonitor->isChecked());
     QVERIFY(!Main()->MonitorModify);
     QVERIFY(!view->TimerMonitor->isActive());
+    sim_->ClearFaults();
+  }
+
+  // A module that falls silent: the heartbeat stops with the last fresh
+  // answer, the stations lose their colours once an answer is overdue, and the
+  // failure box still waits for the mail time-out.
+  void silentModuleStopsTheHeartbeatAndGreysTheStations() {
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    Download(*view);
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(view->IsOnline());
+    QVERIFY(WaitForMonitorStates(*view, {{3, 1}, {5, 2}}));
+    Boxes().shown.clear();
+
+    sim_->Fault(SIM_FAULT_NO_ANSWER, 1);
+    QElapsedTimer silent;
+    silent.start();
+    // The view's own timer ticks while the test waits.
+    QTRY_VERIFY_WITH_TIMEOUT(view->Monitor().LastDiagState(3) == 3 && view->Monitor().LastDiagState(5) == 3, 5000);
+    for (int j = 1; j <= view->PicIndex; ++j) {
+      const StationPicture* picture = view->Picture(j);
+      if (picture != nullptr && picture->tag && !picture->tag->IsMaster())
+        QCOMPARE(FrameColor(view->NodeGlyphAt(j)), kFrameGrey);
+    }
+    const int beat = view->ProgressBarMM->value();
+    QTest::qWait(1000);
+    QCOMPARE(view->ProgressBarMM->value(), beat);
+    QCOMPARE(view->Monitor().LastDiagState(3), 3);
+    QVERIFY(view->IsOnline());
+    QVERIFY(Boxes().shown.isEmpty());
+
+    // The mail time-out still ends monitor mode with the failure box.
+    QTRY_VERIFY_WITH_TIMEOUT(!Boxes().shown.isEmpty(), 60000);
+    QVERIFY(silent.elapsed() > 10000);
+    QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrMonitorModifyMode"));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->IsOnline(), 5000);
     sim_->ClearFaults();
   }
 

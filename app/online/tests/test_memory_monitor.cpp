@@ -206,6 +206,7 @@ class MemoryMonitorTest : public OnlineWindowTest {
     w_->HeartbeatFalling = 0;
     QList<int> seen;
     for (int tick = 0; tick < 26; ++tick) {
+      AwaitFreshCycle();
       w_->MonitorModifyCyclic();
       seen << w_->ProgressBarMaster->value();
     }

@@ -149,6 +149,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     w_->TimerSlave->stop();
     QList<int> beats;
     for (int tick = 0; tick < 14; ++tick) {
+      AwaitFreshCycle();
       w_->MonitorModifyCyclic();
       beats << w_->ProgressBarSlave->value();
     }

@@ -1,0 +1,173 @@
+// Live values a user can trust, against the simulated module on the demo bus:
+// a tag value its type cannot hold is refused with the module grid's message
+// and never reaches the module, the link-failure hint names the log the
+// engine writes, and a module that falls silent stops the slave monitor's
+// heartbeat and takes the state words off its rows. The silent module ends
+// monitor mode, so that case comes last.
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "OnlineFixture.h"
+#include "SimModule.h"
+#include "online/MonitorModifyForSlave.h"
+#include "online/MonitorWindowParts.h"
+#include "online/SlaveMonitorEditors.h"
+#include "online/SlaveMonitorRows.h"
+#include "services/ErrorDef.h"
+
+namespace {
+
+using Cell = MonitorModifyForSlave;
+
+constexpr int32_t kIoStation = 3;  // the compact station that echoes its outputs
+
+QString EngineOutputs(int32_t address, int32_t moduleNo) {
+  PbCore& core = PbCore::Instance();
+  int32_t state = 1;
+  core.PBCORE_GetModuleIOOutStr(address, moduleNo, VTYPE_HEX, &state, QString(PbCore::kCapacity, QLatin1Char(' ')));
+  return core.TransferText();
+}
+
+// The grid row whose name cell holds the text; 0 when none does.
+int RowNamed(const QTableWidget* grid, int nameCol, const QString& name) {
+  for (int row = 1; row < Cell::Rows(grid); ++row)
+    if (Cell::Cell(grid, row, nameCol) == name) return row;
+  return 0;
+}
+
+}  // namespace
+
+class LiveValuesTest : public OnlineWindowTest {
+  Q_OBJECT
+
+  QPointer<MonitorModifyForSlave> w_;
+
+  void Open(int32_t address) {
+    w_ = new MonitorModifyForSlave(fx_->Main());
+    w_->SetUp(QStringLiteral("Station %1").arg(address), QStringLiteral(" %1 ").arg(address), busView_, 1);
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_));
+  }
+  QList<MessageBoxRequest>& Shown() { return fx_->bus->fx->boxes->shown; }
+
+  // Types the text into the tag page's value editor of the row and commits it.
+  void WriteTag(int row, const QString& text) {
+    w_->OutTagRow = row;
+    w_->txtOutTag->setText(text);
+    w_->Editors().SetTextToMsFlexGridOutTag();
+  }
+
+ protected:
+  void CaseStarted() override {
+    // The station's outputs get one tag of each integer type and a flag, once.
+    if (tagsAdded_) return;
+    tagsAdded_ = true;
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_SetActiveSlave(1, kIoStation), 0);
+    QVERIFY(core.PBCORE_GetSlaveModuleCnt() >= 1);
+    for (const char* tag : {"Speed@15@0@0@1@7@0@0", "Torque@8@0@0@1@7@0@0", "Low@2@0@0@0@7@0@0", "Count@14@0@0@1@7@0@0",
+                            "Run@1@1@0@1@0@0@0"})
+      QCOMPARE(core.PBCORE_AddModuleTag(1, OUTPUT_TAG, QString::fromLatin1(tag)), 1);
+  }
+  void CaseEnding() override { delete w_.data(); }
+
+ private:
+  bool tagsAdded_ = false;
+
+ private slots:
+  void tagValuesTheTypeCannotHoldAreRefusedWithTheModuleGridsMessage() {
+    Open(kIoStation);
+    QTableWidget* tags = w_->MSFlexGridOutputTag;
+    const int speed = RowNamed(tags, 1, QStringLiteral("Speed"));
+    QVERIFY(speed > 0);
+    WriteTag(speed, QStringLiteral("0x1234"));
+    QVERIFY(Shown().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kIoStation, 1), QStringLiteral("0x34;0x12"), 5000);
+
+    // What the module grid says to a byte that does not fit.
+    QTableWidget* modules = w_->MSFlexGridOutputModule;
+    w_->OutModuleRow = 1;
+    w_->txtOutModule->setText(QStringLiteral("0x1FF"));
+    w_->Editors().SetTextToMSFlexFGridOut();
+    QCOMPARE(Shown().size(), 1);
+    const MessageBoxRequest moduleGrid = Shown().takeFirst();
+    QCOMPARE(Cell::Cell(modules, 1, 0).isEmpty(), false);
+
+    const struct {
+      const char* tag;
+      const char* text;
+    } refused[] = {{"Speed", "70000"},   {"Speed", "-5"}, {"Torque", "40000"}, {"Low", "256"},
+                   {"Count", "0x1FFFF"}, {"Run", "2"},    {"Run", "on"}};
+    for (const auto& c : refused) {
+      const int row = RowNamed(tags, 1, QLatin1String(c.tag));
+      QVERIFY2(row > 0, c.tag);
+      WriteTag(row, QLatin1String(c.text));
+      QVERIFY2(Shown().size() == 1, c.text);
+      const MessageBoxRequest box = Shown().takeFirst();
+      QVERIFY2(box.text.startsWith(moduleGrid.text), qPrintable(box.text));
+      QCOMPARE(box.text.trimmed(), moduleGrid.text.trimmed());
+      QCOMPARE(box.title, moduleGrid.title);
+      QCOMPARE(box.style, moduleGrid.style);
+      QVERIFY(w_->TimerSlave->isActive());
+    }
+    // Nothing reached the module: the outputs are what the last good write left.
+    QTest::qWait(500);
+    QCOMPARE(EngineOutputs(kIoStation, 1), QStringLiteral("0x34;0x12"));
+    // Values that fit still go through.
+    WriteTag(RowNamed(tags, 1, QStringLiteral("Torque")), QStringLiteral("-2"));
+    QVERIFY(Shown().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kIoStation, 1), QStringLiteral("0xFE;0xFF"), 5000);
+  }
+
+  void linkFailureHintNamesTheLogTheEngineWrites() {
+    // Going online wrote the communication log into the engine's folder.
+    const QString info = Lng(QStringLiteral("/HW_Error/ErrInfo")).value_or(QString());
+    QVERIFY(!info.isEmpty());
+    const QString text = ErrorDef_ComposeExtErrorText(1, 7);
+    const qsizetype at = text.lastIndexOf(info + QLatin1Char(' '));
+    QVERIFY2(at >= 0, qPrintable(text));
+    const QString named = text.mid(at + info.size() + 1);
+    QVERIFY2(QFileInfo(named).isFile(), qPrintable(named));
+    QVERIFY(QFileInfo(named).size() > 0);
+  }
+
+  // The module stops answering: from the first tick without a fresh answer
+  // the heartbeat stands, and once the answer is overdue no row claims a
+  // state. The failure box still waits for the mail time-out.
+  void silentModuleStopsTheHeartbeatAndTheStateWords() {
+    SimModule sim;
+    QVERIFY(sim.Loaded());
+    Open(kIoStation);
+    QTableWidget* in = w_->MSFlexGridInputModule;
+    QTableWidget* outTags = w_->MSFlexGridOutputTag;
+    const int speed = RowNamed(outTags, 1, QStringLiteral("Speed"));
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->StatusTextOK, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(outTags, speed, 5), w_->StatusTextOK, 5000);
+
+    sim.Fault(SIM_FAULT_NO_ANSWER, 1);
+    QElapsedTimer silent;
+    silent.start();
+    QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 4).isEmpty(), 5000);
+    const int beat = w_->ProgressBarSlave->value();
+    QTest::qWait(1000);
+    QCOMPARE(w_->ProgressBarSlave->value(), beat);
+    for (QTableWidget* grid : {w_->MSFlexGridInputModule, w_->MSFlexGridOutputModule})
+      for (int row = 1; row < Cell::Rows(grid); ++row) QVERIFY(Cell::Cell(grid, row, 4) != w_->StatusTextOK);
+    for (QTableWidget* grid : {w_->MSFlexGridInputTag, w_->MSFlexGridOutputTag})
+      for (int row = 1; row < Cell::Rows(grid); ++row) QVERIFY(Cell::Cell(grid, row, 5) != w_->StatusTextOK);
+    QVERIFY(Shown().isEmpty());
+
+    // The mail time-out ends it: one box, and the window closes.
+    QTRY_VERIFY_WITH_TIMEOUT(!Shown().isEmpty(), 60000);
+    QVERIFY(silent.elapsed() > 10000);
+    QCOMPARE(Shown().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(w_.isNull() || !w_->isVisible(), 5000);
+    sim.ClearFaults();
+  }
+};
+
+QTEST_MAIN(LiveValuesTest)
+#include "test_live_values.moc"
