@@ -109,8 +109,8 @@ GroupForm::GroupForm(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Group Overview"));
   setFixedSize(TwipsToPixels(QSize(10440, 6975)));
-  page_ = std::make_unique<GroupOverviewPage>(*this);
-  writes_ = std::make_unique<GroupOverviewWrites>(*this);
+  page_ = std::make_unique<GroupOverviewPage>(state_, static_cast<GroupPageLayout&>(*this));
+  writes_ = std::make_unique<GroupOverviewWrites>(state_);
   BuildControls();
   Form_Load();
 }
@@ -149,11 +149,11 @@ void GroupForm::BuildControls() {
     lblGroupNo[k] = MakeLabel(PicAll, "", "", 5445 + 480 * k, 225, 300);
     lblGroupNo[k]->setObjectName(QStringLiteral("lblGroup") + n);
     lblGroupNo[k]->setText(n);
-    chkS[k] = MakeBox(PicAll, QStringLiteral("chkS") + n, GroupColumn(k), 555);
-    chkF[k] = MakeBox(PicAll, QStringLiteral("chkF") + n, GroupColumn(k), 825);
+    state_.chkS[k] = MakeBox(PicAll, QStringLiteral("chkS") + n, GroupColumn(k), 555);
+    state_.chkF[k] = MakeBox(PicAll, QStringLiteral("chkF") + n, GroupColumn(k), 825);
     // Only the user's clicks write; values set from the engine do not.
-    connect(chkS[k], &QCheckBox::clicked, this, [this, k] { chkS_Click(k); });
-    connect(chkF[k], &QCheckBox::clicked, this, [this, k] { chkF_Click(k); });
+    connect(state_.chkS[k], &QCheckBox::clicked, this, [this, k] { chkS_Click(k); });
+    connect(state_.chkF[k], &QCheckBox::clicked, this, [this, k] { chkF_Click(k); });
   }
   PlaceLine(MakeLine(PicAll, QStringLiteral("LineH1")), 0, 480, 9120, 481);
   PlaceLine(MakeLine(PicAll, QStringLiteral("LineH2")), 0, 1080, 9120, 1081);
@@ -164,14 +164,14 @@ void GroupForm::BuildControls() {
   PicSlave = new QWidget(PicAll);
   PicSlave->setObjectName(QStringLiteral("PicSlave"));
   PicSlave->setGeometry(TwipsToPixels(QRect(0, 1200, kPageWidth, picSlaveHeight_)));
-  InnerPicSlave = new QWidget(PicSlave);
-  InnerPicSlave->setObjectName(QStringLiteral("InnerPicSlave"));
-  InnerPicSlave->setGeometry(TwipsToPixels(QRect(0, 0, kInnerWidth, innerHeight_)));
-  for (QWidget* w : {PicSlave, InnerPicSlave}) {
+  state_.InnerPicSlave = new QWidget(PicSlave);
+  state_.InnerPicSlave->setObjectName(QStringLiteral("InnerPicSlave"));
+  state_.InnerPicSlave->setGeometry(TwipsToPixels(QRect(0, 0, kInnerWidth, innerHeight_)));
+  for (QWidget* w : {PicSlave, state_.InnerPicSlave}) {
     w->setAutoFillBackground(true);
     w->setBackgroundRole(QPalette::Base);
   }
-  for (int j = 0; j < 10; ++j) LineV[j] = MakeLine(InnerPicSlave, QStringLiteral("LineV%1").arg(j));
+  for (int j = 0; j < 10; ++j) LineV[j] = MakeLine(state_.InnerPicSlave, QStringLiteral("LineV%1").arg(j));
   SetLines(0, 0);
   VScroll1 = new QScrollBar(Qt::Vertical, PicSlave);
   VScroll1->setObjectName(QStringLiteral("VScroll1"));
@@ -241,11 +241,11 @@ void GroupForm::Form_Load() {
     if (!logo.isNull()) setWindowIcon(QIcon(logo));
   }
   for (QObject* control :
-       std::initializer_list<QObject*>{this, GroupviewTab, cmdOK, cmdHelp, cmdCancel, PicAll, InnerPicSlave})
+       std::initializer_list<QObject*>{this, GroupviewTab, cmdOK, cmdHelp, cmdCancel, PicAll, state_.InnerPicSlave})
     HelpService::SetHelpContextID(control, kGroupOverviewHelp);
   for (int k = 0; k < 8; ++k) {
-    HelpService::SetHelpContextID(chkS[k], kGroupOverviewHelp);
-    HelpService::SetHelpContextID(chkF[k], kGroupOverviewHelp);
+    HelpService::SetHelpContextID(state_.chkS[k], kGroupOverviewHelp);
+    HelpService::SetHelpContextID(state_.chkF[k], kGroupOverviewHelp);
   }
   HelpService::InstallContextHelp(this);
 
@@ -346,7 +346,7 @@ void GroupForm::GroupviewTab_Click(int previousTab) {
   LayOutPage();
   if (FormLoaded) {
     const int32_t pbNo = TabPBNo[static_cast<size_t>(std::clamp(GroupviewTab->Tab(), 0, 17))];
-    PicAllTag = QString::number(pbNo);
+    state_.PicAllTag = QString::number(pbNo);
     SetValuesForPBNo(static_cast<int16_t>(pbNo));
   }
 }
@@ -370,14 +370,14 @@ void GroupForm::RemoveSlaveRows() {
   page_->RemoveRows();
 }
 
-const GroupSlaveRow* GroupForm::SlaveRow(int index) const {
-  const auto it = rows_.find(index);
-  return it == rows_.end() ? nullptr : &it->second;
+GroupForm::Seam GroupForm::ForTests() const {
+  return {GroupviewTab, VScroll1,         cmdOK,   cmdCancel,       state_,       TabPBNo,   NumberOfTabs, TabRows,
+          FormLoaded,   GroupWriteResult, picAll_, picSlaveHeight_, innerHeight_, innerTop_, lineTop_,     lineBottom_};
 }
 
 void GroupForm::SetInnerHeight(int twips) {
   innerHeight_ = twips;
-  InnerPicSlave->setGeometry(TwipsToPixels(QRect(0, innerTop_, kInnerWidth, innerHeight_)));
+  state_.InnerPicSlave->setGeometry(TwipsToPixels(QRect(0, innerTop_, kInnerWidth, innerHeight_)));
 }
 
 void GroupForm::SetLines(int top, int bottom) {
@@ -417,7 +417,7 @@ void GroupForm::ArrangeScrollBars() {
 
 void GroupForm::VScroll1_Change() {
   innerTop_ = -VScroll1->value();
-  InnerPicSlave->move(0, TwipsToPixels(innerTop_));
+  state_.InnerPicSlave->move(0, TwipsToPixels(innerTop_));
   if (isVisible()) cmdOK->setFocus();
 }
 
@@ -487,17 +487,17 @@ void GroupForm::showEvent(QShowEvent* event) {
 void GroupForm::chkS_Click(int k) {
   GroupWriteResult = writes_->SetMasterSyncGroup();
   // The engine kept its set: a refused tick goes back.
-  if (!GroupWriteResult && chkS[k]->isChecked()) chkS[k]->setChecked(false);
+  if (!GroupWriteResult && state_.chkS[k]->isChecked()) state_.chkS[k]->setChecked(false);
 }
 
 void GroupForm::chkF_Click(int k) {
   GroupWriteResult = writes_->SetMasterFreezeGroup();
-  if (!GroupWriteResult && chkF[k]->isChecked()) chkF[k]->setChecked(false);
+  if (!GroupWriteResult && state_.chkF[k]->isChecked()) state_.chkF[k]->setChecked(false);
 }
 
 void GroupForm::chkGroup_Click(int k, int index) {
   GroupWriteResult = writes_->SetGroupForSlave(static_cast<int16_t>(index));
-  const GroupSlaveRow* row = SlaveRow(index);
+  const GroupSlaveRow* row = state_.SlaveRow(index);
   if (row == nullptr) return;
   QCheckBox* box = row->chkGroup[static_cast<size_t>(k)];
   if (!GroupWriteResult && box != nullptr && box->isChecked()) box->setChecked(false);

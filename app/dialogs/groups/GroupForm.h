@@ -13,8 +13,9 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
+
+#include "dialogs/groups/GroupPageState.h"
 
 class QCheckBox;
 class QLabel;
@@ -24,19 +25,7 @@ class GroupTabStrip;
 class GroupOverviewPage;
 class GroupOverviewWrites;
 
-// The controls of one slave row of the page. A row whose slave could not be
-// selected has none; a row whose device support could not be read has no
-// SYNC or FREEZE box.
-struct GroupSlaveRow {
-  QLabel* lblSlaveName = nullptr;
-  // The slave's station address, as the engine's address list gave it.
-  QString tag;
-  QCheckBox* chkSync = nullptr;
-  QCheckBox* chkFreeze = nullptr;
-  std::array<QCheckBox*, 8> chkGroup{};
-};
-
-class GroupForm : public QDialog {
+class GroupForm : public QDialog, private GroupPageLayout {
   Q_OBJECT
 
  public:
@@ -69,11 +58,69 @@ class GroupForm : public QDialog {
   // device catalog, kept on the screen.
   static QPoint Placement(const QRect& mainTwips, int catalogRight, const QSize& windowTwips, const QSize& screenTwips);
 
+  // ---- Test seam: the controls and the window state, to look at and click ----
+  struct Seam {
+    GroupTabStrip* GroupviewTab;
+    QScrollBar* VScroll1;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    const GroupPageState& page;
+    std::array<int32_t, 18> TabPBNo;
+    int16_t NumberOfTabs;
+    int16_t TabRows;
+    bool FormLoaded;
+    bool GroupWriteResult;
+    QRect PicAllTwips;
+    int PicSlaveHeight;
+    int InnerPicSlaveHeight;
+    int InnerPicSlaveTop;
+    int LineTop;
+    int LineBottom;
+  };
+  Seam ForTests() const;
+
+ public slots:
+  void GroupviewTab_Click(int previousTab);
+  void GroupviewTab_KeyDown(int keyCode, int shift);
+  void VScroll1_Change();
+  void VScroll1_Scroll();
+  void cmdOK_Click();
+  void cmdCancel_Click();
+  void cmdHelp_Click();
+  void chkS_Click(int k);
+  void chkF_Click(int k);
+  void chkGroup_Click(int k, int index) override;
+
+ protected:
+  // Escape acts as Cancel; the close box too (closeEvent).
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Form_Load();
+  void BuildControls();
+  void SetTabsOFGroupviewTab(int16_t n);
+  void SetLanguage();
+  void ArrangeScrollBars() override;
+  void SetValuesForPBNo(int16_t PBNo);
+  void LayOutPage();
+  void PlaceWindow();
+  // Removes the controls of rows 1 to SlaveRowCount.
+  void RemoveSlaveRows();
+  void SetInnerHeight(int twips) override;
+  void SetLines(int top, int bottom) override;
+  int LineBottom() const override { return lineBottom_; }
+  bool IsLoaded() const override { return FormLoaded; }
+  // Ends the window; a close that restores the engine's snapshot is Cancel.
+  void Unload(int result);
+
   // ---- Controls ----
+  // The master boxes (chkS, chkF) and the widget of the slave rows
+  // (InnerPicSlave) are held by the page state.
   GroupTabStrip* GroupviewTab = nullptr;
   QWidget* PicAll = nullptr;
   QWidget* PicSlave = nullptr;
-  QWidget* InnerPicSlave = nullptr;
   QScrollBar* VScroll1 = nullptr;
   QPushButton* cmdOK = nullptr;
   QPushButton* cmdCancel = nullptr;
@@ -87,8 +134,6 @@ class GroupForm : public QDialog {
   QLabel* lblFreezeSlave = nullptr;
   QLabel* lblFreezeGroup = nullptr;
   std::array<QLabel*, 8> lblGroupNo{};
-  std::array<QCheckBox*, 8> chkS{};
-  std::array<QCheckBox*, 8> chkF{};
   // The column lines of the slave rows (LineV0 to LineV9).
   std::array<QWidget*, 10> LineV{};
 
@@ -97,62 +142,10 @@ class GroupForm : public QDialog {
   int16_t NumberOfTabs = 0;
   int16_t TabRows = 0;
   bool FormLoaded = false;
-  int16_t SlaveRowCount = 0;
   bool GroupWriteResult = false;
-  // The master system number of the page on show.
-  QString PicAllTag;
-
-  // Slave row `index` (from 1) of the page; nullptr when it has no controls.
-  const GroupSlaveRow* SlaveRow(int index) const;
-  // Geometry in twips, as last set: the page on the tab strip and the
-  // heights of the slave window parts.
-  QRect PicAllTwips() const { return picAll_; }
-  int PicSlaveHeight() const { return picSlaveHeight_; }
-  int InnerPicSlaveHeight() const { return innerHeight_; }
-  int InnerPicSlaveTop() const { return innerTop_; }
-  // The extent of the column lines (twips): Y1 of LineV0, Y2 of each line.
-  int LineTop() const { return lineTop_; }
-  int LineBottom() const { return lineBottom_; }
-
- public slots:
-  void GroupviewTab_Click(int previousTab);
-  void GroupviewTab_KeyDown(int keyCode, int shift);
-  void VScroll1_Change();
-  void VScroll1_Scroll();
-  void cmdOK_Click();
-  void cmdCancel_Click();
-  void cmdHelp_Click();
-  void chkS_Click(int k);
-  void chkF_Click(int k);
-  void chkGroup_Click(int k, int index);
-
- protected:
-  // Escape acts as Cancel; the close box too (closeEvent).
-  void reject() override;
-  void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
- private:
-  void Form_Load();
-  void BuildControls();
-  void SetTabsOFGroupviewTab(int16_t n);
-  void SetLanguage();
-  void ArrangeScrollBars();
-  void SetValuesForPBNo(int16_t PBNo);
-  void LayOutPage();
-  void PlaceWindow();
-  // Removes the controls of rows 1 to SlaveRowCount.
-  void RemoveSlaveRows();
-  void SetInnerHeight(int twips);
-  void SetLines(int top, int bottom);
-  // Ends the window; a close that restores the engine's snapshot is Cancel.
-  void Unload(int result);
-
-  friend class GroupOverviewPage;
-  friend class GroupOverviewWrites;
+  GroupPageState state_;
   std::unique_ptr<GroupOverviewPage> page_;
   std::unique_ptr<GroupOverviewWrites> writes_;
-  std::map<int, GroupSlaveRow> rows_;
   QRect picAll_;
   int picSlaveHeight_ = 4220;
   int innerHeight_ = 4095;

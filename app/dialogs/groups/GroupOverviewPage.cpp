@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include "dialogs/DialogEngine.h"
-#include "dialogs/groups/GroupForm.h"
 #include "pbcore.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -52,23 +51,23 @@ QString GroupOverviewPage::RowText(const QString& wholeText) {
 }
 
 void GroupOverviewPage::RemoveRows() {
-  for (int i = 1; i <= form_.SlaveRowCount; ++i) {
-    const auto it = form_.rows_.find(i);
-    if (it == form_.rows_.end()) continue;
+  for (int i = 1; i <= state_.SlaveRowCount; ++i) {
+    const auto it = state_.rows.find(i);
+    if (it == state_.rows.end()) continue;
     GroupSlaveRow& row = it->second;
     delete row.lblSlaveName;
     delete row.chkSync;
     delete row.chkFreeze;
     for (QCheckBox* box : row.chkGroup) delete box;
-    form_.rows_.erase(it);
+    state_.rows.erase(it);
   }
-  form_.SlaveRowCount = 0;
+  state_.SlaveRowCount = 0;
 }
 
 void GroupOverviewPage::SetValuesForPBNo(int16_t PBNo) {
   if (PBNo <= 0 || PBNo > Globals().MaxMasters) return;
   WaitCursor wait;
-  form_.SlaveRowCount = 0;
+  state_.SlaveRowCount = 0;
   PbCore& core = PbCore::Instance();
 
   int32_t masterAddress = 0;
@@ -79,39 +78,39 @@ void GroupOverviewPage::SetValuesForPBNo(int16_t PBNo) {
   const int32_t sync = core.PBCORE_GetSetMasterProperty(PBNo, PBMASTER_GROUP_SYNC, PBCORE_PROPERTY_GET, TransferRoom());
   if (sync == PBCORE_ERR_ENGINE_EXCEPTION) return;
   if (const auto answer = AnswerOf(sync))
-    ShowFlags(form_.chkS, *answer);
+    ShowFlags(state_.chkS, *answer);
   else
     Complain(LngText("/Error/ErrGetSyncGroup"));
   const int32_t freeze =
       core.PBCORE_GetSetMasterProperty(PBNo, PBMASTER_GROUP_FREEZE, PBCORE_PROPERTY_GET, TransferRoom());
   if (freeze == PBCORE_ERR_ENGINE_EXCEPTION) return;
   if (const auto answer = AnswerOf(freeze))
-    ShowFlags(form_.chkF, *answer);
+    ShowFlags(state_.chkF, *answer);
   else
     Complain(LngText("/Error/ErrGetFreezeGroup"));
 
   const QStringList addresses = GetPBAdressesSorted(PBNo);
   if (addresses.size() <= 1) {
-    form_.SetLines(0, 0);
+    layout_.SetLines(0, 0);
     // Nothing to scroll on a page without slave rows.
-    form_.SetInnerHeight(0);
-    form_.ArrangeScrollBars();
-    if (form_.FormLoaded) Complain(LngText("/Error/ErrGetSlaveAddr"));
+    layout_.SetInnerHeight(0);
+    layout_.ArrangeScrollBars();
+    if (layout_.IsLoaded()) Complain(LngText("/Error/ErrGetSlaveAddr"));
     return;
   }
 
-  form_.SetLines(0, 0);
+  layout_.SetLines(0, 0);
   int row = 1;
   for (const QString& address : addresses) {
     if (LeadingNumber(address) == masterAddress) continue;
     if (!BuildRow(PBNo, row, address)) return;
-    form_.SlaveRowCount = static_cast<int16_t>(row);
+    state_.SlaveRowCount = static_cast<int16_t>(row);
     row += 1;
   }
   // The rows' height decides the scroll range; rows that stayed empty add
   // nothing below the last one built.
-  form_.SetInnerHeight(form_.lineBottom_);
-  form_.ArrangeScrollBars();
+  layout_.SetInnerHeight(layout_.LineBottom());
+  layout_.ArrangeScrollBars();
 }
 
 bool GroupOverviewPage::BuildRow(int16_t PBNo, int row, const QString& address) {
@@ -122,9 +121,9 @@ bool GroupOverviewPage::BuildRow(int16_t PBNo, int row, const QString& address) 
     Complain(LngText("/Error/ErrSetActiveSlave"));
     return true;
   }
-  QWidget* inner = form_.InnerPicSlave;
+  QWidget* inner = state_.InnerPicSlave;
   const int top = (row - 1) * kRowPitch;
-  GroupSlaveRow& controls = form_.rows_[row];
+  GroupSlaveRow& controls = state_.rows[row];
   controls.tag = address;
   controls.lblSlaveName = new QLabel(inner);
   controls.lblSlaveName->setObjectName(QStringLiteral("lblSlaveName%1").arg(row));
@@ -138,7 +137,47 @@ bool GroupOverviewPage::BuildRow(int16_t PBNo, int row, const QString& address) 
     controls.lblSlaveName->setToolTip(whole);
   }
 
-  // The device's support, from the slave's GSD file made current.
+  if (!ReadSupport(row, address, controls)) return false;
+
+  for (int k = 0; k < 8; ++k) {
+    QCheckBox* box = RowBox(inner, QStringLiteral("chkGroup%1_%2").arg(k + 1).arg(row), 5400 + 480 * k, top);
+    controls.chkGroup[static_cast<size_t>(k)] = box;
+    // Only the user's clicks write; the values set here do not.
+    QObject::connect(box, &QCheckBox::clicked, box, [this, k, row] { layout_.chkGroup_Click(k, row); });
+  }
+  // A device that supports neither mode cannot be in a group; one whose
+  // support is unknown shows its groups all the same.
+  const bool missing = controls.chkSync == nullptr || controls.chkFreeze == nullptr;
+  const bool supports = (controls.chkSync != nullptr && controls.chkSync->isChecked()) ||
+                        (controls.chkFreeze != nullptr && controls.chkFreeze->isChecked());
+  bool groupsRead = false;
+  if (missing || supports) {
+    const int32_t groups = core.PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_GET, TransferRoom());
+    if (groups == PBCORE_ERR_ENGINE_EXCEPTION) return false;
+    if (const auto answer = AnswerOf(groups)) {
+      groupsRead = true;
+      ShowFlags(controls.chkGroup, *answer);
+    }
+  }
+
+  const int pageHeight = top + kBoxHeight + 100;
+  layout_.SetLines(0, pageHeight);
+  controls.lblSlaveName->show();
+  if (controls.chkSync) controls.chkSync->show();
+  if (controls.chkFreeze) controls.chkFreeze->show();
+  for (QCheckBox* box : controls.chkGroup) {
+    box->setEnabled(groupsRead);
+    box->show();
+  }
+  return true;
+}
+
+// The device's SYNC and FREEZE support, from the slave's GSD file made
+// current. False when the engine failed fatally.
+bool GroupOverviewPage::ReadSupport(int row, const QString& address, GroupSlaveRow& controls) {
+  PbCore& core = PbCore::Instance();
+  QWidget* inner = state_.InnerPicSlave;
+  const int top = (row - 1) * kRowPitch;
   bool supportKnown = false;
   const int32_t file = core.PBCORE_GetSetSlaveProperty(SLAVE_GSDFILENAME, PBCORE_PROPERTY_GET, TransferRoom());
   if (file == PBCORE_ERR_ENGINE_EXCEPTION) return false;
@@ -168,35 +207,5 @@ bool GroupOverviewPage::BuildRow(int16_t PBNo, int row, const QString& address) 
     }
   }
 
-  for (int k = 0; k < 8; ++k) {
-    QCheckBox* box = RowBox(inner, QStringLiteral("chkGroup%1_%2").arg(k + 1).arg(row), 5400 + 480 * k, top);
-    controls.chkGroup[static_cast<size_t>(k)] = box;
-    // Only the user's clicks write; the values set here do not.
-    QObject::connect(box, &QCheckBox::clicked, &form_, [this, k, row] { form_.chkGroup_Click(k, row); });
-  }
-  // A device that supports neither mode cannot be in a group; one whose
-  // support is unknown shows its groups all the same.
-  const bool missing = controls.chkSync == nullptr || controls.chkFreeze == nullptr;
-  const bool supports = (controls.chkSync != nullptr && controls.chkSync->isChecked()) ||
-                        (controls.chkFreeze != nullptr && controls.chkFreeze->isChecked());
-  bool groupsRead = false;
-  if (missing || supports) {
-    const int32_t groups = core.PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_GET, TransferRoom());
-    if (groups == PBCORE_ERR_ENGINE_EXCEPTION) return false;
-    if (const auto answer = AnswerOf(groups)) {
-      groupsRead = true;
-      ShowFlags(controls.chkGroup, *answer);
-    }
-  }
-
-  const int pageHeight = top + kBoxHeight + 100;
-  form_.SetLines(0, pageHeight);
-  controls.lblSlaveName->show();
-  if (controls.chkSync) controls.chkSync->show();
-  if (controls.chkFreeze) controls.chkFreeze->show();
-  for (QCheckBox* box : controls.chkGroup) {
-    box->setEnabled(groupsRead);
-    box->show();
-  }
   return true;
 }

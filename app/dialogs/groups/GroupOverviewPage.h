@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-class GroupForm;
+#include "dialogs/groups/GroupPageState.h"
 
 class GroupOverviewPage {
  public:
-  explicit GroupOverviewPage(GroupForm& form) : form_(form) {}
+  GroupOverviewPage(GroupPageState& state, GroupPageLayout& layout) : state_(state), layout_(layout) {}
 
   void SetValuesForPBNo(int16_t PBNo);
   // Removes the controls of rows 1 to SlaveRowCount and resets the count.
@@ -24,5 +24,7 @@ class GroupOverviewPage {
  private:
   // False when the engine failed fatally and the page must stop.
   bool BuildRow(int16_t PBNo, int row, const QString& address);
-  GroupForm& form_;
+  bool ReadSupport(int row, const QString& address, GroupSlaveRow& controls);
+  GroupPageState& state_;
+  GroupPageLayout& layout_;
 };

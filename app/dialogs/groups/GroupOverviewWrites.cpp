@@ -3,7 +3,7 @@
 #include <QCheckBox>
 
 #include "dialogs/DialogEngine.h"
-#include "dialogs/groups/GroupForm.h"
+#include "dialogs/groups/GroupPageState.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
@@ -22,8 +22,8 @@ QString SetOf(const std::array<QCheckBox*, 8>& boxes) {
 }  // namespace
 
 bool GroupOverviewWrites::SetMasterGroup(int32_t propertyId, bool freeze) {
-  const int32_t pbNo = static_cast<int32_t>(LeadingNumber(form_.PicAllTag));
-  const QString set = SetOf(freeze ? form_.chkF : form_.chkS);
+  const int32_t pbNo = static_cast<int32_t>(LeadingNumber(state_.PicAllTag));
+  const QString set = SetOf(freeze ? state_.chkF : state_.chkS);
   const int32_t rc = PbCore::Instance().PBCORE_GetSetMasterProperty(pbNo, propertyId, PBCORE_PROPERTY_SET, set);
   if (rc >= 0) return true;
   if (rc != PBCORE_ERR_ENGINE_EXCEPTION)
@@ -41,10 +41,10 @@ bool GroupOverviewWrites::SetMasterFreezeGroup() {
 }
 
 bool GroupOverviewWrites::SetGroupForSlave(int16_t Index) {
-  const GroupSlaveRow* row = form_.SlaveRow(Index);
+  const GroupSlaveRow* row = state_.SlaveRow(Index);
   if (row == nullptr) return false;
   PbCore& core = PbCore::Instance();
-  const int32_t pbNo = static_cast<int32_t>(LeadingNumber(form_.PicAllTag));
+  const int32_t pbNo = static_cast<int32_t>(LeadingNumber(state_.PicAllTag));
   const int32_t address = static_cast<int32_t>(LeadingNumber(row->tag));
   // A row whose slave is gone from its master system writes nothing.
   if (core.PBCORE_SetActiveSlave(pbNo, address) < 0) return false;

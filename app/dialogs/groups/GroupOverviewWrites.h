@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-class GroupForm;
+struct GroupPageState;
 
 class GroupOverviewWrites {
  public:
-  explicit GroupOverviewWrites(GroupForm& form) : form_(form) {}
+  explicit GroupOverviewWrites(const GroupPageState& state) : state_(state) {}
 
   // True when the engine took the set.
   bool SetMasterSyncGroup();
@@ -18,5 +18,5 @@ class GroupOverviewWrites {
 
  private:
   bool SetMasterGroup(int32_t propertyId, bool freeze);
-  GroupForm& form_;
+  const GroupPageState& state_;
 };

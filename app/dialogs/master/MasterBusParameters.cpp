@@ -259,88 +259,121 @@ void MasterBusParameters::KeyFilter(ValidatingLineEdit* box, int16_t& KeyAscii) 
   }
 }
 
+namespace {
+
+// Moves the focus on along the chain of boxes after a good value.
+void FocusNext(QWidget* to) {
+  if (to != nullptr && to->isEnabled() && to->isVisible()) to->setFocus(Qt::TabFocusReason);
+}
+
+}  // namespace
+
 void MasterBusParameters::RangeCheck(ValidatingLineEdit* box, bool& Cancel) {
   PropertyDPMaster& d = d_;
-  const auto value = [box] { return V(box->text()); };
-  const auto set = [box](double v) { box->setText(Plain(v)); };
-  const auto next = [&](QWidget* to) {
-    if (to != nullptr && to->isEnabled() && to->isVisible()) to->setFocus(Qt::TabFocusReason);
-  };
-  const double tsdrMax = V(d.txtTsdrMax->text());
-  const double tsdrMin = V(d.txtTsdrMin->text());
-  const double tset = V(d.txtTset->text());
-  const double tqui = V(d.txtTqui->text());
-
   if (box == d.txtTslot) {
-    const double floor = tsdrMax + 15;
-    if (box->text().isEmpty()) set(floor);
-    if (value() >= floor && value() <= 16383) return next(d.txtTsdrMin);
-    ShowOutOfRange(QStringLiteral(" (%1-16383)").arg(ToInt32(floor).value_or(0)), QStringLiteral(" Tslot"));
-    Cancel = true;
-    if (value() < floor) set(floor);
-    if (value() > 16383) set(16383);
+    CheckTslot(Cancel);
   } else if (box == d.txtTsdrMin) {
-    double ceiling = std::min({255.0, tsdrMax - 1, 2 * tset + 34 + tqui});
-    if (const std::optional<int16_t> rounded = ToInt16(tsdrMax - 1)) ceiling = std::min(ceiling, double(*rounded));
-    if (box->text().isEmpty()) box->setText(QStringLiteral("11"));
-    if (value() >= 11 && value() <= ceiling) return next(d.txtTsdrMax);
-    ShowOutOfRange(QStringLiteral(" (11-%1 ; Tsdr_max > Tsdr_min)").arg(Plain(ceiling)), QStringLiteral(" TsdrMin"));
-    Cancel = true;
-    if (value() < 11) set(11);
-    if (value() > ceiling) set(ceiling);
+    CheckTsdrMin(Cancel);
   } else if (box == d.txtTsdrMax) {
-    const double floor = ToInt32(2 * tset + 35 + tqui).value_or(0);
-    if (box->text().isEmpty()) set(2 * tset + 35 + tqui);
-    if (value() >= floor && value() <= 1023 && value() > tsdrMin) return next(d.txtTset);
-    ShowOutOfRange(QStringLiteral(" (%1 - 1023); Tsdr_max > Tsdr_min").arg(Plain(floor)), QStringLiteral(" TsdrMax"));
-    Cancel = true;
-    if (value() > 1023) set(1023);
-    if (value() < floor) set(floor);
-    if (value() <= tsdrMin) set(tsdrMin + 1);
+    CheckTsdrMax(Cancel);
   } else if (box == d.txtTqui) {
-    const double ceiling = ToInt16(std::min(tsdrMin - 1, 31.0)).value_or(0);
-    if (box->text().isEmpty()) box->setText(QStringLiteral("0"));
-    if (value() >= 0 && value() <= ceiling) return next(d.txtDeltaTtr);
-    ShowOutOfRange(QStringLiteral(" (0-%1)").arg(Plain(ceiling)), QStringLiteral(" Tqui"));
-    Cancel = true;
-    if (value() > ceiling) set(ceiling);
-    if (value() < 0) set(0);
+    CheckTqui(Cancel);
   } else if (box == d.txtTset) {
-    if (box->text().isEmpty()) box->setText(QStringLiteral("1"));
-    if (value() >= 1 && value() <= 255) return next(d.txtTqui);
-    ShowOutOfRange(QStringLiteral(" (1-255)"), QStringLiteral(" Tset"));
-    Cancel = true;
-    if (value() > 255) set(255);
-    if (value() < 1) set(1);
+    CheckFixedRange(box, {1, 255, " (1-255)", " Tset", d.txtTqui}, Cancel);
   } else if (box == d.txtDeltaTtr) {
-    if (value() == 0) box->setText(QStringLiteral("0"));
-    const double ttr = V(d.lblTtrValue->text());
-    const double total = RoundHalfEven(value() + ttr);
-    if (!(value() >= 0 && total <= static_cast<double>(kTotalTtrLimit))) {
-      ShowOutOfRange(QStringLiteral(" (0 - %1)").arg(kTotalTtrLimit), QStringLiteral(" Total Ttr"));
-      Cancel = true;
-      if (value() < 0) set(0);
-      if (total > static_cast<double>(kTotalTtrLimit)) set(static_cast<double>(kTotalTtrLimit) - ttr);
-    }
-    ShowTotalTtr();
+    CheckDeltaTtr(Cancel);
   } else if (box == d.txtGap) {
-    if (box->text().isEmpty()) box->setText(QStringLiteral("1"));
-    if (value() >= 1 && value() <= 100) return next(d.txtRetryLimit);
-    ShowOutOfRange(QStringLiteral(" (1-100)"), QStringLiteral(" GAP"));
-    Cancel = true;
-    if (value() < 1) set(1);
-    if (value() > 100) set(100);
+    CheckFixedRange(box, {1, 100, " (1-100)", " GAP", d.txtRetryLimit}, Cancel);
   } else if (box == d.txtRetryLimit) {
-    if (box->text().isEmpty()) box->setText(QStringLiteral("1"));
-    if (value() >= 1 && value() <= 15) return next(d.txtHSA);
-    ShowOutOfRange(QStringLiteral(" (1-15)"), QStringLiteral(" MaxRetryLimit"));
-    Cancel = true;
-    if (value() > 15) set(15);
-    if (value() < 1) set(1);
+    CheckFixedRange(box, {1, 15, " (1-15)", " MaxRetryLimit", d.txtHSA}, Cancel);
   } else if (box == d.txtHSA) {
     if (box->text().isEmpty()) box->setText(QStringLiteral("2"));
-    if (!Cancel) next(d.cmdOK);
+    if (!Cancel) FocusNext(d.cmdOK);
   }
+}
+
+void MasterBusParameters::CheckFixedRange(ValidatingLineEdit* box, const FixedRange& range, bool& Cancel) {
+  const auto value = [box] { return V(box->text()); };
+  // An empty box takes the lowest allowed value.
+  if (box->text().isEmpty()) box->setText(Plain(range.low));
+  if (value() >= range.low && value() <= range.high) return FocusNext(range.next);
+  ShowOutOfRange(QString::fromLatin1(range.rangeText), QString::fromLatin1(range.name));
+  Cancel = true;
+  if (value() > range.high) box->setText(Plain(range.high));
+  if (value() < range.low) box->setText(Plain(range.low));
+}
+
+void MasterBusParameters::CheckTslot(bool& Cancel) {
+  PropertyDPMaster& d = d_;
+  ValidatingLineEdit* box = d.txtTslot;
+  const auto value = [box] { return V(box->text()); };
+  const double floor = V(d.txtTsdrMax->text()) + 15;
+  if (box->text().isEmpty()) box->setText(Plain(floor));
+  if (value() >= floor && value() <= 16383) return FocusNext(d.txtTsdrMin);
+  ShowOutOfRange(QStringLiteral(" (%1-16383)").arg(ToInt32(floor).value_or(0)), QStringLiteral(" Tslot"));
+  Cancel = true;
+  if (value() < floor) box->setText(Plain(floor));
+  if (value() > 16383) box->setText(Plain(16383));
+}
+
+void MasterBusParameters::CheckTsdrMin(bool& Cancel) {
+  PropertyDPMaster& d = d_;
+  ValidatingLineEdit* box = d.txtTsdrMin;
+  const auto value = [box] { return V(box->text()); };
+  const double tsdrMax = V(d.txtTsdrMax->text());
+  double ceiling = std::min({255.0, tsdrMax - 1, 2 * V(d.txtTset->text()) + 34 + V(d.txtTqui->text())});
+  if (const std::optional<int16_t> rounded = ToInt16(tsdrMax - 1)) ceiling = std::min(ceiling, double(*rounded));
+  if (box->text().isEmpty()) box->setText(QStringLiteral("11"));
+  if (value() >= 11 && value() <= ceiling) return FocusNext(d.txtTsdrMax);
+  ShowOutOfRange(QStringLiteral(" (11-%1 ; Tsdr_max > Tsdr_min)").arg(Plain(ceiling)), QStringLiteral(" TsdrMin"));
+  Cancel = true;
+  if (value() < 11) box->setText(QStringLiteral("11"));
+  if (value() > ceiling) box->setText(Plain(ceiling));
+}
+
+void MasterBusParameters::CheckTsdrMax(bool& Cancel) {
+  PropertyDPMaster& d = d_;
+  ValidatingLineEdit* box = d.txtTsdrMax;
+  const auto value = [box] { return V(box->text()); };
+  const double tsdrMin = V(d.txtTsdrMin->text());
+  const double unrounded = 2 * V(d.txtTset->text()) + 35 + V(d.txtTqui->text());
+  const double floor = ToInt32(unrounded).value_or(0);
+  if (box->text().isEmpty()) box->setText(Plain(unrounded));
+  if (value() >= floor && value() <= 1023 && value() > tsdrMin) return FocusNext(d.txtTset);
+  ShowOutOfRange(QStringLiteral(" (%1 - 1023); Tsdr_max > Tsdr_min").arg(Plain(floor)), QStringLiteral(" TsdrMax"));
+  Cancel = true;
+  if (value() > 1023) box->setText(Plain(1023));
+  if (value() < floor) box->setText(Plain(floor));
+  if (value() <= tsdrMin) box->setText(Plain(tsdrMin + 1));
+}
+
+void MasterBusParameters::CheckTqui(bool& Cancel) {
+  PropertyDPMaster& d = d_;
+  ValidatingLineEdit* box = d.txtTqui;
+  const auto value = [box] { return V(box->text()); };
+  const double ceiling = ToInt16(std::min(V(d.txtTsdrMin->text()) - 1, 31.0)).value_or(0);
+  if (box->text().isEmpty()) box->setText(QStringLiteral("0"));
+  if (value() >= 0 && value() <= ceiling) return FocusNext(d.txtDeltaTtr);
+  ShowOutOfRange(QStringLiteral(" (0-%1)").arg(Plain(ceiling)), QStringLiteral(" Tqui"));
+  Cancel = true;
+  if (value() > ceiling) box->setText(Plain(ceiling));
+  if (value() < 0) box->setText(QStringLiteral("0"));
+}
+
+void MasterBusParameters::CheckDeltaTtr(bool& Cancel) {
+  PropertyDPMaster& d = d_;
+  ValidatingLineEdit* box = d.txtDeltaTtr;
+  const auto value = [box] { return V(box->text()); };
+  if (value() == 0) box->setText(QStringLiteral("0"));
+  const double ttr = V(d.lblTtrValue->text());
+  const double total = RoundHalfEven(value() + ttr);
+  if (!(value() >= 0 && total <= static_cast<double>(kTotalTtrLimit))) {
+    ShowOutOfRange(QStringLiteral(" (0 - %1)").arg(kTotalTtrLimit), QStringLiteral(" Total Ttr"));
+    Cancel = true;
+    if (value() < 0) box->setText(QStringLiteral("0"));
+    if (total > static_cast<double>(kTotalTtrLimit)) box->setText(Plain(static_cast<double>(kTotalTtrLimit) - ttr));
+  }
+  ShowTotalTtr();
 }
 
 void MasterBusParameters::txtDeltaTtr_LostFocus() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class PropertyDPMaster;
+class QWidget;
 class ValidatingLineEdit;
 
 class MasterBusParameters {
@@ -56,6 +57,20 @@ class MasterBusParameters {
  private:
   // The value of a box or label as the checks read it.
   static double V(const QString& text);
+  // A box whose bounds do not depend on other boxes.
+  struct FixedRange {
+    double low;
+    double high;
+    const char* rangeText;
+    const char* name;
+    QWidget* next;
+  };
+  void CheckFixedRange(ValidatingLineEdit* box, const FixedRange& range, bool& Cancel);
+  void CheckTslot(bool& Cancel);
+  void CheckTsdrMin(bool& Cancel);
+  void CheckTsdrMax(bool& Cancel);
+  void CheckTqui(bool& Cancel);
+  void CheckDeltaTtr(bool& Cancel);
   void ShowOutOfRange(const QString& rangeText, const QString& nameText);
   PropertyDPMaster& d_;
   double watchdogMs_ = 0;

@@ -234,7 +234,29 @@ void PropertyDPMaster::GetDataFromMainForm(int16_t PBN_, int16_t Index, MasterDi
   Engine.SaveMasterProp();
   pb_->ReArrangeProfibusAddressSelector();
 
-  // Memory layout.
+  ReadMemoryLayout();
+  ReadGroupFlags(PBMASTER_GROUP_SYNC, chkSync, "/Error/ErrGetSyncGroup");
+  ReadGroupFlags(PBMASTER_GROUP_FREEZE, chkFreeze, "/Error/ErrGetFreezeGroup");
+
+  ReadNamesAndComment();
+  ReadProfileAndBaudrate();
+  bp_->GetMasterBuspar(true);
+
+  const MasterEngine::Read repeater = Engine.Get(REPEATER);
+  if (repeater.IsReply()) chkRepeater->setChecked(LeadingNumber(repeater.text) != 0);
+
+  for (int row = 0; row < lstMasterAddr->count(); ++row) {
+    if (pb_->AddressAt(row) == MasterAddress) {
+      MasterAddrListIndex = static_cast<int16_t>(row);
+      lstMasterAddr->setCurrentRow(row);
+      OpenedMasterAddrIndex = static_cast<int16_t>(row);
+    }
+  }
+
+  FinishOpening();
+}
+
+void PropertyDPMaster::ReadMemoryLayout() {
   const MasterEngine::Read mode = Engine.Get(PBMASTER_DPR_ADDRESSING_MODE);
   if (mode.outcome == MasterEngine::Outcome::Failure)
     lblDPR_AdressingModeValue->clear();
@@ -254,10 +276,9 @@ void PropertyDPMaster::GetDataFromMainForm(int16_t PBN_, int16_t Index, MasterDi
     if (read.IsReply()) label->setText(read.text);
     if (read.outcome == MasterEngine::Outcome::Failure) label->clear();
   }
+}
 
-  ReadGroupFlags(PBMASTER_GROUP_SYNC, chkSync, "/Error/ErrGetSyncGroup");
-  ReadGroupFlags(PBMASTER_GROUP_FREEZE, chkFreeze, "/Error/ErrGetFreezeGroup");
-
+void PropertyDPMaster::ReadNamesAndComment() {
   const MasterEngine::Read title = Engine.Get(PBTITEL);
   if (title.IsReply()) txtTitelBusViewValue->setText(title.text);
   if (title.outcome == MasterEngine::Outcome::Failure)
@@ -286,7 +307,9 @@ void PropertyDPMaster::GetDataFromMainForm(int16_t PBN_, int16_t Index, MasterDi
     txtComment->clear();
     if (comment.outcome == MasterEngine::Outcome::Failure) MasterComment.clear();
   }
+}
 
+void PropertyDPMaster::ReadProfileAndBaudrate() {
   const MasterEngine::Read profile = Engine.Get(PBMASTER_PROFILE);
   if (profile.IsReply()) {
     OpenedProfile = ToInt16(LeadingNumber(profile.text)).value_or(0);
@@ -303,19 +326,10 @@ void PropertyDPMaster::GetDataFromMainForm(int16_t PBN_, int16_t Index, MasterDi
     lstBaudrate->setCurrentRow(position);
     lstBaudrate->update();
   }
-  bp_->GetMasterBuspar(true);
+}
 
-  const MasterEngine::Read repeater = Engine.Get(REPEATER);
-  if (repeater.IsReply()) chkRepeater->setChecked(LeadingNumber(repeater.text) != 0);
-
-  for (int row = 0; row < lstMasterAddr->count(); ++row) {
-    if (pb_->AddressAt(row) == MasterAddress) {
-      MasterAddrListIndex = static_cast<int16_t>(row);
-      lstMasterAddr->setCurrentRow(row);
-      OpenedMasterAddrIndex = static_cast<int16_t>(row);
-    }
-  }
-
+// Enables the pages for the opened profile and shows the computed times.
+void PropertyDPMaster::FinishOpening() {
   hs_->ApplyAtOpening();
   pb_->EnableControls();
   cmdRecalculate->setEnabled(false);
@@ -605,8 +619,15 @@ void PropertyDPMaster::BuildControls() {
   PropertiesDPMasterTab = new QTabWidget(content_);
   PropertiesDPMasterTab->setObjectName(QStringLiteral("PropertiesDPMasterTab"));
   root->addWidget(PropertiesDPMasterTab);
+  BuildCommonPage();
+  BuildGroupPage();
+  BuildProfibusPage();
+  BuildBusParameterPage();
+  BuildButtons(root);
+  SetKeyboardOrder();
+}
 
-  // Page 0: Common.
+void PropertyDPMaster::BuildCommonPage() {
   auto* page0 = new QWidget;
   auto* grid0 = new QGridLayout(page0);
   lblBusViewCaption = MakeLabel(page0, "lblBusViewCaption", QStringLiteral("Bus view title:"));
@@ -637,6 +658,12 @@ void PropertyDPMaster::BuildControls() {
   grid0->addWidget(lblComment, 2, 0, Qt::AlignTop);
   grid0->addWidget(txtComment, 2, 1);
   grid0->addWidget(MakeLine(page0, "Line2"), 3, 0, 1, 2);
+  BuildMemoryLayoutFrame(page0);
+  grid0->addWidget(frmDPR, 4, 0, 1, 2);
+  PropertiesDPMasterTab->addTab(page0, QStringLiteral("Common"));
+}
+
+void PropertyDPMaster::BuildMemoryLayoutFrame(QWidget* page0) {
   frmDPR = new QGroupBox(QStringLiteral("Dual-port memory"), page0);
   frmDPR->setObjectName(QStringLiteral("frmDPR"));
   auto* dpr = new QGridLayout(frmDPR);
@@ -664,10 +691,10 @@ void PropertyDPMaster::BuildControls() {
   dpr->addWidget(lblDPROffsetOutputValue, 2, 1);
   dpr->addWidget(lblLengthOutput, 2, 2);
   dpr->addWidget(lblLengthOutputValue, 2, 3);
-  grid0->addWidget(frmDPR, 4, 0, 1, 2);
-  PropertiesDPMasterTab->addTab(page0, QStringLiteral("Common"));
+  static_cast<QGridLayout*>(page0->layout())->addWidget(frmDPR, 4, 0, 1, 2);
+}
 
-  // Page 1: Group properties.
+void PropertyDPMaster::BuildGroupPage() {
   auto* page1 = new QWidget;
   auto* grid1 = new QGridLayout(page1);
   for (int i = 0; i < 8; ++i) {
@@ -686,8 +713,9 @@ void PropertyDPMaster::BuildControls() {
   }
   grid1->setRowStretch(8, 1);
   PropertiesDPMasterTab->addTab(page1, QStringLiteral("Group properties"));
+}
 
-  // Page 2: Profibus.
+void PropertyDPMaster::BuildProfibusPage() {
   auto* page2 = new QWidget;
   auto* box2 = new QVBoxLayout(page2);
   frmInterface = new QGroupBox(QStringLiteral("Interface"), page2);
@@ -737,8 +765,9 @@ void PropertyDPMaster::BuildControls() {
   delay->addStretch(1);
   grid2->addLayout(delay, 4, 0, 1, 3);
   PropertiesDPMasterTab->addTab(page2, QStringLiteral("Profibus"));
+}
 
-  // Page 3: Busparameter.
+void PropertyDPMaster::BuildBusParameterPage() {
   auto* page3 = new QWidget;
   auto* box3 = new QVBoxLayout(page3);
   frmBusParameter = new QGroupBox(QStringLiteral("Bus parameters"), page3);
@@ -786,7 +815,14 @@ void PropertyDPMaster::BuildControls() {
   }
   grid3->addWidget(chkRepeater, row, 0, 1, 2);
   grid3->addWidget(cmdRecalculate, row + 1, 0, 1, 2);
+  BuildBusResultColumn(grid3, row + 2);
 
+  PropertiesDPMasterTab->addTab(page3, QStringLiteral("Busparameter"));
+}
+
+// The computed times and the watchdog, right of the bus parameter boxes.
+void PropertyDPMaster::BuildBusResultColumn(QGridLayout* grid3, int leftRows) {
+  QWidget* f = frmBusParameter;
   lblTid1 = MakeLabel(f, "lblTid1", QStringLiteral("Tid1:"));
   lblTid1Value = MakeLabel(f, "lblTid1Value", {});
   lblTid2 = MakeLabel(f, "lblTid2", QStringLiteral("Tid2:"));
@@ -814,7 +850,7 @@ void PropertyDPMaster::BuildControls() {
   for (QLabel* value : {lblTid1Value, lblTid2Value, lblTrdyValue, lblTtrValue, lblTotalTtrValue, lblTotalTtrValueMs,
                         lblWatchdogValueMS, lblWatchdogValueMin, lblWatchdogValueSec, lblWatchdogValueMsec})
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  grid3->addWidget(MakeLine(f, "Line1"), 0, 3, row + 2, 1);
+  grid3->addWidget(MakeLine(f, "Line1"), 0, 3, leftRows, 1);
   const std::pair<QLabel*, QLabel*> rightRows[] = {
       {lblTid1, lblTid1Value}, {lblTid2, lblTid2Value}, {lblTrdy, lblTrdyValue}, {lblTtr, lblTtrValue}};
   int r = 0;
@@ -850,9 +886,9 @@ void PropertyDPMaster::BuildControls() {
   auto* msLabel = MakeLabel(f, "lblWatchdogMsUnit", QStringLiteral("ms"));
   split->addWidget(msLabel);
   grid3->addLayout(split, r, 5, 1, 4);
-  PropertiesDPMasterTab->addTab(page3, QStringLiteral("Busparameter"));
+}
 
-  // Buttons.
+void PropertyDPMaster::BuildButtons(QVBoxLayout* root) {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   cmdOK = new QPushButton(QStringLiteral("OK"), content_);
@@ -874,7 +910,9 @@ void PropertyDPMaster::BuildControls() {
   connect(cmdHelp, &QPushButton::clicked, this, &PropertyDPMaster::cmdHelp_Click);
   connect(PropertiesDPMasterTab, &QTabWidget::currentChanged, this, [this] { PropertiesDPMasterTab_Click(0); });
   PropertiesDPMasterTab->tabBar()->installEventFilter(this);
+}
 
+void PropertyDPMaster::SetKeyboardOrder() {
   // The keyboard order of the design.
   QList<QWidget*> order{PropertiesDPMasterTab->tabBar(), txtTitelBusViewValue, txtName, txtComment};
   for (size_t i = 0; i < 8; ++i) order << chkSync[i] << chkFreeze[i];

@@ -33,6 +33,7 @@ class MasterHotStandby;
 class MasterProfibusPage;
 class QCheckBox;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +41,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 class ValidatingLineEdit;
 
 class PropertyDPMaster : public QDialog {
@@ -185,9 +187,21 @@ class PropertyDPMaster : public QDialog {
  private:
   void Form_Load();
   void BuildControls();
+  void BuildCommonPage();
+  void BuildMemoryLayoutFrame(QWidget* page0);
+  void BuildGroupPage();
+  void BuildProfibusPage();
+  void BuildBusParameterPage();
+  void BuildBusResultColumn(QGridLayout* grid3, int leftRows);
+  void BuildButtons(QVBoxLayout* root);
+  void SetKeyboardOrder();
   void AddHelp();
   void SetLanguagePropertyDPMaster(const QString& languageName);
   void SetGroupFlags(int32_t id, const std::array<QCheckBox*, 8>& boxes, QCheckBox* changed, const char* errorKey);
+  void ReadMemoryLayout();
+  void ReadNamesAndComment();
+  void ReadProfileAndBaudrate();
+  void FinishOpening();
   void ReadGroupFlags(int32_t id, const std::array<QCheckBox*, 8>& boxes, const char* errorKey);
   void PlaceOverBusView();
 

@@ -10,7 +10,6 @@
 
 #include "busview/ModuleList.h"
 #include "dialogs/module/ModuleDialogHost.h"
-#include "dialogs/module/PropertySlaveModule.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
@@ -43,24 +42,25 @@ void Inform(const QString& text, const char* titleKey) {
 
 }  // namespace
 
-ModuleStartAddresses::ModuleStartAddresses(PropertySlaveModule& dialog) : dialog_(dialog) {
-  for (QLineEdit* box : {dialog_.txtStart, dialog_.txtStartOut}) box->installEventFilter(this);
+ModuleStartAddresses::ModuleStartAddresses(const ModuleAddressBoxes& boxes, const ModuleOpening& opening)
+    : boxes_(boxes), opening_(opening) {
+  for (QLineEdit* box : boxes_.start) box->installEventFilter(this);
 }
 
 QLineEdit* ModuleStartAddresses::StartBox(Direction d) const {
-  return d == Input ? dialog_.txtStart : dialog_.txtStartOut;
+  return boxes_.start[d];
 }
 
 QLineEdit* ModuleStartAddresses::LengthBox(Direction d) const {
-  return d == Input ? dialog_.txtLength : dialog_.txtLengthOut;
+  return boxes_.length[d];
 }
 
 QLineEdit* ModuleStartAddresses::EndBox(Direction d) const {
-  return d == Input ? dialog_.txtEnd : dialog_.txtEndOut;
+  return boxes_.end[d];
 }
 
 int32_t ModuleStartAddresses::ModuleNo() const {
-  return dialog_.ModuleNo();
+  return opening_.ModuleNo();
 }
 
 int32_t ModuleStartAddresses::EngineStart(Direction d, bool* ok) const {
@@ -105,14 +105,14 @@ void ModuleStartAddresses::ShowStart(Direction d, int32_t start) {
   box->setModified(false);
   const int32_t length = ranges_[d].length;
   EndBox(d)->setText(QString::number(static_cast<int64_t>(start) + length - 1));
-  if (ModuleDialogHost* host = dialog_.parentForm_) {
-    host->SetModuleRowCell(dialog_.ItemId(), kItems[d].rowCell, ModuleAddressText(start, length));
+  if (ModuleDialogHost* host = opening_.host) {
+    host->SetModuleRowCell(opening_.itemId, kItems[d].rowCell, ModuleAddressText(start, length));
     host->RefreshModuleList();
   }
 }
 
 void ModuleStartAddresses::Validate(Direction d) {
-  if (dialog_.ReadOnlyMode() || validating_) return;
+  if (opening_.readOnly || validating_) return;
   validating_ = true;
   Range& r = ranges_[d];
   PbCore& core = PbCore::Instance();
@@ -138,7 +138,7 @@ void ModuleStartAddresses::Validate(Direction d) {
   if (!moved) place = EngineStart(d, &ok);
   if (ok) r.start = place;
   ShowStart(d, r.start);
-  if (dialog_.cmdOK->isVisible()) dialog_.cmdOK->setFocus();
+  if (boxes_.ok->isVisible()) boxes_.ok->setFocus();
   validating_ = false;
 }
 
@@ -177,10 +177,10 @@ bool ModuleStartAddresses::StartKey(Direction d, QKeyEvent* event) {
   const int key = event->key();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     Validate(d);
-    if (d == Input && dialog_.txtStartOut->isEnabled())
-      dialog_.txtStartOut->setFocus();
+    if (d == Input && boxes_.start[Output]->isEnabled())
+      boxes_.start[Output]->setFocus();
     else
-      dialog_.cmdOK->setFocus();
+      boxes_.ok->setFocus();
     return true;
   }
   if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
@@ -198,8 +198,8 @@ bool ModuleStartAddresses::StartKey(Direction d, QKeyEvent* event) {
 }
 
 bool ModuleStartAddresses::eventFilter(QObject* watched, QEvent* event) {
-  const Direction d = watched == dialog_.txtStart ? Input : Output;
-  if (watched != dialog_.txtStart && watched != dialog_.txtStartOut) return false;
+  const Direction d = watched == boxes_.start[Input] ? Input : Output;
+  if (watched != boxes_.start[Input] && watched != boxes_.start[Output]) return false;
   if (event->type() == QEvent::KeyPress) return StartKey(d, static_cast<QKeyEvent*>(event));
   if (event->type() == QEvent::FocusOut) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();

@@ -11,9 +11,30 @@
 #include <array>
 #include <cstdint>
 
-class PropertySlaveModule;
+class ModuleDialogHost;
 class QKeyEvent;
 class QLineEdit;
+class QWidget;
+
+// The opening of the module dialog that the addresses belong to.
+struct ModuleOpening {
+  bool readOnly = false;
+  // The module's row (from 1) in the calling view's module list.
+  int16_t itemId = 0;
+  int16_t moduleIndex = 0;
+  ModuleDialogHost* host = nullptr;
+  // The engine's number of the module.
+  int32_t ModuleNo() const { return moduleIndex + 1; }
+};
+
+// The boxes of the module data page, per direction (input, output).
+struct ModuleAddressBoxes {
+  std::array<QLineEdit*, 2> start{};
+  std::array<QLineEdit*, 2> length{};
+  std::array<QLineEdit*, 2> end{};
+  // Where the focus goes after the last box.
+  QWidget* ok = nullptr;
+};
 
 class ModuleStartAddresses : public QObject {
   Q_OBJECT
@@ -27,7 +48,7 @@ class ModuleStartAddresses : public QObject {
     int32_t original = 0;
   };
 
-  explicit ModuleStartAddresses(PropertySlaveModule& dialog);
+  ModuleStartAddresses(const ModuleAddressBoxes& boxes, const ModuleOpening& opening);
 
   // The opening: lengths from the module's configuration, the start address
   // of each direction with data (a failed read is reported), and the boxes.
@@ -59,7 +80,8 @@ class ModuleStartAddresses : public QObject {
   // A paste inserts a number or nothing; the clipboard stays as it is.
   static bool PasteAllowed();
 
-  PropertySlaveModule& dialog_;
+  ModuleAddressBoxes boxes_;
+  const ModuleOpening& opening_;
   std::array<Range, 2> ranges_{};
   bool validating_ = false;
 };

@@ -61,7 +61,8 @@ PropertySlaveModule::PropertySlaveModule(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Module Properties"));
   setFixedSize(TwipsToPixels(QSize(9090, 5970)));
   BuildControls();
-  addresses_ = std::make_unique<ModuleStartAddresses>(*this);
+  addresses_ = std::make_unique<ModuleStartAddresses>(
+      ModuleAddressBoxes{{txtStart, txtStartOut}, {txtLength, txtLengthOut}, {txtEnd, txtEndOut}, cmdOK}, opening_);
   AddHelp();
   Form_Load();
 }
@@ -192,7 +193,7 @@ void PropertySlaveModule::Form_Load() {
   Tags->Reset();
   UserPrm->SetModuleNumber(ModuleNo());
   // Only an opening knows its module: the list stays empty before.
-  if (itemId_ > 0)
+  if (opening_.itemId > 0)
     UserPrm->Fill();
   else
     UserPrm->Clear();
@@ -218,12 +219,12 @@ void PropertySlaveModule::AddHelp() {
 }
 
 void PropertySlaveModule::EnableControls() {
-  const bool e = !readOnlyMode_;
+  const bool e = !opening_.readOnly;
   for (QWidget* w : std::initializer_list<QWidget*>{txtStart, txtStartOut}) {
     w->setEnabled(e);
-    SetEditBackground(w, readOnlyMode_);
+    SetEditBackground(w, opening_.readOnly);
   }
-  UserPrm->SetReadOnly(readOnlyMode_);
+  UserPrm->SetReadOnly(opening_.readOnly);
 }
 
 void PropertySlaveModule::SetLanguagePropertySlaveModule() {
@@ -267,13 +268,13 @@ void PropertySlaveModule::SetLanguagePropertySlaveModule() {
 
 void PropertySlaveModule::GetDataFromMainForm(const QString& ModuleDescription, int16_t ItemId,
                                               ModuleDialogHost* ParentForm, bool Changeable) {
-  readOnlyMode_ = !Changeable;
+  opening_.readOnly = !Changeable;
   tagArraySetting_ = Setting(QStringLiteral("TagArray")).value_or(QString());
   EnableControls();
-  itemId_ = ItemId;
-  parentForm_ = ParentForm;
+  opening_.itemId = ItemId;
+  opening_.host = ParentForm;
   const QString slot = ParentForm != nullptr ? ParentForm->ModuleRowSlot(ItemId) : QString();
-  moduleIndex_ = ToInt16(RoundHalfEven(LeadingNumber(slot))).value_or(0);
+  opening_.moduleIndex = ToInt16(RoundHalfEven(LeadingNumber(slot))).value_or(0);
 
   PbCore& core = PbCore::Instance();
   if (Changeable) {
@@ -287,12 +288,12 @@ void PropertySlaveModule::GetDataFromMainForm(const QString& ModuleDescription, 
   addresses_->Load();
   const int32_t inputLength = addresses_->Of(ModuleStartAddresses::Input).length;
   const int32_t outputLength = addresses_->Of(ModuleStartAddresses::Output).length;
-  Tags->SetContext(ModuleNo(), readOnlyMode_, tagArraySetting_, inputLength, outputLength);
+  Tags->SetContext(ModuleNo(), opening_.readOnly, tagArraySetting_, inputLength, outputLength);
   // A module with both directions starts on its outputs.
   if (inputLength != 0) Tags->ShowDirection(true);
   if (outputLength != 0) Tags->ShowDirection(false);
   ShowIOTypeAndConsistency();
-  if (!readOnlyMode_) {
+  if (!opening_.readOnly) {
     EnableDirection(ModuleStartAddresses::Input, addresses_->Of(ModuleStartAddresses::Input).length != 0);
     EnableDirection(ModuleStartAddresses::Output, addresses_->Of(ModuleStartAddresses::Output).length != 0);
   }
@@ -363,11 +364,11 @@ void PropertySlaveModule::SetTabStops(int page) {
 
 void PropertySlaveModule::cmdOK_Click() {
   UserPrm->HideByteEditor();
-  if (readOnlyMode_) {
+  if (opening_.readOnly) {
     Unload();
     return;
   }
-  if (parentForm_ != nullptr) parentForm_->RefreshModuleList();
+  if (opening_.host != nullptr) opening_.host->RefreshModuleList();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();
   QApplication::restoreOverrideCursor();
@@ -378,14 +379,14 @@ void PropertySlaveModule::cmdOK_Click() {
 void PropertySlaveModule::cmdCancel_Click() {
   if (unloading_) return;
   UserPrm->HideByteEditor();
-  if (!readOnlyMode_) {
+  if (!opening_.readOnly) {
     PbCore& core = PbCore::Instance();
     core.PBCORE_UndoTagMod(ModuleNo());
     // Every restore is tried, whatever the one before it answered: a range
     // left where the dialog moved it is reported, not silently kept.
     addresses_->Restore(ModuleStartAddresses::Input);
     addresses_->Restore(ModuleStartAddresses::Output);
-    if (parentForm_ != nullptr) parentForm_->RefreshModuleList();
+    if (opening_.host != nullptr) opening_.host->RefreshModuleList();
     if (core.PBCORE_UndoUserPrmDataModifications() < 0) ShowEngineMessage("/Error/ErrCancelSlaveProp");
   }
   Unload();
@@ -395,8 +396,8 @@ void PropertySlaveModule::Unload() {
   unloading_ = true;
   UserPrm->HideValueEditors();
   UserPrm->HideByteEditor();
-  if (parentForm_ != nullptr && parentForm_->HostWindow() != nullptr) parentForm_->HostWindow()->update();
-  parentForm_ = nullptr;
+  if (opening_.host != nullptr && opening_.host->HostWindow() != nullptr) opening_.host->HostWindow()->update();
+  opening_.host = nullptr;
   QDialog::done(QDialog::Accepted);
   unloading_ = false;
 }

@@ -19,8 +19,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "dialogs/module/ModuleStartAddresses.h"
+
 class ModuleDialogHost;
-class ModuleStartAddresses;
 class ModuleTagPage;
 class PropertyDialogFrame;
 class QGroupBox;
@@ -87,11 +88,11 @@ class PropertySlaveModule : public QDialog {
   ModuleTagPage* Tags = nullptr;
 
   // ---- State of the opening ----
-  bool ReadOnlyMode() const { return readOnlyMode_; }
-  int16_t ItemId() const { return itemId_; }
-  int16_t ModuleIndex() const { return moduleIndex_; }
+  bool ReadOnlyMode() const { return opening_.readOnly; }
+  int16_t ItemId() const { return opening_.itemId; }
+  int16_t ModuleIndex() const { return opening_.moduleIndex; }
   // The engine's number of the module: ModuleIndex + 1.
-  int32_t ModuleNo() const { return moduleIndex_ + 1; }
+  int32_t ModuleNo() const { return opening_.ModuleNo(); }
   QString TagArraySetting() const { return tagArraySetting_; }
   ModuleStartAddresses& Addresses() { return *addresses_; }
 
@@ -107,8 +108,6 @@ class PropertySlaveModule : public QDialog {
   void reject() override;
 
  private:
-  friend class ModuleStartAddresses;
-
   void BuildControls();
   void BuildModuleDataPage(QWidget* page);
   void Form_Load();
@@ -123,10 +122,7 @@ class PropertySlaveModule : public QDialog {
 
   std::unique_ptr<PropertyDialogFrame> frame_;
   std::unique_ptr<ModuleStartAddresses> addresses_;
-  bool readOnlyMode_ = false;
-  int16_t itemId_ = 0;
-  int16_t moduleIndex_ = 0;
-  ModuleDialogHost* parentForm_ = nullptr;
+  ModuleOpening opening_;
   QString tagArraySetting_;
   bool unloading_ = false;
   // Texts kept from the language document for the opening.

@@ -136,23 +136,24 @@ class TestGroupOverview : public QObject {
     EngineTrace trace;
     GroupForm form;
     QVERIFY(trace.Writes().isEmpty());
-    QCOMPARE(form.NumberOfTabs, int16_t(3));
-    QCOMPARE(form.TabPBNo[0], 1);
-    QCOMPARE(form.TabPBNo[1], 3);
-    QCOMPARE(form.TabPBNo[2], 4);
-    QCOMPARE(form.GroupviewTab->TabCaption(1), QStringLiteral("Line C"));
-    QVERIFY(form.GroupviewTab->TabVisible(2) && !form.GroupviewTab->TabVisible(3));
-    QCOMPARE(form.TabRows, int16_t(1));
-    QCOMPARE(form.PicAllTwips().topLeft(), QPoint(360, 550));
-    QVERIFY(form.FormLoaded);
+    QCOMPARE(form.ForTests().NumberOfTabs, int16_t(3));
+    QCOMPARE(form.ForTests().TabPBNo[0], 1);
+    QCOMPARE(form.ForTests().TabPBNo[1], 3);
+    QCOMPARE(form.ForTests().TabPBNo[2], 4);
+    QCOMPARE(form.ForTests().GroupviewTab->TabCaption(1), QStringLiteral("Line C"));
+    QVERIFY(form.ForTests().GroupviewTab->TabVisible(2) && !form.ForTests().GroupviewTab->TabVisible(3));
+    QCOMPARE(form.ForTests().TabRows, int16_t(1));
+    QCOMPARE(form.ForTests().PicAllTwips.topLeft(), QPoint(360, 550));
+    QVERIFY(form.ForTests().FormLoaded);
     // No bus view is active: the first tab.
-    QCOMPARE(form.GroupviewTab->Tab(), 0);
-    QCOMPARE(form.PicAllTag, QStringLiteral("1"));
+    QCOMPARE(form.ForTests().GroupviewTab->Tab(), 0);
+    QCOMPARE(form.ForTests().page.PicAllTag, QStringLiteral("1"));
 
     // The master row, then the slaves around the master's address.
-    QVERIFY(form.chkF[1]->isChecked() && !form.chkF[0]->isChecked() && !form.chkS[1]->isChecked());
-    QCOMPARE(form.SlaveRowCount, int16_t(3));
-    const GroupSlaveRow* io = form.SlaveRow(1);
+    QVERIFY(form.ForTests().page.chkF[1]->isChecked() && !form.ForTests().page.chkF[0]->isChecked() &&
+            !form.ForTests().page.chkS[1]->isChecked());
+    QCOMPARE(form.ForTests().page.SlaveRowCount, int16_t(3));
+    const GroupSlaveRow* io = form.ForTests().page.SlaveRow(1);
     QVERIFY(io != nullptr);
     QCOMPARE(io->tag, QStringLiteral("3"));
     QCOMPARE(io->lblSlaveName->text(), QStringLiteral("3 - Conveyor IO"));
@@ -160,7 +161,7 @@ class TestGroupOverview : public QObject {
     QVERIFY(io->chkGroup[1]->isChecked() && io->chkGroup[7]->isChecked() && !io->chkGroup[0]->isChecked());
     QVERIFY(io->chkGroup[0]->isEnabled());
 
-    const GroupSlaveRow* encoder = form.SlaveRow(2);
+    const GroupSlaveRow* encoder = form.ForTests().page.SlaveRow(2);
     QCOMPARE(encoder->tag, QStringLiteral("8"));
     QCOMPARE(encoder->lblSlaveName->text(), QStringLiteral("8 - Lift encoder, 22 char.."));
     QCOMPARE(encoder->lblSlaveName->toolTip(), QStringLiteral("8 - Lift encoder, 22 chars"));
@@ -168,14 +169,14 @@ class TestGroupOverview : public QObject {
     QVERIFY(encoder->chkGroup[0]->isEnabled());
 
     // Neither mode: its groups are not even read, and cannot be ticked.
-    const GroupSlaveRow* plain = form.SlaveRow(3);
+    const GroupSlaveRow* plain = form.ForTests().page.SlaveRow(3);
     QVERIFY(!plain->chkSync->isChecked() && !plain->chkFreeze->isChecked());
     for (QCheckBox* box : plain->chkGroup) QVERIFY(!box->isEnabled() && !box->isChecked());
 
     // Three rows: 835 twips of rows, lines as long, no scroll bar.
-    QCOMPARE(form.LineBottom(), 2 * 240 + 355);
-    QCOMPARE(form.InnerPicSlaveHeight(), form.PicSlaveHeight());
-    QVERIFY(form.VScroll1->isHidden());
+    QCOMPARE(form.ForTests().LineBottom, 2 * 240 + 355);
+    QCOMPARE(form.ForTests().InnerPicSlaveHeight, form.ForTests().PicSlaveHeight);
+    QVERIFY(form.ForTests().VScroll1->isHidden());
     QVERIFY(boxes->shown.isEmpty());
 
     QVERIFY(!WindowRegistry::Instance().Contains(&form));
@@ -189,20 +190,20 @@ class TestGroupOverview : public QObject {
     GroupForm form;
     form.show();
     EngineTrace trace;
-    Click(form.SlaveRow(1)->chkGroup[4]);
+    Click(form.ForTests().page.SlaveRow(1)->chkGroup[4]);
     QCOMPARE(trace.Writes(), QStringList{QStringLiteral("PBCORE_GetSetSlaveProperty=0@0@0@0@1@0@0@0")});
-    QVERIFY(form.GroupWriteResult);
+    QVERIFY(form.ForTests().GroupWriteResult);
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@1@0@0@0"));
 
     // The master rows write their own set, and unticking sends a "0".
     trace.calls.clear();
-    Click(form.chkS[6]);
-    Click(form.chkS[6]);
+    Click(form.ForTests().page.chkS[6]);
+    Click(form.ForTests().page.chkS[6]);
     QCOMPARE(trace.Writes(), (QStringList{QStringLiteral("PBCORE_GetSetMasterProperty=0@0@0@0@0@0@1@0"),
                                           QStringLiteral("PBCORE_GetSetMasterProperty=0@0@0@0@0@0@0@0")}));
     QCOMPARE(MasterSet(1, PBMASTER_GROUP_SYNC), QStringLiteral("0@0@0@0@0@0@0@0"));
     trace.calls.clear();
-    Click(form.chkF[2]);
+    Click(form.ForTests().page.chkF[2]);
     QCOMPARE(trace.Writes(), QStringList{QStringLiteral("PBCORE_GetSetMasterProperty=0@0@1@0@0@0@0@0")});
     QCOMPARE(MasterSet(1, PBMASTER_GROUP_FREEZE), QStringLiteral("0@0@1@0@0@0@0@0"));
     QVERIFY(boxes->shown.isEmpty());
@@ -217,25 +218,25 @@ class TestGroupOverview : public QObject {
     GroupForm form;
     form.show();
 
-    Click(form.SlaveRow(2)->chkGroup[0]);
-    QVERIFY(!form.GroupWriteResult);
-    QVERIFY(!form.SlaveRow(2)->chkGroup[0]->isChecked());
+    Click(form.ForTests().page.SlaveRow(2)->chkGroup[0]);
+    QVERIFY(!form.ForTests().GroupWriteResult);
+    QVERIFY(!form.ForTests().page.SlaveRow(2)->chkGroup[0]->isChecked());
     QCOMPARE(boxes->shown.size(), 1);
     QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrSlavePropGroup"));
     QCOMPARE(boxes->shown[0].title, LngText("/Error/ErrGroupSyncFreeze"));
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 8, SLAVE_GROUP_IDENT), QStringLiteral("0@0@1@0@0@0@0@0"));
 
     boxes->shown.clear();
-    Click(form.chkS[2]);
-    QVERIFY(!form.chkS[2]->isChecked());
+    Click(form.ForTests().page.chkS[2]);
+    QVERIFY(!form.ForTests().page.chkS[2]->isChecked());
     QCOMPARE(boxes->shown.size(), 1);
     QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrSyncGroup"));
     QCOMPARE(boxes->shown[0].style, MsgCritical + MsgOkOnly);
     QCOMPARE(MasterSet(1, PBMASTER_GROUP_SYNC), QStringLiteral("1@0@0@0@0@0@0@0"));
     // A SYNC group no slave belongs to is taken.
     boxes->shown.clear();
-    Click(form.chkS[5]);
-    QVERIFY(form.chkS[5]->isChecked());
+    Click(form.ForTests().page.chkS[5]);
+    QVERIFY(form.ForTests().page.chkS[5]->isChecked());
     QVERIFY(boxes->shown.isEmpty());
 
     // A slave that left its master system since the page was built: no
@@ -243,8 +244,8 @@ class TestGroupOverview : public QObject {
     QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
     QCOMPARE(PbCore::Instance().PBCORE_RemSlave(), 1);
     EngineTrace trace;
-    Click(form.SlaveRow(1)->chkGroup[3]);
-    QVERIFY(!form.SlaveRow(1)->chkGroup[3]->isChecked());
+    Click(form.ForTests().page.SlaveRow(1)->chkGroup[3]);
+    QVERIFY(!form.ForTests().page.SlaveRow(1)->chkGroup[3]->isChecked());
     QVERIFY(trace.Writes().isEmpty());
     QVERIFY(boxes->shown.isEmpty());
   }
@@ -254,13 +255,13 @@ class TestGroupOverview : public QObject {
     QVERIFY(PbCore::Instance().PBCORE_OpenGroupOverview() >= 0);
     auto form = std::make_unique<GroupForm>();
     form->show();
-    Click(form->SlaveRow(1)->chkGroup[1]);
-    Click(form->chkF[3]);
+    Click(form->ForTests().page.SlaveRow(1)->chkGroup[1]);
+    Click(form->ForTests().page.chkF[3]);
     // Changes on another tab are restored as well.
-    form->GroupviewTab->SetTab(2);
-    Click(form->SlaveRow(1)->chkGroup[6]);
+    form->ForTests().GroupviewTab->SetTab(2);
+    Click(form->ForTests().page.SlaveRow(1)->chkGroup[6]);
     QCOMPARE(SlaveDialogFixture::SlaveValue(4, 7, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@0@0@1@0"));
-    form->cmdCancel->click();
+    form->ForTests().cmdCancel->click();
     QVERIFY(form->isHidden());
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("1@0@0@0@0@0@0@0"));
     QCOMPARE(SlaveDialogFixture::SlaveValue(4, 7, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@0@0@0@0"));
@@ -270,12 +271,12 @@ class TestGroupOverview : public QObject {
     QVERIFY(PbCore::Instance().PBCORE_OpenGroupOverview() >= 0);
     form = std::make_unique<GroupForm>();
     form->show();
-    Click(form->SlaveRow(1)->chkGroup[2]);
+    Click(form->ForTests().page.SlaveRow(1)->chkGroup[2]);
     EngineTrace trace;
     QVERIFY(form->close());
     QCOMPARE(Calls(trace.calls, QStringLiteral("PBCORE_CancelGroupOverview")).size(), 1);
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("1@0@0@0@0@0@0@0"));
-    QCOMPARE(form->SlaveRowCount, int16_t(0));
+    QCOMPARE(form->ForTests().page.SlaveRowCount, int16_t(0));
   }
 
   void okKeepsChangesAndMarksTheStatus() {
@@ -283,14 +284,14 @@ class TestGroupOverview : public QObject {
     fx->fx->SetValue("Status", 16, RegNumber);
     GroupForm form;
     form.show();
-    Click(form.SlaveRow(1)->chkGroup[5]);
-    form.cmdOK->click();
+    Click(form.ForTests().page.SlaveRow(1)->chkGroup[5]);
+    form.ForTests().cmdOK->click();
     QVERIFY(form.isHidden());
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@0@1@0@0"));
     QCOMPARE(fx->fx->Status(), 25u);
     fx->fx->SetValue("Status", 0x104, RegNumber);
     GroupForm again;
-    again.cmdOK->click();
+    again.ForTests().cmdOK->click();
     QCOMPARE(fx->fx->Status(), 9u);
   }
 
@@ -305,40 +306,42 @@ class TestGroupOverview : public QObject {
 
     GroupForm form;
     form.show();
-    QCOMPARE(form.GroupviewTab->Tab(), 2);
-    QCOMPARE(form.PicAllTag, QStringLiteral("4"));
+    QCOMPARE(form.ForTests().GroupviewTab->Tab(), 2);
+    QCOMPARE(form.ForTests().page.PicAllTag, QStringLiteral("4"));
     // Every caption has room on its tab.
     for (int tab = 0; tab < 3; ++tab)
-      QVERIFY(form.GroupviewTab->TabRect(tab).width() >=
-              form.GroupviewTab->fontMetrics().horizontalAdvance(form.GroupviewTab->TabCaption(tab)));
-    QCOMPARE(form.SlaveRowCount, int16_t(1));
-    QCOMPARE(form.SlaveRow(1)->tag, QStringLiteral("7"));
-    QPointer<QCheckBox> old = form.SlaveRow(1)->chkGroup[0];
+      QVERIFY(
+          form.ForTests().GroupviewTab->TabRect(tab).width() >=
+          form.ForTests().GroupviewTab->fontMetrics().horizontalAdvance(form.ForTests().GroupviewTab->TabCaption(tab)));
+    QCOMPARE(form.ForTests().page.SlaveRowCount, int16_t(1));
+    QCOMPARE(form.ForTests().page.SlaveRow(1)->tag, QStringLiteral("7"));
+    QPointer<QCheckBox> old = form.ForTests().page.SlaveRow(1)->chkGroup[0];
 
     // A master system without slaves: the master row, no rows, no lines,
     // and the message.
     EngineTrace trace;
-    form.GroupviewTab->SetTab(1);
+    form.ForTests().GroupviewTab->SetTab(1);
     QVERIFY(old.isNull());
-    QCOMPARE(form.PicAllTag, QStringLiteral("3"));
-    QCOMPARE(form.SlaveRowCount, int16_t(0));
-    QVERIFY(form.SlaveRow(1) == nullptr);
-    QCOMPARE(form.LineBottom(), 0);
-    QVERIFY(form.VScroll1->isHidden());
+    QCOMPARE(form.ForTests().page.PicAllTag, QStringLiteral("3"));
+    QCOMPARE(form.ForTests().page.SlaveRowCount, int16_t(0));
+    QVERIFY(form.ForTests().page.SlaveRow(1) == nullptr);
+    QCOMPARE(form.ForTests().LineBottom, 0);
+    QVERIFY(form.ForTests().VScroll1->isHidden());
     QCOMPARE(boxes->shown.size(), 1);
     QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrGetSlaveAddr"));
 
     // The arrow keys walk the shown tabs; the page follows, writing nothing.
-    form.GroupviewTab->setFocus();
-    QTest::keyClick(form.GroupviewTab, Qt::Key_Left);
-    QCOMPARE(form.GroupviewTab->Tab(), 0);
-    QCOMPARE(form.SlaveRowCount, int16_t(3));
-    QTest::keyClick(form.GroupviewTab, Qt::Key_Left);
-    QCOMPARE(form.GroupviewTab->Tab(), 0);
+    form.ForTests().GroupviewTab->setFocus();
+    QTest::keyClick(form.ForTests().GroupviewTab, Qt::Key_Left);
+    QCOMPARE(form.ForTests().GroupviewTab->Tab(), 0);
+    QCOMPARE(form.ForTests().page.SlaveRowCount, int16_t(3));
+    QTest::keyClick(form.ForTests().GroupviewTab, Qt::Key_Left);
+    QCOMPARE(form.ForTests().GroupviewTab->Tab(), 0);
     QVERIFY(trace.Writes().isEmpty());
     // A click on a tab chooses it.
-    QTest::mouseClick(form.GroupviewTab, Qt::LeftButton, {}, form.GroupviewTab->TabRect(2).center());
-    QCOMPARE(form.PicAllTag, QStringLiteral("4"));
+    QTest::mouseClick(form.ForTests().GroupviewTab, Qt::LeftButton, {},
+                      form.ForTests().GroupviewTab->TabRect(2).center());
+    QCOMPARE(form.ForTests().page.PicAllTag, QStringLiteral("4"));
   }
 
   void manySlavesScroll() {
@@ -346,22 +349,22 @@ class TestGroupOverview : public QObject {
     GroupForm form;
     form.show();
     // 23 rows: 22 × 240 + 355 twips, more than the slave window's 4320.
-    QCOMPARE(form.SlaveRowCount, int16_t(23));
-    QCOMPARE(form.SlaveRow(23)->tag, QStringLiteral("29"));
-    QCOMPARE(form.InnerPicSlaveHeight(), 22 * 240 + 355);
-    QVERIFY(form.VScroll1->isVisible());
+    QCOMPARE(form.ForTests().page.SlaveRowCount, int16_t(23));
+    QCOMPARE(form.ForTests().page.SlaveRow(23)->tag, QStringLiteral("29"));
+    QCOMPARE(form.ForTests().InnerPicSlaveHeight, 22 * 240 + 355);
+    QVERIFY(form.ForTests().VScroll1->isVisible());
     const int maximum = 22 * 240 + 355 - 4320;
-    QCOMPARE(form.VScroll1->maximum(), maximum);
-    QCOMPARE(form.VScroll1->singleStep(), maximum / 10);
-    QCOMPARE(form.VScroll1->pageStep(), maximum / 5);
-    form.VScroll1->setValue(maximum);
-    QCOMPARE(form.InnerPicSlaveTop(), -maximum);
-    QCOMPARE(form.InnerPicSlave->y(), TwipsToPixels(-maximum));
-    QCOMPARE(form.focusWidget(), form.cmdOK);
+    QCOMPARE(form.ForTests().VScroll1->maximum(), maximum);
+    QCOMPARE(form.ForTests().VScroll1->singleStep(), maximum / 10);
+    QCOMPARE(form.ForTests().VScroll1->pageStep(), maximum / 5);
+    form.ForTests().VScroll1->setValue(maximum);
+    QCOMPARE(form.ForTests().InnerPicSlaveTop, -maximum);
+    QCOMPARE(form.ForTests().page.InnerPicSlave->y(), TwipsToPixels(-maximum));
+    QCOMPARE(form.focusWidget(), form.ForTests().cmdOK);
     // A page with fewer rows brings the rows back to the top.
-    form.GroupviewTab->SetTab(2);
-    QCOMPARE(form.InnerPicSlaveTop(), 0);
-    QVERIFY(form.VScroll1->isHidden());
+    form.ForTests().GroupviewTab->SetTab(2);
+    QCOMPARE(form.ForTests().InnerPicSlaveTop, 0);
+    QVERIFY(form.ForTests().VScroll1->isHidden());
   }
 
   void profibusMenuNeedsTheSnapshot() {
@@ -373,9 +376,9 @@ class TestGroupOverview : public QObject {
       auto* form = qobject_cast<GroupForm*>(QApplication::activeModalWidget());
       QVERIFY(form != nullptr);
       seen = true;
-      Click(form->SlaveRow(1)->chkGroup[0]);
+      Click(form->ForTests().page.SlaveRow(1)->chkGroup[0]);
       QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("1@0@0@0@0@0@0@0"));
-      form->cmdCancel->click();
+      form->ForTests().cmdCancel->click();
     });
     GroupForm::ShowModal(fx->main);
     QVERIFY(seen);
