@@ -5,13 +5,17 @@
 // heartbeat and takes the state words off its rows. The silent module ends
 // monitor mode, so that case comes last.
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
 
 #include "OnlineFixture.h"
 #include "SimModule.h"
+#include "online/MonitorModifyAddressesForMaster.h"
+#include "online/MonitorModifyForModules.h"
 #include "online/MonitorModifyForSlave.h"
 #include "online/MonitorWindowParts.h"
 #include "online/SlaveMonitorEditors.h"
@@ -135,11 +139,23 @@ class LiveValuesTest : public OnlineWindowTest {
   }
 
   // The module stops answering: from the first tick without a fresh answer
-  // the heartbeat stands, and once the answer is overdue no row claims a
-  // state. The failure box still waits for the mail time-out.
+  // the heartbeats of the slave, module and memory monitors stand, and once
+  // the answer is overdue no row or state line claims a state. The failure
+  // box still waits for the mail time-out.
   void silentModuleStopsTheHeartbeatAndTheStateWords() {
     SimModule sim;
     QVERIFY(sim.Loaded());
+    QPointer<MonitorModifyForModules> module = new MonitorModifyForModules(fx_->Main());
+    module->GetDataFromMainForm(QStringLiteral("Module"), 0, kIoStation, busView_, 1);
+    module->show();
+    QPointer<MonitorModifyAddressesForMaster> memory = new MonitorModifyAddressesForMaster(fx_->Main());
+    QVERIFY(memory->GetDataFromMainForm(1, 1, 1, busView_));
+    memory->show();
+    const auto dropWindows = qScopeGuard([&] {
+      delete module.data();
+      delete memory.data();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(module->lblStatusValue->text(), module->StatusOkText, 5000);
     Open(kIoStation);
     QTableWidget* in = w_->MSFlexGridInputModule;
     QTableWidget* outTags = w_->MSFlexGridOutputTag;
@@ -151,9 +167,15 @@ class LiveValuesTest : public OnlineWindowTest {
     QElapsedTimer silent;
     silent.start();
     QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 4).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(module->lblStatusValue->text().isEmpty(), 2000);
     const int beat = w_->ProgressBarSlave->value();
+    const int moduleBeat = module->ProgressBarModul->value();
+    const int memoryBeat = memory->ProgressBarMaster->value();
     QTest::qWait(1000);
     QCOMPARE(w_->ProgressBarSlave->value(), beat);
+    QCOMPARE(module->ProgressBarModul->value(), moduleBeat);
+    QCOMPARE(memory->ProgressBarMaster->value(), memoryBeat);
+    QVERIFY(module->lblStatusValue->text().isEmpty());
     for (QTableWidget* grid : {w_->MSFlexGridInputModule, w_->MSFlexGridOutputModule})
       for (int row = 1; row < Cell::Rows(grid); ++row) QVERIFY(Cell::Cell(grid, row, 4) != w_->StatusTextOK);
     for (QTableWidget* grid : {w_->MSFlexGridInputTag, w_->MSFlexGridOutputTag})
