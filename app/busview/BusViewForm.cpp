@@ -51,7 +51,7 @@
 #include "busview/StationPopup.h"
 #include "busview/StationRows.h"
 #include "busview/StationSelection.h"
-#include "busview/StationWindows.h"
+#include "mainwindow/StationWindowSeam.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "online/MonitorModifyForSlave.h"
 #include "project/ProjectLoading.h"
@@ -844,16 +844,18 @@ void InstallBusView() {
   SetBusViewFactory([](TreLLAN&) -> QWidget* { return new BusViewForm(); });
   SetLoadedBusViewBuilder(BuildBusViewOfMasterSystem);
   // The master's memory monitor is the master's online properties.
-  StationWindows().masterMonitor = [](int32_t pbNo, int32_t masterAddress, int16_t masterIndex, BusViewForm& view) {
-    MonitorModifyAddressesForMaster::ShowModal(pbNo, masterAddress, masterIndex, &view);
+  StationWindows().masterMonitor = [](int32_t pbNo, int32_t masterAddress, int16_t masterIndex,
+                                      StationWindowView& view) {
+    MonitorModifyAddressesForMaster::ShowModal(pbNo, masterAddress, masterIndex, view.ViewWindow());
   };
   StationWindows().slaveProperties = [](const QString& gsdFile, int16_t address, int16_t, int16_t index,
-                                        BusViewForm& view, bool changeable) {
+                                        StationWindowView& view, bool changeable) {
     view.ShowSlaveProperties(gsdFile, address, index, changeable);
   };
-  StationWindows().slaveMonitor = [](const QString& name, const QString& address, BusViewForm& view, int32_t pbNo) {
+  StationWindows().slaveMonitor = [](const QString& name, const QString& address, StationWindowView& view,
+                                     int32_t pbNo) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    MonitorModifyForSlave::GetDataForMonitorModify(name, address, &view, pbNo);
+    MonitorModifyForSlave::GetDataForMonitorModify(name, address, view.ViewWindow(), pbNo);
   };
 }
 

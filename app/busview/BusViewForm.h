@@ -23,6 +23,7 @@
 #include "busview/StationRecords.h"
 #include "catalog/CatalogBusView.h"
 #include "mainwindow/BusViewSeam.h"
+#include "mainwindow/StationWindowSeam.h"
 #include "mainwindow/TreLLAN.h"
 #include "online/MonitorTimerOwner.h"
 #include "online/NetworkScanCaller.h"
@@ -120,7 +121,8 @@ class BusViewForm : public QWidget,
                     public LanguageMenuHost,
                     public CatalogBusView,
                     public MonitorTimerOwner,
-                    public NetworkScanCaller {
+                    public NetworkScanCaller,
+                    public StationWindowView {
   Q_OBJECT
 
  public:
@@ -420,9 +422,11 @@ class BusViewForm : public QWidget,
   void LvwScrollToRow(QAbstractItemView* ListView, int32_t Row = 1);
   // Shows the station list's popup at the pointer (PopupShower in tests).
   void ShowMasterLVPopUp();
-  // The slave properties dialog, set up for the slave of picture `index`
-  // and shown modally.
-  void ShowSlaveProperties(const QString& gsdFile, int16_t address, int16_t index, bool changeable);
+
+  // ---- StationWindowView: what a station's or module's window reaches ----
+  QWidget* ViewWindow() override { return this; }
+  QTreeWidget* ModuleListWidget() override { return SlaveModuleListView; }
+  void ShowSlaveProperties(const QString& gsdFile, int16_t address, int16_t index, bool changeable) override;
 
   // ---- CatalogBusView ----
   State CatalogState() const override;

@@ -16,7 +16,6 @@
 #include "busview/BusViewMenus.h"
 #include "mainwindow/HelpSeam.h"
 #include "mainwindow/TreLLAN.h"
-#include "online/SlaveMonitorCommand.h"
 #include "project/ProjectBusView.h"
 #include "services/Help.h"
 #include "services/TrellanXml.h"

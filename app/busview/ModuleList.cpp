@@ -42,12 +42,6 @@ QString AddressCell(int32_t position, int32_t operation, int32_t length) {
 
 }  // namespace
 
-QString ModuleAddressText(int32_t start, int32_t length) {
-  if (length <= 0) return {};
-  if (length == 1) return QString::number(start);
-  return QString::number(start) + QStringLiteral("...") + QString::number(static_cast<int64_t>(start) + length - 1);
-}
-
 QString ModuleCfgText(const QString& byteList) {
   if (byteList.isEmpty()) return {};
   QStringList bytes;

@@ -11,12 +11,10 @@
 #include <optional>
 
 #include "busview/BusViewForm.h"
+#include "dialogs/module/ModuleDialogHost.h"
 
 class QTreeWidgetItem;
 
-// The text of a module's address cell: `length` bytes from `start` give
-// "start...end", one byte its address alone, no bytes the empty text.
-QString ModuleAddressText(int32_t start, int32_t length);
 // The configuration cell of an engine byte list ("19@35"): "0x13, 0x23".
 QString ModuleCfgText(const QString& byteList);
 

@@ -23,7 +23,7 @@
 #include "busview/ModulePopup.h"
 #include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
-#include "busview/StationWindows.h"
+#include "mainwindow/StationWindowSeam.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
 #include "services/ListViewHelpers.h"

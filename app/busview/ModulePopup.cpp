@@ -9,7 +9,7 @@
 #include "busview/ModuleList.h"
 #include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
-#include "busview/StationWindows.h"
+#include "mainwindow/StationWindowSeam.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"

@@ -18,7 +18,7 @@
 #include "busview/StationEngine.h"
 #include "busview/StationListWidget.h"
 #include "busview/StationRows.h"
-#include "busview/StationWindows.h"
+#include "mainwindow/StationWindowSeam.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
 #include "services/ListViewHelpers.h"

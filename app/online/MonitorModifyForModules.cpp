@@ -13,8 +13,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "busview/BusViewForm.h"
-#include "busview/StationWindows.h"
+#include "mainwindow/StationWindowSeam.h"
 #include "mainwindow/TreLLAN.h"
 #include "online/ModuleMonitorValues.h"
 #include "online/ModuleOutputEditor.h"
@@ -48,8 +47,8 @@ QString KeyText(const char* key) {
 
 void InstallModuleMonitor() {
   StationWindows().moduleMonitor = [](const QString& moduleName, int32_t slotNumber, int32_t slaveAddress,
-                                      BusViewForm& view, int32_t pbNo) {
-    MonitorModifyForModules::ShowModal(moduleName, slotNumber, slaveAddress, &view, pbNo);
+                                      StationWindowView& view, int32_t pbNo) {
+    MonitorModifyForModules::ShowModal(moduleName, slotNumber, slaveAddress, view.ViewWindow(), pbNo);
   };
 }
 

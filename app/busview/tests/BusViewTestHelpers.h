@@ -9,7 +9,7 @@
 #include <QMenu>
 
 #include "BusViewFixture.h"
-#include "busview/StationWindows.h"
+#include "mainwindow/StationWindowSeam.h"
 #include "services/TrellanXml.h"
 
 inline const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
@@ -85,8 +85,8 @@ struct StationWindowsRecord {
   QStringList calls;
   // A slave's properties: "slave <picture> <address> <GSD file> <changeable>".
   void RecordSlaveProperties() {
-    StationWindows().slaveProperties = [this](const QString& gsd, int16_t address, int16_t, int16_t index, BusViewForm&,
-                                              bool changeable) {
+    StationWindows().slaveProperties = [this](const QString& gsd, int16_t address, int16_t, int16_t index,
+                                              StationWindowView&, bool changeable) {
       calls << QStringLiteral("slave %1 %2 %3 %4").arg(index).arg(address).arg(gsd).arg(changeable);
     };
   }

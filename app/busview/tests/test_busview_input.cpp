@@ -17,7 +17,7 @@ struct OpenedWindows : StationWindowsRecord {
   void Install() {
     RecordSlaveProperties();
     StationWindowOpeners& w = StationWindows();
-    w.slaveMonitor = [this](const QString&, const QString& address, BusViewForm&, int32_t) {
+    w.slaveMonitor = [this](const QString&, const QString& address, StationWindowView&, int32_t) {
       calls << QStringLiteral("monitor ") + address;
     };
   }

@@ -67,10 +67,10 @@ QPointF RowPoint(BusViewForm& view, int row) {
 struct OpenedWindows : StationWindowsRecord {
   void Install() {
     StationWindowOpeners& w = StationWindows();
-    w.moduleProperties = [this](const QString& description, int16_t itemId, BusViewForm&, bool changeable) {
+    w.moduleProperties = [this](const QString& description, int16_t itemId, StationWindowView&, bool changeable) {
       calls << QStringLiteral("properties %1 row %2 %3").arg(description).arg(itemId).arg(changeable);
     };
-    w.moduleMonitor = [this](const QString& name, int32_t slot, int32_t address, BusViewForm&, int32_t pbNo) {
+    w.moduleMonitor = [this](const QString& name, int32_t slot, int32_t address, StationWindowView&, int32_t pbNo) {
       calls << QStringLiteral("monitor %1 slot %2 at %3 in %4").arg(name).arg(slot).arg(address).arg(pbNo);
     };
   }

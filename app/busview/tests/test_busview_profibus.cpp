@@ -14,10 +14,10 @@
 #include "BusViewFixture.h"
 #include "busview/BusViewForm.h"
 #include "busview/LoadedProjectViews.h"
-#include "busview/StationWindows.h"
 #include "dialogs/DialogEngine.h"
 #include "dialogs/groups/GroupForm.h"
 #include "dialogs/groups/GroupTabStrip.h"
+#include "mainwindow/StationWindowSeam.h"
 #include "project/ProjectBusView.h"
 #include "services/AppGlobals.h"
 #include "services/TrellanXml.h"
@@ -82,10 +82,10 @@ class TestBusViewProfibus : public QObject {
     QVERIFY(fx_->Ready());
     // The monitors need the module online: here they only say that they
     // were asked for.
-    StationWindows().masterMonitor = [this](int32_t pbNo, int32_t masterAddress, int16_t, BusViewForm&) {
+    StationWindows().masterMonitor = [this](int32_t pbNo, int32_t masterAddress, int16_t, StationWindowView&) {
       opened_ << QStringLiteral("MasterMonitor %1 %2").arg(pbNo).arg(masterAddress);
     };
-    StationWindows().slaveMonitor = [this](const QString& name, const QString& address, BusViewForm&, int32_t) {
+    StationWindows().slaveMonitor = [this](const QString& name, const QString& address, StationWindowView&, int32_t) {
       opened_ << QStringLiteral("SlaveMonitor %1 %2").arg(name, address);
     };
   }

@@ -23,10 +23,10 @@ struct OpenedWindows : StationWindowsRecord {
   void Install() {
     RecordSlaveProperties();
     StationWindowOpeners& w = StationWindows();
-    w.slaveMonitor = [this](const QString& name, const QString& address, BusViewForm&, int32_t) {
+    w.slaveMonitor = [this](const QString& name, const QString& address, StationWindowView&, int32_t) {
       calls << QStringLiteral("monitor %1 %2").arg(address, name);
     };
-    w.masterMonitor = [this](int32_t pbNo, int32_t address, int16_t index, BusViewForm&) {
+    w.masterMonitor = [this](int32_t pbNo, int32_t address, int16_t index, StationWindowView&) {
       calls << QStringLiteral("memory %1 %2 %3").arg(pbNo).arg(address).arg(index);
     };
   }

@@ -2,6 +2,12 @@
 
 #include <QTreeWidget>
 
+QString ModuleAddressText(int32_t start, int32_t length) {
+  if (length <= 0) return {};
+  if (length == 1) return QString::number(start);
+  return QString::number(start) + QStringLiteral("...") + QString::number(static_cast<int64_t>(start) + length - 1);
+}
+
 QString ModuleListRows::ModuleRowSlot(int16_t itemId) const {
   return ModuleRowCell(itemId, 0);
 }

@@ -27,6 +27,10 @@ class ModuleDialogHost {
   virtual void RefreshModuleList() = 0;
 };
 
+// The text of a module's address cell: `length` bytes from `start` give
+// "start...end", one byte its address alone, no bytes the empty text.
+QString ModuleAddressText(int32_t start, int32_t length);
+
 class ModuleListRows : public ModuleDialogHost {
  public:
   ModuleListRows(QWidget* window, QTreeWidget* list) : window_(window), list_(list) {}

@@ -2,16 +2,15 @@
 // dialog works on the view's own module list.
 #include <QTreeWidget>
 
-#include "busview/BusViewForm.h"
-#include "busview/StationWindows.h"
 #include "dialogs/module/ModuleDialogHost.h"
 #include "dialogs/module/PropertySlaveModule.h"
+#include "mainwindow/StationWindowSeam.h"
 
 void InstallModuleProperties() {
-  StationWindows().moduleProperties = [](const QString& moduleDescription, int16_t itemId, BusViewForm& view,
+  StationWindows().moduleProperties = [](const QString& moduleDescription, int16_t itemId, StationWindowView& view,
                                          bool changeable) {
-    ModuleListRows rows(&view, view.SlaveModuleListView);
-    PropertySlaveModule dialog(&view);
+    ModuleListRows rows(view.ViewWindow(), view.ModuleListWidget());
+    PropertySlaveModule dialog(view.ViewWindow());
     dialog.GetDataFromMainForm(moduleDescription, itemId, &rows, changeable);
     dialog.exec();
   };

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "busview/ModuleList.h"
 #include "dialogs/module/ModuleDialogHost.h"
 #include "pbcore.h"
 #include "services/Conversions.h"

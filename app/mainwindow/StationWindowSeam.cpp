@@ -1,4 +1,4 @@
-#include "busview/StationWindows.h"
+#include "mainwindow/StationWindowSeam.h"
 
 StationWindowOpeners& StationWindows() {
   static StationWindowOpeners openers;
