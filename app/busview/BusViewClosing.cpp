@@ -84,27 +84,36 @@ bool BusViewClosing::Form_QueryUnload() {
   }
 
   // 6. Other views remain: this master system is removed from the project.
-  if (view_.OpenChildCount > 1) {
-    int answer = MsgAnsYes;
-    if (ReopenFile().isEmpty())
-      answer = MsgBox(LngText("/Question/DeleteBusView"), MsgYesNo | MsgQuestion, Globals().AppTitle);
-    if (answer != MsgAnsYes) return false;
-    if (view_.NumberOfMaster == 1) {
-      const int32_t removed = PbCore::Instance().PBCORE_RemMaster(view_.pbNo_);
-      if (removed == 1) {
-        view_.NumberOfMaster = 0;
-        view_.MenuToolsGSDViewer->setEnabled(false);
-      } else if (removed != PBCORE_ERR_ENGINE_EXCEPTION) {
-        MsgBox(LngText("/Error/ErrMasterNotRemoved"), MsgExclamation, LngText("/Error/ErrRemoveBusView"));
-      }
-    } else {
-      project.EmptyBusViewOpen = false;
-    }
-    BusViewMenus::ProjectChanged();
-    return true;
-  }
+  if (view_.OpenChildCount > 1) return RemoveMasterSystem();
 
   // 7. The last view: the project is closed.
+  return CloseLastView(anyMaster);
+}
+
+bool BusViewClosing::RemoveMasterSystem() {
+  ProjectValues& project = ProjectGlobals();
+  int answer = MsgAnsYes;
+  if (ReopenFile().isEmpty())
+    answer = MsgBox(LngText("/Question/DeleteBusView"), MsgYesNo | MsgQuestion, Globals().AppTitle);
+  if (answer != MsgAnsYes) return false;
+  if (view_.NumberOfMaster == 1) {
+    const int32_t removed = PbCore::Instance().PBCORE_RemMaster(view_.pbNo_);
+    if (removed == 1) {
+      view_.NumberOfMaster = 0;
+      view_.MenuToolsGSDViewer->setEnabled(false);
+    } else if (removed != PBCORE_ERR_ENGINE_EXCEPTION) {
+      MsgBox(LngText("/Error/ErrMasterNotRemoved"), MsgExclamation, LngText("/Error/ErrRemoveBusView"));
+    }
+  } else {
+    project.EmptyBusViewOpen = false;
+  }
+  BusViewMenus::ProjectChanged();
+  return true;
+}
+
+bool BusViewClosing::CloseLastView(bool anyMaster) {
+  ProjectValues& project = ProjectGlobals();
+  TreLLAN* main = TreLLAN::Instance();
   project.ProjectSaved = BusViewMenus::ProjectChanged() <= 0;
   const QString fileName =
       project.ProjectPath.isEmpty() ? QString() : QFileInfo(QString(project.ProjectPath).replace('\\', '/')).fileName();

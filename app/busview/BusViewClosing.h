@@ -14,5 +14,12 @@ class BusViewClosing {
   void Form_Unload();
 
  private:
+  // With other views open: this view's master system leaves the project
+  // after the user agreed; false when not.
+  bool RemoveMasterSystem();
+  // The last view closes the project with the save question; false when the
+  // user kept it open.
+  bool CloseLastView(bool anyMaster);
+
   BusViewForm& view_;
 };

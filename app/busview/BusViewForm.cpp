@@ -191,6 +191,12 @@ BusViewForm::~BusViewForm() {
 }
 
 void BusViewForm::BuildControls() {
+  BuildBusFrame();
+  BuildListPanel();
+  BuildStatusParts();
+}
+
+void BusViewForm::BuildBusFrame() {
   ProfibusFrameWidget = new QWidget(this);
   ProfibusFrameWidget->setObjectName(QStringLiteral("ProfibusFrame"));
   ProfibusFrameWidget->setAutoFillBackground(true);
@@ -233,7 +239,9 @@ void BusViewForm::BuildControls() {
   // Scrolling moves the canvas; the bars never keep the keyboard focus.
   connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
   connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
+}
 
+void BusViewForm::BuildListPanel() {
   auto* splitter = new QWidget(this);
   splitter->setObjectName(QStringLiteral("Splitbar1"));
   splitter->setCursor(Qt::SizeVerCursor);
@@ -276,7 +284,9 @@ void BusViewForm::BuildControls() {
   lblSlaveName = valueLabel("lblSlaveName", kSlaveNameLeft, 120, kSlaveNameWidth, 195, QStringLiteral("Slave Name"));
   lblTVP = label("lblTVP", 3240, 120, 1095, 255, QString());
   lblTVPValue = valueLabel("lblTVPValue", kPathValueLeft, 120, kPathValueWidth, 255, QString());
+}
 
+void BusViewForm::BuildStatusParts() {
   ProgressBarMM = new QProgressBar(this);
   ProgressBarMM->setObjectName(QStringLiteral("ProgressBarMM"));
   ProgressBarMM->setTextVisible(false);
@@ -305,6 +315,31 @@ void BusViewForm::BuildMenus() {
   // commands behind the entries come with the bus view menus; here they exist
   // by name, so that the opening, the activation and the project workflow can
   // switch them.
+  BuildFileMenu();
+  BuildViewAndProfibusMenus();
+  BuildTargetSystemMenu();
+  BuildOptionMenu();
+  MenuTools = NamedMenu(nullptr, "MenuTools", QStringLiteral("&Tools"));
+  MenuToolsGSDViewer = NamedAction(this, "MenuToolsGSDViewer", QStringLiteral("GSD viewer"));
+  MenuTools->addAction(MenuToolsGSDViewer);
+  MenuWindows = NamedMenu(nullptr, "MenuWindows", QStringLiteral("&Window"));
+  MenuHelp = NamedMenu(nullptr, "MenuHelp", QStringLiteral("&Help"));
+  MenuHelp->addAction(NamedAction(this, "MenuHelpGettingStarted", QStringLiteral("&Getting started")));
+  menus_ = {MenuFile, MenuView, MenuProfibus, MenuTargetSystem, MenuOption, MenuTools, MenuWindows, MenuHelp};
+
+  // The station popup; its other commands come with the bus graphic.
+  ProfibusPicPopUp = NamedMenu(nullptr, "ProfibusPicPopUp", QString());
+  ProfibusPicPopUpArrangeIcons = NamedAction(this, "ProfibusPicPopUpArrangeIcons", QStringLiteral("Arrange icons"));
+  connect(ProfibusPicPopUpArrangeIcons, &QAction::triggered, this, [this] { ProfibusPicPopUpArrangeIcons_Click(); });
+  ProfibusPicPopUp->addAction(ProfibusPicPopUpArrangeIcons);
+  modulePopup_->Build();
+  moduleEvents_->Connect();
+  stationList_->BuildPopup();
+  ConnectBusViewMenus(*this);
+  online_->Connect();
+}
+
+void BusViewForm::BuildFileMenu() {
   MenuFile = NamedMenu(nullptr, "MenuFile", QStringLiteral("&File"));
   MenuFile->addAction(NamedAction(this, "MenuFileNewProject", QStringLiteral("&New")));
   MenuFile->addAction(NamedAction(this, "MenuFileOpenProject", QStringLiteral("&Open...")));
@@ -325,7 +360,9 @@ void BusViewForm::BuildMenus() {
   QAction* line4 = MenuFile->addSeparator();
   line4->setObjectName(QStringLiteral("MenuFileLine4"));
   MenuFile->addAction(NamedAction(this, "MenuFileExit", QStringLiteral("E&xit")));
+}
 
+void BusViewForm::BuildViewAndProfibusMenus() {
   MenuView = NamedMenu(nullptr, "MenuView", QStringLiteral("&View"));
   MenuViewToolbar = NamedAction(this, "MenuViewToolbar", QStringLiteral("&Toolbar"));
   MenuViewStatusbar = NamedAction(this, "MenuViewStatusbar", QStringLiteral("&Status bar"));
@@ -344,7 +381,9 @@ void BusViewForm::BuildMenus() {
       NamedAction(this, "MenuProfibusDPRAddressOverview", QStringLiteral("Address overview..."));
   MenuProfibus->addAction(MenuProfibusGroupOverview);
   MenuProfibus->addAction(MenuProfibusDPRAddressOverview);
+}
 
+void BusViewForm::BuildTargetSystemMenu() {
   MenuTargetSystem = NamedMenu(nullptr, "MenuTargetSystem", QStringLiteral("&Online"));
   MenuTargetSystemDownloadConfiguration =
       NamedAction(this, "MenuTargetSystemDownloadConfiguration", QStringLiteral("Download configuration"));
@@ -365,7 +404,9 @@ void BusViewForm::BuildMenus() {
   MenuTargetSystem->addAction(MenuTargetSystemScanNetwork);
   MenuTargetSystem->addAction(MenuTargetSystemSetSlaveAddr);
   MenuTargetSystem->addAction(MenuTargetSystemObjectPropertyOnline);
+}
 
+void BusViewForm::BuildOptionMenu() {
   MenuOption = NamedMenu(nullptr, "MenuOption", QStringLiteral("O&ptions"));
   MenuOptionLanguage = NamedMenu(MenuOption, "MenuOptionLanguage", QStringLiteral("&Language"));
   for (int n = 1; n <= kLanguageEntries; ++n) {
@@ -382,25 +423,6 @@ void BusViewForm::BuildMenus() {
       NamedAction(this, "MenuOptionArrangeIconEverOn", QStringLiteral("Arrange icons always"));
   MenuOptionArrangeIconEverOn->setCheckable(true);
   MenuOption->addAction(MenuOptionArrangeIconEverOn);
-
-  MenuTools = NamedMenu(nullptr, "MenuTools", QStringLiteral("&Tools"));
-  MenuToolsGSDViewer = NamedAction(this, "MenuToolsGSDViewer", QStringLiteral("GSD viewer"));
-  MenuTools->addAction(MenuToolsGSDViewer);
-  MenuWindows = NamedMenu(nullptr, "MenuWindows", QStringLiteral("&Window"));
-  MenuHelp = NamedMenu(nullptr, "MenuHelp", QStringLiteral("&Help"));
-  MenuHelp->addAction(NamedAction(this, "MenuHelpGettingStarted", QStringLiteral("&Getting started")));
-  menus_ = {MenuFile, MenuView, MenuProfibus, MenuTargetSystem, MenuOption, MenuTools, MenuWindows, MenuHelp};
-
-  // The station popup; its other commands come with the bus graphic.
-  ProfibusPicPopUp = NamedMenu(nullptr, "ProfibusPicPopUp", QString());
-  ProfibusPicPopUpArrangeIcons = NamedAction(this, "ProfibusPicPopUpArrangeIcons", QStringLiteral("Arrange icons"));
-  connect(ProfibusPicPopUpArrangeIcons, &QAction::triggered, this, [this] { ProfibusPicPopUpArrangeIcons_Click(); });
-  ProfibusPicPopUp->addAction(ProfibusPicPopUpArrangeIcons);
-  modulePopup_->Build();
-  moduleEvents_->Connect();
-  stationList_->BuildPopup();
-  ConnectBusViewMenus(*this);
-  online_->Connect();
 }
 
 void BusViewForm::BuildLists() {
@@ -431,6 +453,23 @@ void BusViewForm::Form_Load() {
   hide();
   if (QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->move(0, 0);
 
+  LoadViewOptions();
+  ResetFreshViewState();
+  PlaceBusFrame(W, H);
+  PlaceListPanel();
+
+  // 15. Scroll bars, language and recent files.
+  ArrangeScrollBars();
+  SetLanguageToMenu(*this);
+  FillMenu(Globals().LanguageName);
+  RefreshRecentFileMenu(this);
+  if (main) RefreshRecentFileMenu(main);
+  ChangeMenuOnline(false);
+  DisableProjectCommands();
+}
+
+void BusViewForm::LoadViewOptions() {
+  TreLLAN* main = TreLLAN::Instance();
   // 2. No diagnosis state shown yet.
   StationDiagState.fill(0);
   std::fill(StationDiagState.begin(), StationDiagState.begin() + kStationRows, 3);
@@ -450,7 +489,9 @@ void BusViewForm::Form_Load() {
     if (const auto icon = Setting(QStringLiteral("BusViewIcon"))) setWindowIcon(QIcon(main->IconPath + *icon));
   }
   if (!Globals().BigIconHandle.isNull() && windowIcon().isNull()) setWindowIcon(Globals().BigIconHandle);
+}
 
+void BusViewForm::ResetFreshViewState() {
   // 5. State of a fresh view.
   NumberOfMaster = 0;
   numberOfSlaves_ = 0;
@@ -464,7 +505,9 @@ void BusViewForm::Form_Load() {
   ScrollCornerPlaced = false;
   ProjectGlobals().ClosingProject = false;
   for (QLabel* l : std::initializer_list<QLabel*>{lblSlave, lblSlaveName, lblTVP, lblTVPValue}) l->hide();
+}
 
+void BusViewForm::PlaceBusFrame(int W, int H) {
   // 6. Bus frame: the upper half of the window, its proportions kept.
   ProfibusFrame.Set(ProfibusFrame.Left(), 0, W, H / 2);
   ProfibusFrameWidget->setBackgroundRole(QPalette::Button);
@@ -498,7 +541,9 @@ void BusViewForm::Form_Load() {
   HScroll1->raise();
   VScroll1->raise();
   Text1->raise();
+}
 
+void BusViewForm::PlaceListPanel() {
   // 11. List panel below the splitter.
   picListViewCollection.SetTop(Splitbar1.Top() + Splitbar1.Height());
 
@@ -513,15 +558,9 @@ void BusViewForm::Form_Load() {
   MasterListView->setDragEnabled(true);
   MasterListView->setAcceptDrops(true);
   ModulesLvAsTv->hide();
+}
 
-  // 15. Scroll bars, language and recent files.
-  ArrangeScrollBars();
-  SetLanguageToMenu(*this);
-  FillMenu(Globals().LanguageName);
-  RefreshRecentFileMenu(this);
-  if (main) RefreshRecentFileMenu(main);
-  ChangeMenuOnline(false);
-
+void BusViewForm::DisableProjectCommands() {
   // 16. Commands that need a project, a master or slaves start disabled.
   MenuProfibusGroupOverview->setEnabled(false);
   MenuProfibusDPRAddressOverview->setEnabled(false);

@@ -538,8 +538,23 @@ class BusViewForm : public QWidget,
  private:
   void Form_Load();
   void BuildControls();
+  void BuildBusFrame();
+  void BuildListPanel();
+  void BuildStatusParts();
   void BuildMenus();
+  void BuildFileMenu();
+  void BuildViewAndProfibusMenus();
+  void BuildTargetSystemMenu();
+  void BuildOptionMenu();
   void BuildLists();
+  // The opening's steps.
+  void LoadViewOptions();
+  void ResetFreshViewState();
+  // The bus frame, splitter, canvas and scroll bars in a window of W x H twips.
+  void PlaceBusFrame(int W, int H);
+  void PlaceListPanel();
+  // Commands that need a project, a master or slaves start disabled.
+  void DisableProjectCommands();
   void LeaveMonitorMode();
   // The dispatcher of every catalog text: adds the master or a slave at a
   // free address near the selection, then brings menus, toolbar, layout and

@@ -54,7 +54,16 @@ void BusViewLayout::Form_Resize() {
   if (state.testFlag(Qt::WindowMinimized)) return;
   if (view_.inResize_) return;
   view_.inResize_ = true;
+  if (view_.SplitterMoved)
+    FollowSplitter();
+  else
+    FitToWindow();
+  view_.inResize_ = false;
+}
 
+// The splitter was dragged: the frame above and the list panel below it
+// share the window's height anew.
+void BusViewLayout::FollowSplitter() {
   TwipsBox& F = view_.ProfibusFrame;
   TwipsBox& C = view_.InnerProfibusFrame;
   TwipsBox& S = view_.Splitbar1;
@@ -65,31 +74,39 @@ void BusViewLayout::Form_Resize() {
   TwipsBox& V = view_.VScroll1Box;
   TwipsBox& B = view_.StatusBar1Box;
 
-  if (view_.SplitterMoved) {
-    const int d = S.Top() - F.Top();
-    F.SetHeight(d > 0 ? d : 10);
-    if (C.Height() < F.Height()) C.SetHeight(F.Height());
-    H.SetTop(F.Top() + F.Height() - H.Height());
-    V.SetHeight(F.Height());
-    view_.Text1Box.Move(V.Left(), H.Top());
-    P.SetTop(S.Top() + S.Height());
-    const double panel = P.Height() - view_.SplitterDelta;
-    P.SetHeight(panel > 0 ? Round(panel) : 100);
-    const int list = P.Height() - 80 - M.Top();
-    M.SetHeight(list > 0 ? list : 80);
-    L.SetHeight(M.Height());
-    B.SetTop(P.Top() + P.Height());
-    B.Set(0, view_.ScaleHeight() - B.Height(), view_.ScaleWidth(), B.Height());
-    view_.SplitterMoved = false;
-    view_.HScrollPending = true;
-    view_.VScrollPending = true;
-    view_.ScrollCornerPlaced = false;
-    ArrangeScrollBars();
-    view_.ProfibusFrameWidget->update();
-    view_.inResize_ = false;
-    return;
-  }
+  const int d = S.Top() - F.Top();
+  F.SetHeight(d > 0 ? d : 10);
+  if (C.Height() < F.Height()) C.SetHeight(F.Height());
+  H.SetTop(F.Top() + F.Height() - H.Height());
+  V.SetHeight(F.Height());
+  view_.Text1Box.Move(V.Left(), H.Top());
+  P.SetTop(S.Top() + S.Height());
+  const double panel = P.Height() - view_.SplitterDelta;
+  P.SetHeight(panel > 0 ? Round(panel) : 100);
+  const int list = P.Height() - 80 - M.Top();
+  M.SetHeight(list > 0 ? list : 80);
+  L.SetHeight(M.Height());
+  B.SetTop(P.Top() + P.Height());
+  B.Set(0, view_.ScaleHeight() - B.Height(), view_.ScaleWidth(), B.Height());
+  view_.SplitterMoved = false;
+  view_.HScrollPending = true;
+  view_.VScrollPending = true;
+  view_.ScrollCornerPlaced = false;
+  ArrangeScrollBars();
+  view_.ProfibusFrameWidget->update();
+}
 
+// The window's size changed: everything keeps its proportions.
+void BusViewLayout::FitToWindow() {
+  TwipsBox& F = view_.ProfibusFrame;
+  TwipsBox& C = view_.InnerProfibusFrame;
+  TwipsBox& S = view_.Splitbar1;
+  TwipsBox& P = view_.picListViewCollection;
+  TwipsBox& M = view_.MasterListViewBox;
+  TwipsBox& L = view_.SlaveModuleListViewBox;
+  TwipsBox& H = view_.HScroll1Box;
+  TwipsBox& V = view_.VScroll1Box;
+  TwipsBox& B = view_.StatusBar1Box;
   // N1: the minimum size is the frame's minimum-size hint (set when the view
   // is first shown in the main window).
   const int W = view_.ScaleWidth();
@@ -132,7 +149,6 @@ void BusViewLayout::Form_Resize() {
   HScroll1_Change();
   // The catalog path's room follows the panel's width.
   view_.selection_->FitSlaveLabels();
-  view_.inResize_ = false;
 }
 
 // ---------------------------------------------------------------- splitter

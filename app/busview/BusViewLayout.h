@@ -19,5 +19,8 @@ class BusViewLayout {
   void MoveInnerProfibusFrameToSlave(int32_t index);
 
  private:
+  void FollowSplitter();
+  void FitToWindow();
+
   BusViewForm& view_;
 };

@@ -69,16 +69,7 @@ void Adopt(BusViewForm& view, QMenu* menu, const char* design) {
   menu->setTitle(QString::fromLatin1(design));
 }
 
-void LayOutMenus(BusViewForm& view) {
-  Adopt(view, view.MenuFile, "&Project");
-  Adopt(view, view.MenuView, "View");
-  Adopt(view, view.MenuProfibus, "Profibus");
-  Adopt(view, view.MenuTargetSystem, "Online");
-  Adopt(view, view.MenuOption, "Option");
-  Adopt(view, view.MenuTools, "Tools");
-  Adopt(view, view.MenuWindows, "Windows");
-  Adopt(view, view.MenuHelp, "Help");
-
+void LayOutFileMenu(BusViewForm& view) {
   QAction* newProject = Item(view, "MenuFileNewProject", "New");
   newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   QAction* open = Item(view, "MenuFileOpenProject", "Open");
@@ -99,7 +90,9 @@ void LayOutMenus(BusViewForm& view) {
   }
   file->addAction(Line(view, file, "MenuFileLine4"));
   file->addAction(Item(view, "MenuFileExit", "Exit"));
+}
 
+void LayOutViewAndProfibusMenus(BusViewForm& view) {
   Lay(view.MenuView, {Item(view, "MenuViewToolbar", "Toolbar"), Item(view, "MenuViewStatusbar", "Statusbar"),
                       Item(view, "MenuViewDeviceCatalog", "Device Catalog")});
   for (QAction* mark : {view.MenuViewToolbar, view.MenuViewStatusbar, view.MenuViewDeviceCatalog}) {
@@ -118,7 +111,9 @@ void LayOutMenus(BusViewForm& view) {
        Line(view, profibus, "MenuProfibusLine2"), Item(view, "MenuProfibusObjectProperty", "Object Property")});
   view.MenuProfibusGroupOverview->setEnabled(false);
   view.MenuProfibusDPRAddressOverview->setEnabled(false);
+}
 
+void LayOutOnlineAndOptionMenus(BusViewForm& view) {
   QMenu* online = view.MenuTargetSystem;
   Lay(online,
       {Item(view, "MenuTargetSystemDownloadConfiguration", "Download Configuration"),
@@ -138,7 +133,9 @@ void LayOutMenus(BusViewForm& view) {
   everOn->setCheckable(true);
   everOn->setChecked(true);
   Lay(view.MenuOption, {view.MenuOptionLanguage->menuAction(), everOn});
+}
 
+void LayOutToolsAndWindowsMenus(BusViewForm& view) {
   Lay(view.MenuTools,
       {Item(view, "MenuToolsGSDViewer", "GSD View"), Item(view, "MenuToolsInstallNewGSDFile", "Install New GS*-File")});
 
@@ -150,7 +147,9 @@ void LayOutMenus(BusViewForm& view) {
       {Item(view, "MenuWindowsCascade", "Cascade"), Item(view, "MenuWindowsSplitHorizontal", "Split Horizontal"),
        Item(view, "MenuWindowsSplitVertical", "Split Vertical"), Line(view, windows, "MenuWindowsLine1"),
        Item(view, "MenuWindowsArrangeIcons", "Arrange Windows Icons"), Line(view, windows, "MenuWindowsLine2"), list});
+}
 
+void LayOutStationPopup(BusViewForm& view) {
   // The station popup; its users set the items' states before they show it.
   QMenu* popup = view.ProfibusPicPopUp;
   QAction* onlineProperty = Item(view, "ProfibusPicPopUpOnlineProperty", "Online Property");
@@ -164,7 +163,22 @@ void LayOutMenus(BusViewForm& view) {
               Item(view, "ProfibusPicPopUpOpenTVOnDevice", "show device in treeview"),
               Item(view, "ProfibusPicPopUpScanNetwork", "Scan network...")});
   view.ProfibusPicPopUpArrangeIcons->setText(QStringLiteral("Arrange Icons"));
+}
 
+void LayOutMenus(BusViewForm& view) {
+  Adopt(view, view.MenuFile, "&Project");
+  Adopt(view, view.MenuView, "View");
+  Adopt(view, view.MenuProfibus, "Profibus");
+  Adopt(view, view.MenuTargetSystem, "Online");
+  Adopt(view, view.MenuOption, "Option");
+  Adopt(view, view.MenuTools, "Tools");
+  Adopt(view, view.MenuWindows, "Windows");
+  Adopt(view, view.MenuHelp, "Help");
+  LayOutFileMenu(view);
+  LayOutViewAndProfibusMenus(view);
+  LayOutOnlineAndOptionMenus(view);
+  LayOutToolsAndWindowsMenus(view);
+  LayOutStationPopup(view);
   Lay(view.MenuHelp, {Item(view, "MenuHelpContent", "Content"), Item(view, "MenuHelpGettingStarted", "Getting Started"),
                       Line(view, view.MenuHelp, "MenuHelpLine1"), Item(view, "MenuHelpAbout", "About")});
 }

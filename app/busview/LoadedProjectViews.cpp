@@ -54,6 +54,129 @@ void GrowCanvasForStation(BusViewForm& view, int pictureWidth, int pictureHeight
   if (pictureHeight + top > canvas.Height()) canvas.SetHeight(top + pictureHeight + 500);
 }
 
+// The master's station of a loaded master system: its row, picture and bus
+// line, the canvas grown to hold them. Returns the master's picture index.
+int PlaceLoadedMaster(TreLLAN& main, BusViewForm& view, int16_t n, int32_t masterAddress, const NameAndFile& master,
+                      const QString& masterType) {
+  QString vendor;
+  if (SetCurrentGsd(master.file) == 1) {
+    if (const auto v = GsdProperty(kGsdVendorName); v && !v->isEmpty()) vendor = *v;
+  }
+
+  view.SetPBNo(n);
+  view.setProperty("Tag", QString::number(main.ZaehlerPBNo));
+  view.PicIndex += 1;
+  const int masterIndex = view.PicIndex;
+  view.PicStrArray = QStringLiteral("1");
+  view.NumberOfMaster += 1;
+  view.MasterBusAddr = masterAddress;
+  main.ZaehlerPBNo = static_cast<int16_t>(main.ZaehlerPBNo + 1);
+
+  QString masterComment;
+  if (const auto comment = MasterProperty(n, PBMASTER_COMMENT);
+      comment && !comment->isEmpty() && *comment != QLatin1String("(null)"))
+    masterComment = CommentCell(*comment);
+
+  const int16_t hotStandby = SettleHotStandby(n);
+  view.HotStandbyActive = hotStandby;
+
+  if (view.MasterBusAddr >= 0)
+    WriteStationRow(view, masterAddress, QString::number(masterIndex), masterType, master.name, vendor, masterComment);
+  view.LoadStation(masterIndex);
+  view.MaxSlaves = hotStandby > 0 ? 124 : 125;
+  view.DressStation(
+      masterIndex, MasterPictureTitle(masterAddress, master.name), MasterPictureFile(main.AppPath, hotStandby > 0),
+      StationTag{StationTag::Kind::Master, master.file, QStringLiteral("Master"), masterIndex, masterAddress},
+      master.name, kNormalPictureColor);
+  StationPicture* picture = view.Picture(masterIndex);
+  picture->box.Move(100, 100);
+  picture->box.SetVisible(true);
+  // The bus line is laid as for a master placed at the canvas's origin.
+  view.LayMasterBusLine(masterIndex, 0, 0, masterAddress);
+  view.MasterIndex = static_cast<int16_t>(masterIndex);
+  TwipsBox& canvas = view.InnerProfibusFrame;
+  if (picture->box.Width() + view.LineX2 - view.LineX1 > canvas.Width() - 300)
+    canvas.SetWidth(static_cast<int>(picture->box.Width() + view.LineX2 - view.LineX1 + 500));
+  if (picture->box.Height() + view.LineY2 - view.LineY1 > canvas.Height() - 300)
+    canvas.SetHeight(static_cast<int>(picture->box.Height() + view.LineY2 - view.LineY1 + 500));
+  return masterIndex;
+}
+
+// The picture file of the engine's current slave: its own device picture,
+// else its family's.
+QString LoadedSlavePicture(const TreLLAN& main, const QString& catalogPath) {
+  if (const auto bitmap = GsdProperty(kGsdBitmapDevice)) {
+    const QString pictureFile = FindPictureForSlave(*bitmap, main.TrellanBitmapPath);
+    if (!pictureFile.isEmpty()) return pictureFile;
+  }
+  return GetPicturePathOfSlave(catalogPath, main.AppPath);
+}
+
+// One slave of a loaded master system (the engine's current slave) at
+// picture `index`: its row, picture and drop line. False when its GSD file is
+// not installed (the user has been told).
+bool PlaceLoadedSlave(const TreLLAN& main, BusViewForm& view, int index, int32_t address, const NameAndFile& slave,
+                      const QString& slaveType) {
+  PbCore& core = PbCore::Instance();
+  const QString title = SlavePictureTitle(address, slave.name);
+  QString catalogPath;
+  const int32_t type = SetCurrentGsd(slave.file, &catalogPath);
+  if (type < 0) {
+    MsgBox(LngText("/Error/ErrGetSlaveGSD"), MsgInformation, LngText("/Error/ErrorGeneral"));
+    return false;
+  }
+  if (type == 1) return true;
+
+  const QString pictureFile = LoadedSlavePicture(main, catalogPath);
+  const QString slaveVendor = GsdProperty(kGsdVendorName).value_or(QString());
+  QString slaveComment;
+  if (core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, EngineBlanks()) == 1)
+    slaveComment = CommentCell(core.TransferText());
+
+  if (address >= 0)
+    WriteStationRow(view, address, QString::number(index), slaveType, slave.name, slaveVendor, slaveComment);
+
+  view.LoadStation(index);
+  // Arranging the view spreads the slaves along the bus line.
+  BusLine* drop = view.LayDropLine(index, 0, address);
+  view.DressStation(index, title, pictureFile,
+                    StationTag{StationTag::Kind::Slave, slave.file, slave.name, index, address, true, true}, slave.name,
+                    kNormalPictureColor);
+  StationPicture* slavePicture = view.Picture(index);
+  slavePicture->box.Move(static_cast<int>(drop->X1 - slavePicture->box.Width() / 2.0), static_cast<int>(drop->Y2));
+  slavePicture->box.SetVisible(true);
+  view.MasterListView->hide();
+  GrowCanvasForStation(view, slavePicture->box.Width(), slavePicture->box.Height(), view.ProfibusFrame.Left(),
+                       view.ProfibusFrame.Top());
+  drop->BorderColor = 0;
+  return true;
+}
+
+// The finished view: lists, commands and language, the master selected and
+// the slaves arranged.
+void FinishLoadedView(TreLLAN& main, BusViewForm& view, int masterIndex) {
+  RefreshRecentFileMenu(&view);
+  view.SlaveModuleListView->hide();
+  view.MasterListView->show();
+  SaveProjectPath(0);
+  view.ShowNewViewParts();
+  const bool oem1 = Globals().OemVariant == 1;
+  view.MenuTargetSystemDriverSelection->setVisible(!oem1);
+  view.MenuTargetSystemLine2->setVisible(!oem1);
+  view.MenuTargetSystemScanNetwork->setVisible(true);
+  const bool slaves = view.NumberOfSlaves() != 0;
+  view.MenuTargetSystemDownloadConfiguration->setEnabled(slaves);
+  view.MenuTargetSystemMonitor->setEnabled(slaves);
+  for (int position : {8, 9}) {
+    if (QAction* button = main.ToolbarButton(position)) button->setEnabled(slaves);
+  }
+  Change_Actual_Language(view);
+  view.NodeGlyph_Click(masterIndex);
+  RefreshRecentFileMenu(&view);
+  view.SelectedIndex = 1;
+  view.ArrangeIcons(2);
+}
+
 }  // namespace
 
 LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const StationTypeTexts& typeTexts) {
@@ -65,10 +188,8 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
 
   int32_t masterAddress = 0;
   if (core.PBCORE_GetMaster(n, &masterAddress, EngineBlanks()) < 0) return {};
-  const auto master = SplitNameAndFile(core.TransferText());
+  const NameAndFile master = SplitNameAndFile(core.TransferText()).value_or(NameAndFile{});
   main.SetProjectButtonsEnabled(true);
-  const QString masterName = master ? master->name : QString();
-  const QString masterGsd = master ? master->file : QString();
 
   auto* view = new BusViewForm();
   QWidget* frame = AddBusViewToMainWindow(main, view);
@@ -76,53 +197,8 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
   frame->hide();
 
   if (const auto title = MasterProperty(n, PBTITEL)) view->setWindowTitle(*title);
+  const int masterIndex = PlaceLoadedMaster(main, *view, n, masterAddress, master, typeTexts.master);
 
-  QString vendor;
-  if (SetCurrentGsd(masterGsd) == 1) {
-    if (const auto v = GsdProperty(kGsdVendorName); v && !v->isEmpty()) vendor = *v;
-  }
-
-  view->SetPBNo(n);
-  view->setProperty("Tag", QString::number(main.ZaehlerPBNo));
-  view->PicIndex += 1;
-  const int masterIndex = view->PicIndex;
-  view->PicStrArray = QStringLiteral("1");
-  view->NumberOfMaster += 1;
-  view->MasterBusAddr = masterAddress;
-  main.ZaehlerPBNo = static_cast<int16_t>(main.ZaehlerPBNo + 1);
-
-  QString masterComment;
-  if (const auto comment = MasterProperty(n, PBMASTER_COMMENT);
-      comment && !comment->isEmpty() && *comment != QLatin1String("(null)"))
-    masterComment = CommentCell(*comment);
-
-  const int16_t hotStandby = SettleHotStandby(n);
-  view->HotStandbyActive = hotStandby;
-
-  // The master's station.
-  const QString& masterType = typeTexts.master;
-  const QString& slaveType = typeTexts.slave;
-  if (view->MasterBusAddr >= 0)
-    WriteStationRow(*view, masterAddress, QString::number(masterIndex), masterType, masterName, vendor, masterComment);
-  view->LoadStation(masterIndex);
-  view->MaxSlaves = hotStandby > 0 ? 124 : 125;
-  view->DressStation(
-      masterIndex, MasterPictureTitle(masterAddress, masterName), MasterPictureFile(main.AppPath, hotStandby > 0),
-      StationTag{StationTag::Kind::Master, masterGsd, QStringLiteral("Master"), masterIndex, masterAddress}, masterName,
-      kNormalPictureColor);
-  StationPicture* picture = view->Picture(masterIndex);
-  picture->box.Move(100, 100);
-  picture->box.SetVisible(true);
-  // The bus line is laid as for a master placed at the canvas's origin.
-  view->LayMasterBusLine(masterIndex, 0, 0, masterAddress);
-  view->MasterIndex = static_cast<int16_t>(masterIndex);
-  TwipsBox& canvas = view->InnerProfibusFrame;
-  if (picture->box.Width() + view->LineX2 - view->LineX1 > canvas.Width() - 300)
-    canvas.SetWidth(static_cast<int>(picture->box.Width() + view->LineX2 - view->LineX1 + 500));
-  if (picture->box.Height() + view->LineY2 - view->LineY1 > canvas.Height() - 300)
-    canvas.SetHeight(static_cast<int>(picture->box.Height() + view->LineY2 - view->LineY1 + 500));
-
-  // The slaves.
   int32_t address = 0;
   for (int32_t result = core.PBCORE_GetFirstSlave(n, &address, EngineBlanks()); result > -1;
        result = core.PBCORE_GetNextSlave(&address, EngineBlanks())) {
@@ -132,68 +208,10 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
     view->PicStrArray += QLatin1Char('1');
     const auto slave = SplitNameAndFile(core.TransferText());
     if (!slave) continue;
-    const QString title = SlavePictureTitle(address, slave->name);
-
-    QString catalogPath;
-    const int32_t type = SetCurrentGsd(slave->file, &catalogPath);
-    if (type < 0) {
-      MsgBox(LngText("/Error/ErrGetSlaveGSD"), MsgInformation, LngText("/Error/ErrorGeneral"));
-      return {LoadedBusView::EndLoad, view};
-    }
-    if (type == 1) continue;
-
-    // The picture of this slave: its own device picture, else its family's.
-    QString pictureFile;
-    if (const auto bitmap = GsdProperty(kGsdBitmapDevice)) {
-      pictureFile = FindPictureForSlave(*bitmap, main.TrellanBitmapPath);
-      if (pictureFile.isEmpty()) pictureFile = GetPicturePathOfSlave(catalogPath, main.AppPath);
-    } else {
-      pictureFile = GetPicturePathOfSlave(catalogPath, main.AppPath);
-    }
-    const QString slaveVendor = GsdProperty(kGsdVendorName).value_or(QString());
-    QString slaveComment;
-    if (core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, EngineBlanks()) == 1)
-      slaveComment = CommentCell(core.TransferText());
-
-    if (address >= 0)
-      WriteStationRow(*view, address, QString::number(index), slaveType, slave->name, slaveVendor, slaveComment);
-
-    view->LoadStation(index);
-    // Arranging the view spreads the slaves along the bus line.
-    BusLine* drop = view->LayDropLine(index, 0, address);
-    view->DressStation(index, title, pictureFile,
-                       StationTag{StationTag::Kind::Slave, slave->file, slave->name, index, address, true, true},
-                       slave->name, kNormalPictureColor);
-    StationPicture* slavePicture = view->Picture(index);
-    slavePicture->box.Move(static_cast<int>(drop->X1 - slavePicture->box.Width() / 2.0), static_cast<int>(drop->Y2));
-    slavePicture->box.SetVisible(true);
-    view->MasterListView->hide();
-    GrowCanvasForStation(*view, slavePicture->box.Width(), slavePicture->box.Height(), view->ProfibusFrame.Left(),
-                         view->ProfibusFrame.Top());
-    drop->BorderColor = 0;
+    if (!PlaceLoadedSlave(main, *view, index, address, *slave, typeTexts.slave)) return {LoadedBusView::EndLoad, view};
   }
 
-  // Finish the view.
-  RefreshRecentFileMenu(view);
-  view->SlaveModuleListView->hide();
-  view->MasterListView->show();
-  SaveProjectPath(0);
-  view->ShowNewViewParts();
-  const bool oem1 = Globals().OemVariant == 1;
-  view->MenuTargetSystemDriverSelection->setVisible(!oem1);
-  view->MenuTargetSystemLine2->setVisible(!oem1);
-  view->MenuTargetSystemScanNetwork->setVisible(true);
-  const bool slaves = view->NumberOfSlaves() != 0;
-  view->MenuTargetSystemDownloadConfiguration->setEnabled(slaves);
-  view->MenuTargetSystemMonitor->setEnabled(slaves);
-  for (int position : {8, 9}) {
-    if (QAction* button = main.ToolbarButton(position)) button->setEnabled(slaves);
-  }
-  Change_Actual_Language(*view);
-  view->NodeGlyph_Click(masterIndex);
-  RefreshRecentFileMenu(view);
-  view->SelectedIndex = 1;
-  view->ArrangeIcons(2);
+  FinishLoadedView(main, *view, masterIndex);
   view->show();
   frame->show();
   return {LoadedBusView::Built, view};

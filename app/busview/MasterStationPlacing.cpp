@@ -36,43 +36,50 @@ BusLine* MasterStationPlacing::LayMasterBusLine(int index, float X, float Y, int
   return bus;
 }
 
-bool MasterStationPlacing::AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress) {
+std::optional<MasterStationPlacing::MasterNames> MasterStationPlacing::AddMasterToEngine(const QString& gsdFile,
+                                                                                         int16_t BusAddress) {
   PbCore& core = PbCore::Instance();
-  TreLLAN* main = TreLLAN::Instance();
-
   // The dropped file must be an installed master's.
   const int32_t kind = SetCurrentGsd(gsdFile);
-  if (EngineFailedFatally(kind)) return false;
+  if (EngineFailedFatally(kind)) return std::nullopt;
   if (kind <= 0) {
     MsgBox(LngText("/Error/ErrGetMasterGSD"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-    return false;
+    return std::nullopt;
   }
 
-  QString modelName;
-  QString vendorName;
+  MasterNames names;
+  QString& modelName = names.model;
   if (kind == 1) {
     if (const auto model = GsdProperty(kGsdModelName)) modelName = *model;
-    if (EngineFailedFatally(core.RetVal())) return false;
-    if (const auto vendor = GsdProperty(kGsdVendorName)) vendorName = *vendor;
-    if (EngineFailedFatally(core.RetVal())) return false;
+    if (EngineFailedFatally(core.RetVal())) return std::nullopt;
+    if (const auto vendor = GsdProperty(kGsdVendorName)) names.vendor = *vendor;
+    if (EngineFailedFatally(core.RetVal())) return std::nullopt;
   }
 
   // On a shared bus another master system may hold the address already; the
   // user decides whether the master goes there all the same.
   const int32_t check = core.PBCORE_ChkNewAddr(view_.pbNo_, BusAddress);
-  if (EngineFailedFatally(check)) return false;
+  if (EngineFailedFatally(check)) return std::nullopt;
   if (check == -4 && MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
                             LngText("/Error/WarningTitel")) == MsgAnsCancel)
-    return false;
+    return std::nullopt;
 
   const int32_t added = core.PBCORE_AddMaster(view_.pbNo_, BusAddress, modelName);
-  if (EngineFailedFatally(added)) return false;
+  if (EngineFailedFatally(added)) return std::nullopt;
   if (added < 0) {
     MsgBox(LngText("/Error/ErrAddMaster"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-    return false;
+    return std::nullopt;
   }
-  if (EngineFailedFatally(SetMasterProperty(view_.pbNo_, PBMASTER_NAME, modelName))) return false;
-  if (EngineFailedFatally(SetMasterProperty(view_.pbNo_, PBTITEL, view_.windowTitle()))) return false;
+  if (EngineFailedFatally(SetMasterProperty(view_.pbNo_, PBMASTER_NAME, modelName))) return std::nullopt;
+  if (EngineFailedFatally(SetMasterProperty(view_.pbNo_, PBTITEL, view_.windowTitle()))) return std::nullopt;
+  return names;
+}
+
+bool MasterStationPlacing::AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress) {
+  TreLLAN* main = TreLLAN::Instance();
+  const std::optional<MasterNames> names = AddMasterToEngine(gsdFile, BusAddress);
+  if (!names) return false;
+  const QString& modelName = names->model;
 
   view_.NumberOfMaster += 1;
   view_.PicIndex += 1;
@@ -82,7 +89,7 @@ bool MasterStationPlacing::AddMasterStation(const QString& gsdFile, float X, flo
   view_.MasterBusAddr = BusAddress;
 
   WriteStationRow(*&view_, view_.MasterBusAddr, QString::number(index) + QLatin1Char('@') + gsdFile, view_.strMaster_,
-                  modelName, vendorName, QString());
+                  modelName, names->vendor, QString());
 
   // The caption keeps 11 characters for a long name: the name is cut to make
   // room for the address digits.

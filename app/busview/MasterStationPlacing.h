@@ -12,5 +12,14 @@ class MasterStationPlacing {
   bool AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress);
 
  private:
+  struct MasterNames {
+    QString model;
+    QString vendor;
+  };
+  // The master of the catalog's GSD file added to the engine at BusAddress
+  // with its name and the view's title; nullopt when it was refused (the
+  // user has been told).
+  std::optional<MasterNames> AddMasterToEngine(const QString& gsdFile, int16_t BusAddress);
+
   BusViewForm& view_;
 };
