@@ -67,11 +67,11 @@ void BusGraphicInput::InnerProfibusFrame_KeyDown(int16_t KeyCode, int16_t Shift)
     v->setValue(v->maximum());
   }
 
-  if (KeyCode == kKeyEnter && view_.PictureInUse(view_.ActiveIndex)) {
+  if (KeyCode == kKeyEnter && host_.PictureInUse(view_.ActiveIndex)) {
     if (!MonitorModeOn() || Shift == kCtrl)
-      view_.ProfibusPicPopUpObjectProperty_Click();
+      host_.ProfibusPicPopUpObjectProperty_Click();
     else
-      view_.ProfibusPicPopUpOnlineProperty_Click();
+      host_.ProfibusPicPopUpOnlineProperty_Click();
   }
 }
 
@@ -83,47 +83,47 @@ void BusGraphicInput::InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift) {
     const int16_t next = GetNextDeviceIndex(Shift == kCtrl ? 0 : -1);
     if (next == 0) return;
     view_.OldIndex = view_.ActiveIndex;
-    view_.NodeGlyph_GotFocus(next);
-    view_.MoveInnerProfibusFrameToSlave(next);
+    host_.NodeGlyph_GotFocus(next);
+    host_.MoveInnerProfibusFrameToSlave(next);
   }
   if (MonitorModeOn()) return;
 
   // A key that comes up while a command's box or dialog is open runs nothing.
   if (view_.KeyReentrant) return;
   ReentryGuard guard(view_.KeyReentrant);
-  if (view_.focusWidget() != view_.InnerProfibusFrameWidget && Shift != kAlt) return;
+  if (host_.Window().focusWidget() != view_.InnerProfibusFrameWidget && Shift != kAlt) return;
 
   if (view_.ActiveIndex > 0) {
-    if (view_.PictureInUse(view_.ActiveIndex)) {
+    if (host_.PictureInUse(view_.ActiveIndex)) {
       if (KeyCode == kKeyDelete)
-        view_.ProfibusPicPopUpDelete_Click();
+        host_.ProfibusPicPopUpDelete_Click();
       else if (KeyCode == kKeyC && Shift == kCtrl)
-        view_.ProfibusPicPopUpCopy_Click();
+        host_.ProfibusPicPopUpCopy_Click();
       else if (KeyCode == kKeyX && Shift == kCtrl)
-        view_.ProfibusPicPopUpCut_Click();
+        host_.ProfibusPicPopUpCut_Click();
     }
     if (KeyCode == kKeyV && Shift == kCtrl) {
       view_.PastePosY = kKeyPasteY;
       view_.PastePosX = kKeyPasteX;
-      view_.ProfibusPicPopUpPaste_Click();
+      host_.ProfibusPicPopUpPaste_Click();
     }
   }
 }
 
 void BusGraphicInput::NodeGlyph_KeyUp(int16_t Index, int16_t KeyCode, int16_t Shift) {
   view_.ActiveIndex = Index;
-  view_.NodeGlyph_GotFocus(Index);
+  host_.NodeGlyph_GotFocus(Index);
   if (KeyCode == kKeyDelete) {
-    view_.ProfibusPicPopUpDelete_Click();
+    host_.ProfibusPicPopUpDelete_Click();
   } else if (KeyCode == kKeyC && Shift == kCtrl) {
     if (Index != view_.MasterIndex) {
       view_.CutNodeGlyph = false;
-      view_.ProfibusPicPopUpCopy_Click();
+      host_.ProfibusPicPopUpCopy_Click();
     }
   } else if (KeyCode == kKeyV && Shift == kCtrl) {
-    if (Index != view_.MasterIndex) view_.ProfibusPicPopUpPaste_Click();
+    if (Index != view_.MasterIndex) host_.ProfibusPicPopUpPaste_Click();
   } else if (KeyCode == kKeyX && Shift == kCtrl) {
-    view_.ProfibusPicPopUpCut_Click();
+    host_.ProfibusPicPopUpCut_Click();
   }
 }
 
@@ -131,11 +131,11 @@ void BusGraphicInput::NodeGlyph_MouseDown(int16_t Index, int16_t Button, int16_t
   (void)Shift;
   if (Index != view_.MasterIndex) view_.SetMaster = false;
 
-  if (const StationPicture* picture = view_.Picture(Index); picture != nullptr && picture->tag) {
+  if (const StationPicture* picture = host_.Picture(Index); picture != nullptr && picture->tag) {
     const bool master = picture->tag->IsMaster();
-    ShowMenuItem(&view_, "ProfibusPicPopUpOpenTVOnDevice", !master);
-    ShowMenuItem(&view_, "ProfibusPicPopUpLine3", !master);
-    ShowMenuItem(&view_, "ProfibusPicPopUpScanNetwork", master && !view_.IsOnlineFlag);
+    ShowMenuItem(&host_.Window(), "ProfibusPicPopUpOpenTVOnDevice", !master);
+    ShowMenuItem(&host_.Window(), "ProfibusPicPopUpLine3", !master);
+    ShowMenuItem(&host_.Window(), "ProfibusPicPopUpScanNetwork", master && !view_.IsOnlineFlag);
   }
 
   view_.GlyphMouseDownX = 0;
@@ -147,45 +147,45 @@ void BusGraphicInput::NodeGlyph_MouseDown(int16_t Index, int16_t Button, int16_t
 
   // The press selects the station at once: focus events do not reach a
   // picture of an inactive window, and the selection must not wait for them.
-  view_.NodeGlyph_GotFocus(Index);
+  host_.NodeGlyph_GotFocus(Index);
 }
 
 void BusGraphicInput::InnerProfibusFrame_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
   (void)Shift;
   if (MonitorModeOn() || Button != 2) return;
 
-  ShowMenuItem(&view_, "ProfibusPicPopUpArrangeIcons", true);
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpArrangeIcons", true);
   for (const char* name :
        {"ProfibusPicPopUpCut", "ProfibusPicPopUpCopy", "ProfibusPicPopUpDelete", "ProfibusPicPopUpObjectProperty",
         "ProfibusPicPopUpLine1", "ProfibusPicPopUpOnlineProperty", "ProfibusPicPopUpLine2"})
-    ShowMenuItem(&view_, name, false);
+    ShowMenuItem(&host_.Window(), name, false);
 
   // A station marked by cut or copy in any named bus view can be pasted here.
   bool pastePossible = false;
   for (const BusViewForm* other : WindowRegistry::Instance().OfType<BusViewForm>())
     pastePossible = pastePossible || (other->IsSetUp() && other->CutCopySlaveIndex != 0);
   const bool paste = view_.NumberOfMaster == 1 && pastePossible;
-  ShowMenuItem(&view_, "ProfibusPicPopUpPaste", paste);
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpPaste", paste);
 
   view_.PastePosX = X;
   view_.PastePosY = Y;
   if (!paste) return;
-  ShowMenuItem(&view_, "ProfibusPicPopUpArrangeIcons", false);
-  view_.ShowPicPopUp();
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpArrangeIcons", false);
+  host_.ShowPicPopUp();
 }
 
 void BusGraphicInput::NodeGlyph_OLEStartDrag(int16_t Index, QMimeData* Data, int* AllowedEffects) {
   if (Data == nullptr || AllowedEffects == nullptr) return;
   Data->clear();
   *AllowedEffects = 2;
-  const StationPicture* picture = view_.Picture(Index);
+  const StationPicture* picture = host_.Picture(Index);
   Data->setText(picture != nullptr && picture->tag ? picture->tag->Join() : QString());
 }
 
 int16_t BusGraphicInput::GetNextDeviceIndex(int16_t Direction) {
-  const QStringList addresses = GetPBAdressesSorted(view_.pbNo_);
-  if (view_.ActiveIndex == 0 || !view_.PictureInUse(view_.ActiveIndex)) return 0;
-  const StationPicture* active = view_.Picture(view_.ActiveIndex);
+  const QStringList addresses = GetPBAdressesSorted(view_.pbNo);
+  if (view_.ActiveIndex == 0 || !host_.PictureInUse(view_.ActiveIndex)) return 0;
+  const StationPicture* active = host_.Picture(view_.ActiveIndex);
   if (active == nullptr || !active->tag || addresses.isEmpty()) return 0;
 
   const auto sameAddress = [](const QString& text, int32_t address) {
@@ -202,7 +202,7 @@ int16_t BusGraphicInput::GetNextDeviceIndex(int16_t Direction) {
       Direction == 0 ? addresses[c < m ? c + 1 : 0].trimmed() : addresses[c > 0 ? c - 1 : 0].trimmed();
 
   for (int i = 1; i <= view_.PicIndex; ++i) {
-    const StationPicture* picture = view_.PictureInUse(i) ? view_.Picture(i) : nullptr;
+    const StationPicture* picture = host_.PictureInUse(i) ? host_.Picture(i) : nullptr;
     if (picture != nullptr && picture->tag && QString::number(picture->tag->address) == target)
       return static_cast<int16_t>(i);
   }

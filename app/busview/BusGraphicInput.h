@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 class QMimeData;
 
 class BusGraphicInput {
  public:
-  explicit BusGraphicInput(BusViewForm& view) : view_(view) {}
+  BusGraphicInput(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   void InnerProfibusFrame_KeyDown(int16_t KeyCode, int16_t Shift);
   void InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift);
@@ -22,5 +23,6 @@ class BusGraphicInput {
   int16_t GetNextDeviceIndex(int16_t Direction);
 
  private:
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

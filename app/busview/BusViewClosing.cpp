@@ -34,7 +34,7 @@ void SetMainCaption(const QString& caption) {
 void BusViewClosing::closeEvent(QCloseEvent* event) {
   // Closing the project from inside a close request closes this view again;
   // it has unloaded by then.
-  if (view_.unloaded_) {
+  if (view_.unloaded) {
     event->accept();
     return;
   }
@@ -47,7 +47,7 @@ void BusViewClosing::closeEvent(QCloseEvent* event) {
 }
 
 bool BusViewClosing::MenuFileClose_Click() {
-  if (AskSaveProject(2, &view_) == AskSaveCancelled) return false;
+  if (AskSaveProject(2, &host_.Window()) == AskSaveCancelled) return false;
   SetMainCaption(Globals().AppTitle);
   ProjectGlobals().ProjectPath.clear();
   if (TreLLAN* main = TreLLAN::Instance()) main->ZaehlerPBNo = 0;
@@ -64,12 +64,12 @@ bool BusViewClosing::Form_QueryUnload() {
   // 2. A view in monitor mode leaves it first. With other windows open the
   // project is closed; a cancelled save question keeps everything open.
   if (main && main->MonitorModify && view_.IsOnlineFlag) {
-    view_.MenuTargetSystemMonitor_Click();
+    host_.MenuTargetSystemMonitor_Click();
     if (view_.OpenChildCount != 1) return MenuFileClose_Click();
   }
 
   // 3. Closing the project, or a view never named: no questions.
-  if (!view_.IsSetUp() || project.ClosingProject) return true;
+  if (!host_.IsSetUp() || project.ClosingProject) return true;
 
   // 4.
   const bool anyMaster = SearchForAnyMaster();
@@ -97,7 +97,7 @@ bool BusViewClosing::RemoveMasterSystem() {
     answer = MsgBox(LngText("/Question/DeleteBusView"), MsgYesNo | MsgQuestion, Globals().AppTitle);
   if (answer != MsgAnsYes) return false;
   if (view_.NumberOfMaster == 1) {
-    const int32_t removed = PbCore::Instance().PBCORE_RemMaster(view_.pbNo_);
+    const int32_t removed = PbCore::Instance().PBCORE_RemMaster(view_.pbNo);
     if (removed == 1) {
       view_.NumberOfMaster = 0;
       view_.MenuToolsGSDViewer->setEnabled(false);
@@ -124,7 +124,7 @@ bool BusViewClosing::CloseLastView(bool anyMaster) {
     return true;
   }
   if (!anyMaster) {
-    if (view_.isVisible() && ReopenFile().isEmpty()) {
+    if (host_.Window().isVisible() && ReopenFile().isEmpty()) {
       BusViewMenus::AskCloseProject(fileName, "/Question/ProjectNotSaved", MsgInformation);
       return false;
     }
@@ -137,8 +137,9 @@ bool BusViewClosing::CloseLastView(bool anyMaster) {
   if (answer == MsgAnsYes) {
     // A save that did not take place (the file could not be written and no
     // other name was chosen) keeps the project open with its changes.
-    const bool saved = !project.ProjectPath.isEmpty() && !(main && main->ProjectIsReadOnly) ? SaveProject(&view_)
-                                                                                            : SaveProjectAs(&view_);
+    const bool saved = !project.ProjectPath.isEmpty() && !(main && main->ProjectIsReadOnly)
+                           ? SaveProject(&host_.Window())
+                           : SaveProjectAs(&host_.Window());
     if (!saved) return false;
   } else if (answer == MsgAnsCancel) {
     return false;
@@ -151,23 +152,23 @@ bool BusViewClosing::CloseLastView(bool anyMaster) {
 }
 
 void BusViewClosing::Form_Unload() {
-  if (view_.unloaded_) return;
-  view_.unloaded_ = true;
+  if (view_.unloaded) return;
+  view_.unloaded = true;
   TreLLAN* main = TreLLAN::Instance();
   QMdiSubWindow* active = main && main->MdiArea ? main->MdiArea->currentSubWindow() : nullptr;
-  if (active && active->widget() && active->widget()->windowTitle() != view_.InitialCaption()) {
+  if (active && active->widget() && active->widget()->windowTitle() != kBlankBusViewCaption) {
     if (view_.NumberOfMaster == 0 && view_.OpenChildCount == 0) ProjectGlobals().EmptyBusViewOpen = false;
-    if (main->MonitorModify && view_.IsOnlineFlag) view_.LeaveMonitorMode();
-    if (view_.IsSetUp()) {
+    if (main->MonitorModify && view_.IsOnlineFlag) host_.LeaveMonitorMode();
+    if (host_.IsSetUp()) {
       main->ZaehlerPBNo = static_cast<int16_t>(main->ZaehlerPBNo - 1);
       const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
-      if (windows.size() == 2 && windows.contains(&view_) && windows.contains(main)) {
+      if (windows.size() == 2 && windows.contains(&host_.Window()) && windows.contains(main)) {
         main->setWindowTitle(Globals().AppTitle);
         ProjectGlobals().ProjectPath.clear();
       }
     }
   }
   // Gone from the walks over the open windows from here on.
-  WindowRegistry::Instance().Remove(&view_);
+  WindowRegistry::Instance().Remove(&host_.Window());
   SearchForAnyMaster();
 }

@@ -2,11 +2,11 @@
 // and the project keep of it.
 #pragma once
 
-#include "busview/BusViewForm.h"
+#include "busview/BusViewHost.h"
 
 class BusViewClosing {
  public:
-  explicit BusViewClosing(BusViewForm& view) : view_(view) {}
+  BusViewClosing(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   void closeEvent(QCloseEvent* event);
   bool MenuFileClose_Click();
@@ -21,5 +21,6 @@ class BusViewClosing {
   // user kept it open.
   bool CloseLastView(bool anyMaster);
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

@@ -146,29 +146,29 @@ void SetColumns(QTreeWidget* list, const QStringList& captions, const QList<int>
 
 BusViewForm::BusViewForm(QWidget* parent)
     : QWidget(parent),
-      moduleList_(std::make_unique<ModuleList>(*this)),
-      moduleEvents_(std::make_unique<ModuleListEvents>(*this)),
-      moduleDrag_(std::make_unique<ModuleListDrag>(*this)),
-      moduleCatalog_(std::make_unique<ModuleCatalogList>(*this)),
-      modulePopup_(std::make_unique<ModulePopup>(*this)),
-      monitor_(std::make_unique<MonitorMode>(*this)),
-      online_(std::make_unique<OnlineCommands>(*this)),
-      placing_(std::make_unique<StationPlacing>(*this)),
-      masterPlacing_(std::make_unique<MasterStationPlacing>(*this)),
-      slavePlacing_(std::make_unique<SlaveStationPlacing>(*this)),
-      selection_(std::make_unique<StationSelection>(*this)),
-      arrangement_(std::make_unique<StationArrangement>(*this)),
-      layout_(std::make_unique<BusViewLayout>(*this)),
-      closing_(std::make_unique<BusViewClosing>(*this)),
-      slaveDialog_(std::make_unique<SlaveDialogLink>(*this)),
-      input_(std::make_unique<BusGraphicInput>(*this)),
-      moving_(std::make_unique<StationMoving>(*this)),
-      popup_(std::make_unique<StationPopup>(*this)),
-      profibusMenu_(std::make_unique<ProfibusMenu>(*this)),
-      clipboard_(std::make_unique<StationClipboard>(*this)),
-      scanConfiguration_(std::make_unique<ScanConfiguration>(*this)),
-      stationList_(std::make_unique<StationList>(*this)),
-      stationListDrag_(std::make_unique<StationListDrag>(*this)) {
+      moduleList_(std::make_unique<ModuleList>(AsParts(), AsHost())),
+      moduleEvents_(std::make_unique<ModuleListEvents>(AsParts(), AsHost())),
+      moduleDrag_(std::make_unique<ModuleListDrag>(AsParts(), AsHost())),
+      moduleCatalog_(std::make_unique<ModuleCatalogList>(AsParts(), AsHost())),
+      modulePopup_(std::make_unique<ModulePopup>(AsParts(), AsHost())),
+      monitor_(std::make_unique<MonitorMode>(AsParts(), AsHost())),
+      online_(std::make_unique<OnlineCommands>(AsParts(), AsHost())),
+      placing_(std::make_unique<StationPlacing>(AsParts(), AsHost())),
+      masterPlacing_(std::make_unique<MasterStationPlacing>(AsParts(), AsHost())),
+      slavePlacing_(std::make_unique<SlaveStationPlacing>(AsParts(), AsHost())),
+      selection_(std::make_unique<StationSelection>(AsParts(), AsHost())),
+      arrangement_(std::make_unique<StationArrangement>(AsParts(), AsHost())),
+      layout_(std::make_unique<BusViewLayout>(AsParts(), AsHost())),
+      closing_(std::make_unique<BusViewClosing>(AsParts(), AsHost())),
+      slaveDialog_(std::make_unique<SlaveDialogLink>(AsParts(), AsHost())),
+      input_(std::make_unique<BusGraphicInput>(AsParts(), AsHost())),
+      moving_(std::make_unique<StationMoving>(AsParts(), AsHost())),
+      popup_(std::make_unique<StationPopup>(AsParts(), AsHost())),
+      profibusMenu_(std::make_unique<ProfibusMenu>(AsParts(), AsHost())),
+      clipboard_(std::make_unique<StationClipboard>(AsParts(), AsHost())),
+      scanConfiguration_(std::make_unique<ScanConfiguration>(AsParts(), AsHost())),
+      stationList_(std::make_unique<StationList>(AsParts(), AsHost())),
+      stationListDrag_(std::make_unique<StationListDrag>(AsParts(), AsHost())) {
   setObjectName(QStringLiteral("BusViewForm"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The design's inner area at opening: 11025 x 8910 twips.
@@ -494,7 +494,7 @@ void BusViewForm::LoadViewOptions() {
 void BusViewForm::ResetFreshViewState() {
   // 5. State of a fresh view.
   NumberOfMaster = 0;
-  numberOfSlaves_ = 0;
+  numberOfSlaves = 0;
   CutNodeGlyph = false;
   OldIndex = 0;
   IsOnlineFlag = false;
@@ -667,19 +667,19 @@ bool BusViewForm::FillMenu(const QString& language) {
   FitCaptionLabel(lblSlave, lblSlaveName, kSlaveNameLeft);
   FitCaptionLabel(lblTVP, lblTVPValue, kPathValueLeft);
   selection_->FitSlaveLabels();
-  const QString formerMaster = strMaster_;
-  const QString formerSlave = strSlave_;
-  if (const auto t = Lng(QStringLiteral("/Master"))) strMaster_ = *t;
-  if (const auto t = Lng(QStringLiteral("/Slave"))) strSlave_ = *t;
-  if (const auto t = Lng(QStringLiteral("/BusViewTitel"))) strBusView_ = *t;
+  const QString formerMaster = strMaster;
+  const QString formerSlave = strSlave;
+  if (const auto t = Lng(QStringLiteral("/Master"))) strMaster = *t;
+  if (const auto t = Lng(QStringLiteral("/Slave"))) strSlave = *t;
+  if (const auto t = Lng(QStringLiteral("/BusViewTitel"))) strBusView = *t;
   if (const auto t = Lng(QStringLiteral("/TrellanUntitled"))) StrTrellanUntitled = *t;
   // The kind cells of the station rows were written in the former language;
   // each row keeps its kind, so the cells follow a change of the kind texts.
-  if (strMaster_ != formerMaster || strSlave_ != formerSlave) {
+  if (strMaster != formerMaster || strSlave != formerSlave) {
     for (int i = 0; i < MasterListView->topLevelItemCount(); ++i) {
       QTreeWidgetItem* row = MasterListView->topLevelItem(i);
       const RowKind kind = KindOfRow(row);
-      if (kind != RowKind::Free) row->setText(1, kind == RowKind::Master ? strMaster_ : strSlave_);
+      if (kind != RowKind::Free) row->setText(1, kind == RowKind::Master ? strMaster : strSlave);
     }
   }
   FillMainToolbarTips();
@@ -1128,7 +1128,8 @@ void BusViewForm::ProfibusPicPopUpArrangeIcons_Click() {
 }
 
 void BusViewForm::resizeEvent(QResizeEvent* event) {
-  layout_->resizeEvent(event);
+  QWidget::resizeEvent(event);
+  layout_->Form_Resize();
 }
 
 void BusViewForm::Form_Resize() {
@@ -1136,7 +1137,7 @@ void BusViewForm::Form_Resize() {
 }
 
 bool BusViewForm::eventFilter(QObject* watched, QEvent* event) {
-  return layout_->eventFilter(watched, event);
+  return layout_->eventFilter(watched, event) || QWidget::eventFilter(watched, event);
 }
 
 void BusViewForm::Splitbar1_MouseDown(int Button, float Y) {
@@ -1256,6 +1257,15 @@ void BusViewForm::ShowPicPopUp() {
     PopupShower(ProfibusPicPopUp);
   else
     ProfibusPicPopUp->exec(QCursor::pos());
+}
+
+void BusViewForm::MenuToolsGSDViewer_Click() {
+  BusViewMenus::MenuToolsGSDViewer_Click(*this);
+}
+
+void BusViewForm::WriteStationRow(int32_t address, const QString& rowRecord, const QString& type, const QString& name,
+                                  const QString& vendor, const QString& comment) {
+  ::WriteStationRow(*this, address, rowRecord, type, name, vendor, comment);
 }
 
 void BusViewForm::ShowSlaveProperties(const QString& gsdFile, int16_t address, int16_t index, bool changeable) {

@@ -3,10 +3,9 @@
 // lines, and below a splitter the station list, the module list of the
 // selected slave and the module catalog of that slave's GSD file.
 //
-// Positions and sizes are kept in twips (TwipsBox) and converted when a
-// widget's geometry is set. The station pictures and bus lines are arrays
-// indexed by picture index; index 0 is never a station, and an index is never
-// reused while the window is open.
+// The window's widgets and state are gathered in BusViewParts, which it hands
+// with its operations (BusViewHost) to the collaborators that own its
+// concerns; the collaborators never hold the window itself.
 #pragma once
 
 #include <QPointer>
@@ -20,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+#include "busview/BusViewHost.h"
+#include "busview/BusViewParts.h"
 #include "busview/StationRecords.h"
 #include "catalog/CatalogBusView.h"
 #include "mainwindow/BusViewSeam.h"
@@ -45,50 +46,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QAbstractItemView;
 class BusCanvas;
-
-// A widget's geometry in twips, relative to its container.
-class TwipsBox {
- public:
-  explicit TwipsBox(QWidget* widget = nullptr) : widget_(widget) {}
-  void Attach(QWidget* widget);
-  QWidget* Widget() const { return widget_; }
-  int Left() const { return left_; }
-  int Top() const { return top_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  void SetLeft(int v) { Set(v, top_, width_, height_); }
-  void SetTop(int v) { Set(left_, v, width_, height_); }
-  void SetWidth(int v) { Set(left_, top_, v, height_); }
-  void SetHeight(int v) { Set(left_, top_, width_, v); }
-  void Move(int left, int top) { Set(left, top, width_, height_); }
-  void Set(int left, int top, int width, int height);
-  bool Visible() const;
-  void SetVisible(bool visible);
-
- private:
-  QPointer<QWidget> widget_;
-  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-};
-
-// One segment of the bus graphic: the master's bus line or a slave's drop
-// line. Painted by the canvas beneath the station pictures.
-struct BusLine {
-  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-  uint32_t BorderColor = 0;
-  int BorderWidth = 2;
-  bool Visible = false;
-  LineTag Tag;
-};
-
-// One loaded station picture with its container properties.
-struct StationPicture {
-  QPointer<NodeGlyph> glyph;
-  TwipsBox box;
-  std::optional<StationTag> tag;
-  QString toolTip;
-  // The picture file the station was given.
-  QString picturePath;
-};
 
 class ModuleList;
 class ModuleListEvents;
@@ -122,7 +79,9 @@ class BusViewForm : public QWidget,
                     public CatalogBusView,
                     public MonitorTimerOwner,
                     public NetworkScanCaller,
-                    public StationWindowView {
+                    public StationWindowView,
+                    private BusViewParts,
+                    private BusViewHost {
   Q_OBJECT
 
  public:
@@ -136,33 +95,103 @@ class BusViewForm : public QWidget,
   explicit BusViewForm(QWidget* parent = nullptr);
   ~BusViewForm() override;
 
-  // ---- Public values other windows read and write ----
-  uint8_t TrellanInitiatedMaster = 0;
-  uint8_t NumberOfMaster = 0;
-  int32_t MasterBusAddr = 0;
-  int16_t MasterIndex = 0;
-  int16_t ActiveIndex = 0;
-  int32_t PicIndex = 0;
-  QString PicStrArray;
-  int16_t SlaveModuleLVItemInd = 0;
-  int16_t MasterLVItemInd = 0;
-  int16_t CutCopySlaveIndex = 0;
-  int16_t SelectedIndex = 0;
-  int16_t OldIndex = 0;
-  bool KeyReentrant = false;
-  double LineY1 = 0;
-  double LineY2 = 0;
-  double LineX1 = 0;
-  double LineX2 = 0;
-  bool CutNodeGlyph = false;
-  bool IsOnlineFlag = false;
-  bool SetMaster = false;
-  QString StrTrellanUntitled;
+  // ---- The design's public values and controls ----
+  // Other windows and the tests read and write these parts of the view by
+  // their design names; the rest of its widgets and state is private, and
+  // its collaborators reach all of it through BusViewParts.
+  using BusViewValues::ActiveIndex;
+  using BusViewValues::CutCopySlaveIndex;
+  using BusViewValues::CutNodeGlyph;
+  using BusViewValues::GlyphMouseDownX;
+  using BusViewValues::GlyphMouseDownY;
+  using BusViewValues::HotStandbyActive;
+  using BusViewValues::HScrollPending;
+  using BusViewValues::IsOnlineFlag;
+  using BusViewValues::KeyReentrant;
+  using BusViewValues::LineX1;
+  using BusViewValues::LineX2;
+  using BusViewValues::LineY1;
+  using BusViewValues::LineY2;
+  using BusViewValues::MasterBusAddr;
+  using BusViewValues::MasterIndex;
+  using BusViewValues::MasterLVCutCopyItem;
+  using BusViewValues::MasterLVItem;
+  using BusViewValues::MaxSlaves;
+  using BusViewValues::ModulesLvAsTvItem;
+  using BusViewValues::ModuleListLocked;
+  using BusViewValues::NumberOfMaster;
+  using BusViewValues::OldIndex;
+  using BusViewValues::OpenChildCount;
+  using BusViewValues::PastePosX;
+  using BusViewValues::PastePosY;
+  using BusViewValues::PicIndex;
+  using BusViewValues::PicStrArray;
+  using BusViewValues::ScrollCornerPlaced;
+  using BusViewValues::SelectedIndex;
+  using BusViewValues::SetMaster;
+  using BusViewValues::SlaveModuleLVItem;
+  using BusViewValues::SlaveModuleLVItemInd;
+  using BusViewValues::SplitterMoved;
+  using BusViewValues::StationDiagState;
+  using BusViewValues::StrTrellanUntitled;
+  using BusViewValues::TrellanInitiatedMaster;
+  using BusViewValues::VScrollPending;
+  using BusViewWidgets::HScroll1;
+  using BusViewWidgets::HScroll1Box;
+  using BusViewWidgets::InnerProfibusFrame;
+  using BusViewWidgets::InnerProfibusFrameWidget;
+  using BusViewWidgets::lblSlave;
+  using BusViewWidgets::lblSlaveName;
+  using BusViewWidgets::lblTVP;
+  using BusViewWidgets::lblTVPValue;
+  using BusViewWidgets::MasterListView;
+  using BusViewWidgets::MasterListViewBox;
+  using BusViewWidgets::MenuFile;
+  using BusViewWidgets::MenuHelp;
+  using BusViewWidgets::MenuOption;
+  using BusViewWidgets::MenuOptionArrangeIconEverOn;
+  using BusViewWidgets::MenuOptionLanguage;
+  using BusViewWidgets::MenuProfibus;
+  using BusViewWidgets::MenuProfibusDPRAddressOverview;
+  using BusViewWidgets::MenuProfibusGroupOverview;
+  using BusViewWidgets::MenuTargetSystem;
+  using BusViewWidgets::MenuTargetSystemDownloadConfiguration;
+  using BusViewWidgets::MenuTargetSystemDriverSelection;
+  using BusViewWidgets::MenuTargetSystemLine2;
+  using BusViewWidgets::MenuTargetSystemMonitor;
+  using BusViewWidgets::MenuTargetSystemObjectPropertyOnline;
+  using BusViewWidgets::MenuTargetSystemScanNetwork;
+  using BusViewWidgets::MenuTargetSystemSetSlaveAddr;
+  using BusViewWidgets::MenuTools;
+  using BusViewWidgets::MenuToolsGSDViewer;
+  using BusViewWidgets::MenuView;
+  using BusViewWidgets::MenuViewDeviceCatalog;
+  using BusViewWidgets::MenuViewStatusbar;
+  using BusViewWidgets::MenuViewToolbar;
+  using BusViewWidgets::MenuWindows;
+  using BusViewWidgets::ModulesLvAsTv;
+  using BusViewWidgets::picListViewCollection;
+  using BusViewWidgets::ProfibusFrame;
+  using BusViewWidgets::ProfibusFrameTag;
+  using BusViewWidgets::ProfibusFrameWidget;
+  using BusViewWidgets::ProfibusPicPopUp;
+  using BusViewWidgets::ProfibusPicPopUpArrangeIcons;
+  using BusViewWidgets::ProgressBarMM;
+  using BusViewWidgets::SlaveModuleListView;
+  using BusViewWidgets::SlaveModuleListViewBox;
+  using BusViewWidgets::Splitbar1;
+  using BusViewWidgets::Splitbar1Tag;
+  using BusViewWidgets::StatusBar1Box;
+  using BusViewWidgets::Text1;
+  using BusViewWidgets::Timer_DblClick;
+  using BusViewWidgets::TimerMonitor;
+  using BusViewWidgets::VScroll1;
+  using BusViewWidgets::VScroll1Box;
 
   // ---- BusViewWindow ----
-  QString StrBusView() const override { return strBusView_; }
-  void SetPBNo(int16_t Number) override { pbNo_ = Number; }
-  int16_t PBNo() const override { return static_cast<int16_t>(pbNo_); }
+  QString StrBusView() const override { return strBusView; }
+  void SetPBNo(int16_t Number) override { pbNo = Number; }
+  int16_t PBNo() const override { return static_cast<int16_t>(pbNo); }
   bool IsSetUp() const override { return windowTitle() != InitialCaption(); }
   bool HoldsMaster() const override { return NumberOfMaster != 0; }
   bool IsOnline() const override { return IsOnlineFlag; }
@@ -176,17 +205,17 @@ class BusViewForm : public QWidget,
 
   // ---- Monitor mode ----
   // Online > Scan network (also the station popup's entry).
-  void MenuTargetSystemScanNetwork_Click();
+  void MenuTargetSystemScanNetwork_Click() override;
   // A tick of TimerMonitor: one monitor cycle while the view is online.
   void TimerMonitor_Timer();
-  MonitorMode& Monitor() const { return *monitor_; }
+  MonitorMode& Monitor() const override { return *monitor_; }
   // MonitorTimerOwner: the cycle runs again after a monitor window's edit,
   // but only while the view is online.
   bool MonitorTimerEnabled() const override;
   void EnableMonitorTimer() override;
   // The canvas's background, a colour value of the design (0x00BBGGRR or a
   // system colour).
-  void SetCanvasColor(uint32_t color);
+  void SetCanvasColor(uint32_t color) override;
   // Shows or hides the view's frame in the main window.
   void SetFrameVisible(bool visible);
 
@@ -202,8 +231,8 @@ class BusViewForm : public QWidget,
   int32_t CreateBusConfiguration(const QStringList& TextArray, int16_t NumberOfStrings) override;
 
   // ---- ProjectBusView: the number of slave stations placed on this view ----
-  int16_t NumberOfSlaves() const override { return numberOfSlaves_; }
-  void SetNumberOfSlaves(int16_t value) { numberOfSlaves_ = value; }
+  int16_t NumberOfSlaves() const override { return numberOfSlaves; }
+  void SetNumberOfSlaves(int16_t value) { numberOfSlaves = value; }
   void SetNumberOfMaster(uint8_t value) override { NumberOfMaster = value; }
 
   // ---- MdiMenuProvider, LanguageMenuHost ----
@@ -214,10 +243,10 @@ class BusViewForm : public QWidget,
   void LanguageTextsRenewed() override;
 
   // ---- Public methods ----
-  void SetMasterAddress(int32_t NewAddress) { MasterBusAddr = NewAddress; }
-  void ArrangeIcons(int16_t StartIndex = 2);
-  void ArrangeScrollBars();
-  void MoveInnerProfibusFrameToSlave(int32_t index);
+  void SetMasterAddress(int32_t NewAddress) override { MasterBusAddr = NewAddress; }
+  void ArrangeIcons(int16_t StartIndex = 2) override;
+  void ArrangeScrollBars() override;
+  void MoveInnerProfibusFrameToSlave(int32_t index) override;
   // Each time the view becomes the active child window.
   void Form_Activate();
   // The close request: true when the window may unload.
@@ -229,44 +258,51 @@ class BusViewForm : public QWidget,
   // ---- Station pictures and bus lines ----
   // Loads the picture and the line of a picture index (a new NodeGlyph in the
   // canvas and an empty, hidden line).
-  NodeGlyph* LoadStation(int index);
+  NodeGlyph* LoadStation(int index) override;
   // Unloads the picture and the line of a picture index and frees the index
   // (it is never given again). The picture goes once the event that may be
   // running on it has returned.
-  void UnloadStation(int index);
+  void UnloadStation(int index) override;
   // True when 1 <= index <= PicIndex and the index is in use.
-  bool PictureInUse(int index) const;
-  StationPicture* Picture(int index);
-  const StationPicture* Picture(int index) const;
-  BusLine* ProfibusLine(int index);
-  NodeGlyph* NodeGlyphAt(int index) const;
+  bool PictureInUse(int index) const override;
+  StationPicture* Picture(int index) override;
+  const StationPicture* Picture(int index) const override;
+  BusLine* ProfibusLine(int index) override;
+  NodeGlyph* NodeGlyphAt(int index) const override;
   // Gives a loaded picture its title and picture file, its record and tool
   // tip, the grey frame and a background colour.
   void DressStation(int index, const QString& title, const QString& pictureFile, const StationTag& tag,
-                    const QString& toolTip, uint32_t backColor);
+                    const QString& toolTip, uint32_t backColor) override;
   // The master's bus line, from the master picture (placed at X, Y) to the
   // right: shown, tagged, and the line that slaves hang from (LineX1 to LineY2).
   BusLine* LayMasterBusLine(int index, float X, float Y, int32_t address);
   // A slave's drop line: shown, hanging from the bus line at x and tagged.
   BusLine* LayDropLine(int index, double x, int32_t address);
+  // Writes the station-list row of the station at `address` (a loaded
+  // project's stations, a cut station's old row in its own view).
+  void WriteStationRow(int32_t address, const QString& rowRecord, const QString& type, const QString& name,
+                       const QString& vendor, const QString& comment);
   // ---- Station selection ----
+  // The owner of the selected station: the only code that changes it, and
+  // the one call that shows it everywhere.
+  StationSelection& Selection() const override { return *selection_; }
   // Makes a picture the selected station: its colour, the engine's current
   // slave, and the station list or the slave's module list with its name and
   // catalog path below the graphic.
-  void ActiveNodeGlyph(int16_t Index);
+  void ActiveNodeGlyph(int16_t Index) override;
   // A picture got the focus: selects it unless it was the last one selected,
   // gives the previous one its normal colour back and the keyboard to the
   // canvas (or to the station list while the user works there).
-  void NodeGlyph_GotFocus(int16_t Index);
+  void NodeGlyph_GotFocus(int16_t Index) override;
   // A click on a picture (also the project loader's selection of the master).
-  void NodeGlyph_Click(int index);
+  void NodeGlyph_Click(int index) override;
   // A double click opens the properties of the station selected last, from
   // the double-click timer once the picture's own event has returned.
   void NodeGlyph_DblClick(int index);
   void Timer_DblClick_Timer();
   // The properties of the station on picture OldIndex: its dialog offline,
   // its monitor while this view is in monitor mode.
-  void MenuProfibusObjectProperty_Click();
+  void MenuProfibusObjectProperty_Click() override;
   // The Profibus menu opens: Object Property and New master system are
   // enabled where they have something to open.
   void MenuProfibus_Click();
@@ -274,17 +310,10 @@ class BusViewForm : public QWidget,
   void MenuProfibusNewMaster_Click();
 
   // ---- Keys, mouse and dragging on the bus graphic ----
-  // Where the next pasted station picture goes (twips of the canvas).
-  double PastePosX = 0;
-  float PastePosY = 0;
-  // Where, inside the picture, the left button last went down on a station
-  // picture (twips); 0 when no move is to follow.
-  double GlyphMouseDownX = 0;
-  float GlyphMouseDownY = 0;
   // Key codes are virtual-key codes, Shift the modifier value (Shift 1, Ctrl
   // 2, Alt 4) compared as a whole; Button 1 left, 2 right.
   void InnerProfibusFrame_KeyDown(int16_t KeyCode, int16_t Shift);
-  void InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift);
+  void InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift) override;
   void NodeGlyph_KeyUp(int16_t Index, int16_t KeyCode, int16_t Shift);
   void NodeGlyph_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   // Moves the picture by the distance the left button was dragged, makes a
@@ -298,31 +327,31 @@ class BusViewForm : public QWidget,
   // The picture index of the next (Direction 0) or previous station in
   // address order: from the highest the next wraps to the lowest, from the
   // lowest the previous stays there. 0 when there is none.
-  int16_t GetNextDeviceIndex(int16_t Direction = 0);
+  int16_t GetNextDeviceIndex(int16_t Direction = 0) override;
   // Shows the station popup at the pointer; tests replace it to look at the
   // items instead.
   std::function<void(QMenu*)> PopupShower;
-  void ShowPicPopUp();
+  void ShowPicPopUp() override;
 
   // ---- Station popup commands ----
-  void ProfibusPicPopUpObjectProperty_Click();
-  void ProfibusPicPopUpOnlineProperty_Click();
+  void ProfibusPicPopUpObjectProperty_Click() override;
+  void ProfibusPicPopUpOnlineProperty_Click() override;
   // Delete, Copy and Cut act on the station of picture ActiveIndex; other
   // windows (the station list) select the station first (NodeGlyph_GotFocus)
   // and then call them. Paste adds the station marked in any bus view at the
   // address of the selected slave (3 when the master is selected) or the
   // nearest free one, its picture at PastePosX/PastePosY. Delete, Cut and
   // Paste do nothing while monitor mode is on.
-  void ProfibusPicPopUpDelete_Click();
-  void ProfibusPicPopUpCopy_Click();
-  void ProfibusPicPopUpCut_Click();
-  void ProfibusPicPopUpPaste_Click();
+  void ProfibusPicPopUpDelete_Click() override;
+  void ProfibusPicPopUpCopy_Click() override;
+  void ProfibusPicPopUpCut_Click() override;
+  void ProfibusPicPopUpPaste_Click() override;
   // The paste core for a given address (the station list's paste and drop):
   // 0 when the engine's clipboard slave was added to this master system and
   // its station built at PastePosX/PastePosY, 1 when not (the view is then
   // unchanged). The caller counts the slave in NumberOfSlaves first and takes
   // it back on 1; it also cleans up a cut source.
-  int16_t CopySlaveToBusView(int16_t Address);
+  int16_t CopySlaveToBusView(int16_t Address) override;
   void ProfibusPicOpenGSDWithViewer_Click();
   void ProfibusPicPopUpScanNetwork_Click();
   void ProfibusPicPopUpOpenTVOnDevice_Click();
@@ -331,40 +360,20 @@ class BusViewForm : public QWidget,
   // A catalog text ("Master@file@...", "Device@file@...@name") handed over by
   // the catalog's keys and popup: placed at the start of the bus line. A
   // BusAddress other than 1 is the address a network scan found.
-  void GetDataFromTV(const QString& myTransferData, int16_t BusAddress = kChooseAddress);
+  void GetDataFromTV(const QString& myTransferData, int16_t BusAddress = kChooseAddress) override;
   // The bus address of a hand-over that leaves the choice to the view: a
   // slave gets a free address near the selection, a master the address 1.
   static constexpr int16_t kChooseAddress = -1;
-  // The most slaves this view's master system takes (one fewer below a
-  // hot-standby master, whose partner holds an address).
-  int16_t MaxSlaves = 125;
   // The canvas's answer to a drag over it: 1 (copy) for a catalog master
   // while the view has none and for a catalog device while it has one, else 0.
   int InnerProfibusFrame_OLEDragOver(const QString& data) const;
   // A drop of a catalog text on the canvas at X, Y (twips of the canvas).
   void InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y);
-  // Whether this view's master runs as hot-standby master (1) or not (0); the
-  // address below such a master is kept free for its partner.
-  int16_t HotStandbyActive = 0;
 
   // ---- The module list of the selected slave and its module catalog ----
   // Empties the module list and fills it with the slots of the slave at
   // `address`, made the engine's current slave.
-  void GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName);
-  // The module-list row worked on, by its slot number.
-  std::optional<int> SlaveModuleLVItem;
-  // The module catalog row picked last (from 1); 0 for none.
-  int16_t ModulesLvAsTvItem = 0;
-  // The module-list row to bring back to the top after the next rebuild; 0 for none.
-  int16_t SlaveModuleLVTopRow = 0;
-  // True while the selected slave is not a modular station: its modules are
-  // not edited.
-  bool ModuleListLocked = false;
-  // Where the right button was last released on the module list (twips of
-  // the list): the module catalog opens there.
-  float ModuleListPasteX = 0;
-  float ModuleListPasteY = 0;
-  QMenu* ModuleLVPopUpMenu = nullptr;
+  void GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) override;
   // Module rows count from 1; positions are twips of the list.
   void SlaveModuleListView_ItemClick(int row);
   void SlaveModuleListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
@@ -373,45 +382,39 @@ class BusViewForm : public QWidget,
   void SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shift);
   void SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift);
   void SlaveModuleListView_LostFocus();
-  void SlaveModuleListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects);
-  int SlaveModuleListView_OLEDragOver(const QString& text, int offered, int16_t Shift, float X, float Y, bool leaving);
-  void SlaveModuleListView_OLEDragDrop(const QString& text, int16_t Shift, float X, float Y);
+  void SlaveModuleListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects) override;
+  int SlaveModuleListView_OLEDragOver(const QString& text, int offered, int16_t Shift, float X, float Y,
+                                      bool leaving) override;
+  void SlaveModuleListView_OLEDragDrop(const QString& text, int16_t Shift, float X, float Y) override;
   void ModuleLVPopUpMenuCopy_Click();
   void ModuleLVPopUpMenuCut_Click();
   void ModuleLVPopUpMenuPaste_Click();
   void ModuleLVPopUpMenuDelete_Click();
   void ModuleLVPopUpMenuModules_Click();
-  void ModuleLVPopUpMenuObjectProperty_Click();
+  void ModuleLVPopUpMenuObjectProperty_Click() override;
   void ModuleLVPopUpMenuOnlineProperty_Click();
-  void ModulesLvAsTv_DblClick();
-  void ModulesLvAsTv_GotFocus();
-  void ModulesLvAsTv_ItemClick(int row);
-  void ModulesLvAsTv_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
-  void ModulesLvAsTv_LostFocus();
+  void ModulesLvAsTv_DblClick() override;
+  void ModulesLvAsTv_GotFocus() override;
+  void ModulesLvAsTv_ItemClick(int row) override;
+  void ModulesLvAsTv_MouseDown(int16_t Button, int16_t Shift, float X, float Y) override;
+  void ModulesLvAsTv_LostFocus() override;
   // Shows the module popup at the pointer (or hands it to PopupShower).
-  void ShowModulePopUp();
-  ModuleList& Modules() const { return *moduleList_; }
+  void ShowModulePopUp() override;
+  ModuleList& Modules() const override { return *moduleList_; }
 
   // ---- Station list ----
-  // The row the list's commands act on (the last row clicked, or the selected
-  // row for the Enter, Delete and Ctrl keys); null until then.
-  QTreeWidgetItem* MasterLVItem = nullptr;
-  // The row marked by the list's Cut or Copy, or the row pasted into last;
-  // a paste is offered only while it is set.
-  QTreeWidgetItem* MasterLVCutCopyItem = nullptr;
-  QMenu* MasterLVPopUpMenu = nullptr;
   // X and Y are twips of the list.
-  void MasterListView_ItemClick(QTreeWidgetItem* Item);
-  void MasterListView_DblClick();
-  void MasterListView_KeyDown(int16_t KeyCode, int16_t Shift);
-  void MasterListView_KeyUp(int16_t KeyCode, int16_t Shift);
-  void MasterListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
-  void MasterListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
-  void MasterListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects);
+  void MasterListView_ItemClick(QTreeWidgetItem* Item) override;
+  void MasterListView_DblClick() override;
+  void MasterListView_KeyDown(int16_t KeyCode, int16_t Shift) override;
+  void MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) override;
+  void MasterListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) override;
+  void MasterListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) override;
+  void MasterListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects) override;
   // Effect: 0 none, 1 copy, 2 move; left as it is for a text the list does
   // not know.
-  void MasterListView_OLEDragOver(const QMimeData& Data, int* Effect, int16_t Shift, float X, float Y);
-  void MasterListView_OLEDragDrop(const QMimeData& Data, int16_t Shift, float X, float Y);
+  void MasterListView_OLEDragOver(const QMimeData& Data, int* Effect, int16_t Shift, float X, float Y) override;
+  void MasterListView_OLEDragDrop(const QMimeData& Data, int16_t Shift, float X, float Y) override;
   void MasterLVPopUpMenuCopy_Click();
   void MasterLVPopUpMenuCut_Click();
   void MasterLVPopUpMenuPaste_Click();
@@ -421,7 +424,7 @@ class BusViewForm : public QWidget,
   // Scrolls a list in report form so that row `Row` (from 1) is the top row.
   void LvwScrollToRow(QAbstractItemView* ListView, int32_t Row = 1);
   // Shows the station list's popup at the pointer (PopupShower in tests).
-  void ShowMasterLVPopUp();
+  void ShowMasterLVPopUp() override;
 
   // ---- StationWindowView: what a station's or module's window reaches ----
   QWidget* ViewWindow() override { return this; }
@@ -440,28 +443,12 @@ class BusViewForm : public QWidget,
   void CatalogScrollModuleRow(int row) override;
   QWidget* CatalogControl(Control control) const override;
   // Repaints the bus lines after their values changed.
-  void UpdateLines();
+  void UpdateLines() override;
   // Widens or heightens the canvas, with a margin, where a new station's
   // extent (in twips) goes beyond it.
-  void GrowInnerFrame(double neededWidth, double neededHeight);
+  void GrowInnerFrame(double neededWidth, double neededHeight) override;
 
-  // ---- Controls (geometry in twips) ----
-  QWidget* ProfibusFrameWidget = nullptr;
-  BusCanvas* InnerProfibusFrameWidget = nullptr;
-  TwipsBox ProfibusFrame, InnerProfibusFrame, Splitbar1, picListViewCollection, HScroll1Box, VScroll1Box, Text1Box,
-      MasterListViewBox, SlaveModuleListViewBox, ModulesLvAsTvBox, ProgressBarMMBox, StatusBar1Box;
-  QString ProfibusFrameTag;
-  QString Splitbar1Tag;
-  QScrollBar* HScroll1 = nullptr;
-  QScrollBar* VScroll1 = nullptr;
-  QLineEdit* Text1 = nullptr;
-  QTreeWidget* MasterListView = nullptr;
-  QTreeWidget* SlaveModuleListView = nullptr;
-  QTreeWidget* ModulesLvAsTv = nullptr;
-  QLabel* lblSlave = nullptr;
-  ElidedLabel* lblSlaveName = nullptr;
-  QLabel* lblTVP = nullptr;
-  ElidedLabel* lblTVPValue = nullptr;
+  // ---- Controls ----
   // Where the design puts the selected slave's name and catalog path, and
   // the least room between a caption and the label beside it (twips).
   static constexpr int kSlaveNameLeft = 720;
@@ -469,56 +456,14 @@ class BusViewForm : public QWidget,
   static constexpr int kPathValueLeft = 4440;
   static constexpr int kPathValueWidth = 5775;
   static constexpr int kLabelGap = 105;
-  QProgressBar* ProgressBarMM = nullptr;
-  QStatusBar* StatusBar1 = nullptr;
-  QTimer* Timer_DblClick = nullptr;
-  QTimer* TimerMonitor = nullptr;
-
-  // ---- Menus (their commands come with the bus view menus) ----
-  QMenu* MenuFile = nullptr;
-  QMenu* MenuView = nullptr;
-  QMenu* MenuProfibus = nullptr;
-  QMenu* MenuTargetSystem = nullptr;
-  QMenu* MenuOption = nullptr;
-  QMenu* MenuOptionLanguage = nullptr;
-  QMenu* MenuTools = nullptr;
-  QMenu* MenuWindows = nullptr;
-  QMenu* MenuHelp = nullptr;
-  QMenu* ProfibusPicPopUp = nullptr;
-  QAction* MenuViewToolbar = nullptr;
-  QAction* MenuViewStatusbar = nullptr;
-  QAction* MenuViewDeviceCatalog = nullptr;
-  QAction* MenuOptionArrangeIconEverOn = nullptr;
-  QAction* MenuProfibusGroupOverview = nullptr;
-  QAction* MenuProfibusDPRAddressOverview = nullptr;
-  QAction* MenuTargetSystemDownloadConfiguration = nullptr;
-  QAction* MenuTargetSystemMonitor = nullptr;
-  QAction* MenuTargetSystemDriverSelection = nullptr;
-  QAction* MenuTargetSystemLine2 = nullptr;
-  QAction* MenuTargetSystemScanNetwork = nullptr;
-  QAction* MenuTargetSystemSetSlaveAddr = nullptr;
-  QAction* MenuTargetSystemObjectPropertyOnline = nullptr;
-  QAction* MenuToolsGSDViewer = nullptr;
-  QAction* ProfibusPicPopUpArrangeIcons = nullptr;
-  std::array<QAction*, kLanguageEntries> MenuOptionLanguage_{};
-
-  // ---- State other Parts of the view read ----
-  std::array<int32_t, 513> StationDiagState{};
-  int16_t OpenChildCount = 0;
-  bool SplitterMoved = false;
-  float SplitterDelta = 0;
-  bool HScrollPending = true;
-  bool VScrollPending = true;
-  bool ScrollCornerPlaced = false;
-
   // The design's inner area, 11025 x 8910 twips: the size a new view opens with.
   QSize sizeHint() const override;
 
   // The window's inner size and outer height in twips.
-  int ScaleWidth() const;
-  int ScaleHeight() const;
+  int ScaleWidth() const override;
+  int ScaleHeight() const override;
   int OuterWidth() const;
-  int OuterHeight() const;
+  int OuterHeight() const override;
 
   // ---- Handlers ----
   void Form_Resize();
@@ -555,65 +500,46 @@ class BusViewForm : public QWidget,
   void PlaceListPanel();
   // Commands that need a project, a master or slaves start disabled.
   void DisableProjectCommands();
-  void LeaveMonitorMode();
+  void LeaveMonitorMode() override;
   // The dispatcher of every catalog text: adds the master or a slave at a
   // free address near the selection, then brings menus, toolbar, layout and
   // the status word up to date.
-  void SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress);
+  void SetDragedDevicesToInnerProfibusFrame(const QString& Data, float X, float Y, int16_t BusAddress) override;
   // The master's steps; false when the master was refused.
-  bool AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress);
+  bool AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress) override;
   // One catalog device as slave at `address`; every refusal lowers the slave
   // count that the caller raised.
-  void AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x, float y);
+  void AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x, float y) override;
   // The address a new slave gets: the first free one from the selected
   // station upward, else downward, else 0. Nullopt when the engine's address
   // list cannot be read (the user has been told).
   std::optional<int16_t> FreeSlaveAddress();
   // Every picture in use but the one at `index` gets the normal colour.
-  void ShowOthersUnselected(int index);
+  void ShowOthersUnselected(int index) override;
   // The Target System commands and download/monitor buttons for whether the
   // view holds a master and slaves.
-  void UpdateTargetSystemCommands();
+  void UpdateTargetSystemCommands() override;
 
-  int32_t pbNo_ = 0;
-  int16_t numberOfSlaves_ = 0;
-  QString strBusView_;
-  QString strMaster_;
-  QString strSlave_;
   QList<QMenu*> menus_;
   std::map<int, StationPicture> pictures_;
   std::map<int, BusLine> lines_;
   bool activationHooked_ = false;
-  bool inResize_ = false;
-  bool unloaded_ = false;
-  // True while the double-click's command runs: a tick of the timer meanwhile
-  // (from the command's modal dialog) must not run it again.
-  bool inDblClickCommand_ = false;
+
+  // ---- BusViewHost: what the collaborators reach of the window ----
+  BusViewHost& AsHost() { return *this; }
+  BusViewParts& AsParts() { return *this; }
+  QWidget& Window() override { return *this; }
+  ModulePopup& ModuleMenu() override { return *modulePopup_; }
+  SlaveDialogLink& SlaveDialog() override { return *slaveDialog_; }
+  ProfibusMenu& Profibus() override { return *profibusMenu_; }
+  StationMoving& Moving() override { return *moving_; }
+  StationClipboard& Clipboard() override { return *clipboard_; }
+  StationWindowView& StationWindowsView() override { return *this; }
+  NetworkScanCaller& ScanCaller() override { return *this; }
+  // Tools > GSD viewer, for the station popup's entry.
+  void MenuToolsGSDViewer_Click() override;
 
   // The collaborators that own the window's concerns.
-  friend class ModuleList;
-  friend class ModuleListEvents;
-  friend class ModuleListDrag;
-  friend class ModuleCatalogList;
-  friend class ModulePopup;
-  friend class MonitorMode;
-  friend class OnlineCommands;
-  friend class StationPlacing;
-  friend class MasterStationPlacing;
-  friend class SlaveStationPlacing;
-  friend class StationSelection;
-  friend class StationArrangement;
-  friend class BusViewLayout;
-  friend class BusViewClosing;
-  friend class BusGraphicInput;
-  friend class StationMoving;
-  friend class StationPopup;
-  friend class ProfibusMenu;
-  friend class StationClipboard;
-  friend class ScanConfiguration;
-  friend class StationList;
-  friend class StationListDrag;
-  friend class SlaveDialogLink;
   std::unique_ptr<ModuleList> moduleList_;
   std::unique_ptr<ModuleListEvents> moduleEvents_;
   std::unique_ptr<ModuleListDrag> moduleDrag_;

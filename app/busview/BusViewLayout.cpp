@@ -37,28 +37,23 @@ int Round(double value) {
 
 }  // namespace
 
-void BusViewLayout::resizeEvent(QResizeEvent* event) {
-  view_.QWidget::resizeEvent(event);
-  Form_Resize();
-}
-
 void BusViewLayout::Form_Resize() {
   // A view that was never named stays out of sight.
-  if (!view_.IsSetUp()) {
-    if (view_.windowState() != Qt::WindowNoState) view_.setWindowState(Qt::WindowNoState);
-    view_.hide();
+  if (!host_.IsSetUp()) {
+    if (host_.Window().windowState() != Qt::WindowNoState) host_.Window().setWindowState(Qt::WindowNoState);
+    host_.Window().hide();
     return;
   }
-  QWidget* frame = qobject_cast<QMdiSubWindow*>(view_.parentWidget());
-  const Qt::WindowStates state = frame ? frame->windowState() : view_.windowState();
+  QWidget* frame = qobject_cast<QMdiSubWindow*>(host_.Window().parentWidget());
+  const Qt::WindowStates state = frame ? frame->windowState() : host_.Window().windowState();
   if (state.testFlag(Qt::WindowMinimized)) return;
-  if (view_.inResize_) return;
-  view_.inResize_ = true;
+  if (view_.inResize) return;
+  view_.inResize = true;
   if (view_.SplitterMoved)
     FollowSplitter();
   else
     FitToWindow();
-  view_.inResize_ = false;
+  view_.inResize = false;
 }
 
 // The splitter was dragged: the frame above and the list panel below it
@@ -87,7 +82,7 @@ void BusViewLayout::FollowSplitter() {
   M.SetHeight(list > 0 ? list : 80);
   L.SetHeight(M.Height());
   B.SetTop(P.Top() + P.Height());
-  B.Set(0, view_.ScaleHeight() - B.Height(), view_.ScaleWidth(), B.Height());
+  B.Set(0, host_.ScaleHeight() - B.Height(), host_.ScaleWidth(), B.Height());
   view_.SplitterMoved = false;
   view_.HScrollPending = true;
   view_.VScrollPending = true;
@@ -109,8 +104,8 @@ void BusViewLayout::FitToWindow() {
   TwipsBox& B = view_.StatusBar1Box;
   // N1: the minimum size is the frame's minimum-size hint (set when the view
   // is first shown in the main window).
-  const int W = view_.ScaleWidth();
-  const int Hh = view_.ScaleHeight();
+  const int W = host_.ScaleWidth();
+  const int Hh = host_.ScaleHeight();
   if (!view_.Splitbar1Tag.isEmpty()) {
     if (const auto f = RecordField(view_.Splitbar1Tag, 0)) S.SetTop(Round(Hh * *f));
   }
@@ -148,7 +143,7 @@ void BusViewLayout::FitToWindow() {
   view_.ProfibusFrameWidget->update();
   HScroll1_Change();
   // The catalog path's room follows the panel's width.
-  view_.selection_->FitSlaveLabels();
+  host_.Selection().FitSlaveLabels();
 }
 
 // ---------------------------------------------------------------- splitter
@@ -178,7 +173,7 @@ bool BusViewLayout::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  return view_.QWidget::eventFilter(watched, event);
+  return false;
 }
 
 void BusViewLayout::Splitbar1_MouseDown(int Button, float Y) {
@@ -194,8 +189,8 @@ void BusViewLayout::Splitbar1_MouseUp(int Button, float Y) {
   const double t = S.Top() + view_.SplitterDelta;
   if (t < 0) {
     S.SetTop(100);
-  } else if (view_.OuterHeight() - 700 < t) {
-    S.SetTop(view_.ScaleHeight() - view_.StatusBar1Box.Height() - 100);
+  } else if (host_.OuterHeight() - 700 < t) {
+    S.SetTop(host_.ScaleHeight() - view_.StatusBar1Box.Height() - 100);
   } else {
     S.SetTop(Round(t));
   }
@@ -279,7 +274,7 @@ void BusViewLayout::MoveInnerProfibusFrameToSlave(int32_t index) {
   if (hMax == 0) return;
   TwipsBox& F = view_.ProfibusFrame;
   TwipsBox& C = view_.InnerProfibusFrame;
-  const StationPicture* picture = view_.Picture(index);
+  const StationPicture* picture = host_.Picture(index);
   if (picture == nullptr) {
     C.SetLeft(0);
     view_.HScroll1->setValue(0);

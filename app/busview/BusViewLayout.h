@@ -2,14 +2,14 @@
 // fitted to the window's size.
 #pragma once
 
-#include "busview/BusViewForm.h"
+#include "busview/BusViewHost.h"
 
 class BusViewLayout {
  public:
-  explicit BusViewLayout(BusViewForm& view) : view_(view) {}
+  BusViewLayout(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
-  void resizeEvent(QResizeEvent* event);
   void Form_Resize();
+  // True when the event was the splitter's and has been taken.
   bool eventFilter(QObject* watched, QEvent* event);
   void Splitbar1_MouseDown(int Button, float Y);
   void Splitbar1_MouseUp(int Button, float Y);
@@ -22,5 +22,6 @@ class BusViewLayout {
   void FollowSplitter();
   void FitToWindow();
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

@@ -81,7 +81,7 @@ int PlaceLoadedMaster(TreLLAN& main, BusViewForm& view, int16_t n, int32_t maste
   view.HotStandbyActive = hotStandby;
 
   if (view.MasterBusAddr >= 0)
-    WriteStationRow(view, masterAddress, QString::number(masterIndex), masterType, master.name, vendor, masterComment);
+    view.WriteStationRow(masterAddress, QString::number(masterIndex), masterType, master.name, vendor, masterComment);
   view.LoadStation(masterIndex);
   view.MaxSlaves = hotStandby > 0 ? 124 : 125;
   view.DressStation(
@@ -134,7 +134,7 @@ bool PlaceLoadedSlave(const TreLLAN& main, BusViewForm& view, int index, int32_t
     slaveComment = CommentCell(core.TransferText());
 
   if (address >= 0)
-    WriteStationRow(view, address, QString::number(index), slaveType, slave.name, slaveVendor, slaveComment);
+    view.WriteStationRow(address, QString::number(index), slaveType, slave.name, slaveVendor, slaveComment);
 
   view.LoadStation(index);
   // Arranging the view spreads the slaves along the bus line.

@@ -10,59 +10,59 @@
 #include "services/Conversions.h"
 
 void MasterDialogView::Open(int16_t pictureIndex) {
-  Open(pictureIndex, !view_.IsOnline());
+  Open(pictureIndex, !view_.IsOnlineFlag);
 }
 
 void MasterDialogView::Open(int16_t pictureIndex, bool changeable) {
-  const StationPicture* picture = view_.Picture(pictureIndex);
+  const StationPicture* picture = host_.Picture(pictureIndex);
   const QString gsd = picture && picture->tag ? picture->tag->gsdFile : QString();
   PropertyDPMaster::OpenFor(*this, view_.PBNo(), pictureIndex, view_.MasterBusAddr, gsd,
                             changeable ? int16_t(-1) : int16_t(0));
 }
 
 QRect MasterDialogView::ViewTwips() const {
-  const QWidget* frame = view_.parentWidget() ? view_.parentWidget() : &view_;
+  const QWidget* frame = host_.Window().parentWidget() ? host_.Window().parentWidget() : &host_.Window();
   const QRect r = frame->geometry();
   return {PixelsToTwips(r.left()), PixelsToTwips(r.top()), PixelsToTwips(r.width()), PixelsToTwips(r.height())};
 }
 
 void MasterDialogView::SetViewCaption(const QString& caption) {
-  view_.setWindowTitle(caption);
+  host_.Window().setWindowTitle(caption);
 }
 
 void MasterDialogView::SetMasterAddress(int32_t address) {
-  view_.SetMasterAddress(address);
+  host_.SetMasterAddress(address);
 }
 
 void MasterDialogView::ChangeMasterTitle(int16_t pictureIndex, const QString& title) {
-  if (NodeGlyph* glyph = view_.NodeGlyphAt(pictureIndex)) glyph->ChangeTitel(title);
+  if (NodeGlyph* glyph = host_.NodeGlyphAt(pictureIndex)) glyph->ChangeTitel(title);
 }
 
 void MasterDialogView::ChangeMasterPicture(int16_t pictureIndex, const QString& pictureFile) {
-  StationPicture* picture = view_.Picture(pictureIndex);
+  StationPicture* picture = host_.Picture(pictureIndex);
   if (picture == nullptr || picture->glyph.isNull()) return;
   picture->glyph->ChangePicture(pictureFile);
   picture->picturePath = pictureFile;
 }
 
 void MasterDialogView::SetMasterToolTip(int16_t pictureIndex, const QString& toolTip) {
-  StationPicture* picture = view_.Picture(pictureIndex);
+  StationPicture* picture = host_.Picture(pictureIndex);
   if (picture == nullptr) return;
   picture->toolTip = toolTip;
   if (picture->glyph) picture->glyph->setToolTip(toolTip);
 }
 
 bool MasterDialogView::HasMasterRecord(int16_t pictureIndex) const {
-  const StationPicture* picture = view_.Picture(pictureIndex);
+  const StationPicture* picture = host_.Picture(pictureIndex);
   return picture != nullptr && picture->tag.has_value();
 }
 
 void MasterDialogView::UpdateMasterRecords(int16_t pictureIndex, int32_t address, const QString& name) {
-  if (StationPicture* picture = view_.Picture(pictureIndex); picture && picture->tag) {
+  if (StationPicture* picture = host_.Picture(pictureIndex); picture && picture->tag) {
     picture->tag->address = address;
     picture->tag->name = name;
   }
-  if (BusLine* line = view_.ProfibusLine(pictureIndex); line && line->Tag.kind != LineTag::Kind::None)
+  if (BusLine* line = host_.ProfibusLine(pictureIndex); line && line->Tag.kind != LineTag::Kind::None)
     line->Tag.address = address;
 }
 

@@ -7,11 +7,12 @@
 
 #include "dialogs/master/MasterDialogHost.h"
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 
 class MasterDialogView : public MasterDialogHost {
  public:
-  explicit MasterDialogView(BusViewForm& view) : view_(view) {}
+  MasterDialogView(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   // Opens the properties of the master on picture `pictureIndex`, read-only
   // while the view is online.
@@ -34,5 +35,6 @@ class MasterDialogView : public MasterDialogHost {
   void SetHotStandbyActive(int16_t active) override;
 
  private:
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

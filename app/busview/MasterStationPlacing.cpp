@@ -21,8 +21,8 @@ constexpr int kBusLineLength = 3000;
 }  // namespace
 
 BusLine* MasterStationPlacing::LayMasterBusLine(int index, float X, float Y, int32_t address) {
-  const TwipsBox& box = view_.Picture(index)->box;
-  BusLine* bus = view_.ProfibusLine(index);
+  const TwipsBox& box = host_.Picture(index)->box;
+  BusLine* bus = host_.ProfibusLine(index);
   bus->Visible = true;
   bus->X1 = box.Width() + X - kBusLineOverlap;
   bus->Y1 = box.Height() / 2.0 + Y;
@@ -58,20 +58,20 @@ std::optional<MasterStationPlacing::MasterNames> MasterStationPlacing::AddMaster
 
   // On a shared bus another master system may hold the address already; the
   // user decides whether the master goes there all the same.
-  const int32_t check = core.PBCORE_ChkNewAddr(view_.pbNo_, BusAddress);
+  const int32_t check = core.PBCORE_ChkNewAddr(view_.pbNo, BusAddress);
   if (EngineFailedFatally(check)) return std::nullopt;
   if (check == -4 && MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
                             LngText("/Error/WarningTitel")) == MsgAnsCancel)
     return std::nullopt;
 
-  const int32_t added = core.PBCORE_AddMaster(view_.pbNo_, BusAddress, modelName);
+  const int32_t added = core.PBCORE_AddMaster(view_.pbNo, BusAddress, modelName);
   if (EngineFailedFatally(added)) return std::nullopt;
   if (added < 0) {
     MsgBox(LngText("/Error/ErrAddMaster"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     return std::nullopt;
   }
-  if (EngineFailedFatally(SetMasterProperty(view_.pbNo_, PBMASTER_NAME, modelName))) return std::nullopt;
-  if (EngineFailedFatally(SetMasterProperty(view_.pbNo_, PBTITEL, view_.windowTitle()))) return std::nullopt;
+  if (EngineFailedFatally(SetMasterProperty(view_.pbNo, PBMASTER_NAME, modelName))) return std::nullopt;
+  if (EngineFailedFatally(SetMasterProperty(view_.pbNo, PBTITEL, host_.Window().windowTitle()))) return std::nullopt;
   return names;
 }
 
@@ -88,38 +88,38 @@ bool MasterStationPlacing::AddMasterStation(const QString& gsdFile, float X, flo
   view_.MasterIndex = static_cast<int16_t>(index);
   view_.MasterBusAddr = BusAddress;
 
-  WriteStationRow(*&view_, view_.MasterBusAddr, QString::number(index) + QLatin1Char('@') + gsdFile, view_.strMaster_,
+  WriteStationRow(view_, view_.MasterBusAddr, QString::number(index) + QLatin1Char('@') + gsdFile, view_.strMaster,
                   modelName, names->vendor, QString());
 
   // The caption keeps 11 characters for a long name: the name is cut to make
   // room for the address digits.
   const QString caption = SlavePictureTitle(BusAddress, modelName);
 
-  view_.LoadStation(index);
+  host_.LoadStation(index);
   const QString appPath = main ? main->AppPath : QString();
 
   if (!Globals().HotStandbyEnabled) {
     view_.HotStandbyActive = 0;
   } else {
     // A failed read counts as no hot standby, not as whatever the view had.
-    const std::optional<int16_t> hotStandby = HotStandbyInEffect(view_.pbNo_);
+    const std::optional<int16_t> hotStandby = HotStandbyInEffect(view_.pbNo);
     if (!hotStandby) return false;
     view_.HotStandbyActive = *hotStandby;
   }
   view_.MaxSlaves = view_.HotStandbyActive > 0 ? 124 : 125;
-  view_.DressStation(index, caption, MasterPictureFile(appPath, view_.HotStandbyActive > 0),
+  host_.DressStation(index, caption, MasterPictureFile(appPath, view_.HotStandbyActive > 0),
                      StationTag{StationTag::Kind::Master, gsdFile, modelName, index, BusAddress, true, false},
                      modelName, kNormalPictureColor);
-  StationPicture* picture = view_.Picture(index);
+  StationPicture* picture = host_.Picture(index);
   picture->box.Move(static_cast<int>(X), static_cast<int>(Y));
   picture->box.SetVisible(true);
   LayMasterBusLine(index, X, Y, BusAddress);
 
   ProjectGlobals().EmptyBusViewOpen = false;
 
-  view_.GrowInnerFrame(picture->box.Width() + X + view_.LineX2 - view_.LineX1,
+  host_.GrowInnerFrame(picture->box.Width() + X + view_.LineX2 - view_.LineX1,
                        picture->box.Height() + Y + view_.LineY2 - view_.LineY1);
-  view_.UpdateLines();
+  host_.UpdateLines();
 
   view_.MenuProfibusGroupOverview->setEnabled(true);
   view_.MenuProfibusDPRAddressOverview->setEnabled(true);

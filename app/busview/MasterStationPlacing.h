@@ -2,11 +2,11 @@
 // engine and the bus line the slaves hang from.
 #pragma once
 
-#include "busview/BusViewForm.h"
+#include "busview/BusViewHost.h"
 
 class MasterStationPlacing {
  public:
-  explicit MasterStationPlacing(BusViewForm& view) : view_(view) {}
+  MasterStationPlacing(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   BusLine* LayMasterBusLine(int index, float X, float Y, int32_t address);
   bool AddMasterStation(const QString& gsdFile, float X, float Y, int16_t BusAddress);
@@ -21,5 +21,6 @@ class MasterStationPlacing {
   // user has been told).
   std::optional<MasterNames> AddMasterToEngine(const QString& gsdFile, int16_t BusAddress);
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

@@ -13,7 +13,7 @@
 #include "services/TrellanXml.h"
 
 void ModuleCatalogList::ModulesLvAsTv_DblClick() {
-  ModuleList& list = *view_.moduleList_;
+  ModuleList& list = host_.Modules();
   QTreeWidgetItem* picked =
       view_.ModulesLvAsTvItem > 0 ? view_.ModulesLvAsTv->topLevelItem(view_.ModulesLvAsTvItem - 1) : nullptr;
   const int targetRow = view_.SlaveModuleLVItemInd;
@@ -30,7 +30,7 @@ void ModuleCatalogList::ModulesLvAsTv_DblClick() {
   // was filled.
   PbCore& core = PbCore::Instance();
   if (const std::optional<StationTag> station = list.SelectedStation(); station && !station->IsMaster()) {
-    core.PBCORE_SetActiveSlave(view_.pbNo_, station->address);
+    core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
     core.PBCORE_SetCurrentGSD_GetTreeViewPath(station->gsdFile);
   }
   const int32_t rc = core.PBCORE_AddSlaveModule(slot + 1, gsdModule);

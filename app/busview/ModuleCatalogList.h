@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 
 class ModuleCatalogList {
  public:
-  explicit ModuleCatalogList(BusViewForm& view) : view_(view) {}
+  ModuleCatalogList(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   void ModulesLvAsTv_DblClick();
   void ModulesLvAsTv_GotFocus();
@@ -20,5 +21,6 @@ class ModuleCatalogList {
   void ModulesLvAsTv_LostFocus();
 
  private:
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

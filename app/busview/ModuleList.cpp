@@ -88,7 +88,7 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
   PbCore& core = PbCore::Instance();
   // Without the slave the module queries would read whichever slave the
   // engine had current: better no rows than another slave's modules.
-  if (core.PBCORE_SetActiveSlave(view_.pbNo_, address) < 0) return;
+  if (core.PBCORE_SetActiveSlave(view_.pbNo, address) < 0) return;
   const int32_t gsd = core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFileName);
   if (gsd < 0) {
     if (!EngineFailedFatally(gsd))
@@ -113,8 +113,8 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
   if (positions == 0) return;
 
   int remaining = positions - firstSlot;
-  view_.setUpdatesEnabled(false);
-  const auto painting = qScopeGuard([this] { view_.setUpdatesEnabled(true); });
+  host_.Window().setUpdatesEnabled(false);
+  const auto painting = qScopeGuard([this] { host_.Window().setUpdatesEnabled(true); });
   for (int slot = firstSlot; slot < firstSlot + maxModule; ++slot) {
     if (remaining == 0) break;
     if (remaining < 0) continue;
@@ -154,8 +154,8 @@ bool ModuleList::Rebuild() {
 }
 
 std::optional<StationTag> ModuleList::SelectedStation() const {
-  if (!view_.PictureInUse(view_.ActiveIndex)) return std::nullopt;
-  const StationPicture* picture = view_.Picture(view_.ActiveIndex);
+  if (!host_.PictureInUse(view_.ActiveIndex)) return std::nullopt;
+  const StationPicture* picture = host_.Picture(view_.ActiveIndex);
   if (picture == nullptr || !picture->tag) return std::nullopt;
   return picture->tag;
 }

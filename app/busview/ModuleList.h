@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "busview/BusViewForm.h"
+#include "busview/BusViewHost.h"
+#include "catalog/CatalogBusView.h"
 #include "dialogs/module/ModuleDialogHost.h"
 
 class QTreeWidgetItem;
@@ -20,7 +21,7 @@ QString ModuleCfgText(const QString& byteList);
 
 class ModuleList {
  public:
-  explicit ModuleList(BusViewForm& view) : view_(view) {}
+  ModuleList(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   // Rows with fewer slots than this fall back to it when the GSD file does not
   // say how many modules the station takes.
@@ -63,5 +64,6 @@ class ModuleList {
   void SelectRow(int row);
 
  private:
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

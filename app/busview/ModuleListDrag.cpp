@@ -47,7 +47,7 @@ void ModuleListDrag::SlaveModuleListView_OLEStartDrag(QMimeData* Data, int* Allo
     return;
   }
   if (!view_.SlaveModuleLVItem) return;
-  const QTreeWidgetItem* row = view_.moduleList_->RowOfSlot(*view_.SlaveModuleLVItem);
+  const QTreeWidgetItem* row = host_.Modules().RowOfSlot(*view_.SlaveModuleLVItem);
   if (row == nullptr || row->text(0).isEmpty()) return;
   const QString text = ModuleMoveText(row);
   Data->clear();
@@ -79,7 +79,7 @@ int ModuleListDrag::SlaveModuleListView_OLEDragOver(const QString& text, int off
 }
 
 void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_t Shift, float X, float Y) {
-  ModuleList& list = *view_.moduleList_;
+  ModuleList& list = host_.Modules();
   const int firstRow = list.FirstVisibleRow();
   if (MonitorModeOn() || view_.ModuleListLocked) return;
   LvHitTestInfo hit;
@@ -100,7 +100,7 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
       const int32_t to = static_cast<int32_t>(LeadingNumber(target->text(0))) + 1;
       const int32_t from = static_cast<int32_t>(LeadingNumber(fields[6])) + 1;
       // The list shows the selected slave: its modules are the ones that move.
-      core.PBCORE_SetActiveSlave(view_.pbNo_, station->address);
+      core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
       if (Shift == kCtrl) {
         const int32_t rc = core.PBCORE_CopySlaveModule(to, from);
         if (EngineFailedFatally(rc)) return;
@@ -127,7 +127,7 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
       return;
     }
     if (free && slaveShown) {
-      core.PBCORE_SetActiveSlave(view_.pbNo_, station->address);
+      core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
       const auto module = static_cast<int32_t>(fields.size() >= 4 ? LeadingNumber(fields[2]) : 0);
       const auto slot = static_cast<int32_t>(LeadingNumber(target->text(0)));
       const int32_t rc = core.PBCORE_AddSlaveModule(slot + 1, module);
@@ -146,7 +146,7 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
   list.SelectRow(dropRow);
   if (firstRow > 1) list.ScrollRowToTop(firstRow);
   if (slaveShown) {
-    if (StationPicture* picture = view_.Picture(view_.ActiveIndex); picture != nullptr && picture->glyph)
+    if (StationPicture* picture = host_.Picture(view_.ActiveIndex); picture != nullptr && picture->glyph)
       picture->glyph->setBackColor(kSelectedPictureColor);
   }
   view_.SlaveModuleListView->setFocus(Qt::OtherFocusReason);

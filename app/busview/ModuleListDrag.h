@@ -8,12 +8,13 @@
 
 #include <cstdint>
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 class QMimeData;
 
 class ModuleListDrag {
  public:
-  explicit ModuleListDrag(BusViewForm& view) : view_(view) {}
+  ModuleListDrag(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   // Drop effects: 0 none, 1 copy, 2 move. Shift is the key state (1 Shift,
   // 2 Ctrl, 4 Alt); positions are twips of the list.
@@ -29,5 +30,6 @@ class ModuleListDrag {
   static QString ModuleMoveText(const class QTreeWidgetItem* row);
 
  private:
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

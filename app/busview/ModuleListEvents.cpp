@@ -57,7 +57,7 @@ bool PassingFocus(const QEvent* event) {
 // Clicking into the module list takes back the mark of a copied station. A
 // cut station is kept: it is out of the bus view and only a paste brings it
 // back.
-void ForgetCopiedStation(BusViewForm& view) {
+void ForgetCopiedStation(BusViewParts& view) {
   if (!view.CutNodeGlyph) view.CutCopySlaveIndex = 0;
 }
 
@@ -66,7 +66,8 @@ void ForgetCopiedStation(BusViewForm& view) {
 // Turns the widget events of the two lists into the handlers.
 class ModuleListFilter : public QObject {
  public:
-  ModuleListFilter(BusViewForm& view, ModuleListEvents& events) : QObject(&view), view_(view), events_(events) {}
+  ModuleListFilter(BusViewParts& view, BusViewHost& host, ModuleListEvents& events)
+      : QObject(&host.Window()), view_(view), host_(host), events_(events) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     QTreeWidget* list = view_.SlaveModuleListView;
@@ -75,8 +76,8 @@ class ModuleListFilter : public QObject {
     if (watched == list) return ListWidget(event);
     if (watched == catalog->viewport()) return CatalogViewport(catalog, event);
     if (watched == catalog) {
-      if (event->type() == QEvent::FocusIn && !PassingFocus(event)) view_.ModulesLvAsTv_GotFocus();
-      if (event->type() == QEvent::FocusOut && !PassingFocus(event)) view_.ModulesLvAsTv_LostFocus();
+      if (event->type() == QEvent::FocusIn && !PassingFocus(event)) host_.ModulesLvAsTv_GotFocus();
+      if (event->type() == QEvent::FocusOut && !PassingFocus(event)) host_.ModulesLvAsTv_LostFocus();
     }
     return false;
   }
@@ -89,23 +90,23 @@ class ModuleListFilter : public QObject {
         const QPointF at = ListTwips(list, mouse->position());
         events_.SlaveModuleListView_MouseDown(ButtonOf(mouse->button()), nodeglyph::shiftMask(mouse->modifiers()),
                                               at.x(), at.y());
-        events_.pressOnRow_ = mouse->button() == Qt::LeftButton && list->indexAt(mouse->position().toPoint()).isValid();
-        events_.pressAt_ = mouse->position().toPoint();
+        pressOnRow_ = mouse->button() == Qt::LeftButton && list->indexAt(mouse->position().toPoint()).isValid();
+        pressAt_ = mouse->position().toPoint();
         return false;
       }
       case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (events_.pressOnRow_ && (mouse->buttons() & Qt::LeftButton) &&
-            (mouse->position().toPoint() - events_.pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
-          events_.pressOnRow_ = false;
-          events_.StartDrag();
+        if (pressOnRow_ && (mouse->buttons() & Qt::LeftButton) &&
+            (mouse->position().toPoint() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+          pressOnRow_ = false;
+          events_.StartDrag(pressAt_);
           return true;
         }
         return false;
       }
       case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        events_.pressOnRow_ = false;
+        pressOnRow_ = false;
         const QModelIndex index = list->indexAt(mouse->position().toPoint());
         if (index.isValid()) events_.SlaveModuleListView_ItemClick(index.row() + 1);
         const QPointF at = ListTwips(list, mouse->position());
@@ -121,7 +122,7 @@ class ModuleListFilter : public QObject {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         const QPointF at = ListTwips(list, drag->position());
         const QString text = drag->mimeData()->hasText() ? drag->mimeData()->text() : QString();
-        const int effect = view_.SlaveModuleListView_OLEDragOver(
+        const int effect = host_.SlaveModuleListView_OLEDragOver(
             text, EffectOf(drag->proposedAction()), nodeglyph::shiftMask(drag->modifiers()), at.x(), at.y(), false);
         if (effect == 0) {
           drag->ignore();
@@ -140,7 +141,7 @@ class ModuleListFilter : public QObject {
         const int16_t shift = nodeglyph::shiftMask(drop->modifiers());
         drop->setDropAction(shift == kCtrl ? Qt::CopyAction : Qt::MoveAction);
         drop->accept();
-        view_.SlaveModuleListView_OLEDragDrop(text, shift, at.x(), at.y());
+        host_.SlaveModuleListView_OLEDragDrop(text, shift, at.x(), at.y());
         return true;
       }
       default:
@@ -188,18 +189,23 @@ class ModuleListFilter : public QObject {
     if (event->type() == QEvent::MouseButtonPress) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       const QPointF at = ListTwips(catalog, mouse->position());
-      view_.ModulesLvAsTv_MouseDown(ButtonOf(mouse->button()), nodeglyph::shiftMask(mouse->modifiers()), at.x(),
+      host_.ModulesLvAsTv_MouseDown(ButtonOf(mouse->button()), nodeglyph::shiftMask(mouse->modifiers()), at.x(),
                                     at.y());
     } else if (event->type() == QEvent::MouseButtonDblClick) {
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) view_.ModulesLvAsTv_DblClick();
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) host_.ModulesLvAsTv_DblClick();
       return true;
     }
     return false;
   }
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
   ModuleListEvents& events_;
   std::map<int, int16_t> pressedWith_;
+  // Where the left button went down on a row of the module list (viewport
+  // pixels): a move far enough from there starts the row's drag.
+  QPoint pressAt_;
+  bool pressOnRow_ = false;
 };
 
 // The lists outlive the handlers while the view is taken down: their last
@@ -209,7 +215,7 @@ ModuleListEvents::~ModuleListEvents() {
 }
 
 void ModuleListEvents::Connect() {
-  auto* filter = new ModuleListFilter(view_, *this);
+  auto* filter = new ModuleListFilter(view_, host_, *this);
   filter_ = filter;
   QTreeWidget* list = view_.SlaveModuleListView;
   QTreeWidget* catalog = view_.ModulesLvAsTv;
@@ -220,19 +226,19 @@ void ModuleListEvents::Connect() {
   for (QObject* watched : {static_cast<QObject*>(list), static_cast<QObject*>(list->viewport()),
                            static_cast<QObject*>(catalog), static_cast<QObject*>(catalog->viewport())})
     watched->installEventFilter(filter);
-  QObject::connect(catalog, &QTreeWidget::itemClicked, &view_, [this, catalog](QTreeWidgetItem* item) {
-    view_.ModulesLvAsTv_ItemClick(catalog->indexOfTopLevelItem(item) + 1);
+  QObject::connect(catalog, &QTreeWidget::itemClicked, &host_.Window(), [this, catalog](QTreeWidgetItem* item) {
+    host_.ModulesLvAsTv_ItemClick(catalog->indexOfTopLevelItem(item) + 1);
   });
 }
 
-void ModuleListEvents::StartDrag() {
+void ModuleListEvents::StartDrag(QPoint pressAt) {
   QTreeWidget* list = view_.SlaveModuleListView;
-  const QModelIndex index = list->indexAt(pressAt_);
+  const QModelIndex index = list->indexAt(pressAt);
   if (!index.isValid()) return;
   SlaveModuleListView_ItemClick(index.row() + 1);
   auto data = std::make_unique<QMimeData>();
   int allowed = 3;
-  view_.SlaveModuleListView_OLEStartDrag(data.get(), &allowed);
+  host_.SlaveModuleListView_OLEStartDrag(data.get(), &allowed);
   if (allowed == 0 || !data->hasText()) return;
   auto* drag = new QDrag(list);
   drag->setMimeData(data.release());
@@ -240,10 +246,10 @@ void ModuleListEvents::StartDrag() {
 }
 
 void ModuleListEvents::SlaveModuleListView_ItemClick(int row) {
-  ModuleList& list = *view_.moduleList_;
+  ModuleList& list = host_.Modules();
   PbCore& core = PbCore::Instance();
   if (const std::optional<StationTag> station = list.SelectedStation()) {
-    core.PBCORE_SetActiveSlave(view_.pbNo_, station->address);
+    core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
     if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(station->gsdFile) < 0) return;
     if (core.PBCORE_GetGSDProperty(kGsdModularStation, EngineBlanks()) == 1 && core.TransferLength() >= 0) {
       const double modular = LeadingNumber(core.TransferText());
@@ -262,7 +268,7 @@ void ModuleListEvents::SlaveModuleListView_MouseDown(int16_t Button, int16_t Shi
   HitTest(view_.SlaveModuleListView, X, Y, hit);
   if (hit.item < 0) return;
   view_.SlaveModuleLVItemInd = static_cast<int16_t>(hit.item + 1);
-  view_.moduleList_->SelectRow(hit.item + 1);
+  host_.Modules().SelectRow(hit.item + 1);
 }
 
 void ModuleListEvents::SlaveModuleListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
@@ -273,15 +279,15 @@ void ModuleListEvents::SlaveModuleListView_MouseUp(int16_t Button, int16_t Shift
   LvHitTestInfo hit;
   HitTest(view_.SlaveModuleListView, X, Y, hit);
   if (hit.item < 0) return;
-  const QTreeWidgetItem* row = view_.moduleList_->Row(hit.item + 1);
+  const QTreeWidgetItem* row = host_.Modules().Row(hit.item + 1);
   if (row == nullptr || row->text(0).isEmpty()) return;
   const bool moduleRow = ModuleList::HoldsModule(row);
   if (moduleRow) ForgetCopiedStation(view_);
-  view_.modulePopup_->Open(moduleRow);
+  host_.ModuleMenu().Open(moduleRow);
 }
 
 void ModuleListEvents::SlaveModuleListView_DblClick() {
-  ModuleList& list = *view_.moduleList_;
+  ModuleList& list = host_.Modules();
   QTreeWidgetItem* row = view_.SlaveModuleLVItem ? list.RowOfSlot(*view_.SlaveModuleLVItem) : nullptr;
   if (row == nullptr || row->text(0).isEmpty() || ModuleList::RowTag(row).isEmpty()) return;
   const QString description = row->text(2);
@@ -289,13 +295,14 @@ void ModuleListEvents::SlaveModuleListView_DblClick() {
   const StationWindowOpeners& windows = StationWindows();
   if (!MonitorModeOn()) {
     if (!station || !windows.moduleProperties) return;
-    PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, station->address);
+    PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo, station->address);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    windows.moduleProperties(description, static_cast<int16_t>(list.RowIndex(row)), view_, true);
+    windows.moduleProperties(description, static_cast<int16_t>(list.RowIndex(row)), host_.StationWindowsView(), true);
     QApplication::restoreOverrideCursor();
   } else {
     if (!view_.IsOnlineFlag || !station || !windows.moduleMonitor) return;
-    windows.moduleMonitor(description, *ModuleList::SlotOf(row), station->address, view_, view_.pbNo_);
+    windows.moduleMonitor(description, *ModuleList::SlotOf(row), station->address, host_.StationWindowsView(),
+                          view_.pbNo);
   }
   view_.SlaveModuleLVItem.reset();
 }
@@ -306,7 +313,7 @@ void ModuleListEvents::SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shif
   if (KeyCode == kKeyEnter) {
     view_.SlaveModuleLVItem = selectedSlot();
     if (Shift == kCtrl && MonitorModeOn())
-      view_.ModuleLVPopUpMenuObjectProperty_Click();
+      host_.ModuleLVPopUpMenuObjectProperty_Click();
     else
       SlaveModuleListView_DblClick();
     return;
@@ -326,17 +333,17 @@ void ModuleListEvents::SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shif
     return;
   }
   if (KeyCode == kKeyD && (Shift == kCtrl || Shift == kCtrlShift)) {
-    const int16_t next = view_.GetNextDeviceIndex(Shift == kCtrl ? 0 : -1);
+    const int16_t next = host_.GetNextDeviceIndex(Shift == kCtrl ? 0 : -1);
     if (next == 0) return;
     view_.OldIndex = view_.ActiveIndex;
-    view_.NodeGlyph_GotFocus(next);
-    view_.MoveInnerProfibusFrameToSlave(next);
+    host_.NodeGlyph_GotFocus(next);
+    host_.MoveInnerProfibusFrameToSlave(next);
   }
 }
 
 void ModuleListEvents::SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift) {
-  ModuleList& list = *view_.moduleList_;
-  ModulePopup& popup = *view_.modulePopup_;
+  ModuleList& list = host_.Modules();
+  ModulePopup& popup = host_.ModuleMenu();
   QTreeWidgetItem* row = view_.SlaveModuleLVItem ? list.RowOfSlot(*view_.SlaveModuleLVItem) : nullptr;
   if (view_.ModuleListLocked || row == nullptr || row->text(0).isEmpty()) return;
   if (KeyCode == kKeyDelete) {
@@ -362,6 +369,6 @@ void ModuleListEvents::SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift)
 
 void ModuleListEvents::SlaveModuleListView_LostFocus() {
   // The mark lives only while the user works in the list.
-  view_.modulePopup_->Clipboard().source.reset();
-  view_.modulePopup_->ClearCutMarks();
+  host_.ModuleMenu().Clipboard().source.reset();
+  host_.ModuleMenu().ClearCutMarks();
 }

@@ -11,12 +11,13 @@
 
 #include <cstdint>
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 class QObject;
 
 class ModuleListEvents {
  public:
-  explicit ModuleListEvents(BusViewForm& view) : view_(view) {}
+  ModuleListEvents(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
   ~ModuleListEvents();
 
   // Hooks the lists' widget events; once, while the view is built.
@@ -31,14 +32,12 @@ class ModuleListEvents {
   void SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shift);
   void SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift);
   void SlaveModuleListView_LostFocus();
+  // Starts the drag of the row under `pressAt` (viewport pixels of the list).
+  void StartDrag(QPoint pressAt);
 
  private:
-  friend class ModuleListFilter;
-  // Starts the drag of the row under `pressAt` (viewport pixels).
-  void StartDrag();
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
   QPointer<QObject> filter_;
-  QPoint pressAt_;
-  bool pressOnRow_ = false;
 };

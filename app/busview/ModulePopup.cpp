@@ -28,14 +28,14 @@ void ColourDetails(QTreeWidgetItem* row, uint32_t color) {
 }
 
 // The row between the view's items, made once with the design's caption.
-QAction* Entry(BusViewForm& view, QMenu* menu, const char* name, const char* design) {
+QAction* Entry(QWidget& view, QMenu* menu, const char* name, const char* design) {
   auto* action = new QAction(QString::fromLatin1(design), &view);
   action->setObjectName(QString::fromLatin1(name));
   menu->addAction(action);
   return action;
 }
 
-QAction* Separator(BusViewForm& view, QMenu* menu, const char* name) {
+QAction* Separator(QWidget& view, QMenu* menu, const char* name) {
   auto* line = new QAction(&view);
   line->setObjectName(QString::fromLatin1(name));
   line->setSeparator(true);
@@ -46,23 +46,24 @@ QAction* Separator(BusViewForm& view, QMenu* menu, const char* name) {
 }  // namespace
 
 void ModulePopup::Build() {
-  auto* menu = new QMenu(&view_);
+  auto* menu = new QMenu(&host_.Window());
   menu->setWindowFlags(menu->windowFlags() | Qt::Popup);
   menu->setObjectName(QStringLiteral("ModuleLVPopUpMenu"));
   view_.ModuleLVPopUpMenu = menu;
   const auto on = [this](QAction* action, void (ModulePopup::*handler)()) {
-    QObject::connect(action, &QAction::triggered, &view_, [this, handler] { (this->*handler)(); });
+    QObject::connect(action, &QAction::triggered, &host_.Window(), [this, handler] { (this->*handler)(); });
   };
-  on(Entry(view_, menu, "ModuleLVPopUpMenuCut", "Cut"), &ModulePopup::ModuleLVPopUpMenuCut_Click);
-  on(Entry(view_, menu, "ModuleLVPopUpMenuCopy", "Copy"), &ModulePopup::ModuleLVPopUpMenuCopy_Click);
-  on(Entry(view_, menu, "ModuleLVPopUpMenuPaste", "Paste"), &ModulePopup::ModuleLVPopUpMenuPaste_Click);
-  Separator(view_, menu, "ModuleLVPopUpMenuLine1");
-  on(Entry(view_, menu, "ModuleLVPopUpMenuDelete", "Delete"), &ModulePopup::ModuleLVPopUpMenuDelete_Click);
-  on(Entry(view_, menu, "ModuleLVPopUpMenuModules", "Modules..."), &ModulePopup::ModuleLVPopUpMenuModules_Click);
-  Separator(view_, menu, "ModuleLVPopUpMenuLine2");
-  on(Entry(view_, menu, "ModuleLVPopUpMenuObjectProperty", "Object Property"),
+  on(Entry(host_.Window(), menu, "ModuleLVPopUpMenuCut", "Cut"), &ModulePopup::ModuleLVPopUpMenuCut_Click);
+  on(Entry(host_.Window(), menu, "ModuleLVPopUpMenuCopy", "Copy"), &ModulePopup::ModuleLVPopUpMenuCopy_Click);
+  on(Entry(host_.Window(), menu, "ModuleLVPopUpMenuPaste", "Paste"), &ModulePopup::ModuleLVPopUpMenuPaste_Click);
+  Separator(host_.Window(), menu, "ModuleLVPopUpMenuLine1");
+  on(Entry(host_.Window(), menu, "ModuleLVPopUpMenuDelete", "Delete"), &ModulePopup::ModuleLVPopUpMenuDelete_Click);
+  on(Entry(host_.Window(), menu, "ModuleLVPopUpMenuModules", "Modules..."),
+     &ModulePopup::ModuleLVPopUpMenuModules_Click);
+  Separator(host_.Window(), menu, "ModuleLVPopUpMenuLine2");
+  on(Entry(host_.Window(), menu, "ModuleLVPopUpMenuObjectProperty", "Object Property"),
      &ModulePopup::ModuleLVPopUpMenuObjectProperty_Click);
-  on(Entry(view_, menu, "ModuleLVPopUpMenuOnlineProperty", "Online Property"),
+  on(Entry(host_.Window(), menu, "ModuleLVPopUpMenuOnlineProperty", "Online Property"),
      &ModulePopup::ModuleLVPopUpMenuOnlineProperty_Click);
 }
 
@@ -71,7 +72,7 @@ void ModulePopup::Open(bool moduleRow) {
   if (!moduleRow && monitor) return;
   const bool locked = view_.ModuleListLocked;
   const bool editing = moduleRow && !monitor && !locked;
-  const QTreeWidgetItem* marked = clipboard_.source ? view_.moduleList_->RowOfSlot(*clipboard_.source) : nullptr;
+  const QTreeWidgetItem* marked = clipboard_.source ? host_.Modules().RowOfSlot(*clipboard_.source) : nullptr;
   const auto show = [this](const char* name, bool visible, bool enabled = true) {
     for (QAction* action : view_.ModuleLVPopUpMenu->actions()) {
       if (action->objectName() == QLatin1String(name)) {
@@ -90,23 +91,23 @@ void ModulePopup::Open(bool moduleRow) {
   // Entries whose window is not part of the program are shown disabled.
   show("ModuleLVPopUpMenuObjectProperty", moduleRow, bool(windows.moduleProperties));
   show("ModuleLVPopUpMenuOnlineProperty", moduleRow && monitor, bool(windows.moduleMonitor));
-  view_.ShowModulePopUp();
+  host_.ShowModulePopUp();
 }
 
 QTreeWidgetItem* ModulePopup::CurrentRow() const {
   if (!view_.SlaveModuleLVItem) return nullptr;
-  QTreeWidgetItem* row = view_.moduleList_->RowOfSlot(*view_.SlaveModuleLVItem);
+  QTreeWidgetItem* row = host_.Modules().RowOfSlot(*view_.SlaveModuleLVItem);
   return row != nullptr && !row->text(0).isEmpty() ? row : nullptr;
 }
 
 bool ModulePopup::SelectShownSlave() const {
-  const std::optional<StationTag> station = view_.moduleList_->SelectedStation();
+  const std::optional<StationTag> station = host_.Modules().SelectedStation();
   if (!station || station->IsMaster()) return false;
-  return PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, station->address) >= 0;
+  return PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo, station->address) >= 0;
 }
 
 void ModulePopup::ClearCutMarks() {
-  for (int i = 1; i <= view_.moduleList_->RowCount(); ++i) ColourDetails(view_.moduleList_->Row(i), kNormalColor);
+  for (int i = 1; i <= host_.Modules().RowCount(); ++i) ColourDetails(host_.Modules().Row(i), kNormalColor);
 }
 
 void ModulePopup::ModuleLVPopUpMenuCopy_Click() {
@@ -135,17 +136,17 @@ void ModulePopup::ModuleLVPopUpMenuDelete_Click() {
   if (!SelectShownSlave()) return;
   const int32_t rc = PbCore::Instance().PBCORE_RemSlaveModule(slot + 1);
   if (rc < 0) return;
-  const int top = view_.moduleList_->FirstVisibleRow();
-  view_.moduleList_->Rebuild();
-  view_.moduleList_->ScrollRowToTop(top);
-  if (QTreeWidgetItem* again = view_.moduleList_->RowOfSlot(slot))
-    view_.moduleList_->SelectRow(view_.moduleList_->RowIndex(again));
+  const int top = host_.Modules().FirstVisibleRow();
+  host_.Modules().Rebuild();
+  host_.Modules().ScrollRowToTop(top);
+  if (QTreeWidgetItem* again = host_.Modules().RowOfSlot(slot))
+    host_.Modules().SelectRow(host_.Modules().RowIndex(again));
   WriteStatus(StatusEvent::Edited);
 }
 
 void ModulePopup::ModuleLVPopUpMenuPaste_Click() {
   if (MonitorModeOn()) return;
-  ModuleList& list = *view_.moduleList_;
+  ModuleList& list = host_.Modules();
   view_.SlaveModuleLVTopRow = static_cast<int16_t>(list.FirstVisibleRow());
   QTreeWidgetItem* row = CurrentRow();
   // The marked slot must still hold a module: a paste from a row emptied
@@ -201,11 +202,11 @@ void ModulePopup::ModuleLVPopUpMenuPaste_Click() {
 
 void ModulePopup::ModuleLVPopUpMenuModules_Click() {
   if (MonitorModeOn()) return;
-  ModuleList& list = *view_.moduleList_;
+  ModuleList& list = host_.Modules();
   PbCore& core = PbCore::Instance();
   QTreeWidget* catalog = view_.ModulesLvAsTv;
   if (const std::optional<StationTag> station = list.SelectedStation(); station && !station->IsMaster()) {
-    core.PBCORE_SetActiveSlave(view_.pbNo_, station->address);
+    core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
     const QString gsd = view_.SlaveModuleListView->property("Tag").toString();
     if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsd) >= 0) {
       int32_t rc = core.PBCORE_GetGSDFirstModuleName(0, EngineBlanks());
@@ -246,11 +247,11 @@ void ModulePopup::ModuleLVPopUpMenuObjectProperty_Click() {
   if (row == nullptr || ModuleList::RowTag(row).isEmpty()) return;
   const QString description = row->text(2);
   const StationWindowOpeners& windows = StationWindows();
-  if (!windows.moduleProperties || !view_.moduleList_->SelectedStation()) return;
+  if (!windows.moduleProperties || !host_.Modules().SelectedStation()) return;
   SelectShownSlave();
-  const auto itemId = static_cast<int16_t>(view_.moduleList_->RowIndex(row));
+  const auto itemId = static_cast<int16_t>(host_.Modules().RowIndex(row));
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  windows.moduleProperties(description, itemId, view_, !MonitorModeOn());
+  windows.moduleProperties(description, itemId, host_.StationWindowsView(), !MonitorModeOn());
   QApplication::restoreOverrideCursor();
   view_.SlaveModuleLVItem.reset();
 }
@@ -259,9 +260,10 @@ void ModulePopup::ModuleLVPopUpMenuOnlineProperty_Click() {
   QTreeWidgetItem* row = CurrentRow();
   if (row == nullptr || ModuleList::RowTag(row).isEmpty()) return;
   const QString description = row->text(2);
-  const std::optional<StationTag> station = view_.moduleList_->SelectedStation();
+  const std::optional<StationTag> station = host_.Modules().SelectedStation();
   const StationWindowOpeners& windows = StationWindows();
   if (!MonitorModeOn() || !view_.IsOnlineFlag || !station || !windows.moduleMonitor) return;
-  windows.moduleMonitor(description, *ModuleList::SlotOf(row), station->address, view_, view_.pbNo_);
+  windows.moduleMonitor(description, *ModuleList::SlotOf(row), station->address, host_.StationWindowsView(),
+                        view_.pbNo);
   view_.SlaveModuleLVItem.reset();
 }

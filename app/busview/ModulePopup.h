@@ -7,7 +7,8 @@
 
 #include <optional>
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 class QTreeWidgetItem;
 
 struct ModuleClipboard {
@@ -19,7 +20,7 @@ struct ModuleClipboard {
 
 class ModulePopup {
  public:
-  explicit ModulePopup(BusViewForm& view) : view_(view) {}
+  ModulePopup(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   // Makes the popup menu with its items; once, while the view is built.
   void Build();
@@ -46,6 +47,7 @@ class ModulePopup {
   // view has no slave selected or the engine refuses it.
   bool SelectShownSlave() const;
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
   ModuleClipboard clipboard_;
 };

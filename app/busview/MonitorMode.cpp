@@ -74,7 +74,7 @@ int MonitorMode::BorderIndexOfState(int32_t state) {
   }
 }
 
-MonitorMode::MonitorMode(BusViewForm& view) : view_(view) {}
+MonitorMode::MonitorMode(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
 int32_t MonitorMode::LastDiagState(int32_t address) const {
   const auto& states = view_.StationDiagState;
@@ -105,12 +105,12 @@ void MonitorMode::EnterMonitorMode() {
   const SaveQuestionOnce askOnce;
   TreLLAN* main = TreLLAN::Instance();
   PbCore& core = PbCore::Instance();
-  view_.SetCanvasColor(kOnlineCanvasColor);
+  host_.SetCanvasColor(kOnlineCanvasColor);
   SetMainMonitorFlag(false);
 
   const bool hosted = Globals().OemVariant == 1;
   if (hosted && main != nullptr) main->setEnabled(false);
-  int32_t rc = core.PBCORE_GetPathSelection(view_.pbNo_, ProgramVersionText());
+  int32_t rc = core.PBCORE_GetPathSelection(view_.pbNo, ProgramVersionText());
   if (hosted && main != nullptr) {
     main->setEnabled(true);
     main->activateWindow();
@@ -120,13 +120,13 @@ void MonitorMode::EnterMonitorMode() {
     OfflineLook();
     return;
   }
-  if (!hosted && AskSaveProject(5, &view_) == 1) {
+  if (!hosted && AskSaveProject(5, &host_.Window()) == 1) {
     OfflineLook();
     return;
   }
 
   const int32_t mode = EngineMode(kEnter);
-  rc = core.PBCORE_MonitorModify(mode, view_.pbNo_);
+  rc = core.PBCORE_MonitorModify(mode, view_.pbNo);
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) {
     OfflineLook();
     return;
@@ -149,9 +149,9 @@ void MonitorMode::EnterMonitorMode() {
     if (rc == PBCORE_ERR_CHECKSUM && answer == MsgAnsYes) {
       // The module gets the project's configuration, then the request is
       // made once more.
-      view_.MenuTargetSystemDownloadConfiguration_Click();
+      host_.MenuTargetSystemDownloadConfiguration_Click();
       if (Globals().DownloadOK) {
-        rc = core.PBCORE_MonitorModify(mode, view_.pbNo_);
+        rc = core.PBCORE_MonitorModify(mode, view_.pbNo);
         if (rc == PBCORE_ERR_ENGINE_EXCEPTION) {
           OfflineLook();
           return;
@@ -168,15 +168,15 @@ void MonitorMode::EnterMonitorMode() {
 
 void MonitorMode::LeaveMonitorMode() {
   view_.MenuTargetSystemMonitor->setChecked(false);
-  view_.SetCanvasColor(kWindowColor);
+  host_.SetCanvasColor(kWindowColor);
   SetMainMonitorFlag(false);
-  const int32_t rc = PbCore::Instance().PBCORE_MonitorModify(EngineMode(kLeave), view_.pbNo_);
+  const int32_t rc = PbCore::Instance().PBCORE_MonitorModify(EngineMode(kLeave), view_.pbNo);
   if (rc < 0) SendLeaveRequest();
   OfflineLook();
 }
 
 void MonitorMode::SendLeaveRequest() {
-  PbCore::Instance().PBCORE_MonitorModify(EngineMode(kLeave), view_.pbNo_);
+  PbCore::Instance().PBCORE_MonitorModify(EngineMode(kLeave), view_.pbNo);
 }
 
 void MonitorMode::CommonEnd(int32_t result) {
@@ -192,7 +192,7 @@ void MonitorMode::CommonEnd(int32_t result) {
 
 bool MonitorMode::AnyOtherViewOnline() const {
   for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
-    if (view != &view_ && view->IsOnline()) return true;
+    if (view != &host_.Window() && view->IsOnline()) return true;
   return false;
 }
 
@@ -203,7 +203,7 @@ void MonitorMode::ClosePathUnlessOnline() {
 }
 
 void MonitorMode::OnlineLook() {
-  const QStringList addresses = GetPBAdressesSorted(view_.pbNo_);
+  const QStringList addresses = GetPBAdressesSorted(view_.pbNo);
   if (addresses.size() < 2) {
     // Nothing to watch: the engine's monitoring ends again at once.
     SendLeaveRequest();
@@ -215,7 +215,7 @@ void MonitorMode::OnlineLook() {
   view_.ProgressBarMM->setRange(0, 100);
   view_.ProgressBarMM->show();
   ChangeMenuOnline(true);
-  view_.SetCanvasColor(kOnlineCanvasColor);
+  host_.SetCanvasColor(kOnlineCanvasColor);
 
   slaveAddresses_.clear();
   for (const QString& entry : addresses) {
@@ -223,27 +223,28 @@ void MonitorMode::OnlineLook() {
     if (address != view_.MasterBusAddr) slaveAddresses_.push_back(address);
   }
   for (int j = 1; j <= view_.PicIndex; ++j) {
-    if (!view_.PictureInUse(j)) continue;
-    if (NodeGlyph* glyph = view_.NodeGlyphAt(j)) glyph->BackColorControl(1);
-    if (BusLine* line = view_.ProfibusLine(j)) line->BorderColor = kOnlineLineColor;
-    const StationPicture* picture = view_.Picture(j);
+    if (!host_.PictureInUse(j)) continue;
+    if (NodeGlyph* glyph = host_.NodeGlyphAt(j)) glyph->BackColorControl(1);
+    if (BusLine* line = host_.ProfibusLine(j)) line->BorderColor = kOnlineLineColor;
+    const StationPicture* picture = host_.Picture(j);
     if (picture != nullptr && picture->tag && !picture->tag->IsMaster() && picture->tag->address >= 0 &&
         picture->tag->address < static_cast<int32_t>(picIndexOfAddr_.size()))
       picIndexOfAddr_[picture->tag->address] = static_cast<int16_t>(j);
   }
-  view_.UpdateLines();
+  host_.UpdateLines();
 
   // The other offline views go out of sight while this one is online.
   const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
     auto* other = qobject_cast<BusViewForm*>(windows[i]);
-    if (other != nullptr && other != &view_ && !other->IsOnline() && other->IsSetUp()) other->SetFrameVisible(false);
+    if (other != nullptr && other != &host_.Window() && !other->IsOnline() && other->IsSetUp())
+      other->SetFrameVisible(false);
   }
 
   cycleWatch_.Reset();
   view_.TimerMonitor->start();
   if (TreLLAN* main = TreLLAN::Instance()) main->ShowMonitorState();
-  if (QAction* item = NamedMenuItem(&view_, QStringLiteral("MenuProfibusNewMaster"))) item->setEnabled(false);
+  if (QAction* item = NamedMenuItem(&host_.Window(), QStringLiteral("MenuProfibusNewMaster"))) item->setEnabled(false);
   view_.MenuTargetSystemDownloadConfiguration->setEnabled(false);
   view_.MenuTargetSystemDriverSelection->setEnabled(false);
   view_.MenuTargetSystemScanNetwork->setEnabled(false);
@@ -253,47 +254,48 @@ void MonitorMode::OnlineLook() {
 void MonitorMode::OfflineLook() {
   view_.IsOnlineFlag = false;
   view_.TimerMonitor->stop();
-  view_.SetCanvasColor(kWindowColor);
+  host_.SetCanvasColor(kWindowColor);
   view_.MenuTargetSystemMonitor->setChecked(false);
   ChangeMenuOnline(false);
   view_.ProgressBarMM->hide();
 
   int masterIndex = 0;
   for (int j = 1; j <= view_.PicIndex; ++j) {
-    if (!view_.PictureInUse(j)) continue;
-    if (NodeGlyph* glyph = view_.NodeGlyphAt(j)) {
+    if (!host_.PictureInUse(j)) continue;
+    if (NodeGlyph* glyph = host_.NodeGlyphAt(j)) {
       glyph->BackColorControl(0);
       glyph->setBackColor(kNormalPictureColor);
       glyph->BorderColor(kBorderGrey);
     }
-    if (BusLine* line = view_.ProfibusLine(j)) line->BorderColor = kOfflineLineColor;
-    const StationPicture* picture = view_.Picture(j);
+    if (BusLine* line = host_.ProfibusLine(j)) line->BorderColor = kOfflineLineColor;
+    const StationPicture* picture = host_.Picture(j);
     if (picture == nullptr || !picture->tag) continue;
     if (picture->tag->address >= 0 && picture->tag->address < static_cast<int32_t>(view_.StationDiagState.size()))
       view_.StationDiagState[static_cast<size_t>(picture->tag->address)] = kStateNoData;
     if (picture->tag->IsMaster()) masterIndex = j;
   }
-  view_.UpdateLines();
+  host_.UpdateLines();
   if (masterIndex > 0) {
-    view_.ActiveNodeGlyph(static_cast<int16_t>(masterIndex));
-    view_.NodeGlyph_GotFocus(static_cast<int16_t>(masterIndex));
+    host_.ActiveNodeGlyph(static_cast<int16_t>(masterIndex));
+    host_.NodeGlyph_GotFocus(static_cast<int16_t>(masterIndex));
     view_.OldIndex = static_cast<int16_t>(masterIndex);
   }
 
   const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
     auto* other = qobject_cast<BusViewForm*>(windows[i]);
-    if (other != nullptr && other != &view_ && !other->IsOnline() && other->IsSetUp()) other->SetFrameVisible(true);
+    if (other != nullptr && other != &host_.Window() && !other->IsOnline() && other->IsSetUp())
+      other->SetFrameVisible(true);
   }
   if (TreLLAN* main = TreLLAN::Instance()) {
     bool anyOnline = AnyOtherViewOnline();
     main->MonitorModify = anyOnline;
     main->ShowMonitorState();
   }
-  if (QAction* item = NamedMenuItem(&view_, QStringLiteral("MenuProfibusNewMaster"))) item->setEnabled(true);
-  view_.UpdateTargetSystemCommands();
+  if (QAction* item = NamedMenuItem(&host_.Window(), QStringLiteral("MenuProfibusNewMaster"))) item->setEnabled(true);
+  host_.UpdateTargetSystemCommands();
   ClosePathUnlessOnline();
-  view_.setFocus();
+  host_.Window().setFocus();
 }
 
 // ---------------------------------------------------------------- the cycle
@@ -346,7 +348,7 @@ void MonitorMode::MonitorModifiyCyclic() {
     if (state == view_.StationDiagState[static_cast<size_t>(address)]) continue;
     const int border = BorderIndexOfState(state);
     if (border >= 0) {
-      if (NodeGlyph* glyph = view_.NodeGlyphAt(picIndexOfAddr_[address])) glyph->BorderColor(border);
+      if (NodeGlyph* glyph = host_.NodeGlyphAt(picIndexOfAddr_[address])) glyph->BorderColor(border);
     }
     view_.StationDiagState[static_cast<size_t>(address)] = state;
   }
@@ -359,7 +361,7 @@ void MonitorMode::ShowStationsNotCurrent() {
     if (address < 0 || address >= static_cast<int32_t>(picIndexOfAddr_.size())) continue;
     int32_t& last = view_.StationDiagState[static_cast<size_t>(address)];
     if (last == kStateNoData) continue;
-    if (NodeGlyph* glyph = view_.NodeGlyphAt(picIndexOfAddr_[address])) glyph->BorderColor(kBorderGrey);
+    if (NodeGlyph* glyph = host_.NodeGlyphAt(picIndexOfAddr_[address])) glyph->BorderColor(kBorderGrey);
     last = kStateNoData;
   }
 }
@@ -368,7 +370,7 @@ void MonitorMode::CycleFailure(int32_t code, int32_t address) {
   if (failing_) return;
   failing_ = true;
   if (code == PBCORE_ERR_ENGINE_EXCEPTION) return;  // the fatal path has run
-  if (NodeGlyph* glyph = view_.NodeGlyphAt(picIndexOfAddr_[address])) glyph->BorderColor(kBorderGrey);
+  if (NodeGlyph* glyph = host_.NodeGlyphAt(picIndexOfAddr_[address])) glyph->BorderColor(kBorderGrey);
   view_.StationDiagState[static_cast<size_t>(address)] = kStateNoData;
 
   view_.TimerMonitor->stop();
@@ -379,7 +381,7 @@ void MonitorMode::CycleFailure(int32_t code, int32_t address) {
   }
   // The report follows after a pause, without holding the window thread; the
   // pause ends with the view if the view goes first.
-  QTimer::singleShot(kFailurePauseMs, &view_, [this, code] { ReportCycleFailure(code); });
+  QTimer::singleShot(kFailurePauseMs, &host_.Window(), [this, code] { ReportCycleFailure(code); });
 }
 
 void MonitorMode::ReportCycleFailure(int32_t code) {

@@ -13,7 +13,8 @@
 
 #include "online/MonitorCycleWatch.h"
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 
 // Whether the program is in monitor mode (the main window's flag).
 bool MonitorModeOn();
@@ -26,7 +27,7 @@ class MonitorMode {
   // Pause between the cycle's failure and its report.
   static constexpr int kFailurePauseMs = 1000;
 
-  explicit MonitorMode(BusViewForm& view);
+  MonitorMode(BusViewParts& view, BusViewHost& host);
 
   void SetMonitorCommandEnabled(bool enabled);
   // The menu item's toggle: enters monitor mode when the view is offline,
@@ -58,7 +59,8 @@ class MonitorMode {
   void ClosePathUnlessOnline();
   bool AnyOtherViewOnline() const;
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
   std::vector<int32_t> slaveAddresses_;
   std::array<int16_t, 127> picIndexOfAddr_{};
   MonitorCycleWatch cycleWatch_;

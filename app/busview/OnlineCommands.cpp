@@ -51,21 +51,21 @@ void WaitForModule(int ms) {
 }  // namespace
 
 void OnlineCommands::Connect() {
-  QObject::connect(view_.MenuTargetSystem, &QMenu::aboutToShow, &view_, [this] { MenuTargetSystem_Click(); });
-  QObject::connect(view_.MenuTargetSystemDownloadConfiguration, &QAction::triggered, &view_,
-                   [this] { view_.MenuTargetSystemDownloadConfiguration_Click(); });
-  QObject::connect(view_.MenuTargetSystemMonitor, &QAction::triggered, &view_,
-                   [this] { view_.MenuTargetSystemMonitor_Click(); });
-  QObject::connect(view_.MenuTargetSystemDriverSelection, &QAction::triggered, &view_,
+  QObject::connect(view_.MenuTargetSystem, &QMenu::aboutToShow, &host_.Window(), [this] { MenuTargetSystem_Click(); });
+  QObject::connect(view_.MenuTargetSystemDownloadConfiguration, &QAction::triggered, &host_.Window(),
+                   [this] { host_.MenuTargetSystemDownloadConfiguration_Click(); });
+  QObject::connect(view_.MenuTargetSystemMonitor, &QAction::triggered, &host_.Window(),
+                   [this] { host_.MenuTargetSystemMonitor_Click(); });
+  QObject::connect(view_.MenuTargetSystemDriverSelection, &QAction::triggered, &host_.Window(),
                    [this] { MenuTargetSystemDriverSelection_Click(); });
-  QObject::connect(view_.MenuTargetSystemSetSlaveAddr, &QAction::triggered, &view_,
+  QObject::connect(view_.MenuTargetSystemSetSlaveAddr, &QAction::triggered, &host_.Window(),
                    [this] { MenuTargetSystemSetSlaveAddr_Click(); });
-  QObject::connect(view_.MenuTargetSystemScanNetwork, &QAction::triggered, &view_,
-                   [this] { view_.MenuTargetSystemScanNetwork_Click(); });
+  QObject::connect(view_.MenuTargetSystemScanNetwork, &QAction::triggered, &host_.Window(),
+                   [this] { host_.MenuTargetSystemScanNetwork_Click(); });
 }
 
 bool OnlineCommands::SelectedStation(QString& gsdFile, int32_t& address) const {
-  const StationPicture* picture = view_.Picture(view_.OldIndex);
+  const StationPicture* picture = host_.Picture(view_.OldIndex);
   if (picture == nullptr || !picture->tag) return false;
   gsdFile = picture->tag->gsdFile;
   address = picture->tag->address;
@@ -73,9 +73,8 @@ bool OnlineCommands::SelectedStation(QString& gsdFile, int32_t& address) const {
 }
 
 void OnlineCommands::MenuTargetSystem_Click() {
-  view_.HideModuleCatalog();
-  view_.MenuTargetSystemObjectPropertyOnline->setEnabled(
-      view_.profibusMenu_->OnlinePropertyAvailable(view_.ActiveIndex));
+  host_.HideModuleCatalog();
+  view_.MenuTargetSystemObjectPropertyOnline->setEnabled(host_.Profibus().OnlinePropertyAvailable(view_.ActiveIndex));
   if (!view_.IsOnlineFlag) {
     view_.MenuTargetSystemSetSlaveAddr->setEnabled(false);
     return;
@@ -143,7 +142,7 @@ void OnlineCommands::MenuTargetSystemDownloadConfiguration_Click() {
       ErrorDef_ErrorMessage(selected, QStringLiteral("PBCORE_GetPathSelection"));
     return;
   }
-  if (!hosted && AskSaveProject(5, &view_) == 1) {
+  if (!hosted && AskSaveProject(5, &host_.Window()) == 1) {
     // Nothing will use the path that the selection opened.
     core.PBCORE_EndInit();
     return;
@@ -153,14 +152,14 @@ void OnlineCommands::MenuTargetSystemDownloadConfiguration_Click() {
   if (hosted) {
     const bool readOnly = main != nullptr && main->ProjectIsReadOnly;
     if (!ProjectGlobals().ProjectPath.isEmpty() && !readOnly)
-      SaveProject(&view_);
+      SaveProject(&host_.Window());
     else
-      SaveProjectAs(&view_);
+      SaveProjectAs(&host_.Window());
     WriteStatus(StatusEvent::SavedOrDownloaded);
   }
   {
     DownloadHW window(main);
-    window.GetDataFromMainForm(pbNo, &view_);
+    window.GetDataFromMainForm(pbNo, &host_.Window());
     if (!hosted) {
       window.exec();
     } else {
@@ -179,12 +178,12 @@ void OnlineCommands::MenuTargetSystemDriverSelection_Click() {
 }
 
 void OnlineCommands::MenuTargetSystemSetSlaveAddr_Click() {
-  MonitorMode& monitor = *view_.monitor_;
+  MonitorMode& monitor = host_.Monitor();
   view_.TimerMonitor->stop();
   monitor.SlaveAddressChangeActive = true;
   // Every way out lets the cycle go on, if the view is still online.
   struct Resume {
-    BusViewForm& view;
+    BusViewParts& view;
     MonitorMode& monitor;
     ~Resume() {
       monitor.SlaveAddressChangeActive = false;
@@ -210,7 +209,7 @@ void OnlineCommands::MenuTargetSystemSetSlaveAddr_Click() {
   if (supported != QLatin1String("1")) return;
   const std::vector<int32_t>& polled = monitor.MonitorSlaveAddresses();
   SetSlaveAdress dialog(TreLLAN::Instance());
-  dialog.GetDataFromMainForm(&view_, static_cast<int16_t>(address), view_.PBNo(), gsdFile, view_.MasterBusAddr,
+  dialog.GetDataFromMainForm(&host_.Window(), static_cast<int16_t>(address), view_.PBNo(), gsdFile, view_.MasterBusAddr,
                              QList<int32_t>(polled.begin(), polled.end()), false);
 }
 
@@ -244,9 +243,9 @@ void OnlineCommands::MenuTargetSystemScanNetwork_Click() {
   // repainted where the answered question stood; else the window's empty
   // body sits over a stale picture of the question.
   auto showProgress = [this, &progress] {
-    progress->GetDataFromMainForm(&view_);
+    progress->GetDataFromMainForm(&host_.Window());
     progress->show();
-    view_.repaint();
+    host_.Window().repaint();
     QElapsedTimer drawn;
     drawn.start();
     while (drawn.elapsed() < kProgressDrawMs) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
@@ -287,7 +286,7 @@ void OnlineCommands::MenuTargetSystemScanNetwork_Click() {
   // it releases the module and enables the main window again.
   auto* scan = new NetworkScan();
   scan->setAttribute(Qt::WA_DeleteOnClose);
-  scan->GetDataFromMainForm(view_.PBNo(), view_.MasterBusAddr, view_.MasterIndex, &view_);
+  scan->GetDataFromMainForm(view_.PBNo(), view_.MasterBusAddr, view_.MasterIndex, &host_.ScanCaller());
   update(100);
   scan->show();
   if (TreLLAN* main = TreLLAN::Instance()) main->setEnabled(false);

@@ -6,11 +6,12 @@
 
 #include <QString>
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 
 class OnlineCommands {
  public:
-  explicit OnlineCommands(BusViewForm& view) : view_(view) {}
+  OnlineCommands(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   // Connects the menu's items and its opening.
   void Connect();
@@ -28,5 +29,6 @@ class OnlineCommands {
   // The station record of the picture selected last, if it has one.
   bool SelectedStation(QString& gsdFile, int32_t& address) const;
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

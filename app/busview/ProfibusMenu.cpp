@@ -35,7 +35,7 @@ constexpr int kCascadeStep = 400;
 
 ProfibusMenu::PropertyWindow ProfibusMenu::ObjectPropertyWindow(int16_t pictureIndex) const {
   const StationPicture* picture =
-      pictureIndex != 0 && view_.PictureInUse(pictureIndex) ? view_.Picture(pictureIndex) : nullptr;
+      pictureIndex != 0 && host_.PictureInUse(pictureIndex) ? host_.Picture(pictureIndex) : nullptr;
   if (picture == nullptr || !picture->tag) return PropertyWindow::None;
   const bool master = picture->tag->IsMaster();
   if (!MonitorModeOn()) return master ? PropertyWindow::MasterDialog : PropertyWindow::SlaveDialog;
@@ -52,11 +52,11 @@ bool ProfibusMenu::OnlinePropertyAvailable(int16_t pictureIndex) const {
 }
 
 void ProfibusMenu::MenuProfibus_Click() {
-  view_.HideModuleCatalog();
-  if (QAction* item = NamedMenuItem(&view_, QStringLiteral("MenuProfibusObjectProperty")))
+  host_.HideModuleCatalog();
+  if (QAction* item = NamedMenuItem(&host_.Window(), QStringLiteral("MenuProfibusObjectProperty")))
     item->setEnabled(ObjectPropertyWindow(view_.OldIndex) != PropertyWindow::None);
   // A new master system is refused while a view is in monitor mode.
-  if (QAction* item = NamedMenuItem(&view_, QStringLiteral("MenuProfibusNewMaster")))
+  if (QAction* item = NamedMenuItem(&host_.Window(), QStringLiteral("MenuProfibusNewMaster")))
     item->setEnabled(!MonitorModeOn());
 }
 
@@ -64,21 +64,21 @@ void ProfibusMenu::MenuProfibusObjectProperty_Click() {
   const int16_t index = view_.OldIndex;
   const PropertyWindow window = ObjectPropertyWindow(index);
   if (window == PropertyWindow::None) return;
-  const StationTag tag = *view_.Picture(index)->tag;
+  const StationTag tag = *host_.Picture(index)->tag;
   const StationWindowOpeners& windows = StationWindows();
   switch (window) {
     case PropertyWindow::MasterDialog:
       QApplication::setOverrideCursor(Qt::WaitCursor);
-      MasterDialogView(view_).Open(index);
+      MasterDialogView(view_, host_).Open(index);
       QApplication::restoreOverrideCursor();
       return;
     case PropertyWindow::SlaveDialog:
-      view_.slaveDialog_->OpenSlaveProperties(index);
+      host_.SlaveDialog().OpenSlaveProperties(index);
       return;
     case PropertyWindow::MasterMonitor:
       if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->StatusBar != nullptr)
         main->StatusBar->showMessage(QStringLiteral("Generating Live List..."));
-      windows.masterMonitor(view_.PBNo(), view_.MasterBusAddr, view_.MasterIndex, view_);
+      windows.masterMonitor(view_.PBNo(), view_.MasterBusAddr, view_.MasterIndex, host_.StationWindowsView());
       return;
     case PropertyWindow::SlaveMonitor: {
       const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.PBNo(), tag.address);
@@ -86,7 +86,7 @@ void ProfibusMenu::MenuProfibusObjectProperty_Click() {
       // The monitor reads the slave by its address: it opens all the same.
       if (rc < 0)
         MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-      windows.slaveMonitor(tag.name, QString::number(tag.address), view_, view_.PBNo());
+      windows.slaveMonitor(tag.name, QString::number(tag.address), host_.StationWindowsView(), view_.PBNo());
       return;
     }
     case PropertyWindow::None:
@@ -122,7 +122,7 @@ void ProfibusMenu::MenuProfibusNewMaster_Click() {
   QWidget* created = MakeBusView(*main);
   auto* busView = dynamic_cast<BusViewWindow*>(created);
   if (busView == nullptr) return;
-  created->setWindowTitle(view_.StrBusView() + QLatin1Char(' ') + QString::number(number));
+  created->setWindowTitle(view_.strBusView + QLatin1Char(' ') + QString::number(number));
   busView->SetPBNo(number);
   created->setProperty("Tag", QString::number(number));
   project.EmptyBusViewOpen = true;

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 
 class ProfibusMenu {
  public:
-  explicit ProfibusMenu(BusViewForm& view) : view_(view) {}
+  ProfibusMenu(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   // The window Object Property opens for the station on a picture.
   enum class PropertyWindow { None, MasterDialog, SlaveDialog, MasterMonitor, SlaveMonitor };
@@ -24,5 +25,6 @@ class ProfibusMenu {
   void MenuProfibusNewMaster_Click();
 
  private:
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

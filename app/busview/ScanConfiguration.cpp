@@ -52,7 +52,7 @@ QTreeWidgetItem* ScanConfiguration::TreeViewFindNode(QTreeWidget* tree, const QS
 int32_t ScanConfiguration::CreateBusConfiguration(const QStringList& TextArray, int16_t NumberOfStrings) {
   const qsizetype count = std::min<qsizetype>(std::max<int16_t>(NumberOfStrings, 0), TextArray.size());
   for (qsizetype i = 0; i < count; ++i) AdoptStation(TextArray[i].split(QLatin1Char('@')));
-  if (StationPicture* last = view_.Picture(view_.PicIndex); last != nullptr && last->glyph != nullptr)
+  if (StationPicture* last = host_.Picture(view_.PicIndex); last != nullptr && last->glyph != nullptr)
     last->glyph->setBackColor(kNormalPictureColor);
   view_.ModulesLvAsTv->hide();
   return 1;
@@ -66,9 +66,9 @@ void ScanConfiguration::AdoptStation(const QStringList& fields) {
   // A configured station of another device stands at the address: it goes
   // first, as with the Delete key.
   if (const std::optional<int32_t> replaced = FieldNumber(fields[4]); replaced && *replaced != 0) {
-    if (view_.PictureInUse(*replaced) && *replaced != view_.MasterIndex) {
-      view_.NodeGlyph_Click(*replaced);
-      view_.InnerProfibusFrame_KeyUp(kDeleteKey, kAltShift);
+    if (host_.PictureInUse(*replaced) && *replaced != view_.MasterIndex) {
+      host_.NodeGlyph_Click(*replaced);
+      host_.InnerProfibusFrame_KeyUp(kDeleteKey, kAltShift);
     }
   }
 
@@ -81,9 +81,9 @@ void ScanConfiguration::AdoptStation(const QStringList& fields) {
   // The add may be refused (slave limit, address, baud rate, memory): then
   // the newest picture is not this station's and nothing more is done.
   const int32_t before = view_.PicIndex;
-  view_.GetDataFromTV(NodeTag(device) + QLatin1Char('@') + device->text(0), static_cast<int16_t>(*address));
+  host_.GetDataFromTV(NodeTag(device) + QLatin1Char('@') + device->text(0), static_cast<int16_t>(*address));
   const StationPicture* added =
-      view_.PicIndex != before && view_.PictureInUse(view_.PicIndex) ? view_.Picture(view_.PicIndex) : nullptr;
+      view_.PicIndex != before && host_.PictureInUse(view_.PicIndex) ? host_.Picture(view_.PicIndex) : nullptr;
   if (added == nullptr || !added->tag || added->tag->address != *address) return;
 
   // Expanding the device node rebuilds its module children from the file.
@@ -98,7 +98,7 @@ void ScanConfiguration::AdoptStation(const QStringList& fields) {
   const bool modular =
       core.PBCORE_GetGSDProperty(kGsdModularStation, QString(PbCore::kCapacity, QLatin1Char(' '))) == 1 &&
       LeadingNumber(core.TransferText()) == 1.0;
-  view_.NodeGlyph_Click(view_.PicIndex);
+  host_.NodeGlyph_Click(view_.PicIndex);
   // A compact device brought its one module with it.
   if (modular) InsertModules(device, fields.mid(5), *address, fields[0]);
 }
@@ -134,6 +134,6 @@ void ScanConfiguration::InsertModules(QTreeWidgetItem* device, const QStringList
     changed = true;
   }
   if (!changed) return;
-  view_.GetData_SlaveModuleListView(address, gsdFile);
+  host_.GetData_SlaveModuleListView(address, gsdFile);
   WriteStatus(StatusEvent::Edited);
 }

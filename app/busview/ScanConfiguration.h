@@ -11,14 +11,14 @@
 
 #include <cstdint>
 
-#include "busview/BusViewForm.h"
+#include "busview/BusViewHost.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
 
 class ScanConfiguration {
  public:
-  explicit ScanConfiguration(BusViewForm& view) : view_(view) {}
+  ScanConfiguration(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   int32_t CreateBusConfiguration(const QStringList& TextArray, int16_t NumberOfStrings);
 
@@ -33,5 +33,6 @@ class ScanConfiguration {
   void AdoptStation(const QStringList& fields);
   void InsertModules(QTreeWidgetItem* device, const QStringList& names, int32_t address, const QString& gsdFile);
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

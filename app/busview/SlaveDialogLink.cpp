@@ -19,7 +19,7 @@
 #include "services/TrellanXml.h"
 
 void SlaveDialogLink::OpenSlaveProperties(int index) {
-  const StationPicture* picture = index != 0 ? view_.Picture(index) : nullptr;
+  const StationPicture* picture = index != 0 ? host_.Picture(index) : nullptr;
   if (picture == nullptr || !picture->tag || picture->tag->IsMaster()) return;
   const StationTag tag = *picture->tag;
   const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.PBNo(), tag.address);
@@ -33,13 +33,13 @@ void SlaveDialogLink::OpenSlaveProperties(int index) {
 void SlaveDialogLink::Open(const QString& gsdFile, int16_t address, int16_t index, bool changeable) {
   // The dialog's set-up puts the pointer back.
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  PropertyDPSlave dialog(&view_);
+  PropertyDPSlave dialog(&host_.Window());
   dialog.GetDataFromMainForm(gsdFile, address, view_.PBNo(), index, this, changeable);
   dialog.exec();
 }
 
 QWidget* SlaveDialogLink::HostWindow() {
-  return &view_;
+  return &host_.Window();
 }
 
 int16_t SlaveDialogLink::HotStandbyActive() const {
@@ -51,19 +51,19 @@ void SlaveDialogLink::SetHotStandbyActive(int16_t value) {
 }
 
 void SlaveDialogLink::RenameStation(int pictureIndex, int32_t address, const QString& name) {
-  StationPicture* picture = view_.Picture(pictureIndex);
+  StationPicture* picture = host_.Picture(pictureIndex);
   if (picture == nullptr) return;
   if (picture->tag) {
     picture->tag->address = address;
     picture->tag->name = name;
   }
-  if (BusLine* line = view_.ProfibusLine(pictureIndex)) line->Tag.address = address;
+  if (BusLine* line = host_.ProfibusLine(pictureIndex)) line->Tag.address = address;
   if (NodeGlyph* glyph = picture->glyph) {
     glyph->ChangeTitel(SlavePictureTitle(address, name));
     glyph->setToolTip(name);
   }
   picture->toolTip = name;
-  view_.UpdateLines();
+  host_.UpdateLines();
 }
 
 void SlaveDialogLink::ShowStationName(const QString& caption, const QString& toolTip) {
@@ -71,7 +71,7 @@ void SlaveDialogLink::ShowStationName(const QString& caption, const QString& too
   label->setText(caption);
   label->setToolTip(toolTip);
   label->setGeometry(label->x(), TwipsToPixels(120), label->width(), TwipsToPixels(195));
-  view_.selection_->FitSlaveLabels();
+  host_.Selection().FitSlaveLabels();
 }
 
 void SlaveDialogLink::MoveStationRow(int32_t from, int32_t to) {
@@ -79,7 +79,7 @@ void SlaveDialogLink::MoveStationRow(int32_t from, int32_t to) {
   QTreeWidgetItem* target = view_.MasterListView->topLevelItem(to);
   if (source != nullptr && target != nullptr) ::MoveStationRow(source, target);
   if (view_.MenuOptionArrangeIconEverOn != nullptr && view_.MenuOptionArrangeIconEverOn->isChecked())
-    view_.ArrangeIcons();
+    host_.ArrangeIcons();
 }
 
 void SlaveDialogLink::SetStationRowName(int32_t address, const QString& name) {

@@ -10,11 +10,12 @@
 
 #include "dialogs/slave/SlaveDialogHost.h"
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 
 class SlaveDialogLink : public SlaveDialogHost {
  public:
-  explicit SlaveDialogLink(BusViewForm& view) : view_(view) {}
+  SlaveDialogLink(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   // Object properties of the slave on picture `index`: the properties dialog
   // offline; nothing while monitor mode is on (the slave's monitor window
@@ -34,5 +35,6 @@ class SlaveDialogLink : public SlaveDialogHost {
   void SetStationRowComment(int32_t address, const QString& comment) override;
 
  private:
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

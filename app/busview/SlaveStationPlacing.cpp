@@ -23,7 +23,7 @@ constexpr int kBusExtension = 1000;
 }  // namespace
 
 BusLine* SlaveStationPlacing::LayDropLine(int index, double x, int32_t address) {
-  BusLine* drop = view_.ProfibusLine(index);
+  BusLine* drop = host_.ProfibusLine(index);
   drop->Visible = true;
   drop->X1 = drop->X2 = x;
   drop->Y1 = view_.LineY1;
@@ -32,76 +32,84 @@ BusLine* SlaveStationPlacing::LayDropLine(int index, double x, int32_t address) 
   return drop;
 }
 
+void SlaveStationPlacing::TakeBackSlaveCount() {
+  if (view_.numberOfSlaves > 0) --view_.numberOfSlaves;
+}
+
+bool SlaveStationPlacing::AddSlaveToEngine(int32_t address, const QString& slaveName) {
+  PbCore& core = PbCore::Instance();
+  const int32_t check = core.PBCORE_ChkNewAddr(view_.pbNo, address);
+  if (EngineFailedFatally(check)) return false;
+  if (check == -4 && MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
+                            LngText("/Error/WarningTitel")) == MsgAnsCancel) {
+    TakeBackSlaveCount();
+    return false;
+  }
+
+  int32_t added = core.PBCORE_AddSlave(view_.pbNo, address, slaveName);
+  if (EngineFailedFatally(added)) return false;
+  if (added == -19) return AddSlaveAtSlaveBaudrate(address, slaveName);
+  if (added < 0) {
+    MsgBox(LngText("/Error/ErrAddSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    TakeBackSlaveCount();
+    return false;
+  }
+  return true;
+}
+
+bool SlaveStationPlacing::AddSlaveAtSlaveBaudrate(int32_t address, const QString& slaveName) {
+  PbCore& core = PbCore::Instance();
+  const QString baudTitle = LngText("/Error/ErrBaudrate");
+  // The engine names the fastest rate the slave supports; the master may
+  // come down to it.
+  const QString slaveRate = core.TransferText();
+  const int answer = MsgBox(
+      LngText("/Error/ErrSlaveDontSuppBaudrate") + QLatin1Char('\r') + LngText("/Question/ChangeBaudrateAddSlave"),
+      MsgExclamation + MsgYesNo, baudTitle);
+  if (answer != MsgAnsYes) {
+    TakeBackSlaveCount();
+    return false;
+  }
+  const int32_t written = SetMasterProperty(static_cast<int16_t>(view_.pbNo), PBMASTER_BAUD, slaveRate);
+  if (EngineFailedFatally(written)) return false;
+  if (written < 0) {
+    QString text;
+    if (written == -19) {
+      text = core.TransferText() + QLatin1Char('\r') + LngText("/Error/ErrSlaveDontSuppBaudrate");
+    } else if (written == -18) {
+      text = LngText("/Error/ErrMasterDontSuppBaudrate");
+    } else {
+      text = LngText("/Error/ErrChangeBaudrate");
+    }
+    MsgBox(text, MsgInformation + MsgOkOnly, baudTitle);
+    TakeBackSlaveCount();
+    return false;
+  }
+  const int32_t added = core.PBCORE_AddSlave(view_.pbNo, address, slaveName);
+  if (EngineFailedFatally(added)) return false;
+  if (added < 0) {
+    // The master keeps its new rate.
+    MsgBox(LngText("/Error/ErrChangeBaudrate"), MsgInformation + MsgOkOnly, baudTitle);
+    TakeBackSlaveCount();
+    return false;
+  }
+  return true;
+}
+
 void SlaveStationPlacing::AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x,
                                             float y) {
   PbCore& core = PbCore::Instance();
-  // The caller counted the slave before it called; a refusal takes it back.
-  const auto refuse = [this] {
-    if (view_.numberOfSlaves_ > 0) --view_.numberOfSlaves_;
-  };
-  const QString errorTitle = LngText("/Error/ErrorGeneral");
-  const QString baudTitle = LngText("/Error/ErrBaudrate");
-
   const QString caption = SlavePictureTitle(address, slaveName);
 
   QString catalogPath;
   const int32_t kind = SetCurrentGsd(gsdFile, &catalogPath);
   if (EngineFailedFatally(kind)) return;
   if (kind != 0) {
-    MsgBox(LngText("/Error/ErrGetSlaveGSD"), MsgCritical + MsgOkOnly, errorTitle);
-    refuse();
+    MsgBox(LngText("/Error/ErrGetSlaveGSD"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    TakeBackSlaveCount();
     return;
   }
-
-  const int32_t check = core.PBCORE_ChkNewAddr(view_.pbNo_, address);
-  if (EngineFailedFatally(check)) return;
-  if (check == -4 && MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
-                            LngText("/Error/WarningTitel")) == MsgAnsCancel) {
-    refuse();
-    return;
-  }
-
-  int32_t added = core.PBCORE_AddSlave(view_.pbNo_, address, slaveName);
-  if (EngineFailedFatally(added)) return;
-  if (added == -19) {
-    // The engine names the fastest rate the slave supports; the master may
-    // come down to it.
-    const QString slaveRate = core.TransferText();
-    const int answer = MsgBox(
-        LngText("/Error/ErrSlaveDontSuppBaudrate") + QLatin1Char('\r') + LngText("/Question/ChangeBaudrateAddSlave"),
-        MsgExclamation + MsgYesNo, baudTitle);
-    if (answer != MsgAnsYes) {
-      refuse();
-      return;
-    }
-    const int32_t written = SetMasterProperty(static_cast<int16_t>(view_.pbNo_), PBMASTER_BAUD, slaveRate);
-    if (EngineFailedFatally(written)) return;
-    if (written < 0) {
-      QString text;
-      if (written == -19) {
-        text = core.TransferText() + QLatin1Char('\r') + LngText("/Error/ErrSlaveDontSuppBaudrate");
-      } else if (written == -18) {
-        text = LngText("/Error/ErrMasterDontSuppBaudrate");
-      } else {
-        text = LngText("/Error/ErrChangeBaudrate");
-      }
-      MsgBox(text, MsgInformation + MsgOkOnly, baudTitle);
-      refuse();
-      return;
-    }
-    added = core.PBCORE_AddSlave(view_.pbNo_, address, slaveName);
-    if (EngineFailedFatally(added)) return;
-    if (added < 0) {
-      // The master keeps its new rate.
-      MsgBox(LngText("/Error/ErrChangeBaudrate"), MsgInformation + MsgOkOnly, baudTitle);
-      refuse();
-      return;
-    }
-  } else if (added < 0) {
-    MsgBox(LngText("/Error/ErrAddSlave"), MsgCritical + MsgOkOnly, errorTitle);
-    refuse();
-    return;
-  }
+  if (!AddSlaveToEngine(address, slaveName)) return;
 
   // From here on the slave is in the engine; what fails now only leaves a
   // text empty.
@@ -120,36 +128,36 @@ void SlaveStationPlacing::AddSlaveToBusView(int32_t address, const QString& gsdF
   view_.PicStrArray += QLatin1Char('1');
   const int index = view_.PicIndex;
 
-  WriteStationRow(*&view_, address, QString::number(index), view_.strSlave_, slaveName, vendorName, QString());
+  WriteStationRow(view_, address, QString::number(index), view_.strSlave, slaveName, vendorName, QString());
 
-  view_.LoadStation(index);
+  host_.LoadStation(index);
   BusLine* drop = LayDropLine(index, x, address);
 
   // The new station is drawn selected; every other one in the normal colour.
-  view_.ShowOthersUnselected(index);
+  host_.ShowOthersUnselected(index);
 
-  view_.DressStation(index, caption, pictureFile,
+  host_.DressStation(index, caption, pictureFile,
                      StationTag{StationTag::Kind::Slave, gsdFile, slaveName, index, address, true, true}, slaveName,
                      kSelectedPictureColor);
-  StationPicture* picture = view_.Picture(index);
+  StationPicture* picture = host_.Picture(index);
   picture->box.Move(static_cast<int>(drop->X1 - picture->box.Width() / 2.0),
                     static_cast<int>(drop->Y2 - kPictureOverDropLine));
 
   // A station at or beyond the end of the bus line lengthens it.
   if (view_.LineX2 - drop->X1 < kBusEndReach) {
-    if (BusLine* bus = view_.ProfibusLine(view_.MasterIndex)) {
+    if (BusLine* bus = host_.ProfibusLine(view_.MasterIndex)) {
       bus->X2 = view_.LineX2 + kBusExtension;
       view_.LineX2 = bus->X2;
     }
   }
 
-  view_.GrowInnerFrame(picture->box.Width() + (view_.ProfibusFrame.Left() + x),
+  host_.GrowInnerFrame(picture->box.Width() + (view_.ProfibusFrame.Left() + x),
                        picture->box.Height() + (view_.ProfibusFrame.Top() + y));
 
   drop->BorderColor = 0;
-  view_.UpdateLines();
+  host_.UpdateLines();
 
-  view_.GetData_SlaveModuleListView(address, gsdFile);
-  view_.UpdateTargetSystemCommands();
+  host_.GetData_SlaveModuleListView(address, gsdFile);
+  host_.UpdateTargetSystemCommands();
   view_.OldIndex = 0;
 }

@@ -32,18 +32,18 @@ constexpr uint32_t kLineColor = 0x000000;
 void StationArrangement::ArrangeIcons(int16_t StartIndex) {
   // Painting is frozen and the canvas takes no input until the whole
   // arrangement is in place, so it appears in one repaint.
-  view_.setUpdatesEnabled(false);
+  host_.Window().setUpdatesEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   view_.InnerProfibusFrameWidget->setEnabled(false);
 
   for (int i = 1; i <= view_.PicIndex; ++i) {
-    if (BusLine* line = view_.PictureInUse(i) ? view_.ProfibusLine(i) : nullptr) line->BorderColor = kHiddenLineColor;
+    if (BusLine* line = host_.PictureInUse(i) ? host_.ProfibusLine(i) : nullptr) line->BorderColor = kHiddenLineColor;
   }
 
   int masterIndex = 0;
   for (int i = 1; i <= view_.PicIndex && masterIndex == 0; ++i) {
-    BusLine* line = view_.PictureInUse(i) ? view_.ProfibusLine(i) : nullptr;
-    StationPicture* picture = view_.Picture(i);
+    BusLine* line = host_.PictureInUse(i) ? host_.ProfibusLine(i) : nullptr;
+    StationPicture* picture = host_.Picture(i);
     if (line == nullptr || picture == nullptr || line->Tag.kind != LineTag::Kind::Master) continue;
     TwipsBox& box = picture->box;
     box.Move(kMasterLeft, kMasterTop);
@@ -59,15 +59,15 @@ void StationArrangement::ArrangeIcons(int16_t StartIndex) {
 
   int lowestBottom = 0;
   if (masterIndex != 0) {
-    BusLine* bus = view_.ProfibusLine(masterIndex);
-    QStringList ranked = GetPBAdressesSorted(view_.pbNo_);
+    BusLine* bus = host_.ProfibusLine(masterIndex);
+    QStringList ranked = GetPBAdressesSorted(view_.pbNo);
     if (ranked.size() > 1) {
       ranked.removeIf([this](const QString& a) { return LeadingNumber(a) == view_.MasterBusAddr; });
     }
     if (StartIndex >= 1) {
       for (int i = StartIndex; i <= view_.PicIndex; ++i) {
-        BusLine* line = view_.PictureInUse(i) ? view_.ProfibusLine(i) : nullptr;
-        StationPicture* picture = view_.Picture(i);
+        BusLine* line = host_.PictureInUse(i) ? host_.ProfibusLine(i) : nullptr;
+        StationPicture* picture = host_.Picture(i);
         if (line == nullptr || picture == nullptr || line->Tag.kind != LineTag::Kind::Slave) continue;
         // A slave the engine does not list keeps its place.
         const qsizetype k = ranked.indexOf(QString::number(line->Tag.address));
@@ -93,19 +93,19 @@ void StationArrangement::ArrangeIcons(int16_t StartIndex) {
   view_.InnerProfibusFrame.SetWidth(view_.LineX2 >= frameWidth ? static_cast<int>(view_.LineX2) + kEndMargin
                                                                : frameWidth);
   for (int i = 1; i <= view_.PicIndex; ++i) {
-    if (BusLine* line = view_.PictureInUse(i) ? view_.ProfibusLine(i) : nullptr) line->BorderColor = kLineColor;
+    if (BusLine* line = host_.PictureInUse(i) ? host_.ProfibusLine(i) : nullptr) line->BorderColor = kLineColor;
   }
   view_.InnerProfibusFrame.SetHeight(lowestBottom);
 
-  view_.setUpdatesEnabled(true);
+  host_.Window().setUpdatesEnabled(true);
   QApplication::restoreOverrideCursor();
   view_.InnerProfibusFrameWidget->setEnabled(true);
-  view_.UpdateLines();
+  host_.UpdateLines();
 
   view_.HScrollPending = true;
   view_.VScrollPending = true;
   view_.ScrollCornerPlaced = false;
-  view_.ArrangeScrollBars();
+  host_.ArrangeScrollBars();
 }
 
 void StationArrangement::ProfibusPicPopUpArrangeIcons_Click() {

@@ -1,15 +1,16 @@
 // Arranging the station pictures of a bus view in rows below the bus line.
 #pragma once
 
-#include "busview/BusViewForm.h"
+#include "busview/BusViewHost.h"
 
 class StationArrangement {
  public:
-  explicit StationArrangement(BusViewForm& view) : view_(view) {}
+  StationArrangement(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   void ArrangeIcons(int16_t StartIndex);
   void ProfibusPicPopUpArrangeIcons_Click();
 
  private:
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

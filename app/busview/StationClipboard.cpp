@@ -62,10 +62,10 @@ QList<BusViewForm*> StationClipboard::CountedViews() {
 }
 
 bool StationClipboard::MakeCurrent(int16_t index) {
-  const StationPicture* picture = view_.Picture(index);
+  const StationPicture* picture = host_.Picture(index);
   int32_t rc = -1;
   if (picture != nullptr && picture->tag) {
-    rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, picture->tag->address);
+    rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo, picture->tag->address);
     if (EngineFailedFatally(rc)) return false;
   }
   if (rc < 0) {
@@ -85,7 +85,7 @@ void StationClipboard::Copy() {
     view_.CutCopySlaveIndex = 0;
     return;
   }
-  if (!view_.PictureInUse(view_.ActiveIndex)) return;
+  if (!host_.PictureInUse(view_.ActiveIndex)) return;
 
   // A copy that did not reach the clipboard leaves no mark behind: a paste
   // would otherwise bring back whatever the clipboard held before.
@@ -118,20 +118,20 @@ void StationClipboard::Cut() {
   }
   // A picture that is no station (any more) has nothing to cut; a mark on it
   // would paste whatever the clipboard held before.
-  if (!view_.PictureInUse(index)) return;
-  StationPicture* picture = view_.Picture(index);
-  BusLine* line = view_.ProfibusLine(index);
+  if (!host_.PictureInUse(index)) return;
+  StationPicture* picture = host_.Picture(index);
+  BusLine* line = host_.ProfibusLine(index);
   if (picture == nullptr || !picture->tag) return;
 
   picture->box.SetVisible(false);
   if (line != nullptr) line->Visible = false;
-  view_.UpdateLines();
+  host_.UpdateLines();
   // Until the engine has taken the slave nothing else changes: a cut that
   // fails gives the picture back and leaves every mark as it was.
   const auto giveBack = [&] {
     picture->box.SetVisible(true);
     if (line != nullptr) line->Visible = true;
-    view_.UpdateLines();
+    host_.UpdateLines();
   };
   if (!MakeCurrent(index)) {
     giveBack();
@@ -146,31 +146,31 @@ void StationClipboard::Cut() {
   }
 
   for (BusViewForm* view : CountedViews()) {
-    if (view != &view_) view->CutCopySlaveIndex = 0;
+    if (view != &host_.Window()) view->CutCopySlaveIndex = 0;
   }
   view_.CutNodeGlyph = true;
   view_.CutCopySlaveIndex = index;
-  TakeBackSlave(view_.numberOfSlaves_);
+  TakeBackSlave(view_.numberOfSlaves);
   // The picture stays loaded, hidden, until the paste: its record names the
   // device that is pasted.
   WriteStationRow(view_, picture->tag->address, QString(), QString(), QString(), QString(), QString());
   view_.PicStrArray[index - 1] = QLatin1Char('0');
   view_.MasterListView->viewport()->update();
-  view_.UpdateTargetSystemCommands();
+  host_.UpdateTargetSystemCommands();
 }
 
 void StationClipboard::Paste() {
   // Pasting changes the project: never while a bus view is in monitor mode.
   if (MonitorModeOn()) return;
-  view_.numberOfSlaves_ += 1;
-  if (view_.numberOfSlaves_ > view_.MaxSlaves) {
+  view_.numberOfSlaves += 1;
+  if (view_.numberOfSlaves > view_.MaxSlaves) {
     MsgBox(LngText("/Error/ErrMaxSlave"), MsgCritical + MsgOkOnly, ErrorTitle());
-    view_.numberOfSlaves_ -= 1;
+    view_.numberOfSlaves -= 1;
     return;
   }
 
   {
-    PaintingHeld held(&view_);
+    PaintingHeld held(&host_.Window());
     WaitCursor wait;
 
     BusViewForm* source = nullptr;
@@ -181,7 +181,7 @@ void StationClipboard::Paste() {
       }
     }
     if (source == nullptr) {
-      TakeBackSlave(view_.numberOfSlaves_);
+      TakeBackSlave(view_.numberOfSlaves);
     } else {
       const int16_t sourceIndex = source->CutCopySlaveIndex;
       const bool cut = source->CutNodeGlyph;
@@ -197,7 +197,7 @@ void StationClipboard::Paste() {
         const QString gsdFile = sourcePicture && sourcePicture->tag ? sourcePicture->tag->gsdFile : QString();
 
         int32_t requested = kDefaultPasteAddress;
-        if (const StationPicture* selected = view_.Picture(view_.ActiveIndex);
+        if (const StationPicture* selected = host_.Picture(view_.ActiveIndex);
             selected != nullptr && selected->tag && selected->tag->address != view_.MasterBusAddr)
           requested = selected->tag->address;
 
@@ -209,29 +209,29 @@ void StationClipboard::Paste() {
         if (CopySlaveToBusView(static_cast<int16_t>(requested)) == 1) return false;
 
         view_.SlaveModuleListView->clear();
-        if (const StationPicture* added = view_.Picture(view_.PicIndex); added != nullptr && added->tag)
-          view_.GetData_SlaveModuleListView(added->tag->address, gsdFile);
+        if (const StationPicture* added = host_.Picture(view_.PicIndex); added != nullptr && added->tag)
+          host_.GetData_SlaveModuleListView(added->tag->address, gsdFile);
         view_.SlaveModuleListView->show();
 
         if (cut) RemoveCutSource(*source, sourceIndex);
 
-        if (view_.MenuOptionArrangeIconEverOn->isChecked()) view_.ArrangeIcons(2);
+        if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
         view_.OldIndex = 0;
-        if (BusLine* line = view_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
-        if (BusLine* bus = view_.ProfibusLine(view_.MasterIndex)) bus->BorderColor = 0;
-        view_.UpdateLines();
+        if (BusLine* line = host_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
+        if (BusLine* bus = host_.ProfibusLine(view_.MasterIndex)) bus->BorderColor = 0;
+        host_.UpdateLines();
         view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
-        view_.MoveInnerProfibusFrameToSlave(view_.PicIndex);
-        view_.UpdateTargetSystemCommands();
+        host_.MoveInnerProfibusFrameToSlave(view_.PicIndex);
+        host_.UpdateTargetSystemCommands();
         WriteStatus(StatusEvent::Edited);
         return true;
       }();
-      if (!pasted) TakeBackSlave(view_.numberOfSlaves_);
+      if (!pasted) TakeBackSlave(view_.numberOfSlaves);
 
       SearchForAnyMaster();
-      if (view_.PictureInUse(view_.PicIndex)) {
-        if (NodeGlyph* glyph = view_.NodeGlyphAt(view_.PicIndex)) glyph->setFocus(Qt::OtherFocusReason);
-        view_.NodeGlyph_GotFocus(static_cast<int16_t>(view_.PicIndex));
+      if (host_.PictureInUse(view_.PicIndex)) {
+        if (NodeGlyph* glyph = host_.NodeGlyphAt(view_.PicIndex)) glyph->setFocus(Qt::OtherFocusReason);
+        host_.NodeGlyph_GotFocus(static_cast<int16_t>(view_.PicIndex));
       }
     }
   }
@@ -260,13 +260,13 @@ void StationClipboard::RemoveCutSource(BusViewForm& source, int16_t sourceIndex)
     const QString record = row != nullptr ? row->data(0, Qt::UserRole).toString() : QString();
     const int owner = record.trimmed().toInt();
     if (owner == 0 || owner == sourceIndex || !source.PictureInUse(owner))
-      WriteStationRow(source, *oldAddress, QString(), QString(), QString(), QString(), QString());
+      source.WriteStationRow(*oldAddress, QString(), QString(), QString(), QString(), QString());
   }
   source.CutNodeGlyph = false;
 }
 
 bool StationClipboard::SharedAddressAccepted(int32_t address) {
-  const int32_t rc = PbCore::Instance().PBCORE_ChkNewAddr(view_.pbNo_, address);
+  const int32_t rc = PbCore::Instance().PBCORE_ChkNewAddr(view_.pbNo, address);
   if (EngineFailedFatally(rc)) return false;
   if (rc != -4) return true;
   return MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
@@ -274,7 +274,7 @@ bool StationClipboard::SharedAddressAccepted(int32_t address) {
 }
 
 int16_t StationClipboard::CopySlaveToBusView(int16_t Address) {
-  const int32_t test = PbCore::Instance().PBCORE_TestPasteSlave(view_.pbNo_, Address, EngineBlanks());
+  const int32_t test = PbCore::Instance().PBCORE_TestPasteSlave(view_.pbNo, Address, EngineBlanks());
   if (EngineFailedFatally(test)) return 1;
   // Only a paste the engine would take asks about another master system's
   // station; every other answer is left to the paste itself.
@@ -287,7 +287,7 @@ int16_t StationClipboard::CopySlaveToBusView(int16_t Address) {
 
 int32_t StationClipboard::PasteIntoEngine(int32_t address) {
   PbCore& core = PbCore::Instance();
-  const int32_t rc = core.PBCORE_PasteSlave(view_.pbNo_, address, EngineBlanks());
+  const int32_t rc = core.PBCORE_PasteSlave(view_.pbNo, address, EngineBlanks());
   if (EngineFailedFatally(rc)) return -1;
   if (rc >= 0) return address;
   switch (rc) {
@@ -306,7 +306,7 @@ int32_t StationClipboard::PasteIntoEngine(int32_t address) {
 
 int32_t StationClipboard::PasteAtFreeAddress(int32_t address) {
   PbCore& core = PbCore::Instance();
-  const int32_t listed = core.PBCORE_GetPBAddresses(view_.pbNo_, EngineBlanks());
+  const int32_t listed = core.PBCORE_GetPBAddresses(view_.pbNo, EngineBlanks());
   if (EngineFailedFatally(listed)) return -1;
   if (listed < 0) {
     MsgBox(LngText("/Error/ErrPasteSlave"), MsgInformation + MsgOkOnly, ErrorTitle());
@@ -321,7 +321,7 @@ int32_t StationClipboard::PasteAtFreeAddress(int32_t address) {
   for (const QString& entry : entries) take(LeadingNumber(entry));
 
   if (Globals().HotStandbyEnabled) {
-    const std::optional<int16_t> hotStandby = HotStandbyInEffect(view_.pbNo_);
+    const std::optional<int16_t> hotStandby = HotStandbyInEffect(view_.pbNo);
     if (!hotStandby) return -1;
     view_.HotStandbyActive = *hotStandby;
   }
@@ -342,7 +342,7 @@ int32_t StationClipboard::PasteAtFreeAddress(int32_t address) {
   }
   if (!SharedAddressAccepted(free)) return -1;
 
-  const int32_t rc = core.PBCORE_PasteSlave(view_.pbNo_, free, EngineBlanks());
+  const int32_t rc = core.PBCORE_PasteSlave(view_.pbNo, free, EngineBlanks());
   if (EngineFailedFatally(rc)) return -1;
   if (rc >= 0) return free;
   if (rc == -19) return PasteAfterLoweringBaudRate(free, core.TransferText());
@@ -356,7 +356,7 @@ int32_t StationClipboard::PasteAfterLoweringBaudRate(int32_t address, const QStr
           LngText("/Error/ErrSlaveDontSuppBaudrate") + QLatin1Char('\r') + LngText("/Question/ChangeBaudrateAddSlave"),
           MsgExclamation + MsgYesNo, BaudTitle()) != MsgAnsYes)
     return -1;
-  const int32_t written = SetMasterProperty(static_cast<int16_t>(view_.pbNo_), PBMASTER_BAUD, slaveRate);
+  const int32_t written = SetMasterProperty(static_cast<int16_t>(view_.pbNo), PBMASTER_BAUD, slaveRate);
   if (EngineFailedFatally(written)) return -1;
   if (written < 0) {
     QString text;
@@ -369,12 +369,44 @@ int32_t StationClipboard::PasteAfterLoweringBaudRate(int32_t address, const QStr
     MsgBox(text, MsgInformation + MsgOkOnly, BaudTitle());
     return -1;
   }
-  const int32_t rc = core.PBCORE_PasteSlave(view_.pbNo_, address, EngineBlanks());
+  const int32_t rc = core.PBCORE_PasteSlave(view_.pbNo, address, EngineBlanks());
   if (EngineFailedFatally(rc)) return -1;
   if (rc >= 0) return address;
   // The master keeps its lowered rate.
   MsgBox(LngText("/Error/ErrChangeBaudrate"), MsgInformation + MsgOkOnly, BaudTitle());
   return -1;
+}
+
+void StationClipboard::LayPastedDropLine(int index, int32_t address, const StationPicture& picture) {
+  BusLine* bus = host_.ProfibusLine(view_.MasterIndex);
+  if (bus != nullptr) bus->BorderColor = kLineBuilding;
+  BusLine* line = host_.ProfibusLine(index);
+  line->BorderColor = kLineBuilding;
+  line->Visible = true;
+  line->X1 = picture.box.Left() + picture.box.Width() / 2.0;
+  line->Y1 = view_.LineY1;
+  line->X2 = line->X1;
+  line->Y2 = picture.box.Top() + kLineIntoPicture;
+  line->Tag = LineTag{LineTag::Kind::Slave, address, index};
+
+  if (view_.MenuOptionArrangeIconEverOn->isChecked() && bus != nullptr) {
+    if (line->X2 > view_.LineX2) {
+      view_.LineX2 = line->X2 + kBusEndReach;
+      bus->X2 = view_.LineX2;
+    }
+    if (line->X1 + kBusEndReach > view_.LineX2) {
+      bus->X2 = view_.LineX2 + kBusExtension;
+      view_.LineX2 = bus->X2;
+    }
+    if (line->X1 < view_.LineX1) {
+      view_.LineX1 = line->X1 - kBusStartReach;
+      bus->X1 = view_.LineX1;
+    }
+    view_.MasterListView->hide();
+  }
+  // The lines are drawn as soon as they are complete, whoever pasted.
+  line->BorderColor = 0;
+  if (bus != nullptr) bus->BorderColor = 0;
 }
 
 void StationClipboard::BuildPastedStation(int32_t address) {
@@ -409,54 +441,26 @@ void StationClipboard::BuildPastedStation(int32_t address) {
   view_.PicIndex += 1;
   view_.PicStrArray += QLatin1Char('1');
   const int index = view_.PicIndex;
-  WriteStationRow(view_, address, QString::number(index), view_.strSlave_, name, vendor, comment);
+  WriteStationRow(view_, address, QString::number(index), view_.strSlave, name, vendor, comment);
 
-  PaintingHeld held(&view_);
-  view_.LoadStation(index);
-  view_.DressStation(index, SlavePictureTitle(address, name), pictureFile,
+  PaintingHeld held(&host_.Window());
+  host_.LoadStation(index);
+  host_.DressStation(index, SlavePictureTitle(address, name), pictureFile,
                      StationTag{StationTag::Kind::Slave, gsdFile, name, index, address, false, false}, name,
                      kNormalPictureColor);
-  StationPicture* picture = view_.Picture(index);
+  StationPicture* picture = host_.Picture(index);
   picture->box.Move(static_cast<int>(view_.PastePosX), static_cast<int>(view_.PastePosY));
   picture->box.SetVisible(true);
 
-  BusLine* bus = view_.ProfibusLine(view_.MasterIndex);
-  if (bus != nullptr) bus->BorderColor = kLineBuilding;
-  BusLine* line = view_.ProfibusLine(index);
-  line->BorderColor = kLineBuilding;
-  line->Visible = true;
-  line->X1 = picture->box.Left() + picture->box.Width() / 2.0;
-  line->Y1 = view_.LineY1;
-  line->X2 = line->X1;
-  line->Y2 = picture->box.Top() + kLineIntoPicture;
-  line->Tag = LineTag{LineTag::Kind::Slave, address, index};
+  LayPastedDropLine(index, address, *picture);
 
-  if (view_.MenuOptionArrangeIconEverOn->isChecked() && bus != nullptr) {
-    if (line->X2 > view_.LineX2) {
-      view_.LineX2 = line->X2 + kBusEndReach;
-      bus->X2 = view_.LineX2;
-    }
-    if (line->X1 + kBusEndReach > view_.LineX2) {
-      bus->X2 = view_.LineX2 + kBusExtension;
-      view_.LineX2 = bus->X2;
-    }
-    if (line->X1 < view_.LineX1) {
-      view_.LineX1 = line->X1 - kBusStartReach;
-      bus->X1 = view_.LineX1;
-    }
-    view_.MasterListView->hide();
-  }
-  // The lines are drawn as soon as they are complete, whoever pasted.
-  line->BorderColor = 0;
-  if (bus != nullptr) bus->BorderColor = 0;
-
-  view_.GrowInnerFrame(view_.PastePosX + view_.ProfibusFrame.Left() + picture->box.Width(),
+  host_.GrowInnerFrame(view_.PastePosX + view_.ProfibusFrame.Left() + picture->box.Width(),
                        picture->box.Height() + view_.ProfibusFrame.Top() + view_.PastePosY);
-  view_.UpdateLines();
-  view_.ArrangeScrollBars();
+  host_.UpdateLines();
+  host_.ArrangeScrollBars();
 
   if (!view_.SetMaster) {
     picture->glyph->setFocus(Qt::OtherFocusReason);
-    view_.NodeGlyph_GotFocus(static_cast<int16_t>(index));
+    host_.NodeGlyph_GotFocus(static_cast<int16_t>(index));
   }
 }

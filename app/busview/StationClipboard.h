@@ -13,11 +13,13 @@
 #include <cstdint>
 
 class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 struct StationPicture;
 
 class StationClipboard {
  public:
-  explicit StationClipboard(BusViewForm& view) : view_(view) {}
+  StationClipboard(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   // The three commands act on the view's ActiveIndex.
   void Copy();
@@ -52,9 +54,13 @@ class StationClipboard {
   bool SharedAddressAccepted(int32_t address);
   // Builds the station of the slave that the engine has just pasted.
   void BuildPastedStation(int32_t address);
+  // The pasted station's drop line below its picture; the bus line grows
+  // to reach it while icons are arranged.
+  void LayPastedDropLine(int index, int32_t address, const StationPicture& picture);
   // Removes the hidden picture of a cut station from its view once it has
   // been pasted.
   static void RemoveCutSource(BusViewForm& source, int16_t sourceIndex);
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

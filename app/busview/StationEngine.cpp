@@ -55,7 +55,7 @@ QString MasterPictureFile(const QString& appPath, bool hotStandby) {
          Setting(hotStandby ? QStringLiteral("HotMasterBitmap") : QStringLiteral("MasterBitmap")).value_or(QString());
 }
 
-void WriteStationRow(BusViewForm& view, int32_t address, const QString& rowRecord, const QString& type,
+void WriteStationRow(BusViewParts& view, int32_t address, const QString& rowRecord, const QString& type,
                      const QString& name, const QString& vendor, const QString& comment) {
   QTreeWidgetItem* row = address >= 0 ? view.MasterListView->topLevelItem(address) : nullptr;
   if (row == nullptr) return;

@@ -12,7 +12,7 @@
 #include "pbcore.h"
 #include "services/TrellanXml.h"
 
-class BusViewForm;
+struct BusViewParts;
 
 // GSD property ids of the keywords a station picture shows.
 inline constexpr int32_t kGsdVendorName = 2;
@@ -71,5 +71,5 @@ QString MasterPictureFile(const QString& appPath, bool hotStandby);
 // Fills the station list's row of an address (the row is address + 1 of the
 // design, index `address` here): its record in the row's data, and the kind,
 // name, vendor and comment cells. An address without a row is passed over.
-void WriteStationRow(BusViewForm& view, int32_t address, const QString& rowRecord, const QString& type,
+void WriteStationRow(BusViewParts& view, int32_t address, const QString& rowRecord, const QString& type,
                      const QString& name, const QString& vendor, const QString& comment);

@@ -58,17 +58,17 @@ class PaintingPaused {
 // ---------------------------------------------------------------- set-up
 
 void StationList::BuildPopup() {
-  auto* popup = new QMenu(&view_);
+  auto* popup = new QMenu(&host_.Window());
   popup->setObjectName(QStringLiteral("MasterLVPopUpMenu"));
   const auto item = [this, popup](const char* name, const char* caption) {
-    auto* action = new QAction(QString::fromLatin1(caption), &view_);
+    auto* action = new QAction(QString::fromLatin1(caption), &host_.Window());
     action->setObjectName(QString::fromLatin1(name));
     popup->addAction(action);
     return action;
   };
   const auto line = [this, popup](const char* name) {
     QAction* action = popup->addSeparator();
-    action->setParent(&view_);
+    action->setParent(&host_.Window());
     action->setObjectName(QString::fromLatin1(name));
   };
   item("MasterLVPopUpMenuCut", "Cut");
@@ -84,43 +84,43 @@ void StationList::BuildPopup() {
 
 void StationList::Connect() {
   QTreeWidget* list = view_.MasterListView;
-  QObject::connect(list, &QTreeWidget::itemClicked, &view_,
-                   [this](QTreeWidgetItem* item) { view_.MasterListView_ItemClick(item); });
+  QObject::connect(list, &QTreeWidget::itemClicked, &host_.Window(),
+                   [this](QTreeWidgetItem* item) { host_.MasterListView_ItemClick(item); });
   // A double click begins with a click on the same row.
-  QObject::connect(list, &QTreeWidget::itemDoubleClicked, &view_, [this](QTreeWidgetItem* item) {
-    view_.MasterListView_ItemClick(item);
-    view_.MasterListView_DblClick();
+  QObject::connect(list, &QTreeWidget::itemDoubleClicked, &host_.Window(), [this](QTreeWidgetItem* item) {
+    host_.MasterListView_ItemClick(item);
+    host_.MasterListView_DblClick();
   });
   auto* control = qobject_cast<StationListWidget*>(list);
   if (control == nullptr) return;
   control->SetKeyHandlers(
       [this](int key, int shift) {
-        view_.MasterListView_KeyDown(static_cast<int16_t>(key), static_cast<int16_t>(shift));
+        host_.MasterListView_KeyDown(static_cast<int16_t>(key), static_cast<int16_t>(shift));
       },
       [this](int key, int shift) {
-        view_.MasterListView_KeyUp(static_cast<int16_t>(key), static_cast<int16_t>(shift));
+        host_.MasterListView_KeyUp(static_cast<int16_t>(key), static_cast<int16_t>(shift));
       });
   control->SetMouseHandlers(
       [this](int button, int shift, float x, float y) {
-        view_.MasterListView_MouseDown(static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
+        host_.MasterListView_MouseDown(static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
       },
       [this](int button, int shift, float x, float y) {
-        view_.MasterListView_MouseUp(static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
+        host_.MasterListView_MouseUp(static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
       });
   control->SetDragHandlers(
       [this, list](QMimeData* data, int* allowed) {
         // The list starts a drag from a press, without the click that makes
         // a row current: the drag carries the row it was started on.
         if (QTreeWidgetItem* pressed = list->currentItem()) view_.MasterLVItem = pressed;
-        view_.MasterListView_OLEStartDrag(data, allowed);
+        host_.MasterListView_OLEStartDrag(data, allowed);
       },
       [this](const QMimeData& data, int shift, float x, float y) {
         int effect = -1;
-        view_.MasterListView_OLEDragOver(data, &effect, static_cast<int16_t>(shift), x, y);
+        host_.MasterListView_OLEDragOver(data, &effect, static_cast<int16_t>(shift), x, y);
         return effect;
       },
       [this](const QMimeData& data, int shift, float x, float y) {
-        view_.MasterListView_OLEDragDrop(data, static_cast<int16_t>(shift), x, y);
+        host_.MasterListView_OLEDragDrop(data, static_cast<int16_t>(shift), x, y);
       });
 }
 
@@ -138,24 +138,24 @@ void StationList::MasterListView_DblClick() {
   if (KindOfRow(row) == RowKind::Master) {
     // The master's own picture, whichever station was dragged or selected
     // last.
-    if (!view_.PictureInUse(view_.MasterIndex)) return;
-    MasterDialogView(view_).Open(view_.MasterIndex, !monitor && !view_.IsOnlineFlag);
+    if (!host_.PictureInUse(view_.MasterIndex)) return;
+    MasterDialogView(view_, host_).Open(view_.MasterIndex, !monitor && !view_.IsOnlineFlag);
     return;
   }
 
   const int index = RowPictureIndex(row);
-  const StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
+  const StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
   if (picture == nullptr || !picture->tag) return;
   const StationTag tag = *picture->tag;
   // The dialog shows and edits the engine's current slave.
-  if (!MakeSlaveCurrent(view_.pbNo_, tag.address)) return;
+  if (!MakeSlaveCurrent(view_.pbNo, tag.address)) return;
   // In monitor mode a slave's properties are shown, read-only, by the view
   // that is online.
   if (monitor && !view_.IsOnlineFlag) return;
   const StationWindowOpeners& windows = StationWindows();
   if (!windows.slaveProperties) return;
-  windows.slaveProperties(tag.gsdFile, static_cast<int16_t>(tag.address), static_cast<int16_t>(view_.pbNo_),
-                          static_cast<int16_t>(index), view_, !monitor);
+  windows.slaveProperties(tag.gsdFile, static_cast<int16_t>(tag.address), static_cast<int16_t>(view_.pbNo),
+                          static_cast<int16_t>(index), host_.StationWindowsView(), !monitor);
 }
 
 void StationList::MasterListView_KeyDown(int16_t KeyCode, int16_t Shift) {
@@ -176,14 +176,14 @@ void StationList::MasterListView_KeyDown(int16_t KeyCode, int16_t Shift) {
     return;
   }
   if (KeyCode == kKeyD && (Shift == kCtrl || Shift == kCtrlShift)) {
-    const int16_t next = view_.GetNextDeviceIndex(Shift == kCtrl ? 0 : -1);
+    const int16_t next = host_.GetNextDeviceIndex(Shift == kCtrl ? 0 : -1);
     if (next == 0) return;
     view_.InnerProfibusFrameWidget->setFocus(Qt::ShortcutFocusReason);
     view_.OldIndex = view_.ActiveIndex;
     view_.SetMaster = false;
-    view_.NodeGlyph_GotFocus(next);
+    host_.NodeGlyph_GotFocus(next);
     view_.InnerProfibusFrameWidget->setFocus(Qt::ShortcutFocusReason);
-    view_.MoveInnerProfibusFrameToSlave(next);
+    host_.MoveInnerProfibusFrameToSlave(next);
   }
 }
 
@@ -195,15 +195,15 @@ void StationList::MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) {
 
   if (KeyCode == kKeyDelete) {
     {
-      PaintingPaused paused(&view_);
+      PaintingPaused paused(&host_.Window());
       MasterLVPopUpMenuDelete_Click();
       if (view_.SelectedIndex != 0) {
         if (NodeGlyph* glyph =
-                view_.PictureInUse(view_.SelectedIndex) ? view_.NodeGlyphAt(view_.SelectedIndex) : nullptr)
+                host_.PictureInUse(view_.SelectedIndex) ? host_.NodeGlyphAt(view_.SelectedIndex) : nullptr)
           glyph->setBackColor(kNormalPictureColor);
         view_.OldIndex = view_.MasterIndex;
         view_.SelectedIndex = view_.MasterIndex;
-        if (NodeGlyph* master = view_.MasterIndex != 0 ? view_.NodeGlyphAt(view_.MasterIndex) : nullptr)
+        if (NodeGlyph* master = view_.MasterIndex != 0 ? host_.NodeGlyphAt(view_.MasterIndex) : nullptr)
           master->setBackColor(kSelectedPictureColor);
       }
       if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
@@ -215,8 +215,8 @@ void StationList::MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) {
     if (view_.MasterLVCutCopyItem != nullptr) {
       view_.SetMaster = true;
       MasterLVPopUpMenuPaste_Click();
-      if (view_.PicIndex > 0 && view_.PictureInUse(view_.PicIndex)) {
-        if (NodeGlyph* newest = view_.NodeGlyphAt(view_.PicIndex)) newest->setBackColor(kNormalPictureColor);
+      if (view_.PicIndex > 0 && host_.PictureInUse(view_.PicIndex)) {
+        if (NodeGlyph* newest = host_.NodeGlyphAt(view_.PicIndex)) newest->setBackColor(kNormalPictureColor);
       }
       view_.OldIndex = view_.MasterIndex;
       view_.SelectedIndex = view_.MasterIndex;
@@ -226,7 +226,7 @@ void StationList::MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) {
   }
 
   // The master stays the active station, so that the list stays in view.
-  if (view_.MasterIndex != 0 && view_.PictureInUse(view_.MasterIndex)) view_.ActiveNodeGlyph(view_.MasterIndex);
+  if (view_.MasterIndex != 0 && host_.PictureInUse(view_.MasterIndex)) host_.ActiveNodeGlyph(view_.MasterIndex);
   view_.MasterListView->setFocus(Qt::OtherFocusReason);
 }
 
@@ -262,31 +262,32 @@ void StationList::MasterListView_MouseUp(int16_t Button, int16_t Shift, float X,
   const bool monitor = MonitorModeOn();
   if (!occupied && monitor) return;
   SetPopupItems(occupied, KindOfRow(row) == RowKind::Master, monitor);
-  if (!occupied && !NamedMenuItem(&view_, QStringLiteral("MasterLVPopUpMenuPaste"))->isVisible()) return;
-  view_.ShowMasterLVPopUp();
+  if (!occupied && !NamedMenuItem(&host_.Window(), QStringLiteral("MasterLVPopUpMenuPaste"))->isVisible()) return;
+  host_.ShowMasterLVPopUp();
 }
 
 void StationList::SetPopupItems(bool occupied, bool master, bool monitor) {
   const bool slaveOffline = occupied && !master && !monitor;
   const bool masterOffline = occupied && master && !monitor;
-  const bool deleteShown = slaveOffline || (masterOffline && view_.numberOfSlaves_ == 0);
-  ShowMenuItem(&view_, "MasterLVPopUpMenuCut", slaveOffline);
-  ShowMenuItem(&view_, "MasterLVPopUpMenuCopy", slaveOffline);
-  ShowMenuItem(&view_, "MasterLVPopUpMenuPaste", !occupied && !monitor && view_.MasterLVCutCopyItem != nullptr);
-  ShowMenuItem(&view_, "MasterLVPopUpMenuLine1", slaveOffline);
-  ShowMenuItem(&view_, "MasterLVPopUpMenuDelete", deleteShown);
-  ShowMenuItem(&view_, "MasterLVPopUpMenuLine2", deleteShown);
-  ShowMenuItem(&view_, "MasterLVPopUpMenuObjectProperty", occupied);
-  ShowMenuItem(&view_, "MasterLVPopUpMenuOnlineProperty", occupied && monitor);
+  const bool deleteShown = slaveOffline || (masterOffline && view_.numberOfSlaves == 0);
+  ShowMenuItem(&host_.Window(), "MasterLVPopUpMenuCut", slaveOffline);
+  ShowMenuItem(&host_.Window(), "MasterLVPopUpMenuCopy", slaveOffline);
+  ShowMenuItem(&host_.Window(), "MasterLVPopUpMenuPaste",
+               !occupied && !monitor && view_.MasterLVCutCopyItem != nullptr);
+  ShowMenuItem(&host_.Window(), "MasterLVPopUpMenuLine1", slaveOffline);
+  ShowMenuItem(&host_.Window(), "MasterLVPopUpMenuDelete", deleteShown);
+  ShowMenuItem(&host_.Window(), "MasterLVPopUpMenuLine2", deleteShown);
+  ShowMenuItem(&host_.Window(), "MasterLVPopUpMenuObjectProperty", occupied);
+  ShowMenuItem(&host_.Window(), "MasterLVPopUpMenuOnlineProperty", occupied && monitor);
 
   // Entries whose window or command is not part of the program are shown
   // disabled.
   const StationWindowOpeners& windows = StationWindows();
   // A slave's properties open offline, or read-only in the view that is
   // online; in another view during monitor mode the entry has nothing to do.
-  EnableMenuItem(&view_, "MasterLVPopUpMenuObjectProperty",
+  EnableMenuItem(&host_.Window(), "MasterLVPopUpMenuObjectProperty",
                  master || (bool(windows.slaveProperties) && (!monitor || view_.IsOnlineFlag)));
-  EnableMenuItem(&view_, "MasterLVPopUpMenuOnlineProperty",
+  EnableMenuItem(&host_.Window(), "MasterLVPopUpMenuOnlineProperty",
                  master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
 }
 
@@ -297,7 +298,7 @@ int16_t StationList::FindStationPicture(int start) const {
   if (row == nullptr) return 0;
   const QString address = row->text(0).trimmed();
   for (int i = start; i <= view_.PicIndex; ++i) {
-    const StationPicture* picture = view_.PictureInUse(i) ? view_.Picture(i) : nullptr;
+    const StationPicture* picture = host_.PictureInUse(i) ? host_.Picture(i) : nullptr;
     if (picture != nullptr && picture->tag && QString::number(picture->tag->address) == address)
       return static_cast<int16_t>(i);
   }
@@ -305,7 +306,7 @@ int16_t StationList::FindStationPicture(int start) const {
 }
 
 bool StationList::MakeRowSlaveCurrent() {
-  return MakeSlaveCurrent(view_.pbNo_, RowAddress(view_.MasterLVItem));
+  return MakeSlaveCurrent(view_.pbNo, RowAddress(view_.MasterLVItem));
 }
 
 void StationList::MasterLVPopUpMenuCopy_Click() {
@@ -316,7 +317,7 @@ void StationList::MasterLVPopUpMenuCopy_Click() {
   const int16_t picture = FindStationPicture(2);
   if (picture == 0) return;
   view_.ActiveIndex = picture;
-  view_.ProfibusPicPopUpCopy_Click();
+  host_.ProfibusPicPopUpCopy_Click();
   if (view_.CutCopySlaveIndex == picture) view_.MasterLVCutCopyItem = row;
 }
 
@@ -333,7 +334,7 @@ void StationList::MasterLVPopUpMenuCut_Click() {
   if (picture == 0) return;
   view_.ActiveIndex = picture;
   view_.OldIndex = 0;
-  view_.ProfibusPicPopUpCut_Click();
+  host_.ProfibusPicPopUpCut_Click();
   if (view_.CutCopySlaveIndex == picture) view_.MasterLVCutCopyItem = row;
   WriteStatus(StatusEvent::Edited);
 }
@@ -341,25 +342,25 @@ void StationList::MasterLVPopUpMenuCut_Click() {
 void StationList::MasterLVPopUpMenuPaste_Click() {
   QTreeWidgetItem* row = view_.MasterLVItem;
   if (MonitorModeOn() || row == nullptr || row->text(0).isEmpty()) return;
-  view_.numberOfSlaves_ += 1;
-  if (view_.numberOfSlaves_ > view_.MaxSlaves) {
+  view_.numberOfSlaves += 1;
+  if (view_.numberOfSlaves > view_.MaxSlaves) {
     MsgBox(LngText("/Error/ErrMaxSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-    view_.numberOfSlaves_ -= 1;
+    view_.numberOfSlaves -= 1;
     view_.OldIndex = 0;
     return;
   }
   if (!RowIsFree(row)) {
-    view_.numberOfSlaves_ -= 1;
+    view_.numberOfSlaves -= 1;
     view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
     view_.OldIndex = 0;
     return;
   }
   QTreeWidget* list = view_.MasterListView;
   const int next = list->indexOfTopLevelItem(row) + 1;
-  if (view_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(row))) != 0) {
-    if (view_.numberOfSlaves_ > 0) view_.numberOfSlaves_ -= 1;
+  if (host_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(row))) != 0) {
+    if (view_.numberOfSlaves > 0) view_.numberOfSlaves -= 1;
   } else {
-    view_.clipboard_->ForgetPastedCutSource();
+    host_.Clipboard().ForgetPastedCutSource();
     view_.SlaveModuleListView->hide();
     {
       PaintingPaused paused(list);
@@ -373,13 +374,13 @@ void StationList::MasterLVPopUpMenuPaste_Click() {
       view_.MasterLVCutCopyItem = row;
       list->scrollToItem(row);
     }
-    if (view_.MenuOptionArrangeIconEverOn->isChecked()) view_.ArrangeIcons(2);
-    if (NodeGlyph* master = view_.PictureInUse(view_.MasterIndex) ? view_.NodeGlyphAt(view_.MasterIndex) : nullptr)
+    if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
+    if (NodeGlyph* master = host_.PictureInUse(view_.MasterIndex) ? host_.NodeGlyphAt(view_.MasterIndex) : nullptr)
       master->setFocus(Qt::OtherFocusReason);
     view_.OldIndex = 0;
-    if (BusLine* line = view_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
-    if (BusLine* bus = view_.ProfibusLine(view_.MasterIndex)) bus->BorderColor = 0;
-    view_.UpdateLines();
+    if (BusLine* line = host_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
+    if (BusLine* bus = host_.ProfibusLine(view_.MasterIndex)) bus->BorderColor = 0;
+    host_.UpdateLines();
     WriteStatus(StatusEvent::Edited);
     list->show();
     list->setFocus(Qt::OtherFocusReason);
@@ -398,23 +399,23 @@ void StationList::MasterLVPopUpMenuDelete_Click() {
 
   if (KindOfRow(row) == RowKind::Master) {
     // The master goes only when no slave is left.
-    if (view_.numberOfSlaves_ != 0) return;
-    PaintingPaused paused(&view_);
-    view_.ProfibusPicPopUpDelete_Click();
+    if (view_.numberOfSlaves != 0) return;
+    PaintingPaused paused(&host_.Window());
+    host_.ProfibusPicPopUpDelete_Click();
   } else {
     if (!MakeRowSlaveCurrent()) return;
-    view_.ProfibusPicPopUpDelete_Click();
+    host_.ProfibusPicPopUpDelete_Click();
     if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
   }
   // A refused or failed delete leaves the station, and so its row and the
   // list's mark.
-  if (view_.PictureInUse(picture)) return;
+  if (host_.PictureInUse(picture)) return;
   view_.MasterLVCutCopyItem = nullptr;
   EmptyStationRow(row);
   view_.MasterListView->viewport()->update();
   WriteStatus(StatusEvent::Edited);
-  if (view_.MasterIndex > 0 && view_.PictureInUse(view_.MasterIndex)) {
-    if (NodeGlyph* master = view_.NodeGlyphAt(view_.MasterIndex)) master->setFocus(Qt::OtherFocusReason);
+  if (view_.MasterIndex > 0 && host_.PictureInUse(view_.MasterIndex)) {
+    if (NodeGlyph* master = host_.NodeGlyphAt(view_.MasterIndex)) master->setFocus(Qt::OtherFocusReason);
   }
   view_.MasterListView->setFocus(Qt::OtherFocusReason);
   if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
@@ -432,15 +433,15 @@ void StationList::MasterLVPopUpMenuOnlineProperty_Click() {
     if (!windows.masterMonitor) return;
     if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->StatusBar != nullptr)
       main->StatusBar->showMessage(QStringLiteral("Generating Live List..."));
-    windows.masterMonitor(view_.pbNo_, view_.MasterBusAddr, view_.MasterIndex, view_);
+    windows.masterMonitor(view_.pbNo, view_.MasterBusAddr, view_.MasterIndex, host_.StationWindowsView());
     return;
   }
   const int index = RowPictureIndex(row);
-  const StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
+  const StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
   if (picture == nullptr || !picture->tag || !windows.slaveMonitor) return;
   const StationTag tag = *picture->tag;
-  if (!MakeSlaveCurrent(view_.pbNo_, tag.address)) return;
-  windows.slaveMonitor(tag.name, QString::number(tag.address), view_, view_.pbNo_);
+  if (!MakeSlaveCurrent(view_.pbNo, tag.address)) return;
+  windows.slaveMonitor(tag.name, QString::number(tag.address), host_.StationWindowsView(), view_.pbNo);
 }
 
 // ---------------------------------------------------------------- scrolling

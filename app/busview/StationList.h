@@ -7,14 +7,15 @@
 
 #include <cstdint>
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 
 class QAbstractItemView;
 class QTreeWidgetItem;
 
 class StationList {
  public:
-  explicit StationList(BusViewForm& view) : view_(view) {}
+  StationList(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   // The popup menu with its items, owned by the view.
   void BuildPopup();
@@ -46,5 +47,6 @@ class StationList {
   bool MakeRowSlaveCurrent();
   void SetPopupItems(bool occupied, bool master, bool monitor);
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

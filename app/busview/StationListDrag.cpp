@@ -84,11 +84,11 @@ void StationListDrag::MasterListView_OLEStartDrag(QMimeData* Data, int* AllowedE
   std::optional<StationDragText> drag;
   if (!RowIsFree(row)) {
     const int index = RowPictureIndex(row);
-    const StationPicture* picture = view_.Picture(index);
+    const StationPicture* picture = host_.Picture(index);
     view_.ActiveIndex = static_cast<int16_t>(index);
     if (picture != nullptr && picture->tag && KindOfRow(row) != RowKind::Free) {
       drag = StationDragText{KindOfRow(row) == RowKind::Master, picture->tag->gsdFile, row->text(2),
-                             static_cast<int32_t>(view_.pbNo_)};
+                             static_cast<int32_t>(view_.pbNo)};
     }
   }
   Data->clear();
@@ -127,7 +127,7 @@ void StationListDrag::MasterListView_OLEDragOver(const QMimeData& Data, int* Eff
     *Effect = wanted && CatalogText::Parse(text) ? kEffectCopy : kEffectNone;
   } else if (kind == kDeviceMove || kind == kMasterMove) {
     const std::optional<StationDragText> drag = StationDragText::Parse(text);
-    if (!hasMaster || !drag || drag->pbNo != view_.pbNo_)
+    if (!hasMaster || !drag || drag->pbNo != view_.pbNo)
       *Effect = kEffectNone;
     else if (drag->master)
       *Effect = kEffectMove;
@@ -166,26 +166,26 @@ void StationListDrag::MasterListView_OLEDragDrop(const QMimeData& Data, int16_t 
 
 bool StationListDrag::DropCatalogMaster(const QString& text, QTreeWidgetItem* target, float X, float Y) {
   if (RowIsFree(target) && CatalogText::Parse(text))
-    view_.SetDragedDevicesToInnerProfibusFrame(text, X, Y, static_cast<int16_t>(RowAddress(target)));
+    host_.SetDragedDevicesToInnerProfibusFrame(text, X, Y, static_cast<int16_t>(RowAddress(target)));
   return true;
 }
 
 bool StationListDrag::DropMasterMove(const StationDragText& drag, QTreeWidgetItem* target) {
   QTreeWidgetItem* source = view_.MasterLVItem;
   // Only this view's master, dragged from its own row, moves.
-  if (!RowIsFree(target) || drag.pbNo != view_.pbNo_ || source == nullptr || KindOfRow(source) != RowKind::Master)
+  if (!RowIsFree(target) || drag.pbNo != view_.pbNo || source == nullptr || KindOfRow(source) != RowKind::Master)
     return true;
   const int32_t address = RowAddress(target);
   if (!AddressAccepted(address)) return false;
 
   PbCore& core = PbCore::Instance();
-  const int32_t moved = core.PBCORE_MoveMaster(view_.pbNo_, address);
+  const int32_t moved = core.PBCORE_MoveMaster(view_.pbNo, address);
   if (EngineFailedFatally(moved)) return false;
   if (moved < 0) {
     MsgBox(LngText("/Error/ErrChangeMasterAddr"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     return false;
   }
-  view_.SetMasterAddress(address);
+  host_.SetMasterAddress(address);
 
   const int index = RowPictureIndex(source);
   MoveStationRow(source, target);
@@ -195,23 +195,22 @@ bool StationListDrag::DropMasterMove(const StationDragText& drag, QTreeWidgetIte
   view_.MasterLVItem = nullptr;
   view_.MasterListView->viewport()->update();
 
-  StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
+  StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
   if (picture != nullptr && picture->tag) picture->tag->address = address;
 
-  const int32_t read =
-      core.PBCORE_GetSetMasterProperty(view_.pbNo_, PBMASTER_NAME, PBCORE_PROPERTY_GET, EngineBlanks());
+  const int32_t read = core.PBCORE_GetSetMasterProperty(view_.pbNo, PBMASTER_NAME, PBCORE_PROPERTY_GET, EngineBlanks());
   if (read < 0) {
     MsgBox(LngText("/Error/ErrChangeMasterName"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     return true;
   }
   const QString name = core.TransferLength() >= 0 ? core.TransferText() : QString();
-  if (StationPicture* master = view_.Picture(view_.MasterIndex)) {
+  if (StationPicture* master = host_.Picture(view_.MasterIndex)) {
     master->glyph->ChangeTitel(StationTitle(address, name));
     master->toolTip = name;
     master->glyph->setToolTip(name);
     master->glyph->setToolTipText(name);
   }
-  if (BusLine* line = picture != nullptr ? view_.ProfibusLine(index) : nullptr;
+  if (BusLine* line = picture != nullptr ? host_.ProfibusLine(index) : nullptr;
       line != nullptr && line->Tag.kind != LineTag::Kind::None)
     line->Tag.address = address;
   return true;
@@ -221,18 +220,18 @@ bool StationListDrag::DropCatalogSlave(const QString& text, QTreeWidgetItem* tar
   if (target->text(0).isEmpty()) return true;
   const std::optional<CatalogText> device = CatalogText::Parse(text);
   if (RowIsFree(target) && device && !device->master) {
-    view_.numberOfSlaves_ += 1;
-    if (view_.numberOfSlaves_ > view_.MaxSlaves) {
+    view_.numberOfSlaves += 1;
+    if (view_.numberOfSlaves > view_.MaxSlaves) {
       MsgBox(LngText("/Error/ErrMaxSlave"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-      view_.numberOfSlaves_ -= 1;
+      view_.numberOfSlaves -= 1;
       return false;
     }
-    view_.AddSlaveToBusView(RowAddress(target), device->gsdFile, device->name, kCatalogSlaveX, kCatalogSlaveY);
+    host_.AddSlaveToBusView(RowAddress(target), device->gsdFile, device->name, kCatalogSlaveX, kCatalogSlaveY);
   }
-  if (view_.MenuOptionArrangeIconEverOn->isChecked()) view_.ArrangeIcons(2);
-  if (view_.PicIndex > 0 && view_.PictureInUse(view_.PicIndex)) {
-    if (StationPicture* newest = view_.Picture(view_.PicIndex)) newest->box.SetVisible(true);
-    if (BusLine* line = view_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
+  if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
+  if (view_.PicIndex > 0 && host_.PictureInUse(view_.PicIndex)) {
+    if (StationPicture* newest = host_.Picture(view_.PicIndex)) newest->box.SetVisible(true);
+    if (BusLine* line = host_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
   }
   view_.SlaveModuleListView->viewport()->update();
   view_.SelectedIndex = static_cast<int16_t>(view_.PicIndex);
@@ -246,20 +245,20 @@ bool StationListDrag::DropSlaveMoveOrCopy(const StationDragText& drag, QTreeWidg
   if (source == nullptr) return false;
   // The text must name this view, and the row it came from must still show
   // a slave with its picture.
-  if (drag.master || drag.pbNo != view_.pbNo_ || KindOfRow(source) != RowKind::Slave ||
-      !view_.PictureInUse(RowPictureIndex(source)))
+  if (drag.master || drag.pbNo != view_.pbNo || KindOfRow(source) != RowKind::Slave ||
+      !host_.PictureInUse(RowPictureIndex(source)))
     return true;
 
   // Moving or copying acts on the engine's current slave.
-  if (!MakeSlaveCurrent(view_.pbNo_, RowAddress(source))) return false;
+  if (!MakeSlaveCurrent(view_.pbNo, RowAddress(source))) return false;
   if (!(Shift == kCtrlAlone ? CopySlave(target) : MoveSlave(target))) return false;
 
-  if (view_.MenuOptionArrangeIconEverOn->isChecked()) view_.ArrangeIcons(2);
-  if (BusLine* line = view_.ProfibusLine(view_.MasterIndex)) line->BorderColor = 0;
-  if (BusLine* line = view_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
-  if (StationPicture* newest = view_.PictureInUse(view_.PicIndex) ? view_.Picture(view_.PicIndex) : nullptr)
+  if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
+  if (BusLine* line = host_.ProfibusLine(view_.MasterIndex)) line->BorderColor = 0;
+  if (BusLine* line = host_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
+  if (StationPicture* newest = host_.PictureInUse(view_.PicIndex) ? host_.Picture(view_.PicIndex) : nullptr)
     newest->box.SetVisible(true);
-  view_.UpdateLines();
+  host_.UpdateLines();
   if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
   return true;
 }
@@ -269,7 +268,7 @@ bool StationListDrag::MoveSlave(QTreeWidgetItem* target) {
   const int32_t address = RowAddress(target);
   if (!AddressAccepted(address)) return false;
   PbCore& core = PbCore::Instance();
-  const int32_t moved = core.PBCORE_MoveSlave(view_.pbNo_, address);
+  const int32_t moved = core.PBCORE_MoveSlave(view_.pbNo, address);
   if (EngineFailedFatally(moved)) return false;
   if (moved < 0) {
     MsgBox(LngText("/Error/ErrChangeSlaveAddr"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
@@ -283,9 +282,9 @@ bool StationListDrag::MoveSlave(QTreeWidgetItem* target) {
   source->setSelected(false);
   view_.MasterListView->viewport()->update();
 
-  StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
+  StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
   if (picture == nullptr || !picture->tag) return true;
-  if (BusLine* line = view_.ProfibusLine(index); line != nullptr && line->Tag.kind != LineTag::Kind::None)
+  if (BusLine* line = host_.ProfibusLine(index); line != nullptr && line->Tag.kind != LineTag::Kind::None)
     line->Tag.address = address;
   picture->tag->address = address;
 
@@ -303,15 +302,15 @@ bool StationListDrag::MoveSlave(QTreeWidgetItem* target) {
 }
 
 bool StationListDrag::CopySlave(QTreeWidgetItem* target) {
-  view_.numberOfSlaves_ += 1;
-  if (view_.numberOfSlaves_ > view_.MaxSlaves) {
+  view_.numberOfSlaves += 1;
+  if (view_.numberOfSlaves > view_.MaxSlaves) {
     MsgBox(LngText("/Error/ErrMaxSlave"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-    view_.numberOfSlaves_ -= 1;
+    view_.numberOfSlaves -= 1;
     return false;
   }
   const int32_t copied = PbCore::Instance().PBCORE_CopySlave();
   if (copied < 0) {
-    view_.numberOfSlaves_ -= 1;
+    view_.numberOfSlaves -= 1;
     // A paste now would put an older clipboard slave there.
     if (!EngineFailedFatally(copied))
       MsgBox(LngText("/Error/ErrCopySlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
@@ -319,15 +318,15 @@ bool StationListDrag::CopySlave(QTreeWidgetItem* target) {
   }
   view_.PastePosX = kCopiedSlaveX;
   view_.PastePosY = kCopiedSlaveY;
-  if (view_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(target))) != 0 && view_.numberOfSlaves_ > 0)
-    view_.numberOfSlaves_ -= 1;
+  if (host_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(target))) != 0 && view_.numberOfSlaves > 0)
+    view_.numberOfSlaves -= 1;
   view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
   view_.MasterListView->show();
   return true;
 }
 
 bool StationListDrag::AddressAccepted(int32_t address) {
-  const int32_t rc = PbCore::Instance().PBCORE_ChkNewAddr(view_.pbNo_, address);
+  const int32_t rc = PbCore::Instance().PBCORE_ChkNewAddr(view_.pbNo, address);
   if (EngineFailedFatally(rc)) return false;
   if (rc != -4) return true;
   return MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgOkCancel + MsgInformation,
@@ -335,10 +334,10 @@ bool StationListDrag::AddressAccepted(int32_t address) {
 }
 
 void StationListDrag::CommonTail() {
-  if (view_.MasterIndex > 0 && view_.PictureInUse(view_.MasterIndex)) {
-    if (NodeGlyph* master = view_.NodeGlyphAt(view_.MasterIndex)) master->setFocus(Qt::OtherFocusReason);
+  if (view_.MasterIndex > 0 && host_.PictureInUse(view_.MasterIndex)) {
+    if (NodeGlyph* master = host_.NodeGlyphAt(view_.MasterIndex)) master->setFocus(Qt::OtherFocusReason);
   }
   WriteStatus(StatusEvent::Edited);
   view_.InnerProfibusFrameWidget->update();
-  view_.setUpdatesEnabled(true);
+  host_.Window().setUpdatesEnabled(true);
 }

@@ -8,14 +8,15 @@
 
 #include <cstdint>
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 class QMimeData;
 class QTreeWidgetItem;
 struct StationDragText;
 
 class StationListDrag {
  public:
-  explicit StationListDrag(BusViewForm& view) : view_(view) {}
+  StationListDrag(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   void MasterListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects);
   void MasterListView_OLEDragOver(const QMimeData& Data, int* Effect, int16_t Shift, float X, float Y);
@@ -36,5 +37,6 @@ class StationListDrag {
   bool AddressAccepted(int32_t address);
   void CommonTail();
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

@@ -18,7 +18,7 @@ void StationMoving::MovePicture(int16_t Index, int16_t Button, float X, float Y)
   if (view_.MenuOptionArrangeIconEverOn->isChecked() || Button != 1) return;
   // A press on the picture's very edge records 0: no move follows.
   if (view_.GlyphMouseDownY == 0 || view_.GlyphMouseDownX == 0) return;
-  StationPicture* picture = view_.Picture(Index);
+  StationPicture* picture = host_.Picture(Index);
   if (picture == nullptr) return;
   TwipsBox& box = picture->box;
   const TwipsBox& frame = view_.ProfibusFrame;
@@ -32,8 +32,8 @@ void StationMoving::MovePicture(int16_t Index, int16_t Button, float X, float Y)
   const float newTop = top < 0 ? 0.0F : top > frameBottom ? frameBottom - kInsideFrame : top;
   box.Move(static_cast<int>(newLeft), static_cast<int>(newTop));
 
-  BusLine* bus = view_.ProfibusLine(view_.MasterIndex);
-  BusLine* own = view_.ProfibusLine(Index);
+  BusLine* bus = host_.ProfibusLine(view_.MasterIndex);
+  BusLine* own = host_.ProfibusLine(Index);
   const float centre = static_cast<float>(box.Left()) + static_cast<float>(box.Width()) / 2.0F;
   if (Index != view_.MasterIndex) {
     if (own != nullptr) {
@@ -51,13 +51,13 @@ void StationMoving::MovePicture(int16_t Index, int16_t Button, float X, float Y)
     bus->Y2 = bus->Y1;
     double right = bus->X2;
     for (int i = 2; i <= view_.PicIndex; ++i) {
-      if (!view_.PictureInUse(i)) continue;
-      BusLine* drop = view_.ProfibusLine(i);
+      if (!host_.PictureInUse(i)) continue;
+      BusLine* drop = host_.ProfibusLine(i);
       if (drop == nullptr) continue;
       if (drop->X1 > right) right = drop->X1 + kBusOverhang;
       drop->Y1 = bus->Y1;
     }
     if (right > bus->X2) bus->X2 = right;
   }
-  view_.UpdateLines();
+  host_.UpdateLines();
 }

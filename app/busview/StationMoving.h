@@ -5,16 +5,18 @@
 
 #include <cstdint>
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 
 class StationMoving {
  public:
-  explicit StationMoving(BusViewForm& view) : view_(view) {}
+  StationMoving(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   // The release of a button over picture `Index` at X, Y (twips inside the
   // picture, as the press was recorded).
   void MovePicture(int16_t Index, int16_t Button, float X, float Y);
 
  private:
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

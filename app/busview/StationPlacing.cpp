@@ -61,7 +61,7 @@ void StationPlacing::InnerProfibusFrame_OLEDragDrop(const QString& data, float X
 
 std::optional<int16_t> StationPlacing::FreeSlaveAddress() {
   PbCore& core = PbCore::Instance();
-  const int32_t rc = core.PBCORE_GetPBAddresses(view_.pbNo_, EngineBlanks());
+  const int32_t rc = core.PBCORE_GetPBAddresses(view_.pbNo, EngineBlanks());
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return std::nullopt;
   if (rc < 0) {
     MsgBox(LngText("/Error/ErrAddSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
@@ -80,12 +80,12 @@ std::optional<int16_t> StationPlacing::FreeSlaveAddress() {
 
   int start = kFirstSlaveAddress;
   if (view_.ActiveIndex != 0) {
-    const StationPicture* selected = view_.Picture(view_.ActiveIndex);
+    const StationPicture* selected = host_.Picture(view_.ActiveIndex);
     if (selected == nullptr || !selected->tag) {
       start = 0;
     } else if (!selected->tag->IsMaster()) {
       start = selected->tag->address;
-    } else if (view_.numberOfSlaves_ != 1) {
+    } else if (view_.numberOfSlaves != 1) {
       // The master is selected and slaves exist: start at the first slave.
       for (const QString& entry : entries) {
         if (AddressValue(entry) != view_.MasterBusAddr) {
@@ -115,25 +115,25 @@ void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, f
   // has one; anything else (a module, a station's own record) is not added
   // here and leaves the view and the project as they are.
   if (kind == kMasterKind && view_.NumberOfMaster == 0) {
-    if (!view_.AddMasterStation(fields.value(1), X, Y,
+    if (!host_.AddMasterStation(fields.value(1), X, Y,
                                 BusAddress == BusViewForm::kChooseAddress ? int16_t(1) : BusAddress))
       return;
   } else if (kind == kDeviceKind && view_.NumberOfMaster != 0) {
-    view_.numberOfSlaves_ += 1;
-    if (view_.numberOfSlaves_ > view_.MaxSlaves) {
+    view_.numberOfSlaves += 1;
+    if (view_.numberOfSlaves > view_.MaxSlaves) {
       MsgBox(LngText("/Error/ErrMaxSlave"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-      view_.numberOfSlaves_ -= 1;
+      view_.numberOfSlaves -= 1;
       return;
     }
     const std::optional<int16_t> freeAddress = FreeSlaveAddress();
     if (!freeAddress) {
-      view_.numberOfSlaves_ -= 1;
+      view_.numberOfSlaves -= 1;
       return;
     }
     // The free address is searched for every call; a scan's own address wins,
     // whichever it is.
     const int32_t address = BusAddress == BusViewForm::kChooseAddress ? *freeAddress : BusAddress;
-    view_.AddSlaveToBusView(address, fields.value(1), fields.last(), X, Y);
+    host_.AddSlaveToBusView(address, fields.value(1), fields.last(), X, Y);
   } else {
     return;
   }
@@ -141,23 +141,23 @@ void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, f
   // Closing steps: they run after a refused slave too, which may have
   // changed the master's baud rate.
   if (TreLLAN* main = TreLLAN::Instance()) main->SetProjectButtonsEnabled(true);
-  if (view_.MenuOptionArrangeIconEverOn->isChecked()) view_.ArrangeIcons(2);
+  if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
   UpdateTargetSystemCommands();
-  view_.ArrangeScrollBars();
+  host_.ArrangeScrollBars();
   if (view_.PicIndex == 0) return;
 
-  if (view_.PictureInUse(view_.PicIndex)) {
-    if (StationPicture* newest = view_.Picture(view_.PicIndex)) newest->box.SetVisible(true);
-    if (BusLine* line = view_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
+  if (host_.PictureInUse(view_.PicIndex)) {
+    if (StationPicture* newest = host_.Picture(view_.PicIndex)) newest->box.SetVisible(true);
+    if (BusLine* line = host_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
   } else if (view_.MasterIndex > 0) {
-    if (StationPicture* master = view_.Picture(view_.MasterIndex)) {
+    if (StationPicture* master = host_.Picture(view_.MasterIndex)) {
       master->box.SetVisible(true);
       master->glyph->setFocus(Qt::OtherFocusReason);
     }
-    if (BusLine* line = view_.ProfibusLine(view_.MasterIndex)) line->BorderColor = 0;
+    if (BusLine* line = host_.ProfibusLine(view_.MasterIndex)) line->BorderColor = 0;
   }
-  view_.UpdateLines();
-  view_.MoveInnerProfibusFrameToSlave(view_.PicIndex);
+  host_.UpdateLines();
+  host_.MoveInnerProfibusFrameToSlave(view_.PicIndex);
   WriteStatus(StatusEvent::Edited);
 }
 
@@ -177,7 +177,7 @@ void StationPlacing::UpdateTargetSystemCommands() {
     view_.MenuTargetSystemScanNetwork->setVisible(true);
     view_.MenuTargetSystemLine2->setVisible(true);
   }
-  const bool slaves = view_.numberOfSlaves_ != 0;
+  const bool slaves = view_.numberOfSlaves != 0;
   view_.MenuTargetSystemDownloadConfiguration->setEnabled(slaves);
   view_.MenuTargetSystemMonitor->setEnabled(slaves);
   if (TreLLAN* main = TreLLAN::Instance()) {
@@ -191,9 +191,9 @@ void StationPlacing::UpdateTargetSystemCommands() {
 
 CatalogBusView::State StationPlacing::CatalogState() const {
   CatalogBusView::State state;
-  state.PBNo = view_.pbNo_;
+  state.PBNo = view_.pbNo;
   state.NumberOfMaster = view_.NumberOfMaster;
-  state.NumberOfSlaves = view_.numberOfSlaves_;
+  state.NumberOfSlaves = view_.numberOfSlaves;
   state.ActiveIndex = view_.ActiveIndex;
   state.MasterIndex = view_.MasterIndex;
   state.PicStrArray = view_.PicStrArray;
@@ -201,7 +201,7 @@ CatalogBusView::State StationPlacing::CatalogState() const {
 }
 
 QString StationPlacing::CatalogStationRecord(int16_t pictureIndex) const {
-  const StationPicture* picture = view_.Picture(pictureIndex);
+  const StationPicture* picture = host_.Picture(pictureIndex);
   return picture && picture->tag ? picture->tag->Join() : QString();
 }
 

@@ -3,11 +3,12 @@
 // address, and the view's commands follow what it holds.
 #pragma once
 
-#include "busview/BusViewForm.h"
+#include "busview/BusViewHost.h"
+#include "catalog/CatalogBusView.h"
 
 class StationPlacing {
  public:
-  explicit StationPlacing(BusViewForm& view) : view_(view) {}
+  StationPlacing(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   void GetDataFromTV(const QString& myTransferData, int16_t BusAddress);
   int InnerProfibusFrame_OLEDragOver(const QString& data) const;
@@ -20,5 +21,6 @@ class StationPlacing {
   QWidget* CatalogControl(CatalogBusView::Control control) const;
 
  private:
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

@@ -30,15 +30,15 @@ namespace {}  // namespace
 
 void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y) {
   (void)Shift;
-  if (!view_.MenuOptionArrangeIconEverOn->isChecked() && Button == 1) view_.moving_->MovePicture(Index, Button, X, Y);
+  if (!view_.MenuOptionArrangeIconEverOn->isChecked() && Button == 1) host_.Moving().MovePicture(Index, Button, X, Y);
 
-  const StationPicture* picture = view_.Picture(Index);
+  const StationPicture* picture = host_.Picture(Index);
   if (picture != nullptr && picture->tag && !picture->tag->IsMaster()) {
-    const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, picture->tag->address);
+    const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo, picture->tag->address);
     if (rc < 0 && !EngineFailedFatally(rc))
       MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
   }
-  view_.NodeGlyph_GotFocus(Index);
+  host_.NodeGlyph_GotFocus(Index);
   if (Button != 2) return;
 
   view_.ActiveIndex = Index;
@@ -47,40 +47,40 @@ void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shif
   const bool master = Index == view_.MasterIndex;
   const bool offline = !monitor;
   const int16_t systems = main != nullptr ? main->ZaehlerPBNo : 0;
-  ShowMenuItem(&view_, "ProfibusPicPopUpCut", !master && offline && systems > 1);
-  ShowMenuItem(&view_, "ProfibusPicPopUpCopy", !master && offline);
-  ShowMenuItem(&view_, "ProfibusPicPopUpPaste", !master && offline && view_.CutCopySlaveIndex != 0);
-  ShowMenuItem(&view_, "ProfibusPicPopUpLine1", !master && offline);
-  ShowMenuItem(&view_, "ProfibusPicPopUpDelete", offline);
-  EnableMenuItem(&view_, "ProfibusPicPopUpDelete", offline && (!master || view_.numberOfSlaves_ < 1));
-  ShowMenuItem(&view_, "ProfibusPicPopUpLine2", offline);
-  ShowMenuItem(&view_, "ProfibusPicPopUpObjectProperty", true);
-  ShowMenuItem(&view_, "ProfibusPicPopUpArrangeIcons", false);
-  ShowMenuItem(&view_, "ProfibusPicPopUpOnlineProperty", monitor && view_.IsOnlineFlag);
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpCut", !master && offline && systems > 1);
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpCopy", !master && offline);
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpPaste", !master && offline && view_.CutCopySlaveIndex != 0);
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpLine1", !master && offline);
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpDelete", offline);
+  EnableMenuItem(&host_.Window(), "ProfibusPicPopUpDelete", offline && (!master || view_.numberOfSlaves < 1));
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpLine2", offline);
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpObjectProperty", true);
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpArrangeIcons", false);
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpOnlineProperty", monitor && view_.IsOnlineFlag);
 
   // Entries whose window is not part of the program are shown disabled.
   const StationWindowOpeners& windows = StationWindows();
-  EnableMenuItem(&view_, "ProfibusPicPopUpObjectProperty", master || bool(windows.slaveProperties));
-  EnableMenuItem(&view_, "ProfibusPicPopUpOnlineProperty",
+  EnableMenuItem(&host_.Window(), "ProfibusPicPopUpObjectProperty", master || bool(windows.slaveProperties));
+  EnableMenuItem(&host_.Window(), "ProfibusPicPopUpOnlineProperty",
                  master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
-  view_.ShowPicPopUp();
+  host_.ShowPicPopUp();
 }
 
 void StationPopup::OpenProperties(int16_t index) {
-  const StationPicture* picture = view_.PictureInUse(index) ? view_.Picture(index) : nullptr;
+  const StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
   if (picture == nullptr || !picture->tag) return;
   const StationTag& tag = *picture->tag;
   const bool changeable = !MonitorModeOn();
   const StationWindowOpeners& windows = StationWindows();
   if (tag.IsMaster()) {
-    MasterDialogView(view_).Open(index);
+    MasterDialogView(view_, host_).Open(index);
   } else {
     if (!windows.slaveProperties) return;
-    const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, tag.address);
+    const int32_t rc = PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo, tag.address);
     if (EngineFailedFatally(rc)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    windows.slaveProperties(tag.gsdFile, static_cast<int16_t>(tag.address), static_cast<int16_t>(view_.pbNo_), index,
-                            view_, changeable);
+    windows.slaveProperties(tag.gsdFile, static_cast<int16_t>(tag.address), static_cast<int16_t>(view_.pbNo), index,
+                            host_.StationWindowsView(), changeable);
     QApplication::restoreOverrideCursor();
   }
 }
@@ -90,7 +90,7 @@ void StationPopup::ProfibusPicPopUpObjectProperty_Click() {
 }
 
 void StationPopup::ProfibusPicPopUpOnlineProperty_Click() {
-  const StationPicture* picture = view_.PictureInUse(view_.ActiveIndex) ? view_.Picture(view_.ActiveIndex) : nullptr;
+  const StationPicture* picture = host_.PictureInUse(view_.ActiveIndex) ? host_.Picture(view_.ActiveIndex) : nullptr;
   if (picture == nullptr || !picture->tag) return;
   if (!MonitorModeOn() || !view_.IsOnlineFlag) return;
   const StationTag& tag = *picture->tag;
@@ -99,26 +99,26 @@ void StationPopup::ProfibusPicPopUpOnlineProperty_Click() {
     if (!windows.masterMonitor) return;
     if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->StatusBar != nullptr)
       main->StatusBar->showMessage(QStringLiteral("Generating Live List..."));
-    windows.masterMonitor(view_.pbNo_, view_.MasterBusAddr, view_.MasterIndex, view_);
+    windows.masterMonitor(view_.pbNo, view_.MasterBusAddr, view_.MasterIndex, host_.StationWindowsView());
   } else {
     if (!windows.slaveMonitor) return;
-    windows.slaveMonitor(tag.name, QString::number(tag.address), view_, view_.pbNo_);
+    windows.slaveMonitor(tag.name, QString::number(tag.address), host_.StationWindowsView(), view_.pbNo);
   }
 }
 
 void StationPopup::ProfibusPicOpenGSDWithViewer_Click() {
-  BusViewMenus::MenuToolsGSDViewer_Click(view_);
+  host_.MenuToolsGSDViewer_Click();
 }
 
 void StationPopup::ProfibusPicPopUpScanNetwork_Click() {
-  view_.MenuTargetSystemScanNetwork_Click();
+  host_.MenuTargetSystemScanNetwork_Click();
 }
 
 void StationPopup::ProfibusPicPopUpOpenTVOnDevice_Click() {
   TreLLAN* main = TreLLAN::Instance();
   if (main == nullptr || main->GSDTreeView == nullptr) return;
   QTreeWidget* tree = main->GSDTreeView;
-  const StationPicture* picture = view_.Picture(view_.ActiveIndex);
+  const StationPicture* picture = host_.Picture(view_.ActiveIndex);
   if (picture != nullptr && picture->tag) {
     const StationTag& tag = *picture->tag;
     const QString slaveTag = QStringLiteral("Device@") + tag.gsdFile;
@@ -143,8 +143,8 @@ void StationPopup::ProfibusPicPopUpDelete_Click() {
   // Deleting changes the project: never while a bus view is in monitor mode.
   if (MonitorModeOn()) return;
   {
-    PaintingHeld held(&view_);
-    const StationPicture* picture = view_.PictureInUse(view_.ActiveIndex) ? view_.Picture(view_.ActiveIndex) : nullptr;
+    PaintingHeld held(&host_.Window());
+    const StationPicture* picture = host_.PictureInUse(view_.ActiveIndex) ? host_.Picture(view_.ActiveIndex) : nullptr;
     if (picture != nullptr && picture->tag) {
       if (picture->tag->IsMaster())
         DeleteMaster();
@@ -156,7 +156,7 @@ void StationPopup::ProfibusPicPopUpDelete_Click() {
 }
 
 void StationPopup::DeleteMaster() {
-  if (view_.numberOfSlaves_ >= 1) {
+  if (view_.numberOfSlaves >= 1) {
     MsgBox(LngText("/Error/ErrMasterNotDeleted"), MsgInformation + MsgOkOnly, LngText("/Error/ErrDeleteMaster"));
     return;
   }
@@ -164,7 +164,7 @@ void StationPopup::DeleteMaster() {
     MsgBox(LngText("/Error/ErrEmptyBusView"), MsgInformation + MsgOkOnly, LngText("/Error/ErrDeleteMaster"));
     return;
   }
-  const int32_t rc = PbCore::Instance().PBCORE_RemMaster(view_.pbNo_);
+  const int32_t rc = PbCore::Instance().PBCORE_RemMaster(view_.pbNo);
   if (EngineFailedFatally(rc)) return;
   if (rc < 0) {
     MsgBox(LngText("/Error/ErrMasterNotRemoved"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrRemoveBusView"));
@@ -173,7 +173,7 @@ void StationPopup::DeleteMaster() {
   view_.NumberOfMaster -= 1;
   view_.MasterIndex = 0;
   view_.SelectedIndex = 0;
-  if (view_.ActiveIndex > 0) view_.UnloadStation(view_.ActiveIndex);
+  if (view_.ActiveIndex > 0) host_.UnloadStation(view_.ActiveIndex);
   WriteStationRow(view_, view_.MasterBusAddr, QString(), QString(), QString(), QString(), QString());
   view_.ActiveIndex = 0;
   view_.MenuTargetSystemDownloadConfiguration->setEnabled(false);
@@ -184,11 +184,11 @@ void StationPopup::DeleteMaster() {
 
 void StationPopup::DeleteSlave(int32_t address) {
   if (view_.CutCopySlaveIndex == view_.ActiveIndex) view_.CutCopySlaveIndex = 0;
-  QStringList neighbours = GetPBAdressesSorted(view_.pbNo_);
+  QStringList neighbours = GetPBAdressesSorted(view_.pbNo);
   neighbours.removeIf([this](const QString& a) { return LeadingNumber(a) == view_.MasterBusAddr; });
 
   PbCore& core = PbCore::Instance();
-  const int32_t active = core.PBCORE_SetActiveSlave(view_.pbNo_, address);
+  const int32_t active = core.PBCORE_SetActiveSlave(view_.pbNo, address);
   if (EngineFailedFatally(active)) return;
   if (active < 0) {
     // The engine removes its current slave, which is not this one now.
@@ -200,9 +200,9 @@ void StationPopup::DeleteSlave(int32_t address) {
   if (removed < 0) MsgBox(LngText("/Error/ErrDeleteSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
   if (removed != 1) return;
 
-  view_.numberOfSlaves_ -= 1;
+  view_.numberOfSlaves -= 1;
   WriteStationRow(view_, address, QString(), QString(), QString(), QString(), QString());
-  view_.UnloadStation(view_.ActiveIndex);
+  host_.UnloadStation(view_.ActiveIndex);
 
   qsizetype at = -1;
   for (qsizetype i = 0; i < neighbours.size() && at < 0; ++i) {
@@ -217,12 +217,12 @@ void StationPopup::DeleteSlave(int32_t address) {
     view_.MasterListView->show();
   }
   for (int i = 1; i <= view_.PicIndex; ++i) {
-    StationPicture* picture = view_.PictureInUse(i) ? view_.Picture(i) : nullptr;
+    StationPicture* picture = host_.PictureInUse(i) ? host_.Picture(i) : nullptr;
     if (picture == nullptr || !picture->tag) continue;
     if (picture->tag->address == next) {
       picture->glyph->setBackColor(kSelectedPictureColor);
       view_.OldIndex = 0;
-      view_.NodeGlyph_GotFocus(static_cast<int16_t>(i));
+      host_.NodeGlyph_GotFocus(static_cast<int16_t>(i));
       view_.SelectedIndex = static_cast<int16_t>(i);
       view_.ActiveIndex = static_cast<int16_t>(i);
       view_.OldIndex = 0;
@@ -235,9 +235,9 @@ void StationPopup::DeleteSlave(int32_t address) {
 }
 
 void StationPopup::AfterDelete() {
-  if (view_.MenuOptionArrangeIconEverOn->isChecked()) view_.ArrangeIcons(2);
-  view_.MoveInnerProfibusFrameToSlave(view_.SelectedIndex);
-  view_.UpdateTargetSystemCommands();
+  if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
+  host_.MoveInnerProfibusFrameToSlave(view_.SelectedIndex);
+  host_.UpdateTargetSystemCommands();
   WriteStatus(StatusEvent::Edited);
   if (!view_.SetMaster) {
     view_.OldIndex = 0;

@@ -7,11 +7,12 @@
 
 #include <cstdint>
 
-class BusViewForm;
+class BusViewHost;
+struct BusViewParts;
 
 class StationPopup {
  public:
-  explicit StationPopup(BusViewForm& view) : view_(view) {}
+  StationPopup(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   void NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void ProfibusPicPopUpObjectProperty_Click();
@@ -31,5 +32,6 @@ class StationPopup {
   void DeleteSlave(int32_t address);
   void AfterDelete();
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
 };

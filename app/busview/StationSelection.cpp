@@ -61,9 +61,9 @@ void FitValueLabel(ElidedLabel* label, int designedRight, int limit) {
 }
 
 // The next monitor cycle paints the frame of every station afresh.
-void ForgetShownStates(BusViewForm& view) {
+void ForgetShownStates(BusViewParts& view, const BusViewHost& host) {
   for (int i = 1; i <= view.PicIndex; ++i) {
-    const StationPicture* picture = view.PictureInUse(i) ? view.Picture(i) : nullptr;
+    const StationPicture* picture = host.PictureInUse(i) ? host.Picture(i) : nullptr;
     if (picture == nullptr || !picture->tag) continue;
     const int32_t address = picture->tag->address;
     if (address >= 0 && address < static_cast<int32_t>(view.StationDiagState.size()))
@@ -76,10 +76,10 @@ void ForgetShownStates(BusViewForm& view) {
 void StationSelection::ActiveNodeGlyph(int16_t Index) {
   PbCore& core = PbCore::Instance();
   view_.MenuToolsGSDViewer->setEnabled(true);
-  StationPicture* picture = view_.Picture(Index);
+  StationPicture* picture = host_.Picture(Index);
   if (picture != nullptr) picture->glyph->setBackColor(kSelectedPictureColor);
 
-  ForgetShownStates(*&view_);
+  ForgetShownStates(view_, host_);
   // The cycle runs only while this view is online.
   if (view_.IsOnlineFlag) {
     if (!view_.TimerMonitor->isActive()) view_.TimerMonitor->start();
@@ -96,13 +96,13 @@ void StationSelection::ActiveNodeGlyph(int16_t Index) {
       view_.SlaveModuleListView->hide();
     } else {
       view_.MasterListView->hide();
-      const int32_t rc = core.PBCORE_SetActiveSlave(view_.pbNo_, tag.address);
+      const int32_t rc = core.PBCORE_SetActiveSlave(view_.pbNo, tag.address);
       if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
         MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
       slaveShown = true;
       view_.SlaveModuleListView->clear();
       view_.SlaveModuleListView->setProperty("Tag", tag.gsdFile);
-      view_.GetData_SlaveModuleListView(tag.address, tag.gsdFile);
+      host_.GetData_SlaveModuleListView(tag.address, tag.gsdFile);
       view_.SlaveModuleListView->show();
 
       QStringList pathFields;
@@ -156,8 +156,8 @@ void StationSelection::FitSlaveLabels() {
 
 void StationSelection::ShowOthersUnselected(int index) {
   for (int i = 1; i <= view_.PicIndex; ++i) {
-    if (i == index || !view_.PictureInUse(i)) continue;
-    if (NodeGlyph* other = view_.NodeGlyphAt(i)) other->setBackColor(kNormalPictureColor);
+    if (i == index || !host_.PictureInUse(i)) continue;
+    if (NodeGlyph* other = host_.NodeGlyphAt(i)) other->setBackColor(kNormalPictureColor);
   }
 }
 
@@ -180,10 +180,9 @@ void StationSelection::NodeGlyph_GotFocus(int16_t Index) {
 }
 
 void StationSelection::NodeGlyph_Click(int index) {
-  const StationPicture* picture = view_.Picture(index);
+  const StationPicture* picture = host_.Picture(index);
   if (index != view_.MasterIndex) {
-    if (picture != nullptr && picture->tag)
-      PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo_, picture->tag->address);
+    if (picture != nullptr && picture->tag) PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo, picture->tag->address);
     view_.SetMaster = false;
   }
   if (view_.OldIndex != index) {
@@ -193,7 +192,7 @@ void StationSelection::NodeGlyph_Click(int index) {
   }
   // The picture was selected already (its focus came first): only the
   // frames are painted afresh by the next monitor cycle.
-  ForgetShownStates(*&view_);
+  ForgetShownStates(view_, host_);
   if (!view_.IsOnlineFlag) view_.TimerMonitor->stop();
 }
 
@@ -203,9 +202,9 @@ void StationSelection::NodeGlyph_DblClick(int index) {
 }
 
 void StationSelection::Timer_DblClick_Timer() {
-  if (view_.inDblClickCommand_) return;
-  view_.inDblClickCommand_ = true;
-  view_.MenuProfibusObjectProperty_Click();
-  view_.inDblClickCommand_ = false;
+  if (view_.inDblClickCommand) return;
+  view_.inDblClickCommand = true;
+  host_.MenuProfibusObjectProperty_Click();
+  view_.inDblClickCommand = false;
   view_.Timer_DblClick->stop();
 }

@@ -5,11 +5,11 @@
 
 #include <QStringList>
 
-#include "busview/BusViewForm.h"
+#include "busview/BusViewHost.h"
 
 class StationSelection {
  public:
-  explicit StationSelection(BusViewForm& view) : view_(view) {}
+  StationSelection(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   void ActiveNodeGlyph(int16_t Index);
   void ShowOthersUnselected(int index);
@@ -28,7 +28,8 @@ class StationSelection {
   // The catalog path label from the path fields of the slave shown.
   void ShowCatalogPath();
 
-  BusViewForm& view_;
+  BusViewParts& view_;
+  BusViewHost& host_;
   // The catalog path of the slave shown as the engine gave it, split at "@".
   QStringList pathFields_;
 };
