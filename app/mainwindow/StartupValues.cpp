@@ -20,12 +20,9 @@ QString CatalogFolderCaption(const QString& prefix, const QString& folder) {
 
 bool PreviousInstanceRunning() {
   ProcessControl& processes = Processes();
-  const QString self = processes.SelfExecutable();
-  if (self.isEmpty()) return false;
   const pid_t selfPid = processes.SelfPid();
-  const uid_t selfUid = processes.SelfUid();
   for (const ProcessEntry& entry : processes.List()) {
-    if (entry.pid != selfPid && entry.uid == selfUid && entry.executable == self) return true;
+    if (entry.pid != selfPid && IsOwnInstance(processes, entry)) return true;
   }
   return false;
 }

@@ -81,10 +81,19 @@ bool ProcessNameMatches(const QString& processFileName, const QString& searched)
   return file.contains(name);
 }
 
+bool IsOwnInstance(ProcessControl& control, const ProcessEntry& process) {
+  const QString own = control.SelfExecutable();
+  return !own.isEmpty() && process.uid == control.SelfUid() && process.executable == own;
+}
+
 bool API_Functions_FindApp(const QString& name) {
+  ProcessControl& control = Processes();
   int count = 0;
-  for (const ProcessEntry& process : Processes().List()) {
-    if (ProcessNameMatches(process.fileName, name) && ++count > 2) return true;
+  for (const ProcessEntry& process : control.List()) {
+    // Another user's instance, or any program that merely has the word in its
+    // name, must not keep this user from starting.
+    if (!IsOwnInstance(control, process) || !ProcessNameMatches(process.fileName, name)) continue;
+    if (++count > 2) return true;
   }
   return false;
 }
@@ -92,15 +101,10 @@ bool API_Functions_FindApp(const QString& name) {
 void KillOwnInstances() {
   ProcessControl& control = Processes();
   const pid_t self = control.SelfPid();
-  const uid_t uid = control.SelfUid();
-  const QString own = control.SelfExecutable();
-  if (!own.isEmpty()) {
-    for (const ProcessEntry& process : control.List()) {
-      // Only this user's processes of this very program file; never by a
-      // part of a name.
-      if (process.pid == self || process.uid != uid || process.executable != own) continue;
-      control.Terminate(process.pid);
-    }
+  for (const ProcessEntry& process : control.List()) {
+    // Never by a part of a name: only this user's copies of this very file.
+    if (process.pid == self || !IsOwnInstance(control, process)) continue;
+    control.Terminate(process.pid);
   }
   control.ExitSelf(kFatalExitCode);
 }

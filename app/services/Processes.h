@@ -48,8 +48,12 @@ ProcessControl& Processes();
 // ("Trellan.exe") is taken without its ".exe", as program files here have none.
 bool ProcessNameMatches(const QString& processFileName, const QString& searched);
 
-// True when three or more running processes match the name (this one
-// included), false otherwise.
+// A process of this user whose program file is this program's own file (this
+// process included).
+bool IsOwnInstance(ProcessControl& control, const ProcessEntry& process);
+
+// True when three or more running instances of this program (IsOwnInstance,
+// this one included) pass the name test, false otherwise.
 bool API_Functions_FindApp(const QString& name);
 
 // Exit code of the program when the fatal path ends it.

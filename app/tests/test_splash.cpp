@@ -11,16 +11,19 @@ namespace {
 
 class ListedProcesses : public ProcessControl {
  public:
+  // This user's processes, each running the program file of its name in one
+  // folder; this program is the one named selfName.
   QStringList names;
+  QString selfName = QStringLiteral("trellan");
   std::vector<ProcessEntry> List() override {
     std::vector<ProcessEntry> list;
     pid_t pid = 1;
-    for (const QString& name : names) list.push_back({pid++, 1000, name, QString()});
+    for (const QString& name : names) list.push_back({pid++, 1000, name, QStringLiteral("/opt/trellan/") + name});
     return list;
   }
   pid_t SelfPid() override { return 1; }
   uid_t SelfUid() override { return 1000; }
-  QString SelfExecutable() override { return {}; }
+  QString SelfExecutable() override { return QStringLiteral("/opt/trellan/") + selfName; }
   bool Terminate(pid_t) override { return false; }
   void ExitSelf(int) override {}
 };
@@ -145,8 +148,9 @@ class SplashTest : public QObject {
 
   void anotherInstanceStopsTheStart() {
     WriteSettings("<ShowSplashScreen>0</ShowSplashScreen>", "Varnex GmbH");
-    processes_->names = {QStringLiteral("trellan"), QStringLiteral("plantdesk2"), QStringLiteral("PLANTDESK2"),
-                         QStringLiteral("plantdesk2-old")};
+    processes_->selfName = QStringLiteral("plantdesk2");
+    processes_->names = {QStringLiteral("trellan"), QStringLiteral("plantdesk2"), QStringLiteral("plantdesk2"),
+                         QStringLiteral("plantdesk2")};
     SplashScreen splash;
     QVERIFY(splash.LoadWindow());
     Tick(splash);

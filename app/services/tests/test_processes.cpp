@@ -34,6 +34,11 @@ ProcessEntry Named(pid_t pid, const char* name) {
   return {pid, 500, QString::fromLatin1(name), QString()};
 }
 
+// A copy of this program of this user.
+ProcessEntry Own(pid_t pid) {
+  return {pid, 500, QStringLiteral("trellan"), QStringLiteral("/usr/lib/trellan/trellan")};
+}
+
 }  // namespace
 
 class ProcessesTest : public QObject {
@@ -83,10 +88,29 @@ class ProcessesTest : public QObject {
     QFETCH(int, instances);
     QFETCH(bool, running);
     std::vector<ProcessEntry> list = {Named(1, "systemd"), Named(2, "bash")};
-    for (int i = 0; i < instances; ++i) list.push_back(Named(100 + i, i % 2 ? "TRELLAN" : "trellan"));
+    for (int i = 0; i < instances; ++i) list.push_back(Own(i == 0 ? 10 : 100 + i));
     list.push_back(Named(999, "plantdesk2"));
     Install(list);
     QCOMPARE(API_Functions_FindApp(QStringLiteral("Trellan.exe")), running);
+  }
+
+  void onlyThisUsersCopiesOfThisProgramFileCount() {
+    std::vector<ProcessEntry> list = {
+        Own(10),                                                 // this process
+        Own(11),                                                 // a second copy of ours
+        {20, 501, "trellan", "/usr/lib/trellan/trellan"},        // another user's copy
+        {21, 502, "trellan", ""},                                // another user's, file unknown
+        {22, 500, "mytrellan", "/home/me/bin/mytrellan"},        // the word inside another name
+        {23, 500, "trellan-viewer", "/usr/bin/trellan-viewer"},  // another program
+        {24, 500, "trellan", "/opt/old/trellan"},                // another program file
+    };
+    Install(list);
+    QVERIFY(!API_Functions_FindApp(QStringLiteral("Trellan.exe")));
+    list.push_back(Own(12));
+    Install(list);
+    QVERIFY(API_Functions_FindApp(QStringLiteral("Trellan.exe")));
+    // The edition's name still has to fit the program.
+    QVERIFY(!API_Functions_FindApp(QStringLiteral("Plantdesk2.exe")));
   }
 
   void emptyListIsNoInstance() {
