@@ -63,6 +63,13 @@ void CatalogCommands::GSDTreeView_KeyDown(int keyCode, int shift) {
     InsertKey(node);
     return;
   }
+  // Enter hands a master or a device over as Insert does: it is the key a
+  // user tries first.
+  if (keyCode == 13) {
+    const QStringList t = SplitTag(NodeTag(node));
+    if (t.size() >= 2 && (t[0] == kTagMaster || t[0] == kTagDevice)) InsertKey(node);
+    return;
+  }
   if (shift != 2) return;
   CatalogBusView* view = catalog_.ActiveBusView();
   if (view == nullptr) return;

@@ -124,7 +124,9 @@ bool TreLLANCatalog::eventFilter(QObject* watched, QEvent* event) {
       if (key->modifiers() & Qt::ShiftModifier) shift |= 1;
       if (key->modifiers() & Qt::ControlModifier) shift |= 2;
       if (key->modifiers() & Qt::AltModifier) shift |= 4;
-      int code = key->key() == Qt::Key_Insert ? 45 : key->key();
+      int code = key->key();
+      if (code == Qt::Key_Insert) code = 45;
+      if (code == Qt::Key_Return || code == Qt::Key_Enter) code = 13;
       GSDTreeView_KeyDown(code, shift);
     }
     return false;

@@ -286,6 +286,47 @@ class CatalogTreeTest : public QObject {
     QCOMPARE(view->added.size(), 2);
   }
 
+  void enterKeyHandsOverStationsAsInsertDoes() {
+    QTreeWidgetItem* device = NodesTagged(fx_->tree, QStringLiteral("Device@ZEP0B10.GSD")).value(0);
+    QTreeWidgetItem* master = MasterGroup()->child(0);
+    FakeBusView* view = fx_->OpenBusView();
+    // Both Enter keys and Insert, pressed on the tree itself.
+    fx_->tree->setCurrentItem(master);
+    QTest::keyClick(fx_->tree, Qt::Key_Return);
+    QCOMPARE(view->added, QStringList{"Master@ZEPF0A1C.GSD@ZEP Automation@Ferrix-M DP Master"});
+    view->state.NumberOfMaster = 1;
+    fx_->tree->setCurrentItem(device);
+    QTest::keyClick(fx_->tree, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(fx_->tree, Qt::Key_Insert);
+    const QString slave = QStringLiteral("Device@ZEP0B10.GSD@") + device->text(0);
+    QCOMPARE(view->added.mid(1), (QStringList{slave, slave}));
+    // Under the same rules: no master for a view that has one, nothing in monitor mode.
+    fx_->tree->setCurrentItem(master);
+    QTest::keyClick(fx_->tree, Qt::Key_Return);
+    fx_->window->MonitorModify = true;
+    fx_->tree->setCurrentItem(device);
+    QTest::keyClick(fx_->tree, Qt::Key_Return);
+    fx_->window->MonitorModify = false;
+    QCOMPARE(view->added.size(), 3);
+    // Enter on a module or a category hands nothing over.
+    QList<int> addCalls;
+    PbCore::Instance().SetResultOverride([&](const char* name) -> std::optional<int32_t> {
+      if (QLatin1String(name) == QLatin1String("PBCORE_AddSlaveModule")) addCalls << 1;
+      return std::nullopt;
+    });
+    QTreeWidgetItem* modular = NodesTagged(fx_->tree, QStringLiteral("Device@ZEP0B11.GSD")).value(0);
+    modular->setExpanded(true);
+    view->state = {1, 1, 1, 2, 1, QStringLiteral("11")};
+    view->records[2] = QStringLiteral("SlaveSet@ZEP0B11.GSD@Station@2@5");
+    view->rows = {{"0", true}, {"1", false}};
+    fx_->tree->setCurrentItem(modular->child(1));
+    QTest::keyClick(fx_->tree, Qt::Key_Return);
+    fx_->tree->setCurrentItem(Child(Root(), "I/O"));
+    QTest::keyClick(fx_->tree, Qt::Key_Return);
+    QVERIFY(addCalls.isEmpty());
+    QCOMPARE(view->added.size(), 3);
+  }
+
   void insertKeyOnModules() {
     QTreeWidgetItem* device = NodesTagged(fx_->tree, QStringLiteral("Device@ZEP0B11.GSD")).value(0);
     device->setExpanded(true);
