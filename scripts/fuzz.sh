@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the engine's fuzz targets with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs each for a fixed time (FUZZ_SECONDS,
-# 60 by default) from its seed corpus in fuzz/corpus, all three at once. New inputs go to a
+# Builds the fuzz targets of the engine and the link library with clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs each for a fixed
+# time (FUZZ_SECONDS, 60 by default) from its seed corpus in fuzz/corpus, all
+# at once. New inputs go to a
 # scratch folder, never into the repository; a crash fails the script and
 # leaves the input that caused it in the build folder.
 set -euo pipefail
@@ -13,14 +14,15 @@ build="${TRELLAN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTRELLAN_BUILD_APP=OFF -DTRELLAN_BUILD_TESTS=OFF -DTRELLAN_FUZZ=ON \
   -DTRELLAN_SANITIZE=address,undefined >/dev/null
-cmake --build "$build" --parallel "$jobs" --target fuzz_gsd fuzz_project fuzz_slave_diag trellan_data
+targets=(gsd project slave_diag serial_frame)
+cmake --build "$build" --parallel "$jobs" --target "${targets[@]/#/fuzz_}" trellan_data
 
-# The three run side by side, so the whole takes about FUZZ_SECONDS. Their
+# They run side by side, so the whole takes about FUZZ_SECONDS. Their
 # scratch files go to memory where there is a file system for it.
 scratch="${FUZZ_TMPDIR:-/tmp}"
 if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch=/dev/shm; fi
 pids=()
-for target in gsd project slave_diag; do
+for target in "${targets[@]}"; do
   work="$build/fuzz-work/$target"
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
@@ -30,14 +32,12 @@ for target in gsd project slave_diag; do
   pids+=("$!")
 done
 status=0
-targets=(gsd project slave_diag)
-for i in 0 1 2; do
-  target=("${targets[@]}")
-  work="$build/fuzz-work/${target[$i]}"
+for i in "${!targets[@]}"; do
+  work="$build/fuzz-work/${targets[$i]}"
   if wait "${pids[$i]}"; then
-    echo "fuzz_${target[$i]}: $(grep -E "stat::number_of_executed_units" "$work/log" | awk '{print $2}') inputs in ${seconds}s"
+    echo "fuzz_${targets[$i]}: $(grep -E "stat::number_of_executed_units" "$work/log" | awk '{print $2}') inputs in ${seconds}s"
   else
-    echo "fuzz_${target[$i]} failed; the input is in $work/artifacts:"
+    echo "fuzz_${targets[$i]} failed; the input is in $work/artifacts:"
     tail -n 60 "$work/log"
     status=1
   fi
