@@ -23,6 +23,12 @@ struct ProjectFileAnswer {
 // says why; the text is the path in every case but -1.
 ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText);
 
+// Removes what a save of the project at `path` that was cut short (the process
+// ended between its steps) left behind: the temporary project file and the
+// temporary files of the download databases. Saving and opening call it; no
+// other save of the project can be under way then.
+void RemoveStaleSaveFiles(std::string_view path);
+
 // 1 and the GSD folder the file names (empty when it names none or several);
 // -1 when the file cannot be read or has no single root element.
 ProjectFileAnswer LoadProjectGsdPath(ModelEngine& engine, std::string_view path);

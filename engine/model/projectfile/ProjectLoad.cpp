@@ -421,6 +421,8 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
     answer.result = PBCORE_ERR_GENERAL;
     return answer;
   }
+  // A project file: what a save of it cut short left behind goes now.
+  RemoveStaleSaveFiles(path);
   WriteEngineLogLine(engine, "docPtr->getElementsByTagName(PROFIBUS)\n");
   try {
     // The version comes first: the master reader judges older files by it.

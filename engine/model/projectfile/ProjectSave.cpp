@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "core/Crc32.h"
 #include "core/Fields.h"
@@ -146,7 +147,32 @@ class CursorGuard {
   int32_t gsd_, projectGsdEnumerator_, moduleListGsd_, gsdModuleEnumerator_;
 };
 
+// Removes the temporary files of the download databases of the project file:
+// every "<project file name>_*.ddb.tmp" beside it.
+void RemoveStaleDatabaseTemporaries(const std::filesystem::path& projectFile) {
+  const std::string prefix = projectFile.filename().string() + "_";
+  const std::string suffix = ".ddb.tmp";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(projectFile.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    ::unlink(it->path().c_str());  // a file only: never a folder of that name
+  }
+}
+
 }  // namespace
+
+void RemoveStaleSaveFiles(std::string_view path) {
+  const SaveLocation location = LocateSave(std::string(path));
+  if (location.finalPath.empty()) return;
+  ::unlink(projectfile::Latin1ToUtf8(location.tempPath).c_str());
+  const std::string given = projectfile::Latin1ToUtf8(path);
+  const std::string final = projectfile::Latin1ToUtf8(location.finalPath);
+  RemoveStaleDatabaseTemporaries(given.find('/') == std::string::npos ? "./" + given : given);
+  if (final != given) RemoveStaleDatabaseTemporaries(final.find('/') == std::string::npos ? "./" + final : final);
+}
 
 ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   // Only "@" separates: a project path may hold commas, semicolons and blanks.
@@ -175,6 +201,8 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   }
 
   if (guiVersion && remember) engine.project.file.ProjectGuiVersion = *guiVersion;
+  // A save cut short before left its temporary files; this one starts clean.
+  RemoveStaleSaveFiles(location.finalPath);
   std::string why;
   ReplacingFile file(tempPath, finalPath);
   if (!file.Open(why)) return fail(why);
