@@ -150,6 +150,8 @@ void ModuleTagPage::SetContext(int32_t moduleNo, bool readOnly, const QString& t
     w->setEnabled(e);
   for (QWidget* w : std::initializer_list<QWidget*>{txtTagName, cmbObjectType, TagBitListView, TagListView})
     SetEditBackground(w, readOnly_);
+  // The type shown from the start (EMPTY) offers no array either.
+  EnableArrayBox(cmbObjectType->currentIndex());
 }
 
 void ModuleTagPage::SetLanguage() {
@@ -373,18 +375,21 @@ void ModuleTagPage::EnableByteOrders(const QList<int>& offered) {
   for (int i = 0; i < 4; ++i) options[i]->setEnabled(!readOnly_ && offered.contains(i));
 }
 
+void ModuleTagPage::EnableArrayBox(int typeIndex) {
+  if (tagArraySetting_ != QLatin1String("1")) return;
+  if (readOnly_) {
+    chkAsArray->setEnabled(false);
+  } else if (TypeOffersArray(typeIndex)) {
+    chkAsArray->setEnabled(true);
+  } else {
+    chkAsArray->setChecked(false);
+    chkAsArray->setEnabled(false);
+  }
+}
+
 void ModuleTagPage::cmbObjectType_Click(int index) {
   if (index < 0) return;
-  if (tagArraySetting_ == QLatin1String("1")) {
-    if (readOnly_) {
-      chkAsArray->setEnabled(false);
-    } else if (TypeOffersArray(index)) {
-      chkAsArray->setEnabled(true);
-    } else {
-      chkAsArray->setChecked(false);
-      chkAsArray->setEnabled(false);
-    }
-  }
+  EnableArrayBox(index);
   if (editState_ != StateShowing) EnableByteOrders(ByteOrdersOf(TypeBits()));
   if (index == kTagTypeBool) {
     int selectedBits = 0;
@@ -567,6 +572,7 @@ void ModuleTagPage::NewTag() {
   editState_ = StateNew;
   txtTagName->setText(defaultTagName_);
   cmbObjectType->setCurrentIndex(cmbObjectType->count() > 0 ? 0 : -1);
+  EnableArrayBox(cmbObjectType->currentIndex());
   TagBitListView->clearSelection();
   currentSpan_.reset();
   SetEnabledIfChangeable(txtTagName, true);

@@ -131,6 +131,8 @@ class ModuleTagPage : public QWidget {
   TagDefinition Definition(const TagSpan& span) const;
   int ByteOrder() const;
   int TypeBits() const;
+  // The array box as the type allows (arrays switched on only).
+  void EnableArrayBox(int typeIndex);
   void EnableByteOrders(const QList<int>& offered);
   void SetListLook(QListWidget* list, bool enabled);
   void SetEnabledIfChangeable(QWidget* w, bool enabled);

@@ -4,11 +4,13 @@
 // dialog, and read-only mode.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -40,6 +42,17 @@ QStringList ListTexts(const QListWidget* list) {
   return texts;
 }
 
+// The tag-array setting as a user sets it in the settings document.
+void SetTagArraySetting(const QString& value) {
+  QFile file(SettingsDocPath());
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(file.readAll());
+  static const QRegularExpression setting(QStringLiteral("<TagArray>[^<]*</TagArray>"));
+  QVERIFY(text.contains(setting));
+  text.replace(setting, QStringLiteral("<TagArray>") + value + QStringLiteral("</TagArray>"));
+  QVERIFY(SettingsDoc().LoadFromText(text.toUtf8()));
+}
+
 QListWidgetItem* GridRow(ModuleTagPage* page, const QString& key) {
   for (int i = 0; i < page->TagBitListView->count(); ++i) {
     if (page->TagBitListView->item(i)->data(Qt::UserRole).toString() == key) return page->TagBitListView->item(i);
@@ -65,6 +78,7 @@ class TestModuleTags : public QObject {
   }
   void cleanup() {
     dlg.reset();
+    SettingsDoc().Load(SettingsDocPath());
     fx.reset();
   }
 
@@ -83,6 +97,7 @@ class TestModuleTags : public QObject {
   // A word, then bit tags and an array on the inputs; saved, the dialog
   // reopened: the list shows them from the engine.
   void defineWordBitTagsAndArray() {
+    SetTagArraySetting(QStringLiteral("1"));
     Open(1);
     page->cmdNew_Click();
     QCOMPARE(page->TagEditState(), ModuleTagPage::StateNew);
@@ -136,6 +151,56 @@ class TestModuleTags : public QObject {
     QVERIFY(page->optFormat1->isChecked());
     QCOMPARE(page->SelectedSpan().value(), (TagSpan{1, 0, 2, 7}));
     QVERIFY(page->cmdEdit->isEnabled() && page->cmdDeleteTag->isEnabled());
+  }
+
+  // As shipped, the page offers no array (the engine keeps none).
+  void noArrayFieldsAsShipped() {
+    Open(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{page->chkAsArray, page->lblArraySize, page->lblArraySizeValue})
+      QVERIFY2(!w->isVisibleTo(dlg.get()), qPrintable(w->objectName()));
+    page->cmdNew_Click();
+    page->txtTagName->setText(QStringLiteral("Speed"));
+    page->cmbObjectType->setCurrentIndex(kWord);
+    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("0")));
+    page->cmdAddTag->click();
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Speed@15@0@0@1@7@0@0")});
+  }
+
+  // Switched on, the array box follows the type from the first showing:
+  // EMPTY offers none.
+  void arrayBoxFollowsTheTypeFromTheStart() {
+    SetTagArraySetting(QStringLiteral("1"));
+    Open(1);
+    QVERIFY(page->chkAsArray->isVisibleTo(dlg.get()));
+    QCOMPARE(page->cmbObjectType->currentIndex(), 0);
+    QVERIFY(!page->chkAsArray->isEnabled());
+    page->cmdNew_Click();
+    QCOMPARE(page->cmbObjectType->currentIndex(), 0);
+    QVERIFY(!page->chkAsArray->isEnabled());
+    page->cmbObjectType->setCurrentIndex(kInt);
+    QVERIFY(page->chkAsArray->isEnabled());
+    page->chkAsArray->setChecked(true);
+    page->cmbObjectType->setCurrentIndex(0);
+    QVERIFY(!page->chkAsArray->isEnabled() && !page->chkAsArray->isChecked());
+    QCOMPARE(page->lblArraySizeValue->text(), QStringLiteral("0"));
+  }
+
+  // INT is 16 bits: a click on byte 0 takes bytes 0 and 1, the two byte
+  // orders of a 16-bit value are offered, the engine stores the span.
+  void intTagIsSixteenBits() {
+    Open(1);
+    page->cmdNew_Click();
+    page->txtTagName->setText(QStringLiteral("Level"));
+    page->cmbObjectType->setCurrentIndex(kInt);
+    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("0")));
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{0, 0, 1, 7}));
+    QVERIFY(page->optFormat0->isEnabled() && page->optFormat1->isEnabled());
+    QVERIFY(!page->optFormat2->isEnabled() && !page->optFormat3->isEnabled());
+    page->optFormat0->setChecked(true);
+    QVERIFY(page->cmdAddTag->isEnabled());
+    page->cmdAddTag->click();
+    QVERIFY(boxes->shown.isEmpty());
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Level@8@0@0@1@7@0@0")});
   }
 
   // A range that runs over another tag's bits is refused, also when the
