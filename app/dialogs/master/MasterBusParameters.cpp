@@ -181,7 +181,8 @@ void MasterBusParameters::GetDisplayWdogTime() {
 void MasterBusParameters::txtWatchdogValue_Validate(bool& Cancel) {
   PropertyDPMaster& d = d_;
   const int index = d.lstBaudrate->currentRow();
-  if (d.DataLoaded && index >= 0) {
+  // A dialog that may not change the master shows its watchdog as it is.
+  if (d.DataLoaded && index >= 0 && !d.ReadOnlyMode) {
     const double rate = d.GetBaudrateKBit();
     const int64_t maxBits = WatchdogMaxBitTimes(index);
     const int64_t minBits = WatchdogMinBitTimes(index);
@@ -211,7 +212,7 @@ void MasterBusParameters::txtWatchdogValue_LostFocus() {
   const QString text = d.txtWatchdogValue->text();
   const std::optional<double> value = ParseNumber(text);
   constexpr double kMax = 2147483647.0;
-  if (!value || *value > kMax || *value != std::floor(*value)) {
+  if (!d.ReadOnlyMode && (!value || *value > kMax || *value != std::floor(*value))) {
     ShowOutOfRange(text, QStringLiteral(" WDog"));
     const double leading = std::clamp(std::floor(V(text)), 0.0, kMax);
     d.txtWatchdogValue->setText(QString::number(static_cast<int64_t>(value && *value > kMax ? kMax : leading)));
@@ -324,11 +325,16 @@ void MasterBusParameters::CheckTsdrMin(bool& Cancel) {
   double ceiling = std::min({255.0, tsdrMax - 1, 2 * V(d.txtTset->text()) + 34 + V(d.txtTqui->text())});
   if (const std::optional<int16_t> rounded = ToInt16(tsdrMax - 1)) ceiling = std::min(ceiling, double(*rounded));
   if (box->text().isEmpty()) box->setText(QStringLiteral("11"));
-  if (value() >= 11 && value() <= ceiling) return FocusNext(d.txtTsdrMax);
+  if (value() >= 11 && value() <= ceiling) {
+    d.lblTrdyValue->setText(box->text());
+    return FocusNext(d.txtTsdrMax);
+  }
   ShowOutOfRange(QStringLiteral(" (11-%1 ; Tsdr_max > Tsdr_min)").arg(Plain(ceiling)), QStringLiteral(" TsdrMin"));
   Cancel = true;
   if (value() < 11) box->setText(QStringLiteral("11"));
   if (value() > ceiling) box->setText(Plain(ceiling));
+  // The ready time is shown equal to the minimum station delay.
+  d.lblTrdyValue->setText(box->text());
 }
 
 void MasterBusParameters::CheckTsdrMax(bool& Cancel) {

@@ -191,8 +191,9 @@ void MasterHotStandby::HSBYTimeText_LostFocus() {
     d.HSBYTimeText->setText(WholeText(t));
     if (t > static_cast<double>(limit)) {
       d.HSBYTimeText->setText(QString::number(limit));
-      d.Box("/Error/ErrorOutOfRange", QStringLiteral(" (0 - %1)").arg(limit), "/Error/ErrorValueParameter", {},
-            MsgCritical);
+      // The title names the value, as the other range messages do.
+      d.Box("/Error/ErrorOutOfRange", QStringLiteral(" (0 - %1)").arg(limit), "/Error/ErrorValueParameter",
+            QStringLiteral(" Host Delay"), MsgCritical);
     }
     // The engine gets the whole number of the box, nothing else it holds.
     d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, WholeText(LeadingNumber(d.HSBYTimeText->text())));

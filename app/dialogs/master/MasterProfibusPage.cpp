@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -229,6 +230,12 @@ bool MasterProfibusPage::Confirmed(const char* promptKey) {
 
 void MasterProfibusPage::RestoreProfile() {
   SetSelectedProfile(d_.CurrentProfile);
+  // A click selects its row after this handler has run; once the click is
+  // done the highlight goes back to the restored entry as well.
+  QTimer::singleShot(0, d_.lstProfile, [list = d_.lstProfile] {
+    const int row = list->currentRow();
+    if (row >= 0 && !list->item(row)->isSelected()) list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  });
 }
 
 int16_t MasterProfibusPage::MasterSystemCount() const {
@@ -285,6 +292,9 @@ void MasterProfibusPage::lstProfile_Click() {
     d.PreviousProfile = d.CurrentProfile;
     d.CurrentProfile = S;
     if (d.CurrentProfile == DPFMSMaster && d.PreviousProfile != DPFMSMaster) {
+      // The HSA write sends every box: the boxes first take the times the
+      // engine holds for the new profile, not those of the old one.
+      d.BusParameters().GetMasterBuspar(false);
       d.txtHSA->setText(QStringLiteral("126"));
       d.BusParameters().txtHSA_LostFocus();
     }

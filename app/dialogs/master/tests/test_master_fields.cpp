@@ -254,6 +254,19 @@ class MasterFieldsTest : public QObject {
                              << "1"
                              << " (1-15)"
                              << " MaxRetryLimit";
+    // An empty box takes its fill value without a message.
+    QTest::newRow("retry empty") << "txtRetryLimit" << bus << ""
+                                 << "1"
+                                 << ""
+                                 << "";
+    QTest::newRow("tset empty") << "txtTset" << bus << ""
+                                << "1"
+                                << ""
+                                << "";
+    QTest::newRow("tqui empty") << "txtTqui" << bus << ""
+                                << "0"
+                                << ""
+                                << "";
     const QStringList ttr{QStringLiteral("lblTtrValue=%1").arg(kTotalTtrLimit - 40)};
     QTest::newRow("delta at the limit") << "txtDeltaTtr" << ttr << "40"
                                         << "40"
@@ -309,6 +322,8 @@ class MasterFieldsTest : public QObject {
     }
     if (box == QLatin1String("txtDeltaTtr"))
       QCOMPARE(d.lblTotalTtrValue->text().toLongLong(), d.lblTtrValue->text().toLongLong() + result.toLongLong());
+    // The ready time is shown equal to the checked minimum station delay.
+    if (box == QLatin1String("txtTsdrMin")) QCOMPARE(d.lblTrdyValue->text(), result);
   }
 
   // As a user meets it: Tab out of a bad value shows the message, corrects

@@ -142,6 +142,27 @@ class MasterOpeningTest : public QObject {
     }
   }
 
+  // A read-only dialog checks nothing: a stored watchdog outside the range
+  // of the baud rate is shown as it is, also when the baud list loses the
+  // focus and when the close box ends the dialog.
+  void readOnlyDialogRunsNoRangeCheck() {
+    MasterDialogFixture::AddMasterSystem(1, 5, {7});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
+    QStringList bus = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QVERIFY(bus.size() >= kBusParFields);
+    bus[FieldWatchdog] = QStringLiteral("20");
+    QVERIFY(MasterDialogFixture::Set(1, PBMASTER_BUSPAR, bus.join(QLatin1Char('@'))) >= 0);
+    const QString before = MasterDialogFixture::Get(1, PBMASTER_BUSPAR);
+    PropertyDPMaster& d = fx->Open(1, 5, 0);
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    d.ProfibusPage().lstBaudrate_LostFocus();
+    d.close();
+    QVERIFY(!d.isVisible());
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    QCOMPARE(fx->Writes().size(), 0);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR), before);
+  }
+
   void okWritesTheMasterAndUpdatesTheBusView() {
     MasterDialogFixture::AddMasterSystem(1, 3, {4});
     MasterDialogFixture::AddMasterSystem(2, 20, {}, QStringLiteral("Other"));

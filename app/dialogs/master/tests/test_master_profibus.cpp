@@ -191,6 +191,72 @@ class MasterProfibusTest : public QObject {
     d.cmdCancel->click();
   }
 
+  // Taking DP/FMS master: the seven timing boxes show the times the engine
+  // holds for it (not the old profile's), and Recalculate keeps them so.
+  void dpFmsProfileShowsTheEngineTimes() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {5});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
+    // User-defined times far from any profile's.
+    QStringList user = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QVERIFY(user.size() >= kBusParFields);
+    user[FieldTslot] = QStringLiteral("5000");
+    user[FieldTsdrMin] = QStringLiteral("20");
+    user[FieldTsdrMax] = QStringLiteral("100");
+    user[FieldGap] = QStringLiteral("10");
+    user[FieldRetryLimit] = QStringLiteral("3");
+    QVERIFY(MasterDialogFixture::Set(1, PBMASTER_BUSPAR, user.join(QLatin1Char('@'))) >= 0);
+    // What the engine holds for DP/FMS on a master system set up the same way.
+    MasterDialogFixture::AddMasterSystem(2, 3, {5});
+    QCOMPARE(MasterDialogFixture::Set(2, PBMASTER_PROFILE, QStringLiteral("1")), 1);
+    const QStringList dpFms = MasterDialogFixture::Get(2, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QVERIFY(dpFms.size() >= kBusParFields);
+    QVERIFY(dpFms[FieldTslot] != user[FieldTslot] && dpFms[FieldTsdrMin] != user[FieldTsdrMin]);
+
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    fx->boxes->answers = {MsgAnsOk};
+    d.lstProfile->setCurrentRow(DPFMSMaster);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(DPFMSMaster));
+    const auto boxesShow = [&d] {
+      return QStringList{d.txtTslot->text(), d.txtTsdrMin->text(), d.txtTsdrMax->text(),   d.txtTqui->text(),
+                         d.txtTset->text(),  d.txtGap->text(),     d.txtRetryLimit->text()};
+    };
+    const auto fields = [](const QStringList& f) {
+      return QStringList{f[FieldTslot], f[FieldTsdrMin], f[FieldTsdrMax],   f[FieldTqui],
+                         f[FieldTset],  f[FieldGap],     f[FieldRetryLimit]};
+    };
+    const QStringList held = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QCOMPARE(fields(held), fields(dpFms));
+    QCOMPARE(boxesShow(), fields(held));
+    QCOMPARE(d.lblTid2Value->text(), d.txtTsdrMax->text());
+    QCOMPARE(d.txtHSA->text(), QStringLiteral("126"));
+    d.PropertiesDPMasterTab->setCurrentIndex(3);
+    d.cmdRecalculate->click();
+    QCOMPARE(boxesShow(), fields(dpFms));
+    d.cmdCancel->click();
+  }
+
+  // Cancel on the address question of the multi-master profile: the list
+  // shows the kept profile, highlight included, as the engine holds it.
+  void multiMasterAddressQuestionCancelledByClick() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {5});
+    MasterDialogFixture::AddMasterSystem(2, 20, {5});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    fx->boxes->answers = {MsgAnsOk, MsgAnsCancel};
+    QListWidget* list = d.lstProfile;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(MultiMasterDP)).center());
+    QTest::qWait(50);
+    QCOMPARE(fx->BoxTexts(),
+             (QStringList{LngText("/Error/UserDefBusParamLost"), LngText("/Error/ErrMultipleNodeAddress1")}));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_PROFILE), QStringLiteral("3"));
+    QCOMPARE(d.GetSelectedProfile(), int16_t(UserDefined));
+    QCOMPARE(list->selectedItems(), QList<QListWidgetItem*>{list->item(UserDefined)});
+    d.cmdCancel->click();
+  }
+
   void leavingUserDefinedAsks() {
     MasterDialogFixture::AddMasterSystem(1, 3, {});
     QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
@@ -326,6 +392,8 @@ class MasterProfibusTest : public QObject {
       QCOMPARE(fx->boxes->shown.size(), 1);
       QCOMPARE(fx->boxes->shown.front().text,
                LngText("/Error/ErrorOutOfRange") + QStringLiteral(" (0 - %1)").arg(limit));
+      // The title names the value it is about.
+      QCOMPARE(fx->boxes->shown.front().title, LngText("/Error/ErrorValueParameter") + QStringLiteral(" Host Delay"));
     } else {
       QCOMPARE(d.HSBYTimeText->text(), shown);
       QVERIFY(fx->boxes->shown.isEmpty());
