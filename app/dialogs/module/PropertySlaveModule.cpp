@@ -90,6 +90,8 @@ void PropertySlaveModule::BuildControls() {
   setup.byteLabel = QRect(60, 3060, 8640, 255);
   setup.parameterList = QRect(60, 360, 8640, 2580);
   setup.byteList = QRect(60, 3360, 8640, 810);
+  // Three characters: a value above a byte gets the range message, not a cut.
+  setup.byteEditorLength = 3;
   UserPrm = new UserPrmEditor(setup, Picture4);
   UserPrm->setObjectName(QStringLiteral("UserPrm"));
   UserPrm->setGeometry(TwipsToPixels(QRect(60, 60, 8790, 4680)));

@@ -270,6 +270,29 @@ class TestModuleDialog : public QObject {
     QVERIFY(inAtOpening != 200);
   }
 
+  // The module's byte editor takes three characters: a value above a byte
+  // is told with the range message (lower bound first) and not written.
+  void byteEditorRefusesAboveAByte() {
+    const QList<uint8_t> before = ModuleDialogFixture::ModuleBytes(2);
+    QVERIFY(!before.isEmpty());
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(2, 2), 2, fx->rows.get(), true);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.PropertySlaveModuleTab->setCurrentIndex(1);
+    UserPrmEditor* editor = dlg.UserPrm;
+    QVERIFY(editor->OpenByteEditor(0));
+    editor->UserPrmLVText->clear();
+    QTest::keyClicks(editor->UserPrmLVText, QStringLiteral("100"));
+    QCOMPARE(editor->UserPrmLVText->text(), QStringLiteral("100"));
+    QTest::keyClick(editor->UserPrmLVText, Qt::Key_Return);
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/ModuleProperty/InputOutOfRange") + QStringLiteral("0 <=") +
+                                       LngText("/ModuleProperty/Input") + QStringLiteral(" <= 255)"));
+    QCOMPARE(ModuleDialogFixture::ModuleBytes(2), before);
+    dlg.cmdCancel->click();
+  }
+
   void parametersChangeAndReadBack_data() {
     QTest::addColumn<bool>("ok");
     QTest::newRow("OK keeps them") << true;

@@ -221,6 +221,28 @@ class TestSlaveDialog : public QObject {
     QVERIFY(host.calls.filter(QStringLiteral("Rename")).isEmpty());
   }
 
+  // Cancel after a change of the groups alone (the group dialog writes at
+  // once) puts the slave's groups back.
+  void cancelTakesBackGroupsAlone() {
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    QCOMPARE(WriteSlaveProperty(SLAVE_GROUP_IDENT, QStringLiteral("0@1@0@0@0@0@0@0")), 1);
+    const QString bytesBefore = SlaveDialogFixture::UserPrmBytes(1, 3);
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+    dlg.show();
+    PropertyDPSlave::SetGroupDialogOpenerForTests([](int16_t, const QString&, int16_t, int16_t, bool) {
+      QCOMPARE(WriteSlaveProperty(SLAVE_GROUP_IDENT, QStringLiteral("1@0@0@1@0@0@0@0")), 1);
+    });
+    dlg.cmdGroupAssignment->click();
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("1@0@0@1@0@0@0@0"));
+    dlg.cmdCancel->click();
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_GROUP_IDENT), QStringLiteral("0@1@0@0@0@0@0@0"));
+    QCOMPARE(SlaveDialogFixture::UserPrmBytes(1, 3), bytesBefore);
+  }
+
   void readOnlyAndMonitorModeWriteNothing() {
     for (const bool monitor : {false, true}) {
       fx->main->MonitorModify = monitor;

@@ -129,7 +129,7 @@ class TestUserPrm : public QObject {
     editor->UserPrmLVText->clear();
     QTest::keyClick(editor->UserPrmLVText, Qt::Key_Return);
     QCOMPARE(boxes->shown.size(), 1);
-    QCOMPARE(boxes->shown[0].text, QStringLiteral("Out of range (0 >= input <= 255)"));
+    QCOMPARE(boxes->shown[0].text, QStringLiteral("Out of range (0 <= input <= 255)"));
     QCOMPARE(boxes->shown[0].style, int(MsgInformation));
     QVERIFY(editor->OpenByteEditor(0));
     TypeInto(editor->UserPrmLVText, QStringLiteral("77"));
@@ -166,6 +166,34 @@ class TestUserPrm : public QObject {
     QCOMPARE(EngineBytes()[0], uint8_t(0x12));
   }
 
+  // A parameter list wider than its window: the first click on a value cell
+  // opens the editor there, and the list does not move sideways under it,
+  // neither after the click nor after the commit re-sized the columns.
+  void firstClickOnAWideListOpensTheEditor() {
+    InPlaceListView* list = editor->SlavePropertyLV;
+    const int first = list->columnWidth(0);
+    const int value = list->columnWidth(1);
+    QVERIFY(first > 0 && value > 40);
+    // The window shows the first column and half of the value column.
+    const int frame = list->width() - list->viewport()->width();
+    list->resize(first + value / 2 + frame, list->height());
+    QVERIFY(list->viewport()->width() < first + value);
+    QVERIFY(list->viewport()->width() > first + 10);
+    for (int round = 0; round < 2; ++round) {
+      QCOMPARE(list->horizontalScrollBar()->value(), 0);
+      const QRect row = list->visualItemRect(list->topLevelItem(kCounterLimit));
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(first + 5, row.center().y()));
+      QVERIFY(editor->ValueEditorShown());
+      // The view's own scroll to the clicked cell comes after the
+      // double-click time.
+      QTest::qWait(QApplication::doubleClickInterval() + 200);
+      QVERIFY2(editor->ValueEditorShown(), qPrintable(QStringLiteral("round %1").arg(round)));
+      QCOMPARE(list->horizontalScrollBar()->value(), 0);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QVERIFY(!editor->ValueEditorShown());
+    }
+  }
+
   void scrollingHidesByteEditorWithoutWriting() {
     EngineTrace trace;
     QVERIFY(editor->OpenByteEditor(0));
@@ -189,7 +217,7 @@ class TestUserPrm : public QObject {
       editor->UserPrmLV->setFocus();
       QTRY_VERIFY(!editor->LVText->isVisible());
       QCOMPARE(boxes->shown.size(), 1);
-      QVERIFY(boxes->shown[0].text.contains(QStringLiteral("0 >= input <= 255")));
+      QVERIFY(boxes->shown[0].text.contains(QStringLiteral("0 <= input <= 255")));
       QCOMPARE(trace.Writes(), QStringList());
     }
     editor->OpenValueEditor(kFilterTime);
@@ -255,7 +283,7 @@ class TestUserPrm : public QObject {
       TypeInto(editor->LVText, QStringLiteral("4294967296"));
       QTest::keyClick(editor->LVText, Qt::Key_Return);
       QCOMPARE(boxes->shown.size(), 1);
-      QVERIFY(boxes->shown[0].text.contains(QStringLiteral("0 >= input <= 4294967295")));
+      QVERIFY(boxes->shown[0].text.contains(QStringLiteral("0 <= input <= 4294967295")));
       QCOMPARE(trace.Writes(), QStringList());
     }
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 InPlaceListView::InPlaceListView(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(false);
@@ -42,6 +43,18 @@ void InPlaceListView::ScrollToRow(int row) {
   if (row >= topLevelItemCount()) row = topLevelItemCount() - 1;
   if (row < 0 || row == FirstVisibleRow()) return;
   scrollToItem(topLevelItem(row), QAbstractItemView::PositionAtTop);
+}
+
+void InPlaceListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!rowsOnly_) {
+    QTreeWidget::scrollTo(index, hint);
+    return;
+  }
+  QScrollBar* sideways = horizontalScrollBar();
+  const QSignalBlocker quiet(sideways);
+  const int kept = sideways->value();
+  QTreeWidget::scrollTo(index, hint);
+  sideways->setValue(kept);
 }
 
 void InPlaceListView::keyPressEvent(QKeyEvent* event) {

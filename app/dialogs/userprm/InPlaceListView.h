@@ -27,6 +27,11 @@ class InPlaceListView : public QTreeWidget {
   // past the end scrolls as far as the list goes. Only the vertical position
   // changes.
   void ScrollToRow(int row);
+  // A list whose rows are wider than its window: bringing a row into view
+  // (the delayed scroll after a click, keys, a refill) moves the list by rows
+  // only, never sideways, so the cell under the pointer stays the clicked one.
+  void SetScrollsByRowsOnly(bool rowsOnly) { rowsOnly_ = rowsOnly; }
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  signals:
   // The list's contents moved: editors lie in the wrong place now.
@@ -54,4 +59,5 @@ class InPlaceListView : public QTreeWidget {
   // A divider drag: the header's button is down and a column changed width.
   bool headerPressed_ = false;
   bool resizing_ = false;
+  bool rowsOnly_ = false;
 };

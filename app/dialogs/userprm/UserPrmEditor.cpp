@@ -119,6 +119,7 @@ UserPrmEditor::UserPrmEditor(const Setup& setup, QWidget* parent) : QWidget(pare
   }
 
   SlavePropertyLV->SetEditorShownQuery([this] { return ValueEditorShown(); });
+  SlavePropertyLV->SetScrollsByRowsOnly(true);
   UserPrmLV->SetEditorShownQuery([this] { return ByteEditorShown(); });
   connect(SlavePropertyLV, &InPlaceListView::Pressed, this,
           [this](const QPoint& p, Qt::MouseButton) { ParameterListPressed(p); });
@@ -359,7 +360,7 @@ void UserPrmEditor::OpenValueEditor(int row) {
 }
 
 void UserPrmEditor::ShowRangeMessage(const QString& minimum, const QString& maximum) {
-  MsgBox(inputOutOfRangeText_ + minimum + QStringLiteral(" >=") + inputText_ + QStringLiteral(" <= ") + maximum +
+  MsgBox(inputOutOfRangeText_ + minimum + QStringLiteral(" <=") + inputText_ + QStringLiteral(" <= ") + maximum +
              QStringLiteral(")"),
          MsgInformation, LngText("/Error/ErrorGeneral"));
 }
