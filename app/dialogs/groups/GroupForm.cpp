@@ -74,6 +74,9 @@ QWidget* MakeLine(QWidget* parent, const QString& name) {
   auto* line = new QWidget(parent);
   line->setObjectName(name);
   line->setAutoFillBackground(true);
+  // Its own role: on the white slave rows a line would otherwise take the
+  // rows' background role and vanish.
+  line->setBackgroundRole(QPalette::Window);
   QPalette palette = line->palette();
   palette.setColor(QPalette::Window, QColor::fromRgb(kLineGrey));
   line->setPalette(palette);

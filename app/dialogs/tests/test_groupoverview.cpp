@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr const char* kNoModesGsd = "ZEP0BF0.GSD";  // neither SYNC nor FREEZE
+constexpr const char* kNoModesGsd = "ZEP0BF0.GSD";   // neither SYNC nor FREEZE
+constexpr const char* kSyncOnlyGsd = "ZEP0BF2.GSD";  // SYNC without FREEZE
 
 void SetTitle(int32_t n, const QString& title) {
   QVERIFY(PbCore::Instance().PBCORE_GetSetMasterProperty(n, PBTITEL, PBCORE_PROPERTY_SET, title) >= 0);
@@ -60,6 +61,7 @@ class TestGroupOverview : public QObject {
     fx = std::make_unique<SlaveDialogFixture>();
     QVERIFY(fx->main != nullptr);
     QVERIFY(PbCore::Instance().PBCORE_Install(QFINDTESTDATA("fixtures/ZEP0BF0.GSD")) >= 0);
+    QVERIFY(PbCore::Instance().PBCORE_Install(QFINDTESTDATA("fixtures/ZEP0BF2.GSD")) >= 0);
     // Master system 1: the master at 5 between its slaves 3, 8 and 9.
     SlaveDialogFixture::AddMaster(1, 5);
     SlaveDialogFixture::AddSlave(1, 3, kIoGsd, QStringLiteral("Conveyor IO"));
@@ -342,6 +344,66 @@ class TestGroupOverview : public QObject {
     QTest::mouseClick(form.ForTests().GroupviewTab, Qt::LeftButton, {},
                       form.ForTests().GroupviewTab->TabRect(2).center());
     QCOMPARE(form.ForTests().page.PicAllTag, QStringLiteral("4"));
+  }
+
+  // The column lines run between the slave rows in grey on the white rows.
+  void columnLinesShowBetweenTheRows() {
+    GroupForm form;
+    form.show();
+    QWidget* rows = form.ForTests().page.InnerPicSlave;
+    const QImage picture = rows->grab().toImage();
+    const int y = TwipsToPixels(240) + 2;  // inside the second row
+    const QColor background = picture.pixelColor(TwipsToPixels(3000), y);
+    // LineV0 at 3720 twips, LineV1 to LineV9 at 5280 + 480 × (k − 1).
+    for (int x : {3720, 5280, 5760, 9120}) {
+      const QColor line = picture.pixelColor(TwipsToPixels(x), y);
+      QVERIFY2(line != background && line.lightness() < 200,
+               qPrintable(QStringLiteral("x %1: %2 on %3").arg(x).arg(line.name(), background.name())));
+    }
+  }
+
+  // The heading of the support columns stands on the page's own background.
+  void supportHeadingHasNoBoxBehindIt() {
+    GroupForm form;
+    form.show();
+    auto* heading = form.findChild<QLabel*>(QStringLiteral("lblSlave_SF"));
+    auto* sync = form.findChild<QLabel*>(QStringLiteral("lblSyncSlave"));
+    QVERIFY(heading != nullptr && sync != nullptr);
+    QWidget* page = heading->parentWidget();
+    const QImage picture = page->grab().toImage();
+    // The page left of the headings, and the empty corners of the heading
+    // labels themselves, where no text is drawn.
+    const QColor pageColour = picture.pixelColor(TwipsToPixels(60), TwipsToPixels(120));
+    for (QLabel* label : {heading, sync}) {
+      const QRect r = label->geometry();
+      const QColor corner = picture.pixelColor(r.right() - 1, r.bottom() - 1);
+      QVERIFY2(corner == pageColour, qPrintable(label->objectName() + QLatin1Char(' ') + corner.name() +
+                                                QLatin1Char(' ') + pageColour.name()));
+    }
+  }
+
+  // A FREEZE group that a slave of the group cannot follow is refused: one
+  // message, the tick goes back, the master's set stays.
+  void refusedFreezeTickGoesBack() {
+    SlaveDialogFixture::AddSlave(1, 12, kSyncOnlyGsd, QStringLiteral("Sync only"));
+    SetSlaveGroups(1, 12, QStringLiteral("0@0@0@1@0@0@0@0"));
+    QVERIFY(PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_GROUP_FREEZE, PBCORE_PROPERTY_SET,
+                                                           QStringLiteral("0@1@0@0@0@0@0@0")) >= 0);
+    GroupForm form;
+    form.show();
+    boxes->shown.clear();
+    Click(form.ForTests().page.chkF[3]);
+    QVERIFY(!form.ForTests().page.chkF[3]->isChecked());
+    QVERIFY(!form.ForTests().GroupWriteResult);
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrFreezeGroup"));
+    QCOMPARE(boxes->shown[0].title, LngText("/Error/ErrGroupSyncFreeze"));
+    QCOMPARE(MasterSet(1, PBMASTER_GROUP_FREEZE), QStringLiteral("0@1@0@0@0@0@0@0"));
+    // A FREEZE group without that slave is taken.
+    Click(form.ForTests().page.chkF[4]);
+    QVERIFY(form.ForTests().page.chkF[4]->isChecked());
+    QCOMPARE(MasterSet(1, PBMASTER_GROUP_FREEZE), QStringLiteral("0@1@0@0@1@0@0@0"));
+    QCOMPARE(boxes->shown.size(), 1);
   }
 
   void manySlavesScroll() {
