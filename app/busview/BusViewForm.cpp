@@ -260,10 +260,12 @@ void BusViewForm::BuildListPanel() {
   SlaveModuleListView = MakeList(panel, "SlaveModuleListView");
   SlaveModuleListViewBox.Attach(SlaveModuleListView);
   SlaveModuleListViewBox.Set(120, 1920, 10695, 2415);
-  ModulesLvAsTv = MakeList(panel, "ModulesLvAsTv");
+  // The module catalog opens over the whole window, not only the list area:
+  // sized to a GSD file's modules it may need more room than the lists have.
+  ModulesLvAsTv = MakeList(this, "ModulesLvAsTv");
   ModulesLvAsTv->setHeaderHidden(true);
   ModulesLvAsTvBox.Attach(ModulesLvAsTv);
-  ModulesLvAsTvBox.Set(7200, 2160, 2655, 1575);
+  ModulesLvAsTvBox.Set(7200, 4200 + 2160, 2655, 1575);
 
   const auto label = [panel](const char* name, int l, int t, int w, int h, const QString& text) {
     auto* lbl = new QLabel(text, panel);

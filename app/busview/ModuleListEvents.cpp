@@ -76,6 +76,11 @@ class ModuleListFilter : public QObject {
     if (watched == list) return ListWidget(event);
     if (watched == catalog->viewport()) return CatalogViewport(catalog, event);
     if (watched == catalog) {
+      // Escape closes the catalog list without a choice, as leaving it does.
+      if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        host_.ModulesLvAsTv_LostFocus();
+        return true;
+      }
       if (event->type() == QEvent::FocusIn && !PassingFocus(event)) host_.ModulesLvAsTv_GotFocus();
       if (event->type() == QEvent::FocusOut && !PassingFocus(event)) host_.ModulesLvAsTv_LostFocus();
     }

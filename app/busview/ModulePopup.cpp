@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "busview/BusViewForm.h"
@@ -200,6 +201,39 @@ void ModulePopup::ModuleLVPopUpMenuPaste_Click() {
   view_.SlaveModuleListView->setFocus(Qt::OtherFocusReason);
 }
 
+// The catalog list is as wide as its longest module name and as high as its
+// rows, within the bus view window and never smaller than the design's list
+// (the design's fixed 2655 x 1575 twips cut the names and showed five rows of a
+// GSD file's hundred modules). It opens below the pointer, where the right
+// button was released; when that would reach below the module list, the two
+// lists end at the same height.
+void ModulePopup::PlaceCatalog(QTreeWidget* catalog) {
+  constexpr int kTwips = 15;
+  constexpr int kDesignWidth = 2655;
+  constexpr int kDesignHeight = 1575;
+  const TwipsBox& panel = view_.picListViewCollection;
+  const TwipsBox& modules = view_.SlaveModuleListViewBox;
+  const int rows = catalog->topLevelItemCount();
+  const int frame = 2 * catalog->frameWidth();
+  const int rowHeight = rows > 0 ? catalog->visualItemRect(catalog->topLevelItem(0)).height() : 0;
+  const int scrollBar = catalog->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int roomWidth = std::max(host_.ScaleWidth(), kDesignWidth);
+  const int roomHeight = std::max(host_.ScaleHeight(), kDesignHeight);
+  int height = std::clamp((rows * rowHeight + frame) * kTwips, kDesignHeight, roomHeight);
+  const bool scrolls = height < (rows * rowHeight + frame) * kTwips;
+  const int width = std::clamp(
+      (static_cast<const QAbstractItemView*>(catalog)->sizeHintForColumn(0) + frame + 4 + (scrolls ? scrollBar : 0)) *
+          kTwips,
+      kDesignWidth, roomWidth);
+  if (width == roomWidth && height + scrollBar * kTwips <= roomHeight) height += scrollBar * kTwips;
+
+  int top = static_cast<int>(view_.ModuleListPasteY) + 480;
+  if (modules.Top() + modules.Height() < top + height) top = modules.Top() + modules.Height() - height;
+  top = std::clamp(panel.Top() + top, 0, std::max(roomHeight - height, 0));
+  int left = std::clamp(panel.Left() + static_cast<int>(view_.ModuleListPasteX), 0, std::max(roomWidth - width, 0));
+  view_.ModulesLvAsTvBox.Set(left, top, width, height);
+}
+
 void ModulePopup::ModuleLVPopUpMenuModules_Click() {
   if (MonitorModeOn()) return;
   ModuleList& list = host_.Modules();
@@ -225,16 +259,7 @@ void ModulePopup::ModuleLVPopUpMenuModules_Click() {
       }
     }
     catalog->viewport()->update();
-    // Where the right button was released, below the pointer; when that would
-    // reach below the module list, the two lists end at the same height.
-    const TwipsBox& modules = view_.SlaveModuleListViewBox;
-    TwipsBox& box = view_.ModulesLvAsTvBox;
-    int top = static_cast<int>(view_.ModuleListPasteY) + 480;
-    if (modules.Top() + modules.Height() < top + box.Height()) top = modules.Top() + modules.Height() - box.Height();
-    int left = static_cast<int>(view_.ModuleListPasteX);
-    const int room = view_.picListViewCollection.Width();
-    if (room > 0 && left + box.Width() > room) left = room - box.Width();
-    box.Move(std::max(left, 0), std::max(top, 0));
+    PlaceCatalog(catalog);
     catalog->show();
     catalog->raise();
     if (catalog->isEnabled()) catalog->setFocus(Qt::OtherFocusReason);

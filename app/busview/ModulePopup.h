@@ -9,6 +9,7 @@
 
 class BusViewHost;
 struct BusViewParts;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 struct ModuleClipboard {
@@ -46,6 +47,8 @@ class ModulePopup {
   // Makes the slave the list shows the engine's current slave; false when the
   // view has no slave selected or the engine refuses it.
   bool SelectShownSlave() const;
+  // Sizes and places the filled module catalog list.
+  void PlaceCatalog(QTreeWidget* catalog);
 
   BusViewParts& view_;
   BusViewHost& host_;

@@ -561,6 +561,36 @@ class BusViewModulesTest : public QObject {
     QVERIFY(Boxes().shown.isEmpty());
   }
 
+  // The catalog list is sized to the GSD file's modules within the window:
+  // every name whole, every row while the window has room for them; Escape
+  // closes it without a choice.
+  void catalogListFitsItsModulesAndEscapeClosesIt() {
+    BusViewForm* view = ViewWithSlave();
+    QVERIFY(view);
+    Select(*view);
+    const QPointF at = RowPoint(*view, 3);
+    view->SlaveModuleListView_MouseDown(2, 0, at.x(), at.y());
+    view->SlaveModuleListView_ItemClick(3);
+    view->SlaveModuleListView_MouseUp(2, 0, at.x(), at.y());
+    view->ModuleLVPopUpMenuModules_Click();
+    QTreeWidget* catalog = view->ModulesLvAsTv;
+    QVERIFY(catalog->isVisibleTo(view));
+    QCOMPARE(catalog->topLevelItemCount(), 8);
+    QVERIFY(view->rect().contains(catalog->geometry()));
+    const QRect shown = catalog->viewport()->rect();
+    for (int row = 0; row < catalog->topLevelItemCount(); ++row) {
+      const QRect item = catalog->visualItemRect(catalog->topLevelItem(row));
+      QVERIFY2(shown.contains(item), qPrintable(QStringLiteral("row %1 not shown whole").arg(row + 1)));
+      const int textWidth = catalog->fontMetrics().horizontalAdvance(catalog->topLevelItem(row)->text(0));
+      QVERIFY2(textWidth <= shown.width(), qPrintable(catalog->topLevelItem(row)->text(0)));
+    }
+
+    catalog->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(catalog, Qt::Key_Escape);
+    QVERIFY(!catalog->isVisibleTo(view));
+    QCOMPARE(EngineModules(), QString());
+  }
+
   // A refused module leaves the list and the catalog as they are.
   void refusedCatalogModule() {
     BusViewForm* view = ViewWithSlave();
