@@ -284,7 +284,7 @@ void BusViewForm::BuildListPanel() {
   };
   lblSlave = label("lblSlave", 120, 120, 495, 255, QStringLiteral("Slave:"));
   lblSlaveName = valueLabel("lblSlaveName", kSlaveNameLeft, 120, kSlaveNameWidth, 195, QStringLiteral("Slave Name"));
-  lblTVP = label("lblTVP", 3240, 120, 1095, 255, QString());
+  lblTVP = label("lblTVP", kPathCaptionLeft, 120, 1095, 255, QString());
   lblTVPValue = valueLabel("lblTVPValue", kPathValueLeft, 120, kPathValueWidth, 255, QString());
 }
 
@@ -582,6 +582,7 @@ void BusViewForm::DisableProjectCommands() {
 
 void BusViewForm::Form_Activate() {
   UpdateTargetSystemCommands();
+  selection_->Reactivate();
   if (TreLLAN* main = TreLLAN::Instance()) {
     MenuViewToolbar->setChecked(main->Sel_Toolbar);
     MenuViewStatusbar->setChecked(main->Sel_Statusbar);
@@ -1083,6 +1084,10 @@ BusLine* BusViewForm::LayDropLine(int index, double x, int32_t address) {
 void BusViewForm::AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x,
                                     float y) {
   slavePlacing_->AddSlaveToBusView(address, gsdFile, slaveName, x, y);
+}
+
+void BusViewForm::SetActiveIndex(int16_t pictureIndex) {
+  selection_->Select(pictureIndex);
 }
 
 void BusViewForm::ActiveNodeGlyph(int16_t Index) {

@@ -117,8 +117,8 @@ class BusViewForm : public QWidget,
   using BusViewValues::MasterLVCutCopyItem;
   using BusViewValues::MasterLVItem;
   using BusViewValues::MaxSlaves;
-  using BusViewValues::ModulesLvAsTvItem;
   using BusViewValues::ModuleListLocked;
+  using BusViewValues::ModulesLvAsTvItem;
   using BusViewValues::NumberOfMaster;
   using BusViewValues::OldIndex;
   using BusViewValues::OpenChildCount;
@@ -221,7 +221,8 @@ class BusViewForm : public QWidget,
 
   // ---- NetworkScanCaller: what the network scan reads of the view ----
   QList<PlacedStation> PlacedStations() const override;
-  void SetActiveIndex(int16_t pictureIndex) override { ActiveIndex = pictureIndex; }
+  // The scan's mark goes through the selection like any other.
+  void SetActiveIndex(int16_t pictureIndex) override;
   QString ModuleListGsdFile() const override;
   QStringList ModuleListNames() const override;
   uint8_t ScanStartedMaster() const override { return TrellanInitiatedMaster; }
@@ -453,6 +454,7 @@ class BusViewForm : public QWidget,
   // the least room between a caption and the label beside it (twips).
   static constexpr int kSlaveNameLeft = 720;
   static constexpr int kSlaveNameWidth = 2370;
+  static constexpr int kPathCaptionLeft = 3240;
   static constexpr int kPathValueLeft = 4440;
   static constexpr int kPathValueWidth = 5775;
   static constexpr int kLabelGap = 105;

@@ -127,6 +127,11 @@ void ProfibusMenu::MenuProfibusNewMaster_Click() {
   created->setProperty("Tag", QString::number(number));
   project.EmptyBusViewOpen = true;
   const QSize wanted = created->size();
+  // A maximised view would hand its state on to the new one, which then
+  // showed without its frame at the size below: the views come back to
+  // their frames first, so the new one is placed as a cascade.
+  if (QMdiSubWindow* active = main->MdiArea->activeSubWindow(); active != nullptr && active->isMaximized())
+    active->showNormal();
   QMdiSubWindow* frame = main->MdiArea->addSubWindow(created);
   const int offset = TwipsToPixels(kCascadeStep * (number - 1));
   frame->move(offset, offset);

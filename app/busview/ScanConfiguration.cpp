@@ -5,6 +5,7 @@
 
 #include "NodeGlyph.h"
 #include "busview/ModuleList.h"
+#include "busview/StationSelection.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
@@ -100,11 +101,10 @@ void ScanConfiguration::AdoptStation(const QStringList& fields) {
       LeadingNumber(core.TransferText()) == 1.0;
   host_.NodeGlyph_Click(view_.PicIndex);
   // A compact device brought its one module with it.
-  if (modular) InsertModules(device, fields.mid(5), *address, fields[0]);
+  if (modular) InsertModules(device, fields.mid(5), *address);
 }
 
-void ScanConfiguration::InsertModules(QTreeWidgetItem* device, const QStringList& names, int32_t address,
-                                      const QString& gsdFile) {
+void ScanConfiguration::InsertModules(QTreeWidgetItem* device, const QStringList& names, int32_t address) {
   PbCore& core = PbCore::Instance();
   QTreeWidget* tree = device->treeWidget();
   // The k-th module goes to the slot of the module list's k-th row, as if it
@@ -134,6 +134,7 @@ void ScanConfiguration::InsertModules(QTreeWidgetItem* device, const QStringList
     changed = true;
   }
   if (!changed) return;
-  host_.GetData_SlaveModuleListView(address, gsdFile);
+  // The adopted station is the selected one: its list shows the new modules.
+  host_.Selection().Refresh();
   WriteStatus(StatusEvent::Edited);
 }

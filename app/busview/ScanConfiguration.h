@@ -31,7 +31,7 @@ class ScanConfiguration {
 
  private:
   void AdoptStation(const QStringList& fields);
-  void InsertModules(QTreeWidgetItem* device, const QStringList& names, int32_t address, const QString& gsdFile);
+  void InsertModules(QTreeWidgetItem* device, const QStringList& names, int32_t address);
 
   BusViewParts& view_;
   BusViewHost& host_;

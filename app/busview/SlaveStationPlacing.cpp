@@ -6,6 +6,7 @@
 
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
+#include "busview/StationSelection.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
@@ -157,7 +158,10 @@ void SlaveStationPlacing::AddSlaveToBusView(int32_t address, const QString& gsdF
   drop->BorderColor = 0;
   host_.UpdateLines();
 
-  host_.GetData_SlaveModuleListView(address, gsdFile);
+  // The new station is the selected one in every place that shows a
+  // selection: a module list filled for it under the name of the slave
+  // selected before would let the module commands act on that other slave.
+  host_.Selection().Select(static_cast<int16_t>(index));
   host_.UpdateTargetSystemCommands();
   view_.OldIndex = 0;
 }

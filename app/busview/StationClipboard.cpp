@@ -13,6 +13,7 @@
 #include "busview/MonitorMode.h"
 #include "busview/PaintingHeld.h"
 #include "busview/StationEngine.h"
+#include "busview/StationSelection.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -155,6 +156,10 @@ void StationClipboard::Cut() {
   // device that is pasted.
   WriteStationRow(view_, picture->tag->address, QString(), QString(), QString(), QString(), QString());
   view_.PicStrArray[index - 1] = QLatin1Char('0');
+  // The station is in the project no more: nothing below the graphic and no
+  // GSD command shows it. The selection stays on its hidden picture, where a
+  // paste into this view puts it back.
+  host_.Selection().Refresh();
   view_.MasterListView->viewport()->update();
   host_.UpdateTargetSystemCommands();
 }
@@ -192,10 +197,6 @@ void StationClipboard::Paste() {
           MsgBox(LngText("/Error/ErrPasteSlave"), MsgExclamation + MsgOkOnly, ErrorTitle());
           return false;
         }
-        // The picture of a cut station is hidden but still loaded.
-        const StationPicture* sourcePicture = source->Picture(sourceIndex);
-        const QString gsdFile = sourcePicture && sourcePicture->tag ? sourcePicture->tag->gsdFile : QString();
-
         int32_t requested = kDefaultPasteAddress;
         if (const StationPicture* selected = host_.Picture(view_.ActiveIndex);
             selected != nullptr && selected->tag && selected->tag->address != view_.MasterBusAddr)
@@ -208,10 +209,7 @@ void StationClipboard::Paste() {
         view_.OldIndex = 0;
         if (CopySlaveToBusView(static_cast<int16_t>(requested)) == 1) return false;
 
-        view_.SlaveModuleListView->clear();
-        if (const StationPicture* added = host_.Picture(view_.PicIndex); added != nullptr && added->tag)
-          host_.GetData_SlaveModuleListView(added->tag->address, gsdFile);
-        view_.SlaveModuleListView->show();
+        host_.Selection().Select(static_cast<int16_t>(view_.PicIndex));
 
         if (cut) RemoveCutSource(*source, sourceIndex);
 
@@ -251,6 +249,7 @@ void StationClipboard::RemoveCutSource(BusViewForm& source, int16_t sourceIndex)
   std::optional<int32_t> oldAddress;
   if (const StationPicture* picture = source.Picture(sourceIndex); picture != nullptr && picture->tag)
     oldAddress = picture->tag->address;
+  source.Selection().Forget(sourceIndex);
   source.UnloadStation(sourceIndex);
   source.CutCopySlaveIndex = 0;
   if (oldAddress) {

@@ -15,6 +15,7 @@
 #include "busview/StationEngine.h"
 #include "busview/StationListWidget.h"
 #include "busview/StationRows.h"
+#include "busview/StationSelection.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/ListViewHelpers.h"
 #include "services/MessageBoxes.h"
@@ -298,6 +299,8 @@ bool StationListDrag::MoveSlave(QTreeWidgetItem* target) {
   picture->toolTip = name;
   picture->glyph->setToolTip(name);
   picture->glyph->setToolTipText(name);
+  // The selected slave's name below the graphic carries its address.
+  if (host_.Selection().Selected() == index) host_.Selection().Refresh();
   return true;
 }
 

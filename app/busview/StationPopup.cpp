@@ -15,6 +15,7 @@
 #include "busview/PaintingHeld.h"
 #include "busview/StationEngine.h"
 #include "busview/StationMoving.h"
+#include "busview/StationSelection.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/StationWindowSeam.h"
 #include "mainwindow/TreLLAN.h"
@@ -172,14 +173,13 @@ void StationPopup::DeleteMaster() {
   }
   view_.NumberOfMaster -= 1;
   view_.MasterIndex = 0;
-  view_.SelectedIndex = 0;
-  if (view_.ActiveIndex > 0) host_.UnloadStation(view_.ActiveIndex);
+  const int16_t index = view_.ActiveIndex;
+  host_.UnloadStation(index);
+  host_.Selection().Forget(index);
   WriteStationRow(view_, view_.MasterBusAddr, QString(), QString(), QString(), QString(), QString());
-  view_.ActiveIndex = 0;
   view_.MenuTargetSystemDownloadConfiguration->setEnabled(false);
   ProjectGlobals().EmptyBusViewOpen = true;
   SearchForAnyMaster();
-  view_.MenuToolsGSDViewer->setEnabled(false);
 }
 
 void StationPopup::DeleteSlave(int32_t address) {
@@ -202,33 +202,29 @@ void StationPopup::DeleteSlave(int32_t address) {
 
   view_.numberOfSlaves -= 1;
   WriteStationRow(view_, address, QString(), QString(), QString(), QString(), QString());
-  host_.UnloadStation(view_.ActiveIndex);
+  const int16_t deleted = view_.ActiveIndex;
+  host_.UnloadStation(deleted);
+  host_.Selection().Forget(deleted);
 
   qsizetype at = -1;
   for (qsizetype i = 0; i < neighbours.size() && at < 0; ++i) {
     if (LeadingNumber(neighbours[i]) == address) at = i;
   }
+  // The next slave in address order is selected, else the one before, else
+  // the master.
   double next = view_.MasterBusAddr;
   if (at >= 0 && at + 1 < neighbours.size()) {
     next = LeadingNumber(neighbours[at + 1]);
   } else if (at > 0) {
     next = LeadingNumber(neighbours[at - 1]);
-  } else {
-    view_.MasterListView->show();
   }
   for (int i = 1; i <= view_.PicIndex; ++i) {
-    StationPicture* picture = host_.PictureInUse(i) ? host_.Picture(i) : nullptr;
-    if (picture == nullptr || !picture->tag) continue;
-    if (picture->tag->address == next) {
-      picture->glyph->setBackColor(kSelectedPictureColor);
-      view_.OldIndex = 0;
-      host_.NodeGlyph_GotFocus(static_cast<int16_t>(i));
-      view_.SelectedIndex = static_cast<int16_t>(i);
-      view_.ActiveIndex = static_cast<int16_t>(i);
-      view_.OldIndex = 0;
-    } else {
-      picture->glyph->setBackColor(kNormalPictureColor);
-    }
+    const StationPicture* picture = host_.PictureInUse(i) ? host_.Picture(i) : nullptr;
+    if (picture == nullptr || !picture->tag || picture->tag->address != next) continue;
+    view_.OldIndex = 0;
+    host_.NodeGlyph_GotFocus(static_cast<int16_t>(i));
+    view_.OldIndex = 0;
+    break;
   }
   view_.picListViewCollection.Widget()->update();
   view_.InnerProfibusFrameWidget->update();

@@ -20,6 +20,7 @@
 #include "busview/StationEngine.h"
 #include "busview/StationPopup.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectBusView.h"
 #include "services/Conversions.h"
 #include "services/ElidedLabel.h"
 #include "services/MessageBoxes.h"
@@ -73,11 +74,28 @@ void ForgetShownStates(BusViewParts& view, const BusViewHost& host) {
 
 }  // namespace
 
-void StationSelection::ActiveNodeGlyph(int16_t Index) {
-  PbCore& core = PbCore::Instance();
-  view_.MenuToolsGSDViewer->setEnabled(true);
-  StationPicture* picture = host_.Picture(Index);
-  if (picture != nullptr) picture->glyph->setBackColor(kSelectedPictureColor);
+int16_t StationSelection::Selected() const {
+  return view_.ActiveIndex;
+}
+
+void StationSelection::Select(int16_t index) {
+  if (!host_.PictureInUse(index) || host_.Picture(index) == nullptr) index = 0;
+  view_.ActiveIndex = index;
+  view_.SelectedIndex = index;
+  Refresh();
+}
+
+void StationSelection::Forget(int16_t index) {
+  if (index == 0) return;
+  if (view_.OldIndex == index) view_.OldIndex = 0;
+  if (view_.SelectedIndex == index) view_.SelectedIndex = 0;
+  if (view_.ActiveIndex == index) Select(0);
+}
+
+void StationSelection::Refresh() {
+  const int16_t index = view_.ActiveIndex;
+  const StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
+  ShowColours(picture != nullptr ? index : int16_t(0));
 
   ForgetShownStates(view_, host_);
   // The cycle runs only while this view is online.
@@ -86,42 +104,102 @@ void StationSelection::ActiveNodeGlyph(int16_t Index) {
   } else {
     view_.TimerMonitor->stop();
   }
-  view_.ActiveIndex = Index;
 
-  bool slaveShown = false;
-  if (picture != nullptr && picture->tag) {
-    const StationTag& tag = *picture->tag;
-    if (tag.IsMaster()) {
-      view_.MasterListView->show();
-      view_.SlaveModuleListView->hide();
-    } else {
-      view_.MasterListView->hide();
-      const int32_t rc = core.PBCORE_SetActiveSlave(view_.pbNo, tag.address);
-      if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
-        MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-      slaveShown = true;
-      view_.SlaveModuleListView->clear();
-      view_.SlaveModuleListView->setProperty("Tag", tag.gsdFile);
-      host_.GetData_SlaveModuleListView(tag.address, tag.gsdFile);
-      view_.SlaveModuleListView->show();
+  // The module catalog was opened for a row of the list shown before.
+  view_.ModulesLvAsTv->hide();
+  if (picture != nullptr && picture->tag && !picture->tag->IsMaster())
+    ShowSlave(*picture->tag);
+  else
+    ShowNoSlave(picture != nullptr && picture->tag);
+  ShowStationListRow(picture);
+  EnableCommands(picture);
+}
 
-      QStringList pathFields;
-      QString path;
-      if (SetCurrentGsd(tag.gsdFile, &path) >= 0 && !path.isEmpty()) pathFields = path.split(QLatin1Char('@'));
-      QString name = tag.name;
-      if (core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, EngineBlanks()) == 1 &&
-          core.TransferLength() >= 0)
-        name = core.TransferText();
-      SetCutLabel(view_.lblSlaveName, QLatin1Char('(') + QString::number(tag.address) + QStringLiteral(") ") + name,
-                  kNameLabelRoom);
-      pathFields_ = pathFields;
-      ShowCatalogPath();
+void StationSelection::Reactivate() {
+  const int16_t index = view_.ActiveIndex;
+  const StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
+  if (picture == nullptr || !picture->tag || picture->tag->IsMaster()) return;
+  // Quietly: a refusal is told when a command acts on the slave.
+  PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo, picture->tag->address);
+}
+
+void StationSelection::ShowColours(int16_t index) {
+  for (int i = 1; i <= view_.PicIndex; ++i) {
+    if (!host_.PictureInUse(i)) continue;
+    if (NodeGlyph* glyph = host_.NodeGlyphAt(i))
+      glyph->setBackColor(i == index ? kSelectedPictureColor : kNormalPictureColor);
+  }
+}
+
+void StationSelection::ShowNoSlave(bool masterShown) {
+  // The master shows the station list; without a station the panel shows
+  // the same, and nothing of a slave stays behind in it.
+  view_.MasterListView->show();
+  view_.SlaveModuleListView->hide();
+  view_.SlaveModuleListView->clear();
+  view_.SlaveModuleListView->setProperty("Tag", QString());
+  view_.SlaveModuleLVItem.reset();
+  if (!masterShown) {
+    pathFields_.clear();
+    for (QLabel* label : {static_cast<QLabel*>(view_.lblSlaveName), static_cast<QLabel*>(view_.lblTVPValue)}) {
+      label->clear();
+      label->setToolTip(QString());
     }
   }
   for (QLabel* label :
        std::initializer_list<QLabel*>{view_.lblSlave, view_.lblSlaveName, view_.lblTVPValue, view_.lblTVP})
-    label->setVisible(slaveShown);
-  view_.ActiveIndex = Index;
+    label->setVisible(false);
+}
+
+void StationSelection::ShowSlave(const StationTag& tag) {
+  PbCore& core = PbCore::Instance();
+  view_.MasterListView->hide();
+  const int32_t rc = core.PBCORE_SetActiveSlave(view_.pbNo, tag.address);
+  if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
+    MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+  view_.SlaveModuleListView->clear();
+  view_.SlaveModuleLVItem.reset();
+  view_.SlaveModuleListView->setProperty("Tag", tag.gsdFile);
+  host_.GetData_SlaveModuleListView(tag.address, tag.gsdFile);
+  view_.SlaveModuleListView->show();
+
+  QStringList pathFields;
+  QString path;
+  if (SetCurrentGsd(tag.gsdFile, &path) >= 0 && !path.isEmpty()) pathFields = path.split(QLatin1Char('@'));
+  QString name = tag.name;
+  if (core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, EngineBlanks()) == 1 &&
+      core.TransferLength() >= 0)
+    name = core.TransferText();
+  SetCutLabel(view_.lblSlaveName, QLatin1Char('(') + QString::number(tag.address) + QStringLiteral(") ") + name,
+              kNameLabelRoom);
+  pathFields_ = pathFields;
+  ShowCatalogPath();
+  for (QLabel* label :
+       std::initializer_list<QLabel*>{view_.lblSlave, view_.lblSlaveName, view_.lblTVPValue, view_.lblTVP})
+    label->setVisible(true);
+}
+
+void StationSelection::ShowStationListRow(const StationPicture* picture) {
+  // The master shows the station list itself: its current row is the one
+  // the user works on there.
+  if (picture == nullptr || !picture->tag || picture->tag->IsMaster()) return;
+  QTreeWidget* list = view_.MasterListView;
+  QTreeWidgetItem* row = list->topLevelItem(picture->tag->address);
+  if (row == nullptr || row == list->currentItem()) return;
+  const QSignalBlocker quiet(list);
+  list->setCurrentItem(row);
+}
+
+void StationSelection::EnableCommands(const StationPicture* picture) {
+  // The GSD viewer opens the selected station's file: without one it has
+  // nothing to open.
+  const bool gsd = picture != nullptr && picture->tag && !picture->tag->gsdFile.isEmpty();
+  view_.MenuToolsGSDViewer->setEnabled(gsd);
+  EnableMenuItem(&host_.Window(), "ProfibusPicOpenGSDWithViewer", gsd);
+}
+
+void StationSelection::ActiveNodeGlyph(int16_t Index) {
+  Select(Index);
 }
 
 void StationSelection::ShowCatalogPath() {
@@ -145,6 +223,21 @@ void StationSelection::ShowSlaveLabelsAgain() {
 }
 
 void StationSelection::FitSlaveLabels() {
+  // The path caption and the path give way to the right for a name of as
+  // many characters as the name label takes, each as wide as a digit (the
+  // design's width was measured for a smaller font); a wider name ends in an
+  // ellipsis.
+  ElidedLabel* name = view_.lblSlaveName;
+  const int chrome = name->WholeTextWidth() - name->fontMetrics().horizontalAdvance(name->text());
+  const int room = name->fontMetrics().horizontalAdvance(QString(kNameLabelRoom, QLatin1Char('0'))) + chrome;
+  const int gap = TwipsToPixels(BusViewForm::kLabelGap);
+  QLabel* caption = view_.lblTVP;
+  const int captionLeft =
+      std::max(TwipsToPixels(BusViewForm::kPathCaptionLeft), name->x() + std::min(name->WholeTextWidth(), room) + gap);
+  caption->move(captionLeft, caption->y());
+  QLabel* path = view_.lblTVPValue;
+  path->move(std::max(TwipsToPixels(BusViewForm::kPathValueLeft), caption->x() + caption->width() + gap), path->y());
+
   // The name stops short of the path caption; the path keeps the margin the
   // lists keep from the panel's right edge.
   constexpr int kPanelMargin = 80;
@@ -163,13 +256,8 @@ void StationSelection::ShowOthersUnselected(int index) {
 
 void StationSelection::NodeGlyph_GotFocus(int16_t Index) {
   if (view_.OldIndex != Index) {
-    ActiveNodeGlyph(Index);
-    // Every other picture gets the normal colour back, not only the one
-    // selected last: a slave just added carries the selected colour without
-    // being the selection, and would otherwise stay marked beside the new one.
-    ShowOthersUnselected(Index);
+    Select(Index);
     view_.OldIndex = Index;
-    view_.SelectedIndex = Index;
   }
   if (!view_.SetMaster) {
     view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
@@ -186,7 +274,7 @@ void StationSelection::NodeGlyph_Click(int index) {
     view_.SetMaster = false;
   }
   if (view_.OldIndex != index) {
-    ActiveNodeGlyph(static_cast<int16_t>(index));
+    Select(static_cast<int16_t>(index));
     view_.OldIndex = static_cast<int16_t>(index);
     return;
   }

@@ -1,15 +1,42 @@
-// Selecting stations on a bus view: the selected picture's colour, the
-// engine's current slave, clicks and the double click that opens a station's
-// properties.
+// The one selected station of a bus view and everything that shows it.
+//
+// A bus view shows its selected station in many places: the picture's
+// colour, the name and catalog path below the graphic, the module list with
+// its locked state and the module catalog beside it, the station list's
+// current row, the engine's current slave and the commands that act on the
+// selected station's GSD file. This class is the only code that changes
+// which station is selected, and it refreshes all of those places in one
+// call, so that no two of them name different stations. Adding, pasting,
+// dropping, deleting, cutting and re-addressing stations, the adoption of a
+// network scan and the view becoming active again all go through it.
+//
+// Besides that it handles the pictures' focus, click and double click.
 #pragma once
 
 #include <QStringList>
+
+#include <cstdint>
 
 #include "busview/BusViewHost.h"
 
 class StationSelection {
  public:
   StationSelection(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
+
+  // Makes the station of picture `index` the selected one (0, or a picture
+  // that is not in use: none) and shows it everywhere.
+  void Select(int16_t index);
+  // The station of picture `index` leaves the view (deleted, cut, pasted
+  // into another view): when it was the selected one, none is selected.
+  void Forget(int16_t index);
+  // Shows the selected station everywhere again, after its address, name or
+  // modules changed.
+  void Refresh();
+  // The view became the active one: the engine's current slave, which the
+  // other views share, becomes this view's selected slave again.
+  void Reactivate();
+  // The picture index of the selected station, 0 for none.
+  int16_t Selected() const;
 
   void ActiveNodeGlyph(int16_t Index);
   void ShowOthersUnselected(int index);
@@ -25,6 +52,12 @@ class StationSelection {
   void FitSlaveLabels();
 
  private:
+  // The parts of Refresh.
+  void ShowColours(int16_t index);
+  void ShowNoSlave(bool masterShown);
+  void ShowSlave(const StationTag& tag);
+  void ShowStationListRow(const StationPicture* picture);
+  void EnableCommands(const StationPicture* picture);
   // The catalog path label from the path fields of the slave shown.
   void ShowCatalogPath();
 

@@ -69,6 +69,7 @@ class TreLLANCatalog : public QObject, public DeviceCatalog {
   void GSDTreeView_Expand(QTreeWidgetItem* node);
   void GSDTreeView_Collapse(QTreeWidgetItem* node);
   void GSDTreeView_GotFocus();
+  // Key codes are virtual-key codes: Insert 45, Enter 13.
   void GSDTreeView_KeyDown(int keyCode, int shift);
   // Right-button release at a point of the tree's viewport: sets the popup
   // node and the items; opens the popup unless monitor mode is on.

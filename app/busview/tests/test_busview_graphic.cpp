@@ -313,7 +313,8 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->NodeGlyphAt(2)->BackColor(), quint32(0x80000018));
     QVERIFY(view->NodeGlyphAt(4)->isVisibleTo(view));
     QCOMPARE(view->OldIndex, int16_t(0));
-    QCOMPARE(view->ActiveIndex, int16_t(3));
+    // The new slave is the selected station.
+    QCOMPARE(view->ActiveIndex, int16_t(4));
     const QTreeWidgetItem* row = view->MasterListView->topLevelItem(5);
     QCOMPARE(row->data(0, Qt::UserRole).toString(), QStringLiteral("4"));
     QCOMPARE(row->text(1), Text("/Slave"));
@@ -363,9 +364,10 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->PicStrArray, QStringLiteral("11"));
     // The closing steps ran all the same.
     QCOMPARE(fx_->fx->Status(), uint32_t(9));
-    // Without an address the view chooses one.
+    // Without an address the view chooses one, next to the selected slave
+    // (the one added at 7).
     view->GetDataFromTV(kDeviceText);
-    QCOMPARE(AddressOf(*view, 3), 3);
+    QCOMPARE(AddressOf(*view, 3), 8);
   }
 
   void scannedSlaveAtAddressOneKeepsIt() {

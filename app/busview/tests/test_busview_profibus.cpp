@@ -234,6 +234,44 @@ class TestBusViewProfibus : public QObject {
     Globals().MaxMasters = 16;
   }
 
+  // New master system while the view is maximised: the new view comes with
+  // its frame, at its cascade place and in its own size, and Windows > Tile
+  // then arranges both views side by side.
+  void newMasterSystemWhileMaximisedComesFramed() {
+    BusViewFixture::AddMasterSystem(1, 1, {3});
+    BusViewForm* view = Built(1);
+    QVERIFY(view != nullptr);
+    auto* first = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+    QVERIFY(first != nullptr);
+    QMdiArea* area = fx_->main->MdiArea;
+    area->resize(1400, 1000);
+    area->setActiveSubWindow(first);
+    first->showMaximized();
+    QVERIFY(first->isMaximized());
+    ProjectGlobals().EmptyBusViewOpen = false;
+    Choose(view->MenuProfibus, NamedMenuItem(view, QStringLiteral("MenuProfibusNewMaster")));
+
+    BusViewForm* created = nullptr;
+    for (BusViewForm* v : WindowRegistry::Instance().OfType<BusViewForm>()) {
+      if (v->PBNo() == 2) created = v;
+    }
+    QVERIFY(created != nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(created->parentWidget());
+    QVERIFY(frame != nullptr);
+    QVERIFY(!frame->isMaximized());
+    QVERIFY(!first->isMaximized());
+    QCOMPARE(frame->pos(), QPoint(TwipsToPixels(400), TwipsToPixels(400)));
+    QCOMPARE(created->size(), created->sizeHint().boundedTo(area->viewport()->size()));
+    // The frame's title bar stands above the view.
+    QVERIFY(frame->contentsMargins().top() > frame->contentsMargins().bottom());
+
+    area->tileSubWindows();
+    QVERIFY(!frame->isMaximized() && !first->isMaximized());
+    QVERIFY(!frame->geometry().intersects(first->geometry()));
+    QVERIFY(area->viewport()->rect().contains(frame->geometry()));
+    QVERIFY(area->viewport()->rect().contains(first->geometry()));
+  }
+
   void groupOverviewOpensOnTheViewsMasterSystem() {
     BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
     BusViewFixture::AddMasterSystem(2, 1, {4, 6}, QStringLiteral("Line B"));

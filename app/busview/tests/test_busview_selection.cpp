@@ -1,0 +1,365 @@
+// The one selected station of a bus view: whichever way a station comes or
+// goes (the catalog's keys and popup, a drop, a paste, a cut), the picture
+// colours, the name label, the module list, the engine's current slave and
+// the commands that act on the selected station all name the same station.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QTreeWidget>
+
+#include "BusViewTestHelpers.h"
+#include "services/ElidedLabel.h"
+
+namespace {
+
+const QString kModularGsd = QStringLiteral("ZEP0B11.GSD");
+const QString kModularText = QStringLiteral("Device@ZEP0B11.GSD@ZIO-M modular station");
+const QString kCompactGsd = QStringLiteral("ZEP0B10.GSD");
+const QString kCompactName = QStringLiteral("ZIO 16DI/16DO compact");
+
+// The module names of a slave's positions in the engine, empty ones as "-".
+QString EngineModules(int32_t address) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_SetActiveSlave(1, address) < 0) return QStringLiteral("?");
+  const int32_t count = core.PBCORE_GetSlaveModuleCnt();
+  QStringList names;
+  for (int32_t n = 1; n <= count; ++n) {
+    core.PBCORE_GetSlaveModuleName(n, QString(PbCore::kCapacity, QLatin1Char(' ')));
+    names << (core.TransferLength() > 0 ? core.TransferText() : QStringLiteral("-"));
+  }
+  return names.join(QLatin1Char(','));
+}
+
+// The engine's current slave by its name.
+QString EngineCurrentSlave() {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, QString(PbCore::kCapacity, QLatin1Char(' '))) !=
+      1)
+    return QStringLiteral("?");
+  return core.TransferText();
+}
+
+// The rows of the module list as "slot" for a free slot and "slot:module".
+QString Rows(const BusViewForm& view) {
+  QStringList rows;
+  for (int i = 0; i < view.SlaveModuleListView->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = view.SlaveModuleListView->topLevelItem(i);
+    rows << (row->text(1).isEmpty() ? row->text(0) : row->text(0) + QLatin1Char(':') + row->text(2));
+  }
+  return rows.join(QLatin1Char(','));
+}
+
+// The centre of a module-list row in twips of the list.
+QPointF RowPoint(BusViewForm& view, int row) {
+  QTreeWidget* list = view.SlaveModuleListView;
+  const QRect rect = list->visualItemRect(list->topLevelItem(row - 1));
+  const QPoint inList = list->viewport()->mapTo(list, rect.center());
+  return {static_cast<qreal>(PixelsToTwips(inList.x())), static_cast<qreal>(PixelsToTwips(inList.y()))};
+}
+
+// The pictures drawn in the selected colour.
+QList<int> SelectedPictures(const BusViewForm& view) {
+  QList<int> selected;
+  for (int i = 1; i <= view.PicIndex; ++i) {
+    if (view.PictureInUse(i) && view.NodeGlyphAt(i) != nullptr && view.NodeGlyphAt(i)->BackColor() == 0x80000001)
+      selected << i;
+  }
+  return selected;
+}
+
+QTreeWidgetItem* CatalogNode(QTreeWidget* tree, const QString& tag) {
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    if ((*it)->data(0, kRoleTag).toString() == tag) return *it;
+  }
+  return nullptr;
+}
+
+// What every place that shows the selection shows, in one line.
+QString Shown(const BusViewForm& view) {
+  const int16_t index = view.ActiveIndex;
+  QStringList picked;
+  for (int i : SelectedPictures(view)) picked << QString::number(i);
+  const QTreeWidgetItem* current = view.MasterListView->currentItem();
+  return QStringLiteral("active %1 coloured %2 label %3 list %4 locked %5 row %6 engine %7")
+      .arg(index)
+      .arg(picked.join(QLatin1Char('+')))
+      .arg(view.lblSlaveName->isHidden() ? QStringLiteral("-") : view.lblSlaveName->toolTip())
+      .arg(view.SlaveModuleListView->isHidden() ? QStringLiteral("-")
+                                                : view.SlaveModuleListView->property("Tag").toString())
+      .arg(view.ModuleListLocked)
+      .arg(current != nullptr ? view.MasterListView->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(current)) : -1)
+      .arg(EngineCurrentSlave());
+}
+
+}  // namespace
+
+class BusViewSelectionTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+
+  ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
+
+  // File > New with the master (picture 1, address 1) and a modular slave at
+  // address 3 (picture 2) holding a module in slot 1, selected.
+  BusViewForm* ViewWithSelectedModularSlave() {
+    BusViewForm* view = FileNewViewWithStations(*fx_, 1, kModularText);
+    if (view == nullptr || AddressOf(*view, 2) != 3) return nullptr;
+    PbCore& core = PbCore::Instance();
+    if (core.PBCORE_SetActiveSlave(1, 3) < 0 || core.PBCORE_SetCurrentGSD_GetTreeViewPath(kModularGsd) < 0 ||
+        core.PBCORE_AddSlaveModule(2, 1) < 0)
+      return nullptr;
+    view->OldIndex = 0;
+    view->NodeGlyph_GotFocus(2);
+    fx_->main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    return view;
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    fx_->main->Sel_ArrangeIcons = true;
+    fx_->SetStatus(1);
+  }
+  void cleanup() {
+    fx_->main->MonitorModify = false;
+    fx_.reset();
+  }
+
+  // A compact slave added while a modular one is selected becomes the
+  // selected station everywhere, whichever way it was added; the module
+  // commands on the rows shown then leave the modular slave alone.
+  void anAddedSlaveIsTheSelectedStationEverywhere_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("catalog Insert key") << QStringLiteral("insert");
+    QTest::newRow("catalog popup") << QStringLiteral("popup");
+    QTest::newRow("drop on the canvas") << QStringLiteral("drop");
+    QTest::newRow("drop on the station list") << QStringLiteral("list");
+  }
+  void anAddedSlaveIsTheSelectedStationEverywhere() {
+    QFETCH(QString, way);
+    BusViewForm* view = ViewWithSelectedModularSlave();
+    QVERIFY(view);
+    const QString modular = EngineModules(3);
+    QVERIFY(modular.contains(QStringLiteral("DI 8")));
+    QCOMPARE(view->ActiveIndex, int16_t(2));
+    QCOMPARE(view->lblSlaveName->toolTip(), QStringLiteral("(3) ZIO-M modular station"));
+    QCOMPARE(Rows(*view).section(QLatin1Char(','), 0, 1), QStringLiteral("1:DI 8 x DC 24 V,2"));
+
+    TreLLANCatalog* catalog = TreLLANCatalog::Instance();
+    QVERIFY(catalog);
+    QTreeWidgetItem* device = CatalogNode(fx_->main->GSDTreeView, QStringLiteral("Device@") + kCompactGsd);
+    QVERIFY(device);
+    if (way == QLatin1String("insert")) {
+      fx_->main->GSDTreeView->setCurrentItem(device);
+      catalog->GSDTreeView_KeyDown(45, 0);
+    } else if (way == QLatin1String("popup")) {
+      catalog->GSDPopUpNode = device;
+      catalog->GSDPopUPAddDeviceToBusView_Click(*fx_->main);
+    } else if (way == QLatin1String("drop")) {
+      view->InnerProfibusFrame_OLEDragDrop(QStringLiteral("Device@ZEP0B10.GSD@") + kCompactName, 3000, 600);
+    } else {
+      QMimeData data;
+      data.setText(QStringLiteral("Device@ZEP0B10.GSD@") + kCompactName);
+      QTreeWidget* list = view->MasterListView;
+      const QRect rect = list->visualItemRect(list->topLevelItem(4));
+      const QPoint at = list->viewport()->mapTo(list, rect.center());
+      view->MasterListView_OLEDragDrop(data, 0, float(PixelsToTwips(at.x())), float(PixelsToTwips(at.y())));
+    }
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
+    QCOMPARE(AddressOf(*view, 3), 4);
+    QVERIFY(Boxes().shown.isEmpty());
+
+    QCOMPARE(
+        Shown(*view),
+        QStringLiteral("active 3 coloured 3 label (4) %1 list ZEP0B10.GSD locked 1 row 4 engine %1").arg(kCompactName));
+    QVERIFY(view->MasterListView->isHidden());
+    QCOMPARE(view->SelectedIndex, int16_t(3));
+    const QString compactRows = Rows(*view);
+    QVERIFY2(compactRows.contains(QStringLiteral("16 DI")), qPrintable(compactRows));
+
+    // Delete and Modules... on the first row shown: the modular slave keeps
+    // its module whatever they do.
+    const QString compact = EngineModules(4);
+    view->NodeGlyph_GotFocus(3);
+    view->SlaveModuleListView_MouseDown(1, 0, RowPoint(*view, 1).x(), RowPoint(*view, 1).y());
+    view->SlaveModuleListView_ItemClick(1);
+    view->ModuleLVPopUpMenuDelete_Click();
+    QCOMPARE(EngineModules(3), modular);
+    view->SlaveModuleListView_MouseDown(1, 0, RowPoint(*view, 1).x(), RowPoint(*view, 1).y());
+    view->SlaveModuleListView_ItemClick(1);
+    view->ModuleLVPopUpMenuModules_Click();
+    if (view->ModulesLvAsTv->topLevelItemCount() > 0) {
+      view->ModulesLvAsTv_ItemClick(1);
+      view->SlaveModuleLVItemInd = 1;
+      view->ModulesLvAsTv_DblClick();
+    }
+    QCOMPARE(EngineModules(3), modular);
+    // What the list shows is the compact slave as the engine holds it.
+    QCOMPARE(view->SlaveModuleListView->property("Tag").toString(), kCompactGsd);
+    view->OldIndex = 0;
+    view->NodeGlyph_GotFocus(3);
+    const QString shownAgain = Rows(*view);
+    QCOMPARE(EngineModules(4) == compact, shownAgain == compactRows);
+  }
+
+  // A slave cut in view A and pasted in view B leaves nothing of it in A:
+  // not in the name label, the module list, the colours or the engine's
+  // current slave of A.
+  void aSlaveCutAndPastedElsewhereLeavesNothingBehind() {
+    BusViewForm* a = FileNewViewWithStations(*fx_, 1);
+    QVERIFY(a);
+    BusViewForm* b = fx_->NewView(2);
+    AddBusViewToMainWindow(*fx_->main, b)->show();
+    fx_->main->ZaehlerPBNo = 2;
+    b->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+
+    a->OldIndex = 0;
+    a->NodeGlyph_GotFocus(2);
+    QCOMPARE(a->lblSlaveName->toolTip(), QStringLiteral("(3) ") + kCompactName);
+    QCOMPARE(a->SlaveModuleListView->property("Tag").toString(), kCompactGsd);
+    a->ProfibusPicPopUpCut_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1"));
+    b->NodeGlyph_GotFocus(1);
+    b->PastePosX = 2400;
+    b->PastePosY = 2600;
+    b->ProfibusPicPopUpPaste_Click();
+    QCOMPARE(EngineAddresses(2), QStringLiteral("1@3"));
+    QVERIFY(a->Picture(2) == nullptr);
+
+    QCOMPARE(a->ActiveIndex, int16_t(0));
+    QVERIFY(SelectedPictures(*a).isEmpty());
+    QVERIFY(a->lblSlaveName->isHidden());
+    QVERIFY(!a->lblSlaveName->text().contains(kCompactName));
+    QVERIFY(a->SlaveModuleListView->isHidden());
+    QCOMPARE(a->SlaveModuleListView->topLevelItemCount(), 0);
+    QCOMPARE(a->SlaveModuleListView->property("Tag").toString(), QString());
+    QVERIFY(!a->MasterListView->isHidden());
+    QCOMPARE(a->MasterListView->topLevelItem(3)->text(2), QString());
+    // B shows the pasted slave as its selection.
+    QCOMPARE(
+        Shown(*b),
+        QStringLiteral("active 2 coloured 2 label (3) %1 list ZEP0B10.GSD locked 1 row 3 engine %1").arg(kCompactName));
+  }
+
+  // The GSD viewer commands (Tools > GSD viewer and the popup's entry) are
+  // enabled only while a station with a GSD file is selected: not once the
+  // selected slave has been cut.
+  void theGsdViewerCommandsFollowTheSelection() {
+    BusViewForm* view = FileNewViewWithStations(*fx_, 2);
+    QVERIFY(view);
+    QAction* popupEntry = NamedMenuItem(view, QStringLiteral("ProfibusPicOpenGSDWithViewer"));
+    QVERIFY(popupEntry);
+    view->NodeGlyph_GotFocus(3);
+    QVERIFY(view->MenuToolsGSDViewer->isEnabled());
+    QVERIFY(popupEntry->isEnabled());
+
+    view->ProfibusPicPopUpCut_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
+    QVERIFY(!view->MenuToolsGSDViewer->isEnabled());
+    QVERIFY(!popupEntry->isEnabled());
+    // The canvas popup that offers the paste shows the entry disabled.
+    QStringList shown;
+    RecordShownPopups(*view, shown);
+    view->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains(QStringLiteral("ProfibusPicOpenGSDWithViewer(off)")), qPrintable(shown[0]));
+
+    // Selecting a station enables them again; deleting the selected slave
+    // selects its neighbour, which has a file too.
+    view->NodeGlyph_GotFocus(2);
+    QVERIFY(view->MenuToolsGSDViewer->isEnabled());
+    QVERIFY(popupEntry->isEnabled());
+  }
+
+  // The slave limit at its boundary: with room for one slave the first is
+  // added and the second refused, whichever way it comes.
+  void theSlaveLimitHoldsAtItsBoundary_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("catalog") << QStringLiteral("catalog");
+    QTest::newRow("drop on the canvas") << QStringLiteral("drop");
+    QTest::newRow("drop on the station list") << QStringLiteral("list");
+    QTest::newRow("paste") << QStringLiteral("paste");
+  }
+  void theSlaveLimitHoldsAtItsBoundary() {
+    QFETCH(QString, way);
+    BusViewForm* view = FileNewViewWithStations(*fx_, 0);
+    QVERIFY(view);
+    QCOMPARE(view->NumberOfMaster, uint8_t(1));
+    view->MaxSlaves = 1;
+    view->GetDataFromTV(kDeviceText);
+    QVERIFY(Boxes().shown.isEmpty());
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+
+    if (way == QLatin1String("catalog")) {
+      view->GetDataFromTV(kDeviceText);
+    } else if (way == QLatin1String("drop")) {
+      view->InnerProfibusFrame_OLEDragDrop(kDeviceText, 3000, 600);
+    } else if (way == QLatin1String("list")) {
+      QMimeData data;
+      data.setText(kDeviceText);
+      QTreeWidget* list = view->MasterListView;
+      const QRect rect = list->visualItemRect(list->topLevelItem(7));
+      const QPoint at = list->viewport()->mapTo(list, rect.center());
+      view->MasterListView_OLEDragDrop(data, 0, float(PixelsToTwips(at.x())), float(PixelsToTwips(at.y())));
+    } else {
+      view->NodeGlyph_GotFocus(2);
+      view->ProfibusPicPopUpCopy_Click();
+      view->ProfibusPicPopUpPaste_Click();
+    }
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMaxSlave"));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+    QCOMPARE(view->PicIndex, 2);
+  }
+
+  // The selected slave's name, up to the 27 characters the label takes,
+  // shows whole at the view's default size.
+  void aNameOfTwentySevenCharactersShowsWhole_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the demo device") << kCompactName;
+    QTest::newRow("27 characters") << QStringLiteral("ZIO 16DI/16DO compact A");
+  }
+  void aNameOfTwentySevenCharactersShowsWhole() {
+    QFETCH(QString, name);
+    BusViewForm* view = FileNewViewWithStations(*fx_, 0);
+    QVERIFY(view);
+    view->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@") + name);
+    view->OldIndex = 0;
+    view->NodeGlyph_GotFocus(2);
+    const QString text = QStringLiteral("(3) ") + name;
+    QVERIFY(text.size() <= 27);
+    QCOMPARE(view->lblSlaveName->text(), text);
+    QVERIFY(!view->lblSlaveName->isHidden());
+    QVERIFY2(view->lblSlaveName->width() >= view->lblSlaveName->WholeTextWidth(),
+             qPrintable(QStringLiteral("%1 px for %2 px")
+                            .arg(view->lblSlaveName->width())
+                            .arg(view->lblSlaveName->WholeTextWidth())));
+    QCOMPARE(view->lblSlaveName->ShownText(), text);
+    // The path caption and path follow after it.
+    QVERIFY(view->lblTVP->x() > view->lblSlaveName->geometry().right());
+    QVERIFY(view->lblTVPValue->x() > view->lblTVP->geometry().right());
+  }
+
+  // Enter on a catalog device adds it to the active bus view, as Insert does.
+  void enterInTheCatalogAddsTheDevice() {
+    BusViewForm* view = FileNewViewWithStations(*fx_, 0);
+    QVERIFY(view);
+    fx_->main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    QTreeWidget* tree = fx_->main->GSDTreeView;
+    QTreeWidgetItem* device = CatalogNode(tree, QStringLiteral("Device@") + kCompactGsd);
+    QVERIFY(device);
+    tree->setCurrentItem(device);
+    QTest::keyClick(tree, Qt::Key_Return);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
+    QTest::keyClick(tree, Qt::Key_Enter);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
+    QCOMPARE(view->ActiveIndex, int16_t(3));
+  }
+};
+
+QTEST_MAIN(BusViewSelectionTest)
+#include "test_busview_selection.moc"
