@@ -11,6 +11,7 @@
 
 #include "catalog/CatalogBusView.h"
 #include "catalog/CatalogRules.h"
+#include "catalog/CatalogTreeBuilder.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/TreLLAN.h"
@@ -36,15 +37,15 @@ int NumberValue(const QString& text) {
 
 void CatalogCommands::GSDTreeView_Expand(QTreeWidgetItem* node) {
   const QStringList fields = SplitTag(NodeTag(node));
-  if (fields.size() >= 2 && fields[0] == kTagDevice) catalog_.FillInModulesToDevice(fields[1], node);
-  if (catalog_.main_ != nullptr) ApplyNodeIcon(*catalog_.main_, node);
-  catalog_.tree_->viewport()->update();
+  if (fields.size() >= 2 && fields[0] == kTagDevice) treeBuilder_.FillInModulesToDevice(fields[1], node);
+  if (state_.main != nullptr) ApplyNodeIcon(*state_.main, node);
+  state_.tree->viewport()->update();
 }
 
 void CatalogCommands::GSDTreeView_Collapse(QTreeWidgetItem* node) {
   const QStringList fields = SplitTag(NodeTag(node));
-  if (!fields.isEmpty() && fields[0] == kTagDevice && node->childCount() > 0) catalog_.AddPlaceholder(node);
-  if (catalog_.main_ != nullptr) ApplyNodeIcon(*catalog_.main_, node);
+  if (!fields.isEmpty() && fields[0] == kTagDevice && node->childCount() > 0) treeBuilder_.AddPlaceholder(node);
+  if (state_.main != nullptr) ApplyNodeIcon(*state_.main, node);
 }
 
 void CatalogCommands::GSDTreeView_GotFocus() {
@@ -52,12 +53,12 @@ void CatalogCommands::GSDTreeView_GotFocus() {
 }
 
 void CatalogCommands::GSDTreeView_MouseDown(const QPoint& position) {
-  if (QTreeWidgetItem* node = catalog_.tree_->itemAt(position)) catalog_.tree_->setCurrentItem(node);
+  if (QTreeWidgetItem* node = state_.tree->itemAt(position)) state_.tree->setCurrentItem(node);
 }
 
 void CatalogCommands::GSDTreeView_KeyDown(int keyCode, int shift) {
-  if (catalog_.main_ == nullptr || catalog_.rebuilding_) return;
-  QTreeWidgetItem* node = catalog_.tree_->currentItem();
+  if (state_.main == nullptr || state_.rebuilding) return;
+  QTreeWidgetItem* node = state_.tree->currentItem();
   if (node == nullptr) return;
   if (keyCode == 45) {
     InsertKey(node);
@@ -71,7 +72,7 @@ void CatalogCommands::GSDTreeView_KeyDown(int keyCode, int shift) {
     return;
   }
   if (shift != 2) return;
-  CatalogBusView* view = catalog_.ActiveBusView();
+  CatalogBusView* view = host_.ActiveBusView();
   if (view == nullptr) return;
   const auto focus = [view](CatalogBusView::Control control) {
     QWidget* widget = view->CatalogControl(control);
@@ -101,18 +102,18 @@ void CatalogCommands::GSDTreeView_KeyDown(int keyCode, int shift) {
 void CatalogCommands::InsertKey(QTreeWidgetItem* node) {
   const QString tag = NodeTag(node);
   const QStringList t = SplitTag(tag);
-  const auto focusTree = [this] { catalog_.tree_->setFocus(Qt::OtherFocusReason); };
+  const auto focusTree = [this] { state_.tree->setFocus(Qt::OtherFocusReason); };
   if (t.size() < 2) {
     focusTree();
     return;
   }
-  CatalogBusView* view = catalog_.ActiveBusView();
+  CatalogBusView* view = host_.ActiveBusView();
   if (t[0] == kTagMaster || t[0] == kTagDevice) {
     if (view == nullptr) {
       focusTree();
       return;
     }
-    if (catalog_.main_->MonitorModify) return;
+    if (state_.main->MonitorModify) return;
     const bool hasMaster = view->CatalogState().NumberOfMaster != 0;
     if (t[0] == kTagMaster ? hasMaster : !hasMaster) return;
     view->CatalogAddStation(tag + QLatin1Char('@') + node->text(0));
@@ -127,7 +128,7 @@ void CatalogCommands::InsertKey(QTreeWidgetItem* node) {
     focusTree();
     return;
   }
-  if (catalog_.main_->MonitorModify) return;
+  if (state_.main->MonitorModify) return;
   const CatalogBusView::State state = view->CatalogState();
   if (state.NumberOfMaster == 0 || state.NumberOfSlaves == 0) return;
   const int a = state.ActiveIndex;
@@ -173,14 +174,14 @@ void CatalogCommands::InsertKey(QTreeWidgetItem* node) {
 }
 
 void CatalogCommands::GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position) {
-  catalog_.Attach(main);
+  host_.Attach(main);
   GSDTreeView_MouseUp(position, true);
 }
 
 void CatalogCommands::GSDTreeView_MouseUp(const QPoint& position, bool openPopup) {
-  if (catalog_.main_ == nullptr) return;
-  TreLLAN& main = *catalog_.main_;
-  catalog_.GSDPopUpNode = catalog_.tree_->itemAt(position);
+  if (state_.main == nullptr) return;
+  TreLLAN& main = *state_.main;
+  state_.GSDPopUpNode = state_.tree->itemAt(position);
   main.GSDPopUpDeinstallGSDFile->setVisible(false);
   main.GSDPopUpOpenGSDWithViewer->setVisible(false);
   main.GSDPopUPAddDeviceToBusView->setVisible(false);
@@ -189,9 +190,9 @@ void CatalogCommands::GSDTreeView_MouseUp(const QPoint& position, bool openPopup
   main.GSDPopUPNewGSDFile->setEnabled(true);
   main.GSDPopUpOpenGSDWithViewer->setEnabled(true);
 
-  const QStringList fields = SplitTag(NodeTag(catalog_.GSDPopUpNode));
+  const QStringList fields = SplitTag(NodeTag(state_.GSDPopUpNode));
   if (!fields.isEmpty()) {
-    CatalogBusView* view = catalog_.ActiveBusView();
+    CatalogBusView* view = host_.ActiveBusView();
     if (fields[0] == kTagDevice || fields[0] == kTagMaster) {
       main.GSDPopUpDeinstallGSDFile->setVisible(true);
       main.GSDPopUpDeinstallGSDFile->setEnabled(true);
@@ -206,24 +207,24 @@ void CatalogCommands::GSDTreeView_MouseUp(const QPoint& position, bool openPopup
     }
   }
   // A rebuild in progress leaves nothing to install or remove safely.
-  if (catalog_.rebuilding_) {
+  if (state_.rebuilding) {
     main.GSDPopUPNewGSDFile->setEnabled(false);
     main.GSDPopUpDeinstallGSDFile->setEnabled(false);
   }
-  if (!main.MonitorModify && openPopup) main.GSDPopUpMenu->exec(catalog_.tree_->viewport()->mapToGlobal(position));
+  if (!main.MonitorModify && openPopup) main.GSDPopUpMenu->exec(state_.tree->viewport()->mapToGlobal(position));
 }
 
 void CatalogCommands::GSDPopUPAddDeviceToBusView_Click(TreLLAN& main) {
-  catalog_.Attach(main);
-  CatalogBusView* view = catalog_.ActiveBusView();
-  if (view == nullptr || catalog_.GSDPopUpNode == nullptr) return;
-  view->CatalogAddStation(NodeTag(catalog_.GSDPopUpNode) + QLatin1Char('@') +
-                          DeviceNameRule(catalog_.GSDPopUpNode->text(0)));
+  host_.Attach(main);
+  CatalogBusView* view = host_.ActiveBusView();
+  if (view == nullptr || state_.GSDPopUpNode == nullptr) return;
+  view->CatalogAddStation(NodeTag(state_.GSDPopUpNode) + QLatin1Char('@') +
+                          DeviceNameRule(state_.GSDPopUpNode->text(0)));
 }
 
 void CatalogCommands::GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main) {
-  catalog_.Attach(main);
-  const QStringList fields = SplitTag(NodeTag(catalog_.GSDPopUpNode));
+  host_.Attach(main);
+  const QStringList fields = SplitTag(NodeTag(state_.GSDPopUpNode));
   QString file;
   if (fields.size() >= 2 && IsPlainBaseName(fields[1])) file = main.GSDPath + QLatin1Char('/') + fields[1];
   // The viewer gets the file as its one argument; without a viewer the
@@ -232,7 +233,7 @@ void CatalogCommands::GSDPopUpOpenGSDWithViewer_Click(TreLLAN& main) {
 }
 
 QMimeData* CatalogCommands::GSDTreeView_OLEStartDrag(int* allowedEffect) {
-  QTreeWidgetItem* node = catalog_.tree_ ? catalog_.tree_->currentItem() : nullptr;
+  QTreeWidgetItem* node = state_.tree ? state_.tree->currentItem() : nullptr;
   if (node == nullptr) return nullptr;
   auto* data = new QMimeData;
   const CatalogDragData drag = DragDataFor(NodeTag(node), node->text(0));
@@ -251,7 +252,7 @@ void CatalogCommands::FinishDrag(QTreeWidgetItem* pressed) {
     delete data;
     return;
   }
-  auto* drag = new QDrag(catalog_.tree_);
+  auto* drag = new QDrag(state_.tree);
   drag->setMimeData(data);
   drag->setPixmap(pressed->icon(0).pixmap(16, 16));
   drag->exec(Qt::CopyAction, Qt::CopyAction);

@@ -2,11 +2,16 @@
 // and the drag that hands a device over to a bus view.
 #pragma once
 
+#include "catalog/CatalogState.h"
+
+class CatalogTreeBuilder;
+
 #include "catalog/TreLLANCatalog.h"
 
 class CatalogCommands {
  public:
-  explicit CatalogCommands(TreLLANCatalog& catalog) : catalog_(catalog) {}
+  CatalogCommands(CatalogState& state, CatalogHost& host, CatalogTreeBuilder& treeBuilder)
+      : state_(state), host_(host), treeBuilder_(treeBuilder) {}
 
   void GSDTreeView_Expand(QTreeWidgetItem* node);
   void GSDTreeView_Collapse(QTreeWidgetItem* node);
@@ -22,5 +27,7 @@ class CatalogCommands {
   void FinishDrag(QTreeWidgetItem* pressed);
 
  private:
-  TreLLANCatalog& catalog_;
+  CatalogState& state_;
+  CatalogHost& host_;
+  CatalogTreeBuilder& treeBuilder_;
 };

@@ -11,6 +11,7 @@
 #include "catalog/CatalogBusView.h"
 #include "catalog/CatalogFiles.h"
 #include "catalog/CatalogRules.h"
+#include "catalog/CatalogTreeBuilder.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
@@ -26,8 +27,8 @@
 #include "services/WindowRegistry.h"
 
 void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
-  catalog_.Attach(main);
-  if (catalog_.rebuilding_) return;
+  host_.Attach(main);
+  if (state_.rebuilding) return;
   AppGlobals& g = Globals();
   const QString oldFolder = main.GSDPath;
   const QString oldBitmaps = main.TrellanBitmapPath;
@@ -45,14 +46,14 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   if (!SearchForAnyMaster()) {
     main.TrellanBitmapPath = MoveBitmapDirectory(main.GSDPath);
     {
-      const BusyWindow busy(catalog_.tree_);
+      const BusyWindow busy(state_.tree);
       const QString masterGsd = Setting(QStringLiteral("MasterGSDName")).value_or(QString());
       if (!masterGsd.isEmpty() && IsPlainBaseName(masterGsd))
         CopyGSDFilesInUserGSDPath(masterGsd, chosen, main.GSDPath, main.SystemGSDPath);
       if (main.GSDPath != oldFolder) {
         if (PbCore::Instance().PBCORE_DeInstallAll() == PBCORE_ERR_ENGINE_EXCEPTION) return;
       }
-      catalog_.InitializeTreeView(main, chosen);
+      treeBuilder_.InitializeTreeView(main, chosen);
     }
     main.ShowCatalogFolderLabel();
     return;
@@ -95,7 +96,7 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
 }
 
 bool CatalogFolderSwitch::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
-  TreLLAN& main = *catalog_.main_;
+  TreLLAN& main = *state_.main;
   main.ProjectFileToReopen.clear();
   const int answer =
       MsgBox(LngText("/Question/CopyProjectData"), MsgYesNo | MsgQuestion, LngText("/Question/CopyProjectDataTitel"));

@@ -2,15 +2,22 @@
 // when the user wants.
 #pragma once
 
+#include "catalog/CatalogState.h"
+
+class CatalogTreeBuilder;
+
 #include "catalog/TreLLANCatalog.h"
 
 class CatalogFolderSwitch {
  public:
-  explicit CatalogFolderSwitch(TreLLANCatalog& catalog) : catalog_(catalog) {}
+  CatalogFolderSwitch(CatalogState& state, CatalogHost& host, CatalogTreeBuilder& treeBuilder)
+      : state_(state), host_(host), treeBuilder_(treeBuilder) {}
 
   void MenuFileOpenNewGSDPath_Click(TreLLAN& main);
   bool CopyGSDFilesToNewDirectory(const QString& oldFolder);
 
  private:
-  TreLLANCatalog& catalog_;
+  CatalogState& state_;
+  CatalogHost& host_;
+  CatalogTreeBuilder& treeBuilder_;
 };

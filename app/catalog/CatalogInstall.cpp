@@ -8,6 +8,7 @@
 
 #include "catalog/CatalogFiles.h"
 #include "catalog/CatalogRules.h"
+#include "catalog/CatalogTreeBuilder.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
@@ -31,10 +32,10 @@ QString PictureFilter() {
 }  // namespace
 
 void CatalogInstall::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName) {
-  catalog_.Attach(main);
+  host_.Attach(main);
   main.GsdInstall = false;
-  if (catalog_.rebuilding_) return;
-  const QString folder = catalog_.InstallGSDDir.isEmpty() ? Globals().UserGSDPath : catalog_.InstallGSDDir;
+  if (state_.rebuilding) return;
+  const QString folder = state_.InstallGSDDir.isEmpty() ? Globals().UserGSDPath : state_.InstallGSDDir;
   QString filter = QStringLiteral("GS* (*.gs*)");
   if (const auto text = Lng(QStringLiteral("/GSDFiles"))) filter = DialogFilter(*text);
   const QString title = LngText("/GSDFileToInstall");
@@ -59,7 +60,7 @@ void CatalogInstall::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelect
 }
 
 void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) {
-  TreLLAN& main = *catalog_.main_;
+  TreLLAN& main = *state_.main;
   main.GsdInstall = false;
   const QString source = folder + QLatin1Char('/') + name;
   if (!PassesGsdNameRule(name) || !IsPlainBaseName(name)) {
@@ -70,8 +71,8 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
     MsgBox(LngText("/Error/ErrGSDFileNameAt") + kCR + kCR + name, MsgCritical, LngText("/Error/ErrFileNotInstalled"));
     return;
   }
-  catalog_.GSDInstallDir = folder;
-  catalog_.InstallGSDDir = folder;
+  state_.GSDInstallDir = folder;
+  state_.InstallGSDDir = folder;
   const QString catalogFile = main.GSDPath + QLatin1Char('/') + name;
 
   if (!QFileInfo::exists(catalogFile)) {
@@ -110,9 +111,9 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
 }
 
 bool CatalogInstall::AddCatalogFileToTree(const QString& catalogFile, const QString& chosenFile) {
-  catalog_.TVNewDeviceNode = nullptr;
-  const bool installed = catalog_.FillIn_GSD_TreeView(catalogFile, catalog_.TVRootNode, chosenFile);
-  if (catalog_.TVNewDeviceNode != nullptr) catalog_.tree_->scrollToItem(catalog_.TVNewDeviceNode);
+  state_.TVNewDeviceNode = nullptr;
+  const bool installed = treeBuilder_.FillIn_GSD_TreeView(catalogFile, state_.TVRootNode, chosenFile);
+  if (state_.TVNewDeviceNode != nullptr) state_.tree->scrollToItem(state_.TVNewDeviceNode);
   return installed;
 }
 
@@ -155,7 +156,7 @@ void CatalogInstall::Find_Delete_Node(const QString& name) {
   const QString tag = kTagDevice + QLatin1Char('@') + name;
   QList<QTreeWidgetItem*> matches;
   QList<QTreeWidgetItem*> pending;
-  for (int i = 0; i < catalog_.tree_->topLevelItemCount(); ++i) pending << catalog_.tree_->topLevelItem(i);
+  for (int i = 0; i < state_.tree->topLevelItemCount(); ++i) pending << state_.tree->topLevelItem(i);
   while (!pending.isEmpty()) {
     QTreeWidgetItem* node = pending.takeFirst();
     if (node->data(0, kRoleTag).toString() == tag) {
@@ -164,11 +165,11 @@ void CatalogInstall::Find_Delete_Node(const QString& name) {
     }
     for (int i = 0; i < node->childCount(); ++i) pending << node->child(i);
   }
-  for (QTreeWidgetItem* node : matches) catalog_.DeleteItem(node);
+  for (QTreeWidgetItem* node : matches) treeBuilder_.DeleteItem(node);
 }
 
 void CatalogInstall::PictureStep() {
-  TreLLAN& main = *catalog_.main_;
+  TreLLAN& main = *state_.main;
   PbCore& core = PbCore::Instance();
   const int32_t rc = core.PBCORE_GetGSDProperty(7, QString());
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
@@ -179,7 +180,7 @@ void CatalogInstall::PictureStep() {
   if (MsgBox(LngText("/Question/PictureGSD"), MsgYesNo | MsgQuestion, LngText("/Question/PictureGSDTitle")) !=
       MsgAnsYes)
     return;
-  const QStringList pictures = GetOpenFileNames(LngText("/SelectBitmap"), catalog_.GSDInstallDir, PictureFilter(),
+  const QStringList pictures = GetOpenFileNames(LngText("/SelectBitmap"), state_.GSDInstallDir, PictureFilter(),
                                                 pictureName + QStringLiteral(".*"));
   if (pictures.isEmpty()) return;
   const bool several = pictures.size() > 1;

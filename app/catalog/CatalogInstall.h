@@ -1,11 +1,16 @@
 // Installing GSD files into the catalog folder, the engine and the tree.
 #pragma once
 
+#include "catalog/CatalogState.h"
+
+class CatalogTreeBuilder;
+
 #include "catalog/TreLLANCatalog.h"
 
 class CatalogInstall {
  public:
-  explicit CatalogInstall(TreLLANCatalog& catalog) : catalog_(catalog) {}
+  CatalogInstall(CatalogState& state, CatalogHost& host, CatalogTreeBuilder& treeBuilder)
+      : state_(state), host_(host), treeBuilder_(treeBuilder) {}
 
   void ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName);
   void InstallGSDFile(const QString& folder, const QString& name);
@@ -16,5 +21,7 @@ class CatalogInstall {
   void PictureStep();
 
  private:
-  TreLLANCatalog& catalog_;
+  CatalogState& state_;
+  CatalogHost& host_;
+  CatalogTreeBuilder& treeBuilder_;
 };

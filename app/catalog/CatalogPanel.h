@@ -2,12 +2,14 @@
 // and splitter.
 #pragma once
 
+#include "catalog/CatalogState.h"
+
 #include "catalog/CatalogRules.h"
 #include "catalog/TreLLANCatalog.h"
 
 class CatalogPanel {
  public:
-  explicit CatalogPanel(TreLLANCatalog& catalog) : catalog_(catalog) {}
+  explicit CatalogPanel(CatalogState& state) : state_(state) {}
 
   int PanelWidthTwips() const;
   void SetPanelWidth(int twips);
@@ -24,6 +26,6 @@ class CatalogPanel {
   int InnerWidthTwips() const;
   void PlaceHandle(int leftTwips);
 
-  TreLLANCatalog& catalog_;
+  CatalogState& state_;
   int handleLeftTwips_ = kHandleExpandedLeftTwips;
 };

@@ -9,6 +9,7 @@
 
 #include "catalog/CatalogFiles.h"
 #include "catalog/CatalogRules.h"
+#include "catalog/CatalogTreeBuilder.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/MessageBoxes.h"
@@ -26,7 +27,7 @@ bool CatalogRemoval::PictureSharedByOtherGsd(const QString& pictureName, const Q
   // Every file of the catalog folder that the engine has installed and that
   // names the same picture keeps it.
   PbCore& core = PbCore::Instance();
-  const QFileInfoList entries = QDir(catalog_.main_->GSDPath).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+  const QFileInfoList entries = QDir(state_.main->GSDPath).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
   for (const QFileInfo& entry : entries) {
     const QString other = entry.fileName();
     if (!PassesGsdNameRule(other) || other.compare(exceptName, Qt::CaseInsensitive) == 0) continue;
@@ -38,9 +39,9 @@ bool CatalogRemoval::PictureSharedByOtherGsd(const QString& pictureName, const Q
 }
 
 void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
-  catalog_.Attach(main);
-  if (catalog_.rebuilding_ || catalog_.GSDPopUpNode == nullptr) return;
-  const QStringList fields = SplitTag(catalog_.GSDPopUpNode->data(0, kRoleTag).toString());
+  host_.Attach(main);
+  if (state_.rebuilding || state_.GSDPopUpNode == nullptr) return;
+  const QStringList fields = SplitTag(state_.GSDPopUpNode->data(0, kRoleTag).toString());
   if (fields.size() < 2) return;
   const QString name = fields[1];
   if (!IsPlainBaseName(name)) return;
@@ -48,7 +49,7 @@ void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
              LngText("/Question/DeinstallGSDTitle")) != MsgAnsYes)
     return;
   // The question ran the event loop: the node may have gone meanwhile.
-  if (catalog_.GSDPopUpNode == nullptr) return;
+  if (state_.GSDPopUpNode == nullptr) return;
 
   PbCore& core = PbCore::Instance();
   QString pictureName;
@@ -80,7 +81,7 @@ void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   }
   const QString gsdFile = main.GSDPath + QLatin1Char('/') + name;
   RemoveCatalogFile(gsdFile);
-  RemoveNodeAndEmptyParents(catalog_.GSDPopUpNode);
+  RemoveNodeAndEmptyParents(state_.GSDPopUpNode);
 }
 
 void CatalogRemoval::RemoveNodeAndEmptyParents(QTreeWidgetItem* node) {
@@ -89,20 +90,20 @@ void CatalogRemoval::RemoveNodeAndEmptyParents(QTreeWidgetItem* node) {
   while (top->parent() != nullptr) top = top->parent();
   const QString rootText = top->text(0);
 
-  while (node->childCount() > 0) catalog_.DeleteItem(node->child(0));
+  while (node->childCount() > 0) treeBuilder_.DeleteItem(node->child(0));
   QTreeWidgetItem* parent = node->parent();
   if (parent == nullptr) return;
-  catalog_.DeleteItem(node);
-  if (parent->text(0) == catalog_.main_->StrTVMaster) return;
+  treeBuilder_.DeleteItem(node);
+  if (parent->text(0) == state_.main->StrTVMaster) return;
   QTreeWidgetItem* current = parent;
   if (parent->childCount() == 0) {
     current = parent->parent();
-    catalog_.DeleteItem(parent);
+    treeBuilder_.DeleteItem(parent);
   }
   while (current != nullptr && current->text(0) != rootText) {
     QTreeWidgetItem* above = current->parent();
     if (above == nullptr) return;
-    if (current->childCount() == 0) catalog_.DeleteItem(current);
+    if (current->childCount() == 0) treeBuilder_.DeleteItem(current);
     current = above;
   }
 }

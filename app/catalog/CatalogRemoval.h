@@ -2,16 +2,23 @@
 // uses, and its node with the folders it leaves empty.
 #pragma once
 
+#include "catalog/CatalogState.h"
+
+class CatalogTreeBuilder;
+
 #include "catalog/TreLLANCatalog.h"
 
 class CatalogRemoval {
  public:
-  explicit CatalogRemoval(TreLLANCatalog& catalog) : catalog_(catalog) {}
+  CatalogRemoval(CatalogState& state, CatalogHost& host, CatalogTreeBuilder& treeBuilder)
+      : state_(state), host_(host), treeBuilder_(treeBuilder) {}
 
   bool PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName);
   void GSDPopUpDeinstallGSDFile_Click(TreLLAN& main);
   void RemoveNodeAndEmptyParents(QTreeWidgetItem* node);
 
  private:
-  TreLLANCatalog& catalog_;
+  CatalogState& state_;
+  CatalogHost& host_;
+  CatalogTreeBuilder& treeBuilder_;
 };

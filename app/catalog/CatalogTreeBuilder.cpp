@@ -70,7 +70,7 @@ QTreeWidgetItem* CatalogTreeBuilder::AddNode(QTreeWidgetItem* parent, const QStr
   } else {
     parent->addChild(node);
   }
-  if (catalog_.main_ != nullptr) ApplyNodeIcon(*catalog_.main_, node);
+  if (state_.main != nullptr) ApplyNodeIcon(*state_.main, node);
   return node;
 }
 
@@ -89,9 +89,9 @@ QTreeWidgetItem* CatalogTreeBuilder::FindChild(QTreeWidgetItem* parent, const QS
 
 void CatalogTreeBuilder::DeleteItem(QTreeWidgetItem* item) {
   if (item == nullptr) return;
-  if (IsInside(catalog_.TVNewDeviceNode, item)) catalog_.TVNewDeviceNode = nullptr;
-  if (IsInside(catalog_.GSDPopUpNode, item)) catalog_.GSDPopUpNode = nullptr;
-  if (IsInside(catalog_.TVRootNode, item)) catalog_.TVRootNode = nullptr;
+  if (IsInside(state_.TVNewDeviceNode, item)) state_.TVNewDeviceNode = nullptr;
+  if (IsInside(state_.GSDPopUpNode, item)) state_.GSDPopUpNode = nullptr;
+  if (IsInside(state_.TVRootNode, item)) state_.TVRootNode = nullptr;
   delete item;
 }
 
@@ -112,7 +112,7 @@ std::array<QString, 257> FamilyCaptions(const TreLLAN& main) {
 }  // namespace
 
 void CatalogTreeBuilder::ApplyLanguage(TreLLAN& main) {
-  if (catalog_.tree_ == nullptr || catalog_.TVRootNode == nullptr) return;
+  if (state_.tree == nullptr || state_.TVRootNode == nullptr) return;
   const auto retitle = [](QTreeWidgetItem* node, const QString& text) {
     if (node == nullptr || text.isEmpty()) return;
     node->setText(0, text);
@@ -122,41 +122,41 @@ void CatalogTreeBuilder::ApplyLanguage(TreLLAN& main) {
   // Each category node is found by the caption it was made with.
   QList<QPair<QTreeWidgetItem*, QString>> renamed;
   for (size_t f = 0; f < captions.size(); ++f) {
-    const QString& former = catalog_.CategoryCaptions[f];
+    const QString& former = state_.CategoryCaptions[f];
     if (former.isEmpty() || former == captions[f]) continue;
-    for (int c = 0; c < catalog_.TVRootNode->childCount(); ++c) {
-      QTreeWidgetItem* category = catalog_.TVRootNode->child(c);
+    for (int c = 0; c < state_.TVRootNode->childCount(); ++c) {
+      QTreeWidgetItem* category = state_.TVRootNode->child(c);
       if (category->text(0) == former) renamed.append({category, captions[f]});
     }
   }
   for (const auto& [node, text] : renamed) retitle(node, text);
-  catalog_.CategoryCaptions = captions;
-  retitle(catalog_.TVRootNode, main.StrRootElement);
-  const int rootAt = catalog_.tree_->indexOfTopLevelItem(catalog_.TVRootNode);
-  retitle(catalog_.tree_->topLevelItem(rootAt + 1), main.StrTVMaster);
+  state_.CategoryCaptions = captions;
+  retitle(state_.TVRootNode, main.StrRootElement);
+  const int rootAt = state_.tree->indexOfTopLevelItem(state_.TVRootNode);
+  retitle(state_.tree->topLevelItem(rootAt + 1), main.StrTVMaster);
 }
 
 bool CatalogTreeBuilder::InitializeTreeView(TreLLAN& main, const QString& gsdFolder) {
-  catalog_.Attach(main);
-  if (catalog_.rebuilding_) return false;
-  RebuildGuard guard(catalog_.rebuilding_);
+  host_.Attach(main);
+  if (state_.rebuilding) return false;
+  RebuildGuard guard(state_.rebuilding);
   QPointer<TreLLAN> alive(&main);
 
-  catalog_.CategoryCaptions = FamilyCaptions(main);
+  state_.CategoryCaptions = FamilyCaptions(main);
 
-  catalog_.TVRootNode = nullptr;
-  catalog_.TVNewDeviceNode = nullptr;
-  catalog_.GSDPopUpNode = nullptr;
-  catalog_.tree_->clear();
+  state_.TVRootNode = nullptr;
+  state_.TVNewDeviceNode = nullptr;
+  state_.GSDPopUpNode = nullptr;
+  state_.tree->clear();
 
-  auto* root = new QTreeWidgetItem(catalog_.tree_, QStringList{main.StrRootElement});
+  auto* root = new QTreeWidgetItem(state_.tree, QStringList{main.StrRootElement});
   root->setData(0, kRoleImage, 1);
   root->setData(0, kRoleSelected, 2);
   root->setData(0, kRoleTag, kTagRoot);
   root->setData(0, kRoleExpanded, 1);
   ApplyNodeIcon(main, root);
-  catalog_.TVRootNode = root;
-  auto* masters = new QTreeWidgetItem(catalog_.tree_, QStringList{main.StrTVMaster});
+  state_.TVRootNode = root;
+  auto* masters = new QTreeWidgetItem(state_.tree, QStringList{main.StrTVMaster});
   masters->setData(0, kRoleTag, QString());
   masters->setData(0, kRoleImage, 9);
   masters->setData(0, kRoleSelected, 9);
@@ -172,8 +172,8 @@ bool CatalogTreeBuilder::InitializeTreeView(TreLLAN& main, const QString& gsdFol
   for (const QFileInfo& entry : entries) {
     if (entry.isDir()) continue;
     if (!PassesGsdNameRule(entry.fileName())) continue;
-    if (catalog_.TVRootNode == nullptr) break;
-    FillIn_GSD_TreeView(gsdFolder + QLatin1Char('/') + entry.fileName(), catalog_.TVRootNode);
+    if (state_.TVRootNode == nullptr) break;
+    FillIn_GSD_TreeView(gsdFolder + QLatin1Char('/') + entry.fileName(), state_.TVRootNode);
     result = true;
     QCoreApplication::processEvents();
     if (alive.isNull()) return result;
@@ -231,7 +231,7 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
   if (type < 0) {
     MsgBox(LngText("/Error/ErrIdentNumberNotFound"), MsgInformation,
            QStringLiteral("PBCORE_SetCurrentGSD_GetTreeViewPath ") + LngText("/Error/ErrFunction"));
-    catalog_.tree_->viewport()->update();
+    state_.tree->viewport()->update();
     return true;
   }
   if (root != nullptr) {
@@ -241,7 +241,7 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
       PlaceMaster(name);
     }
   }
-  catalog_.tree_->viewport()->update();
+  state_.tree->viewport()->update();
   return true;
 }
 
@@ -251,7 +251,7 @@ void CatalogTreeBuilder::PlaceSlave(const QString& name) {
   if (path.count <= 0) return;
   // Families beyond the table share the caption of the others.
   const int family = path.family;
-  const QString caption = catalog_.CategoryCaptions[static_cast<size_t>(family >= 0 && family <= 256 ? family : 256)];
+  const QString caption = state_.CategoryCaptions[static_cast<size_t>(family >= 0 && family <= 256 ? family : 256)];
   const int n = path.count;
   // Vendor names that differ only by trailing blanks name one vendor.
   QString vendorText = n >= 2 ? path.fields[1] : QString();
@@ -259,9 +259,9 @@ void CatalogTreeBuilder::PlaceSlave(const QString& name) {
   const QString modelText = n >= 3 ? path.fields[2] : QString();
 
   QTreeWidgetItem* device = nullptr;
-  QTreeWidgetItem* category = FindChild(catalog_.TVRootNode, caption);
+  QTreeWidgetItem* category = FindChild(state_.TVRootNode, caption);
   if (category == nullptr) {
-    category = AddNode(catalog_.TVRootNode, caption, 7, 8);
+    category = AddNode(state_.TVRootNode, caption, 7, 8);
     if (n >= 2) {
       QTreeWidgetItem* vendor = AddNode(category, vendorText, 7, 8);
       if (n >= 3) device = AddNode(vendor, modelText, 7, 8);
@@ -283,25 +283,25 @@ void CatalogTreeBuilder::PlaceSlave(const QString& name) {
     SetSlavePicture(static_cast<int16_t>(std::clamp(family, -32768, 32767)), device);
     device->setData(0, kRoleTag, kTagDevice + QLatin1Char('@') + name);
     AddPlaceholder(device);
-    catalog_.TVNewDeviceNode = device;
+    state_.TVNewDeviceNode = device;
   }
-  if (catalog_.TVNewDeviceNode != nullptr && catalog_.TVNewDeviceNode->isExpanded()) {
-    catalog_.TVNewDeviceNode->setExpanded(false);
-    if (catalog_.TVNewDeviceNode != nullptr) catalog_.TVNewDeviceNode->setExpanded(true);
+  if (state_.TVNewDeviceNode != nullptr && state_.TVNewDeviceNode->isExpanded()) {
+    state_.TVNewDeviceNode->setExpanded(false);
+    if (state_.TVNewDeviceNode != nullptr) state_.TVNewDeviceNode->setExpanded(true);
   }
 }
 
 void CatalogTreeBuilder::PlaceMaster(const QString& name) {
   PbCore& core = PbCore::Instance();
-  const int rootAt = catalog_.tree_->indexOfTopLevelItem(catalog_.TVRootNode);
-  QTreeWidgetItem* group = catalog_.tree_->topLevelItem(rootAt + 1);
+  const int rootAt = state_.tree->indexOfTopLevelItem(state_.TVRootNode);
+  QTreeWidgetItem* group = state_.tree->topLevelItem(rootAt + 1);
   if (group == nullptr) {
-    group = new QTreeWidgetItem(QStringList{catalog_.main_->StrTVMaster});
+    group = new QTreeWidgetItem(QStringList{state_.main->StrTVMaster});
     group->setData(0, kRoleTag, QString());
     group->setData(0, kRoleImage, 9);
     group->setData(0, kRoleSelected, 9);
-    catalog_.tree_->insertTopLevelItem(rootAt + 1, group);
-    ApplyNodeIcon(*catalog_.main_, group);
+    state_.tree->insertTopLevelItem(rootAt + 1, group);
+    ApplyNodeIcon(*state_.main, group);
   }
   if (core.PBCORE_GetGSDProperty(3, QString()) < 0) return;
   const QString model = core.TransferText();
@@ -328,9 +328,9 @@ void CatalogTreeBuilder::FillInModulesToDevice(const QString& gsdFileName, QTree
 }
 
 void CatalogTreeBuilder::SortCatalogNodes() {
-  if (catalog_.TVRootNode == nullptr || catalog_.TVRootNode->data(0, kRoleTag).toString().isEmpty()) return;
-  for (int c = 0; c < catalog_.TVRootNode->childCount(); ++c) {
-    QTreeWidgetItem* category = catalog_.TVRootNode->child(c);
+  if (state_.TVRootNode == nullptr || state_.TVRootNode->data(0, kRoleTag).toString().isEmpty()) return;
+  for (int c = 0; c < state_.TVRootNode->childCount(); ++c) {
+    QTreeWidgetItem* category = state_.TVRootNode->child(c);
     for (int v = 0; v < category->childCount(); ++v) {
       QTreeWidgetItem* vendor = category->child(v);
       vendor->setData(0, kRoleSorted, true);
@@ -349,5 +349,5 @@ void CatalogTreeBuilder::SetSlavePicture(int16_t family, QTreeWidgetItem* device
   device->setData(0, kRoleImage, pictures.image);
   device->setData(0, kRoleSelected, pictures.selected);
   device->setData(0, kRoleExpanded, pictures.expanded);
-  if (catalog_.main_ != nullptr) ApplyNodeIcon(*catalog_.main_, device);
+  if (state_.main != nullptr) ApplyNodeIcon(*state_.main, device);
 }

@@ -3,11 +3,13 @@
 // pictures.
 #pragma once
 
+#include "catalog/CatalogState.h"
+
 #include "catalog/TreLLANCatalog.h"
 
 class CatalogTreeBuilder {
  public:
-  explicit CatalogTreeBuilder(TreLLANCatalog& catalog) : catalog_(catalog) {}
+  CatalogTreeBuilder(CatalogState& state, CatalogHost& host) : state_(state), host_(host) {}
 
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected);
   void AddPlaceholder(QTreeWidgetItem* device);
@@ -27,5 +29,6 @@ class CatalogTreeBuilder {
   void SetSlavePicture(int16_t family, QTreeWidgetItem* device);
 
  private:
-  TreLLANCatalog& catalog_;
+  CatalogState& state_;
+  CatalogHost& host_;
 };

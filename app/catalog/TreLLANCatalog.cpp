@@ -41,12 +41,12 @@ TreLLANCatalog*& TheCatalog() {
 
 TreLLANCatalog::TreLLANCatalog()
     : QObject(),
-      treeBuilder_(std::make_unique<CatalogTreeBuilder>(*this)),
-      commands_(std::make_unique<CatalogCommands>(*this)),
-      install_(std::make_unique<CatalogInstall>(*this)),
-      removal_(std::make_unique<CatalogRemoval>(*this)),
-      folderSwitch_(std::make_unique<CatalogFolderSwitch>(*this)),
-      panel_(std::make_unique<CatalogPanel>(*this)) {
+      treeBuilder_(std::make_unique<CatalogTreeBuilder>(state_, static_cast<CatalogHost&>(*this))),
+      commands_(std::make_unique<CatalogCommands>(state_, static_cast<CatalogHost&>(*this), *treeBuilder_)),
+      install_(std::make_unique<CatalogInstall>(state_, static_cast<CatalogHost&>(*this), *treeBuilder_)),
+      removal_(std::make_unique<CatalogRemoval>(state_, static_cast<CatalogHost&>(*this), *treeBuilder_)),
+      folderSwitch_(std::make_unique<CatalogFolderSwitch>(state_, static_cast<CatalogHost&>(*this), *treeBuilder_)),
+      panel_(std::make_unique<CatalogPanel>(state_)) {
   TheCatalog() = this;
 }
 
@@ -80,43 +80,43 @@ void ApplyNodeIcon(const TreLLAN& main, QTreeWidgetItem* node) {
 }
 
 void TreLLANCatalog::Attach(TreLLAN& main) {
-  if (main_ == &main) return;
-  main_ = &main;
-  tree_ = main.GSDTreeView;
+  if (state_.main == &main) return;
+  state_.main = &main;
+  state_.tree = main.GSDTreeView;
   // The catalog starts its drags itself: a press selects the node under the
   // pointer and a move beyond the drag distance hands over the catalog text.
-  tree_->setDragEnabled(false);
-  tree_->installEventFilter(this);
-  tree_->viewport()->installEventFilter(this);
-  connect(tree_, &QTreeWidget::itemExpanded, this, &TreLLANCatalog::GSDTreeView_Expand);
-  connect(tree_, &QTreeWidget::itemCollapsed, this, &TreLLANCatalog::GSDTreeView_Collapse);
+  state_.tree->setDragEnabled(false);
+  state_.tree->installEventFilter(this);
+  state_.tree->viewport()->installEventFilter(this);
+  connect(state_.tree, &QTreeWidget::itemExpanded, this, &TreLLANCatalog::GSDTreeView_Expand);
+  connect(state_.tree, &QTreeWidget::itemCollapsed, this, &TreLLANCatalog::GSDTreeView_Collapse);
 
   // The panel: the collapse handle over the folder label's right end, the
   // splitter bar to the panel's right.
   QWidget* panel = main.GSDPicture;
   panel->installEventFilter(this);
   panel->setMinimumWidth(TwipsToPixels(kPanelCollapsedTwips));
-  GSDLabel = new QLabel(QStringLiteral("<<"), panel);
-  GSDLabel->setObjectName(QStringLiteral("GSDLabel"));
-  GSDLabel->setAlignment(Qt::AlignCenter);
-  GSDLabel->setCursor(Qt::PointingHandCursor);
-  GSDLabel->installEventFilter(this);
-  splitter_ = qobject_cast<QSplitter*>(panel->parentWidget());
-  if (splitter_ != nullptr && splitter_->count() > 1) splitter_->handle(1)->installEventFilter(this);
-  SetPanelWidth(kPanelExpandedTwips);
-  GSDLabel->show();
+  state_.GSDLabel = new QLabel(QStringLiteral("<<"), panel);
+  state_.GSDLabel->setObjectName(QStringLiteral("GSDLabel"));
+  state_.GSDLabel->setAlignment(Qt::AlignCenter);
+  state_.GSDLabel->setCursor(Qt::PointingHandCursor);
+  state_.GSDLabel->installEventFilter(this);
+  state_.splitter = qobject_cast<QSplitter*>(panel->parentWidget());
+  if (state_.splitter != nullptr && state_.splitter->count() > 1) state_.splitter->handle(1)->installEventFilter(this);
+  panel_->SetPanelWidth(kPanelExpandedTwips);
+  state_.GSDLabel->show();
   panel_->PanelResized();
 }
 
 CatalogBusView* TreLLANCatalog::ActiveBusView() const {
-  if (main_ == nullptr || main_->MdiArea == nullptr) return nullptr;
-  QMdiSubWindow* child = main_->MdiArea->currentSubWindow();
+  if (state_.main == nullptr || state_.main->MdiArea == nullptr) return nullptr;
+  QMdiSubWindow* child = state_.main->MdiArea->currentSubWindow();
   return child ? dynamic_cast<CatalogBusView*>(child->widget()) : nullptr;
 }
 
 bool TreLLANCatalog::eventFilter(QObject* watched, QEvent* event) {
-  if (main_ == nullptr) return false;
-  if (watched == tree_) {
+  if (state_.main == nullptr) return false;
+  if (watched == state_.tree) {
     if (event->type() == QEvent::FocusIn) GSDTreeView_GotFocus();
     if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
@@ -131,7 +131,7 @@ bool TreLLANCatalog::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (watched == tree_->viewport()) {
+  if (watched == state_.tree->viewport()) {
     if (event->type() == QEvent::MouseButtonPress) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       GSDTreeView_MouseDown(mouse->position().toPoint());
@@ -143,29 +143,30 @@ bool TreLLANCatalog::eventFilter(QObject* watched, QEvent* event) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       if ((mouse->position().toPoint() - pressPosition_).manhattanLength() >= QApplication::startDragDistance()) {
         pressed_ = false;
-        FinishDrag(tree_->currentItem());
+        commands_->FinishDrag(state_.tree->currentItem());
         return true;
       }
     }
     return false;
   }
-  if (watched == GSDLabel && event->type() == QEvent::MouseButtonRelease) {
+  if (watched == state_.GSDLabel && event->type() == QEvent::MouseButtonRelease) {
     GSDLabel_Click();
     return true;
   }
-  if (watched == main_->GSDPicture) {
+  if (watched == state_.main->GSDPicture) {
     if (event->type() == QEvent::FocusIn) GSDPicture_GotFocus();
     if (event->type() == QEvent::Resize) panel_->PanelResized();
     return false;
   }
-  if (splitter_ != nullptr && splitter_->count() > 1 && watched == splitter_->handle(1)) {
+  if (state_.splitter != nullptr && state_.splitter->count() > 1 && watched == state_.splitter->handle(1)) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
         GSDSplit_MouseDown();
         return true;
       case QEvent::MouseMove:
         // Only a mouse event may be taken as one: the handle gets others too.
-        if (GSDSplitMoving == 1) GSDSplit_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint().x() * 15);
+        if (state_.GSDSplitMoving == 1)
+          GSDSplit_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint().x() * 15);
         return true;
       case QEvent::MouseButtonRelease:
         GSDSplit_MouseUp();
@@ -179,22 +180,6 @@ bool TreLLANCatalog::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Catalog tree ----
 
-QTreeWidgetItem* TreLLANCatalog::AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected) {
-  return treeBuilder_->AddNode(parent, text, image, selected);
-}
-
-void TreLLANCatalog::AddPlaceholder(QTreeWidgetItem* device) {
-  treeBuilder_->AddPlaceholder(device);
-}
-
-QTreeWidgetItem* TreLLANCatalog::FindChild(QTreeWidgetItem* parent, const QString& text) const {
-  return treeBuilder_->FindChild(parent, text);
-}
-
-void TreLLANCatalog::DeleteItem(QTreeWidgetItem* item) {
-  treeBuilder_->DeleteItem(item);
-}
-
 void TreLLANCatalog::ApplyLanguage(TreLLAN& main) {
   treeBuilder_->ApplyLanguage(main);
 }
@@ -205,14 +190,6 @@ bool TreLLANCatalog::InitializeTreeView(TreLLAN& main, const QString& gsdFolder)
 
 bool TreLLANCatalog::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWidgetItem* root, const QString& shownPath) {
   return treeBuilder_->FillIn_GSD_TreeView(gsdFilePath, root, shownPath);
-}
-
-void TreLLANCatalog::PlaceSlave(const QString& name) {
-  treeBuilder_->PlaceSlave(name);
-}
-
-void TreLLANCatalog::PlaceMaster(const QString& name) {
-  treeBuilder_->PlaceMaster(name);
 }
 
 void TreLLANCatalog::FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device) {
@@ -247,10 +224,6 @@ void TreLLANCatalog::GSDTreeView_KeyDown(int keyCode, int shift) {
   commands_->GSDTreeView_KeyDown(keyCode, shift);
 }
 
-void TreLLANCatalog::InsertKey(QTreeWidgetItem* node) {
-  commands_->InsertKey(node);
-}
-
 void TreLLANCatalog::GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position) {
   commands_->GSDTreeView_ContextMenu(main, position);
 }
@@ -271,60 +244,20 @@ QMimeData* TreLLANCatalog::GSDTreeView_OLEStartDrag(int* allowedEffect) {
   return commands_->GSDTreeView_OLEStartDrag(allowedEffect);
 }
 
-void TreLLANCatalog::FinishDrag(QTreeWidgetItem* pressed) {
-  commands_->FinishDrag(pressed);
-}
-
 void TreLLANCatalog::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelection, const QString& gsdFileName) {
   install_->ToolsInstallNewGSD_Click(main, multiSelection, gsdFileName);
-}
-
-void TreLLANCatalog::InstallGSDFile(const QString& folder, const QString& name) {
-  install_->InstallGSDFile(folder, name);
-}
-
-bool TreLLANCatalog::AddCatalogFileToTree(const QString& catalogFile, const QString& chosenFile) {
-  return install_->AddCatalogFileToTree(catalogFile, chosenFile);
-}
-
-bool TreLLANCatalog::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name) {
-  return install_->ReplaceInstalledFile(source, catalogFile, name);
-}
-
-void TreLLANCatalog::Find_Delete_Node(const QString& name) {
-  install_->Find_Delete_Node(name);
-}
-
-void TreLLANCatalog::PictureStep() {
-  install_->PictureStep();
-}
-
-bool TreLLANCatalog::PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName) {
-  return removal_->PictureSharedByOtherGsd(pictureName, exceptName);
 }
 
 void TreLLANCatalog::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   removal_->GSDPopUpDeinstallGSDFile_Click(main);
 }
 
-void TreLLANCatalog::RemoveNodeAndEmptyParents(QTreeWidgetItem* node) {
-  removal_->RemoveNodeAndEmptyParents(node);
-}
-
 void TreLLANCatalog::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   folderSwitch_->MenuFileOpenNewGSDPath_Click(main);
 }
 
-bool TreLLANCatalog::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
-  return folderSwitch_->CopyGSDFilesToNewDirectory(oldFolder);
-}
-
 int TreLLANCatalog::PanelWidthTwips() const {
   return panel_->PanelWidthTwips();
-}
-
-void TreLLANCatalog::SetPanelWidth(int twips) {
-  panel_->SetPanelWidth(twips);
 }
 
 void TreLLANCatalog::GSDPicture_GotFocus() {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "catalog/CatalogState.h"
 #include "mainwindow/DeviceCatalog.h"
 
 class CatalogBusView;
@@ -40,7 +41,7 @@ class CatalogRemoval;
 class CatalogFolderSwitch;
 class CatalogPanel;
 
-class TreLLANCatalog : public QObject, public DeviceCatalog {
+class TreLLANCatalog : public QObject, public DeviceCatalog, private CatalogHost {
   Q_OBJECT
 
  public:
@@ -86,63 +87,30 @@ class TreLLANCatalog : public QObject, public DeviceCatalog {
   void GSDSplit_MouseMove(int xTwips);
   void GSDSplit_MouseUp();
   int PanelWidthTwips() const;
-  QLabel* GSDLabel = nullptr;
 
-  // ---- State other Parts and tests read ----
-  QTreeWidgetItem* TVRootNode = nullptr;
-  QTreeWidgetItem* TVNewDeviceNode = nullptr;
-  QTreeWidgetItem* GSDPopUpNode = nullptr;
-  QString InstallGSDDir;
-  QString GSDInstallDir;
-  int16_t GSDSplitMoving = 0;
-  bool Rebuilding() const { return rebuilding_; }
+  // True while the tree is being rebuilt (a folder switch, an install).
+  bool Rebuilding() const { return state_.rebuilding; }
 
   // The active bus view (the frame's current child window) as a catalog
   // target; nullptr when there is none.
-  CatalogBusView* ActiveBusView() const;
+  CatalogBusView* ActiveBusView() const override;
+
+  // Test seam: the remembered nodes, the folders of the last install and the
+  // panel's handle as the collaborators keep them.
+  CatalogState& StateForTests() { return state_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Attach(TreLLAN& main);
-  void InstallGSDFile(const QString& folder, const QString& name);
-  void Find_Delete_Node(const QString& name);
-  void PictureStep();
-  // Installs a file of the catalog folder into the engine and the tree and
-  // scrolls to its device node; false when it was not installed.
-  bool AddCatalogFileToTree(const QString& catalogFile, const QString& chosenFile = {});
-  bool ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name);
-  bool CopyGSDFilesToNewDirectory(const QString& oldFolder);
-  bool PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName);
-  void RemoveNodeAndEmptyParents(QTreeWidgetItem* node);
-  // Deletes an item, first forgetting the remembered nodes inside it.
-  void DeleteItem(QTreeWidgetItem* item);
-  QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected);
-  // The untagged "Dummy" child a device node shows until it is expanded.
-  void AddPlaceholder(QTreeWidgetItem* device);
-  QTreeWidgetItem* FindChild(QTreeWidgetItem* parent, const QString& text) const;
-  void PlaceSlave(const QString& name);
-  void PlaceMaster(const QString& name);
-  void InsertKey(QTreeWidgetItem* node);
-  void SetPanelWidth(int twips);
-  void FinishDrag(QTreeWidgetItem* pressed);
+  void Attach(TreLLAN& main) override;
 
-  TreLLAN* main_ = nullptr;
-  QTreeWidget* tree_ = nullptr;
-  QSplitter* splitter_ = nullptr;
-  std::array<QString, 257> CategoryCaptions{};
-  bool rebuilding_ = false;
-  QPoint pressPosition_;
+  CatalogState state_;
   bool pressed_ = false;
+  QPoint pressPosition_;
 
-  // The collaborators that own the window's concerns.
-  friend class CatalogTreeBuilder;
-  friend class CatalogCommands;
-  friend class CatalogInstall;
-  friend class CatalogRemoval;
-  friend class CatalogFolderSwitch;
-  friend class CatalogPanel;
+  // The collaborators that own the catalog's concerns; each holds the shared
+  // state, this object as their host and the tree builder where it needs it.
   std::unique_ptr<CatalogTreeBuilder> treeBuilder_;
   std::unique_ptr<CatalogCommands> commands_;
   std::unique_ptr<CatalogInstall> install_;

@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 #include "mainwindow/DeviceCatalog.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
@@ -102,7 +103,7 @@ bool MainWindowCaptions::FillMenu(const QString& language) {
   if (!formerUntitled.isEmpty() && main_.windowTitle() == formerUntitled)
     main_.setWindowTitle(main_.StrTrellanUntitled);
   main_.ShowCatalogFolderLabel();
-  if (main_.catalog_) main_.catalog_->ApplyLanguage(main_);
+  if (state_.catalog) state_.catalog->ApplyLanguage(main_);
   return false;
 }
 

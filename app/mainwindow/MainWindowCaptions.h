@@ -4,9 +4,11 @@
 
 #include "mainwindow/TreLLAN.h"
 
+struct MainWindowState;
+
 class MainWindowCaptions {
  public:
-  explicit MainWindowCaptions(TreLLAN& main) : main_(main) {}
+  MainWindowCaptions(TreLLAN& main, MainWindowState& state) : main_(main), state_(state) {}
 
   bool FillMenu(const QString& language);
   void MenuOptionLanguage_Click(int n);
@@ -16,4 +18,5 @@ class MainWindowCaptions {
 
  private:
   TreLLAN& main_;
+  MainWindowState& state_;
 };

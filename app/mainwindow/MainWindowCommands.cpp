@@ -10,6 +10,7 @@
 
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/HelpSeam.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Help.h"
 #include "services/WindowRegistry.h"
@@ -136,13 +137,11 @@ bool MainWindowCommands::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (watched == main_.MdiArea->viewport() && event->type() == QEvent::MouseButtonPress) MDIForm_Click();
-  return main_.QMainWindow::eventFilter(watched, event);
+  return false;
 }
 
-void MainWindowCommands::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) {
-    ShowHelpTopic(&main_, kMainHelpContext);
-    return;
-  }
-  main_.QMainWindow::keyPressEvent(event);
+bool MainWindowCommands::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_F1) return false;
+  ShowHelpTopic(&main_, kMainHelpContext);
+  return true;
 }

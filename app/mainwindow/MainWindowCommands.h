@@ -5,9 +5,11 @@
 
 #include "mainwindow/TreLLAN.h"
 
+struct MainWindowState;
+
 class MainWindowCommands {
  public:
-  explicit MainWindowCommands(TreLLAN& main) : main_(main) {}
+  MainWindowCommands(TreLLAN& main, MainWindowState& state) : main_(main), state_(state) {}
 
   BusViewWindow* ActiveBusView() const;
   void HideModuleCatalogs();
@@ -19,9 +21,12 @@ class MainWindowCommands {
   void MenuHelpGettingStarted_Click();
   void MenuHelpAbout_Click();
   void SetHelpContextIds();
+  // True when the event was taken here; the window hands the others on to
+  // its base class.
   bool eventFilter(QObject* watched, QEvent* event);
-  void keyPressEvent(QKeyEvent* event);
+  bool keyPressEvent(QKeyEvent* event);
 
  private:
   TreLLAN& main_;
+  MainWindowState& state_;
 };

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 
 #include "mainwindow/HelpSeam.h"
+#include "mainwindow/MainWindowCommands.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
 #include "services/PbCore.h"
@@ -26,8 +28,8 @@ void MainWindowShutdown::SetProgramQuit(std::function<void(int)> quit) {
 }
 
 void MainWindowShutdown::EndProgramFromLoad(bool writeEndStatus) {
-  main_.ending_ = true;
-  main_.writeEndStatus_ = writeEndStatus;
+  state_.ending = true;
+  state_.writeEndStatus = writeEndStatus;
   main_.close();
 }
 
@@ -42,7 +44,7 @@ void MainWindowShutdown::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   MDIForm_Unload();
-  main_.closeAccepted_ = true;
+  state_.closeAccepted = true;
   MDIForm_Terminate();
   ProgramQuit()(0);
 }
@@ -50,7 +52,7 @@ void MainWindowShutdown::closeEvent(QCloseEvent* event) {
 bool MainWindowShutdown::MDIForm_QueryUnload() {
   // No help window outlives the program.
   CloseHelpWindows();
-  if (main_.MonitorModify) main_.EndMonitorModeOnEveryView();
+  if (main_.MonitorModify) commands_.EndMonitorModeOnEveryView();
   const int16_t answer = AskSaveProject(2, &main_);
   if (answer == AskSaveCancelled || answer == 4) return false;
   if (PbCore::Instance().IsLoaded()) PbCore::Instance().PBCORE_Exit();
@@ -70,9 +72,9 @@ void MainWindowShutdown::MDIForm_Unload() {
 }
 
 void MainWindowShutdown::MDIForm_Terminate() {
-  if (main_.terminated_) return;
-  main_.terminated_ = true;
+  if (state_.terminated) return;
+  state_.terminated = true;
   // The end is recorded only for a close that was accepted; an instance that
   // was refused or ended by the fatal path leaves the status word alone.
-  if (main_.closeAccepted_ && main_.writeEndStatus_) WriteStatus(StatusEvent::ProgramEnd);
+  if (state_.closeAccepted && state_.writeEndStatus) WriteStatus(StatusEvent::ProgramEnd);
 }

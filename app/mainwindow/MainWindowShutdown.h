@@ -3,9 +3,13 @@
 
 #include "mainwindow/TreLLAN.h"
 
+class MainWindowCommands;
+struct MainWindowState;
+
 class MainWindowShutdown {
  public:
-  explicit MainWindowShutdown(TreLLAN& main) : main_(main) {}
+  MainWindowShutdown(TreLLAN& main, MainWindowState& state, MainWindowCommands& commands)
+      : main_(main), state_(state), commands_(commands) {}
 
   static void SetProgramQuit(std::function<void(int)> quit);
   void EndProgramFromLoad(bool writeEndStatus);
@@ -17,4 +21,6 @@ class MainWindowShutdown {
 
  private:
   TreLLAN& main_;
+  MainWindowState& state_;
+  MainWindowCommands& commands_;
 };

@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+#include "mainwindow/MainWindowShutdown.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/StartupValues.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
@@ -76,26 +78,25 @@ const char* const kToolbarPictureKeys[8] = {
 
 }  // namespace
 
-void MainWindowStartup::setVisible(bool visible) {
+bool MainWindowStartup::setVisible(bool visible) {
   // The load step runs at the first showing, before the window appears; when
   // it ends the program the window is never shown.
-  if (visible && !main_.loadStarted_) {
-    main_.loadStarted_ = true;
-    if (!MDIForm_Load()) return;
+  if (visible && !state_.loadStarted) {
+    state_.loadStarted = true;
+    if (!MDIForm_Load()) return false;
   }
-  if (visible && main_.ending_) return;
-  main_.QMainWindow::setVisible(visible);
+  return !(visible && state_.ending);
 }
 
 bool MainWindowStartup::MDIForm_Load() {
   try {
     if (!LoadSteps()) return false;
-    main_.loadCompleted_ = true;
+    state_.loadCompleted = true;
     return true;
   } catch (const LoadFailure& failure) {
     MsgBox(QStringLiteral("Error: ") + QString::number(failure.number) + QLatin1Char(' ') + failure.description,
            MsgCritical, QStringLiteral(" Trellan.MDIForm_Load"));
-    main_.EndProgramFromLoad(true);
+    shutdown_.EndProgramFromLoad(true);
     return false;
   }
 }
@@ -142,17 +143,17 @@ bool MainWindowStartup::LoadSteps() {
 
 bool MainWindowStartup::ReadCommandLine() {
   AppGlobals& g = Globals();
-  main_.commandLine_ = ParseCommandLine(ProgramCommandLineText());
-  if (!main_.commandLine_.failure.isEmpty()) {
-    const QString description = main_.commandLine_.failure.section(QLatin1Char(' '), 1);
-    throw LoadFailure{main_.commandLine_.failure.section(QLatin1Char(' '), 0, 0).toInt(), description};
+  state_.commandLine = ParseCommandLine(ProgramCommandLineText());
+  if (!state_.commandLine.failure.isEmpty()) {
+    const QString description = state_.commandLine.failure.section(QLatin1Char(' '), 1);
+    throw LoadFailure{state_.commandLine.failure.section(QLatin1Char(' '), 0, 0).toInt(), description};
   }
-  if (main_.commandLine_.text.isEmpty()) return true;
-  main_.ProjectToOpen = main_.commandLine_.ProjectToOpen;
-  if (main_.commandLine_.OemVariant) g.OemVariant = *main_.commandLine_.OemVariant;
-  g.CmdHotStandby = main_.commandLine_.CmdHotStandby;
-  g.CmdSwitchoverTime = main_.commandLine_.CmdSwitchoverTime;
-  g.CmdMonitorMode = main_.commandLine_.CmdMonitorMode;
+  if (state_.commandLine.text.isEmpty()) return true;
+  main_.ProjectToOpen = state_.commandLine.ProjectToOpen;
+  if (state_.commandLine.OemVariant) g.OemVariant = *state_.commandLine.OemVariant;
+  g.CmdHotStandby = state_.commandLine.CmdHotStandby;
+  g.CmdSwitchoverTime = state_.commandLine.CmdSwitchoverTime;
+  g.CmdMonitorMode = state_.commandLine.CmdMonitorMode;
   return true;
 }
 
@@ -162,7 +163,7 @@ bool MainWindowStartup::PreviousInstanceRefused() {
   QString title;
   if (const auto text = Setting(QStringLiteral("TrellanTitel"))) title = *text + QLatin1Char(' ');
   MsgBox(title + QStringLiteral(" is running."), MsgOkOnly);
-  main_.EndProgramFromLoad(false);
+  shutdown_.EndProgramFromLoad(false);
   return true;
 }
 
@@ -175,7 +176,7 @@ bool MainWindowStartup::ProjectFileTest() {
   ProjectGlobals().ProjectLoading = false;
   ProjectGlobals().ProjectPath.clear();
   WriteStatus(StatusEvent::OpenFailed);
-  main_.EndProgramFromLoad(true);
+  shutdown_.EndProgramFromLoad(true);
   return false;
 }
 
@@ -189,10 +190,10 @@ bool MainWindowStartup::SetFoldersAndFiles() {
   main_.SystemGSDPath = main_.AppPath + QStringLiteral("/GSD");
   main_.SystemBitmapPath = main_.AppPath + QStringLiteral("/Bitmap");
 
-  main_.dataFolder_ = CreateDeafultProjectFolder();
-  if (main_.dataFolder_.isEmpty())
+  state_.dataFolder = CreateDeafultProjectFolder();
+  if (state_.dataFolder.isEmpty())
     throw LoadFailure{76, QStringLiteral("Path not found: the data folder cannot be created")};
-  QString data = main_.dataFolder_;
+  QString data = state_.dataFolder;
   data.replace(QLatin1Char('\\'), QLatin1Char('/'));
   main_.DefaultSavePath = data + QStringLiteral("/projects");
   main_.GSDPath = data + QStringLiteral("/GSD");
@@ -224,7 +225,7 @@ void MainWindowStartup::SetRunDefaults() {
 
 bool MainWindowStartup::SetLanguageAndViewOptions() {
   if (GetNumberOfLanguages(main_.XmlPath + QStringLiteral("/Language")) == 0) {
-    main_.EndProgramFromLoad(true);
+    shutdown_.EndProgramFromLoad(true);
     return false;
   }
   SetLanguageToMenu(*&main_);
@@ -272,21 +273,21 @@ bool MainWindowStartup::SetupEngine() {
   AppGlobals& g = Globals();
   // The set-up text separates its parts with "?" and "@"; a data folder that
   // holds either would be read as other parts by the engine.
-  if (!DataFolderUsableInSetup(main_.dataFolder_)) {
+  if (!DataFolderUsableInSetup(state_.dataFolder)) {
     MsgBox(LngOr(QStringLiteral("/Error/ErrDataFolderChars"),
                  QStringLiteral("The data folder must not contain the characters @ and ?:")) +
-               QLatin1Char(' ') + main_.dataFolder_,
+               QLatin1Char(' ') + state_.dataFolder,
            MsgCritical, LngOr(QStringLiteral("/Error/ErrorGeneral"), QStringLiteral("Error")));
     WriteStatus(StatusEvent::SetupFailed);
-    main_.EndProgramFromLoad(false);
+    shutdown_.EndProgramFromLoad(false);
     return false;
   }
 
   PbCore& core = PbCore::Instance();
-  const int32_t result = core.PBCORE_Setup(BuildSetupString(g.InterfaceDllName, main_.dataFolder_, main_.commandLine_));
+  const int32_t result = core.PBCORE_Setup(BuildSetupString(g.InterfaceDllName, state_.dataFolder, state_.commandLine));
   if (result == PBCORE_ERR_ENGINE_EXCEPTION) {
     // The binding has taken the fatal path already.
-    main_.EndProgramFromLoad(false);
+    shutdown_.EndProgramFromLoad(false);
     return false;
   }
   if (result < 0) {
@@ -299,7 +300,7 @@ bool MainWindowStartup::SetupEngine() {
     }
     WriteStatus(StatusEvent::SetupFailed);
     ErrorRuntimeDLL(result, QStringLiteral("PBCORE_Setup"));
-    main_.EndProgramFromLoad(false);
+    shutdown_.EndProgramFromLoad(false);
     return false;
   }
   if (core.TransferLength() >= 0) g.EngineVersion = core.TransferText();
@@ -327,13 +328,13 @@ bool MainWindowStartup::SetWindowSettingsAndToolbar() {
   // big icon through the application's icon.
   QApplication::setWindowIcon(g.BigIconHandle);
 
-  for (size_t i = 0; i < main_.toolbarImages_.size(); ++i) {
-    main_.toolbarImages_[i] =
+  for (size_t i = 0; i < state_.toolbarImages.size(); ++i) {
+    state_.toolbarImages[i] =
         QIcon(RequirePicture(main_.IconPath + RequireSetting(QString::fromLatin1(kToolbarPictureKeys[i]))));
   }
 
   main_.Toolbar->clear();
-  main_.toolbarButtons_.fill(nullptr);
+  state_.toolbarButtons.fill(nullptr);
   const struct {
     int image;  // 0: separator
     const char* description;
@@ -350,11 +351,11 @@ bool MainWindowStartup::SetWindowSettingsAndToolbar() {
       button->setData(QString::fromLatin1(buttons[i].description));
       button->setObjectName(QStringLiteral("Toolbar_") + QString::fromLatin1(buttons[i].description));
     }
-    main_.toolbarButtons_[i] = button;
+    state_.toolbarButtons[i] = button;
   }
-  main_.toolbarButtons_[8]->setCheckable(true);
-  main_.toolbarButtons_[8]->setChecked(false);
-  for (size_t i = 0; i < 9; ++i) main_.toolbarButtons_[i]->setEnabled(buttons[i].enabled);
+  state_.toolbarButtons[8]->setCheckable(true);
+  state_.toolbarButtons[8]->setChecked(false);
+  for (size_t i = 0; i < 9; ++i) state_.toolbarButtons[i]->setEnabled(buttons[i].enabled);
 
   main_.FillMenu(g.LanguageName);
   RefreshRecentFileMenu(&main_);
@@ -371,8 +372,8 @@ bool MainWindowStartup::SetCatalogPanel() {
   for (const QString& family : DeviceFamilyWords()) {
     keys << QStringLiteral("TV") + family << QStringLiteral("TV") + family + QStringLiteral("Sel");
   }
-  for (size_t i = 0; i < main_.gsdImages_.size(); ++i) {
-    main_.gsdImages_[i] = QIcon(RequirePicture(main_.IconPath + RequireSetting(keys[static_cast<qsizetype>(i)])));
+  for (size_t i = 0; i < state_.gsdImages.size(); ++i) {
+    state_.gsdImages[i] = QIcon(RequirePicture(main_.IconPath + RequireSetting(keys[static_cast<qsizetype>(i)])));
   }
 
   // Nodes are renamed by the program only; the tree is a drag source for the
@@ -398,7 +399,7 @@ void MainWindowStartup::ShowCatalogFolderLabel() {
 }
 
 void MainWindowStartup::OpenCommandLineProject() {
-  if (main_.commandLine_.text.isEmpty() || main_.ProjectToOpen.isEmpty()) return;
+  if (state_.commandLine.text.isEmpty() || main_.ProjectToOpen.isEmpty()) return;
   main_.ProjectExists = TestPicturePath(main_.ProjectToOpen);
   if (main_.ProjectExists) {
     main_.OpenProjectWithPath(main_.ProjectToOpen);
@@ -414,14 +415,14 @@ void MainWindowStartup::OpenCommandLineProject() {
       WriteStatus(StatusEvent::ProjectOpened);
     }
   }
-  if (main_.ProjectExists && main_.commandLine_.FieldCount() >= 3) {
+  if (main_.ProjectExists && state_.commandLine.FieldCount() >= 3) {
     ApplyCommandLineOffset(1, PBMASTER_DPR_OFFSET_INPUT, static_cast<int32_t>(StatusEvent::CommandField1Refused));
     ApplyCommandLineOffset(2, PBMASTER_DPR_OFFSET_OUTPUT, static_cast<int32_t>(StatusEvent::CommandField2Refused));
   }
 }
 
 void MainWindowStartup::ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent) {
-  const QString text = main_.commandLine_.Field(field);
+  const QString text = state_.commandLine.Field(field);
   if (text.isEmpty()) return;
   const double value = LeadingNumber(text);
   bool refused = value < 0 || value > 500000;

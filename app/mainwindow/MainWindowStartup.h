@@ -5,11 +5,17 @@
 
 #include "mainwindow/TreLLAN.h"
 
+class MainWindowShutdown;
+struct MainWindowState;
+
 class MainWindowStartup {
  public:
-  explicit MainWindowStartup(TreLLAN& main) : main_(main) {}
+  MainWindowStartup(TreLLAN& main, MainWindowState& state, MainWindowShutdown& shutdown)
+      : main_(main), state_(state), shutdown_(shutdown) {}
 
-  void setVisible(bool visible);
+  // Runs the load step at the first showing; false when the window must not
+  // change its visibility (the load step ended the program).
+  bool setVisible(bool visible);
   bool MDIForm_Load();
   bool LoadSteps();
   bool ReadCommandLine();
@@ -27,4 +33,6 @@ class MainWindowStartup {
 
  private:
   TreLLAN& main_;
+  MainWindowState& state_;
+  MainWindowShutdown& shutdown_;
 };

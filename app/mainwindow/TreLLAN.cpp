@@ -18,6 +18,7 @@
 #include "mainwindow/MainWindowFileMenu.h"
 #include "mainwindow/MainWindowShutdown.h"
 #include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/MainWindowState.h"
 #include "services/Conversions.h"
 #include "services/ElidedLabel.h"
 #include "services/WindowHelpers.h"
@@ -61,21 +62,22 @@ TreLLAN* TreLLAN::Instance() {
 
 TreLLAN::TreLLAN(QWidget* parent)
     : QMainWindow(parent),
-      captions_(std::make_unique<MainWindowCaptions>(*this)),
-      commands_(std::make_unique<MainWindowCommands>(*this)),
+      state_(std::make_unique<MainWindowState>()),
+      captions_(std::make_unique<MainWindowCaptions>(*this, *state_)),
+      commands_(std::make_unique<MainWindowCommands>(*this, *state_)),
       fileMenu_(std::make_unique<MainWindowFileMenu>(*this)),
-      startup_(std::make_unique<MainWindowStartup>(*this)),
-      shutdown_(std::make_unique<MainWindowShutdown>(*this)) {
+      shutdown_(std::make_unique<MainWindowShutdown>(*this, *state_, *commands_)),
+      startup_(std::make_unique<MainWindowStartup>(*this, *state_, *shutdown_)) {
   setObjectName(QStringLiteral("TreLLAN"));
   setAttribute(Qt::WA_DeleteOnClose);
   TheMainWindow() = this;
-  catalog_ = MakeDeviceCatalog();
+  state_->catalog = MakeDeviceCatalog();
 
   BuildMenus();
   BuildToolbar();
   BuildCatalogPanel();
 
-  SetHelpContextIds();
+  commands_->SetHelpContextIds();
   connect(Toolbar, &QToolBar::actionTriggered, this, &TreLLAN::Toolbar_ButtonClick);
   connect(MenuHelpContent, &QAction::triggered, this, &TreLLAN::MenuHelpContent_Click);
   connect(MenuHelpGettingStarted, &QAction::triggered, this, &TreLLAN::MenuHelpGettingStarted_Click);
@@ -96,13 +98,21 @@ TreLLAN::~TreLLAN() {
   // (the MDI area activating the next view as views close) may reach it.
   MdiArea->disconnect(this);
   MdiArea->viewport()->removeEventFilter(this);
-  MDIForm_Terminate();
+  shutdown_->MDIForm_Terminate();
   if (TheMainWindow() == this) TheMainWindow() = nullptr;
 }
 
 void TreLLAN::BuildMenus() {
-  QMenuBar* bar = menuBar();
+  BuildFileMenu();
+  BuildViewMenu();
+  BuildOptionMenu();
+  BuildToolsAndHelpMenus();
+  state_->frameMenus = {MenuFile, MenuView, MenuOption, MenuTools, MenuHelp};
+  for (QMenu* menu : state_->frameMenus) menuBar()->addMenu(menu);
+  BuildCatalogPopup();
+}
 
+void TreLLAN::BuildFileMenu() {
   MenuFile = new QMenu(QStringLiteral("&Project"), this);
   MenuFile->setObjectName(QStringLiteral("MenuFile"));
   MenuFileNew = NamedAction(this, "MenuFileNew", QStringLiteral("&New"));
@@ -144,7 +154,9 @@ void TreLLAN::BuildMenus() {
   }
   connect(MenuFileExit, &QAction::triggered, this, &TreLLAN::MenuFileExit_Click);
   connect(MenuFileOpenNewGSDPath, &QAction::triggered, this, &TreLLAN::MenuFileOpenNewGSDPath_Click);
+}
 
+void TreLLAN::BuildViewMenu() {
   MenuView = new QMenu(QStringLiteral("View"), this);
   MenuView->setObjectName(QStringLiteral("MenuView"));
   MenuViewToolbar = NamedAction(this, "MenuViewToolbar", QStringLiteral("Toolbar"));
@@ -166,7 +178,9 @@ void TreLLAN::BuildMenus() {
     MenuViewStatusbar->setChecked(Sel_Statusbar);
     MenuViewDeviceCatalog->setChecked(Sel_DeviceCatalog);
   });
+}
 
+void TreLLAN::BuildOptionMenu() {
   MenuOption = new QMenu(QStringLiteral("Option"), this);
   MenuOption->setObjectName(QStringLiteral("MenuOption"));
   MenuOptionLanguage = MenuOption->addMenu(QStringLiteral("Language"));
@@ -179,7 +193,9 @@ void TreLLAN::BuildMenus() {
     MenuOptionLanguage->addAction(entry);
     ConnectTickEntry(entry, this, [this, n] { MenuOptionLanguage_Click(n); });
   }
+}
 
+void TreLLAN::BuildToolsAndHelpMenus() {
   MenuTools = new QMenu(QStringLiteral("Tools"), this);
   MenuTools->setObjectName(QStringLiteral("MenuTools"));
   MenuToolsInstallNewGSDFile = NamedAction(this, "MenuToolsInstallNewGSDFile", QStringLiteral("Install new GS*-File"));
@@ -194,10 +210,9 @@ void TreLLAN::BuildMenus() {
   MenuHelp->addActions({MenuHelpContent, MenuHelpGettingStarted});
   MenuHelp->addSeparator()->setObjectName(QStringLiteral("MenuHelpLine1"));
   MenuHelp->addAction(MenuHelpAbout);
+}
 
-  frameMenus_ = {MenuFile, MenuView, MenuOption, MenuTools, MenuHelp};
-  for (QMenu* menu : frameMenus_) bar->addMenu(menu);
-
+void TreLLAN::BuildCatalogPopup() {
   GSDPopUpMenu = new QMenu(this);
   GSDPopUpMenu->setObjectName(QStringLiteral("GSDPopUpMenu"));
   GSDPopUPNewGSDFile = NamedAction(this, "GSDPopUPNewGSDFile", QStringLiteral("Install New GS*-File"));
@@ -212,11 +227,11 @@ void TreLLAN::BuildMenus() {
   // Like Tools > Install, the popup lets the user pick several files at once.
   connect(GSDPopUPNewGSDFile, &QAction::triggered, this, [this] { ToolsInstallNewGSD_Click(1, QString()); });
   connect(GSDPopUpOpenGSDWithViewer, &QAction::triggered, this,
-          [this] { catalog_->GSDPopUpOpenGSDWithViewer_Click(*this); });
+          [this] { state_->catalog->GSDPopUpOpenGSDWithViewer_Click(*this); });
   connect(GSDPopUpDeinstallGSDFile, &QAction::triggered, this,
-          [this] { catalog_->GSDPopUpDeinstallGSDFile_Click(*this); });
+          [this] { state_->catalog->GSDPopUpDeinstallGSDFile_Click(*this); });
   connect(GSDPopUPAddDeviceToBusView, &QAction::triggered, this,
-          [this] { catalog_->GSDPopUPAddDeviceToBusView_Click(*this); });
+          [this] { state_->catalog->GSDPopUPAddDeviceToBusView_Click(*this); });
 }
 
 void TreLLAN::BuildToolbar() {
@@ -252,7 +267,7 @@ void TreLLAN::BuildCatalogPanel() {
   GSDTreeView->setHeaderHidden(true);
   GSDTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(GSDTreeView, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& position) { catalog_->GSDTreeView_ContextMenu(*this, position); });
+          [this](const QPoint& position) { state_->catalog->GSDTreeView_ContextMenu(*this, position); });
   layout->addWidget(lblGSDPath);
   layout->addWidget(GSDTreeView, 1);
   GSDPicture->setMinimumWidth(TwipsToPixels(1500));
@@ -280,18 +295,18 @@ QAction* TreLLAN::LanguageMenuEntry(int n) {
 }
 
 QIcon TreLLAN::GSDImage(int n) const {
-  if (n < 1 || n > static_cast<int>(gsdImages_.size())) return {};
-  return gsdImages_[static_cast<size_t>(n - 1)];
+  if (n < 1 || n > static_cast<int>(state_->gsdImages.size())) return {};
+  return state_->gsdImages[static_cast<size_t>(n - 1)];
 }
 
 QIcon TreLLAN::ToolbarImage(int n) const {
-  if (n < 1 || n > static_cast<int>(toolbarImages_.size())) return {};
-  return toolbarImages_[static_cast<size_t>(n - 1)];
+  if (n < 1 || n > static_cast<int>(state_->toolbarImages.size())) return {};
+  return state_->toolbarImages[static_cast<size_t>(n - 1)];
 }
 
 QAction* TreLLAN::ToolbarButton(int position) const {
-  if (position < 1 || position > static_cast<int>(toolbarButtons_.size())) return nullptr;
-  return toolbarButtons_[static_cast<size_t>(position - 1)];
+  if (position < 1 || position > static_cast<int>(state_->toolbarButtons.size())) return nullptr;
+  return state_->toolbarButtons[static_cast<size_t>(position - 1)];
 }
 
 void TreLLAN::SetProjectButtonsEnabled(bool enabled) {
@@ -305,7 +320,7 @@ void TreLLAN::MdiArea_SubWindowActivated(QMdiSubWindow* window) {
   // (or one without menus) the frame's own menus come back.
   const auto* provider = window ? dynamic_cast<const MdiMenuProvider*>(window->widget()) : nullptr;
   const QList<QMenu*> menus = provider ? provider->MdiMenus() : QList<QMenu*>{};
-  ShowFrameMenus(menus.isEmpty() ? frameMenus_ : menus);
+  ShowFrameMenus(menus.isEmpty() ? state_->frameMenus : menus);
 }
 
 void TreLLAN::ShowFrameMenus(const QList<QMenu*>& menus) {
@@ -315,15 +330,15 @@ void TreLLAN::ShowFrameMenus(const QList<QMenu*>& menus) {
 }
 
 bool TreLLAN::InitializeTreeView(QString gsdFolder) {
-  return catalog_->InitializeTreeView(*this, gsdFolder);
+  return state_->catalog->InitializeTreeView(*this, gsdFolder);
 }
 
 void TreLLAN::ToolsInstallNewGSD_Click(int16_t MultiSelction, QString GSDFileName) {
-  catalog_->ToolsInstallNewGSD_Click(*this, MultiSelction, GSDFileName);
+  state_->catalog->ToolsInstallNewGSD_Click(*this, MultiSelction, GSDFileName);
 }
 
 void TreLLAN::MenuFileOpenNewGSDPath_Click() {
-  catalog_->MenuFileOpenNewGSDPath_Click(*this);
+  state_->catalog->MenuFileOpenNewGSDPath_Click(*this);
 }
 
 bool TreLLAN::FillMenu(const QString& language) {
@@ -346,20 +361,8 @@ void TreLLAN::MenuViewDeviceCatalog_Click() {
   captions_->MenuViewDeviceCatalog_Click();
 }
 
-BusViewWindow* TreLLAN::ActiveBusView() const {
-  return commands_->ActiveBusView();
-}
-
 void TreLLAN::HideModuleCatalogs() {
   commands_->HideModuleCatalogs();
-}
-
-void TreLLAN::EndMonitorModeOnEveryView() {
-  commands_->EndMonitorModeOnEveryView();
-}
-
-void TreLLAN::MDIForm_Click() {
-  commands_->MDIForm_Click();
 }
 
 void TreLLAN::Toolbar_ButtonClick(QAction* button) {
@@ -382,16 +385,12 @@ void TreLLAN::MenuHelpAbout_Click() {
   commands_->MenuHelpAbout_Click();
 }
 
-void TreLLAN::SetHelpContextIds() {
-  commands_->SetHelpContextIds();
-}
-
 bool TreLLAN::eventFilter(QObject* watched, QEvent* event) {
-  return commands_->eventFilter(watched, event);
+  return commands_->eventFilter(watched, event) || QMainWindow::eventFilter(watched, event);
 }
 
 void TreLLAN::keyPressEvent(QKeyEvent* event) {
-  commands_->keyPressEvent(event);
+  if (!commands_->keyPressEvent(event)) QMainWindow::keyPressEvent(event);
 }
 
 void TreLLAN::MenuFileNew_Click() {
@@ -418,76 +417,28 @@ void TreLLAN::OpenProjectWithPath(const QString& path) {
   fileMenu_->OpenProjectWithPath(path);
 }
 
-void TreLLAN::LoadChosenFile(const QString& fileName) {
-  fileMenu_->LoadChosenFile(fileName);
-}
-
 void TreLLAN::setVisible(bool visible) {
-  startup_->setVisible(visible);
-}
-
-bool TreLLAN::MDIForm_Load() {
-  return startup_->MDIForm_Load();
-}
-
-bool TreLLAN::LoadSteps() {
-  return startup_->LoadSteps();
-}
-
-bool TreLLAN::ReadCommandLine() {
-  return startup_->ReadCommandLine();
-}
-
-bool TreLLAN::PreviousInstanceRefused() {
-  return startup_->PreviousInstanceRefused();
-}
-
-bool TreLLAN::ProjectFileTest() {
-  return startup_->ProjectFileTest();
-}
-
-bool TreLLAN::SetFoldersAndFiles() {
-  return startup_->SetFoldersAndFiles();
-}
-
-void TreLLAN::SetRunDefaults() {
-  startup_->SetRunDefaults();
-}
-
-bool TreLLAN::SetLanguageAndViewOptions() {
-  return startup_->SetLanguageAndViewOptions();
-}
-
-bool TreLLAN::SetupEngine() {
-  return startup_->SetupEngine();
-}
-
-bool TreLLAN::SetWindowSettingsAndToolbar() {
-  return startup_->SetWindowSettingsAndToolbar();
-}
-
-bool TreLLAN::SetCatalogPanel() {
-  return startup_->SetCatalogPanel();
+  if (startup_->setVisible(visible)) QMainWindow::setVisible(visible);
 }
 
 void TreLLAN::ShowCatalogFolderLabel() {
   startup_->ShowCatalogFolderLabel();
 }
 
-void TreLLAN::OpenCommandLineProject() {
-  startup_->OpenCommandLineProject();
+const StartCommandLine& TreLLAN::CommandLine() const {
+  return state_->commandLine;
 }
 
-void TreLLAN::ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent) {
-  startup_->ApplyCommandLineOffset(field, property, refusedEvent);
+bool TreLLAN::LoadCompleted() const {
+  return state_->loadCompleted;
+}
+
+bool TreLLAN::ProgramEnding() const {
+  return state_->ending;
 }
 
 void TreLLAN::SetProgramQuit(std::function<void(int)> quit) {
   MainWindowShutdown::SetProgramQuit(std::move(quit));
-}
-
-void TreLLAN::EndProgramFromLoad(bool writeEndStatus) {
-  shutdown_->EndProgramFromLoad(writeEndStatus);
 }
 
 void TreLLAN::MenuFileExit_Click() {
@@ -496,16 +447,4 @@ void TreLLAN::MenuFileExit_Click() {
 
 void TreLLAN::closeEvent(QCloseEvent* event) {
   shutdown_->closeEvent(event);
-}
-
-bool TreLLAN::MDIForm_QueryUnload() {
-  return shutdown_->MDIForm_QueryUnload();
-}
-
-void TreLLAN::MDIForm_Unload() {
-  shutdown_->MDIForm_Unload();
-}
-
-void TreLLAN::MDIForm_Terminate() {
-  shutdown_->MDIForm_Terminate();
 }

@@ -45,6 +45,7 @@ class MainWindowCommands;
 class MainWindowFileMenu;
 class MainWindowStartup;
 class MainWindowShutdown;
+struct MainWindowState;
 
 class TreLLAN : public QMainWindow, public LanguageMenuHost {
   Q_OBJECT
@@ -95,7 +96,7 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   int16_t Actual_Language() const { return ActualLanguage(); }
   // Set by the start-up: a project file to create (missing ".XML" file) or
   // open, the data folder, and the command line as read.
-  const StartCommandLine& CommandLine() const { return commandLine_; }
+  const StartCommandLine& CommandLine() const;
 
   // ---- Public methods ----
   bool InitializeTreeView(QString gsdFolder);
@@ -155,9 +156,9 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   static void SetProgramQuit(std::function<void(int)> quit);
 
   // True once the load step has run to its normal end.
-  bool LoadCompleted() const { return loadCompleted_; }
+  bool LoadCompleted() const;
   // True when the load step or a close request has ended the program.
-  bool ProgramEnding() const { return ending_; }
+  bool ProgramEnding() const;
 
   // ---- Controls other windows reach ----
   QMdiArea* MdiArea = nullptr;
@@ -207,63 +208,24 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   void MdiArea_SubWindowActivated(QMdiSubWindow* window);
 
  private:
-  // Construction of the window's parts (TreLLANLayout.cpp).
+  // Construction of the window's parts, menu by menu.
   void BuildMenus();
+  void BuildFileMenu();
+  void BuildViewMenu();
+  void BuildOptionMenu();
+  void BuildToolsAndHelpMenus();
+  void BuildCatalogPopup();
   void BuildToolbar();
   void BuildCatalogPanel();
   void ShowFrameMenus(const QList<QMenu*>& menus);
-  void SetHelpContextIds();
-  void MDIForm_Click();
-  // Monitor mode ends on every view that is online, newest first.
-  void EndMonitorModeOnEveryView();
-  BusViewWindow* ActiveBusView() const;
-  void LoadChosenFile(const QString& fileName);
 
-  // The load step and its groups of steps (TreLLANLoad.cpp). Each group
-  // answers false when the load step must stop.
-  bool MDIForm_Load();
-  bool LoadSteps();
-  bool ReadCommandLine();
-  bool PreviousInstanceRefused();
-  bool ProjectFileTest();
-  bool SetFoldersAndFiles();
-  void SetRunDefaults();
-  bool SetLanguageAndViewOptions();
-  bool SetupEngine();
-  bool SetWindowSettingsAndToolbar();
-  bool SetCatalogPanel();
-  void OpenCommandLineProject();
-  void ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent);
-  void EndProgramFromLoad(bool writeEndStatus);
-
-  // Shut-down (TreLLANShutdown.cpp).
-  bool MDIForm_QueryUnload();
-  void MDIForm_Unload();
-  void MDIForm_Terminate();
-  bool terminated_ = false;
-
-  StartCommandLine commandLine_;
-  std::unique_ptr<DeviceCatalog> catalog_;
-  QList<QMenu*> frameMenus_;
-  std::array<QIcon, 36> gsdImages_{};
-  std::array<QIcon, 8> toolbarImages_{};
-  std::array<QAction*, 9> toolbarButtons_{};
-  QString dataFolder_;
-  bool loadStarted_ = false;
-  bool loadCompleted_ = false;
-  bool ending_ = false;
-  bool closeAccepted_ = false;
-  bool writeEndStatus_ = true;
-
-  // The collaborators that own the window's concerns.
-  friend class MainWindowCaptions;
-  friend class MainWindowCommands;
-  friend class MainWindowFileMenu;
-  friend class MainWindowStartup;
-  friend class MainWindowShutdown;
+  // The window's own state, shared with the collaborators below and nothing else.
+  std::unique_ptr<MainWindowState> state_;
+  // The collaborators that own the window's concerns; each holds the window's
+  // public interface, the state and the collaborators it hands work to.
   std::unique_ptr<MainWindowCaptions> captions_;
   std::unique_ptr<MainWindowCommands> commands_;
   std::unique_ptr<MainWindowFileMenu> fileMenu_;
-  std::unique_ptr<MainWindowStartup> startup_;
   std::unique_ptr<MainWindowShutdown> shutdown_;
+  std::unique_ptr<MainWindowStartup> startup_;
 };

@@ -124,6 +124,75 @@ bool SaveProject(QWidget* caller) {
   return saved;
 }
 
+namespace {
+
+// Where the save dialog starts and the name it proposes.
+struct SaveAsStart {
+  QString folder;
+  QString fileName;
+};
+
+SaveAsStart SaveAsDialogStart(const ProjectValues& project, const TreLLAN* main) {
+  SaveAsStart start;
+  if (project.ProjectPath.isEmpty()) {
+    start.fileName = QStringLiteral("*.xml");
+    if (project.LastProjectDir.isEmpty()) {
+      start.folder = main ? main->DefaultSavePath : QString();
+    } else {
+      // The folder that holds the last chosen project's folder.
+      start.folder = project.LastProjectDir.left(project.LastProjectDir.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    return start;
+  }
+  start.fileName = FileTitle(project.ProjectPath);
+  // A project lives in a folder of its own name: the dialog starts in the
+  // folder that holds the project folders, so that the next project goes
+  // beside this one rather than inside it.
+  const QFileInfo file(project.ProjectPath);
+  start.folder = file.path();
+  if (file.dir().dirName() == file.completeBaseName()) start.folder = QFileInfo(start.folder).path();
+  return start;
+}
+
+// Remembers the chosen project's folder and answers the existing file a save
+// under the chosen name replaces; empty when there is none.
+QString ExistingSaveTarget(ProjectValues& project, const QString& chosen, const QString& name) {
+  if (chosen.size() >= 4) project.LastProjectDir = chosen.left(chosen.size() - 4);
+  // The engine keeps a project in a folder of its own name.
+  const QString stored = project.LastProjectDir + QLatin1Char('/') + name;
+  if (TestPicturePath(stored)) return stored;
+  if (TestPicturePath(chosen)) return chosen;
+  return {};
+}
+
+int AskOverwrite(const QString& name) {
+  QString boxTitle = LngText("/SaveAs");
+  boxTitle.remove(QLatin1Char('@'));
+  return MsgBox(LngText("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') +
+                    LngText("/Question/OverwriteExistingFile"),
+                MsgYesNoCancel | MsgQuestion, boxTitle);
+}
+
+// The project takes the chosen path; with a calling window it is saved there
+// at once (a failed save keeps the previous path). False when that failed.
+bool SaveUnderChosenPath(QWidget* caller, TreLLAN* main, const QString& chosen, bool replacesFile) {
+  ProjectValues& project = ProjectGlobals();
+  const QString previous = project.ProjectPath;
+  project.ProjectPath = chosen;
+  // Without a calling window the caller saves under the new path.
+  if (caller != nullptr && !SaveProjectPath(-1)) {
+    project.ProjectPath = previous;
+    return false;
+  }
+  if (main) main->ProjectIsReadOnly = false;
+  ShowProjectCaption(FileTitle(project.ProjectPath));
+  RefreshMenusAfterSaveAs(caller);
+  if (!replacesFile && caller != nullptr) WriteSavedStatus();
+  return true;
+}
+
+}  // namespace
+
 bool SaveProjectAs(QWidget* caller) {
   ProjectValues& project = ProjectGlobals();
   TreLLAN* main = TreLLAN::Instance();
@@ -132,28 +201,9 @@ bool SaveProjectAs(QWidget* caller) {
     QString title = LngText("/SaveProjectAS");
     title.remove(QLatin1Char('@'));
     title.remove(QLatin1Char('.'));
-    const QString filter = DialogFilter(LngText("/XMLFiles"));
-    QString fileName;
-    QString folder;
-    if (project.ProjectPath.isEmpty()) {
-      fileName = QStringLiteral("*.xml");
-      if (project.LastProjectDir.isEmpty()) {
-        folder = main ? main->DefaultSavePath : QString();
-      } else {
-        // The folder that holds the last chosen project's folder.
-        folder = project.LastProjectDir.left(project.LastProjectDir.lastIndexOf(QLatin1Char('/')) + 1);
-      }
-    } else {
-      fileName = FileTitle(project.ProjectPath);
-      // A project lives in a folder of its own name: the dialog starts in the
-      // folder that holds the project folders, so that the next project goes
-      // beside this one rather than inside it.
-      const QFileInfo file(project.ProjectPath);
-      folder = file.path();
-      if (file.dir().dirName() == file.completeBaseName()) folder = QFileInfo(folder).path();
-    }
-    if (!proposed.isEmpty()) fileName = proposed;
-    QString chosen = GetSaveFileName(title, folder, filter, fileName, false);
+    const SaveAsStart start = SaveAsDialogStart(project, main);
+    QString chosen = GetSaveFileName(title, start.folder, DialogFilter(LngText("/XMLFiles")),
+                                     proposed.isEmpty() ? start.fileName : proposed, false);
     if (chosen.isEmpty()) return false;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".xml");
 
@@ -166,15 +216,7 @@ bool SaveProjectAs(QWidget* caller) {
       proposed.remove(QLatin1Char('"'));
       continue;
     }
-    if (chosen.size() >= 4) project.LastProjectDir = chosen.left(chosen.size() - 4);
-    // The engine keeps a project in a folder of its own name.
-    const QString stored = project.LastProjectDir + QLatin1Char('/') + name;
-    QString target;
-    if (TestPicturePath(stored))
-      target = stored;
-    else if (TestPicturePath(chosen))
-      target = chosen;
-
+    const QString target = ExistingSaveTarget(project, chosen, name);
     if (!target.isEmpty() && IsReadOnlyProjectFile(target)) {
       MsgBox(LngText("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') +
                  LngText("/Question/FileIsReadOnly"),
@@ -184,26 +226,10 @@ bool SaveProjectAs(QWidget* caller) {
     }
     proposed.clear();
     if (!target.isEmpty()) {
-      QString boxTitle = LngText("/SaveAs");
-      boxTitle.remove(QLatin1Char('@'));
-      const int answer = MsgBox(LngText("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') +
-                                    LngText("/Question/OverwriteExistingFile"),
-                                MsgYesNoCancel | MsgQuestion, boxTitle);
+      const int answer = AskOverwrite(name);
       if (answer == MsgAnsNo) continue;
       if (answer != MsgAnsYes) return false;
     }
-
-    const QString previous = project.ProjectPath;
-    project.ProjectPath = chosen;
-    // Without a calling window the caller saves under the new path.
-    if (caller != nullptr && !SaveProjectPath(-1)) {
-      project.ProjectPath = previous;
-      return false;
-    }
-    if (main) main->ProjectIsReadOnly = false;
-    ShowProjectCaption(FileTitle(project.ProjectPath));
-    RefreshMenusAfterSaveAs(caller);
-    if (target.isEmpty() && caller != nullptr) WriteSavedStatus();
-    return true;
+    return SaveUnderChosenPath(caller, main, chosen, !target.isEmpty());
   }
 }

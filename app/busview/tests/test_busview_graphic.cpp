@@ -557,7 +557,7 @@ class BusViewGraphicTest : public QObject {
     catalog->GSDTreeView_KeyDown(45, 0);
     QCOMPARE(view->NumberOfSlaves(), int16_t(1));
     // The popup's add command with the node's text cut before its "(".
-    catalog->GSDPopUpNode = deviceNode;
+    catalog->StateForTests().GSDPopUpNode = deviceNode;
     catalog->GSDPopUPAddDeviceToBusView_Click(*fx_->main);
     QCOMPARE(view->NumberOfSlaves(), int16_t(2));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));

@@ -32,7 +32,7 @@ class CatalogBench : public QObject {
     QVERIFY(fx.window->InitializeTreeView(folder));
     const qint64 ms = timer.elapsed();
     int devices = 0;
-    QTreeWidgetItem* root = fx.catalog->TVRootNode;
+    QTreeWidgetItem* root = fx.catalog->StateForTests().TVRootNode;
     for (int c = 0; c < root->childCount(); ++c)
       for (int v = 0; v < root->child(c)->childCount(); ++v) devices += root->child(c)->child(v)->childCount();
     QCOMPARE(devices, 1000);

@@ -37,7 +37,7 @@ class CatalogFilesTest : public QObject {
     for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) p->setExpanded(true);
     fx_->tree->scrollToItem(node);
     fx_->catalog->GSDTreeView_MouseUp(fx_->tree->visualItemRect(node).center(), false);
-    QCOMPARE(fx_->catalog->GSDPopUpNode, node);
+    QCOMPARE(fx_->catalog->StateForTests().GSDPopUpNode, node);
   }
 
  private slots:
@@ -65,7 +65,7 @@ class CatalogFilesTest : public QObject {
     QVERIFY(Installed(QStringLiteral("rack8.gsd")));
     QTreeWidgetItem* device = Node(QStringLiteral("Device@rack8.gsd"));
     QVERIFY(device != nullptr);
-    QCOMPARE(fx_->catalog->TVNewDeviceNode, device);
+    QCOMPARE(fx_->catalog->StateForTests().TVNewDeviceNode, device);
     // The file names a picture: the question follows a single file.
     QCOMPARE(fx_->boxes->shown.size(), 1);
     QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("Device picture"));
@@ -118,7 +118,7 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(fx_->boxes->shown.size(), 0);
     QCOMPARE(CatalogFixture::FilesOf(fx_->window->GSDPath).size(), sources.size());
     QCOMPARE(NodesTagged(fx_->tree, QStringLiteral("Device@meter96.gsd")).size(), 1);
-    QCOMPARE(ChildTexts(fx_->catalog->TVRootNode).size(), 4);
+    QCOMPARE(ChildTexts(fx_->catalog->StateForTests().TVRootNode).size(), 4);
   }
 
   void refusedFilesAndNames() {
@@ -237,8 +237,8 @@ class CatalogFilesTest : public QObject {
     QVERIFY(!QFileInfo::exists(CatalogFile("ZEP0B13.GSD")));
     QVERIFY(!QFileInfo::exists(bitmaps + "/ZEP0B13.bmp"));
     QVERIFY(QFileInfo::exists(bitmaps + "/ZEP0B13.gif"));
-    QCOMPARE(ChildTexts(fx_->catalog->TVRootNode), (QStringList{"I/O", "Drives"}));
-    QCOMPARE(fx_->catalog->GSDPopUpNode, nullptr);
+    QCOMPARE(ChildTexts(fx_->catalog->StateForTests().TVRootNode), (QStringList{"I/O", "Drives"}));
+    QCOMPARE(fx_->catalog->StateForTests().GSDPopUpNode, nullptr);
   }
 
   void removeKeepsAPictureOtherFilesName() {
@@ -254,7 +254,7 @@ class CatalogFilesTest : public QObject {
     QVERIFY(!Installed(QStringLiteral("SHARE1.GSD")));
     QVERIFY(QFileInfo::exists(fx_->window->TrellanBitmapPath + "/SHARED.bmp"));
     // The vendor keeps its other device.
-    QCOMPARE(ChildTexts(Child(Child(fx_->catalog->TVRootNode, "I/O"), "V")), QStringList{"Two"});
+    QCOMPARE(ChildTexts(Child(Child(fx_->catalog->StateForTests().TVRootNode, "I/O"), "V")), QStringList{"Two"});
     RightClick(Node(QStringLiteral("Device@SHARE2.GSD")));
     fx_->boxes->answers = {MsgAnsYes};
     fx_->window->GSDPopUpDeinstallGSDFile->trigger();
@@ -293,7 +293,7 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(fx_->window->TrellanBitmapPath, newFolder + QStringLiteral("/Bitmap"));
     // The empty folder received the master module's GSD file.
     QVERIFY(QFileInfo::exists(newFolder + "/ZEPF0A1C.GSD"));
-    QCOMPARE(fx_->catalog->TVRootNode->childCount(), 0);
+    QCOMPARE(fx_->catalog->StateForTests().TVRootNode->childCount(), 0);
     QCOMPARE(ChildTexts(fx_->tree->topLevelItem(1)), QStringList{"Ferrix-M DP Master"});
     QVERIFY(!Installed(QStringLiteral("ZEP0B10.GSD")));
     QCOMPARE(fx_->window->lblGSDPath->toolTip(), newFolder);

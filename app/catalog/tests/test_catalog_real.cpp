@@ -11,7 +11,7 @@ class CatalogRealTest : public QObject {
     PbCore::Instance().PBCORE_DeInstallAll();
     return fx_->window->InitializeTreeView(folder);
   }
-  QTreeWidgetItem* Root() const { return fx_->catalog->TVRootNode; }
+  QTreeWidgetItem* Root() const { return fx_->catalog->StateForTests().TVRootNode; }
   QTreeWidgetItem* MasterGroup() const { return fx_->tree->topLevelItem(1); }
 
  private slots:

@@ -18,7 +18,7 @@ class CatalogTreeTest : public QObject {
     PbCore::Instance().PBCORE_DeInstallAll();
     return fx_->window->InitializeTreeView(folder);
   }
-  QTreeWidgetItem* Root() const { return fx_->catalog->TVRootNode; }
+  QTreeWidgetItem* Root() const { return fx_->catalog->StateForTests().TVRootNode; }
   QTreeWidgetItem* MasterGroup() const { return fx_->tree->topLevelItem(1); }
   QPoint PointOf(QTreeWidgetItem* node) {
     for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) p->setExpanded(true);
@@ -213,10 +213,10 @@ class CatalogTreeTest : public QObject {
                          w->GSDPopUPAddDeviceToBusView->isEnabled()};
     };
     QCOMPARE(popup(nullptr), (QList<bool>{true, false, false, false, false}));
-    QCOMPARE(fx_->catalog->GSDPopUpNode, nullptr);
+    QCOMPARE(fx_->catalog->StateForTests().GSDPopUpNode, nullptr);
     QCOMPARE(popup(Root()), (QList<bool>{true, false, false, false, false}));
     QCOMPARE(popup(device), (QList<bool>{true, true, true, true, false}));
-    QCOMPARE(fx_->catalog->GSDPopUpNode, device);
+    QCOMPARE(fx_->catalog->StateForTests().GSDPopUpNode, device);
     // No bus view: nothing to add to.
     QCOMPARE(popup(master), (QList<bool>{true, true, true, true, false}));
     device->setExpanded(true);
@@ -405,10 +405,10 @@ class CatalogTreeTest : public QObject {
 
   void panelHandleAndSplitter() {
     TreLLANCatalog* c = fx_->catalog;
-    QVERIFY(c->GSDLabel != nullptr);
-    QCOMPARE(c->GSDLabel->text(), QStringLiteral("<<"));
+    QVERIFY(c->StateForTests().GSDLabel != nullptr);
+    QCOMPARE(c->StateForTests().GSDLabel->text(), QStringLiteral("<<"));
     c->GSDLabel_Click();
-    QCOMPARE(c->GSDLabel->text(), QStringLiteral(">>"));
+    QCOMPARE(c->StateForTests().GSDLabel->text(), QStringLiteral(">>"));
     QVERIFY(std::abs(c->PanelWidthTwips() - 500) < 15);
     // A drag in between does not change where the next click goes.
     c->GSDSplit_MouseDown();
@@ -418,13 +418,13 @@ class CatalogTreeTest : public QObject {
     c->GSDSplit_MouseMove(1500);  // no button down: nothing
     QVERIFY(std::abs(c->PanelWidthTwips() - 2000) < 15);
     c->GSDLabel_Click();
-    QCOMPARE(c->GSDLabel->text(), QStringLiteral("<<"));
+    QCOMPARE(c->StateForTests().GSDLabel->text(), QStringLiteral("<<"));
     QVERIFY(std::abs(c->PanelWidthTwips() - 3840) < 15);
     // Dragging below the collapsed width: 500 and the collapsed mark.
     c->GSDSplit_MouseDown();
     c->GSDSplit_MouseMove(-5000);
     QVERIFY(std::abs(c->PanelWidthTwips() - 500) < 15);
-    QCOMPARE(c->GSDLabel->text(), QStringLiteral(">>"));
+    QCOMPARE(c->StateForTests().GSDLabel->text(), QStringLiteral(">>"));
   }
 
   // Where the handle, the tree and the folder label sit after each way of
@@ -444,22 +444,23 @@ class CatalogTreeTest : public QObject {
       return near(tree.x(), 100) && std::abs(tree.width() - (inner() - TwipsToPixels(160))) <= 1;
     };
 
-    QVERIFY2(near(c->GSDLabel->x(), 3480), qPrintable(QString::number(c->GSDLabel->x())));
+    QVERIFY2(near(c->StateForTests().GSDLabel->x(), 3480),
+             qPrintable(QString::number(c->StateForTests().GSDLabel->x())));
     QVERIFY(treeFits());
     c->GSDLabel_Click();  // collapse
-    QVERIFY(near(c->GSDLabel->x(), 100));
+    QVERIFY(near(c->StateForTests().GSDLabel->x(), 100));
     QVERIFY(treeFits());
     c->GSDLabel_Click();  // expand
-    QVERIFY(near(c->GSDLabel->x(), 3480));
+    QVERIFY(near(c->StateForTests().GSDLabel->x(), 3480));
 
     c->GSDSplit_MouseDown();
     c->GSDSplit_MouseMove(600);
     QApplication::processEvents();
-    QVERIFY(std::abs(c->GSDLabel->x() - (inner() - TwipsToPixels(255))) <= 1);
+    QVERIFY(std::abs(c->StateForTests().GSDLabel->x() - (inner() - TwipsToPixels(255))) <= 1);
     QVERIFY(treeFits());
     // The folder label's text ends before the handle, however long the folder.
     const QLabel* path = w->lblGSDPath;
-    QVERIFY(path->geometry().x() + path->contentsRect().right() < c->GSDLabel->x());
+    QVERIFY(path->geometry().x() + path->contentsRect().right() < c->StateForTests().GSDLabel->x());
     QVERIFY(path->minimumSizeHint().width() < TwipsToPixels(500));
 
     // A drag far to the right stops 1000 twips short of the window's right edge.

@@ -1,0 +1,45 @@
+// What the catalog's collaborators share: the main window it works in, the
+// tree and panel controls it took over, the remembered nodes and the folders
+// of the last install. The catalog object owns it and hands it to its
+// collaborators; nothing else reaches it (tests through the catalog's seam).
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class CatalogBusView;
+class QLabel;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TreLLAN;
+
+struct CatalogState {
+  TreLLAN* main = nullptr;
+  QTreeWidget* tree = nullptr;
+  QSplitter* splitter = nullptr;
+  // The panel's collapse handle over the folder label's right end.
+  QLabel* GSDLabel = nullptr;
+  std::array<QString, 257> CategoryCaptions{};
+  bool rebuilding = false;
+  QTreeWidgetItem* TVRootNode = nullptr;
+  QTreeWidgetItem* TVNewDeviceNode = nullptr;
+  QTreeWidgetItem* GSDPopUpNode = nullptr;
+  QString InstallGSDDir;
+  QString GSDInstallDir;
+  int16_t GSDSplitMoving = 0;
+};
+
+// What the collaborators ask of the catalog object itself.
+class CatalogHost {
+ public:
+  virtual ~CatalogHost() = default;
+  // Takes over the main window's catalog panel: the tree's and the panel's
+  // events come to the catalog from then on. Once per main window.
+  virtual void Attach(TreLLAN& main) = 0;
+  // The active bus view (the frame's current child window) as a catalog
+  // target; nullptr when there is none.
+  virtual CatalogBusView* ActiveBusView() const = 0;
+};
