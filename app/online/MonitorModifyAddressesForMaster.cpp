@@ -143,7 +143,14 @@ void MonitorModifyAddressesForMaster::BuildControls() {
   MSFlexGridLiveList->setGeometry(TwipsToPixels(gridTwips));
   MSFlexGridAddr = MakeGrid(frmAddresses, "MSFlexGridAddr", kAddrGridRows, 5);
   MSFlexGridAddr->setGeometry(TwipsToPixels(gridTwips));
+  BuildCellEditors();
+  BuildInformationPage();
+  BuildButtons();
+  ConnectControls();
+  editors_ = new AddressGridEditors(*this);
+}
 
+void MonitorModifyAddressesForMaster::BuildCellEditors() {
   // The in-place editors lie over the address grid's cells.
   QWidget* cells = MSFlexGridAddr->viewport();
   ComboInOutPut = new QComboBox(cells);
@@ -160,7 +167,9 @@ void MonitorModifyAddressesForMaster::BuildControls() {
        std::initializer_list<QWidget*>{ComboInOutPut, ComboFormat, txtStart, txtLength, txtChangeValue})
     editor->hide();
   txtChangeValue->installEventFilter(this);
+}
 
+void MonitorModifyAddressesForMaster::BuildInformationPage() {
   const auto info = [this](const char* caption, const char* value, int index, QLabel*& captionLabel,
                            QLabel*& valueLabel) {
     const int top = 480 + index * 480;
@@ -178,7 +187,9 @@ void MonitorModifyAddressesForMaster::BuildControls() {
   info("lblSerialNo", "lblSerialNoValue", 3, lblSerialNo, lblSerialNoValue);
   info("lblBootLoaderVersion", "lblBootLoaderVersionValue", 4, lblBootLoaderVersion, lblBootLoaderVersionValue);
   info("lblModuleVersion", "lblModuleVersionValue", 5, lblModuleVersion, lblModuleVersionValue);
+}
 
+void MonitorModifyAddressesForMaster::BuildButtons() {
   const auto button = [this](const char* name, const QString& caption, int left, int width) {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(QLatin1String(name));
@@ -202,7 +213,9 @@ void MonitorModifyAddressesForMaster::BuildControls() {
   TimerAddr = new QTimer(this);
   TimerAddr->setObjectName(QStringLiteral("TimerAddr"));
   TimerAddr->setInterval(kCycleMs);
+}
 
+void MonitorModifyAddressesForMaster::ConnectControls() {
   connect(cmdOK, &QPushButton::clicked, this, &MonitorModifyAddressesForMaster::cmdOK_Click);
   connect(cmdHelp, &QPushButton::clicked, this, &MonitorModifyAddressesForMaster::cmdHelp_Click);
   connect(cmdGetLiveList, &QPushButton::clicked, this, &MonitorModifyAddressesForMaster::cmdGetLiveList_Click);
@@ -220,7 +233,6 @@ void MonitorModifyAddressesForMaster::BuildControls() {
   connect(MSFlexGridLiveList->verticalScrollBar(), &QScrollBar::valueChanged, this,
           &MonitorModifyAddressesForMaster::MSFlexGridLiveList_Click);
   connect(txtChangeValue, &QLineEdit::textChanged, this, [this] { addressGrid_->txtChangeValue_Change(); });
-  editors_ = new AddressGridEditors(*this);
 }
 
 void MonitorModifyAddressesForMaster::Form_Load() {

@@ -175,7 +175,12 @@ class MonitorModifyAddressesForMaster : public QDialog, public MouseWheelTarget 
 
  private:
   void Form_Load();
+  // The controls, page by page.
   void BuildControls();
+  void BuildCellEditors();
+  void BuildInformationPage();
+  void BuildButtons();
+  void ConnectControls();
   void FillHardwareInformation();
   void ShowAddressListFile();
 

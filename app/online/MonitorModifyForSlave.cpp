@@ -76,8 +76,7 @@ QString KeyText(const char* key) {
 
 }  // namespace
 
-MonitorModifyForSlave::MonitorModifyForSlave(QWidget* parent)
-    : QDialog(parent), rows_(std::make_unique<SlaveMonitorRows>(*this)) {
+MonitorModifyForSlave::MonitorModifyForSlave(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("MonitorModifyForSlave"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -95,8 +94,69 @@ MonitorModifyForSlave::~MonitorModifyForSlave() {
   WindowRegistry::Instance().Remove(this);
 }
 
+namespace {
+
+QGroupBox* Frame(QWidget* page, const char* name, const QString& caption, const QRect& twips) {
+  auto* f = new QGroupBox(caption, page);
+  f->setObjectName(QLatin1String(name));
+  f->setGeometry(TwipsToPixels(twips));
+  return f;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text, int left, int top, int width) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QLatin1String(name));
+  l->setGeometry(TwipsToPixels(QRect(left, top, width, 285)));
+  return l;
+}
+
+ValidatingLineEdit* Box(QWidget* parent, const char* name, int left, int top, int width) {
+  auto* e = new ValidatingLineEdit(parent);
+  e->setObjectName(QLatin1String(name));
+  e->setGeometry(TwipsToPixels(QRect(left, top, width, 315)));
+  return e;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& twips) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QLatin1String(name));
+  b->setGeometry(TwipsToPixels(twips));
+  b->setAutoDefault(false);
+  return b;
+}
+
+QLineEdit* CellEditor(QWidget* parent, const char* name) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QLatin1String(name));
+  e->setFrame(false);
+  e->hide();
+  return e;
+}
+
+QComboBox* FormatList(QWidget* parent, const char* name) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QLatin1String(name));
+  c->hide();
+  return c;
+}
+
+}  // namespace
+
 void MonitorModifyForSlave::BuildControls() {
   setFixedSize(TwipsToPixels(QSize(9900, 7080)));
+  const QList<QWidget*> pages = BuildPages();
+  BuildGridPages(pages[kPageModules], pages[kPageTags]);
+  BuildDiagnosisPage(pages[kPageDiagnosis]);
+  BuildDpv1Page(pages[kPageDpv1]);
+  BuildButtons();
+  ConnectControls();
+  rows_ = std::make_unique<SlaveMonitorRows>(grids_, state_);
+  editors_ = new SlaveMonitorEditors(this, grids_, state_, *rows_,
+                                     [this](bool input, int row) { OpenModuleMonitor(input, row); });
+  dpv1_ = new SlaveMonitorDpv1(this, dpv1Controls_, state_);
+}
+
+QList<QWidget*> MonitorModifyForSlave::BuildPages() {
   MonitorModifyForSlaveTab = new QTabWidget(this);
   MonitorModifyForSlaveTab->setObjectName(QStringLiteral("MonitorModifyForSlaveTab"));
   MonitorModifyForSlaveTab->setGeometry(TwipsToPixels(QRect(120, 120, 9660, 6120)));
@@ -108,48 +168,35 @@ void MonitorModifyForSlave::BuildControls() {
     MonitorModifyForSlaveTab->addTab(page, caption);
     pages.append(page);
   }
-  const auto frame = [](QWidget* page, const char* name, const QString& caption, const QRect& twips) {
-    auto* f = new QGroupBox(caption, page);
-    f->setObjectName(QLatin1String(name));
-    f->setGeometry(TwipsToPixels(twips));
-    return f;
-  };
+  return pages;
+}
+
+void MonitorModifyForSlave::BuildGridPages(QWidget* modules, QWidget* tags) {
   const QRect upper(60, 60, 9420, 2760);
   const QRect lower(60, 2880, 9420, 2760);
-  const QRect gridTwips(120, 300, 9180, 2340);
-  frmInputModule = frame(pages[kPageModules], "frmInputModule", QStringLiteral("Input"), upper);
-  frmOutputModule = frame(pages[kPageModules], "frmOutputModule", QStringLiteral("Output"), lower);
-  frmInputTag = frame(pages[kPageTags], "frmInputTag", QStringLiteral("Input"), upper);
-  frmOutputTag = frame(pages[kPageTags], "frmOutputTag", QStringLiteral("Output"), lower);
-  frmSlaveDiagnostic = frame(pages[kPageDiagnosis], "frmSlaveDiagnostic", QStringLiteral("Slave diagnostic in detail"),
-                             QRect(60, 60, 9420, 5200));
-  MSFlexGridInputModule = MakeGrid(frmInputModule, "MSFlexGridInputModule", 5);
-  MSFlexGridOutputModule = MakeGrid(frmOutputModule, "MSFlexGridOutputModule", 5);
-  MSFlexGridInputTag = MakeGrid(frmInputTag, "MSFlexGridInputTag", 6);
-  MSFlexGridOutputTag = MakeGrid(frmOutputTag, "MSFlexGridOutputTag", 6);
-  for (QTableWidget* grid : {MSFlexGridInputModule, MSFlexGridOutputModule, MSFlexGridInputTag, MSFlexGridOutputTag})
-    grid->setGeometry(TwipsToPixels(gridTwips));
+  frmInputModule = Frame(modules, "frmInputModule", QStringLiteral("Input"), upper);
+  frmOutputModule = Frame(modules, "frmOutputModule", QStringLiteral("Output"), lower);
+  frmInputTag = Frame(tags, "frmInputTag", QStringLiteral("Input"), upper);
+  frmOutputTag = Frame(tags, "frmOutputTag", QStringLiteral("Output"), lower);
+  SlaveMonitorGrids& g = grids_;
+  g.MSFlexGridInputModule = MakeGrid(frmInputModule, "MSFlexGridInputModule", 5);
+  g.MSFlexGridOutputModule = MakeGrid(frmOutputModule, "MSFlexGridOutputModule", 5);
+  g.MSFlexGridInputTag = MakeGrid(frmInputTag, "MSFlexGridInputTag", 6);
+  g.MSFlexGridOutputTag = MakeGrid(frmOutputTag, "MSFlexGridOutputTag", 6);
+  for (QTableWidget* grid :
+       {g.MSFlexGridInputModule, g.MSFlexGridOutputModule, g.MSFlexGridInputTag, g.MSFlexGridOutputTag})
+    grid->setGeometry(TwipsToPixels(QRect(120, 300, 9180, 2340)));
+  g.txtInModule = CellEditor(g.MSFlexGridInputModule->viewport(), "txtInModule");
+  g.txtOutModule = CellEditor(g.MSFlexGridOutputModule->viewport(), "txtOutModule");
+  g.ComboInModule = FormatList(g.MSFlexGridInputModule->viewport(), "ComboInModule");
+  g.ComboOutModule = FormatList(g.MSFlexGridOutputModule->viewport(), "ComboOutModule");
+  g.txtInTag = CellEditor(g.MSFlexGridInputTag->viewport(), "txtInTag");
+  g.txtOutTag = CellEditor(g.MSFlexGridOutputTag->viewport(), "txtOutTag");
+}
 
-  const auto editor = [](QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setFrame(false);
-    e->hide();
-    return e;
-  };
-  const auto formatList = [](QWidget* parent, const char* name) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->hide();
-    return c;
-  };
-  txtInModule = editor(MSFlexGridInputModule->viewport(), "txtInModule");
-  txtOutModule = editor(MSFlexGridOutputModule->viewport(), "txtOutModule");
-  ComboInModule = formatList(MSFlexGridInputModule->viewport(), "ComboInModule");
-  ComboOutModule = formatList(MSFlexGridOutputModule->viewport(), "ComboOutModule");
-  txtInTag = editor(MSFlexGridInputTag->viewport(), "txtInTag");
-  txtOutTag = editor(MSFlexGridOutputTag->viewport(), "txtOutTag");
-
+void MonitorModifyForSlave::BuildDiagnosisPage(QWidget* page) {
+  frmSlaveDiagnostic =
+      Frame(page, "frmSlaveDiagnostic", QStringLiteral("Slave diagnostic in detail"), QRect(60, 60, 9420, 5200));
   txtSlaveDiag = new QPlainTextEdit(frmSlaveDiagnostic);
   txtSlaveDiag->setObjectName(QStringLiteral("txtSlaveDiag"));
   txtSlaveDiag->setGeometry(TwipsToPixels(QRect(120, 300, 9180, 4780)));
@@ -162,85 +209,68 @@ void MonitorModifyForSlave::BuildControls() {
   chkDetailDiagSlave->setObjectName(QStringLiteral("chkDetailDiagSlave"));
   chkDetailDiagSlave->setGeometry(TwipsToPixels(QRect(5400, 120, 4200, 300)));
   chkDetailDiagSlave->hide();
+}
 
-  // DP-V1 page.
-  QWidget* dpv1 = pages[kPageDpv1];
-  frmRead = frame(dpv1, "frmRead", QStringLiteral("Read Data"), QRect(60, 60, 9420, 2760));
-  frmWrite = frame(dpv1, "frmWrite", QStringLiteral("Write Data"), QRect(60, 2880, 9420, 2760));
-  const auto label = [](QWidget* parent, const char* name, const QString& text, int left, int top, int width) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(TwipsToPixels(QRect(left, top, width, 285)));
-    return l;
-  };
-  const auto box = [](QWidget* parent, const char* name, int left, int top, int width) {
-    auto* e = new ValidatingLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(TwipsToPixels(QRect(left, top, width, 315)));
-    return e;
-  };
-  const auto button = [](QWidget* parent, const char* name, const QString& caption, const QRect& twips) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(TwipsToPixels(twips));
-    b->setAutoDefault(false);
-    return b;
-  };
-  lblSlotR = label(frmRead, "lblSlotR", QStringLiteral("Slot:"), 240, 420, 900);
-  txtSlotR = box(frmRead, "txtSlotR", 1200, 390, 700);
-  lblIndexR = label(frmRead, "lblIndexR", QStringLiteral("Index:"), 2100, 420, 900);
-  TxtIndexR = box(frmRead, "TxtIndexR", 3060, 390, 700);
-  lblReadLen = label(frmRead, "lblReadLen", QStringLiteral("Length:"), 3960, 420, 900);
-  txtReadLen = box(frmRead, "txtReadLen", 4920, 390, 700);
-  cmdRead = button(frmRead, "cmdRead", QStringLiteral("Read Data"), QRect(7800, 360, 1400, 375));
-  lblDataR = label(frmRead, "lblDataR", QStringLiteral("Data:"), 240, 960, 900);
-  LblHexR = label(frmRead, "LblHexR", QStringLiteral("(hex)"), 240, 1240, 900);
-  txtDataRValue = new QPlainTextEdit(frmRead);
-  txtDataRValue->setObjectName(QStringLiteral("txtDataRValue"));
-  txtDataRValue->setGeometry(TwipsToPixels(QRect(1200, 930, 8000, 780)));
-  txtDataRValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  txtDataRValue->setLineWrapMode(QPlainTextEdit::NoWrap);
-  txtDataRValue->setBackgroundRole(QPalette::Button);
-  txtDataRValue->viewport()->setBackgroundRole(QPalette::Button);
-  lblStatusR = label(frmRead, "lblStatusR", QStringLiteral("Status"), 240, 1800, 900);
-  lblStatusRValue = label(frmRead, "lblStatusRValue", QString(), 1200, 1800, 8000);
-  LblSlotW = label(frmWrite, "LblSlotW", QStringLiteral("Slot:"), 240, 420, 900);
-  txtSlotW = box(frmWrite, "txtSlotW", 1200, 390, 700);
-  lblIndexW = label(frmWrite, "lblIndexW", QStringLiteral("Index:"), 2100, 420, 900);
-  txtIndexW = box(frmWrite, "txtIndexW", 3060, 390, 700);
-  lblWriteLen = label(frmWrite, "lblWriteLen", QStringLiteral("Length:"), 3960, 420, 900);
-  txtWriteLen = box(frmWrite, "txtWriteLen", 4920, 390, 700);
-  cmdWrite = button(frmWrite, "cmdWrite", QStringLiteral("Write Data"), QRect(7800, 360, 1400, 375));
-  lblDataW = label(frmWrite, "lblDataW", QStringLiteral("Data:"), 240, 960, 900);
-  lblHexW = label(frmWrite, "lblHexW", QStringLiteral("(hex)"), 240, 1240, 900);
-  txtDataW = box(frmWrite, "txtDataW", 1200, 930, 8000);
-  lblStatusW = label(frmWrite, "lblStatusW", QStringLiteral("Status"), 240, 1800, 900);
-  lblStatusWValue = label(frmWrite, "lblStatusWValue", QString(), 1200, 1800, 8000);
+void MonitorModifyForSlave::BuildDpv1Page(QWidget* page) {
+  SlaveMonitorDpv1Controls& d = dpv1Controls_;
+  frmRead = Frame(page, "frmRead", QStringLiteral("Read Data"), QRect(60, 60, 9420, 2760));
+  lblSlotR = Label(frmRead, "lblSlotR", QStringLiteral("Slot:"), 240, 420, 900);
+  d.txtSlotR = Box(frmRead, "txtSlotR", 1200, 390, 700);
+  lblIndexR = Label(frmRead, "lblIndexR", QStringLiteral("Index:"), 2100, 420, 900);
+  d.TxtIndexR = Box(frmRead, "TxtIndexR", 3060, 390, 700);
+  lblReadLen = Label(frmRead, "lblReadLen", QStringLiteral("Length:"), 3960, 420, 900);
+  d.txtReadLen = Box(frmRead, "txtReadLen", 4920, 390, 700);
+  d.cmdRead = Button(frmRead, "cmdRead", QStringLiteral("Read Data"), QRect(7800, 360, 1400, 375));
+  lblDataR = Label(frmRead, "lblDataR", QStringLiteral("Data:"), 240, 960, 900);
+  LblHexR = Label(frmRead, "LblHexR", QStringLiteral("(hex)"), 240, 1240, 900);
+  d.txtDataRValue = new QPlainTextEdit(frmRead);
+  d.txtDataRValue->setObjectName(QStringLiteral("txtDataRValue"));
+  d.txtDataRValue->setGeometry(TwipsToPixels(QRect(1200, 930, 8000, 780)));
+  d.txtDataRValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  d.txtDataRValue->setLineWrapMode(QPlainTextEdit::NoWrap);
+  d.txtDataRValue->setBackgroundRole(QPalette::Button);
+  d.txtDataRValue->viewport()->setBackgroundRole(QPalette::Button);
+  lblStatusR = Label(frmRead, "lblStatusR", QStringLiteral("Status"), 240, 1800, 900);
+  d.lblStatusRValue = Label(frmRead, "lblStatusRValue", QString(), 1200, 1800, 8000);
 
-  cmdOK = button(this, "cmdOK", QStringLiteral("OK"), QRect(120, 6480, 1215, 375));
-  cmdHelp = button(this, "cmdHelp", QStringLiteral("Help"), QRect(8565, 6480, 1215, 375));
+  frmWrite = Frame(page, "frmWrite", QStringLiteral("Write Data"), QRect(60, 2880, 9420, 2760));
+  LblSlotW = Label(frmWrite, "LblSlotW", QStringLiteral("Slot:"), 240, 420, 900);
+  d.txtSlotW = Box(frmWrite, "txtSlotW", 1200, 390, 700);
+  lblIndexW = Label(frmWrite, "lblIndexW", QStringLiteral("Index:"), 2100, 420, 900);
+  d.txtIndexW = Box(frmWrite, "txtIndexW", 3060, 390, 700);
+  lblWriteLen = Label(frmWrite, "lblWriteLen", QStringLiteral("Length:"), 3960, 420, 900);
+  d.txtWriteLen = Box(frmWrite, "txtWriteLen", 4920, 390, 700);
+  d.cmdWrite = Button(frmWrite, "cmdWrite", QStringLiteral("Write Data"), QRect(7800, 360, 1400, 375));
+  lblDataW = Label(frmWrite, "lblDataW", QStringLiteral("Data:"), 240, 960, 900);
+  lblHexW = Label(frmWrite, "lblHexW", QStringLiteral("(hex)"), 240, 1240, 900);
+  d.txtDataW = Box(frmWrite, "txtDataW", 1200, 930, 8000);
+  lblStatusW = Label(frmWrite, "lblStatusW", QStringLiteral("Status"), 240, 1800, 900);
+  d.lblStatusWValue = Label(frmWrite, "lblStatusWValue", QString(), 1200, 1800, 8000);
+}
+
+void MonitorModifyForSlave::BuildButtons() {
+  grids_.cmdOK = Button(this, "cmdOK", QStringLiteral("OK"), QRect(120, 6480, 1215, 375));
+  cmdHelp = Button(this, "cmdHelp", QStringLiteral("Help"), QRect(8565, 6480, 1215, 375));
   ProgressBarSlave = new QProgressBar(this);
   ProgressBarSlave->setObjectName(QStringLiteral("ProgressBarSlave"));
   ProgressBarSlave->setRange(0, 100);
   ProgressBarSlave->setTextVisible(false);
   ProgressBarSlave->setGeometry(TwipsToPixels(QRect(6840, 6540, 1440, 255)));
+  grids_.TimerSlave = new QTimer(this);
+  grids_.TimerSlave->setObjectName(QStringLiteral("TimerSlave"));
+  grids_.TimerSlave->setInterval(kCycleMs);
+}
 
-  TimerSlave = new QTimer(this);
-  TimerSlave->setObjectName(QStringLiteral("TimerSlave"));
-  TimerSlave->setInterval(kCycleMs);
-
-  connect(cmdOK, &QPushButton::clicked, this, &MonitorModifyForSlave::cmdOK_Click);
+void MonitorModifyForSlave::ConnectControls() {
+  connect(grids_.cmdOK, &QPushButton::clicked, this, &MonitorModifyForSlave::cmdOK_Click);
   // Help opens on the completed click only, once.
   connect(cmdHelp, &QPushButton::clicked, this, &MonitorModifyForSlave::cmdHelp_Click);
-  connect(TimerSlave, &QTimer::timeout, this, &MonitorModifyForSlave::TimerSlave_Timer);
+  connect(grids_.TimerSlave, &QTimer::timeout, this, &MonitorModifyForSlave::TimerSlave_Timer);
   connect(MonitorModifyForSlaveTab, &QTabWidget::currentChanged, this,
           &MonitorModifyForSlave::MonitorModifyForSlaveTab_Click);
   connect(chkDetailDiagSlave, &QCheckBox::clicked, this, &MonitorModifyForSlave::chkDetailDiagSlave_Click);
   connect(txtSlaveDiag, &QPlainTextEdit::textChanged, this, &MonitorModifyForSlave::txtSlaveDiag_Change);
   MonitorModifyForSlaveTab->tabBar()->installEventFilter(this);
-
-  editors_ = new SlaveMonitorEditors(*this);
-  dpv1_ = new SlaveMonitorDpv1(*this);
   const auto pressed = [this](QTableWidget* grid, bool module, bool input) {
     connect(grid, &QTableWidget::cellPressed, this, [this, module, input](int row, int col) {
       if (module)
@@ -252,24 +282,27 @@ void MonitorModifyForSlave::BuildControls() {
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { editors_->CloseAll(); });
     connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { editors_->CloseAll(); });
   };
-  pressed(MSFlexGridInputModule, true, true);
-  pressed(MSFlexGridOutputModule, true, false);
-  pressed(MSFlexGridInputTag, false, true);
-  pressed(MSFlexGridOutputTag, false, false);
+  pressed(grids_.MSFlexGridInputModule, true, true);
+  pressed(grids_.MSFlexGridOutputModule, true, false);
+  pressed(grids_.MSFlexGridInputTag, false, true);
+  pressed(grids_.MSFlexGridOutputTag, false, false);
 }
 
 void MonitorModifyForSlave::AddHelp() {
-  for (QWidget* w : std::initializer_list<QWidget*>{this, MonitorModifyForSlaveTab, cmdOK, cmdHelp})
+  for (QWidget* w : std::initializer_list<QWidget*>{this, MonitorModifyForSlaveTab, grids_.cmdOK, cmdHelp})
     HelpService::SetHelpContextID(w, kHelpWindow);
-  for (QWidget* w : std::initializer_list<QWidget*>{MSFlexGridInputModule, MSFlexGridOutputModule, txtInModule,
-                                                    ComboInModule, txtOutModule, ComboOutModule})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{grids_.MSFlexGridInputModule, grids_.MSFlexGridOutputModule, grids_.txtInModule,
+                                       grids_.ComboInModule, grids_.txtOutModule, grids_.ComboOutModule})
     HelpService::SetHelpContextID(w, kHelpModules);
-  for (QWidget* w : std::initializer_list<QWidget*>{MSFlexGridInputTag, txtInTag, MSFlexGridOutputTag, txtOutTag})
+  for (QWidget* w : std::initializer_list<QWidget*>{grids_.MSFlexGridInputTag, grids_.txtInTag,
+                                                    grids_.MSFlexGridOutputTag, grids_.txtOutTag})
     HelpService::SetHelpContextID(w, kHelpTags);
   for (QWidget* w : std::initializer_list<QWidget*>{txtSlaveDiag, chkDetailDiagSlave})
     HelpService::SetHelpContextID(w, kHelpDiagnosis);
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{txtSlotR, TxtIndexR, cmdRead, txtSlotW, txtIndexW, txtDataW, cmdWrite})
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           dpv1Controls_.txtSlotR, dpv1Controls_.TxtIndexR, dpv1Controls_.cmdRead, dpv1Controls_.txtSlotW,
+           dpv1Controls_.txtIndexW, dpv1Controls_.txtDataW, dpv1Controls_.cmdWrite})
     HelpService::SetHelpContextID(w, kHelpDpv1);
   HelpService::InstallContextHelp(this);
 }
@@ -278,8 +311,8 @@ void MonitorModifyForSlave::Form_Load() {
   AddHelp();
   if (const TreLLAN* main = TreLLAN::Instance(); main != nullptr && !main->LogoPath.isEmpty())
     setWindowIcon(QIcon(main->LogoPath));
-  HeartbeatValue = 0;
-  HeartbeatDown = 0;
+  state_.HeartbeatValue = 0;
+  state_.HeartbeatDown = 0;
   ProgressBarSlave->setValue(0);
   MonitorModifyForSlaveTab->setTabEnabled(kPageDpv1, false);
   PlaceOverMainWindow(this);
@@ -296,22 +329,23 @@ void MonitorModifyForSlave::GetDataForMonitorModify(const QString& SlaveName, co
 void MonitorModifyForSlave::SetUp(const QString& SlaveName, const QString& adresse, QWidget* parentForm,
                                   int32_t PBNoVal) {
   PbCore& core = PbCore::Instance();
-  ParentForm = parentForm;
-  PBNo = PBNoVal;
-  SlaveAddress = static_cast<int32_t>(std::nearbyint(LeadingNumber(adresse.trimmed())));
-  InModuleRow = OutModuleRow = InTagRow = OutTagRow = 1;
-  DPV1Started = 0;
+  parentForm_ = parentForm;
+  state_.PBNo = PBNoVal;
+  state_.SlaveAddress = static_cast<int32_t>(std::nearbyint(LeadingNumber(adresse.trimmed())));
+  state_.InModuleRow = state_.OutModuleRow = state_.InTagRow = state_.OutTagRow = 1;
+  state_.DPV1Started = 0;
   setWindowTitle(KeyText("/SlaveProperty/MMCaption") + QStringLiteral(" (") + adresse.trimmed() + QStringLiteral(") ") +
                  SlaveName);
-  DPV1Setting = Setting(QStringLiteral("DPV1_MC2")).value_or(QString());
+  state_.DPV1Setting = Setting(QStringLiteral("DPV1_MC2")).value_or(QString());
   SetLanguage();
-  for (QComboBox* list : {ComboOutModule, ComboInModule}) {
+  for (QComboBox* list : {grids_.ComboOutModule, grids_.ComboInModule}) {
     const QSignalBlocker quiet(list);
     list->clear();
-    list->addItems({FormatHex, FormatBin, FormatBool, FormatDec, FormatReal, FormatStr});
+    list->addItems(
+        {state_.FormatHex, state_.FormatBin, state_.FormatBool, state_.FormatDec, state_.FormatReal, state_.FormatStr});
     list->setCurrentIndex(0);
   }
-  core.PBCORE_SetActiveSlave(PBNo, SlaveAddress);
+  core.PBCORE_SetActiveSlave(state_.PBNo, state_.SlaveAddress);
   rows_->Walk();
 
   bool dpv1 = false;
@@ -322,9 +356,9 @@ void MonitorModifyForSlave::SetUp(const QString& SlaveName, const QString& adres
   }
   MonitorModifyForSlaveTab->setTabEnabled(kPageDpv1, dpv1);
 
-  DiagMode = kSlaveDiagSummary;
+  state_.DiagMode = kSlaveDiagSummary;
   ReadDiagnosis(false);
-  TimerSlave->start();
+  grids_.TimerSlave->start();
   {
     const QSignalBlocker quiet(MonitorModifyForSlaveTab);
     MonitorModifyForSlaveTab->setCurrentIndex(kPageModules);
@@ -349,18 +383,29 @@ void MonitorModifyForSlave::SetLanguage() {
   title(frmOutputTag, "/SlaveProperty/FrmOutput");
   title(frmSlaveDiagnostic, "/SlaveProperty/FrmSlaveDiagnostic");
   caption(chkDetailDiagSlave, "/SlaveProperty/ChkDetailDiagSlave");
-  caption(cmdOK, "/CmdOk");
+  caption(grids_.cmdOK, "/CmdOk");
   if (const auto t = Lng(QStringLiteral("/CmdHelp"))) cmdHelp->setText(GetMenuWithAlt(*t));
-  for (QTableWidget* grid : {MSFlexGridInputModule, MSFlexGridOutputModule}) {
+  for (QTableWidget* grid : {grids_.MSFlexGridInputModule, grids_.MSFlexGridOutputModule}) {
     grid->clearContents();
     SetMonitorGridHeadings(grid, kModuleColumns, static_cast<int>(std::size(kModuleColumns)));
   }
-  for (QTableWidget* grid : {MSFlexGridInputTag, MSFlexGridOutputTag})
+  for (QTableWidget* grid : {grids_.MSFlexGridInputTag, grids_.MSFlexGridOutputTag})
     SetMonitorGridHeadings(grid, kTagColumns, static_cast<int>(std::size(kTagColumns)));
+  SetDpv1Language();
+  ReadStateTexts();
+}
+
+void MonitorModifyForSlave::SetDpv1Language() {
+  const auto title = [](QGroupBox* frame, const char* key) {
+    if (const auto t = Lng(QLatin1String(key))) frame->setTitle(*t);
+  };
+  const auto caption = [](auto* control, const char* key) {
+    if (const auto t = Lng(QLatin1String(key))) control->setText(*t);
+  };
   title(frmRead, "/SlaveProperty/ReadData");
-  caption(cmdRead, "/SlaveProperty/ReadData");
+  caption(dpv1Controls_.cmdRead, "/SlaveProperty/ReadData");
   title(frmWrite, "/SlaveProperty/WriteData");
-  caption(cmdWrite, "/SlaveProperty/WriteData");
+  caption(dpv1Controls_.cmdWrite, "/SlaveProperty/WriteData");
   for (QLabel* l : {lblSlotR, LblSlotW}) caption(l, "/SlaveProperty/Slot");
   for (QLabel* l : {lblIndexR, lblIndexW}) caption(l, "/SlaveProperty/Index");
   for (QLabel* l : {lblReadLen, lblWriteLen}) caption(l, "/SlaveProperty/LblLength");
@@ -370,29 +415,21 @@ void MonitorModifyForSlave::SetLanguage() {
     lblStatusR->setText(*t + QLatin1Char(':'));
     lblStatusW->setText(*t + QLatin1Char(':'));
   }
-  StatusTextFault = KeyText("/Fault");
-  StatusTextOK = KeyText("/OK");
-  StatusTextDiag = KeyText("/Diag");
-  FormatHex = KeyText("/Hex");
-  FormatBool = KeyText("/Bool");
-  FormatBin = KeyText("/Bin");
-  FormatDec = KeyText("/Dec");
-  FormatReal = KeyText("/Real");
-  FormatStr = KeyText("/Str");
+}
+
+void MonitorModifyForSlave::ReadStateTexts() {
+  state_.StatusTextFault = KeyText("/Fault");
+  state_.StatusTextOK = KeyText("/OK");
+  state_.StatusTextDiag = KeyText("/Diag");
+  state_.FormatHex = KeyText("/Hex");
+  state_.FormatBool = KeyText("/Bool");
+  state_.FormatBin = KeyText("/Bin");
+  state_.FormatDec = KeyText("/Dec");
+  state_.FormatReal = KeyText("/Real");
+  state_.FormatStr = KeyText("/Str");
   for (int i = 0; i < 16; ++i)
-    TagTypeNames[static_cast<size_t>(i)] = LngText(QStringLiteral("/SlaveProperty/TagType%1").arg(i));
-  StatusTextOutside = KeyText("/Error/ErrOutSideIOData");
-}
-
-QString MonitorModifyForSlave::FormatName(int32_t code) const {
-  const QString* names[] = {&FormatHex, &FormatBin, &FormatBool, &FormatDec, &FormatReal, &FormatStr};
-  return code >= 0 && code < 6 ? *names[code] : QString();
-}
-
-int32_t MonitorModifyForSlave::FormatCode(const QString& name) const {
-  for (int32_t code = 0; code < 6; ++code)
-    if (name == FormatName(code)) return code;
-  return -1;
+    state_.TagTypeNames[static_cast<size_t>(i)] = LngText(QStringLiteral("/SlaveProperty/TagType%1").arg(i));
+  state_.StatusTextOutside = KeyText("/Error/ErrOutSideIOData");
 }
 
 QString MonitorModifyForSlave::Cell(const QTableWidget* grid, int row, int col) {
@@ -410,18 +447,19 @@ int MonitorModifyForSlave::Rows(const QTableWidget* grid) {
 // ---------------------------------------------------------------- pages, buttons
 
 void MonitorModifyForSlave::MonitorModifyForSlaveTab_Click() {
-  for (QWidget* w : std::initializer_list<QWidget*>{txtInModule, txtOutModule, ComboOutModule, ComboInModule})
+  for (QWidget* w : std::initializer_list<QWidget*>{grids_.txtInModule, grids_.txtOutModule, grids_.ComboOutModule,
+                                                    grids_.ComboInModule})
     w->hide();
-  if (!TimerSlave->isActive() && !CommunicationLost) TimerSlave->start();
+  if (!grids_.TimerSlave->isActive() && !state_.CommunicationLost) grids_.TimerSlave->start();
   const int page = MonitorModifyForSlaveTab->currentIndex();
   chkDetailDiagSlave->setVisible(page == kPageDiagnosis);
-  if (DPV1Setting == QLatin1String("1")) {
+  if (state_.DPV1Setting == QLatin1String("1")) {
     if (page == kPageDpv1) {
       PbCore::Instance().PBCORE_DPV1Start();
-      DPV1Started = 1;
-    } else if (DPV1Started == 1) {
+      state_.DPV1Started = 1;
+    } else if (state_.DPV1Started == 1) {
       PbCore::Instance().PBCORE_DPV1Stop();
-      DPV1Started = 0;
+      state_.DPV1Started = 0;
     }
   }
 }
@@ -433,7 +471,7 @@ void MonitorModifyForSlave::cmdHelp_Click() {
 }
 
 void MonitorModifyForSlave::StopDPV1IfStarted() {
-  if (DPV1Setting == QLatin1String("1") && DPV1Started == 1) PbCore::Instance().PBCORE_DPV1Stop();
+  if (state_.DPV1Setting == QLatin1String("1") && state_.DPV1Started == 1) PbCore::Instance().PBCORE_DPV1Stop();
 }
 
 void MonitorModifyForSlave::cmdOK_Click() {
@@ -444,10 +482,10 @@ void MonitorModifyForSlave::cmdOK_Click() {
 void MonitorModifyForSlave::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
-    TimerSlave->stop();
-    if (ParentForm) {
+    grids_.TimerSlave->stop();
+    if (parentForm_) {
       const TreLLAN* main = TreLLAN::Instance();
-      if (auto* timer = ParentForm->findChild<QTimer*>(QStringLiteral("TimerMonitor"))) {
+      if (auto* timer = parentForm_->findChild<QTimer*>(QStringLiteral("TimerMonitor"))) {
         if (main != nullptr && main->MonitorModify)
           timer->start();
         else
@@ -470,7 +508,7 @@ bool MonitorModifyForSlave::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseButtonRelease) {
       // A click on the current tab also restarts a stopped refresh.
       QTimer::singleShot(0, this, [this] {
-        if (!TimerSlave->isActive() && !CommunicationLost) TimerSlave->start();
+        if (!grids_.TimerSlave->isActive() && !state_.CommunicationLost) grids_.TimerSlave->start();
       });
     }
   }
@@ -481,7 +519,7 @@ bool MonitorModifyForSlave::eventFilter(QObject* watched, QEvent* event) {
 
 void MonitorModifyForSlave::TimerSlave_Timer() {
   const TreLLAN* main = TreLLAN::Instance();
-  if (!TimerSlave->isActive() || main == nullptr || !main->MonitorModify) return;
+  if (!grids_.TimerSlave->isActive() || main == nullptr || !main->MonitorModify) return;
   MonitorModifyCyclic();
 }
 
@@ -491,13 +529,13 @@ void MonitorModifyForSlave::MonitorModifyCyclic() {
   // diagnosis read runs at every tick: it is how a lost link is found.
   const MonitorCycleWatch::Look look = cycleWatch_.Next();
   if (look == MonitorCycleWatch::Look::Fresh) {
-    StepHeartbeat(HeartbeatValue, HeartbeatDown);
-    ProgressBarSlave->setValue(HeartbeatValue);
+    StepHeartbeat(state_.HeartbeatValue, state_.HeartbeatDown);
+    ProgressBarSlave->setValue(state_.HeartbeatValue);
   }
   if (look == MonitorCycleWatch::Look::Overdue) {
     rows_->ShowNotCurrent();
   } else {
-    PbCore::Instance().PBCORE_SetActiveSlave(PBNo, SlaveAddress);
+    PbCore::Instance().PBCORE_SetActiveSlave(state_.PBNo, state_.SlaveAddress);
     if (MonitorModifyForSlaveTab->currentIndex() != kPageDpv1) rows_->Refresh();
   }
   ReadDiagnosis(true);
@@ -505,13 +543,13 @@ void MonitorModifyForSlave::MonitorModifyCyclic() {
 
 void MonitorModifyForSlave::ReadDiagnosis(bool inCycle) {
   PbCore& core = PbCore::Instance();
-  int32_t mode = DiagMode;
-  const int32_t rc = core.PBCORE_GetSlaveDiag(SlaveAddress, &mode, BlankTransferText());
+  int32_t mode = state_.DiagMode;
+  const int32_t rc = core.PBCORE_GetSlaveDiag(state_.SlaveAddress, &mode, BlankTransferText());
   if (rc > 0) {
-    if (core.TransferLength() >= 0) DiagText = core.TransferText();
-    txtSlaveDiag->setPlainText(DiagText);
+    if (core.TransferLength() >= 0) state_.DiagText = core.TransferText();
+    txtSlaveDiag->setPlainText(state_.DiagText);
   } else if (rc < 0 && inCycle) {
-    TimerSlave->stop();
+    grids_.TimerSlave->stop();
     ReportCommunicationLoss(rc);
   }
 }
@@ -520,10 +558,10 @@ void MonitorModifyForSlave::ReportCommunicationLoss(int32_t code) {
   // The link to the master module is gone. A bus view whose own monitor cycle
   // runs reports it and closes its monitor windows; without one the window
   // reports it itself, once, and closes.
-  if (CommunicationLost || (code != -8 && code != -10)) return;
-  const QTimer* busCycle = ParentForm ? ParentForm->findChild<QTimer*>(QStringLiteral("TimerMonitor")) : nullptr;
+  if (state_.CommunicationLost || (code != -8 && code != -10)) return;
+  const QTimer* busCycle = parentForm_ ? parentForm_->findChild<QTimer*>(QStringLiteral("TimerMonitor")) : nullptr;
   if (busCycle != nullptr && busCycle->isActive()) return;
-  CommunicationLost = true;
+  state_.CommunicationLost = true;
   QTimer::singleShot(0, this, [this] {
     const QString text = ErrorDef_ErrMessage_GetExtErrInfo();
     MsgBox(text, MsgCritical, KeyText("/Error/ErrMonitorModifyMode"));
@@ -532,13 +570,13 @@ void MonitorModifyForSlave::ReportCommunicationLoss(int32_t code) {
 }
 
 void MonitorModifyForSlave::chkDetailDiagSlave_Click() {
-  DiagMode = chkDetailDiagSlave->isChecked() ? kSlaveDiagDetailed : kSlaveDiagSummary;
+  state_.DiagMode = chkDetailDiagSlave->isChecked() ? kSlaveDiagDetailed : kSlaveDiagSummary;
 }
 
 void MonitorModifyForSlave::txtSlaveDiag_Change() {
-  if (restoringDiag_ || txtSlaveDiag->toPlainText() == DiagText) return;
+  if (restoringDiag_ || txtSlaveDiag->toPlainText() == state_.DiagText) return;
   restoringDiag_ = true;
-  txtSlaveDiag->setPlainText(DiagText);
+  txtSlaveDiag->setPlainText(state_.DiagText);
   restoringDiag_ = false;
 }
 
@@ -547,16 +585,16 @@ void MonitorModifyForSlave::txtSlaveDiag_Change() {
 void MonitorModifyForSlave::OpenModuleMonitor(bool input, int row) {
   const int32_t slot = input ? rows_->ModuleOfInRow(row) : rows_->ModuleOfOutRow(row);
   if (slot < 0) return;
-  QTableWidget* grid = input ? MSFlexGridInputModule : MSFlexGridOutputModule;
+  QTableWidget* grid = input ? grids_.MSFlexGridInputModule : grids_.MSFlexGridOutputModule;
   // The refresh goes on; the module monitor switches it on again when it closes.
-  MonitorModifyForModules::ShowModal(Cell(grid, row, 0), slot, SlaveAddress, this, PBNo);
-  if (TimerSlave->isActive()) cmdOK->setFocus();
+  MonitorModifyForModules::ShowModal(Cell(grid, row, 0), slot, state_.SlaveAddress, this, state_.PBNo);
+  if (grids_.TimerSlave->isActive()) grids_.cmdOK->setFocus();
 }
 
 bool MonitorModifyForSlave::MonitorTimerEnabled() const {
-  return TimerSlave->isActive();
+  return grids_.TimerSlave->isActive();
 }
 
 void MonitorModifyForSlave::EnableMonitorTimer() {
-  if (!TimerSlave->isActive() && !CommunicationLost) TimerSlave->start();
+  if (!grids_.TimerSlave->isActive() && !state_.CommunicationLost) grids_.TimerSlave->start();
 }

@@ -2,37 +2,33 @@
 // the slave's modules with their current input and output bytes, the modules'
 // tags with their values, the slave's diagnosis text and DP-V1 access. A
 // 250 ms timer refreshes the grids and the diagnosis while monitor mode is on.
-//
-// Grid rows are numbered as the design numbers them: row 0 is the heading
-// row, rows 1 and up are data rows (the table's row r - 1).
+// The grids, editors and DP-V1 page are worked by collaborators that hold
+// the part of the window they need (online/SlaveMonitorParts.h).
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "online/MonitorCycleWatch.h"
 #include "online/MonitorTimerOwner.h"
+#include "online/SlaveMonitorParts.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QComboBox;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
-class QTimer;
 class SlaveMonitorEditors;
 class SlaveMonitorDpv1;
 class SlaveMonitorRows;
-class ValidatingLineEdit;
 
 class MonitorModifyForSlave : public QDialog, public MonitorTimerOwner {
   Q_OBJECT
@@ -53,82 +49,10 @@ class MonitorModifyForSlave : public QDialog, public MonitorTimerOwner {
   // One tick of the cycle: heartbeat, grids (not on the DP-V1 page), diagnosis.
   void MonitorModifyCyclic();
 
-  // ---- Controls ----
-  QTabWidget* MonitorModifyForSlaveTab = nullptr;
-  QGroupBox* frmInputModule = nullptr;
-  QGroupBox* frmOutputModule = nullptr;
-  QGroupBox* frmInputTag = nullptr;
-  QGroupBox* frmOutputTag = nullptr;
-  QGroupBox* frmSlaveDiagnostic = nullptr;
-  QTableWidget* MSFlexGridInputModule = nullptr;
-  QTableWidget* MSFlexGridOutputModule = nullptr;
-  QTableWidget* MSFlexGridInputTag = nullptr;
-  QTableWidget* MSFlexGridOutputTag = nullptr;
-  QLineEdit* txtInModule = nullptr;
-  QLineEdit* txtOutModule = nullptr;
-  QComboBox* ComboInModule = nullptr;
-  QComboBox* ComboOutModule = nullptr;
-  QLineEdit* txtInTag = nullptr;
-  QLineEdit* txtOutTag = nullptr;
-  QPlainTextEdit* txtSlaveDiag = nullptr;
-  QCheckBox* chkDetailDiagSlave = nullptr;
-  QGroupBox* frmRead = nullptr;
-  QGroupBox* frmWrite = nullptr;
-  ValidatingLineEdit* txtSlotR = nullptr;
-  ValidatingLineEdit* TxtIndexR = nullptr;
-  ValidatingLineEdit* txtReadLen = nullptr;
-  QPushButton* cmdRead = nullptr;
-  QPlainTextEdit* txtDataRValue = nullptr;
-  QLabel* lblStatusRValue = nullptr;
-  ValidatingLineEdit* txtSlotW = nullptr;
-  ValidatingLineEdit* txtIndexW = nullptr;
-  ValidatingLineEdit* txtWriteLen = nullptr;
-  ValidatingLineEdit* txtDataW = nullptr;
-  QPushButton* cmdWrite = nullptr;
-  QLabel* lblStatusWValue = nullptr;
-  QLabel* lblSlotR = nullptr;
-  QLabel* lblIndexR = nullptr;
-  QLabel* lblReadLen = nullptr;
-  QLabel* lblDataR = nullptr;
-  QLabel* LblHexR = nullptr;
-  QLabel* lblStatusR = nullptr;
-  QLabel* LblSlotW = nullptr;
-  QLabel* lblIndexW = nullptr;
-  QLabel* lblWriteLen = nullptr;
-  QLabel* lblDataW = nullptr;
-  QLabel* lblHexW = nullptr;
-  QLabel* lblStatusW = nullptr;
-  QProgressBar* ProgressBarSlave = nullptr;
-  QTimer* TimerSlave = nullptr;
-  QPushButton* cmdOK = nullptr;
-  QPushButton* cmdHelp = nullptr;
-
-  // ---- Window state ----
-  int32_t SlaveAddress = 0;
-  QPointer<QWidget> ParentForm;
-  int32_t PBNo = 0;
-  double ModuleOffset = 0;
-  int16_t SlotLimit = 0;
-  int32_t DiagMode = 2;
-  QString DiagText;
-  QString DataRText;
-  int32_t HeartbeatValue = 0;
-  int16_t HeartbeatDown = 0;
-  int InModuleRow = 1, InModuleCol = 0, OutModuleRow = 1, OutModuleCol = 0;
-  int InTagRow = 1, InTagCol = 0, OutTagRow = 1, OutTagCol = 0;
-  QString DPV1Setting;
-  int16_t DPV1Started = 0;
-  bool CommunicationLost = false;
-
-  // ---- Texts kept from the language document ----
-  QString StatusTextFault, StatusTextOK, StatusTextDiag, StatusTextOutside;
-  QString FormatHex, FormatBin, FormatBool, FormatDec, FormatReal, FormatStr;
-  std::array<QString, 20> TagTypeNames;
-
-  // The format name of a value-format code and back (-1 for a text that is
-  // none of the six names).
-  QString FormatName(int32_t code) const;
-  int32_t FormatCode(const QString& name) const;
+  // The window's state (the texts it keeps included), for reading.
+  const SlaveMonitorState& State() const { return state_; }
+  // Tests set a state the window reaches only by the user's steps.
+  SlaveMonitorState& StateForTests() { return state_; }
 
   // Cells by the design's row numbers.
   static QString Cell(const QTableWidget* grid, int row, int col);
@@ -160,14 +84,52 @@ class MonitorModifyForSlave : public QDialog, public MonitorTimerOwner {
   void txtSlaveDiag_Change();
 
  private:
-  friend class SlaveMonitorRows;
   void Form_Load();
+  // The controls, page by page.
   void BuildControls();
+  QList<QWidget*> BuildPages();
+  void BuildGridPages(QWidget* modules, QWidget* tags);
+  void BuildDiagnosisPage(QWidget* page);
+  void BuildDpv1Page(QWidget* page);
+  void BuildButtons();
+  void ConnectControls();
   void AddHelp();
   void SetLanguage();
+  void SetDpv1Language();
+  void ReadStateTexts();
   void ReadDiagnosis(bool inCycle);
   void StopDPV1IfStarted();
   void ReportCommunicationLoss(int32_t code);
+
+  SlaveMonitorGrids grids_;
+  SlaveMonitorDpv1Controls dpv1Controls_;
+  SlaveMonitorState state_;
+  QPointer<QWidget> parentForm_;
+
+  QTabWidget* MonitorModifyForSlaveTab = nullptr;
+  QGroupBox* frmInputModule = nullptr;
+  QGroupBox* frmOutputModule = nullptr;
+  QGroupBox* frmInputTag = nullptr;
+  QGroupBox* frmOutputTag = nullptr;
+  QGroupBox* frmSlaveDiagnostic = nullptr;
+  QPlainTextEdit* txtSlaveDiag = nullptr;
+  QCheckBox* chkDetailDiagSlave = nullptr;
+  QGroupBox* frmRead = nullptr;
+  QGroupBox* frmWrite = nullptr;
+  QLabel* lblSlotR = nullptr;
+  QLabel* lblIndexR = nullptr;
+  QLabel* lblReadLen = nullptr;
+  QLabel* lblDataR = nullptr;
+  QLabel* LblHexR = nullptr;
+  QLabel* lblStatusR = nullptr;
+  QLabel* LblSlotW = nullptr;
+  QLabel* lblIndexW = nullptr;
+  QLabel* lblWriteLen = nullptr;
+  QLabel* lblDataW = nullptr;
+  QLabel* lblHexW = nullptr;
+  QLabel* lblStatusW = nullptr;
+  QProgressBar* ProgressBarSlave = nullptr;
+  QPushButton* cmdHelp = nullptr;
 
   std::unique_ptr<SlaveMonitorRows> rows_;
   MonitorCycleWatch cycleWatch_;

@@ -20,6 +20,7 @@
 #include "online/NetworkscanProgressbar.h"
 #include "online/ScanAdoption.h"
 #include "online/ScanMatching.h"
+#include "online/ScanReading.h"
 #include "online/ScanTableEditing.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
@@ -33,13 +34,7 @@
 namespace {
 
 constexpr int kHelpContext = 250;
-constexpr int kGsdVendorName = 2;
-constexpr int kGsdModelName = 3;
-constexpr int kGsdIdentNumber = 5;
-constexpr int kNotHeldByOtherMaster = 254;
-constexpr int kHighestStation = 126;
 constexpr int kColumnWidths[NetworkScan::ColumnCount] = {580, 3600, 750, 750, 1600, 1800, 2600, 1700};
-constexpr int kColorRole = Qt::UserRole + 2;
 
 // Draws a row's mark as a box: ticked, empty or crossed, in the mark's colour.
 class MarkDelegate : public QStyledItemDelegate {
@@ -81,10 +76,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   return button;
 }
 
-void ReadText(const char* key, QString& target) {
-  if (auto text = Lng(QLatin1String(key))) target = *text;
-}
-
 QString BlankBuffer() {
   return QString(PbCore::kCapacity, QLatin1Char(' '));
 }
@@ -92,20 +83,10 @@ QString BlankBuffer() {
 }  // namespace
 
 QString NetworkScan::CfgBytesAsHex(const QString& byteList) {
-  QStringList bytes;
-  for (const QString& field : byteList.split(QLatin1Char('@'), Qt::SkipEmptyParts))
-    bytes << QStringLiteral("0x%1")
-                 .arg(field.toUInt() & 0xFF, 2, 16, QLatin1Char('0'))
-                 .toUpper()
-                 .replace(QStringLiteral("0X"), QStringLiteral("0x"));
-  return bytes.join(QStringLiteral(", "));
+  return ScanTable::CfgBytesAsHex(byteList);
 }
 
-NetworkScan::NetworkScan(QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      matching_(std::make_unique<ScanMatching>(*this)),
-      editing_(std::make_unique<ScanTableEditing>(*this)),
-      adoption_(std::make_unique<ScanAdoption>(*this)) {
+NetworkScan::NetworkScan(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("NetworkScan"));
   resize(TwipsToPixels(QSize(13800, 6600)));
   setWindowTitle(QStringLiteral("Devices connected to the network"));
@@ -120,7 +101,27 @@ NetworkScan::NetworkScan(QWidget* parent)
   MSFlexGridNetworkScan->setMouseTracking(true);
   MSFlexGridNetworkScan->viewport()->installEventFilter(this);
   for (int c = 0; c < ColumnCount; ++c) MSFlexGridNetworkScan->setColumnWidth(c, TwipsToPixels(kColumnWidths[c]));
+  MSFlexGridNetworkScan->installEventFilter(this);
+  connect(MSFlexGridNetworkScan, &QTableWidget::cellPressed, this,
+          [this](int row, int column) { MSFlexGridNetworkScan_MouseDown(row + 1, column); });
+  connect(MSFlexGridNetworkScan->horizontalHeader(), &QHeaderView::sectionPressed, this,
+          [this](int column) { MSFlexGridNetworkScan_MouseDown(0, column); });
+  BuildButtons();
+  BuildLists();
+  hoverHelp_ = new frmHelp(this);
+  hoverHelp_->hide();
 
+  // The collaborators reach the window only through its ScanWindow side.
+  ScanWindow& window = *this;
+  table_ = std::make_unique<ScanTable>(MSFlexGridNetworkScan);
+  reading_ = std::make_unique<ScanReading>(*table_, state_);
+  matching_ = std::make_unique<ScanMatching>(*table_, state_);
+  editing_ = std::make_unique<ScanTableEditing>(*table_, state_, window, *matching_,
+                                                ScanTableEditing::Lists{ComboForModule, ComboForGSD});
+  adoption_ = std::make_unique<ScanAdoption>(*table_, state_, window);
+}
+
+void NetworkScan::BuildButtons() {
   const int top = 5820;
   cmdSelectAll = MakeButton(this, "cmdSelectAll", QStringLiteral("Select all"), QRect(60, top, 1500, 375));
   cmdDeselectAll = MakeButton(this, "cmdDeselectAll", QStringLiteral("Deselect all"), QRect(1620, top, 1500, 375));
@@ -148,12 +149,9 @@ NetworkScan::NetworkScan(QWidget* parent)
   for (QPushButton* button :
        {cmdSelectAll, cmdDeselectAll, cmdRescan, cmdAddress, cmdAdoptSelectedSlaves, cmdCancel, cmdHelp})
     button->installEventFilter(this);
-  MSFlexGridNetworkScan->installEventFilter(this);
-  connect(MSFlexGridNetworkScan, &QTableWidget::cellPressed, this,
-          [this](int row, int column) { MSFlexGridNetworkScan_MouseDown(row + 1, column); });
-  connect(MSFlexGridNetworkScan->horizontalHeader(), &QHeaderView::sectionPressed, this,
-          [this](int column) { MSFlexGridNetworkScan_MouseDown(0, column); });
+}
 
+void NetworkScan::BuildLists() {
   ComboForModule = new QComboBox(this);
   ComboForModule->setObjectName(QStringLiteral("ComboForModule"));
   ComboForGSD = new QComboBox(this);
@@ -164,10 +162,6 @@ NetworkScan::NetworkScan(QWidget* parent)
   }
   connect(ComboForModule, &QComboBox::activated, this, &NetworkScan::ComboForModule_Click);
   connect(ComboForGSD, &QComboBox::activated, this, &NetworkScan::ComboForGSD_Click);
-
-  hoverHelp_ = new frmHelp(this);
-  hoverHelp_->hide();
-  ScannedSlaveAddresses = {0};
 }
 
 NetworkScan::~NetworkScan() {
@@ -178,79 +172,31 @@ NetworkScan::~NetworkScan() {
 // ---------------------------------------------------------------- cells
 
 ScanMark NetworkScan::Mark(int row) const {
-  const QTableWidgetItem* item = row >= 1 ? MSFlexGridNetworkScan->item(row - 1, ColMark) : nullptr;
-  return item != nullptr ? static_cast<ScanMark>(item->data(kMarkRole).toInt()) : ScanMark::None;
+  return table_->Mark(row);
 }
 
 void NetworkScan::SetMark(int row, ScanMark mark, uint32_t color) {
-  if (row < 1 || row > MSFlexGridNetworkScan->rowCount()) return;
-  QTableWidgetItem* item = MSFlexGridNetworkScan->item(row - 1, ColMark);
-  if (item == nullptr) {
-    item = new QTableWidgetItem();
-    MSFlexGridNetworkScan->setItem(row - 1, ColMark, item);
-  }
-  item->setData(kMarkRole, static_cast<int>(mark));
-  SetCellColor(row, ColMark, color);
+  table_->SetMark(row, mark, color);
 }
 
 QString NetworkScan::CellText(int row, int column) const {
-  const QTableWidgetItem* item = row >= 1 ? MSFlexGridNetworkScan->item(row - 1, column) : nullptr;
-  return item != nullptr ? item->text() : QString();
+  return table_->CellText(row, column);
 }
 
 std::optional<uint32_t> NetworkScan::CellColor(int row, int column) const {
-  const QTableWidgetItem* item = row >= 1 ? MSFlexGridNetworkScan->item(row - 1, column) : nullptr;
-  if (item == nullptr || !item->data(kColorRole).isValid()) return std::nullopt;
-  return item->data(kColorRole).toUInt();
-}
-
-void NetworkScan::SetCell(int row, int column, const QString& text) {
-  if (row < 1 || row > MSFlexGridNetworkScan->rowCount()) return;
-  QTableWidgetItem* item = MSFlexGridNetworkScan->item(row - 1, column);
-  if (item == nullptr) {
-    item = new QTableWidgetItem();
-    MSFlexGridNetworkScan->setItem(row - 1, column, item);
-  }
-  item->setText(text);
-}
-
-void NetworkScan::SetCellColor(int row, int column, std::optional<uint32_t> color) {
-  if (row < 1 || row > MSFlexGridNetworkScan->rowCount()) return;
-  QTableWidgetItem* item = MSFlexGridNetworkScan->item(row - 1, column);
-  if (item == nullptr) {
-    item = new QTableWidgetItem();
-    MSFlexGridNetworkScan->setItem(row - 1, column, item);
-  }
-  if (color) {
-    item->setData(kColorRole, *color);
-    item->setForeground(DesignColor(*color));
-  } else {
-    item->setData(kColorRole, QVariant());
-    item->setData(Qt::ForegroundRole, QVariant());
-  }
+  return table_->CellColor(row, column);
 }
 
 int NetworkScan::CurrentRow() const {
-  return MSFlexGridNetworkScan->currentRow() + 1;
+  return table_->CurrentRow();
 }
 
 int NetworkScan::CurrentColumn() const {
-  return MSFlexGridNetworkScan->currentColumn();
+  return table_->CurrentColumn();
 }
 
 void NetworkScan::SetCurrentCell(int row, int column) {
-  if (row < 1 || row > MSFlexGridNetworkScan->rowCount()) return;
-  MSFlexGridNetworkScan->setCurrentCell(row - 1, std::clamp(column, 0, ColumnCount - 1));
-}
-
-void NetworkScan::CheckMSFlexGridNetworkScanBounds(int GridRow) {
-  // Rows count the heading as row 0, as the table's rows are numbered here.
-  const int rows = MSFlexGridNetworkScan->rowCount() + 1;
-  if (GridRow + 1 >= rows) MSFlexGridNetworkScan->insertRow(std::max(0, GridRow - 1));
-}
-
-void NetworkScan::ClearGrid() {
-  MSFlexGridNetworkScan->clearContents();
+  table_->SetCurrentCell(row, column);
 }
 
 // ---------------------------------------------------------------- opening
@@ -259,14 +205,14 @@ bool NetworkScan::GetDataFromMainForm(int32_t PBNoValue, int32_t MasterAddr, int
                                       NetworkScanCaller* ParentForm) {
   (void)MAIndex;
   SetScanHelpContext();
-  scanPBNo_ = PBNoValue;
-  scanMasterAddr_ = MasterAddr;
-  parentForm_ = ParentForm;
+  state_.PBNo = PBNoValue;
+  state_.MasterAddr = MasterAddr;
+  state_.Caller = ParentForm;
   NetworkscanProgressbar* progress = WindowRegistry::Instance().First<NetworkscanProgressbar>();
   if (progress != nullptr) progress->UpdateProgressBar(95);
   PbCore& core = PbCore::Instance();
   int32_t station = 0;
-  core.PBCORE_GetMaster(scanPBNo_, &station, BlankBuffer());
+  core.PBCORE_GetMaster(state_.PBNo, &station, BlankBuffer());
   cmdGetNetworkScan_Click(0);
   // The progress window may have been closed meanwhile: look it up again.
   progress = WindowRegistry::Instance().First<NetworkscanProgressbar>();
@@ -328,7 +274,7 @@ void NetworkScan::ScanSelectedDevice(const QString& GsdFileName, int Row, int32_
   matching_->ScanSelectedDevice(GsdFileName, Row, IdentNumber);
 }
 void NetworkScan::MSFlexGridInsertRow(int row) {
-  matching_->MSFlexGridInsertRow(row);
+  table_->InsertRowBelow(row);
 }
 void NetworkScan::MSFlexGridNetworkScan_MouseDown(int row, int column) {
   editing_->MSFlexGridNetworkScan_MouseDown(row, column);
@@ -384,17 +330,7 @@ void NetworkScan::SetLanguage() {
     heading->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
     MSFlexGridNetworkScan->setColumnWidth(c, TwipsToPixels(kColumnWidths[c]));
   }
-  ReadText("/SlaveLocked", strSlaveLocked_);
-  ReadText("/SlaveDiffer", strSlaveDiffer_);
-  ReadText("/SlaveInConfig", strSlaveInConfig_);
-  ReadText("/SlaveNotInConfig", strSlaveNotInConfig_);
-  ReadText("/MasterInConfig", strMasterInConfig_);
-  ReadText("/MasterNotInConfig", strMasterNotInConfig_);
-  ReadText("/NoGSDFound", strNoGSDFound_);
-  ReadText("/Unknown", strUnknown_);
-  ReadText("/NoCfgData", strNoCfgData_);
-  ReadText("/ClickToInstall", strClickToInstall_);
-  ReadText("/Error/ErrorGeneral", strErrorGeneral_);
+  state_.ReadTexts();
   const std::pair<QPushButton*, const char*> buttons[] = {{cmdSelectAll, "/CmdSelectAll"},
                                                           {cmdDeselectAll, "/CmdDeselectAll"},
                                                           {cmdRescan, "/CmdRescan"},
@@ -405,6 +341,10 @@ void NetworkScan::SetLanguage() {
   for (const auto& [button, key] : buttons) {
     if (auto text = Lng(QLatin1String(key))) button->setText(GetMenuWithAlt(*text));
   }
+}
+
+void NetworkScan::EnableAddressButton(bool enabled) {
+  cmdAddress->setEnabled(enabled);
 }
 
 void NetworkScan::EnableButtons(bool enabled) {
@@ -470,14 +410,10 @@ void NetworkScan::FitShortColumns() {
 // ---------------------------------------------------------------- the scan
 
 void NetworkScan::cmdGetNetworkScan_Click(int16_t Attempt) {
-  currentModuleName_.clear();
-  DifferingPictures.clear();
-  ScannedSlaveAddresses = {0};
-  GsdChoices.clear();
-  CfgModuleTable.clear();
+  state_.ClearFindings();
 
   BeginBusy();
-  ClearGrid();
+  MSFlexGridNetworkScan->clearContents();
   SetLanguage();
   MSFlexGridNetworkScan->viewport()->update();
 
@@ -501,221 +437,8 @@ void NetworkScan::cmdGetNetworkScan_Click(int16_t Attempt) {
     return;
   }
 
-  int row = 1;
-  for (;;) {
-    const QString record = core.TransferText();
-    const QStringList fields = record.split(QLatin1Char('@'));
-    if (!record.isEmpty() && fields.size() >= 2)
-      row = fields[1] == QLatin1String("Master") ? MasterRow(row, fields) : SlaveRow(row, fields);
-    rc = core.PBCORE_GetNextLLModuleInfo(BlankBuffer());
-    if (rc <= 0) break;
-    ++row;
-  }
-
-  // Rows without a module text at the end go; one empty row closes the table.
-  while (MSFlexGridNetworkScan->rowCount() > 1 && CellText(MSFlexGridNetworkScan->rowCount(), ColModule).isEmpty())
-    MSFlexGridNetworkScan->removeRow(MSFlexGridNetworkScan->rowCount() - 1);
-  MSFlexGridNetworkScan->insertRow(MSFlexGridNetworkScan->rowCount());
+  reading_->ReadRecords();
   EndBusy();
-}
-
-bool NetworkScan::FindGsd(int row, const QString& identField, bool configured, bool keepConfigured, QString& name) {
-  if (identField == QLatin1String("------")) return false;
-  bool ok = false;
-  const uint32_t ident = identField.mid(identField.indexOf(QLatin1Char('x')) + 1).toUInt(&ok, 16);
-  if (!ok) return false;
-  PbCore& core = PbCore::Instance();
-  const QString request = configured ? QLatin1Char('"') + name + QLatin1Char('"') : QString();
-  const int32_t rc = core.PBCORE_SearchGSDIdx(static_cast<int32_t>(ident), request);
-  if (rc < 0) return false;
-  const QString answer = core.TransferText();
-  if (rc == 0) {
-    name = answer;
-    SetCell(row, ColGsd, name);
-    return true;
-  }
-  GsdChoices.push_back({row, answer.split(QLatin1Char('@'))});
-  if (!keepConfigured) name = GsdChoices.back().Files.value(0);
-  SetCell(row, ColGsd, name);
-  SetCellColor(row, ColGsd, kBlue);
-  return true;
-}
-
-void NetworkScan::ShowModelAndVendor(int row, bool slave) {
-  PbCore& core = PbCore::Instance();
-  for (const auto& [id, column] :
-       {std::pair{kGsdModelName, int(ColModel)}, std::pair{kGsdVendorName, int(ColVendor)}}) {
-    if (core.PBCORE_GetGSDProperty(id, BlankBuffer()) > 0)
-      SetCell(row, column, core.TransferText());
-    else if (slave)
-      SetCell(row, column, strErrorGeneral_);
-  }
-}
-
-int NetworkScan::MasterRow(int row, const QStringList& f) {
-  CheckMSFlexGridNetworkScanBounds(row);
-  const int32_t address = f[0].toInt();
-  const bool own = address == scanMasterAddr_;
-  SetMark(row, ScanMark::Fixed, own ? kGreen : kGrey);
-  SetCell(row, ColState, own ? strMasterInConfig_ : strMasterNotInConfig_);
-  SetCell(row, ColAddress, f[0]);
-  SetCell(row, ColIdent, f.value(2));
-  SetCell(row, ColModule, QStringLiteral("-"));
-  QString gsdName;
-  bool inConfig = false;
-  if (own && parentForm_ != nullptr) {
-    for (const NetworkScanCaller::PlacedStation& station : parentForm_->PlacedStations()) {
-      if (station.address == address) {
-        inConfig = true;
-        gsdName = station.gsdFile;
-      }
-    }
-  }
-  if (FindGsd(row, f.value(2), inConfig, inConfig, gsdName)) {
-    ShowModelAndVendor(row, false);
-  } else {
-    SetCell(row, ColGsd, strNoGSDFound_);
-    SetCellColor(row, ColGsd, kRed);
-    SetCell(row, ColModel, strUnknown_);
-    SetCell(row, ColVendor, strUnknown_);
-  }
-  return row;
-}
-
-int NetworkScan::SlaveRow(int row, const QStringList& f) {
-  CheckMSFlexGridNetworkScanBounds(row);
-  PbCore& core = PbCore::Instance();
-  const int32_t address = f[0].toInt();
-  const QString identField = f.value(2);
-  bool inConfig = false;
-  bool identDiffers = false;
-  int replacedPicture = 0;
-  QString gsdName;
-
-  if (parentForm_ != nullptr) {
-    const QList<NetworkScanCaller::PlacedStation> stations = parentForm_->PlacedStations();
-    for (const NetworkScanCaller::PlacedStation& station : stations) {
-      if (station.address != address) continue;
-      inConfig = true;
-      gsdName = station.gsdFile;
-      const int32_t made = core.PBCORE_SetActiveSlave(scanPBNo_, address);
-      if (made == PBCORE_ERR_ENGINE_EXCEPTION) return row;
-      if (made < 0)
-        MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgOkOnly | MsgExclamation, LngText("/Error/ErrorGeneral"));
-      if (core.PBCORE_GetGSDProperty(kGsdIdentNumber, BlankBuffer()) < 0) continue;
-      const QString configured =
-          QStringLiteral("%1").arg(core.TransferText().trimmed().toUInt(), 4, 16, QLatin1Char('0')).toUpper();
-      if (configured == identField.mid(2)) continue;
-      identDiffers = true;
-      replacedPicture = station.pictureIndex;
-      parentForm_->SetActiveIndex(static_cast<int16_t>(replacedPicture));
-      break;
-    }
-  }
-
-  bool locked = false;
-  SetMark(row, ScanMark::Selected, kGreen);
-  if (f.value(5).toInt() != kNotHeldByOtherMaster) {
-    SetMark(row, ScanMark::Fixed, kGrey);
-    SetCell(row, ColState, strSlaveLocked_ + QStringLiteral(" (") + f.value(5) + QLatin1Char(')'));
-    locked = true;
-  } else if (identDiffers) {
-    SetMark(row, ScanMark::Unselected, kDarkRed);
-    SetCell(row, ColState, strSlaveDiffer_);
-  } else if (inConfig) {
-    SetMark(row, ScanMark::Fixed, kGreen);
-    SetCell(row, ColState, strSlaveInConfig_);
-  } else {
-    SetCell(row, ColState, strSlaveNotInConfig_);
-  }
-  ScannedSlaveAddresses.back() = address;
-  ScannedSlaveAddresses.push_back(0);
-  SetCell(row, ColAddress, f[0]);
-  if (address == kHighestStation) {
-    SetMark(row, ScanMark::Fixed, kGrey);
-    SetCellColor(row, ColAddress, kRed);
-  }
-  SetCell(row, ColIdent, identField);
-
-  const bool gsdFound = FindGsd(row, identField, inConfig, inConfig && !identDiffers, gsdName);
-  if (gsdFound) {
-    ShowModelAndVendor(row, true);
-  } else {
-    SetMark(row, ScanMark::Fixed, kGrey);
-    if (!locked) SetCell(row, ColState, strSlaveNotInConfig_);
-    SetCell(row, ColModel, strUnknown_);
-    SetCell(row, ColVendor, strUnknown_);
-    SetCell(row, ColGsd, strNoGSDFound_);
-    SetCellColor(row, ColGsd, kRed);
-  }
-  if (CellText(row, ColState) == strSlaveDiffer_)
-    DifferingPictures += QString::number(replacedPicture) + QLatin1Char('@');
-
-  QString cfgRest;
-  if (core.PBCORE_GetConfigData(address, BlankBuffer()) >= 1) cfgRest = core.TransferText();
-
-  if (gsdFound) {
-    for (int32_t rc = core.PBCORE_GetGSDFirstModuleName(1, BlankBuffer()); rc > 0;
-         rc = core.PBCORE_GetGSDNextModuleName(1, BlankBuffer())) {
-      QStringList parts = core.TransferText().split(QLatin1Char('@'));
-      currentModuleName_ = parts.takeLast();
-      QString moduleCfg;
-      for (const QString& part : parts) moduleCfg += part + QLatin1Char('@');
-      IsModuleInCfg(cfgRest, moduleCfg, gsdName);
-    }
-  }
-
-  int rowIdx = row;
-  bool wrote = false;
-  if (gsdFound) {
-    bool ambiguous = false;
-    int pos = 0;
-    const QStringList listNames = parentForm_ != nullptr ? parentForm_->ModuleListNames() : QStringList();
-    const bool listMatches =
-        parentForm_ != nullptr && !listNames.isEmpty() && parentForm_->ModuleListGsdFile() == gsdName;
-    size_t k = 0;
-    while (k < CfgModuleTable.size()) {
-      const CfgModuleRecord& record = CfgModuleTable[k];
-      if (record.CfgBytes.isEmpty() || !cfgRest.startsWith(record.CfgBytes) || record.GsdFile != gsdName) {
-        ++k;
-        continue;
-      }
-      CheckMSFlexGridNetworkScanBounds(rowIdx);
-      if (record.Names.size() > 1) ambiguous = true;
-      QString chosen = record.Names.value(0);
-      if (ambiguous && listMatches && pos < listNames.size() && !listNames[pos].isEmpty()) {
-        if (record.Names.contains(listNames[pos])) chosen = listNames[pos];
-        ++pos;
-      }
-      SetCell(rowIdx, ColModule, chosen);
-      SetCellColor(rowIdx, ColModule, record.Names.size() > 1 ? kBlue : kBlack);
-      ++rowIdx;
-      cfgRest.remove(0, record.CfgBytes.size());
-      wrote = true;
-      k = 0;
-    }
-  }
-  if (!wrote && cfgRest.isEmpty()) {
-    SetCell(row, ColModule, strNoCfgData_);
-    SetCellColor(row, ColModule, kRed);
-  } else if ((!wrote || !gsdFound) && !cfgRest.isEmpty()) {
-    SetCell(row, ColModule, CfgBytesAsHex(cfgRest));
-    SetCellColor(row, ColModule, kRed);
-    SetMark(row, ScanMark::Fixed, kGrey);
-  }
-  return wrote ? rowIdx - 1 : row;
-}
-
-bool NetworkScan::IsModuleInCfg(const QString& CfgData, const QString& ModuleCfg, const QString& GsdFile) {
-  if (ModuleCfg.isEmpty() || !CfgData.contains(ModuleCfg)) return false;
-  auto record = std::find_if(CfgModuleTable.begin(), CfgModuleTable.end(),
-                             [&](const CfgModuleRecord& r) { return r.CfgBytes == ModuleCfg && r.GsdFile == GsdFile; });
-  if (record == CfgModuleTable.end()) {
-    CfgModuleTable.push_back({GsdFile, ModuleCfg, {}});
-    record = CfgModuleTable.end() - 1;
-  }
-  if (!record->Names.contains(currentModuleName_)) record->Names.append(currentModuleName_);
-  return true;
 }
 
 // ---------------------------------------------------------------- hover help and wheel
@@ -740,8 +463,8 @@ void NetworkScan::MSFlexGridNetworkScan_MouseMove(int X, int Y) {
   const int row = tableRow + 1;
   if (column == ColModule && CellText(row, ColModule).size() > 1) {
     DisplayHelp(HelpLines(CellText(row, ColModule)));
-  } else if (column == ColGsd && !strNoGSDFound_.isEmpty() && CellText(row, ColGsd) == strNoGSDFound_) {
-    DisplayHelp(strClickToInstall_);
+  } else if (column == ColGsd && !state_.NoGSDFound.isEmpty() && CellText(row, ColGsd) == state_.NoGSDFound) {
+    DisplayHelp(state_.ClickToInstall);
   } else {
     DisplayHelp(QString());
   }

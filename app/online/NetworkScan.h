@@ -5,9 +5,9 @@
 // GetDataFromMainForm, which runs the first scan, and shows the window
 // modeless over the disabled main window.
 //
-// The selection marks of column 0 are states of the table's model
-// (ScanMark), drawn as boxes; texts and colours of the other cells follow
-// the scan's findings.
+// Reading the live list into the table, matching a station again, editing
+// the table in place and adopting are collaborators that hold the table, the
+// scan's state and the narrow ScanWindow interface (online/ScanState.h).
 #pragma once
 
 #include <QPointer>
@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+#include "online/ScanState.h"
+#include "online/ScanTable.h"
 #include "services/GridWheel.h"
 
 class NetworkScanCaller;
@@ -27,33 +29,18 @@ class QComboBox;
 class QPushButton;
 class ScanAdoption;
 class ScanMatching;
+class ScanReading;
 class ScanTableEditing;
 class QTableWidget;
 class frmHelp;
 
-// The selection mark of a table row.
-enum class ScanMark {
-  None = 0,        // a module row: no mark
-  Selected = 1,    // adopted with the selected stations
-  Unselected = 2,  // may be selected
-  Fixed = 3,       // cannot be selected
-};
-
-class NetworkScan : public QWidget, public MouseWheelTarget {
+class NetworkScan : public QWidget, public MouseWheelTarget, public ScanTableNames, private ScanWindow {
   Q_OBJECT
 
  public:
-  // Table columns.
-  enum Column { ColMark = 0, ColState, ColAddress, ColIdent, ColModel, ColVendor, ColModule, ColGsd, ColumnCount };
-  // Item data role that holds a row's ScanMark in column 0.
-  static constexpr int kMarkRole = Qt::UserRole + 1;
-  // Colours of the table's texts (0x00BBGGRR).
-  static constexpr uint32_t kGreen = 0x006600;
-  static constexpr uint32_t kGrey = 0x736F6E;
-  static constexpr uint32_t kDarkRed = 0x000099;
-  static constexpr uint32_t kRed = 0x0000FF;
-  static constexpr uint32_t kBlue = 0xFF0000;
-  static constexpr uint32_t kBlack = 0x000000;
+  using GsdChoiceRecord = ScanState::GsdChoiceRecord;
+  using CfgModuleRecord = ScanState::CfgModuleRecord;
+
   // How often an empty live list is read again, and the pause before each.
   static constexpr int kEmptyListRetries = 3;
   static constexpr int kRetryPauseMs = 1000;
@@ -65,41 +52,13 @@ class NetworkScan : public QWidget, public MouseWheelTarget {
   // Always true.
   bool GetDataFromMainForm(int32_t PBNoValue, int32_t MasterAddr, int16_t MAIndex, NetworkScanCaller* ParentForm);
 
+  // What the last scan found, for reading; tests also set findings up.
+  const ScanState& Findings() const { return state_; }
+  ScanState& FindingsForTests() { return state_; }
+
   // The address the set-slave-address dialog gave a station last; empty
   // when the last dialog changed nothing (0 is an address like any other).
-  std::optional<int16_t> NewAddressForSlave;
-
-  // ---- Controls ----
-  QTableWidget* MSFlexGridNetworkScan = nullptr;
-  QPushButton* cmdSelectAll = nullptr;
-  QPushButton* cmdDeselectAll = nullptr;
-  QPushButton* cmdRescan = nullptr;
-  QPushButton* cmdAddress = nullptr;
-  QPushButton* cmdAdoptSelectedSlaves = nullptr;
-  QPushButton* cmdCancel = nullptr;
-  QPushButton* cmdHelp = nullptr;
-  // The in-place lists over a cell of column 6 (modules of the same
-  // configuration bytes) and of column 7 (GSD files of the same ident).
-  QComboBox* ComboForModule = nullptr;
-  QComboBox* ComboForGSD = nullptr;
-
-  // ---- What the last scan found (read by adopting and editing) ----
-  struct GsdChoiceRecord {
-    int Row = 0;
-    QStringList Files;
-  };
-  struct CfgModuleRecord {
-    QString GsdFile;
-    QString CfgBytes;
-    QStringList Names;
-  };
-  // Station addresses of the slave rows in table order, followed by one spare
-  // element.
-  std::vector<int32_t> ScannedSlaveAddresses;
-  std::vector<GsdChoiceRecord> GsdChoices;
-  std::vector<CfgModuleRecord> CfgModuleTable;
-  // One "<picture index>@" per row whose configured slave differs.
-  QString DifferingPictures;
+  std::optional<int16_t> NewAddressForSlave() const { return state_.NewAddressForSlave; }
 
   // ---- Cells ----
   ScanMark Mark(int row) const;
@@ -146,7 +105,7 @@ class NetworkScan : public QWidget, public MouseWheelTarget {
   void cmdDeselectAll_Click();
   void cmdHelp_Click();
   void SetLanguage();
-  void EnableButtons(bool enabled);
+  void EnableButtons(bool enabled) override;
   // One complete scan; Attempt counts the re-reads of an empty live list.
   void cmdGetNetworkScan_Click(int16_t Attempt);
   // The hover help of the table at (X, Y) in the table's own pixels.
@@ -167,38 +126,42 @@ class NetworkScan : public QWidget, public MouseWheelTarget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  friend class ScanAdoption;
-  friend class ScanMatching;
-  friend class ScanTableEditing;
+  // ScanWindow: what the collaborators ask of the window.
+  QWidget* Widget() override { return this; }
+  void EnableAddressButton(bool enabled) override;
+  void Scan() override { cmdGetNetworkScan_Click(0); }
+  void Rescan() override { cmdRescan_Click(); }
+  void CloseWindow() override { close(); }
 
+  void BuildButtons();
+  void BuildLists();
   void SetScanHelpContext();
-  void CheckMSFlexGridNetworkScanBounds(int GridRow);
-  bool IsModuleInCfg(const QString& CfgData, const QString& ModuleCfg, const QString& GsdFile);
-  void SetCell(int row, int column, const QString& text);
-  void SetCellColor(int row, int column, std::optional<uint32_t> color);
-  void ClearGrid();
   void BeginBusy();
   void EndBusy();
   void FitShortColumns();
-  // The rows of one live-list record; answers the last row it used.
-  int MasterRow(int row, const QStringList& fields);
-  int SlaveRow(int row, const QStringList& fields);
-  // The GSD file for a scanned ident: fills `name`, answers whether found.
-  bool FindGsd(int row, const QString& identField, bool configured, bool keepConfigured, QString& name);
-  void ShowModelAndVendor(int row, bool slave);
 
-  int32_t scanPBNo_ = 0;
-  int32_t scanMasterAddr_ = 0;
-  NetworkScanCaller* parentForm_ = nullptr;
-  QString currentModuleName_;
-  QString strSlaveLocked_, strSlaveDiffer_, strSlaveInConfig_, strSlaveNotInConfig_, strMasterInConfig_,
-      strMasterNotInConfig_, strNoGSDFound_, strNoCfgData_, strUnknown_, strClickToInstall_, strErrorGeneral_;
+  QTableWidget* MSFlexGridNetworkScan = nullptr;
+  QPushButton* cmdSelectAll = nullptr;
+  QPushButton* cmdDeselectAll = nullptr;
+  QPushButton* cmdRescan = nullptr;
+  QPushButton* cmdAddress = nullptr;
+  QPushButton* cmdAdoptSelectedSlaves = nullptr;
+  QPushButton* cmdCancel = nullptr;
+  QPushButton* cmdHelp = nullptr;
+  // The in-place lists over a cell of column 6 (modules of the same
+  // configuration bytes) and of column 7 (GSD files of the same ident).
+  QComboBox* ComboForModule = nullptr;
+  QComboBox* ComboForGSD = nullptr;
+
+  ScanState state_;
+  std::unique_ptr<ScanTable> table_;
   QPointer<frmHelp> hoverHelp_;
   bool helpBusy_ = false;
   int lastX_ = 0;
   int lastY_ = 0;
   bool busy_ = false;
   bool registered_ = false;
+  std::unique_ptr<ScanReading> reading_;
   std::unique_ptr<ScanMatching> matching_;
   std::unique_ptr<ScanTableEditing> editing_;
   std::unique_ptr<ScanAdoption> adoption_;

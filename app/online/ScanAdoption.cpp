@@ -2,8 +2,9 @@
 
 #include <QTableWidget>
 
-#include "online/NetworkScan.h"
 #include "online/NetworkScanCaller.h"
+#include "online/ScanState.h"
+#include "online/ScanTable.h"
 #include "online/SetSlaveAdress.h"
 #include "project/ProjectWorkflow.h"
 #include "services/MessageBoxes.h"
@@ -26,27 +27,27 @@ bool Confirmed(const char* questionKey) {
 }  // namespace
 
 QStringList ScanAdoption::AdoptedStationStrings() const {
-  const QStringList pictures = scan_.DifferingPictures.split(QLatin1Char('@'));
+  const QStringList pictures = state_.DifferingPictures.split(QLatin1Char('@'));
   QStringList records;
   qsizetype picture = 0;
-  const auto cell = [this](int row, int column) { return scan_.CellText(row, column); };
-  for (int row = 1; !cell(row, NetworkScan::ColModule).isEmpty(); ++row) {
-    const bool differs = cell(row, NetworkScan::ColState) == scan_.strSlaveDiffer_;
-    if (scan_.Mark(row) != ScanMark::Selected) {
+  const auto cell = [this](int row, int column) { return table_.CellText(row, column); };
+  for (int row = 1; !cell(row, ScanTable::ColModule).isEmpty(); ++row) {
+    const bool differs = cell(row, ScanTable::ColState) == state_.SlaveDiffer;
+    if (table_.Mark(row) != ScanMark::Selected) {
       // Every differing row has its own entry, adopted or not.
       if (differs) ++picture;
       continue;
     }
-    QStringList fields{cell(row, NetworkScan::ColGsd), cell(row, NetworkScan::ColAddress),
-                       cell(row, NetworkScan::ColIdent), cell(row, NetworkScan::ColModel)};
+    QStringList fields{cell(row, ScanTable::ColGsd), cell(row, ScanTable::ColAddress), cell(row, ScanTable::ColIdent),
+                       cell(row, ScanTable::ColModel)};
     fields << (differs ? pictures.value(picture++).trimmed() : QStringLiteral("0"));
     // Red text in the module column is unmatched bytes or no bytes at all:
     // no modules then.
-    if (scan_.CellColor(row, NetworkScan::ColModule) != NetworkScan::kRed) {
-      fields << cell(row, NetworkScan::ColModule);
-      while (scan_.Mark(row + 1) == ScanMark::None && !cell(row + 1, NetworkScan::ColModule).isEmpty()) {
+    if (table_.CellColor(row, ScanTable::ColModule) != ScanTable::kRed) {
+      fields << cell(row, ScanTable::ColModule);
+      while (table_.Mark(row + 1) == ScanMark::None && !cell(row + 1, ScanTable::ColModule).isEmpty()) {
         ++row;
-        fields << cell(row, NetworkScan::ColModule);
+        fields << cell(row, ScanTable::ColModule);
       }
     }
     records << fields.join(QLatin1Char('@'));
@@ -58,24 +59,23 @@ void ScanAdoption::ReleaseMasterModule() {
   if (released_) return;
   released_ = true;
   PbCore& core = PbCore::Instance();
-  if (scan_.parentForm_ != nullptr && scan_.parentForm_->ScanStartedMaster() == 1) {
+  if (state_.Caller != nullptr && state_.Caller->ScanStartedMaster() == 1) {
     core.PBCORE_RestartMaster();
-    scan_.parentForm_->SetScanStartedMaster(0);
+    state_.Caller->SetScanStartedMaster(0);
   }
   core.PBCORE_EndInit();
 }
 
 void ScanAdoption::CloseByCommand() {
   closingByCommand_ = true;
-  scan_.close();
+  window_.CloseWindow();
   closingByCommand_ = false;
 }
 
 void ScanAdoption::cmdAdoptSelectedSlaves_Click() {
   if (!Confirmed("/Question/AcceptConfiguration")) return;
   const QStringList records = AdoptedStationStrings();
-  if (scan_.parentForm_ != nullptr)
-    scan_.parentForm_->CreateBusConfiguration(records, static_cast<int16_t>(records.size()));
+  if (state_.Caller != nullptr) state_.Caller->CreateBusConfiguration(records, static_cast<int16_t>(records.size()));
   ReleaseMasterModule();
   CloseByCommand();
 }
@@ -87,7 +87,7 @@ void ScanAdoption::cmdCancel_Click() {
 }
 
 void ScanAdoption::cmdRescan_Click() {
-  if (Confirmed("/Question/Rescan")) scan_.cmdGetNetworkScan_Click(0);
+  if (Confirmed("/Question/Rescan")) window_.Scan();
 }
 
 bool ScanAdoption::Form_QueryUnload(bool byCommand) {
@@ -102,9 +102,9 @@ bool ScanAdoption::Form_QueryUnload(bool byCommand) {
 }
 
 void ScanAdoption::cmdAddress_Click() {
-  const int row = scan_.CurrentRow();
+  const int row = table_.CurrentRow();
   if (row < 1) return;
-  const QString gsdFile = scan_.CellText(row, NetworkScan::ColGsd);
+  const QString gsdFile = table_.CellText(row, ScanTable::ColGsd);
   PbCore& core = PbCore::Instance();
   const auto notSupported = [] {
     MsgBox(LngText("/SetSlaveAddr/SlaveDoNotSupport"), MsgOkOnly | MsgInformation,
@@ -122,28 +122,29 @@ void ScanAdoption::cmdAddress_Click() {
     return;
   }
 
-  scan_.NewAddressForSlave.reset();
+  state_.NewAddressForSlave.reset();
   // The address is read from the row's address cell, also when the button
   // is pressed again after a change made the mark cell current.
-  const int32_t current = scan_.CellText(row, NetworkScan::ColAddress).toInt();
+  const int32_t current = table_.CellText(row, ScanTable::ColAddress).toInt();
   // The last element is a spare, not a station.
-  QList<int32_t> inUse(scan_.ScannedSlaveAddresses.begin(), scan_.ScannedSlaveAddresses.end());
+  QList<int32_t> inUse(state_.ScannedSlaveAddresses.begin(), state_.ScannedSlaveAddresses.end());
   if (!inUse.isEmpty()) inUse.removeLast();
   {
-    SetSlaveAdress dialog(&scan_);
-    dialog.GetDataFromMainForm(&scan_, static_cast<int16_t>(current), scan_.scanPBNo_, gsdFile, scan_.scanMasterAddr_,
+    SetSlaveAdress dialog(window_.Widget());
+    dialog.GetDataFromMainForm(window_.Widget(), static_cast<int16_t>(current), state_.PBNo, gsdFile, state_.MasterAddr,
                                inUse, true);
-    scan_.NewAddressForSlave = dialog.NewAddressForSlave;
+    state_.NewAddressForSlave = dialog.NewAddressForSlave;
   }
   // Only an address the device really took is shown; 0 is one of them.
-  if (!scan_.NewAddressForSlave || *scan_.NewAddressForSlave < 0 || *scan_.NewAddressForSlave > kHighestAddress) return;
-  const int16_t address = *scan_.NewAddressForSlave;
-  scan_.SetCellColor(row, NetworkScan::ColAddress, NetworkScan::kBlack);
-  scan_.SetCell(row, NetworkScan::ColAddress, QString::number(address));
-  scan_.SetMark(row, ScanMark::Selected, NetworkScan::kGreen);
+  if (!state_.NewAddressForSlave || *state_.NewAddressForSlave < 0 || *state_.NewAddressForSlave > kHighestAddress)
+    return;
+  const int16_t address = *state_.NewAddressForSlave;
+  table_.SetCellColor(row, ScanTable::ColAddress, ScanTable::kBlack);
+  table_.SetCell(row, ScanTable::ColAddress, QString::number(address));
+  table_.SetMark(row, ScanMark::Selected, ScanTable::kGreen);
   // The scanned addresses follow, so that another station cannot be given
   // the address this one took.
-  for (int32_t& scanned : scan_.ScannedSlaveAddresses) {
+  for (int32_t& scanned : state_.ScannedSlaveAddresses) {
     if (scanned == current) {
       scanned = address;
       break;

@@ -6,11 +6,14 @@
 
 #include <QStringList>
 
-class NetworkScan;
+class ScanTable;
+class ScanWindow;
+struct ScanState;
 
 class ScanAdoption {
  public:
-  explicit ScanAdoption(NetworkScan& scan) : scan_(scan) {}
+  ScanAdoption(ScanTable& table, ScanState& state, ScanWindow& window)
+      : table_(table), state_(state), window_(window) {}
 
   void cmdAdoptSelectedSlaves_Click();
   void cmdAddress_Click();
@@ -27,7 +30,9 @@ class ScanAdoption {
  private:
   void CloseByCommand();
 
-  NetworkScan& scan_;
+  ScanTable& table_;
+  ScanState& state_;
+  ScanWindow& window_;
   bool released_ = false;
   bool closingByCommand_ = false;
 };

@@ -2,7 +2,9 @@
 
 #include <QTableWidget>
 
-#include "online/NetworkScan.h"
+#include "online/ScanReading.h"
+#include "online/ScanState.h"
+#include "online/ScanTable.h"
 #include "services/PbCore.h"
 
 namespace {
@@ -13,22 +15,13 @@ QString Blanks() {
 
 }  // namespace
 
-void ScanMatching::MSFlexGridInsertRow(int row) {
-  QTableWidget* grid = scan_.MSFlexGridNetworkScan;
-  // The table's row `row` is the widget's row `row - 1`; the new row goes
-  // right below it.
-  const int at = std::clamp(row, 0, grid->rowCount());
-  grid->insertRow(at);
-  scan_.SetCurrentCell(at + 1, std::max(scan_.CurrentColumn(), 0));
-}
-
 int ScanMatching::RemoveModuleRows(int stationRow) {
-  QTableWidget* grid = scan_.MSFlexGridNetworkScan;
+  QTableWidget* grid = table_.Grid();
   int removed = 0;
   const int below = stationRow + 1;
-  while (below <= grid->rowCount() && scan_.Mark(below) == ScanMark::None &&
-         scan_.CellText(below, NetworkScan::ColMark).isEmpty() &&
-         !scan_.CellText(below, NetworkScan::ColModule).isEmpty()) {
+  while (below <= grid->rowCount() && table_.Mark(below) == ScanMark::None &&
+         table_.CellText(below, ScanTable::ColMark).isEmpty() &&
+         !table_.CellText(below, ScanTable::ColModule).isEmpty()) {
     grid->removeRow(below - 1);
     ++removed;
   }
@@ -36,105 +29,104 @@ int ScanMatching::RemoveModuleRows(int stationRow) {
 }
 
 void ScanMatching::ShiftGsdChoices(int stationRow, int by) {
-  for (NetworkScan::GsdChoiceRecord& choice : scan_.GsdChoices) {
+  for (ScanState::GsdChoiceRecord& choice : state_.GsdChoices) {
     if (choice.Row > stationRow) choice.Row += by;
   }
 }
 
-void ScanMatching::ScanSelectedDevice(const QString& GsdFileName, int Row, int32_t IdentNumber) {
-  QTableWidget* grid = scan_.MSFlexGridNetworkScan;
-  if (Row < 1 || Row > grid->rowCount()) return;
+QString ScanMatching::TakeFirstGsd(int stationRow, int32_t IdentNumber, const QString& state) {
   PbCore& core = PbCore::Instance();
-  const int stationRow = Row;
-  int working = Row;
-  QString gsdName = GsdFileName;
-  const QString state = scan_.CellText(stationRow, NetworkScan::ColState);
-
-  if (gsdName.isEmpty()) {
-    // No preferred file: the first installed one of the ident number.
-    if (core.PBCORE_SearchGSDIdx(IdentNumber, QString()) < 0) return;
-    gsdName = core.TransferText().section(QLatin1Char('@'), 0, 0);
-    scan_.CheckMSFlexGridNetworkScanBounds(stationRow);
-    scan_.SetCell(stationRow, NetworkScan::ColGsd, gsdName);
-    scan_.SetCellColor(stationRow, NetworkScan::ColGsd, NetworkScan::kBlack);
-    if (state == scan_.strMasterInConfig_) {
-      scan_.SetMark(stationRow, ScanMark::Fixed, NetworkScan::kGreen);
-    } else if (state == scan_.strMasterNotInConfig_) {
-      scan_.SetMark(stationRow, ScanMark::Fixed, NetworkScan::kGrey);
-    } else if (state == scan_.strSlaveInConfig_ || state == scan_.strSlaveNotInConfig_) {
-      scan_.SetMark(stationRow, ScanMark::Selected, NetworkScan::kGreen);
-    } else if (state == scan_.strSlaveDiffer_) {
-      scan_.SetMark(stationRow, ScanMark::Unselected, NetworkScan::kDarkRed);
-    } else {
-      scan_.SetMark(stationRow, ScanMark::Fixed, NetworkScan::kGrey);
-    }
+  if (core.PBCORE_SearchGSDIdx(IdentNumber, QString()) < 0) return QString();
+  const QString gsdName = core.TransferText().section(QLatin1Char('@'), 0, 0);
+  table_.CheckBounds(stationRow);
+  table_.SetCell(stationRow, ScanTable::ColGsd, gsdName);
+  table_.SetCellColor(stationRow, ScanTable::ColGsd, ScanTable::kBlack);
+  if (state == state_.MasterInConfig) {
+    table_.SetMark(stationRow, ScanMark::Fixed, ScanTable::kGreen);
+  } else if (state == state_.MasterNotInConfig) {
+    table_.SetMark(stationRow, ScanMark::Fixed, ScanTable::kGrey);
+  } else if (state == state_.SlaveInConfig || state == state_.SlaveNotInConfig) {
+    table_.SetMark(stationRow, ScanMark::Selected, ScanTable::kGreen);
+  } else if (state == state_.SlaveDiffer) {
+    table_.SetMark(stationRow, ScanMark::Unselected, ScanTable::kDarkRed);
+  } else {
+    table_.SetMark(stationRow, ScanMark::Fixed, ScanTable::kGrey);
   }
+  return gsdName;
+}
 
-  if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdName) == PBCORE_ERR_ENGINE_EXCEPTION) return;
-  scan_.CheckMSFlexGridNetworkScanBounds(stationRow);
-  scan_.ShowModelAndVendor(stationRow, true);
-  if (state == scan_.strMasterInConfig_ || state == scan_.strMasterNotInConfig_) return;
-
-  const int32_t address = scan_.CellText(stationRow, NetworkScan::ColAddress).toInt();
-  QString cfg;
-  if (core.PBCORE_GetConfigData(address, Blanks()) >= 1) cfg = core.TransferText();
-
-  for (int32_t rc = core.PBCORE_GetGSDFirstModuleName(1, Blanks()); rc >= 1;
-       rc = core.PBCORE_GetGSDNextModuleName(1, Blanks())) {
-    QStringList parts = core.TransferText().split(QLatin1Char('@'));
-    scan_.currentModuleName_ = parts.takeLast();
-    QString moduleCfg;
-    for (const QString& part : parts) moduleCfg += part + QLatin1Char('@');
-    scan_.IsModuleInCfg(cfg, moduleCfg, gsdName);
-  }
-
-  if (const int removed = RemoveModuleRows(stationRow); removed > 0) ShiftGsdChoices(stationRow, -removed);
-
+int ScanMatching::AddModuleRows(const QString& cfg, const QString& gsdName, int& working) {
   // Greedy: the first record, in the order the scan met them, that stands at
   // the start of the bytes left takes them. A record without bytes would take
   // nothing and never let the bytes run out, so it never fits.
   QString remaining = cfg;
-  bool found = false;
   int added = -1;
   size_t i = 0;
-  while (i < scan_.CfgModuleTable.size()) {
-    const NetworkScan::CfgModuleRecord& record = scan_.CfgModuleTable[i];
+  while (i < state_.CfgModuleTable.size()) {
+    const ScanState::CfgModuleRecord& record = state_.CfgModuleTable[i];
     if (record.CfgBytes.isEmpty() || !remaining.startsWith(record.CfgBytes) || record.GsdFile != gsdName) {
       ++i;
       continue;
     }
-    found = true;
-    scan_.CheckMSFlexGridNetworkScanBounds(working);
-    scan_.SetCellColor(working, NetworkScan::ColModule,
-                       record.Names.size() > 1 ? NetworkScan::kBlue : NetworkScan::kBlack);
-    MSFlexGridInsertRow(working);
-    scan_.SetCell(working, NetworkScan::ColModule, record.Names.value(0));
+    table_.CheckBounds(working);
+    table_.SetCellColor(working, ScanTable::ColModule, record.Names.size() > 1 ? ScanTable::kBlue : ScanTable::kBlack);
+    table_.InsertRowBelow(working);
+    table_.SetCell(working, ScanTable::ColModule, record.Names.value(0));
     ++added;
     ++working;
     remaining.remove(0, record.CfgBytes.size());
     if (remaining.isEmpty()) break;
     i = 0;
   }
-  scan_.SetCurrentCell(stationRow, std::max(scan_.CurrentColumn(), 0));
+  return added;
+}
 
-  const bool free = state == scan_.strSlaveDiffer_ || state == scan_.strSlaveNotInConfig_;
+void ScanMatching::ShowMatchResult(int stationRow, const QString& state, const QString& cfg, bool found) {
+  const bool free = state == state_.SlaveDiffer || state == state_.SlaveNotInConfig;
   if (!found && cfg.isEmpty()) {
-    scan_.SetCell(stationRow, NetworkScan::ColModule, scan_.strNoCfgData_);
-    scan_.SetCellColor(stationRow, NetworkScan::ColModule, NetworkScan::kRed);
+    table_.SetCell(stationRow, ScanTable::ColModule, state_.NoCfgData);
+    table_.SetCellColor(stationRow, ScanTable::ColModule, ScanTable::kRed);
   } else if (!found) {
-    scan_.SetCell(stationRow, NetworkScan::ColModule, NetworkScan::CfgBytesAsHex(cfg));
-    scan_.SetCellColor(stationRow, NetworkScan::ColModule, NetworkScan::kRed);
-    if (free) scan_.SetMark(stationRow, ScanMark::Fixed, NetworkScan::kGrey);
+    table_.SetCell(stationRow, ScanTable::ColModule, ScanTable::CfgBytesAsHex(cfg));
+    table_.SetCellColor(stationRow, ScanTable::ColModule, ScanTable::kRed);
+    if (free) table_.SetMark(stationRow, ScanMark::Fixed, ScanTable::kGrey);
   } else if (free) {
-    scan_.SetMark(stationRow, ScanMark::Selected, NetworkScan::kGreen);
+    table_.SetMark(stationRow, ScanMark::Selected, ScanTable::kGreen);
   }
+}
+
+void ScanMatching::ScanSelectedDevice(const QString& GsdFileName, int Row, int32_t IdentNumber) {
+  QTableWidget* grid = table_.Grid();
+  if (Row < 1 || Row > grid->rowCount()) return;
+  PbCore& core = PbCore::Instance();
+  const int stationRow = Row;
+  const QString state = table_.CellText(stationRow, ScanTable::ColState);
+  // No preferred file: the first installed one of the ident number.
+  const QString gsdName = GsdFileName.isEmpty() ? TakeFirstGsd(stationRow, IdentNumber, state) : GsdFileName;
+  if (gsdName.isEmpty()) return;
+
+  if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdName) == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  table_.CheckBounds(stationRow);
+  ScanReading::ShowModelAndVendor(table_, state_, stationRow, true);
+  if (state_.IsMasterState(state)) return;
+
+  const int32_t address = table_.CellText(stationRow, ScanTable::ColAddress).toInt();
+  QString cfg;
+  if (core.PBCORE_GetConfigData(address, Blanks()) >= 1) cfg = core.TransferText();
+  state_.CollectModules(cfg, gsdName);
+  if (const int removed = RemoveModuleRows(stationRow); removed > 0) ShiftGsdChoices(stationRow, -removed);
+
+  int working = Row;
+  const int added = AddModuleRows(cfg, gsdName, working);
+  table_.SetCurrentCell(stationRow, std::max(table_.CurrentColumn(), 0));
+  ShowMatchResult(stationRow, state, cfg, added >= 0);
 
   // The row opened after the last module stays empty: it goes, and the
   // stations below keep their GSD choices.
-  if (working <= grid->rowCount() && scan_.CellText(working, NetworkScan::ColModule).isEmpty() && working != stationRow)
+  if (working <= grid->rowCount() && table_.CellText(working, ScanTable::ColModule).isEmpty() && working != stationRow)
     grid->removeRow(working - 1);
   if (added > 0) ShiftGsdChoices(stationRow, added);
-  while (grid->rowCount() > 0 && scan_.CellText(grid->rowCount(), NetworkScan::ColModule).isEmpty())
+  while (grid->rowCount() > 0 && table_.CellText(grid->rowCount(), ScanTable::ColModule).isEmpty())
     grid->removeRow(grid->rowCount() - 1);
   grid->insertRow(grid->rowCount());
 }

@@ -9,19 +9,28 @@
 
 #include <cstdint>
 
-class NetworkScan;
+class ScanTable;
+struct ScanState;
 
 class ScanMatching {
  public:
-  explicit ScanMatching(NetworkScan& scan) : scan_(scan) {}
+  ScanMatching(ScanTable& table, ScanState& state) : table_(table), state_(state) {}
 
   void ScanSelectedDevice(const QString& GsdFileName, int Row, int32_t IdentNumber);
-  void MSFlexGridInsertRow(int row);
 
  private:
+  // The first installed file of the ident into the station row, its mark as
+  // the station's state gives it; empty when none is installed.
+  QString TakeFirstGsd(int stationRow, int32_t IdentNumber, const QString& state);
   // Removes the module rows below a station row; answers how many went.
   int RemoveModuleRows(int stationRow);
   void ShiftGsdChoices(int stationRow, int by);
+  // The module rows for `cfg` from row `working` on, greedy by the records;
+  // answers how many rows were added (-1: none matched) and leaves `working`
+  // where the next row would go.
+  int AddModuleRows(const QString& cfg, const QString& gsdName, int& working);
+  void ShowMatchResult(int stationRow, const QString& state, const QString& cfg, bool found);
 
-  NetworkScan& scan_;
+  ScanTable& table_;
+  ScanState& state_;
 };

@@ -8,12 +8,22 @@
 
 #include <QString>
 
-class NetworkScan;
 class QComboBox;
+class ScanMatching;
+class ScanTable;
+class ScanWindow;
+struct ScanState;
 
 class ScanTableEditing {
  public:
-  explicit ScanTableEditing(NetworkScan& scan) : scan_(scan) {}
+  // The two in-place lists (the window's).
+  struct Lists {
+    QComboBox* ComboForModule = nullptr;
+    QComboBox* ComboForGSD = nullptr;
+  };
+
+  ScanTableEditing(ScanTable& table, ScanState& state, ScanWindow& window, ScanMatching& matching, Lists lists)
+      : table_(table), state_(state), window_(window), matching_(matching), lists_(lists) {}
 
   void MSFlexGridNetworkScan_MouseDown(int row, int column);
   void MSFlexGridNetworkScan_KeyDown(int KeyCode, int Shift);
@@ -32,5 +42,9 @@ class ScanTableEditing {
   void SizeCombo(QComboBox* list);
   bool CurrentCellIsBlue() const;
 
-  NetworkScan& scan_;
+  ScanTable& table_;
+  ScanState& state_;
+  ScanWindow& window_;
+  ScanMatching& matching_;
+  Lists lists_;
 };

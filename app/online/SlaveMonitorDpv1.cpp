@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "online/MemoryAddressGrid.h"
-#include "online/MonitorModifyForSlave.h"
 #include "online/MonitorWindowParts.h"
+#include "online/SlaveMonitorParts.h"
 #include "services/Conversions.h"
 #include "services/KeyFilters.h"
 #include "services/MessageBoxes.h"
@@ -68,26 +68,27 @@ class Hourglass {
 
 }  // namespace
 
-SlaveMonitorDpv1::SlaveMonitorDpv1(MonitorModifyForSlave& window) : QObject(&window), w_(window) {
-  Bind(w_.txtSlotR, Field::Slot);
-  Bind(w_.TxtIndexR, Field::Index);
-  Bind(w_.txtReadLen, Field::Length);
-  Bind(w_.txtSlotW, Field::Slot);
-  Bind(w_.txtIndexW, Field::Index);
-  Bind(w_.txtWriteLen, Field::Length);
-  for (ValidatingLineEdit* box : {w_.txtSlotR, w_.TxtIndexR, w_.txtReadLen, w_.txtIndexW, w_.txtWriteLen})
+SlaveMonitorDpv1::SlaveMonitorDpv1(QObject* parent, const SlaveMonitorDpv1Controls& controls, SlaveMonitorState& state)
+    : QObject(parent), ui_(controls), state_(state) {
+  Bind(ui_.txtSlotR, Field::Slot);
+  Bind(ui_.TxtIndexR, Field::Index);
+  Bind(ui_.txtReadLen, Field::Length);
+  Bind(ui_.txtSlotW, Field::Slot);
+  Bind(ui_.txtIndexW, Field::Index);
+  Bind(ui_.txtWriteLen, Field::Length);
+  for (ValidatingLineEdit* box : {ui_.txtSlotR, ui_.TxtIndexR, ui_.txtReadLen, ui_.txtIndexW, ui_.txtWriteLen})
     box->setMaxLength(3);
   // The data to write fits the engine's text buffer.
-  w_.txtDataW->setMaxLength(PbCore::kCapacity);
-  w_.txtDataW->KeyPress = [this](int16_t& key) {
+  ui_.txtDataW->setMaxLength(PbCore::kCapacity);
+  ui_.txtDataW->KeyPress = [this](int16_t& key) {
     if (key == 8 || key == 13 || key == 27) return;
     NumberOrHexValuePressed(key);
-    if (key == 0 && !w_.txtDataW->text().isEmpty()) w_.txtDataW->setText(w_.txtDataW->text().chopped(1));
+    if (key == 0 && !ui_.txtDataW->text().isEmpty()) ui_.txtDataW->setText(ui_.txtDataW->text().chopped(1));
   };
-  w_.txtDataRValue->setReadOnly(true);
-  w_.txtDataRValue->installEventFilter(this);
-  connect(w_.cmdRead, &QPushButton::clicked, this, &SlaveMonitorDpv1::cmdRead_Click);
-  connect(w_.cmdWrite, &QPushButton::clicked, this, &SlaveMonitorDpv1::cmdWrite_Click);
+  ui_.txtDataRValue->setReadOnly(true);
+  ui_.txtDataRValue->installEventFilter(this);
+  connect(ui_.cmdRead, &QPushButton::clicked, this, &SlaveMonitorDpv1::cmdRead_Click);
+  connect(ui_.cmdWrite, &QPushButton::clicked, this, &SlaveMonitorDpv1::cmdWrite_Click);
 }
 
 void SlaveMonitorDpv1::Bind(ValidatingLineEdit* box, Field field) {
@@ -147,39 +148,41 @@ QString SlaveMonitorDpv1::ReadDataLines(const QString& answer) {
 }
 
 void SlaveMonitorDpv1::cmdRead_Click() {
-  if (!FieldsPass({{w_.txtSlotR, Field::Slot}, {w_.TxtIndexR, Field::Index}, {w_.txtReadLen, Field::Length}})) return;
-  const Hourglass busy(w_.cmdRead);
+  if (!FieldsPass({{ui_.txtSlotR, Field::Slot}, {ui_.TxtIndexR, Field::Index}, {ui_.txtReadLen, Field::Length}}))
+    return;
+  const Hourglass busy(ui_.cmdRead);
   PbCore& core = PbCore::Instance();
   const int32_t rc =
-      core.PBCORE_DPV1ReadData(w_.SlaveAddress, Rounded(w_.txtSlotR->text()), Rounded(w_.TxtIndexR->text()),
-                               Rounded(w_.txtReadLen->text()), BlankTransferText());
+      core.PBCORE_DPV1ReadData(state_.SlaveAddress, Rounded(ui_.txtSlotR->text()), Rounded(ui_.TxtIndexR->text()),
+                               Rounded(ui_.txtReadLen->text()), BlankTransferText());
   if (rc < 0) {
-    w_.DataRText.clear();
-    w_.txtDataRValue->setPlainText(QString());
-    ShowStatus(w_.lblStatusRValue, core.TransferLength() >= 1 ? core.TransferText() : w_.StatusTextFault, true);
+    state_.DataRText.clear();
+    ui_.txtDataRValue->setPlainText(QString());
+    ShowStatus(ui_.lblStatusRValue, core.TransferLength() >= 1 ? core.TransferText() : state_.StatusTextFault, true);
     return;
   }
-  w_.DataRText = ReadDataLines(core.TransferLength() > 0 ? core.TransferText() : QString());
-  w_.txtDataRValue->setPlainText(w_.DataRText);
-  ShowStatus(w_.lblStatusRValue, w_.StatusTextOK, false);
+  state_.DataRText = ReadDataLines(core.TransferLength() > 0 ? core.TransferText() : QString());
+  ui_.txtDataRValue->setPlainText(state_.DataRText);
+  ShowStatus(ui_.lblStatusRValue, state_.StatusTextOK, false);
 }
 
 void SlaveMonitorDpv1::cmdWrite_Click() {
-  if (!FieldsPass({{w_.txtSlotW, Field::Slot}, {w_.txtIndexW, Field::Index}, {w_.txtWriteLen, Field::Length}})) return;
-  const Hourglass busy(w_.cmdWrite);
+  if (!FieldsPass({{ui_.txtSlotW, Field::Slot}, {ui_.txtIndexW, Field::Index}, {ui_.txtWriteLen, Field::Length}}))
+    return;
+  const Hourglass busy(ui_.cmdWrite);
   PbCore& core = PbCore::Instance();
   const int32_t rc =
-      core.PBCORE_DPV1WriteData(w_.SlaveAddress, Rounded(w_.txtSlotW->text()), Rounded(w_.txtIndexW->text()),
-                                Rounded(w_.txtWriteLen->text()), w_.txtDataW->text());
+      core.PBCORE_DPV1WriteData(state_.SlaveAddress, Rounded(ui_.txtSlotW->text()), Rounded(ui_.txtIndexW->text()),
+                                Rounded(ui_.txtWriteLen->text()), ui_.txtDataW->text());
   if (rc < 0)
-    ShowStatus(w_.lblStatusWValue, core.TransferLength() >= 1 ? core.TransferText() : w_.StatusTextFault, true);
+    ShowStatus(ui_.lblStatusWValue, core.TransferLength() >= 1 ? core.TransferText() : state_.StatusTextFault, true);
   else
-    ShowStatus(w_.lblStatusWValue, w_.StatusTextOK, false);
+    ShowStatus(ui_.lblStatusWValue, state_.StatusTextOK, false);
 }
 
 bool SlaveMonitorDpv1::eventFilter(QObject* watched, QEvent* event) {
   // The read data are for reading: the box never keeps the focus and is
   // scrolled with its scroll bar.
-  if (watched == w_.txtDataRValue && event->type() == QEvent::FocusIn) w_.txtSlotR->setFocus();
+  if (watched == ui_.txtDataRValue && event->type() == QEvent::FocusIn) ui_.txtSlotR->setFocus();
   return QObject::eventFilter(watched, event);
 }

@@ -10,12 +10,13 @@
 
 #include <cstdint>
 
-class MonitorModifyForSlave;
 class ValidatingLineEdit;
+struct SlaveMonitorDpv1Controls;
+struct SlaveMonitorState;
 
 class SlaveMonitorDpv1 : public QObject {
  public:
-  explicit SlaveMonitorDpv1(MonitorModifyForSlave& window);
+  SlaveMonitorDpv1(QObject* parent, const SlaveMonitorDpv1Controls& controls, SlaveMonitorState& state);
 
   void cmdRead_Click();
   void cmdWrite_Click();
@@ -41,5 +42,6 @@ class SlaveMonitorDpv1 : public QObject {
   // told, corrected and focused).
   bool FieldsPass(std::initializer_list<std::pair<ValidatingLineEdit*, Field>> fields);
 
-  MonitorModifyForSlave& w_;
+  const SlaveMonitorDpv1Controls& ui_;
+  SlaveMonitorState& state_;
 };

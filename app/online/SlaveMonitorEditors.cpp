@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include "online/MemoryAddressGrid.h"
-#include "online/MonitorModifyForSlave.h"
 #include "online/MonitorWindowParts.h"
 #include "online/SlaveMonitorRows.h"
 #include "services/ErrorDef.h"
@@ -28,38 +27,42 @@ void WriteFailed(bool withBreaks) {
 
 }  // namespace
 
-SlaveMonitorEditors::SlaveMonitorEditors(MonitorModifyForSlave& window) : QObject(&window), w_(window) {
-  for (QWidget* control : std::initializer_list<QWidget*>{w_.txtInModule, w_.txtOutModule, w_.txtInTag, w_.txtOutTag,
-                                                          w_.ComboInModule, w_.ComboOutModule})
+SlaveMonitorEditors::SlaveMonitorEditors(QObject* parent, const SlaveMonitorGrids& grids, SlaveMonitorState& state,
+                                         SlaveMonitorRows& rows, ModuleMonitorOpener openModuleMonitor)
+    : QObject(parent), grids_(grids), state_(state), rows_(rows), openModuleMonitor_(std::move(openModuleMonitor)) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{grids_.txtInModule, grids_.txtOutModule, grids_.txtInTag, grids_.txtOutTag,
+                                       grids_.ComboInModule, grids_.ComboOutModule})
     control->installEventFilter(this);
   // Inputs are shown, never changed; selecting and copying still work.
-  w_.txtInModule->setReadOnly(true);
-  w_.txtInTag->setReadOnly(true);
-  for (QLineEdit* out : {w_.txtOutModule, w_.txtOutTag}) {
+  grids_.txtInModule->setReadOnly(true);
+  grids_.txtInTag->setReadOnly(true);
+  for (QLineEdit* out : {grids_.txtOutModule, grids_.txtOutTag}) {
     QPalette palette = out->palette();
     palette.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
     out->setPalette(palette);
   }
-  connect(w_.ComboInModule, &QComboBox::activated, this, [this] { ComboClick(true); });
-  connect(w_.ComboOutModule, &QComboBox::activated, this, [this] { ComboClick(false); });
+  connect(grids_.ComboInModule, &QComboBox::activated, this, [this] { ComboClick(true); });
+  connect(grids_.ComboOutModule, &QComboBox::activated, this, [this] { ComboClick(false); });
 }
 
 void SlaveMonitorEditors::TimerOn() {
-  if (!w_.TimerSlave->isActive()) w_.TimerSlave->start();
+  if (!grids_.TimerSlave->isActive()) grids_.TimerSlave->start();
 }
 
 void SlaveMonitorEditors::Close(QWidget* control, bool focusOk) {
   control->hide();
   TimerOn();
-  if (focusOk) w_.cmdOK->setFocus();
+  if (focusOk) grids_.cmdOK->setFocus();
 }
 
 void SlaveMonitorEditors::CloseAll() {
-  for (QWidget* control : std::initializer_list<QWidget*>{w_.txtInModule, w_.txtOutModule, w_.txtInTag, w_.txtOutTag,
-                                                          w_.ComboInModule, w_.ComboOutModule})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{grids_.txtInModule, grids_.txtOutModule, grids_.txtInTag, grids_.txtOutTag,
+                                       grids_.ComboInModule, grids_.ComboOutModule})
     control->hide();
   TimerOn();
-  w_.cmdOK->setFocus();
+  grids_.cmdOK->setFocus();
 }
 
 void SlaveMonitorEditors::Place(QTableWidget* grid, QWidget* control, int row, int col) {
@@ -69,142 +72,136 @@ void SlaveMonitorEditors::Place(QTableWidget* grid, QWidget* control, int row, i
 }
 
 bool SlaveMonitorEditors::IsUnderEditor(const QTableWidget* grid, int row) const {
-  if (grid == w_.MSFlexGridInputModule)
-    return row == w_.InModuleRow && (w_.txtInModule->isVisible() || w_.ComboInModule->isVisible());
-  if (grid == w_.MSFlexGridOutputModule)
-    return row == w_.OutModuleRow && (w_.txtOutModule->isVisible() || w_.ComboOutModule->isVisible());
-  if (grid == w_.MSFlexGridInputTag) return row == w_.InTagRow && w_.txtInTag->isVisible();
-  if (grid == w_.MSFlexGridOutputTag) return row == w_.OutTagRow && w_.txtOutTag->isVisible();
-  return false;
+  return ::IsUnderEditor(grids_, state_, grid, row);
 }
 
 void SlaveMonitorEditors::ModuleGridPressed(bool input, int row, int col) {
-  QTableWidget* grid = input ? w_.MSFlexGridInputModule : w_.MSFlexGridOutputModule;
-  QComboBox* list = input ? w_.ComboInModule : w_.ComboOutModule;
-  QLineEdit* editor = input ? w_.txtInModule : w_.txtOutModule;
-  (input ? w_.InModuleRow : w_.OutModuleRow) = row;
-  (input ? w_.InModuleCol : w_.OutModuleCol) = col;
-  if (row < 1 || MonitorModifyForSlave::Cell(grid, row, 0).isEmpty()) {
+  QTableWidget* grid = input ? grids_.MSFlexGridInputModule : grids_.MSFlexGridOutputModule;
+  QComboBox* list = input ? grids_.ComboInModule : grids_.ComboOutModule;
+  QLineEdit* editor = input ? grids_.txtInModule : grids_.txtOutModule;
+  (input ? state_.InModuleRow : state_.OutModuleRow) = row;
+  (input ? state_.InModuleCol : state_.OutModuleCol) = col;
+  if (row < 1 || MonitorCell(grid, row, 0).isEmpty()) {
     list->hide();
     editor->hide();
     TimerOn();
-    w_.cmdOK->setFocus();
+    grids_.cmdOK->setFocus();
     return;
   }
   if (col == 2) {
-    w_.TimerSlave->stop();
+    grids_.TimerSlave->stop();
     editor->hide();
     Place(grid, list, row, col);
-    const int32_t code = w_.FormatCode(MonitorModifyForSlave::Cell(grid, row, 2));
+    const int32_t code = state_.FormatCode(MonitorCell(grid, row, 2));
     list->setCurrentIndex(code >= 0 ? code : 0);
     list->show();
     list->setFocus();
   } else if (col == 3) {
-    w_.TimerSlave->stop();
+    grids_.TimerSlave->stop();
     list->hide();
     Place(grid, editor, row, col);
-    editor->setText(MonitorModifyForSlave::Cell(grid, row, 3));
+    editor->setText(MonitorCell(grid, row, 3));
     editor->show();
     editor->setFocus();
     editor->selectAll();
   } else if (col == 0 || col == 1) {
-    w_.OpenModuleMonitor(input, row);
+    openModuleMonitor_(input, row);
   } else {
-    w_.cmdOK->setFocus();
+    grids_.cmdOK->setFocus();
   }
 }
 
 void SlaveMonitorEditors::TagGridPressed(bool input, int row, int col) {
-  QTableWidget* grid = input ? w_.MSFlexGridInputTag : w_.MSFlexGridOutputTag;
-  QLineEdit* editor = input ? w_.txtInTag : w_.txtOutTag;
-  (input ? w_.InTagRow : w_.OutTagRow) = row;
-  (input ? w_.InTagCol : w_.OutTagCol) = col;
-  if (row < 1 || MonitorModifyForSlave::Cell(grid, row, 1).isEmpty()) {
+  QTableWidget* grid = input ? grids_.MSFlexGridInputTag : grids_.MSFlexGridOutputTag;
+  QLineEdit* editor = input ? grids_.txtInTag : grids_.txtOutTag;
+  (input ? state_.InTagRow : state_.OutTagRow) = row;
+  (input ? state_.InTagCol : state_.OutTagCol) = col;
+  if (row < 1 || MonitorCell(grid, row, 1).isEmpty()) {
     Close(editor, true);
     return;
   }
   if (col != 4) {
-    w_.cmdOK->setFocus();
+    grids_.cmdOK->setFocus();
     return;
   }
-  w_.TimerSlave->stop();
+  grids_.TimerSlave->stop();
   Place(grid, editor, row, col);
-  editor->setText(MonitorModifyForSlave::Cell(grid, row, 4));
+  editor->setText(MonitorCell(grid, row, 4));
   editor->show();
   editor->setFocus();
   editor->selectAll();
 }
 
 void SlaveMonitorEditors::ComboClick(bool input) {
-  QTableWidget* grid = input ? w_.MSFlexGridInputModule : w_.MSFlexGridOutputModule;
-  QComboBox* list = input ? w_.ComboInModule : w_.ComboOutModule;
-  const int row = input ? w_.InModuleRow : w_.OutModuleRow;
-  const int32_t slot = input ? w_.RowModel().ModuleOfInRow(row) : w_.RowModel().ModuleOfOutRow(row);
+  QTableWidget* grid = input ? grids_.MSFlexGridInputModule : grids_.MSFlexGridOutputModule;
+  QComboBox* list = input ? grids_.ComboInModule : grids_.ComboOutModule;
+  const int row = input ? state_.InModuleRow : state_.OutModuleRow;
+  const int32_t slot = input ? rows_.ModuleOfInRow(row) : rows_.ModuleOfOutRow(row);
   list->hide();
   if (slot >= 0) {
     const int32_t format = list->currentIndex();
-    MonitorModifyForSlave::SetCell(grid, row, 2, w_.FormatName(format));
+    SetMonitorCell(grid, row, 2, state_.FormatName(format));
     PbCore& core = PbCore::Instance();
     int32_t state = 1;
     const int32_t rc =
-        input ? core.PBCORE_GetModuleIOInStr(w_.SlaveAddress, slot + 1, format, &state, BlankTransferText())
-              : core.PBCORE_GetModuleIOOutStr(w_.SlaveAddress, slot + 1, format, &state, BlankTransferText());
+        input ? core.PBCORE_GetModuleIOInStr(state_.SlaveAddress, slot + 1, format, &state, BlankTransferText())
+              : core.PBCORE_GetModuleIOOutStr(state_.SlaveAddress, slot + 1, format, &state, BlankTransferText());
     QString value = core.TransferText();
     if (format == VTYPE_STR) value.replace(QChar(0), QLatin1Char(' '));
     if (rc > 0 || rc == -17) {
-      w_.RowModel().WriteRow(grid, row, 3, rc, state, value, true, false);
-      if (rc == -17 && !input) MonitorModifyForSlave::SetCell(grid, row, 3, QString());
+      rows_.WriteRow(grid, row, 3, rc, state, value, true, false);
+      if (rc == -17 && !input) SetMonitorCell(grid, row, 3, QString());
     } else if (!input) {
       MsgBox(LngText("/Error/ErrGetDPRAddrDataOutput") + QStringLiteral("\r\r"), MsgExclamation,
              LngText("/Error/ErrorGeneral"));
     }
   }
   TimerOn();
-  w_.cmdOK->setFocus();
+  grids_.cmdOK->setFocus();
 }
 
 void SlaveMonitorEditors::SetTextToMSFlexFGridOut() {
   if (committing_) return;
   committing_ = true;
-  QTableWidget* grid = w_.MSFlexGridOutputModule;
-  const int row = w_.OutModuleRow;
-  QString text = w_.txtOutModule->text();
-  MonitorModifyForSlave::SetCell(grid, row, 3, text);
-  w_.txtOutModule->hide();
-  const int32_t slot = w_.RowModel().ModuleOfOutRow(row);
+  QTableWidget* grid = grids_.MSFlexGridOutputModule;
+  const int row = state_.OutModuleRow;
+  QString text = grids_.txtOutModule->text();
+  SetMonitorCell(grid, row, 3, text);
+  grids_.txtOutModule->hide();
+  const int32_t slot = rows_.ModuleOfOutRow(row);
   int32_t rc = -1;
-  if (slot >= 0 && MonitorModifyForSlave::Cell(grid, row, 4).trimmed() != w_.StatusTextOutside) {
-    const int32_t format = w_.FormatCode(MonitorModifyForSlave::Cell(grid, row, 2));
+  if (slot >= 0 && MonitorCell(grid, row, 4).trimmed() != state_.StatusTextOutside) {
+    const int32_t format = state_.FormatCode(MonitorCell(grid, row, 2));
     if (format == VTYPE_STR) text.replace(QLatin1Char(' '), QChar(0));
     if (format >= 0) {
       int32_t sent = format;
       const QString engineText = EngineWriteText(text, sent);
-      rc = PbCore::Instance().PBCORE_SetModuleIOOutStr(w_.SlaveAddress, slot + 1, sent, engineText);
+      rc = PbCore::Instance().PBCORE_SetModuleIOOutStr(state_.SlaveAddress, slot + 1, sent, engineText);
     }
   }
   if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) WriteFailed(false);
   TimerOn();
-  w_.cmdOK->setFocus();
+  grids_.cmdOK->setFocus();
   committing_ = false;
 }
 
 void SlaveMonitorEditors::SetTextToMsFlexGridOutTag() {
   if (committing_) return;
   committing_ = true;
-  QTableWidget* grid = w_.MSFlexGridOutputTag;
-  const int row = w_.OutTagRow;
-  const QString text = w_.txtOutTag->text();
-  MonitorModifyForSlave::SetCell(grid, row, 4, text);
-  w_.txtOutTag->hide();
-  const int32_t tagNo = w_.RowModel().TagNoOfOutTagRow(row);
+  QTableWidget* grid = grids_.MSFlexGridOutputTag;
+  const int row = state_.OutTagRow;
+  const QString text = grids_.txtOutTag->text();
+  SetMonitorCell(grid, row, 4, text);
+  grids_.txtOutTag->hide();
+  const int32_t tagNo = rows_.TagNoOfOutTagRow(row);
   if (tagNo != 0) {
     int32_t rc = -1;
-    if (MonitorModifyForSlave::Cell(grid, row, 5).trimmed() != w_.StatusTextOutside) {
+    if (MonitorCell(grid, row, 5).trimmed() != state_.StatusTextOutside) {
       const QString padded = text + QString(qMax(0, PbCore::kCapacity - int(text.size())), QLatin1Char(' '));
       PbcoreText* buffer = PbCore::Instance().SetTransferText(padded);
       buffer->length = static_cast<int32_t>(text.size());
-      rc = PbCore::Instance().PBCORE_SetTagDPRDataOutput(w_.SlaveAddress, w_.RowModel().ModuleOfOutTagRow(row) + 1,
-                                                         tagNo, buffer);
+      rc = PbCore::Instance().PBCORE_SetTagDPRDataOutput(state_.SlaveAddress, rows_.ModuleOfOutTagRow(row) + 1, tagNo,
+                                                         buffer);
     }
     if (rc == -17)
       ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_SetTagDPRDataOutput"));
@@ -213,7 +210,7 @@ void SlaveMonitorEditors::SetTextToMsFlexGridOutTag() {
   }
   // A row without a tag ends the edit all the same: the refresh comes back.
   TimerOn();
-  w_.cmdOK->setFocus();
+  grids_.cmdOK->setFocus();
   committing_ = false;
 }
 
@@ -225,8 +222,8 @@ bool SlaveMonitorEditors::eventFilter(QObject* watched, QEvent* event) {
   const bool commit = code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Tab;
   const bool escape = code == Qt::Key_Escape;
 
-  if (watched == w_.ComboInModule || watched == w_.ComboOutModule) {
-    const bool input = watched == w_.ComboInModule;
+  if (watched == grids_.ComboInModule || watched == grids_.ComboOutModule) {
+    const bool input = watched == grids_.ComboInModule;
     auto* list = static_cast<QComboBox*>(watched);
     if (commit || escape) {
       ComboClick(input);
@@ -235,7 +232,7 @@ bool SlaveMonitorEditors::eventFilter(QObject* watched, QEvent* event) {
     if (focusOut && list->isVisible() && !list->view()->isVisible()) Close(list, false);
     return QObject::eventFilter(watched, event);
   }
-  if (watched == w_.txtInModule || watched == w_.txtInTag) {
+  if (watched == grids_.txtInModule || watched == grids_.txtInTag) {
     auto* editor = static_cast<QLineEdit*>(watched);
     if (commit || escape) {
       Close(editor, true);
@@ -244,9 +241,9 @@ bool SlaveMonitorEditors::eventFilter(QObject* watched, QEvent* event) {
     if (focusOut && editor->isVisible()) Close(editor, false);
     return QObject::eventFilter(watched, event);
   }
-  if (watched == w_.txtOutModule || watched == w_.txtOutTag) {
+  if (watched == grids_.txtOutModule || watched == grids_.txtOutTag) {
     auto* editor = static_cast<QLineEdit*>(watched);
-    const bool module = watched == w_.txtOutModule;
+    const bool module = watched == grids_.txtOutModule;
     if (escape) {
       Close(editor, false);
       return true;
@@ -259,8 +256,9 @@ bool SlaveMonitorEditors::eventFilter(QObject* watched, QEvent* event) {
       return commit;
     }
     if (key && module) {
-      const QString format = MonitorModifyForSlave::Cell(w_.MSFlexGridOutputModule, w_.OutModuleRow, 2);
-      if (format != w_.FormatStr && format != w_.FormatBool && RefuseValueKey(editor, *static_cast<QKeyEvent*>(event)))
+      const QString format = MonitorCell(grids_.MSFlexGridOutputModule, state_.OutModuleRow, 2);
+      if (format != state_.FormatStr && format != state_.FormatBool &&
+          RefuseValueKey(editor, *static_cast<QKeyEvent*>(event)))
         return true;
     }
   }

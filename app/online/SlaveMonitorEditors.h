@@ -7,14 +7,22 @@
 
 #include <QObject>
 
-class MonitorModifyForSlave;
+#include <functional>
+
+#include "online/SlaveMonitorParts.h"
+
 class QComboBox;
 class QLineEdit;
 class QTableWidget;
+class SlaveMonitorRows;
 
 class SlaveMonitorEditors : public QObject {
  public:
-  explicit SlaveMonitorEditors(MonitorModifyForSlave& window);
+  // Opens the module monitor for the module of a module-grid row.
+  using ModuleMonitorOpener = std::function<void(bool input, int row)>;
+
+  SlaveMonitorEditors(QObject* parent, const SlaveMonitorGrids& grids, SlaveMonitorState& state, SlaveMonitorRows& rows,
+                      ModuleMonitorOpener openModuleMonitor);
 
   // A press on a data cell of a grid (the cell is already the current one).
   void ModuleGridPressed(bool input, int row, int col);
@@ -39,6 +47,9 @@ class SlaveMonitorEditors : public QObject {
   void Close(QWidget* control, bool focusOk);
   void TimerOn();
 
-  MonitorModifyForSlave& w_;
+  const SlaveMonitorGrids& grids_;
+  SlaveMonitorState& state_;
+  SlaveMonitorRows& rows_;
+  ModuleMonitorOpener openModuleMonitor_;
   bool committing_ = false;
 };

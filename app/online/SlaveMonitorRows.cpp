@@ -7,8 +7,8 @@
 #include "mainwindow/TreLLAN.h"
 #include "online/MemoryAddressGrid.h"
 #include "online/MemoryLiveList.h"
-#include "online/MonitorModifyForSlave.h"
-#include "online/SlaveMonitorEditors.h"
+#include "online/MonitorWindowParts.h"
+#include "online/SlaveMonitorParts.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/PbCore.h"
@@ -42,7 +42,7 @@ int32_t Rounded(double value) {
 }
 
 void EnsureRow(QTableWidget* grid, int row) {
-  if (row >= MonitorModifyForSlave::Rows(grid)) grid->setRowCount(row);
+  if (row >= grid->rowCount() + 1) grid->setRowCount(row);
 }
 
 }  // namespace
@@ -51,33 +51,33 @@ void SlaveMonitorRows::WriteRow(QTableWidget* grid, int row, int valueCol, int32
                                 const QString& value, bool moduleRow, bool atSetUp) {
   const int stateCol = valueCol + 1;
   // A cell under an open editor keeps what the user is looking at.
-  if (!atSetUp && w_.Editors().IsUnderEditor(grid, row)) return;
-  if (row >= 1 && row < MonitorModifyForSlave::Rows(grid)) grid->setCurrentCell(row - 1, stateCol);
+  if (!atSetUp && IsUnderEditor(grids_, state_, grid, row)) return;
+  if (row >= 1 && row < grid->rowCount() + 1) grid->setCurrentCell(row - 1, stateCol);
   QString word;
   QColor colour;
   QString shown = value;
   if (result == kOutsideImage) {
-    word = w_.StatusTextOutside;
+    word = state_.StatusTextOutside;
     colour = kRed;
     shown = QStringLiteral("----");
   } else if (state == SLAVE_STATE_FAULT) {
-    word = w_.StatusTextFault;
+    word = state_.StatusTextFault;
     colour = kRed;
     // The set-up shows what the read returned; the cycle blanks a faulty slave's data.
     if (!atSetUp) shown = QStringLiteral("----");
   } else if (state == SLAVE_STATE_OK) {
-    word = w_.StatusTextOK;
+    word = state_.StatusTextOK;
     colour = kGreen;
   } else if (state == SLAVE_STATE_DIAG || (moduleRow && atSetUp)) {
-    word = w_.StatusTextDiag;
+    word = state_.StatusTextDiag;
     colour = kBlue;
   } else {
     // No data from the slave: at set-up a module row still gets its value.
-    if (atSetUp) MonitorModifyForSlave::SetCell(grid, row, valueCol, value);
+    if (atSetUp) SetMonitorCell(grid, row, valueCol, value);
     return;
   }
-  MonitorModifyForSlave::SetCell(grid, row, valueCol, shown);
-  MonitorModifyForSlave::SetCell(grid, row, stateCol, word);
+  SetMonitorCell(grid, row, valueCol, shown);
+  SetMonitorCell(grid, row, stateCol, word);
   if (QTableWidgetItem* item = grid->item(row - 1, stateCol)) item->setForeground(colour);
 }
 
@@ -86,16 +86,17 @@ void SlaveMonitorRows::Walk() {
   modules_.clear();
   double maxModule = kDefaultMaxModule;
   if (core.PBCORE_GetGSDProperty(kGsdMaxModule, Blank()) == 1) maxModule = LeadingNumber(core.TransferText());
-  w_.ModuleOffset = 0;
-  if (core.PBCORE_GetGSDProperty(kGsdModuleOffset, Blank()) == 1) w_.ModuleOffset = LeadingNumber(core.TransferText());
+  state_.ModuleOffset = 0;
+  if (core.PBCORE_GetGSDProperty(kGsdModuleOffset, Blank()) == 1)
+    state_.ModuleOffset = LeadingNumber(core.TransferText());
   int32_t count = core.PBCORE_GetSlaveModuleCnt();
   if (count < 0) count = 0;
-  const int32_t offset = Rounded(w_.ModuleOffset);
+  const int32_t offset = Rounded(state_.ModuleOffset);
   int32_t remaining = count != 0 ? count - offset : 0;
-  w_.SlotLimit = static_cast<int16_t>(Rounded(maxModule + w_.ModuleOffset));
+  state_.SlotLimit = static_cast<int16_t>(Rounded(maxModule + state_.ModuleOffset));
 
   int inRow = 1, outRow = 1, inTagRow = 1, outTagRow = 1;
-  for (int32_t slot = offset; slot < w_.SlotLimit; ++slot) {
+  for (int32_t slot = offset; slot < state_.SlotLimit; ++slot) {
     if (remaining == 0) break;
     if (remaining < 0) continue;
     if (core.PBCORE_GetSlaveModuleName(slot + 1, Blank()) < 0) continue;
@@ -117,20 +118,20 @@ void SlaveMonitorRows::WalkHalf(Module& module, bool input, int32_t bytes, int& 
   const int32_t moduleNo = module.slot + 1;
   int32_t start = 0;
   if (core.PBCORE_GetSetModuleDPRBase(moduleNo, input ? INPUT_DPR_GET : OUTPUT_DPR_GET, &start) < 0) return;
-  QTableWidget* grid = input ? w_.MSFlexGridInputModule : w_.MSFlexGridOutputModule;
-  QTableWidget* tags = input ? w_.MSFlexGridInputTag : w_.MSFlexGridOutputTag;
+  QTableWidget* grid = input ? grids_.MSFlexGridInputModule : grids_.MSFlexGridOutputModule;
+  QTableWidget* tags = input ? grids_.MSFlexGridInputTag : grids_.MSFlexGridOutputTag;
   const QString address =
       bytes == 1 ? QString::number(start) : QStringLiteral("%1...%2").arg(start).arg(start + bytes - 1);
 
   int32_t state = SLAVE_DIAG_STATE_ONLY;
-  const int32_t v = input ? core.PBCORE_GetModuleIOInStr(w_.SlaveAddress, moduleNo, VTYPE_HEX, &state, Blank())
-                          : core.PBCORE_GetModuleIOOutStr(w_.SlaveAddress, moduleNo, VTYPE_HEX, &state, Blank());
+  const int32_t v = input ? core.PBCORE_GetModuleIOInStr(state_.SlaveAddress, moduleNo, VTYPE_HEX, &state, Blank())
+                          : core.PBCORE_GetModuleIOOutStr(state_.SlaveAddress, moduleNo, VTYPE_HEX, &state, Blank());
   const QString value = ValueText(VTYPE_HEX);
   EnsureRow(grid, moduleRow);
-  MonitorModifyForSlave::SetCell(grid, moduleRow, 0, module.name);
-  MonitorModifyForSlave::SetCell(grid, moduleRow, 1, address);
-  MonitorModifyForSlave::SetCell(grid, moduleRow, 2, w_.FormatHex);
-  MonitorModifyForSlave::SetCell(grid, moduleRow, 3, value);
+  SetMonitorCell(grid, moduleRow, 0, module.name);
+  SetMonitorCell(grid, moduleRow, 1, address);
+  SetMonitorCell(grid, moduleRow, 2, state_.FormatHex);
+  SetMonitorCell(grid, moduleRow, 3, value);
   WriteRow(grid, moduleRow, 3, v, state, value, true, true);
   Half& half = input ? module.in : module.out;
   half.row = moduleRow;
@@ -139,24 +140,25 @@ void SlaveMonitorRows::WalkHalf(Module& module, bool input, int32_t bytes, int& 
 
   core.PBCORE_GetFirstTag(moduleNo, input ? INPUT_TAG : OUTPUT_TAG, Blank());
   if (core.RetVal() <= 0) return;
-  MonitorModifyForSlave::SetCell(tags, tagRow, 0, module.name);
+  SetMonitorCell(tags, tagRow, 0, module.name);
   int32_t tagNo = 1;
   while (tagNo > 0) {
     const QStringList fields = core.TransferText().split(QLatin1Char('@'));
     const auto field = [&fields](int i) { return i < fields.size() ? fields[i] : QString(); };
     EnsureRow(tags, tagRow);
-    MonitorModifyForSlave::SetCell(tags, tagRow, 1, field(0));
+    SetMonitorCell(tags, tagRow, 1, field(0));
     const QString from = QStringLiteral("%1_%2").arg(start + Rounded(LeadingNumber(field(2)))).arg(field(3));
     const QString to = QStringLiteral("%1_%2").arg(start + Rounded(LeadingNumber(field(4)))).arg(field(5));
-    MonitorModifyForSlave::SetCell(tags, tagRow, 2, from == to ? from : from + QStringLiteral("...") + to);
+    SetMonitorCell(tags, tagRow, 2, from == to ? from : from + QStringLiteral("...") + to);
     const int32_t type = Rounded(LeadingNumber(field(1)));
-    if (type >= 0 && type < static_cast<int32_t>(w_.TagTypeNames.size()))
-      MonitorModifyForSlave::SetCell(tags, tagRow, 3, w_.TagTypeNames[static_cast<size_t>(type)]);
+    if (type >= 0 && type < static_cast<int32_t>(state_.TagTypeNames.size()))
+      SetMonitorCell(tags, tagRow, 3, state_.TagTypeNames[static_cast<size_t>(type)]);
     int32_t tagState = SLAVE_DIAG_STATE_ONLY;
-    const int32_t tv = input ? core.PBCORE_GetTagDPRDataInput(w_.SlaveAddress, moduleNo, tagNo, &tagState, Blank())
-                             : core.PBCORE_GetTagDPRDataOutput(w_.SlaveAddress, moduleNo, tagNo, &tagState, Blank());
+    const int32_t tv = input
+                           ? core.PBCORE_GetTagDPRDataInput(state_.SlaveAddress, moduleNo, tagNo, &tagState, Blank())
+                           : core.PBCORE_GetTagDPRDataOutput(state_.SlaveAddress, moduleNo, tagNo, &tagState, Blank());
     const QString tagValue = core.TransferText();
-    MonitorModifyForSlave::SetCell(tags, tagRow, 4, tv == kOutsideImage ? QStringLiteral("----") : tagValue);
+    SetMonitorCell(tags, tagRow, 4, tv == kOutsideImage ? QStringLiteral("----") : tagValue);
     WriteRow(tags, tagRow, 4, tv, tagState, tagValue, false, true);
     half.tags.append({tagNo, tagRow});
     ++tagRow;
@@ -176,7 +178,7 @@ void SlaveMonitorRows::Refresh() {
     if (module.in.row != 0) RefreshHalf(module, true);
     if (module.out.row != 0) RefreshHalf(module, false);
   }
-  w_.MSFlexGridInputModule->viewport()->update();
+  grids_.MSFlexGridInputModule->viewport()->update();
 }
 
 void SlaveMonitorRows::ShowNotCurrent() {
@@ -184,17 +186,18 @@ void SlaveMonitorRows::ShowNotCurrent() {
   // and no state word may vouch for it until a fresh one comes. A row outside
   // the images keeps saying so; that is no state of the bus.
   auto clear = [this](QTableWidget* grid, int row, int stateCol) {
-    if (w_.Editors().IsUnderEditor(grid, row)) return;
-    const QString word = MonitorModifyForSlave::Cell(grid, row, stateCol).trimmed();
-    if (word == w_.StatusTextOK || word == w_.StatusTextDiag || word == w_.StatusTextFault)
-      MonitorModifyForSlave::SetCell(grid, row, stateCol, QString());
+    if (IsUnderEditor(grids_, state_, grid, row)) return;
+    const QString word = MonitorCell(grid, row, stateCol).trimmed();
+    if (word == state_.StatusTextOK || word == state_.StatusTextDiag || word == state_.StatusTextFault)
+      SetMonitorCell(grid, row, stateCol, QString());
   };
   for (const Module& module : modules_) {
     for (const bool input : {true, false}) {
       const Half& half = input ? module.in : module.out;
       if (half.row == 0) continue;
-      clear(input ? w_.MSFlexGridInputModule : w_.MSFlexGridOutputModule, half.row, 4);
-      for (const TagRow& tag : half.tags) clear(input ? w_.MSFlexGridInputTag : w_.MSFlexGridOutputTag, tag.row, 5);
+      clear(input ? grids_.MSFlexGridInputModule : grids_.MSFlexGridOutputModule, half.row, 4);
+      for (const TagRow& tag : half.tags)
+        clear(input ? grids_.MSFlexGridInputTag : grids_.MSFlexGridOutputTag, tag.row, 5);
     }
   }
 }
@@ -202,21 +205,22 @@ void SlaveMonitorRows::ShowNotCurrent() {
 void SlaveMonitorRows::RefreshHalf(const Module& module, bool input) {
   PbCore& core = PbCore::Instance();
   const int32_t moduleNo = module.slot + 1;
-  QTableWidget* grid = input ? w_.MSFlexGridInputModule : w_.MSFlexGridOutputModule;
-  QTableWidget* tags = input ? w_.MSFlexGridInputTag : w_.MSFlexGridOutputTag;
+  QTableWidget* grid = input ? grids_.MSFlexGridInputModule : grids_.MSFlexGridOutputModule;
+  QTableWidget* tags = input ? grids_.MSFlexGridInputTag : grids_.MSFlexGridOutputTag;
   const Half& half = input ? module.in : module.out;
 
-  const int32_t format = w_.FormatCode(MonitorModifyForSlave::Cell(grid, half.row, 2));
+  const int32_t format = state_.FormatCode(MonitorCell(grid, half.row, 2));
   if (format >= 0) {
     int32_t state = SLAVE_DIAG_STATE_ONLY;
-    const int32_t v = input ? core.PBCORE_GetModuleIOInStr(w_.SlaveAddress, moduleNo, format, &state, Blank())
-                            : core.PBCORE_GetModuleIOOutStr(w_.SlaveAddress, moduleNo, format, &state, Blank());
+    const int32_t v = input ? core.PBCORE_GetModuleIOInStr(state_.SlaveAddress, moduleNo, format, &state, Blank())
+                            : core.PBCORE_GetModuleIOOutStr(state_.SlaveAddress, moduleNo, format, &state, Blank());
     if (v >= 0 || v == kOutsideImage) WriteRow(grid, half.row, 3, v, state, ValueText(format), true, false);
   }
   for (const TagRow& tag : half.tags) {
     int32_t state = SLAVE_DIAG_STATE_ONLY;
-    const int32_t v = input ? core.PBCORE_GetTagDPRDataInput(w_.SlaveAddress, moduleNo, tag.tagNo, &state, Blank())
-                            : core.PBCORE_GetTagDPRDataOutput(w_.SlaveAddress, moduleNo, tag.tagNo, &state, Blank());
+    const int32_t v = input
+                          ? core.PBCORE_GetTagDPRDataInput(state_.SlaveAddress, moduleNo, tag.tagNo, &state, Blank())
+                          : core.PBCORE_GetTagDPRDataOutput(state_.SlaveAddress, moduleNo, tag.tagNo, &state, Blank());
     WriteRow(tags, tag.row, 4, v, state, core.TransferText(), false, false);
   }
 }

@@ -9,8 +9,9 @@
 
 #include <cstdint>
 
-class MonitorModifyForSlave;
 class QTableWidget;
+struct SlaveMonitorGrids;
+struct SlaveMonitorState;
 
 class SlaveMonitorRows {
  public:
@@ -31,7 +32,7 @@ class SlaveMonitorRows {
     Half out;
   };
 
-  explicit SlaveMonitorRows(MonitorModifyForSlave& window) : w_(window) {}
+  SlaveMonitorRows(const SlaveMonitorGrids& grids, SlaveMonitorState& state) : grids_(grids), state_(state) {}
 
   // Fills the grids once and records the rows (the window's set-up).
   void Walk();
@@ -58,6 +59,7 @@ class SlaveMonitorRows {
   void WalkHalf(Module& module, bool input, int32_t bytes, int& moduleRow, int& tagRow);
   void RefreshHalf(const Module& module, bool input);
 
-  MonitorModifyForSlave& w_;
+  const SlaveMonitorGrids& grids_;
+  SlaveMonitorState& state_;
   QList<Module> modules_;
 };

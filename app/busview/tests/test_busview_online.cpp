@@ -467,7 +467,7 @@ class BusViewOnlineTest : public QObject {
     QCOMPARE(scan->CellText(2, NetworkScan::ColAddress), QStringLiteral("3"));
     QCOMPARE(scan->CellText(2, NetworkScan::ColState), Text("/SlaveInConfig"));
 
-    scan->cmdCancel->click();
+    scan->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     QVERIFY(Main()->isEnabled());
     QCOMPARE(view->TrellanInitiatedMaster, uint8_t(0));
     QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
@@ -544,7 +544,7 @@ class BusViewOnlineTest : public QObject {
     QCOMPARE(scans.front()->CellText(2, NetworkScan::ColAddress), QStringLiteral("3"));
     QVERIFY(guard.isNull() || !guard->isVisible());
     QVERIFY(WindowRegistry::Instance().OfType<NetworkscanProgressbar>().isEmpty());
-    scans.front()->cmdCancel->click();
+    scans.front()->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     QVERIFY(Main()->isEnabled());
   }
 };

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "BusViewFixture.h"
+#include "ChildControl.h"
 #include "online/MonitorTimerOwner.h"
 
 // A bus view as a monitor window sees it: the opener whose monitor timer it

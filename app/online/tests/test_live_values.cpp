@@ -59,8 +59,8 @@ class LiveValuesTest : public OnlineWindowTest {
 
   // Types the text into the tag page's value editor of the row and commits it.
   void WriteTag(int row, const QString& text) {
-    w_->OutTagRow = row;
-    w_->txtOutTag->setText(text);
+    w_->StateForTests().OutTagRow = row;
+    Child<QLineEdit>(w_, "txtOutTag")->setText(text);
     w_->Editors().SetTextToMsFlexGridOutTag();
   }
 
@@ -84,7 +84,7 @@ class LiveValuesTest : public OnlineWindowTest {
  private slots:
   void tagValuesTheTypeCannotHoldAreRefusedWithTheModuleGridsMessage() {
     Open(kIoStation);
-    QTableWidget* tags = w_->MSFlexGridOutputTag;
+    QTableWidget* tags = Child<QTableWidget>(w_, "MSFlexGridOutputTag");
     const int speed = RowNamed(tags, 1, QStringLiteral("Speed"));
     QVERIFY(speed > 0);
     WriteTag(speed, QStringLiteral("0x1234"));
@@ -92,9 +92,9 @@ class LiveValuesTest : public OnlineWindowTest {
     QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kIoStation, 1), QStringLiteral("0x34;0x12"), 5000);
 
     // What the module grid says to a byte that does not fit.
-    QTableWidget* modules = w_->MSFlexGridOutputModule;
-    w_->OutModuleRow = 1;
-    w_->txtOutModule->setText(QStringLiteral("0x1FF"));
+    QTableWidget* modules = Child<QTableWidget>(w_, "MSFlexGridOutputModule");
+    w_->StateForTests().OutModuleRow = 1;
+    Child<QLineEdit>(w_, "txtOutModule")->setText(QStringLiteral("0x1FF"));
     w_->Editors().SetTextToMSFlexFGridOut();
     QCOMPARE(Shown().size(), 1);
     const MessageBoxRequest moduleGrid = Shown().takeFirst();
@@ -115,7 +115,7 @@ class LiveValuesTest : public OnlineWindowTest {
       QCOMPARE(box.text.trimmed(), moduleGrid.text.trimmed());
       QCOMPARE(box.title, moduleGrid.title);
       QCOMPARE(box.style, moduleGrid.style);
-      QVERIFY(w_->TimerSlave->isActive());
+      QVERIFY(Child<QTimer>(w_, "TimerSlave")->isActive());
     }
     // Nothing reached the module: the outputs are what the last good write left.
     QTest::qWait(500);
@@ -157,29 +157,31 @@ class LiveValuesTest : public OnlineWindowTest {
     });
     QTRY_COMPARE_WITH_TIMEOUT(module->lblStatusValue->text(), module->StatusOkText, 5000);
     Open(kIoStation);
-    QTableWidget* in = w_->MSFlexGridInputModule;
-    QTableWidget* outTags = w_->MSFlexGridOutputTag;
+    QTableWidget* in = Child<QTableWidget>(w_, "MSFlexGridInputModule");
+    QTableWidget* outTags = Child<QTableWidget>(w_, "MSFlexGridOutputTag");
     const int speed = RowNamed(outTags, 1, QStringLiteral("Speed"));
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->StatusTextOK, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(outTags, speed, 5), w_->StatusTextOK, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(outTags, speed, 5), w_->State().StatusTextOK, 5000);
 
     sim.Fault(SIM_FAULT_NO_ANSWER, 1);
     QElapsedTimer silent;
     silent.start();
     QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 4).isEmpty(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(module->lblStatusValue->text().isEmpty(), 2000);
-    const int beat = w_->ProgressBarSlave->value();
+    const int beat = Child<QProgressBar>(w_, "ProgressBarSlave")->value();
     const int moduleBeat = module->ProgressBarModul->value();
     const int memoryBeat = memory->ProgressBarMaster->value();
     QTest::qWait(1000);
-    QCOMPARE(w_->ProgressBarSlave->value(), beat);
+    QCOMPARE(Child<QProgressBar>(w_, "ProgressBarSlave")->value(), beat);
     QCOMPARE(module->ProgressBarModul->value(), moduleBeat);
     QCOMPARE(memory->ProgressBarMaster->value(), memoryBeat);
     QVERIFY(module->lblStatusValue->text().isEmpty());
-    for (QTableWidget* grid : {w_->MSFlexGridInputModule, w_->MSFlexGridOutputModule})
-      for (int row = 1; row < Cell::Rows(grid); ++row) QVERIFY(Cell::Cell(grid, row, 4) != w_->StatusTextOK);
-    for (QTableWidget* grid : {w_->MSFlexGridInputTag, w_->MSFlexGridOutputTag})
-      for (int row = 1; row < Cell::Rows(grid); ++row) QVERIFY(Cell::Cell(grid, row, 5) != w_->StatusTextOK);
+    for (QTableWidget* grid :
+         {Child<QTableWidget>(w_, "MSFlexGridInputModule"), Child<QTableWidget>(w_, "MSFlexGridOutputModule")})
+      for (int row = 1; row < Cell::Rows(grid); ++row) QVERIFY(Cell::Cell(grid, row, 4) != w_->State().StatusTextOK);
+    for (QTableWidget* grid :
+         {Child<QTableWidget>(w_, "MSFlexGridInputTag"), Child<QTableWidget>(w_, "MSFlexGridOutputTag")})
+      for (int row = 1; row < Cell::Rows(grid); ++row) QVERIFY(Cell::Cell(grid, row, 5) != w_->State().StatusTextOK);
     QVERIFY(Shown().isEmpty());
 
     // The mail time-out ends it: one box, and the window closes.

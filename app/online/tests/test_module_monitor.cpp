@@ -475,12 +475,12 @@ class ModuleMonitorTest : public OnlineWindowTest {
   void closingRestartsTheSlaveMonitor() {
     auto* slave = new MonitorModifyForSlave(fx_->Main());
     slave->SetUp(QStringLiteral("Station 3"), QStringLiteral("3"), busView_, 1);
-    slave->TimerSlave->stop();
+    Child<QTimer>(slave, "TimerSlave")->stop();
     w_ = new MonitorModifyForModules(fx_->Main());
     w_->GetDataFromMainForm(QStringLiteral("16 DI / 16 DO"), 0, kEcho, slave, 1);
     w_->close();
     QTRY_VERIFY(w_.isNull());
-    QVERIFY(slave->TimerSlave->isActive());
+    QVERIFY(Child<QTimer>(slave, "TimerSlave")->isActive());
     delete slave;
   }
 };

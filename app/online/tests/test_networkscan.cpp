@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "BusViewFixture.h"
+#include "ChildControl.h"
 #include "SimModule.h"
 #include "dialogs/frmHelp.h"
 #include "online/NetworkScan.h"
@@ -81,7 +82,7 @@ class NetworkScanTest : public QObject {
 
   void CheckRows(const NetworkScan& scan, const QList<ExpectedRow>& rows) {
     // One empty row closes the table.
-    QCOMPARE(scan.MSFlexGridNetworkScan->rowCount(), rows.size() + 1);
+    QCOMPARE(Child<QTableWidget>(&scan, "MSFlexGridNetworkScan")->rowCount(), rows.size() + 1);
     for (int i = 0; i < rows.size(); ++i) {
       const int row = i + 1;
       const ExpectedRow& e = rows[i];
@@ -142,21 +143,25 @@ class NetworkScanTest : public QObject {
         });
     // Addresses and idents are shown whole.
     for (int column : {int(NetworkScan::ColAddress), int(NetworkScan::ColIdent)})
-      QVERIFY(scan.MSFlexGridNetworkScan->columnWidth(column) >=
-              static_cast<QAbstractItemView*>(scan.MSFlexGridNetworkScan)->sizeHintForColumn(column));
+      QVERIFY(Child<QTableWidget>(&scan, "MSFlexGridNetworkScan")->columnWidth(column) >=
+              static_cast<QAbstractItemView*>(Child<QTableWidget>(&scan, "MSFlexGridNetworkScan"))
+                  ->sizeHintForColumn(column));
     QCOMPARE(scan.CellText(2, NetworkScan::ColModel), QStringLiteral("ZIO 16DI/16DO compact"));
     QCOMPARE(scan.CellText(2, NetworkScan::ColVendor), QStringLiteral("ZEP Automation"));
     QCOMPARE(scan.CellColor(2, NetworkScan::ColModule), std::optional<uint32_t>(NetworkScan::kBlack));
-    QCOMPARE(scan.ScannedSlaveAddresses, (std::vector<int32_t>{3, 4, 5, 6, 0}));
-    QVERIFY(scan.DifferingPictures.isEmpty());
-    QVERIFY(scan.GsdChoices.empty());
+    QCOMPARE(scan.Findings().ScannedSlaveAddresses, (std::vector<int32_t>{3, 4, 5, 6, 0}));
+    QVERIFY(scan.Findings().DifferingPictures.isEmpty());
+    QVERIFY(scan.Findings().GsdChoices.empty());
     QCOMPARE(scan.windowTitle(), Text("/MasterProperty/NSCaption"));
-    QCOMPARE(scan.MSFlexGridNetworkScan->horizontalHeaderItem(6)->text(), Text("/MasterProperty/NetworkScanHeader6"));
-    QCOMPARE(scan.cmdRescan->text(), GetMenuWithAlt(Text("/CmdRescan")));
-    for (QPushButton* button : {scan.cmdSelectAll, scan.cmdDeselectAll, scan.cmdRescan, scan.cmdAdoptSelectedSlaves,
-                                scan.cmdCancel, scan.cmdHelp})
+    QCOMPARE(Child<QTableWidget>(&scan, "MSFlexGridNetworkScan")->horizontalHeaderItem(6)->text(),
+             Text("/MasterProperty/NetworkScanHeader6"));
+    QCOMPARE(Child<QPushButton>(&scan, "cmdRescan")->text(), GetMenuWithAlt(Text("/CmdRescan")));
+    for (QPushButton* button :
+         {Child<QPushButton>(&scan, "cmdSelectAll"), Child<QPushButton>(&scan, "cmdDeselectAll"),
+          Child<QPushButton>(&scan, "cmdRescan"), Child<QPushButton>(&scan, "cmdAdoptSelectedSlaves"),
+          Child<QPushButton>(&scan, "cmdCancel"), Child<QPushButton>(&scan, "cmdHelp")})
       QVERIFY(button->isEnabled());
-    QVERIFY(!scan.cmdAddress->isEnabled());
+    QVERIFY(!Child<QPushButton>(&scan, "cmdAddress")->isEnabled());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(Boxes().shown.isEmpty());
   }
@@ -182,7 +187,7 @@ class NetworkScanTest : public QObject {
     QCOMPARE(scan.CellColor(row5, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kDarkRed));
     // The scanned device's own file is chosen, not the configured one.
     QCOMPARE(scan.CellText(row5, NetworkScan::ColGsd), QStringLiteral("ZEP0B12.GSD"));
-    QCOMPARE(scan.DifferingPictures, QStringLiteral("3@"));
+    QCOMPARE(scan.Findings().DifferingPictures, QStringLiteral("3@"));
     QCOMPARE(caller.activeIndex, int16_t(3));
 
     const int masterRow = 8;
@@ -195,7 +200,7 @@ class NetworkScanTest : public QObject {
     QCOMPARE(scan.CellColor(masterRow, NetworkScan::ColGsd), std::optional<uint32_t>(NetworkScan::kRed));
     QCOMPARE(scan.CellText(masterRow, NetworkScan::ColModel), Text("/Unknown"));
     // Masters are never counted among the scanned slaves.
-    QCOMPARE(scan.ScannedSlaveAddresses, (std::vector<int32_t>{3, 4, 5, 6, 0}));
+    QCOMPARE(scan.Findings().ScannedSlaveAddresses, (std::vector<int32_t>{3, 4, 5, 6, 0}));
   }
 
   void scansThatFindNothingOrFailRestoreTheButtons() {
@@ -207,8 +212,8 @@ class NetworkScanTest : public QObject {
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrPathNotDefined"));
     QCOMPARE(Boxes().shown[0].style, MsgOkOnly | MsgCritical);
-    QVERIFY(scan.cmdRescan->isEnabled());
-    QVERIFY(scan.cmdCancel->isEnabled());
+    QVERIFY(Child<QPushButton>(&scan, "cmdRescan")->isEnabled());
+    QVERIFY(Child<QPushButton>(&scan, "cmdCancel")->isEnabled());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QCOMPARE(liveListReads_, 1);
 
@@ -222,7 +227,7 @@ class NetworkScanTest : public QObject {
     liveListReads_ = 0;
     scan.cmdGetNetworkScan_Click(0);
     QCOMPARE(liveListReads_, 4);
-    QVERIFY(scan.cmdRescan->isEnabled());
+    QVERIFY(Child<QPushButton>(&scan, "cmdRescan")->isEnabled());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(scan.CellText(1, NetworkScan::ColAddress).isEmpty());
     Globals().OemVariant = 1;
@@ -259,7 +264,7 @@ class NetworkScanTest : public QObject {
     NetworkScan scan;
     scan.GetDataFromMainForm(1, 1, 1, &caller);
     scan.show();
-    QTableWidget* grid = scan.MSFlexGridNetworkScan;
+    QTableWidget* grid = Child<QTableWidget>(&scan, "MSFlexGridNetworkScan");
     auto centre = [grid](int row, int column) { return grid->visualItemRect(grid->item(row - 1, column)).center(); };
     // A module name.
     QPoint at = centre(4, NetworkScan::ColModule);
@@ -310,7 +315,7 @@ class NetworkScanTest : public QObject {
     scan.GetDataFromMainForm(1, 1, 1, &caller);
     scan.show();
     QVERIFY(WindowRegistry::Instance().Contains(&scan));
-    scan.cmdCancel->click();
+    Child<QPushButton>(&scan, "cmdCancel")->click();
     QVERIFY(!scan.isVisible());
     QCOMPARE(caller.startedMaster, uint8_t(0));
     QVERIFY(fx_->main->isEnabled());
@@ -375,7 +380,7 @@ class NetworkScanTest : public QObject {
       QVERIFY(scan.Mark(6) == ScanMark::Unselected);
       QCOMPARE(scan.CellColor(6, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kDarkRed));
     } else if (setup == QLatin1String("differing")) {
-      QCOMPARE(scan.DifferingPictures, QStringLiteral("7@8@9@"));
+      QCOMPARE(scan.Findings().DifferingPictures, QStringLiteral("7@8@9@"));
       scan.SetMark(3, ScanMark::Fixed, NetworkScan::kGrey);
       scan.MSFlexGridNetworkScan_MouseDown(7, NetworkScan::ColMark);
     } else if (setup == QLatin1String("nocfg")) {
@@ -388,7 +393,7 @@ class NetworkScanTest : public QObject {
     caller.startedMaster = 1;
     scan.show();
     Boxes().answers = {MsgAnsYes};
-    scan.cmdAdoptSelectedSlaves->click();
+    Child<QPushButton>(&scan, "cmdAdoptSelectedSlaves")->click();
     QCOMPARE(Boxes().shown.last().text, Text("/Question/AcceptConfiguration"));
     QCOMPARE(caller.adopted, QList<QStringList>{records});
     QCOMPARE(caller.startedMaster, uint8_t(0));
@@ -468,13 +473,13 @@ class NetworkScanTest : public QObject {
     QVERIFY(scan.Mark(2) == ScanMark::Unselected);
     liveListReads_ = 0;
     Boxes().answers = {MsgAnsNo};
-    QTest::keyClick(scan.MSFlexGridNetworkScan, Qt::Key_F5);
+    QTest::keyClick(Child<QTableWidget>(&scan, "MSFlexGridNetworkScan"), Qt::Key_F5);
     QCOMPARE(Boxes().shown.last().text, Text("/Question/Rescan"));
     QCOMPARE(liveListReads_, 0);
     QVERIFY(scan.Mark(2) == ScanMark::Unselected);
     // F5 on a button asks the same; Yes scans anew.
     Boxes().answers = {MsgAnsYes};
-    QTest::keyClick(scan.cmdHelp, Qt::Key_F5);
+    QTest::keyClick(Child<QPushButton>(&scan, "cmdHelp"), Qt::Key_F5);
     QCOMPARE(liveListReads_, 1);
     QVERIFY(scan.Mark(2) == ScanMark::Selected);
   }
@@ -486,19 +491,19 @@ class NetworkScanTest : public QObject {
     scan.show();
     // The encoder's file says it cannot change its address.
     scan.MSFlexGridNetworkScan_MouseDown(7, NetworkScan::ColAddress);
-    QVERIFY(scan.cmdAddress->isEnabled());
+    QVERIFY(Child<QPushButton>(&scan, "cmdAddress")->isEnabled());
     scan.cmdAddress_Click();
     QCOMPARE(Boxes().shown.last().text, Text("/SetSlaveAddr/SlaveDoNotSupport"));
     // A module row and the master's address cannot be changed.
     scan.MSFlexGridNetworkScan_MouseDown(4, NetworkScan::ColAddress);
-    QVERIFY(!scan.cmdAddress->isEnabled());
+    QVERIFY(!Child<QPushButton>(&scan, "cmdAddress")->isEnabled());
     scan.MSFlexGridNetworkScan_MouseDown(1, NetworkScan::ColAddress);
-    QVERIFY(!scan.cmdAddress->isEnabled());
+    QVERIFY(!Child<QPushButton>(&scan, "cmdAddress")->isEnabled());
 
     // The compact station goes to address 0, a real address.
     scan.MSFlexGridNetworkScan_MouseDown(2, NetworkScan::ColMark);
     scan.MSFlexGridNetworkScan_MouseDown(2, NetworkScan::ColAddress);
-    QVERIFY(scan.cmdAddress->isEnabled());
+    QVERIFY(Child<QPushButton>(&scan, "cmdAddress")->isEnabled());
     Boxes().answers = {MsgAnsYes};
     QTimer::singleShot(0, &scan, [] {
       auto* dialog = qobject_cast<SetSlaveAdress*>(QApplication::activeModalWidget());
@@ -509,11 +514,11 @@ class NetworkScanTest : public QObject {
       if (dialog->isVisible()) dialog->reject();
     });
     scan.cmdAddress_Click();
-    QCOMPARE(scan.NewAddressForSlave, std::optional<int16_t>(0));
+    QCOMPARE(scan.NewAddressForSlave(), std::optional<int16_t>(0));
     QCOMPARE(scan.CellText(2, NetworkScan::ColAddress), QStringLiteral("0"));
     QVERIFY(scan.Mark(2) == ScanMark::Selected);
     QCOMPARE(scan.CellColor(2, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kGreen));
-    QCOMPARE(scan.ScannedSlaveAddresses, (std::vector<int32_t>{0, 4, 5, 6, 0}));
+    QCOMPARE(scan.Findings().ScannedSlaveAddresses, (std::vector<int32_t>{0, 4, 5, 6, 0}));
     QVERIFY(scan.AdoptedStationStrings().first().startsWith(QStringLiteral("ZEP0B10.GSD@0@")));
 
     // Pressed again without a click: the address is still read from its
@@ -525,7 +530,7 @@ class NetworkScanTest : public QObject {
       dialog->reject();
     });
     scan.cmdAddress_Click();
-    QVERIFY(!scan.NewAddressForSlave.has_value());
+    QVERIFY(!scan.NewAddressForSlave().has_value());
     QCOMPARE(scan.CellText(2, NetworkScan::ColAddress), QStringLiteral("0"));
   }
 };

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "BusViewFixture.h"
+#include "ChildControl.h"
 #include "SimModule.h"
 #include "busview/MonitorMode.h"
 #include "online/NetworkScan.h"
@@ -127,7 +128,7 @@ class ScanAdoptionTest : public QObject {
 
     Boxes().shown.clear();
     Boxes().answers = {MsgAnsYes};
-    scan->cmdAdoptSelectedSlaves->click();
+    Child<QPushButton>(scan, "cmdAdoptSelectedSlaves")->click();
     QCOMPARE(Boxes().shown.first().text, Text("/Question/AcceptConfiguration"));
     QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
     QVERIFY(fx_->main->isEnabled());
@@ -179,7 +180,7 @@ class ScanAdoptionTest : public QObject {
     QVERIFY(old > 0);
     NetworkScan* scan = OpenScan(*view);
     QVERIFY(scan != nullptr);
-    QCOMPARE(scan->DifferingPictures, QString::number(old) + QLatin1Char('@'));
+    QCOMPARE(scan->Findings().DifferingPictures, QString::number(old) + QLatin1Char('@'));
     scan->cmdDeselectAll_Click();
     int row = 1;
     while (scan->CellText(row, NetworkScan::ColAddress) != QLatin1String("5")) ++row;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "BusViewFixture.h"
+#include "ChildControl.h"
 #include "SimModule.h"
 #include "online/NetworkScan.h"
 #include "online/NetworkScanCaller.h"
@@ -45,7 +46,7 @@ class EmptyCaller : public NetworkScanCaller {
 // Every cell's text and colour, row by row.
 QStringList Snapshot(const NetworkScan& scan) {
   QStringList rows;
-  for (int row = 1; row <= scan.MSFlexGridNetworkScan->rowCount(); ++row) {
+  for (int row = 1; row <= Child<QTableWidget>(&scan, "MSFlexGridNetworkScan")->rowCount(); ++row) {
     QStringList cells{QString::number(static_cast<int>(scan.Mark(row)))};
     for (int column = 0; column < NetworkScan::ColumnCount; ++column) {
       const std::optional<uint32_t> color = scan.CellColor(row, column);
@@ -99,8 +100,8 @@ class ScanMatchingTest : public QObject {
     QDir().mkpath(QFileInfo(pathsFile_).absolutePath());
     QFile paths(pathsFile_);
     QVERIFY(paths.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    paths.write(("[Path1]\nType=driver\nName=Scan test bus\nBus=" + Fixture(QStringLiteral("ScanBus.xml")).toLocal8Bit() +
-                 "\n"));
+    paths.write(("[Path1]\nType=driver\nName=Scan test bus\nBus=" +
+                 Fixture(QStringLiteral("ScanBus.xml")).toLocal8Bit() + "\n"));
     paths.close();
     sim_ = std::make_unique<SimModule>();
     QVERIFY(sim_->Loaded());
@@ -134,12 +135,9 @@ class ScanMatchingTest : public QObject {
     // one met first takes them, the bytes left over are dropped. Bytes no
     // module fits: shown in red, and the station cannot be ticked.
     const Row rows[] = {
-        {kSameRow, "10", "Alpha", blue, ScanMark::Selected},
-        {kSameRow + 1, "", "Gamma", black, ScanMark::None},
-        {kSameRow + 2, "", "Alpha", blue, ScanMark::None},
-        {kLateRow, "11", "0x13, 0x13", red, ScanMark::Fixed},
-        {kPfxRow, "12", "Short", black, ScanMark::Selected},
-        {kNoFitRow, "13", "0x10, 0x2A", red, ScanMark::Fixed},
+        {kSameRow, "10", "Alpha", blue, ScanMark::Selected}, {kSameRow + 1, "", "Gamma", black, ScanMark::None},
+        {kSameRow + 2, "", "Alpha", blue, ScanMark::None},   {kLateRow, "11", "0x13, 0x13", red, ScanMark::Fixed},
+        {kPfxRow, "12", "Short", black, ScanMark::Selected}, {kNoFitRow, "13", "0x10, 0x2A", red, ScanMark::Fixed},
     };
     for (const Row& r : rows) {
       const QByteArray where = "row " + QByteArray::number(r.row);
@@ -148,12 +146,13 @@ class ScanMatchingTest : public QObject {
       QVERIFY2(scan->CellColor(r.row, NetworkScan::ColModule) == r.moduleColor, where);
       QVERIFY2(scan->Mark(r.row) == r.mark, where);
     }
-    QCOMPARE(scan->MSFlexGridNetworkScan->rowCount(), kNoFitRow + 1);
+    QCOMPARE(Child<QTableWidget>(scan.get(), "MSFlexGridNetworkScan")->rowCount(), kNoFitRow + 1);
     QCOMPARE(scan->CellText(kPfxRow, NetworkScan::ColGsd), QStringLiteral("TSTPFX1.GSD"));
     QCOMPARE(scan->CellColor(kPfxRow, NetworkScan::ColGsd), std::optional<uint32_t>(blue));
-    QCOMPARE(scan->GsdChoices.size(), size_t(1));
-    QCOMPARE(scan->GsdChoices[0].Row, kPfxRow);
-    QCOMPARE(scan->GsdChoices[0].Files, (QStringList{QStringLiteral("TSTPFX1.GSD"), QStringLiteral("TSTPFX3.GSD")}));
+    QCOMPARE(scan->Findings().GsdChoices.size(), size_t(1));
+    QCOMPARE(scan->Findings().GsdChoices[0].Row, kPfxRow);
+    QCOMPARE(scan->Findings().GsdChoices[0].Files,
+             (QStringList{QStringLiteral("TSTPFX1.GSD"), QStringLiteral("TSTPFX3.GSD")}));
     QCOMPARE(scan->CellText(kLateRow, NetworkScan::ColGsd), Text("/NoGSDFound"));
   }
 
@@ -165,7 +164,7 @@ class ScanMatchingTest : public QObject {
       QCOMPARE(Snapshot(*scan), before);
       scan->ScanSelectedDevice(QStringLiteral("TSTPFX1.GSD"), kPfxRow, 0);
       QCOMPARE(Snapshot(*scan), before);
-      QCOMPARE(scan->GsdChoices[0].Row, kPfxRow);
+      QCOMPARE(scan->Findings().GsdChoices[0].Row, kPfxRow);
     }
     // The last station too: the table still ends in one empty row.
     scan->ScanSelectedDevice(QStringLiteral("TSTNOFIT.GSD"), kNoFitRow, 0);
@@ -176,8 +175,9 @@ class ScanMatchingTest : public QObject {
     auto scan = Scan();
     // A module without configuration bytes would take nothing and let the
     // matching run for ever; it must be passed over.
-    scan->CfgModuleTable.insert(scan->CfgModuleTable.begin(),
-                                {QStringLiteral("TSTPFX1.GSD"), QString(), {QStringLiteral("Nothing")}});
+    scan->FindingsForTests().CfgModuleTable.insert(
+        scan->FindingsForTests().CfgModuleTable.begin(),
+        {QStringLiteral("TSTPFX1.GSD"), QString(), {QStringLiteral("Nothing")}});
     scan->ScanSelectedDevice(QStringLiteral("TSTPFX1.GSD"), kPfxRow, 0);
     QCOMPARE(scan->CellText(kPfxRow, NetworkScan::ColModule), QStringLiteral("Short"));
     QCOMPARE(scan->CellText(kPfxRow + 1, NetworkScan::ColAddress), QStringLiteral("13"));
@@ -204,8 +204,8 @@ class ScanMatchingTest : public QObject {
     QVERIFY(scan->Mark(kLateRow + 1) == ScanMark::None);
     // The station below moved down one row, and its file choices with it.
     QCOMPARE(scan->CellText(kPfxRow + 1, NetworkScan::ColAddress), QStringLiteral("12"));
-    QCOMPARE(scan->GsdChoices[0].Row, kPfxRow + 1);
-    QCOMPARE(scan->MSFlexGridNetworkScan->rowCount(), kNoFitRow + 2);
+    QCOMPARE(scan->Findings().GsdChoices[0].Row, kPfxRow + 1);
+    QCOMPARE(Child<QTableWidget>(scan.get(), "MSFlexGridNetworkScan")->rowCount(), kNoFitRow + 2);
     QVERIFY(scan->CellText(kNoFitRow + 2, NetworkScan::ColModule).isEmpty());
   }
 
@@ -213,11 +213,11 @@ class ScanMatchingTest : public QObject {
     auto scan = Scan();
     scan->show();
     scan->MSFlexGridNetworkScan_MouseDown(kPfxRow, NetworkScan::ColGsd);
-    QComboBox* list = scan->ComboForGSD;
+    QComboBox* list = Child<QComboBox>(scan.get(), "ComboForGSD");
     QVERIFY(list->isVisible());
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->currentText(), QStringLiteral("TSTPFX1.GSD"));
-    QVERIFY(!scan->cmdAdoptSelectedSlaves->isEnabled());
+    QVERIFY(!Child<QPushButton>(scan.get(), "cmdAdoptSelectedSlaves")->isEnabled());
     // Esc leaves the file list open.
     QTest::keyClick(list, Qt::Key_Escape);
     QVERIFY(list->isVisible());
@@ -225,15 +225,14 @@ class ScanMatchingTest : public QObject {
     list->setCurrentIndex(1);
     scan->ComboForGSD_Click();
     QVERIFY(!list->isVisible());
-    QVERIFY(scan->cmdAdoptSelectedSlaves->isEnabled());
+    QVERIFY(Child<QPushButton>(scan.get(), "cmdAdoptSelectedSlaves")->isEnabled());
     QCOMPARE(scan->CellText(kPfxRow, NetworkScan::ColGsd), QStringLiteral("TSTPFX3.GSD"));
     QCOMPARE(scan->CellColor(kPfxRow, NetworkScan::ColGsd), std::optional<uint32_t>(NetworkScan::kBlue));
     QCOMPARE(scan->CellText(kPfxRow, NetworkScan::ColModel), QStringLiteral("Scan test long first"));
     // This file meets the longer module first: it takes all the bytes.
     QCOMPARE(scan->CellText(kPfxRow, NetworkScan::ColModule), QStringLiteral("Long"));
     QCOMPARE(scan->CellText(kPfxRow + 1, NetworkScan::ColAddress), QStringLiteral("13"));
-    QCOMPARE(scan->AdoptedStationStrings().last(),
-             QStringLiteral("TSTPFX3.GSD@12@0x0C01@Scan test long first@0@Long"));
+    QCOMPARE(scan->AdoptedStationStrings().last(), QStringLiteral("TSTPFX3.GSD@12@0x0C01@Scan test long first@0@Long"));
   }
 
   void choosingAnotherModuleChangesOnlyItsCell() {
@@ -241,24 +240,24 @@ class ScanMatchingTest : public QObject {
     scan->show();
     // A black module name opens no list and gives the buttons back.
     scan->MSFlexGridNetworkScan_MouseDown(kSameRow + 1, NetworkScan::ColModule);
-    QVERIFY(!scan->ComboForModule->isVisible());
-    QVERIFY(scan->cmdRescan->isEnabled());
+    QVERIFY(!Child<QComboBox>(scan.get(), "ComboForModule")->isVisible());
+    QVERIFY(Child<QPushButton>(scan.get(), "cmdRescan")->isEnabled());
 
     scan->MSFlexGridNetworkScan_MouseDown(kSameRow + 2, NetworkScan::ColModule);
-    QComboBox* list = scan->ComboForModule;
+    QComboBox* list = Child<QComboBox>(scan.get(), "ComboForModule");
     QVERIFY(list->isVisible());
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->itemText(1), QStringLiteral("Beta"));
-    QVERIFY(!scan->cmdRescan->isEnabled());
+    QVERIFY(!Child<QPushButton>(scan.get(), "cmdRescan")->isEnabled());
     // The list lies over the cell it edits.
-    const QTableWidget* grid = scan->MSFlexGridNetworkScan;
+    const QTableWidget* grid = Child<QTableWidget>(scan.get(), "MSFlexGridNetworkScan");
     const QRect cell = grid->visualRect(grid->model()->index(kSameRow + 1, NetworkScan::ColModule));
     QCOMPARE(list->pos(), grid->viewport()->mapTo(scan.get(), cell.topLeft()));
     list->hidePopup();
     list->setCurrentIndex(1);
     scan->ComboForModule_Click();
     QVERIFY(!list->isVisible());
-    QVERIFY(scan->cmdRescan->isEnabled());
+    QVERIFY(Child<QPushButton>(scan.get(), "cmdRescan")->isEnabled());
     QCOMPARE(scan->CellText(kSameRow + 2, NetworkScan::ColModule), QStringLiteral("Beta"));
     QCOMPARE(scan->CellText(kSameRow, NetworkScan::ColModule), QStringLiteral("Alpha"));
     QVERIFY(scan->Mark(kSameRow) == ScanMark::Selected);
@@ -270,13 +269,13 @@ class ScanMatchingTest : public QObject {
     QVERIFY(list->isVisible());
     scan->Form_MouseDown();
     QVERIFY(!list->isVisible());
-    QVERIFY(scan->cmdRescan->isEnabled());
+    QVERIFY(Child<QPushButton>(scan.get(), "cmdRescan")->isEnabled());
     QCOMPARE(scan->CellText(kSameRow, NetworkScan::ColModule), QStringLiteral("Alpha"));
     // Esc closes the module list.
     scan->MSFlexGridNetworkScan_MouseDown(kSameRow, NetworkScan::ColModule);
     QTest::keyClick(list, Qt::Key_Escape);
     QVERIFY(!list->isVisible());
-    QVERIFY(scan->cmdRescan->isEnabled());
+    QVERIFY(Child<QPushButton>(scan.get(), "cmdRescan")->isEnabled());
   }
 
   void marksToggleOnlyWhereTheyMay() {

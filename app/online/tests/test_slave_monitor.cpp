@@ -55,6 +55,36 @@ class SlaveMonitorTest : public OnlineWindowTest {
 
   QPointer<MonitorModifyForSlave> w_;
 
+  // The window's controls.
+  QTableWidget* MSFlexGridInputModule() const { return Child<QTableWidget>(w_, "MSFlexGridInputModule"); }
+  QTableWidget* MSFlexGridOutputModule() const { return Child<QTableWidget>(w_, "MSFlexGridOutputModule"); }
+  QTableWidget* MSFlexGridInputTag() const { return Child<QTableWidget>(w_, "MSFlexGridInputTag"); }
+  QTableWidget* MSFlexGridOutputTag() const { return Child<QTableWidget>(w_, "MSFlexGridOutputTag"); }
+  QLineEdit* txtInModule() const { return Child<QLineEdit>(w_, "txtInModule"); }
+  QLineEdit* txtOutModule() const { return Child<QLineEdit>(w_, "txtOutModule"); }
+  QLineEdit* txtInTag() const { return Child<QLineEdit>(w_, "txtInTag"); }
+  QLineEdit* txtOutTag() const { return Child<QLineEdit>(w_, "txtOutTag"); }
+  QComboBox* ComboInModule() const { return Child<QComboBox>(w_, "ComboInModule"); }
+  QComboBox* ComboOutModule() const { return Child<QComboBox>(w_, "ComboOutModule"); }
+  QTimer* TimerSlave() const { return Child<QTimer>(w_, "TimerSlave"); }
+  QPushButton* cmdOK() const { return Child<QPushButton>(w_, "cmdOK"); }
+  QPushButton* cmdRead() const { return Child<QPushButton>(w_, "cmdRead"); }
+  QPushButton* cmdWrite() const { return Child<QPushButton>(w_, "cmdWrite"); }
+  QTabWidget* MonitorModifyForSlaveTab() const { return Child<QTabWidget>(w_, "MonitorModifyForSlaveTab"); }
+  QProgressBar* ProgressBarSlave() const { return Child<QProgressBar>(w_, "ProgressBarSlave"); }
+  QCheckBox* chkDetailDiagSlave() const { return Child<QCheckBox>(w_, "chkDetailDiagSlave"); }
+  QPlainTextEdit* txtSlaveDiag() const { return Child<QPlainTextEdit>(w_, "txtSlaveDiag"); }
+  QPlainTextEdit* txtDataRValue() const { return Child<QPlainTextEdit>(w_, "txtDataRValue"); }
+  QLabel* lblStatusRValue() const { return Child<QLabel>(w_, "lblStatusRValue"); }
+  QLabel* lblStatusWValue() const { return Child<QLabel>(w_, "lblStatusWValue"); }
+  ValidatingLineEdit* txtSlotR() const { return Child<ValidatingLineEdit>(w_, "txtSlotR"); }
+  ValidatingLineEdit* TxtIndexR() const { return Child<ValidatingLineEdit>(w_, "TxtIndexR"); }
+  ValidatingLineEdit* txtReadLen() const { return Child<ValidatingLineEdit>(w_, "txtReadLen"); }
+  ValidatingLineEdit* txtSlotW() const { return Child<ValidatingLineEdit>(w_, "txtSlotW"); }
+  ValidatingLineEdit* txtIndexW() const { return Child<ValidatingLineEdit>(w_, "txtIndexW"); }
+  ValidatingLineEdit* txtWriteLen() const { return Child<ValidatingLineEdit>(w_, "txtWriteLen"); }
+  ValidatingLineEdit* txtDataW() const { return Child<ValidatingLineEdit>(w_, "txtDataW"); }
+
   void Open(int32_t address) {
     w_ = new MonitorModifyForSlave(fx_->Main());
     w_->SetUp(QStringLiteral("Station %1").arg(address), QStringLiteral(" %1 ").arg(address), busView_, 1);
@@ -66,16 +96,16 @@ class SlaveMonitorTest : public OnlineWindowTest {
 
   void OpenDpv1Page() {
     Open(5);
-    QVERIFY(w_->MonitorModifyForSlaveTab->isTabEnabled(3));
-    w_->MonitorModifyForSlaveTab->setCurrentIndex(3);
+    QVERIFY(MonitorModifyForSlaveTab()->isTabEnabled(3));
+    MonitorModifyForSlaveTab()->setCurrentIndex(3);
   }
   void Request(bool read, const QString& slot, const QString& index, const QString& length,
                const QString& data = QString()) {
-    (read ? w_->txtSlotR : w_->txtSlotW)->setText(slot);
-    (read ? w_->TxtIndexR : w_->txtIndexW)->setText(index);
-    (read ? w_->txtReadLen : w_->txtWriteLen)->setText(length);
-    if (!read) w_->txtDataW->setText(data);
-    QTest::mouseClick(read ? w_->cmdRead : w_->cmdWrite, Qt::LeftButton);
+    (read ? txtSlotR() : txtSlotW())->setText(slot);
+    (read ? TxtIndexR() : txtIndexW())->setText(index);
+    (read ? txtReadLen() : txtWriteLen())->setText(length);
+    if (!read) txtDataW()->setText(data);
+    QTest::mouseClick(read ? cmdRead() : cmdWrite(), Qt::LeftButton);
   }
   static QColor TextColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
 
@@ -91,15 +121,15 @@ class SlaveMonitorTest : public OnlineWindowTest {
     Open(4);
     QCOMPARE(w_->windowTitle(), QStringLiteral("Slave monitor (4) Station 4"));
     QVERIFY(WindowRegistry::Instance().First<MonitorModifyForSlave>() == w_);
-    QVERIFY(w_->TimerSlave->isActive());
-    QCOMPARE(w_->MonitorModifyForSlaveTab->currentIndex(), 0);
-    QCOMPARE(w_->MonitorModifyForSlaveTab->tabText(3), QStringLiteral("DPV1"));
+    QVERIFY(TimerSlave()->isActive());
+    QCOMPARE(MonitorModifyForSlaveTab()->currentIndex(), 0);
+    QCOMPARE(MonitorModifyForSlaveTab()->tabText(3), QStringLiteral("DPV1"));
     // The station's GSD file has a module offset of 1: module 1 (DI 16) is
     // not shown; DO 16 has outputs only, AI 2 inputs only.
-    QCOMPARE(w_->ModuleOffset, 1.0);
-    QCOMPARE(w_->SlotLimit, int16_t(9));
-    QTableWidget* in = w_->MSFlexGridInputModule;
-    QTableWidget* out = w_->MSFlexGridOutputModule;
+    QCOMPARE(w_->State().ModuleOffset, 1.0);
+    QCOMPARE(w_->State().SlotLimit, int16_t(9));
+    QTableWidget* in = MSFlexGridInputModule();
+    QTableWidget* out = MSFlexGridOutputModule();
     QCOMPARE(Cell::Cell(in, 1, 0), QStringLiteral("AI 2 x U/I 12 bit"));
     QVERIFY(Cell::Cell(in, 2, 0).isEmpty());
     QCOMPARE(Cell::Cell(out, 1, 0), QStringLiteral("DO 16 x DC 24 V / 0.5 A"));
@@ -111,60 +141,60 @@ class SlaveMonitorTest : public OnlineWindowTest {
     const QString second = Cell::Cell(out, 1, 1);
     const int start2 = second.section(QStringLiteral("..."), 0, 0).toInt();
     QCOMPARE(second, QStringLiteral("%1...%2").arg(start2).arg(start2 + 1));
-    QCOMPARE(Cell::Cell(in, 1, 2), w_->FormatHex);
+    QCOMPARE(Cell::Cell(in, 1, 2), w_->State().FormatHex);
     QCOMPARE(Cell::Cell(in, 1, 3), EngineInputs(4, 3));
     // Until the bus has delivered data the state reads as a diagnosis.
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->StatusTextOK, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, 5000);
     QCOMPARE(in->item(0, 4)->foreground().color(), QColor(0, 0x80, 0));
     // The grids keep their 15 empty data rows for a slave with few modules.
     QCOMPARE(Cell::Rows(in), 16);
     QCOMPARE(w_->RowModel().ModuleOfInRow(1), 2);
     QCOMPARE(w_->RowModel().ModuleOfOutRow(1), 1);
     QCOMPARE(w_->RowModel().ModuleOfInRow(2), -1);
-    QCOMPARE(w_->ComboInModule->count(), 6);
-    QCOMPARE(w_->ComboInModule->itemText(VTYPE_STR), w_->FormatStr);
+    QCOMPARE(ComboInModule()->count(), 6);
+    QCOMPARE(ComboInModule()->itemText(VTYPE_STR), w_->State().FormatStr);
   }
 
   void countingInputsChangeEveryTick() {
     Open(6);
-    QTableWidget* in = w_->MSFlexGridInputModule;
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->StatusTextOK, 5000);
+    QTableWidget* in = MSFlexGridInputModule();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, 5000);
     QStringList seen;
-    w_->TimerSlave->stop();
+    TimerSlave()->stop();
     for (int tick = 0; tick < 3; ++tick) {
       QTest::qWait(260);
       w_->MonitorModifyCyclic();
       seen << Cell::Cell(in, 1, 3);
     }
     QVERIFY2(seen[0] != seen[1] && seen[1] != seen[2], qPrintable(seen.join(QLatin1Char('|'))));
-    QCOMPARE(Cell::Cell(in, 1, 4), w_->StatusTextOK);
+    QCOMPARE(Cell::Cell(in, 1, 4), w_->State().StatusTextOK);
     // The timer drives the same refresh.
-    w_->TimerSlave->start();
+    TimerSlave()->start();
     const QString before = Cell::Cell(in, 1, 3);
     QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 3) != before, 3000);
   }
 
   void heartbeatAndPagesThatAreNotRefreshed() {
     Open(6);
-    w_->TimerSlave->stop();
+    TimerSlave()->stop();
     QList<int> beats;
     for (int tick = 0; tick < 14; ++tick) {
       AwaitFreshCycle();
       w_->MonitorModifyCyclic();
-      beats << w_->ProgressBarSlave->value();
+      beats << ProgressBarSlave()->value();
     }
     QCOMPARE(beats, QList<int>({8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 88, 80}));
 
     // The DP-V1 page refreshes no grid; without monitor mode a tick does nothing.
-    w_->MonitorModifyForSlaveTab->setTabEnabled(3, true);
-    w_->MonitorModifyForSlaveTab->setCurrentIndex(3);
-    QTableWidget* in = w_->MSFlexGridInputModule;
+    MonitorModifyForSlaveTab()->setTabEnabled(3, true);
+    MonitorModifyForSlaveTab()->setCurrentIndex(3);
+    QTableWidget* in = MSFlexGridInputModule();
     const QString frozen = Cell::Cell(in, 1, 3);
     w_->MonitorModifyCyclic();
     QCOMPARE(Cell::Cell(in, 1, 3), frozen);
-    w_->MonitorModifyForSlaveTab->setCurrentIndex(2);
-    QVERIFY(w_->chkDetailDiagSlave->isVisible());
-    QVERIFY(w_->TimerSlave->isActive());  // a page change restarts the refresh
+    MonitorModifyForSlaveTab()->setCurrentIndex(2);
+    QVERIFY(chkDetailDiagSlave()->isVisible());
+    QVERIFY(TimerSlave()->isActive());  // a page change restarts the refresh
     fx_->Main()->MonitorModify = false;
     QTest::qWait(700);
     QCOMPARE(Cell::Cell(in, 1, 3), frozen);
@@ -172,24 +202,24 @@ class SlaveMonitorTest : public OnlineWindowTest {
 
   void showsTheDrivesDiagnosisReadOnly() {
     Open(5);
-    const QString summary = w_->txtSlaveDiag->toPlainText();
+    const QString summary = txtSlaveDiag()->toPlainText();
     QVERIFY(summary.startsWith(QStringLiteral("(5) Station 5")));
-    QCOMPARE(summary, QString(w_->DiagText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(summary, QString(w_->State().DiagText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     // Typing is undone at once.
-    w_->txtSlaveDiag->insertPlainText(QStringLiteral("xyz"));
-    QCOMPARE(w_->txtSlaveDiag->toPlainText(), summary);
+    txtSlaveDiag()->insertPlainText(QStringLiteral("xyz"));
+    QCOMPARE(txtSlaveDiag()->toPlainText(), summary);
     // The drive reports a diagnosis: its state words are blue.
-    QCOMPARE(Cell::Cell(w_->MSFlexGridInputModule, 1, 4), w_->StatusTextDiag);
+    QCOMPARE(Cell::Cell(MSFlexGridInputModule(), 1, 4), w_->State().StatusTextDiag);
     // The detail box switches the next tick to the detailed text.
-    w_->MonitorModifyForSlaveTab->setCurrentIndex(2);
-    w_->chkDetailDiagSlave->click();
-    QCOMPARE(w_->DiagMode, 0);
-    QCOMPARE(w_->txtSlaveDiag->toPlainText(), summary);
+    MonitorModifyForSlaveTab()->setCurrentIndex(2);
+    chkDetailDiagSlave()->click();
+    QCOMPARE(w_->State().DiagMode, 0);
+    QCOMPARE(txtSlaveDiag()->toPlainText(), summary);
     w_->MonitorModifyCyclic();
-    QVERIFY(w_->txtSlaveDiag->toPlainText() != summary);
-    w_->chkDetailDiagSlave->click();
+    QVERIFY(txtSlaveDiag()->toPlainText() != summary);
+    chkDetailDiagSlave()->click();
     w_->MonitorModifyCyclic();
-    QCOMPARE(w_->txtSlaveDiag->toPlainText(), summary);
+    QCOMPARE(txtSlaveDiag()->toPlainText(), summary);
   }
 
   void outsideTheImageShowsDashes() {
@@ -199,11 +229,11 @@ class SlaveMonitorTest : public OnlineWindowTest {
       return std::nullopt;
     });
     w_->MonitorModifyCyclic();
-    QCOMPARE(Cell::Cell(w_->MSFlexGridInputModule, 1, 3), QStringLiteral("----"));
-    QCOMPARE(Cell::Cell(w_->MSFlexGridInputModule, 1, 4), w_->StatusTextOutside);
-    QCOMPARE(w_->MSFlexGridInputModule->item(0, 4)->foreground().color(), QColor(0xC0, 0, 0));
+    QCOMPARE(Cell::Cell(MSFlexGridInputModule(), 1, 3), QStringLiteral("----"));
+    QCOMPARE(Cell::Cell(MSFlexGridInputModule(), 1, 4), w_->State().StatusTextOutside);
+    QCOMPARE(MSFlexGridInputModule()->item(0, 4)->foreground().color(), QColor(0xC0, 0, 0));
     // The outputs still read their own values.
-    QCOMPARE(Cell::Cell(w_->MSFlexGridOutputModule, 1, 4), w_->StatusTextOK);
+    QCOMPARE(Cell::Cell(MSFlexGridOutputModule(), 1, 4), w_->State().StatusTextOK);
   }
 
   void aModuleLeftOutShiftsNoRows() {
@@ -219,47 +249,47 @@ class SlaveMonitorTest : public OnlineWindowTest {
     core.SetResultOverride(nullptr);
     QCOMPARE(w_->RowModel().ModuleOfOutRow(1), -1);
     QCOMPARE(w_->RowModel().ModuleOfInRow(1), 2);
-    QVERIFY(Cell::Cell(w_->MSFlexGridOutputModule, 1, 0).isEmpty());
+    QVERIFY(Cell::Cell(MSFlexGridOutputModule(), 1, 0).isEmpty());
     w_->MonitorModifyCyclic();
-    QVERIFY(Cell::Cell(w_->MSFlexGridOutputModule, 1, 3).isEmpty());
-    QVERIFY(Cell::Cell(w_->MSFlexGridOutputModule, 1, 4).isEmpty());
-    QCOMPARE(Cell::Cell(w_->MSFlexGridInputModule, 1, 3), EngineInputs(4, 3));
-    QCOMPARE(Cell::Cell(w_->MSFlexGridInputModule, 1, 4), w_->StatusTextOK);
+    QVERIFY(Cell::Cell(MSFlexGridOutputModule(), 1, 3).isEmpty());
+    QVERIFY(Cell::Cell(MSFlexGridOutputModule(), 1, 4).isEmpty());
+    QCOMPARE(Cell::Cell(MSFlexGridInputModule(), 1, 3), EngineInputs(4, 3));
+    QCOMPARE(Cell::Cell(MSFlexGridInputModule(), 1, 4), w_->State().StatusTextOK);
   }
 
   void noCellUnderAnOpenEditorChanges() {
     Open(6);
-    QTableWidget* in = w_->MSFlexGridInputModule;
-    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->StatusTextOK, 5000);
+    QTableWidget* in = MSFlexGridInputModule();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, 5000);
     PressCell(in, 1, 3);
-    QVERIFY(w_->txtInModule->isVisible());
-    QVERIFY(!w_->TimerSlave->isActive());
+    QVERIFY(txtInModule()->isVisible());
+    QVERIFY(!TimerSlave()->isActive());
     const QString shown = Cell::Cell(in, 1, 3);
-    QCOMPARE(w_->txtInModule->text(), shown);
+    QCOMPARE(txtInModule()->text(), shown);
     // Typing changes nothing; the refresh leaves the cell alone, even when
     // it runs.
-    QTest::keyClicks(w_->txtInModule, QStringLiteral("99"));
-    QCOMPARE(w_->txtInModule->text(), shown);
+    QTest::keyClicks(txtInModule(), QStringLiteral("99"));
+    QCOMPARE(txtInModule()->text(), shown);
     QTest::qWait(300);
     w_->MonitorModifyCyclic();
     QCOMPARE(Cell::Cell(in, 1, 3), shown);
     // Every way of closing restarts the refresh.
-    QTest::keyClick(w_->txtInModule, Qt::Key_Escape);
-    QVERIFY(!w_->txtInModule->isVisible());
-    QVERIFY(w_->TimerSlave->isActive());
+    QTest::keyClick(txtInModule(), Qt::Key_Escape);
+    QVERIFY(!txtInModule()->isVisible());
+    QVERIFY(TimerSlave()->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 3) != shown, 3000);
     PressCell(in, 1, 3);
-    QVERIFY(!w_->TimerSlave->isActive());
-    w_->cmdOK->setFocus();
-    QTRY_VERIFY(!w_->txtInModule->isVisible());
-    QVERIFY(w_->TimerSlave->isActive());
+    QVERIFY(!TimerSlave()->isActive());
+    cmdOK()->setFocus();
+    QTRY_VERIFY(!txtInModule()->isVisible());
+    QVERIFY(TimerSlave()->isActive());
     // The format list closes the same way.
     PressCell(in, 1, 2);
-    QVERIFY(w_->ComboInModule->isVisible());
-    QVERIFY(!w_->TimerSlave->isActive());
-    QTest::keyClick(w_->ComboInModule, Qt::Key_Escape);
-    QVERIFY(!w_->ComboInModule->isVisible());
-    QVERIFY(w_->TimerSlave->isActive());
+    QVERIFY(ComboInModule()->isVisible());
+    QVERIFY(!TimerSlave()->isActive());
+    QTest::keyClick(ComboInModule(), Qt::Key_Escape);
+    QVERIFY(!ComboInModule()->isVisible());
+    QVERIFY(TimerSlave()->isActive());
   }
 
   void writesAnOutputInEachFormatAndItComesBack_data() {
@@ -281,7 +311,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QFETCH(int, station);
     QFETCH(QString, bytes);
     Open(station);
-    QTableWidget* out = w_->MSFlexGridOutputModule;
+    QTableWidget* out = MSFlexGridOutputModule();
     const int32_t moduleNo = w_->RowModel().ModuleOfOutRow(1) + 1;
     QVERIFY(moduleNo >= 1);
     PbCore& core = PbCore::Instance();
@@ -289,67 +319,67 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(station, moduleNo), bytes, 3000);
     // Choosing the format shows the bytes in it at once.
     PressCell(out, 1, 2);
-    QVERIFY(w_->ComboOutModule->isVisible());
-    w_->ComboOutModule->setCurrentIndex(format);
-    QTest::keyClick(w_->ComboOutModule, Qt::Key_Return);
-    QCOMPARE(Cell::Cell(out, 1, 2), w_->FormatName(format));
+    QVERIFY(ComboOutModule()->isVisible());
+    ComboOutModule()->setCurrentIndex(format);
+    QTest::keyClick(ComboOutModule(), Qt::Key_Return);
+    QCOMPARE(Cell::Cell(out, 1, 2), w_->State().FormatName(format));
     const QString rendered = Cell::Cell(out, 1, 3);
     QVERIFY(!rendered.isEmpty());
     // Another value, then the rendered text typed back in that format.
     QVERIFY(core.PBCORE_SetModuleIOOutStr(station, moduleNo, VTYPE_HEX, QStringLiteral("0")) >= 0);
     QTRY_VERIFY_WITH_TIMEOUT(EngineOutputs(station, moduleNo) != bytes, 3000);
     PressCell(out, 1, 3);
-    QVERIFY(w_->txtOutModule->isVisible());
-    QVERIFY(!w_->TimerSlave->isActive());
-    w_->txtOutModule->setText(rendered);
-    QTest::keyClick(w_->txtOutModule, Qt::Key_Return);
-    QVERIFY(!w_->txtOutModule->isVisible());
-    QVERIFY(w_->TimerSlave->isActive());
+    QVERIFY(txtOutModule()->isVisible());
+    QVERIFY(!TimerSlave()->isActive());
+    txtOutModule()->setText(rendered);
+    QTest::keyClick(txtOutModule(), Qt::Key_Return);
+    QVERIFY(!txtOutModule()->isVisible());
+    QVERIFY(TimerSlave()->isActive());
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(station, moduleNo), bytes, 3000);
     // The echoing station gives it back as its inputs.
-    if (station == 3) QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(w_->MSFlexGridInputModule, 1, 3), bytes, 5000);
+    if (station == 3) QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(MSFlexGridInputModule(), 1, 3), bytes, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(out, 1, 3), rendered, 3000);
   }
 
   void aBlankInAStringIsAByteZeroAndTheRestStillArrives() {
     Open(5);
-    QTableWidget* out = w_->MSFlexGridOutputModule;
+    QTableWidget* out = MSFlexGridOutputModule();
     const int32_t moduleNo = w_->RowModel().ModuleOfOutRow(1) + 1;
     PbCore& core = PbCore::Instance();
     QVERIFY(core.PBCORE_SetModuleIOOutStr(5, moduleNo, VTYPE_HEX, QStringLiteral("0")) >= 0);
     PressCell(out, 1, 2);
-    w_->ComboOutModule->setCurrentIndex(VTYPE_STR);
-    QTest::keyClick(w_->ComboOutModule, Qt::Key_Return);
+    ComboOutModule()->setCurrentIndex(VTYPE_STR);
+    QTest::keyClick(ComboOutModule(), Qt::Key_Return);
     PressCell(out, 1, 3);
-    w_->txtOutModule->setText(QStringLiteral("A B"));
-    QTest::keyClick(w_->txtOutModule, Qt::Key_Return);
+    txtOutModule()->setText(QStringLiteral("A B"));
+    QTest::keyClick(txtOutModule(), Qt::Key_Return);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
     QVERIFY(EngineOutputs(5, moduleNo).startsWith(QStringLiteral("0x41;0x00;0x42;0x00")));
   }
 
   void aNumericOutputEditorRefusesLetters() {
     Open(3);
-    QTableWidget* out = w_->MSFlexGridOutputModule;
+    QTableWidget* out = MSFlexGridOutputModule();
     PressCell(out, 1, 3);
-    w_->txtOutModule->clear();
-    QTest::keyClicks(w_->txtOutModule, QStringLiteral("12G"));
-    QCOMPARE(w_->txtOutModule->text(), QStringLiteral("1"));
+    txtOutModule()->clear();
+    QTest::keyClicks(txtOutModule(), QStringLiteral("12G"));
+    QCOMPARE(txtOutModule()->text(), QStringLiteral("1"));
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
     // Escape closes without writing.
     const QString before = EngineOutputs(3, w_->RowModel().ModuleOfOutRow(1) + 1);
-    QTest::keyClick(w_->txtOutModule, Qt::Key_Escape);
-    QVERIFY(w_->TimerSlave->isActive());
+    QTest::keyClick(txtOutModule(), Qt::Key_Escape);
+    QVERIFY(TimerSlave()->isActive());
     QCOMPARE(EngineOutputs(3, w_->RowModel().ModuleOfOutRow(1) + 1), before);
   }
 
   void aTagRowWithoutATagRestartsTheRefresh() {
     Open(3);
-    w_->TimerSlave->stop();
-    w_->OutTagRow = 15;
-    w_->txtOutTag->setText(QStringLiteral("1"));
+    TimerSlave()->stop();
+    w_->StateForTests().OutTagRow = 15;
+    txtOutTag()->setText(QStringLiteral("1"));
     w_->Editors().SetTextToMsFlexGridOutTag();
-    QVERIFY(w_->TimerSlave->isActive());
+    QVERIFY(TimerSlave()->isActive());
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
   }
 
@@ -367,18 +397,18 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QFETCH(int, starts);
     QFETCH(int, stops);
     Open(4);
-    w_->DPV1Setting = setting;
-    w_->MonitorModifyForSlaveTab->setTabEnabled(3, true);
+    w_->StateForTests().DPV1Setting = setting;
+    MonitorModifyForSlaveTab()->setTabEnabled(3, true);
     int started = 0, stopped = 0;
     PbCore::Instance().SetResultOverride([&](const char* name) -> std::optional<int32_t> {
       if (qstrcmp(name, "PBCORE_DPV1Start") == 0) ++started;
       if (qstrcmp(name, "PBCORE_DPV1Stop") == 0) ++stopped;
       return std::nullopt;
     });
-    w_->MonitorModifyForSlaveTab->setCurrentIndex(3);
-    w_->MonitorModifyForSlaveTab->setCurrentIndex(1);
-    w_->MonitorModifyForSlaveTab->setCurrentIndex(3);
-    QTest::mouseClick(w_->cmdOK, Qt::LeftButton);
+    MonitorModifyForSlaveTab()->setCurrentIndex(3);
+    MonitorModifyForSlaveTab()->setCurrentIndex(1);
+    MonitorModifyForSlaveTab()->setCurrentIndex(3);
+    QTest::mouseClick(cmdOK(), Qt::LeftButton);
     QTRY_VERIFY(w_.isNull());
     QCOMPARE(started, starts);
     QCOMPARE(stopped, stops);
@@ -404,18 +434,18 @@ class SlaveMonitorTest : public OnlineWindowTest {
   void dpv1WriteThenReadReturnsTheRecord() {
     OpenDpv1Page();
     Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("0x01, 0x02 3"));
-    QCOMPARE(w_->lblStatusWValue->text(), w_->StatusTextOK);
-    QCOMPARE(TextColour(w_->lblStatusWValue), QColor(0, 0, 0));
-    QCOMPARE(w_->txtDataW->text(), QStringLiteral("0x01, 0x02 3"));  // kept
+    QCOMPARE(lblStatusWValue()->text(), w_->State().StatusTextOK);
+    QCOMPARE(TextColour(lblStatusWValue()), QColor(0, 0, 0));
+    QCOMPARE(txtDataW()->text(), QStringLiteral("0x01, 0x02 3"));  // kept
     Request(true, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("3"));
-    QCOMPARE(w_->txtDataRValue->toPlainText(), QStringLiteral("0x01;0x02;0x03"));
-    QCOMPARE(w_->lblStatusRValue->text(), w_->StatusTextOK);
-    QVERIFY(w_->cmdRead->isEnabled());
-    QVERIFY(w_->cmdWrite->isEnabled());
+    QCOMPARE(txtDataRValue()->toPlainText(), QStringLiteral("0x01;0x02;0x03"));
+    QCOMPARE(lblStatusRValue()->text(), w_->State().StatusTextOK);
+    QVERIFY(cmdRead()->isEnabled());
+    QVERIFY(cmdWrite()->isEnabled());
     // The read data cannot be edited.
-    w_->txtDataRValue->setFocus();
-    QVERIFY(w_->txtSlotR->hasFocus());
-    QVERIFY(w_->txtDataRValue->isReadOnly());
+    txtDataRValue()->setFocus();
+    QVERIFY(txtSlotR()->hasFocus());
+    QVERIFY(txtDataRValue()->isReadOnly());
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
   }
 
@@ -425,12 +455,12 @@ class SlaveMonitorTest : public OnlineWindowTest {
     for (int i = 1; i <= 14; ++i)
       bytes << QStringLiteral("0x") + QString::number(i, 16).toUpper().rightJustified(2, QLatin1Char('0'));
     Request(false, QStringLiteral("2"), QStringLiteral("8"), QStringLiteral("14"), bytes.join(QLatin1Char(' ')));
-    QCOMPARE(w_->lblStatusWValue->text(), w_->StatusTextOK);
+    QCOMPARE(lblStatusWValue()->text(), w_->State().StatusTextOK);
     Request(true, QStringLiteral("2"), QStringLiteral("8"), QStringLiteral("13"));
-    QCOMPARE(w_->txtDataRValue->toPlainText(), bytes.mid(0, 13).join(QLatin1Char(';')));
+    QCOMPARE(txtDataRValue()->toPlainText(), bytes.mid(0, 13).join(QLatin1Char(';')));
     Request(true, QStringLiteral("2"), QStringLiteral("8"), QStringLiteral("14"));
-    QCOMPARE(w_->DataRText, bytes.mid(0, 13).join(QLatin1Char(';')) + QStringLiteral(";\r\n0x0E"));
-    const QStringList lines = w_->txtDataRValue->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(w_->State().DataRText, bytes.mid(0, 13).join(QLatin1Char(';')) + QStringLiteral(";\r\n0x0E"));
+    const QStringList lines = txtDataRValue()->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].size(), 65);
   }
@@ -439,19 +469,19 @@ class SlaveMonitorTest : public OnlineWindowTest {
     OpenDpv1Page();
     Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("5"));
     Request(true, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"));
-    QCOMPARE(w_->txtDataRValue->toPlainText(), QStringLiteral("0x05"));
+    QCOMPARE(txtDataRValue()->toPlainText(), QStringLiteral("0x05"));
     // A record the slave does not have: the engine's reason, the data box emptied.
     Request(true, QStringLiteral("1"), QStringLiteral("99"), QStringLiteral("1"));
-    QVERIFY(w_->lblStatusRValue->text() != w_->StatusTextOK);
-    QVERIFY(!w_->lblStatusRValue->text().trimmed().isEmpty());
-    QCOMPARE(TextColour(w_->lblStatusRValue), QColor(255, 0, 0));
-    QVERIFY(w_->txtDataRValue->toPlainText().isEmpty());
-    QVERIFY(w_->DataRText.isEmpty());
+    QVERIFY(lblStatusRValue()->text() != w_->State().StatusTextOK);
+    QVERIFY(!lblStatusRValue()->text().trimmed().isEmpty());
+    QCOMPARE(TextColour(lblStatusRValue()), QColor(255, 0, 0));
+    QVERIFY(txtDataRValue()->toPlainText().isEmpty());
+    QVERIFY(w_->State().DataRText.isEmpty());
     // More data than the length: refused, the data stay for a correction.
     Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("1 2"));
-    QCOMPARE(TextColour(w_->lblStatusWValue), QColor(255, 0, 0));
-    QVERIFY(w_->lblStatusWValue->text() != w_->StatusTextOK);
-    QCOMPARE(w_->txtDataW->text(), QStringLiteral("1 2"));
+    QCOMPARE(TextColour(lblStatusWValue()), QColor(255, 0, 0));
+    QVERIFY(lblStatusWValue()->text() != w_->State().StatusTextOK);
+    QCOMPARE(txtDataW()->text(), QStringLiteral("1 2"));
     // A failure without a text of the engine's.
     PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
       if (qstrcmp(name, "PBCORE_DPV1ReadData") != 0) return std::nullopt;
@@ -459,7 +489,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
       return -8;
     });
     Request(true, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"));
-    QCOMPARE(w_->lblStatusRValue->text(), w_->StatusTextFault);
+    QCOMPARE(lblStatusRValue()->text(), w_->State().StatusTextFault);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
   }
 
@@ -496,8 +526,8 @@ class SlaveMonitorTest : public OnlineWindowTest {
     });
     QStringList fields = {QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1")};
     fields[field] = text;
-    ValidatingLineEdit* boxes[2][3] = {{w_->txtSlotW, w_->txtIndexW, w_->txtWriteLen},
-                                       {w_->txtSlotR, w_->TxtIndexR, w_->txtReadLen}};
+    ValidatingLineEdit* boxes[2][3] = {{txtSlotW(), txtIndexW(), txtWriteLen()},
+                                       {txtSlotR(), TxtIndexR(), txtReadLen()}};
     ValidatingLineEdit* box = boxes[read ? 1 : 0][field];
     Request(read, fields[0], fields[1], fields[2], QStringLiteral("0x01"));
     QCOMPARE(sent, 0);
@@ -514,9 +544,9 @@ class SlaveMonitorTest : public OnlineWindowTest {
     }
     QCOMPARE(box->text(), corrected);
     QVERIFY(box->hasFocus());
-    QVERIFY((read ? w_->lblStatusRValue : w_->lblStatusWValue)->text().isEmpty());
+    QVERIFY((read ? lblStatusRValue() : lblStatusWValue())->text().isEmpty());
     // Corrected, the request goes.
-    QTest::mouseClick(read ? w_->cmdRead : w_->cmdWrite, Qt::LeftButton);
+    QTest::mouseClick(read ? cmdRead() : cmdWrite(), Qt::LeftButton);
     QCOMPARE(sent, 1);
   }
 
@@ -526,17 +556,17 @@ class SlaveMonitorTest : public OnlineWindowTest {
       box->setText(text);
       return box->RunValidation();
     };
-    for (const char* text : {"0", "255", ""}) QVERIFY(passes(w_->txtSlotR, QLatin1String(text)));
-    for (const char* text : {"1", "240", ""}) QVERIFY(passes(w_->txtWriteLen, QLatin1String(text)));
+    for (const char* text : {"0", "255", ""}) QVERIFY(passes(txtSlotR(), QLatin1String(text)));
+    for (const char* text : {"1", "240", ""}) QVERIFY(passes(txtWriteLen(), QLatin1String(text)));
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
-    QVERIFY(!passes(w_->txtReadLen, QStringLiteral("241")));
-    QCOMPARE(w_->txtReadLen->text(), QStringLiteral("240"));
+    QVERIFY(!passes(txtReadLen(), QStringLiteral("241")));
+    QCOMPARE(txtReadLen()->text(), QStringLiteral("240"));
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
     // The write slot takes any number of characters; a read field three.
-    QVERIFY(!passes(w_->txtSlotW, QStringLiteral("00300")));
-    QCOMPARE(w_->txtSlotW->text(), QStringLiteral("255"));
-    w_->txtSlotR->setText(QStringLiteral("12345"));
-    QCOMPARE(w_->txtSlotR->text(), QStringLiteral("123"));
+    QVERIFY(!passes(txtSlotW(), QStringLiteral("00300")));
+    QCOMPARE(txtSlotW()->text(), QStringLiteral("255"));
+    txtSlotR()->setText(QStringLiteral("12345"));
+    QCOMPARE(txtSlotR()->text(), QStringLiteral("123"));
     // Numbers as the fields read them.
     QCOMPARE(SlaveMonitorDpv1::FieldValue(QStringLiteral("1 5")), 15.0);
     QCOMPARE(SlaveMonitorDpv1::FieldValue(QStringLiteral("12-")), 12.0);
@@ -546,28 +576,28 @@ class SlaveMonitorTest : public OnlineWindowTest {
   void dpv1KeyFilters() {
     OpenDpv1Page();
     auto& shown = fx_->bus->fx->boxes->shown;
-    w_->TxtIndexR->setFocus();
-    w_->TxtIndexR->setText(QStringLiteral("12"));
-    QTest::keyClick(w_->TxtIndexR, Qt::Key_A);
-    QCOMPARE(w_->TxtIndexR->text(), QStringLiteral("12"));
-    QCOMPARE(w_->TxtIndexR->selectedText(), QStringLiteral("12"));
+    TxtIndexR()->setFocus();
+    TxtIndexR()->setText(QStringLiteral("12"));
+    QTest::keyClick(TxtIndexR(), Qt::Key_A);
+    QCOMPARE(TxtIndexR()->text(), QStringLiteral("12"));
+    QCOMPARE(TxtIndexR()->selectedText(), QStringLiteral("12"));
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
     // The minus sign passes the key filter.
-    w_->txtSlotR->setFocus();
-    w_->txtSlotR->clear();
-    QTest::keyClicks(w_->txtSlotR, QStringLiteral("-5"));
-    QCOMPARE(w_->txtSlotR->text(), QStringLiteral("-5"));
+    txtSlotR()->setFocus();
+    txtSlotR()->clear();
+    QTest::keyClicks(txtSlotR(), QStringLiteral("-5"));
+    QCOMPARE(txtSlotR()->text(), QStringLiteral("-5"));
     // The write data take hexadecimal values; a refused key takes the last
     // character with it.
     shown.clear();
-    w_->txtDataW->setFocus();
-    w_->txtDataW->clear();
-    QTest::keyClicks(w_->txtDataW, QStringLiteral("0x1F, 2;0x3"));
-    QCOMPARE(w_->txtDataW->text(), QStringLiteral("0x1F, 2;0x3"));
+    txtDataW()->setFocus();
+    txtDataW()->clear();
+    QTest::keyClicks(txtDataW(), QStringLiteral("0x1F, 2;0x3"));
+    QCOMPARE(txtDataW()->text(), QStringLiteral("0x1F, 2;0x3"));
     QVERIFY(shown.isEmpty());
-    QTest::keyClick(w_->txtDataW, Qt::Key_G);
-    QCOMPARE(w_->txtDataW->text(), QStringLiteral("0x1F, 2;0x"));
+    QTest::keyClick(txtDataW(), Qt::Key_G);
+    QCOMPARE(txtDataW()->text(), QStringLiteral("0x1F, 2;0x"));
     QCOMPARE(shown.size(), 1);
   }
 
@@ -596,7 +626,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QFETCH(QString, clipboard);
     QFETCH(QString, inserted);
     OpenDpv1Page();
-    for (ValidatingLineEdit* box : {w_->txtSlotR, w_->TxtIndexR, w_->txtReadLen, w_->txtIndexW}) {
+    for (ValidatingLineEdit* box : {txtSlotR(), TxtIndexR(), txtReadLen(), txtIndexW()}) {
       box->setText(QStringLiteral("7"));
       QCOMPARE(box->PasteFilter(clipboard), inserted);
     }
@@ -611,17 +641,17 @@ class SlaveMonitorTest : public OnlineWindowTest {
         title = module->windowTitle();
         slot = module->SlotNumber;
         address = module->SlaveAddress;
-        w_->TimerSlave->stop();
+        TimerSlave()->stop();
         module->close();
       }
     });
-    PressCell(w_->MSFlexGridInputModule, 1, 0);  // returns when the module monitor has closed
+    PressCell(MSFlexGridInputModule(), 1, 0);  // returns when the module monitor has closed
     QCOMPARE(title, QStringLiteral("Module monitor AI 2 x U/I 12 bit"));
     QCOMPARE(slot, w_->RowModel().ModuleOfInRow(1));
     QCOMPARE(address, 4);
     // Closed in monitor mode, it switched the slave monitor's refresh on.
-    QVERIFY(w_->TimerSlave->isActive());
-    QCOMPARE(w_->focusWidget(), w_->cmdOK);
+    QVERIFY(TimerSlave()->isActive());
+    QCOMPARE(w_->focusWidget(), cmdOK());
   }
 
   void aLostLinkClosesTheWindowWithOneMessage() {
@@ -631,7 +661,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
       return std::nullopt;
     });
     w_->MonitorModifyCyclic();
-    QVERIFY(!w_->TimerSlave->isActive());
+    QVERIFY(!TimerSlave()->isActive());
     w_->MonitorModifyCyclic();  // a second failure before the window is gone
     QTRY_VERIFY_WITH_TIMEOUT(w_.isNull(), 3000);
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
@@ -645,14 +675,14 @@ class SlaveMonitorTest : public OnlineWindowTest {
       return std::nullopt;
     });
     w_->MonitorModifyCyclic();
-    QVERIFY(!w_->TimerSlave->isActive());
+    QVERIFY(!TimerSlave()->isActive());
     QTest::qWait(100);
     QVERIFY(!w_.isNull());
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
     // A page change starts the refresh again.
     PbCore::Instance().SetResultOverride(nullptr);
-    w_->MonitorModifyForSlaveTab->setCurrentIndex(1);
-    QVERIFY(w_->TimerSlave->isActive());
+    MonitorModifyForSlaveTab()->setCurrentIndex(1);
+    QVERIFY(TimerSlave()->isActive());
     busView_->timer->stop();
   }
 };

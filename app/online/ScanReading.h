@@ -1,0 +1,53 @@
+// Reading the live list into the network scan's table: one row per master,
+// one per slave with further rows for its further modules, each station
+// matched against the project's stations and the installed GSD files.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+class ScanTable;
+struct ScanState;
+
+class ScanReading {
+ public:
+  ScanReading(ScanTable& table, ScanState& state) : table_(table), state_(state) {}
+
+  // Writes the rows of the live-list records, the engine's first record
+  // already read; closes the table with one empty row.
+  void ReadRecords();
+
+  // The GSD file's model and vendor names into a station row; a slave row
+  // whose file has none says so.
+  static void ShowModelAndVendor(ScanTable& table, const ScanState& state, int row, bool slave);
+
+ private:
+  // What the project holds at a slave's address.
+  struct Configured {
+    bool inConfig = false;
+    bool identDiffers = false;
+    int replacedPicture = 0;
+    QString gsdName;
+  };
+
+  // The rows of one live-list record; answer the last row they used.
+  int MasterRow(int row, const QStringList& fields);
+  int SlaveRow(int row, const QStringList& fields);
+  // The project's station at a slave's address; nullopt when the engine
+  // failed beyond use.
+  std::optional<Configured> FindConfigured(int32_t address, const QString& identField);
+  // Mark, state, address and ident of a slave row; answers whether another
+  // master holds the slave.
+  bool MarkSlave(int row, const QStringList& fields, const Configured& configured);
+  void MarkWithoutGsd(int row, bool locked);
+  // The GSD file for a scanned ident: fills `name`, answers whether found.
+  bool FindGsd(int row, const QString& identField, bool configured, bool keepConfigured, QString& name);
+  // The module rows of a slave from its live configuration bytes.
+  int ModuleRows(int row, QString cfgRest, const QString& gsdName, bool gsdFound);
+
+  ScanTable& table_;
+  ScanState& state_;
+};
