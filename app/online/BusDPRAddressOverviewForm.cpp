@@ -8,10 +8,12 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QTreeWidget>
 
 #include "mainwindow/TreLLAN.h"
+#include "online/MonitorWindowParts.h"
 #include "pbcore.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
@@ -203,7 +205,10 @@ void BusDPRAddressOverviewForm::InsertData(int32_t masterNo) {
     else
       outputs = core.TransferText();
 
-    new QTreeWidgetItem(BusOverViewLV, {PaddedAddress(slaveAddress), name, inputs, outputs});
+    auto* item = new QTreeWidgetItem(BusOverViewLV, {PaddedAddress(slaveAddress), name, inputs, outputs});
+    // A name or range the column cuts is read whole in its tool tip.
+    for (int column = 1; column < item->columnCount(); ++column)
+      item->setToolTip(column, PlainToolTip(item->text(column)));
   }
   BusOverViewLV->sortItems(0, Qt::AscendingOrder);
 }
@@ -225,8 +230,15 @@ void BusDPRAddressOverviewForm::SetLanguage() {
   QStringList headers;
   for (const auto& column : kColumns) headers.append(LngText(column.key));
   BusOverViewLV->setHeaderLabels(headers);
-  for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
+  int used = 0;
+  for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
     BusOverViewLV->header()->resizeSection(i, TwipsToPixels(kColumns[i].width));
+    used += TwipsToPixels(kColumns[i].width);
+  }
+  // The name column takes the width the others leave free in the list.
+  const int inside = BusOverViewLV->width() - 2 * BusOverViewLV->frameWidth() -
+                     BusOverViewLV->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, BusOverViewLV);
+  if (inside > used) BusOverViewLV->header()->resizeSection(1, TwipsToPixels(kColumns[1].width) + inside - used);
 }
 
 void BusDPRAddressOverviewForm::cmdOK_Click() {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "mainwindow/TreLLAN.h"
+#include "online/MonitorWindowParts.h"
 #include "pbcore.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -76,6 +77,7 @@ int32_t DownloadHW::GetDataFromMainForm(int32_t PBNo, QWidget* ParentForm) {
     setWindowTitle(title + QLatin1Char(' ') + core.TransferText());
   else
     setWindowTitle(title);
+  WidenToCaption(this, {lblDownload, ProgressBar});
 
   if (main != nullptr) {
     const QRect m = main->frameGeometry();

@@ -378,8 +378,8 @@ void MonitorModifyAddressesForMaster::SetLanguage() {
   caption(lblBootLoaderVersion, "/MasterProperty/LblBootLoaderVersion");
   caption(lblModuleVersion, "/MasterProperty/LblModuleVersion");
   ReadOnlyText = KeyText("/ReadOnly");
-  SetMonitorGridHeadings(MSFlexGridAddr, kAddrColumns, static_cast<int>(std::size(kAddrColumns)));
-  SetMonitorGridHeadings(MSFlexGridLiveList, kLiveColumns, static_cast<int>(std::size(kLiveColumns)));
+  SetMonitorGridHeadings(MSFlexGridAddr, kAddrColumns, static_cast<int>(std::size(kAddrColumns)), {4});
+  SetMonitorGridHeadings(MSFlexGridLiveList, kLiveColumns, static_cast<int>(std::size(kLiveColumns)), {2});
   FaultText = KeyText("/Fault");
   OKText = KeyText("/OK");
   DiagText = KeyText("/Diag");
@@ -515,6 +515,17 @@ void MonitorModifyAddressesForMaster::Form_MouseDown() {
 void MonitorModifyAddressesForMaster::mousePressEvent(QMouseEvent* event) {
   Form_MouseDown();
   QDialog::mousePressEvent(event);
+}
+
+void MonitorModifyAddressesForMaster::keyPressEvent(QKeyEvent* event) {
+  // Escape only hides an in-place editor, which takes the key itself. With
+  // none open it must not close the window: that would drop the address
+  // lines the user has not saved.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void MonitorModifyAddressesForMaster::MouseWheel(int32_t MouseKeys, int32_t Rotation, int32_t Xpos, int32_t Ypos) {

@@ -160,6 +160,7 @@ class MonitorModifyAddressesForMaster : public QDialog, public MouseWheelTarget 
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:

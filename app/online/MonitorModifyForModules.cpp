@@ -166,7 +166,7 @@ void MonitorModifyForModules::Form_Load() {
   FormatNameChar = KeyText("/Char");
 
   for (QTableWidget* grid : {MSFlexGridIn, MSFlexGridOut}) {
-    SetMonitorGridHeadings(grid, kColumns, static_cast<int>(std::size(kColumns)));
+    SetMonitorGridHeadings(grid, kColumns, static_cast<int>(std::size(kColumns)), {1});
     grid->setCurrentCell(-1, -1);
   }
   {
@@ -191,6 +191,8 @@ void MonitorModifyForModules::ShowModal(const QString& ModuleName, int32_t SlotN
 void MonitorModifyForModules::GetDataFromMainForm(const QString& ModuleName, int32_t slotNumber, int32_t slaveAddress,
                                                   QWidget* parentForm, int32_t pbNoValue) {
   setWindowTitle(KeyText("/ModuleProperty/MMCaption") + QLatin1Char(' ') + ModuleName);
+  WidenToCaption(this, {frmInput, frmOutput, MSFlexGridIn, MSFlexGridOut}, {cmdHelp});
+  for (QTableWidget* grid : {MSFlexGridIn, MSFlexGridOut}) GiveFreeWidth(grid, {1});
   SlotNumber = slotNumber;
   SlaveAddress = slaveAddress;
   ParentForm = parentForm;

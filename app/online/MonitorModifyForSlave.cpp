@@ -387,10 +387,10 @@ void MonitorModifyForSlave::SetLanguage() {
   if (const auto t = Lng(QStringLiteral("/CmdHelp"))) cmdHelp->setText(GetMenuWithAlt(*t));
   for (QTableWidget* grid : {grids_.MSFlexGridInputModule, grids_.MSFlexGridOutputModule}) {
     grid->clearContents();
-    SetMonitorGridHeadings(grid, kModuleColumns, static_cast<int>(std::size(kModuleColumns)));
+    SetMonitorGridHeadings(grid, kModuleColumns, static_cast<int>(std::size(kModuleColumns)), {0, 3});
   }
   for (QTableWidget* grid : {grids_.MSFlexGridInputTag, grids_.MSFlexGridOutputTag})
-    SetMonitorGridHeadings(grid, kTagColumns, static_cast<int>(std::size(kTagColumns)));
+    SetMonitorGridHeadings(grid, kTagColumns, static_cast<int>(std::size(kTagColumns)), {1, 4});
   SetDpv1Language();
   ReadStateTexts();
 }

@@ -1,11 +1,14 @@
 #include "online/MonitorWindowParts.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStringList>
+#include <QStyle>
 #include <QTableWidget>
 
 #include "mainwindow/TreLLAN.h"
@@ -29,7 +32,8 @@ QTableWidget* MakeMonitorGrid(QWidget* parent, const char* name, int rows, int c
   return grid;
 }
 
-void SetMonitorGridHeadings(QTableWidget* grid, const MonitorGridColumn* columns, int count) {
+void SetMonitorGridHeadings(QTableWidget* grid, const MonitorGridColumn* columns, int count,
+                            std::initializer_list<int> wide) {
   for (int col = 0; col < count; ++col) {
     if (const auto text = Lng(QLatin1String(columns[col].key))) {
       auto* header = new QTableWidgetItem(*text);
@@ -38,6 +42,30 @@ void SetMonitorGridHeadings(QTableWidget* grid, const MonitorGridColumn* columns
     }
     grid->setColumnWidth(col, TwipsToPixels(columns[col].width));
   }
+  GiveFreeWidth(grid, wide);
+}
+
+void GiveFreeWidth(QTableWidget* grid, std::initializer_list<int> wide) {
+  if (wide.size() == 0) return;
+  // The grid's inside, less a vertical scroll bar: the grids hold more rows
+  // than they show.
+  const int inside =
+      grid->width() - 2 * grid->frameWidth() - grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+  int used = 0;
+  for (int col = 0; col < grid->columnCount(); ++col) used += grid->columnWidth(col);
+  const int free = inside - used;
+  if (free <= 0) return;
+  const int share = free / static_cast<int>(wide.size());
+  int rest = free - share * static_cast<int>(wide.size());
+  for (int col : wide) {
+    grid->setColumnWidth(col, grid->columnWidth(col) + share + rest);
+    rest = 0;
+  }
+}
+
+QString PlainToolTip(const QString& text) {
+  if (text.trimmed().isEmpty()) return QString();
+  return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
 QString MonitorCell(const QTableWidget* grid, int row, int col) {
@@ -52,9 +80,11 @@ void SetMonitorCell(QTableWidget* grid, int row, int col, const QString& text) {
     item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    item->setToolTip(PlainToolTip(text));
     grid->setItem(row - 1, col, item);
   } else if (item->text() != text) {
     item->setText(text);
+    item->setToolTip(PlainToolTip(text));
   }
 }
 
@@ -64,6 +94,29 @@ void PlaceOverCell(QTableWidget* grid, QWidget* control, int row, int col) {
   if (cell.width() > room) cell.setWidth(room);
   control->setFont(grid->font());
   control->setGeometry(cell);
+}
+
+int CaptionWidth(const QString& caption) {
+  // Window managers draw captions in a bold face of about the program's
+  // size; icon, three buttons and the band's margins take about 140 pixels.
+  constexpr int kTitleBarExtras = 140;
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarExtras;
+}
+
+void WidenToCaption(QWidget* window, std::initializer_list<QWidget*> stretch, std::initializer_list<QWidget*> shift) {
+  const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+  const int room = screen != nullptr ? screen->availableGeometry().width() : window->width();
+  const int wanted = std::min(CaptionWidth(window->windowTitle()), room);
+  const int more = wanted - window->width();
+  if (more <= 0) return;
+  window->setFixedWidth(wanted);
+  for (QWidget* w : stretch) w->resize(w->width() + more, w->height());
+  for (QWidget* w : shift) w->move(w->x() + more, w->y());
+  if (screen != nullptr && window->x() + wanted > screen->availableGeometry().right())
+    window->move(std::max(screen->availableGeometry().left(), screen->availableGeometry().right() - wanted),
+                 window->y());
 }
 
 void PlaceOverMainWindow(QWidget* window) {
@@ -81,6 +134,8 @@ void PlaceOverMainWindow(QWidget* window) {
 }
 
 bool RefuseValueKey(QLineEdit* box, const QKeyEvent& event) {
+  // Ctrl+A, Ctrl+C, Ctrl+V and the like keep their editing meaning.
+  if (event.modifiers() & Qt::ControlModifier) return false;
   int16_t ascii = static_cast<int16_t>(KeyAsciiOf(event));
   if (ascii <= 0) return false;
   NumberOrHexValuePressed(ascii);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 
 class QKeyEvent;
 class QLineEdit;
@@ -33,15 +34,32 @@ struct MonitorGridColumn {
 // headings, no row numbers, one cell selected at a time.
 QTableWidget* MakeMonitorGrid(QWidget* parent, const char* name, int rows, int columns);
 // Heading texts (a key missing from the language document keeps the heading)
-// and widths.
-void SetMonitorGridHeadings(QTableWidget* grid, const MonitorGridColumn* columns, int count);
+// and widths. The design's widths are where the columns start; the columns
+// named in `wide` (values and names) then share the width the others leave
+// free in the grid.
+void SetMonitorGridHeadings(QTableWidget* grid, const MonitorGridColumn* columns, int count,
+                            std::initializer_list<int> wide = {});
+// Shares the grid's width that the columns leave free among the `wide` ones.
+void GiveFreeWidth(QTableWidget* grid, std::initializer_list<int> wide);
+// A cell's text as its tool tip, shown as it is (never taken for markup), so
+// that a text the column cuts can be read whole.
+QString PlainToolTip(const QString& text);
 
-// Cells by row number: row 1 is the first data row.
+// Cells by row number: row 1 is the first data row. A cell shows its whole
+// text as its tool tip.
 QString MonitorCell(const QTableWidget* grid, int row, int col);
 void SetMonitorCell(QTableWidget* grid, int row, int col, const QString& text);
 
 // Lays a control over a cell, cut at the grid's right edge.
 void PlaceOverCell(QTableWidget* grid, QWidget* control, int row, int col);
+
+// The width a window needs to show its caption whole: the text in the title
+// font and the title bar's icon and buttons.
+int CaptionWidth(const QString& caption);
+// Widens a window of fixed size to its caption, within the screen. The
+// controls in `stretch` grow by the same width, those in `shift` move right.
+void WidenToCaption(QWidget* window, std::initializer_list<QWidget*> stretch,
+                    std::initializer_list<QWidget*> shift = {});
 
 // Centres a monitor window over the main window, kept on the screen.
 void PlaceOverMainWindow(QWidget* window);

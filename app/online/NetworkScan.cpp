@@ -88,7 +88,8 @@ QString NetworkScan::CfgBytesAsHex(const QString& byteList) {
 
 NetworkScan::NetworkScan(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("NetworkScan"));
-  resize(TwipsToPixels(QSize(13800, 6600)));
+  // The buttons' row ends the window, with the table's margin below it.
+  resize(TwipsToPixels(QSize(13800, 5820 + 375 + 60)));
   setWindowTitle(QStringLiteral("Devices connected to the network"));
   MSFlexGridNetworkScan = new QTableWidget(1, ColumnCount, this);
   MSFlexGridNetworkScan->setObjectName(QStringLiteral("MSFlexGridNetworkScan"));

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -81,12 +82,14 @@ SlaveMonitorDpv1::SlaveMonitorDpv1(QObject* parent, const SlaveMonitorDpv1Contro
   // The data to write fits the engine's text buffer.
   ui_.txtDataW->setMaxLength(PbCore::kCapacity);
   ui_.txtDataW->KeyPress = [this](int16_t& key) {
-    if (key == 8 || key == 13 || key == 27) return;
+    // Ctrl+A, Ctrl+C, Ctrl+V and the like keep their editing meaning.
+    if (controlKey_ || key == 8 || key == 13 || key == 27) return;
     NumberOrHexValuePressed(key);
     if (key == 0 && !ui_.txtDataW->text().isEmpty()) ui_.txtDataW->setText(ui_.txtDataW->text().chopped(1));
   };
   ui_.txtDataRValue->setReadOnly(true);
   ui_.txtDataRValue->installEventFilter(this);
+  ui_.txtDataW->installEventFilter(this);
   connect(ui_.cmdRead, &QPushButton::clicked, this, &SlaveMonitorDpv1::cmdRead_Click);
   connect(ui_.cmdWrite, &QPushButton::clicked, this, &SlaveMonitorDpv1::cmdWrite_Click);
 }
@@ -184,5 +187,8 @@ bool SlaveMonitorDpv1::eventFilter(QObject* watched, QEvent* event) {
   // The read data are for reading: the box never keeps the focus and is
   // scrolled with its scroll bar.
   if (watched == ui_.txtDataRValue && event->type() == QEvent::FocusIn) ui_.txtSlotR->setFocus();
+  // The data box's key filter hears whether Ctrl is held with the key.
+  if (watched == ui_.txtDataW && event->type() == QEvent::KeyPress)
+    controlKey_ = (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier) != 0;
   return QObject::eventFilter(watched, event);
 }

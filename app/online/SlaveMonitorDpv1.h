@@ -44,4 +44,5 @@ class SlaveMonitorDpv1 : public QObject {
 
   const SlaveMonitorDpv1Controls& ui_;
   SlaveMonitorState& state_;
+  bool controlKey_ = false;
 };

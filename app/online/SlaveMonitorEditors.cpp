@@ -214,6 +214,50 @@ void SlaveMonitorEditors::SetTextToMsFlexGridOutTag() {
   committing_ = false;
 }
 
+bool SlaveMonitorEditors::ComboKeyDown(bool input, QComboBox* list, int key) {
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      // The list steps through the formats; a choice is made only by a key
+      // that applies it (or by picking an entry from the open list).
+      list->setCurrentIndex(qBound(0, list->currentIndex() + (key == Qt::Key_Up ? -1 : 1), list->count() - 1));
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      ComboClick(input);
+      return true;
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+    case Qt::Key_Left:
+    case Qt::Key_Backtab:
+      ComboClick(input);
+      MoveCurrentCell(input, key == Qt::Key_Right || key == Qt::Key_Tab);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SlaveMonitorEditors::MoveCurrentCell(bool input, bool forward) {
+  // An applied format leaves the row's state cell current; the keys go on
+  // from there: forward to the first column of the next row, back to the
+  // value cell. On the last row nothing moves forward.
+  QTableWidget* grid = input ? grids_.MSFlexGridInputModule : grids_.MSFlexGridOutputModule;
+  int& row = input ? state_.InModuleRow : state_.OutModuleRow;
+  int& col = input ? state_.InModuleCol : state_.OutModuleCol;
+  const int stateCol = grid->columnCount() - 1;
+  const int rows = grid->rowCount() + 1;
+  if (forward && row + 1 >= rows) return;
+  if (forward) {
+    ++row;
+    col = 1;
+  } else {
+    col = stateCol - 1;
+  }
+  grid->setCurrentCell(row - 1, col);
+}
+
 bool SlaveMonitorEditors::eventFilter(QObject* watched, QEvent* event) {
   const bool key = event->type() == QEvent::KeyPress;
   const bool focusOut = event->type() == QEvent::FocusOut;
@@ -225,10 +269,7 @@ bool SlaveMonitorEditors::eventFilter(QObject* watched, QEvent* event) {
   if (watched == grids_.ComboInModule || watched == grids_.ComboOutModule) {
     const bool input = watched == grids_.ComboInModule;
     auto* list = static_cast<QComboBox*>(watched);
-    if (commit || escape) {
-      ComboClick(input);
-      return true;
-    }
+    if (key && ComboKeyDown(input, list, code)) return true;
     if (focusOut && list->isVisible() && !list->view()->isVisible()) Close(list, false);
     return QObject::eventFilter(watched, event);
   }

@@ -43,6 +43,11 @@ class SlaveMonitorEditors : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A key in a format list; true when the list took it.
+  bool ComboKeyDown(bool input, QComboBox* list, int key);
+  // Moves the grid's current cell on from the row's state cell after an
+  // applied format (right or Tab forward, left back).
+  void MoveCurrentCell(bool input, bool forward);
   void Place(QTableWidget* grid, QWidget* control, int row, int col);
   void Close(QWidget* control, bool focusOk);
   void TimerOn();

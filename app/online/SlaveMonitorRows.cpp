@@ -1,5 +1,6 @@
 #include "online/SlaveMonitorRows.h"
 
+#include <QRegularExpression>
 #include <QTableWidget>
 
 #include <cmath>
@@ -37,6 +38,14 @@ QString ValueText(int32_t format) {
   return text;
 }
 
+// A tag's hexadecimal value in the form the module values have: upper-case
+// digits after "0x" (the engine writes "0xfffb").
+QString TagValueText(const QString& text) {
+  static const QRegularExpression hex(QStringLiteral("^(\\s*0x)([0-9a-fA-F]+)(\\s*)$"));
+  const QRegularExpressionMatch m = hex.match(text);
+  return m.hasMatch() ? m.captured(1) + m.captured(2).toUpper() + m.captured(3) : text;
+}
+
 int32_t Rounded(double value) {
   return static_cast<int32_t>(std::nearbyint(value));
 }
@@ -52,7 +61,6 @@ void SlaveMonitorRows::WriteRow(QTableWidget* grid, int row, int valueCol, int32
   const int stateCol = valueCol + 1;
   // A cell under an open editor keeps what the user is looking at.
   if (!atSetUp && IsUnderEditor(grids_, state_, grid, row)) return;
-  if (row >= 1 && row < grid->rowCount() + 1) grid->setCurrentCell(row - 1, stateCol);
   QString word;
   QColor colour;
   QString shown = value;
@@ -157,7 +165,7 @@ void SlaveMonitorRows::WalkHalf(Module& module, bool input, int32_t bytes, int& 
     const int32_t tv = input
                            ? core.PBCORE_GetTagDPRDataInput(state_.SlaveAddress, moduleNo, tagNo, &tagState, Blank())
                            : core.PBCORE_GetTagDPRDataOutput(state_.SlaveAddress, moduleNo, tagNo, &tagState, Blank());
-    const QString tagValue = core.TransferText();
+    const QString tagValue = TagValueText(core.TransferText());
     SetMonitorCell(tags, tagRow, 4, tv == kOutsideImage ? QStringLiteral("----") : tagValue);
     WriteRow(tags, tagRow, 4, tv, tagState, tagValue, false, true);
     half.tags.append({tagNo, tagRow});
@@ -221,7 +229,7 @@ void SlaveMonitorRows::RefreshHalf(const Module& module, bool input) {
     const int32_t v = input
                           ? core.PBCORE_GetTagDPRDataInput(state_.SlaveAddress, moduleNo, tag.tagNo, &state, Blank())
                           : core.PBCORE_GetTagDPRDataOutput(state_.SlaveAddress, moduleNo, tag.tagNo, &state, Blank());
-    WriteRow(tags, tag.row, 4, v, state, core.TransferText(), false, false);
+    WriteRow(tags, tag.row, 4, v, state, TagValueText(core.TransferText()), false, false);
   }
 }
 

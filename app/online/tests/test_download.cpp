@@ -1,6 +1,8 @@
 // The configuration download window against the built engine and the
 // simulated master module: whole downloads, failed starts and polls, and the
 // window's refusal to go while the transfer runs.
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -14,6 +16,14 @@ namespace {
 
 QString Text(const char* key) {
   return Lng(QString::fromLatin1(key)).value_or(QStringLiteral("<missing %1>").arg(QLatin1String(key)));
+}
+
+// The window shows its caption whole: the text in a bold face and room for
+// the title bar's icon and buttons.
+bool CaptionFits(const QWidget& window) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return window.width() >= QFontMetrics(font).horizontalAdvance(window.windowTitle()) + 100;
 }
 
 }  // namespace
@@ -100,6 +110,19 @@ class DownloadTest : public QObject {
     const SimDatabase db = sim_->Database();
     QCOMPARE(db.complete, 1);
     QCOMPARE(db.slaveCount, static_cast<int32_t>(slaves.size()));
+  }
+
+  // The caption, with the master system's title, is shown whole; the text
+  // and the bar widen with the window.
+  void captionIsShownWhole() {
+    BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Master system 1"));
+    ProjectGlobals().ConfigDownloaded = false;
+    fx_->main->MonitorModify = true;
+    DownloadHW window;
+    RunModal(window, 1);
+    QCOMPARE(window.windowTitle(), Text("/DownLoadTitel") + QStringLiteral(" Master system 1"));
+    QVERIFY(CaptionFits(window));
+    QCOMPARE(window.ProgressBar->geometry().right(), window.lblDownload->geometry().right());
   }
 
   void masterNumberOutOfRangeFailsTheStart() {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "online/MemoryLiveList.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "online/MonitorTimerOwner.h"
+#include "services/Conversions.h"
 
 namespace {
 
@@ -252,6 +254,39 @@ class MemoryMonitorTest : public OnlineWindowTest {
     QVERIFY(!w_->cmdSave->isEnabled());
     QVERIFY(w_->TimerAddr->isActive());
     QVERIFY(busView_->timer->isActive());
+  }
+
+  // Escape with no editor open leaves the window and its address lines as
+  // they are; in an editor it only hides the editor.
+  void escapeWithoutAnEditorKeepsTheWindow() {
+    w_->MonitorModifyAddrTab->setCurrentIndex(1);
+    SetLine(1, false, 0, QStringLiteral("2"), 0);
+    for (QWidget* target : std::initializer_list<QWidget*>{w_, w_->cmdOK, w_->MSFlexGridAddr}) {
+      QTest::keyClick(target, Qt::Key_Escape);
+      QVERIFY(w_->isVisible());
+    }
+    QCOMPARE(w_->AddrCell(1, 2), QStringLiteral("2"));
+    w_->CurrentRow = 1;
+    w_->EnableEditButtons(false);
+    w_->TimerAddr->stop();
+    w_->AddressGrid().OpenValueEditor();
+    QVERIFY(w_->txtChangeValue->isVisible());
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_Escape);
+    QVERIFY(!w_->txtChangeValue->isVisible());
+    QVERIFY(w_->isVisible());
+  }
+
+  // The value column of the address lines and the name column of the live
+  // list take the width their grids leave free.
+  void valueAndNameColumnsTakeTheFreeWidth() {
+    for (const auto& [grid, wide] : {std::pair{w_->MSFlexGridAddr, 4}, std::pair{w_->MSFlexGridLiveList, 2}}) {
+      grid->window()->show();
+      int used = 0;
+      for (int col = 0; col < grid->columnCount(); ++col) used += grid->columnWidth(col);
+      QVERIFY2(used >= grid->viewport()->width() - grid->verticalScrollBar()->sizeHint().width() - 2,
+               grid->objectName().toLatin1());
+      QVERIFY(grid->columnWidth(wide) > TwipsToPixels(wide == 4 ? 3250 : 1250));
+    }
   }
 
   void windowGoesWithTheProject() {

@@ -2,9 +2,13 @@
 // its layout, the values of a module in each format, writing a module's
 // outputs from the grid, the stop path of a failed read, and closing back to
 // the window that opened it.
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -22,6 +26,14 @@
 #include "services/WindowRegistry.h"
 
 namespace {
+
+// The window shows its caption whole: the text in a bold face and room for
+// the title bar's icon and buttons.
+bool CaptionFits(const QWidget& window) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return window.width() >= QFontMetrics(font).horizontalAdvance(window.windowTitle()) + 100;
+}
 
 // The demo bus: station 3 echoes its 2 output bytes to its inputs; station 5
 // (the drive) has 12 bytes each way that stay as written.
@@ -105,6 +117,9 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QVERIFY(SetOutputs(kEcho, QStringLiteral("0x12;0x34")));
     Open(kEcho, 0, QStringLiteral("16 DI / 16 DO"));
     QCOMPARE(w_->windowTitle(), QStringLiteral("Module monitor 16 DI / 16 DO"));
+    QVERIFY(CaptionFits(*w_));
+    // The grids and the help button follow the width.
+    QCOMPARE(w_->cmdHelp->geometry().right(), w_->frmInput->geometry().right());
     QVERIFY(WindowRegistry::Instance().First<MonitorModifyForModules>() == w_);
     QVERIFY(w_->TimerModule->isActive());
     for (QTableWidget* grid : {w_->MSFlexGridIn, w_->MSFlexGridOut}) {
@@ -234,6 +249,21 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QVERIFY(!w_->txtOut->isVisible());
     QVERIFY(w_->TimerModule->isActive());
     QCOMPARE(w_->Editor().OutEditRow, 3);  // ready for the next byte
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+  }
+
+  // Ctrl+A in the output editor selects all, as in any text box; it is no
+  // character that the value filter could refuse.
+  void controlASelectsAllInTheOutputEditor() {
+    Open(kDrive);
+    PressCell(w_->MSFlexGridOut, 2, 1);
+    QVERIFY(w_->txtOut->isVisible());
+    const QString shown = w_->txtOut->text();
+    w_->txtOut->deselect();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(w_->txtOut, &press);
+    QCOMPARE(w_->txtOut->text(), shown);
+    QCOMPARE(w_->txtOut->selectedText(), shown);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
   }
 

@@ -153,6 +153,8 @@ class NetworkScanTest : public QObject {
     QVERIFY(scan.Findings().DifferingPictures.isEmpty());
     QVERIFY(scan.Findings().GsdChoices.empty());
     QCOMPARE(scan.windowTitle(), Text("/MasterProperty/NSCaption"));
+    // The buttons' row ends the window: no empty strip below it.
+    QVERIFY(scan.height() - Child<QPushButton>(&scan, "cmdCancel")->geometry().bottom() <= TwipsToPixels(120));
     QCOMPARE(Child<QTableWidget>(&scan, "MSFlexGridNetworkScan")->horizontalHeaderItem(6)->text(),
              Text("/MasterProperty/NetworkScanHeader6"));
     QCOMPARE(Child<QPushButton>(&scan, "cmdRescan")->text(), GetMenuWithAlt(Text("/CmdRescan")));

@@ -3,8 +3,11 @@
 // the bus at every tick, the diagnosis box, the row model, DP-V1 start and
 // stop around its page, DP-V1 read and write with the checks of its request
 // fields, opening the module monitor, closing, and a failed link.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -21,6 +24,7 @@
 #include "online/SlaveMonitorDpv1.h"
 #include "online/SlaveMonitorEditors.h"
 #include "online/SlaveMonitorRows.h"
+#include "services/Conversions.h"
 #include "services/ValidatingLineEdit.h"
 #include "services/WindowRegistry.h"
 
@@ -222,6 +226,86 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QCOMPARE(txtSlaveDiag()->toPlainText(), summary);
   }
 
+  // The state word is seen in its colour: the refresh writes the cell
+  // without making it the grid's current (selected) cell, which would be
+  // drawn in the selection's text colour at every tick.
+  void stateWordIsDrawnInItsColour_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("OK green") << 6 << QColor(0, 0x80, 0);
+    QTest::newRow("diagnosis blue") << 5 << QColor(0, 0, 0xFF);
+  }
+  void stateWordIsDrawnInItsColour() {
+    QFETCH(int, address);
+    QFETCH(QColor, colour);
+    Open(address);
+    QTableWidget* in = MSFlexGridInputModule();
+    QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 4) == w_->State().StatusTextOK || address != 6, 5000);
+    TimerSlave()->stop();
+    w_->MonitorModifyCyclic();
+    QVERIFY(in->selectedItems().isEmpty());
+    QCOMPARE(in->item(0, 4)->foreground().color(), colour);
+    const QRect cell = in->visualRect(in->model()->index(0, 4));
+    const QImage drawn = in->viewport()->grab(cell).toImage();
+    int inColour = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QColor pixel = drawn.pixelColor(x, y);
+        if (qAbs(pixel.red() - colour.red()) < 40 && qAbs(pixel.green() - colour.green()) < 40 &&
+            qAbs(pixel.blue() - colour.blue()) < 40)
+          ++inColour;
+      }
+    }
+    QVERIFY2(inColour > 0, qPrintable(QStringLiteral("no pixel of the state colour in %1").arg(Cell::Cell(in, 1, 4))));
+  }
+
+  // Ctrl+A in the data box to write selects all; the box's filter refuses
+  // only characters, never an editing key.
+  void controlASelectsAllInTheDataBox() {
+    OpenDpv1Page();
+    txtDataW()->setText(QStringLiteral("0x01;0x02"));
+    txtDataW()->setFocus();
+    txtDataW()->deselect();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(txtDataW(), &press);
+    QCOMPARE(txtDataW()->text(), QStringLiteral("0x01;0x02"));
+    QCOMPARE(txtDataW()->selectedText(), QStringLiteral("0x01;0x02"));
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+  }
+
+  // Tag values in hexadecimal read as the module values do: "0x" and
+  // upper-case digits.
+  void tagValuesShowUpperCaseHex() {
+    // A WORD tag over the echoing station's two output bytes.
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_SetActiveSlave(1, 3), 0);
+    QCOMPARE(core.PBCORE_AddModuleTag(1, OUTPUT_TAG, QStringLiteral("Word@15@0@0@1@7@0@0")), 1);
+    QVERIFY(core.PBCORE_SetModuleIOOutStr(3, 1, VTYPE_HEX, QStringLiteral("0xFB;0xFF")) >= 0);
+    Open(3);
+    QTableWidget* tags = MSFlexGridOutputTag();
+    int row = 1;
+    while (row < Cell::Rows(tags) && Cell::Cell(tags, row, 1) != QStringLiteral("Word")) ++row;
+    QVERIFY(row < Cell::Rows(tags));
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(tags, row, 4).trimmed(), QStringLiteral("0xFFFB"), 5000);
+  }
+
+  // Value and name columns take the width the grid leaves free; a text its
+  // column cuts is read whole in the cell's tool tip.
+  void valueColumnsTakeTheFreeWidth() {
+    Open(5);  // the drive: 12 output bytes
+    for (QTableWidget* grid : {MSFlexGridOutputModule(), MSFlexGridOutputTag()}) {
+      int used = 0;
+      for (int col = 0; col < grid->columnCount(); ++col) used += grid->columnWidth(col);
+      QVERIFY2(used >= grid->viewport()->width() - 2, grid->objectName().toLatin1());
+    }
+    QTableWidget* out = MSFlexGridOutputModule();
+    QVERIFY(out->columnWidth(3) > TwipsToPixels(2000));
+    const QString value = Cell::Cell(out, 1, 3);
+    QVERIFY(value.size() > 40);
+    QVERIFY(out->item(0, 3)->toolTip().contains(value));
+    QVERIFY(out->item(0, 0)->toolTip().contains(Cell::Cell(out, 1, 0).toHtmlEscaped()));
+  }
+
   void outsideTheImageShowsDashes() {
     Open(4);
     PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
@@ -290,6 +374,41 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QTest::keyClick(ComboInModule(), Qt::Key_Escape);
     QVERIFY(!ComboInModule()->isVisible());
     QVERIFY(TimerSlave()->isActive());
+  }
+
+  // Up and Down step through the format list without choosing; Right, Left
+  // and Tab apply the entry shown and move the grid's current cell on.
+  void formatListStepsAndAppliesByKey_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::newRow("right") << int(Qt::Key_Right) << 2 << 1;
+    QTest::newRow("tab") << int(Qt::Key_Tab) << 2 << 1;
+    QTest::newRow("left") << int(Qt::Key_Left) << 1 << 3;
+  }
+  void formatListStepsAndAppliesByKey() {
+    QFETCH(int, key);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    Open(3);
+    QTableWidget* out = MSFlexGridOutputModule();
+    QComboBox* list = ComboOutModule();
+    PressCell(out, 1, 2);
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->currentIndex(), int(VTYPE_HEX));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    QVERIFY(list->isVisible());
+    QVERIFY(!TimerSlave()->isActive());
+    QCOMPARE(list->currentIndex(), int(VTYPE_BIN));
+    QCOMPARE(Cell::Cell(out, 1, 2), w_->State().FormatHex);
+    QTest::keyClick(list, static_cast<Qt::Key>(key));
+    QVERIFY(!list->isVisible());
+    QCOMPARE(Cell::Cell(out, 1, 2), w_->State().FormatBin);
+    QVERIFY(TimerSlave()->isActive());
+    QCOMPARE(out->currentRow() + 1, row);
+    QCOMPARE(out->currentColumn(), col);
   }
 
   void writesAnOutputInEachFormatAndItComesBack_data() {
