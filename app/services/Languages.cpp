@@ -8,6 +8,7 @@
 
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/Pictures.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
@@ -65,7 +66,7 @@ void SetLanguageToMenu(LanguageMenuHost& window) {
     if (entry == nullptr) continue;
     const QString& text = LanguageList()[static_cast<size_t>(n - 1)].MenuText;
     if (!text.isEmpty()) {
-      entry->setText(QStringLiteral("&") + text);
+      entry->setText(QStringLiteral("&") + LiteralCaption(text));
       entry->setVisible(true);
     } else {
       entry->setVisible(false);

@@ -65,6 +65,8 @@ class DialogMessageBoxes : public MessageBoxHandler {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(IconFor(request.style), request.title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    // Messages carry names from GSD and project files: never markup.
+    box.setTextFormat(Qt::PlainText);
     const QList<int> answers = Buttons(request.style);
     for (int answer : answers) box.addButton(StandardFor(answer));
     box.setDefaultButton(StandardFor(DefaultAnswer(request.style)));

@@ -1,0 +1,70 @@
+// Text from outside the program shown literally: labels, tool tips and
+// captions whose text looks like markup or holds an '&'.
+#include <QLabel>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QtTest>
+
+#include "services/OutsideText.h"
+
+namespace {
+
+// A tool tip's text as Qt shows it: as rich text where it looks like markup.
+QString ShownToolTip(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument document;
+  document.setHtml(tip);
+  return document.toPlainText();
+}
+
+}  // namespace
+
+class OutsideTextTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void toolTipShowsTextAsWritten_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tags") << QStringLiteral("<i>Vendor</i>");
+    QTest::newRow("font tag and colour") << QStringLiteral("<u>M</u><font color=red>aster");
+    QTest::newRow("entity") << QStringLiteral("<b>A &amp; B</b>");
+    QTest::newRow("two lines of markup") << QStringLiteral("<b>first</b>\nsecond  line");
+    QTest::newRow("plain") << QStringLiteral("Ferrix master");
+    QTest::newRow("a lone angle bracket") << QStringLiteral("a < b");
+  }
+  void toolTipShowsTextAsWritten() {
+    QFETCH(QString, text);
+    QCOMPARE(ShownToolTip(PlainToolTip(text)), text);
+    // Text Qt would not take for markup stays a plain tool tip.
+    if (!Qt::mightBeRichText(text)) QCOMPARE(PlainToolTip(text), text);
+  }
+
+  void labelShowsTextAsWritten() {
+    QLabel label;
+    label.setText(QStringLiteral("before"));
+    const QString text = QStringLiteral("<i>Vendor</i> & <b>Co</b>");
+    SetPlainText(&label, text);
+    QCOMPARE(label.text(), text);
+    QCOMPARE(label.textFormat(), Qt::PlainText);
+    QVERIFY(label.sizeHint().width() >= label.fontMetrics().horizontalAdvance(text));
+  }
+
+  void captionKeepsItsAmpersands_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("one") << QStringLiteral("R&D") << QStringLiteral("R&&D");
+    QTest::newRow("two in a row") << QStringLiteral("A&&B") << QStringLiteral("A&&&&B");
+    QTest::newRow("at the end") << QStringLiteral("Line&") << QStringLiteral("Line&&");
+    QTest::newRow("none") << QStringLiteral("Line A") << QStringLiteral("Line A");
+  }
+  void captionKeepsItsAmpersands() {
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    QCOMPARE(LiteralCaption(text), caption);
+    QPushButton button(LiteralCaption(text));
+    QVERIFY(QKeySequence::mnemonic(button.text()).isEmpty());
+  }
+};
+
+QTEST_MAIN(OutsideTextTest)
+#include "test_outsidetext.moc"
