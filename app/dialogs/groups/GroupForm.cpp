@@ -24,6 +24,7 @@
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/Help.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
@@ -274,7 +275,7 @@ void GroupForm::Form_Load() {
                               ? core.TransferText()
                               : LngText("/BusViewTitel") + QLatin1Char(' ') + QString::number(m);
     if (nextTab >= GroupviewTab->Tabs()) continue;
-    GroupviewTab->SetTabCaption(nextTab, title);
+    GroupviewTab->SetTabCaption(nextTab, LiteralCaption(title));
     TabPBNo[static_cast<size_t>(nextTab)] = m;
     titleLengths.append(static_cast<int>(title.size()));
     if (!activeCaption.isEmpty() && title.trimmed() == activeCaption) preselect = nextTab;

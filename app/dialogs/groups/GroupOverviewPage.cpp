@@ -11,6 +11,7 @@
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
@@ -133,8 +134,8 @@ bool GroupOverviewPage::BuildRow(int16_t PBNo, int row, const QString& address) 
   if (named == PBCORE_ERR_ENGINE_EXCEPTION) return false;
   if (const auto name = AnswerOf(named)) {
     const QString whole = address + QStringLiteral(" - ") + *name;
-    controls.lblSlaveName->setText(RowText(whole));
-    controls.lblSlaveName->setToolTip(whole);
+    SetPlainText(controls.lblSlaveName, RowText(whole));
+    controls.lblSlaveName->setToolTip(PlainToolTip(whole));
   }
 
   if (!ReadSupport(row, address, controls)) return false;

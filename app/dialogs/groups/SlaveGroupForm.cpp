@@ -15,6 +15,7 @@
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
 #include "services/Help.h"
+#include "services/OutsideText.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
@@ -150,8 +151,8 @@ void SlaveGroupForm::Load(int16_t PBNo, const QString& SlaveName, int16_t Sync, 
   }
   chkSync->setChecked(Sync != 0);
   chkFreeze->setChecked(Freeze != 0);
-  lblSlave->setText(SlaveName.size() <= 20 ? SlaveName : SlaveName.left(20) + QStringLiteral(".."));
-  lblSlave->setToolTip(SlaveName);
+  SetPlainText(lblSlave, SlaveName.size() <= 20 ? SlaveName : SlaveName.left(20) + QStringLiteral(".."));
+  lblSlave->setToolTip(PlainToolTip(SlaveName));
 
   if (main != nullptr) {
     const QRect frame = main->frameGeometry();

@@ -37,6 +37,7 @@
 #include "services/ValidatingLineEdit.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
+#include "services/WindowTeardown.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ PropertyDPMaster::PropertyDPMaster(QWidget* parent)
 }
 
 PropertyDPMaster::~PropertyDPMaster() {
+  DetachWindow(this);
   WindowRegistry::Instance().Remove(this);
 }
 

@@ -31,6 +31,7 @@
 #include "services/ErrorDef.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
@@ -292,7 +293,7 @@ void PropertyDPSlave::GetDataFromMainForm(const QString& GSD_file, int16_t BusAd
   parentForm_ = ParentForm;
   parentWindow_ = ParentForm != nullptr ? ParentForm->HostWindow() : nullptr;
   PropertyDPSlaveTab_Click(0);
-  lblGsdFileVal->setText(GSD_file);
+  SetPlainText(lblGsdFileVal, GSD_file);
 
   PbCore& core = PbCore::Instance();
   if (!readOnlyMode_) core.PBCORE_SaveUserPrmDataProperties(0);
@@ -327,8 +328,8 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
     txtComentVal->clear();
 
   if (const auto vendor = ReadGsdProperty(kVendorName)) {
-    lblVendorNameVal->setText(vendor->size() < 22 ? *vendor : vendor->left(19) + QStringLiteral("..."));
-    lblVendorNameVal->setToolTip(*vendor);
+    SetPlainText(lblVendorNameVal, vendor->size() < 22 ? *vendor : vendor->left(19) + QStringLiteral("..."));
+    lblVendorNameVal->setToolTip(PlainToolTip(*vendor));
   } else {
     lblVendorNameVal->clear();
   }
@@ -342,8 +343,8 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   }
 
   if (const auto model = ReadGsdProperty(kModelName)) {
-    lblDpSlaveNameVal->setText(model->size() > 23 ? model->left(23) + QStringLiteral("..") : *model);
-    lblDpSlaveNameVal->setToolTip(*model);
+    SetPlainText(lblDpSlaveNameVal, model->size() > 23 ? model->left(23) + QStringLiteral("..") : *model);
+    lblDpSlaveNameVal->setToolTip(PlainToolTip(*model));
   } else {
     lblDpSlaveNameVal->clear();
     if (const auto title = Lng(QStringLiteral("/SlaveProperty/SlaveProperties"))) setWindowTitle(*title);
@@ -378,7 +379,7 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   cmdGroupAssignment->setEnabled(chkSync->isChecked() || chkFreeze->isChecked());
 
   if (const auto rate = ReadGsdProperty(kMaxBaudrateText))
-    lblMaxBaudrateValue->setText(*rate);
+    SetPlainText(lblMaxBaudrateValue, *rate);
   else
     lblMaxBaudrateValue->clear();
 

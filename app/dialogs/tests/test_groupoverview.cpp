@@ -1,6 +1,7 @@
 // The group overview against the engine: tabs and their rows, the page of a
 // master system, what opening and clicking write, refusals, Cancel and OK.
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -295,6 +296,21 @@ class TestGroupOverview : public QObject {
     GroupForm again;
     again.ForTests().cmdOK->click();
     QCOMPARE(fx->fx->Status(), 9u);
+  }
+
+  void namesShowAsWritten() {
+    // A bus named with an '&' and a slave named like markup.
+    SetTitle(3, QStringLiteral("R&D"));
+    const QString name = QStringLiteral("<b>Bold</b> IO");
+    SlaveDialogFixture::AddSlave(1, 12, kIoGsd, name);
+    GroupForm form;
+    // The tab shows the '&' rather than underlining the letter after it.
+    QCOMPARE(form.ForTests().GroupviewTab->TabCaption(1), QStringLiteral("R&&D"));
+    QVERIFY(QKeySequence::mnemonic(form.ForTests().GroupviewTab->TabCaption(1)).isEmpty());
+    const GroupSlaveRow* row = form.ForTests().page.SlaveRow(form.ForTests().page.SlaveRowCount);
+    QVERIFY(row != nullptr && row->tag == QStringLiteral("12"));
+    QCOMPARE(row->lblSlaveName->text(), QStringLiteral("12 - ") + name);
+    QCOMPARE(row->lblSlaveName->textFormat(), Qt::PlainText);
   }
 
   void tabsSwitchPagesAndPreselect() {

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QtTest>
 
 #include "SlaveDialogFixture.h"
@@ -26,6 +27,14 @@ QList<int32_t> ListedAddresses(const QListWidget* list) {
   QList<int32_t> out;
   for (int i = 0; i < list->count(); ++i) out << AddressOfItem(list->item(i)->text());
   return out;
+}
+
+// A tool tip's text as Qt shows it: as rich text where it looks like markup.
+QString ShownToolTip(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument document;
+  document.setHtml(tip);
+  return document.toPlainText();
 }
 
 QList<int32_t> Range(int from, int to) {
@@ -132,6 +141,28 @@ class TestSlaveDialog : public QObject {
     QVERIFY(!encoder.chkSync->isChecked() && encoder.chkFreeze->isChecked());
     QVERIFY(encoder.cmdGroupAssignment->isEnabled());
     QCOMPARE(encoder.lblFamilieVal->text(), LngText("/MDIForm/Encoder"));
+  }
+
+  void gsdNamesShowAsWritten() {
+    // A GSD file whose vendor and model names look like markup.
+    QVERIFY(PbCore::Instance().PBCORE_Install(QFINDTESTDATA("fixtures/ZEP0BF3.GSD")) >= 0);
+    SlaveDialogFixture::AddSlave(1, 12, "ZEP0BF3.GSD", QStringLiteral("Marked"));
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 12) >= 0);
+    RecordingHost host;
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QStringLiteral("ZEP0BF3.GSD"), 12, 1, 5, &host, true);
+    const QString vendor = QStringLiteral("<i>ZEP</i>");
+    const QString model = QStringLiteral("<u>ZTEST</u> markup");
+    QCOMPARE(dlg.lblVendorNameVal->text(), vendor);
+    QCOMPARE(dlg.lblDpSlaveNameVal->text(), model);
+    for (QLabel* label : {dlg.lblVendorNameVal, dlg.lblDpSlaveNameVal, dlg.lblGsdFileVal}) {
+      QCOMPARE(label->textFormat(), Qt::PlainText);
+      // Every character takes its room: no tag is hidden.
+      QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    // The tool tips show the whole names as written.
+    QCOMPARE(ShownToolTip(dlg.lblVendorNameVal->toolTip()), vendor);
+    QCOMPARE(ShownToolTip(dlg.lblDpSlaveNameVal->toolTip()), model);
   }
 
   void hotStandbyKeepsPartnerAddress() {
