@@ -21,6 +21,7 @@
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 
@@ -115,7 +116,7 @@ QString AddressListFile::DialogFolder() const {
 }
 
 void AddressListFile::SetCaption(const QString& name) {
-  w_.frmAddresses->setTitle(w_.FrmAddressesText + QStringLiteral(" - ") + name);
+  w_.frmAddresses->setTitle(w_.FrmAddressesText + QStringLiteral(" - ") + LiteralCaption(name));
 }
 
 void AddressListFile::FailureReset() {

@@ -19,6 +19,7 @@
 #include "services/Conversions.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
@@ -142,7 +143,7 @@ void BusDPRAddressOverviewForm::Form_Load() {
       title = core.TransferText();
     }
     if (BusOverViewTab->count() >= kMaxTabs) continue;
-    const int page = BusOverViewTab->addTab(title);
+    const int page = BusOverViewTab->addTab(LiteralCaption(title));
     TabMasterNo[static_cast<size_t>(page)] = m;
     if (!activeCaption.isEmpty() && title.trimmed() == activeCaption) preselected = page;
   }
@@ -186,7 +187,7 @@ void BusDPRAddressOverviewForm::InsertData(int32_t masterNo) {
   int32_t station = 0;
   if (core.PBCORE_GetMaster(masterNo, &station, QString()) < 0) return;
   lblMasterAddrValue->setText(QString::number(station));
-  lblMasterNameValue->setText(NameOf(core.TransferText()));
+  SetPlainText(lblMasterNameValue, NameOf(core.TransferText()));
 
   int32_t address = 0;
   for (int32_t result = core.PBCORE_GetFirstSlave(masterNo, &address, QString()); result >= 0;

@@ -33,10 +33,12 @@
 #include "services/Conversions.h"
 #include "services/Help.h"
 #include "services/KeyFilters.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
+#include "services/WindowTeardown.h"
 
 namespace {
 
@@ -112,6 +114,7 @@ MonitorModifyAddressesForMaster::MonitorModifyAddressesForMaster(QWidget* parent
 }
 
 MonitorModifyAddressesForMaster::~MonitorModifyAddressesForMaster() {
+  DetachWindow(this);
   // The dialog hides itself as it goes, which takes the focus out of an open
   // editor; the editors stop watching first, so that nothing is committed
   // into the window while it is torn down.
@@ -343,7 +346,7 @@ void MonitorModifyAddressesForMaster::cmdSaveAs_Click() {
 void MonitorModifyAddressesForMaster::FillHardwareInformation() {
   PbCore& core = PbCore::Instance();
   const auto engineValue = [&core](QLabel* label, int32_t id) {
-    if (core.PBCORE_GetModuleSpecVerInfo(id, QString()) > 0) label->setText(core.TransferText());
+    if (core.PBCORE_GetModuleSpecVerInfo(id, QString()) > 0) SetPlainText(label, core.TransferText());
   };
   if (const auto t = Setting(QStringLiteral("ModuleType"))) lblModuleTypeValue->setText(*t);
   engineValue(lblFieldbusTypeValue, MODINFO_FIELDBUS_TYPE);

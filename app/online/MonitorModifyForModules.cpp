@@ -26,6 +26,7 @@
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
+#include "services/WindowTeardown.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ MonitorModifyForModules::MonitorModifyForModules(QWidget* parent) : QDialog(pare
 }
 
 MonitorModifyForModules::~MonitorModifyForModules() {
+  DetachWindow(this);
   WindowRegistry::Instance().Remove(this);
 }
 

@@ -36,6 +36,7 @@
 #include "services/ValidatingLineEdit.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
+#include "services/WindowTeardown.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ MonitorModifyForSlave::MonitorModifyForSlave(QWidget* parent) : QDialog(parent) 
 }
 
 MonitorModifyForSlave::~MonitorModifyForSlave() {
+  DetachWindow(this);
   // Hiding the dialog as it goes takes the focus out of an open editor; the
   // editors stop watching first, so that nothing is written from a window
   // being torn down.

@@ -30,6 +30,7 @@
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
+#include "services/WindowTeardown.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ void NetworkScan::BuildLists() {
 }
 
 NetworkScan::~NetworkScan() {
+  DetachWindow(this);
   UnhookMouseWheel(this);
   if (registered_) WindowRegistry::Instance().Remove(this);
 }

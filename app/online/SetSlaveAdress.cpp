@@ -20,6 +20,7 @@
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
+#include "services/WindowTeardown.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ SetSlaveAdress::SetSlaveAdress(QWidget* parent) : QDialog(parent) {
 }
 
 SetSlaveAdress::~SetSlaveAdress() {
+  DetachWindow(this);
   if (registered_) WindowRegistry::Instance().Remove(this);
 }
 

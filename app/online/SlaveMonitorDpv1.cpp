@@ -13,6 +13,7 @@
 #include "services/Conversions.h"
 #include "services/KeyFilters.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
@@ -44,7 +45,7 @@ QString PasteNumeric(const ValidatingLineEdit* box, const QString& clipboard) {
 }
 
 void ShowStatus(QLabel* label, const QString& text, bool failed) {
-  label->setText(text);
+  SetPlainText(label, text);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, failed ? QColor(255, 0, 0) : QColor(0, 0, 0));
   label->setPalette(palette);

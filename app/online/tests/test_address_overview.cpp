@@ -1,6 +1,7 @@
 // The address overview against the engine: one tab per master system, every
 // slave's memory ranges sorted by station address, the tab of the active bus
 // view, and the messages of ranges the engine refuses.
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QTabBar>
@@ -75,6 +76,23 @@ class AddressOverviewTest : public QObject {
     QCOMPARE(form.lblMasterAddrValue->text(), QStringLiteral("2"));
     QCOMPARE(Rows(form.BusOverViewLV), QStringList({"  9|Modular 9|0;1..2|", " 12|Modular 12||0"}));
     QVERIFY(fx_->fx->boxes->shown.isEmpty());
+  }
+
+  void namesShowAsWritten() {
+    // A master system titled with an '&', a master named like markup.
+    BusViewFixture::AddMasterSystem(1, 1, {5}, QStringLiteral("R&D line"));
+    const QString name = QStringLiteral("<u>Ferrix</u><font color=red>master");
+    QCOMPARE(PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_NAME, PBCORE_PROPERTY_SET, name), 1);
+
+    BusDPRAddressOverviewForm form;
+    QCOMPARE(form.lblMasterNameValue->text(), name);
+    QCOMPARE(form.lblMasterNameValue->textFormat(), Qt::PlainText);
+    // Every character of the name takes its room: no tag is hidden.
+    QVERIFY(form.lblMasterNameValue->sizeHint().width() >=
+            form.lblMasterNameValue->fontMetrics().horizontalAdvance(name));
+    // The tab shows the '&' rather than underlining the letter after it.
+    QCOMPARE(form.BusOverViewTab->tabText(0), QStringLiteral("R&&D line"));
+    QVERIFY(QKeySequence::mnemonic(form.BusOverViewTab->tabText(0)).isEmpty());
   }
 
   void aPageReadsTheEngineAgain() {
