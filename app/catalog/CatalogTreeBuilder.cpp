@@ -23,6 +23,7 @@
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 
@@ -57,7 +58,7 @@ bool IsInside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
 QTreeWidgetItem* CatalogTreeBuilder::AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected) {
   auto* node = new QTreeWidgetItem(QStringList{text});
   // The narrow panel cuts long names: the tool tip shows them whole.
-  node->setToolTip(0, text);
+  node->setToolTip(0, PlainToolTip(text));
   node->setData(0, kRoleTag, QString());
   node->setData(0, kRoleImage, image);
   node->setData(0, kRoleSelected, selected);
@@ -116,7 +117,7 @@ void CatalogTreeBuilder::ApplyLanguage(TreLLAN& main) {
   const auto retitle = [](QTreeWidgetItem* node, const QString& text) {
     if (node == nullptr || text.isEmpty()) return;
     node->setText(0, text);
-    node->setToolTip(0, text);
+    node->setToolTip(0, PlainToolTip(text));
   };
   const std::array<QString, 257> captions = FamilyCaptions(main);
   // Each category node is found by the caption it was made with.

@@ -25,6 +25,7 @@
 #include "services/GsdFolders.h"
 #include "services/Languages.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Pictures.h"
 #include "services/Registry.h"
@@ -393,9 +394,9 @@ bool MainWindowStartup::SetCatalogPanel() {
 
 void MainWindowStartup::ShowCatalogFolderLabel() {
   if (main_.lblGSDPath == nullptr) return;
-  main_.lblGSDPath->setToolTip(main_.GSDPath);
-  main_.lblGSDPath->setText(main_.GSDPath.isEmpty() ? QString()
-                                                    : CatalogFolderCaption(main_.StrGSDPath, main_.GSDPath));
+  main_.lblGSDPath->setToolTip(PlainToolTip(main_.GSDPath));
+  SetPlainText(main_.lblGSDPath,
+               main_.GSDPath.isEmpty() ? QString() : CatalogFolderCaption(main_.StrGSDPath, main_.GSDPath));
 }
 
 void MainWindowStartup::OpenCommandLineProject() {
