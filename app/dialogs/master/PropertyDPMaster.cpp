@@ -108,6 +108,9 @@ void PropertyDPMaster::OpenFor(MasterDialogHost& host, int16_t PBN, int16_t Inde
 // ---- Load, help and captions ----
 
 void PropertyDPMaster::Form_Load() {
+  // The old controls go while the dialog lives on: as they go, their focus
+  // and signals reach neither its filter nor its slots.
+  if (content_ != nullptr) DetachWindowPart(content_, this);
   delete content_;
   content_ = nullptr;
   BuildControls();

@@ -1,6 +1,7 @@
 // A window taken apart: once its destructor has begun, none of its event
 // filters, its helpers' filters or its slots on the application's and its
-// children's signals run, though deleting its focused child moves the focus.
+// children's signals run, though deleting its focused child moves the focus;
+// nor does a part of it that is deleted while it lives on.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -75,6 +76,34 @@ class WindowTeardownTest : public QObject {
     delete window;
     QVERIFY(dying);
     QCOMPARE(lateCalls, 0);
+  }
+
+  void aPartGoneReachesTheWindowNoMore() {
+    // Controls built anew: the old part goes while the window lives on.
+    dying = false;
+    QWidget window;
+    auto* part = new QWidget(&window);
+    auto* box = new QLineEdit(part);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    auto* helper = new Helper(&window);
+    box->installEventFilter(helper);
+    other->installEventFilter(helper);
+    int partSignals = 0;
+    QObject::connect(box, &QObject::destroyed, &window, [&partSignals] { ++partSignals; });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    const int before = calls;
+    DetachWindowPart(part, &window);
+    delete part;
+    QCOMPARE(calls, before);
+    QCOMPARE(partSignals, 0);
+    // The rest of the window still reaches it.
+    other->setFocus();
+    QTRY_VERIFY(calls > before);
   }
 };
 
