@@ -60,6 +60,7 @@
 #include "services/Conversions.h"
 #include "services/ElidedLabel.h"
 #include "services/ListViewHelpers.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
@@ -772,10 +773,10 @@ void BusViewForm::DressStation(int index, const QString& title, const QString& p
   picture->picturePath = pictureFile;
   picture->tag = tag;
   picture->toolTip = toolTip;
-  glyph->setToolTip(toolTip);
+  glyph->setToolTip(PlainToolTip(toolTip));
   // The title is cut to a few characters: its own tool tip shows the whole
   // name at once.
-  glyph->setToolTipText(toolTip);
+  glyph->setToolTipText(PlainToolTip(toolTip));
   glyph->BorderColor(kGreyFrame);
   glyph->setBackColor(backColor);
 }

@@ -8,6 +8,7 @@
 #include "busview/StationRows.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "services/Conversions.h"
+#include "services/OutsideText.h"
 
 void MasterDialogView::Open(int16_t pictureIndex) {
   Open(pictureIndex, !view_.IsOnlineFlag);
@@ -49,7 +50,7 @@ void MasterDialogView::SetMasterToolTip(int16_t pictureIndex, const QString& too
   StationPicture* picture = host_.Picture(pictureIndex);
   if (picture == nullptr) return;
   picture->toolTip = toolTip;
-  if (picture->glyph) picture->glyph->setToolTip(toolTip);
+  if (picture->glyph) picture->glyph->setToolTip(PlainToolTip(toolTip));
 }
 
 bool MasterDialogView::HasMasterRecord(int16_t pictureIndex) const {

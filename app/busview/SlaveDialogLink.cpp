@@ -15,6 +15,7 @@
 #include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 
@@ -60,7 +61,7 @@ void SlaveDialogLink::RenameStation(int pictureIndex, int32_t address, const QSt
   if (BusLine* line = host_.ProfibusLine(pictureIndex)) line->Tag.address = address;
   if (NodeGlyph* glyph = picture->glyph) {
     glyph->ChangeTitel(SlavePictureTitle(address, name));
-    glyph->setToolTip(name);
+    glyph->setToolTip(PlainToolTip(name));
   }
   picture->toolTip = name;
   host_.UpdateLines();
@@ -69,7 +70,7 @@ void SlaveDialogLink::RenameStation(int pictureIndex, int32_t address, const QSt
 void SlaveDialogLink::ShowStationName(const QString& caption, const QString& toolTip) {
   QLabel* label = view_.lblSlaveName;
   label->setText(caption);
-  label->setToolTip(toolTip);
+  label->setToolTip(PlainToolTip(toolTip));
   label->setGeometry(label->x(), TwipsToPixels(120), label->width(), TwipsToPixels(195));
   host_.Selection().FitSlaveLabels();
 }

@@ -19,6 +19,7 @@
 #include "mainwindow/TreLLAN.h"
 #include "services/ListViewHelpers.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
@@ -208,8 +209,8 @@ bool StationListDrag::DropMasterMove(const StationDragText& drag, QTreeWidgetIte
   if (StationPicture* master = host_.Picture(view_.MasterIndex)) {
     master->glyph->ChangeTitel(StationTitle(address, name));
     master->toolTip = name;
-    master->glyph->setToolTip(name);
-    master->glyph->setToolTipText(name);
+    master->glyph->setToolTip(PlainToolTip(name));
+    master->glyph->setToolTipText(PlainToolTip(name));
   }
   if (BusLine* line = picture != nullptr ? host_.ProfibusLine(index) : nullptr;
       line != nullptr && line->Tag.kind != LineTag::Kind::None)
@@ -297,8 +298,8 @@ bool StationListDrag::MoveSlave(QTreeWidgetItem* target) {
   picture->tag->name = name;
   picture->glyph->ChangeTitel(StationTitle(address, name));
   picture->toolTip = name;
-  picture->glyph->setToolTip(name);
-  picture->glyph->setToolTipText(name);
+  picture->glyph->setToolTip(PlainToolTip(name));
+  picture->glyph->setToolTipText(PlainToolTip(name));
   // The selected slave's name below the graphic carries its address.
   if (host_.Selection().Selected() == index) host_.Selection().Refresh();
   return true;

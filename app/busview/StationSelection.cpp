@@ -24,6 +24,7 @@
 #include "services/Conversions.h"
 #include "services/ElidedLabel.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 
 namespace {
@@ -50,7 +51,7 @@ QString FamilyCaption(const TreLLAN& main, int family) {
 // most `room` characters of the text show (then "..").
 void SetCutLabel(QLabel* label, const QString& text, int room) {
   label->setText(text.size() > room ? text.left(room) + QStringLiteral("..") : text);
-  label->setToolTip(text);
+  label->setToolTip(PlainToolTip(text));
 }
 
 // A value label takes the width its text needs in this font, at least as
