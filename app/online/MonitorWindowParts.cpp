@@ -14,6 +14,7 @@
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
 #include "services/KeyFilters.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 
@@ -61,11 +62,6 @@ void GiveFreeWidth(QTableWidget* grid, std::initializer_list<int> wide) {
     grid->setColumnWidth(col, grid->columnWidth(col) + share + rest);
     rest = 0;
   }
-}
-
-QString PlainToolTip(const QString& text) {
-  if (text.trimmed().isEmpty()) return QString();
-  return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
 QString MonitorCell(const QTableWidget* grid, int row, int col) {

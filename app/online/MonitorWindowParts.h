@@ -41,9 +41,6 @@ void SetMonitorGridHeadings(QTableWidget* grid, const MonitorGridColumn* columns
                             std::initializer_list<int> wide = {});
 // Shares the grid's width that the columns leave free among the `wide` ones.
 void GiveFreeWidth(QTableWidget* grid, std::initializer_list<int> wide);
-// A cell's text as its tool tip, shown as it is (never taken for markup), so
-// that a text the column cuts can be read whole.
-QString PlainToolTip(const QString& text);
 
 // Cells by row number: row 1 is the first data row. A cell shows its whole
 // text as its tool tip.

@@ -9,6 +9,7 @@ void SetPlainText(QLabel* label, const QString& text) {
 }
 
 QString PlainToolTip(const QString& text) {
+  if (text.trimmed().isEmpty()) return QString();
   if (!Qt::mightBeRichText(text)) return text;
   return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }

@@ -13,7 +13,8 @@ void SetPlainText(QLabel* label, const QString& text);
 
 // A tool tip that shows the text literally. Text that Qt would take for markup
 // is escaped inside a paragraph that keeps its line breaks and spaces; any
-// other text is returned unchanged, so it shows as a plain tool tip.
+// other text is returned unchanged, so it shows as a plain tool tip. A blank
+// text gives no tool tip.
 QString PlainToolTip(const QString& text);
 
 // A caption for a tab, button, menu entry or check box that shows every '&' of

@@ -155,7 +155,7 @@ class BusViewSelectionTest : public QObject {
       fx_->main->GSDTreeView->setCurrentItem(device);
       catalog->GSDTreeView_KeyDown(45, 0);
     } else if (way == QLatin1String("popup")) {
-      catalog->GSDPopUpNode = device;
+      catalog->StateForTests().GSDPopUpNode = device;
       catalog->GSDPopUPAddDeviceToBusView_Click(*fx_->main);
     } else if (way == QLatin1String("drop")) {
       view->InnerProfibusFrame_OLEDragDrop(QStringLiteral("Device@ZEP0B10.GSD@") + kCompactName, 3000, 600);
