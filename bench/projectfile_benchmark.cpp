@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "MaximalProject.h"
 #include "PeakMemory.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdSetup.h"
@@ -23,10 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMasters = 16;
-constexpr int kSlavesPerMaster = 125;
-constexpr int kModulesPerSlave = 8;
-constexpr const char* kSlaveGsd = "siemens_et200m_im153.gsd";
+using bench::BuildMaximalProject;
+using bench::kSlaveGsd;
 
 struct Fixture {
   std::string folder;
@@ -37,67 +36,6 @@ struct Fixture {
     if (!folder.empty()) fs::remove_all(folder, ec);
   }
 };
-
-// The first GSD module definition with input (or output) bytes and parameter values.
-pb::ModuleRecord GsdModule(pb::GsdLibraryEntry& entry, bool inputs) {
-  for (pb::ModuleRecord module : entry.Modules) {
-    module.AnalyzeCfgData();
-    if ((inputs ? module.InputBytes : module.OutputBytes) > 0 && !module.ExtUserPrmDataObjectRef.empty()) return module;
-  }
-  throw std::runtime_error("no fitting module");
-}
-
-pb::TagRecord Tag(const std::string& name, uint32_t type, int32_t start, int32_t end) {
-  pb::TagRecord tag;
-  tag.Name = name;
-  tag.Type = type;
-  tag.SetStartPos(start);
-  tag.SetEndPos(end);
-  return tag;
-}
-
-// `values`: structured user parameter values kept per module (the GSD module
-// definitions of the IM 153 carry about twenty).
-void BuildMaximalProject(pb::Engine& engine, size_t values) {
-  pb::GsdLibraryEntry& slaveEntry =
-      engine.gsd.GsdLibrary[static_cast<size_t>(engine.gsd.FindGsdLibraryEntry(kSlaveGsd))];
-  slaveEntry.ReadGsdFile(engine.gsd.keywords);
-  const pb::ModuleRecord in = GsdModule(slaveEntry, true);
-  const pb::ModuleRecord out = GsdModule(slaveEntry, false);
-  for (int m = 0; m < kMasters; ++m) {
-    pb::MasterRecord& master = engine.project.Masters[static_cast<size_t>(m)];
-    master.Initialise();
-    master.Name = "Master " + std::to_string(m + 1);
-    master.PB_Name = "Bus " + std::to_string(m + 1);
-    master.GSDFileName = "ferrixm.gsd";
-    master.Block.StationAddress = 1;
-    int32_t inAddress = 0;
-    int32_t outAddress = 0;
-    for (int s = 0; s < kSlavesPerMaster; ++s) {
-      pb::SlaveRecord slave;
-      slave.ApplyGsdDefaults(slaveEntry);
-      slave.Address = static_cast<uint32_t>(s + 2);
-      slave.Name = "Station " + std::to_string(s + 2);
-      for (int k = 0; k < kModulesPerSlave; ++k) {
-        pb::ModuleRecord module = (k % 2 == 0) ? in : out;
-        if (module.ExtUserPrmDataObjectRef.size() > values) module.ExtUserPrmDataObjectRef.resize(values);
-        if (module.InputBytes > 0) {
-          module.InputDPRAddress = inAddress;
-          inAddress += static_cast<int32_t>(module.InputBytes);
-          module.m_InputTagList.push_back(Tag("In" + std::to_string(k), 1, 0, 0));
-          module.m_InputTagList.push_back(Tag("InByte" + std::to_string(k), 2, 0, 7));
-        } else {
-          module.OutputDPRAddress = outAddress;
-          outAddress += static_cast<int32_t>(module.OutputBytes);
-          module.m_OutputTagList.push_back(Tag("Out" + std::to_string(k), 1, 1, 1));
-          module.m_OutputTagList.push_back(Tag("OutByte" + std::to_string(k), 2, 0, 7));
-        }
-        slave.Modules.push_back(std::move(module));
-      }
-      master.Slaves.push_back(std::move(slave));
-    }
-  }
-}
 
 // The engine holds the project of the last `values` asked for, saved once.
 Fixture& SharedFixture(size_t values) {

@@ -2,14 +2,19 @@
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QPrintPreviewWidget>
+#include <QHBoxLayout>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
-#include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "mainwindow/TreLLAN.h"
+#include "report/PagedReport.h"
+#include "report/ReportChunks.h"
+#include "report/ReportPageView.h"
 #include "report/ReportPrinter.h"
 #include "services/Conversions.h"
 #include "services/Help.h"
@@ -22,8 +27,12 @@ namespace {
 constexpr int kPrintPreviewHelpContext = 90;
 // The report fills the window's client area of the design.
 const QSize kClientTwips(12165, 10710);
+// A layout that takes longer than this shows its progress and Cancel.
+constexpr int kProgressAfterMs = 1000;
 
 }  // namespace
+
+qsizetype PrintPreview::ChunkChars = 16 * 1024;
 
 QPointer<PrintPreview>& PrintPreview::Current() {
   static QPointer<PrintPreview> current;
@@ -34,7 +43,7 @@ PrintPreview* PrintPreview::Instance() {
   return Current().data();
 }
 
-PrintPreview::PrintPreview() : QWidget(TreLLAN::Instance(), Qt::Window), document_(std::make_unique<QTextDocument>()) {
+PrintPreview::PrintPreview() : QWidget(TreLLAN::Instance(), Qt::Window) {
   setObjectName(QStringLiteral("PrintPreview"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Print Preview"));
@@ -56,15 +65,27 @@ PrintPreview::PrintPreview() : QWidget(TreLLAN::Instance(), Qt::Window), documen
   cmdFitWidth->setObjectName(QStringLiteral("cmdFitWidth"));
   layout->addWidget(Toolbar);
 
-  WebBrowser = new QPrintPreviewWidget(this);
+  WebBrowser = new ReportPageView(this);
   WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
   layout->addWidget(WebBrowser, 1);
 
+  auto* status = new QHBoxLayout();
+  status->setContentsMargins(6, 3, 6, 3);
+  LayoutProgress = new QProgressBar(this);
+  LayoutProgress->setObjectName(QStringLiteral("LayoutProgress"));
+  LayoutProgress->hide();
+  status->addWidget(LayoutProgress, 1);
+  cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  cmdCancel->hide();
+  status->addWidget(cmdCancel);
+  layout->addLayout(status);
+
   connect(cmdPrint, &QAction::triggered, this, &PrintPreview::cmdPrint_Click);
-  connect(cmdZoomIn, &QAction::triggered, WebBrowser, [this] { WebBrowser->zoomIn(); });
-  connect(cmdZoomOut, &QAction::triggered, WebBrowser, [this] { WebBrowser->zoomOut(); });
-  connect(cmdFitWidth, &QAction::triggered, WebBrowser, &QPrintPreviewWidget::fitToWidth);
-  connect(WebBrowser, &QPrintPreviewWidget::paintRequested, this, &PrintPreview::WebBrowser_PaintRequested);
+  connect(cmdZoomIn, &QAction::triggered, WebBrowser, &ReportPageView::zoomIn);
+  connect(cmdZoomOut, &QAction::triggered, WebBrowser, &ReportPageView::zoomOut);
+  connect(cmdFitWidth, &QAction::triggered, WebBrowser, &ReportPageView::fitToWidth);
+  connect(cmdCancel, &QPushButton::clicked, this, &PrintPreview::cmdCancel_Click);
 
   WindowRegistry::Instance().Add(this);
   Form_Load();
@@ -88,6 +109,7 @@ void PrintPreview::SetLanguage() {
   if (const auto text = Lng(QStringLiteral("/PrintPreviewForm/ZoomIn"))) cmdZoomIn->setText(*text);
   if (const auto text = Lng(QStringLiteral("/PrintPreviewForm/ZoomOut"))) cmdZoomOut->setText(*text);
   if (const auto text = Lng(QStringLiteral("/PrintPreviewForm/PageWidth"))) cmdFitWidth->setText(*text);
+  if (const auto text = Lng(QStringLiteral("/CmdCancel"))) cmdCancel->setText(*text);
 }
 
 std::optional<QString> PrintPreview::CaptionFromMenuText(QString text) {
@@ -100,7 +122,7 @@ std::optional<QString> PrintPreview::CaptionFromMenuText(QString text) {
 }
 
 int PrintPreview::PageCount() const {
-  return WebBrowser->pageCount();
+  return report_ != nullptr ? report_->PageCount() : 0;
 }
 
 void PrintPreview::GetDataFromMainForm(const QString& HTML_Path, bool myPrint) {
@@ -111,8 +133,11 @@ void PrintPreview::GetDataFromMainForm(const QString& HTML_Path, bool myPrint) {
   }
   window->PrintRequested = myPrint;
   window->reportPath_ = HTML_Path;
-  const bool loaded = ReportPrinter::LoadHtml(HTML_Path, *window->document_);
-  window->WebBrowser->updatePreview();
+  const std::optional<QString> text = ReportChunks::ReadHtml(HTML_Path);
+  const bool loaded = text.has_value();
+  window->title_ = loaded ? ReportChunks::Title(*text) : QString();
+  window->chunks_ = loaded ? ReportChunks::Split(*text, ChunkChars) : QStringList();
+  if (!myPrint || window->isVisible()) window->StartPreview();
   if (myPrint) {
     // A report that could not be read prints nothing rather than an empty page.
     if (loaded) window->DocumentComplete();
@@ -132,14 +157,40 @@ void PrintPreview::GetDataFromMainForm(const QString& HTML_Path, bool myPrint) {
   window->activateWindow();
 }
 
+void PrintPreview::StartPreview() {
+  WebBrowser->SetReport(nullptr);
+  LayoutProgress->hide();
+  cmdCancel->hide();
+  // The preview shows the pages as the default printer would print them.
+  QPrinter printer(QPrinter::HighResolution);
+  report_ = std::make_unique<PagedReport>(chunks_, PageGeometry::Of(printer));
+  PagedReport* report = report_.get();
+  LayoutProgress->setRange(0, report->ChunkCount());
+  LayoutProgress->setValue(0);
+  connect(report, &PagedReport::Progress, LayoutProgress, &QProgressBar::setValue);
+  connect(report, &PagedReport::Finished, this, [this] {
+    LayoutProgress->hide();
+    cmdCancel->hide();
+  });
+  QTimer::singleShot(kProgressAfterMs, report, [this, report] {
+    if (report->IsComplete() || report->IsCancelled()) return;
+    LayoutProgress->show();
+    cmdCancel->show();
+  });
+  WebBrowser->SetReport(report);
+  report->Start();
+}
+
+void PrintPreview::cmdCancel_Click() {
+  if (report_ != nullptr) report_->Cancel();
+  LayoutProgress->hide();
+  cmdCancel->hide();
+}
+
 void PrintPreview::DocumentComplete() {
-  if (PrintRequested) ReportPrinter::Print(*document_, this);
+  if (PrintRequested) ReportPrinter::Print(chunks_, title_, this);
 }
 
 void PrintPreview::cmdPrint_Click() {
-  ReportPrinter::Print(*document_, this);
-}
-
-void PrintPreview::WebBrowser_PaintRequested(QPrinter* printer) {
-  ReportPrinter::PrintPages(*document_, printer);
+  ReportPrinter::Print(chunks_, title_, this);
 }

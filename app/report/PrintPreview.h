@@ -5,16 +5,18 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
+class PagedReport;
 class QAction;
-class QPrintPreviewWidget;
-class QPrinter;
-class QTextDocument;
+class QProgressBar;
+class QPushButton;
 class QToolBar;
+class ReportPageView;
 
 class PrintPreview : public QWidget {
   Q_OBJECT
@@ -27,7 +29,8 @@ class PrintPreview : public QWidget {
 
   // Loads the report at HTML_Path; with myPrint prints it (the print dialog
   // first) and stays hidden unless it is already shown, else shows it
-  // modeless, centred on the screen.
+  // modeless, centred on the screen. The preview's pages are laid out in the
+  // background: the call returns before they are all there.
   static void GetDataFromMainForm(const QString& HTML_Path, bool myPrint);
 
   // The caption of the window from a language text: without its access-key
@@ -40,18 +43,24 @@ class PrintPreview : public QWidget {
   QAction* cmdZoomIn = nullptr;
   QAction* cmdZoomOut = nullptr;
   QAction* cmdFitWidth = nullptr;
-  QPrintPreviewWidget* WebBrowser = nullptr;
+  ReportPageView* WebBrowser = nullptr;
+  // While the preview's pages are laid out (shown after a second).
+  QProgressBar* LayoutProgress = nullptr;
+  QPushButton* cmdCancel = nullptr;
 
   // The myPrint value of the latest call.
   bool PrintRequested = false;
-  // The report shown (its file) and its pages.
+  // The report shown (its file) and its pages so far.
   QString ReportPath() const { return reportPath_; }
-  QTextDocument* Document() const { return document_.get(); }
+  PagedReport* Report() const { return report_.get(); }
   int PageCount() const;
+
+  // Characters of the report laid out as one piece (tests make it small).
+  static qsizetype ChunkChars;
 
  private slots:
   void cmdPrint_Click();
-  void WebBrowser_PaintRequested(QPrinter* printer);
+  void cmdCancel_Click();
 
  private:
   PrintPreview();
@@ -59,9 +68,13 @@ class PrintPreview : public QWidget {
   void SetLanguage();
   // Loading has ended: a print call prints now.
   void DocumentComplete();
+  // Lays out the pages of the report read last for the preview.
+  void StartPreview();
 
   static QPointer<PrintPreview>& Current();
 
   QString reportPath_;
-  std::unique_ptr<QTextDocument> document_;
+  QString title_;
+  QStringList chunks_;
+  std::unique_ptr<PagedReport> report_;
 };

@@ -1,22 +1,22 @@
 #include "report/ReportPrinter.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <malloc.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
-#include <QFontMetricsF>
 #include <QPageRanges>
-#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QRegularExpression>
-#include <QStringDecoder>
-#include <QTextDocument>
-#include <QTextFrame>
-#include <QUrl>
+#include <QProgressDialog>
+#include <QTimer>
 
 #include <algorithm>
-#include <memory>
+#include <climits>
+
+#include "report/PagedReport.h"
+#include "services/TrellanXml.h"
 
 namespace ReportPrinter {
 
@@ -32,96 +32,158 @@ bool AskPlatformDialog(QPrinter& printer, QWidget* owner) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-// The document layout's own measure, in which the page margins are given.
-constexpr qreal kLayoutDpi = 96.0;
-// The margins around the text of a page, as the document's own printing has them.
-constexpr qreal kPageMarginCm = 2.0;
+// The PDF and print engines build every page in fresh buffers of a few
+// hundred kilobytes and free them again. The allocator would hand each back to
+// the system and take it again for the next page, paying a page fault for
+// every 4 KB each time (dear on virtual machines: it more than doubled the
+// time of a print). Once a print has run, freed memory stays with the process
+// up to this much.
+void KeepFreedMemory() {
+  static const bool done = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+    return true;
+  }();
+  Q_UNUSED(done);
+}
+
+// Painting runs in slices of this length between turns of the event loop.
+constexpr int kSliceMs = 40;
+constexpr int kProgressSteps = 1000;
+
+// One print run: pages are painted in order as the report lays them out, in
+// short slices from a nested event loop, so that the windows keep answering
+// and Cancel is heard.
+class PrintRun : public QObject {
+ public:
+  PrintRun(PagedReport& report, QPrinter& printer, QWidget* owner)
+      : report_(report), printer_(printer), progress_(owner) {
+    QString label = Lng(QStringLiteral("/Print")).value_or(QString());
+    label.remove(QLatin1Char('@'));
+    progress_.setObjectName(QStringLiteral("PrintProgress"));
+    progress_.setLabelText(label);
+    progress_.setCancelButtonText(LngText("/CmdCancel"));
+    progress_.setWindowModality(Qt::WindowModal);
+    progress_.setRange(0, kProgressSteps);
+    progress_.setMinimumDuration(1000);
+    progress_.setAutoClose(false);
+    progress_.setAutoReset(false);
+    progress_.setValue(0);
+    tick_.setInterval(0);
+    connect(&tick_, &QTimer::timeout, this, &PrintRun::PaintSlice);
+    connect(&report_, &PagedReport::PagesAdded, &tick_, qOverload<>(&QTimer::start));
+    connect(&report_, &PagedReport::Finished, &tick_, qOverload<>(&QTimer::start));
+    connect(&progress_, &QProgressDialog::canceled, this, &PrintRun::Cancel);
+  }
+
+  // True when every page asked for was printed.
+  bool Exec() {
+    QPainter painter;
+    if (!painter.begin(&printer_)) return false;
+    painter_ = &painter;
+    if (const QPageRanges ranges = printer_.pageRanges(); !ranges.isEmpty()) {
+      first_ = std::max(1, ranges.firstPage());
+      last_ = ranges.lastPage();
+    }
+    report_.Start();
+    tick_.start();
+    loop_.exec();
+    tick_.stop();
+    if (!done_) printer_.abort();
+    painter.end();
+    painter_ = nullptr;
+    progress_.hide();
+    return done_;
+  }
+
+ private:
+  void PaintSlice() {
+    if (progress_.wasCanceled()) {
+      Cancel();
+      return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    while (slice.elapsed() < kSliceMs) {
+      const bool pastEnd = next_ > last_ || (report_.IsComplete() && next_ > report_.PageCount());
+      if (pastEnd) {
+        done_ = !report_.IsCancelled();
+        loop_.quit();
+        return;
+      }
+      if (next_ > report_.PageCount()) {
+        // Waits for the layout to find the next page.
+        tick_.stop();
+        break;
+      }
+      if (next_ >= first_) {
+        if (next_ > first_ && !printer_.newPage()) {
+          loop_.quit();
+          return;
+        }
+        report_.PaintPage(*painter_, next_ - 1);
+      }
+      report_.PageDone(next_ - 1);
+      ++next_;
+    }
+    ShowProgress();
+  }
+
+  void ShowProgress() {
+    // Until the layout is complete, the whole is estimated from the pieces
+    // laid out so far.
+    const int laidOut = std::max(1, report_.ChunksLaidOut());
+    const double pages = report_.IsComplete()
+                             ? report_.PageCount()
+                             : static_cast<double>(report_.PageCount()) * report_.ChunkCount() / laidOut;
+    const double wanted = std::max(1.0, std::min<double>(pages, last_) - first_ + 1);
+    const int done = std::max(0, next_ - first_);
+    progress_.setValue(std::clamp(static_cast<int>(kProgressSteps * done / wanted), 0, kProgressSteps - 1));
+  }
+
+  void Cancel() {
+    report_.Cancel();
+    loop_.quit();
+  }
+
+  PagedReport& report_;
+  QPrinter& printer_;
+  QProgressDialog progress_;
+  QEventLoop loop_;
+  QTimer tick_;
+  QPainter* painter_ = nullptr;
+  int first_ = 1;
+  int last_ = INT_MAX;
+  int next_ = 1;
+  bool done_ = false;
+};
 
 }  // namespace
-
-bool LoadHtml(const QString& path, QTextDocument& document) {
-  document.clear();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
-  QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-  QString text = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
-  // Browsers size a table of width 0% to its content; the document layout
-  // takes the width literally and would squeeze every column to a letter.
-  static const QRegularExpression zeroWidth(QStringLiteral("(<TABLE[^>]*?)\\s+width\\s*=\\s*['\"]?0%['\"]?"),
-                                            QRegularExpression::CaseInsensitiveOption);
-  text.replace(zeroWidth, QStringLiteral("\\1"));
-  // Relative links and pictures resolve against the report's folder.
-  document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
-  document.setHtml(text);
-  return true;
-}
 
 void SetPrintDialogHandler(DialogHandler handler) {
   Handler() = std::move(handler);
 }
 
-bool Print(QTextDocument& document, QWidget* owner) {
+bool Print(const QStringList& chunks, const QString& title, QWidget* owner) {
   QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(document.metaInformation(QTextDocument::DocumentTitle));
+  printer.setDocName(title);
   const bool confirmed = Handler() ? Handler()(printer, owner) : AskPlatformDialog(printer, owner);
   if (!confirmed) return false;
-  PrintPages(document, &printer);
-  return true;
-}
 
-void PrintPages(const QTextDocument& document, QPagedPaintDevice* device) {
-  if (device == nullptr) return;
-  const QMarginsF deviceMargins = device->pageLayout().margins(QPageLayout::Millimeter);
-  if (deviceMargins.isNull()) device->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
-  QPainter painter(device);
-  if (!painter.isActive()) return;
-
-  // The pages are laid out on a copy, so that the shown document keeps its
-  // own layout.
-  std::unique_ptr<QTextDocument> paged(document.clone());
-  paged->documentLayout()->setPaintDevice(device);
-  const qreal margin = kPageMarginCm / 2.54 * kLayoutDpi;
-  QTextFrameFormat frame = paged->rootFrame()->frameFormat();
-  frame.setMargin(margin);
-  paged->rootFrame()->setFrameFormat(frame);
-  const QRectF body(0, 0, device->width(), device->height());
-  paged->setPageSize(body.size());
-  const qreal scaleX = device->logicalDpiX() / kLayoutDpi;
-  const qreal scaleY = device->logicalDpiY() / kLayoutDpi;
-  const QMarginsF textMargins(margin * scaleX, margin * scaleY, margin * scaleX, margin * scaleY);
-  const QPointF pageNumberPos(body.width() - textMargins.right(),
-                              body.height() - textMargins.bottom() +
-                                  QFontMetricsF(paged->defaultFont(), device).ascent() +
-                                  5.0 * device->logicalDpiY() / 72.0);
-
-  int fromPage = 1;
-  int toPage = paged->pageCount();
-  if (const QPageRanges ranges = device->pageRanges(); !ranges.isEmpty()) {
-    fromPage = std::max(1, ranges.firstPage());
-    toPage = std::min(toPage, ranges.lastPage());
+  const QString target = printer.outputFileName();
+  const QString partial = target.isEmpty() ? QString() : target + QStringLiteral(".part");
+  if (!partial.isEmpty()) {
+    QFile::remove(partial);
+    printer.setOutputFileName(partial);
   }
-  for (int page = fromPage; page <= toPage; ++page) {
-    if (page > fromPage && !device->newPage()) return;
-    painter.save();
-    painter.translate(body.left(), body.top() - (page - 1) * body.height());
-    const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
-    // A table that runs on to the next page would paint its background over
-    // the margins and the page number; only the text area of the page shows.
-    const QRectF textArea = view.marginsRemoved(textMargins);
-    painter.setClipRect(textArea);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = textArea;
-    context.palette.setColor(QPalette::Text, Qt::black);
-    paged->documentLayout()->draw(&painter, context);
-    painter.setClipping(false);
-    painter.setFont(paged->defaultFont());
-    const QString number = QString::number(page);
-    painter.drawText(
-        QPointF(pageNumberPos.x() - painter.fontMetrics().horizontalAdvance(number), pageNumberPos.y() + view.top()),
-        number);
-    painter.restore();
-  }
+  KeepFreedMemory();
+  PagedReport report(chunks, PageGeometry::Of(printer), PagedReport::Pieces::Keep);
+  const bool printed = PrintRun(report, printer, owner).Exec();
+  if (partial.isEmpty()) return printed;
+  if (printed && (!QFile::exists(target) || QFile::remove(target)) && QFile::rename(partial, target)) return true;
+  QFile::remove(partial);
+  return false;
 }
 
 }  // namespace ReportPrinter

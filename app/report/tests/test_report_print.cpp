@@ -2,15 +2,22 @@
 // print run writes the pages (to a PDF file here) without showing the window,
 // a preview shows the pages without printing, and the window goes with the
 // project.
+#include <QApplication>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "BusViewFixture.h"
+#include "report/PagedReport.h"
 #include "report/PrintPreview.h"
 #include "report/PrintProjectData.h"
+#include "report/ReportChunks.h"
 #include "report/ReportPrinter.h"
 
 class ReportPrintTest : public QObject {
@@ -34,6 +41,31 @@ class ReportPrintTest : public QObject {
       return {};
     ProjectGlobals().ProjectPath = core.TransferText();
     return PrintProjectData::SaveProjectXMLDataInHTML();
+  }
+
+  // Four master systems of several slaves, saved, its report laid out in
+  // many small pieces.
+  QString SaveFourMasterProject() {
+    for (int bus = 1; bus <= 4; ++bus) {
+      QList<int32_t> slaves;
+      for (int address = 3; address < 15; ++address) slaves.append(address);
+      BusViewFixture::AddMasterSystem(bus, 1, slaves, QStringLiteral("Line %1").arg(bus));
+    }
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/Plant/Plant.xml");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    PbCore& core = PbCore::Instance();
+    if (core.PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') + ProgramVersionText()) < 0)
+      return {};
+    ProjectGlobals().ProjectPath = core.TransferText();
+    PrintPreview::ChunkChars = 2000;
+    return PrintProjectData::SaveProjectXMLDataInHTML();
+  }
+
+  // The text of every page of the shown report.
+  static QString ReportText(PagedReport& report) {
+    QString text;
+    for (int i = 0; i < report.ChunkCount(); ++i) text += report.Chunk(i).document->toPlainText();
+    return text;
   }
 
   // The text of a PDF file, through the system's PDF tools.
@@ -61,6 +93,7 @@ class ReportPrintTest : public QObject {
     });
   }
   void cleanup() {
+    PrintPreview::ChunkChars = 16 * 1024;
     delete PrintPreview::Instance();
     ReportPrinter::SetPrintDialogHandler(nullptr);
     fx_.reset();
@@ -101,8 +134,9 @@ class ReportPrintTest : public QObject {
     QVERIFY(window->isVisible());
     QCOMPARE(dialogs_, 0);
     QCOMPARE(window->windowTitle(), QStringLiteral("Print preview"));
+    QTRY_VERIFY(window->Report()->IsComplete());
     QVERIFY(window->PageCount() >= 1);
-    QVERIFY(window->Document()->toPlainText().contains(QStringLiteral("IO station 7")));
+    QVERIFY(ReportText(*window->Report()).contains(QStringLiteral("IO station 7")));
     QVERIFY(WindowRegistry::Instance().Contains(window));
 
     // A print call reuses the shown window, prints, and leaves it shown.
@@ -170,9 +204,9 @@ class ReportPrintTest : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(html.toUtf8());
     file.close();
-    QTextDocument document;
-    QVERIFY(ReportPrinter::LoadHtml(report, document));
-    QVERIFY(ReportPrinter::Print(document, nullptr));
+    const std::optional<QString> text = ReportChunks::ReadHtml(report);
+    QVERIFY(text.has_value());
+    QVERIFY(ReportPrinter::Print(ReportChunks::Split(*text, 1000), QString(), nullptr));
 
     QProcess process;
     process.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), QStringLiteral("1"),
@@ -199,6 +233,69 @@ class ReportPrintTest : public QObject {
     QCOMPARE(teal(first, first.height() - margin, first.height()), 0);
     QCOMPARE(teal(second, 0, margin), 0);
     QVERIFY(teal(second, margin, second.height() - margin) > 0);
+  }
+
+  void previewLaysOutInTheBackgroundAndCancelStopsIt() {
+    const QString report = SaveFourMasterProject();
+    QVERIFY(QFile::exists(report));
+    // A timer of no delay fires whenever the event loop gets a turn.
+    int turnsWhileBuilding = 0;
+    QTimer zero;
+    zero.setInterval(0);
+    connect(&zero, &QTimer::timeout, this, [&turnsWhileBuilding] {
+      const PrintPreview* window = PrintPreview::Instance();
+      if (window != nullptr && window->Report() != nullptr && !window->Report()->IsComplete()) ++turnsWhileBuilding;
+    });
+    zero.start();
+    PrintPreview::GetDataFromMainForm(report, false);
+    PrintPreview* window = PrintPreview::Instance();
+    QVERIFY(window != nullptr && window->Report() != nullptr);
+    QVERIFY(window->Report()->ChunkCount() > 4);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report()->IsComplete(), 60000);
+    QVERIFY(turnsWhileBuilding > 0);
+    const int pages = window->PageCount();
+    QVERIFY(pages > 4);
+    const QString text = ReportText(*window->Report());
+    for (const char* expected : {"Line 1", "Line 4", "IO station 3", "IO station 14"})
+      QVERIFY2(text.contains(QLatin1String(expected)), expected);
+
+    // Cancel stops the layout: no page comes after it.
+    PrintPreview::GetDataFromMainForm(report, false);
+    PagedReport* again = window->Report();
+    window->cmdCancel->click();
+    QTest::qWait(300);
+    QVERIFY(again->IsCancelled());
+    QVERIFY(!again->IsComplete());
+    QCOMPARE(again->ChunksLaidOut(), 0);
+    QCOMPARE(window->PageCount(), 0);
+    QVERIFY(!window->LayoutProgress->isVisible());
+  }
+
+  void cancelledPrintLeavesNoFile() {
+    const QString report = SaveFourMasterProject();
+    bool cancelled = false;
+    // The print returns to the event loop while it works: Cancel is heard.
+    QTimer::singleShot(0, this, [&cancelled] {
+      for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* progress = qobject_cast<QProgressDialog*>(widget);
+            progress != nullptr && progress->objectName() == QLatin1String("PrintProgress")) {
+          if (auto* button = progress->findChild<QPushButton*>()) {
+            button->click();
+            cancelled = true;
+          }
+        }
+      }
+    });
+    PrintPreview::GetDataFromMainForm(report, true);
+    QVERIFY(cancelled);
+    QCOMPARE(dialogs_, 1);
+    QVERIFY(!QFile::exists(Pdf()));
+    QVERIFY(!QFile::exists(Pdf() + QStringLiteral(".part")));
+
+    // Printed whole, the file is there.
+    PrintPreview::GetDataFromMainForm(report, true);
+    QVERIFY(QFile::exists(Pdf()));
+    QVERIFY(!QFile::exists(Pdf() + QStringLiteral(".part")));
   }
 
   void captionFromTheMenuText_data() {

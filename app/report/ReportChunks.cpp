@@ -1,0 +1,215 @@
+#include "report/ReportChunks.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextDocumentFragment>
+
+#include <vector>
+
+namespace ReportChunks {
+
+namespace {
+
+// Cells per row of a borderless table: the index of slaves has one row of a
+// cell per slave, which no page is wide enough for.
+constexpr int kIndexCellsPerRow = 4;
+
+bool Is(QStringView name, QStringView tag) {
+  return name.compare(tag, Qt::CaseInsensitive) == 0;
+}
+
+bool IsFormatting(QStringView name) {
+  for (QStringView tag : {u"CENTER", u"FONT", u"B", u"I", u"U", u"STRONG", u"EM"}) {
+    if (Is(name, tag)) return true;
+  }
+  return false;
+}
+
+// An element as the document layout sees it: closing a table ends what was
+// opened inside it.
+struct OpenTag {
+  QString name;
+  int tableDepth = 0;
+  // A FONT tag's attributes; empty when it does not set them.
+  QString size, color, face;
+};
+
+struct OpenTable {
+  bool borderless = false;
+  int cellsInRow = 0;
+};
+
+// The attributes of a tag's text ("<FONT size=5 color=#336699>"), names in
+// upper case.
+QHash<QString, QString> AttributesOf(QStringView tag) {
+  static const QRegularExpression pattern(QStringLiteral("\\s(\\w+)\\s*=\\s*('[^']*'|\"[^\"]*\"|[^\\s>]+)"));
+  QHash<QString, QString> attributes;
+  for (QRegularExpressionMatchIterator it = pattern.globalMatch(tag.toString()); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    attributes.insert(match.captured(1).toUpper(), match.captured(2));
+  }
+  return attributes;
+}
+
+// The formatting open at a place, as a few tags: one CENTER, one FONT with
+// the innermost size, colour and face, one of each style tag.
+QString Context(const std::vector<OpenTag>& open) {
+  bool center = false;
+  QString size, color, face;
+  QStringList styles;
+  for (const OpenTag& tag : open) {
+    if (Is(tag.name, u"CENTER")) {
+      center = true;
+    } else if (Is(tag.name, u"FONT")) {
+      if (!tag.size.isEmpty()) size = tag.size;
+      if (!tag.color.isEmpty()) color = tag.color;
+      if (!tag.face.isEmpty()) face = tag.face;
+    } else if (!styles.contains(tag.name, Qt::CaseInsensitive)) {
+      styles.append(tag.name);
+    }
+  }
+  QString context = center ? QStringLiteral("<CENTER>") : QString();
+  if (!size.isEmpty() || !color.isEmpty() || !face.isEmpty()) {
+    context += QStringLiteral("<FONT");
+    if (!size.isEmpty()) context += QStringLiteral(" size=") + size;
+    if (!color.isEmpty()) context += QStringLiteral(" color=") + color;
+    if (!face.isEmpty()) context += QStringLiteral(" face=") + face;
+    context += QLatin1Char('>');
+  }
+  for (const QString& style : styles) context += QLatin1Char('<') + style + QLatin1Char('>');
+  return context;
+}
+
+void Close(std::vector<OpenTag>& open, QStringView name, int tableDepth) {
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    if (!Is(it->name, name)) continue;
+    // A close tag in a table cell that matches nothing inside the cell is
+    // left alone; the report has none.
+    if (it->tableDepth == tableDepth) open.erase(std::next(it).base(), open.end());
+    return;
+  }
+}
+
+class Splitter {
+ public:
+  Splitter(const QString& html, qsizetype target) : html_(html), target_(target) {}
+
+  QStringList Run() {
+    qsizetype at = 0;
+    while ((at = html_.indexOf(QLatin1Char('<'), at)) >= 0) {
+      const qsizetype end = html_.indexOf(QLatin1Char('>'), at);
+      if (end < 0) break;
+      Tag(at, end + 1);
+      at = end + 1;
+    }
+    Flush(html_.size());
+    return chunks_;
+  }
+
+ private:
+  void Tag(qsizetype start, qsizetype end) {
+    qsizetype p = start + 1;
+    const bool closing = p < end && html_.at(p) == QLatin1Char('/');
+    if (closing) ++p;
+    qsizetype q = p;
+    while (q < end && html_.at(q).isLetterOrNumber()) ++q;
+    const QStringView name = QStringView(html_).mid(p, q - p);
+    if (Is(name, u"TABLE")) {
+      closing ? CloseTable(end) : OpenTableAt(start, end);
+    } else if (Is(name, u"TR") && !closing && !tables_.empty()) {
+      tables_.back().cellsInRow = 0;
+    } else if (Is(name, u"TD") && !closing && !tables_.empty()) {
+      OpenTable& table = tables_.back();
+      if (table.borderless && table.cellsInRow == kIndexCellsPerRow) {
+        Copy(start);
+        text_ += QStringLiteral("</TR><TR>");
+        table.cellsInRow = 0;
+      }
+      ++table.cellsInRow;
+    } else if (IsFormatting(name)) {
+      if (closing)
+        Close(open_, name, static_cast<int>(tables_.size()));
+      else
+        Open(name, QStringView(html_).mid(start, end - start));
+    }
+  }
+
+  void Open(QStringView name, QStringView tag) {
+    OpenTag open{name.toString(), static_cast<int>(tables_.size()), {}, {}, {}};
+    if (Is(name, u"FONT")) {
+      const QHash<QString, QString> attributes = AttributesOf(tag);
+      open.size = attributes.value(QStringLiteral("SIZE"));
+      open.color = attributes.value(QStringLiteral("COLOR"));
+      open.face = attributes.value(QStringLiteral("FACE"));
+    }
+    open_.push_back(std::move(open));
+  }
+
+  void OpenTableAt(qsizetype start, qsizetype end) {
+    const QHash<QString, QString> attributes = AttributesOf(QStringView(html_).mid(start, end - start));
+    tables_.push_back({attributes.value(QStringLiteral("BORDER")) == QLatin1String("0"), 0});
+  }
+
+  void CloseTable(qsizetype end) {
+    // A close tag without an open table is ignored, as the layout does.
+    if (tables_.empty()) return;
+    tables_.pop_back();
+    const int depth = static_cast<int>(tables_.size());
+    std::erase_if(open_, [depth](const OpenTag& tag) { return tag.tableDepth > depth; });
+    if (depth == 0 && text_.size() + (end - copied_) >= target_) {
+      Flush(end);
+      text_ = QStringLiteral("<HTML><BODY>") + Context(open_);
+    }
+  }
+
+  void Copy(qsizetype upTo) {
+    text_ += QStringView(html_).mid(copied_, upTo - copied_);
+    copied_ = upTo;
+  }
+
+  void Flush(qsizetype upTo) {
+    Copy(upTo);
+    if (!text_.isEmpty()) chunks_.append(text_);
+    text_.clear();
+  }
+
+  const QString& html_;
+  const qsizetype target_;
+  qsizetype copied_ = 0;
+  QString text_;
+  QStringList chunks_;
+  std::vector<OpenTag> open_;
+  std::vector<OpenTable> tables_;
+};
+
+}  // namespace
+
+std::optional<QString> ReadHtml(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+  QString text = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
+  // Browsers size a table of width 0% to its content; the document layout
+  // takes the width literally and would squeeze every column to a letter.
+  static const QRegularExpression zeroWidth(QStringLiteral("(<TABLE[^>]*?)\\s+width\\s*=\\s*['\"]?0%['\"]?"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  text.replace(zeroWidth, QStringLiteral("\\1"));
+  return text;
+}
+
+QString Title(const QString& html) {
+  static const QRegularExpression title(
+      QStringLiteral("<TITLE>(.*?)</TITLE>"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch match = title.match(html);
+  return match.hasMatch() ? QTextDocumentFragment::fromHtml(match.captured(1)).toPlainText() : QString();
+}
+
+QStringList Split(const QString& html, qsizetype targetChars) {
+  return Splitter(html, targetChars).Run();
+}
+
+}  // namespace ReportChunks

@@ -1,0 +1,187 @@
+// The project report of a plant of 1, 4 and 16 master systems (125 slaves
+// each, 8 modules a slave with tags): writing the report file, the print
+// preview (the time to its first page and to the last, as the window lays it
+// out) and printing it to a PDF file. Each row gives the time, the pages, the
+// peak resident memory of the run (peak_MB) and what the run added to the
+// memory the process had before it (used_MB); the complexity line at the end
+// of each table is the fit of the time to the number of master systems.
+// Run offscreen: QT_QPA_PLATFORM=offscreen build/bin/bench_report
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <map>
+#include <string>
+
+#include "MaximalProject.h"
+#include "PeakMemory.h"
+#include "report/PagedReport.h"
+#include "report/PrintProjectData.h"
+#include "report/ReportChunks.h"
+#include "report/ReportPrinter.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+// The preview's pieces, as the window cuts them.
+constexpr qsizetype kChunkChars = 16 * 1024;
+
+struct Plant {
+  PrintProjectData::Context context;
+  QString report;
+};
+
+QTemporaryDir& Scratch() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+// The saved project and its report of `masters` master systems, made once.
+// The engine lets go of the project after the save: the report reads the file.
+const Plant& PlantOf(int masters) {
+  static std::map<int, Plant> plants;
+  auto it = plants.find(masters);
+  if (it != plants.end()) return it->second;
+  const std::string folder = Scratch().path().toStdString() + "/plant" + std::to_string(masters);
+  Plant plant;
+  plant.context.projectPath = QString::fromStdString(bench::SaveMaximalProject(TRELLAN_GSD_REAL_DIR, folder, masters));
+  plant.context.gsdPath = QString::fromStdString(folder + "/GSD");
+  pb::ResetEngineForTests();
+  plant.report = PrintProjectData::SaveProjectXMLDataInHTML(plant.context);
+  ::malloc_trim(0);
+  return plants.emplace(masters, plant).first->second;
+}
+
+class Memory {
+ public:
+  Memory() {
+    ::malloc_trim(0);
+    bench::ResetPeakMemory();
+    base_ = bench::ResidentMemoryMB();
+  }
+  void Report(benchmark::State& state) const {
+    const double peak = bench::PeakMemoryMB();
+    state.counters["peak_MB"] = peak;
+    state.counters["used_MB"] = peak - base_;
+  }
+
+ private:
+  double base_ = 0;
+};
+
+double FileMB(const QString& path) {
+  return static_cast<double>(QFileInfo(path).size()) / (1 << 20);
+}
+
+void BM_ReportWrite(benchmark::State& state) {
+  const Plant& plant = PlantOf(static_cast<int>(state.range(0)));
+  const Memory memory;
+  for (auto _ : state) {
+    if (PrintProjectData::SaveProjectXMLDataInHTML(plant.context).isEmpty()) state.SkipWithError("no report");
+  }
+  memory.Report(state);
+  state.counters["report_MB"] = FileMB(plant.report);
+  state.counters["project_MB"] = FileMB(plant.context.projectPath);
+  state.SetComplexityN(state.range(0));
+}
+
+// The preview as the window makes it: the file read and cut, the pages laid
+// out in the background while the event loop runs, the first page painted as
+// soon as it is there.
+void BM_ReportPreview(benchmark::State& state) {
+  const Plant& plant = PlantOf(static_cast<int>(state.range(0)));
+  const Memory memory;
+  double firstPage = 0;
+  int pages = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<QString> text = ReportChunks::ReadHtml(plant.report);
+    if (!text) state.SkipWithError("report not read");
+    QPrinter printer(QPrinter::HighResolution);
+    PagedReport report(ReportChunks::Split(*text, kChunkChars), PageGeometry::Of(printer));
+    QEventLoop loop;
+    QImage screen(800, 1130, QImage::Format_RGB32);
+    QObject::connect(&report, &PagedReport::PagesAdded, &loop, [&] {
+      if (firstPage > 0) return;
+      screen.fill(Qt::white);
+      QPainter painter(&screen);
+      painter.scale(screen.width() / report.Geometry().page.width(), screen.width() / report.Geometry().page.width());
+      report.PaintPage(painter, 0);
+      firstPage = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    });
+    QObject::connect(&report, &PagedReport::Finished, &loop, &QEventLoop::quit);
+    report.Start();
+    if (!report.IsComplete()) loop.exec();
+    pages = report.PageCount();
+  }
+  memory.Report(state);
+  state.counters["first_page_s"] = firstPage;
+  state.counters["pages"] = pages;
+  state.counters["report_MB"] = FileMB(plant.report);
+  state.SetComplexityN(state.range(0));
+}
+
+// Printing to a PDF file, the print dialog answered at once.
+void BM_ReportPrintPdf(benchmark::State& state) {
+  const Plant& plant = PlantOf(static_cast<int>(state.range(0)));
+  const QString pdf = Scratch().filePath(QStringLiteral("report.pdf"));
+  ReportPrinter::SetPrintDialogHandler([&pdf](QPrinter& printer, QWidget*) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  });
+  const Memory memory;
+  for (auto _ : state) {
+    const std::optional<QString> text = ReportChunks::ReadHtml(plant.report);
+    if (!text || !ReportPrinter::Print(ReportChunks::Split(*text, kChunkChars), QString(), nullptr))
+      state.SkipWithError("not printed");
+  }
+  memory.Report(state);
+  state.counters["pdf_MB"] = FileMB(pdf);
+  state.SetComplexityN(state.range(0));
+  ReportPrinter::SetPrintDialogHandler(nullptr);
+}
+
+BENCHMARK(BM_ReportWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ReportPreview)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ReportPrintPdf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  LanguageDoc().Load(QStringLiteral(TRELLAN_BIN_DIR "/XML/Language/English.xml"));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
