@@ -7,10 +7,15 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <pugixml.hpp>
 
 #include "MaximalProject.h"
 #include "PeakMemory.h"
@@ -218,12 +223,52 @@ void BM_LoadFromColdMaximalProject(benchmark::State& state) {
   state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
+// Opening the largest project as the program does it (the GSD folder of the
+// file, then the load) beside a plain parse of the same file with pugixml
+// (read and parsed into a DOM, as a reader of the file at least must), in
+// turns within one run. open_ms and parse_ms are the medians of the turns,
+// ratio their quotient; peak_MB the highest mark an open reached above the
+// process's resident memory before it, file_MB the file's size.
+void BM_OpenBesideParseMaximalProject(benchmark::State& state) {
+  Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
+  pb::Engine& engine = pb::GetEngine();
+  std::vector<double> opens, parses;
+  double peak = 0;
+  for (auto _ : state) {
+    {
+      const auto start = std::chrono::steady_clock::now();
+      pugi::xml_document document;
+      if (!document.load_file(f.projectPath.c_str())) state.SkipWithError("not parsed");
+      parses.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    EmptyProject(engine);
+    ::malloc_trim(0);
+    bench::ResetPeakMemory();
+    const double base = bench::ResidentMemoryMB();
+    const auto start = std::chrono::steady_clock::now();
+    if (pb::LoadProjectGsdPath(engine, f.projectPath).result != 1) state.SkipWithError("no GSD folder");
+    if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
+    opens.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    peak = std::max(peak, bench::PeakMemoryMB() - base);
+  }
+  const auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+  };
+  state.counters["open_ms"] = median(opens);
+  state.counters["parse_ms"] = median(parses);
+  state.counters["ratio"] = median(parses) > 0 ? median(opens) / median(parses) : 0;
+  state.counters["peak_MB"] = peak;
+  state.counters["file_MB"] = static_cast<double>(fs::file_size(f.projectPath)) / (1 << 20);
+}
+
 // Argument: parameter values per module (all of the GSD's, or four).
 BENCHMARK(BM_SaveMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
 BENCHMARK(BM_ProjectChangedMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
 BENCHMARK(BM_LoadMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
 BENCHMARK(BM_GsdPathMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Arg(100)->Arg(4);
 BENCHMARK(BM_OpenMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
+BENCHMARK(BM_OpenBesideParseMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(8)->Arg(100);
 BENCHMARK(BM_LoadFromColdMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
 
 }  // namespace
