@@ -1,7 +1,7 @@
 // The project report of a plant of 1, 4 and 16 master systems (125 slaves
 // each, 8 modules a slave with tags): writing the report file, the print
 // preview (the time to its first page and to the last, as the window lays it
-// out; cut_s the part of that spent reading and cutting the file) and
+// out, the file read and cut on a worker thread as the window does it) and
 // printing it to a PDF file. Each row gives the time, the pages, the
 // peak resident memory of the run (peak_MB) and what the run added to the
 // memory the process had before it (used_MB); the complexity line at the end
@@ -107,17 +107,17 @@ void BM_ReportPreview(benchmark::State& state) {
   const Plant& plant = PlantOf(static_cast<int>(state.range(0)));
   const Memory memory;
   double firstPage = 0;
-  double cut = 0;
   int pages = 0;
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
-    const std::optional<QString> text = ReportChunks::ReadHtml(plant.report);
-    if (!text) state.SkipWithError("report not read");
-    QStringList chunks = ReportChunks::Split(*text, kChunkChars);
-    cut = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     QPrinter printer(QPrinter::HighResolution);
-    PagedReport report(std::move(chunks), PageGeometry::Of(printer));
+    PagedReport report(
+        [&plant] {
+          const std::optional<QString> text = ReportChunks::ReadHtml(plant.report);
+          return text ? ReportChunks::Split(*text, kChunkChars) : QStringList();
+        },
+        PageGeometry::Of(printer));
     QEventLoop loop;
     QImage screen(800, 1130, QImage::Format_RGB32);
     QObject::connect(&report, &PagedReport::PagesAdded, &loop, [&] {
@@ -135,8 +135,6 @@ void BM_ReportPreview(benchmark::State& state) {
   }
   memory.Report(state);
   state.counters["first_page_s"] = firstPage;
-  // Reading the file and cutting it into pieces, on the window's thread.
-  state.counters["cut_s"] = cut;
   state.counters["pages"] = pages;
   state.counters["report_MB"] = FileMB(plant.report);
   state.SetComplexityN(state.range(0));

@@ -145,6 +145,11 @@ PagedReport::PagedReport(QStringList chunks, const PageGeometry& geometry, Piece
   pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
 
+PagedReport::PagedReport(Source source, const PageGeometry& geometry, Pieces pieces, QObject* parent)
+    : PagedReport(QStringList(), geometry, pieces, parent) {
+  source_ = std::move(source);
+}
+
 PagedReport::~PagedReport() {
   shared_->Stop();
   pool_.waitForDone();
@@ -153,6 +158,26 @@ PagedReport::~PagedReport() {
 void PagedReport::Start() {
   if (started_) return;
   started_ = true;
+  if (!source_) {
+    LayOut();
+    return;
+  }
+  pool_.start([this, source = std::move(source_), shared = shared_] {
+    if (shared->cancelled) return;
+    auto chunks = std::make_shared<const QStringList>(source());
+    QMetaObject::invokeMethod(
+        this,
+        [this, chunks] {
+          if (cancelled_) return;
+          chunks_ = chunks;
+          LayOut();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void PagedReport::LayOut() {
+  emit Progress(0, ChunkCount());
   if (chunks_->isEmpty()) {
     complete_ = true;
     emit Finished();

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -66,9 +67,14 @@ class PagedReport : public QObject {
 
   PagedReport(QStringList chunks, const PageGeometry& geometry, Pieces pieces = Pieces::Measure,
               QObject* parent = nullptr);
+  // The pieces come from `source`, called on a worker thread once Start runs:
+  // reading and cutting the report of a large plant takes a while itself.
+  using Source = std::function<QStringList()>;
+  PagedReport(Source source, const PageGeometry& geometry, Pieces pieces = Pieces::Measure, QObject* parent = nullptr);
   ~PagedReport() override;
 
-  // Lays the pieces out in the background; the pages come in order.
+  // Lays the pieces out in the background; the pages come in order. Until a
+  // source has answered, there are no pieces (ChunkCount() is 0).
   void Start();
   // Stops laying out; the pages found so far stay.
   void Cancel();
@@ -107,9 +113,11 @@ class PagedReport : public QObject {
   };
   struct Shared;
 
+  void LayOut();
   void Measured(int index, const std::shared_ptr<LaidOutChunk>& chunk);
   void Paginate();
 
+  Source source_;
   std::shared_ptr<const QStringList> chunks_;
   PageGeometry geometry_;
   std::shared_ptr<Shared> shared_;

@@ -133,14 +133,9 @@ void PrintPreview::GetDataFromMainForm(const QString& HTML_Path, bool myPrint) {
   }
   window->PrintRequested = myPrint;
   window->reportPath_ = HTML_Path;
-  const std::optional<QString> text = ReportChunks::ReadHtml(HTML_Path);
-  const bool loaded = text.has_value();
-  window->title_ = loaded ? ReportChunks::Title(*text) : QString();
-  window->chunks_ = loaded ? ReportChunks::Split(*text, ChunkChars) : QStringList();
   if (!myPrint || window->isVisible()) window->StartPreview();
   if (myPrint) {
-    // A report that could not be read prints nothing rather than an empty page.
-    if (loaded) window->DocumentComplete();
+    window->DocumentComplete();
     return;
   }
 
@@ -163,11 +158,19 @@ void PrintPreview::StartPreview() {
   cmdCancel->hide();
   // The preview shows the pages as the default printer would print them.
   QPrinter printer(QPrinter::HighResolution);
-  report_ = std::make_unique<PagedReport>(chunks_, PageGeometry::Of(printer));
+  // The file is read and cut on a worker thread as well.
+  report_ = std::make_unique<PagedReport>(
+      [path = reportPath_] {
+        const std::optional<QString> text = ReportChunks::ReadHtml(path);
+        return text ? ReportChunks::Split(*text, ChunkChars) : QStringList();
+      },
+      PageGeometry::Of(printer));
   PagedReport* report = report_.get();
-  LayoutProgress->setRange(0, report->ChunkCount());
-  LayoutProgress->setValue(0);
-  connect(report, &PagedReport::Progress, LayoutProgress, &QProgressBar::setValue);
+  LayoutProgress->setRange(0, 0);
+  connect(report, &PagedReport::Progress, LayoutProgress, [this](int done, int total) {
+    LayoutProgress->setRange(0, total);
+    LayoutProgress->setValue(done);
+  });
   connect(report, &PagedReport::Finished, this, [this] {
     LayoutProgress->hide();
     cmdCancel->hide();
@@ -187,10 +190,17 @@ void PrintPreview::cmdCancel_Click() {
   cmdCancel->hide();
 }
 
+void PrintPreview::PrintReport() {
+  const std::optional<QString> text = ReportChunks::ReadHtml(reportPath_);
+  // A report that could not be read prints nothing rather than an empty page.
+  if (!text) return;
+  ReportPrinter::Print(ReportChunks::Split(*text, ChunkChars), ReportChunks::Title(*text), this);
+}
+
 void PrintPreview::DocumentComplete() {
-  if (PrintRequested) ReportPrinter::Print(chunks_, title_, this);
+  if (PrintRequested) PrintReport();
 }
 
 void PrintPreview::cmdPrint_Click() {
-  ReportPrinter::Print(chunks_, title_, this);
+  PrintReport();
 }

@@ -68,13 +68,13 @@ class PrintPreview : public QWidget {
   void SetLanguage();
   // Loading has ended: a print call prints now.
   void DocumentComplete();
-  // Lays out the pages of the report read last for the preview.
+  // Lays out the pages of the report named last for the preview.
   void StartPreview();
+  // Reads the report named last and prints it (the print dialog first).
+  void PrintReport();
 
   static QPointer<PrintPreview>& Current();
 
   QString reportPath_;
-  QString title_;
-  QStringList chunks_;
   std::unique_ptr<PagedReport> report_;
 };

@@ -61,6 +61,7 @@ class PrintRun : public QObject {
       : report_(report), printer_(printer), progress_(owner) {
     QString label = Lng(QStringLiteral("/Print")).value_or(QString());
     label.remove(QLatin1Char('@'));
+    if (label.endsWith(QLatin1String("..."))) label.chop(3);
     progress_.setObjectName(QStringLiteral("PrintProgress"));
     progress_.setLabelText(label);
     progress_.setCancelButtonText(LngText("/CmdCancel"));

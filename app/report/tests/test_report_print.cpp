@@ -250,8 +250,8 @@ class ReportPrintTest : public QObject {
     PrintPreview::GetDataFromMainForm(report, false);
     PrintPreview* window = PrintPreview::Instance();
     QVERIFY(window != nullptr && window->Report() != nullptr);
-    QVERIFY(window->Report()->ChunkCount() > 4);
     QTRY_VERIFY_WITH_TIMEOUT(window->Report()->IsComplete(), 60000);
+    QVERIFY(window->Report()->ChunkCount() > 4);
     QVERIFY(turnsWhileBuilding > 0);
     const int pages = window->PageCount();
     QVERIFY(pages > 4);
