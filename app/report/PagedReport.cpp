@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QSemaphore>
@@ -96,6 +97,14 @@ std::unique_ptr<LaidOutChunk> LaidOutChunk::Make(const QString& html, const Page
   QTextDocument& document = *chunk->document;
   document.setUndoRedoEnabled(false);
   document.setUseDesignMetrics(true);
+  // A font of this document's own: copies of the application's font share
+  // one cache of font engines, which the layout fills and is not safe to fill
+  // from several threads at once. Every font of the document resolves
+  // against this one.
+  const QFont application = QGuiApplication::font();
+  QFont font(application.families(), -1, application.weight(), application.italic());
+  font.setPointSizeF(application.pointSizeF());
+  document.setDefaultFont(font);
   // A name longer than the page is wide breaks where it must.
   QTextOption option = document.defaultTextOption();
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
