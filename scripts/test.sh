@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the full suite, then
-# the engine, link and simulator tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the engine's fuzz targets for a minute, and two
-# host threads calling the engine at once under ThreadSanitizer. TRELLAN_JOBS
-# limits the parallel jobs (default: one per processor). The vendors' GSD files
-# in ../shared/gsd-real are an extra: the tests over them are reported as
-# skipped when that folder is not there.
+# Installs what is missing, builds, and runs every test: the full suite, built
+# once under AddressSanitizer and UndefinedBehaviorSanitizer (the program's
+# windows, the engine, the link library and the simulator alike), the engine's
+# fuzz targets for a minute, and two host threads calling the engine at once
+# under ThreadSanitizer. TRELLAN_JOBS limits the parallel jobs (default: one
+# per processor). The vendors' GSD files in ../shared/gsd-real are an extra:
+# the tests over them are reported as skipped when that folder is not there.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TRELLAN_JOBS:-$(nproc)}"
@@ -13,16 +13,13 @@ jobs="${TRELLAN_JOBS:-$(nproc)}"
 
 export QT_QPA_PLATFORM=offscreen
 
+# One build serves the whole suite: a fault that only a sanitizer sees (a
+# handler running on a half-destroyed window, a read past a buffer) fails the
+# test that meets it. The program a user runs is built by run.sh, without them.
 build="$root/build"
-TRELLAN_BUILD_DIR="$build" "$root/scripts/build.sh"
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
-
-san="$root/build-sanitize"
-cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRELLAN_BUILD_APP=OFF -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DCMAKE_C_FLAGS_DEBUG=-O1 \
-  -DTRELLAN_SANITIZE=address,undefined >/dev/null
-cmake --build "$san" --parallel "$jobs"
+TRELLAN_BUILD_DIR="$build" "$root/scripts/build.sh" -DTRELLAN_SANITIZE=address,undefined
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$san" --output-on-failure --parallel "$jobs" -L 'engine|link|simulator'
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 
 FUZZ_JOBS="$jobs" "$root/scripts/fuzz.sh"
 
