@@ -10,6 +10,7 @@
 #include "busview/BusViewForm.h"
 #include "busview/KeyCodes.h"
 #include "busview/MonitorMode.h"
+#include "busview/StationClipboard.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
 #include "services/Conversions.h"
@@ -162,8 +163,8 @@ void BusGraphicInput::InnerProfibusFrame_MouseUp(int16_t Button, int16_t Shift, 
 
   // A station marked by cut or copy in any named bus view can be pasted here.
   bool pastePossible = false;
-  for (const BusViewForm* other : WindowRegistry::Instance().OfType<BusViewForm>())
-    pastePossible = pastePossible || (other->IsSetUp() && other->CutCopySlaveIndex != 0);
+  for (BusViewForm* other : WindowRegistry::Instance().OfType<BusViewForm>())
+    pastePossible = pastePossible || (other->IsSetUp() && other->Clipboard().Mark() != 0);
   const bool paste = view_.NumberOfMaster == 1 && pastePossible;
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpPaste", paste);
 

@@ -338,7 +338,7 @@ void BusViewForm::BuildMenus() {
   modulePopup_->Build();
   moduleEvents_->Connect();
   stationList_->BuildPopup();
-  ConnectBusViewMenus(*this);
+  ConnectBusViewMenus(*this, *this);
   online_->Connect();
 }
 
@@ -1269,6 +1269,15 @@ void BusViewForm::ShowPicPopUp() {
 
 void BusViewForm::MenuToolsGSDViewer_Click() {
   BusViewMenus::MenuToolsGSDViewer_Click(*this);
+}
+
+bool BusViewForm::FillFromMasterSystem(TreLLAN& main, int16_t n, int32_t masterAddress, const NameAndFile& master,
+                                       const StationTypeTexts& typeTexts) {
+  return FillViewOfMasterSystem(main, *this, *this, n, masterAddress, master, typeTexts);
+}
+
+void BusViewForm::ShowArrangeIconsOption(bool on) {
+  MenuOptionArrangeIconEverOn->setChecked(on);
 }
 
 void BusViewForm::WriteStationRow(int32_t address, const QString& rowRecord, const QString& type, const QString& name,

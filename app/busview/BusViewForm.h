@@ -46,6 +46,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QAbstractItemView;
 class BusCanvas;
+struct StationTypeTexts;
 
 class ModuleList;
 class ModuleListEvents;
@@ -95,98 +96,11 @@ class BusViewForm : public QWidget,
   explicit BusViewForm(QWidget* parent = nullptr);
   ~BusViewForm() override;
 
-  // ---- The design's public values and controls ----
-  // Other windows and the tests read and write these parts of the view by
-  // their design names; the rest of its widgets and state is private, and
-  // its collaborators reach all of it through BusViewParts.
-  using BusViewValues::ActiveIndex;
-  using BusViewValues::CutCopySlaveIndex;
-  using BusViewValues::CutNodeGlyph;
-  using BusViewValues::GlyphMouseDownX;
-  using BusViewValues::GlyphMouseDownY;
-  using BusViewValues::HotStandbyActive;
-  using BusViewValues::HScrollPending;
-  using BusViewValues::IsOnlineFlag;
-  using BusViewValues::KeyReentrant;
-  using BusViewValues::LineX1;
-  using BusViewValues::LineX2;
-  using BusViewValues::LineY1;
-  using BusViewValues::LineY2;
-  using BusViewValues::MasterBusAddr;
-  using BusViewValues::MasterIndex;
-  using BusViewValues::MasterLVCutCopyItem;
-  using BusViewValues::MasterLVItem;
-  using BusViewValues::MaxSlaves;
-  using BusViewValues::ModuleListLocked;
-  using BusViewValues::ModulesLvAsTvItem;
-  using BusViewValues::NumberOfMaster;
-  using BusViewValues::OldIndex;
-  using BusViewValues::OpenChildCount;
-  using BusViewValues::PastePosX;
-  using BusViewValues::PastePosY;
-  using BusViewValues::PicIndex;
-  using BusViewValues::PicStrArray;
-  using BusViewValues::ScrollCornerPlaced;
-  using BusViewValues::SelectedIndex;
-  using BusViewValues::SetMaster;
-  using BusViewValues::SlaveModuleLVItem;
-  using BusViewValues::SlaveModuleLVItemInd;
-  using BusViewValues::SplitterMoved;
-  using BusViewValues::StationDiagState;
-  using BusViewValues::StrTrellanUntitled;
-  using BusViewValues::TrellanInitiatedMaster;
-  using BusViewValues::VScrollPending;
-  using BusViewWidgets::HScroll1;
-  using BusViewWidgets::HScroll1Box;
-  using BusViewWidgets::InnerProfibusFrame;
-  using BusViewWidgets::InnerProfibusFrameWidget;
-  using BusViewWidgets::lblSlave;
-  using BusViewWidgets::lblSlaveName;
-  using BusViewWidgets::lblTVP;
-  using BusViewWidgets::lblTVPValue;
-  using BusViewWidgets::MasterListView;
-  using BusViewWidgets::MasterListViewBox;
-  using BusViewWidgets::MenuFile;
-  using BusViewWidgets::MenuHelp;
-  using BusViewWidgets::MenuOption;
-  using BusViewWidgets::MenuOptionArrangeIconEverOn;
-  using BusViewWidgets::MenuOptionLanguage;
-  using BusViewWidgets::MenuProfibus;
-  using BusViewWidgets::MenuProfibusDPRAddressOverview;
-  using BusViewWidgets::MenuProfibusGroupOverview;
-  using BusViewWidgets::MenuTargetSystem;
-  using BusViewWidgets::MenuTargetSystemDownloadConfiguration;
-  using BusViewWidgets::MenuTargetSystemDriverSelection;
-  using BusViewWidgets::MenuTargetSystemLine2;
-  using BusViewWidgets::MenuTargetSystemMonitor;
-  using BusViewWidgets::MenuTargetSystemObjectPropertyOnline;
-  using BusViewWidgets::MenuTargetSystemScanNetwork;
-  using BusViewWidgets::MenuTargetSystemSetSlaveAddr;
-  using BusViewWidgets::MenuTools;
-  using BusViewWidgets::MenuToolsGSDViewer;
-  using BusViewWidgets::MenuView;
-  using BusViewWidgets::MenuViewDeviceCatalog;
-  using BusViewWidgets::MenuViewStatusbar;
-  using BusViewWidgets::MenuViewToolbar;
-  using BusViewWidgets::MenuWindows;
-  using BusViewWidgets::ModulesLvAsTv;
-  using BusViewWidgets::picListViewCollection;
-  using BusViewWidgets::ProfibusFrame;
-  using BusViewWidgets::ProfibusFrameTag;
-  using BusViewWidgets::ProfibusFrameWidget;
-  using BusViewWidgets::ProfibusPicPopUp;
-  using BusViewWidgets::ProfibusPicPopUpArrangeIcons;
-  using BusViewWidgets::ProgressBarMM;
-  using BusViewWidgets::SlaveModuleListView;
-  using BusViewWidgets::SlaveModuleListViewBox;
-  using BusViewWidgets::Splitbar1;
-  using BusViewWidgets::Splitbar1Tag;
-  using BusViewWidgets::StatusBar1Box;
-  using BusViewWidgets::Text1;
-  using BusViewWidgets::Timer_DblClick;
-  using BusViewWidgets::TimerMonitor;
-  using BusViewWidgets::VScroll1;
-  using BusViewWidgets::VScroll1Box;
+  // ---- The tests' seam ----
+  // The view's widgets and state, which only its collaborators reach
+  // otherwise: tests set up and read a view through this one door.
+  BusViewParts& PartsForTests() { return *this; }
+  const BusViewParts& PartsForTests() const { return *this; }
 
   // ---- BusViewWindow ----
   QString StrBusView() const override { return strBusView; }
@@ -248,6 +162,12 @@ class BusViewForm : public QWidget,
   void ArrangeIcons(int16_t StartIndex = 2) override;
   void ArrangeScrollBars() override;
   void MoveInnerProfibusFrameToSlave(int32_t index) override;
+  // Option > Arrange icons automatically, as another view switched it.
+  void ShowArrangeIconsOption(bool on);
+  // A new view filled with master system n of a loaded project (its master
+  // at `masterAddress`); false when a slave's GSD file is not installed.
+  bool FillFromMasterSystem(TreLLAN& main, int16_t n, int32_t masterAddress, const NameAndFile& master,
+                            const StationTypeTexts& typeTexts);
   // Each time the view becomes the active child window.
   void Form_Activate();
   // The close request: true when the window may unload.
@@ -353,6 +273,8 @@ class BusViewForm : public QWidget,
   // unchanged). The caller counts the slave in NumberOfSlaves first and takes
   // it back on 1; it also cleans up a cut source.
   int16_t CopySlaveToBusView(int16_t Address) override;
+  // The station cut or copied here, as the other views' paste reads it.
+  StationClipboard& Clipboard() override { return *clipboard_; }
   void ProfibusPicOpenGSDWithViewer_Click();
   void ProfibusPicPopUpScanNetwork_Click();
   void ProfibusPicPopUpOpenTVOnDevice_Click();
@@ -535,7 +457,6 @@ class BusViewForm : public QWidget,
   SlaveDialogLink& SlaveDialog() override { return *slaveDialog_; }
   ProfibusMenu& Profibus() override { return *profibusMenu_; }
   StationMoving& Moving() override { return *moving_; }
-  StationClipboard& Clipboard() override { return *clipboard_; }
   StationWindowView& StationWindowsView() override { return *this; }
   NetworkScanCaller& ScanCaller() override { return *this; }
   // Tools > GSD viewer, for the station popup's entry.

@@ -15,6 +15,7 @@
 #include "busview/BusViewForm.h"
 #include "busview/BusViewMenus.h"
 #include "busview/StationEngine.h"
+#include "busview/StationSelection.h"
 #include "catalog/CatalogRules.h"
 #include "dialogs/groups/GroupForm.h"
 #include "mainwindow/BusViewSeam.h"
@@ -41,8 +42,9 @@ const char* const kWindowEntryProperty = "BusViewWindowEntry";
 // a slave's after making it the engine's current slave. Empty when no station
 // is selected or the engine cannot name the file.
 QString SelectedStationGsd(BusViewForm& view) {
-  if (!view.PictureInUse(view.ActiveIndex)) return {};
-  const StationPicture* picture = view.Picture(view.ActiveIndex);
+  const int16_t selected = view.Selection().Selected();
+  if (!view.PictureInUse(selected)) return {};
+  const StationPicture* picture = view.Picture(selected);
   if (picture == nullptr || !picture->tag) return {};
   PbCore& core = PbCore::Instance();
   if (picture->tag->IsMaster()) {
@@ -130,7 +132,7 @@ void MenuProfibusGroupOverview_Click(BusViewForm&) {
 }
 
 void MenuTargetSystemObjectPropertyOnline_Click(BusViewForm& view) {
-  if (view.ActiveIndex != 0) view.ProfibusPicPopUpOnlineProperty_Click();
+  if (view.Selection().Selected() != 0) view.ProfibusPicPopUpOnlineProperty_Click();
 }
 
 void MenuHelpContent_Click(BusViewForm& view) {
@@ -163,36 +165,36 @@ void MenuToolsInstallNewGSDFile_Click(BusViewForm&) {
   if (TreLLAN* main = TreLLAN::Instance()) main->ToolsInstallNewGSD_Click(1, QString());
 }
 
-void MenuViewToolbar_Click(BusViewForm& view) {
+void MenuViewToolbar_Click(BusViewForm&, BusViewParts& parts) {
   const TreLLAN* main = TreLLAN::Instance();
   if (main == nullptr) return;
-  ToggleViewOption(view.MenuViewToolbar, main->MenuViewToolbar, &TreLLAN::MenuViewToolbar_Click, &TreLLAN::Sel_Toolbar);
+  ToggleViewOption(parts.MenuViewToolbar, main->MenuViewToolbar, &TreLLAN::MenuViewToolbar_Click,
+                   &TreLLAN::Sel_Toolbar);
 }
 
-void MenuViewStatusbar_Click(BusViewForm& view) {
+void MenuViewStatusbar_Click(BusViewForm&, BusViewParts& parts) {
   const TreLLAN* main = TreLLAN::Instance();
   if (main == nullptr) return;
-  ToggleViewOption(view.MenuViewStatusbar, main->MenuViewStatusbar, &TreLLAN::MenuViewStatusbar_Click,
+  ToggleViewOption(parts.MenuViewStatusbar, main->MenuViewStatusbar, &TreLLAN::MenuViewStatusbar_Click,
                    &TreLLAN::Sel_Statusbar);
 }
 
-void MenuViewDeviceCatalog_Click(BusViewForm& view) {
+void MenuViewDeviceCatalog_Click(BusViewForm&, BusViewParts& parts) {
   const TreLLAN* main = TreLLAN::Instance();
   if (main == nullptr) return;
-  ToggleViewOption(view.MenuViewDeviceCatalog, main->MenuViewDeviceCatalog, &TreLLAN::MenuViewDeviceCatalog_Click,
+  ToggleViewOption(parts.MenuViewDeviceCatalog, main->MenuViewDeviceCatalog, &TreLLAN::MenuViewDeviceCatalog_Click,
                    &TreLLAN::Sel_DeviceCatalog);
 }
 
-void MenuOptionArrangeIconEverOn_Click(BusViewForm& view) {
+void MenuOptionArrangeIconEverOn_Click(BusViewForm& view, BusViewParts& parts) {
   TreLLAN* main = TreLLAN::Instance();
   if (main == nullptr) return;
-  const bool on = !view.MenuOptionArrangeIconEverOn->isChecked();
+  const bool on = !parts.MenuOptionArrangeIconEverOn->isChecked();
   // Every view copies the option into its mark when it is activated: the
   // option itself changes, and every open view follows at once.
   main->Sel_ArrangeIcons = on;
-  for (BusViewForm* other : WindowRegistry::Instance().OfType<BusViewForm>())
-    other->MenuOptionArrangeIconEverOn->setChecked(on);
-  if (on && view.NumberOfMaster != 0) view.ArrangeIcons(2);
+  for (BusViewForm* other : WindowRegistry::Instance().OfType<BusViewForm>()) other->ShowArrangeIconsOption(on);
+  if (on && view.HoldsMaster()) view.ArrangeIcons(2);
 }
 
 void MenuWindowsCascade_Click(BusViewForm&) {
@@ -218,8 +220,8 @@ void MenuWindowsArrangeIcons_Click(BusViewForm&) {
   Arrange(3);
 }
 
-void MenuWindows_Click(BusViewForm& view) {
-  QMenu* menu = view.MenuWindows;
+void MenuWindows_Click(BusViewForm&, BusViewParts& parts) {
+  QMenu* menu = parts.MenuWindows;
   for (QAction* action : menu->actions()) {
     if (!action->property(kWindowEntryProperty).toBool()) continue;
     menu->removeAction(action);

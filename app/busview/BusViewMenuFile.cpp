@@ -109,21 +109,21 @@ int AskCloseProject(const QString& fileName, const char* secondKey, int style) {
                 style, Globals().AppTitle);
 }
 
-void MenuFile_Click(BusViewForm& view) {
+void MenuFile_Click(BusViewForm& view, BusViewParts& parts) {
   view.HideModuleCatalog();
-  view.OpenChildCount = CountOpenWindows();
+  parts.OpenChildCount = CountOpenWindows();
   // A save through the main window's toolbar or from another view moves the
   // list without touching this menu, and an entry opens what the list holds
   // now: its caption must show that file.
   RefreshRecentFileMenu(&view);
 }
 
-void MenuFileNewProject_Click(BusViewForm& view) {
+void MenuFileNewProject_Click(BusViewForm& view, BusViewParts& parts) {
   ProjectValues& project = ProjectGlobals();
   TreLLAN* main = TreLLAN::Instance();
   if (project.ProjectLoading || main == nullptr) return;
   const QString title = view.StrBusView();
-  const QString untitled = view.StrTrellanUntitled;
+  const QString untitled = parts.StrTrellanUntitled;
   if (AskSaveProject(1, &view) == AskSaveCancelled) return;
 
   main->ZaehlerPBNo = 1;
@@ -208,16 +208,16 @@ void MenuFileOpenNewGSDPath_Click(BusViewForm&) {
   if (TreLLAN* main = TreLLAN::Instance()) main->MenuFileOpenNewGSDPath_Click();
 }
 
-void MenuFileLastFile_Click(BusViewForm& view, int n) {
+void MenuFileLastFile_Click(BusViewForm& view, BusViewParts& parts, int n) {
   ProjectValues& project = ProjectGlobals();
   if (project.ProjectLoading || n < 1 || n > 4) return;
   const QString valueName = QStringLiteral("RecentFile%1").arg(n);
   const QString chosen = ReadRegistryKey(valueName, RegText).toString();
-  view.OpenChildCount = CountOpenWindows();
+  parts.OpenChildCount = CountOpenWindows();
 
   int16_t answer = 0;
   bool closeFirst = false;
-  if (view.OpenChildCount >= 1) {
+  if (parts.OpenChildCount >= 1) {
     if (project.ProjectPath.isEmpty()) {
       answer = AskSaveProject(4, &view);
       if (answer == 1) return;

@@ -69,7 +69,7 @@ void Adopt(BusViewForm& view, QMenu* menu, const char* design) {
   menu->setTitle(QString::fromLatin1(design));
 }
 
-void LayOutFileMenu(BusViewForm& view) {
+void LayOutFileMenu(BusViewForm& view, BusViewParts& parts) {
   QAction* newProject = Item(view, "MenuFileNewProject", "New");
   newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   QAction* open = Item(view, "MenuFileOpenProject", "Open");
@@ -78,7 +78,7 @@ void LayOutFileMenu(BusViewForm& view) {
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   QAction* print = Item(view, "MenuFilePrint", "Print Project");
   print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  QMenu* file = view.MenuFile;
+  QMenu* file = parts.MenuFile;
   Lay(file, {newProject, open, Item(view, "MenuFileClose", "Close"), save, Item(view, "MenuFileSaveAs", "Save As..."),
              Line(view, file, "MenuFileLine1"), Item(view, "MenuFileOpenNewGSDPath", "Open other Device Catalog Path"),
              Line(view, file, "MenuFileLine2"), print, Item(view, "MenuFilePrintPreview", "Print Preview"),
@@ -92,15 +92,15 @@ void LayOutFileMenu(BusViewForm& view) {
   file->addAction(Item(view, "MenuFileExit", "Exit"));
 }
 
-void LayOutViewAndProfibusMenus(BusViewForm& view) {
-  Lay(view.MenuView, {Item(view, "MenuViewToolbar", "Toolbar"), Item(view, "MenuViewStatusbar", "Statusbar"),
-                      Item(view, "MenuViewDeviceCatalog", "Device Catalog")});
-  for (QAction* mark : {view.MenuViewToolbar, view.MenuViewStatusbar, view.MenuViewDeviceCatalog}) {
+void LayOutViewAndProfibusMenus(BusViewForm& view, BusViewParts& parts) {
+  Lay(parts.MenuView, {Item(view, "MenuViewToolbar", "Toolbar"), Item(view, "MenuViewStatusbar", "Statusbar"),
+                       Item(view, "MenuViewDeviceCatalog", "Device Catalog")});
+  for (QAction* mark : {parts.MenuViewToolbar, parts.MenuViewStatusbar, parts.MenuViewDeviceCatalog}) {
     mark->setCheckable(true);
     mark->setChecked(true);
   }
 
-  QMenu* profibus = view.MenuProfibus;
+  QMenu* profibus = parts.MenuProfibus;
   QAction* arrange = Item(view, "MenuProfibusArrangeIcons", "Arrange Icons");
   arrange->setVisible(false);
   arrange->setEnabled(false);
@@ -109,12 +109,12 @@ void LayOutViewAndProfibusMenus(BusViewForm& view) {
        Line(view, profibus, "MenuProfibusLine1"), Item(view, "MenuProfibusGroupOverview", "Group Overview"),
        Item(view, "MenuProfibusDPRAddressOverview", "Slave DPR-Address Overview"),
        Line(view, profibus, "MenuProfibusLine2"), Item(view, "MenuProfibusObjectProperty", "Object Property")});
-  view.MenuProfibusGroupOverview->setEnabled(false);
-  view.MenuProfibusDPRAddressOverview->setEnabled(false);
+  parts.MenuProfibusGroupOverview->setEnabled(false);
+  parts.MenuProfibusDPRAddressOverview->setEnabled(false);
 }
 
-void LayOutOnlineAndOptionMenus(BusViewForm& view) {
-  QMenu* online = view.MenuTargetSystem;
+void LayOutOnlineAndOptionMenus(BusViewForm& view, BusViewParts& parts) {
+  QMenu* online = parts.MenuTargetSystem;
   Lay(online,
       {Item(view, "MenuTargetSystemDownloadConfiguration", "Download Configuration"),
        Item(view, "MenuTargetSystemMonitor", "Monitor / Modify"), Line(view, online, "MenuTargetSystemLine1"),
@@ -123,7 +123,7 @@ void LayOutOnlineAndOptionMenus(BusViewForm& view) {
        Item(view, "MenuTargetSystemSetSlaveAddr", "Set Slave Address"), Line(view, online, "MenuTargetSystemLine3"),
        Item(view, "MenuTargetSystemObjectPropertyOnline", "Object Property Online")});
 
-  view.MenuOptionLanguage->setTitle(QStringLiteral("Language"));
+  parts.MenuOptionLanguage->setTitle(QStringLiteral("Language"));
   for (int n = 1; n <= kLanguageEntries; ++n) {
     QAction* entry = view.LanguageMenuEntry(n);
     entry->setText(QStringLiteral("Language %1").arg(n));
@@ -132,14 +132,14 @@ void LayOutOnlineAndOptionMenus(BusViewForm& view) {
   QAction* everOn = Item(view, "MenuOptionArrangeIconEverOn", "Auto Arrange Icons");
   everOn->setCheckable(true);
   everOn->setChecked(true);
-  Lay(view.MenuOption, {view.MenuOptionLanguage->menuAction(), everOn});
+  Lay(parts.MenuOption, {parts.MenuOptionLanguage->menuAction(), everOn});
 }
 
-void LayOutToolsAndWindowsMenus(BusViewForm& view) {
-  Lay(view.MenuTools,
+void LayOutToolsAndWindowsMenus(BusViewForm& view, BusViewParts& parts) {
+  Lay(parts.MenuTools,
       {Item(view, "MenuToolsGSDViewer", "GSD View"), Item(view, "MenuToolsInstallNewGSDFile", "Install New GS*-File")});
 
-  QMenu* windows = view.MenuWindows;
+  QMenu* windows = parts.MenuWindows;
   // The list of open windows follows this item; it has no command itself.
   QAction* list = Item(view, "MenuWindowsWindowsList", "WindowsList");
   list->setEnabled(false);
@@ -149,38 +149,39 @@ void LayOutToolsAndWindowsMenus(BusViewForm& view) {
        Item(view, "MenuWindowsArrangeIcons", "Arrange Windows Icons"), Line(view, windows, "MenuWindowsLine2"), list});
 }
 
-void LayOutStationPopup(BusViewForm& view) {
+void LayOutStationPopup(BusViewForm& view, BusViewParts& parts) {
   // The station popup; its users set the items' states before they show it.
-  QMenu* popup = view.ProfibusPicPopUp;
+  QMenu* popup = parts.ProfibusPicPopUp;
   QAction* onlineProperty = Item(view, "ProfibusPicPopUpOnlineProperty", "Online Property");
   onlineProperty->setVisible(false);
   Lay(popup, {Item(view, "ProfibusPicPopUpCut", "Cut"), Item(view, "ProfibusPicPopUpCopy", "Copy"),
               Item(view, "ProfibusPicPopUpPaste", "Paste"), Line(view, popup, "ProfibusPicPopUpLine1"),
               Item(view, "ProfibusPicPopUpDelete", "Delete"), Line(view, popup, "ProfibusPicPopUpLine2"),
-              Item(view, "ProfibusPicPopUpObjectProperty", "Object Property"), view.ProfibusPicPopUpArrangeIcons,
+              Item(view, "ProfibusPicPopUpObjectProperty", "Object Property"), parts.ProfibusPicPopUpArrangeIcons,
               onlineProperty, Item(view, "ProfibusPicOpenGSDWithViewer", "Open GS*-file with viewer..."),
               Line(view, popup, "ProfibusPicPopUpLine3"),
               Item(view, "ProfibusPicPopUpOpenTVOnDevice", "show device in treeview"),
               Item(view, "ProfibusPicPopUpScanNetwork", "Scan network...")});
-  view.ProfibusPicPopUpArrangeIcons->setText(QStringLiteral("Arrange Icons"));
+  parts.ProfibusPicPopUpArrangeIcons->setText(QStringLiteral("Arrange Icons"));
 }
 
-void LayOutMenus(BusViewForm& view) {
-  Adopt(view, view.MenuFile, "&Project");
-  Adopt(view, view.MenuView, "View");
-  Adopt(view, view.MenuProfibus, "Profibus");
-  Adopt(view, view.MenuTargetSystem, "Online");
-  Adopt(view, view.MenuOption, "Option");
-  Adopt(view, view.MenuTools, "Tools");
-  Adopt(view, view.MenuWindows, "Windows");
-  Adopt(view, view.MenuHelp, "Help");
-  LayOutFileMenu(view);
-  LayOutViewAndProfibusMenus(view);
-  LayOutOnlineAndOptionMenus(view);
-  LayOutToolsAndWindowsMenus(view);
-  LayOutStationPopup(view);
-  Lay(view.MenuHelp, {Item(view, "MenuHelpContent", "Content"), Item(view, "MenuHelpGettingStarted", "Getting Started"),
-                      Line(view, view.MenuHelp, "MenuHelpLine1"), Item(view, "MenuHelpAbout", "About")});
+void LayOutMenus(BusViewForm& view, BusViewParts& parts) {
+  Adopt(view, parts.MenuFile, "&Project");
+  Adopt(view, parts.MenuView, "View");
+  Adopt(view, parts.MenuProfibus, "Profibus");
+  Adopt(view, parts.MenuTargetSystem, "Online");
+  Adopt(view, parts.MenuOption, "Option");
+  Adopt(view, parts.MenuTools, "Tools");
+  Adopt(view, parts.MenuWindows, "Windows");
+  Adopt(view, parts.MenuHelp, "Help");
+  LayOutFileMenu(view, parts);
+  LayOutViewAndProfibusMenus(view, parts);
+  LayOutOnlineAndOptionMenus(view, parts);
+  LayOutToolsAndWindowsMenus(view, parts);
+  LayOutStationPopup(view, parts);
+  Lay(parts.MenuHelp,
+      {Item(view, "MenuHelpContent", "Content"), Item(view, "MenuHelpGettingStarted", "Getting Started"),
+       Line(view, parts.MenuHelp, "MenuHelpLine1"), Item(view, "MenuHelpAbout", "About")});
 }
 
 // ---------------------------------------------------------------- captions
@@ -367,13 +368,13 @@ class HelpKeys : public QObject {
   BusViewForm& view_;
 };
 
-void AddHelp(BusViewForm& view) {
+void AddHelp(BusViewForm& view, BusViewParts& parts) {
   for (QObject* control :
-       std::initializer_list<QObject*>{&view, view.InnerProfibusFrameWidget, view.ProfibusFrameWidget, view.HScroll1,
-                                       view.VScroll1, view.MasterListView})
+       std::initializer_list<QObject*>{&view, parts.InnerProfibusFrameWidget, parts.ProfibusFrameWidget, parts.HScroll1,
+                                       parts.VScroll1, parts.MasterListView})
     HelpService::SetHelpContextID(control, kWindowTopic);
-  HelpService::SetHelpContextID(view.SlaveModuleListView, 158);
-  HelpService::SetHelpContextID(view.ModulesLvAsTv, 190);
+  HelpService::SetHelpContextID(parts.SlaveModuleListView, 158);
+  HelpService::SetHelpContextID(parts.ModulesLvAsTv, 190);
   for (const Topic& topic : kMenuTopics) {
     if (QAction* item = NamedMenuItem(&view, QString::fromLatin1(topic.item)))
       HelpService::SetHelpContextID(item, topic.id);
@@ -384,7 +385,7 @@ void AddHelp(BusViewForm& view) {
   auto* keys = new HelpKeys(view);
   view.installEventFilter(keys);
   for (QMenu* menu : view.findChildren<QMenu*>()) menu->installEventFilter(keys);
-  if (view.ProfibusPicPopUp) view.ProfibusPicPopUp->installEventFilter(keys);
+  if (parts.ProfibusPicPopUp) parts.ProfibusPicPopUp->installEventFilter(keys);
 }
 
 // ---------------------------------------------------------------- commands
@@ -407,15 +408,15 @@ void OnTick(BusViewForm& view, QAction* item, Handler handler) {
   });
 }
 
-void ConnectCommands(BusViewForm& view) {
+void ConnectCommands(BusViewForm& view, BusViewParts& parts) {
   using namespace BusViewMenus;
   // Opening any of the menus hides the module catalog list first.
   for (QMenu* menu : view.MdiMenus())
     QObject::connect(menu, &QMenu::aboutToShow, &view, [&view] { view.HideModuleCatalog(); });
-  QObject::connect(view.MenuFile, &QMenu::aboutToShow, &view, [&view] { MenuFile_Click(view); });
-  QObject::connect(view.MenuWindows, &QMenu::aboutToShow, &view, [&view] { MenuWindows_Click(view); });
+  QObject::connect(parts.MenuFile, &QMenu::aboutToShow, &view, [&view, &parts] { MenuFile_Click(view, parts); });
+  QObject::connect(parts.MenuWindows, &QMenu::aboutToShow, &view, [&view, &parts] { MenuWindows_Click(view, parts); });
 
-  On(view, "MenuFileNewProject", MenuFileNewProject_Click);
+  On(view, "MenuFileNewProject", [&parts](BusViewForm& v) { MenuFileNewProject_Click(v, parts); });
   On(view, "MenuFileOpenProject", MenuFileOpenProject_Click);
   On(view, "MenuFileClose", [](BusViewForm& v) { v.MenuFileClose_Click(); });
   On(view, "MenuFileSave", MenuFileSave_Click);
@@ -423,16 +424,17 @@ void ConnectCommands(BusViewForm& view) {
   On(view, "MenuFileOpenNewGSDPath", MenuFileOpenNewGSDPath_Click);
   On(view, "MenuFilePrint", [](BusViewForm& v) { v.MenuFilePrint_Click(); });
   On(view, "MenuFilePrintPreview", [](BusViewForm& v) { v.MenuFilePrintPreview_Click(); });
-  On(view, "MenuFileLastFile1", [](BusViewForm& v) { MenuFileLastFile_Click(v, 1); });
-  On(view, "MenuFileLastFile2", [](BusViewForm& v) { MenuFileLastFile_Click(v, 2); });
-  On(view, "MenuFileLastFile3", [](BusViewForm& v) { MenuFileLastFile_Click(v, 3); });
-  On(view, "MenuFileLastFile4", [](BusViewForm& v) { MenuFileLastFile_Click(v, 4); });
+  On(view, "MenuFileLastFile1", [&parts](BusViewForm& v) { MenuFileLastFile_Click(v, parts, 1); });
+  On(view, "MenuFileLastFile2", [&parts](BusViewForm& v) { MenuFileLastFile_Click(v, parts, 2); });
+  On(view, "MenuFileLastFile3", [&parts](BusViewForm& v) { MenuFileLastFile_Click(v, parts, 3); });
+  On(view, "MenuFileLastFile4", [&parts](BusViewForm& v) { MenuFileLastFile_Click(v, parts, 4); });
   On(view, "MenuFileExit", MenuFileExit_Click);
 
-  OnTick(view, view.MenuViewToolbar, MenuViewToolbar_Click);
-  OnTick(view, view.MenuViewStatusbar, MenuViewStatusbar_Click);
-  OnTick(view, view.MenuViewDeviceCatalog, MenuViewDeviceCatalog_Click);
-  OnTick(view, view.MenuOptionArrangeIconEverOn, MenuOptionArrangeIconEverOn_Click);
+  OnTick(view, parts.MenuViewToolbar, [&parts](BusViewForm& v) { MenuViewToolbar_Click(v, parts); });
+  OnTick(view, parts.MenuViewStatusbar, [&parts](BusViewForm& v) { MenuViewStatusbar_Click(v, parts); });
+  OnTick(view, parts.MenuViewDeviceCatalog, [&parts](BusViewForm& v) { MenuViewDeviceCatalog_Click(v, parts); });
+  OnTick(view, parts.MenuOptionArrangeIconEverOn,
+         [&parts](BusViewForm& v) { MenuOptionArrangeIconEverOn_Click(v, parts); });
 
   for (int n = 1; n <= kLanguageEntries; ++n) {
     QAction* entry = view.LanguageMenuEntry(n);
@@ -441,7 +443,7 @@ void ConnectCommands(BusViewForm& view) {
   }
 
   On(view, "MenuProfibusObjectProperty", [](BusViewForm& v) { v.MenuProfibusObjectProperty_Click(); });
-  QObject::connect(view.MenuProfibus, &QMenu::aboutToShow, &view, [&view] { view.MenuProfibus_Click(); });
+  QObject::connect(parts.MenuProfibus, &QMenu::aboutToShow, &view, [&view] { view.MenuProfibus_Click(); });
   On(view, "MenuProfibusNewMaster", [](BusViewForm& v) { v.MenuProfibusNewMaster_Click(); });
   On(view, "MenuProfibusDPRAddressOverview", MenuProfibusDPRAddressOverview_Click);
   On(view, "MenuProfibusGroupOverview", MenuProfibusGroupOverview_Click);
@@ -476,10 +478,10 @@ void ConnectCommands(BusViewForm& view) {
 
 }  // namespace
 
-void ConnectBusViewMenus(BusViewForm& view) {
-  LayOutMenus(view);
-  AddHelp(view);
-  ConnectCommands(view);
+void ConnectBusViewMenus(BusViewForm& view, BusViewParts& parts) {
+  LayOutMenus(view, parts);
+  AddHelp(view, parts);
+  ConnectCommands(view, parts);
 }
 
 void FillBusViewMenuCaptions(BusViewForm& view) {

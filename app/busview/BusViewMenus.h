@@ -5,7 +5,7 @@
 // every bus view offers the same effect.
 //
 // The handlers keep the names of the menu items they serve and take the view
-// whose menu was used.
+// whose menu was used, with its widgets and state where they need them.
 #pragma once
 
 #include <QString>
@@ -13,12 +13,14 @@
 #include <cstdint>
 
 class BusViewForm;
+struct BusViewParts;
 class QMdiArea;
 
 // Lays out the view's menus (items, order, separators, shortcut keys, start
 // states), gives the view and its menu items their help topics and connects
-// the commands. Runs once, when the view builds its menus.
-void ConnectBusViewMenus(BusViewForm& view);
+// the commands. Runs once, when the view builds its menus; `parts` are the
+// view's own widgets and state.
+void ConnectBusViewMenus(BusViewForm& view, BusViewParts& parts);
 
 // The captions of the view's menu bar and popup menus from the current
 // language document; an item whose key is missing keeps its caption.
@@ -48,14 +50,14 @@ int32_t ProjectChanged();
 int AskCloseProject(const QString& fileName, const char* secondKey, int style);
 
 // File menu.
-void MenuFile_Click(BusViewForm& view);
-void MenuFileNewProject_Click(BusViewForm& view);
+void MenuFile_Click(BusViewForm& view, BusViewParts& parts);
+void MenuFileNewProject_Click(BusViewForm& view, BusViewParts& parts);
 void MenuFileOpenProject_Click(BusViewForm& view);
 void MenuFileSave_Click(BusViewForm& view);
 void MenuFileSaveAs_Click(BusViewForm& view);
 void MenuFileOpenNewGSDPath_Click(BusViewForm& view);
 // Entry n (1 to 4) of the recent files.
-void MenuFileLastFile_Click(BusViewForm& view, int n);
+void MenuFileLastFile_Click(BusViewForm& view, BusViewParts& parts, int n);
 void MenuFileExit_Click(BusViewForm& view);
 // The project report of the saved project file, printed or previewed; a
 // project that has never been saved is offered for saving first.
@@ -83,13 +85,13 @@ void MenuToolsInstallNewGSDFile_Click(BusViewForm& view);
 // Options > Arrange icons automatically: inverts the main window's option,
 // decided by this view's check mark, for every bus view; switched on, this
 // view is arranged at once. Switched off, pictures are moved with the mouse.
-void MenuOptionArrangeIconEverOn_Click(BusViewForm& view);
+void MenuOptionArrangeIconEverOn_Click(BusViewForm& view, BusViewParts& parts);
 
 // View menu: each inverts one view option of the main window, decided by
 // this view's check mark.
-void MenuViewToolbar_Click(BusViewForm& view);
-void MenuViewStatusbar_Click(BusViewForm& view);
-void MenuViewDeviceCatalog_Click(BusViewForm& view);
+void MenuViewToolbar_Click(BusViewForm& view, BusViewParts& parts);
+void MenuViewStatusbar_Click(BusViewForm& view, BusViewParts& parts);
+void MenuViewDeviceCatalog_Click(BusViewForm& view, BusViewParts& parts);
 
 // Windows menu.
 void MenuWindowsCascade_Click(BusViewForm& view);
@@ -97,6 +99,6 @@ void MenuWindowsSplitHorizontal_Click(BusViewForm& view);
 void MenuWindowsSplitVertical_Click(BusViewForm& view);
 void MenuWindowsArrangeIcons_Click(BusViewForm& view);
 // Lists the open bus views below the window-list item.
-void MenuWindows_Click(BusViewForm& view);
+void MenuWindows_Click(BusViewForm& view, BusViewParts& parts);
 
 }  // namespace BusViewMenus

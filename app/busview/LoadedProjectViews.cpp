@@ -48,16 +48,16 @@ int16_t SettleHotStandby(int16_t n) {
   return active;
 }
 
-void GrowCanvasForStation(BusViewForm& view, int pictureWidth, int pictureHeight, int left, int top) {
-  TwipsBox& canvas = view.InnerProfibusFrame;
+void GrowCanvasForStation(BusViewParts& parts, int pictureWidth, int pictureHeight, int left, int top) {
+  TwipsBox& canvas = parts.InnerProfibusFrame;
   if (pictureWidth + left > canvas.Width()) canvas.SetWidth(left + pictureWidth + 500);
   if (pictureHeight + top > canvas.Height()) canvas.SetHeight(top + pictureHeight + 500);
 }
 
 // The master's station of a loaded master system: its row, picture and bus
 // line, the canvas grown to hold them. Returns the master's picture index.
-int PlaceLoadedMaster(TreLLAN& main, BusViewForm& view, int16_t n, int32_t masterAddress, const NameAndFile& master,
-                      const QString& masterType) {
+int PlaceLoadedMaster(TreLLAN& main, BusViewForm& view, BusViewParts& parts, int16_t n, int32_t masterAddress,
+                      const NameAndFile& master, const QString& masterType) {
   QString vendor;
   if (SetCurrentGsd(master.file) == 1) {
     if (const auto v = GsdProperty(kGsdVendorName); v && !v->isEmpty()) vendor = *v;
@@ -65,11 +65,11 @@ int PlaceLoadedMaster(TreLLAN& main, BusViewForm& view, int16_t n, int32_t maste
 
   view.SetPBNo(n);
   view.setProperty("Tag", QString::number(main.ZaehlerPBNo));
-  view.PicIndex += 1;
-  const int masterIndex = view.PicIndex;
-  view.PicStrArray = QStringLiteral("1");
-  view.NumberOfMaster += 1;
-  view.MasterBusAddr = masterAddress;
+  parts.PicIndex += 1;
+  const int masterIndex = parts.PicIndex;
+  parts.PicStrArray = QStringLiteral("1");
+  parts.NumberOfMaster += 1;
+  parts.MasterBusAddr = masterAddress;
   main.ZaehlerPBNo = static_cast<int16_t>(main.ZaehlerPBNo + 1);
 
   QString masterComment;
@@ -78,12 +78,12 @@ int PlaceLoadedMaster(TreLLAN& main, BusViewForm& view, int16_t n, int32_t maste
     masterComment = CommentCell(*comment);
 
   const int16_t hotStandby = SettleHotStandby(n);
-  view.HotStandbyActive = hotStandby;
+  parts.HotStandbyActive = hotStandby;
 
-  if (view.MasterBusAddr >= 0)
+  if (parts.MasterBusAddr >= 0)
     view.WriteStationRow(masterAddress, QString::number(masterIndex), masterType, master.name, vendor, masterComment);
   view.LoadStation(masterIndex);
-  view.MaxSlaves = hotStandby > 0 ? 124 : 125;
+  parts.MaxSlaves = hotStandby > 0 ? 124 : 125;
   view.DressStation(
       masterIndex, MasterPictureTitle(masterAddress, master.name), MasterPictureFile(main.AppPath, hotStandby > 0),
       StationTag{StationTag::Kind::Master, master.file, QStringLiteral("Master"), masterIndex, masterAddress},
@@ -93,12 +93,12 @@ int PlaceLoadedMaster(TreLLAN& main, BusViewForm& view, int16_t n, int32_t maste
   picture->box.SetVisible(true);
   // The bus line is laid as for a master placed at the canvas's origin.
   view.LayMasterBusLine(masterIndex, 0, 0, masterAddress);
-  view.MasterIndex = static_cast<int16_t>(masterIndex);
-  TwipsBox& canvas = view.InnerProfibusFrame;
-  if (picture->box.Width() + view.LineX2 - view.LineX1 > canvas.Width() - 300)
-    canvas.SetWidth(static_cast<int>(picture->box.Width() + view.LineX2 - view.LineX1 + 500));
-  if (picture->box.Height() + view.LineY2 - view.LineY1 > canvas.Height() - 300)
-    canvas.SetHeight(static_cast<int>(picture->box.Height() + view.LineY2 - view.LineY1 + 500));
+  parts.MasterIndex = static_cast<int16_t>(masterIndex);
+  TwipsBox& canvas = parts.InnerProfibusFrame;
+  if (picture->box.Width() + parts.LineX2 - parts.LineX1 > canvas.Width() - 300)
+    canvas.SetWidth(static_cast<int>(picture->box.Width() + parts.LineX2 - parts.LineX1 + 500));
+  if (picture->box.Height() + parts.LineY2 - parts.LineY1 > canvas.Height() - 300)
+    canvas.SetHeight(static_cast<int>(picture->box.Height() + parts.LineY2 - parts.LineY1 + 500));
   return masterIndex;
 }
 
@@ -115,8 +115,8 @@ QString LoadedSlavePicture(const TreLLAN& main, const QString& catalogPath) {
 // One slave of a loaded master system (the engine's current slave) at
 // picture `index`: its row, picture and drop line. False when its GSD file is
 // not installed (the user has been told).
-bool PlaceLoadedSlave(const TreLLAN& main, BusViewForm& view, int index, int32_t address, const NameAndFile& slave,
-                      const QString& slaveType) {
+bool PlaceLoadedSlave(const TreLLAN& main, BusViewForm& view, BusViewParts& parts, int index, int32_t address,
+                      const NameAndFile& slave, const QString& slaveType) {
   PbCore& core = PbCore::Instance();
   const QString title = SlavePictureTitle(address, slave.name);
   QString catalogPath;
@@ -145,39 +145,61 @@ bool PlaceLoadedSlave(const TreLLAN& main, BusViewForm& view, int index, int32_t
   StationPicture* slavePicture = view.Picture(index);
   slavePicture->box.Move(static_cast<int>(drop->X1 - slavePicture->box.Width() / 2.0), static_cast<int>(drop->Y2));
   slavePicture->box.SetVisible(true);
-  view.MasterListView->hide();
-  GrowCanvasForStation(view, slavePicture->box.Width(), slavePicture->box.Height(), view.ProfibusFrame.Left(),
-                       view.ProfibusFrame.Top());
+  parts.MasterListView->hide();
+  GrowCanvasForStation(parts, slavePicture->box.Width(), slavePicture->box.Height(), parts.ProfibusFrame.Left(),
+                       parts.ProfibusFrame.Top());
   drop->BorderColor = 0;
   return true;
 }
 
 // The finished view: lists, commands and language, the master selected and
 // the slaves arranged.
-void FinishLoadedView(TreLLAN& main, BusViewForm& view, int masterIndex) {
+void FinishLoadedView(TreLLAN& main, BusViewForm& view, BusViewParts& parts, int masterIndex) {
   RefreshRecentFileMenu(&view);
-  view.SlaveModuleListView->hide();
-  view.MasterListView->show();
+  parts.SlaveModuleListView->hide();
+  parts.MasterListView->show();
   SaveProjectPath(0);
   view.ShowNewViewParts();
   const bool oem1 = Globals().OemVariant == 1;
-  view.MenuTargetSystemDriverSelection->setVisible(!oem1);
-  view.MenuTargetSystemLine2->setVisible(!oem1);
-  view.MenuTargetSystemScanNetwork->setVisible(true);
+  parts.MenuTargetSystemDriverSelection->setVisible(!oem1);
+  parts.MenuTargetSystemLine2->setVisible(!oem1);
+  parts.MenuTargetSystemScanNetwork->setVisible(true);
   const bool slaves = view.NumberOfSlaves() != 0;
-  view.MenuTargetSystemDownloadConfiguration->setEnabled(slaves);
-  view.MenuTargetSystemMonitor->setEnabled(slaves);
+  parts.MenuTargetSystemDownloadConfiguration->setEnabled(slaves);
+  parts.MenuTargetSystemMonitor->setEnabled(slaves);
   for (int position : {8, 9}) {
     if (QAction* button = main.ToolbarButton(position)) button->setEnabled(slaves);
   }
   Change_Actual_Language(view);
   view.NodeGlyph_Click(masterIndex);
   RefreshRecentFileMenu(&view);
-  view.SelectedIndex = 1;
+  parts.SelectedIndex = 1;
   view.ArrangeIcons(2);
 }
 
 }  // namespace
+
+bool FillViewOfMasterSystem(TreLLAN& main, BusViewForm& view, BusViewParts& parts, int16_t n, int32_t masterAddress,
+                            const NameAndFile& master, const StationTypeTexts& typeTexts) {
+  PbCore& core = PbCore::Instance();
+  if (const auto title = MasterProperty(n, PBTITEL)) view.setWindowTitle(*title);
+  const int masterIndex = PlaceLoadedMaster(main, view, parts, n, masterAddress, master, typeTexts.master);
+
+  int32_t address = 0;
+  for (int32_t result = core.PBCORE_GetFirstSlave(n, &address, EngineBlanks()); result > -1;
+       result = core.PBCORE_GetNextSlave(&address, EngineBlanks())) {
+    view.SetNumberOfSlaves(static_cast<int16_t>(view.NumberOfSlaves() + 1));
+    parts.PicIndex += 1;
+    const int index = parts.PicIndex;
+    parts.PicStrArray += QLatin1Char('1');
+    const auto slave = SplitNameAndFile(core.TransferText());
+    if (!slave) continue;
+    if (!PlaceLoadedSlave(main, view, parts, index, address, *slave, typeTexts.slave)) return false;
+  }
+
+  FinishLoadedView(main, view, parts, masterIndex);
+  return true;
+}
 
 LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const StationTypeTexts& typeTexts) {
   PbCore& core = PbCore::Instance();
@@ -196,22 +218,7 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
   frame->move(TwipsToPixels(QPoint((n - 1) * 500, (n - 1) * 500)));
   frame->hide();
 
-  if (const auto title = MasterProperty(n, PBTITEL)) view->setWindowTitle(*title);
-  const int masterIndex = PlaceLoadedMaster(main, *view, n, masterAddress, master, typeTexts.master);
-
-  int32_t address = 0;
-  for (int32_t result = core.PBCORE_GetFirstSlave(n, &address, EngineBlanks()); result > -1;
-       result = core.PBCORE_GetNextSlave(&address, EngineBlanks())) {
-    view->SetNumberOfSlaves(static_cast<int16_t>(view->NumberOfSlaves() + 1));
-    view->PicIndex += 1;
-    const int index = view->PicIndex;
-    view->PicStrArray += QLatin1Char('1');
-    const auto slave = SplitNameAndFile(core.TransferText());
-    if (!slave) continue;
-    if (!PlaceLoadedSlave(main, *view, index, address, *slave, typeTexts.slave)) return {LoadedBusView::EndLoad, view};
-  }
-
-  FinishLoadedView(main, *view, masterIndex);
+  if (!view->FillFromMasterSystem(main, n, masterAddress, master, typeTexts)) return {LoadedBusView::EndLoad, view};
   view->show();
   frame->show();
   return {LoadedBusView::Built, view};

@@ -6,11 +6,21 @@
 
 #include <cstdint>
 
+#include "busview/StationRecords.h"
 #include "project/ProjectLoading.h"
 
+class BusViewForm;
 class TreLLAN;
+struct BusViewParts;
 
 // Builds and shows the view of master system n; NoMaster when the slot holds
 // none. EndLoad when a slave's GSD file is not installed: the user has been
 // told, the view stays hidden and the load ends.
 LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const StationTypeTexts& typeTexts);
+
+// The builder's own part, run by the new view on itself (`parts` are its
+// widgets and state): the master of master system n at `masterAddress`, its
+// slaves, the lists and the commands. False when a slave's GSD file is not
+// installed (the user has been told).
+bool FillViewOfMasterSystem(TreLLAN& main, BusViewForm& view, BusViewParts& parts, int16_t n, int32_t masterAddress,
+                            const NameAndFile& master, const StationTypeTexts& typeTexts);

@@ -78,7 +78,7 @@ bool StationClipboard::MakeCurrent(int16_t index) {
 }
 
 void StationClipboard::Copy() {
-  for (BusViewForm* view : CountedViews()) view->CutCopySlaveIndex = 0;
+  for (BusViewForm* view : CountedViews()) view->Clipboard().ClearMark();
   view_.CutNodeGlyph = false;
   view_.CutCopySlaveIndex = view_.ActiveIndex;
   if (view_.ActiveIndex == view_.MasterIndex) {
@@ -112,7 +112,7 @@ void StationClipboard::Cut() {
   const int16_t index = view_.ActiveIndex;
   if (index == view_.MasterIndex) {
     // The master is never cut; like a copy of it, it clears every mark.
-    for (BusViewForm* view : CountedViews()) view->CutCopySlaveIndex = 0;
+    for (BusViewForm* view : CountedViews()) view->Clipboard().ClearMark();
     view_.CutCopySlaveIndex = 0;
     view_.CutNodeGlyph = true;
     return;
@@ -147,7 +147,7 @@ void StationClipboard::Cut() {
   }
 
   for (BusViewForm* view : CountedViews()) {
-    if (view != &host_.Window()) view->CutCopySlaveIndex = 0;
+    if (view != &host_.Window()) view->Clipboard().ClearMark();
   }
   view_.CutNodeGlyph = true;
   view_.CutCopySlaveIndex = index;
@@ -178,21 +178,19 @@ void StationClipboard::Paste() {
     PaintingHeld held(&host_.Window());
     WaitCursor wait;
 
-    BusViewForm* source = nullptr;
+    StationClipboard* source = nullptr;
     for (BusViewForm* view : CountedViews()) {
-      if (view->CutCopySlaveIndex != 0) {
-        source = view;
+      if (view->Clipboard().Mark() != 0) {
+        source = &view->Clipboard();
         break;
       }
     }
     if (source == nullptr) {
       TakeBackSlave(view_.numberOfSlaves);
     } else {
-      const int16_t sourceIndex = source->CutCopySlaveIndex;
-      const bool cut = source->CutNodeGlyph;
+      const std::optional<Marked> marked = source->MarkedStation();
       const bool pasted = [&] {
-        if (!cut &&
-            (sourceIndex > source->PicStrArray.size() || source->PicStrArray.at(sourceIndex - 1) != QLatin1Char('1'))) {
+        if (!marked) {
           // The copied station has been deleted since.
           MsgBox(LngText("/Error/ErrPasteSlave"), MsgExclamation + MsgOkOnly, ErrorTitle());
           return false;
@@ -211,7 +209,7 @@ void StationClipboard::Paste() {
 
         host_.Selection().Select(static_cast<int16_t>(view_.PicIndex));
 
-        if (cut) RemoveCutSource(*source, sourceIndex);
+        if (marked->cut) source->RemoveCutSource();
 
         if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
         view_.OldIndex = 0;
@@ -238,30 +236,49 @@ void StationClipboard::Paste() {
 
 void StationClipboard::ForgetPastedCutSource() {
   for (BusViewForm* view : CountedViews()) {
-    if (view->CutCopySlaveIndex != 0 && view->CutNodeGlyph) {
-      RemoveCutSource(*view, view->CutCopySlaveIndex);
+    StationClipboard& clipboard = view->Clipboard();
+    if (clipboard.Mark() == 0) continue;
+    if (const std::optional<Marked> marked = clipboard.MarkedStation(); marked && marked->cut) {
+      clipboard.RemoveCutSource();
       return;
     }
   }
 }
 
-void StationClipboard::RemoveCutSource(BusViewForm& source, int16_t sourceIndex) {
+int16_t StationClipboard::Mark() const {
+  return view_.CutCopySlaveIndex;
+}
+
+void StationClipboard::ClearMark() {
+  view_.CutCopySlaveIndex = 0;
+}
+
+std::optional<StationClipboard::Marked> StationClipboard::MarkedStation() const {
+  const int16_t index = view_.CutCopySlaveIndex;
+  if (index < 1) return std::nullopt;
+  if (!view_.CutNodeGlyph && (index > view_.PicStrArray.size() || view_.PicStrArray.at(index - 1) != QLatin1Char('1')))
+    return std::nullopt;
+  return Marked{index, view_.CutNodeGlyph};
+}
+
+void StationClipboard::RemoveCutSource() {
+  const int16_t sourceIndex = view_.CutCopySlaveIndex;
   std::optional<int32_t> oldAddress;
-  if (const StationPicture* picture = source.Picture(sourceIndex); picture != nullptr && picture->tag)
+  if (const StationPicture* picture = host_.Picture(sourceIndex); picture != nullptr && picture->tag)
     oldAddress = picture->tag->address;
-  source.Selection().Forget(sourceIndex);
-  source.UnloadStation(sourceIndex);
-  source.CutCopySlaveIndex = 0;
+  host_.Selection().Forget(sourceIndex);
+  host_.UnloadStation(sourceIndex);
+  view_.CutCopySlaveIndex = 0;
   if (oldAddress) {
     // Pasted back into its own view, the station may just have filled the
     // row of its old address again: that row is kept.
-    const QTreeWidgetItem* row = source.MasterListView->topLevelItem(*oldAddress);
+    const QTreeWidgetItem* row = view_.MasterListView->topLevelItem(*oldAddress);
     const QString record = row != nullptr ? row->data(0, Qt::UserRole).toString() : QString();
     const int owner = record.trimmed().toInt();
-    if (owner == 0 || owner == sourceIndex || !source.PictureInUse(owner))
-      source.WriteStationRow(*oldAddress, QString(), QString(), QString(), QString(), QString());
+    if (owner == 0 || owner == sourceIndex || !host_.PictureInUse(owner))
+      WriteStationRow(view_, *oldAddress, QString(), QString(), QString(), QString(), QString());
   }
-  source.CutNodeGlyph = false;
+  view_.CutNodeGlyph = false;
 }
 
 bool StationClipboard::SharedAddressAccepted(int32_t address) {

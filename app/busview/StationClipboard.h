@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <optional>
 
 class BusViewForm;
 class BusViewHost;
@@ -40,6 +41,11 @@ class StationClipboard {
   // The named bus views, the most recently opened first.
   static QList<BusViewForm*> CountedViews();
 
+  // This view's mark, as the other views' commands read and clear it: the
+  // picture index of the station copied or cut here (0 for none).
+  int16_t Mark() const;
+  void ClearMark();
+
  private:
   // Makes the slave on picture `index` the engine's current slave; false
   // (the user has been told) when the engine did not take it.
@@ -57,9 +63,17 @@ class StationClipboard {
   // The pasted station's drop line below its picture; the bus line grows
   // to reach it while icons are arranged.
   void LayPastedDropLine(int index, int32_t address, const StationPicture& picture);
-  // Removes the hidden picture of a cut station from its view once it has
-  // been pasted.
-  static void RemoveCutSource(BusViewForm& source, int16_t sourceIndex);
+  // The station marked in this view as another view's paste takes it: its
+  // picture index, and whether it was cut; nullopt when a copied station has
+  // been deleted since.
+  struct Marked {
+    int16_t index;
+    bool cut;
+  };
+  std::optional<Marked> MarkedStation() const;
+  // Removes the hidden picture of the station cut in this view once it has
+  // been pasted (here or in another view).
+  void RemoveCutSource();
 
   BusViewParts& view_;
   BusViewHost& host_;

@@ -115,8 +115,8 @@ class BusViewFixture {
 
   // Puts a station picture with its line at a picture index of the view.
   static void PlaceStation(BusViewForm& view, int index, bool master, int32_t address) {
-    if (view.PicIndex < index) view.PicIndex = index;
-    while (view.PicStrArray.size() < index) view.PicStrArray += QLatin1Char('1');
+    if (view.PartsForTests().PicIndex < index) view.PartsForTests().PicIndex = index;
+    while (view.PartsForTests().PicStrArray.size() < index) view.PartsForTests().PicStrArray += QLatin1Char('1');
     view.LoadStation(index);
     StationPicture* picture = view.Picture(index);
     picture->tag = StationTag{master ? StationTag::Kind::Master : StationTag::Kind::Slave,
@@ -126,8 +126,8 @@ class BusViewFixture {
     line->Visible = true;
     line->Tag = LineTag{master ? LineTag::Kind::Master : LineTag::Kind::Slave, address, index};
     if (master) {
-      view.NumberOfMaster = 1;
-      view.MasterBusAddr = address;
+      view.PartsForTests().NumberOfMaster = 1;
+      view.PartsForTests().MasterBusAddr = address;
     }
   }
 

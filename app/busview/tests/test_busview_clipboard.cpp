@@ -45,7 +45,7 @@ struct EngineAnswers {
 
 // What a station-list row shows: type, name, vendor, comment.
 QString RowText(const BusViewForm& view, int address) {
-  const QTreeWidgetItem* row = view.MasterListView->topLevelItem(address);
+  const QTreeWidgetItem* row = view.PartsForTests().MasterListView->topLevelItem(address);
   if (row == nullptr) return QStringLiteral("?");
   return QStringList{row->text(1), row->text(2), row->text(3), row->text(4)}.join(QLatin1Char('|'));
 }
@@ -85,12 +85,12 @@ class BusViewClipboardTest : public QObject {
   static QString Snapshot(const BusViewForm& view) {
     return QStringLiteral("%1 pics %2 %3 slaves %4 mark %5/%6 baud %7")
         .arg(EngineAddresses(view.PBNo()))
-        .arg(view.PicIndex)
-        .arg(view.PicStrArray)
+        .arg(view.PartsForTests().PicIndex)
+        .arg(view.PartsForTests().PicStrArray)
         .arg(view.NumberOfSlaves())
-        .arg(view.CutCopySlaveIndex)
-        .arg(view.CutNodeGlyph)
-        .arg(view.NumberOfMaster ? MasterBaud(view.PBNo()) : QStringLiteral("-"));
+        .arg(view.PartsForTests().CutCopySlaveIndex)
+        .arg(view.PartsForTests().CutNodeGlyph)
+        .arg(view.PartsForTests().NumberOfMaster ? MasterBaud(view.PBNo()) : QStringLiteral("-"));
   }
 
  private slots:
@@ -114,21 +114,21 @@ class BusViewClipboardTest : public QObject {
     QVERIFY(a);
     BusViewForm* b = ViewB();
     QVERIFY(b);
-    b->MenuOptionArrangeIconEverOn->setChecked(false);
+    b->PartsForTests().MenuOptionArrangeIconEverOn->setChecked(false);
     fx_->SetStatus(0);
 
     // Cut the middle slave of A (address 4, picture 3).
     a->NodeGlyph_GotFocus(3);
-    a->InnerProfibusFrameWidget->setFocus();
+    a->PartsForTests().InnerProfibusFrameWidget->setFocus();
     a->InnerProfibusFrame_KeyUp(88, kCtrl);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
     QVERIFY(!a->Picture(3)->box.Visible());
     QVERIFY(!a->ProfibusLine(3)->Visible);
-    QCOMPARE(a->PicStrArray, QStringLiteral("1101"));
+    QCOMPARE(a->PartsForTests().PicStrArray, QStringLiteral("1101"));
     QCOMPARE(a->NumberOfSlaves(), int16_t(2));
     QCOMPARE(RowText(*a, 4), QStringLiteral("|||"));
-    QCOMPARE(a->CutCopySlaveIndex, int16_t(3));
-    QVERIFY(a->CutNodeGlyph);
+    QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(3));
+    QVERIFY(a->PartsForTests().CutNodeGlyph);
     QCOMPARE(fx_->fx->Status(), uint32_t(0));  // the save prompt finds the change
 
     // A right click on B's empty canvas offers Paste there.
@@ -141,7 +141,7 @@ class BusViewClipboardTest : public QObject {
     QCOMPARE(EngineAddresses(2), QStringLiteral("1@3"));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
     QCOMPARE(b->NumberOfSlaves(), int16_t(1));
-    QCOMPARE(b->PicIndex, 2);
+    QCOMPARE(b->PartsForTests().PicIndex, 2);
     const StationPicture* pasted = b->Picture(2);
     QVERIFY(pasted && pasted->tag);
     QCOMPARE(pasted->tag->Join(), QStringLiteral("SlaveSet@ZEP0B10.GSD@") + kDeviceName + QStringLiteral("@2@3"));
@@ -155,20 +155,20 @@ class BusViewClipboardTest : public QObject {
     QVERIFY(line->Visible);
     QCOMPARE(line->X1, 2400 + pasted->box.Width() / 2.0);
     QCOMPARE(line->X2, line->X1);
-    QCOMPARE(line->Y1, b->LineY1);
+    QCOMPARE(line->Y1, b->PartsForTests().LineY1);
     QCOMPARE(line->Y2, 2630.0);
     QCOMPARE(line->BorderColor, uint32_t(0));
     QCOMPARE(line->Tag.Join(), QStringLiteral("Slave@3@2"));
     QCOMPARE(RowText(*b, 3), QStringLiteral("Slave|") + kDeviceName + QStringLiteral("|ZEP Automation|"));
-    QCOMPARE(b->ActiveIndex, int16_t(2));
+    QCOMPARE(b->PartsForTests().ActiveIndex, int16_t(2));
     QCOMPARE(fx_->fx->Status(), uint32_t(9));
-    QVERIFY(b->MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(b->PartsForTests().MenuTargetSystemDownloadConfiguration->isEnabled());
 
     // A has let go of the hidden picture and its mark.
     QVERIFY(a->Picture(3) == nullptr);
     QVERIFY(a->ProfibusLine(3) == nullptr);
-    QCOMPARE(a->CutCopySlaveIndex, int16_t(0));
-    QVERIFY(!a->CutNodeGlyph);
+    QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(0));
+    QVERIFY(!a->PartsForTests().CutNodeGlyph);
     QCOMPARE(RowText(*a, 4), QStringLiteral("|||"));
 
     // Nothing is marked any more: a second paste does nothing and says nothing.
@@ -186,15 +186,15 @@ class BusViewClipboardTest : public QObject {
     QVERIFY(b);
     b->NodeGlyph_GotFocus(1);
     b->ProfibusPicPopUpCopy_Click();  // the master: no mark anywhere
-    QCOMPARE(b->CutCopySlaveIndex, int16_t(0));
+    QCOMPARE(b->PartsForTests().CutCopySlaveIndex, int16_t(0));
 
     // Ctrl+C on picture 2 (address 3); the first copy of a view places the
     // paste at 1000, 1000.
     a->NodeGlyph_KeyUp(2, 67, kCtrl);
-    QCOMPARE(a->CutCopySlaveIndex, int16_t(2));
-    QVERIFY(!a->CutNodeGlyph);
-    QCOMPARE(a->PastePosX, 1000.0);
-    QCOMPARE(a->PastePosY, 1000.0F);
+    QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(2));
+    QVERIFY(!a->PartsForTests().CutNodeGlyph);
+    QCOMPARE(a->PartsForTests().PastePosX, 1000.0);
+    QCOMPARE(a->PartsForTests().PastePosY, 1000.0F);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
 
     // Each paste asks for the selected station's address, finds it taken and
@@ -202,12 +202,12 @@ class BusViewClipboardTest : public QObject {
     a->NodeGlyph_GotFocus(2);
     a->ProfibusPicPopUpPaste_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
-    QCOMPARE(a->ActiveIndex, int16_t(4));
+    QCOMPARE(a->PartsForTests().ActiveIndex, int16_t(4));
     a->ProfibusPicPopUpPaste_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@6"));
-    QCOMPARE(a->PicStrArray, QStringLiteral("11111"));
+    QCOMPARE(a->PartsForTests().PicStrArray, QStringLiteral("11111"));
     QCOMPARE(a->NumberOfSlaves(), int16_t(4));
-    QCOMPARE(a->CutCopySlaveIndex, int16_t(2));
+    QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(2));
     QVERIFY(Boxes().shown.isEmpty());
 
     // A copy in B takes the mark away from A.
@@ -216,28 +216,28 @@ class BusViewClipboardTest : public QObject {
     b->GetDataFromTV(kDeviceText);
     b->NodeGlyph_GotFocus(2);
     b->ProfibusPicPopUpCopy_Click();
-    QCOMPARE(a->CutCopySlaveIndex, int16_t(0));
-    QCOMPARE(b->CutCopySlaveIndex, int16_t(2));
+    QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(0));
+    QCOMPARE(b->PartsForTests().CutCopySlaveIndex, int16_t(2));
   }
 
   void pasteBackIntoItsOwnViewKeepsTheRow() {
     BusViewForm* a = ViewA();
     QVERIFY(a);
     a->NodeGlyph_GotFocus(3);
-    a->InnerProfibusFrameWidget->setFocus();
+    a->PartsForTests().InnerProfibusFrameWidget->setFocus();
     a->InnerProfibusFrame_KeyUp(88, kCtrl);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
     // The hidden picture is still the selected one: Ctrl+V on the canvas
     // brings the station back to its old address.
-    a->InnerProfibusFrameWidget->setFocus();
+    a->PartsForTests().InnerProfibusFrameWidget->setFocus();
     a->InnerProfibusFrame_KeyUp(86, kCtrl);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5@4"));
-    QCOMPARE(a->PicIndex, 5);
-    QCOMPARE(a->PicStrArray, QStringLiteral("11011"));
+    QCOMPARE(a->PartsForTests().PicIndex, 5);
+    QCOMPARE(a->PartsForTests().PicStrArray, QStringLiteral("11011"));
     QVERIFY(a->Picture(3) == nullptr);
-    QCOMPARE(a->CutCopySlaveIndex, int16_t(0));
+    QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(0));
     QCOMPARE(RowText(*a, 4), QStringLiteral("Slave|") + kDeviceName + QStringLiteral("|ZEP Automation|"));
-    QCOMPARE(a->MasterListView->topLevelItem(4)->data(0, Qt::UserRole).toString(), QStringLiteral("5"));
+    QCOMPARE(a->PartsForTests().MasterListView->topLevelItem(4)->data(0, Qt::UserRole).toString(), QStringLiteral("5"));
     QCOMPARE(a->NumberOfSlaves(), int16_t(3));
   }
 
@@ -290,15 +290,15 @@ class BusViewClipboardTest : public QObject {
       QCOMPARE(SetMasterBaud(2, 9), 1);  // 12 Mbit/s
       Boxes().answers = {MsgAnsNo};
     }
-    a->NodeGlyph_GotFocus(static_cast<int16_t>(a->PicIndex));
+    a->NodeGlyph_GotFocus(static_cast<int16_t>(a->PartsForTests().PicIndex));
     if (situation == QLatin1String("no place")) {
       a->ProfibusPicPopUpCut_Click();
     } else {
       a->ProfibusPicPopUpCopy_Click();
     }
     if (situation != QLatin1String("no place")) {
-      b->PastePosX = 2000;
-      b->PastePosY = 1500;
+      b->PartsForTests().PastePosX = 2000;
+      b->PartsForTests().PastePosY = 1500;
     }
     EngineAnswers engine;
     if (situation == QLatin1String("address")) engine.answers["PBCORE_PasteSlave"] = -4;
@@ -343,23 +343,23 @@ class BusViewClipboardTest : public QObject {
       if (core.PBCORE_AddSlave(2, address, QStringLiteral("S%1").arg(address)) < 0)
         QSKIP("the engine takes fewer slaves");
     }
-    b->NumberOfMaster = 1;
-    b->MasterBusAddr = 10;
+    b->PartsForTests().NumberOfMaster = 1;
+    b->PartsForTests().MasterBusAddr = 10;
     // The paste asks the engine whether the master runs hot standby.
     Globals().HotStandbyEnabled = true;
     Globals().CmdHotStandby = -1;
     QCOMPARE(PbCore::Instance().PBCORE_GetSetMasterProperty(2, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_SET,
                                                             QStringLiteral("1")),
              1);
-    b->PastePosX = 1000;
-    b->PastePosY = 1000;
+    b->PartsForTests().PastePosX = 1000;
+    b->PartsForTests().PastePosY = 1000;
     const QString before = EngineAddresses(2);
     Boxes().shown.clear();
     b->ProfibusPicPopUpPaste_Click();
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrBusAddrExist"));
     QCOMPARE(EngineAddresses(2), before);
-    QCOMPARE(b->HotStandbyActive, int16_t(1));
+    QCOMPARE(b->PartsForTests().HotStandbyActive, int16_t(1));
     // Without hot standby address 9 is the free one.
     QCOMPARE(PbCore::Instance().PBCORE_GetSetMasterProperty(2, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_SET,
                                                             QStringLiteral("0")),
@@ -399,7 +399,7 @@ class BusViewClipboardTest : public QObject {
     // B holds the mark of an earlier copy.
     b->NodeGlyph_GotFocus(2);
     b->ProfibusPicPopUpCopy_Click();
-    QCOMPARE(b->CutCopySlaveIndex, int16_t(2));
+    QCOMPARE(b->PartsForTests().CutCopySlaveIndex, int16_t(2));
 
     a->NodeGlyph_GotFocus(3);
     const QString before = Snapshot(*a);
@@ -427,11 +427,11 @@ class BusViewClipboardTest : public QObject {
       QVERIFY(a->Picture(3)->box.Visible());
       QVERIFY(a->ProfibusLine(3)->Visible);
       QCOMPARE(RowText(*a, 4), QStringLiteral("Slave|") + kDeviceName + QStringLiteral("|ZEP Automation|"));
-      QCOMPARE(b->CutCopySlaveIndex, int16_t(2));
+      QCOMPARE(b->PartsForTests().CutCopySlaveIndex, int16_t(2));
     } else {
       // No mark anywhere: a paste cannot bring back an older clipboard.
-      QCOMPARE(a->CutCopySlaveIndex, int16_t(0));
-      QCOMPARE(b->CutCopySlaveIndex, int16_t(0));
+      QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(0));
+      QCOMPARE(b->PartsForTests().CutCopySlaveIndex, int16_t(0));
       QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
     }
   }
@@ -441,7 +441,7 @@ class BusViewClipboardTest : public QObject {
     QVERIFY(a);
     a->NodeGlyph_GotFocus(3);
     a->ProfibusPicPopUpCopy_Click();
-    a->PastePosX = 3000;
+    a->PartsForTests().PastePosX = 3000;
     fx_->main->MonitorModify = true;
     const QString before = Snapshot(*a);
     a->ProfibusPicPopUpPaste_Click();
@@ -459,15 +459,15 @@ class BusViewClipboardTest : public QObject {
     // One master system: no Cut; nothing marked: no Paste.
     QVERIFY(shownPopups_.last().startsWith(QStringLiteral("ProfibusPicPopUpCopy ProfibusPicPopUpDelete")));
     NamedMenuItem(a, QStringLiteral("ProfibusPicPopUpCopy"))->trigger();
-    QCOMPARE(a->CutCopySlaveIndex, int16_t(2));
+    QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(2));
     BusViewForm* b = ViewB();
     QVERIFY(b);
     a->NodeGlyph_MouseUp(3, 2, 0, 10, 10);
     QVERIFY(shownPopups_.last().startsWith(
         QStringLiteral("ProfibusPicPopUpCut ProfibusPicPopUpCopy ProfibusPicPopUpPaste ProfibusPicPopUpDelete")));
     NamedMenuItem(a, QStringLiteral("ProfibusPicPopUpCut"))->trigger();
-    QCOMPARE(a->CutCopySlaveIndex, int16_t(3));
-    QVERIFY(a->CutNodeGlyph);
+    QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(3));
+    QVERIFY(a->PartsForTests().CutNodeGlyph);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
   }
 };

@@ -27,10 +27,10 @@ QTreeWidgetItem* CatalogNode(QTreeWidget* tree, const QString& tagStart) {
 // The right edges the selected slave's name and catalog path may reach: the
 // name stops short of the path caption, the path of the panel's margin.
 int NameLimit(const BusViewForm& view) {
-  return view.lblTVP->x() - TwipsToPixels(BusViewForm::kLabelGap);
+  return view.PartsForTests().lblTVP->x() - TwipsToPixels(BusViewForm::kLabelGap);
 }
 int PathLimit(const BusViewForm& view) {
-  return view.lblTVPValue->parentWidget()->width() - TwipsToPixels(80);
+  return view.PartsForTests().lblTVPValue->parentWidget()->width() - TwipsToPixels(80);
 }
 
 // A value label shows its whole text, or it fills its room up to `limit` and
@@ -104,7 +104,7 @@ class BusViewGraphicTest : public QObject {
     QVERIFY(ProjectGlobals().EmptyBusViewOpen);
     // The placeholder shows itself once File > New has captioned it.
     QVERIFY(view->isVisible());
-    QVERIFY(view->InnerProfibusFrameWidget->isVisible());
+    QVERIFY(view->PartsForTests().InnerProfibusFrameWidget->isVisible());
     QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kMasterText), 1);
     QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kDeviceText), 0);
     QVERIFY(!fx_->main->ToolbarButton(3)->isEnabled());
@@ -121,13 +121,13 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBTITEL, PBCORE_PROPERTY_GET, QString()), 1);
     QCOMPARE(core.TransferText(), view->windowTitle());
 
-    QCOMPARE(view->NumberOfMaster, uint8_t(1));
-    QCOMPARE(view->PicIndex, 1);
-    QCOMPARE(view->PicStrArray, QStringLiteral("1"));
-    QCOMPARE(view->MasterIndex, int16_t(1));
-    QCOMPARE(view->MasterBusAddr, 1);
+    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(1));
+    QCOMPARE(view->PartsForTests().PicIndex, 1);
+    QCOMPARE(view->PartsForTests().PicStrArray, QStringLiteral("1"));
+    QCOMPARE(view->PartsForTests().MasterIndex, int16_t(1));
+    QCOMPARE(view->PartsForTests().MasterBusAddr, 1);
     QVERIFY(!ProjectGlobals().EmptyBusViewOpen);
-    QCOMPARE(view->MaxSlaves, int16_t(125));
+    QCOMPARE(view->PartsForTests().MaxSlaves, int16_t(125));
 
     // The records other windows read: the picture index with the blank its
     // writer reserves for a sign, the address and the line without.
@@ -136,7 +136,7 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(master->tag->Join(), QStringLiteral("MasterSet@ZEPF0A1C.GSD@%1@ 1@1").arg(kModelName));
     QCOMPARE(view->CatalogStationRecord(1), master->tag->Join());
     QCOMPARE(view->ProfibusLine(1)->Tag.Join(), QStringLiteral("Master@1@1"));
-    const QTreeWidgetItem* row = view->MasterListView->topLevelItem(1);
+    const QTreeWidgetItem* row = view->PartsForTests().MasterListView->topLevelItem(1);
     QCOMPARE(row->data(0, Qt::UserRole).toString(), QStringLiteral("1@ZEPF0A1C.GSD"));
     QCOMPARE(row->text(1), Text("/Master"));
     QCOMPARE(row->text(2), kModelName);
@@ -155,15 +155,15 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(bus->X1, master->box.Width() + 600.0 - 30);
     QCOMPARE(bus->Y1, master->box.Height() / 2.0 + 450);
     QCOMPARE(bus->X2, bus->X1 + 3000);
-    QCOMPARE(view->LineX1, bus->X1);
-    QCOMPARE(view->LineY1, bus->Y1);
+    QCOMPARE(view->PartsForTests().LineX1, bus->X1);
+    QCOMPARE(view->PartsForTests().LineY1, bus->Y1);
 
     // Commands that need a master, the toolbar and the project marked edited.
-    QVERIFY(view->MenuProfibusGroupOverview->isEnabled());
-    QVERIFY(view->MenuProfibusDPRAddressOverview->isEnabled());
-    QVERIFY(view->MenuTargetSystemDriverSelection->isEnabled());
-    QVERIFY(view->MenuTargetSystemScanNetwork->isEnabled());
-    QVERIFY(!view->MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(view->PartsForTests().MenuProfibusGroupOverview->isEnabled());
+    QVERIFY(view->PartsForTests().MenuProfibusDPRAddressOverview->isEnabled());
+    QVERIFY(view->PartsForTests().MenuTargetSystemDriverSelection->isEnabled());
+    QVERIFY(view->PartsForTests().MenuTargetSystemScanNetwork->isEnabled());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemDownloadConfiguration->isEnabled());
     QVERIFY(fx_->main->ToolbarButton(3)->isEnabled());
     QVERIFY(!fx_->main->ToolbarButton(8)->isEnabled());
     QCOMPARE(fx_->fx->Status(), uint32_t(9));
@@ -173,7 +173,7 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kDeviceText), 1);
     fx_->SetStatus(1);
     view->InnerProfibusFrame_OLEDragDrop(kMasterText, 0, 0);
-    QCOMPARE(view->PicIndex, 1);
+    QCOMPARE(view->PartsForTests().PicIndex, 1);
     QCOMPARE(fx_->fx->Status(), uint32_t(1));
   }
 
@@ -184,7 +184,7 @@ class BusViewGraphicTest : public QObject {
     for (const auto& [address, kept] : cases) {
       BusViewForm* view = AddView(n);
       view->GetDataFromTV(kMasterText + QStringLiteral("@Ferrix-M DP Master"), address);
-      QCOMPARE(view->MasterBusAddr, int32_t(address));
+      QCOMPARE(view->PartsForTests().MasterBusAddr, int32_t(address));
       QCOMPARE(AddressOf(*view, 1), int32_t(address));
       const QString caption = QStringLiteral("(%1) %2").arg(address).arg(kModelName.left(kept));
       QCOMPARE(caption.size(), 11);
@@ -198,9 +198,10 @@ class BusViewGraphicTest : public QObject {
     BusViewForm* view = AddView(n);
     view->InnerProfibusFrame_OLEDragDrop(kMasterText, 9000, 5000);
     const TwipsBox& box = view->Picture(1)->box;
-    QCOMPARE(view->InnerProfibusFrame.Width(), static_cast<int>(view->ProfibusLine(1)->X2) + 1530);
+    QCOMPARE(view->PartsForTests().InnerProfibusFrame.Width(), static_cast<int>(view->ProfibusLine(1)->X2) + 1530);
     // (the horizontal scroll bar that the wider canvas needs takes its room)
-    QCOMPARE(view->InnerProfibusFrame.Height(), box.Top() + box.Height() + 500 - view->HScroll1Box.Height());
+    QCOMPARE(view->PartsForTests().InnerProfibusFrame.Height(),
+             box.Top() + box.Height() + 500 - view->PartsForTests().HScroll1Box.Height());
   }
 
   void hotStandbyChoosesPictureAndSlaveLimit_data() {
@@ -220,8 +221,8 @@ class BusViewGraphicTest : public QObject {
     Globals().CmdHotStandby = static_cast<int16_t>(commandLine);
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
-    QCOMPARE(view->HotStandbyActive, int16_t(hot ? 1 : 0));
-    QCOMPARE(view->MaxSlaves, int16_t(hot ? 124 : 125));
+    QCOMPARE(view->PartsForTests().HotStandbyActive, int16_t(hot ? 1 : 0));
+    QCOMPARE(view->PartsForTests().MaxSlaves, int16_t(hot ? 124 : 125));
     const QString key = hot ? QStringLiteral("HotMasterBitmap") : QStringLiteral("MasterBitmap");
     QCOMPARE(view->Picture(1)->picturePath, fx_->main->AppPath + Setting(key).value());
   }
@@ -237,8 +238,8 @@ class BusViewGraphicTest : public QObject {
       QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrGetMasterGSD"));
       QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrorGeneral"));
       QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
-      QCOMPARE(view->NumberOfMaster, uint8_t(0));
-      QCOMPARE(view->PicIndex, 0);
+      QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(0));
+      QCOMPARE(view->PartsForTests().PicIndex, 0);
       QCOMPARE(EngineAddresses(1), QString());
       QCOMPARE(fx_->fx->Status(), uint32_t(1));
     }
@@ -255,13 +256,13 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMultipleNodeAddress2"));
     QCOMPARE(Boxes().shown[0].title, Text("/Error/WarningTitel"));
     QCOMPARE(Boxes().shown[0].style, int(MsgInformation + MsgOkCancel));
-    QCOMPARE(view->NumberOfMaster, uint8_t(0));
+    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(0));
     QCOMPARE(EngineAddresses(1), QString());
     QCOMPARE(fx_->fx->Status(), uint32_t(1));
 
     Boxes().answers = {MsgAnsOk};
     view->InnerProfibusFrame_OLEDragDrop(kMasterText, 100, 100);
-    QCOMPARE(view->NumberOfMaster, uint8_t(1));
+    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(1));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1"));
 
     // An address the engine refuses for a master.
@@ -271,8 +272,8 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrAddMaster"));
     QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
-    QCOMPARE(other->NumberOfMaster, uint8_t(0));
-    QCOMPARE(other->PicIndex, 0);
+    QCOMPARE(other->PartsForTests().NumberOfMaster, uint8_t(0));
+    QCOMPARE(other->PartsForTests().PicIndex, 0);
   }
 
   void slavesGetFreeAddressesNearTheSelection() {
@@ -283,12 +284,12 @@ class BusViewGraphicTest : public QObject {
     QDir().mkpath(fx_->main->TrellanBitmapPath);
     QVERIFY(QFile::copy(fx_->fx->ProgramPath(QStringLiteral("Pictures/Slave.png")), devicePicture));
     // Nothing selected: the first slave goes to address 3.
-    QCOMPARE(view->ActiveIndex, int16_t(0));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(0));
     view->InnerProfibusFrame_OLEDragDrop(kDeviceText, 2000, 2000);
     QVERIFY(Boxes().shown.isEmpty());
     QCOMPARE(AddressOf(*view, 2), 3);
     // The master selected: the search starts at the first slave, 3 is taken.
-    view->ActiveNodeGlyph(view->MasterIndex);
+    view->ActiveNodeGlyph(view->PartsForTests().MasterIndex);
     view->GetDataFromTV(QStringLiteral("Device@ZEP0B12.GSD@ZDRIVE 400 inverter"));
     QCOMPARE(AddressOf(*view, 3), 4);
     // A selected slave at 4: the next free one above.
@@ -297,7 +298,7 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(AddressOf(*view, 4), 5);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
     QCOMPARE(view->NumberOfSlaves(), int16_t(3));
-    QCOMPARE(view->PicStrArray, QStringLiteral("1111"));
+    QCOMPARE(view->PartsForTests().PicStrArray, QStringLiteral("1111"));
 
     // The newest slave: its records, row, drop line and colours.
     const StationPicture* slave = view->Picture(4);
@@ -305,17 +306,17 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->ProfibusLine(4)->Tag.Join(), QStringLiteral("Slave@5@4"));
     QCOMPARE(TitleOf(*view, 4), QStringLiteral("(5) ZIO 16D"));
     const BusLine* drop = view->ProfibusLine(4);
-    QCOMPARE(drop->X1, view->LineX1 + 200);
-    QCOMPARE(drop->Y1, view->LineY1);
-    QCOMPARE(drop->Y2, view->LineY1 + 530);
-    QCOMPARE(slave->box.Top(), static_cast<int>(view->LineY1) + 500);
+    QCOMPARE(drop->X1, view->PartsForTests().LineX1 + 200);
+    QCOMPARE(drop->Y1, view->PartsForTests().LineY1);
+    QCOMPARE(drop->Y2, view->PartsForTests().LineY1 + 530);
+    QCOMPARE(slave->box.Top(), static_cast<int>(view->PartsForTests().LineY1) + 500);
     QCOMPARE(view->NodeGlyphAt(4)->BackColor(), quint32(0x80000001));
     QCOMPARE(view->NodeGlyphAt(2)->BackColor(), quint32(0x80000018));
     QVERIFY(view->NodeGlyphAt(4)->isVisibleTo(view));
-    QCOMPARE(view->OldIndex, int16_t(0));
+    QCOMPARE(view->PartsForTests().OldIndex, int16_t(0));
     // The new slave is the selected station.
-    QCOMPARE(view->ActiveIndex, int16_t(4));
-    const QTreeWidgetItem* row = view->MasterListView->topLevelItem(5);
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(4));
+    const QTreeWidgetItem* row = view->PartsForTests().MasterListView->topLevelItem(5);
     QCOMPARE(row->data(0, Qt::UserRole).toString(), QStringLiteral("4"));
     QCOMPARE(row->text(1), Text("/Slave"));
     QCOMPARE(row->text(2), QStringLiteral("ZIO 16DI/16DO compact"));
@@ -324,8 +325,8 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(slave->picturePath, devicePicture);
     QFile::remove(devicePicture);
 
-    QVERIFY(view->MenuTargetSystemDownloadConfiguration->isEnabled());
-    QVERIFY(view->MenuTargetSystemMonitor->isEnabled());
+    QVERIFY(view->PartsForTests().MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(view->PartsForTests().MenuTargetSystemMonitor->isEnabled());
     QVERIFY(fx_->main->ToolbarButton(8)->isEnabled());
 
     // With everything from 6 upward taken, a slave selected at 5 gets the
@@ -360,8 +361,8 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrAddSlave"));
     QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
     QCOMPARE(view->NumberOfSlaves(), int16_t(1));
-    QCOMPARE(view->PicIndex, 2);
-    QCOMPARE(view->PicStrArray, QStringLiteral("11"));
+    QCOMPARE(view->PartsForTests().PicIndex, 2);
+    QCOMPARE(view->PartsForTests().PicStrArray, QStringLiteral("11"));
     // The closing steps ran all the same.
     QCOMPARE(fx_->fx->Status(), uint32_t(9));
     // Without an address the view chooses one, next to the selected slave
@@ -374,7 +375,7 @@ class BusViewGraphicTest : public QObject {
     BusViewForm* view = NewProjectView();
     QVERIFY(view);
     view->GetDataFromTV(kMasterText, 2);
-    QCOMPARE(view->MasterBusAddr, 2);
+    QCOMPARE(view->PartsForTests().MasterBusAddr, 2);
     view->GetDataFromTV(kDeviceText, 1);
     QCOMPARE(AddressOf(*view, 2), 1);
     QCOMPARE(EngineAddresses(1).split(QLatin1Char('@')).contains(QStringLiteral("1")), true);
@@ -385,7 +386,7 @@ class BusViewGraphicTest : public QObject {
     Globals().CmdHotStandby = 1;
     BusViewForm* view = AddView(1);
     view->GetDataFromTV(kMasterText, 4);
-    QCOMPARE(view->HotStandbyActive, int16_t(1));
+    QCOMPARE(view->PartsForTests().HotStandbyActive, int16_t(1));
     // Selected slave at 2: 3 is its partner's, 4 the master's.
     view->GetDataFromTV(kDeviceText, 2);
     view->ActiveNodeGlyph(2);
@@ -405,12 +406,12 @@ class BusViewGraphicTest : public QObject {
     QFETCH(bool, extended);
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
-    const double end = view->LineX2;
+    const double end = view->PartsForTests().LineX2;
     QCOMPARE(view->ProfibusLine(1)->X2, end);
     view->InnerProfibusFrame_OLEDragDrop(kDeviceText, static_cast<float>(end - leftOfEnd), 500);
     QCOMPARE(view->ProfibusLine(2)->X1, end - leftOfEnd);
     QCOMPARE(view->ProfibusLine(1)->X2, extended ? end + 1000 : end);
-    QCOMPARE(view->LineX2, view->ProfibusLine(1)->X2);
+    QCOMPARE(view->PartsForTests().LineX2, view->ProfibusLine(1)->X2);
   }
 
   void genericDeviceIsAddedInactive() {
@@ -445,16 +446,16 @@ class BusViewGraphicTest : public QObject {
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
     view->GetDataFromTV(kDeviceText);
-    view->MaxSlaves = 1;
+    view->PartsForTests().MaxSlaves = 1;
     fx_->SetStatus(1);
     view->GetDataFromTV(kDeviceText);
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMaxSlave"));
     QCOMPARE(Boxes().shown[0].style, int(MsgInformation));
     QCOMPARE(view->NumberOfSlaves(), int16_t(1));
-    QCOMPARE(view->PicIndex, 2);
+    QCOMPARE(view->PartsForTests().PicIndex, 2);
     QCOMPARE(fx_->fx->Status(), uint32_t(1));
-    view->MaxSlaves = 125;
+    view->PartsForTests().MaxSlaves = 125;
 
     // A device whose GSD file is not installed.
     Boxes().shown.clear();
@@ -462,7 +463,7 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrGetSlaveGSD"));
     QCOMPARE(view->NumberOfSlaves(), int16_t(1));
-    QCOMPARE(view->PicIndex, 2);
+    QCOMPARE(view->PartsForTests().PicIndex, 2);
 
     // A shared bus where the other master system uses address 7: Cancel adds
     // nothing, OK adds the slave there.
@@ -483,13 +484,13 @@ class BusViewGraphicTest : public QObject {
 
     // The engine cannot list the addresses of the view's master system.
     BusViewForm* broken = AddView(17);
-    broken->NumberOfMaster = 1;
+    broken->PartsForTests().NumberOfMaster = 1;
     Boxes().shown.clear();
     broken->GetDataFromTV(kDeviceText);
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrAddSlave"));
     QCOMPARE(broken->NumberOfSlaves(), int16_t(0));
-    QCOMPARE(broken->PicIndex, 0);
+    QCOMPARE(broken->PartsForTests().PicIndex, 0);
   }
 
   void slowSlaveAsksToLowerTheBaudRate() {
@@ -516,7 +517,7 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrBaudrate"));
     QCOMPARE(Boxes().shown[0].style, int(MsgExclamation + MsgYesNo));
     QCOMPARE(view->NumberOfSlaves(), int16_t(0));
-    QCOMPARE(view->PicIndex, 1);
+    QCOMPARE(view->PartsForTests().PicIndex, 1);
     QCOMPARE(MasterBaud(), QStringLiteral("9"));
 
     Boxes().shown.clear();
@@ -549,7 +550,7 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->NumberOfSlaves(), int16_t(0));
     tree->setCurrentItem(masterNode);
     catalog->GSDTreeView_KeyDown(45, 0);
-    QCOMPARE(view->NumberOfMaster, uint8_t(1));
+    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(1));
     QCOMPARE(view->Picture(1)->tag->name, kModelName);
     QCOMPARE(view->CatalogState().NumberOfMaster, uint8_t(1));
 
@@ -566,7 +567,7 @@ class BusViewGraphicTest : public QObject {
     // A module handed over adds nothing and leaves the project as it was.
     fx_->SetStatus(1);
     view->CatalogAddStation(QStringLiteral("Module@ZEP0B10.GSD@1@8 DI@8 DI"));
-    QCOMPARE(view->PicIndex, 3);
+    QCOMPARE(view->PartsForTests().PicIndex, 3);
     QCOMPARE(fx_->fx->Status(), uint32_t(1));
   }
 
@@ -577,24 +578,24 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kMasterText), 0);
     view->InnerProfibusFrame_OLEDragDrop(kMasterText, 0, 0);
     view->GetDataFromTV(kMasterText);
-    QCOMPARE(view->NumberOfMaster, uint8_t(0));
+    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(0));
     fx_->main->MonitorModify = false;
     for (const char* text : {"", "MasterSet@ZEPF0A1C.GSD@M@1@1", "SlaveSet@ZEP0B10.GSD@S@2@3", "Module@X@1@A"})
       QCOMPARE(view->InnerProfibusFrame_OLEDragOver(QString::fromLatin1(text)), 0);
     view->InnerProfibusFrame_OLEDragDrop(QString(), 0, 0);
-    QCOMPARE(view->PicIndex, 0);
+    QCOMPARE(view->PartsForTests().PicIndex, 0);
     QCOMPARE(fx_->fx->Status(), uint32_t(1));
 
     // A real drop event of catalog text lands at its point in twips.
     QMimeData data;
     data.setText(kMasterText);
-    QWidget* canvas = view->InnerProfibusFrameWidget;
+    QWidget* canvas = view->PartsForTests().InnerProfibusFrameWidget;
     QDragEnterEvent enter(QPoint(20, 30), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(canvas, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(20, 30), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(canvas, &drop);
-    QCOMPARE(view->NumberOfMaster, uint8_t(1));
+    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(1));
     QCOMPARE(view->Picture(1)->box.Left(), 300);
     QCOMPARE(view->Picture(1)->box.Top(), 450);
   }
@@ -623,9 +624,9 @@ class BusViewGraphicTest : public QObject {
     BusViewForm* loaded = views.first();
     QCOMPARE(loaded->windowTitle(), title);
     QCOMPARE(loaded->NumberOfSlaves(), int16_t(2));
-    QCOMPARE(loaded->MasterListView->topLevelItem(1)->text(2), kModelName);
-    QCOMPARE(loaded->MasterListView->topLevelItem(3)->text(2), QStringLiteral("ZIO 16DI/16DO compact"));
-    QCOMPARE(loaded->MasterListView->topLevelItem(4)->text(2), QStringLiteral("ZDRIVE 400 inverter"));
+    QCOMPARE(loaded->PartsForTests().MasterListView->topLevelItem(1)->text(2), kModelName);
+    QCOMPARE(loaded->PartsForTests().MasterListView->topLevelItem(3)->text(2), QStringLiteral("ZIO 16DI/16DO compact"));
+    QCOMPARE(loaded->PartsForTests().MasterListView->topLevelItem(4)->text(2), QStringLiteral("ZDRIVE 400 inverter"));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
   }
 
@@ -654,8 +655,8 @@ class BusViewGraphicTest : public QObject {
     QVERIFY(slave > 1);
     view->NodeGlyph_GotFocus(1);
     view->NodeGlyph_GotFocus(2);
-    QVERIFY(!view->lblTVPValue->isHidden());
-    const QString name = view->lblSlaveName->text();
+    QVERIFY(!view->PartsForTests().lblTVPValue->isHidden());
+    const QString name = view->PartsForTests().lblSlaveName->text();
     QCOMPARE(name, QStringLiteral("(%1) ZIO 16DI/16DO compact").arg(slave));
 
     const auto check = [&](const char* language, const QString& master, const QString& io) {
@@ -663,19 +664,19 @@ class BusViewGraphicTest : public QObject {
                            QStringLiteral("\\ZEP Automation\\ZIO 16DI/16DO compact");
       QCOMPARE(Globals().LanguageName, QLatin1String(language));
       QCOMPARE(LngText("/MDIForm/IO"), io);
-      QCOMPARE(view->lblTVPValue->text(), path);
-      QCOMPARE(view->lblTVPValue->toolTip(), path);
-      Elided(view->lblTVPValue, PathLimit(*view));
-      QVERIFY2(view->lblTVPValue->x() > view->lblTVP->geometry().right(), language);
-      QCOMPARE(view->lblSlaveName->text(), name);
-      Elided(view->lblSlaveName, NameLimit(*view));
-      QCOMPARE(view->MasterListView->topLevelItem(1)->text(1), master);
-      QCOMPARE(view->MasterListView->topLevelItem(slave)->text(1), LngText("/Slave"));
-      QCOMPARE(view->MasterListView->topLevelItem(slave + 1)->text(1), QString());
+      QCOMPARE(view->PartsForTests().lblTVPValue->text(), path);
+      QCOMPARE(view->PartsForTests().lblTVPValue->toolTip(), path);
+      Elided(view->PartsForTests().lblTVPValue, PathLimit(*view));
+      QVERIFY2(view->PartsForTests().lblTVPValue->x() > view->PartsForTests().lblTVP->geometry().right(), language);
+      QCOMPARE(view->PartsForTests().lblSlaveName->text(), name);
+      Elided(view->PartsForTests().lblSlaveName, NameLimit(*view));
+      QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(1)->text(1), master);
+      QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(slave)->text(1), LngText("/Slave"));
+      QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(slave + 1)->text(1), QString());
       // The selection itself is untouched: the same slave, its module list.
-      QCOMPARE(view->ActiveIndex, int16_t(2));
-      QVERIFY(!view->SlaveModuleListView->isHidden());
-      QVERIFY(view->SlaveModuleListView->topLevelItemCount() > 0);
+      QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(2));
+      QVERIFY(!view->PartsForTests().SlaveModuleListView->isHidden());
+      QVERIFY(view->PartsForTests().SlaveModuleListView->topLevelItemCount() > 0);
     };
     check("English", QStringLiteral("Master"), QStringLiteral("I/O"));
 
@@ -684,7 +685,7 @@ class BusViewGraphicTest : public QObject {
     QVERIFY(germanEntry > 0 && englishEntry > 0);
     fx_->main->MenuOptionLanguage_Click(germanEntry);
     check("German", QStringLiteral("DP-Master"), QStringLiteral("E/A"));
-    QCOMPARE(view->MasterListView->topLevelItem(slave)->text(1), QStringLiteral("DP-Slave"));
+    QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(slave)->text(1), QStringLiteral("DP-Slave"));
 
     view->LanguageMenuEntry(englishEntry)->trigger();
     check("English", QStringLiteral("Master"), QStringLiteral("I/O"));
@@ -698,19 +699,19 @@ class BusViewGraphicTest : public QObject {
     BusViewForm* view = FileNewView(*fx_);
     QVERIFY(view);
     QCoreApplication::processEvents();
-    QVERIFY(!view->MenuTargetSystemScanNetwork->isEnabled());
-    QVERIFY(!view->MenuTargetSystemDriverSelection->isEnabled());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemScanNetwork->isEnabled());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemDriverSelection->isEnabled());
     view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
-    QVERIFY(view->MenuTargetSystemScanNetwork->isEnabled());
-    QVERIFY(view->MenuTargetSystemDriverSelection->isEnabled());
+    QVERIFY(view->PartsForTests().MenuTargetSystemScanNetwork->isEnabled());
+    QVERIFY(view->PartsForTests().MenuTargetSystemDriverSelection->isEnabled());
 
     fx_->fx->boxes->answers = {MsgAnsYes, MsgAnsNo};
     BusViewForm* next = FileNewView(*fx_);
     QVERIFY(next);
     QCoreApplication::processEvents();
-    QCOMPARE(next->NumberOfMaster, uint8_t(0));
-    QVERIFY(!next->MenuTargetSystemScanNetwork->isEnabled());
-    QVERIFY(!next->MenuTargetSystemDriverSelection->isEnabled());
+    QCOMPARE(next->PartsForTests().NumberOfMaster, uint8_t(0));
+    QVERIFY(!next->PartsForTests().MenuTargetSystemScanNetwork->isEnabled());
+    QVERIFY(!next->PartsForTests().MenuTargetSystemDriverSelection->isEnabled());
   }
 
   // A name or catalog path wider than its room ends in an ellipsis, the
@@ -737,28 +738,28 @@ class BusViewGraphicTest : public QObject {
     QVERIFY(wideName.size() <= 27);
 
     view->NodeGlyph_GotFocus(2);
-    QCOMPARE(view->lblSlaveName->text(), wideName);
-    QCOMPARE(view->lblSlaveName->toolTip(), wideName);
-    QVERIFY(Elided(view->lblSlaveName, NameLimit(*view)));
-    const QString path = view->lblTVPValue->toolTip();
+    QCOMPARE(view->PartsForTests().lblSlaveName->text(), wideName);
+    QCOMPARE(view->PartsForTests().lblSlaveName->toolTip(), wideName);
+    QVERIFY(Elided(view->PartsForTests().lblSlaveName, NameLimit(*view)));
+    const QString path = view->PartsForTests().lblTVPValue->toolTip();
     QVERIFY(path.endsWith(QStringLiteral("\\ZEP Automation\\ZIO 16DI/16DO compact")));
-    QCOMPARE(view->lblTVPValue->text(), path);
-    QVERIFY(!Elided(view->lblTVPValue, PathLimit(*view)));
+    QCOMPARE(view->PartsForTests().lblTVPValue->text(), path);
+    QVERIFY(!Elided(view->PartsForTests().lblTVPValue, PathLimit(*view)));
 
     // A narrow view: the path gives way at the panel's margin.
     resizeView(560);
-    QVERIFY(Elided(view->lblTVPValue, PathLimit(*view)));
-    QCOMPARE(view->lblTVPValue->text(), path);
-    QCOMPARE(view->lblTVPValue->toolTip(), path);
+    QVERIFY(Elided(view->PartsForTests().lblTVPValue, PathLimit(*view)));
+    QCOMPARE(view->PartsForTests().lblTVPValue->text(), path);
+    QCOMPARE(view->PartsForTests().lblTVPValue->toolTip(), path);
 
     // A short name shows whole in the label's designed width.
     view->NodeGlyph_GotFocus(3);
-    QCOMPARE(view->lblSlaveName->text(), QStringLiteral("(%1) Pump").arg(pumpAddress));
-    QVERIFY(!Elided(view->lblSlaveName, NameLimit(*view)));
-    QCOMPARE(view->lblSlaveName->x() + view->lblSlaveName->width(),
+    QCOMPARE(view->PartsForTests().lblSlaveName->text(), QStringLiteral("(%1) Pump").arg(pumpAddress));
+    QVERIFY(!Elided(view->PartsForTests().lblSlaveName, NameLimit(*view)));
+    QCOMPARE(view->PartsForTests().lblSlaveName->x() + view->PartsForTests().lblSlaveName->width(),
              TwipsToPixels(BusViewForm::kSlaveNameLeft + BusViewForm::kSlaveNameWidth));
-    QVERIFY(Elided(view->lblTVPValue, PathLimit(*view)));
-    const QString encoderPath = view->lblTVPValue->toolTip();
+    QVERIFY(Elided(view->PartsForTests().lblTVPValue, PathLimit(*view)));
+    const QString encoderPath = view->PartsForTests().lblTVPValue->toolTip();
     QVERIFY(encoderPath.endsWith(QStringLiteral("\\ZEP Automation\\ZENC 25 multi-turn")));
 
     // German: longer captions in front move the labels; both fit again.
@@ -766,24 +767,24 @@ class BusViewGraphicTest : public QObject {
     const int germanEntry = LanguageEntry(*fx_->main, "Deutsch");
     QVERIFY(germanEntry > 0);
     fx_->main->MenuOptionLanguage_Click(germanEntry);
-    QCOMPARE(view->lblTVP->text(), Text("/TreeViewPath"));
-    QVERIFY(view->lblTVPValue->x() > view->lblTVP->geometry().right());
-    QVERIFY(view->lblSlaveName->x() > view->lblSlave->geometry().right());
-    QCOMPARE(view->lblSlaveName->toolTip(), wideName);
-    QVERIFY(Elided(view->lblSlaveName, NameLimit(*view)));
-    const QString germanPath = view->lblTVPValue->toolTip();
+    QCOMPARE(view->PartsForTests().lblTVP->text(), Text("/TreeViewPath"));
+    QVERIFY(view->PartsForTests().lblTVPValue->x() > view->PartsForTests().lblTVP->geometry().right());
+    QVERIFY(view->PartsForTests().lblSlaveName->x() > view->PartsForTests().lblSlave->geometry().right());
+    QCOMPARE(view->PartsForTests().lblSlaveName->toolTip(), wideName);
+    QVERIFY(Elided(view->PartsForTests().lblSlaveName, NameLimit(*view)));
+    const QString germanPath = view->PartsForTests().lblTVPValue->toolTip();
     QVERIFY(germanPath.startsWith(Text("/MDIForm/TVRootElement") + QLatin1Char('\\')));
-    QCOMPARE(view->lblTVPValue->text(), germanPath);
-    QVERIFY(Elided(view->lblTVPValue, PathLimit(*view)));
+    QCOMPARE(view->PartsForTests().lblTVPValue->text(), germanPath);
+    QVERIFY(Elided(view->PartsForTests().lblTVPValue, PathLimit(*view)));
 
     // Wide again: the whole path shows; narrower than its designed width,
     // the label keeps within the panel.
     resizeView(1200);
-    QVERIFY(!Elided(view->lblTVPValue, PathLimit(*view)));
-    QVERIFY(Elided(view->lblSlaveName, NameLimit(*view)));
+    QVERIFY(!Elided(view->PartsForTests().lblTVPValue, PathLimit(*view)));
+    QVERIFY(Elided(view->PartsForTests().lblSlaveName, NameLimit(*view)));
     resizeView(330);
-    QVERIFY(Elided(view->lblTVPValue, PathLimit(*view)));
-    QCOMPARE(view->lblTVPValue->toolTip(), germanPath);
+    QVERIFY(Elided(view->PartsForTests().lblTVPValue, PathLimit(*view)));
+    QCOMPARE(view->PartsForTests().lblTVPValue->toolTip(), germanPath);
     QVERIFY(Boxes().shown.isEmpty());
   }
 
@@ -801,37 +802,38 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->NodeGlyphAt(3)->BackColor(), quint32(0x80000018));
 
     view->NodeGlyph_GotFocus(3);
-    QCOMPARE(view->ActiveIndex, int16_t(3));
-    QCOMPARE(view->SelectedIndex, int16_t(3));
-    QCOMPARE(view->OldIndex, int16_t(3));
-    QVERIFY(view->MasterListView->isHidden());
-    QVERIFY(!view->SlaveModuleListView->isHidden());
-    QCOMPARE(view->SlaveModuleListView->property("Tag").toString(), QStringLiteral("ZEP0B13.GSD"));
-    QVERIFY(!view->lblSlaveName->isHidden());
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(3));
+    QCOMPARE(view->PartsForTests().SelectedIndex, int16_t(3));
+    QCOMPARE(view->PartsForTests().OldIndex, int16_t(3));
+    QVERIFY(view->PartsForTests().MasterListView->isHidden());
+    QVERIFY(!view->PartsForTests().SlaveModuleListView->isHidden());
+    QCOMPARE(view->PartsForTests().SlaveModuleListView->property("Tag").toString(), QStringLiteral("ZEP0B13.GSD"));
+    QVERIFY(!view->PartsForTests().lblSlaveName->isHidden());
     // "(4) An encoder with a very long name" has more than 27 characters.
-    QCOMPARE(view->lblSlaveName->text(), QStringLiteral("(4) An encoder with a very .."));
-    QCOMPARE(view->lblSlaveName->toolTip(), QStringLiteral("(4) An encoder with a very long name"));
+    QCOMPARE(view->PartsForTests().lblSlaveName->text(), QStringLiteral("(4) An encoder with a very .."));
+    QCOMPARE(view->PartsForTests().lblSlaveName->toolTip(), QStringLiteral("(4) An encoder with a very long name"));
     // The shown text is not cut by the label, which stops before the path caption.
-    Elided(view->lblSlaveName, NameLimit(*view));
-    QCOMPARE(view->lblTVPValue->toolTip(), fx_->main->StrRootElement + QLatin1Char('\\') + fx_->main->StrEncoder +
-                                               QStringLiteral("\\ZEP Automation\\ZENC 25 multi-turn"));
-    QVERIFY(view->MenuToolsGSDViewer->isEnabled());
+    Elided(view->PartsForTests().lblSlaveName, NameLimit(*view));
+    QCOMPARE(view->PartsForTests().lblTVPValue->toolTip(), fx_->main->StrRootElement + QLatin1Char('\\') +
+                                                               fx_->main->StrEncoder +
+                                                               QStringLiteral("\\ZEP Automation\\ZENC 25 multi-turn"));
+    QVERIFY(view->PartsForTests().MenuToolsGSDViewer->isEnabled());
     QVERIFY(PbCore::Instance().PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, QString()) == 1);
     QCOMPARE(PbCore::Instance().TransferText(), QStringLiteral("An encoder with a very long name"));
 
     // The master: the station list, no slave labels; the slave's colour back.
     view->NodeGlyph_GotFocus(1);
-    QVERIFY(!view->MasterListView->isHidden());
-    QVERIFY(view->SlaveModuleListView->isHidden());
-    QVERIFY(view->lblSlaveName->isHidden());
+    QVERIFY(!view->PartsForTests().MasterListView->isHidden());
+    QVERIFY(view->PartsForTests().SlaveModuleListView->isHidden());
+    QVERIFY(view->PartsForTests().lblSlaveName->isHidden());
     QCOMPARE(view->NodeGlyphAt(3)->BackColor(), quint32(0x80000018));
     QCOMPARE(view->NodeGlyphAt(1)->BackColor(), quint32(0x80000001));
 
     // A click on the picture selected last selects nothing anew.
-    view->StationDiagState[4] = 1;
+    view->PartsForTests().StationDiagState[4] = 1;
     view->NodeGlyph_Click(1);
-    QCOMPARE(view->StationDiagState[4], 3);
-    QVERIFY(!view->TimerMonitor->isActive());
+    QCOMPARE(view->PartsForTests().StationDiagState[4], 3);
+    QVERIFY(!view->PartsForTests().TimerMonitor->isActive());
 
     // A double click opens the properties of the station selected last (the
     // master here) from the timer, once.
@@ -845,10 +847,10 @@ class BusViewGraphicTest : public QObject {
     });
     closer.start(5);
     view->NodeGlyph_DblClick(0);
-    QVERIFY(!view->Timer_DblClick->isActive());
+    QVERIFY(!view->PartsForTests().Timer_DblClick->isActive());
     view->NodeGlyph_DblClick(3);
-    QVERIFY(view->Timer_DblClick->isActive());
-    QTRY_VERIFY(!view->Timer_DblClick->isActive());
+    QVERIFY(view->PartsForTests().Timer_DblClick->isActive());
+    QTRY_VERIFY(!view->PartsForTests().Timer_DblClick->isActive());
     QCOMPARE(opened, 1);
   }
 

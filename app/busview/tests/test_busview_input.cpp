@@ -39,8 +39,8 @@ class BusViewInputTest : public QObject {
     BusViewForm* view = FileNewViewWithStations(*fx_, slaves);
     if (view == nullptr) return nullptr;
     RecordShownPopups(*view, shownPopups_);
-    view->NodeGlyph_GotFocus(static_cast<int16_t>(view->PicIndex));
-    view->InnerProfibusFrameWidget->setFocus();
+    view->NodeGlyph_GotFocus(static_cast<int16_t>(view->PartsForTests().PicIndex));
+    view->PartsForTests().InnerProfibusFrameWidget->setFocus();
     return view;
   }
 
@@ -85,13 +85,13 @@ class BusViewInputTest : public QObject {
     opened.Install();
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
-    view->ActiveIndex = 0;
-    view->OldIndex = 0;
+    view->PartsForTests().ActiveIndex = 0;
+    view->PartsForTests().OldIndex = 0;
     if (selected != 0) view->NodeGlyph_GotFocus(static_cast<int16_t>(selected));
-    view->ActiveIndex = static_cast<int16_t>(selected);
-    view->InnerProfibusFrameWidget->setFocus();
+    view->PartsForTests().ActiveIndex = static_cast<int16_t>(selected);
+    view->PartsForTests().InnerProfibusFrameWidget->setFocus();
     fx_->main->MonitorModify = monitor;
-    view->IsOnlineFlag = monitor;
+    view->PartsForTests().IsOnlineFlag = monitor;
     const QString before = EngineAddresses(1);
 
     view->InnerProfibusFrame_KeyDown(static_cast<int16_t>(key), static_cast<int16_t>(shift));
@@ -101,26 +101,26 @@ class BusViewInputTest : public QObject {
     if (const QString after = EngineAddresses(1); after != before)
       outcome << (after == QStringLiteral("1@3@5") ? QStringLiteral("removed 4") : QStringLiteral("changed ") + after);
     if (fx_->main->focusWidget() == fx_->main->GSDTreeView) outcome << QStringLiteral("catalog");
-    if (view->focusWidget() == view->SlaveModuleListView) outcome << QStringLiteral("module list");
-    if (view->focusWidget() == view->MasterListView) outcome << QStringLiteral("station list");
+    if (view->focusWidget() == view->PartsForTests().SlaveModuleListView) outcome << QStringLiteral("module list");
+    if (view->focusWidget() == view->PartsForTests().MasterListView) outcome << QStringLiteral("station list");
     QCOMPARE(outcome.join(QLatin1Char(';')), expected);
-    QVERIFY(!view->KeyReentrant);
+    QVERIFY(!view->PartsForTests().KeyReentrant);
   }
 
   void commandKeysNeedTheCanvasOrAlt() {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
     const QString before = EngineAddresses(1);
-    view->SlaveModuleListView->setFocus();
-    QCOMPARE(view->focusWidget(), view->SlaveModuleListView);
+    view->PartsForTests().SlaveModuleListView->setFocus();
+    QCOMPARE(view->focusWidget(), view->PartsForTests().SlaveModuleListView);
     view->InnerProfibusFrame_KeyUp(46, 0);
     QCOMPARE(EngineAddresses(1), before);
     view->InnerProfibusFrame_KeyUp(46, 4);
     QVERIFY(EngineAddresses(1) != before);
     // A key-up while a command runs does nothing.
     const QString now = EngineAddresses(1);
-    view->KeyReentrant = true;
-    view->InnerProfibusFrameWidget->setFocus();
+    view->PartsForTests().KeyReentrant = true;
+    view->PartsForTests().InnerProfibusFrameWidget->setFocus();
     view->InnerProfibusFrame_KeyUp(46, 0);
     QCOMPARE(EngineAddresses(1), now);
   }
@@ -128,26 +128,26 @@ class BusViewInputTest : public QObject {
   void arrowKeysScrollTheCanvas() {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
-    view->HScroll1Box.SetVisible(true);
-    view->VScroll1Box.SetVisible(true);
-    view->HScroll1->setRange(0, 1000);
-    view->VScroll1->setRange(0, 800);
-    view->HScroll1->setValue(500);
+    view->PartsForTests().HScroll1Box.SetVisible(true);
+    view->PartsForTests().VScroll1Box.SetVisible(true);
+    view->PartsForTests().HScroll1->setRange(0, 1000);
+    view->PartsForTests().VScroll1->setRange(0, 800);
+    view->PartsForTests().HScroll1->setValue(500);
     view->InnerProfibusFrame_KeyDown(39, 0);  // Right near the end: the end exactly
-    QCOMPARE(view->HScroll1->value(), 1000);
+    QCOMPARE(view->PartsForTests().HScroll1->value(), 1000);
     view->InnerProfibusFrame_KeyDown(37, 1);  // Left, whatever the modifiers
-    QCOMPARE(view->HScroll1->value(), 340);
+    QCOMPARE(view->PartsForTests().HScroll1->value(), 340);
     view->InnerProfibusFrame_KeyDown(37, 0);  // 660 or less: to 0
-    QCOMPARE(view->HScroll1->value(), 0);
-    view->VScroll1->setValue(300);
+    QCOMPARE(view->PartsForTests().HScroll1->value(), 0);
+    view->PartsForTests().VScroll1->setValue(300);
     view->InnerProfibusFrame_KeyDown(40, 0);
-    QCOMPARE(view->VScroll1->value(), 800);
+    QCOMPARE(view->PartsForTests().VScroll1->value(), 800);
     view->InnerProfibusFrame_KeyDown(38, 0);
-    QCOMPARE(view->VScroll1->value(), 0);
+    QCOMPARE(view->PartsForTests().VScroll1->value(), 0);
     // Without a selected station no key acts.
-    view->ActiveIndex = 0;
+    view->PartsForTests().ActiveIndex = 0;
     view->InnerProfibusFrame_KeyDown(40, 0);
-    QCOMPARE(view->VScroll1->value(), 0);
+    QCOMPARE(view->PartsForTests().VScroll1->value(), 0);
   }
 
   void ctrlDStepsThroughTheStationsInAddressOrder() {
@@ -157,27 +157,27 @@ class BusViewInputTest : public QObject {
     view->NodeGlyph_GotFocus(3);
     fx_->main->MonitorModify = true;  // stepping works in monitor mode too
     view->InnerProfibusFrame_KeyUp(68, kCtrl);
-    QCOMPARE(view->ActiveIndex, int16_t(4));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(4));
     // From the highest address the step wraps to the lowest: the master.
     view->InnerProfibusFrame_KeyUp(68, kCtrl);
-    QCOMPARE(view->ActiveIndex, int16_t(1));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(1));
     // Backwards from the lowest it stays there.
     view->InnerProfibusFrame_KeyUp(68, 3);
-    QCOMPARE(view->ActiveIndex, int16_t(1));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(1));
     QCOMPARE(view->GetNextDeviceIndex(-1), int16_t(1));
     view->NodeGlyph_GotFocus(4);
     view->InnerProfibusFrame_KeyUp(68, 3);
-    QCOMPARE(view->ActiveIndex, int16_t(3));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(3));
     // Ctrl+Alt+D is no step.
     view->InnerProfibusFrame_KeyUp(68, 6);
-    QCOMPARE(view->ActiveIndex, int16_t(3));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(3));
   }
 
   void ctrlDCountsWhenCtrlGoesUpFirst() {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
     view->NodeGlyph_GotFocus(2);
-    QWidget* canvas = view->InnerProfibusFrameWidget;
+    QWidget* canvas = view->PartsForTests().InnerProfibusFrameWidget;
     const auto send = [canvas](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, bool repeat = false) {
       QKeyEvent event(type, key, modifiers, QString(), repeat);
       QApplication::sendEvent(canvas, &event);
@@ -187,23 +187,23 @@ class BusViewInputTest : public QObject {
     send(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
     send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
     send(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier);
-    QCOMPARE(view->ActiveIndex, int16_t(3));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(3));
     // A plain D after it is no step, and a repeated release runs nothing.
     send(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier);
     send(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier);
-    QCOMPARE(view->ActiveIndex, int16_t(3));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(3));
     send(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
     send(QEvent::KeyRelease, Qt::Key_D, Qt::ControlModifier, true);
-    QCOMPARE(view->ActiveIndex, int16_t(3));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(3));
     send(QEvent::KeyRelease, Qt::Key_D, Qt::ControlModifier);
-    QCOMPARE(view->ActiveIndex, int16_t(4));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(4));
     // A key that went down before the canvas lost the focus counts as pressed
     // without modifiers when it comes up here.
     send(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(canvas, &out);
     send(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier);
-    QCOMPARE(view->ActiveIndex, int16_t(4));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(4));
   }
 
   void pictureKeysActOnThatPicture() {
@@ -213,29 +213,29 @@ class BusViewInputTest : public QObject {
     // A key on picture 3 selects it first; Ctrl+Shift+Delete is still Delete.
     view->NodeGlyph_KeyUp(3, 46, 3);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
-    QCOMPARE(view->ActiveIndex, int16_t(4));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(4));
   }
 
   void mouseDownRecordsTheGrabOnlyForTheLeftButtonWithoutArranging() {
     BusViewForm* view = ViewWithSlaves(1);
     QVERIFY(view);
-    view->MenuOptionArrangeIconEverOn->setChecked(false);
+    view->PartsForTests().MenuOptionArrangeIconEverOn->setChecked(false);
     view->NodeGlyph_MouseDown(2, 1, 0, 120, 90);
-    QCOMPARE(view->GlyphMouseDownX, 120.0);
-    QCOMPARE(view->GlyphMouseDownY, 90.0F);
-    QCOMPARE(view->ActiveIndex, int16_t(2));
+    QCOMPARE(view->PartsForTests().GlyphMouseDownX, 120.0);
+    QCOMPARE(view->PartsForTests().GlyphMouseDownY, 90.0F);
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(2));
     view->NodeGlyph_MouseDown(2, 2, 0, 120, 90);
-    QCOMPARE(view->GlyphMouseDownX, 0.0);
-    view->MenuOptionArrangeIconEverOn->setChecked(true);
+    QCOMPARE(view->PartsForTests().GlyphMouseDownX, 0.0);
+    view->PartsForTests().MenuOptionArrangeIconEverOn->setChecked(true);
     view->NodeGlyph_MouseDown(2, 1, 0, 120, 90);
-    QCOMPARE(view->GlyphMouseDownX, 0.0);
-    QCOMPARE(view->GlyphMouseDownY, 0.0F);
+    QCOMPARE(view->PartsForTests().GlyphMouseDownX, 0.0);
+    QCOMPARE(view->PartsForTests().GlyphMouseDownY, 0.0F);
   }
 
   void movingAPictureMovesItsLines() {
     BusViewForm* view = ViewWithSlaves(2);
     QVERIFY(view);
-    view->MenuOptionArrangeIconEverOn->setChecked(false);
+    view->PartsForTests().MenuOptionArrangeIconEverOn->setChecked(false);
     StationPicture* master = view->Picture(1);
     StationPicture* slave = view->Picture(2);
     BusLine* bus = view->ProfibusLine(1);
@@ -280,7 +280,8 @@ class BusViewInputTest : public QObject {
     QCOMPARE(slave->box.Top(), 0);
     view->NodeGlyph_MouseDown(2, 1, 0, 10, 10);
     view->NodeGlyph_MouseUp(2, 1, 0, 100000, 10);
-    QCOMPARE(slave->box.Left(), view->ProfibusFrame.Left() + view->ProfibusFrame.Width() - 1000);
+    QCOMPARE(slave->box.Left(),
+             view->PartsForTests().ProfibusFrame.Left() + view->PartsForTests().ProfibusFrame.Width() - 1000);
 
     // A press on the edge (0) or the right button moves nothing.
     const int left = slave->box.Left();
@@ -319,39 +320,39 @@ class BusViewInputTest : public QObject {
     opened.Install();
     view->NodeGlyph_MouseDown(2, 2, 0, 10, 10);
     view->NodeGlyph_MouseUp(2, 2, 0, 10, 10);
-    QCOMPARE(view->ActiveIndex, int16_t(2));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(2));
     QCOMPARE(shownPopups_.last(),
              QStringLiteral("ProfibusPicPopUpCopy ProfibusPicPopUpDelete ProfibusPicPopUpObjectProperty "
                             "ProfibusPicOpenGSDWithViewer ProfibusPicPopUpOpenTVOnDevice"));
     // Monitor mode in this view: properties and the monitor only.
     fx_->main->MonitorModify = true;
-    view->IsOnlineFlag = true;
+    view->PartsForTests().IsOnlineFlag = true;
     view->NodeGlyph_MouseUp(2, 2, 0, 10, 10);
     QCOMPARE(shownPopups_.last(), QStringLiteral("ProfibusPicPopUpObjectProperty ProfibusPicPopUpOnlineProperty "
                                                  "ProfibusPicOpenGSDWithViewer ProfibusPicPopUpOpenTVOnDevice"));
     // A left release selects but shows no menu.
     const qsizetype shown = shownPopups_.size();
     view->NodeGlyph_MouseUp(1, 1, 0, 10, 10);
-    QCOMPARE(view->ActiveIndex, int16_t(1));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(1));
     QCOMPARE(shownPopups_.size(), shown);
     // The right click on the empty canvas shows nothing while no station is
     // marked anywhere.
     fx_->main->MonitorModify = false;
     view->InnerProfibusFrame_MouseUp(2, 0, 700, 800);
     QCOMPARE(shownPopups_.size(), shown);
-    QCOMPARE(view->PastePosX, 700.0);
-    QCOMPARE(view->PastePosY, 800.0F);
+    QCOMPARE(view->PartsForTests().PastePosX, 700.0);
+    QCOMPARE(view->PartsForTests().PastePosY, 800.0F);
   }
 
   void showDeviceInCatalogSelectsItsNode() {
     BusViewForm* view = ViewWithSlaves(1);
     QVERIFY(view);
-    view->ActiveIndex = 2;
+    view->PartsForTests().ActiveIndex = 2;
     view->ProfibusPicPopUpOpenTVOnDevice_Click();
     QTreeWidgetItem* current = fx_->main->GSDTreeView->currentItem();
     QVERIFY(current);
     QCOMPARE(current->data(0, kRoleTag).toString(), QStringLiteral("Device@ZEP0B10.GSD"));
-    view->ActiveIndex = 1;
+    view->PartsForTests().ActiveIndex = 1;
     view->ProfibusPicPopUpOpenTVOnDevice_Click();
     QVERIFY(fx_->main->GSDTreeView->currentItem()
                 ->data(0, kRoleTag)
@@ -365,28 +366,28 @@ class BusViewInputTest : public QObject {
     fx_->SetStatus(0);
     // The middle of three: the next higher address is selected.
     view->NodeGlyph_GotFocus(3);
-    view->CutCopySlaveIndex = 2;
+    view->PartsForTests().CutCopySlaveIndex = 2;
     view->ProfibusPicPopUpDelete_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
-    QCOMPARE(view->ActiveIndex, int16_t(4));
-    QCOMPARE(view->SelectedIndex, int16_t(4));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(4));
+    QCOMPARE(view->PartsForTests().SelectedIndex, int16_t(4));
     QCOMPARE(view->NumberOfSlaves(), int16_t(2));
-    QCOMPARE(view->PicStrArray, QStringLiteral("1101"));
-    QCOMPARE(view->PicIndex, 4);
+    QCOMPARE(view->PartsForTests().PicStrArray, QStringLiteral("1101"));
+    QCOMPARE(view->PartsForTests().PicIndex, 4);
     QVERIFY(view->Picture(3) == nullptr);
     QVERIFY(view->ProfibusLine(3) == nullptr);
-    QVERIFY(view->MasterListView->topLevelItem(4)->text(2).isEmpty());
-    QCOMPARE(view->CutCopySlaveIndex, int16_t(2));  // another slave's mark stays
+    QVERIFY(view->PartsForTests().MasterListView->topLevelItem(4)->text(2).isEmpty());
+    QCOMPARE(view->PartsForTests().CutCopySlaveIndex, int16_t(2));  // another slave's mark stays
     QCOMPARE(fx_->fx->Status(), uint32_t(9));
     // The highest: the next lower one.
     view->ProfibusPicPopUpDelete_Click();
-    QCOMPARE(view->ActiveIndex, int16_t(2));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(2));
     // The only one: the master, with the station list shown.
     view->ProfibusPicPopUpDelete_Click();
-    QCOMPARE(view->ActiveIndex, int16_t(1));
-    QCOMPARE(view->CutCopySlaveIndex, int16_t(0));
-    QVERIFY(!view->MasterListView->isHidden());
-    QVERIFY(!view->MenuTargetSystemDownloadConfiguration->isEnabled());
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(1));
+    QCOMPARE(view->PartsForTests().CutCopySlaveIndex, int16_t(0));
+    QVERIFY(!view->PartsForTests().MasterListView->isHidden());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemDownloadConfiguration->isEnabled());
     QVERIFY(!fx_->main->ToolbarButton(8)->isEnabled());
   }
 
@@ -406,11 +407,11 @@ class BusViewInputTest : public QObject {
     view->NodeGlyph_GotFocus(1);
     view->ProfibusPicPopUpDelete_Click();
     QCOMPARE(Boxes().shown.size(), 1);
-    QCOMPARE(view->NumberOfMaster, uint8_t(0));
-    QCOMPARE(view->MasterIndex, int16_t(0));
-    QCOMPARE(view->ActiveIndex, int16_t(0));
+    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(0));
+    QCOMPARE(view->PartsForTests().MasterIndex, int16_t(0));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(0));
     QVERIFY(ProjectGlobals().EmptyBusViewOpen);
-    QVERIFY(!view->MenuTargetSystemScanNetwork->isEnabled());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemScanNetwork->isEnabled());
     QCOMPARE(view->InnerProfibusFrame_OLEDragOver(kMasterText), 1);
   }
 
@@ -422,7 +423,7 @@ class BusViewInputTest : public QObject {
     view->NodeGlyph_KeyUp(2, 46, 0);
     view->ProfibusPicPopUpDelete_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
-    QCOMPARE(view->PicStrArray, QStringLiteral("111"));
+    QCOMPARE(view->PartsForTests().PicStrArray, QStringLiteral("111"));
   }
 };
 

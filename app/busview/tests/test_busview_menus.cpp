@@ -69,7 +69,7 @@ class BusViewMenusTest : public QObject {
   // if they had been placed from the catalog: the project has changes.
   static void GiveMaster(BusViewForm* view, const QList<int32_t>& slaves = {}) {
     BusViewFixture::AddMasterSystem(view->PBNo(), 1, slaves);
-    view->NumberOfMaster = 1;
+    view->PartsForTests().NumberOfMaster = 1;
     view->SetNumberOfSlaves(static_cast<int16_t>(slaves.size()));
     SearchForAnyMaster();
   }
@@ -129,26 +129,27 @@ class BusViewMenusTest : public QObject {
     QList<QMenu*> shown;
     for (QAction* action : Main()->menuBar()->actions()) shown << action->menu();
     QCOMPARE(shown, view->MdiMenus());
-    QCOMPARE(ItemNames(view->MenuFile),
+    QCOMPARE(ItemNames(view->PartsForTests().MenuFile),
              (QStringList{"MenuFileNewProject", "MenuFileOpenProject", "MenuFileClose", "MenuFileSave",
                           "MenuFileSaveAs", "MenuFileLine1", "MenuFileOpenNewGSDPath", "MenuFileLine2", "MenuFilePrint",
                           "MenuFilePrintPreview", "MenuFileLine3", "MenuFileLastFile1", "MenuFileLastFile2",
                           "MenuFileLastFile3", "MenuFileLastFile4", "MenuFileLine4", "MenuFileExit"}));
-    QCOMPARE(ItemNames(view->MenuProfibus),
+    QCOMPARE(ItemNames(view->PartsForTests().MenuProfibus),
              (QStringList{"MenuProfibusNewMaster", "MenuProfibusArrangeIcons", "MenuProfibusLine1",
                           "MenuProfibusGroupOverview", "MenuProfibusDPRAddressOverview", "MenuProfibusLine2",
                           "MenuProfibusObjectProperty"}));
     QCOMPARE(
-        ItemNames(view->MenuTargetSystem),
+        ItemNames(view->PartsForTests().MenuTargetSystem),
         (QStringList{"MenuTargetSystemDownloadConfiguration", "MenuTargetSystemMonitor", "MenuTargetSystemLine1",
                      "MenuTargetSystemDriverSelection", "MenuTargetSystemLine2", "MenuTargetSystemScanNetwork",
                      "MenuTargetSystemSetSlaveAddr", "MenuTargetSystemLine3", "MenuTargetSystemObjectPropertyOnline"}));
-    QCOMPARE(ItemNames(view->MenuOption), (QStringList{"MenuOptionLanguage", "MenuOptionArrangeIconEverOn"}));
+    QCOMPARE(ItemNames(view->PartsForTests().MenuOption),
+             (QStringList{"MenuOptionLanguage", "MenuOptionArrangeIconEverOn"}));
     QCOMPARE(
-        ItemNames(view->MenuWindows),
+        ItemNames(view->PartsForTests().MenuWindows),
         (QStringList{"MenuWindowsCascade", "MenuWindowsSplitHorizontal", "MenuWindowsSplitVertical", "MenuWindowsLine1",
                      "MenuWindowsArrangeIcons", "MenuWindowsLine2", "MenuWindowsWindowsList"}));
-    QCOMPARE(ItemNames(view->MenuHelp),
+    QCOMPARE(ItemNames(view->PartsForTests().MenuHelp),
              (QStringList{"MenuHelpContent", "MenuHelpGettingStarted", "MenuHelpLine1", "MenuHelpAbout"}));
 
     const struct {
@@ -160,20 +161,20 @@ class BusViewMenusTest : public QObject {
                      {"MenuFilePrint", QKeySequence(Qt::CTRL | Qt::Key_P)}};
     for (const auto& s : shortcuts) QCOMPARE(ItemOf(view, s.item)->shortcut(), s.keys);
     QVERIFY(!ItemOf(view, "MenuProfibusArrangeIcons")->isVisible());
-    QVERIFY(view->MenuOptionArrangeIconEverOn->isVisible());
-    QVERIFY(view->MenuOptionArrangeIconEverOn->isChecked());
+    QVERIFY(view->PartsForTests().MenuOptionArrangeIconEverOn->isVisible());
+    QVERIFY(view->PartsForTests().MenuOptionArrangeIconEverOn->isChecked());
 
     // Menu texts: "@" becomes the access key.
-    QCOMPARE(view->MenuFile->title(), QStringLiteral("&Project"));
+    QCOMPARE(view->PartsForTests().MenuFile->title(), QStringLiteral("&Project"));
     QCOMPARE(ItemOf(view, "MenuFileSaveAs")->text(), QStringLiteral("Save &as..."));
-    QCOMPARE(view->MenuWindows->title(), GetMenuWithAlt(Text("/Windows")));
+    QCOMPARE(view->PartsForTests().MenuWindows->title(), GetMenuWithAlt(Text("/Windows")));
     QCOMPARE(ItemOf(view, "MenuWindowsSplitVertical")->text(), GetMenuWithAlt(Text("/SplitVertical")));
     QCOMPARE(ItemOf(view, "MenuToolsGSDViewer")->text(), GetMenuWithAlt(Text("/GSDViewer")));
     // Column headers and labels take their texts unchanged.
-    QCOMPARE(view->MasterListView->headerItem()->text(0), Text("/Busaddress"));
-    QCOMPARE(view->SlaveModuleListView->headerItem()->text(2), Text("/OrderNumber"));
-    QCOMPARE(view->lblSlave->text(), Text("/Slave") + QLatin1Char(':'));
-    QCOMPARE(view->lblTVP->text(), Text("/TreeViewPath"));
+    QCOMPARE(view->PartsForTests().MasterListView->headerItem()->text(0), Text("/Busaddress"));
+    QCOMPARE(view->PartsForTests().SlaveModuleListView->headerItem()->text(2), Text("/OrderNumber"));
+    QCOMPARE(view->PartsForTests().lblSlave->text(), Text("/Slave") + QLatin1Char(':'));
+    QCOMPARE(view->PartsForTests().lblTVP->text(), Text("/TreeViewPath"));
     // Toolbar tips lose the access-key marks and the dots.
     QCOMPARE(Main()->ToolbarButton(2)->toolTip(), QStringLiteral("Open"));
     QCOMPARE(Main()->ToolbarButton(3)->toolTip(), QStringLiteral("Save"));
@@ -209,7 +210,7 @@ class BusViewMenusTest : public QObject {
     QCOMPARE(ItemOf(view, "MenuFileNewProject")->text(), QStringLiteral("&Fresh..."));
     QCOMPARE(Main()->ToolbarButton(1)->toolTip(), QStringLiteral("Fresh"));
     QCOMPARE(Main()->ToolbarButton(2)->toolTip(), QStringLiteral("Fresh"));
-    QCOMPARE(view->MasterListView->headerItem()->text(0), QStringLiteral("Bus @address"));
+    QCOMPARE(view->PartsForTests().MasterListView->headerItem()->text(0), QStringLiteral("Bus @address"));
   }
 
   // ---------------------------------------------------------------- help
@@ -221,13 +222,13 @@ class BusViewMenusTest : public QObject {
       QMenu* menu;
       const char* item;
       int topic;
-    } items[] = {{view->MenuProfibus, "MenuProfibusGroupOverview", 239},
-                 {view->MenuProfibus, "MenuProfibusObjectProperty", 122},
-                 {view->MenuView, "MenuViewDeviceCatalog", 243},
-                 {view->MenuView, "MenuViewToolbar", 121},
-                 {view->MenuFile, "MenuFileLastFile2", 143},
-                 {view->MenuOptionLanguage, "MenuOptionLanguage_1", 124},
-                 {view->MenuHelp, "MenuHelpAbout", 90}};
+    } items[] = {{view->PartsForTests().MenuProfibus, "MenuProfibusGroupOverview", 239},
+                 {view->PartsForTests().MenuProfibus, "MenuProfibusObjectProperty", 122},
+                 {view->PartsForTests().MenuView, "MenuViewDeviceCatalog", 243},
+                 {view->PartsForTests().MenuView, "MenuViewToolbar", 121},
+                 {view->PartsForTests().MenuFile, "MenuFileLastFile2", 143},
+                 {view->PartsForTests().MenuOptionLanguage, "MenuOptionLanguage_1", 124},
+                 {view->PartsForTests().MenuHelp, "MenuHelpAbout", 90}};
     for (const auto& c : items) {
       topics_.clear();
       // Only an item that can be used can be highlighted.
@@ -244,7 +245,9 @@ class BusViewMenusTest : public QObject {
     const struct {
       QWidget* control;
       int topic;
-    } controls[] = {{view->MasterListView, 129}, {view->SlaveModuleListView, 158}, {view->ModulesLvAsTv, 190}};
+    } controls[] = {{view->PartsForTests().MasterListView, 129},
+                    {view->PartsForTests().SlaveModuleListView, 158},
+                    {view->PartsForTests().ModulesLvAsTv, 190}};
     for (const auto& c : controls) {
       topics_.clear();
       c.control->show();
@@ -252,15 +255,15 @@ class BusViewMenusTest : public QObject {
       QTest::keyClick(c.control, Qt::Key_F1);
       QCOMPARE(topics_, QList<int>{c.topic});
     }
-    QCOMPARE(HelpService::HelpContextIdOf(view->InnerProfibusFrameWidget), 129);
+    QCOMPARE(HelpService::HelpContextIdOf(view->PartsForTests().InnerProfibusFrameWidget), 129);
   }
 
   void helpMenuOpensTopicsAndTheAboutWindow() {
     BusViewForm* view = NewProjectView();
     QVERIFY(view);
-    view->ModulesLvAsTv->show();
-    Choose(view->MenuHelp, ItemOf(view, "MenuHelpContent"));
-    QVERIFY(view->ModulesLvAsTv->isHidden());
+    view->PartsForTests().ModulesLvAsTv->show();
+    Choose(view->PartsForTests().MenuHelp, ItemOf(view, "MenuHelpContent"));
+    QVERIFY(view->PartsForTests().ModulesLvAsTv->isHidden());
     ItemOf(view, "MenuHelpGettingStarted")->trigger();
     QCOMPARE(topics_, (QList<int>{90, 94}));
     ItemOf(view, "MenuHelpAbout")->trigger();
@@ -276,17 +279,17 @@ class BusViewMenusTest : public QObject {
     QVERIFY(view->LanguageMenuEntry(1)->isChecked());
     QCOMPARE(LanguageList()[1].FileName, QStringLiteral("German.xml"));
 
-    Choose(view->MenuOption, view->LanguageMenuEntry(2));
+    Choose(view->PartsForTests().MenuOption, view->LanguageMenuEntry(2));
     QCOMPARE(Globals().LanguageName, QStringLiteral("German"));
     QCOMPARE(fx_->fx->Value("LanguageSetting"), QStringLiteral("German"));
     for (LanguageMenuHost* host : std::initializer_list<LanguageMenuHost*>{Main(), view, other}) {
       QVERIFY(host->LanguageMenuEntry(2)->isChecked());
       QVERIFY(!host->LanguageMenuEntry(1)->isChecked());
     }
-    QCOMPARE(view->MenuFile->title(), QStringLiteral("&Projekt"));
-    QCOMPARE(other->MenuWindows->title(), QStringLiteral("&Fenster"));
+    QCOMPARE(view->PartsForTests().MenuFile->title(), QStringLiteral("&Projekt"));
+    QCOMPARE(other->PartsForTests().MenuWindows->title(), QStringLiteral("&Fenster"));
     QCOMPARE(Main()->MenuFile->title(), QStringLiteral("&Projekt"));
-    QCOMPARE(view->MasterListView->headerItem()->text(0), QStringLiteral("Busadresse"));
+    QCOMPARE(view->PartsForTests().MasterListView->headerItem()->text(0), QStringLiteral("Busadresse"));
     QCOMPARE(Main()->ToolbarButton(3)->toolTip(), QStringLiteral("Speichern"));
     // Titles once given stay; the word for new views follows the language.
     QCOMPARE(other->windowTitle(), QStringLiteral("Master system 2"));
@@ -294,12 +297,12 @@ class BusViewMenusTest : public QObject {
 
     // The checked entry does nothing.
     fx_->fx->SetValue("LanguageSetting", QStringLiteral("marker"));
-    Choose(view->MenuOption, view->LanguageMenuEntry(2));
+    Choose(view->PartsForTests().MenuOption, view->LanguageMenuEntry(2));
     QCOMPARE(fx_->fx->Value("LanguageSetting"), QStringLiteral("marker"));
     QVERIFY(view->LanguageMenuEntry(2)->isChecked());
 
-    Choose(other->MenuOption, other->LanguageMenuEntry(1));
-    QCOMPARE(view->MenuFile->title(), QStringLiteral("&Project"));
+    Choose(other->PartsForTests().MenuOption, other->LanguageMenuEntry(1));
+    QCOMPARE(view->PartsForTests().MenuFile->title(), QStringLiteral("&Project"));
     QVERIFY(view->LanguageMenuEntry(1)->isChecked());
   }
 
@@ -311,24 +314,24 @@ class BusViewMenusTest : public QObject {
     BusViewForm* second = AddView(2);
     QVERIFY(Main()->Toolbar->isVisible());
 
-    first->MenuViewToolbar->trigger();
+    first->PartsForTests().MenuViewToolbar->trigger();
     QVERIFY(!Main()->Toolbar->isVisible());
     QVERIFY(!Main()->Sel_Toolbar);
-    QVERIFY(!first->MenuViewToolbar->isChecked());
+    QVERIFY(!first->PartsForTests().MenuViewToolbar->isChecked());
     QCOMPARE(fx_->fx->Value("Toolbar"), QStringLiteral("false"));
     // The other view takes the state when it is next activated.
-    QVERIFY(second->MenuViewToolbar->isChecked());
+    QVERIFY(second->PartsForTests().MenuViewToolbar->isChecked());
     second->Form_Activate();
-    QVERIFY(!second->MenuViewToolbar->isChecked());
+    QVERIFY(!second->PartsForTests().MenuViewToolbar->isChecked());
 
-    second->MenuViewToolbar->trigger();
+    second->PartsForTests().MenuViewToolbar->trigger();
     QVERIFY(Main()->Toolbar->isVisible());
     QCOMPARE(fx_->fx->Value("Toolbar"), QStringLiteral("true"));
 
-    first->MenuViewStatusbar->trigger();
+    first->PartsForTests().MenuViewStatusbar->trigger();
     QVERIFY(!Main()->StatusBar->isVisible());
     QCOMPARE(fx_->fx->Value("Statusbar"), QStringLiteral("false"));
-    first->MenuViewDeviceCatalog->trigger();
+    first->PartsForTests().MenuViewDeviceCatalog->trigger();
     QVERIFY(!Main()->GSDPicture->isVisible());
     QVERIFY(!Main()->Sel_DeviceCatalog);
     QCOMPARE(fx_->fx->Value("DeviceCatalog"), QStringLiteral("false"));
@@ -340,15 +343,15 @@ class BusViewMenusTest : public QObject {
     BusViewForm* second = AddView(2);
     first->InnerProfibusFrame_OLEDragDrop(QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation"), 300, 300);
     first->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact"));
-    QVERIFY(first->MenuOptionArrangeIconEverOn->isEnabled());
+    QVERIFY(first->PartsForTests().MenuOptionArrangeIconEverOn->isEnabled());
 
     // Off: both views lose the mark, and activation keeps it off.
-    first->MenuOptionArrangeIconEverOn->trigger();
+    first->PartsForTests().MenuOptionArrangeIconEverOn->trigger();
     QVERIFY(!Main()->Sel_ArrangeIcons);
-    QVERIFY(!first->MenuOptionArrangeIconEverOn->isChecked());
-    QVERIFY(!second->MenuOptionArrangeIconEverOn->isChecked());
+    QVERIFY(!first->PartsForTests().MenuOptionArrangeIconEverOn->isChecked());
+    QVERIFY(!second->PartsForTests().MenuOptionArrangeIconEverOn->isChecked());
     second->Form_Activate();
-    QVERIFY(!second->MenuOptionArrangeIconEverOn->isChecked());
+    QVERIFY(!second->PartsForTests().MenuOptionArrangeIconEverOn->isChecked());
 
     // A picture moved by hand goes back into the arrangement once the option
     // is on again.
@@ -357,9 +360,9 @@ class BusViewMenusTest : public QObject {
     first->NodeGlyph_MouseDown(2, 1, 0, 100, 100);
     first->NodeGlyph_MouseUp(2, 1, 0, 1600, 100);
     QCOMPARE(slave->box.Left(), arrangedLeft + 1500);
-    first->MenuOptionArrangeIconEverOn->trigger();
+    first->PartsForTests().MenuOptionArrangeIconEverOn->trigger();
     QVERIFY(Main()->Sel_ArrangeIcons);
-    QVERIFY(second->MenuOptionArrangeIconEverOn->isChecked());
+    QVERIFY(second->PartsForTests().MenuOptionArrangeIconEverOn->isChecked());
     QCOMPARE(slave->box.Left(), arrangedLeft);
   }
 
@@ -387,9 +390,9 @@ class BusViewMenusTest : public QObject {
 
     // The list of open views below the window-list item; its entries switch.
     Main()->MdiArea->setActiveSubWindow(frames[1]);
-    emit a->MenuWindows->aboutToShow();
+    emit a->PartsForTests().MenuWindows->aboutToShow();
     QList<QAction*> entries;
-    for (QAction* action : a->MenuWindows->actions()) {
+    for (QAction* action : a->PartsForTests().MenuWindows->actions()) {
       if (action->property("BusViewWindowEntry").toBool()) entries << action;
     }
     QCOMPARE(entries.size(), 3);
@@ -398,9 +401,10 @@ class BusViewMenusTest : public QObject {
     QVERIFY(!entries[0]->isChecked());
     entries[2]->trigger();
     QCOMPARE(Main()->MdiArea->currentSubWindow(), frames[2]);
-    emit a->MenuWindows->aboutToShow();
+    emit a->PartsForTests().MenuWindows->aboutToShow();
     int listed = 0;
-    for (QAction* action : a->MenuWindows->actions()) listed += action->property("BusViewWindowEntry").toBool();
+    for (QAction* action : a->PartsForTests().MenuWindows->actions())
+      listed += action->property("BusViewWindowEntry").toBool();
     QCOMPARE(listed, 3);
 
     ItemOf(a, "MenuWindowsArrangeIcons")->trigger();
@@ -429,7 +433,7 @@ class BusViewMenusTest : public QObject {
       QCOMPARE(PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_NAME, PBCORE_PROPERTY_SET, masterName), 1);
     BusViewFixture::PlaceStation(*view, 1, true, 2);
     BusViewFixture::PlaceStation(*view, 2, false, 7);
-    view->ActiveIndex = static_cast<int16_t>(selected);
+    view->PartsForTests().ActiveIndex = static_cast<int16_t>(selected);
     QStringList opened;
     SetGsdViewerLaunchForTests({[&opened](const QString& program, const QStringList& arguments) {
                                   opened << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
@@ -452,7 +456,7 @@ class BusViewMenusTest : public QObject {
   void toolsAndCatalogFolderUseTheMainWindowsDialogs() {
     BusViewForm* view = NewProjectView();
     QVERIFY(view);
-    Choose(view->MenuTools, ItemOf(view, "MenuToolsInstallNewGSDFile"));
+    Choose(view->PartsForTests().MenuTools, ItemOf(view, "MenuToolsInstallNewGSDFile"));
     QCOMPARE(dialogs_->shown.size(), 1);
     QCOMPARE(dialogs_->shown[0].kind, FileDialogRequest::OpenFiles);
   }
@@ -475,7 +479,7 @@ class BusViewMenusTest : public QObject {
     fx_->SetStatus(0);
     Boxes().answers << closeOther << MsgAnsNo;
 
-    Choose(old->MenuFile, ItemOf(old, "MenuFileNewProject"));
+    Choose(old->PartsForTests().MenuFile, ItemOf(old, "MenuFileNewProject"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(Boxes().shown[0].text, Text("/Question/CloseOpenOther"));
     if (!replaced) {
@@ -511,7 +515,7 @@ class BusViewMenusTest : public QObject {
     QPointer<BusViewForm> blankView(blank);
     dialogs_->answers << QStringList{path};
 
-    Choose(view->MenuFile, ItemOf(view, "MenuFileOpenProject"));
+    Choose(view->PartsForTests().MenuFile, ItemOf(view, "MenuFileOpenProject"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(dialogs_->shown.size(), 1);
     QCOMPARE(dialogs_->shown[0].title, Text("/OpenProject"));
@@ -581,7 +585,8 @@ class BusViewMenusTest : public QObject {
     if (answer != 0) Boxes().answers << answer;
     fx_->SetStatus(0);
 
-    Choose(view->MenuFile, ItemOf(view, QStringLiteral("MenuFileLastFile%1").arg(entry).toLatin1().constData()));
+    Choose(view->PartsForTests().MenuFile,
+           ItemOf(view, QStringLiteral("MenuFileLastFile%1").arg(entry).toLatin1().constData()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(Boxes().shown.size(), changed ? 1 : 0);
     const QList<BusViewForm*> views = SetUpViews();
@@ -614,7 +619,7 @@ class BusViewMenusTest : public QObject {
     QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kSlaveGsd)), 0);
     QVERIFY(core.PBCORE_AddSlave(1, 9, QStringLiteral("extra")) >= 0);
     Boxes().answers << MsgAnsNo;
-    Choose(views[0]->MenuFile, ItemOf(views[0], "MenuFileLastFile1"));
+    Choose(views[0]->PartsForTests().MenuFile, ItemOf(views[0], "MenuFileLastFile1"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(Boxes().shown.size(), 1);
     QVERIFY(Boxes().shown[0].text.startsWith(Text("/Question/CloseProject") + QStringLiteral(": reload.xml\r")));
@@ -665,7 +670,7 @@ class BusViewMenusTest : public QObject {
       TreLLAN::Instance()->MenuFileLastFile_Click(entry);
     } else {
       const QByteArray item = QByteArray("MenuFileLastFile") + QByteArray::number(entry);
-      Choose(view->MenuFile, ItemOf(view, item.constData()));
+      Choose(view->PartsForTests().MenuFile, ItemOf(view, item.constData()));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(Boxes().shown.size(), 1);
@@ -718,7 +723,7 @@ class BusViewMenusTest : public QObject {
     QCOMPARE(dialogs_->shown.size(), 1);
     QVERIFY(fx_->fx->Value("RecentFile1").endsWith(QStringLiteral("/toolbar.xml")));
 
-    emit view->MenuFile->aboutToShow();
+    emit view->PartsForTests().MenuFile->aboutToShow();
     QCOMPARE(ItemOf(view, "MenuFileLastFile1")->text(), QStringLiteral("...toolbar.xml"));
     QCOMPARE(ItemOf(view, "MenuFileLastFile2")->text(), QStringLiteral("...older.xml"));
     QVERIFY(ItemOf(view, "MenuFileLastFile2")->isVisible());
@@ -762,7 +767,7 @@ class BusViewMenusTest : public QObject {
       dialogs_->answers << QStringList{fx_->fx->DataFolder() + QStringLiteral("/projects/") + saveAs};
     fx_->SetStatus(0x10);
     // A view in monitor mode leaves it before the question, whatever the answer.
-    view->IsOnlineFlag = true;
+    view->PartsForTests().IsOnlineFlag = true;
     Main()->MonitorModify = true;
 
     ItemOf(view, "MenuFileExit")->trigger();

@@ -44,8 +44,8 @@ void AddModule(const QString& gsd, int32_t position, int32_t gsdModule, int32_t 
 // The rows as "slot" for a free slot and "slot:designation" for a module.
 QString Rows(const BusViewForm& view) {
   QStringList rows;
-  for (int i = 0; i < view.SlaveModuleListView->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* row = view.SlaveModuleListView->topLevelItem(i);
+  for (int i = 0; i < view.PartsForTests().SlaveModuleListView->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = view.PartsForTests().SlaveModuleListView->topLevelItem(i);
     rows << (row->text(1).isEmpty() ? row->text(0) : row->text(0) + QLatin1Char(':') + row->text(2));
   }
   return rows.join(QLatin1Char(','));
@@ -57,7 +57,7 @@ uint32_t Status() {
 
 // The centre of a module-list row in twips of the list.
 QPointF RowPoint(BusViewForm& view, int row) {
-  QTreeWidget* list = view.SlaveModuleListView;
+  QTreeWidget* list = view.PartsForTests().SlaveModuleListView;
   const QRect rect = list->visualItemRect(list->topLevelItem(row - 1));
   const QPoint inList = list->viewport()->mapTo(list, rect.center());
   return {static_cast<qreal>(PixelsToTwips(inList.x())), static_cast<qreal>(PixelsToTwips(inList.y()))};
@@ -100,9 +100,9 @@ class BusViewModulesTest : public QObject {
 
   // Selects the slave's picture again, which fills the list afresh.
   static void Select(BusViewForm& view) {
-    view.OldIndex = 0;
+    view.PartsForTests().OldIndex = 0;
     view.NodeGlyph_GotFocus(2);
-    view.ActiveIndex = 2;
+    view.PartsForTests().ActiveIndex = 2;
   }
 
   // The row of a slot as the user clicks it (the row worked on).
@@ -157,7 +157,7 @@ class BusViewModulesTest : public QObject {
       const QTreeWidgetItem* row = view->Modules().Row(i);
       QCOMPARE(ModuleList::RowTag(row), ModuleList::HoldsModule(row) ? row->text(0) : QString());
     }
-    QVERIFY(view->SlaveModuleListView->isVisibleTo(view));
+    QVERIFY(view->PartsForTests().SlaveModuleListView->isVisibleTo(view));
   }
 
   // A GSD file whose number of modules cannot be read: 300 slots.
@@ -259,7 +259,7 @@ class BusViewModulesTest : public QObject {
     QCOMPARE(Rows(*view), QStringLiteral("1:%1,2,3,4:%2,5,6,7,8").arg(kDI8, kDI16));
     QCOMPARE(view->Modules().Row(4)->foreground(2).color(), QColor(Qt::black));
     // The next paste would go to the row after the target.
-    QCOMPARE(view->SlaveModuleLVItem, std::optional<int>(5));
+    QCOMPARE(view->PartsForTests().SlaveModuleLVItem, std::optional<int>(5));
     QCOMPARE(Status(), 9u);
     QVERIFY(Boxes().shown.isEmpty());
 
@@ -277,7 +277,7 @@ class BusViewModulesTest : public QObject {
     QVERIFY(view);
     AddModule(kModularGsd, 2, 1);
     Select(*view);
-    QTreeWidget* list = view->SlaveModuleListView;
+    QTreeWidget* list = view->PartsForTests().SlaveModuleListView;
     list->setFocus();
     view->Modules().SelectRow(1);
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
@@ -356,7 +356,7 @@ class BusViewModulesTest : public QObject {
       Click(*view, 3);
       view->ModuleLVPopUpMenuPaste_Click();
       // The mark stays for another try.
-      QCOMPARE(view->SlaveModuleLVItem, std::optional<int>(3));
+      QCOMPARE(view->PartsForTests().SlaveModuleLVItem, std::optional<int>(3));
     }
     PbCore::Instance().SetResultOverride(nullptr);
     QCOMPARE(Rows(*view), rowsBefore);
@@ -438,7 +438,7 @@ class BusViewModulesTest : public QObject {
     QVERIFY(view);
     view->resize(900, 700);
     view->show();
-    QTreeWidget* list = view->SlaveModuleListView;
+    QTreeWidget* list = view->PartsForTests().SlaveModuleListView;
     QVERIFY(QTest::qWaitForWindowExposed(view));
     QMimeData data;
     data.setText(QStringLiteral("Module@ZEP0B11.GSD@3@") + kDO8);
@@ -521,7 +521,7 @@ class BusViewModulesTest : public QObject {
       }
     }
     fx_->main->MonitorModify = monitor;
-    view->IsOnlineFlag = monitor;
+    view->PartsForTests().IsOnlineFlag = monitor;
     const QPointF at = RowPoint(*view, row);
     view->SlaveModuleListView_ItemClick(row);
     view->SlaveModuleListView_MouseUp(2, 0, at.x(), at.y());
@@ -540,7 +540,7 @@ class BusViewModulesTest : public QObject {
     view->SlaveModuleListView_ItemClick(3);
     view->SlaveModuleListView_MouseUp(2, 0, at.x(), at.y());
     view->ModuleLVPopUpMenuModules_Click();
-    QTreeWidget* catalog = view->ModulesLvAsTv;
+    QTreeWidget* catalog = view->PartsForTests().ModulesLvAsTv;
     QVERIFY(catalog->isVisibleTo(view));
     QCOMPARE(catalog->topLevelItemCount(), 8);
     QCOMPARE(catalog->topLevelItem(2)->text(0), kDO8);
@@ -555,8 +555,8 @@ class BusViewModulesTest : public QObject {
     view->ModulesLvAsTv_DblClick();
     QCOMPARE(EngineModules(), QStringLiteral("-,%1,-,%2").arg(kDI8, kDO8));
     QCOMPARE(Rows(*view).section(QLatin1Char(','), 0, 3), QStringLiteral("1:%1,2,3:%2,4").arg(kDI8, kDO8));
-    QCOMPARE(view->SlaveModuleLVItemInd, int16_t(0));
-    QCOMPARE(view->SlaveModuleListView->currentItem(), view->Modules().Row(3));
+    QCOMPARE(view->PartsForTests().SlaveModuleLVItemInd, int16_t(0));
+    QCOMPARE(view->PartsForTests().SlaveModuleListView->currentItem(), view->Modules().Row(3));
     QVERIFY(!catalog->isVisibleTo(view));
     QVERIFY(Boxes().shown.isEmpty());
   }
@@ -573,7 +573,7 @@ class BusViewModulesTest : public QObject {
     view->SlaveModuleListView_ItemClick(3);
     view->SlaveModuleListView_MouseUp(2, 0, at.x(), at.y());
     view->ModuleLVPopUpMenuModules_Click();
-    QTreeWidget* catalog = view->ModulesLvAsTv;
+    QTreeWidget* catalog = view->PartsForTests().ModulesLvAsTv;
     QVERIFY(catalog->isVisibleTo(view));
     QCOMPARE(catalog->topLevelItemCount(), 8);
     QVERIFY(view->rect().contains(catalog->geometry()));
@@ -608,8 +608,8 @@ class BusViewModulesTest : public QObject {
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrAddSlaveModule"));
     QCOMPARE(Boxes().shown[0].style & 0xF0, int(MsgCritical));
-    QCOMPARE(view->SlaveModuleLVItemInd, int16_t(2));
-    QCOMPARE(view->ModulesLvAsTvItem, int16_t(1));
+    QCOMPARE(view->PartsForTests().SlaveModuleLVItemInd, int16_t(2));
+    QCOMPARE(view->PartsForTests().ModulesLvAsTvItem, int16_t(1));
     QCOMPARE(Rows(*view), QStringLiteral("1,2,3,4,5,6,7,8"));
   }
 
@@ -624,18 +624,18 @@ class BusViewModulesTest : public QObject {
     Select(*view);
     Click(*view, 2);
     view->SlaveModuleListView_DblClick();
-    QVERIFY(!view->SlaveModuleLVItem);
+    QVERIFY(!view->PartsForTests().SlaveModuleLVItem);
     // A free slot opens nothing.
     Click(*view, 1);
     view->SlaveModuleListView_DblClick();
     fx_->main->MonitorModify = true;
-    view->IsOnlineFlag = true;
+    view->PartsForTests().IsOnlineFlag = true;
     view->Modules().SelectRow(2);
     view->SlaveModuleListView_KeyDown(13, 0);
     view->Modules().SelectRow(2);
     view->SlaveModuleListView_KeyDown(13, kCtrl);
     // Monitor mode of another view: nothing.
-    view->IsOnlineFlag = false;
+    view->PartsForTests().IsOnlineFlag = false;
     Click(*view, 2);
     view->SlaveModuleListView_DblClick();
     QCOMPARE(opened.calls, QStringList({QStringLiteral("properties %1 row 2 1").arg(kDI16),

@@ -176,24 +176,24 @@ class BusViewOnlineTest : public QObject {
     QCOMPARE(Boxes().shown[2].text, Text("/DownloadComplete"));
     QCOMPARE(Calls("PBCORE_MonitorModify"), 2);
     QVERIFY(Main()->MonitorModify);
-    QVERIFY(view->MenuTargetSystemMonitor->isChecked());
-    QVERIFY(view->TimerMonitor->isActive());
-    QVERIFY(!view->ProgressBarMM->isHidden());
+    QVERIFY(view->PartsForTests().MenuTargetSystemMonitor->isChecked());
+    QVERIFY(view->PartsForTests().TimerMonitor->isActive());
+    QVERIFY(!view->PartsForTests().ProgressBarMM->isHidden());
     QVERIFY(Main()->ToolbarButton(9)->isChecked());
     QVERIFY(!Main()->ToolbarButton(8)->isEnabled());
-    QVERIFY(!view->MenuTargetSystemDownloadConfiguration->isEnabled());
-    QVERIFY(!view->MenuTargetSystemScanNetwork->isEnabled());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemScanNetwork->isEnabled());
     QCOMPARE(view->Monitor().MonitorSlaveAddresses(), (std::vector<int32_t>{3, 5, 6}));
 
     // Off again: the view, its item and the toolbar say so.
     Main()->Toolbar_ButtonClick(Main()->ToolbarButton(9));
     QVERIFY(!view->IsOnline());
-    QVERIFY(!view->MenuTargetSystemMonitor->isChecked());
-    QVERIFY(!view->TimerMonitor->isActive());
-    QVERIFY(view->ProgressBarMM->isHidden());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemMonitor->isChecked());
+    QVERIFY(!view->PartsForTests().TimerMonitor->isActive());
+    QVERIFY(view->PartsForTests().ProgressBarMM->isHidden());
     QVERIFY(!Main()->MonitorModify);
     QVERIFY(!Main()->ToolbarButton(9)->isChecked());
-    QVERIFY(view->MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(view->PartsForTests().MenuTargetSystemDownloadConfiguration->isEnabled());
   }
 
   void monitorCommandAsksToSaveOnceAlsoWhenItDownloads() {
@@ -223,12 +223,12 @@ class BusViewOnlineTest : public QObject {
     BusViewForm* view = OpenDemoProject();
     QVERIFY(view != nullptr);
     Boxes().answers = {MsgAnsYes, MsgAnsNo};
-    view->MenuTargetSystemMonitor->trigger();
+    view->PartsForTests().MenuTargetSystemMonitor->trigger();
     QVERIFY(!view->IsOnline());
     QCOMPARE(Boxes().shown.size(), 2);
     QCOMPARE(Boxes().shown[1].text, Text("/Error/ErrCRC"));
     // The check mark follows the view, not the click.
-    QVERIFY(!view->MenuTargetSystemMonitor->isChecked());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemMonitor->isChecked());
     QVERIFY(!Main()->MonitorModify);
     // No leave request; the path the selection opened is closed.
     QCOMPARE(Calls("PBCORE_MonitorModify"), 1);
@@ -247,7 +247,7 @@ class BusViewOnlineTest : public QObject {
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMMOutSideIOData"));
     QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrMonitorModifyMode"));
-    QVERIFY(view->TimerMonitor->isActive());
+    QVERIFY(view->PartsForTests().TimerMonitor->isActive());
   }
 
   void heartbeatAndColoursFollowTheStations() {
@@ -261,7 +261,7 @@ class BusViewOnlineTest : public QObject {
     for (int i = 0; i < 26; ++i) {
       AwaitFreshCycle();
       Tick(*view);
-      beats << view->ProgressBarMM->value();
+      beats << view->PartsForTests().ProgressBarMM->value();
     }
     QList<int> expected;
     for (int v = 8; v <= 96; v += 8) expected << v;
@@ -273,7 +273,7 @@ class BusViewOnlineTest : public QObject {
     QVERIFY(WaitForMonitorStates(*view, {{3, 1}, {5, 2}}));
     NodeGlyph* station3 = nullptr;
     NodeGlyph* station5 = nullptr;
-    for (int j = 1; j <= view->PicIndex; ++j) {
+    for (int j = 1; j <= view->PartsForTests().PicIndex; ++j) {
       const StationPicture* picture = view->Picture(j);
       if (picture == nullptr || !picture->tag) continue;
       if (picture->tag->address == 3) station3 = view->NodeGlyphAt(j);
@@ -312,14 +312,14 @@ class BusViewOnlineTest : public QObject {
     QTimer::singleShot(0, view, [&] {
       // The link to the module fails on every request from now on.
       sim_->Fault(SIM_FAULT_STATUS, 1000000, 7, "QVS_SendMail");
-      for (int i = 0; i < 200 && view->TimerMonitor->isActive(); ++i) {
+      for (int i = 0; i < 200 && view->PartsForTests().TimerMonitor->isActive(); ++i) {
         Tick(*view);
         QTest::qWait(20);
       }
       QTRY_VERIFY_WITH_TIMEOUT(!Boxes().shown.isEmpty(), 5000);
       reported = true;
     });
-    MonitorModifyAddressesForMaster::ShowModal(1, 1, view->MasterIndex, view);
+    MonitorModifyAddressesForMaster::ShowModal(1, 1, view->PartsForTests().MasterIndex, view);
     QVERIFY(reported);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(WindowRegistry::Instance().OfType<MonitorModifyAddressesForMaster>().isEmpty());
@@ -328,9 +328,9 @@ class BusViewOnlineTest : public QObject {
     QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrMonitorModifyMode"));
     QCOMPARE(Boxes().shown[0].style, MsgOkOnly | MsgCritical);
     QVERIFY(!view->IsOnline());
-    QVERIFY(!view->MenuTargetSystemMonitor->isChecked());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemMonitor->isChecked());
     QVERIFY(!Main()->MonitorModify);
-    QVERIFY(!view->TimerMonitor->isActive());
+    QVERIFY(!view->PartsForTests().TimerMonitor->isActive());
     sim_->ClearFaults();
   }
 
@@ -351,14 +351,14 @@ class BusViewOnlineTest : public QObject {
     silent.start();
     // The view's own timer ticks while the test waits.
     QTRY_VERIFY_WITH_TIMEOUT(view->Monitor().LastDiagState(3) == 3 && view->Monitor().LastDiagState(5) == 3, 5000);
-    for (int j = 1; j <= view->PicIndex; ++j) {
+    for (int j = 1; j <= view->PartsForTests().PicIndex; ++j) {
       const StationPicture* picture = view->Picture(j);
       if (picture != nullptr && picture->tag && !picture->tag->IsMaster())
         QCOMPARE(FrameColor(view->NodeGlyphAt(j)), kFrameGrey);
     }
-    const int beat = view->ProgressBarMM->value();
+    const int beat = view->PartsForTests().ProgressBarMM->value();
     QTest::qWait(1000);
-    QCOMPARE(view->ProgressBarMM->value(), beat);
+    QCOMPARE(view->PartsForTests().ProgressBarMM->value(), beat);
     QCOMPARE(view->Monitor().LastDiagState(3), 3);
     QVERIFY(view->IsOnline());
     QVERIFY(Boxes().shown.isEmpty());
@@ -374,22 +374,23 @@ class BusViewOnlineTest : public QObject {
   void menuOpeningSetsTheOnlineItems() {
     BusViewForm* view = OpenDemoProject();
     QVERIFY(view != nullptr);
-    emit view->MenuTargetSystem->aboutToShow();
-    QVERIFY(!view->MenuTargetSystemSetSlaveAddr->isEnabled());
-    QVERIFY(!view->MenuTargetSystemObjectPropertyOnline->isEnabled());
+    emit view->PartsForTests().MenuTargetSystem->aboutToShow();
+    QVERIFY(!view->PartsForTests().MenuTargetSystemSetSlaveAddr->isEnabled());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemObjectPropertyOnline->isEnabled());
     Download(*view);
     view->MenuTargetSystemMonitor_Click();
     QVERIFY(view->IsOnline());
     // The master is selected when the view goes offline and stays so.
-    view->OldIndex = view->MasterIndex;
-    emit view->MenuTargetSystem->aboutToShow();
-    QVERIFY(!view->MenuTargetSystemSetSlaveAddr->isEnabled());
-    for (int j = 1; j <= view->PicIndex; ++j) {
+    view->PartsForTests().OldIndex = view->PartsForTests().MasterIndex;
+    emit view->PartsForTests().MenuTargetSystem->aboutToShow();
+    QVERIFY(!view->PartsForTests().MenuTargetSystemSetSlaveAddr->isEnabled());
+    for (int j = 1; j <= view->PartsForTests().PicIndex; ++j) {
       const StationPicture* picture = view->Picture(j);
-      if (picture != nullptr && picture->tag && picture->tag->address == 3) view->OldIndex = static_cast<int16_t>(j);
+      if (picture != nullptr && picture->tag && picture->tag->address == 3)
+        view->PartsForTests().OldIndex = static_cast<int16_t>(j);
     }
-    emit view->MenuTargetSystem->aboutToShow();
-    QVERIFY(view->MenuTargetSystemSetSlaveAddr->isEnabled());
+    emit view->PartsForTests().MenuTargetSystem->aboutToShow();
+    QVERIFY(view->PartsForTests().MenuTargetSystemSetSlaveAddr->isEnabled());
   }
 
   void setSlaveAddressAsksTheDeviceFileFirst() {
@@ -399,11 +400,11 @@ class BusViewOnlineTest : public QObject {
     view->MenuTargetSystemMonitor_Click();
     QVERIFY(view->IsOnline());
     auto selectStation = [view](int32_t address) {
-      for (int j = 1; j <= view->PicIndex; ++j) {
+      for (int j = 1; j <= view->PartsForTests().PicIndex; ++j) {
         const StationPicture* picture = view->Picture(j);
         if (picture != nullptr && picture->tag && picture->tag->address == address) {
           view->ActiveNodeGlyph(static_cast<int16_t>(j));
-          view->OldIndex = static_cast<int16_t>(j);
+          view->PartsForTests().OldIndex = static_cast<int16_t>(j);
         }
       }
     };
@@ -411,11 +412,11 @@ class BusViewOnlineTest : public QObject {
     // The encoder's file says it cannot have its address set.
     selectStation(6);
     Boxes().shown.clear();
-    view->MenuTargetSystemSetSlaveAddr->trigger();
+    view->PartsForTests().MenuTargetSystemSetSlaveAddr->trigger();
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/SetSlaveAddr/SlaveDoNotSupport"));
     QCOMPARE(Boxes().shown[0].title, Text("/SetSlaveAddr/SetSlaveAddrTitel"));
-    QVERIFY(view->TimerMonitor->isActive());
+    QVERIFY(view->PartsForTests().TimerMonitor->isActive());
     QVERIFY(!view->Monitor().SlaveAddressChangeActive);
 
     // The I/O station's does: the dialog opens with its configured address
@@ -429,14 +430,14 @@ class BusViewOnlineTest : public QObject {
       opened = dialog != nullptr;
       if (dialog == nullptr) return;
       fixed = dialog->txtNewAddress->text();
-      cycleRested = !view->TimerMonitor->isActive() && view->Monitor().SlaveAddressChangeActive;
+      cycleRested = !view->PartsForTests().TimerMonitor->isActive() && view->Monitor().SlaveAddressChangeActive;
       dialog->close();
     });
-    view->MenuTargetSystemSetSlaveAddr->trigger();
+    view->PartsForTests().MenuTargetSystemSetSlaveAddr->trigger();
     QVERIFY(opened);
     QCOMPARE(fixed, QStringLiteral("3"));
     QVERIFY(cycleRested);
-    QVERIFY(view->TimerMonitor->isActive());
+    QVERIFY(view->PartsForTests().TimerMonitor->isActive());
     QVERIFY(!view->Monitor().SlaveAddressChangeActive);
   }
 
@@ -445,7 +446,7 @@ class BusViewOnlineTest : public QObject {
     QVERIFY(view != nullptr);
     // A module without a configuration: No leaves everything as it was.
     Boxes().answers = {MsgAnsNo};
-    view->MenuTargetSystemScanNetwork->trigger();
+    view->PartsForTests().MenuTargetSystemScanNetwork->trigger();
     QCOMPARE(Shown("/Question/DownloadMasterConfig"), 1);
     QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
     QVERIFY(Main()->isEnabled());
@@ -455,13 +456,13 @@ class BusViewOnlineTest : public QObject {
     // over the disabled main window.
     Boxes().shown.clear();
     Boxes().answers = {MsgAnsYes};
-    view->MenuTargetSystemScanNetwork->trigger();
+    view->PartsForTests().MenuTargetSystemScanNetwork->trigger();
     const QList<NetworkScan*> scans = WindowRegistry::Instance().OfType<NetworkScan>();
     QCOMPARE(scans.size(), 1);
     NetworkScan* scan = scans.front();
     QVERIFY(scan->isVisible());
     QVERIFY(!Main()->isEnabled());
-    QCOMPARE(view->TrellanInitiatedMaster, uint8_t(1));
+    QCOMPARE(view->PartsForTests().TrellanInitiatedMaster, uint8_t(1));
     QVERIFY(WindowRegistry::Instance().OfType<NetworkscanProgressbar>().isEmpty());
     // The project's stations are recognised.
     QCOMPARE(scan->CellText(2, NetworkScan::ColAddress), QStringLiteral("3"));
@@ -469,7 +470,7 @@ class BusViewOnlineTest : public QObject {
 
     scan->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     QVERIFY(Main()->isEnabled());
-    QCOMPARE(view->TrellanInitiatedMaster, uint8_t(0));
+    QCOMPARE(view->PartsForTests().TrellanInitiatedMaster, uint8_t(0));
     QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
 
     // Online, the command does nothing.
@@ -529,7 +530,7 @@ class BusViewOnlineTest : public QObject {
     });
 
     Boxes().answers = {MsgAnsYes};
-    view->MenuTargetSystemScanNetwork->trigger();
+    view->PartsForTests().MenuTargetSystemScanNetwork->trigger();
     Boxes().whileShown = nullptr;
     QCOMPARE(Shown("/Question/DownloadMasterConfig"), 1);
     QCOMPARE(progressVisibleAtQuestion, 0);
@@ -540,7 +541,7 @@ class BusViewOnlineTest : public QObject {
     const QList<NetworkScan*> scans = WindowRegistry::Instance().OfType<NetworkScan>();
     QCOMPARE(scans.size(), 1);
     QVERIFY(scans.front()->isVisible());
-    QCOMPARE(view->TrellanInitiatedMaster, uint8_t(1));
+    QCOMPARE(view->PartsForTests().TrellanInitiatedMaster, uint8_t(1));
     QCOMPARE(scans.front()->CellText(2, NetworkScan::ColAddress), QStringLiteral("3"));
     QVERIFY(guard.isNull() || !guard->isVisible());
     QVERIFY(WindowRegistry::Instance().OfType<NetworkscanProgressbar>().isEmpty());

@@ -35,7 +35,7 @@ class TestBusViewProfibus : public QObject {
 
   // The picture index of the master's or the slave's picture in the view.
   static int16_t PictureOf(BusViewForm* view, bool master) {
-    for (int i = 1; i <= view->PicIndex; ++i) {
+    for (int i = 1; i <= view->PartsForTests().PicIndex; ++i) {
       const StationPicture* picture = view->PictureInUse(i) ? view->Picture(i) : nullptr;
       if (picture != nullptr && picture->tag && picture->tag->IsMaster() == master) return static_cast<int16_t>(i);
     }
@@ -143,22 +143,25 @@ class TestBusViewProfibus : public QObject {
     QVERIFY(view != nullptr && other != nullptr);
     const int16_t index =
         selection == QLatin1String("none") ? 0 : PictureOf(view, selection == QLatin1String("master"));
-    view->OldIndex = index;
-    view->ActiveIndex = index;
+    view->PartsForTests().OldIndex = index;
+    view->PartsForTests().ActiveIndex = index;
     fx_->main->MonitorModify = mode != QLatin1String("offline");
-    view->IsOnlineFlag = mode == QLatin1String("here");
-    other->IsOnlineFlag = mode == QLatin1String("elsewhere");
+    view->PartsForTests().IsOnlineFlag = mode == QLatin1String("here");
+    other->PartsForTests().IsOnlineFlag = mode == QLatin1String("elsewhere");
 
-    QCOMPARE(Opened(view->MenuProfibus, NamedMenuItem(view, QStringLiteral("MenuProfibusObjectProperty"))), properties);
-    QCOMPARE(Opened(view->MenuTargetSystem, view->MenuTargetSystemObjectPropertyOnline), online);
+    QCOMPARE(
+        Opened(view->PartsForTests().MenuProfibus, NamedMenuItem(view, QStringLiteral("MenuProfibusObjectProperty"))),
+        properties);
+    QCOMPARE(Opened(view->PartsForTests().MenuTargetSystem, view->PartsForTests().MenuTargetSystemObjectPropertyOnline),
+             online);
     // A double click on the picture opens what Object Property opens.
     if (index != 0) {
       opened_.clear();
       QCOMPARE(OpenedBy([view] { view->Timer_DblClick_Timer(); }), properties);
     }
     fx_->main->MonitorModify = false;
-    view->IsOnlineFlag = false;
-    other->IsOnlineFlag = false;
+    view->PartsForTests().IsOnlineFlag = false;
+    other->PartsForTests().IsOnlineFlag = false;
   }
 
   void aMonitorNotInstalledLeavesItsEntriesDisabled() {
@@ -167,15 +170,18 @@ class TestBusViewProfibus : public QObject {
     StationWindows().masterMonitor = nullptr;
     StationWindows().slaveMonitor = nullptr;
     fx_->main->MonitorModify = true;
-    view->IsOnlineFlag = true;
+    view->PartsForTests().IsOnlineFlag = true;
     for (bool master : {true, false}) {
-      view->OldIndex = view->ActiveIndex = PictureOf(view, master);
-      QCOMPARE(Opened(view->MenuProfibus, NamedMenuItem(view, QStringLiteral("MenuProfibusObjectProperty"))),
-               QString());
-      QCOMPARE(Opened(view->MenuTargetSystem, view->MenuTargetSystemObjectPropertyOnline), QString());
+      view->PartsForTests().OldIndex = view->PartsForTests().ActiveIndex = PictureOf(view, master);
+      QCOMPARE(
+          Opened(view->PartsForTests().MenuProfibus, NamedMenuItem(view, QStringLiteral("MenuProfibusObjectProperty"))),
+          QString());
+      QCOMPARE(
+          Opened(view->PartsForTests().MenuTargetSystem, view->PartsForTests().MenuTargetSystemObjectPropertyOnline),
+          QString());
     }
     fx_->main->MonitorModify = false;
-    view->IsOnlineFlag = false;
+    view->PartsForTests().IsOnlineFlag = false;
   }
 
   void newMasterSystemTakesTheFirstFreeNumber() {
@@ -185,7 +191,7 @@ class TestBusViewProfibus : public QObject {
     ProjectGlobals().EmptyBusViewOpen = false;
     const int16_t counted = fx_->main->ZaehlerPBNo;
     QAction* item = NamedMenuItem(view, QStringLiteral("MenuProfibusNewMaster"));
-    QVERIFY(Opened(view->MenuProfibus, item).isEmpty());
+    QVERIFY(Opened(view->PartsForTests().MenuProfibus, item).isEmpty());
 
     BusViewForm* created = nullptr;
     for (BusViewForm* v : WindowRegistry::Instance().OfType<BusViewForm>()) {
@@ -201,7 +207,7 @@ class TestBusViewProfibus : public QObject {
 
     // While that view waits for its master, no further one.
     const int views = WindowRegistry::Instance().OfType<BusViewForm>().size();
-    Opened(view->MenuProfibus, item);
+    Opened(view->PartsForTests().MenuProfibus, item);
     QCOMPARE(WindowRegistry::Instance().OfType<BusViewForm>().size(), views);
     QCOMPARE(fx_->fx->boxes->shown.size(), 1);
     QCOMPARE(fx_->fx->boxes->shown[0].text, LngText("/Error/ErrEmptyBusView"));
@@ -212,7 +218,7 @@ class TestBusViewProfibus : public QObject {
     ProjectGlobals().EmptyBusViewOpen = false;
     fx_->fx->boxes->shown.clear();
     const int16_t before = fx_->main->ZaehlerPBNo;
-    Opened(view->MenuProfibus, item);
+    Opened(view->PartsForTests().MenuProfibus, item);
     QCOMPARE(WindowRegistry::Instance().OfType<BusViewForm>().size(), views);
     QCOMPARE(fx_->main->ZaehlerPBNo, before);
     QCOMPARE(fx_->fx->boxes->shown.size(), 1);
@@ -225,7 +231,7 @@ class TestBusViewProfibus : public QObject {
     BusViewFixture::AddMasterSystem(1, 1, {});
     fx_->main->MonitorModify = true;
     fx_->fx->boxes->shown.clear();
-    QVERIFY(Opened(view->MenuProfibus, item).isEmpty());
+    QVERIFY(Opened(view->PartsForTests().MenuProfibus, item).isEmpty());
     QVERIFY(!item->isEnabled());
     view->MenuProfibusNewMaster_Click();
     QCOMPARE(WindowRegistry::Instance().OfType<BusViewForm>().size(), views);
@@ -249,7 +255,7 @@ class TestBusViewProfibus : public QObject {
     first->showMaximized();
     QVERIFY(first->isMaximized());
     ProjectGlobals().EmptyBusViewOpen = false;
-    Choose(view->MenuProfibus, NamedMenuItem(view, QStringLiteral("MenuProfibusNewMaster")));
+    Choose(view->PartsForTests().MenuProfibus, NamedMenuItem(view, QStringLiteral("MenuProfibusNewMaster")));
 
     BusViewForm* created = nullptr;
     for (BusViewForm* v : WindowRegistry::Instance().OfType<BusViewForm>()) {
@@ -296,7 +302,7 @@ class TestBusViewProfibus : public QObject {
       QCOMPARE(ReadSlaveProperty(SLAVE_GROUP_IDENT).value_or(QString()), QStringLiteral("0@0@0@1@0@0@0@0"));
       form->ForTests().cmdCancel->click();
     });
-    Choose(second->MenuProfibus, second->MenuProfibusGroupOverview);
+    Choose(second->PartsForTests().MenuProfibus, second->PartsForTests().MenuProfibusGroupOverview);
     QVERIFY(seen);
     // Cancel put back the groups the menu's snapshot saved.
     QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(2, 6) >= 0);

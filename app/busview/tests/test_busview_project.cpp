@@ -75,13 +75,13 @@ class BusViewProjectTest : public QObject {
     QCOMPARE(a->size(), design.boundedTo(room));
 
     // Pictures: the master first, then the slaves in the engine's order.
-    QCOMPARE(a->PicIndex, 3);
-    QCOMPARE(a->PicStrArray, QStringLiteral("111"));
-    QCOMPARE(a->NumberOfMaster, uint8_t(1));
+    QCOMPARE(a->PartsForTests().PicIndex, 3);
+    QCOMPARE(a->PartsForTests().PicStrArray, QStringLiteral("111"));
+    QCOMPARE(a->PartsForTests().NumberOfMaster, uint8_t(1));
     QCOMPARE(a->NumberOfSlaves(), int16_t(2));
-    QCOMPARE(a->MasterIndex, int16_t(1));
-    QCOMPARE(a->SelectedIndex, int16_t(1));
-    QCOMPARE(a->ActiveIndex, int16_t(1));
+    QCOMPARE(a->PartsForTests().MasterIndex, int16_t(1));
+    QCOMPARE(a->PartsForTests().SelectedIndex, int16_t(1));
+    QCOMPARE(a->PartsForTests().ActiveIndex, int16_t(1));
     QCOMPARE(a->Picture(1)->tag->Join(), QStringLiteral("MasterSet@%1@Master@1@1").arg(QLatin1String(kMasterGsd)));
     QVERIFY(a->Picture(2)->tag && !a->Picture(2)->tag->IsMaster());
     QCOMPARE(a->Picture(1)->box.Left(), 100);
@@ -100,21 +100,21 @@ class BusViewProjectTest : public QObject {
     QCOMPARE(a->ProfibusLine(1)->Tag.Join(), QStringLiteral("Master@1@1"));
 
     // Station list rows at address + 1 with type, name, vendor and comment.
-    const QTreeWidgetItem* masterRow = a->MasterListView->topLevelItem(1);
+    const QTreeWidgetItem* masterRow = a->PartsForTests().MasterListView->topLevelItem(1);
     QCOMPARE(masterRow->text(1), Lng(QStringLiteral("/Master")).value());
     QCOMPARE(masterRow->text(2), QStringLiteral("Ferrix master"));
     QVERIFY(!masterRow->text(3).isEmpty());
     QCOMPARE(masterRow->text(4), QStringLiteral("a  b"));
     QCOMPARE(masterRow->data(0, Qt::UserRole).toString(), QStringLiteral("1"));
-    const QTreeWidgetItem* slaveRow = a->MasterListView->topLevelItem(3);
+    const QTreeWidgetItem* slaveRow = a->PartsForTests().MasterListView->topLevelItem(3);
     QCOMPARE(slaveRow->text(1), Lng(QStringLiteral("/Slave")).value());
     QCOMPARE(slaveRow->text(2), QStringLiteral("IO station 3"));
     QVERIFY(!slaveRow->text(3).isEmpty());
-    QVERIFY(a->MasterListView->isVisibleTo(a));
-    QCOMPARE(a->MasterListView->topLevelItem(4)->text(1), QString());
+    QVERIFY(a->PartsForTests().MasterListView->isVisibleTo(a));
+    QCOMPARE(a->PartsForTests().MasterListView->topLevelItem(4)->text(1), QString());
 
     QCOMPARE(b->NumberOfSlaves(), int16_t(0));
-    QCOMPARE(b->MasterListView->topLevelItem(2)->text(2), QStringLiteral("Ferrix master"));
+    QCOMPARE(b->PartsForTests().MasterListView->topLevelItem(2)->text(2), QStringLiteral("Ferrix master"));
   }
 
   void masterSystemWithoutSlavesCannotBeDownloaded() {
@@ -124,11 +124,11 @@ class BusViewProjectTest : public QObject {
     auto* view = qobject_cast<BusViewForm*>(built.view);
     QVERIFY(view);
     QCOMPARE(view->NumberOfSlaves(), int16_t(0));
-    QVERIFY(!view->MenuTargetSystemDownloadConfiguration->isEnabled());
-    QVERIFY(!view->MenuTargetSystemMonitor->isEnabled());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(!view->PartsForTests().MenuTargetSystemMonitor->isEnabled());
     QVERIFY(!fx_->main->ToolbarButton(8)->isEnabled());
     QVERIFY(!fx_->main->ToolbarButton(9)->isEnabled());
-    QCOMPARE(view->MasterListView->topLevelItem(1)->text(1), QStringLiteral("M"));
+    QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(1)->text(1), QStringLiteral("M"));
     // An empty slot builds nothing.
     QCOMPARE(BuildBusViewOfMasterSystem(*fx_->main, 5, {}).outcome, LoadedBusView::NoMaster);
   }
@@ -176,7 +176,7 @@ class BusViewProjectTest : public QObject {
     PbCore& core = PbCore::Instance();
     QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_HOT_STANDBY, PBCORE_PROPERTY_GET, QString()), 1);
     QTEST(core.TransferText(), "flag");
-    QTEST(int(view->MaxSlaves), "maxSlaves");
+    QTEST(int(view->PartsForTests().MaxSlaves), "maxSlaves");
     QFETCH(QString, flag);
     const char* picture = flag == QLatin1String("1") ? "HotMasterBitmap" : "MasterBitmap";
     QCOMPARE(view->Picture(1)->picturePath,
@@ -191,7 +191,7 @@ class BusViewProjectTest : public QObject {
     BusViewForm* online = Views()[0];
     PbCore& core = PbCore::Instance();
     QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBTITEL, PBCORE_PROPERTY_SET, QStringLiteral("Line C")), 1);
-    online->IsOnlineFlag = true;
+    online->PartsForTests().IsOnlineFlag = true;
     fx_->main->MonitorModify = true;
     fx_->fx->boxes->shown.clear();
     fx_->fx->boxes->answers = {MsgAnsCancel};

@@ -42,8 +42,8 @@ QString EngineCurrentSlave() {
 // The rows of the module list as "slot" for a free slot and "slot:module".
 QString Rows(const BusViewForm& view) {
   QStringList rows;
-  for (int i = 0; i < view.SlaveModuleListView->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* row = view.SlaveModuleListView->topLevelItem(i);
+  for (int i = 0; i < view.PartsForTests().SlaveModuleListView->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = view.PartsForTests().SlaveModuleListView->topLevelItem(i);
     rows << (row->text(1).isEmpty() ? row->text(0) : row->text(0) + QLatin1Char(':') + row->text(2));
   }
   return rows.join(QLatin1Char(','));
@@ -51,7 +51,7 @@ QString Rows(const BusViewForm& view) {
 
 // The centre of a module-list row in twips of the list.
 QPointF RowPoint(BusViewForm& view, int row) {
-  QTreeWidget* list = view.SlaveModuleListView;
+  QTreeWidget* list = view.PartsForTests().SlaveModuleListView;
   const QRect rect = list->visualItemRect(list->topLevelItem(row - 1));
   const QPoint inList = list->viewport()->mapTo(list, rect.center());
   return {static_cast<qreal>(PixelsToTwips(inList.x())), static_cast<qreal>(PixelsToTwips(inList.y()))};
@@ -60,7 +60,7 @@ QPointF RowPoint(BusViewForm& view, int row) {
 // The pictures drawn in the selected colour.
 QList<int> SelectedPictures(const BusViewForm& view) {
   QList<int> selected;
-  for (int i = 1; i <= view.PicIndex; ++i) {
+  for (int i = 1; i <= view.PartsForTests().PicIndex; ++i) {
     if (view.PictureInUse(i) && view.NodeGlyphAt(i) != nullptr && view.NodeGlyphAt(i)->BackColor() == 0x80000001)
       selected << i;
   }
@@ -76,18 +76,22 @@ QTreeWidgetItem* CatalogNode(QTreeWidget* tree, const QString& tag) {
 
 // What every place that shows the selection shows, in one line.
 QString Shown(const BusViewForm& view) {
-  const int16_t index = view.ActiveIndex;
+  const int16_t index = view.PartsForTests().ActiveIndex;
   QStringList picked;
   for (int i : SelectedPictures(view)) picked << QString::number(i);
-  const QTreeWidgetItem* current = view.MasterListView->currentItem();
+  const QTreeWidgetItem* current = view.PartsForTests().MasterListView->currentItem();
   return QStringLiteral("active %1 coloured %2 label %3 list %4 locked %5 row %6 engine %7")
       .arg(index)
       .arg(picked.join(QLatin1Char('+')))
-      .arg(view.lblSlaveName->isHidden() ? QStringLiteral("-") : view.lblSlaveName->toolTip())
-      .arg(view.SlaveModuleListView->isHidden() ? QStringLiteral("-")
-                                                : view.SlaveModuleListView->property("Tag").toString())
-      .arg(view.ModuleListLocked)
-      .arg(current != nullptr ? view.MasterListView->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(current)) : -1)
+      .arg(view.PartsForTests().lblSlaveName->isHidden() ? QStringLiteral("-")
+                                                         : view.PartsForTests().lblSlaveName->toolTip())
+      .arg(view.PartsForTests().SlaveModuleListView->isHidden()
+               ? QStringLiteral("-")
+               : view.PartsForTests().SlaveModuleListView->property("Tag").toString())
+      .arg(view.PartsForTests().ModuleListLocked)
+      .arg(current != nullptr
+               ? view.PartsForTests().MasterListView->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(current))
+               : -1)
       .arg(EngineCurrentSlave());
 }
 
@@ -109,7 +113,7 @@ class BusViewSelectionTest : public QObject {
     if (core.PBCORE_SetActiveSlave(1, 3) < 0 || core.PBCORE_SetCurrentGSD_GetTreeViewPath(kModularGsd) < 0 ||
         core.PBCORE_AddSlaveModule(2, 1) < 0)
       return nullptr;
-    view->OldIndex = 0;
+    view->PartsForTests().OldIndex = 0;
     view->NodeGlyph_GotFocus(2);
     fx_->main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
     return view;
@@ -143,8 +147,8 @@ class BusViewSelectionTest : public QObject {
     QVERIFY(view);
     const QString modular = EngineModules(3);
     QVERIFY(modular.contains(QStringLiteral("DI 8")));
-    QCOMPARE(view->ActiveIndex, int16_t(2));
-    QCOMPARE(view->lblSlaveName->toolTip(), QStringLiteral("(3) ZIO-M modular station"));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(2));
+    QCOMPARE(view->PartsForTests().lblSlaveName->toolTip(), QStringLiteral("(3) ZIO-M modular station"));
     QCOMPARE(Rows(*view).section(QLatin1Char(','), 0, 1), QStringLiteral("1:DI 8 x DC 24 V,2"));
 
     TreLLANCatalog* catalog = TreLLANCatalog::Instance();
@@ -162,7 +166,7 @@ class BusViewSelectionTest : public QObject {
     } else {
       QMimeData data;
       data.setText(QStringLiteral("Device@ZEP0B10.GSD@") + kCompactName);
-      QTreeWidget* list = view->MasterListView;
+      QTreeWidget* list = view->PartsForTests().MasterListView;
       const QRect rect = list->visualItemRect(list->topLevelItem(4));
       const QPoint at = list->viewport()->mapTo(list, rect.center());
       view->MasterListView_OLEDragDrop(data, 0, float(PixelsToTwips(at.x())), float(PixelsToTwips(at.y())));
@@ -174,8 +178,8 @@ class BusViewSelectionTest : public QObject {
     QCOMPARE(
         Shown(*view),
         QStringLiteral("active 3 coloured 3 label (4) %1 list ZEP0B10.GSD locked 1 row 4 engine %1").arg(kCompactName));
-    QVERIFY(view->MasterListView->isHidden());
-    QCOMPARE(view->SelectedIndex, int16_t(3));
+    QVERIFY(view->PartsForTests().MasterListView->isHidden());
+    QCOMPARE(view->PartsForTests().SelectedIndex, int16_t(3));
     const QString compactRows = Rows(*view);
     QVERIFY2(compactRows.contains(QStringLiteral("16 DI")), qPrintable(compactRows));
 
@@ -190,15 +194,15 @@ class BusViewSelectionTest : public QObject {
     view->SlaveModuleListView_MouseDown(1, 0, RowPoint(*view, 1).x(), RowPoint(*view, 1).y());
     view->SlaveModuleListView_ItemClick(1);
     view->ModuleLVPopUpMenuModules_Click();
-    if (view->ModulesLvAsTv->topLevelItemCount() > 0) {
+    if (view->PartsForTests().ModulesLvAsTv->topLevelItemCount() > 0) {
       view->ModulesLvAsTv_ItemClick(1);
-      view->SlaveModuleLVItemInd = 1;
+      view->PartsForTests().SlaveModuleLVItemInd = 1;
       view->ModulesLvAsTv_DblClick();
     }
     QCOMPARE(EngineModules(3), modular);
     // What the list shows is the compact slave as the engine holds it.
-    QCOMPARE(view->SlaveModuleListView->property("Tag").toString(), kCompactGsd);
-    view->OldIndex = 0;
+    QCOMPARE(view->PartsForTests().SlaveModuleListView->property("Tag").toString(), kCompactGsd);
+    view->PartsForTests().OldIndex = 0;
     view->NodeGlyph_GotFocus(3);
     const QString shownAgain = Rows(*view);
     QCOMPARE(EngineModules(4) == compact, shownAgain == compactRows);
@@ -215,28 +219,28 @@ class BusViewSelectionTest : public QObject {
     fx_->main->ZaehlerPBNo = 2;
     b->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
 
-    a->OldIndex = 0;
+    a->PartsForTests().OldIndex = 0;
     a->NodeGlyph_GotFocus(2);
-    QCOMPARE(a->lblSlaveName->toolTip(), QStringLiteral("(3) ") + kCompactName);
-    QCOMPARE(a->SlaveModuleListView->property("Tag").toString(), kCompactGsd);
+    QCOMPARE(a->PartsForTests().lblSlaveName->toolTip(), QStringLiteral("(3) ") + kCompactName);
+    QCOMPARE(a->PartsForTests().SlaveModuleListView->property("Tag").toString(), kCompactGsd);
     a->ProfibusPicPopUpCut_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1"));
     b->NodeGlyph_GotFocus(1);
-    b->PastePosX = 2400;
-    b->PastePosY = 2600;
+    b->PartsForTests().PastePosX = 2400;
+    b->PartsForTests().PastePosY = 2600;
     b->ProfibusPicPopUpPaste_Click();
     QCOMPARE(EngineAddresses(2), QStringLiteral("1@3"));
     QVERIFY(a->Picture(2) == nullptr);
 
-    QCOMPARE(a->ActiveIndex, int16_t(0));
+    QCOMPARE(a->PartsForTests().ActiveIndex, int16_t(0));
     QVERIFY(SelectedPictures(*a).isEmpty());
-    QVERIFY(a->lblSlaveName->isHidden());
-    QVERIFY(!a->lblSlaveName->text().contains(kCompactName));
-    QVERIFY(a->SlaveModuleListView->isHidden());
-    QCOMPARE(a->SlaveModuleListView->topLevelItemCount(), 0);
-    QCOMPARE(a->SlaveModuleListView->property("Tag").toString(), QString());
-    QVERIFY(!a->MasterListView->isHidden());
-    QCOMPARE(a->MasterListView->topLevelItem(3)->text(2), QString());
+    QVERIFY(a->PartsForTests().lblSlaveName->isHidden());
+    QVERIFY(!a->PartsForTests().lblSlaveName->text().contains(kCompactName));
+    QVERIFY(a->PartsForTests().SlaveModuleListView->isHidden());
+    QCOMPARE(a->PartsForTests().SlaveModuleListView->topLevelItemCount(), 0);
+    QCOMPARE(a->PartsForTests().SlaveModuleListView->property("Tag").toString(), QString());
+    QVERIFY(!a->PartsForTests().MasterListView->isHidden());
+    QCOMPARE(a->PartsForTests().MasterListView->topLevelItem(3)->text(2), QString());
     // B shows the pasted slave as its selection.
     QCOMPARE(
         Shown(*b),
@@ -252,12 +256,12 @@ class BusViewSelectionTest : public QObject {
     QAction* popupEntry = NamedMenuItem(view, QStringLiteral("ProfibusPicOpenGSDWithViewer"));
     QVERIFY(popupEntry);
     view->NodeGlyph_GotFocus(3);
-    QVERIFY(view->MenuToolsGSDViewer->isEnabled());
+    QVERIFY(view->PartsForTests().MenuToolsGSDViewer->isEnabled());
     QVERIFY(popupEntry->isEnabled());
 
     view->ProfibusPicPopUpCut_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
-    QVERIFY(!view->MenuToolsGSDViewer->isEnabled());
+    QVERIFY(!view->PartsForTests().MenuToolsGSDViewer->isEnabled());
     QVERIFY(!popupEntry->isEnabled());
     // The canvas popup that offers the paste shows the entry disabled.
     QStringList shown;
@@ -269,7 +273,7 @@ class BusViewSelectionTest : public QObject {
     // Selecting a station enables them again; deleting the selected slave
     // selects its neighbour, which has a file too.
     view->NodeGlyph_GotFocus(2);
-    QVERIFY(view->MenuToolsGSDViewer->isEnabled());
+    QVERIFY(view->PartsForTests().MenuToolsGSDViewer->isEnabled());
     QVERIFY(popupEntry->isEnabled());
   }
 
@@ -286,8 +290,8 @@ class BusViewSelectionTest : public QObject {
     QFETCH(QString, way);
     BusViewForm* view = FileNewViewWithStations(*fx_, 0);
     QVERIFY(view);
-    QCOMPARE(view->NumberOfMaster, uint8_t(1));
-    view->MaxSlaves = 1;
+    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(1));
+    view->PartsForTests().MaxSlaves = 1;
     view->GetDataFromTV(kDeviceText);
     QVERIFY(Boxes().shown.isEmpty());
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
@@ -300,7 +304,7 @@ class BusViewSelectionTest : public QObject {
     } else if (way == QLatin1String("list")) {
       QMimeData data;
       data.setText(kDeviceText);
-      QTreeWidget* list = view->MasterListView;
+      QTreeWidget* list = view->PartsForTests().MasterListView;
       const QRect rect = list->visualItemRect(list->topLevelItem(7));
       const QPoint at = list->viewport()->mapTo(list, rect.center());
       view->MasterListView_OLEDragDrop(data, 0, float(PixelsToTwips(at.x())), float(PixelsToTwips(at.y())));
@@ -313,7 +317,7 @@ class BusViewSelectionTest : public QObject {
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMaxSlave"));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
     QCOMPARE(view->NumberOfSlaves(), int16_t(1));
-    QCOMPARE(view->PicIndex, 2);
+    QCOMPARE(view->PartsForTests().PicIndex, 2);
   }
 
   // The selected slave's name, up to the 27 characters the label takes,
@@ -328,20 +332,20 @@ class BusViewSelectionTest : public QObject {
     BusViewForm* view = FileNewViewWithStations(*fx_, 0);
     QVERIFY(view);
     view->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@") + name);
-    view->OldIndex = 0;
+    view->PartsForTests().OldIndex = 0;
     view->NodeGlyph_GotFocus(2);
     const QString text = QStringLiteral("(3) ") + name;
     QVERIFY(text.size() <= 27);
-    QCOMPARE(view->lblSlaveName->text(), text);
-    QVERIFY(!view->lblSlaveName->isHidden());
-    QVERIFY2(view->lblSlaveName->width() >= view->lblSlaveName->WholeTextWidth(),
+    QCOMPARE(view->PartsForTests().lblSlaveName->text(), text);
+    QVERIFY(!view->PartsForTests().lblSlaveName->isHidden());
+    QVERIFY2(view->PartsForTests().lblSlaveName->width() >= view->PartsForTests().lblSlaveName->WholeTextWidth(),
              qPrintable(QStringLiteral("%1 px for %2 px")
-                            .arg(view->lblSlaveName->width())
-                            .arg(view->lblSlaveName->WholeTextWidth())));
-    QCOMPARE(view->lblSlaveName->ShownText(), text);
+                            .arg(view->PartsForTests().lblSlaveName->width())
+                            .arg(view->PartsForTests().lblSlaveName->WholeTextWidth())));
+    QCOMPARE(view->PartsForTests().lblSlaveName->ShownText(), text);
     // The path caption and path follow after it.
-    QVERIFY(view->lblTVP->x() > view->lblSlaveName->geometry().right());
-    QVERIFY(view->lblTVPValue->x() > view->lblTVP->geometry().right());
+    QVERIFY(view->PartsForTests().lblTVP->x() > view->PartsForTests().lblSlaveName->geometry().right());
+    QVERIFY(view->PartsForTests().lblTVPValue->x() > view->PartsForTests().lblTVP->geometry().right());
   }
 
   // Enter on a catalog device adds it to the active bus view, as Insert does.
@@ -357,7 +361,7 @@ class BusViewSelectionTest : public QObject {
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
     QTest::keyClick(tree, Qt::Key_Enter);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
-    QCOMPARE(view->ActiveIndex, int16_t(3));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(3));
   }
 };
 

@@ -77,7 +77,7 @@ class BusViewStationListTest : public QObject {
   // The middle of a row of the list in twips of the list, scrolled into view
   // first (below the top row, away from the scroll band).
   static QPointF RowPoint(BusViewForm& view, int address) {
-    QTreeWidget* list = view.MasterListView;
+    QTreeWidget* list = view.PartsForTests().MasterListView;
     view.LvwScrollToRow(list, std::max(1, address));
     const QRect r = list->visualItemRect(list->topLevelItem(address));
     const QPoint inList = list->viewport()->mapTo(list, r.center());
@@ -87,7 +87,7 @@ class BusViewStationListTest : public QObject {
   // Drags the row of `from` and drops it on the row of `to` with the
   // modifiers given; the effect the list offered over the target.
   static int DragRow(BusViewForm& view, int from, int to, int16_t shift) {
-    view.MasterListView_ItemClick(view.MasterListView->topLevelItem(from));
+    view.MasterListView_ItemClick(view.PartsForTests().MasterListView->topLevelItem(from));
     QMimeData data;
     int allowed = 3;
     view.MasterListView_OLEStartDrag(&data, &allowed);
@@ -193,7 +193,7 @@ class BusViewStationListTest : public QObject {
     BusViewForm* view = ViewWithSlaves(1);
     QVERIFY(view);
     const auto start = [view](int address) {
-      view->MasterListView_ItemClick(view->MasterListView->topLevelItem(address));
+      view->MasterListView_ItemClick(view->PartsForTests().MasterListView->topLevelItem(address));
       auto data = std::make_shared<QMimeData>();
       int allowed = 3;
       view->MasterListView_OLEStartDrag(data.get(), &allowed);
@@ -203,7 +203,7 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(slaveAllowed, 3);
     QCOMPARE(slave->text(), QStringLiteral("DeviceMove@ZEP0B10.GSD@ZIO 16DI/16DO compact@1"));
     QCOMPARE(QString::fromUtf8(slave->data(QString::fromLatin1(StationDragText::kMimeType))), slave->text());
-    QCOMPARE(view->ActiveIndex, int16_t(2));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(2));
     auto [master, masterAllowed] = start(1);
     QVERIFY(master->text().startsWith(QStringLiteral("MasterMove@ZEPF0A1C.GSD@")));
     QVERIFY(master->text().endsWith(QStringLiteral("@1")));
@@ -217,16 +217,16 @@ class BusViewStationListTest : public QObject {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
     fx_->SetStatus(0x1FF);
-    const QString movedRow = RowText(view->MasterListView, 5);
+    const QString movedRow = RowText(view->PartsForTests().MasterListView, 5);
     QCOMPARE(movedRow.section(QLatin1Char('|'), 5), QStringLiteral("4|2"));
 
     QCOMPARE(DragRow(*view, 5, 12, 0), 2);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@12"));
-    QCOMPARE(RowText(view->MasterListView, 12), QStringLiteral("12") + movedRow.mid(1));
-    QCOMPARE(RowText(view->MasterListView, 5), QStringLiteral("5||||||0"));
-    QVERIFY(view->MasterListView->topLevelItem(12)->isSelected());
+    QCOMPARE(RowText(view->PartsForTests().MasterListView, 12), QStringLiteral("12") + movedRow.mid(1));
+    QCOMPARE(RowText(view->PartsForTests().MasterListView, 5), QStringLiteral("5||||||0"));
+    QVERIFY(view->PartsForTests().MasterListView->topLevelItem(12)->isSelected());
     // The vacated row stays the current one.
-    QCOMPARE(view->MasterLVItem, view->MasterListView->topLevelItem(5));
+    QCOMPARE(view->PartsForTests().MasterLVItem, view->PartsForTests().MasterListView->topLevelItem(5));
     const StationPicture* picture = view->Picture(4);
     QCOMPARE(picture->tag->address, 12);
     QCOMPARE(view->ProfibusLine(4)->Tag.address, 12);
@@ -262,7 +262,7 @@ class BusViewStationListTest : public QObject {
         PbCore::Instance().PBCORE_GetSetMasterProperty(2, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")),
         1);
     fx_->SetStatus(0);
-    const QString masterRow = RowText(view->MasterListView, 1);
+    const QString masterRow = RowText(view->PartsForTests().MasterListView, 1);
     Boxes().answers = {answer};
 
     QCOMPARE(DragRow(*view, 1, 20, 0), 2);
@@ -272,17 +272,17 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(Boxes().shown[0].style, MsgOkCancel + MsgInformation);
     if (answer == MsgAnsCancel) {
       QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
-      QCOMPARE(view->MasterBusAddr, 1);
-      QCOMPARE(RowText(view->MasterListView, 1), masterRow);
-      QVERIFY(RowIsFree(view->MasterListView->topLevelItem(20)));
+      QCOMPARE(view->PartsForTests().MasterBusAddr, 1);
+      QCOMPARE(RowText(view->PartsForTests().MasterListView, 1), masterRow);
+      QVERIFY(RowIsFree(view->PartsForTests().MasterListView->topLevelItem(20)));
       QCOMPARE(fx_->fx->Status(), uint32_t(0));
       return;
     }
     QCOMPARE(EngineAddresses(1), QStringLiteral("20@3"));
-    QCOMPARE(view->MasterBusAddr, 20);
-    QCOMPARE(RowText(view->MasterListView, 20), QStringLiteral("20") + masterRow.mid(1));
-    QCOMPARE(RowText(view->MasterListView, 1), QStringLiteral("1||||||0"));
-    QVERIFY(view->MasterLVItem == nullptr);
+    QCOMPARE(view->PartsForTests().MasterBusAddr, 20);
+    QCOMPARE(RowText(view->PartsForTests().MasterListView, 20), QStringLiteral("20") + masterRow.mid(1));
+    QCOMPARE(RowText(view->PartsForTests().MasterListView, 1), QStringLiteral("1||||||0"));
+    QVERIFY(view->PartsForTests().MasterLVItem == nullptr);
     QCOMPARE(view->Picture(1)->tag->address, 20);
     QCOMPARE(view->ProfibusLine(1)->Tag.address, 20);
     QCOMPARE(TitleOf(*view, 1), QStringLiteral("(20) Ferrix"));
@@ -305,7 +305,7 @@ class BusViewStationListTest : public QObject {
     QFETCH(int, effect);
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
-    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(5));
+    view->MasterListView_ItemClick(view->PartsForTests().MasterListView->topLevelItem(5));
     QMimeData data;
     data.setText(text);
     const QPointF at = RowPoint(*view, 12);
@@ -315,14 +315,14 @@ class BusViewStationListTest : public QObject {
     // A drop that arrives all the same changes nothing in the project.
     view->MasterListView_OLEDragDrop(data, 0, float(at.x()), float(at.y()));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
-    QVERIFY(RowIsFree(view->MasterListView->topLevelItem(12)));
+    QVERIFY(RowIsFree(view->PartsForTests().MasterListView->topLevelItem(12)));
     QCOMPARE(view->NumberOfSlaves(), int16_t(3));
   }
 
   void ownFormatIsTakenBeforeTheText() {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
-    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(4));
+    view->MasterListView_ItemClick(view->PartsForTests().MasterListView->topLevelItem(4));
     QMimeData data;
     // Another program's text beside ours; and ours alone.
     data.setText(QStringLiteral("hello"));
@@ -347,7 +347,7 @@ class BusViewStationListTest : public QObject {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
     fx_->SetStatus(0);
-    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(4));
+    view->MasterListView_ItemClick(view->PartsForTests().MasterListView->topLevelItem(4));
     QMimeData data;
     int allowed = 3;
     view->MasterListView_OLEStartDrag(&data, &allowed);
@@ -355,7 +355,7 @@ class BusViewStationListTest : public QObject {
     {
       InjectedResult failed("PBCORE_SetActiveSlave", -5);
       view->MasterListView_OLEDragDrop(data, 0, float(at.x()), float(at.y()));
-      view->MasterListView_ItemClick(view->MasterListView->topLevelItem(4));
+      view->MasterListView_ItemClick(view->PartsForTests().MasterListView->topLevelItem(4));
       view->MasterListView_DblClick();
       view->MasterLVPopUpMenuDelete_Click();
     }
@@ -365,8 +365,8 @@ class BusViewStationListTest : public QObject {
       QCOMPARE(box.style, MsgExclamation + MsgOkOnly);
     }
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
-    QVERIFY(!RowIsFree(view->MasterListView->topLevelItem(4)));
-    QVERIFY(RowIsFree(view->MasterListView->topLevelItem(12)));
+    QVERIFY(!RowIsFree(view->PartsForTests().MasterListView->topLevelItem(4)));
+    QVERIFY(RowIsFree(view->PartsForTests().MasterListView->topLevelItem(12)));
     QVERIFY(opened.calls.isEmpty());
     QCOMPARE(fx_->fx->Status(), uint32_t(0));
   }
@@ -374,8 +374,8 @@ class BusViewStationListTest : public QObject {
   void deleteEmptiesTheRowOnlyOnceTheStationIsGone() {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
-    QTreeWidget* list = view->MasterListView;
-    view->MasterLVCutCopyItem = list->topLevelItem(40);
+    QTreeWidget* list = view->PartsForTests().MasterListView;
+    view->PartsForTests().MasterLVCutCopyItem = list->topLevelItem(40);
     view->MasterListView_ItemClick(list->topLevelItem(4));
     const QString before = RowText(list, 4);
     {
@@ -384,13 +384,13 @@ class BusViewStationListTest : public QObject {
     }
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
     QCOMPARE(RowText(list, 4), before);
-    QCOMPARE(view->MasterLVCutCopyItem, list->topLevelItem(40));
+    QCOMPARE(view->PartsForTests().MasterLVCutCopyItem, list->topLevelItem(40));
 
     fx_->SetStatus(0);
     view->MasterLVPopUpMenuDelete_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
     QCOMPARE(RowText(list, 4), QStringLiteral("4||||||0"));
-    QVERIFY(view->MasterLVCutCopyItem == nullptr);
+    QVERIFY(view->PartsForTests().MasterLVCutCopyItem == nullptr);
     QCOMPARE(view->NumberOfSlaves(), int16_t(2));
     QCOMPARE(fx_->fx->Status(), uint32_t(9));
 
@@ -404,7 +404,7 @@ class BusViewStationListTest : public QObject {
     }
     view->MasterListView_ItemClick(list->topLevelItem(1));
     view->MasterLVPopUpMenuDelete_Click();
-    QCOMPARE(view->NumberOfMaster, uint8_t(0));
+    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(0));
     QVERIFY(RowIsFree(list->topLevelItem(1)));
     // Only the refused delete was reported.
     QCOMPARE(Boxes().shown.size(), 1);
@@ -416,28 +416,28 @@ class BusViewStationListTest : public QObject {
     QVERIFY(view);
     QCOMPARE(RightClick(*view, 1), QStringLiteral("ObjectProperty"));
     QCOMPARE(RightClick(*view, 3), QStringLiteral("Cut Copy - Delete - ObjectProperty"));
-    QCOMPARE(view->MasterLVItem, view->MasterListView->topLevelItem(3));
+    QCOMPARE(view->PartsForTests().MasterLVItem, view->PartsForTests().MasterListView->topLevelItem(3));
     // An empty row offers Paste alone, and only while a row is marked.
     QCOMPARE(RightClick(*view, 9), QString());
-    view->MasterLVCutCopyItem = view->MasterListView->topLevelItem(3);
+    view->PartsForTests().MasterLVCutCopyItem = view->PartsForTests().MasterListView->topLevelItem(3);
     QCOMPARE(RightClick(*view, 9), QStringLiteral("Paste"));
-    QCOMPARE(view->PastePosY, float(RowPoint(*view, 9).y()));
+    QCOMPARE(view->PartsForTests().PastePosY, float(RowPoint(*view, 9).y()));
 
     // Monitor mode: properties and online properties of stations only.
     // A slave's properties open read-only in the view that is online; in
     // another view the entry has nothing to do.
     fx_->main->MonitorModify = true;
-    view->IsOnlineFlag = true;
+    view->PartsForTests().IsOnlineFlag = true;
     QCOMPARE(RightClick(*view, 3), QStringLiteral("ObjectProperty OnlineProperty"));
     QCOMPARE(RightClick(*view, 9), QString());
-    view->IsOnlineFlag = false;
+    view->PartsForTests().IsOnlineFlag = false;
     QCOMPARE(RightClick(*view, 3), QStringLiteral("ObjectProperty(off) OnlineProperty"));
     QCOMPARE(RightClick(*view, 1), QStringLiteral("ObjectProperty OnlineProperty"));
     fx_->main->MonitorModify = false;
 
     // Without slaves the master can be deleted.
     for (int address : {3, 4}) {
-      view->MasterListView_ItemClick(view->MasterListView->topLevelItem(address));
+      view->MasterListView_ItemClick(view->PartsForTests().MasterListView->topLevelItem(address));
       view->MasterLVPopUpMenuDelete_Click();
     }
     QCOMPARE(RightClick(*view, 1), QStringLiteral("Delete - ObjectProperty"));
@@ -450,10 +450,10 @@ class BusViewStationListTest : public QObject {
     QVERIFY(view);
     // The kind cells as another language wrote them: the master's row reads
     // like a slave's, a slave's like the master's.
-    view->MasterListView->topLevelItem(1)->setText(1, Text("/Slave"));
-    view->MasterListView->topLevelItem(3)->setText(1, Text("/Master"));
+    view->PartsForTests().MasterListView->topLevelItem(1)->setText(1, Text("/Slave"));
+    view->PartsForTests().MasterListView->topLevelItem(3)->setText(1, Text("/Master"));
     QCOMPARE(RightClick(*view, 1), QStringLiteral("ObjectProperty"));
-    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(3));
+    view->MasterListView_ItemClick(view->PartsForTests().MasterListView->topLevelItem(3));
     view->MasterListView_DblClick();
     QCOMPARE(opened.calls, QStringList{QStringLiteral("slave 2 3 ZEP0B10.GSD 1")});
     view->MasterLVPopUpMenuDelete_Click();
@@ -480,8 +480,8 @@ class BusViewStationListTest : public QObject {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
     fx_->main->MonitorModify = monitor;
-    view->IsOnlineFlag = online;
-    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(address));
+    view->PartsForTests().IsOnlineFlag = online;
+    view->MasterListView_ItemClick(view->PartsForTests().MasterListView->topLevelItem(address));
     view->MasterLVPopUpMenuObjectProperty_Click();
     QCOMPARE(opened.calls.join(QLatin1Char(';')), expected);
   }
@@ -491,11 +491,11 @@ class BusViewStationListTest : public QObject {
     opened.Install();
     BusViewForm* view = ViewWithSlaves(1);
     QVERIFY(view);
-    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(3));
+    view->MasterListView_ItemClick(view->PartsForTests().MasterListView->topLevelItem(3));
     view->MasterLVPopUpMenuOnlineProperty_Click();  // offline: nothing
     fx_->main->MonitorModify = true;
     view->MasterLVPopUpMenuOnlineProperty_Click();
-    view->MasterListView_ItemClick(view->MasterListView->topLevelItem(1));
+    view->MasterListView_ItemClick(view->PartsForTests().MasterListView->topLevelItem(1));
     view->MasterLVPopUpMenuOnlineProperty_Click();
     QCOMPARE(opened.calls,
              (QStringList{QStringLiteral("monitor 3 ZIO 16DI/16DO compact"), QStringLiteral("memory 1 1 1")}));
@@ -507,7 +507,7 @@ class BusViewStationListTest : public QObject {
     opened.Install();
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
-    QTreeWidget* list = view->MasterListView;
+    QTreeWidget* list = view->PartsForTests().MasterListView;
     // Enter without a selection does nothing; on a slave's row it opens its
     // properties.
     list->clearSelection();
@@ -519,41 +519,41 @@ class BusViewStationListTest : public QObject {
 
     // Delete removes the selected row's station; the master stays active with
     // the list in view, and the pictures' mark is gone.
-    view->CutCopySlaveIndex = 2;
+    view->PartsForTests().CutCopySlaveIndex = 2;
     view->MasterListView_KeyDown(46, 0);
     view->MasterListView_KeyUp(46, 0);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
-    QCOMPARE(view->CutCopySlaveIndex, int16_t(0));
-    QCOMPARE(view->ActiveIndex, view->MasterIndex);
-    QVERIFY(view->SetMaster);
+    QCOMPARE(view->PartsForTests().CutCopySlaveIndex, int16_t(0));
+    QCOMPARE(view->PartsForTests().ActiveIndex, view->PartsForTests().MasterIndex);
+    QVERIFY(view->PartsForTests().SetMaster);
     QVERIFY(!list->isHidden());
 
     // Ctrl+D steps to the next station on the canvas.
-    view->OldIndex = 0;
+    view->PartsForTests().OldIndex = 0;
     view->NodeGlyph_GotFocus(1);
     view->MasterListView_KeyDown(68, kCtrl);
-    QCOMPARE(view->ActiveIndex, int16_t(2));
-    QVERIFY(!view->SetMaster);
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(2));
+    QVERIFY(!view->PartsForTests().SetMaster);
   }
 
   void copyingASlaveByDraggingPastesItAtTheRow() {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
     fx_->SetStatus(0);
-    const QString copied = RowText(view->MasterListView, 4);
+    const QString copied = RowText(view->PartsForTests().MasterListView, 4);
     QCOMPARE(DragRow(*view, 4, 30, kCtrl), 1);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@30"));
     QCOMPARE(view->NumberOfSlaves(), int16_t(4));
-    const QString pasted = RowText(view->MasterListView, 30);
+    const QString pasted = RowText(view->PartsForTests().MasterListView, 30);
     // Kind, name and vendor of the copy; its own picture.
     QCOMPARE(pasted.section(QLatin1Char('|'), 1, 3), copied.section(QLatin1Char('|'), 1, 3));
-    QCOMPARE(RowPictureIndex(view->MasterListView->topLevelItem(30)), view->PicIndex);
-    QCOMPARE(view->Picture(view->PicIndex)->tag->address, 30);
-    QCOMPARE(RowText(view->MasterListView, 4), copied);
-    QVERIFY(!view->MasterListView->isHidden());
+    QCOMPARE(RowPictureIndex(view->PartsForTests().MasterListView->topLevelItem(30)), view->PartsForTests().PicIndex);
+    QCOMPARE(view->Picture(view->PartsForTests().PicIndex)->tag->address, 30);
+    QCOMPARE(RowText(view->PartsForTests().MasterListView, 4), copied);
+    QVERIFY(!view->PartsForTests().MasterListView->isHidden());
     QCOMPARE(fx_->fx->Status(), uint32_t(9));
     // At the slave limit the copy is refused and the count stays.
-    view->MaxSlaves = 4;
+    view->PartsForTests().MaxSlaves = 4;
     QCOMPARE(DragRow(*view, 4, 31, kCtrl), 1);
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMaxSlave"));
@@ -564,23 +564,23 @@ class BusViewStationListTest : public QObject {
   void copyAndPasteFillConsecutiveRows() {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
-    QTreeWidget* list = view->MasterListView;
+    QTreeWidget* list = view->PartsForTests().MasterListView;
     view->MasterListView_ItemClick(list->topLevelItem(4));
     view->MasterLVPopUpMenuCopy_Click();
-    QCOMPARE(view->MasterLVCutCopyItem, list->topLevelItem(4));
+    QCOMPARE(view->PartsForTests().MasterLVCutCopyItem, list->topLevelItem(4));
     QCOMPARE(RightClick(*view, 20), QStringLiteral("Paste"));
     view->MasterLVPopUpMenuPaste_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20"));
     QCOMPARE(RowText(list, 20).section(QLatin1Char('|'), 1, 3), RowText(list, 4).section(QLatin1Char('|'), 1, 3));
-    QCOMPARE(view->MasterLVItem, list->topLevelItem(21));
-    QCOMPARE(view->MasterLVCutCopyItem, list->topLevelItem(20));
+    QCOMPARE(view->PartsForTests().MasterLVItem, list->topLevelItem(21));
+    QCOMPARE(view->PartsForTests().MasterLVCutCopyItem, list->topLevelItem(20));
     view->MasterLVPopUpMenuPaste_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21"));
     QCOMPARE(view->NumberOfSlaves(), int16_t(5));
     // Onto an occupied row nothing is pasted; at the limit the message.
     view->MasterListView_ItemClick(list->topLevelItem(3));
     view->MasterLVPopUpMenuPaste_Click();
-    view->MaxSlaves = 5;
+    view->PartsForTests().MaxSlaves = 5;
     view->MasterListView_ItemClick(list->topLevelItem(60));
     view->MasterLVPopUpMenuPaste_Click();
     QCOMPARE(Boxes().shown.size(), 1);
@@ -589,22 +589,22 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(view->NumberOfSlaves(), int16_t(5));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21"));
     // The last row leaves no current row behind.
-    view->MaxSlaves = 125;
+    view->PartsForTests().MaxSlaves = 125;
     view->MasterListView_ItemClick(list->topLevelItem(125));
     view->MasterLVPopUpMenuPaste_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21@125"));
-    QVERIFY(view->MasterLVItem == nullptr);
+    QVERIFY(view->PartsForTests().MasterLVItem == nullptr);
     // The master is not copied.
-    view->MasterLVCutCopyItem = nullptr;
+    view->PartsForTests().MasterLVCutCopyItem = nullptr;
     view->MasterListView_ItemClick(list->topLevelItem(1));
     view->MasterLVPopUpMenuCopy_Click();
-    QVERIFY(view->MasterLVCutCopyItem == nullptr);
+    QVERIFY(view->PartsForTests().MasterLVCutCopyItem == nullptr);
   }
 
   void cutWithTheKeysAndPasteMovesTheStation() {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
-    QTreeWidget* list = view->MasterListView;
+    QTreeWidget* list = view->PartsForTests().MasterListView;
     const QString cut = RowText(list, 4);
     list->clearSelection();
     list->topLevelItem(4)->setSelected(true);
@@ -614,8 +614,8 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
     QVERIFY(RowIsFree(list->topLevelItem(4)));
     QVERIFY(view->Picture(3)->box.Widget()->isHidden());
-    QCOMPARE(view->MasterLVCutCopyItem, list->topLevelItem(4));
-    QCOMPARE(view->CutCopySlaveIndex, int16_t(3));  // the cut mark stays
+    QCOMPARE(view->PartsForTests().MasterLVCutCopyItem, list->topLevelItem(4));
+    QCOMPARE(view->PartsForTests().CutCopySlaveIndex, int16_t(3));  // the cut mark stays
 
     list->clearSelection();
     list->topLevelItem(40)->setSelected(true);
@@ -625,9 +625,9 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(RowText(list, 40).section(QLatin1Char('|'), 1, 4), cut.section(QLatin1Char('|'), 1, 4));
     // The cut station's hidden picture is gone with the paste.
     QVERIFY(view->Picture(3) == nullptr);
-    QCOMPARE(view->CutCopySlaveIndex, int16_t(0));
+    QCOMPARE(view->PartsForTests().CutCopySlaveIndex, int16_t(0));
     QCOMPARE(view->NumberOfSlaves(), int16_t(3));
-    QCOMPARE(view->ActiveIndex, view->MasterIndex);
+    QCOMPARE(view->PartsForTests().ActiveIndex, view->PartsForTests().MasterIndex);
     // A delete drops the list's mark: no paste is offered any more.
     view->MasterListView_ItemClick(list->topLevelItem(40));
     view->MasterLVPopUpMenuDelete_Click();
@@ -637,12 +637,12 @@ class BusViewStationListTest : public QObject {
   void keysFromTheKeyboardReachTheCommands() {
     BusViewForm* view = ViewWithSlaves();
     QVERIFY(view);
-    QTreeWidget* list = view->MasterListView;
+    QTreeWidget* list = view->PartsForTests().MasterListView;
     // The list's own key events, as the keyboard sends them: Ctrl+C on a
     // slave's row, Ctrl+V on a free row, Delete on the pasted one.
     list->setCurrentItem(list->topLevelItem(4));
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(view->MasterLVCutCopyItem, list->topLevelItem(4));
+    QCOMPARE(view->PartsForTests().MasterLVCutCopyItem, list->topLevelItem(4));
     list->setCurrentItem(list->topLevelItem(20));
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20"));
@@ -665,13 +665,13 @@ class BusViewStationListTest : public QObject {
     view->MasterListView_OLEDragDrop(device, 0, float(at.x()), float(at.y()));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@40"));
     QCOMPARE(view->NumberOfSlaves(), int16_t(2));
-    QCOMPARE(view->SelectedIndex, int16_t(view->PicIndex));
+    QCOMPARE(view->PartsForTests().SelectedIndex, int16_t(view->PartsForTests().PicIndex));
     // On an occupied row nothing is added.
     at = RowPoint(*view, 3);
     view->MasterListView_OLEDragDrop(device, 0, float(at.x()), float(at.y()));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@40"));
     // Beyond the limit: the message, and the count as it was.
-    view->MaxSlaves = 2;
+    view->PartsForTests().MaxSlaves = 2;
     at = RowPoint(*view, 41);
     view->MasterListView_OLEDragDrop(device, 0, float(at.x()), float(at.y()));
     QCOMPARE(Boxes().shown.size(), 1);
@@ -690,15 +690,15 @@ class BusViewStationListTest : public QObject {
     view->MasterListView_OLEDragOver(master, &effect, 0, float(at.x()), float(at.y()));
     QCOMPARE(effect, 1);
     view->MasterListView_OLEDragDrop(master, 0, float(at.x()), float(at.y()));
-    QCOMPARE(view->NumberOfMaster, uint8_t(1));
-    QCOMPARE(view->MasterBusAddr, 2);
-    QCOMPARE(KindOfRow(view->MasterListView->topLevelItem(2)), RowKind::Master);
+    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(1));
+    QCOMPARE(view->PartsForTests().MasterBusAddr, 2);
+    QCOMPARE(KindOfRow(view->PartsForTests().MasterListView->topLevelItem(2)), RowKind::Master);
   }
 
   void lvwScrollToRowPutsTheRowOnTop() {
     BusViewForm* view = ViewWithSlaves(1);
     QVERIFY(view);
-    QTreeWidget* list = view->MasterListView;
+    QTreeWidget* list = view->PartsForTests().MasterListView;
     const auto top = [list] { return list->indexAt(QPoint(1, 1)).row() + 1; };
     view->LvwScrollToRow(list, 50);
     QCOMPARE(top(), 50);
@@ -716,7 +716,7 @@ class BusViewStationListTest : public QObject {
   void dragNearAnEdgeScrollsTheList() {
     BusViewForm* view = ViewWithSlaves(1);
     QVERIFY(view);
-    QTreeWidget* list = view->MasterListView;
+    QTreeWidget* list = view->PartsForTests().MasterListView;
     view->LvwScrollToRow(list, 50);
     const int value = list->verticalScrollBar()->value();
     QMimeData data;

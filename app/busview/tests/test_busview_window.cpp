@@ -57,9 +57,9 @@ class BusViewWindowTest : public QObject {
          [] { return LngText("/MDIForm/TVMaster"); }},
         {"first category", [&] { return category(0)->text(0); }, [] { return LngText("/MDIForm/IO"); }},
         {"first category tool tip", [&] { return category(0)->toolTip(0); }, [] { return LngText("/MDIForm/IO"); }},
-        {"bus view station column", [&] { return view->MasterListView->headerItem()->text(0); },
+        {"bus view station column", [&] { return view->PartsForTests().MasterListView->headerItem()->text(0); },
          [] { return LngText("/Busaddress"); }},
-        {"bus view slave label", [&] { return view->lblSlave->text(); },
+        {"bus view slave label", [&] { return view->PartsForTests().lblSlave->text(); },
          [] { return LngText("/Slave") + QLatin1Char(':'); }},
     };
     QStringList english;
@@ -89,7 +89,7 @@ class BusViewWindowTest : public QObject {
     BusViewForm* view = OnlyNewView();
     QVERIFY(view);
     const auto check = [view](const char* language) {
-      for (QTreeWidget* list : {view->MasterListView, view->SlaveModuleListView}) {
+      for (QTreeWidget* list : {view->PartsForTests().MasterListView, view->PartsForTests().SlaveModuleListView}) {
         const QHeaderView* header = list->header();
         const QFontMetrics metrics(header->font());
         const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
@@ -104,13 +104,14 @@ class BusViewWindowTest : public QObject {
         }
       }
       // The long captions need no more than the design gives them.
-      QCOMPARE(view->SlaveModuleListView->columnWidth(1), TwipsToPixels(2100));
-      QCOMPARE(view->SlaveModuleListView->columnWidth(2), TwipsToPixels(3200));
-      QCOMPARE(view->MasterListView->columnWidth(4), TwipsToPixels(3400));
+      QCOMPARE(view->PartsForTests().SlaveModuleListView->columnWidth(1), TwipsToPixels(2100));
+      QCOMPARE(view->PartsForTests().SlaveModuleListView->columnWidth(2), TwipsToPixels(3200));
+      QCOMPARE(view->PartsForTests().MasterListView->columnWidth(4), TwipsToPixels(3400));
       const struct {
         QLabel* caption;
         QLabel* value;
-      } rows[] = {{view->lblSlave, view->lblSlaveName}, {view->lblTVP, view->lblTVPValue}};
+      } rows[] = {{view->PartsForTests().lblSlave, view->PartsForTests().lblSlaveName},
+                  {view->PartsForTests().lblTVP, view->PartsForTests().lblTVPValue}};
       for (const auto& row : rows) {
         const QString text = row.caption->text();
         QVERIFY2(row.caption->fontMetrics().horizontalAdvance(text) <= row.caption->contentsRect().width(),
@@ -118,16 +119,16 @@ class BusViewWindowTest : public QObject {
         QVERIFY2(row.caption->geometry().right() < row.value->x(), qPrintable(text));
         QVERIFY2(row.value->width() > 0, qPrintable(text));
       }
-      QCOMPARE(view->lblTVP->x(), TwipsToPixels(3240));
-      QVERIFY(view->lblSlaveName->geometry().right() < view->lblTVP->x());
+      QCOMPARE(view->PartsForTests().lblTVP->x(), TwipsToPixels(3240));
+      QVERIFY(view->PartsForTests().lblSlaveName->geometry().right() < view->PartsForTests().lblTVP->x());
     };
-    QCOMPARE(view->lblTVP->text(), LngText("/TreeViewPath"));
+    QCOMPARE(view->PartsForTests().lblTVP->text(), LngText("/TreeViewPath"));
     check("English");
     const int german = LanguageEntry(*main, "Deutsch");
     QVERIFY(german > 0);
     main->MenuOptionLanguage_Click(german);
-    QCOMPARE(view->lblTVP->text(), LngText("/TreeViewPath"));
-    QCOMPARE(view->SlaveModuleListView->headerItem()->text(3), LngText("/InputAddress"));
+    QCOMPARE(view->PartsForTests().lblTVP->text(), LngText("/TreeViewPath"));
+    QCOMPARE(view->PartsForTests().SlaveModuleListView->headerItem()->text(3), LngText("/InputAddress"));
     check("German");
   }
 
@@ -137,16 +138,16 @@ class BusViewWindowTest : public QObject {
     QVERIFY(!view.IsSetUp());
     QVERIFY(view.isHidden());
     QCOMPARE(view.PBNo(), int16_t(0));
-    QCOMPARE(view.MasterListView->topLevelItemCount(), 126);
-    QCOMPARE(view.MasterListView->topLevelItem(0)->text(0), QStringLiteral("0"));
-    QCOMPARE(view.MasterListView->topLevelItem(125)->text(0), QStringLiteral("125"));
-    QCOMPARE(view.MasterListView->topLevelItem(7)->text(2), QString());
-    QVERIFY(view.SlaveModuleListView->isHidden());
-    QVERIFY(view.ModulesLvAsTv->isHidden());
-    QVERIFY(!view.TimerMonitor->isActive());
-    QCOMPARE(view.StationDiagState[0], 3);
-    QCOMPARE(view.StationDiagState[125], 3);
-    QCOMPARE(view.StationDiagState[126], 0);
+    QCOMPARE(view.PartsForTests().MasterListView->topLevelItemCount(), 126);
+    QCOMPARE(view.PartsForTests().MasterListView->topLevelItem(0)->text(0), QStringLiteral("0"));
+    QCOMPARE(view.PartsForTests().MasterListView->topLevelItem(125)->text(0), QStringLiteral("125"));
+    QCOMPARE(view.PartsForTests().MasterListView->topLevelItem(7)->text(2), QString());
+    QVERIFY(view.PartsForTests().SlaveModuleListView->isHidden());
+    QVERIFY(view.PartsForTests().ModulesLvAsTv->isHidden());
+    QVERIFY(!view.PartsForTests().TimerMonitor->isActive());
+    QCOMPARE(view.PartsForTests().StationDiagState[0], 3);
+    QCOMPARE(view.PartsForTests().StationDiagState[125], 3);
+    QCOMPARE(view.PartsForTests().StationDiagState[126], 0);
     // The caption prefix comes from the language document.
     QCOMPARE(view.StrBusView(), Lng(QStringLiteral("/BusViewTitel")).value());
 
@@ -162,16 +163,16 @@ class BusViewWindowTest : public QObject {
     BusViewForm view;
     const int W = view.ScaleWidth();
     const int H = view.ScaleHeight();
-    QCOMPARE(view.ProfibusFrame.Top(), 0);
-    QCOMPARE(view.ProfibusFrame.Height(), H / 2);
-    QCOMPARE(view.ProfibusFrame.Width(), W);
-    QCOMPARE(view.Splitbar1.Top(), H / 2);
-    QCOMPARE(view.Splitbar1.Height(), 50);
-    QCOMPARE(view.picListViewCollection.Top(), H / 2 + 50);
-    QCOMPARE(view.InnerProfibusFrame.Width(), view.ProfibusFrame.Width());
-    QCOMPARE(view.InnerProfibusFrame.Height(), view.ProfibusFrame.Height());
-    QCOMPARE(view.Splitbar1Tag.toDouble(), 0.5);
-    const QStringList frame = view.ProfibusFrameTag.split(QLatin1Char('/'));
+    QCOMPARE(view.PartsForTests().ProfibusFrame.Top(), 0);
+    QCOMPARE(view.PartsForTests().ProfibusFrame.Height(), H / 2);
+    QCOMPARE(view.PartsForTests().ProfibusFrame.Width(), W);
+    QCOMPARE(view.PartsForTests().Splitbar1.Top(), H / 2);
+    QCOMPARE(view.PartsForTests().Splitbar1.Height(), 50);
+    QCOMPARE(view.PartsForTests().picListViewCollection.Top(), H / 2 + 50);
+    QCOMPARE(view.PartsForTests().InnerProfibusFrame.Width(), view.PartsForTests().ProfibusFrame.Width());
+    QCOMPARE(view.PartsForTests().InnerProfibusFrame.Height(), view.PartsForTests().ProfibusFrame.Height());
+    QCOMPARE(view.PartsForTests().Splitbar1Tag.toDouble(), 0.5);
+    const QStringList frame = view.PartsForTests().ProfibusFrameTag.split(QLatin1Char('/'));
     QCOMPARE(frame.size(), 4);
     QCOMPARE(frame[2].toDouble(), 1.0);
     QCOMPARE(frame[3].toDouble(), 0.5);
@@ -180,15 +181,15 @@ class BusViewWindowTest : public QObject {
   void groupAndAddressOverviewNeedAProjectPath() {
     {
       BusViewForm view;
-      QVERIFY(!view.MenuProfibusGroupOverview->isEnabled());
-      QVERIFY(!view.MenuProfibusDPRAddressOverview->isEnabled());
-      QVERIFY(!view.MenuTargetSystemDownloadConfiguration->isEnabled());
-      QVERIFY(!view.MenuToolsGSDViewer->isEnabled());
+      QVERIFY(!view.PartsForTests().MenuProfibusGroupOverview->isEnabled());
+      QVERIFY(!view.PartsForTests().MenuProfibusDPRAddressOverview->isEnabled());
+      QVERIFY(!view.PartsForTests().MenuTargetSystemDownloadConfiguration->isEnabled());
+      QVERIFY(!view.PartsForTests().MenuToolsGSDViewer->isEnabled());
     }
     ProjectGlobals().ProjectPath = QStringLiteral("/tmp/p.xml");
     BusViewForm view;
-    QVERIFY(view.MenuProfibusGroupOverview->isEnabled());
-    QVERIFY(view.MenuProfibusDPRAddressOverview->isEnabled());
+    QVERIFY(view.PartsForTests().MenuProfibusGroupOverview->isEnabled());
+    QVERIFY(view.PartsForTests().MenuProfibusDPRAddressOverview->isEnabled());
   }
 
   void activationFollowsMasterSlavesAndEdition_data() {
@@ -205,27 +206,27 @@ class BusViewWindowTest : public QObject {
     QFETCH(int, oem);
     Globals().OemVariant = static_cast<int16_t>(oem);
     BusViewForm view;
-    view.NumberOfMaster = master ? 1 : 0;
+    view.PartsForTests().NumberOfMaster = master ? 1 : 0;
     view.SetNumberOfSlaves(static_cast<int16_t>(slaves));
     fx_->main->Sel_ArrangeIcons = true;
     view.Form_Activate();
     if (!master) {
-      QVERIFY(!view.MenuTargetSystemDriverSelection->isEnabled());
-      QVERIFY(!view.MenuTargetSystemScanNetwork->isEnabled());
+      QVERIFY(!view.PartsForTests().MenuTargetSystemDriverSelection->isEnabled());
+      QVERIFY(!view.PartsForTests().MenuTargetSystemScanNetwork->isEnabled());
     } else if (oem == 1) {
-      QVERIFY(!view.MenuTargetSystemDriverSelection->isVisible());
-      QVERIFY(!view.MenuTargetSystemLine2->isVisible());
-      QVERIFY(view.MenuTargetSystemScanNetwork->isEnabled());
+      QVERIFY(!view.PartsForTests().MenuTargetSystemDriverSelection->isVisible());
+      QVERIFY(!view.PartsForTests().MenuTargetSystemLine2->isVisible());
+      QVERIFY(view.PartsForTests().MenuTargetSystemScanNetwork->isEnabled());
     } else {
-      QVERIFY(view.MenuTargetSystemDriverSelection->isEnabled());
-      QVERIFY(view.MenuTargetSystemLine2->isVisible());
+      QVERIFY(view.PartsForTests().MenuTargetSystemDriverSelection->isEnabled());
+      QVERIFY(view.PartsForTests().MenuTargetSystemLine2->isVisible());
     }
     const bool withSlaves = slaves != 0;
-    QCOMPARE(view.MenuTargetSystemDownloadConfiguration->isEnabled(), withSlaves);
-    QCOMPARE(view.MenuTargetSystemMonitor->isEnabled(), withSlaves);
+    QCOMPARE(view.PartsForTests().MenuTargetSystemDownloadConfiguration->isEnabled(), withSlaves);
+    QCOMPARE(view.PartsForTests().MenuTargetSystemMonitor->isEnabled(), withSlaves);
     QCOMPARE(fx_->main->ToolbarButton(8)->isEnabled(), withSlaves);
     QCOMPARE(fx_->main->ToolbarButton(9)->isEnabled(), withSlaves);
-    QVERIFY(view.MenuOptionArrangeIconEverOn->isChecked());
+    QVERIFY(view.PartsForTests().MenuOptionArrangeIconEverOn->isChecked());
     Globals().OemVariant = 0;
   }
 
@@ -279,21 +280,21 @@ class BusViewWindowTest : public QObject {
     view->resize(800, 600);
     view->Form_Resize();
     const int H = view->ScaleHeight();
-    QCOMPARE(view->Splitbar1.Top(), H / 2);
-    QCOMPARE(view->ProfibusFrame.Height(), H / 2);
-    QCOMPARE(view->picListViewCollection.Top(), H / 2 + 50);
-    QCOMPARE(view->picListViewCollection.Height(), H - 195 - H / 2 - 80);
-    QCOMPARE(view->MasterListViewBox.Height(),
-             view->picListViewCollection.Height() - 80 - view->MasterListViewBox.Top());
-    QCOMPARE(view->MasterListViewBox.Width(),
-             view->picListViewCollection.Width() - 80 - view->MasterListViewBox.Left());
-    QCOMPARE(view->SlaveModuleListViewBox.Height(), view->MasterListViewBox.Height());
+    QCOMPARE(view->PartsForTests().Splitbar1.Top(), H / 2);
+    QCOMPARE(view->PartsForTests().ProfibusFrame.Height(), H / 2);
+    QCOMPARE(view->PartsForTests().picListViewCollection.Top(), H / 2 + 50);
+    QCOMPARE(view->PartsForTests().picListViewCollection.Height(), H - 195 - H / 2 - 80);
+    QCOMPARE(view->PartsForTests().MasterListViewBox.Height(),
+             view->PartsForTests().picListViewCollection.Height() - 80 - view->PartsForTests().MasterListViewBox.Top());
+    QCOMPARE(view->PartsForTests().MasterListViewBox.Width(),
+             view->PartsForTests().picListViewCollection.Width() - 80 - view->PartsForTests().MasterListViewBox.Left());
+    QCOMPARE(view->PartsForTests().SlaveModuleListViewBox.Height(), view->PartsForTests().MasterListViewBox.Height());
 
     // A tiny window: the panel and the list keep their floors.
     view->resize(200, 20);
     view->Form_Resize();
-    QCOMPARE(view->picListViewCollection.Height(), 100);
-    QCOMPARE(view->MasterListViewBox.Height(), 80);
+    QCOMPARE(view->PartsForTests().picListViewCollection.Height(), 100);
+    QCOMPARE(view->PartsForTests().MasterListViewBox.Height(), 80);
     delete view;
   }
 
@@ -315,25 +316,25 @@ class BusViewWindowTest : public QObject {
     BusViewForm* view = fx_->NewView(1);
     view->resize(800, 600);
     view->Form_Resize();
-    const int before = view->Splitbar1.Top();
+    const int before = view->PartsForTests().Splitbar1.Top();
     view->Splitbar1_MouseDown(button, pressY);
     view->Splitbar1_MouseUp(button, releaseY);
     int want = 0;
     if (expected == QLatin1String("100"))
       want = 100;
     else if (expected == QLatin1String("bottom"))
-      want = view->ScaleHeight() - view->StatusBar1Box.Height() - 100;
+      want = view->ScaleHeight() - view->PartsForTests().StatusBar1Box.Height() - 100;
     else
       want = before + expected.mid(1).toInt();
-    QCOMPARE(view->Splitbar1.Top(), want);
+    QCOMPARE(view->PartsForTests().Splitbar1.Top(), want);
     // The frame ends at the splitter and the fraction follows it.
-    QCOMPARE(view->ProfibusFrame.Height(), want);
-    QVERIFY(qAbs(view->Splitbar1Tag.toDouble() - double(want) / view->ScaleHeight()) < 1e-6);
-    QVERIFY(!view->SplitterMoved);
+    QCOMPARE(view->PartsForTests().ProfibusFrame.Height(), want);
+    QVERIFY(qAbs(view->PartsForTests().Splitbar1Tag.toDouble() - double(want) / view->ScaleHeight()) < 1e-6);
+    QVERIFY(!view->PartsForTests().SplitterMoved);
     // A later resize keeps the splitter at the dragged fraction.
     view->resize(800, 900);
     view->Form_Resize();
-    QVERIFY(qAbs(view->Splitbar1.Top() - double(want) / PixelsToTwips(600) * PixelsToTwips(900)) <= 1);
+    QVERIFY(qAbs(view->PartsForTests().Splitbar1.Top() - double(want) / PixelsToTwips(600) * PixelsToTwips(900)) <= 1);
     delete view;
   }
 
@@ -361,27 +362,27 @@ class BusViewWindowTest : public QObject {
     BusViewForm* view = fx_->NewView(1);
     view->resize(800, 600);
     view->Form_Resize();
-    TwipsBox& F = view->ProfibusFrame;
-    view->InnerProfibusFrame.Set(0, 0, F.Width() + overhangW, F.Height() + overhangH);
-    view->HScrollPending = view->VScrollPending = true;
-    view->ScrollCornerPlaced = false;
+    TwipsBox& F = view->PartsForTests().ProfibusFrame;
+    view->PartsForTests().InnerProfibusFrame.Set(0, 0, F.Width() + overhangW, F.Height() + overhangH);
+    view->PartsForTests().HScrollPending = view->PartsForTests().VScrollPending = true;
+    view->PartsForTests().ScrollCornerPlaced = false;
     view->ArrangeScrollBars();
-    QTEST(view->HScroll1->maximum(), "hMax");
-    QTEST(view->HScroll1->singleStep(), "hSmall");
-    QTEST(view->HScroll1->pageStep(), "hLarge");
-    QTEST(view->VScroll1->maximum(), "vMax");
-    QTEST(view->VScroll1->singleStep(), "vSmall");
-    QTEST(view->VScroll1->pageStep(), "vLarge");
-    QCOMPARE(!view->HScroll1->isHidden(), overhangW > 0);
+    QTEST(view->PartsForTests().HScroll1->maximum(), "hMax");
+    QTEST(view->PartsForTests().HScroll1->singleStep(), "hSmall");
+    QTEST(view->PartsForTests().HScroll1->pageStep(), "hLarge");
+    QTEST(view->PartsForTests().VScroll1->maximum(), "vMax");
+    QTEST(view->PartsForTests().VScroll1->singleStep(), "vSmall");
+    QTEST(view->PartsForTests().VScroll1->pageStep(), "vLarge");
+    QCOMPARE(!view->PartsForTests().HScroll1->isHidden(), overhangW > 0);
     QFETCH(bool, vShown);
-    QCOMPARE(!view->VScroll1->isHidden(), vShown);
-    QCOMPARE(!view->Text1->isHidden(), overhangW > 0 && vShown);
+    QCOMPARE(!view->PartsForTests().VScroll1->isHidden(), vShown);
+    QCOMPARE(!view->PartsForTests().Text1->isHidden(), overhangW > 0 && vShown);
     if (overhangW == 40000) {
       // One unit is one twip however wide the canvas is.
-      view->HScroll1->setValue(20000);
-      QCOMPARE(view->InnerProfibusFrame.Left(), -20000);
-      view->VScroll1->setValue(35000);
-      QCOMPARE(view->InnerProfibusFrame.Top(), -35000);
+      view->PartsForTests().HScroll1->setValue(20000);
+      QCOMPARE(view->PartsForTests().InnerProfibusFrame.Left(), -20000);
+      view->PartsForTests().VScroll1->setValue(35000);
+      QCOMPARE(view->PartsForTests().InnerProfibusFrame.Top(), -35000);
     }
     delete view;
   }
@@ -390,16 +391,16 @@ class BusViewWindowTest : public QObject {
     BusViewForm* view = fx_->NewView(1);
     view->resize(800, 600);
     view->Form_Resize();
-    TwipsBox& F = view->ProfibusFrame;
-    view->InnerProfibusFrame.Set(0, 0, F.Width(), F.Height());
-    view->HScrollPending = true;
+    TwipsBox& F = view->PartsForTests().ProfibusFrame;
+    view->PartsForTests().InnerProfibusFrame.Set(0, 0, F.Width(), F.Height());
+    view->PartsForTests().HScrollPending = true;
     view->ArrangeScrollBars();
-    QVERIFY(view->HScroll1->isHidden());
-    view->InnerProfibusFrame.SetWidth(F.Width() + 1);
-    view->HScrollPending = true;
+    QVERIFY(view->PartsForTests().HScroll1->isHidden());
+    view->PartsForTests().InnerProfibusFrame.SetWidth(F.Width() + 1);
+    view->PartsForTests().HScrollPending = true;
     view->ArrangeScrollBars();
-    QVERIFY(!view->HScroll1->isHidden());
-    QCOMPARE(view->HScroll1->maximum(), 0);
+    QVERIFY(!view->PartsForTests().HScroll1->isHidden());
+    QCOMPARE(view->PartsForTests().HScroll1->maximum(), 0);
     delete view;
   }
 
@@ -426,7 +427,7 @@ class BusViewWindowTest : public QObject {
     QCOMPARE(bus->X1, 1350.0);
     QCOMPARE(bus->Y1, 665.0);
     QCOMPARE(bus->X2, 3670.0);
-    QCOMPARE(view->LineX2, 3970.0);
+    QCOMPARE(view->PartsForTests().LineX2, 3970.0);
     const QList<std::array<int, 4>> slaves = {{4, 1160, 1200, 1800}, {5, 1820, 2300, 2460}, {2, 2480, 1200, 3120}};
     for (const auto& [index, left, top, dropX] : slaves) {
       QCOMPARE(view->Picture(index)->box.Left(), left);
@@ -439,9 +440,9 @@ class BusViewWindowTest : public QObject {
     QCOMPARE(view->Picture(1)->box.Left(), 11);
     QCOMPARE(view->Picture(1)->box.Top(), 22);
     // The frame is lower than the pictures: the canvas keeps their height.
-    QVERIFY(view->ProfibusFrame.Height() < 3430);
-    QCOMPARE(view->InnerProfibusFrame.Height(), 3430);
-    QCOMPARE(view->InnerProfibusFrame.Width(), view->ProfibusFrame.Width());
+    QVERIFY(view->PartsForTests().ProfibusFrame.Height() < 3430);
+    QCOMPARE(view->PartsForTests().InnerProfibusFrame.Height(), 3430);
+    QCOMPARE(view->PartsForTests().InnerProfibusFrame.Width(), view->PartsForTests().ProfibusFrame.Width());
     delete view;
   }
 
@@ -467,7 +468,7 @@ class BusViewWindowTest : public QObject {
     view->Picture(2)->box.Move(7, 8);
     view->ArrangeIcons(0);
     QCOMPARE(view->ProfibusLine(1)->X2, 1680.0);
-    QCOMPARE(view->LineX2, 1980.0);
+    QCOMPARE(view->PartsForTests().LineX2, 1980.0);
     QCOMPARE(view->Picture(2)->box.Left(), 7);
     QCOMPARE(view->ProfibusLine(1)->BorderColor, 0u);
     QCOMPARE(view->ProfibusLine(2)->BorderColor, 0u);
@@ -480,13 +481,13 @@ class BusViewWindowTest : public QObject {
     view->Form_Resize();
     BusViewFixture::PlaceStation(*view, 1, false, 3);
     view->Picture(1)->box.Move(40, 50);
-    view->LineX2 = 20000;
+    view->PartsForTests().LineX2 = 20000;
     view->ArrangeIcons(2);
-    const int width = view->InnerProfibusFrame.Width();
+    const int width = view->PartsForTests().InnerProfibusFrame.Width();
     view->ArrangeIcons(2);
     view->ArrangeIcons(2);
-    QCOMPARE(view->LineX2, 20000.0);
-    QCOMPARE(view->InnerProfibusFrame.Width(), width);
+    QCOMPARE(view->PartsForTests().LineX2, 20000.0);
+    QCOMPARE(view->PartsForTests().InnerProfibusFrame.Width(), width);
     QCOMPARE(view->Picture(1)->box.Left(), 40);
     delete view;
   }
@@ -498,10 +499,10 @@ class BusViewWindowTest : public QObject {
     view->show();
     QApplication::setActiveWindow(view);
     QVERIFY(QTest::qWaitForWindowActive(view));
-    view->MasterListView->setFocus();
-    view->ProfibusPicPopUpArrangeIcons->trigger();
+    view->PartsForTests().MasterListView->setFocus();
+    view->PartsForTests().ProfibusPicPopUpArrangeIcons->trigger();
     QCOMPARE(view->Picture(1)->box.Left(), 100);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view->InnerProfibusFrameWidget));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view->PartsForTests().InnerProfibusFrameWidget));
     delete view;
   }
 
@@ -514,13 +515,14 @@ class BusViewWindowTest : public QObject {
     int index = 2;
     for (int address = 3; address <= 25; address += 2) BusViewFixture::PlaceStation(*view, index++, false, address);
     view->ArrangeIcons(2);
-    QVERIFY(view->HScroll1->maximum() > 0);
+    QVERIFY(view->PartsForTests().HScroll1->maximum() > 0);
     view->MoveInnerProfibusFrameToSlave(index - 1);  // the right-most station
-    QCOMPARE(view->HScroll1->value(), view->HScroll1->maximum());
-    QCOMPARE(view->InnerProfibusFrame.Left(), -(view->InnerProfibusFrame.Width() - view->ProfibusFrame.Width()));
+    QCOMPARE(view->PartsForTests().HScroll1->value(), view->PartsForTests().HScroll1->maximum());
+    QCOMPARE(view->PartsForTests().InnerProfibusFrame.Left(),
+             -(view->PartsForTests().InnerProfibusFrame.Width() - view->PartsForTests().ProfibusFrame.Width()));
     view->MoveInnerProfibusFrameToSlave(1);
-    QCOMPARE(view->HScroll1->value(), 0);
-    QCOMPARE(view->InnerProfibusFrame.Left(), 0);
+    QCOMPARE(view->PartsForTests().HScroll1->value(), 0);
+    QCOMPARE(view->PartsForTests().InnerProfibusFrame.Left(), 0);
     delete view;
   }
 };

@@ -40,11 +40,11 @@ class TestSlaveDialogBusView : public QObject {
     BusViewForm* view = WindowRegistry::Instance().First<BusViewForm>();
     QVERIFY(view != nullptr);
     int index = 0;
-    for (int i = 1; i <= view->PicIndex; ++i) {
+    for (int i = 1; i <= view->PartsForTests().PicIndex; ++i) {
       if (view->PictureInUse(i) && view->Picture(i)->tag && view->Picture(i)->tag->address == 3) index = i;
     }
     QVERIFY(index != 0);
-    const QString rowRecord = view->MasterListView->topLevelItem(3)->data(0, Qt::UserRole).toString();
+    const QString rowRecord = view->PartsForTests().MasterListView->topLevelItem(3)->data(0, Qt::UserRole).toString();
 
     bool seen = false;
     QTimer poll;
@@ -72,14 +72,14 @@ class TestSlaveDialogBusView : public QObject {
     QCOMPARE(view->ProfibusLine(index)->Tag.address, 7);
     QCOMPARE(picture->glyph->toolTip(), designation);
     QVERIFY(!picture->glyph->ChangeTitel(SlavePictureTitle(7, designation)));
-    QCOMPARE(view->MasterListView->topLevelItem(7)->text(2), designation);
-    QCOMPARE(view->MasterListView->topLevelItem(7)->data(0, Qt::UserRole).toString(), rowRecord);
-    QVERIFY(view->MasterListView->topLevelItem(3)->text(2).isEmpty());
+    QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(7)->text(2), designation);
+    QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(7)->data(0, Qt::UserRole).toString(), rowRecord);
+    QVERIFY(view->PartsForTests().MasterListView->topLevelItem(3)->text(2).isEmpty());
     const QString name = QStringLiteral("(7) ") + designation;
-    ElidedLabel* label = view->lblSlaveName;
+    ElidedLabel* label = view->PartsForTests().lblSlaveName;
     QCOMPARE(label->text(), name);
     QCOMPARE(label->toolTip(), name);
-    const int limit = view->lblTVP->x() - TwipsToPixels(BusViewForm::kLabelGap);
+    const int limit = view->PartsForTests().lblTVP->x() - TwipsToPixels(BusViewForm::kLabelGap);
     QVERIFY(label->x() + label->width() <= limit);
     if (elided) {
       QCOMPARE(label->x() + label->width(), limit);

@@ -155,10 +155,10 @@ class AddressOverviewTest : public QObject {
     BusViewFixture::AddMasterSystem(1, 1, {5}, QStringLiteral("Line A"));
     BusViewForm* view = fx_->NewView(1);
     BusViewFixture::PlaceStation(*view, 1, true, 1);
-    view->MasterIndex = 1;
+    view->PartsForTests().MasterIndex = 1;
     // Which entries are enabled when is the menus' own business.
-    view->MenuProfibusDPRAddressOverview->setEnabled(true);
-    view->MenuTargetSystemObjectPropertyOnline->setEnabled(true);
+    view->PartsForTests().MenuProfibusDPRAddressOverview->setEnabled(true);
+    view->PartsForTests().MenuTargetSystemObjectPropertyOnline->setEnabled(true);
     QStringList opened;
     const auto closeModal = [&opened] {
       QTimer::singleShot(0, [&opened] {
@@ -169,16 +169,16 @@ class AddressOverviewTest : public QObject {
       });
     };
     closeModal();
-    view->MenuProfibusDPRAddressOverview->trigger();
+    view->PartsForTests().MenuProfibusDPRAddressOverview->trigger();
     // The master's online properties open its memory monitor, only in the
     // view that is in monitor mode.
-    view->ActiveIndex = 1;
-    view->MenuTargetSystemObjectPropertyOnline->trigger();
+    view->PartsForTests().ActiveIndex = 1;
+    view->PartsForTests().MenuTargetSystemObjectPropertyOnline->trigger();
     fx_->main->MonitorModify = true;
-    view->IsOnlineFlag = true;
+    view->PartsForTests().IsOnlineFlag = true;
     closeModal();
-    view->MenuTargetSystemObjectPropertyOnline->trigger();
-    view->IsOnlineFlag = false;
+    view->PartsForTests().MenuTargetSystemObjectPropertyOnline->trigger();
+    view->PartsForTests().IsOnlineFlag = false;
     fx_->main->MonitorModify = false;
     QCOMPARE(opened, QStringList({"BusDPRAddressOverviewForm", "MonitorModifyAddressesForMaster"}));
   }

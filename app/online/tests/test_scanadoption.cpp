@@ -45,7 +45,7 @@ class ScanAdoptionTest : public QObject {
     if (view == nullptr) return nullptr;
     fx_->main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
     view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
-    return view->NumberOfMaster == 1 ? view : nullptr;
+    return view->PartsForTests().NumberOfMaster == 1 ? view : nullptr;
   }
 
   // The slaves of the view by address: GSD file and, from the engine, the
@@ -53,7 +53,7 @@ class ScanAdoptionTest : public QObject {
   static QMap<int32_t, QStringList> Stations(const BusViewForm& view) {
     QMap<int32_t, QStringList> stations;
     PbCore& core = PbCore::Instance();
-    for (int j = 1; j <= view.PicIndex; ++j) {
+    for (int j = 1; j <= view.PartsForTests().PicIndex; ++j) {
       const StationPicture* picture = view.PictureInUse(j) ? view.Picture(j) : nullptr;
       if (picture == nullptr || !picture->tag || picture->tag->IsMaster()) continue;
       QStringList entry{picture->tag->gsdFile};
@@ -76,15 +76,15 @@ class ScanAdoptionTest : public QObject {
   static QStringList ListedModules(BusViewForm& view, int32_t address) {
     view.NodeGlyph_Click(static_cast<int16_t>(PictureAt(view, address)));
     QStringList listed;
-    for (int i = 0; i < view.SlaveModuleListView->topLevelItemCount(); ++i) {
-      const QTreeWidgetItem* row = view.SlaveModuleListView->topLevelItem(i);
+    for (int i = 0; i < view.PartsForTests().SlaveModuleListView->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* row = view.PartsForTests().SlaveModuleListView->topLevelItem(i);
       if (!row->text(2).isEmpty()) listed << row->text(0) + QStringLiteral(": ") + row->text(2);
     }
     return listed;
   }
 
   static int PictureAt(const BusViewForm& view, int32_t address) {
-    for (int j = 1; j <= view.PicIndex; ++j) {
+    for (int j = 1; j <= view.PartsForTests().PicIndex; ++j) {
       const StationPicture* picture = view.PictureInUse(j) ? view.Picture(j) : nullptr;
       if (picture != nullptr && picture->tag && picture->tag->address == address) return j;
     }
@@ -94,7 +94,7 @@ class ScanAdoptionTest : public QObject {
   // The view's scan command, answering its questions with Yes.
   NetworkScan* OpenScan(BusViewForm& view) {
     Boxes().answers = {MsgAnsYes};
-    view.MenuTargetSystemScanNetwork->trigger();
+    view.PartsForTests().MenuTargetSystemScanNetwork->trigger();
     const QList<NetworkScan*> scans = WindowRegistry::Instance().OfType<NetworkScan>();
     return scans.size() == 1 ? scans.front() : nullptr;
   }
@@ -123,7 +123,7 @@ class ScanAdoptionTest : public QObject {
     QVERIFY(view != nullptr);
     NetworkScan* scan = OpenScan(*view);
     QVERIFY(scan != nullptr);
-    QCOMPARE(view->TrellanInitiatedMaster, uint8_t(1));
+    QCOMPARE(view->PartsForTests().TrellanInitiatedMaster, uint8_t(1));
     QCOMPARE(scan->AdoptedStationStrings().size(), 4);
 
     Boxes().shown.clear();
@@ -132,7 +132,7 @@ class ScanAdoptionTest : public QObject {
     QCOMPARE(Boxes().shown.first().text, Text("/Question/AcceptConfiguration"));
     QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
     QVERIFY(fx_->main->isEnabled());
-    QCOMPARE(view->TrellanInitiatedMaster, uint8_t(0));
+    QCOMPARE(view->PartsForTests().TrellanInitiatedMaster, uint8_t(0));
 
     const QMap<int32_t, QStringList> expected{
         {3, {QStringLiteral("ZEP0B10.GSD"), QStringLiteral("16 DI / 16 DO")}},
@@ -151,8 +151,8 @@ class ScanAdoptionTest : public QObject {
                           QStringLiteral("3: AI 2 x U/I 12 bit")}));
     QCOMPARE(ListedModules(*view, 6), QStringList{QStringLiteral("0: Position 32 bit")});
     QCOMPARE(view->NumberOfSlaves(), int16_t(4));
-    QVERIFY(view->MenuTargetSystemDownloadConfiguration->isEnabled());
-    QVERIFY(!view->ModulesLvAsTv->isVisible());
+    QVERIFY(view->PartsForTests().MenuTargetSystemDownloadConfiguration->isEnabled());
+    QVERIFY(!view->PartsForTests().ModulesLvAsTv->isVisible());
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 1);
 
     // The adopted project is what the bus runs: saved when the download asks,
@@ -201,7 +201,7 @@ class ScanAdoptionTest : public QObject {
     QVERIFY(view != nullptr);
     view->GetDataFromTV(QStringLiteral("Device@ZEP0B11.GSD@ZIO-M modular station"), 3);
     QCOMPARE(Stations(*view), (QMap<int32_t, QStringList>{{3, {QStringLiteral("ZEP0B11.GSD")}}}));
-    const int32_t pictures = view->PicIndex;
+    const int32_t pictures = view->PartsForTests().PicIndex;
 
     const QStringList records{
         // A device no catalog node describes.
@@ -225,7 +225,7 @@ class ScanAdoptionTest : public QObject {
         {10, {QStringLiteral("ZEP0B11.GSD"), QStringLiteral("AI 2 x U/I 12 bit")}},
     };
     QCOMPARE(Stations(*view), expected);
-    QCOMPARE(view->PicIndex, pictures + 2);
+    QCOMPARE(view->PartsForTests().PicIndex, pictures + 2);
 
     // No records: nothing changes, the result is still 1.
     QCOMPARE(view->CreateBusConfiguration({}, 0), 1);

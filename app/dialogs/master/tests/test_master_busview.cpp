@@ -56,7 +56,7 @@ class MasterBusViewTest : public QObject {
     return view;
   }
   static int MasterPicture(BusViewForm& view) {
-    for (int index = 1; index <= view.PicIndex; ++index) {
+    for (int index = 1; index <= view.PartsForTests().PicIndex; ++index) {
       const StationPicture* picture = view.PictureInUse(index) ? view.Picture(index) : nullptr;
       if (picture && picture->tag && picture->tag->IsMaster()) return index;
     }
@@ -78,7 +78,7 @@ class MasterBusViewTest : public QObject {
     const int index = MasterPicture(*view);
     QVERIFY(index > 0);
     view->NodeGlyph_GotFocus(static_cast<int16_t>(index));
-    const int32_t address = view->MasterBusAddr;
+    const int32_t address = view->PartsForTests().MasterBusAddr;
     const int32_t moved = address == 7 ? 8 : 7;
     WhenOpen open([&](PropertyDPMaster& d) {
       d.txtName->setText(QStringLiteral("Line master"));
@@ -93,7 +93,7 @@ class MasterBusViewTest : public QObject {
     QCOMPARE(open.opened, 1);
     QVERIFY(!open.readOnly);
     QCOMPARE(view->windowTitle(), QStringLiteral("Line 1"));
-    QCOMPARE(view->MasterBusAddr, moved);
+    QCOMPARE(view->PartsForTests().MasterBusAddr, moved);
     const StationPicture* picture = view->Picture(index);
     QCOMPARE(picture->tag->address, moved);
     QCOMPARE(picture->tag->name, QStringLiteral("Line master"));
@@ -102,8 +102,8 @@ class MasterBusViewTest : public QObject {
     QVERIFY(title);
     QCOMPARE(title->property("text").toString(), QStringLiteral("(%1) Line ma").arg(moved));
     QCOMPARE(view->ProfibusLine(index)->Tag.address, moved);
-    QCOMPARE(view->MasterListView->topLevelItem(moved)->text(2), QStringLiteral("Line master"));
-    QVERIFY(view->MasterListView->topLevelItem(address)->text(2).isEmpty());
+    QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(moved)->text(2), QStringLiteral("Line master"));
+    QVERIFY(view->PartsForTests().MasterListView->topLevelItem(address)->text(2).isEmpty());
   }
 
   void doubleClicksOpenIt() {
@@ -114,19 +114,20 @@ class MasterBusViewTest : public QObject {
     view->NodeGlyph_Click(index);
     view->NodeGlyph_DblClick(index);
     QTRY_COMPARE(open.opened, 1);
-    QTRY_VERIFY(!view->Timer_DblClick->isActive());
+    QTRY_VERIFY(!view->PartsForTests().Timer_DblClick->isActive());
     // The master's row of the station list; another row opens nothing.
-    QTreeWidgetItem* row = view->MasterListView->topLevelItem(view->MasterBusAddr);
-    emit view->MasterListView->itemDoubleClicked(row, 0);
+    QTreeWidgetItem* row = view->PartsForTests().MasterListView->topLevelItem(view->PartsForTests().MasterBusAddr);
+    emit view->PartsForTests().MasterListView->itemDoubleClicked(row, 0);
     QCOMPARE(open.opened, 2);
-    emit view->MasterListView->itemDoubleClicked(view->MasterListView->topLevelItem(view->MasterBusAddr + 1), 0);
+    emit view->PartsForTests().MasterListView->itemDoubleClicked(
+        view->PartsForTests().MasterListView->topLevelItem(view->PartsForTests().MasterBusAddr + 1), 0);
     QCOMPARE(open.opened, 2);
     // Online the dialog only shows the master.
-    view->IsOnlineFlag = true;
-    emit view->MasterListView->itemDoubleClicked(row, 0);
+    view->PartsForTests().IsOnlineFlag = true;
+    emit view->PartsForTests().MasterListView->itemDoubleClicked(row, 0);
     QCOMPARE(open.opened, 3);
     QVERIFY(open.readOnly);
-    view->IsOnlineFlag = false;
+    view->PartsForTests().IsOnlineFlag = false;
   }
 };
 
