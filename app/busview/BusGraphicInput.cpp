@@ -11,6 +11,7 @@
 #include "busview/KeyCodes.h"
 #include "busview/MonitorMode.h"
 #include "busview/StationClipboard.h"
+#include "busview/StationSelection.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
 #include "services/Conversions.h"
@@ -112,7 +113,9 @@ void BusGraphicInput::InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift) {
 }
 
 void BusGraphicInput::NodeGlyph_KeyUp(int16_t Index, int16_t KeyCode, int16_t Shift) {
-  view_.ActiveIndex = Index;
+  // The key acts on this picture's station: the focus makes it the selected
+  // one, also when it was the picture selected last.
+  if (host_.Selection().Selected() != Index) view_.OldIndex = 0;
   host_.NodeGlyph_GotFocus(Index);
   if (KeyCode == kKeyDelete) {
     host_.ProfibusPicPopUpDelete_Click();

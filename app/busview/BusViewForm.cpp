@@ -1229,15 +1229,19 @@ void BusViewForm::ProfibusPicPopUpOnlineProperty_Click() {
 }
 
 void BusViewForm::ProfibusPicPopUpDelete_Click() {
-  popup_->ProfibusPicPopUpDelete_Click();
+  popup_->DeleteStation(selection_->Selected());
+}
+
+void BusViewForm::DeleteStation(int16_t index) {
+  popup_->DeleteStation(index);
 }
 
 void BusViewForm::ProfibusPicPopUpCopy_Click() {
-  clipboard_->Copy();
+  clipboard_->Copy(selection_->Selected());
 }
 
 void BusViewForm::ProfibusPicPopUpCut_Click() {
-  clipboard_->Cut();
+  clipboard_->Cut(selection_->Selected());
 }
 
 void BusViewForm::ProfibusPicPopUpPaste_Click() {

@@ -267,6 +267,7 @@ class BusViewForm : public QWidget,
   void ProfibusPicPopUpCopy_Click() override;
   void ProfibusPicPopUpCut_Click() override;
   void ProfibusPicPopUpPaste_Click() override;
+  void DeleteStation(int16_t index) override;
   // The paste core for a given address (the station list's paste and drop):
   // 0 when the engine's clipboard slave was added to this master system and
   // its station built at PastePosX/PastePosY, 1 when not (the view is then

@@ -76,6 +76,8 @@ class BusViewHost {
   virtual void ProfibusPicPopUpCopy_Click() = 0;
   virtual void ProfibusPicPopUpCut_Click() = 0;
   virtual void ProfibusPicPopUpPaste_Click() = 0;
+  // Deletes the station of a picture that need not be the selected one.
+  virtual void DeleteStation(int16_t index) = 0;
   virtual void ShowPicPopUp() = 0;
   virtual void ShowModulePopUp() = 0;
   virtual void ShowMasterLVPopUp() = 0;

@@ -67,12 +67,11 @@ void SlaveDialogLink::RenameStation(int pictureIndex, int32_t address, const QSt
   host_.UpdateLines();
 }
 
-void SlaveDialogLink::ShowStationName(const QString& caption, const QString& toolTip) {
-  QLabel* label = view_.lblSlaveName;
-  label->setText(caption);
-  label->setToolTip(PlainToolTip(toolTip));
-  label->setGeometry(label->x(), TwipsToPixels(120), label->width(), TwipsToPixels(195));
-  host_.Selection().FitSlaveLabels();
+void SlaveDialogLink::ShowStationName(const QString&, const QString&) {
+  // The selection owner names the selected station everywhere (the label as
+  // it cuts names, the station list's row at the new address, the engine's
+  // current slave); the dialog's own caption would cut the name shorter.
+  host_.Selection().Refresh();
 }
 
 void SlaveDialogLink::MoveStationRow(int32_t from, int32_t to) {

@@ -1,7 +1,7 @@
 // The bus view's side of the slave properties dialog: opening it for the
 // slave of a picture, and the changes the dialog's OK makes to the view (the
-// picture's record, title and tool tip, the bus line's record, the name label
-// and the station-list rows).
+// picture's record, title and tool tip, the bus line's record and the
+// station-list rows; the selected station is shown afresh by the selection).
 #pragma once
 
 #include <QString>

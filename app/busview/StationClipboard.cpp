@@ -77,20 +77,20 @@ bool StationClipboard::MakeCurrent(int16_t index) {
   return true;
 }
 
-void StationClipboard::Copy() {
+void StationClipboard::Copy(int16_t index) {
   for (BusViewForm* view : CountedViews()) view->Clipboard().ClearMark();
   view_.CutNodeGlyph = false;
-  view_.CutCopySlaveIndex = view_.ActiveIndex;
-  if (view_.ActiveIndex == view_.MasterIndex) {
+  view_.CutCopySlaveIndex = index;
+  if (index == view_.MasterIndex) {
     // The master is never copied.
     view_.CutCopySlaveIndex = 0;
     return;
   }
-  if (!host_.PictureInUse(view_.ActiveIndex)) return;
+  if (!host_.PictureInUse(index)) return;
 
   // A copy that did not reach the clipboard leaves no mark behind: a paste
   // would otherwise bring back whatever the clipboard held before.
-  if (!MakeCurrent(view_.ActiveIndex)) {
+  if (!MakeCurrent(index)) {
     view_.CutCopySlaveIndex = 0;
     return;
   }
@@ -106,10 +106,9 @@ void StationClipboard::Copy() {
   }
 }
 
-void StationClipboard::Cut() {
+void StationClipboard::Cut(int16_t index) {
   // Cutting changes the project: never while a bus view is in monitor mode.
   if (MonitorModeOn()) return;
-  const int16_t index = view_.ActiveIndex;
   if (index == view_.MasterIndex) {
     // The master is never cut; like a copy of it, it clears every mark.
     for (BusViewForm* view : CountedViews()) view->Clipboard().ClearMark();
@@ -196,7 +195,7 @@ void StationClipboard::Paste() {
           return false;
         }
         int32_t requested = kDefaultPasteAddress;
-        if (const StationPicture* selected = host_.Picture(view_.ActiveIndex);
+        if (const StationPicture* selected = host_.Picture(host_.Selection().Selected());
             selected != nullptr && selected->tag && selected->tag->address != view_.MasterBusAddr)
           requested = selected->tag->address;
 

@@ -22,9 +22,12 @@ class StationClipboard {
  public:
   StationClipboard(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
-  // The three commands act on the view's ActiveIndex.
-  void Copy();
-  void Cut();
+  // Copy and Cut act on the station of picture `index`: the selected one
+  // (the popup's and the keys' commands) or a row's station in the station
+  // list, which leaves the selection where it is. Paste puts the marked
+  // station at the selected slave's address.
+  void Copy(int16_t index);
+  void Cut(int16_t index);
   void Paste();
   // Adds the engine's clipboard slave to the view's master system at
   // `Address` (or, when that is taken in this master system, at the nearest

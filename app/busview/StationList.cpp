@@ -316,8 +316,7 @@ void StationList::MasterLVPopUpMenuCopy_Click() {
   if (!MakeRowSlaveCurrent()) return;
   const int16_t picture = FindStationPicture(2);
   if (picture == 0) return;
-  view_.ActiveIndex = picture;
-  host_.ProfibusPicPopUpCopy_Click();
+  host_.Clipboard().Copy(picture);
   if (view_.CutCopySlaveIndex == picture) view_.MasterLVCutCopyItem = row;
 }
 
@@ -332,9 +331,8 @@ void StationList::MasterLVPopUpMenuCut_Click() {
   if (!MakeRowSlaveCurrent()) return;
   const int16_t picture = FindStationPicture(2);
   if (picture == 0) return;
-  view_.ActiveIndex = picture;
   view_.OldIndex = 0;
-  host_.ProfibusPicPopUpCut_Click();
+  host_.Clipboard().Cut(picture);
   if (view_.CutCopySlaveIndex == picture) view_.MasterLVCutCopyItem = row;
   WriteStatus(StatusEvent::Edited);
 }
@@ -391,20 +389,19 @@ void StationList::MasterLVPopUpMenuPaste_Click() {
 void StationList::MasterLVPopUpMenuDelete_Click() {
   QTreeWidgetItem* row = view_.MasterLVItem;
   if (MonitorModeOn() || row == nullptr || row->text(0).isEmpty() || RowIsFree(row)) return;
-  // Only a station that has its picture here is deleted: the picture
-  // command deletes the station of ActiveIndex.
+  // Only a station that has its picture here is deleted; the selection
+  // stays where it is.
   const int16_t picture = FindStationPicture(1);
   if (picture == 0) return;
-  view_.ActiveIndex = picture;
 
   if (KindOfRow(row) == RowKind::Master) {
     // The master goes only when no slave is left.
     if (view_.numberOfSlaves != 0) return;
     PaintingPaused paused(&host_.Window());
-    host_.ProfibusPicPopUpDelete_Click();
+    host_.DeleteStation(picture);
   } else {
     if (!MakeRowSlaveCurrent()) return;
-    host_.ProfibusPicPopUpDelete_Click();
+    host_.DeleteStation(picture);
     if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
   }
   // A refused or failed delete leaves the station, and so its row and the

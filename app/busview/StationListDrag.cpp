@@ -87,7 +87,6 @@ void StationListDrag::MasterListView_OLEStartDrag(QMimeData* Data, int* AllowedE
   if (!RowIsFree(row)) {
     const int index = RowPictureIndex(row);
     const StationPicture* picture = host_.Picture(index);
-    view_.ActiveIndex = static_cast<int16_t>(index);
     if (picture != nullptr && picture->tag && KindOfRow(row) != RowKind::Free) {
       drag = StationDragText{KindOfRow(row) == RowKind::Master, picture->tag->gsdFile, row->text(2),
                              static_cast<int32_t>(view_.pbNo)};

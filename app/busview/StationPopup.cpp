@@ -39,10 +39,12 @@ void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shif
     if (rc < 0 && !EngineFailedFatally(rc))
       MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
   }
+  // The popup's commands act on this picture's station: the focus makes it
+  // the selected one, also when it was the picture selected last.
+  if (host_.Selection().Selected() != Index) view_.OldIndex = 0;
   host_.NodeGlyph_GotFocus(Index);
   if (Button != 2) return;
 
-  view_.ActiveIndex = Index;
   const TreLLAN* main = TreLLAN::Instance();
   const bool monitor = MonitorModeOn();
   const bool master = Index == view_.MasterIndex;
@@ -139,24 +141,24 @@ void StationPopup::ProfibusPicPopUpOpenTVOnDevice_Click() {
   tree->viewport()->update();
 }
 
-void StationPopup::ProfibusPicPopUpDelete_Click() {
-  if (view_.ActiveIndex == 0) return;
+void StationPopup::DeleteStation(int16_t index) {
+  if (index == 0) return;
   // Deleting changes the project: never while a bus view is in monitor mode.
   if (MonitorModeOn()) return;
   {
     PaintingHeld held(&host_.Window());
-    const StationPicture* picture = host_.PictureInUse(view_.ActiveIndex) ? host_.Picture(view_.ActiveIndex) : nullptr;
+    const StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
     if (picture != nullptr && picture->tag) {
       if (picture->tag->IsMaster())
-        DeleteMaster();
+        DeleteMaster(index);
       else
-        DeleteSlave(picture->tag->address);
+        DeleteSlave(index, picture->tag->address);
     }
     AfterDelete();
   }
 }
 
-void StationPopup::DeleteMaster() {
+void StationPopup::DeleteMaster(int16_t index) {
   if (view_.numberOfSlaves >= 1) {
     MsgBox(LngText("/Error/ErrMasterNotDeleted"), MsgInformation + MsgOkOnly, LngText("/Error/ErrDeleteMaster"));
     return;
@@ -173,7 +175,6 @@ void StationPopup::DeleteMaster() {
   }
   view_.NumberOfMaster -= 1;
   view_.MasterIndex = 0;
-  const int16_t index = view_.ActiveIndex;
   host_.UnloadStation(index);
   host_.Selection().Forget(index);
   WriteStationRow(view_, view_.MasterBusAddr, QString(), QString(), QString(), QString(), QString());
@@ -182,8 +183,8 @@ void StationPopup::DeleteMaster() {
   SearchForAnyMaster();
 }
 
-void StationPopup::DeleteSlave(int32_t address) {
-  if (view_.CutCopySlaveIndex == view_.ActiveIndex) view_.CutCopySlaveIndex = 0;
+void StationPopup::DeleteSlave(int16_t index, int32_t address) {
+  if (view_.CutCopySlaveIndex == index) view_.CutCopySlaveIndex = 0;
   QStringList neighbours = GetPBAdressesSorted(view_.pbNo);
   neighbours.removeIf([this](const QString& a) { return LeadingNumber(a) == view_.MasterBusAddr; });
 
@@ -202,9 +203,12 @@ void StationPopup::DeleteSlave(int32_t address) {
 
   view_.numberOfSlaves -= 1;
   WriteStationRow(view_, address, QString(), QString(), QString(), QString(), QString());
-  const int16_t deleted = view_.ActiveIndex;
-  host_.UnloadStation(deleted);
-  host_.Selection().Forget(deleted);
+  const bool wasSelected = host_.Selection().Selected() == index;
+  host_.UnloadStation(index);
+  host_.Selection().Forget(index);
+  view_.picListViewCollection.Widget()->update();
+  view_.InnerProfibusFrameWidget->update();
+  if (!wasSelected) return;
 
   qsizetype at = -1;
   for (qsizetype i = 0; i < neighbours.size() && at < 0; ++i) {
@@ -226,8 +230,6 @@ void StationPopup::DeleteSlave(int32_t address) {
     view_.OldIndex = 0;
     break;
   }
-  view_.picListViewCollection.Widget()->update();
-  view_.InnerProfibusFrameWidget->update();
 }
 
 void StationPopup::AfterDelete() {

@@ -20,16 +20,19 @@ class StationPopup {
   void ProfibusPicOpenGSDWithViewer_Click();
   void ProfibusPicPopUpScanNetwork_Click();
   void ProfibusPicPopUpOpenTVOnDevice_Click();
-  void ProfibusPicPopUpDelete_Click();
+  // Deletes the station on picture `index`: the selected one (the popup's
+  // and the canvas's Delete) or a row's station in the station list. Only
+  // when it was the selected one does another station become selected.
+  void DeleteStation(int16_t index);
   // The properties dialog of the station on picture `index` (the menu's
   // Object Property acts on the picture selected last).
   void OpenProperties(int16_t index);
 
  private:
-  // Deletes the master or the slave on picture ActiveIndex; the caller runs
-  // the closing steps.
-  void DeleteMaster();
-  void DeleteSlave(int32_t address);
+  // Deletes the master or the slave on picture `index`; the caller runs the
+  // closing steps.
+  void DeleteMaster(int16_t index);
+  void DeleteSlave(int16_t index, int32_t address);
   void AfterDelete();
 
   BusViewParts& view_;

@@ -2,12 +2,19 @@
 // goes (the catalog's keys and popup, a drop, a paste, a cut), the picture
 // colours, the name label, the module list, the engine's current slave and
 // the commands that act on the selected station all name the same station.
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "BusViewTestHelpers.h"
+#include "dialogs/slave/PropertyDPSlave.h"
+#include "dialogs/slave/SlaveAddressList.h"
 #include "services/ElidedLabel.h"
 
 namespace {
@@ -346,6 +353,94 @@ class BusViewSelectionTest : public QObject {
     // The path caption and path follow after it.
     QVERIFY(view->PartsForTests().lblTVP->x() > view->PartsForTests().lblSlaveName->geometry().right());
     QVERIFY(view->PartsForTests().lblTVPValue->x() > view->PartsForTests().lblTVP->geometry().right());
+  }
+
+  // The station list's commands act on a row's station while the master
+  // stays the selected station: its colour, the list in view, and what the
+  // canvas's Delete key then acts on (the master, refused while slaves are
+  // left) all still name the master.
+  void stationListCommandsLeaveTheMasterSelected_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("addresses");
+    QTest::newRow("copy") << QStringLiteral("copy") << QStringLiteral("1@3@4");
+    QTest::newRow("cut") << QStringLiteral("cut") << QStringLiteral("1@4");
+    QTest::newRow("delete") << QStringLiteral("delete") << QStringLiteral("1@4");
+    QTest::newRow("drag start") << QStringLiteral("drag") << QStringLiteral("1@3@4");
+  }
+  void stationListCommandsLeaveTheMasterSelected() {
+    QFETCH(QString, command);
+    QFETCH(QString, addresses);
+    BusViewForm* view = FileNewViewWithStations(*fx_, 2);
+    QVERIFY(view);
+    BusViewParts& parts = view->PartsForTests();
+    parts.OldIndex = 0;
+    view->NodeGlyph_GotFocus(1);
+    QCOMPARE(parts.ActiveIndex, int16_t(1));
+    QVERIFY(!parts.MasterListView->isHidden());
+
+    view->MasterListView_ItemClick(parts.MasterListView->topLevelItem(3));
+    if (command == QLatin1String("copy")) {
+      view->MasterLVPopUpMenuCopy_Click();
+    } else if (command == QLatin1String("cut")) {
+      view->MasterLVPopUpMenuCut_Click();
+    } else if (command == QLatin1String("delete")) {
+      view->MasterLVPopUpMenuDelete_Click();
+    } else {
+      QMimeData data;
+      int allowed = 3;
+      view->MasterListView_OLEStartDrag(&data, &allowed);
+      QVERIFY(data.text().startsWith(QStringLiteral("DeviceMove@")));
+    }
+    QCOMPARE(EngineAddresses(1), addresses);
+    QCOMPARE(parts.ActiveIndex, int16_t(1));
+    QCOMPARE(SelectedPictures(*view), QList<int>{1});
+    QVERIFY(!parts.MasterListView->isHidden());
+    QVERIFY(parts.SlaveModuleListView->isHidden());
+
+    parts.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
+    view->InnerProfibusFrame_KeyUp(46, 0);
+    QCOMPARE(EngineAddresses(1), addresses);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMasterNotDeleted"));
+  }
+
+  // The selected slave renamed and re-addressed in its properties dialog is
+  // named at its new address everywhere: the whole name in the label (27
+  // characters), the station list's row, the module list and the engine's
+  // current slave.
+  void aSlaveReaddressedInItsDialogIsShownAtItsNewAddress() {
+    BusViewForm* view = FileNewViewWithStations(*fx_, 2);
+    QVERIFY(view);
+    BusViewParts& parts = view->PartsForTests();
+    const QString name = QStringLiteral("ZIO 16DI/16DO compact A");
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+      auto* dialog = qobject_cast<PropertyDPSlave*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      poll.stop();
+      seen = true;
+      dialog->txtDesignation->setText(name);
+      for (int i = 0; i < dialog->lstSlaveAddr->count(); ++i) {
+        if (AddressOfItem(dialog->lstSlaveAddr->item(i)->text()) == 7) dialog->lstSlaveAddr->setCurrentRow(i);
+      }
+      dialog->cmdOK->click();
+    });
+    poll.start();
+    view->NodeGlyph_Click(2);
+    view->NodeGlyph_DblClick(2);
+    QTRY_VERIFY(seen);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@4@7"));
+
+    const QString whole = QStringLiteral("(7) ") + name;
+    QCOMPARE(whole.size(), 27);
+    QCOMPARE(Shown(*view),
+             QStringLiteral("active 2 coloured 2 label %1 list ZEP0B10.GSD locked 1 row 7 engine %2").arg(whole, name));
+    QCOMPARE(parts.lblSlaveName->text(), whole);
+    QCOMPARE(parts.MasterListView->topLevelItem(7)->text(2), name);
+    QVERIFY(Rows(*view).contains(QStringLiteral("16 DI")));
   }
 
   // Enter on a catalog device adds it to the active bus view, as Insert does.

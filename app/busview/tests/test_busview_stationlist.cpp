@@ -203,7 +203,9 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(slaveAllowed, 3);
     QCOMPARE(slave->text(), QStringLiteral("DeviceMove@ZEP0B10.GSD@ZIO 16DI/16DO compact@1"));
     QCOMPARE(QString::fromUtf8(slave->data(QString::fromLatin1(StationDragText::kMimeType))), slave->text());
-    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(2));
+    // The text names the dragged station; the selection stays on the master,
+    // whose station list the drag started from.
+    QCOMPARE(view->PartsForTests().ActiveIndex, view->PartsForTests().MasterIndex);
     auto [master, masterAllowed] = start(1);
     QVERIFY(master->text().startsWith(QStringLiteral("MasterMove@ZEPF0A1C.GSD@")));
     QVERIFY(master->text().endsWith(QStringLiteral("@1")));
