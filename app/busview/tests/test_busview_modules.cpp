@@ -6,33 +6,18 @@
 #include <QTreeWidget>
 
 #include "BusViewTestHelpers.h"
+#include "ModuleListTestHelpers.h"
 #include "busview/ModuleList.h"
 #include "busview/ModuleListDrag.h"
 #include "services/Registry.h"
 
 namespace {
 
-// Slots 1 to 8 (engine positions 2 to 9).
-const QString kModularGsd = QStringLiteral("ZEP0B11.GSD");
-const QString kModularText = QStringLiteral("Device@ZEP0B11.GSD@ZIO-M modular station");
 const QString kDI8 = QStringLiteral("DI 8 x DC 24 V");
 const QString kDI16 = QStringLiteral("DI 16 x DC 24 V");
 const QString kDO8 = QStringLiteral("DO 8 x DC 24 V / 0.5 A");
 constexpr int32_t kSlave = 3;  // the station address the view gives the first slave
 constexpr int16_t kCtrl = 2;
-
-// The module names of the slave's positions in the engine, empty ones as "-".
-QString EngineModules(int32_t address = kSlave) {
-  PbCore& core = PbCore::Instance();
-  if (core.PBCORE_SetActiveSlave(1, address) < 0) return QStringLiteral("?");
-  const int32_t count = core.PBCORE_GetSlaveModuleCnt();
-  QStringList names;
-  for (int32_t n = 1; n <= count; ++n) {
-    core.PBCORE_GetSlaveModuleName(n, QString(PbCore::kCapacity, QLatin1Char(' ')));
-    names << (core.TransferLength() > 0 ? core.TransferText() : QStringLiteral("-"));
-  }
-  return names.join(QLatin1Char(','));
-}
 
 void AddModule(const QString& gsd, int32_t position, int32_t gsdModule, int32_t address = kSlave) {
   PbCore& core = PbCore::Instance();
@@ -41,26 +26,8 @@ void AddModule(const QString& gsd, int32_t position, int32_t gsdModule, int32_t 
   QVERIFY(core.PBCORE_AddSlaveModule(position, gsdModule) >= 0);
 }
 
-// The rows as "slot" for a free slot and "slot:designation" for a module.
-QString Rows(const BusViewForm& view) {
-  QStringList rows;
-  for (int i = 0; i < view.PartsForTests().SlaveModuleListView->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* row = view.PartsForTests().SlaveModuleListView->topLevelItem(i);
-    rows << (row->text(1).isEmpty() ? row->text(0) : row->text(0) + QLatin1Char(':') + row->text(2));
-  }
-  return rows.join(QLatin1Char(','));
-}
-
 uint32_t Status() {
   return ReadRegistryKey(QStringLiteral("Status"), RegNumber).toUInt();
-}
-
-// The centre of a module-list row in twips of the list.
-QPointF RowPoint(BusViewForm& view, int row) {
-  QTreeWidget* list = view.PartsForTests().SlaveModuleListView;
-  const QRect rect = list->visualItemRect(list->topLevelItem(row - 1));
-  const QPoint inList = list->viewport()->mapTo(list, rect.center());
-  return {static_cast<qreal>(PixelsToTwips(inList.x())), static_cast<qreal>(PixelsToTwips(inList.y()))};
 }
 
 // What the module windows were asked to open.
@@ -255,7 +222,7 @@ class BusViewModulesTest : public QObject {
     QCOMPARE(Rows(*view), QStringLiteral("1:%1,2:%2,3,4,5,6,7,8").arg(kDI8, kDI16));
     Click(*view, 4);
     view->ModuleLVPopUpMenuPaste_Click();
-    QCOMPARE(EngineModules(), QStringLiteral("-,%1,-,-,%2").arg(kDI8, kDI16));
+    QCOMPARE(EngineModules(kSlave), QStringLiteral("-,%1,-,-,%2").arg(kDI8, kDI16));
     QCOMPARE(Rows(*view), QStringLiteral("1:%1,2,3,4:%2,5,6,7,8").arg(kDI8, kDI16));
     QCOMPARE(view->Modules().Row(4)->foreground(2).color(), QColor(Qt::black));
     // The next paste would go to the row after the target.
@@ -266,7 +233,7 @@ class BusViewModulesTest : public QObject {
     // The mark went with the paste: a second paste does nothing.
     fx_->SetStatus(1);
     view->ModuleLVPopUpMenuPaste_Click();
-    QCOMPARE(EngineModules(), QStringLiteral("-,%1,-,-,%2").arg(kDI8, kDI16));
+    QCOMPARE(EngineModules(kSlave), QStringLiteral("-,%1,-,-,%2").arg(kDI8, kDI16));
     QCOMPARE(Status(), 1u);
   }
 
@@ -283,7 +250,7 @@ class BusViewModulesTest : public QObject {
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     Click(*view, 3);
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(EngineModules(), QStringLiteral("-,%1,-,%1").arg(kDI8));
+    QCOMPARE(EngineModules(kSlave), QStringLiteral("-,%1,-,%1").arg(kDI8));
     QCOMPARE(Rows(*view).section(QLatin1Char(','), 0, 3), QStringLiteral("1:%1,2,3:%1,4").arg(kDI8));
 
     // Ctrl let go before the letter still cuts: the letter keeps the state it
@@ -305,7 +272,7 @@ class BusViewModulesTest : public QObject {
     Click(*view, 5);
     fx_->SetStatus(1);
     view->ModuleLVPopUpMenuPaste_Click();
-    QCOMPARE(EngineModules(), QStringLiteral("-,-,-,%1").arg(kDI8));
+    QCOMPARE(EngineModules(kSlave), QStringLiteral("-,-,-,%1").arg(kDI8));
     QCOMPARE(Status(), 1u);
     QVERIFY(Boxes().shown.isEmpty());
   }
@@ -360,7 +327,7 @@ class BusViewModulesTest : public QObject {
     }
     PbCore::Instance().SetResultOverride(nullptr);
     QCOMPARE(Rows(*view), rowsBefore);
-    QCOMPARE(EngineModules(), QStringLiteral("-,") + kDI8);
+    QCOMPARE(EngineModules(kSlave), QStringLiteral("-,") + kDI8);
     QCOMPARE(Status(), 1u);
     QCOMPARE(Boxes().shown.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty()) QCOMPARE(Boxes().shown[0].text, Text(message.toLatin1().constData()));
@@ -368,7 +335,7 @@ class BusViewModulesTest : public QObject {
     // Without the refusal the same delete empties the slot from the engine.
     if (command == QLatin1String("delete")) {
       view->ModuleLVPopUpMenuDelete_Click();
-      QCOMPARE(EngineModules(), QString());
+      QCOMPARE(EngineModules(kSlave), QString());
       QCOMPARE(Rows(*view), QStringLiteral("1,2,3,4,5,6,7,8"));
       QCOMPARE(Status(), 9u);
     }
@@ -417,7 +384,7 @@ class BusViewModulesTest : public QObject {
     }
     const QPointF at = RowPoint(*view, row);
     view->SlaveModuleListView_OLEDragDrop(text, static_cast<int16_t>(shift), at.x(), at.y());
-    QCOMPARE(EngineModules(), engine);
+    QCOMPARE(EngineModules(kSlave), engine);
     QCOMPARE(Boxes().shown.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty()) QCOMPARE(Boxes().shown[0].text, Text(message.toLatin1().constData()));
     QCOMPARE(Status(), status);
@@ -449,7 +416,7 @@ class BusViewModulesTest : public QObject {
     QCOMPARE(enter.dropAction(), Qt::CopyAction);
     QDropEvent drop(onRow2, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &drop);
-    QCOMPARE(EngineModules(), QStringLiteral("-,-,") + kDO8);
+    QCOMPARE(EngineModules(kSlave), QStringLiteral("-,-,") + kDO8);
     QCOMPARE(view->Modules().Row(2)->text(2), kDO8);
   }
 
@@ -473,9 +440,9 @@ class BusViewModulesTest : public QObject {
     QCOMPARE(module->text(0), kDI16);
     fx_->main->GSDTreeView->setCurrentItem(module);
     catalog->GSDTreeView_KeyDown(45, 0);
-    QCOMPARE(EngineModules(), QStringLiteral("-,%1,%2").arg(kDI8, kDI16));
+    QCOMPARE(EngineModules(kSlave), QStringLiteral("-,%1,%2").arg(kDI8, kDI16));
     catalog->GSDTreeView_KeyDown(45, 0);
-    QCOMPARE(EngineModules(), QStringLiteral("-,%1,%2,%2").arg(kDI8, kDI16));
+    QCOMPARE(EngineModules(kSlave), QStringLiteral("-,%1,%2,%2").arg(kDI8, kDI16));
     QCOMPARE(Rows(*view).section(QLatin1Char(','), 0, 3), QStringLiteral("1:%1,2:%2,3:%2,4").arg(kDI8, kDI16));
   }
 
@@ -535,12 +502,7 @@ class BusViewModulesTest : public QObject {
     QVERIFY(view);
     AddModule(kModularGsd, 2, 1);
     Select(*view);
-    const QPointF at = RowPoint(*view, 3);
-    view->SlaveModuleListView_MouseDown(2, 0, at.x(), at.y());
-    view->SlaveModuleListView_ItemClick(3);
-    view->SlaveModuleListView_MouseUp(2, 0, at.x(), at.y());
-    view->ModuleLVPopUpMenuModules_Click();
-    QTreeWidget* catalog = view->PartsForTests().ModulesLvAsTv;
+    QTreeWidget* catalog = ModulesCommandOnRow(*view, 3);
     QVERIFY(catalog->isVisibleTo(view));
     QCOMPARE(catalog->topLevelItemCount(), 8);
     QCOMPARE(catalog->topLevelItem(2)->text(0), kDO8);
@@ -549,11 +511,11 @@ class BusViewModulesTest : public QObject {
     // Nothing picked: nothing added.
     view->ModulesLvAsTv_GotFocus();
     view->ModulesLvAsTv_DblClick();
-    QCOMPARE(EngineModules(), QStringLiteral("-,") + kDI8);
+    QCOMPARE(EngineModules(kSlave), QStringLiteral("-,") + kDI8);
 
     view->ModulesLvAsTv_ItemClick(3);
     view->ModulesLvAsTv_DblClick();
-    QCOMPARE(EngineModules(), QStringLiteral("-,%1,-,%2").arg(kDI8, kDO8));
+    QCOMPARE(EngineModules(kSlave), QStringLiteral("-,%1,-,%2").arg(kDI8, kDO8));
     QCOMPARE(Rows(*view).section(QLatin1Char(','), 0, 3), QStringLiteral("1:%1,2,3:%2,4").arg(kDI8, kDO8));
     QCOMPARE(view->PartsForTests().SlaveModuleLVItemInd, int16_t(0));
     QCOMPARE(view->PartsForTests().SlaveModuleListView->currentItem(), view->Modules().Row(3));
@@ -568,12 +530,7 @@ class BusViewModulesTest : public QObject {
     BusViewForm* view = ViewWithSlave();
     QVERIFY(view);
     Select(*view);
-    const QPointF at = RowPoint(*view, 3);
-    view->SlaveModuleListView_MouseDown(2, 0, at.x(), at.y());
-    view->SlaveModuleListView_ItemClick(3);
-    view->SlaveModuleListView_MouseUp(2, 0, at.x(), at.y());
-    view->ModuleLVPopUpMenuModules_Click();
-    QTreeWidget* catalog = view->PartsForTests().ModulesLvAsTv;
+    QTreeWidget* catalog = ModulesCommandOnRow(*view, 3);
     QVERIFY(catalog->isVisibleTo(view));
     QCOMPARE(catalog->topLevelItemCount(), 8);
     QVERIFY(view->rect().contains(catalog->geometry()));
@@ -588,7 +545,7 @@ class BusViewModulesTest : public QObject {
     catalog->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(catalog, Qt::Key_Escape);
     QVERIFY(!catalog->isVisibleTo(view));
-    QCOMPARE(EngineModules(), QString());
+    QCOMPARE(EngineModules(kSlave), QString());
   }
 
   // A refused module leaves the list and the catalog as they are.

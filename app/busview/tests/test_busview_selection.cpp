@@ -2,40 +2,20 @@
 // goes (the catalog's keys and popup, a drop, a paste, a cut), the picture
 // colours, the name label, the module list, the engine's current slave and
 // the commands that act on the selected station all name the same station.
-#include <QApplication>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
-#include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include "BusViewTestHelpers.h"
-#include "dialogs/slave/PropertyDPSlave.h"
-#include "dialogs/slave/SlaveAddressList.h"
+#include "ModuleListTestHelpers.h"
+#include "SlaveDialogAnswer.h"
 #include "services/ElidedLabel.h"
 
 namespace {
 
-const QString kModularGsd = QStringLiteral("ZEP0B11.GSD");
-const QString kModularText = QStringLiteral("Device@ZEP0B11.GSD@ZIO-M modular station");
 const QString kCompactGsd = QStringLiteral("ZEP0B10.GSD");
 const QString kCompactName = QStringLiteral("ZIO 16DI/16DO compact");
-
-// The module names of a slave's positions in the engine, empty ones as "-".
-QString EngineModules(int32_t address) {
-  PbCore& core = PbCore::Instance();
-  if (core.PBCORE_SetActiveSlave(1, address) < 0) return QStringLiteral("?");
-  const int32_t count = core.PBCORE_GetSlaveModuleCnt();
-  QStringList names;
-  for (int32_t n = 1; n <= count; ++n) {
-    core.PBCORE_GetSlaveModuleName(n, QString(PbCore::kCapacity, QLatin1Char(' ')));
-    names << (core.TransferLength() > 0 ? core.TransferText() : QStringLiteral("-"));
-  }
-  return names.join(QLatin1Char(','));
-}
 
 // The engine's current slave by its name.
 QString EngineCurrentSlave() {
@@ -44,24 +24,6 @@ QString EngineCurrentSlave() {
       1)
     return QStringLiteral("?");
   return core.TransferText();
-}
-
-// The rows of the module list as "slot" for a free slot and "slot:module".
-QString Rows(const BusViewForm& view) {
-  QStringList rows;
-  for (int i = 0; i < view.PartsForTests().SlaveModuleListView->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* row = view.PartsForTests().SlaveModuleListView->topLevelItem(i);
-    rows << (row->text(1).isEmpty() ? row->text(0) : row->text(0) + QLatin1Char(':') + row->text(2));
-  }
-  return rows.join(QLatin1Char(','));
-}
-
-// The centre of a module-list row in twips of the list.
-QPointF RowPoint(BusViewForm& view, int row) {
-  QTreeWidget* list = view.PartsForTests().SlaveModuleListView;
-  const QRect rect = list->visualItemRect(list->topLevelItem(row - 1));
-  const QPoint inList = list->viewport()->mapTo(list, rect.center());
-  return {static_cast<qreal>(PixelsToTwips(inList.x())), static_cast<qreal>(PixelsToTwips(inList.y()))};
 }
 
 // The pictures drawn in the selected colour.
@@ -413,25 +375,12 @@ class BusViewSelectionTest : public QObject {
     QVERIFY(view);
     BusViewParts& parts = view->PartsForTests();
     const QString name = QStringLiteral("ZIO 16DI/16DO compact A");
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
-      auto* dialog = qobject_cast<PropertyDPSlave*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
-      poll.stop();
-      seen = true;
-      dialog->txtDesignation->setText(name);
-      for (int i = 0; i < dialog->lstSlaveAddr->count(); ++i) {
-        if (AddressOfItem(dialog->lstSlaveAddr->item(i)->text()) == 7) dialog->lstSlaveAddr->setCurrentRow(i);
-      }
-      dialog->cmdOK->click();
-    });
-    poll.start();
-    view->NodeGlyph_Click(2);
-    view->NodeGlyph_DblClick(2);
-    QTRY_VERIFY(seen);
-    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(AnswerSlaveDialog(
+        [view] {
+          view->NodeGlyph_Click(2);
+          view->NodeGlyph_DblClick(2);
+        },
+        name, 7));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@4@7"));
 
     const QString whole = QStringLiteral("(7) ") + name;

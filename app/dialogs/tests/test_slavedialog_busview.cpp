@@ -11,8 +11,7 @@
 
 #include "BusViewFixture.h"
 #include "NodeGlyph.h"
-#include "dialogs/slave/PropertyDPSlave.h"
-#include "dialogs/slave/SlaveAddressList.h"
+#include "SlaveDialogAnswer.h"
 
 class TestSlaveDialogBusView : public QObject {
   Q_OBJECT
@@ -46,25 +45,12 @@ class TestSlaveDialogBusView : public QObject {
     QVERIFY(index != 0);
     const QString rowRecord = view->PartsForTests().MasterListView->topLevelItem(3)->data(0, Qt::UserRole).toString();
 
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
-      auto* dlg = qobject_cast<PropertyDPSlave*>(QApplication::activeModalWidget());
-      if (dlg == nullptr) return;
-      poll.stop();
-      seen = true;
-      dlg->txtDesignation->setText(designation);
-      for (int i = 0; i < dlg->lstSlaveAddr->count(); ++i) {
-        if (AddressOfItem(dlg->lstSlaveAddr->item(i)->text()) == 7) dlg->lstSlaveAddr->setCurrentRow(i);
-      }
-      dlg->cmdOK->click();
-    });
-    poll.start();
-    view->NodeGlyph_Click(index);
-    view->NodeGlyph_DblClick(index);
-    QTRY_VERIFY(seen);
-    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(AnswerSlaveDialog(
+        [view, index] {
+          view->NodeGlyph_Click(index);
+          view->NodeGlyph_DblClick(index);
+        },
+        designation, 7));
 
     const StationPicture* picture = view->Picture(index);
     QCOMPARE(picture->tag->address, 7);
