@@ -128,7 +128,14 @@ void GroupTabStrip::paintEvent(QPaintEvent*) {
       option.state |= QStyle::State_Selected;
       if (hasFocus()) option.state |= QStyle::State_HasFocus;
     }
+    // A style may draw a selected tab's joint to the page well below the tab
+    // (a tab bar widget of its own would clip it); here the page lies below,
+    // so each tab is kept to its own rectangle, whose last line covers the
+    // frame's top edge under the selected tab.
+    painter.save();
+    painter.setClipRect(rect);
     painter.drawControl(QStyle::CE_TabBarTab, option);
+    painter.restore();
   }
 }
 

@@ -378,23 +378,35 @@ class TestGroupOverview : public QObject {
     }
   }
 
-  // The heading of the support columns stands on the page's own background.
+  // The headings stand on the page's own background as the window shows it,
+  // also under a selected tab wide enough to reach the support columns: the
+  // tab's drawing stays in its tab.
   void supportHeadingHasNoBoxBehindIt() {
+    SetTitle(1, QStringLiteral("Packaging line in hall 3, west wall, cabinet 12, lower rack"));
     GroupForm form;
     form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* heading = form.findChild<QLabel*>(QStringLiteral("lblSlave_SF"));
     auto* sync = form.findChild<QLabel*>(QStringLiteral("lblSyncSlave"));
-    QVERIFY(heading != nullptr && sync != nullptr);
+    auto* freeze = form.findChild<QLabel*>(QStringLiteral("lblFreezeSlave"));
+    QVERIFY(heading != nullptr && sync != nullptr && freeze != nullptr);
     QWidget* page = heading->parentWidget();
-    const QImage picture = page->grab().toImage();
-    // The page left of the headings, and the empty corners of the heading
-    // labels themselves, where no text is drawn.
-    const QColor pageColour = picture.pixelColor(TwipsToPixels(60), TwipsToPixels(120));
-    for (QLabel* label : {heading, sync}) {
+    const QRect tab = form.ForTests().GroupviewTab->TabRect(0);
+    QVERIFY2(tab.right() > sync->mapTo(form.ForTests().GroupviewTab, sync->rect().bottomRight()).x(),
+             "the selected tab reaches over the support columns");
+    const QImage picture = form.grab().toImage();
+    const auto at = [&](const QPoint& onPage) { return picture.pixelColor(page->mapTo(&form, onPage)); };
+    // The page right of the tabs, above the headings.
+    const QColor pageColour = at(QPoint(page->width() - 4, 3));
+    QCOMPARE(at(QPoint(2, 2)), pageColour);
+    // The empty corners of the heading labels, where no text is drawn.
+    for (QLabel* label : {heading, sync, freeze}) {
       const QRect r = label->geometry();
-      const QColor corner = picture.pixelColor(r.right() - 1, r.bottom() - 1);
-      QVERIFY2(corner == pageColour, qPrintable(label->objectName() + QLatin1Char(' ') + corner.name() +
-                                                QLatin1Char(' ') + pageColour.name()));
+      for (const QPoint& corner : {r.topLeft(), r.bottomRight() - QPoint(1, 1)}) {
+        const QColor colour = at(corner);
+        QVERIFY2(colour == pageColour, qPrintable(label->objectName() + QLatin1Char(' ') + colour.name() +
+                                                  QLatin1Char(' ') + pageColour.name()));
+      }
     }
   }
 
