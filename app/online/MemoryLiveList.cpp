@@ -143,7 +143,12 @@ void MemoryLiveList::ShowState(int row, int32_t state) {
   if (QTableWidgetItem* item = w_.MSFlexGridLiveList->item(row - 1, kColState)) item->setForeground(DesignColor(color));
 }
 
-bool MemoryLiveList::RefreshStates() {
+void MemoryLiveList::ClearState(int row) {
+  const QString word = w_.LiveCell(row, kColState);
+  if (word == w_.OKText || word == w_.DiagText || word == w_.FaultText) w_.SetLiveCell(row, kColState, QString());
+}
+
+bool MemoryLiveList::RefreshStates(bool current) {
   PbCore& core = PbCore::Instance();
   bool allRead = true;
   for (const int32_t station : w_.SlaveAddrList) {
@@ -157,7 +162,10 @@ bool MemoryLiveList::RefreshStates() {
       allRead = false;
       continue;
     }
-    ShowState(row, state);
+    if (current)
+      ShowState(row, state);
+    else
+      ClearState(row);
   }
   return allRead;
 }

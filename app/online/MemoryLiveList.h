@@ -32,11 +32,16 @@ class MemoryLiveList {
   // data) and unknown states leave the cell as it is.
   void ShowState(int row, int32_t state);
   // Polls the states of the master system's slaves (one tick of the cycle).
-  // False when a station of the live list could not be read: the cycle stops.
-  bool RefreshStates();
+  // Not current (the module's answer is overdue): the engine still hands out
+  // its last copy, so no row may show it as a state; the states are still
+  // read, since that is how a lost link is found. False when a station of the
+  // live list could not be read: the cycle stops.
+  bool RefreshStates(bool current = true);
 
  private:
   void FillRow(int row, const QStringList& fields);
+  // Empties the state cell of a row that shows a state word.
+  void ClearState(int row);
   void ShowMasterAlone();
 
   MonitorModifyAddressesForMaster& w_;

@@ -584,8 +584,10 @@ void MonitorModifyAddressesForMaster::TimerAddr_Timer() {
 }
 
 void MonitorModifyAddressesForMaster::MonitorModifyCyclic() {
-  // The heartbeat steps only with a fresh answer of the module.
-  if (cycleWatch_.Next() == MonitorCycleWatch::Look::Fresh) {
+  // The heartbeat steps only with a fresh answer of the module; once an answer
+  // is overdue the live list's stations lose their state words.
+  const MonitorCycleWatch::Look look = cycleWatch_.Next();
+  if (look == MonitorCycleWatch::Look::Fresh) {
     StepHeartbeat(HeartbeatValue, HeartbeatFalling);
     ProgressBarMaster->setValue(HeartbeatValue);
   }
@@ -603,7 +605,7 @@ void MonitorModifyAddressesForMaster::MonitorModifyCyclic() {
 
   // A station whose diagnosis the engine cannot deliver any more stops the
   // cycle until the user resumes it.
-  if (!liveList_->RefreshStates()) TimerAddr->stop();
+  if (!liveList_->RefreshStates(look != MonitorCycleWatch::Look::Overdue)) TimerAddr->stop();
 }
 
 void MonitorModifyAddressesForMaster::cmdGetLiveList_Click() {

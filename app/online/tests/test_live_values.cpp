@@ -2,7 +2,8 @@
 // a tag value its type cannot hold is refused with the module grid's message
 // and never reaches the module, the link-failure hint names the log the
 // engine writes, and a module that falls silent stops the slave monitor's
-// heartbeat and takes the state words off its rows. The silent module ends
+// heartbeat and takes the state words off its rows and the memory monitor's
+// live list. The silent module ends
 // monitor mode, so that case comes last.
 #include <QFileInfo>
 #include <QLabel>
@@ -14,6 +15,7 @@
 
 #include "OnlineFixture.h"
 #include "SimModule.h"
+#include "online/MemoryLiveList.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "online/MonitorModifyForModules.h"
 #include "online/MonitorModifyForSlave.h"
@@ -40,6 +42,17 @@ int RowNamed(const QTableWidget* grid, int nameCol, const QString& name) {
   for (int row = 1; row < Cell::Rows(grid); ++row)
     if (Cell::Cell(grid, row, nameCol) == name) return row;
   return 0;
+}
+
+constexpr int kLiveStateCol = 6;
+
+// Whether no row of the memory monitor's live list claims a station state.
+bool NoLiveState(const MonitorModifyAddressesForMaster& w) {
+  for (int row = 1; row < w.LiveRows(); ++row) {
+    const QString word = w.LiveCell(row, kLiveStateCol);
+    if (word == w.OKText || word == w.DiagText || word == w.FaultText) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -140,7 +153,7 @@ class LiveValuesTest : public OnlineWindowTest {
 
   // The module stops answering: from the first tick without a fresh answer
   // the heartbeats of the slave, module and memory monitors stand, and once
-  // the answer is overdue no row or state line claims a state. The failure
+  // the answer is overdue no row, live list state or state line claims a state. The failure
   // box still waits for the mail time-out.
   void silentModuleStopsTheHeartbeatAndTheStateWords() {
     SimModule sim;
@@ -156,6 +169,9 @@ class LiveValuesTest : public OnlineWindowTest {
       delete memory.data();
     });
     QTRY_COMPARE_WITH_TIMEOUT(module->lblStatusValue->text(), module->StatusOkText, 5000);
+    const int liveRow = memory->LiveList().RowOfStation(kIoStation);
+    QVERIFY(liveRow > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(memory->LiveCell(liveRow, kLiveStateCol), memory->OKText, 5000);
     Open(kIoStation);
     QTableWidget* in = Child<QTableWidget>(w_, "MSFlexGridInputModule");
     QTableWidget* outTags = Child<QTableWidget>(w_, "MSFlexGridOutputTag");
@@ -168,6 +184,7 @@ class LiveValuesTest : public OnlineWindowTest {
     silent.start();
     QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 4).isEmpty(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(module->lblStatusValue->text().isEmpty(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(NoLiveState(*memory), 2000);
     const int beat = Child<QProgressBar>(w_, "ProgressBarSlave")->value();
     const int moduleBeat = module->ProgressBarModul->value();
     const int memoryBeat = memory->ProgressBarMaster->value();
@@ -176,6 +193,7 @@ class LiveValuesTest : public OnlineWindowTest {
     QCOMPARE(module->ProgressBarModul->value(), moduleBeat);
     QCOMPARE(memory->ProgressBarMaster->value(), memoryBeat);
     QVERIFY(module->lblStatusValue->text().isEmpty());
+    QVERIFY(NoLiveState(*memory));
     for (QTableWidget* grid :
          {Child<QTableWidget>(w_, "MSFlexGridInputModule"), Child<QTableWidget>(w_, "MSFlexGridOutputModule")})
       for (int row = 1; row < Cell::Rows(grid); ++row) QVERIFY(Cell::Cell(grid, row, 4) != w_->State().StatusTextOK);
