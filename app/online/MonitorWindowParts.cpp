@@ -25,6 +25,10 @@ QTableWidget* MakeMonitorGrid(QWidget* parent, const char* name, int rows, int c
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+  // Tab leaves the grid. With tab navigation on, hiding an in-place editor
+  // (whose focus then goes on to the next child) stepped the current cell on
+  // to the row's state cell, drawn white on the selection colour.
+  grid->setTabKeyNavigation(false);
   grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
   grid->horizontalHeader()->setHighlightSections(false);
   // Refreshing a row does not pull the grid to it; the user scrolls.

@@ -259,6 +259,43 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QVERIFY2(inColour > 0, qPrintable(QStringLiteral("no pixel of the state colour in %1").arg(Cell::Cell(in, 1, 4))));
   }
 
+  // A value written with Enter leaves the row's state word unselected, in
+  // its colour: closing the editor does not step the grid's current cell on
+  // to the state cell.
+  void writtenValueLeavesTheStateWordInItsColour_data() {
+    QTest::addColumn<bool>("tag");
+    QTest::newRow("module value") << false;
+    QTest::newRow("tag value") << true;
+  }
+  void writtenValueLeavesTheStateWordInItsColour() {
+    QFETCH(bool, tag);
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_SetActiveSlave(1, 3), 0);
+    // The first row of the table adds the tag; the project keeps it for the next.
+    const int32_t added = core.PBCORE_AddModuleTag(1, OUTPUT_TAG, QStringLiteral("Level@15@0@0@1@7@0@0"));
+    QVERIFY(added == 1 || added == -11);
+    Open(3);
+    if (tag) MonitorModifyForSlaveTab()->setCurrentIndex(1);
+    QTableWidget* grid = tag ? MSFlexGridOutputTag() : MSFlexGridOutputModule();
+    QLineEdit* editor = tag ? txtOutTag() : txtOutModule();
+    const int valueCol = tag ? 4 : 3;
+    const int stateCol = valueCol + 1;
+    int row = 1;
+    if (tag)
+      while (row < Cell::Rows(grid) && Cell::Cell(grid, row, 1) != QStringLiteral("Level")) ++row;
+    QVERIFY(row < Cell::Rows(grid));
+    QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(grid, row, stateCol), w_->State().StatusTextOK, 5000);
+    PressCell(grid, row, valueCol);
+    QVERIFY(editor->isVisible());
+    editor->setText(tag ? QStringLiteral("0x0102") : QStringLiteral("0x02;0x01"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(!editor->isVisible());
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(3, 1), QStringLiteral("0x02;0x01"), 5000);
+    QVERIFY(grid->currentColumn() != stateCol);
+    QVERIFY(!grid->item(row - 1, stateCol)->isSelected());
+  }
+
   // Ctrl+A in the data box to write selects all; the box's filter refuses
   // only characters, never an editing key.
   void controlASelectsAllInTheDataBox() {
