@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "report/BatchedPage.h"
 #include "report/PagedReport.h"
 #include "services/TrellanXml.h"
 
@@ -123,7 +124,10 @@ class PrintRun : public QObject {
           loop_.quit();
           return;
         }
-        report_.PaintPage(*painter_, next_ - 1);
+        // Through a device that hands the cells' many fills over together.
+        BatchedPageDevice page(*painter_);
+        QPainter batched(&page);
+        report_.PaintPage(batched, next_ - 1);
       }
       report_.PageDone(next_ - 1);
       ++next_;

@@ -4,6 +4,7 @@
 // gap or an overlap.
 #include <QFile>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "report/BatchedPage.h"
 #include "report/PagedReport.h"
 #include "report/ReportChunks.h"
 
@@ -33,6 +35,56 @@ PageGeometry A4At(qreal dpi) {
   geometry.margins = QMarginsF(margin, margin, margin, margin);
   return geometry;
 }
+
+// What reaches a device: fills (of rectangles, polygons and paths) and text.
+class CountingEngine : public QPaintEngine {
+ public:
+  CountingEngine() : QPaintEngine(AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  Type type() const override { return User; }
+  void drawRects(const QRectF*, int) override { ++fills; }
+  void drawPath(const QPainterPath&) override { ++fills; }
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++fills; }
+  void drawTextItem(const QPointF&, const QTextItem& item) override { text += item.text(); }
+
+  int fills = 0;
+  QString text;
+};
+
+class CountingDevice : public QPaintDevice {
+ public:
+  explicit CountingDevice(const QImage& like) : like_(like) {}
+  QPaintEngine* paintEngine() const override { return &engine; }
+  mutable CountingEngine engine;
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth:
+        return like_.width();
+      case PdmHeight:
+        return like_.height();
+      case PdmDpiX:
+      case PdmPhysicalDpiX:
+        return like_.logicalDpiX();
+      case PdmDpiY:
+      case PdmPhysicalDpiY:
+        return like_.logicalDpiY();
+      case PdmWidthMM:
+        return like_.widthMM();
+      case PdmHeightMM:
+        return like_.heightMM();
+      default:
+        return QPaintDevice::metric(metric);
+    }
+  }
+
+ private:
+  const QImage& like_;
+};
 
 }  // namespace
 
@@ -133,6 +185,76 @@ class ReportPagesTest : public QObject {
         for (int x = 0; x < image.width(); x += 3) QCOMPARE(image.pixel(x, y), QColor(Qt::white).rgb());
       }
     }
+  }
+
+  // A page printed through the batching device looks as painted directly,
+  // with its text whole and in order, and its cells' borders and
+  // backgrounds reach the device in a few fills instead of several a cell.
+  void printedPageLooksTheSameWithFewFills() {
+    // The report as printing reads it.
+    const std::optional<QString> html =
+        ReportChunks::ReadHtml(QStringLiteral(TRELLAN_REPORT_TEST_DATA "/Line1.golden.html"));
+    QVERIFY(html.has_value());
+    const PageGeometry geometry = A4At(100);
+    PagedReport report(ReportChunks::Split(*html, 4000), geometry);
+    QSignalSpy finished(&report, &PagedReport::Finished);
+    report.Start();
+    QVERIFY(finished.wait(60000) || report.IsComplete());
+    QVERIFY(report.PageCount() >= 2);
+    QImage direct(geometry.page.toSize(), QImage::Format_RGB32);
+    direct.setDotsPerMeterX(qRound(geometry.dpiX / 0.0254));
+    direct.setDotsPerMeterY(qRound(geometry.dpiY / 0.0254));
+    QImage batched = direct;
+    int plainFills = 0;
+    int batchedFills = 0;
+    for (int page = 0; page < report.PageCount(); ++page) {
+      direct.fill(Qt::white);
+      batched.fill(Qt::white);
+      {
+        QPainter painter(&direct);
+        report.PaintPage(painter, page);
+      }
+      {
+        QPainter target(&batched);
+        BatchedPageDevice device(target);
+        QPainter painter(&device);
+        report.PaintPage(painter, page);
+      }
+      // Fills of one colour that meet (two halves of a border's corner) are
+      // one shape now: their smoothed seam is gone; and a letter's smoothed
+      // edge may meet a border in another order. A fill painted over what it
+      // should lie under changes a pixel's colour all the way.
+      int differing = 0;
+      for (int y = 0; y < direct.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(direct.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(batched.constScanLine(y));
+        for (int x = 0; x < direct.width(); ++x) {
+          const int apart = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                      std::abs(qBlue(a[x]) - qBlue(b[x]))});
+          differing += apart > 64 ? 1 : 0;
+        }
+      }
+      QVERIFY2(differing == 0, qPrintable(QStringLiteral("page %1: %2 pixels differ").arg(page).arg(differing)));
+
+      CountingDevice plain(direct);
+      {
+        QPainter painter(&plain);
+        report.PaintPage(painter, page);
+      }
+      CountingDevice counted(direct);
+      {
+        QPainter target(&counted);
+        BatchedPageDevice device(target);
+        QPainter painter(&device);
+        report.PaintPage(painter, page);
+      }
+      QCOMPARE(counted.engine.text, plain.engine.text);
+      plainFills += plain.engine.fills;
+      batchedFills += counted.engine.fills;
+    }
+    QVERIFY(plainFills > 100);
+    QVERIFY2(batchedFills * 5 < plainFills * 2,
+             qPrintable(QStringLiteral("%1 of %2").arg(batchedFills).arg(plainFills)));
   }
 };
 
