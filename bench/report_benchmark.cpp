@@ -29,6 +29,7 @@
 #include "report/PrintProjectData.h"
 #include "report/ReportChunks.h"
 #include "report/ReportPrinter.h"
+#include "services/AppGlobals.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -188,6 +189,8 @@ BENCHMARK(BM_ReportPrintPdf)
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The report's labels come from the language texts, as in the program.
+  Globals().XmlRoot = QStringLiteral("/TRELLAN");
   LanguageDoc().Load(QStringLiteral(TRELLAN_BIN_DIR "/XML/Language/English.xml"));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
