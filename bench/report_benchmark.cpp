@@ -5,8 +5,12 @@
 // printing it to a PDF file. Each row gives the time, the pages, the
 // peak resident memory of the run (peak_MB) and what the run added to the
 // memory the process had before it (used_MB); the complexity line at the end
-// of each table is the fit of the time to the number of master systems.
-// Run offscreen: QT_QPA_PLATFORM=offscreen build/bin/bench_report
+// of each table is the fit of the time to the number of master systems, and
+// the growth table at the end sets each run's time and memory against the
+// plant's size.
+// Build and run (offscreen; the machine's load shows in the heading):
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELLAN_BUILD_BENCH=ON
+//   cmake --build build-bench --target bench_report && build-bench/bin/bench_report
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -20,6 +24,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -68,22 +74,60 @@ const Plant& PlantOf(int masters) {
   return plants.emplace(masters, plant).first->second;
 }
 
+// One row of the growth table: a run's time and memory.
+struct Growth {
+  double seconds = 0;
+  double usedMB = 0;
+  double peakMB = 0;
+};
+
+// What was measured, by benchmark and number of master systems.
+std::map<std::string, std::map<int, Growth>>& GrowthTable() {
+  static std::map<std::string, std::map<int, Growth>> table;
+  return table;
+}
+
+// The memory and the time of a run, from its construction (just before the
+// timed loop) to Report.
 class Memory {
  public:
   Memory() {
     ::malloc_trim(0);
     bench::ResetPeakMemory();
     base_ = bench::ResidentMemoryMB();
+    clock_.start();
   }
-  void Report(benchmark::State& state) const {
+  void Report(benchmark::State& state, const std::string& what) const {
+    const double seconds = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
     const double peak = bench::PeakMemoryMB();
     state.counters["peak_MB"] = peak;
     state.counters["used_MB"] = peak - base_;
+    GrowthTable()[what][static_cast<int>(state.range(0))] = {seconds, peak - base_, peak};
   }
 
  private:
   double base_ = 0;
+  QElapsedTimer clock_;
 };
+
+// The table of each benchmark's time and memory against the size of the
+// plant. "x size" compares the growth with the plant's: the growth of time
+// (or of the memory the run added) from the smallest plant divided by the
+// growth of the number of master systems; 1 or less is linear or better.
+void PrintGrowthTable() {
+  std::printf("\nGrowth with the plant (1, 4, 16 master systems of 125 slaves):\n");
+  std::printf("%-8s %7s %9s %9s %7s %9s %9s %7s\n", "what", "masters", "time_s", "s/master", "x size", "used_MB",
+              "peak_MB", "x size");
+  for (const auto& [what, rows] : GrowthTable()) {
+    const auto& [firstMasters, first] = *rows.begin();
+    for (const auto& [masters, row] : rows) {
+      const double size = static_cast<double>(masters) / firstMasters;
+      std::printf("%-8s %7d %9.2f %9.3f %7.2f %9.1f %9.1f %7.2f\n", what.c_str(), masters, row.seconds,
+                  row.seconds / masters, row.seconds / first.seconds / size, row.usedMB, row.peakMB,
+                  row.usedMB / std::max(1.0, first.usedMB) / size);
+    }
+  }
+}
 
 double FileMB(const QString& path) {
   return static_cast<double>(QFileInfo(path).size()) / (1 << 20);
@@ -95,7 +139,7 @@ void BM_ReportWrite(benchmark::State& state) {
   for (auto _ : state) {
     if (PrintProjectData::SaveProjectXMLDataInHTML(plant.context).isEmpty()) state.SkipWithError("no report");
   }
-  memory.Report(state);
+  memory.Report(state, "write");
   state.counters["report_MB"] = FileMB(plant.report);
   state.counters["project_MB"] = FileMB(plant.context.projectPath);
   state.SetComplexityN(state.range(0));
@@ -134,7 +178,7 @@ void BM_ReportPreview(benchmark::State& state) {
     if (!report.IsComplete()) loop.exec();
     pages = report.PageCount();
   }
-  memory.Report(state);
+  memory.Report(state, "preview");
   state.counters["first_page_s"] = firstPage;
   state.counters["pages"] = pages;
   state.counters["report_MB"] = FileMB(plant.report);
@@ -156,7 +200,7 @@ void BM_ReportPrintPdf(benchmark::State& state) {
     if (!text || !ReportPrinter::Print(ReportChunks::Split(*text, kChunkChars), QString(), nullptr))
       state.SkipWithError("not printed");
   }
-  memory.Report(state);
+  memory.Report(state, "print");
   state.counters["pdf_MB"] = FileMB(pdf);
   state.SetComplexityN(state.range(0));
   ReportPrinter::SetPrintDialogHandler(nullptr);
@@ -195,6 +239,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  PrintGrowthTable();
   benchmark::Shutdown();
   return 0;
 }
