@@ -9,7 +9,7 @@
 // the growth table at the end sets each run's time and memory against the
 // plant's size.
 // Build and run (offscreen; the machine's load shows in the heading):
-//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELLAN_BUILD_BENCH=ON
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELLAN_BUILD_BENCH=ON -DTRELLAN_BUILD_TESTS=OFF
 //   cmake --build build-bench --target bench_report && build-bench/bin/bench_report
 #include <benchmark/benchmark.h>
 #include <malloc.h>
