@@ -259,7 +259,8 @@ class ReportPrintTest : public QObject {
     for (const char* expected : {"Line 1", "Line 4", "IO station 3", "IO station 14"})
       QVERIFY2(text.contains(QLatin1String(expected)), expected);
 
-    // Cancel stops the layout: no page comes after it.
+    // Cancel stops the layout: no page comes after it, whether it is
+    // pressed before the first piece is laid out or once pages show.
     PrintPreview::GetDataFromMainForm(report, false);
     PagedReport* again = window->Report();
     window->cmdCancel->click();
@@ -269,6 +270,24 @@ class ReportPrintTest : public QObject {
     QCOMPARE(again->ChunksLaidOut(), 0);
     QCOMPARE(window->PageCount(), 0);
     QVERIFY(!window->LayoutProgress->isVisible());
+
+    PrintPreview::GetDataFromMainForm(report, false);
+    PagedReport* third = window->Report();
+    int laidOutAtCancel = -1;
+    connect(third, &PagedReport::PagesAdded, window, [&laidOutAtCancel, window, third] {
+      if (laidOutAtCancel >= 0) return;
+      window->cmdCancel->click();
+      laidOutAtCancel = third->ChunksLaidOut();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(laidOutAtCancel >= 0, 60000);
+    const int pagesAtCancel = third->PageCount();
+    QVERIFY(pagesAtCancel > 0);
+    QVERIFY(laidOutAtCancel < third->ChunkCount());
+    QTest::qWait(300);
+    QVERIFY(third->IsCancelled());
+    QVERIFY(!third->IsComplete());
+    QCOMPARE(third->ChunksLaidOut(), laidOutAtCancel);
+    QCOMPARE(third->PageCount(), pagesAtCancel);
   }
 
   void cancelledPrintLeavesNoFile() {
