@@ -9,9 +9,11 @@
 #include "mainwindow/HelpSeam.h"
 #include "online/MonitorModifyForModules.h"
 #include "services/ErrorDef.h"
+#include "services/HeapTuning.h"
 #include "services/PbCore.h"
 
 int main(int argc, char* argv[]) {
+  KeepFreedHeapForReuse();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Trellan"));
   // The start-up window closes before the main window opens; the program ends

@@ -13,7 +13,9 @@
 #include "services/TrellanXml.h"
 
 QString EngineBlanks() {
-  return QString(PbCore::kCapacity, QLatin1Char(' '));
+  // One shared text: a load asks for the room many times per station.
+  static const QString room(PbCore::kCapacity, QLatin1Char(' '));
+  return room;
 }
 
 std::optional<QString> MasterProperty(int16_t n, int32_t id) {

@@ -6,7 +6,9 @@
 #include "services/PbCore.h"
 
 QString TransferRoom() {
-  return QString(PbCore::kCapacity, QLatin1Char(' '));
+  // One shared text: a load asks for the room many times per station.
+  static const QString room(PbCore::kCapacity, QLatin1Char(' '));
+  return room;
 }
 
 std::optional<QString> AnswerOf(int32_t result) {

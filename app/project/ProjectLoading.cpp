@@ -18,6 +18,7 @@
 #include "services/GsdFolders.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
+#include "services/Pictures.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -229,6 +230,8 @@ class ProjectLoader {
   }
 
   Step BuildViews() {
+    // Every station looks its picture up in the same few folders.
+    const PictureFolderListing listing;
     QList<QWidget*> built;
     const int16_t masters = Globals().MaxMasters;
     for (int16_t n = 1; n <= masters; ++n) {

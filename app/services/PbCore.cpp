@@ -65,8 +65,19 @@ PbcoreText* PbCore::SetTransferText(const std::string& text) {
 }
 
 PbcoreText* PbCore::SetTransferText(const QString& text) {
-  const QByteArray latin1 = text.toLatin1();
-  return SetTransferText(std::string(latin1.constData(), static_cast<size_t>(latin1.size())));
+  // Straight into the buffer, as toLatin1 converts ('?' for what Latin-1 has
+  // not): most calls hand over a whole buffer's room, many per station.
+  const qsizetype length = std::min(text.size(), static_cast<qsizetype>(kCapacity));
+  const QChar* chars = text.constData();
+  for (qsizetype i = 0; i < length; ++i) {
+    const char16_t c = chars[i].unicode();
+    buffer_[static_cast<size_t>(i)] = c < 0x100 ? static_cast<char>(c) : '?';
+  }
+  buffer_[static_cast<size_t>(length)] = '\0';
+  transfer_.data = buffer_.data();
+  transfer_.capacity = kCapacity;
+  transfer_.length = static_cast<int32_t>(length);
+  return &transfer_;
 }
 
 QString PbCore::TransferText() const {

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cmath>
+#include <optional>
 
 #include "services/Conversions.h"
 
@@ -63,25 +65,64 @@ void TestAllPicturePaths(const QString& appPath) {
   }
 }
 
-QString FindPictureForSlave(const QString& name, const QString& bitmapFolder) {
-  if (bitmapFolder.isEmpty()) return {};
-  const QDir dir(bitmapFolder);
-  if (!dir.exists()) return {};
+namespace {
+
+// The names of the files in a picture folder, in name order (letter case
+// ignored); nullopt when the folder cannot be listed. The window keeps
+// answering while a long folder is read.
+std::optional<QStringList> ListPictureFiles(const QString& folder) {
+  const QDir dir(folder);
+  if (!dir.exists()) return std::nullopt;
   // Linux lists a folder in no particular order; by name the same file wins
   // on every run. The name is the file's real one: Linux names are
   // case-sensitive, so an upper-cased name would point at nothing.
   const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                                   QDir::Name | QDir::IgnoreCase);
+  QStringList files;
+  for (const QFileInfo& info : entries) {
+    if (!info.isDir()) files.append(info.fileName());
+    QCoreApplication::processEvents();
+  }
+  return files;
+}
+
+struct PictureFolderListings {
+  int scopes = 0;
+  QHash<QString, std::optional<QStringList>> folders;
+};
+
+PictureFolderListings& Listings() {
+  static PictureFolderListings listings;
+  return listings;
+}
+
+}  // namespace
+
+PictureFolderListing::PictureFolderListing() {
+  ++Listings().scopes;
+}
+
+PictureFolderListing::~PictureFolderListing() {
+  PictureFolderListings& listings = Listings();
+  if (--listings.scopes == 0) listings.folders.clear();
+}
+
+QString FindPictureForSlave(const QString& name, const QString& bitmapFolder) {
+  if (bitmapFolder.isEmpty()) return {};
+  PictureFolderListings& listings = Listings();
+  std::optional<QStringList> files;
+  if (listings.scopes > 0) {
+    auto it = listings.folders.constFind(bitmapFolder);
+    if (it == listings.folders.cend()) it = listings.folders.insert(bitmapFolder, ListPictureFiles(bitmapFolder));
+    files = *it;
+  } else {
+    files = ListPictureFiles(bitmapFolder);
+  }
+  if (!files || name.isEmpty()) return {};
   const QString wanted = name.toUpper();
   QString result;
-  for (const QFileInfo& info : entries) {
-    if (!info.isDir()) {
-      if (wanted.isEmpty())
-        result.clear();
-      else if (info.fileName().toUpper().startsWith(wanted))
-        result = bitmapFolder + QLatin1Char('/') + info.fileName();
-    }
-    QCoreApplication::processEvents();
+  for (const QString& file : *files) {
+    if (file.toUpper().startsWith(wanted)) result = bitmapFolder + QLatin1Char('/') + file;
   }
   return result;
 }

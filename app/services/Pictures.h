@@ -33,6 +33,17 @@ void TestAllPicturePaths(const QString& appPath);
 // pass the Bitmap_Device value of the slave's GSD file.
 QString FindPictureForSlave(const QString& name, const QString& bitmapFolder);
 
+// While one lives, FindPictureForSlave reads each folder once and answers
+// from that listing: a project load looks a picture up for every station of
+// every master system. The listings go with the last one.
+class PictureFolderListing {
+ public:
+  PictureFolderListing();
+  ~PictureFolderListing();
+  PictureFolderListing(const PictureFolderListing&) = delete;
+  PictureFolderListing& operator=(const PictureFolderListing&) = delete;
+};
+
 // The station picture of the device family named by the first "@" field of a
 // catalog path (0 General to 12 PA): appPath followed by the settings text of
 // "BV" + family word. Empty for an empty path, another number, or a family

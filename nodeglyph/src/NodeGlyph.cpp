@@ -3,8 +3,11 @@
 
 #include <iterator>
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include "GlyphColor.h"
 #include "GlyphParts.h"
@@ -130,13 +133,24 @@ void NodeGlyph::Refresh() {}
 bool NodeGlyph::loadPicture(const QString& path, QString* failure) {
   QPixmap picture;
   if (!path.isEmpty()) {
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-      if (failure) *failure = QStringLiteral("%1: %2").arg(path, reader.errorString());
-      return false;
+    // A bus of many stations shows a handful of picture files: each is
+    // decoded once and its pixmap shared, for as long as the file on disk
+    // keeps its size and time (a file changed there is read again).
+    const QFileInfo file(path);
+    const QString key = QStringLiteral("nodeglyph:%1:%2:%3")
+                            .arg(file.absoluteFilePath())
+                            .arg(file.size())
+                            .arg(file.lastModified().toMSecsSinceEpoch());
+    if (!QPixmapCache::find(key, &picture)) {
+      QImageReader reader(path);
+      const QImage image = reader.read();
+      if (image.isNull()) {
+        if (failure) *failure = QStringLiteral("%1: %2").arg(path, reader.errorString());
+        return false;
+      }
+      picture = QPixmap::fromImage(image);
+      QPixmapCache::insert(key, picture);
     }
-    picture = QPixmap::fromImage(image);
   }
   m_icon->setPicture(picture);
   if (failure) failure->clear();

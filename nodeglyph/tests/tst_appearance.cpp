@@ -37,6 +37,7 @@ class AppearanceTest : public QObject {
   void showProfibusPictureFailureKeepsPictureReplacesTitle_data();
   void showProfibusPictureFailureKeepsPictureReplacesTitle();
   void changePictureKeepsTitleAndFailsCleanly();
+  void stationsShareAPictureFileUntilItChanges();
   void backColorColoursInnerFrameNotTitle();
   void backColorControlColoursSurface();
   void settersStoreValuesAndReportChanges();
@@ -247,6 +248,33 @@ void AppearanceTest::changePictureKeepsTitleAndFailsCleanly() {
   QCOMPARE(failure, QString());
   QVERIFY(glyphPart(glyph, "ImgIcon")->property("picture").value<QPixmap>().isNull());
   QCOMPARE(glyphPart(glyph, "lblTitle")->property("text").toString(), QStringLiteral("Slave_9"));
+}
+
+// A bus of many stations decodes each picture file once; a file rewritten on
+// disk is read again.
+void AppearanceTest::stationsShareAPictureFileUntilItChanges() {
+  QTemporaryDir dir;
+  const QString path = writePicture(dir.path(), QStringLiteral("slave.png"), Qt::red);
+  NodeGlyph first, second;
+  first.ShowProfibusPicture(QStringLiteral("(3) A"), path);
+  second.ShowProfibusPicture(QStringLiteral("(4) B"), path);
+  const auto picture = [](NodeGlyph& glyph) {
+    return glyphPart(glyph, "ImgIcon")->property("picture").value<QPixmap>();
+  };
+  QVERIFY(!picture(first).isNull());
+  QCOMPARE(picture(second).cacheKey(), picture(first).cacheKey());
+
+  writePicture(dir.path(), QStringLiteral("slave.png"), Qt::blue);
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadWrite));
+  QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+  file.close();
+  NodeGlyph third;
+  QString failure = QStringLiteral("stale");
+  third.ShowProfibusPicture(QStringLiteral("(5) C"), path, &failure);
+  QCOMPARE(failure, QString());
+  QCOMPARE(pixelAt(third, kIconCentre), QColor(Qt::blue));
+  QCOMPARE(pixelAt(first, kIconCentre), QColor(Qt::red));
 }
 
 void AppearanceTest::backColorColoursInnerFrameNotTitle() {

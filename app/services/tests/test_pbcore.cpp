@@ -46,6 +46,9 @@ class PbCoreTest : public QObject {
     QCOMPARE(static_cast<unsigned char>(t->data[2]), 0xFCu);
     QCOMPARE(t->data[8], '\0');
     QCOMPARE(core.TransferText(), text);
+    // What Latin-1 has not becomes '?', each UTF-16 unit on its own.
+    core.SetTransferText(QStringLiteral("a\u20ACb") + QString::fromUcs4(U"\U0001F600"));
+    QCOMPARE(core.TransferTextStd(), std::string("a?b??"));
   }
 
   void longTextsAreCutAtTheCapacity() {
@@ -53,6 +56,9 @@ class PbCoreTest : public QObject {
     core.SetTransferText(std::string(10000, 'a'));
     QCOMPARE(core.TransferLength(), PbCore::kCapacity);
     QCOMPARE(core.TransferTextStd().size(), size_t(PbCore::kCapacity));
+    core.SetTransferText(QString(10000, QLatin1Char('b')));
+    QCOMPARE(core.TransferLength(), PbCore::kCapacity);
+    QCOMPARE(core.TransferTextStd(), std::string(PbCore::kCapacity, 'b'));
   }
 
   void aReportedLengthOutsideTheBufferIsClamped() {

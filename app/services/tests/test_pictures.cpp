@@ -160,6 +160,29 @@ class PicturesTest : public QObject {
     QCOMPARE(FindPictureForSlave(QStringLiteral("../Bitmap/abc"), bitmaps), QString());
   }
 
+  // A project load reads the folder once for all its stations; outside a load
+  // every look-up reads the folder as it is now.
+  void slavePictureFolderIsReadOncePerLoad() {
+    TestFolder folder;
+    const QString bitmaps = folder.Path() + QStringLiteral("/Bitmap");
+    folder.Write(QStringLiteral("Bitmap/abc.bmp"), "1");
+    {
+      const PictureFolderListing load;
+      QCOMPARE(FindPictureForSlave(QStringLiteral("abc"), bitmaps), bitmaps + QStringLiteral("/abc.bmp"));
+      folder.Write(QStringLiteral("Bitmap/abcz.bmp"), "2");
+      folder.Write(QStringLiteral("Bitmap/xyz.bmp"), "3");
+      {
+        const PictureFolderListing nested;
+        QCOMPARE(FindPictureForSlave(QStringLiteral("ABC"), bitmaps), bitmaps + QStringLiteral("/abc.bmp"));
+      }
+      QCOMPARE(FindPictureForSlave(QStringLiteral("xyz"), bitmaps), QString());
+      QCOMPARE(FindPictureForSlave(QString(), bitmaps), QString());
+      QCOMPARE(FindPictureForSlave(QStringLiteral("abc"), folder.Path() + QStringLiteral("/none")), QString());
+    }
+    QCOMPARE(FindPictureForSlave(QStringLiteral("abc"), bitmaps), bitmaps + QStringLiteral("/abcz.bmp"));
+    QCOMPARE(FindPictureForSlave(QStringLiteral("xyz"), bitmaps), bitmaps + QStringLiteral("/xyz.bmp"));
+  }
+
   void familyPictureByTheFirstFieldOfTheCatalogPath_data() {
     QTest::addColumn<QString>("catalogPath");
     QTest::addColumn<QString>("picture");

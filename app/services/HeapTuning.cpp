@@ -1,0 +1,18 @@
+#include "services/HeapTuning.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+void KeepFreedHeapForReuse() {
+#if defined(__GLIBC__)
+  // The pieces of a project file are parsed one after another into about as
+  // much memory each: the heap keeps that much at its top, and blocks up to
+  // the size of a piece come from the heap rather than from a mapping of
+  // their own, which would be fresh memory on every use.
+  constexpr int kKeptAtTop = 64 << 20;
+  constexpr int kMappedFrom = 32 << 20;
+  mallopt(M_TRIM_THRESHOLD, kKeptAtTop);
+  mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+#endif
+}

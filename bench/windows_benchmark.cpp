@@ -1,0 +1,230 @@
+// The windows a user waits for: the largest project (16 master systems of 125
+// slaves with 8 modules each) opened through the main window's open path
+// until its title and first bus view show, and the slave and module
+// properties dialogs of the demo project (the shipped demo GSD files as the
+// simulator's demo bus has them) until they are on the screen. Each figure is
+// printed beside its goal.
+// Run offscreen: QT_QPA_PLATFORM=offscreen build/bin/bench_windows
+// (TRELLAN_BENCH_PROJECTS_DIR keeps the largest and the demo project there, to
+// try them in the program).
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "MaximalProject.h"
+#include "ModuleDialogFixture.h"
+#include "busview/BusViewForm.h"
+#include "dialogs/module/PropertySlaveModule.h"
+#include "dialogs/slave/PropertyDPSlave.h"
+#include "services/HeapTuning.h"
+
+namespace {
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void PrintAgainstGoal(const char* what, const std::vector<double>& ms, double goal) {
+  const double median = Median(ms);
+  const double worst = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
+  if (goal <= 0) {
+    qInfo("%s: median %.1f ms, slowest %.1f ms of %d", what, median, worst, static_cast<int>(ms.size()));
+    return;
+  }
+  qInfo("%s: median %.1f ms, slowest %.1f ms of %d (goal < %.0f ms): %s", what, median, worst,
+        static_cast<int>(ms.size()), goal, median < goal ? "met" : "MISSED");
+}
+
+// The largest project saved once in a folder with the slave's GSD file and a
+// master GSD file under the name the project gives its masters.
+QString LargestProject() {
+  static QTemporaryDir scratch(qEnvironmentVariableIsEmpty("TRELLAN_BENCH_PROJECTS_DIR")
+                                   ? QDir::tempPath() + QStringLiteral("/bench-windows-XXXXXX")
+                                   : qEnvironmentVariable("TRELLAN_BENCH_PROJECTS_DIR") +
+                                         QStringLiteral("/plant-XXXXXX"));
+  scratch.setAutoRemove(qEnvironmentVariableIsEmpty("TRELLAN_BENCH_PROJECTS_DIR"));
+  static QString path;
+  if (path.isEmpty()) {
+    const std::string folder = scratch.path().toStdString();
+    path = QString::fromStdString(bench::SaveMaximalProject(TRELLAN_GSD_REAL_DIR, folder, bench::kMasters));
+    QFile::copy(BuiltProgramFolder() + QStringLiteral("/GSD/ZEPF0A1C.GSD"),
+                scratch.path() + QStringLiteral("/GSD/ferrixm.gsd"));
+  }
+  return path;
+}
+
+// The demo project: the demo master and the stations of the simulator's demo bus.
+void BuildDemoProject(ModuleDialogFixture& fx) {
+  SlaveDialogFixture::AddMaster(1, 2);
+  SlaveDialogFixture::AddSlave(1, 3, kIoGsd, QStringLiteral("ZIO 16DI/16DO compact"));
+  fx.AddModularSlave(4, kModularGsd, {kDi16, kDo8, kAi2});
+  SlaveDialogFixture::AddSlave(1, 5, kDriveGsd, QStringLiteral("ZDRIVE 400 inverter"));
+  SlaveDialogFixture::AddSlave(1, 6, kEncoderGsd, QStringLiteral("ZENC 25 multi-turn"));
+  const QString keep = qEnvironmentVariable("TRELLAN_BENCH_PROJECTS_DIR");
+  if (!keep.isEmpty()) {
+    // Saved with the build's own catalog folder, which the program opens.
+    PbCore::Instance().PBCORE_SaveXML(keep + QStringLiteral("/Demo.xml@") + BuiltProgramFolder() +
+                                      QStringLiteral("/GSD@2.1.0"));
+  }
+}
+
+// Shows a dialog as exec() would and waits until it is on the screen.
+void ShowAndSettle(QDialog& dialog) {
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class WindowsBenchmark : public QObject {
+  Q_OBJECT
+
+  // The times of the last run of each benchmark row, printed at the end
+  // (Qt Test runs a benchmark function again until its figure settles).
+  std::map<QString, std::pair<std::vector<double>, double>> figures_;
+
+  void Keep(const QString& what, const std::vector<double>& ms, double goal) { figures_[what] = {ms, goal}; }
+
+  // Opens the largest project in a freshly started main window, from the
+  // command line (the window made as the start-up window closes) or through
+  // the File menu's open path once the window shows. Answers the time to the
+  // title and the first bus view and to all bus views, in ms.
+  static std::pair<double, double> OpenInFreshWindow(const QString& path, bool commandLine) {
+    MainWindowFixture fx;
+    InstallDeviceCatalog();
+    InstallBusView();
+    QElapsedTimer timer;
+    TreLLAN* main = nullptr;
+    if (commandLine) {
+      timer.start();
+      main = fx.Start(path);
+    } else {
+      main = fx.Start();
+      if (main == nullptr || !QTest::qWaitForWindowExposed(main)) return {-1, -1};
+      timer.start();
+      main->OpenProjectWithPath(path);
+    }
+    if (main == nullptr) return {-1, -1};
+    const auto firstShown = [&] {
+      const QList<QMdiSubWindow*> frames = main->MdiArea->subWindowList();
+      const bool view = std::any_of(frames.begin(), frames.end(), [](QMdiSubWindow* frame) {
+        return frame->isVisible() && qobject_cast<BusViewForm*>(frame->widget()) != nullptr;
+      });
+      return view && main->isVisible() && main->windowTitle().contains(QLatin1String("Plant"));
+    };
+    const auto allShown = [] {
+      return WindowRegistry::Instance().OfType<BusViewForm>().size() == qsizetype{bench::kMasters};
+    };
+    if (!QTest::qWaitFor(firstShown, 60000)) return {-1, -1};
+    const double first = static_cast<double>(timer.elapsed());
+    if (!QTest::qWaitFor(allShown, 120000)) return {-1, -1};
+    const double all = static_cast<double>(timer.elapsed());
+    if (!fx.boxes->shown.isEmpty()) qWarning("message: %s", qPrintable(fx.boxes->shown.value(0).text));
+    return {first, all};
+  }
+
+  void OpenLargest(bool commandLine) {
+    const QString path = LargestProject();
+    std::vector<double> first, all;
+    for (int run = 0; run < 5; ++run) {
+      const auto [shown, complete] = OpenInFreshWindow(path, commandLine);
+      QVERIFY2(shown >= 0, "the project did not open");
+      first.push_back(shown);
+      all.push_back(complete);
+    }
+    const QString route = commandLine ? QStringLiteral("from the command line") : QStringLiteral("by File > Open");
+    // The first open of a process finds no memory to reuse, as after a start.
+    Keep(QStringLiteral("largest project (%1 MB) opened %2, first in the process: title and first bus view")
+             .arg(QFileInfo(path).size() >> 20)
+             .arg(route),
+         {first.front()}, 1000);
+    Keep(QStringLiteral("largest project opened %1: title and first bus view").arg(route), first, 1000);
+    Keep(QStringLiteral("largest project opened %1: all %2 bus views").arg(route).arg(bench::kMasters), all, 0);
+  }
+
+ private slots:
+  // As the program sets its heap up.
+  void initTestCase() { KeepFreedHeapForReuse(); }
+
+  void cleanupTestCase() {
+    for (const auto& [what, figure] : figures_) PrintAgainstGoal(qPrintable(what), figure.first, figure.second);
+  }
+
+  void openLargestProjectFromCommandLine() { OpenLargest(true); }
+  void openLargestProjectByFileOpen() { OpenLargest(false); }
+
+  void openSlaveDialog_data() {
+    QTest::addColumn<int>("address");
+    QTest::newRow("compact I/O") << 3;
+    QTest::newRow("modular station") << 4;
+    QTest::newRow("DP-V1 drive") << 5;
+    QTest::newRow("encoder") << 6;
+  }
+  void openSlaveDialog() {
+    QFETCH(int, address);
+    ModuleDialogFixture fx;
+    BuildDemoProject(fx);
+    const QString gsd = QString::fromLatin1(address == 3   ? kIoGsd
+                                            : address == 4 ? kModularGsd
+                                            : address == 5 ? kDriveGsd
+                                                           : kEncoderGsd);
+    RecordingHost host;
+    std::vector<double> ms;
+    const auto open = [&] {
+      QElapsedTimer timer;
+      timer.start();
+      PbCore::Instance().PBCORE_SetActiveSlave(1, address);
+      PropertyDPSlave dialog(&host.window);
+      dialog.GetDataFromMainForm(gsd, static_cast<int16_t>(address), 1, 2, &host, true);
+      ShowAndSettle(dialog);
+      ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      dialog.cmdCancel->click();
+    };
+    open();  // the first one reads the GSD file
+    Keep(QStringLiteral("slave dialog of the demo project, station %1, first open").arg(address), ms, 200);
+    ms.clear();
+    QBENCHMARK {
+      open();
+    }
+    Keep(QStringLiteral("slave dialog of the demo project, station %1").arg(address), ms, 200);
+  }
+
+  void openModuleDialog() {
+    ModuleDialogFixture fx;
+    BuildDemoProject(fx);
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+    fx.ShowModules();
+    std::vector<double> ms;
+    const auto open = [&] {
+      QElapsedTimer timer;
+      timer.start();
+      PropertySlaveModule dialog(&fx.window);
+      dialog.GetDataFromMainForm(fx.Row(1, 2), 1, fx.rows.get(), true);
+      ShowAndSettle(dialog);
+      ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      dialog.cmdCancel->click();
+    };
+    open();
+    Keep(QStringLiteral("module dialog of the demo project, first open"), ms, 200);
+    ms.clear();
+    QBENCHMARK {
+      open();
+    }
+    Keep(QStringLiteral("module dialog of the demo project"), ms, 200);
+  }
+};
+
+QTEST_MAIN(WindowsBenchmark)
+#include "windows_benchmark.moc"
