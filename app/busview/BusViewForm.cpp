@@ -578,7 +578,10 @@ void BusViewForm::DisableProjectCommands() {
   MenuTargetSystemDriverSelection->setVisible(true);
   MenuTargetSystemScanNetwork->setVisible(true);
   MenuTargetSystemLine2->setVisible(true);
+  // The GSD viewer commands open the selected station's file: none is
+  // selected yet.
   MenuToolsGSDViewer->setEnabled(false);
+  EnableMenuItem(this, "ProfibusPicOpenGSDWithViewer", false);
 }
 
 void BusViewForm::Form_Activate() {

@@ -246,6 +246,32 @@ class BusViewSelectionTest : public QObject {
     QVERIFY(popupEntry->isEnabled());
   }
 
+  // A view whose stations are not selected yet offers no GSD viewer: the
+  // canvas popup's entry is disabled as Tools > GSD viewer is, until a
+  // station is selected.
+  void aViewWithoutASelectionOffersNoGsdViewer() {
+    // A slave copied in a first view makes the second view's canvas popup
+    // offer Paste, and with it the GSD viewer entry.
+    BusViewForm* view = FileNewViewWithStations(*fx_, 1);
+    QVERIFY(view);
+    BusViewForm* other = fx_->NewView(2);
+    AddBusViewToMainWindow(*fx_->main, other)->show();
+    fx_->main->ZaehlerPBNo = 2;
+    other->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    QCOMPARE(other->PartsForTests().ActiveIndex, int16_t(0));
+    QVERIFY(!other->PartsForTests().MenuToolsGSDViewer->isEnabled());
+    QStringList shown;
+    RecordShownPopups(*other, shown);
+    view->ProfibusPicPopUpCopy_Click();
+    other->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains(QStringLiteral("ProfibusPicOpenGSDWithViewer(off)")), qPrintable(shown[0]));
+
+    other->NodeGlyph_GotFocus(1);
+    QVERIFY(other->PartsForTests().MenuToolsGSDViewer->isEnabled());
+    QVERIFY(NamedMenuItem(other, QStringLiteral("ProfibusPicOpenGSDWithViewer"))->isEnabled());
+  }
+
   // The slave limit at its boundary: with room for one slave the first is
   // added and the second refused, whichever way it comes.
   void theSlaveLimitHoldsAtItsBoundary_data() {
