@@ -11,6 +11,7 @@
 #include "busview/MonitorMode.h"
 #include "busview/SlaveDialogLink.h"
 #include "busview/StationEngine.h"
+#include "busview/StationSelection.h"
 #include "dialogs/DialogEngine.h"
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/StationWindowSeam.h"
@@ -54,14 +55,16 @@ bool ProfibusMenu::OnlinePropertyAvailable(int16_t pictureIndex) const {
 void ProfibusMenu::MenuProfibus_Click() {
   host_.HideModuleCatalog();
   if (QAction* item = NamedMenuItem(&host_.Window(), QStringLiteral("MenuProfibusObjectProperty")))
-    item->setEnabled(ObjectPropertyWindow(view_.OldIndex) != PropertyWindow::None);
+    item->setEnabled(ObjectPropertyWindow(host_.Selection().Selected()) != PropertyWindow::None);
   // A new master system is refused while a view is in monitor mode.
   if (QAction* item = NamedMenuItem(&host_.Window(), QStringLiteral("MenuProfibusNewMaster")))
     item->setEnabled(!MonitorModeOn());
 }
 
 void ProfibusMenu::MenuProfibusObjectProperty_Click() {
-  const int16_t index = view_.OldIndex;
+  // The station shown selected, also one just added or pasted (which the
+  // next click selects again).
+  const int16_t index = host_.Selection().Selected();
   const PropertyWindow window = ObjectPropertyWindow(index);
   if (window == PropertyWindow::None) return;
   const StationTag tag = *host_.Picture(index)->tag;

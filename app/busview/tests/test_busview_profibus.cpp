@@ -164,6 +164,21 @@ class TestBusViewProfibus : public QObject {
     other->PartsForTests().IsOnlineFlag = false;
   }
 
+  // A slave just added is the selected station: Object Property opens its
+  // dialog, as a double click on it does.
+  void propertiesOfASlaveJustAdded() {
+    BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
+    BusViewForm* view = Built(1);
+    QVERIFY(view != nullptr);
+    view->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact"));
+    const int16_t added = static_cast<int16_t>(view->PartsForTests().PicIndex);
+    QCOMPARE(view->Picture(added)->tag->address, 4);
+    QCOMPARE(view->PartsForTests().ActiveIndex, added);
+    QCOMPARE(
+        Opened(view->PartsForTests().MenuProfibus, NamedMenuItem(view, QStringLiteral("MenuProfibusObjectProperty"))),
+        QStringLiteral("PropertyDPSlave"));
+  }
+
   void aMonitorNotInstalledLeavesItsEntriesDisabled() {
     BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
     BusViewForm* view = Built(1);
