@@ -733,6 +733,9 @@ void BusViewForm::UnloadStation(int index) {
   if (index <= 0) return;
   if (const auto found = pictures_.find(index); found != pictures_.end()) {
     if (found->second.glyph) {
+      // What reaches the picture until it goes (the focus a closing popup
+      // gives back to it) no longer speaks for a station.
+      found->second.glyph->disconnect(this);
       found->second.glyph->hide();
       found->second.glyph->deleteLater();
     }

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include "BusViewTestHelpers.h"
@@ -270,6 +271,25 @@ class BusViewSelectionTest : public QObject {
     other->NodeGlyph_GotFocus(1);
     QVERIFY(other->PartsForTests().MenuToolsGSDViewer->isEnabled());
     QVERIFY(NamedMenuItem(other, QStringLiteral("ProfibusPicOpenGSDWithViewer"))->isEnabled());
+  }
+
+  // Deleting the selected slave selects its neighbour; a focus event that
+  // reaches the deleted picture afterwards (the closing popup gives the focus
+  // back to it) changes nothing.
+  void deletingTheSelectedSlaveSelectsItsNeighbour() {
+    BusViewForm* view = FileNewViewWithStations(*fx_, 2);
+    QVERIFY(view);
+    view->PartsForTests().OldIndex = 0;
+    view->NodeGlyph_GotFocus(3);
+    QPointer<NodeGlyph> deleted = view->NodeGlyphAt(3);
+    view->ProfibusPicPopUpDelete_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
+    const QString neighbour =
+        QStringLiteral("active 2 coloured 2 label (3) %1 list ZEP0B10.GSD locked 1 row 3 engine %1").arg(kCompactName);
+    QCOMPARE(Shown(*view), neighbour);
+    QVERIFY(deleted);
+    emit deleted->GotFocus();
+    QCOMPARE(Shown(*view), neighbour);
   }
 
   // The slave limit at its boundary: with room for one slave the first is
