@@ -257,9 +257,9 @@ class BusViewForm : public QWidget,
   // ---- Station popup commands ----
   void ProfibusPicPopUpObjectProperty_Click() override;
   void ProfibusPicPopUpOnlineProperty_Click() override;
-  // Delete, Copy and Cut act on the station of picture ActiveIndex; other
-  // windows (the station list) select the station first (NodeGlyph_GotFocus)
-  // and then call them. Paste adds the station marked in any bus view at the
+  // Delete, Copy and Cut act on the selected station; the station list acts
+  // on a row's station (DeleteStation, the clipboard) and leaves the
+  // selection where it is. Paste adds the station marked in any bus view at the
   // address of the selected slave (3 when the master is selected) or the
   // nearest free one, its picture at PastePosX/PastePosY. Delete, Cut and
   // Paste do nothing while monitor mode is on.
