@@ -89,6 +89,16 @@ class BusViewSelectionTest : public QObject {
     return view;
   }
 
+  // The view of a second master system (Profibus > New master system) with
+  // its master dropped on the canvas, nothing selected.
+  BusViewForm* SecondViewWithMaster() {
+    BusViewForm* view = fx_->NewView(2);
+    AddBusViewToMainWindow(*fx_->main, view)->show();
+    fx_->main->ZaehlerPBNo = 2;
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    return view;
+  }
+
  private slots:
   void init() {
     fx_ = std::make_unique<BusViewFixture>();
@@ -184,10 +194,7 @@ class BusViewSelectionTest : public QObject {
   void aSlaveCutAndPastedElsewhereLeavesNothingBehind() {
     BusViewForm* a = FileNewViewWithStations(*fx_, 1);
     QVERIFY(a);
-    BusViewForm* b = fx_->NewView(2);
-    AddBusViewToMainWindow(*fx_->main, b)->show();
-    fx_->main->ZaehlerPBNo = 2;
-    b->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    BusViewForm* b = SecondViewWithMaster();
 
     a->PartsForTests().OldIndex = 0;
     a->NodeGlyph_GotFocus(2);
@@ -255,10 +262,7 @@ class BusViewSelectionTest : public QObject {
     // offer Paste, and with it the GSD viewer entry.
     BusViewForm* view = FileNewViewWithStations(*fx_, 1);
     QVERIFY(view);
-    BusViewForm* other = fx_->NewView(2);
-    AddBusViewToMainWindow(*fx_->main, other)->show();
-    fx_->main->ZaehlerPBNo = 2;
-    other->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    BusViewForm* other = SecondViewWithMaster();
     QCOMPARE(other->PartsForTests().ActiveIndex, int16_t(0));
     QVERIFY(!other->PartsForTests().MenuToolsGSDViewer->isEnabled());
     QStringList shown;
