@@ -16,6 +16,7 @@
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/GsdFolders.h"
+#include "services/Languages.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Pictures.h"
@@ -230,8 +231,10 @@ class ProjectLoader {
   }
 
   Step BuildViews() {
-    // Every station looks its picture up in the same few folders.
-    const PictureFolderListing listing;
+    // Every station looks its picture up in the same few folders, and every
+    // view would renew the captions of all views made before it.
+    const PictureLookupScope pictures;
+    const LanguageSwitchBatch languages;
     QList<QWidget*> built;
     const int16_t masters = Globals().MaxMasters;
     for (int16_t n = 1; n <= masters; ++n) {

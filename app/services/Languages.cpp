@@ -96,29 +96,76 @@ void SwitchLanguage(LanguageMenuHost& window, int n) {
   Change_Actual_Language(window);
 }
 
-void Change_Actual_Language(LanguageMenuHost& window) {
-  (void)window;
+namespace {
+
+struct LanguageBatchState {
+  int scopes = 0;
+  bool walkPending = false;
+};
+
+LanguageBatchState& LanguageBatch() {
+  static LanguageBatchState state;
+  return state;
+}
+
+// The marks of the language menu and the captions of one window.
+void RenewWindow(LanguageMenuHost& host) {
+  for (int n = 1; n <= kLanguageEntries; ++n) {
+    if (QAction* entry = host.LanguageMenuEntry(n)) entry->setChecked(false);
+  }
+  const int current = ActualLanguage();
+  if (current >= 1 && current <= kLanguageEntries) {
+    if (QAction* entry = host.LanguageMenuEntry(current)) entry->setChecked(true);
+  }
+  host.FillMenu(Globals().LanguageName);
+}
+
+void ChooseHelpFolder() {
+  const QString help = ProgramFolder() + QStringLiteral("/Help/") + Globals().LanguageName;
+  if (!Globals().LanguageName.isEmpty() && TestPicturePath(help + QStringLiteral("/index.html")))
+    HelpFolder() = help;
+  else
+    HelpFolder() = ProgramFolder() + QStringLiteral("/Help/English");
+}
+
+void RenewAllWindows() {
   const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
   QList<LanguageMenuHost*> switched;
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
     auto* host = dynamic_cast<LanguageMenuHost*>(windows[i]);
     if (host == nullptr || !host->TakesLanguageSwitch()) continue;
     switched.append(host);
-    for (int n = 1; n <= kLanguageEntries; ++n) {
-      if (QAction* entry = host->LanguageMenuEntry(n)) entry->setChecked(false);
-    }
-    const int current = ActualLanguage();
-    if (current >= 1 && current <= kLanguageEntries) {
-      if (QAction* entry = host->LanguageMenuEntry(current)) entry->setChecked(true);
-    }
-    host->FillMenu(Globals().LanguageName);
+    RenewWindow(*host);
   }
   for (LanguageMenuHost* host : switched) host->LanguageTextsRenewed();
-  const QString help = ProgramFolder() + QStringLiteral("/Help/") + Globals().LanguageName;
-  if (!Globals().LanguageName.isEmpty() && TestPicturePath(help + QStringLiteral("/index.html")))
-    HelpFolder() = help;
-  else
-    HelpFolder() = ProgramFolder() + QStringLiteral("/Help/English");
+  ChooseHelpFolder();
+}
+
+}  // namespace
+
+void Change_Actual_Language(LanguageMenuHost& window) {
+  LanguageBatchState& batch = LanguageBatch();
+  if (batch.scopes == 0) {
+    RenewAllWindows();
+    return;
+  }
+  // The new window now; the others, already in this language, once at the end.
+  batch.walkPending = true;
+  if (!window.TakesLanguageSwitch()) return;
+  RenewWindow(window);
+  window.LanguageTextsRenewed();
+  ChooseHelpFolder();
+}
+
+LanguageSwitchBatch::LanguageSwitchBatch() {
+  ++LanguageBatch().scopes;
+}
+
+LanguageSwitchBatch::~LanguageSwitchBatch() {
+  LanguageBatchState& batch = LanguageBatch();
+  if (--batch.scopes > 0 || !batch.walkPending) return;
+  batch.walkPending = false;
+  RenewAllWindows();
 }
 
 QString CurrentHelpFolder() {

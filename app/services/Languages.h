@@ -60,6 +60,18 @@ void SwitchLanguage(LanguageMenuHost& window, int n);
 // language; windows are walked from the last loaded to the first.
 void Change_Actual_Language(LanguageMenuHost& window);
 
+// While one lives, Change_Actual_Language renews the window it is given at
+// once and every window once more when the last one ends: a project load
+// makes a bus view per master system, each of which would otherwise renew
+// all windows loaded before it.
+class LanguageSwitchBatch {
+ public:
+  LanguageSwitchBatch();
+  ~LanguageSwitchBatch();
+  LanguageSwitchBatch(const LanguageSwitchBatch&) = delete;
+  LanguageSwitchBatch& operator=(const LanguageSwitchBatch&) = delete;
+};
+
 // The help pages of the current language: <program folder>/Help/<language>,
 // else the English pages.
 QString CurrentHelpFolder();

@@ -86,30 +86,34 @@ std::optional<QStringList> ListPictureFiles(const QString& folder) {
   return files;
 }
 
-struct PictureFolderListings {
+struct PictureLookups {
   int scopes = 0;
   QHash<QString, std::optional<QStringList>> folders;
+  // Settings texts of the family pictures by key.
+  QHash<QString, std::optional<QString>> familyPictures;
 };
 
-PictureFolderListings& Listings() {
-  static PictureFolderListings listings;
+PictureLookups& Listings() {
+  static PictureLookups listings;
   return listings;
 }
 
 }  // namespace
 
-PictureFolderListing::PictureFolderListing() {
+PictureLookupScope::PictureLookupScope() {
   ++Listings().scopes;
 }
 
-PictureFolderListing::~PictureFolderListing() {
-  PictureFolderListings& listings = Listings();
-  if (--listings.scopes == 0) listings.folders.clear();
+PictureLookupScope::~PictureLookupScope() {
+  PictureLookups& listings = Listings();
+  if (--listings.scopes > 0) return;
+  listings.folders.clear();
+  listings.familyPictures.clear();
 }
 
 QString FindPictureForSlave(const QString& name, const QString& bitmapFolder) {
   if (bitmapFolder.isEmpty()) return {};
-  PictureFolderListings& listings = Listings();
+  PictureLookups& listings = Listings();
   std::optional<QStringList> files;
   if (listings.scopes > 0) {
     auto it = listings.folders.constFind(bitmapFolder);
@@ -134,7 +138,15 @@ QString GetPicturePathOfSlave(const QString& catalogPath, const QString& appPath
   const double family = LeadingNumber(first);
   const QStringList words = DeviceFamilyWords();
   if (family < 0 || family > words.size() - 1 || std::floor(family) != family) return {};
-  const auto text = Setting(QStringLiteral("BV") + words[static_cast<int>(family)]);
+  const QString key = QStringLiteral("BV") + words[static_cast<int>(family)];
+  std::optional<QString> text;
+  if (PictureLookups& lookups = Listings(); lookups.scopes > 0) {
+    auto it = lookups.familyPictures.constFind(key);
+    if (it == lookups.familyPictures.cend()) it = lookups.familyPictures.insert(key, Setting(key));
+    text = *it;
+  } else {
+    text = Setting(key);
+  }
   if (!text) return {};
   return appPath + *text;
 }

@@ -33,15 +33,16 @@ void TestAllPicturePaths(const QString& appPath);
 // pass the Bitmap_Device value of the slave's GSD file.
 QString FindPictureForSlave(const QString& name, const QString& bitmapFolder);
 
-// While one lives, FindPictureForSlave reads each folder once and answers
-// from that listing: a project load looks a picture up for every station of
-// every master system. The listings go with the last one.
-class PictureFolderListing {
+// While one lives, FindPictureForSlave reads each folder once and
+// GetPicturePathOfSlave each settings entry once, and they answer from what
+// they read: a project load looks a picture up for every station of every
+// master system. What was read goes with the last one.
+class PictureLookupScope {
  public:
-  PictureFolderListing();
-  ~PictureFolderListing();
-  PictureFolderListing(const PictureFolderListing&) = delete;
-  PictureFolderListing& operator=(const PictureFolderListing&) = delete;
+  PictureLookupScope();
+  ~PictureLookupScope();
+  PictureLookupScope(const PictureLookupScope&) = delete;
+  PictureLookupScope& operator=(const PictureLookupScope&) = delete;
 };
 
 // The station picture of the device family named by the first "@" field of a

@@ -202,6 +202,36 @@ class LanguagesTest : public QObject {
     QCOMPARE(main.refreshedWith, QStringList({QString()}));
   }
 
+  // A project load renews each new view at once and every window once at its
+  // end, not all windows for every view it makes.
+  void aBatchRenewsEachNewWindowAndAllWindowsOnceAtItsEnd() {
+    TestFolder folder;
+    MenuWindow main;
+    {
+      const LanguageSwitchBatch load;
+      MenuWindow first;
+      Change_Actual_Language(first);
+      MenuWindow second;
+      MenuWindow notSetUp(false);
+      {
+        const LanguageSwitchBatch nested;
+        Change_Actual_Language(second);
+        Change_Actual_Language(notSetUp);
+      }
+      QCOMPARE(main.refreshedWith.size(), 0);
+      QCOMPARE(first.refreshedWith.size(), 1);
+      QCOMPARE(second.refreshedWith.size(), 1);
+      QCOMPARE(notSetUp.refreshedWith.size(), 0);
+      main.LanguageMenuEntry(3)->setChecked(true);
+      ActualLanguage() = 1;
+    }
+    QCOMPARE(main.refreshedWith.size(), 1);
+    QCOMPARE(main.Checked(), 1);
+    // A batch in which no window asked renews nothing.
+    { const LanguageSwitchBatch idle; }
+    QCOMPARE(main.refreshedWith.size(), 1);
+  }
+
   void helpPagesOfTheLanguageElseEnglish() {
     TestFolder folder;
     ScriptMessageBoxes();

@@ -167,12 +167,12 @@ class PicturesTest : public QObject {
     const QString bitmaps = folder.Path() + QStringLiteral("/Bitmap");
     folder.Write(QStringLiteral("Bitmap/abc.bmp"), "1");
     {
-      const PictureFolderListing load;
+      const PictureLookupScope load;
       QCOMPARE(FindPictureForSlave(QStringLiteral("abc"), bitmaps), bitmaps + QStringLiteral("/abc.bmp"));
       folder.Write(QStringLiteral("Bitmap/abcz.bmp"), "2");
       folder.Write(QStringLiteral("Bitmap/xyz.bmp"), "3");
       {
-        const PictureFolderListing nested;
+        const PictureLookupScope nested;
         QCOMPARE(FindPictureForSlave(QStringLiteral("ABC"), bitmaps), bitmaps + QStringLiteral("/abc.bmp"));
       }
       QCOMPARE(FindPictureForSlave(QStringLiteral("xyz"), bitmaps), QString());
@@ -221,6 +221,10 @@ class PicturesTest : public QObject {
     ScriptMessageBoxes();
     QVERIFY(SetTrellanXmlDok());
     const QString expected = picture.isEmpty() ? QString() : QStringLiteral("/app") + picture;
+    QCOMPARE(GetPicturePathOfSlave(catalogPath, QStringLiteral("/app")), expected);
+    // A load reads each entry once and answers the same for every station.
+    const PictureLookupScope load;
+    QCOMPARE(GetPicturePathOfSlave(catalogPath, QStringLiteral("/app")), expected);
     QCOMPARE(GetPicturePathOfSlave(catalogPath, QStringLiteral("/app")), expected);
   }
 
