@@ -14,9 +14,12 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "MaximalProject.h"
 #include "ModuleDialogFixture.h"
 #include "busview/BusViewForm.h"
+#include "busview/LoadedProjectViews.h"
 #include "dialogs/module/PropertySlaveModule.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "services/HeapTuning.h"
@@ -88,8 +92,26 @@ void ShowAndSettle(QDialog& dialog) {
 
 }  // namespace
 
+class WindowsBenchmark;
+
+// Where the opening of a dialog goes: building its controls (the
+// constructor), reading the engine's data and filling the controls and
+// parameter lists (GetDataFromMainForm; the GSD file was read when the
+// project was), and showing it until it is on the screen.
+struct Laps {
+  std::array<std::vector<double>, 3> ms;
+  qint64 last = 0;
+  void Lap(size_t phase, const QElapsedTimer& timer) {
+    const qint64 now = phase == 0 ? timer.nsecsElapsed() : timer.nsecsElapsed() - last;
+    ms[phase].push_back(static_cast<double>(now) / 1e6);
+    last = timer.nsecsElapsed();
+  }
+  void KeepIn(WindowsBenchmark& bench, const QString& what);
+};
+
 class WindowsBenchmark : public QObject {
   Q_OBJECT
+  friend struct Laps;
 
   // The times of the last run of each benchmark row, printed at the end
   // (Qt Test runs a benchmark function again until its figure settles).
@@ -182,23 +204,73 @@ class WindowsBenchmark : public QObject {
                                                            : kEncoderGsd);
     RecordingHost host;
     std::vector<double> ms;
+    Laps laps;
     const auto open = [&] {
       QElapsedTimer timer;
       timer.start();
       PbCore::Instance().PBCORE_SetActiveSlave(1, address);
       PropertyDPSlave dialog(&host.window);
+      laps.Lap(0, timer);
       dialog.GetDataFromMainForm(gsd, static_cast<int16_t>(address), 1, 2, &host, true);
+      laps.Lap(1, timer);
       ShowAndSettle(dialog);
+      laps.Lap(2, timer);
       ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
       dialog.cmdCancel->click();
     };
-    open();  // the first one reads the GSD file
+    open();  // the first one in the process
     Keep(QStringLiteral("slave dialog of the demo project, station %1, first open").arg(address), ms, 200);
     ms.clear();
+    laps = Laps{};
     QBENCHMARK {
       open();
     }
     Keep(QStringLiteral("slave dialog of the demo project, station %1").arg(address), ms, 200);
+    laps.KeepIn(*this, QStringLiteral("slave dialog of the demo project, station %1").arg(address));
+  }
+
+  // As the user opens it: a double click on the station in the bus view, until
+  // the dialog is on the screen.
+  void openSlaveDialogFromBusView() {
+    ModuleDialogFixture fx;
+    InstallBusView();
+    BuildDemoProject(fx);
+    BuildBusViewOfMasterSystem(*fx.slaveFx->main, 1, {QStringLiteral("Master"), QStringLiteral("Slave")});
+    BusViewForm* view = WindowRegistry::Instance().First<BusViewForm>();
+    QVERIFY(view != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    int index = 0;
+    for (int i = 1; i <= view->PicIndex; ++i) {
+      if (view->PictureInUse(i) && view->Picture(i)->tag && view->Picture(i)->tag->address == 5) index = i;
+    }
+    QVERIFY(index != 0);
+    std::vector<double> ms;
+    for (int run = 0; run < 9; ++run) {
+      QElapsedTimer timer;
+      QTimer poll;
+      poll.setInterval(0);
+      connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<PropertyDPSlave*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() || !dialog->windowHandle() ||
+            !dialog->windowHandle()->isExposed())
+          return;
+        poll.stop();
+        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        dialog->cmdCancel->click();
+      });
+      poll.start();
+      timer.start();
+      view->NodeGlyph_Click(index);
+      view->NodeGlyph_DblClick(index);
+      // The double click opens the dialog through the view's short timer.
+      QVERIFY(QTest::qWaitFor(
+          [&] { return ms.size() == static_cast<size_t>(run) + 1 && QApplication::activeModalWidget() == nullptr; },
+          10000));
+    }
+    QVERIFY2(ms.size() == 9, "the double click did not open the dialog");
+    Keep(QStringLiteral("slave dialog of the demo project by a double click in the bus view, first open"), {ms.front()},
+         200);
+    Keep(QStringLiteral("slave dialog of the demo project by a double click in the bus view"), ms, 200);
   }
 
   void openModuleDialog() {
@@ -207,24 +279,36 @@ class WindowsBenchmark : public QObject {
     QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
     fx.ShowModules();
     std::vector<double> ms;
+    Laps laps;
     const auto open = [&] {
       QElapsedTimer timer;
       timer.start();
       PropertySlaveModule dialog(&fx.window);
+      laps.Lap(0, timer);
       dialog.GetDataFromMainForm(fx.Row(1, 2), 1, fx.rows.get(), true);
+      laps.Lap(1, timer);
       ShowAndSettle(dialog);
+      laps.Lap(2, timer);
       ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
       dialog.cmdCancel->click();
     };
     open();
     Keep(QStringLiteral("module dialog of the demo project, first open"), ms, 200);
     ms.clear();
+    laps = Laps{};
     QBENCHMARK {
       open();
     }
     Keep(QStringLiteral("module dialog of the demo project"), ms, 200);
+    laps.KeepIn(*this, QStringLiteral("module dialog of the demo project"));
   }
 };
+
+void Laps::KeepIn(WindowsBenchmark& bench, const QString& what) {
+  bench.Keep(what + QStringLiteral(": building controls"), ms[0], 0);
+  bench.Keep(what + QStringLiteral(": engine data into controls and parameter lists"), ms[1], 0);
+  bench.Keep(what + QStringLiteral(": shown"), ms[2], 0);
+}
 
 QTEST_MAIN(WindowsBenchmark)
 #include "windows_benchmark.moc"
