@@ -159,6 +159,11 @@ class WindowsBenchmark : public QObject {
 
   void OpenLargest(bool commandLine) {
     const QString path = LargestProject();
+    // The first open of a process finds no memory to reuse, as after a start
+    // (run one route alone to see it for that route).
+    static bool opened = false;
+    const QString firstRun = opened ? QStringLiteral("first run") : QStringLiteral("first open in the process");
+    opened = true;
     std::vector<double> first, all;
     for (int run = 0; run < 5; ++run) {
       const auto [shown, complete] = OpenInFreshWindow(path, commandLine);
@@ -167,10 +172,9 @@ class WindowsBenchmark : public QObject {
       all.push_back(complete);
     }
     const QString route = commandLine ? QStringLiteral("from the command line") : QStringLiteral("by File > Open");
-    // The first open of a process finds no memory to reuse, as after a start.
-    Keep(QStringLiteral("largest project (%1 MB) opened %2, first in the process: title and first bus view")
+    Keep(QStringLiteral("largest project (%1 MB) opened %2, %3: title and first bus view")
              .arg(QFileInfo(path).size() >> 20)
-             .arg(route),
+             .arg(route, firstRun),
          {first.front()}, 1000);
     Keep(QStringLiteral("largest project opened %1: title and first bus view").arg(route), first, 1000);
     Keep(QStringLiteral("largest project opened %1: all %2 bus views").arg(route).arg(bench::kMasters), all, 0);
