@@ -4,7 +4,8 @@
 // properties dialogs of the demo project (the shipped demo GSD files as the
 // simulator's demo bus has them) until they are on the screen. Each figure is
 // printed beside its goal.
-// Run offscreen: QT_QPA_PLATFORM=offscreen build/bin/bench_windows
+// Run: build-bench/bin/bench_windows (offscreen in a home of its own; a
+// QT_QPA_PLATFORM of the caller's, e.g. xcb under Xvfb, is kept).
 // (TRELLAN_BENCH_PROJECTS_DIR keeps the largest and the demo project there, to
 // try them in the program).
 #include <QDir>
@@ -244,7 +245,7 @@ class WindowsBenchmark : public QObject {
     QVERIFY(view != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(view->window()));
     int index = 0;
-    for (int i = 1; i <= view->PicIndex; ++i) {
+    for (int i = 1; i <= view->PartsForTests().PicIndex; ++i) {
       if (view->PictureInUse(i) && view->Picture(i)->tag && view->Picture(i)->tag->address == 5) index = i;
     }
     QVERIFY(index != 0);
@@ -314,5 +315,22 @@ void Laps::KeepIn(WindowsBenchmark& bench, const QString& what) {
   bench.Keep(what + QStringLiteral(": shown"), ms[2], 0);
 }
 
-QTEST_MAIN(WindowsBenchmark)
+int main(int argc, char** argv) {
+  // The windows keep their settings in a home of the run's own (the main
+  // window's fixture clears the settings it finds), run offscreen unless told
+  // otherwise, and take the program's files from the build.
+  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/bench-windows-home-XXXXXX"));
+  QDir().mkpath(home.path() + QStringLiteral("/config"));
+  QDir().mkpath(home.path() + QStringLiteral("/runtime"));
+  QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("HOME", home.path().toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+  qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/runtime")).toLocal8Bit());
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("TRELLAN_BIN_DIR")) qputenv("TRELLAN_BIN_DIR", TRELLAN_BIN_DIR);
+  QApplication app(argc, argv);
+  WindowsBenchmark bench;
+  return QTest::qExec(&bench, argc, argv);
+}
 #include "windows_benchmark.moc"
