@@ -6,10 +6,28 @@
 # over them: when they are absent its cases skip with TRELLAN_NO_VENDOR_FILES
 # in the message, and CTest reports the test as skipped rather than passed.
 set(TRELLAN_NO_VENDOR_FILES "no vendors' GSD files at")
+
+# Qt's widget headers are a quarter of a million lines in each test source and
+# most of a test's build time (more so under the sanitizers): the Qt test
+# programs share one precompiled copy. Qt Test's own headers stay out of it,
+# as they read a macro that differs from test to test.
+function(trellan_share_qt_test_headers name)
+  if(NOT TARGET trellan_qt_test_headers)
+    add_library(trellan_qt_test_headers STATIC "${PROJECT_SOURCE_DIR}/cmake/QtTestHeaders.cpp")
+    target_link_libraries(trellan_qt_test_headers PRIVATE Qt6::Widgets)
+    target_precompile_headers(trellan_qt_test_headers PRIVATE <QtWidgets>)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM trellan_qt_test_headers)
+endfunction()
+
 function(trellan_add_test name)
   cmake_parse_arguments(T "QT;PLAIN;VENDOR_FILES" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
+  # A test of Qt Core alone has no widget headers to share.
+  if(T_QT AND NOT "Qt6::Core" IN_LIST T_LIBS)
+    trellan_share_qt_test_headers(${name})
+  endif()
   if(NOT T_QT AND NOT T_PLAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
