@@ -71,6 +71,24 @@ std::vector<qreal> Breaks(QTextDocument& document) {
   return breaks;
 }
 
+// The number below the text, at its right edge.
+void PaintPageNumber(QPainter& painter, const PageGeometry& geometry, int page) {
+  // A font of this painting's own, as the pieces have theirs: pages may be
+  // painted on several threads at once.
+  QFont font;
+  font.setPixelSize(qRound(font.pointSizeF() * geometry.dpiY / 72.0));
+  painter.save();
+  painter.setFont(font);
+  const QFontMetricsF metrics(font);
+  const QString number = QString::number(page + 1);
+  painter.setPen(Qt::black);
+  painter.drawText(
+      QPointF(geometry.page.width() - geometry.margins.right() - metrics.horizontalAdvance(number),
+              geometry.page.height() - geometry.margins.bottom() + metrics.ascent() + 5.0 * geometry.dpiY / 72.0),
+      number);
+  painter.restore();
+}
+
 }  // namespace
 
 PageGeometry PageGeometry::Of(QPagedPaintDevice& device) {
@@ -270,7 +288,11 @@ void PagedReport::PageDone(int page) {
 }
 
 LaidOutChunk& PagedReport::Chunk(int index) {
-  if (const auto kept = kept_.find(index); kept != kept_.end()) return *kept->second;
+  return *SharedChunk(index);
+}
+
+std::shared_ptr<LaidOutChunk> PagedReport::SharedChunk(int index) {
+  if (const auto kept = kept_.find(index); kept != kept_.end()) return kept->second;
   auto it = std::find_if(cache_.begin(), cache_.end(), [index](const auto& entry) { return entry.first == index; });
   if (it != cache_.end()) {
     std::rotate(it, std::next(it), cache_.end());
@@ -278,43 +300,41 @@ LaidOutChunk& PagedReport::Chunk(int index) {
     if (cache_.size() >= kCachedChunks) cache_.erase(cache_.begin());
     cache_.emplace_back(index, LaidOutChunk::Make(chunks_->at(index), geometry_));
   }
-  return *cache_.back().second;
+  return cache_.back().second;
 }
 
 void PagedReport::PaintPage(QPainter& painter, int page) {
-  if (page < 0 || page >= PageCount()) return;
-  const Page& bounds = pages_[static_cast<size_t>(page)];
-  const qreal width = geometry_.TextWidth();
-  const QRectF textArea(geometry_.margins.left(), geometry_.margins.top(), width, bounds.bottom - bounds.top);
+  if (const PagePainting painting = PaintingOf(page)) painting(painter);
+}
+
+PagedReport::PagePainting PagedReport::PaintingOf(int page) {
+  if (page < 0 || page >= PageCount()) return {};
+  const Page bounds = pages_[static_cast<size_t>(page)];
+  // The pieces on the page and where each begins in the flow.
+  std::vector<std::pair<std::shared_ptr<LaidOutChunk>, qreal>> pieces;
   auto piece = std::upper_bound(flow_.begin(), flow_.end(), bounds.top,
                                 [](qreal y, const Placed& placed) { return y < placed.top; });
   if (piece != flow_.begin()) --piece;
   for (; piece != flow_.end() && piece->top < bounds.bottom; ++piece) {
     if (piece->top + piece->height <= bounds.top) continue;
-    LaidOutChunk& chunk = Chunk(static_cast<int>(piece - flow_.begin()));
-    painter.save();
-    // A table that runs on to the next page would paint its background over
-    // the margins and the page number; only the text area of the page shows.
-    painter.setClipRect(textArea, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    painter.translate(textArea.left(), textArea.top() + piece->top - bounds.top);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, bounds.top - piece->top, width, bounds.bottom - bounds.top);
-    context.palette.setColor(QPalette::Text, Qt::black);
-    chunk.document->documentLayout()->draw(&painter, context);
-    painter.restore();
+    pieces.emplace_back(SharedChunk(static_cast<int>(piece - flow_.begin())), piece->top);
   }
-
-  // The number below the text, at its right edge.
-  QFont font;
-  font.setPixelSize(qRound(font.pointSizeF() * geometry_.dpiY / 72.0));
-  painter.save();
-  painter.setFont(font);
-  const QFontMetricsF metrics(font);
-  const QString number = QString::number(page + 1);
-  painter.setPen(Qt::black);
-  painter.drawText(
-      QPointF(geometry_.page.width() - geometry_.margins.right() - metrics.horizontalAdvance(number),
-              geometry_.page.height() - geometry_.margins.bottom() + metrics.ascent() + 5.0 * geometry_.dpiY / 72.0),
-      number);
-  painter.restore();
+  return [pieces = std::move(pieces), bounds, geometry = geometry_, page](QPainter& painter) {
+    const qreal width = geometry.TextWidth();
+    const QRectF textArea(geometry.margins.left(), geometry.margins.top(), width, bounds.bottom - bounds.top);
+    for (const auto& [chunk, top] : pieces) {
+      const std::lock_guard<std::mutex> lock(chunk->painting);
+      painter.save();
+      // A table that runs on to the next page would paint its background
+      // over the margins and the page number; only the text area shows.
+      painter.setClipRect(textArea, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+      painter.translate(textArea.left(), textArea.top() + top - bounds.top);
+      QAbstractTextDocumentLayout::PaintContext context;
+      context.clip = QRectF(0, bounds.top - top, width, bounds.bottom - bounds.top);
+      context.palette.setColor(QPalette::Text, Qt::black);
+      chunk->document->documentLayout()->draw(&painter, context);
+      painter.restore();
+    }
+    PaintPageNumber(painter, geometry, page);
+  };
 }

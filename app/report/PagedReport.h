@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -45,6 +46,9 @@ struct LaidOutChunk {
   // page may end, ascending.
   qreal height = 0;
   std::vector<qreal> breaks;
+  // Held while the piece is painted: a page painted on another thread may
+  // share it with the page before or after.
+  std::mutex painting;
 
   // Safe on any thread.
   static std::unique_ptr<LaidOutChunk> Make(const QString& html, const PageGeometry& geometry);
@@ -90,6 +94,10 @@ class PagedReport : public QObject {
   // are the device pixels of Geometry(): its text inside the margins and its
   // number.
   void PaintPage(QPainter& painter, int page);
+  // The painting of such a page, holding the pieces it needs: it may run on
+  // any thread, after this object has let go of them or is gone.
+  using PagePainting = std::function<void(QPainter& painter)>;
+  PagePainting PaintingOf(int page);
   // A piece laid out on this thread, for painting (or for tests).
   LaidOutChunk& Chunk(int index);
   // With Pieces::Keep: the page is printed (or skipped); the pieces that end
@@ -137,5 +145,7 @@ class PagedReport : public QObject {
   std::vector<qreal> breaks_;
   std::vector<Page> pages_;
   // The pieces laid out on this thread, the most recently used last.
-  std::vector<std::pair<int, std::unique_ptr<LaidOutChunk>>> cache_;
+  std::vector<std::pair<int, std::shared_ptr<LaidOutChunk>>> cache_;
+
+  std::shared_ptr<LaidOutChunk> SharedChunk(int index);
 };

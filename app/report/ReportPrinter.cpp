@@ -10,13 +10,17 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <deque>
 
-#include "report/BatchedPage.h"
 #include "report/PagedReport.h"
+#include "report/RecordedPage.h"
 #include "services/TrellanXml.h"
 
 namespace ReportPrinter {
@@ -52,14 +56,29 @@ void KeepFreedMemory() {
 // Painting runs in slices of this length between turns of the event loop.
 constexpr int kSliceMs = 40;
 constexpr int kProgressSteps = 1000;
+// Pages recorded ahead of the one being printed, at most: a page takes some
+// tens of kilobytes recorded, and the pieces it needs stay until it is.
+constexpr int kRecordedAhead = 192;
+
+// A page painted on a worker thread, waiting to be printed.
+struct PageToPrint {
+  explicit PageToPrint(const PageGeometry& geometry) : recording(geometry) {}
+  RecordedPage recording;
+  std::atomic<bool> ready{false};
+  // Outside the pages asked for: nothing is printed.
+  bool skipped = false;
+};
 
 // One print run: pages are painted in order as the report lays them out, in
 // short slices from a nested event loop, so that the windows keep answering
-// and Cancel is heard.
+// and Cancel is heard. Walking the laid-out text takes most of a page's
+// painting: worker threads do it ahead, each page recorded, and the printer
+// only replays the recordings in order.
 class PrintRun : public QObject {
  public:
   PrintRun(PagedReport& report, QPrinter& printer, QWidget* owner)
       : report_(report), printer_(printer), progress_(owner) {
+    recorders_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     QString label = Lng(QStringLiteral("/Print")).value_or(QString());
     label.remove(QLatin1Char('@'));
     if (label.endsWith(QLatin1String("..."))) label.chop(3);
@@ -92,6 +111,9 @@ class PrintRun : public QObject {
     tick_.start();
     loop_.exec();
     tick_.stop();
+    *stopped_ = true;
+    recorders_.clear();
+    recorders_.waitForDone();
     if (!done_) printer_.abort();
     painter.end();
     painter_ = nullptr;
@@ -107,6 +129,7 @@ class PrintRun : public QObject {
     }
     QElapsedTimer slice;
     slice.start();
+    Record();
     while (slice.elapsed() < kSliceMs) {
       const bool pastEnd = next_ > last_ || (report_.IsComplete() && next_ > report_.PageCount());
       if (pastEnd) {
@@ -114,25 +137,44 @@ class PrintRun : public QObject {
         loop_.quit();
         return;
       }
-      if (next_ > report_.PageCount()) {
-        // Waits for the layout to find the next page.
+      if (recorded_.empty() || !recorded_.front()->ready) {
+        // Waits for the layout to find the next page, or for its recording.
         tick_.stop();
         break;
       }
-      if (next_ >= first_) {
+      if (!recorded_.front()->skipped) {
         if (next_ > first_ && !printer_.newPage()) {
           loop_.quit();
           return;
         }
-        // Through a device that hands the cells' many fills over together.
-        BatchedPageDevice page(*painter_);
-        QPainter batched(&page);
-        report_.PaintPage(batched, next_ - 1);
+        recorded_.front()->recording.Replay(*painter_, fonts_);
       }
-      report_.PageDone(next_ - 1);
+      recorded_.pop_front();
       ++next_;
+      Record();
     }
     ShowProgress();
+  }
+
+  // Hands the pages laid out to the worker threads, up to the window ahead.
+  void Record() {
+    while (recording_ <= report_.PageCount() && recording_ <= last_ && recording_ - next_ < kRecordedAhead) {
+      auto page = std::make_shared<PageToPrint>(report_.Geometry());
+      page->skipped = recording_ < first_;
+      recorded_.push_back(page);
+      if (page->skipped) {
+        page->ready = true;
+      } else {
+        recorders_.start([page, painting = report_.PaintingOf(recording_ - 1), stopped = stopped_, tick = &tick_] {
+          if (!*stopped) page->recording.Record(painting);
+          page->ready = true;
+          QMetaObject::invokeMethod(tick, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+        });
+      }
+      // The recording holds the pieces it needs; the report may let go.
+      report_.PageDone(recording_ - 1);
+      ++recording_;
+    }
   }
 
   void ShowProgress() {
@@ -148,6 +190,7 @@ class PrintRun : public QObject {
   }
 
   void Cancel() {
+    *stopped_ = true;
     report_.Cancel();
     loop_.quit();
   }
@@ -161,7 +204,15 @@ class PrintRun : public QObject {
   int first_ = 1;
   int last_ = INT_MAX;
   int next_ = 1;
+  // The next page handed to a worker thread, and those handed over and not
+  // yet printed, from next_ on.
+  int recording_ = 1;
+  std::deque<std::shared_ptr<PageToPrint>> recorded_;
+  RecordedPage::Fonts fonts_;
+  std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
   bool done_ = false;
+  // Last: its threads end before anything they use.
+  QThreadPool recorders_;
 };
 
 }  // namespace

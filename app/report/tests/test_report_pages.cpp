@@ -12,8 +12,12 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <thread>
+#include <vector>
+
 #include "report/BatchedPage.h"
 #include "report/PagedReport.h"
+#include "report/RecordedPage.h"
 #include "report/ReportChunks.h"
 
 namespace {
@@ -255,6 +259,73 @@ class ReportPagesTest : public QObject {
     QVERIFY(plainFills > 100);
     QVERIFY2(batchedFills * 5 < plainFills * 2,
              qPrintable(QStringLiteral("%1 of %2").arg(batchedFills).arg(plainFills)));
+  }
+
+  // Pages recorded on several threads at once (neighbours sharing a piece)
+  // and replayed look as painted directly.
+  void pageRecordedOnAWorkerLooksAsPaintedDirectly() {
+    const std::optional<QString> html =
+        ReportChunks::ReadHtml(QStringLiteral(TRELLAN_REPORT_TEST_DATA "/Line1.golden.html"));
+    QVERIFY(html.has_value());
+    const PageGeometry geometry = A4At(100);
+    PagedReport report(ReportChunks::Split(*html, 4000), geometry, PagedReport::Pieces::Keep);
+    QSignalSpy finished(&report, &PagedReport::Finished);
+    report.Start();
+    QVERIFY(finished.wait(60000) || report.IsComplete());
+    const int pages = report.PageCount();
+    QVERIFY(pages >= 2);
+    std::vector<PagedReport::PagePainting> paintings;
+    for (int page = 0; page < pages; ++page) paintings.push_back(report.PaintingOf(page));
+    std::vector<std::unique_ptr<RecordedPage>> recordings;
+    for (int page = 0; page < pages; ++page) recordings.push_back(std::make_unique<RecordedPage>(geometry));
+    {
+      std::vector<std::jthread> workers;
+      for (int first = 0; first < 3; ++first) {
+        workers.emplace_back([&, first] {
+          for (int page = first; page < pages; page += 3) {
+            recordings[static_cast<size_t>(page)]->Record(paintings[static_cast<size_t>(page)]);
+          }
+        });
+      }
+    }
+    QImage direct(geometry.page.toSize(), QImage::Format_RGB32);
+    direct.setDotsPerMeterX(qRound(geometry.dpiX / 0.0254));
+    direct.setDotsPerMeterY(qRound(geometry.dpiY / 0.0254));
+    QImage replayed = direct;
+    RecordedPage::Fonts fonts;
+    for (int page = 0; page < pages; ++page) {
+      direct.fill(Qt::white);
+      replayed.fill(Qt::white);
+      {
+        QPainter painter(&direct);
+        report.PaintPage(painter, page);
+      }
+      {
+        QPainter painter(&replayed);
+        recordings[static_cast<size_t>(page)]->Replay(painter, fonts);
+      }
+      // A letter may fall a fraction of a pixel apart, its glyphs placed
+      // without the text's shaping: seen a little blurred (in squares of 3 by
+      // 3 pixels), the pages match but for a few edges; a page painted at
+      // another scale or without its borders or backgrounds differs widely.
+      const QImage a = direct.scaled(direct.size() / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      const QImage b = replayed.scaled(direct.size() / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      int differing = 0;
+      int inked = 0;
+      for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+          const QRgb p = a.pixel(x, y);
+          const QRgb q = b.pixel(x, y);
+          const int apart =
+              std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+          differing += apart > 48 ? 1 : 0;
+          inked += p != qRgb(255, 255, 255) ? 1 : 0;
+        }
+      }
+      QVERIFY(inked > 1000);
+      QVERIFY2(differing * 100 < inked,
+               qPrintable(QStringLiteral("page %1: %2 of %3 pixels differ").arg(page).arg(differing).arg(inked)));
+    }
   }
 };
 
