@@ -317,6 +317,47 @@ class ReportPrintTest : public QObject {
     QVERIFY(!QFile::exists(Pdf() + QStringLiteral(".part")));
   }
 
+  // The pages reach the file in order, each with its number, whichever
+  // worker thread painted it; Cancel pressed while pages are being printed
+  // stops the print and leaves no file.
+  void printWritesThePagesInOrderAndCancelStopsItMidway() {
+    const QString report = SaveFourMasterProject();
+    PrintPreview::ChunkChars = 600;
+    PrintPreview::GetDataFromMainForm(report, true);
+    QVERIFY(QFile::exists(Pdf()));
+    const auto text = PdfText(Pdf());
+    if (!text) QSKIP("pdftotext is not installed (scripts/setup-deps.sh installs it)");
+    QStringList pages = text->split(QLatin1Char('\f'));
+    if (pages.last().trimmed().isEmpty()) pages.removeLast();
+    QVERIFY(pages.size() >= 10);
+    for (int page = 0; page < pages.size(); ++page) {
+      const QStringList lines = pages[page].trimmed().split(QLatin1Char('\n'));
+      QCOMPARE(lines.last().trimmed(), QString::number(page + 1));
+    }
+    QFile::remove(Pdf());
+
+    bool cancelled = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&cancelled, &watch] {
+      for (QWidget* widget : QApplication::allWidgets()) {
+        auto* progress = qobject_cast<QProgressDialog*>(widget);
+        if (progress == nullptr || progress->objectName() != QLatin1String("PrintProgress") || progress->value() <= 0)
+          continue;
+        if (auto* button = progress->findChild<QPushButton*>()) {
+          button->click();
+          cancelled = true;
+          watch.stop();
+        }
+      }
+    });
+    watch.start();
+    PrintPreview::GetDataFromMainForm(report, true);
+    QVERIFY(cancelled);
+    QVERIFY(!QFile::exists(Pdf()));
+    QVERIFY(!QFile::exists(Pdf() + QStringLiteral(".part")));
+  }
+
   void captionFromTheMenuText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
