@@ -100,8 +100,9 @@ class PagedReport : public QObject {
   PagePainting PaintingOf(int page);
   // A piece laid out on this thread, for painting (or for tests).
   LaidOutChunk& Chunk(int index);
-  // With Pieces::Keep: the page is printed (or skipped); the pieces that end
-  // on it are let go.
+  // With Pieces::Keep: the page is printed, skipped or its painting taken
+  // (PaintingOf, which holds what it needs); the pieces that end on it are
+  // let go.
   void PageDone(int page);
 
  signals:
