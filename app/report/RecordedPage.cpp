@@ -8,6 +8,9 @@
 #include <QRawFont>
 #include <QTextItem>
 
+#include <deque>
+#include <utility>
+
 #include "report/BatchedPage.h"
 
 class RecordingEngine : public QPaintEngine {
@@ -17,7 +20,11 @@ class RecordingEngine : public QPaintEngine {
   explicit RecordingEngine(std::vector<Step>& steps) : QPaintEngine(AllFeatures), steps_(steps) {}
 
   bool begin(QPaintDevice*) override { return true; }
-  bool end() override { return true; }
+  bool end() override {
+    // The glyphs' fonts belong to the recording thread.
+    fonts_.clear();
+    return true;
+  }
   Type type() const override { return QPaintEngine::User; }
 
   void updateState(const QPaintEngineState& state) override {
@@ -96,7 +103,24 @@ class RecordingEngine : public QPaintEngine {
  private:
   void Add(Step step) { steps_.push_back(std::move(step)); }
 
+  // The glyphs of a text item's font, and the same font by its size in
+  // pixels, as the replaying thread takes it. A page has a few fonts.
+  const std::pair<QRawFont, QFont>& FontOf(const QFont& font) {
+    for (const auto& [known, fonts] : fonts_) {
+      if (known == font) return fonts;
+    }
+    QRawFont raw = QRawFont::fromFont(font);
+    QFont sized = font;
+    sized.setPixelSize(qRound(raw.pixelSize()));
+    sized.setUnderline(false);
+    sized.setStrikeOut(false);
+    sized.setOverline(false);
+    fonts_.emplace_back(font, std::make_pair(std::move(raw), std::move(sized)));
+    return fonts_.back().second;
+  }
+
   std::vector<Step>& steps_;
+  std::deque<std::pair<QFont, std::pair<QRawFont, QFont>>> fonts_;
 };
 
 void RecordingEngine::drawTextItem(const QPointF& position, const QTextItem& item) {
@@ -104,7 +128,7 @@ void RecordingEngine::drawTextItem(const QPointF& position, const QTextItem& ite
   // Lines and underlines of the text reach this engine on their own. The
   // fonts of this thread go with it: the glyphs are written in a font of the
   // same size taken on the printing thread.
-  const QRawFont raw = QRawFont::fromFont(item.font());
+  const auto& [raw, font] = FontOf(item.font());
   const QString text = item.text();
   if (!raw.isValid() || text.isEmpty()) return;
   QList<quint32> glyphs = raw.glyphIndexesForString(text);
@@ -117,12 +141,7 @@ void RecordingEngine::drawTextItem(const QPointF& position, const QTextItem& ite
     positions.append(at);
     at += advance;
   }
-  QFont font = item.font();
-  font.setPixelSize(qRound(raw.pixelSize()));
-  font.setUnderline(false);
-  font.setStrikeOut(false);
-  font.setOverline(false);
-  Add([position, font, glyphs = std::move(glyphs), positions = std::move(positions)](QPainter& p, Replaying& r) {
+  Add([position, font = font, glyphs = std::move(glyphs), positions = std::move(positions)](QPainter& p, Replaying& r) {
     QGlyphRun run;
     run.setRawFont(r.fonts.Of(font));
     run.setGlyphIndexes(glyphs);
