@@ -40,6 +40,11 @@ class HeapTuningTest : public QObject {
 #if !defined(__GLIBC__)
     QSKIP("the heap of this C library is not tuned");
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer brings a heap of its own and holds freed blocks back on
+    // purpose; the C library's heap, which the program tunes, is not in use.
+    QSKIP("built with AddressSanitizer: the C library's heap is not in use");
+#endif
     KeepFreedHeapForReuse();
     constexpr int kBlocks = 320;  // 10 MB in the parser's 32 KB blocks
     constexpr size_t kBlockSize = 32 << 10;
