@@ -206,27 +206,15 @@ void BM_ReportPrintPdf(benchmark::State& state) {
   ReportPrinter::SetPrintDialogHandler(nullptr);
 }
 
-BENCHMARK(BM_ReportWrite)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_ReportPreview)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_ReportPrintPdf)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Complexity(benchmark::oN);
+// Each figure at 1, 4 and 16 master systems, once each (a run of the largest
+// plant takes seconds), with its growth against the plant's size.
+void PlantSizes(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(4)->Arg(16)->Complexity(benchmark::oN);
+}
+
+BENCHMARK(BM_ReportWrite)->Apply(PlantSizes);
+BENCHMARK(BM_ReportPreview)->Apply(PlantSizes);
+BENCHMARK(BM_ReportPrintPdf)->Apply(PlantSizes);
 
 }  // namespace
 

@@ -30,16 +30,22 @@ class ReportPrintTest : public QObject {
 
   QString Pdf() const { return out_.path() + QStringLiteral("/report.pdf"); }
 
-  // Two master systems with their slaves, saved as the project file.
-  QString SaveTwoMasterProject() {
-    BusViewFixture::AddMasterSystem(1, 1, {5, 3}, QStringLiteral("Line A"));
-    BusViewFixture::AddMasterSystem(2, 2, {7}, QStringLiteral("Line B"));
+  // Saves the project as the project file; false when the engine refused.
+  bool SaveProject() {
     const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/Plant/Plant.xml");
     QDir().mkpath(QFileInfo(path).absolutePath());
     PbCore& core = PbCore::Instance();
     if (core.PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') + ProgramVersionText()) < 0)
-      return {};
+      return false;
     ProjectGlobals().ProjectPath = core.TransferText();
+    return true;
+  }
+
+  // Two master systems with their slaves, saved as the project file.
+  QString SaveTwoMasterProject() {
+    BusViewFixture::AddMasterSystem(1, 1, {5, 3}, QStringLiteral("Line A"));
+    BusViewFixture::AddMasterSystem(2, 2, {7}, QStringLiteral("Line B"));
+    if (!SaveProject()) return {};
     return PrintProjectData::SaveProjectXMLDataInHTML();
   }
 
@@ -51,12 +57,7 @@ class ReportPrintTest : public QObject {
       for (int address = 3; address < 15; ++address) slaves.append(address);
       BusViewFixture::AddMasterSystem(bus, 1, slaves, QStringLiteral("Line %1").arg(bus));
     }
-    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/Plant/Plant.xml");
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    PbCore& core = PbCore::Instance();
-    if (core.PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') + ProgramVersionText()) < 0)
-      return {};
-    ProjectGlobals().ProjectPath = core.TransferText();
+    if (!SaveProject()) return {};
     PrintPreview::ChunkChars = 2000;
     return PrintProjectData::SaveProjectXMLDataInHTML();
   }
