@@ -1,9 +1,10 @@
 // The windows a user waits for: the largest project (16 master systems of 125
-// slaves with 8 modules each) opened through the main window's open path
-// until its title and first bus view show, and the slave and module
-// properties dialogs of the demo project (the shipped demo GSD files as the
-// simulator's demo bus has them) until they are on the screen. Each figure is
-// printed beside its goal.
+// slaves with 8 modules each) opened from the command line as the start-up
+// window ends, and through the main window's open path, until its title and
+// first bus view are on the screen, and the slave and module properties
+// dialogs of the demo project (the shipped demo GSD files as the simulator's
+// demo bus has them) until they are on the screen. Each figure is printed
+// beside its goal.
 // Run: build-bench/bin/bench_windows (offscreen in a home of its own; a
 // QT_QPA_PLATFORM of the caller's, e.g. xcb under Xvfb, is kept).
 // (TRELLAN_BENCH_PROJECTS_DIR keeps the largest and the demo project there, to
@@ -128,30 +129,45 @@ class WindowsBenchmark : public QObject {
     MainWindowFixture fx;
     InstallDeviceCatalog();
     InstallBusView();
+    // The title and the first bus view are on the screen; the project may
+    // still be loading its other master systems.
+    const auto firstShown = [] {
+      const TreLLAN* main = TreLLAN::Instance();
+      if (main == nullptr || !main->isVisible() || !main->windowTitle().contains(QLatin1String("Plant"))) return false;
+      if (main->windowHandle() == nullptr || !main->windowHandle()->isExposed()) return false;
+      const QList<QMdiSubWindow*> frames = main->MdiArea->subWindowList();
+      return std::any_of(frames.begin(), frames.end(), [](QMdiSubWindow* frame) {
+        return frame->isVisible() && qobject_cast<BusViewForm*>(frame->widget()) != nullptr;
+      });
+    };
+    const auto allShown = [] {
+      return WindowRegistry::Instance().OfType<BusViewForm>().size() == qsizetype{bench::kMasters};
+    };
     QElapsedTimer timer;
+    double first = -1;
+    // The load lets the event loop turn once its first view shows.
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      if (first < 0 && firstShown()) first = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    });
     TreLLAN* main = nullptr;
     if (commandLine) {
+      // As the start-up window ends.
+      probe.start();
       timer.start();
       main = fx.Start(path);
     } else {
       main = fx.Start();
       if (main == nullptr || !QTest::qWaitForWindowExposed(main)) return {-1, -1};
+      probe.start();
       timer.start();
       main->OpenProjectWithPath(path);
     }
     if (main == nullptr) return {-1, -1};
-    const auto firstShown = [&] {
-      const QList<QMdiSubWindow*> frames = main->MdiArea->subWindowList();
-      const bool view = std::any_of(frames.begin(), frames.end(), [](QMdiSubWindow* frame) {
-        return frame->isVisible() && qobject_cast<BusViewForm*>(frame->widget()) != nullptr;
-      });
-      return view && main->isVisible() && main->windowTitle().contains(QLatin1String("Plant"));
-    };
-    const auto allShown = [] {
-      return WindowRegistry::Instance().OfType<BusViewForm>().size() == qsizetype{bench::kMasters};
-    };
     if (!QTest::qWaitFor(firstShown, 60000)) return {-1, -1};
-    const double first = static_cast<double>(timer.elapsed());
+    if (first < 0) first = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    probe.stop();
     if (!QTest::qWaitFor(allShown, 120000)) return {-1, -1};
     const double all = static_cast<double>(timer.elapsed());
     if (!fx.boxes->shown.isEmpty()) qWarning("message: %s", qPrintable(fx.boxes->shown.value(0).text));

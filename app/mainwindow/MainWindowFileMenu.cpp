@@ -132,9 +132,14 @@ void MainWindowFileMenu::OpenProjectWithPath(const QString& path) {
   LoadChosenFile(QFileInfo(path).fileName());
 }
 
+QString OpenedProjectTitle(const QString& fileName, bool readOnly) {
+  QString titlePart = fileName.left(fileName.size() - 4);
+  if (readOnly) titlePart += QLatin1Char(' ') + LngText("/ReadOnly");
+  return Globals().AppTitle + QStringLiteral("- ") + titlePart;
+}
+
 void MainWindowFileMenu::LoadChosenFile(const QString& fileName) {
   ProjectValues& project = ProjectGlobals();
-  QString titlePart = fileName.left(fileName.size() - 4);
   if (!fileName.toUpper().contains(QLatin1String(".XML"))) {
     project.ProjectLoading = false;
     project.ProjectPath.clear();
@@ -151,8 +156,7 @@ void MainWindowFileMenu::LoadChosenFile(const QString& fileName) {
     WriteStatus(StatusEvent::OpenFailed);
     return;
   }
-  if (main_.ProjectIsReadOnly) titlePart += QLatin1Char(' ') + LngText("/ReadOnly");
-  main_.setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + titlePart);
+  main_.setWindowTitle(OpenedProjectTitle(fileName, main_.ProjectIsReadOnly));
   SaveProjectPath(0);
   RefreshRecentFileMenu(&main_);
   WriteStatus(StatusEvent::ProjectOpened);

@@ -3,21 +3,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <filesystem>
 
+#include "mainwindow/MainWindowFileMenu.h"
 #include "mainwindow/MainWindowShutdown.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/StartupValues.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
@@ -72,6 +77,49 @@ void RefreshFileFrom(const QString& source, const QString& target) {
   std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(target).toStdString(), error);
   if (error) QFile::remove(temporary);
 }
+
+// Lets a window that was just shown reach the screen and draw itself. Input
+// stays queued until the load ends; a screen that does not answer is waited
+// for a short while only.
+void LetWindowDraw(QWidget& window) {
+  constexpr int kMaxWaitMs = 500;
+  constexpr int kWakeMs = 10;
+  QElapsedTimer waited;
+  waited.start();
+  QTimer wake;  // ends each wait below at the latest after kWakeMs
+  wake.start(kWakeMs);
+  const auto exposed = [&window] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); };
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  while (!exposed() && waited.elapsed() < kMaxWaitMs)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The project of the command line shows as soon as its first bus view
+// stands: the window appears with the project's title while the other master
+// systems are still built. A load that fails after that takes the title back.
+class CommandLineProjectShowing : public LoadShowing {
+ public:
+  CommandLineProjectShowing(TreLLAN& main, const QString& fileName) : main_(main), fileName_(fileName) {
+    SetLoadShowing(this);
+  }
+  ~CommandLineProjectShowing() override { SetLoadShowing(nullptr); }
+  CommandLineProjectShowing(const CommandLineProjectShowing&) = delete;
+  CommandLineProjectShowing& operator=(const CommandLineProjectShowing&) = delete;
+
+  void FirstViewBuilt() override {
+    former_ = main_.windowTitle();
+    main_.setWindowTitle(OpenedProjectTitle(fileName_, main_.ProjectIsReadOnly));
+    main_.show();
+    if (main_.isVisible()) LetWindowDraw(main_);
+  }
+  void LoadFailedAfterShowing() override { main_.setWindowTitle(former_); }
+
+ private:
+  TreLLAN& main_;
+  QString fileName_;
+  QString former_;
+};
 
 const char* const kToolbarPictureKeys[8] = {
     "TBBNew",          "TBBOpen",     "TBBSave",          "TBBPrint",
@@ -403,6 +451,7 @@ void MainWindowStartup::OpenCommandLineProject() {
   if (state_.commandLine.text.isEmpty() || main_.ProjectToOpen.isEmpty()) return;
   main_.ProjectExists = TestPicturePath(main_.ProjectToOpen);
   if (main_.ProjectExists) {
+    const CommandLineProjectShowing showing(main_, QFileInfo(main_.ProjectToOpen).fileName());
     main_.OpenProjectWithPath(main_.ProjectToOpen);
   } else {
     const QString fileName = QFileInfo(main_.ProjectToOpen).fileName();

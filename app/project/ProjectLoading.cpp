@@ -29,6 +29,11 @@ LoadedBusViewBuilder& Builder() {
   return builder;
 }
 
+LoadShowing*& Showing() {
+  static LoadShowing* showing = nullptr;
+  return showing;
+}
+
 LoadInfoWindow& InfoWindow() {
   static LoadInfoWindow window;
   return window;
@@ -73,6 +78,13 @@ class LoadScreen {
     locked_ = nullptr;
   }
   void LockTree() { Lock(main_.GSDTreeView); }
+  // Lets the held-back window draw while `draw` runs, then holds it back again.
+  void DrawMeanwhile(const std::function<void()>& draw) {
+    QWidget* window = locked_;
+    Unlock();
+    draw();
+    if (window) Lock(window);
+  }
 
  private:
   TreLLAN& main_;
@@ -236,15 +248,22 @@ class ProjectLoader {
     const PictureLookupScope pictures;
     const LanguageSwitchBatch languages;
     QList<QWidget*> built;
+    bool shown = false;
     const int16_t masters = Globals().MaxMasters;
     for (int16_t n = 1; n <= masters; ++n) {
       if (!Builder()) break;
       const LoadedBusView view = Builder()(main_, n, typeTexts_);
       if (view.view != nullptr) built.append(view.view);
+      if (view.outcome == LoadedBusView::Built && !shown && Showing() != nullptr) {
+        // The project shows with its first view while the others are built.
+        shown = true;
+        screen_.DrawMeanwhile([] { Showing()->FirstViewBuilt(); });
+      }
       if (view.outcome == LoadedBusView::EndLoad) {
         // Half a project is no project: everything this load made goes again.
         for (QWidget* window : built) UnloadWindow(window);
         RemoveAllMasters();
+        if (shown && Showing() != nullptr) Showing()->LoadFailedAfterShowing();
         result_ = 2;
         return Step::Finish;
       }
@@ -279,6 +298,10 @@ class ProjectLoader {
 
 void SetLoadedBusViewBuilder(LoadedBusViewBuilder builder) {
   Builder() = std::move(builder);
+}
+
+void SetLoadShowing(LoadShowing* showing) {
+  Showing() = showing;
 }
 
 void SetLoadInfoWindow(LoadInfoWindow window) {

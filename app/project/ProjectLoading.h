@@ -35,6 +35,19 @@ using LoadedBusViewBuilder =
 // Installs the builder (nullptr: no views are built).
 void SetLoadedBusViewBuilder(LoadedBusViewBuilder builder);
 
+// What the main window shows of a project while it loads: told once the
+// first bus view stands, before the other master systems are built, and told
+// again when the load fails after that (what was shown is taken back).
+class LoadShowing {
+ public:
+  virtual ~LoadShowing() = default;
+  virtual void FirstViewBuilt() = 0;
+  virtual void LoadFailedAfterShowing() = 0;
+};
+// Installs the showing for the loads that follow (nullptr: none; the views
+// show when the load ends). The caller keeps it alive while it is installed.
+void SetLoadShowing(LoadShowing* showing);
+
 // Shows the load notes modally (by default the LoadInfo window).
 using LoadInfoWindow = std::function<void(const QStringList& lines)>;
 // Installs the window (nullptr: the program's own).

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QFile>
 #include <QMdiArea>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include "ProjectWorkflowFixture.h"
@@ -513,6 +515,75 @@ class ProjectWorkflowTest : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(f_->Views().isEmpty());
     QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
+  }
+
+  // The project of the command line shows with its first bus view while the
+  // other master systems are still built; a later view that cannot be built
+  // takes the title back and fails the open as a whole.
+  void theCommandLineProjectShowsBeforeItsLastView_data() {
+    QTest::addColumn<int>("endAt");
+    QTest::newRow("opens") << 0;
+    QTest::newRow("a later view fails") << 3;
+  }
+  void theCommandLineProjectShowsBeforeItsLastView() {
+    QFETCH(int, endAt);
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    delete f_->main;
+    f_->main = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f_->endAt = static_cast<int16_t>(endAt);
+
+    // What the window shows at each turn of the event loop the load lets run.
+    struct Seen {
+      bool visible;
+      bool exposed;
+      QString title;
+      QList<int16_t> built;
+    };
+    QList<Seen> seen;
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, this, [&] {
+      const TreLLAN* main = TreLLAN::Instance();
+      if (main == nullptr || !ProjectGlobals().ProjectLoading) return;
+      const QWindow* handle = main->windowHandle();
+      seen << Seen{main->isVisible(), handle != nullptr && handle->isExposed(), main->windowTitle(), f_->built};
+    });
+    probe.start();
+    f_->main = f_->fx.Start(path);
+    probe.stop();
+    QVERIFY(f_->main != nullptr && f_->main->LoadCompleted());
+
+    const QString projectTitle = Globals().AppTitle + QStringLiteral("- Plant");
+    QVERIFY(!seen.isEmpty());
+    QVERIFY(seen.front().visible);
+    QVERIFY(seen.back().exposed);
+    QCOMPARE(seen.front().title, projectTitle);
+    QCOMPARE(seen.back().built, QList<int16_t>{1});
+    if (endAt == 0) {
+      QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
+      QCOMPARE(f_->main->windowTitle(), projectTitle);
+      QCOMPARE(f_->fx.Status() & 0x705u, 0x1u);
+      QCOMPARE(f_->Views().size(), 2);
+    } else {
+      QCOMPARE(f_->main->windowTitle(), Globals().AppTitle);
+      QCOMPARE(f_->fx.Status() & 0x704u, 0x204u);
+      QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+      QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QVERIFY(f_->Views().isEmpty());
+    }
+    // A project opened later through the menu shows when its load ends.
+    seen.clear();
+    CloseProjectWindows(-1);
+    f_->endAt = 0;
+    probe.start();
+    f_->main->OpenProjectWithPath(path);
+    probe.stop();
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(f_->Views().size(), 2);
   }
 
   void closingTheProject() {
