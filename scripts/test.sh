@@ -16,8 +16,11 @@ export QT_QPA_PLATFORM=offscreen
 # One build serves the whole suite: a fault that only a sanitizer sees (a
 # handler running on a half-destroyed window, a read past a buffer) fails the
 # test that meets it. The program a user runs is built by run.sh, without them.
+# The benchmarks are built here as well, so that they keep building and can be
+# run from this build; their figures come from the optimised build the README
+# names.
 build="$root/build"
-TRELLAN_BUILD_DIR="$build" "$root/scripts/build.sh" -DTRELLAN_SANITIZE=address,undefined
+TRELLAN_BUILD_DIR="$build" "$root/scripts/build.sh" -DTRELLAN_SANITIZE=address,undefined -DTRELLAN_BUILD_BENCH=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 
