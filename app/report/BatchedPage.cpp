@@ -359,17 +359,7 @@ void BatchedPageEngine::drawPolygon(const QPointF* points, int count, PolygonDra
     return;
   }
   Prepare(Outline(polygon.boundingRect()));
-  switch (mode) {
-    case PolylineMode:
-      target_.drawPolyline(polygon);
-      break;
-    case WindingMode:
-      target_.drawPolygon(polygon, Qt::WindingFill);
-      break;
-    default:
-      target_.drawPolygon(polygon, Qt::OddEvenFill);
-      break;
-  }
+  DrawPolygonAs(target_, polygon, mode);
 }
 
 void BatchedPageEngine::drawPath(const QPainterPath& path) {
@@ -412,6 +402,23 @@ BatchedPageDevice::BatchedPageDevice(QPainter& target)
     : target_(target), engine_(std::make_unique<BatchedPageEngine>(target)) {}
 
 BatchedPageDevice::~BatchedPageDevice() = default;
+
+void DrawPolygonAs(QPainter& painter, const QPolygonF& polygon, QPaintEngine::PolygonDrawMode mode) {
+  switch (mode) {
+    case QPaintEngine::PolylineMode:
+      painter.drawPolyline(polygon);
+      break;
+    case QPaintEngine::ConvexMode:
+      painter.drawConvexPolygon(polygon);
+      break;
+    case QPaintEngine::WindingMode:
+      painter.drawPolygon(polygon, Qt::WindingFill);
+      break;
+    case QPaintEngine::OddEvenMode:
+      painter.drawPolygon(polygon, Qt::OddEvenFill);
+      break;
+  }
+}
 
 QPaintEngine* BatchedPageDevice::paintEngine() const {
   return engine_.get();

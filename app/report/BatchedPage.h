@@ -9,11 +9,16 @@
 #pragma once
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 
 #include <memory>
 
 class QPainter;
+class QPolygonF;
 class BatchedPageEngine;
+
+// Paints a polygon as a paint engine's polygon call names it.
+void DrawPolygonAs(QPainter& painter, const QPolygonF& polygon, QPaintEngine::PolygonDrawMode mode);
 
 class BatchedPageDevice : public QPaintDevice {
  public:

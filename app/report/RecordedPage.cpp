@@ -72,20 +72,7 @@ class RecordingEngine : public QPaintEngine {
   }
   void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
     Add([polygon = QPolygonF(QList<QPointF>(points, points + count)), mode](QPainter& p, Replaying&) {
-      switch (mode) {
-        case PolylineMode:
-          p.drawPolyline(polygon);
-          break;
-        case ConvexMode:
-          p.drawConvexPolygon(polygon);
-          break;
-        case OddEvenMode:
-          p.drawPolygon(polygon, Qt::OddEvenFill);
-          break;
-        case WindingMode:
-          p.drawPolygon(polygon, Qt::WindingFill);
-          break;
-      }
+      DrawPolygonAs(p, polygon, mode);
     });
   }
   void drawPath(const QPainterPath& path) override {
