@@ -1,7 +1,9 @@
 #include "services/MessageBoxes.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -121,7 +123,24 @@ void SetMessageBoxHandler(std::unique_ptr<MessageBoxHandler> handler) {
 
 int ScriptedMessageBoxes::Show(const MessageBoxRequest& request) {
   shown.append(request);
-  if (whileShown) whileShown(request);
+  if (takesFocus) {
+    // As a real box does: a window of its own takes the focus while it is up,
+    // and the window that had it gets it back when it closes.
+    QPointer<QWidget> before = QApplication::activeWindow();
+    QDialog box;
+    box.setWindowTitle(request.title);
+    auto* button = new QPushButton(QStringLiteral("OK"), &box);
+    box.show();
+    box.activateWindow();
+    button->setFocus(Qt::ActiveWindowFocusReason);
+    QApplication::processEvents();
+    if (whileShown) whileShown(request);
+    box.hide();
+    if (before != nullptr) before->activateWindow();
+    QApplication::processEvents();
+  } else if (whileShown) {
+    whileShown(request);
+  }
   if (!answers.isEmpty()) return answers.takeFirst();
   return DefaultAnswer(request.style);
 }

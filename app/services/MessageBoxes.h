@@ -72,6 +72,9 @@ class ScriptedMessageBoxes : public MessageBoxHandler {
   // Runs while the box would be open, before it answers: lets a test look at
   // the screen as the user sees it with the box up.
   std::function<void(const MessageBoxRequest&)> whileShown;
+  // Shows a window of its own that takes the focus while the box is up, and
+  // gives the focus back when it closes, as a real box does.
+  bool takesFocus = false;
 };
 
 // Installs a ScriptedMessageBoxes and returns it (owned by the service).

@@ -1,0 +1,178 @@
+#include "services/InPlaceEditor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+Qt::Key CommitKeyOf(const QKeyEvent& key) {
+  const auto k = static_cast<Qt::Key>(key.key());
+  if (k == Qt::Key_Enter) return Qt::Key_Return;
+  if (k == Qt::Key_Tab && (key.modifiers() & Qt::ShiftModifier)) return Qt::Key_Backtab;
+  return k;
+}
+
+InPlaceEditor::InPlaceEditor(QWidget* editor, QObject* parent) : QObject(parent), editor_(editor) {
+  commitKeys_ = {Qt::Key_Return};
+  editor->installEventFilter(this);
+  WatchChildren();
+  connect(qApp, &QApplication::focusChanged, this, &InPlaceEditor::FocusChanged);
+}
+
+InPlaceEditor::~InPlaceEditor() = default;
+
+void InPlaceEditor::WatchChildren() {
+  // An editable drop-down list types into a text box of its own.
+  if (auto* combo = qobject_cast<QComboBox*>(editor_.data()); combo != nullptr && combo->lineEdit() != nullptr)
+    combo->lineEdit()->installEventFilter(this);
+}
+
+void InPlaceEditor::SetCommitKeys(std::initializer_list<Qt::Key> keys) {
+  commitKeys_.clear();
+  for (Qt::Key k : keys) commitKeys_.insert(k == Qt::Key_Enter ? Qt::Key_Return : k);
+}
+
+bool InPlaceEditor::IsCommitKey(Qt::Key key) const {
+  return commitKeys_.contains(key == Qt::Key_Enter ? Qt::Key_Return : key);
+}
+
+bool InPlaceEditor::Owns(const QWidget* w) const {
+  if (w == nullptr || editor_ == nullptr) return false;
+  if (w == editor_ || editor_->isAncestorOf(w)) return true;
+  // The popup of a drop-down list is a window of its own, parented to the list.
+  for (const QWidget* p = w; p != nullptr; p = p->parentWidget())
+    if (p == editor_) return true;
+  return false;
+}
+
+void InPlaceEditor::Open() {
+  if (editor_ == nullptr) return;
+  WatchChildren();
+  editor_->show();
+  editor_->raise();
+  open_ = true;
+  editor_->setFocus(Qt::OtherFocusReason);
+}
+
+void InPlaceEditor::Close() {
+  open_ = false;
+  if (editor_ != nullptr) editor_->hide();
+}
+
+bool InPlaceEditor::CommitNow(const Exit& how) {
+  if (!open_ || deciding_) return false;
+  // Counted as closed while the window decides: a box its check raises takes
+  // the focus, and that must not commit the same edit again.
+  open_ = false;
+  deciding_ = true;
+  const bool taken = Commit ? Commit(how) : true;
+  deciding_ = false;
+  if (!taken && editor_ != nullptr) {
+    open_ = true;
+    editor_->show();
+    editor_->setFocus(Qt::OtherFocusReason);
+  }
+  return taken;
+}
+
+bool InPlaceEditor::DropNow() {
+  if (!open_ || deciding_) return false;
+  open_ = false;
+  deciding_ = true;
+  if (Drop)
+    Drop();
+  else if (editor_ != nullptr)
+    editor_->hide();
+  deciding_ = false;
+  return true;
+}
+
+void InPlaceEditor::FocusChanged(QWidget* old, QWidget* now) {
+  Q_UNUSED(old);
+  if (!open_ || deciding_ || editor_ == nullptr || now == nullptr) return;
+  if (Owns(now)) return;
+  // A message box, a popup, a menu or another window: the edit goes on, and
+  // the focus comes back to the editor when that window closes.
+  if (now->window() != editor_->window()) return;
+  // Another control of the same window: the user left the editor.
+  Exit how;
+  how.by = Exit::By::Click;
+  if (!CommitNow(how)) {
+    // Refused: the check keeps the user in the editor. The focus is given back
+    // once the move that is under way has ended.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (open_ && editor_ != nullptr) editor_->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+bool InPlaceEditor::TypedCharRefused(const QKeyEvent& key) {
+  if (!RefuseChar) return false;
+  const QString text = key.text();
+  if (text.isEmpty()) return false;
+  // Ctrl and Meta combinations are the text box's commands (select all, copy).
+  if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
+  for (QChar ch : text) {
+    if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) return false;
+    if (RefuseChar(ch)) return true;
+  }
+  return false;
+}
+
+bool InPlaceEditor::Pasted() {
+  auto* field = qobject_cast<QLineEdit*>(editor_.data());
+  if (field == nullptr)
+    if (auto* combo = qobject_cast<QComboBox*>(editor_.data())) field = combo->lineEdit();
+  if (field == nullptr) return false;
+  // As if typed: each character in turn, up to the first one refused.
+  const QString text = QApplication::clipboard()->text();
+  for (QChar ch : text) {
+    if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) continue;
+    if (RefuseChar(ch)) break;
+    field->insert(QString(ch));
+  }
+  return true;
+}
+
+bool InPlaceEditor::KeyPressed(QKeyEvent& key) {
+  const Qt::Key k = CommitKeyOf(key);
+  if (k == Qt::Key_Escape) return DropNow();
+  if (IsCommitKey(k)) {
+    Exit how;
+    how.key = k;
+    CommitNow(how);
+    return true;
+  }
+  if (KeyDown && KeyDown(key)) return true;
+  if (RefuseChar && key.matches(QKeySequence::Paste)) return Pasted();
+  return TypedCharRefused(key);
+}
+
+bool InPlaceEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (!open_ || deciding_) return QObject::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+      // The window's shortcuts must not take the commit keys and Escape from
+      // the editor.
+      auto* key = static_cast<QKeyEvent*>(event);
+      const Qt::Key k = CommitKeyOf(*key);
+      if (k == Qt::Key_Escape || IsCommitKey(k)) event->accept();
+      break;
+    }
+    case QEvent::KeyPress:
+      if (KeyPressed(*static_cast<QKeyEvent*>(event))) return true;
+      break;
+    case QEvent::ContextMenu:
+      // Its paste would pass the character check.
+      if (RefuseChar) return true;
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,105 @@
+// The one in-place editor of the program's grids and lists: a text box or a
+// drop-down list laid over a cell, a list row or a field that checks what it
+// holds when it is left. This class alone decides when the user has left it:
+//  - a commit key of the window's choice (Enter, Tab, Shift+Tab, Up, Down, Left,
+//    Right) or a click on another control of the same window commits;
+//  - Escape drops the edit;
+//  - a message box, a popup, a menu or another window taking the focus neither
+//    commits nor closes it: when that window closes, the focus comes back to
+//    the editor, which still holds what the user typed.
+// A character the window refuses never reaches the text; a paste counts as its
+// characters typed one by one. Keys that type no character (Backspace, Delete,
+// the arrows that are no commit key, Ctrl+A, Ctrl+C) are the text box's own.
+//
+// The window keeps its handlers: it places the editor, calls Open(), and gets
+// Commit (false keeps the editor open with the focus), Drop and RefuseChar.
+// Commit and Drop run with the editor already counted as closed, so that a
+// box they raise commits nothing a second time; they hide the editor or open
+// it again on the next cell as the window's design says.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+class InPlaceEditor : public QObject {
+  Q_OBJECT
+
+ public:
+  // How the user left the editor.
+  struct Exit {
+    enum class By { Key, Click };
+    By by = By::Key;
+    // The commit key (Qt::Key_Return for both Enter keys, Qt::Key_Backtab for
+    // Shift+Tab); Qt::Key_unknown for a click.
+    Qt::Key key = Qt::Key_unknown;
+    bool IsKey(Qt::Key k) const { return by == By::Key && key == k; }
+  };
+
+  // editor: the text box or drop-down list; it becomes watched at once, but
+  // nothing happens until Open().
+  explicit InPlaceEditor(QWidget* editor, QObject* parent = nullptr);
+  ~InPlaceEditor() override;
+
+  // The keys that commit (Enter commits unless it is left out here). Keypad
+  // Enter is Enter.
+  void SetCommitKeys(std::initializer_list<Qt::Key> keys);
+  bool IsCommitKey(Qt::Key key) const;
+
+  // The window's check of a typed character: true refuses it (the window may
+  // show its message and shorten the text; the editor stays open).
+  std::function<bool(QChar ch)> RefuseChar;
+  // Keys that are neither commit keys nor Escape, seen before the editor:
+  // true when the window has handled the key (it does not reach the editor).
+  std::function<bool(const QKeyEvent& key)> KeyDown;
+  // The user confirmed the edit. False refuses it: the editor stays open and
+  // gets the focus back.
+  std::function<bool(const Exit& how)> Commit;
+  // Escape: the edit is dropped. Without a handler the editor is hidden.
+  std::function<void()> Drop;
+
+  // Shows the editor (already placed over its cell), gives it the focus and
+  // starts watching for the user leaving it.
+  void Open();
+  // Stops watching and hides the editor: nothing is committed or dropped
+  // (the grid scrolled, the window closes, the value was written elsewhere).
+  void Close();
+  // Stops watching without hiding (the window hides or moves it itself).
+  void Release() { open_ = false; }
+  bool IsOpen() const { return open_; }
+  QWidget* Editor() const { return editor_; }
+
+  // Commits as if the user had left the editor by `how`; false when it was
+  // not open or the window refused the value.
+  bool CommitNow(const Exit& how);
+  // Drops the edit as Escape does; false when it was not open.
+  bool DropNow();
+
+  // True when `w` belongs to the editor (the editor itself, its inner text
+  // box, the popup of its drop-down list).
+  bool Owns(const QWidget* w) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FocusChanged(QWidget* old, QWidget* now);
+  bool KeyPressed(QKeyEvent& key);
+  bool Pasted();
+  bool TypedCharRefused(const QKeyEvent& key);
+  void WatchChildren();
+
+  QPointer<QWidget> editor_;
+  QSet<int> commitKeys_;
+  bool open_ = false;
+  bool deciding_ = false;
+};
+
+// The key a press stands for as a commit key: the keypad's Enter as Enter,
+// Shift+Tab as Qt::Key_Backtab.
+Qt::Key CommitKeyOf(const QKeyEvent& key);

@@ -1,0 +1,242 @@
+// The in-place editor decides alone when the user has left it: commit keys and
+// a click on another control commit once, Escape drops, and a box, popup or
+// other window taking the focus leaves the edit open with what was typed.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "services/InPlaceEditor.h"
+#include "services/MessageBoxes.h"
+
+namespace {
+
+struct Window {
+  QWidget top;
+  QLineEdit* editor = nullptr;
+  QPushButton* other = nullptr;
+  InPlaceEditor* ipe = nullptr;
+  QStringList commits;  // the text at each commit, with how it was left
+  int drops = 0;
+
+  Window() {
+    auto* layout = new QVBoxLayout(&top);
+    editor = new QLineEdit(&top);
+    other = new QPushButton(QStringLiteral("Other"), &top);
+    layout->addWidget(editor);
+    layout->addWidget(other);
+    ipe = new InPlaceEditor(editor, &top);
+    ipe->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down});
+    // Digits only; a refused character shows the box and, as the number boxes
+    // of the program do, takes the last character off the text.
+    ipe->RefuseChar = [this](QChar ch) {
+      if (ch.isDigit()) return false;
+      MsgBox(QStringLiteral("Only digits are allowed here."), MsgExclamation);
+      editor->setText(editor->text().chopped(editor->text().isEmpty() ? 0 : 1));
+      return true;
+    };
+    ipe->Commit = [this](const InPlaceEditor::Exit& how) {
+      commits << QStringLiteral("%1:%2")
+                     .arg(how.by == InPlaceEditor::Exit::By::Click ? 0 : int(how.key))
+                     .arg(editor->text());
+      editor->hide();
+      return true;
+    };
+    ipe->Drop = [this] {
+      ++drops;
+      editor->hide();
+    };
+    top.show();
+    top.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&top));
+  }
+
+  void OpenWith(const QString& text) {
+    editor->setText(text);
+    ipe->Open();
+    QApplication::processEvents();
+  }
+};
+
+}  // namespace
+
+class InPlaceEditorTests : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { ScriptMessageBoxes().takesFocus = true; }
+  void cleanup() { SetMessageBoxHandler(nullptr); }
+
+  // A refused key shows its box, which takes the focus: nothing is committed,
+  // the editor stays open with the focus back and the text the check left.
+  void aRefusedKeyNeitherCommitsNorCloses() {
+    Window w;
+    auto& boxes = ScriptMessageBoxes();
+    boxes.takesFocus = true;
+    bool editorLostFocusToBox = false;
+    boxes.whileShown = [&](const MessageBoxRequest&) {
+      editorLostFocusToBox = QApplication::focusWidget() != w.editor;
+    };
+    w.OpenWith(QString());
+    QTest::keyClicks(w.editor, QStringLiteral("50"));
+    QTest::keyClick(w.editor, Qt::Key_A);
+    QApplication::processEvents();
+    QVERIFY(editorLostFocusToBox);
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY(w.commits.isEmpty());
+    QVERIFY(w.ipe->IsOpen());
+    QVERIFY(w.editor->isVisible());
+    QCOMPARE(w.editor->text(), QStringLiteral("5"));
+    QCOMPARE(QApplication::focusWidget(), w.editor);
+    QTest::keyClick(w.editor, Qt::Key_Return);
+    QCOMPARE(w.commits, QStringList{QStringLiteral("%1:5").arg(int(Qt::Key_Return))});
+    QVERIFY(!w.ipe->IsOpen());
+  }
+
+  // Each way of leaving, and what it does.
+  void leaving_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("commits");
+    QTest::addColumn<int>("drops");
+    QTest::newRow("Enter") << "enter" << 1 << 0;
+    QTest::newRow("keypad Enter") << "keypad" << 1 << 0;
+    QTest::newRow("Tab") << "tab" << 1 << 0;
+    QTest::newRow("Down") << "down" << 1 << 0;
+    QTest::newRow("Up is no commit key here") << "up" << 0 << 0;
+    QTest::newRow("Escape") << "escape" << 0 << 1;
+    QTest::newRow("click on another control") << "click" << 1 << 0;
+    QTest::newRow("a popup menu") << "menu" << 0 << 0;
+    QTest::newRow("another window") << "window" << 0 << 0;
+  }
+  void leaving() {
+    QFETCH(QString, how);
+    QFETCH(int, commits);
+    QFETCH(int, drops);
+    Window w;
+    w.OpenWith(QStringLiteral("12"));
+    if (how == "enter") QTest::keyClick(w.editor, Qt::Key_Return);
+    if (how == "keypad") QTest::keyClick(w.editor, Qt::Key_Enter, Qt::KeypadModifier);
+    if (how == "tab") QTest::keyClick(w.editor, Qt::Key_Tab);
+    if (how == "down") QTest::keyClick(w.editor, Qt::Key_Down);
+    if (how == "up") QTest::keyClick(w.editor, Qt::Key_Up);
+    if (how == "escape") QTest::keyClick(w.editor, Qt::Key_Escape);
+    if (how == "click") QTest::mouseClick(w.other, Qt::LeftButton);
+    if (how == "menu") {
+      QMenu menu(&w.top);
+      menu.addAction(QStringLiteral("Copy"));
+      QTimer::singleShot(50, &menu, &QMenu::close);
+      menu.exec(w.top.mapToGlobal(QPoint(5, 5)));
+      QApplication::processEvents();
+    }
+    if (how == "window") {
+      QWidget other;
+      auto* field = new QLineEdit(&other);
+      other.show();
+      other.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&other));
+      field->setFocus();
+      QApplication::processEvents();
+      other.close();
+      w.top.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&w.top));
+    }
+    QApplication::processEvents();
+    QCOMPARE(w.commits.size(), commits);
+    QCOMPARE(w.drops, drops);
+    QCOMPARE(w.ipe->IsOpen(), commits == 0 && drops == 0);
+    if (w.ipe->IsOpen()) QCOMPARE(QApplication::focusWidget(), w.editor);
+    if (commits == 1) QVERIFY(w.commits.first().endsWith(QStringLiteral(":12")));
+  }
+
+  // A check that refuses the value on commit keeps the editor open, and a box
+  // that check raises does not commit a second time.
+  void aRefusedCommitKeepsTheEditorOpen() {
+    Window w;
+    auto& boxes = ScriptMessageBoxes();
+    boxes.takesFocus = true;
+    int checks = 0;
+    w.ipe->Commit = [&](const InPlaceEditor::Exit&) {
+      ++checks;
+      MsgBox(QStringLiteral("The length must be at most 128 bytes."), MsgExclamation);
+      return w.editor->text().toInt() <= 128;
+    };
+    w.OpenWith(QStringLiteral("129"));
+    QTest::keyClick(w.editor, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(checks, 1);
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY(w.ipe->IsOpen());
+    QCOMPARE(QApplication::focusWidget(), w.editor);
+    // A click elsewhere asks the check again; refused, the focus comes back.
+    QTest::mouseClick(w.other, Qt::LeftButton);
+    QApplication::processEvents();
+    QCOMPARE(checks, 2);
+    QVERIFY(w.ipe->IsOpen());
+    QCOMPARE(QApplication::focusWidget(), w.editor);
+  }
+
+  // Ctrl+A selects all; a paste counts as its characters typed in turn.
+  void editingKeysAndPaste() {
+    Window w;
+    auto& boxes = ScriptMessageBoxes();
+    w.OpenWith(QStringLiteral("12"));
+    QTest::keyClick(w.editor, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(w.editor->selectedText(), QStringLiteral("12"));
+    QVERIFY(boxes.shown.isEmpty());
+    QApplication::clipboard()->setText(QStringLiteral("34x5"));
+    QTest::keyClick(w.editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY(w.ipe->IsOpen());
+    QVERIFY(w.commits.isEmpty());
+    // "34" went in, the "x" was refused (and took the last character off).
+    QCOMPARE(w.editor->text(), QStringLiteral("3"));
+  }
+
+  // Close() hides without committing or dropping; a later focus change does
+  // nothing.
+  void closeIsQuiet() {
+    Window w;
+    w.OpenWith(QStringLiteral("7"));
+    w.ipe->Close();
+    w.other->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QVERIFY(w.commits.isEmpty());
+    QCOMPARE(w.drops, 0);
+    QVERIFY(!w.editor->isVisible());
+  }
+
+  // A drop-down list: its popup taking the focus is no leaving.
+  void aDropDownListsPopupIsNoLeaving() {
+    Window w;
+    auto* list = new QComboBox(&w.top);
+    list->addItems({QStringLiteral("Input"), QStringLiteral("Output")});
+    w.top.layout()->addWidget(list);
+    InPlaceEditor ipe(list);
+    int commits = 0;
+    ipe.Commit = [&](const InPlaceEditor::Exit&) {
+      ++commits;
+      return true;
+    };
+    ipe.Open();
+    QApplication::processEvents();
+    list->showPopup();
+    QApplication::processEvents();
+    list->hidePopup();
+    QApplication::processEvents();
+    QCOMPARE(commits, 0);
+    QVERIFY(ipe.IsOpen());
+    QTest::mouseClick(w.other, Qt::LeftButton);
+    QApplication::processEvents();
+    QCOMPARE(commits, 1);
+  }
+};
+
+QTEST_MAIN(InPlaceEditorTests)
+
+#include "test_inplaceeditor.moc"
