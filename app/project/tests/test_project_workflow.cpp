@@ -477,6 +477,38 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant"));
   }
 
+  // Toolbar New beside one unchanged master system adds the next one to that
+  // project; the caption names the file that Save then writes.
+  void newBesideAnUnchangedProjectKeepsItsCaption() {
+    SetBusViewFactory([](TreLLAN&) -> QWidget* { return new WorkflowView; });
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {{10, "ZEP0B10.GSD"}}, "Line A"));
+    ProjectGlobals().ProjectPath = f_->Saved("Solo.xml");
+    QVERIFY(SaveProject(f_->main));
+    const QString path = ProjectGlobals().ProjectPath;
+    CloseProjectWindows(-1);
+    f_->fx.SetValue("RecentFile1", path);
+    QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
+    const QString caption = Globals().AppTitle + QStringLiteral(" - Solo");
+    QCOMPARE(f_->main->windowTitle(), caption);
+
+    f_->main->Toolbar_ButtonClick(f_->main->ToolbarButton(1));
+    QCOMPARE(f_->Views().size(), 2);
+    QCOMPARE(f_->main->windowTitle(), caption);
+    QCOMPARE(ProjectGlobals().ProjectPath, path);
+
+    // A new project without a file: its second New asks nothing and the
+    // caption stays untitled.
+    CloseProjectWindows(-1);
+    Boxes().shown.clear();
+    f_->main->Toolbar_ButtonClick(f_->main->ToolbarButton(1));
+    f_->main->setWindowTitle(caption);
+    f_->main->Toolbar_ButtonClick(f_->main->ToolbarButton(1));
+    QCOMPARE(f_->Views().size(), 2);
+    QVERIFY(Boxes().shown.isEmpty());
+    QCOMPARE(f_->main->windowTitle(), f_->main->StrTrellanUntitled);
+    SetBusViewFactory(nullptr);
+  }
+
   void aProjectWhoseCatalogFolderIsMissing() {
     // The project names a catalog folder of its own, which then disappears.
     const QString folder = f_->Saved("OwnGSD");
