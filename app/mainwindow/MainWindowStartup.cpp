@@ -165,10 +165,12 @@ bool MainWindowStartup::LoadSteps() {
   g.CmdHotStandby = -1;
   g.CmdSwitchoverTime = 300;
 
-  if (!ReadCommandLine()) return false;
-  // Before any file is copied or any status is written: a second instance
-  // leaves the first one's files and status word alone.
+  // Before any file is copied, any status is written or the command line
+  // is refused: a second instance leaves the first one's files and status
+  // word alone, whatever its command line holds.
+  state_.commandLine = ParseCommandLine(ProgramCommandLineText());
   if (PreviousInstanceRefused()) return false;
+  if (!ReadCommandLine()) return false;
   if (!ProjectFileTest()) return false;
 
   project.ProjectLoading = false;
@@ -192,7 +194,6 @@ bool MainWindowStartup::LoadSteps() {
 
 bool MainWindowStartup::ReadCommandLine() {
   AppGlobals& g = Globals();
-  state_.commandLine = ParseCommandLine(ProgramCommandLineText());
   if (!state_.commandLine.failure.isEmpty()) {
     const QString description = state_.commandLine.failure.section(QLatin1Char(' '), 1);
     throw LoadFailure{state_.commandLine.failure.section(QLatin1Char(' '), 0, 0).toInt(), description};
@@ -207,7 +208,9 @@ bool MainWindowStartup::ReadCommandLine() {
 }
 
 bool MainWindowStartup::PreviousInstanceRefused() {
-  if (Globals().OemVariant == 1) return false;
+  // The edition that the command line names decides, also when a later field
+  // of the line cannot be taken.
+  if (state_.commandLine.OemVariant.value_or(Globals().OemVariant) == 1) return false;
   if (!PreviousInstanceRunning()) return false;
   QString title;
   if (const auto text = Setting(QStringLiteral("TrellanTitel"))) title = *text + QLatin1Char(' ');

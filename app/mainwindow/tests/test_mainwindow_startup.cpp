@@ -351,10 +351,22 @@ class MainWindowStartupTest : public QObject {
     QCOMPARE(fx_->Status(), 0x104u);
   }
 
+  // A command line that this instance would refuse is not even read: the
+  // running instance's status word keeps its value.
+  void previousInstanceIsRefusedBeforeAnythingIsTouched_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::newRow("no command line") << QString();
+    QTest::newRow("switch-over time overflows") << QStringLiteral("@@@@@0@1@70000");
+    QTest::newRow("edition field no number") << QStringLiteral("@@@@@x@1");
+    QTest::newRow("hot standby overflows") << QStringLiteral("Plant.xml@@@@@100@99999");
+  }
   void previousInstanceIsRefusedBeforeAnythingIsTouched() {
+    QFETCH(QString, commandLine);
+    // The edition the start-up window derived from the vendor text.
+    Globals().OemVariant = 0;
     fx_->SetValue("Status", 0x11u, RegNumber);
     fx_->processes->entries.push_back({42, 1000, QStringLiteral("trellan"), QStringLiteral("/opt/trellan/trellan")});
-    TreLLAN* window = fx_->Start();
+    TreLLAN* window = fx_->Start(commandLine);
     QVERIFY(window && !window->isVisible());
     QCOMPARE(fx_->boxes->shown.size(), 1);
     QCOMPARE(fx_->boxes->shown[0].text, QStringLiteral("Ferrix Trellan  is running."));
@@ -369,6 +381,17 @@ class MainWindowStartupTest : public QObject {
     fx_->processes->entries.push_back({43, 1000, QStringLiteral("trellan"), QStringLiteral("/home/u/trellan")});
     TreLLAN* window = fx_->Start();
     QVERIFY(window && window->LoadCompleted());
+  }
+
+  void editionOneOfAFailingLineSkipsTheInstanceTest() {
+    // The line names edition 1, so the instance test is skipped; the line's
+    // own failure then ends this start as it would alone.
+    fx_->processes->entries.push_back({42, 1000, QStringLiteral("trellan"), QStringLiteral("/opt/trellan/trellan")});
+    TreLLAN* window = fx_->Start(QStringLiteral("@@@@@1@1@70000"));
+    QVERIFY(window && !window->LoadCompleted());
+    QCOMPARE(fx_->boxes->shown.size(), 1);
+    QVERIFY(fx_->boxes->shown[0].text.startsWith(QStringLiteral("Error: 6 ")));
+    QCOMPARE(fx_->Status(), 2u);
   }
 
   void editionOneSkipsTheInstanceTest() {
