@@ -461,6 +461,7 @@ void MainWindowStartup::OpenCommandLineProject() {
     if (fileName.toUpper().contains(QLatin1String(".XML"))) {
       const QString name = fileName.left(fileName.size() - 4);
       ProjectGlobals().ProjectPath = main_.ProjectToOpen;
+      ShowBeforeNewProject(name);
       main_.MenuFileNew_Click();
       main_.ProjectIsReadOnly = false;
       main_.setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + name);
@@ -472,6 +473,15 @@ void MainWindowStartup::OpenCommandLineProject() {
     ApplyCommandLineOffset(1, PBMASTER_DPR_OFFSET_INPUT, static_cast<int32_t>(StatusEvent::CommandField1Refused));
     ApplyCommandLineOffset(2, PBMASTER_DPR_OFFSET_OUTPUT, static_cast<int32_t>(StatusEvent::CommandField2Refused));
   }
+}
+
+void MainWindowStartup::ShowBeforeNewProject(const QString& name) {
+  // File > New fits the new view into the frame's client area, which has its
+  // size only once the window is laid out: shown first, the view of a new
+  // command-line project opens as large as File > New makes it later on.
+  main_.setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + name);
+  main_.show();
+  if (main_.isVisible()) LetWindowDraw(main_);
 }
 
 void MainWindowStartup::ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent) {

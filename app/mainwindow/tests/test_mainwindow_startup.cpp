@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include "MainWindowFixture.h"
+#include "busview/BusViewForm.h"
+#include "project/ProjectLoading.h"
 #include "services/Pictures.h"
 
 namespace {
@@ -46,7 +48,11 @@ class MainWindowStartupTest : public QObject {
 
  private slots:
   void init() { fx_ = std::make_unique<MainWindowFixture>(); }
-  void cleanup() { fx_.reset(); }
+  void cleanup() {
+    fx_.reset();
+    SetBusViewFactory(nullptr);
+    SetLoadedBusViewBuilder(nullptr);
+  }
 
   void firstStartAsANewUserSeesIt() {
     // A status word left with error bits by an earlier run is cleared by the
@@ -279,6 +285,24 @@ class MainWindowStartupTest : public QObject {
     QCOMPARE(fx_->Status(), 1u);
     // The offsets belong to an existing project only.
     QCOMPARE(fx_->boxes->shown.size(), 0);
+  }
+
+  void aNewCommandLineProjectOpensItsViewAsNewDoes() {
+    InstallBusView();
+    const QString path = fx_->folder.Path() + QStringLiteral("/newdir/newproj.xml");
+    TreLLAN* window = fx_->Start(path);
+    QVERIFY(window && window->LoadCompleted() && window->isVisible());
+    QList<QMdiSubWindow*> frames = window->MdiArea->subWindowList();
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames[0]->widget()->windowTitle(), QStringLiteral("Master system 1"));
+    const QSize atStart = frames[0]->size();
+    // File > New on the running window: the next view of the new project,
+    // made as the user gets it.
+    window->Toolbar_ButtonClick(window->ToolbarButton(1));
+    frames = window->MdiArea->subWindowList();
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(atStart, frames[1]->size());
+    QVERIFY(window->MdiArea->viewport()->rect().contains(QRect(QPoint(0, 0), atStart)));
   }
 
   void failedOpenOfTheCommandLineProjectStaysInTheStatus() {
