@@ -181,7 +181,9 @@ namespace {
 // The report describes the project as its file holds it: a changed project
 // is offered for saving, a project without a file must be saved first.
 void PrintReport(BusViewForm& view, bool print) {
-  AskSaveProject(5, &view);
+  // Cancel (or a save that did not take place) ends the command: the report
+  // would show the file as it was, not the project on the screen.
+  if (AskSaveProject(5, &view) == 1) return;
   if (ProjectGlobals().ProjectPath.isEmpty()) {
     const int answer = MsgBox(LngText("/Question/PrintNoProjectFile"), MsgYesNo | MsgQuestion,
                               LngText(print ? "/Question/PrintProject" : "/Question/PrintPreviewProject"));

@@ -40,7 +40,10 @@ void MainWindowFileMenu::MenuFileNew_Click() {
     main_.ZaehlerPBNo = 1;
   }
 
-  main_.setWindowTitle(main_.StrTrellanUntitled);
+  // A new master system beside an unchanged project joins that project, and
+  // Save writes it to the project's file: the caption keeps naming that file.
+  if (newCase != Case::BesideOneUnchanged || project.ProjectPath.isEmpty())
+    main_.setWindowTitle(main_.StrTrellanUntitled);
 
   QWidget* view = MakeBusView(*&main_);
   auto* busView = dynamic_cast<BusViewWindow*>(view);

@@ -165,10 +165,12 @@ bool MainWindowStartup::LoadSteps() {
   g.CmdHotStandby = -1;
   g.CmdSwitchoverTime = 300;
 
-  if (!ReadCommandLine()) return false;
-  // Before any file is copied or any status is written: a second instance
-  // leaves the first one's files and status word alone.
+  // Before any file is copied, any status is written or the command line
+  // is refused: a second instance leaves the first one's files and status
+  // word alone, whatever its command line holds.
+  state_.commandLine = ParseCommandLine(ProgramCommandLineText());
   if (PreviousInstanceRefused()) return false;
+  if (!ReadCommandLine()) return false;
   if (!ProjectFileTest()) return false;
 
   project.ProjectLoading = false;
@@ -192,7 +194,6 @@ bool MainWindowStartup::LoadSteps() {
 
 bool MainWindowStartup::ReadCommandLine() {
   AppGlobals& g = Globals();
-  state_.commandLine = ParseCommandLine(ProgramCommandLineText());
   if (!state_.commandLine.failure.isEmpty()) {
     const QString description = state_.commandLine.failure.section(QLatin1Char(' '), 1);
     throw LoadFailure{state_.commandLine.failure.section(QLatin1Char(' '), 0, 0).toInt(), description};
@@ -207,7 +208,9 @@ bool MainWindowStartup::ReadCommandLine() {
 }
 
 bool MainWindowStartup::PreviousInstanceRefused() {
-  if (Globals().OemVariant == 1) return false;
+  // The edition that the command line names decides, also when a later field
+  // of the line cannot be taken.
+  if (state_.commandLine.OemVariant.value_or(Globals().OemVariant) == 1) return false;
   if (!PreviousInstanceRunning()) return false;
   QString title;
   if (const auto text = Setting(QStringLiteral("TrellanTitel"))) title = *text + QLatin1Char(' ');
@@ -458,6 +461,7 @@ void MainWindowStartup::OpenCommandLineProject() {
     if (fileName.toUpper().contains(QLatin1String(".XML"))) {
       const QString name = fileName.left(fileName.size() - 4);
       ProjectGlobals().ProjectPath = main_.ProjectToOpen;
+      ShowBeforeNewProject(name);
       main_.MenuFileNew_Click();
       main_.ProjectIsReadOnly = false;
       main_.setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + name);
@@ -469,6 +473,15 @@ void MainWindowStartup::OpenCommandLineProject() {
     ApplyCommandLineOffset(1, PBMASTER_DPR_OFFSET_INPUT, static_cast<int32_t>(StatusEvent::CommandField1Refused));
     ApplyCommandLineOffset(2, PBMASTER_DPR_OFFSET_OUTPUT, static_cast<int32_t>(StatusEvent::CommandField2Refused));
   }
+}
+
+void MainWindowStartup::ShowBeforeNewProject(const QString& name) {
+  // File > New fits the new view into the frame's client area, which has its
+  // size only once the window is laid out: shown first, the view of a new
+  // command-line project opens as large as File > New makes it later on.
+  main_.setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + name);
+  main_.show();
+  if (main_.isVisible()) LetWindowDraw(main_);
 }
 
 void MainWindowStartup::ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent) {

@@ -29,6 +29,7 @@ class MainWindowStartup {
   bool SetCatalogPanel();
   void ShowCatalogFolderLabel();
   void OpenCommandLineProject();
+  void ShowBeforeNewProject(const QString& name);
   void ApplyCommandLineOffset(int field, int32_t property, int32_t refusedEvent);
 
  private:

@@ -263,6 +263,9 @@ class ProjectLoader {
         // Half a project is no project: everything this load made goes again.
         for (QWidget* window : built) UnloadWindow(window);
         RemoveAllMasters();
+        // The views built so far enabled the project commands; with them gone
+        // the commands follow what is left open.
+        SearchForAnyMaster();
         if (shown && Showing() != nullptr) Showing()->LoadFailedAfterShowing();
         result_ = 2;
         return Step::Finish;

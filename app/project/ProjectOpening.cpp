@@ -16,8 +16,11 @@ bool OpenExistingProject(const QString& valueName, QWidget* caller) {
   const QString value = ReadRegistryKey(valueName, RegText).toString();
   // An empty entry names no project: nothing to open, nothing to report.
   if (value.isEmpty()) return false;
-  if (main) main->SetProjectButtonsEnabled(true);
+  // Save, Print, Preview, Download and Monitor wait for a project that is
+  // open: a missing or unreadable file leaves them as they were, so that
+  // Save As cannot write an empty project after the failure.
   if (value == project.ProjectPath) {
+    if (main) main->SetProjectButtonsEnabled(true);
     WriteStatus(StatusEvent::ProjectOpened);
     return true;
   }
@@ -41,6 +44,7 @@ bool OpenExistingProject(const QString& valueName, QWidget* caller) {
     return false;
   }
   if (main) {
+    main->SetProjectButtonsEnabled(true);
     if (main->ProjectIsReadOnly) title += QLatin1Char(' ') + LngText("/ReadOnly");
     main->setWindowTitle(Globals().AppTitle + QStringLiteral(" - ") + title);
   }

@@ -1,6 +1,7 @@
 // The four project files used last, newest first, in the registry values
 // "RecentFile1" to "RecentFile4", and their entries in a window's File menu.
 #include <QAction>
+#include <QMenu>
 #include <QWidget>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include "project/ProjectBusView.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
+#include "services/OutsideText.h"
 #include "services/Registry.h"
 
 namespace {
@@ -66,6 +68,12 @@ void RefreshRecentFileMenu(QWidget* window) {
     QString caption = QStringLiteral("...") + (slash < 0 ? value : value.mid(slash + 1));
     // A "&" of the file name is shown, not taken as the access key.
     entry->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // Files of the same name in different folders read the same in the menu:
+    // the whole path tells them apart on hover.
+    entry->setToolTip(PlainToolTip(value));
+    for (QObject* owner : entry->associatedObjects()) {
+      if (auto* menu = qobject_cast<QMenu*>(owner)) menu->setToolTipsVisible(true);
+    }
   }
   if (QAction* line = NamedMenuItem(window, QStringLiteral("MenuFileLine3"))) line->setVisible(any);
 }

@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include "MainWindowFixture.h"
+#include "busview/BusViewForm.h"
+#include "project/ProjectLoading.h"
 #include "services/Pictures.h"
 
 namespace {
@@ -46,7 +48,11 @@ class MainWindowStartupTest : public QObject {
 
  private slots:
   void init() { fx_ = std::make_unique<MainWindowFixture>(); }
-  void cleanup() { fx_.reset(); }
+  void cleanup() {
+    fx_.reset();
+    SetBusViewFactory(nullptr);
+    SetLoadedBusViewBuilder(nullptr);
+  }
 
   void firstStartAsANewUserSeesIt() {
     // A status word left with error bits by an earlier run is cleared by the
@@ -281,6 +287,24 @@ class MainWindowStartupTest : public QObject {
     QCOMPARE(fx_->boxes->shown.size(), 0);
   }
 
+  void aNewCommandLineProjectOpensItsViewAsNewDoes() {
+    InstallBusView();
+    const QString path = fx_->folder.Path() + QStringLiteral("/newdir/newproj.xml");
+    TreLLAN* window = fx_->Start(path);
+    QVERIFY(window && window->LoadCompleted() && window->isVisible());
+    QList<QMdiSubWindow*> frames = window->MdiArea->subWindowList();
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames[0]->widget()->windowTitle(), QStringLiteral("Master system 1"));
+    const QSize atStart = frames[0]->size();
+    // File > New on the running window: the next view of the new project,
+    // made as the user gets it.
+    window->Toolbar_ButtonClick(window->ToolbarButton(1));
+    frames = window->MdiArea->subWindowList();
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(atStart, frames[1]->size());
+    QVERIFY(window->MdiArea->viewport()->rect().contains(QRect(QPoint(0, 0), atStart)));
+  }
+
   void failedOpenOfTheCommandLineProjectStaysInTheStatus() {
     // An existing file that is no project: the loader says why, the open
     // failure and the refused offset stay in the status word.
@@ -351,10 +375,22 @@ class MainWindowStartupTest : public QObject {
     QCOMPARE(fx_->Status(), 0x104u);
   }
 
+  // A command line that this instance would refuse is not even read: the
+  // running instance's status word keeps its value.
+  void previousInstanceIsRefusedBeforeAnythingIsTouched_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::newRow("no command line") << QString();
+    QTest::newRow("switch-over time overflows") << QStringLiteral("@@@@@0@1@70000");
+    QTest::newRow("edition field no number") << QStringLiteral("@@@@@x@1");
+    QTest::newRow("hot standby overflows") << QStringLiteral("Plant.xml@@@@@100@99999");
+  }
   void previousInstanceIsRefusedBeforeAnythingIsTouched() {
+    QFETCH(QString, commandLine);
+    // The edition the start-up window derived from the vendor text.
+    Globals().OemVariant = 0;
     fx_->SetValue("Status", 0x11u, RegNumber);
     fx_->processes->entries.push_back({42, 1000, QStringLiteral("trellan"), QStringLiteral("/opt/trellan/trellan")});
-    TreLLAN* window = fx_->Start();
+    TreLLAN* window = fx_->Start(commandLine);
     QVERIFY(window && !window->isVisible());
     QCOMPARE(fx_->boxes->shown.size(), 1);
     QCOMPARE(fx_->boxes->shown[0].text, QStringLiteral("Ferrix Trellan  is running."));
@@ -369,6 +405,17 @@ class MainWindowStartupTest : public QObject {
     fx_->processes->entries.push_back({43, 1000, QStringLiteral("trellan"), QStringLiteral("/home/u/trellan")});
     TreLLAN* window = fx_->Start();
     QVERIFY(window && window->LoadCompleted());
+  }
+
+  void editionOneOfAFailingLineSkipsTheInstanceTest() {
+    // The line names edition 1, so the instance test is skipped; the line's
+    // own failure then ends this start as it would alone.
+    fx_->processes->entries.push_back({42, 1000, QStringLiteral("trellan"), QStringLiteral("/opt/trellan/trellan")});
+    TreLLAN* window = fx_->Start(QStringLiteral("@@@@@1@1@70000"));
+    QVERIFY(window && !window->LoadCompleted());
+    QCOMPARE(fx_->boxes->shown.size(), 1);
+    QVERIFY(fx_->boxes->shown[0].text.startsWith(QStringLiteral("Error: 6 ")));
+    QCOMPARE(fx_->Status(), 2u);
   }
 
   void editionOneSkipsTheInstanceTest() {

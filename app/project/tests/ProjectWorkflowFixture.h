@@ -213,6 +213,8 @@ class ProjectWorkflowFixture {
     PbCore& core = PbCore::Instance();
     int32_t station = 0;
     if (core.PBCORE_GetMaster(n, &station, QString()) < 0) return {};
+    // As the program's views do: a master system found enables the project commands.
+    window.SetProjectButtonsEnabled(true);
     auto* view = new WorkflowView;
     window.MdiArea->addSubWindow(view);
     view->pbNo = n;

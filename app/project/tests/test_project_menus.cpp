@@ -1,6 +1,10 @@
 // The recent-file list, the enabling of the project commands in the menus and
 // on the toolbar, and the sorted station addresses.
 #include <QAction>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 
 #include "ProjectWorkflowFixture.h"
@@ -86,6 +90,43 @@ class ProjectMenusTest : public QObject {
     QVERIFY(!main->MenuFileLine4->isVisible());
     QVERIFY(!main->MenuFileLine3->isVisible());
     Globals().OemVariant = 0;
+  }
+
+  // Files of one name in two folders read the same in the menu; hovering
+  // shows each one's whole path, literally.
+  void recentEntriesOfTheSameNameShowTheirPaths() {
+    TreLLAN* main = f_->main;
+    const QStringList paths{"/plants/north/P2.xml", "/plants/south/P2.xml", "/plants/<b>old</b>/P2.xml", ""};
+    SetRecent(paths);
+    WorkflowView* view = f_->AddView(1);
+    auto* viewMenu = new QMenu(view);
+    viewMenu->addAction(view->Item("MenuFileLastFile1"));
+    for (QWidget* window : {static_cast<QWidget*>(main), static_cast<QWidget*>(view)}) RefreshRecentFileMenu(window);
+
+    QCOMPARE(main->MenuFileLastFile[0]->text(), main->MenuFileLastFile[1]->text());
+    for (int n = 0; n < 3; ++n) {
+      QAction* entry = main->MenuFileLastFile[static_cast<size_t>(n)];
+      QString shown = entry->toolTip();
+      if (Qt::mightBeRichText(shown)) {
+        QTextDocument document;
+        document.setHtml(shown);
+        shown = document.toPlainText();
+      }
+      QCOMPARE(shown, paths[n]);
+    }
+    QCOMPARE(view->Item("MenuFileLastFile1")->toolTip(), paths[0]);
+
+    // The menus show the entries' tool tips on hover.
+    for (QMenu* menu : {main->MenuFile, viewMenu}) {
+      menu->popup(QPoint(0, 0));
+      QAction* entry = menu == viewMenu ? view->Item("MenuFileLastFile1") : main->MenuFileLastFile[1];
+      const QPoint at = menu->actionGeometry(entry).center();
+      QHelpEvent hover(QEvent::ToolTip, at, menu->mapToGlobal(at));
+      QCoreApplication::sendEvent(menu, &hover);
+      QCOMPARE(QToolTip::text(), menu == viewMenu ? paths[0] : paths[1]);
+      QToolTip::hideText();
+      menu->hide();
+    }
   }
 
   // Table A on the views and table B on the main window.

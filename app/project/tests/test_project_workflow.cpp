@@ -18,6 +18,14 @@ class ProjectWorkflowTest : public QObject {
 
   ScriptedMessageBoxes& Boxes() { return *f_->fx.boxes; }
 
+  // Save, Print, Preview, Download or Monitor on the main toolbar.
+  bool AnyProjectButtonEnabled() const {
+    for (int n : {3, 5, 6, 8, 9}) {
+      if (f_->main->ToolbarButton(n)->isEnabled()) return true;
+    }
+    return false;
+  }
+
   // A saved project with master systems 1 and 3; answers its path.
   QString SavedPlant() {
     if (!ProjectWorkflowFixture::AddMasterSystem(1, 2, {{10, "ZEP0B10.GSD"}, {3, "ZEP0B12.GSD"}}, "Line A")) return {};
@@ -437,7 +445,22 @@ class ProjectWorkflowTest : public QObject {
       QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
       QCOMPARE(f_->fx.Status(), 0x21Du);
       QCOMPARE(f_->fx.Value("RecentFile1"), path);
+      // Nothing is open: nothing to save, print, download or monitor.
+      QVERIFY(!AnyProjectButtonEnabled());
     }
+    // A file that is there but is no project: the loader's message, and the
+    // commands stay off as well.
+    const QString broken = f_->Saved("Broken.xml");
+    QFile garbage(broken);
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a project");
+    garbage.close();
+    f_->fx.SetValue("RecentFile2", broken);
+    Boxes().shown.clear();
+    QVERIFY(!OpenExistingProject(QStringLiteral("RecentFile2"), f_->main));
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(f_->fx.Status(), 0x21Du);
+    QVERIFY(!AnyProjectButtonEnabled());
 
     // The open project's own entry loads nothing.
     const QString path = SavedPlant();
@@ -452,6 +475,38 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
     QCOMPARE(ProjectGlobals().ProjectPath, path);
     QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant"));
+  }
+
+  // Toolbar New beside one unchanged master system adds the next one to that
+  // project; the caption names the file that Save then writes.
+  void newBesideAnUnchangedProjectKeepsItsCaption() {
+    SetBusViewFactory([](TreLLAN&) -> QWidget* { return new WorkflowView; });
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {{10, "ZEP0B10.GSD"}}, "Line A"));
+    ProjectGlobals().ProjectPath = f_->Saved("Solo.xml");
+    QVERIFY(SaveProject(f_->main));
+    const QString path = ProjectGlobals().ProjectPath;
+    CloseProjectWindows(-1);
+    f_->fx.SetValue("RecentFile1", path);
+    QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
+    const QString caption = Globals().AppTitle + QStringLiteral(" - Solo");
+    QCOMPARE(f_->main->windowTitle(), caption);
+
+    f_->main->Toolbar_ButtonClick(f_->main->ToolbarButton(1));
+    QCOMPARE(f_->Views().size(), 2);
+    QCOMPARE(f_->main->windowTitle(), caption);
+    QCOMPARE(ProjectGlobals().ProjectPath, path);
+
+    // A new project without a file: its second New asks nothing and the
+    // caption stays untitled.
+    CloseProjectWindows(-1);
+    Boxes().shown.clear();
+    f_->main->Toolbar_ButtonClick(f_->main->ToolbarButton(1));
+    f_->main->setWindowTitle(caption);
+    f_->main->Toolbar_ButtonClick(f_->main->ToolbarButton(1));
+    QCOMPARE(f_->Views().size(), 2);
+    QVERIFY(Boxes().shown.isEmpty());
+    QCOMPARE(f_->main->windowTitle(), f_->main->StrTrellanUntitled);
+    SetBusViewFactory(nullptr);
   }
 
   void aProjectWhoseCatalogFolderIsMissing() {
@@ -515,6 +570,8 @@ class ProjectWorkflowTest : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(f_->Views().isEmpty());
     QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
+    // The first view switched the project commands on; they go with it.
+    QVERIFY(!AnyProjectButtonEnabled());
   }
 
   // The project of the command line shows with its first bus view while the

@@ -192,6 +192,37 @@ class ReportPrintTest : public QObject {
     QCOMPARE(dialogs_, 1);
   }
 
+  void cancelledSaveQuestionEndsPrintAndPreview() {
+    BusViewForm* view = fx_->NewView(1);
+    BusViewFixture::AddMasterSystem(1, 1, {5}, QStringLiteral("Line A"));
+    QVERIFY(SaveProject());
+    // A station added after the save: the file no longer shows the project.
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kSlaveGsd)), 0);
+    QVERIFY(core.PBCORE_AddSlave(1, 9, QStringLiteral("IO station 9")) >= 0);
+    QVERIFY(core.PBCORE_Project_Changed() > 0);
+    const QString report = PrintProjectData::ReportPathFor(ProjectGlobals().ProjectPath);
+    QFile::remove(report);
+
+    ScriptedMessageBoxes& boxes = *fx_->fx->boxes;
+    for (const bool print : {false, true}) {
+      boxes.shown.clear();
+      boxes.answers = {MsgAnsCancel};
+      print ? view->MenuFilePrint_Click() : view->MenuFilePrintPreview_Click();
+      QCOMPARE(boxes.shown.size(), 1);
+      QVERIFY(boxes.shown[0].text.endsWith(LngText("/Question/SaveChangedProject")));
+      QVERIFY(PrintPreview::Instance() == nullptr);
+      QCOMPARE(dialogs_, 0);
+      QVERIFY(!QFile::exists(report));
+    }
+    QVERIFY(core.PBCORE_Project_Changed() > 0);
+
+    // No goes on with the project as its file holds it.
+    boxes.answers = {MsgAnsNo};
+    view->MenuFilePrintPreview_Click();
+    QVERIFY(PrintPreview::Instance() != nullptr && PrintPreview::Instance()->isVisible());
+  }
+
   void aTableRunningOnToTheNextPageKeepsOutOfTheMargins() {
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (pdftoppm.isEmpty()) QSKIP("pdftoppm is not installed (scripts/setup-deps.sh installs it)");
