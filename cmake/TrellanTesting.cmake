@@ -5,6 +5,9 @@
 # vendors' GSD files through TRELLAN_GSD_REAL_DIR. A VENDOR_FILES test runs only
 # over them: when they are absent its cases skip with TRELLAN_NO_VENDOR_FILES
 # in the message, and CTest reports the test as skipped rather than passed.
+# The simulated router answers without its selection dialog in every test
+# (TRELLAN_SIMULATOR_NO_DIALOG), so that no test waits for a user; a test of the
+# dialog itself unsets it.
 set(TRELLAN_NO_VENDOR_FILES "no vendors' GSD files at")
 
 # Qt's widget headers are a quarter of a million lines in each test source and
@@ -40,7 +43,7 @@ function(trellan_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABEL}"
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;QT_QPA_PLATFORM=offscreen;TRELLAN_BIN_DIR=${TRELLAN_BIN_DIR};TRELLAN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TRELLAN_GSD_REAL_DIR=${TRELLAN_GSD_REAL_DIR}")
+    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;QT_QPA_PLATFORM=offscreen;TRELLAN_BIN_DIR=${TRELLAN_BIN_DIR};TRELLAN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TRELLAN_GSD_REAL_DIR=${TRELLAN_GSD_REAL_DIR};TRELLAN_SIMULATOR_NO_DIALOG=1")
   if(T_VENDOR_FILES)
     set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "${TRELLAN_NO_VENDOR_FILES}")
   endif()

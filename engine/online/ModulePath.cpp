@@ -113,7 +113,8 @@ uint32_t ControlAreaSerialNumber(OnlineEngine& engine) {
   return uint32_t{a[6]} | (uint32_t{a[7]} << 8) | (uint32_t{a[8]} << 16) | (uint32_t{a[9]} << 24);
 }
 
-int32_t OpenModulePath(OnlineEngine& engine) {
+int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
+  if (note != nullptr) note->nothingChosen = false;
   if (engine.online.openPath.load() != nullptr) return 0;
   MasterRecord& master = engine.project.CurrentMasterRecord();
   const FrameState& frame = engine.frame;
@@ -163,11 +164,17 @@ int32_t OpenModulePath(OnlineEngine& engine) {
     }
   }
 
-  // The user picks the path; the link library writes the chosen identifier back.
+  // The user picks the path; the link library writes the chosen identifier
+  // back. A selection that fails or is cancelled has chosen nothing, whatever
+  // the router left in the variable.
   master.SNRValid = 0;
   QVS_PATH path = nullptr;
-  const uint32_t status = LinkUserSelectPath(engine, &master.lPathId, &path);
+  int32_t chosenPathId = master.lPathId;
+  // The router's dialog opens on the path the master had.
+  if (chosenPathId == 0 && note != nullptr) chosenPathId = note->currentPathId;
+  const uint32_t status = LinkUserSelectPath(engine, &chosenPathId, &path);
   if (status != 0) {
+    if (note != nullptr) note->nothingChosen = true;
     engine.online.openPath = nullptr;
     engine.error.SetExtErrorCode(1);
     engine.error.SetCommLogWritten(0);
@@ -177,6 +184,7 @@ int32_t OpenModulePath(OnlineEngine& engine) {
     engine.error.SetText(buf);
     return PBCORE_ERR_COMMUNICATION;
   }
+  master.lPathId = chosenPathId;
   engine.online.openPath = path;
   MailboxMessage answer;
   const int32_t read = ReadControlArea(engine, answer);
@@ -216,9 +224,20 @@ int32_t SelectHardware(OnlineEngine& engine, int32_t masterNo) {
   engine.project.CurrentMaster = masterNo - 1;
   ClosePath(engine);
   MasterRecord& master = engine.project.CurrentMasterRecord();
+  // Kept for a selection the user cancels: that must not cost the master the
+  // path it had (nor the project its stored identifier).
+  const int32_t keptPathId = master.lPathId;
+  const int32_t keptSerialNumber = master.SerialNumber;
+  const int32_t keptSerialValid = master.SNRValid;
   master.lPathId = 0;
   engine.project.mailboxTimeouts.SetForBaud(master.Block.BaudRate);
-  const int32_t result = OpenModulePath(engine);
+  UserSelectionNote note{keptPathId, false};
+  const int32_t result = OpenModulePath(engine, &note);
+  if (note.nothingChosen) {
+    master.lPathId = keptPathId;
+    master.SerialNumber = keptSerialNumber;
+    master.SNRValid = keptSerialValid;
+  }
   if (result >= 0 && engine.online.openPath.load() != nullptr) ClosePath(engine);
   return result;
 }

@@ -14,7 +14,13 @@ namespace pb::online {
 
 // 1 path opened and identified; 0 path already open or accepted without
 // identification; -8 on a link or module failure.
-int32_t OpenModulePath(OnlineEngine& engine);
+// What the user's selection of PBCORE_HWSel starts from, and what came of it.
+struct UserSelectionNote {
+  int32_t currentPathId = 0;   // the master's path before the choice, for the dialog to open on
+  bool nothingChosen = false;  // the selection was asked for and failed or was cancelled
+};
+
+int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note = nullptr);
 
 // The module's serial number as kept in the control area copy.
 uint32_t ControlAreaSerialNumber(OnlineEngine& engine);
@@ -24,7 +30,8 @@ uint32_t ControlAreaSerialNumber(OnlineEngine& engine);
 int32_t GetPathSelection(OnlineEngine& engine, int32_t masterNo, const std::string& guiVersion);
 
 // PBCORE_HWSel: lets the user choose the path of a master and checks it; the
-// path is closed again afterwards when the check succeeded.
+// path is closed again afterwards when the check succeeded. A cancelled or
+// failed choice leaves the master's path identifier and serial number as they were.
 int32_t SelectHardware(OnlineEngine& engine, int32_t masterNo);
 
 // PBCORE_EndInit: closes the path. 1.

@@ -1,14 +1,18 @@
 // Stand-in for the module maker's transport-provider router: the table of
-// configured paths, the user's choice without a dialog, and serial lines whose
-// far end is a simulated master module.
+// configured paths, the user's choice (through the router's own dialog when a
+// Qt application runs, else without one), and serial lines whose far end is a
+// simulated master module.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "PathDialog.h"
 #include "SerialLine.h"
 #include "StandIn.h"
 #include "zepmaker.h"
@@ -99,13 +103,31 @@ TP_EXPORT uint32_t TP_UserSelectPath(uint32_t* type, int32_t* pathId, TpHandle* 
   auto fits = [wanted](const sim::SimPath& path) {
     return (wanted != TP_PATH_SERIAL && wanted != TP_PATH_DRIVER) || path.type == wanted;
   };
-  // No dialog: the path chosen in the configuration, else the first that fits.
-  const sim::SimPath* chosen = table.Find(table.selected);
-  if (chosen == nullptr || !fits(*chosen)) {
-    auto first = std::find_if(table.paths.begin(), table.paths.end(), fits);
-    chosen = first == table.paths.end() ? nullptr : &*first;
+  std::vector<sim::SimPath> offered;
+  std::copy_if(table.paths.begin(), table.paths.end(), std::back_inserter(offered), fits);
+  if (offered.empty()) return TP_ERR_CONFIG;
+  auto find = [&offered](int32_t id) -> const sim::SimPath* {
+    auto found = std::find_if(offered.begin(), offered.end(), [id](const sim::SimPath& p) { return p.id == id; });
+    return found == offered.end() ? nullptr : &*found;
+  };
+  // Without a dialog: the path chosen in the configuration, else the first that fits.
+  const sim::SimPath* chosen = find(table.selected);
+  if (chosen == nullptr) chosen = &offered.front();
+  // The dialog opens on the caller's path when it names one, else on that choice.
+  const int32_t preselected = find(*pathId) != nullptr ? *pathId : chosen->id;
+  int32_t picked = 0;
+  switch (sim::AskUser(offered, preselected, &picked)) {
+    case sim::DialogOutcome::Chosen:
+      chosen = find(picked);
+      if (chosen == nullptr) return TP_ERR_OTHER;
+      break;
+    case sim::DialogOutcome::Cancelled:
+      return TP_ERR_ABORTED;  // the caller's identifier stays as it was
+    case sim::DialogOutcome::GuiBusy:
+      return TP_ERR_WINFAIL;
+    case sim::DialogOutcome::NotShown:
+      break;
   }
-  if (chosen == nullptr) return TP_ERR_CONFIG;
   *pathId = chosen->id;
   return OpenProviderPath(*chosen, type, handle);
 }

@@ -15,6 +15,7 @@
 
 #include <QPushButton>
 #include "BusViewFixture.h"
+#include "PathDialogScript.h"
 #include "SimModule.h"
 #include "busview/MonitorMode.h"
 #include "online/MonitorModifyAddressesForMaster.h"
@@ -99,6 +100,31 @@ class BusViewOnlineTest : public QObject {
     Boxes().answers = {MsgAnsYes};
     view.MenuTargetSystemDownloadConfiguration_Click();
     QVERIFY(Globals().DownloadOK);
+  }
+
+  // The module's serial number as the master's Hardware information page
+  // shows it, the window opened and closed as the user does.
+  static QString HardwareSerialNumber(BusViewForm& view) {
+    QString serial = QStringLiteral("<not opened>");
+    QTimer::singleShot(0, &view, [&serial] {
+      const QList<MonitorModifyAddressesForMaster*> windows =
+          WindowRegistry::Instance().OfType<MonitorModifyAddressesForMaster>();
+      if (windows.isEmpty()) return;
+      serial = windows.front()->lblSerialNoValue->text();
+      windows.front()->cmdOK->click();
+    });
+    MonitorModifyAddressesForMaster::ShowModal(1, 1, view.PartsForTests().MasterIndex, &view);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return serial;
+  }
+
+  // Target system > Interface selection, the router's dialog answered with
+  // the path `answer` (0: Cancel). False when no dialog came up.
+  static bool SelectInterface(BusViewForm& view, int32_t answer, int32_t* preselected = nullptr) {
+    PathDialogScript user(answer);
+    view.PartsForTests().MenuTargetSystemDriverSelection->trigger();
+    if (preselected != nullptr) *preselected = user.preselected;
+    return user.shown;
   }
 
   // How many boxes showed the text of the key.
@@ -369,6 +395,57 @@ class BusViewOnlineTest : public QObject {
     QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrMonitorModifyMode"));
     QTRY_VERIFY_WITH_TIMEOUT(!view->IsOnline(), 5000);
     sim_->ClearFaults();
+  }
+
+  // Interface selection shows the router's dialog; the path picked there is
+  // the master system's from then on: online without being asked again, its
+  // module named on the Hardware information page. Choosing again opens on
+  // that path, and Cancel keeps it.
+  void interfaceSelectionChoosesTheMastersPath_data() {
+    QTest::addColumn<int32_t>("path");
+    QTest::addColumn<QString>("serialNumber");
+    QTest::newRow("serial path") << 2 << QStringLiteral("00A10002");
+    QTest::newRow("driver path") << 1 << QStringLiteral("00A10001");
+  }
+  void interfaceSelectionChoosesTheMastersPath() {
+    QFETCH(int32_t, path);
+    QFETCH(QString, serialNumber);
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    const RouterDialogShown dialog;
+    QVERIFY(view->PartsForTests().MenuTargetSystemDriverSelection->isEnabled());
+    int32_t preselected = 0;
+    QVERIFY(SelectInterface(*view, path, &preselected));
+    QCOMPARE(preselected, 1);  // a new project has no path yet: the router's own choice
+    QCOMPARE(Calls("PBCORE_HWSel"), 1);
+    QVERIFY(Boxes().shown.isEmpty());
+
+    {
+      PathDialogScript unexpected(0);
+      Download(*view);
+      view->MenuTargetSystemMonitor_Click();
+      QVERIFY(view->IsOnline());
+      QVERIFY(!unexpected.shown);
+    }
+    QCOMPARE(HardwareSerialNumber(*view), serialNumber);
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(!view->IsOnline());
+
+    Boxes().shown.clear();
+    QVERIFY(SelectInterface(*view, 0, &preselected));
+    QCOMPARE(preselected, path);
+    // A cancelled choice is reported as the link's refusal, and changes nothing.
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrHWSelection"));
+    QCOMPARE(Boxes().shown[0].style, MsgOkOnly | MsgCritical);
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+    {
+      PathDialogScript unexpected(0);
+      view->MenuTargetSystemMonitor_Click();
+      QVERIFY(view->IsOnline());
+      QVERIFY(!unexpected.shown);
+    }
+    QCOMPARE(HardwareSerialNumber(*view), serialNumber);
   }
 
   void menuOpeningSetsTheOnlineItems() {

@@ -126,6 +126,7 @@ uint32_t FakeModule::Select(int32_t id, QVS_PATH* path) {
 uint32_t FakeModule::UserSelect(int32_t* id, QVS_PATH* path) {
   {
     std::lock_guard lock(mutex_);
+    userEntryId = *id;
     if (userSelectStatus != 0) return userSelectStatus;
     *id = userChoice;
   }

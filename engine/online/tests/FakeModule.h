@@ -70,6 +70,7 @@ class FakeModule {
   std::map<int32_t, uint32_t> serialById = {{7, 0x12345678u}, {9, 0xCAFE0001u}};
   int32_t userChoice = 9;         // identifier the "user" picks
   uint32_t userSelectStatus = 0;  // status of the user's selection
+  int32_t userEntryId = -1;       // identifier the last selection was offered
   std::map<int32_t, uint32_t> selectStatusById;
   uint8_t operationMode = 0x40;  // STOP
   int busyDiagAnswers = 0;       // master diagnosis answers busy this often (-1: always)

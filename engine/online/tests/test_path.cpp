@@ -156,6 +156,7 @@ TEST_F(PathTest, ControlAreaFaultAnswerLeavesThePathOpen) {
 TEST_F(PathTest, HardwareSelectionClosesThePathAfterTheCheck) {
   ASSERT_EQ(Select(1), 0);
   EXPECT_EQ(SelectHardware(engine(), 1), 1);
+  EXPECT_EQ(module.userEntryId, 7);
   EXPECT_EQ(master().lPathId, 9);
   EXPECT_EQ(master().SNRValid, 1);
   EXPECT_EQ(engine().online.openPath.load(), nullptr);
@@ -169,6 +170,28 @@ TEST_F(PathTest, HardwareSelectionClosesThePathAfterTheCheck) {
   EXPECT_EQ(EndInit(engine()), 1);
   EXPECT_EQ(engine().online.openPath.load(), nullptr);
   EXPECT_NE(CommLog().find("QVS_DestroyPath(lxmyPath 0)"), std::string::npos);
+}
+
+TEST_F(PathTest, CancelledHardwareSelectionKeepsTheMastersPath) {
+  ASSERT_EQ(Select(1), 0);
+  ASSERT_EQ(master().lPathId, 7);
+  const int32_t serial = master().SerialNumber;
+  module.userSelectStatus = 5;  // the user cancels the router's dialog
+  EXPECT_EQ(SelectHardware(engine(), 1), PBCORE_ERR_COMMUNICATION);
+  EXPECT_EQ(module.userEntryId, 7);  // the dialog opened on the master's path
+  EXPECT_EQ(engine().error.Snapshot().extErrorCode, 1);
+  EXPECT_EQ(master().lPathId, 7);
+  EXPECT_EQ(master().SerialNumber, serial);
+  EXPECT_EQ(master().SNRValid, 1);
+  EXPECT_EQ(engine().online.openPath.load(), nullptr);
+  EXPECT_EQ(module.openPaths(), 0);
+
+  // The master's own path still opens, without asking the user.
+  module.userSelectStatus = 0;
+  module.userChoice = 777;
+  EXPECT_EQ(Select(1), 0);
+  EXPECT_EQ(module.lastPathId(), 7);
+  EXPECT_EQ(master().lPathId, 7);
 }
 
 TEST_F(PathTest, AlarmIndicationIsAcknowledgedAndTheAnswerReturned) {
