@@ -184,6 +184,7 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
     std::string content;
     if (BuildDatabaseFileContent(engine, i, content) != 1) {
       why = engine.error.Snapshot().lastErrorText;
+      if (why.empty()) why = "its records cannot be built";
     } else if (files.Begin(ddbNames[k] + ".tmp", ddbNames[k], why)) {
       files.Write(content);
       files.Finish(why);
