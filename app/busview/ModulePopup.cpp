@@ -247,7 +247,8 @@ void ModulePopup::ModuleLVPopUpMenuModules_Click() {
       catalog->clear();
       int32_t number = 1;
       for (int32_t count = rc; count > 0;) {
-        if (core.TransferLength() >= 0) {
+        // A module whose name reads as empty is not offered: its row could not be told apart.
+        if (core.TransferLength() >= 0 && !core.TransferText().trimmed().isEmpty()) {
           auto* item = new QTreeWidgetItem(QStringList{core.TransferText()});
           item->setData(0, Qt::UserRole, gsd + QLatin1Char('@') + QString::number(number));
           catalog->addTopLevelItem(item);

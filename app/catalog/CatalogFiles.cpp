@@ -5,6 +5,7 @@
 
 #include "pbcore.h"
 #include "services/MessageBoxes.h"
+#include "services/PbCore.h"
 #include "services/TrellanXml.h"
 
 void SetCatalogFileReadOnly(const QString& path) {
@@ -55,4 +56,21 @@ int AskReplaceCatalogFile(const QString& name) {
   return MsgBox(
       name + QChar(13) + LngText("/Error/ErrFileAlreadyExist") + QChar(13) + LngText("/Question/ReplaceCatalogGSDFile"),
       MsgYesNo | MsgQuestion, CopyGSDFileFailedTitle());
+}
+
+bool AcceptGsdCutNames(const QString& source, const QString& name) {
+  PbCore& core = PbCore::Instance();
+  // An unreadable file is the install's to report.
+  if (core.PBCORE_GetGSDCutNames(source) <= 0 || core.TransferLength() <= 0) return true;
+  const QChar cr(13);
+  QString text = name + cr + cr + LngText("/Question/GSDNamesCut") + cr;
+  // Each line: its number, the keyword, the line as the file has it.
+  for (const QString& entry : core.TransferText().split(QLatin1Char('\n'))) {
+    const QStringList parts = entry.split(QLatin1Char('@'));
+    if (parts.size() < 3) continue;
+    text += cr + LngText("/Question/GSDNamesCutLine") + QLatin1Char(' ') + parts[0] + QStringLiteral(", ") + parts[1] +
+            QStringLiteral(": ") + entry.section(QLatin1Char('@'), 2);
+  }
+  text += QString(cr) + cr + LngText("/Question/GSDNamesCutInstall");
+  return MsgBox(text, MsgYesNo | MsgQuestion, LngText("/Question/GSDNamesCutTitle")) == MsgAnsYes;
 }

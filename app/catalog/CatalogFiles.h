@@ -25,3 +25,8 @@ int AskReplaceCatalogFile(const QString& name);
 // Tells the user why the engine refused to deinstall a GSD file (rc is the
 // engine's negative answer; other codes show nothing).
 void ShowDeInstallRefused(const QString& name, int32_t rc);
+// Where the GSD file at `source` (shown as `name`) has names that read as
+// empty because a ";" inside their quotes ends the line, shows them with
+// their lines and asks whether the file is installed all the same. True when
+// there are none or the user answers Yes.
+bool AcceptGsdCutNames(const QString& source, const QString& name);

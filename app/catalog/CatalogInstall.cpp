@@ -73,6 +73,7 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
   }
   state_.GSDInstallDir = folder;
   state_.InstallGSDDir = folder;
+  if (!AcceptGsdCutNames(source, name)) return;
   const QString catalogFile = main.GSDPath + QLatin1Char('/') + name;
 
   if (!QFileInfo::exists(catalogFile)) {

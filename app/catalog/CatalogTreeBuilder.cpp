@@ -253,11 +253,17 @@ void CatalogTreeBuilder::PlaceSlave(const QString& name) {
   // Families beyond the table share the caption of the others.
   const int family = path.family;
   const QString caption = state_.CategoryCaptions[static_cast<size_t>(family >= 0 && family <= 256 ? family : 256)];
-  const int n = path.count;
+  // An empty model name still is the device's field: the count leaves out an
+  // empty last field only.
+  const int n = std::max(path.count, std::min(static_cast<int>(path.fields.size()), 3));
   // Vendor names that differ only by trailing blanks name one vendor.
   QString vendorText = n >= 2 ? path.fields[1] : QString();
   while (vendorText.endsWith(QLatin1Char(' '))) vendorText.chop(1);
-  const QString modelText = n >= 3 ? path.fields[2] : QString();
+  QString modelText = n >= 3 ? path.fields[2] : QString();
+  // A name the GSD file leaves empty (a ";" inside its quotes ends the line)
+  // shows as the file's name: no folder and no device without a caption.
+  if (vendorText.isEmpty()) vendorText = name;
+  if (modelText.isEmpty()) modelText = name;
 
   QTreeWidgetItem* device = nullptr;
   QTreeWidgetItem* category = FindChild(state_.TVRootNode, caption);
@@ -319,10 +325,13 @@ void CatalogTreeBuilder::FillInModulesToDevice(const QString& gsdFileName, QTree
   if (r <= 0) return;
   int32_t number = 1;
   while (r > 0) {
-    QTreeWidgetItem* module = AddNode(device, core.TransferText(), 5, 6);
-    module->setData(0, kRoleExpanded, 6);
-    module->setData(0, kRoleTag,
-                    kTagModule + QLatin1Char('@') + gsdFileName + QLatin1Char('@') + QString::number(number));
+    // A module whose name reads as empty cannot be told apart nor placed: it is not offered.
+    if (const QString moduleName = core.TransferText(); !moduleName.trimmed().isEmpty()) {
+      QTreeWidgetItem* module = AddNode(device, moduleName, 5, 6);
+      module->setData(0, kRoleExpanded, 6);
+      module->setData(0, kRoleTag,
+                      kTagModule + QLatin1Char('@') + gsdFileName + QLatin1Char('@') + QString::number(number));
+    }
     r = core.PBCORE_GetGSDNextModuleName(0, QString());
     number = r;
   }

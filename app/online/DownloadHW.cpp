@@ -172,7 +172,15 @@ void DownloadHW::FinishFailure(int32_t code) {
   if (TreLLAN* main = TreLLAN::Instance()) main->MonitorModify = false;
   // -25 has taken the fatal path inside the binding already.
   if (code != PBCORE_ERR_ENGINE_EXCEPTION) {
-    const QString text = code == PBCORE_ERR_COMMUNICATION ? ErrorDef_ErrMessage_GetExtErrInfo() : QString();
+    QString text;
+    if (code == PBCORE_ERR_COMMUNICATION) {
+      text = ErrorDef_ErrMessage_GetExtErrInfo();
+      // The engine's own reason (what the module or the hosting program
+      // answered, or why there was no link) follows on lines of its own.
+      const PbCore& core = PbCore::Instance();
+      const QString reason = core.TransferLength() > 0 ? core.TransferText() : QString();
+      if (!reason.isEmpty()) text += QString(QChar(13)) + QChar(13) + reason;
+    }
     MsgBox(text, MsgOkOnly | MsgCritical, LngText("/Error/ErrDownLoad"));
   }
   g.DownloadOK = false;

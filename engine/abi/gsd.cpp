@@ -2,6 +2,7 @@
 #include "abi/Barrier.h"
 #include "core/Text.h"
 #include "gsd/GsdLibrary.h"
+#include "gsd/GsdNameCheck.h"
 #include "model/SlaveModules.h"
 #include "state/Engine.h"
 
@@ -44,4 +45,17 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetGSDNextModuleName, (int32_t withCfgData, PbcoreTex
 PBCORE_EXPORT_TEXTS(PBCORE_SearchGSDIdx, (int32_t identNumber, PbcoreText* text), (text), {
   pb::GsdAnswer answer = pb::SearchGsdIdx(pb::GetEngine(), identNumber, pb::ReadText(text));
   return Answer(text, answer);
+})
+
+// One line per name: line number "@" keyword "@" the line as in the file.
+PBCORE_EXPORT_TEXTS(PBCORE_GetGSDCutNames, (PbcoreText * text), (text), {
+  const auto cut = pb::FindNamesCutAtSemicolon(pb::ReadText(text));
+  if (!cut) return PBCORE_ERR_GENERAL;
+  std::string lines;
+  for (const pb::CutName& name : *cut) {
+    if (!lines.empty()) lines += '\n';
+    lines += std::to_string(name.lineNumber) + "@" + name.keyword + "@" + name.line;
+  }
+  pb::WriteText(text, lines);
+  return static_cast<int32_t>(cut->size());
 })

@@ -12,6 +12,7 @@
   X(PBCORE_GetGSDProperty, (int32_t propertyId, PbcoreText * text))         \
   X(PBCORE_GetGSDFirstModuleName, (int32_t withCfgData, PbcoreText * text)) \
   X(PBCORE_GetGSDNextModuleName, (int32_t withCfgData, PbcoreText * text))  \
-  X(PBCORE_SearchGSDIdx, (int32_t identNumber, PbcoreText * text))
+  X(PBCORE_SearchGSDIdx, (int32_t identNumber, PbcoreText * text))          \
+  X(PBCORE_GetGSDCutNames, (PbcoreText * text))
 
 #endif

@@ -176,6 +176,18 @@ int32_t WriteDatabaseFile(ModelEngine& engine, int32_t masterIndex, const std::s
       DatabaseFileName(projectPath, engine.project.Masters[static_cast<size_t>(masterIndex)].PB_Name));
 }
 
+int32_t BuildDatabaseFileContent(ModelEngine& engine, int32_t masterIndex, std::string& content) {
+  if (masterIndex < 0 || masterIndex >= kMasterSlotCount) return Refuse(engine, "no Master");
+  const int32_t cursor = engine.project.CurrentMaster;
+  engine.project.CurrentMaster = masterIndex;
+  DownloadDatabase database;
+  const int32_t built = BuildDownloadDatabase(engine, database);
+  engine.project.CurrentMaster = cursor;
+  if (built < 0) return built;
+  content = DatabaseFileContent(database);
+  return 1;
+}
+
 int32_t WriteDatabaseFileAs(ModelEngine& engine, int32_t masterIndex, const std::string& ddbPath) {
   if (masterIndex < 0 || masterIndex >= kMasterSlotCount) return Refuse(engine, "no Master");
   const int32_t cursor = engine.project.CurrentMaster;

@@ -44,6 +44,11 @@ int32_t WriteDatabaseFile(ModelEngine& engine, int32_t masterIndex, const std::s
 // The same into the database file `ddbPath` (a name DatabaseFileNames gave).
 int32_t WriteDatabaseFileAs(ModelEngine& engine, int32_t masterIndex, const std::string& ddbPath);
 
+// The content of the database file of master slot `masterIndex` (what
+// WriteDatabaseFileAs writes): 1, or -1 when the records cannot be built
+// (LastErrorText says why). The cursor is left as it was.
+int32_t BuildDatabaseFileContent(ModelEngine& engine, int32_t masterIndex, std::string& content);
+
 // The database file of the current master for the project file `fileName`: 1 or -1.
 int32_t WriteCurrentDatabaseFile(ModelEngine& engine, const std::string& fileName);
 

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 
+#include "core/Crc32.h"
 #include "model/ConfigDatabase.h"
 
 namespace pb {
@@ -15,6 +17,30 @@ namespace {
 void AppendMail(std::string& out, const MailboxMessage& mail) {
   const QvsMailbox wire = mail.ToWire();
   out.append(reinterpret_cast<const char*>(wire.bytes), sizeof wire.bytes);
+}
+
+// The longest file name the common file systems take (NAME_MAX), less the
+// ".tmp" of the temporary file a save writes first and the "_16" that tells
+// apart two masters whose names would otherwise be the same.
+constexpr size_t kMaxDatabaseNameBytes = 255 - 4 - 3;
+
+// `projectPath` + "_" + `safeTitle` + ".ddb", with the title shortened when the
+// file name would be too long for the file system: its first characters, "~"
+// and the checksum of the whole title in hex, so that two long titles that
+// begin alike still get two names, and a title the same name at every save.
+std::string FittingDatabaseFileName(const std::string& projectPath, const std::string& safeTitle,
+                                    const std::string& busTitle) {
+  const size_t slash = projectPath.rfind('/');
+  const size_t projectName = slash == std::string::npos ? projectPath.size() : projectPath.size() - slash - 1;
+  const size_t fixed = projectName + 1 + 4;  // "_" and ".ddb"
+  if (fixed + safeTitle.size() <= kMaxDatabaseNameBytes) return projectPath + "_" + safeTitle + ".ddb";
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "~%08X", Crc32(busTitle));
+  const size_t tagged = fixed + std::strlen(tag);
+  // A project name that leaves no room keeps the tag alone: the file system
+  // then refuses the project's own long name, and the save says so.
+  const size_t room = tagged < kMaxDatabaseNameBytes ? kMaxDatabaseNameBytes - tagged : 0;
+  return projectPath + "_" + safeTitle.substr(0, room) + tag + ".ddb";
 }
 
 }  // namespace
@@ -47,12 +73,12 @@ std::vector<std::string> DatabaseFileNames(const std::string& projectPath, const
   std::vector<std::string> names(busTitles.size());
   std::set<std::string> taken;
   for (size_t i = 0; i < busTitles.size(); ++i) {
-    const std::string name = DatabaseFileName(projectPath, busTitles[i]);
+    const std::string name = FittingDatabaseFileName(projectPath, SafeBusTitle(busTitles[i]), busTitles[i]);
     if (SafeBusTitle(busTitles[i]) == busTitles[i] && taken.insert(name).second) names[i] = name;
   }
   for (size_t i = 0; i < busTitles.size(); ++i) {
     if (!names[i].empty()) continue;
-    std::string name = DatabaseFileName(projectPath, busTitles[i]);
+    std::string name = FittingDatabaseFileName(projectPath, SafeBusTitle(busTitles[i]), busTitles[i]);
     const std::string stem = name.substr(0, name.size() - 4);  // without ".ddb"
     for (int n = 2; !taken.insert(name).second; ++n) name = stem + "_" + std::to_string(n) + ".ddb";
     names[i] = name;

@@ -21,7 +21,9 @@ std::string DatabaseFileName(const std::string& projectPath, const std::string& 
 // The database file of each master system of one save, in master order: each
 // its own file. A title that needs no cleaning keeps DatabaseFileName; one that
 // had to be cleaned, or would land on a name already given (two empty titles),
-// gets "_2", "_3" ... before ".ddb".
+// gets "_2", "_3" ... before ".ddb". A title too long for a file name is
+// shortened, the same way at every save, and "~" with a checksum of the whole
+// title in hex keeps two such names apart.
 std::vector<std::string> DatabaseFileNames(const std::string& projectPath, const std::vector<std::string>& busTitles);
 
 // The checksum as 8 upper-case hex digits and a line feed, then the mails.

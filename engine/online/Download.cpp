@@ -180,6 +180,8 @@ int32_t StartDownload(OnlineEngine& engine, int32_t masterNo) {
   OnlineState& online = engine.online;
   if (online.downloadRunning) return Refuse(engine, "a download is running");
   JoinDownloadThread(engine);
+  // What the program shows after a failed download is this download's reason only.
+  engine.error.SetText("");
   engine.error.SetExtErrorCode(0);
   engine.error.SetCommLogWritten(0);
   if (masterNo < 1 || masterNo > kMasterSlotCount) return PBCORE_ERR_MASTER_NUMBER;

@@ -27,6 +27,16 @@ int32_t OwnHandle() {
   return static_cast<int32_t>(::getpid());
 }
 
+// Why a hand-over did not end in "done", in words for the user and the log.
+std::string HandOverFailure(const HostLinkValues& outcome, const std::string& unreachable, bool stopped) {
+  if (!unreachable.empty()) return "no hosting program link: " + unreachable;
+  if (outcome.state == kHostFailed)
+    return "the hosting program reported a failure (error information " + std::to_string(outcome.errorInfo) + ")";
+  if (outcome.hostGone) return "no hosting program link: the hosting program closed the connection";
+  if (stopped) return "the hand-over was given up: the engine is ending";
+  return "the hosting program stopped answering";
+}
+
 }  // namespace
 
 HostLinkSettings::HostLinkSettings() : hostUid(::getuid()) {}
@@ -63,6 +73,14 @@ void HostLink::HandleMessage(HostFrame message) {
   }
 }
 
+void HostLink::HandleHangUp() {
+  {
+    std::lock_guard lock(mutex_);
+    values_.hostGone = true;
+  }
+  wake_.notify_all();
+}
+
 HostLinkValues HostLink::Values() const {
   std::lock_guard lock(mutex_);
   return values_;
@@ -73,6 +91,7 @@ uint64_t HostLink::BeginHandOver() {
   std::lock_guard lock(mutex_);
   values_.state = -1;
   values_.errorInfo = 0;
+  values_.hostGone = false;
   values_.tickSnapshot = values_.tickCount;
   if (!timer_.joinable() && !shutDown_) timer_ = std::thread(&HostLink::RunTimer, this);
   ++activeHandOvers_;
@@ -95,7 +114,9 @@ bool HostLink::Stopped(uint64_t generation) const {
 bool HostLink::WaitPeriod(uint64_t generation) {
   std::unique_lock lock(mutex_);
   const auto until = steady_clock::now() + settings_.waitPeriod;
-  return !wake_.wait_until(lock, until, [&] { return generation_ != generation || shutDown_; });
+  const auto stopped = [&] { return generation_ != generation || shutDown_; };
+  wake_.wait_until(lock, until, [&] { return stopped() || values_.hostGone; });
+  return !stopped();
 }
 
 void HostLink::Stop() {
@@ -151,7 +172,8 @@ int32_t HostHandOver(OnlineEngine& engine) {
   const std::string socketPath = HostSocketPath(std::getenv("XDG_RUNTIME_DIR"), frame.hostWindow, unreachable);
   if (!socketPath.empty() && !link.Stopped(generation) &&
       connection.Connect(socketPath, settings.hostUid, unreachable)) {
-    connection.StartReading([&link](HostFrame message) { link.HandleMessage(message); });
+    connection.StartReading([&link](HostFrame message) { link.HandleMessage(message); },
+                            [&link] { link.HandleHangUp(); });
     asked = connection.Send({kHostStateOne, OwnHandle()});
     if (!asked) unreachable = "the hosting program closed the connection";
   }
@@ -163,7 +185,7 @@ int32_t HostHandOver(OnlineEngine& engine) {
       const bool waited = link.WaitPeriod(generation);
       outcome = link.Values();
       if (!waited || outcome.state == kHostFailed || outcome.state == kHostDone) break;
-      if (outcome.tickCount - outcome.tickSnapshot >= kHostSilentTicks) break;
+      if (outcome.hostGone || outcome.tickCount - outcome.tickSnapshot >= kHostSilentTicks) break;
     }
   }
   // Nothing the host sends from here on counts.
@@ -183,12 +205,14 @@ int32_t HostHandOver(OnlineEngine& engine) {
     engine.online.remainingSteps = 0;
     return 1;
   }
+  const std::string reason = HandOverFailure(outcome, unreachable, link.Stopped(generation));
   WriteCommLogRaw(engine, "dlg.KLYTrellanErrorInfo = %d\n", outcome.errorInfo);
   WriteCommLogRaw(engine, "dlg.KLYTrellanMessage = %d\n", outcome.state);
+  WriteCommLogRaw(engine, "hand-over to the hosting program failed: %s\n", reason.c_str());
   engine.error.SetCommLogWritten(0);
   engine.error.SetLastLinkStatus(1);
   engine.error.SetExtErrorCode(ExtErrorCodeOf(outcome.errorInfo));
-  if (!unreachable.empty()) engine.error.SetText("no hosting program link: " + unreachable);
+  engine.error.SetText(reason);
   engine.online.downloadResult = PBCORE_ERR_COMMUNICATION;
   return PBCORE_ERR_COMMUNICATION;
 }

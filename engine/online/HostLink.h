@@ -39,6 +39,7 @@ struct HostLinkValues {
   int32_t errorInfo = 0;      // error information of the last state 3
   uint32_t tickSnapshot = 0;  // tick count when the host last said it is alive
   uint32_t tickCount = 0;     // ticks of the timer so far
+  bool hostGone = false;      // the host closed the connection of this hand-over
 };
 
 struct HostLinkSettings {
@@ -64,6 +65,8 @@ class HostLink {
 
   // One message of the host.
   void HandleMessage(HostFrame message);
+  // The host closed the connection: a waiting hand-over stops waiting.
+  void HandleHangUp();
 
   HostLinkValues Values() const;
 
@@ -74,7 +77,8 @@ class HostLink {
   uint64_t BeginHandOver();
   void EndHandOver();
 
-  // Waits one wait period. False when the link was stopped meanwhile.
+  // Waits one wait period, less when the host hangs up. False when the link
+  // was stopped meanwhile.
   bool WaitPeriod(uint64_t generation);
 
   // True once the link was stopped after the hand-over of `generation` began.
@@ -109,8 +113,9 @@ class HostLink {
 // Hands the download or the initialisation of the current master to the
 // hosting program: closes the path, asks the host, waits for its answer and
 // reopens the path by the host's path identifier. 1 when the host reports
-// "done"; -8 when it failed, stayed silent or cannot be reached (the error
-// state says which, DownloadResult -8).
+// "done"; -8 when it failed, stayed silent, hung up or cannot be reached (the
+// error state says which, DownloadResult -8; LastErrorText and the
+// communication log give the reason).
 int32_t HostHandOver(OnlineEngine& engine);
 
 // Stops the host link's timer (engine exit).

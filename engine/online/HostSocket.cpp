@@ -113,16 +113,21 @@ bool HostConnection::Connect(const std::string& socketPath, uid_t hostUid, std::
   return true;
 }
 
-void HostConnection::StartReading(MessageHandler onMessage) {
+void HostConnection::StartReading(MessageHandler onMessage, HangUpHandler onHangUp) {
   if (fd_ < 0 || reader_.joinable()) return;
   const int fd = fd_;
-  reader_ = std::thread([fd, onMessage = std::move(onMessage)] {
+  closing_ = false;
+  reader_ = std::thread([this, fd, onMessage = std::move(onMessage), onHangUp = std::move(onHangUp)] {
     std::array<uint8_t, kHostFrameSize> frame{};
     size_t filled = 0;
     for (;;) {
       const ssize_t n = ::recv(fd, frame.data() + filled, frame.size() - filled, 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // the host hung up, or Close() shut the socket down
+      if (n <= 0) {
+        // The host hung up, or Close() shut the socket down.
+        if (!closing_ && onHangUp) onHangUp();
+        return;
+      }
       filled += static_cast<size_t>(n);
       if (filled == frame.size()) {
         onMessage(DecodeHostFrame(frame));
@@ -148,6 +153,7 @@ bool HostConnection::Send(HostFrame frame) {
 void HostConnection::Close() {
   if (fd_ < 0) return;
   // Shutting the socket down ends the reader's blocking receive.
+  closing_ = true;
   ::shutdown(fd_, SHUT_RDWR);
   if (reader_.joinable()) reader_.join();
   ::close(fd_);

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,10 +33,13 @@ HostFrame DecodeHostFrame(const std::array<uint8_t, kHostFrameSize>& bytes);
 std::string HostSocketPath(const char* runtimeDir, int32_t hostWindow, std::string& why);
 
 // One connected host. Messages of the host go to `onMessage` on a reader
-// thread of the connection until the host hangs up or the connection ends.
+// thread of the connection until the host hangs up or the connection ends;
+// a host that hangs up (the end of the stream, or a broken connection) is
+// reported to `onHangUp` at once.
 class HostConnection {
  public:
   using MessageHandler = std::function<void(HostFrame)>;
+  using HangUpHandler = std::function<void()>;
 
   HostConnection() = default;
   ~HostConnection();
@@ -47,8 +51,9 @@ class HostConnection {
   // not ours. False with `why` when there is no host to talk to.
   bool Connect(const std::string& socketPath, uid_t hostUid, std::string& why);
 
-  // Starts reading the host's messages.
-  void StartReading(MessageHandler onMessage);
+  // Starts reading the host's messages. `onHangUp` is not called for the
+  // end that Close() makes.
+  void StartReading(MessageHandler onMessage, HangUpHandler onHangUp = {});
 
   // Writes one frame. False when the host is gone.
   bool Send(HostFrame frame);
@@ -58,6 +63,7 @@ class HostConnection {
 
  private:
   int fd_ = -1;
+  std::atomic<bool> closing_{false};
   std::thread reader_;
 };
 

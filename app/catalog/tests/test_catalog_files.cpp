@@ -145,6 +145,49 @@ class CatalogFilesTest : public QObject {
     QVERIFY(!fx_->window->GsdInstall);
   }
 
+  // A file whose names a ";" inside their quotes cuts to nothing: the lines
+  // are shown and the file goes in only on Yes.
+  void namesCutBySemicolonsAreShownBeforeTheInstall() {
+    EmptyCatalog();
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    WriteGsdVariant(source + "/cut.gsd", {"", "V &amp; Corp", "Model; 2", ""});
+    fx_->files->answers = {{source + "/cut.gsd"}};
+    fx_->boxes->answers = {MsgAnsNo};
+    fx_->window->ToolsInstallNewGSD_Click(0, QString());
+    QCOMPARE(fx_->boxes->shown.size(), 1);
+    const MessageBoxRequest question = fx_->boxes->shown[0];
+    QCOMPARE(question.title, QStringLiteral("GSD file with empty names"));
+    QCOMPARE(question.style, int(MsgYesNo | MsgQuestion));
+    QVERIFY2(question.text.startsWith(QStringLiteral("cut.gsd\r\r")), qPrintable(question.text));
+    QVERIFY2(question.text.contains(QStringLiteral("\rLine 7, Vendor_Name: Vendor_Name = \"V &amp; Corp\"\r")),
+             qPrintable(question.text));
+    QVERIFY2(question.text.contains(QStringLiteral("\rLine 8, Model_Name: Model_Name = \"Model; 2\"\r")),
+             qPrintable(question.text));
+    QVERIFY(question.text.endsWith(QStringLiteral("Install the file all the same?")));
+    QVERIFY(!QFileInfo::exists(CatalogFile("cut.gsd")));
+    QVERIFY(!Installed(QStringLiteral("cut.gsd")));
+    QVERIFY(!fx_->window->GsdInstall);
+
+    // Yes installs it; the device shows under its file name.
+    fx_->boxes->shown.clear();
+    fx_->files->answers = {{source + "/cut.gsd"}};
+    fx_->boxes->answers = {MsgAnsYes, MsgAnsNo};
+    fx_->window->ToolsInstallNewGSD_Click(0, QString());
+    QVERIFY(Installed(QStringLiteral("cut.gsd")));
+    QTreeWidgetItem* device = Node(QStringLiteral("Device@cut.gsd"));
+    QVERIFY(device != nullptr);
+    QCOMPARE(device->text(0), QStringLiteral("cut.gsd"));
+    QCOMPARE(device->parent()->text(0), QStringLiteral("cut.gsd"));
+
+    // A file without such names asks nothing.
+    fx_->boxes->shown.clear();
+    fx_->files->answers = {{FixtureGsdFolder() + QStringLiteral("/meter96.gsd")}};
+    fx_->boxes->answers = {};
+    fx_->window->ToolsInstallNewGSD_Click(0, QString());
+    QVERIFY(Installed(QStringLiteral("meter96.gsd")));
+    for (const MessageBoxRequest& box : fx_->boxes->shown) QVERIFY(box.title != question.title);
+  }
+
   void replaceAnsweredYesAndNo() {
     const QString source = fx_->FolderWith(QStringLiteral("src"), {});
     WriteGsdVariant(source + "/ZEP0B10.GSD", {"", "", "ZIO renamed", ""});

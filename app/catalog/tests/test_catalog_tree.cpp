@@ -96,6 +96,40 @@ class CatalogTreeTest : public QObject {
       QCOMPARE(node->toolTip(0), node->text(0));
   }
 
+  // Names a ";" inside their quotes cuts to nothing: the device shows under
+  // its file name, never in a nameless folder, and a module without a name is
+  // not offered.
+  void namesThatReadAsEmptyShowAsTheFileName() {
+    const QString folder = fx_->folder.Path() + QStringLiteral("/cut");
+    QDir().mkpath(folder);
+    WriteGsdVariant(folder + "/NOVENDOR.GSD", {"3", "V &amp; Corp", "Has a model", ""});
+    WriteGsdVariant(folder + "/NOMODEL.GSD", {"3", "Acme", "Model; 2", ""}, "ZEP0B11.GSD");
+    QFile file(folder + "/NOMODEL.GSD");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromLatin1(file.readAll());
+    file.close();
+    QVERIFY(text.contains(QStringLiteral("Module = \"DI 8 x DC 24 V\" 0x10")));
+    text.replace(QStringLiteral("Module = \"DI 8 x DC 24 V\" 0x10"), QStringLiteral("Module = \"DI 8; DC 24 V\" 0x10"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toLatin1());
+    file.close();
+    QVERIFY(Rebuild(folder));
+
+    QTreeWidgetItem* io = Child(Root(), "I/O");
+    QCOMPARE(ChildTexts(io), (QStringList{"Acme", "NOVENDOR.GSD"}));
+    QCOMPARE(ChildTexts(Child(io, "NOVENDOR.GSD")), QStringList{QStringLiteral("Has a model")});
+    QTreeWidgetItem* device = NodesTagged(fx_->tree, QStringLiteral("Device@NOMODEL.GSD")).value(0);
+    QVERIFY(device != nullptr);
+    QCOMPARE(device->text(0), QStringLiteral("NOMODEL.GSD"));
+    QCOMPARE(device->parent(), Child(io, "Acme"));
+
+    // The first module's name is cut: the others keep their numbers.
+    device->setExpanded(true);
+    QCOMPARE(device->childCount(), 7);
+    QCOMPARE(Tag(device->child(0)), QStringLiteral("Module@NOMODEL.GSD@2"));
+    for (int i = 0; i < device->childCount(); ++i) QVERIFY(!device->child(i)->text(0).trimmed().isEmpty());
+  }
+
   void duplicatesFamiliesAndShortPaths() {
     const QString folder = fx_->folder.Path() + QStringLiteral("/variants");
     QDir().mkpath(folder);

@@ -159,7 +159,11 @@ class DownloadTest : public QObject {
     QCOMPARE(box.title, Text("/Error/ErrDownLoad"));
     QCOMPARE(box.style, MsgOkOnly | MsgCritical);
     QVERIFY(!box.text.isEmpty());
-    QCOMPARE(box.text, ErrorDef_ErrMessage_GetExtErrInfo());
+    // The sentence, then the engine's own reason on lines of its own.
+    const QString sentence = ErrorDef_ErrMessage_GetExtErrInfo();
+    const QString reason = PbCore::Instance().TransferText();
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(box.text, sentence + QStringLiteral("\r\r") + reason);
     // The download wording: the head of a failed exchange.
     QVERIFY2(box.text.startsWith(Text("/Error/ErrDownLoadText")), qPrintable(box.text));
     QVERIFY(!Globals().DownloadOK);

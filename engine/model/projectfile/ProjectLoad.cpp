@@ -150,12 +150,21 @@ bool ParseByMasterSystems(LoadedDocument& loaded) {
   return true;
 }
 
-// The file's checksum, taken on a thread of its own from a second read of the
-// file while the parser works in the first (which it changes as it goes): the
-// checksum of a large file costs about as much as its parse.
+// The file's checksum. A large file's is taken on a thread of its own from a
+// second read of the file while the parser works in the first (which it
+// changes as it goes): the checksum of a large file costs about as much as its
+// parse. A small file's is taken at once from the bytes read, before the
+// parser changes them: a thread and a second read cost far more than that.
 class ChecksumReader {
  public:
-  ChecksumReader(int fd, size_t size) : thread_([this, fd, size] { Run(fd, size); }) {}
+  ChecksumReader(int fd, const char* bytes, size_t size) {
+    if (size < kThreadFrom) {
+      crc_.Add({bytes, size});
+      complete_ = true;
+    } else {
+      thread_ = std::thread([this, fd, size] { Run(fd, size); });
+    }
+  }
   ~ChecksumReader() {
     if (thread_.joinable()) thread_.join();
   }
@@ -164,11 +173,13 @@ class ChecksumReader {
 
   // The checksum of all `size` bytes; nullopt when they could not be read again.
   std::optional<uint32_t> Result() {
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     return complete_ ? std::optional<uint32_t>(crc_.Value()) : std::nullopt;
   }
 
  private:
+  static constexpr size_t kThreadFrom = 1 << 20;
+
   void Run(int fd, size_t size) noexcept {
     constexpr size_t kPiece = 1 << 20;
     std::unique_ptr<char[]> piece(new (std::nothrow) char[kPiece]);
@@ -223,7 +234,7 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
     engine.error.SetText("cannot read project file " + std::string(path));
     return;
   }
-  ChecksumReader checksum(fd, loaded.size);
+  ChecksumReader checksum(fd, loaded.bytes->data(), loaded.size);
   const bool byMasterSystems = route == projectfile::LoadRoute::kByMasterSystems && ParseByMasterSystems(loaded);
   pugi::xml_parse_result parsed;
   parsed.status = pugi::status_ok;
@@ -258,13 +269,14 @@ std::string ReadHead(std::string_view path) {
   std::FILE* file = std::fopen(fsPath.c_str(), "rb");
   if (file == nullptr) return {};
   std::string head;
+  // Pieces are read into a buffer of their own and appended as far as read:
+  // a small file costs no clearing of a whole piece.
+  const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(kPiece);
   size_t searched = 0;
   for (;;) {
-    const size_t before = head.size();
-    head.resize(before + kPiece);
-    const size_t got = std::fread(head.data() + before, 1, kPiece, file);
-    head.resize(before + got);
+    const size_t got = std::fread(piece.get(), 1, kPiece, file);
     if (got == 0) break;
+    head.append(piece.get(), got);
     // A marker may straddle two pieces: the search goes back over its length.
     for (size_t at = head.find(kMarker, searched); at != std::string::npos; at = head.find(kMarker, at + 1)) {
       const size_t after = at + kMarker.size();

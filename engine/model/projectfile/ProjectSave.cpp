@@ -1,5 +1,4 @@
 // Saving the project file and the change test.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "model/ModelEngine.h"
 #include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/ProjectFileInternal.h"
+#include "model/projectfile/SaveFileSet.h"
 #include "model/projectfile/ValueElement.h"
 #include "pbcore.h"
 
@@ -61,58 +61,6 @@ SaveLocation LocateSave(const std::string& path) {
 std::string SystemError(const std::string& what, const std::string& path) {
   return what + " " + path + " : " + std::strerror(errno);
 }
-
-// A fresh temporary file that replaces the final file only when it is complete,
-// so the old project file stays whole until then.
-class ReplacingFile {
- public:
-  ReplacingFile(std::string tempPath, std::string finalPath)
-      : tempPath_(std::move(tempPath)), finalPath_(std::move(finalPath)) {}
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
-  ~ReplacingFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(tempPath_.c_str());
-  }
-
-  bool Open(std::string& why) {
-    ::unlink(tempPath_.c_str());  // a temporary file left by an earlier failure
-    fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0) why = SystemError("cannot create", tempPath_);
-    return fd_ >= 0;
-  }
-
-  void Write(std::string_view bytes) {
-    while (why_.empty() && !bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        why_ = SystemError("cannot write", tempPath_);
-      else
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-  }
-
-  bool Commit(std::string& why) {
-    if (why_.empty() && ::fsync(fd_) != 0) why_ = SystemError("cannot write", tempPath_);
-    if (::close(fd_) != 0 && why_.empty()) why_ = SystemError("cannot write", tempPath_);
-    fd_ = -1;
-    if (why_.empty() && ::rename(tempPath_.c_str(), finalPath_.c_str()) != 0)
-      why_ = SystemError("cannot replace", finalPath_);
-    // The rename is only safe from a crash once the folder is on disk too.
-    if (why_.empty()) SyncFolderOf(finalPath_);
-    committed_ = why_.empty();
-    why = why_;
-    return committed_;
-  }
-
- private:
-  std::string tempPath_;
-  std::string finalPath_;
-  int fd_ = -1;
-  bool committed_ = false;
-  std::string why_;
-};
 
 // Everything the cursor of the exports consists of.
 class CursorGuard {
@@ -200,22 +148,27 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return fail(SystemError("cannot create folder", folder));
   }
 
+  // A failed save leaves the project as unsaved as it was.
+  const std::string previousGuiVersion = engine.project.file.ProjectGuiVersion;
+  auto failChanged = [&](const std::string& why) {
+    engine.project.file.ProjectGuiVersion = previousGuiVersion;
+    return fail(why);
+  };
   if (guiVersion && remember) engine.project.file.ProjectGuiVersion = *guiVersion;
   // A save cut short before left its temporary files; this one starts clean.
   RemoveStaleSaveFiles(location.finalPath);
   std::string why;
-  ReplacingFile file(tempPath, finalPath);
-  if (!file.Open(why)) return fail(why);
+  projectfile::SaveFileSet files;
+  if (!files.Begin(tempPath, finalPath, why)) return failChanged(why);
   Crc32Stream crc;
   WriteProjectDocument(engine, gsdFolder, guiVersion, [&](std::string_view piece) {
-    file.Write(piece);
+    files.Write(piece);
     crc.Add(piece);
   });
-  if (!file.Commit(why)) return fail(why);
-  if (remember) engine.project.file.SavedProjectCrc = crc.Value();
+  if (!files.Finish(why)) return failChanged(why);
 
-  // The download database of every master beside the project file.
-  std::string ddbFailure;
+  // The download database of every master beside the project file. The
+  // document's writing brought the masters' bus times up to date first.
   std::vector<int32_t> used;
   std::vector<std::string> titles;
   for (int32_t i = 0; i < kMasterSlotCount; ++i) {
@@ -224,16 +177,27 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
     titles.push_back(engine.project.Masters[static_cast<size_t>(i)].PB_Name);
   }
   const std::vector<std::string> ddbNames = DatabaseFileNames(finalPath, titles);
-  for (size_t k = 0; k < used.size(); ++k) {
+  std::string ddbFailure;
+  for (size_t k = 0; k < used.size() && ddbFailure.empty(); ++k) {
     const int32_t i = used[k];
     engine.project.CurrentMaster = i;
-    if (WriteDatabaseFileAs(engine, i, ddbNames[k]) != 1 && ddbFailure.empty())
+    std::string content;
+    if (BuildDatabaseFileContent(engine, i, content) != 1) {
+      why = engine.error.Snapshot().lastErrorText;
+      if (why.empty()) why = "its records cannot be built";
+    } else if (files.Begin(ddbNames[k] + ".tmp", ddbNames[k], why)) {
+      files.Write(content);
+      files.Finish(why);
+    }
+    if (!why.empty())
       ddbFailure = "download database of bus " + engine.project.Masters[static_cast<size_t>(i)].PB_Name +
-                   " not written : " + engine.error.Snapshot().lastErrorText;
+                   " not written : " + why;
   }
   if (engine.frame.link.kestraIdentify != nullptr)
     engine.frame.link.kestraIdentify(2, 0, &engine.project.CurrentMasterRecord());
-  if (!ddbFailure.empty()) return fail(ddbFailure);
+  if (!ddbFailure.empty()) return failChanged(ddbFailure);
+  if (!files.ReplaceAll(why)) return failChanged(why);
+  if (remember) engine.project.file.SavedProjectCrc = crc.Value();
   return answer;
 }
 

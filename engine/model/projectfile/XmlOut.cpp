@@ -6,10 +6,15 @@ namespace pb::projectfile {
 
 namespace {
 constexpr size_t kFlushSize = 1 << 20;
-}
+// Room a document starts with: most documents are small (the change test
+// writes one at every call), and a buffer of the whole flush size would be
+// fresh memory to map and fault in each time. A large document grows the
+// buffer once, up to the flush size.
+constexpr size_t kFirstRoom = 64 << 10;
+}  // namespace
 
 XmlOut::XmlOut(Sink sink) : sink_(std::move(sink)) {
-  buffer_.reserve(kFlushSize + 4096);
+  buffer_.reserve(kFirstRoom);
 }
 
 void XmlOut::FlushIfFull() {

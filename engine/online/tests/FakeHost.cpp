@@ -101,6 +101,7 @@ void FakeHost::Serve(int fd, const HostScript& script) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!send(step.frame)) return;
   }
+  if (script.hangUp) return;
   // Stay connected until the engine is done with us.
   HostFrame more;
   while (receive(more)) {

@@ -27,11 +27,13 @@ struct HostScript {
   std::vector<HostFrame> onAccept;
   // Sent once the engine's request has arrived.
   std::vector<HostStep> onRequest;
+  // Closes the connection once `onRequest` is sent, instead of staying.
+  bool hangUp = false;
 };
 
 // A host that says nothing until the engine has asked, then goes through `steps`.
 inline HostScript Answer(std::vector<HostStep> steps) {
-  return HostScript{{}, std::move(steps)};
+  return HostScript{{}, std::move(steps), false};
 }
 
 class FakeHost {

@@ -173,7 +173,7 @@ TEST_F(HostLinkTest, HostThatCannotBeReachedOrTrustedFailsAtOnce) {
     // A host that claims "done" the moment it is connected.
     std::unique_ptr<FakeHost> host;
     if (c.listening)
-      host = std::make_unique<FakeHost>(folder.path(), kHostWindow, std::vector{HostScript{{{4, 0}}, {}}});
+      host = std::make_unique<FakeHost>(folder.path(), kHostWindow, std::vector{HostScript{{{4, 0}}, {}, false}});
     ::chmod(folder.path().c_str(), c.folderMode);
     if (c.unsetFolder) ::unsetenv("XDG_RUNTIME_DIR");
     HostLinkSettings settings = engine().online.hostLink.Settings();

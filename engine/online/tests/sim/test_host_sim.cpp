@@ -142,6 +142,7 @@ TEST_F(HostSimTest, SilentHostIsGivenUpAfterFiveTicks) {
   EXPECT_EQ(error.status, 1);
   EXPECT_NE(CommLog().find("dlg.KLYTrellanErrorInfo = 0\r\ndlg.KLYTrellanMessage = -1\r\n"), std::string::npos);
   EXPECT_EQ(host.Received().size(), 1u);
+  EXPECT_EQ(error.text, "the hosting program stopped answering");
 }
 
 TEST_F(HostSimTest, HostOfAnotherUserIsNotListenedTo) {
@@ -150,7 +151,7 @@ TEST_F(HostSimTest, HostOfAnotherUserIsNotListenedTo) {
   pb::online::HostLinkSettings settings = pb::GetEngine().online.hostLink.Settings();
   settings.hostUid = ::getuid() + 1;
   pb::GetEngine().online.hostLink.SetSettings(settings);
-  FakeHost host(runtime.path(), kHostWindow, {HostScript{{{4, 0}}, {}}});
+  FakeHost host(runtime.path(), kHostWindow, {HostScript{{{4, 0}}, {}, false}});
   int32_t remaining = -1;
   EXPECT_EQ(Download(remaining), PBCORE_ERR_COMMUNICATION);
   EXPECT_TRUE(host.Received().empty());
@@ -166,6 +167,39 @@ TEST_F(HostSimTest, RuntimeFolderOthersMayEnterIsRefused) {
   ::chmod(runtime.path().c_str(), 0700);
   EXPECT_EQ(host.connections(), 0);
   EXPECT_EQ(Error().text, "no hosting program link: XDG_RUNTIME_DIR must be a folder of this user with mode 0700");
+  // The log says it too, for whoever reads it later.
+  EXPECT_NE(CommLog().find("hand-over to the hosting program failed: no hosting program link: XDG_RUNTIME_DIR "
+                           "must be a folder of this user with mode 0700\r\n"),
+            std::string::npos);
+}
+
+TEST_F(HostSimTest, HostThatHangsUpIsNoticedAtOnce) {
+  // The real one-second timer: waiting for five silent ticks would show.
+  pb::online::HostLinkSettings settings = pb::GetEngine().online.hostLink.Settings();
+  settings.tickPeriod = std::chrono::milliseconds(1000);
+  settings.waitPeriod = std::chrono::milliseconds(1000);
+  pb::GetEngine().online.hostLink.SetSettings(settings);
+  HostScript hangsUp = Answer({{{0, 0}}});
+  hangsUp.hangUp = true;
+  FakeHost host(runtime.path(), kHostWindow, {hangsUp});
+  int32_t remaining = -1;
+  EXPECT_EQ(Download(remaining), PBCORE_ERR_COMMUNICATION);
+  const pb::online::HostLinkValues values = pb::GetEngine().online.hostLink.Values();
+  EXPECT_TRUE(values.hostGone);
+  EXPECT_LT(values.tickCount - values.tickSnapshot, pb::online::kHostSilentTicks);
+  const std::string reason = "no hosting program link: the hosting program closed the connection";
+  EXPECT_EQ(Error().text, reason);
+  EXPECT_NE(CommLog().find("hand-over to the hosting program failed: " + reason + "\r\n"), std::string::npos);
+  EXPECT_TRUE(PathOpen());
+}
+
+TEST_F(HostSimTest, HostThatSaysDoneAndHangsUpCompletesTheDownload) {
+  HostScript doneThenGone = Answer({{{4, 0}}});
+  doneThenGone.hangUp = true;
+  FakeHost host(runtime.path(), kHostWindow, {doneThenGone});
+  int32_t remaining = -1;
+  EXPECT_EQ(Download(remaining), 0);
+  EXPECT_EQ(remaining, 0);
 }
 
 TEST_F(HostSimTest, EngineExitWhileTheHostIsAskedLeavesTheLinkLibraryAlone) {

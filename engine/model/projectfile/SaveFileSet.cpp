@@ -1,0 +1,117 @@
+#include "model/projectfile/SaveFileSet.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "model/DatabaseFile.h"
+
+namespace pb::projectfile {
+
+namespace {
+
+std::mutex faultMutex;
+std::function<int(const std::string&)>& WriteFault() {
+  static std::function<int(const std::string&)> hook;
+  return hook;
+}
+
+int InjectedWriteError(const std::string& path) {
+  std::lock_guard lock(faultMutex);
+  return WriteFault() ? WriteFault()(path) : 0;
+}
+
+std::string SystemError(const std::string& what, const std::string& path, int error) {
+  return what + " " + path + " : " + std::strerror(error);
+}
+
+}  // namespace
+
+void SetSaveWriteFaultForTests(std::function<int(const std::string& path)> hook) {
+  std::lock_guard lock(faultMutex);
+  WriteFault() = std::move(hook);
+}
+
+struct SaveFileSet::File {
+  std::string tempPath;
+  std::string finalPath;
+  int fd = -1;
+  bool replaced = false;
+  std::string why;  // the first failure of a write
+};
+
+SaveFileSet::SaveFileSet() = default;
+
+SaveFileSet::~SaveFileSet() {
+  for (const auto& file : files_) {
+    if (file->fd >= 0) ::close(file->fd);
+    if (!file->replaced) ::unlink(file->tempPath.c_str());
+  }
+}
+
+bool SaveFileSet::Begin(const std::string& tempPath, const std::string& finalPath, std::string& why) {
+  ::unlink(tempPath.c_str());  // a temporary file left by an earlier failure
+  const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    why = SystemError("cannot create", tempPath, errno);
+    return false;
+  }
+  auto file = std::make_unique<File>();
+  file->tempPath = tempPath;
+  file->finalPath = finalPath;
+  file->fd = fd;
+  files_.push_back(std::move(file));
+  return true;
+}
+
+void SaveFileSet::Write(std::string_view bytes) {
+  if (files_.empty()) return;
+  File& file = *files_.back();
+  if (file.why.empty() && !bytes.empty()) {
+    if (const int injected = InjectedWriteError(file.tempPath); injected != 0)
+      file.why = SystemError("cannot write", file.tempPath, injected);
+  }
+  while (file.why.empty() && !bytes.empty()) {
+    const ssize_t n = ::write(file.fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      file.why = SystemError("cannot write", file.tempPath, n < 0 ? errno : ENOSPC);
+    else
+      bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+bool SaveFileSet::Finish(std::string& why) {
+  if (files_.empty()) return false;
+  File& file = *files_.back();
+  // A full disk may show only when the data reach it.
+  if (file.why.empty() && ::fsync(file.fd) != 0) file.why = SystemError("cannot write", file.tempPath, errno);
+  if (::close(file.fd) != 0 && file.why.empty()) file.why = SystemError("cannot write", file.tempPath, errno);
+  file.fd = -1;
+  why = file.why;
+  return why.empty();
+}
+
+bool SaveFileSet::ReplaceAll(std::string& why) {
+  for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+    File& file = **it;
+    if (file.fd >= 0 || !file.why.empty()) {
+      why = "not finished: " + file.tempPath;
+      return false;
+    }
+    if (::rename(file.tempPath.c_str(), file.finalPath.c_str()) != 0) {
+      why = SystemError("cannot replace", file.finalPath, errno);
+      return false;
+    }
+    file.replaced = true;
+  }
+  // The renames are only safe from a crash once the folder is on disk too;
+  // every file of a save lies in the project's folder.
+  if (!files_.empty()) SyncFolderOf(files_.front()->finalPath);
+  return true;
+}
+
+}  // namespace pb::projectfile

@@ -1,0 +1,129 @@
+// A save replaces the project file and its download databases all together or
+// not at all: a full disk or a name the file system refuses while any of them
+// is written leaves every old file as it was and the project unsaved.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "ProjectFileTestSupport.h"
+#include "model/projectfile/SaveFileSet.h"
+
+namespace pb::test {
+namespace {
+
+class SaveAllOrNothingTest : public ProjectFileTest {
+ protected:
+  void TearDown() override {
+    projectfile::SetSaveWriteFaultForTests({});
+    ProjectFileTest::TearDown();
+  }
+
+  // Every file of a folder with its bytes.
+  static std::map<std::string, std::string> Files(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path().string());
+    return files;
+  }
+};
+
+TEST_F(SaveAllOrNothingTest, ABusTitleTooLongForAFileNameStillSaves) {
+  BuildSmallProject();
+  // Two titles far beyond a file name's length that part only at their end.
+  const std::string longTitle(300, 'L');
+  Master(1).PB_Name = longTitle + "A";
+  Master(6).PB_Name = longTitle + "B";
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0) << engine().error.Snapshot().lastErrorText;
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+
+  const std::string folder = dir() + "/Plant";
+  const auto first = Files(folder);
+  std::vector<std::string> databases;
+  for (const auto& [name, bytes] : first) {
+    if (name.ends_with(".ddb")) databases.push_back(name);
+    EXPECT_LE(name.size(), 255u) << name;
+  }
+  ASSERT_EQ(databases.size(), 2u);
+  EXPECT_EQ(first.size(), 3u);  // the project file and its two databases, nothing else
+  for (const std::string& name : databases) EXPECT_TRUE(name.starts_with("Plant.xml_LLLL")) << name;
+
+  // The next save writes the same names: no third database appears.
+  ASSERT_EQ(Save(SaveText(saved)), 0);
+  EXPECT_EQ(Files(folder), first);
+
+  // The title itself is kept whole.
+  RestartWithCatalog({"rack8.gsd", "meter96.gsd"});
+  ASSERT_EQ(Load(saved), 1);
+  EXPECT_EQ(Master(1).PB_Name, longTitle + "A");
+}
+
+TEST_F(SaveAllOrNothingTest, AFailureWhileAnyFileIsWrittenKeepsEveryOldFile) {
+  struct Case {
+    const char* what;
+    const char* file;  // the temporary file that fails
+    int error;         // injected while it is written; 0: a folder stands in its way
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"disk full while the second database is written", "Plant.xml_Hall B.ddb.tmp", ENOSPC, "Hall B"},
+      {"disk full while the first database is written", "Plant.xml_Hall A.ddb.tmp", ENOSPC, "Hall A"},
+      {"disk full while the project file is written", "PlantNew.xml", ENOSPC, "PlantNew.xml"},
+      {"a folder in the way of a database's temporary file", "Plant.xml_Hall B.ddb.tmp", 0, "Hall B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetEngine();
+    std::filesystem::remove_all(dir() + "/Plant");
+    BuildSmallProject();
+    std::string saved;
+    ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0);
+    const std::string folder = dir() + "/Plant";
+    const auto before = Files(folder);
+    ASSERT_EQ(before.size(), 3u);
+
+    Master(1).Comment = "changed since";
+    ASSERT_EQ(PBCORE_Project_Changed(), 1);
+    const std::string failing = folder + "/" + c.file;
+    if (c.error != 0) {
+      projectfile::SetSaveWriteFaultForTests([&](const std::string& path) { return path == failing ? c.error : 0; });
+    } else {
+      std::filesystem::create_directories(failing + "/blocked");
+    }
+    std::string answer;
+    EXPECT_EQ(Save(SaveText(saved), &answer), -26);
+    EXPECT_EQ(answer, saved);
+    const std::string why = engine().error.Snapshot().lastErrorText;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_NE(why.find(std::strerror(c.error != 0 ? c.error : EEXIST)), std::string::npos) << why;
+
+    // Byte for byte what the last good save wrote, and no temporary file left.
+    const auto after = Files(folder);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, bytes] : before) {
+      ASSERT_TRUE(after.count(name)) << name;
+      EXPECT_TRUE(after.at(name) == bytes) << name << FirstDifference(after.at(name), bytes);
+    }
+    EXPECT_EQ(PBCORE_Project_Changed(), 1);
+
+    // Once the disk has room again the save goes through.
+    projectfile::SetSaveWriteFaultForTests({});
+    std::filesystem::remove_all(failing);
+    ASSERT_EQ(Save(SaveText(saved)), 0);
+    EXPECT_EQ(PBCORE_Project_Changed(), 0);
+    EXPECT_NE(ReadFile(saved).find("changed since"), std::string::npos);
+  }
+}
+
+TEST_F(SaveAllOrNothingTest, AFailedFirstSaveLeavesTheProjectUnsaved) {
+  BuildSmallProject();
+  projectfile::SetSaveWriteFaultForTests([](const std::string& path) { return path.ends_with(".ddb.tmp") ? EIO : 0; });
+  EXPECT_EQ(Save(SaveText(dir() + "/Plant.xml")), -26);
+  EXPECT_FALSE(std::filesystem::exists(dir() + "/Plant/Plant.xml"));
+  EXPECT_EQ(PBCORE_Project_Changed(), 1);
+}
+
+}  // namespace
+}  // namespace pb::test
