@@ -28,12 +28,14 @@
 #include "pbcore.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
+#include "services/CutText.h"
 #include "services/ErrorDef.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
+#include "services/RowSelection.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
@@ -328,8 +330,7 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
     txtComentVal->clear();
 
   if (const auto vendor = ReadGsdProperty(kVendorName)) {
-    SetPlainText(lblVendorNameVal, vendor->size() < 22 ? *vendor : vendor->left(19) + QStringLiteral("..."));
-    lblVendorNameVal->setToolTip(PlainToolTip(*vendor));
+    ShowCutText(lblVendorNameVal, vendor->size() < 22 ? *vendor : vendor->left(19) + QStringLiteral("..."), *vendor);
   } else {
     lblVendorNameVal->clear();
   }
@@ -343,8 +344,7 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   }
 
   if (const auto model = ReadGsdProperty(kModelName)) {
-    SetPlainText(lblDpSlaveNameVal, model->size() > 23 ? model->left(23) + QStringLiteral("..") : *model);
-    lblDpSlaveNameVal->setToolTip(PlainToolTip(*model));
+    ShowCutText(lblDpSlaveNameVal, model->size() > 23 ? model->left(23) + QStringLiteral("..") : *model, *model);
   } else {
     lblDpSlaveNameVal->clear();
     if (const auto title = Lng(QStringLiteral("/SlaveProperty/SlaveProperties"))) setWindowTitle(*title);
@@ -423,7 +423,7 @@ int16_t PropertyDPSlave::FillSlaveAddressList(int32_t BusAddress) {
   int16_t selected = 0;
   for (int i = 0; i < lstSlaveAddr->count(); ++i) {
     if (lstSlaveAddr->item(i)->text() == own) {
-      lstSlaveAddr->setCurrentRow(i);
+      SelectRow(lstSlaveAddr, i);
       selected = static_cast<int16_t>(i);
     }
   }
@@ -436,7 +436,7 @@ void PropertyDPSlave::lstSlaveAddr_Click() {
   const int row = lstSlaveAddr->currentRow();
   if (readOnlyMode_) {
     const int back = ownAddressListIndex_ < lstSlaveAddr->count() ? ownAddressListIndex_ : lstSlaveAddr->count() - 1;
-    lstSlaveAddr->setCurrentRow(back);
+    PutBackChoice(lstSlaveAddr, back);
   } else if (row >= 0) {
     newBusAddress_ = static_cast<int16_t>(AddressOfItem(lstSlaveAddr->item(row)->text()));
     bool accepted = true;
@@ -447,7 +447,7 @@ void PropertyDPSlave::lstSlaveAddr_Click() {
           MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgOkCancel | MsgInformation,
                  LngText("/Error/WarningTitel")) == MsgAnsCancel) {
         accepted = false;
-        lstSlaveAddr->setCurrentRow(addressListIndex_);
+        PutBackChoice(lstSlaveAddr, addressListIndex_);
         txtBusAddr->clear();
         const QListWidgetItem* previous = lstSlaveAddr->item(addressListIndex_);
         newBusAddress_ = previous != nullptr ? static_cast<int16_t>(AddressOfItem(previous->text())) : oldBusAddress_;
@@ -466,7 +466,7 @@ void PropertyDPSlave::txtBusAddr_Validate() {
   const QString typed = txtBusAddr->text();
   for (int i = 0; i < lstSlaveAddr->count(); ++i) {
     if (QString::number(AddressOfItem(lstSlaveAddr->item(i)->text())) == typed) {
-      lstSlaveAddr->setCurrentRow(i);
+      SelectRow(lstSlaveAddr, i);
       break;
     }
   }
