@@ -391,8 +391,31 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
       if (const auto data = ReadSlaveProperty(SLAVE_DPV1_DATA)) Dpv1->ShowDpv1Data(*data);
     }
   }
+  FitIdentityColumn();
   for (int i = 0; i < 3; ++i) PropertyDPSlaveTab->setTabVisible(i, true);
   PropertyDPSlaveTab->setCurrentIndex(0);
+}
+
+void PropertyDPSlave::FitIdentityColumn() {
+  const std::array<QLabel*, 4> captions{lblVendor, lblFamilie, lblDpSlaveName, lblMaxBaudrate};
+  const std::array<QLabel*, 4> values{lblVendorNameVal, lblFamilieVal, lblDpSlaveNameVal, lblMaxBaudrateValue};
+  const int gap = TwipsToPixels(60);
+  const int right = Picture1->width();
+  const auto captionEnd = [gap](const QLabel* caption) { return caption->x() + caption->sizeHint().width() + gap; };
+  int column = TwipsToPixels(6480);
+  int captionsEnd = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    column = std::min(column, right - values[i]->sizeHint().width());
+    captionsEnd = std::max(captionsEnd, captionEnd(captions[i]));
+  }
+  column = std::max(column, captionsEnd);
+  // A value still too long for the column starts right after its own caption.
+  for (size_t i = 0; i < values.size(); ++i) {
+    QLabel* value = values[i];
+    const int needed = value->sizeHint().width();
+    const int left = column + needed <= right ? column : std::max(right - needed, captionEnd(captions[i]));
+    value->setGeometry(left, value->y(), std::max(right - left, needed), value->height());
+  }
 }
 
 int16_t PropertyDPSlave::FillSlaveAddressList(int32_t BusAddress) {

@@ -213,9 +213,14 @@ class TestSlaveDialog : public QObject {
         {io.lblVendorNameVal, QStringLiteral("ZEP Automation"), QStringLiteral("ZEP Automation")},
         {io.lblDpSlaveNameVal, QStringLiteral("ZIO 16DI/16DO compact"), QStringLiteral("ZIO 16DI/16DO compact")},
     };
+    // The values still start after their captions.
+    QVERIFY(marker.lblVendor->x() + marker.lblVendor->sizeHint().width() < marker.lblVendorNameVal->x());
+    QVERIFY(io.lblDpSlaveName->x() + io.lblDpSlaveName->sizeHint().width() < io.lblDpSlaveNameVal->x());
     for (const auto& c : cases) {
       QCOMPARE(c.label->text(), c.shown);
+      // The whole cut text lies inside the label and inside the page around it.
       QVERIFY2(c.label->width() >= c.label->sizeHint().width(), qPrintable(c.shown));
+      QVERIFY2(c.label->x() + c.label->sizeHint().width() <= c.label->parentWidget()->width(), qPrintable(c.shown));
       QCOMPARE(ShownToolTip(c.label->toolTip()), c.whole);
     }
   }
