@@ -58,6 +58,7 @@
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
+#include "services/CutText.h"
 #include "services/ElidedLabel.h"
 #include "services/ListViewHelpers.h"
 #include "services/OutsideText.h"
@@ -261,6 +262,9 @@ void BusViewForm::BuildListPanel() {
   SlaveModuleListView = MakeList(panel, "SlaveModuleListView");
   SlaveModuleListViewBox.Attach(SlaveModuleListView);
   SlaveModuleListViewBox.Set(120, 1920, 10695, 2415);
+  // Station names and module designations are often wider than their column.
+  ShowCutCellsWhole(MasterListView);
+  ShowCutCellsWhole(SlaveModuleListView);
   // The module catalog opens over the whole window, not only the list area:
   // sized to a GSD file's modules it may need more room than the lists have.
   ModulesLvAsTv = MakeList(this, "ModulesLvAsTv");
@@ -778,11 +782,7 @@ void BusViewForm::DressStation(int index, const QString& title, const QString& p
   glyph->ShowProfibusPicture(title, pictureFile);
   picture->picturePath = pictureFile;
   picture->tag = tag;
-  picture->toolTip = toolTip;
-  glyph->setToolTip(PlainToolTip(toolTip));
-  // The title is cut to a few characters: its own tool tip shows the whole
-  // name at once.
-  glyph->setToolTipText(PlainToolTip(toolTip));
+  picture->SetToolTip(toolTip);
   glyph->BorderColor(kGreyFrame);
   glyph->setBackColor(backColor);
 }

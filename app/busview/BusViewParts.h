@@ -88,7 +88,13 @@ struct StationPicture {
   QPointer<NodeGlyph> glyph;
   TwipsBox box;
   std::optional<StationTag> tag;
+  // The station's name as its picture shows it on hover.
   QString toolTip;
+
+  // Every change of the station's name comes here: the picture and each of
+  // its parts (the title cuts the name) get the name exactly as written, as
+  // the picture shows its tool tips as plain text.
+  void SetToolTip(const QString& name);
   // The picture file the station was given.
   QString picturePath;
 };

@@ -49,8 +49,7 @@ void MasterDialogView::ChangeMasterPicture(int16_t pictureIndex, const QString& 
 void MasterDialogView::SetMasterToolTip(int16_t pictureIndex, const QString& toolTip) {
   StationPicture* picture = host_.Picture(pictureIndex);
   if (picture == nullptr) return;
-  picture->toolTip = toolTip;
-  if (picture->glyph) picture->glyph->setToolTip(PlainToolTip(toolTip));
+  picture->SetToolTip(toolTip);
 }
 
 bool MasterDialogView::HasMasterRecord(int16_t pictureIndex) const {

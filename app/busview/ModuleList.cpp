@@ -9,6 +9,7 @@
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
+#include "services/RowSelection.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -215,6 +216,8 @@ void ModuleList::SelectRow(int row) {
   if (QTreeWidgetItem* item = Row(row)) {
     QTreeWidget* list = view_.SlaveModuleListView;
     const QSignalBlocker quiet(list);
-    list->setCurrentItem(item);
+    // The list's commands run inside its clicks (the popup opens on the
+    // release of the right button): the row stays selected after the click.
+    SelectRowOverClick(list, list->indexFromItem(item));
   }
 }

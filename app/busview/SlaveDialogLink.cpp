@@ -59,11 +59,8 @@ void SlaveDialogLink::RenameStation(int pictureIndex, int32_t address, const QSt
     picture->tag->name = name;
   }
   if (BusLine* line = host_.ProfibusLine(pictureIndex)) line->Tag.address = address;
-  if (NodeGlyph* glyph = picture->glyph) {
-    glyph->ChangeTitel(SlavePictureTitle(address, name));
-    glyph->setToolTip(PlainToolTip(name));
-  }
-  picture->toolTip = name;
+  if (NodeGlyph* glyph = picture->glyph) glyph->ChangeTitel(SlavePictureTitle(address, name));
+  picture->SetToolTip(name);
   host_.UpdateLines();
 }
 

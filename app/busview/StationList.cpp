@@ -25,6 +25,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
+#include "services/RowSelection.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -238,8 +239,7 @@ void StationList::MasterListView_MouseDown(int16_t Button, int16_t Shift, float 
   if (hit.item < 0) return;
   view_.MasterLVItemInd = static_cast<int16_t>(hit.item + 1);
   if (QTreeWidgetItem* row = view_.MasterListView->topLevelItem(hit.item)) {
-    view_.MasterListView->setCurrentItem(row);
-    row->setSelected(true);
+    SelectRow(view_.MasterListView, row);
   }
 }
 
@@ -365,8 +365,7 @@ void StationList::MasterLVPopUpMenuPaste_Click() {
       // Pasting again fills the following addresses.
       QTreeWidgetItem* following = list->topLevelItem(next);
       if (following != nullptr) {
-        list->setCurrentItem(following);
-        following->setSelected(true);
+        SelectRow(list, following);
       }
       view_.MasterLVItem = following;
       view_.MasterLVCutCopyItem = row;

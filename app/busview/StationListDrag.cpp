@@ -22,6 +22,7 @@
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
+#include "services/RowSelection.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -190,9 +191,7 @@ bool StationListDrag::DropMasterMove(const StationDragText& drag, QTreeWidgetIte
 
   const int index = RowPictureIndex(source);
   MoveStationRow(source, target);
-  target->setSelected(true);
-  view_.MasterListView->setCurrentItem(target);
-  source->setSelected(false);
+  SelectRow(view_.MasterListView, target);
   view_.MasterLVItem = nullptr;
   view_.MasterListView->viewport()->update();
 
@@ -207,9 +206,7 @@ bool StationListDrag::DropMasterMove(const StationDragText& drag, QTreeWidgetIte
   const QString name = core.TransferLength() >= 0 ? core.TransferText() : QString();
   if (StationPicture* master = host_.Picture(view_.MasterIndex)) {
     master->glyph->ChangeTitel(StationTitle(address, name));
-    master->toolTip = name;
-    master->glyph->setToolTip(PlainToolTip(name));
-    master->glyph->setToolTipText(PlainToolTip(name));
+    master->SetToolTip(name);
   }
   if (BusLine* line = picture != nullptr ? host_.ProfibusLine(index) : nullptr;
       line != nullptr && line->Tag.kind != LineTag::Kind::None)
@@ -278,9 +275,7 @@ bool StationListDrag::MoveSlave(QTreeWidgetItem* target) {
 
   const int index = RowPictureIndex(source);
   MoveStationRow(source, target);
-  target->setSelected(true);
-  view_.MasterListView->setCurrentItem(target);
-  source->setSelected(false);
+  SelectRow(view_.MasterListView, target);
   view_.MasterListView->viewport()->update();
 
   StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
@@ -296,9 +291,7 @@ bool StationListDrag::MoveSlave(QTreeWidgetItem* target) {
   const QString name = core.TransferLength() >= 0 ? core.TransferText() : QString();
   picture->tag->name = name;
   picture->glyph->ChangeTitel(StationTitle(address, name));
-  picture->toolTip = name;
-  picture->glyph->setToolTip(PlainToolTip(name));
-  picture->glyph->setToolTipText(PlainToolTip(name));
+  picture->SetToolTip(name);
   // The selected slave's name below the graphic carries its address.
   if (host_.Selection().Selected() == index) host_.Selection().Refresh();
   return true;

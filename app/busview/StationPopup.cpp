@@ -26,6 +26,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
+#include "services/RowSelection.h"
 
 namespace {}  // namespace
 
@@ -133,7 +134,7 @@ void StationPopup::ProfibusPicPopUpOpenTVOnDevice_Click() {
       const bool match = tag.IsMaster() ? nodeTag.contains(masterTag, Qt::CaseInsensitive) : nodeTag == slaveTag;
       if (!match) continue;
       (*it)->setExpanded(true);
-      tree->setCurrentItem(*it);
+      SelectRow(tree, *it);
       tree->scrollToItem(*it);
       break;
     }

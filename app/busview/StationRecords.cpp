@@ -1,6 +1,15 @@
 #include "busview/StationRecords.h"
 
+#include "NodeGlyph.h"
+#include "busview/BusViewParts.h"
 #include "services/Conversions.h"
+
+void StationPicture::SetToolTip(const QString& name) {
+  toolTip = name;
+  if (glyph.isNull()) return;
+  glyph->setToolTip(name);
+  glyph->setToolTipText(name);
+}
 
 QString StationTag::Join() const {
   const auto number = [](int32_t value, bool blank) {

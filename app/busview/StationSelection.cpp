@@ -22,10 +22,12 @@
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectBusView.h"
 #include "services/Conversions.h"
+#include "services/CutText.h"
 #include "services/ElidedLabel.h"
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
+#include "services/RowSelection.h"
 
 namespace {
 
@@ -50,8 +52,7 @@ QString FamilyCaption(const TreLLAN& main, int family) {
 // A label's text cut to its room with "..", the whole text as tool tip: at
 // most `room` characters of the text show (then "..").
 void SetCutLabel(QLabel* label, const QString& text, int room) {
-  label->setText(text.size() > room ? text.left(room) + QStringLiteral("..") : text);
-  label->setToolTip(PlainToolTip(text));
+  ShowCutText(label, text.size() > room ? text.left(room) + QStringLiteral("..") : text, text);
 }
 
 // A value label takes the width its text needs in this font, at least as
@@ -188,7 +189,7 @@ void StationSelection::ShowStationListRow(const StationPicture* picture) {
   QTreeWidgetItem* row = list->topLevelItem(picture->tag->address);
   if (row == nullptr || row == list->currentItem()) return;
   const QSignalBlocker quiet(list);
-  list->setCurrentItem(row);
+  SelectRow(list, row);
 }
 
 void StationSelection::EnableCommands(const StationPicture* picture) {

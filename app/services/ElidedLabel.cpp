@@ -1,7 +1,11 @@
 #include "services/ElidedLabel.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
+
+#include "services/OutsideText.h"
 
 QSize ElidedLabel::minimumSizeHint() const {
   return {0, QLabel::minimumSizeHint().height()};
@@ -24,6 +28,16 @@ QString ElidedLabel::ShownText() const {
 
 int ElidedLabel::WholeTextWidth() const {
   return QLabel::sizeHint().width();
+}
+
+bool ElidedLabel::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !toolTip().isEmpty()) return QLabel::event(event);
+  if (ShownText() == text()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), PlainToolTip(text()), this, rect());
+  }
+  return true;
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* event) {

@@ -1,6 +1,7 @@
 // A one-line label that shows as much of its text as fits and ends it with
-// an ellipsis; text() keeps the whole text. It asks for no width of its own,
-// so a long text never widens the panel it sits in.
+// an ellipsis; text() keeps the whole text, and a cut text shows whole (as
+// written) on hover unless the label has a tool tip of its own. It asks for no
+// width of its own, so a long text never widens the panel it sits in.
 #pragma once
 
 #include <QLabel>
@@ -18,6 +19,7 @@ class ElidedLabel : public QLabel {
   int WholeTextWidth() const;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

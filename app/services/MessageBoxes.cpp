@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace {
 
@@ -62,17 +67,9 @@ QMessageBox::Icon IconFor(int style) {
 class DialogMessageBoxes : public MessageBoxHandler {
  public:
   int Show(const MessageBoxRequest& request) override {
-    QString text = request.text;
-    // Texts break lines with a lone carriage return.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(IconFor(request.style), request.title, text, QMessageBox::NoButton, QApplication::activeWindow());
-    // Messages carry names from GSD and project files: never markup.
-    box.setTextFormat(Qt::PlainText);
+    QMessageBox box(QApplication::activeWindow());
     const QList<int> answers = Buttons(request.style);
-    for (int answer : answers) box.addButton(StandardFor(answer));
-    box.setDefaultButton(StandardFor(DefaultAnswer(request.style)));
-    box.setEscapeButton(box.button(StandardFor(EscapeAnswer(request.style))));
+    BuildMessageBox(box, request);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (int answer : answers) {
@@ -88,6 +85,39 @@ std::unique_ptr<MessageBoxHandler>& Handler() {
 }
 
 }  // namespace
+
+int TitleBarWidth(const QString& title, const QWidget* window) {
+  const QStyle* style = window != nullptr ? window->style() : QApplication::style();
+  const int bar = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+  const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+  // The title bar holds the window's icon and its buttons (at most three,
+  // each about as wide as the bar is high) beside the title.
+  return QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont)).horizontalAdvance(title) + 4 * bar +
+         2 * frame;
+}
+
+void BuildMessageBox(QMessageBox& box, const MessageBoxRequest& request) {
+  QString text = request.text;
+  // Texts break lines with a lone carriage return.
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  box.setIcon(IconFor(request.style));
+  box.setWindowTitle(request.title);
+  // Messages carry names from GSD and project files: never markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(text);
+  const QList<int> answers = Buttons(request.style);
+  for (int answer : answers) box.addButton(StandardFor(answer));
+  box.setDefaultButton(StandardFor(DefaultAnswer(request.style)));
+  box.setEscapeButton(box.button(StandardFor(EscapeAnswer(request.style))));
+  // A short message under a long title would make the box narrower than its
+  // title, and the window manager would cut the title. The box sizes itself
+  // from its layout when shown: a row as wide as the title keeps it wide.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(TitleBarWidth(request.title, &box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+}
 
 int EscapeAnswer(int style) {
   const QList<int> buttons = Buttons(style);

@@ -10,6 +10,9 @@
 #include <memory>
 #include <optional>
 
+class QMessageBox;
+class QWidget;
+
 // Style values: buttons (low bits), icon, default button.
 enum MsgStyle : int {
   MsgOkOnly = 0,
@@ -55,6 +58,12 @@ int MsgBox(const QString& text, int style = MsgOkOnly, const std::optional<QStri
 
 // Installs the handler all boxes go through (nullptr: the real dialog).
 void SetMessageBoxHandler(std::unique_ptr<MessageBoxHandler> handler);
+
+// Builds the dialog of a box: icon, title, plain text, buttons, default and
+// escape button, and at least the width its title needs.
+void BuildMessageBox(QMessageBox& box, const MessageBoxRequest& request);
+// The width (pixels) a window's title bar needs to show `title` whole.
+int TitleBarWidth(const QString& title, const QWidget* window = nullptr);
 
 // The answer a box gives when it is closed without choosing (its cancel
 // button, else its only button).

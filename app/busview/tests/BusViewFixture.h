@@ -4,7 +4,9 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTextDocument>
 #include <QThread>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -57,6 +59,30 @@ inline bool WaitForMonitorStates(BusViewForm& view, const QList<QPair<int, int32
   for (const auto& [address, state] : expected)
     qWarning() << "station" << address << "state" << view.Monitor().LastDiagState(address) << "expected" << state;
   return false;
+}
+
+// The tool tips a station picture shows on hover over itself and over each of
+// its parts, as they read on the screen; parts that show none are left out.
+// Qt hides a tool tip only after a delay: a marker tip shown before each
+// hover tells a part that shows none from one that shows the same text.
+inline QStringList HoveredToolTips(QWidget* glyph) {
+  const QString marker = QStringLiteral("marker");
+  QList<QWidget*> parts{glyph};
+  parts += glyph->findChildren<QWidget*>();
+  QStringList shown;
+  for (QWidget* part : parts) {
+    const QPoint at = part->rect().center();
+    QToolTip::showText(part->mapToGlobal(at), marker, part);
+    QHelpEvent help(QEvent::ToolTip, at, part->mapToGlobal(at));
+    QApplication::sendEvent(part, &help);
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    if (tip.isEmpty() || tip == marker) continue;
+    QTextDocument read;
+    read.setHtml(tip);
+    shown << (Qt::mightBeRichText(tip) ? read.toPlainText() : tip);
+  }
+  QToolTip::hideText();
+  return shown;
 }
 
 class BusViewFixture {

@@ -237,6 +237,34 @@ class BusViewModulesTest : public QObject {
     QCOMPARE(Status(), 1u);
   }
 
+  // Copy a module, right-click a free slot and pick Paste, as the user does:
+  // the row after the target is then the one highlighted, and the one Delete
+  // acts on.
+  void pastedRowHighlightIsTheCommandTarget() {
+    BusViewForm* view = ViewWithSlave();
+    QVERIFY(view);
+    AddModule(kModularGsd, 3, 1);  // slot 2
+    AddModule(kModularGsd, 8, 2);  // slot 7
+    Select(*view);
+    QTreeWidget* list = view->PartsForTests().SlaveModuleListView;
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    const auto rowCentre = [list](int row) { return list->visualItemRect(list->topLevelItem(row - 1)).center(); };
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(2));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    // The popup's Paste is chosen while the popup is up, inside the release
+    // of the right button.
+    view->PopupShower = [view](QMenu*) { view->ModuleLVPopUpMenuPaste_Click(); };
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rowCentre(6));
+    QCoreApplication::processEvents();
+    QCOMPARE(Rows(*view), QStringLiteral("1,2:%1,3,4,5,6:%1,7:%2,8").arg(kDI8, kDI16));
+
+    QCOMPARE(list->currentItem(), list->topLevelItem(6));
+    QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(6)});
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(Rows(*view), QStringLiteral("1,2:%1,3,4,5,6:%1,7,8").arg(kDI8));
+  }
+
   // Copy and paste with the keys; a marked slot that lost its module meanwhile
   // pastes nothing.
   void keysCopyAndPaste() {

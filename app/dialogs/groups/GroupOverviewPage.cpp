@@ -10,6 +10,7 @@
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
+#include "services/CutText.h"
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
@@ -134,8 +135,7 @@ bool GroupOverviewPage::BuildRow(int16_t PBNo, int row, const QString& address) 
   if (named == PBCORE_ERR_ENGINE_EXCEPTION) return false;
   if (const auto name = AnswerOf(named)) {
     const QString whole = address + QStringLiteral(" - ") + *name;
-    SetPlainText(controls.lblSlaveName, RowText(whole));
-    controls.lblSlaveName->setToolTip(PlainToolTip(whole));
+    ShowCutText(controls.lblSlaveName, RowText(whole), whole);
   }
 
   if (!ReadSupport(row, address, controls)) return false;

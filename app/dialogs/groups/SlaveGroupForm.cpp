@@ -13,6 +13,7 @@
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
+#include "services/CutText.h"
 #include "services/ErrorDef.h"
 #include "services/Help.h"
 #include "services/OutsideText.h"
@@ -151,8 +152,7 @@ void SlaveGroupForm::Load(int16_t PBNo, const QString& SlaveName, int16_t Sync, 
   }
   chkSync->setChecked(Sync != 0);
   chkFreeze->setChecked(Freeze != 0);
-  SetPlainText(lblSlave, SlaveName.size() <= 20 ? SlaveName : SlaveName.left(20) + QStringLiteral(".."));
-  lblSlave->setToolTip(PlainToolTip(SlaveName));
+  ShowCutText(lblSlave, SlaveName.size() <= 20 ? SlaveName : SlaveName.left(20) + QStringLiteral(".."), SlaveName);
 
   if (main != nullptr) {
     const QRect frame = main->frameGeometry();

@@ -18,6 +18,7 @@
 #include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
 #include "services/Registry.h"
+#include "services/RowSelection.h"
 #include "services/ValidatingLineEdit.h"
 
 namespace {
@@ -46,8 +47,7 @@ bool MasterAccept::TotalTtrWithinLimit() {
 bool MasterAccept::cmdOK_Click() {
   PropertyDPMaster& d = d_;
   if (d.ReadOnlyMode) {
-    if (d.OpenedMasterAddrIndex && *d.OpenedMasterAddrIndex >= 0)
-      d.lstMasterAddr->setCurrentRow(*d.OpenedMasterAddrIndex);
+    if (d.OpenedMasterAddrIndex && *d.OpenedMasterAddrIndex >= 0) SelectRow(d.lstMasterAddr, *d.OpenedMasterAddrIndex);
     d.Unload();
     return true;
   }
@@ -139,7 +139,7 @@ void MasterAccept::WriteBaudrate() {
   const int32_t rc = d.Engine.Set(PBMASTER_BAUD, QString::number(d.BaudrateCode));
   if (rc >= 0 || rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
   d.ProfibusPage().ReportBaudrateRefusal(rc);
-  d.lstBaudrate->setCurrentRow(d.BaudrateListIndex);
+  SelectRow(d.lstBaudrate, d.BaudrateListIndex);
 }
 
 void MasterAccept::WriteTitle() {

@@ -18,6 +18,7 @@
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
+#include "services/RowSelection.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
 
@@ -154,7 +155,7 @@ void MasterHotStandby::CheckHotStandby_Click() {
   const bool hot = d.CheckHotStandby->isChecked();
   d.Engine.Set(PBMASTER_HOT_STANDBY, hot ? QStringLiteral("1") : QStringLiteral("0"));
   if (newIndex >= d.lstProfile->count()) newIndex = -1;
-  d.lstProfile->setCurrentRow(newIndex);
+  SelectRow(d.lstProfile, newIndex);
   d.lstProfile->update();
   if (d.ParentForm) d.ParentForm->ChangeMasterPicture(d.PictureIndex, hot ? d.HotMasterPicture : d.MasterPicture);
   Globals().MaxSlaves = hot ? 124 : 125;

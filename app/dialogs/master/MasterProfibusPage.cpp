@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -25,6 +24,7 @@
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
+#include "services/RowSelection.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
 
@@ -74,14 +74,14 @@ void MasterProfibusPage::lstBaudrate_Click() {
     if (rc < 0) {
       ReportBaudrateRefusal(rc);
       // Back to the rate of the opening; the nested run writes it again.
-      d.lstBaudrate->setCurrentRow(d.BaudrateListIndex);
+      PutBackChoice(d.lstBaudrate, d.BaudrateListIndex);
     }
   }
   if (d.GetSelectedProfile() >= 0) d.Engine.Set(PBMASTER_PROFILE, QString::number(d.GetSelectedProfile()));
   d.BusParameters().RecalculateTtr(true);
   d.BusParameters().GetMasterBuspar(true);
   if (d.DataLoaded) d.HotStandby().HSBYTimeText_LostFocus();
-  if (d.ReadOnlyMode) d.lstBaudrate->setCurrentRow(d.OpenedBaudrateIndex.value_or(-1));
+  if (d.ReadOnlyMode) PutBackChoice(d.lstBaudrate, d.OpenedBaudrateIndex.value_or(-1));
 }
 
 void MasterProfibusPage::ReportBaudrateRefusal(int32_t rc) {
@@ -142,7 +142,7 @@ void MasterProfibusPage::ReArrangeProfibusAddressSelector() {
   for (int row = 0; row < d.lstMasterAddr->count(); ++row) {
     if (AddressAt(row) == d.MasterAddress) {
       d.OpenedMasterAddrIndex = static_cast<int16_t>(row);
-      d.lstMasterAddr->setCurrentRow(row);
+      SelectRow(d.lstMasterAddr, row);
     }
   }
 }
@@ -158,7 +158,7 @@ void MasterProfibusPage::lstMasterAddr_Click() {
   if (!d.DataLoaded) return;
 
   if (d.ReadOnlyMode) {
-    d.lstMasterAddr->setCurrentRow(d.OpenedMasterAddrIndex.value_or(-1));
+    PutBackChoice(d.lstMasterAddr, d.OpenedMasterAddrIndex.value_or(-1));
   } else {
     const int address = AddressAt(d.lstMasterAddr->currentRow());
     if (address < 0) return;
@@ -170,7 +170,7 @@ void MasterProfibusPage::lstMasterAddr_Click() {
     if (check == PBCORE_ERR_ENGINE_EXCEPTION) return;
     if (check == PBCORE_ERR_ADDRESS_USED &&
         d.Box("/Error/ErrMultipleNodeAddress2", "/Error/WarningTitel", MsgOkCancel | MsgInformation) == MsgAnsCancel) {
-      d.lstMasterAddr->setCurrentRow(d.MasterAddrListIndex);
+      PutBackChoice(d.lstMasterAddr, d.MasterAddrListIndex);
       d.txtBusAddr->clear();
       d.MasterAddress = AddressAt(d.MasterAddrListIndex);
       d.LastRequestedAddress = static_cast<int16_t>(d.MasterAddress);
@@ -205,7 +205,7 @@ void MasterProfibusPage::txtBusAddr_Validate(bool& /*Cancel*/) {
   const QString typed = d.txtBusAddr->text();
   for (int row = 0; row < d.lstMasterAddr->count(); ++row) {
     if (QString::number(AddressAt(row)) == typed) {
-      d.lstMasterAddr->setCurrentRow(row);
+      SelectRow(d.lstMasterAddr, row);
       break;
     }
   }
@@ -215,13 +215,15 @@ void MasterProfibusPage::txtBusAddr_Validate(bool& /*Cancel*/) {
 
 // ---- Bus profile ----
 
-void MasterProfibusPage::SetSelectedProfile(int16_t P) {
-  PropertyDPMaster& d = d_;
+int MasterProfibusPage::ProfileRow(int16_t P) const {
   int row = P;
-  if (d.CheckHotStandby->isChecked()) row = P > 0 ? P - 2 : P;
-  if (row >= d.lstProfile->count()) row = -1;
-  d.lstProfile->setCurrentRow(row);
-  d.lstProfile->update();
+  if (d_.CheckHotStandby->isChecked()) row = P > 0 ? P - 2 : P;
+  return row < d_.lstProfile->count() ? row : -1;
+}
+
+void MasterProfibusPage::SetSelectedProfile(int16_t P) {
+  SelectRow(d_.lstProfile, ProfileRow(P));
+  d_.lstProfile->update();
 }
 
 bool MasterProfibusPage::Confirmed(const char* promptKey) {
@@ -229,13 +231,7 @@ bool MasterProfibusPage::Confirmed(const char* promptKey) {
 }
 
 void MasterProfibusPage::RestoreProfile() {
-  SetSelectedProfile(d_.CurrentProfile);
-  // A click selects its row after this handler has run; once the click is
-  // done the highlight goes back to the restored entry as well.
-  QTimer::singleShot(0, d_.lstProfile, [list = d_.lstProfile] {
-    const int row = list->currentRow();
-    if (row >= 0 && !list->item(row)->isSelected()) list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-  });
+  PutBackChoice(d_.lstProfile, ProfileRow(d_.CurrentProfile));
 }
 
 int16_t MasterProfibusPage::MasterSystemCount() const {
@@ -310,7 +306,7 @@ void MasterProfibusPage::lstProfile_Click() {
   d.DataLoaded = false;
   d.BusParameters().RecalculateTtr(true);
   d.DataLoaded = loaded;
-  if (d.ReadOnlyMode) SetSelectedProfile(d.OpenedProfile);
+  if (d.ReadOnlyMode) PutBackChoice(d.lstProfile, ProfileRow(d.OpenedProfile));
 }
 
 void MasterProfibusPage::EnableControls() {

@@ -34,6 +34,9 @@ class MasterProfibusPage {
  private:
   // A question with OK and Cancel; true when the change may go on.
   bool Confirmed(const char* promptKey);
+  // The list row of a profile (-1 when the list does not show it).
+  int ProfileRow(int16_t P) const;
+  // Puts the list back on the profile the master has after a refused choice.
   void RestoreProfile();
   int16_t MasterSystemCount() const;
   PropertyDPMaster& d_;

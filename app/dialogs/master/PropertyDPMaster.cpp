@@ -33,6 +33,7 @@
 #include "services/Conversions.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
+#include "services/RowSelection.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
 #include "services/WindowHelpers.h"
@@ -253,7 +254,7 @@ void PropertyDPMaster::GetDataFromMainForm(int16_t PBN_, int16_t Index, MasterDi
   for (int row = 0; row < lstMasterAddr->count(); ++row) {
     if (pb_->AddressAt(row) == MasterAddress) {
       MasterAddrListIndex = static_cast<int16_t>(row);
-      lstMasterAddr->setCurrentRow(row);
+      SelectRow(lstMasterAddr, row);
       OpenedMasterAddrIndex = static_cast<int16_t>(row);
     }
   }
@@ -328,7 +329,7 @@ void PropertyDPMaster::ReadProfileAndBaudrate() {
     const int position = ListIndexOfBaudCode(code).value_or(-1);
     BaudrateListIndex = static_cast<int16_t>(position);
     OpenedBaudrateIndex = static_cast<int16_t>(position);
-    lstBaudrate->setCurrentRow(position);
+    SelectRow(lstBaudrate, position);
     lstBaudrate->update();
   }
 }

@@ -28,12 +28,14 @@
 #include "pbcore.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
+#include "services/CutText.h"
 #include "services/ErrorDef.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
+#include "services/RowSelection.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
@@ -328,8 +330,7 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
     txtComentVal->clear();
 
   if (const auto vendor = ReadGsdProperty(kVendorName)) {
-    SetPlainText(lblVendorNameVal, vendor->size() < 22 ? *vendor : vendor->left(19) + QStringLiteral("..."));
-    lblVendorNameVal->setToolTip(PlainToolTip(*vendor));
+    ShowCutText(lblVendorNameVal, vendor->size() < 22 ? *vendor : vendor->left(19) + QStringLiteral("..."), *vendor);
   } else {
     lblVendorNameVal->clear();
   }
@@ -343,8 +344,7 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   }
 
   if (const auto model = ReadGsdProperty(kModelName)) {
-    SetPlainText(lblDpSlaveNameVal, model->size() > 23 ? model->left(23) + QStringLiteral("..") : *model);
-    lblDpSlaveNameVal->setToolTip(PlainToolTip(*model));
+    ShowCutText(lblDpSlaveNameVal, model->size() > 23 ? model->left(23) + QStringLiteral("..") : *model, *model);
   } else {
     lblDpSlaveNameVal->clear();
     if (const auto title = Lng(QStringLiteral("/SlaveProperty/SlaveProperties"))) setWindowTitle(*title);
@@ -391,8 +391,31 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
       if (const auto data = ReadSlaveProperty(SLAVE_DPV1_DATA)) Dpv1->ShowDpv1Data(*data);
     }
   }
+  FitIdentityColumn();
   for (int i = 0; i < 3; ++i) PropertyDPSlaveTab->setTabVisible(i, true);
   PropertyDPSlaveTab->setCurrentIndex(0);
+}
+
+void PropertyDPSlave::FitIdentityColumn() {
+  const std::array<QLabel*, 4> captions{lblVendor, lblFamilie, lblDpSlaveName, lblMaxBaudrate};
+  const std::array<QLabel*, 4> values{lblVendorNameVal, lblFamilieVal, lblDpSlaveNameVal, lblMaxBaudrateValue};
+  const int gap = TwipsToPixels(60);
+  const int right = Picture1->width();
+  const auto captionEnd = [gap](const QLabel* caption) { return caption->x() + caption->sizeHint().width() + gap; };
+  int column = TwipsToPixels(6480);
+  int captionsEnd = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    column = std::min(column, right - values[i]->sizeHint().width());
+    captionsEnd = std::max(captionsEnd, captionEnd(captions[i]));
+  }
+  column = std::max(column, captionsEnd);
+  // A value still too long for the column starts right after its own caption.
+  for (size_t i = 0; i < values.size(); ++i) {
+    QLabel* value = values[i];
+    const int needed = value->sizeHint().width();
+    const int left = column + needed <= right ? column : std::max(right - needed, captionEnd(captions[i]));
+    value->setGeometry(left, value->y(), std::max(right - left, needed), value->height());
+  }
 }
 
 int16_t PropertyDPSlave::FillSlaveAddressList(int32_t BusAddress) {
@@ -423,7 +446,7 @@ int16_t PropertyDPSlave::FillSlaveAddressList(int32_t BusAddress) {
   int16_t selected = 0;
   for (int i = 0; i < lstSlaveAddr->count(); ++i) {
     if (lstSlaveAddr->item(i)->text() == own) {
-      lstSlaveAddr->setCurrentRow(i);
+      SelectRow(lstSlaveAddr, i);
       selected = static_cast<int16_t>(i);
     }
   }
@@ -436,7 +459,7 @@ void PropertyDPSlave::lstSlaveAddr_Click() {
   const int row = lstSlaveAddr->currentRow();
   if (readOnlyMode_) {
     const int back = ownAddressListIndex_ < lstSlaveAddr->count() ? ownAddressListIndex_ : lstSlaveAddr->count() - 1;
-    lstSlaveAddr->setCurrentRow(back);
+    PutBackChoice(lstSlaveAddr, back);
   } else if (row >= 0) {
     newBusAddress_ = static_cast<int16_t>(AddressOfItem(lstSlaveAddr->item(row)->text()));
     bool accepted = true;
@@ -447,7 +470,7 @@ void PropertyDPSlave::lstSlaveAddr_Click() {
           MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgOkCancel | MsgInformation,
                  LngText("/Error/WarningTitel")) == MsgAnsCancel) {
         accepted = false;
-        lstSlaveAddr->setCurrentRow(addressListIndex_);
+        PutBackChoice(lstSlaveAddr, addressListIndex_);
         txtBusAddr->clear();
         const QListWidgetItem* previous = lstSlaveAddr->item(addressListIndex_);
         newBusAddress_ = previous != nullptr ? static_cast<int16_t>(AddressOfItem(previous->text())) : oldBusAddress_;
@@ -466,7 +489,7 @@ void PropertyDPSlave::txtBusAddr_Validate() {
   const QString typed = txtBusAddr->text();
   for (int i = 0; i < lstSlaveAddr->count(); ++i) {
     if (QString::number(AddressOfItem(lstSlaveAddr->item(i)->text())) == typed) {
-      lstSlaveAddr->setCurrentRow(i);
+      SelectRow(lstSlaveAddr, i);
       break;
     }
   }

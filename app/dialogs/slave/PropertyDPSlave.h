@@ -136,6 +136,11 @@ class PropertyDPSlave : public QDialog {
   void AddHelp();
   int16_t FillSlaveAddressList(int32_t BusAddress);
   void LoadGeneralPage(const QString& GSD_file);
+  // Moves the column of the identity values (vendor, family, module name,
+  // baud rate) left as far as their captions allow when a value does not fit
+  // whole before the page's edge; a value that still does not fit starts
+  // right after its own caption.
+  void FitIdentityColumn();
   void SetTabStops(int page);
   void Close();
   // True when the dialog may write to the engine.

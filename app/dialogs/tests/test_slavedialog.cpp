@@ -2,6 +2,7 @@
 // loading, the address list, OK and Cancel, read-only and monitor mode, and
 // the group assignment.
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,6 +42,25 @@ QList<int32_t> Range(int from, int to) {
   QList<int32_t> out;
   for (int a = from; a <= to; ++a) out << a;
   return out;
+}
+
+// The list rows highlighted, as addresses.
+QList<int32_t> HighlightedAddresses(const QListWidget* list) {
+  QList<int32_t> out;
+  for (const QListWidgetItem* item : list->selectedItems()) out << AddressOfItem(item->text());
+  return out;
+}
+
+// Clicks the entry of an address as the user does, and lets the click end.
+void ClickAddress(QListWidget* list, int32_t address) {
+  for (int i = 0; i < list->count(); ++i) {
+    if (AddressOfItem(list->item(i)->text()) != address) continue;
+    list->scrollToItem(list->item(i));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+    QCoreApplication::processEvents();
+    return;
+  }
+  QFAIL("address not offered");
 }
 
 void Select(QListWidget* list, int32_t address) {
@@ -163,6 +183,46 @@ class TestSlaveDialog : public QObject {
     // The tool tips show the whole names as written.
     QCOMPARE(ShownToolTip(dlg.lblVendorNameVal->toolTip()), vendor);
     QCOMPARE(ShownToolTip(dlg.lblDpSlaveNameVal->toolTip()), model);
+  }
+
+  // The identity labels keep the dialog's cut of a long name, show that cut
+  // whole (its "..." included) and the whole name on hover.
+  void identityLabelsShowTheirCutWhole() {
+    QFile marked(QFINDTESTDATA("fixtures/ZEP0BF3.GSD"));
+    QVERIFY(marked.open(QIODevice::ReadOnly));
+    QByteArray gsd = marked.readAll();
+    gsd.replace("<i>ZEP</i>", "ZEP <b>Automation</b> Systems");
+    gsd.replace("0x0BF3", "0x0BF4");
+    fx->fx->folder.Write(QStringLiteral("ZEP0BF4.GSD"), gsd);
+    QVERIFY(PbCore::Instance().PBCORE_Install(fx->fx->folder.Path() + QStringLiteral("/ZEP0BF4.GSD")) >= 0);
+    SlaveDialogFixture::AddSlave(1, 12, "ZEP0BF4.GSD", QStringLiteral("Marked"));
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 12) >= 0);
+    PropertyDPSlave marker;
+    marker.GetDataFromMainForm(QStringLiteral("ZEP0BF4.GSD"), 12, 1, 5, &host, true);
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 5) >= 0);
+    PropertyDPSlave io;
+    io.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 5, 1, 4, &host, true);
+
+    const struct {
+      QLabel* label;
+      QString shown, whole;
+    } cases[] = {
+        {marker.lblVendorNameVal, QStringLiteral("ZEP <b>Automation</..."),
+         QStringLiteral("ZEP <b>Automation</b> Systems")},
+        {io.lblVendorNameVal, QStringLiteral("ZEP Automation"), QStringLiteral("ZEP Automation")},
+        {io.lblDpSlaveNameVal, QStringLiteral("ZIO 16DI/16DO compact"), QStringLiteral("ZIO 16DI/16DO compact")},
+    };
+    // The values still start after their captions.
+    QVERIFY(marker.lblVendor->x() + marker.lblVendor->sizeHint().width() < marker.lblVendorNameVal->x());
+    QVERIFY(io.lblDpSlaveName->x() + io.lblDpSlaveName->sizeHint().width() < io.lblDpSlaveNameVal->x());
+    for (const auto& c : cases) {
+      QCOMPARE(c.label->text(), c.shown);
+      // The whole cut text lies inside the label and inside the page around it.
+      QVERIFY2(c.label->width() >= c.label->sizeHint().width(), qPrintable(c.shown));
+      QVERIFY2(c.label->x() + c.label->sizeHint().width() <= c.label->parentWidget()->width(), qPrintable(c.shown));
+      QCOMPARE(ShownToolTip(c.label->toolTip()), c.whole);
+    }
   }
 
   void hotStandbyKeepsPartnerAddress() {
@@ -339,6 +399,41 @@ class TestSlaveDialog : public QObject {
     // Clicking on without a clash asks nothing.
     Select(dlg.lstSlaveAddr, 12);
     QCOMPARE(boxes->shown.size(), 2);
+  }
+
+  // A click the dialog refuses during the press: the list ends with the kept
+  // address current and highlighted, not with the clicked one looking taken.
+  void refusedAddressClickShowsTheKeptAddress_data() {
+    QTest::addColumn<bool>("changeable");
+    QTest::addColumn<bool>("monitor");
+    QTest::newRow("Cancel on the shared address question") << true << false;
+    QTest::newRow("read-only") << false << false;
+    QTest::newRow("monitor mode") << true << true;
+  }
+  void refusedAddressClickShowsTheKeptAddress() {
+    QFETCH(bool, changeable);
+    QFETCH(bool, monitor);
+    SlaveDialogFixture::AddMaster(2, 20);
+    SlaveDialogFixture::AddSlave(2, 11, kIoGsd, QStringLiteral("Other IO"));
+    QCOMPARE(
+        PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")),
+        1);
+    fx->main->MonitorModify = monitor;
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, changeable);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    ScriptedMessageBoxes* boxes = fx->fx->boxes;
+    boxes->shown.clear();
+    boxes->answers = {MsgAnsCancel};
+    ClickAddress(dlg.lstSlaveAddr, 11);
+    fx->main->MonitorModify = false;
+    QCOMPARE(boxes->shown.size(), changeable && !monitor ? 1 : 0);
+    QCOMPARE(AddressOfItem(dlg.lstSlaveAddr->currentItem()->text()), 3);
+    QCOMPARE(HighlightedAddresses(dlg.lstSlaveAddr), QList<int32_t>{3});
+    QCOMPARE(dlg.NewBusAddress(), int16_t(3));
   }
 
   void typedAddressSelectsEntry() {

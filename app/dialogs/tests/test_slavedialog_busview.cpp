@@ -12,6 +12,7 @@
 #include "BusViewFixture.h"
 #include "NodeGlyph.h"
 #include "SlaveDialogAnswer.h"
+#include "services/OutsideText.h"
 
 class TestSlaveDialogBusView : public QObject {
   Q_OBJECT
@@ -30,6 +31,7 @@ class TestSlaveDialogBusView : public QObject {
     QTest::addColumn<bool>("elided");
     QTest::newRow("short") << QStringLiteral("Conveyor") << false;
     QTest::newRow("wide") << QStringLiteral("WMWMWMWMWMWMWMWMWMWM") << true;
+    QTest::newRow("looks like markup") << QStringLiteral("<b>Conveyor</b>") << false;
   }
   void doubleClickOpensDialogAndOkMovesStation() {
     QFETCH(QString, designation);
@@ -56,7 +58,10 @@ class TestSlaveDialogBusView : public QObject {
     QCOMPARE(picture->tag->address, 7);
     QCOMPARE(picture->tag->name, designation);
     QCOMPARE(view->ProfibusLine(index)->Tag.address, 7);
-    QCOMPARE(picture->glyph->toolTip(), designation);
+    // The picture and each of its parts show the new name, as written.
+    const QStringList tips = HoveredToolTips(picture->glyph);
+    QVERIFY2(tips.size() >= 2, qPrintable(tips.join(QLatin1Char('|'))));
+    QCOMPARE(tips, QStringList(tips.size(), designation));
     QVERIFY(!picture->glyph->ChangeTitel(SlavePictureTitle(7, designation)));
     QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(7)->text(2), designation);
     QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(7)->data(0, Qt::UserRole).toString(), rowRecord);
@@ -64,7 +69,7 @@ class TestSlaveDialogBusView : public QObject {
     const QString name = QStringLiteral("(7) ") + designation;
     ElidedLabel* label = view->PartsForTests().lblSlaveName;
     QCOMPARE(label->text(), name);
-    QCOMPARE(label->toolTip(), name);
+    QCOMPARE(label->toolTip(), PlainToolTip(name));
     const int limit = view->PartsForTests().lblTVP->x() - TwipsToPixels(BusViewForm::kLabelGap);
     QVERIFY(label->x() + label->width() <= limit);
     if (elided) {

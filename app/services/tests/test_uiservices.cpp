@@ -63,6 +63,29 @@ class UiServicesTest : public QObject {
     QCOMPARE(MsgBox(QStringLiteral("line 1\rline 2"), 20, QStringLiteral("T")), int(MsgAnsNo));
   }
 
+  // A short message under a long title: the box is as wide as the title bar
+  // needs, so that the window manager does not cut the title.
+  void boxIsAtLeastAsWideAsItsTitle_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("long title, one word")
+        << QStringLiteral("The file could not be installed.") << QStringLiteral("OK?");
+    QTest::newRow("title with a file name") << QStringLiteral("Remove the GSD file ZEP0B11.GSD") << QStringLiteral("x");
+    QTest::newRow("short title") << QStringLiteral("T") << QStringLiteral("A message text as long as a sentence.");
+  }
+  void boxIsAtLeastAsWideAsItsTitle() {
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QMessageBox box;
+    BuildMessageBox(box, {text, MsgOkOnly + MsgExclamation, title});
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY2(box.width() >= TitleBarWidth(title, &box),
+             qPrintable(QStringLiteral("%1 < %2").arg(box.width()).arg(TitleBarWidth(title, &box))));
+    QCOMPARE(box.windowTitle(), title);
+    QCOMPARE(box.text(), text);
+  }
+
   void scriptedFileDialogs() {
     ScriptedFileDialogs& dialogs = ScriptFileDialogs();
     dialogs.answers << QStringList{QStringLiteral("/p/a.xml"), QStringLiteral("/p/b.xml")}

@@ -2,6 +2,8 @@
 // address list and the move, the bus profile and what it enables, hot
 // standby with its host delay, sync and freeze groups, and the hot-standby
 // state at opening.
+#include <QFile>
+
 #include "MasterDialogFixture.h"
 #include "dialogs/master/MasterHotStandby.h"
 
@@ -123,6 +125,62 @@ class MasterProfibusTest : public QObject {
     QCOMPARE(fx->CountOf("PBCORE_MoveMaster"), 0);
     QCOMPARE(d.ProfibusPage().AddressAt(d.lstMasterAddr->currentRow()), 3);
     QCOMPARE(d.MasterAddress, 3);
+    d.cmdCancel->click();
+  }
+
+  // A click the dialog refuses during the press: the list ends with the kept
+  // entry current and highlighted, not with the clicked one looking taken.
+  void refusedClickShowsTheKeptEntry_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("baud rate a slave cannot take") << "baud" << false;
+    QTest::newRow("read-only baud rate") << "baud" << true;
+    QTest::newRow("read-only profile") << "profile" << true;
+    QTest::newRow("Cancel on the shared address question") << "address" << false;
+    QTest::newRow("read-only address") << "address" << true;
+  }
+  void refusedClickShowsTheKeptEntry() {
+    QFETCH(QString, list);
+    QFETCH(bool, readOnly);
+    // A slave whose device description stops at 3 Mbit/s, on a bus shared
+    // with a second master system.
+    QFile shipped(BuiltProgramFolder() + QStringLiteral("/GSD/") + QLatin1String(kEncoderGsd));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QByteArray gsd = shipped.readAll();
+    gsd.replace("6M_supp             = 1", "6M_supp             = 0");
+    gsd.replace("12M_supp            = 1", "12M_supp            = 0");
+    gsd.replace("0x0B13", "0x0B3F");
+    fx->folder.Write(QStringLiteral("GSD/ZEP0B3F.GSD"), gsd);
+    QVERIFY(PbCore::Instance().PBCORE_Install(fx->folder.Path() + QStringLiteral("/GSD/ZEP0B3F.GSD")) >= 0);
+    MasterDialogFixture::AddMasterSystem(1, 3, {9}, {}, "ZEP0B3F.GSD");
+    MasterDialogFixture::AddMasterSystem(2, 20, {21});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("2")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3, readOnly ? 1 : -1);
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    fx->boxes->answers = {MsgAnsCancel, MsgAnsCancel};
+
+    QListWidget* target = list == QLatin1String("baud")      ? d.lstBaudrate
+                          : list == QLatin1String("profile") ? d.lstProfile
+                                                             : d.lstMasterAddr;
+    const int kept = target->currentRow();
+    int clicked = -1;
+    if (list == QLatin1String("baud")) {
+      for (int row = 0; row < target->count(); ++row) {
+        if (target->item(row)->text().trimmed() == QStringLiteral("12000 kBit/sec")) clicked = row;
+      }
+    } else if (list == QLatin1String("profile")) {
+      clicked = kept == 0 ? 1 : 0;
+    } else {
+      clicked = RowOf(d, 21);
+    }
+    QVERIFY(kept >= 0 && clicked >= 0 && clicked != kept);
+    target->scrollToItem(target->item(clicked));
+    QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, target->visualItemRect(target->item(clicked)).center());
+    QCoreApplication::processEvents();
+    QCOMPARE(fx->boxes->shown.isEmpty(), readOnly);
+    QCOMPARE(target->currentRow(), kept);
+    QCOMPARE(target->selectedItems(), QList<QListWidgetItem*>{target->item(kept)});
     d.cmdCancel->click();
   }
 

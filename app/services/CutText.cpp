@@ -1,0 +1,55 @@
+#include "services/CutText.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
+
+#include "services/OutsideText.h"
+
+namespace {
+
+// Answers the tool tip events of a view's viewport.
+class CutCellTips : public QObject {
+ public:
+  explicit CutCellTips(QAbstractItemView* view) : QObject(view), view_(view) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip || watched != view_->viewport()) return false;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = view_->indexAt(help->pos());
+    // A cell's own tool tip is the view's to show.
+    if (!index.isValid() || !index.data(Qt::ToolTipRole).toString().isEmpty()) return false;
+    const QString whole = CutCellText(view_, index);
+    if (whole.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), PlainToolTip(whole), view_->viewport(), view_->visualRect(index));
+    }
+    return true;
+  }
+
+ private:
+  QAbstractItemView* view_;
+};
+
+}  // namespace
+
+void ShowCutText(QLabel* label, const QString& shown, const QString& whole) {
+  SetPlainText(label, shown);
+  label->setToolTip(PlainToolTip(whole));
+  const int needed = label->sizeHint().width();
+  if (needed > label->width()) label->resize(needed, label->height());
+}
+
+void ShowCutCellsWhole(QAbstractItemView* view) {
+  view->viewport()->installEventFilter(new CutCellTips(view));
+}
+
+QString CutCellText(const QAbstractItemView* view, const QModelIndex& index) {
+  if (!index.isValid()) return {};
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty()) return {};
+  const int cell = view->visualRect(index).width();
+  return view->sizeHintForIndex(index).width() > cell ? text : QString();
+}
