@@ -199,29 +199,44 @@ class MemoryMonitorTest : public OnlineWindowTest {
 
   // While any cell of the address grid is edited the cycle pauses: the line
   // under the editor keeps what it showed, although the counting station's
-  // inputs change at every tick; every way of ending the edit resumes it.
+  // inputs change at every tick, also when a key the editor refuses brings
+  // up a box that takes the focus (a letter in a list would choose an entry);
+  // every way of ending the edit resumes it.
   void theCyclePausesWhileACellIsEdited_data() {
     QTest::addColumn<int>("col");
     QTest::addColumn<QString>("editor");
-    QTest::newRow("direction") << 0 << "ComboInOutPut";
-    QTest::newRow("start") << 1 << "txtStart";
-    QTest::newRow("length") << 2 << "txtLength";
-    QTest::newRow("format") << 3 << "ComboFormat";
-    QTest::newRow("value") << 4 << "txtChangeValue";
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("direction") << 0 << "ComboInOutPut"
+                               << "O";
+    QTest::newRow("start") << 1 << "txtStart"
+                           << "a";
+    QTest::newRow("length") << 2 << "txtLength"
+                            << "a";
+    QTest::newRow("format") << 3 << "ComboFormat"
+                            << "B";
+    QTest::newRow("value") << 4 << "txtChangeValue"
+                           << "G";
   }
   void theCyclePausesWhileACellIsEdited() {
     QFETCH(int, col);
     QFETCH(QString, editor);
+    QFETCH(QString, refused);
     w_->MonitorModifyAddrTab->setCurrentIndex(1);
     // The encoder's 32-bit position counts up at every tick.
     SetLine(1, true, FirstAddress(SlaveRange(6, true)), QStringLiteral("4"), VTYPE_HEX);
     QTRY_VERIFY_WITH_TIMEOUT(w_->AddrCell(1, 4).startsWith(QStringLiteral("0x")), 5000);
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
     QTableWidget* grid = w_->MSFlexGridAddr;
     const QRect cell = grid->visualRect(grid->model()->index(0, col));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QWidget* open = w_->findChild<QWidget*>(editor);
     QVERIFY(open->isVisible());
     const QString shown = w_->AddrCell(1, 4);
+    ScriptedMessageBoxes& boxes = *fx_->bus->fx->boxes;
+    boxes.takesFocus = true;
+    QTest::keyClicks(open, refused);
+    boxes.takesFocus = false;
     for (int tick = 0; tick < 4; ++tick) {
       QTest::qWait(300);
       QCOMPARE(w_->AddrCell(1, 4), shown);
