@@ -1,7 +1,6 @@
 #include "online/AddressGridEditors.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,45 +25,14 @@ constexpr int kDirectionInput = 0;
 constexpr int kDirectionOutput = 1;
 constexpr int kDirectionNone = 2;
 
-constexpr int kKeyTab = 9;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyLeft = 37;
-constexpr int kKeyUp = 38;
-constexpr int kKeyRight = 39;
-constexpr int kKeyDown = 40;
-
-// The design's key code of a key event, 0 for keys the editors leave alone.
-int KeyCodeOf(const QKeyEvent& event) {
-  switch (event.key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return kKeyTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return kKeyEnter;
-    case Qt::Key_Escape:
-      return kKeyEscape;
-    case Qt::Key_Left:
-      return kKeyLeft;
-    case Qt::Key_Up:
-      return kKeyUp;
-    case Qt::Key_Right:
-      return kKeyRight;
-    case Qt::Key_Down:
-      return kKeyDown;
-    default:
-      return 0;
-  }
-}
+using Exit = InPlaceEditor::Exit;
 
 }  // namespace
 
 AddressGridEditors::AddressGridEditors(MonitorModifyAddressesForMaster& window) : QObject(&window), w_(window) {
-  for (QWidget* editor : std::initializer_list<QWidget*>{w_.ComboInOutPut, w_.ComboFormat, w_.txtStart, w_.txtLength})
-    editor->installEventFilter(this);
-  connect(w_.ComboInOutPut, &QComboBox::activated, this, &AddressGridEditors::ComboInOutPut_Click);
-  connect(w_.ComboFormat, &QComboBox::activated, this, &AddressGridEditors::ComboFormat_Click);
+  SetUpLists();
+  SetUpTextFields();
+  SetUpValueEditor();
   connect(w_.MSFlexGridAddr, &QTableWidget::cellPressed, this, &AddressGridEditors::MSFlexGridAddr_MouseDown);
   connect(w_.MSFlexGridAddr->horizontalHeader(), &QHeaderView::sectionPressed, this,
           &AddressGridEditors::HeaderPressed);
@@ -72,26 +40,126 @@ AddressGridEditors::AddressGridEditors(MonitorModifyAddressesForMaster& window) 
     connect(bar, &QScrollBar::valueChanged, this, &AddressGridEditors::MSFlexGridAddr_Scroll);
 }
 
-// ---------------------------------------------------------------- opening
-
-void AddressGridEditors::Show(QWidget* editor) {
-  ++quiet_;
-  editor->show();
-  editor->raise();
-  editor->setFocus();
-  --quiet_;
+void AddressGridEditors::SetUpLists() {
+  direction_ = new InPlaceEditor(w_.ComboInOutPut, this);
+  format_ = new InPlaceEditor(w_.ComboFormat, this);
+  for (InPlaceEditor* list : {direction_, format_})
+    list->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Right, Qt::Key_Left});
+  direction_->KeyDown = [this](const QKeyEvent& key) { return ListKey(w_.ComboInOutPut, key); };
+  format_->KeyDown = [this](const QKeyEvent& key) { return ListKey(w_.ComboFormat, key); };
+  // A choice with the mouse, and leaving the list for another control, commit
+  // the entry shown and move on nowhere.
+  direction_->Commit = [this](const Exit& how) {
+    if (how.by == Exit::By::Click) {
+      ComboInOutPut_Click();
+      w_.ResumeWhenIdle();
+    } else {
+      ComboInOutPut_KeyDown(how.key);
+    }
+    SettleLater();
+    return true;
+  };
+  format_->Commit = [this](const Exit& how) {
+    if (how.by == Exit::By::Click) {
+      ComboFormat_Click();
+      w_.ResumeWhenIdle();
+    } else {
+      ComboFormat_KeyDown(how.key);
+    }
+    SettleLater();
+    return true;
+  };
+  direction_->Drop = [this] {
+    ComboInOutPut_KeyDown(Qt::Key_Escape);
+    SettleLater();
+  };
+  format_->Drop = [this] {
+    ComboFormat_KeyDown(Qt::Key_Escape);
+    SettleLater();
+  };
+  connect(w_.ComboInOutPut, &QComboBox::activated, this, [this] { direction_->CommitNow(Exit{Exit::By::Click}); });
+  connect(w_.ComboFormat, &QComboBox::activated, this, [this] { format_->CommitNow(Exit{Exit::By::Click}); });
 }
 
-void AddressGridEditors::Hide(QWidget* editor) {
-  ++quiet_;
-  editor->hide();
-  --quiet_;
+void AddressGridEditors::SetUpTextFields() {
+  start_ = new InPlaceEditor(w_.txtStart, this);
+  length_ = new InPlaceEditor(w_.txtLength, this);
+  for (InPlaceEditor* field : {start_, length_}) field->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backtab});
+  start_->RefuseChar = [this](QChar ch) { return NumberField_KeyPress(w_.txtStart, ch); };
+  length_->RefuseChar = [this](QChar ch) { return NumberField_KeyPress(w_.txtLength, ch); };
+  // Every key of the length field meets the limit first.
+  length_->KeyDown = [this](const QKeyEvent&) { return LengthAboveLimit(); };
+  start_->Commit = [this](const Exit& how) {
+    if (how.by == Exit::By::Click) {
+      CommitText(w_.txtStart, kColStart);
+      w_.ResumeWhenIdle();
+    } else {
+      txtStart_KeyDown(how.key);
+    }
+    SettleLater();
+    return true;
+  };
+  length_->Commit = [this](const Exit& how) {
+    // Above the limit the field has been emptied and stays open.
+    if (LengthAboveLimit()) return false;
+    if (how.by == Exit::By::Click) {
+      CommitText(w_.txtLength, kColLength);
+      w_.ResumeWhenIdle();
+    } else {
+      txtLength_KeyDown(how.key);
+    }
+    SettleLater();
+    return true;
+  };
+  start_->Drop = [this] {
+    txtStart_KeyDown(Qt::Key_Escape);
+    SettleLater();
+  };
+  length_->Drop = [this] {
+    // Escape too meets the limit: the field is emptied and stays open; the
+    // next Escape closes it.
+    if (LengthAboveLimit()) {
+      length_->Open();
+      return;
+    }
+    txtLength_KeyDown(Qt::Key_Escape);
+    SettleLater();
+  };
+}
+
+void AddressGridEditors::SetUpValueEditor() {
+  value_ = new InPlaceEditor(w_.txtChangeValue, this);
+  value_->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down});
+  value_->RefuseChar = [this](QChar ch) { return w_.AddressGrid().txtChangeValue_KeyPress(ch); };
+  // Leaving the value editor for another control commits it as Down does.
+  value_->Commit = [this](const Exit& how) {
+    w_.AddressGrid().txtChangeValue_KeyDown(how.by == Exit::By::Click ? Qt::Key_Down : how.key);
+    SettleLater();
+    return true;
+  };
+  value_->Drop = [this] {
+    w_.AddressGrid().txtChangeValue_KeyDown(Qt::Key_Escape);
+    SettleLater();
+  };
+}
+
+// ---------------------------------------------------------------- opening
+
+InPlaceEditor* AddressGridEditors::EditorOf(const QWidget* control) const {
+  for (InPlaceEditor* e : {direction_, format_, start_, length_, value_})
+    if (e->Editor() == control) return e;
+  return nullptr;
+}
+
+bool AddressGridEditors::Editing() const {
+  for (const InPlaceEditor* e : {direction_, format_, start_, length_, value_})
+    if (e != nullptr && e->IsOpen()) return true;
+  return false;
 }
 
 void AddressGridEditors::HideAllQuietly() {
-  ++quiet_;
-  w_.HideEditors();
-  --quiet_;
+  for (InPlaceEditor* e : {direction_, start_, length_, format_, value_}) e->Close();
+  SettleLater();
 }
 
 void AddressGridEditors::CloseToMonitoring(bool timerOn) {
@@ -110,10 +178,20 @@ void AddressGridEditors::MSFlexGridAddr_Scroll() {
 }
 
 void AddressGridEditors::MSFlexGridAddr_MouseDown() {
+  // An editor still open refused to be left (its check told the user why):
+  // the press goes no further, and the editor's cell stays the current one,
+  // which its commit writes to.
+  if (Editing()) {
+    w_.SetCurrentAddrCell(editRow_, editCol_);
+    w_.MSFlexGridAddr_RowColChange();
+    return;
+  }
   HideAllQuietly();
   MemoryAddressGrid& grid = w_.AddressGrid();
   const int row = w_.CurrentRow;
   const int col = w_.MSFlexGridAddr->currentColumn();
+  editRow_ = row;
+  editCol_ = col;
   if (row < 1) {
     CloseToMonitoring(true);
     return;
@@ -122,6 +200,7 @@ void AddressGridEditors::MSFlexGridAddr_MouseDown() {
     if (col == kColDirection) {
       w_.TimerAddr->stop();
       w_.EnableEditButtons(false);
+      newLine_ = row;
       OpenList(w_.ComboInOutPut, kDirectionInput);
     } else {
       // No editor opens on an empty line but its direction.
@@ -175,18 +254,22 @@ void AddressGridEditors::OpenList(QComboBox* list, int index) {
     CloseToMonitoring(true);
     return;
   }
-  Show(list);
+  EditorOf(list)->Open();
 }
 
 void AddressGridEditors::OpenText(QLineEdit* field, int col) {
   const int row = w_.CurrentRow;
   w_.PlaceEditor(field, row, col);
   field->setText(w_.AddrCell(row, col));
-  Show(field);
+  EditorOf(field)->Open();
   field->setCursorPosition(0);
   field->deselect();
   // A line gets the hexadecimal format unless it has one.
   if (w_.AddrCell(row, kColFormat).isEmpty()) w_.SetAddrCell(row, kColFormat, w_.FormatNames[VTYPE_HEX]);
+}
+
+void AddressGridEditors::OpenValueEditor() {
+  value_->Open();
 }
 
 void AddressGridEditors::Open(int row, int col) {
@@ -215,7 +298,7 @@ void AddressGridEditors::ComboInOutPut_Click() {
       break;
   }
   if (list->isVisible()) {
-    Hide(list);
+    direction_->Close();
     w_.EnableEditButtons(true);
   }
   w_.AddressGrid().GetDataFromHardware(w_.CurrentRow);
@@ -230,7 +313,7 @@ void AddressGridEditors::ComboFormat_Click() {
   if (index >= 0 && index < static_cast<int>(w_.FormatNames.size()))
     w_.SetAddrCell(w_.CurrentRow, kColFormat, w_.FormatNames[static_cast<size_t>(index)]);
   if (list->isVisible()) {
-    Hide(list);
+    format_->Close();
     w_.EnableEditButtons(true);
   }
   w_.AddressGrid().GetDataFromHardware(w_.CurrentRow);
@@ -239,7 +322,7 @@ void AddressGridEditors::ComboFormat_Click() {
 void AddressGridEditors::CommitText(QLineEdit* field, int col) {
   w_.TimerAddr->stop();
   w_.SetAddrCell(w_.CurrentRow, col, field->text());
-  Hide(field);
+  EditorOf(field)->Close();
   w_.AddressGrid().GetDataFromHardware(w_.CurrentRow);
 }
 
@@ -250,84 +333,122 @@ void AddressGridEditors::ReOrderFlexGridAddr(int row) {
   }
   // The last row is left empty rather than holding a copy of the line above.
   for (int col = 0; col <= kColValue; ++col) w_.SetAddrCell(last, col, QString());
+  // The lines below moved up: a new line among them moved with them, and the
+  // removed one is gone.
+  if (newLine_ == row)
+    newLine_ = 0;
+  else if (newLine_ > row)
+    --newLine_;
+}
+
+// ---------------------------------------------------------------- a line left half filled
+
+void AddressGridEditors::SettleLater() {
+  if (newLine_ == 0) return;
+  QTimer::singleShot(0, this, [this] { TakeBackUnfinishedLine(); });
+}
+
+void AddressGridEditors::TakeBackUnfinishedLine() {
+  const int row = newLine_;
+  if (row == 0 || (Editing() && w_.CurrentRow == row)) return;
+  newLine_ = 0;
+  if (row >= w_.AddrRows() || w_.AddressGrid().IsEmptyLine(row)) return;
+  if (!w_.AddrCell(row, kColStart).isEmpty() && !w_.AddrCell(row, kColLength).isEmpty()) return;
+  for (int col = 0; col <= kColValue; ++col) w_.SetAddrCell(row, col, QString());
 }
 
 // ---------------------------------------------------------------- keys
 
-void AddressGridEditors::ComboInOutPut_KeyDown(int KeyCode, int Shift) {
-  ShiftPressed = Shift == 1 ? 1 : 0;
-  if (KeyCode == kKeyTab && ShiftPressed == 1) KeyCode = kKeyLeft;
+bool AddressGridEditors::ListKey(QComboBox* list, const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      // Alt with an arrow opens the list's popup.
+      if (key.modifiers() & Qt::AltModifier) return false;
+      if (list == w_.ComboInOutPut)
+        ComboInOutPut_KeyDown(static_cast<Qt::Key>(key.key()));
+      else
+        ComboFormat_KeyDown(static_cast<Qt::Key>(key.key()));
+      return true;
+    case Qt::Key_F4:
+    case Qt::Key_Space:
+      return false;
+    default:
+      // Letters, Home, End and the page keys would choose an entry at once.
+      return true;
+  }
+}
+
+void AddressGridEditors::ComboInOutPut_KeyDown(Qt::Key KeyCode) {
   QComboBox* list = w_.ComboInOutPut;
   switch (KeyCode) {
-    case kKeyEnter:
-    case kKeyTab:
-    case kKeyRight:
+    case Qt::Key_Return:
+    case Qt::Key_Tab:
+    case Qt::Key_Right:
       ComboInOutPut_Click();
       Open(w_.CurrentRow, kColStart);
       break;
-    case kKeyLeft:
+    case Qt::Key_Left:
+    case Qt::Key_Backtab:
       ComboInOutPut_Click();
       if (w_.MSFlexGridAddr->currentRow() + 1 > 1) Open(w_.CurrentRow - 1, kColFormat);
-      ShiftPressed = 0;
       break;
-    default:
-      StepOrCancelList(list, KeyCode);
-      break;
-  }
-  w_.MSFlexGridAddr_RowColChange();
-}
-
-void AddressGridEditors::ComboFormat_KeyDown(int KeyCode, int Shift) {
-  ShiftPressed = Shift == 1 ? 1 : 0;
-  if (KeyCode == kKeyTab && ShiftPressed == 1) KeyCode = kKeyLeft;
-  QComboBox* list = w_.ComboFormat;
-  switch (KeyCode) {
-    case kKeyEnter:
-    case kKeyTab:
-    case kKeyRight:
-      ComboFormat_Click();
-      Open(w_.CurrentRow + 1, kColDirection);
-      break;
-    case kKeyLeft:
-      ComboFormat_Click();
-      Open(w_.CurrentRow, kColLength);
-      break;
-    default:
-      StepOrCancelList(list, KeyCode);
-      break;
-  }
-  w_.MSFlexGridAddr_RowColChange();
-}
-
-void AddressGridEditors::StepOrCancelList(QComboBox* list, int KeyCode) {
-  switch (KeyCode) {
-    case kKeyUp:
-    case kKeyDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
       // The list moves its selection; the cell changes only with a commit.
-      list->setCurrentIndex(qBound(0, list->currentIndex() + (KeyCode == kKeyUp ? -1 : 1), list->count() - 1));
+      list->setCurrentIndex(qBound(0, list->currentIndex() + (KeyCode == Qt::Key_Up ? -1 : 1), list->count() - 1));
       break;
-    case kKeyEscape:
-      Hide(list);
+    case Qt::Key_Escape:
+      direction_->Close();
       w_.EnableEditButtons(true);
       break;
     default:
       break;
   }
+  w_.MSFlexGridAddr_RowColChange();
 }
 
-void AddressGridEditors::txtStart_KeyDown(int KeyCode, int Shift) {
-  ShiftPressed = Shift == 1 ? 1 : 0;
+void AddressGridEditors::ComboFormat_KeyDown(Qt::Key KeyCode) {
+  QComboBox* list = w_.ComboFormat;
   switch (KeyCode) {
-    case kKeyEnter:
+    case Qt::Key_Return:
+    case Qt::Key_Tab:
+    case Qt::Key_Right:
+      ComboFormat_Click();
+      Open(w_.CurrentRow + 1, kColDirection);
+      break;
+    case Qt::Key_Left:
+    case Qt::Key_Backtab:
+      ComboFormat_Click();
+      Open(w_.CurrentRow, kColLength);
+      break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      list->setCurrentIndex(qBound(0, list->currentIndex() + (KeyCode == Qt::Key_Up ? -1 : 1), list->count() - 1));
+      break;
+    case Qt::Key_Escape:
+      format_->Close();
+      w_.EnableEditButtons(true);
+      break;
+    default:
+      break;
+  }
+  w_.MSFlexGridAddr_RowColChange();
+}
+
+void AddressGridEditors::txtStart_KeyDown(Qt::Key KeyCode) {
+  switch (KeyCode) {
+    case Qt::Key_Return:
+    case Qt::Key_Tab:
       CommitText(w_.txtStart, kColStart);
       Open(w_.CurrentRow, kColLength);
       break;
-    case kKeyTab:
+    case Qt::Key_Backtab:
       CommitText(w_.txtStart, kColStart);
-      Open(w_.CurrentRow, ShiftPressed == 1 ? kColDirection : kColLength);
+      Open(w_.CurrentRow, kColDirection);
       break;
-    case kKeyEscape:
-      Hide(w_.txtStart);
+    case Qt::Key_Escape:
+      start_->Close();
       CloseToMonitoring(true);
       break;
     default:
@@ -343,20 +464,20 @@ bool AddressGridEditors::LengthAboveLimit() {
   return true;
 }
 
-void AddressGridEditors::txtLength_KeyDown(int KeyCode, int Shift) {
-  ShiftPressed = Shift == 1 ? 1 : 0;
+void AddressGridEditors::txtLength_KeyDown(Qt::Key KeyCode) {
   if (LengthAboveLimit()) return;
   switch (KeyCode) {
-    case kKeyEnter:
+    case Qt::Key_Return:
+    case Qt::Key_Tab:
       CommitText(w_.txtLength, kColLength);
       Open(w_.CurrentRow, kColFormat);
       break;
-    case kKeyTab:
+    case Qt::Key_Backtab:
       CommitText(w_.txtLength, kColLength);
-      Open(w_.CurrentRow, ShiftPressed == 1 ? kColStart : kColFormat);
+      Open(w_.CurrentRow, kColStart);
       break;
-    case kKeyEscape:
-      Hide(w_.txtLength);
+    case Qt::Key_Escape:
+      length_->Close();
       CloseToMonitoring(true);
       break;
     default:
@@ -365,72 +486,9 @@ void AddressGridEditors::txtLength_KeyDown(int KeyCode, int Shift) {
   w_.MSFlexGridAddr_RowColChange();
 }
 
-bool AddressGridEditors::NumberField_KeyPress(QLineEdit* field, int16_t& KeyAscii) {
-  if (NumberPressed(KeyAscii) == 0) {
-    if (!field->text().isEmpty()) field->setText(field->text().chopped(1));
-    return false;
-  }
-  return KeyAscii != kKeyEnter && KeyAscii != kKeyTab;
-}
-
-// ---------------------------------------------------------------- focus and events
-
-void AddressGridEditors::EditorLeft(QWidget* editor) {
-  if (Quiet() || !editor->isVisible()) return;
-  // Leaving an editor any way but Escape commits it; what opens next is the
-  // business of where the focus went (a pressed cell opens its own editor).
-  if (editor == w_.ComboInOutPut)
-    ComboInOutPut_Click();
-  else if (editor == w_.ComboFormat)
-    ComboFormat_Click();
-  else if (editor == w_.txtStart)
-    CommitText(w_.txtStart, kColStart);
-  else if (editor == w_.txtLength && !LengthAboveLimit())
-    CommitText(w_.txtLength, kColLength);
-  // Monitoring resumes unless the focus went on to another editor.
-  QTimer::singleShot(0, &w_, [this] {
-    for (QWidget* e : std::initializer_list<QWidget*>{w_.ComboInOutPut, w_.ComboFormat, w_.txtStart, w_.txtLength,
-                                                      w_.txtChangeValue})
-      if (e->isVisible()) return;
-    CloseToMonitoring(true);
-  });
-}
-
-bool AddressGridEditors::eventFilter(QObject* watched, QEvent* event) {
-  auto* editor = qobject_cast<QWidget*>(watched);
-  if (editor == nullptr) return false;
-  if (event->type() == QEvent::FocusOut) {
-    // A list that opens its popup keeps the choice going.
-    if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) EditorLeft(editor);
-    return false;
-  }
-  if (event->type() != QEvent::KeyPress) return false;
-  auto* key = static_cast<QKeyEvent*>(event);
-  const int code = KeyCodeOf(*key);
-  const int shift = (key->modifiers() & Qt::ShiftModifier) || key->key() == Qt::Key_Backtab ? 1 : 0;
-
-  if (editor == w_.ComboInOutPut || editor == w_.ComboFormat) {
-    if (code == 0) return false;
-    if (editor == w_.ComboInOutPut)
-      ComboInOutPut_KeyDown(code, shift);
-    else
-      ComboFormat_KeyDown(code, shift);
-    return true;
-  }
-
-  auto* field = static_cast<QLineEdit*>(editor);
-  const bool isLength = field == w_.txtLength;
-  if (code == kKeyEnter || code == kKeyTab || code == kKeyEscape) {
-    if (isLength)
-      txtLength_KeyDown(code, shift);
-    else
-      txtStart_KeyDown(code, shift);
-    return true;
-  }
-  // Every key of the length field meets the limit first.
-  if (isLength && LengthAboveLimit()) return true;
-  int16_t ascii = static_cast<int16_t>(KeyAsciiOf(*key));
-  if (ascii > 0 && !NumberField_KeyPress(field, ascii)) return true;
-  QTimer::singleShot(0, &w_, [this] { w_.MSFlexGridAddr_RowColChange(); });
-  return false;
+bool AddressGridEditors::NumberField_KeyPress(QLineEdit* field, QChar ch) {
+  int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
+  if (NumberPressed(ascii) != 0) return false;
+  if (!field->text().isEmpty()) field->setText(field->text().chopped(1));
+  return true;
 }

@@ -1,13 +1,16 @@
 // Editing the memory monitor's address lines in place: one editor at a time
 // lies over the cell being edited (direction list, start, length, format
-// list; the value editor is the address grid's own). Enter and Tab walk
-// direction, start, length, format and on to the next line's direction;
-// Shift+Tab and Left walk back. The cycle pauses while an editor is open.
+// list, value). Enter and Tab walk direction, start, length, format and on to
+// the next line's direction; Shift+Tab and Left walk back. The cycle pauses
+// while an editor is open. When the user has left an editor is the in-place
+// editor service's business; the handlers here say what leaving it does.
 #pragma once
 
 #include <QObject>
 
 #include <cstdint>
+
+#include "services/InPlaceEditor.h"
 
 class MonitorModifyAddressesForMaster;
 class QComboBox;
@@ -32,31 +35,25 @@ class AddressGridEditors : public QObject {
   void ComboInOutPut_Click();
   void ComboFormat_Click();
 
-  // Key handlers; the key codes of the design (9 Tab, 13 Enter, 27 Escape,
-  // 37 Left, 38 Up, 39 Right, 40 Down), shift 1 for Shift.
-  void ComboInOutPut_KeyDown(int KeyCode, int Shift);
-  void ComboFormat_KeyDown(int KeyCode, int Shift);
-  void txtStart_KeyDown(int KeyCode, int Shift);
-  void txtLength_KeyDown(int KeyCode, int Shift);
-  // The key filter of the two number fields; false when the character is
-  // dropped.
-  bool NumberField_KeyPress(QLineEdit* field, int16_t& KeyAscii);
+  // Key handlers: the keys that commit or move on (Enter, Tab, Shift+Tab as
+  // Qt::Key_Backtab, Left, Right), Up and Down in the lists, and Escape.
+  void ComboInOutPut_KeyDown(Qt::Key KeyCode);
+  void ComboFormat_KeyDown(Qt::Key KeyCode);
+  void txtStart_KeyDown(Qt::Key KeyCode);
+  void txtLength_KeyDown(Qt::Key KeyCode);
+  // The key filter of the two number fields: true when the character is
+  // refused (the user has been told; the field lost its last character).
+  bool NumberField_KeyPress(QLineEdit* field, QChar ch);
 
   // Removes an address line: the lines below move up by one.
   void ReOrderFlexGridAddr(int row);
 
-  // Hides every editor without committing what it holds.
+  // Closes every editor without committing what it holds.
   void HideAllQuietly();
-  // True while the editors are moved or hidden by these handlers: their focus
-  // changes commit nothing.
-  bool Quiet() const { return quiet_ > 0; }
-  // The focus left an editor for another control: it commits as Tab does.
-  void EditorLeft(QWidget* editor);
-
-  int16_t ShiftPressed = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // True while an editor of the grid is open.
+  bool Editing() const;
+  // Opens the value editor (already placed and filled) over its cell.
+  void OpenValueEditor();
 
  private:
   // Sets the current cell and opens its editor.
@@ -66,11 +63,29 @@ class AddressGridEditors : public QObject {
   void CommitText(QLineEdit* field, int col);
   void CloseToMonitoring(bool timerOn);
   bool LengthAboveLimit();
-  void Show(QWidget* editor);
-  void Hide(QWidget* editor);
-  // Up/Down step an open list, Escape closes it without a commit; other keys are left alone.
-  void StepOrCancelList(QComboBox* list, int KeyCode);
+  InPlaceEditor* EditorOf(const QWidget* control) const;
+  // A key in an open list other than its commit keys and Escape: Up and Down
+  // step it, the keys that open its popup are its own, the rest are dropped
+  // (the list would take them as a choice).
+  bool ListKey(QComboBox* list, const QKeyEvent& key);
+  void SetUpLists();
+  void SetUpTextFields();
+  void SetUpValueEditor();
+  // Once the edit under way has settled: a line that was empty when its
+  // editing began and was left without a start or a length is emptied again,
+  // so that no line is left half filled.
+  void SettleLater();
+  void TakeBackUnfinishedLine();
 
   MonitorModifyAddressesForMaster& w_;
-  int quiet_ = 0;
+  InPlaceEditor* direction_ = nullptr;
+  InPlaceEditor* format_ = nullptr;
+  InPlaceEditor* start_ = nullptr;
+  InPlaceEditor* length_ = nullptr;
+  InPlaceEditor* value_ = nullptr;
+  // The line that was empty when its direction list opened; 0 for none.
+  int newLine_ = 0;
+  // The cell of the editor last opened.
+  int editRow_ = 0;
+  int editCol_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "online/AddressGridEditors.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
@@ -26,11 +27,6 @@ constexpr uint32_t kReadColor = 0x000000;
 // again, an output line's is written.
 constexpr uint32_t kInputEditorColor = 0x80000005;
 constexpr uint32_t kOutputEditorColor = 0xE0E0E0;
-
-constexpr int kKeyTab = 9;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyDown = 40;
 
 }  // namespace
 
@@ -141,8 +137,7 @@ void MemoryAddressGrid::OpenValueEditor() {
     editor->setText(ShownValueText);
   }
   EditStartText = ShownValueText.trimmed();
-  editor->show();
-  editor->setFocus();
+  w_.Editors().OpenValueEditor();
 }
 
 void MemoryAddressGrid::txtChangeValue_Change() {
@@ -153,30 +148,20 @@ void MemoryAddressGrid::txtChangeValue_Change() {
   editor->setText(ShownValueText);
 }
 
-bool MemoryAddressGrid::txtChangeValue_KeyPress(int16_t& KeyAscii) {
+bool MemoryAddressGrid::txtChangeValue_KeyPress(QChar ch) {
   const QString format = w_.AddrCell(w_.CurrentRow, kColFormat);
-  const bool free = format == w_.FormatNames[VTYPE_STR] || format == w_.FormatNames[VTYPE_BOOL];
-  if (!free && NumberOrHexValuePressed(KeyAscii) == 0) {
-    QLineEdit* editor = w_.txtChangeValue;
-    if (!editor->text().isEmpty()) editor->setText(editor->text().chopped(1));
-    return false;
-  }
-  if (KeyAscii == kKeyEnter) {
-    KeyAscii = 0;
-    return false;
-  }
-  if (KeyAscii == kKeyTab) {
-    txtChangeValue_KeyDown(kKeyTab);
-    KeyAscii = 0;
-    return false;
-  }
+  if (format == w_.FormatNames[VTYPE_STR] || format == w_.FormatNames[VTYPE_BOOL]) return false;
+  int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
+  if (NumberOrHexValuePressed(ascii) != 0) return false;
+  QLineEdit* editor = w_.txtChangeValue;
+  if (!editor->text().isEmpty()) editor->setText(editor->text().chopped(1));
   return true;
 }
 
-void MemoryAddressGrid::txtChangeValue_KeyDown(int KeyCode) {
+void MemoryAddressGrid::txtChangeValue_KeyDown(Qt::Key KeyCode) {
   QLineEdit* editor = w_.txtChangeValue;
   const int row = w_.CurrentRow;
-  if (KeyCode == kKeyEnter || KeyCode == kKeyTab || KeyCode == kKeyDown) {
+  if (KeyCode == Qt::Key_Return || KeyCode == Qt::Key_Tab || KeyCode == Qt::Key_Down) {
     if (editor->isVisible()) {
       if (editor->text().isEmpty()) editor->setText(ShownValueText);
       w_.SetAddrCell(row, kColValue, editor->text());
@@ -188,30 +173,14 @@ void MemoryAddressGrid::txtChangeValue_KeyDown(int KeyCode) {
         txtStart_SetDataToHardware(row);
       if (row + 1 < w_.AddrRows()) w_.SetCurrentAddrCell(row + 1, w_.CurrentCol);
       // The editor is left: monitoring resumes and the buttons come back,
-      // whether or not hiding it raised a focus change.
+      // unless the user went on to another cell's editor.
       if (!w_.TimerAddr->isActive()) w_.TimerAddr->start();
       w_.ResumeWhenIdle();
     }
-  } else if (KeyCode == kKeyEscape) {
+  } else if (KeyCode == Qt::Key_Escape) {
     editor->hide();
     if (!w_.TimerAddr->isActive()) w_.TimerAddr->start();
     w_.EnableEditButtons(true);
   }
   w_.MSFlexGridAddr_RowColChange();
-}
-
-void MemoryAddressGrid::txtChangeValue_LostFocus() {
-  // Hiding the editor in here moves the focus again; that is no new leave.
-  if (leaving_) return;
-  leaving_ = true;
-  QLineEdit* editor = w_.txtChangeValue;
-  // Leaving the editor commits it as the Down key does.
-  if (editor->isVisible()) txtChangeValue_KeyDown(kKeyDown);
-  editor->hide();
-  w_.MSFlexGridAddr_RowColChange();
-  if (!w_.TimerAddr->isActive()) w_.TimerAddr->start();
-  // The buttons come back once the focus has settled, unless it went on to
-  // another editor (a press on another cell).
-  w_.ResumeWhenIdle();
-  leaving_ = false;
 }

@@ -42,10 +42,12 @@ class MemoryAddressGrid {
   void OpenValueEditor();
   // The value editor's events.
   void txtChangeValue_Change();
-  // False when the typed character is dropped.
-  bool txtChangeValue_KeyPress(int16_t& KeyAscii);
-  void txtChangeValue_KeyDown(int KeyCode);
-  void txtChangeValue_LostFocus();
+  // True when the typed character is refused (the user has been told; the
+  // editor lost its last character).
+  bool txtChangeValue_KeyPress(QChar ch);
+  // Enter, Tab and Down commit (Down also for leaving the editor), Escape
+  // drops.
+  void txtChangeValue_KeyDown(Qt::Key KeyCode);
 
   // The value cell's text when the editor opened, and afterwards the last
   // value a read wrote; restores the editor.
@@ -56,5 +58,4 @@ class MemoryAddressGrid {
 
  private:
   MonitorModifyAddressesForMaster& w_;
-  bool leaving_ = false;
 };

@@ -1,7 +1,5 @@
 #include "online/ModuleOutputEditor.h"
 
-#include <QEvent>
-#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,7 +17,23 @@
 #include "services/TrellanXml.h"
 
 ModuleOutputEditor::ModuleOutputEditor(MonitorModifyForModules& window) : QObject(&window), w_(window) {
-  w_.txtOut->installEventFilter(this);
+  editor_ = new InPlaceEditor(w_.txtOut, this);
+  editor_->SetCommitKeys({Qt::Key_Return});
+  editor_->RefuseChar = [this](QChar ch) { return txtOut_KeyPress(ch); };
+  editor_->KeyDown = [this](const QKeyEvent& key) { return TabPressed(key); };
+  editor_->Commit = [this](const InPlaceEditor::Exit& how) {
+    // Enter also moves on to the next byte; leaving for another control
+    // only writes.
+    if (how.by == InPlaceEditor::Exit::By::Key)
+      EnterPressed();
+    else
+      SetTextToMSFlexGridOut();
+    return true;
+  };
+  editor_->Drop = [this] {
+    Hide();
+    w_.cmdOK->setFocus();
+  };
   QTableWidget* grid = w_.MSFlexGridOut;
   connect(grid, &QTableWidget::cellPressed, this, [this](int row, int col) { MSFlexGridOut_MouseDown(row + 1, col); });
   connect(grid->horizontalHeader(), &QHeaderView::sectionPressed, this, [this] { MSFlexGridOut_MouseDown(0, 0); });
@@ -27,7 +41,10 @@ ModuleOutputEditor::ModuleOutputEditor(MonitorModifyForModules& window) : QObjec
 }
 
 int ModuleOutputEditor::MaxLength(int32_t format) {
-  static constexpr int kLengths[] = {4, 8, 5, 4, 20, 1};
+  // A REAL shows with four decimals and no exponent: the largest one takes
+  // 39 digits, its sign and ".0000". A shorter limit would cut the value the
+  // editor opens with, and Enter would write the cut one.
+  static constexpr int kLengths[] = {4, 8, 5, 4, 45, 1};
   return format >= VTYPE_HEX && format <= VTYPE_STR ? kLengths[format] : 4;
 }
 
@@ -36,7 +53,7 @@ void ModuleOutputEditor::TimerOn() {
 }
 
 void ModuleOutputEditor::Hide() {
-  w_.txtOut->hide();
+  editor_->Close();
   TimerOn();
 }
 
@@ -49,14 +66,13 @@ void ModuleOutputEditor::MSFlexGridOut_MouseDown(int row, int col) {
     w_.TimerModule->stop();
     w_.txtOut->setMaxLength(MaxLength(w_.ValueFormat()));
     SizeText();
-    w_.txtOut->show();
-    w_.txtOut->setFocus();
+    editor_->Open();
     w_.txtOut->selectAll();
     return;
   }
   // The heading row, the byte column or a row without a value: nothing to
   // edit, and polling goes on.
-  if (row < 1 || MonitorCell(w_.MSFlexGridOut, row, 0).isEmpty()) w_.txtOut->hide();
+  if (row < 1 || MonitorCell(w_.MSFlexGridOut, row, 0).isEmpty()) editor_->Close();
   TimerOn();
   w_.cmdOK->setFocus();
 }
@@ -80,6 +96,8 @@ void ModuleOutputEditor::EnterPressed() {
 void ModuleOutputEditor::SetTextToMSFlexGridOut() {
   if (writing_) return;
   writing_ = true;
+  // Closed first, so that a box the write raises commits nothing again.
+  editor_->Close();
   const QString edited = w_.txtOut->text();
   if (!edited.isEmpty()) {
     QTableWidget* grid = w_.MSFlexGridOut;
@@ -90,54 +108,36 @@ void ModuleOutputEditor::SetTextToMSFlexGridOut() {
     const QString text = EngineWriteText(ModuleWriteText(rows, w_.OutputLength, format, edited), format);
     PbCore& core = PbCore::Instance();
     const int32_t rc = core.PBCORE_SetModuleIOOutStr(w_.SlaveAddress, w_.SlotNumber + 1, format, text);
-    if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) {
-      // Hidden first, so that the box's focus change writes nothing twice.
-      w_.txtOut->hide();
+    if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
       MsgBox(LngText("/Error/ErrSetDPRAddrDataOutput") + QStringLiteral("\r\r"), MsgExclamation,
              LngText("/Error/ErrorGeneral"));
-    }
   }
-  w_.txtOut->hide();
   TimerOn();
   writing_ = false;
 }
 
-bool ModuleOutputEditor::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != w_.txtOut) return QObject::eventFilter(watched, event);
-  if (event->type() == QEvent::FocusOut) {
-    // Leaving the editor for another control of the window writes what it
-    // holds; a message box or another window taking the focus does not.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    const bool toAnotherControl = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-    if (toAnotherControl && w_.txtOut->isVisible() && !writing_) SetTextToMSFlexGridOut();
-    return QObject::eventFilter(watched, event);
-  }
-  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-  const auto* key = static_cast<QKeyEvent*>(event);
+bool ModuleOutputEditor::Filtered() const {
   const int32_t format = w_.ValueFormat();
-  const bool filtered = format != VTYPE_BOOL && format != VTYPE_STR;
-  switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      EnterPressed();
-      return true;
-    case Qt::Key_Escape:
-      Hide();
-      w_.cmdOK->setFocus();
-      return true;
-    case Qt::Key_Tab:
-      if (filtered) {
-        // A Tab is no value character: refused like any other.
-        int16_t tab = 9;
-        NumberOrHexValuePressed(tab);
-        if (!w_.txtOut->text().isEmpty()) w_.txtOut->setText(w_.txtOut->text().chopped(1));
-      } else {
-        EnterPressed();
-      }
-      return true;
-    default:
-      break;
+  return format != VTYPE_BOOL && format != VTYPE_STR;
+}
+
+bool ModuleOutputEditor::txtOut_KeyPress(QChar ch) {
+  if (!Filtered()) return false;
+  int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
+  if (NumberOrHexValuePressed(ascii) != 0) return false;
+  if (!w_.txtOut->text().isEmpty()) w_.txtOut->setText(w_.txtOut->text().chopped(1));
+  return true;
+}
+
+bool ModuleOutputEditor::TabPressed(const QKeyEvent& key) {
+  if (key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) return false;
+  if (!Filtered()) {
+    editor_->CommitNow(InPlaceEditor::Exit{InPlaceEditor::Exit::By::Key, Qt::Key_Return});
+    return true;
   }
-  if (filtered && RefuseValueKey(w_.txtOut, *key)) return true;
-  return QObject::eventFilter(watched, event);
+  // A Tab is no value character: refused like any other.
+  int16_t tab = 9;
+  NumberOrHexValuePressed(tab);
+  if (!w_.txtOut->text().isEmpty()) w_.txtOut->setText(w_.txtOut->text().chopped(1));
+  return true;
 }

@@ -32,7 +32,6 @@
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/Help.h"
-#include "services/KeyFilters.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
@@ -169,7 +168,6 @@ void MonitorModifyAddressesForMaster::BuildCellEditors() {
   for (QWidget* editor :
        std::initializer_list<QWidget*>{ComboInOutPut, ComboFormat, txtStart, txtLength, txtChangeValue})
     editor->hide();
-  txtChangeValue->installEventFilter(this);
 }
 
 void MonitorModifyAddressesForMaster::BuildInformationPage() {
@@ -444,18 +442,14 @@ void MonitorModifyAddressesForMaster::MSFlexGridAddr_RowColChange() {
 
 void MonitorModifyAddressesForMaster::ResumeWhenIdle() {
   QTimer::singleShot(0, this, [this] {
-    for (QWidget* editor :
-         std::initializer_list<QWidget*>{ComboInOutPut, txtStart, txtLength, ComboFormat, txtChangeValue})
-      if (editor->isVisible()) return;
+    if (editors_ == nullptr || editors_->Editing()) return;
     if (!TimerAddr->isActive()) TimerAddr->start();
     EnableEditButtons(true);
   });
 }
 
 void MonitorModifyAddressesForMaster::HideEditors() {
-  for (QWidget* editor :
-       std::initializer_list<QWidget*>{ComboInOutPut, txtStart, txtLength, ComboFormat, txtChangeValue})
-    editor->hide();
+  if (editors_ != nullptr) editors_->HideAllQuietly();
 }
 
 // ---------------------------------------------------------------- pages, buttons
@@ -511,8 +505,10 @@ void MonitorModifyAddressesForMaster::cmdHelp_Click() {
 }
 
 void MonitorModifyAddressesForMaster::Form_MouseDown() {
-  EnableEditButtons(true);
+  // A press beside the controls closes the editor without committing it;
+  // closed first, so that the focus going to OK is no leaving of it.
   HideEditors();
+  EnableEditButtons(true);
 }
 
 void MonitorModifyAddressesForMaster::mousePressEvent(QMouseEvent* event) {
@@ -545,32 +541,6 @@ bool MonitorModifyAddressesForMaster::eventFilter(QObject* watched, QEvent* even
     // A click on the tab strip also closes the editors and resumes the
     // cycle when the page stays the same.
     QTimer::singleShot(0, this, &MonitorModifyAddressesForMaster::MonitorModifyAddrTab_Click);
-  } else if (watched == txtChangeValue) {
-    if (event->type() == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      const int code = key->key();
-      if (code == Qt::Key_Return || code == Qt::Key_Enter) {
-        addressGrid_->txtChangeValue_KeyDown(13);
-        return true;
-      }
-      if (code == Qt::Key_Tab) {
-        addressGrid_->txtChangeValue_KeyDown(9);
-        return true;
-      }
-      if (code == Qt::Key_Down) {
-        addressGrid_->txtChangeValue_KeyDown(40);
-        return true;
-      }
-      if (code == Qt::Key_Escape) {
-        addressGrid_->txtChangeValue_KeyDown(27);
-        return true;
-      }
-      int16_t ascii = static_cast<int16_t>(KeyAsciiOf(*key));
-      if (ascii > 0 && !addressGrid_->txtChangeValue_KeyPress(ascii)) return true;
-      MSFlexGridAddr_RowColChange();
-    } else if (event->type() == QEvent::FocusOut && !editors_->Quiet()) {
-      addressGrid_->txtChangeValue_LostFocus();
-    }
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -580,6 +550,12 @@ bool MonitorModifyAddressesForMaster::eventFilter(QObject* watched, QEvent* even
 void MonitorModifyAddressesForMaster::TimerAddr_Timer() {
   const TreLLAN* main = TreLLAN::Instance();
   if (!TimerAddr->isActive() || main == nullptr || !main->MonitorModify) return;
+  // The cycle pauses while a cell is edited, whoever switched the timer on:
+  // the line under the editor must not change under the user's eyes.
+  if (editors_ != nullptr && editors_->Editing()) {
+    TimerAddr->stop();
+    return;
+  }
   MonitorModifyCyclic();
 }
 

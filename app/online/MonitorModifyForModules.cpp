@@ -64,6 +64,11 @@ MonitorModifyForModules::MonitorModifyForModules(QWidget* parent) : QDialog(pare
 
 MonitorModifyForModules::~MonitorModifyForModules() {
   DetachWindow(this);
+  // Hiding the dialog as it goes takes the focus out of an open editor; the
+  // editor stops watching first, so that nothing is written from a window
+  // being torn down.
+  delete editor_;
+  editor_ = nullptr;
   WindowRegistry::Instance().Remove(this);
 }
 
@@ -214,7 +219,7 @@ int32_t MonitorModifyForModules::ValueFormat() const {
 void MonitorModifyForModules::ComboFormat_Click() {
   // Whatever was typed into an open editor is dropped; the grids take the
   // format from the next poll on.
-  editor_->Hide();
+  if (editor_ != nullptr) editor_->Hide();
 }
 
 void MonitorModifyForModules::cmdOK_Click() {

@@ -449,9 +449,7 @@ int MonitorModifyForSlave::Rows(const QTableWidget* grid) {
 // ---------------------------------------------------------------- pages, buttons
 
 void MonitorModifyForSlave::MonitorModifyForSlaveTab_Click() {
-  for (QWidget* w : std::initializer_list<QWidget*>{grids_.txtInModule, grids_.txtOutModule, grids_.ComboOutModule,
-                                                    grids_.ComboInModule})
-    w->hide();
+  if (editors_ != nullptr) editors_->CloseModuleControls();
   if (!grids_.TimerSlave->isActive() && !state_.CommunicationLost) grids_.TimerSlave->start();
   const int page = MonitorModifyForSlaveTab->currentIndex();
   chkDetailDiagSlave->setVisible(page == kPageDiagnosis);

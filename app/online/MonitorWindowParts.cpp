@@ -4,8 +4,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
@@ -13,7 +11,6 @@
 
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
-#include "services/KeyFilters.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
@@ -45,7 +42,9 @@ void SetMonitorGridHeadings(QTableWidget* grid, const MonitorGridColumn* columns
       header->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
       grid->setHorizontalHeaderItem(col, header);
     }
-    grid->setColumnWidth(col, TwipsToPixels(columns[col].width));
+    // A heading longer than the design's width (a translation, a larger
+    // font) widens its column rather than being cut.
+    grid->setColumnWidth(col, qMax(TwipsToPixels(columns[col].width), grid->horizontalHeader()->sectionSizeHint(col)));
   }
   GiveFreeWidth(grid, wide);
 }
@@ -131,17 +130,6 @@ void PlaceOverMainWindow(QWidget* window) {
   int left = (m.left() + m.width()) / 2 + m.left() - window->width() / 2;
   if (left + window->width() > s.width()) left = s.width() - window->width() - TwipsToPixels(100);
   window->move(left, top);
-}
-
-bool RefuseValueKey(QLineEdit* box, const QKeyEvent& event) {
-  // Ctrl+A, Ctrl+C, Ctrl+V and the like keep their editing meaning.
-  if (event.modifiers() & Qt::ControlModifier) return false;
-  int16_t ascii = static_cast<int16_t>(KeyAsciiOf(event));
-  if (ascii <= 0) return false;
-  NumberOrHexValuePressed(ascii);
-  if (ascii != 0) return false;
-  if (!box->text().isEmpty()) box->setText(box->text().chopped(1));
-  return true;
 }
 
 const QString& BlankTransferText() {

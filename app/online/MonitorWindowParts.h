@@ -1,6 +1,6 @@
 // What the monitor windows share: their grids (row 0 is the heading row, rows
 // 1 and up the data rows), an in-place control laid over a cell, the place
-// they open at over the main window, and the key filter of value editors.
+// they open at over the main window, and the heartbeat bar.
 #pragma once
 
 #include <QString>
@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-class QKeyEvent;
-class QLineEdit;
 class QTableWidget;
 class QWidget;
 
@@ -34,7 +32,8 @@ struct MonitorGridColumn {
 // headings, no row numbers, one cell selected at a time.
 QTableWidget* MakeMonitorGrid(QWidget* parent, const char* name, int rows, int columns);
 // Heading texts (a key missing from the language document keeps the heading)
-// and widths. The design's widths are where the columns start; the columns
+// and widths. The design's widths are where the columns start, widened where
+// a heading would be cut; the columns
 // named in `wide` (values and names) then share the width the others leave
 // free in the grid.
 void SetMonitorGridHeadings(QTableWidget* grid, const MonitorGridColumn* columns, int count,
@@ -60,11 +59,6 @@ void WidenToCaption(QWidget* window, std::initializer_list<QWidget*> stretch,
 
 // Centres a monitor window over the main window, kept on the screen.
 void PlaceOverMainWindow(QWidget* window);
-
-// The key filter of a box that takes hexadecimal or decimal values: true when
-// the key was refused (the user has been told); the box's last character then
-// goes too, so that the wrong character's neighbour is typed again.
-bool RefuseValueKey(QLineEdit* box, const QKeyEvent& event);
 
 // One step of a monitor window's heartbeat bar: up by 8 to 96, then down by
 // 8 to 0, and again.

@@ -9,6 +9,7 @@
 
 #include "online/MemoryAddressGrid.h"
 #include "online/MonitorWindowParts.h"
+#include "online/OutputValueCheck.h"
 #include "online/SlaveMonitorParts.h"
 #include "services/Conversions.h"
 #include "services/KeyFilters.h"
@@ -173,6 +174,13 @@ void SlaveMonitorDpv1::cmdRead_Click() {
 void SlaveMonitorDpv1::cmdWrite_Click() {
   if (!FieldsPass({{ui_.txtSlotW, Field::Slot}, {ui_.txtIndexW, Field::Index}, {ui_.txtWriteLen, Field::Length}}))
     return;
+  // The engine refuses data it cannot send whole without saying why; the
+  // status says what is wrong with it instead of a bare fault.
+  if (const QString fault = OutputValueFault(ui_.txtDataW->text(), VTYPE_HEX, Rounded(ui_.txtWriteLen->text()));
+      !fault.isEmpty()) {
+    ShowStatus(ui_.lblStatusWValue, fault, true);
+    return;
+  }
   const Hourglass busy(ui_.cmdWrite);
   PbCore& core = PbCore::Instance();
   const int32_t rc =

@@ -1,15 +1,14 @@
 #include "online/SlaveMonitorEditors.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 
-#include "online/MemoryAddressGrid.h"
 #include "online/MonitorWindowParts.h"
+#include "online/OutputValueCheck.h"
 #include "online/SlaveMonitorRows.h"
 #include "services/ErrorDef.h"
 #include "services/KeyFilters.h"
@@ -18,6 +17,8 @@
 #include "services/TrellanXml.h"
 
 namespace {
+
+using Exit = InPlaceEditor::Exit;
 
 void WriteFailed(bool withBreaks) {
   QString text = LngText("/Error/ErrSetDPRAddrDataOutput");
@@ -30,39 +31,107 @@ void WriteFailed(bool withBreaks) {
 SlaveMonitorEditors::SlaveMonitorEditors(QObject* parent, const SlaveMonitorGrids& grids, SlaveMonitorState& state,
                                          SlaveMonitorRows& rows, ModuleMonitorOpener openModuleMonitor)
     : QObject(parent), grids_(grids), state_(state), rows_(rows), openModuleMonitor_(std::move(openModuleMonitor)) {
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{grids_.txtInModule, grids_.txtOutModule, grids_.txtInTag, grids_.txtOutTag,
-                                       grids_.ComboInModule, grids_.ComboOutModule})
-    control->installEventFilter(this);
+  SetUpFormatList(true);
+  SetUpFormatList(false);
+  SetUpInputEditor(grids_.txtInModule);
+  SetUpInputEditor(grids_.txtInTag);
+  SetUpOutputEditor(true);
+  SetUpOutputEditor(false);
+}
+
+void SlaveMonitorEditors::SetUpFormatList(bool input) {
+  QComboBox* list = input ? grids_.ComboInModule : grids_.ComboOutModule;
+  auto* editor = new InPlaceEditor(list, this);
+  editors_.append(editor);
+  editor->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Right, Qt::Key_Left});
+  editor->KeyDown = [this, list](const QKeyEvent& key) { return ComboKeyDown(list, key); };
+  // Every way of leaving applies the entry shown, Escape too; the arrows and
+  // Tab then move the grid's current cell on from the row's state cell.
+  editor->Commit = [this, input](const Exit& how) {
+    ComboClick(input);
+    if (how.IsKey(Qt::Key_Right) || how.IsKey(Qt::Key_Tab))
+      MoveCurrentCell(input, true);
+    else if (how.IsKey(Qt::Key_Left) || how.IsKey(Qt::Key_Backtab))
+      MoveCurrentCell(input, false);
+    return true;
+  };
+  editor->Drop = [this, input] { ComboClick(input); };
+  connect(list, &QComboBox::activated, this, [editor] { editor->CommitNow(Exit{Exit::By::Click}); });
+}
+
+void SlaveMonitorEditors::SetUpInputEditor(QLineEdit* field) {
   // Inputs are shown, never changed; selecting and copying still work.
-  grids_.txtInModule->setReadOnly(true);
-  grids_.txtInTag->setReadOnly(true);
-  for (QLineEdit* out : {grids_.txtOutModule, grids_.txtOutTag}) {
-    QPalette palette = out->palette();
-    palette.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
-    out->setPalette(palette);
+  field->setReadOnly(true);
+  auto* editor = new InPlaceEditor(field, this);
+  editors_.append(editor);
+  editor->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab});
+  editor->Commit = [this, field](const Exit& how) {
+    // A click elsewhere keeps the focus where the user put it.
+    Close(field, how.by == Exit::By::Key);
+    return true;
+  };
+  editor->Drop = [this, field] { Close(field, true); };
+}
+
+void SlaveMonitorEditors::SetUpOutputEditor(bool module) {
+  QLineEdit* field = module ? grids_.txtOutModule : grids_.txtOutTag;
+  QPalette palette = field->palette();
+  palette.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+  field->setPalette(palette);
+  auto* editor = new InPlaceEditor(field, this);
+  editors_.append(editor);
+  editor->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab});
+  if (module) {
+    // Outside the character and Boolean formats only the characters of
+    // numbers pass; a refused one takes the last character with it.
+    editor->RefuseChar = [this, field](QChar ch) {
+      const QString format = MonitorCell(grids_.MSFlexGridOutputModule, state_.OutModuleRow, 2);
+      if (format == state_.FormatStr || format == state_.FormatBool) return false;
+      int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
+      if (NumberOrHexValuePressed(ascii) != 0) return false;
+      if (!field->text().isEmpty()) field->setText(field->text().chopped(1));
+      return true;
+    };
+    editor->Commit = [this](const Exit&) { return SetTextToMSFlexFGridOut(); };
+  } else {
+    editor->Commit = [this](const Exit&) {
+      SetTextToMsFlexGridOutTag();
+      return true;
+    };
   }
-  connect(grids_.ComboInModule, &QComboBox::activated, this, [this] { ComboClick(true); });
-  connect(grids_.ComboOutModule, &QComboBox::activated, this, [this] { ComboClick(false); });
+  editor->Drop = [this, field] { Close(field, false); };
+}
+
+InPlaceEditor* SlaveMonitorEditors::EditorOf(const QWidget* control) const {
+  for (InPlaceEditor* e : editors_)
+    if (e->Editor() == control) return e;
+  return nullptr;
 }
 
 void SlaveMonitorEditors::TimerOn() {
   if (!grids_.TimerSlave->isActive()) grids_.TimerSlave->start();
 }
 
+void SlaveMonitorEditors::Open(QWidget* control) {
+  EditorOf(control)->Open();
+}
+
 void SlaveMonitorEditors::Close(QWidget* control, bool focusOk) {
-  control->hide();
+  EditorOf(control)->Close();
   TimerOn();
   if (focusOk) grids_.cmdOK->setFocus();
 }
 
 void SlaveMonitorEditors::CloseAll() {
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{grids_.txtInModule, grids_.txtOutModule, grids_.txtInTag, grids_.txtOutTag,
-                                       grids_.ComboInModule, grids_.ComboOutModule})
-    control->hide();
+  for (InPlaceEditor* e : editors_) e->Close();
   TimerOn();
   grids_.cmdOK->setFocus();
+}
+
+void SlaveMonitorEditors::CloseModuleControls() {
+  for (QWidget* control : std::initializer_list<QWidget*>{grids_.txtInModule, grids_.txtOutModule, grids_.ComboInModule,
+                                                          grids_.ComboOutModule})
+    EditorOf(control)->Close();
 }
 
 void SlaveMonitorEditors::Place(QTableWidget* grid, QWidget* control, int row, int col) {
@@ -75,34 +144,44 @@ bool SlaveMonitorEditors::IsUnderEditor(const QTableWidget* grid, int row) const
   return ::IsUnderEditor(grids_, state_, grid, row);
 }
 
+bool SlaveMonitorEditors::Editing() const {
+  for (const InPlaceEditor* e : editors_)
+    if (e->IsOpen()) return true;
+  return false;
+}
+
 void SlaveMonitorEditors::ModuleGridPressed(bool input, int row, int col) {
+  // An editor still open refused to be left (its check told the user why):
+  // the press goes no further.
+  if (Editing()) return;
   QTableWidget* grid = input ? grids_.MSFlexGridInputModule : grids_.MSFlexGridOutputModule;
   QComboBox* list = input ? grids_.ComboInModule : grids_.ComboOutModule;
   QLineEdit* editor = input ? grids_.txtInModule : grids_.txtOutModule;
   (input ? state_.InModuleRow : state_.OutModuleRow) = row;
   (input ? state_.InModuleCol : state_.OutModuleCol) = col;
   if (row < 1 || MonitorCell(grid, row, 0).isEmpty()) {
-    list->hide();
-    editor->hide();
+    EditorOf(list)->Close();
+    EditorOf(editor)->Close();
     TimerOn();
     grids_.cmdOK->setFocus();
     return;
   }
   if (col == 2) {
     grids_.TimerSlave->stop();
-    editor->hide();
+    EditorOf(editor)->Close();
     Place(grid, list, row, col);
     const int32_t code = state_.FormatCode(MonitorCell(grid, row, 2));
-    list->setCurrentIndex(code >= 0 ? code : 0);
-    list->show();
-    list->setFocus();
+    {
+      const QSignalBlocker quiet(list);
+      list->setCurrentIndex(code >= 0 ? code : 0);
+    }
+    Open(list);
   } else if (col == 3) {
     grids_.TimerSlave->stop();
-    list->hide();
+    EditorOf(list)->Close();
     Place(grid, editor, row, col);
     editor->setText(MonitorCell(grid, row, 3));
-    editor->show();
-    editor->setFocus();
+    Open(editor);
     editor->selectAll();
   } else if (col == 0 || col == 1) {
     openModuleMonitor_(input, row);
@@ -112,6 +191,7 @@ void SlaveMonitorEditors::ModuleGridPressed(bool input, int row, int col) {
 }
 
 void SlaveMonitorEditors::TagGridPressed(bool input, int row, int col) {
+  if (Editing()) return;
   QTableWidget* grid = input ? grids_.MSFlexGridInputTag : grids_.MSFlexGridOutputTag;
   QLineEdit* editor = input ? grids_.txtInTag : grids_.txtOutTag;
   (input ? state_.InTagRow : state_.OutTagRow) = row;
@@ -127,8 +207,7 @@ void SlaveMonitorEditors::TagGridPressed(bool input, int row, int col) {
   grids_.TimerSlave->stop();
   Place(grid, editor, row, col);
   editor->setText(MonitorCell(grid, row, 4));
-  editor->show();
-  editor->setFocus();
+  Open(editor);
   editor->selectAll();
 }
 
@@ -137,7 +216,7 @@ void SlaveMonitorEditors::ComboClick(bool input) {
   QComboBox* list = input ? grids_.ComboInModule : grids_.ComboOutModule;
   const int row = input ? state_.InModuleRow : state_.OutModuleRow;
   const int32_t slot = input ? rows_.ModuleOfInRow(row) : rows_.ModuleOfOutRow(row);
-  list->hide();
+  EditorOf(list)->Close();
   if (slot >= 0) {
     const int32_t format = list->currentIndex();
     SetMonitorCell(grid, row, 2, state_.FormatName(format));
@@ -160,29 +239,49 @@ void SlaveMonitorEditors::ComboClick(bool input) {
   grids_.cmdOK->setFocus();
 }
 
-void SlaveMonitorEditors::SetTextToMSFlexFGridOut() {
-  if (committing_) return;
-  committing_ = true;
+int32_t SlaveMonitorEditors::OutputBytes(int32_t slot) const {
+  PbCore& core = PbCore::Instance();
+  int32_t in = 0, out = 0;
+  if (core.PBCORE_SetActiveSlave(state_.PBNo, state_.SlaveAddress) < 0 ||
+      core.PBCORE_AnalyzeModuleCfgData(slot + 1, &in, &out) < 0)
+    return -1;
+  return out;
+}
+
+bool SlaveMonitorEditors::SetTextToMSFlexFGridOut() {
+  if (committing_) return true;
   QTableWidget* grid = grids_.MSFlexGridOutputModule;
   const int row = state_.OutModuleRow;
   QString text = grids_.txtOutModule->text();
-  SetMonitorCell(grid, row, 3, text);
-  grids_.txtOutModule->hide();
   const int32_t slot = rows_.ModuleOfOutRow(row);
-  int32_t rc = -1;
-  if (slot >= 0 && MonitorCell(grid, row, 4).trimmed() != state_.StatusTextOutside) {
-    const int32_t format = state_.FormatCode(MonitorCell(grid, row, 2));
-    if (format == VTYPE_STR) text.replace(QLatin1Char(' '), QChar(0));
-    if (format >= 0) {
-      int32_t sent = format;
-      const QString engineText = EngineWriteText(text, sent);
-      rc = PbCore::Instance().PBCORE_SetModuleIOOutStr(state_.SlaveAddress, slot + 1, sent, engineText);
+  const bool outside = MonitorCell(grid, row, 4).trimmed() == state_.StatusTextOutside;
+  const int32_t format = state_.FormatCode(MonitorCell(grid, row, 2));
+  if (slot >= 0 && !outside && format >= 0) {
+    // Told here what is wrong with the text, the user can correct it in the
+    // editor; the engine would only say that the write failed.
+    if (const int32_t bytes = OutputBytes(slot); bytes >= 0) {
+      const QString fault = OutputValueFault(text, format, bytes);
+      if (!fault.isEmpty()) {
+        MsgBox(fault, MsgExclamation, LngText("/Error/ErrorGeneral"));
+        return false;
+      }
     }
+  }
+  committing_ = true;
+  SetMonitorCell(grid, row, 3, text);
+  EditorOf(grids_.txtOutModule)->Close();
+  int32_t rc = -1;
+  if (slot >= 0 && !outside && format >= 0) {
+    if (format == VTYPE_STR) text.replace(QLatin1Char(' '), QChar(0));
+    int32_t sent = format;
+    const QString engineText = EngineWriteText(text, sent);
+    rc = PbCore::Instance().PBCORE_SetModuleIOOutStr(state_.SlaveAddress, slot + 1, sent, engineText);
   }
   if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) WriteFailed(false);
   TimerOn();
   grids_.cmdOK->setFocus();
   committing_ = false;
+  return true;
 }
 
 void SlaveMonitorEditors::SetTextToMsFlexGridOutTag() {
@@ -192,7 +291,7 @@ void SlaveMonitorEditors::SetTextToMsFlexGridOutTag() {
   const int row = state_.OutTagRow;
   const QString text = grids_.txtOutTag->text();
   SetMonitorCell(grid, row, 4, text);
-  grids_.txtOutTag->hide();
+  EditorOf(grids_.txtOutTag)->Close();
   const int32_t tagNo = rows_.TagNoOfOutTagRow(row);
   if (tagNo != 0) {
     int32_t rc = -1;
@@ -214,28 +313,21 @@ void SlaveMonitorEditors::SetTextToMsFlexGridOutTag() {
   committing_ = false;
 }
 
-bool SlaveMonitorEditors::ComboKeyDown(bool input, QComboBox* list, int key) {
-  switch (key) {
+bool SlaveMonitorEditors::ComboKeyDown(QComboBox* list, const QKeyEvent& key) {
+  switch (key.key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
+      // Alt with an arrow opens the popup.
+      if (key.modifiers() & Qt::AltModifier) return false;
       // The list steps through the formats; a choice is made only by a key
       // that applies it (or by picking an entry from the open list).
-      list->setCurrentIndex(qBound(0, list->currentIndex() + (key == Qt::Key_Up ? -1 : 1), list->count() - 1));
+      list->setCurrentIndex(qBound(0, list->currentIndex() + (key.key() == Qt::Key_Up ? -1 : 1), list->count() - 1));
       return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      ComboClick(input);
-      return true;
-    case Qt::Key_Right:
-    case Qt::Key_Tab:
-    case Qt::Key_Left:
-    case Qt::Key_Backtab:
-      ComboClick(input);
-      MoveCurrentCell(input, key == Qt::Key_Right || key == Qt::Key_Tab);
-      return true;
-    default:
+    case Qt::Key_F4:
+    case Qt::Key_Space:
       return false;
+    default:
+      return true;
   }
 }
 
@@ -256,52 +348,4 @@ void SlaveMonitorEditors::MoveCurrentCell(bool input, bool forward) {
     col = stateCol - 1;
   }
   grid->setCurrentCell(row - 1, col);
-}
-
-bool SlaveMonitorEditors::eventFilter(QObject* watched, QEvent* event) {
-  const bool key = event->type() == QEvent::KeyPress;
-  const bool focusOut = event->type() == QEvent::FocusOut;
-  if (!key && !focusOut) return QObject::eventFilter(watched, event);
-  const int code = key ? static_cast<QKeyEvent*>(event)->key() : 0;
-  const bool commit = code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Tab;
-  const bool escape = code == Qt::Key_Escape;
-
-  if (watched == grids_.ComboInModule || watched == grids_.ComboOutModule) {
-    const bool input = watched == grids_.ComboInModule;
-    auto* list = static_cast<QComboBox*>(watched);
-    if (key && ComboKeyDown(input, list, code)) return true;
-    if (focusOut && list->isVisible() && !list->view()->isVisible()) Close(list, false);
-    return QObject::eventFilter(watched, event);
-  }
-  if (watched == grids_.txtInModule || watched == grids_.txtInTag) {
-    auto* editor = static_cast<QLineEdit*>(watched);
-    if (commit || escape) {
-      Close(editor, true);
-      return true;
-    }
-    if (focusOut && editor->isVisible()) Close(editor, false);
-    return QObject::eventFilter(watched, event);
-  }
-  if (watched == grids_.txtOutModule || watched == grids_.txtOutTag) {
-    auto* editor = static_cast<QLineEdit*>(watched);
-    const bool module = watched == grids_.txtOutModule;
-    if (escape) {
-      Close(editor, false);
-      return true;
-    }
-    if (commit || (focusOut && editor->isVisible())) {
-      if (module)
-        SetTextToMSFlexFGridOut();
-      else
-        SetTextToMsFlexGridOutTag();
-      return commit;
-    }
-    if (key && module) {
-      const QString format = MonitorCell(grids_.MSFlexGridOutputModule, state_.OutModuleRow, 2);
-      if (format != state_.FormatStr && format != state_.FormatBool &&
-          RefuseValueKey(editor, *static_cast<QKeyEvent*>(event)))
-        return true;
-    }
-  }
-  return QObject::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 // Editing the memory monitor's address lines in place and keeping them in
 // address-list files: the keyboard walk, the field rules, removing a line,
 // and files written, read back and refused.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -233,6 +234,81 @@ class AddressEditingTest : public QObject {
     QTest::keyClick(w_->txtStart, Qt::Key_A);
     QCOMPARE(w_->txtStart->text(), QStringLiteral("1"));
     QCOMPARE(boxes.last().text, LngText("/Error/ErrorOnlyNumerical"));
+  }
+
+  // Enter after a line's format opens the next line's direction list, which
+  // puts the input text into that line at once. Left before it has a start
+  // and a length, the line is taken back: a half-filled line is neither read
+  // nor writable, and its value editor would refuse what the user types.
+  void aNewLineLeftUnfinishedIsTakenBack_data() {
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("Escape in its direction list") << "escape";
+    QTest::newRow("a click on the line above") << "click";
+    QTest::newRow("Escape in its start field") << "start";
+    QTest::newRow("Shift+Tab back to the line above") << "back";
+  }
+  void aNewLineLeftUnfinishedIsTakenBack() {
+    QFETCH(QString, leave);
+    SetLine(1, Out(), QStringLiteral("0"), QStringLiteral("2"), Hex());
+    Press(1, 3);
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Return);
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QCOMPARE(w_->CurrentRow, int16_t(2));
+    QCOMPARE(w_->AddrCell(2, 0), In());
+    if (leave == QLatin1String("escape")) {
+      QTest::keyClick(w_->ComboInOutPut, Qt::Key_Escape);
+    } else if (leave == QLatin1String("click")) {
+      Press(1, 1);
+      QCOMPARE(OpenEditor(), w_->txtStart);
+    } else if (leave == QLatin1String("start")) {
+      QTest::keyClick(w_->ComboInOutPut, Qt::Key_Return);
+      QCOMPARE(OpenEditor(), w_->txtStart);
+      QTest::keyClicks(w_->txtStart, QStringLiteral("4"));
+      QTest::keyClick(w_->txtStart, Qt::Key_Escape);
+    } else {
+      QTest::keyClick(w_->ComboInOutPut, Qt::Key_Backtab, Qt::ShiftModifier);
+      QCOMPARE(OpenEditor(), w_->ComboFormat);
+    }
+    QTRY_COMPARE(Line(2), QStringLiteral("|||"));
+    QCOMPARE(Line(1), Out() + QStringLiteral("|0|2|") + Hex());
+    // Nothing opens over its value.
+    Press(2, 4);
+    QCOMPARE(OpenEditor(), nullptr);
+  }
+
+  // A new line given a start and a length stays, even left before its format.
+  void aNewLineFilledInStays() {
+    Press(1, 0);
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Return);
+    QTest::keyClicks(w_->txtStart, QStringLiteral("4"));
+    QTest::keyClick(w_->txtStart, Qt::Key_Return);
+    QTest::keyClicks(w_->txtLength, QStringLiteral("2"));
+    QTest::keyClick(w_->txtLength, Qt::Key_Return);
+    QCOMPARE(OpenEditor(), w_->ComboFormat);
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Escape);
+    QTest::qWait(50);
+    QCOMPARE(Line(1), In() + QStringLiteral("|4|2|") + Hex());
+  }
+
+  // The empty entry of the direction list, chosen from its open popup with
+  // the mouse, removes the line.
+  void theEmptyDirectionCanBeChosenWithTheMouse() {
+    SetLine(1, In(), QStringLiteral("1"), QStringLiteral("1"), Hex());
+    SetLine(2, Out(), QStringLiteral("2"), QStringLiteral("2"), Hex());
+    Press(1, 0);
+    QComboBox* list = w_->ComboInOutPut;
+    QCOMPARE(OpenEditor(), list);
+    list->showPopup();
+    QAbstractItemView* popup = list->view();
+    QTRY_VERIFY(popup->isVisible());
+    const QRect empty = popup->visualRect(popup->model()->index(2, 0));
+    QVERIFY2(empty.height() >= popup->visualRect(popup->model()->index(0, 0)).height() / 2,
+             "the empty entry is too small to be hit");
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, empty.center());
+    QTRY_VERIFY(!popup->isVisible());
+    QCOMPARE(Line(1), Out() + QStringLiteral("|2|2|") + Hex());
+    QCOMPARE(Line(2), QStringLiteral("|||"));
+    QCOMPARE(OpenEditor(), nullptr);
   }
 
   void removingALineMovesTheOthersUp() {

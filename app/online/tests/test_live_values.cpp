@@ -104,11 +104,17 @@ class LiveValuesTest : public OnlineWindowTest {
     QVERIFY(Shown().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kIoStation, 1), QStringLiteral("0x34;0x12"), 5000);
 
-    // What the module grid says to a byte that does not fit.
+    // What the module grid says to a write the module refuses (a byte that
+    // does not fit it refuses itself, saying why).
     QTableWidget* modules = Child<QTableWidget>(w_, "MSFlexGridOutputModule");
     w_->StateForTests().OutModuleRow = 1;
-    Child<QLineEdit>(w_, "txtOutModule")->setText(QStringLiteral("0x1FF"));
+    Child<QLineEdit>(w_, "txtOutModule")->setText(QStringLiteral("0x01"));
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_SetModuleIOOutStr") == 0) return -1;
+      return std::nullopt;
+    });
     w_->Editors().SetTextToMSFlexFGridOut();
+    PbCore::Instance().SetResultOverride(nullptr);
     QCOMPARE(Shown().size(), 1);
     const MessageBoxRequest moduleGrid = Shown().takeFirst();
     QCOMPARE(Cell::Cell(modules, 1, 0).isEmpty(), false);

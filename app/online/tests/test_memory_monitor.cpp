@@ -2,6 +2,7 @@
 // the demo bus, the module's information, address lines read from and written
 // to the module's memory, the cycle, and the button states around an edit.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -17,6 +18,7 @@
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "online/MonitorTimerOwner.h"
 #include "services/Conversions.h"
+#include "services/OutsideText.h"
 
 namespace {
 
@@ -193,6 +195,74 @@ class MemoryMonitorTest : public OnlineWindowTest {
     QTest::keyClick(w_->txtChangeValue, Qt::Key_Escape);
     QVERIFY(!w_->txtChangeValue->isVisible());
     QCOMPARE(w_->AddrCell(1, 4), QString());
+  }
+
+  // While any cell of the address grid is edited the cycle pauses: the line
+  // under the editor keeps what it showed, although the counting station's
+  // inputs change at every tick, also when a key the editor refuses brings
+  // up a box that takes the focus (a letter in a list would choose an entry);
+  // every way of ending the edit resumes it.
+  void theCyclePausesWhileACellIsEdited_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("direction") << 0 << "ComboInOutPut"
+                               << "O";
+    QTest::newRow("start") << 1 << "txtStart"
+                           << "a";
+    QTest::newRow("length") << 2 << "txtLength"
+                            << "a";
+    QTest::newRow("format") << 3 << "ComboFormat"
+                            << "B";
+    QTest::newRow("value") << 4 << "txtChangeValue"
+                           << "G";
+  }
+  void theCyclePausesWhileACellIsEdited() {
+    QFETCH(int, col);
+    QFETCH(QString, editor);
+    QFETCH(QString, refused);
+    w_->MonitorModifyAddrTab->setCurrentIndex(1);
+    // The encoder's 32-bit position counts up at every tick.
+    SetLine(1, true, FirstAddress(SlaveRange(6, true)), QStringLiteral("4"), VTYPE_HEX);
+    QTRY_VERIFY_WITH_TIMEOUT(w_->AddrCell(1, 4).startsWith(QStringLiteral("0x")), 5000);
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    QTableWidget* grid = w_->MSFlexGridAddr;
+    const QRect cell = grid->visualRect(grid->model()->index(0, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QWidget* open = w_->findChild<QWidget*>(editor);
+    QVERIFY(open->isVisible());
+    const QString shown = w_->AddrCell(1, 4);
+    ScriptedMessageBoxes& boxes = *fx_->bus->fx->boxes;
+    boxes.takesFocus = true;
+    QTest::keyClicks(open, refused);
+    boxes.takesFocus = false;
+    for (int tick = 0; tick < 4; ++tick) {
+      QTest::qWait(300);
+      QCOMPARE(w_->AddrCell(1, 4), shown);
+      QVERIFY(open->isVisible());
+    }
+    QTest::keyClick(open, Qt::Key_Escape);
+    QTRY_VERIFY(!open->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(w_->AddrCell(1, 4) != shown, 5000);
+  }
+
+  // The live list shows its headings whole, and a cell its column cuts shows
+  // its whole text, as written, on hover.
+  void theLiveListShowsItsTextsWhole() {
+    QTableWidget* grid = w_->MSFlexGridLiveList;
+    QHeaderView* header = grid->horizontalHeader();
+    for (int col = 0; col < grid->columnCount(); ++col)
+      QVERIFY2(grid->columnWidth(col) >= header->sectionSizeHint(col),
+               qPrintable(grid->horizontalHeaderItem(col)->text()));
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      for (int col = 0; col < grid->columnCount(); ++col) {
+        const QTableWidgetItem* item = grid->item(row, col);
+        if (item == nullptr || item->text().isEmpty()) continue;
+        QCOMPARE(item->toolTip(), PlainToolTip(item->text()));
+        QVERIFY(!item->toolTip().isEmpty());
+      }
+    }
   }
 
   void theCycleRunsOnlyInMonitorMode() {

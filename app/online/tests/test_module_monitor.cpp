@@ -339,14 +339,24 @@ class ModuleMonitorTest : public OnlineWindowTest {
     Open(kEcho);
     PressCell(w_->MSFlexGridOut, 1, 1);
     w_->txtOut->setText(QStringLiteral("0x11"));
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    QTRY_COMPARE(QApplication::focusWidget(), w_->txtOut);
     // A box of the program or another window takes the focus: the edit stays open.
-    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QCoreApplication::sendEvent(w_->txtOut, &away);
-    QVERIFY(w_->txtOut->isVisible());
-    QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
+    {
+      QWidget other;
+      other.show();
+      other.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&other));
+      QVERIFY(w_->txtOut->isVisible());
+      QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
+    }
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    QTRY_COMPARE(QApplication::focusWidget(), w_->txtOut);
+    QCOMPARE(w_->txtOut->text(), QStringLiteral("0x11"));
     // Another control of the window: the edit is written.
-    QFocusEvent toOk(QEvent::FocusOut, Qt::MouseFocusReason);
-    QCoreApplication::sendEvent(w_->txtOut, &toOk);
+    w_->ComboFormat->setFocus(Qt::MouseFocusReason);
     QVERIFY(!w_->txtOut->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x11;0x20"), 5000);
     QVERIFY(w_->TimerModule->isActive());
@@ -372,6 +382,56 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QVERIFY(!w_->txtOut->isVisible());
     QVERIFY(w_->TimerModule->isActive());
     QVERIFY(w_->cmdOK->hasFocus());
+  }
+
+  // The editor holds a whole value in every format: it opens with the cell's
+  // whole text, takes the longest value the format has, and Enter writes it.
+  void theEditorHoldsAWholeValueInEachFormat_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("shown");    // the drive's first four output bytes before
+    QTest::addColumn<QString>("longest");  // typed
+    QTest::addColumn<QString>("written");  // the first four bytes after
+    QTest::newRow("hex") << int(VTYPE_HEX) << "0xAB;0;0;0"
+                         << "0xFF"
+                         << "0xFF;0x00;0x00;0x00";
+    QTest::newRow("bin") << int(VTYPE_BIN) << "0xAB;0;0;0"
+                         << "11111111"
+                         << "0xFF;0x00;0x00;0x00";
+    QTest::newRow("bool") << int(VTYPE_BOOL) << "0x01;0;0;0"
+                          << "False"
+                          << "0x00;0x00;0x00;0x00";
+    QTest::newRow("dec") << int(VTYPE_DEZ) << "0xAB;0;0;0"
+                         << "-128"
+                         << "0x80;0x00;0x00;0x00";
+    // The largest REAL in four decimals: 39 digits, a sign and ".0000".
+    QTest::newRow("real") << int(VTYPE_REAL) << "0xFF;0xFF;0x7F;0xFF"
+                          << "-340282346638528859811704183484516925440.0000"
+                          << "0xFF;0xFF;0x7F;0xFF";
+    QTest::newRow("char") << int(VTYPE_STR) << "0x42;0;0;0"
+                          << "A"
+                          << "0x41;0x00;0x00;0x00";
+  }
+  void theEditorHoldsAWholeValueInEachFormat() {
+    QFETCH(int, format);
+    QFETCH(QString, shown);
+    QFETCH(QString, longest);
+    QFETCH(QString, written);
+    QVERIFY(SetOutputs(kDrive, shown + QStringLiteral(";0;0;0;0;0;0;0;0")));
+    Open(kDrive);
+    SetFormat(format);
+    const QString cell = MonitorCell(w_->MSFlexGridOut, 1, 1);
+    QVERIFY(!cell.isEmpty());
+    PressCell(w_->MSFlexGridOut, 1, 1);
+    QVERIFY(w_->txtOut->isVisible());
+    QCOMPARE(w_->txtOut->text(), cell);
+    // Over the whole value the editor opened with.
+    QTest::keyClick(w_->txtOut, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w_->txtOut, longest);
+    QCOMPARE(w_->txtOut->text(), longest);
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+    QTest::keyClick(w_->txtOut, Qt::Key_Return);
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+    QVERIFY(OutputsArrive(kDrive, written + QStringLiteral(";0x00;0x00;0x00;0x00;0x00;0x00;0x00;0x00")));
   }
 
   void refusedKeysAndRefusedWrites() {

@@ -529,6 +529,60 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QCOMPARE(EngineOutputs(3, w_->RowModel().ModuleOfOutRow(1) + 1), before);
   }
 
+  // A value the module cannot take is refused with what is wrong with it,
+  // before anything is written; the editor keeps the text for a correction.
+  void aValueTheModuleCannotTakeSaysWhy_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    // The echoing station's module has two output bytes.
+    QTest::newRow("a value above 0xFF") << int(VTYPE_HEX) << "0x1FF;0x34"
+                                        << LngText("/Error/ErrValueAboveByte").arg(QStringLiteral("0x1FF"));
+    QTest::newRow("three values for two bytes")
+        << int(VTYPE_DEZ) << "1;2;3" << LngText("/Error/ErrValueTooMany").arg(3).arg(2);
+    QTest::newRow("not a number") << int(VTYPE_BOOL) << "zz"
+                                  << LngText("/Error/ErrValueNotANumber").arg(QStringLiteral("zz"));
+    QTest::newRow("three characters for two bytes")
+        << int(VTYPE_STR) << "abc" << LngText("/Error/ErrValueTooMany").arg(3).arg(2);
+    QTest::newRow("no value") << int(VTYPE_HEX) << " ; " << LngText("/Error/ErrValueEmpty");
+  }
+  void aValueTheModuleCannotTakeSaysWhy() {
+    QFETCH(int, format);
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    QVERIFY(!reason.isEmpty());
+    Open(3);
+    QTableWidget* out = MSFlexGridOutputModule();
+    const int32_t moduleNo = w_->RowModel().ModuleOfOutRow(1) + 1;
+    PressCell(out, 1, 2);
+    ComboOutModule()->setCurrentIndex(format);
+    QTest::keyClick(ComboOutModule(), Qt::Key_Return);
+    const QString before = EngineOutputs(3, moduleNo);
+    int writes = 0;
+    PbCore::Instance().SetResultOverride([&writes](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_SetModuleIOOutStr") == 0) ++writes;
+      return std::nullopt;
+    });
+    PressCell(out, 1, 3);
+    QVERIFY(txtOutModule()->isVisible());
+    txtOutModule()->setText(text);
+    QTest::keyClick(txtOutModule(), Qt::Key_Return);
+    const auto& boxes = fx_->bus->fx->boxes->shown;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, reason);
+    QCOMPARE(boxes[0].title, LngText("/Error/ErrorGeneral"));
+    QCOMPARE(writes, 0);
+    QCOMPARE(EngineOutputs(3, moduleNo), before);
+    QVERIFY(txtOutModule()->isVisible());
+    QCOMPARE(txtOutModule()->text(), text);
+    QVERIFY(!TimerSlave()->isActive());
+    // Escape drops it; the refresh comes back.
+    QTest::keyClick(txtOutModule(), Qt::Key_Escape);
+    QVERIFY(!txtOutModule()->isVisible());
+    QVERIFY(TimerSlave()->isActive());
+    QCOMPARE(writes, 0);
+  }
+
   void aTagRowWithoutATagRestartsTheRefresh() {
     Open(3);
     TimerSlave()->stop();
@@ -633,11 +687,15 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QCOMPARE(TextColour(lblStatusRValue()), QColor(255, 0, 0));
     QVERIFY(txtDataRValue()->toPlainText().isEmpty());
     QVERIFY(w_->State().DataRText.isEmpty());
-    // More data than the length: refused, the data stay for a correction.
+    // More data than the length: refused with the reason, the data stay for
+    // a correction; so is a value that does not fit in a byte.
     Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("1 2"));
     QCOMPARE(TextColour(lblStatusWValue()), QColor(255, 0, 0));
-    QVERIFY(lblStatusWValue()->text() != w_->State().StatusTextOK);
+    QCOMPARE(lblStatusWValue()->text(), LngText("/Error/ErrValueTooMany").arg(2).arg(1));
     QCOMPARE(txtDataW()->text(), QStringLiteral("1 2"));
+    Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("0x1FF"));
+    QCOMPARE(lblStatusWValue()->text(), LngText("/Error/ErrValueAboveByte").arg(QStringLiteral("0x1FF")));
+    QCOMPARE(TextColour(lblStatusWValue()), QColor(255, 0, 0));
     // A failure without a text of the engine's.
     PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
       if (qstrcmp(name, "PBCORE_DPV1ReadData") != 0) return std::nullopt;

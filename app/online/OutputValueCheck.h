@@ -1,0 +1,18 @@
+// The window's own check of a value text before it is written to output
+// bytes. The engine refuses a text it cannot take whole but says only that it
+// failed, which reads like a fault of the link; the check says what is wrong
+// with the text instead.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Why `text` cannot be written to `bytes` output bytes in a value format (the
+// format codes of MonitorWindowParts.h); empty when it can. The rules are the
+// engine's: values stand between blanks, commas, semicolons, "@", tabs and
+// line breaks; each takes one byte (hexadecimal with or without "0x" and at
+// most two digits, up to eight binary digits, a decimal whole number from
+// -128 to 255, True or False), a REAL value four bytes, and the character
+// format one byte a character. The text is the language document's.
+QString OutputValueFault(const QString& text, int32_t format, int32_t bytes);

@@ -1,0 +1,258 @@
+// The in-place editors of the online windows, each as a user meets it against
+// the simulated module on the demo bus: a key the editor refuses shows its box,
+// which takes the focus as a real one does, and yet nothing reaches the engine
+// or the module, the editor stays open with what the design leaves in it, and
+// Enter then writes exactly once. A box the editor's own check raises (the
+// length limit of an address line) shows once and commits nothing.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "OnlineFixture.h"
+#include "online/MonitorModifyAddressesForMaster.h"
+#include "online/MonitorModifyForModules.h"
+#include "online/MonitorModifyForSlave.h"
+#include "online/MonitorWindowParts.h"
+#include "online/SlaveMonitorRows.h"
+
+namespace {
+
+void PressCell(QTableWidget* grid, int row, int col) {
+  const QRect cell = grid->visualRect(grid->model()->index(row - 1, col));
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// The output bytes of a master's output image, as the engine holds them.
+QString OutputImage(int32_t start, int32_t length) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetDPRAddressData(start, length, 1, VTYPE_HEX, BlankTransferText()) < 0) return QString();
+  return core.TransferText();
+}
+
+QString ModuleOutputs(int32_t address, int32_t moduleNo) {
+  PbCore& core = PbCore::Instance();
+  int32_t state = 1;
+  core.PBCORE_GetModuleIOOutStr(address, moduleNo, VTYPE_HEX, &state, BlankTransferText());
+  return core.TransferText();
+}
+
+constexpr int32_t kDrive = 5;  // 12 output bytes in its first module
+
+}  // namespace
+
+class CellEditorsTest : public OnlineWindowTest {
+  Q_OBJECT
+
+  QPointer<QDialog> window_;
+  QMap<QString, int> calls_;  // engine calls by name since the count began
+
+  ScriptedMessageBoxes& Boxes() { return *fx_->bus->fx->boxes; }
+
+  // Counts the engine's calls from here on; they still reach the engine.
+  void CountCalls() {
+    calls_.clear();
+    PbCore::Instance().SetResultOverride([this](const char* name) -> std::optional<int32_t> {
+      ++calls_[QString::fromLatin1(name)];
+      return std::nullopt;
+    });
+  }
+
+  void Show(QDialog* window) {
+    window_ = window;
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+  }
+
+  // The memory monitor on its address page with one output line: start 2,
+  // length 2, hexadecimal.
+  MonitorModifyAddressesForMaster* OpenMemoryMonitor() {
+    auto* w = new MonitorModifyAddressesForMaster(fx_->Main());
+    [&] {
+      QVERIFY(w->GetDataFromMainForm(1, 1, 1, busView_));
+      Show(w);
+    }();
+    w->MonitorModifyAddrTab->setCurrentIndex(1);
+    w->SetAddrCell(1, 0, w->AddrListOutputText);
+    w->SetAddrCell(1, 1, QStringLiteral("2"));
+    w->SetAddrCell(1, 2, QStringLiteral("2"));
+    w->SetAddrCell(1, 3, w->FormatNames[VTYPE_HEX]);
+    return w;
+  }
+
+  // Opens the editor named `editor` on its cell; returns it.
+  QWidget* OpenEditor(const QString& editor) {
+    if (editor == QLatin1String("txtOutModule")) {
+      auto* w = new MonitorModifyForSlave(fx_->Main());
+      w->SetUp(QStringLiteral("Drive"), QStringLiteral(" 5 "), busView_, 1);
+      Show(w);
+      PressCell(Child<QTableWidget>(w, "MSFlexGridOutputModule"), 1, 3);
+      return Child<QLineEdit>(w, "txtOutModule");
+    }
+    if (editor == QLatin1String("txtOut")) {
+      auto* w = new MonitorModifyForModules(fx_->Main());
+      w->GetDataFromMainForm(QStringLiteral("Module"), 0, kDrive, busView_, 1);
+      Show(w);
+      PressCell(w->MSFlexGridOut, 1, 1);
+      return w->txtOut;
+    }
+    MonitorModifyAddressesForMaster* w = OpenMemoryMonitor();
+    static const QStringList kColumns = {QStringLiteral("ComboInOutPut"), QStringLiteral("txtStart"),
+                                         QStringLiteral("txtLength"), QStringLiteral("ComboFormat"),
+                                         QStringLiteral("txtChangeValue")};
+    PressCell(w->MSFlexGridAddr, 1, static_cast<int>(kColumns.indexOf(editor)));
+    return w->findChild<QWidget*>(editor);
+  }
+
+  static QString TextOf(const QWidget* editor) {
+    if (const auto* list = qobject_cast<const QComboBox*>(editor)) return list->currentText();
+    return static_cast<const QLineEdit*>(editor)->text();
+  }
+
+ protected:
+  void CaseStarted() override {
+    Boxes().takesFocus = true;
+    PbCore::Instance().PBCORE_SetDPRAddressData(2, 2, VTYPE_HEX, QStringLiteral("0x00;0x00"));
+    PbCore::Instance().PBCORE_SetModuleIOOutStr(kDrive, 1, VTYPE_HEX, QStringLiteral("0"));
+  }
+  void CaseEnding() override {
+    PbCore::Instance().SetResultOverride(nullptr);
+    Boxes().takesFocus = false;
+    delete window_.data();
+  }
+
+ private slots:
+
+  // Each editor: Ctrl+A is the text box's own, a valid prefix is typed, then
+  // a key the editor refuses. The function named is the one that writes (or,
+  // for the start and length of a line, reads the line from the memory).
+  void aRefusedKeyCommitsNothing_data() {
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("left");  // the editor's text after the refusal
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("afterEnter");  // its calls after Enter
+    // A refused character takes the last one typed with it, as the design says.
+    QTest::newRow("memory monitor value") << "txtChangeValue" << true << "0x55;0x66"
+                                          << "G"
+                                          << "0x55;0x6"
+                                          << "PBCORE_SetDPRAddressData" << 1;
+    // The start and length fields open with the caret before the cell's text.
+    QTest::newRow("memory monitor start") << "txtStart" << false << "5"
+                                          << "a"
+                                          << "5"
+                                          << "PBCORE_GetDPRAddressData" << 1;
+    // Enter in the length field also opens the format list, which reads the
+    // line with its format.
+    QTest::newRow("memory monitor length") << "txtLength" << false << "1"
+                                           << "a"
+                                           << "1"
+                                           << "PBCORE_GetDPRAddressData" << 2;
+    // A letter in a list would choose an entry at once.
+    QTest::newRow("memory monitor direction") << "ComboInOutPut" << false << ""
+                                              << "I"
+                                              << "Output"
+                                              << "PBCORE_GetDPRAddressData" << 1;
+    QTest::newRow("memory monitor format") << "ComboFormat" << false << ""
+                                           << "B"
+                                           << "Hex"
+                                           << "PBCORE_GetDPRAddressData" << 1;
+    QTest::newRow("slave monitor module output") << "txtOutModule" << true << "0x11;0x22"
+                                                 << "G"
+                                                 << "0x11;0x2"
+                                                 << "PBCORE_SetModuleIOOutStr" << 1;
+    QTest::newRow("module monitor output") << "txtOut" << true << "0x1F"
+                                           << "G"
+                                           << "0x1"
+                                           << "PBCORE_SetModuleIOOutStr" << 1;
+  }
+  void aRefusedKeyCommitsNothing() {
+    QFETCH(QString, editor);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    QFETCH(QString, left);
+    QFETCH(QString, engine);
+    QFETCH(int, afterEnter);
+    QWidget* e = OpenEditor(editor);
+    QVERIFY(e != nullptr && e->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), e);
+    auto* field = qobject_cast<QLineEdit*>(e);
+    if (selectAll) {
+      QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+      QCOMPARE(field->selectedText(), field->text());
+      QVERIFY(Boxes().shown.isEmpty());
+    }
+    QTest::keyClicks(e, typed);
+    CountCalls();
+    bool focusWithBox = false;
+    Boxes().whileShown = [&](const MessageBoxRequest&) { focusWithBox = QApplication::focusWidget() != e; };
+    QTest::keyClicks(e, refused);
+    QApplication::processEvents();
+    Boxes().whileShown = nullptr;
+
+    if (field != nullptr) {
+      QCOMPARE(Boxes().shown.size(), 1);
+      QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
+      QVERIFY2(focusWithBox, "the box did not take the focus");
+    }
+    QCOMPARE(calls_.value(engine), 0);
+    QVERIFY(e->isVisible());
+    QCOMPARE(QApplication::focusWidget(), e);
+    QCOMPARE(TextOf(e), left);
+    if (editor == QLatin1String("txtChangeValue")) QCOMPARE(OutputImage(2, 2), QStringLiteral("0x00;0x00"));
+
+    QTest::keyClick(e, Qt::Key_Return);
+    QCOMPARE(calls_.value(engine), afterEnter);
+    if (editor == QLatin1String("txtChangeValue")) QCOMPARE(OutputImage(2, 2), QStringLiteral("0x55;0x06"));
+    if (editor == QLatin1String("txtOutModule") || editor == QLatin1String("txtOut")) {
+      const QString first = editor == QLatin1String("txtOut") ? QStringLiteral("0x01;") : QStringLiteral("0x11;0x02");
+      QTRY_VERIFY_WITH_TIMEOUT(ModuleOutputs(kDrive, 1).startsWith(first), 5000);
+    }
+    if (auto* memory = qobject_cast<MonitorModifyAddressesForMaster*>(window_.data()); memory && field != nullptr) {
+      const int col = editor == QLatin1String("txtStart") ? 1 : editor == QLatin1String("txtLength") ? 2 : -1;
+      if (col > 0) QCOMPARE(memory->AddrCell(1, col), left);
+    }
+  }
+
+  // A length above 128 is told once, leaves the field empty and open, and
+  // the line keeps its length, whether the user pressed Enter or clicked on
+  // another cell.
+  void theLengthLimitIsToldOnceAndCommitsNothing_data() {
+    QTest::addColumn<bool>("click");
+    QTest::newRow("Enter") << false;
+    QTest::newRow("a click on another cell") << true;
+  }
+  void theLengthLimitIsToldOnceAndCommitsNothing() {
+    QFETCH(bool, click);
+    MonitorModifyAddressesForMaster* w = OpenMemoryMonitor();
+    PressCell(w->MSFlexGridAddr, 1, 2);
+    QTRY_COMPARE(QApplication::focusWidget(), w->txtLength);
+    QTest::keyClick(w->txtLength, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->txtLength, QStringLiteral("129"));
+    CountCalls();
+    if (click)
+      PressCell(w->MSFlexGridAddr, 1, 1);
+    else
+      QTest::keyClick(w->txtLength, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, LngText("/Error/MaxValue128"));
+    QCOMPARE(w->AddrCell(1, 2), QStringLiteral("2"));
+    QCOMPARE(calls_.value(QStringLiteral("PBCORE_GetDPRAddressData")), 0);
+    QVERIFY(w->txtLength->isVisible());
+    QVERIFY(!w->txtStart->isVisible());
+    QCOMPARE(w->txtLength->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), w->txtLength);
+    QVERIFY(!w->TimerAddr->isActive());
+  }
+};
+
+QTEST_MAIN(CellEditorsTest)
+#include "test_cell_editors.moc"
