@@ -111,6 +111,8 @@ NetworkScan::NetworkScan(QWidget* parent) : QWidget(parent, Qt::Window) {
   BuildButtons();
   BuildLists();
   hoverHelp_ = new frmHelp(this);
+  // It shows GSD module names: text from outside, never markup.
+  hoverHelp_->Label1->setTextFormat(Qt::PlainText);
   hoverHelp_->hide();
 
   // The collaborators reach the window only through its ScanWindow side.
