@@ -26,6 +26,7 @@
 #include "mainwindow/StationWindowSeam.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
+#include "services/InPlaceEditor.h"
 #include "services/ListViewHelpers.h"
 #include "services/PbCore.h"
 
@@ -48,7 +49,7 @@ int EffectOf(Qt::DropAction action) {
 }
 
 // A focus change the user did not make: the popup opening over the list, or
-// another window (a message box) in front of the view.
+// another window (a message box) coming back.
 bool PassingFocus(const QEvent* event) {
   const auto reason = static_cast<const QFocusEvent*>(event)->reason();
   return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
@@ -75,15 +76,7 @@ class ModuleListFilter : public QObject {
     if (watched == list->viewport()) return ListViewport(list, event);
     if (watched == list) return ListWidget(event);
     if (watched == catalog->viewport()) return CatalogViewport(catalog, event);
-    if (watched == catalog) {
-      // Escape closes the catalog list without a choice, as leaving it does.
-      if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        host_.ModulesLvAsTv_LostFocus();
-        return true;
-      }
-      if (event->type() == QEvent::FocusIn && !PassingFocus(event)) host_.ModulesLvAsTv_GotFocus();
-      if (event->type() == QEvent::FocusOut && !PassingFocus(event)) host_.ModulesLvAsTv_LostFocus();
-    }
+    if (watched == catalog && event->type() == QEvent::FocusIn && !PassingFocus(event)) host_.ModulesLvAsTv_GotFocus();
     return false;
   }
 
@@ -182,9 +175,6 @@ class ModuleListFilter : public QObject {
         events_.SlaveModuleListView_KeyUp(static_cast<int16_t>(code), shift);
         return false;
       }
-      case QEvent::FocusOut:
-        if (!PassingFocus(event)) events_.SlaveModuleListView_LostFocus();
-        return false;
       default:
         return false;
     }
@@ -231,6 +221,23 @@ void ModuleListEvents::Connect() {
   for (QObject* watched : {static_cast<QObject*>(list), static_cast<QObject*>(list->viewport()),
                            static_cast<QObject*>(catalog), static_cast<QObject*>(catalog->viewport())})
     watched->installEventFilter(filter);
+  // The catalog list is the module list's chooser in place: leaving it (a
+  // click on another control of the view, a double-click that added the
+  // module) or Escape hides it without a choice; a message box, the popup
+  // menu or another window in front of it leave it open.
+  auto* chooser = new InPlaceEditor(catalog, filter);
+  chooser->SetOpensOnFocus(true);
+  chooser->SetCommitKeys({});
+  chooser->Commit = [this](const InPlaceEditor::Exit&) {
+    host_.ModulesLvAsTv_LostFocus();
+    return true;
+  };
+  chooser->Drop = [this] { host_.ModulesLvAsTv_LostFocus(); };
+  // The module list loses the focus to another control of the view; the
+  // popup menu and other windows take it only for a while.
+  QObject::connect(qApp, &QApplication::focusChanged, filter, [this, list](QWidget* old, QWidget* now) {
+    if (old == list && now != nullptr && now->window() == list->window()) SlaveModuleListView_LostFocus();
+  });
   QObject::connect(catalog, &QTreeWidget::itemClicked, &host_.Window(), [this, catalog](QTreeWidgetItem* item) {
     host_.ModulesLvAsTv_ItemClick(catalog->indexOfTopLevelItem(item) + 1);
   });

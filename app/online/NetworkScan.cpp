@@ -111,6 +111,8 @@ NetworkScan::NetworkScan(QWidget* parent) : QWidget(parent, Qt::Window) {
   BuildButtons();
   BuildLists();
   hoverHelp_ = new frmHelp(this);
+  // It shows GSD module names: text from outside, never markup.
+  hoverHelp_->Label1->setTextFormat(Qt::PlainText);
   hoverHelp_->hide();
 
   // The collaborators reach the window only through its ScanWindow side.
@@ -158,10 +160,8 @@ void NetworkScan::BuildLists() {
   ComboForModule->setObjectName(QStringLiteral("ComboForModule"));
   ComboForGSD = new QComboBox(this);
   ComboForGSD->setObjectName(QStringLiteral("ComboForGSD"));
-  for (QComboBox* list : {ComboForModule, ComboForGSD}) {
-    list->hide();
-    list->installEventFilter(this);
-  }
+  // Their keys and focus are the in-place editors' of ScanTableEditing.
+  for (QComboBox* list : {ComboForModule, ComboForGSD}) list->hide();
   connect(ComboForModule, &QComboBox::activated, this, &NetworkScan::ComboForModule_Click);
   connect(ComboForGSD, &QComboBox::activated, this, &NetworkScan::ComboForGSD_Click);
 }
@@ -282,8 +282,8 @@ void NetworkScan::MSFlexGridInsertRow(int row) {
 void NetworkScan::MSFlexGridNetworkScan_MouseDown(int row, int column) {
   editing_->MSFlexGridNetworkScan_MouseDown(row, column);
 }
-void NetworkScan::MSFlexGridNetworkScan_KeyDown(int KeyCode, int Shift) {
-  editing_->MSFlexGridNetworkScan_KeyDown(KeyCode, Shift);
+void NetworkScan::MSFlexGridNetworkScan_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  editing_->MSFlexGridNetworkScan_KeyDown(key, modifiers);
 }
 void NetworkScan::ComboForModule_Click() {
   editing_->ComboForModule_Click();
@@ -291,11 +291,11 @@ void NetworkScan::ComboForModule_Click() {
 void NetworkScan::ComboForGSD_Click() {
   editing_->ComboForGSD_Click();
 }
-void NetworkScan::ComboForModule_KeyDown(int KeyCode) {
-  editing_->ComboForModule_KeyDown(KeyCode);
+void NetworkScan::ComboForModule_KeyDown(Qt::Key key) {
+  editing_->ComboForModule_KeyDown(key);
 }
-void NetworkScan::ComboForGSD_KeyDown(int KeyCode) {
-  editing_->ComboForGSD_KeyDown(KeyCode);
+void NetworkScan::ComboForGSD_KeyDown(Qt::Key key) {
+  editing_->ComboForGSD_KeyDown(key);
 }
 void NetworkScan::ComboForGSD_LostFocus() {
   editing_->ComboForGSD_LostFocus();
@@ -498,44 +498,14 @@ void NetworkScan::MouseWheel(int32_t MouseKeys, int32_t Rotation, int32_t Xpos, 
     ScrollFlexGridByWheel(MSFlexGridNetworkScan, MouseKeys, Rotation, Xpos, Ypos);
 }
 
-namespace {
-
-// The design's key code of a key event (the keys these handlers know).
-int DesignKeyCode(const QKeyEvent* key) {
-  switch (key->key()) {
-    case Qt::Key_F5:
-      return 116;
-    case Qt::Key_Return:
-      return 13;
-    case Qt::Key_Enter:
-      return 108;
-    case Qt::Key_Escape:
-      return 27;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace
-
 bool NetworkScan::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int code = DesignKeyCode(static_cast<QKeyEvent*>(event));
-    if (watched == ComboForModule && code != 0) {
-      ComboForModule_KeyDown(code);
-      return code != 116;
-    }
-    if (watched == ComboForGSD && code != 0) {
-      ComboForGSD_KeyDown(code);
+  if (event->type() == QEvent::KeyPress &&
+      (watched == MSFlexGridNetworkScan || qobject_cast<QPushButton*>(watched) != nullptr)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F5) {
+      MSFlexGridNetworkScan_KeyDown(Qt::Key_F5, key->modifiers());
       return true;
     }
-    if ((watched == MSFlexGridNetworkScan || qobject_cast<QPushButton*>(watched) != nullptr) && code == 116) {
-      MSFlexGridNetworkScan_KeyDown(code, 0);
-      return true;
-    }
-  } else if (event->type() == QEvent::FocusOut && watched == ComboForGSD &&
-             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-    ComboForGSD_LostFocus();
   }
   if (watched == MSFlexGridNetworkScan->viewport()) {
     if (event->type() == QEvent::MouseMove) {

@@ -82,11 +82,11 @@ class NetworkScan : public QWidget, public MouseWheelTarget, public ScanTableNam
 
   // ---- Editing the table ----
   void MSFlexGridNetworkScan_MouseDown(int row, int column);
-  void MSFlexGridNetworkScan_KeyDown(int KeyCode, int Shift);
+  void MSFlexGridNetworkScan_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers);
   void ComboForModule_Click();
   void ComboForGSD_Click();
-  void ComboForModule_KeyDown(int KeyCode);
-  void ComboForGSD_KeyDown(int KeyCode);
+  void ComboForModule_KeyDown(Qt::Key key);
+  void ComboForGSD_KeyDown(Qt::Key key);
   void ComboForGSD_LostFocus();
   void Form_MouseDown();
 

@@ -3,6 +3,7 @@
 #include <QTableWidget>
 
 #include "online/NetworkScanCaller.h"
+#include "online/ScanReading.h"
 #include "online/ScanState.h"
 #include "online/ScanTable.h"
 #include "online/SetSlaveAdress.h"
@@ -139,9 +140,10 @@ void ScanAdoption::cmdAddress_Click() {
   if (!state_.NewAddressForSlave || *state_.NewAddressForSlave < 0 || *state_.NewAddressForSlave > kHighestAddress)
     return;
   const int16_t address = *state_.NewAddressForSlave;
-  table_.SetCellColor(row, ScanTable::ColAddress, ScanTable::kBlack);
   table_.SetCell(row, ScanTable::ColAddress, QString::number(address));
-  table_.SetMark(row, ScanMark::Selected, ScanTable::kGreen);
+  // The station is judged again at its new address, as a new scan would:
+  // another station of the project may be configured there, or none.
+  ScanReading(table_, state_).SlaveAddressChanged(row);
   // The scanned addresses follow, so that another station cannot be given
   // the address this one took.
   for (int32_t& scanned : state_.ScannedSlaveAddresses) {

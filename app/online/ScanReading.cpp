@@ -2,6 +2,8 @@
 
 #include <QTableWidget>
 
+#include <algorithm>
+
 #include "online/NetworkScanCaller.h"
 #include "online/ScanState.h"
 #include "online/ScanTable.h"
@@ -128,32 +130,67 @@ std::optional<ScanReading::Configured> ScanReading::FindConfigured(int32_t addre
   return found;
 }
 
-bool ScanReading::MarkSlave(int row, const QStringList& f, const Configured& configured) {
-  const int32_t address = f[0].toInt();
-  bool locked = false;
-  table_.SetMark(row, ScanMark::Selected, ScanTable::kGreen);
-  if (f.value(5).toInt() != kNotHeldByOtherMaster) {
-    table_.SetMark(row, ScanMark::Fixed, ScanTable::kGrey);
-    table_.SetCell(row, ScanTable::ColState, state_.SlaveLocked + QStringLiteral(" (") + f.value(5) + QLatin1Char(')'));
-    locked = true;
-  } else if (configured.identDiffers) {
+void ScanReading::MarkByProject(int row, const Configured& configured) {
+  if (configured.identDiffers) {
     table_.SetMark(row, ScanMark::Unselected, ScanTable::kDarkRed);
     table_.SetCell(row, ScanTable::ColState, state_.SlaveDiffer);
   } else if (configured.inConfig) {
     table_.SetMark(row, ScanMark::Fixed, ScanTable::kGreen);
     table_.SetCell(row, ScanTable::ColState, state_.SlaveInConfig);
   } else {
+    table_.SetMark(row, ScanMark::Selected, ScanTable::kGreen);
     table_.SetCell(row, ScanTable::ColState, state_.SlaveNotInConfig);
+  }
+}
+
+void ScanReading::MarkHighestAddress(int row, int32_t address) {
+  if (address != kHighestStation) return;
+  table_.SetMark(row, ScanMark::Fixed, ScanTable::kGrey);
+  table_.SetCellColor(row, ScanTable::ColAddress, ScanTable::kRed);
+}
+
+bool ScanReading::MarkSlave(int row, const QStringList& f, const Configured& configured) {
+  const int32_t address = f[0].toInt();
+  bool locked = false;
+  if (f.value(5).toInt() != kNotHeldByOtherMaster) {
+    table_.SetMark(row, ScanMark::Fixed, ScanTable::kGrey);
+    table_.SetCell(row, ScanTable::ColState, state_.SlaveLocked + QStringLiteral(" (") + f.value(5) + QLatin1Char(')'));
+    locked = true;
+  } else {
+    MarkByProject(row, configured);
   }
   state_.ScannedSlaveAddresses.back() = address;
   state_.ScannedSlaveAddresses.push_back(0);
   table_.SetCell(row, ScanTable::ColAddress, f[0]);
-  if (address == kHighestStation) {
-    table_.SetMark(row, ScanMark::Fixed, ScanTable::kGrey);
-    table_.SetCellColor(row, ScanTable::ColAddress, ScanTable::kRed);
-  }
+  MarkHighestAddress(row, address);
   table_.SetCell(row, ScanTable::ColIdent, f.value(2));
   return locked;
+}
+
+void ScanReading::SlaveAddressChanged(int row) {
+  // Another master's slave keeps its lock wherever it is.
+  if (!state_.SlaveLocked.isEmpty() && table_.CellText(row, ScanTable::ColState).startsWith(state_.SlaveLocked)) return;
+  const int32_t address = table_.CellText(row, ScanTable::ColAddress).toInt();
+  const std::optional<Configured> configured = FindConfigured(address, table_.CellText(row, ScanTable::ColIdent));
+  if (!configured) return;
+  // Each differing row above this one has its picture entry before this
+  // row's.
+  qsizetype entry = 0;
+  for (int above = 1; above < row; ++above)
+    if (table_.CellText(above, ScanTable::ColState) == state_.SlaveDiffer) ++entry;
+  QStringList pictures = state_.DifferingPictures.split(QLatin1Char('@'));
+  if (table_.CellText(row, ScanTable::ColState) == state_.SlaveDiffer && entry < pictures.size() - 1)
+    pictures.removeAt(entry);
+
+  MarkByProject(row, *configured);
+  if (configured->identDiffers)
+    pictures.insert(std::min(entry, pictures.size() - 1), QString::number(configured->replacedPicture));
+  state_.DifferingPictures = pictures.join(QLatin1Char('@'));
+  table_.SetCellColor(row, ScanTable::ColAddress, ScanTable::kBlack);
+  MarkHighestAddress(row, address);
+  // A station no installed file describes cannot be taken over.
+  if (table_.CellText(row, ScanTable::ColGsd) == state_.NoGSDFound)
+    table_.SetMark(row, ScanMark::Fixed, ScanTable::kGrey);
 }
 
 void ScanReading::MarkWithoutGsd(int row, bool locked) {

@@ -24,6 +24,12 @@ class ScanReading {
   // whose file has none says so.
   static void ShowModelAndVendor(ScanTable& table, const ScanState& state, int row, bool slave);
 
+  // A slave row whose station took the address in its address cell: its
+  // mark and state as a scan would find the station there now (another
+  // project station at that address, or none), with its entry among the
+  // differing stations' pictures.
+  void SlaveAddressChanged(int row);
+
  private:
   // What the project holds at a slave's address.
   struct Configured {
@@ -42,6 +48,11 @@ class ScanReading {
   // Mark, state, address and ident of a slave row; answers whether another
   // master holds the slave.
   bool MarkSlave(int row, const QStringList& fields, const Configured& configured);
+  // Mark and state of a slave no other master holds, from what the project
+  // holds at its address.
+  void MarkByProject(int row, const Configured& configured);
+  // Address 126 cannot be taken over.
+  void MarkHighestAddress(int row, int32_t address);
   void MarkWithoutGsd(int row, bool locked);
   // The GSD file for a scanned ident: fills `name`, answers whether found.
   bool FindGsd(int row, const QString& identField, bool configured, bool keepConfigured, QString& name);

@@ -1,6 +1,7 @@
 #include "online/ScanTableEditing.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -8,20 +9,55 @@
 #include "online/ScanMatching.h"
 #include "online/ScanState.h"
 #include "online/ScanTable.h"
+#include "services/InPlaceEditor.h"
 
 namespace {
 
-constexpr int kKeyF5 = 116;
-constexpr int kKeyEnter = 13;
-constexpr int kKeySeparator = 108;
-constexpr int kKeyEscape = 27;
+const InPlaceEditor::Exit kEnter{InPlaceEditor::Exit::By::Key, Qt::Key_Return};
 
 }  // namespace
 
+ScanTableEditing::ScanTableEditing(ScanTable& table, ScanState& state, ScanWindow& window, ScanMatching& matching,
+                                   Lists lists)
+    : table_(table), state_(state), window_(window), matching_(matching), lists_(lists) {
+  moduleEditor_ = MakeEditor(lists_.ComboForModule);
+  moduleEditor_->Drop = [this] { ComboForModule_KeyDown(Qt::Key_Escape); };
+  moduleEditor_->Commit = [this](const InPlaceEditor::Exit& how) {
+    if (how.by == InPlaceEditor::Exit::By::Click) {
+      // A click beside the list closes it without a choice.
+      lists_.ComboForModule->hide();
+      window_.EnableButtons(true);
+    } else {
+      ComboForModule_KeyDown(how.key);
+    }
+    return true;
+  };
+  gsdEditor_ = MakeEditor(lists_.ComboForGSD);
+  // The GSD list does not react to Escape: it stays open.
+  gsdEditor_->SetEscapeDrops(false);
+  gsdEditor_->KeyDown = [](const QKeyEvent& key) { return key.key() == Qt::Key_Escape; };
+  gsdEditor_->Commit = [this](const InPlaceEditor::Exit& how) {
+    if (how.by == InPlaceEditor::Exit::By::Click) {
+      lists_.ComboForGSD->hide();
+      ComboForGSD_LostFocus();
+    } else {
+      ComboForGSD_KeyDown(how.key);
+    }
+    return true;
+  };
+}
+
+InPlaceEditor* ScanTableEditing::MakeEditor(QComboBox* list) {
+  auto* editor = new InPlaceEditor(list, list);
+  editor->SetCommitKeys({Qt::Key_Return});
+  return editor;
+}
+
 void ScanTableEditing::HideLists() {
-  for (QComboBox* list : {lists_.ComboForModule, lists_.ComboForGSD}) {
+  for (InPlaceEditor* editor : {moduleEditor_, gsdEditor_}) {
+    auto* list = static_cast<QComboBox*>(editor->Editor());
     list->hidePopup();
-    list->hide();
+    editor->Close();
   }
 }
 
@@ -67,9 +103,9 @@ void ScanTableEditing::MSFlexGridNetworkScan_MouseDown(int row, int column) {
   }
 }
 
-void ScanTableEditing::MSFlexGridNetworkScan_KeyDown(int KeyCode, int Shift) {
-  (void)Shift;
-  if (KeyCode == kKeyF5) window_.Rescan();
+void ScanTableEditing::MSFlexGridNetworkScan_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  (void)modifiers;
+  if (key == Qt::Key_F5) window_.Rescan();
 }
 
 void ScanTableEditing::SizeCombo(QComboBox* list) {
@@ -87,10 +123,8 @@ void ScanTableEditing::SizeCombo(QComboBox* list) {
 }
 
 void ScanTableEditing::ShowList(QComboBox* list) {
-  list->show();
-  list->raise();
   window_.EnableButtons(false);
-  list->setFocus(Qt::OtherFocusReason);
+  (list == lists_.ComboForModule ? moduleEditor_ : gsdEditor_)->Open();
   list->showPopup();
 }
 
@@ -131,7 +165,7 @@ void ScanTableEditing::ComboForModule_Click() {
   const int row = table_.CurrentRow();
   table_.SetCellColor(row, ScanTable::ColModule, ScanTable::kBlue);
   table_.SetCell(row, ScanTable::ColModule, lists_.ComboForModule->currentText());
-  ComboForModule_KeyDown(kKeyEnter);
+  if (!moduleEditor_->CommitNow(kEnter)) ComboForModule_KeyDown(Qt::Key_Return);
 }
 
 void ScanTableEditing::ComboForGSD_Click() {
@@ -139,20 +173,22 @@ void ScanTableEditing::ComboForGSD_Click() {
   const int row = table_.CurrentRow();
   table_.SetCellColor(row, ScanTable::ColGsd, ScanTable::kBlue);
   table_.SetCell(row, ScanTable::ColGsd, lists_.ComboForGSD->currentText());
-  ComboForGSD_KeyDown(kKeyEnter);
+  if (!gsdEditor_->CommitNow(kEnter)) ComboForGSD_KeyDown(Qt::Key_Return);
 }
 
-void ScanTableEditing::ComboForModule_KeyDown(int KeyCode) {
-  if (KeyCode != kKeyEnter && KeyCode != kKeySeparator && KeyCode != kKeyEscape) return;
+void ScanTableEditing::ComboForModule_KeyDown(Qt::Key key) {
+  if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) return;
+  moduleEditor_->Release();
   lists_.ComboForModule->hidePopup();
   lists_.ComboForModule->hide();
   window_.EnableButtons(true);
 }
 
-void ScanTableEditing::ComboForGSD_KeyDown(int KeyCode) {
-  if (KeyCode != kKeyEnter && KeyCode != kKeySeparator) return;
+void ScanTableEditing::ComboForGSD_KeyDown(Qt::Key key) {
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
   QComboBox* list = lists_.ComboForGSD;
   const QString file = list->currentText();
+  gsdEditor_->Release();
   list->hidePopup();
   list->hide();
   // The station is evaluated again with the file chosen.

@@ -6,8 +6,10 @@
 // while one is open the command buttons are off.
 #pragma once
 
+#include <QtCore/qnamespace.h>
 #include <QString>
 
+class InPlaceEditor;
 class QComboBox;
 class ScanMatching;
 class ScanTable;
@@ -22,15 +24,15 @@ class ScanTableEditing {
     QComboBox* ComboForGSD = nullptr;
   };
 
-  ScanTableEditing(ScanTable& table, ScanState& state, ScanWindow& window, ScanMatching& matching, Lists lists)
-      : table_(table), state_(state), window_(window), matching_(matching), lists_(lists) {}
+  ScanTableEditing(ScanTable& table, ScanState& state, ScanWindow& window, ScanMatching& matching, Lists lists);
 
   void MSFlexGridNetworkScan_MouseDown(int row, int column);
-  void MSFlexGridNetworkScan_KeyDown(int KeyCode, int Shift);
+  void MSFlexGridNetworkScan_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers);
   void ComboForModule_Click();
   void ComboForGSD_Click();
-  void ComboForModule_KeyDown(int KeyCode);
-  void ComboForGSD_KeyDown(int KeyCode);
+  // Enter (the keypad's too) and, for the module list, Escape close the list.
+  void ComboForModule_KeyDown(Qt::Key key);
+  void ComboForGSD_KeyDown(Qt::Key key);
   void ComboForGSD_LostFocus();
   void Form_MouseDown();
   void HideLists();
@@ -40,6 +42,8 @@ class ScanTableEditing {
   void OpenGsdList();
   void ShowList(QComboBox* list);
   void SizeCombo(QComboBox* list);
+  // The list's in-place editor: Enter chooses, leaving the list closes it.
+  InPlaceEditor* MakeEditor(QComboBox* list);
   bool CurrentCellIsBlue() const;
 
   ScanTable& table_;
@@ -47,4 +51,6 @@ class ScanTableEditing {
   ScanWindow& window_;
   ScanMatching& matching_;
   Lists lists_;
+  InPlaceEditor* moduleEditor_ = nullptr;
+  InPlaceEditor* gsdEditor_ = nullptr;
 };

@@ -38,6 +38,16 @@ bool InPlaceEditor::IsCommitKey(Qt::Key key) const {
   return commitKeys_.contains(key == Qt::Key_Enter ? Qt::Key_Return : key);
 }
 
+void InPlaceEditor::SetOpensOnFocus(bool opens) {
+  opensOnFocus_ = opens;
+  ReopenField();
+}
+
+void InPlaceEditor::ReopenField() {
+  if (opensOnFocus_ && !open_ && editor_ != nullptr && editor_->isVisible() && Owns(QApplication::focusWidget()))
+    open_ = true;
+}
+
 bool InPlaceEditor::Owns(const QWidget* w) const {
   if (w == nullptr || editor_ == nullptr) return false;
   if (w == editor_ || editor_->isAncestorOf(w)) return true;
@@ -72,8 +82,10 @@ bool InPlaceEditor::CommitNow(const Exit& how) {
   if (!taken && editor_ != nullptr) {
     open_ = true;
     editor_->show();
-    editor_->setFocus(Qt::OtherFocusReason);
+    // While the focus is moving away, it is given back once the move ends.
+    if (!leaving_) editor_->setFocus(Qt::OtherFocusReason);
   }
+  if (taken) ReopenField();
   return taken;
 }
 
@@ -83,28 +95,50 @@ bool InPlaceEditor::DropNow() {
   deciding_ = true;
   if (Drop)
     Drop();
-  else if (editor_ != nullptr)
+  else if (editor_ != nullptr && !opensOnFocus_)
     editor_->hide();
   deciding_ = false;
+  ReopenField();
   return true;
 }
 
 void InPlaceEditor::FocusChanged(QWidget* old, QWidget* now) {
   Q_UNUSED(old);
-  if (!open_ || deciding_ || editor_ == nullptr || now == nullptr) return;
+  if (deciding_ || editor_ == nullptr || now == nullptr) return;
+  if (!open_) {
+    // A field opens itself when the user comes into it.
+    if (opensOnFocus_ && Owns(now) && editor_->isVisible()) open_ = true;
+    return;
+  }
+  FocusLeaving(now);
+}
+
+void InPlaceEditor::FocusLeaving(QWidget* now) {
+  // The move that a refusal answered is still under way.
+  if (!open_ || deciding_ || refocusing_ || editor_ == nullptr || now == nullptr) return;
   if (Owns(now)) return;
+  // The window hid its editor itself: closed, nothing to commit.
+  if (!editor_->isVisible()) {
+    open_ = false;
+    return;
+  }
   // A message box, a popup, a menu or another window: the edit goes on, and
   // the focus comes back to the editor when that window closes.
   if (now->window() != editor_->window()) return;
   // Another control of the same window: the user left the editor.
   Exit how;
   how.by = Exit::By::Click;
-  if (!CommitNow(how)) {
+  leaving_ = true;
+  const bool taken = CommitNow(how);
+  leaving_ = false;
+  if (!taken) {
     // Refused: the check keeps the user in the editor. The focus is given back
     // once the move that is under way has ended.
+    refocusing_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
+          refocusing_ = false;
           if (open_ && editor_ != nullptr) editor_->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
@@ -141,7 +175,7 @@ bool InPlaceEditor::Pasted() {
 
 bool InPlaceEditor::KeyPressed(QKeyEvent& key) {
   const Qt::Key k = CommitKeyOf(key);
-  if (k == Qt::Key_Escape) return DropNow();
+  if (k == Qt::Key_Escape && escapeDrops_) return DropNow();
   if (IsCommitKey(k)) {
     Exit how;
     how.key = k;
@@ -154,6 +188,11 @@ bool InPlaceEditor::KeyPressed(QKeyEvent& key) {
 }
 
 bool InPlaceEditor::eventFilter(QObject* watched, QEvent* event) {
+  // A field that gets keys has the focus, even when its window took it
+  // without telling the application (a window not yet active).
+  if (!open_ && !deciding_ && opensOnFocus_ && editor_ != nullptr && editor_->isVisible() &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
+    open_ = true;
   if (!open_ || deciding_) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::ShortcutOverride: {
@@ -161,11 +200,16 @@ bool InPlaceEditor::eventFilter(QObject* watched, QEvent* event) {
       // the editor.
       auto* key = static_cast<QKeyEvent*>(event);
       const Qt::Key k = CommitKeyOf(*key);
-      if (k == Qt::Key_Escape || IsCommitKey(k)) event->accept();
+      if ((k == Qt::Key_Escape && escapeDrops_) || IsCommitKey(k)) event->accept();
       break;
     }
     case QEvent::KeyPress:
       if (KeyPressed(*static_cast<QKeyEvent*>(event))) return true;
+      break;
+    case QEvent::FocusOut:
+      // Decided before the control that takes the focus hears of it, so that
+      // it finds the edit committed and the editor closed.
+      FocusLeaving(QApplication::focusWidget());
       break;
     case QEvent::ContextMenu:
       // Its paste would pass the character check.

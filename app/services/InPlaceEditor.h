@@ -7,6 +7,9 @@
 //  - a message box, a popup, a menu or another window taking the focus neither
 //    commits nor closes it: when that window closes, the focus comes back to
 //    the editor, which still holds what the user typed.
+// A field that is always shown (a box that checks what it holds when it is
+// left, a list another command shows and focuses) opens itself whenever the
+// user comes into it: SetOpensOnFocus.
 // A character the window refuses never reaches the text; a paste counts as its
 // characters typed one by one. Keys that type no character (Backspace, Delete,
 // the arrows that are no commit key, Ctrl+A, Ctrl+C) are the text box's own.
@@ -50,6 +53,13 @@ class InPlaceEditor : public QObject {
   // Enter is Enter.
   void SetCommitKeys(std::initializer_list<Qt::Key> keys);
   bool IsCommitKey(Qt::Key key) const;
+  // Whether Escape drops the edit (default). A field of a dialog leaves
+  // Escape to the dialog, whose Cancel it is.
+  void SetEscapeDrops(bool drops) { escapeDrops_ = drops; }
+  // The editor opens itself whenever it gets the focus while shown, and
+  // again when a commit or drop leaves the focus in it: a field that stays on
+  // the window between edits.
+  void SetOpensOnFocus(bool opens);
 
   // The window's check of a typed character: true refuses it (the window may
   // show its message and shorten the text; the editor stays open).
@@ -89,15 +99,24 @@ class InPlaceEditor : public QObject {
 
  private:
   void FocusChanged(QWidget* old, QWidget* now);
+  // The focus is going to `now`: commits when that is another control of
+  // the editor's window.
+  void FocusLeaving(QWidget* now);
   bool KeyPressed(QKeyEvent& key);
   bool Pasted();
   bool TypedCharRefused(const QKeyEvent& key);
   void WatchChildren();
+  // A field that still has the focus after a commit or drop is open again.
+  void ReopenField();
 
   QPointer<QWidget> editor_;
   QSet<int> commitKeys_;
   bool open_ = false;
   bool deciding_ = false;
+  bool leaving_ = false;
+  bool refocusing_ = false;
+  bool escapeDrops_ = true;
+  bool opensOnFocus_ = false;
 };
 
 // The key a press stands for as a commit key: the keypad's Enter as Enter,

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "BusViewTestHelpers.h"
+#include "EditorCase.h"
 #include "ModuleListTestHelpers.h"
 #include "busview/ModuleList.h"
 #include "busview/ModuleListDrag.h"
@@ -574,6 +575,51 @@ class BusViewModulesTest : public QObject {
     QTest::keyClick(catalog, Qt::Key_Escape);
     QVERIFY(!catalog->isVisibleTo(view));
     QCOMPARE(EngineModules(kSlave), QString());
+  }
+
+  // The catalog is the module list's chooser in place: a key it does not
+  // know or a message box taking the focus leave it open with the focus; a
+  // double click on a module adds it once and closes it; a click on another
+  // control closes it without a choice.
+  void catalogIsAChooserInPlace() {
+    BusViewForm* view = ViewWithSlave();
+    QVERIFY(view);
+    QWidget* window = view->window();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    Select(*view);
+    int adds = 0;
+    PbCore::Instance().SetResultOverride([&adds](const char* name) -> std::optional<int32_t> {
+      if (QLatin1String(name) == QLatin1String("PBCORE_AddSlaveModule")) ++adds;
+      return std::nullopt;
+    });
+    EditorCase c;
+    c.open = [&] { return static_cast<QWidget*>(ModulesCommandOnRow(*view, 3)); };
+    c.refusedKey = Qt::Key_Q;  // no module's name begins with it
+    c.writes = [&adds] { return adds; };
+    c.commit = [](QWidget* editor) {
+      auto* catalog = static_cast<QTreeWidget*>(editor);
+      const QPoint at = catalog->visualItemRect(catalog->topLevelItem(2)).center();
+      QTest::mouseClick(catalog->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(catalog->viewport(), Qt::LeftButton, {}, at);
+    };
+    RunEditorCase(c, Boxes());
+    QTreeWidget* catalog = view->PartsForTests().ModulesLvAsTv;
+    QVERIFY(!catalog->isVisibleTo(view));
+    QCOMPARE(EngineModules(kSlave), QStringLiteral("-,-,-,") + kDO8);
+
+    ModulesCommandOnRow(*view, 4);
+    QVERIFY(HasEditorFocus(catalog));
+    MsgBox(QStringLiteral("Another window in front."));
+    QApplication::processEvents();
+    QVERIFY(catalog->isVisibleTo(view));
+    QVERIFY(HasEditorFocus(catalog));
+    QTest::mouseClick(view->PartsForTests().SlaveModuleListView->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QApplication::processEvents();
+    QVERIFY(!catalog->isVisibleTo(view));
+    PbCore::Instance().SetResultOverride(nullptr);
+    QCOMPARE(adds, 1);
   }
 
   // A refused module leaves the list and the catalog as they are.

@@ -32,6 +32,7 @@
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/Help.h"
+#include "services/InPlaceEditor.h"
 #include "services/MessageBoxes.h"
 #include "services/RowSelection.h"
 #include "services/TrellanXml.h"
@@ -583,10 +584,6 @@ void PropertyDPMaster::hideEvent(QHideEvent* event) {
 bool PropertyDPMaster::eventFilter(QObject* watched, QEvent* event) {
   if (PropertiesDPMasterTab && watched == PropertiesDPMasterTab->tabBar() && event->type() == QEvent::KeyPress)
     PropertiesDPMasterTab_KeyDown(static_cast<QKeyEvent*>(event)->key());
-  if (lstBaudrate && watched == lstBaudrate && event->type() == QEvent::FocusOut) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) pb_->lstBaudrate_LostFocus();
-  }
   return QDialog::eventFilter(watched, event);
 }
 
@@ -742,7 +739,15 @@ void PropertyDPMaster::BuildProfibusPage() {
   lstBaudrate->setObjectName(QStringLiteral("lstBaudrate"));
   // The entries are padded with blanks to line up their units.
   lstBaudrate->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  lstBaudrate->installEventFilter(this);
+  // Leaving the list checks the host delay against the chosen rate.
+  auto* baudrateField = new InPlaceEditor(lstBaudrate, this);
+  baudrateField->SetOpensOnFocus(true);
+  baudrateField->SetEscapeDrops(false);
+  baudrateField->SetCommitKeys({});
+  baudrateField->Commit = [this](const InPlaceEditor::Exit&) {
+    pb_->lstBaudrate_LostFocus();
+    return true;
+  };
   lblProfile = MakeLabel(frmInterface, "lblProfile", QStringLiteral("Profile:"));
   lstProfile = new QListWidget(frmInterface);
   lstProfile->setObjectName(QStringLiteral("lstProfile"));

@@ -1,7 +1,6 @@
 #include "dialogs/module/ModuleStartAddresses.h"
 
 #include <QClipboard>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -12,6 +11,7 @@
 #include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
+#include "services/InPlaceEditor.h"
 #include "services/KeyFilters.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
@@ -43,7 +43,40 @@ void Inform(const QString& text, const char* titleKey) {
 
 ModuleStartAddresses::ModuleStartAddresses(const ModuleAddressBoxes& boxes, const ModuleOpening& opening)
     : boxes_(boxes), opening_(opening) {
-  for (QLineEdit* box : boxes_.start) box->installEventFilter(this);
+  for (Direction d : {Input, Output}) MakeEditor(d);
+}
+
+void ModuleStartAddresses::MakeEditor(Direction d) {
+  QLineEdit* box = StartBox(d);
+  auto* editor = new InPlaceEditor(box, this);
+  editors_[d] = editor;
+  editor->SetOpensOnFocus(true);
+  // Escape is the dialog's Cancel.
+  editor->SetEscapeDrops(false);
+  editor->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backtab});
+  editor->RefuseChar = [this, d](QChar ch) {
+    auto keyAscii = static_cast<int16_t>(ch.unicode());
+    NumberPressed(keyAscii);
+    if (keyAscii != 0) return false;
+    // Ready to be typed over.
+    StartBox(d)->selectAll();
+    return true;
+  };
+  editor->KeyDown = [this, d](const QKeyEvent& key) { return StartKey(d, key); };
+  editor->Commit = [this, d](const InPlaceEditor::Exit& how) {
+    if (how.IsKey(Qt::Key_Return)) {
+      Validate(d);
+      if (d == Input && boxes_.start[Output]->isEnabled())
+        boxes_.start[Output]->setFocus();
+      else
+        boxes_.ok->setFocus();
+    } else if (how.by == InPlaceEditor::Exit::By::Key || StartBox(d)->isModified()) {
+      // Tab validates and leaves the focus on OK; a box whose text the user
+      // did not touch holds what the engine holds.
+      Validate(d);
+    }
+    return true;
+  };
 }
 
 QLineEdit* ModuleStartAddresses::StartBox(Direction d) const {
@@ -167,44 +200,14 @@ bool ModuleStartAddresses::PasteAllowed() {
   return ToInt16(RoundHalfEven(LeadingNumber(text))).value_or(0) != 0;
 }
 
-bool ModuleStartAddresses::StartKey(Direction d, QKeyEvent* event) {
-  if (event->matches(QKeySequence::Paste)) return !PasteAllowed();
-  if (event->matches(QKeySequence::SelectAll)) {
+bool ModuleStartAddresses::StartKey(Direction d, const QKeyEvent& event) {
+  if (event.matches(QKeySequence::Paste)) {
+    if (PasteAllowed()) StartBox(d)->paste();
+    return true;
+  }
+  if (event.matches(QKeySequence::SelectAll)) {
     StartBox(d)->selectAll();
     return true;
-  }
-  const int key = event->key();
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    Validate(d);
-    if (d == Input && boxes_.start[Output]->isEnabled())
-      boxes_.start[Output]->setFocus();
-    else
-      boxes_.ok->setFocus();
-    return true;
-  }
-  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-    Validate(d);
-    return true;
-  }
-  const int code = KeyAsciiOf(*event);
-  if (code < 0 || (event->modifiers() & Qt::ControlModifier)) return false;
-  auto keyAscii = static_cast<int16_t>(code);
-  NumberPressed(keyAscii);
-  if (keyAscii != 0) return false;
-  QLineEdit* box = StartBox(d);
-  box->selectAll();
-  return true;
-}
-
-bool ModuleStartAddresses::eventFilter(QObject* watched, QEvent* event) {
-  const Direction d = watched == boxes_.start[Input] ? Input : Output;
-  if (watched != boxes_.start[Input] && watched != boxes_.start[Output]) return false;
-  if (event->type() == QEvent::KeyPress) return StartKey(d, static_cast<QKeyEvent*>(event));
-  if (event->type() == QEvent::FocusOut) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    // A box whose text the user did not touch holds what the engine holds.
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && StartBox(d)->isModified())
-      Validate(d);
   }
   return false;
 }

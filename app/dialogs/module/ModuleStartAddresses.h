@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+class InPlaceEditor;
 class ModuleDialogHost;
 class QKeyEvent;
 class QLineEdit;
@@ -65,9 +66,6 @@ class ModuleStartAddresses : public QObject {
   // say.
   int32_t EngineStart(Direction direction, bool* ok) const;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   QLineEdit* StartBox(Direction direction) const;
   QLineEdit* LengthBox(Direction direction) const;
@@ -75,13 +73,17 @@ class ModuleStartAddresses : public QObject {
   int32_t ModuleNo() const;
   // The box, the end box and the module row from `start`.
   void ShowStart(Direction direction, int32_t start);
-  // Start box keys: digits and control keys; Enter and Tab validate.
-  bool StartKey(Direction direction, QKeyEvent* event);
+  // The box's in-place editor: digits and control keys; Enter, Tab and
+  // leaving the box validate.
+  void MakeEditor(Direction direction);
+  // Ctrl+V and Ctrl+A in a start box; true when handled.
+  bool StartKey(Direction direction, const QKeyEvent& event);
   // A paste inserts a number or nothing; the clipboard stays as it is.
   static bool PasteAllowed();
 
   ModuleAddressBoxes boxes_;
   const ModuleOpening& opening_;
   std::array<Range, 2> ranges_{};
+  std::array<InPlaceEditor*, 2> editors_{};
   bool validating_ = false;
 };

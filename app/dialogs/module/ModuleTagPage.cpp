@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,13 +9,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include "dialogs/DialogControls.h"
 #include "dialogs/DialogEngine.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
+#include "services/InPlaceEditor.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
@@ -128,7 +127,15 @@ void ModuleTagPage::BuildControls() {
     if (on) FillGrid(false);
   });
   connect(txtTagName, &QLineEdit::textChanged, this, [this] { txtTagName_Change(); });
-  txtTagName->installEventFilter(this);
+  nameEditor_ = new InPlaceEditor(txtTagName, this);
+  nameEditor_->SetOpensOnFocus(true);
+  // Escape and Enter are the dialog's; only leaving the box checks the name.
+  nameEditor_->SetEscapeDrops(false);
+  nameEditor_->SetCommitKeys({});
+  nameEditor_->Commit = [this](const InPlaceEditor::Exit&) {
+    if (!txtTagName->isEnabled() || editState_ == StateShowing) return true;
+    return txtTagName_Validate();
+  };
 }
 
 void ModuleTagPage::SetContext(int32_t moduleNo, bool readOnly, const QString& tagArraySetting, int32_t inputLength,
@@ -761,14 +768,6 @@ void ModuleTagPage::cmdDeleteTag_Click() {
 bool ModuleTagPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == TagListView && event->type() == QEvent::KeyRelease) {
     ShowTagData();
-  } else if (watched == txtTagName && event->type() == QEvent::FocusOut && !validatingName_ &&
-             txtTagName->isEnabled() && editState_ != StateShowing) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-      validatingName_ = true;
-      if (!txtTagName_Validate()) QTimer::singleShot(0, txtTagName, [this] { txtTagName->setFocus(); });
-      validatingName_ = false;
-    }
   }
   return QWidget::eventFilter(watched, event);
 }

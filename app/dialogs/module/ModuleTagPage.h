@@ -17,6 +17,7 @@
 
 #include "dialogs/module/TagGridRules.h"
 
+class InPlaceEditor;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -150,5 +151,6 @@ class ModuleTagPage : public QWidget {
   std::optional<TagSpan> currentSpan_;
   QString defaultTagName_;
   QListWidgetItem* lastClickedItem_ = nullptr;
-  bool validatingName_ = false;
+  // The name box checks its text when the user leaves it.
+  InPlaceEditor* nameEditor_ = nullptr;
 };

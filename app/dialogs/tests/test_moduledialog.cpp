@@ -9,13 +9,17 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QtTest>
 
+#include "CaptionTable.h"
+#include "EditorCase.h"
 #include "ModuleDialogFixture.h"
 #include "dialogs/module/ModuleStartAddresses.h"
+#include "dialogs/module/ModuleTagPage.h"
 #include "dialogs/module/PropertySlaveModule.h"
 #include "dialogs/userprm/InPlaceListView.h"
 #include "dialogs/userprm/UserPrmEditor.h"
@@ -351,6 +355,161 @@ class TestModuleDialog : public QObject {
     QCOMPARE(editor->UserPrmLV->topLevelItem(0)->text(0), ByteCellText(changed.value(0)));
     dlg.cmdOK->click();
     QCOMPARE(ModuleDialogFixture::ModuleBytes(2), changed);
+  }
+
+  // Every in-place editor of the dialog: a refused key, with its box taking
+  // the focus, neither writes nor closes the editor; the commit writes once.
+  void inPlaceEditors_data() {
+    QTest::addColumn<QString>("editor");
+    for (const char* editor : {"start address", "parameter value", "parameter list", "parameter byte", "tag name"})
+      QTest::newRow(editor) << QString::fromLatin1(editor);
+  }
+  void inPlaceEditors() {
+    QFETCH(QString, editor);
+    // Module 2, the analog outputs: two list parameters, then a number
+    // (substitute value, 0 to 32767); its output bytes carry tags.
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(2, 2), 2, fx->rows.get(), true);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    UserPrmEditor* prm = dlg.UserPrm;
+    QStringList calls;
+    PbCore::Instance().SetResultOverride([&calls](const char* call) -> std::optional<int32_t> {
+      calls << QString::fromLatin1(call);
+      return std::nullopt;
+    });
+    const auto count = [&calls](const char* call) {
+      return [&calls, call] { return static_cast<int>(calls.count(QString::fromLatin1(call))); };
+    };
+    EditorCase c;
+    if (editor == "start address") {
+      c.open = [&] {
+        dlg.PropertySlaveModuleTab->setCurrentIndex(0);
+        dlg.txtStartOut->setFocus(Qt::MouseFocusReason);
+        return dlg.txtStartOut;
+      };
+      c.prefix = QStringLiteral("12");
+      c.refusedKey = Qt::Key_X;
+      c.textAfterRefusal = QStringLiteral("12");
+      c.boxesAfterRefusal = 1;  // only digits
+      c.writes = count("PBCORE_GetSetModuleDPRBase");
+    } else if (editor == "parameter value") {
+      c.open = [&] {
+        dlg.PropertySlaveModuleTab->setCurrentIndex(1);
+        prm->OpenValueEditor(2);
+        return prm->LVText;
+      };
+      c.prefix = QStringLiteral("-12");
+      c.refusedKey = Qt::Key_X;
+      c.textAfterRefusal = QStringLiteral("-12");
+      // -12 is below the range: the range message, no write; 120 is written.
+      c.commit = [&](QWidget* box) {
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(boxes->shown.size(), 1);
+        QCOMPARE(count("PBCORE_SetUserPrmDataStructureValue")(), 0);
+        prm->OpenValueEditor(2);
+        prm->LVText->selectAll();
+        QTest::keyClicks(prm->LVText, QStringLiteral("120"));
+        QTest::keyClick(prm->LVText, Qt::Key_Return);
+        QCOMPARE(prm->SlavePropertyLV->topLevelItem(2)->text(1), QStringLiteral("120"));
+      };
+      c.writes = count("PBCORE_SetUserPrmDataStructureValue");
+    } else if (editor == "parameter list") {
+      c.open = [&] {
+        dlg.PropertySlaveModuleTab->setCurrentIndex(1);
+        prm->OpenValueEditor(0);
+        return prm->LVCombo;
+      };
+      // A letter no entry starts with chooses nothing.
+      c.refusedKey = Qt::Key_Q;
+      c.writes = count("PBCORE_SetUserPrmDataStructureValue");
+    } else if (editor == "parameter byte") {
+      c.open = [&] {
+        dlg.PropertySlaveModuleTab->setCurrentIndex(1);
+        prm->OpenByteEditor(0);
+        return prm->UserPrmLVText;
+      };
+      c.prefix = QStringLiteral("1");
+      c.refusedKey = Qt::Key_G;
+      c.textAfterRefusal = QStringLiteral("1");
+      c.writes = count("PBCORE_SetModuleUserPrmData");
+    } else {
+      ModuleTagPage* page = dlg.Tags;
+      c.open = [&dlg, page] {
+        dlg.PropertySlaveModuleTab->setCurrentIndex(2);
+        page->cmdNew_Click();
+        return page->txtTagName;
+      };
+      // A blank is refused when the box is left (Tab): the message, and the
+      // focus stays in the box with the name as typed.
+      c.prefix = QStringLiteral("Va lve");
+      c.refusedKey = Qt::Key_Tab;
+      c.textAfterRefusal = QStringLiteral("Va lve");
+      c.boxesAfterRefusal = 1;
+      c.commit = [page](QWidget* box) {
+        auto* name = static_cast<QLineEdit*>(box);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Valve"));
+        page->cmbObjectType->setCurrentIndex(2);  // BYTE
+        page->TagBitListView->item(0)->setSelected(true);
+        page->TagBitListView_ItemClick(page->TagBitListView->item(0));
+        QTest::mouseClick(page->cmdAddTag, Qt::LeftButton);
+        QVERIFY(!page->TagListView->findItems(QStringLiteral("Valve"), Qt::MatchExactly).isEmpty());
+      };
+      c.writes = count("PBCORE_AddModuleTag");
+    }
+    RunEditorCase(c, *boxes);
+    PbCore::Instance().SetResultOverride(nullptr);
+    dlg.cmdCancel->click();
+  }
+
+  // Each caption shows the text of its own key.
+  void captionsAreTheirOwnKeys() {
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(2, 2), 2, fx->rows.get(), true);
+    const QStringList wrong = CaptionMismatches(&dlg, {{"cmdOK", "/CmdOk"},
+                                                       {"cmdCancel", "/CmdCancel"},
+                                                       {"cmdHelp", "/CmdHelp"},
+                                                       {"lblIOType", "/ModuleProperty/LblIOType"},
+                                                       {"frmInput", "/ModuleProperty/FrmInput"},
+                                                       {"lblAddress", "/ModuleProperty/LblAddress"},
+                                                       {"lblLength", "/ModuleProperty/LblLength"},
+                                                       {"lblStart", "/ModuleProperty/LblStart"},
+                                                       {"lblEnd", "/ModuleProperty/LblEnd"},
+                                                       {"frmOutput", "/ModuleProperty/FrmOutput"},
+                                                       {"lblAddressOut", "/ModuleProperty/LblAddress"},
+                                                       {"lblLengthOut", "/ModuleProperty/LblLength"},
+                                                       {"lblStartOut", "/ModuleProperty/LblStart"},
+                                                       {"lblEndOut", "/ModuleProperty/LblEnd"},
+                                                       {"lblModuleData", "/ModuleProperty/LblModulData"},
+                                                       {"lblUserPrmData", "/ModuleProperty/LblUserPrmData"},
+                                                       {"frmTagList", "/ModuleProperty/FrmTagList"},
+                                                       {"cmdNew", "/ModuleProperty/CmdNew"},
+                                                       {"cmdEdit", "/CmdEdit"},
+                                                       {"cmdDeleteTag", "/ModuleProperty/CmdDeleteTag"},
+                                                       {"frmTagDefinition", "/ModuleProperty/FrmTagDefinition"},
+                                                       {"lblTagName", "/ModuleProperty/LblTagName"},
+                                                       {"frmObjectType", "/ModuleProperty/FrmObjectType"},
+                                                       {"frmTagTyp", "/ModuleProperty/FrmTagTyp"},
+                                                       {"optInput", "/ModuleProperty/OptInput"},
+                                                       {"optOutput", "/ModuleProperty/OptOutput"},
+                                                       {"frmFormatConvention", "/ModuleProperty/FrmFormatConvention"},
+                                                       {"optFormat0", "/ModuleProperty/OptFormat0"},
+                                                       {"optFormat1", "/ModuleProperty/OptFormat1"},
+                                                       {"optFormat2", "/ModuleProperty/OptFormat2"},
+                                                       {"optFormat3", "/ModuleProperty/OptFormat3"},
+                                                       {"chkAsArray", "/ModuleProperty/ChkAsArray"},
+                                                       {"lblArraySize", "/ModuleProperty/LblArraySize"},
+                                                       {"frmTagBits", "/ModuleProperty/FrmTagBits"},
+                                                       {"cmdAddTag", "/ModuleProperty/CmdAddTag"},
+                                                       {"cmdAddBitTag", "/ModuleProperty/CmdAddBitTag"},
+                                                       {"cmdSave", "/ModuleProperty/CmdSave"},
+                                                       {"cmdCancelTag", "/CmdCancel"}});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    QTreeWidgetItem* header = dlg.UserPrm->SlavePropertyLV->headerItem();
+    QCOMPARE(header->text(0), LngText("/ModuleProperty/Parameter"));
+    QCOMPARE(header->text(1), LngText("/ModuleProperty/Value"));
+    dlg.cmdCancel->click();
   }
 
   void startBoxKeysAndPaste() {

@@ -291,6 +291,9 @@ class TestModuleTags : public QObject {
     page->txtTagName->setText(QStringLiteral("Horn"));
     page->cmdSave->click();
     QCOMPARE(EngineTags(2, 1).value(1), QStringLiteral("Horn@2@1@0@1@7@0@0"));
+    // The list shows the new name at once, in the tag's place.
+    QCOMPARE(ListTexts(page->TagListView), (QStringList{"----Output Tags----", "Out1", "Horn"}));
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
 
     page->TagListView->setCurrentRow(1);
     page->TagListView_Click();

@@ -12,11 +12,14 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include "CaptionTable.h"
 #include "SlaveDialogFixture.h"
 #include "dialogs/DialogEngine.h"
 #include "dialogs/groups/SlaveGroupForm.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "dialogs/slave/SlaveAddressList.h"
+#include "dialogs/userprm/InPlaceListView.h"
+#include "dialogs/userprm/UserPrmEditor.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
 #include "services/Registry.h"
@@ -121,6 +124,38 @@ class TestSlaveDialog : public QObject {
       if (!missing.contains(a)) expected << a;
     }
     QCOMPARE(FreeSlaveAddresses(answer, hotStandby), expected);
+  }
+
+  // Each caption shows the text of its own key, the user parameters' too.
+  void captionsAreTheirOwnKeys() {
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 5) >= 0);
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 5, 1, 4, &host, true);
+    const QStringList wrong =
+        CaptionMismatches(&dlg, {{"cmdOK", "/CmdOk"},
+                                 {"cmdCancel", "/CmdCancel"},
+                                 {"cmdHelp", "/CmdHelp"},
+                                 {"lblGsdFile", "/SlaveProperty/LblGsdFile"},
+                                 {"frmModule", "/SlaveProperty/FrmModule"},
+                                 {"lblVendor", "/SlaveProperty/LblVendor"},
+                                 {"lblFamilie", "/SlaveProperty/LblFamilie"},
+                                 {"lblDpSlaveName", "/SlaveProperty/LblDpSlaveName"},
+                                 {"lblDesignation", "/SlaveProperty/LblDesignation"},
+                                 {"lblComment", "/SlaveProperty/LblComment"},
+                                 {"lblProfibusAddressSlave", "/SlaveProperty/LblProfibusAddressSlave"},
+                                 {"chkActivateSlave", "/SlaveProperty/ChkActivateSlave"},
+                                 {"chkWatchdog", "/SlaveProperty/ChkWatchdog"},
+                                 {"frmSyncFreeze", "/SlaveProperty/FrmSyncFreeze"},
+                                 {"cmdGroupAssignment", "/SlaveProperty/LblProfibusGroup"},
+                                 {"lblMaxBaudrate", "/SlaveProperty/LblMaxBaudrate"},
+                                 {"lblModuleData", "/SlaveProperty/LblModuleData"},
+                                 {"lblUserPrmData", "/SlaveProperty/LblUserPrmData"}});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    QTreeWidgetItem* header = dlg.UserPrm->SlavePropertyLV->headerItem();
+    QCOMPARE(header->text(0), LngText("/SlaveProperty/Parameter"));
+    QCOMPARE(header->text(1), LngText("/SlaveProperty/Value"));
+    dlg.cmdCancel->click();
   }
 
   void loadsGeneralPage() {

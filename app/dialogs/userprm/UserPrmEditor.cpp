@@ -5,7 +5,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include "dialogs/userprm/ByteListString.h"
 #include "dialogs/userprm/InPlaceListView.h"
 #include "services/Conversions.h"
+#include "services/InPlaceEditor.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
@@ -60,24 +60,16 @@ QString NumberText(double value) {
   return QString::number(value, 'g', 15);
 }
 
-bool IsHexDigitOrBackspace(const QString& text) {
-  if (text.size() != 1) return false;
-  const QChar c = text[0];
-  return c == QLatin1Char('\b') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+bool IsHexDigit(QChar c) {
+  return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
          (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F'));
 }
 
-bool IsNumberKey(const QString& text) {
-  if (text.size() != 1) return false;
-  const QChar c = text[0];
-  return c == QLatin1Char('\b') || c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+bool IsNumberChar(QChar c) {
+  return c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
 
-// A key that types a character (and so ends an edit when the editor does not
-// take it), as opposed to keys that move the caret or the focus.
-bool TypesCharacter(const QKeyEvent* event) {
-  return !event->text().isEmpty() && event->text()[0].isPrint();
-}
+const InPlaceEditor::Exit kEnter{InPlaceEditor::Exit::By::Key, Qt::Key_Return};
 
 }  // namespace
 
@@ -113,10 +105,8 @@ UserPrmEditor::UserPrmEditor(const Setup& setup, QWidget* parent) : QWidget(pare
   UserPrmLVText = new QLineEdit(UserPrmLV);
   UserPrmLVText->setObjectName(QStringLiteral("UserPrmLVText"));
   UserPrmLVText->setMaxLength(setup_.byteEditorLength);
-  for (QWidget* editor : std::initializer_list<QWidget*>{LVText, LVCombo, UserPrmLVText}) {
-    editor->hide();
-    editor->installEventFilter(this);
-  }
+  for (QWidget* editor : std::initializer_list<QWidget*>{LVText, LVCombo, UserPrmLVText}) editor->hide();
+  MakeEditors();
 
   SlavePropertyLV->SetEditorShownQuery([this] { return ValueEditorShown(); });
   SlavePropertyLV->SetScrollsByRowsOnly(true);
@@ -156,6 +146,57 @@ UserPrmEditor::UserPrmEditor(const Setup& setup, QWidget* parent) : QWidget(pare
   connect(LVCombo, &QComboBox::activated, this, [this] { ComboActivated(); });
 }
 
+void UserPrmEditor::MakeEditors() {
+  // The value box takes a number: digits and the minus sign.
+  valueText_ = new InPlaceEditor(LVText, this);
+  valueText_->RefuseChar = [](QChar ch) { return !IsNumberChar(ch); };
+  valueText_->Commit = [this](const InPlaceEditor::Exit& how) {
+    Refresh_DataListView();
+    if (how.by == InPlaceEditor::Exit::By::Key) SlavePropertyLV->viewport()->update();
+    return true;
+  };
+  valueText_->Drop = [this] {
+    HideValueEditors();
+    SlavePropertyLV->setFocus();
+  };
+
+  valueCombo_ = new InPlaceEditor(LVCombo, this);
+  valueCombo_->KeyDown = [this](const QKeyEvent& key) { return ComboKey(key); };
+  valueCombo_->Commit = [this](const InPlaceEditor::Exit& how) {
+    if (how.by == InPlaceEditor::Exit::By::Click) {
+      // A choice made with Up or Down and not confirmed is not written.
+      LVCombo->hide();
+      Refresh_DataListView();
+      return true;
+    }
+    Refresh_DataListView();
+    SlavePropertyLV->setFocus();
+    return true;
+  };
+  valueCombo_->Drop = [this] {
+    LVCombo->hide();
+    SlavePropertyLV->setFocus();
+  };
+
+  // The byte box takes hexadecimal digits; Tab and Shift+Tab write the byte
+  // and go on to the next or the previous one.
+  byteText_ = new InPlaceEditor(UserPrmLVText, this);
+  byteText_->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backtab});
+  byteText_->RefuseChar = [](QChar ch) { return !IsHexDigit(ch); };
+  byteText_->Commit = [this](const InPlaceEditor::Exit& how) {
+    if (how.by == InPlaceEditor::Exit::By::Click)
+      Refresh_UserPrmListView();
+    else
+      ByteTextCommitted(how.key);
+    return true;
+  };
+  byteText_->Drop = [this] {
+    // The typed text is dropped; the byte stays as it was.
+    HideByteEditor();
+    UserPrmLV->setFocus();
+  };
+}
+
 void UserPrmEditor::SetTexts(const QString& undefinedText, const QString& inputOutOfRangeText,
                              const QString& inputText) {
   undefinedText_ = undefinedText;
@@ -188,12 +229,12 @@ bool UserPrmEditor::ByteEditorShown() const {
 }
 
 void UserPrmEditor::HideValueEditors() {
-  LVCombo->hide();
-  LVText->hide();
+  valueCombo_->Close();
+  valueText_->Close();
 }
 
 void UserPrmEditor::HideByteEditor() {
-  UserPrmLVText->hide();
+  byteText_->Close();
 }
 
 void UserPrmEditor::Clear() {
@@ -323,7 +364,7 @@ void UserPrmEditor::OpenValueEditor(int row) {
   lastEditedRow_ = row;
   PbCore& core = PbCore::Instance();
   if (answer.startsWith(QLatin1Char('~'))) {
-    LVText->hide();
+    valueText_->Close();
     LVCombo->clear();
     if (rc <= 1) {
       HideValueEditors();
@@ -340,11 +381,10 @@ void UserPrmEditor::OpenValueEditor(int row) {
     if (current >= 0 && current < LVCombo->count()) LVCombo->setCurrentIndex(current);
     comboKeyNavigation_ = false;
     PlaceEditor(LVCombo, cell, true);
-    LVCombo->show();
-    LVCombo->setFocus();
+    valueCombo_->Open();
     return;
   }
-  LVCombo->hide();
+  valueCombo_->Close();
   const QString rest = answer.mid(1);
   if (readOnly_ || rest.isEmpty()) return;
   LVText->setText(Field(rest, 3).trimmed());
@@ -355,8 +395,7 @@ void UserPrmEditor::OpenValueEditor(int row) {
   LVText->setFont(bold);
   PlaceEditor(LVText, cell, false);
   LVText->setCursorPosition(static_cast<int>(LVText->text().size()));
-  LVText->show();
-  LVText->setFocus();
+  valueText_->Open();
 }
 
 void UserPrmEditor::ShowRangeMessage(const QString& minimum, const QString& maximum) {
@@ -370,8 +409,8 @@ void UserPrmEditor::Refresh_DataListView() {
   dataCommitBusy_ = true;
   PbCore& core = PbCore::Instance();
   if (!LVCombo->isHidden()) {
-    // Hidden first: the focus changes the write brings along find no editor.
-    LVCombo->hide();
+    // Closed first: the focus changes the write brings along find no editor.
+    valueCombo_->Close();
     if (LVCombo->count() > 0 && LVCombo->currentIndex() >= 0 && !readOnly_) {
       const qlonglong value = LVCombo->currentData().toLongLong();
       ShowValueText(editRow_, LeftTrimmed(LVCombo->currentText()));
@@ -380,7 +419,7 @@ void UserPrmEditor::Refresh_DataListView() {
     }
     RecalculateUserPrm();
   } else if (!LVText->isHidden()) {
-    LVText->hide();
+    valueText_->Close();
     const std::optional<double> value = ParseNumber(LVText->text());
     if (!value || *value > maximum_ || *value < minimum_) {
       ShowRangeMessage(NumberText(minimum_), NumberText(maximum_));
@@ -449,35 +488,18 @@ void UserPrmEditor::ComboActivated() {
     comboKeyNavigation_ = false;
     return;
   }
+  if (valueCombo_->CommitNow(kEnter)) return;
   Refresh_DataListView();
   SlavePropertyLV->setFocus();
 }
 
-bool UserPrmEditor::ValueTextKey(QKeyEvent* event) {
-  const int key = event->key();
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    Refresh_DataListView();
-    SlavePropertyLV->viewport()->update();
-    return true;
-  }
-  if (key == Qt::Key_Escape) {
-    HideValueEditors();
-    SlavePropertyLV->setFocus();
-    return true;
-  }
-  if (IsNumberKey(event->text()) || !TypesCharacter(event)) return false;
-  // Any other character ends the edit as Enter does.
-  Refresh_DataListView();
-  return true;
-}
-
-bool UserPrmEditor::ComboKey(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
+bool UserPrmEditor::ComboKey(const QKeyEvent& event) {
+  if (forwardingComboKey_) return false;
+  switch (event.key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
-      LVCombo->hide();
-      SlavePropertyLV->setFocus();
+      // As Escape: the list goes without writing.
+      valueCombo_->DropNow();
       return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
@@ -488,16 +510,12 @@ bool UserPrmEditor::ComboKey(QKeyEvent* event) {
       // not leave the flag behind for that later choice.
       comboKeyNavigation_ = true;
       forwardingComboKey_ = true;
-      QCoreApplication::sendEvent(LVCombo, event);
+      QKeyEvent again(event.type(), event.key(), event.modifiers(), event.text(), event.isAutoRepeat());
+      QCoreApplication::sendEvent(LVCombo, &again);
       forwardingComboKey_ = false;
       comboKeyNavigation_ = false;
       return true;
     }
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      Refresh_DataListView();
-      SlavePropertyLV->setFocus();
-      return true;
     default:
       return false;
   }
@@ -533,16 +551,15 @@ bool UserPrmEditor::OpenByteEditor(int column) {
   PlaceEditor(UserPrmLVText, UserPrmLV->CellRect(0, column), false);
   UserPrmLVText->setCursorPosition(2);
   UserPrmLVText->deselect();
-  UserPrmLVText->show();
-  UserPrmLVText->setFocus();
+  byteText_->Open();
   return true;
 }
 
 void UserPrmEditor::Refresh_UserPrmListView() {
-  if (byteCommitBusy_ || !!UserPrmLVText->isHidden()) return;
+  if (byteCommitBusy_ || UserPrmLVText->isHidden()) return;
   byteCommitBusy_ = true;
   const QString typed = UserPrmLVText->text();
-  UserPrmLVText->hide();
+  byteText_->Close();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::optional<uint8_t> value = ParseByteCell(typed);
   QTreeWidgetItem* row = UserPrmLV->topLevelItem(0);
@@ -586,60 +603,15 @@ void UserPrmEditor::ByteListKey(int key) {
   }
 }
 
-bool UserPrmEditor::ByteTextKey(QKeyEvent* event) {
-  const int key = event->key();
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+void UserPrmEditor::ByteTextCommitted(Qt::Key key) {
+  if (key == Qt::Key_Tab) {
+    StepByteEditor(+1);
+  } else if (key == Qt::Key_Backtab) {
+    StepByteEditor(-1);
+  } else {
     const int top = SlavePropertyLV->FirstVisibleRow();
     Refresh_UserPrmListView();
     HideByteEditor();
     if (top > 0) SlavePropertyLV->ScrollToRow(top);
-    return true;
   }
-  if (key == Qt::Key_Tab) {
-    StepByteEditor(+1);
-    return true;
-  }
-  if (key == Qt::Key_Backtab) {
-    StepByteEditor(-1);
-    return true;
-  }
-  if (key == Qt::Key_Escape) {
-    // The typed text is dropped; the byte stays as it was.
-    HideByteEditor();
-    UserPrmLV->setFocus();
-    return true;
-  }
-  if (IsHexDigitOrBackspace(event->text()) || !TypesCharacter(event)) return false;
-  Refresh_UserPrmListView();
-  return true;
-}
-
-bool UserPrmEditor::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    // The dialog must not take Escape, Enter or Tab away from an open editor.
-    if (event->type() == QEvent::ShortcutOverride) {
-      if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        event->accept();
-        return true;
-      }
-      return false;
-    }
-    if (watched == LVText) return ValueTextKey(key);
-    if (watched == LVCombo && !forwardingComboKey_) return ComboKey(key);
-    if (watched == UserPrmLVText) return ByteTextKey(key);
-  } else if (event->type() == QEvent::FocusOut) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
-    if (watched == LVText && !LVText->isHidden()) {
-      Refresh_DataListView();
-    } else if (watched == LVCombo && !LVCombo->isHidden() && !ComboListHasFocus()) {
-      // A choice made with Up or Down and not confirmed is not written.
-      LVCombo->hide();
-      Refresh_DataListView();
-    } else if (watched == UserPrmLVText && !UserPrmLVText->isHidden()) {
-      Refresh_UserPrmListView();
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class InPlaceEditor;
 class InPlaceListView;
 class QComboBox;
 class QLabel;
@@ -92,10 +93,9 @@ class UserPrmEditor : public QWidget {
   // be used again.
   void ButtonsMayEnable();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
+  // The three editors' in-place handling: keys, refused characters, leaving.
+  void MakeEditors();
   void FillParameters(bool valuesOnly);
   void ShowValueText(int row, const QString& text);
   // Makes parameter `row` the engine's selected one; its definition goes to
@@ -106,9 +106,8 @@ class UserPrmEditor : public QWidget {
   void ParameterListNavigation();
   void ByteListPressed(const QPoint& viewportPoint);
   void ByteListKey(int key);
-  bool ValueTextKey(QKeyEvent* event);
-  bool ComboKey(QKeyEvent* event);
-  bool ByteTextKey(QKeyEvent* event);
+  bool ComboKey(const QKeyEvent& event);
+  void ByteTextCommitted(Qt::Key key);
   void ComboActivated();
   bool ComboListHasFocus() const;
   void StepByteEditor(int direction);
@@ -134,4 +133,7 @@ class UserPrmEditor : public QWidget {
   int byteColumn_ = -1;
   bool byteCommitBusy_ = false;
   bool filling_ = false;
+  InPlaceEditor* valueText_ = nullptr;
+  InPlaceEditor* valueCombo_ = nullptr;
+  InPlaceEditor* byteText_ = nullptr;
 };

@@ -3,6 +3,7 @@
 // project, scans that find nothing or fail, the buttons and the hover help,
 // the records of the adopted stations and every way of leaving the window.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include "BusViewFixture.h"
+#include "CaptionTable.h"
 #include "ChildControl.h"
 #include "SimModule.h"
 #include "dialogs/frmHelp.h"
@@ -289,6 +291,44 @@ class NetworkScanTest : public QObject {
     scan.close();
   }
 
+  // A module name is text from a GSD file: markup in it is shown as
+  // written, never drawn as formatting.
+  void hoverHelpShowsMarkupAsWritten() {
+    FakeCaller caller;
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.show();
+    QTableWidget* grid = Child<QTableWidget>(&scan, "MSFlexGridNetworkScan");
+    const QString name = QStringLiteral("<b>DO</b> 16 x <i>DC</i> 24 V");
+    grid->item(3, NetworkScan::ColModule)->setText(name);
+    const QPoint at = grid->visualItemRect(grid->item(3, NetworkScan::ColModule)).center();
+    scan.MSFlexGridNetworkScan_MouseMove(at.x(), at.y());
+    QLabel* label = scan.HoverHelp()->Label1;
+    QVERIFY(scan.HoverHelp()->isVisible());
+    QCOMPARE(label->text(), name);
+    // Drawn as formatting, the tags would take no room.
+    QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(name));
+    scan.close();
+  }
+
+  // Each caption shows the text of its own key.
+  void captionsAreTheirOwnKeys() {
+    FakeCaller caller;
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    const QStringList wrong = CaptionMismatches(&scan, {{"cmdSelectAll", "/CmdSelectAll"},
+                                                        {"cmdDeselectAll", "/CmdDeselectAll"},
+                                                        {"cmdRescan", "/CmdRescan"},
+                                                        {"cmdAddress", "/CmdAddress"},
+                                                        {"cmdAdoptSelectedSlaves", "/CmdAdoptSelectedSlaves"},
+                                                        {"cmdCancel", "/CmdCancel"},
+                                                        {"cmdHelp", "/CmdHelp"}});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    for (int column = 0; column < NetworkScan::ColumnCount; ++column)
+      QCOMPARE(Child<QTableWidget>(&scan, "MSFlexGridNetworkScan")->horizontalHeaderItem(column)->text(),
+               Text(("/MasterProperty/NetworkScanHeader" + QByteArray::number(column)).constData()));
+  }
+
   void helpTextsBreakIntoLines_data() {
     QTest::addColumn<int>("length");
     QTest::addColumn<QStringList>("lines");
@@ -534,6 +574,70 @@ class NetworkScanTest : public QObject {
     scan.cmdAddress_Click();
     QVERIFY(!scan.NewAddressForSlave().has_value());
     QCOMPARE(scan.CellText(2, NetworkScan::ColAddress), QStringLiteral("0"));
+  }
+
+  // A station moved away from its project address and back is judged at
+  // each address as a new scan would judge it there: a project station at
+  // the new address decides its mark, state and picture entry, and adopting
+  // leaves out a station the project already holds.
+  void addressChangesJudgeTheRowAgain_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QString>("stateKey");
+    QTest::addColumn<int>("mark");
+    QTest::newRow("the configured station") << 2 << 3 << "/SlaveInConfig" << int(ScanMark::Fixed);
+    QTest::newRow("a station the project holds another device at")
+        << 6 << 5 << "/SlaveDiffer" << int(ScanMark::Unselected);
+  }
+  void addressChangesJudgeTheRowAgain() {
+    QFETCH(int, row);
+    QFETCH(int, address);
+    QFETCH(QString, stateKey);
+    QFETCH(int, mark);
+    FakeCaller caller;
+    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
+                       {2, QString::fromLatin1(kSlaveGsd), 3},
+                       {3, QString::fromLatin1(kSlaveGsd), 5}};
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.show();
+    const auto moveTo = [&](int from, int to) {
+      scan.MSFlexGridNetworkScan_MouseDown(row, NetworkScan::ColAddress);
+      Boxes().answers = {MsgAnsYes};
+      QTimer::singleShot(0, &scan, [from, to] {
+        auto* dialog = qobject_cast<SetSlaveAdress*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->txtCurrentAddress->text(), QString::number(from));
+        dialog->txtNewAddress->setText(QString::number(to));
+        // The device must take a later change too.
+        dialog->chkNoAddChange->setChecked(false);
+        dialog->cmdSend_Click();
+        if (dialog->isVisible()) dialog->reject();
+      });
+      scan.cmdAddress_Click();
+      QCOMPARE(scan.NewAddressForSlave(), std::optional<int16_t>(to));
+      QCOMPARE(scan.CellText(row, NetworkScan::ColAddress), QString::number(to));
+    };
+    QCOMPARE(scan.CellText(row, NetworkScan::ColState), Text(stateKey.toLatin1()));
+    QCOMPARE(scan.Findings().DifferingPictures, QStringLiteral("3@"));
+
+    // Nothing of the project at 9: free to adopt, as any new station.
+    moveTo(address, 9);
+    QCOMPARE(scan.CellText(row, NetworkScan::ColState), Text("/SlaveNotInConfig"));
+    QVERIFY(scan.Mark(row) == ScanMark::Selected);
+    QCOMPARE(scan.CellColor(row, NetworkScan::ColMark), std::optional<uint32_t>(NetworkScan::kGreen));
+    QCOMPARE(scan.Findings().DifferingPictures, row == 6 ? QString() : QStringLiteral("3@"));
+    QVERIFY(scan.AdoptedStationStrings().join(QLatin1Char('|')).contains(QStringLiteral("@9@")));
+
+    // Back at the project's address: as the scan found it first.
+    moveTo(9, address);
+    QCOMPARE(scan.CellText(row, NetworkScan::ColState), Text(stateKey.toLatin1()));
+    QCOMPARE(int(scan.Mark(row)), mark);
+    QCOMPARE(scan.Findings().DifferingPictures, QStringLiteral("3@"));
+    const QString adopted = scan.AdoptedStationStrings().join(QLatin1Char('|'));
+    // The configured station is not adopted a second time; the differing one
+    // is offered unticked, as at first.
+    QVERIFY2(!adopted.contains(QStringLiteral("@%1@").arg(address)), qPrintable(adopted));
   }
 };
 

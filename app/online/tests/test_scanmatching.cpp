@@ -14,6 +14,7 @@
 
 #include "BusViewFixture.h"
 #include "ChildControl.h"
+#include "EditorCase.h"
 #include "SimModule.h"
 #include "online/NetworkScan.h"
 #include "online/NetworkScanCaller.h"
@@ -276,6 +277,60 @@ class ScanMatchingTest : public QObject {
     QTest::keyClick(list, Qt::Key_Escape);
     QVERIFY(!list->isVisible());
     QVERIFY(Child<QPushButton>(scan.get(), "cmdRescan")->isEnabled());
+  }
+
+  // Both in-place lists: a key they refuse chooses nothing and leaves them
+  // open with the focus; their commit applies the choice once.
+  void inPlaceLists_data() {
+    QTest::addColumn<QString>("list");
+    QTest::newRow("module") << QStringLiteral("ComboForModule");
+    QTest::newRow("GSD file") << QStringLiteral("ComboForGSD");
+  }
+  void inPlaceLists() {
+    QFETCH(QString, list);
+    auto scan = Scan();
+    scan->show();
+    QVERIFY(QTest::qWaitForWindowActive(scan.get()));
+    const bool module = list == QLatin1String("ComboForModule");
+    const int row = module ? kSameRow + 2 : kPfxRow;
+    const int column = module ? NetworkScan::ColModule : NetworkScan::ColGsd;
+    int evaluations = 0;
+    PbCore::Instance().SetResultOverride([&evaluations](const char* call) -> std::optional<int32_t> {
+      if (std::strcmp(call, "PBCORE_GetConfigData") == 0) ++evaluations;
+      return std::nullopt;
+    });
+    // Texts the cell took (a colour change is no choice).
+    int cellWrites = 0;
+    QString cellText = scan->CellText(row, column);
+    QTableWidget* grid = Child<QTableWidget>(scan.get(), "MSFlexGridNetworkScan");
+    const auto watch = connect(grid, &QTableWidget::itemChanged, this, [&](QTableWidgetItem* item) {
+      if (item->row() != row - 1 || item->column() != column || item->text() == cellText) return;
+      cellText = item->text();
+      ++cellWrites;
+    });
+    EditorCase c;
+    c.open = [&] {
+      scan->MSFlexGridNetworkScan_MouseDown(row, column);
+      return Child<QComboBox>(scan.get(), list.toLatin1().constData());
+    };
+    if (module) {
+      // No entry starts with Q; Down chooses the next one, which the cell
+      // takes at once.
+      c.refusedKey = Qt::Key_Q;
+      c.writes = [&] { return cellWrites; };
+      c.commit = [](QWidget* editor) { QTest::keyClick(editor, Qt::Key_Down); };
+    } else {
+      // The file list does not react to Escape; Enter evaluates the row with
+      // the file chosen.
+      c.refusedKey = Qt::Key_Escape;
+      c.writes = [&] { return evaluations; };
+    }
+    RunEditorCase(c, Boxes());
+    disconnect(watch);
+    PbCore::Instance().SetResultOverride(nullptr);
+    QVERIFY(!Child<QComboBox>(scan.get(), list.toLatin1().constData())->isVisible());
+    QVERIFY(Child<QPushButton>(scan.get(), "cmdRescan")->isEnabled());
+    if (module) QCOMPARE(scan->CellText(row, column), QStringLiteral("Beta"));
   }
 
   void marksToggleOnlyWhereTheyMay() {

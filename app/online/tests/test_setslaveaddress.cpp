@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "BusViewFixture.h"
+#include "CaptionTable.h"
 #include "SimModule.h"
 #include "online/SetSlaveAdress.h"
 #include "services/WindowHelpers.h"
@@ -78,6 +79,20 @@ class SetSlaveAddressTest : public QObject {
     PbCore::Instance().PBCORE_EndInit();
     sim_.reset();
     fx_.reset();
+  }
+
+  // Each caption shows the text of its own key: the new address's label too.
+  void captionsAreTheirOwnKeys() {
+    SetSlaveAdress dialog;
+    Run(dialog, Mode::Scan, 5, [&] {
+      const QStringList wrong = CaptionMismatches(&dialog, {{"lblOldAddress", "/SetSlaveAddr/LblOldSlaveAddress"},
+                                                            {"lblNewAddress", "/SetSlaveAddr/LblNewSlaveAddress"},
+                                                            {"lblStatus", "/SetSlaveAddr/LblStatus"},
+                                                            {"cmdSend", "/SetSlaveAddr/CmdSend"},
+                                                            {"lblNoAddChange", "/SetSlaveAddr/ChkNoAddChange"}});
+      QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+      QCOMPARE(dialog.windowTitle(), Text("/SetSlaveAddr/SetSlaveAddrTitel"));
+    });
   }
 
   void eachModeFixesOneAddress() {

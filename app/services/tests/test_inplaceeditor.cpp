@@ -211,6 +211,57 @@ class InPlaceEditorTests : public QObject {
     QVERIFY(!w.editor->isVisible());
   }
 
+  // A field that stays on its window opens when the user comes into it,
+  // leaves Escape to the window, is open again after a commit that leaves it
+  // the focus, and commits when the user leaves it for another control.
+  void aFieldOpensWhenTheUserComesIn() {
+    Window w;
+    auto* field = new QLineEdit(&w.top);
+    w.top.layout()->addWidget(field);
+    field->show();
+    InPlaceEditor ipe(field);
+    ipe.SetOpensOnFocus(true);
+    ipe.SetEscapeDrops(false);
+    ipe.RefuseChar = [](QChar ch) { return !ch.isDigit(); };
+    QStringList commits;
+    ipe.Commit = [&](const InPlaceEditor::Exit&) {
+      commits << field->text();
+      return true;
+    };
+    QVERIFY(!ipe.IsOpen());
+    field->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QVERIFY(ipe.IsOpen());
+    QTest::keyClicks(field, QStringLiteral("4x2"));
+    QCOMPARE(field->text(), QStringLiteral("42"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(ipe.IsOpen());
+    QVERIFY(commits.isEmpty());
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(commits, QStringList{QStringLiteral("42")});
+    QVERIFY(ipe.IsOpen());
+    MsgBox(QStringLiteral("Saved."));
+    QApplication::processEvents();
+    QCOMPARE(commits.size(), 1);
+    QCOMPARE(QApplication::focusWidget(), field);
+    QTest::mouseClick(w.other, Qt::LeftButton);
+    QApplication::processEvents();
+    QCOMPARE(commits.size(), 2);
+    QVERIFY(!ipe.IsOpen());
+    QVERIFY(field->isVisible());
+  }
+
+  // A window that hides its editor itself has closed it: the focus moving on
+  // commits nothing.
+  void anEditorTheWindowHidesCommitsNothing() {
+    Window w;
+    w.OpenWith(QStringLiteral("5"));
+    w.editor->hide();
+    QApplication::processEvents();
+    QVERIFY(w.commits.isEmpty());
+    QVERIFY(!w.ipe->IsOpen());
+  }
+
   // A drop-down list: its popup taking the focus is no leaving.
   void aDropDownListsPopupIsNoLeaving() {
     Window w;

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QTextBrowser>
 
+#include "EditorCase.h"
 #include "MasterDialogFixture.h"
 #include "services/Help.h"
 
@@ -52,6 +53,42 @@ class MasterFieldsTest : public QObject {
   void cleanup() { fx.reset(); }
 
   // ---- Baud rates ----
+
+  // Leaving the baud-rate list checks the host delay against the rate and
+  // writes it: a key the list does not know or a message box taking the focus
+  // is no leaving; a click on another field is, once.
+  void leavingTheBaudRateListChecksTheHostDelay() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.PropertiesDPMasterTab->setCurrentIndex(2);
+    d.HSBYTimeText->setText(QStringLiteral("305"));
+    fx->calls.clear();
+    const auto hostDelayWrites = [this] {
+      int n = 0;
+      for (const MasterEngineCall& call : fx->Writes(PBMASTER_HSBY_SWITCHOVERTIME))
+        n += call.text != QLatin1String("0");
+      return n;
+    };
+    EditorCase c;
+    c.open = [&d] {
+      d.lstBaudrate->setFocus(Qt::MouseFocusReason);
+      return static_cast<QWidget*>(d.lstBaudrate);
+    };
+    c.refusedKey = Qt::Key_Q;
+    c.writes = hostDelayWrites;
+    c.commit = [&d](QWidget* list) {
+      MsgBox(QStringLiteral("Another window in front."));
+      QApplication::processEvents();
+      QVERIFY(HasEditorFocus(list));
+      QCOMPARE(d.HSBYTimeText->text(), QStringLiteral("305"));
+      QTest::mouseClick(d.txtBusAddr, Qt::LeftButton);
+    };
+    RunEditorCase(c, *fx->boxes);
+    QCOMPARE(d.HSBYTimeText->text(), QStringLiteral("310"));
+    d.cmdCancel->click();
+  }
 
   void baudRateTable() {
     // List position, engine code, kbit/s and the position of the rate's

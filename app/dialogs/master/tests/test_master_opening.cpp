@@ -1,5 +1,6 @@
 // The master properties dialog: opening, captions, OK and Cancel, the bus
 // parameter exchange and the selection helpers, against the built engine.
+#include "CaptionTable.h"
 #include "MasterDialogFixture.h"
 
 class MasterOpeningTest : public QObject {
@@ -15,6 +16,54 @@ class MasterOpeningTest : public QObject {
     QVERIFY(fx->ready);
   }
   void cleanup() { fx.reset(); }
+
+  // Each caption shows the text of its own key.
+  void captionsAreTheirOwnKeys() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    PropertyDPMaster& d = fx->Open(1, 3);
+    const QStringList wrong = CaptionMismatches(&d, {{"cmdOK", "/CmdOk"},
+                                                     {"cmdCancel", "/CmdCancel"},
+                                                     {"cmdHelp", "/CmdHelp"},
+                                                     {"lblBusViewCaption", "/MasterProperty/LblBusViewCaption"},
+                                                     {"lblName", "/MasterProperty/LblName"},
+                                                     {"lblComment", "/MasterProperty/LblComment"},
+                                                     {"frmDPR", "/MasterProperty/FrmDPR"},
+                                                     {"lblLengthInput", "/MasterProperty/LblLength"},
+                                                     {"lblLengthOutput", "/MasterProperty/LblLength"},
+                                                     {"lblDPR_AdressingMode", "/MasterProperty/LblDPR_AdressingMode"},
+                                                     {"lblStorageFormat", "/MasterProperty/LblStorageFormat"},
+                                                     {"lblDPROffsetInput", "/MasterProperty/LblDPROffsetInput"},
+                                                     {"lblDPROffsetOutput", "/MasterProperty/LblDPROffsetOutput"},
+                                                     {"frmInterface", "/MasterProperty/FraInterface"},
+                                                     {"lblAddress", "/MasterProperty/LblAddress"},
+                                                     {"lblBaudrate", "/MasterProperty/LblBaudrate"},
+                                                     {"lblProfile", "/MasterProperty/LblProfile"},
+                                                     {"HSBYLabel", "/MasterProperty/LblHostDelayTime"},
+                                                     {"frmBusParameter", "/MasterProperty/FraBusParameter"},
+                                                     {"lblBitTime1", "/MasterProperty/LblBitTime"},
+                                                     {"lblMs1", "/MasterProperty/LblMs"},
+                                                     {"lblMs3", "/MasterProperty/LblMs"},
+                                                     {"lblTslot", "/MasterProperty/LblTslot"},
+                                                     {"lblTsdrMin", "/MasterProperty/LblTsdrMin"},
+                                                     {"lblTsdrMax", "/MasterProperty/LblTsdrMax"},
+                                                     {"lblTset", "/MasterProperty/LblTset"},
+                                                     {"lblTqui", "/MasterProperty/LblTqui"},
+                                                     {"lblGap", "/MasterProperty/LblGap"},
+                                                     {"lblDeltaTtr", "/MasterProperty/LblDeltaTtr"},
+                                                     {"lblRetrylimit", "/MasterProperty/LblRetrylimit"},
+                                                     {"lblHSA", "/MasterProperty/LblHSA"},
+                                                     {"chkRepeater", "/MasterProperty/LblRepeater"},
+                                                     {"CheckHotStandby", "/MasterProperty/LblHotStandby"},
+                                                     {"lblTid1", "/MasterProperty/LblTid1"},
+                                                     {"lblTid2", "/MasterProperty/LblTid2"},
+                                                     {"lblTrdy", "/MasterProperty/LblTrdy"},
+                                                     {"lblTtr", "/MasterProperty/LblTtr"},
+                                                     {"lblResult1", "/MasterProperty/LblResult"},
+                                                     {"lblWatchdog", "/MasterProperty/LblWatchdog"},
+                                                     {"cmdRecalculate", "/MasterProperty/CmdRecalculate"}});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    d.cmdCancel->click();
+  }
 
   void openingShowsTheMaster() {
     MasterDialogFixture::AddMasterSystem(1, 3, {4, 10}, QStringLiteral("Line A"));
