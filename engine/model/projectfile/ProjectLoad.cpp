@@ -130,12 +130,14 @@ struct LoadedDocument {
   std::vector<projectfile::ByteSpan> masterSystems;
   DocumentIndex index;
   bool parsed = false;
-  // Read by master systems: the document of the largest one as checked (in a
-  // copy of its bytes), read in place of a second parse. In a file of one
+  // Read by master systems: the document of the largest one as checked (in
+  // its bytes in `bytes`), read in place of a second parse. In a file of one
   // master system with long texts the parse is most of the load.
-  std::unique_ptr<char[]> keptBytes;
   pugi::xml_document kept;
   size_t keptIndex = SIZE_MAX;
+  // The bytes of the largest master system, changed by a check that failed,
+  // could not be read again.
+  bool unreadable = false;
 };
 
 // True when the span's bytes (in `buffer`, which the parser changes) are one
@@ -149,20 +151,34 @@ bool IsPlainMasterSystem(pugi::xml_document& document, char* buffer, size_t size
          index.rqRoots.empty() && index.gsdPathNames.empty() && index.guiVersions.empty();
 }
 
+// Reads `size` bytes at `offset` of the file again into `to`; false when they
+// cannot be read.
+bool ReadAgain(int fd, char* to, size_t size, size_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, to + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
 // Parses the file as its master systems and the rest, where its layout allows:
 // the whole file's document takes more than twice the file's size, one master
 // system's a small part of it. Every part is parsed once before anything reads
 // it (each master system but the largest is parsed again as it is read), so a
 // file that is not well-formed changes nothing and goes to the whole-file parse
-// for its error. False (the file's bytes unchanged) when the file must be
-// parsed as a whole.
-bool ParseByMasterSystems(LoadedDocument& loaded, LoadProgress* progress) {
-  const char* file = loaded.bytes->data();
+// for its error. False (the file's bytes as read, unless `unreadable` is set)
+// when the file must be parsed as a whole.
+bool ParseByMasterSystems(LoadedDocument& loaded, int fd, LoadProgress* progress) {
+  char* const file = loaded.bytes->data();
   std::optional<std::vector<projectfile::ByteSpan>> spans =
       projectfile::FindMasterSystemSpans(std::string_view(file, loaded.size));
   if (!spans) return false;
   size_t largest = 0;
   size_t second = 0;  // the largest size of the others
+  size_t total = 0;
   size_t from = 0;
   for (size_t i = 0; i < spans->size(); ++i) {
     const projectfile::ByteSpan& span = (*spans)[i];
@@ -175,6 +191,7 @@ bool ParseByMasterSystems(LoadedDocument& loaded, LoadProgress* progress) {
     } else {
       second = std::max(second, size);
     }
+    total += size;
     from = span.end;
   }
   loaded.outside.insert(loaded.outside.end(), file + from, file + loaded.size);
@@ -182,7 +199,6 @@ bool ParseByMasterSystems(LoadedDocument& loaded, LoadProgress* progress) {
     loaded.document.reset();
     loaded.outside = {};
     loaded.kept.reset();
-    loaded.keptBytes.reset();
     loaded.keptIndex = SIZE_MAX;
     return false;
   };
@@ -192,18 +208,29 @@ bool ParseByMasterSystems(LoadedDocument& loaded, LoadProgress* progress) {
   DocumentIndex index = IndexDocument(loaded.document);
   // A master system elsewhere would be read in its place among the others.
   if (!index.profibus.empty()) return refuse();
+  // The others each in a copy of its bytes, the largest last where it stands.
   std::unique_ptr<char[]> copy(new char[std::max<size_t>(second, 1)]);
-  loaded.keptBytes.reset(new char[std::max<size_t>(largest, 1)]);
   pugi::xml_document document;
+  size_t checked = 0;
   for (size_t i = 0; i < spans->size(); ++i) {
+    if (i == loaded.keptIndex) continue;
     const projectfile::ByteSpan& span = (*spans)[i];
     const size_t size = span.end - span.begin;
-    const bool keep = i == loaded.keptIndex;
-    char* const buffer = keep ? loaded.keptBytes.get() : copy.get();
-    std::memcpy(buffer, file + span.begin, size);
-    if (!IsPlainMasterSystem(keep ? loaded.kept : document, buffer, size)) return refuse();
-    if (progress != nullptr) progress->Report(LoadProgress::kRead, LoadProgress::kChecked, span.end, loaded.size);
+    std::memcpy(copy.get(), file + span.begin, size);
+    if (!IsPlainMasterSystem(document, copy.get(), size)) return refuse();
+    checked += size;
+    if (progress != nullptr) progress->Report(LoadProgress::kRead, LoadProgress::kChecked, checked, total);
   }
+  copy.reset();
+  const projectfile::ByteSpan& span = (*spans)[loaded.keptIndex];
+  if (!IsPlainMasterSystem(loaded.kept, file + span.begin, span.end - span.begin)) {
+    // The parser has changed those bytes: the whole-file parse needs them as
+    // the file holds them.
+    loaded.kept.reset();
+    if (!ReadAgain(fd, file + span.begin, span.end - span.begin, span.begin)) loaded.unreadable = true;
+    return refuse();
+  }
+  if (progress != nullptr) progress->Report(LoadProgress::kRead, LoadProgress::kChecked, total, total);
   loaded.masterSystems = std::move(*spans);
   loaded.index = std::move(index);
   return true;
@@ -286,7 +313,12 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
   }
   ChecksumReader checksum(fd, loaded.size);
   const bool byMasterSystems =
-      route == projectfile::LoadRoute::kByMasterSystems && ParseByMasterSystems(loaded, progress);
+      route == projectfile::LoadRoute::kByMasterSystems && ParseByMasterSystems(loaded, fd, progress);
+  if (loaded.unreadable) {
+    engine.error.SetText("cannot read project file " + std::string(path));
+    loaded.document.reset();
+    return;
+  }
   pugi::xml_parse_result parsed;
   parsed.status = pugi::status_ok;
   if (!byMasterSystems)
@@ -415,10 +447,7 @@ int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, ProjectFileAnsw
                                                pugi::encoding_utf8))
       throw std::bad_alloc();
     const int32_t result = ReadMasterSystem(engine, (kept ? loaded.kept : document).first_child(), gsd, answer);
-    if (kept) {
-      loaded.kept.reset();
-      loaded.keptBytes.reset();
-    }
+    if (kept) loaded.kept.reset();
     if (result < 0) return result;
     progress.Report(LoadProgress::kChecked, LoadProgress::kDone, span.end, loaded.size);
   }

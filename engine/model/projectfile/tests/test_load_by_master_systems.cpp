@@ -70,7 +70,20 @@ TEST_F(LoadByMasterSystemsTest, EveryFileLoadsAsTheWholeFileParseLoadsIt) {
     Form form;
   };
   const std::string cutMark = "<Name Value=\"Line 2\"/>";
+  // The largest master system is checked last where its bytes stand: a check
+  // that fails there must leave the bytes as the file holds them.
+  const std::vector<projectfile::ByteSpan> spans = projectfile::FindMasterSystemSpans(golden_).value();
+  const auto largest = std::max_element(spans.begin(), spans.end(),
+                                        [](const auto& a, const auto& b) { return a.end - a.begin < b.end - b.begin; });
+  std::string versionInLargest = golden_;
+  versionInLargest.insert(golden_.find("<Master>", largest->begin) + 8, "<GUIVersion Value=\"1.1.0\"/>");
+  std::string unclosedInLargest = golden_;
+  unclosedInLargest.insert(golden_.find("<Master>", largest->begin) + 8, "<Open>");
   const std::vector<Case> cases = {
+      {"a program version inside the largest master system", versionInLargest, LoadRoute::kWholeDocument,
+       Form::kWellFormed},
+      {"an unclosed element in the largest master system", unclosedInLargest, LoadRoute::kWholeDocument,
+       Form::kNotWellFormed},
       {"as saved", golden_, LoadRoute::kByMasterSystems, Form::kWellFormed},
       {"a comment outside holding a master system",
        Edited("<PROFIBUS BusNo=\"0\">",
