@@ -168,9 +168,11 @@ void SplashScreen::TimerSplash_Timer() {
     return;
   }
 
+  // Out of the program's windows before the main window loads: closing the
+  // project windows there unloads every window listed.
+  WindowRegistry::Instance().Remove(this);
   HandOver();
   close();
-  WindowRegistry::Instance().Remove(this);
   // From here on the program ends with its last window.
   QApplication::setQuitOnLastWindowClosed(true);
 }

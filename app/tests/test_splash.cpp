@@ -160,7 +160,7 @@ class SplashTest : public QObject {
     SplashScreen::ShowStartupLoadProgress(300);  // no hand-over yet: not shown
     QVERIFY(!bar->isVisible());
     struct Seen {
-      bool splashVisible = false, barVisible = false, afterMessage = true;
+      bool splashVisible = false, barVisible = false, afterMessage = true, listed = true;
       int value = -1;
     } seen;
     SplashScreen::SetShowMainWindow([&] {
@@ -169,6 +169,8 @@ class SplashTest : public QObject {
       SplashScreen::ShowStartupLoadProgress(427);
       seen.splashVisible = splash.isVisible();
       seen.barVisible = bar->isVisible();
+      // Not among the program's windows, which a project load may unload.
+      seen.listed = WindowRegistry::Instance().Contains(&splash);
       seen.value = bar->value();
       QDialog message;
       message.show();
@@ -180,6 +182,7 @@ class SplashTest : public QObject {
     QCOMPARE(mainWindowsShown_, 1);
     QVERIFY(seen.splashVisible);
     QVERIFY(seen.barVisible);
+    QVERIFY(!seen.listed);
     QCOMPARE(seen.value, 42);
     QVERIFY(!seen.afterMessage);
     QVERIFY(!splash.isVisible());
