@@ -31,24 +31,23 @@ std::string Latin1ToUtf8(std::string_view text) {
 
 std::string Utf8ToLatin1(std::string_view text) {
   // Every sequence and every byte taken as it is gives one character, so the
-  // answer is never longer than the text: it is written in place and cut to
-  // its length at the end. Long texts (comments) are mostly ASCII, which is
-  // copied eight bytes at a time.
-  std::string out(text.size(), '\0');
-  char* to = out.data();
+  // answer is never longer than the text. Long texts (comments) are mostly
+  // ASCII: its runs are found eight bytes at a time and copied whole.
+  std::string out;
+  out.reserve(text.size());
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const end = at + text.size();
   const auto cont = [end](const unsigned char* p) { return p < end && (*p & 0xC0) == 0x80; };
   while (at < end) {
+    const unsigned char* const run = at;
     while (end - at >= 8) {
       uint64_t word;
       std::memcpy(&word, at, 8);
       if ((word & 0x8080808080808080ULL) != 0) break;
-      std::memcpy(to, at, 8);
       at += 8;
-      to += 8;
     }
-    while (at < end && *at < 0x80) *to++ = static_cast<char>(*at++);
+    while (at < end && *at < 0x80) ++at;
+    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run));
     if (at == end) break;
     const unsigned char c = *at;
     size_t extra = 0;
@@ -72,17 +71,16 @@ std::string Utf8ToLatin1(std::string_view text) {
     }
     if (valid && ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))) valid = false;
     if (!valid) {
-      *to++ = static_cast<char>(c);  // a single-byte character of an older file
+      out.push_back(static_cast<char>(c));  // a single-byte character of an older file
       ++at;
       continue;
     }
     if (code >= kControlCharacterBase && code < kControlCharacterBase + 0x20)
-      *to++ = static_cast<char>(code - kControlCharacterBase);  // a control character of the text
+      out.push_back(static_cast<char>(code - kControlCharacterBase));  // a control character of the text
     else
-      *to++ = code <= 0xFF ? static_cast<char>(code) : '?';
+      out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
     at += extra + 1;
   }
-  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 
