@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -110,6 +111,13 @@ Fixture& SharedFixture(const PlantShape& shape) {
 
 Fixture& SharedFixture(size_t values) {
   return SharedFixture(PlantShape{values});
+}
+
+// Processor time of all the process's threads so far.
+double ProcessCpuMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Fresh memory the process touches; on some virtual machines each such page
@@ -265,28 +273,33 @@ void BM_LoadFromColdMaximalProject(benchmark::State& state) {
 // Opening a project as the program does it (the GSD folder of the file, then
 // the load) beside a plain parse of the same file with pugixml (read and parsed
 // into a DOM, as a reader of the file at least must), in turns within one run.
-// open_ms and parse_ms are the medians of the turns, ratio their quotient;
+// open_ms and parse_ms are the medians of the turns, ratio their quotient
+// (cpu_ratio that of their processor times);
 // peak_MB the highest mark an open reached above the process's resident memory
 // before it, file_MB the file's size.
 void OpenBesideParse(benchmark::State& state, const Fixture& f, double goalRatio) {
   pb::Engine& engine = pb::GetEngine();
-  std::vector<double> opens, parses;
+  std::vector<double> opens, parses, openCpu, parseCpu;
   double peak = 0;
   for (auto _ : state) {
     {
       const auto start = std::chrono::steady_clock::now();
+      const double cpu = ProcessCpuMs();
       pugi::xml_document document;
       if (!document.load_file(f.projectPath.c_str())) state.SkipWithError("not parsed");
       parses.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      parseCpu.push_back(ProcessCpuMs() - cpu);
     }
     EmptyProject(engine);
     ::malloc_trim(0);
     bench::ResetPeakMemory();
     const double base = bench::ResidentMemoryMB();
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = ProcessCpuMs();
     if (pb::LoadProjectGsdPath(engine, f.projectPath).result != 1) state.SkipWithError("no GSD folder");
     if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
     opens.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    openCpu.push_back(ProcessCpuMs() - cpu);
     peak = std::max(peak, bench::PeakMemoryMB() - base);
   }
   const auto median = [](std::vector<double> values) {
@@ -297,6 +310,8 @@ void OpenBesideParse(benchmark::State& state, const Fixture& f, double goalRatio
   state.counters["parse_ms"] = median(parses);
   state.counters["ratio"] = median(parses) > 0 ? median(opens) / median(parses) : 0;
   state.counters["goal_ratio"] = goalRatio;
+  // The same in processor time of all threads: steadier on a busy machine.
+  state.counters["cpu_ratio"] = median(parseCpu) > 0 ? median(openCpu) / median(parseCpu) : 0;
   state.counters["peak_MB"] = peak;
   state.counters["file_MB"] = static_cast<double>(fs::file_size(f.projectPath)) / (1 << 20);
 }
