@@ -324,7 +324,8 @@ void BM_OpenBesideParseMaximalProject(benchmark::State& state) {
 // A plant whose texts make most of the file: `masters` master systems of
 // four parameter values a module, a comment of `chars` characters on every
 // master and slave (range 0 and 1). With 12 and 130,000 the file is about
-// 208 MB, the plant without its comments 12 MB. Goal: at most twice the parse.
+// 214 MiB (its line breaks are written as references). Goal: at most twice
+// the parse.
 void BM_OpenBesideParseLongComments(benchmark::State& state) {
   const PlantShape shape{4, static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1))};
   OpenBesideParse(state, SharedFixture(shape), 2.0);
