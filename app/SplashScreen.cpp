@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
@@ -20,6 +22,12 @@ namespace {
 constexpr int kWidthTwips = 7575;
 constexpr int kHeightTwips = 4155;
 constexpr int kTickMs = 500;
+
+// The start-up window while it hands over to the main window, if it shows.
+SplashScreen*& HandingOver() {
+  static SplashScreen* splash = nullptr;
+  return splash;
+}
 
 std::function<void()>& ShowMainWindowFunction() {
   static std::function<void()> show = [] {
@@ -48,6 +56,13 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent, Qt::SplashScreen |
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(TwipsToPixels(QRect(0, 0, kWidthTwips, kHeightTwips)));
   Image1->setScaledContents(true);
+  // Along the foot of the picture; shown only while a load reports progress.
+  LoadProgress = new QProgressBar(this);
+  LoadProgress->setObjectName(QStringLiteral("LoadProgress"));
+  LoadProgress->setRange(0, 100);
+  LoadProgress->setTextVisible(false);
+  LoadProgress->setGeometry(0, height() - 8, width(), 8);
+  LoadProgress->hide();
   TimerSplash = new QTimer(this);
   TimerSplash->setObjectName(QStringLiteral("TimerSplash"));
   TimerSplash->setInterval(kTickMs);
@@ -99,6 +114,40 @@ bool SplashScreen::Form_Load() {
   return true;
 }
 
+void SplashScreen::HandOver() {
+  // The main window loads before it shows (a project named on the command
+  // line included): the start-up window stays meanwhile, so that the program
+  // shows at once and the load's progress can be seen, and gives way to the
+  // first other window that shows (a message or the main window).
+  if (isVisible()) {
+    HandingOver() = this;
+    qApp->installEventFilter(this);
+  }
+  ShowMainWindowFunction()();
+  qApp->removeEventFilter(this);
+  HandingOver() = nullptr;
+}
+
+bool SplashScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+    const auto* widget = static_cast<QWidget*>(watched);
+    if (widget->isWindow() && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog)) hide();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void SplashScreen::ShowStartupLoadProgress(int permille) {
+  SplashScreen* splash = HandingOver();
+  if (splash == nullptr || !splash->isVisible()) return;
+  const int percent = std::clamp(permille, 0, 1000) / 10;
+  if (splash->LoadProgress->isVisible() && splash->LoadProgress->value() == percent) return;
+  splash->LoadProgress->setValue(percent);
+  splash->LoadProgress->show();
+  // The load runs on this thread and no events are handled until it ends:
+  // painted at once, without letting any other work in.
+  splash->repaint();
+}
+
 void SplashScreen::TimerSplash_Timer() {
   TimerSplash->stop();
   AppGlobals& g = Globals();
@@ -119,9 +168,11 @@ void SplashScreen::TimerSplash_Timer() {
     return;
   }
 
-  close();
+  // Out of the program's windows before the main window loads: closing the
+  // project windows there unloads every window listed.
   WindowRegistry::Instance().Remove(this);
-  ShowMainWindowFunction()();
+  HandOver();
+  close();
   // From here on the program ends with its last window.
   QApplication::setQuitOnLastWindowClosed(true);
 }

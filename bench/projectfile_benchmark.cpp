@@ -6,11 +6,13 @@
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,8 +44,32 @@ struct Fixture {
   }
 };
 
-// The engine holds the project of the last `values` asked for, saved once.
-Fixture& SharedFixture(size_t values) {
+// A plant's layout: parameter values per module, master systems, the
+// characters of a comment on every master and slave, and of the first
+// master's comment in place of that (no comment when 0).
+struct PlantShape {
+  size_t values = 100;
+  int masters = bench::kMasters;
+  size_t commentChars = 0;
+  size_t firstMasterCommentChars = 0;
+  bool operator==(const PlantShape&) const = default;
+};
+
+// A comment of `chars` Latin-1 characters as people write them: words, now
+// and then a character beyond ASCII and a line break.
+std::string LongComment(size_t chars) {
+  static const std::string kLine =
+      "Conveyor 3 south, gear box 4: check the oil level every week and after each stop longer than two hours; "
+      "spare parts are in store B, shelf 12, drawer 3. Report leaks to the shift leader at once. Limit 75 \xb0"
+      "C.\r\n";
+  std::string comment;
+  comment.reserve(chars);
+  while (comment.size() < chars) comment.append(kLine, 0, std::min(kLine.size(), chars - comment.size()));
+  return comment;
+}
+
+// The engine holds the project of the last shape asked for, saved once.
+Fixture& SharedFixture(const PlantShape& shape) {
   static Fixture fixture;
   if (fixture.folder.empty()) {
     Fixture& f = fixture;
@@ -54,8 +80,8 @@ Fixture& SharedFixture(size_t values) {
     f.projectPath = f.folder + "/Plant/Plant.xml";
     f.saveText = f.folder + "/Plant.xml@" + f.folder + "/GSD@2.1.0";
   }
-  static size_t built = SIZE_MAX;
-  if (values != built) {
+  static std::optional<PlantShape> built;
+  if (shape != built) {
     pb::ResetEngineForTests();
     pb::Engine& engine = pb::GetEngine();
     pb::ResetGsdForSetup(engine);
@@ -66,11 +92,32 @@ Fixture& SharedFixture(size_t values) {
     master.MODEL_NAME = "Ferrix-M DP";
     master.STATION_TYPE = 1;
     engine.gsd.GsdLibrary.push_back(master);
-    BuildMaximalProject(engine, values);
+    BuildMaximalProject(engine, shape.values, shape.masters);
+    if (shape.commentChars > 0) {
+      const std::string comment = LongComment(shape.commentChars);
+      for (pb::MasterRecord& record : engine.project.Masters) {
+        if (!record.IsUsed()) continue;
+        record.Comment = comment;
+        for (pb::SlaveRecord& slave : record.Slaves) slave.Comment = comment;
+      }
+    }
+    if (shape.firstMasterCommentChars > 0)
+      engine.project.Masters[0].Comment = LongComment(shape.firstMasterCommentChars);
     if (pb::SaveProject(engine, fixture.saveText).result != 0) throw std::runtime_error("save failed");
-    built = values;
+    built = shape;
   }
   return fixture;
+}
+
+Fixture& SharedFixture(size_t values) {
+  return SharedFixture(PlantShape{values});
+}
+
+// Processor time of all the process's threads so far.
+double ProcessCpuMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Fresh memory the process touches; on some virtual machines each such page
@@ -223,32 +270,36 @@ void BM_LoadFromColdMaximalProject(benchmark::State& state) {
   state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
-// Opening the largest project as the program does it (the GSD folder of the
-// file, then the load) beside a plain parse of the same file with pugixml
-// (read and parsed into a DOM, as a reader of the file at least must), in
-// turns within one run. open_ms and parse_ms are the medians of the turns,
-// ratio their quotient; peak_MB the highest mark an open reached above the
-// process's resident memory before it, file_MB the file's size.
-void BM_OpenBesideParseMaximalProject(benchmark::State& state) {
-  Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
+// Opening a project as the program does it (the GSD folder of the file, then
+// the load) beside a plain parse of the same file with pugixml (read and parsed
+// into a DOM, as a reader of the file at least must), in turns within one run.
+// open_ms and parse_ms are the medians of the turns, ratio their quotient
+// (cpu_ratio that of their processor times);
+// peak_MB the highest mark an open reached above the process's resident memory
+// before it, file_MB the file's size.
+void OpenBesideParse(benchmark::State& state, const Fixture& f, double goalRatio) {
   pb::Engine& engine = pb::GetEngine();
-  std::vector<double> opens, parses;
+  std::vector<double> opens, parses, openCpu, parseCpu;
   double peak = 0;
   for (auto _ : state) {
     {
       const auto start = std::chrono::steady_clock::now();
+      const double cpu = ProcessCpuMs();
       pugi::xml_document document;
       if (!document.load_file(f.projectPath.c_str())) state.SkipWithError("not parsed");
       parses.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      parseCpu.push_back(ProcessCpuMs() - cpu);
     }
     EmptyProject(engine);
     ::malloc_trim(0);
     bench::ResetPeakMemory();
     const double base = bench::ResidentMemoryMB();
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = ProcessCpuMs();
     if (pb::LoadProjectGsdPath(engine, f.projectPath).result != 1) state.SkipWithError("no GSD folder");
     if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
     opens.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    openCpu.push_back(ProcessCpuMs() - cpu);
     peak = std::max(peak, bench::PeakMemoryMB() - base);
   }
   const auto median = [](std::vector<double> values) {
@@ -258,8 +309,32 @@ void BM_OpenBesideParseMaximalProject(benchmark::State& state) {
   state.counters["open_ms"] = median(opens);
   state.counters["parse_ms"] = median(parses);
   state.counters["ratio"] = median(parses) > 0 ? median(opens) / median(parses) : 0;
+  state.counters["goal_ratio"] = goalRatio;
+  // The same in processor time of all threads: steadier on a busy machine.
+  state.counters["cpu_ratio"] = median(parseCpu) > 0 ? median(openCpu) / median(parseCpu) : 0;
   state.counters["peak_MB"] = peak;
   state.counters["file_MB"] = static_cast<double>(fs::file_size(f.projectPath)) / (1 << 20);
+}
+
+// The largest project.
+void BM_OpenBesideParseMaximalProject(benchmark::State& state) {
+  OpenBesideParse(state, SharedFixture(static_cast<size_t>(state.range(0))), 1.0);
+}
+
+// A plant whose texts make most of the file: `masters` master systems of
+// four parameter values a module, a comment of `chars` characters on every
+// master and slave (range 0 and 1). With 12 and 130,000 the file is about
+// 214 MiB (its line breaks are written as references). Goal: at most twice
+// the parse.
+void BM_OpenBesideParseLongComments(benchmark::State& state) {
+  const PlantShape shape{4, static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1))};
+  OpenBesideParse(state, SharedFixture(shape), 2.0);
+}
+
+// One master system whose comment alone is about 200 MB (range 0: its
+// characters). Goal: at most twice the parse.
+void BM_OpenBesideParseOneHugeComment(benchmark::State& state) {
+  OpenBesideParse(state, SharedFixture(PlantShape{4, 1, 0, static_cast<size_t>(state.range(0))}), 2.0);
 }
 
 // Argument: parameter values per module (all of the GSD's, or four).
@@ -269,6 +344,8 @@ BENCHMARK(BM_LoadMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->
 BENCHMARK(BM_GsdPathMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Arg(100)->Arg(4);
 BENCHMARK(BM_OpenMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
 BENCHMARK(BM_OpenBesideParseMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(8)->Arg(100);
+BENCHMARK(BM_OpenBesideParseLongComments)->Unit(benchmark::kMillisecond)->Iterations(5)->Args({12, 130000});
+BENCHMARK(BM_OpenBesideParseOneHugeComment)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(200000000);
 BENCHMARK(BM_LoadFromColdMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
 
 }  // namespace

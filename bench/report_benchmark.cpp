@@ -140,8 +140,12 @@ void BM_ReportWrite(benchmark::State& state) {
     if (PrintProjectData::SaveProjectXMLDataInHTML(plant.context).isEmpty()) state.SkipWithError("no report");
   }
   memory.Report(state, "write");
+  const double projectMB = FileMB(plant.context.projectPath);
   state.counters["report_MB"] = FileMB(plant.report);
-  state.counters["project_MB"] = FileMB(plant.context.projectPath);
+  state.counters["project_MB"] = projectMB;
+  // Goal: the writing peaks at no more than twice the project file.
+  state.counters["peak_x_project"] = state.counters["peak_MB"] / projectMB;
+  state.counters["goal_x_project"] = 2;
   state.SetComplexityN(state.range(0));
 }
 

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 
+#include "SplashScreen.h"
 #include "mainwindow/MainWindowFileMenu.h"
 #include "mainwindow/MainWindowShutdown.h"
 #include "mainwindow/MainWindowState.h"
@@ -119,6 +120,19 @@ class CommandLineProjectShowing : public LoadShowing {
   TreLLAN& main_;
   QString fileName_;
   QString former_;
+};
+
+// The engine's load of the command-line project tells its progress to the
+// start-up window, which stays on screen while the main window loads.
+class StartupLoadProgress {
+ public:
+  StartupLoadProgress() { PbCore::Instance().PBCORE_SetLoadProgress(&Tell, nullptr); }
+  ~StartupLoadProgress() { PbCore::Instance().PBCORE_SetLoadProgress(nullptr, nullptr); }
+  StartupLoadProgress(const StartupLoadProgress&) = delete;
+  StartupLoadProgress& operator=(const StartupLoadProgress&) = delete;
+
+ private:
+  static void Tell(void*, int32_t permille) { SplashScreen::ShowStartupLoadProgress(permille); }
 };
 
 const char* const kToolbarPictureKeys[8] = {
@@ -455,6 +469,7 @@ void MainWindowStartup::OpenCommandLineProject() {
   main_.ProjectExists = TestPicturePath(main_.ProjectToOpen);
   if (main_.ProjectExists) {
     const CommandLineProjectShowing showing(main_, QFileInfo(main_.ProjectToOpen).fileName());
+    const StartupLoadProgress progress;
     main_.OpenProjectWithPath(main_.ProjectToOpen);
   } else {
     const QString fileName = QFileInfo(main_.ProjectToOpen).fileName();

@@ -1,4 +1,6 @@
 // The start-up window: load sequence, its single tick and its three ends.
+#include <QDialog>
+#include <QProgressBar>
 #include <QtTest>
 
 #include "SplashScreen.h"
@@ -144,6 +146,64 @@ class SplashTest : public QObject {
     QVERIFY(boxes_->shown.isEmpty());
     QTest::qWait(600);
     QCOMPARE(mainWindowsShown_, 1);
+  }
+
+  // While the main window loads, the start-up window stays and shows the
+  // progress the load tells; it gives way to the first other window that
+  // shows (a message or the main window) and closes with the hand-over.
+  void handOverShowsTheLoadProgressUntilAnotherWindowShows() {
+    WriteSettings("<ShowSplashScreen>1</ShowSplashScreen>");
+    SplashScreen splash;
+    QVERIFY(splash.LoadWindow());
+    auto* bar = splash.findChild<QProgressBar*>(QStringLiteral("LoadProgress"));
+    QVERIFY(bar != nullptr);
+    SplashScreen::ShowStartupLoadProgress(300);  // no hand-over yet: not shown
+    QVERIFY(!bar->isVisible());
+    struct Seen {
+      bool splashVisible = false, barVisible = false, afterMessage = true, listed = true;
+      int value = -1;
+    } seen;
+    SplashScreen::SetShowMainWindow([&] {
+      ++mainWindowsShown_;
+      SplashScreen::ShowStartupLoadProgress(0);
+      SplashScreen::ShowStartupLoadProgress(427);
+      seen.splashVisible = splash.isVisible();
+      seen.barVisible = bar->isVisible();
+      // Not among the program's windows, which a project load may unload.
+      seen.listed = WindowRegistry::Instance().Contains(&splash);
+      seen.value = bar->value();
+      QDialog message;
+      message.show();
+      seen.afterMessage = splash.isVisible();
+      SplashScreen::ShowStartupLoadProgress(1000);  // hidden: nothing shows again
+      seen.afterMessage = seen.afterMessage || splash.isVisible();
+    });
+    Tick(splash);
+    QCOMPARE(mainWindowsShown_, 1);
+    QVERIFY(seen.splashVisible);
+    QVERIFY(seen.barVisible);
+    QVERIFY(!seen.listed);
+    QCOMPARE(seen.value, 42);
+    QVERIFY(!seen.afterMessage);
+    QVERIFY(!splash.isVisible());
+    SplashScreen::ShowStartupLoadProgress(500);  // after the hand-over: nothing
+    QVERIFY(!splash.isVisible());
+  }
+
+  // A start-up window that the settings hide shows no progress either.
+  void hiddenStartupWindowShowsNoProgress() {
+    WriteSettings("<ShowSplashScreen>0</ShowSplashScreen>");
+    SplashScreen splash;
+    QVERIFY(splash.LoadWindow());
+    bool shown = true;
+    SplashScreen::SetShowMainWindow([&] {
+      ++mainWindowsShown_;
+      SplashScreen::ShowStartupLoadProgress(500);
+      shown = splash.isVisible();
+    });
+    Tick(splash);
+    QCOMPARE(mainWindowsShown_, 1);
+    QVERIFY(!shown);
   }
 
   void anotherInstanceStopsTheStart() {

@@ -30,3 +30,10 @@ PBCORE_EXPORT_TEXTS(PBCORE_LoadXML_GetLoadInfo, (PbcoreText * text), (text), {
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_Project_Changed, (void), { return pb::ProjectChanged(pb::GetEngine()); })
+
+PBCORE_EXPORT_GUARDED(PBCORE_SetLoadProgress, (PbcoreLoadProgress progress, void* context), {
+  pb::Engine& engine = pb::GetEngine();
+  engine.project.file.loadProgress = progress;
+  engine.project.file.loadProgressContext = context;
+  return 1;
+})

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "TestFolder.h"
+#include "report/MasterSystemWalk.h"
 #include "report/PrintProjectData.h"
 #include "report/ReportRun.h"
 #include "services/MessageBoxes.h"
@@ -268,6 +269,108 @@ class ReportWriterTest : public QObject {
     QCOMPARE(PrintProjectData::SaveProjectXMLDataInHTML(missing), QString());
     QCOMPARE(boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown[0].text, QStringLiteral("The project file could not be opened."));
+  }
+
+  // Files of the plain layout are written a master system at a time, others
+  // from the whole document: the file written is the document of the whole
+  // file either way, and a file that is not well-formed anywhere gives the
+  // failure's message and no report (and no temporary file left).
+  void reportFileIsTheWholeDocumentWhateverTheLayout_data() {
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray bus1 =
+        "<PROFIBUS BusNo=\"0\"><Master><Name Value=\"M1\"/><PB_Name Value=\"Line &amp; 1\"/>"
+        "<Slave><Address Value=\"3\"/><Name Value=\"St\xc3\xa4tion\"/></Slave></Master></PROFIBUS>";
+    const QByteArray bus2 =
+        "<PROFIBUS BusNo=\"1\"><Master><Name Value=\"M2\"/>"
+        "<Slave><Address Value=\"4\"/><Name Value=\"x\"/></Slave></Master></PROFIBUS>";
+    QTest::newRow("saved by the program") << ReadAll(SourceData(QStringLiteral("Line1.xml")));
+    QTest::newRow("two buses, markup around them")
+        << "<?xml version=\"1.0\" encoding='utf-8'?>\r\n<!-- head -->\n<ZEP_PROFIBUS_CONFIGURATION>\n"
+           "<GSDPathName Value=\"/c\"/><?pi x?>" +
+               bus1 + "<!-- </PROFIBUS> between -->text<Other><PROFIBUS BusNo=\"5\"/></Other>" + bus2 +
+               "<PROFIBUS BusNo=\"2\"/></ZEP_PROFIBUS_CONFIGURATION>\n<!-- tail -->\n";
+    QTest::newRow("end tag in a comment of a bus")
+        << "<ZEP_PROFIBUS_CONFIGURATION>" + bus1 +
+               "<PROFIBUS BusNo=\"1\"><!-- </PROFIBUS> --><Master><Name Value=\"M2\"/></Master></PROFIBUS>" + bus2 +
+               "</ZEP_PROFIBUS_CONFIGURATION>";
+    QTest::newRow("end tag in CDATA of a bus")
+        << "<ZEP_PROFIBUS_CONFIGURATION><PROFIBUS><Master><![CDATA[</PROFIBUS>]]><Name Value=\"M\"/></Master>"
+           "</PROFIBUS>" +
+               bus2 + "</ZEP_PROFIBUS_CONFIGURATION>";
+    QTest::newRow("bus inside a bus") << QByteArray(
+        "<ZEP_PROFIBUS_CONFIGURATION><PROFIBUS><Master><Name Value=\"A\"/>"
+        "</Master><PROFIBUS><Master><Name Value=\"B\"/></Master></PROFIBUS>"
+        "</PROFIBUS></ZEP_PROFIBUS_CONFIGURATION>");
+    QTest::newRow("document type") << "<!DOCTYPE ZEP_PROFIBUS_CONFIGURATION><ZEP_PROFIBUS_CONFIGURATION>" + bus1 +
+                                          "</ZEP_PROFIBUS_CONFIGURATION>";
+    QTest::newRow("byte order mark") << "\xef\xbb\xbf<ZEP_PROFIBUS_CONFIGURATION>" + bus1 +
+                                            "</ZEP_PROFIBUS_CONFIGURATION>";
+    QTest::newRow("Latin-1 declared") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ZEP_PROFIBUS_CONFIGURATION>"
+        "<PROFIBUS><Master><Name Value=\"Stra\xdf"
+        "e\"/></Master></PROFIBUS></ZEP_PROFIBUS_CONFIGURATION>");
+    QTest::newRow("second bus not well-formed") << "<ZEP_PROFIBUS_CONFIGURATION>" + bus1 +
+                                                       "<PROFIBUS><Master><Name Value=\"M2\"></Master></PROFIBUS>" +
+                                                       bus2 + "</ZEP_PROFIBUS_CONFIGURATION>";
+    QTest::newRow("tail not well-formed")
+        << "<ZEP_PROFIBUS_CONFIGURATION>" + bus1 + "<Open></ZEP_PROFIBUS_CONFIGURATION>";
+    QTest::newRow("other root") << "<RQ_PROFIBUS_CONFIGURATION>" + bus1 + "</RQ_PROFIBUS_CONFIGURATION>";
+    QTest::newRow("root not closed") << "<ZEP_PROFIBUS_CONFIGURATION>" + bus1;
+  }
+  void reportFileIsTheWholeDocumentWhateverTheLayout() {
+    QFETCH(QByteArray, text);
+    PrintProjectData::Context context;
+    context.projectPath = WriteProject(QStringLiteral("Plant.xml"), text);
+    context.gsdPath = QStringLiteral("/catalog");
+    QByteArray expected;
+    pugi::xml_document document;
+    if (document.load_buffer(text.constData(), static_cast<size_t>(text.size())) &&
+        qstrcmp(document.document_element().name(), "ZEP_PROFIBUS_CONFIGURATION") == 0) {
+      ReportLabels labels;
+      labels.Load(false);
+      expected = PrintProjectData::BuildReport(document, context, labels).toUtf8() + "\r\n";
+    }
+    const QString path = PrintProjectData::SaveProjectXMLDataInHTML(context);
+    const QStringList files = QDir(folder_->Path() + QStringLiteral("/projects")).entryList(QDir::Files);
+    if (expected.isEmpty()) {
+      QCOMPARE(path, QString());
+      QCOMPARE(boxes_->shown.size(), 1);
+      QCOMPARE(files, QStringList{QStringLiteral("Plant.xml")});
+    } else {
+      QCOMPARE(path, folder_->Path() + QStringLiteral("/projects/Plant.html"));
+      QCOMPARE(ReadAll(path), expected);
+      QVERIFY(boxes_->shown.isEmpty());
+      QCOMPARE(files, (QStringList{QStringLiteral("Plant.html"), QStringLiteral("Plant.xml")}));
+    }
+  }
+
+  // The walk finds exactly the root's PROFIBUS elements of a plain file, and
+  // refuses a layout it could misread.
+  void walkFindsTheMasterSystemsOfPlainFiles() {
+    const std::string file =
+        "<?xml version=\"1.0\"?><!-- a --><R><G Value=\"a>b\"/><PROFIBUS N='1'><M/></PROFIBUS>\n"
+        "<X><PROFIBUS/></X><![CDATA[<PROFIBUS>]]><PROFIBUS/></R>\n";
+    MasterSystemWalk walk(file);
+    QVERIFY(walk.Next() == MasterSystemWalk::Step::kMasterSystem);
+    QVERIFY(walk.rootName() == "R");
+    const auto text = [&file](MasterSystemWalk::Span span) { return file.substr(span.begin, span.end - span.begin); };
+    QVERIFY(text(walk.span()) == "<PROFIBUS N='1'><M/></PROFIBUS>");
+    QVERIFY(walk.Next() == MasterSystemWalk::Step::kMasterSystem);
+    QVERIFY(text(walk.span()) == "<PROFIBUS/>");
+    QVERIFY(walk.Next() == MasterSystemWalk::Step::kEnd);
+    QVERIFY(walk.Next() == MasterSystemWalk::Step::kEnd);
+    QVERIFY(walk.outside() == std::string("<?xml version=\"1.0\"?><!-- a --><R><G Value=\"a>b\"/>\n"
+                                          "<X><PROFIBUS/></X><![CDATA[<PROFIBUS>]]></R>\n"));
+
+    for (const char* notPlain :
+         {"<!DOCTYPE R><R><PROFIBUS/></R>", "\xef\xbb\xbf<R><PROFIBUS/></R>",
+          "<?xml encoding=\"latin1\"?><R><PROFIBUS/></R>", "<R><PROFIBUS/></R>text", "<R><PROFIBUS/><![CDATA[x]]>",
+          "<R><PROFIBUS>", "<R/>", "<R></R><S></S>", "<R><A Value=\"x/></R>", ""}) {
+      MasterSystemWalk bad(notPlain);
+      MasterSystemWalk::Step step = bad.Next();
+      while (step == MasterSystemWalk::Step::kMasterSystem) step = bad.Next();
+      QVERIFY2(step == MasterSystemWalk::Step::kNotPlain, notPlain);
+    }
   }
 
   void failedWriteIsReportedAndKeepsNothingStale() {

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "InterfaceSupport.h"
 #include "simcontrol.h"
@@ -289,6 +290,30 @@ TEST_F(Answers, LoadingOverAProjectLeavesEachStationOnce) {
     addresses.insert(address);
   EXPECT_EQ(addresses, (std::multiset<int32_t>{3, 4}));
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
+}
+
+// The load tells the callback the caller set how far it has come, ending at
+// 1000; once the callback is taken back nothing more is told.
+TEST_F(Answers, ALoadTellsItsProgressToTheCallbackSet) {
+  AddMaster(1, "Line");
+  AddDemoSlaves(1);
+  Buffer save((folder / "P.xml").string() + "@" + itest::BinDir() + "/GSD@1.0.0");
+  ASSERT_EQ(PBCORE_SaveXML(&save.text), 0);
+  const std::string path = save.Str();
+  std::vector<int32_t> told;
+  const PbcoreLoadProgress collect = [](void* context, int32_t permille) {
+    static_cast<std::vector<int32_t>*>(context)->push_back(permille);
+  };
+  ASSERT_EQ(PBCORE_SetLoadProgress(collect, &told), 1);
+  Buffer load(path);
+  ASSERT_EQ(PBCORE_LoadXML(&load.text), 1);
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.back(), 1000);
+  ASSERT_EQ(PBCORE_SetLoadProgress(nullptr, nullptr), 1);
+  told.clear();
+  load.Set(path);
+  ASSERT_EQ(PBCORE_LoadXML(&load.text), 1);
+  EXPECT_TRUE(told.empty());
 }
 
 TEST_F(Answers, TitlesThatCleanAlikeGiveTwoDatabaseFiles) {

@@ -1,11 +1,13 @@
 // What the project file keeps between calls: the program version of the project,
 // the checksum of the file as last saved or loaded, and the lines a load has to
-// report (legacy tag types it translated).
+// report (legacy tag types it translated), and where a load reports its progress.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "pbcore.h"
 
 namespace pb {
 
@@ -22,6 +24,9 @@ struct ProjectFileState {
   // CRC-32 of the project file's bytes as last saved (remembered) or loaded.
   uint32_t SavedProjectCrc = 0;
   LoadInfoList loadInfo;
+  // The caller's callback for the progress of its loads; none when null.
+  PbcoreLoadProgress loadProgress = nullptr;
+  void* loadProgressContext = nullptr;
 };
 
 }  // namespace pb

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -80,6 +81,40 @@ DocumentIndex IndexDocument(pugi::xml_document& document) {
   return index;
 }
 
+// A load's progress for the caller's callback, in thousandths, rising only:
+// reading the file up to kRead, checking it up to kChecked, building the model
+// up to kDone (roughly the parts' shares of a large file's load). kDone is
+// reported once the load is over, whatever its answer.
+class LoadProgress {
+ public:
+  static constexpr int32_t kRead = 100;
+  static constexpr int32_t kChecked = 450;
+  static constexpr int32_t kDone = 1000;
+
+  explicit LoadProgress(const ProjectFileState& state)
+      : callback_(state.loadProgress), context_(state.loadProgressContext) {}
+  ~LoadProgress() { Report(kDone, kDone, 1, 1); }
+  LoadProgress(const LoadProgress&) = delete;
+  LoadProgress& operator=(const LoadProgress&) = delete;
+
+  // `done` of `total` of the part from `from` to `to`.
+  void Report(int32_t from, int32_t to, size_t done, size_t total) {
+    if (callback_ == nullptr) return;
+    const int32_t permille = total == 0
+                                 ? to
+                                 : from + static_cast<int32_t>(static_cast<double>(to - from) *
+                                                               static_cast<double>(done) / static_cast<double>(total));
+    if (permille <= last_) return;
+    last_ = permille;
+    callback_(context_, permille);
+  }
+
+ private:
+  PbcoreLoadProgress callback_;
+  void* context_;
+  int32_t last_ = -1;
+};
+
 struct LoadedDocument {
   // The file's bytes; the parser works in them, so only `crc` and `size` stay valid.
   std::unique_ptr<projectfile::FileBytes> bytes;
@@ -95,6 +130,14 @@ struct LoadedDocument {
   std::vector<projectfile::ByteSpan> masterSystems;
   DocumentIndex index;
   bool parsed = false;
+  // Read by master systems: the document of the largest one as checked (in
+  // its bytes in `bytes`), read in place of a second parse. In a file of one
+  // master system with long texts the parse is most of the load.
+  pugi::xml_document kept;
+  size_t keptIndex = SIZE_MAX;
+  // The bytes of the largest master system, changed by a check that failed,
+  // could not be read again.
+  bool unreadable = false;
 };
 
 // True when the span's bytes (in `buffer`, which the parser changes) are one
@@ -108,28 +151,55 @@ bool IsPlainMasterSystem(pugi::xml_document& document, char* buffer, size_t size
          index.rqRoots.empty() && index.gsdPathNames.empty() && index.guiVersions.empty();
 }
 
+// Reads `size` bytes at `offset` of the file again into `to`; false when they
+// cannot be read.
+bool ReadAgain(int fd, char* to, size_t size, size_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, to + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
 // Parses the file as its master systems and the rest, where its layout allows:
 // the whole file's document takes more than twice the file's size, one master
 // system's a small part of it. Every part is parsed once before anything reads
-// it (each master system is parsed again as it is read), so a file that is not
-// well-formed changes nothing and goes to the whole-file parse for its error.
-// False (the file's bytes unchanged) when the file must be parsed as a whole.
-bool ParseByMasterSystems(LoadedDocument& loaded) {
-  const char* file = loaded.bytes->data();
+// it (each master system but the largest is parsed again as it is read), so a
+// file that is not well-formed changes nothing and goes to the whole-file parse
+// for its error. False (the file's bytes as read, unless `unreadable` is set)
+// when the file must be parsed as a whole.
+bool ParseByMasterSystems(LoadedDocument& loaded, int fd, LoadProgress* progress) {
+  char* const file = loaded.bytes->data();
   std::optional<std::vector<projectfile::ByteSpan>> spans =
       projectfile::FindMasterSystemSpans(std::string_view(file, loaded.size));
   if (!spans) return false;
   size_t largest = 0;
+  size_t second = 0;  // the largest size of the others
+  size_t total = 0;
   size_t from = 0;
-  for (const projectfile::ByteSpan& span : *spans) {
+  for (size_t i = 0; i < spans->size(); ++i) {
+    const projectfile::ByteSpan& span = (*spans)[i];
     loaded.outside.insert(loaded.outside.end(), file + from, file + span.begin);
-    largest = std::max(largest, span.end - span.begin);
+    const size_t size = span.end - span.begin;
+    if (loaded.keptIndex == SIZE_MAX || size > largest) {
+      second = std::max(second, largest);
+      largest = size;
+      loaded.keptIndex = i;
+    } else {
+      second = std::max(second, size);
+    }
+    total += size;
     from = span.end;
   }
   loaded.outside.insert(loaded.outside.end(), file + from, file + loaded.size);
   const auto refuse = [&loaded] {
     loaded.document.reset();
     loaded.outside = {};
+    loaded.kept.reset();
+    loaded.keptIndex = SIZE_MAX;
     return false;
   };
   if (!loaded.document.load_buffer_inplace(loaded.outside.data(), loaded.outside.size(), kParseOptions,
@@ -138,13 +208,29 @@ bool ParseByMasterSystems(LoadedDocument& loaded) {
   DocumentIndex index = IndexDocument(loaded.document);
   // A master system elsewhere would be read in its place among the others.
   if (!index.profibus.empty()) return refuse();
-  std::unique_ptr<char[]> copy(new char[largest]);
+  // The others each in a copy of its bytes, the largest last where it stands.
+  std::unique_ptr<char[]> copy(new char[std::max<size_t>(second, 1)]);
   pugi::xml_document document;
-  for (const projectfile::ByteSpan& span : *spans) {
+  size_t checked = 0;
+  for (size_t i = 0; i < spans->size(); ++i) {
+    if (i == loaded.keptIndex) continue;
+    const projectfile::ByteSpan& span = (*spans)[i];
     const size_t size = span.end - span.begin;
     std::memcpy(copy.get(), file + span.begin, size);
     if (!IsPlainMasterSystem(document, copy.get(), size)) return refuse();
+    checked += size;
+    if (progress != nullptr) progress->Report(LoadProgress::kRead, LoadProgress::kChecked, checked, total);
   }
+  copy.reset();
+  const projectfile::ByteSpan& span = (*spans)[loaded.keptIndex];
+  if (!IsPlainMasterSystem(loaded.kept, file + span.begin, span.end - span.begin)) {
+    // The parser has changed those bytes: the whole-file parse needs them as
+    // the file holds them.
+    loaded.kept.reset();
+    if (!ReadAgain(fd, file + span.begin, span.end - span.begin, span.begin)) loaded.unreadable = true;
+    return refuse();
+  }
+  if (progress != nullptr) progress->Report(LoadProgress::kRead, LoadProgress::kChecked, total, total);
   loaded.masterSystems = std::move(*spans);
   loaded.index = std::move(index);
   return true;
@@ -203,7 +289,8 @@ class ChecksumReader {
 // Reads and parses the file. A file that cannot be read or parsed loads as an
 // empty document (LastErrorText says why).
 void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& loaded,
-                  projectfile::LoadRoute route = projectfile::LoadRoute::kByMasterSystems) {
+                  projectfile::LoadRoute route = projectfile::LoadRoute::kByMasterSystems,
+                  LoadProgress* progress = nullptr) {
   const std::string fsPath = projectfile::Latin1ToUtf8(path);
   const int fd = ::open(fsPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -228,6 +315,7 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
       if (got < 0) ok = false;
       if (got <= 0) break;
       loaded.size += static_cast<size_t>(got);
+      if (progress != nullptr) progress->Report(0, LoadProgress::kRead, loaded.size, static_cast<size_t>(size));
     }
   }
   if (!ok) {
@@ -235,7 +323,13 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
     return;
   }
   ChecksumReader checksum(fd, loaded.bytes->data(), loaded.size);
-  const bool byMasterSystems = route == projectfile::LoadRoute::kByMasterSystems && ParseByMasterSystems(loaded);
+  const bool byMasterSystems =
+      route == projectfile::LoadRoute::kByMasterSystems && ParseByMasterSystems(loaded, fd, progress);
+  if (loaded.unreadable) {
+    engine.error.SetText("cannot read project file " + std::string(path));
+    loaded.document.reset();
+    return;
+  }
   pugi::xml_parse_result parsed;
   parsed.status = pugi::status_ok;
   if (!byMasterSystems)
@@ -255,6 +349,7 @@ void ReadDocument(ModelEngine& engine, std::string_view path, LoadedDocument& lo
   }
   if (!byMasterSystems) loaded.index = IndexDocument(loaded.document);
   loaded.parsed = true;
+  if (progress != nullptr) progress->Report(LoadProgress::kRead, LoadProgress::kChecked, 1, 1);
 }
 
 // The head of a project file: its bytes up to the first master system
@@ -339,28 +434,34 @@ int32_t ReadMasterSystem(ModelEngine& engine, pugi::xml_node profibus, projectfi
   return 1;
 }
 
-int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, ProjectFileAnswer& answer) {
+int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, ProjectFileAnswer& answer, LoadProgress& progress) {
   const bool byMasterSystems = !loaded.masterSystems.empty();
   const size_t count = byMasterSystems ? loaded.masterSystems.size() : loaded.index.profibus.size();
   WriteEngineLogLine(engine, "NbrProfibus = %d\n", static_cast<int>(count));
   projectfile::GsdEntryCache gsd(engine.gsd);
   if (!byMasterSystems) {
+    size_t done = 0;
     for (pugi::xml_node profibus : loaded.index.profibus) {
       const int32_t result = ReadMasterSystem(engine, profibus, gsd, answer);
       if (result < 0) return result;
+      progress.Report(LoadProgress::kChecked, LoadProgress::kDone, ++done, count);
     }
     return 1;
   }
   // One master system's document at a time, parsed where its bytes stand; the
   // memory of one is reused for the next.
   pugi::xml_document document;
-  for (const projectfile::ByteSpan& span : loaded.masterSystems) {
+  for (size_t i = 0; i < loaded.masterSystems.size(); ++i) {
+    const projectfile::ByteSpan& span = loaded.masterSystems[i];
+    const bool kept = i == loaded.keptIndex;
     // Parsed once already: only a lack of memory can make it fail now.
-    if (!document.load_buffer_inplace(loaded.bytes->data() + span.begin, span.end - span.begin, kParseOptions,
-                                      pugi::encoding_utf8))
+    if (!kept && !document.load_buffer_inplace(loaded.bytes->data() + span.begin, span.end - span.begin, kParseOptions,
+                                               pugi::encoding_utf8))
       throw std::bad_alloc();
-    const int32_t result = ReadMasterSystem(engine, document.first_child(), gsd, answer);
+    const int32_t result = ReadMasterSystem(engine, (kept ? loaded.kept : document).first_child(), gsd, answer);
+    if (kept) loaded.kept.reset();
     if (result < 0) return result;
+    progress.Report(LoadProgress::kChecked, LoadProgress::kDone, span.end, loaded.size);
   }
   return 1;
 }
@@ -425,8 +526,9 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   engine.project.file.loadInfo.restart = true;
   WriteEngineLogLine(engine, "PBCORE_LoadXML : %s\n", std::string(path).c_str());
   WriteEngineLogLine(engine, "docPtr->load(varXml)\n");
+  LoadProgress progress(engine.project.file);
   LoadedDocument loaded;
-  ReadDocument(engine, path, loaded, route);
+  ReadDocument(engine, path, loaded, route, &progress);
   if (taken != nullptr) *taken = loaded.masterSystems.empty() ? LoadRoute::kWholeDocument : LoadRoute::kByMasterSystems;
   if (!loaded.parsed || !HasSingleRoot(engine, loaded.index, true)) {
     if (loaded.parsed) engine.error.SetText("no project file: " + std::string(path));
@@ -440,7 +542,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
     // The version comes first: the master reader judges older files by it.
     if (loaded.index.guiVersions.size() == 1)
       engine.project.file.ProjectGuiVersion = projectfile::TextValue(loaded.index.guiVersions[0]);
-    const int32_t result = ReadMasters(engine, loaded, answer);
+    const int32_t result = ReadMasters(engine, loaded, answer, progress);
     if (result < 0) {
       answer.result = result;
       return answer;

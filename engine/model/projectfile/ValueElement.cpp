@@ -1,6 +1,7 @@
 #include "model/projectfile/ValueElement.h"
 
 #include <cctype>
+#include <cstring>
 #include <limits>
 
 #include "core/Fields.h"
@@ -29,16 +30,26 @@ std::string Latin1ToUtf8(std::string_view text) {
 }
 
 std::string Utf8ToLatin1(std::string_view text) {
+  // Every sequence and every byte taken as it is gives one character, so the
+  // answer is never longer than the text. Long texts (comments) are mostly
+  // ASCII: its runs are found eight bytes at a time and copied whole.
   std::string out;
   out.reserve(text.size());
-  auto cont = [&](size_t i) { return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
-  for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      out.push_back(text[i]);
-      ++i;
-      continue;
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = at + text.size();
+  const auto cont = [end](const unsigned char* p) { return p < end && (*p & 0xC0) == 0x80; };
+  while (at < end) {
+    const unsigned char* const run = at;
+    while (end - at >= 8) {
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      at += 8;
     }
+    while (at < end && *at < 0x80) ++at;
+    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run));
+    if (at == end) break;
+    const unsigned char c = *at;
     size_t extra = 0;
     uint32_t code = 0;
     if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
@@ -53,22 +64,22 @@ std::string Utf8ToLatin1(std::string_view text) {
     }
     bool valid = extra > 0;
     for (size_t k = 1; valid && k <= extra; ++k) {
-      if (!cont(i + k))
+      if (!cont(at + k))
         valid = false;
       else
-        code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        code = (code << 6) | (at[k] & 0x3F);
     }
     if (valid && ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))) valid = false;
     if (!valid) {
-      out.push_back(text[i]);  // a single-byte character of an older file
-      ++i;
+      out.push_back(static_cast<char>(c));  // a single-byte character of an older file
+      ++at;
       continue;
     }
     if (code >= kControlCharacterBase && code < kControlCharacterBase + 0x20)
       out.push_back(static_cast<char>(code - kControlCharacterBase));  // a control character of the text
     else
       out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
-    i += extra + 1;
+    at += extra + 1;
   }
   return out;
 }

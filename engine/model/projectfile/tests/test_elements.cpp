@@ -113,6 +113,65 @@ TEST(ValueElementTest, TextsAreLatin1InsideAndUtf8InTheFile) {
   EXPECT_EQ(Utf8ToLatin1("\xc0\x80"), "\xc0\x80");  // an overlong form is no character
 }
 
+// The reading rule of texts, case by case, and each case again at every
+// place of a long ASCII text (long texts are converted a word at a time, so a
+// sequence may stand across a word's edge or at the text's end).
+TEST(ValueElementTest, Utf8ToLatin1CasesAtEveryPlaceOfALongText) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string latin1;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII", "a<b", "a<b"},
+      {"two-byte Latin-1", "\xc3\xbc\xc2\x80\xc3\xbf", "\xfc\x80\xff"},
+      {"beyond Latin-1", "\xc4\x80|\xe2\x82\xac|\xf0\x9f\x98\x80|\xf4\x8f\xbf\xbf", "?|?|?|?"},
+      {"a surrogate's form reads as a character", "\xed\xa0\x80", "?"},
+      {"control characters as the file keeps them", std::string("\xee\x80\x80\xee\x80\x9f\xee\x80\xa0", 9),
+       std::string("\x00\x1f?", 3)},
+      {"overlong forms are bytes", "\xc0\x80\xc1\xbf\xe0\x80\x80\xf0\x80\x80\x80",
+       "\xc0\x80\xc1\xbf\xe0\x80\x80\xf0\x80\x80\x80"},
+      {"beyond U+10FFFF and five-byte forms are bytes", "\xf4\x90\x80\x80\xf5\x80\x80\x80\xf8\x88\x80\x80\x80",
+       "\xf4\x90\x80\x80\xf5\x80\x80\x80\xf8\x88\x80\x80\x80"},
+      {"a stray continuation byte", "\x80z\xbf", "\x80z\xbf"},
+      {"a cut sequence before a valid one", "\xe2\xc3\xbc\xf0\x9f\x98\xc3\xa4", "\xe2\xfc\xf0\x9f\x98\xe4"},
+      {"a sequence cut by a character", "\xc3(\xe2\x82(", "\xc3(\xe2\x82("},
+      {"Latin-1 bytes of an older file",
+       "Pr\xfc"
+       "fstand \xd6l",
+       "Pr\xfc"
+       "fstand \xd6l"},
+  };
+  const std::vector<std::string> ends = {"\xc3", "\xe2\x82", "\xf0\x9f\x98"};  // cut by the text's end
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8ToLatin1(c.utf8), c.latin1) << c.name;
+    for (size_t before = 0; before <= 19; ++before) {
+      for (size_t after : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{17}}) {
+        const std::string head(before, 'h'), tail(after, 't');
+        ASSERT_EQ(Utf8ToLatin1(head + c.utf8 + tail), head + c.latin1 + tail)
+            << c.name << " at " << before << "+" << after;
+      }
+    }
+  }
+  for (const std::string& cut : ends) {
+    for (size_t before = 0; before <= 19; ++before) {
+      const std::string head(before, 'h');
+      ASSERT_EQ(Utf8ToLatin1(head + cut), head + cut) << before;
+    }
+  }
+  EXPECT_EQ(Utf8ToLatin1(""), "");
+  // A long text of words and characters beyond ASCII, as comments are.
+  std::string latin1;
+  for (int i = 0; i < 5000; ++i)
+    latin1 +=
+        "Stra\xdf"
+        "e " +
+        std::to_string(i) +
+        " \xb0"
+        "C;\r\n";
+  EXPECT_EQ(Utf8ToLatin1(Latin1ToUtf8(latin1)), latin1);
+}
+
 TEST(ValueElementTest, GroupMasks) {
   EXPECT_EQ(MaskText(0), "00000000");
   EXPECT_EQ(MaskText(255), "11111111");

@@ -2,6 +2,9 @@
 // allows it, else as a whole; whichever way it takes, it must leave exactly
 // what the whole-file parse leaves (answers, error texts with the whole file's
 // offsets, log lines, model), and a file that is not well-formed changes nothing.
+#include <algorithm>
+#include <functional>
+
 #include "LoadOutcome.h"
 #include "ProjectFileTestSupport.h"
 #include "model/projectfile/MasterSystemSpans.h"
@@ -67,7 +70,20 @@ TEST_F(LoadByMasterSystemsTest, EveryFileLoadsAsTheWholeFileParseLoadsIt) {
     Form form;
   };
   const std::string cutMark = "<Name Value=\"Line 2\"/>";
+  // The largest master system is checked last where its bytes stand: a check
+  // that fails there must leave the bytes as the file holds them.
+  const std::vector<projectfile::ByteSpan> spans = projectfile::FindMasterSystemSpans(golden_).value();
+  const auto largest = std::max_element(spans.begin(), spans.end(),
+                                        [](const auto& a, const auto& b) { return a.end - a.begin < b.end - b.begin; });
+  std::string versionInLargest = golden_;
+  versionInLargest.insert(golden_.find("<Master>", largest->begin) + 8, "<GUIVersion Value=\"1.1.0\"/>");
+  std::string unclosedInLargest = golden_;
+  unclosedInLargest.insert(golden_.find("<Master>", largest->begin) + 8, "<Open>");
   const std::vector<Case> cases = {
+      {"a program version inside the largest master system", versionInLargest, LoadRoute::kWholeDocument,
+       Form::kWellFormed},
+      {"an unclosed element in the largest master system", unclosedInLargest, LoadRoute::kWholeDocument,
+       Form::kNotWellFormed},
       {"as saved", golden_, LoadRoute::kByMasterSystems, Form::kWellFormed},
       {"a comment outside holding a master system",
        Edited("<PROFIBUS BusNo=\"0\">",
@@ -155,6 +171,48 @@ TEST_F(LoadByMasterSystemsTest, EveryFileLoadsAsTheWholeFileParseLoadsIt) {
       EXPECT_TRUE(asPlanned.model == startModel) << "a file that is not well-formed changed the model";
     }
   }
+}
+
+// The caller's callback sees a load's progress rise to its end, whichever way
+// the load parses the file: a step for reading, for checking and for each
+// master system built. A load that fails ends it all the same.
+TEST_F(LoadByMasterSystemsTest, ALoadReportsItsProgressRisingToTheEnd) {
+  std::vector<int32_t> seen;
+  const auto collect = [](void* context, int32_t permille) {
+    static_cast<std::vector<int32_t>*>(context)->push_back(permille);
+  };
+  const auto watch = [&] {
+    seen.clear();
+    engine().project.file.loadProgress = collect;
+    engine().project.file.loadProgressContext = &seen;
+  };
+  for (const LoadRoute route : {LoadRoute::kByMasterSystems, LoadRoute::kWholeDocument}) {
+    StartProject();
+    const std::string path = dir() + "/case.xml";
+    WriteFile(path, golden_);
+    watch();
+    const LoadOutcome outcome = LoadAndCollect(engine(), path, route);
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(outcome.route, route);
+    ASSERT_GE(seen.size(), 4u) << static_cast<int>(route);
+    EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end(), std::greater_equal<>()) == seen.end())
+        << "not rising, route " << static_cast<int>(route);
+    EXPECT_GE(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 1000);
+  }
+
+  StartProject();
+  const std::string path = dir() + "/case.xml";
+  WriteFile(path, Edited("<Name Value=\"Line 2\"/>", "<Name Value=\"Line 2\">"));
+  watch();
+  EXPECT_EQ(LoadProject(engine(), path).result, PBCORE_ERR_GENERAL);
+  EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end(), std::greater_equal<>()) == seen.end());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_LT(seen.front(), 1000);
+  EXPECT_EQ(seen.back(), 1000);
+
+  engine().project.file.loadProgress = nullptr;
+  engine().project.file.loadProgressContext = nullptr;
 }
 
 }  // namespace
