@@ -21,6 +21,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
+#include "services/RowSelection.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void CatalogCommands::GSDTreeView_GotFocus() {
 }
 
 void CatalogCommands::GSDTreeView_MouseDown(const QPoint& position) {
-  if (QTreeWidgetItem* node = state_.tree->itemAt(position)) state_.tree->setCurrentItem(node);
+  if (QTreeWidgetItem* node = state_.tree->itemAt(position)) SelectRow(state_.tree, node);
 }
 
 void CatalogCommands::GSDTreeView_KeyDown(int keyCode, int shift) {

@@ -20,6 +20,7 @@
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
+#include "services/RowSelection.h"
 
 namespace {
 
@@ -572,7 +573,7 @@ void ModuleTagPage::ShowTagData() {
   } else if (heading) {
     currentSpan_.reset();
   }
-  if (selectedRow >= 0) TagListView->setCurrentRow(selectedRow);
+  if (selectedRow >= 0) SelectRow(TagListView, selectedRow);
 }
 
 void ModuleTagPage::NewTag() {
@@ -600,7 +601,7 @@ void ModuleTagPage::EditTag() {
   EnableByteOrders({});
   bool heading = true;
   if (!ReadSelectedTag(&heading)) {
-    TagListView->setCurrentRow(selectedRow);
+    SelectRow(TagListView, selectedRow);
     return;
   }
   currentSpan_ = SpanOfTagFields(currentTagFields_);
@@ -616,7 +617,7 @@ void ModuleTagPage::EditTag() {
   SetEnabledIfChangeable(cmbObjectType, true);
   SetEnabledIfChangeable(optInput, false);
   SetEnabledIfChangeable(optOutput, false);
-  TagListView->setCurrentRow(selectedRow);
+  SelectRow(TagListView, selectedRow);
 }
 
 // ---------------------------------------------------------------- commands

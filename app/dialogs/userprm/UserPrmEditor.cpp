@@ -22,6 +22,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
+#include "services/RowSelection.h"
 
 namespace {
 
@@ -431,7 +432,7 @@ void UserPrmEditor::Refresh_DataListView() {
   }
   dataCommitBusy_ = false;
   if (lastEditedRow_ >= 0 && lastEditedRow_ < SlavePropertyLV->topLevelItemCount()) {
-    SlavePropertyLV->setCurrentItem(SlavePropertyLV->topLevelItem(lastEditedRow_));
+    SelectRow(SlavePropertyLV, SlavePropertyLV->topLevelItem(lastEditedRow_));
     SlavePropertyLV->scrollToItem(SlavePropertyLV->topLevelItem(lastEditedRow_));
   }
 }

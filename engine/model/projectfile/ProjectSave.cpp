@@ -177,27 +177,35 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
     titles.push_back(engine.project.Masters[static_cast<size_t>(i)].PB_Name);
   }
   const std::vector<std::string> ddbNames = DatabaseFileNames(finalPath, titles);
+  // A file that cannot be written fails the whole save. A master whose
+  // records cannot be built (a slave's GSD file not installed) does not keep
+  // the user's project from being saved: its database is left as it was and
+  // the save answers why.
   std::string ddbFailure;
+  std::string notBuilt;
   for (size_t k = 0; k < used.size() && ddbFailure.empty(); ++k) {
     const int32_t i = used[k];
     engine.project.CurrentMaster = i;
+    const std::string bus = "download database of bus " + engine.project.Masters[static_cast<size_t>(i)].PB_Name;
     std::string content;
     if (BuildDatabaseFileContent(engine, i, content) != 1) {
-      why = engine.error.Snapshot().lastErrorText;
-      if (why.empty()) why = "its records cannot be built";
-    } else if (files.Begin(ddbNames[k] + ".tmp", ddbNames[k], why)) {
+      std::string reason = engine.error.Snapshot().lastErrorText;
+      if (reason.empty()) reason = "its records cannot be built";
+      if (notBuilt.empty()) notBuilt = bus + " not written : " + reason;
+      continue;
+    }
+    if (files.Begin(ddbNames[k] + ".tmp", ddbNames[k], why)) {
       files.Write(content);
       files.Finish(why);
     }
-    if (!why.empty())
-      ddbFailure = "download database of bus " + engine.project.Masters[static_cast<size_t>(i)].PB_Name +
-                   " not written : " + why;
+    if (!why.empty()) ddbFailure = bus + " not written : " + why;
   }
   if (engine.frame.link.kestraIdentify != nullptr)
     engine.frame.link.kestraIdentify(2, 0, &engine.project.CurrentMasterRecord());
   if (!ddbFailure.empty()) return failChanged(ddbFailure);
   if (!files.ReplaceAll(why)) return failChanged(why);
   if (remember) engine.project.file.SavedProjectCrc = crc.Value();
+  if (!notBuilt.empty()) return fail(notBuilt);
   return answer;
 }
 

@@ -125,5 +125,31 @@ TEST_F(SaveAllOrNothingTest, AFailedFirstSaveLeavesTheProjectUnsaved) {
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
 }
 
+// A master whose records cannot be built (a slave's GSD file is no longer in
+// the catalog) does not keep the project from being saved: the project file
+// and the other databases are written, that master's database is not, and the
+// save says why.
+TEST_F(SaveAllOrNothingTest, AMasterWhoseRecordsCannotBeBuiltStillSavesTheProject) {
+  BuildSmallProject();
+  auto& library = engine().gsd.GsdLibrary;
+  library.erase(library.begin() + engine().gsd.FindGsdLibraryEntry("meter96.gsd"));
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), PBCORE_ERR_XML_WRITE);
+  const std::string why = engine().error.Snapshot().lastErrorText;
+  EXPECT_NE(why.find("download database of bus Hall A not written"), std::string::npos) << why;
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+
+  const auto files = Files(dir() + "/Plant");
+  EXPECT_TRUE(files.contains("Plant.xml"));
+  EXPECT_TRUE(files.contains("Plant.xml_Hall B.ddb"));
+  EXPECT_FALSE(files.contains("Plant.xml_Hall A.ddb"));
+  for (const auto& [name, bytes] : files) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+
+  RestartWithCatalog({"rack8.gsd", "meter96.gsd"});
+  ASSERT_EQ(Load(dir() + "/Plant/Plant.xml"), 1);
+  EXPECT_EQ(Master(1).PB_Name, "Hall A");
+  EXPECT_EQ(Master(1).Slaves.size(), 2u);
+}
+
 }  // namespace
 }  // namespace pb::test
