@@ -20,8 +20,8 @@
 #include "services/GsdViewer.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
-#include "services/TrellanXml.h"
 #include "services/RowSelection.h"
+#include "services/TrellanXml.h"
 
 namespace {
 

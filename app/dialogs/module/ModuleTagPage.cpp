@@ -18,9 +18,9 @@
 #include "services/InPlaceEditor.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
+#include "services/RowSelection.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
-#include "services/RowSelection.h"
 
 namespace {
 

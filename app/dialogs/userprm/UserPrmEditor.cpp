@@ -21,8 +21,8 @@
 #include "services/InPlaceEditor.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
-#include "services/TrellanXml.h"
 #include "services/RowSelection.h"
+#include "services/TrellanXml.h"
 
 namespace {
 
