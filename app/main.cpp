@@ -7,6 +7,7 @@
 #include "dialogs/AboutForm.h"
 #include "dialogs/module/PropertySlaveModule.h"
 #include "mainwindow/HelpSeam.h"
+#include "mainwindow/MainWindowStartup.h"
 #include "online/MonitorModifyForModules.h"
 #include "services/ErrorDef.h"
 #include "services/HeapTuning.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
   InstallModuleProperties();
   SetAboutWindow([](QWidget* owner) { AboutForm::ShowModal(owner); });
 
+  SetStartupLoadProgressDisplay(&SplashScreen::ShowStartupLoadProgress);
   SplashScreen splash;
   if (!splash.LoadWindow()) return SplashScreen::kRefusedExitCode;
   return QApplication::exec();

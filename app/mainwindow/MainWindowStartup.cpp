@@ -17,7 +17,6 @@
 
 #include <filesystem>
 
-#include "SplashScreen.h"
 #include "mainwindow/MainWindowFileMenu.h"
 #include "mainwindow/MainWindowShutdown.h"
 #include "mainwindow/MainWindowState.h"
@@ -122,6 +121,8 @@ class CommandLineProjectShowing : public LoadShowing {
   QString former_;
 };
 
+void (*g_showLoadProgress)(int permille) = nullptr;
+
 // The engine's load of the command-line project tells its progress to the
 // start-up window, which stays on screen while the main window loads.
 class StartupLoadProgress {
@@ -132,7 +133,9 @@ class StartupLoadProgress {
   StartupLoadProgress& operator=(const StartupLoadProgress&) = delete;
 
  private:
-  static void Tell(void*, int32_t permille) { SplashScreen::ShowStartupLoadProgress(permille); }
+  static void Tell(void*, int32_t permille) {
+    if (g_showLoadProgress != nullptr) g_showLoadProgress(permille);
+  }
 };
 
 const char* const kToolbarPictureKeys[8] = {
@@ -140,6 +143,10 @@ const char* const kToolbarPictureKeys[8] = {
     "TBBPrintPreview", "TBBDownload", "TBBMonitorModify", "TBBNotMonitorModify"};
 
 }  // namespace
+
+void SetStartupLoadProgressDisplay(void (*show)(int permille)) {
+  g_showLoadProgress = show;
+}
 
 bool MainWindowStartup::setVisible(bool visible) {
   // The load step runs at the first showing, before the window appears; when

@@ -8,6 +8,10 @@
 class MainWindowShutdown;
 struct MainWindowState;
 
+// Where the load of the command-line project shows its progress (thousandths);
+// the program points it at its start-up window.
+void SetStartupLoadProgressDisplay(void (*show)(int permille));
+
 class MainWindowStartup {
  public:
   MainWindowStartup(TreLLAN& main, MainWindowState& state, MainWindowShutdown& shutdown)
