@@ -34,6 +34,11 @@ inline constexpr int32_t kKeywordRateCount = 11;
 struct GsdLibraryEntry {
   uint32_t ProjectUseCount = 0;
   uint32_t MaxBaudRateIndex = 10;
+  // The rates the file supports, one bit per rate in keyword rate order: those
+  // whose rate-support keyword it sets to 1 (9.6 kbit/s alone when it sets
+  // none). A file may leave out a rate below its highest one. Every rate until
+  // the file has been read.
+  uint16_t SupportedRates = (1u << kKeywordRateCount) - 1;
   std::string FileName;
   uint32_t STATION_TYPE = 0;
   uint32_t SLOT_NUMBER = 0;
@@ -131,6 +136,12 @@ struct GsdLibraryEntry {
   // file has none (the caller then skips the reference).
   const ExtUserPrmData* FindExtUserPrmData(uint32_t reference) const;
   const PrmText* FindPrmText(uint32_t reference) const;
+
+  // Whether the file supports the rate of that rank in keyword rate order.
+  bool SupportsRateRank(uint32_t rank) const {
+    return rank <= MaxBaudRateIndex && rank < static_cast<uint32_t>(kKeywordRateCount) &&
+           ((SupportedRates >> rank) & 1u) != 0;
+  }
 
   // The catalog path: main family "@" vendor "@" model.
   std::string TreeViewPath() const;

@@ -460,14 +460,15 @@ void SizeTextValues(ReadContext& c) {
   for (size_t i = 0; i < e.PrmTexts.size() && i < c.shortTextValuesEnd.size(); ++i) {
     PrmText& block = e.PrmTexts[i];
     if (std::find(wideBlocks.begin(), wideBlocks.end(), block.ReferenceNumber) != wideBlocks.end()) continue;
-    const auto first = c.shortTextValues.begin() + static_cast<std::ptrdiff_t>(i == 0 ? 0 : c.shortTextValuesEnd[i - 1]);
+    const auto first =
+        c.shortTextValues.begin() + static_cast<std::ptrdiff_t>(i == 0 ? 0 : c.shortTextValuesEnd[i - 1]);
     const auto last = c.shortTextValues.begin() + static_cast<std::ptrdiff_t>(c.shortTextValuesEnd[i]);
     block.Values.assign(first, last);
   }
 }
 
 // What the whole file decides: DP-V1 without class 1 services, the final
-// parameter bytes, the width of text values and the highest supported baud rate.
+// parameter bytes, the width of text values and the supported baud rates.
 void FinishRead(ReadContext& c) {
   GsdLibraryEntry& e = c.e;
   SizeTextValues(c);
@@ -478,12 +479,14 @@ void FinishRead(ReadContext& c) {
     e.GlobalModule.m_FinalUserPrmData.assign(3, 0);
   }
   e.MaxBaudRateIndex = 0;
+  e.SupportedRates = 0;
   for (int32_t i = kKeywordRateCount - 1; i >= 0; --i) {
-    if (c.rateSupport[static_cast<size_t>(i)] == 1) {
-      e.MaxBaudRateIndex = static_cast<uint32_t>(i);
-      break;
-    }
+    if (c.rateSupport[static_cast<size_t>(i)] != 1) continue;
+    if (e.SupportedRates == 0) e.MaxBaudRateIndex = static_cast<uint32_t>(i);
+    e.SupportedRates = static_cast<uint16_t>(e.SupportedRates | (1u << i));
   }
+  // A file that names no rate is taken for 9.6 kbit/s, as its highest rate says.
+  if (e.SupportedRates == 0) e.SupportedRates = 1;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "model/GsdAccess.h"
 
+#include "gsd/GsdLibrary.h"
+#include "model/BaudRates.h"
 #include "model/ModelEngine.h"
 
 namespace pb {
@@ -14,6 +16,11 @@ GsdLibraryEntry* CurrentEntry(ModelEngine& engine) {
 
 void MakeEntryCurrent(ModelEngine& engine, std::string_view fileName) {
   engine.gsd.CurrentGsdIndex = engine.gsd.FindGsdLibraryEntry(fileName);
+}
+
+bool EntrySupportsBaudCode(ModelEngine& engine, GsdLibraryEntry& entry, uint32_t code) {
+  ReadGsdDetails(engine, entry);
+  return entry.SupportsRateRank(RateRankOfCode(code));
 }
 
 void ReleaseEntryUse(ModelEngine& engine, std::string_view fileName) {

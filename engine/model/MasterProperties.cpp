@@ -16,14 +16,14 @@ int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord**
   if (code < 0 || !IsValidBaudCode(static_cast<uint32_t>(code))) return -1;
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
-  const uint32_t rank = RateRankOfCode(static_cast<uint32_t>(code));
+  const uint32_t rate = static_cast<uint32_t>(code);
   // A file that is no longer installed sets no limit.
-  if (const GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
-      entry && rank > entry->MaxBaudRateIndex)
+  if (GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
+      entry && !EntrySupportsBaudCode(engine, *entry, rate))
     return -18;
   for (const SlaveRecord& slave : master.Slaves) {
-    const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
-    if (entry && rank > entry->MaxBaudRateIndex) {
+    GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+    if (entry && !EntrySupportsBaudCode(engine, *entry, rate)) {
       if (refusedSlave) *refusedSlave = &slave;
       return -19;
     }

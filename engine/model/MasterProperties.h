@@ -13,8 +13,8 @@ class MasterRecord;
 struct SlaveRecord;
 
 // New baud-rate code for the current master (and every master of a multi-master bus).
-// 1; -1 not a bus rate; -18 above the master's GSD limit; -19 above a slave's, which
-// `refusedSlave` then names.
+// 1; -1 not a bus rate; -18 a rate the master's GSD file does not support; -19 one a
+// slave's does not, which `refusedSlave` then names.
 int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord** refusedSlave);
 
 // Sync (sync = true) or freeze mask from eight group fields; a group may be set only

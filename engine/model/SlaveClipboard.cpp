@@ -65,7 +65,7 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
   project.CurrentMaster = pbNo - 1;
   if (!entry) return -15;
   MasterRecord& master = project.CurrentMasterRecord();
-  if (RateRankOfCode(master.Block.BaudRate) > entry->MaxBaudRateIndex) {
+  if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(CodeOfRateRank(entry->MaxBaudRateIndex));
     return -19;
   }

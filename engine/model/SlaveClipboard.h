@@ -15,9 +15,9 @@ int32_t CopySlave(ModelEngine& engine);
 int32_t RemSlave(ModelEngine& engine);
 
 // Whether the clipboard slave can be pasted at that address: 0; -20; -5 nothing cut or
-// copied; -15 its GSD file is not installed; -19 baud rate (`answer` = the highest code
-// the file supports); -13 unused master slot; -1 address outside 0 to 126; -4 address
-// used; -3 no memory place.
+// copied; -15 its GSD file is not installed; -19 the file does not support the master's
+// rate (`answer` = the highest code it supports); -13 unused master slot; -1 address
+// outside 0 to 126; -4 address used; -3 no memory place.
 int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::string& answer);
 // As the test, then pastes: the new slave's position.
 int32_t PasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::string& answer);

@@ -26,7 +26,7 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
 
-  if (RateRankOfCode(master.Block.BaudRate) > entry->MaxBaudRateIndex) {
+  if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(CodeOfRateRank(entry->MaxBaudRateIndex));
     return -19;
   }

@@ -11,8 +11,8 @@ struct ModelEngine;
 struct SlaveRecord;
 
 // Adds a slave of the current GSD entry to master system pbNo. The new position (0 or
-// more), with the GSD file name in `answer`; -19 the master's rate is above the file's
-// limit (`answer` = the highest supported baud-rate code); -4 address used; -1 address
+// more), with the GSD file name in `answer`; -19 the file does not support the master's
+// rate (`answer` = the highest supported baud-rate code); -4 address used; -1 address
 // outside 0 to 126 or no current GSD entry; -20.
 int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::string& name, std::string& answer);
 

@@ -74,6 +74,36 @@ TEST_F(GsdReaderTest, MaxBaudRate) {
   EXPECT_EQ(Read("12M_supp=1\n9.6_supp=1\n").MaxBaudRateIndex, 10u);
 }
 
+// The rates a file names, by keyword rate order (bit 0 9.6 kbit/s ... bit 10
+// 12 Mbit/s): a rate left out below the highest one is not supported.
+TEST_F(GsdReaderTest, SupportedRatesAreThoseTheFileNames) {
+  struct Case {
+    const char* body;
+    uint16_t rates;
+    uint32_t highest;
+  };
+  const Case cases[] = {
+      {"Vendor_Name=\"v\"\n", 0x001, 0},                    // none named: 9.6 kbit/s alone
+      {"9.6_supp=0\n12M_supp=0\n", 0x001, 0},               // all refused: the same
+      {"9.6_supp=1\n1.5M_supp=1\n12M_supp=2\n", 0x081, 7},  // 2 is not a yes
+      {"12M_supp=1\n9.6_supp=1\n", 0x401, 10},              // the gap between is not supported
+      {"9.6_supp=1\n19.2_supp=1\n93.75_supp=1\n187.5_supp=1\n500_supp=1\n1.5M_supp=1\n3M_supp=1\n"
+       "6M_supp=1\n12M_supp=1\n",
+       0x7F3, 10},                                               // every rate but 31.25 and 45.45 kbit/s
+      {"31.25_supp=1\n45.45_supp=1\n45.45_supp=0\n", 0x004, 2},  // the last line of a rate counts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const GsdLibraryEntry e = Read(c.body);
+    EXPECT_EQ(e.SupportedRates, c.rates);
+    EXPECT_EQ(e.MaxBaudRateIndex, c.highest);
+    for (uint32_t rank = 0; rank <= 11; ++rank)
+      EXPECT_EQ(e.SupportsRateRank(rank), rank < 11 && ((c.rates >> rank) & 1) != 0) << rank;
+  }
+  // Before the file is read nothing is refused.
+  EXPECT_TRUE(GsdLibraryEntry{}.SupportsRateRank(3));
+}
+
 TEST_F(GsdReaderTest, GlobalUserParameterBytes) {
   EXPECT_EQ(Read("User_Prm_Data_Len=3\n").GlobalModule.m_FinalUserPrmData, Bytes({0, 0, 0}));
   EXPECT_EQ(Read("User_Prm_Data_Len=4\nUser_Prm_Data=1,0x20\n").GlobalModule.m_FinalUserPrmData,
