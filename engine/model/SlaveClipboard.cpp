@@ -7,6 +7,7 @@
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/Slaves.h"
+#include "model/Tags.h"
 
 namespace pb {
 
@@ -92,7 +93,10 @@ int32_t PasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::stri
   if (test != 0) return test;
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
-  master.Slaves.push_back(project.ClipboardSlave);
+  SlaveRecord copy = project.ClipboardSlave;
+  // The clipboard keeps its names: after a cut the first paste is the slave itself.
+  NameCopiedTags(engine, copy.Modules, address);
+  master.Slaves.push_back(std::move(copy));
   SlaveRecord& pasted = master.Slaves.back();
   AllocSlaveDpr(master, pasted, false, true);
   pasted.Address = static_cast<uint32_t>(address);

@@ -6,6 +6,7 @@
 #include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
 #include "model/Slaves.h"
+#include "model/Tags.h"
 
 namespace pb {
 
@@ -199,6 +200,7 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   copy.InputDPRAddress = 0;
   copy.OutputDPRAddress = 0;
   if (!AllocModuleDpr(master, copy, true)) return NoDprSpace(engine);
+  NameCopiedTags(engine, std::span(&copy, 1), newModuleNo);
   const bool shifted = InsertModule(*slave, newModuleNo, copy);
   slave->NrInputBytes += i;
   slave->NrOutputBytes += o;

@@ -1,5 +1,7 @@
 #include "model/Tags.h"
 
+#include <unordered_set>
+
 #include "core/Fields.h"
 #include "model/ModelEngine.h"
 #include "model/SlaveModules.h"
@@ -10,6 +12,8 @@ namespace pb {
 namespace {
 
 constexpr std::string_view kTagSeparators = "@,;";
+// The longest tag name the tag editor lets the user type.
+constexpr size_t kTagNameRoom = 32;
 
 // The module the tag cursor names, or nullptr when it is gone.
 ModuleRecord* TagModule(ModelEngine& engine) {
@@ -57,6 +61,23 @@ bool NameUsed(ModelEngine& engine, const std::string& name, const TagRecord* exc
   return false;
 }
 
+// Every tag name of the project.
+std::unordered_set<std::string> ProjectTagNames(ModelEngine& engine) {
+  std::unordered_set<std::string> names;
+  for (MasterRecord& master : engine.project.Masters)
+    for (SlaveRecord& slave : master.Slaves)
+      for (ModuleRecord& module : slave.Modules)
+        for (const auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
+          for (const TagRecord& tag : *list) names.insert(tag.Name);
+  return names;
+}
+
+// `name` cut so that `suffix` follows within the room of a tag name.
+std::string NameWithSuffix(const std::string& name, const std::string& suffix) {
+  const size_t room = kTagNameRoom > suffix.size() ? kTagNameRoom - suffix.size() : 0;
+  return name.substr(0, room) + suffix;
+}
+
 bool IsNumberField(std::string_view field) {
   size_t i = 0;
   while (i < field.size() && field[i] == ' ') ++i;
@@ -93,6 +114,24 @@ bool ParseTagString(std::string_view text, TagRecord& tag) {
   tag.Format = static_cast<uint8_t>(number(7));
   tag.ComputeBitPositions();
   return true;
+}
+
+void NameCopiedTags(ModelEngine& engine, std::span<ModuleRecord> modules, int32_t position) {
+  std::unordered_set<std::string> used = ProjectTagNames(engine);
+  // Names the project does not have yet stay; only then are new names chosen,
+  // so that a new name never takes one that a later tag of the copy keeps.
+  std::vector<TagRecord*> taken;
+  for (ModuleRecord& module : modules)
+    for (auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
+      for (TagRecord& tag : *list)
+        if (!used.insert(tag.Name).second) taken.push_back(&tag);
+  const std::string suffix = "_" + std::to_string(position);
+  for (TagRecord* tag : taken) {
+    std::string name = NameWithSuffix(tag->Name, suffix);
+    for (int32_t n = 2; used.count(name) != 0; ++n) name = NameWithSuffix(tag->Name, suffix + "_" + std::to_string(n));
+    used.insert(name);
+    tag->Name = std::move(name);
+  }
 }
 
 std::vector<TagRecord>* CurrentTagList(ModelEngine& engine, int32_t direction) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,13 @@ bool ParseTagString(std::string_view text, TagRecord& tag);
 
 // False for names that hold a separator of TagString ("@", ",", ";").
 bool IsValidTagName(std::string_view name);
+
+// Gives every tag of `modules` (a copy about to join the project) whose name the
+// project already has a name of its own, so that tag names stay unique: the old
+// name cut short enough that "_" and `position` (where the copy goes: a station
+// address or a module number) follow within the length the tag editor allows,
+// as bit tags are named; "_2", "_3", ... follow that while it is still taken.
+void NameCopiedTags(ModelEngine& engine, std::span<ModuleRecord> modules, int32_t position);
 
 // The list of a direction (0 input, anything else output) of the tag cursor's module.
 std::vector<TagRecord>* CurrentTagList(ModelEngine& engine, int32_t direction);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "model/tests/model_test_support.h"
 
 namespace pb::test {
@@ -152,6 +156,75 @@ TEST_F(SlaveClipboardTest, MoveWithinAndBetweenMasters) {
   EXPECT_EQ(PBCORE_MoveSlave(2, 40), -3);
   EXPECT_EQ(Master(1).Slaves.size(), 2u);
   EXPECT_TRUE(Master(2).Slaves.empty());
+}
+
+TagRecord ByteTag(const std::string& name, int32_t byte) {
+  TagRecord tag;
+  tag.Name = name;
+  tag.Type = 2;
+  tag.StartPos = byte * 10;
+  tag.EndPos = byte * 10 + 7;
+  tag.ComputeBitPositions();
+  return tag;
+}
+
+std::vector<std::string> Names(const std::vector<TagRecord>& tags) {
+  std::vector<std::string> names;
+  for (const TagRecord& tag : tags) names.push_back(tag.Name);
+  return names;
+}
+
+// Tag names are unique in the project, so a pasted copy cannot keep the names
+// of the slave it copies; after a cut, the slave itself comes back with them.
+TEST_F(SlaveClipboardTest, APastedCopyGivesItsTagsNamesOfTheirOwn) {
+  const std::string longName(32, 'L');  // as long as the tag editor lets a name be
+  Master(1).Slaves[0].Modules[0].m_InputTagList = {ByteTag("Motor", 0), ByteTag(longName, 1), ByteTag("Speed", 2)};
+  Master(1).Slaves[0].Modules[1].m_OutputTagList = {ByteTag("Valve", 3)};
+  Master(1).Slaves[1].Modules[0].m_InputTagList = {ByteTag("Motor_9", 0)};  // a name the copy would take
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
+  ASSERT_EQ(PBCORE_CopySlave(), 1);
+  // A name of the copy the project has no more is kept.
+  Master(1).Slaves[0].Modules[0].m_InputTagList[2].Name = "Speed of old";
+
+  ASSERT_EQ(Paste(1, 9), 2);
+  const SlaveRecord& copy = Master(1).Slaves[2];
+  EXPECT_EQ(Names(copy.Modules[0].m_InputTagList),
+            (std::vector<std::string>{"Motor_9_2", std::string(30, 'L') + "_9", "Speed"}));
+  EXPECT_EQ(Names(copy.Modules[1].m_OutputTagList), std::vector<std::string>{"Valve_9"});
+  EXPECT_EQ(copy.Modules[1].m_OutputTagList[0].StartPos, 30);  // only the name is new
+  // The same address in another master.
+  ASSERT_EQ(Paste(2, 9), 0);
+  EXPECT_EQ(Names(Master(2).Slaves[0].Modules[0].m_InputTagList),
+            (std::vector<std::string>{"Motor_9_3", std::string(28, 'L') + "_9_2", "Speed_9"}));
+  EXPECT_EQ(Names(Master(2).Slaves[0].Modules[1].m_OutputTagList), std::vector<std::string>{"Valve_9_2"});
+  // The clipboard keeps the names it was given.
+  EXPECT_EQ(Names(engine().project.ClipboardSlave.Modules[0].m_InputTagList),
+            (std::vector<std::string>{"Motor", longName, "Speed"}));
+
+  // A copied module's tags are named after the copy's position.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
+  ASSERT_EQ(PBCORE_CopySlaveModule(3, 1), 1);
+  EXPECT_EQ(Names(Master(1).Slaves[0].Modules[2].m_InputTagList),
+            (std::vector<std::string>{"Motor_3", std::string(30, 'L') + "_3", "Speed of old_3"}));
+
+  std::set<std::string> unique;
+  size_t count = 0;
+  for (const MasterRecord& master : engine().project.Masters)
+    for (const SlaveRecord& slave : master.Slaves)
+      for (const ModuleRecord& module : slave.Modules)
+        for (const auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
+          for (const TagRecord& tag : *list) {
+            unique.insert(tag.Name);
+            ++count;
+          }
+  EXPECT_EQ(unique.size(), count);
+  EXPECT_EQ(count, 16u);
+
+  // Cut and pasted, the slave is itself again: its names come back unchanged.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+  ASSERT_EQ(PBCORE_CutSlave(), 1);
+  ASSERT_EQ(Paste(2, 20), 1);
+  EXPECT_EQ(Names(Master(2).Slaves[1].Modules[0].m_InputTagList), std::vector<std::string>{"Motor_9"});
 }
 
 }  // namespace
