@@ -49,7 +49,7 @@ PBCORE_EXPORT_TEXTS(PBCORE_SearchGSDIdx, (int32_t identNumber, PbcoreText* text)
 
 // One line per name: line number "@" keyword "@" the line as in the file.
 PBCORE_EXPORT_TEXTS(PBCORE_GetGSDCutNames, (PbcoreText * text), (text), {
-  const auto cut = pb::FindNamesCutAtSemicolon(pb::ReadText(text));
+  const auto cut = pb::FindNamesCutAtSemicolon(pb::ReadText(text), pb::GetEngine().gsd.keywords.main);
   if (!cut) return PBCORE_ERR_GENERAL;
   std::string lines;
   for (const pb::CutName& name : *cut) {

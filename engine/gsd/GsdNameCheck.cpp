@@ -1,8 +1,8 @@
 #include "gsd/GsdNameCheck.h"
 
-#include <array>
 #include <string_view>
 
+#include "gsd/GsdKeywords.h"
 #include "gsd/GsdText.h"
 
 namespace pb {
@@ -10,22 +10,14 @@ namespace pb {
 namespace {
 
 // The keywords whose quoted text names something the catalog or a dialog shows.
-constexpr std::array<std::string_view, 4> kNameKeywords = {"VENDOR_NAME", "MODEL_NAME", "MODULE",
-                                                           "EXT_USER_PRM_DATA_DEF"};
-
-bool IsNameKeyword(std::string_view keyword) {
-  for (std::string_view name : kNameKeywords) {
-    if (keyword.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i) same = GsdUpper(keyword[i]) == name[i];
-    if (same) return true;
-  }
-  return false;
+bool IsNameKeyword(int32_t keyword) {
+  return keyword == kw::VENDOR_NAME || keyword == kw::MODEL_NAME || keyword == kw::MODULE ||
+         keyword == kw::EXTUSERPRMDATA;
 }
 
 }  // namespace
 
-std::optional<std::vector<CutName>> FindNamesCutAtSemicolon(const std::string& path) {
+std::optional<std::vector<CutName>> FindNamesCutAtSemicolon(const std::string& path, const KeywordArray& keywords) {
   GsdTextFile file;
   if (!file.Open(path)) return std::nullopt;
   std::vector<CutName> cut;
@@ -37,9 +29,13 @@ std::optional<std::vector<CutName>> FindNamesCutAtSemicolon(const std::string& p
     const size_t open = kept.find('"');
     // A name closed before the ";" reads whole.
     if (open == std::string_view::npos || kept.find('"', open + 1) != std::string_view::npos) continue;
-    const std::string_view keyword = Trim(kept.substr(0, kept.find_first_of("=(")));
+    // The line is classed as the reader classes it, so that only names the
+    // reader takes are listed.
+    const std::string_view start = TrimLeft(kept);
+    const int32_t keyword = keywords.Match(start);
     if (!IsNameKeyword(keyword)) continue;
-    cut.push_back({number, std::string(keyword), std::string(line)});
+    cut.push_back(
+        {number, std::string(start.substr(0, keywords[static_cast<size_t>(keyword)].size())), std::string(line)});
   }
   return cut;
 }

@@ -18,9 +18,12 @@ struct CutName {
   std::string line;        // the whole line as it stands in the file
 };
 
+class KeywordArray;
+
 // The lines of the file at `path` that give a vendor, model, module or
 // parameter name whose opening quote is followed by a ";" before its closing
-// one. Nothing when the file cannot be read.
-std::optional<std::vector<CutName>> FindNamesCutAtSemicolon(const std::string& path);
+// one, each line classed by the reader's main keyword array `keywords`.
+// Nothing when the file cannot be read.
+std::optional<std::vector<CutName>> FindNamesCutAtSemicolon(const std::string& path, const KeywordArray& keywords);
 
 }  // namespace pb

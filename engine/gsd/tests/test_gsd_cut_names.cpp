@@ -32,20 +32,28 @@ TEST_F(GsdCutNamesTest, NamesWithASemicolonInsideTheirQuotesAreFound) {
                 "Info_Text=\"a; b\"\r\n"                 // line 10: no name
                 "; Vendor_Name = \"commented out\"\r\n"  // line 11: a comment
                 "User_Prm_Data_Len=1\r\n"
-                "Ext_User_Prm_Data_Def(1) = \"Mode; fast\"\r\n"  // line 13
+                "ExtUserPrmData = 2 \";Module check at start-up\"\r\n"  // line 13
                 "Bit(0) 0 0-1\r\n"
-                "EndExt_User_Prm_Data_Def\r\n"
-                "Module = \"In; 8 bit\" 0x10\r\n"  // line 16
+                "EndExtUserPrmData\r\n"
+                "  extuserprmdata=3 \"Mode; fast\"\r\n"  // line 16
+                "Bit(1) 0 0-1\r\n"
+                "EndExtUserPrmData\r\n"
+                "Ext_User_Prm_Data_Def(1) = \"Speed; fast\"\r\n"  // line 19: a keyword the reader does not know
+                "Module = \"In; 8 bit\" 0x10\r\n"                 // line 20
                 "1\r\nEndModule\r\n"
-                "Module = \"Out 8 bit\" 0x20 ; \"a remark\r\n"  // line 19: the name ends before the ";"
-                "2\r\nEndModule\r\n");
+                "Module = \"Out 8 bit\" 0x20 ; \"a remark\r\n"  // line 23: the name ends before the ";"
+                "2\r\nEndModule\r\n"
+                "Model_Names = \"x; y\"\r\n"      // line 26: a letter goes on: not Model_Name
+                "Vendor_Name_2 = \"x; y\"\r\n");  // line 27: "_" ends the keyword: the reader takes it
   std::string answer;
-  EXPECT_EQ(CutNames(file, answer), 4);
+  EXPECT_EQ(CutNames(file, answer), 6);
   EXPECT_EQ(answer,
             "3@Vendor_Name@Vendor_Name = \"V &amp; Corp\"\n"
             "4@model_name@model_name=\"Widget; 24 V\"\n"
-            "13@Ext_User_Prm_Data_Def@Ext_User_Prm_Data_Def(1) = \"Mode; fast\"\n"
-            "16@Module@Module = \"In; 8 bit\" 0x10");
+            "13@ExtUserPrmData@ExtUserPrmData = 2 \";Module check at start-up\"\n"
+            "16@extuserprmdata@  extuserprmdata=3 \"Mode; fast\"\n"
+            "20@Module@Module = \"In; 8 bit\" 0x10\n"
+            "27@Vendor_Name@Vendor_Name_2 = \"x; y\"");
 
   // The file installs as before, with exactly those names empty.
   ASSERT_GE(Install(file), 0);
