@@ -1,6 +1,7 @@
 #include "online/Dpv1.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "model/Slaves.h"
@@ -160,8 +161,13 @@ std::string Dpv1ErrorText(uint8_t errorByte) {
 
 Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t slot, int32_t index, int32_t length,
                         bool write, std::string_view data) {
-  // A write without data would send zeros nobody asked for.
-  if (write && data.empty()) return {PBCORE_ERR_GENERAL, {}};
+  // A write without a value (no text, or only separators and blanks) would
+  // send zeros nobody asked for.
+  std::optional<std::vector<uint8_t>> bytes;
+  if (write) {
+    bytes = ParseValues(data, VTYPE_HEX);
+    if (bytes && bytes->empty()) return {PBCORE_ERR_GENERAL, {}};
+  }
   // A station that is not configured is refused rather than taken for the
   // slave that happened to be current.
   if (SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress) < 0) return {PBCORE_ERR_NO_ELEMENT, {}};
@@ -176,7 +182,6 @@ Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t sl
   request.aiExtended[0] = static_cast<uint16_t>(((slave->Address % 128) << 8) + (slot & 0xFF));
   request.aiExtended[1] = static_cast<uint16_t>(((index & 0xFF) << 8) + (length & 0xFF));
   if (write) {
-    std::optional<std::vector<uint8_t>> bytes = ParseValues(data, VTYPE_HEX);
     if (!bytes || bytes->size() > static_cast<size_t>(length & 0xFF)) return {PBCORE_ERR_GENERAL, {}};
     bytes->resize(static_cast<size_t>(length & 0xFF), 0);
     request.SetData(*bytes);

@@ -542,6 +542,25 @@ TEST_F(MonitorSim, Dpv1RecordsAreWrittenAndReadWithAReasonForEveryRefusal) {
   EXPECT_EQ(text, "");
   EXPECT_EQ(Dpv1(false, 5, 1, 2, 4, text), 1);
   EXPECT_EQ(text, "0x11;0x22;0x00;0x00");  // missing values were sent as zeros
+  // A text without a value sends nothing: no zeros the user never typed.
+  const auto writes = [this] {
+    const std::string log = CommLog();
+    size_t count = 0;
+    for (size_t at = log.find("FB_APPL_MSAC1_WRITE"); at != std::string::npos;
+         at = log.find("FB_APPL_MSAC1_WRITE", at + 1))
+      ++count;
+    return count;
+  };
+  const size_t written = writes();
+  ASSERT_GT(written, 0u);
+  for (const char* empty : {"", " ", ";", " ; ,\t"}) {
+    text = empty;
+    EXPECT_EQ(Dpv1(true, 5, 1, 2, 4, text), PBCORE_ERR_GENERAL) << '"' << empty << '"';
+    EXPECT_EQ(text, "");
+  }
+  EXPECT_EQ(writes(), written);
+  EXPECT_EQ(Dpv1(false, 5, 1, 2, 4, text), 1);
+  EXPECT_EQ(text, "0x11;0x22;0x00;0x00");
   const std::pair<std::vector<int32_t>, const char*> refusals[] = {
       {{5, 1, 3, 4}, "Access error : invalid Index"},
       {{5, 70, 2, 4}, "Access error : invalid Slot"},
