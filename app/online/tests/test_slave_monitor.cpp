@@ -696,6 +696,14 @@ class SlaveMonitorTest : public OnlineWindowTest {
     Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("0x1FF"));
     QCOMPARE(lblStatusWValue()->text(), LngText("/Error/ErrValueAboveByte").arg(QStringLiteral("0x1FF")));
     QCOMPARE(TextColour(lblStatusWValue()), QColor(255, 0, 0));
+    // A text without a value says so, and writes no zeros.
+    for (const QString& none : {QStringLiteral(" "), QStringLiteral(";"), QStringLiteral(" ; ")}) {
+      Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"), none);
+      QCOMPARE(lblStatusWValue()->text(), LngText("/Error/ErrValueEmpty"));
+      QCOMPARE(TextColour(lblStatusWValue()), QColor(255, 0, 0));
+    }
+    Request(true, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"));
+    QCOMPARE(txtDataRValue()->toPlainText(), QStringLiteral("0x05"));
     // A failure without a text of the engine's.
     PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
       if (qstrcmp(name, "PBCORE_DPV1ReadData") != 0) return std::nullopt;

@@ -166,6 +166,46 @@ class MasterFieldsTest : public QObject {
     QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("6"));
   }
 
+  // The demo encoder's file names every rate up to 12 Mbit/s but 45.45 kbit/s:
+  // that rate is refused as a rate above its highest is.
+  void baudRateTheSlaveDoesNotNameIsRefused() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {9}, {}, kEncoderGsd);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.lstBaudrate->setCurrentRow(8);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("9"));
+    QVERIFY(fx->boxes->shown.isEmpty());
+    d.lstBaudrate->setCurrentRow(9);  // 45.45 kbit/s
+    QCOMPARE(fx->boxes->shown.size(), 1);
+    const MessageBoxRequest& box = fx->boxes->shown.front();
+    QVERIFY2(box.text.startsWith(QStringLiteral("Station 9 (9)\r")), qPrintable(box.text));
+    QVERIFY(box.text.endsWith(LngText("/Error/ErrSlaveDontSuppBaudrate")));
+    QCOMPARE(box.title, LngText("/Error/ErrBaudrate"));
+    QCOMPARE(d.lstBaudrate->currentRow(), 5);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("6"));
+  }
+
+  // A rate the master's own file leaves out: the master's message.
+  void baudRateTheMasterDoesNotNameIsRefused() {
+    QFile shipped(BuiltProgramFolder() + QStringLiteral("/GSD/") + QLatin1String(kMasterGsd));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QByteArray gsd = shipped.readAll();
+    QVERIFY(gsd.contains("45.45_supp          = 1"));
+    gsd.replace("45.45_supp          = 1", "45.45_supp          = 0");
+    gsd.replace("0x0A1C", "0x0A3D");
+    fx->folder.Write(QStringLiteral("GSD/ZEPF0A3D.GSD"), gsd);
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_Install(fx->folder.Path() + QStringLiteral("/GSD/ZEPF0A3D.GSD")) >= 0);
+    QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEPF0A3D.GSD")) == 1);
+    QCOMPARE(core.PBCORE_AddMaster(1, 3, QStringLiteral("Ferrix master")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.lstBaudrate->setCurrentRow(9);
+    QCOMPARE(fx->boxes->shown.size(), 1);
+    QCOMPARE(fx->boxes->shown.front().text, LngText("/Error/ErrMasterDontSuppBaudrate"));
+    QCOMPARE(fx->boxes->shown.front().title, LngText("/Error/ErrBaudrate"));
+    QCOMPARE(d.lstBaudrate->currentRow(), 5);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("6"));
+  }
+
   // ---- Parameter boxes ----
 
   void rangeChecks_data() {
