@@ -124,9 +124,8 @@ bool ModuleOutputEditor::Filtered() const {
 bool ModuleOutputEditor::txtOut_KeyPress(QChar ch) {
   if (!Filtered()) return false;
   int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
-  if (NumberOrHexValuePressed(ascii) != 0) return false;
-  if (!w_.txtOut->text().isEmpty()) w_.txtOut->setText(w_.txtOut->text().chopped(1));
-  return true;
+  // A refused character never reaches the text: the text stays as it was.
+  return (w_.ValueFormat() == VTYPE_HEX ? HexValuePressed(ascii) : NumberOrHexValuePressed(ascii)) == 0;
 }
 
 bool ModuleOutputEditor::TabPressed(const QKeyEvent& key) {
@@ -137,7 +136,9 @@ bool ModuleOutputEditor::TabPressed(const QKeyEvent& key) {
   }
   // A Tab is no value character: refused like any other.
   int16_t tab = 9;
-  NumberOrHexValuePressed(tab);
-  if (!w_.txtOut->text().isEmpty()) w_.txtOut->setText(w_.txtOut->text().chopped(1));
+  if (w_.ValueFormat() == VTYPE_HEX)
+    HexValuePressed(tab);
+  else
+    NumberOrHexValuePressed(tab);
   return true;
 }

@@ -135,41 +135,51 @@ class CellEditorsTest : public OnlineWindowTest {
     QTest::addColumn<bool>("selectAll");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refused");
-    QTest::addColumn<QString>("left");  // the editor's text after the refusal
+    QTest::addColumn<QString>("left");     // the editor's text after the refusal
+    QTest::addColumn<QString>("message");  // the box's text key
     QTest::addColumn<QString>("engine");
     QTest::addColumn<int>("afterEnter");  // its calls after Enter
-    // A refused character takes the last one typed with it, as the design says.
-    QTest::newRow("memory monitor value") << "txtChangeValue" << true << "0x55;0x66"
+    // The refused character never reaches the text: nothing is taken off it.
+    // A hexadecimal value is told what it may hold.
+    QTest::newRow("memory monitor value") << "txtChangeValue" << true << "0x55;0x6"
                                           << "G"
                                           << "0x55;0x6"
+                                          << "/Error/ErrorOnlyHexValue"
                                           << "PBCORE_SetDPRAddressData" << 1;
-    // The start and length fields open with the caret before the cell's text.
+    // The start and length fields open with the caret before the cell's text
+    // (2).
     QTest::newRow("memory monitor start") << "txtStart" << false << "5"
                                           << "a"
-                                          << "5"
+                                          << "52"
+                                          << "/Error/ErrorOnlyNumerical"
                                           << "PBCORE_GetDPRAddressData" << 1;
     // Enter in the length field also opens the format list, which reads the
     // line with its format.
     QTest::newRow("memory monitor length") << "txtLength" << false << "1"
                                            << "a"
-                                           << "1"
+                                           << "12"
+                                           << "/Error/ErrorOnlyNumerical"
                                            << "PBCORE_GetDPRAddressData" << 2;
     // A letter in a list would choose an entry at once.
     QTest::newRow("memory monitor direction") << "ComboInOutPut" << false << ""
                                               << "I"
                                               << "Output"
+                                              << ""
                                               << "PBCORE_GetDPRAddressData" << 1;
     QTest::newRow("memory monitor format") << "ComboFormat" << false << ""
                                            << "B"
                                            << "Hex"
+                                           << ""
                                            << "PBCORE_GetDPRAddressData" << 1;
-    QTest::newRow("slave monitor module output") << "txtOutModule" << true << "0x11;0x22"
+    QTest::newRow("slave monitor module output") << "txtOutModule" << true << "0x11;0x2"
                                                  << "G"
                                                  << "0x11;0x2"
+                                                 << "/Error/ErrorOnlyHexValue"
                                                  << "PBCORE_SetModuleIOOutStr" << 1;
-    QTest::newRow("module monitor output") << "txtOut" << true << "0x1F"
+    QTest::newRow("module monitor output") << "txtOut" << true << "0x1"
                                            << "G"
                                            << "0x1"
+                                           << "/Error/ErrorOnlyHexValue"
                                            << "PBCORE_SetModuleIOOutStr" << 1;
   }
   void aRefusedKeyCommitsNothing() {
@@ -178,6 +188,7 @@ class CellEditorsTest : public OnlineWindowTest {
     QFETCH(QString, typed);
     QFETCH(QString, refused);
     QFETCH(QString, left);
+    QFETCH(QString, message);
     QFETCH(QString, engine);
     QFETCH(int, afterEnter);
     QWidget* e = OpenEditor(editor);
@@ -199,7 +210,7 @@ class CellEditorsTest : public OnlineWindowTest {
 
     if (field != nullptr) {
       QCOMPARE(Boxes().shown.size(), 1);
-      QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
+      QCOMPARE(Boxes().shown[0].text, LngText(message));
       QVERIFY2(focusWithBox, "the box did not take the focus");
     }
     QCOMPARE(calls_.value(engine), 0);

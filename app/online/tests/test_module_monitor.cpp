@@ -440,17 +440,31 @@ class ModuleMonitorTest : public OnlineWindowTest {
     PressCell(w_->MSFlexGridOut, 1, 1);
     w_->txtOut->setText(QStringLiteral("0x1"));
     w_->txtOut->end(false);
-    // G is no hexadecimal digit: refused, and the character before it goes.
+    // G is no hexadecimal digit: refused, and the text stays as it was. The
+    // box says what a hexadecimal value may hold.
     QTest::keyClick(w_->txtOut, Qt::Key_G);
-    QCOMPARE(w_->txtOut->text(), QStringLiteral("0x"));
+    QCOMPARE(w_->txtOut->text(), QStringLiteral("0x1"));
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
-    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
+    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrorOnlyHexValue"));
     // Tab is refused the same way in the hexadecimal format and writes nothing.
     QTest::keyClick(w_->txtOut, Qt::Key_Tab);
-    QCOMPARE(w_->txtOut->text(), QStringLiteral("0"));
+    QCOMPARE(w_->txtOut->text(), QStringLiteral("0x1"));
     QVERIFY(w_->txtOut->isVisible());
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 2);
     QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
+    // In the decimal format the box says that only numbers belong there.
+    QTest::keyClick(w_->txtOut, Qt::Key_Escape);
+    SetFormat(VTYPE_DEZ);
+    PressCell(w_->MSFlexGridOut, 1, 1);
+    w_->txtOut->setText(QStringLiteral("1"));
+    w_->txtOut->end(false);
+    QTest::keyClick(w_->txtOut, Qt::Key_G);
+    QCOMPARE(w_->txtOut->text(), QStringLiteral("1"));
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 3);
+    QCOMPARE(fx_->bus->fx->boxes->shown[2].text, LngText("/Error/ErrorOnlyNumerical"));
+    QTest::keyClick(w_->txtOut, Qt::Key_Escape);
+    SetFormat(VTYPE_HEX);
+    PressCell(w_->MSFlexGridOut, 1, 1);
     // A value the engine cannot read is refused with the write's message.
     fx_->bus->fx->boxes->shown.clear();
     w_->txtOut->setText(QStringLiteral("0x-1"));

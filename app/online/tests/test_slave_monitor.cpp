@@ -520,8 +520,9 @@ class SlaveMonitorTest : public OnlineWindowTest {
     PressCell(out, 1, 3);
     txtOutModule()->clear();
     QTest::keyClicks(txtOutModule(), QStringLiteral("12G"));
-    QCOMPARE(txtOutModule()->text(), QStringLiteral("1"));
+    QCOMPARE(txtOutModule()->text(), QStringLiteral("12"));
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
+    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrorOnlyHexValue"));
     // Escape closes without writing.
     const QString before = EngineOutputs(3, w_->RowModel().ModuleOfOutRow(1) + 1);
     QTest::keyClick(txtOutModule(), Qt::Key_Escape);
@@ -802,8 +803,8 @@ class SlaveMonitorTest : public OnlineWindowTest {
     txtSlotR()->clear();
     QTest::keyClicks(txtSlotR(), QStringLiteral("-5"));
     QCOMPARE(txtSlotR()->text(), QStringLiteral("-5"));
-    // The write data take hexadecimal values; a refused key takes the last
-    // character with it.
+    // The write data take hexadecimal values; a refused key is told what
+    // they may hold and leaves the text as it was.
     shown.clear();
     txtDataW()->setFocus();
     txtDataW()->clear();
@@ -811,8 +812,9 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QCOMPARE(txtDataW()->text(), QStringLiteral("0x1F, 2;0x3"));
     QVERIFY(shown.isEmpty());
     QTest::keyClick(txtDataW(), Qt::Key_G);
-    QCOMPARE(txtDataW()->text(), QStringLiteral("0x1F, 2;0x"));
+    QCOMPARE(txtDataW()->text(), QStringLiteral("0x1F, 2;0x3"));
     QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, LngText("/Error/ErrorOnlyHexValue"));
   }
 
   void dpv1PasteTakesNumbersOnly_data() {

@@ -33,12 +33,10 @@ struct Window {
     layout->addWidget(other);
     ipe = new InPlaceEditor(editor, &top);
     ipe->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down});
-    // Digits only; a refused character shows the box and, as the number boxes
-    // of the program do, takes the last character off the text.
-    ipe->RefuseChar = [this](QChar ch) {
+    // Digits only; a refused character shows the box.
+    ipe->RefuseChar = [](QChar ch) {
       if (ch.isDigit()) return false;
       MsgBox(QStringLiteral("Only digits are allowed here."), MsgExclamation);
-      editor->setText(editor->text().chopped(editor->text().isEmpty() ? 0 : 1));
       return true;
     };
     ipe->Commit = [this](const InPlaceEditor::Exit& how) {
@@ -74,7 +72,7 @@ class InPlaceEditorTests : public QObject {
   void cleanup() { SetMessageBoxHandler(nullptr); }
 
   // A refused key shows its box, which takes the focus: nothing is committed,
-  // the editor stays open with the focus back and the text the check left.
+  // the editor stays open with the focus back and the text as it was.
   void aRefusedKeyNeitherCommitsNorCloses() {
     Window w;
     auto& boxes = ScriptMessageBoxes();
@@ -92,10 +90,10 @@ class InPlaceEditorTests : public QObject {
     QVERIFY(w.commits.isEmpty());
     QVERIFY(w.ipe->IsOpen());
     QVERIFY(w.editor->isVisible());
-    QCOMPARE(w.editor->text(), QStringLiteral("5"));
+    QCOMPARE(w.editor->text(), QStringLiteral("50"));
     QCOMPARE(QApplication::focusWidget(), w.editor);
     QTest::keyClick(w.editor, Qt::Key_Return);
-    QCOMPARE(w.commits, QStringList{QStringLiteral("%1:5").arg(int(Qt::Key_Return))});
+    QCOMPARE(w.commits, QStringList{QStringLiteral("%1:50").arg(int(Qt::Key_Return))});
     QVERIFY(!w.ipe->IsOpen());
   }
 
@@ -194,8 +192,8 @@ class InPlaceEditorTests : public QObject {
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY(w.ipe->IsOpen());
     QVERIFY(w.commits.isEmpty());
-    // "34" went in, the "x" was refused (and took the last character off).
-    QCOMPARE(w.editor->text(), QStringLiteral("3"));
+    // "34" went in over the selection; the "x" was refused and ended it.
+    QCOMPARE(w.editor->text(), QStringLiteral("34"));
   }
 
   // Close() hides without committing or dropping; a later focus change does
