@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -446,6 +447,26 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QVERIFY(TimerSlave()->isActive());
     QCOMPARE(out->currentRow() + 1, row);
     QCOMPARE(out->currentColumn(), col);
+  }
+
+  // Left and Right on the tab bar turn the page, as on any tab control; the
+  // DP-V1 page of a slave without DP-V1 is passed over.
+  void arrowsOnTheTabBarTurnThePage() {
+    Open(3);
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    QTabWidget* tabs = MonitorModifyForSlaveTab();
+    QVERIFY(!tabs->isTabEnabled(3));
+    tabs->tabBar()->setFocus();
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
+    QCOMPARE(tabs->currentIndex(), 2);
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
+    QCOMPARE(tabs->currentIndex(), 2);
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Left);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QVERIFY(tabs->tabBar()->hasFocus());
   }
 
   void writesAnOutputInEachFormatAndItComesBack_data() {
