@@ -178,6 +178,29 @@ class MemoryMonitorTest : public OnlineWindowTest {
     QCOMPARE(w_->MSFlexGridAddr->currentRow() + 1, 2);
   }
 
+  // An input line and an output line at the same address each show their own
+  // image: at the drive's input address the output image is given other
+  // bytes than the drive's inputs, in every byte.
+  void inputAndOutputLinesAtOneAddressShowTheirOwnImage() {
+    w_->MonitorModifyAddrTab->setCurrentIndex(1);
+    const int32_t at = FirstAddress(SlaveRange(5, true));
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_GetDPRAddressData(at, 4, 0, VTYPE_HEX, BlankTransferText()) > 0);
+    const QString inputs = core.TransferText();
+    QStringList complement;
+    for (const QString& value : inputs.split(u';')) {
+      const uint flipped = ~value.mid(2).toUInt(nullptr, 16) & 0xFF;
+      complement << QStringLiteral("0x") + QString::number(flipped, 16).toUpper().rightJustified(2, u'0');
+    }
+    const QString outputs = complement.join(u';');
+    QVERIFY(core.PBCORE_SetDPRAddressData(at, 4, VTYPE_HEX, outputs) >= 0);
+    SetLine(1, true, at, QStringLiteral("4"), VTYPE_HEX);
+    SetLine(2, false, at, QStringLiteral("4"), VTYPE_HEX);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), outputs, 5000);
+    QCOMPARE(w_->AddrCell(1, 4), inputs);
+    QVERIFY(inputs != outputs);
+  }
+
   // A refused character never reaches the value, and nothing typed before it
   // goes with it. A hexadecimal line is told what such a value may hold, a
   // decimal one that only numbers belong there; a string line takes any
