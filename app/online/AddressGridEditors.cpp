@@ -85,8 +85,8 @@ void AddressGridEditors::SetUpTextFields() {
   start_ = new InPlaceEditor(w_.txtStart, this);
   length_ = new InPlaceEditor(w_.txtLength, this);
   for (InPlaceEditor* field : {start_, length_}) field->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backtab});
-  start_->RefuseChar = [this](QChar ch) { return NumberField_KeyPress(w_.txtStart, ch); };
-  length_->RefuseChar = [this](QChar ch) { return NumberField_KeyPress(w_.txtLength, ch); };
+  start_->RefuseChar = [](QChar ch) { return NumberField_KeyPress(ch); };
+  length_->RefuseChar = [](QChar ch) { return NumberField_KeyPress(ch); };
   // Every key of the length field meets the limit first.
   length_->KeyDown = [this](const QKeyEvent&) { return LengthAboveLimit(); };
   start_->Commit = [this](const Exit& how) {
@@ -486,9 +486,8 @@ void AddressGridEditors::txtLength_KeyDown(Qt::Key KeyCode) {
   w_.MSFlexGridAddr_RowColChange();
 }
 
-bool AddressGridEditors::NumberField_KeyPress(QLineEdit* field, QChar ch) {
+bool AddressGridEditors::NumberField_KeyPress(QChar ch) {
+  // A refused character never reaches the text, which stays as it was.
   int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
-  if (NumberPressed(ascii) != 0) return false;
-  if (!field->text().isEmpty()) field->setText(field->text().chopped(1));
-  return true;
+  return NumberPressed(ascii) == 0;
 }

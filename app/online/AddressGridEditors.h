@@ -42,8 +42,8 @@ class AddressGridEditors : public QObject {
   void txtStart_KeyDown(Qt::Key KeyCode);
   void txtLength_KeyDown(Qt::Key KeyCode);
   // The key filter of the two number fields: true when the character is
-  // refused (the user has been told; the field lost its last character).
-  bool NumberField_KeyPress(QLineEdit* field, QChar ch);
+  // refused (the user has been told).
+  static bool NumberField_KeyPress(QChar ch);
 
   // Removes an address line: the lines below move up by one.
   void ReOrderFlexGridAddr(int row);

@@ -152,10 +152,8 @@ bool MemoryAddressGrid::txtChangeValue_KeyPress(QChar ch) {
   const QString format = w_.AddrCell(w_.CurrentRow, kColFormat);
   if (format == w_.FormatNames[VTYPE_STR] || format == w_.FormatNames[VTYPE_BOOL]) return false;
   int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
-  if (NumberOrHexValuePressed(ascii) != 0) return false;
-  QLineEdit* editor = w_.txtChangeValue;
-  if (!editor->text().isEmpty()) editor->setText(editor->text().chopped(1));
-  return true;
+  // A refused character never reaches the text, which stays as it was.
+  return (FormatCode(w_.CurrentRow) == VTYPE_HEX ? HexValuePressed(ascii) : NumberOrHexValuePressed(ascii)) == 0;
 }
 
 void MemoryAddressGrid::txtChangeValue_KeyDown(Qt::Key KeyCode) {

@@ -42,8 +42,7 @@ class MemoryAddressGrid {
   void OpenValueEditor();
   // The value editor's events.
   void txtChangeValue_Change();
-  // True when the typed character is refused (the user has been told; the
-  // editor lost its last character).
+  // True when the typed character is refused (the user has been told).
   bool txtChangeValue_KeyPress(QChar ch);
   // Enter, Tab and Down commit (Down also for leaving the editor), Escape
   // drops.

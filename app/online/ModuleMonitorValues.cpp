@@ -15,18 +15,23 @@ QStringList ModuleValueList(const QString& answer, int32_t length, int32_t forma
   return values;
 }
 
-QString ModuleWriteText(const QStringList& rows, int32_t outputLength, int32_t format, const QString& editedText) {
-  if (outputLength <= 1) return editedText;
-  QStringList entries;
-  for (int32_t k = 0; k < outputLength; ++k) entries.append(k < rows.size() ? rows[k] : QString());
-  if (format != VTYPE_STR) {
-    entries.append(QString());
-    return entries.join(QLatin1Char(';'));
+QByteArray ModuleAnswerBytes(const QString& answer, int32_t length) {
+  QByteArray bytes;
+  for (QString value : ModuleValueList(answer, length, VTYPE_HEX)) {
+    value = value.trimmed();
+    if (value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) value.remove(0, 2);
+    bytes.append(static_cast<char>(value.toUInt(nullptr, 16) & 0xFF));
   }
-  // One character a byte, however the cell got its text: the engine refuses
-  // a text longer than the module.
-  QString text;
-  text.reserve(outputLength);
-  for (const QString& entry : entries) text.append(entry.isEmpty() ? QChar(0) : entry.at(0));
-  return text;
+  return bytes;
+}
+
+QString ModuleWriteText(QByteArray bytes, int row, int32_t format, const QByteArray& rowBytes) {
+  const qsizetype first = qsizetype{row - 1} * (format == VTYPE_REAL ? 4 : 1);
+  for (qsizetype i = 0; i < rowBytes.size() && first >= 0 && first + i < bytes.size(); ++i)
+    bytes[first + i] = rowBytes[i];
+  QStringList values;
+  for (const char byte : bytes)
+    values.append(QStringLiteral("0x") +
+                  QString::number(static_cast<uint8_t>(byte), 16).toUpper().rightJustified(2, QLatin1Char('0')));
+  return values.join(QLatin1Char(';'));
 }

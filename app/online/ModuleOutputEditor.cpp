@@ -11,6 +11,7 @@
 #include "online/ModuleMonitorValues.h"
 #include "online/MonitorModifyForModules.h"
 #include "online/MonitorWindowParts.h"
+#include "online/OutputValueCheck.h"
 #include "services/KeyFilters.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
@@ -100,20 +101,32 @@ void ModuleOutputEditor::SetTextToMSFlexGridOut() {
   editor_->Close();
   const QString edited = w_.txtOut->text();
   if (!edited.isEmpty()) {
-    QTableWidget* grid = w_.MSFlexGridOut;
-    SetMonitorCell(grid, OutEditRow, 1, edited);
-    QStringList rows;
-    for (int32_t k = 1; k <= w_.OutputLength; ++k) rows.append(MonitorCell(grid, k, 1));
-    int32_t format = w_.ValueFormat();
-    const QString text = EngineWriteText(ModuleWriteText(rows, w_.OutputLength, format, edited), format);
-    PbCore& core = PbCore::Instance();
-    const int32_t rc = core.PBCORE_SetModuleIOOutStr(w_.SlaveAddress, w_.SlotNumber + 1, format, text);
+    SetMonitorCell(w_.MSFlexGridOut, OutEditRow, 1, edited);
+    // Only the edited row comes from its text; the module's other bytes are
+    // written back as they were read. A text that is not one value of the
+    // format is refused as the engine refuses it, and nothing is written.
+    const int32_t format = w_.ValueFormat();
+    const std::optional<QByteArray> row = OneValueBytes(edited, format);
+    const QByteArray outputs = row ? OutputBytes() : QByteArray();
+    int32_t rc = PBCORE_ERR_GENERAL;
+    if (row && !outputs.isEmpty())
+      rc = PbCore::Instance().PBCORE_SetModuleIOOutStr(w_.SlaveAddress, w_.SlotNumber + 1, VTYPE_HEX,
+                                                       ModuleWriteText(outputs, OutEditRow, format, *row));
     if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
       MsgBox(LngText("/Error/ErrSetDPRAddrDataOutput") + QStringLiteral("\r\r"), MsgExclamation,
              LngText("/Error/ErrorGeneral"));
   }
   TimerOn();
   writing_ = false;
+}
+
+QByteArray ModuleOutputEditor::OutputBytes() const {
+  PbCore& core = PbCore::Instance();
+  int32_t state = 0;
+  const int32_t rc =
+      core.PBCORE_GetModuleIOOutStr(w_.SlaveAddress, w_.SlotNumber + 1, VTYPE_HEX, &state, BlankTransferText());
+  if (rc <= 0) return {};
+  return ModuleAnswerBytes(core.TransferText(), core.TransferLength());
 }
 
 bool ModuleOutputEditor::Filtered() const {
@@ -124,9 +137,8 @@ bool ModuleOutputEditor::Filtered() const {
 bool ModuleOutputEditor::txtOut_KeyPress(QChar ch) {
   if (!Filtered()) return false;
   int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
-  if (NumberOrHexValuePressed(ascii) != 0) return false;
-  if (!w_.txtOut->text().isEmpty()) w_.txtOut->setText(w_.txtOut->text().chopped(1));
-  return true;
+  // A refused character never reaches the text: the text stays as it was.
+  return (w_.ValueFormat() == VTYPE_HEX ? HexValuePressed(ascii) : NumberOrHexValuePressed(ascii)) == 0;
 }
 
 bool ModuleOutputEditor::TabPressed(const QKeyEvent& key) {
@@ -137,7 +149,9 @@ bool ModuleOutputEditor::TabPressed(const QKeyEvent& key) {
   }
   // A Tab is no value character: refused like any other.
   int16_t tab = 9;
-  NumberOrHexValuePressed(tab);
-  if (!w_.txtOut->text().isEmpty()) w_.txtOut->setText(w_.txtOut->text().chopped(1));
+  if (w_.ValueFormat() == VTYPE_HEX)
+    HexValuePressed(tab);
+  else
+    NumberOrHexValuePressed(tab);
   return true;
 }

@@ -1,11 +1,13 @@
 // The module monitor's in-place editor of output values: a press on a value
 // cell of the output grid opens it over the cell and stops polling; Enter (or
 // leaving it for another control) writes all output bytes of the module at
-// once, Escape drops the edit. Every way of ending an edit switches polling
+// once, the edited row from its text and the others as last read; Escape and
+// scrolling the grid drop the edit. Every way of ending an edit switches polling
 // on again. When the user has left the editor is the in-place editor
 // service's business.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 #include <cstdint>
@@ -23,7 +25,7 @@ class ModuleOutputEditor : public QObject {
   void MSFlexGridOut_MouseDown(int row, int col);
   // Closes the editor without writing and lets polling run.
   void Hide();
-  // Writes the edited value with the module's other output values.
+  // Writes the edited value with the module's other output bytes.
   void SetTextToMSFlexGridOut();
 
   // The grid row and column the editor was opened on.
@@ -43,6 +45,9 @@ class ModuleOutputEditor : public QObject {
   // others it is refused like any character outside the filter.
   bool TabPressed(const QKeyEvent& key);
   bool Filtered() const;
+  // The module's output bytes as the engine reads them now; empty when they
+  // cannot be read.
+  QByteArray OutputBytes() const;
 
   MonitorModifyForModules& w_;
   InPlaceEditor* editor_ = nullptr;

@@ -501,10 +501,10 @@ bool MonitorModifyForSlave::eventFilter(QObject* watched, QEvent* event) {
   if (watched == MonitorModifyForSlaveTab->tabBar()) {
     if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Left || key == Qt::Key_Right) {
+      // The arrows put the focus on the tab control and are then its own:
+      // they turn the page.
+      if (key == Qt::Key_Left || key == Qt::Key_Right)
         ChangeTab(this, key == Qt::Key_Left ? 37 : 39, MonitorModifyForSlaveTab);
-        return true;
-      }
     } else if (event->type() == QEvent::MouseButtonRelease) {
       // A click on the current tab also restarts a stopped refresh.
       QTimer::singleShot(0, this, [this] {

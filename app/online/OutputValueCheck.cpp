@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "online/MonitorWindowParts.h"
@@ -12,6 +13,16 @@
 namespace {
 
 enum class Field { Fits, AboveByte, NotAValue };
+
+// One field read as a value of a format: whether it is one, and its bytes.
+struct Value {
+  Field field = Field::NotAValue;
+  QByteArray bytes;
+};
+
+Value Byte(int value) {
+  return Value{Field::Fits, QByteArray(1, static_cast<char>(value & 0xFF))};
+}
 
 // The number that `text` writes in digits of `base` (2 or 16), counted up
 // to 0x100 only; -1 when it holds another character or none.
@@ -27,57 +38,74 @@ int Digits(const QString& text, int base) {
   return value;
 }
 
-Field HexField(QString field) {
+Value HexField(QString field) {
   if (field.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) field.remove(0, 2);
   const int value = Digits(field, 16);
-  if (value < 0) return Field::NotAValue;
-  if (value > 0xFF) return Field::AboveByte;
-  return field.size() <= 2 ? Field::Fits : Field::NotAValue;
+  if (value < 0) return {};
+  if (value > 0xFF) return Value{Field::AboveByte, {}};
+  return field.size() <= 2 ? Byte(value) : Value{};
 }
 
-Field BinField(const QString& field) {
+Value BinField(const QString& field) {
   const int value = Digits(field, 2);
-  if (value < 0) return Field::NotAValue;
-  if (value > 0xFF) return Field::AboveByte;
-  return field.size() <= 8 ? Field::Fits : Field::NotAValue;
+  if (value < 0) return {};
+  if (value > 0xFF) return Value{Field::AboveByte, {}};
+  return field.size() <= 8 ? Byte(value) : Value{};
 }
 
-Field DecField(QString field) {
+Value BoolField(const QString& field) {
+  if (field.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return Byte(1);
+  if (field.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return Byte(0);
+  return {};
+}
+
+Value DecField(QString field) {
   if (field.startsWith(QLatin1Char('+'))) field.remove(0, 1);
   const std::string text = field.toStdString();
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || end != text.data() + text.size()) return Field::NotAValue;
-  if (error == std::errc::result_out_of_range || value < -128 || value > 255) return Field::AboveByte;
-  return error == std::errc() ? Field::Fits : Field::NotAValue;
+  if (text.empty() || end != text.data() + text.size()) return {};
+  if (error == std::errc::result_out_of_range || value < -128 || value > 255) return Value{Field::AboveByte, {}};
+  // A negative value is its two's complement.
+  return error == std::errc() ? Byte(static_cast<int>(value)) : Value{};
 }
 
-bool RealField(QString field) {
+Value RealField(QString field) {
   if (field.startsWith(QLatin1Char('+'))) field.remove(0, 1);
   const std::string text = field.toStdString();
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
+  // Read as the engine reads it: a double made single, least significant
+  // byte first.
+  const auto single = static_cast<float>(value);
+  uint32_t bits = 0;
+  std::memcpy(&bits, &single, sizeof bits);
+  QByteArray bytes;
+  for (int i = 0; i < 4; ++i) bytes.append(static_cast<char>((bits >> (8 * i)) & 0xFF));
+  return Value{Field::Fits, bytes};
 }
 
-Field Check(const QString& field, int32_t format) {
+Value Parse(const QString& field, int32_t format) {
   switch (format) {
     case VTYPE_HEX:
       return HexField(field);
     case VTYPE_BIN:
       return BinField(field);
     case VTYPE_BOOL:
-      return field.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                     field.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
-                 ? Field::Fits
-                 : Field::NotAValue;
+      return BoolField(field);
     case VTYPE_DEZ:
       return DecField(field);
     case VTYPE_REAL:
-      return RealField(field) ? Field::Fits : Field::NotAValue;
+      return RealField(field);
     default:
-      return Field::NotAValue;
+      return {};
   }
+}
+
+QStringList Fields(const QString& text) {
+  static const QRegularExpression separators(QStringLiteral("[@ ,;\\t\\n]+"));
+  return text.split(separators, Qt::SkipEmptyParts);
 }
 
 }  // namespace
@@ -88,11 +116,10 @@ QString OutputValueFault(const QString& text, int32_t format, int32_t bytes) {
     if (text.size() > bytes) return LngText("/Error/ErrValueTooMany").arg(text.size()).arg(qMax(0, bytes));
     return QString();
   }
-  static const QRegularExpression separators(QStringLiteral("[@ ,;\\t\\n]+"));
-  const QStringList fields = text.split(separators, Qt::SkipEmptyParts);
+  const QStringList fields = Fields(text);
   if (fields.isEmpty()) return LngText("/Error/ErrValueEmpty");
   for (const QString& field : fields) {
-    switch (Check(field, format)) {
+    switch (Parse(field, format).field) {
       case Field::Fits:
         break;
       case Field::AboveByte:
@@ -104,4 +131,17 @@ QString OutputValueFault(const QString& text, int32_t format, int32_t bytes) {
   const qsizetype needed = fields.size() * (format == VTYPE_REAL ? 4 : 1);
   if (needed > bytes) return LngText("/Error/ErrValueTooMany").arg(needed).arg(qMax(0, bytes));
   return QString();
+}
+
+std::optional<QByteArray> OneValueBytes(const QString& text, int32_t format) {
+  if (format == VTYPE_STR) {
+    if (text.size() != 1) return std::nullopt;
+    const char16_t code = text.at(0).unicode();
+    return QByteArray(1, static_cast<char>(code < 0x100 ? code : u'?'));
+  }
+  const QStringList fields = Fields(text);
+  if (fields.size() != 1) return std::nullopt;
+  Value value = Parse(fields.first(), format);
+  if (value.field != Field::Fits) return std::nullopt;
+  return value.bytes;
 }

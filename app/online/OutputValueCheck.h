@@ -4,9 +4,11 @@
 // with the text instead.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // Why `text` cannot be written to `bytes` output bytes in a value format (the
 // format codes of MonitorWindowParts.h); empty when it can. The rules are the
@@ -16,3 +18,9 @@
 // -128 to 255, True or False), a REAL value four bytes, and the character
 // format one byte a character. The text is the language document's.
 QString OutputValueFault(const QString& text, int32_t format, int32_t bytes);
+
+// The bytes of exactly one value of a format, read by the same rules: one
+// byte, four for a REAL (least significant first), the character's code in
+// the character format (a character beyond Latin-1 as "?"). Nothing when the
+// text holds no value, more than one, or one that does not fit.
+std::optional<QByteArray> OneValueBytes(const QString& text, int32_t format);

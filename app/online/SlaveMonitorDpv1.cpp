@@ -84,10 +84,10 @@ SlaveMonitorDpv1::SlaveMonitorDpv1(QObject* parent, const SlaveMonitorDpv1Contro
   // The data to write fits the engine's text buffer.
   ui_.txtDataW->setMaxLength(PbCore::kCapacity);
   ui_.txtDataW->KeyPress = [this](int16_t& key) {
-    // Ctrl+A, Ctrl+C, Ctrl+V and the like keep their editing meaning.
+    // Ctrl+A, Ctrl+C, Ctrl+V and the like keep their editing meaning. The
+    // data are hexadecimal values; a refused key never reaches the text.
     if (controlKey_ || key == 8 || key == 13 || key == 27) return;
-    NumberOrHexValuePressed(key);
-    if (key == 0 && !ui_.txtDataW->text().isEmpty()) ui_.txtDataW->setText(ui_.txtDataW->text().chopped(1));
+    HexValuePressed(key);
   };
   ui_.txtDataRValue->setReadOnly(true);
   ui_.txtDataRValue->installEventFilter(this);

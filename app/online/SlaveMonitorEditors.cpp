@@ -83,14 +83,13 @@ void SlaveMonitorEditors::SetUpOutputEditor(bool module) {
   editor->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab});
   if (module) {
     // Outside the character and Boolean formats only the characters of
-    // numbers pass; a refused one takes the last character with it.
-    editor->RefuseChar = [this, field](QChar ch) {
+    // numbers pass; a refused one never reaches the text, which stays as it
+    // was.
+    editor->RefuseChar = [this](QChar ch) {
       const QString format = MonitorCell(grids_.MSFlexGridOutputModule, state_.OutModuleRow, 2);
       if (format == state_.FormatStr || format == state_.FormatBool) return false;
       int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
-      if (NumberOrHexValuePressed(ascii) != 0) return false;
-      if (!field->text().isEmpty()) field->setText(field->text().chopped(1));
-      return true;
+      return (format == state_.FormatHex ? HexValuePressed(ascii) : NumberOrHexValuePressed(ascii)) == 0;
     };
     editor->Commit = [this](const Exit&) { return SetTextToMSFlexFGridOut(); };
   } else {

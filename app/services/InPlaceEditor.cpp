@@ -1,11 +1,67 @@
 #include "services/InPlaceEditor.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// A press on a grid's scroll bar gives the focus to the grid (the scroll bar
+// takes none itself) before the scroll bar hears of the press, so an editor
+// over the grid would take it for a click on another control. The press is
+// seen first by its window: this watcher notes the scroll bar under it there,
+// until the press has been delivered.
+class ScrollBarPressWatch : public QObject {
+ public:
+  QPointer<QScrollBar> pressed;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
+    if (!watched->isWindowType()) {
+      // The press reaches its widget: the focus has moved already.
+      pressed = nullptr;
+      return false;
+    }
+    pressed = ScrollBarAt(static_cast<QWindow*>(watched), static_cast<QMouseEvent*>(event)->position().toPoint());
+    // A press that never reaches a widget (a window that blocks input) must
+    // not leave its mark on a later focus move.
+    if (pressed != nullptr) QTimer::singleShot(0, this, [this] { pressed = nullptr; });
+    return false;
+  }
+
+ private:
+  static QScrollBar* ScrollBarAt(const QWindow* window, QPoint pos) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->windowHandle() != window) continue;
+      for (QWidget* w = top->childAt(pos); w != nullptr && w != top; w = w->parentWidget())
+        if (auto* bar = qobject_cast<QScrollBar*>(w)) return bar;
+      return nullptr;
+    }
+    return nullptr;
+  }
+};
+
+ScrollBarPressWatch* PressWatch() {
+  static QPointer<ScrollBarPressWatch> watch;
+  if (watch.isNull() && qApp != nullptr) {
+    watch = new ScrollBarPressWatch;
+    watch->setParent(qApp);
+    qApp->installEventFilter(watch);
+  }
+  return watch.data();
+}
+
+}  // namespace
 
 Qt::Key CommitKeyOf(const QKeyEvent& key) {
   const auto k = static_cast<Qt::Key>(key.key());
@@ -19,6 +75,7 @@ InPlaceEditor::InPlaceEditor(QWidget* editor, QObject* parent) : QObject(parent)
   editor->installEventFilter(this);
   WatchChildren();
   connect(qApp, &QApplication::focusChanged, this, &InPlaceEditor::FocusChanged);
+  PressWatch();
 }
 
 InPlaceEditor::~InPlaceEditor() = default;
@@ -125,24 +182,49 @@ void InPlaceEditor::FocusLeaving(QWidget* now) {
   // A message box, a popup, a menu or another window: the edit goes on, and
   // the focus comes back to the editor when that window closes.
   if (now->window() != editor_->window()) return;
+  // The user scrolls the grid under the editor: he has not left it. The
+  // window hears of the scroll next and decides what becomes of the edit.
+  if (ScrollingOwnGrid()) {
+    RefocusLater();
+    return;
+  }
   // Another control of the same window: the user left the editor.
   Exit how;
   how.by = Exit::By::Click;
   leaving_ = true;
   const bool taken = CommitNow(how);
   leaving_ = false;
-  if (!taken) {
-    // Refused: the check keeps the user in the editor. The focus is given back
-    // once the move that is under way has ended.
-    refocusing_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          refocusing_ = false;
-          if (open_ && editor_ != nullptr) editor_->setFocus(Qt::OtherFocusReason);
-        },
-        Qt::QueuedConnection);
+  // Refused: the check keeps the user in the editor.
+  if (!taken) RefocusLater();
+}
+
+void InPlaceEditor::RefocusLater() {
+  refocusing_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        refocusing_ = false;
+        if (open_ && editor_ != nullptr) editor_->setFocus(Qt::OtherFocusReason);
+      },
+      Qt::QueuedConnection);
+}
+
+bool InPlaceEditor::ScrollingOwnGrid() const {
+  const ScrollBarPressWatch* watch = PressWatch();
+  const QScrollBar* bar = watch != nullptr ? watch->pressed.data() : nullptr;
+  if (bar == nullptr || editor_ == nullptr || bar->window() != editor_->window()) return false;
+  // The grid the bar scrolls is the first scroll area above it. A grid holds
+  // its editor, or the editor lies over it; another grid's scroll bar is
+  // another control.
+  for (QWidget* w = bar->parentWidget(); w != nullptr; w = w->parentWidget()) {
+    const auto* grid = qobject_cast<const QAbstractScrollArea*>(w);
+    if (grid == nullptr) continue;
+    if (grid->verticalScrollBar() != bar && grid->horizontalScrollBar() != bar) return false;
+    if (grid->isAncestorOf(editor_)) return true;
+    const QRect area(grid->mapToGlobal(QPoint(0, 0)), grid->size());
+    return area.contains(editor_->mapToGlobal(editor_->rect().center()));
   }
+  return false;
 }
 
 bool InPlaceEditor::TypedCharRefused(const QKeyEvent& key) {

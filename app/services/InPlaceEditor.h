@@ -6,7 +6,11 @@
 //  - Escape drops the edit;
 //  - a message box, a popup, a menu or another window taking the focus neither
 //    commits nor closes it: when that window closes, the focus comes back to
-//    the editor, which still holds what the user typed.
+//    the editor, which still holds what the user typed;
+//  - scrolling the grid under it (a press on the grid's own scroll bar) is no
+//    leaving either: nothing is committed, the focus comes back to the editor,
+//    and what a scroll does to the edit is the window's business (most
+//    windows close the editor without writing when their grid scrolls).
 // A field that is always shown (a box that checks what it holds when it is
 // left, a list another command shows and focuses) opens itself whenever the
 // user comes into it: SetOpensOnFocus.
@@ -102,6 +106,11 @@ class InPlaceEditor : public QObject {
   // The focus is going to `now`: commits when that is another control of
   // the editor's window.
   void FocusLeaving(QWidget* now);
+  // The focus goes back to the editor once the move under way has ended.
+  void RefocusLater();
+  // True while a press on the scroll bar of a grid that holds the editor is
+  // being delivered.
+  bool ScrollingOwnGrid() const;
   bool KeyPressed(QKeyEvent& key);
   bool Pasted();
   bool TypedCharRefused(const QKeyEvent& key);

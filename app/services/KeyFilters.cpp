@@ -10,16 +10,18 @@
 
 namespace {
 
+constexpr QLatin1StringView kNumberOrHexCharacters("0123456789ABCDEFabcdefx,;.-");
+
 bool Accepted(int16_t code, QLatin1StringView characters, std::initializer_list<int16_t> codes) {
   for (const int16_t c : codes)
     if (code == c) return true;
   return code > 0 && code < 256 && characters.contains(QLatin1Char(static_cast<char>(code)));
 }
 
-int16_t Reject(int16_t& KeyAscii) {
+int16_t Reject(int16_t& KeyAscii, const char* messageKey = "/Error/ErrorOnlyNumerical") {
   KeyAscii = 0;
   // Without its texts the box cannot be built; the key is dropped all the same.
-  const auto message = Lng(QStringLiteral("/Error/ErrorOnlyNumerical"));
+  const auto message = Lng(QLatin1String(messageKey));
   const auto title = Lng(QStringLiteral("/Error/ErrGeneral"));
   if (message && title) MsgBox(*message, MsgInformation | MsgOkOnly, *title);
   return 0;
@@ -52,8 +54,13 @@ int16_t NumberPressed(int16_t& KeyAscii) {
 }
 
 int16_t NumberOrHexValuePressed(int16_t& KeyAscii) {
-  if (Accepted(KeyAscii, QLatin1StringView("0123456789ABCDEFabcdefx,;.-"), {8, 13, 32, 27})) return 1;
+  if (Accepted(KeyAscii, kNumberOrHexCharacters, {8, 13, 32, 27})) return 1;
   return Reject(KeyAscii);
+}
+
+int16_t HexValuePressed(int16_t& KeyAscii) {
+  if (Accepted(KeyAscii, kNumberOrHexCharacters, {8, 13, 32, 27})) return 1;
+  return Reject(KeyAscii, "/Error/ErrorOnlyHexValue");
 }
 
 int KeyAsciiOf(const QKeyEvent& event) {

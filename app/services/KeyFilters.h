@@ -17,6 +17,9 @@ int16_t NumberPressed(int16_t& KeyAscii);
 // Boxes that take decimal or hexadecimal numbers: the digits, A-F and a-f,
 // lower-case x, ",", ";", ".", "-", and the codes 8, 13, 32 and 27.
 int16_t NumberOrHexValuePressed(int16_t& KeyAscii);
+// The same keys for a box that holds hexadecimal values: a rejected key is
+// told with what such a value is made of, not as "only digits".
+int16_t HexValuePressed(int16_t& KeyAscii);
 
 // The character code a key press delivers to a text box, or -1 for a key that
 // types no character (arrows, Delete, function keys) or moves the focus (Tab).

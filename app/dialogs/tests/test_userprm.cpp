@@ -203,6 +203,50 @@ class TestUserPrm : public QObject {
     QCOMPARE(trace.Writes(), QStringList());
   }
 
+  // A click on a list's own scroll bar while its editor holds a changed
+  // value (the parameter list made narrower than its rows): the list scrolls,
+  // the editor goes and the engine keeps the old value. Opened again, Enter
+  // writes the value.
+  void clickingAListsScrollBarWritesNothing_data() {
+    QTest::addColumn<bool>("byteList");
+    QTest::newRow("parameter list") << false;
+    QTest::newRow("byte list") << true;
+  }
+  void clickingAListsScrollBarWritesNothing() {
+    QFETCH(bool, byteList);
+    InPlaceListView* list = byteList ? editor->UserPrmLV : editor->SlavePropertyLV;
+    if (!byteList) list->resize(list->columnWidth(0) + list->columnWidth(1) / 2, list->height());
+    QApplication::processEvents();
+    QScrollBar* bar = list->horizontalScrollBar();
+    QVERIFY(bar->isVisible());
+    const auto open = [&] {
+      if (byteList) return editor->OpenByteEditor(0);
+      editor->OpenValueEditor(kFilterTime);
+      return editor->LVText->isVisible();
+    };
+    QLineEdit* field = byteList ? editor->UserPrmLVText : editor->LVText;
+    EngineTrace trace;
+    QVERIFY(open());
+    TypeInto(field, QStringLiteral("99"));
+    const QWidget* top = list->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                      bar->mapTo(top, QPoint(bar->width() - 3, bar->height() / 2)));
+    QApplication::processEvents();
+    QVERIFY(bar->value() > 0);
+    QVERIFY(!field->isVisible());
+    QCOMPARE(trace.Writes(), QStringList());
+    QVERIFY(boxes->shown.isEmpty());
+    bar->setValue(0);
+    QVERIFY(open());
+    TypeInto(field, QStringLiteral("99"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(!trace.Writes().isEmpty());
+    if (byteList)
+      QCOMPARE(EngineBytes()[0], uint8_t(0x99));
+    else
+      QCOMPARE(ValueText(*editor, kFilterTime), QStringLiteral("99"));
+  }
+
   void rangeParameterCommitsThroughEngine() {
     QCOMPARE(ValueText(*editor, kFilterTime), QStringLiteral("20"));
     // Out of range, empty or a lone "-": one message, nothing written,

@@ -227,12 +227,12 @@ class AddressEditingTest : public QObject {
     QTest::keyClick(w_->txtLength, Qt::Key_Return);
     QCOMPARE(w_->AddrCell(1, 2), QStringLiteral("-5"));
 
-    // A letter is refused and takes the last character with it.
+    // A letter is refused and the text stays as it was.
     Press(1, 1);
     w_->txtStart->setText(QStringLiteral("12"));
     w_->txtStart->end(false);
     QTest::keyClick(w_->txtStart, Qt::Key_A);
-    QCOMPARE(w_->txtStart->text(), QStringLiteral("1"));
+    QCOMPARE(w_->txtStart->text(), QStringLiteral("12"));
     QCOMPARE(boxes.last().text, LngText("/Error/ErrorOnlyNumerical"));
   }
 

@@ -1,17 +1,21 @@
 // The in-place editors of the online windows, each as a user meets it against
 // the simulated module on the demo bus: a key the editor refuses shows its box,
 // which takes the focus as a real one does, and yet nothing reaches the engine
-// or the module, the editor stays open with what the design leaves in it, and
-// Enter then writes exactly once. A box the editor's own check raises (the
-// length limit of an address line) shows once and commits nothing.
+// or the module, the editor stays open with the text as it was, and Enter
+// then writes exactly once. A box the editor's own check raises (the length
+// limit of an address line) shows once and commits nothing. Scrolling the
+// grid under an editor writes and applies nothing.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "OnlineFixture.h"
+#include "UserClick.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "online/MonitorModifyForModules.h"
 #include "online/MonitorModifyForSlave.h"
@@ -41,6 +45,11 @@ QString ModuleOutputs(int32_t address, int32_t moduleNo) {
 }
 
 constexpr int32_t kDrive = 5;  // 12 output bytes in its first module
+
+// The memory monitor's editors, by the column of the address grid they edit.
+const QStringList kAddressEditors = {QStringLiteral("ComboInOutPut"), QStringLiteral("txtStart"),
+                                     QStringLiteral("txtLength"), QStringLiteral("ComboFormat"),
+                                     QStringLiteral("txtChangeValue")};
 
 }  // namespace
 
@@ -84,14 +93,14 @@ class CellEditorsTest : public OnlineWindowTest {
     return w;
   }
 
-  // Opens the editor named `editor` on its cell; returns it.
+  // Opens the editor named `editor` on its cell (row 1); returns it.
   QWidget* OpenEditor(const QString& editor) {
-    if (editor == QLatin1String("txtOutModule")) {
+    if (editor == QLatin1String("txtOutModule") || editor == QLatin1String("ComboOutModule")) {
       auto* w = new MonitorModifyForSlave(fx_->Main());
       w->SetUp(QStringLiteral("Drive"), QStringLiteral(" 5 "), busView_, 1);
       Show(w);
-      PressCell(Child<QTableWidget>(w, "MSFlexGridOutputModule"), 1, 3);
-      return Child<QLineEdit>(w, "txtOutModule");
+      PressCell(Child<QTableWidget>(w, "MSFlexGridOutputModule"), 1, editor == QLatin1String("txtOutModule") ? 3 : 2);
+      return w->findChild<QWidget*>(editor);
     }
     if (editor == QLatin1String("txtOut")) {
       auto* w = new MonitorModifyForModules(fx_->Main());
@@ -101,11 +110,22 @@ class CellEditorsTest : public OnlineWindowTest {
       return w->txtOut;
     }
     MonitorModifyAddressesForMaster* w = OpenMemoryMonitor();
-    static const QStringList kColumns = {QStringLiteral("ComboInOutPut"), QStringLiteral("txtStart"),
-                                         QStringLiteral("txtLength"), QStringLiteral("ComboFormat"),
-                                         QStringLiteral("txtChangeValue")};
-    PressCell(w->MSFlexGridAddr, 1, static_cast<int>(kColumns.indexOf(editor)));
+    PressCell(w->MSFlexGridAddr, 1, static_cast<int>(kAddressEditors.indexOf(editor)));
     return w->findChild<QWidget*>(editor);
+  }
+
+  // The grid the open window's editor lies over, and the column of its cell.
+  QTableWidget* GridUnder(const QString& editor, int& col) const {
+    if (auto* memory = qobject_cast<MonitorModifyAddressesForMaster*>(window_.data())) {
+      col = static_cast<int>(kAddressEditors.indexOf(editor));
+      return memory->MSFlexGridAddr;
+    }
+    if (auto* module = qobject_cast<MonitorModifyForModules*>(window_.data())) {
+      col = 1;
+      return module->MSFlexGridOut;
+    }
+    col = editor == QLatin1String("ComboOutModule") ? 2 : 3;
+    return Child<QTableWidget>(window_, "MSFlexGridOutputModule");
   }
 
   static QString TextOf(const QWidget* editor) {
@@ -135,41 +155,51 @@ class CellEditorsTest : public OnlineWindowTest {
     QTest::addColumn<bool>("selectAll");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refused");
-    QTest::addColumn<QString>("left");  // the editor's text after the refusal
+    QTest::addColumn<QString>("left");     // the editor's text after the refusal
+    QTest::addColumn<QString>("message");  // the box's text key
     QTest::addColumn<QString>("engine");
     QTest::addColumn<int>("afterEnter");  // its calls after Enter
-    // A refused character takes the last one typed with it, as the design says.
-    QTest::newRow("memory monitor value") << "txtChangeValue" << true << "0x55;0x66"
+    // The refused character never reaches the text: nothing is taken off it.
+    // A hexadecimal value is told what it may hold.
+    QTest::newRow("memory monitor value") << "txtChangeValue" << true << "0x55;0x6"
                                           << "G"
                                           << "0x55;0x6"
+                                          << "/Error/ErrorOnlyHexValue"
                                           << "PBCORE_SetDPRAddressData" << 1;
-    // The start and length fields open with the caret before the cell's text.
+    // The start and length fields open with the caret before the cell's text
+    // (2).
     QTest::newRow("memory monitor start") << "txtStart" << false << "5"
                                           << "a"
-                                          << "5"
+                                          << "52"
+                                          << "/Error/ErrorOnlyNumerical"
                                           << "PBCORE_GetDPRAddressData" << 1;
     // Enter in the length field also opens the format list, which reads the
     // line with its format.
     QTest::newRow("memory monitor length") << "txtLength" << false << "1"
                                            << "a"
-                                           << "1"
+                                           << "12"
+                                           << "/Error/ErrorOnlyNumerical"
                                            << "PBCORE_GetDPRAddressData" << 2;
     // A letter in a list would choose an entry at once.
     QTest::newRow("memory monitor direction") << "ComboInOutPut" << false << ""
                                               << "I"
                                               << "Output"
+                                              << ""
                                               << "PBCORE_GetDPRAddressData" << 1;
     QTest::newRow("memory monitor format") << "ComboFormat" << false << ""
                                            << "B"
                                            << "Hex"
+                                           << ""
                                            << "PBCORE_GetDPRAddressData" << 1;
-    QTest::newRow("slave monitor module output") << "txtOutModule" << true << "0x11;0x22"
+    QTest::newRow("slave monitor module output") << "txtOutModule" << true << "0x11;0x2"
                                                  << "G"
                                                  << "0x11;0x2"
+                                                 << "/Error/ErrorOnlyHexValue"
                                                  << "PBCORE_SetModuleIOOutStr" << 1;
-    QTest::newRow("module monitor output") << "txtOut" << true << "0x1F"
+    QTest::newRow("module monitor output") << "txtOut" << true << "0x1"
                                            << "G"
                                            << "0x1"
+                                           << "/Error/ErrorOnlyHexValue"
                                            << "PBCORE_SetModuleIOOutStr" << 1;
   }
   void aRefusedKeyCommitsNothing() {
@@ -178,6 +208,7 @@ class CellEditorsTest : public OnlineWindowTest {
     QFETCH(QString, typed);
     QFETCH(QString, refused);
     QFETCH(QString, left);
+    QFETCH(QString, message);
     QFETCH(QString, engine);
     QFETCH(int, afterEnter);
     QWidget* e = OpenEditor(editor);
@@ -199,7 +230,7 @@ class CellEditorsTest : public OnlineWindowTest {
 
     if (field != nullptr) {
       QCOMPARE(Boxes().shown.size(), 1);
-      QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
+      QCOMPARE(Boxes().shown[0].text, LngText(message));
       QVERIFY2(focusWithBox, "the box did not take the focus");
     }
     QCOMPARE(calls_.value(engine), 0);
@@ -219,6 +250,108 @@ class CellEditorsTest : public OnlineWindowTest {
       const int col = editor == QLatin1String("txtStart") ? 1 : editor == QLatin1String("txtLength") ? 2 : -1;
       if (col > 0) QCOMPARE(memory->AddrCell(1, col), left);
     }
+  }
+
+  // Scrolling the grid under an open editor writes and applies nothing: the
+  // module's outputs and the cell under the editor stay as they were. A click
+  // on the grid's scroll bar scrolls it, and the monitor closes the editor
+  // and resumes; opened again, the edit is written once, with Enter. The
+  // wheel scrolls the slave and module monitors' grids the same way; the
+  // memory monitor's wheel moves only a grid that has the focus, so its
+  // editor stays open and Enter writes it once.
+  void scrollingTheGridWritesNothing_data() {
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("typed");   // over the whole text of a text box
+    QTest::addColumn<int>("step");        // the key that steps a list
+    QTest::addColumn<QString>("engine");  // the function that writes, if any
+    QTest::addColumn<bool>("wheel");      // the wheel, else the scroll bar's arrow
+    QTest::addColumn<bool>("staysOpen");
+    const QString setDpr = QStringLiteral("PBCORE_SetDPRAddressData");
+    const QString setModule = QStringLiteral("PBCORE_SetModuleIOOutStr");
+    QTest::newRow("memory monitor value") << "txtChangeValue"
+                                          << "0x77;0x66" << 0 << setDpr << false << false;
+    QTest::newRow("memory monitor start") << "txtStart"
+                                          << "5" << 0 << "" << false << false;
+    QTest::newRow("memory monitor length") << "txtLength"
+                                           << "52" << 0 << "" << false << false;
+    QTest::newRow("memory monitor direction") << "ComboInOutPut"
+                                              << "" << int(Qt::Key_Up) << "" << false << false;
+    QTest::newRow("memory monitor format") << "ComboFormat"
+                                           << "" << int(Qt::Key_Down) << "" << false << false;
+    QTest::newRow("slave monitor module output") << "txtOutModule"
+                                                 << "0x11" << 0 << setModule << false << false;
+    QTest::newRow("slave monitor format") << "ComboOutModule"
+                                          << "" << int(Qt::Key_Down) << "" << false << false;
+    QTest::newRow("module monitor output") << "txtOut"
+                                           << "0x1F" << 0 << setModule << false << false;
+    QTest::newRow("memory monitor value, wheel") << "txtChangeValue"
+                                                 << "0x77;0x66" << 0 << setDpr << true << true;
+    QTest::newRow("slave monitor module output, wheel") << "txtOutModule"
+                                                        << "0x11" << 0 << setModule << true << false;
+    QTest::newRow("module monitor output, wheel") << "txtOut"
+                                                  << "0x1F" << 0 << setModule << true << false;
+  }
+  void scrollingTheGridWritesNothing() {
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(int, step);
+    QFETCH(QString, engine);
+    QFETCH(bool, wheel);
+    QFETCH(bool, staysOpen);
+    QWidget* e = OpenEditor(editor);
+    QVERIFY(e != nullptr && e->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), e);
+    int col = 0;
+    QTableWidget* grid = GridUnder(editor, col);
+    // A value cell shows what the cycle reads; the images stand for it.
+    const bool valueCell = editor == QLatin1String("txtChangeValue") || editor == QLatin1String("txtOutModule") ||
+                           editor == QLatin1String("txtOut");
+    const auto observed = [&] {
+      return QStringList{OutputImage(2, 2), ModuleOutputs(kDrive, 1), valueCell ? QString() : MonitorCell(grid, 1, col)}
+          .join(QLatin1Char('|'));
+    };
+    const QString before = observed();
+    const auto edit = [&] {
+      if (auto* field = qobject_cast<QLineEdit*>(e)) {
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QCOMPARE(field->text(), typed);
+      } else {
+        QTest::keyClick(e, static_cast<Qt::Key>(step));
+      }
+    };
+    edit();
+    CountCalls();
+    QScrollBar* bar = grid->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->value(), 0);
+    if (wheel) {
+      const QPoint at = grid->viewport()->rect().center();
+      QWheelEvent turn(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+      QApplication::sendEvent(grid->viewport(), &turn);
+    } else {
+      ClickScrollBarArrow(bar);
+    }
+    QApplication::processEvents();
+    QCOMPARE(e->isVisible(), staysOpen);
+    QCOMPARE(bar->value() > 0, !staysOpen);
+    if (!engine.isEmpty()) QCOMPARE(calls_.value(engine), 0);
+    QCOMPARE(observed(), before);
+    QVERIFY(Boxes().shown.isEmpty());
+
+    if (!staysOpen) {
+      bar->setValue(0);
+      PressCell(grid, 1, col);
+      QVERIFY(e->isVisible());
+      QTRY_COMPARE(QApplication::focusWidget(), e);
+      edit();
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), e);
+    QTest::keyClick(e, Qt::Key_Return);
+    if (!engine.isEmpty()) QCOMPARE(calls_.value(engine), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(observed() != before, 5000);
+    QVERIFY(Boxes().shown.isEmpty());
   }
 
   // A length above 128 is told once, leaves the field empty and open, and

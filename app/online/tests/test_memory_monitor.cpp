@@ -178,23 +178,67 @@ class MemoryMonitorTest : public OnlineWindowTest {
     QCOMPARE(w_->MSFlexGridAddr->currentRow() + 1, 2);
   }
 
-  void aRefusedCharacterTakesTheLastOneWithIt() {
+  // An input line and an output line at the same address each show their own
+  // image: at the drive's input address the output image is given other
+  // bytes than the drive's inputs, in every byte.
+  void inputAndOutputLinesAtOneAddressShowTheirOwnImage() {
     w_->MonitorModifyAddrTab->setCurrentIndex(1);
-    SetLine(1, false, FirstAddress(SlaveRange(3, false)), QStringLiteral("2"), VTYPE_HEX);
+    const int32_t at = FirstAddress(SlaveRange(5, true));
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_GetDPRAddressData(at, 4, 0, VTYPE_HEX, BlankTransferText()) > 0);
+    const QString inputs = core.TransferText();
+    QStringList complement;
+    for (const QString& value : inputs.split(u';')) {
+      const uint flipped = ~value.mid(2).toUInt(nullptr, 16) & 0xFF;
+      complement << QStringLiteral("0x") + QString::number(flipped, 16).toUpper().rightJustified(2, u'0');
+    }
+    const QString outputs = complement.join(u';');
+    QVERIFY(core.PBCORE_SetDPRAddressData(at, 4, VTYPE_HEX, outputs) >= 0);
+    SetLine(1, true, at, QStringLiteral("4"), VTYPE_HEX);
+    SetLine(2, false, at, QStringLiteral("4"), VTYPE_HEX);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), outputs, 5000);
+    QCOMPARE(w_->AddrCell(1, 4), inputs);
+    QVERIFY(inputs != outputs);
+  }
+
+  // A refused character never reaches the value, and nothing typed before it
+  // goes with it. A hexadecimal line is told what such a value may hold, a
+  // decimal one that only numbers belong there; a string line takes any
+  // character.
+  void aRefusedCharacterLeavesTheValueAsItWas() {
+    w_->MonitorModifyAddrTab->setCurrentIndex(1);
+    const int32_t start = FirstAddress(SlaveRange(3, false));
+    SetLine(1, false, start, QStringLiteral("2"), VTYPE_HEX);
+    SetLine(2, false, start, QStringLiteral("2"), VTYPE_HEX);
     w_->CurrentRow = 1;
     w_->AddressGrid().OpenValueEditor();
-    w_->txtChangeValue->setText(QStringLiteral("0x1"));
-    QTest::keyClick(w_->txtChangeValue, Qt::Key_G);
-    QCOMPARE(w_->txtChangeValue->text(), QStringLiteral("0x"));
+    w_->txtChangeValue->setText(QStringLiteral("0x5;0x"));
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_Q);
+    QCOMPARE(w_->txtChangeValue->text(), QStringLiteral("0x5;0x"));
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
-    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
+    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrorOnlyHexValue"));
+    QTest::keyClicks(w_->txtChangeValue, QStringLiteral("7F"));
+    w_->SetCurrentAddrCell(1, 4);
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_Return);
+    w_->MonitorModifyCyclic();
+    QTRY_COMPARE_WITH_TIMEOUT(w_->AddrCell(2, 4), QStringLiteral("0x05;0x7F"), 5000);
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
+    // A decimal line.
+    w_->SetAddrCell(1, 3, w_->FormatNames[VTYPE_DEZ]);
+    w_->CurrentRow = 1;
+    w_->AddressGrid().OpenValueEditor();
+    w_->txtChangeValue->setText(QStringLiteral("12"));
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_G);
+    QCOMPARE(w_->txtChangeValue->text(), QStringLiteral("12"));
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 2);
+    QCOMPARE(fx_->bus->fx->boxes->shown[1].text, LngText("/Error/ErrorOnlyNumerical"));
     // A string line takes any character.
     w_->SetAddrCell(1, 3, w_->FormatNames[VTYPE_STR]);
     QTest::keyClick(w_->txtChangeValue, Qt::Key_G);
-    QCOMPARE(w_->txtChangeValue->text(), QStringLiteral("0xg"));
+    QCOMPARE(w_->txtChangeValue->text(), QStringLiteral("12g"));
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 2);
     QTest::keyClick(w_->txtChangeValue, Qt::Key_Escape);
     QVERIFY(!w_->txtChangeValue->isVisible());
-    QCOMPARE(w_->AddrCell(1, 4), QString());
   }
 
   // While any cell of the address grid is edited the cycle pauses: the line

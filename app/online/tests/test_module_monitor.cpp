@@ -23,6 +23,7 @@
 #include "online/MonitorModifyForModules.h"
 #include "online/MonitorModifyForSlave.h"
 #include "online/MonitorWindowParts.h"
+#include "online/OutputValueCheck.h"
 #include "services/WindowRegistry.h"
 
 namespace {
@@ -201,34 +202,104 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QCOMPARE(ModuleValueList(answer, length, format), values);
   }
 
+  // The edited row's bytes go in their place among the bytes last read; a
+  // REAL row is four bytes, cut at the module's end.
   void writeTextCoversTheWholeModule_data() {
-    QTest::addColumn<QStringList>("rows");
-    QTest::addColumn<int>("outputLength");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("row");
     QTest::addColumn<int>("format");
-    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QByteArray>("rowBytes");
     QTest::addColumn<QString>("text");
-    QTest::newRow("one byte") << QStringList{"0x1F"} << 1 << int(VTYPE_HEX) << "0x1F"
-                              << "0x1F";
-    QTest::newRow("hex, four bytes") << QStringList{"0x00", "0x55", "0x00", "0x00"} << 4 << int(VTYPE_HEX) << "0x55"
-                                     << "0x00;0x55;0x00;0x00;";
-    QTest::newRow("real, two values") << QStringList{"1.5", "2.5", "", "", "", "", "", ""} << 8 << int(VTYPE_REAL)
-                                      << "2.5"
-                                      << "1.5;2.5;;;;;;;";
-    // Exactly one character a byte: the engine refuses anything longer.
-    QTest::newRow("char with an empty cell")
-        << QStringList{"A", "", "C"} << 3 << int(VTYPE_STR) << "A" << QStringLiteral("A%1C").arg(QChar(0));
-    QTest::newRow("char from cells of another format") << QStringList{"Z", "0x42"} << 2 << int(VTYPE_STR) << "Z"
-                                                       << "Z0";
+    QTest::newRow("one byte") << QByteArray::fromHex("00") << 1 << int(VTYPE_BOOL) << QByteArray::fromHex("01")
+                              << "0x01";
+    QTest::newRow("hex, four bytes") << QByteArray::fromHex("00000000") << 2 << int(VTYPE_HEX)
+                                     << QByteArray::fromHex("55") << "0x00;0x55;0x00;0x00";
+    QTest::newRow("the last byte") << QByteArray::fromHex("3322") << 2 << int(VTYPE_DEZ) << QByteArray::fromHex("ff")
+                                   << "0x33;0xFF";
+    QTest::newRow("real, the second value")
+        << QByteArray::fromHex("010203040506070809") << 2 << int(VTYPE_REAL) << QByteArray::fromHex("00002040")
+        << "0x01;0x02;0x03;0x04;0x00;0x00;0x20;0x40;0x09";
+    QTest::newRow("real, cut at the module's end")
+        << QByteArray::fromHex("010203040506") << 2 << int(VTYPE_REAL) << QByteArray::fromHex("00002040")
+        << "0x01;0x02;0x03;0x04;0x00;0x00";
+    QTest::newRow("character") << QByteArray::fromHex("410043") << 3 << int(VTYPE_STR) << QByteArray::fromHex("5a")
+                               << "0x41;0x00;0x5A";
   }
   void writeTextCoversTheWholeModule() {
-    QFETCH(QStringList, rows);
-    QFETCH(int, outputLength);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, row);
     QFETCH(int, format);
-    QFETCH(QString, edited);
+    QFETCH(QByteArray, rowBytes);
     QFETCH(QString, text);
-    const QString written = ModuleWriteText(rows, outputLength, format, edited);
-    QCOMPARE(written, text);
-    if (format == VTYPE_STR) QCOMPARE(written.size(), outputLength);
+    QCOMPARE(ModuleWriteText(bytes, row, format, rowBytes), text);
+  }
+
+  // One row's text in each format, as the engine reads it: exactly one value.
+  void aRowTakesExactlyOneValue_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("bytes");  // empty: refused
+    QTest::newRow("hex") << "0x5" << int(VTYPE_HEX) << QByteArray::fromHex("05");
+    QTest::newRow("hex without 0x") << "A5" << int(VTYPE_HEX) << QByteArray::fromHex("a5");
+    QTest::newRow("bin") << "101" << int(VTYPE_BIN) << QByteArray::fromHex("05");
+    QTest::newRow("bool") << "TRUE" << int(VTYPE_BOOL) << QByteArray::fromHex("01");
+    QTest::newRow("bool as shown, with its blank") << "True " << int(VTYPE_BOOL) << QByteArray::fromHex("01");
+    QTest::newRow("false") << "false" << int(VTYPE_BOOL) << QByteArray::fromHex("00");
+    QTest::newRow("dec, two's complement") << "-128" << int(VTYPE_DEZ) << QByteArray::fromHex("80");
+    QTest::newRow("real") << "    -10.0000" << int(VTYPE_REAL) << QByteArray::fromHex("000020c1");
+    QTest::newRow("character") << QString(QChar(0xE9)) << int(VTYPE_STR) << QByteArray::fromHex("e9");
+    QTest::newRow("two values") << "1;2" << int(VTYPE_DEZ) << QByteArray();
+    QTest::newRow("above a byte") << "256" << int(VTYPE_DEZ) << QByteArray();
+    QTest::newRow("not hexadecimal") << "0x-1" << int(VTYPE_HEX) << QByteArray();
+    QTest::newRow("two characters") << "AB" << int(VTYPE_STR) << QByteArray();
+  }
+  void aRowTakesExactlyOneValue() {
+    QFETCH(QString, text);
+    QFETCH(int, format);
+    QFETCH(QByteArray, bytes);
+    const std::optional<QByteArray> read = OneValueBytes(text, format);
+    QCOMPARE(read.has_value(), !bytes.isEmpty());
+    if (read) QCOMPARE(*read, bytes);
+  }
+
+  // The module monitor in each value format: an edited row is written from
+  // its text, every other row as the byte the monitor last read, never from
+  // the text its format shows for it (a Boolean row shows any byte but 0 as
+  // True, a REAL row four decimals or "nan").
+  void editingOneRowKeepsTheOtherBytes_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("hex") << int(VTYPE_HEX) << 2 << "0x44"
+                         << "0x33;0x44;0x80;0x3F;0x01;0x02;0x03;0x04;0xA5;0x00;0xFF;0x7F";
+    QTest::newRow("bin") << int(VTYPE_BIN) << 3 << "00000001"
+                         << "0x33;0x22;0x01;0x3F;0x01;0x02;0x03;0x04;0xA5;0x00;0xFF;0x7F";
+    QTest::newRow("bool") << int(VTYPE_BOOL) << 1 << "False"
+                          << "0x00;0x22;0x80;0x3F;0x01;0x02;0x03;0x04;0xA5;0x00;0xFF;0x7F";
+    QTest::newRow("dec") << int(VTYPE_DEZ) << 12 << "-1"
+                         << "0x33;0x22;0x80;0x3F;0x01;0x02;0x03;0x04;0xA5;0x00;0xFF;0xFF";
+    QTest::newRow("real") << int(VTYPE_REAL) << 1 << "2.5"
+                          << "0x00;0x00;0x20;0x40;0x01;0x02;0x03;0x04;0xA5;0x00;0xFF;0x7F";
+    QTest::newRow("char") << int(VTYPE_STR) << 2 << "Z"
+                          << "0x33;0x5A;0x80;0x3F;0x01;0x02;0x03;0x04;0xA5;0x00;0xFF;0x7F";
+  }
+  void editingOneRowKeepsTheOtherBytes() {
+    QFETCH(int, format);
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QVERIFY(SetOutputs(kDrive, QStringLiteral("0x33;0x22;0x80;0x3F;0x01;0x02;0x03;0x04;0xA5;0x00;0xFF;0x7F")));
+    Open(kDrive);
+    SetFormat(format);
+    PressCell(w_->MSFlexGridOut, row, 1);
+    QVERIFY(w_->txtOut->isVisible());
+    QTest::keyClick(w_->txtOut, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w_->txtOut, typed);
+    QCOMPARE(w_->txtOut->text(), typed);
+    QTest::keyClick(w_->txtOut, Qt::Key_Return);
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+    QVERIFY2(OutputsArrive(kDrive, written), qPrintable(EngineOutputs(kDrive)));
   }
 
   void anEditWritesAllOutputsOfTheModule() {
@@ -277,12 +348,12 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QTest::keyClick(w_->txtOut, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x43;0x42"), 5000);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
-    // A Tab writes like Enter in this format; an empty cell is the byte 0.
-    SetMonitorCell(w_->MSFlexGridOut, 1, 1, QString());
+    // A Tab writes like Enter in this format.
     Edit(2, QStringLiteral("D"), Qt::Key_Tab);
-    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x00;0x44"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(kEcho), QStringLiteral("0x43;0x44"), 5000);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
     // A byte 0 before the edited one stays 0 and the edit still arrives.
+    QVERIFY(SetOutputs(kEcho, QStringLiteral("0x00;0x44")));
     w_->MonitotModifyCyclic();
     QCOMPARE(MonitorCell(w_->MSFlexGridOut, 1, 1), QString(QChar(0)));
     Edit(2, QStringLiteral("E"));
@@ -440,17 +511,31 @@ class ModuleMonitorTest : public OnlineWindowTest {
     PressCell(w_->MSFlexGridOut, 1, 1);
     w_->txtOut->setText(QStringLiteral("0x1"));
     w_->txtOut->end(false);
-    // G is no hexadecimal digit: refused, and the character before it goes.
+    // G is no hexadecimal digit: refused, and the text stays as it was. The
+    // box says what a hexadecimal value may hold.
     QTest::keyClick(w_->txtOut, Qt::Key_G);
-    QCOMPARE(w_->txtOut->text(), QStringLiteral("0x"));
+    QCOMPARE(w_->txtOut->text(), QStringLiteral("0x1"));
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
-    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
+    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrorOnlyHexValue"));
     // Tab is refused the same way in the hexadecimal format and writes nothing.
     QTest::keyClick(w_->txtOut, Qt::Key_Tab);
-    QCOMPARE(w_->txtOut->text(), QStringLiteral("0"));
+    QCOMPARE(w_->txtOut->text(), QStringLiteral("0x1"));
     QVERIFY(w_->txtOut->isVisible());
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 2);
     QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
+    // In the decimal format the box says that only numbers belong there.
+    QTest::keyClick(w_->txtOut, Qt::Key_Escape);
+    SetFormat(VTYPE_DEZ);
+    PressCell(w_->MSFlexGridOut, 1, 1);
+    w_->txtOut->setText(QStringLiteral("1"));
+    w_->txtOut->end(false);
+    QTest::keyClick(w_->txtOut, Qt::Key_G);
+    QCOMPARE(w_->txtOut->text(), QStringLiteral("1"));
+    QCOMPARE(fx_->bus->fx->boxes->shown.size(), 3);
+    QCOMPARE(fx_->bus->fx->boxes->shown[2].text, LngText("/Error/ErrorOnlyNumerical"));
+    QTest::keyClick(w_->txtOut, Qt::Key_Escape);
+    SetFormat(VTYPE_HEX);
+    PressCell(w_->MSFlexGridOut, 1, 1);
     // A value the engine cannot read is refused with the write's message.
     fx_->bus->fx->boxes->shown.clear();
     w_->txtOut->setText(QStringLiteral("0x-1"));

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "ChildControl.h"
 #include "EditorCase.h"
 #include "SimModule.h"
+#include "UserClick.h"
 #include "online/NetworkScan.h"
 #include "online/NetworkScanCaller.h"
 
@@ -331,6 +334,55 @@ class ScanMatchingTest : public QObject {
     QVERIFY(!Child<QComboBox>(scan.get(), list.toLatin1().constData())->isVisible());
     QVERIFY(Child<QPushButton>(scan.get(), "cmdRescan")->isEnabled());
     if (module) QCOMPARE(scan->CellText(row, column), QStringLiteral("Beta"));
+  }
+
+  // The lists lie over the table. A click on the table's scroll bar scrolls
+  // it and is no leaving: the list stays open with the focus and nothing is
+  // chosen or evaluated; its commit then applies the choice once.
+  void aListStaysOpenWhileTheTableScrolls_data() { inPlaceLists_data(); }
+  void aListStaysOpenWhileTheTableScrolls() {
+    QFETCH(QString, list);
+    auto scan = Scan();
+    scan->show();
+    QVERIFY(QTest::qWaitForWindowActive(scan.get()));
+    const bool module = list == QLatin1String("ComboForModule");
+    const int row = module ? kSameRow + 2 : kPfxRow;
+    const int column = module ? NetworkScan::ColModule : NetworkScan::ColGsd;
+    QTableWidget* grid = Child<QTableWidget>(scan.get(), "MSFlexGridNetworkScan");
+    // Low enough to scroll, high enough to show the row.
+    grid->resize(grid->width(), grid->horizontalHeader()->height() + (row + 2) * grid->rowHeight(0));
+    QApplication::processEvents();
+    QScrollBar* bar = grid->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    int evaluations = 0;
+    PbCore::Instance().SetResultOverride([&evaluations](const char* call) -> std::optional<int32_t> {
+      if (std::strcmp(call, "PBCORE_GetConfigData") == 0) ++evaluations;
+      return std::nullopt;
+    });
+    const QString before = scan->CellText(row, column);
+    scan->MSFlexGridNetworkScan_MouseDown(row, column);
+    auto* editor = Child<QComboBox>(scan.get(), list.toLatin1().constData());
+    QVERIFY(editor->isVisible());
+    // The list opens dropped down; the user closes the drop-down first.
+    editor->hidePopup();
+    scan->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(scan.get()));
+    QTRY_VERIFY(HasEditorFocus(editor));
+    ClickScrollBarArrow(bar);
+    QApplication::processEvents();
+    QCOMPARE(bar->value(), 1);
+    QVERIFY(editor->isVisible());
+    QTRY_VERIFY(HasEditorFocus(editor));
+    QCOMPARE(scan->CellText(row, column), before);
+    QCOMPARE(evaluations, 0);
+    QVERIFY(!Child<QPushButton>(scan.get(), "cmdRescan")->isEnabled());
+    QTest::keyClick(editor, module ? Qt::Key_Down : Qt::Key_Return);
+    QApplication::processEvents();
+    PbCore::Instance().SetResultOverride(nullptr);
+    if (module)
+      QCOMPARE(scan->CellText(row, column), QStringLiteral("Beta"));
+    else
+      QCOMPARE(evaluations, 1);
   }
 
   void marksToggleOnlyWhereTheyMay() {

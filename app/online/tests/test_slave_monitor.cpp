@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -448,6 +449,96 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QCOMPARE(out->currentColumn(), col);
   }
 
+  // Up and Down step the format list one entry, Up towards Hex and Down
+  // towards Char, and stop at either end; nothing is applied before a key
+  // that applies it. The same in the input and the output grid.
+  void formatListStepsOneEntryEachWay_data() {
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    for (const bool input : {true, false}) {
+      const char* grid = input ? "input" : "output";
+      QTest::addRow("%s, Up from Dec", grid) << input << int(VTYPE_DEZ) << int(Qt::Key_Up) << int(VTYPE_BOOL);
+      QTest::addRow("%s, Down from Dec", grid) << input << int(VTYPE_DEZ) << int(Qt::Key_Down) << int(VTYPE_REAL);
+      QTest::addRow("%s, Up at Hex", grid) << input << int(VTYPE_HEX) << int(Qt::Key_Up) << int(VTYPE_HEX);
+      QTest::addRow("%s, Down at Char", grid) << input << int(VTYPE_STR) << int(Qt::Key_Down) << int(VTYPE_STR);
+    }
+  }
+  void formatListStepsOneEntryEachWay() {
+    QFETCH(bool, input);
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    Open(4);  // an input row (AI 2) and an output row (DO 16)
+    QTableWidget* grid = input ? MSFlexGridInputModule() : MSFlexGridOutputModule();
+    QComboBox* list = input ? ComboInModule() : ComboOutModule();
+    Cell::SetCell(grid, 1, 2, w_->State().FormatName(from));
+    PressCell(grid, 1, 2);
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->currentIndex(), from);
+    QTest::keyClick(list, static_cast<Qt::Key>(key));
+    QCOMPARE(list->currentIndex(), to);
+    QVERIFY(list->isVisible());
+    QCOMPARE(Cell::Cell(grid, 1, 2), w_->State().FormatName(from));
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(Cell::Cell(grid, 1, 2), w_->State().FormatName(to));
+  }
+
+  // Tab applies the format and moves the current cell to the first column of
+  // the next row, except on the grid's last row, where it stays. A grid full
+  // of modules has a module on its last row; here the grid is cut to end one
+  // row below the module's row, or at it.
+  void tabAfterAFormatOnTheLastRows_data() {
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<int>("rowsBelow");
+    QTest::addColumn<int>("row");  // the current row after the Tab
+    for (const bool input : {true, false}) {
+      const char* grid = input ? "input" : "output";
+      QTest::addRow("%s, next-to-last row", grid) << input << 1 << 2;
+      QTest::addRow("%s, last row", grid) << input << 0 << 1;
+    }
+  }
+  void tabAfterAFormatOnTheLastRows() {
+    QFETCH(bool, input);
+    QFETCH(int, rowsBelow);
+    QFETCH(int, row);
+    Open(4);
+    QTableWidget* grid = input ? MSFlexGridInputModule() : MSFlexGridOutputModule();
+    QComboBox* list = input ? ComboInModule() : ComboOutModule();
+    grid->setRowCount(1 + rowsBelow);
+    PressCell(grid, 1, 2);
+    QVERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Tab);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(Cell::Cell(grid, 1, 2), w_->State().FormatBin);
+    QCOMPARE(grid->currentRow() + 1, row);
+    QCOMPARE(input ? w_->State().InModuleRow : w_->State().OutModuleRow, row);
+    if (row == 2) QCOMPARE(grid->currentColumn(), 1);
+  }
+
+  // Left and Right on the tab bar turn the page, as on any tab control; the
+  // DP-V1 page of a slave without DP-V1 is passed over.
+  void arrowsOnTheTabBarTurnThePage() {
+    Open(3);
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    QTabWidget* tabs = MonitorModifyForSlaveTab();
+    QVERIFY(!tabs->isTabEnabled(3));
+    tabs->tabBar()->setFocus();
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
+    QCOMPARE(tabs->currentIndex(), 2);
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
+    QCOMPARE(tabs->currentIndex(), 2);
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Left);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QVERIFY(tabs->tabBar()->hasFocus());
+  }
+
   void writesAnOutputInEachFormatAndItComesBack_data() {
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("station");
@@ -511,7 +602,9 @@ class SlaveMonitorTest : public OnlineWindowTest {
     txtOutModule()->setText(QStringLiteral("A B"));
     QTest::keyClick(txtOutModule(), Qt::Key_Return);
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
-    QVERIFY(EngineOutputs(5, moduleNo).startsWith(QStringLiteral("0x41;0x00;0x42;0x00")));
+    // The engine's image shows the write once the monitor cycle has read it
+    // back, which a busy machine can delay.
+    QTRY_VERIFY_WITH_TIMEOUT(EngineOutputs(5, moduleNo).startsWith(QStringLiteral("0x41;0x00;0x42;0x00")), 5000);
   }
 
   void aNumericOutputEditorRefusesLetters() {
@@ -520,8 +613,9 @@ class SlaveMonitorTest : public OnlineWindowTest {
     PressCell(out, 1, 3);
     txtOutModule()->clear();
     QTest::keyClicks(txtOutModule(), QStringLiteral("12G"));
-    QCOMPARE(txtOutModule()->text(), QStringLiteral("1"));
+    QCOMPARE(txtOutModule()->text(), QStringLiteral("12"));
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
+    QCOMPARE(fx_->bus->fx->boxes->shown[0].text, LngText("/Error/ErrorOnlyHexValue"));
     // Escape closes without writing.
     const QString before = EngineOutputs(3, w_->RowModel().ModuleOfOutRow(1) + 1);
     QTest::keyClick(txtOutModule(), Qt::Key_Escape);
@@ -810,8 +904,8 @@ class SlaveMonitorTest : public OnlineWindowTest {
     txtSlotR()->clear();
     QTest::keyClicks(txtSlotR(), QStringLiteral("-5"));
     QCOMPARE(txtSlotR()->text(), QStringLiteral("-5"));
-    // The write data take hexadecimal values; a refused key takes the last
-    // character with it.
+    // The write data take hexadecimal values; a refused key is told what
+    // they may hold and leaves the text as it was.
     shown.clear();
     txtDataW()->setFocus();
     txtDataW()->clear();
@@ -819,8 +913,9 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QCOMPARE(txtDataW()->text(), QStringLiteral("0x1F, 2;0x3"));
     QVERIFY(shown.isEmpty());
     QTest::keyClick(txtDataW(), Qt::Key_G);
-    QCOMPARE(txtDataW()->text(), QStringLiteral("0x1F, 2;0x"));
+    QCOMPARE(txtDataW()->text(), QStringLiteral("0x1F, 2;0x3"));
     QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, LngText("/Error/ErrorOnlyHexValue"));
   }
 
   void dpv1PasteTakesNumbersOnly_data() {

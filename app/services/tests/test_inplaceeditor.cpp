@@ -1,17 +1,21 @@
 // The in-place editor decides alone when the user has left it: commit keys and
 // a click on another control commit once, Escape drops, and a box, popup or
-// other window taking the focus leaves the edit open with what was typed.
+// other window taking the focus, or scrolling the grid under it, leaves the
+// edit open with what was typed.
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "UserClick.h"
 #include "services/InPlaceEditor.h"
 #include "services/MessageBoxes.h"
 
@@ -33,12 +37,10 @@ struct Window {
     layout->addWidget(other);
     ipe = new InPlaceEditor(editor, &top);
     ipe->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down});
-    // Digits only; a refused character shows the box and, as the number boxes
-    // of the program do, takes the last character off the text.
-    ipe->RefuseChar = [this](QChar ch) {
+    // Digits only; a refused character shows the box.
+    ipe->RefuseChar = [](QChar ch) {
       if (ch.isDigit()) return false;
       MsgBox(QStringLiteral("Only digits are allowed here."), MsgExclamation);
-      editor->setText(editor->text().chopped(editor->text().isEmpty() ? 0 : 1));
       return true;
     };
     ipe->Commit = [this](const InPlaceEditor::Exit& how) {
@@ -64,6 +66,50 @@ struct Window {
   }
 };
 
+// Two grids side by side and a text editor over a cell of the first one,
+// inside the grid or laid over it from the window.
+struct GridWindow {
+  QWidget top;
+  QTableWidget* grid = nullptr;
+  QTableWidget* other = nullptr;
+  QLineEdit* editor = nullptr;
+  InPlaceEditor* ipe = nullptr;
+  QStringList commits;
+  int drops = 0;
+
+  explicit GridWindow(bool insideGrid) {
+    top.resize(440, 200);
+    grid = new QTableWidget(50, 3, &top);
+    grid->setGeometry(0, 0, 200, 150);
+    // Wider than the grid: it scrolls sideways too.
+    grid->setColumnWidth(2, 300);
+    other = new QTableWidget(50, 3, &top);
+    other->setGeometry(220, 0, 200, 150);
+    editor = new QLineEdit(insideGrid ? grid->viewport() : &top);
+    const QRect cell = grid->visualRect(grid->model()->index(1, 0));
+    editor->setGeometry(insideGrid ? cell : cell.translated(grid->viewport()->mapTo(&top, QPoint(0, 0))));
+    editor->hide();
+    ipe = new InPlaceEditor(editor, &top);
+    ipe->Commit = [this](const InPlaceEditor::Exit& how) {
+      commits << QStringLiteral("%1:%2")
+                     .arg(how.by == InPlaceEditor::Exit::By::Click ? 0 : int(how.key))
+                     .arg(editor->text());
+      editor->hide();
+      return true;
+    };
+    ipe->Drop = [this] {
+      ++drops;
+      editor->hide();
+    };
+    top.show();
+    top.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&top));
+    editor->setText(QStringLiteral("12"));
+    ipe->Open();
+    QApplication::processEvents();
+  }
+};
+
 }  // namespace
 
 class InPlaceEditorTests : public QObject {
@@ -74,7 +120,7 @@ class InPlaceEditorTests : public QObject {
   void cleanup() { SetMessageBoxHandler(nullptr); }
 
   // A refused key shows its box, which takes the focus: nothing is committed,
-  // the editor stays open with the focus back and the text the check left.
+  // the editor stays open with the focus back and the text as it was.
   void aRefusedKeyNeitherCommitsNorCloses() {
     Window w;
     auto& boxes = ScriptMessageBoxes();
@@ -92,10 +138,10 @@ class InPlaceEditorTests : public QObject {
     QVERIFY(w.commits.isEmpty());
     QVERIFY(w.ipe->IsOpen());
     QVERIFY(w.editor->isVisible());
-    QCOMPARE(w.editor->text(), QStringLiteral("5"));
+    QCOMPARE(w.editor->text(), QStringLiteral("50"));
     QCOMPARE(QApplication::focusWidget(), w.editor);
     QTest::keyClick(w.editor, Qt::Key_Return);
-    QCOMPARE(w.commits, QStringList{QStringLiteral("%1:5").arg(int(Qt::Key_Return))});
+    QCOMPARE(w.commits, QStringList{QStringLiteral("%1:50").arg(int(Qt::Key_Return))});
     QVERIFY(!w.ipe->IsOpen());
   }
 
@@ -194,8 +240,8 @@ class InPlaceEditorTests : public QObject {
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY(w.ipe->IsOpen());
     QVERIFY(w.commits.isEmpty());
-    // "34" went in, the "x" was refused (and took the last character off).
-    QCOMPARE(w.editor->text(), QStringLiteral("3"));
+    // "34" went in over the selection; the "x" was refused and ended it.
+    QCOMPARE(w.editor->text(), QStringLiteral("34"));
   }
 
   // Close() hides without committing or dropping; a later focus change does
@@ -260,6 +306,58 @@ class InPlaceEditorTests : public QObject {
     QApplication::processEvents();
     QVERIFY(w.commits.isEmpty());
     QVERIFY(!w.ipe->IsOpen());
+  }
+
+  // A press on the scroll bar of the grid under the editor gives Qt's focus to
+  // the grid for a moment: that is scrolling, not leaving. Nothing is
+  // committed, the focus comes back to the editor, and the window decides
+  // what a scroll does to the edit (here: nothing, or it closes the editor).
+  // Another grid's scroll bar and a cell of the grid are other controls.
+  void scrollingTheGridUnderTheEditor_data() {
+    QTest::addColumn<bool>("insideGrid");
+    QTest::addColumn<bool>("closesOnScroll");
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<int>("commits");
+    QTest::newRow("its scroll bar") << true << false << "bar" << 0;
+    QTest::newRow("its scroll bar, the window closes the edit") << true << true << "bar" << 0;
+    QTest::newRow("its scroll bar, the editor laid over it") << false << false << "bar" << 0;
+    QTest::newRow("its sideways scroll bar") << true << false << "sideways" << 0;
+    QTest::newRow("another grid's scroll bar") << true << false << "other" << 1;
+    QTest::newRow("a cell of the grid") << true << false << "cell" << 1;
+  }
+  void scrollingTheGridUnderTheEditor() {
+    QFETCH(bool, insideGrid);
+    QFETCH(bool, closesOnScroll);
+    QFETCH(QString, click);
+    QFETCH(int, commits);
+    GridWindow w(insideGrid);
+    if (closesOnScroll)
+      QObject::connect(w.grid->verticalScrollBar(), &QScrollBar::valueChanged, w.ipe, &InPlaceEditor::Close);
+    QCOMPARE(QApplication::focusWidget(), w.editor);
+    QScrollBar* bar = w.grid->verticalScrollBar();
+    if (click == "bar") ClickScrollBarArrow(bar);
+    if (click == "sideways") ClickScrollBarArrow(w.grid->horizontalScrollBar());
+    if (click == "other") ClickScrollBarArrow(w.other->verticalScrollBar());
+    if (click == "cell") ClickAsUser(w.grid->viewport(), w.grid->visualRect(w.grid->model()->index(3, 1)).center());
+    QApplication::processEvents();
+    QCOMPARE(w.commits.size(), commits);
+    QCOMPARE(w.drops, 0);
+    if (click == "bar") QCOMPARE(bar->value(), 1);
+    if (click == "sideways") QVERIFY(w.grid->horizontalScrollBar()->value() > 0);
+    if (commits > 0) {
+      QCOMPARE(w.commits.first(), QStringLiteral("0:12"));
+      return;
+    }
+    if (closesOnScroll) {
+      QVERIFY(!w.ipe->IsOpen());
+      QVERIFY(!w.editor->isVisible());
+      return;
+    }
+    QVERIFY(w.ipe->IsOpen());
+    QCOMPARE(QApplication::focusWidget(), w.editor);
+    QTest::keyClicks(w.editor, QStringLiteral("3"));
+    QTest::keyClick(w.editor, Qt::Key_Return);
+    QCOMPARE(w.commits, QStringList{QStringLiteral("%1:123").arg(int(Qt::Key_Return))});
   }
 
   // A drop-down list: its popup taking the focus is no leaving.

@@ -20,6 +20,7 @@ namespace {
 void LoadTexts(const TestFolder& folder) {
   folder.WriteLanguage(QStringLiteral("English"),
                        "<Error><ErrorOnlyNumerical>Numbers only.</ErrorOnlyNumerical>"
+                       "<ErrorOnlyHexValue>Hexadecimal values only.</ErrorOnlyHexValue>"
                        "<ErrGeneral>Error</ErrGeneral></Error>");
   Globals().LanguageName = QStringLiteral("English");
   SetTrellanXmlLng();
@@ -51,18 +52,22 @@ class WindowHelpersTest : public QObject {
   void init() { QApplication::setApplicationName(QStringLiteral("Trellan")); }
 
   void keyFiltersPassExactlyTheirCharacters_data() {
-    QTest::addColumn<int>("filter");  // 0 digits, 1 digits or hex
+    // 0 digits, 1 digits or hex, 2 the same keys in a box of hexadecimal values
+    QTest::addColumn<int>("filter");
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("passes");
     auto row = [](int filter, int key, bool passes) {
-      QTest::addRow("%s %d", filter == 0 ? "number" : "hex", key) << filter << key << passes;
+      static const char* const kNames[] = {"number", "hex", "hex value"};
+      QTest::addRow("%s %d", kNames[filter], key) << filter << key << passes;
     };
     for (char c = '0'; c <= '9'; ++c) row(0, c, true);
     for (int key : {8, 12, 27, 13, 9, 32, 45, 46, 47, 3, 0}) row(0, key, true);
     for (int key : {int('a'), int('A'), int('x'), int(':'), int(';'), int('F'), 127, 200}) row(0, key, false);
-    for (char c : QByteArray("0123456789ABCDEFabcdefx,;.-")) row(1, c, true);
-    for (int key : {8, 13, 32, 27}) row(1, key, true);
-    for (int key : {int('X'), int('G'), int('g'), int('/'), int(':'), 3, 22, 9, 12, 0}) row(1, key, false);
+    for (int filter : {1, 2}) {
+      for (char c : QByteArray("0123456789ABCDEFabcdefx,;.-")) row(filter, c, true);
+      for (int key : {8, 13, 32, 27}) row(filter, key, true);
+      for (int key : {int('X'), int('G'), int('g'), int('/'), int(':'), 3, 22, 9, 12, 0}) row(filter, key, false);
+    }
   }
   void keyFiltersPassExactlyTheirCharacters() {
     QFETCH(int, filter);
@@ -72,12 +77,15 @@ class WindowHelpersTest : public QObject {
     ScriptedMessageBoxes& boxes = ScriptMessageBoxes();
     LoadTexts(folder);
     int16_t ascii = static_cast<int16_t>(key);
-    const int16_t result = filter == 0 ? NumberPressed(ascii) : NumberOrHexValuePressed(ascii);
+    const int16_t result = filter == 0   ? NumberPressed(ascii)
+                           : filter == 1 ? NumberOrHexValuePressed(ascii)
+                                         : HexValuePressed(ascii);
     QCOMPARE(result, int16_t(passes ? 1 : 0));
     QCOMPARE(int(ascii), passes ? key : 0);
     QCOMPARE(boxes.shown.size(), passes ? 0 : 1);
     if (!passes) {
-      QCOMPARE(boxes.shown[0].text, QStringLiteral("Numbers only."));
+      QCOMPARE(boxes.shown[0].text,
+               filter == 2 ? QStringLiteral("Hexadecimal values only.") : QStringLiteral("Numbers only."));
       QCOMPARE(boxes.shown[0].title, QStringLiteral("Error"));
       QCOMPARE(boxes.shown[0].style, int(MsgInformation));
     }
