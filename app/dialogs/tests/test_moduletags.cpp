@@ -352,6 +352,31 @@ class TestModuleTags : public QObject {
       QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
   }
 
+  // Monitor mode opens the dialog read-only; the bus view's cycle reads
+  // another station's diagnosis, making it the engine's current slave, before
+  // the user comes to the tag page: the page lists the tags of its own module.
+  void monitorCycleLeavesTheTagPageOnItsModule() {
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_AddModuleTag(1, 0, QStringLiteral("Kept@2@0@0@0@7@0@0")) == 1);
+    SlaveDialogFixture::AddSlave(1, 6, kModularGsd, QStringLiteral("Station 6"));
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 6) >= 0);
+    QVERIFY(core.PBCORE_AddSlaveModule(1, kAi2) > 0);
+    QVERIFY(core.PBCORE_AddModuleTag(1, 0, QStringLiteral("Foreign@2@0@0@0@7@0@0")) == 1);
+    fx->slaveFx->main->MonitorModify = true;
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 4) >= 0);
+    dlg = std::make_unique<PropertySlaveModule>();
+    dlg->GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), false);
+    page = dlg->Tags;
+    SlaveDialogFixture::PollDiagnosis(6);
+    dlg->PropertySlaveModuleTab->setCurrentIndex(2);
+    fx->slaveFx->main->MonitorModify = false;
+    QCOMPARE(ListTexts(page->TagListView), (QStringList{"---- Input Tags ----", "Kept"}));
+    dlg->cmdCancel->click();
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Kept@2@0@0@0@7@0@0")});
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 6) >= 0);
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Foreign@2@0@0@0@7@0@0")});
+  }
+
  private:
   void Open(int itemId) {
     dlg = std::make_unique<PropertySlaveModule>();
