@@ -729,7 +729,8 @@ void ModuleTagPage::cmdAddBitTag_Click() {
     }
     TagDefinition tag = Definition(span);
     tag.name = BitTagName(txtTagName->text(), bit.byte, bit.bit);
-    // A box above lets the monitor cycle move the engine's current slave.
+    // A box above lets the event loop run, and with it whatever window moves
+    // the engine's current slave.
     if (!SelectSlave(slave_)) break;
     const int32_t rc = core.PBCORE_AddModuleTag(moduleNo_, input ? kInputTag : kOutputTag, TagText(tag));
     if (rc == PBCORE_ERR_TAG_EXISTS) {
