@@ -309,7 +309,8 @@ void ModuleListEvents::SlaveModuleListView_DblClick() {
     if (!station || !windows.moduleProperties) return;
     PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo, station->address);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    windows.moduleProperties(description, static_cast<int16_t>(list.RowIndex(row)), host_.StationWindowsView(), true);
+    windows.moduleProperties(description, static_cast<int16_t>(list.RowIndex(row)), station->address, view_.pbNo,
+                             host_.StationWindowsView(), true);
     QApplication::restoreOverrideCursor();
   } else {
     if (!view_.IsOnlineFlag || !station || !windows.moduleMonitor) return;

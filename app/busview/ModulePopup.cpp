@@ -273,11 +273,13 @@ void ModulePopup::ModuleLVPopUpMenuObjectProperty_Click() {
   if (row == nullptr || ModuleList::RowTag(row).isEmpty()) return;
   const QString description = row->text(2);
   const StationWindowOpeners& windows = StationWindows();
-  if (!windows.moduleProperties || !host_.Modules().SelectedStation()) return;
+  const std::optional<StationTag> station = host_.Modules().SelectedStation();
+  if (!windows.moduleProperties || !station) return;
   SelectShownSlave();
   const auto itemId = static_cast<int16_t>(host_.Modules().RowIndex(row));
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  windows.moduleProperties(description, itemId, host_.StationWindowsView(), !MonitorModeOn());
+  windows.moduleProperties(description, itemId, station->address, view_.pbNo, host_.StationWindowsView(),
+                           !MonitorModeOn());
   QApplication::restoreOverrideCursor();
   view_.SlaveModuleLVItem.reset();
 }

@@ -17,6 +17,15 @@ std::optional<QString> AnswerOf(int32_t result) {
   return core.TransferText();
 }
 
+bool DialogSlave::Select() const {
+  if (!Known()) return true;
+  return PbCore::Instance().PBCORE_SetActiveSlave(pbNo_, address_) >= 0;
+}
+
+bool SelectSlave(const DialogSlave* slave) {
+  return slave == nullptr || slave->Select();
+}
+
 std::optional<QString> ReadSlaveProperty(int32_t id) {
   return AnswerOf(PbCore::Instance().PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_GET, TransferRoom()));
 }

@@ -40,8 +40,10 @@ struct StationWindowOpeners {
   // A slave's monitor, which sets itself up and shows itself.
   std::function<void(const QString& name, const QString& address, StationWindowView& view, int32_t pbNo)> slaveMonitor;
   // A module's properties dialog for the module-list row `itemId` (from 1) of
-  // the view, shown modally; read-only when `changeable` is false.
-  std::function<void(const QString& moduleDescription, int16_t itemId, StationWindowView& view, bool changeable)>
+  // the view, whose list shows the modules of the slave at `slaveAddress` of
+  // master system `pbNo`; shown modally, read-only when `changeable` is false.
+  std::function<void(const QString& moduleDescription, int16_t itemId, int32_t slaveAddress, int32_t pbNo,
+                     StationWindowView& view, bool changeable)>
       moduleProperties;
   // A module's monitor for the module in slot `slotNumber` (as the module list
   // shows it, not the engine's position) of the slave at `slaveAddress`, shown modally.

@@ -70,7 +70,75 @@ Qt::Key CommitKeyOf(const QKeyEvent& key) {
   return k;
 }
 
-InPlaceEditor::InPlaceEditor(QWidget* editor, QObject* parent) : QObject(parent), editor_(editor) {
+// Keeps the click that left a refused editor from the control it was aimed
+// at. The focus moves at the press, before the press reaches the clicked
+// control: when the editor's check refuses the value, that press is still on
+// its way, and its release follows. Both are kept back; a message box that
+// the check showed may have taken the release, so the next press of the user
+// ends the watch as well.
+class InPlaceEditor::RefusedClick : public QObject {
+ public:
+  explicit RefusedClick(InPlaceEditor& editor) : QObject(&editor), editor_(editor) {}
+  ~RefusedClick() override { Stop(); }
+  RefusedClick(const RefusedClick&) = delete;
+  RefusedClick& operator=(const RefusedClick&) = delete;
+
+  // The refusal: whatever press is under way is kept back.
+  void Start() {
+    pressUnderWay_ = true;
+    releaseDue_ = false;
+    if (!watching_) qApp->installEventFilter(this);
+    watching_ = true;
+  }
+  // The event loop came round: a press that was under way has arrived.
+  void PressHandled() {
+    pressUnderWay_ = false;
+    if (!releaseDue_) Stop();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    const bool menu = type == QEvent::ContextMenu;
+    if (!press && !menu && type != QEvent::MouseButtonRelease) return false;
+    const auto* target = qobject_cast<QWidget*>(watched);
+    const QWidget* editor = editor_.Editor();
+    if (target == nullptr || editor == nullptr || target->window() != editor->window() || editor_.Owns(target))
+      return false;
+    // The popup menu a right press asks for comes with that press.
+    if (menu) return pressUnderWay_;
+    if (press) {
+      if (!pressUnderWay_) {
+        // A new click of the user's.
+        Stop();
+        return false;
+      }
+      releaseDue_ = true;
+      return true;
+    }
+    const bool kept = pressUnderWay_ || releaseDue_;
+    releaseDue_ = false;
+    if (!pressUnderWay_) Stop();
+    return kept;
+  }
+
+ private:
+  void Stop() {
+    pressUnderWay_ = false;
+    releaseDue_ = false;
+    if (watching_ && qApp != nullptr) qApp->removeEventFilter(this);
+    watching_ = false;
+  }
+
+  InPlaceEditor& editor_;
+  bool watching_ = false;
+  bool pressUnderWay_ = false;
+  bool releaseDue_ = false;
+};
+
+InPlaceEditor::InPlaceEditor(QWidget* editor, QObject* parent)
+    : QObject(parent), editor_(editor), refusedClick_(new RefusedClick(*this)) {
   commitKeys_ = {Qt::Key_Return};
   editor->installEventFilter(this);
   WatchChildren();
@@ -194,16 +262,23 @@ void InPlaceEditor::FocusLeaving(QWidget* now) {
   leaving_ = true;
   const bool taken = CommitNow(how);
   leaving_ = false;
-  // Refused: the check keeps the user in the editor.
-  if (!taken) RefocusLater();
+  if (!taken) {
+    // Refused: the check keeps the user in the editor, and a click that left
+    // it does not act on the control clicked.
+    refusedClick_->Start();
+    RefocusLater();
+  }
 }
 
 void InPlaceEditor::RefocusLater() {
+  // The focus is given back once the move that is under way has ended; by
+  // then a press that was under way has arrived.
   refocusing_ = true;
   QMetaObject::invokeMethod(
       this,
       [this] {
         refocusing_ = false;
+        refusedClick_->PressHandled();
         if (open_ && editor_ != nullptr) editor_->setFocus(Qt::OtherFocusReason);
       },
       Qt::QueuedConnection);

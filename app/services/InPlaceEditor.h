@@ -19,7 +19,8 @@
 // the arrows that are no commit key, Ctrl+A, Ctrl+C) are the text box's own.
 //
 // The window keeps its handlers: it places the editor, calls Open(), and gets
-// Commit (false keeps the editor open with the focus), Drop and RefuseChar.
+// Commit (false keeps the editor open with the focus, and the click that left
+// it does not reach the control clicked), Drop and RefuseChar.
 // Commit and Drop run with the editor already counted as closed, so that a
 // box they raise commits nothing a second time; they hide the editor or open
 // it again on the next cell as the window's design says.
@@ -102,6 +103,8 @@ class InPlaceEditor : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  class RefusedClick;
+
   void FocusChanged(QWidget* old, QWidget* now);
   // The focus is going to `now`: commits when that is another control of
   // the editor's window.
@@ -119,6 +122,7 @@ class InPlaceEditor : public QObject {
   void ReopenField();
 
   QPointer<QWidget> editor_;
+  RefusedClick* refusedClick_ = nullptr;
   QSet<int> commitKeys_;
   bool open_ = false;
   bool deciding_ = false;

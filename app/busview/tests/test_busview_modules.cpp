@@ -35,8 +35,14 @@ uint32_t Status() {
 struct OpenedWindows : StationWindowsRecord {
   void Install() {
     StationWindowOpeners& w = StationWindows();
-    w.moduleProperties = [this](const QString& description, int16_t itemId, StationWindowView&, bool changeable) {
-      calls << QStringLiteral("properties %1 row %2 %3").arg(description).arg(itemId).arg(changeable);
+    w.moduleProperties = [this](const QString& description, int16_t itemId, int32_t address, int32_t pbNo,
+                                StationWindowView&, bool changeable) {
+      calls << QStringLiteral("properties %1 row %2 at %3 in %4 %5")
+                   .arg(description)
+                   .arg(itemId)
+                   .arg(address)
+                   .arg(pbNo)
+                   .arg(changeable);
     };
     w.moduleMonitor = [this](const QString& name, int32_t slot, int32_t address, StationWindowView&, int32_t pbNo) {
       calls << QStringLiteral("monitor %1 slot %2 at %3 in %4").arg(name).arg(slot).arg(address).arg(pbNo);
@@ -669,9 +675,9 @@ class BusViewModulesTest : public QObject {
     view->PartsForTests().IsOnlineFlag = false;
     Click(*view, 2);
     view->SlaveModuleListView_DblClick();
-    QCOMPARE(opened.calls, QStringList({QStringLiteral("properties %1 row 2 1").arg(kDI16),
+    QCOMPARE(opened.calls, QStringList({QStringLiteral("properties %1 row 2 at 3 in 1 1").arg(kDI16),
                                         QStringLiteral("monitor %1 slot 2 at 3 in 1").arg(kDI16),
-                                        QStringLiteral("properties %1 row 2 0").arg(kDI16)}));
+                                        QStringLiteral("properties %1 row 2 at 3 in 1 0").arg(kDI16)}));
   }
 };
 

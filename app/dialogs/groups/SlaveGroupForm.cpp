@@ -124,7 +124,8 @@ QPoint SlaveGroupForm::Placement(const QRect& main, int catalogLeft, int catalog
   return {left, top};
 }
 
-void SlaveGroupForm::Load(int16_t PBNo, const QString& SlaveName, int16_t Sync, int16_t Freeze, bool Changeable) {
+void SlaveGroupForm::Load(int16_t PBNo, int16_t SlaveAddress, const QString& SlaveName, int16_t Sync, int16_t Freeze,
+                          bool Changeable) {
   isReadOnly_ = !Changeable;
   EnableControls();
   SetLanguage();
@@ -134,6 +135,7 @@ void SlaveGroupForm::Load(int16_t PBNo, const QString& SlaveName, int16_t Sync, 
     if (!logo.isNull()) setWindowIcon(QIcon(logo));
   }
   pbNumber_ = PBNo;
+  slave_ = DialogSlave(PBNo, SlaveAddress);
   setWindowTitle(captionPrefix_ + QLatin1Char(' ') + SlaveName);
 
   for (QCheckBox* box : chkS) box->setChecked(false);
@@ -146,7 +148,10 @@ void SlaveGroupForm::Load(int16_t PBNo, const QString& SlaveName, int16_t Sync, 
     if (const auto fields = EightFlags(*freeze)) ShowFlags(chkF, *fields);
   }
   originalGroupSet_.clear();
-  if (const auto set = ReadSlaveProperty(SLAVE_GROUP_IDENT)) {
+  // A slave that cannot be selected is read as a failed read: nothing to
+  // show, nothing for Cancel to write back.
+  const std::optional<QString> set = slave_.Select() ? ReadSlaveProperty(SLAVE_GROUP_IDENT) : std::nullopt;
+  if (set) {
     originalGroupSet_ = *set;
     if (const auto fields = EightFlags(*set)) ShowFlags(chkG, *fields);
   }
@@ -169,9 +174,9 @@ void SlaveGroupForm::Load(int16_t PBNo, const QString& SlaveName, int16_t Sync, 
   }
 }
 
-QString SlaveGroupForm::GetDataFromMainForm(int16_t PBNo, const QString& SlaveName, int16_t Sync, int16_t Freeze,
-                                            bool Changeable) {
-  Load(PBNo, SlaveName, Sync, Freeze, Changeable);
+QString SlaveGroupForm::GetDataFromMainForm(int16_t PBNo, int16_t SlaveAddress, const QString& SlaveName, int16_t Sync,
+                                            int16_t Freeze, bool Changeable) {
+  Load(PBNo, SlaveAddress, SlaveName, Sync, Freeze, Changeable);
   const QString result = originalGroupSet_;
   exec();
   return result;
@@ -199,7 +204,7 @@ void SlaveGroupForm::SetLanguage() {
 }
 
 bool SlaveGroupForm::SetGroupForSlave() {
-  if (isReadOnly_) return false;
+  if (isReadOnly_ || !slave_.Select()) return false;
   QList<bool> ticks;
   for (QCheckBox* box : chkG) ticks.append(box->isChecked());
   const int32_t rc = WriteSlaveProperty(SLAVE_GROUP_IDENT, JoinFlags(ticks));
@@ -215,7 +220,7 @@ void SlaveGroupForm::chkG_Click(int i) {
 }
 
 void SlaveGroupForm::WriteBack() {
-  if (originalGroupSet_.isEmpty()) return;
+  if (originalGroupSet_.isEmpty() || !slave_.Select()) return;
   const int32_t rc = WriteSlaveProperty(SLAVE_GROUP_IDENT, originalGroupSet_);
   if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) ErrorDef_ErrorMessage(rc, QString::fromLatin1(kGroupWriteLocation));
 }

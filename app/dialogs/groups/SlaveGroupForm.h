@@ -2,7 +2,10 @@
 // FREEZE groups read-only, whether the slave's device supports SYNC and
 // FREEZE, and the slave's membership of groups 1 to 8 as check boxes. Every
 // change of a box goes to the engine at once; Cancel and the close box write
-// the set found at opening back. Works on the engine's current slave.
+// the set found at opening back. Works on the slave at the address it is
+// given, which it makes the engine's current slave before each read and
+// write: the monitor cycle of a bus view online moves the current slave on
+// while the dialog is open.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+
+#include "dialogs/DialogEngine.h"
 
 class QCheckBox;
 class QLabel;
@@ -21,11 +26,14 @@ class SlaveGroupForm : public QDialog {
  public:
   explicit SlaveGroupForm(QWidget* parent = nullptr);
 
-  // Fills the dialog, shows it modally and returns when it has closed; the
-  // result is the slave's set as read at opening (empty when the read failed).
-  QString GetDataFromMainForm(int16_t PBNo, const QString& SlaveName, int16_t Sync, int16_t Freeze, bool Changeable);
+  // Fills the dialog for the slave at SlaveAddress of master system PBNo,
+  // shows it modally and returns when it has closed; the result is the
+  // slave's set as read at opening (empty when the read failed).
+  QString GetDataFromMainForm(int16_t PBNo, int16_t SlaveAddress, const QString& SlaveName, int16_t Sync,
+                              int16_t Freeze, bool Changeable);
   // The filling alone (GetDataFromMainForm without showing the dialog).
-  void Load(int16_t PBNo, const QString& SlaveName, int16_t Sync, int16_t Freeze, bool Changeable);
+  void Load(int16_t PBNo, int16_t SlaveAddress, const QString& SlaveName, int16_t Sync, int16_t Freeze,
+            bool Changeable);
 
   std::array<QCheckBox*, 8> chkS{};
   std::array<QCheckBox*, 8> chkF{};
@@ -71,6 +79,7 @@ class SlaveGroupForm : public QDialog {
   void Done(int result);
 
   int32_t pbNumber_ = 0;
+  DialogSlave slave_;
   bool isReadOnly_ = false;
   QString captionPrefix_;
   QString originalGroupSet_;

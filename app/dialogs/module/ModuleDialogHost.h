@@ -1,7 +1,8 @@
 // What the module properties dialog needs of the bus view that opened it: the
 // window to centre over and the view's module list, whose rows it reads (the
-// slot of a row) and whose address-range cells it rewrites. ModuleListRows
-// gives that for any module list; the bus view hands over its own.
+// slot of a row) and whose address-range cells it rewrites, and the slave
+// whose modules the list shows. ModuleListRows gives that for any module
+// list; the bus view hands over its own.
 #pragma once
 
 #include <QPointer>
@@ -9,6 +10,8 @@
 #include <QTreeWidget>
 
 #include <cstdint>
+
+#include "dialogs/DialogEngine.h"
 
 class QWidget;
 
@@ -25,6 +28,9 @@ class ModuleDialogHost {
   virtual QString ModuleRowCell(int16_t itemId, int subItem) const = 0;
   // Repaints the list.
   virtual void RefreshModuleList() = 0;
+  // The slave whose modules the list shows (none known: the engine's
+  // current slave as the caller left it).
+  virtual DialogSlave ListedSlave() const = 0;
 };
 
 // The text of a module's address cell: `length` bytes from `start` give
@@ -33,15 +39,18 @@ QString ModuleAddressText(int32_t start, int32_t length);
 
 class ModuleListRows : public ModuleDialogHost {
  public:
-  ModuleListRows(QWidget* window, QTreeWidget* list) : window_(window), list_(list) {}
+  ModuleListRows(QWidget* window, QTreeWidget* list, const DialogSlave& slave = DialogSlave())
+      : window_(window), list_(list), slave_(slave) {}
 
   QWidget* HostWindow() override { return window_; }
   QString ModuleRowSlot(int16_t itemId) const override;
   void SetModuleRowCell(int16_t itemId, int subItem, const QString& text) override;
   QString ModuleRowCell(int16_t itemId, int subItem) const override;
   void RefreshModuleList() override;
+  DialogSlave ListedSlave() const override { return slave_; }
 
  private:
   QPointer<QWidget> window_;
   QPointer<QTreeWidget> list_;
+  DialogSlave slave_;
 };

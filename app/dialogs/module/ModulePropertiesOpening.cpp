@@ -1,5 +1,5 @@
 // The bus view opens a module's properties through its opener slot; the
-// dialog works on the view's own module list.
+// dialog works on the view's own module list and the slave it shows.
 #include <QTreeWidget>
 
 #include "dialogs/module/ModuleDialogHost.h"
@@ -7,9 +7,9 @@
 #include "mainwindow/StationWindowSeam.h"
 
 void InstallModuleProperties() {
-  StationWindows().moduleProperties = [](const QString& moduleDescription, int16_t itemId, StationWindowView& view,
-                                         bool changeable) {
-    ModuleListRows rows(view.ViewWindow(), view.ModuleListWidget());
+  StationWindows().moduleProperties = [](const QString& moduleDescription, int16_t itemId, int32_t slaveAddress,
+                                         int32_t pbNo, StationWindowView& view, bool changeable) {
+    ModuleListRows rows(view.ViewWindow(), view.ModuleListWidget(), DialogSlave(pbNo, slaveAddress));
     PropertySlaveModule dialog(view.ViewWindow());
     dialog.GetDataFromMainForm(moduleDescription, itemId, &rows, changeable);
     dialog.exec();

@@ -97,7 +97,9 @@ int32_t ModuleStartAddresses::ModuleNo() const {
 
 int32_t ModuleStartAddresses::EngineStart(Direction d, bool* ok) const {
   int32_t start = 0;
-  const int32_t rc = PbCore::Instance().PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].getOperation, &start);
+  const int32_t rc = opening_.slave.Select()
+                         ? PbCore::Instance().PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].getOperation, &start)
+                         : PBCORE_ERR_NO_ELEMENT;
   if (ok != nullptr) *ok = rc >= 0;
   return start;
 }
@@ -106,7 +108,7 @@ void ModuleStartAddresses::Load() {
   for (Range& r : ranges_) r = Range{};
   int32_t in = 0;
   int32_t out = 0;
-  PbCore::Instance().PBCORE_AnalyzeModuleCfgData(ModuleNo(), &in, &out);
+  if (opening_.slave.Select()) PbCore::Instance().PBCORE_AnalyzeModuleCfgData(ModuleNo(), &in, &out);
   ranges_[Input].length = in;
   ranges_[Output].length = out;
   for (Direction d : {Input, Output}) {
@@ -144,7 +146,7 @@ void ModuleStartAddresses::ShowStart(Direction d, int32_t start) {
 }
 
 void ModuleStartAddresses::Validate(Direction d) {
-  if (opening_.readOnly || validating_) return;
+  if (opening_.readOnly || validating_ || !opening_.slave.Select()) return;
   validating_ = true;
   Range& r = ranges_[d];
   PbCore& core = PbCore::Instance();
@@ -156,7 +158,8 @@ void ModuleStartAddresses::Validate(Direction d) {
     const int answer = MsgBox(LngText(kItems[d].refusedFirstLine) + QLatin1Char('\r') +
                                   LngText(d == Input ? "/Error/ErrInvalidInputAddr2" : "/Error/ErrInvalidOutputAddr2"),
                               MsgYesNo | MsgQuestion, LngText("/Error/ErrSetDPRAddr"));
-    if (answer == MsgAnsYes) moved = core.PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].setOperation, &place) >= 0;
+    if (answer == MsgAnsYes && opening_.slave.Select())
+      moved = core.PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].setOperation, &place) >= 0;
   } else if (rc == PBCORE_ERR_DPR_NO_SPACE) {
     // There is no place to propose: nothing to ask, only to tell.
     Inform(LngText(kItems[d].refusedFirstLine) + QLatin1Char('\r') + LngText("/Error/ErrNoDPRSpace"),
@@ -178,7 +181,9 @@ bool ModuleStartAddresses::Restore(Direction d) {
   Range& r = ranges_[d];
   if (r.length == 0 || r.original == r.start) return true;
   int32_t place = r.original;
-  const int32_t rc = PbCore::Instance().PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].setOperation, &place);
+  const int32_t rc = opening_.slave.Select()
+                         ? PbCore::Instance().PBCORE_GetSetModuleDPRBase(ModuleNo(), kItems[d].setOperation, &place)
+                         : PBCORE_ERR_NO_ELEMENT;
   if (rc >= 0) {
     r.start = r.original;
     ShowStart(d, r.start);

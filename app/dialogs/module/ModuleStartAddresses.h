@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "dialogs/DialogEngine.h"
+
 class InPlaceEditor;
 class ModuleDialogHost;
 class QKeyEvent;
@@ -24,6 +26,8 @@ struct ModuleOpening {
   int16_t itemId = 0;
   int16_t moduleIndex = 0;
   ModuleDialogHost* host = nullptr;
+  // The slave of the module, selected before each engine call on it.
+  DialogSlave slave;
   // The engine's number of the module.
   int32_t ModuleNo() const { return moduleIndex + 1; }
 };

@@ -226,6 +226,7 @@ void ModuleTagPage::Enter() {
 bool ModuleTagPage::GetTagList() {
   TagListView->clear();
   bool added = false;
+  if (!SelectSlave(slave_)) return added;
   PbCore& core = PbCore::Instance();
   const struct {
     int direction;
@@ -251,6 +252,7 @@ bool ModuleTagPage::GetTagList() {
 
 QList<TagSpan> ModuleTagPage::OtherTags(bool input) const {
   QList<TagSpan> spans;
+  if (!SelectSlave(slave_)) return spans;
   PbCore& core = PbCore::Instance();
   const int direction = input ? kInputTag : kOutputTag;
   // The tag in edit is offered again: its own positions count as free.
@@ -686,8 +688,9 @@ void ModuleTagPage::cmdAddTag_Click() {
   const bool input = optInput->isChecked();
   const std::optional<TagSpan> span = CheckedSelection(input);
   if (!span) return;
-  const int32_t rc =
-      PbCore::Instance().PBCORE_AddModuleTag(moduleNo_, input ? kInputTag : kOutputTag, TagText(Definition(*span)));
+  const int32_t rc = SelectSlave(slave_) ? PbCore::Instance().PBCORE_AddModuleTag(
+                                               moduleNo_, input ? kInputTag : kOutputTag, TagText(Definition(*span)))
+                                         : PBCORE_ERR_NO_ELEMENT;
   if (rc == PBCORE_ERR_TAG_EXISTS) {
     Message("/Error/ErrTagNameExist", MsgInformation, "/Error/ErrAddTag");
     return;
@@ -726,6 +729,9 @@ void ModuleTagPage::cmdAddBitTag_Click() {
     }
     TagDefinition tag = Definition(span);
     tag.name = BitTagName(txtTagName->text(), bit.byte, bit.bit);
+    // A box above lets the event loop run, and with it whatever window moves
+    // the engine's current slave.
+    if (!SelectSlave(slave_)) break;
     const int32_t rc = core.PBCORE_AddModuleTag(moduleNo_, input ? kInputTag : kOutputTag, TagText(tag));
     if (rc == PBCORE_ERR_TAG_EXISTS) {
       // The bit tags added before this one are in the project: the list

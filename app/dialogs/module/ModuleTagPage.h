@@ -17,6 +17,7 @@
 
 #include "dialogs/module/TagGridRules.h"
 
+class DialogSlave;
 class InPlaceEditor;
 class QCheckBox;
 class QComboBox;
@@ -40,6 +41,9 @@ class ModuleTagPage : public QWidget {
   // and the lengths of the two areas.
   void SetContext(int32_t moduleNo, bool readOnly, const QString& tagArraySetting, int32_t inputLength,
                   int32_t outputLength);
+  // The module's slave, which the page makes the engine's current slave
+  // before each engine call that finds the module by its number.
+  void SetSlave(const DialogSlave* slave) { slave_ = slave; }
   // Captions, the type list and the name a new tag starts with.
   void SetLanguage();
   // The load step: nothing shown, nothing selected.
@@ -139,6 +143,7 @@ class ModuleTagPage : public QWidget {
   void SetEnabledIfChangeable(QWidget* w, bool enabled);
 
   int32_t moduleNo_ = 0;
+  const DialogSlave* slave_ = nullptr;
   bool readOnly_ = false;
   QString tagArraySetting_;
   int32_t inputLength_ = 0;

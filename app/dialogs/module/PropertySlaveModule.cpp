@@ -81,6 +81,7 @@ void PropertySlaveModule::BuildControls() {
   BuildModuleDataPage(data);
   Tags = new ModuleTagPage(tags);
   Tags->setGeometry(TwipsToPixels(QRect(0, 0, 8910, 4800)));
+  Tags->SetSlave(&opening_.slave);
 
   Picture4 = MakeControl<QWidget>(parameters, "Picture4", QRect(0, 0, 8910, 4800));
   UserPrmEditor::Setup setup;
@@ -95,6 +96,7 @@ void PropertySlaveModule::BuildControls() {
   UserPrm = new UserPrmEditor(setup, Picture4);
   UserPrm->setObjectName(QStringLiteral("UserPrm"));
   UserPrm->setGeometry(TwipsToPixels(QRect(60, 60, 8790, 4680)));
+  UserPrm->SetSlave(&opening_.slave);
   SlaveModulePropertyLV = UserPrm->SlavePropertyLV;
   UserPrmLV = UserPrm->UserPrmLV;
   connect(UserPrm, &UserPrmEditor::ButtonsMayEnable, this, [this] {
@@ -275,11 +277,12 @@ void PropertySlaveModule::GetDataFromMainForm(const QString& ModuleDescription, 
   EnableControls();
   opening_.itemId = ItemId;
   opening_.host = ParentForm;
+  opening_.slave = ParentForm != nullptr ? ParentForm->ListedSlave() : DialogSlave();
   const QString slot = ParentForm != nullptr ? ParentForm->ModuleRowSlot(ItemId) : QString();
   opening_.moduleIndex = ToInt16(RoundHalfEven(LeadingNumber(slot))).value_or(0);
 
   PbCore& core = PbCore::Instance();
-  if (Changeable) {
+  if (Changeable && opening_.slave.Select()) {
     core.PBCORE_SaveUserPrmDataProperties(ModuleNo());
     core.PBCORE_SaveTagDef(ModuleNo());
   }
@@ -312,7 +315,9 @@ void PropertySlaveModule::ShowIOTypeAndConsistency() {
   // The input text also closes the range message, with its leading blank.
   txtIOTyp->setText(ioTypeTexts_[(input ? 1 : 0) + (output ? 2 : 0)].trimmed());
 
-  const int32_t rc = PbCore::Instance().PBCORE_GetModuleConsistency(ModuleNo(), TransferRoom());
+  const int32_t rc = opening_.slave.Select()
+                         ? PbCore::Instance().PBCORE_GetModuleConsistency(ModuleNo(), TransferRoom())
+                         : PBCORE_ERR_NO_ELEMENT;
   const std::optional<QString> answer = AnswerOf(rc);
   if (!answer) {
     lblConsistanceOutValue->clear();
@@ -383,7 +388,8 @@ void PropertySlaveModule::cmdCancel_Click() {
   UserPrm->HideByteEditor();
   if (!opening_.readOnly) {
     PbCore& core = PbCore::Instance();
-    core.PBCORE_UndoTagMod(ModuleNo());
+    // The tags' undo finds its module among the current slave's.
+    if (opening_.slave.Select()) core.PBCORE_UndoTagMod(ModuleNo());
     // Every restore is tried, whatever the one before it answered: a range
     // left where the dialog moved it is reported, not silently kept.
     addresses_->Restore(ModuleStartAddresses::Input);

@@ -4,9 +4,12 @@
 // parameter data (the shared user parameter editor on the module's own data)
 // and its tags.
 //
-// The dialog works on the engine's current slave, the one whose modules the
-// calling view lists; the caller hands over the module's row with
-// GetDataFromMainForm and then shows the dialog modally. Every edit reaches
+// The dialog works on the slave whose modules the calling view lists, which
+// the caller makes the engine's current slave; it hands over the module's row
+// with GetDataFromMainForm and then shows the dialog modally. The dialog and
+// its pages select that slave again before each engine call on it: the
+// monitor cycle of a bus view online moves the engine's current slave while
+// the dialog is open. Every edit reaches
 // the engine as it is made; OK keeps them and records the change in the
 // status word, Cancel and the close box put the module back as it was. A
 // dialog opened read-only writes nothing.

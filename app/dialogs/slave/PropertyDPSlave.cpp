@@ -128,9 +128,11 @@ void PropertyDPSlave::BuildControls() {
   Dpv1 = new SlaveDpv1Page(dpv1);
   Dpv1->setObjectName(QStringLiteral("Dpv1"));
   Dpv1->setGeometry(TwipsToPixels(QRect(0, 0, 8985, 4800)));
+  Dpv1->SetSlave(&slave_);
   Picture7 = MakeControl<QWidget>(parameters, "Picture7", QRect(0, 0, 8985, 4800));
   UserPrm = new UserPrmEditor(UserPrmEditor::Setup{}, Picture7);
   UserPrm->setGeometry(TwipsToPixels(QRect(60, 60, 8865, 4680)));
+  UserPrm->SetSlave(&slave_);
   // The parameter bytes carry the DP-V1 status: the page follows them.
   connect(UserPrm, &UserPrmEditor::BytesRebuilt, this, [this] {
     if (isDpv1Slave_) Dpv1->GetDPV1DataFromDll();
@@ -292,13 +294,14 @@ void PropertyDPSlave::GetDataFromMainForm(const QString& GSD_file, int16_t BusAd
   newBusAddress_ = BusAddress;
   oldBusAddress_ = BusAddress;
   masterSystemNo_ = PBN;
+  slave_ = DialogSlave(PBN, BusAddress);
   parentForm_ = ParentForm;
   parentWindow_ = ParentForm != nullptr ? ParentForm->HostWindow() : nullptr;
   PropertyDPSlaveTab_Click(0);
   SetPlainText(lblGsdFileVal, GSD_file);
 
   PbCore& core = PbCore::Instance();
-  if (!readOnlyMode_) core.PBCORE_SaveUserPrmDataProperties(0);
+  if (!readOnlyMode_ && slave_.Select()) core.PBCORE_SaveUserPrmDataProperties(0);
 
   const int16_t own = FillSlaveAddressList(BusAddress);
   addressListIndex_ = own;
@@ -306,8 +309,11 @@ void PropertyDPSlave::GetDataFromMainForm(const QString& GSD_file, int16_t BusAd
 
   LoadGeneralPage(GSD_file);
 
-  if (const auto groups = ReadSlaveProperty(SLAVE_GROUP_IDENT)) oldGroupIdent_ = *groups;
-  // The slave is the engine's current slave now: its own parameters.
+  // A message box of the loading lets the monitor cycle move the engine on.
+  if (slave_.Select()) {
+    if (const auto groups = ReadSlaveProperty(SLAVE_GROUP_IDENT)) oldGroupIdent_ = *groups;
+  }
+  // The slave's own parameters.
   UserPrm->SetModuleNumber(0);
   UserPrm->Fill();
 
@@ -322,7 +328,7 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   for (size_t i = 0; i < kFamilyKeys.size(); ++i) families[i] = LngText(kFamilyKeys[i]);
 
   core.PBCORE_SetCurrentGSD_GetTreeViewPath(GSD_file);
-  core.PBCORE_SetActiveSlave(masterSystemNo_, oldBusAddress_);
+  slave_.Select();
 
   if (const auto comment = ReadSlaveProperty(SLAVE_COMMENT))
     txtComentVal->setPlainText(CommentForTextBox(*comment));
@@ -377,6 +383,8 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
     ShowEngineMessage("/Error/ErrGetSyncFromGSD");
   }
   cmdGroupAssignment->setEnabled(chkSync->isChecked() || chkFreeze->isChecked());
+  // The boxes above let the monitor cycle run: the slave's GSD file again.
+  slave_.Select();
 
   if (const auto rate = ReadGsdProperty(kMaxBaudrateText))
     SetPlainText(lblMaxBaudrateValue, *rate);
@@ -506,7 +514,8 @@ void PropertyDPSlave::cmdGroupAssignment_Click() {
     return;
   }
   SlaveGroupForm groups(this);
-  groups.GetDataFromMainForm(static_cast<int16_t>(masterSystemNo_), oldSlaveName_, sync, freezeSupported_, changeable);
+  groups.GetDataFromMainForm(static_cast<int16_t>(masterSystemNo_), oldBusAddress_, oldSlaveName_, sync,
+                             freezeSupported_, changeable);
 }
 
 void PropertyDPSlave::PropertyDPSlaveTab_Click(int PreviousTab) {
@@ -538,7 +547,7 @@ void PropertyDPSlave::SetTabStops(int page) {
 
 void PropertyDPSlave::cmdOK_Click() {
   UserPrm->HideByteEditor();
-  if (!WritesAllowed() || MonitorModeOn()) {
+  if (!WritesAllowed() || MonitorModeOn() || !slave_.Select()) {
     Close();
     return;
   }
@@ -552,6 +561,8 @@ void PropertyDPSlave::cmdOK_Click() {
     if (core.PBCORE_MoveSlave(masterSystemNo_, newBusAddress_) < 0) {
       ShowEngineMessage("/Error/ErrChangeSlaveAddr");
       newBusAddress_ = oldBusAddress_;
+    } else {
+      slave_ = DialogSlave(masterSystemNo_, newBusAddress_);
     }
   }
   const int32_t a = newBusAddress_;
@@ -563,7 +574,8 @@ void PropertyDPSlave::cmdOK_Click() {
     parentForm_->SetStationRowName(a, name);
   }
   const QString comment = CommentFromTextBox(txtComentVal->toPlainText());
-  if (WriteSlaveProperty(SLAVE_COMMENT, comment) < 0)
+  // The view's refresh above makes its own selected station current.
+  if (!slave_.Select() || WriteSlaveProperty(SLAVE_COMMENT, comment) < 0)
     ShowEngineMessage("/Error/ErrSetSlaveComment");
   else if (parentForm_ != nullptr)
     parentForm_->SetStationRowComment(a, comment);
@@ -582,7 +594,7 @@ void PropertyDPSlave::cmdCancel_Click() {
   if (WritesAllowed() && !MonitorModeOn()) {
     if (PbCore::Instance().PBCORE_UndoUserPrmDataModifications() < 0) ShowEngineMessage("/Error/ErrCancelSlaveProp");
   }
-  if (groupsMayHaveChanged_ && !oldGroupIdent_.isEmpty()) {
+  if (groupsMayHaveChanged_ && !oldGroupIdent_.isEmpty() && slave_.Select()) {
     const int32_t rc = WriteSlaveProperty(SLAVE_GROUP_IDENT, oldGroupIdent_);
     if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
       ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_GetSetSlaveProperty"));

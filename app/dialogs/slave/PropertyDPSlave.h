@@ -4,8 +4,11 @@
 // support and the way to its group assignment), the parameter assignment
 // (the user parameter editor on the slave's own data) and the DP-V1 page.
 //
-// The dialog works on the engine's current slave, which the caller makes
-// current before GetDataFromMainForm; then it shows the dialog modally. The
+// The dialog works on the slave at the address it was given, which the caller
+// makes the engine's current slave before GetDataFromMainForm; then it shows
+// the dialog modally. Other windows move the engine's current slave while the
+// dialog is open (the monitor cycle of a bus view online), so the dialog and
+// its pages select their slave again before each engine call on it. The
 // parameter data, the DP-V1 settings and the groups reach the engine while the
 // dialog is open, the general page on OK; Cancel and the close box put the
 // slave back as it was. A dialog opened read-only, or while monitor mode is
@@ -20,6 +23,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "dialogs/DialogEngine.h"
 
 class QCheckBox;
 class QComboBox;
@@ -147,6 +152,9 @@ class PropertyDPSlave : public QDialog {
   bool WritesAllowed() const;
 
   std::unique_ptr<PropertyDialogFrame> frame_;
+  // The slave on show; the pages select it through this one record, which
+  // follows the slave when OK gives it a new address.
+  DialogSlave slave_;
   bool readOnlyMode_ = false;
   int16_t slavePicIndex_ = 0;
   int16_t oldBusAddress_ = 0;

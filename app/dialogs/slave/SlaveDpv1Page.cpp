@@ -140,6 +140,7 @@ void SlaveDpv1Page::SetActivation(const QString& answer) {
 }
 
 void SlaveDpv1Page::GetDPV1DataFromGSD() {
+  if (!SelectSlave(slave_)) return;
   if (const auto active = ReadSlaveProperty(SLAVE_DPV1_ACTIVATE))
     SetActivation(*active);
   else
@@ -212,6 +213,7 @@ void SlaveDpv1Page::AlarmClicked(int i) {
 }
 
 void SlaveDpv1Page::GetDPV1DataFromDll() {
+  if (!SelectSlave(slave_)) return;
   if (const auto active = ReadSlaveProperty(SLAVE_DPV1_ACTIVATE))
     SetActivation(*active);
   else
@@ -257,6 +259,7 @@ QString SlaveDpv1Page::Dpv1DataString() const {
 }
 
 bool SlaveDpv1Page::CommitDpv1Settings(bool pageEnabled) {
+  if (!SelectSlave(slave_)) return false;
   const QString active = chkActivateDPV1->checkState() != Qt::Unchecked ? QStringLiteral("1") : QStringLiteral("0");
   if (WriteSlaveProperty(SLAVE_DPV1_ACTIVATE, active) < 0) return false;
   if (!pageEnabled) return false;

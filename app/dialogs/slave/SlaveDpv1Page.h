@@ -10,6 +10,7 @@
 
 #include <array>
 
+class DialogSlave;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -27,9 +28,13 @@ class SlaveDpv1Page : public QWidget {
   // also keeps the texts of the alarm-mode list.
   void SetLanguage();
   void SetReadOnly(bool readOnly);
+  // The dialog's slave, which the page makes the engine's current slave
+  // before each of its reads and writes.
+  void SetSlave(const DialogSlave* slave) { slave_ = slave; }
 
   // The GSD capabilities, the activation and the alarm-mode list; then the
-  // enabling rule. Once per opening.
+  // enabling rule. Once per opening. Like the other engine steps of the page,
+  // nothing when the slave cannot be selected.
   void GetDPV1DataFromGSD();
   // The activation and the settings from the engine.
   void GetDPV1DataFromDll();
@@ -72,6 +77,7 @@ class SlaveDpv1Page : public QWidget {
   void AlarmClicked(int i);
   void SetActivation(const QString& answer);
 
+  const DialogSlave* slave_ = nullptr;
   bool readOnly_ = false;
   std::array<bool, 6> alarmSupported_{};
   std::array<bool, 6> alarmRequired_{};

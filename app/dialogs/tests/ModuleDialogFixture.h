@@ -37,6 +37,7 @@ class ModuleDialogFixture {
 
   // A slave at `address` of master system 1 with the given GSD modules in
   // slots 0, 1, ...; the module list shows them and the slave is current.
+  // The rows name the slave, as a bus view's list does.
   void AddModularSlave(int32_t address, const char* gsd, const QList<int>& modules) {
     SlaveDialogFixture::AddSlave(1, address, gsd, QStringLiteral("Station %1").arg(address));
     PbCore& core = PbCore::Instance();
@@ -46,6 +47,7 @@ class ModuleDialogFixture {
       QVERIFY(core.PBCORE_AddSlaveModule(slot + 1, module) > 0);
       ++slot;
     }
+    rows = std::make_unique<ModuleListRows>(&window, list, DialogSlave(1, address));
     ShowModules();
   }
   // The rows as the bus view fills them, from the engine's current slave.

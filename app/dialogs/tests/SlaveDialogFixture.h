@@ -112,6 +112,13 @@ class SlaveDialogFixture {
       return QStringLiteral("<refused>");
     return core.TransferText();
   }
+  // What the monitor cycle of a bus view online does for each station four
+  // times a second: it reads the station's diagnosis, which makes that
+  // station the engine's current slave.
+  static void PollDiagnosis(int32_t address) {
+    int32_t state = PBCORE_SLAVE_DIAG_STATE_ONLY;
+    PbCore::Instance().PBCORE_GetSlaveDiag(address, &state, QString());
+  }
   static QString UserPrmBytes(int32_t n, int32_t address) {
     PbCore& core = PbCore::Instance();
     if (core.PBCORE_SetActiveSlave(n, address) < 0) return QStringLiteral("<no slave>");

@@ -2,6 +2,8 @@
 // bit tags and an array defined through the page, edits and deletes, the
 // refusals (names, overlaps, names taken elsewhere), Cancel and OK of the
 // dialog, and read-only mode.
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -350,6 +352,71 @@ class TestModuleTags : public QObject {
     for (QWidget* w : std::initializer_list<QWidget*>{page->cmdNew, page->cmdEdit, page->cmdDeleteTag,
                                                       page->TagListView, page->txtTagName, page->cmbObjectType})
       QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+  }
+
+  // A name the page refuses keeps the user in the name box, and the click
+  // that left the box does not act: the grid row clicked is not selected,
+  // the type list does not drop down. Once the name is taken, a click acts.
+  void refusedNameKeepsTheClickThatLeftIt() {
+    boxes->takesFocus = true;
+    Open(1);
+    page->cmdNew_Click();
+    page->cmbObjectType->setCurrentIndex(kByte);
+    dlg->show();
+    dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+    page->txtTagName->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), page->txtTagName);
+    page->txtTagName->selectAll();
+    QTest::keyClicks(page->txtTagName, QStringLiteral("My Tag"));
+    QListWidget* grid = page->TagBitListView;
+    const QPoint row = grid->visualItemRect(GridRow(page, QStringLiteral("1"))).center();
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
+    QApplication::processEvents();
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrSpaceInTagName"));
+    QTRY_COMPARE(QApplication::focusWidget(), page->txtTagName);
+    QVERIFY(grid->selectedItems().isEmpty());
+
+    QTest::mouseClick(page->cmbObjectType, Qt::LeftButton);
+    QApplication::processEvents();
+    QCOMPARE(boxes->shown.size(), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), page->txtTagName);
+    QVERIFY(!page->cmbObjectType->view()->isVisible());
+    QCOMPARE(page->cmbObjectType->currentIndex(), int(kByte));
+    QCOMPARE(page->txtTagName->text(), QStringLiteral("My Tag"));
+
+    page->txtTagName->setText(QStringLiteral("MyTag"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
+    QApplication::processEvents();
+    QCOMPARE(boxes->shown.size(), 2);
+    QCOMPARE(page->SelectedSpan().value_or(TagSpan{0, 0, 0, 0}), (TagSpan{1, 0, 1, 7}));
+  }
+
+  // Monitor mode opens the dialog read-only; the bus view's cycle reads
+  // another station's diagnosis, making it the engine's current slave, before
+  // the user comes to the tag page: the page lists the tags of its own module.
+  void monitorCycleLeavesTheTagPageOnItsModule() {
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_AddModuleTag(1, 0, QStringLiteral("Kept@2@0@0@0@7@0@0")) == 1);
+    SlaveDialogFixture::AddSlave(1, 6, kModularGsd, QStringLiteral("Station 6"));
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 6) >= 0);
+    QVERIFY(core.PBCORE_AddSlaveModule(1, kAi2) > 0);
+    QVERIFY(core.PBCORE_AddModuleTag(1, 0, QStringLiteral("Foreign@2@0@0@0@7@0@0")) == 1);
+    fx->slaveFx->main->MonitorModify = true;
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 4) >= 0);
+    dlg = std::make_unique<PropertySlaveModule>();
+    dlg->GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), false);
+    page = dlg->Tags;
+    SlaveDialogFixture::PollDiagnosis(6);
+    dlg->PropertySlaveModuleTab->setCurrentIndex(2);
+    fx->slaveFx->main->MonitorModify = false;
+    QCOMPARE(ListTexts(page->TagListView), (QStringList{"---- Input Tags ----", "Kept"}));
+    dlg->cmdCancel->click();
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Kept@2@0@0@0@7@0@0")});
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 6) >= 0);
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Foreign@2@0@0@0@7@0@0")});
   }
 
  private:

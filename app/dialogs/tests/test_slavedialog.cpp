@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <QtTest>
 
 #include "CaptionTable.h"
@@ -18,6 +19,7 @@
 #include "dialogs/groups/SlaveGroupForm.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "dialogs/slave/SlaveAddressList.h"
+#include "dialogs/slave/SlaveDpv1Page.h"
 #include "dialogs/userprm/InPlaceListView.h"
 #include "dialogs/userprm/UserPrmEditor.h"
 #include "services/Conversions.h"
@@ -405,6 +407,53 @@ class TestSlaveDialog : public QObject {
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_NAME), QStringLiteral("Conveyor IO"));
   }
 
+  // Monitor mode: the bus view's cycle reads every station's diagnosis while
+  // the dialog is open, and each read makes that station the engine's current
+  // slave. The DP-V1 page and the group dialog still show the dialog's own
+  // slave, and the group dialog's Cancel writes its set back to that slave
+  // alone.
+  void monitorCycleLeavesThePagesOnTheirSlave() {
+    const QMap<int32_t, QString> groups{{3, QStringLiteral("0@1@0@0@0@0@0@0")},
+                                        {5, QStringLiteral("0@0@0@0@0@0@1@0")},
+                                        {9, QStringLiteral("1@0@1@0@0@0@0@0")}};
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+      QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, it.key()) >= 0);
+      QCOMPARE(WriteSlaveProperty(SLAVE_GROUP_IDENT, it.value()), 1);
+    }
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 9, SLAVE_DPV1_ACTIVATE), QStringLiteral("1"));
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_DPV1_ACTIVATE), QStringLiteral("0"));
+    fx->main->MonitorModify = true;
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 9) >= 0);
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kDriveGsd), 9, 1, 2, &host, false);
+    dlg.show();
+
+    SlaveDialogFixture::PollDiagnosis(3);
+    dlg.PropertyDPSlaveTab->setCurrentIndex(2);
+    QVERIFY(dlg.Dpv1->chkActivateDPV1->isChecked());
+    dlg.PropertyDPSlaveTab->setCurrentIndex(0);
+
+    QStringList shown;
+    QTimer::singleShot(0, &dlg, [&shown] {
+      const QList<SlaveGroupForm*> forms = WindowRegistry::Instance().OfType<SlaveGroupForm>();
+      if (forms.isEmpty()) return;
+      QList<bool> ticks;
+      for (const QCheckBox* box : forms.front()->chkG) ticks << box->isChecked();
+      shown << JoinFlags(ticks);
+      SlaveDialogFixture::PollDiagnosis(5);
+      forms.front()->cmdCancel->click();
+    });
+    SlaveDialogFixture::PollDiagnosis(3);
+    dlg.cmdGroupAssignment->click();
+    QCOMPARE(shown, QStringList{groups[9]});
+    SlaveDialogFixture::PollDiagnosis(5);
+    dlg.cmdCancel->click();
+    fx->main->MonitorModify = false;
+    for (auto it = groups.begin(); it != groups.end(); ++it)
+      QCOMPARE(SlaveDialogFixture::SlaveValue(1, it.key(), SLAVE_GROUP_IDENT), it.value());
+  }
+
   void addressClashWithAnotherMasterSystem() {
     // A second master system on the same bus, the project on MultiMasterDP.
     SlaveDialogFixture::AddMaster(2, 20);
@@ -516,7 +565,7 @@ class TestSlaveDialog : public QObject {
     QCOMPARE(WriteSlaveProperty(SLAVE_GROUP_IDENT, QStringLiteral("0@1@0@0@0@0@0@0")), 1);
     EngineTrace trace;
     SlaveGroupForm form;
-    form.Load(1, QStringLiteral("A name of twenty-one"), 1, 1, true);
+    form.Load(1, 3, QStringLiteral("A name of twenty-one"), 1, 1, true);
     QVERIFY(trace.Writes().isEmpty());
     QCOMPARE(form.lblSlave->text(), QStringLiteral("A name of twenty-one"));
     QVERIFY(form.chkG[1]->isChecked() && !form.chkG[0]->isChecked());
@@ -531,7 +580,7 @@ class TestSlaveDialog : public QObject {
 
     SlaveGroupForm longName;
     QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
-    longName.Load(1, QStringLiteral("A name of twenty-two!"), 1, 1, false);
+    longName.Load(1, 3, QStringLiteral("A name of twenty-two!"), 1, 1, false);
     QCOMPARE(longName.lblSlave->text(), QStringLiteral("A name of twenty-two.."));
     QCOMPARE(longName.lblSlave->toolTip(), QStringLiteral("A name of twenty-two!"));
     QVERIFY(!longName.chkG[0]->isEnabled());
@@ -544,7 +593,7 @@ class TestSlaveDialog : public QObject {
              1);
     QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 8) >= 0);
     SlaveGroupForm form;
-    form.Load(1, QStringLiteral("Lift encoder"), 0, 1, true);
+    form.Load(1, 8, QStringLiteral("Lift encoder"), 0, 1, true);
     QVERIFY(form.chkS[0]->isChecked());
     form.show();
     ScriptedMessageBoxes* boxes = fx->fx->boxes;

@@ -274,6 +274,38 @@ class TestUserPrm : public QObject {
     QCOMPARE(editor->SlavePropertyLV->currentItem(), editor->SlavePropertyLV->topLevelItem(kFilterTime));
   }
 
+  // A number below the parameter's minimum is refused as one above its
+  // maximum is: the range the file gives, nothing written. The minimum itself
+  // is taken.
+  void valueBelowTheMinimumRefused() {
+    SlaveDialogFixture::AddSlave(1, 8, kEncoderGsd, QStringLiteral("Lift encoder"));
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 8) >= 0);
+    editor->Fill();
+    enum { kStepsPerRevolution = 2 };
+    QCOMPARE(ValueText(*editor, kStepsPerRevolution), QStringLiteral("4096"));
+    const QString before = SlaveDialogFixture::UserPrmBytes(1, 8);
+    for (const char* refused : {"0", "-1"}) {
+      boxes->shown.clear();
+      EngineTrace trace;
+      editor->OpenValueEditor(kStepsPerRevolution);
+      QVERIFY(editor->LVText->isVisible());
+      TypeInto(editor->LVText, QString::fromLatin1(refused));
+      QTest::keyClick(editor->LVText, Qt::Key_Return);
+      QCOMPARE(boxes->shown.size(), 1);
+      QVERIFY2(boxes->shown[0].text.contains(QStringLiteral("1 <= input <= 8192")), qPrintable(boxes->shown[0].text));
+      QCOMPARE(trace.Writes(), QStringList());
+      QCOMPARE(ValueText(*editor, kStepsPerRevolution), QStringLiteral("4096"));
+    }
+    QCOMPARE(SlaveDialogFixture::UserPrmBytes(1, 8), before);
+
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 8) >= 0);
+    editor->OpenValueEditor(kStepsPerRevolution);
+    TypeInto(editor->LVText, QStringLiteral("1"));
+    QTest::keyClick(editor->LVText, Qt::Key_Return);
+    QCOMPARE(ValueText(*editor, kStepsPerRevolution), QStringLiteral("1"));
+    QCOMPARE(ParseByteListString(SlaveDialogFixture::UserPrmBytes(1, 8)).mid(1, 2), (QList<uint8_t>{0x00, 0x01}));
+  }
+
   void largeValuesRoundTrip() {
     // A choice whose value lies above the signed 16-bit range...
     editor->OpenValueEditor(kMode);

@@ -17,6 +17,7 @@
 #include "dialogs/DialogEngine.h"
 #include "dialogs/userprm/ByteListString.h"
 #include "dialogs/userprm/InPlaceListView.h"
+#include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/InPlaceEditor.h"
 #include "services/MessageBoxes.h"
@@ -251,6 +252,7 @@ void UserPrmEditor::Fill() {
 }
 
 int32_t UserPrmEditor::SelectParameter(int row, QString* answer) {
+  if (!SelectSlave(slave_)) return PBCORE_ERR_NO_ELEMENT;
   PbCore& core = PbCore::Instance();
   core.PBCORE_GetFirstUserPrmDataRefText(setup_.moduleNumber, TransferRoom());
   const int32_t rc = core.PBCORE_GetUserPrmDataStructureDef(row + 1, TransferRoom());
@@ -263,7 +265,7 @@ void UserPrmEditor::ShowValueText(int row, const QString& text) {
 }
 
 void UserPrmEditor::FillParameters(bool valuesOnly) {
-  if (!ValueEditorShown()) {
+  if (!ValueEditorShown() && SelectSlave(slave_)) {
     PbCore& core = PbCore::Instance();
     if (!valuesOnly) SlavePropertyLV->clear();
     const int32_t n = core.PBCORE_GetFirstUserPrmDataRefText(setup_.moduleNumber, TransferRoom());
@@ -297,6 +299,7 @@ void UserPrmEditor::FillParameters(bool valuesOnly) {
 }
 
 void UserPrmEditor::RecalculateUserPrm() {
+  if (!SelectSlave(slave_)) return;
   const int horizontal = UserPrmLV->horizontalScrollBar()->value();
   UserPrmLV->setUpdatesEnabled(false);
   PbCore& core = PbCore::Instance();
@@ -569,7 +572,8 @@ void UserPrmEditor::Refresh_UserPrmListView() {
     ShowRangeMessage(QStringLiteral("0"), QStringLiteral("255"));
   } else {
     row->setText(byteColumn_, typed);
-    if (!readOnly_) PbCore::Instance().PBCORE_SetModuleUserPrmData(setup_.moduleNumber, ByteListString(CellBytes()));
+    if (!readOnly_ && SelectSlave(slave_))
+      PbCore::Instance().PBCORE_SetModuleUserPrmData(setup_.moduleNumber, ByteListString(CellBytes()));
     // One refresh: the bytes as the engine now holds them, then the values.
     RecalculateUserPrm();
     QApplication::restoreOverrideCursor();

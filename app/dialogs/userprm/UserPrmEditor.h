@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class DialogSlave;
 class InPlaceEditor;
 class InPlaceListView;
 class QComboBox;
@@ -48,6 +49,11 @@ class UserPrmEditor : public QWidget {
   void SetReadOnly(bool readOnly);
   bool ReadOnly() const { return readOnly_; }
   void SetModuleNumber(int32_t moduleNumber) { setup_.moduleNumber = moduleNumber; }
+  // The dialog's slave, which the editor makes the engine's current slave
+  // before each of its reads and writes; an editor given none works on the
+  // current slave. When the slave cannot be selected the lists stay as they
+  // are and nothing is written.
+  void SetSlave(const DialogSlave* slave) { slave_ = slave; }
 
   // Fills both lists anew from the engine (rows, values and bytes).
   void Fill();
@@ -116,6 +122,7 @@ class UserPrmEditor : public QWidget {
   QList<uint8_t> CellBytes() const;
 
   Setup setup_;
+  const DialogSlave* slave_ = nullptr;
   bool readOnly_ = false;
   QString undefinedText_;
   QString inputOutOfRangeText_;

@@ -201,7 +201,8 @@ class InPlaceEditorTests : public QObject {
   }
 
   // A check that refuses the value on commit keeps the editor open, and a box
-  // that check raises does not commit a second time.
+  // that check raises does not commit a second time. A click that left the
+  // editor does not act on the control clicked while the value is refused.
   void aRefusedCommitKeepsTheEditorOpen() {
     Window w;
     auto& boxes = ScriptMessageBoxes();
@@ -209,9 +210,12 @@ class InPlaceEditorTests : public QObject {
     int checks = 0;
     w.ipe->Commit = [&](const InPlaceEditor::Exit&) {
       ++checks;
+      if (w.editor->text().toInt() <= 128) return true;
       MsgBox(QStringLiteral("The length must be at most 128 bytes."), MsgExclamation);
-      return w.editor->text().toInt() <= 128;
+      return false;
     };
+    int clicks = 0;
+    QObject::connect(w.other, &QPushButton::clicked, &w.top, [&clicks] { ++clicks; });
     w.OpenWith(QStringLiteral("129"));
     QTest::keyClick(w.editor, Qt::Key_Return);
     QApplication::processEvents();
@@ -219,12 +223,25 @@ class InPlaceEditorTests : public QObject {
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY(w.ipe->IsOpen());
     QCOMPARE(QApplication::focusWidget(), w.editor);
-    // A click elsewhere asks the check again; refused, the focus comes back.
+    // A click elsewhere asks the check again; refused, the focus comes back
+    // and the button was not pressed.
     QTest::mouseClick(w.other, Qt::LeftButton);
     QApplication::processEvents();
     QCOMPARE(checks, 2);
+    QCOMPARE(boxes.shown.size(), 2);
     QVERIFY(w.ipe->IsOpen());
     QCOMPARE(QApplication::focusWidget(), w.editor);
+    QCOMPARE(clicks, 0);
+    QVERIFY(!w.other->isDown());
+    // Once the value is taken, the click that leaves the editor acts.
+    w.editor->setText(QStringLiteral("128"));
+    QTest::mouseClick(w.other, Qt::LeftButton);
+    QApplication::processEvents();
+    QCOMPARE(checks, 3);
+    QVERIFY(!w.ipe->IsOpen());
+    QCOMPARE(clicks, 1);
+    QTest::mouseClick(w.other, Qt::LeftButton);
+    QCOMPARE(clicks, 2);
   }
 
   // Ctrl+A selects all; a paste counts as its characters typed in turn.

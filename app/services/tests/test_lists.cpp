@@ -119,28 +119,38 @@ class ListsTest : public QObject {
   }
 
   // A cell shows its whole text on hover only when the cell cuts it; the
-  // text shows as written.
+  // text shows as written. A cell with a tool tip of its own shows that tip,
+  // cut or not.
   void cutCellShowsItsWholeTextOnHover_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("cut");
-    QTest::newRow("cut name") << QStringLiteral("ZIO 16DI/16DO compact station of line 4") << true;
-    QTest::newRow("cut name that looks like markup") << QStringLiteral("<b>ZIO</b> 16DI/16DO compact & more") << true;
-    QTest::newRow("name that fits") << QStringLiteral("ZIO") << false;
+    QTest::addColumn<QString>("ownTip");
+    QTest::newRow("cut name") << QStringLiteral("ZIO 16DI/16DO compact station of line 4") << true << QString();
+    QTest::newRow("cut name that looks like markup")
+        << QStringLiteral("<b>ZIO</b> 16DI/16DO compact & more") << true << QString();
+    QTest::newRow("name that fits") << QStringLiteral("ZIO") << false << QString();
+    QTest::newRow("cut name with a tip of its own")
+        << QStringLiteral("ZIO 16DI/16DO compact station of line 4") << true << QStringLiteral("Cut from line 4");
+    QTest::newRow("name that fits, with a tip of its own")
+        << QStringLiteral("ZIO") << false << QStringLiteral("Cut from line 4");
   }
   void cutCellShowsItsWholeTextOnHover() {
     QFETCH(QString, text);
     QFETCH(bool, cut);
+    QFETCH(QString, ownTip);
     QTreeWidget tree;
     tree.setColumnCount(2);
     tree.setColumnWidth(0, 90);
     auto* row = new QTreeWidgetItem(&tree, {text, QStringLiteral("1")});
+    if (!ownTip.isEmpty()) row->setToolTip(0, ownTip);
     ShowCutCellsWhole(&tree);
     tree.resize(300, 120);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     const QModelIndex cell = tree.indexFromItem(row, 0);
     QCOMPARE(CutCellText(&tree, cell), cut ? text : QString());
-    QCOMPARE(HoverText(tree.viewport(), tree.visualRect(cell).center()), cut ? text : QString());
+    const QString hovered = HoverText(tree.viewport(), tree.visualRect(cell).center());
+    QCOMPARE(hovered, !ownTip.isEmpty() ? ownTip : cut ? text : QString());
     QCOMPARE(CutCellText(&tree, tree.indexFromItem(row, 1)), QString());
   }
 
