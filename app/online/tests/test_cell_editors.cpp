@@ -241,7 +241,9 @@ class CellEditorsTest : public OnlineWindowTest {
 
     QTest::keyClick(e, Qt::Key_Return);
     QCOMPARE(calls_.value(engine), afterEnter);
-    if (editor == QLatin1String("txtChangeValue")) QCOMPARE(OutputImage(2, 2), QStringLiteral("0x55;0x06"));
+    // The image is the engine's copy, which its monitor thread refreshes.
+    if (editor == QLatin1String("txtChangeValue"))
+      QTRY_COMPARE_WITH_TIMEOUT(OutputImage(2, 2), QStringLiteral("0x55;0x06"), 5000);
     if (editor == QLatin1String("txtOutModule") || editor == QLatin1String("txtOut")) {
       const QString first = editor == QLatin1String("txtOut") ? QStringLiteral("0x01;") : QStringLiteral("0x11;0x02");
       QTRY_VERIFY_WITH_TIMEOUT(ModuleOutputs(kDrive, 1).startsWith(first), 5000);
