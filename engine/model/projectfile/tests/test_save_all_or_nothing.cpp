@@ -70,7 +70,7 @@ TEST_F(SaveAllOrNothingTest, AFailureWhileAnyFileIsWrittenKeepsEveryOldFile) {
   const Case cases[] = {
       {"disk full while the second database is written", "Plant.xml_Hall B.ddb.tmp", ENOSPC, "Hall B"},
       {"disk full while the first database is written", "Plant.xml_Hall A.ddb.tmp", ENOSPC, "Hall A"},
-      {"disk full while the project file is written", "PlantNew.xml", ENOSPC, "PlantNew.xml"},
+      {"disk full while the project file is written", "PlantNew.xml", ENOSPC, "/Plant/Plant.xml : "},
       {"a folder in the way of a database's temporary file", "Plant.xml_Hall B.ddb.tmp", 0, "Hall B"},
   };
   for (const Case& c : cases) {
@@ -98,6 +98,8 @@ TEST_F(SaveAllOrNothingTest, AFailureWhileAnyFileIsWrittenKeepsEveryOldFile) {
     const std::string why = engine().error.Snapshot().lastErrorText;
     EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     EXPECT_NE(why.find(std::strerror(c.error != 0 ? c.error : EEXIST)), std::string::npos) << why;
+    // The file the user knows: the project file or the .ddb, never the temporary one.
+    EXPECT_EQ(why.find(c.file), std::string::npos) << why;
 
     // Byte for byte what the last good save wrote, and no temporary file left.
     const auto after = Files(folder);
@@ -121,7 +123,8 @@ TEST_F(SaveAllOrNothingTest, AFailedFirstSaveLeavesTheProjectUnsaved) {
   BuildSmallProject();
   projectfile::SetSaveWriteFaultForTests([](const std::string& path) { return path.ends_with(".ddb.tmp") ? EIO : 0; });
   EXPECT_EQ(Save(SaveText(dir() + "/Plant.xml")), -26);
-  EXPECT_FALSE(std::filesystem::exists(dir() + "/Plant/Plant.xml"));
+  // Not even the project's folder, which the save made, is left behind.
+  EXPECT_FALSE(std::filesystem::exists(dir() + "/Plant"));
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
 }
 
