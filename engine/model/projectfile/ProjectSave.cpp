@@ -167,7 +167,11 @@ void RemoveStaleSaveFiles(std::string_view path) {
 ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   // Only "@" separates: a project path may hold commas, semicolons and blanks.
   const std::vector<std::string> fields = SplitFieldsKeepEmpty(saveText, "@");
-  if (fields.size() < 2) return {PBCORE_ERR_GENERAL, std::nullopt};
+  if (fields.size() < 2) {
+    engine.error.SetText("PBCORE_SaveXML : no GSD folder after the project file; the fields are separated by \"@\" : " +
+                         std::string(saveText));
+    return {PBCORE_ERR_GENERAL, std::nullopt};
+  }
   const std::string& gsdFolder = fields[1];
   std::optional<std::string> guiVersion;
   if (fields.size() >= 3) guiVersion = fields[2];

@@ -114,8 +114,16 @@ TEST_F(ProjectSaveTest, SaveTextFields) {
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), std::filesystem::directory_iterator()), 1);
 
-  // Only a path: refused, nothing written.
-  EXPECT_EQ(Save(dir() + "/Plant.xml"), -1);
+  // Only a path, or fields joined by anything but "@" (a path may hold commas
+  // and semicolons): refused with the reason, nothing written.
+  for (const std::string& text : {dir() + "/Plant.xml", dir() + "/Plant.xml;/opt/GSD;2.1.0",
+                                  dir() + "/Plant.xml,/opt/GSD", dir() + "/Plant.xml\t/opt/GSD\n2.1.0"}) {
+    engine().error.SetText("");
+    EXPECT_EQ(Save(text), -1) << text;
+    const std::string why = engine().error.Snapshot().lastErrorText;
+    EXPECT_NE(why.find("no GSD folder"), std::string::npos) << why;
+    EXPECT_NE(why.find("\"@\""), std::string::npos) << why;
+  }
   EXPECT_FALSE(std::filesystem::exists(dir() + "/Plant"));
 
   // Path and GSD folder: no GUIVersion element, the version stays.
