@@ -138,9 +138,9 @@ class CursorGuard {
 };
 
 // Removes the temporary files of the download databases of the project file:
-// every "<project file name>_*.ddb.tmp" beside it.
+// every "<database file prefix>_*.ddb.tmp" beside it.
 void RemoveStaleDatabaseTemporaries(const std::filesystem::path& projectFile) {
-  const std::string prefix = projectFile.filename().string() + "_";
+  const std::string prefix = std::filesystem::path(DatabaseFilePrefix(projectFile.string())).filename().string() + "_";
   const std::string suffix = ".ddb.tmp";
   std::error_code ec;
   for (std::filesystem::directory_iterator it(projectFile.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {

@@ -233,16 +233,6 @@ TEST_F(ProjectSaveTest, AFailedFirstSaveLeavesNoFolderAndNamesTheFile) {
   EXPECT_NE(why.find("cannot create " + answer + " : " + std::strerror(ENAMETOOLONG)), std::string::npos) << why;
   EXPECT_FALSE(std::filesystem::exists(dir() + "/" + base));
 
-  // With master systems the download database that cannot be named is the one
-  // the message names.
-  BuildSmallProject();
-  const std::string longer(240, 'M');
-  EXPECT_EQ(Save(SaveText(dir() + "/" + longer + ".xml")), -26);
-  const std::string ddbWhy = engine().error.Snapshot().lastErrorText;
-  EXPECT_NE(ddbWhy.find(".ddb : " + std::string(std::strerror(ENAMETOOLONG))), std::string::npos) << ddbWhy;
-  EXPECT_EQ(ddbWhy.find(".tmp"), std::string::npos) << ddbWhy;
-  EXPECT_FALSE(std::filesystem::exists(dir() + "/" + longer));
-
   // A folder that was there before stays, and so does what it holds.
   std::filesystem::create_directories(dir() + "/" + base);
   WriteFile(dir() + "/" + base + "/notes.txt", "keep");

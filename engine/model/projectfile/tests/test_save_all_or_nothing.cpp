@@ -60,6 +60,37 @@ TEST_F(SaveAllOrNothingTest, ABusTitleTooLongForAFileNameStillSaves) {
   EXPECT_EQ(Master(1).PB_Name, longTitle + "A");
 }
 
+// A project file name long enough to leave its download databases no room in
+// a file name: where the project file can be written, so can they.
+TEST_F(SaveAllOrNothingTest, AProjectFileNameThatFitsLeavesRoomForItsDatabases) {
+  BuildSmallProject();  // master systems "Hall A" and "Hall B"
+  for (const size_t length : {230u, 240u, 251u}) {
+    SCOPED_TRACE(length);
+    const std::string base(length, 'P');
+    const std::string folder = dir() + "/" + base;
+    std::string saved;
+    ASSERT_EQ(Save(SaveText(dir() + "/" + base + ".xml"), &saved), 0) << engine().error.Snapshot().lastErrorText;
+    const auto first = Files(folder);
+    ASSERT_EQ(first.size(), 3u);  // the project file and its two databases
+    std::vector<std::string> databases;
+    for (const auto& [name, bytes] : first)
+      if (name.ends_with(".ddb")) databases.push_back(name);
+    for (const std::string& name : databases) EXPECT_LE(name.size(), 255u - 4u) << name;  // room for ".tmp"
+    ASSERT_EQ(databases.size(), 2u);
+    // The titles stay readable; the project's part begins as the project file does.
+    EXPECT_TRUE(databases[0].ends_with("_Hall A.ddb")) << databases[0];
+    EXPECT_TRUE(databases[1].ends_with("_Hall B.ddb")) << databases[1];
+    for (const std::string& name : databases) EXPECT_TRUE(name.starts_with(base.substr(0, 200))) << name;
+
+    // The next save writes the same names, and clears what a save cut short left.
+    WriteFile(folder + "/" + databases[0] + ".tmp", "partial");
+    ASSERT_EQ(Save(SaveText(saved)), 0);
+    EXPECT_EQ(Files(folder), first);
+    EXPECT_EQ(PBCORE_Project_Changed(), 0);
+    std::filesystem::remove_all(folder);
+  }
+}
+
 TEST_F(SaveAllOrNothingTest, AFailureWhileAnyFileIsWrittenKeepsEveryOldFile) {
   struct Case {
     const char* what;
