@@ -28,6 +28,9 @@ constexpr size_t kTagBytes = 9;
 // The most the project's part of a database file name may take: a title then
 // still has room for its own tag.
 constexpr size_t kMaxProjectPartBytes = kMaxDatabaseNameBytes - 1 - 4 - kTagBytes;
+// A project's part that has to be shortened anyway leaves a title this much
+// room, so that the usual titles stay readable.
+constexpr size_t kTitleRoomBesideAShortenedProject = 32;
 
 std::string Tag(std::string_view whole) {
   char tag[16];
@@ -78,7 +81,7 @@ std::string DatabaseFilePrefix(const std::string& projectPath) {
   const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
   const std::string_view name = std::string_view(projectPath).substr(nameAt);
   if (name.size() <= kMaxProjectPartBytes) return projectPath;
-  size_t keep = kMaxProjectPartBytes - kTagBytes;
+  size_t keep = kMaxDatabaseNameBytes - 1 - 4 - kTitleRoomBesideAShortenedProject - kTagBytes;
   // Never inside a character of the name.
   while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
   return projectPath.substr(0, nameAt) + std::string(name.substr(0, keep)) + Tag(name);

@@ -91,6 +91,19 @@ TEST_F(SaveAllOrNothingTest, AProjectFileNameThatFitsLeavesRoomForItsDatabases) 
   }
 }
 
+// Beside a project name that had to be shortened, a usual title keeps its words.
+TEST_F(SaveAllOrNothingTest, AUsualTitleStaysReadableBesideAShortenedProjectName) {
+  BuildSmallProject();
+  Master(1).PB_Name = "Master system 1, hall A";
+  const std::string base(251, 'P');
+  ASSERT_EQ(Save(SaveText(dir() + "/" + base + ".xml")), 0) << engine().error.Snapshot().lastErrorText;
+  std::vector<std::string> readable;
+  for (const auto& [name, bytes] : Files(dir() + "/" + base))
+    if (name.ends_with("_Master system 1, hall A.ddb")) readable.push_back(name);
+  ASSERT_EQ(readable.size(), 1u);
+  EXPECT_LE(readable[0].size(), 255u - 4u);
+}
+
 TEST_F(SaveAllOrNothingTest, AFailureWhileAnyFileIsWrittenKeepsEveryOldFile) {
   struct Case {
     const char* what;
