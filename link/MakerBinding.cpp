@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "OwnFile.h"
+
 namespace qvm {
 
 namespace {
@@ -23,13 +25,14 @@ Bindings& State() {
   return bindings;
 }
 
-std::string OwnFolder() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return ".";
-  std::string file = info.dli_fname;
-  const size_t slash = file.rfind('/');
-  return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+// This library's folder, absolute. Taken once, while the library is being
+// loaded: a relative name the loader gave means the working folder of that
+// moment, which a client may change before its first path selection.
+const std::string& OwnFolder() {
+  static const std::string folder = ownfile::FolderOf(ownfile::LoadedFileOf(reinterpret_cast<const void*>(&OwnFolder)));
+  return folder;
 }
+[[maybe_unused]] const bool kOwnFolderResolved = !OwnFolder().empty();
 
 // Never through the search path: the maker's libraries are the ones that lie
 // beside this library.
@@ -41,8 +44,7 @@ void* LoadBeside(const char* fileName) {
 }  // namespace
 
 const char* LinkLibraryFolder() {
-  static const std::string folder = OwnFolder();
-  return folder.c_str();
+  return OwnFolder().c_str();
 }
 
 uint32_t BindTransportProvider() {

@@ -39,7 +39,8 @@ uint32_t BindModuleDriver();
 const RouterApi& Router();
 const DriverApi& Driver();
 
-// The folder this library was loaded from, without a trailing slash.
+// The folder this library was loaded from, as an absolute path, without a
+// trailing slash.
 const char* LinkLibraryFolder();
 
 }  // namespace qvm

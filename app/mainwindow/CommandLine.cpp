@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <limits>
+
 #include "services/Conversions.h"
 
 namespace {
@@ -82,6 +85,24 @@ QString BuildSetupString(const QString& interfaceDllName, const QString& dataFol
     setup += QLatin1Char('@') + line.fields[3] + QLatin1Char('@') + line.fields[4] + QLatin1Char('@') + line.fields[5];
   }
   return setup;
+}
+
+int32_t HostWindowOf(const StartCommandLine& line) {
+  if (line.ProjectToOpen.isEmpty() || line.FieldCount() < 6) return 0;
+  // As the engine reads it: blanks, a sign and the digits up to the first
+  // other character, held at the ends of the 32-bit range.
+  const QString field = line.fields[4];
+  qsizetype at = 0;
+  while (at < field.size() && field[at].isSpace()) ++at;
+  bool negative = false;
+  if (at < field.size() && (field[at] == QLatin1Char('-') || field[at] == QLatin1Char('+')))
+    negative = field[at++] == QLatin1Char('-');
+  int64_t value = 0;
+  for (; at < field.size() && field[at] >= QLatin1Char('0') && field[at] <= QLatin1Char('9'); ++at)
+    value = std::min<int64_t>(value * 10 + (field[at].unicode() - '0'), int64_t{1} << 32);
+  value = negative ? -value : value;
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 bool DataFolderUsableInSetup(const QString& dataFolder) {

@@ -44,5 +44,10 @@ void SetCommandLineTextForTests(std::optional<QString> text);
 // least six fields.
 QString BuildSetupString(const QString& interfaceDllName, const QString& dataFolder, const StartCommandLine& line);
 
+// The hosting program's window that BuildSetupString hands to the engine
+// (field 4, read as the engine reads it: a leading decimal number); 0 when
+// the set-up text names none.
+int32_t HostWindowOf(const StartCommandLine& line);
+
 // A data folder whose path would change how the engine reads the set-up text.
 bool DataFolderUsableInSetup(const QString& dataFolder);

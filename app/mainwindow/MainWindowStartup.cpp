@@ -219,6 +219,7 @@ bool MainWindowStartup::ReadCommandLine() {
     const QString description = state_.commandLine.failure.section(QLatin1Char(' '), 1);
     throw LoadFailure{state_.commandLine.failure.section(QLatin1Char(' '), 0, 0).toInt(), description};
   }
+  g.HostWindow = HostWindowOf(state_.commandLine);
   if (state_.commandLine.text.isEmpty()) return true;
   main_.ProjectToOpen = state_.commandLine.ProjectToOpen;
   if (state_.commandLine.OemVariant) g.OemVariant = *state_.commandLine.OemVariant;

@@ -134,7 +134,7 @@ void DownloadHW::PollProgress() {
   const int32_t rc = PbCore::Instance().PBCORE_GetDownloadProgress(&remaining);
   if (rc < 0) {
     RemainingSteps = remaining;
-    FinishFailure(rc);
+    FinishFailure(rc, Globals().HostWindow != 0);
     return;
   }
   RemainingSteps = remaining;
@@ -164,7 +164,7 @@ void DownloadHW::FinishSuccess() {
   close();
 }
 
-void DownloadHW::FinishFailure(int32_t code) {
+void DownloadHW::FinishFailure(int32_t code, bool handedOver) {
   Timer1->stop();
   ended_ = true;
   AppGlobals& g = Globals();
@@ -172,20 +172,35 @@ void DownloadHW::FinishFailure(int32_t code) {
   if (TreLLAN* main = TreLLAN::Instance()) main->MonitorModify = false;
   // -25 has taken the fatal path inside the binding already.
   if (code != PBCORE_ERR_ENGINE_EXCEPTION) {
-    QString text;
-    if (code == PBCORE_ERR_COMMUNICATION) {
-      text = ErrorDef_ErrMessage_GetExtErrInfo();
-      // The engine's own reason (what the module or the hosting program
-      // answered, or why there was no link) follows on lines of its own.
-      const PbCore& core = PbCore::Instance();
-      const QString reason = core.TransferLength() > 0 ? core.TransferText() : QString();
-      if (!reason.isEmpty()) text += QString(QChar(13)) + QChar(13) + reason;
-    }
+    const QString text = code == PBCORE_ERR_COMMUNICATION ? FailureText(handedOver) : QString();
     MsgBox(text, MsgOkOnly | MsgCritical, LngText("/Error/ErrDownLoad"));
   }
   g.DownloadOK = false;
   g.DownloadFinished = 1;
   close();
+}
+
+QString DownloadHW::FailureText(bool handedOver) const {
+  PbCore& core = PbCore::Instance();
+  core.SetTransferText(QString(PbCore::kCapacity, QLatin1Char(' ')));
+  int32_t logFlag = 0;
+  int32_t extCode = 0;
+  core.PBCORE_GetExtErrorInfo(&logFlag, &extCode, core.Transfer());
+  // The engine's own reason (what the module or the hosting program answered,
+  // or why there was no link) follows on lines of its own.
+  const QString reason = core.TransferLength() > 0 ? core.TransferText() : QString();
+  const QString crcr = QString(QChar(13)) + QChar(13);
+  QString text;
+  if (handedOver) {
+    // The module was never asked by us: a code without a cause of the host's
+    // own would read as the module's refusal.
+    text = LngText(QStringLiteral("/HW_Error/ErrHostDownload"));
+    if (extCode != 0) text += crcr + ErrorDef_ComposeExtErrorText(logFlag, extCode);
+  } else {
+    text = ErrorDef_ComposeExtErrorText(logFlag, extCode);
+  }
+  if (!reason.isEmpty()) text += crcr + reason;
+  return text;
 }
 
 void DownloadHW::ShowMainWindowAgain() {

@@ -69,8 +69,12 @@ class DownloadHW : public QDialog {
   void StartDownload();
   void PollProgress();
   void FinishSuccess();
-  // Ends a failed start or poll: flags, the report of `code`, closing.
-  void FinishFailure(int32_t code);
+  // Ends a failed start or poll: flags, the report of `code`, closing. A
+  // failed poll under a hosting program is the host's failure: the engine
+  // handed the whole download to it.
+  void FinishFailure(int32_t code, bool handedOver = false);
+  // The message of a failed download: what failed, then the engine's reason.
+  QString FailureText(bool handedOver) const;
   void ShowMainWindowAgain();
   // Polls the engine until its download has ended (destruction while running).
   void WaitForEngine();

@@ -33,6 +33,10 @@ struct AppGlobals {
   int16_t CmdHotStandby = -1;
   int16_t CmdSwitchoverTime = 300;
   int16_t CmdMonitorMode = 0;
+  // The hosting program's window that the command line hands to the engine
+  // (0: none). With one, the engine hands every configuration download to
+  // the hosting program instead of talking to the module itself.
+  int32_t HostWindow = 0;
   QString EngineVersion;
   QString UserGSDPath;
   // Not 0 while a configuration download runs.

@@ -114,8 +114,13 @@ int32_t SetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
       return SetMasterProfile(engine, first);
     case PBMASTER_RESERVED:
       return 1;
-    case PBMASTER_BUSPAR:
-      return SetMasterBusParameters(engine, numbers);
+    case PBMASTER_BUSPAR: {
+      // Eleven fields: a missing one reads as 0, and one past the eleventh is
+      // not read.
+      std::vector<int32_t> fields = numbers;
+      fields.resize(std::tuple_size_v<BusParameterFields>, 0);
+      return SetMasterBusParameters(engine, fields);
+    }
     case REPEATER:
       m.Block.RepeaterCount = static_cast<uint16_t>(first);
       return 1;

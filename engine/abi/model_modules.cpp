@@ -22,10 +22,8 @@ int32_t SlaveDprRanges(int32_t pbNo, int32_t address, int direction, PbcoreText*
   if (position < 0) return position;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
   const SlaveRecord* slave = CurrentSlaveRecord(engine);
-  // The whole list, final ";" included, goes into the buffer; the length the
-  // caller gets leaves that ";" out.
-  const std::string ranges = DprRangeString(engine.project.CurrentMasterRecord(), *slave, direction);
-  if (WriteText(text, ranges) == static_cast<int32_t>(ranges.size()) && !ranges.empty()) --text->length;
+  // The answer ends where its length says: without the list's final ";".
+  WriteText(text, WithoutLastSeparator(DprRangeString(engine.project.CurrentMasterRecord(), *slave, direction)));
   return 0;
 }
 

@@ -1,6 +1,5 @@
 #include "core/Version.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "OwnFile.h"
 #include "trellan_version.h"
 
 namespace pb {
@@ -26,7 +26,16 @@ std::string BuildDate() {
   return date;
 }
 
+// Resolved while the library is being loaded, while a relative name the
+// loader gave still means the working folder it was found in.
+[[maybe_unused]] const bool kEngineFileResolved = !EngineFile().empty();
+
 }  // namespace
+
+const std::string& EngineFile() {
+  static const std::string file = ownfile::LoadedFileOf(reinterpret_cast<const void*>(&EngineFile));
+  return file;
+}
 
 std::string ReadFileVersionText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -68,20 +77,13 @@ std::string RunningProgramPath() {
 }
 
 std::string EngineFolder() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&EngineFolder), &info) == 0 || info.dli_fname == nullptr) return ".";
-  std::string path = info.dli_fname;
-  if (path.find('/') == std::string::npos) path = RunningProgramPath();
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  return ownfile::FolderOf(EngineFile());
 }
 
 std::string BuildEngineVersionText() {
   std::string version = "unknown version";
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&BuildEngineVersionText), &info) != 0 && info.dli_fname != nullptr) {
-    std::string self = info.dli_fname;
-    if (self.find('/') == std::string::npos) self = RunningProgramPath();
+  const std::string& self = EngineFile();
+  if (!self.empty()) {
     const std::string found = ReadFileVersionText(self);
     if (found != kUnreadable) version = found;
   }

@@ -12,7 +12,12 @@ std::string ReadFileVersionText(const std::string& path);
 // Full path of the running program.
 std::string RunningProgramPath();
 
-// Folder of the engine library itself (or of the program it is linked into).
+// The engine library's own file (or the program it is linked into), as an
+// absolute path taken when the library was loaded; empty when unknown.
+const std::string& EngineFile();
+
+// Folder of the engine library itself (or of the program it is linked into),
+// absolute like EngineFile.
 std::string EngineFolder();
 
 // "<file version of the engine> <build date>", or "unknown version <build date>".

@@ -23,6 +23,20 @@ void AppendMail(std::string& out, const MailboxMessage& mail) {
 // ".tmp" of the temporary file a save writes first and the "_16" that tells
 // apart two masters whose names would otherwise be the same.
 constexpr size_t kMaxDatabaseNameBytes = 255 - 4 - 3;
+// "~" and eight hex digits: the checksum that stands for a shortened part.
+constexpr size_t kTagBytes = 9;
+// The most the project's part of a database file name may take: a title then
+// still has room for its own tag.
+constexpr size_t kMaxProjectPartBytes = kMaxDatabaseNameBytes - 1 - 4 - kTagBytes;
+// A project's part that has to be shortened anyway leaves a title this much
+// room, so that the usual titles stay readable.
+constexpr size_t kTitleRoomBesideAShortenedProject = 32;
+
+std::string Tag(std::string_view whole) {
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "~%08X", Crc32(whole));
+  return tag;
+}
 
 // `projectPath` + "_" + `safeTitle` + ".ddb", with the title shortened when the
 // file name would be too long for the file system: its first characters, "~"
@@ -30,17 +44,14 @@ constexpr size_t kMaxDatabaseNameBytes = 255 - 4 - 3;
 // begin alike still get two names, and a title the same name at every save.
 std::string FittingDatabaseFileName(const std::string& projectPath, const std::string& safeTitle,
                                     const std::string& busTitle) {
-  const size_t slash = projectPath.rfind('/');
-  const size_t projectName = slash == std::string::npos ? projectPath.size() : projectPath.size() - slash - 1;
-  const size_t fixed = projectName + 1 + 4;  // "_" and ".ddb"
-  if (fixed + safeTitle.size() <= kMaxDatabaseNameBytes) return projectPath + "_" + safeTitle + ".ddb";
-  char tag[16];
-  std::snprintf(tag, sizeof tag, "~%08X", Crc32(busTitle));
-  const size_t tagged = fixed + std::strlen(tag);
-  // A project name that leaves no room keeps the tag alone: the file system
-  // then refuses the project's own long name, and the save says so.
-  const size_t room = tagged < kMaxDatabaseNameBytes ? kMaxDatabaseNameBytes - tagged : 0;
-  return projectPath + "_" + safeTitle.substr(0, room) + tag + ".ddb";
+  const std::string prefix = DatabaseFilePrefix(projectPath);
+  const size_t slash = prefix.rfind('/');
+  const size_t projectPart = slash == std::string::npos ? prefix.size() : prefix.size() - slash - 1;
+  const size_t fixed = projectPart + 1 + 4;  // "_" and ".ddb"
+  if (fixed + safeTitle.size() <= kMaxDatabaseNameBytes) return prefix + "_" + safeTitle + ".ddb";
+  const std::string tag = Tag(busTitle);
+  const size_t room = kMaxDatabaseNameBytes - fixed - tag.size();  // the project's part leaves room for the tag
+  return prefix + "_" + safeTitle.substr(0, room) + tag + ".ddb";
 }
 
 }  // namespace
@@ -63,6 +74,17 @@ std::string SafeBusTitle(std::string_view busTitle) {
   }
   for (size_t at = safe.find(".."); at != std::string::npos; at = safe.find("..")) safe.erase(at, 2);
   return safe;
+}
+
+std::string DatabaseFilePrefix(const std::string& projectPath) {
+  const size_t slash = projectPath.rfind('/');
+  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view name = std::string_view(projectPath).substr(nameAt);
+  if (name.size() <= kMaxProjectPartBytes) return projectPath;
+  size_t keep = kMaxDatabaseNameBytes - 1 - 4 - kTitleRoomBesideAShortenedProject - kTagBytes;
+  // Never inside a character of the name.
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return projectPath.substr(0, nameAt) + std::string(name.substr(0, keep)) + Tag(name);
 }
 
 std::string DatabaseFileName(const std::string& projectPath, const std::string& busTitle) {

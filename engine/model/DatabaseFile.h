@@ -18,12 +18,20 @@ std::string SafeBusTitle(std::string_view busTitle);
 // `projectPath` + "_" + the safe bus title + ".ddb".
 std::string DatabaseFileName(const std::string& projectPath, const std::string& busTitle);
 
+// What the database file names of one save begin with, before "_" and the
+// title: `projectPath` itself, or, where the project file's name would leave
+// a title no room in a file name, that name's first characters, "~" and a
+// checksum of the whole name in hex. So the databases can be written whenever
+// the project file can, under the same names at every save.
+std::string DatabaseFilePrefix(const std::string& projectPath);
+
 // The database file of each master system of one save, in master order: each
 // its own file. A title that needs no cleaning keeps DatabaseFileName; one that
 // had to be cleaned, or would land on a name already given (two empty titles),
 // gets "_2", "_3" ... before ".ddb". A title too long for a file name is
 // shortened, the same way at every save, and "~" with a checksum of the whole
-// title in hex keeps two such names apart.
+// title in hex keeps two such names apart. The names begin with
+// DatabaseFilePrefix, and each fits in a file name with room for ".tmp".
 std::vector<std::string> DatabaseFileNames(const std::string& projectPath, const std::vector<std::string>& busTitles);
 
 // The checksum as 8 upper-case hex digits and a line feed, then the mails.

@@ -1,13 +1,13 @@
 #include "SimConfig.h"
 
-#include <dlfcn.h>
-
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include "OwnFile.h"
 
 namespace sim {
 
@@ -32,6 +32,9 @@ std::optional<long long> Number(const std::string& text) {
   if (*end != '\0') return std::nullopt;
   return value;
 }
+
+// Resolved while the library is being loaded (see OwnLibraryFolder).
+[[maybe_unused]] const bool kOwnFolderResolved = !OwnLibraryFolder().empty();
 
 }  // namespace
 
@@ -120,12 +123,10 @@ SimPathTable LoadPathTable() {
   return ParsePathTable(text.str(), file.substr(0, file.rfind('/')));
 }
 
-std::string FolderOf(const void* address) {
-  Dl_info info{};
-  if (::dladdr(address, &info) == 0 || info.dli_fname == nullptr) return ".";
-  const std::string file = info.dli_fname;
-  const size_t slash = file.rfind('/');
-  return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+const std::string& OwnLibraryFolder() {
+  static const std::string folder =
+      ownfile::FolderOf(ownfile::LoadedFileOf(reinterpret_cast<const void*>(&OwnLibraryFolder)));
+  return folder;
 }
 
 std::string DefaultBusFile(const std::string& libraryFolder) {

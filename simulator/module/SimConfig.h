@@ -39,8 +39,11 @@ SimPathTable LoadPathTable();
 // Parses the text of a path table file. Lines it cannot use are skipped.
 SimPathTable ParsePathTable(std::string_view text, const std::string& folder);
 
-// The folder of the library that holds `address`, without a trailing slash.
-std::string FolderOf(const void* address);
+// The folder of the stand-in library this code is linked into (or of the
+// program), absolute, without a trailing slash. Taken while the library is
+// being loaded, so that a relative name the loader gave still means the
+// working folder it was found in.
+const std::string& OwnLibraryFolder();
 
 // The demo bus shipped beside the libraries.
 std::string DefaultBusFile(const std::string& libraryFolder);

@@ -49,7 +49,7 @@ StandIn::StandIn(const std::string& libraryFolder)
     : faults(std::make_shared<FaultPlan>()), modules(libraryFolder, faults) {}
 
 StandIn& TheStandIn() {
-  static StandIn standIn(FolderOf(reinterpret_cast<const void*>(&TheStandIn)));
+  static StandIn standIn(OwnLibraryFolder());
   return standIn;
 }
 

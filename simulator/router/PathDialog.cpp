@@ -41,7 +41,7 @@ ZepPathDialog_Run_t Companion() {
   static ZepPathDialog_Run_t run = nullptr;
   std::lock_guard lock(mutex);
   if (run != nullptr) return run;
-  const std::string file = FolderOf(reinterpret_cast<const void*>(&Companion)) + "/" + ZEP_PATH_DIALOG_LIBRARY;
+  const std::string file = OwnLibraryFolder() + "/" + ZEP_PATH_DIALOG_LIBRARY;
   void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return nullptr;
   run = reinterpret_cast<ZepPathDialog_Run_t>(::dlsym(library, "ZepPathDialog_Run"));

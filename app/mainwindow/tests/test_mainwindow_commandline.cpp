@@ -56,24 +56,36 @@ class CommandLineTest : public QObject {
     QCOMPARE(int(line.CmdMonitorMode), monitor);
   }
 
+  // The set-up text, and the hosting program's window the engine reads in it.
   void setupText_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("hostWindow");
     QTest::newRow("no command line") << ""
-                                     << "libqvmlink.so?/data";
+                                     << "libqvmlink.so?/data" << 0;
     QTest::newRow("project, fewer than six fields") << "/p/a.xml@0@0@7@99"
-                                                    << "libqvmlink.so?/data";
+                                                    << "libqvmlink.so?/data" << 0;
     QTest::newRow("project and six fields") << "/p/a.xml@0@0@7@99@1"
-                                            << "libqvmlink.so?/data@7@99@1";
+                                            << "libqvmlink.so?/data@7@99@1" << 99;
     QTest::newRow("empty fields stay empty") << "/p/a.xml@@@@@0"
-                                             << "libqvmlink.so?/data@@@0";
+                                             << "libqvmlink.so?/data@@@0" << 0;
     QTest::newRow("no project, six fields") << "@0@0@7@99@1"
-                                            << "libqvmlink.so?/data";
+                                            << "libqvmlink.so?/data" << 0;
+    QTest::newRow("window number before other text") << "/p/a.xml@0@0@7@ 12ab@1"
+                                                     << "libqvmlink.so?/data@7@ 12ab@1" << 12;
+    QTest::newRow("hex is no number") << "/p/a.xml@0@0@7@0x10@1"
+                                      << "libqvmlink.so?/data@7@0x10@1" << 0;
+    QTest::newRow("beyond 32 bits") << "/p/a.xml@0@0@7@99999999999@1"
+                                    << "libqvmlink.so?/data@7@99999999999@1" << 2147483647;
+    QTest::newRow("negative") << "/p/a.xml@0@0@7@-5@1"
+                              << "libqvmlink.so?/data@7@-5@1" << -5;
   }
   void setupText() {
     QFETCH(QString, line);
     QFETCH(QString, setup);
+    QFETCH(int, hostWindow);
     QCOMPARE(BuildSetupString(QStringLiteral("libqvmlink.so"), QStringLiteral("/data"), ParseCommandLine(line)), setup);
+    QCOMPARE(HostWindowOf(ParseCommandLine(line)), hostWindow);
   }
 
   void dataFolderCharacters() {

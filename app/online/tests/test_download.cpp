@@ -63,6 +63,7 @@ class DownloadTest : public QObject {
   void cleanup() {
     Globals().DownloadRunning = 0;
     Globals().OemVariant = 0;
+    Globals().HostWindow = 0;
     PbCore::Instance().PBCORE_EndInit();
     sim_.reset();
     fx_.reset();
@@ -168,6 +169,34 @@ class DownloadTest : public QObject {
     QVERIFY2(box.text.startsWith(Text("/Error/ErrDownLoadText")), qPrintable(box.text));
     QVERIFY(!Globals().DownloadOK);
     QVERIFY(!fx_->main->MonitorModify);
+    QVERIFY(sim_->Database().complete != 1);
+  }
+
+  // Under a hosting program the engine hands the whole download to the host
+  // and asks the module nothing: a host that fails is no refusal of the module.
+  void failedHandOverSaysTheHostingProgramFailed() {
+    PbCore& core = PbCore::Instance();
+    // Set up as the program is when a hosting program starts it with its
+    // window 4242; no host listens there.
+    const QString setup =
+        Globals().InterfaceDllName + QLatin1Char('?') + fx_->fx->DataFolder() + QStringLiteral("@0@4242@0");
+    QCOMPARE(core.PBCORE_Setup(setup), 0);
+    Globals().HostWindow = 4242;
+    for (const char* gsd : {kMasterGsd, kSlaveGsd})
+      QCOMPARE(core.PBCORE_Install(fx_->fx->ProgramPath(QStringLiteral("GSD/")) + QLatin1String(gsd)), 1);
+    BusViewFixture::AddMasterSystem(1, 1, {3});
+    DownloadHW window;
+    bool timedOut = false;
+    RunModal(window, 1, &timedOut);
+    QVERIFY(!timedOut);
+    QCOMPARE(Boxes().shown.size(), 1);
+    const MessageBoxRequest box = Boxes().shown[0];
+    QCOMPARE(box.title, Text("/Error/ErrDownLoad"));
+    QVERIFY2(box.text.startsWith(Text("/HW_Error/ErrHostDownload") + QStringLiteral("\r\r")), qPrintable(box.text));
+    QVERIFY2(!box.text.contains(Text("/HW_Error/Err0")), qPrintable(box.text));
+    // Then why, in the engine's words.
+    QVERIFY2(box.text.contains(QStringLiteral("no hosting program link")), qPrintable(box.text));
+    QVERIFY(!Globals().DownloadOK);
     QVERIFY(sim_->Database().complete != 1);
   }
 

@@ -21,6 +21,29 @@ namespace pb {
 
 namespace {
 
+// The longest file name the common file systems take (NAME_MAX), in bytes of
+// the name as the file system stores it (UTF-8).
+constexpr size_t kMaxFileNameBytes = 255;
+
+bool FitsAsFileName(const std::string& latin1Name) {
+  return projectfile::Latin1ToUtf8(latin1Name).size() <= kMaxFileNameBytes;
+}
+
+// The temporary file that a save writes first: "<base>New<ext>" beside the
+// project file. Whenever the project file's own name fits, so does this one:
+// where "New" would make it too long, the base is cut short. It is never the
+// project file's own name.
+std::string TemporaryFileName(std::string base, const std::string& ext) {
+  const std::string finalName = base + ext;
+  std::string name = base + "New" + ext;
+  if (!FitsAsFileName(finalName)) return name;  // the project file itself cannot be made
+  while (!base.empty() && (!FitsAsFileName(name) || name == finalName)) {
+    base.pop_back();
+    name = base + "New" + ext;
+  }
+  return name;
+}
+
 // Where a save puts the project: a project lives in a folder of its own name.
 struct SaveLocation {
   std::string folderToCreate;  // empty when the file is saved where it is
@@ -49,11 +72,11 @@ SaveLocation LocateSave(const std::string& path) {
   if (base.empty()) return location;  // no file name: nothing to save under
   if (lastFolder == base) {
     location.finalPath = path;
-    location.tempPath = folder + base + "New" + ext;
+    location.tempPath = folder + TemporaryFileName(base, ext);
   } else {
     location.folderToCreate = folder + base;
     location.finalPath = location.folderToCreate + "/" + base + ext;
-    location.tempPath = location.folderToCreate + "/" + base + "New" + ext;
+    location.tempPath = location.folderToCreate + "/" + TemporaryFileName(base, ext);
   }
   return location;
 }
@@ -61,6 +84,25 @@ SaveLocation LocateSave(const std::string& path) {
 std::string SystemError(const std::string& what, const std::string& path) {
   return what + " " + path + " : " + std::strerror(errno);
 }
+
+// The project's own folder when this save made it: removed again when the
+// save fails before the project file is in it, so that a failed first save
+// leaves nothing behind. Only an empty folder goes.
+class NewProjectFolder {
+ public:
+  NewProjectFolder() = default;
+  ~NewProjectFolder() {
+    if (!path_.empty()) ::rmdir(path_.c_str());
+  }
+  NewProjectFolder(const NewProjectFolder&) = delete;
+  NewProjectFolder& operator=(const NewProjectFolder&) = delete;
+
+  void Made(std::string path) { path_ = std::move(path); }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
 
 // Everything the cursor of the exports consists of.
 class CursorGuard {
@@ -96,9 +138,9 @@ class CursorGuard {
 };
 
 // Removes the temporary files of the download databases of the project file:
-// every "<project file name>_*.ddb.tmp" beside it.
+// every "<database file prefix>_*.ddb.tmp" beside it.
 void RemoveStaleDatabaseTemporaries(const std::filesystem::path& projectFile) {
-  const std::string prefix = projectFile.filename().string() + "_";
+  const std::string prefix = std::filesystem::path(DatabaseFilePrefix(projectFile.string())).filename().string() + "_";
   const std::string suffix = ".ddb.tmp";
   std::error_code ec;
   for (std::filesystem::directory_iterator it(projectFile.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
@@ -125,7 +167,11 @@ void RemoveStaleSaveFiles(std::string_view path) {
 ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   // Only "@" separates: a project path may hold commas, semicolons and blanks.
   const std::vector<std::string> fields = SplitFieldsKeepEmpty(saveText, "@");
-  if (fields.size() < 2) return {PBCORE_ERR_GENERAL, std::nullopt};
+  if (fields.size() < 2) {
+    engine.error.SetText("PBCORE_SaveXML : no GSD folder after the project file; the fields are separated by \"@\" : " +
+                         std::string(saveText));
+    return {PBCORE_ERR_GENERAL, std::nullopt};
+  }
   const std::string& gsdFolder = fields[1];
   std::optional<std::string> guiVersion;
   if (fields.size() >= 3) guiVersion = fields[2];
@@ -143,9 +189,15 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   // Paths arrive as Latin-1 like every text; the file system names are UTF-8.
   const std::string finalPath = projectfile::Latin1ToUtf8(location.finalPath);
   const std::string tempPath = projectfile::Latin1ToUtf8(location.tempPath);
+  // Declared before the files of the save, so that their temporary files are
+  // gone when the folder is removed.
+  NewProjectFolder newFolder;
   if (!location.folderToCreate.empty()) {
     const std::string folder = projectfile::Latin1ToUtf8(location.folderToCreate);
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return fail(SystemError("cannot create folder", folder));
+    if (::mkdir(folder.c_str(), 0777) == 0)
+      newFolder.Made(folder);
+    else if (errno != EEXIST)
+      return fail(SystemError("cannot create folder", folder));
   }
 
   // A failed save leaves the project as unsaved as it was.
@@ -204,6 +256,7 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
     engine.frame.link.kestraIdentify(2, 0, &engine.project.CurrentMasterRecord());
   if (!ddbFailure.empty()) return failChanged(ddbFailure);
   if (!files.ReplaceAll(why)) return failChanged(why);
+  newFolder.Keep();
   if (remember) engine.project.file.SavedProjectCrc = crc.Value();
   if (!notBuilt.empty()) return fail(notBuilt);
   return answer;

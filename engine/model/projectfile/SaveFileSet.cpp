@@ -56,7 +56,7 @@ bool SaveFileSet::Begin(const std::string& tempPath, const std::string& finalPat
   ::unlink(tempPath.c_str());  // a temporary file left by an earlier failure
   const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    why = SystemError("cannot create", tempPath, errno);
+    why = SystemError("cannot create", finalPath, errno);
     return false;
   }
   auto file = std::make_unique<File>();
@@ -72,13 +72,13 @@ void SaveFileSet::Write(std::string_view bytes) {
   File& file = *files_.back();
   if (file.why.empty() && !bytes.empty()) {
     if (const int injected = InjectedWriteError(file.tempPath); injected != 0)
-      file.why = SystemError("cannot write", file.tempPath, injected);
+      file.why = SystemError("cannot write", file.finalPath, injected);
   }
   while (file.why.empty() && !bytes.empty()) {
     const ssize_t n = ::write(file.fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0)
-      file.why = SystemError("cannot write", file.tempPath, n < 0 ? errno : ENOSPC);
+      file.why = SystemError("cannot write", file.finalPath, n < 0 ? errno : ENOSPC);
     else
       bytes.remove_prefix(static_cast<size_t>(n));
   }
@@ -88,8 +88,8 @@ bool SaveFileSet::Finish(std::string& why) {
   if (files_.empty()) return false;
   File& file = *files_.back();
   // A full disk may show only when the data reach it.
-  if (file.why.empty() && ::fsync(file.fd) != 0) file.why = SystemError("cannot write", file.tempPath, errno);
-  if (::close(file.fd) != 0 && file.why.empty()) file.why = SystemError("cannot write", file.tempPath, errno);
+  if (file.why.empty() && ::fsync(file.fd) != 0) file.why = SystemError("cannot write", file.finalPath, errno);
+  if (::close(file.fd) != 0 && file.why.empty()) file.why = SystemError("cannot write", file.finalPath, errno);
   file.fd = -1;
   why = file.why;
   return why.empty();
@@ -99,7 +99,7 @@ bool SaveFileSet::ReplaceAll(std::string& why) {
   for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
     File& file = **it;
     if (file.fd >= 0 || !file.why.empty()) {
-      why = "not finished: " + file.tempPath;
+      why = "not finished: " + file.finalPath;
       return false;
     }
     if (::rename(file.tempPath.c_str(), file.finalPath.c_str()) != 0) {

@@ -21,7 +21,8 @@ class SaveFileSet {
   SaveFileSet& operator=(const SaveFileSet&) = delete;
 
   // Creates `tempPath`, the file that is to replace `finalPath`; the writes
-  // that follow go to it. False with `why` when it cannot be created.
+  // that follow go to it. False with `why` when it cannot be created. Every
+  // `why` names the final file, the one the user knows, and the reason.
   bool Begin(const std::string& tempPath, const std::string& finalPath, std::string& why);
   // Appends to the file begun last. A failure is kept for Finish.
   void Write(std::string_view bytes);

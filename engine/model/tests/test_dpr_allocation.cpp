@@ -139,11 +139,11 @@ TEST_F(DprExportsTest, RangeStrings) {
   ASSERT_EQ(PBCORE_GetSlaveDPRInAddrStr(1, 5, b.t()), 0);
   EXPECT_EQ(b.Str(), "100;101..104");
   EXPECT_EQ(b.text.length, 12);
-  // The final ";" is in the buffer, outside the length.
-  EXPECT_EQ(std::string(b.bytes.data()), "100;101..104;");
+  // The text ends at its length: the list's final ";" is not left behind it.
+  EXPECT_EQ(std::string(b.bytes.data()), "100;101..104");
   ASSERT_EQ(PBCORE_GetSlaveDPROutAddrStr(1, 5, b.t()), 0);
   EXPECT_EQ(b.Str(), "200..201");
-  EXPECT_EQ(std::string(b.bytes.data()), "200..201;");
+  EXPECT_EQ(std::string(b.bytes.data()), "200..201");
   // A slave without input bytes: nothing, and nothing to leave out.
   Master(1).Slaves[0].Modules = {Module(0, 2, 0, 0)};
   ASSERT_EQ(PBCORE_GetSlaveDPRInAddrStr(1, 5, b.t()), 0);

@@ -160,8 +160,6 @@ TEST_F(MasterPropertiesTest, BusParametersAreAllOrNothing) {
   AddSlave(1, 40);
   const MasterParameterBlock before = Master(1).Block;
   EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, "1@2@3@4@5@6@7@39@0@20000@100"), -31);
-  EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, "1@2@3@4@5@6@7@40@0@20000"), -1);
-  EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, "1@2@3@4@5@6@7@40@0@20000@100@1"), -1);
   EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, "1@2@3@256@5@6@7@40@0@20000@100"), -1);
   EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, "70000@2@3@4@5@6@7@40@0@20000@100"), -1);
   EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, "1@2@3@4@5@6@7@40@-1@20000@100"), -1);
@@ -169,6 +167,24 @@ TEST_F(MasterPropertiesTest, BusParametersAreAllOrNothing) {
   EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, "1@2@3@4@5@6@7@40@0@20000@100"), 1);
   EXPECT_EQ(Master(1).Block.Tsl, 1);
   EXPECT_EQ(Master(1).Block.HSA, 40);
+}
+
+TEST_F(MasterPropertiesTest, BusParametersReadElevenFieldsWhateverTheListHolds) {
+  ASSERT_EQ(SetMasterProp(1, PBMASTER_PROFILE, "3"), 1);
+  struct Case {
+    const char* set;
+    const char* got;
+  };
+  const Case cases[] = {
+      {"1@2@3@4@5@6@7@40@8@20000", "1@2@3@4@5@6@7@40@8@20000@0"},                 // the watchdog is missing: 0
+      {"1@2@3@4@5@6@7@40@8@20000@100@55", "1@2@3@4@5@6@7@40@8@20000@100"},        // a twelfth field is not read
+      {"1@2@3@4@5@6@7@40@8@20000@100@99999999", "1@2@3@4@5@6@7@40@8@20000@100"},  // not even checked
+      {"9;8", "9@8@0@0@0@0@0@0@0@0@0"},                                           // only two: the rest read 0
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, c.set), 1) << c.set;
+    EXPECT_EQ(GetMasterProp(1, PBMASTER_BUSPAR), c.got) << c.set;
+  }
 }
 
 TEST_F(MasterPropertiesTest, MultiMasterHsaAndDeltaTtrGoToEveryMaster) {

@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "ProjectFileTestSupport.h"
 #include "core/Crc32.h"
+#include "model/projectfile/ValueElement.h"
 
 namespace pb::test {
 namespace {
@@ -111,8 +114,16 @@ TEST_F(ProjectSaveTest, SaveTextFields) {
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), std::filesystem::directory_iterator()), 1);
 
-  // Only a path: refused, nothing written.
-  EXPECT_EQ(Save(dir() + "/Plant.xml"), -1);
+  // Only a path, or fields joined by anything but "@" (a path may hold commas
+  // and semicolons): refused with the reason, nothing written.
+  for (const std::string& text : {dir() + "/Plant.xml", dir() + "/Plant.xml;/opt/GSD;2.1.0",
+                                  dir() + "/Plant.xml,/opt/GSD", dir() + "/Plant.xml\t/opt/GSD\n2.1.0"}) {
+    engine().error.SetText("");
+    EXPECT_EQ(Save(text), -1) << text;
+    const std::string why = engine().error.Snapshot().lastErrorText;
+    EXPECT_NE(why.find("no GSD folder"), std::string::npos) << why;
+    EXPECT_NE(why.find("\"@\""), std::string::npos) << why;
+  }
   EXPECT_FALSE(std::filesystem::exists(dir() + "/Plant"));
 
   // Path and GSD folder: no GUIVersion element, the version stays.
@@ -161,13 +172,72 @@ TEST_F(ProjectSaveTest, AFailedSaveLeavesThePreviousFileAsItWas) {
   EXPECT_EQ(answer, saved);
   EXPECT_EQ(ReadFile(saved), before);
   EXPECT_EQ(engine().project.file.SavedProjectCrc, crc);
-  EXPECT_NE(engine().error.Snapshot().lastErrorText.find("PlantNew.xml"), std::string::npos);
+  // The message names the file the user knows, not the temporary one.
+  const std::string why = engine().error.Snapshot().lastErrorText;
+  EXPECT_NE(why.find(saved + " : "), std::string::npos) << why;
+  EXPECT_EQ(why.find("PlantNew.xml"), std::string::npos) << why;
 
   // The project file cannot be replaced (a folder stands where it should go).
   std::filesystem::create_directories(dir() + "/Other/Other.xml/blocked");
   EXPECT_EQ(Save(SaveText(dir() + "/Other/Other.xml")), -26);
   EXPECT_TRUE(std::filesystem::is_directory(dir() + "/Other/Other.xml/blocked"));
   EXPECT_FALSE(std::filesystem::exists(dir() + "/Other/OtherNew.xml"));
+}
+
+// Whenever the project file's own name fits in a file name (255 bytes of
+// UTF-8), so does the temporary file a save writes first.
+TEST_F(ProjectSaveTest, AProjectFileNameThatFitsSavesHoweverLong) {
+  const std::string a248(248, 'A');
+  const std::string umlauts(125, '\xE4');  // Latin-1 "ä": two bytes each on disk
+  struct Case {
+    const char* what;
+    std::string base;
+  };
+  const Case cases[] = {
+      {"249 characters", a248 + "B"},
+      {"250 characters", a248 + "BC"},
+      {"251 characters: the name takes all 255 bytes", a248 + "BCD"},
+      {"ends in New: the cut temporary name would be its own", a248 + "New"},
+      {"250 bytes of two-byte letters", umlauts},
+      {"ends in New, saved in its own folder", a248 + "New"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir() + "/" + projectfile::Latin1ToUtf8(c.base);
+    const bool inPlace = std::string(c.what).find("own folder") != std::string::npos;
+    if (inPlace) {
+      std::filesystem::create_directories(folder);
+      WriteFile(folder + "/" + projectfile::Latin1ToUtf8(c.base) + ".xml", "an older project");
+    }
+    const std::string given = dir() + "/" + (inPlace ? c.base + "/" : "") + c.base + ".xml";
+    std::string saved;
+    ASSERT_EQ(Save(SaveText(given), &saved), 0) << engine().error.Snapshot().lastErrorText;
+    EXPECT_EQ(saved, dir() + "/" + c.base + "/" + c.base + ".xml");
+    const std::string onDisk = folder + "/" + projectfile::Latin1ToUtf8(c.base) + ".xml";
+    EXPECT_NE(ReadFile(onDisk).find("<ZEP_PROFIBUS_CONFIGURATION>"), std::string::npos);
+    // The project file alone: no temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(Save(SaveText(saved)), 0) << engine().error.Snapshot().lastErrorText;
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// A save that fails before the project file is in place takes away the folder
+// it made for the project, and says which file could not be made and why.
+TEST_F(ProjectSaveTest, AFailedFirstSaveLeavesNoFolderAndNamesTheFile) {
+  const std::string base(252, 'L');  // the folder fits, "<base>.xml" does not
+  std::string answer;
+  EXPECT_EQ(Save(SaveText(dir() + "/" + base + ".xml"), &answer), -26);
+  EXPECT_EQ(answer, dir() + "/" + base + "/" + base + ".xml");
+  const std::string why = engine().error.Snapshot().lastErrorText;
+  EXPECT_NE(why.find("cannot create " + answer + " : " + std::strerror(ENAMETOOLONG)), std::string::npos) << why;
+  EXPECT_FALSE(std::filesystem::exists(dir() + "/" + base));
+
+  // A folder that was there before stays, and so does what it holds.
+  std::filesystem::create_directories(dir() + "/" + base);
+  WriteFile(dir() + "/" + base + "/notes.txt", "keep");
+  EXPECT_EQ(Save(SaveText(dir() + "/" + base + ".xml")), -26);
+  EXPECT_EQ(ReadFile(dir() + "/" + base + "/notes.txt"), "keep");
 }
 
 TEST_F(ProjectSaveTest, SaveSetsTheHighestStationAddressByProfile) {

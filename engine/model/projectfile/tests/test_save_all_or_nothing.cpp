@@ -60,6 +60,50 @@ TEST_F(SaveAllOrNothingTest, ABusTitleTooLongForAFileNameStillSaves) {
   EXPECT_EQ(Master(1).PB_Name, longTitle + "A");
 }
 
+// A project file name long enough to leave its download databases no room in
+// a file name: where the project file can be written, so can they.
+TEST_F(SaveAllOrNothingTest, AProjectFileNameThatFitsLeavesRoomForItsDatabases) {
+  BuildSmallProject();  // master systems "Hall A" and "Hall B"
+  for (const size_t length : {230u, 240u, 251u}) {
+    SCOPED_TRACE(length);
+    const std::string base(length, 'P');
+    const std::string folder = dir() + "/" + base;
+    std::string saved;
+    ASSERT_EQ(Save(SaveText(dir() + "/" + base + ".xml"), &saved), 0) << engine().error.Snapshot().lastErrorText;
+    const auto first = Files(folder);
+    ASSERT_EQ(first.size(), 3u);  // the project file and its two databases
+    std::vector<std::string> databases;
+    for (const auto& [name, bytes] : first)
+      if (name.ends_with(".ddb")) databases.push_back(name);
+    for (const std::string& name : databases) EXPECT_LE(name.size(), 255u - 4u) << name;  // room for ".tmp"
+    ASSERT_EQ(databases.size(), 2u);
+    // The titles stay readable; the project's part begins as the project file does.
+    EXPECT_TRUE(databases[0].ends_with("_Hall A.ddb")) << databases[0];
+    EXPECT_TRUE(databases[1].ends_with("_Hall B.ddb")) << databases[1];
+    for (const std::string& name : databases) EXPECT_TRUE(name.starts_with(base.substr(0, 200))) << name;
+
+    // The next save writes the same names, and clears what a save cut short left.
+    WriteFile(folder + "/" + databases[0] + ".tmp", "partial");
+    ASSERT_EQ(Save(SaveText(saved)), 0);
+    EXPECT_EQ(Files(folder), first);
+    EXPECT_EQ(PBCORE_Project_Changed(), 0);
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// Beside a project name that had to be shortened, a usual title keeps its words.
+TEST_F(SaveAllOrNothingTest, AUsualTitleStaysReadableBesideAShortenedProjectName) {
+  BuildSmallProject();
+  Master(1).PB_Name = "Master system 1, hall A";
+  const std::string base(251, 'P');
+  ASSERT_EQ(Save(SaveText(dir() + "/" + base + ".xml")), 0) << engine().error.Snapshot().lastErrorText;
+  std::vector<std::string> readable;
+  for (const auto& [name, bytes] : Files(dir() + "/" + base))
+    if (name.ends_with("_Master system 1, hall A.ddb")) readable.push_back(name);
+  ASSERT_EQ(readable.size(), 1u);
+  EXPECT_LE(readable[0].size(), 255u - 4u);
+}
+
 TEST_F(SaveAllOrNothingTest, AFailureWhileAnyFileIsWrittenKeepsEveryOldFile) {
   struct Case {
     const char* what;
@@ -70,7 +114,7 @@ TEST_F(SaveAllOrNothingTest, AFailureWhileAnyFileIsWrittenKeepsEveryOldFile) {
   const Case cases[] = {
       {"disk full while the second database is written", "Plant.xml_Hall B.ddb.tmp", ENOSPC, "Hall B"},
       {"disk full while the first database is written", "Plant.xml_Hall A.ddb.tmp", ENOSPC, "Hall A"},
-      {"disk full while the project file is written", "PlantNew.xml", ENOSPC, "PlantNew.xml"},
+      {"disk full while the project file is written", "PlantNew.xml", ENOSPC, "/Plant/Plant.xml : "},
       {"a folder in the way of a database's temporary file", "Plant.xml_Hall B.ddb.tmp", 0, "Hall B"},
   };
   for (const Case& c : cases) {
@@ -98,6 +142,8 @@ TEST_F(SaveAllOrNothingTest, AFailureWhileAnyFileIsWrittenKeepsEveryOldFile) {
     const std::string why = engine().error.Snapshot().lastErrorText;
     EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     EXPECT_NE(why.find(std::strerror(c.error != 0 ? c.error : EEXIST)), std::string::npos) << why;
+    // The file the user knows: the project file or the .ddb, never the temporary one.
+    EXPECT_EQ(why.find(c.file), std::string::npos) << why;
 
     // Byte for byte what the last good save wrote, and no temporary file left.
     const auto after = Files(folder);
@@ -121,7 +167,8 @@ TEST_F(SaveAllOrNothingTest, AFailedFirstSaveLeavesTheProjectUnsaved) {
   BuildSmallProject();
   projectfile::SetSaveWriteFaultForTests([](const std::string& path) { return path.ends_with(".ddb.tmp") ? EIO : 0; });
   EXPECT_EQ(Save(SaveText(dir() + "/Plant.xml")), -26);
-  EXPECT_FALSE(std::filesystem::exists(dir() + "/Plant/Plant.xml"));
+  // Not even the project's folder, which the save made, is left behind.
+  EXPECT_FALSE(std::filesystem::exists(dir() + "/Plant"));
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
 }
 
