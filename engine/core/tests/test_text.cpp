@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "abi/Barrier.h"
@@ -32,6 +33,45 @@ TEST(TransferText, WriteTruncatesAndTerminates) {
   EXPECT_EQ(raw[4], '#');
   EXPECT_EQ(pb::WriteText(&t, ""), 0);
   EXPECT_EQ(raw[0], '\0');
+}
+
+TEST(TransferText, AnAnswerThatDoesNotFitIsKeptWholeForTheRunningCallOnly) {
+  pb::KeptAnswer answer;
+  std::vector<char> raw(4, '#');
+  PbcoreText t{raw.data(), 0, 3};
+  pb::WriteText(&t, "abcdef");
+  EXPECT_FALSE(answer.kept);  // outside an export nothing is kept
+  {
+    pb::AnswerScope call(answer);
+    EXPECT_EQ(pb::WriteText(&t, "abcdef"), 3);
+    EXPECT_EQ(std::string(raw.data()), "abc");
+    ASSERT_TRUE(answer.kept);
+    EXPECT_EQ(answer.text, "abcdef");
+    {
+      // A call the message pump makes meanwhile starts afresh.
+      pb::AnswerScope nested(answer);
+      EXPECT_FALSE(answer.kept);
+      pb::WriteText(&t, "ab");
+      EXPECT_FALSE(answer.kept);
+    }
+    pb::WriteText(&t, "uvwxyz");
+    EXPECT_EQ(answer.text, "uvwxyz");
+  }
+  pb::WriteText(&t, "123456");
+  EXPECT_EQ(answer.text, "uvwxyz");
+
+  std::vector<char> room(8, '#');
+  PbcoreText r{room.data(), 0, 4};
+  EXPECT_EQ(pb::WriteKeptAnswer(answer, &r), 6);
+  EXPECT_EQ(std::string(room.data()), "uvwx");
+  EXPECT_EQ(r.length, 4);
+  r.capacity = 7;
+  EXPECT_EQ(pb::WriteKeptAnswer(answer, &r), 6);
+  EXPECT_EQ(std::string(room.data()), "uvwxyz");
+  { pb::AnswerScope next(answer); }
+  room[0] = 'q';
+  EXPECT_EQ(pb::WriteKeptAnswer(answer, &r), 0);
+  EXPECT_EQ(room[0], 'q');
 }
 
 TEST(Barrier, AnyExceptionBecomesMinus25AndIsNoted) {
