@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "abi/Barrier.h"
+#include "core/Format.h"
 #include "core/Text.h"
 #include "state/Engine.h"
 
@@ -72,6 +74,22 @@ TEST(TransferText, AnAnswerThatDoesNotFitIsKeptWholeForTheRunningCallOnly) {
   room[0] = 'q';
   EXPECT_EQ(pb::WriteKeptAnswer(answer, &r), 0);
   EXPECT_EQ(room[0], 'q');
+}
+
+std::string Formatted(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = pb::FormattedText(format, args);
+  va_end(args);
+  return text;
+}
+
+TEST(TransferText, FormattedTextsAreWholeHoweverLong) {
+  EXPECT_EQ(Formatted("(%d) %s OK!", 3, "IO"), "(3) IO OK!");
+  const std::string name(20000, 'n');
+  EXPECT_EQ(Formatted("(%d) %s OK!", 3, name.c_str()), "(3) " + name + " OK!");
+  EXPECT_EQ(Formatted("%s", std::string(511, 'x').c_str()), std::string(511, 'x'));
+  EXPECT_EQ(Formatted("%s", std::string(512, 'y').c_str()), std::string(512, 'y'));
 }
 
 TEST(Barrier, AnyExceptionBecomesMinus25AndIsNoted) {
