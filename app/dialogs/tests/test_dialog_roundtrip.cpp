@@ -25,6 +25,8 @@
 #include "dialogs/module/ModuleTagPage.h"
 #include "dialogs/module/PropertySlaveModule.h"
 #include "dialogs/slave/PropertyDPSlave.h"
+#include "dialogs/userprm/InPlaceListView.h"
+#include "dialogs/userprm/UserPrmEditor.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
 
@@ -182,6 +184,21 @@ class TestDialogRoundTrip : public QObject {
     }
   }
 
+  // Opens every parameter value and every parameter byte in its editor and
+  // takes it unchanged with Enter, as a user who checks each value.
+  static void TakeEveryParameterUnchanged(UserPrmEditor* editor) {
+    for (int row = 0; row < editor->SlavePropertyLV->topLevelItemCount(); ++row) {
+      editor->OpenValueEditor(row);
+      if (QWidget* open = QApplication::focusWidget()) QTest::keyClick(open, Qt::Key_Return);
+      QCoreApplication::processEvents();
+    }
+    for (int column = 0; column < editor->UserPrmLV->columnCount(); ++column) {
+      if (!editor->OpenByteEditor(column)) continue;
+      QTest::keyClick(editor->UserPrmLVText, Qt::Key_Return);
+      QCoreApplication::processEvents();
+    }
+  }
+
   void MasterDialog() {
     QuietBusView view;
     PropertyDPMaster dialog;
@@ -234,6 +251,7 @@ class TestDialogRoundTrip : public QObject {
   void okWithoutAnEditChangesNothing_data() {
     QTest::addColumn<int>("dialog");
     QTest::newRow("master, every page") << 0;
+    QTest::newRow("master, hot-standby functions on") << 10;
     QTest::newRow("IO slave, every page") << 1;
     QTest::newRow("IO slave, its groups") << 2;
     QTest::newRow("modular slave, every page") << 3;
@@ -243,6 +261,8 @@ class TestDialogRoundTrip : public QObject {
     QTest::newRow("module without tags, every page") << 7;
     QTest::newRow("module tags, each one looked at") << 8;
     QTest::newRow("group overview") << 9;
+    QTest::newRow("IO slave, each parameter taken unchanged") << 11;
+    QTest::newRow("analog module, each parameter taken unchanged") << 12;
   }
   void okWithoutAnEditChangesNothing() {
     QFETCH(int, dialog);
@@ -283,6 +303,24 @@ class TestDialogRoundTrip : public QObject {
         break;
       case 9:
         GroupOverview();
+        break;
+      case 10:
+        Globals().HotStandbyEnabled = true;
+        MasterDialog();
+        break;
+      case 11:
+        SlaveDialog(kIoSlave, kIoGsd, [](PropertyDPSlave& slave) {
+          slave.PropertyDPSlaveTab->setCurrentIndex(1);
+          QVERIFY(slave.UserPrm->SlavePropertyLV->topLevelItemCount() > 0);
+          TakeEveryParameterUnchanged(slave.UserPrm);
+        });
+        break;
+      case 12:
+        ModuleDialog(3, [](PropertySlaveModule& module) {
+          module.PropertySlaveModuleTab->setCurrentIndex(1);
+          QVERIFY(module.UserPrm->SlavePropertyLV->topLevelItemCount() > 0);
+          TakeEveryParameterUnchanged(module.UserPrm);
+        });
         break;
     }
     if (QTest::currentTestFailed()) return;
