@@ -11,10 +11,12 @@ size_t Capacity(const PbcoreText* text) {
 }
 
 // Where the running export keeps an answer that does not fit: the engine's
-// KeptAnswer while an AnswerScope is open on this thread, else nothing. The
-// exports write their answers in many places; this one pointer spares each of
-// them from passing the engine down to WriteText.
-thread_local KeptAnswer* runningCallAnswer = nullptr;
+// KeptAnswer while an AnswerScope is open, else nothing. The exports write
+// their answers in many places; this one pointer spares each of them from
+// passing the engine down to WriteText. Scopes are opened only under the
+// engine lock, which one thread holds at a time, and only the exports write
+// answers, so the thread that reads it is always the one that set it.
+KeptAnswer* runningCallAnswer = nullptr;
 }  // namespace
 
 std::string ReadText(const PbcoreText* text) {
