@@ -21,6 +21,9 @@ namespace {
 constexpr size_t kFirstRoom = 2 * static_cast<size_t>(PbCore::kCapacity);
 // Texts longer than this the interface cannot state.
 constexpr size_t kLongestText = INT32_MAX - 1;
+// A buffer grown beyond this for a huge text (a comment of megabytes) goes
+// back to its first room once the texts are ordinary again.
+constexpr size_t kKeptRoom = size_t(1) << 20;
 }  // namespace
 
 PbCore::PbCore() : buffer_(kFirstRoom + 1, '\0') {
@@ -30,13 +33,21 @@ PbCore::PbCore() : buffer_(kFirstRoom + 1, '\0') {
 }
 
 void PbCore::MakeRoom(size_t length) {
-  if (length < buffer_.size() - 1) return;
-  // Grown once for a long text, the buffer stays: the calls after it do not
+  const size_t room = buffer_.size() - 1;
+  if (length < room) {
+    if (room > kKeptRoom && length < kFirstRoom) {
+      std::vector<char>(kFirstRoom + 1, '\0').swap(buffer_);
+      transfer_.data = buffer_.data();
+      transfer_.capacity = static_cast<int32_t>(kFirstRoom);
+    }
+    return;
+  }
+  // Grown for a long text, the buffer stays: the calls after it do not
   // allocate again.
-  const size_t room = std::min(length + static_cast<size_t>(kCapacity), kLongestText);
-  buffer_.resize(room + 1);
+  const size_t grown = std::min(length + static_cast<size_t>(kCapacity), kLongestText);
+  buffer_.resize(grown + 1);
   transfer_.data = buffer_.data();
-  transfer_.capacity = static_cast<int32_t>(room);
+  transfer_.capacity = static_cast<int32_t>(grown);
 }
 
 QString PbCore::LibraryPath() const {

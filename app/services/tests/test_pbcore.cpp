@@ -63,6 +63,12 @@ class PbCoreTest : public QObject {
       core.SetTransferText(QString(c.length, QLatin1Char('b')));
       QCOMPARE(core.TransferText(), QString(c.length, QLatin1Char('b')));
     }
+    // Room taken for a huge text is given back for the ordinary ones.
+    core.SetTransferText(std::string(3 << 20, 'h'));
+    QCOMPARE(core.TransferLength(), int32_t(3 << 20));
+    core.SetTransferText(QStringLiteral("short"));
+    QCOMPARE(core.TransferText(), QStringLiteral("short"));
+    QVERIFY(core.TransferCapacity() >= PbCore::kCapacity && core.TransferCapacity() < (1 << 20));
   }
 
   void anAnswerLongerThanTheBufferArrivesWhole() {
