@@ -333,8 +333,9 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   if (const auto comment = ReadSlaveProperty(SLAVE_COMMENT)) {
     txtComentVal->setPlainText(CommentForTextBox(*comment));
     openedComment_.Fill(*comment, txtComentVal->toPlainText());
-  } else
+  } else {
     txtComentVal->clear();
+  }
 
   if (const auto vendor = ReadGsdProperty(kVendorName)) {
     ShowCutText(lblVendorNameVal, vendor->size() < 22 ? *vendor : vendor->left(19) + QStringLiteral("..."), *vendor);
