@@ -112,8 +112,8 @@ void MemoryAddressGrid::txtStart_SetDataToHardware(int row) {
     return;
   const int32_t start = CellNumber(w_.AddrCell(row, kColStart));
   const int32_t length = CellNumber(w_.AddrCell(row, kColLength));
-  // The transfer buffer takes the first 8192 characters of a longer text.
-  const QString value = w_.AddrCell(row, kColValue).left(PbCore::kCapacity);
+  // The whole text goes: the engine takes the values for `length` bytes.
+  const QString value = w_.AddrCell(row, kColValue);
 
   const int32_t rc = PbCore::Instance().PBCORE_SetDPRAddressData(start, length, FormatCode(row), value);
   if (rc == PBCORE_ERR_OUTSIDE_IO_DATA) ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_SetDPRAddressData"));

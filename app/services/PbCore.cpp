@@ -15,10 +15,39 @@ PbCore& PbCore::Instance() {
   return core;
 }
 
-PbCore::PbCore() {
+namespace {
+// The room the buffer starts with: a reading call's blanks and the answer of
+// any ordinary call fit, so an answer fills it only when it is long indeed.
+constexpr size_t kFirstRoom = 2 * static_cast<size_t>(PbCore::kCapacity);
+// Texts longer than this the interface cannot state.
+constexpr size_t kLongestText = INT32_MAX - 1;
+// A buffer grown beyond this for a huge text (a comment of megabytes) goes
+// back to its first room once the texts are ordinary again.
+constexpr size_t kKeptRoom = size_t(1) << 20;
+}  // namespace
+
+PbCore::PbCore() : buffer_(kFirstRoom + 1, '\0') {
   transfer_.data = buffer_.data();
-  transfer_.capacity = kCapacity;
+  transfer_.capacity = static_cast<int32_t>(kFirstRoom);
   transfer_.length = 0;
+}
+
+void PbCore::MakeRoom(size_t length) {
+  const size_t room = buffer_.size() - 1;
+  if (length < room) {
+    if (room > kKeptRoom && length < kFirstRoom) {
+      std::vector<char>(kFirstRoom + 1, '\0').swap(buffer_);
+      transfer_.data = buffer_.data();
+      transfer_.capacity = static_cast<int32_t>(kFirstRoom);
+    }
+    return;
+  }
+  // Grown for a long text, the buffer stays: the calls after it do not
+  // allocate again.
+  const size_t grown = std::min(length + static_cast<size_t>(kCapacity), kLongestText);
+  buffer_.resize(grown + 1);
+  transfer_.data = buffer_.data();
+  transfer_.capacity = static_cast<int32_t>(grown);
 }
 
 QString PbCore::LibraryPath() const {
@@ -55,52 +84,67 @@ QStringList PbCore::MissingFunctions() const {
 }
 
 PbcoreText* PbCore::SetTransferText(const std::string& text) {
-  const size_t length = std::min(text.size(), static_cast<size_t>(kCapacity));
+  const size_t length = std::min(text.size(), kLongestText);
+  MakeRoom(length);
   std::memcpy(buffer_.data(), text.data(), length);
   buffer_[length] = '\0';
-  transfer_.data = buffer_.data();
-  transfer_.capacity = kCapacity;
   transfer_.length = static_cast<int32_t>(length);
   return &transfer_;
 }
 
 PbcoreText* PbCore::SetTransferText(const QString& text) {
   // Straight into the buffer, as toLatin1 converts ('?' for what Latin-1 has
-  // not): most calls hand over a whole buffer's room, many per station.
-  const qsizetype length = std::min(text.size(), static_cast<qsizetype>(kCapacity));
+  // not): most calls hand over a reading call's room, many per station.
+  const auto length = static_cast<size_t>(std::min(text.size(), static_cast<qsizetype>(kLongestText)));
+  MakeRoom(length);
   const QChar* chars = text.constData();
-  for (qsizetype i = 0; i < length; ++i) {
+  char* out = buffer_.data();
+  for (size_t i = 0; i < length; ++i) {
     const char16_t c = chars[i].unicode();
-    buffer_[static_cast<size_t>(i)] = c < 0x100 ? static_cast<char>(c) : '?';
+    out[i] = c < 0x100 ? static_cast<char>(c) : '?';
   }
-  buffer_[static_cast<size_t>(length)] = '\0';
-  transfer_.data = buffer_.data();
-  transfer_.capacity = kCapacity;
+  out[length] = '\0';
   transfer_.length = static_cast<int32_t>(length);
   return &transfer_;
 }
 
 QString PbCore::TransferText() const {
-  const std::string text = TransferTextStd();
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  const int32_t length = std::clamp(transfer_.length, 0, transfer_.capacity);
+  return QString::fromLatin1(buffer_.data(), static_cast<qsizetype>(length));
 }
 
 std::string PbCore::TransferTextStd() const {
-  const int32_t length = std::clamp(transfer_.length, 0, kCapacity);
+  const int32_t length = std::clamp(transfer_.length, 0, transfer_.capacity);
   return std::string(buffer_.data(), static_cast<size_t>(length));
+}
+
+void PbCore::FetchWholeAnswer() {
+  const auto fetch = functions_.PBCORE_GetWholeAnswer;
+  if (fetch == nullptr) return;
+  int32_t whole = fetch(&transfer_);
+  if (whole > transfer_.capacity) {
+    // The fetch changes nothing in the engine: asked again with room enough,
+    // it hands over the whole answer.
+    MakeRoom(static_cast<size_t>(whole));
+    whole = fetch(&transfer_);
+  }
+  if (whole == PBCORE_ERR_ENGINE_EXCEPTION) TakeFatalPath(whole, "PBCORE_GetWholeAnswer");
+}
+
+void PbCore::TakeFatalPath(int32_t rc, const char* name) {
+  if (!fatal_ || inFatalPath_) return;
+  // The fatal path itself calls the engine (to let it free its link
+  // library); a second -25 there must not start it again.
+  inFatalPath_ = true;
+  fatal_(rc, QString::fromLatin1(name));
+  inFatalPath_ = false;
 }
 
 int32_t PbCore::Finish(const char* name, int32_t rc) {
   retVal_ = rc;
   // The engine never leaves its own buffer description changed for us.
   transfer_.data = buffer_.data();
-  transfer_.capacity = kCapacity;
-  if (rc == PBCORE_ERR_ENGINE_EXCEPTION && fatal_ && !inFatalPath_) {
-    // The fatal path itself calls the engine (to let it free its link
-    // library); a second -25 there must not start it again.
-    inFatalPath_ = true;
-    fatal_(rc, QString::fromLatin1(name));
-    inFatalPath_ = false;
-  }
+  transfer_.capacity = static_cast<int32_t>(buffer_.size() - 1);
+  if (rc == PBCORE_ERR_ENGINE_EXCEPTION) TakeFatalPath(rc, name);
   return rc;
 }

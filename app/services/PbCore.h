@@ -5,10 +5,14 @@
 //
 // Each export is a member of the same name taking the export's arguments, where
 // a QString or std::string argument is copied (Latin-1) into the transfer
-// buffer of 8192 characters plus NUL and passed as the PbcoreText:
+// buffer and passed as the PbcoreText:
 //
 //   int32_t rc = PbCore::Instance().PBCORE_Setup(setupText);
 //   QString version = PbCore::Instance().TransferText();
+//
+// No text is cut on its way: the buffer grows to take a longer input text, and
+// an answer that fills the buffer is fetched whole from the engine
+// (PBCORE_GetWholeAnswer) before the call returns, never by calling again.
 //
 // A result of -25 (an exception inside the engine) takes the fatal path from
 // here, with the name of the call.
@@ -17,12 +21,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "pbcore.h"
 
@@ -30,7 +34,8 @@ class PbCore {
  public:
   static PbCore& Instance();
 
-  // Text room of the transfer buffer (the buffer holds one more byte, the NUL).
+  // The room a reading call hands over as blanks. The buffer holds more, and
+  // grows for longer texts.
   static constexpr int kCapacity = PBCORE_TEXT_CAPACITY;
 
   // The engine library's path (the program folder's libpbcore.so by default).
@@ -46,13 +51,15 @@ class PbCore {
   QStringList MissingFunctions() const;
 
   // The transfer buffer: the text in it (its first `length` characters) and
-  // the length of the last exchange.
+  // the length of the last exchange. A text is never cut to fit.
   PbcoreText* SetTransferText(const QString& text);
   PbcoreText* SetTransferText(const std::string& text);
   QString TransferText() const;
   std::string TransferTextStd() const;
   int32_t TransferLength() const { return transfer_.length; }
   PbcoreText* Transfer() { return &transfer_; }
+  // The room of the buffer now (characters, without the NUL).
+  int32_t TransferCapacity() const { return transfer_.capacity; }
 
   // The result of the last engine call.
   int32_t RetVal() const { return retVal_; }
@@ -113,18 +120,32 @@ class PbCore {
     } else if (Fn fn = functions_.*member; fn == nullptr) {
       rc = PBCORE_ERR_LIBRARY_FUNCTION;
     } else {
+      const bool answersHere = (IsTransfer(args) || ...);
       rc = fn(std::forward<A>(args)...);
+      // A full buffer may hold an answer cut to its room.
+      if (answersHere && transfer_.length >= transfer_.capacity) FetchWholeAnswer();
     }
     return Finish(name, rc);
   }
 
+  template <typename T>
+  bool IsTransfer(const T& value) const {
+    if constexpr (std::is_same_v<std::remove_cvref_t<T>, PbcoreText*>) return value == &transfer_;
+    return false;
+  }
+
+  // Room for a text of `length` characters and some to spare, so that the
+  // answer of a call rarely fills the buffer.
+  void MakeRoom(size_t length);
+  void FetchWholeAnswer();
+  void TakeFatalPath(int32_t rc, const char* name);
   int32_t Finish(const char* name, int32_t rc);
 
   void* library_ = nullptr;
   QString libraryPath_;
   QString loadError_;
   Functions functions_;
-  std::array<char, kCapacity + 1> buffer_{};
+  std::vector<char> buffer_;
   PbcoreText transfer_{};
   int32_t retVal_ = 0;
   bool inFatalPath_ = false;

@@ -22,6 +22,10 @@ void SelectRow(QAbstractItemView* view, const QModelIndex& index) {
   QItemSelectionModel* selection = view == nullptr ? nullptr : view->selectionModel();
   if (selection == nullptr) return;
   if (!index.isValid()) {
+    // Through the view: it then knows no row is current by choice, and does
+    // not make its first row current (running the handlers of a choice)
+    // when it gets the keyboard focus.
+    view->setCurrentIndex(QModelIndex());
     selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     return;
   }

@@ -12,7 +12,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // Makes the row of `index` the current row and the only selected one. An
-// invalid index leaves no row current and none selected.
+// invalid index leaves no row current and none selected, also once the view
+// gets the keyboard focus.
 void SelectRow(QAbstractItemView* view, const QModelIndex& index);
 // The same for a row of a list (from 0; -1 for none) and an item of a tree.
 void SelectRow(QListWidget* list, int row);

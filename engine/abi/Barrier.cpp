@@ -11,6 +11,10 @@ std::recursive_mutex& EngineCallLock() noexcept {
   return lock;
 }
 
+KeptAnswer& EngineKeptAnswer() noexcept {
+  return GetEngine().answer;
+}
+
 void NoteCaughtException(const char* where, const char* what) noexcept {
   try {
     GetEngine().error.SetText(std::string(where) + " : exception : " + what);

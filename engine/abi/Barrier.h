@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 
+#include "core/Text.h"
 #include "pbcore.h"
 
 namespace pb {
@@ -20,6 +21,9 @@ void NoteCaughtException(const char* where, const char* what) noexcept;
 // for one of them can wait on itself.
 std::recursive_mutex& EngineCallLock() noexcept;
 
+// The whole answer of the last call that did not fit its caller's buffer.
+KeptAnswer& EngineKeptAnswer() noexcept;
+
 // A text argument the engine can use: a buffer with room for at least one
 // character and a length inside it.
 inline bool UsableText(const PbcoreText* text) noexcept {
@@ -32,10 +36,16 @@ bool UsableTexts(const Texts*... texts) noexcept {
   return (UsableText(texts) && ...);
 }
 
+// A call of its own, or the fetch of the previous call's whole answer, which
+// must leave that answer kept.
+enum class CallKind { Call, AnswerFetch };
+
 template <class F>
-int32_t Guarded(const char* where, F&& body) noexcept {
+int32_t Guarded(const char* where, F&& body, CallKind kind = CallKind::Call) noexcept {
   try {
     std::lock_guard lock(EngineCallLock());
+    if (kind == CallKind::AnswerFetch) return static_cast<int32_t>(body());
+    AnswerScope answer(EngineKeptAnswer());
     return static_cast<int32_t>(body());
   } catch (const std::exception& e) {
     NoteCaughtException(where, e.what());

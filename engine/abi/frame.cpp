@@ -30,3 +30,15 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetVersionInfoForDLL, (PbcoreText * text), {
   pb::WriteText(text, pb::ReadFileVersionText(file));
   return 1;
 })
+
+// The fetch of the last call's answer changes nothing: it is the one call that
+// leaves the answer kept, so a caller may fetch again with more room.
+extern "C" PBCORE_API int32_t PBCORE_GetWholeAnswer(PbcoreText* text) {
+  return pb::Guarded(
+      "PBCORE_GetWholeAnswer",
+      [&]() -> int32_t {
+        if (!pb::UsableText(text)) return PBCORE_ERR_GENERAL;
+        return pb::WriteKeptAnswer(pb::EngineKeptAnswer(), text);
+      },
+      pb::CallKind::AnswerFetch);
+}

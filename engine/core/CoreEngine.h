@@ -6,12 +6,14 @@
 
 #include "core/ErrorState.h"
 #include "core/FrameState.h"
+#include "core/Text.h"
 
 namespace pb {
 
 struct CoreEngine {
   FrameState frame;
   ErrorState error;
+  KeptAnswer answer;
 };
 
 }  // namespace pb

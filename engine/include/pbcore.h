@@ -19,6 +19,12 @@
  * or a length outside 0..capacity is refused with -1. Texts are single-byte
  * (Latin-1).
  *
+ * No text needs to be cut: an input may be as long as the caller's buffer
+ * allows, and an answer longer than the capacity is written cut to it but kept
+ * whole until the caller's next call. PBCORE_GetWholeAnswer hands it over
+ * (its result is the whole length, 0 when the last answer fitted), so the
+ * caller never repeats a call to get its answer.
+ *
  * One caller at a time: every function holds the engine's lock while it runs,
  * so calls from several threads are carried out one after the other.
  *
@@ -42,7 +48,8 @@ extern "C" {
 #define PBCORE_COMM_LOG_NAME "QVM_IO.log"
 #define PBCORE_ENGINE_LOG_NAME "QVM_DLL.log"
 
-/* Room the program gives every text exchange. */
+/* Room a reading call is commonly given (the program hands over this many
+ * blanks). Not a limit of the engine: see the text rules above. */
 #define PBCORE_TEXT_CAPACITY 8192
 
 typedef struct PbcoreText {

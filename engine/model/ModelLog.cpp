@@ -1,20 +1,20 @@
 #include "model/ModelLog.h"
 
 #include <cstdarg>
-#include <cstdio>
+#include <string>
 
+#include "core/Format.h"
 #include "model/ModelEngine.h"
 
 namespace pb {
 
 void WriteEngineLogLine(ModelEngine& engine, const char* format, ...) {
   if (engine.project.engineLogLineWriter == nullptr) return;
-  char text[8192];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  const std::string text = FormattedText(format, args);
   va_end(args);
-  engine.project.engineLogLineWriter(engine, text);
+  engine.project.engineLogLineWriter(engine, text.c_str());
 }
 
 }  // namespace pb

@@ -1,21 +1,14 @@
 #include "online/Logs.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <string>
 
+#include "core/Format.h"
 #include "online/OnlineEngine.h"
 
 namespace pb::online {
 
 namespace {
-
-// Formatted texts are limited to 8191 characters.
-std::string FormatText(const char* format, va_list args) {
-  char buf[8192];
-  std::vsnprintf(buf, sizeof buf, format, args);
-  return buf;
-}
 
 LogHeaderTexts HeaderTexts(OnlineEngine& engine) {
   LogHeaderTexts texts;
@@ -49,7 +42,7 @@ void OpenDllLog(OnlineEngine& engine) {
 void LogMail(OnlineEngine& engine, const MailboxMessage& mail, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = FormatText(format, args);
+  const std::string text = FormattedText(format, args);
   va_end(args);
   const std::string entry = Stamped(engine, text) + FormatMailBody(mail);
   if (Write(engine, engine.online.commLog, entry, true)) engine.error.SetCommLogWritten(1);
@@ -58,7 +51,7 @@ void LogMail(OnlineEngine& engine, const MailboxMessage& mail, const char* forma
 void WriteCommLogLine(OnlineEngine& engine, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = FormatText(format, args);
+  const std::string text = FormattedText(format, args);
   va_end(args);
   Write(engine, engine.online.commLog, Stamped(engine, text), false);
 }
@@ -66,7 +59,7 @@ void WriteCommLogLine(OnlineEngine& engine, const char* format, ...) {
 void WriteCommLogRaw(OnlineEngine& engine, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = FormatText(format, args);
+  const std::string text = FormattedText(format, args);
   va_end(args);
   Write(engine, engine.online.commLog, text, false);
 }
@@ -74,7 +67,7 @@ void WriteCommLogRaw(OnlineEngine& engine, const char* format, ...) {
 void WriteDllLogLine(OnlineEngine& engine, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = FormatText(format, args);
+  const std::string text = FormattedText(format, args);
   va_end(args);
   Write(engine, engine.online.dllLog, Stamped(engine, text), true);
 }

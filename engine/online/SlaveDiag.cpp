@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/Format.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdLibraryEntry.h"
 #include "model/GsdAccess.h"
@@ -17,12 +18,12 @@ namespace {
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
-  char buf[512];
+  // Whole: a line names the slave, and its name may be of any length.
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
+  std::string text = FormattedText(format, args);
   va_end(args);
-  return buf;
+  return text;
 }
 
 std::string Line(std::string_view text) {

@@ -75,7 +75,7 @@ bool MasterAccept::cmdOK_Click() {
   // Name: the picture, its record and the station list take the name the
   // engine holds.
   const QString openedName = d.MasterName;
-  d.MasterName = d.txtName->text();
+  d.MasterName = d.OpenedName.ToWrite(d.txtName->text(), d.txtName->text());
   const int32_t nameRc = d.Engine.Set(PBMASTER_NAME, d.MasterName);
   const bool nameTaken = nameRc >= 0;
   if (!nameTaken && nameRc != PBCORE_ERR_ENGINE_EXCEPTION)
@@ -95,7 +95,8 @@ bool MasterAccept::cmdOK_Click() {
     }
   }
 
-  d.MasterComment = CommentForBox(d.txtComment->toPlainText());
+  const QString commentBox = d.txtComment->toPlainText();
+  d.MasterComment = d.OpenedComment.ToWrite(commentBox, CommentForBox(commentBox));
   const int32_t commentRc = d.Engine.Set(PBMASTER_COMMENT, d.MasterComment);
   if (commentRc >= 0) {
     if (view) view->SetStationRowComment(d.MasterAddress, d.MasterComment);
@@ -146,7 +147,7 @@ void MasterAccept::WriteTitle() {
   PropertyDPMaster& d = d_;
   MasterDialogHost* view = d.ParentForm;
   if (d.txtTitelBusViewValue->text().isEmpty()) d.txtTitelBusViewValue->setText(d.BusViewTitle);
-  const QString title = d.txtTitelBusViewValue->text();
+  const QString title = d.OpenedTitle.ToWrite(d.txtTitelBusViewValue->text(), d.txtTitelBusViewValue->text());
   const int32_t rc = d.Engine.Set(PBTITEL, title);
   if (rc >= 0) {
     if (view) view->SetViewCaption(title);

@@ -188,9 +188,12 @@ void MasterHotStandby::HSBYTimeText_LostFocus() {
     d.HSBYTimeText->setText(QStringLiteral("0"));
     d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("0"));
     d.BusParameters().RecalculateTtr(true);
-    const int64_t limit = HostDelayLimit(index, d.BusParameters().WatchdogMs());
     d.HSBYTimeText->setText(WholeText(t));
-    if (t > static_cast<double>(limit)) {
+    // The limit follows from the selected rate: a rate the list cannot show
+    // (31.25 kbit/s) is never selected and gives no limit, so the time stays
+    // as it is rather than being cut to 0.
+    const int64_t limit = index >= 0 ? HostDelayLimit(index, d.BusParameters().WatchdogMs()) : 0;
+    if (index >= 0 && t > static_cast<double>(limit)) {
       d.HSBYTimeText->setText(QString::number(limit));
       // The title names the value, as the other range messages do.
       d.Box("/Error/ErrorOutOfRange", QStringLiteral(" (0 - %1)").arg(limit), "/Error/ErrorValueParameter",

@@ -21,6 +21,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
+
 #include "dialogs/master/MasterAccept.h"
 #include "dialogs/master/MasterBusParameters.h"
 #include "dialogs/master/MasterDialogHost.h"
@@ -286,8 +289,18 @@ void PropertyDPMaster::ReadMemoryLayout() {
 }
 
 void PropertyDPMaster::ReadNamesAndComment() {
+  // The boxes show the texts whole, however long the project file holds them.
+  constexpr int kNameLimit = 40;
+  constexpr int kCommentLimit = 920;
+  OpenedTitle.Clear();
+  OpenedName.Clear();
+  OpenedComment.Clear();
+  CommentRoom = kCommentLimit;
   const MasterEngine::Read title = Engine.Get(PBTITEL);
-  if (title.IsReply()) txtTitelBusViewValue->setText(title.text);
+  if (title.IsReply()) {
+    ShowWhole(txtTitelBusViewValue, title.text, kNameLimit);
+    OpenedTitle.Fill(title.text, txtTitelBusViewValue->text());
+  }
   if (title.outcome == MasterEngine::Outcome::Failure)
     txtTitelBusViewValue->clear();
   else
@@ -295,7 +308,8 @@ void PropertyDPMaster::ReadNamesAndComment() {
 
   const MasterEngine::Read name = Engine.Get(PBMASTER_NAME);
   if (name.IsReply()) {
-    txtName->setText(name.text);
+    ShowWhole(txtName, name.text, kNameLimit);
+    OpenedName.Fill(name.text, txtName->text());
     MasterName = name.text;
   }
   if (name.outcome == MasterEngine::Outcome::Failure) {
@@ -306,9 +320,12 @@ void PropertyDPMaster::ReadNamesAndComment() {
 
   const MasterEngine::Read comment = Engine.Get(PBMASTER_COMMENT);
   if (comment.IsReply()) {
-    // The box shows line breaks its own way; the comment is written back
-    // with carriage return and line feed.
-    txtComment->setPlainText(CommentForBox(comment.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // The box shows line breaks its own way; an edited comment is written
+    // back with carriage return and line feed.
+    const QString shown = CommentForBox(comment.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    CommentRoom = std::max(kCommentLimit, static_cast<int>(std::min<qsizetype>(shown.size(), INT_MAX)));
+    txtComment->setPlainText(shown);
+    OpenedComment.Fill(comment.text, txtComment->toPlainText());
     MasterComment = comment.text;
   } else {
     txtComment->clear();
@@ -645,12 +662,11 @@ void PropertyDPMaster::BuildCommonPage() {
   txtComment = new QPlainTextEdit(page0);
   txtComment->setObjectName(QStringLiteral("txtComment"));
   txtComment->setTabChangesFocus(true);
-  connect(txtComment, &QPlainTextEdit::textChanged, this, [box = txtComment] {
-    constexpr int kMaxComment = 920;
+  connect(txtComment, &QPlainTextEdit::textChanged, this, [this, box = txtComment] {
     const QString text = box->toPlainText();
-    if (text.size() > kMaxComment) {
+    if (text.size() > CommentRoom) {
       const QSignalBlocker quiet(box);
-      box->setPlainText(text.left(kMaxComment));
+      box->setPlainText(text.left(CommentRoom));
       box->moveCursor(QTextCursor::End);
     }
   });

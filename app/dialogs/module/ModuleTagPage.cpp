@@ -29,6 +29,8 @@ constexpr int kByteRole = Qt::UserRole + 1;
 constexpr int kBitRole = Qt::UserRole + 2;
 constexpr int kInputTag = 0;
 constexpr int kOutputTag = 1;
+// What the name box takes as the user types.
+constexpr int kTagNameLimit = 32;
 
 template <class W>
 W* MakeCaptioned(QWidget* parent, const char* name, const char* text, const QRect& twips) {
@@ -71,7 +73,7 @@ void ModuleTagPage::BuildControls() {
   QWidget* d = frmTagDefinition;
   lblTagName = MakeCaptioned<QLabel>(d, "lblTagName", "Tag Name:", QRect(120, 360, 1260, 255));
   txtTagName = MakeControl<QLineEdit>(d, "txtTagName", QRect(1380, 300, 2400, 315));
-  txtTagName->setMaxLength(32);
+  txtTagName->setMaxLength(kTagNameLimit);
   txtTagName->setText(QStringLiteral("Tag Name"));
   frmObjectType = MakeFrame(d, "frmObjectType", "Object Type", QRect(120, 720, 1860, 720));
   cmbObjectType = MakeControl<QComboBox>(frmObjectType, "cmbObjectType", QRect(120, 300, 1620, 315));
@@ -533,7 +535,9 @@ bool ModuleTagPage::ReadSelectedTag(bool* heading) {
 
 void ModuleTagPage::ApplyNameAndType() {
   if (currentTagFields_.size() < 2) return;
-  txtTagName->setText(currentTagFields_[0]);
+  // A name the project holds is shown whole, longer than the box's typing
+  // limit or not: an unedited name is then saved as it was.
+  ShowWhole(txtTagName, currentTagFields_[0], kTagNameLimit);
   cmbObjectType->setCurrentIndex(static_cast<int>(LeadingNumber(currentTagFields_[1])));
 }
 
@@ -580,7 +584,7 @@ void ModuleTagPage::ShowTagData() {
 
 void ModuleTagPage::NewTag() {
   editState_ = StateNew;
-  txtTagName->setText(defaultTagName_);
+  ShowWhole(txtTagName, defaultTagName_, kTagNameLimit);
   cmbObjectType->setCurrentIndex(cmbObjectType->count() > 0 ? 0 : -1);
   EnableArrayBox(cmbObjectType->currentIndex());
   TagBitListView->clearSelection();

@@ -53,6 +53,10 @@ enum GsdId : int32_t {
   kMaxBaudrateText = 54,
 };
 
+// The name box takes as much as a line box takes by default; a longer name
+// of the project is shown whole all the same.
+constexpr int kNameLimit = 32767;
+
 constexpr int kDialogHelp = 218;
 constexpr int kGeneralHelp = 219;
 constexpr int kParameterHelp = 221;
@@ -287,6 +291,8 @@ void PropertyDPSlave::GetDataFromMainForm(const QString& GSD_file, int16_t BusAd
   readOnlyMode_ = !Changeable || MonitorModeOn();
   oldGroupIdent_.clear();
   oldSlaveName_.clear();
+  openedName_.Clear();
+  openedComment_.Clear();
   groupsMayHaveChanged_ = false;
   SetLanguagePropertyDPSlave();
   EnableControls();
@@ -330,10 +336,12 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   core.PBCORE_SetCurrentGSD_GetTreeViewPath(GSD_file);
   slave_.Select();
 
-  if (const auto comment = ReadSlaveProperty(SLAVE_COMMENT))
+  if (const auto comment = ReadSlaveProperty(SLAVE_COMMENT)) {
     txtComentVal->setPlainText(CommentForTextBox(*comment));
-  else
+    openedComment_.Fill(*comment, txtComentVal->toPlainText());
+  } else {
     txtComentVal->clear();
+  }
 
   if (const auto vendor = ReadGsdProperty(kVendorName)) {
     ShowCutText(lblVendorNameVal, vendor->size() < 22 ? *vendor : vendor->left(19) + QStringLiteral("..."), *vendor);
@@ -357,7 +365,8 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   }
 
   if (const auto name = ReadSlaveProperty(SLAVE_NAME)) {
-    txtDesignation->setText(*name);
+    ShowWhole(txtDesignation, *name, kNameLimit);
+    openedName_.Fill(*name, txtDesignation->text());
     oldSlaveName_ = *name;
     setWindowTitle(LngText("/SlaveProperty/SlaveProperties") + QLatin1Char(' ') + oldSlaveName_);
   } else {
@@ -555,7 +564,7 @@ void PropertyDPSlave::cmdOK_Click() {
   WriteSlaveProperty(SLAVE_ACTIVATE, QString::number(chkActivateSlave->isChecked() ? 1 : 0));
   if (WriteSlaveProperty(SLAVE_WDOGBIT, QString::number(chkWatchdog->isChecked() ? 1 : 0)) < 0)
     ShowEngineMessage("/Error/ErrSetWatchdog");
-  const QString name = txtDesignation->text();
+  const QString name = openedName_.ToWrite(txtDesignation->text(), txtDesignation->text());
   if (WriteSlaveProperty(SLAVE_NAME, name) < 0) ShowEngineMessage("/Error/ErrSetSlaveName");
   if (newBusAddress_ != oldBusAddress_) {
     if (core.PBCORE_MoveSlave(masterSystemNo_, newBusAddress_) < 0) {
@@ -573,7 +582,8 @@ void PropertyDPSlave::cmdOK_Click() {
     if (a != oldBusAddress_) parentForm_->MoveStationRow(oldBusAddress_, a);
     parentForm_->SetStationRowName(a, name);
   }
-  const QString comment = CommentFromTextBox(txtComentVal->toPlainText());
+  const QString commentBox = txtComentVal->toPlainText();
+  const QString comment = openedComment_.ToWrite(commentBox, CommentFromTextBox(commentBox));
   // The view's refresh above makes its own selected station current.
   if (!slave_.Select() || WriteSlaveProperty(SLAVE_COMMENT, comment) < 0)
     ShowEngineMessage("/Error/ErrSetSlaveComment");

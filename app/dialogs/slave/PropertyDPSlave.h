@@ -163,6 +163,8 @@ class PropertyDPSlave : public QDialog {
   SlaveDialogHost* parentForm_ = nullptr;
   QPointer<QWidget> parentWindow_;
   QString oldSlaveName_;
+  // The name and comment as read: OK writes them back unedited as they were.
+  OpenedText openedName_, openedComment_;
   int16_t freezeSupported_ = 0;
   double syncSupported_ = 0;
   bool isDpv1Slave_ = false;

@@ -2,6 +2,7 @@
 // current one, a refused choice ends highlighted on the stored entry, and a
 // text cut to its room shows whole on hover.
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTextDocument>
 #include <QToolTip>
@@ -89,6 +90,33 @@ class ListsTest : public QObject {
     SelectRow(&list, 5);  // no such row: none
     QCOMPARE(list.currentRow(), -1);
     QCOMPARE(Highlighted(&list), QString());
+  }
+
+  // A list left without a choice keeps none when the user tabs into it: Qt
+  // would make its first row current, and a handler of the current row
+  // would take that row as chosen.
+  void aListWithoutAChoiceKeepsNoneOnFocus() {
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* list = new QListWidget(&window);
+    list->setGeometry(0, 30, 100, 100);
+    list->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    int changes = 0;
+    QObject::connect(list, &QListWidget::currentRowChanged, [&] { ++changes; });
+    SelectRow(list, -1);
+    changes = 0;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    list->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QVERIFY(list->hasFocus());
+    QCOMPARE(list->currentRow(), -1);
+    QCOMPARE(changes, 0);
+    // The keys still choose.
+    QTest::keyClick(list, Qt::Key_Down);
+    QVERIFY(list->currentRow() >= 0);
   }
 
   // The handler refuses during the press; once the click is handled the list

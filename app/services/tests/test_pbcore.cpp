@@ -42,7 +42,7 @@ class PbCoreTest : public QObject {
     const QString text = QStringLiteral("Grüße ?µ");
     PbcoreText* t = core.SetTransferText(text);
     QCOMPARE(t->length, 8);
-    QCOMPARE(t->capacity, PbCore::kCapacity);
+    QVERIFY(t->capacity >= PbCore::kCapacity);
     QCOMPARE(static_cast<unsigned char>(t->data[2]), 0xFCu);
     QCOMPARE(t->data[8], '\0');
     QCOMPARE(core.TransferText(), text);
@@ -51,14 +51,39 @@ class PbCoreTest : public QObject {
     QCOMPARE(core.TransferTextStd(), std::string("a?b??"));
   }
 
-  void longTextsAreCutAtTheCapacity() {
+  void longInputTextsAreNotCut() {
     PbCore& core = PbCore::Instance();
-    core.SetTransferText(std::string(10000, 'a'));
-    QCOMPARE(core.TransferLength(), PbCore::kCapacity);
-    QCOMPARE(core.TransferTextStd().size(), size_t(PbCore::kCapacity));
-    core.SetTransferText(QString(10000, QLatin1Char('b')));
-    QCOMPARE(core.TransferLength(), PbCore::kCapacity);
-    QCOMPARE(core.TransferTextStd(), std::string(PbCore::kCapacity, 'b'));
+    const struct { qsizetype length; } cases[] = {{PbCore::kCapacity}, {PbCore::kCapacity + 1}, {40000}, {70000}};
+    for (const auto& c : cases) {
+      core.SetTransferText(std::string(static_cast<size_t>(c.length), 'a'));
+      QCOMPARE(core.TransferLength(), int32_t(c.length));
+      QVERIFY(core.TransferCapacity() > c.length);
+      QCOMPARE(core.TransferTextStd(), std::string(static_cast<size_t>(c.length), 'a'));
+      QCOMPARE(core.Transfer()->data[c.length], '\0');
+      core.SetTransferText(QString(c.length, QLatin1Char('b')));
+      QCOMPARE(core.TransferText(), QString(c.length, QLatin1Char('b')));
+    }
+    // Room taken for a huge text is given back for the ordinary ones.
+    core.SetTransferText(std::string(3 << 20, 'h'));
+    QCOMPARE(core.TransferLength(), int32_t(3 << 20));
+    core.SetTransferText(QStringLiteral("short"));
+    QCOMPARE(core.TransferText(), QStringLiteral("short"));
+    QVERIFY(core.TransferCapacity() >= PbCore::kCapacity && core.TransferCapacity() < (1 << 20));
+  }
+
+  void anAnswerLongerThanTheBufferArrivesWhole() {
+    // A fresh binding has its first room; the engine's answer is longer.
+    PbCore fresh;
+    fresh.SetLibraryPath(BuiltProgramFolder() + QStringLiteral("/libpbcore.so"));
+    const std::string path = "/no/such/" + std::string(40000, 'p') + ".xml";
+    QVERIFY(fresh.PBCORE_LoadXML(path) < 0);
+    PbCore other;
+    other.SetLibraryPath(BuiltProgramFolder() + QStringLiteral("/libpbcore.so"));
+    QVERIFY(other.TransferCapacity() < 40000);
+    other.PBCORE_GetExtErrorInfo(nullptr, nullptr, QString(PbCore::kCapacity, QLatin1Char(' ')));
+    // The whole path went in and came back.
+    QVERIFY(other.TransferTextStd().find(path) != std::string::npos);
+    QVERIFY(other.TransferLength() > 40000);
   }
 
   void aReportedLengthOutsideTheBufferIsClamped() {
@@ -66,15 +91,16 @@ class PbCoreTest : public QObject {
     // length beyond the buffer (or below zero) must not be read as it stands.
     PbCore& core = PbCore::Instance();
     core.SetTransferText(std::string(PbCore::kCapacity, 'x'));
+    const auto room = size_t(core.TransferCapacity());
     const struct {
       int32_t reported;
       size_t read;
-    } cases[] = {{PbCore::kCapacity + 1, size_t(PbCore::kCapacity)},
-                 {PbCore::kCapacity + 5000, size_t(PbCore::kCapacity)},
-                 {INT32_MAX, size_t(PbCore::kCapacity)},
+    } cases[] = {{int32_t(room) + 1, room},
+                 {int32_t(room) + 5000, room},
+                 {INT32_MAX, room},
                  {-1, 0},
                  {INT32_MIN, 0},
-                 {PbCore::kCapacity, size_t(PbCore::kCapacity)},
+                 {int32_t(room), room},
                  {3, 3}};
     for (const auto& c : cases) {
       core.Transfer()->length = c.reported;
@@ -117,6 +143,35 @@ class PbCoreTest : public QObject {
     QCOMPARE(core.PBCORE_Exit(), -8);
     core.SetResultOverride(nullptr);
     QCOMPARE(core.PBCORE_Exit(), 0);
+  }
+
+  void aWholeAnswerIsFetchedWithoutRepeatingTheCall() {
+    PbCore& core = PbCore::Instance();
+    const QString built = BuiltProgramFolder();
+    QTemporaryDir work;
+    QCOMPARE(core.PBCORE_Setup(QStringLiteral("libqvmlink.so?") + work.path()), 0);
+    for (const char* gsd : {"ZEPF0A1C.GSD", "ZEP0B10.GSD"})
+      QCOMPARE(core.PBCORE_Install(built + QStringLiteral("/GSD/") + QLatin1String(gsd)), 1);
+    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEPF0A1C.GSD")), 1);
+    QCOMPARE(core.PBCORE_AddMaster(1, 1, QStringLiteral("Master")), 1);
+    const QString longName(30000, QLatin1Char('n'));
+    for (const auto& [address, name] : {std::pair{3, QStringLiteral("A")}, {4, longName}, {5, QStringLiteral("C")}}) {
+      QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B10.GSD")), 0);
+      QVERIFY(core.PBCORE_AddSlave(1, address, name) >= 0);
+    }
+    // The walk moves on at every call: a repeated call would skip a slave.
+    PbCore walker;
+    walker.SetLibraryPath(built + QStringLiteral("/libpbcore.so"));
+    QStringList seen;
+    int32_t address = 0;
+    for (int32_t rc = walker.PBCORE_GetFirstSlave(1, &address, QString(PbCore::kCapacity, QLatin1Char(' '))); rc >= 0;
+         rc = walker.PBCORE_GetNextSlave(&address, QString(PbCore::kCapacity, QLatin1Char(' '))))
+      seen << QStringLiteral("%1 ").arg(address) + walker.TransferText();
+    QCOMPARE(seen, QStringList({QStringLiteral("3 A@ZEP0B10.GSD"),
+                                QStringLiteral("4 ") + longName + QStringLiteral("@ZEP0B10.GSD"),
+                                QStringLiteral("5 C@ZEP0B10.GSD")}));
+    QCOMPARE(core.PBCORE_RemMaster(1), 1);
+    core.PBCORE_Exit();
   }
 };
 

@@ -9,12 +9,16 @@
 
 namespace itest {
 
-// A caller's buffer of the size the program uses, holding an input text.
+// A caller's buffer, of the size a reading call is commonly given unless a
+// capacity is named, holding an input text.
 struct Buffer {
-  std::vector<char> bytes = std::vector<char>(PBCORE_TEXT_CAPACITY + 1, '\0');
-  PbcoreText text{bytes.data(), 0, PBCORE_TEXT_CAPACITY};
+  std::vector<char> bytes;
+  PbcoreText text;
 
-  explicit Buffer(const std::string& in = {}) { Set(in); }
+  explicit Buffer(const std::string& in = {}, int32_t capacity = PBCORE_TEXT_CAPACITY)
+      : bytes(static_cast<size_t>(capacity) + 1, '\0'), text{bytes.data(), 0, capacity} {
+    Set(in);
+  }
   Buffer& Set(const std::string& in) {
     std::copy(in.begin(), in.end(), bytes.begin());
     bytes[in.size()] = '\0';

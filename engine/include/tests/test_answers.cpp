@@ -376,6 +376,67 @@ TEST_F(Answers, ControlCharactersInTextsSurviveTheProjectFile) {
   EXPECT_EQ(ReadFile(saved), first);
 }
 
+TEST_F(Answers, LongTextsCrossWholeAndAnAnswerIsFetchedWithoutRepeatingItsCall) {
+  AddMaster(1, "Line");
+  AddDemoSlaves(1);
+  std::string comment(9000, 'c');
+  comment.replace(8190, 5, "\r\nend");
+  const std::string longName(8500, 'n');
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  Buffer in(comment, 20000);
+  ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_SET, &in.text), 1);
+  in.Set(longName);
+  ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, &in.text), 1);
+
+  // An answer longer than the buffer is cut to it and kept whole.
+  Buffer b;
+  ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, &b.text), 1);
+  EXPECT_EQ(b.Str(), comment.substr(0, PBCORE_TEXT_CAPACITY));
+  EXPECT_EQ(PBCORE_GetWholeAnswer(&b.text), 9000);
+  EXPECT_EQ(b.Str(), comment.substr(0, PBCORE_TEXT_CAPACITY));
+  Buffer whole({}, 9000);
+  EXPECT_EQ(PBCORE_GetWholeAnswer(&whole.text), 9000);
+  EXPECT_EQ(whole.Str(), comment);
+  // From another thread the answer is not there to take.
+  int32_t elsewhere = 0;
+  std::thread([&] {
+    Buffer other({}, 9000);
+    elsewhere = PBCORE_GetWholeAnswer(&other.text);
+  }).join();
+  EXPECT_EQ(elsewhere, -1);
+  // The next call forgets it; an answer that fits keeps nothing.
+  ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_WDOGBIT, PBCORE_PROPERTY_GET, &b.text), 1);
+  const std::string flag = b.Str();
+  EXPECT_EQ(PBCORE_GetWholeAnswer(&whole.text), 0);
+  EXPECT_EQ(whole.Str(), comment);
+  EXPECT_EQ(b.Str(), flag);
+
+  // A walk's answer is fetched without moving the walk on: the next slave
+  // still follows.
+  int32_t address = 0;
+  ASSERT_EQ(PBCORE_GetFirstSlave(1, &address, &b.text), 1);
+  ASSERT_EQ(address, 3);
+  Buffer entry({}, 9000);
+  EXPECT_EQ(PBCORE_GetWholeAnswer(&entry.text), static_cast<int32_t>(longName.size() + 12));
+  EXPECT_EQ(entry.Str(), longName + "@ZEP0B10.GSD");
+  ASSERT_EQ(PBCORE_GetNextSlave(&address, &b.text), 1);
+  EXPECT_EQ(address, 4);
+  EXPECT_EQ(b.Str(), "Modular@ZEP0B11.GSD");
+
+  // The project file holds the whole texts.
+  Buffer save((folder / "L.xml").string() + "@" + folder.string() + "@1.0.0");
+  ASSERT_EQ(PBCORE_SaveXML(&save.text), 0);
+  const std::filesystem::path saved = save.Str();
+  ASSERT_EQ(PBCORE_RemMaster(1), 1);
+  Buffer load(saved.string());
+  ASSERT_EQ(PBCORE_LoadXML(&load.text), 1);
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  Buffer read({}, 20000);
+  ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, &read.text), 1);
+  EXPECT_EQ(read.Str(), comment);
+  EXPECT_EQ(PBCORE_GetWholeAnswer(&read.text), 0);
+}
+
 TEST_F(Answers, LogsAreNotWrittenThroughALink) {
   // A log name that is a link to another file: the engine's log replaces the
   // link and the file it pointed at stays as it was.

@@ -199,6 +199,7 @@ TEST_F(InterfaceMisuse, MissingTextsAndBuffersWithoutRoomAreRefused) {
         {"DPV1WriteData", [&] { return PBCORE_DPV1WriteData(3, 0, 1, 1, text); }, PBCORE_ERR_GENERAL},
         {"SetTagDPRDataOutput", [&] { return PBCORE_SetTagDPRDataOutput(3, 1, 1, text); }, PBCORE_ERR_GENERAL},
         {"GetExtErrorInfo", [&] { return PBCORE_GetExtErrorInfo(nullptr, nullptr, text); }, PBCORE_ERR_GENERAL},
+        {"GetWholeAnswer", [&] { return PBCORE_GetWholeAnswer(text); }, PBCORE_ERR_GENERAL},
     };
     ExpectAll(cases);
   }

@@ -464,6 +464,45 @@ class MasterProfibusTest : public QObject {
     d.cmdCancel->click();
   }
 
+  // A master at a rate the list cannot show (31.25 kbit/s) that never had a
+  // switch-over time gets the default one with its factors at opening, with
+  // no message: without a selected rate there is no limit to check. A host
+  // delay typed later is not cut to a limit either.
+  void switchOverTimeAtARateTheListCannotShow_data() {
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("hot standby off in the settings") << false;
+    QTest::newRow("hot standby on in the settings") << true;
+  }
+  void switchOverTimeAtARateTheListCannotShow() {
+    QFETCH(bool, enabled);
+    Globals().HotStandbyEnabled = enabled;
+    MasterDialogFixture::AddMasterSystem(1, 5, {});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_BAUD, QStringLiteral("10")), 1);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("-1"));
+    PropertyDPMaster& d = fx->Open(1, 5);
+    QCOMPARE(d.lstBaudrate->currentRow(), -1);
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    QCOMPARE(d.HSBYTimeText->text(), QStringLiteral("300"));
+    const QList<MasterEngineCall> writes = fx->Writes(PBMASTER_HSBY_SWITCHOVERTIME);
+    QVERIFY(!writes.isEmpty());
+    QCOMPARE(writes.back().text, QStringLiteral("300@3@3@3@3@3@4@6@8@10@12"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("300"));
+    if (enabled) {
+      d.CheckHotStandby->setChecked(true);
+      d.HSBYTimeText->setText(QStringLiteral("700005"));
+      d.HotStandby().HSBYTimeText_LostFocus();
+      QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+      QCOMPARE(d.HSBYTimeText->text(), QStringLiteral("700010"));
+      QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("700010"));
+    }
+    d.cmdOK->click();
+    QVERIFY(!d.isVisible());
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME),
+             enabled ? QStringLiteral("700010") : QStringLiteral("300"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("10"));
+  }
+
   // At opening the command line's request wins over the engine's flag.
   void hotStandbyAtOpening_data() {
     QTest::addColumn<bool>("enabled");
