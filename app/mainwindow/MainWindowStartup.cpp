@@ -121,6 +121,20 @@ class CommandLineProjectShowing : public LoadShowing {
   QString former_;
 };
 
+// The library a failed set-up could not load, and the loader's reason: the
+// engine itself when the binding could not load it, else the link library,
+// whose reason the engine keeps as its last error.
+struct LibraryNotLoaded {
+  QString name;
+  QString reason;
+};
+LibraryNotLoaded MissingLibrary(const QString& linkLibrary) {
+  PbCore& core = PbCore::Instance();
+  if (!core.EnsureLoaded()) return {QFileInfo(core.LibraryPath()).fileName(), core.LoadError()};
+  core.PBCORE_GetExtErrorInfo(nullptr, nullptr, core.Transfer());
+  return {linkLibrary, core.TransferLength() > 0 ? core.TransferText() : QString()};
+}
+
 void (*g_showLoadProgress)(int permille) = nullptr;
 
 // The engine's load of the command-line project tells its progress to the
@@ -365,7 +379,11 @@ bool MainWindowStartup::SetupEngine() {
   }
   if (result < 0) {
     if (result == PBCORE_ERR_LIBRARY_NOT_FOUND) {
-      MsgBox(LngText("/Error/ErrLibraryNotFound") + QLatin1Char(' '), MsgCritical, g.InterfaceDllName);
+      const LibraryNotLoaded missing = MissingLibrary(g.InterfaceDllName);
+      const QString cr(QChar(13));
+      MsgBox(LngText("/Error/ErrLibraryNotFound") + QLatin1Char(' ') + missing.name +
+                 (missing.reason.isEmpty() ? QString() : cr + cr + missing.reason),
+             MsgCritical, g.InterfaceDllName);
     } else if (result == PBCORE_ERR_LIBRARY_FUNCTION) {
       MsgBox(LngText("/Error/ErrLibraryFunctionNotFound") + QLatin1Char(' '), MsgCritical, QStringLiteral(" "));
     } else {
