@@ -178,9 +178,10 @@ void AddressListFile::cmdSave_Click() {
         return;
       }
       const QFileInfo info(chosen);
+      // A read-only file is never replaced: said so, with no question, and
+      // the dialog comes again.
       if (info.exists() && info.size() > 0 && IsReadOnlyProjectFile(chosen)) {
-        MsgBox(LngText("/Question/FileExist") + QLatin1Char(' ') + chosen + QLatin1Char(' ') + QLatin1Char('\r') +
-               LngText("/Question/FileIsReadOnly"));
+        MsgBox(LngText("/Question/FileReadOnlyNotReplaced") + QLatin1Char('\r') + chosen);
         continue;
       }
       path = chosen;

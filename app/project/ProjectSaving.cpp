@@ -217,10 +217,10 @@ bool SaveProjectAs(QWidget* caller) {
       continue;
     }
     const QString target = ExistingSaveTarget(project, chosen, name);
+    // A read-only file is never replaced: the user is told so, with no
+    // question, and picks another name.
     if (!target.isEmpty() && IsReadOnlyProjectFile(target)) {
-      MsgBox(LngText("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') +
-                 LngText("/Question/FileIsReadOnly"),
-             MsgOkOnly);
+      MsgBox(LngText("/Question/FileReadOnlyNotReplaced") + QChar(13) + name, MsgOkOnly);
       proposed = (name.size() >= 4 ? name.left(name.size() - 4) : name) + QStringLiteral("a.xml");
       continue;
     }

@@ -311,7 +311,9 @@ class ProjectWorkflowTest : public QObject {
     f_->dialogs->answers << QStringList{f_->Saved("Plant.xml")} << QStringList{};
     QVERIFY(!SaveProjectAs(f_->main));
     QCOMPARE(Boxes().shown.size(), 1);
-    QVERIFY(Boxes().shown[0].text.endsWith(LngText("/Question/FileIsReadOnly")));
+    // Said to be read-only and not replaced, with no question.
+    QCOMPARE(Boxes().shown[0].text, LngText("/Question/FileReadOnlyNotReplaced") + QStringLiteral("\rPlant.xml"));
+    QCOMPARE(Boxes().shown[0].style, int(MsgOkOnly));
     QCOMPARE(f_->dialogs->shown.size(), 2);
     QCOMPARE(f_->dialogs->shown[1].fileName, QStringLiteral("Planta.xml"));
     // The last chosen project's folder's parent is where the next dialog starts.
