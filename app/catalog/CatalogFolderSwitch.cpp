@@ -14,6 +14,7 @@
 #include "catalog/CatalogTreeBuilder.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/OpenProject.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
@@ -60,11 +61,11 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   }
 
   // The project road.
-  ProjectValues& project = ProjectGlobals();
-  if (project.ProjectPath.isEmpty()) {
+  const OpenProjectState& project = TheOpenProject();
+  if (project.Path().isEmpty()) {
     MsgBox(LngText("/Error/ErrProjectSaveFirst"), MsgOkOnly, g.AppTitle);
     SaveProject(&main);
-    if (project.ProjectPath.isEmpty()) {
+    if (project.Path().isEmpty()) {
       main.GSDPath = oldFolder;
       return;
     }
@@ -82,7 +83,8 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
     main.TrellanBitmapPath = oldBitmaps;
     return;
   }
-  if (main.ProjectFileToReopen.isEmpty()) {
+  const QString reopen = project.FileToReopen();
+  if (reopen.isEmpty()) {
     // The save did not give a file naming the new folder: the project stays
     // open as it is, with the folder it was saved with.
     main.GSDPath = oldFolder;
@@ -92,12 +94,12 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   // The engine holds no master systems any more: the windows go without a
   // save question, so nothing can write the emptied project over its file.
   CloseProjectWindows(-1);
-  main.OpenProjectWithPath(main.ProjectFileToReopen);
+  main.OpenProjectWithPath(reopen);
 }
 
 bool CatalogFolderSwitch::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
   TreLLAN& main = *state_.main;
-  main.ProjectFileToReopen.clear();
+  TheOpenProject().ReopenAfterCatalogSwitch(QString());
   const int answer =
       MsgBox(LngText("/Question/CopyProjectData"), MsgYesNo | MsgQuestion, LngText("/Question/CopyProjectDataTitel"));
   if (answer == MsgAnsNo) return true;
@@ -145,13 +147,13 @@ bool CatalogFolderSwitch::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
 
   MsgBox(LngText("/Error/ErrProjectSaveFirst"), MsgOkOnly, Globals().AppTitle);
   SaveProject(&main);
-  const QString path = ProjectGlobals().ProjectPath;
+  const QString path = TheOpenProject().Path();
   // Only a file that now names the new folder may be opened again; a failed
   // save leaves the project in the engine and its windows as they are.
   if (path.isEmpty() || core.PBCORE_LoadXML_GSDPath(path) != 1 ||
       QDir::cleanPath(core.TransferText()) != QDir::cleanPath(main.GSDPath))
     return false;
-  main.ProjectFileToReopen = path;
+  TheOpenProject().ReopenAfterCatalogSwitch(path);
 
   const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
   for (auto it = windows.crbegin(); it != windows.crend(); ++it) {

@@ -14,9 +14,9 @@
 #include <cmath>
 #include <string>
 
-#include "mainwindow/TreLLAN.h"
 #include "online/MemoryAddressGrid.h"
 #include "online/MonitorModifyAddressesForMaster.h"
+#include "project/OpenProject.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
@@ -109,10 +109,9 @@ QString AddressListFile::RootName() {
 }
 
 QString AddressListFile::DialogFolder() const {
-  const QString project = ProjectGlobals().ProjectPath;
-  if (!project.isEmpty()) return QFileInfo(project).absolutePath();
-  const TreLLAN* main = TreLLAN::Instance();
-  return main != nullptr ? main->DefaultSavePath : QString();
+  const OpenProjectState& project = TheOpenProject();
+  if (!project.Path().isEmpty()) return QFileInfo(project.Path()).absolutePath();
+  return project.SaveFolder();
 }
 
 void AddressListFile::SetCaption(const QString& name) {

@@ -1,11 +1,11 @@
 // The one question before the open project is replaced, closed or used from
 // its file: whether to save its changes.
-#include <QAction>
 #include <QApplication>
 #include <QWidget>
 
-#include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
+#include "project/OpenProject.h"
+#include "project/ProjectHost.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
@@ -26,14 +26,15 @@ bool EngineReportsChanges() {
   return changed > 0;
 }
 
-void ChangeCheck() {
-  ProjectGlobals().ProjectSaved = !EngineReportsChanges();
+// The change test of the question; true when the project changed.
+bool ChangeCheck() {
+  TheOpenProject().ChangeTested(EngineReportsChanges());
+  return TheOpenProject().Changed();
 }
 
 bool SaveButtonEnabled() {
-  const TreLLAN* main = TreLLAN::Instance();
-  const QAction* save = main ? main->ToolbarButton(3) : nullptr;
-  return save != nullptr && save->isEnabled();
+  const ProjectHost* host = TheProjectHost();
+  return host != nullptr && host->SaveButtonEnabled();
 }
 
 // The save after a Yes: under the project's own file when it has a writable
@@ -43,15 +44,9 @@ struct SaveOutcome {
   bool underItsFile = false;
 };
 SaveOutcome SaveStep(QWidget* caller) {
-  const TreLLAN* main = TreLLAN::Instance();
-  const bool readOnly = main != nullptr && main->ProjectIsReadOnly;
-  if (!ProjectGlobals().ProjectPath.isEmpty() && !readOnly) return {SaveProject(caller), true};
+  const OpenProjectState& open = TheOpenProject();
+  if (!open.Path().isEmpty() && !open.ReadOnly()) return {SaveProject(caller), true};
   return {SaveProjectAs(caller), false};
-}
-
-QString ProjectFileName() {
-  const QString& path = ProjectGlobals().ProjectPath;
-  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 int AskClose(const QString& fileName) {
@@ -62,8 +57,7 @@ int AskClose(const QString& fileName) {
 
 // Modes 4 and 5: offer to save, keep the windows.
 int16_t OfferToSave(int16_t mode, QWidget* caller, const QString& fileName) {
-  ChangeCheck();
-  if (ProjectGlobals().ProjectSaved) return 6;
+  if (!ChangeCheck()) return 6;
   const int answer = mode == 4 ? AskClose(fileName)
                                : MsgBox(fileName + QChar(13) + LngText("/Question/SaveChangedProject"),
                                         MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
@@ -103,7 +97,7 @@ SaveQuestionOnce::~SaveQuestionOnce() {
 }
 
 int16_t AskSaveProject(int16_t mode, QWidget* caller) {
-  const QString fileName = ProjectFileName();
+  const QString fileName = TheOpenProject().FileName();
   if (mode == 5 && Once().active) {
     if (Once().answer < 0) Once().answer = OfferToSave(mode, caller, fileName);
     return Once().answer;
@@ -115,8 +109,7 @@ int16_t AskSaveProject(int16_t mode, QWidget* caller) {
   if (mode == 1 || mode == 7) {
     if (WindowRegistry::Instance().Count() < 2) return AskSaveGoOn;
     if (saveEnabled) {
-      const TreLLAN* main = TreLLAN::Instance();
-      if (main == nullptr || main->ProjectFileToReopen.isEmpty()) {
+      if (TheOpenProject().FileToReopen().isEmpty()) {
         if (MsgBox(LngText("/Question/CloseOpenOther"), MsgYesNo | MsgQuestion, LngText("/Question/OpenNewProject")) !=
             MsgAnsYes)
           return AskSaveCancelled;
@@ -126,8 +119,7 @@ int16_t AskSaveProject(int16_t mode, QWidget* caller) {
   }
 
   // The closing phase.
-  ChangeCheck();
-  if (!ProjectGlobals().ProjectSaved) {
+  if (ChangeCheck()) {
     if (saveEnabled) {
       const int answer = AskClose(fileName);
       if (answer == MsgAnsYes) {
@@ -144,7 +136,7 @@ int16_t AskSaveProject(int16_t mode, QWidget* caller) {
       EngineReportsChanges();
     }
   }
+  // The close leaves no project open, its path and caption included.
   CloseProjectWindows(-1);
-  ProjectGlobals().ProjectPath.clear();
   return result;
 }

@@ -111,7 +111,7 @@ class MainWindowStartupTest : public QObject {
     QCOMPARE(window->XmlPath, window->AppPath + QStringLiteral("/XML"));
     QCOMPARE(window->SystemGSDPath, window->AppPath + QStringLiteral("/GSD"));
     QCOMPARE(window->SystemBitmapPath, window->AppPath + QStringLiteral("/Bitmap"));
-    QCOMPARE(window->DefaultSavePath, data + QStringLiteral("/projects"));
+    QCOMPARE(TheOpenProject().SaveFolder(), data + QStringLiteral("/projects"));
     QCOMPARE(window->GSDPath, data + QStringLiteral("/GSD"));
     QCOMPARE(window->TrellanBitmapPath, data + QStringLiteral("/GSD/Bitmap"));
     QCOMPARE(Globals().UserGSDPath, window->GSDPath);
@@ -270,7 +270,7 @@ class MainWindowStartupTest : public QObject {
     fx_->folder.Write(QStringLiteral("empty.prj"), QByteArray());
     TreLLAN* window = fx_->Start(fx_->folder.Path() + QStringLiteral("/empty.prj"));
     QVERIFY(window && !window->isVisible());
-    QVERIFY(!window->ProjectExists);
+    QVERIFY(TheOpenProject().Path().isEmpty());
     QCOMPARE(fx_->quits.size(), 1);
   }
 
@@ -278,10 +278,11 @@ class MainWindowStartupTest : public QObject {
     const QString path = fx_->folder.Path() + QStringLiteral("/Plant.xml");
     TreLLAN* window = fx_->Start(path + QStringLiteral("@0@4096"));
     QVERIFY(window && window->LoadCompleted());
-    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(TheOpenProject().Path(), path);
     QCOMPARE(window->windowTitle(), Globals().AppTitle + QStringLiteral("- Plant"));
-    QVERIFY(!window->ProjectExists);
-    QVERIFY(!window->ProjectIsReadOnly);
+    // Its file is still to be made: the first Save makes its folder.
+    QVERIFY(!TheOpenProject().Exists());
+    QVERIFY(!TheOpenProject().ReadOnly());
     QCOMPARE(fx_->Status(), 1u);
     // The offsets belong to an existing project only.
     QCOMPARE(fx_->boxes->shown.size(), 0);
@@ -316,8 +317,8 @@ class MainWindowStartupTest : public QObject {
     });
     TreLLAN* window = fx_->Start(fx_->folder.Path() + QStringLiteral("/Plant.xml@600000@4096"));
     QVERIFY(window && window->LoadCompleted());
-    QVERIFY(window->ProjectExists);
-    QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+    QVERIFY(TheOpenProject().Path().isEmpty());
+    QVERIFY(!TheOpenProject().Exists());
     QVERIFY(!fx_->boxes->shown.isEmpty());
     // Field 1 out of range is refused without an engine call; field 2 is
     // still applied; the refusal stays.

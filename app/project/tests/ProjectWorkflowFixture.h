@@ -132,7 +132,7 @@ class ProjectWorkflowFixture {
  public:
   ProjectWorkflowFixture() {
     SetDeviceCatalogFactory([this] { return std::make_unique<ScriptedCatalog>(&catalog); });
-    SetLoadedBusViewBuilder([this](TreLLAN& main, int16_t n, const StationTypeTexts&) { return Build(main, n); });
+    SetLoadedBusViewBuilder([this](int16_t n, const StationTypeTexts&) { return Build(*TreLLAN::Instance(), n); });
     SetLoadInfoWindow([this](const QStringList& lines) { loadNotes << lines; });
     dialogs = &ScriptFileDialogs();
   }

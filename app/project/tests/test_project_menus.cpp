@@ -56,7 +56,7 @@ class ProjectMenusTest : public QObject {
     QFETCH(QString, path);
     QFETCH(QStringList, after);
     SetRecent(before);
-    ProjectGlobals().ProjectPath = path;
+    TheOpenProject().NamedOnCommandLine(path);
     QVERIFY(SaveProjectPath(0));
     QCOMPARE(Recent(), after);
   }
@@ -155,12 +155,12 @@ class ProjectMenusTest : public QObject {
     }
 
     // A read-only project: no Save on the views, while the toolbar's Save follows the master.
-    main->ProjectIsReadOnly = true;
+    TheOpenProject().LoadStarted(true);
     QVERIFY(SearchForAnyMaster());
     QVERIFY(!view->Item("MenuFileSave")->isEnabled());
     QVERIFY(view->Item("MenuFileSaveAs")->isEnabled());
     QVERIFY(Button(3));
-    main->ProjectIsReadOnly = false;
+    TheOpenProject().LoadStarted(false);
 
     // Layout variant 1 hides what it does not offer; 100 behaves like 0.
     Globals().OemVariant = 100;

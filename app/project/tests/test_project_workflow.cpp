@@ -30,9 +30,9 @@ class ProjectWorkflowTest : public QObject {
   QString SavedPlant() {
     if (!ProjectWorkflowFixture::AddMasterSystem(1, 2, {{10, "ZEP0B10.GSD"}, {3, "ZEP0B12.GSD"}}, "Line A")) return {};
     if (!ProjectWorkflowFixture::AddMasterSystem(3, 1, {}, "Line C")) return {};
-    ProjectGlobals().ProjectPath = f_->Saved("Plant.xml");
+    TheOpenProject().Renaming(f_->Saved("Plant.xml"));
     if (!SaveProject(f_->main)) return {};
-    return ProjectGlobals().ProjectPath;
+    return TheOpenProject().Path();
   }
 
  private slots:
@@ -52,14 +52,14 @@ class ProjectWorkflowTest : public QObject {
 
     CloseProjectWindows(-1);
     QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
-    QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+    QVERIFY(TheOpenProject().Path().isEmpty());
 
-    ProjectGlobals().ProjectPath = path;
+    TheOpenProject().Opening(path);
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
     QVERIFY(!ProjectGlobals().ProjectLoading);
-    QVERIFY(!f_->main->ProjectIsReadOnly);
+    QVERIFY(!TheOpenProject().ReadOnly());
     QVERIFY(f_->main->OpenProject);
     // The catalog folder is the one the project names: nothing rebuilt.
     QCOMPARE(f_->catalog.builtFrom.size(), 1);
@@ -70,17 +70,18 @@ class ProjectWorkflowTest : public QObject {
 
     // Saving again keeps the path inside the project's folder.
     QVERIFY(SaveProject(f_->main));
-    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(TheOpenProject().Path(), path);
   }
 
   void aFailedSaveIsReportedAndNothingIsClosed() {
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
     f_->AddView(1);
-    // The engine cannot make a folder below a plain file.
+    // The project's file was saved before; its folder has become a plain
+    // file since, below which the engine cannot write.
     QFile blocker(f_->Saved("blocker"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ProjectGlobals().ProjectPath = f_->Saved("blocker/Plant.xml");
+    TheOpenProject().Saved(f_->Saved("blocker/Plant.xml"));
     f_->fx.SetValue("Status", 0x09u, RegNumber);
     f_->main->ToolbarButton(3)->setEnabled(true);
 
@@ -99,7 +100,7 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(f_->dialogs->shown.size(), 1);
     QCOMPARE(f_->Views().size(), 1);
     QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 1);
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("blocker/Plant.xml"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("blocker/Plant.xml"));
     QCOMPARE(f_->fx.Status() & 0x10u, 0u);
     QVERIFY(f_->fx.Value("RecentFile1").isEmpty());
   }
@@ -201,13 +202,13 @@ class ProjectWorkflowTest : public QObject {
 
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {{5, "ZEP0B10.GSD"}}));
     if (named) {
-      ProjectGlobals().ProjectPath = f_->Saved("Plant.xml");
+      TheOpenProject().Renaming(f_->Saved("Plant.xml"));
       QVERIFY(SaveProjectPath(-1));
     }
     if (changed) QVERIFY(ProjectWorkflowFixture::AddMasterSystem(2, 1, {}));
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), changed ? 1 : 0);
     f_->AddView(1, 1);
-    const QString pathBefore = ProjectGlobals().ProjectPath;
+    const QString pathBefore = TheOpenProject().Path();
     const QString fileName = named ? QStringLiteral("Plant.xml") : QString();
     QCOMPARE(pathBefore.section(QLatin1Char('/'), -1), fileName);
     f_->main->ToolbarButton(3)->setEnabled(saveEnabled);
@@ -229,38 +230,39 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(f_->Views().isEmpty(), closed);
     QCOMPARE(ProjectWorkflowFixture::UsedSlots() == 0, closed);
     if (closed)
-      QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+      QVERIFY(TheOpenProject().Path().isEmpty());
     else if (!saved)
-      QCOMPARE(ProjectGlobals().ProjectPath, pathBefore);
+      QCOMPARE(TheOpenProject().Path(), pathBefore);
     QCOMPARE((f_->fx.Status() & 0x10u) != 0, saved);
-    // Refusing to replace the project ends before the change test.
+    // Refusing to replace the project ends before the change test. Its outcome
+    // stays with a project that stays open; a closed project has none.
     if (questions != QStringList{QStringLiteral("replace")} || result != 3)
-      QCOMPARE(ProjectGlobals().ProjectSaved, !changed);
+      QCOMPARE(TheOpenProject().Changed(), changed && !closed);
   }
 
   void savePromptEdges() {
     // Only the main window loaded: nothing asked, nothing closed.
-    ProjectGlobals().ProjectPath = QStringLiteral("/p/Plant.xml");
+    TheOpenProject().Renaming(QStringLiteral("/p/Plant.xml"));
     QCOMPARE(AskSaveProject(1, f_->main), int16_t(0));
     QVERIFY(Boxes().shown.isEmpty());
-    QCOMPARE(ProjectGlobals().ProjectPath, QStringLiteral("/p/Plant.xml"));
+    QCOMPARE(TheOpenProject().Path(), QStringLiteral("/p/Plant.xml"));
 
     // A command-line project makes replacing need no question.
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
-    ProjectGlobals().ProjectPath = f_->Saved("Plant.xml");
+    TheOpenProject().Renaming(f_->Saved("Plant.xml"));
     QVERIFY(SaveProjectPath(-1));
     f_->AddView(1);
     f_->main->ToolbarButton(3)->setEnabled(true);
-    f_->main->ProjectFileToReopen = ProjectGlobals().ProjectPath;
+    TheOpenProject().ReopenAfterCatalogSwitch(TheOpenProject().Path());
     QCOMPARE(AskSaveProject(7, f_->main), int16_t(1));
     QVERIFY(Boxes().shown.isEmpty());
     QVERIFY(f_->Views().isEmpty());
-    f_->main->ProjectFileToReopen.clear();
+    TheOpenProject().ReopenAfterCatalogSwitch(QString());
 
     // A read-only project answered Yes goes to Save As, named as it is.
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {{4, "ZEP0B10.GSD"}}));
-    ProjectGlobals().ProjectPath = f_->Saved("Plant/Plant.xml");
-    f_->main->ProjectIsReadOnly = true;
+    TheOpenProject().Renaming(f_->Saved("Plant/Plant.xml"));
+    TheOpenProject().LoadStarted(true);
     Boxes().answers << MsgAnsYes;
     QCOMPARE(AskSaveProject(4, f_->main), int16_t(1));
     QCOMPARE(f_->dialogs->shown.size(), 1);
@@ -269,9 +271,9 @@ class ProjectWorkflowTest : public QObject {
 
   void saveAsStartsBesideTheProjectFolderAndRefusesQuotes() {
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
-    ProjectGlobals().ProjectPath = f_->Saved("Halle.xml");
+    TheOpenProject().Renaming(f_->Saved("Halle.xml"));
     QVERIFY(SaveProjectPath(-1));
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Halle/Halle.xml"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("Halle/Halle.xml"));
     // The dialog starts in the folder that holds the project folders.
     f_->dialogs->answers << QStringList{f_->Saved("My \"big\" plant.xml")} << QStringList{};
     QVERIFY(!SaveProjectAs(f_->main));
@@ -283,17 +285,17 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
     QCOMPARE(f_->dialogs->shown.size(), 2);
     QCOMPARE(f_->dialogs->shown[1].fileName, QStringLiteral("My big plant.xml"));
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Halle/Halle.xml"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("Halle/Halle.xml"));
     QVERIFY(!QFileInfo::exists(f_->Saved("My \"big\" plant")));
     // A second project saved from here lands beside the first.
     f_->dialogs->answers << QStringList{f_->fx.folder.Path() + QStringLiteral("/Halle3.xml")};
     QVERIFY(SaveProjectAs(f_->main));
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Halle3/Halle3.xml"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("Halle3/Halle3.xml"));
   }
 
   void saveAsDialog() {
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
-    f_->main->DefaultSavePath = f_->Saved("projects");
+    TheOpenProject().Started(f_->Saved("projects"));
     // Untitled: "*.xml" in the default folder.
     QVERIFY(SaveProject(f_->main) == false);
     QCOMPARE(f_->dialogs->shown.size(), 1);
@@ -329,7 +331,7 @@ class ProjectWorkflowTest : public QObject {
     QVERIFY(SaveProjectAs(f_->main));
     QCOMPARE(Boxes().shown.size(), 2);
     QVERIFY(Boxes().shown[0].text.endsWith(LngText("/Question/OverwriteExistingFile")));
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Plant/Plant.xml"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("Plant/Plant.xml"));
     QVERIFY(existing.size() > 1);
     QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant"));
     // The overwrite branch leaves the status word to its caller.
@@ -343,7 +345,7 @@ class ProjectWorkflowTest : public QObject {
       calls << QString::fromLatin1(name);
       return std::nullopt;
     });
-    ProjectGlobals().ProjectPath = f_->Saved("a@b.xml");
+    TheOpenProject().Opening(f_->Saved("a@b.xml"));
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
     QVERIFY(!calls.contains(QStringLiteral("PBCORE_LoadXML_GSDPath")));
     QVERIFY(!calls.contains(QStringLiteral("PBCORE_LoadXML")));
@@ -359,7 +361,7 @@ class ProjectWorkflowTest : public QObject {
 
   void aSecondLoadIsRefusedAndTheGuardStays() {
     ProjectGlobals().ProjectLoading = true;
-    ProjectGlobals().ProjectPath = f_->Saved("Plant.xml");
+    TheOpenProject().Opening(f_->Saved("Plant.xml"));
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
     QVERIFY(ProjectGlobals().ProjectLoading);
     QVERIFY(Boxes().shown.isEmpty());
@@ -371,9 +373,9 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrNoFileToOpen"));
     // A missing file counts as read-only and cannot be opened.
     Boxes().shown.clear();
-    ProjectGlobals().ProjectPath = f_->Saved("Missing.xml");
+    TheOpenProject().Opening(f_->Saved("Missing.xml"));
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
-    QVERIFY(f_->main->ProjectIsReadOnly);
+    QVERIFY(TheOpenProject().ReadOnly());
     // Each failure names the file and the reason, with the error icon.
     QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrFailedToOpen") + QStringLiteral("\r\r") +
                                         f_->Saved("Missing.xml") + QStringLiteral("\rcannot open project file ") +
@@ -382,7 +384,7 @@ class ProjectWorkflowTest : public QObject {
     QVERIFY(!ProjectGlobals().ProjectLoading);
 
     // A project file cut short.
-    f_->main->ProjectIsReadOnly = false;
+    TheOpenProject().LoadStarted(false);
     const QString saved = SavedPlant();
     QVERIFY(!saved.isEmpty());
     CloseProjectWindows(-1);
@@ -391,7 +393,7 @@ class ProjectWorkflowTest : public QObject {
     QVERIFY(file.resize(file.size() / 2));
     file.close();
     Boxes().shown.clear();
-    ProjectGlobals().ProjectPath = saved;
+    TheOpenProject().Opening(saved);
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
     QCOMPARE(Boxes().shown.size(), 1);
     const QStringList lines = Boxes().shown[0].text.split(QChar(13));
@@ -410,7 +412,7 @@ class ProjectWorkflowTest : public QObject {
     f_->fx.SetValue("RecentFile2", path);
     f_->fx.SetValue("RecentFile1", f_->Saved("Other.xml"));
     QVERIFY(OpenExistingProject(QStringLiteral("RecentFile2"), f_->main));
-    QVERIFY(f_->main->ProjectIsReadOnly);
+    QVERIFY(TheOpenProject().ReadOnly());
     QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant ") + LngText("/ReadOnly"));
     QCOMPARE(f_->fx.Status(), 1u);
     // Save goes to Save As with the file's name; the file is left alone.
@@ -444,7 +446,7 @@ class ProjectWorkflowTest : public QObject {
       QVERIFY(!OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
       QCOMPARE(Boxes().shown.size(), 1);
       QCOMPARE(Boxes().shown[0].text, path + QLatin1Char(' ') + LngText("/Error/ErrFileExistNoMore"));
-      QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+      QVERIFY(TheOpenProject().Path().isEmpty());
       QCOMPARE(f_->fx.Status(), 0x21Du);
       QCOMPARE(f_->fx.Value("RecentFile1"), path);
       // Nothing is open: nothing to save, print, download or monitor.
@@ -475,7 +477,7 @@ class ProjectWorkflowTest : public QObject {
     CloseProjectWindows(-1);
     QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
-    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(TheOpenProject().Path(), path);
     QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant"));
   }
 
@@ -484,9 +486,9 @@ class ProjectWorkflowTest : public QObject {
   void newBesideAnUnchangedProjectKeepsItsCaption() {
     SetBusViewFactory([](TreLLAN&) -> QWidget* { return new WorkflowView; });
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {{10, "ZEP0B10.GSD"}}, "Line A"));
-    ProjectGlobals().ProjectPath = f_->Saved("Solo.xml");
+    TheOpenProject().Renaming(f_->Saved("Solo.xml"));
     QVERIFY(SaveProject(f_->main));
-    const QString path = ProjectGlobals().ProjectPath;
+    const QString path = TheOpenProject().Path();
     CloseProjectWindows(-1);
     f_->fx.SetValue("RecentFile1", path);
     QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
@@ -496,7 +498,7 @@ class ProjectWorkflowTest : public QObject {
     f_->main->Toolbar_ButtonClick(f_->main->ToolbarButton(1));
     QCOMPARE(f_->Views().size(), 2);
     QCOMPARE(f_->main->windowTitle(), caption);
-    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(TheOpenProject().Path(), path);
 
     // A new project without a file: its second New asks nothing and the
     // caption stays untitled.
@@ -508,6 +510,90 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(f_->Views().size(), 2);
     QVERIFY(Boxes().shown.isEmpty());
     QCOMPARE(f_->main->windowTitle(), f_->main->StrTrellanUntitled);
+    SetBusViewFactory(nullptr);
+  }
+
+  // Close, New and the load's end leave nothing of the former project: after
+  // each sequence the new project is as a fresh start's New makes it, and
+  // the master dragged into it can be saved.
+  void closeAndNewLeaveTheStateOfAFreshStart_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("fresh start") << QStringList{"new"};
+    QTest::newRow("read-only open, close, new") << QStringList{"open read-only", "close", "new"};
+    QTest::newRow("read-only open, new") << QStringList{"open read-only", "new"};
+    QTest::newRow("open, new") << QStringList{"open", "new"};
+    QTest::newRow("failed load, new") << QStringList{"fail", "new"};
+    QTest::newRow("reopen after a catalog switch, close, new") << QStringList{"reopen", "close", "new"};
+  }
+  void closeAndNewLeaveTheStateOfAFreshStart() {
+    QFETCH(QStringList, steps);
+    SetBusViewFactory([](TreLLAN&) -> QWidget* { return new WorkflowView; });
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    f_->fx.SetValue("RecentFile1", path);
+    const OpenProjectState& open = TheOpenProject();
+    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle);
+
+    for (const QString& step : steps) {
+      if (step == QLatin1String("open") || step == QLatin1String("open read-only")) {
+        const bool readOnly = step != QLatin1String("open");
+        if (readOnly) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
+        QCOMPARE(open.ReadOnly(), readOnly);
+        QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant") +
+                                              (readOnly ? QLatin1Char(' ') + LngText("/ReadOnly") : QString()));
+        // The views' Save waits for a file that can be written.
+        QCOMPARE(f_->Views().first()->Item("MenuFileSave")->isEnabled(), !readOnly);
+      } else if (step == QLatin1String("fail")) {
+        // A file that cannot be written is found so before its load fails.
+        const QString broken = f_->Saved("Broken.xml");
+        f_->fx.folder.Write(QStringLiteral("Broken.xml"), "not a project");
+        QFile::setPermissions(broken, QFileDevice::ReadOwner);
+        f_->fx.SetValue("RecentFile2", broken);
+        QVERIFY(!OpenExistingProject(QStringLiteral("RecentFile2"), f_->main));
+      } else if (step == QLatin1String("reopen")) {
+        // The catalog folder switch saved the project and opens it again.
+        TheOpenProject().ReopenAfterCatalogSwitch(path);
+        f_->main->OpenProjectWithPath(path);
+        QCOMPARE(open.Path(), path);
+        QVERIFY(open.FileToReopen().isEmpty());
+      } else if (step == QLatin1String("close")) {
+        // Project > Close.
+        QCOMPARE(AskSaveProject(2, f_->main), int16_t(0));
+        QCOMPARE(f_->main->windowTitle(), Globals().AppTitle);
+      } else if (step == QLatin1String("new")) {
+        // An open project is replaced after the question whether to.
+        if (!f_->Views().isEmpty()) Boxes().answers << MsgAnsYes;
+        f_->main->Toolbar_ButtonClick(f_->main->ToolbarButton(1));
+      }
+      // Whatever came before, nothing of a former project stays once it has
+      // closed or failed to open.
+      if (step != QLatin1String("open") && step != QLatin1String("open read-only") && step != QLatin1String("reopen")) {
+        QVERIFY(open.Path().isEmpty());
+        QVERIFY(!open.ReadOnly());
+        QVERIFY(!open.Exists());
+        QVERIFY(!open.Changed());
+        QVERIFY(open.FileToReopen().isEmpty());
+      }
+    }
+    QCOMPARE(open.Caption(), ProjectCaption::kUntitled);
+    QCOMPARE(f_->main->windowTitle(), f_->main->StrTrellanUntitled);
+    const QList<WorkflowView*> views = f_->Views();
+    QCOMPARE(views.size(), 1);
+
+    // The master dragged in: Save is there on the view and on the toolbar,
+    // and it asks for the new project's file.
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
+    views[0]->numberOfMaster = 1;
+    QVERIFY(SearchForAnyMaster());
+    QVERIFY(views[0]->Item("MenuFileSave")->isEnabled());
+    QVERIFY(f_->main->ToolbarButton(3)->isEnabled());
+    f_->dialogs->shown.clear();
+    QVERIFY(!SaveProject(f_->main));
+    QCOMPARE(f_->dialogs->shown.size(), 1);
+    QCOMPARE(f_->dialogs->shown[0].fileName, QStringLiteral("*.xml"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     SetBusViewFactory(nullptr);
   }
 
@@ -526,7 +612,7 @@ class ProjectWorkflowTest : public QObject {
     QVERIFY(QDir(folder).removeRecursively());
 
     // The switch is cancelled: nothing loaded, the user's folder again.
-    ProjectGlobals().ProjectPath = path;
+    TheOpenProject().Opening(path);
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(1));
     QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrGSDDirNotExistent") + QChar(13) + folder);
     QCOMPARE(f_->catalog.switches, 1);
@@ -547,7 +633,7 @@ class ProjectWorkflowTest : public QObject {
     CloseProjectWindows(-1);
     // ZEP0B12.GSD leaves the engine's library; the catalog folder stays the project's.
     QVERIFY(PbCore::Instance().PBCORE_DeInstall(QStringLiteral("ZEP0B12.GSD")) >= 0);
-    ProjectGlobals().ProjectPath = path;
+    TheOpenProject().Opening(path);
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
     QCOMPARE(f_->catalog.installOffers, QStringList{"ZEP0B12.GSD"});
     QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + "ZEP0B12.GSD");
@@ -565,7 +651,7 @@ class ProjectWorkflowTest : public QObject {
   void aViewThatCannotBeBuiltFailsTheWholeLoad() {
     const QString path = SavedPlant();
     CloseProjectWindows(-1);
-    ProjectGlobals().ProjectPath = path;
+    TheOpenProject().Opening(path);
     f_->endAt = 3;
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
     QCOMPARE(f_->built, QList<int16_t>{1});
@@ -629,7 +715,7 @@ class ProjectWorkflowTest : public QObject {
     } else {
       QCOMPARE(f_->main->windowTitle(), Globals().AppTitle);
       QCOMPARE(f_->fx.Status() & 0x704u, 0x204u);
-      QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+      QVERIFY(TheOpenProject().Path().isEmpty());
       QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QVERIFY(f_->Views().isEmpty());
@@ -658,14 +744,14 @@ class ProjectWorkflowTest : public QObject {
     dialog->show();
     auto* other = new QWidget;
     WindowRegistry::Instance().Add(other);
-    ProjectGlobals().ProjectPath = QStringLiteral("/p/Plant.xml");
+    TheOpenProject().Renaming(QStringLiteral("/p/Plant.xml"));
 
     CloseProjectWindows(0);
     QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
     QVERIFY(!WindowRegistry::Instance().Contains(dialog));
     QVERIFY(WindowRegistry::Instance().Contains(other));
     QCOMPARE(f_->Views(), QList<WorkflowView*>{blank});
-    QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+    QVERIFY(TheOpenProject().Path().isEmpty());
     QVERIFY(!ProjectGlobals().ClosingProject);
     QCOMPARE(f_->main->windowTitle(), Globals().AppTitle);
     QVERIFY(!f_->main->ToolbarButton(3)->isEnabled());
@@ -677,21 +763,25 @@ class ProjectWorkflowTest : public QObject {
 
   void aNewCommandLineProjectGetsItsFolder() {
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
-    f_->main->ProjectExists = false;
-    f_->main->ProjectToOpen = f_->Saved("New/Plant.xml");
-    // Another project of the run: no folder is made for the command line's.
-    ProjectGlobals().ProjectPath = f_->Saved("Other.xml");
+    TheOpenProject().NamedOnCommandLine(f_->Saved("New/Plant.xml"));
     QVERIFY(SaveProject(f_->main));
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Other/Other.xml"));
-    QVERIFY(!QFileInfo::exists(f_->Saved("New")));
-
-    ProjectGlobals().ProjectPath = f_->main->ProjectToOpen;
-    QVERIFY(SaveProject(f_->main));
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("New/Plant/Plant.xml"));
-    // Saved again under that path: the folder exists, which is fine.
-    ProjectGlobals().ProjectPath = f_->main->ProjectToOpen;
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("New/Plant/Plant.xml"));
+    QVERIFY(TheOpenProject().Exists());
+    // Saved again: the folder exists, which is fine.
     QVERIFY(SaveProject(f_->main));
     QVERIFY(Boxes().shown.isEmpty());
+
+    // A plain file where the folder would go: said so, and nothing saved.
+    QFile blocker(f_->Saved("Blocked"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TheOpenProject().NamedOnCommandLine(f_->Saved("Blocked/Plant.xml"));
+    f_->fx.SetValue("Status", 1u, RegNumber);
+    QVERIFY(!SaveProject(f_->main));
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, LngText("/ProjectPathCreation"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("Blocked/Plant.xml"));
+    QCOMPARE(f_->fx.Status(), 1u);
   }
 };
 
