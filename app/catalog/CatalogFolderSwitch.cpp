@@ -38,8 +38,12 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   QString chosen =
       BrowseDirectoryOnly_BrowseForFolder(&main, LngText("/SelectDirectory"), g.UserGSDPath, main.OpenProject);
   // A cancelled picker changes nothing: the tree keeps showing the folder
-  // that the engine's GSD library was built from.
-  if (chosen.isEmpty()) return;
+  // that the engine's GSD library was built from. A project that waits for a
+  // catalog folder (its own cannot be used) goes on with the user's own.
+  if (chosen.isEmpty()) {
+    if (main.ExistingGSDPath == 1) main.GSDPath = g.UserGSDPath;
+    return;
+  }
   while (chosen.size() > 1 && chosen.endsWith(QLatin1Char('/'))) chosen.chop(1);
   if (chosen == main.GSDPath) return;
   main.GSDPath = chosen;

@@ -80,8 +80,11 @@ bool MainWindowProject::InitializeTreeView(const QString& folder) {
 }
 
 void MainWindowProject::SwitchCatalogFolderForProject() {
+  // The switch knows by this flag that a project waits for the folder; it
+  // holds only while the switch runs.
   main_.ExistingGSDPath = 1;
   main_.MenuFileOpenNewGSDPath_Click();
+  main_.ExistingGSDPath = 0;
 }
 
 bool MainWindowProject::OfferGsdInstall(const QString& gsdFileName) {

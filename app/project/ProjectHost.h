@@ -34,7 +34,8 @@ class ProjectHost {
   // the catalog.
   virtual bool InitializeTreeView(const QString& folder) = 0;
   // The catalog folder switch for a project whose own catalog folder cannot
-  // be used: the user picks another one.
+  // be used: the user picks another one; a cancelled picker leaves the user's
+  // own catalog folder (an empty folder when there is none).
   virtual void SwitchCatalogFolderForProject() = 0;
   // Offers to install a GSD file that a project names; true when installed.
   virtual bool OfferGsdInstall(const QString& gsdFileName) = 0;

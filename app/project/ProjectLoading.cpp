@@ -196,6 +196,8 @@ class ProjectLoader {
 
   Step FolderSwitch() {
     const AppGlobals& g = Globals();
+    // A cancelled picker leaves the user's own catalog folder: the load goes
+    // on with the catalog built from it.
     host_.SwitchCatalogFolderForProject();
     const QString chosen = host_.CatalogFolder();
     if (chosen.isEmpty()) {

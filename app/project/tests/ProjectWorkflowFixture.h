@@ -114,10 +114,15 @@ class ScriptedCatalog : public DeviceCatalog {
     QFile::copy(script_->installSource + QLatin1Char('/') + name, target);
     main.GsdInstall = PbCore::Instance().PBCORE_Install(target) >= 0;
   }
+  // As the program's switch: a cancelled picker changes nothing, but a
+  // project waiting for a folder goes on with the user's own.
   void MenuFileOpenNewGSDPath_Click(TreLLAN& main) override {
     ++script_->switches;
     const QString chosen = script_->switchAnswers.isEmpty() ? QString() : script_->switchAnswers.takeFirst();
-    main.GSDPath = chosen;
+    if (!chosen.isEmpty())
+      main.GSDPath = chosen;
+    else if (main.ExistingGSDPath == 1)
+      main.GSDPath = Globals().UserGSDPath;
   }
   void GSDPopUpOpenGSDWithViewer_Click(TreLLAN&) override {}
   void GSDPopUpDeinstallGSDFile_Click(TreLLAN&) override {}

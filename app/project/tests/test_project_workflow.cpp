@@ -608,21 +608,45 @@ class ProjectWorkflowTest : public QObject {
     const QString path = SavedPlant();
     QVERIFY(!path.isEmpty());
     CloseProjectWindows(-1);
-    f_->main->GSDPath = userFolder;
     QVERIFY(QDir(folder).removeRecursively());
+    // The catalog shows a folder that holds the master's GSD file only.
+    const QString masterOnly = f_->Saved("MasterOnly");
+    QDir().mkpath(masterOnly);
+    QVERIFY(QFile::copy(userFolder + QStringLiteral("/ZEPF0A1C.GSD"), masterOnly + QStringLiteral("/ZEPF0A1C.GSD")));
+    PbCore::Instance().PBCORE_DeInstallAll();
+    f_->main->GSDPath = masterOnly;
+    QVERIFY(f_->main->InitializeTreeView(masterOnly));
 
-    // The switch is cancelled: nothing loaded, the user's folder again.
+    // The switch is cancelled: the catalog is built from the user's own
+    // folder, and the project loads from it.
+    f_->catalog.builtFrom.clear();
     TheOpenProject().Opening(path);
-    QCOMPARE(OpenLoadedXMLProject(0), int16_t(1));
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrGSDDirNotExistent") + QChar(13) + folder);
     QCOMPARE(f_->catalog.switches, 1);
     QCOMPARE(f_->main->GSDPath, Globals().UserGSDPath);
+    QCOMPARE(f_->catalog.builtFrom, QStringList{userFolder});
+    QVERIFY(f_->catalog.installOffers.isEmpty());
+    QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
+    // The switch was told a project waits only while it ran.
+    QCOMPARE(int(f_->main->ExistingGSDPath), 0);
+
+    // Without a folder of the user's own nothing is loaded.
+    CloseProjectWindows(-1);
+    f_->built.clear();
+    Globals().UserGSDPath.clear();
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(1));
+    QVERIFY(f_->main->GSDPath.isEmpty());
     QVERIFY(f_->built.isEmpty());
     QVERIFY(!ProjectGlobals().ProjectLoading);
+    Globals().UserGSDPath = userFolder;
 
-    // The user's folder is chosen: the catalog is built from it, the project loads.
+    // Another folder chosen: the catalog is built from it, the project loads.
     f_->catalog.switchAnswers << userFolder;
     f_->catalog.builtFrom.clear();
+    TheOpenProject().Opening(path);
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
     QCOMPARE(f_->catalog.builtFrom, QStringList{userFolder});
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
