@@ -116,7 +116,9 @@ bool BusViewClosing::CloseLastView(bool anyMaster) {
     BusViewMenus::ProjectChanged();
     return true;
   }
-  if (!anyMaster) {
+  // A project with a file of its own asks as for any other change, also when
+  // no master is left (the file still holds the deleted stations).
+  if (!anyMaster && project.Path().isEmpty()) {
     if (host_.Window().isVisible() && ReopenFile().isEmpty()) {
       BusViewMenus::AskCloseProject(fileName, "/Question/ProjectNotSaved", MsgInformation);
       return false;

@@ -99,7 +99,7 @@ int32_t ProjectChanged() {
   int32_t changed = 0;
   {
     WaitCursor wait;
-    changed = PbCore::Instance().PBCORE_Project_Changed();
+    changed = ProjectDiffersFromFile();
   }
   TheOpenProject().ChangeTested(changed > 0);
   if (changed > 0) WriteStatus(StatusEvent::Edited);

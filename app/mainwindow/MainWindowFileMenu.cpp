@@ -27,7 +27,7 @@ void MainWindowFileMenu::MenuFileNew_Click() {
   enum class Case { OnlyMain, BesideOneUnchanged, Other } newCase;
   const int loaded = WindowRegistry::Instance().Count();
   int32_t changed = -1;
-  if (loaded > 1) changed = PbCore::Instance().PBCORE_Project_Changed();
+  if (loaded > 1) changed = ProjectDiffersFromFile();
   if (loaded <= 1) {
     newCase = Case::OnlyMain;
     main_.ZaehlerPBNo = 1;

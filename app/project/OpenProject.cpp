@@ -44,10 +44,11 @@ void OpenProjectState::Tell() {
 
 void OpenProjectState::TakeFile(const QString& path) {
   path_ = path;
-  // Whether the file exists and can be written is for the load or the save
-  // to find.
+  // Whether the file exists, can be written and holds master systems is for
+  // the load or the save to find.
   exists_ = false;
   readOnly_ = false;
+  fileHoldsMasters_ = false;
   changed_ = false;
 }
 
@@ -67,8 +68,9 @@ void OpenProjectState::LoadStarted(bool readOnly) {
   Tell();
 }
 
-void OpenProjectState::Loaded() {
+void OpenProjectState::Loaded(bool holdsMasters) {
   exists_ = true;
+  fileHoldsMasters_ = holdsMasters;
 }
 
 void OpenProjectState::LoadEnded() {
@@ -123,9 +125,10 @@ void OpenProjectState::Renaming(const QString& path) {
   Tell();
 }
 
-void OpenProjectState::Saved(const QString& storedPath) {
+void OpenProjectState::Saved(const QString& storedPath, bool holdsMasters) {
   if (!storedPath.isEmpty()) path_ = storedPath;
   exists_ = true;
+  fileHoldsMasters_ = holdsMasters;
   // The outcome of the last change test stands until the next test.
   Tell();
 }

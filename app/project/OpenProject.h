@@ -43,8 +43,10 @@ class OpenProjectState {
   // The project's file cannot be written (as the load found it): Save goes
   // through Save As, and the caption marks it.
   bool ReadOnly() const { return readOnly_; }
-  // The outcome of the last change test: the engine reported changes since
-  // the project was last loaded or saved.
+  // The project's file holds master systems (as it was last loaded or saved).
+  bool FileHoldsMasters() const { return fileHoldsMasters_; }
+  // The outcome of the last change test: the project differs from its file
+  // (or has none, and holds a master system).
   bool Changed() const { return changed_; }
   // The project file that the catalog folder switch has saved and opens again:
   // its load rebuilds the catalog in any case, and no question stands in the
@@ -63,8 +65,8 @@ class OpenProjectState {
   void Opening(const QString& path);
   // The load found the file writable or not.
   void LoadStarted(bool readOnly);
-  // The engine has loaded the file.
-  void Loaded();
+  // The engine has loaded the file, with master systems or without.
+  void Loaded(bool holdsMasters);
   // The load of the file has run, whatever its outcome: the file to open
   // again has been opened.
   void LoadEnded();
@@ -83,9 +85,9 @@ class OpenProjectState {
   // Save As chose another file: the project takes its path before it is saved
   // there (a failed save gives the former path back through this too).
   void Renaming(const QString& path);
-  // The engine saved the project; `storedPath` is where (empty: under its
-  // path).
-  void Saved(const QString& storedPath);
+  // The engine saved the project, with master systems or without;
+  // `storedPath` is where (empty: under its path).
+  void Saved(const QString& storedPath, bool holdsMasters);
   // Save As has saved the project under its new name: the file can be
   // written, and the caption names it.
   void SavedAs();
@@ -106,6 +108,7 @@ class OpenProjectState {
   QString title_;
   bool exists_ = false;
   bool readOnly_ = false;
+  bool fileHoldsMasters_ = false;
   bool changed_ = false;
   QString fileToReopen_;
   QString saveFolder_;

@@ -69,6 +69,15 @@ class MainWindowLocked {
 
 }  // namespace
 
+bool AnyMasterInEngine() {
+  PbCore& core = PbCore::Instance();
+  for (int32_t n = 1; n <= kMasterSlots; ++n) {
+    int32_t station = 0;
+    if (core.PBCORE_GetMaster(n, &station, QString()) >= 0) return true;
+  }
+  return false;
+}
+
 void RemoveAllMasters() {
   PbCore& core = PbCore::Instance();
   for (int32_t n = 1; n <= kMasterSlots; ++n) {

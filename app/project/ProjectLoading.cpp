@@ -284,7 +284,7 @@ class ProjectLoader {
         return Step::Finish;
       }
     }
-    TheOpenProject().Loaded();
+    TheOpenProject().Loaded(AnyMasterInEngine());
     SearchForAnyMaster();
     result_ = 0;
     return Step::Finish;

@@ -20,7 +20,7 @@ namespace {
 // a change is written to the status word. True when changed.
 bool EngineReportsChanges() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();
+  const int32_t changed = ProjectDiffersFromFile();
   QApplication::restoreOverrideCursor();
   if (changed > 0) WriteStatus(StatusEvent::Edited);
   return changed > 0;
@@ -32,9 +32,18 @@ bool ChangeCheck() {
   return TheOpenProject().Changed();
 }
 
-bool SaveButtonEnabled() {
+// The file of the open project holds master systems that are all gone.
+bool EmptiedSinceItsFile() {
+  const OpenProjectState& open = TheOpenProject();
+  return open.Exists() && open.FileHoldsMasters() && !AnyMasterInEngine();
+}
+
+// Whether the question offers to save: the Save button follows the master
+// systems, but a project whose every station was deleted differs from its
+// file all the same, and saving it is what keeps the file in line.
+bool SaveOffered() {
   const ProjectHost* host = TheProjectHost();
-  return host != nullptr && host->SaveButtonEnabled();
+  return (host != nullptr && host->SaveButtonEnabled()) || EmptiedSinceItsFile();
 }
 
 // The save after a Yes: under the project's own file when it has a writable
@@ -88,6 +97,12 @@ OnceState& Once() {
 
 }  // namespace
 
+int32_t ProjectDiffersFromFile() {
+  const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();
+  if (changed != 0) return changed;
+  return EmptiedSinceItsFile() ? 1 : 0;
+}
+
 SaveQuestionOnce::SaveQuestionOnce() {
   Once() = OnceState{true, -1};
 }
@@ -104,7 +119,7 @@ int16_t AskSaveProject(int16_t mode, QWidget* caller) {
   }
   if (mode == 4 || mode == 5) return OfferToSave(mode, caller, fileName);
 
-  const bool saveEnabled = SaveButtonEnabled();
+  const bool saveEnabled = SaveOffered();
   int16_t result = AskSaveGoOn;
   if (mode == 1 || mode == 7) {
     if (WindowRegistry::Instance().Count() < 2) return AskSaveGoOn;

@@ -84,7 +84,7 @@ bool SaveProjectPath(int16_t flag) {
       if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return false;
       if (rc >= 0) {
         const QString stored = core.TransferLength() >= 0 ? core.TransferText() : QString();
-        open.Saved(stored);
+        open.Saved(stored, AnyMasterInEngine());
         break;
       }
       MsgBox(ProjectFileFailureText(LngText("/Error/ErrFailtToSave"), open.Path()), MsgCritical,

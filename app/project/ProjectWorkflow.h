@@ -38,6 +38,13 @@ void ResetProjectGlobalsForTests();
 // engine's reason (its last error text), each on a line of its own.
 QString ProjectFileFailureText(const QString& sentence, const QString& path);
 
+// The change test: 1 when the open project differs from its file (or has
+// none and holds a master system), 0 when not, the engine's result when that
+// is negative. The engine counts a project without any master system as
+// unchanged; one whose file holds master systems differs from it all the
+// same (every station was deleted).
+int32_t ProjectDiffersFromFile();
+
 // Result codes of AskSaveProject (modes 1, 2, 6 and 7).
 enum AskSaveResult : int16_t {
   AskSaveGoOn = 0,
@@ -68,6 +75,8 @@ class SaveQuestionOnce {
 int32_t CloseProjectWindows(int16_t flag);
 // Takes every master system out of the engine, also one that no view shows.
 void RemoveAllMasters();
+// Whether the engine holds a master system in any slot.
+bool AnyMasterInEngine();
 // Loads the open project's file (the path that OpenProjectState::Opening
 // gave it; callers pass mode 0): makes the catalog match the project's catalog
 // folder, has the engine load it, builds one bus view per master system and

@@ -303,6 +303,37 @@ class BusViewProjectTest : public QObject {
     QCOMPARE(fx_->main->windowTitle(), Globals().AppTitle);
   }
 
+  // Every station deleted: the file still holds them, so closing the last view
+  // asks as for any other change, and Yes writes the emptied project.
+  void closingTheLastViewOfAnEmptiedProjectAsksToSave() {
+    BusViewFixture::AddMasterSystem(1, 1, {}, QStringLiteral("Line A"));
+    const QString path = SaveAndClear();
+    QVERIFY(Open(path));
+    BusViewForm* view = Views().value(0);
+    QVERIFY(view);
+    view->NodeGlyph_GotFocus(1);
+    view->ProfibusPicPopUpDelete_Click();
+    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(0));
+
+    fx_->fx->boxes->shown.clear();
+    fx_->fx->boxes->answers = {MsgAnsCancel};
+    QVERIFY(!FrameOf(view)->close());
+    QCOMPARE(fx_->fx->boxes->shown.size(), 1);
+    const MessageBoxRequest& asked = fx_->fx->boxes->shown[0];
+    QCOMPARE(asked.text, Lng(QStringLiteral("/Question/CloseProject")).value() + QStringLiteral(": two.xml") +
+                             QChar(13) + Lng(QStringLiteral("/Question/ProjectSaved")).value());
+    QCOMPARE(asked.style, MsgYesNoCancel | MsgQuestion);
+    QCOMPARE(Views().size(), 1);
+
+    fx_->fx->boxes->answers = {MsgAnsYes};
+    QVERIFY(FrameOf(view)->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(Views().size(), 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("<PROFIBUS"));
+  }
+
   void placeholderClosesWithoutQuestion() {
     auto* view = new BusViewForm();
     AddBusViewToMainWindow(*fx_->main, view);

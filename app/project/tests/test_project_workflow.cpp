@@ -81,7 +81,7 @@ class ProjectWorkflowTest : public QObject {
     QFile blocker(f_->Saved("blocker"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TheOpenProject().Saved(f_->Saved("blocker/Plant.xml"));
+    TheOpenProject().Saved(f_->Saved("blocker/Plant.xml"), true);
     f_->fx.SetValue("Status", 0x09u, RegNumber);
     f_->main->ToolbarButton(3)->setEnabled(true);
 
@@ -595,6 +595,43 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(f_->dialogs->shown[0].fileName, QStringLiteral("*.xml"));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     SetBusViewFactory(nullptr);
+  }
+
+  // Every station deleted: the project differs from its file though no master
+  // is left, and closing it asks as for any other change.
+  void anEmptiedProjectAsksBeforeItCloses() {
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    f_->fx.SetValue("RecentFile1", path);
+    QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
+    QCOMPARE(ProjectDiffersFromFile(), 0);
+    for (WorkflowView* view : f_->Views()) {
+      PbCore::Instance().PBCORE_RemMaster(view->pbNo);
+      view->numberOfMaster = 0;
+    }
+    QVERIFY(!SearchForAnyMaster());
+    QVERIFY(!f_->main->ToolbarButton(3)->isEnabled());
+    QCOMPARE(ProjectDiffersFromFile(), 1);
+
+    // Exit (the close of mode 2): Cancel keeps the project, Yes saves the
+    // emptied project over its file before it closes.
+    Boxes().answers << MsgAnsCancel;
+    QCOMPARE(AskSaveProject(2, f_->main), int16_t(AskSaveCancelled));
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Question(QStringLiteral("close"), QStringLiteral("Plant.xml")).text);
+    QCOMPARE(f_->Views().size(), 2);
+    Boxes().answers << MsgAnsYes;
+    QCOMPARE(AskSaveProject(2, f_->main), int16_t(0));
+    QVERIFY(f_->Views().isEmpty());
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    QVERIFY(!AnyMasterInEngine());
+    // A file without master systems: nothing differs from it now.
+    QCOMPARE(ProjectDiffersFromFile(), 0);
+    // Nothing is left open to differ from a file.
+    CloseProjectWindows(-1);
+    QCOMPARE(ProjectDiffersFromFile(), 0);
   }
 
   void aProjectWhoseCatalogFolderIsMissing() {

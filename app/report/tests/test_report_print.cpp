@@ -37,7 +37,7 @@ class ReportPrintTest : public QObject {
     PbCore& core = PbCore::Instance();
     if (core.PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') + ProgramVersionText()) < 0)
       return false;
-    TheOpenProject().Saved(core.TransferText());
+    TheOpenProject().Saved(core.TransferText(), true);
     return true;
   }
 
@@ -181,7 +181,7 @@ class ReportPrintTest : public QObject {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QVERIFY(PbCore::Instance().PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') +
                                               ProgramVersionText()) >= 0);
-    TheOpenProject().Saved(PbCore::Instance().TransferText());
+    TheOpenProject().Saved(PbCore::Instance().TransferText(), true);
     boxes.answers.clear();
     view->MenuFilePrint_Click();
     QCOMPARE(dialogs_, 1);
