@@ -212,6 +212,15 @@ class ProjectWorkflowFixture {
 
   QString Saved(const QString& relative) const { return fx.folder.Path() + QLatin1Char('/') + relative; }
 
+  // A saved project with master systems 1 and 3; answers its path.
+  QString SavedPlant() {
+    if (!AddMasterSystem(1, 2, {{10, "ZEP0B10.GSD"}, {3, "ZEP0B12.GSD"}}, "Line A")) return {};
+    if (!AddMasterSystem(3, 1, {}, "Line C")) return {};
+    TheOpenProject().Renaming(Saved("Plant.xml"));
+    if (!SaveProject(main)) return {};
+    return TheOpenProject().Path();
+  }
+
   // The loaded master systems become views; a slave whose GSD file the engine
   // lacks, or slot `endAt`, ends the load.
   LoadedBusView Build(TreLLAN& window, int16_t n) {
