@@ -5,10 +5,13 @@
 #include "busview/BusViewForm.h"
 #include "catalog/TreLLANCatalog.h"
 #include "dialogs/AboutForm.h"
+#include "dialogs/LoadInfo.h"
 #include "dialogs/module/PropertySlaveModule.h"
 #include "mainwindow/HelpSeam.h"
 #include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/TreLLAN.h"
 #include "online/MonitorModifyForModules.h"
+#include "project/ProjectLoading.h"
 #include "services/ErrorDef.h"
 #include "services/HeapTuning.h"
 #include "services/PbCore.h"
@@ -27,6 +30,7 @@ int main(int argc, char* argv[]) {
   InstallModuleMonitor();
   InstallModuleProperties();
   SetAboutWindow([](QWidget* owner) { AboutForm::ShowModal(owner); });
+  SetLoadInfoWindow([](const QStringList& lines) { LoadInfo::ShowMessages(lines, TreLLAN::Instance()); });
 
   SetStartupLoadProgressDisplay(&SplashScreen::ShowStartupLoadProgress);
   SplashScreen splash;

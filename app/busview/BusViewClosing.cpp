@@ -10,6 +10,7 @@
 #include "busview/BusViewForm.h"
 #include "busview/BusViewMenus.h"
 #include "busview/StationEngine.h"
+#include "project/OpenProject.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
@@ -21,12 +22,7 @@
 namespace {
 
 QString ReopenFile() {
-  const TreLLAN* main = TreLLAN::Instance();
-  return main ? main->ProjectFileToReopen : QString();
-}
-
-void SetMainCaption(const QString& caption) {
-  if (TreLLAN* main = TreLLAN::Instance()) main->setWindowTitle(caption);
+  return TheOpenProject().FileToReopen();
 }
 
 }  // namespace
@@ -48,8 +44,7 @@ void BusViewClosing::closeEvent(QCloseEvent* event) {
 
 bool BusViewClosing::MenuFileClose_Click() {
   if (AskSaveProject(2, &host_.Window()) == AskSaveCancelled) return false;
-  SetMainCaption(Globals().AppTitle);
-  ProjectGlobals().ProjectPath.clear();
+  TheOpenProject().Closed();
   if (TreLLAN* main = TreLLAN::Instance()) main->ZaehlerPBNo = 0;
   return true;
 }
@@ -75,11 +70,10 @@ bool BusViewClosing::Form_QueryUnload() {
   const bool anyMaster = SearchForAnyMaster();
 
   // 5. An empty new project goes without a word.
-  if (project.ProjectPath.isEmpty() && !anyMaster) {
+  if (TheOpenProject().Path().isEmpty() && !anyMaster) {
     view_.NumberOfMaster = 0;
     CloseProjectWindows(-1);
     SearchForAnyMaster();
-    SetMainCaption(Globals().AppTitle);
     return true;
   }
 
@@ -112,18 +106,19 @@ bool BusViewClosing::RemoveMasterSystem() {
 }
 
 bool BusViewClosing::CloseLastView(bool anyMaster) {
-  ProjectValues& project = ProjectGlobals();
-  TreLLAN* main = TreLLAN::Instance();
-  project.ProjectSaved = BusViewMenus::ProjectChanged() <= 0;
+  const OpenProjectState& project = TheOpenProject();
+  const bool changed = BusViewMenus::ProjectChanged() > 0;
   const QString fileName =
-      project.ProjectPath.isEmpty() ? QString() : QFileInfo(QString(project.ProjectPath).replace('\\', '/')).fileName();
-  if (project.ProjectSaved) {
+      project.Path().isEmpty() ? QString() : QFileInfo(QString(project.Path()).replace('\\', '/')).fileName();
+  if (!changed) {
     CloseProjectWindows(-1);
     SearchForAnyMaster();
     BusViewMenus::ProjectChanged();
     return true;
   }
-  if (!anyMaster) {
+  // A project with a file of its own asks as for any other change, also when
+  // no master is left (the file still holds the deleted stations).
+  if (!anyMaster && project.Path().isEmpty()) {
     if (host_.Window().isVisible() && ReopenFile().isEmpty()) {
       BusViewMenus::AskCloseProject(fileName, "/Question/ProjectNotSaved", MsgInformation);
       return false;
@@ -137,16 +132,14 @@ bool BusViewClosing::CloseLastView(bool anyMaster) {
   if (answer == MsgAnsYes) {
     // A save that did not take place (the file could not be written and no
     // other name was chosen) keeps the project open with its changes.
-    const bool saved = !project.ProjectPath.isEmpty() && !(main && main->ProjectIsReadOnly)
-                           ? SaveProject(&host_.Window())
-                           : SaveProjectAs(&host_.Window());
+    const bool saved = !project.Path().isEmpty() && !project.ReadOnly() ? SaveProject(&host_.Window())
+                                                                        : SaveProjectAs(&host_.Window());
     if (!saved) return false;
   } else if (answer == MsgAnsCancel) {
     return false;
   }
   CloseProjectWindows(-1);
   SearchForAnyMaster();
-  SetMainCaption(Globals().AppTitle);
   if (answer != MsgAnsNo) BusViewMenus::ProjectChanged();
   return true;
 }
@@ -162,10 +155,7 @@ void BusViewClosing::Form_Unload() {
     if (host_.IsSetUp()) {
       main->ZaehlerPBNo = static_cast<int16_t>(main->ZaehlerPBNo - 1);
       const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
-      if (windows.size() == 2 && windows.contains(&host_.Window()) && windows.contains(main)) {
-        main->setWindowTitle(Globals().AppTitle);
-        ProjectGlobals().ProjectPath.clear();
-      }
+      if (windows.size() == 2 && windows.contains(&host_.Window()) && windows.contains(main)) TheOpenProject().Closed();
     }
   }
   // Gone from the walks over the open windows from here on.

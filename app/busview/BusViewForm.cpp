@@ -54,6 +54,7 @@
 #include "mainwindow/StationWindowSeam.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "online/MonitorModifyForSlave.h"
+#include "project/OpenProject.h"
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -571,7 +572,7 @@ void BusViewForm::DisableProjectCommands() {
   // 16. Commands that need a project, a master or slaves start disabled.
   MenuProfibusGroupOverview->setEnabled(false);
   MenuProfibusDPRAddressOverview->setEnabled(false);
-  if (!ProjectGlobals().ProjectPath.isEmpty()) {
+  if (!TheOpenProject().Path().isEmpty()) {
     MenuProfibusGroupOverview->setEnabled(true);
     MenuProfibusDPRAddressOverview->setEnabled(true);
   }
@@ -891,7 +892,9 @@ QWidget* AddBusViewToMainWindow(TreLLAN& main, BusViewForm* view) {
 
 void InstallBusView() {
   SetBusViewFactory([](TreLLAN&) -> QWidget* { return new BusViewForm(); });
-  SetLoadedBusViewBuilder(BuildBusViewOfMasterSystem);
+  SetLoadedBusViewBuilder([](int16_t n, const StationTypeTexts& typeTexts) {
+    return BuildBusViewOfMasterSystem(*TreLLAN::Instance(), n, typeTexts);
+  });
   // The master's memory monitor is the master's online properties.
   StationWindows().masterMonitor = [](int32_t pbNo, int32_t masterAddress, int16_t masterIndex,
                                       StationWindowView& view) {

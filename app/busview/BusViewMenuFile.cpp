@@ -19,6 +19,7 @@
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/HelpSeam.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
 #include "project/ProjectWorkflow.h"
 #include "report/PrintPreview.h"
@@ -50,15 +51,15 @@ void UnloadBlankViews() {
 // load failed (the status word then says so).
 bool LoadChosenProject(const QString& chosen, const QPointer<BusViewForm>& view) {
   ProjectValues& project = ProjectGlobals();
+  OpenProjectState& open = TheOpenProject();
   TreLLAN* main = TreLLAN::Instance();
   CloseProjectWindows(-1);
   project.EmptyBusViewOpen = false;
-  project.ProjectPath = chosen;
+  open.Opening(chosen);
   const QString fileTitle = FileTitle(chosen);
-  QString name = fileTitle.left(fileTitle.size() - 4);
   if (!fileTitle.toUpper().contains(QLatin1String(".XML"))) {
     project.ProjectLoading = false;
-    project.ProjectPath.clear();
+    open.OpenFailed();
     const QChar cr(13);
     MsgBox(fileTitle + cr + cr + LngText("/Error/ErrNoXMLFile") + QLatin1Char(' '), MsgCritical,
            LngText("/Error/ErrLoadProjectFile"));
@@ -67,12 +68,12 @@ bool LoadChosenProject(const QString& chosen, const QPointer<BusViewForm>& view)
   }
   if (OpenLoadedXMLProject(0) != 0) {
     project.ProjectLoading = false;
-    project.ProjectPath.clear();
+    open.OpenFailed();
     WriteStatus(StatusEvent::OpenFailed);
     return false;
   }
-  if (main && main->ProjectIsReadOnly) name += QLatin1Char(' ') + LngText("/ReadOnly");
-  if (main) main->setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + name);
+  // The main window's caption names the project, marked when read-only.
+  open.Opened(ProjectCaption::kOpened);
   project.LastProjectDir = chosen.left(chosen.size() - fileTitle.size());
   SaveProjectPath(0);
   if (view) RefreshRecentFileMenu(view);
@@ -98,8 +99,9 @@ int32_t ProjectChanged() {
   int32_t changed = 0;
   {
     WaitCursor wait;
-    changed = PbCore::Instance().PBCORE_Project_Changed();
+    changed = ProjectDiffersFromFile();
   }
+  TheOpenProject().ChangeTested(changed > 0);
   if (changed > 0) WriteStatus(StatusEvent::Edited);
   return changed;
 }
@@ -118,12 +120,11 @@ void MenuFile_Click(BusViewForm& view, BusViewParts& parts) {
   RefreshRecentFileMenu(&view);
 }
 
-void MenuFileNewProject_Click(BusViewForm& view, BusViewParts& parts) {
+void MenuFileNewProject_Click(BusViewForm& view) {
   ProjectValues& project = ProjectGlobals();
   TreLLAN* main = TreLLAN::Instance();
   if (project.ProjectLoading || main == nullptr) return;
   const QString title = view.StrBusView();
-  const QString untitled = parts.StrTrellanUntitled;
   if (AskSaveProject(1, &view) == AskSaveCancelled) return;
 
   main->ZaehlerPBNo = 1;
@@ -146,7 +147,8 @@ void MenuFileNewProject_Click(BusViewForm& view, BusViewParts& parts) {
     // The new view has no master yet: a new master system waits for it.
     project.EmptyBusViewOpen = true;
   }
-  main->setWindowTitle(untitled);
+  // A new project without a file; the main window captions it as untitled.
+  TheOpenProject().Created(false);
   SearchForAnyMaster();
   WriteStatus(StatusEvent::ProjectOpened);
 }
@@ -158,7 +160,7 @@ void MenuFileOpenProject_Click(BusViewForm& view) {
   const QPointer<BusViewForm> self(&view);
   if (AskSaveProject(7, &view) == AskSaveCancelled) return;
 
-  const QString folder = project.LastProjectDir.isEmpty() ? main->DefaultSavePath : project.LastProjectDir;
+  const QString folder = project.LastProjectDir.isEmpty() ? TheOpenProject().SaveFolder() : project.LastProjectDir;
   const QString chosen =
       GetOpenFileName(LngText("/OpenProject"), folder, DialogFilter(LngText("/XMLFiles")), QStringLiteral("*.xml"));
   // A cancelled dialog leaves the project that the question closed closed.
@@ -184,7 +186,7 @@ void PrintReport(BusViewForm& view, bool print) {
   // Cancel (or a save that did not take place) ends the command: the report
   // would show the file as it was, not the project on the screen.
   if (AskSaveProject(5, &view) == 1) return;
-  if (ProjectGlobals().ProjectPath.isEmpty()) {
+  if (TheOpenProject().Path().isEmpty()) {
     const int answer = MsgBox(LngText("/Question/PrintNoProjectFile"), MsgYesNo | MsgQuestion,
                               LngText(print ? "/Question/PrintProject" : "/Question/PrintPreviewProject"));
     if (print) WriteStatus(StatusEvent::Edited);
@@ -219,8 +221,9 @@ void MenuFileLastFile_Click(BusViewForm& view, BusViewParts& parts, int n) {
 
   int16_t answer = 0;
   bool closeFirst = false;
+  const QString& openPath = TheOpenProject().Path();
   if (parts.OpenChildCount >= 1) {
-    if (project.ProjectPath.isEmpty()) {
+    if (openPath.isEmpty()) {
       answer = AskSaveProject(4, &view);
       if (answer == 1) return;
       // Saved under a new name: its views go as well, before the chosen file
@@ -228,7 +231,7 @@ void MenuFileLastFile_Click(BusViewForm& view, BusViewParts& parts, int n) {
       closeFirst = answer == 0;
     } else {
       // Entry 1 naming the open project reloads it from its file.
-      const bool reopen = n == 1 && project.ProjectPath == ReadRegistryKey(QStringLiteral("RecentFile1"), RegText);
+      const bool reopen = n == 1 && openPath == ReadRegistryKey(QStringLiteral("RecentFile1"), RegText);
       answer = AskSaveProject(reopen ? 6 : 1, &view);
     }
   }
@@ -242,9 +245,9 @@ void MenuFileLastFile_Click(BusViewForm& view, BusViewParts& parts, int n) {
 }
 
 void MenuFileExit_Click(BusViewForm& view) {
-  ProjectValues& project = ProjectGlobals();
+  const OpenProjectState& project = TheOpenProject();
   TreLLAN* main = TreLLAN::Instance();
-  const QString fileName = FileTitle(project.ProjectPath);
+  const QString fileName = project.FileName();
 
   CloseHelpWindows();
 
@@ -256,15 +259,13 @@ void MenuFileExit_Click(BusViewForm& view) {
     }
   }
 
-  project.ProjectSaved = ProjectChanged() <= 0;
-
-  if (!project.ProjectSaved) {
+  if (ProjectChanged() > 0) {
     const int answer = AskCloseProject(fileName, "/Question/SaveChangedProject", MsgYesNoCancel | MsgQuestion);
     if (answer == MsgAnsCancel) return;
     if (answer == MsgAnsYes) {
       // A save that did not take place (the name dialog cancelled, the file
       // not written) keeps the program running with the project open.
-      const bool saved = project.ProjectPath.isEmpty() ? SaveProjectAs(&view) : SaveProject(&view);
+      const bool saved = project.Path().isEmpty() ? SaveProjectAs(&view) : SaveProject(&view);
       if (!saved) return;
     }
   }

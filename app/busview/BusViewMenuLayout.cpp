@@ -416,7 +416,7 @@ void ConnectCommands(BusViewForm& view, BusViewParts& parts) {
   QObject::connect(parts.MenuFile, &QMenu::aboutToShow, &view, [&view, &parts] { MenuFile_Click(view, parts); });
   QObject::connect(parts.MenuWindows, &QMenu::aboutToShow, &view, [&view, &parts] { MenuWindows_Click(view, parts); });
 
-  On(view, "MenuFileNewProject", [&parts](BusViewForm& v) { MenuFileNewProject_Click(v, parts); });
+  On(view, "MenuFileNewProject", MenuFileNewProject_Click);
   On(view, "MenuFileOpenProject", MenuFileOpenProject_Click);
   On(view, "MenuFileClose", [](BusViewForm& v) { v.MenuFileClose_Click(); });
   On(view, "MenuFileSave", MenuFileSave_Click);

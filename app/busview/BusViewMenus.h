@@ -51,7 +51,7 @@ int AskCloseProject(const QString& fileName, const char* secondKey, int style);
 
 // File menu.
 void MenuFile_Click(BusViewForm& view, BusViewParts& parts);
-void MenuFileNewProject_Click(BusViewForm& view, BusViewParts& parts);
+void MenuFileNewProject_Click(BusViewForm& view);
 void MenuFileOpenProject_Click(BusViewForm& view);
 void MenuFileSave_Click(BusViewForm& view);
 void MenuFileSaveAs_Click(BusViewForm& view);

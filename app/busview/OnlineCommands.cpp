@@ -20,6 +20,7 @@
 #include "online/NetworkscanProgressbar.h"
 #include "online/SetSlaveAdress.h"
 #include "pbcore.h"
+#include "project/OpenProject.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/ErrorDef.h"
@@ -150,8 +151,8 @@ void OnlineCommands::MenuTargetSystemDownloadConfiguration_Click() {
 
   g.DownloadRunning = 1;
   if (hosted) {
-    const bool readOnly = main != nullptr && main->ProjectIsReadOnly;
-    if (!ProjectGlobals().ProjectPath.isEmpty() && !readOnly)
+    const OpenProjectState& project = TheOpenProject();
+    if (!project.Path().isEmpty() && !project.ReadOnly())
       SaveProject(&host_.Window());
     else
       SaveProjectAs(&host_.Window());

@@ -14,6 +14,7 @@
 #include "catalog/CatalogTreeBuilder.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/OpenProject.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
@@ -37,8 +38,12 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   QString chosen =
       BrowseDirectoryOnly_BrowseForFolder(&main, LngText("/SelectDirectory"), g.UserGSDPath, main.OpenProject);
   // A cancelled picker changes nothing: the tree keeps showing the folder
-  // that the engine's GSD library was built from.
-  if (chosen.isEmpty()) return;
+  // that the engine's GSD library was built from. A project that waits for a
+  // catalog folder (its own cannot be used) goes on with the user's own.
+  if (chosen.isEmpty()) {
+    if (main.ExistingGSDPath == 1) main.GSDPath = g.UserGSDPath;
+    return;
+  }
   while (chosen.size() > 1 && chosen.endsWith(QLatin1Char('/'))) chosen.chop(1);
   if (chosen == main.GSDPath) return;
   main.GSDPath = chosen;
@@ -60,11 +65,11 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   }
 
   // The project road.
-  ProjectValues& project = ProjectGlobals();
-  if (project.ProjectPath.isEmpty()) {
+  const OpenProjectState& project = TheOpenProject();
+  if (project.Path().isEmpty()) {
     MsgBox(LngText("/Error/ErrProjectSaveFirst"), MsgOkOnly, g.AppTitle);
     SaveProject(&main);
-    if (project.ProjectPath.isEmpty()) {
+    if (project.Path().isEmpty()) {
       main.GSDPath = oldFolder;
       return;
     }
@@ -82,7 +87,8 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
     main.TrellanBitmapPath = oldBitmaps;
     return;
   }
-  if (main.ProjectFileToReopen.isEmpty()) {
+  const QString reopen = project.FileToReopen();
+  if (reopen.isEmpty()) {
     // The save did not give a file naming the new folder: the project stays
     // open as it is, with the folder it was saved with.
     main.GSDPath = oldFolder;
@@ -92,12 +98,12 @@ void CatalogFolderSwitch::MenuFileOpenNewGSDPath_Click(TreLLAN& main) {
   // The engine holds no master systems any more: the windows go without a
   // save question, so nothing can write the emptied project over its file.
   CloseProjectWindows(-1);
-  main.OpenProjectWithPath(main.ProjectFileToReopen);
+  main.OpenProjectWithPath(reopen);
 }
 
 bool CatalogFolderSwitch::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
   TreLLAN& main = *state_.main;
-  main.ProjectFileToReopen.clear();
+  TheOpenProject().ReopenAfterCatalogSwitch(QString());
   const int answer =
       MsgBox(LngText("/Question/CopyProjectData"), MsgYesNo | MsgQuestion, LngText("/Question/CopyProjectDataTitel"));
   if (answer == MsgAnsNo) return true;
@@ -145,13 +151,13 @@ bool CatalogFolderSwitch::CopyGSDFilesToNewDirectory(const QString& oldFolder) {
 
   MsgBox(LngText("/Error/ErrProjectSaveFirst"), MsgOkOnly, Globals().AppTitle);
   SaveProject(&main);
-  const QString path = ProjectGlobals().ProjectPath;
+  const QString path = TheOpenProject().Path();
   // Only a file that now names the new folder may be opened again; a failed
   // save leaves the project in the engine and its windows as they are.
   if (path.isEmpty() || core.PBCORE_LoadXML_GSDPath(path) != 1 ||
       QDir::cleanPath(core.TransferText()) != QDir::cleanPath(main.GSDPath))
     return false;
-  main.ProjectFileToReopen = path;
+  TheOpenProject().ReopenAfterCatalogSwitch(path);
 
   const QList<QWidget*> windows = WindowRegistry::Instance().Windows();
   for (auto it = windows.crbegin(); it != windows.crend(); ++it) {

@@ -8,8 +8,8 @@
 
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/OpenProject.h"
 #include "project/ProjectWorkflow.h"
-#include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
@@ -27,7 +27,7 @@ void MainWindowFileMenu::MenuFileNew_Click() {
   enum class Case { OnlyMain, BesideOneUnchanged, Other } newCase;
   const int loaded = WindowRegistry::Instance().Count();
   int32_t changed = -1;
-  if (loaded > 1) changed = PbCore::Instance().PBCORE_Project_Changed();
+  if (loaded > 1) changed = ProjectDiffersFromFile();
   if (loaded <= 1) {
     newCase = Case::OnlyMain;
     main_.ZaehlerPBNo = 1;
@@ -42,8 +42,8 @@ void MainWindowFileMenu::MenuFileNew_Click() {
 
   // A new master system beside an unchanged project joins that project, and
   // Save writes it to the project's file: the caption keeps naming that file.
-  if (newCase != Case::BesideOneUnchanged || project.ProjectPath.isEmpty())
-    main_.setWindowTitle(main_.StrTrellanUntitled);
+  // Any other New starts a project that has no file.
+  TheOpenProject().Created(newCase == Case::BesideOneUnchanged);
 
   QWidget* view = MakeBusView(*&main_);
   auto* busView = dynamic_cast<BusViewWindow*>(view);
@@ -78,14 +78,14 @@ void MainWindowFileMenu::MenuFileOpen_Click() {
   ProjectValues& project = ProjectGlobals();
   if (project.ProjectLoading) return;
   if (AskSaveProject(7, &main_) == AskSaveCancelled) return;
-  const QString folder = project.LastProjectDir.isEmpty() ? main_.DefaultSavePath : project.LastProjectDir;
+  const QString folder = project.LastProjectDir.isEmpty() ? TheOpenProject().SaveFolder() : project.LastProjectDir;
   const QString chosen =
       GetOpenFileName(LngText("/OpenProject"), folder, DialogFilter(LngText("/XMLFiles")), QStringLiteral("*.xml"));
   // A cancelled dialog leaves the project that the question closed closed.
   if (chosen.isEmpty()) return;
   CloseProjectWindows(-1);
   project.EmptyBusViewOpen = false;
-  project.ProjectPath = chosen;
+  TheOpenProject().Opening(chosen);
   project.LastProjectDir = QFileInfo(chosen).absolutePath() + QLatin1Char('/');
   LoadChosenFile(QFileInfo(chosen).fileName());
 }
@@ -103,7 +103,7 @@ void MainWindowFileMenu::MenuFileLastFile_Click(int n) {
   // The question may save the open project under a new name, which moves the
   // list: the chosen file is looked up again afterwards.
   const QString chosen = ReadRegistryKey(valueName, RegText).toString();
-  const int16_t mode = project.ProjectPath.isEmpty() ? 4 : 1;
+  const int16_t mode = TheOpenProject().Path().isEmpty() ? 4 : 1;
   int16_t answer = AskSaveProject(mode, &main_);
   if (mode == 4 && answer == 1) return;
   // Mode 4's 0: the untitled project was just saved under a new name. Its
@@ -131,21 +131,16 @@ void MainWindowFileMenu::MenuFileSaveAs_Click() {
 
 void MainWindowFileMenu::OpenProjectWithPath(const QString& path) {
   if (AskSaveProject(7, &main_) == AskSaveCancelled) return;
-  ProjectGlobals().ProjectPath = path;
+  TheOpenProject().Opening(path);
   LoadChosenFile(QFileInfo(path).fileName());
-}
-
-QString OpenedProjectTitle(const QString& fileName, bool readOnly) {
-  QString titlePart = fileName.left(fileName.size() - 4);
-  if (readOnly) titlePart += QLatin1Char(' ') + LngText("/ReadOnly");
-  return Globals().AppTitle + QStringLiteral("- ") + titlePart;
 }
 
 void MainWindowFileMenu::LoadChosenFile(const QString& fileName) {
   ProjectValues& project = ProjectGlobals();
+  OpenProjectState& open = TheOpenProject();
   if (!fileName.toUpper().contains(QLatin1String(".XML"))) {
     project.ProjectLoading = false;
-    project.ProjectPath.clear();
+    open.OpenFailed();
     const QString cr = QString(QChar(13));
     MsgBox(fileName + cr + cr + LngText("/Error/ErrNoXMLFile") + QLatin1Char(' '), MsgCritical,
            LngText("/Error/ErrLoadProjectFile"));
@@ -155,11 +150,12 @@ void MainWindowFileMenu::LoadChosenFile(const QString& fileName) {
   main_.OpenProject = true;
   if (OpenLoadedXMLProject(0) != 0) {
     project.ProjectLoading = false;
-    project.ProjectPath.clear();
+    open.OpenFailed();
     WriteStatus(StatusEvent::OpenFailed);
     return;
   }
-  main_.setWindowTitle(OpenedProjectTitle(fileName, main_.ProjectIsReadOnly));
+  // The caption names the project, marked when its file is read-only.
+  open.Opened(ProjectCaption::kOpened);
   SaveProjectPath(0);
   RefreshRecentFileMenu(&main_);
   WriteStatus(StatusEvent::ProjectOpened);

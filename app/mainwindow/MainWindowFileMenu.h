@@ -3,9 +3,6 @@
 
 #include "mainwindow/TreLLAN.h"
 
-// The main window's title for a project opened from the file `fileName`.
-QString OpenedProjectTitle(const QString& fileName, bool readOnly);
-
 class MainWindowFileMenu {
  public:
   explicit MainWindowFileMenu(TreLLAN& main) : main_(main) {}

@@ -17,11 +17,12 @@
 
 #include <filesystem>
 
-#include "mainwindow/MainWindowFileMenu.h"
+#include "mainwindow/MainWindowProject.h"
 #include "mainwindow/MainWindowShutdown.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/StartupValues.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/OpenProject.h"
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -109,7 +110,7 @@ class CommandLineProjectShowing : public LoadShowing {
 
   void FirstViewBuilt() override {
     former_ = main_.windowTitle();
-    main_.setWindowTitle(OpenedProjectTitle(fileName_, main_.ProjectIsReadOnly));
+    main_.setWindowTitle(OpenedProjectTitle(fileName_, TheOpenProject().ReadOnly()));
     main_.show();
     if (main_.isVisible()) LetWindowDraw(main_);
   }
@@ -120,6 +121,20 @@ class CommandLineProjectShowing : public LoadShowing {
   QString fileName_;
   QString former_;
 };
+
+// The library a failed set-up could not load, and the loader's reason: the
+// engine itself when the binding could not load it, else the link library,
+// whose reason the engine keeps as its last error.
+struct LibraryNotLoaded {
+  QString name;
+  QString reason;
+};
+LibraryNotLoaded MissingLibrary(const QString& linkLibrary) {
+  PbCore& core = PbCore::Instance();
+  if (!core.EnsureLoaded()) return {QFileInfo(core.LibraryPath()).fileName(), core.LoadError()};
+  core.PBCORE_GetExtErrorInfo(nullptr, nullptr, core.Transfer());
+  return {linkLibrary, core.TransferLength() > 0 ? core.TransferText() : QString()};
+}
 
 void (*g_showLoadProgress)(int permille) = nullptr;
 
@@ -181,7 +196,6 @@ bool MainWindowStartup::LoadSteps() {
   project.ConfigDownloaded = false;
   main_.OpenProject = false;
   g.DownloadRunning = 0;
-  main_.ProjectFileToReopen.clear();
   g.MaxSlaves = 125;
   g.CmdHotStandby = -1;
   g.CmdSwitchoverTime = 300;
@@ -243,12 +257,11 @@ bool MainWindowStartup::PreviousInstanceRefused() {
 
 bool MainWindowStartup::ProjectFileTest() {
   if (main_.ProjectToOpen.isEmpty()) return true;
-  main_.ProjectExists = TestPicturePath(main_.ProjectToOpen);
-  if (main_.ProjectExists) return true;
+  if (TestPicturePath(main_.ProjectToOpen)) return true;
   const QString fileName = QFileInfo(main_.ProjectToOpen).fileName().toUpper();
   if (fileName.contains(QLatin1String(".XML"))) return true;
   ProjectGlobals().ProjectLoading = false;
-  ProjectGlobals().ProjectPath.clear();
+  TheOpenProject().OpenFailed();
   WriteStatus(StatusEvent::OpenFailed);
   shutdown_.EndProgramFromLoad(true);
   return false;
@@ -269,7 +282,8 @@ bool MainWindowStartup::SetFoldersAndFiles() {
     throw LoadFailure{76, QStringLiteral("Path not found: the data folder cannot be created")};
   QString data = state_.dataFolder;
   data.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  main_.DefaultSavePath = data + QStringLiteral("/projects");
+  // No project is open yet; its dialogs start in the data folder's projects.
+  TheOpenProject().Started(data + QStringLiteral("/projects"));
   main_.GSDPath = data + QStringLiteral("/GSD");
   main_.TrellanBitmapPath = MoveBitmapDirectory(main_.GSDPath);
   Globals().UserGSDPath = main_.GSDPath;
@@ -291,10 +305,7 @@ void MainWindowStartup::SetRunDefaults() {
   main_.Sel_Statusbar = true;
   main_.Sel_DeviceCatalog = true;
   main_.Sel_ArrangeIcons = true;
-  main_.ProjectExists = true;
-  ProjectGlobals().ProjectPath.clear();
   main_.ZaehlerPBNo = 0;
-  main_.ProjectIsReadOnly = false;
 }
 
 bool MainWindowStartup::SetLanguageAndViewOptions() {
@@ -366,7 +377,11 @@ bool MainWindowStartup::SetupEngine() {
   }
   if (result < 0) {
     if (result == PBCORE_ERR_LIBRARY_NOT_FOUND) {
-      MsgBox(LngText("/Error/ErrLibraryNotFound") + QLatin1Char(' '), MsgCritical, g.InterfaceDllName);
+      const LibraryNotLoaded missing = MissingLibrary(g.InterfaceDllName);
+      const QString cr(QChar(13));
+      MsgBox(LngText("/Error/ErrLibraryNotFound") + QLatin1Char(' ') + missing.name +
+                 (missing.reason.isEmpty() ? QString() : cr + cr + missing.reason),
+             MsgCritical, g.InterfaceDllName);
     } else if (result == PBCORE_ERR_LIBRARY_FUNCTION) {
       MsgBox(LngText("/Error/ErrLibraryFunctionNotFound") + QLatin1Char(' '), MsgCritical, QStringLiteral(" "));
     } else {
@@ -474,25 +489,23 @@ void MainWindowStartup::ShowCatalogFolderLabel() {
 
 void MainWindowStartup::OpenCommandLineProject() {
   if (state_.commandLine.text.isEmpty() || main_.ProjectToOpen.isEmpty()) return;
-  main_.ProjectExists = TestPicturePath(main_.ProjectToOpen);
-  if (main_.ProjectExists) {
+  const bool exists = TestPicturePath(main_.ProjectToOpen);
+  if (exists) {
     const CommandLineProjectShowing showing(main_, QFileInfo(main_.ProjectToOpen).fileName());
     const StartupLoadProgress progress;
     main_.OpenProjectWithPath(main_.ProjectToOpen);
   } else {
     const QString fileName = QFileInfo(main_.ProjectToOpen).fileName();
     if (fileName.toUpper().contains(QLatin1String(".XML"))) {
-      const QString name = fileName.left(fileName.size() - 4);
-      ProjectGlobals().ProjectPath = main_.ProjectToOpen;
-      ShowBeforeNewProject(name);
+      ShowBeforeNewProject(fileName.left(fileName.size() - 4));
       main_.MenuFileNew_Click();
-      main_.ProjectIsReadOnly = false;
-      main_.setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + name);
+      // The new project is saved under that name, its folder made first.
+      TheOpenProject().NamedOnCommandLine(main_.ProjectToOpen);
       RefreshRecentFileMenu(&main_);
       WriteStatus(StatusEvent::ProjectOpened);
     }
   }
-  if (main_.ProjectExists && state_.commandLine.FieldCount() >= 3) {
+  if (exists && state_.commandLine.FieldCount() >= 3) {
     ApplyCommandLineOffset(1, PBMASTER_DPR_OFFSET_INPUT, static_cast<int32_t>(StatusEvent::CommandField1Refused));
     ApplyCommandLineOffset(2, PBMASTER_DPR_OFFSET_OUTPUT, static_cast<int32_t>(StatusEvent::CommandField2Refused));
   }

@@ -6,6 +6,7 @@
 
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -64,7 +65,7 @@ bool SearchForAnyMaster() {
   }
   TreLLAN* main = TreLLAN::Instance();
   const bool oem1 = Globals().OemVariant == 1;
-  const bool readOnly = main != nullptr && main->ProjectIsReadOnly;
+  const bool readOnly = TheOpenProject().ReadOnly();
   // While monitor mode is on the catalog folder stays as it is.
   const bool monitor = main != nullptr && main->MonitorModify;
 

@@ -16,6 +16,7 @@
 #include "mainwindow/MainWindowCaptions.h"
 #include "mainwindow/MainWindowCommands.h"
 #include "mainwindow/MainWindowFileMenu.h"
+#include "mainwindow/MainWindowProject.h"
 #include "mainwindow/MainWindowShutdown.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/MainWindowState.h"
@@ -63,6 +64,7 @@ TreLLAN* TreLLAN::Instance() {
 TreLLAN::TreLLAN(QWidget* parent)
     : QMainWindow(parent),
       state_(std::make_unique<MainWindowState>()),
+      project_(std::make_unique<MainWindowProject>(*this)),
       captions_(std::make_unique<MainWindowCaptions>(*this, *state_)),
       commands_(std::make_unique<MainWindowCommands>(*this, *state_)),
       fileMenu_(std::make_unique<MainWindowFileMenu>(*this)),
@@ -95,7 +97,9 @@ TreLLAN::TreLLAN(QWidget* parent)
 
 TreLLAN::~TreLLAN() {
   // The children go after this part of the window: none of their signals
-  // (the MDI area activating the next view as views close) may reach it.
+  // (the MDI area activating the next view as views close) may reach it, and
+  // the project workflow no longer reaches it.
+  project_.reset();
   MdiArea->disconnect(this);
   MdiArea->viewport()->removeEventFilter(this);
   shutdown_->MDIForm_Terminate();

@@ -43,6 +43,7 @@ class MdiMenuProvider {
 class MainWindowCaptions;
 class MainWindowCommands;
 class MainWindowFileMenu;
+class MainWindowProject;
 class MainWindowStartup;
 class MainWindowShutdown;
 struct MainWindowState;
@@ -65,18 +66,15 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   QString SystemGSDPath;
   QString LogoPath;
   QString IconPath;
-  QString DefaultSavePath;
   QString TrellanBitmapPath;
   QString SystemBitmapPath;
   QString ProjectToOpen;
-  QString ProjectFileToReopen;
   bool GsdInstall = false;
   bool OpenProject = false;
   bool Sel_Toolbar = false;
   bool Sel_Statusbar = false;
   bool Sel_DeviceCatalog = false;
   bool Sel_ArrangeIcons = false;
-  bool ProjectExists = false;
   QString MonitorToolText1;
   QString MonitorToolText2;
   QString StrGeneral, StrDrives, StrSwitchingDevices, StrIO, StrValves, StrControllers, StrIdentSystems, StrOthers,
@@ -88,7 +86,6 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   int16_t ExistingGSDPath = 0;
   int16_t ZaehlerPBNo = 0;
   bool MonitorModify = false;
-  bool ProjectIsReadOnly = false;
   bool TreeViewInitialized = false;
   // The bus view that File > New created last.
   QPointer<QWidget> bvf;
@@ -221,6 +218,9 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
 
   // The window's own state, shared with the collaborators below and nothing else.
   std::unique_ptr<MainWindowState> state_;
+  // The window as the project workflow reaches it, and its showing of the
+  // open project (caption, save commands).
+  std::unique_ptr<MainWindowProject> project_;
   // The collaborators that own the window's concerns; each holds the window's
   // public interface, the state and the collaborators it hands work to.
   std::unique_ptr<MainWindowCaptions> captions_;

@@ -14,9 +14,9 @@
 #include <cmath>
 #include <string>
 
-#include "mainwindow/TreLLAN.h"
 #include "online/MemoryAddressGrid.h"
 #include "online/MonitorModifyAddressesForMaster.h"
+#include "project/OpenProject.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
@@ -109,10 +109,9 @@ QString AddressListFile::RootName() {
 }
 
 QString AddressListFile::DialogFolder() const {
-  const QString project = ProjectGlobals().ProjectPath;
-  if (!project.isEmpty()) return QFileInfo(project).absolutePath();
-  const TreLLAN* main = TreLLAN::Instance();
-  return main != nullptr ? main->DefaultSavePath : QString();
+  const OpenProjectState& project = TheOpenProject();
+  if (!project.Path().isEmpty()) return QFileInfo(project.Path()).absolutePath();
+  return project.SaveFolder();
 }
 
 void AddressListFile::SetCaption(const QString& name) {
@@ -178,9 +177,10 @@ void AddressListFile::cmdSave_Click() {
         return;
       }
       const QFileInfo info(chosen);
+      // A read-only file is never replaced: said so, with no question, and
+      // the dialog comes again.
       if (info.exists() && info.size() > 0 && IsReadOnlyProjectFile(chosen)) {
-        MsgBox(LngText("/Question/FileExist") + QLatin1Char(' ') + chosen + QLatin1Char(' ') + QLatin1Char('\r') +
-               LngText("/Question/FileIsReadOnly"));
+        MsgBox(LngText("/Question/FileReadOnlyNotReplaced") + QLatin1Char('\r') + chosen);
         continue;
       }
       path = chosen;

@@ -1,8 +1,10 @@
-// What the project workflow needs of a bus view beyond BusViewWindow: the
-// slave count and the master flag that closing the project clears, and the
-// view's menu items, which the menu state reaches by their object names.
+// The bus view window (one per master system) as the project workflow and the
+// main window reach it: BusViewWindow; what closing the project needs of it
+// beyond that (the slave count and the master flag that the close clears),
+// ProjectBusView; and the view's menu items, which the menu state reaches by
+// their object names. Windows without BusViewWindow are no bus views to them.
 //
-// A bus view implements this next to BusViewWindow and names its menu
+// A bus view implements both and names its menu
 // actions (and whole menus) as the workflow addresses them: MenuFileNewProject,
 // MenuFileOpenProject, MenuFileSave, MenuFileSaveAs, MenuFileOpenNewGSDPath,
 // MenuFilePrint, MenuFilePrintPreview, MenuFileLine3, MenuFileLastFile1 to
@@ -21,6 +23,32 @@
 
 class QAction;
 class QWidget;
+
+class BusViewWindow {
+ public:
+  virtual ~BusViewWindow() = default;
+  // Caption prefix of bus views ("/BusViewTitel"), set while the view loads.
+  virtual QString StrBusView() const = 0;
+  virtual void SetPBNo(int16_t number) = 0;
+  // The view's master system number.
+  virtual int16_t PBNo() const = 0;
+  // False while the view still has its initial caption of fifteen blanks.
+  virtual bool IsSetUp() const = 0;
+  // Whether the view holds a master system.
+  virtual bool HoldsMaster() const = 0;
+  // Monitor mode of this view, and its Target System > Monitor command.
+  virtual bool IsOnline() const = 0;
+  virtual void MenuTargetSystemMonitor_Click() = 0;
+  virtual void SetMonitorCommandEnabled(bool enabled) = 0;
+  // Shows the station list, the list panel, the bus frames, the splitter and
+  // the view's status bar of a new view.
+  virtual void ShowNewViewParts() = 0;
+  // Hides the module catalog list of the selected slave.
+  virtual void HideModuleCatalog() = 0;
+  virtual void MenuFilePrint_Click() = 0;
+  virtual void MenuFilePrintPreview_Click() = 0;
+  virtual void MenuTargetSystemDownloadConfiguration_Click() = 0;
+};
 
 class ProjectBusView {
  public:

@@ -1,18 +1,15 @@
 // Closing the open project: the project's dialogs and monitor windows, the
 // master systems in the engine and the bus views, without a question.
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QWidget>
 
 #include <algorithm>
 #include <array>
 
-#include "mainwindow/BusViewSeam.h"
-#include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
+#include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
+#include "project/ProjectHost.h"
 #include "project/ProjectWorkflow.h"
-#include "services/AppGlobals.h"
 #include "services/PbCore.h"
 #include "services/WindowRegistry.h"
 
@@ -57,7 +54,7 @@ QList<QWidget*> NewestFirst() {
 // Redrawing of the main window is held back while its windows go.
 class MainWindowLocked {
  public:
-  explicit MainWindowLocked(TreLLAN* main) : main_(main) {
+  explicit MainWindowLocked(QWidget* main) : main_(main) {
     if (main_) main_->setUpdatesEnabled(false);
   }
   ~MainWindowLocked() {
@@ -67,10 +64,19 @@ class MainWindowLocked {
   MainWindowLocked& operator=(const MainWindowLocked&) = delete;
 
  private:
-  TreLLAN* main_;
+  QWidget* main_;
 };
 
 }  // namespace
+
+bool AnyMasterInEngine() {
+  PbCore& core = PbCore::Instance();
+  for (int32_t n = 1; n <= kMasterSlots; ++n) {
+    int32_t station = 0;
+    if (core.PBCORE_GetMaster(n, &station, QString()) >= 0) return true;
+  }
+  return false;
+}
 
 void RemoveAllMasters() {
   PbCore& core = PbCore::Instance();
@@ -82,7 +88,8 @@ void RemoveAllMasters() {
 
 int32_t CloseProjectWindows(int16_t flag) {
   ProjectValues& project = ProjectGlobals();
-  TreLLAN* main = TreLLAN::Instance();
+  ProjectHost* host = TheProjectHost();
+  QWidget* main = host ? &host->Window() : nullptr;
   PbCore& core = PbCore::Instance();
   MainWindowLocked locked(main);
   project.ClosingProject = true;
@@ -101,10 +108,10 @@ int32_t CloseProjectWindows(int16_t flag) {
       core.PBCORE_RemMaster(static_cast<int32_t>(view->PBNo()));
       if (auto* projectView = dynamic_cast<ProjectBusView*>(window)) projectView->SetNumberOfMaster(0);
     }
-    QMdiSubWindow* active = main && main->MdiArea ? main->MdiArea->activeSubWindow() : nullptr;
-    if (active != nullptr && active->widget() != nullptr && active->widget()->windowTitle() != window->windowTitle()) {
+    const QWidget* active = host ? host->ActiveChildWindow() : nullptr;
+    if (active != nullptr && active->windowTitle() != window->windowTitle()) {
       UnloadWindow(window);
-      main->SetProjectButtonsEnabled(false);
+      host->SetProjectButtonsEnabled(false);
     }
   }
   for (QWidget* window : BusViewsNewestFirst()) {
@@ -120,7 +127,7 @@ int32_t CloseProjectWindows(int16_t flag) {
     for (QWidget* window : BusViewsNewestFirst()) UnloadWindow(window);
   }
   project.ClosingProject = false;
-  if (main) main->setWindowTitle(Globals().AppTitle);
-  project.ProjectPath.clear();
+  // The caption goes back to the program's title.
+  TheOpenProject().Closed();
   return 0;
 }

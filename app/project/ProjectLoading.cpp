@@ -7,12 +7,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QTreeWidget>
+#include <QWidget>
 
-#include "dialogs/LoadInfo.h"
-#include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
+#include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
+#include "project/ProjectHost.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/GsdFolders.h"
@@ -39,6 +39,10 @@ LoadInfoWindow& InfoWindow() {
   return window;
 }
 
+// A project cannot hold more notes than this; a loop that never ends would
+// hang the program, so the question stops here at the latest.
+constexpr int kMaxLoadNotes = 100000;
+
 // A catalog folder on a read-only disc, or on a volume that cannot be reached,
 // is not built from directly: the user picks another folder.
 bool UnusableCatalogVolume(const QString& folder) {
@@ -52,7 +56,7 @@ bool UnusableCatalogVolume(const QString& folder) {
 // whichever way it ends.
 class LoadScreen {
  public:
-  explicit LoadScreen(TreLLAN& main) : main_(main) {}
+  explicit LoadScreen(ProjectHost& host) : host_(host) {}
   ~LoadScreen() {
     Unlock();
     Pointer(false);
@@ -77,7 +81,7 @@ class LoadScreen {
     if (locked_) locked_->setUpdatesEnabled(true);
     locked_ = nullptr;
   }
-  void LockTree() { Lock(main_.GSDTreeView); }
+  void LockTree() { Lock(host_.CatalogTree()); }
   // Lets the held-back window draw while `draw` runs, then holds it back again.
   void DrawMeanwhile(const std::function<void()>& draw) {
     QWidget* window = locked_;
@@ -87,25 +91,34 @@ class LoadScreen {
   }
 
  private:
-  TreLLAN& main_;
+  ProjectHost& host_;
   QWidget* locked_ = nullptr;
   bool hourglass_ = false;
 };
 
+// The engine's notes of the last load, in delivery order.
+QStringList EngineLoadNotes() {
+  QStringList notes;
+  PbCore& core = PbCore::Instance();
+  for (int n = 0; n < kMaxLoadNotes; ++n) {
+    // Each note is the text alone: what stands after its end in the buffer
+    // is not part of it.
+    if (core.PBCORE_LoadXML_GetLoadInfo(QString(PbCore::kCapacity, QLatin1Char(' '))) != 0) break;
+    notes.append(QString::fromLatin1(core.Transfer()->data));
+  }
+  return notes;
+}
+
 void ShowLoadNotes() {
-  const QStringList lines = LoadInfo::EngineLoadMessages();
-  if (lines.isEmpty()) return;
-  if (InfoWindow())
-    InfoWindow()(lines);
-  else
-    LoadInfo::ShowMessages(lines, TreLLAN::Instance());
+  const QStringList notes = EngineLoadNotes();
+  if (!notes.isEmpty() && InfoWindow()) InfoWindow()(notes);
 }
 
 enum class Step { FolderSwitch, EngineLoad, EngineLoadUnlocked, Finish, Return };
 
 class ProjectLoader {
  public:
-  ProjectLoader(TreLLAN& main, const QString& path) : main_(main), path_(path), screen_(main) {}
+  ProjectLoader(ProjectHost& host, const QString& path) : host_(host), path_(path), screen_(host) {}
 
   int16_t Run() {
     typeTexts_.master = LngText("/Master");
@@ -132,7 +145,7 @@ class ProjectLoader {
       result_ = 2;
       return Step::Finish;
     }
-    main_.ProjectIsReadOnly = IsReadOnlyProjectFile(path_);
+    TheOpenProject().LoadStarted(IsReadOnlyProjectFile(path_));
     return CatalogFolder();
   }
 
@@ -156,22 +169,22 @@ class ProjectLoader {
              LngText("/Error/ErrLoadGSDFiles"));
       return Step::FolderSwitch;
     }
-    former_ = main_.GSDPath;
+    former_ = host_.CatalogFolder();
     // A project opened again after a catalog switch rebuilds the catalog in
     // any case.
-    if (!main_.ProjectFileToReopen.isEmpty()) main_.GSDPath.clear();
-    if (main_.GSDPath == folder) return Step::EngineLoad;
+    if (!TheOpenProject().FileToReopen().isEmpty()) host_.SetCatalogFolder(QString());
+    if (host_.CatalogFolder() == folder) return Step::EngineLoad;
     const int32_t removed = core.PBCORE_DeInstallAll();
     if (removed == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
     if (removed < 0) return Step::EngineLoad;
     if (UnusableCatalogVolume(folder)) return Step::FolderSwitch;
-    main_.GSDPath = folder;
-    main_.ShowCatalogFolderLabel();
-    main_.TrellanBitmapPath = MoveBitmapDirectory(folder);
+    host_.SetCatalogFolder(folder);
+    host_.ShowCatalogFolderLabel();
+    host_.SetPictureFolder(MoveBitmapDirectory(folder));
     screen_.Pointer(true);
     screen_.LockTree();
-    if (!main_.InitializeTreeView(main_.GSDPath)) {
-      MsgBox(LngText("/Error/ErrGSDPathNoGSDFiles") + QChar(13) + main_.GSDPath, MsgCritical,
+    if (!host_.InitializeTreeView(folder)) {
+      MsgBox(LngText("/Error/ErrGSDPathNoGSDFiles") + QChar(13) + folder, MsgCritical,
              LngText("/Error/ErrLoadProjectFile"));
       screen_.Pointer(false);
       return Step::FolderSwitch;
@@ -183,13 +196,15 @@ class ProjectLoader {
 
   Step FolderSwitch() {
     const AppGlobals& g = Globals();
-    main_.ExistingGSDPath = 1;
-    main_.MenuFileOpenNewGSDPath_Click();
-    if (main_.GSDPath.isEmpty()) {
+    // A cancelled picker leaves the user's own catalog folder: the load goes
+    // on with the catalog built from it.
+    host_.SwitchCatalogFolderForProject();
+    const QString chosen = host_.CatalogFolder();
+    if (chosen.isEmpty()) {
       screen_.Unlock();
       screen_.Pointer(false);
       result_ = 1;
-      main_.GSDPath = g.UserGSDPath;
+      host_.SetCatalogFolder(g.UserGSDPath);
       return Step::Return;
     }
     const int32_t last = PbCore::Instance().RetVal();
@@ -197,26 +212,26 @@ class ProjectLoader {
     if (last < 0) return Step::EngineLoad;
     screen_.Pointer(true);
     screen_.LockTree();
-    if (!main_.InitializeTreeView(main_.GSDPath)) {
+    if (!host_.InitializeTreeView(chosen)) {
       const QString cr(QChar(13));
-      MsgBox(LngText("/Error/ErrGSDPathNoGSDFiles") + cr + main_.GSDPath + cr + cr +
+      MsgBox(LngText("/Error/ErrGSDPathNoGSDFiles") + cr + chosen + cr + cr +
                  LngText("/Error/ErrTryOpenProjectWithSdtPath"),
              MsgCritical, LngText("/Error/ErrLoadProjectFile"));
-      main_.InitializeTreeView(g.UserGSDPath);
-      main_.GSDPath = former_;
-      main_.ShowCatalogFolderLabel();
+      host_.InitializeTreeView(g.UserGSDPath);
+      host_.SetCatalogFolder(former_);
+      host_.ShowCatalogFolderLabel();
       screen_.Unlock();
       screen_.Pointer(false);
       return Step::EngineLoadUnlocked;
     }
-    main_.ShowCatalogFolderLabel();
+    host_.ShowCatalogFolderLabel();
     screen_.Unlock();
     screen_.Pointer(false);
     return Step::EngineLoad;
   }
 
   Step EngineLoad(bool lockMain) {
-    if (lockMain) screen_.Lock(&main_);
+    if (lockMain) screen_.Lock(&host_.Window());
     screen_.Pointer(true);
     PbCore& core = PbCore::Instance();
     for (;;) {
@@ -233,9 +248,7 @@ class ProjectLoader {
       MsgBox(LngText("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + gsdName, MsgCritical,
              LngText("/Error/ErrLoadProjectFile"));
       RemoveAllMasters();
-      main_.GsdInstall = false;
-      main_.ToolsInstallNewGSD_Click(0, gsdName);
-      if (!main_.GsdInstall) {
+      if (!host_.OfferGsdInstall(gsdName)) {
         result_ = 2;
         return Step::Finish;
       }
@@ -252,7 +265,7 @@ class ProjectLoader {
     const int16_t masters = Globals().MaxMasters;
     for (int16_t n = 1; n <= masters; ++n) {
       if (!Builder()) break;
-      const LoadedBusView view = Builder()(main_, n, typeTexts_);
+      const LoadedBusView view = Builder()(n, typeTexts_);
       if (view.view != nullptr) built.append(view.view);
       if (view.outcome == LoadedBusView::Built && !shown && Showing() != nullptr) {
         // The project shows with its first view while the others are built.
@@ -271,13 +284,14 @@ class ProjectLoader {
         return Step::Finish;
       }
     }
+    TheOpenProject().Loaded(AnyMasterInEngine());
     SearchForAnyMaster();
     result_ = 0;
     return Step::Finish;
   }
 
   void Finish() {
-    main_.OpenProject = true;
+    host_.ProjectFileLoaded();
     screen_.Unlock();
     screen_.Pointer(false);
     ShowLoadNotes();
@@ -289,7 +303,7 @@ class ProjectLoader {
     return Step::Return;
   }
 
-  TreLLAN& main_;
+  ProjectHost& host_;
   QString path_;
   LoadScreen screen_;
   StationTypeTexts typeTexts_;
@@ -317,11 +331,12 @@ int16_t OpenLoadedXMLProject(int16_t mode) {
   // A second request while a load runs is refused; the running load keeps
   // its guard.
   if (project.ProjectLoading) return 0;
-  TreLLAN* main = TreLLAN::Instance();
-  if (main == nullptr) return 1;
+  ProjectHost* host = TheProjectHost();
+  if (host == nullptr) return 1;
   project.ProjectLoading = true;
-  ProjectLoader loader(*main, project.ProjectPath);
+  ProjectLoader loader(*host, TheOpenProject().Path());
   const int16_t result = loader.Run();
   project.ProjectLoading = false;
+  TheOpenProject().LoadEnded();
   return result;
 }

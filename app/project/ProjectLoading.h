@@ -10,7 +10,6 @@
 #include <functional>
 
 class QWidget;
-class TreLLAN;
 
 // The type texts of the station list ("/Master", "/Slave"), read once per load.
 struct StationTypeTexts {
@@ -30,8 +29,7 @@ struct LoadedBusView {
   QWidget* view = nullptr;
 };
 // Builds the bus view of master system pbNo from the engine's project.
-using LoadedBusViewBuilder =
-    std::function<LoadedBusView(TreLLAN& main, int16_t pbNo, const StationTypeTexts& typeTexts)>;
+using LoadedBusViewBuilder = std::function<LoadedBusView(int16_t pbNo, const StationTypeTexts& typeTexts)>;
 // Installs the builder (nullptr: no views are built).
 void SetLoadedBusViewBuilder(LoadedBusViewBuilder builder);
 
@@ -48,7 +46,8 @@ class LoadShowing {
 // show when the load ends). The caller keeps it alive while it is installed.
 void SetLoadShowing(LoadShowing* showing);
 
-// Shows the load notes modally (by default the LoadInfo window).
+// Shows the engine's notes of a load modally (the program installs its
+// LoadInfo window, main.cpp).
 using LoadInfoWindow = std::function<void(const QStringList& lines)>;
-// Installs the window (nullptr: the program's own).
+// Installs the window (nullptr: the notes are not shown).
 void SetLoadInfoWindow(LoadInfoWindow window);

@@ -1,10 +1,10 @@
 // Opening one of the project files used last, by its recent-file entry.
 #include <QWidget>
 
-#include "mainwindow/TreLLAN.h"
+#include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
+#include "project/ProjectHost.h"
 #include "project/ProjectWorkflow.h"
-#include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
 #include "services/Pictures.h"
 #include "services/Registry.h"
@@ -12,23 +12,23 @@
 
 bool OpenExistingProject(const QString& valueName, QWidget* caller) {
   ProjectValues& project = ProjectGlobals();
-  TreLLAN* main = TreLLAN::Instance();
+  OpenProjectState& open = TheOpenProject();
+  ProjectHost* host = TheProjectHost();
   const QString value = ReadRegistryKey(valueName, RegText).toString();
   // An empty entry names no project: nothing to open, nothing to report.
   if (value.isEmpty()) return false;
   // Save, Print, Preview, Download and Monitor wait for a project that is
   // open: a missing or unreadable file leaves them as they were, so that
   // Save As cannot write an empty project after the failure.
-  if (value == project.ProjectPath) {
-    if (main) main->SetProjectButtonsEnabled(true);
+  if (value == open.Path()) {
+    if (host) host->SetProjectButtonsEnabled(true);
     WriteStatus(StatusEvent::ProjectOpened);
     return true;
   }
-  project.ProjectPath = value;
-  if (!TestPicturePath(project.ProjectPath)) {
-    MsgBox(project.ProjectPath + QLatin1Char(' ') + LngText("/Error/ErrFileExistNoMore"), MsgExclamation,
+  if (!TestPicturePath(value)) {
+    MsgBox(value + QLatin1Char(' ') + LngText("/Error/ErrFileExistNoMore"), MsgExclamation,
            LngText("/Error/ErrorGeneral"));
-    project.ProjectPath.clear();
+    open.OpenFailed();
     // The failure stays in the status word for a hosting program.
     WriteStatus(StatusEvent::OpenFailed);
     RefreshRecentFileMenu(caller);
@@ -36,18 +36,15 @@ bool OpenExistingProject(const QString& valueName, QWidget* caller) {
     project.EmptyBusViewOpen = false;
     return false;
   }
-  const QString fileTitle = value.mid(value.lastIndexOf(QLatin1Char('/')) + 1);
-  QString title = fileTitle.left(fileTitle.size() - 4);
+  open.Opening(value);
   if (OpenLoadedXMLProject(0) != 0) {
-    project.ProjectPath.clear();
+    open.OpenFailed();
     WriteStatus(StatusEvent::OpenFailed);
     return false;
   }
-  if (main) {
-    main->SetProjectButtonsEnabled(true);
-    if (main->ProjectIsReadOnly) title += QLatin1Char(' ') + LngText("/ReadOnly");
-    main->setWindowTitle(Globals().AppTitle + QStringLiteral(" - ") + title);
-  }
+  if (host) host->SetProjectButtonsEnabled(true);
+  // The caption names the project, marked when its file is read-only.
+  open.Opened(ProjectCaption::kListed);
   RefreshRecentFileMenu(caller);
   HideBlankBusViews();
   project.EmptyBusViewOpen = false;

@@ -1,11 +1,11 @@
 // The one question before the open project is replaced, closed or used from
 // its file: whether to save its changes.
-#include <QAction>
 #include <QApplication>
 #include <QWidget>
 
-#include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
+#include "project/OpenProject.h"
+#include "project/ProjectHost.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
@@ -20,20 +20,30 @@ namespace {
 // a change is written to the status word. True when changed.
 bool EngineReportsChanges() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();
+  const int32_t changed = ProjectDiffersFromFile();
   QApplication::restoreOverrideCursor();
   if (changed > 0) WriteStatus(StatusEvent::Edited);
   return changed > 0;
 }
 
-void ChangeCheck() {
-  ProjectGlobals().ProjectSaved = !EngineReportsChanges();
+// The change test of the question; true when the project changed.
+bool ChangeCheck() {
+  TheOpenProject().ChangeTested(EngineReportsChanges());
+  return TheOpenProject().Changed();
 }
 
-bool SaveButtonEnabled() {
-  const TreLLAN* main = TreLLAN::Instance();
-  const QAction* save = main ? main->ToolbarButton(3) : nullptr;
-  return save != nullptr && save->isEnabled();
+// The file of the open project holds master systems that are all gone.
+bool EmptiedSinceItsFile() {
+  const OpenProjectState& open = TheOpenProject();
+  return open.Exists() && open.FileHoldsMasters() && !AnyMasterInEngine();
+}
+
+// Whether the question offers to save: the Save button follows the master
+// systems, but a project whose every station was deleted differs from its
+// file all the same, and saving it is what keeps the file in line.
+bool SaveOffered() {
+  const ProjectHost* host = TheProjectHost();
+  return (host != nullptr && host->SaveButtonEnabled()) || EmptiedSinceItsFile();
 }
 
 // The save after a Yes: under the project's own file when it has a writable
@@ -43,15 +53,9 @@ struct SaveOutcome {
   bool underItsFile = false;
 };
 SaveOutcome SaveStep(QWidget* caller) {
-  const TreLLAN* main = TreLLAN::Instance();
-  const bool readOnly = main != nullptr && main->ProjectIsReadOnly;
-  if (!ProjectGlobals().ProjectPath.isEmpty() && !readOnly) return {SaveProject(caller), true};
+  const OpenProjectState& open = TheOpenProject();
+  if (!open.Path().isEmpty() && !open.ReadOnly()) return {SaveProject(caller), true};
   return {SaveProjectAs(caller), false};
-}
-
-QString ProjectFileName() {
-  const QString& path = ProjectGlobals().ProjectPath;
-  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 int AskClose(const QString& fileName) {
@@ -62,8 +66,7 @@ int AskClose(const QString& fileName) {
 
 // Modes 4 and 5: offer to save, keep the windows.
 int16_t OfferToSave(int16_t mode, QWidget* caller, const QString& fileName) {
-  ChangeCheck();
-  if (ProjectGlobals().ProjectSaved) return 6;
+  if (!ChangeCheck()) return 6;
   const int answer = mode == 4 ? AskClose(fileName)
                                : MsgBox(fileName + QChar(13) + LngText("/Question/SaveChangedProject"),
                                         MsgYesNoCancel | MsgQuestion, Globals().AppTitle);
@@ -94,6 +97,12 @@ OnceState& Once() {
 
 }  // namespace
 
+int32_t ProjectDiffersFromFile() {
+  const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();
+  if (changed != 0) return changed;
+  return EmptiedSinceItsFile() ? 1 : 0;
+}
+
 SaveQuestionOnce::SaveQuestionOnce() {
   Once() = OnceState{true, -1};
 }
@@ -103,20 +112,19 @@ SaveQuestionOnce::~SaveQuestionOnce() {
 }
 
 int16_t AskSaveProject(int16_t mode, QWidget* caller) {
-  const QString fileName = ProjectFileName();
+  const QString fileName = TheOpenProject().FileName();
   if (mode == 5 && Once().active) {
     if (Once().answer < 0) Once().answer = OfferToSave(mode, caller, fileName);
     return Once().answer;
   }
   if (mode == 4 || mode == 5) return OfferToSave(mode, caller, fileName);
 
-  const bool saveEnabled = SaveButtonEnabled();
+  const bool saveEnabled = SaveOffered();
   int16_t result = AskSaveGoOn;
   if (mode == 1 || mode == 7) {
     if (WindowRegistry::Instance().Count() < 2) return AskSaveGoOn;
     if (saveEnabled) {
-      const TreLLAN* main = TreLLAN::Instance();
-      if (main == nullptr || main->ProjectFileToReopen.isEmpty()) {
+      if (TheOpenProject().FileToReopen().isEmpty()) {
         if (MsgBox(LngText("/Question/CloseOpenOther"), MsgYesNo | MsgQuestion, LngText("/Question/OpenNewProject")) !=
             MsgAnsYes)
           return AskSaveCancelled;
@@ -126,8 +134,7 @@ int16_t AskSaveProject(int16_t mode, QWidget* caller) {
   }
 
   // The closing phase.
-  ChangeCheck();
-  if (!ProjectGlobals().ProjectSaved) {
+  if (ChangeCheck()) {
     if (saveEnabled) {
       const int answer = AskClose(fileName);
       if (answer == MsgAnsYes) {
@@ -144,7 +151,7 @@ int16_t AskSaveProject(int16_t mode, QWidget* caller) {
       EngineReportsChanges();
     }
   }
+  // The close leaves no project open, its path and caption included.
   CloseProjectWindows(-1);
-  ProjectGlobals().ProjectPath.clear();
   return result;
 }

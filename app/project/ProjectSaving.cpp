@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QWidget>
 
-#include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
+#include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
+#include "project/ProjectHost.h"
 #include "project/ProjectWorkflow.h"
-#include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
@@ -23,21 +23,14 @@ namespace {
 QString FileTitle(const QString& path) {
   return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
-QString ProjectTitle(const QString& fileTitle) {
-  return fileTitle.left(fileTitle.size() - 4);
-}
 
 void WriteSavedStatus() {
   WriteStatus(ProjectGlobals().ConfigDownloaded ? StatusEvent::SavedOrDownloaded : StatusEvent::SavedNotDownloaded);
 }
 
-void ShowProjectCaption(const QString& fileTitle) {
-  if (TreLLAN* main = TreLLAN::Instance())
-    main->setWindowTitle(Globals().AppTitle + QStringLiteral(" - ") + ProjectTitle(fileTitle));
-}
-
 void RefreshMenusAfterSaveAs(QWidget* caller) {
-  TreLLAN* main = TreLLAN::Instance();
+  ProjectHost* host = TheProjectHost();
+  QWidget* main = host ? &host->Window() : nullptr;
   if (caller != nullptr && caller != main) RefreshRecentFileMenu(caller);
   if (main) RefreshRecentFileMenu(main);
 }
@@ -50,14 +43,12 @@ bool PathRefused(const QString& path) {
   return true;
 }
 
-// The folder of the project named on the command line, when that project is
-// new: created one level deep; a folder that exists is fine.
-bool CommandLineFolderReady() {
-  const TreLLAN* main = TreLLAN::Instance();
-  if (main == nullptr || main->ProjectExists || main->ProjectToOpen.isEmpty()) return true;
-  // Only for that project: another project saved in this run has its folder.
-  if (ProjectGlobals().ProjectPath != main->ProjectToOpen) return true;
-  const QString folder = QFileInfo(main->ProjectToOpen).path();
+// The folder of a project whose file is still to be made (one named on the
+// command line): created one level deep; a folder that exists is fine.
+bool ProjectFolderReady() {
+  const OpenProjectState& open = TheOpenProject();
+  if (open.Exists() || open.Path().isEmpty()) return true;
+  const QString folder = QFileInfo(open.Path()).path();
   if (QFileInfo(folder).isDir() || QDir().mkdir(folder)) return true;
   MsgBox(LngText("/ProjectPathCreation"), MsgOkOnly);
   return false;
@@ -81,40 +72,39 @@ bool IsReadOnlyProjectFile(const QString& path) {
 }
 
 bool SaveProjectPath(int16_t flag) {
-  ProjectValues& project = ProjectGlobals();
+  OpenProjectState& open = TheOpenProject();
   PbCore& core = PbCore::Instance();
-  while (flag == -1 && !project.ProjectPath.isEmpty()) {
-    bool failed = PathRefused(project.ProjectPath);
+  while (flag == -1 && !open.Path().isEmpty()) {
+    bool failed = PathRefused(open.Path());
     if (!failed) {
-      const TreLLAN* main = TreLLAN::Instance();
-      const QString text = project.ProjectPath + QLatin1Char('@') + (main ? main->GSDPath : QString()) +
+      const ProjectHost* host = TheProjectHost();
+      const QString text = open.Path() + QLatin1Char('@') + (host ? host->CatalogFolder() : QString()) +
                            QLatin1Char('@') + ProgramVersionText();
       const int32_t rc = core.PBCORE_SaveXML(text);
       if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return false;
       if (rc >= 0) {
-        const QString stored = core.TransferText();
-        if (!stored.isEmpty() && core.TransferLength() >= 0) project.ProjectPath = stored;
+        const QString stored = core.TransferLength() >= 0 ? core.TransferText() : QString();
+        open.Saved(stored, AnyMasterInEngine());
         break;
       }
-      MsgBox(ProjectFileFailureText(LngText("/Error/ErrFailtToSave"), project.ProjectPath), MsgCritical,
+      MsgBox(ProjectFileFailureText(LngText("/Error/ErrFailtToSave"), open.Path()), MsgCritical,
              LngText("/Error/ErrorGeneral"));
       failed = true;
     }
     // Another name, or no save at all.
     if (failed && !SaveProjectAs(nullptr)) return false;
   }
-  MoveToTopOfRecentFiles(project.ProjectPath);
+  MoveToTopOfRecentFiles(open.Path());
   return true;
 }
 
 bool SaveProject(QWidget* caller) {
-  ProjectValues& project = ProjectGlobals();
-  const TreLLAN* main = TreLLAN::Instance();
+  const OpenProjectState& open = TheOpenProject();
   bool saved = false;
-  if (project.ProjectPath.isEmpty() || (main && main->ProjectIsReadOnly)) {
+  if (open.Path().isEmpty() || open.ReadOnly()) {
     saved = SaveProjectAs(caller);
   } else {
-    if (!CommandLineFolderReady()) return false;
+    if (!ProjectFolderReady()) return false;
     saved = SaveProjectPath(-1);
   }
   if (saved) RefreshRecentFileMenu(caller);
@@ -132,23 +122,23 @@ struct SaveAsStart {
   QString fileName;
 };
 
-SaveAsStart SaveAsDialogStart(const ProjectValues& project, const TreLLAN* main) {
+SaveAsStart SaveAsDialogStart(const ProjectValues& project, const OpenProjectState& open) {
   SaveAsStart start;
-  if (project.ProjectPath.isEmpty()) {
+  if (open.Path().isEmpty()) {
     start.fileName = QStringLiteral("*.xml");
     if (project.LastProjectDir.isEmpty()) {
-      start.folder = main ? main->DefaultSavePath : QString();
+      start.folder = open.SaveFolder();
     } else {
       // The folder that holds the last chosen project's folder.
       start.folder = project.LastProjectDir.left(project.LastProjectDir.lastIndexOf(QLatin1Char('/')) + 1);
     }
     return start;
   }
-  start.fileName = FileTitle(project.ProjectPath);
+  start.fileName = open.FileName();
   // A project lives in a folder of its own name: the dialog starts in the
   // folder that holds the project folders, so that the next project goes
   // beside this one rather than inside it.
-  const QFileInfo file(project.ProjectPath);
+  const QFileInfo file(open.Path());
   start.folder = file.path();
   if (file.dir().dirName() == file.completeBaseName()) start.folder = QFileInfo(start.folder).path();
   return start;
@@ -175,17 +165,17 @@ int AskOverwrite(const QString& name) {
 
 // The project takes the chosen path; with a calling window it is saved there
 // at once (a failed save keeps the previous path). False when that failed.
-bool SaveUnderChosenPath(QWidget* caller, TreLLAN* main, const QString& chosen, bool replacesFile) {
-  ProjectValues& project = ProjectGlobals();
-  const QString previous = project.ProjectPath;
-  project.ProjectPath = chosen;
+bool SaveUnderChosenPath(QWidget* caller, const QString& chosen, bool replacesFile) {
+  OpenProjectState& open = TheOpenProject();
+  const QString previous = open.Path();
+  open.Renaming(chosen);
   // Without a calling window the caller saves under the new path.
   if (caller != nullptr && !SaveProjectPath(-1)) {
-    project.ProjectPath = previous;
+    open.Renaming(previous);
     return false;
   }
-  if (main) main->ProjectIsReadOnly = false;
-  ShowProjectCaption(FileTitle(project.ProjectPath));
+  // The file can be written; the caption names it.
+  open.SavedAs();
   RefreshMenusAfterSaveAs(caller);
   if (!replacesFile && caller != nullptr) WriteSavedStatus();
   return true;
@@ -195,13 +185,13 @@ bool SaveUnderChosenPath(QWidget* caller, TreLLAN* main, const QString& chosen, 
 
 bool SaveProjectAs(QWidget* caller) {
   ProjectValues& project = ProjectGlobals();
-  TreLLAN* main = TreLLAN::Instance();
+  const OpenProjectState& open = TheOpenProject();
   QString proposed;
   for (;;) {
     QString title = LngText("/SaveProjectAS");
     title.remove(QLatin1Char('@'));
     title.remove(QLatin1Char('.'));
-    const SaveAsStart start = SaveAsDialogStart(project, main);
+    const SaveAsStart start = SaveAsDialogStart(project, open);
     QString chosen = GetSaveFileName(title, start.folder, DialogFilter(LngText("/XMLFiles")),
                                      proposed.isEmpty() ? start.fileName : proposed, false);
     if (chosen.isEmpty()) return false;
@@ -217,10 +207,10 @@ bool SaveProjectAs(QWidget* caller) {
       continue;
     }
     const QString target = ExistingSaveTarget(project, chosen, name);
+    // A read-only file is never replaced: the user is told so, with no
+    // question, and picks another name.
     if (!target.isEmpty() && IsReadOnlyProjectFile(target)) {
-      MsgBox(LngText("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') +
-                 LngText("/Question/FileIsReadOnly"),
-             MsgOkOnly);
+      MsgBox(LngText("/Question/FileReadOnlyNotReplaced") + QChar(13) + name, MsgOkOnly);
       proposed = (name.size() >= 4 ? name.left(name.size() - 4) : name) + QStringLiteral("a.xml");
       continue;
     }
@@ -230,6 +220,6 @@ bool SaveProjectAs(QWidget* caller) {
       if (answer == MsgAnsNo) continue;
       if (answer != MsgAnsYes) return false;
     }
-    return SaveUnderChosenPath(caller, main, chosen, !target.isEmpty());
+    return SaveUnderChosenPath(caller, chosen, !target.isEmpty());
   }
 }

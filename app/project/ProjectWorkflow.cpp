@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "mainwindow/BusViewSeam.h"
+#include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
 #include "services/WindowRegistry.h"
 #include "trellan_version.h"
@@ -17,6 +17,7 @@ ProjectValues& ProjectGlobals() {
 
 void ResetProjectGlobalsForTests() {
   ProjectGlobals() = ProjectValues{};
+  TheOpenProject().Started(QString());
 }
 
 QString DialogFilter(const QString& languageFilter) {

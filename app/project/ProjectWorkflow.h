@@ -1,10 +1,10 @@
 // The project file workflow as the main window and the bus views use it: the
-// values of the open project, loading, opening, saving and closing a project,
+// values the workflow shares, loading, opening, saving and closing a project,
 // the save question, the recent-file list and the enabling of the project
 // commands in the menus and on the toolbar.
 //
 // Everything here runs on the window thread and keeps no state beyond the
-// values of ProjectGlobals().
+// open project (OpenProjectState) and the values of ProjectGlobals().
 #pragma once
 
 #include <QString>
@@ -18,17 +18,11 @@ struct ProjectValues {
   // True while a project file is being loaded; New, Open and the recent files
   // do nothing then.
   bool ProjectLoading = false;
-  // Full path of the open project file; empty for an untitled project and when
-  // none is open. After a save it is the path the engine stored the file under.
-  QString ProjectPath;
   // True while a bus view made by New has no master yet.
   bool EmptyBusViewOpen = false;
   // The chosen file of the last Save As less its last four characters; the
   // start of the next Save As dialog of an untitled project.
   QString LastProjectDir;
-  // The outcome of the last change test of the save question: false when the
-  // engine reported changes since the last load or save.
-  bool ProjectSaved = true;
   // True while the project's windows are being closed: the bus views ask
   // nothing and remove no master then.
   bool ClosingProject = false;
@@ -37,11 +31,19 @@ struct ProjectValues {
   bool ConfigDownloaded = false;
 };
 ProjectValues& ProjectGlobals();
+// The values above and the open project as at the program's start.
 void ResetProjectGlobalsForTests();
 
 // The text of a failed load or save: the sentence, the project file and the
 // engine's reason (its last error text), each on a line of its own.
 QString ProjectFileFailureText(const QString& sentence, const QString& path);
+
+// The change test: 1 when the open project differs from its file (or has
+// none and holds a master system), 0 when not, the engine's result when that
+// is negative. The engine counts a project without any master system as
+// unchanged; one whose file holds master systems differs from it all the
+// same (every station was deleted).
+int32_t ProjectDiffersFromFile();
 
 // Result codes of AskSaveProject (modes 1, 2, 6 and 7).
 enum AskSaveResult : int16_t {
@@ -73,14 +75,17 @@ class SaveQuestionOnce {
 int32_t CloseProjectWindows(int16_t flag);
 // Takes every master system out of the engine, also one that no view shows.
 void RemoveAllMasters();
-// Loads the project file in ProjectPath (callers pass mode 0): makes the
-// catalog match the project's catalog folder, has the engine load it, builds
-// one bus view per master system and shows the engine's load notes. 0 loaded
-// (also the answer to a call made while a load runs), 1 nothing loaded (no
-// path, or no catalog folder left), 2 the file cannot be loaded.
+// Whether the engine holds a master system in any slot.
+bool AnyMasterInEngine();
+// Loads the open project's file (the path that OpenProjectState::Opening
+// gave it; callers pass mode 0): makes the catalog match the project's catalog
+// folder, has the engine load it, builds one bus view per master system and
+// shows the engine's load notes. 0 loaded (also the answer to a call made
+// while a load runs), 1 nothing loaded (no path, or no catalog folder left),
+// 2 the file cannot be loaded. The callers tell the open project the outcome.
 int16_t OpenLoadedXMLProject(int16_t mode);
-// With -1 saves the project under ProjectPath (a failed save offers Save As)
-// and takes over the engine's path; then moves ProjectPath to the top of the
+// With -1 saves the project under its path (a failed save offers Save As)
+// and takes over the engine's path; then moves that path to the top of the
 // recent files. With 0 only the recent files move. False only when a save was
 // asked for and did not take place.
 bool SaveProjectPath(int16_t flag);
@@ -89,13 +94,13 @@ bool SaveProjectPath(int16_t flag);
 // (also when it was open already); false for an empty entry, a missing file
 // or a failed load (the status word then carries the error).
 bool OpenExistingProject(const QString& valueName, QWidget* caller);
-// The Save command: saves under ProjectPath, or through SaveProjectAs when the
-// project has no path or its file is read-only. True when saved.
+// The Save command: saves under the project's path, or through SaveProjectAs
+// when the project has no path or its file is read-only. True when saved.
 bool SaveProject(QWidget* caller);
 // The Save As command: asks for a file (read-only files are refused, existing
 // ones confirmed) and saves the project there. True when saved. Without a
-// calling window (from SaveProjectPath) it only sets ProjectPath to the choice
-// and the caller saves.
+// calling window (from SaveProjectPath) it only gives the project the chosen
+// path, and the caller saves.
 bool SaveProjectAs(QWidget* caller);
 // A project file the program cannot write counts as read-only, a missing one
 // too.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mainwindow/TreLLAN.h"
+#include "project/OpenProject.h"
 #include "project/ProjectWorkflow.h"
 #include "report/MasterSystemWalk.h"
 #include "report/ReportMasterSection.h"
@@ -141,7 +142,7 @@ QString PrintProjectData::BuildReport(const pugi::xml_document& document, const 
 
 QString PrintProjectData::SaveProjectXMLDataInHTML() {
   Context context;
-  context.projectPath = ProjectGlobals().ProjectPath;
+  context.projectPath = TheOpenProject().Path();
   if (const TreLLAN* main = TreLLAN::Instance()) context.gsdPath = main->GSDPath;
   context.hotStandbyEnabled = Globals().HotStandbyEnabled;
   return SaveProjectXMLDataInHTML(context);

@@ -53,12 +53,20 @@ SetupResult Setup(const std::string& setupText) {
   result.answer = rest;
 
   void* library = nullptr;
+  // The loader's own words say which file was missing (the library or one it
+  // needs) or what else was wrong with it.
+  std::string reason;
   if (IsBareLibraryName(libraryName)) {
     const std::string path = EngineFolder() + "/" + libraryName;
     library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* error = ::dlerror();
+      if (error != nullptr) reason = error;
+    }
   }
   if (library == nullptr) {
-    engine.error.SetText("Library or nested Library not found : " + libraryName);
+    engine.error.SetText("Library or nested Library not found : " + libraryName +
+                         (reason.empty() ? std::string() : " : " + reason));
     result.code = PBCORE_ERR_LIBRARY_NOT_FOUND;
     return result;
   }

@@ -616,7 +616,7 @@ class BusViewGraphicTest : public QObject {
     CloseProjectWindows(-1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(WindowRegistry::Instance().OfType<BusViewForm>().isEmpty());
-    ProjectGlobals().ProjectPath = written;
+    TheOpenProject().Opening(written);
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
 
     const QList<BusViewForm*> views = WindowRegistry::Instance().OfType<BusViewForm>();

@@ -519,14 +519,14 @@ class BusViewMenusTest : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(dialogs_->shown.size(), 1);
     QCOMPARE(dialogs_->shown[0].title, Text("/OpenProject"));
-    QCOMPARE(dialogs_->shown[0].folder, Main()->DefaultSavePath);
+    QCOMPARE(dialogs_->shown[0].folder, TheOpenProject().SaveFolder());
     const QList<BusViewForm*> views = SetUpViews();
     QCOMPARE(views.size(), 1);
     QCOMPARE(views[0]->windowTitle(), QStringLiteral("Line A"));
     QCOMPARE(views[0]->NumberOfSlaves(), int16_t(1));
     QVERIFY(!blankView);
     QCOMPARE(Main()->windowTitle(), Globals().AppTitle + QStringLiteral("- plant"));
-    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(TheOpenProject().Path(), path);
     QCOMPARE(ProjectGlobals().LastProjectDir, QFileInfo(path).absolutePath() + QLatin1Char('/'));
     QCOMPARE(fx_->fx->Value("RecentFile1"), path);
     QCOMPARE(fx_->fx->Status(), 1u);
@@ -549,7 +549,7 @@ class BusViewMenusTest : public QObject {
     QCOMPARE(Boxes().shown[0].text, QStringLiteral("notes.txt\r\r") + Text("/Error/ErrNoXMLFile") + QLatin1Char(' '));
     QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrLoadProjectFile"));
     QCOMPARE(fx_->fx->Status(), 0x20Cu);
-    QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+    QVERIFY(TheOpenProject().Path().isEmpty());
     QVERIFY(SetUpViews().isEmpty());
 
     // A cancelled dialog opens nothing and says nothing.
@@ -596,7 +596,7 @@ class BusViewMenusTest : public QObject {
       return;
     }
     QCOMPARE(views[0]->windowTitle(), QStringLiteral("Recent line"));
-    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(TheOpenProject().Path(), path);
     QCOMPARE(fx_->fx->Value("RecentFile1"), path);
     QCOMPARE(fx_->fx->Status(), 1u);
   }
@@ -610,7 +610,7 @@ class BusViewMenusTest : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QList<BusViewForm*> views = SetUpViews();
     QCOMPARE(views.size(), 1);
-    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(TheOpenProject().Path(), path);
     Main()->MdiArea->setActiveSubWindow(FrameOf(views[0]));
 
     // A change made since: the close question (no "close the other?" first),
@@ -626,7 +626,7 @@ class BusViewMenusTest : public QObject {
     views = SetUpViews();
     QCOMPARE(views.size(), 1);
     QCOMPARE(views[0]->NumberOfSlaves(), int16_t(1));
-    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(TheOpenProject().Path(), path);
   }
 
   void recentEntryOfAMissingFileKeepsTheErrorStatus() {
@@ -686,7 +686,7 @@ class BusViewMenusTest : public QObject {
     const QList<BusViewForm*> views = SetUpViews();
     QCOMPARE(views.size(), 1);
     QCOMPARE(views[0]->windowTitle(), QStringLiteral("Chosen line"));
-    QCOMPARE(ProjectGlobals().ProjectPath, chosen);
+    QCOMPARE(TheOpenProject().Path(), chosen);
   }
 
   void saveAsThenSaveFromAView() {

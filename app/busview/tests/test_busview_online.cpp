@@ -74,7 +74,7 @@ class BusViewOnlineTest : public QObject {
       return nullptr;
     const QString written = core.TransferText();
     BusViewFixture::ClearEngine();
-    ProjectGlobals().ProjectPath = written;
+    TheOpenProject().Opening(written);
     if (OpenLoadedXMLProject(0) != 0) return nullptr;
     // Loading may tidy the project (addresses, bus parameters); saving it once
     // more leaves nothing to ask about.

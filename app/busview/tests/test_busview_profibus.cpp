@@ -28,7 +28,7 @@ class TestBusViewProfibus : public QObject {
 
   // The view of master system n as a loaded project builds it.
   BusViewForm* Built(int16_t n) {
-    ProjectGlobals().ProjectPath = fx_->fx->DataFolder() + QStringLiteral("/projects/Plant.xml");
+    TheOpenProject().NamedOnCommandLine(fx_->fx->DataFolder() + QStringLiteral("/projects/Plant.xml"));
     const LoadedBusView built = BuildBusViewOfMasterSystem(*fx_->main, n, {QStringLiteral("M"), QStringLiteral("S")});
     return qobject_cast<BusViewForm*>(built.view);
   }

@@ -28,7 +28,7 @@ class BusViewProjectTest : public QObject {
 
   // Opens the project file as File > Open does once the file is chosen.
   bool Open(const QString& path) {
-    ProjectGlobals().ProjectPath = path;
+    TheOpenProject().Opening(path);
     const bool opened = OpenLoadedXMLProject(0) == 0;
     return opened;
   }
@@ -278,7 +278,7 @@ class BusViewProjectTest : public QObject {
     // Yes, but the file cannot be written (a folder stands in its place) and
     // the offered other name is cancelled: nothing was saved, so the project
     // stays open with its changes.
-    const QString file = ProjectGlobals().ProjectPath;
+    const QString file = TheOpenProject().Path();
     QVERIFY(QFile::rename(file, file + QStringLiteral(".kept")));
     QVERIFY(QDir().mkdir(file));
     ScriptedFileDialogs& dialogs = ScriptFileDialogs();
@@ -289,7 +289,7 @@ class BusViewProjectTest : public QObject {
     QCOMPARE(Views().size(), 1);
     QVERIFY(core.PBCORE_GetMaster(1, &station, QString()) >= 0);
     QCOMPARE(core.PBCORE_Project_Changed(), 1);
-    QCOMPARE(ProjectGlobals().ProjectPath, file);
+    QCOMPARE(TheOpenProject().Path(), file);
     SetFileDialogHandler(nullptr);
     QVERIFY(QDir().rmdir(file));
     QVERIFY(QFile::rename(file + QStringLiteral(".kept"), file));
@@ -299,8 +299,39 @@ class BusViewProjectTest : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(Views().size(), 0);
     QVERIFY(core.PBCORE_GetMaster(1, &station, QString()) < 0);
-    QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+    QVERIFY(TheOpenProject().Path().isEmpty());
     QCOMPARE(fx_->main->windowTitle(), Globals().AppTitle);
+  }
+
+  // Every station deleted: the file still holds them, so closing the last view
+  // asks as for any other change, and Yes writes the emptied project.
+  void closingTheLastViewOfAnEmptiedProjectAsksToSave() {
+    BusViewFixture::AddMasterSystem(1, 1, {}, QStringLiteral("Line A"));
+    const QString path = SaveAndClear();
+    QVERIFY(Open(path));
+    BusViewForm* view = Views().value(0);
+    QVERIFY(view);
+    view->NodeGlyph_GotFocus(1);
+    view->ProfibusPicPopUpDelete_Click();
+    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(0));
+
+    fx_->fx->boxes->shown.clear();
+    fx_->fx->boxes->answers = {MsgAnsCancel};
+    QVERIFY(!FrameOf(view)->close());
+    QCOMPARE(fx_->fx->boxes->shown.size(), 1);
+    const MessageBoxRequest& asked = fx_->fx->boxes->shown[0];
+    QCOMPARE(asked.text, Lng(QStringLiteral("/Question/CloseProject")).value() + QStringLiteral(": two.xml") +
+                             QChar(13) + Lng(QStringLiteral("/Question/ProjectSaved")).value());
+    QCOMPARE(asked.style, MsgYesNoCancel | MsgQuestion);
+    QCOMPARE(Views().size(), 1);
+
+    fx_->fx->boxes->answers = {MsgAnsYes};
+    QVERIFY(FrameOf(view)->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(Views().size(), 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("<PROFIBUS"));
   }
 
   void placeholderClosesWithoutQuestion() {

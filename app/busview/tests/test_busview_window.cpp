@@ -186,7 +186,7 @@ class BusViewWindowTest : public QObject {
       QVERIFY(!view.PartsForTests().MenuTargetSystemDownloadConfiguration->isEnabled());
       QVERIFY(!view.PartsForTests().MenuToolsGSDViewer->isEnabled());
     }
-    ProjectGlobals().ProjectPath = QStringLiteral("/tmp/p.xml");
+    TheOpenProject().NamedOnCommandLine(QStringLiteral("/tmp/p.xml"));
     BusViewForm view;
     QVERIFY(view.PartsForTests().MenuProfibusGroupOverview->isEnabled());
     QVERIFY(view.PartsForTests().MenuProfibusDPRAddressOverview->isEnabled());

@@ -351,6 +351,24 @@ class CatalogFilesTest : public QObject {
     QVERIFY(oldFolder != newFolder);
   }
 
+  // The switch run for a project whose own catalog folder cannot be used: a
+  // cancelled picker leaves the user's own folder for the project's load to
+  // build the catalog from (the switch's own cancel changes nothing).
+  void folderSwitchForAProjectCancelled() {
+    const QString newFolder = fx_->FolderWith(QStringLiteral("catalog2"), {});
+    fx_->files->answers = {{newFolder}};
+    fx_->window->MenuFileOpenNewGSDPath_Click();
+    QCOMPARE(fx_->window->GSDPath, newFolder);
+    QVERIFY(newFolder != Globals().UserGSDPath);
+    fx_->window->ExistingGSDPath = 1;
+    fx_->window->MenuFileOpenNewGSDPath_Click();
+    QCOMPARE(fx_->files->shown.size(), 2);
+    QCOMPARE(fx_->window->GSDPath, Globals().UserGSDPath);
+    // The catalog itself waits for the load.
+    QVERIFY(!Installed(QStringLiteral("ZEP0B10.GSD")));
+    QVERIFY(fx_->window->lblGSDPath->text().endsWith(QStringLiteral("/catalog2")));
+  }
+
   void folderSwitchWithAProjectWithoutFile() {
     FakeBusView* view = fx_->OpenBusView();
     view->state.NumberOfMaster = 1;

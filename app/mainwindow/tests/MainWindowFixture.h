@@ -13,6 +13,7 @@
 #include "TestFolder.h"
 #include "mainwindow/CommandLine.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/OpenProject.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Languages.h"

@@ -339,12 +339,12 @@ class MainWindowCommandsTest : public QObject {
     window->MenuFileOpen->trigger();
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].title, Lng(QStringLiteral("/OpenProject")).value());
-    QCOMPARE(dialogs.shown[0].folder, window->DefaultSavePath);
+    QCOMPARE(dialogs.shown[0].folder, TheOpenProject().SaveFolder());
     QCOMPARE(dialogs.shown[0].filter, QStringLiteral("XML files (*.xml)"));
     QCOMPARE(fx_->boxes->shown.size(), 1);
     QVERIFY(fx_->boxes->shown[0].text.startsWith(QStringLiteral("notes.txt\r\r")));
     QCOMPARE(fx_->boxes->shown[0].title, Lng(QStringLiteral("/Error/ErrLoadProjectFile")).value());
-    QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+    QVERIFY(TheOpenProject().Path().isEmpty());
     QCOMPARE(fx_->Status(), 0x20Du);
     // The next dialog starts in the chosen file's folder.
     QCOMPARE(ProjectGlobals().LastProjectDir, fx_->folder.Path() + QLatin1Char('/'));

@@ -111,7 +111,7 @@ class MainWindowStartupTest : public QObject {
     QCOMPARE(window->XmlPath, window->AppPath + QStringLiteral("/XML"));
     QCOMPARE(window->SystemGSDPath, window->AppPath + QStringLiteral("/GSD"));
     QCOMPARE(window->SystemBitmapPath, window->AppPath + QStringLiteral("/Bitmap"));
-    QCOMPARE(window->DefaultSavePath, data + QStringLiteral("/projects"));
+    QCOMPARE(TheOpenProject().SaveFolder(), data + QStringLiteral("/projects"));
     QCOMPARE(window->GSDPath, data + QStringLiteral("/GSD"));
     QCOMPARE(window->TrellanBitmapPath, data + QStringLiteral("/GSD/Bitmap"));
     QCOMPARE(Globals().UserGSDPath, window->GSDPath);
@@ -270,7 +270,7 @@ class MainWindowStartupTest : public QObject {
     fx_->folder.Write(QStringLiteral("empty.prj"), QByteArray());
     TreLLAN* window = fx_->Start(fx_->folder.Path() + QStringLiteral("/empty.prj"));
     QVERIFY(window && !window->isVisible());
-    QVERIFY(!window->ProjectExists);
+    QVERIFY(TheOpenProject().Path().isEmpty());
     QCOMPARE(fx_->quits.size(), 1);
   }
 
@@ -278,10 +278,11 @@ class MainWindowStartupTest : public QObject {
     const QString path = fx_->folder.Path() + QStringLiteral("/Plant.xml");
     TreLLAN* window = fx_->Start(path + QStringLiteral("@0@4096"));
     QVERIFY(window && window->LoadCompleted());
-    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(TheOpenProject().Path(), path);
     QCOMPARE(window->windowTitle(), Globals().AppTitle + QStringLiteral("- Plant"));
-    QVERIFY(!window->ProjectExists);
-    QVERIFY(!window->ProjectIsReadOnly);
+    // Its file is still to be made: the first Save makes its folder.
+    QVERIFY(!TheOpenProject().Exists());
+    QVERIFY(!TheOpenProject().ReadOnly());
     QCOMPARE(fx_->Status(), 1u);
     // The offsets belong to an existing project only.
     QCOMPARE(fx_->boxes->shown.size(), 0);
@@ -316,8 +317,8 @@ class MainWindowStartupTest : public QObject {
     });
     TreLLAN* window = fx_->Start(fx_->folder.Path() + QStringLiteral("/Plant.xml@600000@4096"));
     QVERIFY(window && window->LoadCompleted());
-    QVERIFY(window->ProjectExists);
-    QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+    QVERIFY(TheOpenProject().Path().isEmpty());
+    QVERIFY(!TheOpenProject().Exists());
     QVERIFY(!fx_->boxes->shown.isEmpty());
     // Field 1 out of range is refused without an engine call; field 2 is
     // still applied; the refusal stays.
@@ -367,12 +368,35 @@ class MainWindowStartupTest : public QObject {
     QVERIFY(!window->isVisible());
     // The set-up's own message, then the fatal message; the process ends.
     QCOMPARE(fx_->boxes->shown.size(), 2);
-    QCOMPARE(fx_->boxes->shown[0].text, Lng(textKey).value() + (result == -1 ? QString() : QStringLiteral(" ")));
+    // A library that could not be loaded is named in the text.
+    const QString text = Lng(textKey).value() + (result == -1 ? QString() : QStringLiteral(" ")) +
+                         (result == -29 ? QStringLiteral("libqvmlink.so") : QString());
+    if (result == -29)
+      QVERIFY2(fx_->boxes->shown[0].text.startsWith(text), qPrintable(fx_->boxes->shown[0].text));
+    else
+      QCOMPARE(fx_->boxes->shown[0].text, text);
     QCOMPARE(fx_->boxes->shown[0].style, style);
     QCOMPARE(fx_->boxes->shown[0].title, title.isEmpty() ? Lng(QStringLiteral("/Error/ErrorGeneral")).value() : title);
     QCOMPARE(fx_->processes->exits, QList<int>{kFatalExitCode});
     // Language and view options wrote 0 first; the error kind 1 stays.
     QCOMPARE(fx_->Status(), 0x104u);
+  }
+
+  // The link library the engine cannot load: the message names it and gives
+  // the loader's reason below, not only in its title.
+  void aLinkLibraryThatCannotBeLoadedIsNamedWithItsReason() {
+    fx_->SetSetting("DLLName", QStringLiteral("libnothere.so"));
+    TreLLAN* window = fx_->Start();
+    QVERIFY(window && !window->LoadCompleted());
+    QVERIFY(!fx_->boxes->shown.isEmpty());
+    const MessageBoxRequest& shown = fx_->boxes->shown[0];
+    const QStringList lines = shown.text.split(QChar(13));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], Lng(QStringLiteral("/Error/ErrLibraryNotFound")).value() + QStringLiteral(" libnothere.so"));
+    QVERIFY2(lines[2].contains(QStringLiteral("libnothere.so: cannot open shared object file")), qPrintable(lines[2]));
+    QCOMPARE(shown.style, int(MsgCritical));
+    QCOMPARE(shown.title, QStringLiteral("libnothere.so"));
+    QCOMPARE(fx_->processes->exits, QList<int>{kFatalExitCode});
   }
 
   // A command line that this instance would refuse is not even read: the

@@ -463,13 +463,15 @@ class AddressEditingTest : public QObject {
     QVERIFY(!w_->cmdSave->isEnabled());
     QVERIFY(w_->frmAddresses->title().endsWith(w_->ReadOnlyText));
 
-    // Choosing it again in the save dialog says so and asks again; cancel keeps
-    // the current file.
+    // Choosing it again in the save dialog says that it cannot be replaced,
+    // asking nothing (OK alone), and the dialog comes again; cancel keeps the
+    // current file.
     fx_->fx->boxes->shown.clear();
     dialogs_->answers = {{locked}};
     w_->cmdSaveAs->click();
     QCOMPARE(fx_->fx->boxes->shown.size(), 1);
-    QVERIFY(fx_->fx->boxes->shown[0].text.endsWith(LngText("/Question/FileIsReadOnly")));
+    QCOMPARE(fx_->fx->boxes->shown[0].text, LngText("/Question/FileReadOnlyNotReplaced") + QChar(13) + locked);
+    QCOMPARE(fx_->fx->boxes->shown[0].style & 0xF, int(MsgOkOnly));
     QCOMPARE(MonitorModifyAddressesForMaster::AddrFilePath(), locked);
 
     // Saved under a writable name, Save is offered again.

@@ -164,7 +164,7 @@ class ScanAdoptionTest : public QObject {
     Boxes().answers = {MsgAnsYes};
     view->MenuTargetSystemDownloadConfiguration_Click();
     QVERIFY(Globals().DownloadOK);
-    QVERIFY(QFileInfo::exists(ProjectGlobals().ProjectPath));
+    QVERIFY(QFileInfo::exists(TheOpenProject().Path()));
     view->MenuTargetSystemMonitor_Click();
     QVERIFY(view->IsOnline());
     QVERIFY(WaitForMonitorStates(*view, {{3, 1}, {4, 1}, {5, 2}, {6, 1}}));

@@ -114,10 +114,15 @@ class ScriptedCatalog : public DeviceCatalog {
     QFile::copy(script_->installSource + QLatin1Char('/') + name, target);
     main.GsdInstall = PbCore::Instance().PBCORE_Install(target) >= 0;
   }
+  // As the program's switch: a cancelled picker changes nothing, but a
+  // project waiting for a folder goes on with the user's own.
   void MenuFileOpenNewGSDPath_Click(TreLLAN& main) override {
     ++script_->switches;
     const QString chosen = script_->switchAnswers.isEmpty() ? QString() : script_->switchAnswers.takeFirst();
-    main.GSDPath = chosen;
+    if (!chosen.isEmpty())
+      main.GSDPath = chosen;
+    else if (main.ExistingGSDPath == 1)
+      main.GSDPath = Globals().UserGSDPath;
   }
   void GSDPopUpOpenGSDWithViewer_Click(TreLLAN&) override {}
   void GSDPopUpDeinstallGSDFile_Click(TreLLAN&) override {}
@@ -132,7 +137,7 @@ class ProjectWorkflowFixture {
  public:
   ProjectWorkflowFixture() {
     SetDeviceCatalogFactory([this] { return std::make_unique<ScriptedCatalog>(&catalog); });
-    SetLoadedBusViewBuilder([this](TreLLAN& main, int16_t n, const StationTypeTexts&) { return Build(main, n); });
+    SetLoadedBusViewBuilder([this](int16_t n, const StationTypeTexts&) { return Build(*TreLLAN::Instance(), n); });
     SetLoadInfoWindow([this](const QStringList& lines) { loadNotes << lines; });
     dialogs = &ScriptFileDialogs();
   }
@@ -206,6 +211,15 @@ class ProjectWorkflowFixture {
   }
 
   QString Saved(const QString& relative) const { return fx.folder.Path() + QLatin1Char('/') + relative; }
+
+  // A saved project with master systems 1 and 3; answers its path.
+  QString SavedPlant() {
+    if (!AddMasterSystem(1, 2, {{10, "ZEP0B10.GSD"}, {3, "ZEP0B12.GSD"}}, "Line A")) return {};
+    if (!AddMasterSystem(3, 1, {}, "Line C")) return {};
+    TheOpenProject().Renaming(Saved("Plant.xml"));
+    if (!SaveProject(main)) return {};
+    return TheOpenProject().Path();
+  }
 
   // The loaded master systems become views; a slave whose GSD file the engine
   // lacks, or slot `endAt`, ends the load.

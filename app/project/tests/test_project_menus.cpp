@@ -1,5 +1,6 @@
 // The recent-file list, the enabling of the project commands in the menus and
-// on the toolbar, and the sorted station addresses.
+// on the toolbar, the open project as Close and New leave it, and the sorted
+// station addresses.
 #include <QAction>
 #include <QHelpEvent>
 #include <QMenu>
@@ -56,7 +57,7 @@ class ProjectMenusTest : public QObject {
     QFETCH(QString, path);
     QFETCH(QStringList, after);
     SetRecent(before);
-    ProjectGlobals().ProjectPath = path;
+    TheOpenProject().NamedOnCommandLine(path);
     QVERIFY(SaveProjectPath(0));
     QCOMPARE(Recent(), after);
   }
@@ -155,12 +156,12 @@ class ProjectMenusTest : public QObject {
     }
 
     // A read-only project: no Save on the views, while the toolbar's Save follows the master.
-    main->ProjectIsReadOnly = true;
+    TheOpenProject().LoadStarted(true);
     QVERIFY(SearchForAnyMaster());
     QVERIFY(!view->Item("MenuFileSave")->isEnabled());
     QVERIFY(view->Item("MenuFileSaveAs")->isEnabled());
     QVERIFY(Button(3));
-    main->ProjectIsReadOnly = false;
+    TheOpenProject().LoadStarted(false);
 
     // Layout variant 1 hides what it does not offer; 100 behaves like 0.
     Globals().OemVariant = 100;
@@ -257,6 +258,90 @@ class ProjectMenusTest : public QObject {
     QVERIFY(GetPBAdressesSorted(0).isEmpty());
     QVERIFY(GetPBAdressesSorted(17).isEmpty());
     QVERIFY(f_->fx.boxes->shown.isEmpty());
+  }
+
+  // Close, New and the load's end leave nothing of the former project: after
+  // each sequence the new project is as a fresh start's New makes it, and
+  // the master dragged into it can be saved.
+  void closeAndNewLeaveTheStateOfAFreshStart_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("fresh start") << QStringList{"new"};
+    QTest::newRow("read-only open, close, new") << QStringList{"open read-only", "close", "new"};
+    QTest::newRow("read-only open, new") << QStringList{"open read-only", "new"};
+    QTest::newRow("open, new") << QStringList{"open", "new"};
+    QTest::newRow("failed load, new") << QStringList{"fail", "new"};
+    QTest::newRow("reopen after a catalog switch, close, new") << QStringList{"reopen", "close", "new"};
+  }
+  void closeAndNewLeaveTheStateOfAFreshStart() {
+    QFETCH(QStringList, steps);
+    SetBusViewFactory([](TreLLAN&) -> QWidget* { return new WorkflowView; });
+    const QString path = f_->SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    f_->fx.SetValue("RecentFile1", path);
+    const OpenProjectState& open = TheOpenProject();
+    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle);
+
+    for (const QString& step : steps) {
+      if (step == QLatin1String("open") || step == QLatin1String("open read-only")) {
+        const bool readOnly = step != QLatin1String("open");
+        if (readOnly) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
+        QCOMPARE(open.ReadOnly(), readOnly);
+        QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant") +
+                                              (readOnly ? QLatin1Char(' ') + LngText("/ReadOnly") : QString()));
+        // The views' Save waits for a file that can be written.
+        QCOMPARE(f_->Views().first()->Item("MenuFileSave")->isEnabled(), !readOnly);
+      } else if (step == QLatin1String("fail")) {
+        // A file that cannot be written is found so before its load fails.
+        const QString broken = f_->Saved("Broken.xml");
+        f_->fx.folder.Write(QStringLiteral("Broken.xml"), "not a project");
+        QFile::setPermissions(broken, QFileDevice::ReadOwner);
+        f_->fx.SetValue("RecentFile2", broken);
+        QVERIFY(!OpenExistingProject(QStringLiteral("RecentFile2"), f_->main));
+      } else if (step == QLatin1String("reopen")) {
+        // The catalog folder switch saved the project and opens it again.
+        TheOpenProject().ReopenAfterCatalogSwitch(path);
+        f_->main->OpenProjectWithPath(path);
+        QCOMPARE(open.Path(), path);
+        QVERIFY(open.FileToReopen().isEmpty());
+      } else if (step == QLatin1String("close")) {
+        // Project > Close.
+        QCOMPARE(AskSaveProject(2, f_->main), int16_t(0));
+        QCOMPARE(f_->main->windowTitle(), Globals().AppTitle);
+      } else if (step == QLatin1String("new")) {
+        // An open project is replaced after the question whether to.
+        if (!f_->Views().isEmpty()) f_->fx.boxes->answers << MsgAnsYes;
+        f_->main->Toolbar_ButtonClick(f_->main->ToolbarButton(1));
+      }
+      // Whatever came before, nothing of a former project stays once it has
+      // closed or failed to open.
+      if (step != QLatin1String("open") && step != QLatin1String("open read-only") && step != QLatin1String("reopen")) {
+        QVERIFY(open.Path().isEmpty());
+        QVERIFY(!open.ReadOnly());
+        QVERIFY(!open.Exists());
+        QVERIFY(!open.Changed());
+        QVERIFY(open.FileToReopen().isEmpty());
+      }
+    }
+    QCOMPARE(open.Caption(), ProjectCaption::kUntitled);
+    QCOMPARE(f_->main->windowTitle(), f_->main->StrTrellanUntitled);
+    const QList<WorkflowView*> views = f_->Views();
+    QCOMPARE(views.size(), 1);
+
+    // The master dragged in: Save is there on the view and on the toolbar,
+    // and it asks for the new project's file.
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
+    views[0]->numberOfMaster = 1;
+    QVERIFY(SearchForAnyMaster());
+    QVERIFY(views[0]->Item("MenuFileSave")->isEnabled());
+    QVERIFY(f_->main->ToolbarButton(3)->isEnabled());
+    f_->dialogs->shown.clear();
+    QVERIFY(!SaveProject(f_->main));
+    QCOMPARE(f_->dialogs->shown.size(), 1);
+    QCOMPARE(f_->dialogs->shown[0].fileName, QStringLiteral("*.xml"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    SetBusViewFactory(nullptr);
   }
 };
 

@@ -26,14 +26,7 @@ class ProjectWorkflowTest : public QObject {
     return false;
   }
 
-  // A saved project with master systems 1 and 3; answers its path.
-  QString SavedPlant() {
-    if (!ProjectWorkflowFixture::AddMasterSystem(1, 2, {{10, "ZEP0B10.GSD"}, {3, "ZEP0B12.GSD"}}, "Line A")) return {};
-    if (!ProjectWorkflowFixture::AddMasterSystem(3, 1, {}, "Line C")) return {};
-    ProjectGlobals().ProjectPath = f_->Saved("Plant.xml");
-    if (!SaveProject(f_->main)) return {};
-    return ProjectGlobals().ProjectPath;
-  }
+  QString SavedPlant() { return f_->SavedPlant(); }
 
  private slots:
   void init() {
@@ -52,14 +45,14 @@ class ProjectWorkflowTest : public QObject {
 
     CloseProjectWindows(-1);
     QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
-    QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+    QVERIFY(TheOpenProject().Path().isEmpty());
 
-    ProjectGlobals().ProjectPath = path;
+    TheOpenProject().Opening(path);
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
     QVERIFY(!ProjectGlobals().ProjectLoading);
-    QVERIFY(!f_->main->ProjectIsReadOnly);
+    QVERIFY(!TheOpenProject().ReadOnly());
     QVERIFY(f_->main->OpenProject);
     // The catalog folder is the one the project names: nothing rebuilt.
     QCOMPARE(f_->catalog.builtFrom.size(), 1);
@@ -70,17 +63,18 @@ class ProjectWorkflowTest : public QObject {
 
     // Saving again keeps the path inside the project's folder.
     QVERIFY(SaveProject(f_->main));
-    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(TheOpenProject().Path(), path);
   }
 
   void aFailedSaveIsReportedAndNothingIsClosed() {
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
     f_->AddView(1);
-    // The engine cannot make a folder below a plain file.
+    // The project's file was saved before; its folder has become a plain
+    // file since, below which the engine cannot write.
     QFile blocker(f_->Saved("blocker"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ProjectGlobals().ProjectPath = f_->Saved("blocker/Plant.xml");
+    TheOpenProject().Saved(f_->Saved("blocker/Plant.xml"), true);
     f_->fx.SetValue("Status", 0x09u, RegNumber);
     f_->main->ToolbarButton(3)->setEnabled(true);
 
@@ -99,7 +93,7 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(f_->dialogs->shown.size(), 1);
     QCOMPARE(f_->Views().size(), 1);
     QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 1);
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("blocker/Plant.xml"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("blocker/Plant.xml"));
     QCOMPARE(f_->fx.Status() & 0x10u, 0u);
     QVERIFY(f_->fx.Value("RecentFile1").isEmpty());
   }
@@ -201,13 +195,13 @@ class ProjectWorkflowTest : public QObject {
 
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {{5, "ZEP0B10.GSD"}}));
     if (named) {
-      ProjectGlobals().ProjectPath = f_->Saved("Plant.xml");
+      TheOpenProject().Renaming(f_->Saved("Plant.xml"));
       QVERIFY(SaveProjectPath(-1));
     }
     if (changed) QVERIFY(ProjectWorkflowFixture::AddMasterSystem(2, 1, {}));
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), changed ? 1 : 0);
     f_->AddView(1, 1);
-    const QString pathBefore = ProjectGlobals().ProjectPath;
+    const QString pathBefore = TheOpenProject().Path();
     const QString fileName = named ? QStringLiteral("Plant.xml") : QString();
     QCOMPARE(pathBefore.section(QLatin1Char('/'), -1), fileName);
     f_->main->ToolbarButton(3)->setEnabled(saveEnabled);
@@ -229,38 +223,39 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(f_->Views().isEmpty(), closed);
     QCOMPARE(ProjectWorkflowFixture::UsedSlots() == 0, closed);
     if (closed)
-      QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+      QVERIFY(TheOpenProject().Path().isEmpty());
     else if (!saved)
-      QCOMPARE(ProjectGlobals().ProjectPath, pathBefore);
+      QCOMPARE(TheOpenProject().Path(), pathBefore);
     QCOMPARE((f_->fx.Status() & 0x10u) != 0, saved);
-    // Refusing to replace the project ends before the change test.
+    // Refusing to replace the project ends before the change test. Its outcome
+    // stays with a project that stays open; a closed project has none.
     if (questions != QStringList{QStringLiteral("replace")} || result != 3)
-      QCOMPARE(ProjectGlobals().ProjectSaved, !changed);
+      QCOMPARE(TheOpenProject().Changed(), changed && !closed);
   }
 
   void savePromptEdges() {
     // Only the main window loaded: nothing asked, nothing closed.
-    ProjectGlobals().ProjectPath = QStringLiteral("/p/Plant.xml");
+    TheOpenProject().Renaming(QStringLiteral("/p/Plant.xml"));
     QCOMPARE(AskSaveProject(1, f_->main), int16_t(0));
     QVERIFY(Boxes().shown.isEmpty());
-    QCOMPARE(ProjectGlobals().ProjectPath, QStringLiteral("/p/Plant.xml"));
+    QCOMPARE(TheOpenProject().Path(), QStringLiteral("/p/Plant.xml"));
 
     // A command-line project makes replacing need no question.
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
-    ProjectGlobals().ProjectPath = f_->Saved("Plant.xml");
+    TheOpenProject().Renaming(f_->Saved("Plant.xml"));
     QVERIFY(SaveProjectPath(-1));
     f_->AddView(1);
     f_->main->ToolbarButton(3)->setEnabled(true);
-    f_->main->ProjectFileToReopen = ProjectGlobals().ProjectPath;
+    TheOpenProject().ReopenAfterCatalogSwitch(TheOpenProject().Path());
     QCOMPARE(AskSaveProject(7, f_->main), int16_t(1));
     QVERIFY(Boxes().shown.isEmpty());
     QVERIFY(f_->Views().isEmpty());
-    f_->main->ProjectFileToReopen.clear();
+    TheOpenProject().ReopenAfterCatalogSwitch(QString());
 
     // A read-only project answered Yes goes to Save As, named as it is.
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {{4, "ZEP0B10.GSD"}}));
-    ProjectGlobals().ProjectPath = f_->Saved("Plant/Plant.xml");
-    f_->main->ProjectIsReadOnly = true;
+    TheOpenProject().Renaming(f_->Saved("Plant/Plant.xml"));
+    TheOpenProject().LoadStarted(true);
     Boxes().answers << MsgAnsYes;
     QCOMPARE(AskSaveProject(4, f_->main), int16_t(1));
     QCOMPARE(f_->dialogs->shown.size(), 1);
@@ -269,9 +264,9 @@ class ProjectWorkflowTest : public QObject {
 
   void saveAsStartsBesideTheProjectFolderAndRefusesQuotes() {
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
-    ProjectGlobals().ProjectPath = f_->Saved("Halle.xml");
+    TheOpenProject().Renaming(f_->Saved("Halle.xml"));
     QVERIFY(SaveProjectPath(-1));
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Halle/Halle.xml"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("Halle/Halle.xml"));
     // The dialog starts in the folder that holds the project folders.
     f_->dialogs->answers << QStringList{f_->Saved("My \"big\" plant.xml")} << QStringList{};
     QVERIFY(!SaveProjectAs(f_->main));
@@ -283,17 +278,17 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
     QCOMPARE(f_->dialogs->shown.size(), 2);
     QCOMPARE(f_->dialogs->shown[1].fileName, QStringLiteral("My big plant.xml"));
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Halle/Halle.xml"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("Halle/Halle.xml"));
     QVERIFY(!QFileInfo::exists(f_->Saved("My \"big\" plant")));
     // A second project saved from here lands beside the first.
     f_->dialogs->answers << QStringList{f_->fx.folder.Path() + QStringLiteral("/Halle3.xml")};
     QVERIFY(SaveProjectAs(f_->main));
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Halle3/Halle3.xml"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("Halle3/Halle3.xml"));
   }
 
   void saveAsDialog() {
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
-    f_->main->DefaultSavePath = f_->Saved("projects");
+    TheOpenProject().Started(f_->Saved("projects"));
     // Untitled: "*.xml" in the default folder.
     QVERIFY(SaveProject(f_->main) == false);
     QCOMPARE(f_->dialogs->shown.size(), 1);
@@ -311,7 +306,9 @@ class ProjectWorkflowTest : public QObject {
     f_->dialogs->answers << QStringList{f_->Saved("Plant.xml")} << QStringList{};
     QVERIFY(!SaveProjectAs(f_->main));
     QCOMPARE(Boxes().shown.size(), 1);
-    QVERIFY(Boxes().shown[0].text.endsWith(LngText("/Question/FileIsReadOnly")));
+    // Said to be read-only and not replaced, with no question.
+    QCOMPARE(Boxes().shown[0].text, LngText("/Question/FileReadOnlyNotReplaced") + QStringLiteral("\rPlant.xml"));
+    QCOMPARE(Boxes().shown[0].style, int(MsgOkOnly));
     QCOMPARE(f_->dialogs->shown.size(), 2);
     QCOMPARE(f_->dialogs->shown[1].fileName, QStringLiteral("Planta.xml"));
     // The last chosen project's folder's parent is where the next dialog starts.
@@ -327,7 +324,7 @@ class ProjectWorkflowTest : public QObject {
     QVERIFY(SaveProjectAs(f_->main));
     QCOMPARE(Boxes().shown.size(), 2);
     QVERIFY(Boxes().shown[0].text.endsWith(LngText("/Question/OverwriteExistingFile")));
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Plant/Plant.xml"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("Plant/Plant.xml"));
     QVERIFY(existing.size() > 1);
     QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant"));
     // The overwrite branch leaves the status word to its caller.
@@ -341,7 +338,7 @@ class ProjectWorkflowTest : public QObject {
       calls << QString::fromLatin1(name);
       return std::nullopt;
     });
-    ProjectGlobals().ProjectPath = f_->Saved("a@b.xml");
+    TheOpenProject().Opening(f_->Saved("a@b.xml"));
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
     QVERIFY(!calls.contains(QStringLiteral("PBCORE_LoadXML_GSDPath")));
     QVERIFY(!calls.contains(QStringLiteral("PBCORE_LoadXML")));
@@ -357,7 +354,7 @@ class ProjectWorkflowTest : public QObject {
 
   void aSecondLoadIsRefusedAndTheGuardStays() {
     ProjectGlobals().ProjectLoading = true;
-    ProjectGlobals().ProjectPath = f_->Saved("Plant.xml");
+    TheOpenProject().Opening(f_->Saved("Plant.xml"));
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
     QVERIFY(ProjectGlobals().ProjectLoading);
     QVERIFY(Boxes().shown.isEmpty());
@@ -369,9 +366,9 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrNoFileToOpen"));
     // A missing file counts as read-only and cannot be opened.
     Boxes().shown.clear();
-    ProjectGlobals().ProjectPath = f_->Saved("Missing.xml");
+    TheOpenProject().Opening(f_->Saved("Missing.xml"));
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
-    QVERIFY(f_->main->ProjectIsReadOnly);
+    QVERIFY(TheOpenProject().ReadOnly());
     // Each failure names the file and the reason, with the error icon.
     QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrFailedToOpen") + QStringLiteral("\r\r") +
                                         f_->Saved("Missing.xml") + QStringLiteral("\rcannot open project file ") +
@@ -380,7 +377,7 @@ class ProjectWorkflowTest : public QObject {
     QVERIFY(!ProjectGlobals().ProjectLoading);
 
     // A project file cut short.
-    f_->main->ProjectIsReadOnly = false;
+    TheOpenProject().LoadStarted(false);
     const QString saved = SavedPlant();
     QVERIFY(!saved.isEmpty());
     CloseProjectWindows(-1);
@@ -389,7 +386,7 @@ class ProjectWorkflowTest : public QObject {
     QVERIFY(file.resize(file.size() / 2));
     file.close();
     Boxes().shown.clear();
-    ProjectGlobals().ProjectPath = saved;
+    TheOpenProject().Opening(saved);
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
     QCOMPARE(Boxes().shown.size(), 1);
     const QStringList lines = Boxes().shown[0].text.split(QChar(13));
@@ -408,7 +405,7 @@ class ProjectWorkflowTest : public QObject {
     f_->fx.SetValue("RecentFile2", path);
     f_->fx.SetValue("RecentFile1", f_->Saved("Other.xml"));
     QVERIFY(OpenExistingProject(QStringLiteral("RecentFile2"), f_->main));
-    QVERIFY(f_->main->ProjectIsReadOnly);
+    QVERIFY(TheOpenProject().ReadOnly());
     QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant ") + LngText("/ReadOnly"));
     QCOMPARE(f_->fx.Status(), 1u);
     // Save goes to Save As with the file's name; the file is left alone.
@@ -442,7 +439,7 @@ class ProjectWorkflowTest : public QObject {
       QVERIFY(!OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
       QCOMPARE(Boxes().shown.size(), 1);
       QCOMPARE(Boxes().shown[0].text, path + QLatin1Char(' ') + LngText("/Error/ErrFileExistNoMore"));
-      QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+      QVERIFY(TheOpenProject().Path().isEmpty());
       QCOMPARE(f_->fx.Status(), 0x21Du);
       QCOMPARE(f_->fx.Value("RecentFile1"), path);
       // Nothing is open: nothing to save, print, download or monitor.
@@ -473,7 +470,7 @@ class ProjectWorkflowTest : public QObject {
     CloseProjectWindows(-1);
     QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
-    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(TheOpenProject().Path(), path);
     QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant"));
   }
 
@@ -482,9 +479,9 @@ class ProjectWorkflowTest : public QObject {
   void newBesideAnUnchangedProjectKeepsItsCaption() {
     SetBusViewFactory([](TreLLAN&) -> QWidget* { return new WorkflowView; });
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {{10, "ZEP0B10.GSD"}}, "Line A"));
-    ProjectGlobals().ProjectPath = f_->Saved("Solo.xml");
+    TheOpenProject().Renaming(f_->Saved("Solo.xml"));
     QVERIFY(SaveProject(f_->main));
-    const QString path = ProjectGlobals().ProjectPath;
+    const QString path = TheOpenProject().Path();
     CloseProjectWindows(-1);
     f_->fx.SetValue("RecentFile1", path);
     QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
@@ -494,7 +491,7 @@ class ProjectWorkflowTest : public QObject {
     f_->main->Toolbar_ButtonClick(f_->main->ToolbarButton(1));
     QCOMPARE(f_->Views().size(), 2);
     QCOMPARE(f_->main->windowTitle(), caption);
-    QCOMPARE(ProjectGlobals().ProjectPath, path);
+    QCOMPARE(TheOpenProject().Path(), path);
 
     // A new project without a file: its second New asks nothing and the
     // caption stays untitled.
@@ -509,6 +506,43 @@ class ProjectWorkflowTest : public QObject {
     SetBusViewFactory(nullptr);
   }
 
+  // Every station deleted: the project differs from its file though no master
+  // is left, and closing it asks as for any other change.
+  void anEmptiedProjectAsksBeforeItCloses() {
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    f_->fx.SetValue("RecentFile1", path);
+    QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
+    QCOMPARE(ProjectDiffersFromFile(), 0);
+    for (WorkflowView* view : f_->Views()) {
+      PbCore::Instance().PBCORE_RemMaster(view->pbNo);
+      view->numberOfMaster = 0;
+    }
+    QVERIFY(!SearchForAnyMaster());
+    QVERIFY(!f_->main->ToolbarButton(3)->isEnabled());
+    QCOMPARE(ProjectDiffersFromFile(), 1);
+
+    // Exit (the close of mode 2): Cancel keeps the project, Yes saves the
+    // emptied project over its file before it closes.
+    Boxes().answers << MsgAnsCancel;
+    QCOMPARE(AskSaveProject(2, f_->main), int16_t(AskSaveCancelled));
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Question(QStringLiteral("close"), QStringLiteral("Plant.xml")).text);
+    QCOMPARE(f_->Views().size(), 2);
+    Boxes().answers << MsgAnsYes;
+    QCOMPARE(AskSaveProject(2, f_->main), int16_t(0));
+    QVERIFY(f_->Views().isEmpty());
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    QVERIFY(!AnyMasterInEngine());
+    // A file without master systems: nothing differs from it now.
+    QCOMPARE(ProjectDiffersFromFile(), 0);
+    // Nothing is left open to differ from a file.
+    CloseProjectWindows(-1);
+    QCOMPARE(ProjectDiffersFromFile(), 0);
+  }
+
   void aProjectWhoseCatalogFolderIsMissing() {
     // The project names a catalog folder of its own, which then disappears.
     const QString folder = f_->Saved("OwnGSD");
@@ -520,21 +554,45 @@ class ProjectWorkflowTest : public QObject {
     const QString path = SavedPlant();
     QVERIFY(!path.isEmpty());
     CloseProjectWindows(-1);
-    f_->main->GSDPath = userFolder;
     QVERIFY(QDir(folder).removeRecursively());
+    // The catalog shows a folder that holds the master's GSD file only.
+    const QString masterOnly = f_->Saved("MasterOnly");
+    QDir().mkpath(masterOnly);
+    QVERIFY(QFile::copy(userFolder + QStringLiteral("/ZEPF0A1C.GSD"), masterOnly + QStringLiteral("/ZEPF0A1C.GSD")));
+    PbCore::Instance().PBCORE_DeInstallAll();
+    f_->main->GSDPath = masterOnly;
+    QVERIFY(f_->main->InitializeTreeView(masterOnly));
 
-    // The switch is cancelled: nothing loaded, the user's folder again.
-    ProjectGlobals().ProjectPath = path;
-    QCOMPARE(OpenLoadedXMLProject(0), int16_t(1));
+    // The switch is cancelled: the catalog is built from the user's own
+    // folder, and the project loads from it.
+    f_->catalog.builtFrom.clear();
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrGSDDirNotExistent") + QChar(13) + folder);
     QCOMPARE(f_->catalog.switches, 1);
     QCOMPARE(f_->main->GSDPath, Globals().UserGSDPath);
+    QCOMPARE(f_->catalog.builtFrom, QStringList{userFolder});
+    QVERIFY(f_->catalog.installOffers.isEmpty());
+    QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
+    // The switch was told a project waits only while it ran.
+    QCOMPARE(int(f_->main->ExistingGSDPath), 0);
+
+    // Without a folder of the user's own nothing is loaded.
+    CloseProjectWindows(-1);
+    f_->built.clear();
+    Globals().UserGSDPath.clear();
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(1));
+    QVERIFY(f_->main->GSDPath.isEmpty());
     QVERIFY(f_->built.isEmpty());
     QVERIFY(!ProjectGlobals().ProjectLoading);
+    Globals().UserGSDPath = userFolder;
 
-    // The user's folder is chosen: the catalog is built from it, the project loads.
+    // Another folder chosen: the catalog is built from it, the project loads.
     f_->catalog.switchAnswers << userFolder;
     f_->catalog.builtFrom.clear();
+    TheOpenProject().Opening(path);
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
     QCOMPARE(f_->catalog.builtFrom, QStringList{userFolder});
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
@@ -545,7 +603,7 @@ class ProjectWorkflowTest : public QObject {
     CloseProjectWindows(-1);
     // ZEP0B12.GSD leaves the engine's library; the catalog folder stays the project's.
     QVERIFY(PbCore::Instance().PBCORE_DeInstall(QStringLiteral("ZEP0B12.GSD")) >= 0);
-    ProjectGlobals().ProjectPath = path;
+    TheOpenProject().Opening(path);
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
     QCOMPARE(f_->catalog.installOffers, QStringList{"ZEP0B12.GSD"});
     QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + "ZEP0B12.GSD");
@@ -563,7 +621,7 @@ class ProjectWorkflowTest : public QObject {
   void aViewThatCannotBeBuiltFailsTheWholeLoad() {
     const QString path = SavedPlant();
     CloseProjectWindows(-1);
-    ProjectGlobals().ProjectPath = path;
+    TheOpenProject().Opening(path);
     f_->endAt = 3;
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
     QCOMPARE(f_->built, QList<int16_t>{1});
@@ -627,7 +685,7 @@ class ProjectWorkflowTest : public QObject {
     } else {
       QCOMPARE(f_->main->windowTitle(), Globals().AppTitle);
       QCOMPARE(f_->fx.Status() & 0x704u, 0x204u);
-      QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+      QVERIFY(TheOpenProject().Path().isEmpty());
       QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QVERIFY(f_->Views().isEmpty());
@@ -656,14 +714,14 @@ class ProjectWorkflowTest : public QObject {
     dialog->show();
     auto* other = new QWidget;
     WindowRegistry::Instance().Add(other);
-    ProjectGlobals().ProjectPath = QStringLiteral("/p/Plant.xml");
+    TheOpenProject().Renaming(QStringLiteral("/p/Plant.xml"));
 
     CloseProjectWindows(0);
     QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
     QVERIFY(!WindowRegistry::Instance().Contains(dialog));
     QVERIFY(WindowRegistry::Instance().Contains(other));
     QCOMPARE(f_->Views(), QList<WorkflowView*>{blank});
-    QVERIFY(ProjectGlobals().ProjectPath.isEmpty());
+    QVERIFY(TheOpenProject().Path().isEmpty());
     QVERIFY(!ProjectGlobals().ClosingProject);
     QCOMPARE(f_->main->windowTitle(), Globals().AppTitle);
     QVERIFY(!f_->main->ToolbarButton(3)->isEnabled());
@@ -675,21 +733,25 @@ class ProjectWorkflowTest : public QObject {
 
   void aNewCommandLineProjectGetsItsFolder() {
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {}));
-    f_->main->ProjectExists = false;
-    f_->main->ProjectToOpen = f_->Saved("New/Plant.xml");
-    // Another project of the run: no folder is made for the command line's.
-    ProjectGlobals().ProjectPath = f_->Saved("Other.xml");
+    TheOpenProject().NamedOnCommandLine(f_->Saved("New/Plant.xml"));
     QVERIFY(SaveProject(f_->main));
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("Other/Other.xml"));
-    QVERIFY(!QFileInfo::exists(f_->Saved("New")));
-
-    ProjectGlobals().ProjectPath = f_->main->ProjectToOpen;
-    QVERIFY(SaveProject(f_->main));
-    QCOMPARE(ProjectGlobals().ProjectPath, f_->Saved("New/Plant/Plant.xml"));
-    // Saved again under that path: the folder exists, which is fine.
-    ProjectGlobals().ProjectPath = f_->main->ProjectToOpen;
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("New/Plant/Plant.xml"));
+    QVERIFY(TheOpenProject().Exists());
+    // Saved again: the folder exists, which is fine.
     QVERIFY(SaveProject(f_->main));
     QVERIFY(Boxes().shown.isEmpty());
+
+    // A plain file where the folder would go: said so, and nothing saved.
+    QFile blocker(f_->Saved("Blocked"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TheOpenProject().NamedOnCommandLine(f_->Saved("Blocked/Plant.xml"));
+    f_->fx.SetValue("Status", 1u, RegNumber);
+    QVERIFY(!SaveProject(f_->main));
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, LngText("/ProjectPathCreation"));
+    QCOMPARE(TheOpenProject().Path(), f_->Saved("Blocked/Plant.xml"));
+    QCOMPARE(f_->fx.Status(), 1u);
   }
 };
 

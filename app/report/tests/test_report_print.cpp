@@ -37,7 +37,7 @@ class ReportPrintTest : public QObject {
     PbCore& core = PbCore::Instance();
     if (core.PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') + ProgramVersionText()) < 0)
       return false;
-    ProjectGlobals().ProjectPath = core.TransferText();
+    TheOpenProject().Saved(core.TransferText(), true);
     return true;
   }
 
@@ -161,7 +161,7 @@ class ReportPrintTest : public QObject {
     // An untitled project: Print and Preview ask to save it first; No prints
     // and shows nothing.
     BusViewFixture::AddMasterSystem(1, 1, {5}, QStringLiteral("Line A"));
-    ProjectGlobals().ProjectPath.clear();
+    TheOpenProject().Closed();
     ScriptedMessageBoxes& boxes = *fx_->fx->boxes;
     boxes.shown.clear();
     boxes.answers = {MsgAnsNo, MsgAnsNo};
@@ -181,12 +181,12 @@ class ReportPrintTest : public QObject {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QVERIFY(PbCore::Instance().PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') +
                                               ProgramVersionText()) >= 0);
-    ProjectGlobals().ProjectPath = PbCore::Instance().TransferText();
+    TheOpenProject().Saved(PbCore::Instance().TransferText(), true);
     boxes.answers.clear();
     view->MenuFilePrint_Click();
     QCOMPARE(dialogs_, 1);
     QVERIFY(QFile::exists(Pdf()));
-    QVERIFY(QFile::exists(PrintProjectData::ReportPathFor(ProjectGlobals().ProjectPath)));
+    QVERIFY(QFile::exists(PrintProjectData::ReportPathFor(TheOpenProject().Path())));
     view->MenuFilePrintPreview_Click();
     QVERIFY(PrintPreview::Instance() != nullptr && PrintPreview::Instance()->isVisible());
     QCOMPARE(dialogs_, 1);
@@ -201,7 +201,7 @@ class ReportPrintTest : public QObject {
     QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kSlaveGsd)), 0);
     QVERIFY(core.PBCORE_AddSlave(1, 9, QStringLiteral("IO station 9")) >= 0);
     QVERIFY(core.PBCORE_Project_Changed() > 0);
-    const QString report = PrintProjectData::ReportPathFor(ProjectGlobals().ProjectPath);
+    const QString report = PrintProjectData::ReportPathFor(TheOpenProject().Path());
     QFile::remove(report);
 
     ScriptedMessageBoxes& boxes = *fx_->fx->boxes;

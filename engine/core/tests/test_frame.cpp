@@ -93,6 +93,9 @@ TEST_F(FrameTest, LibraryThatCannotBeLoadedGives29AndLeavesTheRestInTheBuffer) {
     int32_t written = 0, ext = 0;
     PBCORE_GetExtErrorInfo(&written, &ext, &err.text);
     EXPECT_NE(err.Str().find("Library or nested Library not found"), std::string::npos);
+    // A bare name was tried: the loader's own reason follows; a path was not.
+    const bool tried = name.find('/') == std::string::npos;
+    EXPECT_EQ(err.Str().find(name + ": cannot open shared object file") != std::string::npos, tried) << err.Str();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +315,38 @@ TEST_F(Answers, ALoadTellsItsProgressToTheCallbackSet) {
   load.Set(path);
   ASSERT_EQ(PBCORE_LoadXML(&load.text), 1);
   EXPECT_TRUE(told.empty());
+}
+
+// A file of several master systems is read, checked and built a master system
+// at a time: each stage tells values between its ends, not only the ends
+// (100 read, 450 checked, 1000 built), and the values only rise.
+TEST_F(Answers, TheLoadOfSeveralMasterSystemsTellsProgressWithinEachStage) {
+  for (int32_t n : {1, 2, 3}) {
+    AddMaster(n, "Line " + std::to_string(n));
+    AddDemoSlaves(n);
+  }
+  Buffer save((folder / "P.xml").string() + "@" + itest::BinDir() + "/GSD@1.0.0");
+  ASSERT_EQ(PBCORE_SaveXML(&save.text), 0);
+  const std::string path = save.Str();
+  std::vector<int32_t> told;
+  ASSERT_EQ(
+      PBCORE_SetLoadProgress(
+          [](void* context, int32_t permille) { static_cast<std::vector<int32_t>*>(context)->push_back(permille); },
+          &told),
+      1);
+  Buffer load(path);
+  ASSERT_EQ(PBCORE_LoadXML(&load.text), 1);
+  ASSERT_EQ(PBCORE_SetLoadProgress(nullptr, nullptr), 1);
+  ASSERT_FALSE(told.empty());
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()) && std::adjacent_find(told.begin(), told.end()) == told.end());
+  EXPECT_EQ(told.back(), 1000);
+  const auto within = [&told](int32_t from, int32_t to) {
+    return std::count_if(told.begin(), told.end(), [&](int32_t p) { return p > from && p < to; });
+  };
+  // Checked: every master system but the largest before it.
+  EXPECT_GE(within(100, 450), 2);
+  // Built: each master system ends before the file does.
+  EXPECT_GE(within(450, 1000), 3);
 }
 
 TEST_F(Answers, TitlesThatCleanAlikeGiveTwoDatabaseFiles) {
