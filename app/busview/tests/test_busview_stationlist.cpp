@@ -533,9 +533,43 @@ class BusViewStationListTest : public QObject {
     // Ctrl+D steps to the next station on the canvas.
     view->PartsForTests().OldIndex = 0;
     view->NodeGlyph_GotFocus(1);
-    view->MasterListView_KeyDown(68, kCtrl);
+    view->MasterListView_KeyDown(Stroke(Qt::Key_D, Qt::ControlModifier));
     QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(2));
     QVERIFY(!view->PartsForTests().SetMaster);
+  }
+
+  // Selecting the master (Ctrl+D wrapping round, a click on its picture)
+  // puts the list on the master's row, the one Enter then opens; while the
+  // master stays selected, the list keeps the row the user moved to.
+  void listShowsTheRowOfTheStationJustSelected() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    QTreeWidget* list = view->PartsForTests().MasterListView;
+    const auto shown = [list] {
+      QStringList selected;
+      for (const QTreeWidgetItem* row : list->selectedItems()) selected << row->text(0);
+      return selected.join(QLatin1Char(',')) + QLatin1Char('/') +
+             (list->currentItem() ? list->currentItem()->text(0) : QString());
+    };
+    view->NodeGlyph_GotFocus(4);
+    QCOMPARE(shown(), QStringLiteral("5/5"));
+    view->InnerProfibusFrame_KeyUp(Stroke(Qt::Key_D, Qt::ControlModifier));
+    QCOMPARE(view->PartsForTests().ActiveIndex, view->PartsForTests().MasterIndex);
+    QVERIFY(!list->isHidden());
+    QCOMPARE(shown(), QStringLiteral("1/1"));
+
+    list->setCurrentItem(list->topLevelItem(4));
+    view->MasterListView_ItemClick(list->topLevelItem(4));
+    view->MasterListView_KeyUp(Stroke(Qt::Key_Down));
+    QCOMPARE(view->PartsForTests().ActiveIndex, view->PartsForTests().MasterIndex);
+    QCOMPARE(shown(), QStringLiteral("4/4"));
+
+    view->NodeGlyph_Click(3);
+    QCOMPARE(shown(), QStringLiteral("4/4"));
+    view->NodeGlyph_Click(2);
+    QCOMPARE(shown(), QStringLiteral("3/3"));
+    view->NodeGlyph_Click(1);
+    QCOMPARE(shown(), QStringLiteral("1/1"));
   }
 
   void copyingASlaveByDraggingPastesItAtTheRow() {
