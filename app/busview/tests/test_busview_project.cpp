@@ -169,6 +169,19 @@ class BusViewProjectTest : public QObject {
     }
   }
 
+  // A master system without a bus title is named as a new one is.
+  void masterSystemWithoutTitleGetsTheUsualCaption() {
+    BusViewFixture::AddMasterSystem(1, 1, {3});
+    BusViewFixture::AddMasterSystem(2, 2, {}, QStringLiteral("Line B"));
+    QVERIFY(Open(SaveAndClear()));
+    const QList<BusViewForm*> views = Views();
+    QCOMPARE(views.size(), 2);
+    QVERIFY(!views[0]->StrBusView().trimmed().isEmpty());
+    QCOMPARE(views[0]->windowTitle(), views[0]->StrBusView() + QStringLiteral(" 1"));
+    QVERIFY(views[0]->IsSetUp());
+    QCOMPARE(views[1]->windowTitle(), QStringLiteral("Line B"));
+  }
+
   void slaveWithoutInstalledGsdEndsTheLoad() {
     BusViewFixture::AddMasterSystem(1, 1, {3, 4}, QStringLiteral("Line A"));
     // The master's GSD file is found, the first slave's is not.
