@@ -1290,10 +1290,6 @@ bool BusViewForm::FillFromMasterSystem(TreLLAN& main, int16_t n, int32_t masterA
   return FillViewOfMasterSystem(main, *this, *this, n, masterAddress, master, typeTexts);
 }
 
-void BusViewForm::ShowArrangeIconsOption(bool on) {
-  MenuOptionArrangeIconEverOn->setChecked(on);
-}
-
 void BusViewForm::WriteStationRow(int32_t address, const QString& rowRecord, const QString& type, const QString& name,
                                   const QString& vendor, const QString& comment) {
   ::WriteStationRow(*this, address, rowRecord, type, name, vendor, comment);

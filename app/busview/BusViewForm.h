@@ -162,8 +162,6 @@ class BusViewForm : public QWidget,
   void ArrangeIcons(int16_t StartIndex = 2) override;
   void ArrangeScrollBars() override;
   void MoveInnerProfibusFrameToSlave(int32_t index) override;
-  // Option > Arrange icons automatically, as another view switched it.
-  void ShowArrangeIconsOption(bool on);
   // A new view filled with master system n of a loaded project (its master
   // at `masterAddress`); false when a slave's GSD file is not installed.
   bool FillFromMasterSystem(TreLLAN& main, int16_t n, int32_t masterAddress, const NameAndFile& master,
