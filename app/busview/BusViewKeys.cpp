@@ -11,38 +11,48 @@ Qt::KeyboardModifiers CommandModifiers(const QKeyEvent& event) {
   return event.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
 }
 
-BusViewKey CommandOf(const QKeyEvent& press) {
-  // The platform's clipboard keys first: Shift+Delete is Cut there.
-  if (press.matches(QKeySequence::Cut)) return BusViewKey::Cut;
-  if (press.matches(QKeySequence::Copy)) return BusViewKey::Copy;
-  if (press.matches(QKeySequence::Paste)) return BusViewKey::Paste;
+BusViewKey CommandOf(const QKeyEvent& press, const KeyStroke::StandardKeyMatch& matches) {
   const int key = press.key();
-  // Delete removes the station or module whatever else is held.
-  if (press.matches(QKeySequence::Delete) || key == Qt::Key_Delete) return BusViewKey::Delete;
+  const Qt::KeyboardModifiers modifiers = CommandModifiers(press);
   if (key == Qt::Key_Return || key == Qt::Key_Enter) return BusViewKey::Open;
 
-  const Qt::KeyboardModifiers modifiers = CommandModifiers(press);
+  // The view's own Ctrl keys come before the platform's standard keys: on
+  // X11 the standard Delete also names Ctrl+D (an editor's delete-forward),
+  // which here steps to the next station and must never delete one.
   if (key == Qt::Key_D && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) return BusViewKey::PreviousStation;
-  if (modifiers != Qt::ControlModifier) return BusViewKey::None;
-  switch (key) {
-    case Qt::Key_D:
-      return BusViewKey::NextStation;
-    case Qt::Key_G:
-      return BusViewKey::ToCatalog;
-    case Qt::Key_L:
-      return BusViewKey::ToLists;
-    case Qt::Key_B:
-      return BusViewKey::ToGraphic;
-    default:
-      return BusViewKey::None;
+  if (modifiers == Qt::ControlModifier) {
+    switch (key) {
+      case Qt::Key_D:
+        return BusViewKey::NextStation;
+      case Qt::Key_G:
+        return BusViewKey::ToCatalog;
+      case Qt::Key_L:
+        return BusViewKey::ToLists;
+      case Qt::Key_B:
+        return BusViewKey::ToGraphic;
+      default:
+        break;
+    }
   }
+
+  // The platform's clipboard keys next: Shift+Delete is Cut there.
+  if (matches(press, QKeySequence::Cut)) return BusViewKey::Cut;
+  if (matches(press, QKeySequence::Copy)) return BusViewKey::Copy;
+  if (matches(press, QKeySequence::Paste)) return BusViewKey::Paste;
+  // Delete removes the station or module whatever else is held.
+  if (matches(press, QKeySequence::Delete) || key == Qt::Key_Delete) return BusViewKey::Delete;
+  return BusViewKey::None;
 }
 
 }  // namespace
 
 KeyStroke KeyStroke::Of(const QKeyEvent& press) {
+  return Of(press, [](const QKeyEvent& event, QKeySequence::StandardKey standard) { return event.matches(standard); });
+}
+
+KeyStroke KeyStroke::Of(const QKeyEvent& press, const StandardKeyMatch& matches) {
   KeyStroke stroke;
-  stroke.command = CommandOf(press);
+  stroke.command = CommandOf(press, matches);
   stroke.key = static_cast<Qt::Key>(press.key());
   stroke.modifiers = CommandModifiers(press);
   return stroke;

@@ -8,8 +8,10 @@
 // that press; a key that went down in another control acts on nothing here.
 #pragma once
 
+#include <QKeySequence>
 #include <Qt>
 
+#include <functional>
 #include <map>
 
 class QKeyEvent;
@@ -36,6 +38,11 @@ struct KeyStroke {
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 
   static KeyStroke Of(const QKeyEvent& press);
+  // Whether a press is one of the platform's standard keys, as
+  // QKeyEvent::matches answers; a test stands in for another platform's
+  // key bindings with it.
+  using StandardKeyMatch = std::function<bool(const QKeyEvent& press, QKeySequence::StandardKey key)>;
+  static KeyStroke Of(const QKeyEvent& press, const StandardKeyMatch& matches);
   // Enter with Ctrl alone opens the properties rather than the online view
   // in monitor mode; Alt alone lets the canvas's commands act while another
   // control has the focus.

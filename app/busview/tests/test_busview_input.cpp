@@ -213,6 +213,61 @@ class BusViewInputTest : public QObject {
     QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(4));
   }
 
+  // The command a press makes, with this platform's standard keys and with
+  // those of X11, whose Delete also names Ctrl+D: the view's own keys come
+  // first, and Ctrl+D never deletes a station.
+  void pressDecidesTheCommand_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<BusViewKey>("command");
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+    const Qt::KeyboardModifiers shift(Qt::ShiftModifier);
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const auto row = [](const char* name, int key, Qt::KeyboardModifiers modifiers, BusViewKey command) {
+      QTest::newRow(name) << key << modifiers << command;
+    };
+    row("Ctrl+D: next station", Qt::Key_D, ctrl, BusViewKey::NextStation);
+    row("Ctrl+Shift+D: previous station", Qt::Key_D, ctrlShift, BusViewKey::PreviousStation);
+    row("Ctrl+Alt+D: nothing", Qt::Key_D, Qt::ControlModifier | Qt::AltModifier, BusViewKey::None);
+    row("D: nothing", Qt::Key_D, none, BusViewKey::None);
+    row("Delete", Qt::Key_Delete, none, BusViewKey::Delete);
+    row("Ctrl+Shift+Delete: still Delete", Qt::Key_Delete, ctrlShift, BusViewKey::Delete);
+    row("Shift+Delete: the standard Cut", Qt::Key_Delete, shift, BusViewKey::Cut);
+    row("Ctrl+C", Qt::Key_C, ctrl, BusViewKey::Copy);
+    row("Ctrl+Insert: the standard Copy", Qt::Key_Insert, ctrl, BusViewKey::Copy);
+    row("Ctrl+Shift+C: nothing", Qt::Key_C, ctrlShift, BusViewKey::None);
+    row("Ctrl+X", Qt::Key_X, ctrl, BusViewKey::Cut);
+    row("Ctrl+V", Qt::Key_V, ctrl, BusViewKey::Paste);
+    row("Shift+Insert: the standard Paste", Qt::Key_Insert, shift, BusViewKey::Paste);
+    row("Return", Qt::Key_Return, none, BusViewKey::Open);
+    row("keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, BusViewKey::Open);
+    row("Ctrl+G: the catalog", Qt::Key_G, ctrl, BusViewKey::ToCatalog);
+    row("Ctrl+Shift+G: nothing", Qt::Key_G, ctrlShift, BusViewKey::None);
+    row("Ctrl+L: the lists", Qt::Key_L, ctrl, BusViewKey::ToLists);
+    row("Ctrl+B: the graphic", Qt::Key_B, ctrl, BusViewKey::ToGraphic);
+  }
+  void pressDecidesTheCommand() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(BusViewKey, command);
+    const QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCOMPARE(int(KeyStroke::Of(press).command), int(command));
+    // The standard keys of X11, as Qt lists them there.
+    const QMap<QKeySequence::StandardKey, QList<QKeySequence>> x11{
+        {QKeySequence::Delete, {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_D)}},
+        {QKeySequence::Copy, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+        {QKeySequence::Cut, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
+        {QKeySequence::Paste,
+         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert)}}};
+    const auto onX11 = [&x11](const QKeyEvent& event, QKeySequence::StandardKey standard) {
+      const QKeySequence pressed(QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
+      return x11.value(standard).contains(pressed);
+    };
+    QCOMPARE(int(KeyStroke::Of(press, onX11).command), int(command));
+  }
+
   // Ctrl+C, Ctrl+X, Ctrl+V typed as a quick hand (or xdotool) types them,
   // Ctrl going up before the letter, and Delete: the canvas, a station
   // picture, the station list and the module list each run the command the
