@@ -31,6 +31,7 @@
 #include "NodeGlyphPropertyBag.h"
 
 class QDrag;
+class QKeyEvent;
 class QMimeData;
 class QMouseEvent;
 
@@ -129,6 +130,10 @@ class NODEGLYPH_EXPORT NodeGlyph : public QWidget {
   void KeyDown(int KeyCode, int Shift);  // declared for hosts that expect it; never emitted
   void KeyPress(int KeyAscii);           // declared for hosts that expect it; never emitted
   void KeyUp(int KeyCode, int Shift);
+  // The same keys as Qt's own events, for hosts that decide what a key does from its press: every press on
+  // PicProfibus or the control surface (a held key's repeats included) and every release that KeyUp reports.
+  void KeyPressed(const QKeyEvent& event);
+  void KeyReleased(const QKeyEvent& event);
   void Click();
   void DblClick();
   void MakeToolTip();

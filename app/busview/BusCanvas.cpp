@@ -31,11 +31,9 @@ void BusCanvas::SetInputHandlers(Key keyDown, Key keyUp, Mouse mouseUp) {
 }
 
 void BusCanvas::keyPressEvent(QKeyEvent* event) {
-  const int key = nodeglyph::virtualKeyCode(*event);
-  const int shift = nodeglyph::shiftMask(event->modifiers());
-  if (!event->isAutoRepeat()) pressShift_[key] = shift;
+  const KeyStroke key = keys_.Press(*event);
   // A held arrow key keeps scrolling, as its repeated presses arrive.
-  if (keyDown_) keyDown_(key, shift);
+  if (keyDown_) keyDown_(key);
   event->accept();
 }
 
@@ -46,21 +44,14 @@ void BusCanvas::keyReleaseEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  const int key = nodeglyph::virtualKeyCode(*event);
-  int shift = nodeglyph::shiftMask(event->modifiers());
-  // Ctrl+D is often typed letting go of Ctrl a moment before D: the key
-  // counts with the modifiers that were held when it went down as well.
-  if (const auto pressed = pressShift_.find(key); pressed != pressShift_.end()) {
-    shift |= pressed->second;
-    pressShift_.erase(pressed);
-  }
-  if (keyUp_) keyUp_(key, shift);
+  const KeyStroke key = keys_.Release(*event);
+  if (keyUp_) keyUp_(key);
   event->accept();
 }
 
 void BusCanvas::focusOutEvent(QFocusEvent* event) {
-  // A key that goes up elsewhere leaves no modifiers behind for a later one.
-  pressShift_.clear();
+  // A key that goes up after the focus came back went down elsewhere.
+  keys_.Forget();
   QWidget::focusOutEvent(event);
 }
 

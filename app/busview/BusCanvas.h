@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+#include "busview/BusViewKeys.h"
+
 class QMimeData;
 struct BusLine;
 
@@ -20,8 +22,9 @@ class BusCanvas : public QWidget {
   using DragOver = std::function<int(const QString& text)>;
   // A dropped text and the drop point in pixels of the canvas.
   using Drop = std::function<void(const QString& text, QPoint at)>;
-  // A key (virtual-key code) with its modifier value (Shift 1, Ctrl 2, Alt 4).
-  using Key = std::function<void(int keyCode, int shift)>;
+  // A key as the press decided it: for every press (a held key's repeats
+  // too) and for the release of a key that went down here.
+  using Key = std::function<void(const KeyStroke& key)>;
   // A mouse button (1 left, 2 right, 4 middle), the modifier value and the
   // point in twips of the canvas.
   using Mouse = std::function<void(int button, int shift, float x, float y)>;
@@ -49,7 +52,5 @@ class BusCanvas : public QWidget {
   Key keyDown_;
   Key keyUp_;
   Mouse mouseUp_;
-  // The modifiers held when each key still down went down (virtual-key code
-  // to modifier value).
-  std::map<int, int> pressShift_;
+  PressedKeys keys_;
 };

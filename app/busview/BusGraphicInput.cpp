@@ -8,7 +8,7 @@
 
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
-#include "busview/KeyCodes.h"
+#include "busview/BusViewKeys.h"
 #include "busview/MonitorMode.h"
 #include "busview/StationClipboard.h"
 #include "busview/StationSelection.h"
@@ -39,13 +39,13 @@ class ReentryGuard {
 
 }  // namespace
 
-void BusGraphicInput::InnerProfibusFrame_KeyDown(int16_t KeyCode, int16_t Shift) {
+void BusGraphicInput::InnerProfibusFrame_KeyDown(const KeyStroke& Key) {
   if (view_.ActiveIndex == 0) return;
 
-  if (KeyCode == kKeyG && Shift == kCtrl) {
+  if (Key.command == BusViewKey::ToCatalog) {
     if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->GSDTreeView != nullptr)
       main->GSDTreeView->setFocus(Qt::ShortcutFocusReason);
-  } else if (KeyCode == kKeyL && Shift == kCtrl) {
+  } else if (Key.command == BusViewKey::ToLists) {
     if (view_.SlaveModuleListViewBox.Visible())
       view_.SlaveModuleListView->setFocus(Qt::ShortcutFocusReason);
     else if (view_.MasterListViewBox.Visible())
@@ -56,33 +56,33 @@ void BusGraphicInput::InnerProfibusFrame_KeyDown(int16_t KeyCode, int16_t Shift)
   // handler moves the canvas.
   QScrollBar* h = view_.HScroll1;
   QScrollBar* v = view_.VScroll1;
-  if (KeyCode == kKeyRight && view_.HScroll1Box.Visible()) {
+  if (Key.key == Qt::Key_Right && view_.HScroll1Box.Visible()) {
     h->setValue(h->maximum() < h->value() + kScrollStep ? h->maximum() : h->value() + kScrollStep);
-  } else if (KeyCode == kKeyLeft && view_.HScroll1Box.Visible()) {
+  } else if (Key.key == Qt::Key_Left && view_.HScroll1Box.Visible()) {
     if (h->value() > kScrollStep)
       h->setValue(h->value() - kScrollStep);
     else if (h->value() != 0)
       h->setValue(0);
-  } else if (KeyCode == kKeyUp && view_.VScroll1Box.Visible()) {
+  } else if (Key.key == Qt::Key_Up && view_.VScroll1Box.Visible()) {
     v->setValue(0);
-  } else if (KeyCode == kKeyDown && view_.VScroll1Box.Visible()) {
+  } else if (Key.key == Qt::Key_Down && view_.VScroll1Box.Visible()) {
     v->setValue(v->maximum());
   }
 
-  if (KeyCode == kKeyEnter && host_.PictureInUse(view_.ActiveIndex)) {
-    if (!MonitorModeOn() || Shift == kCtrl)
+  if (Key.command == BusViewKey::Open && host_.PictureInUse(view_.ActiveIndex)) {
+    if (!MonitorModeOn() || Key.CtrlAlone())
       host_.ProfibusPicPopUpObjectProperty_Click();
     else
       host_.ProfibusPicPopUpOnlineProperty_Click();
   }
 }
 
-void BusGraphicInput::InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift) {
+void BusGraphicInput::InnerProfibusFrame_KeyUp(const KeyStroke& Key) {
   if (view_.ActiveIndex == 0) return;
 
   // Stepping through the stations works in monitor mode too.
-  if (KeyCode == kKeyD && (Shift == kCtrl || Shift == kCtrlShift)) {
-    const int16_t next = GetNextDeviceIndex(Shift == kCtrl ? 0 : -1);
+  if (Key.command == BusViewKey::NextStation || Key.command == BusViewKey::PreviousStation) {
+    const int16_t next = GetNextDeviceIndex(Key.command == BusViewKey::NextStation ? 0 : -1);
     if (next == 0) return;
     view_.OldIndex = view_.ActiveIndex;
     host_.NodeGlyph_GotFocus(next);
@@ -93,18 +93,18 @@ void BusGraphicInput::InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift) {
   // A key that comes up while a command's box or dialog is open runs nothing.
   if (view_.KeyReentrant) return;
   ReentryGuard guard(view_.KeyReentrant);
-  if (host_.Window().focusWidget() != view_.InnerProfibusFrameWidget && Shift != kAlt) return;
+  if (host_.Window().focusWidget() != view_.InnerProfibusFrameWidget && !Key.AltAlone()) return;
 
   if (view_.ActiveIndex > 0) {
     if (host_.PictureInUse(view_.ActiveIndex)) {
-      if (KeyCode == kKeyDelete)
+      if (Key.command == BusViewKey::Delete)
         host_.ProfibusPicPopUpDelete_Click();
-      else if (KeyCode == kKeyC && Shift == kCtrl)
+      else if (Key.command == BusViewKey::Copy)
         host_.ProfibusPicPopUpCopy_Click();
-      else if (KeyCode == kKeyX && Shift == kCtrl)
+      else if (Key.command == BusViewKey::Cut)
         host_.ProfibusPicPopUpCut_Click();
     }
-    if (KeyCode == kKeyV && Shift == kCtrl) {
+    if (Key.command == BusViewKey::Paste) {
       view_.PastePosY = kKeyPasteY;
       view_.PastePosX = kKeyPasteX;
       host_.ProfibusPicPopUpPaste_Click();
@@ -112,21 +112,21 @@ void BusGraphicInput::InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift) {
   }
 }
 
-void BusGraphicInput::NodeGlyph_KeyUp(int16_t Index, int16_t KeyCode, int16_t Shift) {
+void BusGraphicInput::NodeGlyph_KeyUp(int16_t Index, const KeyStroke& Key) {
   // The key acts on this picture's station: the focus makes it the selected
   // one, also when it was the picture selected last.
   if (host_.Selection().Selected() != Index) view_.OldIndex = 0;
   host_.NodeGlyph_GotFocus(Index);
-  if (KeyCode == kKeyDelete) {
+  if (Key.command == BusViewKey::Delete) {
     host_.ProfibusPicPopUpDelete_Click();
-  } else if (KeyCode == kKeyC && Shift == kCtrl) {
+  } else if (Key.command == BusViewKey::Copy) {
     if (Index != view_.MasterIndex) {
       view_.CutNodeGlyph = false;
       host_.ProfibusPicPopUpCopy_Click();
     }
-  } else if (KeyCode == kKeyV && Shift == kCtrl) {
+  } else if (Key.command == BusViewKey::Paste) {
     if (Index != view_.MasterIndex) host_.ProfibusPicPopUpPaste_Click();
-  } else if (KeyCode == kKeyX && Shift == kCtrl) {
+  } else if (Key.command == BusViewKey::Cut) {
     host_.ProfibusPicPopUpCut_Click();
   }
 }

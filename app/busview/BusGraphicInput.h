@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class BusViewHost;
+struct KeyStroke;
 struct BusViewParts;
 class QMimeData;
 
@@ -14,9 +15,9 @@ class BusGraphicInput {
  public:
   BusGraphicInput(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
-  void InnerProfibusFrame_KeyDown(int16_t KeyCode, int16_t Shift);
-  void InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift);
-  void NodeGlyph_KeyUp(int16_t Index, int16_t KeyCode, int16_t Shift);
+  void InnerProfibusFrame_KeyDown(const KeyStroke& Key);
+  void InnerProfibusFrame_KeyUp(const KeyStroke& Key);
+  void NodeGlyph_KeyUp(int16_t Index, const KeyStroke& Key);
   void NodeGlyph_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void InnerProfibusFrame_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
   void NodeGlyph_OLEStartDrag(int16_t Index, QMimeData* Data, int* AllowedEffects);

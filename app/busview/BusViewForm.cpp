@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -20,11 +21,13 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusGraphicInput.h"
 #include "busview/BusViewClosing.h"
+#include "busview/BusViewKeys.h"
 #include "busview/BusViewLayout.h"
 #include "busview/BusViewMenus.h"
 #include "busview/LoadedProjectViews.h"
@@ -215,14 +218,12 @@ void BusViewForm::BuildBusFrame() {
         InnerProfibusFrame_OLEDragDrop(data, static_cast<float>(PixelsToTwips(at.x())),
                                        static_cast<float>(PixelsToTwips(at.y())));
       });
-  InnerProfibusFrameWidget->SetInputHandlers(
-      [this](int key, int shift) {
-        InnerProfibusFrame_KeyDown(static_cast<int16_t>(key), static_cast<int16_t>(shift));
-      },
-      [this](int key, int shift) { InnerProfibusFrame_KeyUp(static_cast<int16_t>(key), static_cast<int16_t>(shift)); },
-      [this](int button, int shift, float x, float y) {
-        InnerProfibusFrame_MouseUp(static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
-      });
+  InnerProfibusFrameWidget->SetInputHandlers([this](const KeyStroke& key) { InnerProfibusFrame_KeyDown(key); },
+                                             [this](const KeyStroke& key) { InnerProfibusFrame_KeyUp(key); },
+                                             [this](int button, int shift, float x, float y) {
+                                               InnerProfibusFrame_MouseUp(static_cast<int16_t>(button),
+                                                                          static_cast<int16_t>(shift), x, y);
+                                             });
   InnerProfibusFrame.Set(360, 240, 9375, 3255);
 
   HScroll1 = new QScrollBar(Qt::Horizontal, ProfibusFrameWidget);
@@ -720,9 +721,12 @@ NodeGlyph* BusViewForm::LoadStation(int index) {
   connect(glyph, &NodeGlyph::GotFocus, this, [this, index] { NodeGlyph_GotFocus(static_cast<int16_t>(index)); });
   connect(glyph, &NodeGlyph::DblClick, this, [this, index] { NodeGlyph_DblClick(index); });
   const auto at = static_cast<int16_t>(index);
-  connect(glyph, &NodeGlyph::KeyUp, this, [this, at](int key, int shift) {
-    NodeGlyph_KeyUp(at, static_cast<int16_t>(key), static_cast<int16_t>(shift));
-  });
+  // A key on the picture acts when it comes up, as its press decided: each
+  // picture knows the keys that went down on it.
+  auto keys = std::make_shared<PressedKeys>();
+  connect(glyph, &NodeGlyph::KeyPressed, this, [keys](const QKeyEvent& press) { keys->Press(press); });
+  connect(glyph, &NodeGlyph::KeyReleased, this,
+          [this, at, keys](const QKeyEvent& release) { NodeGlyph_KeyUp(at, keys->Release(release)); });
   connect(glyph, &NodeGlyph::MouseDown, this, [this, at](int button, int shift, float x, float y) {
     NodeGlyph_MouseDown(at, static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
   });
@@ -951,12 +955,12 @@ void BusViewForm::SlaveModuleListView_DblClick() {
   moduleEvents_->SlaveModuleListView_DblClick();
 }
 
-void BusViewForm::SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shift) {
-  moduleEvents_->SlaveModuleListView_KeyDown(KeyCode, Shift);
+void BusViewForm::SlaveModuleListView_KeyDown(const KeyStroke& Key) {
+  moduleEvents_->SlaveModuleListView_KeyDown(Key);
 }
 
-void BusViewForm::SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift) {
-  moduleEvents_->SlaveModuleListView_KeyUp(KeyCode, Shift);
+void BusViewForm::SlaveModuleListView_KeyUp(const KeyStroke& Key) {
+  moduleEvents_->SlaveModuleListView_KeyUp(Key);
 }
 
 void BusViewForm::SlaveModuleListView_LostFocus() {
@@ -1197,16 +1201,16 @@ void BusViewForm::Form_Unload() {
   closing_->Form_Unload();
 }
 
-void BusViewForm::InnerProfibusFrame_KeyDown(int16_t KeyCode, int16_t Shift) {
-  input_->InnerProfibusFrame_KeyDown(KeyCode, Shift);
+void BusViewForm::InnerProfibusFrame_KeyDown(const KeyStroke& Key) {
+  input_->InnerProfibusFrame_KeyDown(Key);
 }
 
-void BusViewForm::InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift) {
-  input_->InnerProfibusFrame_KeyUp(KeyCode, Shift);
+void BusViewForm::InnerProfibusFrame_KeyUp(const KeyStroke& Key) {
+  input_->InnerProfibusFrame_KeyUp(Key);
 }
 
-void BusViewForm::NodeGlyph_KeyUp(int16_t Index, int16_t KeyCode, int16_t Shift) {
-  input_->NodeGlyph_KeyUp(Index, KeyCode, Shift);
+void BusViewForm::NodeGlyph_KeyUp(int16_t Index, const KeyStroke& Key) {
+  input_->NodeGlyph_KeyUp(Index, Key);
 }
 
 void BusViewForm::NodeGlyph_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y) {
@@ -1289,10 +1293,6 @@ bool BusViewForm::FillFromMasterSystem(TreLLAN& main, int16_t n, int32_t masterA
   return FillViewOfMasterSystem(main, *this, *this, n, masterAddress, master, typeTexts);
 }
 
-void BusViewForm::ShowArrangeIconsOption(bool on) {
-  MenuOptionArrangeIconEverOn->setChecked(on);
-}
-
 void BusViewForm::WriteStationRow(int32_t address, const QString& rowRecord, const QString& type, const QString& name,
                                   const QString& vendor, const QString& comment) {
   ::WriteStationRow(*this, address, rowRecord, type, name, vendor, comment);
@@ -1312,12 +1312,12 @@ void BusViewForm::MasterListView_DblClick() {
   stationList_->MasterListView_DblClick();
 }
 
-void BusViewForm::MasterListView_KeyDown(int16_t KeyCode, int16_t Shift) {
-  stationList_->MasterListView_KeyDown(KeyCode, Shift);
+void BusViewForm::MasterListView_KeyDown(const KeyStroke& Key) {
+  stationList_->MasterListView_KeyDown(Key);
 }
 
-void BusViewForm::MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) {
-  stationList_->MasterListView_KeyUp(KeyCode, Shift);
+void BusViewForm::MasterListView_KeyUp(const KeyStroke& Key) {
+  stationList_->MasterListView_KeyUp(Key);
 }
 
 void BusViewForm::MasterListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) {

@@ -162,8 +162,6 @@ class BusViewForm : public QWidget,
   void ArrangeIcons(int16_t StartIndex = 2) override;
   void ArrangeScrollBars() override;
   void MoveInnerProfibusFrameToSlave(int32_t index) override;
-  // Option > Arrange icons automatically, as another view switched it.
-  void ShowArrangeIconsOption(bool on);
   // A new view filled with master system n of a loaded project (its master
   // at `masterAddress`); false when a slave's GSD file is not installed.
   bool FillFromMasterSystem(TreLLAN& main, int16_t n, int32_t masterAddress, const NameAndFile& master,
@@ -233,9 +231,9 @@ class BusViewForm : public QWidget,
   // ---- Keys, mouse and dragging on the bus graphic ----
   // Key codes are virtual-key codes, Shift the modifier value (Shift 1, Ctrl
   // 2, Alt 4) compared as a whole; Button 1 left, 2 right.
-  void InnerProfibusFrame_KeyDown(int16_t KeyCode, int16_t Shift);
-  void InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift) override;
-  void NodeGlyph_KeyUp(int16_t Index, int16_t KeyCode, int16_t Shift);
+  void InnerProfibusFrame_KeyDown(const KeyStroke& Key);
+  void InnerProfibusFrame_KeyUp(const KeyStroke& Key) override;
+  void NodeGlyph_KeyUp(int16_t Index, const KeyStroke& Key);
   void NodeGlyph_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   // Moves the picture by the distance the left button was dragged, makes a
   // slave the current slave, selects the station and, for the right button,
@@ -303,8 +301,8 @@ class BusViewForm : public QWidget,
   void SlaveModuleListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
   void SlaveModuleListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
   void SlaveModuleListView_DblClick();
-  void SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shift);
-  void SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift);
+  void SlaveModuleListView_KeyDown(const KeyStroke& Key);
+  void SlaveModuleListView_KeyUp(const KeyStroke& Key);
   void SlaveModuleListView_LostFocus();
   void SlaveModuleListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects) override;
   int SlaveModuleListView_OLEDragOver(const QString& text, int offered, int16_t Shift, float X, float Y,
@@ -330,8 +328,8 @@ class BusViewForm : public QWidget,
   // X and Y are twips of the list.
   void MasterListView_ItemClick(QTreeWidgetItem* Item) override;
   void MasterListView_DblClick() override;
-  void MasterListView_KeyDown(int16_t KeyCode, int16_t Shift) override;
-  void MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) override;
+  void MasterListView_KeyDown(const KeyStroke& Key) override;
+  void MasterListView_KeyUp(const KeyStroke& Key) override;
   void MasterListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) override;
   void MasterListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) override;
   void MasterListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects) override;

@@ -13,6 +13,7 @@
 
 class NetworkScanCaller;
 class StationWindowView;
+struct KeyStroke;
 
 class BusViewHost {
  public:
@@ -83,7 +84,7 @@ class BusViewHost {
   virtual void ShowMasterLVPopUp() = 0;
 
   // ---- The list controls' events, as the window's handlers take them ----
-  virtual void InnerProfibusFrame_KeyUp(int16_t KeyCode, int16_t Shift) = 0;
+  virtual void InnerProfibusFrame_KeyUp(const KeyStroke& Key) = 0;
   virtual void SlaveModuleListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects) = 0;
   virtual int SlaveModuleListView_OLEDragOver(const QString& text, int offered, int16_t Shift, float X, float Y,
                                               bool leaving) = 0;
@@ -96,8 +97,8 @@ class BusViewHost {
   virtual void ModulesLvAsTv_LostFocus() = 0;
   virtual void MasterListView_ItemClick(QTreeWidgetItem* Item) = 0;
   virtual void MasterListView_DblClick() = 0;
-  virtual void MasterListView_KeyDown(int16_t KeyCode, int16_t Shift) = 0;
-  virtual void MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) = 0;
+  virtual void MasterListView_KeyDown(const KeyStroke& Key) = 0;
+  virtual void MasterListView_KeyUp(const KeyStroke& Key) = 0;
   virtual void MasterListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y) = 0;
   virtual void MasterListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) = 0;
   virtual void MasterListView_OLEStartDrag(QMimeData* Data, int* AllowedEffects) = 0;

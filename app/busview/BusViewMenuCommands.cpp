@@ -186,17 +186,6 @@ void MenuViewDeviceCatalog_Click(BusViewForm&, BusViewParts& parts) {
                    &TreLLAN::Sel_DeviceCatalog);
 }
 
-void MenuOptionArrangeIconEverOn_Click(BusViewForm& view, BusViewParts& parts) {
-  TreLLAN* main = TreLLAN::Instance();
-  if (main == nullptr) return;
-  const bool on = !parts.MenuOptionArrangeIconEverOn->isChecked();
-  // Every view copies the option into its mark when it is activated: the
-  // option itself changes, and every open view follows at once.
-  main->Sel_ArrangeIcons = on;
-  for (BusViewForm* other : WindowRegistry::Instance().OfType<BusViewForm>()) other->ShowArrangeIconsOption(on);
-  if (on && view.HoldsMaster()) view.ArrangeIcons(2);
-}
-
 void MenuWindowsCascade_Click(BusViewForm&) {
   Arrange(0);
 }

@@ -129,9 +129,14 @@ void LayOutOnlineAndOptionMenus(BusViewForm& view, BusViewParts& parts) {
     entry->setText(QStringLiteral("Language %1").arg(n));
     entry->setVisible(n == 1);
   }
+  // The view's automatic-arrange flag: always on, never offered (pictures
+  // placed by hand would leave the pictures added later piled up with their
+  // drop lines hanging).
   QAction* everOn = Item(view, "MenuOptionArrangeIconEverOn", "Auto Arrange Icons");
   everOn->setCheckable(true);
   everOn->setChecked(true);
+  everOn->setVisible(false);
+  everOn->setEnabled(false);
   Lay(parts.MenuOption, {parts.MenuOptionLanguage->menuAction(), everOn});
 }
 
@@ -433,8 +438,6 @@ void ConnectCommands(BusViewForm& view, BusViewParts& parts) {
   OnTick(view, parts.MenuViewToolbar, [&parts](BusViewForm& v) { MenuViewToolbar_Click(v, parts); });
   OnTick(view, parts.MenuViewStatusbar, [&parts](BusViewForm& v) { MenuViewStatusbar_Click(v, parts); });
   OnTick(view, parts.MenuViewDeviceCatalog, [&parts](BusViewForm& v) { MenuViewDeviceCatalog_Click(v, parts); });
-  OnTick(view, parts.MenuOptionArrangeIconEverOn,
-         [&parts](BusViewForm& v) { MenuOptionArrangeIconEverOn_Click(v, parts); });
 
   for (int n = 1; n <= kLanguageEntries; ++n) {
     QAction* entry = view.LanguageMenuEntry(n);

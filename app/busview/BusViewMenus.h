@@ -82,11 +82,6 @@ void MenuOptionLanguage_Click(BusViewForm& view, int n);
 void MenuToolsGSDViewer_Click(BusViewForm& view);
 void MenuToolsInstallNewGSDFile_Click(BusViewForm& view);
 
-// Options > Arrange icons automatically: inverts the main window's option,
-// decided by this view's check mark, for every bus view; switched on, this
-// view is arranged at once. Switched off, pictures are moved with the mouse.
-void MenuOptionArrangeIconEverOn_Click(BusViewForm& view, BusViewParts& parts);
-
 // View menu: each inverts one view option of the main window, decided by
 // this view's check mark.
 void MenuViewToolbar_Click(BusViewForm& view, BusViewParts& parts);

@@ -182,7 +182,11 @@ void FinishLoadedView(TreLLAN& main, BusViewForm& view, BusViewParts& parts, int
 bool FillViewOfMasterSystem(TreLLAN& main, BusViewForm& view, BusViewParts& parts, int16_t n, int32_t masterAddress,
                             const NameAndFile& master, const StationTypeTexts& typeTexts) {
   PbCore& core = PbCore::Instance();
-  if (const auto title = MasterProperty(n, PBTITEL)) view.setWindowTitle(*title);
+  // A master system without a bus title is named as a new one is: a caption
+  // of blanks would pass the view for one that shows no master system.
+  const std::optional<QString> title = MasterProperty(n, PBTITEL);
+  view.setWindowTitle(title && !title->trimmed().isEmpty() ? *title
+                                                           : view.StrBusView() + QLatin1Char(' ') + QString::number(n));
   const int masterIndex = PlaceLoadedMaster(main, view, parts, n, masterAddress, master, typeTexts.master);
 
   int32_t address = 0;

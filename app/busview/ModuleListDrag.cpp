@@ -5,8 +5,8 @@
 #include <QTreeWidget>
 
 #include "NodeGlyph.h"
+#include "NodeGlyphKeys.h"
 #include "busview/BusViewForm.h"
-#include "busview/KeyCodes.h"
 #include "busview/ModuleList.h"
 #include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
@@ -26,6 +26,11 @@ constexpr int kEffectCopy = 1;
 constexpr int kEffectMove = 2;
 // How near the list's upper or lower edge a drag scrolls it (twips).
 constexpr float kScrollMargin = 100;
+
+// A drop with Ctrl alone held copies the module.
+bool CtrlAlone(int16_t Shift) {
+  return Shift == nodeglyph::shiftMask(Qt::ControlModifier);
+}
 
 }  // namespace
 
@@ -101,7 +106,7 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
       const int32_t from = static_cast<int32_t>(LeadingNumber(fields[6])) + 1;
       // The list shows the selected slave: its modules are the ones that move.
       core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
-      if (Shift == kCtrl) {
+      if (CtrlAlone(Shift)) {
         const int32_t rc = core.PBCORE_CopySlaveModule(to, from);
         if (EngineFailedFatally(rc)) return;
         if (rc < 0) {

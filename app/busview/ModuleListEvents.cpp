@@ -16,7 +16,7 @@
 #include "NodeGlyphKeys.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
-#include "busview/KeyCodes.h"
+#include "busview/BusViewKeys.h"
 #include "busview/ModuleCatalogList.h"
 #include "busview/ModuleList.h"
 #include "busview/ModuleListDrag.h"
@@ -137,7 +137,9 @@ class ModuleListFilter : public QObject {
         const QPointF at = ListTwips(list, drop->position());
         const QString text = drop->mimeData()->hasText() ? drop->mimeData()->text() : QString();
         const int16_t shift = nodeglyph::shiftMask(drop->modifiers());
-        drop->setDropAction(shift == kCtrl ? Qt::CopyAction : Qt::MoveAction);
+        // Ctrl alone copies the module, as the drop itself decides.
+        const bool copy = (drop->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        drop->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
         drop->accept();
         host_.SlaveModuleListView_OLEDragDrop(text, shift, at.x(), at.y());
         return true;
@@ -150,31 +152,24 @@ class ModuleListFilter : public QObject {
   bool ListWidget(QEvent* event) {
     switch (event->type()) {
       case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const auto shift = static_cast<int16_t>(nodeglyph::shiftMask(key->modifiers()));
         // A key's command comes with its release, which may follow the
-        // release of Ctrl: the key keeps the state it was pressed with.
-        pressedWith_[nodeglyph::virtualKeyCode(*key)] = shift;
-        events_.SlaveModuleListView_KeyDown(static_cast<int16_t>(nodeglyph::virtualKeyCode(*key)), shift);
-        // Enter, Delete and the Ctrl letters are the list's own commands.
-        const int code = nodeglyph::virtualKeyCode(*key);
-        const bool ctrl = (nodeglyph::shiftMask(key->modifiers()) & kCtrl) != 0;
-        return code == kKeyEnter || code == kKeyDelete ||
-               (ctrl &&
-                (code == kKeyB || code == kKeyC || code == kKeyD || code == kKeyG || code == kKeyV || code == kKeyX));
+        // release of Ctrl: the press decides it.
+        const KeyStroke key = keys_.Press(*static_cast<QKeyEvent*>(event));
+        events_.SlaveModuleListView_KeyDown(key);
+        // Enter, Delete, the clipboard and the Ctrl keys are the list's own
+        // commands.
+        return key.IsCommand();
       }
       case QEvent::KeyRelease: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->isAutoRepeat()) return false;
-        const int code = nodeglyph::virtualKeyCode(*key);
-        auto shift = static_cast<int16_t>(nodeglyph::shiftMask(key->modifiers()));
-        if (const auto pressed = pressedWith_.find(code); pressed != pressedWith_.end()) {
-          shift = pressed->second;
-          pressedWith_.erase(pressed);
-        }
-        events_.SlaveModuleListView_KeyUp(static_cast<int16_t>(code), shift);
+        auto* release = static_cast<QKeyEvent*>(event);
+        if (release->isAutoRepeat()) return false;
+        events_.SlaveModuleListView_KeyUp(keys_.Release(*release));
         return false;
       }
+      case QEvent::FocusOut:
+        // A key that comes up after the focus came back went down elsewhere.
+        keys_.Forget();
+        return false;
       default:
         return false;
     }
@@ -196,7 +191,7 @@ class ModuleListFilter : public QObject {
   BusViewParts& view_;
   BusViewHost& host_;
   ModuleListEvents& events_;
-  std::map<int, int16_t> pressedWith_;
+  PressedKeys keys_;
   // Where the left button went down on a row of the module list (viewport
   // pixels): a move far enough from there starts the row's drag.
   QPoint pressAt_;
@@ -320,33 +315,33 @@ void ModuleListEvents::SlaveModuleListView_DblClick() {
   view_.SlaveModuleLVItem.reset();
 }
 
-void ModuleListEvents::SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shift) {
+void ModuleListEvents::SlaveModuleListView_KeyDown(const KeyStroke& Key) {
   QTreeWidget* list = view_.SlaveModuleListView;
   const auto selectedSlot = [list] { return ModuleList::SlotOf(list->currentItem()); };
-  if (KeyCode == kKeyEnter) {
+  if (Key.command == BusViewKey::Open) {
     view_.SlaveModuleLVItem = selectedSlot();
-    if (Shift == kCtrl && MonitorModeOn())
+    if (Key.CtrlAlone() && MonitorModeOn())
       host_.ModuleLVPopUpMenuObjectProperty_Click();
     else
       SlaveModuleListView_DblClick();
     return;
   }
-  if (KeyCode == kKeyDelete) view_.SlaveModuleLVItem = selectedSlot();
-  if (KeyCode == kKeyC && Shift == kCtrl) {
+  if (Key.command == BusViewKey::Delete) view_.SlaveModuleLVItem = selectedSlot();
+  if (Key.command == BusViewKey::Copy) {
     view_.SlaveModuleLVItem = selectedSlot();
     if (!ModuleList::HoldsModule(list->currentItem())) view_.SlaveModuleLVItem.reset();
   }
-  if (KeyCode == kKeyG && Shift == kCtrl) {
+  if (Key.command == BusViewKey::ToCatalog) {
     if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->GSDTreeView != nullptr)
       main->GSDTreeView->setFocus(Qt::ShortcutFocusReason);
     return;
   }
-  if (KeyCode == kKeyB && Shift == kCtrl) {
+  if (Key.command == BusViewKey::ToGraphic) {
     view_.InnerProfibusFrameWidget->setFocus(Qt::ShortcutFocusReason);
     return;
   }
-  if (KeyCode == kKeyD && (Shift == kCtrl || Shift == kCtrlShift)) {
-    const int16_t next = host_.GetNextDeviceIndex(Shift == kCtrl ? 0 : -1);
+  if (Key.command == BusViewKey::NextStation || Key.command == BusViewKey::PreviousStation) {
+    const int16_t next = host_.GetNextDeviceIndex(Key.command == BusViewKey::NextStation ? 0 : -1);
     if (next == 0) return;
     view_.OldIndex = view_.ActiveIndex;
     host_.NodeGlyph_GotFocus(next);
@@ -354,16 +349,16 @@ void ModuleListEvents::SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shif
   }
 }
 
-void ModuleListEvents::SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift) {
+void ModuleListEvents::SlaveModuleListView_KeyUp(const KeyStroke& Key) {
   ModuleList& list = host_.Modules();
   ModulePopup& popup = host_.ModuleMenu();
   QTreeWidgetItem* row = view_.SlaveModuleLVItem ? list.RowOfSlot(*view_.SlaveModuleLVItem) : nullptr;
   if (view_.ModuleListLocked || row == nullptr || row->text(0).isEmpty()) return;
-  if (KeyCode == kKeyDelete) {
+  if (Key.command == BusViewKey::Delete) {
     popup.ModuleLVPopUpMenuDelete_Click();
-  } else if (KeyCode == kKeyC && Shift == kCtrl) {
+  } else if (Key.command == BusViewKey::Copy) {
     if (ModuleList::HoldsModule(row)) popup.ModuleLVPopUpMenuCopy_Click();
-  } else if (KeyCode == kKeyV && Shift == kCtrl) {
+  } else if (Key.command == BusViewKey::Paste) {
     const ModuleClipboard& clipboard = popup.Clipboard();
     if (clipboard.source && list.RowOfSlot(*clipboard.source) != nullptr) {
       if (ModuleList::HoldsModule(row)) {
@@ -374,7 +369,7 @@ void ModuleListEvents::SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift)
       }
       popup.ModuleLVPopUpMenuPaste_Click();
     }
-  } else if (KeyCode == kKeyX && Shift == kCtrl) {
+  } else if (Key.command == BusViewKey::Cut) {
     popup.ModuleLVPopUpMenuCut_Click();
   }
   view_.SlaveModuleListView->setFocus(Qt::OtherFocusReason);

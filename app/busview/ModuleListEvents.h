@@ -13,6 +13,7 @@
 
 class BusViewHost;
 struct BusViewParts;
+struct KeyStroke;
 class QObject;
 
 class ModuleListEvents {
@@ -29,14 +30,13 @@ class ModuleListEvents {
   void SlaveModuleListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
   void SlaveModuleListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
   void SlaveModuleListView_DblClick();
-  void SlaveModuleListView_KeyDown(int16_t KeyCode, int16_t Shift);
-  void SlaveModuleListView_KeyUp(int16_t KeyCode, int16_t Shift);
+  void SlaveModuleListView_KeyDown(const KeyStroke& Key);
+  void SlaveModuleListView_KeyUp(const KeyStroke& Key);
   void SlaveModuleListView_LostFocus();
   // Starts the drag of the row under `pressAt` (viewport pixels of the list).
   void StartDrag(QPoint pressAt);
 
  private:
-
   BusViewParts& view_;
   BusViewHost& host_;
   QPointer<QObject> filter_;

@@ -4,6 +4,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "NodeGlyph.h"
+#include "busview/BusViewKeys.h"
 #include "busview/ModuleList.h"
 #include "busview/StationSelection.h"
 #include "catalog/TreLLANCatalog.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int16_t kDeleteKey = 46;
-constexpr int16_t kAltShift = 4;
 constexpr int32_t kGsdModularStation = 11;
 constexpr uint32_t kNormalPictureColor = 0x80000018;
 constexpr int kHighestSlaveAddress = 125;
@@ -69,7 +68,13 @@ void ScanConfiguration::AdoptStation(const QStringList& fields) {
   if (const std::optional<int32_t> replaced = FieldNumber(fields[4]); replaced && *replaced != 0) {
     if (host_.PictureInUse(*replaced) && *replaced != view_.MasterIndex) {
       host_.NodeGlyph_Click(*replaced);
-      host_.InnerProfibusFrame_KeyUp(kDeleteKey, kAltShift);
+      // Alt+Delete: the canvas deletes the selected station even while
+      // another control has the focus.
+      KeyStroke altDelete;
+      altDelete.command = BusViewKey::Delete;
+      altDelete.key = Qt::Key_Delete;
+      altDelete.modifiers = Qt::AltModifier;
+      host_.InnerProfibusFrame_KeyUp(altDelete);
     }
   }
 

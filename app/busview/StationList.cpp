@@ -11,7 +11,7 @@
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
-#include "busview/KeyCodes.h"
+#include "busview/BusViewKeys.h"
 #include "busview/MasterDialogView.h"
 #include "busview/MonitorMode.h"
 #include "busview/StationClipboard.h"
@@ -94,13 +94,8 @@ void StationList::Connect() {
   });
   auto* control = qobject_cast<StationListWidget*>(list);
   if (control == nullptr) return;
-  control->SetKeyHandlers(
-      [this](int key, int shift) {
-        host_.MasterListView_KeyDown(static_cast<int16_t>(key), static_cast<int16_t>(shift));
-      },
-      [this](int key, int shift) {
-        host_.MasterListView_KeyUp(static_cast<int16_t>(key), static_cast<int16_t>(shift));
-      });
+  control->SetKeyHandlers([this](const KeyStroke& key) { host_.MasterListView_KeyDown(key); },
+                          [this](const KeyStroke& key) { host_.MasterListView_KeyUp(key); });
   control->SetMouseHandlers(
       [this](int button, int shift, float x, float y) {
         host_.MasterListView_MouseDown(static_cast<int16_t>(button), static_cast<int16_t>(shift), x, y);
@@ -159,25 +154,26 @@ void StationList::MasterListView_DblClick() {
                           static_cast<int16_t>(index), host_.StationWindowsView(), !monitor);
 }
 
-void StationList::MasterListView_KeyDown(int16_t KeyCode, int16_t Shift) {
+void StationList::MasterListView_KeyDown(const KeyStroke& Key) {
   QTreeWidget* list = view_.MasterListView;
-  if (KeyCode == kKeyEnter) {
+  if (Key.command == BusViewKey::Open) {
     view_.MasterLVItem = SelectedRow(list);
     MasterListView_DblClick();
     return;
   }
   // The commands of the keys act on the row the user sees selected, also
   // when it was reached with the arrow keys.
-  if (KeyCode == kKeyDelete || (Shift == kCtrl && (KeyCode == kKeyC || KeyCode == kKeyX || KeyCode == kKeyV)))
+  if (Key.command == BusViewKey::Delete || Key.command == BusViewKey::Copy || Key.command == BusViewKey::Cut ||
+      Key.command == BusViewKey::Paste)
     view_.MasterLVItem = SelectedRow(list);
 
-  if (KeyCode == kKeyG && Shift == kCtrl) {
+  if (Key.command == BusViewKey::ToCatalog) {
     if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->GSDTreeView != nullptr)
       main->GSDTreeView->setFocus(Qt::ShortcutFocusReason);
     return;
   }
-  if (KeyCode == kKeyD && (Shift == kCtrl || Shift == kCtrlShift)) {
-    const int16_t next = host_.GetNextDeviceIndex(Shift == kCtrl ? 0 : -1);
+  if (Key.command == BusViewKey::NextStation || Key.command == BusViewKey::PreviousStation) {
+    const int16_t next = host_.GetNextDeviceIndex(Key.command == BusViewKey::NextStation ? 0 : -1);
     if (next == 0) return;
     view_.InnerProfibusFrameWidget->setFocus(Qt::ShortcutFocusReason);
     view_.OldIndex = view_.ActiveIndex;
@@ -188,13 +184,13 @@ void StationList::MasterListView_KeyDown(int16_t KeyCode, int16_t Shift) {
   }
 }
 
-void StationList::MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) {
+void StationList::MasterListView_KeyUp(const KeyStroke& Key) {
   if (view_.MasterLVItem == nullptr) return;
   // A key released in the list drops the pictures' copy mark. A cut mark
   // stays: the hidden picture of the cut station goes when it is pasted.
   if (!view_.CutNodeGlyph) view_.CutCopySlaveIndex = 0;
 
-  if (KeyCode == kKeyDelete) {
+  if (Key.command == BusViewKey::Delete) {
     {
       PaintingPaused paused(&host_.Window());
       MasterLVPopUpMenuDelete_Click();
@@ -210,9 +206,9 @@ void StationList::MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) {
       if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
     }
     view_.SetMaster = true;
-  } else if (KeyCode == kKeyC && Shift == kCtrl) {
+  } else if (Key.command == BusViewKey::Copy) {
     MasterLVPopUpMenuCopy_Click();
-  } else if (KeyCode == kKeyV && Shift == kCtrl) {
+  } else if (Key.command == BusViewKey::Paste) {
     if (view_.MasterLVCutCopyItem != nullptr) {
       view_.SetMaster = true;
       MasterLVPopUpMenuPaste_Click();
@@ -222,7 +218,7 @@ void StationList::MasterListView_KeyUp(int16_t KeyCode, int16_t Shift) {
       view_.OldIndex = view_.MasterIndex;
       view_.SelectedIndex = view_.MasterIndex;
     }
-  } else if (KeyCode == kKeyX && Shift == kCtrl) {
+  } else if (Key.command == BusViewKey::Cut) {
     MasterLVPopUpMenuCut_Click();
   }
 

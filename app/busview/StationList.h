@@ -9,6 +9,7 @@
 
 class BusViewHost;
 struct BusViewParts;
+struct KeyStroke;
 
 class QAbstractItemView;
 class QTreeWidgetItem;
@@ -24,8 +25,8 @@ class StationList {
 
   void MasterListView_ItemClick(QTreeWidgetItem* Item);
   void MasterListView_DblClick();
-  void MasterListView_KeyDown(int16_t KeyCode, int16_t Shift);
-  void MasterListView_KeyUp(int16_t KeyCode, int16_t Shift);
+  void MasterListView_KeyDown(const KeyStroke& Key);
+  void MasterListView_KeyUp(const KeyStroke& Key);
   void MasterListView_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
   void MasterListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
 

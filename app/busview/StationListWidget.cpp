@@ -5,6 +5,7 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -94,13 +95,12 @@ void StationListWidget::timerEvent(QTimerEvent* event) {
 }
 
 void StationListWidget::keyPressEvent(QKeyEvent* event) {
-  if (keyDown_) keyDown_(nodeglyph::virtualKeyCode(*event), nodeglyph::shiftMask(event->modifiers()));
+  const KeyStroke key = keys_.Press(*event);
+  if (keyDown_) keyDown_(key);
   // The list moves its selection with the arrow and page keys; Enter, Delete
-  // and the Ctrl keys are the owner's commands alone (the list would put the
-  // row's text on the clipboard for Ctrl+C).
-  const bool command = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                       event->key() == Qt::Key_Delete || event->modifiers().testFlag(Qt::ControlModifier);
-  if (command)
+  // and the clipboard and Ctrl keys are the owner's commands alone (the list
+  // would put the row's text on the clipboard for Copy).
+  if (key.IsCommand() || key.modifiers.testFlag(Qt::ControlModifier))
     event->accept();
   else
     QTreeWidget::keyPressEvent(event);
@@ -108,9 +108,19 @@ void StationListWidget::keyPressEvent(QKeyEvent* event) {
 
 void StationListWidget::keyReleaseEvent(QKeyEvent* event) {
   // A held key repeats its release; the commands run when it really goes up.
-  if (!event->isAutoRepeat() && keyUp_)
-    keyUp_(nodeglyph::virtualKeyCode(*event), nodeglyph::shiftMask(event->modifiers()));
+  if (event->isAutoRepeat()) {
+    event->accept();
+    return;
+  }
+  const KeyStroke key = keys_.Release(*event);
+  if (keyUp_) keyUp_(key);
   event->accept();
+}
+
+void StationListWidget::focusOutEvent(QFocusEvent* event) {
+  // A key that comes up after the focus came back went down elsewhere.
+  keys_.Forget();
+  QTreeWidget::focusOutEvent(event);
 }
 
 void StationListWidget::mousePressEvent(QMouseEvent* event) {

@@ -1,7 +1,7 @@
 // The control of a bus view's station list: a list in report form that hands
-// its keys (virtual-key codes with the modifier value Shift 1, Ctrl 2, Alt 4),
-// its mouse buttons and its drag and drop to its owner, with positions in
-// twips of the list. It starts a drag of a row itself; what the drag carries,
+// its keys (as their presses decided them), its mouse buttons (with the
+// modifier value Shift 1, Ctrl 2, Alt 4) and its drag and drop to its owner,
+// with positions in twips of the list. It starts a drag of a row itself; what the drag carries,
 // the effect offered over the list and what a drop does, its owner decides.
 #pragma once
 
@@ -10,13 +10,17 @@
 
 #include <functional>
 
+#include "busview/BusViewKeys.h"
+
 class QMimeData;
 
 class StationListWidget : public QTreeWidget {
   Q_OBJECT
 
  public:
-  using Key = std::function<void(int keyCode, int shift)>;
+  // Every press (a held key's repeats too), and every release with the
+  // stroke its press decided.
+  using Key = std::function<void(const KeyStroke& key)>;
   using Mouse = std::function<void(int button, int shift, float x, float y)>;
   // Fills the data of a drag that leaves the list; AllowedEffects 0 refuses it.
   using StartDrag = std::function<void(QMimeData* data, int* allowedEffects)>;
@@ -44,6 +48,7 @@ class StationListWidget : public QTreeWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
@@ -59,6 +64,7 @@ class StationListWidget : public QTreeWidget {
 
   Key keyDown_;
   Key keyUp_;
+  PressedKeys keys_;
   Mouse mouseDown_;
   Mouse mouseUp_;
   StartDrag startDrag_;

@@ -82,9 +82,10 @@ int16_t StationSelection::Selected() const {
 
 void StationSelection::Select(int16_t index) {
   if (!host_.PictureInUse(index) || host_.Picture(index) == nullptr) index = 0;
+  const bool another = index != view_.ActiveIndex;
   view_.ActiveIndex = index;
   view_.SelectedIndex = index;
-  Refresh();
+  Show(another);
 }
 
 void StationSelection::Forget(int16_t index) {
@@ -95,6 +96,10 @@ void StationSelection::Forget(int16_t index) {
 }
 
 void StationSelection::Refresh() {
+  Show(false);
+}
+
+void StationSelection::Show(bool newlySelected) {
   const int16_t index = view_.ActiveIndex;
   const StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
   ShowColours(picture != nullptr ? index : int16_t(0));
@@ -113,7 +118,7 @@ void StationSelection::Refresh() {
     ShowSlave(*picture->tag);
   else
     ShowNoSlave(picture != nullptr && picture->tag);
-  ShowStationListRow(picture);
+  ShowStationListRow(picture, newlySelected);
   EnableCommands(picture);
 }
 
@@ -181,10 +186,13 @@ void StationSelection::ShowSlave(const StationTag& tag) {
     label->setVisible(true);
 }
 
-void StationSelection::ShowStationListRow(const StationPicture* picture) {
-  // The master shows the station list itself: its current row is the one
-  // the user works on there.
-  if (picture == nullptr || !picture->tag || picture->tag->IsMaster()) return;
+void StationSelection::ShowStationListRow(const StationPicture* picture, bool newlySelected) {
+  if (picture == nullptr || !picture->tag) return;
+  // While the master stays selected the station list is shown and its
+  // current row is the one the user moved to there; the master's selection
+  // itself (a click, Ctrl+D) puts the list on the master's row, so that
+  // Enter acts on the station shown as selected.
+  if (picture->tag->IsMaster() && !newlySelected) return;
   QTreeWidget* list = view_.MasterListView;
   QTreeWidgetItem* row = list->topLevelItem(picture->tag->address);
   if (row == nullptr || row == list->currentItem()) return;

@@ -52,11 +52,13 @@ class StationSelection {
   void FitSlaveLabels();
 
  private:
-  // The parts of Refresh.
+  // Shows the selected station everywhere; a station that has just become
+  // the selected one also takes the station list's current row.
+  void Show(bool newlySelected);
   void ShowColours(int16_t index);
   void ShowNoSlave(bool masterShown);
   void ShowSlave(const StationTag& tag);
-  void ShowStationListRow(const StationPicture* picture);
+  void ShowStationListRow(const StationPicture* picture, bool newlySelected);
   void EnableCommands(const StationPicture* picture);
   // The catalog path label from the path fields of the slave shown.
   void ShowCatalogPath();

@@ -57,22 +57,23 @@ void CatalogCommands::GSDTreeView_MouseDown(const QPoint& position) {
   if (QTreeWidgetItem* node = state_.tree->itemAt(position)) SelectRow(state_.tree, node);
 }
 
-void CatalogCommands::GSDTreeView_KeyDown(int keyCode, int shift) {
+void CatalogCommands::GSDTreeView_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers) {
   if (state_.main == nullptr || state_.rebuilding) return;
   QTreeWidgetItem* node = state_.tree->currentItem();
   if (node == nullptr) return;
-  if (keyCode == 45) {
+  if (key == Qt::Key_Insert) {
     InsertKey(node);
     return;
   }
   // Enter hands a master or a device over as Insert does: it is the key a
   // user tries first.
-  if (keyCode == 13) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     const QStringList t = SplitTag(NodeTag(node));
     if (t.size() >= 2 && (t[0] == kTagMaster || t[0] == kTagDevice)) InsertKey(node);
     return;
   }
-  if (shift != 2) return;
+  // The focus keys take Ctrl alone (the keypad's flag says only where a key is).
+  if ((modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier) return;
   CatalogBusView* view = host_.ActiveBusView();
   if (view == nullptr) return;
   const auto focus = [view](CatalogBusView::Control control) {
@@ -83,15 +84,12 @@ void CatalogCommands::GSDTreeView_KeyDown(int keyCode, int shift) {
     }
     return false;
   };
-  switch (keyCode) {
-    case 76:
-    case 108:
+  switch (key) {
+    case Qt::Key_L:
       if (!focus(CatalogBusView::Control::SlaveModuleListView)) focus(CatalogBusView::Control::MasterListView);
       break;
-    case 66:
-    case 98:
-    case 68:
-    case 100:
+    case Qt::Key_B:
+    case Qt::Key_D:
       if (QWidget* canvas = view->CatalogControl(CatalogBusView::Control::InnerProfibusFrame))
         canvas->setFocus(Qt::ShortcutFocusReason);
       break;

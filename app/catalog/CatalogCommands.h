@@ -17,7 +17,7 @@ class CatalogCommands {
   void GSDTreeView_Collapse(QTreeWidgetItem* node);
   void GSDTreeView_GotFocus();
   void GSDTreeView_MouseDown(const QPoint& position);
-  void GSDTreeView_KeyDown(int keyCode, int shift);
+  void GSDTreeView_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers);
   void InsertKey(QTreeWidgetItem* node);
   void GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position);
   void GSDTreeView_MouseUp(const QPoint& position, bool openPopup);

@@ -120,14 +120,7 @@ bool TreLLANCatalog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) GSDTreeView_GotFocus();
     if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
-      int shift = 0;
-      if (key->modifiers() & Qt::ShiftModifier) shift |= 1;
-      if (key->modifiers() & Qt::ControlModifier) shift |= 2;
-      if (key->modifiers() & Qt::AltModifier) shift |= 4;
-      int code = key->key();
-      if (code == Qt::Key_Insert) code = 45;
-      if (code == Qt::Key_Return || code == Qt::Key_Enter) code = 13;
-      GSDTreeView_KeyDown(code, shift);
+      GSDTreeView_KeyDown(static_cast<Qt::Key>(key->key()), key->modifiers());
     }
     return false;
   }
@@ -220,8 +213,8 @@ void TreLLANCatalog::GSDTreeView_MouseDown(const QPoint& position) {
   commands_->GSDTreeView_MouseDown(position);
 }
 
-void TreLLANCatalog::GSDTreeView_KeyDown(int keyCode, int shift) {
-  commands_->GSDTreeView_KeyDown(keyCode, shift);
+void TreLLANCatalog::GSDTreeView_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  commands_->GSDTreeView_KeyDown(key, modifiers);
 }
 
 void TreLLANCatalog::GSDTreeView_ContextMenu(TreLLAN& main, const QPoint& position) {

@@ -70,8 +70,7 @@ class TreLLANCatalog : public QObject, public DeviceCatalog, private CatalogHost
   void GSDTreeView_Expand(QTreeWidgetItem* node);
   void GSDTreeView_Collapse(QTreeWidgetItem* node);
   void GSDTreeView_GotFocus();
-  // Key codes are virtual-key codes: Insert 45, Enter 13.
-  void GSDTreeView_KeyDown(int keyCode, int shift);
+  void GSDTreeView_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers);
   // Right-button release at a point of the tree's viewport: sets the popup
   // node and the items; opens the popup unless monitor mode is on.
   void GSDTreeView_MouseUp(const QPoint& position, bool openPopup = true);

@@ -1,6 +1,6 @@
 // The enabling of the project commands: whether a master system is open
-// decides Save, Print, Download and Monitor; monitor mode locks everything that
-// would change or replace the project.
+// decides Save and Print, and a view's slaves its Download and Monitor;
+// monitor mode locks everything that would change or replace the project.
 #include <QAction>
 #include <QWidget>
 
@@ -79,7 +79,10 @@ bool SearchForAnyMaster() {
         ShowMenuItem(view, name, false);
     } else {
       EnableMenuItem(view, "MenuFileSaveAs", found);
-      EnableMenuItem(view, "MenuTargetSystemDownloadConfiguration", found);
+      // A view without slaves has nothing to download.
+      const auto* project = dynamic_cast<const ProjectBusView*>(view);
+      EnableMenuItem(view, "MenuTargetSystemDownloadConfiguration",
+                     found && project != nullptr && project->NumberOfSlaves() > 0);
     }
     EnableMenuItem(view, "MenuFilePrint", found);
     EnableMenuItem(view, "MenuFilePrintPreview", found);
@@ -117,7 +120,7 @@ void ChangeMenuOnline(bool online) {
       EnableMenuItem(window, name, enable);
     if (main != nullptr) {
       main->ShowMonitorState();
-      SetButtonEnabled(main, 8, !main->MonitorModify);
+      SetButtonEnabled(main, 8, !main->MonitorModify && main->ActiveViewHoldsSlaves());
       for (int position : {1, 2, 3, 5, 6}) SetButtonEnabled(main, position, enable);
     }
   }

@@ -20,6 +20,7 @@
 #include "mainwindow/MainWindowShutdown.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/MainWindowState.h"
+#include "project/ProjectBusView.h"
 #include "services/Conversions.h"
 #include "services/ElidedLabel.h"
 #include "services/WindowHelpers.h"
@@ -314,9 +315,19 @@ QAction* TreLLAN::ToolbarButton(int position) const {
 }
 
 void TreLLAN::SetProjectButtonsEnabled(bool enabled) {
-  for (int position : {3, 5, 6, 8, 9}) {
+  for (int position : {3, 5, 6}) {
     if (QAction* button = ToolbarButton(position)) button->setEnabled(enabled);
   }
+  const bool online = enabled && ActiveViewHoldsSlaves();
+  for (int position : {8, 9}) {
+    if (QAction* button = ToolbarButton(position)) button->setEnabled(online);
+  }
+}
+
+bool TreLLAN::ActiveViewHoldsSlaves() const {
+  QMdiSubWindow* child = MdiArea != nullptr ? MdiArea->currentSubWindow() : nullptr;
+  const auto* view = child != nullptr ? dynamic_cast<const ProjectBusView*>(child->widget()) : nullptr;
+  return view != nullptr && !IsBlankBusView(child->widget()) && view->NumberOfSlaves() > 0;
 }
 
 void TreLLAN::MdiArea_SubWindowActivated(QMdiSubWindow* window) {

@@ -139,8 +139,12 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   // Toolbar button at position 1 to 9 (4 and 7 are separators).
   QAction* ToolbarButton(int position) const;
   // The buttons that need a project: Save, Print, Print Preview, Download and
-  // Monitor (positions 3, 5, 6, 8 and 9).
+  // Monitor (positions 3, 5, 6, 8 and 9). Download and Monitor act on the
+  // active bus view and stay disabled while it has no slaves.
   void SetProjectButtonsEnabled(bool enabled);
+  // Whether the active bus view has slaves: Download and Monitor have
+  // nothing to act on in a view without them.
+  bool ActiveViewHoldsSlaves() const;
   // The label above the catalog tree: the catalog folder GSDPath, or nothing
   // when there is none.
   void ShowCatalogFolderLabel();

@@ -38,8 +38,11 @@ ScanTableEditing::ScanTableEditing(ScanTable& table, ScanState& state, ScanWindo
   gsdEditor_->KeyDown = [](const QKeyEvent& key) { return key.key() == Qt::Key_Escape; };
   gsdEditor_->Commit = [this](const InPlaceEditor::Exit& how) {
     if (how.by == InPlaceEditor::Exit::By::Click) {
+      // A click beside the list closes it without a choice; the buttons come
+      // back whatever cell stays current (a click on the table's empty part
+      // leaves the list's own blue cell current).
       lists_.ComboForGSD->hide();
-      ComboForGSD_LostFocus();
+      window_.EnableButtons(true);
     } else {
       ComboForGSD_KeyDown(how.key);
     }

@@ -85,10 +85,11 @@ bool NodeGlyph::route(Part part, QWidget* widget, QEvent* event) {
       return mouseMoved(part, static_cast<QMouseEvent*>(event));
     case QEvent::KeyPress: {
       if (!keyTarget) return false;
-      // Presses raise nothing, but they are the picture's: they must not run the host's own key handlers.
-      // Tab and Backtab still move the focus.
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return false;
+      // Presses raise no KeyDown, only the Qt-typed KeyPressed, and they are the picture's: they must not run the
+      // host's own key handlers. Tab and Backtab still move the focus.
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
+      emit KeyPressed(*key);
       event->accept();
       return true;
     }
@@ -96,7 +97,10 @@ bool NodeGlyph::route(Part part, QWidget* widget, QEvent* event) {
       if (!keyTarget) return false;
       const auto* key = static_cast<QKeyEvent*>(event);
       // A held key repeats its release in Qt; the host hears one release when the key really goes up.
-      if (!key->isAutoRepeat()) emit KeyUp(nodeglyph::virtualKeyCode(*key), shiftMask(key->modifiers()));
+      if (!key->isAutoRepeat()) {
+        emit KeyUp(nodeglyph::virtualKeyCode(*key), shiftMask(key->modifiers()));
+        emit KeyReleased(*key);
+      }
       event->accept();
       return true;
     }

@@ -59,6 +59,7 @@ class EventsTest : public QObject {
   void keyUpCodesAndMasks_data();
   void keyUpCodesAndMasks();
   void keysStayWithThePicture();
+  void keysAlsoLeaveAsQtEvents();
   void gotFocusWhenFocusEntersFromOutside();
   void automaticDragOffersWhatTheHostGives();
   void oleDragRunsThreeDragsInOrder();
@@ -292,6 +293,40 @@ void EventsTest::keysStayWithThePicture() {
   QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, QString(), true);
   QApplication::sendEvent(glyph, &repeat);
   QCOMPARE(log.lines, (QStringList{"KeyUp 46 0", "KeyUp 38 0"}));
+}
+
+void EventsTest::keysAlsoLeaveAsQtEvents() {
+  QWidget host;
+  auto* glyph = new NodeGlyph(&host);
+  QStringList seen;
+  const auto record = [&seen](const char* what) {
+    return [&seen, what](const QKeyEvent& event) {
+      seen << QStringLiteral("%1 %2 %3 %4")
+                  .arg(QLatin1String(what))
+                  .arg(event.key(), 0, 16)
+                  .arg(int(event.modifiers()), 0, 16)
+                  .arg(event.isAutoRepeat());
+    };
+  };
+  QObject::connect(glyph, &NodeGlyph::KeyPressed, glyph, record("press"));
+  QObject::connect(glyph, &NodeGlyph::KeyReleased, glyph, record("release"));
+  const auto send = [](QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                       bool repeat = false) {
+    QKeyEvent event(type, key, modifiers, QString(), repeat);
+    QApplication::sendEvent(target, &event);
+  };
+  // Ctrl+V typed quickly: V goes up after Ctrl. The host gets each event as it came, the held key's repeated press
+  // too, but not its repeated release.
+  QWidget* inner = glyphPart(*glyph, "PicProfibus");
+  send(inner, QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+  send(inner, QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, true);
+  send(inner, QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, true);
+  send(inner, QEvent::KeyRelease, Qt::Key_V, Qt::NoModifier);
+  // Tab moves on; a key on the control surface is the picture's too.
+  send(glyph, QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  send(glyph, QEvent::KeyPress, Qt::Key_Delete, Qt::ShiftModifier);
+  QCOMPARE(seen,
+           (QStringList{"press 56 4000000 0", "press 56 4000000 1", "release 56 0 0", "press 1000007 2000000 0"}));
 }
 
 void EventsTest::gotFocusWhenFocusEntersFromOutside() {

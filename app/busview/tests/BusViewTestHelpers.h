@@ -6,14 +6,22 @@
 #pragma once
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "BusViewFixture.h"
+#include "busview/BusViewKeys.h"
 #include "mainwindow/StationWindowSeam.h"
 #include "services/TrellanXml.h"
 
 inline const QString kMasterText = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
 inline const QString kDeviceText = QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact");
+
+// A key as its press with these modifiers decides it.
+inline KeyStroke Stroke(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  return KeyStroke::Of(press);
+}
 
 // The language document's text of a key, empty for none.
 inline QString Text(const char* key) {

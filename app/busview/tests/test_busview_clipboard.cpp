@@ -15,8 +15,6 @@ namespace {
 
 const QString kDeviceName = QStringLiteral("ZIO 16DI/16DO compact");
 
-constexpr int16_t kCtrl = 2;
-
 int32_t SetMasterBaud(int32_t n, int code) {
   return PbCore::Instance().PBCORE_GetSetMasterProperty(n, PBMASTER_BAUD, PBCORE_PROPERTY_SET, QString::number(code));
 }
@@ -120,7 +118,7 @@ class BusViewClipboardTest : public QObject {
     // Cut the middle slave of A (address 4, picture 3).
     a->NodeGlyph_GotFocus(3);
     a->PartsForTests().InnerProfibusFrameWidget->setFocus();
-    a->InnerProfibusFrame_KeyUp(88, kCtrl);
+    a->InnerProfibusFrame_KeyUp(Stroke(Qt::Key_X, Qt::ControlModifier));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
     QVERIFY(!a->Picture(3)->box.Visible());
     QVERIFY(!a->ProfibusLine(3)->Visible);
@@ -190,7 +188,7 @@ class BusViewClipboardTest : public QObject {
 
     // Ctrl+C on picture 2 (address 3); the first copy of a view places the
     // paste at 1000, 1000.
-    a->NodeGlyph_KeyUp(2, 67, kCtrl);
+    a->NodeGlyph_KeyUp(2, Stroke(Qt::Key_C, Qt::ControlModifier));
     QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(2));
     QVERIFY(!a->PartsForTests().CutNodeGlyph);
     QCOMPARE(a->PartsForTests().PastePosX, 1000.0);
@@ -225,12 +223,12 @@ class BusViewClipboardTest : public QObject {
     QVERIFY(a);
     a->NodeGlyph_GotFocus(3);
     a->PartsForTests().InnerProfibusFrameWidget->setFocus();
-    a->InnerProfibusFrame_KeyUp(88, kCtrl);
+    a->InnerProfibusFrame_KeyUp(Stroke(Qt::Key_X, Qt::ControlModifier));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
     // The hidden picture is still the selected one: Ctrl+V on the canvas
     // brings the station back to its old address.
     a->PartsForTests().InnerProfibusFrameWidget->setFocus();
-    a->InnerProfibusFrame_KeyUp(86, kCtrl);
+    a->InnerProfibusFrame_KeyUp(Stroke(Qt::Key_V, Qt::ControlModifier));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5@4"));
     QCOMPARE(a->PartsForTests().PicIndex, 5);
     QCOMPARE(a->PartsForTests().PicStrArray, QStringLiteral("11011"));
@@ -445,7 +443,7 @@ class BusViewClipboardTest : public QObject {
     fx_->main->MonitorModify = true;
     const QString before = Snapshot(*a);
     a->ProfibusPicPopUpPaste_Click();
-    a->NodeGlyph_KeyUp(3, 88, kCtrl);
+    a->NodeGlyph_KeyUp(3, Stroke(Qt::Key_X, Qt::ControlModifier));
     a->ProfibusPicPopUpCut_Click();
     QCOMPARE(Snapshot(*a), before);
     QVERIFY(a->Picture(3)->box.Visible());

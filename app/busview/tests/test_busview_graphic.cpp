@@ -546,16 +546,16 @@ class BusViewGraphicTest : public QObject {
 
     // A device first: the view has no master and takes none.
     tree->setCurrentItem(deviceNode);
-    catalog->GSDTreeView_KeyDown(45, 0);
+    catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QCOMPARE(view->NumberOfSlaves(), int16_t(0));
     tree->setCurrentItem(masterNode);
-    catalog->GSDTreeView_KeyDown(45, 0);
+    catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(1));
     QCOMPARE(view->Picture(1)->tag->name, kModelName);
     QCOMPARE(view->CatalogState().NumberOfMaster, uint8_t(1));
 
     tree->setCurrentItem(deviceNode);
-    catalog->GSDTreeView_KeyDown(45, 0);
+    catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QCOMPARE(view->NumberOfSlaves(), int16_t(1));
     // The popup's add command with the node's text cut before its "(".
     catalog->StateForTests().GSDPopUpNode = deviceNode;

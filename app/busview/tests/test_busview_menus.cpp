@@ -161,7 +161,7 @@ class BusViewMenusTest : public QObject {
                      {"MenuFilePrint", QKeySequence(Qt::CTRL | Qt::Key_P)}};
     for (const auto& s : shortcuts) QCOMPARE(ItemOf(view, s.item)->shortcut(), s.keys);
     QVERIFY(!ItemOf(view, "MenuProfibusArrangeIcons")->isVisible());
-    QVERIFY(view->PartsForTests().MenuOptionArrangeIconEverOn->isVisible());
+    QVERIFY(!view->PartsForTests().MenuOptionArrangeIconEverOn->isVisible());
     QVERIFY(view->PartsForTests().MenuOptionArrangeIconEverOn->isChecked());
 
     // Menu texts: "@" becomes the access key.
@@ -337,32 +337,36 @@ class BusViewMenusTest : public QObject {
     QCOMPARE(fx_->fx->Value("DeviceCatalog"), QStringLiteral("false"));
   }
 
-  void autoArrangeOptionIsOneForAllViews() {
+  // Arranging is on for the whole run: the option's entry is out of reach,
+  // stays checked on every view, and slaves added one after another with
+  // the catalog's Enter key each get a place of their own on the bus line.
+  void autoArrangeStaysOnOutOfReach() {
     BusViewForm* first = NewProjectView();
     QVERIFY(first);
     BusViewForm* second = AddView(2);
+    for (BusViewForm* view : {first, second}) {
+      QAction* option = view->PartsForTests().MenuOptionArrangeIconEverOn;
+      QVERIFY(!option->isVisible());
+      QVERIFY(option->isChecked());
+      QVERIFY(!option->menu());
+    }
     first->InnerProfibusFrame_OLEDragDrop(QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation"), 300, 300);
-    first->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact"));
-    QVERIFY(first->PartsForTests().MenuOptionArrangeIconEverOn->isEnabled());
-
-    // Off: both views lose the mark, and activation keeps it off.
-    first->PartsForTests().MenuOptionArrangeIconEverOn->trigger();
-    QVERIFY(!Main()->Sel_ArrangeIcons);
-    QVERIFY(!first->PartsForTests().MenuOptionArrangeIconEverOn->isChecked());
-    QVERIFY(!second->PartsForTests().MenuOptionArrangeIconEverOn->isChecked());
+    for (int i = 0; i < 3; ++i) first->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact"));
     second->Form_Activate();
-    QVERIFY(!second->PartsForTests().MenuOptionArrangeIconEverOn->isChecked());
-
-    // A picture moved by hand goes back into the arrangement once the option
-    // is on again.
+    QVERIFY(Main()->Sel_ArrangeIcons);
+    QVERIFY(second->PartsForTests().MenuOptionArrangeIconEverOn->isChecked());
+    QSet<int> lefts;
+    for (int index = 2; index <= 4; ++index) {
+      QVERIFY(first->Picture(index));
+      lefts.insert(first->Picture(index)->box.Left());
+    }
+    QCOMPARE(lefts.size(), 3);
+    // A picture moved by hand goes back into the arrangement with the next
+    // change: no picture keeps a place of its own.
     StationPicture* slave = first->Picture(2);
     const int arrangedLeft = slave->box.Left();
     first->NodeGlyph_MouseDown(2, 1, 0, 100, 100);
     first->NodeGlyph_MouseUp(2, 1, 0, 1600, 100);
-    QCOMPARE(slave->box.Left(), arrangedLeft + 1500);
-    first->PartsForTests().MenuOptionArrangeIconEverOn->trigger();
-    QVERIFY(Main()->Sel_ArrangeIcons);
-    QVERIFY(second->PartsForTests().MenuOptionArrangeIconEverOn->isChecked());
     QCOMPARE(slave->box.Left(), arrangedLeft);
   }
 

@@ -474,9 +474,9 @@ class BusViewModulesTest : public QObject {
     QVERIFY(module);
     QCOMPARE(module->text(0), kDI16);
     fx_->main->GSDTreeView->setCurrentItem(module);
-    catalog->GSDTreeView_KeyDown(45, 0);
+    catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QCOMPARE(EngineModules(kSlave), QStringLiteral("-,%1,%2").arg(kDI8, kDI16));
-    catalog->GSDTreeView_KeyDown(45, 0);
+    catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QCOMPARE(EngineModules(kSlave), QStringLiteral("-,%1,%2,%2").arg(kDI8, kDI16));
     QCOMPARE(Rows(*view).section(QLatin1Char(','), 0, 3), QStringLiteral("1:%1,2:%2,3:%2,4").arg(kDI8, kDI16));
   }
@@ -668,9 +668,9 @@ class BusViewModulesTest : public QObject {
     fx_->main->MonitorModify = true;
     view->PartsForTests().IsOnlineFlag = true;
     view->Modules().SelectRow(2);
-    view->SlaveModuleListView_KeyDown(13, 0);
+    view->SlaveModuleListView_KeyDown(Stroke(Qt::Key_Return));
     view->Modules().SelectRow(2);
-    view->SlaveModuleListView_KeyDown(13, kCtrl);
+    view->SlaveModuleListView_KeyDown(Stroke(Qt::Key_Return, Qt::ControlModifier));
     // Monitor mode of another view: nothing.
     view->PartsForTests().IsOnlineFlag = false;
     Click(*view, 2);

@@ -133,6 +133,55 @@ class BusViewProjectTest : public QObject {
     QCOMPARE(BuildBusViewOfMasterSystem(*fx_->main, 5, {}).outcome, LoadedBusView::NoMaster);
   }
 
+  // Download and Monitor act on a view's slaves: a view without any keeps
+  // them off, and the toolbar's buttons follow the active view, whatever
+  // refreshes the project's menus last.
+  void downloadAndMonitorFollowTheActiveViewsSlaves_data() {
+    QTest::addColumn<QStringList>("refreshes");
+    QTest::newRow("the load alone") << QStringList{};
+    QTest::newRow("masters searched last") << QStringList{"activate", "offline", "project buttons", "masters"};
+    QTest::newRow("offline menus last") << QStringList{"masters", "activate", "project buttons", "offline"};
+    QTest::newRow("project buttons last") << QStringList{"offline", "masters", "activate", "project buttons"};
+    QTest::newRow("activation last") << QStringList{"project buttons", "masters", "offline", "activate"};
+  }
+  void downloadAndMonitorFollowTheActiveViewsSlaves() {
+    QFETCH(QStringList, refreshes);
+    BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
+    BusViewFixture::AddMasterSystem(2, 2, {}, QStringLiteral("Master alone"));
+    QVERIFY(Open(SaveAndClear()));
+    const QList<BusViewForm*> views = Views();
+    QCOMPARE(views.size(), 2);
+    for (BusViewForm* active : {views[1], views[0], views[1]}) {
+      fx_->main->MdiArea->setActiveSubWindow(FrameOf(active));
+      for (const QString& refresh : refreshes) {
+        if (refresh == QLatin1String("masters")) SearchForAnyMaster();
+        if (refresh == QLatin1String("offline")) ChangeMenuOnline(false);
+        if (refresh == QLatin1String("project buttons")) fx_->main->SetProjectButtonsEnabled(true);
+        if (refresh == QLatin1String("activate")) active->Form_Activate();
+      }
+      for (BusViewForm* view : views) {
+        const bool slaves = view == views[0];
+        QCOMPARE(view->PartsForTests().MenuTargetSystemDownloadConfiguration->isEnabled(), slaves);
+        QCOMPARE(view->PartsForTests().MenuTargetSystemMonitor->isEnabled(), slaves);
+      }
+      QCOMPARE(fx_->main->ToolbarButton(8)->isEnabled(), active == views[0]);
+      QCOMPARE(fx_->main->ToolbarButton(9)->isEnabled(), active == views[0]);
+    }
+  }
+
+  // A master system without a bus title is named as a new one is.
+  void masterSystemWithoutTitleGetsTheUsualCaption() {
+    BusViewFixture::AddMasterSystem(1, 1, {3});
+    BusViewFixture::AddMasterSystem(2, 2, {}, QStringLiteral("Line B"));
+    QVERIFY(Open(SaveAndClear()));
+    const QList<BusViewForm*> views = Views();
+    QCOMPARE(views.size(), 2);
+    QVERIFY(!views[0]->StrBusView().trimmed().isEmpty());
+    QCOMPARE(views[0]->windowTitle(), views[0]->StrBusView() + QStringLiteral(" 1"));
+    QVERIFY(views[0]->IsSetUp());
+    QCOMPARE(views[1]->windowTitle(), QStringLiteral("Line B"));
+  }
+
   void slaveWithoutInstalledGsdEndsTheLoad() {
     BusViewFixture::AddMasterSystem(1, 1, {3, 4}, QStringLiteral("Line A"));
     // The master's GSD file is found, the first slave's is not.

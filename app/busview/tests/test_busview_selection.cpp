@@ -137,7 +137,7 @@ class BusViewSelectionTest : public QObject {
     QVERIFY(device);
     if (way == QLatin1String("insert")) {
       fx_->main->GSDTreeView->setCurrentItem(device);
-      catalog->GSDTreeView_KeyDown(45, 0);
+      catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     } else if (way == QLatin1String("popup")) {
       catalog->StateForTests().GSDPopUpNode = device;
       catalog->GSDPopUPAddDeviceToBusView_Click(*fx_->main);
@@ -410,7 +410,7 @@ class BusViewSelectionTest : public QObject {
     QVERIFY(parts.SlaveModuleListView->isHidden());
 
     parts.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
-    view->InnerProfibusFrame_KeyUp(46, 0);
+    view->InnerProfibusFrame_KeyUp(Stroke(Qt::Key_Delete));
     QCOMPARE(EngineAddresses(1), addresses);
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMasterNotDeleted"));

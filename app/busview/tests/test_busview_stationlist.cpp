@@ -513,17 +513,17 @@ class BusViewStationListTest : public QObject {
     // Enter without a selection does nothing; on a slave's row it opens its
     // properties.
     list->clearSelection();
-    view->MasterListView_KeyDown(13, 0);
+    view->MasterListView_KeyDown(Stroke(Qt::Key_Return));
     QVERIFY(opened.calls.isEmpty());
     list->topLevelItem(4)->setSelected(true);
-    view->MasterListView_KeyDown(13, 0);
+    view->MasterListView_KeyDown(Stroke(Qt::Key_Return));
     QCOMPARE(opened.calls, QStringList{QStringLiteral("slave 3 4 ZEP0B10.GSD 1")});
 
     // Delete removes the selected row's station; the master stays active with
     // the list in view, and the pictures' mark is gone.
     view->PartsForTests().CutCopySlaveIndex = 2;
-    view->MasterListView_KeyDown(46, 0);
-    view->MasterListView_KeyUp(46, 0);
+    view->MasterListView_KeyDown(Stroke(Qt::Key_Delete));
+    view->MasterListView_KeyUp(Stroke(Qt::Key_Delete));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
     QCOMPARE(view->PartsForTests().CutCopySlaveIndex, int16_t(0));
     QCOMPARE(view->PartsForTests().ActiveIndex, view->PartsForTests().MasterIndex);
@@ -533,9 +533,43 @@ class BusViewStationListTest : public QObject {
     // Ctrl+D steps to the next station on the canvas.
     view->PartsForTests().OldIndex = 0;
     view->NodeGlyph_GotFocus(1);
-    view->MasterListView_KeyDown(68, kCtrl);
+    view->MasterListView_KeyDown(Stroke(Qt::Key_D, Qt::ControlModifier));
     QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(2));
     QVERIFY(!view->PartsForTests().SetMaster);
+  }
+
+  // Selecting the master (Ctrl+D wrapping round, a click on its picture)
+  // puts the list on the master's row, the one Enter then opens; while the
+  // master stays selected, the list keeps the row the user moved to.
+  void listShowsTheRowOfTheStationJustSelected() {
+    BusViewForm* view = ViewWithSlaves();
+    QVERIFY(view);
+    QTreeWidget* list = view->PartsForTests().MasterListView;
+    const auto shown = [list] {
+      QStringList selected;
+      for (const QTreeWidgetItem* row : list->selectedItems()) selected << row->text(0);
+      return selected.join(QLatin1Char(',')) + QLatin1Char('/') +
+             (list->currentItem() ? list->currentItem()->text(0) : QString());
+    };
+    view->NodeGlyph_GotFocus(4);
+    QCOMPARE(shown(), QStringLiteral("5/5"));
+    view->InnerProfibusFrame_KeyUp(Stroke(Qt::Key_D, Qt::ControlModifier));
+    QCOMPARE(view->PartsForTests().ActiveIndex, view->PartsForTests().MasterIndex);
+    QVERIFY(!list->isHidden());
+    QCOMPARE(shown(), QStringLiteral("1/1"));
+
+    list->setCurrentItem(list->topLevelItem(4));
+    view->MasterListView_ItemClick(list->topLevelItem(4));
+    view->MasterListView_KeyUp(Stroke(Qt::Key_Down));
+    QCOMPARE(view->PartsForTests().ActiveIndex, view->PartsForTests().MasterIndex);
+    QCOMPARE(shown(), QStringLiteral("4/4"));
+
+    view->NodeGlyph_Click(3);
+    QCOMPARE(shown(), QStringLiteral("4/4"));
+    view->NodeGlyph_Click(2);
+    QCOMPARE(shown(), QStringLiteral("3/3"));
+    view->NodeGlyph_Click(1);
+    QCOMPARE(shown(), QStringLiteral("1/1"));
   }
 
   void copyingASlaveByDraggingPastesItAtTheRow() {
@@ -610,9 +644,9 @@ class BusViewStationListTest : public QObject {
     const QString cut = RowText(list, 4);
     list->clearSelection();
     list->topLevelItem(4)->setSelected(true);
-    view->MasterListView_KeyDown(88, kCtrl);
-    view->MasterListView_KeyUp(88, kCtrl);
-    view->MasterListView_KeyUp(17, 0);  // Ctrl itself comes up after X
+    view->MasterListView_KeyDown(Stroke(Qt::Key_X, Qt::ControlModifier));
+    view->MasterListView_KeyUp(Stroke(Qt::Key_X, Qt::ControlModifier));
+    view->MasterListView_KeyUp(Stroke(Qt::Key_Control));  // Ctrl itself comes up after X
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
     QVERIFY(RowIsFree(list->topLevelItem(4)));
     QVERIFY(view->Picture(3)->box.Widget()->isHidden());
@@ -621,8 +655,8 @@ class BusViewStationListTest : public QObject {
 
     list->clearSelection();
     list->topLevelItem(40)->setSelected(true);
-    view->MasterListView_KeyDown(86, kCtrl);
-    view->MasterListView_KeyUp(86, kCtrl);
+    view->MasterListView_KeyDown(Stroke(Qt::Key_V, Qt::ControlModifier));
+    view->MasterListView_KeyUp(Stroke(Qt::Key_V, Qt::ControlModifier));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5@40"));
     QCOMPARE(RowText(list, 40).section(QLatin1Char('|'), 1, 4), cut.section(QLatin1Char('|'), 1, 4));
     // The cut station's hidden picture is gone with the paste.

@@ -294,29 +294,29 @@ class CatalogTreeTest : public QObject {
     device->setText(0, QStringLiteral("IO block (8 DI)"));
     // Without a bus view Insert only gives the tree the focus.
     fx_->tree->setCurrentItem(device);
-    fx_->catalog->GSDTreeView_KeyDown(45, 0);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     FakeBusView* view = fx_->OpenBusView();
     // A slave needs the view's master; a master needs a view without one.
-    fx_->catalog->GSDTreeView_KeyDown(45, 0);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QVERIFY(view->added.isEmpty());
     fx_->tree->setCurrentItem(master);
-    fx_->catalog->GSDTreeView_KeyDown(45, 1);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::ShiftModifier);
     view->state.NumberOfMaster = 1;
-    fx_->catalog->GSDTreeView_KeyDown(45, 2);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::ControlModifier);
     fx_->tree->setCurrentItem(device);
-    fx_->catalog->GSDTreeView_KeyDown(45, 0);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QCOMPARE(view->added, (QStringList{"Master@ZEPF0A1C.GSD@ZEP Automation@Ferrix-M DP Master",
                                        "Device@ZEP0B10.GSD@IO block (8 DI)"}));
     // Monitor mode: nothing.
     fx_->window->MonitorModify = true;
-    fx_->catalog->GSDTreeView_KeyDown(45, 0);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QCOMPARE(view->added.size(), 2);
     fx_->window->MonitorModify = false;
     // Root and categories hand over nothing.
     fx_->tree->setCurrentItem(Root());
-    fx_->catalog->GSDTreeView_KeyDown(45, 0);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     fx_->tree->setCurrentItem(Child(Root(), "I/O"));
-    fx_->catalog->GSDTreeView_KeyDown(45, 0);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QCOMPARE(view->added.size(), 2);
   }
 
@@ -381,28 +381,28 @@ class CatalogTreeTest : public QObject {
     fx_->tree->setCurrentItem(module);
     // Every slot taken: nothing.
     view->rows = full;
-    fx_->catalog->GSDTreeView_KeyDown(45, 0);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QVERIFY(addCalls.isEmpty());
     // The master selected: nothing.
     view->rows = {{"0", true}, {"1", false}};
     view->state.ActiveIndex = 1;
-    fx_->catalog->GSDTreeView_KeyDown(45, 0);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QVERIFY(addCalls.isEmpty());
     // A free slot 1 of ten rows: inserted, list refilled, row 1 shown.
     view->state.ActiveIndex = 2;
     view->refillRows.clear();
     for (int i = 0; i < 10; ++i) view->refillRows.append({QString::number(i), i < 2});
-    fx_->catalog->GSDTreeView_KeyDown(45, 0);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QCOMPARE(addCalls.size(), 1);
     QCOMPARE(view->refills, (QList<QPair<int, QString>>{{5, QStringLiteral("ZEP0B11.GSD")}}));
     QCOMPARE(view->scrolled, QList<int>{1});
     // Pressing again looks for the first free row of the refilled list: 2.
-    fx_->catalog->GSDTreeView_KeyDown(45, 0);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QCOMPARE(addCalls.size(), 2);
     QCOMPARE(view->scrolled, (QList<int>{1, 2}));
     // A module of another GSD file: the message, no engine call.
     view->records[2] = QStringLiteral("SlaveSet@ZEP0B10.GSD@Station@2@5");
-    fx_->catalog->GSDTreeView_KeyDown(45, 0);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     QCOMPARE(addCalls.size(), 2);
     QCOMPARE(fx_->boxes->shown.size(), 1);
     QCOMPARE(fx_->boxes->shown[0].text, QStringLiteral("The module does not belong to this slave."));
@@ -413,18 +413,18 @@ class CatalogTreeTest : public QObject {
     FakeBusView* view = fx_->OpenBusView();
     fx_->window->activateWindow();
     fx_->tree->setCurrentItem(Root());
-    fx_->catalog->GSDTreeView_KeyDown(66, 2);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(fx_->window->focusWidget(), view->canvas);
     view->moduleList->hide();
-    fx_->catalog->GSDTreeView_KeyDown(108, 2);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(fx_->window->focusWidget(), view->stationList);
     view->moduleList->show();
-    fx_->catalog->GSDTreeView_KeyDown(76, 2);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(fx_->window->focusWidget(), view->moduleList);
     // Ctrl+Shift+D is not Ctrl+D.
-    fx_->catalog->GSDTreeView_KeyDown(68, 3);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(fx_->window->focusWidget(), view->moduleList);
-    fx_->catalog->GSDTreeView_KeyDown(100, 2);
+    fx_->catalog->GSDTreeView_KeyDown(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(fx_->window->focusWidget(), view->canvas);
   }
 

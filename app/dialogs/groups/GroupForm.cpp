@@ -431,9 +431,9 @@ void GroupForm::VScroll1_Scroll() {
 
 // ---------------------------------------------------------------- keys, buttons
 
-void GroupForm::GroupviewTab_KeyDown(int keyCode, int shift) {
-  (void)shift;
-  if (keyCode == 37 || keyCode == 39) ChangeTab(this, keyCode, GroupviewTab);
+void GroupForm::GroupviewTab_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  (void)modifiers;
+  if (key == Qt::Key_Left || key == Qt::Key_Right) ChangeTab(this, key, GroupviewTab);
 }
 
 void GroupForm::cmdHelp_Click() {

@@ -81,7 +81,7 @@ class GroupForm : public QDialog, private GroupPageLayout {
 
  public slots:
   void GroupviewTab_Click(int previousTab);
-  void GroupviewTab_KeyDown(int keyCode, int shift);
+  void GroupviewTab_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers);
   void VScroll1_Change();
   void VScroll1_Scroll();
   void cmdOK_Click();

@@ -10,23 +10,6 @@
 
 #include "services/Conversions.h"
 
-namespace {
-
-// Key codes the strip reports for the arrows, as the window's key handler
-// knows them.
-constexpr int kKeyLeft = 37;
-constexpr int kKeyRight = 39;
-
-int ShiftState(Qt::KeyboardModifiers modifiers) {
-  int shift = 0;
-  if (modifiers & Qt::ShiftModifier) shift |= 1;
-  if (modifiers & Qt::ControlModifier) shift |= 2;
-  if (modifiers & Qt::AltModifier) shift |= 4;
-  return shift;
-}
-
-}  // namespace
-
 GroupTabStrip::GroupTabStrip(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("GroupviewTab"));
   setFocusPolicy(Qt::StrongFocus);
@@ -158,10 +141,10 @@ int GroupTabStrip::Neighbour(int tab, int step) const {
 }
 
 void GroupTabStrip::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key() == Qt::Key_Left ? kKeyLeft : event->key() == Qt::Key_Right ? kKeyRight : event->key();
-  emit keyDown(key, ShiftState(event->modifiers()));
-  if (key == kKeyLeft || key == kKeyRight) {
-    SetTab(Neighbour(current_, key == kKeyLeft ? -1 : 1));
+  const auto key = static_cast<Qt::Key>(event->key());
+  emit keyDown(key, event->modifiers());
+  if (key == Qt::Key_Left || key == Qt::Key_Right) {
+    SetTab(Neighbour(current_, key == Qt::Key_Left ? -1 : 1));
     return;
   }
   QWidget::keyPressEvent(event);

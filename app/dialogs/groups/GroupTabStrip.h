@@ -46,7 +46,7 @@ class GroupTabStrip : public QWidget {
   void tabChanged(int previous);
   // A key went down while the strip had the focus (before the strip moves
   // to a neighbouring tab on Left or Right).
-  void keyDown(int keyCode, int shift);
+  void keyDown(Qt::Key key, Qt::KeyboardModifiers modifiers);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

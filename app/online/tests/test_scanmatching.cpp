@@ -385,6 +385,49 @@ class ScanMatchingTest : public QObject {
       QCOMPARE(evaluations, 1);
   }
 
+  // However a list is closed without a choice, the window's buttons come
+  // back: a click on the table's empty part leaves the list's own blue cell
+  // the current one.
+  void closingAListGivesTheButtonsBack_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("click");
+    for (const char* list : {"ComboForModule", "ComboForGSD"}) {
+      for (const char* click : {"empty part of the table", "another cell", "window"})
+        QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(list), QLatin1String(click))))
+            << QString::fromLatin1(list) << QString::fromLatin1(click);
+    }
+  }
+  void closingAListGivesTheButtonsBack() {
+    QFETCH(QString, list);
+    QFETCH(QString, click);
+    auto scan = Scan();
+    scan->show();
+    QVERIFY(QTest::qWaitForWindowActive(scan.get()));
+    const bool module = list == QLatin1String("ComboForModule");
+    scan->MSFlexGridNetworkScan_MouseDown(module ? kSameRow + 2 : kPfxRow,
+                                          module ? NetworkScan::ColModule : NetworkScan::ColGsd);
+    auto* combo = Child<QComboBox>(scan.get(), list.toLatin1().constData());
+    QVERIFY(combo->isVisible());
+    QVERIFY(!Child<QPushButton>(scan.get(), "cmdRescan")->isEnabled());
+    combo->hidePopup();
+
+    QTableWidget* grid = Child<QTableWidget>(scan.get(), "MSFlexGridNetworkScan");
+    QWidget* viewport = grid->viewport();
+    QVERIFY(grid->rowAt(viewport->height() - 3) < 0);
+    if (click == QLatin1String("empty part of the table")) {
+      QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 3));
+    } else if (click == QLatin1String("another cell")) {
+      const QRect cell = grid->visualRect(grid->model()->index(0, NetworkScan::ColAddress));
+      QTest::mouseClick(viewport, Qt::LeftButton, {}, cell.center());
+    } else {
+      QTest::mouseClick(scan.get(), Qt::LeftButton, {}, QPoint(scan->width() - 3, scan->height() - 3));
+    }
+    QVERIFY(!combo->isVisible());
+    for (const char* button :
+         {"cmdSelectAll", "cmdDeselectAll", "cmdRescan", "cmdAdoptSelectedSlaves", "cmdCancel", "cmdHelp"})
+      QVERIFY2(Child<QPushButton>(scan.get(), button)->isEnabled(), button);
+  }
+
   void marksToggleOnlyWhereTheyMay() {
     auto scan = Scan();
     // Ticked, unticked, ticked again; a crossed mark and a module row's

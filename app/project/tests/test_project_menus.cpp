@@ -150,10 +150,13 @@ class ProjectMenusTest : public QObject {
     QVERIFY(SearchForAnyMaster());
     for (int n : {3, 5, 6, 8, 9}) QVERIFY(Button(n));
     for (WorkflowView* v : {blank, view}) {
-      for (const char* item : {"MenuFileSave", "MenuFileSaveAs", "MenuTargetSystemDownloadConfiguration",
-                               "MenuFilePrint", "MenuFilePrintPreview", "MenuFileOpenNewGSDPath"})
+      for (const char* item :
+           {"MenuFileSave", "MenuFileSaveAs", "MenuFilePrint", "MenuFilePrintPreview", "MenuFileOpenNewGSDPath"})
         QVERIFY2(v->Item(item)->isEnabled(), item);
     }
+    // Download needs the view's own slaves.
+    QVERIFY(view->Item("MenuTargetSystemDownloadConfiguration")->isEnabled());
+    QVERIFY(!blank->Item("MenuTargetSystemDownloadConfiguration")->isEnabled());
 
     // A read-only project: no Save on the views, while the toolbar's Save follows the master.
     TheOpenProject().LoadStarted(true);
@@ -226,7 +229,8 @@ class ProjectMenusTest : public QObject {
     QAction* monitor = f_->main->ToolbarButton(9);
     QCOMPARE(monitor->isChecked(), flag);
     QCOMPARE(monitor->toolTip(), flag ? f_->main->MonitorToolText2 : f_->main->MonitorToolText1);
-    QCOMPARE(Button(8), !flag);
+    // Download acts on the active view: without slaves it has nothing to do.
+    QCOMPARE(Button(8), !flag && slaves != 0);
     for (int n : {1, 2, 3, 5, 6}) QCOMPARE(Button(n), !flag);
     // While monitor mode is on nothing may replace the project or its catalog.
     for (QAction* item : {f_->main->MenuFileNew, f_->main->MenuFileOpen, f_->main->MenuFileOpenNewGSDPath,
