@@ -123,6 +123,7 @@ ByMasterSystems WriteByMasterSystems(const PrintProjectData::Context& context, c
   int written = 0;
   for (; step == MasterSystemWalk::Step::kMasterSystem; step = walk.Next()) {
     const MasterSystemWalk::Span span = walk.span();
+    bytes.clear();  // a larger one then takes its own size, without copying the last
     bytes.resize(span.end - span.begin);
     if (file.ReadAt(span.begin, bytes.data(), bytes.size()) != bytes.size()) return notWritten();
     if (!document.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8))
