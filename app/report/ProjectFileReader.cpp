@@ -37,10 +37,7 @@ size_t ProjectFileReader::ReadAt(uint64_t offset, char* into, size_t size) {
   while (done < size) {
     const ssize_t got = ::pread(fd_, into + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      failed_ = true;
-      break;
-    }
+    if (got < 0) break;
     if (got == 0) {
       // The end came before the size the file had: it was cut meanwhile.
       shrank_ = true;

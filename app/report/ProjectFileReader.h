@@ -27,7 +27,7 @@ class ProjectFileReader {
 
   // Reads up to `size` bytes at `offset` into `into` and answers how many it
   // read: fewer only at Size(), or when the file shrank (Changed()) or could
-  // not be read (Failed()).
+  // not be read.
   size_t ReadAt(uint64_t offset, char* into, size_t size);
 
   // True when the file is no longer the one opened: a read came back short
@@ -35,8 +35,6 @@ class ProjectFileReader {
   // open's, or its path names another file now. Looks at the file anew on
   // each call.
   bool Changed();
-  // True when a read failed for another reason than the file's end.
-  bool Failed() const { return failed_; }
 
  private:
   QByteArray path_;
@@ -44,5 +42,4 @@ class ProjectFileReader {
   uint64_t size_ = 0;
   struct stat opened_ {};
   bool shrank_ = false;
-  bool failed_ = false;
 };
