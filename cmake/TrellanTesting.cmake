@@ -23,6 +23,15 @@ function(trellan_share_qt_test_headers name)
   target_precompile_headers(${name} REUSE_FROM trellan_qt_test_headers)
 endfunction()
 
+# Every Qt test program waits at its end for the threads Qt started for it
+# (QtTestProgramEnd.cpp says why); compiled once for all of them.
+function(trellan_end_with_qt_threads name)
+  if(NOT TARGET trellan_qt_test_end)
+    add_library(trellan_qt_test_end OBJECT "${PROJECT_SOURCE_DIR}/cmake/QtTestProgramEnd.cpp")
+  endif()
+  target_link_libraries(${name} PRIVATE trellan_qt_test_end)
+endfunction()
+
 function(trellan_add_test name)
   cmake_parse_arguments(T "QT;PLAIN;VENDOR_FILES" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -30,6 +39,9 @@ function(trellan_add_test name)
   # A test of Qt Core alone has no widget headers to share.
   if(T_QT AND NOT "Qt6::Core" IN_LIST T_LIBS)
     trellan_share_qt_test_headers(${name})
+  endif()
+  if(T_QT)
+    trellan_end_with_qt_threads(${name})
   endif()
   if(NOT T_QT AND NOT T_PLAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)

@@ -184,7 +184,6 @@ void MonitorModifyForModules::Form_Load() {
     ComboFormat->setCurrentIndex(VTYPE_HEX);
   }
   ComboFormat_Click();
-  PlaceOverMainWindow(this);
   FormLoaded = 1;
 }
 
@@ -200,6 +199,8 @@ void MonitorModifyForModules::GetDataFromMainForm(const QString& ModuleName, int
   setWindowTitle(KeyText("/ModuleProperty/MMCaption") + QLatin1Char(' ') + ModuleName);
   WidenToCaption(this, {frmInput, frmOutput, MSFlexGridIn, MSFlexGridOut}, {cmdHelp});
   for (QTableWidget* grid : {MSFlexGridIn, MSFlexGridOut}) GiveFreeWidth(grid, {1});
+  // Placed once the caption has given the window its final width.
+  PlaceOverMainWindow(this);
   SlotNumber = slotNumber;
   SlaveAddress = slaveAddress;
   ParentForm = parentForm;

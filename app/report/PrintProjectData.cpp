@@ -5,16 +5,17 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include <functional>
+#include <limits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mainwindow/TreLLAN.h"
 #include "project/OpenProject.h"
 #include "project/ProjectWorkflow.h"
 #include "report/MasterSystemWalk.h"
+#include "report/ProjectFileReader.h"
 #include "report/ReportMasterSection.h"
 #include "report/ReportSlaveSection.h"
 #include "services/AppGlobals.h"
@@ -77,60 +78,84 @@ QString BusSection(ReportRun& run, const pugi::xml_node& bus) {
   return section;
 }
 
+// How writing the report a master system at a time ended.
+enum class ByMasterSystems {
+  kWritten,
+  kNotWritten,   // nothing written: the whole-document way follows
+  kFileChanged,  // another program changed the file meanwhile
+};
+
+// Called after each master system written; tests change the file there.
+std::function<void(int)>& MasterSystemWritten() {
+  static std::function<void(int)> written;
+  return written;
+}
+
 // Writes the report of a project file of the plain layout one master system
-// at a time: the file is mapped, not read, and the pages of the master systems
-// written are let go, so the memory the report takes is that of one master
-// system's tree and text, whatever the size of the file. False, with nothing
-// written, when the file has another layout, its root is not that of a
-// project file, a part is not well-formed or the report cannot be written:
-// the whole-document way then gives the same report, or the message of what
-// is wrong.
-bool WriteByMasterSystems(const PrintProjectData::Context& context, const ReportLabels& labels,
-                          const QString& reportPath) {
-  QFile file(context.projectPath);
-  if (!file.open(QIODevice::ReadOnly) || file.size() <= 0) return false;
-  const size_t size = static_cast<size_t>(file.size());
-  uchar* const mapped = file.map(0, file.size());
-  if (mapped == nullptr) return false;
-  const std::string_view bytes(reinterpret_cast<const char*>(mapped), size);
-  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  size_t released = 0;
+// at a time: the file is read in pieces, and each master system's bytes are
+// read, parsed and written and then let go, so the memory the report takes is
+// that of one master system's tree and text, whatever the size of the file.
+// Nothing is written when the file has another layout, its root is not that
+// of a project file, a part is not well-formed or the report cannot be
+// written: the whole-document way then gives the same report, or the message
+// of what is wrong. A file that changes meanwhile gives no report either: its
+// parts would come from different versions of it.
+ByMasterSystems WriteByMasterSystems(const PrintProjectData::Context& context, const ReportLabels& labels,
+                                     const QString& reportPath) {
+  ProjectFileReader file(context.projectPath);
+  if (!file.IsOpen() || file.Size() == 0) return ByMasterSystems::kNotWritten;
+  const auto notWritten = [&file] {
+    return file.Changed() ? ByMasterSystems::kFileChanged : ByMasterSystems::kNotWritten;
+  };
 
   QSaveFile out(reportPath);  // discarded unless committed
-  if (!out.open(QIODevice::WriteOnly)) return false;
+  if (!out.open(QIODevice::WriteOnly)) return ByMasterSystems::kNotWritten;
   const auto write = [&out](const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     return out.write(utf8) == utf8.size();
   };
   ReportRun run(labels, context.hotStandbyEnabled);
-  MasterSystemWalk walk(bytes);
+  MasterSystemWalk walk([&file](uint64_t offset, char* into, size_t size) { return file.ReadAt(offset, into, size); });
   MasterSystemWalk::Step step = walk.Next();
-  if (step == MasterSystemWalk::Step::kNotPlain || walk.rootName() != kProjectRoot) return false;
-  if (!write(DocumentHead(context, run))) return false;
-  std::vector<char> copy;
+  if (step == MasterSystemWalk::Step::kNotPlain || walk.rootName() != kProjectRoot) return notWritten();
+  if (!write(DocumentHead(context, run))) return ByMasterSystems::kNotWritten;
+  std::vector<char> bytes;
   pugi::xml_document document;
+  int written = 0;
   for (; step == MasterSystemWalk::Step::kMasterSystem; step = walk.Next()) {
     const MasterSystemWalk::Span span = walk.span();
-    copy.assign(bytes.data() + span.begin, bytes.data() + span.end);
-    if (!document.load_buffer_inplace(copy.data(), copy.size(), pugi::parse_default, pugi::encoding_utf8)) return false;
+    bytes.clear();  // a larger one then takes its own size, without copying the last
+    bytes.resize(span.end - span.begin);
+    if (file.ReadAt(span.begin, bytes.data(), bytes.size()) != bytes.size()) return notWritten();
+    if (!document.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8))
+      return notWritten();
     const pugi::xml_node bus = document.first_child();
-    if (bus != document.last_child() || bus.type() != pugi::node_element) return false;
-    if (!write(BusSection(run, bus))) return false;
-    const size_t done = span.end / page * page;
-    if (done > released) {
-      ::madvise(mapped + released, done - released, MADV_DONTNEED);
-      released = done;
-    }
+    if (bus != document.last_child() || bus.type() != pugi::node_element) return notWritten();
+    if (!write(BusSection(run, bus))) return ByMasterSystems::kNotWritten;
+    if (const auto& hook = MasterSystemWritten()) hook(++written);
+    if (file.Changed()) return ByMasterSystems::kFileChanged;
   }
-  if (step != MasterSystemWalk::Step::kEnd) return false;
+  if (step != MasterSystemWalk::Step::kEnd) return notWritten();
   // The rest of the file, the spans left out, must be well-formed too.
   const std::string& outside = walk.outside();
-  if (!document.load_buffer(outside.data(), outside.size(), pugi::parse_default, pugi::encoding_auto)) return false;
-  if (qstrcmp(document.document_element().name(), kProjectRoot) != 0) return false;
-  return out.write("\r\n", 2) == 2 && out.commit();
+  if (!document.load_buffer(outside.data(), outside.size(), pugi::parse_default, pugi::encoding_auto) ||
+      qstrcmp(document.document_element().name(), kProjectRoot) != 0)
+    return notWritten();
+  if (out.write("\r\n", 2) != 2) return ByMasterSystems::kNotWritten;
+  // The last look at the file before the report replaces the old one.
+  if (file.Changed()) return ByMasterSystems::kFileChanged;
+  return out.commit() ? ByMasterSystems::kWritten : ByMasterSystems::kNotWritten;
+}
+
+void ShowFileChanged(const QString& projectPath) {
+  ShowFailure(LngText("/Error/ErrProjectFileChanged") + QLatin1Char('\r') + QDir::toNativeSeparators(projectPath));
 }
 
 }  // namespace
+
+void PrintProjectData::SetMasterSystemWrittenForTests(std::function<void(int written)> hook) {
+  MasterSystemWritten() = std::move(hook);
+}
 
 QString PrintProjectData::BuildReport(const pugi::xml_document& document, const Context& context,
                                       const ReportLabels& labels) {
@@ -153,15 +178,31 @@ QString PrintProjectData::SaveProjectXMLDataInHTML(const Context& context) {
   const QString reportPath = ReportPathFor(context.projectPath);
   ReportLabels& labels = Labels();
   labels.Load(context.hotStandbyEnabled);
-  if (WriteByMasterSystems(context, labels, reportPath)) return reportPath;
+  switch (WriteByMasterSystems(context, labels, reportPath)) {
+    case ByMasterSystems::kWritten:
+      return reportPath;
+    case ByMasterSystems::kFileChanged:
+      ShowFileChanged(context.projectPath);
+      return QString();
+    case ByMasterSystems::kNotWritten:
+      break;
+  }
 
   pugi::xml_document document;
-  QFile file(context.projectPath);
-  const bool opened = file.open(QIODevice::ReadOnly);
-  const QByteArray bytes = opened ? file.readAll() : QByteArray();
+  ProjectFileReader file(context.projectPath);
+  QByteArray bytes;
+  bool read = file.IsOpen() && file.Size() <= static_cast<uint64_t>(std::numeric_limits<qsizetype>::max());
+  if (read) {
+    bytes.resize(static_cast<qsizetype>(file.Size()));
+    read = file.ReadAt(0, bytes.data(), static_cast<size_t>(bytes.size())) == static_cast<size_t>(bytes.size());
+  }
+  if (file.Changed()) {
+    ShowFileChanged(context.projectPath);
+    return QString();
+  }
   const pugi::xml_parse_result parsed =
-      opened ? document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())) : pugi::xml_parse_result();
-  if (!opened || (!parsed && parsed.status != pugi::status_no_document_element)) {
+      read ? document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())) : pugi::xml_parse_result();
+  if (!read || (!parsed && parsed.status != pugi::status_no_document_element)) {
     ShowFailure(LngText("/Error/ErrFailedToOpen"));
     return QString();
   }

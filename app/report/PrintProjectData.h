@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <pugixml.hpp>
 
 #include "report/ReportRun.h"
@@ -27,11 +29,16 @@ class PrintProjectData {
 
   // Writes the report of the open project (its saved file) and answers its
   // path; the empty text when there is nothing to report (no project file,
-  // a file that cannot be read or is no project file, a report that cannot
-  // be written: each but the first with its message).
+  // a file that cannot be read or is no project file, a file that another
+  // program changed while it was read, a report that cannot be written: each
+  // but the first with its message, and the old report left as it was).
   static QString SaveProjectXMLDataInHTML();
   static QString SaveProjectXMLDataInHTML(const Context& context);
 
   // The labels of the current language, reloaded by every report.
   static ReportLabels& Labels();
+
+  // Tests: called with the count written after each master system that a
+  // report written a master system at a time has written; nullptr for none.
+  static void SetMasterSystemWrittenForTests(std::function<void(int written)> hook);
 };

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QPageRanges>
@@ -10,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include <climits>
 #include <deque>
 
+#include "mainwindow/TreLLAN.h"
 #include "report/PagedReport.h"
 #include "report/RecordedPage.h"
 #include "services/TrellanXml.h"
@@ -32,8 +35,41 @@ DialogHandler& Handler() {
   return handler;
 }
 
+// Centres a window on the main window, inside the screen's free area, as it
+// shows: its size is final only then (the print dialog lays out its parts
+// anew each time it shows).
+class CentreOnMainWindowAtShow : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = qobject_cast<QWidget*>(watched);
+    const QWidget* main = TreLLAN::Instance();
+    if (event->type() != QEvent::Show || event->spontaneous() || window == nullptr || main == nullptr ||
+        !main->isVisible())
+      return false;
+    // The window's frame is not known before it shows: the main window's
+    // stands in for it.
+    QRect placed(QPoint(), window->size() + main->frameGeometry().size() - main->size());
+    placed.moveCenter(main->frameGeometry().center());
+    if (const QScreen* screen = main->screen()) {
+      const QRect free = screen->availableGeometry();
+      placed.moveLeft(std::max(free.left(), std::min(placed.left(), free.right() + 1 - placed.width())));
+      placed.moveTop(std::max(free.top(), std::min(placed.top(), free.bottom() + 1 - placed.height())));
+    }
+    // Moved before it is mapped: the dialog then leaves its place alone.
+    window->move(placed.topLeft());
+    return false;
+  }
+};
+
 bool AskPlatformDialog(QPrinter& printer, QWidget* owner) {
   QPrintDialog dialog(&printer, owner);
+  // Its owner, the report window, is hidden when the bus view prints, and
+  // the dialog would open over the place that window has never shown at.
+  CentreOnMainWindowAtShow placing;
+  dialog.installEventFilter(&placing);
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -173,6 +173,63 @@ class PathDialogTest : public QObject {
     QCOMPARE(s.type, entryType);
   }
 
+  // Opened on no row (the caller's path is not among those offered): OK is
+  // enabled exactly while a row is selected, and a click on it while it is
+  // not closes nothing; the row selected at last is the answer.
+  void okStandsForASelectedRow() {
+    void* companion = dlopen((BinDir() + "/" ZEP_PATH_DIALOG_LIBRARY).c_str(), RTLD_NOW | RTLD_LOCAL);
+    QVERIFY2(companion != nullptr, dlerror());
+    auto run = reinterpret_cast<ZepPathDialog_Run_t>(dlsym(companion, "ZepPathDialog_Run"));
+    QVERIFY(run != nullptr);
+    const ZepDialogPath paths[] = {{1, TP_PATH_DRIVER, "Card"}, {2, TP_PATH_SERIAL, "Line"}};
+    QStringList seen;  // what the user met, step by step
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, this, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || dialog->objectName() != QLatin1String("PathSelectionDialog")) return;
+      user.stop();
+      auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("pathList"));
+      auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttons"));
+      QPushButton* ok = buttons != nullptr ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+      if (list == nullptr || ok == nullptr) return dialog->reject();
+      const auto step = [&](const char* what) {
+        seen << QStringLiteral("%1: %2 selected, OK %3, %4")
+                    .arg(QLatin1String(what))
+                    .arg(list->selectedItems().size())
+                    .arg(ok->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+                    .arg(dialog->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+      };
+      step("opened");
+      QTest::mouseClick(ok, Qt::LeftButton);
+      ok->click();
+      step("OK clicked");
+      const QRect second = list->visualItemRect(list->topLevelItem(1));
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+      step("second row clicked");
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, second.center());
+      step("second row clicked with Ctrl");
+      QTest::mouseClick(ok, Qt::LeftButton);
+      step("OK clicked");
+      list->topLevelItem(0)->setSelected(true);
+      step("first row selected");
+      QTest::mouseClick(ok, Qt::LeftButton);
+      step("OK clicked");
+    });
+    user.start();
+    int32_t chosen = 42;
+    QCOMPARE(run(paths, 2, 5, &chosen, 1000), static_cast<int32_t>(ZEP_PATH_DIALOG_OK));
+    QCOMPARE(chosen, 1);
+    QCOMPARE(seen, (QStringList{QStringLiteral("opened: 0 selected, OK disabled, open"),
+                                QStringLiteral("OK clicked: 0 selected, OK disabled, open"),
+                                QStringLiteral("second row clicked: 1 selected, OK enabled, open"),
+                                QStringLiteral("second row clicked with Ctrl: 0 selected, OK disabled, open"),
+                                QStringLiteral("OK clicked: 0 selected, OK disabled, open"),
+                                QStringLiteral("first row selected: 1 selected, OK enabled, open"),
+                                QStringLiteral("OK clicked: 1 selected, OK enabled, closed")}));
+    dlclose(companion);
+  }
+
   void aCallerOffTheGuiThreadGetsTheDialogOnIt() {
     PathDialogScript user(2);
     Selection s;

@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+
 #include "TestFolder.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/LoadInfo.h"
@@ -36,13 +39,17 @@ AboutContext BuiltContext() {
   return context;
 }
 
-// Runs `inspect` on the modal window once it is shown, then closes it.
-void WhenModal(std::function<void(QWidget*)> inspect) {
-  QTimer::singleShot(0, [inspect] {
+// Runs `inspect` on the modal window once it is shown, then closes it. The
+// answer goes with the context returned: a window that never comes leaves
+// nothing waiting for a later test.
+[[nodiscard]] std::unique_ptr<QObject> WhenModal(std::function<void(QWidget*)> inspect) {
+  auto context = std::make_unique<QObject>();
+  QTimer::singleShot(0, context.get(), [inspect] {
     QWidget* modal = QApplication::activeModalWidget();
     inspect(modal);
     if (modal != nullptr) modal->close();
   });
+  return context;
 }
 
 }  // namespace
@@ -162,7 +169,7 @@ class InfoWindowsTest : public QObject {
     TestFolder folder;
     ScriptMessageBoxes();
     QPointer<QWidget> seen;
-    WhenModal([&](QWidget* modal) {
+    const auto answer = WhenModal([&](QWidget* modal) {
       seen = modal;
       QVERIFY(qobject_cast<AboutForm*>(modal) != nullptr);
       static_cast<AboutForm*>(modal)->cmdOK->click();
@@ -179,7 +186,7 @@ class InfoWindowsTest : public QObject {
     QStringList listed;
     QString caption;
     QString text;
-    WhenModal([&](QWidget* modal) {
+    const auto answer = WhenModal([&](QWidget* modal) {
       auto* window = qobject_cast<LoadInfo*>(modal);
       QVERIFY(window != nullptr);
       for (int i = 0; i < window->LoadInfoList->count(); ++i) listed << window->LoadInfoList->item(i)->text();

@@ -160,8 +160,9 @@ class AddressOverviewTest : public QObject {
     view->PartsForTests().MenuProfibusDPRAddressOverview->setEnabled(true);
     view->PartsForTests().MenuTargetSystemObjectPropertyOnline->setEnabled(true);
     QStringList opened;
-    const auto closeModal = [&opened] {
-      QTimer::singleShot(0, [&opened] {
+    QObject answers;  // what was not answered goes with the test
+    const auto closeModal = [&opened, &answers] {
+      QTimer::singleShot(0, &answers, [&opened] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
           opened << QString::fromLatin1(modal->metaObject()->className());
           modal->close();

@@ -114,6 +114,24 @@ class ModuleMonitorTest : public OnlineWindowTest {
 
  private slots:
 
+  // A caption that widens the window: it opens centred across a main window
+  // at the screen's corner with its final width, not with the width it had
+  // before the caption was set.
+  void opensCentredOverTheMainWindowWithItsFinalWidth() {
+    TreLLAN* main = fx_->Main();
+    const QRect was = main->geometry();
+    main->setGeometry(0, 0, 700, 560);
+    const QRect m = main->frameGeometry();
+    Open(kEcho, 0, QString(30, QLatin1Char('W')));
+    main->setGeometry(was);
+    QVERIFY(w_->width() > TwipsToPixels(3855));
+    QVERIFY(CaptionFits(*w_));
+    QVERIFY2(qAbs(w_->frameGeometry().center().x() - m.center().x()) <= 1,
+             qPrintable(QStringLiteral("window centre %1, main window centre %2")
+                            .arg(w_->frameGeometry().center().x())
+                            .arg(m.center().x())));
+  }
+
   void opensFilledAndRegistered() {
     QVERIFY(SetOutputs(kEcho, QStringLiteral("0x12;0x34")));
     Open(kEcho, 0, QStringLiteral("16 DI / 16 DO"));

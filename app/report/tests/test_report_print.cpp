@@ -4,6 +4,7 @@
 // project.
 #include <QApplication>
 #include <QImage>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
@@ -117,6 +118,43 @@ class ReportPrintTest : public QObject {
     if (!text) QSKIP("pdftotext is not installed (scripts/setup-deps.sh installs it)");
     for (const char* expected : {"Line A", "Line B", "IO station 5", "IO station 3", "IO station 7", "Ferrix master"})
       QVERIFY2(text->contains(QLatin1String(expected)), expected);
+  }
+
+  // The platform's print dialog opens centred over the main window, as its
+  // size is when it shows, though its owner (the report window) stays hidden
+  // when the bus view prints; a print from the shown preview opens it there too.
+  void printDialogOpensCentredOverTheMainWindow() {
+    const QString report = SaveTwoMasterProject();
+    ReportPrinter::SetPrintDialogHandler(nullptr);
+    const QRect was = fx_->main->geometry();
+    fx_->main->setGeometry(60, 50, 500, 420);
+    QList<QRect> shown;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, this, [&shown] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      shown << dialog->frameGeometry();
+      dialog->reject();
+    });
+    watch.start();
+    PrintPreview::GetDataFromMainForm(report, true);
+    QVERIFY(!PrintPreview::Instance()->isVisible());
+    PrintPreview::GetDataFromMainForm(report, false);
+    PrintPreview::Instance()->cmdPrint->trigger();
+    watch.stop();
+    const QRect main = fx_->main->frameGeometry();
+    fx_->main->setGeometry(was);
+    QCOMPARE(shown.size(), 2);
+    for (const QRect& dialog : shown) {
+      QVERIFY2((dialog.center() - main.center()).manhattanLength() <= 2,
+               qPrintable(QStringLiteral("dialog centre %1,%2, main window centre %3,%4")
+                              .arg(dialog.center().x())
+                              .arg(dialog.center().y())
+                              .arg(main.center().x())
+                              .arg(main.center().y())));
+    }
+    QVERIFY(!QFile::exists(Pdf()));
   }
 
   void cancelledPrintDialogPrintsNothing() {

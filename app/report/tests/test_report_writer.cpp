@@ -3,7 +3,10 @@
 // values, and where and how the report file is written.
 #include <QtTest>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "TestFolder.h"
 #include "report/MasterSystemWalk.h"
@@ -20,6 +23,16 @@ QString SourceData(const QString& name) {
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The walk's reader over bytes in memory.
+MasterSystemWalk::Reader ReaderOf(const std::string& file) {
+  return [&file](uint64_t offset, char* into, size_t size) -> size_t {
+    if (offset >= file.size()) return 0;
+    const size_t n = std::min<size_t>(size, file.size() - offset);
+    std::memcpy(into, file.data() + offset, n);
+    return n;
+  };
 }
 
 PrintProjectData::Context FixedContext() {
@@ -70,6 +83,7 @@ class ReportWriterTest : public QObject {
     boxes_ = &ScriptMessageBoxes();
   }
   void cleanup() {
+    PrintProjectData::SetMasterSystemWrittenForTests(nullptr);
     SetMessageBoxHandler(nullptr);
     folder_.reset();
   }
@@ -345,18 +359,26 @@ class ReportWriterTest : public QObject {
   }
 
   // The walk finds exactly the root's PROFIBUS elements of a plain file, and
-  // refuses a layout it could misread.
+  // refuses a layout it could misread, whatever the pieces it reads the file
+  // in (a piece may end inside any markup it looks for).
+  void walkFindsTheMasterSystemsOfPlainFiles_data() {
+    QTest::addColumn<int>("piece");
+    for (const int piece : {1, 2, 3, 5, 8, 64, 1 << 20}) QTest::addRow("pieces of %d bytes", piece) << piece;
+  }
   void walkFindsTheMasterSystemsOfPlainFiles() {
+    QFETCH(int, piece);
     const std::string file =
         "<?xml version=\"1.0\"?><!-- a --><R><G Value=\"a>b\"/><PROFIBUS N='1'><M/></PROFIBUS>\n"
-        "<X><PROFIBUS/></X><![CDATA[<PROFIBUS>]]><PROFIBUS/></R>\n";
-    MasterSystemWalk walk(file);
+        "<X><PROFIBUS/></X><![CDATA[<PROFIBUS>]]><PROFIBUS/><PROFIBUS><A V=\"</PROFIBU\"/></PROFIBUS></R>\n";
+    MasterSystemWalk walk(ReaderOf(file), static_cast<size_t>(piece));
     QVERIFY(walk.Next() == MasterSystemWalk::Step::kMasterSystem);
     QVERIFY(walk.rootName() == "R");
     const auto text = [&file](MasterSystemWalk::Span span) { return file.substr(span.begin, span.end - span.begin); };
     QVERIFY(text(walk.span()) == "<PROFIBUS N='1'><M/></PROFIBUS>");
     QVERIFY(walk.Next() == MasterSystemWalk::Step::kMasterSystem);
     QVERIFY(text(walk.span()) == "<PROFIBUS/>");
+    QVERIFY(walk.Next() == MasterSystemWalk::Step::kMasterSystem);
+    QVERIFY(text(walk.span()) == "<PROFIBUS><A V=\"</PROFIBU\"/></PROFIBUS>");
     QVERIFY(walk.Next() == MasterSystemWalk::Step::kEnd);
     QVERIFY(walk.Next() == MasterSystemWalk::Step::kEnd);
     QVERIFY(walk.outside() == std::string("<?xml version=\"1.0\"?><!-- a --><R><G Value=\"a>b\"/>\n"
@@ -365,12 +387,85 @@ class ReportWriterTest : public QObject {
     for (const char* notPlain :
          {"<!DOCTYPE R><R><PROFIBUS/></R>", "\xef\xbb\xbf<R><PROFIBUS/></R>",
           "<?xml encoding=\"latin1\"?><R><PROFIBUS/></R>", "<R><PROFIBUS/></R>text", "<R><PROFIBUS/><![CDATA[x]]>",
-          "<R><PROFIBUS>", "<R/>", "<R></R><S></S>", "<R><A Value=\"x/></R>", ""}) {
-      MasterSystemWalk bad(notPlain);
-      MasterSystemWalk::Step step = bad.Next();
-      while (step == MasterSystemWalk::Step::kMasterSystem) step = bad.Next();
+          "<R><PROFIBUS>", "<R><PROFIBUS></PROFIBU", "<R/>", "<R></R><S></S>", "<R><A Value=\"x/></R>", "<?xml", ""}) {
+      const std::string bad(notPlain);
+      MasterSystemWalk walkBad(ReaderOf(bad), static_cast<size_t>(piece));
+      MasterSystemWalk::Step step = walkBad.Next();
+      while (step == MasterSystemWalk::Step::kMasterSystem) step = walkBad.Next();
       QVERIFY2(step == MasterSystemWalk::Step::kNotPlain, notPlain);
     }
+  }
+
+  // Another program changes the project file while its report is being
+  // written, between two master systems or after the last: no report comes of
+  // it (its parts would come from two versions of the file), the old report
+  // stays, and the message says why. The file is larger than the pieces the
+  // walk reads, so a cut reaches parts not yet read.
+  void aFileChangedWhileItsReportIsWrittenGivesAMessage_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("after");
+    QTest::newRow("cut inside the next master system") << "cut" << 1;
+    QTest::newRow("cut to nothing") << "empty" << 1;
+    QTest::newRow("cut after the last master system") << "cut" << 3;
+    QTest::newRow("grown") << "grow" << 1;
+    QTest::newRow("grown after the last master system") << "grow" << 3;
+    QTest::newRow("rewritten in place, same size") << "rewrite" << 2;
+    QTest::newRow("saved anew under its name") << "replace" << 1;
+  }
+  void aFileChangedWhileItsReportIsWrittenGivesAMessage() {
+    QFETCH(QString, change);
+    QFETCH(int, after);
+    // Three master systems of 700 KB each: the file is read in more than one piece.
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZEP_PROFIBUS_CONFIGURATION>";
+    for (int bus = 0; bus < 3; ++bus) {
+      text += "<PROFIBUS BusNo=\"" + QByteArray::number(bus) + "\"><Master><Name Value=\"M" + QByteArray::number(bus) +
+              "\"/><Comment Value=\"" + QByteArray(700 * 1024, 'c') + "\"/></Master></PROFIBUS>";
+    }
+    text += "</ZEP_PROFIBUS_CONFIGURATION>\n";
+    PrintProjectData::Context context;
+    context.projectPath = WriteProject(QStringLiteral("Plant.xml"), text);
+    const QString reportPath = folder_->Path() + QStringLiteral("/projects/Plant.html");
+    folder_->Write(QStringLiteral("projects/Plant.html"), "the report before");
+    {
+      // Saved a while ago: a change now is a change of its time as well.
+      QFile file(context.projectPath);
+      QVERIFY(file.open(QIODevice::ReadWrite));
+      QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    int changes = 0;
+    PrintProjectData::SetMasterSystemWrittenForTests([&](int written) {
+      if (written != after) return;
+      ++changes;
+      QFile file(context.projectPath);
+      if (change == QLatin1String("cut")) {
+        QVERIFY(file.resize(text.size() / 2));
+      } else if (change == QLatin1String("empty")) {
+        QVERIFY(file.resize(0));
+      } else if (change == QLatin1String("grow")) {
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("<!-- more -->\n");
+      } else if (change == QLatin1String("rewrite")) {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(text.size() - 1000));
+        file.write(QByteArray(100, 'x'));
+      } else {
+        const QString saved = context.projectPath + QStringLiteral(".new");
+        folder_->Write(QStringLiteral("projects/Plant.xml.new"), text);
+        QVERIFY(::rename(QFile::encodeName(saved).constData(), QFile::encodeName(context.projectPath).constData()) ==
+                0);
+      }
+    });
+    QCOMPARE(PrintProjectData::SaveProjectXMLDataInHTML(context), QString());
+    QCOMPARE(changes, 1);
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown[0].text,
+             QStringLiteral("The project file was changed by another program while the report was being made. The "
+                            "report could not be made; the open project is unchanged.\r") +
+                 context.projectPath);
+    QCOMPARE(boxes_->shown[0].style, MsgCritical);
+    QCOMPARE(ReadAll(reportPath), QByteArray("the report before"));
+    QCOMPARE(QDir(folder_->Path() + QStringLiteral("/projects")).entryList(QDir::Files),
+             (QStringList{QStringLiteral("Plant.html"), QStringLiteral("Plant.xml")}));
   }
 
   void failedWriteIsReportedAndKeepsNothingStale() {

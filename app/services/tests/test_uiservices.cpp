@@ -50,8 +50,10 @@ class UiServicesTest : public QObject {
 
   void realBoxMapsItsButtonsToAnswers() {
     SetMessageBoxHandler(nullptr);
-    // Press "No" on the real dialog as soon as it is up.
-    QTimer::singleShot(0, [] {
+    // Press "No" on the real dialog as soon as it is up; the answer goes with
+    // the test should the dialog never come.
+    QObject answer;
+    QTimer::singleShot(0, &answer, [] {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
           QCOMPARE(box->text(), QStringLiteral("line 1\nline 2"));
@@ -108,8 +110,9 @@ class UiServicesTest : public QObject {
   void saveDialogKeepsATypedNameWithQuotesWhole() {
     SetFileDialogHandler(nullptr);  // the program's own dialog
     QTemporaryDir dir;
-    const auto typeAndAccept = [](const QString& typed) {
-      QTimer::singleShot(0, [typed] {
+    QObject answers;  // what was not answered goes with the test
+    const auto typeAndAccept = [&answers](const QString& typed) {
+      QTimer::singleShot(0, &answers, [typed] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog != nullptr);
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
