@@ -129,6 +129,22 @@ class MasterDialogFixture {
       QVERIFY(core.PBCORE_AddSlave(n, slave, QStringLiteral("Station %1").arg(slave)) >= 0);
     }
   }
+  // The engine takes only a rate the master's file names, and the shipped
+  // file does not name 31.25 kbit/s (code 10): a master of a copy of it that
+  // names that rate as well.
+  void AddMasterOfTheSlowRate(int32_t n, int32_t address) {
+    QFile shipped(BuiltProgramFolder() + QStringLiteral("/GSD/") + QLatin1String(kMasterGsd));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QByteArray gsd = shipped.readAll();
+    QVERIFY(gsd.contains("45.45_supp          = 1"));
+    gsd.replace("45.45_supp          = 1", "31.25_supp          = 1\r\n45.45_supp          = 1");
+    gsd.replace("0x0A1C", "0x0A3E");
+    folder.Write(QStringLiteral("GSD/ZEPF0A3E.GSD"), gsd);
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_Install(folder.Path() + QStringLiteral("/GSD/ZEPF0A3E.GSD")) >= 0);
+    QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEPF0A3E.GSD")) == 1);
+    QCOMPARE(core.PBCORE_AddMaster(n, address, QStringLiteral("Ferrix master")), 1);
+  }
   // The bus times of master system n as the bus view computes them.
   static void Recalculate(int32_t n) {
     Get(n, PBMASTER_NAME);

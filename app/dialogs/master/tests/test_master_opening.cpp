@@ -431,19 +431,7 @@ class MasterOpeningTest : public QObject {
   // Codes 5 and 10 have no list entry: nothing is selected, and neither the
   // handlers nor OK write a rate back.
   void baudCodeTheListCannotShow() {
-    // The engine takes only a rate the master's file names: a copy of the
-    // shipped file that names 31.25 kbit/s as well.
-    QFile shipped(BuiltProgramFolder() + QStringLiteral("/GSD/") + QLatin1String(kMasterGsd));
-    QVERIFY(shipped.open(QIODevice::ReadOnly));
-    QByteArray gsd = shipped.readAll();
-    QVERIFY(gsd.contains("45.45_supp          = 1"));
-    gsd.replace("45.45_supp          = 1", "31.25_supp          = 1\r\n45.45_supp          = 1");
-    gsd.replace("0x0A1C", "0x0A3E");
-    fx->folder.Write(QStringLiteral("GSD/ZEPF0A3E.GSD"), gsd);
-    PbCore& core = PbCore::Instance();
-    QVERIFY(core.PBCORE_Install(fx->folder.Path() + QStringLiteral("/GSD/ZEPF0A3E.GSD")) >= 0);
-    QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEPF0A3E.GSD")) == 1);
-    QCOMPARE(core.PBCORE_AddMaster(1, 3, QStringLiteral("Ferrix master")), 1);
+    fx->AddMasterOfTheSlowRate(1, 3);
     QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_BAUD, QStringLiteral("10")), 1);
     PropertyDPMaster& d = fx->Open(1, 3);
     QCOMPARE(d.lstBaudrate->currentRow(), -1);

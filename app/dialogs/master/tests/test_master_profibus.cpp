@@ -476,7 +476,7 @@ class MasterProfibusTest : public QObject {
   void switchOverTimeAtARateTheListCannotShow() {
     QFETCH(bool, enabled);
     Globals().HotStandbyEnabled = enabled;
-    MasterDialogFixture::AddMasterSystem(1, 5, {});
+    fx->AddMasterOfTheSlowRate(1, 5);
     QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_BAUD, QStringLiteral("10")), 1);
     QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("-1"));
     PropertyDPMaster& d = fx->Open(1, 5);
