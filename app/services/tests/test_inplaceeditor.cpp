@@ -21,6 +21,21 @@
 
 namespace {
 
+// Notes each commit (how the editor was left, then its text) and each drop;
+// either closes the editor.
+void RecordExits(InPlaceEditor& ipe, QLineEdit* editor, QStringList& commits, int& drops) {
+  ipe.Commit = [editor, &commits](const InPlaceEditor::Exit& how) {
+    commits
+        << QStringLiteral("%1:%2").arg(how.by == InPlaceEditor::Exit::By::Click ? 0 : int(how.key)).arg(editor->text());
+    editor->hide();
+    return true;
+  };
+  ipe.Drop = [editor, &drops] {
+    ++drops;
+    editor->hide();
+  };
+}
+
 struct Window {
   QWidget top;
   QLineEdit* editor = nullptr;
@@ -43,17 +58,7 @@ struct Window {
       MsgBox(QStringLiteral("Only digits are allowed here."), MsgExclamation);
       return true;
     };
-    ipe->Commit = [this](const InPlaceEditor::Exit& how) {
-      commits << QStringLiteral("%1:%2")
-                     .arg(how.by == InPlaceEditor::Exit::By::Click ? 0 : int(how.key))
-                     .arg(editor->text());
-      editor->hide();
-      return true;
-    };
-    ipe->Drop = [this] {
-      ++drops;
-      editor->hide();
-    };
+    RecordExits(*ipe, editor, commits, drops);
     top.show();
     top.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&top));
@@ -90,17 +95,7 @@ struct GridWindow {
     editor->setGeometry(insideGrid ? cell : cell.translated(grid->viewport()->mapTo(&top, QPoint(0, 0))));
     editor->hide();
     ipe = new InPlaceEditor(editor, &top);
-    ipe->Commit = [this](const InPlaceEditor::Exit& how) {
-      commits << QStringLiteral("%1:%2")
-                     .arg(how.by == InPlaceEditor::Exit::By::Click ? 0 : int(how.key))
-                     .arg(editor->text());
-      editor->hide();
-      return true;
-    };
-    ipe->Drop = [this] {
-      ++drops;
-      editor->hide();
-    };
+    RecordExits(*ipe, editor, commits, drops);
     top.show();
     top.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&top));

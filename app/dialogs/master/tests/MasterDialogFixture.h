@@ -129,21 +129,26 @@ class MasterDialogFixture {
       QVERIFY(core.PBCORE_AddSlave(n, slave, QStringLiteral("Station %1").arg(slave)) >= 0);
     }
   }
-  // The engine takes only a rate the master's file names, and the shipped
-  // file does not name 31.25 kbit/s (code 10): a master of a copy of it that
-  // names that rate as well.
-  void AddMasterOfTheSlowRate(int32_t n, int32_t address) {
+  // A master of a copy of the shipped master file whose 45.45 kbit/s line
+  // reads `rates` instead, installed under the ident number `ident`.
+  void AddMasterOfAlteredFile(int32_t n, int32_t address, const QByteArray& rates, const QByteArray& ident) {
     QFile shipped(BuiltProgramFolder() + QStringLiteral("/GSD/") + QLatin1String(kMasterGsd));
     QVERIFY(shipped.open(QIODevice::ReadOnly));
     QByteArray gsd = shipped.readAll();
     QVERIFY(gsd.contains("45.45_supp          = 1"));
-    gsd.replace("45.45_supp          = 1", "31.25_supp          = 1\r\n45.45_supp          = 1");
-    gsd.replace("0x0A1C", "0x0A3E");
-    folder.Write(QStringLiteral("GSD/ZEPF0A3E.GSD"), gsd);
+    gsd.replace("45.45_supp          = 1", rates);
+    gsd.replace("0x0A1C", "0x" + ident);
+    const QString name = QStringLiteral("ZEPF%1.GSD").arg(QString::fromLatin1(ident));
+    folder.Write(QStringLiteral("GSD/") + name, gsd);
     PbCore& core = PbCore::Instance();
-    QVERIFY(core.PBCORE_Install(folder.Path() + QStringLiteral("/GSD/ZEPF0A3E.GSD")) >= 0);
-    QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEPF0A3E.GSD")) == 1);
+    QVERIFY(core.PBCORE_Install(folder.Path() + QStringLiteral("/GSD/") + name) >= 0);
+    QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(name) == 1);
     QCOMPARE(core.PBCORE_AddMaster(n, address, QStringLiteral("Ferrix master")), 1);
+  }
+  // The engine takes only a rate the master's file names, and the shipped
+  // file does not name 31.25 kbit/s (code 10): a master of a file that does.
+  void AddMasterOfTheSlowRate(int32_t n, int32_t address) {
+    AddMasterOfAlteredFile(n, address, "31.25_supp          = 1\r\n45.45_supp          = 1", "0A3E");
   }
   // The bus times of master system n as the bus view computes them.
   static void Recalculate(int32_t n) {

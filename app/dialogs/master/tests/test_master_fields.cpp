@@ -186,17 +186,7 @@ class MasterFieldsTest : public QObject {
 
   // A rate the master's own file leaves out: the master's message.
   void baudRateTheMasterDoesNotNameIsRefused() {
-    QFile shipped(BuiltProgramFolder() + QStringLiteral("/GSD/") + QLatin1String(kMasterGsd));
-    QVERIFY(shipped.open(QIODevice::ReadOnly));
-    QByteArray gsd = shipped.readAll();
-    QVERIFY(gsd.contains("45.45_supp          = 1"));
-    gsd.replace("45.45_supp          = 1", "45.45_supp          = 0");
-    gsd.replace("0x0A1C", "0x0A3D");
-    fx->folder.Write(QStringLiteral("GSD/ZEPF0A3D.GSD"), gsd);
-    PbCore& core = PbCore::Instance();
-    QVERIFY(core.PBCORE_Install(fx->folder.Path() + QStringLiteral("/GSD/ZEPF0A3D.GSD")) >= 0);
-    QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEPF0A3D.GSD")) == 1);
-    QCOMPARE(core.PBCORE_AddMaster(1, 3, QStringLiteral("Ferrix master")), 1);
+    fx->AddMasterOfAlteredFile(1, 3, "45.45_supp          = 0", "0A3D");
     PropertyDPMaster& d = fx->Open(1, 3);
     d.lstBaudrate->setCurrentRow(9);
     QCOMPARE(fx->boxes->shown.size(), 1);
