@@ -81,6 +81,10 @@ int32_t SetActiveSlave(ModelEngine& engine, int32_t pbNo, int32_t address) {
   const int32_t position = master.FindSlaveByAddress(static_cast<uint32_t>(address));
   if (position < 0) return -5;
   project.CurrentSlave = position;
+  // Whoever selects a slave goes on to work on its modules: a GSD file's
+  // definitions listed before (the catalogs) must not stand in for them, or a
+  // module read, undo copy or parameter edit lands on the wrong record.
+  project.CurrentModuleList = ModuleListKind::SlaveModules;
   MakeEntryCurrent(engine, master.Slaves[static_cast<size_t>(position)].GSDFileName);
   return position;
 }

@@ -20,7 +20,8 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
 int32_t GetFirstSlave(ModelEngine& engine, int32_t pbNo, const SlaveRecord** slave);
 int32_t GetNextSlave(ModelEngine& engine, const SlaveRecord** slave);
 
-// Makes the slave with that address current (and its GSD entry). Its position; -5; -20.
+// Makes the slave with that address current, with its GSD entry and its own module
+// list (in place of GSD module definitions listed before). Its position; -5; -20.
 int32_t SetActiveSlave(ModelEngine& engine, int32_t pbNo, int32_t address);
 
 // The current slave, or nullptr when the cursor names none.

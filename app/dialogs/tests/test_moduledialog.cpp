@@ -60,6 +60,46 @@ class Refusal {
   int left_;
 };
 
+// The answer of the last engine call, or its result when it failed.
+QString Answer(int32_t rc) {
+  return rc >= 0 ? PbCore::Instance().TransferText() : QStringLiteral("<%1>").arg(rc);
+}
+
+// What the module dialog can change of a slave's modules, and what a module
+// replaced by another record shows: per module its name, configuration and
+// parameter bytes, the starts of its ranges and its tags.
+QStringList ModulesOf(int32_t address) {
+  PbCore& core = PbCore::Instance();
+  const QString room(PbCore::kCapacity, QLatin1Char(' '));
+  if (core.PBCORE_SetActiveSlave(1, address) < 0) return {};
+  QStringList modules;
+  const int32_t count = core.PBCORE_GetSlaveModuleCnt();
+  for (int32_t n = 1; n <= count; ++n) {
+    QStringList parts{Answer(core.PBCORE_GetSlaveModuleName(n, room)), Answer(core.PBCORE_GetModuleCfgData(n, room)),
+                      Answer(core.PBCORE_GetModuleUserPrmData(n, room))};
+    for (int operation : {INPUT_DPR_GET, OUTPUT_DPR_GET})
+      parts << QString::number(ModuleDialogFixture::EngineStart(n, operation));
+    for (int direction : {0, 1}) {
+      for (int32_t tag = core.PBCORE_GetFirstTag(n, direction, room) > 0 ? 1 : 0; tag > 0;
+           tag = core.PBCORE_GetNextTag(room))
+        parts << core.TransferText();
+    }
+    modules << parts.join(QStringLiteral(" | "));
+  }
+  return modules;
+}
+
+// Lists a GSD file's modules as the device catalog and the bus view's module
+// catalog do, which makes its definitions the engine's current module list.
+void ListCatalog(const QString& gsd) {
+  PbCore& core = PbCore::Instance();
+  const QString room(PbCore::kCapacity, QLatin1Char(' '));
+  QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsd) >= 0);
+  int32_t rc = core.PBCORE_GetGSDFirstModuleName(0, room);
+  QVERIFY(rc > 0);
+  while (rc > 0) rc = core.PBCORE_GetGSDNextModuleName(0, room);
+}
+
 }  // namespace
 
 class TestModuleDialog : public QObject {
@@ -326,6 +366,49 @@ class TestModuleDialog : public QObject {
     QCOMPARE(ModuleDialogFixture::ModuleBytes(2), ok ? changed : before);
     // The slave's own data was not touched.
     QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+  }
+
+  // A catalog listed last leaves a GSD file's definitions as the engine's
+  // module list; the module's properties opened next take their undo copies
+  // of the slave's own module all the same, so that Cancel puts back exactly
+  // what the slaves had and OK keeps exactly the edit.
+  void catalogListedLastLeavesTheModulesAlone_data() {
+    QTest::addColumn<QString>("catalog");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("own file, Cancel") << QString::fromLatin1(kModularGsd) << false;
+    QTest::newRow("other file, Cancel") << QString::fromLatin1(kPpoGsd) << false;
+    QTest::newRow("own file, OK") << QString::fromLatin1(kModularGsd) << true;
+  }
+  void catalogListedLastLeavesTheModulesAlone() {
+    QFETCH(QString, catalog);
+    QFETCH(bool, ok);
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 4) >= 0);
+    QVERIFY(core.PBCORE_GetSlaveModuleCnt() == 3);
+    QCOMPARE(core.PBCORE_AddModuleTag(2, 1, QStringLiteral("Setpoint@2@0@0@0@7@0@0")), 1);
+    const QStringList before = ModulesOf(4);
+    const QStringList other = ModulesOf(3);
+    QVERIFY(before.value(1).endsWith(QStringLiteral("Setpoint@2@0@0@0@7@0@0")));
+
+    ListCatalog(catalog);
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(fx->Row(2, 2), 2, fx->rows.get(), true);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.PropertySlaveModuleTab->setCurrentIndex(1);
+    UserPrmEditor* editor = dlg.UserPrm;
+    editor->OpenValueEditor(0);
+    QVERIFY(!editor->LVCombo->isHidden());
+    editor->LVCombo->setCurrentIndex(2);  // 4 .. 20 mA
+    editor->Refresh_DataListView();
+    QStringList edited = before;
+    edited[1] = ModulesOf(4).value(1);
+    QVERIFY(edited[1] != before[1]);
+
+    (ok ? dlg.cmdOK : dlg.cmdCancel)->click();
+    QCOMPARE(ModulesOf(4), ok ? edited : before);
+    QCOMPARE(ModulesOf(3), other);
+    QVERIFY(boxes->shown.isEmpty());
   }
 
   // Return in the dropped-down choice list takes the highlighted entry into

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gsd/GsdKeywords.h"
 #include "model/SlaveModules.h"
 #include "model/tests/model_test_support.h"
@@ -292,6 +294,86 @@ TEST_F(SlaveModulesTest, AnalyzeReadsTheModuleListTheLastCallSelected) {
   EXPECT_EQ(engine().project.CurrentModuleNo, 3);
   engine().gsd.ModuleListGsdIndex = -1;
   EXPECT_EQ(PBCORE_AnalyzeModuleCfgData(1, &in, &out), -5);
+}
+
+// The catalogs list a GSD file's module definitions, which makes them the
+// module list; a window that selects a slave next works on that slave's own
+// modules. The slave holds "4 DO", "4 DI"; the file lists "4 DI", "4 DO", so
+// every call below would show or touch the other record on the listed file.
+TEST_F(SlaveModulesTest, SelectingASlaveTakesItsModulesBackFromAListedFile) {
+  ASSERT_EQ(PBCORE_AddSlaveModule(1, 2), 1);
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 1), 2);
+  Slave().Modules[1].m_InputTagList.push_back(TagRecord{});
+  Slave().Modules[1].m_InputTagList.back().Name = "Kept";
+  const SlaveRecord before = Slave();
+  const std::vector<ModuleRecord> definitions = Entry("mod.gsd").Modules;
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"byte counts",
+       [] {
+         int32_t in = -1, out = -1;
+         EXPECT_EQ(PBCORE_AnalyzeModuleCfgData(2, &in, &out), 1);
+         EXPECT_EQ(in, 4);
+         EXPECT_EQ(out, 0);
+       }},
+      {"parameter undo",
+       [] {
+         Buffer bytes("001");
+         EXPECT_EQ(PBCORE_SaveUserPrmDataProperties(2), 1);
+         EXPECT_EQ(PBCORE_SetModuleUserPrmData(2, bytes.t()), 0);
+         PBCORE_UndoUserPrmDataModifications();
+       }},
+      {"tag undo",
+       [this] {
+         Buffer tag("New@0@0@0@0@7@0@0");
+         EXPECT_EQ(PBCORE_SaveTagDef(2), 0);
+         EXPECT_EQ(PBCORE_AddModuleTag(2, 0, tag.t()), 1);
+         EXPECT_EQ(Slave().Modules[1].m_InputTagList.size(), 2u);
+         EXPECT_EQ(PBCORE_UndoTagMod(2), 0);
+       }},
+      {"tag walk",
+       [] {
+         Buffer tag;
+         EXPECT_EQ(PBCORE_GetFirstTag(2, 0, tag.t()), 1);
+         EXPECT_EQ(tag.Str().substr(0, 5), "Kept@");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeCurrent("mod.gsd");
+    Buffer name;
+    ASSERT_EQ(PBCORE_GetGSDFirstModuleName(0, name.t()), 4);
+    while (PBCORE_GetGSDNextModuleName(0, name.t()) > 0) {
+    }
+    ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
+    c.run();
+    ASSERT_EQ(Slave().Modules.size(), before.Modules.size());
+    for (size_t i = 0; i < before.Modules.size(); ++i) {
+      EXPECT_EQ(Slave().Modules[i].Name, before.Modules[i].Name) << i;
+      EXPECT_EQ(Slave().Modules[i].m_InputTagList.size(), before.Modules[i].m_InputTagList.size()) << i;
+    }
+    for (size_t i = 0; i < definitions.size(); ++i)
+      EXPECT_TRUE(Entry("mod.gsd").Modules[i].m_InputTagList.empty()) << i;
+  }
+}
+
+// Right after the listing, and when no slave could be selected, the listed
+// definitions stay the module list: the catalog walks and reads them.
+TEST_F(SlaveModulesTest, AListedFileStaysTheModuleListUntilASlaveIsSelected) {
+  ASSERT_EQ(PBCORE_AddSlaveModule(1, 1), 1);
+  MakeCurrent("mod.gsd");
+  Buffer name;
+  ASSERT_EQ(PBCORE_GetGSDFirstModuleName(0, name.t()), 4);
+  EXPECT_EQ(PBCORE_SetActiveSlave(1, 99), -5);
+  int32_t in = -1, out = -1;
+  EXPECT_EQ(PBCORE_AnalyzeModuleCfgData(3, &in, &out), 1);
+  EXPECT_EQ(in, 3);
+  EXPECT_EQ(out, 3);
+  EXPECT_EQ(PBCORE_GetGSDNextModuleName(0, name.t()), 2);
+  EXPECT_EQ(name.Str(), "4 DO");
 }
 
 TEST(ModuleConsistencyTest, CodesByIdentifier) {
