@@ -97,6 +97,9 @@ int32_t SetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
   const std::string in = ReadText(text);
   const std::vector<int32_t> numbers = PropertyNumbers(in);
   const int32_t first = numbers.empty() ? 0 : numbers.front();
+  // Fields stored as numbers are read whole, so that their range check sees
+  // what was typed; a number the record cannot hold is refused, never cut.
+  const std::vector<int64_t> wide = PropertyWideNumbers(in);
   switch (id) {
     case PBMASTER_NAME:
       m.Name = in;
@@ -117,26 +120,21 @@ int32_t SetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
     case PBMASTER_BUSPAR: {
       // Eleven fields: a missing one reads as 0, and one past the eleventh is
       // not read.
-      std::vector<int32_t> fields = numbers;
+      std::vector<int64_t> fields = wide;
       fields.resize(std::tuple_size_v<BusParameterFields>, 0);
       return SetMasterBusParameters(engine, fields);
     }
     case REPEATER:
-      m.Block.RepeaterCount = static_cast<uint16_t>(first);
-      return 1;
+      return SetMasterRepeaterCount(engine, wide.empty() ? 0 : wide.front());
     case PBTITEL:
       return SetMasterTitle(engine, in);
     case PBMASTER_DPR_OFFSET_INPUT:
-      SetMasterDprOffset(engine, true, static_cast<uint32_t>(ParseIntPrefix(in)));
-      return 1;
     case PBMASTER_DPR_OFFSET_OUTPUT:
-      SetMasterDprOffset(engine, false, static_cast<uint32_t>(ParseIntPrefix(in)));
-      return 1;
+      return SetMasterDprOffset(engine, id == PBMASTER_DPR_OFFSET_INPUT, ParseInt64Prefix(in));
     case PBMASTER_HOT_STANDBY:
       return SetMasterHotStandby(m, first);
     case PBMASTER_HSBY_SWITCHOVERTIME:
-      SetMasterSwitchover(m, numbers);
-      return 1;
+      return SetMasterSwitchover(engine, wide);
     default:
       return -1;  // the memory layout comes from the GSD file and is not set here
   }
@@ -204,11 +202,10 @@ int32_t SetSlaveProperty(Engine& engine, SlaveRecord& s, int32_t id, PbcoreText*
     case SLAVE_DPV1_DATA: {
       const std::vector<std::string> fields = PropertyFields(in);
       SlaveDpv1Settings settings;
-      settings.alarmModeChar = fields.empty() ? '\0' : fields[0].front();
+      if (!fields.empty()) settings.alarmModeField = fields[0];
       for (size_t i = 0; i < settings.flags.size(); ++i)
         settings.flags[i] = i + 1 < fields.size() && fields[i + 1].front() != '0';
-      SetSlaveDpv1Data(s, settings);
-      return 1;
+      return SetSlaveDpv1Data(engine, s, settings);
     }
     case SLAVE_DPV1_ACTIVATE:
       SetSlaveDpv1Activated(s, BeginsWithOne(in));

@@ -14,6 +14,12 @@ std::vector<int32_t> PropertyNumbers(std::string_view text) {
   return numbers;
 }
 
+std::vector<int64_t> PropertyWideNumbers(std::string_view text) {
+  std::vector<int64_t> numbers;
+  for (const std::string& field : PropertyFields(text)) numbers.push_back(ParseInt64Prefix(field));
+  return numbers;
+}
+
 std::array<int32_t, 8> GroupFields(std::string_view text) {
   std::array<int32_t, 8> groups{};
   const std::vector<int32_t> numbers = PropertyNumbers(text);

@@ -16,6 +16,9 @@ inline constexpr std::string_view kPropertyFieldDelimiters = " ,;@\t\n";
 std::vector<std::string> PropertyFields(std::string_view text);
 // The same fields read as decimal integer prefixes.
 std::vector<int32_t> PropertyNumbers(std::string_view text);
+// The same fields as 64-bit numbers, for fields whose range is checked: a number
+// past 32 bits must reach the check as it was typed, not capped to a value that passes.
+std::vector<int64_t> PropertyWideNumbers(std::string_view text);
 // The first eight fields as numbers; missing ones read 0.
 std::array<int32_t, 8> GroupFields(std::string_view text);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "model/BaudRates.h"
 #include "model/BusParameterTables.h"
@@ -144,16 +146,32 @@ BusParameterFields GetMasterBusParameters(const MasterRecord& master) {
       b.Tsl, b.MinTSDR, b.MaxTSDR, b.TQui, b.TSet, b.G, b.MaxRetryLimit, b.HSA, deltaTtr, b.TTR, master.StoredWatchdog};
 }
 
-int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int32_t>& fields) {
+namespace {
+
+// Refuses a number outside first..last of the field `what`, leaving the reason.
+bool RefuseOutside(ModelEngine& engine, std::string_view what, int64_t value, int64_t first, int64_t last) {
+  if (value >= first && value <= last) return false;
+  engine.error.SetText(std::string(what) + " " + std::to_string(value) + " is outside " + std::to_string(first) + ".." +
+                       std::to_string(last));
+  return true;
+}
+
+constexpr int64_t kUint32Max = std::numeric_limits<uint32_t>::max();
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+}  // namespace
+
+int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int64_t>& fields) {
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
   if (fields.size() != 11) return -1;
   constexpr int64_t u16 = 0xFFFF;
   constexpr int64_t u8 = 0xFF;
-  constexpr int64_t i32 = std::numeric_limits<int32_t>::max();
-  constexpr std::array<int64_t, 11> limits = {u16, u16, u16, u8, u8, u8, u8, u8, i32, i32, i32};
+  constexpr std::array<int64_t, 11> limits = {u16, u16, u16, u8, u8, u8, u8, u8, kInt32Max, kInt32Max, kInt32Max};
+  constexpr std::array<std::string_view, 11> names = {"Tsl",         "MinTSDR", "MaxTSDR",   "TQui", "TSet",    "G",
+                                                      "retry limit", "HSA",     "Delta_TTR", "TTR",  "watchdog"};
   for (size_t i = 0; i < fields.size(); ++i)
-    if (fields[i] < 0 || fields[i] > limits[i]) return -1;
+    if (RefuseOutside(engine, "bus parameter " + std::string(names[i]), fields[i], 0, limits[i])) return -1;
 
   const auto hsa = static_cast<uint32_t>(fields[7]);
   if (master.Profile == kProfileMultiMasterDp && hsa < master.BusHSA) return -31;
@@ -204,13 +222,28 @@ int32_t SetMasterHotStandby(MasterRecord& master, int32_t value) {
   return 1;
 }
 
-void SetMasterSwitchover(MasterRecord& master, const std::vector<int32_t>& fields) {
-  master.HotStandbySwitchoverTime = fields.empty() ? 0 : fields[0];
-  for (size_t i = 1; i < fields.size() && i <= kHsbyFactorCodes.size(); ++i)
-    master.HsbyFactors[kHsbyFactorCodes[i - 1]] = static_cast<uint32_t>(fields[i]);
+int32_t SetMasterRepeaterCount(ModelEngine& engine, int64_t count) {
+  if (RefuseOutside(engine, "repeater count", count, 0, std::numeric_limits<uint16_t>::max())) return -1;
+  engine.project.CurrentMasterRecord().Block.RepeaterCount = static_cast<uint16_t>(count);
+  return 1;
 }
 
-void SetMasterDprOffset(ModelEngine& engine, bool input, uint32_t offset) {
+int32_t SetMasterSwitchover(ModelEngine& engine, const std::vector<int64_t>& fields) {
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  const int64_t time = fields.empty() ? 0 : fields[0];
+  if (RefuseOutside(engine, "switch-over time", time, std::numeric_limits<int32_t>::min(), kInt32Max)) return -1;
+  const size_t factorCount = std::min(fields.size() - std::min<size_t>(fields.size(), 1), kHsbyFactorCodes.size());
+  for (size_t i = 1; i <= factorCount; ++i)
+    if (RefuseOutside(engine, "hot-standby factor", fields[i], 0, kUint32Max)) return -1;
+  master.HotStandbySwitchoverTime = static_cast<int32_t>(time);
+  for (size_t i = 1; i <= factorCount; ++i)
+    master.HsbyFactors[kHsbyFactorCodes[i - 1]] = static_cast<uint32_t>(fields[i]);
+  return 1;
+}
+
+int32_t SetMasterDprOffset(ModelEngine& engine, bool input, int64_t value) {
+  if (RefuseOutside(engine, input ? "input offset" : "output offset", value, 0, kUint32Max)) return -1;
+  const auto offset = static_cast<uint32_t>(value);
   MasterRecord& master = engine.project.CurrentMasterRecord();
   GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
   if (input) {
@@ -220,6 +253,7 @@ void SetMasterDprOffset(ModelEngine& engine, bool input, uint32_t offset) {
     master.Adressing_Offset_Outp = offset;
     if (entry) entry->ADRESSING_OFFSET_OUTP = offset;
   }
+  return 1;
 }
 
 uint32_t GetMasterDprLength(ModelEngine& engine, bool input) {

@@ -29,8 +29,11 @@ int32_t SetMasterProfile(ModelEngine& engine, int32_t profile);
 using BusParameterFields = std::array<int64_t, 11>;
 BusParameterFields GetMasterBusParameters(const MasterRecord& master);
 // All eleven fields are checked before any is stored. 1; -1 wrong field count or a value
-// outside its field; -31 HSA below the profile's limit.
-int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int32_t>& fields);
+// outside its field (the last error says which); -31 HSA below the profile's limit.
+int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int64_t>& fields);
+
+// The block's repeater count. 1; -1 outside 0..65535 (the last error says so).
+int32_t SetMasterRepeaterCount(ModelEngine& engine, int64_t count);
 
 // 1; -21 another used master has that title.
 int32_t SetMasterTitle(ModelEngine& engine, const std::string& title);
@@ -41,10 +44,13 @@ int32_t SetMasterHotStandby(MasterRecord& master, int32_t value);
 // The switch-over time followed by up to ten hot-standby factors in the order
 // 9.6, 19.2, 45.45, 93.75, 187.5, 500, 1500, 3000, 6000, 12000 kbit/s.
 inline constexpr std::array<uint32_t, 10> kHsbyFactorCodes = {0, 1, 11, 2, 3, 4, 6, 7, 8, 9};
-void SetMasterSwitchover(MasterRecord& master, const std::vector<int32_t>& fields);
+// 1; -1, with nothing stored, for a time outside 32 signed bits or a factor outside
+// 0..4294967295 (the last error says which).
+int32_t SetMasterSwitchover(ModelEngine& engine, const std::vector<int64_t>& fields);
 
 // Memory offsets of the current master; also kept in the master's GSD entry.
-void SetMasterDprOffset(ModelEngine& engine, bool input, uint32_t offset);
+// 1; -1 outside 0..4294967295 (the last error says so).
+int32_t SetMasterDprOffset(ModelEngine& engine, bool input, int64_t offset);
 // Memory sizes from the master's GSD entry (the master's own copy when the file is gone).
 uint32_t GetMasterDprLength(ModelEngine& engine, bool input);
 

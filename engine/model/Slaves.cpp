@@ -1,5 +1,10 @@
 #include "model/Slaves.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "core/Fields.h"
 #include "gsd/GsdLibrary.h"
 #include "model/BaudRates.h"
 #include "model/BusTimes.h"
@@ -15,7 +20,59 @@ namespace {
 // Alarm-mode code 0 to 7 and the number of alarms in sequence mode.
 constexpr std::array<uint32_t, 8> kAlarmSequenceCounts = {0, 2, 4, 8, 12, 16, 24, 32};
 
+// The alarm types of the settings' flags 0 to 5, with what the GSD file says of each.
+struct AlarmSupport {
+  const char* name;
+  uint32_t supported;
+  uint32_t required;
+};
+std::array<AlarmSupport, 6> AlarmSupportOf(const GsdLibraryEntry& g) {
+  return {{{"diagnostic", g.DIAGNOSTIC_ALARM_SUPP, g.DIAGNOSTIC_ALARM_REQUIRED},
+           {"process", g.PROCESS_ALARM_SUPP, g.PROCESS_ALARM_REQUIRED},
+           {"pull/plug", g.PULL_PLUG_ALARM_SUPP, g.PULL_PLUG_ALARM_REQUIRED},
+           {"status", g.STATUS_ALARM_SUPP, g.STATUS_ALARM_REQUIRED},
+           {"update", g.UPDATE_ALARM_SUPP, g.UPDATE_ALARM_REQUIRED},
+           {"manufacturer-specific", g.MANUFACTURER_SPECIFIC_ALARM_SUPP, g.MANUFACTURER_SPECIFIC_ALARM_REQUIRED}}};
+}
+
+// Why the GSD file does not allow the settings, or "" when it does. What the
+// slave already holds (`held`, as GetSlaveDpv1Data answers it) is not asked for
+// and so not refused: an answer set back is always taken.
+std::string Dpv1Refusal(const GsdLibraryEntry& g, std::optional<uint32_t> code, const std::array<bool, 8>& flags,
+                        const std::array<uint32_t, 9>& held) {
+  const std::string file = " (" + g.FileName + ")";
+  if (code && *code != held[0]) {
+    const AlarmModeRange range = AllowedAlarmModes(g);
+    if (*code < range.lowest || *code > range.highest)
+      return "alarm mode " + std::to_string(*code) + " is outside " + std::to_string(range.lowest) + ".." +
+             std::to_string(range.highest) + file;
+  }
+  auto asked = [&](size_t i) { return flags[i] != (held[i + 1] != 0); };
+  const std::array<AlarmSupport, 6> alarms = AlarmSupportOf(g);
+  for (size_t i = 0; i < alarms.size(); ++i) {
+    if (!asked(i)) continue;
+    if (!flags[i] && alarms[i].required == 1) return std::string(alarms[i].name) + " alarm is required" + file;
+    if (flags[i] && alarms[i].required != 1 && alarms[i].supported != 1)
+      return std::string(alarms[i].name) + " alarm is not supported" + file;
+  }
+  if (asked(6) && flags[6] && g.EXTRA_ALARM_SAP_SUPP == 0) return "extra alarm SAP is not supported" + file;
+  if (asked(7) && flags[7] && g.CHECK_CFG_MODE != 1) return "DP-V1 check mode is not supported" + file;
+  return {};
+}
+
 }  // namespace
+
+AlarmModeRange AllowedAlarmModes(const GsdLibraryEntry& g) {
+  const auto m = static_cast<uint8_t>(g.ALARM_SEQUENCE_MODE_COUNT);
+  const uint32_t t = g.ALARM_TYPE_MODE_SUPP;
+  if (m == 0) {
+    const uint32_t only = (t == 1 || (t == 0 && g.ALARM_SEQUENCE_MODE_COUNT == 0)) ? 0 : 1;
+    return {only, only};
+  }
+  if (m == 1) return {t == 1 ? 0u : 1u, t == 1 ? 0u : 1u};
+  const uint32_t highest = m < 4 ? 1 : m < 8 ? 2 : m < 12 ? 3 : m < 16 ? 4 : m < 24 ? 5 : m < 32 ? 6 : 7;
+  return {t == 0 ? 1u : 0u, highest};
+}
 
 int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::string& name, std::string& answer) {
   SlaveRecord slave;
@@ -115,14 +172,33 @@ int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array
   return 1;
 }
 
-void SetSlaveDpv1Data(SlaveRecord& slave, const SlaveDpv1Settings& settings) {
+int32_t SetSlaveDpv1Data(ModelEngine& engine, SlaveRecord& slave, const SlaveDpv1Settings& settings) {
+  // A mode field of digits is a code; one without a digit leaves the choice to the slave.
+  const std::string& field = settings.alarmModeField;
+  std::optional<uint32_t> code;
+  if (!field.empty() && std::isdigit(static_cast<unsigned char>(field.front()))) {
+    const bool whole = std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int64_t value = ParseInt64Prefix(field);
+    if (!whole || value > 7) {
+      engine.error.SetText("alarm mode " + field + " is not a code 0..7");
+      return -1;
+    }
+    code = static_cast<uint32_t>(value);
+  }
+  if (const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName)) {
+    const std::string why = Dpv1Refusal(*entry, code, settings.flags, GetSlaveDpv1Data(slave));
+    if (!why.empty()) {
+      engine.error.SetText(why);
+      return -1;
+    }
+  }
   auto& prm = slave.GlobalModule.m_FinalUserPrmData;
   const uint8_t keptByte1 = prm.size() > 1 ? static_cast<uint8_t>(prm[1] & 0x02) : 0;
   const uint8_t keptByte2 = prm.size() > 2 ? static_cast<uint8_t>(prm[2] & 0xF8) : 0;
 
   uint32_t alarmMode = 0;
-  if (settings.alarmModeChar >= '0' && settings.alarmModeChar <= '7') {
-    alarmMode = static_cast<uint32_t>(settings.alarmModeChar - '0');
+  if (code) {
+    alarmMode = *code;
     slave.Alarm_Sequence_Mode_Count = kAlarmSequenceCounts[alarmMode];
   } else if (slave.AlarmTypeMode == 1) {
     slave.Alarm_Sequence_Mode_Count = 1;
@@ -152,6 +228,7 @@ void SetSlaveDpv1Data(SlaveRecord& slave, const SlaveDpv1Settings& settings) {
   // A slave whose parameter data is shorter has no DP-V1 status bytes to write.
   if (prm.size() > 1) prm[1] = byte1;
   if (prm.size() > 2) prm[2] = static_cast<uint8_t>(keptByte2 | alarmMode);
+  return 1;
 }
 
 std::array<uint32_t, 9> GetSlaveDpv1Data(const SlaveRecord& slave) {

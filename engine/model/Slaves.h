@@ -9,6 +9,7 @@ namespace pb {
 
 struct ModelEngine;
 struct SlaveRecord;
+struct GsdLibraryEntry;
 
 // Adds a slave of the current GSD entry to master system pbNo. The new position (0 or
 // more), with the GSD file name in `answer`; -19 the file does not support the master's
@@ -34,10 +35,26 @@ int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array
 // The DP-V1 settings: alarm-mode code, then the diagnostic, process, pull/plug, status,
 // update and manufacturer-specific alarm, the extra alarm SAP and the check mode.
 struct SlaveDpv1Settings {
-  char alarmModeChar = '0';     // the first character of the alarm-mode field
+  std::string alarmModeField;   // the first field as given ("" when there is none)
   std::array<bool, 8> flags{};  // fields 2 to 9
 };
-void SetSlaveDpv1Data(SlaveRecord& slave, const SlaveDpv1Settings& settings);
+// The alarm-mode codes a GSD file allows, lowest to highest: 0 (one alarm of each
+// type) only with its type mode, up to the code of its sequence-mode count. The
+// parameter data of a slave is brought into this range when it is read.
+struct AlarmModeRange {
+  uint32_t lowest = 0;
+  uint32_t highest = 0;
+};
+AlarmModeRange AllowedAlarmModes(const GsdLibraryEntry& entry);
+// 1; -1, with nothing changed and the reason as the last error, for an alarm-mode field
+// that begins with a digit but is not a whole number 0 to 7, or for a setting the
+// slave's GSD file does not allow: an alarm mode outside AllowedAlarmModes, an alarm
+// type it does not support switched on or one it requires switched off, the extra alarm
+// SAP without its support, the DP-V1 check mode without it; a value the slave already
+// holds is not refused. A field without a digit
+// keeps the mode the slave's type mode gives. A slave whose file is not installed is
+// checked for the range 0 to 7 only.
+int32_t SetSlaveDpv1Data(ModelEngine& engine, SlaveRecord& slave, const SlaveDpv1Settings& settings);
 // The nine values of the GET answer.
 std::array<uint32_t, 9> GetSlaveDpv1Data(const SlaveRecord& slave);
 void SetSlaveDpv1Activated(SlaveRecord& slave, bool on);

@@ -1,5 +1,6 @@
 #include "model/Tags.h"
 
+#include <limits>
 #include <unordered_set>
 
 #include "core/Fields.h"
@@ -85,6 +86,12 @@ bool IsNumberField(std::string_view field) {
   return i < field.size() && field[i] >= '0' && field[i] <= '9';
 }
 
+// -1, leaving the reason a tag text was refused (when it has one).
+int32_t RefuseTag(ModelEngine& engine, const std::string& why) {
+  if (!why.empty()) engine.error.SetText(why);
+  return -1;
+}
+
 }  // namespace
 
 std::string TagString(const TagRecord& tag) {
@@ -97,7 +104,7 @@ bool IsValidTagName(std::string_view name) {
   return name.find_first_of(kTagSeparators) == std::string_view::npos;
 }
 
-bool ParseTagString(std::string_view text, TagRecord& tag) {
+bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why) {
   std::vector<std::string> fields = SplitFields(text, kTagSeparators);
   // A text that begins with a separator has an empty name.
   if (!text.empty() && kTagSeparators.find(text.front()) != std::string_view::npos) fields.insert(fields.begin(), "");
@@ -105,12 +112,32 @@ bool ParseTagString(std::string_view text, TagRecord& tag) {
 
   for (size_t i : {1u, 2u, 3u, 4u, 5u, 7u})
     if (!fields[i].empty() && !IsNumberField(fields[i])) return false;
-  auto number = [&](size_t i) { return ParseIntPrefix(fields[i]); };
+  auto number = [&](size_t i) { return static_cast<int32_t>(ParseInt64Prefix(fields[i])); };
   if (fields[0].empty()) return false;  // a tag without a name cannot be told apart or found
+  // A number the tag cannot hold as typed is refused, never cut to one it can.
+  constexpr int64_t kLastByte = (std::numeric_limits<int32_t>::max() - 9) / 10;
+  struct Range {
+    size_t field;
+    const char* name;
+    int64_t last;
+  };
+  constexpr Range kRanges[] = {{1, "type", static_cast<int64_t>(TagTypeTable.size()) - 1},
+                               {2, "first byte", kLastByte},
+                               {3, "first bit", 7},
+                               {4, "last byte", kLastByte},
+                               {5, "last bit", 7},
+                               {7, "format", 3}};
+  for (const Range& r : kRanges) {
+    const int64_t value = ParseInt64Prefix(fields[r.field]);
+    if (value >= 0 && value <= r.last) continue;
+    if (why)
+      *why = std::string("tag ") + r.name + " " + std::to_string(value) + " is outside 0.." + std::to_string(r.last);
+    return false;
+  }
   tag.Name = fields[0];
   tag.Type = static_cast<uint32_t>(number(1));
-  tag.StartPos = number(2) * 10 + number(3) % 10;
-  tag.EndPos = number(4) * 10 + number(5) % 10;
+  tag.StartPos = number(2) * 10 + number(3);
+  tag.EndPos = number(4) * 10 + number(5);
   tag.Format = static_cast<uint8_t>(number(7));
   tag.ComputeBitPositions();
   return true;
@@ -182,7 +209,8 @@ int32_t AddModuleTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, s
   engine.project.CurrentModuleNo = moduleNo;
   c.CurrentTagDirection = direction;
   TagRecord tag;
-  if (!ParseTagString(text, tag)) return -1;
+  std::string why;
+  if (!ParseTagString(text, tag, &why)) return RefuseTag(engine, why);
   if (NameUsed(engine, tag.Name, nullptr)) return -11;
   CurrentTagList(engine, direction)->push_back(tag);
   return 1;
@@ -207,7 +235,8 @@ int32_t SetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, st
   if (!list || tagNo < 1 || static_cast<size_t>(tagNo) > list->size()) return -5;
   TagRecord& tag = (*list)[static_cast<size_t>(tagNo - 1)];
   TagRecord edited;
-  if (!ParseTagString(text, edited)) return -1;
+  std::string why;
+  if (!ParseTagString(text, edited, &why)) return RefuseTag(engine, why);
   if (NameUsed(engine, edited.Name, &tag)) return -11;
   tag = edited;
   return 1;

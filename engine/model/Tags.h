@@ -18,8 +18,10 @@ struct ModelEngine;
 std::string TagString(const TagRecord& tag);
 
 // Reads a TagString into a tag (name, type, positions, format). False when a number
-// field holds no number, which is what a separator inside a name would cause.
-bool ParseTagString(std::string_view text, TagRecord& tag);
+// field holds no number, which is what a separator inside a name would cause, or a
+// number outside its field: type 0..15, byte 0..214748363 (the position byte * 10 +
+// bit is 32 bits), bit 0..7, format 0..3; `why` then names the field.
+bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why = nullptr);
 
 // False for names that hold a separator of TagString ("@", ",", ";").
 bool IsValidTagName(std::string_view name);

@@ -94,20 +94,12 @@ void AlignDpv1StatusBytes(const GsdLibraryEntry& g, SlaveRecord& s, std::vector<
   }
   b[1] = b1;
 
-  // Byte 2: the alarm mode, limited by what the file allows.
-  const auto m = static_cast<uint8_t>(g.ALARM_SEQUENCE_MODE_COUNT);
-  const uint32_t t = g.ALARM_TYPE_MODE_SUPP;
-  uint32_t a = 0;
-  if (m == 0) {
-    a = (t == 1 || (t == 0 && g.ALARM_SEQUENCE_MODE_COUNT == 0)) ? 0 : 1;
-  } else if (m == 1) {
-    a = t == 1 ? 0 : 1;
-  } else {
-    const uint32_t c = m < 4 ? 1 : m < 8 ? 2 : m < 12 ? 3 : m < 16 ? 4 : m < 24 ? 5 : m < 32 ? 6 : 7;
-    a = std::min<uint32_t>(b[2] & 0x07u, c);
-    if (t == 0 && a == 0) a = 1;
-    s.Alarm_Sequence_Mode_Count = kAlarmSequenceCounts[a];
-  }
+  // Byte 2: the alarm mode, limited by what the file allows (the same range the
+  // DP-V1 settings are checked against). A file with a sequence mode of its own
+  // also sets the slave's count.
+  const AlarmModeRange range = AllowedAlarmModes(g);
+  const uint32_t a = std::clamp<uint32_t>(b[2] & 0x07u, range.lowest, range.highest);
+  if (static_cast<uint8_t>(g.ALARM_SEQUENCE_MODE_COUNT) > 1) s.Alarm_Sequence_Mode_Count = kAlarmSequenceCounts[a];
   b[2] = static_cast<uint8_t>((b[2] & 0xF8) | a);
 }
 

@@ -20,7 +20,9 @@ TEST_F(MasterPropertiesTest, TextPropertiesAndTheCursor) {
   EXPECT_EQ(GetMasterProp(1, PBMASTER_COMMENT), "hall 2");
   EXPECT_EQ(GetMasterProp(1, PBMASTER_RESERVED), "");
   EXPECT_EQ(SetMasterProp(1, PBMASTER_RESERVED, "x"), 1);
-  EXPECT_EQ(SetMasterProp(1, REPEATER, "65538"), 1);
+  EXPECT_EQ(SetMasterProp(1, REPEATER, "2"), 1);
+  // A count the block's 16 bits cannot hold is refused, not stored as its low bits.
+  EXPECT_EQ(SetMasterProp(1, REPEATER, "65538"), -1);
   EXPECT_EQ(GetMasterProp(1, REPEATER), "2");
   EXPECT_EQ(SetMasterProp(1, PBMASTER_DPR_ADDRESSING_MODE, "1"), -1);
   EXPECT_EQ(SetMasterProp(1, PBMASTER_DPR_STORAGE_FORMAT, "1"), -1);

@@ -13,6 +13,20 @@ class SlavesTest : public ModelTest {
     AddMaster(1, 1);
   }
   SlaveRecord& Slave(size_t position) { return Master(1).Slaves[position]; }
+  // A slave of a file that allows every DP-V1 setting: all alarm types, the
+  // extra alarm SAP, the check mode and every alarm mode.
+  void AddDpv1Slave(int32_t address) {
+    if (engine().gsd.FindGsdLibraryEntry("alarms.gsd") < 0) {
+      GsdLibraryEntry& e = AddEntry("alarms.gsd");
+      e.DPV1_SLAVE = 1;
+      for (uint32_t* supported : {&e.DIAGNOSTIC_ALARM_SUPP, &e.PROCESS_ALARM_SUPP, &e.PULL_PLUG_ALARM_SUPP,
+                                  &e.STATUS_ALARM_SUPP, &e.UPDATE_ALARM_SUPP, &e.MANUFACTURER_SPECIFIC_ALARM_SUPP,
+                                  &e.EXTRA_ALARM_SAP_SUPP, &e.CHECK_CFG_MODE, &e.ALARM_TYPE_MODE_SUPP})
+        *supported = 1;
+      e.ALARM_SEQUENCE_MODE_COUNT = 32;
+    }
+    ASSERT_GE(AddSlave(1, address, "alarms.gsd"), 0);
+  }
 };
 
 TEST_F(SlavesTest, AddSlaveTakesTheGsdDefaults) {
@@ -150,7 +164,7 @@ TEST_F(SlavesTest, GroupMembership) {
 }
 
 TEST_F(SlavesTest, Dpv1DataSetsTheStatusBytes) {
-  AddSlave(1, 3);
+  AddDpv1Slave(3);
   Slave(0).GlobalModule.m_FinalUserPrmData = {0x00, 0x02, 0x08, 0x55};
   ASSERT_EQ(SetSlaveProp(SLAVE_DPV1_DATA, "3@1@1@1@1@1@1@1@1"), 1);
   EXPECT_EQ(Slave(0).GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0x00, 0xFF, 0x0B, 0x55}));
@@ -188,7 +202,7 @@ TEST_F(SlavesTest, Dpv1AlarmModeWithoutADigit) {
 }
 
 TEST_F(SlavesTest, Dpv1SettingsWriteOnlyTheBytesThatExist) {
-  AddSlave(1, 3);
+  AddDpv1Slave(3);
   Slave(0).GlobalModule.m_FinalUserPrmData = {0x01, 0x00};
   ASSERT_EQ(SetSlaveProp(SLAVE_DPV1_DATA, "7@1@1@1@1@1@1@1@1"), 1);
   EXPECT_EQ(Slave(0).GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0x01, 0xFD}));

@@ -1,0 +1,335 @@
+// Calls whose answers the interface reference states, made as a client makes
+// them: numbers a record cannot hold are refused with their reason, DP-V1
+// settings are held to the slave's GSD file, and the answers of the calls whose
+// success is not a plain 1 read as the reference says.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "InterfaceSupport.h"
+#include "core/Crc32.h"
+#include "model/ConfigDatabase.h"
+#include "simcontrol.h"
+#include "state/Engine.h"
+
+namespace {
+
+using itest::Buffer;
+
+class ReferenceCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pb::ResetEngineForTests();
+    folder = std::filesystem::temp_directory_path() / ("trellan-reference-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    simulator = dlopen((itest::BinDir() + "/libzepqvs.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(simulator, nullptr) << dlerror();
+    reinterpret_cast<SIM_ResetModules_t>(dlsym(simulator, "SIM_ResetModules"))();
+    Buffer setup("libqvmlink.so?" + folder.string());
+    ASSERT_EQ(PBCORE_Setup(&setup.text), 0);
+    for (const char* file : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B12.GSD"}) Install(itest::BinDir() + "/GSD/" + file);
+    Install(itest::SourceDir() + "/engine/include/tests/data/TSTDPV1.GSD");
+  }
+
+  void TearDown() override {
+    PBCORE_EndInit();
+    PBCORE_Exit();
+    pb::ResetEngineForTests();
+    if (simulator != nullptr) dlclose(simulator);
+    std::filesystem::remove_all(folder);
+  }
+
+  static void Install(const std::string& path) {
+    Buffer b(path);
+    ASSERT_EQ(PBCORE_Install(&b.text), 1) << path;
+  }
+  static void Select(const std::string& file, int32_t stationType) {
+    Buffer b(file);
+    ASSERT_EQ(PBCORE_SetCurrentGSD_GetTreeViewPath(&b.text), stationType) << file;
+  }
+  static void AddMaster(int32_t station) {
+    Select("ZEPF0A1C.GSD", 1);
+    Buffer name("M");
+    ASSERT_EQ(PBCORE_AddMaster(1, station, &name.text), 1);
+  }
+  // A slave of `file` at `address`, made the current slave; the answer of AddSlave.
+  static std::string AddSlave(int32_t address, const std::string& file) {
+    Select(file, 0);
+    Buffer b("Station");
+    EXPECT_GE(PBCORE_AddSlave(1, address, &b.text), 0) << file;
+    EXPECT_GE(PBCORE_SetActiveSlave(1, address), 0);
+    return b.Str();
+  }
+  static int32_t SetMaster(int32_t id, const std::string& text) {
+    Buffer b(text);
+    return PBCORE_GetSetMasterProperty(1, id, PBCORE_PROPERTY_SET, &b.text);
+  }
+  static std::string GetMaster(int32_t id) {
+    Buffer b;
+    EXPECT_EQ(PBCORE_GetSetMasterProperty(1, id, PBCORE_PROPERTY_GET, &b.text), 1);
+    return b.Str();
+  }
+  static int32_t SetSlave(int32_t id, const std::string& text) {
+    Buffer b(text);
+    return PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_SET, &b.text);
+  }
+  static std::string GetSlave(int32_t id) {
+    Buffer b;
+    EXPECT_EQ(PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_GET, &b.text), 1);
+    return b.Str();
+  }
+  // Reading the slave's own parameter bytes brings its DP-V1 status bytes in
+  // line with its GSD file.
+  static void ReadSlaveParameters() {
+    Buffer b;
+    EXPECT_GE(PBCORE_GetModuleUserPrmData(0, &b.text), 0);
+  }
+
+  std::filesystem::path folder;
+  void* simulator = nullptr;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A number past its field is refused whole, however many digits it has, and
+// the reason names the field; a cut number would pass the range check.
+TEST_F(ReferenceCalls, BusParametersPastTheirFieldAreRefusedNotStoredCut) {
+  AddMaster(1);
+  ASSERT_EQ(SetMaster(PBMASTER_PROFILE, "3"), 1);  // user defined: every field is taken
+  ASSERT_EQ(SetMaster(PBMASTER_BUSPAR, "306 11 150 0 1 10 3 126 0 20000 100"), 1);
+  const std::string before = GetMaster(PBMASTER_BUSPAR);
+  ASSERT_EQ(before, "306@11@150@0@1@10@3@126@0@20000@100");
+  struct Case {
+    const char* set;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"306 11 150 0 1 10 3 126 0 4294967295 0", "TTR 4294967295 is outside 0..2147483647"},
+      {"306 11 150 0 1 10 3 126 0 99999999999 0", "TTR 99999999999"},
+      {"306 11 150 0 1 10 3 126 2147483648 20000 100", "Delta_TTR 2147483648"},
+      {"306 11 150 0 1 10 3 126 0 20000 3000000000", "watchdog 3000000000"},
+      {"306 11 150 0 1 10 3 126 0 -1 100", "TTR -1"},
+      {"4295033138 11 150 0 1 10 3 126 0 20000 100", "Tsl 4295033138 is outside 0..65535"},  // low bits 306
+      {"306 11 150 0 1 10 3 4294967422 0 20000 100", "HSA 4294967422 is outside 0..255"},    // low bits 126
+      {"306 11 150 0 1 10 3 126 0 99999999999999999999999 100", "TTR"},                      // past 64 bits
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SetMaster(PBMASTER_BUSPAR, c.set), -1) << c.set;
+    EXPECT_EQ(GetMaster(PBMASTER_BUSPAR), before) << c.set;
+    EXPECT_TRUE(Contains(itest::LastErrorText(), c.reason)) << c.set << ": " << itest::LastErrorText();
+  }
+  // The top of each field is taken as it is.
+  ASSERT_EQ(SetMaster(PBMASTER_BUSPAR, "65535 65535 65535 255 255 255 255 126 2147483647 2147483647 2147483647"), 1);
+  EXPECT_EQ(GetMaster(PBMASTER_BUSPAR), "65535@65535@65535@255@255@255@255@126@2147483647@2147483647@2147483647");
+}
+
+TEST_F(ReferenceCalls, OtherMasterNumbersTheRecordCannotHoldAreRefused) {
+  AddMaster(1);
+  struct Case {
+    int32_t id;
+    const char* set;
+    int32_t result;
+    const char* got;  // the GET answer after the SET
+  };
+  const Case cases[] = {
+      {REPEATER, "65536", -1, "0"},  // would be stored as 0
+      {REPEATER, "-1", -1, "0"},
+      {REPEATER, "65535", 1, "65535"},
+      {PBMASTER_DPR_OFFSET_INPUT, "4294967296", -1, "0"},  // would be stored as 0
+      {PBMASTER_DPR_OFFSET_INPUT, "-1", -1, "0"},
+      {PBMASTER_DPR_OFFSET_INPUT, "4294967295", 1, "4294967295"},
+      {PBMASTER_DPR_OFFSET_OUTPUT, "99999999999", -1, "0"},
+      {PBMASTER_DPR_OFFSET_OUTPUT, "512", 1, "512"},
+      {PBMASTER_HSBY_SWITCHOVERTIME, "2147483648", -1, "-1"},
+      {PBMASTER_HSBY_SWITCHOVERTIME, "300@4294967296", -1, "-1"},  // a factor past 32 bits: nothing stored
+      {PBMASTER_HSBY_SWITCHOVERTIME, "300@-2", -1, "-1"},
+      {PBMASTER_HSBY_SWITCHOVERTIME, "300@4294967295", 1, "300"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SetMaster(c.id, c.set), c.result) << c.id << " " << c.set;
+    EXPECT_EQ(GetMaster(c.id), c.got) << c.id << " " << c.set;
+    if (c.result < 0) {
+      EXPECT_TRUE(Contains(itest::LastErrorText(), "is outside")) << itest::LastErrorText();
+    }
+  }
+}
+
+TEST_F(ReferenceCalls, TagNumbersOutsideTheirFieldAreRefused) {
+  AddMaster(1);
+  AddSlave(3, "ZEP0B10.GSD");
+  ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 1);
+  Buffer kept("Kept@2@0@0@0@7@0@0");
+  ASSERT_EQ(PBCORE_AddModuleTag(1, INPUT_TAG, &kept.text), 1);
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"T@16@0@0@0@7@0@0", "type 16"},
+      {"T@4294967298@0@0@0@7@0@0", "type 4294967298"},  // low bits 2, a BYTE
+      {"T@-1@0@0@0@7@0@0", "type -1"},
+      {"T@2@214748364@0@214748364@7@0@0", "first byte 214748364"},  // ten times it is past 32 bits
+      {"T@2@0@8@0@7@0@0", "first bit 8"},
+      {"T@2@0@0@0@13@0@0", "last bit 13"},  // read as bit 3 before
+      {"T@2@0@0@-1@7@0@0", "last byte -1"},
+      {"T@2@0@0@0@7@0@256", "format 256"},  // a byte would hold 0
+  };
+  for (const Case& c : cases) {
+    Buffer add(c.text);
+    EXPECT_EQ(PBCORE_AddModuleTag(1, INPUT_TAG, &add.text), -1) << c.text;
+    EXPECT_TRUE(Contains(itest::LastErrorText(), c.reason)) << c.text << ": " << itest::LastErrorText();
+    Buffer edit(c.text);
+    EXPECT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 1, PBCORE_PROPERTY_SET, &edit.text), -1) << c.text;
+  }
+  Buffer b;
+  EXPECT_EQ(PBCORE_GetFirstTag(1, INPUT_TAG, &b.text), 1);
+  EXPECT_EQ(b.Str(), "Kept@2@0@0@0@7@0@0");
+  // The ends of the fields are taken.
+  Buffer edge("Edge@15@214748363@7@214748363@7@0@3");
+  ASSERT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 1, PBCORE_PROPERTY_SET, &edge.text), 1);
+  ASSERT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 1, PBCORE_PROPERTY_GET, &b.text), 1);
+  EXPECT_EQ(b.Str(), "Edge@15@214748363@7@214748363@7@0@3");
+}
+
+// ZEP0B12.GSD: one alarm of each type only (no sequence mode), the diagnostic
+// alarm and nothing else; TSTDPV1.GSD: up to eight alarms in sequence, no type
+// mode, the diagnostic alarm required, the process alarm, the extra alarm SAP
+// and the DP-V1 check mode.
+TEST_F(ReferenceCalls, Dpv1SettingsTheGsdFileDoesNotAllowAreRefused) {
+  AddMaster(1);
+  struct Case {
+    const char* file;
+    const char* set;
+    const char* reason;  // nullptr: taken
+  };
+  const Case cases[] = {
+      {"ZEP0B12.GSD", "7@1@1@1@1@1@1@1@1", "alarm mode 7 is outside 0..0"},
+      {"ZEP0B12.GSD", "1@0@0@0@0@0@0@0@0", "alarm mode 1 is outside 0..0"},
+      {"ZEP0B12.GSD", "0@1@1@0@0@0@0@0@0", "process alarm is not supported"},
+      {"ZEP0B12.GSD", "0@0@0@1@0@0@0@0@0", "pull/plug alarm is not supported"},
+      {"ZEP0B12.GSD", "0@0@0@0@0@0@1@0@0", "manufacturer-specific alarm is not supported"},
+      {"ZEP0B12.GSD", "0@0@0@0@0@0@0@1@0", "extra alarm SAP is not supported"},
+      {"ZEP0B12.GSD", "0@0@0@0@0@0@0@0@1", "check mode is not supported"},
+      {"ZEP0B12.GSD", "8@0@0@0@0@0@0@0@0", "not a code 0..7"},
+      {"ZEP0B12.GSD", "0x@0@0@0@0@0@0@0@0", "not a code 0..7"},
+      {"ZEP0B12.GSD", "0@1@0@0@0@0@0@0@0", nullptr},
+      {"ZEP0B12.GSD", "0@0@0@0@0@0@0@0@0", nullptr},
+      {"TSTDPV1.GSD", "0@1@0@0@0@0@0@0@0", "alarm mode 0 is outside 1..3"},  // no type mode
+      {"TSTDPV1.GSD", "4@1@0@0@0@0@0@0@0", "alarm mode 4 is outside 1..3"},  // 12 alarms, the file allows 8
+      {"TSTDPV1.GSD", "1@0@0@0@0@0@0@0@0", "diagnostic alarm is required"},
+      {"TSTDPV1.GSD", "1@1@0@0@1@0@0@0@0", "status alarm is not supported"},
+      {"TSTDPV1.GSD", "3@1@1@0@0@0@0@1@1", nullptr},
+      {"TSTDPV1.GSD", "1@1@0@0@0@0@0@0@0", nullptr},
+  };
+  int32_t address = 10;
+  for (const Case& c : cases) {
+    AddSlave(++address, c.file);
+    ReadSlaveParameters();  // the slave holds what its file allows
+    const std::string before = GetSlave(SLAVE_DPV1_DATA);
+    const int32_t result = SetSlave(SLAVE_DPV1_DATA, c.set);
+    if (c.reason != nullptr) {
+      EXPECT_EQ(result, -1) << c.file << " " << c.set;
+      EXPECT_TRUE(Contains(itest::LastErrorText(), c.reason)) << c.set << ": " << itest::LastErrorText();
+      EXPECT_EQ(GetSlave(SLAVE_DPV1_DATA), before) << c.file << " " << c.set;
+      continue;
+    }
+    ASSERT_EQ(result, 1) << c.file << " " << c.set << ": " << itest::LastErrorText();
+    EXPECT_EQ(GetSlave(SLAVE_DPV1_DATA), c.set);
+    // What was taken is what the file allows: reading the parameter bytes,
+    // which brings them in line with the file, keeps it.
+    ReadSlaveParameters();
+    EXPECT_EQ(GetSlave(SLAVE_DPV1_DATA), c.set) << c.file;
+  }
+  // What a slave holds is taken back as it is, even before its parameter
+  // bytes were brought in line: a new slave answers alarm mode 0 and the
+  // required alarm off (and the check mode its file names).
+  AddSlave(40, "TSTDPV1.GSD");
+  const std::string held = GetSlave(SLAVE_DPV1_DATA);
+  ASSERT_EQ(held, "0@0@0@0@0@0@0@0@1");
+  EXPECT_EQ(SetSlave(SLAVE_DPV1_DATA, held), 1);
+  EXPECT_EQ(SetSlave(SLAVE_DPV1_DATA, "0@1@1@0@0@0@0@0@1"), 1);  // only what the file allows is new
+  EXPECT_EQ(SetSlave(SLAVE_DPV1_DATA, "2@1@1@0@0@0@0@0@1"), 1);
+  EXPECT_EQ(SetSlave(SLAVE_DPV1_DATA, "0@1@1@0@0@0@0@0@1"), -1);  // no longer held
+}
+
+// Mode 0 answers the 32 bits of the master record's checksum, negative or not;
+// it fails only as the reference says, with its reason.
+TEST_F(ReferenceCalls, InitMasterModeZeroAnswersTheChecksumWhateverItsSign) {
+  EXPECT_EQ(PBCORE_InitMaster(0, 6, -1), -1);  // no master in the current master system
+  EXPECT_EQ(itest::LastErrorText(), "no Master");
+  // Masters at several stations give checksums of both signs; each answer is
+  // the checksum itself, the same at every call.
+  int negative = 0;
+  for (int32_t station = 1; station <= 16; ++station) {
+    AddMaster(station);
+    const int32_t answer = PBCORE_InitMaster(0, station, -1);
+    pb::DownloadDatabase database;
+    ASSERT_EQ(pb::BuildDownloadDatabase(pb::GetEngine(), database), 1);
+    EXPECT_EQ(static_cast<uint32_t>(answer), pb::Crc32(database.masterRecord)) << station;
+    EXPECT_EQ(PBCORE_InitMaster(0, station, -1), answer) << station;
+    negative += answer < 0 ? 1 : 0;
+    ASSERT_EQ(PBCORE_RemMaster(1), 1);
+  }
+  EXPECT_GT(negative, 0);
+}
+
+TEST_F(ReferenceCalls, AnswersThatAreNotAPlainOne) {
+  AddMaster(1);
+  // AddSlave answers the slave's GSD file name, not its name.
+  EXPECT_EQ(AddSlave(5, "TSTDPV1.GSD"), "TSTDPV1.GSD");
+  // GetModuleCfgData answers the number of bytes (of the station's one module).
+  ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 1);
+  Buffer cfg;
+  EXPECT_EQ(PBCORE_GetModuleCfgData(1, &cfg.text), 2);
+  EXPECT_EQ(cfg.Str(), "017@033");
+
+  // GetPathSelection: 1 when a path was chosen, 0 when the path is open
+  // already or the master's stored path is opened again.
+  struct PathCase {
+    bool closeFirst;
+    int32_t result;
+  };
+  for (const PathCase& c : {PathCase{false, 1}, PathCase{false, 0}, PathCase{true, 0}}) {
+    if (c.closeFirst) {
+      ASSERT_EQ(PBCORE_EndInit(), 1);
+    }
+    Buffer version("1.0.0");
+    EXPECT_EQ(PBCORE_GetPathSelection(1, &version.text), c.result) << c.closeFirst;
+  }
+}
+
+// A load that fails for a missing or non-XML file leaves the path in the buffer
+// and its reason for GetExtErrorInfo; the project stays as it was.
+TEST_F(ReferenceCalls, ALoadOfAMissingOrNonXmlFileKeepsThePathInTheBuffer) {
+  AddMaster(1);
+  const std::filesystem::path notXml = folder / "notes.xml";
+  {
+    std::FILE* f = std::fopen(notXml.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a project <", f);
+    std::fclose(f);
+  }
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {{(folder / "missing.xml").string(), "cannot open project file"},
+                        {notXml.string(), "is not well-formed XML"}};
+  for (const Case& c : cases) {
+    Buffer load(c.path);
+    EXPECT_EQ(PBCORE_LoadXML(&load.text), -1) << c.path;
+    EXPECT_EQ(load.Str(), c.path);
+    EXPECT_TRUE(Contains(itest::LastErrorText(), c.reason)) << itest::LastErrorText();
+    EXPECT_EQ(GetMaster(PBMASTER_NAME), "M");
+  }
+}
+
+}  // namespace
