@@ -149,6 +149,7 @@ void SlaveDpv1Page::GetDPV1DataFromGSD() {
   txtDiagnosticUpdateDelay->setText(ReadGsdProperty(kDiagUpdateDelay).value_or(QString()));
   for (int i = 0; i < 6; ++i) {
     alarmRequired_[i] = false;
+    alarmSupported_[i] = false;
     const auto answer = ReadGsdProperty(kDiagnosticAlarmSupp + i);
     if (!answer) {
       Alarm[i]->setEnabled(false);
@@ -171,7 +172,8 @@ void SlaveDpv1Page::GetDPV1DataFromGSD() {
   optMasterAlarmSAP50->setEnabled(extraAlarmSapSupported_);
   optMasterAlarmSAP51->setEnabled(extraAlarmSapSupported_);
   const auto cfg = ReadGsdProperty(kCheckCfgMode);
-  checkCfgModeSupported_ = cfg && *cfg != QLatin1String("0");
+  // The engine takes the DP-V1 check mode only from a file that names it with 1.
+  checkCfgModeSupported_ = cfg && *cfg == QLatin1String("1");
   optConfigurationData50170->setChecked(true);
   optConfigurationData50170->setEnabled(checkCfgModeSupported_);
   optConfigurationDataDPV1->setEnabled(checkCfgModeSupported_);
@@ -230,19 +232,23 @@ void SlaveDpv1Page::ShowDpv1Data(const QString& data) {
     if (index == -1 || (index >= 0 && index < cmbMaximumActiveAlarm->count()))
       cmbMaximumActiveAlarm->setCurrentIndex(index);
   }
+  // What the slave's GSD file does not support shows off, as the engine takes
+  // it: a setting held from elsewhere is put right here, not sent back.
   for (int i = 0; i < 6; ++i) {
     if (alarmRequired_[i])
       Alarm[i]->setCheckState(Qt::PartiallyChecked);
+    else if (!alarmSupported_[i])
+      Alarm[i]->setCheckState(Qt::Unchecked);
     else if (i + 1 < fields.size())
       Alarm[i]->setCheckState(LeadingNumber(fields[i + 1]) != 0 ? Qt::Checked : Qt::Unchecked);
   }
   if (fields.size() > 7) {
-    const bool sap51 = fields[7] == QLatin1String("1");
+    const bool sap51 = extraAlarmSapSupported_ && fields[7] == QLatin1String("1");
     optMasterAlarmSAP51->setChecked(sap51);
     optMasterAlarmSAP50->setChecked(!sap51);
   }
   if (fields.size() > 8) {
-    const bool en50170 = fields[8] == QLatin1String("0");
+    const bool en50170 = !checkCfgModeSupported_ || fields[8] == QLatin1String("0");
     optConfigurationData50170->setChecked(en50170);
     optConfigurationDataDPV1->setChecked(!en50170);
   }

@@ -119,6 +119,38 @@ class TestSlaveDpv1 : public QObject {
     QCOMPARE(after.bytes, QStringLiteral("128"));
   }
 
+  void settingsTheFileDoesNotAllowAreShownOffAndNotSent() {
+    // Whatever the slave holds, the page shows and sends only what the slave's
+    // GSD file allows, which is what the engine takes: every alarm on, the
+    // largest alarm mode, the extra SAP and the DP-V1 check mode, shown on a
+    // slave that allows one alarm of each type and the diagnostic alarm alone
+    // (9), and on one that allows eight alarms in sequence, requires the
+    // diagnostic alarm and supports the process alarm, the SAP and the check (10;
+    // its list of alarm modes has no entry for the mode it holds, 0, and keeps it).
+    struct Case {
+      int32_t address;
+      const char* gsd;
+      int32_t position;
+      QString sent;
+    };
+    const Case cases[] = {{9, kDriveGsd, 2, QStringLiteral("0@1@0@0@0@0@0@0@0")},
+                          {10, kShortGsd, 3, QStringLiteral("0@1@1@0@0@0@0@1@1")}};
+    for (const Case& c : cases) {
+      RecordingHost host;
+      QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, c.address) >= 0);
+      PropertyDPSlave dlg;
+      dlg.GetDataFromMainForm(QString::fromLatin1(c.gsd), c.address, 1, c.position, &host, true);
+      dlg.show();
+      dlg.PropertyDPSlaveTab->setCurrentIndex(2);
+      SlaveDpv1Page* page = dlg.Dpv1;
+      page->chkActivateDPV1->setChecked(true);
+      page->ShowDpv1Data(QStringLiteral("7@1@1@1@1@1@1@1@1"));
+      QCOMPARE(page->Dpv1DataString(), c.sent);
+      dlg.cmdOK->click();
+      QCOMPARE(StateOf(c.address).data, c.sent);
+    }
+  }
+
   void cancelAfterDpv1ChangesLeavesSlaveAsItWas() {
     RecordingHost host;
     const SlaveState before = StateOf(9);
