@@ -242,7 +242,10 @@ int32_t SetMasterSwitchover(ModelEngine& engine, const std::vector<int64_t>& fie
 }
 
 int32_t SetMasterDprOffset(ModelEngine& engine, bool input, int64_t value) {
-  if (RefuseOutside(engine, input ? "input offset" : "output offset", value, 0, kUint32Max)) return -1;
+  // The interface answers every memory address as a signed 32-bit number: the
+  // area must end below its top, or the start addresses would be answered cut.
+  const int64_t last = kInt32Max - int64_t{GetMasterDprLength(engine, input)};
+  if (RefuseOutside(engine, input ? "input offset" : "output offset", value, 0, last)) return -1;
   const auto offset = static_cast<uint32_t>(value);
   MasterRecord& master = engine.project.CurrentMasterRecord();
   GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);

@@ -49,7 +49,8 @@ inline constexpr std::array<uint32_t, 10> kHsbyFactorCodes = {0, 1, 11, 2, 3, 4,
 int32_t SetMasterSwitchover(ModelEngine& engine, const std::vector<int64_t>& fields);
 
 // Memory offsets of the current master; also kept in the master's GSD entry.
-// 1; -1 outside 0..4294967295 (the last error says so).
+// 1; -1 (the last error says so) below 0 or so high that the area would end past
+// 2147483647, the highest address the interface answers.
 int32_t SetMasterDprOffset(ModelEngine& engine, bool input, int64_t offset);
 // Memory sizes from the master's GSD entry (the master's own copy when the file is gone).
 uint32_t GetMasterDprLength(ModelEngine& engine, bool input);

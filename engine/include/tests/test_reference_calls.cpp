@@ -145,7 +145,9 @@ TEST_F(ReferenceCalls, OtherMasterNumbersTheRecordCannotHoldAreRefused) {
       {REPEATER, "65535", 1, "65535"},
       {PBMASTER_DPR_OFFSET_INPUT, "4294967296", -1, "0"},  // would be stored as 0
       {PBMASTER_DPR_OFFSET_INPUT, "-1", -1, "0"},
-      {PBMASTER_DPR_OFFSET_INPUT, "4294967295", 1, "4294967295"},
+      // The 1024 bytes of the area must end at an address a signed 32-bit answer holds.
+      {PBMASTER_DPR_OFFSET_INPUT, "2147482624", -1, "0"},
+      {PBMASTER_DPR_OFFSET_INPUT, "2147482623", 1, "2147482623"},
       {PBMASTER_DPR_OFFSET_OUTPUT, "99999999999", -1, "0"},
       {PBMASTER_DPR_OFFSET_OUTPUT, "512", 1, "512"},
       {PBMASTER_HSBY_SWITCHOVERTIME, "2147483648", -1, "-1"},
