@@ -1,4 +1,5 @@
 // Exports of the model family: user parameter data.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,15 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetModuleUserPrmData, (int32_t moduleNo, PbcoreText* 
   return result;
 })
 
-PBCORE_EXPORT_TEXTS(PBCORE_SetModuleUserPrmData, (int32_t moduleNo, PbcoreText* text), (text),
-                    { return pb::SetModuleUserPrmData(GetEngine(), moduleNo, pb::ParseByteList(pb::ReadText(text))); })
+PBCORE_EXPORT_TEXTS(PBCORE_SetModuleUserPrmData, (int32_t moduleNo, PbcoreText* text), (text), {
+  std::string why;
+  const std::optional<std::vector<uint8_t>> bytes = pb::ParseByteList(pb::ReadText(text), &why);
+  if (!bytes) {
+    GetEngine().error.SetText(why);
+    return -1;
+  }
+  return pb::SetModuleUserPrmData(GetEngine(), moduleNo, *bytes);
+})
 
 PBCORE_EXPORT_GUARDED(PBCORE_SaveUserPrmDataProperties, (int32_t moduleNo),
                       { return pb::SaveUserPrmDataProperties(GetEngine(), moduleNo); })

@@ -140,7 +140,7 @@ std::string FormatByType(uint8_t dataType, int64_t v) {
 
 }  // namespace
 
-std::vector<uint8_t> ParseByteList(std::string_view text) {
+std::optional<std::vector<uint8_t>> ParseByteList(std::string_view text, std::string* why) {
   std::vector<uint8_t> bytes;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -151,7 +151,12 @@ std::vector<uint8_t> ParseByteList(std::string_view text) {
     const bool hasDigit =
         std::any_of(field.begin(), field.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     if (!hasDigit) break;
-    bytes.push_back(static_cast<uint8_t>(ParseIntPrefix(field)));
+    const int64_t value = ParseInt64Prefix(field);
+    if (value < 0 || value > 0xFF) {
+      if (why) *why = "parameter byte " + std::to_string(value) + " is outside 0..255";
+      return std::nullopt;
+    }
+    bytes.push_back(static_cast<uint8_t>(value));
   }
   return bytes;
 }

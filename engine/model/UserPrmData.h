@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,9 @@ namespace pb {
 struct ModelEngine;
 
 // The "%03d@" byte list as input: fields split at "@" (empty ones skipped); the first
-// field without a digit ends the list.
-std::vector<uint8_t> ParseByteList(std::string_view text);
+// field without a digit ends the list. Nothing, with the reason in `why`, when a field
+// reads a number outside 0..255: a byte is never taken as a number's low bits.
+std::optional<std::vector<uint8_t>> ParseByteList(std::string_view text, std::string* why = nullptr);
 
 // The module's final parameter bytes; for module 0 the slave's own, with the DP-V1
 // status bytes brought into line with the GSD file. The number of bytes; -5.

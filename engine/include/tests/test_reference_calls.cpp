@@ -201,6 +201,21 @@ TEST_F(ReferenceCalls, TagNumbersOutsideTheirFieldAreRefused) {
   EXPECT_EQ(b.Str(), "Edge@15@214748363@7@214748363@7@0@3");
 }
 
+TEST_F(ReferenceCalls, ParameterBytesPastAByteAreRefused) {
+  AddMaster(1);
+  AddSlave(3, "ZEP0B10.GSD");
+  Buffer before;
+  ASSERT_GT(PBCORE_GetModuleUserPrmData(0, &before.text), 0);
+  for (const char* text : {"0@300", "0@-1", "4294967296@0"}) {  // low bits 44, 255, 0
+    Buffer set(text);
+    EXPECT_EQ(PBCORE_SetModuleUserPrmData(0, &set.text), -1) << text;
+    EXPECT_TRUE(Contains(itest::LastErrorText(), "is outside 0..255")) << itest::LastErrorText();
+    Buffer after;
+    ASSERT_GT(PBCORE_GetModuleUserPrmData(0, &after.text), 0);
+    EXPECT_EQ(after.Str(), before.Str()) << text;
+  }
+}
+
 // ZEP0B12.GSD: one alarm of each type only (no sequence mode), the diagnostic
 // alarm and nothing else; TSTDPV1.GSD: up to eight alarms in sequence, no type
 // mode, the diagnostic alarm required, the process alarm, the extra alarm SAP

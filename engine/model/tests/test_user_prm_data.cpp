@@ -170,10 +170,16 @@ TEST_F(UserPrmTest, TruncationAndSignedValues) {
 }
 
 TEST(ByteListParseTest, Fields) {
-  EXPECT_EQ(ParseByteList("@@001@ 2@-1@300@a5@7"), (std::vector<uint8_t>{1, 2, 255, 44, 0, 7}));
+  EXPECT_EQ(ParseByteList("@@001@ 2@255@a5@7"), (std::vector<uint8_t>{1, 2, 255, 0, 7}));
   EXPECT_EQ(ParseByteList("1@@2"), (std::vector<uint8_t>{1, 2}));
   EXPECT_EQ(ParseByteList("abc@1"), std::vector<uint8_t>{});
   EXPECT_EQ(ParseByteList(""), std::vector<uint8_t>{});
+  // A number a byte cannot hold is refused, not taken as its low bits.
+  for (const char* text : {"1@300", "-1@2", "1@4294967297", "99999999999999999999999"}) {
+    std::string why;
+    EXPECT_EQ(ParseByteList(text, &why), std::nullopt) << text;
+    EXPECT_NE(why.find("is outside 0..255"), std::string::npos) << text << ": " << why;
+  }
 }
 
 TEST_F(UserPrmTest, Dpv1StatusBytesOfTheSlaveItself) {
