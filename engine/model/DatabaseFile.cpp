@@ -32,6 +32,13 @@ constexpr size_t kMaxProjectPartBytes = kMaxDatabaseNameBytes - 1 - 4 - kTagByte
 // room, so that the usual titles stay readable.
 constexpr size_t kTitleRoomBesideAShortenedProject = 32;
 
+// `at`, or the start of the UTF-8 character it falls inside: a name is never
+// cut within a character.
+size_t CharacterStart(std::string_view name, size_t at) {
+  while (at > 0 && at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
 std::string Tag(std::string_view whole) {
   char tag[16];
   std::snprintf(tag, sizeof tag, "~%08X", Crc32(whole));
@@ -50,7 +57,8 @@ std::string FittingDatabaseFileName(const std::string& projectPath, const std::s
   const size_t fixed = projectPart + 1 + 4;  // "_" and ".ddb"
   if (fixed + safeTitle.size() <= kMaxDatabaseNameBytes) return prefix + "_" + safeTitle + ".ddb";
   const std::string tag = Tag(busTitle);
-  const size_t room = kMaxDatabaseNameBytes - fixed - tag.size();  // the project's part leaves room for the tag
+  size_t room = kMaxDatabaseNameBytes - fixed - tag.size();  // the project's part leaves room for the tag
+  room = CharacterStart(safeTitle, room);
   return prefix + "_" + safeTitle.substr(0, room) + tag + ".ddb";
 }
 
@@ -81,9 +89,8 @@ std::string DatabaseFilePrefix(const std::string& projectPath) {
   const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
   const std::string_view name = std::string_view(projectPath).substr(nameAt);
   if (name.size() <= kMaxProjectPartBytes) return projectPath;
-  size_t keep = kMaxDatabaseNameBytes - 1 - 4 - kTitleRoomBesideAShortenedProject - kTagBytes;
-  // Never inside a character of the name.
-  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  const size_t keep =
+      CharacterStart(name, kMaxDatabaseNameBytes - 1 - 4 - kTitleRoomBesideAShortenedProject - kTagBytes);
   return projectPath.substr(0, nameAt) + std::string(name.substr(0, keep)) + Tag(name);
 }
 

@@ -26,7 +26,9 @@ std::string DatabaseFileName(const std::string& projectPath, const std::string& 
 std::string DatabaseFilePrefix(const std::string& projectPath);
 
 // The database file of each master system of one save, in master order: each
-// its own file. A title that needs no cleaning keeps DatabaseFileName; one that
+// its own file. `projectPath` and the titles are in the file system's encoding
+// (UTF-8; the save converts the engine's Latin-1 texts), and a name is never
+// cut inside a character. A title that needs no cleaning keeps DatabaseFileName; one that
 // had to be cleaned, or would land on a name already given (two empty titles),
 // gets "_2", "_3" ... before ".ddb". A title too long for a file name is
 // shortened, the same way at every save, and "~" with a checksum of the whole

@@ -57,6 +57,10 @@ class MasterRecord {
   MasterRecord();
   MasterRecord(const MasterRecord& other);
   MasterRecord& operator=(const MasterRecord& other);
+  // A move hands the record itself over, its checksum included: a load moves
+  // what it read into the slot.
+  MasterRecord(MasterRecord&& other) noexcept = default;
+  MasterRecord& operator=(MasterRecord&& other) noexcept = default;
 
   // Empties the slot: texts, block defaults (station 255), maps, slaves, path and
   // hot-standby values. Model_Name, the offsets and the stored watchdog stay.

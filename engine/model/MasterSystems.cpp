@@ -13,13 +13,12 @@ namespace {
 
 constexpr size_t kMaxSlavesPerMaster = 127;
 
-// Gives back the GSD use counts of a master and its slaves.
+}  // namespace
+
 void ReleaseMasterUses(ModelEngine& engine, const MasterRecord& master) {
   for (const SlaveRecord& slave : master.Slaves) ReleaseEntryUse(engine, slave.GSDFileName);
   ReleaseEntryUse(engine, master.GSDFileName);
 }
-
-}  // namespace
 
 bool SelectMaster(ModelEngine& engine, int32_t pbNo) {
   if (pbNo < 1 || pbNo > kMasterSlotCount) return false;
@@ -103,6 +102,12 @@ int32_t RemMaster(ModelEngine& engine, int32_t pbNo) {
   ReleaseMasterUses(engine, master);
   master.Initialise();
   if (AnyMultiMaster(engine.project)) RecalcMultiMaster(engine, -1);
+  // A project without a master system has nothing of its file left: what is
+  // built next is a new project (closing a project removes every master),
+  // changed until it is saved or a file is loaded.
+  const auto& masters = engine.project.Masters;
+  if (std::none_of(masters.begin(), masters.end(), [](const MasterRecord& m) { return m.IsUsed(); }))
+    engine.project.file.saved.reset();
   return 1;
 }
 

@@ -10,6 +10,7 @@ namespace pb {
 
 struct ModelEngine;
 struct ProjectState;
+class MasterRecord;
 
 inline constexpr uint32_t kMaxStationAddress = 126;
 
@@ -35,8 +36,13 @@ int32_t GetMaster(ModelEngine& engine, int32_t pbNo, MasterInfo& info);
 int32_t SaveMasterProp(ModelEngine& engine, int32_t pbNo);
 void UndoMasterPropModifications(ModelEngine& engine);
 
-// Empties the slot and gives back the GSD use counts. 1; -20.
+// Empties the slot and gives back the GSD use counts. 1; -20. Removing the
+// last master system forgets the file the project was saved to or loaded
+// from (ProjectChanged answers 1 for whatever is built next).
 int32_t RemMaster(ModelEngine& engine, int32_t pbNo);
+
+// Gives back the GSD use counts of a master and its slaves.
+void ReleaseMasterUses(ModelEngine& engine, const MasterRecord& master);
 
 // New station address of the master. 1; -4 a slave of this master has it; -1 outside 0 to 126; -20.
 int32_t MoveMaster(ModelEngine& engine, int32_t pbNo, int32_t station);

@@ -64,9 +64,11 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   ModuleRecord global = slave.GlobalModule;
   slave.ApplyGsdDefaults(*entry);
   slave.GlobalModule = std::move(global);
-  ++entry->ProjectUseCount;
   ReadSlaveElement(engine, slave, element, false, gsd);
   master.Slaves.push_back(std::move(slave));
+  // Counted once the slave is in the master: a read that fails before gives
+  // back only what the master holds.
+  ++entry->ProjectUseCount;
   return 1;
 }
 

@@ -20,7 +20,10 @@ struct ProjectFileAnswer {
 // `saveText`: project path "@" GSD folder ["@" program version ["@" remember flag]].
 // 0 saved (text = the path saved under); -1 fewer than two fields; -26 the file
 // (or a master's download database file) could not be written, LastErrorText
-// says why; the text is the path in every case but -1.
+// says why; the text is the path in every case but -1. A remembered save makes
+// the file the one ProjectChanged compares with, with this save's folder and
+// version. A save that replaced the files removes the download databases named
+// after the project file that it did not write.
 ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText);
 
 // Removes what a save of the project at `path` that was cut short (the process
@@ -36,14 +39,16 @@ ProjectFileAnswer LoadProjectGsdPath(ModelEngine& engine, std::string_view path)
 // 1 loaded; -1 the file cannot be read, has no single root element or holds
 // content that cannot be read safely (text = LastErrorText when it came from a
 // master element); -15 a GSD file of the project is not installed (text = its name).
+// A load that fails changes nothing of the project in memory.
 ProjectFileAnswer LoadProject(ModelEngine& engine, std::string_view path);
 
 // 0 and the next line the last load reported; 1 when there is none (the list is emptied).
 int32_t NextLoadInfoLine(ModelEngine& engine, std::string& line);
 
-// 1 when what a save would write now differs from the file last saved or loaded
-// (or nothing was saved or loaded yet); 0 when it is the same or no master is used.
-// Works in memory: writes no file.
+// 1 when what a save with the folder and version of the file last saved or
+// loaded would write now differs from that file, or when the project has no
+// file (nothing saved or loaded yet, or every master system removed since);
+// 0 when it is the same or no master is used. Works in memory: writes no file.
 int32_t ProjectChanged(ModelEngine& engine);
 
 // The bytes a save writes for the current project (with the save's effects on

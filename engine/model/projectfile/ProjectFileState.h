@@ -1,9 +1,10 @@
 // What the project file keeps between calls: the program version of the project,
-// the checksum of the file as last saved or loaded, and the lines a load has to
+// the checksum and fields of the file as last saved or loaded, and the lines a load has to
 // report (legacy tag types it translated), and where a load reports its progress.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,24 @@ struct LoadInfoList {
   bool restart = false;
 };
 
+// The file the project was last saved to (a remembered save) or loaded from,
+// as the change test needs it: the fields it was written with besides the
+// project itself, so that the test builds what such a save would write.
+struct SavedProjectFile {
+  std::string gsdFolder;
+  std::optional<std::string> guiVersion;  // none: the file has no version element
+};
+
 struct ProjectFileState {
   // Program version that wrote (or last saved) the project; empty until the first
-  // remembered save or a load. Older versions read some values differently.
+  // remembered save with a version or a load of a file with one. Older versions
+  // read some values differently.
   std::string ProjectGuiVersion;
   // CRC-32 of the project file's bytes as last saved (remembered) or loaded.
   uint32_t SavedProjectCrc = 0;
+  // None while the project has no file: never saved or loaded, or emptied of
+  // every master system since.
+  std::optional<SavedProjectFile> saved;
   LoadInfoList loadInfo;
   // The caller's callback for the progress of its loads; none when null.
   PbcoreLoadProgress loadProgress = nullptr;

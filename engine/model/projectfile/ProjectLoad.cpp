@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "core/Crc32.h"
 #include "model/BusTimes.h"
+#include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/ModelLog.h"
@@ -409,18 +411,57 @@ int32_t Malformed(ModelEngine& engine, ProjectFileAnswer& answer, const std::str
   return PBCORE_ERR_GENERAL;
 }
 
-// One PROFIBUS element: the master system of its bus number, replacing what the slot held.
+// The master systems a load reads, kept apart from the project until the load
+// has read the whole file: a load that fails changes nothing in memory. The
+// use counts of the GSD files are taken as the records are read and given
+// back for what the load does not keep.
+class LoadedMasters {
+ public:
+  explicit LoadedMasters(ModelEngine& engine) : engine_(engine) {}
+  ~LoadedMasters() {
+    for (const std::optional<MasterRecord>& master : read_)
+      if (master) ReleaseMasterUses(engine_, *master);
+  }
+  LoadedMasters(const LoadedMasters&) = delete;
+  LoadedMasters& operator=(const LoadedMasters&) = delete;
+
+  // An empty record for the master system of slot `busNo`. A second master of
+  // the same slot in the file replaces the first, as it would in the slot.
+  MasterRecord& Fresh(int32_t busNo) {
+    std::optional<MasterRecord>& master = read_[static_cast<size_t>(busNo)];
+    if (master) ReleaseMasterUses(engine_, *master);
+    master.emplace();
+    return *master;
+  }
+
+  // Every master system read replaces what its slot held; slots the file does
+  // not name keep theirs.
+  void PutIntoProject() {
+    for (size_t i = 0; i < read_.size(); ++i) {
+      if (!read_[i]) continue;
+      MasterRecord& slot = engine_.project.Masters[i];
+      if (slot.IsUsed()) ReleaseMasterUses(engine_, slot);
+      slot = std::move(*read_[i]);
+      read_[i].reset();
+    }
+  }
+
+ private:
+  ModelEngine& engine_;
+  std::array<std::optional<MasterRecord>, kMasterSlotCount> read_;
+};
+
+// One PROFIBUS element: the master system of its bus number.
 int32_t ReadMasterSystem(ModelEngine& engine, pugi::xml_node profibus, projectfile::GsdEntryCache& gsd,
-                         ProjectFileAnswer& answer) {
+                         LoadedMasters& masters, ProjectFileAnswer& answer) {
   const int32_t busNo = projectfile::IntValue(profibus);
   WriteEngineLogLine(engine, "BusNo = %d\n", busNo);
   if (busNo < 0 || busNo >= kMasterSlotCount)
     throw projectfile::MalformedProjectFile("BusNo out of range: " + std::to_string(busNo));
-  MasterRecord& master = engine.project.Masters[static_cast<size_t>(busNo)];
   for (pugi::xml_node child : profibus.children("Master")) {
     // A master system of the file replaces what its slot held: read on top of
     // it, every slave would be there twice and the download would take both.
-    if (master.IsUsed()) RemMaster(engine, busNo + 1);
+    MasterRecord& master = masters.Fresh(busNo);
     WriteEngineLogLine(engine, "Master[%d].LoadXML\n", busNo);
     const int32_t result = projectfile::ReadMasterElement(engine, master, child, gsd);
     if (result < 0) {
@@ -434,7 +475,8 @@ int32_t ReadMasterSystem(ModelEngine& engine, pugi::xml_node profibus, projectfi
   return 1;
 }
 
-int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, ProjectFileAnswer& answer, LoadProgress& progress) {
+int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, LoadedMasters& masters, ProjectFileAnswer& answer,
+                    LoadProgress& progress) {
   const bool byMasterSystems = !loaded.masterSystems.empty();
   const size_t count = byMasterSystems ? loaded.masterSystems.size() : loaded.index.profibus.size();
   WriteEngineLogLine(engine, "NbrProfibus = %d\n", static_cast<int>(count));
@@ -442,7 +484,7 @@ int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, ProjectFileAnsw
   if (!byMasterSystems) {
     size_t done = 0;
     for (pugi::xml_node profibus : loaded.index.profibus) {
-      const int32_t result = ReadMasterSystem(engine, profibus, gsd, answer);
+      const int32_t result = ReadMasterSystem(engine, profibus, gsd, masters, answer);
       if (result < 0) return result;
       progress.Report(LoadProgress::kChecked, LoadProgress::kDone, ++done, count);
     }
@@ -458,7 +500,8 @@ int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, ProjectFileAnsw
     if (!kept && !document.load_buffer_inplace(loaded.bytes->data() + span.begin, span.end - span.begin, kParseOptions,
                                                pugi::encoding_utf8))
       throw std::bad_alloc();
-    const int32_t result = ReadMasterSystem(engine, (kept ? loaded.kept : document).first_child(), gsd, answer);
+    const int32_t result =
+        ReadMasterSystem(engine, (kept ? loaded.kept : document).first_child(), gsd, masters, answer);
     if (kept) loaded.kept.reset();
     if (result < 0) return result;
     progress.Report(LoadProgress::kChecked, LoadProgress::kDone, span.end, loaded.size);
@@ -538,11 +581,34 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   // A project file: what a save of it cut short left behind goes now.
   RemoveStaleSaveFiles(path);
   WriteEngineLogLine(engine, "docPtr->getElementsByTagName(PROFIBUS)\n");
+  ProjectFileState& file = engine.project.file;
+  // Declared before the masters read: a load that fails leaves the version as
+  // it was, whatever leaves this function.
+  struct VersionKeeper {
+    std::string& version;
+    std::string previous;
+    bool keep = false;
+    ~VersionKeeper() {
+      if (!keep) version = std::move(previous);
+    }
+  } versionKeeper{file.ProjectGuiVersion, file.ProjectGuiVersion};
+  LoadedMasters masters(engine);
+  std::optional<std::string> guiVersion;
+  std::string gsdFolder;
   try {
     // The version comes first: the master reader judges older files by it.
-    if (loaded.index.guiVersions.size() == 1)
-      engine.project.file.ProjectGuiVersion = projectfile::TextValue(loaded.index.guiVersions[0]);
-    const int32_t result = ReadMasters(engine, loaded, answer, progress);
+    if (loaded.index.guiVersions.size() == 1) {
+      guiVersion = projectfile::TextValue(loaded.index.guiVersions[0]);
+      file.ProjectGuiVersion = *guiVersion;
+    }
+    // The folder only serves the change test: one it cannot read fails no load.
+    if (loaded.index.gsdPathNames.size() == 1) {
+      try {
+        gsdFolder = projectfile::TextValue(loaded.index.gsdPathNames[0]);
+      } catch (const projectfile::MalformedProjectFile&) {
+      }
+    }
+    const int32_t result = ReadMasters(engine, loaded, masters, answer, progress);
     if (result < 0) {
       answer.result = result;
       return answer;
@@ -551,6 +617,8 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
     answer.result = Malformed(engine, answer, std::string("PBCORE_LoadXML : ") + e.what(), true);
     return answer;
   }
+  versionKeeper.keep = true;
+  masters.PutIntoProject();
 
   for (const MasterRecord& master : engine.project.Masters) {
     if (master.IsUsed() && master.Profile == kProfileMultiMasterDp) {
@@ -563,7 +631,8 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   const auto size = static_cast<unsigned>(loaded.size);
   WriteEngineLogLine(engine, "XML size : %u (%X)\n", size, size);
   const uint32_t crc = loaded.crc;
-  engine.project.file.SavedProjectCrc = crc;
+  file.SavedProjectCrc = crc;
+  file.saved = SavedProjectFile{std::move(gsdFolder), std::move(guiVersion)};
   WriteEngineLogLine(engine, "XML checksum : %d (%X)\n", static_cast<int32_t>(crc), crc);
   answer.result = 1;
   return answer;

@@ -2,9 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <string_view>
+#include <vector>
 
 #include "core/Crc32.h"
 #include "core/Fields.h"
@@ -152,6 +156,49 @@ void RemoveStaleDatabaseTemporaries(const std::filesystem::path& projectFile) {
   }
 }
 
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Removes the download databases beside the project file that its save just
+// did not write: those named after the project file ("<prefix>_*.ddb") under
+// a title the project no longer has (a renamed or removed master system, a
+// name of an older version). A name that fits another file of the folder as
+// well (another project file "<name>_…" there) may be that project's and
+// stays: only what is surely this project's goes.
+void RemoveUnusedDatabaseFiles(const std::string& projectFile, const std::vector<std::string>& written) {
+  namespace fs = std::filesystem;
+  const fs::path project(projectFile.find('/') == std::string::npos ? "./" + projectFile : projectFile);
+  const std::string ownName = project.filename().string();
+  const std::string prefix = fs::path(DatabaseFilePrefix(project.string())).filename().string() + "_";
+  std::set<std::string> kept;
+  for (const std::string& path : written) kept.insert(fs::path(path).filename().string());
+  std::vector<std::string> unused;
+  std::vector<std::string> otherPrefixes;
+  std::error_code ec;
+  for (fs::directory_iterator it(project.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    const std::string name = it->path().filename().string();
+    if (EndsWith(name, ".ddb")) {
+      if (StartsWith(name, prefix) && kept.count(name) == 0) unused.push_back(name);
+    } else if (name != ownName && !EndsWith(name, ".ddb.tmp")) {
+      otherPrefixes.push_back(DatabaseFilePrefix(name) + "_");
+    }
+  }
+  if (ec) return;  // a folder not read to its end: nothing is judged on half of it
+  for (const std::string& name : unused) {
+    if (std::any_of(otherPrefixes.begin(), otherPrefixes.end(),
+                    [&name](const std::string& other) { return StartsWith(name, other); }))
+      continue;
+    ::unlink((project.parent_path() / name).c_str());
+  }
+}
+
 }  // namespace
 
 void RemoveStaleSaveFiles(std::string_view path) {
@@ -226,7 +273,8 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   for (int32_t i = 0; i < kMasterSlotCount; ++i) {
     if (!engine.project.Masters[static_cast<size_t>(i)].IsUsed()) continue;
     used.push_back(i);
-    titles.push_back(engine.project.Masters[static_cast<size_t>(i)].PB_Name);
+    // The title becomes part of a file name: UTF-8 like the project's part.
+    titles.push_back(projectfile::Latin1ToUtf8(engine.project.Masters[static_cast<size_t>(i)].PB_Name));
   }
   const std::vector<std::string> ddbNames = DatabaseFileNames(finalPath, titles);
   // A file that cannot be written fails the whole save. A master whose
@@ -257,7 +305,11 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   if (!ddbFailure.empty()) return failChanged(ddbFailure);
   if (!files.ReplaceAll(why)) return failChanged(why);
   newFolder.Keep();
-  if (remember) engine.project.file.SavedProjectCrc = crc.Value();
+  RemoveUnusedDatabaseFiles(finalPath, ddbNames);
+  if (remember) {
+    engine.project.file.SavedProjectCrc = crc.Value();
+    engine.project.file.saved = SavedProjectFile{gsdFolder, guiVersion};
+  }
   if (!notBuilt.empty()) return fail(notBuilt);
   return answer;
 }
@@ -271,14 +323,16 @@ int32_t ProjectChanged(ModelEngine& engine) {
   }
   if (first < 0) return 0;
   const ProjectFileState& file = engine.project.file;
-  if (file.ProjectGuiVersion.empty()) {
+  if (!file.saved) {
     const ConfigChecksumResult checksum = ComputeConfigChecksum(engine, first);
     if (checksum.result == 1) engine.project.Masters[static_cast<size_t>(first)].UINT32ChkSum = checksum.checksum;
     return 1;
   }
-  // The check compares what a save would write now with the saved file's bytes.
+  // The check compares what a save with the saved file's own fields would
+  // write now with that file's bytes: the project, not the fields of a save,
+  // decides whether it changed.
   Crc32Stream crc;
-  WriteProjectDocument(engine, engine.gsd.GsdFolder, file.ProjectGuiVersion,
+  WriteProjectDocument(engine, file.saved->gsdFolder, file.saved->guiVersion,
                        [&crc](std::string_view piece) { crc.Add(piece); });
   return crc.Value() != file.SavedProjectCrc ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include "ProjectFileTestSupport.h"
 #include "core/Crc32.h"
+#include "model/projectfile/ProjectFileInternal.h"
 
 namespace pb::test {
 namespace {
@@ -93,12 +94,96 @@ TEST_F(ProjectLoadTest, ASlaveWhoseGsdFileIsNotInstalledEndsTheLoad) {
   EXPECT_EQ(Load(saved, &answer), -15);
   EXPECT_EQ(answer, "meter96.gsd");
   EXPECT_EQ(engine().error.Snapshot().lastErrorText, "meter96.gsd");
-  EXPECT_TRUE(Master(1).Slaves.empty());  // the failing slave is not appended
+  EXPECT_FALSE(Master(1).IsUsed());  // nothing of the file is taken
 
   ResetEngineForTests();
   ResetGsdForSetup(engine());
   EXPECT_EQ(Load(saved, &answer), -15);
   EXPECT_EQ(answer, "ferrixm.gsd");
+}
+
+// A load that fails changes nothing in memory, however far it read: the master
+// systems it had read already and the one it failed in stay as they were, and
+// so do the GSD use counts, the program version and the saved state.
+TEST_F(ProjectLoadTest, ARefusedLoadChangesNothingInMemory) {
+  const std::string file = ReadFile(SavedSmallProject());  // slot 1: slaves 3 and 5; slot 6: none
+  // The project in memory: slot 1 with slaves 5 and 9 (the file's 3 removed),
+  // slot 6 renamed, saved under a file of its own.
+  AddSlave(1, 9, "meter96.gsd", "Meter 9");
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  ASSERT_EQ(PBCORE_RemSlave(), 1);
+  Master(6).PB_Name = "Hall C";
+  ASSERT_EQ(Save(SaveText(dir() + "/Memory.xml")), 0);
+  const std::string model = BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0"));
+  const uint32_t savedCrc = engine().project.file.SavedProjectCrc;
+  const auto useCounts = [&] {
+    return std::vector<uint32_t>{Entry("ferrixm.gsd").ProjectUseCount, Entry("rack8.gsd").ProjectUseCount,
+                                 Entry("meter96.gsd").ProjectUseCount};
+  };
+  const std::vector<uint32_t> uses = useCounts();
+  ASSERT_EQ(uses, (std::vector<uint32_t>{2, 1, 1}));
+
+  // The file with one text replaced (the n-th occurrence of `from`, counting from 0).
+  const auto faulty = [&](const std::string& from, const std::string& to, int nth = 0) {
+    std::string bytes = file;
+    size_t at = bytes.find(from);
+    for (int i = 0; i < nth && at != std::string::npos; ++i) at = bytes.find(from, at + 1);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) bytes.replace(at, from.size(), to);
+    // An older version, which the master reader would have taken as the project's.
+    bytes.replace(bytes.find("<GUIVersion Value=\"2.1.0\"/>"), 27, "<GUIVersion Value=\"1.1.3\"/>");
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t result;
+    std::string answer;  // what the answer text holds
+  };
+  const std::vector<Case> cases = {
+      {"slave 5 twice in slot 1", faulty("<Address Value=\"3\"/>", "<Address Value=\"5\"/>"), -1,
+       "two slaves at station address 5"},
+      {"master of slot 1 not installed", faulty("ferrixm.gsd", "absent.gsd"), -15, "absent.gsd"},
+      {"slave of slot 1 not installed",
+       faulty("<GSDFileName Value=\"rack8.gsd\"/>", "<GSDFileName Value=\"absent.gsd\"/>"), -15, "absent.gsd"},
+      {"slot 1 read, master of slot 6 not installed", faulty("ferrixm.gsd", "absent.gsd", 1), -15, "absent.gsd"},
+      {"slot 1 read, slot 6 malformed", faulty("<mRecord_TS Value=\"2\"/>", "<mRecord_TS Value=\"300\"/>"), -1,
+       "master station address out of range: 300"},
+      {"slot 1 read, a bus number out of range", faulty("BusNo=\"5\"", "BusNo=\"16\""), -1, "BusNo out of range"},
+  };
+  for (const projectfile::LoadRoute route :
+       {projectfile::LoadRoute::kByMasterSystems, projectfile::LoadRoute::kWholeDocument}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) +
+                   (route == projectfile::LoadRoute::kByMasterSystems ? ", by master systems" : ", whole document"));
+      const std::string path = dir() + "/Faulty.xml";
+      WriteFile(path, c.bytes);
+      const ProjectFileAnswer answer = projectfile::LoadProjectBy(engine(), path, route, nullptr);
+      EXPECT_EQ(answer.result, c.result);
+      ASSERT_TRUE(answer.text.has_value());
+      EXPECT_NE(answer.text->find(c.answer), std::string::npos) << *answer.text;
+
+      Text addresses;
+      ASSERT_EQ(PBCORE_GetPBAddresses(1, addresses.t()), 1);
+      EXPECT_EQ(addresses.Str(), "1@5@9");
+      EXPECT_EQ(Master(6).PB_Name, "Hall C");
+      EXPECT_EQ(useCounts(), uses);
+      EXPECT_EQ(engine().project.file.ProjectGuiVersion, "2.1.0");
+      EXPECT_EQ(engine().project.file.SavedProjectCrc, savedCrc);
+      EXPECT_EQ(PBCORE_Project_Changed(), 0);
+      EXPECT_EQ(BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0")), model);
+    }
+  }
+
+  // The sound file loads over it: its master systems replace what the slots held.
+  WriteFile(dir() + "/Sound.xml", file);
+  ASSERT_EQ(Load(dir() + "/Sound.xml"), 1);
+  Text addresses;
+  ASSERT_EQ(PBCORE_GetPBAddresses(1, addresses.t()), 1);
+  EXPECT_EQ(addresses.Str(), "1@3@5");
+  EXPECT_EQ(Master(6).PB_Name, "Hall B");
+  EXPECT_EQ(useCounts(), uses);
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
 }
 
 TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
@@ -257,6 +342,35 @@ TEST_F(ProjectLoadTest, ChangeTestFollowsSavesAndEdits) {
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
   Master(6).Block.GroupSync = 1;
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
+}
+
+// Removing every master system leaves a project without a file (closing a
+// project does so): what is built next is new and changed until it is saved or
+// a file is loaded, even where it equals the file last saved.
+TEST_F(ProjectLoadTest, AProjectEmptiedOfItsMasterSystemsHasNoFileAnyMore) {
+  std::string saved;
+  BuildSmallProject();
+  ASSERT_EQ(Save(SaveText(dir() + "/S5.xml"), &saved), 0);
+  ASSERT_EQ(PBCORE_Project_Changed(), 0);
+
+  // Removing one of two master systems keeps the file: the project differs from it.
+  ASSERT_EQ(PBCORE_RemMaster(6), 1);
+  EXPECT_EQ(PBCORE_Project_Changed(), 1);
+  ASSERT_EQ(PBCORE_RemMaster(1), 1);
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);  // nothing to save
+
+  // The same project built again, byte for byte what the file holds.
+  BuildSmallProject();
+  ASSERT_EQ(BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0")), ReadFile(saved));
+  EXPECT_EQ(PBCORE_Project_Changed(), 1);
+  ASSERT_EQ(Save(SaveText(dir() + "/S6.xml")), 0);
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+
+  // Emptied again, a load gives the project its file back.
+  ASSERT_EQ(PBCORE_RemMaster(1), 1);
+  ASSERT_EQ(PBCORE_RemMaster(6), 1);
+  ASSERT_EQ(Load(saved), 1);
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
 }
 
 TEST_F(ProjectLoadTest, ChildrenInAnotherOrderReadTheSame) {

@@ -148,6 +148,38 @@ TEST_F(ProjectSaveTest, SaveTextFields) {
   EXPECT_EQ(file.SavedProjectCrc, crc);
 }
 
+// The change test after a save depends on the remember flag alone: the
+// optional fields and the GSD folder given are the file's, and a project just
+// saved with them is unchanged until it is edited.
+TEST_F(ProjectSaveTest, AProjectJustSavedIsUnchangedWhicheverFieldsTheSaveHad) {
+  struct Case {
+    const char* fields;  // after the project path
+    int32_t changed;     // the change test right after the save
+  };
+  const std::string folder = "@" + catalog();
+  for (const Case& c :
+       {Case{"@GSD", 0}, Case{"@GSD@2.1.0", 0}, Case{"@GSD@2.1.0@1", 0}, Case{"@GSD@", 0}, Case{"@GSD@@1", 0},
+        Case{"@/another/folder", 0}, Case{"@/another/folder@3.0.0", 0}, Case{"@GSD@2.1.0@0", 1}}) {
+    std::string fields = c.fields;
+    if (fields.starts_with("@GSD")) fields.replace(0, 4, folder);
+    SCOPED_TRACE(fields);
+    RestartWithCatalog({});
+    BuildSmallProject();
+    ASSERT_EQ(PBCORE_Project_Changed(), 1);
+    std::string saved;
+    ASSERT_EQ(Save(dir() + "/Plant.xml" + fields, &saved), 0);
+    EXPECT_EQ(PBCORE_Project_Changed(), c.changed);
+
+    // An edit changes it; the file loaded again is unchanged.
+    Master(1).Slaves[0].Comment = "edited";
+    EXPECT_EQ(PBCORE_Project_Changed(), 1);
+    RestartWithCatalog({"rack8.gsd", "meter96.gsd"});
+    ASSERT_EQ(Load(saved), 1);
+    EXPECT_EQ(PBCORE_Project_Changed(), 0);
+    std::filesystem::remove_all(dir() + "/Plant");
+  }
+}
+
 TEST_F(ProjectSaveTest, EmptyProjectHasTheDocumentValuesOnly) {
   std::string saved;
   ASSERT_EQ(Save(dir() + "/Empty.xml@" + kGsdFolderText + "@2.1.0", &saved), 0);
