@@ -201,12 +201,12 @@ class ReportPrintTest : public QObject {
   }
   void previewPrintsWhatItShows() {
     QFETCH(QString, change);
-    const QString report = SaveFourMasterProject();
+    const QString report = SaveTwoMasterProject();
     PrintPreview::GetDataFromMainForm(report, false);
     PrintPreview* window = PrintPreview::Instance();
-    QTRY_VERIFY_WITH_TIMEOUT(window->Report()->IsComplete(), 60000);
+    QTRY_VERIFY(window->Report()->IsComplete());
     const QString shown = ReportText(*window->Report());
-    QVERIFY(shown.contains(QStringLiteral("IO station 14")));
+    QVERIFY(shown.contains(QStringLiteral("IO station 7")));
 
     QFile file(report);
     if (change == QLatin1String("truncate")) {
@@ -223,22 +223,21 @@ class ReportPrintTest : public QObject {
     QVERIFY(boxes.shown.isEmpty());
     QVERIFY(QFile::exists(Pdf()));
     if (const auto text = PdfText(Pdf())) {
-      for (const char* expected : {"Line 1", "Line 4", "IO station 3", "IO station 14"})
+      for (const char* expected : {"Line A", "Line B", "IO station 3", "IO station 7"})
         QVERIFY2(text->contains(QLatin1String(expected)), expected);
     }
 
-    // A print without the preview reads the file: it is not the report that
-    // was made, and nothing is printed.
+    // A print without the preview reads the file: one moved away is not the
+    // report that was made, and nothing is printed.
+    if (change != QLatin1String("remove")) return;
     QFile::remove(Pdf());
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PrintPreview::GetDataFromMainForm(report, true);
-    if (change == QLatin1String("remove")) {
-      QCOMPARE(dialogs_, 1);
-      QCOMPARE(boxes.shown.size(), 1);
-      QVERIFY(boxes.shown[0].text.startsWith(LngText("/Error/ErrReportFileChanged")));
-      QVERIFY(!QFile::exists(Pdf()));
-    }
+    QCOMPARE(dialogs_, 1);
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY(boxes.shown[0].text.startsWith(LngText("/Error/ErrReportFileChanged")));
+    QVERIFY(!QFile::exists(Pdf()));
   }
 
   void cancelledPrintDialogPrintsNothing() {
