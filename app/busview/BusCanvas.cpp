@@ -31,6 +31,12 @@ void BusCanvas::SetInputHandlers(Key keyDown, Key keyUp, Mouse mouseUp) {
 }
 
 void BusCanvas::keyPressEvent(QKeyEvent* event) {
+  // The help key is the window's: it goes on to the bus view, which opens
+  // the topic of the focused control (the canvas's is the bus graphic's).
+  if (event->key() == Qt::Key_F1) {
+    event->ignore();
+    return;
+  }
   const KeyStroke key = keys_.Press(*event);
   // A held arrow key keeps scrolling, as its repeated presses arrive.
   if (keyDown_) keyDown_(key);

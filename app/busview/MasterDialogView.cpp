@@ -6,6 +6,7 @@
 #include "busview/BusViewForm.h"
 #include "busview/StationRecords.h"
 #include "busview/StationRows.h"
+#include "busview/StationSelection.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "services/Conversions.h"
 #include "services/OutsideText.h"
@@ -58,12 +59,17 @@ bool MasterDialogView::HasMasterRecord(int16_t pictureIndex) const {
 }
 
 void MasterDialogView::UpdateMasterRecords(int16_t pictureIndex, int32_t address, const QString& name) {
+  bool moved = false;
   if (StationPicture* picture = host_.Picture(pictureIndex); picture && picture->tag) {
+    moved = picture->tag->address != address;
     picture->tag->address = address;
     picture->tag->name = name;
   }
   if (BusLine* line = host_.ProfibusLine(pictureIndex); line && line->Tag.kind != LineTag::Kind::None)
     line->Tag.address = address;
+  // The selected master's row has moved to its new address: the list
+  // highlights it there, not the row it left empty.
+  if (moved && host_.Selection().Selected() == pictureIndex) host_.Selection().ShowSelectedRow();
 }
 
 void MasterDialogView::MoveStationRow(int32_t from, int32_t to) {

@@ -18,6 +18,7 @@
 #include "busview/StationEngine.h"
 #include "busview/StationListWidget.h"
 #include "busview/StationRows.h"
+#include "busview/StationSelection.h"
 #include "mainwindow/StationWindowSeam.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
@@ -329,7 +330,11 @@ void StationList::MasterLVPopUpMenuCut_Click() {
   if (picture == 0) return;
   view_.OldIndex = 0;
   host_.Clipboard().Cut(picture);
-  if (view_.CutCopySlaveIndex == picture) view_.MasterLVCutCopyItem = row;
+  if (view_.CutCopySlaveIndex == picture) {
+    view_.MasterLVCutCopyItem = row;
+    // The row is empty now: the list highlights the selected station's.
+    host_.Selection().ShowSelectedRow();
+  }
   WriteStatus(StatusEvent::Edited);
 }
 
@@ -356,13 +361,10 @@ void StationList::MasterLVPopUpMenuPaste_Click() {
   } else {
     host_.Clipboard().ForgetPastedCutSource();
     view_.SlaveModuleListView->hide();
+    // Pasting again fills the following addresses.
+    QTreeWidgetItem* following = list->topLevelItem(next);
     {
       PaintingPaused paused(list);
-      // Pasting again fills the following addresses.
-      QTreeWidgetItem* following = list->topLevelItem(next);
-      if (following != nullptr) {
-        SelectRow(list, following);
-      }
       view_.MasterLVItem = following;
       view_.MasterLVCutCopyItem = row;
       list->scrollToItem(row);
@@ -377,6 +379,9 @@ void StationList::MasterLVPopUpMenuPaste_Click() {
     WriteStatus(StatusEvent::Edited);
     list->show();
     list->setFocus(Qt::OtherFocusReason);
+    // Last, once the master has taken the selection back: the row the keys
+    // and the next paste act on is the one highlighted.
+    if (following != nullptr) SelectRow(list, following);
   }
   if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
 }

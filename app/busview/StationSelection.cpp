@@ -187,17 +187,28 @@ void StationSelection::ShowSlave(const StationTag& tag) {
 }
 
 void StationSelection::ShowStationListRow(const StationPicture* picture, bool newlySelected) {
-  if (picture == nullptr || !picture->tag) return;
+  QTreeWidget* list = view_.MasterListView;
+  // Without a selected station no row stands for one.
+  if (picture == nullptr || !picture->tag) {
+    if (list->currentItem() == nullptr && list->selectedItems().isEmpty()) return;
+    const QSignalBlocker quiet(list);
+    SelectRow(list, nullptr);
+    return;
+  }
   // While the master stays selected the station list is shown and its
   // current row is the one the user moved to there; the master's selection
   // itself (a click, Ctrl+D) puts the list on the master's row, so that
   // Enter acts on the station shown as selected.
   if (picture->tag->IsMaster() && !newlySelected) return;
-  QTreeWidget* list = view_.MasterListView;
   QTreeWidgetItem* row = list->topLevelItem(picture->tag->address);
-  if (row == nullptr || row == list->currentItem()) return;
+  if (row == nullptr || (row == list->currentItem() && row->isSelected())) return;
   const QSignalBlocker quiet(list);
   SelectRow(list, row);
+}
+
+void StationSelection::ShowSelectedRow() {
+  const int16_t index = view_.ActiveIndex;
+  ShowStationListRow(host_.PictureInUse(index) ? host_.Picture(index) : nullptr, true);
 }
 
 void StationSelection::EnableCommands(const StationPicture* picture) {
@@ -289,7 +300,9 @@ void StationSelection::NodeGlyph_Click(int index) {
     return;
   }
   // The picture was selected already (its focus came first): only the
-  // frames are painted afresh by the next monitor cycle.
+  // frames are painted afresh by the next monitor cycle, and a click on the
+  // master's picture brings the list back to the master's row.
+  if (index == view_.MasterIndex) ShowSelectedRow();
   ForgetShownStates(view_, host_);
   if (!view_.IsOnlineFlag) view_.TimerMonitor->stop();
 }

@@ -37,6 +37,10 @@ class StationSelection {
   void Reactivate();
   // The picture index of the selected station, 0 for none.
   int16_t Selected() const;
+  // The station list highlights the selected station's row again (none
+  // without a selected station), after the user had moved to another row or
+  // a command moved or emptied rows.
+  void ShowSelectedRow();
 
   void ActiveNodeGlyph(int16_t Index);
   void ShowOthersUnselected(int index);

@@ -168,13 +168,15 @@ PagedReport::PagedReport(QStringList chunks, const PageGeometry& geometry, Piece
       chunks_(std::make_shared<const QStringList>(std::move(chunks))),
       geometry_(geometry),
       shared_(std::make_shared<Shared>()),
-      pieces_(pieces) {
+      pieces_(pieces),
+      piecesIn_(true) {
   pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
 
 PagedReport::PagedReport(Source source, const PageGeometry& geometry, Pieces pieces, QObject* parent)
     : PagedReport(QStringList(), geometry, pieces, parent) {
   source_ = std::move(source);
+  piecesIn_ = false;
 }
 
 PagedReport::~PagedReport() {
@@ -197,6 +199,7 @@ void PagedReport::Start() {
         [this, chunks] {
           if (cancelled_) return;
           chunks_ = chunks;
+          piecesIn_ = true;
           LayOut();
         },
         Qt::QueuedConnection);

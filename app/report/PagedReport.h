@@ -87,6 +87,12 @@ class PagedReport : public QObject {
 
   int PageCount() const { return static_cast<int>(pages_.size()); }
   int ChunkCount() const { return static_cast<int>(chunks_->size()); }
+  // Whether the pieces are here: given, or answered by the source (not when
+  // the layout was cancelled before it answered).
+  bool HasPieces() const { return piecesIn_; }
+  // The pieces laid out, as they came: what the pages show, whatever became
+  // of the file they were read from since.
+  std::shared_ptr<const QStringList> PieceTexts() const { return chunks_; }
   int ChunksLaidOut() const { return static_cast<int>(flow_.size()); }
   const PageGeometry& Geometry() const { return geometry_; }
 
@@ -133,6 +139,7 @@ class PagedReport : public QObject {
   Pieces pieces_;
   QThreadPool pool_;
   bool started_ = false;
+  bool piecesIn_ = false;
   bool complete_ = false;
   bool cancelled_ = false;
   // Pieces measured out of order, until those before them are in.

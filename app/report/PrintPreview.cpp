@@ -1,6 +1,7 @@
 #include "report/PrintPreview.h"
 
 #include <QAction>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPrinter>
@@ -11,6 +12,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <atomic>
+
 #include "mainwindow/TreLLAN.h"
 #include "report/PagedReport.h"
 #include "report/ReportChunks.h"
@@ -18,6 +21,7 @@
 #include "report/ReportPrinter.h"
 #include "services/Conversions.h"
 #include "services/Help.h"
+#include "services/MessageBoxes.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
@@ -29,6 +33,13 @@ constexpr int kPrintPreviewHelpContext = 90;
 const QSize kClientTwips(12165, 10710);
 // A layout that takes longer than this shows its progress and Cancel.
 constexpr int kProgressAfterMs = 1000;
+
+// The report file was written by this program a moment before it was read:
+// one that is gone or changed meanwhile was touched by another program.
+void ShowReportFileChanged(const QString& path) {
+  MsgBox(LngText("/Error/ErrReportFileChanged") + QLatin1Char('\r') + QDir::toNativeSeparators(path),
+         MsgOkOnly | MsgCritical, LngText("/Error/ErrorGeneral"));
+}
 
 }  // namespace
 
@@ -158,10 +169,13 @@ void PrintPreview::StartPreview() {
   cmdCancel->hide();
   // The preview shows the pages as the default printer would print them.
   QPrinter printer(QPrinter::HighResolution);
-  // The file is read and cut on a worker thread as well.
+  // The file is read and cut on a worker thread as well; whether it could be
+  // read is told here once the layout has ended.
+  auto unreadable = std::make_shared<std::atomic<bool>>(false);
   report_ = std::make_unique<PagedReport>(
-      [path = reportPath_] {
+      [path = reportPath_, unreadable] {
         const std::optional<QString> text = ReportChunks::ReadHtml(path);
+        if (!text) *unreadable = true;
         return text ? ReportChunks::Split(*text, ChunkChars) : QStringList();
       },
       PageGeometry::Of(printer));
@@ -171,9 +185,10 @@ void PrintPreview::StartPreview() {
     LayoutProgress->setRange(0, total);
     LayoutProgress->setValue(done);
   });
-  connect(report, &PagedReport::Finished, this, [this] {
+  connect(report, &PagedReport::Finished, this, [this, unreadable, path = reportPath_] {
     LayoutProgress->hide();
     cmdCancel->hide();
+    if (*unreadable) ShowReportFileChanged(path);
   });
   QTimer::singleShot(kProgressAfterMs, report, [this, report] {
     if (report->IsComplete() || report->IsCancelled()) return;
@@ -191,9 +206,20 @@ void PrintPreview::cmdCancel_Click() {
 }
 
 void PrintPreview::PrintReport() {
+  // The shown preview prints the pieces it laid out: the pages the user sees,
+  // whatever another program has done to the file since.
+  if (isVisible() && report_ != nullptr && report_->HasPieces() && !report_->PieceTexts()->isEmpty()) {
+    const std::shared_ptr<const QStringList> pieces = report_->PieceTexts();
+    ReportPrinter::Print(*pieces, ReportChunks::Title(pieces->first()), this);
+    return;
+  }
   const std::optional<QString> text = ReportChunks::ReadHtml(reportPath_);
-  // A report that could not be read prints nothing rather than an empty page.
-  if (!text) return;
+  // A report that could not be read whole prints nothing rather than an
+  // empty page or part of one, and says why.
+  if (!text) {
+    ShowReportFileChanged(reportPath_);
+    return;
+  }
   ReportPrinter::Print(ReportChunks::Split(*text, ChunkChars), ReportChunks::Title(*text), this);
 }
 

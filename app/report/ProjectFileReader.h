@@ -1,5 +1,6 @@
-// The saved project file as the report reads it: piece by piece with pread,
-// and whether another program changed it meanwhile. Never memory-mapped: a
+// A file as the report reads it (the saved project file, and the report
+// itself when it is shown or printed): piece by piece with pread, and whether
+// another program changed it meanwhile. Never memory-mapped: a
 // file that another program truncates under a map kills the process with a
 // bus error at the first page past its new end, where a read only comes back
 // short.

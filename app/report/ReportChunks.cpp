@@ -1,12 +1,14 @@
 #include "report/ReportChunks.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextDocumentFragment>
 
+#include <limits>
 #include <vector>
+
+#include "report/ProjectFileReader.h"
 
 namespace ReportChunks {
 
@@ -187,9 +189,14 @@ class Splitter {
 }  // namespace
 
 std::optional<QString> ReadHtml(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
+  // Read as one version of the file: a report that another program cuts or
+  // writes anew meanwhile would give pages of two reports.
+  ProjectFileReader file(path);
+  if (!file.IsOpen() || file.Size() > static_cast<uint64_t>(std::numeric_limits<qsizetype>::max())) return std::nullopt;
+  QByteArray bytes(static_cast<qsizetype>(file.Size()), Qt::Uninitialized);
+  if (file.ReadAt(0, bytes.data(), static_cast<size_t>(bytes.size())) != static_cast<size_t>(bytes.size()) ||
+      file.Changed())
+    return std::nullopt;
   QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
   QString text = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
   // Browsers size a table of width 0% to its content; the document layout

@@ -15,7 +15,7 @@ namespace ReportChunks {
 
 // The text of an HTML file, in the character set its head names (UTF-8 when
 // it names none), prepared for the document layout. nullopt when the file
-// cannot be read.
+// cannot be read, or another program changed it while it was read.
 std::optional<QString> ReadHtml(const QString& path);
 
 // The title in the head of an HTML text, as plain text.

@@ -258,6 +258,36 @@ class BusViewMenusTest : public QObject {
     QCOMPARE(HelpService::HelpContextIdOf(view->PartsForTests().InnerProfibusFrameWidget), 129);
   }
 
+  // A click on a station picture hands the keys to the bus graphic (a slave)
+  // or the station list (the master); F1 then opens the bus graphic's topic,
+  // as on the window.
+  void f1AfterAClickOnAStationPictureOpensTheBusGraphicsTopic_data() {
+    QTest::addColumn<int>("picture");
+    QTest::newRow("slave") << 2;
+    QTest::newRow("master") << 1;
+  }
+  void f1AfterAClickOnAStationPictureOpensTheBusGraphicsTopic() {
+    QFETCH(int, picture);
+    BusViewForm* view = NewProjectView();
+    QVERIFY(view);
+    view->InnerProfibusFrame_OLEDragDrop(QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation"), 300, 300);
+    view->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact"));
+    QVERIFY(view->PictureInUse(2));
+    Main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Main()));
+    NodeGlyph* glyph = view->NodeGlyphAt(picture);
+    QVERIFY(glyph != nullptr && glyph->isVisible());
+    auto* face = glyph->findChild<QWidget*>(QStringLiteral("PicProfibus"));
+    QTest::mouseClick(face != nullptr ? face : glyph, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(picture));
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus != nullptr && view->isAncestorOf(focus));
+
+    topics_.clear();
+    QTest::keyClick(focus, Qt::Key_F1);
+    QCOMPARE(topics_, QList<int>{129});
+  }
+
   void helpMenuOpensTopicsAndTheAboutWindow() {
     BusViewForm* view = NewProjectView();
     QVERIFY(view);

@@ -312,6 +312,51 @@ class BusViewModulesTest : public QObject {
     QVERIFY(Boxes().shown.isEmpty());
   }
 
+  // Ctrl+V on a slot that holds a module pastes nothing over it and moves no
+  // module behind it, whether a copy or a cut is marked: the engine, the
+  // rows and the status word stay as they were, and a cut mark is taken back.
+  void keyPasteOnAnOccupiedSlotChangesNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("copied") << int(Qt::Key_C);
+    QTest::newRow("cut") << int(Qt::Key_X);
+  }
+  void keyPasteOnAnOccupiedSlotChangesNothing() {
+    QFETCH(int, key);
+    BusViewForm* view = ViewWithSlave();
+    QVERIFY(view);
+    // Slots 1, 2 and 4 hold modules; slot 3 is free.
+    AddModule(kModularGsd, 2, 1);
+    AddModule(kModularGsd, 3, 3);
+    AddModule(kModularGsd, 5, 2);
+    Select(*view);
+    const QString engineBefore = EngineModules(kSlave);
+    QCOMPARE(engineBefore, QStringLiteral("-,%1,%2,-,%3").arg(kDI8, kDO8, kDI16));
+    const QString rowsBefore = Rows(*view);
+    QTreeWidget* list = view->PartsForTests().SlaveModuleListView;
+    list->setFocus();
+    Click(*view, 1);
+    QTest::keyClick(list, Qt::Key(key), Qt::ControlModifier);
+    if (key == Qt::Key_X) QCOMPARE(view->Modules().Row(1)->foreground(2).color(), QColor(Qt::red));
+    fx_->SetStatus(1);
+
+    Click(*view, 2);
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(EngineModules(kSlave), engineBefore);
+    QCOMPARE(Rows(*view), rowsBefore);
+    QCOMPARE(Status(), 1u);
+    QVERIFY(Boxes().shown.isEmpty());
+    for (int row = 1; row <= list->topLevelItemCount(); ++row)
+      QVERIFY(view->Modules().Row(row)->foreground(2).color() != QColor(Qt::red));
+
+    // The same mark still pastes into the free slot: only the occupied target
+    // was refused.
+    if (key == Qt::Key_C) {
+      Click(*view, 3);
+      QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(EngineModules(kSlave), QStringLiteral("-,%1,%2,%1,%3").arg(kDI8, kDO8, kDI16));
+    }
+  }
+
   // Delete empties the slot as the engine has it; an engine refusal of
   // Delete, Paste or a move leaves the list, the mark and the status word.
   void refusalsChangeNothing_data() {

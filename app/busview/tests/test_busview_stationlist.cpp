@@ -2,6 +2,7 @@
 // and re-addressing, copying and adding stations by dragging onto its rows;
 // a view made by File > New with a master and slaves from the demo catalog,
 // against the engine.
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -10,6 +11,8 @@
 
 #include "BusViewTestHelpers.h"
 #include "busview/StationRows.h"
+#include "dialogs/master/PropertyDPMaster.h"
+#include "services/RowSelection.h"
 
 namespace {
 
@@ -570,6 +573,84 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(shown(), QStringLiteral("3/3"));
     view->NodeGlyph_Click(1);
     QCOMPARE(shown(), QStringLiteral("1/1"));
+  }
+
+  // After a command that moves or empties a station's row, the list
+  // highlights the selected station's row (the master's, none once the
+  // master is gone), or, after a paste, the row below it, which the next
+  // paste fills; the popup's commands run as the user picks them, inside the
+  // right click's release.
+  void theHighlightedRowFollowsTheCommand_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("highlighted");  // selected rows / current row
+    QTest::newRow("master moved in its dialog, then its picture clicked") << "move master"
+                                                                          << "2/2";
+    QTest::newRow("popup paste on an empty row") << "paste"
+                                                 << "21/21";
+    QTest::newRow("popup cut") << "cut"
+                               << "1/1";
+    QTest::newRow("master deleted") << "delete master"
+                                    << "/";
+  }
+  void theHighlightedRowFollowsTheCommand() {
+    QFETCH(QString, command);
+    QFETCH(QString, highlighted);
+    BusViewForm* view = ViewWithSlaves(command == QLatin1String("delete master") ? 0 : 3);
+    QVERIFY(view);
+    BusViewParts& parts = view->PartsForTests();
+    QTreeWidget* list = parts.MasterListView;
+    const auto shown = [list] {
+      QStringList selected;
+      for (const QTreeWidgetItem* row : list->selectedItems()) selected << row->text(0);
+      return selected.join(QLatin1Char(',')) + QLatin1Char('/') +
+             (list->currentItem() ? list->currentItem()->text(0) : QString());
+    };
+    // A right click on a row whose popup the user answers with `pick`.
+    const auto pickOnRow = [view, list](int address, void (BusViewForm::*pick)()) {
+      view->PopupShower = [view, pick](QMenu*) { (view->*pick)(); };
+      list->scrollToItem(list->topLevelItem(address));
+      const QPoint at = list->visualItemRect(list->topLevelItem(address)).center();
+      QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    };
+
+    if (command == QLatin1String("move master")) {
+      int opened = 0;
+      QTimer answer;
+      connect(&answer, &QTimer::timeout, [&opened] {
+        auto* dialog = qobject_cast<PropertyDPMaster*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        ++opened;
+        for (int row = 0; row < dialog->lstMasterAddr->count(); ++row) {
+          if (dialog->lstMasterAddr->item(row)->data(Qt::UserRole).toInt() == 2) SelectRow(dialog->lstMasterAddr, row);
+        }
+        dialog->cmdOK->click();
+      });
+      answer.start(5);
+      view->ProfibusPicPopUpObjectProperty_Click();
+      answer.stop();
+      QCOMPARE(opened, 1);
+      QCOMPARE(EngineAddresses(1), QStringLiteral("2@3@4@5"));
+      QCOMPARE(shown(), QStringLiteral("2/2"));
+      // The user moves about the list; a click on the master's picture
+      // brings the list back to the master's row.
+      view->MasterListView_ItemClick(list->topLevelItem(5));
+      SelectRow(list, list->topLevelItem(5));
+      view->NodeGlyph_Click(parts.MasterIndex);
+    } else if (command == QLatin1String("paste")) {
+      pickOnRow(4, &BusViewForm::MasterLVPopUpMenuCopy_Click);
+      pickOnRow(20, &BusViewForm::MasterLVPopUpMenuPaste_Click);
+      QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20"));
+      QCOMPARE(parts.MasterLVItem, list->topLevelItem(21));
+    } else if (command == QLatin1String("cut")) {
+      pickOnRow(4, &BusViewForm::MasterLVPopUpMenuCut_Click);
+      QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    } else {
+      pickOnRow(1, &BusViewForm::MasterLVPopUpMenuDelete_Click);
+      QCOMPARE(parts.MasterIndex, int16_t(0));
+      QVERIFY(RowIsFree(list->topLevelItem(1)));
+    }
+    QCOMPARE(shown(), highlighted);
+    QCOMPARE(list->selectedItems().size(), highlighted == QLatin1String("/") ? 0 : 1);
   }
 
   void copyingASlaveByDraggingPastesItAtTheRow() {

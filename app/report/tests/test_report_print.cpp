@@ -157,6 +157,89 @@ class ReportPrintTest : public QObject {
     QVERIFY(!QFile::exists(Pdf()));
   }
 
+  // The platform's print dialog itself, cancelled with its Cancel button:
+  // nothing is printed, and the preview asked for next shows its pages.
+  void previewShowsAfterThePrintDialogWasCancelled() {
+    const QString report = SaveTwoMasterProject();
+    ReportPrinter::SetPrintDialogHandler(nullptr);
+    int rejected = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, this, [&rejected] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      QPushButton* cancel = nullptr;
+      for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("Cancel")) cancel = button;
+      }
+      ++rejected;
+      cancel != nullptr ? cancel->click() : dialog->reject();
+    });
+    watch.start();
+    PrintPreview::GetDataFromMainForm(report, true);
+    watch.stop();
+    QCOMPARE(rejected, 1);
+    QVERIFY(!QFile::exists(Pdf()));
+
+    PrintPreview::GetDataFromMainForm(report, false);
+    PrintPreview* window = PrintPreview::Instance();
+    QVERIFY(window != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->isVisible() && !window->isMinimized());
+    QTRY_VERIFY(window->Report()->IsComplete());
+    QVERIFY(window->PageCount() >= 1);
+    QVERIFY(ReportText(*window->Report()).contains(QStringLiteral("IO station 7")));
+  }
+
+  // The preview's Print prints the pages it shows, whatever another program
+  // did to the report file since it was laid out; a print that has to read the
+  // file and finds it cut or gone prints nothing and says so.
+  void previewPrintsWhatItShows_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("file cut short") << "truncate";
+    QTest::newRow("file moved away") << "remove";
+  }
+  void previewPrintsWhatItShows() {
+    QFETCH(QString, change);
+    const QString report = SaveTwoMasterProject();
+    PrintPreview::GetDataFromMainForm(report, false);
+    PrintPreview* window = PrintPreview::Instance();
+    QTRY_VERIFY(window->Report()->IsComplete());
+    const QString shown = ReportText(*window->Report());
+    QVERIFY(shown.contains(QStringLiteral("IO station 7")));
+
+    QFile file(report);
+    if (change == QLatin1String("truncate")) {
+      QVERIFY(file.open(QIODevice::ReadWrite));
+      QVERIFY(file.resize(200));
+      file.close();
+    } else {
+      QVERIFY(QFile::rename(report, report + QStringLiteral(".away")));
+    }
+    ScriptedMessageBoxes& boxes = *fx_->fx->boxes;
+    boxes.shown.clear();
+    window->cmdPrint->trigger();
+    QCOMPARE(dialogs_, 1);
+    QVERIFY(boxes.shown.isEmpty());
+    QVERIFY(QFile::exists(Pdf()));
+    if (const auto text = PdfText(Pdf())) {
+      for (const char* expected : {"Line A", "Line B", "IO station 3", "IO station 7"})
+        QVERIFY2(text->contains(QLatin1String(expected)), expected);
+    }
+
+    // A print without the preview reads the file: one moved away is not the
+    // report that was made, and nothing is printed.
+    if (change != QLatin1String("remove")) return;
+    QFile::remove(Pdf());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PrintPreview::GetDataFromMainForm(report, true);
+    QCOMPARE(dialogs_, 1);
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY(boxes.shown[0].text.startsWith(LngText("/Error/ErrReportFileChanged")));
+    QVERIFY(!QFile::exists(Pdf()));
+  }
+
   void cancelledPrintDialogPrintsNothing() {
     const QString report = SaveTwoMasterProject();
     confirm_ = false;
