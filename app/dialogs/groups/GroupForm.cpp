@@ -41,16 +41,26 @@ constexpr int kInnerWidth = 9255;
 constexpr int kScrollWidth = 255;
 constexpr uint32_t kLineGrey = 0x808080;
 
-// The page's place and heights for 1 to 4 rows of tabs (twips).
+// The page's place and height for 1 to 4 rows of tabs (twips): each row of
+// tabs pushes the page down and makes it lower.
 struct PageLayout {
-  int top, left, height, picSlave, inner, scroll;
+  int top, left, height;
 };
 constexpr PageLayout kPageLayouts[] = {
-    {550, 360, 5615, 4320, 4195, 4315},
-    {700, 300, 5415, 4220, 4095, 4215},
-    {1000, 210, 5115, 4120, 3995, 4115},
-    {1300, 120, 4815, 4020, 3895, 4015},
+    {550, 360, 5615},
+    {700, 300, 5415},
+    {1000, 210, 5115},
+    {1300, 120, 4815},
 };
+// The slave rows' window starts below the master rows and ends above the
+// page's bottom edge; its height follows the page's, so that the page never
+// hides its last rows or the end of its scroll bar.
+constexpr int kPicSlaveTop = 1200;
+constexpr int kPicSlaveBottomMargin = 95;
+
+int PicSlaveHeightFor(int pageHeight) {
+  return pageHeight - kPicSlaveTop - kPicSlaveBottomMargin;
+}
 
 int GroupColumn(int k) {
   return 5400 + 480 * k;
@@ -167,7 +177,8 @@ void GroupForm::BuildControls() {
 
   PicSlave = new QWidget(PicAll);
   PicSlave->setObjectName(QStringLiteral("PicSlave"));
-  PicSlave->setGeometry(TwipsToPixels(QRect(0, 1200, kPageWidth, picSlaveHeight_)));
+  picSlaveHeight_ = PicSlaveHeightFor(picAll_.height());
+  PicSlave->setGeometry(TwipsToPixels(QRect(0, kPicSlaveTop, kPageWidth, picSlaveHeight_)));
   state_.InnerPicSlave = new QWidget(PicSlave);
   state_.InnerPicSlave->setObjectName(QStringLiteral("InnerPicSlave"));
   state_.InnerPicSlave->setGeometry(TwipsToPixels(QRect(0, 0, kInnerWidth, innerHeight_)));
@@ -179,7 +190,7 @@ void GroupForm::BuildControls() {
   SetLines(0, 0);
   VScroll1 = new QScrollBar(Qt::Vertical, PicSlave);
   VScroll1->setObjectName(QStringLiteral("VScroll1"));
-  VScroll1->setGeometry(TwipsToPixels(QRect(9240, 0, kScrollWidth, 4215)));
+  VScroll1->setGeometry(TwipsToPixels(QRect(9240, 0, kScrollWidth, picSlaveHeight_)));
   VScroll1->setRange(0, 0);
   connect(VScroll1, &QScrollBar::valueChanged, this, &GroupForm::VScroll1_Change);
   connect(VScroll1, &QScrollBar::sliderMoved, this, &GroupForm::VScroll1_Scroll);
@@ -275,7 +286,7 @@ void GroupForm::Form_Load() {
                               ? core.TransferText()
                               : LngText("/BusViewTitel") + QLatin1Char(' ') + QString::number(m);
     if (nextTab >= GroupviewTab->Tabs()) continue;
-    GroupviewTab->SetTabCaption(nextTab, LiteralCaption(title));
+    GroupviewTab->SetTabTitle(nextTab, title);
     TabPBNo[static_cast<size_t>(nextTab)] = m;
     titleLengths.append(static_cast<int>(title.size()));
     if (!activeCaption.isEmpty() && title.trimmed() == activeCaption) preselect = nextTab;
@@ -360,10 +371,10 @@ void GroupForm::LayOutPage() {
   const PageLayout& l = kPageLayouts[TabRows - 1];
   picAll_ = QRect(l.left, l.top, kPageWidth, l.height);
   PicAll->setGeometry(TwipsToPixels(picAll_));
-  picSlaveHeight_ = l.picSlave;
-  PicSlave->setGeometry(TwipsToPixels(QRect(0, 1200, kPageWidth, l.picSlave)));
-  SetInnerHeight(l.inner);
-  VScroll1->setGeometry(TwipsToPixels(QRect(9240, 0, kScrollWidth, l.scroll)));
+  picSlaveHeight_ = PicSlaveHeightFor(l.height);
+  PicSlave->setGeometry(TwipsToPixels(QRect(0, kPicSlaveTop, kPageWidth, picSlaveHeight_)));
+  SetInnerHeight(picSlaveHeight_);
+  VScroll1->setGeometry(TwipsToPixels(QRect(9240, 0, kScrollWidth, picSlaveHeight_)));
 }
 
 void GroupForm::SetValuesForPBNo(int16_t PBNo) {

@@ -1,14 +1,17 @@
 #include "dialogs/groups/GroupTabStrip.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
+#include <QToolTip>
 
 #include <algorithm>
 
 #include "services/Conversions.h"
+#include "services/OutsideText.h"
 
 GroupTabStrip::GroupTabStrip(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("GroupviewTab"));
@@ -29,14 +32,49 @@ void GroupTabStrip::SetTab(int tab) {
   emit tabChanged(previous);
 }
 
-QString GroupTabStrip::TabCaption(int tab) const {
-  return tab >= 0 && tab < kTabs ? captions_[static_cast<size_t>(tab)] : QString();
+QString GroupTabStrip::TabTitle(int tab) const {
+  return tab >= 0 && tab < kTabs ? titles_[static_cast<size_t>(tab)] : QString();
 }
 
-void GroupTabStrip::SetTabCaption(int tab, const QString& caption) {
+QString GroupTabStrip::TabCaption(int tab) const {
+  return LiteralCaption(TabTitle(tab));
+}
+
+void GroupTabStrip::SetTabTitle(int tab, const QString& title) {
   if (tab < 0 || tab >= kTabs) return;
-  captions_[static_cast<size_t>(tab)] = caption;
+  titles_[static_cast<size_t>(tab)] = title;
   update();
+}
+
+QStyleOptionTab GroupTabStrip::TabOption(int tab) const {
+  QStyleOptionTab option;
+  option.initFrom(this);
+  option.rect = TabRect(tab);
+  option.shape = QTabBar::RoundedNorth;
+  option.text = TabCaption(tab);
+  return option;
+}
+
+QString GroupTabStrip::ShownCaption(int tab) const {
+  const QString title = TabTitle(tab);
+  const QStyleOptionTab option = TabOption(tab);
+  if (option.rect.isEmpty()) return QString();
+  const int room = style()->subElementRect(QStyle::SE_TabBarTabText, &option, this).width();
+  // Shortened before the '&'s are doubled, so that the cut never splits a
+  // doubled one into an access key.
+  return LiteralCaption(fontMetrics().elidedText(title, Qt::ElideRight, std::max(0, room)));
+}
+
+QString GroupTabStrip::TabToolTip(int tab) const {
+  if (!TabVisible(tab) || ShownCaption(tab) == TabCaption(tab)) return QString();
+  return PlainToolTip(TabTitle(tab));
+}
+
+int GroupTabStrip::TabAt(const QPoint& point) const {
+  for (int tab = 0; tab < kTabs; ++tab) {
+    if (TabRect(tab).contains(point)) return tab;
+  }
+  return -1;
 }
 
 bool GroupTabStrip::TabVisible(int tab) const {
@@ -76,7 +114,7 @@ QRect GroupTabStrip::TabRect(int tab) const {
   for (int other = 0; other < kTabs; ++other) {
     const int otherSlot = Slot(other);
     if (otherSlot < 0 || otherSlot / tabsPerRow_ != row) continue;
-    const int need = fontMetrics().horizontalAdvance(captions_[static_cast<size_t>(other)]) + kCaptionMargin;
+    const int need = fontMetrics().horizontalAdvance(titles_[static_cast<size_t>(other)]) + kCaptionMargin;
     widths.append(std::max(width() / tabsPerRow_, need));
     total += widths.back();
   }
@@ -100,12 +138,8 @@ void GroupTabStrip::paintEvent(QPaintEvent*) {
   for (int tab = 0; tab < kTabs; ++tab) {
     const QRect rect = TabRect(tab);
     if (rect.isEmpty()) continue;
-    QStyleOptionTab option;
-    option.initFrom(this);
-    option.rect = rect;
-    option.shape = QTabBar::RoundedNorth;
-    option.text =
-        painter.fontMetrics().elidedText(captions_[static_cast<size_t>(tab)], Qt::ElideRight, rect.width() - 8);
+    QStyleOptionTab option = TabOption(tab);
+    option.text = ShownCaption(tab);
     option.state &= ~QStyle::State_HasFocus;
     if (tab == current_) {
       option.state |= QStyle::State_Selected;
@@ -123,14 +157,27 @@ void GroupTabStrip::paintEvent(QPaintEvent*) {
 }
 
 void GroupTabStrip::mousePressEvent(QMouseEvent* event) {
-  for (int tab = 0; tab < kTabs; ++tab) {
-    if (TabRect(tab).contains(event->position().toPoint())) {
-      setFocus(Qt::MouseFocusReason);
-      SetTab(tab);
-      return;
-    }
+  const int tab = TabAt(event->position().toPoint());
+  if (tab < 0) {
+    QWidget::mousePressEvent(event);
+    return;
   }
-  QWidget::mousePressEvent(event);
+  setFocus(Qt::MouseFocusReason);
+  SetTab(tab);
+}
+
+bool GroupTabStrip::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const int tab = TabAt(help->pos());
+  const QString tip = TabToolTip(tab);
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), tip, this, TabRect(tab));
+  }
+  return true;
 }
 
 int GroupTabStrip::Neighbour(int tab, int step) const {

@@ -1,10 +1,13 @@
 // The tab strip of the group overview: a fixed set of 16 tabs, of which the
 // shown ones stand side by side in rows of equal-width tabs, as many to a row
 // as the strip is told. The page under the tabs is a child the owner places
-// itself; the strip draws only the tabs and the frame around the page.
+// itself; the strip draws only the tabs and the frame around the page. A tab
+// shows its title as written; a title too long for its tab is shortened
+// with "..." and shows whole as the tab's tool tip.
 #pragma once
 
 #include <QString>
+#include <QStyleOptionTab>
 #include <QWidget>
 
 #include <array>
@@ -29,8 +32,18 @@ class GroupTabStrip : public QWidget {
   // The current tab; setting another one reports the change (tabChanged).
   int Tab() const { return current_; }
   void SetTab(int tab);
+  // The title as written, and the caption made of it (every '&' shown).
+  QString TabTitle(int tab) const;
   QString TabCaption(int tab) const;
-  void SetTabCaption(int tab, const QString& caption);
+  void SetTabTitle(int tab, const QString& title);
+  // The caption as the tab draws it: shortened to the room the style leaves
+  // for a caption inside the tab, so that neither end is clipped.
+  QString ShownCaption(int tab) const;
+  // The tool tip of a tab: its whole title where the caption is shortened,
+  // else empty.
+  QString TabToolTip(int tab) const;
+  // The tab at a point of the strip, -1 for none.
+  int TabAt(const QPoint& point) const;
   bool TabVisible(int tab) const;
   void SetTabVisible(int tab, bool visible);
   // The rows the shown tabs take, and where tab `tab` is drawn (an empty
@@ -49,18 +62,20 @@ class GroupTabStrip : public QWidget {
   void keyDown(Qt::Key key, Qt::KeyboardModifiers modifiers);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   int RowHeight() const;
+  QStyleOptionTab TabOption(int tab) const;
   // Position of a shown tab among the shown tabs, -1 for a hidden one.
   int Slot(int tab) const;
   // The shown tab next to `tab` in `step` direction, or `tab` at an end.
   int Neighbour(int tab, int step) const;
 
-  std::array<QString, kTabs> captions_{};
+  std::array<QString, kTabs> titles_{};
   std::array<bool, kTabs> visible_{};
   int tabsPerRow_ = 8;
   int current_ = 0;

@@ -117,7 +117,10 @@ void ModuleTagPage::BuildControls() {
   connect(TagBitListView, &QListWidget::itemClicked, this, &ModuleTagPage::TagBitListView_ItemClick);
   connect(TagBitListView, &QListWidget::itemDoubleClicked, this, [this] { TagBitListView_DblClick(); });
   // Values set by the program run the same handling as the user's changes.
-  connect(chkAsArray, &QCheckBox::toggled, this, [this] { chkAsArray_Click(); });
+  connect(chkAsArray, &QCheckBox::toggled, this, [this] {
+    chkAsArray_Click();
+    UpdateEditState();
+  });
   connect(cmbObjectType, &QComboBox::currentIndexChanged, this, &ModuleTagPage::cmbObjectType_Click);
   for (QRadioButton* o : {optFormat0, optFormat1, optFormat2, optFormat3})
     connect(o, &QRadioButton::toggled, this, [this](bool on) {
@@ -329,14 +332,22 @@ void ModuleTagPage::MarkTagRows() {
 }
 
 void ModuleTagPage::GetSelTagBits() {
-  if (editState_ == StateEditUnchanged || editState_ == StateEditChanged) {
-    if (currentTagFields_.size() >= 6) {
-      const TagSpan span = SelectedSpan().value_or(TagSpan{0, 0, 0, 0});
-      editState_ = span == SpanOfTagFields(currentTagFields_) ? StateEditUnchanged : StateEditChanged;
-    }
-    SetButtons();
-  }
+  UpdateEditState();
   if (tagArraySetting_ == QLatin1String("1")) chkAsArray_Click();
+}
+
+void ModuleTagPage::UpdateEditState() {
+  if (editState_ != StateEditUnchanged && editState_ != StateEditChanged) return;
+  // Every field counts: a change of one field that another change left
+  // unequal keeps the tag changed.
+  TagPanel panel;
+  panel.name = txtTagName->text();
+  panel.type = cmbObjectType->currentIndex();
+  panel.span = SelectedSpan();
+  panel.byteOrder = ByteOrder();
+  if (tagArraySetting_ == QLatin1String("1")) panel.asArray = chkAsArray->isChecked();
+  editState_ = TagPanelDiffers(panel, currentTagFields_) ? StateEditChanged : StateEditUnchanged;
+  SetButtons();
 }
 
 void ModuleTagPage::TagBitListView_ItemClick(QListWidgetItem* item) {
@@ -389,14 +400,10 @@ void ModuleTagPage::EnableByteOrders(const QList<int>& offered) {
 
 void ModuleTagPage::EnableArrayBox(int typeIndex) {
   if (tagArraySetting_ != QLatin1String("1")) return;
-  if (readOnly_) {
-    chkAsArray->setEnabled(false);
-  } else if (TypeOffersArray(typeIndex)) {
-    chkAsArray->setEnabled(true);
-  } else {
-    chkAsArray->setChecked(false);
-    chkAsArray->setEnabled(false);
-  }
+  const bool offered = TypeOffersArray(typeIndex);
+  if (!readOnly_ && !offered) chkAsArray->setChecked(false);
+  // A tag only shown keeps its array flag on show, as its other fields.
+  chkAsArray->setEnabled(!readOnly_ && editState_ != StateShowing && offered);
 }
 
 void ModuleTagPage::cmbObjectType_Click(int index) {
@@ -421,11 +428,11 @@ void ModuleTagPage::cmbObjectType_Click(int index) {
       }
     }
   }
-  if ((editState_ == StateEditUnchanged || editState_ == StateEditChanged) && currentTagFields_.size() >= 2)
-    editState_ = static_cast<int>(LeadingNumber(currentTagFields_[1])) == index ? StateEditUnchanged : StateEditChanged;
   SetButtons();
   if (tagArraySetting_ == QLatin1String("1")) chkAsArray_Click();
   FillCurrentDirection();
+  // Compared once the grid is refilled: the selection went with the rows.
+  UpdateEditState();
 }
 
 int ModuleTagPage::ByteOrder() const {
@@ -437,20 +444,16 @@ int ModuleTagPage::ByteOrder() const {
 
 void ModuleTagPage::optFormat_Click() {
   if (editState_ == StateEditUnchanged || editState_ == StateEditChanged) {
-    if (currentTagFields_.size() >= 8)
-      editState_ =
-          static_cast<int>(LeadingNumber(currentTagFields_[7])) == ByteOrder() ? StateEditUnchanged : StateEditChanged;
-  } else if (editState_ != StateShowing) {
-    editState_ = StateNew;
+    UpdateEditState();
+    return;
   }
+  if (editState_ != StateShowing) editState_ = StateNew;
   SetButtons();
 }
 
 void ModuleTagPage::txtTagName_Change() {
   if (editState_ == StateEditUnchanged || editState_ == StateEditChanged) {
-    if (!currentTagFields_.isEmpty())
-      editState_ = txtTagName->text() == currentTagFields_[0] ? StateEditUnchanged : StateEditChanged;
-    SetButtons();
+    UpdateEditState();
   } else if (editState_ != StateShowing) {
     editState_ = StateNew;
   }
@@ -579,6 +582,8 @@ void ModuleTagPage::ShowTagData() {
   } else if (heading) {
     currentSpan_.reset();
   }
+  // The type list may have kept its entry, which then set no box.
+  EnableArrayBox(cmbObjectType->currentIndex());
   if (selectedRow >= 0) SelectRow(TagListView, selectedRow);
 }
 
@@ -613,12 +618,16 @@ void ModuleTagPage::EditTag() {
   currentSpan_ = SpanOfTagFields(currentTagFields_);
   ShowDirection(currentTagDirection_ == kInputTag);
   ApplyNameAndType();
+  // The type shown may be the one the list had: its handler did not run.
+  EnableArrayBox(cmbObjectType->currentIndex());
   // The same table as a change of the type: the orders a value of that width has.
   EnableByteOrders(ByteOrdersOf(TypeBits()));
   ApplyByteOrderAndArray();
   FillCurrentDirection();
   MarkTagRows();
-  SetButtons();
+  // The panel now shows the stored tag; the steps above compared it while
+  // it was half applied.
+  UpdateEditState();
   SetEnabledIfChangeable(txtTagName, true);
   SetEnabledIfChangeable(cmbObjectType, true);
   SetEnabledIfChangeable(optInput, false);
@@ -679,11 +688,11 @@ std::optional<TagSpan> ModuleTagPage::CheckedSelection(bool input) {
     txtTagName->setFocus();
     return std::nullopt;
   }
-  for (const TagSpan& other : OtherTags(input)) {
-    if (other.Overlaps(*span)) {
-      Message("/Error/ErrTagOverlap", MsgInformation, "/Error/ErrAddTag");
-      return std::nullopt;
-    }
+  // A tag in edit may keep positions another tag shares with it already.
+  const std::optional<TagSpan> own = editState_ == StateNew ? std::nullopt : currentSpan_;
+  if (OverlapsOtherTags(*span, OtherTags(input), own)) {
+    Message("/Error/ErrTagOverlap", MsgInformation, "/Error/ErrAddTag");
+    return std::nullopt;
   }
   return span;
 }

@@ -123,6 +123,9 @@ class ModuleTagPage : public QWidget {
   void FillGrid(bool input);
   void FillCurrentDirection();
   void GetSelTagBits();
+  // While a tag is edited: changed when the panel differs from the stored
+  // tag in any field, unchanged otherwise; the buttons follow.
+  void UpdateEditState();
   void chkAsArray_Click();
   void cmbObjectType_Click(int index);
   void optFormat_Click();

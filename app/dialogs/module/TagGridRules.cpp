@@ -1,5 +1,7 @@
 #include "dialogs/module/TagGridRules.h"
 
+#include <algorithm>
+
 #include "services/Conversions.h"
 
 int TagTypeBitsOf(int typeIndex) {
@@ -56,14 +58,20 @@ QList<TagGridRow> TagGridRows(int length, int typeBits, bool showing, const QLis
   QList<TagGridRow> rows;
   if (length <= 0) return rows;
   const bool bitMode = typeBits == 1;
+  // A byte is taken by the bits other tags cover beyond the current tag's.
+  const QList<TagSpan> own = current ? QList<TagSpan>{*current} : QList<TagSpan>{};
+  const auto taken = [&](int byte) {
+    const uint8_t mask = CoveredBits(others, byte) & static_cast<uint8_t>(~CoveredBits(own, byte));
+    return bitMode ? mask == 0xFF : mask != 0;
+  };
   QList<int> run(length, 0);
   for (int i = 0; i < length;) {
-    if (IsByteTagged(others, i, bitMode)) {
+    if (taken(i)) {
       ++i;
       continue;
     }
     int j = i;
-    while (j < length && !IsByteTagged(others, j, bitMode)) ++j;
+    while (j < length && !taken(j)) ++j;
     for (int k = i; k < j; ++k) run[k] = j - i;
     i = j;
   }
@@ -77,6 +85,16 @@ QList<TagGridRow> TagGridRows(int length, int typeBits, bool showing, const QLis
     }
   }
   return rows;
+}
+
+bool OverlapsOtherTags(const TagSpan& span, const QList<TagSpan>& others, const std::optional<TagSpan>& own) {
+  for (const TagSpan& other : others) {
+    const int first = std::max(span.First(), other.First());
+    const int last = std::min(span.Last(), other.Last());
+    if (first > last) continue;
+    if (!own || first < own->First() || last > own->Last()) return true;
+  }
+  return false;
 }
 
 std::optional<TagSpan> SelectionSpan(const QList<TagGridRow>& selected, int typeBits) {
@@ -144,4 +162,17 @@ QString TagText(const TagDefinition& tag) {
   fields << (tag.arraysOn ? QString::number(tag.asArray ? 1 : 0) : QString())
          << (tag.arraysOn ? tag.arraySize : QString()) << QString();
   return fields.join(QLatin1Char('@'));
+}
+
+bool TagPanelDiffers(const TagPanel& panel, const QStringList& stored) {
+  const auto number = [&](int i) { return static_cast<int>(LeadingNumber(stored[i])); };
+  if (!stored.isEmpty() && panel.name != stored[0]) return true;
+  if (stored.size() >= 2 && panel.type != number(1)) return true;
+  if (stored.size() >= 6 && panel.span != SpanOfTagFields(stored)) return true;
+  if (stored.size() >= 8) {
+    const int order = number(7);
+    if (panel.byteOrder != (order >= 0 && order <= 2 ? order : 3)) return true;
+  }
+  if (stored.size() >= 10 && panel.asArray && *panel.asArray != (number(8) == 1)) return true;
+  return false;
 }

@@ -62,9 +62,15 @@ struct TagGridRow {
 // The rows the grid offers for an area of `length` bytes and a data type of
 // `typeBits` bits: bytes (and in bit mode their bits) that `others` leave
 // free, in runs long enough for the type; everything when only showing a tag.
-// `current` is the tag on show or in edit, whose own positions are offered.
+// `current` is the tag on show or in edit, whose own positions are offered
+// even where another tag covers them too.
 QList<TagGridRow> TagGridRows(int length, int typeBits, bool showing, const QList<TagSpan>& others,
                               const std::optional<TagSpan>& current);
+
+// Whether `span` shares a position with one of `others` that is not one of
+// `own`'s: a tag in edit keeps the positions it already held, also where
+// another tag covers them too (the engine takes such tags from a file).
+bool OverlapsOtherTags(const TagSpan& span, const QList<TagSpan>& others, const std::optional<TagSpan>& own);
 
 // What a selection of rows (top to bottom) stands for: the first row gives
 // the start, the last the end; a byte row at the end ends on bit 7 when the
@@ -106,3 +112,20 @@ struct TagDefinition {
   QString arraySize;
 };
 QString TagText(const TagDefinition& tag);
+
+// What the definition panel holds while a tag is edited; `span` is empty
+// when no grid row is selected.
+struct TagPanel {
+  QString name;
+  int type = 0;
+  std::optional<TagSpan> span;
+  int byteOrder = 0;
+  // Empty while arrays are switched off.
+  std::optional<bool> asArray;
+};
+// Whether the panel differs from the stored tag (its fields as the engine
+// gives them) in any field the panel shows. A field the stored tag lacks is
+// not compared; a byte order code the options cannot show counts as the
+// last option, which is how the panel shows it. The array size follows from
+// the span and the type and is not compared on its own.
+bool TagPanelDiffers(const TagPanel& panel, const QStringList& stored);

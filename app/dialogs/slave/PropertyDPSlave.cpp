@@ -226,8 +226,11 @@ void PropertyDPSlave::EnableControls() {
   for (QWidget* w :
        std::initializer_list<QWidget*>{txtDesignation, cmdGroupAssignment, chkActivateSlave, chkWatchdog, txtComentVal})
     w->setEnabled(e);
-  for (QWidget* w : std::initializer_list<QWidget*>{txtDesignation, txtComentVal, lstSlaveAddr})
+  for (QWidget* w : std::initializer_list<QWidget*>{txtDesignation, txtComentVal, lstSlaveAddr, txtBusAddr})
     SetEditBackground(w, readOnlyMode_);
+  // The address box stays enabled like the list beside it, so that its
+  // address reads well, but takes no typing where no address may be chosen.
+  txtBusAddr->setReadOnly(readOnlyMode_);
   UserPrm->SetReadOnly(readOnlyMode_);
   Dpv1->SetReadOnly(readOnlyMode_);
 }
@@ -312,6 +315,7 @@ void PropertyDPSlave::GetDataFromMainForm(const QString& GSD_file, int16_t BusAd
   const int16_t own = FillSlaveAddressList(BusAddress);
   addressListIndex_ = own;
   ownAddressListIndex_ = own;
+  ShowChosenAddress();
 
   LoadGeneralPage(GSD_file);
 
@@ -488,7 +492,6 @@ void PropertyDPSlave::lstSlaveAddr_Click() {
                  LngText("/Error/WarningTitel")) == MsgAnsCancel) {
         accepted = false;
         PutBackChoice(lstSlaveAddr, addressListIndex_);
-        txtBusAddr->clear();
         const QListWidgetItem* previous = lstSlaveAddr->item(addressListIndex_);
         newBusAddress_ = previous != nullptr ? static_cast<int16_t>(AddressOfItem(previous->text())) : oldBusAddress_;
         lastCheckedAddress_ = newBusAddress_;
@@ -497,7 +500,12 @@ void PropertyDPSlave::lstSlaveAddr_Click() {
     }
     if (accepted) addressListIndex_ = static_cast<int16_t>(row);
   }
+  ShowChosenAddress();
   addressClickBusy_ = false;
+}
+
+void PropertyDPSlave::ShowChosenAddress() {
+  txtBusAddr->setText(QString::number(newBusAddress_));
 }
 
 void PropertyDPSlave::txtBusAddr_Validate() {
@@ -510,7 +518,9 @@ void PropertyDPSlave::txtBusAddr_Validate() {
       break;
     }
   }
-  txtBusAddr->clear();
+  // An address that is not offered leaves the choice as it was, and the box
+  // says which one that is.
+  ShowChosenAddress();
   addressEntryBusy_ = false;
 }
 

@@ -140,6 +140,9 @@ class PropertyDPSlave : public QDialog {
   void SetLanguagePropertyDPSlave();
   void AddHelp();
   int16_t FillSlaveAddressList(int32_t BusAddress);
+  // The address box shows the address chosen for the slave, as the list
+  // below it does.
+  void ShowChosenAddress();
   void LoadGeneralPage(const QString& GSD_file);
   // Moves the column of the identity values (vendor, family, module name,
   // baud rate) left as far as their captions allow when a value does not fit

@@ -7,6 +7,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionTab>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 
 #include "SlaveDialogFixture.h"
@@ -42,6 +45,27 @@ void SetSlaveGroups(int32_t n, int32_t address, const QString& set) {
 void Click(QCheckBox* box) {
   QVERIFY(box != nullptr && box->isVisible() && box->isEnabled());
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+// The part of a control that its parents leave in view, in the window's
+// coordinates.
+QRect VisiblePart(const QWidget* w) {
+  const auto inWindow = [](const QWidget* x) { return QRect(x->mapTo(x->window(), QPoint(0, 0)), x->size()); };
+  QRect part = inWindow(w);
+  for (const QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) part &= inWindow(p);
+  return part;
+}
+
+bool WhollyInView(const QWidget* w) {
+  return w != nullptr && w->isVisible() && VisiblePart(w) == QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+// A tool tip's text as Qt shows it: as rich text where it looks like markup.
+QString ShownToolTip(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument document;
+  document.setHtml(tip);
+  return document.toPlainText();
 }
 
 QStringList Calls(const QStringList& calls, const QString& name) {
@@ -455,6 +479,101 @@ class TestGroupOverview : public QObject {
     form.ForTests().GroupviewTab->SetTab(2);
     QCOMPARE(form.ForTests().InnerPicSlaveTop, 0);
     QVERIFY(form.ForTests().VScroll1->isHidden());
+  }
+
+  // However many rows of tabs the titles take, the slave rows' window stays
+  // inside the page: scrolled to its end, the last slave row and the whole
+  // scroll bar are in view; scrolled back, the first row.
+  void everySlaveRowReachable_data() {
+    QTest::addColumn<int>("masters");
+    QTest::addColumn<int>("titleLength");
+    QTest::addColumn<int>("tabRows");
+    QTest::newRow("one row") << 1 << 10 << 1;
+    QTest::newRow("two rows") << 5 << 20 << 2;
+    QTest::newRow("three rows") << 5 << 30 << 3;
+    QTest::newRow("four rows of three") << 10 << 39 << 4;
+  }
+  void everySlaveRowReachable() {
+    QFETCH(int, masters);
+    QFETCH(int, titleLength);
+    QFETCH(int, tabRows);
+    SlaveDialogFixture::ClearEngine();
+    for (int m = 1; m <= masters; ++m) {
+      SlaveDialogFixture::AddMaster(m, 1);
+      // "Production line 01 & <b>hall</b> north" and the like, cut to length.
+      const QString title = QStringLiteral("Production line %1 & <b>hall</b> north and south wing")
+                                .arg(m, 2, 10, QLatin1Char('0'))
+                                .left(titleLength);
+      SetTitle(m, title);
+    }
+    for (int a = 2; a <= 27; ++a) SlaveDialogFixture::AddSlave(1, a, kIoGsd, QStringLiteral("Station %1").arg(a));
+    GroupForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.ForTests().TabRows, int16_t(tabRows));
+    QCOMPARE(form.ForTests().GroupviewTab->Tab(), 0);
+    QCOMPARE(form.ForTests().page.SlaveRowCount, int16_t(26));
+    QScrollBar* bar = form.ForTests().VScroll1;
+    QVERIFY(WhollyInView(bar));
+    QVERIFY(WhollyInView(form.ForTests().page.SlaveRow(1)->lblSlaveName));
+    bar->setValue(bar->maximum());
+    const GroupSlaveRow* last = form.ForTests().page.SlaveRow(26);
+    QCOMPARE(last->tag, QStringLiteral("27"));
+    QVERIFY(WhollyInView(last->lblSlaveName));
+    QVERIFY(WhollyInView(last->chkSync));
+    for (QCheckBox* box : last->chkGroup) QVERIFY(WhollyInView(box));
+    // The rows' window ends where the rows do.
+    const QWidget* rows = form.ForTests().page.InnerPicSlave;
+    QCOMPARE(VisiblePart(rows).bottom(), VisiblePart(rows->parentWidget()).bottom());
+    Click(last->chkGroup[2]);
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 27, SLAVE_GROUP_IDENT), QStringLiteral("0@0@1@0@0@0@0@0"));
+    bar->setValue(0);
+    QVERIFY(WhollyInView(form.ForTests().page.SlaveRow(1)->lblSlaveName));
+  }
+
+  // Captions shortened to their tabs keep their first letter in the room the
+  // style gives a caption, and show the whole title, as written, on hover.
+  void shortenedTabsShowTheirTitle() {
+    SlaveDialogFixture::ClearEngine();
+    QStringList titles;
+    for (int m = 1; m <= 10; ++m) {
+      SlaveDialogFixture::AddMaster(m, 1);
+      titles << QStringLiteral("Production line %1 & <b>hall</b> north").arg(m, 2, 10, QLatin1Char('0'));
+      SetTitle(m, titles.back());
+    }
+    SetTitle(10, QStringLiteral("Short"));
+    titles.back() = QStringLiteral("Short");
+    GroupForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    GroupTabStrip* strip = form.ForTests().GroupviewTab;
+    QCOMPARE(strip->RowsShown(), 4);
+    for (int tab = 0; tab < 9; ++tab) {
+      const QString shown = strip->ShownCaption(tab);
+      QVERIFY2(shown != strip->TabCaption(tab), qPrintable(shown));
+      QVERIFY(shown.startsWith(QStringLiteral("Production")));
+      QStyleOptionTab option;
+      option.initFrom(strip);
+      option.rect = strip->TabRect(tab);
+      option.shape = QTabBar::RoundedNorth;
+      option.text = shown;
+      const QRect room = strip->style()->subElementRect(QStyle::SE_TabBarTabText, &option, strip);
+      // The caption draws each doubled '&' as one.
+      QVERIFY(strip->fontMetrics().horizontalAdvance(
+                  QString(shown).replace(QStringLiteral("&&"), QStringLiteral("&"))) <= room.width());
+      QCOMPARE(ShownToolTip(strip->TabToolTip(tab)), titles[tab]);
+    }
+    // A title that fits has no tool tip.
+    QCOMPARE(strip->ShownCaption(9), QStringLiteral("Short"));
+    QVERIFY(strip->TabToolTip(9).isEmpty());
+
+    // Hovering a tab shows its tool tip.
+    const QPoint at = strip->TabRect(4).center();
+    QHelpEvent hover(QEvent::ToolTip, at, strip->mapToGlobal(at));
+    QApplication::sendEvent(strip, &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(ShownToolTip(QToolTip::text()), titles[4]);
+    QToolTip::hideText();
   }
 
   void profibusMenuNeedsTheSnapshot() {

@@ -308,6 +308,107 @@ class TestModuleTags : public QObject {
     QCOMPARE(EngineTags(2, 1).size(), 1);
   }
 
+  // A tag's data type alone is changed and saved: the grid refilled for the
+  // new type and the same bytes selected again still differ from the stored
+  // tag. Save follows every field, not the one changed last.
+  void typeAloneIsSaved() {
+    // The 16 digital outputs: two bytes.
+    QVERIFY(PbCore::Instance().PBCORE_AddModuleTag(2, 1, QStringLiteral("Speed@15@0@0@1@7@0@0")) == 1);
+    Open(2);
+    page->TagListView->setCurrentRow(1);
+    page->TagListView_Click();
+    page->cmdEdit->click();
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateEditUnchanged);
+    QVERIFY(!page->cmdSave->isEnabled());
+    page->cmbObjectType->setCurrentIndex(kInt);
+    QVERIFY(page->cmdSave->isEnabled());
+    QVERIFY(page->TagBitListView->selectedItems().isEmpty());
+    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("1")));
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{0, 0, 1, 7}));
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateEditChanged);
+    QVERIFY(page->cmdSave->isEnabled());
+    // The name changed and changed back leaves the type changed.
+    page->txtTagName->setText(QStringLiteral("Speed2"));
+    page->txtTagName->setText(QStringLiteral("Speed"));
+    QVERIFY(page->cmdSave->isEnabled());
+    // Back to WORD on the same bytes: nothing differs.
+    page->cmbObjectType->setCurrentIndex(kWord);
+    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("0")));
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateEditUnchanged);
+    QVERIFY(!page->cmdSave->isEnabled());
+    // A byte order alone, and back.
+    page->optFormat1->setChecked(true);
+    QVERIFY(page->cmdSave->isEnabled());
+    page->optFormat0->setChecked(true);
+    QVERIFY(!page->cmdSave->isEnabled());
+
+    page->cmbObjectType->setCurrentIndex(kInt);
+    page->TagBitListView_ItemClick(GridRow(page, QStringLiteral("1")));
+    page->cmdSave->click();
+    QVERIFY(boxes->shown.isEmpty());
+    QCOMPARE(EngineTags(2, 1), QStringList{QStringLiteral("Speed@8@0@0@1@7@0@0")});
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
+  }
+
+  // A tag that shares bytes with another (the engine takes such tags from a
+  // file) is edited on its own bytes and renamed; it cannot reach further
+  // into the other one.
+  void overlappingTagIsRenamed() {
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_AddModuleTag(1, 0, QStringLiteral("Level@15@0@0@1@7@0@0")) == 1);
+    QVERIFY(core.PBCORE_AddModuleTag(1, 0, QStringLiteral("Low@2@1@0@1@7@0@0")) == 1);
+    Open(1);
+    QCOMPARE(ListTexts(page->TagListView), (QStringList{"---- Input Tags ----", "Level", "Low"}));
+    page->TagListView->setCurrentRow(2);
+    page->TagListView_Click();
+    page->cmdEdit->click();
+    QVERIFY(GridRow(page, QStringLiteral("1")) != nullptr);
+    QVERIFY(GridRow(page, QStringLiteral("0")) == nullptr);
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{1, 0, 1, 7}));
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateEditUnchanged);
+    page->txtTagName->setText(QStringLiteral("LowByte"));
+    QVERIFY(page->cmdSave->isEnabled());
+    page->cmdSave->click();
+    QVERIFY(boxes->shown.isEmpty());
+    QCOMPARE(EngineTags(1, 0), (QStringList{"Level@15@0@0@1@7@0@0", "LowByte@2@1@0@1@7@0@0"}));
+
+    // The word: its own bytes 0 and 1 are offered; 2 and 3 reach no further
+    // into the byte tag than before.
+    page->TagListView->setCurrentRow(1);
+    page->TagListView_Click();
+    page->cmdEdit->click();
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{0, 0, 1, 7}));
+    QVERIFY(!page->cmdSave->isEnabled());
+    page->optFormat1->setChecked(true);
+    page->cmdSave->click();
+    QVERIFY(boxes->shown.isEmpty());
+    QCOMPARE(EngineTags(1, 0).value(0), QStringLiteral("Level@15@0@0@1@7@0@1"));
+  }
+
+  // The array box belongs to the panel's edit: off while a tag is only
+  // shown, on while it is edited, off again after Cancel.
+  void arrayBoxOnlyWhileEditing() {
+    SetTagArraySetting(QStringLiteral("1"));
+    QVERIFY(PbCore::Instance().PBCORE_AddModuleTag(1, 0, QStringLiteral("Levels@8@0@0@3@7@0@0")) == 1);
+    Open(1);
+    page->TagListView->setCurrentRow(1);
+    page->TagListView_Click();
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
+    QCOMPARE(page->cmbObjectType->currentIndex(), int(kInt));
+    QVERIFY(!page->chkAsArray->isEnabled());
+    page->cmdEdit->click();
+    QVERIFY(page->chkAsArray->isEnabled());
+    page->cmdCancelTag->click();
+    QVERIFY(!page->chkAsArray->isEnabled());
+    // Shown again after a new tag was begun on a type that offers arrays.
+    page->cmdNew_Click();
+    page->cmbObjectType->setCurrentIndex(kInt);
+    QVERIFY(page->chkAsArray->isEnabled());
+    page->cmdCancelTag->click();
+    QCOMPARE(page->cmbObjectType->currentIndex(), int(kInt));
+    QVERIFY(!page->chkAsArray->isEnabled());
+  }
+
   // The byte orders of a 64-bit tag in edit follow the same table as a change
   // of the type: Format 0 and Format 1.
   void byteOrdersOfA64BitTag() {

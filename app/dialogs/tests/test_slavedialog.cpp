@@ -382,8 +382,18 @@ class TestSlaveDialog : public QObject {
       QVERIFY(dlg.ReadOnlyMode());
       QVERIFY(!dlg.txtDesignation->isEnabled() && !dlg.chkWatchdog->isEnabled());
       QCOMPARE(dlg.txtDesignation->palette().color(QPalette::Base), DesignColor(0x8000000F));
-      // The list keeps the own address whatever is clicked.
+      // The list keeps the own address whatever is clicked; the address box
+      // shows it and takes no typing.
       dlg.show();
+      QCOMPARE(dlg.txtBusAddr->text(), QStringLiteral("3"));
+      QVERIFY(dlg.txtBusAddr->isReadOnly());
+      QCOMPARE(dlg.txtBusAddr->palette().color(QPalette::Base), DesignColor(0x8000000F));
+      dlg.txtBusAddr->setFocus();
+      dlg.txtBusAddr->selectAll();
+      QTest::keyClicks(dlg.txtBusAddr, QStringLiteral("7"));
+      QTest::keyClick(dlg.txtBusAddr, Qt::Key_Backspace);
+      QTest::keyClick(dlg.txtBusAddr, Qt::Key_Return);
+      QCOMPARE(dlg.txtBusAddr->text(), QStringLiteral("3"));
       Select(dlg.lstSlaveAddr, 7);
       QCOMPARE(AddressOfItem(dlg.lstSlaveAddr->currentItem()->text()), 3);
       QCOMPARE(dlg.NewBusAddress(), int16_t(3));
@@ -518,6 +528,7 @@ class TestSlaveDialog : public QObject {
     QCOMPARE(AddressOfItem(dlg.lstSlaveAddr->currentItem()->text()), 3);
     QCOMPARE(HighlightedAddresses(dlg.lstSlaveAddr), QList<int32_t>{3});
     QCOMPARE(dlg.NewBusAddress(), int16_t(3));
+    QCOMPARE(dlg.txtBusAddr->text(), QStringLiteral("3"));
   }
 
   void typedAddressSelectsEntry() {
@@ -526,17 +537,27 @@ class TestSlaveDialog : public QObject {
     PropertyDPSlave dlg;
     dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
     dlg.show();
+    // The box shows the address the list has selected from the start.
+    QCOMPARE(dlg.txtBusAddr->text(), QStringLiteral("3"));
     dlg.txtBusAddr->setFocus();
+    // An address not offered (a taken one, not plain decimal, not a number)
+    // keeps the choice, and the box shows it again.
     for (const char* typed : {"07", "5", "abc"}) {
-      dlg.txtBusAddr->setText(QString::fromLatin1(typed));
+      dlg.txtBusAddr->selectAll();
+      QTest::keyClicks(dlg.txtBusAddr, QString::fromLatin1(typed));
       QTest::keyClick(dlg.txtBusAddr, Qt::Key_Return);
       QCOMPARE(dlg.NewBusAddress(), int16_t(3));
-      QVERIFY(dlg.txtBusAddr->text().isEmpty());
+      QCOMPARE(dlg.txtBusAddr->text(), QStringLiteral("3"));
     }
-    dlg.txtBusAddr->setText(QStringLiteral("7"));
+    dlg.txtBusAddr->selectAll();
+    QTest::keyClicks(dlg.txtBusAddr, QStringLiteral("7"));
     QTest::keyClick(dlg.txtBusAddr, Qt::Key_Return);
     QCOMPARE(dlg.NewBusAddress(), int16_t(7));
-    QVERIFY(dlg.txtBusAddr->text().isEmpty());
+    QCOMPARE(AddressOfItem(dlg.lstSlaveAddr->currentItem()->text()), 7);
+    QCOMPARE(dlg.txtBusAddr->text(), QStringLiteral("7"));
+    // A click in the list: the box follows.
+    ClickAddress(dlg.lstSlaveAddr, 12);
+    QCOMPARE(dlg.txtBusAddr->text(), QStringLiteral("12"));
   }
 
   void placementStaysOnScreen() {

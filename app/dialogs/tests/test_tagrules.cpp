@@ -30,6 +30,7 @@ QStringList BitKeys(int byte, int from, int to) {
 Q_DECLARE_METATYPE(TagSpan)
 Q_DECLARE_METATYPE(TagGridRow)
 Q_DECLARE_METATYPE(std::optional<TagSpan>)
+Q_DECLARE_METATYPE(std::optional<bool>)
 
 char* toString(const TagSpan& s) {
   return QTest::toString(
@@ -121,6 +122,101 @@ class TestTagRules : public QObject {
     QFETCH(QList<TagSpan>, others);
     QFETCH(QStringList, keys);
     QCOMPARE(Keys(TagGridRows(length, typeBits, showing, others, std::nullopt)), keys);
+  }
+
+  // The tag on show or in edit gets its own positions offered, also where
+  // another tag covers them too; what other tags cover beyond them stays taken.
+  void ownPositionsOffered_data() {
+    QTest::addColumn<int>("typeBits");
+    QTest::addColumn<QList<TagSpan>>("others");
+    QTest::addColumn<TagSpan>("current");
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("a word another tag shares byte 1 with")
+        << 16 << QList<TagSpan>{{1, 0, 1, 7}} << TagSpan{0, 0, 1, 7} << QStringList{"0", "1", "2", "3"};
+    QTest::newRow("a byte inside another tag's word")
+        << 8 << QList<TagSpan>{{0, 0, 1, 7}} << TagSpan{1, 0, 1, 7} << QStringList{"1", "2", "3"};
+    QTest::newRow("a bit whose byte holds another's bit stays short of a byte")
+        << 8 << QList<TagSpan>{{0, 5, 0, 5}} << TagSpan{0, 3, 0, 3} << QStringList{"1", "2", "3"};
+    QTest::newRow("BOOL: own bit under another tag's byte")
+        << 1 << QList<TagSpan>{{0, 0, 0, 7}, {1, 0, 3, 7}} << TagSpan{0, 3, 0, 3} << QStringList{"0", "0_3"};
+  }
+  void ownPositionsOffered() {
+    QFETCH(int, typeBits);
+    QFETCH(QList<TagSpan>, others);
+    QFETCH(TagSpan, current);
+    QFETCH(QStringList, keys);
+    QCOMPARE(Keys(TagGridRows(4, typeBits, false, others, current)), keys);
+  }
+
+  void overlaps_data() {
+    QTest::addColumn<TagSpan>("span");
+    QTest::addColumn<QList<TagSpan>>("others");
+    QTest::addColumn<std::optional<TagSpan>>("own");
+    QTest::addColumn<bool>("refused");
+    const QList<TagSpan> word{{0, 0, 1, 7}};
+    QTest::newRow("a new tag apart") << TagSpan{2, 0, 2, 7} << word << std::optional<TagSpan>() << false;
+    QTest::newRow("a new tag on a taken byte") << TagSpan{1, 0, 2, 7} << word << std::optional<TagSpan>() << true;
+    QTest::newRow("a bit next to a byte")
+        << TagSpan{2, 0, 2, 0} << QList<TagSpan>{{1, 0, 1, 7}} << std::optional<TagSpan>() << false;
+    QTest::newRow("an edited tag on the positions it shared")
+        << TagSpan{1, 0, 1, 7} << word << std::optional<TagSpan>(TagSpan{1, 0, 1, 7}) << false;
+    QTest::newRow("an edited tag reaching further into the other")
+        << TagSpan{0, 0, 1, 7} << word << std::optional<TagSpan>(TagSpan{1, 0, 1, 7}) << true;
+    QTest::newRow("an edited tag moved onto another")
+        << TagSpan{0, 0, 0, 7} << word << std::optional<TagSpan>(TagSpan{3, 0, 3, 7}) << true;
+  }
+  void overlaps() {
+    QFETCH(TagSpan, span);
+    QFETCH(QList<TagSpan>, others);
+    QFETCH(std::optional<TagSpan>, own);
+    QFETCH(bool, refused);
+    QCOMPARE(OverlapsOtherTags(span, others, own), refused);
+  }
+
+  // Save is offered while the panel differs from the stored tag in any field.
+  void panelDiffers_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<std::optional<TagSpan>>("span");
+    QTest::addColumn<int>("byteOrder");
+    QTest::addColumn<std::optional<bool>>("asArray");
+    QTest::addColumn<bool>("differs");
+    const QString word = QStringLiteral("Speed@15@0@0@1@7@0@1");
+    const std::optional<TagSpan> bytes01 = TagSpan{0, 0, 1, 7};
+    const std::optional<bool> off;
+    QTest::newRow("as stored") << word << "Speed" << 15 << bytes01 << 1 << off << false;
+    QTest::newRow("the name") << word << "Speed2" << 15 << bytes01 << 1 << off << true;
+    QTest::newRow("the name's case") << word << "speed" << 15 << bytes01 << 1 << off << true;
+    QTest::newRow("the type alone, same bytes") << word << "Speed" << 8 << bytes01 << 1 << off << true;
+    QTest::newRow("the type, nothing selected") << word << "Speed" << 8 << std::optional<TagSpan>() << 1 << off << true;
+    QTest::newRow("the bytes") << word << "Speed" << 15 << std::optional<TagSpan>(TagSpan{1, 0, 2, 7}) << 1 << off
+                               << true;
+    QTest::newRow("the byte order") << word << "Speed" << 15 << bytes01 << 0 << off << true;
+    QTest::newRow("an order the options show as the last")
+        << "Stamp@6@0@0@3@7@0@7"
+        << "Stamp" << 6 << std::optional<TagSpan>(TagSpan{0, 0, 3, 7}) << 3 << off << false;
+    const QString array = QStringLiteral("Flags@1@0@0@0@7@0@0@1@8@");
+    const std::optional<TagSpan> byte0 = TagSpan{0, 0, 0, 7};
+    QTest::newRow("the array flag") << array << "Flags" << 1 << byte0 << 0 << std::optional<bool>(false) << true;
+    QTest::newRow("the array flag as stored")
+        << array << "Flags" << 1 << byte0 << 0 << std::optional<bool>(true) << false;
+    QTest::newRow("arrays switched off") << array << "Flags" << 1 << byte0 << 0 << off << false;
+    QTest::newRow("a tag without array fields")
+        << word << "Speed" << 15 << bytes01 << 1 << std::optional<bool>(true) << false;
+    QTest::newRow("a short tag: name and type only") << "Speed@15"
+                                                     << "Speed" << 15 << std::optional<TagSpan>() << 3 << off << false;
+  }
+  void panelDiffers() {
+    QFETCH(QString, stored);
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(std::optional<TagSpan>, span);
+    QFETCH(int, byteOrder);
+    QFETCH(std::optional<bool>, asArray);
+    QFETCH(bool, differs);
+    const TagPanel panel{name, type, span, byteOrder, asArray};
+    QCOMPARE(TagPanelDiffers(panel, stored.split(QLatin1Char('@'))), differs);
   }
 
   void rowTexts() {
