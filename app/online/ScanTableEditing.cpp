@@ -64,6 +64,13 @@ void ScanTableEditing::HideLists() {
   }
 }
 
+int ScanTableEditing::StationRowOf(int row) const {
+  // Module rows carry neither a mark nor an address; their station is the
+  // first row above that does.
+  while (row > 1 && table_.Mark(row) == ScanMark::None && table_.CellText(row, ScanTable::ColAddress).isEmpty()) --row;
+  return row;
+}
+
 bool ScanTableEditing::CurrentCellIsBlue() const {
   return table_.CellColor(table_.CurrentRow(), table_.CurrentColumn()) == ScanTable::kBlue;
 }
@@ -134,9 +141,14 @@ void ScanTableEditing::ShowList(QComboBox* list) {
 void ScanTableEditing::OpenModuleList() {
   QComboBox* list = lists_.ComboForModule;
   SizeCombo(list);
-  const QString shown = table_.CellText(table_.CurrentRow(), table_.CurrentColumn());
-  const auto record = std::find_if(state_.CfgModuleTable.begin(), state_.CfgModuleTable.end(),
-                                   [&](const ScanState::CfgModuleRecord& r) { return r.Names.contains(shown); });
+  const int row = table_.CurrentRow();
+  const QString shown = table_.CellText(row, table_.CurrentColumn());
+  // Another GSD file of the same ident may name a module alike: the names
+  // offered are those of the file the row's station stands for.
+  const QString gsdFile = table_.CellText(StationRowOf(row), ScanTable::ColGsd);
+  const auto record = std::find_if(
+      state_.CfgModuleTable.begin(), state_.CfgModuleTable.end(),
+      [&](const ScanState::CfgModuleRecord& r) { return r.GsdFile == gsdFile && r.Names.contains(shown); });
   if (record == state_.CfgModuleTable.end() || record->Names.size() < 2) {
     window_.EnableButtons(true);
     return;
