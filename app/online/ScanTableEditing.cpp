@@ -1,9 +1,15 @@
 #include "online/ScanTableEditing.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
 
 #include "mainwindow/TreLLAN.h"
 #include "online/ScanMatching.h"
@@ -14,6 +20,35 @@
 namespace {
 
 const InPlaceEditor::Exit kEnter{InPlaceEditor::Exit::By::Key, Qt::Key_Return};
+const InPlaceEditor::Exit kClickBeside{InPlaceEditor::Exit::By::Click, Qt::Key_unknown};
+
+// A press beside an open drop-down goes to the drop-down, which closes with
+// it; the control beneath never hears of it, so the list itself would stay
+// open over its cell with the buttons off. Such a press leaves the list.
+class PressBesideDropDown : public QObject {
+ public:
+  PressBesideDropDown(QComboBox* list, std::function<void()> left)
+      : QObject(list), list_(list), left_(std::move(left)) {
+    // The drop-down is a window of its own, made with the list's view.
+    list->view()->window()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    const auto* popup = static_cast<QWidget*>(watched);
+    const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    const QRect dropDown(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+    // A press on the list's own field only closes the drop-down, as ever.
+    const QRect field(list_->mapToGlobal(QPoint(0, 0)), list_->size());
+    if (!dropDown.contains(at) && !field.contains(at)) QTimer::singleShot(0, this, left_);
+    return false;
+  }
+
+ private:
+  QComboBox* list_;
+  std::function<void()> left_;
+};
 
 }  // namespace
 
@@ -53,6 +88,11 @@ ScanTableEditing::ScanTableEditing(ScanTable& table, ScanState& state, ScanWindo
 InPlaceEditor* ScanTableEditing::MakeEditor(QComboBox* list) {
   auto* editor = new InPlaceEditor(list, list);
   editor->SetCommitKeys({Qt::Key_Return});
+  QPointer<InPlaceEditor> watched = editor;
+  new PressBesideDropDown(list, [watched, list] {
+    // Unless the press opened the list anew (on another cell of its kind).
+    if (watched != nullptr && !list->view()->isVisible()) watched->CommitNow(kClickBeside);
+  });
   return editor;
 }
 
