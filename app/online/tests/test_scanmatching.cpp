@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -424,8 +425,20 @@ class ScanMatchingTest : public QObject {
     QTableWidget* grid = Child<QTableWidget>(scan.get(), "MSFlexGridNetworkScan");
     QWidget* viewport = grid->viewport();
     QVERIFY(grid->rowAt(viewport->height() - 3) < 0);
-    if (click.startsWith(QLatin1String("empty part of the table"))) {
-      QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 3));
+    const QPoint empty(5, viewport->height() - 3);
+    if (dropped) {
+      // The drop-down has the mouse: the press on the table comes to it, as
+      // the window system delivers it, and goes no further.
+      QWidget* dropDown = combo->view()->window();
+      const QPoint global = viewport->mapToGlobal(empty);
+      QMouseEvent press(QEvent::MouseButtonPress, dropDown->mapFromGlobal(global), global, Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(dropDown, &press);
+      QMouseEvent release(QEvent::MouseButtonRelease, dropDown->mapFromGlobal(global), global, Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+      if (dropDown->isVisible()) QApplication::sendEvent(dropDown, &release);
+    } else if (click.startsWith(QLatin1String("empty part of the table"))) {
+      QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
     } else if (click == QLatin1String("another cell")) {
       const QRect cell = grid->visualRect(grid->model()->index(0, NetworkScan::ColAddress));
       QTest::mouseClick(viewport, Qt::LeftButton, {}, cell.center());
