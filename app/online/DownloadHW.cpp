@@ -171,16 +171,25 @@ void DownloadHW::FinishFailure(int32_t code, bool handedOver) {
   if (g.OemVariant == 1) ShowMainWindowAgain();
   if (TreLLAN* main = TreLLAN::Instance()) main->MonitorModify = false;
   // -25 has taken the fatal path inside the binding already.
-  if (code != PBCORE_ERR_ENGINE_EXCEPTION) {
-    const QString text = code == PBCORE_ERR_COMMUNICATION ? FailureText(handedOver) : QString();
-    MsgBox(text, MsgOkOnly | MsgCritical, LngText("/Error/ErrDownLoad"));
-  }
+  if (code != PBCORE_ERR_ENGINE_EXCEPTION)
+    MsgBox(FailureText(code, handedOver), MsgOkOnly | MsgCritical, LngText("/Error/ErrDownLoad"));
   g.DownloadOK = false;
   g.DownloadFinished = 1;
   close();
 }
 
-QString DownloadHW::FailureText(bool handedOver) const {
+QString DownloadHW::FailureHead(int32_t code) {
+  // A code with a text of its own says what it is; the engine's general
+  // refusal (and a code the program has no text for) says that the download
+  // did not happen, and the engine's reason follows.
+  const ErrorBoxSpec box = ErrorDef_BoxFor(code);
+  if (box.messageKey != nullptr && *box.messageKey != '\0' && qstrcmp(box.messageKey, "/Error/ErrorGeneral") != 0) {
+    if (auto text = Lng(QLatin1String(box.messageKey))) return *text;
+  }
+  return LngText(QStringLiteral("/Error/ErrDownLoadRefused"));
+}
+
+QString DownloadHW::FailureText(int32_t code, bool handedOver) const {
   PbCore& core = PbCore::Instance();
   core.SetTransferText(QString(PbCore::kCapacity, QLatin1Char(' ')));
   int32_t logFlag = 0;
@@ -191,7 +200,10 @@ QString DownloadHW::FailureText(bool handedOver) const {
   const QString reason = core.TransferLength() > 0 ? core.TransferText() : QString();
   const QString crcr = QString(QChar(13)) + QChar(13);
   QString text;
-  if (handedOver) {
+  if (code != PBCORE_ERR_COMMUNICATION) {
+    // Refused before or instead of an exchange with the module.
+    text = FailureHead(code);
+  } else if (handedOver) {
     // The module was never asked by us: a code without a cause of the host's
     // own would read as the module's refusal.
     text = LngText(QStringLiteral("/HW_Error/ErrHostDownload"));
@@ -199,7 +211,9 @@ QString DownloadHW::FailureText(bool handedOver) const {
   } else {
     text = ErrorDef_ComposeExtErrorText(logFlag, extCode);
   }
-  if (!reason.isEmpty()) text += crcr + reason;
+  if (!reason.isEmpty()) text = text.isEmpty() ? reason : text + crcr + reason;
+  // Whatever the engine left unsaid, the box never stands empty.
+  if (text.isEmpty()) text = FailureHead(code);
   return text;
 }
 

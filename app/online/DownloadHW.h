@@ -73,8 +73,11 @@ class DownloadHW : public QDialog {
   // failed poll under a hosting program is the host's failure: the engine
   // handed the whole download to it.
   void FinishFailure(int32_t code, bool handedOver = false);
-  // The message of a failed download: what failed, then the engine's reason.
-  QString FailureText(bool handedOver) const;
+  // The message of a failed download with result `code`: what failed, then
+  // the engine's reason; never empty.
+  QString FailureText(int32_t code, bool handedOver) const;
+  // The first sentence for a failure that is no failed exchange.
+  static QString FailureHead(int32_t code);
   void ShowMainWindowAgain();
   // Polls the engine until its download has ended (destruction while running).
   void WaitForEngine();

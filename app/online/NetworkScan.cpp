@@ -10,9 +10,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 
 #include "dialogs/frmHelp.h"
 #include "mainwindow/TreLLAN.h"
@@ -161,7 +163,11 @@ void NetworkScan::BuildLists() {
   ComboForGSD = new QComboBox(this);
   ComboForGSD->setObjectName(QStringLiteral("ComboForGSD"));
   // Their keys and focus are the in-place editors' of ScanTableEditing.
-  for (QComboBox* list : {ComboForModule, ComboForGSD}) list->hide();
+  for (QComboBox* list : {ComboForModule, ComboForGSD}) {
+    list->hide();
+    // Opening and closing a list changes what lies under the pointer.
+    list->installEventFilter(this);
+  }
   connect(ComboForModule, &QComboBox::activated, this, &NetworkScan::ComboForModule_Click);
   connect(ComboForGSD, &QComboBox::activated, this, &NetworkScan::ComboForGSD_Click);
 }
@@ -473,6 +479,35 @@ void NetworkScan::MSFlexGridNetworkScan_MouseMove(int X, int Y) {
   }
 }
 
+void NetworkScan::RefreshHoverHelp() {
+  // An open list covers its cell and the rows below it: no hover help over it.
+  if (ComboForModule->isVisible() || ComboForGSD->isVisible()) {
+    DisplayHelp(QString());
+    return;
+  }
+  QWidget* viewport = MSFlexGridNetworkScan->viewport();
+  const QPoint at = viewport->mapFromGlobal(QCursor::pos());
+  if (!isVisible() || !viewport->rect().contains(at)) {
+    DisplayHelp(QString());
+    return;
+  }
+  // The pointer has not moved, but the cell under it may hold another text.
+  lastX_ = lastY_ = -1;
+  MSFlexGridNetworkScan_MouseMove(at.x(), at.y());
+}
+
+QRect NetworkScan::HelpGeometry(QPoint pointer, QSize size, const QRect& screen) {
+  // Below the pointer, its left edge just left of it, as long as the screen
+  // has room: a long text moves left and, at the bottom, above the pointer.
+  QRect place(QPoint(pointer.x() - 2, pointer.y() + 18), size);
+  if (screen.isEmpty()) return place;
+  if (place.right() > screen.right()) place.moveRight(screen.right());
+  if (place.left() < screen.left()) place.moveLeft(screen.left());
+  if (place.bottom() > screen.bottom()) place.moveBottom(pointer.y() - 2);
+  if (place.top() < screen.top()) place.moveTop(screen.top());
+  return place;
+}
+
 frmHelp* NetworkScan::HoverHelp() const {
   return hoverHelp_;
 }
@@ -485,8 +520,11 @@ void NetworkScan::DisplayHelp(const QString& Help) {
     hoverHelp_->SetCaption(QString());
     hoverHelp_->SetCaption(Help);
     const QPoint pointer = QCursor::pos();
-    hoverHelp_->setGeometry(pointer.x() - 2, pointer.y() + 18, hoverHelp_->Label1->width() + 4,
-                            hoverHelp_->Label1->height() + 2);
+    const QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (screen == nullptr) screen = this->screen();
+    hoverHelp_->setGeometry(HelpGeometry(pointer,
+                                         QSize(hoverHelp_->Label1->width() + 4, hoverHelp_->Label1->height() + 2),
+                                         screen != nullptr ? screen->availableGeometry() : QRect()));
     hoverHelp_->show();
     hoverHelp_->raise();
   }
@@ -506,6 +544,12 @@ bool NetworkScan::eventFilter(QObject* watched, QEvent* event) {
       MSFlexGridNetworkScan_KeyDown(Qt::Key_F5, key->modifiers());
       return true;
     }
+  }
+  if ((watched == ComboForModule || watched == ComboForGSD) &&
+      (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    // After the choice has been applied (a file chosen evaluates the row
+    // again once the list has gone).
+    QTimer::singleShot(0, this, &NetworkScan::RefreshHoverHelp);
   }
   if (watched == MSFlexGridNetworkScan->viewport()) {
     if (event->type() == QEvent::MouseMove) {

@@ -111,6 +111,12 @@ class NetworkScan : public QWidget, public MouseWheelTarget, public ScanTableNam
   // The hover help of the table at (X, Y) in the table's own pixels.
   void MSFlexGridNetworkScan_MouseMove(int X, int Y);
   void DisplayHelp(const QString& Help);
+  // The hover help for where the pointer is now: after the table changed
+  // under a pointer that stayed put (a choice in a list), or a list opened.
+  void RefreshHoverHelp();
+  // Where the hover help of `size` goes for the pointer at `pointer`: below
+  // it, kept inside `screen` (the screen's available area).
+  static QRect HelpGeometry(QPoint pointer, QSize size, const QRect& screen);
   // The hover help's text of a column-6 cell: lines of 94 characters, each
   // block of 96 characters losing its last two.
   static QString HelpLines(const QString& text);

@@ -74,8 +74,14 @@ void ScanAdoption::CloseByCommand() {
 }
 
 void ScanAdoption::cmdAdoptSelectedSlaves_Click() {
-  if (!Confirmed("/Question/AcceptConfiguration")) return;
+  // Without a ticked station the question would lead nowhere: the user is
+  // told so and keeps the table to tick stations or to cancel.
   const QStringList records = AdoptedStationStrings();
+  if (records.isEmpty()) {
+    MsgBox(LngText("/Question/NoStationToAdopt"), MsgOkOnly | MsgInformation, LngText("/Error/Information"));
+    return;
+  }
+  if (!Confirmed("/Question/AcceptConfiguration")) return;
   if (state_.Caller != nullptr) state_.Caller->CreateBusConfiguration(records, static_cast<int16_t>(records.size()));
   ReleaseMasterModule();
   CloseByCommand();

@@ -1,9 +1,15 @@
 #include "online/ScanTableEditing.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
 
 #include "mainwindow/TreLLAN.h"
 #include "online/ScanMatching.h"
@@ -14,6 +20,35 @@
 namespace {
 
 const InPlaceEditor::Exit kEnter{InPlaceEditor::Exit::By::Key, Qt::Key_Return};
+const InPlaceEditor::Exit kClickBeside{InPlaceEditor::Exit::By::Click, Qt::Key_unknown};
+
+// A press beside an open drop-down goes to the drop-down, which closes with
+// it; the control beneath never hears of it, so the list itself would stay
+// open over its cell with the buttons off. Such a press leaves the list.
+class PressBesideDropDown : public QObject {
+ public:
+  PressBesideDropDown(QComboBox* list, std::function<void()> left)
+      : QObject(list), list_(list), left_(std::move(left)) {
+    // The drop-down is a window of its own, made with the list's view.
+    list->view()->window()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    const auto* popup = static_cast<QWidget*>(watched);
+    const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    const QRect dropDown(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+    // A press on the list's own field only closes the drop-down, as ever.
+    const QRect field(list_->mapToGlobal(QPoint(0, 0)), list_->size());
+    if (!dropDown.contains(at) && !field.contains(at)) QTimer::singleShot(0, this, left_);
+    return false;
+  }
+
+ private:
+  QComboBox* list_;
+  std::function<void()> left_;
+};
 
 }  // namespace
 
@@ -53,6 +88,11 @@ ScanTableEditing::ScanTableEditing(ScanTable& table, ScanState& state, ScanWindo
 InPlaceEditor* ScanTableEditing::MakeEditor(QComboBox* list) {
   auto* editor = new InPlaceEditor(list, list);
   editor->SetCommitKeys({Qt::Key_Return});
+  QPointer<InPlaceEditor> watched = editor;
+  new PressBesideDropDown(list, [watched, list] {
+    // Unless the press opened the list anew (on another cell of its kind).
+    if (watched != nullptr && !list->view()->isVisible()) watched->CommitNow(kClickBeside);
+  });
   return editor;
 }
 
@@ -62,6 +102,13 @@ void ScanTableEditing::HideLists() {
     list->hidePopup();
     editor->Close();
   }
+}
+
+int ScanTableEditing::StationRowOf(int row) const {
+  // Module rows carry neither a mark nor an address; their station is the
+  // first row above that does.
+  while (row > 1 && table_.Mark(row) == ScanMark::None && table_.CellText(row, ScanTable::ColAddress).isEmpty()) --row;
+  return row;
 }
 
 bool ScanTableEditing::CurrentCellIsBlue() const {
@@ -134,9 +181,14 @@ void ScanTableEditing::ShowList(QComboBox* list) {
 void ScanTableEditing::OpenModuleList() {
   QComboBox* list = lists_.ComboForModule;
   SizeCombo(list);
-  const QString shown = table_.CellText(table_.CurrentRow(), table_.CurrentColumn());
-  const auto record = std::find_if(state_.CfgModuleTable.begin(), state_.CfgModuleTable.end(),
-                                   [&](const ScanState::CfgModuleRecord& r) { return r.Names.contains(shown); });
+  const int row = table_.CurrentRow();
+  const QString shown = table_.CellText(row, table_.CurrentColumn());
+  // Another GSD file of the same ident may name a module alike: the names
+  // offered are those of the file the row's station stands for.
+  const QString gsdFile = table_.CellText(StationRowOf(row), ScanTable::ColGsd);
+  const auto record = std::find_if(
+      state_.CfgModuleTable.begin(), state_.CfgModuleTable.end(),
+      [&](const ScanState::CfgModuleRecord& r) { return r.GsdFile == gsdFile && r.Names.contains(shown); });
   if (record == state_.CfgModuleTable.end() || record->Names.size() < 2) {
     window_.EnableButtons(true);
     return;

@@ -45,6 +45,8 @@ class ScanTableEditing {
   // The list's in-place editor: Enter chooses, leaving the list closes it.
   InPlaceEditor* MakeEditor(QComboBox* list);
   bool CurrentCellIsBlue() const;
+  // The station row a module row belongs to (a station row is its own).
+  int StationRowOf(int row) const;
 
   ScanTable& table_;
   ScanState& state_;

@@ -311,7 +311,9 @@ void SetSlaveAdress::cmdSend_Click() {
     SetStatus(okText_, kGreen);
     AfterConfirmedChange(wanted);
   } else if (rc > 1) {
-    SetStatus(RefusalText(rc), std::nullopt);
+    // The device refused: never in the colour of success, which an earlier
+    // change in the same dialog may have left.
+    SetStatus(RefusalText(rc), kRed);
   } else {
     SetStatus(faultText_, kRed);
   }

@@ -137,13 +137,38 @@ class DownloadTest : public QObject {
     // No bus title could be read: the title text stands alone.
     QCOMPARE(window.windowTitle(), Text("/DownLoadTitel"));
     QCOMPARE(Boxes().shown.size(), 1);
-    QCOMPARE(Boxes().shown[0].text, QString());
+    // No exchange took place and the engine gives no reason of its own: the
+    // box still says what failed.
+    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrDownLoadRefused"));
     QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrDownLoad"));
     QCOMPARE(Boxes().shown[0].style, MsgOkOnly | MsgCritical);
     QVERIFY(!Globals().DownloadOK);
     QCOMPARE(Globals().DownloadFinished, int16_t{1});
     QVERIFY(!fx_->main->MonitorModify);
     QVERIFY(!window.isVisible());
+  }
+
+  // The engine refuses to build the configuration (here: a slave's GSD file
+  // is no longer in the catalog): the box says that the download failed and
+  // why, in the engine's words, and the module is left alone.
+  void refusedConfigurationSaysWhy() {
+    BusViewFixture::AddMasterSystem(1, 1, {3});
+    QVERIFY(PbCore::Instance().PBCORE_DeInstallAll() >= 0);
+    fx_->main->MonitorModify = true;
+    Globals().DownloadOK = true;
+    DownloadHW window;
+    bool timedOut = false;
+    RunModal(window, 1, &timedOut);
+    QVERIFY(!timedOut);
+    QCOMPARE(Boxes().shown.size(), 1);
+    const MessageBoxRequest box = Boxes().shown[0];
+    QCOMPARE(box.title, Text("/Error/ErrDownLoad"));
+    QCOMPARE(box.style, MsgOkOnly | MsgCritical);
+    QCOMPARE(box.text, Text("/Error/ErrDownLoadRefused") + QStringLiteral("\r\rGSD entry not found"));
+    QVERIFY(!Globals().DownloadOK);
+    QVERIFY(!fx_->main->MonitorModify);
+    QVERIFY(!window.isVisible());
+    QVERIFY(sim_->Database().complete != 1);
   }
 
   void communicationFailureShowsTheExtendedText() {

@@ -4,6 +4,8 @@
 // the records of the adopted stations and every way of leaving the window.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -28,6 +30,10 @@ namespace {
 
 QString Text(const char* key) {
   return Lng(QString::fromLatin1(key)).value_or(QStringLiteral("<missing %1>").arg(QLatin1String(key)));
+}
+
+QString Fixture(const QString& name) {
+  return QString::fromLocal8Bit(qgetenv("TRELLAN_SOURCE_DIR")) + QStringLiteral("/app/online/tests/fixtures/") + name;
 }
 
 // A bus view as the scan sees it.
@@ -311,6 +317,60 @@ class NetworkScanTest : public QObject {
     scan.close();
   }
 
+  // Two files of station 3's ident: the demo file with one module of its
+  // bytes, and a copy whose second module has the same bytes under another
+  // name. After a file is chosen, the module cell offers the names of that
+  // file, not of the first file that holds the name shown.
+  void moduleListFollowsTheFileChosen() {
+    const QString copy = QStringLiteral("ZEP0B1X.GSD");
+    const QString target = fx_->main->GSDPath + QLatin1Char('/') + copy;
+    QVERIFY(QFile::copy(Fixture(copy), target));
+    QVERIFY(PbCore::Instance().PBCORE_Install(target) >= 0);
+    FakeCaller caller;
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.show();
+    const int row = 2;  // station 3, below the master
+    QCOMPARE(scan.CellText(row, NetworkScan::ColAddress), QStringLiteral("3"));
+    QCOMPARE(scan.CellColor(row, NetworkScan::ColGsd), std::optional<uint32_t>(NetworkScan::kBlue));
+    auto* gsdList = Child<QComboBox>(&scan, "ComboForGSD");
+    auto* moduleList = Child<QComboBox>(&scan, "ComboForModule");
+    const auto chooseFile = [&](const QString& file) {
+      scan.MSFlexGridNetworkScan_MouseDown(row, NetworkScan::ColGsd);
+      QVERIFY(gsdList->isVisible());
+      gsdList->hidePopup();
+      const int index = gsdList->findText(file);
+      QVERIFY(index >= 0);
+      gsdList->setCurrentIndex(index);
+      scan.ComboForGSD_Click();
+      QVERIFY(!gsdList->isVisible());
+      QCOMPARE(scan.CellText(row, NetworkScan::ColGsd), file);
+      QCOMPARE(scan.CellText(row, NetworkScan::ColModule), QStringLiteral("16 DI / 16 DO"));
+    };
+    // The demo file first: its one name is black and opens nothing.
+    chooseFile(QString::fromLatin1(kSlaveGsd));
+    QCOMPARE(scan.CellColor(row, NetworkScan::ColModule), std::optional<uint32_t>(NetworkScan::kBlack));
+    scan.MSFlexGridNetworkScan_MouseDown(row, NetworkScan::ColModule);
+    QVERIFY(!moduleList->isVisible());
+    // The copy: two names for the bytes, offered in a list.
+    chooseFile(copy);
+    QCOMPARE(scan.CellColor(row, NetworkScan::ColModule), std::optional<uint32_t>(NetworkScan::kBlue));
+    scan.MSFlexGridNetworkScan_MouseDown(row, NetworkScan::ColModule);
+    QVERIFY(moduleList->isVisible());
+    QCOMPARE(moduleList->count(), 2);
+    QCOMPARE(moduleList->itemText(0), QStringLiteral("16 DI / 16 DO"));
+    QCOMPARE(moduleList->itemText(1), QStringLiteral("16 DI / 16 DO with diagnosis"));
+    QCOMPARE(moduleList->currentIndex(), 0);
+    moduleList->hidePopup();
+    moduleList->setCurrentIndex(1);
+    scan.ComboForModule_Click();
+    QVERIFY(!moduleList->isVisible());
+    QCOMPARE(scan.AdoptedStationStrings().first(),
+             QStringLiteral("ZEP0B1X.GSD@3@0x0B10@ZIO 16DI/16DO compact variant@0@16 DI / 16 DO with diagnosis"));
+    scan.close();
+    PbCore::Instance().PBCORE_DeInstall(copy);
+  }
+
   // Each caption shows the text of its own key.
   void captionsAreTheirOwnKeys() {
     FakeCaller caller;
@@ -443,7 +503,7 @@ class NetworkScanTest : public QObject {
     QCOMPARE(PbCore::Instance().PBCORE_GetFirstLLModuleInfo(QString()), PBCORE_ERR_NO_PATH);
   }
 
-  void adoptingAsksFirstAndMayAdoptNothing() {
+  void adoptingAsksFirst() {
     FakeCaller caller;
     NetworkScan scan;
     scan.GetDataFromMainForm(1, 1, 1, &caller);
@@ -451,14 +511,44 @@ class NetworkScanTest : public QObject {
     // No: nothing happens, the window stays.
     Boxes().answers = {MsgAnsNo};
     scan.cmdAdoptSelectedSlaves_Click();
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Question/AcceptConfiguration"));
     QVERIFY(caller.adopted.isEmpty());
     QVERIFY(scan.isVisible());
-    // Yes with nothing ticked: the view gets no record, the window closes.
-    scan.cmdDeselectAll_Click();
-    Boxes().answers = {MsgAnsYes};
-    scan.cmdAdoptSelectedSlaves_Click();
-    QCOMPARE(caller.adopted, QList<QStringList>{QStringList()});
-    QVERIFY(!scan.isVisible());
+  }
+
+  // With no station ticked there is nothing to adopt: the user is told so
+  // before any question, and the window stays for ticking or cancelling.
+  void adoptingNothingSaysSo_data() {
+    QTest::addColumn<QString>("table");
+    QTest::newRow("every free station unticked") << "unticked";
+    QTest::newRow("every box crossed") << "crossed";
+  }
+  void adoptingNothingSaysSo() {
+    QFETCH(QString, table);
+    FakeCaller caller;
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.show();
+    if (table == QLatin1String("unticked")) {
+      scan.cmdDeselectAll_Click();
+    } else {
+      // As a scan shows stations that cannot be taken over.
+      for (int row = 1; !scan.CellText(row, NetworkScan::ColModule).isEmpty(); ++row)
+        if (scan.Mark(row) != ScanMark::None) scan.SetMark(row, ScanMark::Fixed, NetworkScan::kGrey);
+    }
+    for (int row = 1; !scan.CellText(row, NetworkScan::ColModule).isEmpty(); ++row)
+      QVERIFY2(scan.Mark(row) != ScanMark::Selected, qPrintable(QStringLiteral("row %1").arg(row)));
+    Boxes().answers = {MsgAnsOk};
+    Child<QPushButton>(&scan, "cmdAdoptSelectedSlaves")->click();
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Question/NoStationToAdopt"));
+    QCOMPARE(Boxes().shown[0].title, Text("/Error/Information"));
+    QCOMPARE(Boxes().shown[0].style, MsgOkOnly | MsgInformation);
+    QVERIFY(caller.adopted.isEmpty());
+    QVERIFY(scan.isVisible());
+    // The path stays open for the ticks to come.
+    QVERIFY(PbCore::Instance().PBCORE_GetFirstLLModuleInfo(QString(PbCore::kCapacity, QLatin1Char(' '))) > 0);
   }
 
   void closeBoxAndCancelAskBeforeTheModuleIsReleased() {

@@ -6,9 +6,13 @@
 // change a row's module or file.
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -19,6 +23,7 @@
 #include "EditorCase.h"
 #include "SimModule.h"
 #include "UserClick.h"
+#include "dialogs/frmHelp.h"
 #include "online/NetworkScan.h"
 #include "online/NetworkScanCaller.h"
 
@@ -392,7 +397,8 @@ class ScanMatchingTest : public QObject {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("click");
     for (const char* list : {"ComboForModule", "ComboForGSD"}) {
-      for (const char* click : {"empty part of the table", "another cell", "window"})
+      for (const char* click :
+           {"empty part of the table", "empty part of the table, drop-down open", "another cell", "window"})
         QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(list), QLatin1String(click))))
             << QString::fromLatin1(list) << QString::fromLatin1(click);
     }
@@ -409,23 +415,114 @@ class ScanMatchingTest : public QObject {
     auto* combo = Child<QComboBox>(scan.get(), list.toLatin1().constData());
     QVERIFY(combo->isVisible());
     QVERIFY(!Child<QPushButton>(scan.get(), "cmdRescan")->isEnabled());
-    combo->hidePopup();
+    // The list opens dropped down; one click beside it closes both.
+    const bool dropped = click.endsWith(QLatin1String("drop-down open"));
+    if (dropped)
+      QTRY_VERIFY(combo->view()->isVisible());
+    else
+      combo->hidePopup();
 
     QTableWidget* grid = Child<QTableWidget>(scan.get(), "MSFlexGridNetworkScan");
     QWidget* viewport = grid->viewport();
     QVERIFY(grid->rowAt(viewport->height() - 3) < 0);
-    if (click == QLatin1String("empty part of the table")) {
-      QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 3));
+    const QPoint empty(5, viewport->height() - 3);
+    if (dropped) {
+      // The drop-down has the mouse: the press on the table comes to it, as
+      // the window system delivers it, and goes no further.
+      QWidget* dropDown = combo->view()->window();
+      const QPoint global = viewport->mapToGlobal(empty);
+      QMouseEvent press(QEvent::MouseButtonPress, dropDown->mapFromGlobal(global), global, Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(dropDown, &press);
+      QMouseEvent release(QEvent::MouseButtonRelease, dropDown->mapFromGlobal(global), global, Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+      if (dropDown->isVisible()) QApplication::sendEvent(dropDown, &release);
+    } else if (click.startsWith(QLatin1String("empty part of the table"))) {
+      QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
     } else if (click == QLatin1String("another cell")) {
       const QRect cell = grid->visualRect(grid->model()->index(0, NetworkScan::ColAddress));
       QTest::mouseClick(viewport, Qt::LeftButton, {}, cell.center());
     } else {
       QTest::mouseClick(scan.get(), Qt::LeftButton, {}, QPoint(scan->width() - 3, scan->height() - 3));
     }
-    QVERIFY(!combo->isVisible());
+    QTRY_VERIFY(!combo->view()->isVisible());
+    QTRY_VERIFY(!combo->isVisible());
     for (const char* button :
          {"cmdSelectAll", "cmdDeselectAll", "cmdRescan", "cmdAdoptSelectedSlaves", "cmdCancel", "cmdHelp"})
       QVERIFY2(Child<QPushButton>(scan.get(), button)->isEnabled(), button);
+  }
+
+  // The hover help tells what is under the pointer now: an open list hides
+  // it, and a choice made while the pointer stays put shows the new name.
+  void hoverHelpFollowsAListChoice() {
+    auto scan = Scan();
+    scan->show();
+    QVERIFY(QTest::qWaitForWindowActive(scan.get()));
+    QTableWidget* grid = Child<QTableWidget>(scan.get(), "MSFlexGridNetworkScan");
+    const int row = kSameRow + 2;
+    const QPoint at = grid->visualRect(grid->model()->index(row - 1, NetworkScan::ColModule)).center();
+    QCursor::setPos(grid->viewport()->mapToGlobal(at));
+    scan->MSFlexGridNetworkScan_MouseMove(at.x(), at.y());
+    frmHelp* help = scan->HoverHelp();
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->Label1->text(), QStringLiteral("Alpha"));
+
+    scan->MSFlexGridNetworkScan_MouseDown(row, NetworkScan::ColModule);
+    auto* list = Child<QComboBox>(scan.get(), "ComboForModule");
+    QVERIFY(list->isVisible());
+    QTRY_VERIFY(!help->isVisible());
+    list->hidePopup();
+    list->setCurrentIndex(1);
+    scan->ComboForModule_Click();
+    QVERIFY(!list->isVisible());
+    QTRY_VERIFY(help->isVisible());
+    QCOMPARE(help->Label1->text(), QStringLiteral("Beta"));
+    scan->hide();
+  }
+
+  // The hover help of a long name next to the screen's right edge is drawn
+  // whole on the screen.
+  void hoverHelpStaysOnTheScreen() {
+    auto scan = Scan();
+    scan->show();
+    QVERIFY(QTest::qWaitForWindowExposed(scan.get()));
+    QTableWidget* grid = Child<QTableWidget>(scan.get(), "MSFlexGridNetworkScan");
+    const QString name = QStringLiteral("A module name long enough to reach far beyond the edge of any screen, W");
+    grid->item(kSameRow - 1, NetworkScan::ColModule)->setText(name);
+    const QRect screen = scan->screen()->availableGeometry();
+    const QPoint at = grid->visualRect(grid->model()->index(kSameRow - 1, NetworkScan::ColModule)).center();
+    // The window moves so that the cell's centre lies 10 pixels from the edge.
+    scan->move(scan->pos() + QPoint(screen.right() - 10 - grid->viewport()->mapToGlobal(at).x(), 0));
+    QTRY_COMPARE(grid->viewport()->mapToGlobal(at).x(), screen.right() - 10);
+    QCursor::setPos(grid->viewport()->mapToGlobal(at));
+    scan->MSFlexGridNetworkScan_MouseMove(at.x(), at.y());
+    frmHelp* help = scan->HoverHelp();
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->Label1->text(), name);
+    QVERIFY(help->width() > 100);
+    QVERIFY2(
+        screen.contains(help->geometry()),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(help->x()).arg(help->y()).arg(help->width()).arg(help->height())));
+    scan->hide();
+  }
+
+  void helpPlacesKeepToTheScreen_data() {
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("place");
+    const QSize size(300, 40);
+    QTest::newRow("room everywhere") << QPoint(400, 300) << size << QRect(QPoint(398, 318), size);
+    QTest::newRow("right edge") << QPoint(790, 300) << size << QRect(QPoint(500, 318), size);
+    QTest::newRow("bottom edge") << QPoint(400, 590) << size << QRect(QPoint(398, 549), size);
+    QTest::newRow("corner") << QPoint(799, 599) << size << QRect(QPoint(500, 558), size);
+    QTest::newRow("wider than the screen")
+        << QPoint(400, 300) << QSize(900, 40) << QRect(QPoint(0, 318), QSize(900, 40));
+  }
+  void helpPlacesKeepToTheScreen() {
+    QFETCH(QPoint, pointer);
+    QFETCH(QSize, size);
+    QFETCH(QRect, place);
+    QCOMPARE(NetworkScan::HelpGeometry(pointer, size, QRect(0, 0, 800, 600)), place);
   }
 
   void marksToggleOnlyWhereTheyMay() {

@@ -163,11 +163,12 @@ class SetSlaveAddressTest : public QObject {
         << int(Mode::Scan) << 3 << "20" << own << true << "/OK" << uint(kGreen) << true;
     QTest::newRow("bus view: station 3 takes its configured 7")
         << int(Mode::BusView) << 7 << "3" << own << true << "/OK" << uint(kGreen) << true;
-    QTest::newRow("no station answers") << int(Mode::BusView) << 7 << "50" << own << true << "Failure(NR)" << 0u
+    QTest::newRow("no station answers") << int(Mode::BusView) << 7 << "50" << own << true << "Failure(NR)" << uint(kRed)
                                         << false;
-    QTest::newRow("another device type") << int(Mode::BusView) << 7 << "3" << wrong << true << "Failure(NA)" << 0u
-                                         << false;
-    QTest::newRow("address taken") << int(Mode::BusView) << 4 << "3" << own << true << "Failure(RS)" << 0u << false;
+    QTest::newRow("another device type") << int(Mode::BusView) << 7 << "3" << wrong << true << "Failure(NA)"
+                                         << uint(kRed) << false;
+    QTest::newRow("address taken") << int(Mode::BusView) << 4 << "3" << own << true << "Failure(RS)" << uint(kRed)
+                                   << false;
     QTest::newRow("no path to the module")
         << int(Mode::BusView) << 7 << "3" << own << false << "/Fault" << uint(kRed) << false;
   }
@@ -234,8 +235,9 @@ class SetSlaveAddressTest : public QObject {
     QCOMPARE(sent_, 2);
     QCOMPARE(dialog.NewAddressForSlave, std::optional<int16_t>(20));
     QCOMPARE(second, QStringLiteral("Failure(RR)"));
-    // A refusal keeps the colour the status had.
-    QCOMPARE(secondColor, kGreen);
+    // The "OK" of the change before was green; a refusal is never shown in
+    // the colour of success.
+    QCOMPARE(secondColor, kRed);
   }
 
   void emptyBoxSendsNothing() {
