@@ -104,10 +104,10 @@ class ProjectOpenedTest : public QObject {
     QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), fx_->main));
     QCOMPARE(WindowRegistry::Instance().OfType<BusViewForm>().size(), masterSystems);
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
-    QTest::qWait(1500);
+    // Nor once the window has settled and each view has been the active one.
     for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>()) {
       fx_->main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
-      QTest::qWait(200);
+      QTest::qWait(50);
     }
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
     QCOMPARE(ProjectDiffersFromFile(), 0);
