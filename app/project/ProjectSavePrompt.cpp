@@ -99,12 +99,11 @@ OnceState& Once() {
 
 int32_t ProjectDiffersFromFile() {
   const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();
-  if (changed < 0) return changed;
+  if (changed != 0) return changed;
   // The engine compares the project with the file it last loaded or saved,
   // whichever project that was: a new project built like the one saved
   // before would pass for unchanged, and closing it would lose it unasked.
-  if (!TheOpenProject().Exists()) return AnyMasterInEngine() ? 1 : 0;
-  if (changed != 0) return changed;
+  if (!TheOpenProject().Exists() && AnyMasterInEngine()) return 1;
   return EmptiedSinceItsFile() ? 1 : 0;
 }
 
