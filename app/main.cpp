@@ -14,6 +14,7 @@
 #include "project/ProjectLoading.h"
 #include "services/ErrorDef.h"
 #include "services/HeapTuning.h"
+#include "services/Latin1TextGuard.h"
 #include "services/PbCore.h"
 
 int main(int argc, char* argv[]) {
@@ -25,6 +26,7 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   PbCore::Instance().SetFatalHandler(ErrorRuntimeDLL);
+  InstallLatin1TextGuard();
   InstallBusView();
   InstallDeviceCatalog();
   InstallModuleMonitor();

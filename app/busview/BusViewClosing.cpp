@@ -3,7 +3,6 @@
 #include "busview/BusViewClosing.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -108,8 +107,7 @@ bool BusViewClosing::RemoveMasterSystem() {
 bool BusViewClosing::CloseLastView(bool anyMaster) {
   const OpenProjectState& project = TheOpenProject();
   const bool changed = BusViewMenus::ProjectChanged() > 0;
-  const QString fileName =
-      project.Path().isEmpty() ? QString() : QFileInfo(QString(project.Path()).replace('\\', '/')).fileName();
+  const QString fileName = ProjectNameInQuestions();
   if (!changed) {
     CloseProjectWindows(-1);
     SearchForAnyMaster();

@@ -247,7 +247,7 @@ void MenuFileLastFile_Click(BusViewForm& view, BusViewParts& parts, int n) {
 void MenuFileExit_Click(BusViewForm& view) {
   const OpenProjectState& project = TheOpenProject();
   TreLLAN* main = TreLLAN::Instance();
-  const QString fileName = project.FileName();
+  const QString fileName = ProjectNameInQuestions();
 
   CloseHelpWindows();
 

@@ -97,6 +97,16 @@ void MainWindowProject::ProjectFileLoaded() {
   main_.OpenProject = true;
 }
 
+void MainWindowProject::RedrawAfterLoad() {
+  main_.update();
+  if (main_.MdiArea == nullptr) return;
+  main_.MdiArea->viewport()->update();
+  for (QMdiSubWindow* frame : main_.MdiArea->subWindowList()) {
+    frame->update();
+    if (QWidget* view = frame->widget()) view->update();
+  }
+}
+
 void MainWindowProject::SetProjectButtonsEnabled(bool enabled) {
   main_.SetProjectButtonsEnabled(enabled);
 }

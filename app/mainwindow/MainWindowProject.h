@@ -33,6 +33,7 @@ class MainWindowProject : public ProjectHost {
   void SwitchCatalogFolderForProject() override;
   bool OfferGsdInstall(const QString& gsdFileName) override;
   void ProjectFileLoaded() override;
+  void RedrawAfterLoad() override;
   void SetProjectButtonsEnabled(bool enabled) override;
   bool SaveButtonEnabled() const override;
   void ShowOpenProject(const OpenProjectState& project) override;

@@ -168,9 +168,10 @@ void AddressListFile::cmdSave_Click() {
   {
     const WaitCursor wait;
     while (path.isEmpty()) {
-      // The dialog asks before an existing file is replaced.
+      // The question before an existing file is replaced is ours, not the
+      // dialog's: a read-only file gets no question at all.
       const QString chosen = GetSaveFileName(LngText("/SaveAddrList"), DialogFolder(),
-                                             DialogFilter(LngText("/XMLFiles")), QStringLiteral("*.xml"), true);
+                                             DialogFilter(LngText("/XMLFiles")), QStringLiteral("*.xml"), false);
       if (chosen.isEmpty()) {
         if (!OldAddrFilePath.isEmpty()) path = OldAddrFilePath;
         w_.TimerAddr->start();
@@ -179,10 +180,14 @@ void AddressListFile::cmdSave_Click() {
       const QFileInfo info(chosen);
       // A read-only file is never replaced: said so, with no question, and
       // the dialog comes again.
-      if (info.exists() && info.size() > 0 && IsReadOnlyProjectFile(chosen)) {
+      if (info.exists() && info.isFile() && IsReadOnlyProjectFile(chosen)) {
         MsgBox(LngText("/Question/FileReadOnlyNotReplaced") + QLatin1Char('\r') + chosen);
         continue;
       }
+      if (info.exists() && info.isFile() &&
+          MsgBox(LngText("/Question/FileExist") + QLatin1Char('\r') + chosen, MsgYesNo | MsgQuestion,
+                 LngText("/SaveAddrList")) != MsgAnsYes)
+        continue;
       path = chosen;
       MonitorModifyAddressesForMaster::AddrFileTitle() = info.fileName();
       // The list now belongs to a file that can be written.

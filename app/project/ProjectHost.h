@@ -42,6 +42,11 @@ class ProjectHost {
   // A project file was loaded (or failed to): the next folder picker offers
   // no button for a new folder.
   virtual void ProjectFileLoaded() = 0;
+  // A load has ended, whichever way: the window and its bus views are drawn
+  // anew. A message, folder picker or install dialog of the load (or the menu
+  // the load was chosen from) covered them while the window held back its
+  // drawing.
+  virtual void RedrawAfterLoad() = 0;
 
   // ---- The toolbar ----
 

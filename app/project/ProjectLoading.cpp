@@ -12,6 +12,7 @@
 #include "pbcore.h"
 #include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
+#include "project/ProjectFileCharacters.h"
 #include "project/ProjectHost.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -109,8 +110,8 @@ QStringList EngineLoadNotes() {
   return notes;
 }
 
-void ShowLoadNotes() {
-  const QStringList notes = EngineLoadNotes();
+void ShowLoadNotes(const QStringList& programNotes) {
+  const QStringList notes = EngineLoadNotes() + programNotes;
   if (!notes.isEmpty() && InfoWindow()) InfoWindow()(notes);
 }
 
@@ -237,7 +238,12 @@ class ProjectLoader {
     for (;;) {
       const int32_t rc = core.PBCORE_LoadXML(path_);
       if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
-      if (rc >= 0) return BuildViews();
+      if (rc >= 0) {
+        // Said before anything is saved: a save writes the "?" the engine
+        // read for them.
+        lostTexts_ = TextsBeyondLatin1(path_);
+        return BuildViews();
+      }
       if (rc != PBCORE_ERR_GSD_NOT_INSTALLED) {
         MsgBox(ProjectFileFailureText(LngText("/Error/ErrFailedToOpen"), path_), MsgCritical,
                LngText("/Error/ErrLoadProjectFile"));
@@ -294,7 +300,7 @@ class ProjectLoader {
     host_.ProjectFileLoaded();
     screen_.Unlock();
     screen_.Pointer(false);
-    ShowLoadNotes();
+    ShowLoadNotes(result_ == 0 ? lostTexts_ : QStringList());
   }
 
   Step Fatal() {
@@ -308,6 +314,7 @@ class ProjectLoader {
   LoadScreen screen_;
   StationTypeTexts typeTexts_;
   QString former_;
+  QStringList lostTexts_;
   int16_t result_ = 0;
 };
 
@@ -334,9 +341,14 @@ int16_t OpenLoadedXMLProject(int16_t mode) {
   ProjectHost* host = TheProjectHost();
   if (host == nullptr) return 1;
   project.ProjectLoading = true;
-  ProjectLoader loader(*host, TheOpenProject().Path());
-  const int16_t result = loader.Run();
+  int16_t result = 0;
+  {
+    // The loader gives the window its drawing back when it goes.
+    ProjectLoader loader(*host, TheOpenProject().Path());
+    result = loader.Run();
+  }
   project.ProjectLoading = false;
   TheOpenProject().LoadEnded();
+  host->RedrawAfterLoad();
   return result;
 }

@@ -100,7 +100,17 @@ OnceState& Once() {
 int32_t ProjectDiffersFromFile() {
   const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();
   if (changed != 0) return changed;
+  // The engine compares the project with the file it last loaded or saved,
+  // whichever project that was: a new project built like the one saved
+  // before would pass for unchanged, and closing it would lose it unasked.
+  if (!TheOpenProject().Exists() && AnyMasterInEngine()) return 1;
   return EmptiedSinceItsFile() ? 1 : 0;
+}
+
+QString ProjectNameInQuestions() {
+  const OpenProjectState& open = TheOpenProject();
+  if (!open.Path().isEmpty()) return open.FileName();
+  return LngText("/TrellanUntitled");
 }
 
 SaveQuestionOnce::SaveQuestionOnce() {
@@ -112,7 +122,7 @@ SaveQuestionOnce::~SaveQuestionOnce() {
 }
 
 int16_t AskSaveProject(int16_t mode, QWidget* caller) {
-  const QString fileName = TheOpenProject().FileName();
+  const QString fileName = ProjectNameInQuestions();
   if (mode == 5 && Once().active) {
     if (Once().answer < 0) Once().answer = OfferToSave(mode, caller, fileName);
     return Once().answer;

@@ -44,6 +44,9 @@ QString ProjectFileFailureText(const QString& sentence, const QString& path);
 // unchanged; one whose file holds master systems differs from it all the
 // same (every station was deleted).
 int32_t ProjectDiffersFromFile();
+// The open project as the save questions name it: its file's name, or for a
+// project without a file the word the caption shows for it ("Untitled").
+QString ProjectNameInQuestions();
 
 // Result codes of AskSaveProject (modes 1, 2, 6 and 7).
 enum AskSaveResult : int16_t {

@@ -809,8 +809,8 @@ class BusViewMenusTest : public QObject {
     QVERIFY(!Main()->MonitorModify);
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].style, int(MsgYesNoCancel | MsgQuestion));
-    QCOMPARE(Boxes().shown[0].text,
-             Text("/Question/CloseProject") + QStringLiteral(": \r") + Text("/Question/SaveChangedProject"));
+    QCOMPARE(Boxes().shown[0].text, Text("/Question/CloseProject") + QStringLiteral(": ") + Text("/TrellanUntitled") +
+                                        QChar(13) + Text("/Question/SaveChangedProject"));
     QCOMPARE(fx_->fx->quits, ends ? QList<int>{0} : QList<int>{});
     if (ends) {
       // The end of the program is recorded.

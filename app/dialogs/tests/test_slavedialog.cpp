@@ -23,6 +23,7 @@
 #include "dialogs/userprm/InPlaceListView.h"
 #include "dialogs/userprm/UserPrmEditor.h"
 #include "services/Conversions.h"
+#include "services/Latin1TextGuard.h"
 #include "services/MessageBoxes.h"
 #include "services/Registry.h"
 #include "services/WindowRegistry.h"
@@ -322,6 +323,39 @@ class TestSlaveDialog : public QObject {
     // "(3) " and the name make 33 characters: the label shows 25 and "..".
     QCOMPARE(host.calls[1], QStringLiteral("Label (3) A designation of thir..|(3) A designation of thirty chars"));
     QVERIFY(!host.calls.join(QLatin1Char(';')).contains(QLatin1String("Move")));
+  }
+
+  // The designation and the comment refuse what the project cannot hold
+  // while the user types, as the program's every text box does (the program
+  // installs the guard at its start); OK writes what the boxes show.
+  void charactersBeyondLatin1AreRefusedWhileTyping() {
+    InstallLatin1TextGuard();
+    RecordingHost host;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+    dlg.show();
+    const QString designation = dlg.txtDesignation->text();
+    dlg.txtDesignation->setFocus();
+    dlg.txtDesignation->end(false);
+    const auto type = [](QWidget* box, const QStringList& keys) {
+      for (const QString& key : keys) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+        QApplication::sendEvent(box, &press);
+      }
+    };
+    type(dlg.txtDesignation, {" ", "日", "本", "😀", "é"});
+    QCOMPARE(dlg.txtDesignation->text(), designation + QStringLiteral(" é"));
+    dlg.txtComentVal->clear();
+    dlg.txtComentVal->setFocus();
+    type(dlg.txtComentVal, {"A", "€", "ß"});
+    QCOMPARE(dlg.txtComentVal->toPlainText(), QStringLiteral("Aß"));
+    QCOMPARE(fx->fx->boxes->shown.size(), 4);
+    for (const MessageBoxRequest& shown : fx->fx->boxes->shown) QCOMPARE(shown.text, LngText("/Error/ErrorOnlyLatin1"));
+
+    dlg.cmdOK->click();
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_NAME), designation + QStringLiteral(" é"));
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_COMMENT), QStringLiteral("Aß"));
   }
 
   void cancelRestoresSlave() {

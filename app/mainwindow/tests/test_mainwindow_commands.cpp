@@ -130,7 +130,9 @@ class MainWindowCommandsTest : public QObject {
     QCOMPARE(fx_->boxes->shown.size(), 1);
     QCOMPARE(fx_->boxes->shown[0].style, int(MsgYesNoCancel | MsgQuestion));
     QCOMPARE(fx_->boxes->shown[0].title, Globals().AppTitle);
-    QVERIFY(fx_->boxes->shown[0].text.startsWith(Lng(QStringLiteral("/Question/CloseProject")).value() + ": \r"));
+    // A project without a file is named as the caption names it.
+    QVERIFY(fx_->boxes->shown[0].text.startsWith(Lng(QStringLiteral("/Question/CloseProject")).value() + ": " +
+                                                 Lng(QStringLiteral("/TrellanUntitled")).value() + "\r"));
     QCOMPARE(dialogs.shown.size(), answer == MsgAnsYes ? 1 : 0);
     if (!target.isEmpty()) {
       // Saved where the engine keeps the project, and listed first.

@@ -336,7 +336,9 @@ class AddressEditingTest : public QObject {
     dialogs_->answers = {{path}};
     w_->cmdSaveAs->click();
     QCOMPARE(dialogs_->shown.size(), 1);
-    QVERIFY(dialogs_->shown[0].confirmOverwrite);
+    // The window asks before a file is replaced, not the dialog: a read-only
+    // file gets no question at all.
+    QVERIFY(!dialogs_->shown[0].confirmOverwrite);
     QCOMPARE(MonitorModifyAddressesForMaster::AddrFilePath(), path);
     QCOMPARE(w_->frmAddresses->title(), w_->FrmAddressesText + QStringLiteral(" - Plant lines"));
     QVERIFY(w_->cmdSave->isEnabled());
@@ -434,6 +436,8 @@ class AddressEditingTest : public QObject {
     dialogs_->answers = {{good}};
     w_->cmdSaveAs->click();
     QVERIFY(w_->cmdSaveAs->isEnabled());
+    // The file of the row before is replaced after its question.
+    fx_->fx->boxes->shown.clear();
 
     Load(WriteFile(QStringLiteral("hostile.xml"), text));
     const auto& boxes = fx_->fx->boxes->shown;
@@ -464,15 +468,36 @@ class AddressEditingTest : public QObject {
     QVERIFY(w_->frmAddresses->title().endsWith(w_->ReadOnlyText));
 
     // Choosing it again in the save dialog says that it cannot be replaced,
-    // asking nothing (OK alone), and the dialog comes again; cancel keeps the
-    // current file.
+    // asking nothing (OK alone, and the dialog asks nothing either), and the
+    // dialog comes again; cancel keeps the current file.
     fx_->fx->boxes->shown.clear();
+    dialogs_->shown.clear();
     dialogs_->answers = {{locked}};
     w_->cmdSaveAs->click();
     QCOMPARE(fx_->fx->boxes->shown.size(), 1);
     QCOMPARE(fx_->fx->boxes->shown[0].text, LngText("/Question/FileReadOnlyNotReplaced") + QChar(13) + locked);
     QCOMPARE(fx_->fx->boxes->shown[0].style & 0xF, int(MsgOkOnly));
+    QCOMPARE(dialogs_->shown.size(), 2);
+    for (const FileDialogRequest& dialog : dialogs_->shown) QVERIFY(!dialog.confirmOverwrite);
     QCOMPARE(MonitorModifyAddressesForMaster::AddrFilePath(), locked);
+
+    // A file that can be written is replaced after a question: No brings
+    // the dialog again, Yes replaces the file.
+    const QString other = WriteFile(QStringLiteral("other.xml"), QByteArray("old"));
+    fx_->fx->boxes->shown.clear();
+    fx_->fx->boxes->answers = {MsgAnsNo, MsgAnsYes};
+    dialogs_->answers = {{other}, {other}};
+    w_->cmdSaveAs->click();
+    QCOMPARE(fx_->fx->boxes->shown.size(), 2);
+    for (const MessageBoxRequest& box : fx_->fx->boxes->shown) {
+      QCOMPARE(box.text, LngText("/Question/FileExist") + QChar(13) + other);
+      QCOMPARE(box.style, int(MsgYesNo | MsgQuestion));
+    }
+    QCOMPARE(dialogs_->shown.size(), 4);
+    QCOMPARE(MonitorModifyAddressesForMaster::AddrFilePath(), other);
+    QFile replaced(other);
+    QVERIFY(replaced.open(QIODevice::ReadOnly));
+    QVERIFY(replaced.readAll().contains("ADDR_LIST_NAME"));
 
     // Saved under a writable name, Save is offered again.
     const QString free = files_.path() + QStringLiteral("/free.xml");

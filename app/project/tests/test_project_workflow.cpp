@@ -202,8 +202,9 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), changed ? 1 : 0);
     f_->AddView(1, 1);
     const QString pathBefore = TheOpenProject().Path();
-    const QString fileName = named ? QStringLiteral("Plant.xml") : QString();
-    QCOMPARE(pathBefore.section(QLatin1Char('/'), -1), fileName);
+    QCOMPARE(pathBefore.section(QLatin1Char('/'), -1), named ? QStringLiteral("Plant.xml") : QString());
+    // A project without a file is named as the caption names it.
+    const QString fileName = named ? QStringLiteral("Plant.xml") : LngText("/TrellanUntitled");
     f_->main->ToolbarButton(3)->setEnabled(saveEnabled);
     f_->fx.SetValue("Status", 1u, RegNumber);
     Boxes().answers = answers;
@@ -260,6 +261,44 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(AskSaveProject(4, f_->main), int16_t(1));
     QCOMPARE(f_->dialogs->shown.size(), 1);
     QCOMPARE(f_->dialogs->shown[0].fileName, QStringLiteral("Plant.xml"));
+  }
+
+  // A project that has never been saved is new, whatever file was saved
+  // before it: closing it asks, and names it as the caption does.
+  void anUntitledProjectAsksBeforeItCloses() {
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {{5, "ZEP0B10.GSD"}}));
+    TheOpenProject().Renaming(f_->Saved("S5.xml"));
+    QVERIFY(SaveProjectPath(-1));
+    CloseProjectWindows(-1);
+    // New, and the same master system again.
+    TheOpenProject().Created(false);
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(1, 2, {{5, "ZEP0B10.GSD"}}));
+    f_->AddView(1, 1);
+    f_->main->ToolbarButton(3)->setEnabled(true);
+    QCOMPARE(f_->main->windowTitle(), LngText("/TrellanUntitled"));
+    // Whatever the engine compares the project with.
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (qstrcmp(name, "PBCORE_Project_Changed") == 0) return 0;
+      return std::nullopt;
+    });
+    QCOMPARE(ProjectDiffersFromFile(), 1);
+
+    // Open: the question to replace it, then the question to save it.
+    Boxes().answers << MsgAnsYes << MsgAnsCancel;
+    QCOMPARE(AskSaveProject(7, f_->main), int16_t(AskSaveCancelled));
+    QCOMPARE(Boxes().shown.size(), 2);
+    QCOMPARE(Boxes().shown[1].text, LngText("/Question/CloseProject") + QStringLiteral(": ") + f_->main->windowTitle() +
+                                        QChar(13) + LngText("/Question/ProjectSaved"));
+    QCOMPARE(f_->Views().size(), 1);
+    // A command that uses the file names it the same way.
+    Boxes().answers << MsgAnsCancel;
+    QCOMPARE(AskSaveProject(5, f_->main), int16_t(1));
+    QCOMPARE(Boxes().shown[2].text, f_->main->windowTitle() + QChar(13) + LngText("/Question/SaveChangedProject"));
+
+    // Without a master system there is nothing to lose.
+    ProjectWorkflowFixture::RemoveMasters();
+    QCOMPARE(ProjectDiffersFromFile(), 0);
+    PbCore::Instance().SetResultOverride(nullptr);
   }
 
   void saveAsStartsBesideTheProjectFolderAndRefusesQuotes() {
@@ -419,6 +458,43 @@ class ProjectWorkflowTest : public QObject {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+  }
+
+  // Save As gives a read-only project a file it can write: the caption drops
+  // the mark and the next Save writes that file without asking for a name.
+  void saveAsMakesAReadOnlyProjectWritable() {
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    f_->fx.SetValue("RecentFile1", path);
+    QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
+    QVERIFY(f_->main->windowTitle().endsWith(LngText("/ReadOnly")));
+    const QByteArray original = [&] {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    f_->dialogs->answers << QStringList{f_->Saved("Copy.xml")};
+    QVERIFY(SaveProjectAs(f_->main));
+    const QString copy = f_->Saved("Copy/Copy.xml");
+    QCOMPARE(TheOpenProject().Path(), copy);
+    QVERIFY(!TheOpenProject().ReadOnly());
+    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Copy"));
+
+    // A change, then Save: written to the copy, no dialog.
+    QVERIFY(ProjectWorkflowFixture::AddMasterSystem(2, 1, {}, QStringLiteral("Line B")));
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 1);
+    const qsizetype dialogsBefore = f_->dialogs->shown.size();
+    QVERIFY(SaveProject(f_->main));
+    QCOMPARE(f_->dialogs->shown.size(), dialogsBefore);
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+    QFile written(copy);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains("\"Line B\""));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), original);
   }
 
   void openingFromTheRecentList() {
@@ -598,6 +674,58 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
   }
 
+  // A file that holds characters the engine cannot keep names each text
+  // concerned in the load notes, as the file holds it and as it reads now;
+  // Latin-1 texts and the engine's own marks of control characters do not.
+  void textsBeyondLatin1AreNamedInTheLoadNotes() {
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    const QString longComment = QStringLiteral("Ä").repeated(100) + QStringLiteral("日");
+    for (const auto& [from, to] :
+         {std::pair{QStringLiteral("<Name Value=\"Slave10\"/>"), QStringLiteral("<Name Value=\"Motor 日本😀\"/>")},
+          std::pair{QStringLiteral("<PB_Name Value=\"Line A\"/>"), QStringLiteral("<PB_Name Value=\"Linie Ä 北\"/>")},
+          std::pair{QStringLiteral("<Name Value=\"Slave3\"/>"),
+                    QStringLiteral("<Name Value=\"Prüfstand\uE009ß\"/>")}}) {
+      QVERIFY2(text.contains(from), qPrintable(from));
+      text.replace(from, to);
+    }
+    const qsizetype comment = text.indexOf(QStringLiteral("<Comment Value=\"\"/>"));
+    QVERIFY(comment > 0);
+    text.replace(comment, 19, QStringLiteral("<Comment Value=\"%1\"/>").arg(longComment));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    QCOMPARE(f_->loadNotes.size(), 1);
+    const QString note = LngText("/LoadInfo/TextBeyondLatin1");
+    const QString master = LngText("/Master") + QStringLiteral(" 2");
+    QCOMPARE(f_->loadNotes[0], (QStringList{note.arg(master, QStringLiteral("Linie Ä 北"), QStringLiteral("Linie Ä ?")),
+                                            note.arg(master, longComment.left(80) + QChar(0x2026),
+                                                     QStringLiteral("Ä").repeated(80) + QChar(0x2026)),
+                                            note.arg(LngText("/Slave") + QStringLiteral(" 10"),
+                                                     QStringLiteral("Motor 日本😀"), QStringLiteral("Motor ???"))}));
+    // As the engine holds them.
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBTITEL, PBCORE_PROPERTY_GET, QString()), 1);
+    QCOMPARE(core.TransferText(), QStringLiteral("Linie Ä ?"));
+
+    // A file of Latin-1 texts alone gives no note.
+    CloseProjectWindows(-1);
+    f_->loadNotes.clear();
+    const QString plain = SavedPlant();
+    CloseProjectWindows(-1);
+    TheOpenProject().Opening(plain);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    QVERIFY(f_->loadNotes.isEmpty());
+  }
+
   void aGsdFileTheCatalogLacks() {
     const QString path = SavedPlant();
     CloseProjectWindows(-1);
@@ -616,6 +744,34 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
     QCOMPARE(f_->catalog.installOffers.size(), 2);
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
+  }
+
+  // Whatever a load showed on the way (the missing GSD file's message and the
+  // install offer here), the window and its views draw again once it ended.
+  void theWindowIsDrawnAfterALoadThatAsked() {
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    QVERIFY(PbCore::Instance().PBCORE_DeInstall(QStringLiteral("ZEP0B12.GSD")) >= 0);
+    f_->catalog.installSource = f_->fx.ProgramPath(QStringLiteral("GSD"));
+    QFile::remove(f_->main->GSDPath + QStringLiteral("/ZEP0B12.GSD"));
+    f_->fx.SetValue("RecentFile1", path);
+    QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
+    QCOMPARE(f_->catalog.installOffers.size(), 1);
+    QCOMPARE(Boxes().shown.size(), 1);
+
+    struct Paints : QObject {
+      QSet<QObject*> painted;
+      bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted.insert(watched);
+        return false;
+      }
+    } paints;
+    QList<QObject*> drawn{f_->main->MdiArea->viewport()};
+    for (WorkflowView* view : f_->Views()) drawn << view->parentWidget();
+    for (QObject* widget : drawn) widget->installEventFilter(&paints);
+    QVERIFY(f_->main->updatesEnabled());
+    QTRY_COMPARE(paints.painted.size(), drawn.size());
   }
 
   void aViewThatCannotBeBuiltFailsTheWholeLoad() {
