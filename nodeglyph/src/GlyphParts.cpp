@@ -61,7 +61,9 @@ QFont GlyphTitle::shownFont() const {
   QFont shown = font();
   for (int size = kTitlePixelSize; size >= kSmallestPixelSize; --size) {
     shown.setPixelSize(size);
-    if (QFontMetrics(shown).horizontalAdvance(caption) <= band().width()) return shown;
+    // Asked as the drawing asks: an advance equal to the band may still be cut.
+    if (QFontMetrics(shown).elidedText(caption, Qt::ElideRight, band().width(), Qt::TextSingleLine) == caption)
+      return shown;
   }
   return shown;
 }

@@ -161,7 +161,9 @@ class BusViewProjectTest : public QObject {
     QHelpEvent hover(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(list->viewport(), &hover);
     QVERIFY(QToolTip::isVisible());
-    QVERIFY2(handedCut(QToolTip::text()) && QToolTip::text() != QStringLiteral("marker"), qPrintable(QToolTip::text()));
+    QTextDocument tip;
+    tip.setHtml(QToolTip::text());
+    QCOMPARE(tip.toPlainText(), commentCell);
     QToolTip::hideText();
 
     // The slave's picture: its title cut by its rule, the whole title's
