@@ -122,6 +122,8 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, QTreeWidget* list = nul
   list->setUniformRowHeights(true);
   list->setAllColumnsShowFocus(true);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // Names, comments and module designations come from project and GSD files.
+  ShowReadableCells(list);
   return list;
 }
 
@@ -781,13 +783,13 @@ NodeGlyph* BusViewForm::NodeGlyphAt(int index) const {
 }
 
 void BusViewForm::DressStation(int index, const QString& title, const QString& pictureFile, const StationTag& tag,
-                               const QString& toolTip, uint32_t backColor) {
+                               const QString& name, uint32_t backColor) {
   StationPicture* picture = Picture(index);
   NodeGlyph* glyph = picture->glyph;
   glyph->ShowProfibusPicture(title, pictureFile);
   picture->picturePath = pictureFile;
   picture->tag = tag;
-  picture->SetToolTip(toolTip);
+  picture->SetToolTip(tag.address, name);
   glyph->BorderColor(kGreyFrame);
   glyph->setBackColor(backColor);
 }

@@ -191,7 +191,7 @@ class BusViewForm : public QWidget,
   // Gives a loaded picture its title and picture file, its record and tool
   // tip, the grey frame and a background colour.
   void DressStation(int index, const QString& title, const QString& pictureFile, const StationTag& tag,
-                    const QString& toolTip, uint32_t backColor) override;
+                    const QString& name, uint32_t backColor) override;
   // The master's bus line, from the master picture (placed at X, Y) to the
   // right: shown, tagged, and the line that slaves hang from (LineX1 to LineY2).
   BusLine* LayMasterBusLine(int index, float X, float Y, int32_t address);

@@ -37,7 +37,7 @@ class BusViewHost {
   virtual BusLine* ProfibusLine(int index) = 0;
   virtual NodeGlyph* NodeGlyphAt(int index) const = 0;
   virtual void DressStation(int index, const QString& title, const QString& pictureFile, const StationTag& tag,
-                            const QString& toolTip, uint32_t backColor) = 0;
+                            const QString& name, uint32_t backColor) = 0;
   virtual void UpdateLines() = 0;
   virtual void GrowInnerFrame(double neededWidth, double neededHeight) = 0;
   virtual void SetCanvasColor(uint32_t color) = 0;

@@ -88,13 +88,14 @@ struct StationPicture {
   QPointer<NodeGlyph> glyph;
   TwipsBox box;
   std::optional<StationTag> tag;
-  // The station's name as its picture shows it on hover.
+  // The station's whole title, "(address) name", as its picture shows it on
+  // hover (its readable beginning, for a name of megabytes).
   QString toolTip;
 
-  // Every change of the station's name comes here: the picture and each of
-  // its parts (the title cuts the name) get the name exactly as written, as
-  // the picture shows its tool tips as plain text.
-  void SetToolTip(const QString& name);
+  // Every change of the station's name or address comes here: the picture
+  // and each of its parts (the title cuts the name) get the whole title
+  // exactly as written, as the picture shows its tool tips as plain text.
+  void SetToolTip(int32_t address, const QString& name);
   // The picture file the station was given.
   QString picturePath;
 };
@@ -158,6 +159,9 @@ struct BusViewWidgets {
 struct BusViewValues {
   // ---- The master system ----
   int32_t pbNo = 0;
+  // The master system's title as the engine holds it; the caption shows its
+  // readable beginning (see ShowBusTitle).
+  QString busTitle;
   int16_t PBNo() const { return static_cast<int16_t>(pbNo); }
   // The slave stations placed on this view.
   int16_t numberOfSlaves = 0;

@@ -185,8 +185,9 @@ bool FillViewOfMasterSystem(TreLLAN& main, BusViewForm& view, BusViewParts& part
   // A master system without a bus title is named as a new one is: a caption
   // of blanks would pass the view for one that shows no master system.
   const std::optional<QString> title = MasterProperty(n, PBTITEL);
-  view.setWindowTitle(title && !title->trimmed().isEmpty() ? *title
-                                                           : view.StrBusView() + QLatin1Char(' ') + QString::number(n));
+  ShowBusTitle(parts, view,
+               title && !title->trimmed().isEmpty() ? *title
+                                                    : view.StrBusView() + QLatin1Char(' ') + QString::number(n));
   const int masterIndex = PlaceLoadedMaster(main, view, parts, n, masterAddress, master, typeTexts.master);
 
   int32_t address = 0;

@@ -29,7 +29,7 @@ QRect MasterDialogView::ViewTwips() const {
 }
 
 void MasterDialogView::SetViewCaption(const QString& caption) {
-  host_.Window().setWindowTitle(caption);
+  ShowBusTitle(view_, host_.Window(), caption);
 }
 
 void MasterDialogView::SetMasterAddress(int32_t address) {
@@ -47,10 +47,10 @@ void MasterDialogView::ChangeMasterPicture(int16_t pictureIndex, const QString& 
   picture->picturePath = pictureFile;
 }
 
-void MasterDialogView::SetMasterToolTip(int16_t pictureIndex, const QString& toolTip) {
+void MasterDialogView::SetMasterToolTip(int16_t pictureIndex, int32_t address, const QString& name) {
   StationPicture* picture = host_.Picture(pictureIndex);
   if (picture == nullptr) return;
-  picture->SetToolTip(toolTip);
+  picture->SetToolTip(address, name);
 }
 
 bool MasterDialogView::HasMasterRecord(int16_t pictureIndex) const {
@@ -83,7 +83,7 @@ void MasterDialogView::MoveStationRow(int32_t from, int32_t to) {
 
 void MasterDialogView::SetStationRowName(int32_t address, const QString& name) {
   if (QTreeWidgetItem* row = view_.MasterListView ? view_.MasterListView->topLevelItem(address) : nullptr)
-    row->setText(2, name);
+    row->setText(2, ReadableBeginning(name));
 }
 
 void MasterDialogView::SetStationRowComment(int32_t address, const QString& comment) {

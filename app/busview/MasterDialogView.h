@@ -25,7 +25,7 @@ class MasterDialogView : public MasterDialogHost {
   void SetMasterAddress(int32_t address) override;
   void ChangeMasterTitle(int16_t pictureIndex, const QString& title) override;
   void ChangeMasterPicture(int16_t pictureIndex, const QString& pictureFile) override;
-  void SetMasterToolTip(int16_t pictureIndex, const QString& toolTip) override;
+  void SetMasterToolTip(int16_t pictureIndex, int32_t address, const QString& name) override;
   bool HasMasterRecord(int16_t pictureIndex) const override;
   void UpdateMasterRecords(int16_t pictureIndex, int32_t address, const QString& name) override;
   void MoveStationRow(int32_t from, int32_t to) override;

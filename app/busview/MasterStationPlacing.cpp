@@ -71,7 +71,7 @@ std::optional<MasterStationPlacing::MasterNames> MasterStationPlacing::AddMaster
     return std::nullopt;
   }
   if (EngineFailedFatally(SetMasterProperty(view_.pbNo, PBMASTER_NAME, modelName))) return std::nullopt;
-  if (EngineFailedFatally(SetMasterProperty(view_.pbNo, PBTITEL, host_.Window().windowTitle()))) return std::nullopt;
+  if (EngineFailedFatally(SetMasterProperty(view_.pbNo, PBTITEL, BusTitle(view_, host_.Window())))) return std::nullopt;
   return names;
 }
 

@@ -60,7 +60,7 @@ void SlaveDialogLink::RenameStation(int pictureIndex, int32_t address, const QSt
   }
   if (BusLine* line = host_.ProfibusLine(pictureIndex)) line->Tag.address = address;
   if (NodeGlyph* glyph = picture->glyph) glyph->ChangeTitel(SlavePictureTitle(address, name));
-  picture->SetToolTip(name);
+  picture->SetToolTip(address, name);
   host_.UpdateLines();
 }
 
@@ -80,7 +80,7 @@ void SlaveDialogLink::MoveStationRow(int32_t from, int32_t to) {
 }
 
 void SlaveDialogLink::SetStationRowName(int32_t address, const QString& name) {
-  if (QTreeWidgetItem* row = view_.MasterListView->topLevelItem(address)) row->setText(2, name);
+  if (QTreeWidgetItem* row = view_.MasterListView->topLevelItem(address)) row->setText(2, ReadableBeginning(name));
 }
 
 void SlaveDialogLink::SetStationRowComment(int32_t address, const QString& comment) {

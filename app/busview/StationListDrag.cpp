@@ -206,7 +206,7 @@ bool StationListDrag::DropMasterMove(const StationDragText& drag, QTreeWidgetIte
   const QString name = core.TransferLength() >= 0 ? core.TransferText() : QString();
   if (StationPicture* master = host_.Picture(view_.MasterIndex)) {
     master->glyph->ChangeTitel(StationTitle(address, name));
-    master->SetToolTip(name);
+    master->SetToolTip(address, name);
   }
   if (BusLine* line = picture != nullptr ? host_.ProfibusLine(index) : nullptr;
       line != nullptr && line->Tag.kind != LineTag::Kind::None)
@@ -291,7 +291,7 @@ bool StationListDrag::MoveSlave(QTreeWidgetItem* target) {
   const QString name = core.TransferLength() >= 0 ? core.TransferText() : QString();
   picture->tag->name = name;
   picture->glyph->ChangeTitel(StationTitle(address, name));
-  picture->SetToolTip(name);
+  picture->SetToolTip(address, name);
   // The selected slave's name below the graphic carries its address.
   if (host_.Selection().Selected() == index) host_.Selection().Refresh();
   return true;

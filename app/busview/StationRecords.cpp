@@ -3,12 +3,13 @@
 #include "NodeGlyph.h"
 #include "busview/BusViewParts.h"
 #include "services/Conversions.h"
+#include "services/OutsideText.h"
 
-void StationPicture::SetToolTip(const QString& name) {
-  toolTip = name;
+void StationPicture::SetToolTip(int32_t address, const QString& name) {
+  toolTip = ReadableBeginning(WholeStationTitle(address, name));
   if (glyph.isNull()) return;
-  glyph->setToolTip(name);
-  glyph->setToolTipText(name);
+  glyph->setToolTip(toolTip);
+  glyph->setToolTipText(toolTip);
 }
 
 QString StationTag::Join() const {
@@ -55,11 +56,26 @@ QString SlavePictureTitle(int32_t address, const QString& name) {
   return QLatin1Char('(') + QString::number(address) + QStringLiteral(") ") + name.left(kept);
 }
 
+QString WholeStationTitle(int32_t address, const QString& name) {
+  return QLatin1Char('(') + QString::number(address) + QStringLiteral(") ") + name;
+}
+
 QString CommentCell(const QString& comment) {
-  QString cell = comment;
+  // Cut first: a comment may be megabytes long.
+  QString cell = ReadableBeginning(comment);
   cell.replace(QLatin1Char('\r'), QLatin1Char(' '));
   cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return cell;
+}
+
+void ShowBusTitle(BusViewValues& values, QWidget& window, const QString& title) {
+  values.busTitle = title;
+  window.setWindowTitle(ReadableBeginning(title));
+}
+
+QString BusTitle(const BusViewValues& values, const QWidget& window) {
+  const QString caption = window.windowTitle();
+  return ReadableBeginning(values.busTitle) == caption ? values.busTitle : caption;
 }
 
 std::optional<NameAndFile> SplitNameAndFile(const QString& answer) {

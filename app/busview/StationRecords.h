@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <optional>
 
+struct BusViewValues;
+class QWidget;
+
 // The station record of a station picture: kind, GSD file, name, picture
 // index and station address ("MasterSet@file@name@index@address").
 struct StationTag {
@@ -51,9 +54,21 @@ struct LineTag {
 QString MasterPictureTitle(int32_t address, const QString& name);
 QString SlavePictureTitle(int32_t address, const QString& name);
 
-// A comment as the station list's comment cell shows it: every carriage return
-// and line feed becomes one blank.
+// The title a station picture would show if it had room for the whole name:
+// "(address) name". The picture's tool tip gives it.
+QString WholeStationTitle(int32_t address, const QString& name);
+
+// A comment as the station list's comment cell shows it: its readable
+// beginning, where every carriage return and line feed becomes one blank.
 QString CommentCell(const QString& comment);
+
+// A bus view's caption for its master system's title: the title's readable
+// beginning (a title may be megabytes long), the whole title kept with the
+// view's values.
+void ShowBusTitle(BusViewValues& values, QWidget& window, const QString& title);
+// The master system's title the view shows: the whole title behind its
+// caption, or the caption itself when something else named the view since.
+QString BusTitle(const BusViewValues& values, const QWidget& window);
 
 // Splits an engine answer "name@file" into its name and its GSD file name. The
 // file name is the last field (GSD file names never contain "@").

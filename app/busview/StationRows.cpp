@@ -5,6 +5,7 @@
 #include <QTreeWidgetItem>
 
 #include "services/Conversions.h"
+#include "services/OutsideText.h"
 
 namespace {
 
@@ -50,9 +51,11 @@ void FillStationRow(QTreeWidgetItem* row, RowKind kind, const QString& record, c
   row->setData(0, kRowRecordRole, record);
   row->setData(0, kRowKindRole, type.isEmpty() ? 0 : static_cast<int>(kind));
   row->setText(1, type);
-  row->setText(2, name);
-  row->setText(3, vendor);
-  row->setText(4, comment);
+  // Names, vendors and comments come from project and GSD files: the view
+  // lays out a cell's text whenever it paints or measures it.
+  row->setText(2, ReadableBeginning(name));
+  row->setText(3, ReadableBeginning(vendor));
+  row->setText(4, ReadableBeginning(comment));
 }
 
 void EmptyStationRow(QTreeWidgetItem* row) {

@@ -32,7 +32,7 @@ int RowPictureIndex(const QTreeWidgetItem* row);
 // The station address the row belongs to (its text).
 int32_t RowAddress(const QTreeWidgetItem* row);
 
-// Fills a row: record, kind and the four cells.
+// Fills a row: record, kind and the four cells (each its readable beginning).
 void FillStationRow(QTreeWidgetItem* row, RowKind kind, const QString& record, const QString& type, const QString& name,
                     const QString& vendor, const QString& comment);
 // Leaves the row with its address only.

@@ -22,6 +22,7 @@
 #include "mainwindow/MainWindowState.h"
 #include "project/ProjectBusView.h"
 #include "services/Conversions.h"
+#include "services/CutText.h"
 #include "services/ElidedLabel.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
@@ -270,6 +271,8 @@ void TreLLAN::BuildCatalogPanel() {
   GSDTreeView = new QTreeWidget(GSDPicture);
   GSDTreeView->setObjectName(QStringLiteral("GSDTreeView"));
   GSDTreeView->setHeaderHidden(true);
+  // Device and vendor names come from GSD files.
+  ShowReadableCells(GSDTreeView);
   GSDTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(GSDTreeView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& position) { state_->catalog->GSDTreeView_ContextMenu(*this, position); });

@@ -17,6 +17,7 @@
 #include "pbcore.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
+#include "services/CutText.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
@@ -83,6 +84,7 @@ BusDPRAddressOverviewForm::BusDPRAddressOverviewForm(QWidget* parent) : QDialog(
   BusOverViewLV->setUniformRowHeights(true);
   BusOverViewLV->setSelectionBehavior(QAbstractItemView::SelectRows);
   BusOverViewLV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ShowReadableCells(BusOverViewLV);
   BusOverViewLV->setGeometry(TwipsToPixels(QRect(120, 750, 10395, 4995)));
 
   cmdOK = new QPushButton(QStringLiteral("OK"), this);
@@ -145,7 +147,8 @@ void BusDPRAddressOverviewForm::Form_Load() {
     if (BusOverViewTab->count() >= kMaxTabs) continue;
     const int page = BusOverViewTab->addTab(LiteralCaption(title));
     TabMasterNo[static_cast<size_t>(page)] = m;
-    if (!activeCaption.isEmpty() && title.trimmed() == activeCaption) preselected = page;
+    // A view's caption shows the readable beginning of its title.
+    if (!activeCaption.isEmpty() && ReadableBeginning(title).trimmed() == activeCaption) preselected = page;
   }
 
   SetLanguage();

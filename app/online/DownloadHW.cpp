@@ -15,6 +15,7 @@
 #include "services/ErrorDef.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
@@ -74,7 +75,7 @@ int32_t DownloadHW::GetDataFromMainForm(int32_t PBNo, QWidget* ParentForm) {
   // the buffer.
   const int32_t rc = core.PBCORE_GetSetMasterProperty(PBNo, PBTITEL, PBCORE_PROPERTY_GET, core.Transfer());
   if (rc >= 0 && core.TransferLength() >= 0)
-    setWindowTitle(title + QLatin1Char(' ') + core.TransferText());
+    setWindowTitle(title + QLatin1Char(' ') + ReadableBeginning(core.TransferText()));
   else
     setWindowTitle(title);
   WidenToCaption(this, {lblDownload, ProgressBar});

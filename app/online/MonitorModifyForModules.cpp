@@ -22,6 +22,7 @@
 #include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/Help.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
@@ -196,7 +197,7 @@ void MonitorModifyForModules::ShowModal(const QString& ModuleName, int32_t SlotN
 
 void MonitorModifyForModules::GetDataFromMainForm(const QString& ModuleName, int32_t slotNumber, int32_t slaveAddress,
                                                   QWidget* parentForm, int32_t pbNoValue) {
-  setWindowTitle(KeyText("/ModuleProperty/MMCaption") + QLatin1Char(' ') + ModuleName);
+  setWindowTitle(KeyText("/ModuleProperty/MMCaption") + QLatin1Char(' ') + ReadableBeginning(ModuleName));
   WidenToCaption(this, {frmInput, frmOutput, MSFlexGridIn, MSFlexGridOut}, {cmdHelp});
   for (QTableWidget* grid : {MSFlexGridIn, MSFlexGridOut}) GiveFreeWidth(grid, {1});
   // Placed once the caption has given the window its final width.

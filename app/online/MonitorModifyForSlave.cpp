@@ -31,6 +31,7 @@
 #include "services/ErrorDef.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
@@ -337,7 +338,7 @@ void MonitorModifyForSlave::SetUp(const QString& SlaveName, const QString& adres
   state_.InModuleRow = state_.OutModuleRow = state_.InTagRow = state_.OutTagRow = 1;
   state_.DPV1Started = 0;
   setWindowTitle(KeyText("/SlaveProperty/MMCaption") + QStringLiteral(" (") + adresse.trimmed() + QStringLiteral(") ") +
-                 SlaveName);
+                 ReadableBeginning(SlaveName));
   state_.DPV1Setting = Setting(QStringLiteral("DPV1_MC2")).value_or(QString());
   SetLanguage();
   for (QComboBox* list : {grids_.ComboOutModule, grids_.ComboInModule}) {

@@ -11,6 +11,7 @@
 
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
+#include "services/CutText.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
@@ -20,6 +21,8 @@ QTableWidget* MakeMonitorGrid(QWidget* parent, const char* name, int rows, int c
   grid->setObjectName(QLatin1String(name));
   grid->verticalHeader()->hide();
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Station, module and tag names come from the project.
+  ShowReadableCells(grid);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setSelectionBehavior(QAbstractItemView::SelectItems);
   // Tab leaves the grid. With tab navigation on, hiding an in-place editor

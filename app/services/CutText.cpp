@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include "services/OutsideText.h"
@@ -33,6 +34,19 @@ class CutCellTips : public QObject {
   QAbstractItemView* view_;
 };
 
+// Paints a cell as the default delegate does, from the readable beginning of
+// its text.
+class ReadableCells : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = ReadableBeginning(option->text);
+  }
+};
+
 }  // namespace
 
 void ShowCutText(QLabel* label, const QString& shown, const QString& whole) {
@@ -46,9 +60,13 @@ void ShowCutCellsWhole(QAbstractItemView* view) {
   view->viewport()->installEventFilter(new CutCellTips(view));
 }
 
+void ShowReadableCells(QAbstractItemView* view) {
+  view->setItemDelegate(new ReadableCells(view));
+}
+
 QString CutCellText(const QAbstractItemView* view, const QModelIndex& index) {
   if (!index.isValid()) return {};
-  const QString text = index.data(Qt::DisplayRole).toString();
+  const QString text = ReadableBeginning(index.data(Qt::DisplayRole).toString());
   if (text.isEmpty()) return {};
   const int cell = view->visualRect(index).width();
   return view->sizeHintForIndex(index).width() > cell ? text : QString();

@@ -22,5 +22,12 @@ void ShowCutText(QLabel* label, const QString& shown, const QString& whole);
 // none (unless it has a tool tip of its own).
 void ShowCutCellsWhole(QAbstractItemView* view);
 
-// The whole text of the cell when the cell cuts it, else an empty text.
+// The whole text of the cell (its readable beginning, for a text of
+// megabytes) when the cell cuts it, else an empty text.
 QString CutCellText(const QAbstractItemView* view, const QModelIndex& index);
+
+// From now on the view paints and measures only the readable beginning of
+// each cell's text (see ReadableBeginning); the model keeps the whole text
+// for the commands that read it. For views whose cells hold names or texts
+// of a project or GSD file, which may be megabytes long.
+void ShowReadableCells(QAbstractItemView* view);

@@ -23,7 +23,7 @@ QRect ElidedLabel::TextArea() const {
 }
 
 QString ElidedLabel::ShownText() const {
-  return fontMetrics().elidedText(text(), Qt::ElideRight, TextArea().width());
+  return fontMetrics().elidedText(ReadableBeginning(text()), Qt::ElideRight, TextArea().width());
 }
 
 int ElidedLabel::WholeTextWidth() const {

@@ -3,18 +3,26 @@
 #include <QLabel>
 #include <QTextDocument>
 
+QString ReadableBeginning(const QString& text) {
+  if (text.size() <= kShownTextLength) return text;
+  qsizetype kept = kShownTextLength;
+  if (text.at(kept - 1).isHighSurrogate()) --kept;
+  return text.left(kept) + QChar(0x2026);
+}
+
 void SetPlainText(QLabel* label, const QString& text) {
   label->setTextFormat(Qt::PlainText);
-  label->setText(text);
+  label->setText(ReadableBeginning(text));
 }
 
 QString PlainToolTip(const QString& text) {
-  if (text.trimmed().isEmpty()) return QString();
-  if (!Qt::mightBeRichText(text)) return text;
-  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+  const QString shown = ReadableBeginning(text);
+  if (shown.trimmed().isEmpty()) return QString();
+  if (!Qt::mightBeRichText(shown)) return shown;
+  return QStringLiteral("<p style='white-space:pre'>") + shown.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QString LiteralCaption(const QString& text) {
-  QString caption = text;
+  QString caption = ReadableBeginning(text);
   return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }

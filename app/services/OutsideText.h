@@ -1,22 +1,36 @@
 // Text that comes from outside the program (a GSD file, a project file, a log,
 // what the user typed) is shown exactly as written. Qt would otherwise guess
 // rich text from a '<' in a label or tool tip and take an '&' in a caption for
-// a keyboard shortcut.
+// a keyboard shortcut. A text from a project or GSD file may also be
+// megabytes long: Qt lays out the whole text of a label, list cell, tool tip
+// or caption each time it measures or paints it, so only its readable
+// beginning ever reaches a widget; the dialog that edits the text holds it
+// whole.
 #pragma once
 
 #include <QString>
 
 class QLabel;
 
-// Sets the label to show the text literally: plain text format, then the text.
+// How many characters of a text a widget is given at most: more than any
+// label, cell or tool tip can show on a screen.
+inline constexpr int kShownTextLength = 200;
+
+// The text as a widget is given it: the text itself when it holds at most
+// kShownTextLength characters, else its first characters (never half of a
+// character pair) followed by "…".
+QString ReadableBeginning(const QString& text);
+
+// Sets the label to show the text literally: plain text format, then the
+// text's readable beginning.
 void SetPlainText(QLabel* label, const QString& text);
 
 // A tool tip that shows the text literally. Text that Qt would take for markup
 // is escaped inside a paragraph that keeps its line breaks and spaces; any
 // other text is returned unchanged, so it shows as a plain tool tip. A blank
-// text gives no tool tip.
+// text gives no tool tip; a long one shows its readable beginning.
 QString PlainToolTip(const QString& text);
 
 // A caption for a tab, button, menu entry or check box that shows every '&' of
-// the text instead of underlining the next letter.
+// the text's readable beginning instead of underlining the next letter.
 QString LiteralCaption(const QString& text);

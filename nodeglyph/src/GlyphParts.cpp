@@ -33,12 +33,44 @@ void GlyphBox::paintEvent(QPaintEvent*) {
   if (m_bordered) qDrawWinPanel(&painter, rect(), palette(), true, nullptr);
 }
 
+namespace {
+
+// No band shows more characters than this, whatever caption a host sets: measuring
+// and eliding a caption costs time by its length.
+constexpr int kLongestMeasured = 256;
+
+}  // namespace
+
 GlyphTitle::GlyphTitle(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The design's title font is a small 8-point face; keep it within the 15-pixel band.
   QFont titleFont = font();
-  titleFont.setPixelSize(11);
+  titleFont.setPixelSize(kTitlePixelSize);
   setFont(titleFont);
+}
+
+QRect GlyphTitle::band() const {
+  return rect().adjusted(1, 0, 0, 0);
+}
+
+QFont GlyphTitle::shownFont() const {
+  // The captions are cut to as many characters as the design's narrow face
+  // fits: "(12) " and six letters. A wider face draws them a pixel or two
+  // smaller rather than cutting them again.
+  const QString caption = m_text.left(kLongestMeasured);
+  QFont shown = font();
+  for (int size = kTitlePixelSize; size >= kSmallestPixelSize; --size) {
+    shown.setPixelSize(size);
+    // Asked as the drawing asks: an advance equal to the band may still be cut.
+    if (QFontMetrics(shown).elidedText(caption, Qt::ElideRight, band().width(), Qt::TextSingleLine) == caption)
+      return shown;
+  }
+  return shown;
+}
+
+QString GlyphTitle::shownText() const {
+  return QFontMetrics(shownFont())
+      .elidedText(m_text.left(kLongestMeasured), Qt::ElideRight, band().width(), Qt::TextSingleLine);
 }
 
 void GlyphTitle::setText(const QString& text) {
@@ -53,10 +85,9 @@ void GlyphTitle::paintEvent(QPaintEvent*) {
   painter.setPen(glyphColor(m_foreColor, palette()));
   // The band holds one line. A caption too wide for it ends in "…" where it is cut:
   // wrapping would put the rest of a name (all of it, when its second word is a
-  // little too wide) on a line that nobody sees. The whole name is in the tool tip.
-  const QRect band = rect().adjusted(1, 0, 0, 0);
-  const QString shown = painter.fontMetrics().elidedText(m_text, Qt::ElideRight, band.width(), Qt::TextSingleLine);
-  painter.drawText(band, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+  // little too wide) on a line that nobody sees. The whole title is in the tool tip.
+  painter.setFont(shownFont());
+  painter.drawText(band(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shownText());
 }
 
 GlyphImage::GlyphImage(QWidget* parent) : QWidget(parent) {}

@@ -33,24 +33,36 @@ class GlyphBox : public QWidget {
   bool m_bordered = true;
 };
 
-// The title line: one opaque band with the caption as plain text (never rich text, no mnemonics) on one line, ending
-// in "…" where it is wider than the band.
+// The title line: one opaque band with the caption as plain text (never rich text, no mnemonics) on one line. A caption
+// a little too wide for the band in the title font is drawn in a smaller one, down to a floor that stays readable; one
+// still too wide ends in "…".
 class GlyphTitle : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString text READ text)
+  Q_PROPERTY(QString shownText READ shownText)
   Q_PROPERTY(uint backColor READ backColor)
 
  public:
   explicit GlyphTitle(QWidget* parent);
 
+  // The title font and the smallest size a caption is drawn in, in pixels.
+  static constexpr int kTitlePixelSize = 11;
+  static constexpr int kSmallestPixelSize = 9;
+
   QString text() const { return m_text; }
   void setText(const QString& text);
   uint backColor() const { return m_backColor; }
+
+  // The font the caption is drawn in and the caption as the band shows it.
+  QFont shownFont() const;
+  QString shownText() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QRect band() const;
+
   QString m_text;
   uint m_backColor = 0x80000018;  // tool-tip background
   uint m_foreColor = 0x80000012;  // button text

@@ -113,9 +113,12 @@ bool NodeGlyph::route(Part part, QWidget* widget, QEvent* event) {
         QToolTip::hideText();
         return true;
       }
-      // Tool tips are station names: shown as they stand, never as markup.
-      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                         Qt::convertFromPlainText(tip, Qt::WhiteSpaceNoWrap), widget, widget->rect());
+      // Tool tips are station titles: shown as they stand, never as markup, on one line (a converted paragraph
+      // was wrapped after a word or two). Only a text Qt would take for markup needs escaping.
+      const QString shown = Qt::mightBeRichText(tip) ? QStringLiteral("<p style='white-space:pre'>") +
+                                                           tip.toHtmlEscaped() + QStringLiteral("</p>")
+                                                     : tip;
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shown, widget, widget->rect());
       return true;
     }
     case QEvent::FocusIn:

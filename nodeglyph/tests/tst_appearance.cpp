@@ -32,6 +32,9 @@ class AppearanceTest : public QObject {
   void changeTitelComparesExactly();
   void titleIsPlainText();
   void titleTooWideIsCutNotWrappedAway();
+  void stationTitlesShowWhole_data();
+  void stationTitlesShowWhole();
+  void titleOfMegabytesShowsItsBeginning();
   void showProfibusPictureWithEmptyPath();
   void showProfibusPictureLoadsPicture();
   void showProfibusPictureFailureKeepsPictureReplacesTitle_data();
@@ -173,6 +176,45 @@ void AppearanceTest::titleTooWideIsCutNotWrappedAway() {
       if (image.pixelColor(x, y).lightness() < 100) rightmostInk = std::max(rightmostInk, x);
   QVERIFY2(rightmostInk > metrics.horizontalAdvance(first) + 4, "only the first word of the caption is shown");
   QCOMPARE(title->property("text").toString(), name);
+}
+
+void AppearanceTest::stationTitlesShowWhole_data() {
+  // The bus view cuts a name to what the design's narrow face fits beside
+  // the address: seven, six or five characters.
+  QTest::addColumn<QString>("title");
+  QTest::newRow("one digit") << QStringLiteral("(7) Remote ");
+  QTest::newRow("two digits") << QStringLiteral("(12) Remote");
+  QTest::newRow("two digits, capitals") << QStringLiteral("(45) Modula");
+  QTest::newRow("three digits") << QStringLiteral("(100) Drive");
+  QTest::newRow("highest address") << QStringLiteral("(125) Encod");
+  QTest::newRow("master") << QStringLiteral("(1) Ferrix ");
+}
+
+void AppearanceTest::stationTitlesShowWhole() {
+  QFETCH(QString, title);
+  NodeGlyph glyph;
+  glyph.ChangeTitel(title);
+  QWidget* band = glyphPart(glyph, "lblTitle");
+  QCOMPARE(band->property("shownText").toString(), title);
+  // Drawn in a readable size, not shrunk to nothing.
+  const QImage image = band->grab().toImage();
+  int rightmostInk = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y).lightness() < 100) rightmostInk = std::max(rightmostInk, x);
+  QVERIFY2(rightmostInk > band->width() / 2, qPrintable(QString::number(rightmostInk)));
+}
+
+void AppearanceTest::titleOfMegabytesShowsItsBeginning() {
+  NodeGlyph glyph;
+  const QString title = QStringLiteral("(3) ") + QString(4 * 1024 * 1024, QLatin1Char('n'));
+  glyph.ChangeTitel(title);
+  QWidget* band = glyphPart(glyph, "lblTitle");
+  QCOMPARE(band->property("text").toString(), title);
+  const QString shown = band->property("shownText").toString();
+  QVERIFY(shown.endsWith(QChar(0x2026)));
+  QVERIFY(title.startsWith(shown.chopped(1)));
+  QVERIFY(!band->grab().isNull());
 }
 
 void AppearanceTest::showProfibusPictureWithEmptyPath() {

@@ -236,8 +236,18 @@ void EventsTest::toolTipsShowAsPlainText() {
   hover(glyph, QPoint(1, 40));
   askTip(icon);
   QTRY_VERIFY(QToolTip::isVisible());
-  QCOMPARE(QToolTip::text(), Qt::convertFromPlainText(QStringLiteral("<b>Slave</b> & Co"), Qt::WhiteSpaceNoWrap));
+  QTextDocument shown;
+  shown.setHtml(QToolTip::text());
+  QCOMPARE(shown.toPlainText(), QStringLiteral("<b>Slave</b> & Co"));
   QVERIFY(QToolTip::text().contains(QStringLiteral("&lt;b&gt;")));
+  QToolTip::hideText();
+
+  // A title without markup is shown as the plain text it is, which keeps to one line.
+  glyph->setToolTip(QStringLiteral("(12) Remote IO hall"));
+  hover(glyph, QPoint(1, 40));
+  askTip(icon);
+  QTRY_VERIFY(QToolTip::isVisible());
+  QCOMPARE(QToolTip::text(), QStringLiteral("(12) Remote IO hall"));
   QToolTip::hideText();
 }
 

@@ -143,7 +143,7 @@ class BusViewClipboardTest : public QObject {
     const StationPicture* pasted = b->Picture(2);
     QVERIFY(pasted && pasted->tag);
     QCOMPARE(pasted->tag->Join(), QStringLiteral("SlaveSet@ZEP0B10.GSD@") + kDeviceName + QStringLiteral("@2@3"));
-    QCOMPARE(pasted->toolTip, kDeviceName);
+    QCOMPARE(pasted->toolTip, QStringLiteral("(3) ") + kDeviceName);
     const QWidget* title = pasted->glyph->findChild<QWidget*>(QStringLiteral("lblTitle"));
     QVERIFY(title);
     QCOMPARE(title->property("text").toString(), SlavePictureTitle(3, kDeviceName));

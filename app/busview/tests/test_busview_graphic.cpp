@@ -147,7 +147,7 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(master->box.Left(), 600);
     QCOMPARE(master->box.Top(), 450);
     QVERIFY(view->NodeGlyphAt(1)->isVisibleTo(view));
-    QCOMPARE(master->toolTip, kModelName);
+    QCOMPARE(master->toolTip, QStringLiteral("(1) ") + kModelName);
     QCOMPARE(view->NodeGlyphAt(1)->BackColor(), quint32(0x80000018));
     QCOMPARE(master->picturePath, fx_->main->AppPath + Setting(QStringLiteral("MasterBitmap")).value());
     const BusLine* bus = view->ProfibusLine(1);

@@ -3,7 +3,10 @@
 #include <QTreeWidget>
 
 #include "BusViewFixture.h"
+#include "busview/StationEngine.h"
+#include "services/ElidedLabel.h"
 #include "services/FileDialogs.h"
+#include "services/OutsideText.h"
 
 class BusViewProjectTest : public QObject {
   Q_OBJECT
@@ -88,10 +91,11 @@ class BusViewProjectTest : public QObject {
     for (int index : {2, 3}) {
       const StationTag tag = *a->Picture(index)->tag;
       QCOMPARE(tag.name, QStringLiteral("IO station %1").arg(tag.address));
-      QCOMPARE(a->Picture(index)->toolTip, tag.name);
+      const QString whole = QStringLiteral("(%1) ").arg(tag.address) + tag.name;
+      QCOMPARE(a->Picture(index)->toolTip, whole);
       // The title is cut by its rule ("(3) IO stat"); its own tool tip holds the
-      // whole name from the start, not only after the pointer crossed the margin.
-      QCOMPARE(a->NodeGlyphAt(index)->ToolTipText(), tag.name);
+      // whole title from the start, not only after the pointer crossed the margin.
+      QCOMPARE(a->NodeGlyphAt(index)->ToolTipText(), whole);
       QVERIFY(a->NodeGlyphAt(index)->isVisibleTo(a));
       // Arranged: address 3 ranks first, address 5 second.
       QCOMPARE(a->Picture(index)->box.Left(), tag.address == 3 ? 1160 : 1820);
@@ -115,6 +119,82 @@ class BusViewProjectTest : public QObject {
 
     QCOMPARE(b->NumberOfSlaves(), int16_t(0));
     QCOMPARE(b->PartsForTests().MasterListView->topLevelItem(2)->text(2), QStringLiteral("Ferrix master"));
+  }
+
+  // A project whose title, comments and names run to megabytes opens into a
+  // view whose caption, list cells, labels, picture titles and tool tips are
+  // handed only the texts' readable beginnings; the engine keeps them whole.
+  void textsOfMegabytesReachTheViewCut() {
+    const QString title = QStringLiteral("Line A ") + QString(2 * 1024 * 1024, QLatin1Char('t'));
+    BusViewFixture::AddMasterSystem(1, 1, {3, 12}, title);
+    PbCore& core = PbCore::Instance();
+    const QString comment = QStringLiteral("Cabinet <b>2</b>\r\nnorth ") + QString(3 * 1024 * 1024, QLatin1Char('c'));
+    const QString name = QStringLiteral("Remote IO ") + QString(2 * 1024 * 1024, QLatin1Char('n'));
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, comment), 1);
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 12) >= 0);
+    QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_SET, comment), 1);
+    QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, name), 1);
+    const QString path = SaveAndClear();
+    QVERIFY(!path.isEmpty());
+    QVERIFY(Open(path));
+    QCOMPARE(Views().size(), 1);
+    BusViewForm* view = Views().front();
+    const auto handedCut = [](const QString& text) { return text.size() <= kShownTextLength + 1; };
+    QCOMPARE(view->windowTitle(), ReadableBeginning(title));
+    QCOMPARE(BusTitle(view->PartsForTests(), *view), title);
+
+    // The station list: every cell of both rows, the comment's line break a
+    // blank, and its tool tip on hover.
+    QTreeWidget* list = view->PartsForTests().MasterListView;
+    for (int address : {1, 12}) {
+      for (int cell = 0; cell < list->columnCount(); ++cell)
+        QVERIFY2(handedCut(list->topLevelItem(address)->text(cell)), qPrintable(QString::number(cell)));
+    }
+    const QString commentCell = list->topLevelItem(12)->text(4);
+    QVERIFY(commentCell.startsWith(QStringLiteral("Cabinet <b>2</b>  north cc")));
+    QVERIFY(commentCell.endsWith(QChar(0x2026)));
+    QCOMPARE(list->topLevelItem(1)->text(4), commentCell);
+    QCOMPARE(list->topLevelItem(12)->text(2), ReadableBeginning(name));
+    const QRect cell = list->visualRect(list->model()->index(12, 4));
+    QVERIFY(cell.isValid());
+    QToolTip::showText(list->viewport()->mapToGlobal(cell.center()), QStringLiteral("marker"), list->viewport());
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(list->viewport(), &hover);
+    QVERIFY(QToolTip::isVisible());
+    QTextDocument tip;
+    tip.setHtml(QToolTip::text());
+    QCOMPARE(tip.toPlainText(), commentCell);
+    QToolTip::hideText();
+
+    // The slave's picture: its title cut by its rule, the whole title's
+    // beginning as its tool tip over each of its parts.
+    int index = 0;
+    for (int i = 1; i <= view->PartsForTests().PicIndex; ++i)
+      if (AddressOf(*view, i) == 12) index = i;
+    QVERIFY(index != 0);
+    const StationPicture* picture = view->Picture(index);
+    QCOMPARE(picture->tag->name, name);
+    QCOMPARE(picture->toolTip, ReadableBeginning(QStringLiteral("(12) ") + name));
+    const QStringList tips = HoveredToolTips(picture->glyph);
+    QVERIFY(!tips.isEmpty());
+    for (const QString& tip : tips) QVERIFY2(handedCut(tip), qPrintable(tip.left(40)));
+    QCOMPARE(picture->glyph->findChild<QWidget*>(QStringLiteral("lblTitle"))->property("text").toString(),
+             QStringLiteral("(12) Remote"));
+
+    // Selected, the slave's name label below the graphic.
+    view->NodeGlyph_Click(index);
+    ElidedLabel* label = view->PartsForTests().lblSlaveName;
+    QVERIFY(label->isVisibleTo(view));
+    QVERIFY(handedCut(label->text()));
+    QVERIFY(handedCut(label->toolTip()));
+    QVERIFY(!view->grab().isNull());
+
+    // The engine still holds both texts whole.
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 12) >= 0);
+    QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, EngineBlanks()), 1);
+    QCOMPARE(core.TransferText(), name);
+    QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, EngineBlanks()), 1);
+    QCOMPARE(core.TransferText().size(), comment.size());
   }
 
   void masterSystemWithoutSlavesCannotBeDownloaded() {

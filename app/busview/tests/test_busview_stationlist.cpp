@@ -236,7 +236,7 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(picture->tag->address, 12);
     QCOMPARE(view->ProfibusLine(4)->Tag.address, 12);
     QCOMPARE(TitleOf(*view, 4), QStringLiteral("(12) ZIO 16"));
-    QCOMPARE(picture->toolTip, QStringLiteral("ZIO 16DI/16DO compact"));
+    QCOMPARE(picture->toolTip, QStringLiteral("(12) ZIO 16DI/16DO compact"));
     QCOMPARE(fx_->fx->Status(), uint32_t((0x1FF & 0x1B) | 0x9));
     // The engine's current slave is the moved one.
     PbCore& core = PbCore::Instance();

@@ -289,7 +289,8 @@ void GroupForm::Form_Load() {
     GroupviewTab->SetTabTitle(nextTab, title);
     TabPBNo[static_cast<size_t>(nextTab)] = m;
     titleLengths.append(static_cast<int>(title.size()));
-    if (!activeCaption.isEmpty() && title.trimmed() == activeCaption) preselect = nextTab;
+    // A view's caption shows the readable beginning of its title.
+    if (!activeCaption.isEmpty() && ReadableBeginning(title).trimmed() == activeCaption) preselect = nextTab;
     nextTab += 1;
   }
 

@@ -136,7 +136,7 @@ void SlaveGroupForm::Load(int16_t PBNo, int16_t SlaveAddress, const QString& Sla
   }
   pbNumber_ = PBNo;
   slave_ = DialogSlave(PBNo, SlaveAddress);
-  setWindowTitle(captionPrefix_ + QLatin1Char(' ') + SlaveName);
+  setWindowTitle(captionPrefix_ + QLatin1Char(' ') + ReadableBeginning(SlaveName));
 
   for (QCheckBox* box : chkS) box->setChecked(false);
   for (QCheckBox* box : chkF) box->setChecked(false);

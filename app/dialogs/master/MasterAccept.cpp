@@ -85,7 +85,7 @@ bool MasterAccept::cmdOK_Click() {
     if (d.PictureIndex > 0) {
       view->ChangeMasterTitle(
           d.PictureIndex, PropertyDPMaster::PictureTitle(d.MasterAddress, shownName, 8 - DigitsOf(d.MasterAddress)));
-      view->SetMasterToolTip(d.PictureIndex, shownName);
+      view->SetMasterToolTip(d.PictureIndex, d.MasterAddress, shownName);
       if (view->HasMasterRecord(d.PictureIndex)) {
         view->UpdateMasterRecords(d.PictureIndex, d.MasterAddress, shownName);
         view->SetStationRowName(d.MasterAddress, shownName);

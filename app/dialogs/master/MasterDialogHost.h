@@ -23,7 +23,8 @@ class MasterDialogHost {
   // The master's station picture at a picture index.
   virtual void ChangeMasterTitle(int16_t pictureIndex, const QString& title) = 0;
   virtual void ChangeMasterPicture(int16_t pictureIndex, const QString& pictureFile) = 0;
-  virtual void SetMasterToolTip(int16_t pictureIndex, const QString& toolTip) = 0;
+  // The picture's tool tip: its whole title, of the address and the name.
+  virtual void SetMasterToolTip(int16_t pictureIndex, int32_t address, const QString& name) = 0;
   // Whether the picture carries a station record.
   virtual bool HasMasterRecord(int16_t pictureIndex) const = 0;
   // The picture's record takes the name and address, and the master's bus

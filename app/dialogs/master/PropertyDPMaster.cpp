@@ -37,6 +37,7 @@
 #include "services/Help.h"
 #include "services/InPlaceEditor.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/RowSelection.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
@@ -315,7 +316,7 @@ void PropertyDPMaster::ReadNamesAndComment() {
   if (name.outcome == MasterEngine::Outcome::Failure) {
     MasterName.clear();
   } else if (const auto caption = Lng(QStringLiteral("/MasterProperty/MasterProperties"))) {
-    setWindowTitle(*caption + QLatin1Char(' ') + MasterName);
+    setWindowTitle(*caption + QLatin1Char(' ') + ReadableBeginning(MasterName));
   }
 
   const MasterEngine::Read comment = Engine.Get(PBMASTER_COMMENT);

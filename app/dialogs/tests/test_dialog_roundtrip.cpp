@@ -46,7 +46,7 @@ class QuietBusView : public MasterDialogHost {
   void SetMasterAddress(int32_t) override {}
   void ChangeMasterTitle(int16_t, const QString&) override {}
   void ChangeMasterPicture(int16_t, const QString&) override {}
-  void SetMasterToolTip(int16_t, const QString&) override {}
+  void SetMasterToolTip(int16_t, int32_t, const QString&) override {}
   bool HasMasterRecord(int16_t) const override { return true; }
   void UpdateMasterRecords(int16_t, int32_t, const QString&) override {}
   void MoveStationRow(int32_t, int32_t) override {}

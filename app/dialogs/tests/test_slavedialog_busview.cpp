@@ -58,10 +58,10 @@ class TestSlaveDialogBusView : public QObject {
     QCOMPARE(picture->tag->address, 7);
     QCOMPARE(picture->tag->name, designation);
     QCOMPARE(view->ProfibusLine(index)->Tag.address, 7);
-    // The picture and each of its parts show the new name, as written.
+    // The picture and each of its parts show the new whole title, as written.
     const QStringList tips = HoveredToolTips(picture->glyph);
     QVERIFY2(tips.size() >= 2, qPrintable(tips.join(QLatin1Char('|'))));
-    QCOMPARE(tips, QStringList(tips.size(), designation));
+    QCOMPARE(tips, QStringList(tips.size(), QStringLiteral("(7) ") + designation));
     QVERIFY(!picture->glyph->ChangeTitel(SlavePictureTitle(7, designation)));
     QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(7)->text(2), designation);
     QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(7)->data(0, Qt::UserRole).toString(), rowRecord);

@@ -203,6 +203,32 @@ class ListsTest : public QObject {
     QCOMPARE(label->width(), 400);
   }
 
+  // A cell of a project's text of megabytes: the view measures, paints and
+  // shows on hover only its readable beginning, and the model keeps it whole.
+  void cellOfMegabytesShowsItsReadableBeginning() {
+    QTreeWidget tree;
+    tree.setColumnCount(2);
+    ShowReadableCells(&tree);
+    ShowCutCellsWhole(&tree);
+    const QString whole = QStringLiteral("<b>Cabinet</b> 2 ") + QString(3 * 1024 * 1024, QLatin1Char('x'));
+    auto* row = new QTreeWidgetItem(&tree, {QStringLiteral("3"), whole});
+    tree.resize(300, 200);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const QModelIndex cell = tree.indexFromItem(row, 1);
+    QCOMPARE(row->text(1), whole);
+
+    const QString shown = ReadableBeginning(whole);
+    QVERIFY(shown.size() <= kShownTextLength + 1);
+    QStyleOptionViewItem option;
+    option.initFrom(&tree);
+    const int measured = tree.itemDelegate()->sizeHint(option, cell).width();
+    QVERIFY2(measured <= tree.fontMetrics().horizontalAdvance(shown) + 50, qPrintable(QString::number(measured)));
+    QCOMPARE(CutCellText(&tree, cell), shown);
+    QCOMPARE(HoverText(tree.viewport(), tree.visualRect(cell).center()), shown);
+    QVERIFY(!tree.grab().isNull());
+  }
+
   // An eliding label that cuts its text shows the whole of it on hover.
   void elidedLabelShowsItsWholeTextOnHover() {
     ElidedLabel label;

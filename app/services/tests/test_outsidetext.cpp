@@ -49,6 +49,40 @@ class OutsideTextTest : public QObject {
     QVERIFY(label.sizeHint().width() >= label.fontMetrics().horizontalAdvance(text));
   }
 
+  void readableBeginningOfALongText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString room(kShownTextLength, QLatin1Char('a'));
+    const QString pair = QStringLiteral("\U0001F600");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("short") << QStringLiteral("Cabinet 2") << QStringLiteral("Cabinet 2");
+    QTest::newRow("exactly the room") << room << room;
+    QTest::newRow("one more") << room + QLatin1Char('b') << room + QChar(0x2026);
+    QTest::newRow("megabytes") << room + QString(4 * 1024 * 1024, QLatin1Char('c')) << room + QChar(0x2026);
+    // A character of two halves across the end goes whole or not at all.
+    QTest::newRow("pair across the end") << room.left(kShownTextLength - 1) + pair + QLatin1Char('d')
+                                         << room.left(kShownTextLength - 1) + QChar(0x2026);
+    QTest::newRow("pair just inside") << room.left(kShownTextLength - 2) + pair + QLatin1Char('d')
+                                      << room.left(kShownTextLength - 2) + pair + QChar(0x2026);
+  }
+  void readableBeginningOfALongText() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(ReadableBeginning(text), shown);
+  }
+
+  // No label, tool tip or caption is handed a text of megabytes.
+  void widgetsAreHandedTheReadableBeginning() {
+    const QString whole = QStringLiteral("<i>Line</i> & ") + QString(5 * 1024 * 1024, QLatin1Char('w'));
+    const QString shown = ReadableBeginning(whole);
+    QLabel label;
+    SetPlainText(&label, whole);
+    QCOMPARE(label.text(), shown);
+    QCOMPARE(ShownToolTip(PlainToolTip(whole)), shown);
+    QCOMPARE(LiteralCaption(whole), LiteralCaption(shown));
+    QVERIFY(LiteralCaption(whole).size() <= kShownTextLength + 2);
+  }
+
   void captionKeepsItsAmpersands_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");

@@ -47,7 +47,9 @@ class FakeBusView : public MasterDialogHost {
     Log(QStringLiteral("title %1 ").arg(i) + t), title = t;
   }
   void ChangeMasterPicture(int16_t, const QString& p) override { Log(QStringLiteral("picture ") + p), picture = p; }
-  void SetMasterToolTip(int16_t, const QString& t) override { Log(QStringLiteral("tooltip ") + t), toolTip = t; }
+  void SetMasterToolTip(int16_t, int32_t, const QString& t) override {
+    Log(QStringLiteral("tooltip ") + t), toolTip = t;
+  }
   bool HasMasterRecord(int16_t) const override { return hasRecord; }
   void UpdateMasterRecords(int16_t, int32_t a, const QString& n) override {
     Log(QStringLiteral("record %1 ").arg(a) + n);

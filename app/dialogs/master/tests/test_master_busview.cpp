@@ -97,11 +97,12 @@ class MasterBusViewTest : public QObject {
     const StationPicture* picture = view->Picture(index);
     QCOMPARE(picture->tag->address, moved);
     QCOMPARE(picture->tag->name, QStringLiteral("Line master"));
-    QCOMPARE(picture->toolTip, QStringLiteral("Line master"));
-    // The picture and each of its parts show the new name.
+    // The picture and each of its parts show the new whole title.
+    const QString whole = QStringLiteral("(%1) Line master").arg(moved);
+    QCOMPARE(picture->toolTip, whole);
     const QStringList tips = HoveredToolTips(picture->glyph);
     QVERIFY2(tips.size() >= 2, qPrintable(tips.join(QLatin1Char('|'))));
-    QCOMPARE(tips, QStringList(tips.size(), QStringLiteral("Line master")));
+    QCOMPARE(tips, QStringList(tips.size(), whole));
     const QWidget* title = view->NodeGlyphAt(index)->findChild<QWidget*>(QStringLiteral("lblTitle"));
     QVERIFY(title);
     QCOMPARE(title->property("text").toString(), QStringLiteral("(%1) Line ma").arg(moved));
