@@ -226,13 +226,15 @@ class PathDialogTest : public QObject {
     user.start();
     int32_t chosen = 42;
     const int32_t result = run(paths, 2, 5, &chosen, 1000);
-    QCOMPARE(seen, (QStringList{QStringLiteral("opened: 0 selected, OK disabled, open"),
-                                QStringLiteral("OK clicked: 0 selected, OK disabled, open"),
-                                QStringLiteral("second row clicked: 1 selected, OK enabled, open"),
-                                QStringLiteral("second row clicked with Ctrl: 0 selected, OK disabled, open"),
-                                QStringLiteral("OK clicked: 0 selected, OK disabled, open"),
-                                QStringLiteral("first row selected: 1 selected, OK enabled, open"),
-                                QStringLiteral("OK clicked: 1 selected, OK enabled, closed")}));
+    // Compared as one text, so that a failure shows the steps that differ.
+    const QStringList expected = {QStringLiteral("opened: 0 selected, OK disabled, open"),
+                                  QStringLiteral("OK clicked: 0 selected, OK disabled, open"),
+                                  QStringLiteral("second row clicked: 1 selected, OK enabled, open"),
+                                  QStringLiteral("second row clicked with Ctrl: 0 selected, OK disabled, open"),
+                                  QStringLiteral("OK clicked: 0 selected, OK disabled, open"),
+                                  QStringLiteral("first row selected: 1 selected, OK enabled, open"),
+                                  QStringLiteral("OK clicked: 1 selected, OK enabled, closed")};
+    QCOMPARE(seen.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
     QCOMPARE(result, static_cast<int32_t>(ZEP_PATH_DIALOG_OK));
     QCOMPARE(chosen, 1);
     dlclose(companion);
