@@ -48,11 +48,18 @@ void AddressGridEditors::SetUpLists() {
   direction_->KeyDown = [this](const QKeyEvent& key) { return ListKey(w_.ComboInOutPut, key); };
   format_->KeyDown = [this](const QKeyEvent& key) { return ListKey(w_.ComboFormat, key); };
   // A choice with the mouse, and leaving the list for another control, commit
-  // the entry shown and move on nowhere.
+  // the entry shown and move on nowhere; but a direction chosen with the mouse
+  // for a new line goes on to its start, as Enter does, since a line left
+  // with a direction alone is taken back.
   direction_->Commit = [this](const Exit& how) {
     if (how.by == Exit::By::Click) {
+      const int row = w_.CurrentRow;
+      const bool newLine = choosing_ && row != 0 && newLine_ == row;
       ComboInOutPut_Click();
-      w_.ResumeWhenIdle();
+      if (newLine && newLine_ == row && !w_.AddressGrid().IsEmptyLine(row))
+        Open(row, kColStart);
+      else
+        w_.ResumeWhenIdle();
     } else {
       ComboInOutPut_KeyDown(how.key);
     }
@@ -77,7 +84,11 @@ void AddressGridEditors::SetUpLists() {
     ComboFormat_KeyDown(Qt::Key_Escape);
     SettleLater();
   };
-  connect(w_.ComboInOutPut, &QComboBox::activated, this, [this] { direction_->CommitNow(Exit{Exit::By::Click}); });
+  connect(w_.ComboInOutPut, &QComboBox::activated, this, [this] {
+    choosing_ = true;
+    direction_->CommitNow(Exit{Exit::By::Click});
+    choosing_ = false;
+  });
   connect(w_.ComboFormat, &QComboBox::activated, this, [this] { format_->CommitNow(Exit{Exit::By::Click}); });
 }
 
@@ -131,8 +142,10 @@ void AddressGridEditors::SetUpValueEditor() {
   value_ = new InPlaceEditor(w_.txtChangeValue, this);
   value_->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down});
   value_->RefuseChar = [this](QChar ch) { return w_.AddressGrid().txtChangeValue_KeyPress(ch); };
-  // Leaving the value editor for another control commits it as Down does.
+  // Leaving the value editor for another control commits it as Down does. A
+  // value the engine would not write keeps the editor open with its text.
   value_->Commit = [this](const Exit& how) {
+    if (w_.AddressGrid().ValueRefused()) return false;
     w_.AddressGrid().txtChangeValue_KeyDown(how.by == Exit::By::Click ? Qt::Key_Down : how.key);
     SettleLater();
     return true;
@@ -200,6 +213,9 @@ void AddressGridEditors::MSFlexGridAddr_MouseDown() {
     if (col == kColDirection) {
       w_.TimerAddr->stop();
       w_.EnableEditButtons(false);
+      // Another new line left unfinished for this one is taken back now: the
+      // check that would have done it later sees only the line being edited.
+      if (newLine_ != row) TakeBackUnfinishedLine();
       newLine_ = row;
       OpenList(w_.ComboInOutPut, kDirectionInput);
     } else {

@@ -85,6 +85,9 @@ class AddressGridEditors : public QObject {
   InPlaceEditor* value_ = nullptr;
   // The line that was empty when its direction list opened; 0 for none.
   int newLine_ = 0;
+  // A choice in the direction list is being committed (as against the list
+  // being left for another control).
+  bool choosing_ = false;
   // The cell of the editor last opened.
   int editRow_ = 0;
   int editCol_ = 0;

@@ -5,13 +5,17 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 
 #include "online/AddressGridEditors.h"
 #include "online/MonitorModifyAddressesForMaster.h"
+#include "online/OutputValueCheck.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
 #include "services/KeyFilters.h"
+#include "services/MessageBoxes.h"
 #include "services/PbCore.h"
+#include "services/TrellanXml.h"
 
 namespace {
 
@@ -154,6 +158,20 @@ bool MemoryAddressGrid::txtChangeValue_KeyPress(QChar ch) {
   int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
   // A refused character never reaches the text, which stays as it was.
   return (FormatCode(w_.CurrentRow) == VTYPE_HEX ? HexValuePressed(ascii) : NumberOrHexValuePressed(ascii)) == 0;
+}
+
+bool MemoryAddressGrid::ValueRefused() {
+  const int row = w_.CurrentRow;
+  const QLineEdit* editor = w_.txtChangeValue;
+  if (editor->property("InputLine").toBool() || IsEmptyLine(row)) return false;
+  // The engine refuses such a text without a word, which reads as if the
+  // value had been written; told here, the user corrects it in the editor.
+  // Values past the line's length are the engine's to leave out.
+  const QString text = editor->text().isEmpty() ? ShownValueText : editor->text();
+  const QString fault = OutputValueFault(text, FormatCode(row), std::numeric_limits<int32_t>::max());
+  if (fault.isEmpty()) return false;
+  MsgBox(fault, MsgExclamation, LngText("/Error/ErrorGeneral"));
+  return true;
 }
 
 void MemoryAddressGrid::txtChangeValue_KeyDown(Qt::Key KeyCode) {

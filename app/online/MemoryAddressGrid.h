@@ -47,6 +47,10 @@ class MemoryAddressGrid {
   // Enter, Tab and Down commit (Down also for leaving the editor), Escape
   // drops.
   void txtChangeValue_KeyDown(Qt::Key KeyCode);
+  // True when the value editor of an output line holds a text the engine
+  // would not write (a field that is no value of the line's format, or no
+  // value at all); the user has been told what is wrong.
+  bool ValueRefused();
 
   // The value cell's text when the editor opened, and afterwards the last
   // value a read wrote; restores the editor.

@@ -11,9 +11,24 @@
 #include <QTreeWidget>
 #include <cstdint>
 
+// The router's path dialog while it is shown: the modal window, or a shown
+// window of that name that is not modal (which the tests then report).
+inline QDialog* ShownPathDialog() {
+  const auto isPathDialog = [](QWidget* w) {
+    return w != nullptr && w->isVisible() && w->objectName() == QLatin1String("PathSelectionDialog");
+  };
+  if (QWidget* modal = QApplication::activeModalWidget(); isPathDialog(modal)) return qobject_cast<QDialog*>(modal);
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (isPathDialog(top)) return qobject_cast<QDialog*>(top);
+  return nullptr;
+}
+
 // Answers the next path dialog as a user would, from the GUI thread's event
 // loop (the dialog's own, once it runs modal): selects the row of `answerId`
 // and presses OK, or presses Cancel when it is 0. Records what the dialog showed.
+// A dialog that is still open after the answer is closed (and recorded), so
+// that the caller's wait ends and the test reports the difference instead of
+// waiting for the test runner's time-out.
 class PathDialogScript {
  public:
   explicit PathDialogScript(int32_t answerId) : answerId_(answerId) {
@@ -26,12 +41,22 @@ class PathDialogScript {
   bool onGuiThread = false;
   QStringList rows;  // "id|name|kind"
   int32_t preselected = 0;
+  // The dialog stayed open after the answer and was closed by the script.
+  bool leftOpen = false;
 
  private:
   void Poll() {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || dialog->objectName() != QLatin1String("PathSelectionDialog")) return;
+    QDialog* dialog = ShownPathDialog();
+    if (dialog == nullptr) return;
     poll_.stop();
+    Answer(dialog);
+    if (dialog->isVisible()) {
+      leftOpen = true;
+      dialog->reject();
+    }
+  }
+
+  void Answer(QDialog* dialog) {
     shown = true;
     applicationModal = dialog->windowModality() == Qt::ApplicationModal;
     onGuiThread = dialog->thread() == qApp->thread() && QThread::currentThread() == qApp->thread();

@@ -123,6 +123,7 @@ class PathDialogTest : public QObject {
     PathDialogScript user(answer);
     const Selection s = UserSelect(*router_);
     QVERIFY(user.shown);
+    QVERIFY2(!user.leftOpen, "the dialog stayed open after the answer");
     QVERIFY(user.applicationModal);
     QVERIFY(user.onGuiThread);
     QCOMPARE(user.rows, kDefaultRows);
@@ -186,8 +187,8 @@ class PathDialogTest : public QObject {
     QTimer user;
     user.setInterval(5);
     QObject::connect(&user, &QTimer::timeout, this, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || dialog->objectName() != QLatin1String("PathSelectionDialog")) return;
+      QDialog* dialog = ShownPathDialog();
+      if (dialog == nullptr) return;
       user.stop();
       auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("pathList"));
       auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttons"));
@@ -215,18 +216,27 @@ class PathDialogTest : public QObject {
       step("first row selected");
       QTest::mouseClick(ok, Qt::LeftButton);
       step("OK clicked");
+      // The user leaves a dialog that is still open, so that the steps are
+      // compared rather than the test waiting in the dialog until it is cut off.
+      if (dialog->isVisible()) {
+        seen << QStringLiteral("left open, closed by the test");
+        dialog->reject();
+      }
     });
     user.start();
     int32_t chosen = 42;
-    QCOMPARE(run(paths, 2, 5, &chosen, 1000), static_cast<int32_t>(ZEP_PATH_DIALOG_OK));
+    const int32_t result = run(paths, 2, 5, &chosen, 1000);
+    // Compared as one text, so that a failure shows the steps that differ.
+    const QStringList expected = {QStringLiteral("opened: 0 selected, OK disabled, open"),
+                                  QStringLiteral("OK clicked: 0 selected, OK disabled, open"),
+                                  QStringLiteral("second row clicked: 1 selected, OK enabled, open"),
+                                  QStringLiteral("second row clicked with Ctrl: 0 selected, OK disabled, open"),
+                                  QStringLiteral("OK clicked: 0 selected, OK disabled, open"),
+                                  QStringLiteral("first row selected: 1 selected, OK enabled, open"),
+                                  QStringLiteral("OK clicked: 1 selected, OK enabled, closed")};
+    QCOMPARE(seen.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
+    QCOMPARE(result, static_cast<int32_t>(ZEP_PATH_DIALOG_OK));
     QCOMPARE(chosen, 1);
-    QCOMPARE(seen, (QStringList{QStringLiteral("opened: 0 selected, OK disabled, open"),
-                                QStringLiteral("OK clicked: 0 selected, OK disabled, open"),
-                                QStringLiteral("second row clicked: 1 selected, OK enabled, open"),
-                                QStringLiteral("second row clicked with Ctrl: 0 selected, OK disabled, open"),
-                                QStringLiteral("OK clicked: 0 selected, OK disabled, open"),
-                                QStringLiteral("first row selected: 1 selected, OK enabled, open"),
-                                QStringLiteral("OK clicked: 1 selected, OK enabled, closed")}));
     dlclose(companion);
   }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "SlaveDialogFixture.h"
@@ -411,6 +412,34 @@ class TestUserPrm : public QObject {
     editor->OpenValueEditor(kEnable);
     QTest::keyClick(editor->LVCombo, Qt::Key_Down);
     QTest::keyClick(editor->LVCombo, Qt::Key_Return);
+    QCOMPARE(trace.Writes().filter(QStringLiteral("StructureValue")).size(), 1);
+    QCOMPARE(ValueText(*editor, kEnable), QStringLiteral("on"));
+    QCOMPARE(EngineBytes()[13] & 1, 1);
+  }
+
+  // The wheel over the open list moves its choice as Up and Down do: the
+  // entry it turns to is written only with Enter.
+  void theWheelMovesTheChoiceWithoutWriting() {
+    EngineTrace trace;
+    editor->OpenValueEditor(kEnable);
+    QComboBox* combo = editor->LVCombo;
+    QVERIFY(combo->isVisible());
+    QCOMPARE(combo->currentText(), QStringLiteral("off"));
+    const auto turn = [combo](int delta) {
+      const QPointF at = QRectF(combo->rect()).center();
+      QWheelEvent wheel(at, QPointF(combo->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, delta), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(combo, &wheel);
+    };
+    turn(-120);
+    QCOMPARE(combo->currentText(), QStringLiteral("on"));
+    turn(120);
+    QCOMPARE(combo->currentText(), QStringLiteral("off"));
+    turn(-120);
+    QVERIFY(editor->ValueEditorShown());
+    QCOMPARE(trace.Writes(), QStringList());
+    QCOMPARE(ValueText(*editor, kEnable), QStringLiteral("off"));
+    QTest::keyClick(combo, Qt::Key_Return);
     QCOMPARE(trace.Writes().filter(QStringLiteral("StructureValue")).size(), 1);
     QCOMPARE(ValueText(*editor, kEnable), QStringLiteral("on"));
     QCOMPARE(EngineBytes()[13] & 1, 1);

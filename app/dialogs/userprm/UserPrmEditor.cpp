@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStringList>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -163,6 +164,7 @@ void UserPrmEditor::MakeEditors() {
   };
 
   valueCombo_ = new InPlaceEditor(LVCombo, this);
+  LVCombo->installEventFilter(this);
   valueCombo_->KeyDown = [this](const QKeyEvent& key) { return ComboKey(key); };
   valueCombo_->Commit = [this](const InPlaceEditor::Exit& how) {
     if (how.by == InPlaceEditor::Exit::By::Click) {
@@ -523,6 +525,24 @@ bool UserPrmEditor::ComboKey(const QKeyEvent& event) {
     default:
       return false;
   }
+}
+
+void UserPrmEditor::StepCombo(Qt::Key key) {
+  const QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  ComboKey(press);
+}
+
+bool UserPrmEditor::eventFilter(QObject* watched, QEvent* event) {
+  // The closed list would take the entry the wheel turns to as a choice and
+  // write it at once. The wheel moves the choice as Up and Down do; it is
+  // written with Enter or a click, like theirs.
+  if (watched == LVCombo && event->type() == QEvent::Wheel) {
+    const int turn = static_cast<const QWheelEvent*>(event)->angleDelta().y();
+    if (turn != 0 && valueCombo_->IsOpen()) StepCombo(turn > 0 ? Qt::Key_Up : Qt::Key_Down);
+    event->accept();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QList<uint8_t> UserPrmEditor::CellBytes() const {

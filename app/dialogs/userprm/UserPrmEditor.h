@@ -92,6 +92,9 @@ class UserPrmEditor : public QWidget {
 
   int EditedByteColumn() const { return byteColumn_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  signals:
   // The byte list was rebuilt from the engine.
   void BytesRebuilt();
@@ -113,6 +116,8 @@ class UserPrmEditor : public QWidget {
   void ByteListPressed(const QPoint& viewportPoint);
   void ByteListKey(int key);
   bool ComboKey(const QKeyEvent& event);
+  // Moves the choice of the value list one entry as Up or Down does.
+  void StepCombo(Qt::Key key);
   void ByteTextCommitted(Qt::Key key);
   void ComboActivated();
   bool ComboListHasFocus() const;

@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include "BusViewFixture.h"
+#include "UserClick.h"
 #include "online/AddressGridEditors.h"
 #include "online/AddressListFile.h"
 #include "online/MemoryAddressGrid.h"
@@ -288,6 +289,68 @@ class AddressEditingTest : public QObject {
     QTest::keyClick(w_->ComboFormat, Qt::Key_Escape);
     QTest::qWait(50);
     QCOMPARE(Line(1), In() + QStringLiteral("|4|2|") + Hex());
+  }
+
+  // A direction chosen with clicks, as a user makes them, in the dropped-down
+  // list commits it. On a line that has its start and length the list closes
+  // and monitoring resumes; a new line goes on to its start, as with Enter,
+  // and stays once it has a start and a length.
+  void aDirectionIsChosenWithTheMouse_data() {
+    QTest::addColumn<bool>("newLine");
+    QTest::newRow("a new line") << true;
+    QTest::newRow("a line filled in") << false;
+  }
+  void aDirectionIsChosenWithTheMouse() {
+    QFETCH(bool, newLine);
+    if (!newLine) SetLine(1, In(), QStringLiteral("1"), QStringLiteral("1"), Hex());
+    Press(1, 0);
+    QComboBox* list = w_->ComboInOutPut;
+    QCOMPARE(OpenEditor(), list);
+    ClickAsUser(list, list->rect().center());
+    QAbstractItemView* popup = list->view();
+    QTRY_VERIFY(popup->isVisible());
+    ClickAsUser(popup->viewport(), popup->visualRect(popup->model()->index(1, 0)).center());
+    QTRY_VERIFY(!popup->isVisible());
+    QCOMPARE(w_->AddrCell(1, 0), Out());
+    if (!newLine) {
+      QCOMPARE(OpenEditor(), nullptr);
+      QTRY_VERIFY(w_->cmdOK->isEnabled());
+      QVERIFY(w_->TimerAddr->isActive());
+      QCOMPARE(Line(1), Out() + QStringLiteral("|1|1|") + Hex());
+      return;
+    }
+    QCOMPARE(OpenEditor(), w_->txtStart);
+    QTRY_VERIFY(w_->txtStart->hasFocus());
+    QTest::qWait(20);  // the take-back check of a line left unfinished has run
+    QCOMPARE(w_->AddrCell(1, 0), Out());
+    QTest::keyClicks(w_->txtStart, QStringLiteral("4"));
+    QTest::keyClick(w_->txtStart, Qt::Key_Return);
+    QTest::keyClicks(w_->txtLength, QStringLiteral("2"));
+    QTest::keyClick(w_->txtLength, Qt::Key_Return);
+    QCOMPARE(OpenEditor(), w_->ComboFormat);
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Escape);
+    QTest::qWait(20);
+    QCOMPARE(Line(1), Out() + QStringLiteral("|4|2|") + Hex());
+  }
+
+  // Enter after a format opens the next line's direction list; the first
+  // click on the direction of the empty line below opens that line's list,
+  // and the line the click left without a start is taken back.
+  void theFirstClickOnTheNextEmptyLineOpensItsList() {
+    SetLine(1, Out(), QStringLiteral("0"), QStringLiteral("2"), Hex());
+    Press(1, 3);
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Return);
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QCOMPARE(w_->CurrentRow, int16_t(2));
+    QTableWidget* grid = w_->MSFlexGridAddr;
+    ClickAsUser(grid->viewport(), grid->visualRect(grid->model()->index(2, 0)).center());
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QCOMPARE(w_->CurrentRow, int16_t(3));
+    QTRY_VERIFY(w_->ComboInOutPut->hasFocus());
+    QCOMPARE(w_->AddrCell(3, 0), In());
+    QTRY_COMPARE(Line(2), QStringLiteral("|||"));
+    QCOMPARE(Line(1), Out() + QStringLiteral("|0|2|") + Hex());
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
   }
 
   // The empty entry of the direction list, chosen from its open popup with

@@ -136,6 +136,56 @@ class MemoryMonitorTest : public OnlineWindowTest {
     QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
   }
 
+  // A value the engine would not write is refused before anything is sent,
+  // with the reason, as a refused key is; the editor keeps the text to be
+  // corrected, and the corrected value is written.
+  void aValueTheEngineCannotTakeSaysWhy_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reasonKey");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("a value cut short") << int(VTYPE_HEX) << QStringLiteral("0x11;0x")
+                                       << QStringLiteral("/Error/ErrValueNotANumber") << QStringLiteral("0x");
+    QTest::newRow("separators only") << int(VTYPE_HEX) << QStringLiteral(" ; ")
+                                     << QStringLiteral("/Error/ErrValueEmpty") << QString();
+    QTest::newRow("a decimal above a byte") << int(VTYPE_DEZ) << QStringLiteral("12;300")
+                                            << QStringLiteral("/Error/ErrValueAboveByte") << QStringLiteral("300");
+    QTest::newRow("no binary value") << int(VTYPE_BIN) << QStringLiteral("1012")
+                                     << QStringLiteral("/Error/ErrValueNotANumber") << QStringLiteral("1012");
+  }
+  void aValueTheEngineCannotTakeSaysWhy() {
+    QFETCH(int, format);
+    QFETCH(QString, typed);
+    QFETCH(QString, reasonKey);
+    QFETCH(QString, field);
+    w_->MonitorModifyAddrTab->setCurrentIndex(1);
+    const int32_t out = FirstAddress(SlaveRange(3, false));
+    SetLine(1, false, out, QStringLiteral("2"), format);
+    QStringList sent;
+    PbCore::Instance().SetResultOverride([&sent](const char* name) -> std::optional<int32_t> {
+      if (QLatin1String(name) == QLatin1String("PBCORE_SetDPRAddressData")) sent << QString::fromLatin1(name);
+      return std::nullopt;
+    });
+    WriteValue(1, typed);
+    const auto& boxes = fx_->bus->fx->boxes->shown;
+    QCOMPARE(boxes.size(), 1);
+    const QString reason = LngText(reasonKey);
+    QCOMPARE(boxes[0].text, field.isEmpty() ? reason : reason.arg(field));
+    QCOMPARE(boxes[0].title, LngText("/Error/ErrorGeneral"));
+    QVERIFY(sent.isEmpty());
+    QVERIFY(w_->txtChangeValue->isVisible());
+    QCOMPARE(w_->txtChangeValue->text(), typed);
+    QVERIFY(!w_->TimerAddr->isActive());
+
+    // Corrected, it goes.
+    w_->txtChangeValue->setText(QStringLiteral("1;0"));
+    QTest::keyClick(w_->txtChangeValue, Qt::Key_Return);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(!w_->txtChangeValue->isVisible());
+    PbCore::Instance().SetResultOverride(nullptr);
+  }
+
   void rangesOutsideTheImagesAreRefused() {
     w_->MonitorModifyAddrTab->setCurrentIndex(1);
     SetLine(1, true, 5000, QStringLiteral("2"), VTYPE_HEX);

@@ -179,6 +179,32 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 3) != before, 3000);
   }
 
+  // The bus view's diagnosis cycle polls every station and leaves the last
+  // one the engine's current slave, whose module numbers the rows of this
+  // window do not name: each tick selects the window's own slave before it
+  // reads, so station 4 still shows station 4's bytes.
+  void eachTickReadsItsOwnSlaveWhateverTheBusViewMadeCurrent() {
+    Open(4);
+    TimerSlave()->stop();
+    QTableWidget* out = MSFlexGridOutputModule();
+    const int32_t moduleNo = w_->RowModel().ModuleOfOutRow(1) + 1;
+    QVERIFY(moduleNo >= 1);
+    PbCore& core = PbCore::Instance();
+    for (const QString& bytes : {QStringLiteral("0x5A;0xC3"), QStringLiteral("0x0F;0x81")}) {
+      QVERIFY(core.PBCORE_SetModuleIOOutStr(4, moduleNo, VTYPE_HEX, bytes) >= 0);
+      QTRY_COMPARE_WITH_TIMEOUT(EngineOutputs(4, moduleNo), bytes, 3000);
+      for (const int32_t station : {3, 4, 5, 6}) {
+        int32_t state = PBCORE_SLAVE_DIAG_STATE_ONLY;
+        QVERIFY(core.PBCORE_GetSlaveDiag(station, &state, QString()) >= 0);
+      }
+      // The slave left current has fewer modules than the row's module number.
+      QVERIFY(core.PBCORE_GetSlaveModuleCnt() < moduleNo);
+      AwaitFreshCycle();
+      w_->MonitorModifyCyclic();
+      QCOMPARE(Cell::Cell(out, 1, 3), bytes);
+    }
+  }
+
   void heartbeatAndPagesThatAreNotRefreshed() {
     Open(6);
     TimerSlave()->stop();
