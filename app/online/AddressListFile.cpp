@@ -24,6 +24,7 @@
 #include "services/OutsideText.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
+#include "services/XmlWalk.h"
 
 namespace {
 
@@ -81,24 +82,6 @@ DocumentShape Shape(const pugi::xml_document& document, const std::string& name)
     if (node) node = node.next_sibling();
   }
   return shape;
-}
-
-// Every element of a name in document order, without recursion.
-template <class Visit>
-void ForEachElement(const pugi::xml_document& document, const char* name, Visit visit) {
-  pugi::xml_node node = document.first_child();
-  while (node) {
-    if (node.type() == pugi::node_element && qstrcmp(node.name(), name) == 0) visit(node);
-    if (node.first_child()) {
-      node = node.first_child();
-      continue;
-    }
-    while (node && !node.next_sibling()) {
-      node = node.parent();
-      if (node == document) return;
-    }
-    if (node) node = node.next_sibling();
-  }
 }
 
 }  // namespace
@@ -268,7 +251,8 @@ void AddressListFile::GetDataFromAddrXML() {
     w_.TimerAddr->start();
     return;
   }
-  ForEachElement(document, kLine, [this](const pugi::xml_node& line) {
+  ForEachElement(document, [this](const pugi::xml_node& line) {
+    if (qstrcmp(line.name(), kLine) != 0) return;
     const double number = MemoryAddressGrid::FieldNumber(Attribute(line, "LineNo"));
     // A line number out of the grid's reach names no line.
     if (!(number >= 1 && number <= kMaxLineNo)) return;

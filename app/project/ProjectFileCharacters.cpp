@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "services/TrellanXml.h"
+#include "services/XmlWalk.h"
 
 namespace {
 
@@ -150,25 +151,6 @@ QString OwnerOf(const pugi::xml_node& element) {
     if (name == "Master") return LngText("/Master") + QLatin1Char(' ') + FirstValueOf(up, "mRecord_TS");
   }
   return QString::fromUtf8(element.name());
-}
-
-// Every element in document order, without recursion (a file may nest as deep
-// as it likes).
-template <class Visit>
-void ForEachElement(const pugi::xml_document& document, Visit visit) {
-  pugi::xml_node node = document.first_child();
-  while (node) {
-    if (node.type() == pugi::node_element) visit(node);
-    if (node.first_child()) {
-      node = node.first_child();
-      continue;
-    }
-    while (node && !node.next_sibling()) {
-      node = node.parent();
-      if (node == document) return;
-    }
-    if (node) node = node.next_sibling();
-  }
 }
 
 }  // namespace
