@@ -146,7 +146,19 @@ void PrintPreview::GetDataFromMainForm(const QString& HTML_Path, bool myPrint) {
   window->reportPath_ = HTML_Path;
   if (!myPrint || window->isVisible()) window->StartPreview();
   if (myPrint) {
+    // A window made only to own the print dialog is not kept hidden once the
+    // print has ended: a hidden window left behind would stand in for the
+    // preview and count among the open windows. The next preview makes a
+    // fresh one. A print started while another runs leaves that one's owner.
+    static int printsRunning = 0;
+    const QPointer<PrintPreview> printing(window);
+    ++printsRunning;
     window->DocumentComplete();
+    --printsRunning;
+    if (printing != nullptr && printsRunning == 0 && !printing->isVisible() && Current() == printing) {
+      Current() = nullptr;
+      printing->deleteLater();
+    }
     return;
   }
 

@@ -1,6 +1,7 @@
 // The report window: shows the project report as printed pages, or prints it
 // without being shown. One window for the whole program, made on its first
-// use; closing it destroys it, and the next call makes it again.
+// use; closing it destroys it, and the next call makes it again. One made
+// for a print alone goes when the print has ended.
 #pragma once
 
 #include <QPointer>
@@ -28,8 +29,8 @@ class PrintPreview : public QWidget {
   static PrintPreview* Instance();
 
   // Loads the report at HTML_Path; with myPrint prints it (the print dialog
-  // first) and stays hidden unless it is already shown, else shows it
-  // modeless, centred on the screen. The preview's pages are laid out in the
+  // first) from the shown window, or from a hidden one made for the print
+  // and gone after it; else shows it modeless, centred on the screen. The preview's pages are laid out in the
   // background: the call returns before they are all there.
   static void GetDataFromMainForm(const QString& HTML_Path, bool myPrint);
 

@@ -107,9 +107,10 @@ class ReportPrintTest : public QObject {
     PrintPreview::GetDataFromMainForm(report, true);
 
     QCOMPARE(dialogs_, 1);
-    PrintPreview* window = PrintPreview::Instance();
-    QVERIFY(window != nullptr);
-    QVERIFY(!window->isVisible());
+    // The window made to own the print dialog was never shown and is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(PrintPreview::Instance() == nullptr);
+    QVERIFY(WindowRegistry::Instance().OfType<PrintPreview>().isEmpty());
     QFile pdf(Pdf());
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
@@ -139,7 +140,7 @@ class ReportPrintTest : public QObject {
     });
     watch.start();
     PrintPreview::GetDataFromMainForm(report, true);
-    QVERIFY(!PrintPreview::Instance()->isVisible());
+    QVERIFY(PrintPreview::Instance() == nullptr);
     PrintPreview::GetDataFromMainForm(report, false);
     PrintPreview::Instance()->cmdPrint->trigger();
     watch.stop();
@@ -180,6 +181,11 @@ class ReportPrintTest : public QObject {
     watch.stop();
     QCOMPARE(rejected, 1);
     QVERIFY(!QFile::exists(Pdf()));
+    // No hidden window is left to stand in for the preview: the preview
+    // command makes a fresh one and shows it.
+    QVERIFY(PrintPreview::Instance() == nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(WindowRegistry::Instance().OfType<PrintPreview>().isEmpty());
 
     PrintPreview::GetDataFromMainForm(report, false);
     PrintPreview* window = PrintPreview::Instance();
