@@ -273,10 +273,13 @@ TEST_F(MonitorSim, RunsEndToEnd) {
   EXPECT_EQ(PBCORE_GetTagDPRDataOutput(3, 2, 1, &state, &out), PBCORE_ERR_NO_ELEMENT);
   EXPECT_EQ(Inputs(3, 1, 0), "0xBE;0xEF");
 
-  // By address: the output image as it was written.
+  // By address: the output image as it was written. The monitor thread
+  // copies the images in turn, so the echoed inputs may arrive in a cycle
+  // whose output copy was taken just before the write.
   PbcoreText dpr{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
-  EXPECT_EQ(PBCORE_GetDPRAddressData(0, 2, 1, 0, &dpr), 1);
-  EXPECT_EQ(std::string(buffer.data(), dpr.length), "0xBE;0xEF");
+  EXPECT_TRUE(WaitFor([&] {
+    return PBCORE_GetDPRAddressData(0, 2, 1, 0, &dpr) == 1 && std::string(buffer.data(), dpr.length) == "0xBE;0xEF";
+  })) << std::string(buffer.data(), dpr.length);
   EXPECT_EQ(PBCORE_GetDPRAddressData(-1, 2, 1, 0, &dpr), PBCORE_ERR_OUTSIDE_IO_DATA);
   EXPECT_EQ(PBCORE_GetDPRAddressData(1000, 100, 0, 0, &dpr), PBCORE_ERR_OUTSIDE_IO_DATA);
   EXPECT_EQ(PBCORE_GetDPRAddressData(0, -4, 0, 0, &dpr), PBCORE_ERR_OUTSIDE_IO_DATA);
