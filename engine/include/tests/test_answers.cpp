@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "InterfaceSupport.h"
+#include "SimulatedClient.h"
 #include "simcontrol.h"
 #include "state/Engine.h"
 
@@ -39,40 +40,18 @@ bool ParsesAsXml(const std::string& document, std::string& why) {
   return ok;
 }
 
-class Answers : public ::testing::Test {
+class Answers : public itest::SimulatedClient {
  protected:
   void SetUp() override {
-    pb::ResetEngineForTests();
-    folder = std::filesystem::temp_directory_path() / ("trellan-answers-" + std::to_string(::getpid()) + "-" +
-                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    simulator = dlopen((itest::BinDir() + "/libzepqvs.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(simulator, nullptr) << dlerror();
-    reinterpret_cast<SIM_ResetModules_t>(dlsym(simulator, "SIM_ResetModules"))();
-    Buffer setup("libqvmlink.so?" + folder.string());
-    ASSERT_EQ(PBCORE_Setup(&setup.text), 0);
-    Install(itest::BinDir() + "/GSD/ZEPF0A1C.GSD");
-    for (const char* file : {"ZEP0B10.GSD", "ZEP0B11.GSD"}) Install(itest::BinDir() + "/GSD/" + file);
+    const std::string gsd = itest::BinDir() + "/GSD/";
+    StartEngine("trellan-answers-", {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD", gsd + "ZEP0B11.GSD"});
   }
 
   void TearDown() override {
     PBCORE_MonitorModify(0, 1);
-    PBCORE_EndInit();
-    PBCORE_Exit();
-    pb::ResetEngineForTests();
-    if (simulator != nullptr) dlclose(simulator);
-    std::filesystem::remove_all(folder);
+    StopEngine();
   }
 
-  static void Install(const std::string& path) {
-    Buffer b(path);
-    ASSERT_EQ(PBCORE_Install(&b.text), 1) << path;
-  }
-  static void Select(const std::string& file, int32_t stationType) {
-    Buffer b(file);
-    ASSERT_EQ(PBCORE_SetCurrentGSD_GetTreeViewPath(&b.text), stationType) << file;
-  }
   static void AddMaster(int32_t pbNo, const std::string& title) {
     Select("ZEPF0A1C.GSD", 1);
     Buffer name("Master");
@@ -139,9 +118,6 @@ class Answers : public ::testing::Test {
   }
 
   std::string CommLog() const { return ReadFile(folder / "QVM_IO.log"); }
-
-  std::filesystem::path folder;
-  void* simulator = nullptr;
 };
 
 TEST_F(Answers, ProcessDataOfAStationThatIsNotConfiguredIsRefused) {

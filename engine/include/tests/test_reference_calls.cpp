@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "InterfaceSupport.h"
+#include "SimulatedClient.h"
 #include "core/Crc32.h"
 #include "model/ConfigDatabase.h"
 #include "simcontrol.h"
@@ -20,39 +21,16 @@ namespace {
 
 using itest::Buffer;
 
-class ReferenceCalls : public ::testing::Test {
+class ReferenceCalls : public itest::SimulatedClient {
  protected:
   void SetUp() override {
-    pb::ResetEngineForTests();
-    folder = std::filesystem::temp_directory_path() / ("trellan-reference-" + std::to_string(::getpid()) + "-" +
-                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    simulator = dlopen((itest::BinDir() + "/libzepqvs.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(simulator, nullptr) << dlerror();
-    reinterpret_cast<SIM_ResetModules_t>(dlsym(simulator, "SIM_ResetModules"))();
-    Buffer setup("libqvmlink.so?" + folder.string());
-    ASSERT_EQ(PBCORE_Setup(&setup.text), 0);
-    for (const char* file : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B12.GSD"}) Install(itest::BinDir() + "/GSD/" + file);
-    Install(itest::SourceDir() + "/engine/include/tests/data/TSTDPV1.GSD");
+    const std::string gsd = itest::BinDir() + "/GSD/";
+    StartEngine("trellan-reference-", {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD", gsd + "ZEP0B12.GSD",
+                                       itest::SourceDir() + "/engine/include/tests/data/TSTDPV1.GSD"});
   }
 
-  void TearDown() override {
-    PBCORE_EndInit();
-    PBCORE_Exit();
-    pb::ResetEngineForTests();
-    if (simulator != nullptr) dlclose(simulator);
-    std::filesystem::remove_all(folder);
-  }
+  void TearDown() override { StopEngine(); }
 
-  static void Install(const std::string& path) {
-    Buffer b(path);
-    ASSERT_EQ(PBCORE_Install(&b.text), 1) << path;
-  }
-  static void Select(const std::string& file, int32_t stationType) {
-    Buffer b(file);
-    ASSERT_EQ(PBCORE_SetCurrentGSD_GetTreeViewPath(&b.text), stationType) << file;
-  }
   static void AddMaster(int32_t station) {
     Select("ZEPF0A1C.GSD", 1);
     Buffer name("M");
@@ -90,9 +68,6 @@ class ReferenceCalls : public ::testing::Test {
     Buffer b;
     EXPECT_GE(PBCORE_GetModuleUserPrmData(0, &b.text), 0);
   }
-
-  std::filesystem::path folder;
-  void* simulator = nullptr;
 };
 
 bool Contains(const std::string& text, const std::string& part) {
