@@ -52,6 +52,14 @@ extern "C" {
  * blanks). Not a limit of the engine: see the text rules above. */
 #define PBCORE_TEXT_CAPACITY 8192
 
+/* Longest text of a project, in characters: every name, designation, bus
+ * title, comment and tag name. A set call with a longer text is refused with
+ * -1 and its reason; a project file holding one loads with the text cut to
+ * this length and a load note that names it. Chosen so that every window, the
+ * report and the monitors show and edit a text of this length at once; it
+ * also fits one answer of PBCORE_TEXT_CAPACITY. */
+#define PBCORE_TEXT_BOUND 8192
+
 typedef struct PbcoreText {
   char* data;
   int32_t length;
