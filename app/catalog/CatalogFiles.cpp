@@ -39,13 +39,15 @@ bool CopyReplacing(const QString& source, const QString& target) {
   return true;
 }
 
+QString DeInstallRefusal(int32_t rc) {
+  if (rc == PBCORE_ERR_GENERAL) return LngText("/Error/ErrFileNotFound");
+  if (rc == PBCORE_ERR_GSD_IN_USE) return LngText("/Error/ErrorGSDInUse");
+  return {};
+}
+
 void ShowDeInstallRefused(const QString& name, int32_t rc) {
-  const QChar cr(13);
-  if (rc == PBCORE_ERR_GENERAL) {
-    MsgBox(name + cr + LngText("/Error/ErrFileNotFound"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
-  } else if (rc == PBCORE_ERR_GSD_IN_USE) {
-    MsgBox(name + cr + LngText("/Error/ErrorGSDInUse"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
-  }
+  const QString reason = DeInstallRefusal(rc);
+  if (!reason.isEmpty()) MsgBox(name + QChar(13) + reason, MsgInformation, LngText("/Question/DeinstallGSDTitle"));
 }
 
 QString CopyGSDFileFailedTitle() {

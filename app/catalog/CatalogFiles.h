@@ -22,8 +22,10 @@ QString CopyGSDFileFailedTitle();
 // The question whether a GSD file of the catalog folder is replaced by the
 // chosen one of the same name.
 int AskReplaceCatalogFile(const QString& name);
-// Tells the user why the engine refused to deinstall a GSD file (rc is the
-// engine's negative answer; other codes show nothing).
+// Why the engine refused to deinstall a GSD file (rc is its negative
+// answer); empty for the codes that are not told.
+QString DeInstallRefusal(int32_t rc);
+// Tells the user that reason in a box (other codes show nothing).
 void ShowDeInstallRefused(const QString& name, int32_t rc);
 // Where the GSD file at `source` (shown as `name`) has names that read as
 // empty because a ";" inside their quotes ends the line, shows them with
