@@ -1,8 +1,10 @@
 #include "catalog/CatalogFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "catalog/CatalogRules.h"
 #include "pbcore.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
@@ -48,6 +50,21 @@ QString DeInstallRefusal(int32_t rc) {
 void ShowDeInstallRefused(const QString& name, int32_t rc) {
   const QString reason = DeInstallRefusal(rc);
   if (!reason.isEmpty()) MsgBox(name + QChar(13) + reason, MsgInformation, LngText("/Question/DeinstallGSDTitle"));
+}
+
+QStringList OtherInstalledFilesWhere(const QString& folder, const QString& exceptName, int32_t propertyId,
+                                     const QString& value, Qt::CaseSensitivity cs) {
+  PbCore& core = PbCore::Instance();
+  QStringList found;
+  const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QFileInfo& entry : entries) {
+    const QString other = entry.fileName();
+    if (!PassesGsdNameRule(other) || other.compare(exceptName, cs) == 0) continue;
+    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(other) < 0) continue;
+    if (core.PBCORE_GetGSDProperty(propertyId, QString()) != 1) continue;
+    if (core.TransferText().compare(value, cs) == 0) found << other;
+  }
+  return found;
 }
 
 QString CopyGSDFileFailedTitle() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -16,6 +17,12 @@ void RemoveCatalogFile(const QString& path);
 // copy goes to a temporary name first and is renamed over the target. False
 // when the target was not replaced; no temporary file is left behind.
 bool CopyReplacing(const QString& source, const QString& target);
+// The GSD files of the catalog folder other than `exceptName` that the
+// engine has installed and whose GSD property `propertyId` reads `value`
+// (names and values compared with `cs`), by name. The engine's current GSD
+// file changes.
+QStringList OtherInstalledFilesWhere(const QString& folder, const QString& exceptName, int32_t propertyId,
+                                     const QString& value, Qt::CaseSensitivity cs);
 // The title of the boxes about a GSD file that could not be copied into the
 // catalog folder ("CopyGSDFile failed").
 QString CopyGSDFileFailedTitle();

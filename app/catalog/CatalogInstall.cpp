@@ -75,15 +75,7 @@ void CatalogInstall::TellSharedIdent(const QString& name) {
   PbCore& core = PbCore::Instance();
   if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(name) < 0 || core.PBCORE_GetGSDProperty(5, QString()) != 1) return;
   const QString ident = core.TransferText();
-  // Every other file of the catalog folder that the engine has installed.
-  QStringList others;
-  const QFileInfoList entries = QDir(state_.main->GSDPath).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-  for (const QFileInfo& entry : entries) {
-    const QString other = entry.fileName();
-    if (!PassesGsdNameRule(other) || other == name) continue;
-    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(other) < 0 || core.PBCORE_GetGSDProperty(5, QString()) != 1) continue;
-    if (core.TransferText() == ident) others << other;
-  }
+  const QStringList others = OtherInstalledFilesWhere(state_.main->GSDPath, name, 5, ident, Qt::CaseSensitive);
   // The file installed stays the engine's current one (the picture step reads it).
   core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);
   if (others.isEmpty()) return;
