@@ -32,6 +32,17 @@ QString Words(QString text) {
   return text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")).trimmed();
 }
 
+// The words of HTML texts laid out one after the other.
+QString PlainWords(const QStringList& htmls) {
+  QString text;
+  for (const QString& html : htmls) {
+    QTextDocument document;
+    document.setHtml(html);
+    text += QLatin1Char(' ') + document.toPlainText();
+  }
+  return Words(text);
+}
+
 PageGeometry A4At(qreal dpi) {
   PageGeometry geometry;
   geometry.dpiX = geometry.dpiY = dpi;
@@ -102,16 +113,8 @@ class ReportPagesTest : public QObject {
     QVERIFY(!html.isEmpty());
     const QStringList chunks = ReportChunks::Split(html, 500);
     QVERIFY(chunks.size() > 5);
-    QTextDocument whole;
-    whole.setHtml(html);
-    QString pieces;
-    for (const QString& chunk : chunks) {
-      QTextDocument document;
-      document.setHtml(chunk);
-      pieces += QLatin1Char(' ') + document.toPlainText();
-    }
     // The index of slaves is laid out in rows of a few cells; its text stays.
-    QCOMPARE(Words(pieces), Words(whole.toPlainText()));
+    QCOMPARE(PlainWords(chunks), PlainWords({html}));
     QCOMPARE(ReportChunks::Split(html, 1 << 30).size(), 1);
     QCOMPARE(ReportChunks::Title(html), QStringLiteral("PROFIBUS network properties"));
   }
@@ -189,15 +192,7 @@ class ReportPagesTest : public QObject {
       QVERIFY2(chunks[i].startsWith(QStringLiteral("<HTML><BODY><CENTER><FONT size=5 color=#336699>") + table),
                qPrintable(chunks[i].left(200)));
     }
-    QTextDocument whole;
-    whole.setHtml(html);
-    QString pieces;
-    for (const QString& chunk : chunks) {
-      QTextDocument document;
-      document.setHtml(chunk);
-      pieces += QLatin1Char(' ') + document.toPlainText();
-    }
-    QCOMPARE(Words(pieces), Words(whole.toPlainText()));
+    QCOMPARE(PlainWords(chunks), PlainWords({html}));
 
     const std::atomic<bool> cancelled{true};
     QVERIFY(ReportChunks::Split(html, target, &cancelled).isEmpty());
