@@ -39,9 +39,24 @@ inline pb::TagRecord Tag(const std::string& name, uint32_t type, int32_t start, 
   return tag;
 }
 
+// A station comment of `chars` characters: words of a plant's notes, or
+// (`unbroken`) one word without a place to break a line.
+inline std::string CommentOf(size_t chars, bool unbroken) {
+  static const std::string kWords =
+      "Feed pump 4 on the north line, cabinet K12, rack 3; checked after the 2023 rebuild, spare module in store. ";
+  std::string comment;
+  comment.reserve(chars);
+  while (comment.size() < chars)
+    comment += unbroken ? std::string(1, static_cast<char>('A' + comment.size() % 26)) : kWords;
+  comment.resize(chars);
+  return comment;
+}
+
 // `values`: structured user parameter values kept per module (the GSD module
-// definitions of the IM 153 carry about twenty).
-inline void BuildMaximalProject(pb::Engine& engine, size_t values, int masters = kMasters) {
+// definitions of the IM 153 carry about twenty). `comment`: every slave's
+// comment.
+inline void BuildMaximalProject(pb::Engine& engine, size_t values, int masters = kMasters,
+                                const std::string& comment = {}) {
   pb::GsdLibraryEntry& slaveEntry =
       engine.gsd.GsdLibrary[static_cast<size_t>(engine.gsd.FindGsdLibraryEntry(kSlaveGsd))];
   slaveEntry.ReadGsdFile(engine.gsd.keywords);
@@ -61,6 +76,7 @@ inline void BuildMaximalProject(pb::Engine& engine, size_t values, int masters =
       slave.ApplyGsdDefaults(slaveEntry);
       slave.Address = static_cast<uint32_t>(s + 2);
       slave.Name = "Station " + std::to_string(s + 2);
+      slave.Comment = comment;
       for (int k = 0; k < kModulesPerSlave; ++k) {
         pb::ModuleRecord module = (k % 2 == 0) ? in : out;
         if (module.ExtUserPrmDataObjectRef.size() > values) module.ExtUserPrmDataObjectRef.resize(values);
@@ -86,7 +102,7 @@ inline void BuildMaximalProject(pb::Engine& engine, size_t values, int masters =
 // `folder`/GSD) and a master entry, the project of `masters` master systems
 // built and saved as `folder`/Plant/Plant.xml. Answers the file's path.
 inline std::string SaveMaximalProject(const std::string& gsdFolder, const std::string& folder, int masters,
-                                      size_t values = 100) {
+                                      size_t values = 100, const std::string& comment = {}) {
   namespace fs = std::filesystem;
   fs::create_directories(folder + "/GSD");
   const std::string gsd = folder + "/GSD/" + kSlaveGsd;
@@ -100,7 +116,7 @@ inline std::string SaveMaximalProject(const std::string& gsdFolder, const std::s
   master.MODEL_NAME = "Ferrix-M DP";
   master.STATION_TYPE = 1;
   engine.gsd.GsdLibrary.push_back(master);
-  BuildMaximalProject(engine, values, masters);
+  BuildMaximalProject(engine, values, masters, comment);
   if (pb::SaveProject(engine, folder + "/Plant.xml@" + folder + "/GSD@2.1.0").result != 0)
     throw std::runtime_error("save failed");
   return folder + "/Plant/Plant.xml";
