@@ -341,7 +341,4 @@ PBCORE_EXPORT_GUARDED(PBCORE_CalcMasterHSA, (uint32_t * hsa), {
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_SetMasterHSA, (int32_t hsa), {
-  GetEngine().project.CurrentMasterRecord().Block.HSA = static_cast<uint8_t>(hsa);
-  return 0;
-})
+PBCORE_EXPORT_GUARDED(PBCORE_SetMasterHSA, (int32_t hsa), { return pb::SetMasterHsa(GetEngine(), hsa); })

@@ -117,7 +117,6 @@ int32_t GetSetModuleDprBase(ModelEngine& engine, int32_t moduleNo, int32_t opera
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   project.CurrentModuleList = ModuleListKind::SlaveModules;
-  project.CurrentModuleNo = moduleNo;
   if (moduleNo < 1 || static_cast<size_t>(moduleNo) > slave->Modules.size()) return -5;
   MasterRecord& master = project.CurrentMasterRecord();
   ModuleRecord& m = slave->Modules[static_cast<size_t>(moduleNo - 1)];

@@ -47,9 +47,9 @@ int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int3
     if (fields[static_cast<size_t>(g)] == 0) continue;
     for (const SlaveRecord& slave : master.Slaves) {
       if (!(slave.Group_Ident & (1u << g))) continue;
-      MakeEntryCurrent(engine, slave.GSDFileName);
-      // A member whose file is gone cannot show that it supports the mode.
-      const GsdLibraryEntry* entry = CurrentEntry(engine);
+      // A member whose file is gone cannot show that it supports the mode. Its
+      // file is looked up, not made the current GSD file.
+      const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
       if (!entry || !(entry->ModeFlags & needed)) return -14;
     }
     mask = static_cast<uint8_t>(mask | (1u << g));
@@ -159,7 +159,36 @@ bool RefuseOutside(ModelEngine& engine, std::string_view what, int64_t value, in
 constexpr int64_t kUint32Max = std::numeric_limits<uint32_t>::max();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
+// Whether the profile refuses that highest station address: the DP/FMS profile
+// below the master system's own highest address, the multi-master profile below
+// the bus's. The other profiles take any. Leaves the reason.
+bool HsaTooLow(ModelEngine& engine, const MasterRecord& master, uint32_t hsa) {
+  uint32_t lowest = 0;
+  if (master.Profile == kProfileMultiMasterDp) lowest = master.BusHSA;
+  if (master.Profile == kProfileDpFmsMaster) lowest = master.GetHighestAddress();
+  if (hsa >= lowest) return false;
+  engine.error.SetText("HSA " + std::to_string(hsa) + " is below the highest station address in use, " +
+                       std::to_string(lowest));
+  return true;
+}
+
+// The HSA of the master, and of every master of its bus under the multi-master profile.
+void StoreHsa(ProjectState& project, MasterRecord& master, uint32_t hsa) {
+  master.Block.HSA = static_cast<uint8_t>(hsa);
+  if (master.Profile == kProfileMultiMasterDp)
+    for (MasterRecord& m : project.Masters)
+      if (m.IsUsed()) m.Block.HSA = static_cast<uint8_t>(hsa);
+}
+
 }  // namespace
+
+int32_t SetMasterHsa(ModelEngine& engine, int64_t hsa) {
+  if (RefuseOutside(engine, "HSA", hsa, 0, 0xFF)) return -1;
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  if (HsaTooLow(engine, master, static_cast<uint32_t>(hsa))) return -31;
+  StoreHsa(engine.project, master, static_cast<uint32_t>(hsa));
+  return 0;
+}
 
 int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int64_t>& fields) {
   ProjectState& project = engine.project;
@@ -174,8 +203,7 @@ int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int64_t>& 
     if (RefuseOutside(engine, "bus parameter " + std::string(names[i]), fields[i], 0, limits[i])) return -1;
 
   const auto hsa = static_cast<uint32_t>(fields[7]);
-  if (master.Profile == kProfileMultiMasterDp && hsa < master.BusHSA) return -31;
-  if (master.Profile == kProfileDpFmsMaster && hsa < master.GetHighestAddress()) return -31;
+  if (HsaTooLow(engine, master, hsa)) return -31;
 
   MasterParameterBlock& b = master.Block;
   b.Tsl = static_cast<uint16_t>(fields[0]);
@@ -185,10 +213,7 @@ int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int64_t>& 
   b.TSet = static_cast<uint8_t>(fields[4]);
   b.G = static_cast<uint8_t>(fields[5]);
   b.MaxRetryLimit = static_cast<uint8_t>(fields[6]);
-  b.HSA = static_cast<uint8_t>(hsa);
-  if (master.Profile == kProfileMultiMasterDp)
-    for (MasterRecord& m : project.Masters)
-      if (m.IsUsed()) m.Block.HSA = static_cast<uint8_t>(hsa);
+  StoreHsa(project, master, hsa);
   if (master.Profile == kProfileSingleMaster) {
     if (b.BaudRate < SingleMasterBusParameters.size()) b.Delta_TTR = SingleMasterBusParameters[b.BaudRate].Delta_TTR;
   } else {

@@ -32,6 +32,11 @@ BusParameterFields GetMasterBusParameters(const MasterRecord& master);
 // outside its field (the last error says which); -31 HSA below the profile's limit.
 int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int64_t>& fields);
 
+// The HSA alone (PBCORE_SetMasterHSA), held to the same rule as the HSA field of
+// the bus parameters: 0; -1 outside 0..255; -31 below the limit of the master's
+// profile (nothing stored; the last error says why in both cases).
+int32_t SetMasterHsa(ModelEngine& engine, int64_t hsa);
+
 // The block's repeater count. 1; -1 outside 0..65535 (the last error says so).
 int32_t SetMasterRepeaterCount(ModelEngine& engine, int64_t count);
 

@@ -57,12 +57,12 @@ bool InsertModule(SlaveRecord& slave, int32_t moduleNo, const ModuleRecord& modu
 }
 
 // After an insertion in front of occupied positions: every module behind the new
-// one stands one position further on, and its "[SlotNumber]" says so. The slave's
-// GSD entry must be the current one.
-void RenumberSlotsAfter(ModelEngine& engine, SlaveRecord& slave, int32_t moduleNo) {
+// one stands one position further on, and its "[SlotNumber]" says so. `entry` is
+// the slave's GSD entry.
+void RenumberSlotsAfter(const GsdLibraryEntry* entry, SlaveRecord& slave, int32_t moduleNo) {
   for (size_t index = static_cast<size_t>(moduleNo); index < slave.Modules.size(); ++index) {
     ModuleRecord& module = slave.Modules[index];
-    if (!module.IsEmpty()) SetSlotNumberParameter(engine, module, static_cast<int32_t>(index));
+    if (!module.IsEmpty()) SetSlotNumberParameter(entry, module, static_cast<int32_t>(index));
   }
 }
 
@@ -88,8 +88,7 @@ std::vector<ModuleRecord>* CurrentModuleListRecords(ModelEngine& engine) {
   return slave ? &slave->Modules : nullptr;
 }
 
-void SetSlotNumberParameter(ModelEngine& engine, ModuleRecord& module, int32_t slotNumber) {
-  const GsdLibraryEntry* entry = CurrentEntry(engine);
+void SetSlotNumberParameter(const GsdLibraryEntry* entry, ModuleRecord& module, int32_t slotNumber) {
   if (!entry) return;
   for (ExtUserPrmDataValue& value : module.ExtUserPrmDataObjectRef) {
     const ExtUserPrmData* def = entry->FindExtUserPrmData(static_cast<uint32_t>(value.m_ExtUserPrmDataRef));
@@ -104,6 +103,10 @@ void SetSlotNumberParameter(ModelEngine& engine, ModuleRecord& module, int32_t s
 int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
+  // A module call works on the slave's own list from here on: a tag or
+  // parameter call that follows must find the slave's module, not a GSD
+  // file's definition listed before.
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
   GsdLibraryEntry* entry = CurrentEntry(engine);
   if (!entry || entry->FileName != slave->GSDFileName) {
     engine.error.SetText("GSD - definition don't fit with slave GSD definition");
@@ -141,15 +144,17 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   slave->NrOutputBytes += o;
   ModuleRecord& inserted = slave->Modules[static_cast<size_t>(moduleNo - 1)];
   AllocModuleDpr(master, inserted, false);
-  SetSlotNumberParameter(engine, inserted, moduleNo - 1);
-  if (shifted) RenumberSlotsAfter(engine, *slave, moduleNo);
+  SetSlotNumberParameter(entry, inserted, moduleNo - 1);
+  if (shifted) RenumberSlotsAfter(entry, *slave, moduleNo);
   AfterModuleChange(engine, true);
   return static_cast<int32_t>(slave->Modules.size());
 }
 
 int32_t RemSlaveModule(ModelEngine& engine, int32_t moduleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
-  if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
+  if (!slave) return -5;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  if (!ValidPosition(*slave, moduleNo)) return -5;
   const ModuleRecord& module = slave->Modules[static_cast<size_t>(moduleNo - 1)];
   slave->NrInputBytes -= std::min(slave->NrInputBytes, module.InputBytes);
   slave->NrOutputBytes -= std::min(slave->NrOutputBytes, module.OutputBytes);
@@ -161,25 +166,30 @@ int32_t RemSlaveModule(ModelEngine& engine, int32_t moduleNo) {
 
 int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
-  if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
+  if (!slave) return -5;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  if (!ValidPosition(*slave, moduleNo)) return -5;
   if (!InsertPosition(*slave, newModuleNo)) return -5;
-  MakeEntryCurrent(engine, slave->GSDFileName);
   // Onto its own place: inserting and vacating would push the later modules one slot on.
   if (newModuleNo == moduleNo) return 1;
+  // The slave's own file, found by name: the current GSD file (a catalog
+  // selection, say) stays what it was.
+  const GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
   ModuleRecord moved = slave->Modules[static_cast<size_t>(moduleNo - 1)];
-  SetSlotNumberParameter(engine, moved, newModuleNo - 1);
+  SetSlotNumberParameter(entry, moved, newModuleNo - 1);
   // The copy keeps the module's addresses, so its cells stay taken.
   const bool shifted = InsertModule(*slave, newModuleNo, moved);
   VacatePosition(*slave, shifted && newModuleNo <= moduleNo ? moduleNo + 1 : moduleNo);
-  if (const GsdLibraryEntry* entry = CurrentEntry(engine))
-    slave->Modules[static_cast<size_t>(newModuleNo - 1)].BuildFinalUserPrmData(*entry, false);
-  if (shifted) RenumberSlotsAfter(engine, *slave, newModuleNo);
+  if (entry) slave->Modules[static_cast<size_t>(newModuleNo - 1)].BuildFinalUserPrmData(*entry, false);
+  if (shifted) RenumberSlotsAfter(entry, *slave, newModuleNo);
   return 1;
 }
 
 int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
-  if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
+  if (!slave) return -5;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  if (!ValidPosition(*slave, moduleNo)) return -5;
   if (!InsertPosition(*slave, newModuleNo)) return -5;
   const GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
   if (!entry) {
@@ -206,9 +216,8 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   slave->NrOutputBytes += o;
   ModuleRecord& inserted = slave->Modules[static_cast<size_t>(newModuleNo - 1)];
   AllocModuleDpr(master, inserted, false);
-  MakeEntryCurrent(engine, slave->GSDFileName);
-  SetSlotNumberParameter(engine, inserted, newModuleNo - 1);
-  if (shifted) RenumberSlotsAfter(engine, *slave, newModuleNo);
+  SetSlotNumberParameter(entry, inserted, newModuleNo - 1);
+  if (shifted) RenumberSlotsAfter(entry, *slave, newModuleNo);
   AfterModuleChange(engine, false);
   return 1;
 }
@@ -225,7 +234,6 @@ int32_t GetSlaveModuleName(ModelEngine& engine, int32_t moduleNo, std::string& n
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return 0;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
-  engine.project.CurrentModuleNo = moduleNo;
   if (!ValidPosition(*slave, moduleNo)) return 0;
   name = slave->Modules[static_cast<size_t>(moduleNo - 1)].Name;
   return moduleNo;
@@ -235,7 +243,6 @@ int32_t GetModuleCfgData(ModelEngine& engine, int32_t moduleNo, std::vector<uint
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
-  engine.project.CurrentModuleNo = moduleNo;
   if (moduleNo == 0) return -1;
   if (!ValidPosition(*slave, moduleNo)) return -5;
   bytes = slave->Modules[static_cast<size_t>(moduleNo - 1)].CfgData;
@@ -274,7 +281,6 @@ int32_t GetModuleConsistency(ModelEngine& engine, int32_t moduleNo, ModuleConsis
 int32_t AnalyzeModuleCfgData(ModelEngine& engine, int32_t moduleNo, uint32_t& inputBytes, uint32_t& outputBytes) {
   inputBytes = 0;
   outputBytes = 0;
-  engine.project.CurrentModuleNo = moduleNo;
   std::vector<ModuleRecord>* list = CurrentModuleListRecords(engine);
   if (!list || moduleNo < 1 || static_cast<size_t>(moduleNo) > list->size()) return -5;
   const ModuleRecord& module = (*list)[static_cast<size_t>(moduleNo - 1)];
@@ -299,9 +305,10 @@ GsdAnswer GetGsdFirstModuleName(ModelEngine& engine, bool withCfgData) {
 
 GsdAnswer GetGsdNextModuleName(ModelEngine& engine, bool withCfgData) {
   GsdState& gsd = engine.gsd;
-  // The walk goes on over the module list the last module call selected: the
-  // GSD's definitions after the first query, unless a slave's modules came since.
-  const std::vector<ModuleRecord>* modules = CurrentModuleListRecords(engine);
+  // The walk goes on over the definitions the first query listed, whatever
+  // module list a call in between selected: a slave's module count read inside
+  // the walk does not end it, nor make it list the slave's modules.
+  const std::vector<ModuleRecord>* modules = gsd.SelectedGsdModules();
   if (modules == nullptr) {
     engine.error.SetText(kEntryNotFound);
     return {PBCORE_ERR_GENERAL, std::nullopt};

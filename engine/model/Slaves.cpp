@@ -77,11 +77,13 @@ AlarmModeRange AllowedAlarmModes(const GsdLibraryEntry& g) {
 int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::string& name, std::string& answer) {
   SlaveRecord slave;
   GsdLibraryEntry* entry = CurrentEntry(engine);
-  if (!SelectMaster(engine, pbNo)) return -20;
+  if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
   if (!entry) return -1;
   ReadGsdDetails(engine, *entry);
   ProjectState& project = engine.project;
-  MasterRecord& master = project.CurrentMasterRecord();
+  // A refused slave moves no cursor: the master system becomes current with
+  // the new slave only.
+  MasterRecord& master = project.Masters[static_cast<size_t>(pbNo - 1)];
 
   if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(CodeOfRateRank(entry->MaxBaudRateIndex));
@@ -99,8 +101,12 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
   }
   slave.ApplyGsdDefaults(*entry);
   ++entry->ProjectUseCount;
+  SelectMaster(engine, pbNo);
   master.Slaves.push_back(std::move(slave));
   project.CurrentSlave = static_cast<int32_t>(master.Slaves.size() - 1);
+  // The new slave is current with its own module list, as after
+  // SetActiveSlave: the module and tag calls that follow work on its modules.
+  project.CurrentModuleList = ModuleListKind::SlaveModules;
   const int32_t position = project.CurrentSlave;
 
   // A compact slave has exactly the module its file describes; it comes without asking.
@@ -114,19 +120,26 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
 
 int32_t GetFirstSlave(ModelEngine& engine, int32_t pbNo, const SlaveRecord** slave) {
   if (!SelectMaster(engine, pbNo)) return -20;
-  engine.project.CurrentSlave = 0;
-  const MasterRecord& master = engine.project.CurrentMasterRecord();
+  ProjectState& project = engine.project;
+  project.SlaveWalkMaster = project.CurrentMaster;
+  project.SlaveWalkPos = 0;
+  project.CurrentSlave = 0;
+  const MasterRecord& master = project.CurrentMasterRecord();
   if (master.Slaves.empty()) return -5;
   *slave = &master.Slaves.front();
   return 1;
 }
 
 int32_t GetNextSlave(ModelEngine& engine, const SlaveRecord** slave) {
+  // The walk goes on where it stands, whatever was selected since; the slave
+  // it delivers becomes the current one (past the last, none is).
   ProjectState& project = engine.project;
-  ++project.CurrentSlave;
+  if (project.SlaveWalkPos < kSlaveWalkEnded) ++project.SlaveWalkPos;
+  project.CurrentMaster = project.SlaveWalkMaster;
+  project.CurrentSlave = project.SlaveWalkPos;
   const MasterRecord& master = project.CurrentMasterRecord();
-  if (project.CurrentSlave < 0 || static_cast<size_t>(project.CurrentSlave) >= master.Slaves.size()) return -5;
-  *slave = &master.Slaves[static_cast<size_t>(project.CurrentSlave)];
+  if (project.SlaveWalkPos < 0 || static_cast<size_t>(project.SlaveWalkPos) >= master.Slaves.size()) return -5;
+  *slave = &master.Slaves[static_cast<size_t>(project.SlaveWalkPos)];
   return 1;
 }
 
@@ -153,10 +166,17 @@ SlaveRecord* CurrentSlaveRecord(ModelEngine& engine) {
   return &master.Slaves[static_cast<size_t>(project.CurrentSlave)];
 }
 
+SlaveRecord* SlaveAtAddress(ModelEngine& engine, int32_t pbNo, int32_t address) {
+  if (pbNo < 1 || pbNo > kMasterSlotCount || address < 0) return nullptr;
+  MasterRecord& master = engine.project.Masters[static_cast<size_t>(pbNo - 1)];
+  const int32_t position = master.FindSlaveByAddress(static_cast<uint32_t>(address));
+  return position < 0 ? nullptr : &master.Slaves[static_cast<size_t>(position)];
+}
+
 int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array<int32_t, 8>& fields) {
   const MasterRecord& master = engine.project.CurrentMasterRecord();
-  MakeEntryCurrent(engine, slave.GSDFileName);
-  const GsdLibraryEntry* entry = CurrentEntry(engine);
+  // The slave's own file, found by name: the current GSD file stays what it was.
+  const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
   const uint8_t flags = entry ? entry->ModeFlags : 0;
   uint32_t mask = 0;
   for (int g = 0; g < 8; ++g) {

@@ -28,6 +28,10 @@ int32_t SetActiveSlave(ModelEngine& engine, int32_t pbNo, int32_t address);
 // The current slave, or nullptr when the cursor names none.
 SlaveRecord* CurrentSlaveRecord(ModelEngine& engine);
 
+// The slave at that station address of master system pbNo, looked up without
+// touching the cursor; nullptr when there is none or pbNo is outside 1..16.
+SlaveRecord* SlaveAtAddress(ModelEngine& engine, int32_t pbNo, int32_t address);
+
 // Group membership from eight fields. 1; -14 a SYNC or FREEZE group of the master that
 // the slave's GSD file does not support (membership unchanged).
 int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array<int32_t, 8>& fields);

@@ -20,31 +20,34 @@ constexpr size_t kTagNameRoom = 32;
 ModuleRecord* TagModule(ModelEngine& engine) {
   const TagCursor& c = engine.project.tags;
   if (!c.valid || c.moduleNo < 1) return nullptr;
-  std::vector<ModuleRecord>* list = nullptr;
-  if (c.gsdList) {
-    if (GsdLibraryEntry* entry = engine.gsd.EntryAt(c.gsdIndex)) list = &entry->Modules;
-  } else {
-    MasterRecord& master = engine.project.Masters[static_cast<size_t>(c.master)];
-    if (c.slave >= 0 && static_cast<size_t>(c.slave) < master.Slaves.size())
-      list = &master.Slaves[static_cast<size_t>(c.slave)].Modules;
-  }
-  if (!list || static_cast<size_t>(c.moduleNo) > list->size()) return nullptr;
-  return &(*list)[static_cast<size_t>(c.moduleNo - 1)];
+  MasterRecord& master = engine.project.Masters[static_cast<size_t>(c.master)];
+  if (c.slave < 0 || static_cast<size_t>(c.slave) >= master.Slaves.size()) return nullptr;
+  std::vector<ModuleRecord>& list = master.Slaves[static_cast<size_t>(c.slave)].Modules;
+  if (static_cast<size_t>(c.moduleNo) > list.size()) return nullptr;
+  return &list[static_cast<size_t>(c.moduleNo - 1)];
 }
 
-// Points the tag cursor at module moduleNo of the current module list. False when there is none.
-bool SelectTagModule(ModelEngine& engine, int32_t moduleNo) {
+// Points the tag cursor at module moduleNo of the current module list: 0; -5
+// when there is none; -1 (with the reason) while the module list is a GSD
+// file's module definitions, which hold no tags: a tag put there would come
+// with every module made from that definition later, and the project would
+// hold its name twice.
+int32_t SelectTagModule(ModelEngine& engine, int32_t moduleNo) {
   ProjectState& project = engine.project;
+  if (project.CurrentModuleList == ModuleListKind::GsdModules) {
+    engine.error.SetText(
+        "the module list is a GSD file's module definitions, which hold no tags: select a slave's "
+        "modules first (PBCORE_SetActiveSlave or PBCORE_GetSlaveModuleCnt)");
+    return -1;
+  }
   std::vector<ModuleRecord>* list = CurrentModuleListRecords(engine);
-  if (!list || moduleNo < 1 || static_cast<size_t>(moduleNo) > list->size()) return false;
+  if (!list || moduleNo < 1 || static_cast<size_t>(moduleNo) > list->size()) return -5;
   TagCursor& c = project.tags;
   c.valid = true;
-  c.gsdList = project.CurrentModuleList == ModuleListKind::GsdModules;
   c.master = project.CurrentMaster;
   c.slave = project.CurrentSlave;
-  c.gsdIndex = engine.gsd.ModuleListGsdIndex;
   c.moduleNo = moduleNo;
-  return true;
+  return 0;
 }
 
 std::vector<TagRecord>& ListOf(ModuleRecord& module, int32_t direction) {
@@ -167,9 +170,8 @@ std::vector<TagRecord>* CurrentTagList(ModelEngine& engine, int32_t direction) {
 }
 
 int32_t GetFirstTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, std::string& text) {
-  if (!SelectTagModule(engine, moduleNo)) return -5;
+  if (const int32_t refused = SelectTagModule(engine, moduleNo); refused < 0) return refused;
   TagCursor& c = engine.project.tags;
-  engine.project.CurrentModuleNo = moduleNo;
   c.CurrentTagDirection = direction;
   c.CurrentTagPos = 0;
   const std::vector<TagRecord>& list = *CurrentTagList(engine, direction);
@@ -188,7 +190,7 @@ int32_t GetNextTag(ModelEngine& engine, std::string& text) {
 }
 
 int32_t SaveTagDef(ModelEngine& engine, int32_t moduleNo) {
-  if (!SelectTagModule(engine, moduleNo)) return -5;
+  if (const int32_t refused = SelectTagModule(engine, moduleNo); refused < 0) return refused;
   ModuleRecord& module = *TagModule(engine);
   engine.project.tags.SavedInputTags = module.m_InputTagList;
   engine.project.tags.SavedOutputTags = module.m_OutputTagList;
@@ -196,7 +198,7 @@ int32_t SaveTagDef(ModelEngine& engine, int32_t moduleNo) {
 }
 
 int32_t UndoTagMod(ModelEngine& engine, int32_t moduleNo) {
-  if (!SelectTagModule(engine, moduleNo)) return -5;
+  if (const int32_t refused = SelectTagModule(engine, moduleNo); refused < 0) return refused;
   ModuleRecord& module = *TagModule(engine);
   module.m_InputTagList = engine.project.tags.SavedInputTags;
   module.m_OutputTagList = engine.project.tags.SavedOutputTags;
@@ -204,9 +206,8 @@ int32_t UndoTagMod(ModelEngine& engine, int32_t moduleNo) {
 }
 
 int32_t AddModuleTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, std::string_view text) {
-  if (!SelectTagModule(engine, moduleNo)) return -5;
+  if (const int32_t refused = SelectTagModule(engine, moduleNo); refused < 0) return refused;
   TagCursor& c = engine.project.tags;
-  engine.project.CurrentModuleNo = moduleNo;
   c.CurrentTagDirection = direction;
   TagRecord tag;
   std::string why;

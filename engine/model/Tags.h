@@ -36,6 +36,9 @@ void NameCopiedTags(ModelEngine& engine, std::span<ModuleRecord> modules, int32_
 // The list of a direction (0 input, anything else output) of the tag cursor's module.
 std::vector<TagRecord>* CurrentTagList(ModelEngine& engine, int32_t direction);
 
+// The calls that name a module (moduleNo) take it in the current module list,
+// which must be a slave's: while it is a GSD file's module definitions (after
+// GetGsdFirstModuleName) they refuse with -1 and the reason.
 // Count and the first tag; 0 none; -5 no such module.
 int32_t GetFirstTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, std::string& text);
 // Number of the delivered tag; 0 after the last.

@@ -169,9 +169,8 @@ Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t sl
     if (bytes && bytes->empty()) return {PBCORE_ERR_GENERAL, {}};
   }
   // A station that is not configured is refused rather than taken for the
-  // slave that happened to be current.
-  if (SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress) < 0) return {PBCORE_ERR_NO_ELEMENT, {}};
-  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+  // slave that happened to be current; it is looked up, not made current.
+  const SlaveRecord* slave = SlaveAtAddress(engine, engine.project.CurrentMaster + 1, stationAddress);
   if (slave == nullptr) return {PBCORE_ERR_NO_ELEMENT, {}};
   MonitorState& monitor = engine.online.monitor;
   {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/MasterSystems.h"
 #include "online/Link.h"
 #include "online/Logs.h"
 #include "online/OnlineEngine.h"
@@ -214,14 +215,14 @@ int32_t GetPathSelection(OnlineEngine& engine, int32_t masterNo, const std::stri
   engine.error.SetExtErrorCode(0);
   engine.error.SetCommLogWritten(0);
   if (masterNo < 1 || masterNo > kMasterSlotCount) return PBCORE_ERR_MASTER_NUMBER;
-  engine.project.CurrentMaster = masterNo - 1;
+  SelectMaster(engine, masterNo);
   engine.project.mailboxTimeouts.SetForBaud(engine.project.CurrentMasterRecord().Block.BaudRate);
   return OpenModulePath(engine);
 }
 
 int32_t SelectHardware(OnlineEngine& engine, int32_t masterNo) {
   if (masterNo < 1 || masterNo > kMasterSlotCount) return PBCORE_ERR_MASTER_NUMBER;
-  engine.project.CurrentMaster = masterNo - 1;
+  SelectMaster(engine, masterNo);
   ClosePath(engine);
   MasterRecord& master = engine.project.CurrentMasterRecord();
   // Kept for a selection the user cancels: that must not cost the master the

@@ -371,12 +371,9 @@ SlaveDiagResult GetSlaveDiag(OnlineEngine& engine, int32_t stationAddress, int32
     return r;
   }
   // A station that is not configured is refused rather than reported as
-  // whatever slave was current before.
-  if (SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress) < 0) {
-    r.result = PBCORE_ERR_NO_ELEMENT;
-    return r;
-  }
-  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+  // whatever slave was current before. Reading a station's diagnosis does not
+  // make it the current slave.
+  const SlaveRecord* slave = SlaveAtAddress(engine, engine.project.CurrentMaster + 1, stationAddress);
   if (slave == nullptr) {
     r.result = PBCORE_ERR_NO_ELEMENT;
     return r;

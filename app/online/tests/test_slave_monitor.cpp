@@ -179,10 +179,11 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 3) != before, 3000);
   }
 
-  // The bus view's diagnosis cycle polls every station and leaves the last
-  // one the engine's current slave, whose module numbers the rows of this
-  // window do not name: each tick selects the window's own slave before it
-  // reads, so station 4 still shows station 4's bytes.
+  // Another window may leave another slave the engine's current one (the bus
+  // view's diagnosis cycle, which polls every station, moves none), whose
+  // module numbers the rows of this window do not name: each tick selects the
+  // window's own slave before it reads, so station 4 still shows station 4's
+  // bytes.
   void eachTickReadsItsOwnSlaveWhateverTheBusViewMadeCurrent() {
     Open(4);
     TimerSlave()->stop();
@@ -197,6 +198,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
         int32_t state = PBCORE_SLAVE_DIAG_STATE_ONLY;
         QVERIFY(core.PBCORE_GetSlaveDiag(station, &state, QString()) >= 0);
       }
+      QVERIFY(core.PBCORE_SetActiveSlave(1, 6) >= 0);
       // The slave left current has fewer modules than the row's module number.
       QVERIFY(core.PBCORE_GetSlaveModuleCnt() < moduleNo);
       AwaitFreshCycle();

@@ -125,11 +125,10 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
   WriteIntValue(element, "mRecord_Max_retry_limit", b.MaxRetryLimit);
   WriteIntValue(element, "mRecord_HSA", b.HSA);
 
-  master.SortSlavesByAddress();
-  for (SlaveRecord& slave : master.Slaves) {
+  for (const size_t position : master.SlavesInAddressOrder()) {
     element.Begin("Slave");
     element.Break();
-    WriteSlaveElement(slave, element);
+    WriteSlaveElement(master.Slaves[position], element);
     element.Break();
     element.End();
   }

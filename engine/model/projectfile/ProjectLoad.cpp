@@ -23,6 +23,7 @@
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/ModelLog.h"
+#include "model/SlavePositions.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/FileBytes.h"
 #include "model/projectfile/GsdEntryCache.h"
@@ -443,6 +444,7 @@ class LoadedMasters {
       if (slot.IsUsed()) ReleaseMasterUses(engine_, slot);
       slot = std::move(*read_[i]);
       read_[i].reset();
+      ForgetSlavePositions(engine_, static_cast<int32_t>(i));
     }
   }
 

@@ -315,23 +315,21 @@ TEST_F(ProjectLoadTest, ChangeTestFollowsSavesAndEdits) {
   const std::vector<std::string> before = listing();
   engine().project.CurrentMaster = 5;
   engine().project.CurrentSlave = 1;
-  engine().project.CurrentModuleNo = 2;
   engine().gsd.CurrentGsdIndex = 1;
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
   EXPECT_EQ(listing(), before);  // worked in memory
   EXPECT_EQ(engine().project.CurrentMaster, 5);
   EXPECT_EQ(engine().project.CurrentSlave, 1);
-  EXPECT_EQ(engine().project.CurrentModuleNo, 2);
   EXPECT_EQ(engine().gsd.CurrentGsdIndex, 1);
 
-  Master(1).Slaves[1].Comment = "moved";
+  Master(1).Slaves[0].Comment = "moved";  // the rack: a save leaves the slaves in their order
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
   ASSERT_EQ(Save(SaveText(saved)), 0);
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
-  Master(1).Slaves[1].Modules[0].ExtUserPrmDataObjectRef[0].Value = 3;
+  Master(1).Slaves[0].Modules[0].ExtUserPrmDataObjectRef[0].Value = 3;
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
   ASSERT_EQ(Save(SaveText(saved)), 0);
-  Master(1).Slaves[1].Modules[0].m_InputTagList[0].Name = "Velocity";
+  Master(1).Slaves[0].Modules[0].m_InputTagList[0].Name = "Velocity";
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
   ASSERT_EQ(Save(SaveText(saved)), 0);
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
