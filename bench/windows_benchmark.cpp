@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -30,6 +31,9 @@
 #include "ModuleDialogFixture.h"
 #include "busview/BusViewForm.h"
 #include "busview/LoadedProjectViews.h"
+#include "dialogs/groups/GroupForm.h"
+#include "dialogs/groups/GroupTabStrip.h"
+#include "dialogs/module/ModuleTagPage.h"
 #include "dialogs/module/PropertySlaveModule.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "services/HeapTuning.h"
@@ -322,6 +326,101 @@ class WindowsBenchmark : public QObject {
     }
     Keep(QStringLiteral("module dialog of the demo project"), ms, 200);
     laps.KeepIn(*this, QStringLiteral("module dialog of the demo project"));
+  }
+
+  // The texts of a project at its bound and, to compare, of a length a user
+  // types.
+  static void TextLengths() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("at the bound") << int{PBCORE_TEXT_BOUND} << QStringLiteral("at the bound");
+    QTest::newRow("of 20 characters") << 20 << QStringLiteral("of 20 characters");
+  }
+
+  // Texts at the project's bound: the module dialog's tag page with tag names
+  // of PBCORE_TEXT_BOUND characters (entering the page, a click on a tag, a
+  // double click to edit it), and the group overview of 16 master systems
+  // whose titles and slave designations are that long (opening until shown,
+  // turning a page).
+  void tagPageWithNamesAtTheBound_data() { TextLengths(); }
+  void tagPageWithNamesAtTheBound() {
+    QFETCH(int, length);
+    QFETCH(QString, what);
+    ModuleDialogFixture fx;
+    BuildDemoProject(fx);
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 4) >= 0);
+    // The sixteen inputs of the first module, one BOOL tag each.
+    for (int bit = 0; bit < 16; ++bit) {
+      const QString name =
+          QString(length - 3, QLatin1Char('T')) + QStringLiteral("%1").arg(bit, 3, 10, QLatin1Char('0'));
+      QVERIFY(core.PBCORE_AddModuleTag(1, 0, name + QStringLiteral("@1@%1@%2@%1@%2@0@0").arg(bit / 8).arg(bit % 8)) ==
+              1);
+    }
+    fx.ShowModules();
+    std::vector<double> enter, click, edit;
+    for (int run = 0; run < 5; ++run) {
+      PropertySlaveModule dialog(&fx.window);
+      dialog.GetDataFromMainForm(fx.Row(1, 2), 1, fx.rows.get(), true);
+      ShowAndSettle(dialog);
+      QElapsedTimer timer;
+      timer.start();
+      dialog.PropertySlaveModuleTab->setCurrentIndex(2);
+      dialog.repaint();
+      QCoreApplication::processEvents();
+      enter.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      QListWidget* list = dialog.Tags->TagListView;
+      QVERIFY(list->count() == 17);
+      const QPoint row = list->visualItemRect(list->item(3)).center();
+      timer.restart();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+      dialog.repaint();
+      QCoreApplication::processEvents();
+      click.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      timer.restart();
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+      dialog.repaint();
+      QCoreApplication::processEvents();
+      edit.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      dialog.cmdCancel->click();
+    }
+    Keep(QStringLiteral("tag page, 16 tag names %1: entering the page").arg(what), enter, 1000);
+    Keep(QStringLiteral("tag page, 16 tag names %1: a click on a tag").arg(what), click, 1000);
+    Keep(QStringLiteral("tag page, 16 tag names %1: a double click to edit").arg(what), edit, 1000);
+  }
+
+  void groupOverviewWithTextsAtTheBound_data() { TextLengths(); }
+  void groupOverviewWithTextsAtTheBound() {
+    QFETCH(int, length);
+    QFETCH(QString, what);
+    ModuleDialogFixture fx;
+    PbCore& core = PbCore::Instance();
+    for (int32_t n = 1; n <= 16; ++n) {
+      SlaveDialogFixture::AddMaster(n, 1);
+      QVERIFY(core.PBCORE_GetSetMasterProperty(n, PBTITEL, PBCORE_PROPERTY_SET,
+                                               QString(length, QLatin1Char('A' + n % 26))) >= 0);
+      for (int32_t address = 3; address < 11; ++address)
+        SlaveDialogFixture::AddSlave(n, address, kIoGsd, QString(length, QLatin1Char('a' + address)));
+    }
+    std::vector<double> open, turn;
+    for (int run = 0; run < 5; ++run) {
+      QElapsedTimer timer;
+      timer.start();
+      {
+        GroupForm form(&fx.window);
+        ShowAndSettle(form);
+        open.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        GroupTabStrip* strip = form.ForTests().GroupviewTab;
+        timer.restart();
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->TabRect(5).center());
+        form.repaint();
+        QCoreApplication::processEvents();
+        turn.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        form.ForTests().cmdCancel->click();
+      }
+    }
+    Keep(QStringLiteral("group overview, 16 titles and 128 designations %1: opened until shown").arg(what), open, 1000);
+    Keep(QStringLiteral("group overview, 16 titles and 128 designations %1: a tab clicked").arg(what), turn, 1000);
   }
 };
 

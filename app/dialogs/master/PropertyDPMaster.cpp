@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "dialogs/DialogControls.h"
 #include "dialogs/master/MasterAccept.h"
 #include "dialogs/master/MasterBusParameters.h"
 #include "dialogs/master/MasterDialogHost.h"
@@ -646,6 +647,16 @@ void PropertyDPMaster::BuildControls() {
   BuildBusParameterPage();
   BuildButtons(root);
   SetKeyboardOrder();
+  // The boxes keep room for the largest value each takes: squeezed to its
+  // smallest (a scaled or small screen), the dialog cuts no digit off.
+  const std::pair<QLineEdit*, const char*> widest[] = {{txtBusAddr, "126"},  {HSBYTimeText, "2147483647"},
+                                                       {txtTslot, "16383"},  {txtTsdrMin, "255"},
+                                                       {txtTsdrMax, "1023"}, {txtTset, "255"},
+                                                       {txtTqui, "31"},      {txtDeltaTtr, "16776960"},
+                                                       {txtGap, "100"},      {txtRetryLimit, "15"},
+                                                       {txtHSA, "126"},      {txtWatchdogValue, "2147483647"}};
+  for (const auto& [box, text] : widest) FitBoxToText(box, QString::fromLatin1(text));
+  TurnPagesWithCtrlTab(this, PropertiesDPMasterTab);
 }
 
 void PropertyDPMaster::BuildCommonPage() {
