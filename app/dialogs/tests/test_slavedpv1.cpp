@@ -91,6 +91,7 @@ class TestSlaveDpv1 : public QObject {
       box->setFocus();
       QTest::keyClick(box, Qt::Key_End);
       QTest::keyClicks(box, QStringLiteral("9"));
+      QCOMPARE(box->text(), shown);
       QTest::keyClick(box, Qt::Key_Backspace);
       QCOMPARE(box->text(), shown);
     }
