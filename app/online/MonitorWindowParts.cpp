@@ -10,8 +10,10 @@
 #include <QTableWidget>
 
 #include "mainwindow/TreLLAN.h"
+#include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/CutText.h"
+#include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
@@ -138,6 +140,18 @@ void PlaceOverMainWindow(QWidget* window) {
 const QString& BlankTransferText() {
   static const QString blank(PbCore::kCapacity, QLatin1Char(' '));
   return blank;
+}
+
+bool StationExchangesData(int32_t slaveAddress, int32_t moduleNo) {
+  PbCore& core = PbCore::Instance();
+  int32_t state = PBCORE_SLAVE_STATE_FAULT;
+  const int32_t rc = core.PBCORE_GetModuleIOOutStr(slaveAddress, moduleNo, VTYPE_HEX, &state, BlankTransferText());
+  // Other failures are the write's own to report.
+  return rc < 0 || state != PBCORE_SLAVE_STATE_FAULT;
+}
+
+void TellNoDataExchange(int32_t slaveAddress) {
+  MsgBox(LngText("/Error/ErrNoDataExchange").arg(slaveAddress), MsgExclamation, LngText("/Error/ErrorGeneral"));
 }
 
 void StepHeartbeat(int32_t& value, int16_t& falling) {

@@ -71,3 +71,17 @@ QString EngineWriteText(const QString& text, int32_t& format);
 
 // The engine reads answer into a buffer of blanks.
 const QString& BlankTransferText();
+
+// What a monitor shows in place of a value of a station that exchanges no
+// data with the master: what the images hold at its addresses is no value of
+// the bus.
+inline constexpr const char* kNoValueText = "----";
+
+// Asked before an output of module `moduleNo` of the station is written:
+// false when the engine's last look at the bus says that the station
+// exchanges no data with the master (absent, faulty, not parameterised, the
+// master stopped). Nothing written then would reach it, and it would get it
+// unasked when it comes back.
+bool StationExchangesData(int32_t slaveAddress, int32_t moduleNo);
+// Tells the user that a write was refused for that reason.
+void TellNoDataExchange(int32_t slaveAddress);

@@ -168,6 +168,9 @@ int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
   // The user picks the path; the link library writes the chosen identifier
   // back. A selection that fails or is cancelled has chosen nothing, whatever
   // the router left in the variable.
+  // Kept for a selection that fails or is cancelled: choosing nothing
+  // changes nothing of the project.
+  const int32_t keptSerialValid = master.SNRValid;
   master.SNRValid = 0;
   QVS_PATH path = nullptr;
   int32_t chosenPathId = master.lPathId;
@@ -175,6 +178,7 @@ int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
   if (chosenPathId == 0 && note != nullptr) chosenPathId = note->currentPathId;
   const uint32_t status = LinkUserSelectPath(engine, &chosenPathId, &path);
   if (status != 0) {
+    master.SNRValid = keptSerialValid;
     if (note != nullptr) note->nothingChosen = true;
     engine.online.openPath = nullptr;
     engine.error.SetExtErrorCode(1);

@@ -32,6 +32,12 @@ int32_t SlaveState(OnlineEngine& engine, const SlaveRecord& slave, int32_t& slav
   const SlaveDiagResult diag = FormatSlaveDiag(engine, slave, SLAVE_DIAG_STATE_ONLY);
   if (diag.result < 0) return diag.result;
   slaveState = diag.state;
+  // A station that reports diagnosis is shown so by the bus view; its data
+  // count only while it exchanges them with the master. Otherwise what the
+  // images hold at its addresses is no value of the bus.
+  if ((slaveState == SLAVE_STATE_OK || slaveState == SLAVE_STATE_DIAG) &&
+      !ExchangesData(ReadDiagEntry(engine, slave->Address)))
+    slaveState = SLAVE_STATE_FAULT;
   return 0;
 }
 

@@ -797,6 +797,47 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QCOMPARE(lines[0].size(), 65);
   }
 
+  // Each of the six request numbers is one byte: every box takes three
+  // digits and no more.
+  void dpv1NumberBoxesTakeThreeDigits() {
+    OpenDpv1Page();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    for (ValidatingLineEdit* box : {txtSlotR(), TxtIndexR(), txtReadLen(), txtSlotW(), txtIndexW(), txtWriteLen()}) {
+      box->setFocus();
+      QTest::keyClicks(box, QStringLiteral("1234567"));
+      QCOMPARE(box->text(), QStringLiteral("123"));
+    }
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+  }
+
+  // After a write, as after a read, the focus goes to the read slot box: the
+  // data box keeps its text, not selected for the next key to replace.
+  void dpv1FocusGoesToTheReadSlotAfterEachRequest() {
+    OpenDpv1Page();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    const auto type = [](QLineEdit* box, const QString& text) {
+      box->setFocus();
+      QTest::keyClicks(box, text);
+    };
+    type(txtSlotW(), QStringLiteral("1"));
+    type(txtIndexW(), QStringLiteral("9"));
+    type(txtWriteLen(), QStringLiteral("2"));
+    type(txtDataW(), QStringLiteral("0x0A 0x0B"));
+    QTest::mouseClick(cmdWrite(), Qt::LeftButton);
+    QCOMPARE(lblStatusWValue()->text(), w_->State().StatusTextOK);
+    QCOMPARE(QApplication::focusWidget(), txtSlotR());
+    QVERIFY(!txtDataW()->hasSelectedText());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    QCOMPARE(txtSlotR()->text(), QStringLiteral("1"));
+    QCOMPARE(txtDataW()->text(), QStringLiteral("0x0A 0x0B"));
+
+    type(TxtIndexR(), QStringLiteral("9"));
+    type(txtReadLen(), QStringLiteral("2"));
+    QTest::mouseClick(cmdRead(), Qt::LeftButton);
+    QCOMPARE(txtDataRValue()->toPlainText(), QStringLiteral("0x0A;0x0B"));
+    QCOMPARE(QApplication::focusWidget(), txtSlotR());
+  }
+
   void dpv1FailuresShowTheirReasonInRed() {
     OpenDpv1Page();
     Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("5"));
@@ -906,11 +947,8 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QVERIFY(!passes(txtReadLen(), QStringLiteral("241")));
     QCOMPARE(txtReadLen()->text(), QStringLiteral("240"));
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
-    // The write slot takes any number of characters; a read field three.
-    QVERIFY(!passes(txtSlotW(), QStringLiteral("00300")));
+    QVERIFY(!passes(txtSlotW(), QStringLiteral("300")));
     QCOMPARE(txtSlotW()->text(), QStringLiteral("255"));
-    txtSlotR()->setText(QStringLiteral("12345"));
-    QCOMPARE(txtSlotR()->text(), QStringLiteral("123"));
     // Numbers as the fields read them.
     QCOMPARE(SlaveMonitorDpv1::FieldValue(QStringLiteral("1 5")), 15.0);
     QCOMPARE(SlaveMonitorDpv1::FieldValue(QStringLiteral("12-")), 12.0);
