@@ -36,7 +36,7 @@ int32_t SlaveState(OnlineEngine& engine, const SlaveRecord& slave, int32_t& slav
   // count only while it exchanges them with the master. Otherwise what the
   // images hold at its addresses is no value of the bus.
   if ((slaveState == SLAVE_STATE_OK || slaveState == SLAVE_STATE_DIAG) &&
-      !ExchangesData(ReadDiagEntry(engine, slave->Address)))
+      !ExchangesData(ReadDiagEntry(engine, slave.Address)))
     slaveState = SLAVE_STATE_FAULT;
   return 0;
 }
