@@ -8,6 +8,7 @@
 #include "model/ModelEngine.h"
 #include "model/Slaves.h"
 #include "model/Tags.h"
+#include "model/ValueChecks.h"
 
 namespace pb {
 
@@ -25,7 +26,7 @@ void TakeOutCurrentSlave(ModelEngine& engine) {
 }
 
 bool AddressInRange(int32_t address) {
-  return address >= 0 && static_cast<uint32_t>(address) <= kMaxStationAddress;
+  return StationAddressRefusal("station address", address).empty();
 }
 
 }  // namespace
