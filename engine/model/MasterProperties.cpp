@@ -11,25 +11,20 @@
 #include "model/GsdAccess.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
+#include "model/ValueChecks.h"
 
 namespace pb {
 
 int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord** refusedSlave) {
-  if (code < 0 || !IsValidBaudCode(static_cast<uint32_t>(code))) return -1;
+  if (const std::string why = BaudCodeRefusal(code); !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
+  }
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
-  const uint32_t rate = static_cast<uint32_t>(code);
-  // A file that is no longer installed sets no limit.
-  if (GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
-      entry && !EntrySupportsBaudCode(engine, *entry, rate))
-    return -18;
-  for (const SlaveRecord& slave : master.Slaves) {
-    GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
-    if (entry && !EntrySupportsBaudCode(engine, *entry, rate)) {
-      if (refusedSlave) *refusedSlave = &slave;
-      return -19;
-    }
-  }
+  if (const int32_t supported = CheckBaudSupport(engine, master, static_cast<uint32_t>(code), refusedSlave);
+      supported != 1)
+    return supported;
   master.Block.BaudRate = static_cast<uint8_t>(code);
   if (master.Profile == kProfileMultiMasterDp) {
     for (MasterRecord& m : project.Masters)
@@ -41,18 +36,16 @@ int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord**
 
 int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int32_t, 8>& fields) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
-  const uint8_t needed = sync ? kSyncModeFlag : kFreezeModeFlag;
   uint8_t mask = 0;
-  for (int g = 0; g < 8; ++g) {
-    if (fields[static_cast<size_t>(g)] == 0) continue;
-    for (const SlaveRecord& slave : master.Slaves) {
-      if (!(slave.Group_Ident & (1u << g))) continue;
-      // A member whose file is gone cannot show that it supports the mode. Its
-      // file is looked up, not made the current GSD file.
-      const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
-      if (!entry || !(entry->ModeFlags & needed)) return -14;
-    }
-    mask = static_cast<uint8_t>(mask | (1u << g));
+  for (int g = 0; g < 8; ++g)
+    if (fields[static_cast<size_t>(g)] != 0) mask = static_cast<uint8_t>(mask | (1u << g));
+  const uint8_t syncMask = sync ? mask : master.Block.GroupSync;
+  const uint8_t freezeMask = sync ? master.Block.GroupFreeze : mask;
+  for (const SlaveRecord& slave : master.Slaves) {
+    // A member whose file is gone cannot show that it supports the mode.
+    const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+    if (!GroupMembershipRefusal(entry ? entry->ModeFlags : 0, syncMask, freezeMask, slave.Group_Ident).empty())
+      return -14;
   }
   (sync ? master.Block.GroupSync : master.Block.GroupFreeze) = mask;
   return 1;
@@ -148,25 +141,17 @@ BusParameterFields GetMasterBusParameters(const MasterRecord& master) {
 
 namespace {
 
-// Refuses a number outside first..last of the field `what`, leaving the reason.
-bool RefuseOutside(ModelEngine& engine, std::string_view what, int64_t value, int64_t first, int64_t last) {
-  if (value >= first && value <= last) return false;
-  engine.error.SetText(std::string(what) + " " + std::to_string(value) + " is outside " + std::to_string(first) + ".." +
-                       std::to_string(last));
+// Refuses with the reason a check gave, when it gave one.
+bool Refuse(ModelEngine& engine, const std::string& why) {
+  if (why.empty()) return false;
+  engine.error.SetText(why);
   return true;
 }
 
-constexpr int64_t kUint32Max = std::numeric_limits<uint32_t>::max();
-constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
-
-// Whether the profile refuses that highest station address: the DP/FMS profile
-// below the master system's own highest address, the multi-master profile below
-// the bus's. The other profiles take any. Leaves the reason.
+// Whether the profile refuses that highest station address. Leaves the reason.
 bool HsaTooLow(ModelEngine& engine, const MasterRecord& master, uint32_t hsa) {
-  uint32_t lowest = 0;
-  if (master.Profile == kProfileMultiMasterDp) lowest = master.BusHSA;
-  if (master.Profile == kProfileDpFmsMaster) lowest = master.GetHighestAddress();
-  if (hsa >= lowest) return false;
+  if (!HsaBelowProfileLimit(master, hsa)) return false;
+  const uint32_t lowest = master.Profile == kProfileMultiMasterDp ? master.BusHSA : master.GetHighestAddress();
   engine.error.SetText("HSA " + std::to_string(hsa) + " is below the highest station address in use, " +
                        std::to_string(lowest));
   return true;
@@ -183,7 +168,7 @@ void StoreHsa(ProjectState& project, MasterRecord& master, uint32_t hsa) {
 }  // namespace
 
 int32_t SetMasterHsa(ModelEngine& engine, int64_t hsa) {
-  if (RefuseOutside(engine, "HSA", hsa, 0, 0xFF)) return -1;
+  if (Refuse(engine, OutsideRange("HSA", hsa, 0, 0xFF))) return -1;
   MasterRecord& master = engine.project.CurrentMasterRecord();
   if (HsaTooLow(engine, master, static_cast<uint32_t>(hsa))) return -31;
   StoreHsa(engine.project, master, static_cast<uint32_t>(hsa));
@@ -193,14 +178,9 @@ int32_t SetMasterHsa(ModelEngine& engine, int64_t hsa) {
 int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int64_t>& fields) {
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
-  if (fields.size() != 11) return -1;
-  constexpr int64_t u16 = 0xFFFF;
-  constexpr int64_t u8 = 0xFF;
-  constexpr std::array<int64_t, 11> limits = {u16, u16, u16, u8, u8, u8, u8, u8, kInt32Max, kInt32Max, kInt32Max};
-  constexpr std::array<std::string_view, 11> names = {"Tsl",         "MinTSDR", "MaxTSDR",   "TQui", "TSet",    "G",
-                                                      "retry limit", "HSA",     "Delta_TTR", "TTR",  "watchdog"};
+  if (fields.size() != kBusParameterFields.size()) return -1;
   for (size_t i = 0; i < fields.size(); ++i)
-    if (RefuseOutside(engine, "bus parameter " + std::string(names[i]), fields[i], 0, limits[i])) return -1;
+    if (Refuse(engine, BusParameterRefusal(i, fields[i]))) return -1;
 
   const auto hsa = static_cast<uint32_t>(fields[7]);
   if (HsaTooLow(engine, master, hsa)) return -31;
@@ -229,15 +209,13 @@ int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int64_t>& 
 
 int32_t SetMasterTitle(ModelEngine& engine, const std::string& title) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
-  if (title != master.PB_Name)
-    for (const MasterRecord& m : engine.project.Masters)
-      if (m.IsUsed() && m.PB_Name == title) return -21;
+  if (title != master.PB_Name && TitleOfAnotherMaster(engine.project.Masters, master, title)) return -21;
   master.PB_Name = title;
   return 1;
 }
 
 int32_t SetMasterHotStandby(MasterRecord& master, int32_t value) {
-  if (value != 0 && value != 1) return -1;
+  if (!HotStandbyRefusal(value).empty()) return -1;
   if (static_cast<uint32_t>(value) == master.HotStandby) return 1;
   if (master.HotStandby == 1)
     master.Block.TTR /= 2;
@@ -248,7 +226,7 @@ int32_t SetMasterHotStandby(MasterRecord& master, int32_t value) {
 }
 
 int32_t SetMasterRepeaterCount(ModelEngine& engine, int64_t count) {
-  if (RefuseOutside(engine, "repeater count", count, 0, std::numeric_limits<uint16_t>::max())) return -1;
+  if (Refuse(engine, RepeaterCountRefusal(count))) return -1;
   engine.project.CurrentMasterRecord().Block.RepeaterCount = static_cast<uint16_t>(count);
   return 1;
 }
@@ -256,10 +234,10 @@ int32_t SetMasterRepeaterCount(ModelEngine& engine, int64_t count) {
 int32_t SetMasterSwitchover(ModelEngine& engine, const std::vector<int64_t>& fields) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   const int64_t time = fields.empty() ? 0 : fields[0];
-  if (RefuseOutside(engine, "switch-over time", time, std::numeric_limits<int32_t>::min(), kInt32Max)) return -1;
+  if (Refuse(engine, SwitchoverTimeRefusal(time))) return -1;
   const size_t factorCount = std::min(fields.size() - std::min<size_t>(fields.size(), 1), kHsbyFactorCodes.size());
   for (size_t i = 1; i <= factorCount; ++i)
-    if (RefuseOutside(engine, "hot-standby factor", fields[i], 0, kUint32Max)) return -1;
+    if (Refuse(engine, HotStandbyFactorRefusal(fields[i]))) return -1;
   master.HotStandbySwitchoverTime = static_cast<int32_t>(time);
   for (size_t i = 1; i <= factorCount; ++i)
     master.HsbyFactors[kHsbyFactorCodes[i - 1]] = static_cast<uint32_t>(fields[i]);
@@ -267,10 +245,7 @@ int32_t SetMasterSwitchover(ModelEngine& engine, const std::vector<int64_t>& fie
 }
 
 int32_t SetMasterDprOffset(ModelEngine& engine, bool input, int64_t value) {
-  // The interface answers every memory address as a signed 32-bit number: the
-  // area must end below its top, or the start addresses would be answered cut.
-  const int64_t last = kInt32Max - int64_t{GetMasterDprLength(engine, input)};
-  if (RefuseOutside(engine, input ? "input offset" : "output offset", value, 0, last)) return -1;
+  if (Refuse(engine, DprOffsetRefusal(input, value, GetMasterDprLength(engine, input)))) return -1;
   const auto offset = static_cast<uint32_t>(value);
   MasterRecord& master = engine.project.CurrentMasterRecord();
   GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
@@ -286,9 +261,7 @@ int32_t SetMasterDprOffset(ModelEngine& engine, bool input, int64_t value) {
 
 uint32_t GetMasterDprLength(ModelEngine& engine, bool input) {
   const MasterRecord& master = engine.project.CurrentMasterRecord();
-  if (const GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName))
-    return input ? entry->ADRESSING_SIZE_INP : entry->ADRESSING_SIZE_OUTP;
-  return input ? master.Adressing_Size_Inp : master.Adressing_Size_Outp;
+  return MasterDprLength(FindEntryByName(engine, master.GSDFileName), master, input);
 }
 
 }  // namespace pb

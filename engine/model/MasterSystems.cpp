@@ -7,6 +7,7 @@
 #include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
 #include "model/SlavePositions.h"
+#include "model/ValueChecks.h"
 
 namespace pb {
 
@@ -36,7 +37,7 @@ bool AnyMultiMaster(const ProjectState& project) {
 
 int32_t AddMaster(ModelEngine& engine, int32_t pbNo, int32_t station, const std::string& name) {
   if (!SelectMaster(engine, pbNo)) return -20;
-  if (station < 0 || static_cast<uint32_t>(station) > kMaxStationAddress) return -1;
+  if (!StationAddressRefusal("station address", station).empty()) return -1;
   GsdLibraryEntry* entry = CurrentEntry(engine);
   if (!entry) return -1;
 
@@ -119,7 +120,7 @@ int32_t RemMaster(ModelEngine& engine, int32_t pbNo) {
 int32_t MoveMaster(ModelEngine& engine, int32_t pbNo, int32_t station) {
   if (!SelectMaster(engine, pbNo)) return -20;
   MasterRecord& master = engine.project.CurrentMasterRecord();
-  if (station < 0 || static_cast<uint32_t>(station) > kMaxStationAddress) return -1;
+  if (!StationAddressRefusal("station address", station).empty()) return -1;
   if (master.FindSlaveByAddress(static_cast<uint32_t>(station)) >= 0) {
     engine.error.SetText("address already used");
     return -4;

@@ -9,6 +9,7 @@
 #include "model/SlavePositions.h"
 #include "model/Slaves.h"
 #include "model/Tags.h"
+#include "model/ValueChecks.h"
 
 namespace pb {
 
@@ -28,7 +29,7 @@ void TakeOutCurrentSlave(ModelEngine& engine) {
 }
 
 bool AddressInRange(int32_t address) {
-  return address >= 0 && static_cast<uint32_t>(address) <= kMaxStationAddress;
+  return StationAddressRefusal("station address", address).empty();
 }
 
 }  // namespace

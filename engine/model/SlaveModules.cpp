@@ -7,6 +7,7 @@
 #include "model/ModelEngine.h"
 #include "model/Slaves.h"
 #include "model/Tags.h"
+#include "model/ValueChecks.h"
 
 namespace pb {
 
@@ -16,16 +17,6 @@ constexpr const char* kEntryNotFound = "GSD entry not found";
 
 std::string ModuleAnswer(const ModuleRecord& module, bool withCfgData) {
   return withCfgData ? ByteListString(module.CfgData) + module.Name : module.Name;
-}
-
-size_t UserPrmSizes(const ModuleRecord& m) {
-  return m.m_ExtUserPrmData.size() + m.m_ExtUserPrmDataConst.size();
-}
-
-size_t SlaveUserPrmSizes(const SlaveRecord& s) {
-  size_t sum = UserPrmSizes(s.GlobalModule);
-  for (const ModuleRecord& m : s.Modules) sum += UserPrmSizes(m);
-  return sum;
 }
 
 bool ValidPosition(const SlaveRecord& slave, int32_t moduleNo) {
@@ -120,18 +111,19 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   if (!InsertPosition(*slave, moduleNo)) return -5;
   ModuleRecord& definition = entry->Modules[static_cast<size_t>(gsdModuleNo - 1)];
 
-  const size_t p = SlaveUserPrmSizes(*slave);
-  const size_t q = UserPrmSizes(definition);
   definition.BuildFinalUserPrmData(*entry, true);
-  if (!definition.m_FinalUserPrmData.empty() && static_cast<int64_t>(p + q) > entry->MAX_USER_PRM_DATA_LEN) return -28;
-
   const uint32_t in = slave->NrInputBytes;
   const uint32_t out = slave->NrOutputBytes;
   const uint32_t i = definition.InputBytes;
   const uint32_t o = definition.OutputBytes;
-  if (i > 0 && entry->MAX_INPUT_LEN != 0 && in + i > entry->MAX_INPUT_LEN) return -16;
-  if (o > 0 && entry->MAX_OUTPUT_LEN != 0 && out + o > entry->MAX_OUTPUT_LEN) return -16;
-  if (in + out + i + o > entry->MAX_DATA_LEN) return -16;
+  std::string why;
+  const int32_t limits =
+      CheckModuleByteLimits(*entry, int64_t{in} + i, int64_t{out} + o,
+                            static_cast<int64_t>(SlaveParameterBytes(*slave) + ModuleParameterBytes(definition)), why);
+  if (limits != 1) {
+    engine.error.SetText(why);
+    return limits;
+  }
 
   MasterRecord& master = engine.project.CurrentMasterRecord();
   ModuleRecord module = definition;
@@ -204,7 +196,8 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   // The limits count here even when they are 0.
   if (i > 0 && (in + i > entry->MAX_INPUT_LEN || in + out + i > entry->MAX_DATA_LEN)) return -16;
   if (o > 0 && (out + o > entry->MAX_OUTPUT_LEN || in + out + o > entry->MAX_DATA_LEN)) return -16;
-  if (static_cast<int64_t>(SlaveUserPrmSizes(*slave) + UserPrmSizes(copy)) > entry->MAX_USER_PRM_DATA_LEN) return -28;
+  if (static_cast<int64_t>(SlaveParameterBytes(*slave) + ModuleParameterBytes(copy)) > entry->MAX_USER_PRM_DATA_LEN)
+    return -28;
 
   MasterRecord& master = engine.project.CurrentMasterRecord();
   copy.InputDPRAddress = 0;

@@ -12,6 +12,7 @@
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/SlaveModules.h"
+#include "model/ValueChecks.h"
 
 namespace pb {
 
@@ -35,9 +36,8 @@ std::array<AlarmSupport, 6> AlarmSupportOf(const GsdLibraryEntry& g) {
            {"manufacturer-specific", g.MANUFACTURER_SPECIFIC_ALARM_SUPP, g.MANUFACTURER_SPECIFIC_ALARM_REQUIRED}}};
 }
 
-// Why the GSD file does not allow the settings, or "" when it does. What the
-// slave already holds (`held`, as GetSlaveDpv1Data answers it) is not asked for
-// and so not refused: an answer set back is always taken.
+}  // namespace
+
 std::string Dpv1Refusal(const GsdLibraryEntry& g, std::optional<uint32_t> code, const std::array<bool, 8>& flags,
                         const std::array<uint32_t, 9>& held) {
   const std::string file = " (" + g.FileName + ")";
@@ -60,7 +60,12 @@ std::string Dpv1Refusal(const GsdLibraryEntry& g, std::optional<uint32_t> code, 
   return {};
 }
 
-}  // namespace
+std::string AlarmCountRefusal(int64_t count) {
+  if (count == 1 ||
+      std::find(kAlarmSequenceCounts.begin(), kAlarmSequenceCounts.end(), count) != kAlarmSequenceCounts.end())
+    return {};
+  return "alarm count " + std::to_string(count) + " is none of 0, 1, 2, 4, 8, 12, 16, 24 and 32";
+}
 
 AlarmModeRange AllowedAlarmModes(const GsdLibraryEntry& g) {
   const auto m = static_cast<uint8_t>(g.ALARM_SEQUENCE_MODE_COUNT);
@@ -89,7 +94,7 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
     answer = std::to_string(CodeOfRateRank(entry->MaxBaudRateIndex));
     return -19;
   }
-  if (address < 0 || static_cast<uint32_t>(address) > kMaxStationAddress) return -1;
+  if (!StationAddressRefusal("station address", address).empty()) return -1;
   if (master.Block.StationAddress == address || master.FindSlaveByAddress(static_cast<uint32_t>(address)) >= 0)
     return -4;
 
@@ -177,18 +182,14 @@ int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   // The slave's own file, found by name: the current GSD file stays what it was.
   const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
-  const uint8_t flags = entry ? entry->ModeFlags : 0;
-  uint32_t mask = 0;
-  for (int g = 0; g < 8; ++g) {
-    const int32_t field = fields[static_cast<size_t>(g)];
-    if (field == 0) continue;
-    const uint32_t bit = 1u << g;
-    if ((master.Block.GroupFreeze & bit) && !(flags & kFreezeModeFlag)) return -14;
-    if ((master.Block.GroupSync & bit) && !(flags & kSyncModeFlag)) return -14;
-    // Membership is a flag: a field of 2 must not spill into the next group.
-    mask |= bit;
-  }
-  slave.Group_Ident = static_cast<uint8_t>(mask);
+  uint8_t mask = 0;
+  // Membership is a flag: a field of 2 must not spill into the next group.
+  for (int g = 0; g < 8; ++g)
+    if (fields[static_cast<size_t>(g)] != 0) mask = static_cast<uint8_t>(mask | (1u << g));
+  if (!GroupMembershipRefusal(entry ? entry->ModeFlags : 0, master.Block.GroupSync, master.Block.GroupFreeze, mask)
+           .empty())
+    return -14;
+  slave.Group_Ident = mask;
   return 1;
 }
 

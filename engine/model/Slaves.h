@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pb {
@@ -50,6 +51,15 @@ struct AlarmModeRange {
   uint32_t highest = 0;
 };
 AlarmModeRange AllowedAlarmModes(const GsdLibraryEntry& entry);
+// The alarm counts a slave holds: that of an alarm-mode code 0 to 7 (0, 2, 4,
+// 8, 12, 16, 24, 32) or 1 (one alarm of each type, the type mode).
+std::string AlarmCountRefusal(int64_t count);
+// Why the GSD file does not allow the DP-V1 settings (the alarm-mode code, when
+// one is given, and the eight flags of SlaveDpv1Settings), or "" when it does.
+// What the slave already holds (`held`, as GetSlaveDpv1Data answers it) is not
+// asked for and so not refused: an answer set back is always taken.
+std::string Dpv1Refusal(const GsdLibraryEntry& entry, std::optional<uint32_t> code, const std::array<bool, 8>& flags,
+                        const std::array<uint32_t, 9>& held);
 // 1; -1, with nothing changed and the reason as the last error, for an alarm-mode field
 // that begins with a digit but is not a whole number 0 to 7, or for a setting the
 // slave's GSD file does not allow: an alarm mode outside AllowedAlarmModes, an alarm

@@ -1,12 +1,12 @@
 #include "model/Tags.h"
 
-#include <limits>
 #include <unordered_set>
 
 #include "core/Fields.h"
 #include "model/ModelEngine.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
+#include "model/ValueChecks.h"
 
 namespace pb {
 
@@ -116,25 +116,22 @@ bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why) {
   for (size_t i : {1u, 2u, 3u, 4u, 5u, 7u})
     if (!fields[i].empty() && !IsNumberField(fields[i])) return false;
   auto number = [&](size_t i) { return static_cast<int32_t>(ParseInt64Prefix(fields[i])); };
-  if (fields[0].empty()) return false;  // a tag without a name cannot be told apart or found
+  // A tag without a name cannot be told apart or found.
+  if (const std::string refusal = TagNameRefusal(fields[0]); !refusal.empty()) {
+    if (why) *why = refusal;
+    return false;
+  }
   // A number the tag cannot hold as typed is refused, never cut to one it can.
-  constexpr int64_t kLastByte = (std::numeric_limits<int32_t>::max() - 9) / 10;
-  struct Range {
-    size_t field;
+  struct Field {
+    size_t index;
     const char* name;
-    int64_t last;
   };
-  constexpr Range kRanges[] = {{1, "type", static_cast<int64_t>(TagTypeTable.size()) - 1},
-                               {2, "first byte", kLastByte},
-                               {3, "first bit", 7},
-                               {4, "last byte", kLastByte},
-                               {5, "last bit", 7},
-                               {7, "format", 3}};
-  for (const Range& r : kRanges) {
-    const int64_t value = ParseInt64Prefix(fields[r.field]);
-    if (value >= 0 && value <= r.last) continue;
-    if (why)
-      *why = std::string("tag ") + r.name + " " + std::to_string(value) + " is outside 0.." + std::to_string(r.last);
+  constexpr Field kNumbers[] = {{1, "type"},      {2, "first byte"}, {3, "first bit"},
+                                {4, "last byte"}, {5, "last bit"},   {7, "format"}};
+  for (const Field& f : kNumbers) {
+    const std::string refusal = TagFieldRefusal(f.name, ParseInt64Prefix(fields[f.index]));
+    if (refusal.empty()) continue;
+    if (why) *why = refusal;
     return false;
   }
   tag.Name = fields[0];
@@ -146,6 +143,14 @@ bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why) {
   return true;
 }
 
+std::string UniqueTagName(const std::string& name, int32_t position, std::unordered_set<std::string>& used) {
+  const std::string suffix = "_" + std::to_string(position);
+  std::string unique = NameWithSuffix(name, suffix);
+  for (int32_t n = 2; used.count(unique) != 0; ++n) unique = NameWithSuffix(name, suffix + "_" + std::to_string(n));
+  used.insert(unique);
+  return unique;
+}
+
 void NameCopiedTags(ModelEngine& engine, std::span<ModuleRecord> modules, int32_t position) {
   std::unordered_set<std::string> used = ProjectTagNames(engine);
   // Names the project does not have yet stay; only then are new names chosen,
@@ -155,13 +160,7 @@ void NameCopiedTags(ModelEngine& engine, std::span<ModuleRecord> modules, int32_
     for (auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
       for (TagRecord& tag : *list)
         if (!used.insert(tag.Name).second) taken.push_back(&tag);
-  const std::string suffix = "_" + std::to_string(position);
-  for (TagRecord* tag : taken) {
-    std::string name = NameWithSuffix(tag->Name, suffix);
-    for (int32_t n = 2; used.count(name) != 0; ++n) name = NameWithSuffix(tag->Name, suffix + "_" + std::to_string(n));
-    used.insert(name);
-    tag->Name = std::move(name);
-  }
+  for (TagRecord* tag : taken) tag->Name = UniqueTagName(tag->Name, position, used);
 }
 
 std::vector<TagRecord>* CurrentTagList(ModelEngine& engine, int32_t direction) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "gsd/TagRecord.h"
@@ -25,6 +26,10 @@ bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why = nu
 
 // False for names that hold a separator of TagString ("@", ",", ";").
 bool IsValidTagName(std::string_view name);
+
+// A name for a tag called `name` that `used` does not hold, made the way
+// NameCopiedTags makes it; it joins `used`.
+std::string UniqueTagName(const std::string& name, int32_t position, std::unordered_set<std::string>& used);
 
 // Gives every tag of `modules` (a copy about to join the project) whose name the
 // project already has a name of its own, so that tag names stay unique: the old

@@ -1,0 +1,117 @@
+// The checks a value of the project must pass, whichever route it comes by: a
+// call that sets it, or a project file that holds it. Each check answers why
+// it refuses the value, in words that name the value given, or an empty text
+// when it takes it; the call turns a refusal into its result code (keeping the
+// text as the last error), the project file reader into the reason it refuses
+// the file with. A check lives here once, so that the two routes cannot drift
+// apart.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pb {
+
+struct ModelEngine;
+struct GsdLibraryEntry;
+class MasterRecord;
+class ModuleRecord;
+struct SlaveRecord;
+struct TagRecord;
+
+// "<what> <value> is outside <first>..<last>", or "" inside.
+std::string OutsideRange(std::string_view what, int64_t value, int64_t first, int64_t last);
+
+// A station address of a master or a slave: 0 to 126.
+std::string StationAddressRefusal(std::string_view what, int64_t address);
+
+// A baud-rate code that names a bus rate: 0 to 4 and 6 to 11.
+std::string BaudCodeRefusal(int64_t code);
+// Whether the GSD files of the master and of its slaves support the rate of a
+// valid code (a file that is not installed sets no limit). 1; -18 the master's
+// file does not; -19 a slave's does not, which `refusedSlave` then names.
+int32_t CheckBaudSupport(ModelEngine& engine, const MasterRecord& master, uint32_t code,
+                         const SlaveRecord** refusedSlave);
+
+// The bus profiles: 0 SingleMaster, 1 DPFMSMaster, 2 MultiMasterDP, 3 UserDefined.
+std::string ProfileRefusal(int64_t profile);
+// A hot-standby master and a MultiMasterDP bus exclude each other (the -32 of
+// the profile call): true when one of the masters runs hot standby.
+bool AnyHotStandby(const std::array<MasterRecord, 16>& masters);
+
+// The hot-standby switch: 0 or 1.
+std::string HotStandbyRefusal(int64_t value);
+// The switch-over time (signed 32 bits) and the hot-standby factors (unsigned 32 bits).
+std::string SwitchoverTimeRefusal(int64_t time);
+std::string HotStandbyFactorRefusal(int64_t factor);
+// The block's repeater count: 0 to 65535.
+std::string RepeaterCountRefusal(int64_t count);
+
+// The eleven bus parameters in the order of PBMASTER_BUSPAR: Tsl, MinTSDR,
+// MaxTSDR, TQui, TSet, G, max retry limit, HSA, Delta_TTR, TTR, watchdog.
+struct BusParameterField {
+  std::string_view name;
+  int64_t last;  // the first is 0
+};
+inline constexpr std::array<BusParameterField, 11> kBusParameterFields = {{{"Tsl", 0xFFFF},
+                                                                           {"MinTSDR", 0xFFFF},
+                                                                           {"MaxTSDR", 0xFFFF},
+                                                                           {"TQui", 0xFF},
+                                                                           {"TSet", 0xFF},
+                                                                           {"G", 0xFF},
+                                                                           {"retry limit", 0xFF},
+                                                                           {"HSA", 0xFF},
+                                                                           {"Delta_TTR", 0x7FFFFFFF},
+                                                                           {"TTR", 0x7FFFFFFF},
+                                                                           {"watchdog", 0x7FFFFFFF}}};
+std::string BusParameterRefusal(size_t field, int64_t value);
+// The highest station address under the master's profile may not lie below
+// the stations (DPFMSMaster) or the bus (MultiMasterDP): the -31 of the calls.
+bool HsaBelowProfileLimit(const MasterRecord& master, uint32_t hsa);
+
+// An offset of the master's input or output area whose length is `length`: the
+// interface answers every memory address as a signed 32-bit number, so the area
+// must end below its top.
+std::string DprOffsetRefusal(bool input, int64_t offset, uint32_t length);
+// The length of the master's area: its GSD file's, or the master's own copy
+// when the file is not installed.
+uint32_t MasterDprLength(const GsdLibraryEntry* masterEntry, const MasterRecord& master, bool input);
+
+// A bus title another used master of `masters` than `self` has (the -21 of the title call).
+bool TitleOfAnotherMaster(const std::array<MasterRecord, 16>& masters, const MasterRecord& self,
+                          const std::string& title);
+
+// Group membership `membership` of a slave whose GSD file has `modeFlags`,
+// under the master's sync and freeze masks: a slave may be in a sync (freeze)
+// group only when its file supports the mode (the -14 of the group calls).
+std::string GroupMembershipRefusal(uint8_t modeFlags, uint8_t syncMask, uint8_t freezeMask, uint8_t membership);
+
+// The bytes of a slave's modules against its GSD file, as adding a module
+// checks them with the totals it would make: -28 more parameter bytes
+// (`parameterBytes`, of the slave and its modules) than Max_User_Prm_Data_Len;
+// -16 more input or output bytes than Max_Input_Len or Max_Output_Len (0: no
+// limit) or more of both than Max_Data_Len. 1 when they fit; `why` says what
+// does not.
+int32_t CheckModuleByteLimits(const GsdLibraryEntry& entry, int64_t inputBytes, int64_t outputBytes,
+                              int64_t parameterBytes, std::string& why);
+// The number of modules a slave holds (free slots do not count) against
+// Max_Module of its GSD file (one for a compact station).
+std::string ModuleCountRefusal(const GsdLibraryEntry& entry, size_t modules);
+// The parameter bytes of a module and of a slave with its modules, as the limit counts them.
+size_t ModuleParameterBytes(const ModuleRecord& module);
+size_t SlaveParameterBytes(const SlaveRecord& slave);
+
+// The fields of a tag: its type (index 0 to 15), the byte (so that byte * 10 +
+// bit fits 32 bits) and bit (0 to 7) of its first and last position, and its
+// format (0 to 3). `what` names the field: "type", "first byte", "first bit",
+// "last byte", "last bit", "format".
+std::string TagFieldRefusal(std::string_view what, int64_t value);
+// A tag name: not empty and without a separator of the tag text ("@", ",", ";").
+std::string TagNameRefusal(std::string_view name);
+// A tag on the module's bytes of its direction (0 input, else output): it
+// ends after it begins, and within the module's bytes.
+std::string TagPlacementRefusal(const TagRecord& tag, const ModuleRecord& module, int direction);
+
+}  // namespace pb
