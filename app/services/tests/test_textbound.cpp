@@ -4,30 +4,26 @@
 // (a line break counting as two where the project keeps CR LF) and says so.
 // A stored text longer than a box's typing limit is shown whole up to the
 // bound of every text of the project.
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
-#include <QDropEvent>
-#include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QtTest>
 
 #include <memory>
 
 #include "TestFolder.h"
+#include "TextRoutes.h"
 #include "pbcore.h"
 #include "services/MessageBoxes.h"
 #include "services/TextBound.h"
 #include "services/TrellanXml.h"
 
+using namespace text_routes;
+
 namespace {
 
 enum class Box { Line, MultiLine };
-enum class Route { Typed, PasteKey, ShiftInsert, ContextMenu, MiddleButton, Drop, InputMethod };
 
 // Room of the boxes of the table: "Motor" and three more characters.
 constexpr int kRoom = 8;
@@ -43,93 +39,10 @@ std::unique_ptr<QWidget> MakeBox(Box kind) {
   return box;
 }
 
-QString TextOf(const QWidget* box) {
-  if (const auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
-  return qobject_cast<const QPlainTextEdit*>(box)->toPlainText();
-}
-
-// The widget that takes the mouse and drops: a multi-line box's viewport.
-QWidget* MouseTarget(QWidget* box) {
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) return plain->viewport();
-  return box;
-}
-
-void PutAtEnd(QWidget* box) {
-  if (auto* line = qobject_cast<QLineEdit*>(box))
-    line->end(false);
-  else
-    qobject_cast<QPlainTextEdit*>(box)->moveCursor(QTextCursor::End);
-}
-
-// Where the end of the box's text lies on the screen, for the mouse.
-QPoint EndPoint(QWidget* box) {
-  if (auto* line = qobject_cast<QLineEdit*>(box)) return QPoint(line->width() - 4, line->height() / 2);
-  auto* plain = qobject_cast<QPlainTextEdit*>(box);
-  QTextCursor end(plain->document());
-  end.movePosition(QTextCursor::End);
-  return plain->cursorRect(end).center();
-}
-
-void ContextMenuPaste(QWidget* box) {
-  QWidget* target = MouseTarget(box);
-  QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
-  QApplication::sendEvent(target, &open);
-  QMenu* menu = nullptr;
-  QTRY_VERIFY((menu = box->findChild<QMenu*>()) != nullptr);
-  QTRY_VERIFY(menu->isVisible());
-  QAction* paste = nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste"))) paste = action;
-  }
-  QVERIFY(paste != nullptr);
-  paste->trigger();
-  delete menu;
-}
-
-// Gives the box `text` at its end by one route, as the user would.
-void Enter(QWidget* box, Route route, const QString& text) {
+// At the box's end, by the route.
+void Add(QWidget* box, Route route, const QString& text) {
   PutAtEnd(box);
-  switch (route) {
-    case Route::Typed:
-      QTest::keyClicks(box, text);
-      return;
-    case Route::PasteKey:
-      QApplication::clipboard()->setText(text);
-      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-      return;
-    case Route::ShiftInsert:
-      QApplication::clipboard()->setText(text);
-      QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
-      return;
-    case Route::ContextMenu:
-      QApplication::clipboard()->setText(text);
-      ContextMenuPaste(box);
-      return;
-    case Route::MiddleButton:
-      // The selection is pasted where the button is released.
-      QApplication::clipboard()->setText(text, QClipboard::Selection);
-      QTest::mouseClick(MouseTarget(box), Qt::MiddleButton, {}, EndPoint(box));
-      return;
-    case Route::Drop: {
-      QMimeData data;
-      data.setText(text);
-      const QPointF at = EndPoint(box);
-      QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
-      QApplication::sendEvent(MouseTarget(box), &enter);
-      QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
-      QApplication::sendEvent(MouseTarget(box), &move);
-      QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-      QApplication::sendEvent(MouseTarget(box), &drop);
-      QCoreApplication::processEvents();
-      return;
-    }
-    case Route::InputMethod: {
-      QInputMethodEvent input;
-      input.setCommitString(text);
-      QApplication::sendEvent(box, &input);
-      return;
-    }
-  }
+  Enter(box, route, text);
 }
 
 }  // namespace
@@ -164,18 +77,8 @@ class TextBoundTest : public QObject {
       const char* name;
       Box box;
     } boxes[] = {{"line", Box::Line}, {"multi-line", Box::MultiLine}};
-    const struct {
-      const char* name;
-      Route route;
-    } routes[] = {{"typed", Route::Typed},
-                  {"Ctrl+V", Route::PasteKey},
-                  {"Shift+Insert", Route::ShiftInsert},
-                  {"context menu paste", Route::ContextMenu},
-                  {"middle button", Route::MiddleButton},
-                  {"drop", Route::Drop},
-                  {"input method", Route::InputMethod}};
     for (const auto& b : boxes) {
-      for (const auto& r : routes) {
+      for (const auto& r : kRoutes) {
         QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(b.name), QLatin1String(r.name))))
             << int(b.box) << int(r.route);
       }
@@ -184,8 +87,7 @@ class TextBoundTest : public QObject {
   void keepsToItsRoomByEveryRoute() {
     QFETCH(int, box);
     QFETCH(int, route);
-    if (Route(route) == Route::MiddleButton && !QApplication::clipboard()->supportsSelection())
-      QSKIP("the window system has no selection to paste");
+    if (!RouteAvailable(Route(route))) QSKIP("the window system has no selection to paste");
     const std::unique_ptr<QWidget> widget = MakeBox(Box(box));
     widget->show();
     widget->activateWindow();
@@ -193,12 +95,12 @@ class TextBoundTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(widget.get()));
 
     // Three characters fill the room.
-    Enter(widget.get(), Route(route), QStringLiteral(" M1"));
+    Add(widget.get(), Route(route), QStringLiteral(" |M|1"));
     QTRY_COMPARE(TextOf(widget.get()), QStringLiteral("Motor M1"));
     QVERIFY(boxes_->shown.isEmpty());
 
     // One more is too many.
-    Enter(widget.get(), Route(route), QStringLiteral("2"));
+    Add(widget.get(), Route(route), QStringLiteral("2"));
     QCoreApplication::processEvents();
     QCOMPARE(TextOf(widget.get()), QStringLiteral("Motor M1"));
     if (Box(box) == Box::Line) {
@@ -214,7 +116,7 @@ class TextBoundTest : public QObject {
     boxes_->shown.clear();
     auto* plain = qobject_cast<QPlainTextEdit*>(widget.get());
     plain->setPlainText(QStringLiteral("Motor"));
-    Enter(widget.get(), Route(route), QStringLiteral(" M12"));
+    Add(widget.get(), Route(route), QStringLiteral(" |M|1|2"));
     QTRY_COMPARE(boxes_->shown.size(), 1);
     // Typed, the keys that fit arrive before the one that does not.
     QCOMPARE(TextOf(widget.get()), Route(route) == Route::Typed ? QStringLiteral("Motor M1") : QStringLiteral("Motor"));
