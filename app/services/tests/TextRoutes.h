@@ -14,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+#include <initializer_list>
+#include <utility>
+
 namespace text_routes {
 
 enum class Route { Typed, PasteKey, ShiftInsert, ContextMenu, MiddleButton, Drop, InputMethod };
@@ -35,6 +38,30 @@ inline constexpr NamedRoute kRoutes[] = {{"typed", Route::Typed},
 // (the offscreen one keeps no selection).
 inline bool RouteAvailable(Route route) {
   return route != Route::MiddleButton || QApplication::clipboard()->supportsSelection();
+}
+
+// The rows of a table of boxes by routes: a row a box and route ("line,
+// Ctrl+V") that `takes(box, route)` keeps, with the box and the route as ints.
+template <typename Box, typename Takes>
+void AddBoxRouteRows(std::initializer_list<std::pair<const char*, Box>> boxes, Takes takes) {
+  QTest::addColumn<int>("box");
+  QTest::addColumn<int>("route");
+  for (const auto& [name, box] : boxes) {
+    for (const auto& r : kRoutes) {
+      if (!takes(box, r.route)) continue;
+      QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(r.name))))
+          << int(box) << int(r.route);
+    }
+  }
+}
+
+// Shows the box as the active window with the focus in it, as the user has
+// it before typing; answers whether the window became active.
+inline bool ShowFocused(QWidget* box) {
+  box->show();
+  box->activateWindow();
+  box->setFocus();
+  return QTest::qWaitForWindowActive(box);
 }
 
 inline QString TextOf(const QWidget* box) {

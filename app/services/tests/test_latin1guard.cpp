@@ -76,29 +76,18 @@ class Latin1GuardTest : public QObject {
   // Box × route: the characters beyond Latin-1 never reach the text, each
   // refusal is told once; the same route with Latin-1 text changes the box.
   void refusedByEveryRoute_data() {
-    QTest::addColumn<int>("box");
-    QTest::addColumn<int>("route");
-    const struct {
-      const char* name;
-      Box box;
-    } boxes[] = {{"line", Box::Line}, {"validating line", Box::Validating}, {"multi-line", Box::Plain}};
-    for (const auto& b : boxes) {
-      for (const auto& r : kRoutes) {
-        // A validating box takes no drop and no paste of the middle button.
-        if (b.box == Box::Validating && (r.route == Route::Drop || r.route == Route::MiddleButton)) continue;
-        QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(b.name), QLatin1String(r.name))))
-            << int(b.box) << int(r.route);
-      }
-    }
+    // A validating box takes no drop and no paste of the middle button.
+    AddBoxRouteRows<Box>({{"line", Box::Line}, {"validating line", Box::Validating}, {"multi-line", Box::Plain}},
+                         [](Box box, Route route) {
+                           return box != Box::Validating || (route != Route::Drop && route != Route::MiddleButton);
+                         });
   }
   void refusedByEveryRoute() {
     QFETCH(int, box);
     QFETCH(int, route);
     if (!RouteAvailable(Route(route))) QSKIP("the window system has no selection to paste");
     const std::unique_ptr<QWidget> widget = MakeBox(Box(box));
-    widget->show();
-    widget->activateWindow();
-    widget->setFocus();
+    QVERIFY(ShowFocused(widget.get()));
     PutAtEnd(widget.get());
 
     Enter(widget.get(), Route(route), QStringLiteral("日|本|😀"));

@@ -71,28 +71,14 @@ class TextBoundTest : public QObject {
   // makes the box's text longer than its room. A multi-line box refuses it
   // whole and says so once; a line box takes what its maximum length allows.
   void keepsToItsRoomByEveryRoute_data() {
-    QTest::addColumn<int>("box");
-    QTest::addColumn<int>("route");
-    const struct {
-      const char* name;
-      Box box;
-    } boxes[] = {{"line", Box::Line}, {"multi-line", Box::MultiLine}};
-    for (const auto& b : boxes) {
-      for (const auto& r : kRoutes) {
-        QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(b.name), QLatin1String(r.name))))
-            << int(b.box) << int(r.route);
-      }
-    }
+    AddBoxRouteRows<Box>({{"line", Box::Line}, {"multi-line", Box::MultiLine}}, [](Box, Route) { return true; });
   }
   void keepsToItsRoomByEveryRoute() {
     QFETCH(int, box);
     QFETCH(int, route);
     if (!RouteAvailable(Route(route))) QSKIP("the window system has no selection to paste");
     const std::unique_ptr<QWidget> widget = MakeBox(Box(box));
-    widget->show();
-    widget->activateWindow();
-    widget->setFocus();
-    QVERIFY(QTest::qWaitForWindowActive(widget.get()));
+    QVERIFY(ShowFocused(widget.get()));
 
     // Three characters fill the room.
     Add(widget.get(), Route(route), QStringLiteral(" |M|1"));
