@@ -3,8 +3,9 @@
 // window ends, and through the main window's open path, until its title and
 // first bus view are on the screen, and the slave and module properties
 // dialogs of the demo project (the shipped demo GSD files as the simulator's
-// demo bus has them) until they are on the screen. Each figure is printed
-// beside its goal.
+// demo bus has them) until they are on the screen, one station's with its
+// designation and comment at the bound of a project's text, and a key typed
+// into a comment box near that bound. Each figure is printed beside its goal.
 // Run: build-bench/bin/bench_windows (offscreen in a home of its own; a
 // QT_QPA_PLATFORM of the caller's, e.g. xcb under Xvfb, is kept).
 // (TRELLAN_BENCH_PROJECTS_DIR keeps the largest and the demo project there, to
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -87,6 +90,14 @@ void BuildDemoProject(ModuleDialogFixture& fx) {
     PbCore::Instance().PBCORE_SaveXML(keep + QStringLiteral("/Demo.xml@") + BuiltProgramFolder() +
                                       QStringLiteral("/GSD@2.1.0"));
   }
+}
+
+// The station's designation at the bound and its comment as given.
+void GiveTextsAtTheBound(int address, const QString& comment) {
+  PbCore& core = PbCore::Instance();
+  core.PBCORE_SetActiveSlave(1, address);
+  core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, QString(PBCORE_TEXT_BOUND, QLatin1Char('n')));
+  core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_SET, comment);
 }
 
 // Shows a dialog as exec() would and waits until it is on the screen.
@@ -214,15 +225,19 @@ class WindowsBenchmark : public QObject {
 
   void openSlaveDialog_data() {
     QTest::addColumn<int>("address");
-    QTest::newRow("compact I/O") << 3;
-    QTest::newRow("modular station") << 4;
-    QTest::newRow("DP-V1 drive") << 5;
-    QTest::newRow("encoder") << 6;
+    QTest::addColumn<bool>("atBound");
+    QTest::newRow("compact I/O") << 3 << false;
+    QTest::newRow("modular station") << 4 << false;
+    QTest::newRow("DP-V1 drive") << 5 << false;
+    QTest::newRow("encoder") << 6 << false;
+    QTest::newRow("compact I/O, designation and comment at the bound") << 3 << true;
   }
   void openSlaveDialog() {
     QFETCH(int, address);
+    QFETCH(bool, atBound);
     ModuleDialogFixture fx;
     BuildDemoProject(fx);
+    if (atBound) GiveTextsAtTheBound(address, QString(PBCORE_TEXT_BOUND, QLatin1Char('c')));
     const QString gsd = QString::fromLatin1(address == 3   ? kIoGsd
                                             : address == 4 ? kModularGsd
                                             : address == 5 ? kDriveGsd
@@ -243,15 +258,71 @@ class WindowsBenchmark : public QObject {
       ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
       dialog.cmdCancel->click();
     };
+    const QString what = QStringLiteral("slave dialog of the demo project, station %1%2")
+                             .arg(address)
+                             .arg(atBound ? QStringLiteral(", texts at the bound") : QString());
     open();  // the first one in the process
-    Keep(QStringLiteral("slave dialog of the demo project, station %1, first open").arg(address), ms, 200);
+    Keep(what + QStringLiteral(", first open"), ms, 200);
     ms.clear();
     laps = Laps{};
     QBENCHMARK {
       open();
     }
-    Keep(QStringLiteral("slave dialog of the demo project, station %1").arg(address), ms, 200);
-    laps.KeepIn(*this, QStringLiteral("slave dialog of the demo project, station %1").arg(address));
+    Keep(what, ms, 200);
+    laps.KeepIn(*this, what);
+  }
+
+  // The comment box of a station whose comment is one paragraph near the
+  // bound: the processor time the program takes while the box has the focus
+  // (its cursor blinking) and while the user types 20 keys a second, and the
+  // time each key takes until the box shows it.
+  void typingInACommentNearTheBound() {
+    ModuleDialogFixture fx;
+    BuildDemoProject(fx);
+    QString paragraph;
+    while (paragraph.size() < PBCORE_TEXT_BOUND - 100) paragraph += QStringLiteral("conveyor belt ");
+    paragraph.truncate(PBCORE_TEXT_BOUND - 100);
+    GiveTextsAtTheBound(3, paragraph);
+    RecordingHost host;
+    PbCore::Instance().PBCORE_SetActiveSlave(1, 3);
+    PropertyDPSlave dialog(&host.window);
+    dialog.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+    ShowAndSettle(dialog);
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.txtComentVal->setFocus();
+    QTextCursor middle = dialog.txtComentVal->textCursor();
+    middle.setPosition(paragraph.size() / 2);
+    dialog.txtComentVal->setTextCursor(middle);
+
+    const auto cpuSeconds = [] {
+      timespec t{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    double cpu = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(3000);
+    qInfo("comment near the bound, focused and idle: processor %.1f %%",
+          100.0 * (cpuSeconds() - cpu) / (static_cast<double>(wall.nsecsElapsed()) / 1e9));
+
+    std::vector<double> perKey;
+    cpu = cpuSeconds();
+    wall.restart();
+    for (int key = 0; key < 60; ++key) {
+      QElapsedTimer one;
+      one.start();
+      QTest::keyClick(dialog.txtComentVal, static_cast<Qt::Key>(Qt::Key_A + key % 26));
+      dialog.txtComentVal->viewport()->repaint();
+      perKey.push_back(static_cast<double>(one.nsecsElapsed()) / 1e6);
+      QTest::qWait(std::max(0, 50 - static_cast<int>(one.elapsed())));
+    }
+    qInfo("comment near the bound, typing 20 keys a second: processor %.1f %%",
+          100.0 * (cpuSeconds() - cpu) / (static_cast<double>(wall.nsecsElapsed()) / 1e9));
+    Keep(QStringLiteral("comment near the bound: a typed key until the box has drawn it"), perKey, 50);
+    QCOMPARE(dialog.txtComentVal->toPlainText().size(), paragraph.size() + 60);
+    dialog.cmdCancel->click();
   }
 
   // As the user opens it: a double click on the station in the bus view, until

@@ -52,8 +52,10 @@ void PlaceOverCell(QTableWidget* grid, QWidget* control, int row, int col);
 // The width a window needs to show its caption whole: the text in the title
 // font and the title bar's icon and buttons.
 int CaptionWidth(const QString& caption);
-// Widens a window of fixed size to its caption, within the screen. The
-// controls in `stretch` grow by the same width, those in `shift` move right.
+// Widens a window of fixed size to its caption, within the screen, to at
+// most the width of twice kTypedNameLength average characters; a caption
+// still longer is cut there with "…". The controls in `stretch` grow by the
+// same width, those in `shift` move right.
 void WidenToCaption(QWidget* window, std::initializer_list<QWidget*> stretch,
                     std::initializer_list<QWidget*> shift = {});
 

@@ -25,6 +25,7 @@
 #include "services/Conversions.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
@@ -293,7 +294,7 @@ void PropertySlaveModule::GetDataFromMainForm(const QString& ModuleDescription, 
     core.PBCORE_SaveUserPrmDataProperties(ModuleNo());
     core.PBCORE_SaveTagDef(ModuleNo());
   }
-  setWindowTitle(LngText("/ModuleProperty/ModuleProperties") + QLatin1Char(' ') + ModuleDescription);
+  setWindowTitle(LngText("/ModuleProperty/ModuleProperties") + QLatin1Char(' ') + ReadableBeginning(ModuleDescription));
   SetLanguagePropertySlaveModule();
   Form_Load();
 

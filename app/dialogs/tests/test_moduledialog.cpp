@@ -27,6 +27,7 @@
 #include "services/Conversions.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
 #include "services/WindowRegistry.h"
@@ -123,6 +124,16 @@ class TestModuleDialog : public QObject {
   void cleanup() {
     PbCore::Instance().SetResultOverride(nullptr);
     fx.reset();
+  }
+
+  // A module named at length (a GSD file may hold any text) is named in the
+  // caption by its readable beginning; the window manager cuts the rest.
+  void captionNamesALongModuleByItsBeginning() {
+    const QString description = QStringLiteral("8 DI 24 V DC ") + QString(PBCORE_TEXT_BOUND, QLatin1Char('x'));
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(description, 1, fx->rows.get(), true);
+    QCOMPARE(dlg.windowTitle(),
+             LngText("/ModuleProperty/ModuleProperties") + QLatin1Char(' ') + ReadableBeginning(description));
   }
 
   void showsTheModuleKinds_data() {

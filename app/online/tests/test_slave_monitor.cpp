@@ -5,6 +5,7 @@
 // fields, opening the module monitor, closing, and a failed link.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -12,10 +13,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <QLineEdit>
 #include "OnlineFixture.h"
@@ -26,6 +30,7 @@
 #include "online/SlaveMonitorEditors.h"
 #include "online/SlaveMonitorRows.h"
 #include "services/Conversions.h"
+#include "services/OutsideText.h"
 #include "services/ValidatingLineEdit.h"
 #include "services/WindowRegistry.h"
 
@@ -253,6 +258,86 @@ class SlaveMonitorTest : public OnlineWindowTest {
     chkDetailDiagSlave()->click();
     w_->MonitorModifyCyclic();
     QCOMPARE(txtSlaveDiag()->toPlainText(), summary);
+  }
+
+  // The user reads the diagnosis while the cycle runs: the box takes a new
+  // text only when the diagnosis changes, so the end reached by Ctrl+End, a
+  // selection made by Ctrl+A and a position scrolled by the wheel stay, and
+  // keys change nothing.
+  void theDiagnosisStaysWhereTheUserIs() {
+    Open(5);
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    TimerSlave()->stop();
+    QTabWidget* tabs = MonitorModifyForSlaveTab();
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+    QCOMPARE(tabs->currentIndex(), 2);
+    QTest::mouseClick(chkDetailDiagSlave(), Qt::LeftButton, {}, QPoint(6, chkDetailDiagSlave()->height() / 2));
+    QVERIFY(chkDetailDiagSlave()->isChecked());
+    QPlainTextEdit* box = txtSlaveDiag();
+    // Low enough to scroll the detailed diagnosis of the drive.
+    box->resize(box->width() / 2, box->fontMetrics().height() * 4);
+    const auto cycles = [this](int n) {
+      for (int i = 0; i < n; ++i) {
+        AwaitFreshCycle();
+        w_->MonitorModifyCyclic();
+      }
+    };
+    cycles(1);
+    const QString detailed = box->toPlainText();
+    QVERIFY(detailed.count(QLatin1Char('\n')) > 8);
+    int refills = 0;
+    connect(box, &QPlainTextEdit::textChanged, this, [&refills] { ++refills; });
+
+    QScrollBar* down = box->verticalScrollBar();
+    QVERIFY(down->maximum() > 0);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(down->value(), down->maximum());
+    cycles(3);
+    QCOMPARE(down->value(), down->maximum());
+    QVERIFY(box->textCursor().atEnd());
+
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    cycles(3);
+    QCOMPARE(box->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), detailed);
+
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(down->value(), 0);
+    const QPoint at = box->viewport()->rect().center();
+    QWheelEvent wheel(at, box->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box->viewport(), &wheel);
+    const int scrolled = down->value();
+    QVERIFY(scrolled > 0);
+    cycles(3);
+    QCOMPARE(down->value(), scrolled);
+
+    QTest::keyClicks(box, QStringLiteral("xyz"));
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->toPlainText(), detailed);
+    QCOMPARE(refills, 0);
+
+    // Copied, the text is the diagnosis as shown.
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), detailed);
+  }
+
+  // The first line names the slave; a long designation is cut there to its
+  // readable beginning, so that what follows it stays in sight.
+  void aLongDesignationIsCutInTheDiagnosis() {
+    const QString designation = QStringLiteral("Drive ") + QString(PBCORE_TEXT_BOUND - 6, QLatin1Char('d'));
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 5) >= 0);
+    QVERIFY(core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, designation) >= 0);
+    Open(5);
+    const QString first = txtSlaveDiag()->document()->firstBlock().text();
+    QVERIFY(w_->State().DiagText.startsWith(QStringLiteral("(5) ") + designation + QLatin1Char(' ')));
+    const QString verdict = w_->State().DiagText.mid(4 + designation.size()).section(QStringLiteral("\r\n"), 0, 0);
+    QVERIFY(!verdict.isEmpty());
+    QCOMPARE(first, QStringLiteral("(5) ") + ReadableBeginning(designation) + verdict);
   }
 
   // The state word is seen in its colour: the refresh writes the cell
