@@ -107,6 +107,13 @@ class ReportPrintTest : public QObject {
     return text;
   }
 
+  // Whether the report window is gone once its deletion has come, and no
+  // window of its kind is left registered.
+  static bool NoWindowLeft() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return PrintPreview::Instance() == nullptr && WindowRegistry::Instance().OfType<PrintPreview>().isEmpty();
+  }
+
   // A progress dialog that exists (shown only once its work takes a while),
   // by its name.
   static QProgressDialog* ProgressNamed(const char* name) {
@@ -157,9 +164,7 @@ class ReportPrintTest : public QObject {
 
     QCOMPARE(dialogs_, 1);
     // The window made to own the print dialog was never shown and is gone.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(PrintPreview::Instance() == nullptr);
-    QVERIFY(WindowRegistry::Instance().OfType<PrintPreview>().isEmpty());
+    QVERIFY(NoWindowLeft());
     QFile pdf(Pdf());
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
@@ -643,9 +648,7 @@ class ReportPrintTest : public QObject {
     QCOMPARE(dialogs_, 0);
     QVERIFY(!QFile::exists(Pdf()));
     QCOMPARE(ReadAll(report), QByteArray("the report before"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(PrintPreview::Instance() == nullptr);
-    QVERIFY(WindowRegistry::Instance().OfType<PrintPreview>().isEmpty());
+    QVERIFY(NoWindowLeft());
   }
 
   // The project closed while its report is printed (from the bus view, with
@@ -694,9 +697,7 @@ class ReportPrintTest : public QObject {
     QCOMPARE(dialogs_, whileWritten ? 0 : 1);
     QVERIFY(!QFile::exists(Pdf()));
     QVERIFY(!QFile::exists(Pdf() + QStringLiteral(".part")));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(PrintPreview::Instance() == nullptr);
-    QVERIFY(WindowRegistry::Instance().OfType<PrintPreview>().isEmpty());
+    QVERIFY(NoWindowLeft());
   }
 
   // A project file that gives no report (not a project file; changed by
