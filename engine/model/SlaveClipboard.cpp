@@ -4,6 +4,7 @@
 #include "model/BusTimes.h"
 #include "model/DprAllocation.h"
 #include "model/GsdAccess.h"
+#include "model/MasterProperties.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/Slaves.h"
@@ -67,7 +68,7 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
   if (!entry) return -15;
   MasterRecord& master = project.CurrentMasterRecord();
   if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
-    answer = std::to_string(CodeOfRateRank(entry->MaxBaudRateIndex));
+    answer = std::to_string(ProposedBaudCode(engine, *entry));
     return -19;
   }
   if (!master.IsUsed()) return -13;
