@@ -17,6 +17,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <utility>
+
 #include "services/MessageBoxes.h"
 #include "services/TrellanXml.h"
 
@@ -56,6 +58,15 @@ void TellRefused() {
 QString ClipboardText(QClipboard::Mode mode) {
   const QClipboard* clipboard = QGuiApplication::clipboard();
   return clipboard != nullptr ? clipboard->text(mode) : QString();
+}
+
+std::function<QString()>& MiddleButtonPasteSource() {
+  static std::function<QString()> source;
+  return source;
+}
+
+QString MiddleButtonPasteText() {
+  return MiddleButtonPasteSource() ? MiddleButtonPasteSource()() : ClipboardText(QClipboard::Selection);
 }
 
 class Latin1TextGuard : public QObject {
@@ -104,7 +115,7 @@ class Latin1TextGuard : public QObject {
   // The middle button pastes the selection when it is released.
   static bool MouseReleased(QObject* watched, const QMouseEvent& mouse) {
     if (mouse.button() != Qt::MiddleButton || GuardedBox(watched) == nullptr) return false;
-    if (!HoldsCharacterBeyondLatin1(ClipboardText(QClipboard::Selection))) return false;
+    if (!HoldsCharacterBeyondLatin1(MiddleButtonPasteText())) return false;
     TellRefused();
     return true;
   }
@@ -151,6 +162,10 @@ bool HoldsCharacterBeyondLatin1(const QString& text) {
     if (c.unicode() > 0xFF) return true;
   }
   return false;
+}
+
+void SetMiddleButtonPasteSource(std::function<QString()> source) {
+  MiddleButtonPasteSource() = std::move(source);
 }
 
 void InstallLatin1TextGuard() {

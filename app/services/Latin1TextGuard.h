@@ -9,6 +9,8 @@
 // the file dialogs are not (a file name is no text of the project).
 #pragma once
 
+#include <functional>
+
 class QString;
 
 // Whether the text holds a character that Latin-1 lacks (beyond U+00FF).
@@ -17,3 +19,7 @@ bool HoldsCharacterBeyondLatin1(const QString& text);
 // Installs the filter on the application; later calls do nothing. Needs the
 // QApplication.
 void InstallLatin1TextGuard();
+
+// Where the text the middle button pastes comes from: the platform's
+// selection (nullptr). A test stands in for a platform without one.
+void SetMiddleButtonPasteSource(std::function<QString()> source);

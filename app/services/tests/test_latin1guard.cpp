@@ -1,6 +1,6 @@
 // The one filter that keeps characters beyond Latin-1 out of every text box:
-// typed, pasted by key or context menu, dropped or composed by an input
-// method, they are refused with the message that names the characters a text
+// typed, pasted by key (Ctrl+V, Shift+Insert), the context menu or the middle
+// button, dropped or composed by an input method, they are refused with the message that names the characters a text
 // may hold; Latin-1 characters pass as before.
 #include <QAction>
 #include <QApplication>
@@ -10,7 +10,9 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -26,9 +28,7 @@ namespace {
 const QString kRefused = QStringLiteral("Latin-1 only.");
 
 enum class Box { Line, Validating, Plain };
-// Drops are refused by the same filter; without a drag in progress Qt does
-// not deliver a drop event, so they are tried under a window system only.
-enum class Route { Typed, PasteKey, ContextMenu, InputMethod };
+enum class Route { Typed, PasteKey, ShiftInsert, ContextMenu, InputMethod, Drop };
 
 std::unique_ptr<QWidget> MakeBox(Box kind) {
   switch (kind) {
@@ -77,9 +77,23 @@ void Enter(QWidget* box, Route route, const QString& text) {
       }
       return;
     }
-    case Route::PasteKey: {
+    case Route::PasteKey:
+    case Route::ShiftInsert: {
       QApplication::clipboard()->setText(QString(text).remove(QLatin1Char('|')));
-      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      if (route == Route::PasteKey)
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      else
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+      return;
+    }
+    case Route::Drop: {
+      // Dropped at the end of the text, where the other routes put it.
+      QMimeData data;
+      data.setText(QString(text).remove(QLatin1Char('|')));
+      QWidget* target = MouseTarget(box);
+      const QPointF at(target->width() - 3, target->height() - 3);
+      QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &drop);
       return;
     }
     case Route::ContextMenu: {
@@ -109,6 +123,19 @@ void Enter(QWidget* box, Route route, const QString& text) {
     }
   }
 }
+
+// The middle button's presses and releases that reach a widget.
+class MouseButtonsSeen : public QObject {
+ public:
+  explicit MouseButtonsSeen(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) return false;
+    if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton) return false;
+    events << QString::fromLatin1(event->type() == QEvent::MouseButtonPress ? "press" : "release");
+    return false;
+  }
+  QStringList events;
+};
 
 }  // namespace
 
@@ -155,8 +182,10 @@ class Latin1GuardTest : public QObject {
       Route route;
     } routes[] = {{"typed", Route::Typed},
                   {"Ctrl+V", Route::PasteKey},
+                  {"Shift+Insert", Route::ShiftInsert},
                   {"context menu paste", Route::ContextMenu},
-                  {"input method", Route::InputMethod}};
+                  {"input method", Route::InputMethod},
+                  {"drop", Route::Drop}};
     for (const auto& b : boxes) {
       for (const auto& r : routes) {
         QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(b.name), QLatin1String(r.name))))
@@ -190,6 +219,43 @@ class Latin1GuardTest : public QObject {
     Enter(widget.get(), Route(route), QStringLiteral(" |ä|ß"));
     QTRY_COMPARE(TextOf(widget.get()), QStringLiteral("Motor äß"));
     QVERIFY(boxes_->shown.isEmpty());
+  }
+
+  // The middle button pastes the selection when it goes up: the guard lets
+  // the press through and refuses the release, which never reaches the box;
+  // a Latin-1 selection's release reaches it.
+  void middleButtonIsRefusedOnItsRelease_data() {
+    QTest::addColumn<int>("box");
+    QTest::newRow("line") << int(Box::Line);
+    QTest::newRow("validating line") << int(Box::Validating);
+    QTest::newRow("multi-line") << int(Box::Plain);
+  }
+  void middleButtonIsRefusedOnItsRelease() {
+    QFETCH(int, box);
+    const std::unique_ptr<QWidget> widget = MakeBox(Box(box));
+    widget->show();
+    widget->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(widget.get()));
+    QWidget* target = MouseTarget(widget.get());
+    MouseButtonsSeen seen(target);
+    QString selection = QStringLiteral("日本");
+    SetMiddleButtonPasteSource([&selection] { return selection; });
+    const auto restore = qScopeGuard([] { SetMiddleButtonPasteSource(nullptr); });
+
+    QTest::mousePress(target, Qt::MiddleButton, Qt::NoModifier, QPoint(4, 4));
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(seen.events, QStringList{QStringLiteral("press")});
+    QTest::mouseRelease(target, Qt::MiddleButton, Qt::NoModifier, QPoint(4, 4));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.first().text, kRefused);
+    QCOMPARE(seen.events, QStringList{QStringLiteral("press")});
+    QCOMPARE(TextOf(widget.get()), QStringLiteral("Motor"));
+
+    selection = QStringLiteral("äß");
+    boxes_->shown.clear();
+    QTest::mouseClick(target, Qt::MiddleButton, Qt::NoModifier, QPoint(4, 4));
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(seen.events, (QStringList{QStringLiteral("press"), QStringLiteral("press"), QStringLiteral("release")}));
   }
 
   // Read-only boxes and the file dialogs' own boxes are left alone.
