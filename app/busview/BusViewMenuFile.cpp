@@ -73,7 +73,7 @@ bool LoadChosenProject(const QString& chosen, const QPointer<BusViewForm>& view)
     return false;
   }
   // The main window's caption names the project, marked when read-only.
-  open.Opened(ProjectCaption::kOpened);
+  open.Opened(ProjectCaption::kTitled);
   project.LastProjectDir = chosen.left(chosen.size() - fileTitle.size());
   SaveProjectPath(0);
   if (view) RefreshRecentFileMenu(view);

@@ -155,7 +155,7 @@ void MainWindowFileMenu::LoadChosenFile(const QString& fileName) {
     return;
   }
   // The caption names the project, marked when its file is read-only.
-  open.Opened(ProjectCaption::kOpened);
+  open.Opened(ProjectCaption::kTitled);
   SaveProjectPath(0);
   RefreshRecentFileMenu(&main_);
   WriteStatus(StatusEvent::ProjectOpened);
