@@ -92,6 +92,11 @@ void Enter(QWidget* box, Route route, const QString& text) {
       data.setText(QString(text).remove(QLatin1Char('|')));
       QWidget* target = MouseTarget(box);
       const QPointF at(target->width() - 3, target->height() - 3);
+      // The drag enters the box first: Qt hands a drop only to the control
+      // that took the drag's entering.
+      QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &enter);
+      QVERIFY(enter.isAccepted());
       QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(target, &drop);
       return;
@@ -188,6 +193,8 @@ class Latin1GuardTest : public QObject {
                   {"drop", Route::Drop}};
     for (const auto& b : boxes) {
       for (const auto& r : routes) {
+        // The validating box takes no drop at all.
+        if (b.box == Box::Validating && r.route == Route::Drop) continue;
         QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(b.name), QLatin1String(r.name))))
             << int(b.box) << int(r.route);
       }
