@@ -11,7 +11,6 @@
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/MonitorMode.h"
-#include "busview/PaintingHeld.h"
 #include "busview/StationEngine.h"
 #include "busview/StationSelection.h"
 #include "mainwindow/TreLLAN.h"
