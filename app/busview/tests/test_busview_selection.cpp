@@ -292,7 +292,7 @@ class BusViewSelectionTest : public QObject {
         QStringLiteral("active 2 coloured 2 label (3) %1 list ZEP0B10.GSD locked 1 row 3 engine %1").arg(kCompactName);
     QCOMPARE(Shown(*view), neighbour);
     QVERIFY(deleted);
-    emit deleted->GotFocus();
+    emit deleted->GotFocus(Qt::MouseFocusReason);
     QCOMPARE(Shown(*view), neighbour);
   }
 
