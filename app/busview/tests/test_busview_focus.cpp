@@ -101,16 +101,6 @@ void ClickRow(QTreeWidget* list, int row, Qt::MouseButton button = Qt::LeftButto
   QTest::mouseClick(list->viewport(), button, Qt::NoModifier, list->visualItemRect(list->topLevelItem(row)).center());
 }
 
-// The pictures drawn in the selected colour.
-QList<int> SelectedPictures(const BusViewForm& view) {
-  QList<int> selected;
-  for (int i = 1; i <= view.PartsForTests().PicIndex; ++i) {
-    if (view.PictureInUse(i) && view.NodeGlyphAt(i) != nullptr && view.NodeGlyphAt(i)->BackColor() == 0x80000001)
-      selected << i;
-  }
-  return selected;
-}
-
 // The station the view shows as the selected one, in every place that shows
 // it: the selection, the coloured pictures, the list below the graphic and
 // the engine's current slave.

@@ -27,16 +27,6 @@ QString EngineCurrentSlave() {
   return core.TransferText();
 }
 
-// The pictures drawn in the selected colour.
-QList<int> SelectedPictures(const BusViewForm& view) {
-  QList<int> selected;
-  for (int i = 1; i <= view.PartsForTests().PicIndex; ++i) {
-    if (view.PictureInUse(i) && view.NodeGlyphAt(i) != nullptr && view.NodeGlyphAt(i)->BackColor() == 0x80000001)
-      selected << i;
-  }
-  return selected;
-}
-
 QTreeWidgetItem* CatalogNode(QTreeWidget* tree, const QString& tag) {
   for (QTreeWidgetItemIterator it(tree); *it; ++it) {
     if ((*it)->data(0, kRoleTag).toString() == tag) return *it;
