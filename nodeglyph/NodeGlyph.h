@@ -37,6 +37,7 @@ class QMouseEvent;
 
 namespace nodeglyph {
 class GlyphBox;
+class GlyphFocusFrame;
 class GlyphImage;
 class GlyphTitle;
 }  // namespace nodeglyph
@@ -82,6 +83,12 @@ class NODEGLYPH_EXPORT NodeGlyph : public QWidget {
 
   // Colours the control surface: light grey 0xE0E0E0 for any index but 0, the window background for 0.
   void BackColorControl(qint16 index);
+
+  // The focus mark, a dotted frame over the inner frame, shows while the widget or one of its parts has the keyboard
+  // focus, and while the host asks for it: a host that keeps the keyboard focus elsewhere and lets its keys act on
+  // this picture (as the bus view's canvas does for the selected station) marks the picture with it.
+  void setFocusMark(bool shown);
+  bool FocusMarkShown() const;
 
   // Starts a drag from PicProfibus, then one from lblTitle, then one from ImgIcon, each after the previous one has
   // ended. Each raises OLEStartDrag first.
@@ -144,8 +151,9 @@ class NODEGLYPH_EXPORT NodeGlyph : public QWidget {
   // Data starts empty and AllowedEffects at 3 (copy 1 | move 2); what the handler leaves in them is what the drag
   // offers. AllowedEffects 0 cancels the drag.
   void OLEStartDrag(QMimeData* Data, int* AllowedEffects);
-  // The focus entered the widget from outside it.
-  void GotFocus();
+  // The focus entered the widget from outside it, for Qt's `reason`: a host tells the user's own moves (a click, Tab,
+  // Backtab) from the focus a closing window, popup or hidden widget hands on.
+  void GotFocus(Qt::FocusReason reason);
   // A property was set through its setter.
   void propertyChanged(const QString& name);
 
@@ -170,6 +178,7 @@ class NODEGLYPH_EXPORT NodeGlyph : public QWidget {
   bool mouseReleased(Part part, QWidget* widget, QMouseEvent* event);
   bool mouseMoved(Part part, QMouseEvent* event);
   void focusLeft(QEvent* event);
+  void showFocusMark();
   void startDrag(Part part);
   QWidget* widgetOf(Part part) const;
   int dragModeOf(Part part) const;
@@ -178,6 +187,7 @@ class NODEGLYPH_EXPORT NodeGlyph : public QWidget {
   nodeglyph::GlyphBox* m_picProfibus = nullptr;
   nodeglyph::GlyphTitle* m_title = nullptr;
   nodeglyph::GlyphImage* m_icon = nullptr;
+  nodeglyph::GlyphFocusFrame* m_focusFrame = nullptr;
 
   quint32 m_surfaceColor = 0x80000005;
   // Drag modes of PicProfibus, lblTitle and ImgIcon: a restored state sets only the first.
@@ -194,6 +204,7 @@ class NODEGLYPH_EXPORT NodeGlyph : public QWidget {
   // Input state between events.
   bool m_clickSuppressed = false;  // the release after a double click raises no Click
   bool m_focusInside = false;
+  bool m_focusMarkAsked = false;
   bool m_dragArmed = false;
   Part m_dragPart = Part::Surface;
   QPointF m_dragOrigin;

@@ -30,6 +30,16 @@ void BusCanvas::SetInputHandlers(Key keyDown, Key keyUp, Mouse mouseUp) {
   mouseUp_ = std::move(mouseUp);
 }
 
+void BusCanvas::SetFocusHandler(std::function<void()> focusChanged) {
+  focusChanged_ = std::move(focusChanged);
+}
+
+void BusCanvas::SetFocusFrame(bool shown) {
+  if (focusFrame_ == shown) return;
+  focusFrame_ = shown;
+  update();
+}
+
 void BusCanvas::keyPressEvent(QKeyEvent* event) {
   // The help key is the window's: it goes on to the bus view, which opens
   // the topic of the focused control (the canvas's is the bus graphic's).
@@ -55,10 +65,22 @@ void BusCanvas::keyReleaseEvent(QKeyEvent* event) {
   event->accept();
 }
 
+void BusCanvas::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (focusChanged_) focusChanged_();
+}
+
 void BusCanvas::focusOutEvent(QFocusEvent* event) {
   // A key that goes up after the focus came back went down elsewhere.
   keys_.Forget();
   QWidget::focusOutEvent(event);
+  if (focusChanged_) focusChanged_();
+}
+
+void BusCanvas::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // The frame follows the visible part as the canvas scrolls.
+  if (focusFrame_) update();
 }
 
 void BusCanvas::mouseReleaseEvent(QMouseEvent* event) {
@@ -80,6 +102,12 @@ void BusCanvas::paintEvent(QPaintEvent*) {
     painter.setPen(pen);
     const auto px = [](double twips) { return static_cast<double>(twips) / kTwipsPerPixel; };
     painter.drawLine(QPointF(px(line.X1), px(line.Y1)), QPointF(px(line.X2), px(line.Y2)));
+  }
+  if (focusFrame_) {
+    QPen pen(palette().color(QPalette::WindowText));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawRect(visibleRegion().boundingRect().adjusted(1, 1, -2, -2));
   }
 }
 

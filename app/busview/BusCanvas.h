@@ -1,6 +1,8 @@
 // The canvas of the bus graphic: the widget that holds the station pictures
 // and paints the bus lines beneath them (2 px, solid). It takes plain-text
-// drops from the device catalog; which ones its owner decides.
+// drops from the device catalog; which ones its owner decides. It is the
+// graphic's keyboard stop: its owner marks the picture its keys act on, and
+// without one the canvas draws its own focus frame.
 #pragma once
 
 #include <QWidget>
@@ -32,6 +34,12 @@ class BusCanvas : public QWidget {
 
   void SetDropHandlers(DragOver over, Drop drop);
   void SetInputHandlers(Key keyDown, Key keyUp, Mouse mouseUp);
+  // Told when the canvas takes or loses the keyboard focus.
+  void SetFocusHandler(std::function<void()> focusChanged);
+  // A dotted frame along the canvas's visible part, while it has the focus
+  // and no picture shows it.
+  void SetFocusFrame(bool shown);
+  bool FocusFrameShown() const { return focusFrame_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -41,7 +49,9 @@ class BusCanvas : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   bool Accepts(const QMimeData* data) const;
@@ -52,5 +62,7 @@ class BusCanvas : public QWidget {
   Key keyDown_;
   Key keyUp_;
   Mouse mouseUp_;
+  std::function<void()> focusChanged_;
+  bool focusFrame_ = false;
   PressedKeys keys_;
 };

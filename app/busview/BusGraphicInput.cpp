@@ -43,8 +43,7 @@ void BusGraphicInput::InnerProfibusFrame_KeyDown(const KeyStroke& Key) {
   if (view_.ActiveIndex == 0) return;
 
   if (Key.command == BusViewKey::ToCatalog) {
-    if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->GSDTreeView != nullptr)
-      main->GSDTreeView->setFocus(Qt::ShortcutFocusReason);
+    if (TreLLAN* main = TreLLAN::Instance()) main->FocusDeviceCatalog();
   } else if (Key.command == BusViewKey::ToLists) {
     if (view_.SlaveModuleListViewBox.Visible())
       view_.SlaveModuleListView->setFocus(Qt::ShortcutFocusReason);
@@ -133,6 +132,7 @@ void BusGraphicInput::NodeGlyph_KeyUp(int16_t Index, const KeyStroke& Key) {
 
 void BusGraphicInput::NodeGlyph_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y) {
   (void)Shift;
+  host_.Selection().PictureMousePressed();
   if (Index != view_.MasterIndex) view_.SetMaster = false;
 
   if (const StationPicture* picture = host_.Picture(Index); picture != nullptr && picture->tag) {

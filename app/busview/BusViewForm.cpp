@@ -124,6 +124,9 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, QTreeWidget* list = nul
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   // Names, comments and module designations come from project and GSD files.
   ShowReadableCells(list);
+  // The station list and the module list share the panel with the catalog
+  // tree beside it, each with a highlighted row.
+  MarkFocusByHighlight(list);
   return list;
 }
 
@@ -194,6 +197,8 @@ BusViewForm::BusViewForm(QWidget* parent)
 
 BusViewForm::~BusViewForm() {
   WindowRegistry::Instance().Remove(this);
+  // The canvas outlives the selection while the view is taken down.
+  InnerProfibusFrameWidget->SetFocusHandler(nullptr);
   qDeleteAll(menus_);
   delete ProfibusPicPopUp;
 }
@@ -226,6 +231,7 @@ void BusViewForm::BuildBusFrame() {
                                                InnerProfibusFrame_MouseUp(static_cast<int16_t>(button),
                                                                           static_cast<int16_t>(shift), x, y);
                                              });
+  InnerProfibusFrameWidget->SetFocusHandler([this] { selection_->CanvasFocusChanged(); });
   InnerProfibusFrame.Set(360, 240, 9375, 3255);
 
   HScroll1 = new QScrollBar(Qt::Horizontal, ProfibusFrameWidget);
@@ -720,7 +726,13 @@ NodeGlyph* BusViewForm::LoadStation(int index) {
   glyph->hide();
   lines_[index] = BusLine{};
   connect(glyph, &NodeGlyph::Click, this, [this, index] { NodeGlyph_Click(index); });
-  connect(glyph, &NodeGlyph::GotFocus, this, [this, index] { NodeGlyph_GotFocus(static_cast<int16_t>(index)); });
+  // The canvas is the graphic's keyboard stop (its keys act on the selected
+  // station, Ctrl+D steps through them): a picture that Tab could reach
+  // would hand the focus straight back to it, and Tab would never leave the
+  // graphic. A picture takes the focus from a click.
+  glyph->setFocusPolicy(Qt::ClickFocus);
+  connect(glyph, &NodeGlyph::GotFocus, this,
+          [this, index](Qt::FocusReason reason) { selection_->PictureTookFocus(static_cast<int16_t>(index), reason); });
   connect(glyph, &NodeGlyph::DblClick, this, [this, index] { NodeGlyph_DblClick(index); });
   const auto at = static_cast<int16_t>(index);
   // A key on the picture acts when it comes up, as its press decided: each
@@ -820,8 +832,25 @@ void BusViewForm::ShowNewViewParts() {
   show();
 }
 
+bool BusViewForm::focusNextPrevChild(bool next) {
+  // Tab runs through the view's controls and past its last one (Backtab past
+  // its first) on to the device catalog: Qt alone would keep it inside the
+  // view, and the catalog could not be reached without the mouse.
+  const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+  if (QWidget* stop = NextTabStopWithin(this, focusWidget(), next)) {
+    stop->setFocus(reason);
+    return true;
+  }
+  if (TreLLAN* main = TreLLAN::Instance();
+      main != nullptr && main->GSDTreeView != nullptr && main->GSDTreeView->isVisible()) {
+    main->GSDTreeView->setFocus(reason);
+    return true;
+  }
+  return QWidget::focusNextPrevChild(next);
+}
+
 void BusViewForm::HideModuleCatalog() {
-  ModulesLvAsTv->hide();
+  moduleCatalog_->PutAway();
 }
 
 void BusViewForm::MenuFilePrint_Click() {

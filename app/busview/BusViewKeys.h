@@ -62,6 +62,9 @@ class PressedKeys {
   // The stroke with which the released key went down in this control; an
   // empty stroke (no command) for a key pressed elsewhere.
   KeyStroke Release(const QKeyEvent& release);
+  // Whether the released key went down in this control: the Enter that
+  // chose a popup's command comes up wherever the focus went after it.
+  bool WentDownHere(const QKeyEvent& release) const { return down_.count(Identity(release)) != 0; }
   // The control lost the focus: a key that comes up later went down
   // somewhere else as far as this control knows.
   void Forget() { down_.clear(); }

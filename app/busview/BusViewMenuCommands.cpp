@@ -30,6 +30,7 @@
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
 
 namespace {
@@ -81,7 +82,7 @@ void Arrange(int code) {
 
 void ArrangeMdiArea(QMdiArea& area, int code) {
   if (code == 0) {
-    area.cascadeSubWindows();
+    CascadeMdiFrames(area);
     return;
   }
   const QRect space = area.viewport()->rect();

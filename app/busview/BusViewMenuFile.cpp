@@ -73,7 +73,7 @@ bool LoadChosenProject(const QString& chosen, const QPointer<BusViewForm>& view)
     return false;
   }
   // The main window's caption names the project, marked when read-only.
-  open.Opened(ProjectCaption::kOpened);
+  open.Opened(ProjectCaption::kTitled);
   project.LastProjectDir = chosen.left(chosen.size() - fileTitle.size());
   SaveProjectPath(0);
   if (view) RefreshRecentFileMenu(view);
@@ -137,13 +137,12 @@ void MenuFileNewProject_Click(BusViewForm& view) {
     // The view brings its own size; its frame adds the title bar and border.
     const QSize wanted = created->size();
     QMdiSubWindow* frame = main->MdiArea->addSubWindow(created);
-    frame->move(0, 0);
     busView->ShowNewViewParts();
     if (auto* host = dynamic_cast<LanguageMenuHost*>(created)) Change_Actual_Language(*host);
     // The view kept itself out of sight until it was named.
     created->show();
     frame->show();
-    frame->resize(wanted + (frame->size() - frame->contentsRect().size()));
+    FitMdiFrame(frame, wanted, QPoint(0, 0));
     // The new view has no master yet: a new master system waits for it.
     project.EmptyBusViewOpen = true;
   }

@@ -15,6 +15,7 @@
 #include "services/PbCore.h"
 #include "services/Pictures.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 
 namespace {
 
@@ -185,9 +186,9 @@ bool FillViewOfMasterSystem(TreLLAN& main, BusViewForm& view, BusViewParts& part
   // A master system without a bus title is named as a new one is: a caption
   // of blanks would pass the view for one that shows no master system.
   const std::optional<QString> title = MasterProperty(n, PBTITEL);
-  ShowBusTitle(parts, view,
-               title && !title->trimmed().isEmpty() ? *title
-                                                    : view.StrBusView() + QLatin1Char(' ') + QString::number(n));
+  ShowBusTitle(
+      parts, view,
+      title && !title->trimmed().isEmpty() ? *title : view.StrBusView() + QLatin1Char(' ') + QString::number(n));
   const int masterIndex = PlaceLoadedMaster(main, view, parts, n, masterAddress, master, typeTexts.master);
 
   int32_t address = 0;
@@ -219,12 +220,13 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
   main.SetProjectButtonsEnabled(true);
 
   auto* view = new BusViewForm();
+  const QSize wanted = view->size();
   QWidget* frame = AddBusViewToMainWindow(main, view);
-  frame->move(TwipsToPixels(QPoint((n - 1) * 500, (n - 1) * 500)));
   frame->hide();
 
   if (!view->FillFromMasterSystem(main, n, masterAddress, master, typeTexts)) return {LoadedBusView::EndLoad, view};
   view->show();
   frame->show();
+  FitMdiFrame(qobject_cast<QMdiSubWindow*>(frame), wanted, TwipsToPixels(QPoint((n - 1) * 500, (n - 1) * 500)));
   return {LoadedBusView::Built, view};
 }

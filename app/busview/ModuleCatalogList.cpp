@@ -2,6 +2,7 @@
 
 #include <QTreeWidget>
 
+#include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/ModuleList.h"
 #include "busview/StationEngine.h"
@@ -48,7 +49,7 @@ void ModuleCatalogList::ModulesLvAsTv_DblClick() {
   view_.SlaveModuleLVItemInd = 0;
   if (view_.SlaveModuleListView->isEnabled()) view_.SlaveModuleListView->setFocus(Qt::OtherFocusReason);
   // The focus may not move (a window in the background): the catalog goes all the same.
-  view_.ModulesLvAsTv->hide();
+  PutAway();
   if (view_.SlaveModuleLVTopRow > 0) {
     list.ScrollRowToTop(view_.SlaveModuleLVTopRow);
     view_.SlaveModuleLVTopRow = 0;
@@ -72,6 +73,19 @@ void ModuleCatalogList::ModulesLvAsTv_MouseDown(int16_t Button, int16_t Shift, f
 }
 
 void ModuleCatalogList::ModulesLvAsTv_LostFocus() {
-  view_.ModulesLvAsTv->hide();
-  view_.SlaveModuleListView->setFocus(Qt::OtherFocusReason);
+  if (view_.SlaveModuleListView->isVisible()) view_.SlaveModuleListView->setFocus(Qt::OtherFocusReason);
+  PutAway();
+}
+
+void ModuleCatalogList::PutAway() {
+  QTreeWidget* catalog = view_.ModulesLvAsTv;
+  // The window's focus, also while a message box or another window is in
+  // front: the window gives it back when it comes to the front again.
+  const QWidget* held = catalog->window()->focusWidget();
+  if (held != nullptr && (held == catalog || catalog->isAncestorOf(held))) {
+    QWidget* list = view_.SlaveModuleListView;
+    QWidget* back = list->isVisible() && list->isEnabled() ? list : view_.InnerProfibusFrameWidget;
+    back->setFocus(Qt::OtherFocusReason);
+  }
+  catalog->hide();
 }

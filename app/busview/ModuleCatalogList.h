@@ -19,6 +19,11 @@ class ModuleCatalogList {
   void ModulesLvAsTv_ItemClick(int row);
   void ModulesLvAsTv_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
   void ModulesLvAsTv_LostFocus();
+  // Hides the catalog. A focus it holds goes back to the module list first
+  // (to the canvas when the list is not shown): a hidden widget would hand
+  // it on to whichever control comes next, and a station picture that took
+  // it would be taken for the user's choice.
+  void PutAway();
 
  private:
   BusViewParts& view_;

@@ -332,8 +332,7 @@ void ModuleListEvents::SlaveModuleListView_KeyDown(const KeyStroke& Key) {
     if (!ModuleList::HoldsModule(list->currentItem())) view_.SlaveModuleLVItem.reset();
   }
   if (Key.command == BusViewKey::ToCatalog) {
-    if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->GSDTreeView != nullptr)
-      main->GSDTreeView->setFocus(Qt::ShortcutFocusReason);
+    if (TreLLAN* main = TreLLAN::Instance()) main->FocusDeviceCatalog();
     return;
   }
   if (Key.command == BusViewKey::ToGraphic) {

@@ -25,6 +25,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 
 namespace {
 
@@ -137,11 +138,9 @@ void ProfibusMenu::MenuProfibusNewMaster_Click() {
     active->showNormal();
   QMdiSubWindow* frame = main->MdiArea->addSubWindow(created);
   const int offset = TwipsToPixels(kCascadeStep * (number - 1));
-  frame->move(offset, offset);
   busView->ShowNewViewParts();
   if (auto* host = dynamic_cast<LanguageMenuHost*>(created)) Change_Actual_Language(*host);
   created->show();
   frame->show();
-  const QSize framed = wanted + (frame->size() - frame->contentsRect().size());
-  frame->resize(framed.boundedTo(main->MdiArea->viewport()->size()));
+  FitMdiFrame(frame, wanted, QPoint(offset, offset));
 }

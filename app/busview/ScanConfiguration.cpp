@@ -54,7 +54,7 @@ int32_t ScanConfiguration::CreateBusConfiguration(const QStringList& TextArray, 
   for (qsizetype i = 0; i < count; ++i) AdoptStation(TextArray[i].split(QLatin1Char('@')));
   if (StationPicture* last = host_.Picture(view_.PicIndex); last != nullptr && last->glyph != nullptr)
     last->glyph->setBackColor(kNormalPictureColor);
-  view_.ModulesLvAsTv->hide();
+  host_.HideModuleCatalog();
   return 1;
 }
 

@@ -60,29 +60,10 @@ bool SlaveStationPlacing::AddSlaveToEngine(int32_t address, const QString& slave
 
 bool SlaveStationPlacing::AddSlaveAtSlaveBaudrate(int32_t address, const QString& slaveName) {
   PbCore& core = PbCore::Instance();
-  const QString baudTitle = LngText("/Error/ErrBaudrate");
-  // The engine names the fastest rate the slave supports; the master may
-  // come down to it.
-  const QString slaveRate = core.TransferText();
-  const int answer = MsgBox(
-      LngText("/Error/ErrSlaveDontSuppBaudrate") + QLatin1Char('\r') + LngText("/Question/ChangeBaudrateAddSlave"),
-      MsgExclamation + MsgYesNo, baudTitle);
-  if (answer != MsgAnsYes) {
-    TakeBackSlaveCount();
-    return false;
-  }
-  const int32_t written = SetMasterProperty(static_cast<int16_t>(view_.pbNo), PBMASTER_BAUD, slaveRate);
-  if (EngineFailedFatally(written)) return false;
-  if (written < 0) {
-    QString text;
-    if (written == -19) {
-      text = core.TransferText() + QLatin1Char('\r') + LngText("/Error/ErrSlaveDontSuppBaudrate");
-    } else if (written == -18) {
-      text = LngText("/Error/ErrMasterDontSuppBaudrate");
-    } else {
-      text = LngText("/Error/ErrChangeBaudrate");
-    }
-    MsgBox(text, MsgInformation + MsgOkOnly, baudTitle);
+  // The engine names the rate the master may come down to for the slave.
+  if (!ChangeMasterBaudRateFor(static_cast<int16_t>(view_.pbNo),
+                               slaveName + QStringLiteral(" (") + QString::number(address) + QLatin1Char(')'),
+                               core.TransferText())) {
     TakeBackSlaveCount();
     return false;
   }
@@ -90,7 +71,7 @@ bool SlaveStationPlacing::AddSlaveAtSlaveBaudrate(int32_t address, const QString
   if (EngineFailedFatally(added)) return false;
   if (added < 0) {
     // The master keeps its new rate.
-    MsgBox(LngText("/Error/ErrChangeBaudrate"), MsgInformation + MsgOkOnly, baudTitle);
+    MsgBox(LngText("/Error/ErrChangeBaudrate"), MsgInformation + MsgOkOnly, LngText("/Error/ErrBaudrate"));
     TakeBackSlaveCount();
     return false;
   }

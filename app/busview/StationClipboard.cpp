@@ -11,7 +11,6 @@
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/MonitorMode.h"
-#include "busview/PaintingHeld.h"
 #include "busview/StationEngine.h"
 #include "busview/StationSelection.h"
 #include "mainwindow/TreLLAN.h"
@@ -252,6 +251,11 @@ void StationClipboard::ClearMark() {
   view_.CutCopySlaveIndex = 0;
 }
 
+QString StationClipboard::MarkedName() const {
+  const StationPicture* picture = view_.CutCopySlaveIndex > 0 ? host_.Picture(view_.CutCopySlaveIndex) : nullptr;
+  return picture != nullptr && picture->tag ? picture->tag->name : QString();
+}
+
 std::optional<StationClipboard::Marked> StationClipboard::MarkedStation() const {
   const int16_t index = view_.CutCopySlaveIndex;
   if (index < 1) return std::nullopt;
@@ -365,26 +369,19 @@ int32_t StationClipboard::PasteAtFreeAddress(int32_t address) {
   return -1;
 }
 
-int32_t StationClipboard::PasteAfterLoweringBaudRate(int32_t address, const QString& slaveRate) {
-  PbCore& core = PbCore::Instance();
-  if (MsgBox(
-          LngText("/Error/ErrSlaveDontSuppBaudrate") + QLatin1Char('\r') + LngText("/Question/ChangeBaudrateAddSlave"),
-          MsgExclamation + MsgYesNo, BaudTitle()) != MsgAnsYes)
-    return -1;
-  const int32_t written = SetMasterProperty(static_cast<int16_t>(view_.pbNo), PBMASTER_BAUD, slaveRate);
-  if (EngineFailedFatally(written)) return -1;
-  if (written < 0) {
-    QString text;
-    if (written == -18)
-      text = LngText("/Error/ErrMasterDontSuppBaudrate");
-    else if (written == -19)
-      text = core.TransferText() + QLatin1Char('\r') + LngText("/Error/ErrSlaveDontSuppBaudrate");
-    else
-      text = LngText("/Error/ErrChangeBaudrate");
-    MsgBox(text, MsgInformation + MsgOkOnly, BaudTitle());
-    return -1;
+int32_t StationClipboard::PasteAfterLoweringBaudRate(int32_t address, const QString& proposedRate) {
+  // The question names the station as the paste would place it.
+  QString name;
+  for (BusViewForm* view : CountedViews()) {
+    if (view->Clipboard().Mark() != 0) {
+      name = view->Clipboard().MarkedName();
+      break;
+    }
   }
-  const int32_t rc = core.PBCORE_PasteSlave(view_.pbNo, address, EngineBlanks());
+  if (!ChangeMasterBaudRateFor(static_cast<int16_t>(view_.pbNo),
+                               name + QStringLiteral(" (") + QString::number(address) + QLatin1Char(')'), proposedRate))
+    return -1;
+  const int32_t rc = PbCore::Instance().PBCORE_PasteSlave(view_.pbNo, address, EngineBlanks());
   if (EngineFailedFatally(rc)) return -1;
   if (rc >= 0) return address;
   // The master keeps its lowered rate.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -48,6 +49,8 @@ class StationClipboard {
   // picture index of the station copied or cut here (0 for none).
   int16_t Mark() const;
   void ClearMark();
+  // The name of the station marked here, empty for none.
+  QString MarkedName() const;
 
  private:
   // Makes the slave on picture `index` the engine's current slave; false
@@ -57,7 +60,7 @@ class StationClipboard {
   // when nothing was added.
   int32_t PasteIntoEngine(int32_t address);
   int32_t PasteAtFreeAddress(int32_t address);
-  int32_t PasteAfterLoweringBaudRate(int32_t address, const QString& slaveRate);
+  int32_t PasteAfterLoweringBaudRate(int32_t address, const QString& proposedRate);
   // The warning for an address that a station of another master system holds
   // on a shared bus; false when the user cancelled.
   bool SharedAddressAccepted(int32_t address);

@@ -4,6 +4,7 @@
 
 #include "busview/BusViewForm.h"
 #include "busview/StationRows.h"
+#include "dialogs/master/MasterDialogRules.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
@@ -26,6 +27,41 @@ std::optional<QString> MasterProperty(int16_t n, int32_t id) {
 
 int32_t SetMasterProperty(int16_t n, int32_t id, const QString& value) {
   return PbCore::Instance().PBCORE_GetSetMasterProperty(n, id, PBCORE_PROPERTY_SET, value);
+}
+
+namespace {
+
+// A baud-rate code as the master dialog's list names the rate.
+QString BaudRateText(const QString& code) {
+  constexpr int k31250 = 10;
+  const int value = code.trimmed().toInt();
+  if (const std::optional<int> entry = ListIndexOfBaudCode(value))
+    return QString::fromLatin1(BaudRateTable()[static_cast<size_t>(*entry)].listText).simplified();
+  return value == k31250 ? QStringLiteral("31,25 kBit/sec") : code;
+}
+
+}  // namespace
+
+bool ChangeMasterBaudRateFor(int16_t pbNo, const QString& station, const QString& proposedCode) {
+  PbCore& core = PbCore::Instance();
+  const QString title = LngText("/Error/ErrBaudrate");
+  const std::optional<QString> present = MasterProperty(pbNo, PBMASTER_BAUD);
+  if (EngineFailedFatally(core.RetVal())) return false;
+  const QString question = LngText("/Question/ChangeBaudrateAddSlave")
+                               .arg(station, present ? BaudRateText(*present) : QString(), BaudRateText(proposedCode));
+  if (MsgBox(question, MsgExclamation + MsgYesNo, title) != MsgAnsYes) return false;
+  const int32_t written = SetMasterProperty(pbNo, PBMASTER_BAUD, proposedCode);
+  if (EngineFailedFatally(written)) return false;
+  if (written >= 0) return true;
+  QString text;
+  if (written == -19)
+    text = core.TransferText() + QLatin1Char('\r') + LngText("/Error/ErrSlaveDontSuppBaudrate");
+  else if (written == -18)
+    text = LngText("/Error/ErrMasterDontSuppBaudrate");
+  else
+    text = LngText("/Error/ErrChangeBaudrate");
+  MsgBox(text, MsgInformation + MsgOkOnly, title);
+  return false;
 }
 
 int32_t SetCurrentGsd(const QString& file, QString* path) {

@@ -50,6 +50,13 @@ QString EngineBlanks();
 std::optional<QString> MasterProperty(int16_t n, int32_t id);
 int32_t SetMasterProperty(int16_t n, int32_t id, const QString& value);
 
+// A slave lacks the baud rate of master system pbNo: asks whether the master
+// may change to `proposedCode`, the rate the engine proposes (the highest one
+// every station supports that is not above the present rate), naming the
+// station ("name (address)") and both rates, and sets it. True once the
+// master runs at that rate; a No changes nothing, a refusal is told.
+bool ChangeMasterBaudRateFor(int16_t pbNo, const QString& station, const QString& proposedCode);
+
 // Makes the GSD file of that name current: its station type (1 master,
 // 0 slave), or a negative result when it is not installed. The catalog path
 // goes to `path` when the file was found.

@@ -28,6 +28,7 @@
 #include "services/Registry.h"
 #include "services/RowSelection.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 
 namespace {
 
@@ -37,23 +38,6 @@ QTreeWidgetItem* SelectedRow(const QTreeWidget* list) {
   const QList<QTreeWidgetItem*> selected = list->selectedItems();
   return selected.isEmpty() ? nullptr : selected.first();
 }
-
-// Painting of the view is held back while a command changes several parts.
-class PaintingPaused {
- public:
-  explicit PaintingPaused(QWidget* window) : window_(window), was_(window->updatesEnabled()) {
-    window_->setUpdatesEnabled(false);
-  }
-  ~PaintingPaused() {
-    if (was_) window_->setUpdatesEnabled(true);
-  }
-  PaintingPaused(const PaintingPaused&) = delete;
-  PaintingPaused& operator=(const PaintingPaused&) = delete;
-
- private:
-  QWidget* window_;
-  bool was_;
-};
 
 }  // namespace
 
@@ -169,8 +153,7 @@ void StationList::MasterListView_KeyDown(const KeyStroke& Key) {
     view_.MasterLVItem = SelectedRow(list);
 
   if (Key.command == BusViewKey::ToCatalog) {
-    if (TreLLAN* main = TreLLAN::Instance(); main != nullptr && main->GSDTreeView != nullptr)
-      main->GSDTreeView->setFocus(Qt::ShortcutFocusReason);
+    if (TreLLAN* main = TreLLAN::Instance()) main->FocusDeviceCatalog();
     return;
   }
   if (Key.command == BusViewKey::NextStation || Key.command == BusViewKey::PreviousStation) {
@@ -193,7 +176,7 @@ void StationList::MasterListView_KeyUp(const KeyStroke& Key) {
 
   if (Key.command == BusViewKey::Delete) {
     {
-      PaintingPaused paused(&host_.Window());
+      PaintingHeld paused(&host_.Window());
       MasterLVPopUpMenuDelete_Click();
       if (view_.SelectedIndex != 0) {
         if (NodeGlyph* glyph =
@@ -212,19 +195,18 @@ void StationList::MasterListView_KeyUp(const KeyStroke& Key) {
   } else if (Key.command == BusViewKey::Paste) {
     if (view_.MasterLVCutCopyItem != nullptr) {
       view_.SetMaster = true;
-      MasterLVPopUpMenuPaste_Click();
-      if (view_.PicIndex > 0 && host_.PictureInUse(view_.PicIndex)) {
-        if (NodeGlyph* newest = host_.NodeGlyphAt(view_.PicIndex)) newest->setBackColor(kNormalPictureColor);
-      }
-      view_.OldIndex = view_.MasterIndex;
-      view_.SelectedIndex = view_.MasterIndex;
+      // The pasted station is the selected one, as the popup's Paste makes
+      // it; the list stays in view for the next paste.
+      if (MasterLVPopUpMenuPaste_Click()) return;
     }
   } else if (Key.command == BusViewKey::Cut) {
     MasterLVPopUpMenuCut_Click();
   }
 
-  // The master stays the active station, so that the list stays in view.
-  if (view_.MasterIndex != 0 && host_.PictureInUse(view_.MasterIndex)) host_.ActiveNodeGlyph(view_.MasterIndex);
+  // The master stays the active station, so that the list stays in view;
+  // the row the user works on stays highlighted.
+  if (view_.MasterIndex != 0 && host_.PictureInUse(view_.MasterIndex))
+    host_.Selection().Select(view_.MasterIndex, false);
   view_.MasterListView->setFocus(Qt::OtherFocusReason);
 }
 
@@ -338,40 +320,42 @@ void StationList::MasterLVPopUpMenuCut_Click() {
   WriteStatus(StatusEvent::Edited);
 }
 
-void StationList::MasterLVPopUpMenuPaste_Click() {
+bool StationList::MasterLVPopUpMenuPaste_Click() {
   QTreeWidgetItem* row = view_.MasterLVItem;
-  if (MonitorModeOn() || row == nullptr || row->text(0).isEmpty()) return;
+  if (MonitorModeOn() || row == nullptr || row->text(0).isEmpty()) return false;
   view_.numberOfSlaves += 1;
   if (view_.numberOfSlaves > view_.MaxSlaves) {
     MsgBox(LngText("/Error/ErrMaxSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     view_.numberOfSlaves -= 1;
     view_.OldIndex = 0;
-    return;
+    return false;
   }
   if (!RowIsFree(row)) {
     view_.numberOfSlaves -= 1;
     view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
     view_.OldIndex = 0;
-    return;
+    return false;
   }
   QTreeWidget* list = view_.MasterListView;
   const int next = list->indexOfTopLevelItem(row) + 1;
-  if (host_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(row))) != 0) {
+  const bool pasted = host_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(row))) == 0;
+  if (!pasted) {
     if (view_.numberOfSlaves > 0) view_.numberOfSlaves -= 1;
   } else {
     host_.Clipboard().ForgetPastedCutSource();
+    // The pasted station is the selected one, as every paste makes it; the
+    // station list stays in view, where the user goes on.
+    host_.Selection().Select(view_.PicIndex);
     view_.SlaveModuleListView->hide();
     // Pasting again fills the following addresses.
     QTreeWidgetItem* following = list->topLevelItem(next);
     {
-      PaintingPaused paused(list);
+      PaintingHeld paused(list);
       view_.MasterLVItem = following;
       view_.MasterLVCutCopyItem = row;
       list->scrollToItem(row);
     }
     if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
-    if (NodeGlyph* master = host_.PictureInUse(view_.MasterIndex) ? host_.NodeGlyphAt(view_.MasterIndex) : nullptr)
-      master->setFocus(Qt::OtherFocusReason);
     view_.OldIndex = 0;
     if (BusLine* line = host_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
     if (BusLine* bus = host_.ProfibusLine(view_.MasterIndex)) bus->BorderColor = 0;
@@ -379,11 +363,12 @@ void StationList::MasterLVPopUpMenuPaste_Click() {
     WriteStatus(StatusEvent::Edited);
     list->show();
     list->setFocus(Qt::OtherFocusReason);
-    // Last, once the master has taken the selection back: the row the keys
-    // and the next paste act on is the one highlighted.
+    // Last, once the new station is selected: the row the keys and the next
+    // paste act on is the one highlighted.
     if (following != nullptr) SelectRow(list, following);
   }
   if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
+  return pasted;
 }
 
 void StationList::MasterLVPopUpMenuDelete_Click() {
@@ -397,7 +382,7 @@ void StationList::MasterLVPopUpMenuDelete_Click() {
   if (KindOfRow(row) == RowKind::Master) {
     // The master goes only when no slave is left.
     if (view_.numberOfSlaves != 0) return;
-    PaintingPaused paused(&host_.Window());
+    PaintingHeld paused(&host_.Window());
     host_.DeleteStation(picture);
   } else {
     if (!MakeRowSlaveCurrent()) return;
@@ -411,9 +396,6 @@ void StationList::MasterLVPopUpMenuDelete_Click() {
   EmptyStationRow(row);
   view_.MasterListView->viewport()->update();
   WriteStatus(StatusEvent::Edited);
-  if (view_.MasterIndex > 0 && host_.PictureInUse(view_.MasterIndex)) {
-    if (NodeGlyph* master = host_.NodeGlyphAt(view_.MasterIndex)) master->setFocus(Qt::OtherFocusReason);
-  }
   view_.MasterListView->setFocus(Qt::OtherFocusReason);
   if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
 }

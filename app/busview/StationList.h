@@ -32,7 +32,8 @@ class StationList {
 
   void MasterLVPopUpMenuCopy_Click();
   void MasterLVPopUpMenuCut_Click();
-  void MasterLVPopUpMenuPaste_Click();
+  // True when the station was pasted.
+  bool MasterLVPopUpMenuPaste_Click();
   void MasterLVPopUpMenuDelete_Click();
   void MasterLVPopUpMenuObjectProperty_Click();
   void MasterLVPopUpMenuOnlineProperty_Click();

@@ -330,9 +330,9 @@ bool StationListDrag::AddressAccepted(int32_t address) {
 }
 
 void StationListDrag::CommonTail() {
-  if (view_.MasterIndex > 0 && host_.PictureInUse(view_.MasterIndex)) {
-    if (NodeGlyph* master = host_.NodeGlyphAt(view_.MasterIndex)) master->setFocus(Qt::OtherFocusReason);
-  }
+  // The keys go to the graphic; the master stays the selected station.
+  if (view_.MasterIndex > 0 && host_.PictureInUse(view_.MasterIndex))
+    view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
   WriteStatus(StatusEvent::Edited);
   view_.InnerProfibusFrameWidget->update();
   host_.Window().setUpdatesEnabled(true);

@@ -112,8 +112,12 @@ void StationListWidget::keyReleaseEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // A key that went down elsewhere (the Enter that chose a popup's Paste)
+  // is no command of the list: it would take the selection back to the
+  // master.
+  const bool own = keys_.WentDownHere(*event);
   const KeyStroke key = keys_.Release(*event);
-  if (keyUp_) keyUp_(key);
+  if (keyUp_ && own) keyUp_(key);
   event->accept();
 }
 

@@ -150,10 +150,10 @@ void StationPlacing::SetDragedDevicesToInnerProfibusFrame(const QString& Data, f
     if (StationPicture* newest = host_.Picture(view_.PicIndex)) newest->box.SetVisible(true);
     if (BusLine* line = host_.ProfibusLine(view_.PicIndex)) line->BorderColor = 0;
   } else if (view_.MasterIndex > 0) {
-    if (StationPicture* master = host_.Picture(view_.MasterIndex)) {
-      master->box.SetVisible(true);
-      master->glyph->setFocus(Qt::OtherFocusReason);
-    }
+    if (StationPicture* master = host_.Picture(view_.MasterIndex)) master->box.SetVisible(true);
+    // The refusal leaves the selection where it was; the keys go to the
+    // graphic, which acts on it.
+    view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
     if (BusLine* line = host_.ProfibusLine(view_.MasterIndex)) line->BorderColor = 0;
   }
   host_.UpdateLines();

@@ -12,7 +12,6 @@
 #include "busview/BusViewMenus.h"
 #include "busview/MasterDialogView.h"
 #include "busview/MonitorMode.h"
-#include "busview/PaintingHeld.h"
 #include "busview/StationEngine.h"
 #include "busview/StationMoving.h"
 #include "busview/StationSelection.h"
@@ -27,6 +26,7 @@
 #include "services/PbCore.h"
 #include "services/Registry.h"
 #include "services/RowSelection.h"
+#include "services/WindowHelpers.h"
 
 namespace {}  // namespace
 
@@ -68,6 +68,7 @@ void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shif
   EnableMenuItem(&host_.Window(), "ProfibusPicPopUpOnlineProperty",
                  master ? bool(windows.masterMonitor) : bool(windows.slaveMonitor));
   host_.ShowPicPopUp();
+  host_.Selection().PopupAnsweredRelease();
 }
 
 void StationPopup::OpenProperties(int16_t index) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
@@ -80,12 +81,12 @@ int16_t StationSelection::Selected() const {
   return view_.ActiveIndex;
 }
 
-void StationSelection::Select(int16_t index) {
+void StationSelection::Select(int16_t index, bool listRowFollows) {
   if (!host_.PictureInUse(index) || host_.Picture(index) == nullptr) index = 0;
   const bool another = index != view_.ActiveIndex;
   view_.ActiveIndex = index;
   view_.SelectedIndex = index;
-  Show(another);
+  Show(another, listRowFollows);
 }
 
 void StationSelection::Forget(int16_t index) {
@@ -99,10 +100,11 @@ void StationSelection::Refresh() {
   Show(false);
 }
 
-void StationSelection::Show(bool newlySelected) {
+void StationSelection::Show(bool newlySelected, bool listRowFollows) {
   const int16_t index = view_.ActiveIndex;
   const StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
   ShowColours(picture != nullptr ? index : int16_t(0));
+  ShowFocusMark();
 
   ForgetShownStates(view_, host_);
   // The cycle runs only while this view is online.
@@ -113,13 +115,27 @@ void StationSelection::Show(bool newlySelected) {
   }
 
   // The module catalog was opened for a row of the list shown before.
-  view_.ModulesLvAsTv->hide();
+  host_.HideModuleCatalog();
   if (picture != nullptr && picture->tag && !picture->tag->IsMaster())
     ShowSlave(*picture->tag);
   else
     ShowNoSlave(picture != nullptr && picture->tag);
-  ShowStationListRow(picture, newlySelected);
+  ShowStationListRow(picture, newlySelected && listRowFollows);
   EnableCommands(picture);
+}
+
+void StationSelection::ShowFocusMark() {
+  const bool canvasFocused = view_.InnerProfibusFrameWidget->hasFocus();
+  for (int i = 1; i <= view_.PicIndex; ++i) {
+    if (!host_.PictureInUse(i)) continue;
+    if (NodeGlyph* glyph = host_.NodeGlyphAt(i)) glyph->setFocusMark(canvasFocused && i == view_.ActiveIndex);
+  }
+  // Without a station to mark, the canvas marks itself.
+  view_.InnerProfibusFrameWidget->SetFocusFrame(canvasFocused && !host_.PictureInUse(view_.ActiveIndex));
+}
+
+void StationSelection::CanvasFocusChanged() {
+  ShowFocusMark();
 }
 
 void StationSelection::Reactivate() {
@@ -288,7 +304,13 @@ void StationSelection::NodeGlyph_GotFocus(int16_t Index) {
   }
 }
 
+void StationSelection::PictureTookFocus(int16_t index, Qt::FocusReason reason) {
+  if (reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return;
+  NodeGlyph_GotFocus(index);
+}
+
 void StationSelection::NodeGlyph_Click(int index) {
+  if (std::exchange(popupAnsweredRelease_, false)) return;
   const StationPicture* picture = host_.Picture(index);
   if (index != view_.MasterIndex) {
     if (picture != nullptr && picture->tag) PbCore::Instance().PBCORE_SetActiveSlave(view_.pbNo, picture->tag->address);

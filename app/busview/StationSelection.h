@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QStringList>
+#include <Qt>
 
 #include <cstdint>
 
@@ -24,8 +25,11 @@ class StationSelection {
   StationSelection(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
   // Makes the station of picture `index` the selected one (0, or a picture
-  // that is not in use: none) and shows it everywhere.
-  void Select(int16_t index);
+  // that is not in use: none) and shows it everywhere. A station that was
+  // not selected before also takes the station list's highlight, unless the
+  // user is working in that list (`listRowFollows` false): the row the user
+  // moved to stays highlighted.
+  void Select(int16_t index, bool listRowFollows = true);
   // The station of picture `index` leaves the view (deleted, cut, pasted
   // into another view): when it was the selected one, none is selected.
   void Forget(int16_t index);
@@ -45,7 +49,18 @@ class StationSelection {
   void ActiveNodeGlyph(int16_t Index);
   void ShowOthersUnselected(int index);
   void NodeGlyph_GotFocus(int16_t Index);
+  // A picture took the keyboard focus for Qt's `reason`. Only the user's own
+  // move onto it (a click, Tab, Backtab) selects its station: the focus that
+  // a closing window, popup or message box or a control that hides hands on
+  // selects nothing.
+  void PictureTookFocus(int16_t index, Qt::FocusReason reason);
   void NodeGlyph_Click(int index);
+  // The station popup opened on a picture's release and its command has run:
+  // the click the picture reports after that release selects nothing (a
+  // Paste has selected the new station, a Cut keeps the selection on the cut
+  // one). A press on a picture ends the wait for that click.
+  void PopupAnsweredRelease() { popupAnsweredRelease_ = true; }
+  void PictureMousePressed() { popupAnsweredRelease_ = false; }
   void NodeGlyph_DblClick(int index);
   void Timer_DblClick_Timer();
   // The selected slave's name and catalog path shown again, after the
@@ -54,11 +69,17 @@ class StationSelection {
   // The name and path labels sized to their texts within their room, after
   // a text, a caption in front or the panel's width has changed.
   void FitSlaveLabels();
+  // The canvas took or lost the keyboard focus.
+  void CanvasFocusChanged();
 
  private:
   // Shows the selected station everywhere; a station that has just become
-  // the selected one also takes the station list's current row.
-  void Show(bool newlySelected);
+  // the selected one also takes the station list's current row when
+  // `listRowFollows`.
+  void Show(bool newlySelected, bool listRowFollows = true);
+  // Shows on the picture the canvas's keys act on that the keyboard focus is
+  // there: the canvas holds the focus for the graphic.
+  void ShowFocusMark();
   void ShowColours(int16_t index);
   void ShowNoSlave(bool masterShown);
   void ShowSlave(const StationTag& tag);
@@ -71,4 +92,5 @@ class StationSelection {
   BusViewHost& host_;
   // The catalog path of the slave shown as the engine gave it, split at "@".
   QStringList pathFields_;
+  bool popupAnsweredRelease_ = false;
 };

@@ -21,8 +21,6 @@
 void MainWindowFileMenu::MenuFileNew_Click() {
   ProjectValues& project = ProjectGlobals();
   if (project.ProjectLoading) return;
-  // Window updates are held back while the project's windows change.
-  const BusyWindow busy(&main_);
 
   enum class Case { OnlyMain, BesideOneUnchanged, Other } newCase;
   const int loaded = WindowRegistry::Instance().Count();
@@ -39,6 +37,9 @@ void MainWindowFileMenu::MenuFileNew_Click() {
     if (AskSaveProject(1, &main_) == AskSaveCancelled) return;
     main_.ZaehlerPBNo = 1;
   }
+  // Window updates are held back while the project's windows change, once
+  // the questions are answered: the window draws where their boxes were.
+  const BusyWindow busy(&main_);
 
   // A new master system beside an unchanged project joins that project, and
   // Save writes it to the project's file: the caption keeps naming that file.
@@ -56,7 +57,6 @@ void MainWindowFileMenu::MenuFileNew_Click() {
     // (the frame has no size of its own from a view without a layout).
     const QSize wanted = view->size();
     QMdiSubWindow* frame = main_.MdiArea->addSubWindow(view);
-    frame->move(0, 0);
     busView->ShowNewViewParts();
     if (auto* host = dynamic_cast<LanguageMenuHost*>(view)) Change_Actual_Language(*host);
     // The view kept itself out of sight until it was named.
@@ -64,8 +64,7 @@ void MainWindowFileMenu::MenuFileNew_Click() {
     frame->show();
     // The view keeps its size where the area holds it, and shrinks (its own
     // scroll bars take over) where the area is smaller.
-    const QSize framed = wanted + (frame->size() - frame->contentsRect().size());
-    frame->resize(framed.boundedTo(main_.MdiArea->viewport()->size()));
+    FitMdiFrame(frame, wanted, QPoint(0, 0));
     project.EmptyBusViewOpen = true;
     if (newCase == Case::OnlyMain) busView->SetMonitorCommandEnabled(false);
   }
@@ -155,7 +154,7 @@ void MainWindowFileMenu::LoadChosenFile(const QString& fileName) {
     return;
   }
   // The caption names the project, marked when its file is read-only.
-  open.Opened(ProjectCaption::kOpened);
+  open.Opened(ProjectCaption::kTitled);
   SaveProjectPath(0);
   RefreshRecentFileMenu(&main_);
   WriteStatus(StatusEvent::ProjectOpened);

@@ -19,8 +19,13 @@ QString MarkedTitle(const QString& title, bool readOnly) {
 
 }  // namespace
 
+QString ProjectCaptionText(const QString& title) {
+  // The program's title keeps a blank at its end.
+  return Globals().AppTitle.trimmed() + QStringLiteral(" - ") + title;
+}
+
 QString OpenedProjectTitle(const QString& fileName, bool readOnly) {
-  return Globals().AppTitle + QStringLiteral("- ") + MarkedTitle(fileName.left(fileName.size() - 4), readOnly);
+  return ProjectCaptionText(MarkedTitle(fileName.left(fileName.size() - 4), readOnly));
 }
 
 MainWindowProject::MainWindowProject(TreLLAN& main) : main_(main) {
@@ -38,10 +43,8 @@ QString MainWindowProject::Caption(const OpenProjectState& project) const {
       return program;
     case ProjectCaption::kUntitled:
       return main_.StrTrellanUntitled;
-    case ProjectCaption::kOpened:
-      return program + QStringLiteral("- ") + MarkedTitle(project.Title(), project.ReadOnly());
-    case ProjectCaption::kListed:
-      return program + QStringLiteral(" - ") + MarkedTitle(project.Title(), project.ReadOnly());
+    case ProjectCaption::kTitled:
+      return ProjectCaptionText(MarkedTitle(project.Title(), project.ReadOnly()));
   }
   return program;
 }

@@ -7,9 +7,13 @@
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectHost.h"
 
+// The main window's caption for a project's title: the program's title,
+// " - " and the project's title, one form for every way the project came.
+QString ProjectCaptionText(const QString& title);
+
 // The caption for the project of the file `fileName` while it opens, as File
-// > Open shows it once the file has loaded: the program's title, "- ", the
-// name less its extension, and the read-only mark.
+// > Open shows it once the file has loaded: the name less its extension, with
+// the read-only mark.
 QString OpenedProjectTitle(const QString& fileName, bool readOnly);
 
 class MainWindowProject : public ProjectHost {

@@ -515,7 +515,7 @@ void MainWindowStartup::ShowBeforeNewProject(const QString& name) {
   // File > New fits the new view into the frame's client area, which has its
   // size only once the window is laid out: shown first, the view of a new
   // command-line project opens as large as File > New makes it later on.
-  main_.setWindowTitle(Globals().AppTitle + QStringLiteral("- ") + name);
+  main_.setWindowTitle(ProjectCaptionText(name));
   main_.show();
   if (main_.isVisible()) LetWindowDraw(main_);
 }

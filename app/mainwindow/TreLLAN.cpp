@@ -273,11 +273,19 @@ void TreLLAN::BuildCatalogPanel() {
   GSDTreeView->setHeaderHidden(true);
   // Device and vendor names come from GSD files.
   ShowReadableCells(GSDTreeView);
+  MarkFocusByHighlight(GSDTreeView);
   GSDTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(GSDTreeView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& position) { state_->catalog->GSDTreeView_ContextMenu(*this, position); });
   layout->addWidget(lblGSDPath);
   layout->addWidget(GSDTreeView, 1);
+  // Ctrl+G reaches the catalog from every control of the frame and of its
+  // views, whatever has the focus there.
+  QAction* toCatalog = NamedAction(this, "FocusDeviceCatalog", QString());
+  toCatalog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  toCatalog->setShortcutContext(Qt::WindowShortcut);
+  addAction(toCatalog);
+  connect(toCatalog, &QAction::triggered, this, &TreLLAN::FocusDeviceCatalog);
   GSDPicture->setMinimumWidth(TwipsToPixels(1500));
 
   MdiArea = new QMdiArea(splitter);
@@ -377,6 +385,10 @@ void TreLLAN::MenuViewStatusbar_Click() {
 
 void TreLLAN::MenuViewDeviceCatalog_Click() {
   captions_->MenuViewDeviceCatalog_Click();
+}
+
+void TreLLAN::FocusDeviceCatalog() {
+  if (GSDTreeView != nullptr && GSDTreeView->isVisible()) GSDTreeView->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TreLLAN::HideModuleCatalogs() {

@@ -148,6 +148,9 @@ class TreLLAN : public QMainWindow, public LanguageMenuHost {
   // The label above the catalog tree: the catalog folder GSDPath, or nothing
   // when there is none.
   void ShowCatalogFolderLabel();
+  // Ctrl+G from any part of the frame and its views: the keyboard focus to
+  // the catalog tree, while the catalog panel is shown.
+  void FocusDeviceCatalog();
   // Every set-up bus view puts its module catalog away (a click on the empty
   // frame, a toolbar command, the catalog tree taking the focus).
   void HideModuleCatalogs();

@@ -115,7 +115,7 @@ void OpenProjectState::Created(bool joinsOpenProject) {
 
 void OpenProjectState::NamedOnCommandLine(const QString& path) {
   TakeFile(path);
-  caption_ = ProjectCaption::kOpened;
+  caption_ = ProjectCaption::kTitled;
   title_ = TitleOf(path_);
   Tell();
 }
@@ -135,7 +135,7 @@ void OpenProjectState::Saved(const QString& storedPath, bool holdsMasters) {
 
 void OpenProjectState::SavedAs() {
   readOnly_ = false;
-  caption_ = ProjectCaption::kListed;
+  caption_ = ProjectCaption::kTitled;
   title_ = TitleOf(path_);
   Tell();
 }

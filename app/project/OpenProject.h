@@ -9,14 +9,13 @@
 
 #include <QString>
 
-// How the main window's caption names the project. The program's title ends
-// in a blank: the openings of a file show it, "- " and the project's title;
-// the recent-file entries and Save As show it, " - " and the title.
+// How the main window's caption names the project: however the file came
+// (opened, from the recent-file list or the command line, saved under a new
+// name), the caption has one form.
 enum class ProjectCaption {
   kProgram,   // no project: the program's title alone
   kUntitled,  // a new project that has no file of its own
-  kOpened,    // the program's title, "- " and the title (with the read-only mark)
-  kListed,    // the program's title, " - " and the title (with the read-only mark)
+  kTitled,    // the program's title, " - " and the title (with the read-only mark)
 };
 
 class OpenProjectState {

@@ -44,7 +44,7 @@ bool OpenExistingProject(const QString& valueName, QWidget* caller) {
   }
   if (host) host->SetProjectButtonsEnabled(true);
   // The caption names the project, marked when its file is read-only.
-  open.Opened(ProjectCaption::kListed);
+  open.Opened(ProjectCaption::kTitled);
   RefreshRecentFileMenu(caller);
   HideBlankBusViews();
   project.EmptyBusViewOpen = false;

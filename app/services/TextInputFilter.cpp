@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,11 @@ bool TabChangesFocus(const QWidget& box) {
 QString ClipboardText(QClipboard::Mode mode) {
   const QClipboard* clipboard = QGuiApplication::clipboard();
   return clipboard != nullptr ? clipboard->text(mode) : QString();
+}
+
+std::function<QString()>& SelectionSource() {
+  static std::function<QString()> source;
+  return source;
 }
 
 // The text a key puts into the box, as Qt's text boxes decide it: printable
@@ -88,6 +94,10 @@ QWidget* GuardedTextBox(QObject* target) {
   return box;
 }
 
+void TextInputFilter::SetSelectionSource(std::function<QString()> source) {
+  SelectionSource() = std::move(source);
+}
+
 bool TextInputFilter::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
@@ -132,7 +142,7 @@ bool TextInputFilter::MouseReleased(QObject* watched, const QMouseEvent& mouse) 
   if (mouse.button() != Qt::MiddleButton) return false;
   const QWidget* box = GuardedTextBox(watched);
   if (box == nullptr) return false;
-  const QString text = ClipboardText(QClipboard::Selection);
+  const QString text = SelectionSource() ? SelectionSource()() : ClipboardText(QClipboard::Selection);
   if (text.isEmpty() || !Refuses(*box, {text})) return false;
   TellRefused(*box);
   return true;

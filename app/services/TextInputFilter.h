@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QDropEvent;
 class QInputMethodEvent;
@@ -31,6 +32,10 @@ class TextInputFilter : public QObject {
   };
 
   using QObject::QObject;
+
+  // Stands in for the selection that the middle button pastes, where the
+  // window system keeps none (the offscreen one); nullptr gives it back.
+  static void SetSelectionSource(std::function<QString()> source);
 
  protected:
   // True when `input` must not reach `box`, an editable QLineEdit,

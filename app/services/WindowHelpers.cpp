@@ -5,11 +5,17 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPalette>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QSet>
+#include <QStyle>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -54,13 +60,52 @@ void WriteLogFile(const QString& text) {
   (void)text;
 }
 
-BusyWindow::BusyWindow(QWidget* window) : window_(window) {
-  window_->setUpdatesEnabled(false);
+// Holds a window's painting and lets it go while a modal window is up.
+class PaintingHeld::ModalWatch : public QObject {
+ public:
+  explicit ModalWatch(QWidget* window) : window_(window) {
+    window_->setUpdatesEnabled(false);
+    qApp->installEventFilter(this);
+  }
+  ~ModalWatch() override {
+    if (window_ != nullptr) window_->setUpdatesEnabled(true);
+  }
+  ModalWatch(const ModalWatch&) = delete;
+  ModalWatch& operator=(const ModalWatch&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || !widget->isWindow() || !widget->isModal() || window_ == nullptr) return false;
+    if (type == QEvent::Show)
+      modals_.insert(widget);
+    else
+      modals_.remove(widget);
+    window_->setUpdatesEnabled(!modals_.isEmpty());
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  QSet<QObject*> modals_;
+};
+
+PaintingHeld::PaintingHeld(QWidget* window) {
+  // An outer hold of the same window already holds it, and lets it go.
+  if (window != nullptr && window->updatesEnabled()) watch_ = new ModalWatch(window);
+}
+
+PaintingHeld::~PaintingHeld() {
+  delete watch_;
+}
+
+BusyWindow::BusyWindow(QWidget* window) : held_(window) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 BusyWindow::~BusyWindow() {
-  window_->setUpdatesEnabled(true);
   QApplication::restoreOverrideCursor();
 }
 
@@ -70,6 +115,117 @@ QRect FittedGeometry(const QSize& wanted, const QPoint& at, const QRect& availab
   const int x = std::clamp(at.x(), available.left(), available.left() + room.width() - size.width());
   const int y = std::clamp(at.y(), available.top(), available.top() + room.height() - size.height());
   return {QPoint(x, y), size};
+}
+
+namespace {
+
+// The area's room for frames: its viewport without scroll bars.
+QRect MdiRoom(const QMdiSubWindow& frame) {
+  const QMdiArea* area = frame.mdiArea();
+  return area != nullptr ? QRect(QPoint(0, 0), area->maximumViewportSize()) : QRect();
+}
+
+QSize FrameDecoration(const QMdiSubWindow& frame) {
+  return frame.size() - frame.contentsRect().size();
+}
+
+}  // namespace
+
+void FitMdiFrame(QMdiSubWindow* frame, const QSize& wanted, const QPoint& at) {
+  if (frame == nullptr) return;
+  const QSize decoration = FrameDecoration(*frame);
+  const QRect room = MdiRoom(*frame);
+  if (room.isEmpty()) {
+    frame->move(at);
+    frame->resize(wanted + decoration);
+    return;
+  }
+  // The frame keeps its place, where the title bars of the frames before it
+  // stay in sight, and shrinks to the room from there on (its view's own
+  // scroll bars take over); a place in the far half of the room starts again
+  // at its edge.
+  const QPoint place(at.x() > room.width() / 2 ? 0 : std::max(at.x(), 0),
+                     at.y() > room.height() / 2 ? 0 : std::max(at.y(), 0));
+  frame->move(place);
+  frame->resize((wanted + decoration).boundedTo(room.size() - QSize(place.x(), place.y())));
+}
+
+QWidget* NextTabStopWithin(const QWidget* container, const QWidget* from, bool next) {
+  if (container == nullptr) return nullptr;
+  // The container's controls in the chain's order, which runs through the
+  // whole window.
+  QList<QWidget*> order;
+  for (QWidget* w = container->nextInFocusChain(); w != nullptr && w != container; w = w->nextInFocusChain()) {
+    if (container->isAncestorOf(w)) order << w;
+    if (order.size() > 100000) break;
+  }
+  const auto stops = [container](const QWidget* w) {
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(container) &&
+           w->focusProxy() == nullptr;
+  };
+  qsizetype at = from != nullptr ? order.indexOf(const_cast<QWidget*>(from)) : -1;
+  if (at < 0) at = next ? -1 : order.size();
+  for (qsizetype i = next ? at + 1 : at - 1; i >= 0 && i < order.size(); i += next ? 1 : -1) {
+    if (stops(order[i])) return order[i];
+  }
+  return nullptr;
+}
+
+namespace {
+
+class FocusHighlight : public QObject {
+ public:
+  explicit FocusHighlight(QWidget* list) : QObject(list) {
+    list->installEventFilter(this);
+    Show(list, list->hasFocus());
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* list = qobject_cast<QWidget*>(watched);
+    if (list == nullptr) return false;
+    if (event->type() == QEvent::FocusIn) Show(list, true);
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+      Show(list, false);
+    return false;
+  }
+
+ private:
+  static void Show(QWidget* list, bool focused) {
+    const QPalette standard = QApplication::palette(list);
+    QPalette palette = list->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      QColor highlight = standard.color(group, QPalette::Highlight);
+      QColor text = standard.color(group, QPalette::HighlightedText);
+      if (!focused) {
+        // A third of the highlight over the list's background.
+        const QColor base = standard.color(group, QPalette::Base);
+        highlight = QColor((highlight.red() + 2 * base.red()) / 3, (highlight.green() + 2 * base.green()) / 3,
+                           (highlight.blue() + 2 * base.blue()) / 3);
+        text = standard.color(group, QPalette::Text);
+      }
+      palette.setColor(group, QPalette::Highlight, highlight);
+      palette.setColor(group, QPalette::HighlightedText, text);
+    }
+    list->setPalette(palette);
+  }
+};
+
+}  // namespace
+
+void MarkFocusByHighlight(QWidget* list) {
+  if (list != nullptr) new FocusHighlight(list);
+}
+
+void CascadeMdiFrames(QMdiArea& area) {
+  QPoint at(0, 0);
+  for (QMdiSubWindow* frame : area.subWindowList(QMdiArea::StackingOrder)) {
+    if (frame->isHidden() || frame->isMinimized()) continue;
+    if (frame->isMaximized() || frame->isShaded()) frame->showNormal();
+    const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+    FitMdiFrame(frame, frame->contentsRect().size(), at);
+    at = frame->pos() + QPoint(step, step);
+  }
 }
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 class QSize;
 class QRect;
@@ -40,6 +42,31 @@ void ChangeTab(QWidget* window, int keyCode, QWidget* control);
 // Answers the geometry of the window's contents.
 QRect FittedGeometry(const QSize& wanted, const QPoint& at, const QRect& available, const QSize& decoration);
 
+// Places a child window's frame in its multiple-document area at `at`, with
+// contents of the `wanted` size where the area holds them: the whole frame
+// shows without the area's scroll bars. A frame that would run past the
+// right or bottom edge keeps its place and shrinks to the room left; a place
+// past the middle of the area starts again at its left or top edge.
+void FitMdiFrame(QMdiSubWindow* frame, const QSize& wanted, const QPoint& at);
+
+// The control that Tab (`next`) or Backtab moves to from `from` among the
+// controls of `container` that Tab stops at, in the focus chain's order;
+// nullptr when the move would leave the container (past its last or first
+// stop), where Qt would go round the container again.
+QWidget* NextTabStopWithin(const QWidget* container, const QWidget* from, bool next);
+
+// A list shows its highlighted row in the highlight colour while it has the
+// keyboard focus, and in a pale one otherwise: of several lists that each
+// highlight a row, the one the keys go to stands out. A popup opened over it
+// leaves it as it is.
+void MarkFocusByHighlight(QWidget* list);
+
+// Cascades the shown child windows of the area (restoring maximised ones),
+// each moved a title bar's height down and right of the one before and
+// fitted as FitMdiFrame fits a frame; a cascade that reaches the area's edge
+// starts again at its top left.
+void CascadeMdiFrames(QMdiArea& area);
+
 // Sizes a top-level window to the design's size where its screen's available
 // area allows and places it inside that area (centred before its first show).
 void FitToAvailableScreen(QWidget* window, const QSize& wanted);
@@ -47,8 +74,26 @@ void FitToAvailableScreen(QWidget* window, const QSize& wanted);
 // Trace texts of the error paths: the program keeps no trace log.
 void WriteLogFile(const QString& text);
 
-// While it lives the window draws nothing and the pointer shows the wait
-// cursor: a command that changes many of the window's parts at once.
+// Painting of a window is held back while a command changes several of its
+// parts, and released on every way out of the command. A message box or
+// dialog that the command opens meanwhile lets the window paint while it is
+// up: the window must draw where a box was when the box closes, or the
+// picture of the box stays on the screen under the next one.
+class PaintingHeld {
+ public:
+  explicit PaintingHeld(QWidget* window);
+  ~PaintingHeld();
+  PaintingHeld(const PaintingHeld&) = delete;
+  PaintingHeld& operator=(const PaintingHeld&) = delete;
+
+ private:
+  class ModalWatch;
+  ModalWatch* watch_ = nullptr;
+};
+
+// While it lives the window draws nothing (as PaintingHeld holds it) and the
+// pointer shows the wait cursor: a command that changes many of the window's
+// parts at once.
 class BusyWindow {
  public:
   explicit BusyWindow(QWidget* window);
@@ -57,7 +102,7 @@ class BusyWindow {
   BusyWindow& operator=(const BusyWindow&) = delete;
 
  private:
-  QWidget* window_;
+  PaintingHeld held_;
 };
 
 // The wait cursor for the length of a command, restored on every way out.

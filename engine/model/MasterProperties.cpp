@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "gsd/GsdLibrary.h"
 #include "model/BaudRates.h"
 #include "model/BusParameterTables.h"
 #include "model/BusTimes.h"
@@ -32,6 +33,27 @@ int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord**
     RecalcMultiMaster(engine, -1);
   }
   return 1;
+}
+
+uint32_t ProposedBaudCode(ModelEngine& engine, GsdLibraryEntry& added) {
+  const MasterRecord& master = engine.project.CurrentMasterRecord();
+  const auto supported = [&engine](const std::string& file, uint32_t code) {
+    GsdLibraryEntry* entry = FindEntryByName(engine, file);
+    return entry == nullptr || EntrySupportsBaudCode(engine, *entry, code);
+  };
+  const auto everyStation = [&](uint32_t rank) {
+    const uint32_t code = CodeOfRateRank(rank);
+    if (!EntrySupportsBaudCode(engine, added, code) || !supported(master.GSDFileName, code)) return false;
+    return std::all_of(master.Slaves.begin(), master.Slaves.end(),
+                       [&](const SlaveRecord& slave) { return supported(slave.GSDFileName, code); });
+  };
+  // A line is built for its rate: a lower one keeps it working, a higher one may not.
+  const uint32_t present = std::min(RateRankOfCode(master.Block.BaudRate), kMaxRateRank);
+  for (uint32_t rank = present + 1; rank-- > 0;)
+    if (everyStation(rank)) return CodeOfRateRank(rank);
+  for (uint32_t rank = present + 1; rank <= kMaxRateRank; ++rank)
+    if (everyStation(rank)) return CodeOfRateRank(rank);
+  return CodeOfRateRank(added.MaxBaudRateIndex);
 }
 
 int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int32_t, 8>& fields) {

@@ -9,6 +9,7 @@
 #include "model/BaudRates.h"
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
+#include "model/MasterProperties.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/SlaveModules.h"
@@ -91,7 +92,7 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
   MasterRecord& master = project.Masters[static_cast<size_t>(pbNo - 1)];
 
   if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
-    answer = std::to_string(CodeOfRateRank(entry->MaxBaudRateIndex));
+    answer = std::to_string(ProposedBaudCode(engine, *entry));
     return -19;
   }
   if (!StationAddressRefusal("station address", address).empty()) return -1;

@@ -90,6 +90,23 @@ void GlyphTitle::paintEvent(QPaintEvent*) {
   painter.drawText(band(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shownText());
 }
 
+GlyphFocusFrame::GlyphFocusFrame(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FocusMark"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  hide();
+}
+
+void GlyphFocusFrame::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // Dotted in the text colour, as the platform marks a focused item, so that
+  // it shows on the selected colour and on the normal one alike.
+  QPen pen(glyphColor(0x80000012, palette()));
+  pen.setStyle(Qt::DotLine);
+  painter.setPen(pen);
+  painter.drawRect(rect().adjusted(1, 1, -2, -2));
+}
+
 GlyphImage::GlyphImage(QWidget* parent) : QWidget(parent) {}
 
 void GlyphImage::setPicture(const QPixmap& picture) {

@@ -68,6 +68,18 @@ class GlyphTitle : public QWidget {
   uint m_foreColor = 0x80000012;  // button text
 };
 
+// The focus mark: a dotted frame drawn over the inner frame's client area, title and picture included. It takes no
+// input: the mouse reaches the parts beneath it.
+class GlyphFocusFrame : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit GlyphFocusFrame(QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 // The device picture, stretched to the element's size; transparent where there is none.
 class GlyphImage : public QWidget {
   Q_OBJECT

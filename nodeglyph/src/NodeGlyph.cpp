@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImageReader>
@@ -13,6 +14,7 @@
 #include "GlyphParts.h"
 
 using nodeglyph::GlyphBox;
+using nodeglyph::GlyphFocusFrame;
 using nodeglyph::GlyphImage;
 using nodeglyph::GlyphTitle;
 
@@ -90,6 +92,7 @@ void NodeGlyph::buildChildren() {
   m_title->setText(QStringLiteral("Titel"));
   m_icon = new GlyphImage(m_picProfibus);
   m_icon->setObjectName(QStringLiteral("ImgIcon"));
+  m_focusFrame = new GlyphFocusFrame(m_picProfibus);
 
   for (QWidget* child : {static_cast<QWidget*>(m_picture1), static_cast<QWidget*>(m_picProfibus),
                          static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_icon)}) {
@@ -115,6 +118,7 @@ void NodeGlyph::placeChildren() {
   const QPoint inner = m_picProfibus->clientOrigin();
   m_title->setGeometry(kTitleRect.translated(inner));
   m_icon->setGeometry(kIconRect.translated(inner));
+  m_focusFrame->setGeometry(QRect(inner, kInnerRect.size() - QSize(2 * inner.x(), 2 * inner.y())));
 }
 
 QSize NodeGlyph::sizeHint() const {
@@ -129,6 +133,22 @@ void NodeGlyph::paintEvent(QPaintEvent*) {
 // --- Methods ---
 
 void NodeGlyph::Refresh() {}
+
+void NodeGlyph::setFocusMark(bool shown) {
+  m_focusMarkAsked = shown;
+  showFocusMark();
+}
+
+bool NodeGlyph::FocusMarkShown() const {
+  return m_focusFrame->isVisibleTo(const_cast<NodeGlyph*>(this));
+}
+
+void NodeGlyph::showFocusMark() {
+  const QWidget* focus = QApplication::focusWidget();
+  const bool focused = focus != nullptr && (focus == this || isAncestorOf(focus));
+  m_focusFrame->setVisible(m_focusMarkAsked || focused);
+  if (m_focusFrame->isVisible()) m_focusFrame->raise();
+}
 
 bool NodeGlyph::loadPicture(const QString& path, QString* failure) {
   QPixmap picture;

@@ -121,14 +121,17 @@ bool NodeGlyph::route(Part part, QWidget* widget, QEvent* event) {
       QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shown, widget, widget->rect());
       return true;
     }
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
+      showFocusMark();
       if (!m_focusInside) {
         m_focusInside = true;
-        emit GotFocus();
+        emit GotFocus(static_cast<QFocusEvent*>(event)->reason());
       }
       return false;
+    }
     case QEvent::FocusOut:
       focusLeft(event);
+      showFocusMark();
       return false;
     default:
       return false;

@@ -67,7 +67,8 @@ class EventLog : public QObject {
             [this](int code, int shift) { lines << QStringLiteral("KeyUp %1 %2").arg(code).arg(shift); });
     connect(&glyph, &NodeGlyph::OLEStartDrag, this,
             [this](QMimeData*, int*) { lines << QStringLiteral("OLEStartDrag"); });
-    connect(&glyph, &NodeGlyph::GotFocus, this, [this] { lines << QStringLiteral("GotFocus"); });
+    connect(&glyph, &NodeGlyph::GotFocus, this,
+            [this](Qt::FocusReason reason) { lines << QStringLiteral("GotFocus %1").arg(int(reason)); });
   }
 
   // The event names only, without their arguments.

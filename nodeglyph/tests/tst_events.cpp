@@ -61,6 +61,7 @@ class EventsTest : public QObject {
   void keysStayWithThePicture();
   void keysAlsoLeaveAsQtEvents();
   void gotFocusWhenFocusEntersFromOutside();
+  void focusMarkShowsWhereTheKeysGo();
   void automaticDragOffersWhatTheHostGives();
   void oleDragRunsThreeDragsInOrder();
   void restoredDragModeIsTheInnerFrameOnly();
@@ -339,15 +340,25 @@ void EventsTest::keysAlsoLeaveAsQtEvents() {
            (QStringList{"press 56 4000000 0", "press 56 4000000 1", "release 56 0 0", "press 1000007 2000000 0"}));
 }
 
-void EventsTest::gotFocusWhenFocusEntersFromOutside() {
+// A shown, active window with a picture and a text box beside it, between which the focus moves.
+struct BesideAnEdit {
   QWidget host;
-  host.resize(300, 200);
-  auto* glyph = new NodeGlyph(&host);
-  auto* edit = new QLineEdit(&host);
-  edit->move(150, 10);
-  host.show();
-  host.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&host));
+  NodeGlyph* glyph = new NodeGlyph(&host);
+  QLineEdit* edit = new QLineEdit(&host);
+  bool Active() {
+    host.resize(300, 200);
+    edit->move(150, 10);
+    host.show();
+    host.activateWindow();
+    return QTest::qWaitForWindowActive(&host);
+  }
+};
+
+void EventsTest::gotFocusWhenFocusEntersFromOutside() {
+  BesideAnEdit shown;
+  QVERIFY(shown.Active());
+  NodeGlyph* glyph = shown.glyph;
+  QLineEdit* edit = shown.edit;
   edit->setFocus();
   EventLog log(*glyph);
 
@@ -356,9 +367,53 @@ void EventsTest::gotFocusWhenFocusEntersFromOutside() {
   glyph->setFocus();  // moving inside the picture is no new entry
   QCOMPARE(QApplication::focusWidget(), glyph);
   edit->setFocus();
-  glyph->setFocus();
-  QCOMPARE(log.names().count(QStringLiteral("GotFocus")), 2);
+  glyph->setFocus(Qt::OtherFocusReason);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Tab);
+  QTRY_COMPARE(QApplication::focusWidget(), glyph);
+  QTest::keyClick(glyph, Qt::Key_Backtab);
+  QTest::keyClick(edit, Qt::Key_Backtab);
+  QTRY_COMPARE(QApplication::focusWidget(), glyph);
+  // Each entry tells the host why the focus came: a host selects on the user's own moves only.
+  QStringList entries = log.lines.filter(QStringLiteral("GotFocus"));
+  QCOMPARE(entries, (QStringList{QStringLiteral("GotFocus %1").arg(int(Qt::MouseFocusReason)),
+                                 QStringLiteral("GotFocus %1").arg(int(Qt::OtherFocusReason)),
+                                 QStringLiteral("GotFocus %1").arg(int(Qt::TabFocusReason)),
+                                 QStringLiteral("GotFocus %1").arg(int(Qt::BacktabFocusReason))}));
   QCOMPARE(log.names().first(), QStringLiteral("GotFocus"));  // before the press is reported
+}
+
+void EventsTest::focusMarkShowsWhereTheKeysGo() {
+  BesideAnEdit shown;
+  QVERIFY(shown.Active());
+  NodeGlyph* glyph = shown.glyph;
+  QLineEdit* edit = shown.edit;
+  const QWidget* mark = glyph->findChild<QWidget*>(QStringLiteral("FocusMark"));
+  QVERIFY(mark != nullptr);
+  // The mark lies over the inner frame, title and picture included, and takes no click from them.
+  QVERIFY(mark->geometry().contains(glyphPart(*glyph, "lblTitle")->geometry()));
+  QVERIFY(mark->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+  edit->setFocus();
+  QVERIFY(!glyph->FocusMarkShown());
+  QTest::keyClick(edit, Qt::Key_Tab);
+  QTRY_COMPARE(QApplication::focusWidget(), glyph);
+  QVERIFY(glyph->FocusMarkShown());
+  // A click on the picture moves the focus to the inner frame: still inside, still marked.
+  QTest::mouseClick(glyphPart(*glyph, "lblTitle"), Qt::LeftButton, {}, QPoint(3, 3));
+  QTRY_COMPARE(QApplication::focusWidget(), glyphPart(*glyph, "PicProfibus"));
+  QVERIFY(glyph->FocusMarkShown());
+  edit->setFocus();
+  QVERIFY(!glyph->FocusMarkShown());
+
+  // The host marks the picture its keys act on while the focus is elsewhere.
+  glyph->setFocusMark(true);
+  QVERIFY(glyph->FocusMarkShown());
+  glyph->setFocus();
+  edit->setFocus();
+  QVERIFY(glyph->FocusMarkShown());
+  glyph->setFocusMark(false);
+  QVERIFY(!glyph->FocusMarkShown());
 }
 
 void EventsTest::automaticDragOffersWhatTheHostGives() {

@@ -46,6 +46,16 @@ inline QString EngineAddresses(int32_t n) {
 }
 
 // The title a station picture shows.
+// The pictures drawn in the selected colour.
+inline QList<int> SelectedPictures(const BusViewForm& view) {
+  QList<int> selected;
+  for (int i = 1; i <= view.PartsForTests().PicIndex; ++i) {
+    if (view.PictureInUse(i) && view.NodeGlyphAt(i) != nullptr && view.NodeGlyphAt(i)->BackColor() == 0x80000001)
+      selected << i;
+  }
+  return selected;
+}
+
 inline QString TitleOf(const BusViewForm& view, int index) {
   const QWidget* title = view.NodeGlyphAt(index)->findChild<QWidget*>(QStringLiteral("lblTitle"));
   return title ? title->property("text").toString() : QStringLiteral("?");

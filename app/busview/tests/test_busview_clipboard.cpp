@@ -251,8 +251,7 @@ class BusViewClipboardTest : public QObject {
                                          << "/Error/ErrBusAddrExist" << int(MsgCritical) << "/Error/ErrorGeneral";
     QTest::newRow("-19: slower slave, answered No")
         << "baud"
-        << "/Error/ErrSlaveDontSuppBaudrate\r/Question/ChangeBaudrateAddSlave" << int(MsgExclamation + MsgYesNo)
-        << "/Error/ErrBaudrate";
+        << "/Question/ChangeBaudrateAddSlave" << int(MsgExclamation + MsgYesNo) << "/Error/ErrBaudrate";
     QTest::newRow("-3: no room in the master module")
         << "memory"
         << "/Error/ErrDPRNoAdd" << int(MsgCritical) << "/Error/ErrorGeneral";
@@ -267,6 +266,11 @@ class BusViewClipboardTest : public QObject {
     QStringList texts;
     for (const QString& key : message.split(QLatin1Char('\r'))) texts << Text(key.toLatin1().constData());
     QVERIFY(!texts.contains(QString()));
+    // The question names the station at the address the paste asks for, the
+    // line's rate and the one proposed.
+    if (situation == QLatin1String("baud"))
+      texts = QStringList{texts.first().arg(QStringLiteral("Meter 96 (3)"), QStringLiteral("12000 kBit/sec"),
+                                            QStringLiteral("1500 kBit/sec"))};
     const QString meterText = QStringLiteral("Device@meter96.gsd@Meter 96");
     const QString meterTarget = fx_->main->GSDPath + QStringLiteral("/meter96.gsd");
     if (situation == QLatin1String("baud")) {

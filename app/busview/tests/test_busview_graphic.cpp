@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include "BusViewTestHelpers.h"
@@ -493,44 +494,79 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(broken->PartsForTests().PicIndex, 0);
   }
 
-  void slowSlaveAsksToLowerTheBaudRate() {
-    // A slave that runs at 1.5 Mbit/s at most.
+  // A slave that lacks the line's rate: the question names the station, the
+  // line's rate and the rate proposed, the highest one every station supports
+  // that is not above the line's; No changes nothing, Yes sets it and adds
+  // the slave.
+  void aSlaveLackingTheLineRateIsOfferedARateEveryStationTakes_data() {
+    QTest::addColumn<QString>("device");     // catalog text of the slave dropped
+    QTest::addColumn<int>("line");           // the master's rate code before
+    QTest::addColumn<bool>("compactFirst");  // a compact station is on the line already
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<QString>("rates");  // the line's rate and the one proposed, as the question names them
+    QTest::addColumn<QString>("taken");  // the master's rate code after Yes
+    // The meter runs at 1.5 Mbit/s at most.
+    QTest::newRow("12 Mbit/s line, down to the meter's highest")
+        << "Device@meter96.gsd@Meter 96" << 9 << false << "Meter 96 (3)"
+        << "12000 kBit/sec|1500 kBit/sec"
+        << "6";
+    // The demo encoder's file has no 45.45 kbit/s line; 19.2 kbit/s suits it
+    // and the compact station, and no line built for 45.45 kbit/s runs at
+    // 12 Mbit/s.
+    QTest::newRow("45.45 kbit/s line, down to 19.2")
+        << "Device@ZEP0B13.GSD@ZENC 25 multi-turn" << 11 << true << "ZENC 25 multi-turn (4)"
+        << "45,45 kBit/sec|19,2 kBit/sec"
+        << "1";
+  }
+  void aSlaveLackingTheLineRateIsOfferedARateEveryStationTakes() {
+    QFETCH(QString, device);
+    QFETCH(int, line);
+    QFETCH(bool, compactFirst);
+    QFETCH(QString, station);
+    QFETCH(QString, rates);
+    QFETCH(QString, taken);
     const QString source =
         qEnvironmentVariable("TRELLAN_SOURCE_DIR") + QStringLiteral("/engine/gsd/tests/fixtures/meter96.gsd");
     const QString target = fx_->main->GSDPath + QStringLiteral("/meter96.gsd");
     QVERIFY(QFile::exists(source));
     QFile::remove(target);
     QVERIFY(QFile::copy(source, target));
+    const auto removeMeter = qScopeGuard([target] { QFile::remove(target); });
     PbCore& core = PbCore::Instance();
     QVERIFY(core.PBCORE_Install(target) >= 0);
-    const QString text = QStringLiteral("Device@meter96.gsd@Meter 96");
 
     BusViewForm* view = ViewWithMaster();
     QVERIFY(view);
-    QCOMPARE(SetMasterBaud(9), 1);  // 12 Mbit/s
+    if (compactFirst) view->GetDataFromTV(kDeviceText);
+    QCOMPARE(SetMasterBaud(line), 1);
+    const int16_t slaves = view->NumberOfSlaves();
+    const int pictures = view->PartsForTests().PicIndex;
 
     Boxes().answers = {MsgAnsNo};
-    view->GetDataFromTV(text);
+    view->GetDataFromTV(device);
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text,
-             Text("/Error/ErrSlaveDontSuppBaudrate") + QLatin1Char('\r') + Text("/Question/ChangeBaudrateAddSlave"));
+             Text("/Question/ChangeBaudrateAddSlave")
+                 .arg(station, rates.section(QLatin1Char('|'), 0, 0), rates.section(QLatin1Char('|'), 1, 1)));
     QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrBaudrate"));
     QCOMPARE(Boxes().shown[0].style, int(MsgExclamation + MsgYesNo));
-    QCOMPARE(view->NumberOfSlaves(), int16_t(0));
-    QCOMPARE(view->PartsForTests().PicIndex, 1);
-    QCOMPARE(MasterBaud(), QStringLiteral("9"));
+    QCOMPARE(view->NumberOfSlaves(), slaves);
+    QCOMPARE(view->PartsForTests().PicIndex, pictures);
+    QCOMPARE(MasterBaud(), QString::number(line));
 
     Boxes().shown.clear();
     Boxes().answers = {MsgAnsYes};
-    view->GetDataFromTV(text);
+    view->GetDataFromTV(device);
     QCOMPARE(Boxes().shown.size(), 1);
-    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
-    QCOMPARE(AddressOf(*view, 2), 3);
-    QCOMPARE(MasterBaud(), QStringLiteral("6"));  // 1.5 Mbit/s
-    // No device picture of that name: the picture of its family (General).
-    QCOMPARE(view->Picture(2)->picturePath, GetPicturePathOfSlave(QStringLiteral("0"), fx_->main->AppPath));
-    QVERIFY(!view->Picture(2)->picturePath.isEmpty());
-    QFile::remove(target);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(slaves + 1));
+    QCOMPARE(MasterBaud(), taken);
+    QCOMPARE(AddressOf(*view, pictures + 1), station.section(QLatin1Char('('), 1).chopped(1).toInt());
+    if (device.contains(QLatin1String("meter96"))) {
+      // No device picture of that name: the picture of its family (General).
+      QCOMPARE(view->Picture(pictures + 1)->picturePath,
+               GetPicturePathOfSlave(QStringLiteral("0"), fx_->main->AppPath));
+      QVERIFY(!view->Picture(pictures + 1)->picturePath.isEmpty());
+    }
   }
 
   void catalogKeysAndPopupHandTheSelectedNodeToTheActiveView() {

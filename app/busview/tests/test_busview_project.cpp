@@ -1,8 +1,11 @@
 // The bus views of a saved project: opening it builds one view per master
 // system, and closing the views removes master systems or closes the project.
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "BusViewFixture.h"
+#include "BusViewTestHelpers.h"
+#include "busview/BusViewMenus.h"
 #include "busview/StationEngine.h"
 #include "services/ElidedLabel.h"
 #include "services/FileDialogs.h"
@@ -119,6 +122,102 @@ class BusViewProjectTest : public QObject {
 
     QCOMPARE(b->NumberOfSlaves(), int16_t(0));
     QCOMPARE(b->PartsForTests().MasterListView->topLevelItem(2)->text(2), QStringLiteral("Ferrix master"));
+  }
+
+  // At the default 1000 x 700 window, every view fits the area of the
+  // views: opened with a project of two master systems, added as a new
+  // master system, cascaded, and made by the view's own New project (in
+  // German, Yes to closing the project, No to saving it). No frame runs past
+  // the area's edge or needs its scroll bars.
+  void viewsOpenedOrCascadedFitTheArea() {
+    TreLLAN* main = fx_->main;
+    main->resize(1000, 700);
+    QMdiArea* area = main->MdiArea;
+    const auto outside = [area] {
+      QStringList wrong;
+      const QRect room(QPoint(0, 0), area->viewport()->size());
+      for (QMdiSubWindow* frame : area->subWindowList()) {
+        if (frame->isVisible() && !room.contains(frame->geometry()))
+          wrong << frame->windowTitle() + QStringLiteral(" at ") +
+                       QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                           .arg(frame->x())
+                           .arg(frame->y())
+                           .arg(frame->width())
+                           .arg(frame->height())
+                           .arg(room.width())
+                           .arg(room.height());
+      }
+      if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible()) wrong << "scroll bars";
+      return wrong.join(QStringLiteral("; "));
+    };
+
+    BusViewFixture::AddMasterSystem(1, 1, {3}, QStringLiteral("Line A"));
+    BusViewFixture::AddMasterSystem(2, 2, {}, QStringLiteral("Line B"));
+    const QString path = SaveAndClear();
+    QVERIFY(!path.isEmpty());
+    QVERIFY(Open(path));
+    QCOMPARE(Views().size(), 2);
+    QCOMPARE(outside(), QString());
+    // Each keeps its place in the cascade, where the title bar of the one
+    // before stays in sight, and the design's size where the area holds it
+    // from there.
+    const QSize design = TwipsToPixels(QSize(11025, 8910));
+    const QList<BusViewForm*> opened = Views();
+    QCOMPARE(FrameOf(opened[0])->pos(), QPoint(0, 0));
+    QCOMPARE(FrameOf(opened[1])->pos(), TwipsToPixels(QPoint(500, 500)));
+    for (BusViewForm* view : opened) {
+      const QSize frame = FrameOf(view)->size() - view->size();
+      const QPoint at = FrameOf(view)->pos();
+      QCOMPARE(view->size(), design.boundedTo(area->maximumViewportSize() - frame - QSize(at.x(), at.y())));
+    }
+
+    Views().first()->MenuProfibusNewMaster_Click();
+    QCOMPARE(Views().size(), 3);
+    QCOMPARE(outside(), QString());
+
+    ArrangeMdiArea(*area, 0);
+    QCOMPARE(outside(), QString());
+    QList<QPoint> corners;
+    for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::StackingOrder)) corners << frame->pos();
+    QCOMPARE(corners.size(), 3);
+    QVERIFY(corners[0].x() < corners[1].x() && corners[1].x() < corners[2].x());
+    QVERIFY(corners[0].y() < corners[1].y() && corners[1].y() < corners[2].y());
+
+    const int german = LanguageEntry(*main, "Deutsch");
+    QVERIFY(german > 0);
+    main->MenuOptionLanguage_Click(german);
+    fx_->fx->boxes->answers = {MsgAnsYes, MsgAnsNo};
+    BusViewMenus::MenuFileNewProject_Click(*Views().first());
+    QCOMPARE(Views().size(), 1);
+    QCOMPARE(outside(), QString());
+  }
+
+  // New from the toolbar on a changed project asks whether to close it and
+  // whether to save it while the main window draws: the window paints where
+  // the first box was before the second shows, and no picture of a closed
+  // box stays on the screen.
+  void newOnAChangedProjectAsksWhileTheWindowDraws() {
+    BusViewForm* view = FileNewView(*fx_);
+    QVERIFY(view);
+    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    struct DrawingBoxes : MessageBoxHandler {
+      QStringList seen;
+      QList<int> answers{MsgAnsYes, MsgAnsNo};
+      int Show(const MessageBoxRequest& request) override {
+        seen << QStringLiteral("%1 drawing %2").arg(request.style).arg(TreLLAN::Instance()->updatesEnabled());
+        return answers.isEmpty() ? MsgAnsCancel : answers.takeFirst();
+      }
+    };
+    auto boxes = std::make_unique<DrawingBoxes>();
+    DrawingBoxes* asked = boxes.get();
+    SetMessageBoxHandler(std::move(boxes));
+    fx_->main->Toolbar_ButtonClick(fx_->main->ToolbarButton(1));
+    QCOMPARE(asked->seen, (QStringList{QStringLiteral("%1 drawing 1").arg(int(MsgYesNo | MsgQuestion)),
+                                       QStringLiteral("%1 drawing 1").arg(int(MsgYesNoCancel | MsgQuestion))}));
+    // The project closed unsaved and a new one opened.
+    QCOMPARE(Views().size(), 1);
+    QVERIFY(Views().first() != view);
+    fx_->fx->boxes = &ScriptMessageBoxes();
   }
 
   // A project whose title, comments and names run to megabytes opens into a

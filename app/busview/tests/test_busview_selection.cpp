@@ -27,16 +27,6 @@ QString EngineCurrentSlave() {
   return core.TransferText();
 }
 
-// The pictures drawn in the selected colour.
-QList<int> SelectedPictures(const BusViewForm& view) {
-  QList<int> selected;
-  for (int i = 1; i <= view.PartsForTests().PicIndex; ++i) {
-    if (view.PictureInUse(i) && view.NodeGlyphAt(i) != nullptr && view.NodeGlyphAt(i)->BackColor() == 0x80000001)
-      selected << i;
-  }
-  return selected;
-}
-
 QTreeWidgetItem* CatalogNode(QTreeWidget* tree, const QString& tag) {
   for (QTreeWidgetItemIterator it(tree); *it; ++it) {
     if ((*it)->data(0, kRoleTag).toString() == tag) return *it;
@@ -292,7 +282,7 @@ class BusViewSelectionTest : public QObject {
         QStringLiteral("active 2 coloured 2 label (3) %1 list ZEP0B10.GSD locked 1 row 3 engine %1").arg(kCompactName);
     QCOMPARE(Shown(*view), neighbour);
     QVERIFY(deleted);
-    emit deleted->GotFocus();
+    emit deleted->GotFocus(Qt::MouseFocusReason);
     QCOMPARE(Shown(*view), neighbour);
   }
 

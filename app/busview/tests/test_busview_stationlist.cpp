@@ -744,7 +744,11 @@ class BusViewStationListTest : public QObject {
     QVERIFY(view->Picture(3) == nullptr);
     QCOMPARE(view->PartsForTests().CutCopySlaveIndex, int16_t(0));
     QCOMPARE(view->NumberOfSlaves(), int16_t(3));
-    QCOMPARE(view->PartsForTests().ActiveIndex, view->PartsForTests().MasterIndex);
+    // The pasted station is the selected one, as the popup's Paste makes it;
+    // the list stays in view on the row below it.
+    QCOMPARE(AddressOf(*view, view->PartsForTests().ActiveIndex), 40);
+    QVERIFY(!list->isHidden());
+    QCOMPARE(list->currentItem(), list->topLevelItem(41));
     // A delete drops the list's mark: no paste is offered any more.
     view->MasterListView_ItemClick(list->topLevelItem(40));
     view->MasterLVPopUpMenuDelete_Click();

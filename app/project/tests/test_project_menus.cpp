@@ -292,7 +292,7 @@ class ProjectMenusTest : public QObject {
         if (readOnly) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
         QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
         QCOMPARE(open.ReadOnly(), readOnly);
-        QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant") +
+        QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral("- Plant") +
                                               (readOnly ? QLatin1Char(' ') + LngText("/ReadOnly") : QString()));
         // The views' Save waits for a file that can be written.
         QCOMPARE(f_->Views().first()->Item("MenuFileSave")->isEnabled(), !readOnly);

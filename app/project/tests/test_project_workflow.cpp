@@ -365,7 +365,7 @@ class ProjectWorkflowTest : public QObject {
     QVERIFY(Boxes().shown[0].text.endsWith(LngText("/Question/OverwriteExistingFile")));
     QCOMPARE(TheOpenProject().Path(), f_->Saved("Plant/Plant.xml"));
     QVERIFY(existing.size() > 1);
-    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant"));
+    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral("- Plant"));
     // The overwrite branch leaves the status word to its caller.
     QCOMPARE(f_->fx.Status(), 1u);
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
@@ -445,7 +445,7 @@ class ProjectWorkflowTest : public QObject {
     f_->fx.SetValue("RecentFile1", f_->Saved("Other.xml"));
     QVERIFY(OpenExistingProject(QStringLiteral("RecentFile2"), f_->main));
     QVERIFY(TheOpenProject().ReadOnly());
-    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant ") + LngText("/ReadOnly"));
+    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral("- Plant ") + LngText("/ReadOnly"));
     QCOMPARE(f_->fx.Status(), 1u);
     // Save goes to Save As with the file's name; the file is left alone.
     const QByteArray before = [&] {
@@ -480,7 +480,7 @@ class ProjectWorkflowTest : public QObject {
     const QString copy = f_->Saved("Copy/Copy.xml");
     QCOMPARE(TheOpenProject().Path(), copy);
     QVERIFY(!TheOpenProject().ReadOnly());
-    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Copy"));
+    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral("- Copy"));
 
     // A change, then Save: written to the copy, no dialog.
     QVERIFY(ProjectWorkflowFixture::AddMasterSystem(2, 1, {}, QStringLiteral("Line B")));
@@ -547,7 +547,7 @@ class ProjectWorkflowTest : public QObject {
     QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
     QCOMPARE(TheOpenProject().Path(), path);
-    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral(" - Plant"));
+    QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral("- Plant"));
   }
 
   // Toolbar New beside one unchanged master system adds the next one to that
@@ -561,7 +561,7 @@ class ProjectWorkflowTest : public QObject {
     CloseProjectWindows(-1);
     f_->fx.SetValue("RecentFile1", path);
     QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
-    const QString caption = Globals().AppTitle + QStringLiteral(" - Solo");
+    const QString caption = Globals().AppTitle + QStringLiteral("- Solo");
     QCOMPARE(f_->main->windowTitle(), caption);
 
     f_->main->Toolbar_ButtonClick(f_->main->ToolbarButton(1));

@@ -7,7 +7,9 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -16,6 +18,7 @@
 #include "TextRoutes.h"
 #include "services/Latin1TextGuard.h"
 #include "services/MessageBoxes.h"
+#include "services/TextInputFilter.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
 
@@ -41,6 +44,19 @@ std::unique_ptr<QWidget> MakeBox(Box kind) {
   }
   return nullptr;
 }
+
+// The middle button's presses and releases that reach a widget.
+class MouseButtonsSeen : public QObject {
+ public:
+  explicit MouseButtonsSeen(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) return false;
+    if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton) return false;
+    events << QString::fromLatin1(event->type() == QEvent::MouseButtonPress ? "press" : "release");
+    return false;
+  }
+  QStringList events;
+};
 
 }  // namespace
 
@@ -107,6 +123,42 @@ class Latin1GuardTest : public QObject {
     Enter(widget.get(), Route(route), QStringLiteral(" |ä|ß"));
     QTRY_COMPARE(TextOf(widget.get()), QStringLiteral("Motor äß"));
     QVERIFY(boxes_->shown.isEmpty());
+  }
+
+  // The middle button pastes the selection when it goes up: the guard lets
+  // the press through and refuses the release, which never reaches the box;
+  // a Latin-1 selection's release reaches it. A stand-in selection makes this
+  // run where the window system keeps none.
+  void middleButtonIsRefusedOnItsRelease_data() {
+    QTest::addColumn<int>("box");
+    QTest::newRow("line") << int(Box::Line);
+    QTest::newRow("validating line") << int(Box::Validating);
+    QTest::newRow("multi-line") << int(Box::Plain);
+  }
+  void middleButtonIsRefusedOnItsRelease() {
+    QFETCH(int, box);
+    const std::unique_ptr<QWidget> widget = MakeBox(Box(box));
+    QVERIFY(ShowFocused(widget.get()));
+    QWidget* target = MouseTarget(widget.get());
+    MouseButtonsSeen seen(target);
+    QString selection = QStringLiteral("日本");
+    TextInputFilter::SetSelectionSource([&selection] { return selection; });
+    const auto restore = qScopeGuard([] { TextInputFilter::SetSelectionSource(nullptr); });
+
+    QTest::mousePress(target, Qt::MiddleButton, Qt::NoModifier, QPoint(4, 4));
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(seen.events, QStringList{QStringLiteral("press")});
+    QTest::mouseRelease(target, Qt::MiddleButton, Qt::NoModifier, QPoint(4, 4));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.first().text, kRefused);
+    QCOMPARE(seen.events, QStringList{QStringLiteral("press")});
+    QCOMPARE(TextOf(widget.get()), QStringLiteral("Motor"));
+
+    selection = QStringLiteral("äß");
+    boxes_->shown.clear();
+    QTest::mouseClick(target, Qt::MiddleButton, Qt::NoModifier, QPoint(4, 4));
+    QVERIFY(boxes_->shown.isEmpty());
+    QCOMPARE(seen.events, (QStringList{QStringLiteral("press"), QStringLiteral("press"), QStringLiteral("release")}));
   }
 
   // Read-only boxes and the file dialogs' own boxes are left alone.

@@ -1,10 +1,13 @@
 // Key filters of numeric boxes, list-view cell helpers, control-array look-up,
 // tab focus and menu captions.
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -50,6 +53,48 @@ class WindowHelpersTest : public QObject {
 
  private slots:
   void init() { QApplication::setApplicationName(QStringLiteral("Trellan")); }
+
+  // A window whose painting a command holds paints while a message box or
+  // dialog of that command is up, so that it draws where the box was once
+  // the box closes; it is held again afterwards, and free at the end. An
+  // inner hold of the same window leaves it to the outer one.
+  void heldPaintingLetsGoWhileAModalWindowIsUp() {
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    {
+      PaintingHeld held(&window);
+      QVERIFY(!window.updatesEnabled());
+      {
+        PaintingHeld inner(&window);
+        QVERIFY(!window.updatesEnabled());
+        QDialog dialog(&window);
+        dialog.setModal(true);
+        dialog.show();
+        QVERIFY(window.updatesEnabled());
+        // A window that is not modal draws over nothing of the command's.
+        QWidget tool(&window, Qt::Tool);
+        tool.show();
+        tool.hide();
+        QVERIFY(window.updatesEnabled());
+        dialog.hide();
+        QVERIFY(!window.updatesEnabled());
+      }
+      QVERIFY(!window.updatesEnabled());
+      // A real message box, closed by Enter.
+      SetMessageBoxHandler(nullptr);
+      bool drawnUnderTheBox = false;
+      QTimer::singleShot(0, &window, [&window, &drawnUnderTheBox] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        drawnUnderTheBox = box != nullptr && window.updatesEnabled();
+        if (box != nullptr) QTest::keyClick(box, Qt::Key_Return);
+      });
+      QCOMPARE(MsgBox(QStringLiteral("Read this."), MsgOkOnly, QStringLiteral("Note")), int(MsgAnsOk));
+      QVERIFY(drawnUnderTheBox);
+      QVERIFY(!window.updatesEnabled());
+    }
+    QVERIFY(window.updatesEnabled());
+  }
 
   void keyFiltersPassExactlyTheirCharacters_data() {
     // 0 digits, 1 digits or hex, 2 the same keys in a box of hexadecimal values

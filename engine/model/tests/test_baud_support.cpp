@@ -22,11 +22,14 @@ constexpr const char* kYesIsOne =  // 2 does not say the rate is supported
     "9.6_supp=1\r\n19.2_supp=1\r\n45.45_supp=2\r\n93.75_supp=1\r\n187.5_supp=1\r\n500_supp=1\r\n1.5M_supp=1\r\n"
     "3M_supp=1\r\n6M_supp=1\r\n12M_supp=1\r\n";
 
+constexpr const char* kFromHalfAMegabit = "500_supp=1\r\n1.5M_supp=1\r\n3M_supp=1\r\n6M_supp=1\r\n12M_supp=1\r\n";
+constexpr const char* kOnlyTwelveMegabit = "12M_supp=1\r\n";
+
 struct BaudCase {
   const char* name;
   const char* file;
   int32_t code;         // the master's baud-rate code
-  const char* refusal;  // the highest supported code the refusal answers; nullptr: taken
+  const char* refusal;  // the code the refusal proposes; nullptr: taken
 };
 
 std::ostream& operator<<(std::ostream& out, const BaudCase& c) {
@@ -39,8 +42,10 @@ class BaudFilesTest : public ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     ResetGsdForSetup(engine());
-    for (const auto& [file, rates] : {std::pair{"ENC.GSD", kEveryRateBut45}, std::pair{"SLOW.GSD", kUpTo1M5},
-                                      std::pair{"BARE.GSD", ""}, std::pair{"TWO.GSD", kYesIsOne}})
+    for (const auto& [file, rates] :
+         {std::pair{"ENC.GSD", kEveryRateBut45}, std::pair{"SLOW.GSD", kUpTo1M5}, std::pair{"BARE.GSD", ""},
+          std::pair{"TWO.GSD", kYesIsOne}, std::pair{"FAST.GSD", kFromHalfAMegabit},
+          std::pair{"ONLY12M.GSD", kOnlyTwelveMegabit}})
       ASSERT_GE(Install(file, rates), 0) << file;
     AddMaster(1, 1);
     AddMaster(2, 2);
@@ -106,19 +111,53 @@ TEST_P(BaudSupportTest, EveryRoadAnswersTheSame) {
   }
 }
 
-// Baud-rate codes: 0 9.6, 1 19.2, 2 93.75, 6 1.5M, 7 3M, 9 12M, 10 31.25, 11 45.45 kbit/s.
+// Baud-rate codes: 0 9.6, 1 19.2, 2 93.75, 6 1.5M, 7 3M, 9 12M, 10 31.25, 11 45.45 kbit/s. A refusal
+// proposes the highest rate the slave supports that is not above the line's rate.
 INSTANTIATE_TEST_SUITE_P(RatesOfSlaveFiles, BaudSupportTest,
                          ::testing::Values(BaudCase{"NamedHighest", "ENC.GSD", 9, nullptr},
                                            BaudCase{"NamedBelow", "ENC.GSD", 2, nullptr},
-                                           BaudCase{"UnnamedBelowTheHighest", "ENC.GSD", 11, "9"},
-                                           BaudCase{"AnotherUnnamedBelowTheHighest", "ENC.GSD", 10, "9"},
+                                           BaudCase{"UnnamedBelowTheHighest", "ENC.GSD", 11, "1"},
+                                           BaudCase{"AnotherUnnamedBelowTheHighest", "ENC.GSD", 10, "1"},
                                            BaudCase{"NamedBelowAGap", "SLOW.GSD", 11, nullptr},
                                            BaudCase{"ExplicitlyUnsupportedAboveTheHighest", "SLOW.GSD", 7, "6"},
                                            BaudCase{"AboveTheHighest", "SLOW.GSD", 9, "6"},
                                            BaudCase{"NoRateNamedTakesTheLowest", "BARE.GSD", 0, nullptr},
                                            BaudCase{"NoRateNamedRefusesTheNext", "BARE.GSD", 1, "0"},
-                                           BaudCase{"SupportFlagTwo", "TWO.GSD", 11, "9"}),
+                                           BaudCase{"SupportFlagTwo", "TWO.GSD", 11, "1"}),
                          [](const ::testing::TestParamInfo<BaudCase>& info) { return std::string(info.param.name); });
+
+// The rate a refusal proposes suits every station of the line, the new one
+// included: the highest not above the line's present rate, else the lowest
+// above it; only where no rate suits them all, the new slave's highest.
+TEST_F(BaudFilesTest, TheProposedRateSuitsEveryStation) {
+  struct Case {
+    const char* line;  // the slave already on master 1
+    int32_t code;      // master 1's rate
+    const char* added;
+    const char* proposed;
+  };
+  for (const Case& c : {Case{"SLOW.GSD", 11, "ENC.GSD", "1"},  // 45.45: 19.2, which both support
+                        Case{"ENC.GSD", 1, "FAST.GSD", "4"},   // 19.2: none below, 500 the lowest above
+                        Case{"SLOW.GSD", 0, "ONLY12M.GSD", "9"}}) {
+    SCOPED_TRACE(std::string(c.line) + " + " + c.added);
+    Master(1).Slaves.clear();
+    Master(1).Block.BaudRate = 0;
+    std::string answer;
+    ASSERT_EQ(AddInstalledSlave(1, 3, c.line, answer), 0);
+    Master(1).Block.BaudRate = static_cast<uint8_t>(c.code);
+    EXPECT_EQ(AddInstalledSlave(1, 5, c.added, answer), -19);
+    EXPECT_EQ(answer, c.proposed);
+    // A copy of such a slave from master 2, which runs at 12 Mbit/s, pasted there.
+    Master(2).Slaves.clear();
+    Master(2).Block.BaudRate = 9;
+    ASSERT_EQ(AddInstalledSlave(2, 7, c.added, answer), 0);
+    ASSERT_EQ(PBCORE_SetActiveSlave(2, 7), 0);
+    ASSERT_EQ(PBCORE_CopySlave(), 1);
+    Buffer paste;
+    EXPECT_EQ(PBCORE_PasteSlave(1, 9, paste.t()), -19);
+    EXPECT_EQ(paste.Str(), c.proposed);
+  }
+}
 
 // The master's own file: a rate it leaves out is refused as one above its
 // highest, also before anything has read the file (a master loaded from a
