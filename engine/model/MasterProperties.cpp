@@ -35,8 +35,7 @@ int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord**
   return 1;
 }
 
-uint32_t ProposedBaudCode(ModelEngine& engine, GsdLibraryEntry& added) {
-  const MasterRecord& master = engine.project.CurrentMasterRecord();
+uint32_t ProposedBaudCode(ModelEngine& engine, const MasterRecord& master, GsdLibraryEntry& added) {
   const auto supported = [&engine](const std::string& file, uint32_t code) {
     GsdLibraryEntry* entry = FindEntryByName(engine, file);
     return entry == nullptr || EntrySupportsBaudCode(engine, *entry, code);

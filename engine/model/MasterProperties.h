@@ -18,12 +18,12 @@ struct GsdLibraryEntry;
 // slave's does not, which `refusedSlave` then names.
 int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord** refusedSlave);
 
-// The baud-rate code the current master may change to for a slave of `added`'s file that
+// The baud-rate code `master` may change to for a slave of `added`'s file that
 // lacks its present rate: the highest rate that the master's file, every slave's file and
 // `added` support and that is not above the present rate, else the lowest such rate above
 // it; with no rate common to them all, the highest rate `added` supports. A file that is no
 // longer installed sets no limit.
-uint32_t ProposedBaudCode(ModelEngine& engine, GsdLibraryEntry& added);
+uint32_t ProposedBaudCode(ModelEngine& engine, const MasterRecord& master, GsdLibraryEntry& added);
 
 // Sync (sync = true) or freeze mask from eight group fields; a group may be set only
 // when every member's GSD file supports the mode. 1; -14 mask unchanged.

@@ -69,7 +69,7 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
   if (!entry) return -15;
   const MasterRecord& master = project.Masters[static_cast<size_t>(pbNo - 1)];
   if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
-    answer = std::to_string(ProposedBaudCode(engine, *entry));
+    answer = std::to_string(ProposedBaudCode(engine, master, *entry));
     return -19;
   }
   if (!master.IsUsed()) return -13;

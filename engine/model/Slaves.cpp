@@ -92,7 +92,7 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
   MasterRecord& master = project.Masters[static_cast<size_t>(pbNo - 1)];
 
   if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
-    answer = std::to_string(ProposedBaudCode(engine, *entry));
+    answer = std::to_string(ProposedBaudCode(engine, master, *entry));
     return -19;
   }
   if (!StationAddressRefusal("station address", address).empty()) return -1;
