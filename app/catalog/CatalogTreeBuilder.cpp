@@ -220,6 +220,10 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
       case PBCORE_ERR_GSD_NO_MODULES:
         MsgBox(head + LngText("/Error/ErrGSDNoModules") + kCR, MsgCritical, title);
         break;
+      case PBCORE_ERR_USER_PRM_TOO_LONG:
+        MsgBox(head + LngText("/Error/ErrMAX_USER_DATA_LEN_EXCEEDED") + (hasText ? kCR + engineText : QString()),
+               MsgCritical, title);
+        break;
       default:
         MsgBox(head + LngText("/Error/ErrFileNotFound"), MsgCritical, title);
         break;

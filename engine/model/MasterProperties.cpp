@@ -14,19 +14,45 @@
 
 namespace pb {
 
+namespace {
+
+// -1, leaving the reason.
+int32_t Refuse(ModelEngine& engine, std::string why) {
+  engine.error.SetText(std::move(why));
+  return -1;
+}
+
+std::string StationName(const SlaveRecord& slave) {
+  return "slave \"" + ValueAsGiven(slave.Name) + "\" (" + std::to_string(slave.Address) + ")";
+}
+
+}  // namespace
+
+bool CheckBaudRateCode(int64_t code, std::string& why) {
+  if (!CheckNumber(code, kBaudRateField, why)) return false;
+  if (IsValidBaudCode(static_cast<uint32_t>(code))) return true;
+  why = "baud-rate code " + std::to_string(code) + " names no bus rate (codes 0..4, 6..11)";
+  return false;
+}
+
 int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord** refusedSlave) {
-  if (code < 0 || !IsValidBaudCode(static_cast<uint32_t>(code))) return -1;
+  if (std::string why; !CheckBaudRateCode(code, why)) return Refuse(engine, why);
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
   const uint32_t rate = static_cast<uint32_t>(code);
+  const std::string asked = "baud-rate code " + std::to_string(code);
   // A file that is no longer installed sets no limit.
   if (GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
-      entry && !EntrySupportsBaudCode(engine, *entry, rate))
+      entry && !EntrySupportsBaudCode(engine, *entry, rate)) {
+    engine.error.SetText(asked + ": the master's GSD file " + entry->FileName + " does not support the rate");
     return -18;
+  }
   for (const SlaveRecord& slave : master.Slaves) {
     GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
     if (entry && !EntrySupportsBaudCode(engine, *entry, rate)) {
       if (refusedSlave) *refusedSlave = &slave;
+      engine.error.SetText(asked + ": the GSD file " + entry->FileName + " of " + StationName(slave) +
+                           " does not support the rate");
       return -19;
     }
   }
@@ -50,13 +76,36 @@ int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int3
       MakeEntryCurrent(engine, slave.GSDFileName);
       // A member whose file is gone cannot show that it supports the mode.
       const GsdLibraryEntry* entry = CurrentEntry(engine);
-      if (!entry || !(entry->ModeFlags & needed)) return -14;
+      if (!entry || !(entry->ModeFlags & needed)) {
+        engine.error.SetText(std::string(sync ? "SYNC" : "FREEZE") + " group " + std::to_string(g + 1) + ": " +
+                             StationName(slave) + " is a member and its GSD file " +
+                             (entry ? entry->FileName : slave.GSDFileName) + " does not support " +
+                             (sync ? "SYNC" : "FREEZE"));
+        return -14;
+      }
     }
     mask = static_cast<uint8_t>(mask | (1u << g));
   }
   (sync ? master.Block.GroupSync : master.Block.GroupFreeze) = mask;
   return 1;
 }
+
+namespace {
+
+// Whether a hot-standby master keeps the bus from becoming a multi-master bus;
+// the reason names it.
+bool HotStandbyRefusal(ModelEngine& engine) {
+  const auto& masters = engine.project.Masters;
+  for (size_t i = 0; i < masters.size(); ++i) {
+    if (masters[i].HotStandby == 0) continue;
+    engine.error.SetText("bus profile MultiMasterDP: master system " + std::to_string(i + 1) +
+                         " is a hot-standby master");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int32_t ApplyProfileChange(ModelEngine& engine, MasterRecord& master, uint32_t profile) {
   const uint32_t old = master.Profile;
@@ -80,11 +129,10 @@ int32_t ApplyProfileChange(ModelEngine& engine, MasterRecord& master, uint32_t p
       }
       return 1;
     case kProfileMultiMasterDp:
-      for (const MasterRecord& m : engine.project.Masters)
-        if (m.HotStandby != 0) {
-          master.Profile = old;
-          return -32;
-        }
+      if (HotStandbyRefusal(engine)) {
+        master.Profile = old;
+        return -32;
+      }
       for (MasterRecord& m : engine.project.Masters)
         if (m.IsUsed()) m.BusHSA = m.Block.StationAddress;
       if (haveRow) ApplyTimingRow(master.Block, SingleMasterBusParameters[code]);
@@ -99,6 +147,7 @@ int32_t ApplyProfileChange(ModelEngine& engine, MasterRecord& master, uint32_t p
 }
 
 int32_t SetMasterProfile(ModelEngine& engine, int32_t profile) {
+  if (std::string why; !CheckNumber(profile, kProfileField, why)) return Refuse(engine, why);
   ProjectState& project = engine.project;
   const int32_t me = project.CurrentMaster;
   MasterRecord& master = project.CurrentMasterRecord();
@@ -106,9 +155,7 @@ int32_t SetMasterProfile(ModelEngine& engine, int32_t profile) {
   if (p == kProfileMultiMasterDp) {
     if (master.Profile == kProfileMultiMasterDp) return 1;
     // Refuse before any master takes the bus's rate, so a refusal changes nothing.
-    if (std::any_of(project.Masters.begin(), project.Masters.end(),
-                    [](const MasterRecord& m) { return m.HotStandby != 0; }))
-      return -32;
+    if (HotStandbyRefusal(engine)) return -32;
     int32_t result = 1;
     for (size_t i = 0; i < project.Masters.size(); ++i) {
       MasterRecord& m = project.Masters[i];
@@ -148,34 +195,44 @@ BusParameterFields GetMasterBusParameters(const MasterRecord& master) {
 
 namespace {
 
-// Refuses a number outside first..last of the field `what`, leaving the reason.
-bool RefuseOutside(ModelEngine& engine, std::string_view what, int64_t value, int64_t first, int64_t last) {
-  if (value >= first && value <= last) return false;
-  engine.error.SetText(std::string(what) + " " + std::to_string(value) + " is outside " + std::to_string(first) + ".." +
-                       std::to_string(last));
-  return true;
-}
-
-constexpr int64_t kUint32Max = std::numeric_limits<uint32_t>::max();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
+const std::array<NumberField, 11>& BusParameterRanges() {
+  constexpr int64_t u16 = 0xFFFF;
+  constexpr int64_t u8 = 0xFF;
+  static constexpr std::array<NumberField, 11> ranges = {{{"bus parameter Tsl", 0, u16},
+                                                          {"bus parameter MinTSDR", 0, u16},
+                                                          {"bus parameter MaxTSDR", 0, u16},
+                                                          {"bus parameter TQui", 0, u8},
+                                                          {"bus parameter TSet", 0, u8},
+                                                          {"bus parameter G", 0, u8},
+                                                          {"bus parameter retry limit", 0, u8},
+                                                          {"bus parameter HSA", 0, u8},
+                                                          {"bus parameter Delta_TTR", 0, kInt32Max},
+                                                          {"bus parameter TTR", 0, kInt32Max},
+                                                          {"bus parameter watchdog", 0, kInt32Max}}};
+  return ranges;
+}
+
 int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int64_t>& fields) {
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
-  if (fields.size() != 11) return -1;
-  constexpr int64_t u16 = 0xFFFF;
-  constexpr int64_t u8 = 0xFF;
-  constexpr std::array<int64_t, 11> limits = {u16, u16, u16, u8, u8, u8, u8, u8, kInt32Max, kInt32Max, kInt32Max};
-  constexpr std::array<std::string_view, 11> names = {"Tsl",         "MinTSDR", "MaxTSDR",   "TQui", "TSet",    "G",
-                                                      "retry limit", "HSA",     "Delta_TTR", "TTR",  "watchdog"};
+  if (fields.size() != 11) return Refuse(engine, "the bus parameters are eleven fields");
+  std::string why;
   for (size_t i = 0; i < fields.size(); ++i)
-    if (RefuseOutside(engine, "bus parameter " + std::string(names[i]), fields[i], 0, limits[i])) return -1;
+    if (!CheckNumber(fields[i], BusParameterRanges()[i], why)) return Refuse(engine, why);
 
   const auto hsa = static_cast<uint32_t>(fields[7]);
-  if (master.Profile == kProfileMultiMasterDp && hsa < master.BusHSA) return -31;
-  if (master.Profile == kProfileDpFmsMaster && hsa < master.GetHighestAddress()) return -31;
+  const uint32_t lowest = master.Profile == kProfileMultiMasterDp ? master.BusHSA
+                          : master.Profile == kProfileDpFmsMaster ? master.GetHighestAddress()
+                                                                  : 0;
+  if (hsa < lowest) {
+    engine.error.SetText("HSA " + std::to_string(hsa) + " is below " + std::to_string(lowest) +
+                         ", the highest station address in use on the bus");
+    return -31;
+  }
 
   MasterParameterBlock& b = master.Block;
   b.Tsl = static_cast<uint16_t>(fields[0]);
@@ -202,17 +259,30 @@ int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int64_t>& 
   return 1;
 }
 
+int32_t SetMasterHsa(ModelEngine& engine, int64_t hsa) {
+  if (std::string why; !CheckNumber(hsa, BusParameterRanges()[7], why)) return Refuse(engine, why);
+  engine.project.CurrentMasterRecord().Block.HSA = static_cast<uint8_t>(hsa);
+  return 0;
+}
+
 int32_t SetMasterTitle(ModelEngine& engine, const std::string& title) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
+  if (std::string why; !CheckProjectText("bus title", title, why)) return Refuse(engine, why);
+  const auto& masters = engine.project.Masters;
   if (title != master.PB_Name)
-    for (const MasterRecord& m : engine.project.Masters)
-      if (m.IsUsed() && m.PB_Name == title) return -21;
+    for (size_t i = 0; i < masters.size(); ++i)
+      if (masters[i].IsUsed() && masters[i].PB_Name == title) {
+        engine.error.SetText("bus title \"" + ValueAsGiven(title) + "\" is the title of master system " +
+                             std::to_string(i + 1));
+        return -21;
+      }
   master.PB_Name = title;
   return 1;
 }
 
-int32_t SetMasterHotStandby(MasterRecord& master, int32_t value) {
-  if (value != 0 && value != 1) return -1;
+int32_t SetMasterHotStandby(ModelEngine& engine, int32_t value) {
+  if (value != 0 && value != 1) return Refuse(engine, "hot standby " + std::to_string(value) + " is not 0 or 1");
+  MasterRecord& master = engine.project.CurrentMasterRecord();
   if (static_cast<uint32_t>(value) == master.HotStandby) return 1;
   if (master.HotStandby == 1)
     master.Block.TTR /= 2;
@@ -223,29 +293,34 @@ int32_t SetMasterHotStandby(MasterRecord& master, int32_t value) {
 }
 
 int32_t SetMasterRepeaterCount(ModelEngine& engine, int64_t count) {
-  if (RefuseOutside(engine, "repeater count", count, 0, std::numeric_limits<uint16_t>::max())) return -1;
+  if (std::string why; !CheckNumber(count, kRepeaterField, why)) return Refuse(engine, why);
   engine.project.CurrentMasterRecord().Block.RepeaterCount = static_cast<uint16_t>(count);
   return 1;
 }
 
 int32_t SetMasterSwitchover(ModelEngine& engine, const std::vector<int64_t>& fields) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
-  const int64_t time = fields.empty() ? 0 : fields[0];
-  if (RefuseOutside(engine, "switch-over time", time, std::numeric_limits<int32_t>::min(), kInt32Max)) return -1;
-  const size_t factorCount = std::min(fields.size() - std::min<size_t>(fields.size(), 1), kHsbyFactorCodes.size());
+  if (fields.empty()) return Refuse(engine, "the switch-over time is missing");
+  const int64_t time = fields[0];
+  std::string why;
+  if (!CheckNumber(time, kSwitchoverTimeField, why)) return Refuse(engine, why);
+  const size_t factorCount = std::min(fields.size() - 1, kHsbyFactorCodes.size());
   for (size_t i = 1; i <= factorCount; ++i)
-    if (RefuseOutside(engine, "hot-standby factor", fields[i], 0, kUint32Max)) return -1;
+    if (!CheckNumber(fields[i], kHsbyFactorField, why)) return Refuse(engine, why);
   master.HotStandbySwitchoverTime = static_cast<int32_t>(time);
   for (size_t i = 1; i <= factorCount; ++i)
     master.HsbyFactors[kHsbyFactorCodes[i - 1]] = static_cast<uint32_t>(fields[i]);
   return 1;
 }
 
-int32_t SetMasterDprOffset(ModelEngine& engine, bool input, int64_t value) {
+NumberField DprOffsetField(ModelEngine& engine, bool input) {
   // The interface answers every memory address as a signed 32-bit number: the
   // area must end below its top, or the start addresses would be answered cut.
-  const int64_t last = kInt32Max - int64_t{GetMasterDprLength(engine, input)};
-  if (RefuseOutside(engine, input ? "input offset" : "output offset", value, 0, last)) return -1;
+  return {input ? "input offset" : "output offset", 0, kInt32Max - int64_t{GetMasterDprLength(engine, input)}};
+}
+
+int32_t SetMasterDprOffset(ModelEngine& engine, bool input, int64_t value) {
+  if (std::string why; !CheckNumber(value, DprOffsetField(engine, input), why)) return Refuse(engine, why);
   const auto offset = static_cast<uint32_t>(value);
   MasterRecord& master = engine.project.CurrentMasterRecord();
   GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);

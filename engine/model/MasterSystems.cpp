@@ -6,6 +6,7 @@
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
+#include "model/ValueChecks.h"
 
 namespace pb {
 
@@ -33,9 +34,16 @@ bool AnyMultiMaster(const ProjectState& project) {
 
 int32_t AddMaster(ModelEngine& engine, int32_t pbNo, int32_t station, const std::string& name) {
   if (!SelectMaster(engine, pbNo)) return -20;
-  if (station < 0 || static_cast<uint32_t>(station) > kMaxStationAddress) return -1;
+  if (std::string why;
+      !CheckStationAddress("master station address", station, why) || !CheckProjectText("master name", name, why)) {
+    engine.error.SetText(why);
+    return -1;
+  }
   GsdLibraryEntry* entry = CurrentEntry(engine);
-  if (!entry) return -1;
+  if (!entry) {
+    engine.error.SetText("no GSD file is current");
+    return -1;
+  }
 
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
@@ -114,7 +122,10 @@ int32_t RemMaster(ModelEngine& engine, int32_t pbNo) {
 int32_t MoveMaster(ModelEngine& engine, int32_t pbNo, int32_t station) {
   if (!SelectMaster(engine, pbNo)) return -20;
   MasterRecord& master = engine.project.CurrentMasterRecord();
-  if (station < 0 || static_cast<uint32_t>(station) > kMaxStationAddress) return -1;
+  if (std::string why; !CheckStationAddress("master station address", station, why)) {
+    engine.error.SetText(why);
+    return -1;
+  }
   if (master.FindSlaveByAddress(static_cast<uint32_t>(station)) >= 0) {
     engine.error.SetText("address already used");
     return -4;

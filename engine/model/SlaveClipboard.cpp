@@ -8,6 +8,7 @@
 #include "model/ModelEngine.h"
 #include "model/Slaves.h"
 #include "model/Tags.h"
+#include "model/ValueChecks.h"
 
 namespace pb {
 
@@ -24,8 +25,12 @@ void TakeOutCurrentSlave(ModelEngine& engine) {
   ReleaseEntryUse(engine, gsdFileName);
 }
 
-bool AddressInRange(int32_t address) {
-  return address >= 0 && static_cast<uint32_t>(address) <= kMaxStationAddress;
+// A station address a slave can take; false with the reason left.
+bool AddressInRange(ModelEngine& engine, int32_t address) {
+  std::string why;
+  if (CheckStationAddress("station address", address, why)) return true;
+  engine.error.SetText(why);
+  return false;
 }
 
 }  // namespace
@@ -57,32 +62,39 @@ int32_t RemSlave(ModelEngine& engine) {
 int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::string& answer) {
   ProjectState& project = engine.project;
   if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
-  if (!project.ClipboardFilled) return -5;
+  if (!project.ClipboardFilled) {
+    engine.error.SetText("no slave was cut or copied");
+    return -5;
+  }
   SlaveRecord& clip = project.ClipboardSlave;
   MakeEntryCurrent(engine, clip.GSDFileName);
   GsdLibraryEntry* entry = CurrentEntry(engine);
   const int32_t previousMaster = project.CurrentMaster;
   const int32_t previousSlave = project.CurrentSlave;
   project.CurrentMaster = pbNo - 1;
-  if (!entry) return -15;
+  if (!entry) {
+    engine.error.SetText("the GSD file " + clip.GSDFileName + " is not installed");
+    return -15;
+  }
   MasterRecord& master = project.CurrentMasterRecord();
   if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(CodeOfRateRank(entry->MaxBaudRateIndex));
+    engine.error.SetText("the GSD file " + entry->FileName + " does not support the master's baud-rate code " +
+                         std::to_string(master.Block.BaudRate));
     return -19;
   }
-  if (!master.IsUsed()) return -13;
-  if (!AddressInRange(address)) {
+  if (!master.IsUsed()) {
+    engine.error.SetText("master system " + std::to_string(pbNo) + " holds no master");
+    return -13;
+  }
+  if (!AddressInRange(engine, address)) {
     project.CurrentMaster = previousMaster;
     return -1;
   }
-  if (master.Block.StationAddress == address) {
+  if (const int32_t used = StationAddressUse(engine, master, address); used < 0) {
     project.CurrentMaster = previousMaster;
-    return -4;
-  }
-  if (master.FindSlaveByAddress(static_cast<uint32_t>(address)) >= 0) {
-    project.CurrentMaster = previousMaster;
-    project.CurrentSlave = previousSlave;
-    return -4;
+    if (master.Block.StationAddress != address) project.CurrentSlave = previousSlave;
+    return used;
   }
   MasterRecord trial = master;
   return AllocSlaveDpr(trial, clip, false, true) ? 0 : NoDprSpace(engine);
@@ -116,13 +128,16 @@ int32_t MoveSlave(ModelEngine& engine, int32_t pbNo, int32_t address) {
   const int32_t target = pbNo - 1;
   MasterRecord& from = project.Masters[static_cast<size_t>(source)];
   MasterRecord& to = project.Masters[static_cast<size_t>(target)];
-  if (!to.IsUsed()) return -13;
-  if (!AddressInRange(address)) return -1;
+  if (!to.IsUsed()) {
+    engine.error.SetText("master system " + std::to_string(pbNo) + " holds no master");
+    return -13;
+  }
+  if (!AddressInRange(engine, address)) return -1;
   project.CurrentMaster = target;
-  if (to.Block.StationAddress == address || to.FindSlaveByAddress(static_cast<uint32_t>(address)) >= 0) {
+  if (const int32_t used = StationAddressUse(engine, to, address); used < 0) {
     project.CurrentMaster = source;
     project.CurrentSlave = sourceSlave;
-    return -4;
+    return used;
   }
   SlaveRecord moved = from.Slaves[static_cast<size_t>(sourceSlave)];
   if (target != source) {

@@ -7,6 +7,7 @@
 #include "model/ModelEngine.h"
 #include "model/Slaves.h"
 #include "model/Tags.h"
+#include "model/ValueChecks.h"
 
 namespace pb {
 
@@ -26,6 +27,19 @@ size_t SlaveUserPrmSizes(const SlaveRecord& s) {
   size_t sum = UserPrmSizes(s.GlobalModule);
   for (const ModuleRecord& m : s.Modules) sum += UserPrmSizes(m);
   return sum;
+}
+
+// -16, leaving which limit of the slave's GSD file the module would exceed.
+int32_t DataTooLong(ModelEngine& engine, const char* what, uint64_t bytes, const char* keyword, uint64_t limit) {
+  engine.error.SetText("the slave would have " + std::to_string(bytes) + " " + what + " bytes; its GSD file takes " +
+                       std::to_string(limit) + " (" + keyword + ")");
+  return PBCORE_ERR_MODULE_LIMITS;
+}
+
+int32_t UserPrmTooLong(ModelEngine& engine, const GsdLibraryEntry& entry, size_t bytes) {
+  engine.error.SetText("the slave would have " + std::to_string(bytes) + " user parameter bytes; " + entry.FileName +
+                       " takes " + std::to_string(entry.MAX_USER_PRM_DATA_LEN) + " (Max_User_Prm_Data_Len)");
+  return PBCORE_ERR_USER_PRM_TOO_LONG;
 }
 
 bool ValidPosition(const SlaveRecord& slave, int32_t moduleNo) {
@@ -75,6 +89,38 @@ void VacatePosition(SlaveRecord& slave, int32_t moduleNo) {
     slave.Modules[static_cast<size_t>(moduleNo - 1)].Reset();
 }
 
+// Whether the slave's modules stand in slots of its station once `module` is put at
+// moduleNo as InsertModule puts it (and, for a move, position `vacated` is given
+// up as VacatePosition does); -16 with the reason otherwise.
+int32_t CheckPlacement(ModelEngine& engine, const GsdLibraryEntry& entry, const SlaveRecord& slave, int32_t moduleNo,
+                       const ModuleRecord& module, int32_t vacated = 0) {
+  std::vector<const ModuleRecord*> list;
+  for (const ModuleRecord& m : slave.Modules) list.push_back(m.IsEmpty() ? nullptr : &m);
+  const auto index = static_cast<size_t>(moduleNo - 1);
+  bool shifts = false;
+  if (index < list.size() && list[index] == nullptr) {
+    list[index] = module.IsEmpty() ? nullptr : &module;
+  } else {
+    shifts = index < list.size();
+    if (index > list.size()) list.resize(index, nullptr);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), module.IsEmpty() ? nullptr : &module);
+  }
+  if (vacated > 0) {
+    const int32_t at = shifts && moduleNo <= vacated ? vacated + 1 : vacated;
+    if (static_cast<size_t>(at) == list.size())
+      list.pop_back();
+    else
+      list[static_cast<size_t>(at - 1)] = nullptr;
+  }
+  std::string why;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] && !CheckModuleSlot(entry, static_cast<int64_t>(i + 1), list[i]->Name, why)) {
+      engine.error.SetText(why);
+      return PBCORE_ERR_MODULE_LIMITS;
+    }
+  return 0;
+}
+
 void AfterModuleChange(ModelEngine& engine, bool limitSwitchover) {
   if (engine.project.CurrentMasterRecord().Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
   if (limitSwitchover) LimitSwitchoverTime(engine);
@@ -116,19 +162,24 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   }
   if (!InsertPosition(*slave, moduleNo)) return -5;
   ModuleRecord& definition = entry->Modules[static_cast<size_t>(gsdModuleNo - 1)];
+  if (const int32_t placed = CheckPlacement(engine, *entry, *slave, moduleNo, definition); placed < 0) return placed;
 
   const size_t p = SlaveUserPrmSizes(*slave);
   const size_t q = UserPrmSizes(definition);
   definition.BuildFinalUserPrmData(*entry, true);
-  if (!definition.m_FinalUserPrmData.empty() && static_cast<int64_t>(p + q) > entry->MAX_USER_PRM_DATA_LEN) return -28;
+  if (!definition.m_FinalUserPrmData.empty() && static_cast<int64_t>(p + q) > entry->MAX_USER_PRM_DATA_LEN)
+    return UserPrmTooLong(engine, *entry, p + q);
 
   const uint32_t in = slave->NrInputBytes;
   const uint32_t out = slave->NrOutputBytes;
   const uint32_t i = definition.InputBytes;
   const uint32_t o = definition.OutputBytes;
-  if (i > 0 && entry->MAX_INPUT_LEN != 0 && in + i > entry->MAX_INPUT_LEN) return -16;
-  if (o > 0 && entry->MAX_OUTPUT_LEN != 0 && out + o > entry->MAX_OUTPUT_LEN) return -16;
-  if (in + out + i + o > entry->MAX_DATA_LEN) return -16;
+  if (i > 0 && entry->MAX_INPUT_LEN != 0 && in + i > entry->MAX_INPUT_LEN)
+    return DataTooLong(engine, "input", in + i, "Max_Input_Len", entry->MAX_INPUT_LEN);
+  if (o > 0 && entry->MAX_OUTPUT_LEN != 0 && out + o > entry->MAX_OUTPUT_LEN)
+    return DataTooLong(engine, "output", out + o, "Max_Output_Len", entry->MAX_OUTPUT_LEN);
+  if (in + out + i + o > entry->MAX_DATA_LEN)
+    return DataTooLong(engine, "input and output", in + out + i + o, "Max_Data_Len", entry->MAX_DATA_LEN);
 
   MasterRecord& master = engine.project.CurrentMasterRecord();
   ModuleRecord module = definition;
@@ -167,6 +218,10 @@ int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   // Onto its own place: inserting and vacating would push the later modules one slot on.
   if (newModuleNo == moduleNo) return 1;
   ModuleRecord moved = slave->Modules[static_cast<size_t>(moduleNo - 1)];
+  if (const GsdLibraryEntry* entry = CurrentEntry(engine)) {
+    const int32_t placed = CheckPlacement(engine, *entry, *slave, newModuleNo, moved, moduleNo);
+    if (placed < 0) return placed;
+  }
   SetSlotNumberParameter(engine, moved, newModuleNo - 1);
   // The copy keeps the module's addresses, so its cells stay taken.
   const bool shifted = InsertModule(*slave, newModuleNo, moved);
@@ -187,14 +242,23 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
     return -1;
   }
   ModuleRecord copy = slave->Modules[static_cast<size_t>(moduleNo - 1)];
+  if (const int32_t placed = CheckPlacement(engine, *entry, *slave, newModuleNo, copy); placed < 0) return placed;
   const uint32_t in = slave->NrInputBytes;
   const uint32_t out = slave->NrOutputBytes;
   const uint32_t i = copy.InputBytes;
   const uint32_t o = copy.OutputBytes;
   // The limits count here even when they are 0.
-  if (i > 0 && (in + i > entry->MAX_INPUT_LEN || in + out + i > entry->MAX_DATA_LEN)) return -16;
-  if (o > 0 && (out + o > entry->MAX_OUTPUT_LEN || in + out + o > entry->MAX_DATA_LEN)) return -16;
-  if (static_cast<int64_t>(SlaveUserPrmSizes(*slave) + UserPrmSizes(copy)) > entry->MAX_USER_PRM_DATA_LEN) return -28;
+  if (i > 0 && in + i > entry->MAX_INPUT_LEN)
+    return DataTooLong(engine, "input", in + i, "Max_Input_Len", entry->MAX_INPUT_LEN);
+  if (o > 0 && out + o > entry->MAX_OUTPUT_LEN)
+    return DataTooLong(engine, "output", out + o, "Max_Output_Len", entry->MAX_OUTPUT_LEN);
+  if (i > 0 && in + out + i > entry->MAX_DATA_LEN)
+    return DataTooLong(engine, "input and output", in + out + i, "Max_Data_Len", entry->MAX_DATA_LEN);
+  if (o > 0 && in + out + o > entry->MAX_DATA_LEN)
+    return DataTooLong(engine, "input and output", in + out + o, "Max_Data_Len", entry->MAX_DATA_LEN);
+  if (const size_t prm = SlaveUserPrmSizes(*slave) + UserPrmSizes(copy);
+      static_cast<int64_t>(prm) > entry->MAX_USER_PRM_DATA_LEN)
+    return UserPrmTooLong(engine, *entry, prm);
 
   MasterRecord& master = engine.project.CurrentMasterRecord();
   copy.InputDPRAddress = 0;
