@@ -1,7 +1,7 @@
 // Every properties dialog, opened on a project with extreme values and closed
 // with OK without an edit, leaves the saved project file byte for byte as it
-// was. The project (fixtures/extreme_values.xml) holds comments of 9,000
-// characters with carriage returns and line feeds alone and in pairs, names
+// was. The project (fixtures/extreme_values.xml) holds comments of 8,192
+// characters (the text bound) with carriage returns and line feeds alone and in pairs, names
 // and titles longer than their boxes and full of markup, tag names beyond the
 // tag name box, a baud rate the rate list cannot show (31.25 kbit/s), sync
 // and freeze groups and a DP-V1 slave. Each dialog is visited as a user who
@@ -235,14 +235,14 @@ class TestDialogRoundTrip : public QObject {
     QVERIFY(core.PBCORE_LoadXML(QFINDTESTDATA("fixtures/extreme_values.xml")) >= 0);
     QVERIFY(core.PBCORE_GetSetMasterProperty(kSystem, PBMASTER_COMMENT, PBCORE_PROPERTY_GET, TransferRoom()) == 1);
     const QString comment = core.TransferText();
-    QCOMPARE(comment.size(), 9000);
+    QCOMPARE(comment.size(), PBCORE_TEXT_BOUND);
     QVERIFY(comment.contains(QStringLiteral("\r\r\n")) && comment.contains(QStringLiteral("\n\n")));
     QVERIFY(core.PBCORE_GetSetMasterProperty(kSystem, PBMASTER_BAUD, PBCORE_PROPERTY_GET, TransferRoom()) == 1);
     QCOMPARE(core.TransferText(), QStringLiteral("10"));
     QVERIFY(core.PBCORE_GetSetMasterProperty(kSystem, PBMASTER_NAME, PBCORE_PROPERTY_GET, TransferRoom()) == 1);
     QVERIFY(core.TransferText().size() > 40 && core.TransferText().contains(QStringLiteral("</b>")));
     QVERIFY(core.PBCORE_SetActiveSlave(kSystem, kIoSlave) >= 0);
-    QCOMPARE(SlaveDialogFixture::SlaveValue(kSystem, kIoSlave, SLAVE_NAME).size(), 9030);
+    QCOMPARE(SlaveDialogFixture::SlaveValue(kSystem, kIoSlave, SLAVE_NAME).size(), PBCORE_TEXT_BOUND);
     QVERIFY(SlaveDialogFixture::SlaveValue(kSystem, kIoSlave, SLAVE_COMMENT)
                 .startsWith(QStringLiteral("Only a carriage return\r")));
     QCOMPARE(SlaveDialogFixture::SlaveValue(kSystem, kDriveSlave, SLAVE_COMMENT), QStringLiteral("\r"));
@@ -287,7 +287,7 @@ class TestDialogRoundTrip : public QObject {
         break;
       }
       case 3:
-        SlaveDialog(kModularSlave, kModularGsd, {});
+        SlaveDialog(kModularSlave, "ZEP0B11.GSD", {});  // the project's modular station
         break;
       case 4:
         SlaveDialog(kDriveSlave, kDriveGsd, {});

@@ -400,6 +400,36 @@ TEST_F(SetRefusals, AddressesAndPositionsOutsideTheirRangeAreRefused) {
       "-5", PBCORE_ERR_DPR_ADDRESS_TAKEN);
 }
 
+// A station holds the modules its GSD file offers slots for: the compact IO
+// station one, the rack from its Modul_Offset 1 eight (slots 1..8, positions
+// 2..9). Every route that would put one elsewhere is refused.
+TEST_F(SetRefusals, ModulesOutsideTheSlotsOfTheirStationAreRefused) {
+  const auto onSlave = [](int32_t address, const std::function<int32_t()>& call) {
+    return [address, call] {
+      EXPECT_GE(PBCORE_SetActiveSlave(1, address), 0);
+      return call();
+    };
+  };
+  const std::pair<std::string, std::function<int32_t()>> refused[] = {
+      {"a second module in the compact IO station", onSlave(3, [] { return PBCORE_AddSlaveModule(2, 1); })},
+      {"a copy of the IO station's module", onSlave(3, [] { return PBCORE_CopySlaveModule(2, 1); })},
+      {"the rack's slot 0", onSlave(4, [] { return PBCORE_AddSlaveModule(1, 1); })},
+      {"the rack's slot 9", onSlave(4, [] { return PBCORE_AddSlaveModule(10, 1); })},
+      {"a move to the rack's slot 0", onSlave(4, [] { return PBCORE_MoveSlaveModule(1, 2); })},
+      {"a copy to the rack's slot 9", onSlave(4, [] { return PBCORE_CopySlaveModule(10, 2); })},
+  };
+  for (const auto& [what, call] : refused) ExpectRefused(what, call, "slot", PBCORE_ERR_MODULE_LIMITS);
+
+  // Slots 3 to 8 filled, the rack holds eight: a ninth is refused wherever it goes.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 4), 1);
+  for (int32_t position = 4; position <= 9; ++position) ASSERT_EQ(PBCORE_AddSlaveModule(position, 1), position);
+  saved = Save();
+  ExpectRefused("a ninth module in front of the first", onSlave(4, [] { return PBCORE_AddSlaveModule(2, 1); }),
+                "Max_Module", PBCORE_ERR_MODULE_LIMITS);
+  ExpectRefused("a ninth module as a copy", onSlave(4, [] { return PBCORE_CopySlaveModule(5, 2); }), "Max_Module",
+                PBCORE_ERR_MODULE_LIMITS);
+}
+
 TEST_F(SetRefusals, ParameterValuesOutsideTheirRangeOrListAreRefused) {
   // Selects parameter n of a module (0: the slave itself) of a station.
   const auto select = [](int32_t address, int32_t moduleNo, int32_t n) {
