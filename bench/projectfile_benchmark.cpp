@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +26,7 @@
 #include "gsd/GsdSetup.h"
 #include "model/Records.h"
 #include "model/projectfile/ProjectFile.h"
+#include "pbcore.h"
 #include "state/Engine.h"
 
 namespace {
@@ -52,6 +54,7 @@ struct PlantShape {
   int masters = bench::kMasters;
   size_t commentChars = 0;
   size_t firstMasterCommentChars = 0;
+  size_t nameChars = 0;  // every master's and slave's name this long (their own when 0)
   bool operator==(const PlantShape&) const = default;
 };
 
@@ -99,6 +102,13 @@ Fixture& SharedFixture(const PlantShape& shape) {
         if (!record.IsUsed()) continue;
         record.Comment = comment;
         for (pb::SlaveRecord& slave : record.Slaves) slave.Comment = comment;
+      }
+    }
+    if (shape.nameChars > 0) {
+      for (pb::MasterRecord& record : engine.project.Masters) {
+        if (!record.IsUsed()) continue;
+        record.Name = LongComment(shape.nameChars);
+        for (pb::SlaveRecord& slave : record.Slaves) slave.Name = record.Name;
       }
     }
     if (shape.firstMasterCommentChars > 0)
@@ -199,6 +209,14 @@ void EmptyProject(pb::Engine& engine) {
   for (pb::GsdLibraryEntry& entry : engine.gsd.GsdLibrary) entry.ProjectUseCount = 0;
 }
 
+// A load that fails says why: the maximal project is one the calls could make.
+bool Loaded(benchmark::State& state, const pb::ProjectFileAnswer& answer) {
+  if (answer.result == 1) return true;
+  std::fprintf(stderr, "load failed (%d): %s\n", answer.result, answer.text ? answer.text->c_str() : "");
+  state.SkipWithError("load failed");
+  return false;
+}
+
 void BM_LoadMaximalProject(benchmark::State& state) {
   Fixture& f = SharedFixture(static_cast<size_t>(state.range(0)));
   pb::Engine& engine = pb::GetEngine();
@@ -209,7 +227,7 @@ void BM_LoadMaximalProject(benchmark::State& state) {
     EmptyProject(engine);
     const long before = MinorFaults();
     state.ResumeTiming();
-    if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
+    Loaded(state, pb::LoadProject(engine, f.projectPath));
     faults += MinorFaults() - before;
   }
   bench::ReportPeakMemory(state);
@@ -240,7 +258,7 @@ void BM_OpenMaximalProject(benchmark::State& state) {
     EmptyProject(engine);
     state.ResumeTiming();
     if (pb::LoadProjectGsdPath(engine, f.projectPath).result != 1) state.SkipWithError("no GSD folder");
-    if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
+    Loaded(state, pb::LoadProject(engine, f.projectPath));
   }
   bench::ReportPeakMemory(state);
   state.counters["bytes"] = static_cast<double>(fs::file_size(f.projectPath));
@@ -260,7 +278,7 @@ void BM_LoadFromColdMaximalProject(benchmark::State& state) {
     memory.Before();
     const long before = MinorFaults();
     state.ResumeTiming();
-    if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
+    Loaded(state, pb::LoadProject(engine, f.projectPath));
     state.PauseTiming();
     faults += MinorFaults() - before;
     memory.After();
@@ -297,7 +315,7 @@ void OpenBesideParse(benchmark::State& state, const Fixture& f, double goalRatio
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ProcessCpuMs();
     if (pb::LoadProjectGsdPath(engine, f.projectPath).result != 1) state.SkipWithError("no GSD folder");
-    if (pb::LoadProject(engine, f.projectPath).result != 1) state.SkipWithError("load failed");
+    Loaded(state, pb::LoadProject(engine, f.projectPath));
     opens.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     openCpu.push_back(ProcessCpuMs() - cpu);
     peak = std::max(peak, bench::PeakMemoryMB() - base);
@@ -337,6 +355,24 @@ void BM_OpenBesideParseOneHugeComment(benchmark::State& state) {
   OpenBesideParse(state, SharedFixture(PlantShape{4, 1, 0, static_cast<size_t>(state.range(0))}), 2.0);
 }
 
+// A plant whose masters' and slaves' names and comments are all as long as a
+// text of a project may be: the longest texts a load takes as they stand, so
+// a load with no note (range 0: master systems).
+void BM_LoadTextsAtBound(benchmark::State& state) {
+  PlantShape shape{4, static_cast<int>(state.range(0)), PBCORE_TEXT_BOUND};
+  shape.nameChars = PBCORE_TEXT_BOUND;
+  Fixture& f = SharedFixture(shape);
+  pb::Engine& engine = pb::GetEngine();
+  for (auto _ : state) {
+    state.PauseTiming();
+    EmptyProject(engine);
+    state.ResumeTiming();
+    if (Loaded(state, pb::LoadProject(engine, f.projectPath)) && !engine.project.file.loadInfo.lines.empty())
+      state.SkipWithError("a text at the bound was noted");
+  }
+  state.counters["file_MB"] = static_cast<double>(fs::file_size(f.projectPath)) / (1 << 20);
+}
+
 // Argument: parameter values per module (all of the GSD's, or four).
 BENCHMARK(BM_SaveMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
 BENCHMARK(BM_ProjectChangedMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
@@ -346,6 +382,7 @@ BENCHMARK(BM_OpenMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->
 BENCHMARK(BM_OpenBesideParseMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(8)->Arg(100);
 BENCHMARK(BM_OpenBesideParseLongComments)->Unit(benchmark::kMillisecond)->Iterations(5)->Args({12, 130000});
 BENCHMARK(BM_OpenBesideParseOneHugeComment)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(200000000);
+BENCHMARK(BM_LoadTextsAtBound)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(16);
 BENCHMARK(BM_LoadFromColdMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
 
 }  // namespace

@@ -2,7 +2,9 @@
 // each, 8 modules a slave with tags): writing the report file, the print
 // preview (the time to its first page and to the last, as the window lays it
 // out, the file read and cut on a worker thread as the window does it) and
-// printing it to a PDF file. Each row gives the time, the pages, the
+// printing it to a PDF file; then the preview window itself for 16 master
+// systems whose comments are all 8192 (the text bound), 4096 and 2048
+// characters long, and Cancel in it. Each row gives the time, the pages, the
 // peak resident memory of the run (peak_MB) and what the run added to the
 // memory the process had before it (used_MB); the complexity line at the end
 // of each table is the fit of the time to the number of master systems, and
@@ -22,18 +24,23 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "MaximalProject.h"
 #include "PeakMemory.h"
+#include "pbcore.h"
 #include "report/PagedReport.h"
+#include "report/PrintPreview.h"
 #include "report/PrintProjectData.h"
 #include "report/ReportChunks.h"
+#include "report/ReportPageView.h"
 #include "report/ReportPrinter.h"
 #include "services/AppGlobals.h"
 #include "services/TrellanXml.h"
@@ -58,20 +65,25 @@ QTemporaryDir& Scratch() {
   return dir;
 }
 
-// The saved project and its report of `masters` master systems, made once.
-// The engine lets go of the project after the save: the report reads the file.
-const Plant& PlantOf(int masters) {
-  static std::map<int, Plant> plants;
-  auto it = plants.find(masters);
+// The saved project and its report of `masters` master systems, every
+// slave's comment `commentChars` long (words, or one unbroken word), made
+// once. The engine lets go of the project after the save: the report reads
+// the file.
+const Plant& PlantOf(int masters, int commentChars = 0, bool unbroken = false) {
+  static std::map<std::tuple<int, int, bool>, Plant> plants;
+  const auto key = std::make_tuple(masters, commentChars, unbroken);
+  auto it = plants.find(key);
   if (it != plants.end()) return it->second;
-  const std::string folder = Scratch().path().toStdString() + "/plant" + std::to_string(masters);
+  const std::string folder = Scratch().path().toStdString() + "/plant" + std::to_string(masters) + "c" +
+                             std::to_string(commentChars) + (unbroken ? "u" : "");
   Plant plant;
-  plant.context.projectPath = QString::fromStdString(bench::SaveMaximalProject(TRELLAN_GSD_REAL_DIR, folder, masters));
+  plant.context.projectPath = QString::fromStdString(bench::SaveMaximalProject(
+      TRELLAN_GSD_REAL_DIR, folder, masters, 100, bench::CommentOf(static_cast<size_t>(commentChars), unbroken)));
   plant.context.gsdPath = QString::fromStdString(folder + "/GSD");
   pb::ResetEngineForTests();
   plant.report = PrintProjectData::SaveProjectXMLDataInHTML(plant.context);
   ::malloc_trim(0);
-  return plants.emplace(masters, plant).first->second;
+  return plants.emplace(key, plant).first->second;
 }
 
 // One row of the growth table: a run's time and memory.
@@ -162,9 +174,9 @@ void BM_ReportPreview(benchmark::State& state) {
     clock.start();
     QPrinter printer(QPrinter::HighResolution);
     PagedReport report(
-        [&plant] {
+        [&plant](const std::atomic<bool>& cancelled) {
           const std::optional<QString> text = ReportChunks::ReadHtml(plant.report);
-          return text ? ReportChunks::Split(*text, kChunkChars) : QStringList();
+          return text ? ReportChunks::Split(*text, kChunkChars, &cancelled) : QStringList();
         },
         PageGeometry::Of(printer));
     QEventLoop loop;
@@ -210,6 +222,82 @@ void BM_ReportPrintPdf(benchmark::State& state) {
   ReportPrinter::SetPrintDialogHandler(nullptr);
 }
 
+// What the user waits for in the print preview window itself (run
+// offscreen) of 16 master systems whose slaves' comments are all of one
+// length: from the command (the report written) to the first page shown in
+// the window and to the last page laid out, with the peak resident memory.
+// Arguments: the comment's length, and 1 for one unbroken word.
+void BM_PreviewWindowComments(benchmark::State& state) {
+  const int chars = static_cast<int>(state.range(0));
+  const Plant& plant = PlantOf(bench::kMasters, chars, state.range(1) != 0);
+  ::malloc_trim(0);
+  bench::ResetPeakMemory();
+  const double base = bench::ResidentMemoryMB();
+  double written = 0, firstShown = 0, whole = 0;
+  int pages = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    const QString report = PrintProjectData::SaveProjectXMLDataInHTML(plant.context);
+    written = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    PrintPreview::GetDataFromMainForm(report, false);
+    PrintPreview* window = PrintPreview::Instance();
+    PagedReport* paged = window->Report();
+    QEventLoop loop;
+    QObject::connect(paged, &PagedReport::PagesAdded, &loop, [&] {
+      if (firstShown > 0) return;
+      // The first page painted in the window, as the user sees it.
+      window->WebBrowser->viewport()->repaint();
+      firstShown = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    });
+    QObject::connect(paged, &PagedReport::Finished, &loop, &QEventLoop::quit);
+    if (!paged->IsComplete()) loop.exec();
+    whole = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    pages = window->PageCount();
+    delete window;
+  }
+  state.counters["peak_MB"] = bench::PeakMemoryMB();
+  state.counters["used_MB"] = bench::PeakMemoryMB() - base;
+  state.counters["written_s"] = written;
+  state.counters["first_page_s"] = firstShown;
+  state.counters["whole_s"] = whole;
+  state.counters["pages"] = pages;
+  state.counters["report_MB"] = FileMB(plant.report);
+}
+
+// Cancel in the preview window while it lays out 16 master systems of
+// comments at the bound: how long until the last layout thread has stopped,
+// and the resident memory before the preview, at the cancel and after it.
+void BM_PreviewWindowCancel(benchmark::State& state) {
+  const Plant& plant = PlantOf(bench::kMasters, PBCORE_TEXT_BOUND, false);
+  double before = 0, during = 0, after = 0, stopMs = 0;
+  for (auto _ : state) {
+    ::malloc_trim(0);
+    before = bench::ResidentMemoryMB();
+    PrintPreview::GetDataFromMainForm(plant.report, false);
+    PrintPreview* window = PrintPreview::Instance();
+    PagedReport* paged = window->Report();
+    // Cancelled once a third of the pieces are laid out.
+    QEventLoop loop;
+    QObject::connect(paged, &PagedReport::Progress, &loop, [&](int done, int total) {
+      if (total > 0 && done * 3 >= total) loop.quit();
+    });
+    loop.exec();
+    during = bench::ResidentMemoryMB();
+    QElapsedTimer clock;
+    clock.start();
+    window->cmdCancel->click();
+    while (paged->IsWorking()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    stopMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    after = bench::ResidentMemoryMB();
+    delete window;
+  }
+  state.counters["rss_before_MB"] = before;
+  state.counters["rss_at_cancel_MB"] = during;
+  state.counters["rss_after_MB"] = after;
+  state.counters["stopped_ms"] = stopMs;
+}
+
 // Each figure at 1, 4 and 16 master systems, once each (a run of the largest
 // plant takes seconds), with its growth against the plant's size.
 void PlantSizes(benchmark::internal::Benchmark* b) {
@@ -219,6 +307,14 @@ void PlantSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ReportWrite)->Apply(PlantSizes);
 BENCHMARK(BM_ReportPreview)->Apply(PlantSizes);
 BENCHMARK(BM_ReportPrintPdf)->Apply(PlantSizes);
+BENCHMARK(BM_PreviewWindowComments)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Args({PBCORE_TEXT_BOUND, 0})
+    ->Args({PBCORE_TEXT_BOUND, 1})
+    ->Args({4096, 0})
+    ->Args({2048, 0});
+BENCHMARK(BM_PreviewWindowCancel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -3,8 +3,9 @@
 // window ends, and through the main window's open path, until its title and
 // first bus view are on the screen, and the slave and module properties
 // dialogs of the demo project (the shipped demo GSD files as the simulator's
-// demo bus has them) until they are on the screen. Each figure is printed
-// beside its goal.
+// demo bus has them) until they are on the screen, one station's with its
+// designation and comment at the bound of a project's text, and a key typed
+// into a comment box near that bound. Each figure is printed beside its goal.
 // Run: build-bench/bin/bench_windows (offscreen in a home of its own; a
 // QT_QPA_PLATFORM of the caller's, e.g. xcb under Xvfb, is kept).
 // (TRELLAN_BENCH_PROJECTS_DIR keeps the largest and the demo project there, to
@@ -12,8 +13,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -30,6 +34,9 @@
 #include "ModuleDialogFixture.h"
 #include "busview/BusViewForm.h"
 #include "busview/LoadedProjectViews.h"
+#include "dialogs/groups/GroupForm.h"
+#include "dialogs/groups/GroupTabStrip.h"
+#include "dialogs/module/ModuleTagPage.h"
 #include "dialogs/module/PropertySlaveModule.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "services/HeapTuning.h"
@@ -83,6 +90,14 @@ void BuildDemoProject(ModuleDialogFixture& fx) {
     PbCore::Instance().PBCORE_SaveXML(keep + QStringLiteral("/Demo.xml@") + BuiltProgramFolder() +
                                       QStringLiteral("/GSD@2.1.0"));
   }
+}
+
+// The station's designation at the bound and its comment as given.
+void GiveTextsAtTheBound(int address, const QString& comment) {
+  PbCore& core = PbCore::Instance();
+  core.PBCORE_SetActiveSlave(1, address);
+  core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, QString(PBCORE_TEXT_BOUND, QLatin1Char('n')));
+  core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_SET, comment);
 }
 
 // Shows a dialog as exec() would and waits until it is on the screen.
@@ -210,15 +225,19 @@ class WindowsBenchmark : public QObject {
 
   void openSlaveDialog_data() {
     QTest::addColumn<int>("address");
-    QTest::newRow("compact I/O") << 3;
-    QTest::newRow("modular station") << 4;
-    QTest::newRow("DP-V1 drive") << 5;
-    QTest::newRow("encoder") << 6;
+    QTest::addColumn<bool>("atBound");
+    QTest::newRow("compact I/O") << 3 << false;
+    QTest::newRow("modular station") << 4 << false;
+    QTest::newRow("DP-V1 drive") << 5 << false;
+    QTest::newRow("encoder") << 6 << false;
+    QTest::newRow("compact I/O, designation and comment at the bound") << 3 << true;
   }
   void openSlaveDialog() {
     QFETCH(int, address);
+    QFETCH(bool, atBound);
     ModuleDialogFixture fx;
     BuildDemoProject(fx);
+    if (atBound) GiveTextsAtTheBound(address, QString(PBCORE_TEXT_BOUND, QLatin1Char('c')));
     const QString gsd = QString::fromLatin1(address == 3   ? kIoGsd
                                             : address == 4 ? kModularGsd
                                             : address == 5 ? kDriveGsd
@@ -239,15 +258,71 @@ class WindowsBenchmark : public QObject {
       ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
       dialog.cmdCancel->click();
     };
+    const QString what = QStringLiteral("slave dialog of the demo project, station %1%2")
+                             .arg(address)
+                             .arg(atBound ? QStringLiteral(", texts at the bound") : QString());
     open();  // the first one in the process
-    Keep(QStringLiteral("slave dialog of the demo project, station %1, first open").arg(address), ms, 200);
+    Keep(what + QStringLiteral(", first open"), ms, 200);
     ms.clear();
     laps = Laps{};
     QBENCHMARK {
       open();
     }
-    Keep(QStringLiteral("slave dialog of the demo project, station %1").arg(address), ms, 200);
-    laps.KeepIn(*this, QStringLiteral("slave dialog of the demo project, station %1").arg(address));
+    Keep(what, ms, 200);
+    laps.KeepIn(*this, what);
+  }
+
+  // The comment box of a station whose comment is one paragraph near the
+  // bound: the processor time the program takes while the box has the focus
+  // (its cursor blinking) and while the user types 20 keys a second, and the
+  // time each key takes until the box shows it.
+  void typingInACommentNearTheBound() {
+    ModuleDialogFixture fx;
+    BuildDemoProject(fx);
+    QString paragraph;
+    while (paragraph.size() < PBCORE_TEXT_BOUND - 100) paragraph += QStringLiteral("conveyor belt ");
+    paragraph.truncate(PBCORE_TEXT_BOUND - 100);
+    GiveTextsAtTheBound(3, paragraph);
+    RecordingHost host;
+    PbCore::Instance().PBCORE_SetActiveSlave(1, 3);
+    PropertyDPSlave dialog(&host.window);
+    dialog.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+    ShowAndSettle(dialog);
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.txtComentVal->setFocus();
+    QTextCursor middle = dialog.txtComentVal->textCursor();
+    middle.setPosition(paragraph.size() / 2);
+    dialog.txtComentVal->setTextCursor(middle);
+
+    const auto cpuSeconds = [] {
+      timespec t{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    double cpu = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(3000);
+    qInfo("comment near the bound, focused and idle: processor %.1f %%",
+          100.0 * (cpuSeconds() - cpu) / (static_cast<double>(wall.nsecsElapsed()) / 1e9));
+
+    std::vector<double> perKey;
+    cpu = cpuSeconds();
+    wall.restart();
+    for (int key = 0; key < 60; ++key) {
+      QElapsedTimer one;
+      one.start();
+      QTest::keyClick(dialog.txtComentVal, static_cast<Qt::Key>(Qt::Key_A + key % 26));
+      dialog.txtComentVal->viewport()->repaint();
+      perKey.push_back(static_cast<double>(one.nsecsElapsed()) / 1e6);
+      QTest::qWait(std::max(0, 50 - static_cast<int>(one.elapsed())));
+    }
+    qInfo("comment near the bound, typing 20 keys a second: processor %.1f %%",
+          100.0 * (cpuSeconds() - cpu) / (static_cast<double>(wall.nsecsElapsed()) / 1e9));
+    Keep(QStringLiteral("comment near the bound: a typed key until the box has drawn it"), perKey, 50);
+    QCOMPARE(dialog.txtComentVal->toPlainText().size(), paragraph.size() + 60);
+    dialog.cmdCancel->click();
   }
 
   // As the user opens it: a double click on the station in the bus view, until
@@ -322,6 +397,101 @@ class WindowsBenchmark : public QObject {
     }
     Keep(QStringLiteral("module dialog of the demo project"), ms, 200);
     laps.KeepIn(*this, QStringLiteral("module dialog of the demo project"));
+  }
+
+  // The texts of a project at its bound and, to compare, of a length a user
+  // types.
+  static void TextLengths() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("at the bound") << int{PBCORE_TEXT_BOUND} << QStringLiteral("at the bound");
+    QTest::newRow("of 20 characters") << 20 << QStringLiteral("of 20 characters");
+  }
+
+  // Texts at the project's bound: the module dialog's tag page with tag names
+  // of PBCORE_TEXT_BOUND characters (entering the page, a click on a tag, a
+  // double click to edit it), and the group overview of 16 master systems
+  // whose titles and slave designations are that long (opening until shown,
+  // turning a page).
+  void tagPageWithNamesAtTheBound_data() { TextLengths(); }
+  void tagPageWithNamesAtTheBound() {
+    QFETCH(int, length);
+    QFETCH(QString, what);
+    ModuleDialogFixture fx;
+    BuildDemoProject(fx);
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 4) >= 0);
+    // The sixteen inputs of the first module, one BOOL tag each.
+    for (int bit = 0; bit < 16; ++bit) {
+      const QString name =
+          QString(length - 3, QLatin1Char('T')) + QStringLiteral("%1").arg(bit, 3, 10, QLatin1Char('0'));
+      QVERIFY(core.PBCORE_AddModuleTag(1, 0, name + QStringLiteral("@1@%1@%2@%1@%2@0@0").arg(bit / 8).arg(bit % 8)) ==
+              1);
+    }
+    fx.ShowModules();
+    std::vector<double> enter, click, edit;
+    for (int run = 0; run < 5; ++run) {
+      PropertySlaveModule dialog(&fx.window);
+      dialog.GetDataFromMainForm(fx.Row(1, 2), 1, fx.rows.get(), true);
+      ShowAndSettle(dialog);
+      QElapsedTimer timer;
+      timer.start();
+      dialog.PropertySlaveModuleTab->setCurrentIndex(2);
+      dialog.repaint();
+      QCoreApplication::processEvents();
+      enter.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      QListWidget* list = dialog.Tags->TagListView;
+      QVERIFY(list->count() == 17);
+      const QPoint row = list->visualItemRect(list->item(3)).center();
+      timer.restart();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+      dialog.repaint();
+      QCoreApplication::processEvents();
+      click.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      timer.restart();
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+      dialog.repaint();
+      QCoreApplication::processEvents();
+      edit.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      dialog.cmdCancel->click();
+    }
+    Keep(QStringLiteral("tag page, 16 tag names %1: entering the page").arg(what), enter, 1000);
+    Keep(QStringLiteral("tag page, 16 tag names %1: a click on a tag").arg(what), click, 1000);
+    Keep(QStringLiteral("tag page, 16 tag names %1: a double click to edit").arg(what), edit, 1000);
+  }
+
+  void groupOverviewWithTextsAtTheBound_data() { TextLengths(); }
+  void groupOverviewWithTextsAtTheBound() {
+    QFETCH(int, length);
+    QFETCH(QString, what);
+    ModuleDialogFixture fx;
+    PbCore& core = PbCore::Instance();
+    for (int32_t n = 1; n <= 16; ++n) {
+      SlaveDialogFixture::AddMaster(n, 1);
+      QVERIFY(core.PBCORE_GetSetMasterProperty(n, PBTITEL, PBCORE_PROPERTY_SET,
+                                               QString(length, QLatin1Char('A' + n % 26))) >= 0);
+      for (int32_t address = 3; address < 11; ++address)
+        SlaveDialogFixture::AddSlave(n, address, kIoGsd, QString(length, QLatin1Char('a' + address)));
+    }
+    std::vector<double> open, turn;
+    for (int run = 0; run < 5; ++run) {
+      QElapsedTimer timer;
+      timer.start();
+      {
+        GroupForm form(&fx.window);
+        ShowAndSettle(form);
+        open.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        GroupTabStrip* strip = form.ForTests().GroupviewTab;
+        timer.restart();
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->TabRect(5).center());
+        form.repaint();
+        QCoreApplication::processEvents();
+        turn.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        form.ForTests().cmdCancel->click();
+      }
+    }
+    Keep(QStringLiteral("group overview, 16 titles and 128 designations %1: opened until shown").arg(what), open, 1000);
+    Keep(QStringLiteral("group overview, 16 titles and 128 designations %1: a tab clicked").arg(what), turn, 1000);
   }
 };
 

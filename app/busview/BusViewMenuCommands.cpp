@@ -27,6 +27,7 @@
 #include "services/GsdViewer.h"
 #include "services/Languages.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
 #include "services/WindowRegistry.h"
@@ -224,8 +225,7 @@ void MenuWindows_Click(BusViewForm&, BusViewParts& parts) {
     const auto* busView = dynamic_cast<const BusViewWindow*>(frame->widget());
     if (frame->isHidden() || busView == nullptr || !busView->IsSetUp()) continue;
     ++number;
-    QString title = frame->widget()->windowTitle();
-    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const QString title = NameCaption(frame->widget()->windowTitle(), menu->font());
     auto* entry = new QAction(QStringLiteral("&%1 %2").arg(number).arg(title), menu);
     entry->setProperty(kWindowEntryProperty, true);
     entry->setCheckable(true);

@@ -175,6 +175,8 @@ void OnlineCommands::MenuTargetSystemDownloadConfiguration_Click() {
 void OnlineCommands::MenuTargetSystemDriverSelection_Click() {
   const int32_t rc = PbCore::Instance().PBCORE_HWSel(view_.PBNo());
   if (rc >= 0 || rc != PBCORE_ERR_COMMUNICATION) return;
+  // A cancelled choice keeps the path the master had; nothing failed.
+  if (ErrorDef_PathChoiceCancelled()) return;
   MsgBox(ErrorDef_ErrMessage_GetExtErrInfo(), MsgOkOnly | MsgCritical, LngText("/Error/ErrHWSelection"));
 }
 

@@ -1,8 +1,10 @@
 #include "catalog/CatalogFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "catalog/CatalogRules.h"
 #include "pbcore.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
@@ -39,13 +41,30 @@ bool CopyReplacing(const QString& source, const QString& target) {
   return true;
 }
 
+QString DeInstallRefusal(int32_t rc) {
+  if (rc == PBCORE_ERR_GENERAL) return LngText("/Error/ErrFileNotFound");
+  if (rc == PBCORE_ERR_GSD_IN_USE) return LngText("/Error/ErrorGSDInUse");
+  return {};
+}
+
 void ShowDeInstallRefused(const QString& name, int32_t rc) {
-  const QChar cr(13);
-  if (rc == PBCORE_ERR_GENERAL) {
-    MsgBox(name + cr + LngText("/Error/ErrFileNotFound"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
-  } else if (rc == PBCORE_ERR_GSD_IN_USE) {
-    MsgBox(name + cr + LngText("/Error/ErrorGSDInUse"), MsgInformation, LngText("/Question/DeinstallGSDTitle"));
+  const QString reason = DeInstallRefusal(rc);
+  if (!reason.isEmpty()) MsgBox(name + QChar(13) + reason, MsgInformation, LngText("/Question/DeinstallGSDTitle"));
+}
+
+QStringList OtherInstalledFilesWhere(const QString& folder, const QString& exceptName, int32_t propertyId,
+                                     const QString& value, Qt::CaseSensitivity cs) {
+  PbCore& core = PbCore::Instance();
+  QStringList found;
+  const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QFileInfo& entry : entries) {
+    const QString other = entry.fileName();
+    if (!PassesGsdNameRule(other) || other.compare(exceptName, cs) == 0) continue;
+    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(other) < 0) continue;
+    if (core.PBCORE_GetGSDProperty(propertyId, QString()) != 1) continue;
+    if (core.TransferText().compare(value, cs) == 0) found << other;
   }
+  return found;
 }
 
 QString CopyGSDFileFailedTitle() {

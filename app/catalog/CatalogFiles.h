@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -16,14 +17,22 @@ void RemoveCatalogFile(const QString& path);
 // copy goes to a temporary name first and is renamed over the target. False
 // when the target was not replaced; no temporary file is left behind.
 bool CopyReplacing(const QString& source, const QString& target);
+// The GSD files of the catalog folder other than `exceptName` that the
+// engine has installed and whose GSD property `propertyId` reads `value`
+// (names and values compared with `cs`), by name. The engine's current GSD
+// file changes.
+QStringList OtherInstalledFilesWhere(const QString& folder, const QString& exceptName, int32_t propertyId,
+                                     const QString& value, Qt::CaseSensitivity cs);
 // The title of the boxes about a GSD file that could not be copied into the
 // catalog folder ("CopyGSDFile failed").
 QString CopyGSDFileFailedTitle();
 // The question whether a GSD file of the catalog folder is replaced by the
 // chosen one of the same name.
 int AskReplaceCatalogFile(const QString& name);
-// Tells the user why the engine refused to deinstall a GSD file (rc is the
-// engine's negative answer; other codes show nothing).
+// Why the engine refused to deinstall a GSD file (rc is its negative
+// answer); empty for the codes that are not told.
+QString DeInstallRefusal(int32_t rc);
+// Tells the user that reason in a box (other codes show nothing).
 void ShowDeInstallRefused(const QString& name, int32_t rc);
 // Where the GSD file at `source` (shown as `name`) has names that read as
 // empty because a ";" inside their quotes ends the line, shows them with

@@ -2,11 +2,15 @@
 // replacement of an installed file and the device picture step.
 #include "catalog/CatalogInstall.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
 #include <QTreeWidget>
+#include <utility>
 
 #include "catalog/CatalogFiles.h"
+#include "catalog/CatalogInstallReport.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/CatalogTreeBuilder.h"
 #include "catalog/TreLLANCatalog.h"
@@ -50,30 +54,60 @@ void CatalogInstall::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelect
     main.GsdInstall = false;
     return;
   }
+  // Several files: what became of each is told once, at the end.
+  GsdInstallReport report;
+  if (chosen.size() > 1) state_.report = &report;
   int counter = 0;
   for (const QString& path : chosen) {
     const QFileInfo info(path);
     ++counter;
     InstallGSDFile(info.absolutePath(), info.fileName());
   }
+  state_.report = nullptr;
+  if (!report.IsEmpty()) {
+    const bool refused = report.Count(GsdInstallReport::Outcome::kRefused) > 0;
+    MsgBox(report.Text(), refused ? MsgExclamation : MsgInformation, LngText("/InstallReport/Title"));
+  }
   if (counter == 1 && main.GsdInstall) PictureStep();
+}
+
+void CatalogInstall::TellSharedIdent(const QString& name) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(name) < 0 || core.PBCORE_GetGSDProperty(5, QString()) != 1) return;
+  const QString ident = core.TransferText();
+  const QStringList others = OtherInstalledFilesWhere(state_.main->GSDPath, name, 5, ident, Qt::CaseSensitive);
+  // The file installed stays the engine's current one (the picture step reads it).
+  core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);
+  if (others.isEmpty()) return;
+  const QString note = SharedIdentNote(ident, others);
+  if (state_.report != nullptr) {
+    state_.report->Note(name, note);
+  } else {
+    MsgBox(name + kCR + kCR + note, MsgInformation, LngText("/InstallReport/Title"));
+  }
 }
 
 void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) {
   TreLLAN& main = *state_.main;
   main.GsdInstall = false;
   const QString source = folder + QLatin1Char('/') + name;
+  const QString notInstalled = LngText("/Error/ErrFileNotInstalled");
   if (!PassesGsdNameRule(name) || !IsPlainBaseName(name)) {
-    MsgBox(LngText("/Error/ErrFileIsNoGSDFile") + kCR + kCR + name, MsgCritical, LngText("/Error/ErrFileNotInstalled"));
+    const QString reason = LngText("/Error/ErrFileIsNoGSDFile");
+    TellRefusal(state_.report, name, reason, reason + kCR + kCR + name, MsgCritical, notInstalled);
     return;
   }
   if (name.contains(QLatin1Char('@'))) {
-    MsgBox(LngText("/Error/ErrGSDFileNameAt") + kCR + kCR + name, MsgCritical, LngText("/Error/ErrFileNotInstalled"));
+    const QString reason = LngText("/Error/ErrGSDFileNameAt");
+    TellRefusal(state_.report, name, reason, reason + kCR + kCR + name, MsgCritical, notInstalled);
     return;
   }
   state_.GSDInstallDir = folder;
   state_.InstallGSDDir = folder;
-  if (!AcceptGsdCutNames(source, name)) return;
+  if (!AcceptGsdCutNames(source, name)) {
+    if (state_.report != nullptr) state_.report->Refused(name, LngText("/InstallReport/NotWanted"));
+    return;
+  }
   const QString catalogFile = main.GSDPath + QLatin1Char('/') + name;
 
   if (!QFileInfo::exists(catalogFile)) {
@@ -81,34 +115,46 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
       // Not an existing file: the copy itself failed (unreadable source, a
       // catalog folder that cannot be written).
       QFile::remove(catalogFile);
-      MsgBox(source + kCR + kCR + LngText("/Error/ErrFileNotInstalled"), MsgCritical, CopyGSDFileFailedTitle());
+      TellRefusal(state_.report, name, notInstalled, source + kCR + kCR + notInstalled, MsgCritical,
+                  CopyGSDFileFailedTitle());
       return;
     }
     if (AddCatalogFileToTree(catalogFile, source)) {
       main.GsdInstall = true;
       SetCatalogFileReadOnly(catalogFile);
+      if (state_.report != nullptr) state_.report->Installed(name);
+      TellSharedIdent(name);
     } else {
       RemoveCatalogFile(catalogFile);
     }
     return;
   }
 
-  // No keeps the installed file and ends the install: no picture question follows.
+  // No keeps the installed file and ends the install of this file: no
+  // picture question follows.
   if (AskReplaceCatalogFile(name) != MsgAnsYes) {
     SetCatalogFileReadOnly(catalogFile);
+    if (state_.report != nullptr) state_.report->Kept(name);
     return;
   }
   PbCore& core = PbCore::Instance();
   const int32_t rc = core.PBCORE_DeInstall(name);
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
   if (rc < 0) {
-    ShowDeInstallRefused(name, rc);
+    if (state_.report != nullptr) {
+      state_.report->Refused(name, DeInstallRefusal(rc));
+    } else {
+      ShowDeInstallRefused(name, rc);
+    }
     SetCatalogFileReadOnly(catalogFile);
     return;
   }
   Find_Delete_Node(name);
-  ReplaceInstalledFile(source, catalogFile, name);
+  const bool replaced = ReplaceInstalledFile(source, catalogFile, name);
   SetCatalogFileReadOnly(catalogFile);
+  if (!replaced) return;
+  if (state_.report != nullptr) state_.report->Replaced(name);
+  TellSharedIdent(name);
 }
 
 bool CatalogInstall::AddCatalogFileToTree(const QString& catalogFile, const QString& chosenFile) {
@@ -119,7 +165,6 @@ bool CatalogInstall::AddCatalogFileToTree(const QString& catalogFile, const QStr
 }
 
 bool CatalogInstall::ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name) {
-  (void)name;
   const auto install = [this, &catalogFile, &source] { return AddCatalogFileToTree(catalogFile, source); };
   // The user chose the catalog file itself: it is installed again as it is,
   // and never deleted, since it is the only copy.
@@ -130,18 +175,26 @@ bool CatalogInstall::ReplaceInstalledFile(const QString& source, const QString& 
   const QString backup = catalogFile + QStringLiteral(".replaced");
   SetCatalogFileWritable(catalogFile);
   QFile::remove(backup);
+  const auto copyFailed = [this, &name] {
+    const QString reason = LngText("/Error/ErrFileNotFound");
+    TellRefusal(state_.report, name, reason, reason, MsgInformation, LngText("/Error/ErrorGeneral"));
+  };
   if (!QFile::rename(catalogFile, backup)) {
-    MsgBox(LngText("/Error/ErrFileNotFound"), MsgInformation, LngText("/Error/ErrorGeneral"));
+    copyFailed();
     install();
     return false;
   }
   const auto restore = [&] {
     RemoveCatalogFile(catalogFile);
     QFile::rename(backup, catalogFile);
+    // The old file comes back; its own refusal (it was installed before) is
+    // not the outcome of this install.
+    GsdInstallReport* report = std::exchange(state_.report, nullptr);
     install();
+    state_.report = report;
   };
   if (!QFile::copy(source, catalogFile)) {
-    MsgBox(LngText("/Error/ErrFileNotFound"), MsgInformation, LngText("/Error/ErrorGeneral"));
+    copyFailed();
     restore();
     return false;
   }

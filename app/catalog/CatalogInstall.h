@@ -19,6 +19,9 @@ class CatalogInstall {
   bool ReplaceInstalledFile(const QString& source, const QString& catalogFile, const QString& name);
   void Find_Delete_Node(const QString& name);
   void PictureStep();
+  // Tells (in the report of the install, else in a box) when another
+  // installed GSD file has the ident number of the file just installed.
+  void TellSharedIdent(const QString& name);
 
  private:
   CatalogState& state_;

@@ -26,16 +26,7 @@ constexpr QChar kCR = QChar(13);
 bool CatalogRemoval::PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName) {
   // Every file of the catalog folder that the engine has installed and that
   // names the same picture keeps it.
-  PbCore& core = PbCore::Instance();
-  const QFileInfoList entries = QDir(state_.main->GSDPath).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-  for (const QFileInfo& entry : entries) {
-    const QString other = entry.fileName();
-    if (!PassesGsdNameRule(other) || other.compare(exceptName, Qt::CaseInsensitive) == 0) continue;
-    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(other) < 0) continue;
-    if (core.PBCORE_GetGSDProperty(7, QString()) != 1) continue;
-    if (core.TransferText().compare(pictureName, Qt::CaseInsensitive) == 0) return true;
-  }
-  return false;
+  return !OtherInstalledFilesWhere(state_.main->GSDPath, exceptName, 7, pictureName, Qt::CaseInsensitive).isEmpty();
 }
 
 void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {

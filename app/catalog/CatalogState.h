@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CatalogBusView;
+class GsdInstallReport;
 class QLabel;
 class QSplitter;
 class QTreeWidget;
@@ -27,6 +28,8 @@ struct CatalogState {
   QTreeWidgetItem* TVRootNode = nullptr;
   QTreeWidgetItem* TVNewDeviceNode = nullptr;
   QTreeWidgetItem* GSDPopUpNode = nullptr;
+  // While an install of several files runs: where their outcomes go.
+  GsdInstallReport* report = nullptr;
   QString InstallGSDDir;
   QString GSDInstallDir;
   int16_t GSDSplitMoving = 0;

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "catalog/CatalogBusView.h"
+#include "catalog/CatalogInstallReport.h"
 #include "catalog/CatalogRules.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/TreLLAN.h"
@@ -55,6 +56,50 @@ bool IsInside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
 
 // ---- Catalog tree ----
 
+namespace {
+
+// The order of a sorted level: by text without regard to letter case, then
+// with it, then by tag (the file of a device), so that nodes of one text
+// stand in the same order however their files came in.
+bool SortsBefore(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+  if (const int c = QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive)) return c < 0;
+  if (const int c = QString::compare(a->text(0), b->text(0), Qt::CaseSensitive)) return c < 0;
+  return a->data(0, kRoleTag).toString() < b->data(0, kRoleTag).toString();
+}
+
+void SortChildren(QTreeWidgetItem* parent) {
+  parent->setData(0, kRoleSorted, true);
+  QList<QTreeWidgetItem*> children = parent->takeChildren();
+  std::stable_sort(children.begin(), children.end(), SortsBefore);
+  parent->addChildren(children);
+}
+
+// A node's place among the children of a sorted parent.
+void Resort(QTreeWidgetItem* node) {
+  QTreeWidgetItem* parent = node->parent();
+  if (parent == nullptr || !parent->data(0, kRoleSorted).toBool()) return;
+  const int from = parent->indexOfChild(node);
+  int at = 0;
+  while (at < parent->childCount() && (parent->child(at) == node || !SortsBefore(node, parent->child(at)))) ++at;
+  // `at` counts the node itself when it stands before its place.
+  if (at > from) --at;
+  if (at == from) return;
+  // Taken out of the tree, a node and its children forget that they were
+  // open.
+  QList<QTreeWidgetItem*> open;
+  QList<QTreeWidgetItem*> pending{node};
+  while (!pending.isEmpty()) {
+    QTreeWidgetItem* n = pending.takeFirst();
+    if (n->isExpanded()) open << n;
+    for (int i = 0; i < n->childCount(); ++i) pending << n->child(i);
+  }
+  parent->takeChild(from);
+  parent->insertChild(at, node);
+  for (QTreeWidgetItem* n : open) n->setExpanded(true);
+}
+
+}  // namespace
+
 QTreeWidgetItem* CatalogTreeBuilder::AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected) {
   auto* node = new QTreeWidgetItem(QStringList{text});
   // The narrow panel cuts long names: the tool tip shows them whole.
@@ -63,16 +108,20 @@ QTreeWidgetItem* CatalogTreeBuilder::AddNode(QTreeWidgetItem* parent, const QStr
   node->setData(0, kRoleImage, image);
   node->setData(0, kRoleSelected, selected);
   node->setData(0, kRoleExpanded, 0);
-  if (parent->data(0, kRoleSorted).toBool()) {
-    int at = 0;
-    while (at < parent->childCount() && QString::compare(parent->child(at)->text(0), text, Qt::CaseInsensitive) <= 0)
-      ++at;
-    parent->insertChild(at, node);
-  } else {
-    parent->addChild(node);
-  }
+  parent->addChild(node);
+  Resort(node);
   if (state_.main != nullptr) ApplyNodeIcon(*state_.main, node);
   return node;
+}
+
+void CatalogTreeBuilder::SetFileTag(QTreeWidgetItem* node, const QString& kind, const QString& file,
+                                    const QString& rest) {
+  node->setData(0, kRoleTag, kind + QLatin1Char('@') + file + rest);
+  // Two files of one device (revisions with other modules) give entries of
+  // one text: the tool tip names the file of each.
+  node->setToolTip(
+      0, PlainToolTip(ReadableBeginning(node->text(0)) + QLatin1Char('\n') + LngText("/MDIForm/TVGsdFile").arg(file)));
+  Resort(node);
 }
 
 void CatalogTreeBuilder::AddPlaceholder(QTreeWidgetItem* device) {
@@ -131,6 +180,10 @@ void CatalogTreeBuilder::ApplyLanguage(TreLLAN& main) {
     }
   }
   for (const auto& [node, text] : renamed) retitle(node, text);
+  // The new captions sort differently.
+  if (state_.TVRootNode->data(0, kRoleSorted).toBool()) {
+    for (const auto& [node, text] : renamed) Resort(node);
+  }
   state_.CategoryCaptions = captions;
   retitle(state_.TVRootNode, main.StrRootElement);
   const int rootAt = state_.tree->indexOfTopLevelItem(state_.TVRootNode);
@@ -155,6 +208,7 @@ bool CatalogTreeBuilder::InitializeTreeView(TreLLAN& main, const QString& gsdFol
   root->setData(0, kRoleSelected, 2);
   root->setData(0, kRoleTag, kTagRoot);
   root->setData(0, kRoleExpanded, 1);
+  root->setData(0, kRoleSorted, true);
   ApplyNodeIcon(main, root);
   state_.TVRootNode = root;
   auto* masters = new QTreeWidgetItem(state_.tree, QStringList{main.StrTVMaster});
@@ -162,6 +216,7 @@ bool CatalogTreeBuilder::InitializeTreeView(TreLLAN& main, const QString& gsdFol
   masters->setData(0, kRoleImage, 9);
   masters->setData(0, kRoleSelected, 9);
   masters->setData(0, kRoleExpanded, 9);
+  masters->setData(0, kRoleSorted, true);
   ApplyNodeIcon(main, masters);
 
   const QDir dir(gsdFolder);
@@ -192,10 +247,15 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
 
   QString name = gsdFilePath.mid(gsdFilePath.lastIndexOf(QLatin1Char('/')) + 1);
   while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+  const QString head = shown + kCR + kCR;
+  const auto refuse = [&](const QString& reason, bool box) {
+    TellRefusal(state_.report, QFileInfo(shown).fileName(), reason, box ? head + reason : QString(), MsgCritical,
+                title);
+  };
   // Node tags are split at "@": such a name would be cut apart by every
   // command that reads the tag.
   if (name.contains(QLatin1Char('@'))) {
-    MsgBox(shown + kCR + kCR + LngText("/Error/ErrGSDFileNameAt"), MsgCritical, title);
+    refuse(LngText("/Error/ErrGSDFileNameAt"), true);
     return false;
   }
 
@@ -204,28 +264,27 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
   if (rc < 0) {
     const QString engineText = core.TransferText();
     const bool hasText = core.TransferLength() >= 0;
-    const QString head = shown + kCR + kCR;
     // The engine's text names what is missing or wrong: it goes on a line of
     // its own below the sentence.
     switch (rc) {
       case PBCORE_ERR_GSD_INCOMPLETE:
-        if (hasText) MsgBox(head + LngText("/Error/ErrGSDNotComplete") + kCR + engineText, MsgCritical, title);
+        refuse(LngText("/Error/ErrGSDNotComplete") + kCR + engineText, hasText);
         break;
       case PBCORE_ERR_GSD_INCONSISTENT:
-        if (hasText) MsgBox(head + LngText("/Error/ErrGSDInconsistent") + kCR + engineText, MsgCritical, title);
+        refuse(LngText("/Error/ErrGSDInconsistent") + kCR + engineText, hasText);
         break;
       case PBCORE_ERR_GSD_DOUBLE_NAME:
-        if (hasText) MsgBox(head + LngText("/Error/ErrGSDDoubleFName") + kCR + engineText, MsgCritical, title);
+        refuse(LngText("/Error/ErrGSDDoubleFName") + kCR + engineText, hasText);
         break;
       case PBCORE_ERR_GSD_NO_MODULES:
-        MsgBox(head + LngText("/Error/ErrGSDNoModules") + kCR, MsgCritical, title);
+        refuse(LngText("/Error/ErrGSDNoModules") + kCR, true);
         break;
       case PBCORE_ERR_USER_PRM_TOO_LONG:
         MsgBox(head + LngText("/Error/ErrMAX_USER_DATA_LEN_EXCEEDED") + (hasText ? kCR + engineText : QString()),
                MsgCritical, title);
         break;
       default:
-        MsgBox(head + LngText("/Error/ErrFileNotFound"), MsgCritical, title);
+        refuse(LngText("/Error/ErrFileNotFound"), true);
         break;
     }
     return false;
@@ -269,18 +328,26 @@ void CatalogTreeBuilder::PlaceSlave(const QString& name) {
   if (vendorText.isEmpty()) vendorText = name;
   if (modelText.isEmpty()) modelText = name;
 
+  // Categories, vendors and devices stand in alphabetical order, whichever
+  // file came first: the catalog looks the same at every start and after an
+  // install.
+  const auto addSorted = [this](QTreeWidgetItem* parent, const QString& text) {
+    QTreeWidgetItem* node = AddNode(parent, text, 7, 8);
+    node->setData(0, kRoleSorted, true);
+    return node;
+  };
   QTreeWidgetItem* device = nullptr;
   QTreeWidgetItem* category = FindChild(state_.TVRootNode, caption);
   if (category == nullptr) {
-    category = AddNode(state_.TVRootNode, caption, 7, 8);
+    category = addSorted(state_.TVRootNode, caption);
     if (n >= 2) {
-      QTreeWidgetItem* vendor = AddNode(category, vendorText, 7, 8);
+      QTreeWidgetItem* vendor = addSorted(category, vendorText);
       if (n >= 3) device = AddNode(vendor, modelText, 7, 8);
     }
   } else if (n >= 2) {
     QTreeWidgetItem* vendor = FindChild(category, vendorText);
     if (vendor == nullptr) {
-      vendor = AddNode(category, vendorText, 7, 8);
+      vendor = addSorted(category, vendorText);
       if (n >= 3) device = AddNode(vendor, modelText, 7, 8);
     } else if (n >= 3) {
       device = FindChild(vendor, modelText);
@@ -292,7 +359,7 @@ void CatalogTreeBuilder::PlaceSlave(const QString& name) {
 
   if (device != nullptr) {
     SetSlavePicture(static_cast<int16_t>(std::clamp(family, -32768, 32767)), device);
-    device->setData(0, kRoleTag, kTagDevice + QLatin1Char('@') + name);
+    SetFileTag(device, kTagDevice, name);
     AddPlaceholder(device);
     state_.TVNewDeviceNode = device;
   }
@@ -317,8 +384,9 @@ void CatalogTreeBuilder::PlaceMaster(const QString& name) {
   if (core.PBCORE_GetGSDProperty(3, QString()) < 0) return;
   const QString model = core.TransferText();
   if (FindChild(group, model) != nullptr) return;
+  group->setData(0, kRoleSorted, true);
   QTreeWidgetItem* node = AddNode(group, model, 9, 9);
-  node->setData(0, kRoleTag, kTagMaster + QLatin1Char('@') + name + QLatin1Char('@') + Globals().VendorName);
+  SetFileTag(node, kTagMaster, name, QLatin1Char('@') + Globals().VendorName);
 }
 
 void CatalogTreeBuilder::FillInModulesToDevice(const QString& gsdFileName, QTreeWidgetItem* device) {
@@ -343,18 +411,14 @@ void CatalogTreeBuilder::FillInModulesToDevice(const QString& gsdFileName, QTree
 
 void CatalogTreeBuilder::SortCatalogNodes() {
   if (state_.TVRootNode == nullptr || state_.TVRootNode->data(0, kRoleTag).toString().isEmpty()) return;
+  SortChildren(state_.TVRootNode);
   for (int c = 0; c < state_.TVRootNode->childCount(); ++c) {
     QTreeWidgetItem* category = state_.TVRootNode->child(c);
-    for (int v = 0; v < category->childCount(); ++v) {
-      QTreeWidgetItem* vendor = category->child(v);
-      vendor->setData(0, kRoleSorted, true);
-      QList<QTreeWidgetItem*> devices = vendor->takeChildren();
-      std::stable_sort(devices.begin(), devices.end(), [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive) < 0;
-      });
-      vendor->addChildren(devices);
-    }
+    SortChildren(category);
+    for (int v = 0; v < category->childCount(); ++v) SortChildren(category->child(v));
   }
+  const int rootAt = state_.tree->indexOfTopLevelItem(state_.TVRootNode);
+  if (QTreeWidgetItem* masters = state_.tree->topLevelItem(rootAt + 1)) SortChildren(masters);
 }
 
 void CatalogTreeBuilder::SetSlavePicture(int16_t family, QTreeWidgetItem* device) {

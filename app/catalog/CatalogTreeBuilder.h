@@ -11,7 +11,12 @@ class CatalogTreeBuilder {
  public:
   CatalogTreeBuilder(CatalogState& state, CatalogHost& host) : state_(state), host_(host) {}
 
+  // A node as the last child of `parent`, or at its place when the parent
+  // keeps its children sorted.
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& text, int image, int selected);
+  // Tags a device or master node with its GSD file ("kind@file" + rest) and
+  // names the file in its tool tip.
+  void SetFileTag(QTreeWidgetItem* node, const QString& kind, const QString& file, const QString& rest = {});
   void AddPlaceholder(QTreeWidgetItem* device);
   QTreeWidgetItem* FindChild(QTreeWidgetItem* parent, const QString& text) const;
   void DeleteItem(QTreeWidgetItem* item);

@@ -10,6 +10,8 @@
 #include "services/Conversions.h"
 
 class QLabel;
+class QLineEdit;
+class QTabWidget;
 
 // A control of type W on `parent` with its object name, placed in twips.
 template <class W>
@@ -30,3 +32,13 @@ void SetCaption(QWidget* control, const char* key);
 // The button-face background for a box that may not be edited, the window
 // background for one that may.
 void SetEditBackground(QWidget* box, bool readOnly);
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages of `tabs` (round, as a tab
+// control turns them itself) wherever the focus is in `dialog`, the buttons
+// outside the pages included.
+void TurnPagesWithCtrlTab(QWidget* dialog, QTabWidget* tabs);
+
+// Keeps a box at least as wide as its font needs for `widest`, whatever room
+// the window's layout has: a dialog squeezed to its smallest size (a small or
+// scaled screen) cuts no digit off a value.
+void FitBoxToText(QLineEdit* box, const QString& widest);

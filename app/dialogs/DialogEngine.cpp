@@ -1,10 +1,6 @@
 #include "dialogs/DialogEngine.h"
 
-#include <QLineEdit>
 #include <QStringList>
-
-#include <algorithm>
-#include <climits>
 
 #include "pbcore.h"
 #include "services/PbCore.h"
@@ -50,9 +46,4 @@ QString JoinFlags(const QList<bool>& flags) {
   QStringList fields;
   for (bool flag : flags) fields.append(flag ? QStringLiteral("1") : QStringLiteral("0"));
   return fields.join(QLatin1Char('@'));
-}
-
-void ShowWhole(QLineEdit* box, const QString& text, int typingLimit) {
-  box->setMaxLength(std::max(typingLimit, static_cast<int>(std::min<qsizetype>(text.size(), INT_MAX))));
-  box->setText(text);
 }

@@ -6,10 +6,11 @@
 
 #include <QString>
 
-class QLineEdit;
-
 #include <cstdint>
 #include <optional>
+
+// The dialogs show the texts they edit with ShowWhole.
+#include "services/TextBound.h"
 
 // The whole room of the transfer buffer, as blanks, for a call that answers.
 QString TransferRoom();
@@ -78,7 +79,3 @@ struct OpenedText {
     return filled && boxNow == shown ? read : edited;
   }
 };
-
-// Shows a text of the project whole in a line box. A box's limit is for
-// typing: a text the project already holds is never cut to it.
-void ShowWhole(QLineEdit* box, const QString& text, int typingLimit);

@@ -29,6 +29,12 @@ LoadInfo::LoadInfo(QWidget* parent) : QDialog(parent) {
   LoadInfoList = new QListWidget(this);
   LoadInfoList->setObjectName(QStringLiteral("LoadInfo"));
   LoadInfoList->setGeometry(TwipsToPixels(QRect(120, 840, 5895, 2790)));
+  // A note names where it stands and what changed: it is read whole, wrapped
+  // at the list's width, not scrolled to sideways.
+  LoadInfoList->setWordWrap(true);
+  LoadInfoList->setTextElideMode(Qt::ElideNone);
+  LoadInfoList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  LoadInfoList->setResizeMode(QListView::Adjust);
   cmdOK = new QPushButton(QStringLiteral("OK"), this);
   cmdOK->setObjectName(QStringLiteral("cmdOK"));
   cmdOK->setGeometry(TwipsToPixels(QRect(2520, 3960, 1095, 375)));

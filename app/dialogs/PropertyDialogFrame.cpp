@@ -22,6 +22,7 @@ PropertyDialogFrame::PropertyDialogFrame(QDialog& dialog, const char* tabName, c
     tabs_->addTab(widget, QString::fromLatin1(page.caption));
     pages_ << widget;
   }
+  TurnPagesWithCtrlTab(&dialog, tabs_);
 }
 
 void PropertyDialogFrame::CaptionPages(std::initializer_list<const char*> keys) {

@@ -11,9 +11,9 @@
 
 #include <pugixml.hpp>
 
-#include <cmath>
 #include <string>
 
+#include "online/AddressListReading.h"
 #include "online/MemoryAddressGrid.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "project/OpenProject.h"
@@ -24,7 +24,6 @@
 #include "services/OutsideText.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
-#include "services/XmlWalk.h"
 
 namespace {
 
@@ -37,17 +36,6 @@ constexpr int kColFormat = 3;
 constexpr qint64 kMaxFileSize = 1024 * 1024;
 // The list's elements stand two levels below the document element.
 constexpr int kMaxDepth = 16;
-// The cells take no more than their editors do.
-constexpr int kStartChars = 6;
-constexpr int kLengthChars = 3;
-constexpr int kFormatChars = 32;
-
-const char* const kListName = "ADDR_LIST_NAME";
-const char* const kLine = "LINE";
-
-QString Attribute(const pugi::xml_node& node, const char* name) {
-  return QString::fromUtf8(node.attribute(name).value());
-}
 
 // The file's name without its last four characters (its ".xml").
 QString NameOfTitle(const QString& title) {
@@ -197,12 +185,12 @@ QByteArray AddressListFile::BuildDocument() const {
   declaration.append_attribute("version") = "1.0";
   declaration.append_attribute("encoding") = "utf-8";
   pugi::xml_node root = document.append_child(RootName().toUtf8().constData());
-  pugi::xml_node list = root.append_child(kListName);
+  pugi::xml_node list = root.append_child("ADDR_LIST_NAME");
   list.append_attribute("Name") = MonitorModifyAddressesForMaster::AddrFileTitle().toUtf8().constData();
   for (int row = 1; row < w_.AddrRows(); ++row) {
     const QString direction = w_.AddrCell(row, kColDirection);
     if (direction.isEmpty()) continue;
-    pugi::xml_node line = list.append_child(kLine);
+    pugi::xml_node line = list.append_child("LINE");
     line.append_attribute("LineNo") = row;
     if (direction == w_.AddrListInputText)
       line.append_attribute("DPRType") = "0";
@@ -244,33 +232,27 @@ void AddressListFile::GetDataFromAddrXML() {
     return;
   }
 
+  // A file is taken whole or not at all: the grid keeps what it held.
+  const QStringList formats(w_.FormatNames.begin(), w_.FormatNames.end());
+  const AddressListContent content = ReadAddressList(document, root, KnownFormatNames(formats));
+  if (!content.unread.isEmpty()) {
+    MsgBox(UnreadListMessage(content.unread), MsgCritical | MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    FailureReset();
+    return;
+  }
+
   w_.MSFlexGridAddr->clearContents();
   w_.SetLanguage();
   w_.TimerAddr->stop();
-  if (Shape(document, kListName).named != 1) {
-    w_.TimerAddr->start();
-    return;
+  for (const AddressListLine& line : content.lines) {
+    // The grid grows to every line of the file, so that a Save writes back
+    // all it read.
+    if (line.row > w_.AddrRows() - 1) w_.MSFlexGridAddr->setRowCount(line.row);
+    w_.SetAddrCell(line.row, kColDirection, line.output ? w_.AddrListOutputText : w_.AddrListInputText);
+    w_.SetAddrCell(line.row, kColStart, line.start);
+    w_.SetAddrCell(line.row, kColLength, line.length);
+    w_.SetAddrCell(line.row, kColFormat, line.format);
+    w_.AddressGrid().GetDataFromHardware(line.row);
   }
-  ForEachElement(document, [this](const pugi::xml_node& line) {
-    if (qstrcmp(line.name(), kLine) != 0) return;
-    const double number = MemoryAddressGrid::FieldNumber(Attribute(line, "LineNo"));
-    // A line number out of the grid's reach names no line.
-    if (!(number >= 1 && number <= kMaxLineNo)) return;
-    const int row = static_cast<int>(std::lround(number));
-    const QString type = Attribute(line, "DPRType");
-    const QString direction = type == QLatin1String("0")   ? w_.AddrListInputText
-                              : type == QLatin1String("1") ? w_.AddrListOutputText
-                                                           : QString();
-    QString length = Attribute(line, "Length").left(kLengthChars);
-    if (MemoryAddressGrid::FieldNumber(Attribute(line, "Length")) > kMaxLineLength)
-      length = QString::number(kMaxLineLength);
-    if (row > w_.AddrRows() - 1) w_.MSFlexGridAddr->insertRow(w_.MSFlexGridAddr->rowCount());
-    if (row > w_.AddrRows() - 1) return;
-    w_.SetAddrCell(row, kColDirection, direction);
-    w_.SetAddrCell(row, kColStart, Attribute(line, "StartAddr").left(kStartChars));
-    w_.SetAddrCell(row, kColLength, length);
-    w_.SetAddrCell(row, kColFormat, Attribute(line, "Format").left(kFormatChars));
-    w_.AddressGrid().GetDataFromHardware(row);
-  });
   w_.TimerAddr->start();
 }

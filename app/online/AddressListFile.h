@@ -3,9 +3,10 @@
 // their own. The file last loaded or saved stays the current one for the rest
 // of the run and is shown again whenever the monitor opens.
 //
-// A file is outside input: its line numbers and lengths are checked, a
-// document that is not an address list is refused before the grid changes,
-// and files are written whole.
+// A file is outside input: a document that is not an address list, or one
+// with any part the grid cannot show and a Save would not write back, is
+// refused before the grid changes, naming what it could not take; files are
+// written whole.
 #pragma once
 
 #include <QByteArray>

@@ -145,7 +145,7 @@ void BusDPRAddressOverviewForm::Form_Load() {
       title = core.TransferText();
     }
     if (BusOverViewTab->count() >= kMaxTabs) continue;
-    const int page = BusOverViewTab->addTab(LiteralCaption(title));
+    const int page = BusOverViewTab->addTab(NameCaption(title, BusOverViewTab->font()));
     TabMasterNo[static_cast<size_t>(page)] = m;
     // A view's caption shows the readable beginning of its title.
     if (!activeCaption.isEmpty() && ReadableBeginning(title).trimmed() == activeCaption) preselected = page;

@@ -171,8 +171,10 @@ void DownloadHW::FinishFailure(int32_t code, bool handedOver) {
   AppGlobals& g = Globals();
   if (g.OemVariant == 1) ShowMainWindowAgain();
   if (TreLLAN* main = TreLLAN::Instance()) main->MonitorModify = false;
-  // -25 has taken the fatal path inside the binding already.
-  if (code != PBCORE_ERR_ENGINE_EXCEPTION)
+  // -25 has taken the fatal path inside the binding already; a path choice
+  // the user cancelled is no failure to report.
+  const bool cancelled = code == PBCORE_ERR_COMMUNICATION && ErrorDef_PathChoiceCancelled();
+  if (code != PBCORE_ERR_ENGINE_EXCEPTION && !cancelled)
     MsgBox(FailureText(code, handedOver), MsgOkOnly | MsgCritical, LngText("/Error/ErrDownLoad"));
   g.DownloadOK = false;
   g.DownloadFinished = 1;

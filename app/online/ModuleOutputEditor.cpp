@@ -100,7 +100,10 @@ void ModuleOutputEditor::SetTextToMSFlexGridOut() {
   // Closed first, so that a box the write raises commits nothing again.
   editor_->Close();
   const QString edited = w_.txtOut->text();
-  if (!edited.isEmpty()) {
+  if (!edited.isEmpty() && !StationExchangesData(w_.SlaveAddress, w_.SlotNumber + 1)) {
+    // The row keeps showing that there is no value.
+    TellNoDataExchange(w_.SlaveAddress);
+  } else if (!edited.isEmpty()) {
     SetMonitorCell(w_.MSFlexGridOut, OutEditRow, 1, edited);
     // Only the edited row comes from its text; the module's other bytes are
     // written back as they were read. A text that is not one value of the

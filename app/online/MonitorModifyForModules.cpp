@@ -300,6 +300,10 @@ bool MonitorModifyForModules::ReadDirection(bool input) {
   if (state != kSlaveStateFault && rc != kOutsideIoData) {
     const int32_t length = qMax(0, core.TransferLength());
     if (length > 0) values = ModuleValueList(core.TransferText(), length, format);
+  } else if (state == kSlaveStateFault && rc != kOutsideIoData) {
+    // A station that exchanges no data has no values: each shows so.
+    const int32_t bytes = input ? InputLength : OutputLength;
+    values.fill(QLatin1String(kNoValueText), format == VTYPE_REAL ? (bytes + 3) / 4 : bytes);
   }
   // Only the rows that change are touched: the values, then the rows that
   // held values at the last poll.

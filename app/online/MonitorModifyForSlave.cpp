@@ -208,6 +208,7 @@ void MonitorModifyForSlave::BuildDiagnosisPage(QWidget* page) {
   QFont fixed(QStringLiteral("Courier New"));
   fixed.setStyleHint(QFont::Monospace);
   txtSlaveDiag->setFont(fixed);
+  diagnosis_.Attach(txtSlaveDiag);
   chkDetailDiagSlave = new QCheckBox(QStringLiteral("Details for Slave Diagnostic"), this);
   chkDetailDiagSlave->setObjectName(QStringLiteral("chkDetailDiagSlave"));
   chkDetailDiagSlave->setGeometry(TwipsToPixels(QRect(5400, 120, 4200, 300)));
@@ -349,6 +350,9 @@ void MonitorModifyForSlave::SetUp(const QString& SlaveName, const QString& adres
     list->setCurrentIndex(0);
   }
   core.PBCORE_SetActiveSlave(state_.PBNo, state_.SlaveAddress);
+  if (core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, BlankTransferText()) >= 0 &&
+      core.TransferLength() >= 0)
+    diagnosis_.SetDesignation(core.TransferText());
   rows_->Walk();
 
   bool dpv1 = false;
@@ -548,7 +552,7 @@ void MonitorModifyForSlave::ReadDiagnosis(bool inCycle) {
   const int32_t rc = core.PBCORE_GetSlaveDiag(state_.SlaveAddress, &mode, BlankTransferText());
   if (rc > 0) {
     if (core.TransferLength() >= 0) state_.DiagText = core.TransferText();
-    txtSlaveDiag->setPlainText(state_.DiagText);
+    diagnosis_.Show(state_.DiagText);
   } else if (rc < 0 && inCycle) {
     grids_.TimerSlave->stop();
     ReportCommunicationLoss(rc);
@@ -575,10 +579,7 @@ void MonitorModifyForSlave::chkDetailDiagSlave_Click() {
 }
 
 void MonitorModifyForSlave::txtSlaveDiag_Change() {
-  if (restoringDiag_ || txtSlaveDiag->toPlainText() == state_.DiagText) return;
-  restoringDiag_ = true;
-  txtSlaveDiag->setPlainText(state_.DiagText);
-  restoringDiag_ = false;
+  diagnosis_.TextChanged();
 }
 
 // ---------------------------------------------------------------- module monitor

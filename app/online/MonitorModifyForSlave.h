@@ -16,6 +16,7 @@
 
 #include "online/MonitorCycleWatch.h"
 #include "online/MonitorTimerOwner.h"
+#include "online/SlaveDiagnosisBox.h"
 #include "online/SlaveMonitorParts.h"
 
 class QCheckBox;
@@ -113,6 +114,7 @@ class MonitorModifyForSlave : public QDialog, public MonitorTimerOwner {
   QGroupBox* frmOutputTag = nullptr;
   QGroupBox* frmSlaveDiagnostic = nullptr;
   QPlainTextEdit* txtSlaveDiag = nullptr;
+  SlaveDiagnosisBox diagnosis_;
   QCheckBox* chkDetailDiagSlave = nullptr;
   QGroupBox* frmRead = nullptr;
   QGroupBox* frmWrite = nullptr;
@@ -135,6 +137,5 @@ class MonitorModifyForSlave : public QDialog, public MonitorTimerOwner {
   MonitorCycleWatch cycleWatch_;
   SlaveMonitorEditors* editors_ = nullptr;
   SlaveMonitorDpv1* dpv1_ = nullptr;
-  bool restoringDiag_ = false;
   bool closed_ = false;
 };

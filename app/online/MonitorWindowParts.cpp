@@ -10,8 +10,10 @@
 #include <QTableWidget>
 
 #include "mainwindow/TreLLAN.h"
+#include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/CutText.h"
+#include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
@@ -98,19 +100,37 @@ void PlaceOverCell(QTableWidget* grid, QWidget* control, int row, int col) {
   control->setGeometry(cell);
 }
 
-int CaptionWidth(const QString& caption) {
-  // Window managers draw captions in a bold face of about the program's
-  // size; icon, three buttons and the band's margins take about 140 pixels.
-  constexpr int kTitleBarExtras = 140;
+namespace {
+
+// Window managers draw captions in a bold face of about the program's size;
+// icon, three buttons and the band's margins take about 140 pixels.
+constexpr int kTitleBarExtras = 140;
+
+QFontMetrics CaptionMetrics() {
   QFont font = QApplication::font();
   font.setBold(true);
-  return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarExtras;
+  return QFontMetrics(font);
+}
+
+}  // namespace
+
+int CaptionWidth(const QString& caption) {
+  return CaptionMetrics().horizontalAdvance(caption) + kTitleBarExtras;
 }
 
 void WidenToCaption(QWidget* window, std::initializer_list<QWidget*> stretch, std::initializer_list<QWidget*> shift) {
   const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-  const int room = screen != nullptr ? screen->availableGeometry().width() : window->width();
-  const int wanted = std::min(CaptionWidth(window->windowTitle()), room);
+  const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : window->width();
+  // A caption that names a long text of the project ends in "…" where it
+  // is twice as long as a name is typed: the window keeps a width that
+  // suits what it shows.
+  const int widest =
+      std::max(window->width(),
+               std::min(screenWidth, CaptionMetrics().averageCharWidth() * 2 * kTypedNameLength + kTitleBarExtras));
+  if (CaptionWidth(window->windowTitle()) > widest)
+    window->setWindowTitle(
+        CaptionMetrics().elidedText(window->windowTitle(), Qt::ElideRight, widest - kTitleBarExtras));
+  const int wanted = std::min(CaptionWidth(window->windowTitle()), widest);
   const int more = wanted - window->width();
   if (more <= 0) return;
   window->setFixedWidth(wanted);
@@ -138,6 +158,18 @@ void PlaceOverMainWindow(QWidget* window) {
 const QString& BlankTransferText() {
   static const QString blank(PbCore::kCapacity, QLatin1Char(' '));
   return blank;
+}
+
+bool StationExchangesData(int32_t slaveAddress, int32_t moduleNo) {
+  PbCore& core = PbCore::Instance();
+  int32_t state = PBCORE_SLAVE_STATE_FAULT;
+  const int32_t rc = core.PBCORE_GetModuleIOOutStr(slaveAddress, moduleNo, VTYPE_HEX, &state, BlankTransferText());
+  // Other failures are the write's own to report.
+  return rc < 0 || state != PBCORE_SLAVE_STATE_FAULT;
+}
+
+void TellNoDataExchange(int32_t slaveAddress) {
+  MsgBox(LngText("/Error/ErrNoDataExchange").arg(slaveAddress), MsgExclamation, LngText("/Error/ErrorGeneral"));
 }
 
 void StepHeartbeat(int32_t& value, int16_t& falling) {

@@ -52,8 +52,10 @@ void PlaceOverCell(QTableWidget* grid, QWidget* control, int row, int col);
 // The width a window needs to show its caption whole: the text in the title
 // font and the title bar's icon and buttons.
 int CaptionWidth(const QString& caption);
-// Widens a window of fixed size to its caption, within the screen. The
-// controls in `stretch` grow by the same width, those in `shift` move right.
+// Widens a window of fixed size to its caption, within the screen, to at
+// most the width of twice kTypedNameLength average characters; a caption
+// still longer is cut there with "…". The controls in `stretch` grow by the
+// same width, those in `shift` move right.
 void WidenToCaption(QWidget* window, std::initializer_list<QWidget*> stretch,
                     std::initializer_list<QWidget*> shift = {});
 
@@ -71,3 +73,17 @@ QString EngineWriteText(const QString& text, int32_t& format);
 
 // The engine reads answer into a buffer of blanks.
 const QString& BlankTransferText();
+
+// What a monitor shows in place of a value of a station that exchanges no
+// data with the master: what the images hold at its addresses is no value of
+// the bus.
+inline constexpr const char* kNoValueText = "----";
+
+// Asked before an output of module `moduleNo` of the station is written:
+// false when the engine's last look at the bus says that the station
+// exchanges no data with the master (absent, faulty, not parameterised, the
+// master stopped). Nothing written then would reach it, and it would get it
+// unasked when it comes back.
+bool StationExchangesData(int32_t slaveAddress, int32_t moduleNo);
+// Tells the user that a write was refused for that reason.
+void TellNoDataExchange(int32_t slaveAddress);

@@ -136,25 +136,28 @@ void ScanAdoption::cmdAddress_Click() {
   // The last element is a spare, not a station.
   QList<int32_t> inUse(state_.ScannedSlaveAddresses.begin(), state_.ScannedSlaveAddresses.end());
   if (!inUse.isEmpty()) inUse.removeLast();
-  {
-    SetSlaveAdress dialog(window_.Widget());
-    dialog.GetDataFromMainForm(window_.Widget(), static_cast<int16_t>(current), state_.PBNo, gsdFile, state_.MasterAddr,
-                               inUse, true);
-    state_.NewAddressForSlave = dialog.NewAddressForSlave;
-  }
+  SetSlaveAdress dialog(window_.Widget());
+  // The row follows each change the device takes, while the dialog stays
+  // open for the next one.
+  QObject::connect(&dialog, &SetSlaveAdress::AddressTaken, &dialog,
+                   [this, row](int from, int to) { ShowTakenAddress(row, from, to); });
+  dialog.GetDataFromMainForm(window_.Widget(), static_cast<int16_t>(current), state_.PBNo, gsdFile, state_.MasterAddr,
+                             inUse, true);
+  state_.NewAddressForSlave = dialog.NewAddressForSlave;
+}
+
+void ScanAdoption::ShowTakenAddress(int row, int32_t from, int32_t to) {
   // Only an address the device really took is shown; 0 is one of them.
-  if (!state_.NewAddressForSlave || *state_.NewAddressForSlave < 0 || *state_.NewAddressForSlave > kHighestAddress)
-    return;
-  const int16_t address = *state_.NewAddressForSlave;
-  table_.SetCell(row, ScanTable::ColAddress, QString::number(address));
+  if (to < 0 || to > kHighestAddress) return;
+  table_.SetCell(row, ScanTable::ColAddress, QString::number(to));
   // The station is judged again at its new address, as a new scan would:
   // another station of the project may be configured there, or none.
   ScanReading(table_, state_).SlaveAddressChanged(row);
   // The scanned addresses follow, so that another station cannot be given
   // the address this one took.
   for (int32_t& scanned : state_.ScannedSlaveAddresses) {
-    if (scanned == current) {
-      scanned = address;
+    if (scanned == from) {
+      scanned = to;
       break;
     }
   }

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <cstdint>
+
 class ScanTable;
 class ScanWindow;
 struct ScanState;
@@ -29,6 +31,8 @@ class ScanAdoption {
 
  private:
   void CloseByCommand();
+  // The row's station took the address `to` (it was at `from`).
+  void ShowTakenAddress(int row, int32_t from, int32_t to);
 
   ScanTable& table_;
   ScanState& state_;

@@ -309,7 +309,7 @@ void SetSlaveAdress::cmdSend_Click() {
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;  // the fatal path has run
   if (rc == 1) {
     SetStatus(okText_, kGreen);
-    AfterConfirmedChange(wanted);
+    AfterConfirmedChange(current, wanted);
   } else if (rc > 1) {
     // The device refused: never in the colour of success, which an earlier
     // change in the same dialog may have left.
@@ -319,8 +319,9 @@ void SetSlaveAdress::cmdSend_Click() {
   }
 }
 
-void SetSlaveAdress::AfterConfirmedChange(int32_t newAddress) {
+void SetSlaveAdress::AfterConfirmedChange(int32_t oldAddress, int32_t newAddress) {
   NewAddressForSlave = static_cast<int16_t>(newAddress);
+  emit AddressTaken(oldAddress, newAddress);
   // Yes ends the dialog; No keeps it open with the device at its new
   // address, so that the result stays in view or the address can be changed
   // once more.

@@ -40,6 +40,12 @@ class SetSlaveAdress : public QDialog {
   // The address the device took in the last confirmed change of this dialog.
   std::optional<int16_t> NewAddressForSlave;
 
+ signals:
+  // The device at `from` took the address `to`, told at once: a window that
+  // shows the station follows while this dialog stays open for another change.
+  void AddressTaken(int from, int to);
+
+ public:
   QLabel* lblOldAddress = nullptr;
   QLabel* lblNewAddress = nullptr;
   QLabel* lblStatus = nullptr;
@@ -71,7 +77,7 @@ class SetSlaveAdress : public QDialog {
   bool ValidateAddressBox(QLineEdit* box);
   void OnFocusChanged(QWidget* old, QWidget* now);
   void SetStatus(const QString& text, std::optional<uint32_t> color);
-  void AfterConfirmedChange(int32_t newAddress);
+  void AfterConfirmedChange(int32_t oldAddress, int32_t newAddress);
 
   QPointer<QWidget> parentForm_;
   int16_t slaveIndex_ = 0;

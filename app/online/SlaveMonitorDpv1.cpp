@@ -79,7 +79,8 @@ SlaveMonitorDpv1::SlaveMonitorDpv1(QObject* parent, const SlaveMonitorDpv1Contro
   Bind(ui_.txtSlotW, Field::Slot);
   Bind(ui_.txtIndexW, Field::Index);
   Bind(ui_.txtWriteLen, Field::Length);
-  for (ValidatingLineEdit* box : {ui_.txtSlotR, ui_.TxtIndexR, ui_.txtReadLen, ui_.txtIndexW, ui_.txtWriteLen})
+  for (ValidatingLineEdit* box :
+       {ui_.txtSlotR, ui_.TxtIndexR, ui_.txtReadLen, ui_.txtSlotW, ui_.txtIndexW, ui_.txtWriteLen})
     box->setMaxLength(3);
   // The data to write fits the engine's text buffer.
   ui_.txtDataW->setMaxLength(PbCore::kCapacity);
@@ -155,6 +156,9 @@ QString SlaveMonitorDpv1::ReadDataLines(const QString& answer) {
 void SlaveMonitorDpv1::cmdRead_Click() {
   if (!FieldsPass({{ui_.txtSlotR, Field::Slot}, {ui_.TxtIndexR, Field::Index}, {ui_.txtReadLen, Field::Length}}))
     return;
+  // The disabled button hands the focus on; it goes where the next request
+  // starts, never into a box whose text the next key would replace.
+  ui_.txtSlotR->setFocus();
   const Hourglass busy(ui_.cmdRead);
   PbCore& core = PbCore::Instance();
   const int32_t rc =
@@ -181,6 +185,7 @@ void SlaveMonitorDpv1::cmdWrite_Click() {
     ShowStatus(ui_.lblStatusWValue, fault, true);
     return;
   }
+  ui_.txtSlotR->setFocus();
   const Hourglass busy(ui_.cmdWrite);
   PbCore& core = PbCore::Instance();
   const int32_t rc =

@@ -255,6 +255,16 @@ bool SlaveMonitorEditors::SetTextToMSFlexFGridOut() {
   const int32_t slot = rows_.ModuleOfOutRow(row);
   const bool outside = MonitorCell(grid, row, 4).trimmed() == state_.StatusTextOutside;
   const int32_t format = state_.FormatCode(MonitorCell(grid, row, 2));
+  if (slot >= 0 && !outside && format >= 0 && !StationExchangesData(state_.SlaveAddress, slot + 1)) {
+    // The cell keeps showing that there is no value; the edit is dropped.
+    committing_ = true;
+    EditorOf(grids_.txtOutModule)->Close();
+    TellNoDataExchange(state_.SlaveAddress);
+    TimerOn();
+    grids_.cmdOK->setFocus();
+    committing_ = false;
+    return true;
+  }
   if (slot >= 0 && !outside && format >= 0) {
     // Told here what is wrong with the text, the user can correct it in the
     // editor; the engine would only say that the write failed.
@@ -289,12 +299,18 @@ void SlaveMonitorEditors::SetTextToMsFlexGridOutTag() {
   QTableWidget* grid = grids_.MSFlexGridOutputTag;
   const int row = state_.OutTagRow;
   const QString text = grids_.txtOutTag->text();
-  SetMonitorCell(grid, row, 4, text);
-  EditorOf(grids_.txtOutTag)->Close();
   const int32_t tagNo = rows_.TagNoOfOutTagRow(row);
-  if (tagNo != 0) {
+  const bool outside = MonitorCell(grid, row, 5).trimmed() == state_.StatusTextOutside;
+  // The cell keeps showing that there is no value; the edit is dropped.
+  const bool noExchange =
+      tagNo != 0 && !outside && !StationExchangesData(state_.SlaveAddress, rows_.ModuleOfOutTagRow(row) + 1);
+  if (!noExchange) SetMonitorCell(grid, row, 4, text);
+  EditorOf(grids_.txtOutTag)->Close();
+  if (noExchange) {
+    TellNoDataExchange(state_.SlaveAddress);
+  } else if (tagNo != 0) {
     int32_t rc = -1;
-    if (MonitorCell(grid, row, 5).trimmed() != state_.StatusTextOutside) {
+    if (!outside) {
       const QString padded = text + QString(qMax(0, PbCore::kCapacity - int(text.size())), QLatin1Char(' '));
       PbcoreText* buffer = PbCore::Instance().SetTransferText(padded);
       buffer->length = static_cast<int32_t>(text.size());

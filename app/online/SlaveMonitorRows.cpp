@@ -67,12 +67,12 @@ void SlaveMonitorRows::WriteRow(QTableWidget* grid, int row, int valueCol, int32
   if (result == kOutsideImage) {
     word = state_.StatusTextOutside;
     colour = kRed;
-    shown = QStringLiteral("----");
+    shown = QLatin1String(kNoValueText);
   } else if (state == SLAVE_STATE_FAULT) {
     word = state_.StatusTextFault;
     colour = kRed;
-    // The set-up shows what the read returned; the cycle blanks a faulty slave's data.
-    if (!atSetUp) shown = QStringLiteral("----");
+    // A station that exchanges no data has no values, from the first look on.
+    shown = QLatin1String(kNoValueText);
   } else if (state == SLAVE_STATE_OK) {
     word = state_.StatusTextOK;
     colour = kGreen;
@@ -166,7 +166,7 @@ void SlaveMonitorRows::WalkHalf(Module& module, bool input, int32_t bytes, int& 
                            ? core.PBCORE_GetTagDPRDataInput(state_.SlaveAddress, moduleNo, tagNo, &tagState, Blank())
                            : core.PBCORE_GetTagDPRDataOutput(state_.SlaveAddress, moduleNo, tagNo, &tagState, Blank());
     const QString tagValue = TagValueText(core.TransferText());
-    SetMonitorCell(tags, tagRow, 4, tv == kOutsideImage ? QStringLiteral("----") : tagValue);
+    SetMonitorCell(tags, tagRow, 4, tv == kOutsideImage ? QLatin1String(kNoValueText) : tagValue);
     WriteRow(tags, tagRow, 4, tv, tagState, tagValue, false, true);
     half.tags.append({tagNo, tagRow});
     ++tagRow;

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <limits>
 
+#include "services/HeapTuning.h"
+
 namespace {
 
 // The margins around the text of a page, as the report always had them.
@@ -144,6 +146,11 @@ LaidOutChunk::~LaidOutChunk() {
 struct PagedReport::Shared {
   std::atomic<bool> cancelled{false};
   std::atomic<int> next{0};
+  // Tasks handed to the pool and not yet ended.
+  std::atomic<int> working{0};
+  // Whether the memory goes back once the layout is done, not only when it
+  // was cancelled: a print keeps it for the pages it paints meanwhile.
+  bool giveBackAtEnd = true;
   // With Pieces::Keep: a slot for each piece that may wait laid out.
   QSemaphore room{kKeptAhead};
 
@@ -161,6 +168,11 @@ struct PagedReport::Shared {
     cancelled = true;
     room.release(kKeptAhead);
   }
+  // A task's end: the last one gives the memory its layouts took back to the
+  // system (a layout takes far more than the measures it leaves).
+  void Ended() {
+    if (--working == 0 && (giveBackAtEnd || cancelled)) GiveFreedHeapBack();
+  }
 };
 
 PagedReport::PagedReport(QStringList chunks, const PageGeometry& geometry, Pieces pieces, QObject* parent)
@@ -170,6 +182,7 @@ PagedReport::PagedReport(QStringList chunks, const PageGeometry& geometry, Piece
       shared_(std::make_shared<Shared>()),
       pieces_(pieces),
       piecesIn_(true) {
+  shared_->giveBackAtEnd = pieces == Pieces::Measure;
   pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
 
@@ -191,9 +204,15 @@ void PagedReport::Start() {
     LayOut();
     return;
   }
+  ++shared_->working;
   pool_.start([this, source = std::move(source_), shared = shared_] {
+    const struct Ending {
+      Shared& shared;
+      ~Ending() { shared.Ended(); }
+    } ending{*shared};
     if (shared->cancelled) return;
-    auto chunks = std::make_shared<const QStringList>(source());
+    auto chunks = std::make_shared<const QStringList>(source(shared->cancelled));
+    if (shared->cancelled) return;
     QMetaObject::invokeMethod(
         this,
         [this, chunks] {
@@ -215,8 +234,13 @@ void PagedReport::LayOut() {
   }
   const int workers = std::min(pool_.maxThreadCount(), ChunkCount());
   const bool keep = pieces_ == Pieces::Keep;
+  shared_->working += workers;
   for (int w = 0; w < workers; ++w) {
     pool_.start([this, keep, owner = thread(), chunks = chunks_, shared = shared_, geometry = geometry_] {
+      const struct Ending {
+        Shared& shared;
+        ~Ending() { shared.Ended(); }
+      } ending{*shared};
       for (int i = shared->Take(keep, chunks->size()); i >= 0; i = shared->Take(keep, chunks->size())) {
         std::shared_ptr<LaidOutChunk> chunk = LaidOutChunk::Make(chunks->at(i), geometry);
         if (keep) {
@@ -236,6 +260,17 @@ void PagedReport::Cancel() {
   if (complete_) return;
   cancelled_ = true;
   shared_->Stop();
+  // Pieces measured ahead of the flow, and with Pieces::Keep those laid out
+  // for pages not yet painted, are of no use any more.
+  waiting_.clear();
+  kept_.clear();
+  // With no worker left (a cancel before the first piece), nothing else
+  // would give the memory back.
+  if (shared_->working == 0) GiveFreedHeapBack();
+}
+
+bool PagedReport::IsWorking() const {
+  return shared_->working > 0;
 }
 
 void PagedReport::Measured(int index, const std::shared_ptr<LaidOutChunk>& chunk) {

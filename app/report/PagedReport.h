@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,15 +74,21 @@ class PagedReport : public QObject {
               QObject* parent = nullptr);
   // The pieces come from `source`, called on a worker thread once Start runs:
   // reading and cutting the report of a large plant takes a while itself.
-  using Source = std::function<QStringList()>;
+  // It gives up (with no pieces) once `cancelled` is set.
+  using Source = std::function<QStringList(const std::atomic<bool>& cancelled)>;
   PagedReport(Source source, const PageGeometry& geometry, Pieces pieces = Pieces::Measure, QObject* parent = nullptr);
   ~PagedReport() override;
 
   // Lays the pieces out in the background; the pages come in order. Until a
   // source has answered, there are no pieces (ChunkCount() is 0).
   void Start();
-  // Stops laying out; the pages found so far stay.
+  // Stops laying out: no further piece is begun, the pieces being laid out
+  // are let go as soon as their worker is done with them, and the memory the
+  // layout took goes back to the system. The pages found so far stay.
   void Cancel();
+  // Whether a worker is still reading, cutting or laying out a piece (it
+  // finishes the piece it has begun after Cancel).
+  bool IsWorking() const;
   bool IsComplete() const { return complete_; }
   bool IsCancelled() const { return cancelled_; }
 

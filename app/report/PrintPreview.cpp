@@ -185,10 +185,10 @@ void PrintPreview::StartPreview() {
   // read is told here once the layout has ended.
   auto unreadable = std::make_shared<std::atomic<bool>>(false);
   report_ = std::make_unique<PagedReport>(
-      [path = reportPath_, unreadable] {
+      [path = reportPath_, unreadable](const std::atomic<bool>& cancelled) {
         const std::optional<QString> text = ReportChunks::ReadHtml(path);
         if (!text) *unreadable = true;
-        return text ? ReportChunks::Split(*text, ChunkChars) : QStringList();
+        return text ? ReportChunks::Split(*text, ChunkChars, &cancelled) : QStringList();
       },
       PageGeometry::Of(printer));
   PagedReport* report = report_.get();

@@ -17,6 +17,9 @@ namespace {
 // Cells per row of a borderless table: the index of slaves has one row of a
 // cell per slave, which no page is wide enough for.
 constexpr int kIndexCellsPerRow = 4;
+// A table that runs on longer than this many pieces' worth of text is cut
+// between its rows.
+constexpr qsizetype kMostTimesTarget = 4;
 
 bool Is(QStringView name, QStringView tag) {
   return name.compare(tag, Qt::CaseInsensitive) == 0;
@@ -41,6 +44,12 @@ struct OpenTag {
 struct OpenTable {
   bool borderless = false;
   int cellsInRow = 0;
+  // The table's own tags, to open it again in the next piece when it is cut
+  // between two of its rows.
+  QString openTag;
+  bool body = false;
+  // Rows of the table in the piece being filled.
+  int rowsInPiece = 0;
 };
 
 // The attributes of a tag's text ("<FONT size=5 color=#336699>"), names in
@@ -57,11 +66,12 @@ QHash<QString, QString> AttributesOf(QStringView tag) {
 
 // The formatting open at a place, as a few tags: one CENTER, one FONT with
 // the innermost size, colour and face, one of each style tag.
-QString Context(const std::vector<OpenTag>& open) {
+QString Context(const std::vector<OpenTag>& open, int tableDepth = std::numeric_limits<int>::max()) {
   bool center = false;
   QString size, color, face;
   QStringList styles;
   for (const OpenTag& tag : open) {
+    if (tag.tableDepth > tableDepth) continue;
     if (Is(tag.name, u"CENTER")) {
       center = true;
     } else if (Is(tag.name, u"FONT")) {
@@ -96,11 +106,13 @@ void Close(std::vector<OpenTag>& open, QStringView name, int tableDepth) {
 
 class Splitter {
  public:
-  Splitter(const QString& html, qsizetype target) : html_(html), target_(target) {}
+  Splitter(const QString& html, qsizetype target, const std::atomic<bool>* cancelled)
+      : html_(html), target_(target), most_(target * kMostTimesTarget), cancelled_(cancelled) {}
 
   QStringList Run() {
     qsizetype at = 0;
     while ((at = html_.indexOf(QLatin1Char('<'), at)) >= 0) {
+      if (cancelled_ != nullptr && cancelled_->load(std::memory_order_relaxed)) return {};
       const qsizetype end = html_.indexOf(QLatin1Char('>'), at);
       if (end < 0) break;
       Tag(at, end + 1);
@@ -120,14 +132,24 @@ class Splitter {
     const QStringView name = QStringView(html_).mid(p, q - p);
     if (Is(name, u"TABLE")) {
       closing ? CloseTable(end) : OpenTableAt(start, end);
+    } else if (Is(name, u"TBODY") && !closing && !tables_.empty()) {
+      tables_.back().body = true;
     } else if (Is(name, u"TR") && !closing && !tables_.empty()) {
+      if (PieceFull(start)) CutTable(start, QString());
       tables_.back().cellsInRow = 0;
+      ++tables_.back().rowsInPiece;
     } else if (Is(name, u"TD") && !closing && !tables_.empty()) {
       OpenTable& table = tables_.back();
       if (table.borderless && table.cellsInRow == kIndexCellsPerRow) {
-        Copy(start);
-        text_ += QStringLiteral("</TR><TR>");
+        if (PieceFull(start)) {
+          CutTable(start, QStringLiteral("</TR>"));
+          text_ += QStringLiteral("<TR>");
+        } else {
+          Copy(start);
+          text_ += QStringLiteral("</TR><TR>");
+        }
         table.cellsInRow = 0;
+        ++table.rowsInPiece;
       }
       ++table.cellsInRow;
     } else if (IsFormatting(name)) {
@@ -150,8 +172,9 @@ class Splitter {
   }
 
   void OpenTableAt(qsizetype start, qsizetype end) {
-    const QHash<QString, QString> attributes = AttributesOf(QStringView(html_).mid(start, end - start));
-    tables_.push_back({attributes.value(QStringLiteral("BORDER")) == QLatin1String("0"), 0});
+    const QStringView tag = QStringView(html_).mid(start, end - start);
+    const QHash<QString, QString> attributes = AttributesOf(tag);
+    tables_.push_back({attributes.value(QStringLiteral("BORDER")) == QLatin1String("0"), 0, tag.toString(), false, 0});
   }
 
   void CloseTable(qsizetype end) {
@@ -164,6 +187,28 @@ class Splitter {
       Flush(end);
       text_ = QStringLiteral("<HTML><BODY>") + Context(open_);
     }
+  }
+
+  // Whether the piece has grown past what is laid out as one piece at a row
+  // of a table at the top level that has rows in the piece already. Only a
+  // table far longer than a piece (the tags of a module with thousands of
+  // them, the index of a bus of long names) is cut: its rows then go on in a
+  // table of the same kind in the next piece.
+  bool PieceFull(qsizetype at) const {
+    return tables_.size() == 1 && tables_.back().rowsInPiece > 0 && text_.size() + (at - copied_) >= most_;
+  }
+
+  // Ends the piece before `at` with the table closed (after `rowEnd`), and
+  // starts the next one with the formatting around the table and the table
+  // opened again.
+  void CutTable(qsizetype at, const QString& rowEnd) {
+    OpenTable& table = tables_.back();
+    Copy(at);
+    text_ += rowEnd + (table.body ? QStringLiteral("</TBODY></TABLE>") : QStringLiteral("</TABLE>"));
+    Flush(at);
+    text_ = QStringLiteral("<HTML><BODY>") + Context(open_, 0) + table.openTag +
+            (table.body ? QStringLiteral("<TBODY>") : QString());
+    table.rowsInPiece = 0;
   }
 
   void Copy(qsizetype upTo) {
@@ -179,6 +224,8 @@ class Splitter {
 
   const QString& html_;
   const qsizetype target_;
+  const qsizetype most_;
+  const std::atomic<bool>* cancelled_;
   qsizetype copied_ = 0;
   QString text_;
   QStringList chunks_;
@@ -215,8 +262,8 @@ QString Title(const QString& html) {
   return match.hasMatch() ? QTextDocumentFragment::fromHtml(match.captured(1)).toPlainText() : QString();
 }
 
-QStringList Split(const QString& html, qsizetype targetChars) {
-  return Splitter(html, targetChars).Run();
+QStringList Split(const QString& html, qsizetype targetChars, const std::atomic<bool>* cancelled) {
+  return Splitter(html, targetChars, cancelled).Run();
 }
 
 }  // namespace ReportChunks

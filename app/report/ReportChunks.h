@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 namespace ReportChunks {
@@ -23,9 +24,11 @@ QString Title(const QString& html);
 
 // The pieces of a report text. A piece ends after a table that closes at the
 // top level of the text, once it holds at least `targetChars` characters;
-// a text without such places stays one piece. Rows of links with more than
-// a few cells (the index of a master system's slaves) are split into rows of
-// a few cells, so that they fit the page.
-QStringList Split(const QString& html, qsizetype targetChars);
+// a table at the top level that runs on for several times that is cut
+// between two of its rows, and goes on in the next piece. A text without
+// such places stays one piece. Rows of links with more than a few cells (the
+// index of a master system's slaves) are split into rows of a few cells, so
+// that they fit the page. Nothing (no piece) once `cancelled` is set.
+QStringList Split(const QString& html, qsizetype targetChars, const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace ReportChunks

@@ -1,7 +1,9 @@
 #include "report/ReportRun.h"
 
 #include <array>
+#include <cstring>
 
+#include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/TrellanXml.h"
 
@@ -90,12 +92,26 @@ QString Html(const QString& text) {
   return escaped;
 }
 
+QString BoundedText(const char* utf8) {
+  // A character takes at most four bytes: that many hold the bound whole,
+  // and nothing past them is read or converted.
+  constexpr size_t kMostBytes = 4 * static_cast<size_t>(PBCORE_TEXT_BOUND);
+  const size_t bytes = ::strnlen(utf8, kMostBytes + 1);
+  QString text = QString::fromUtf8(utf8, static_cast<qsizetype>(std::min(bytes, kMostBytes)));
+  if (text.size() > PBCORE_TEXT_BOUND) {
+    text.truncate(PBCORE_TEXT_BOUND);
+    // Half a character pair is no character.
+    if (text.back().isHighSurrogate()) text.chop(1);
+  }
+  return text;
+}
+
 QString GetNodeValue(const pugi::xml_node& node, const char* name, const QString& defaultValue) {
   if (!node) return defaultValue;
   const pugi::xml_node element = node.child(name);
   if (!element) return defaultValue;
   const pugi::xml_attribute first = element.first_attribute();
-  return first ? QString::fromUtf8(first.value()) : QString();
+  return first ? BoundedText(first.value()) : QString();
 }
 
 QString GetGroupAssignment(const QString& flags) {

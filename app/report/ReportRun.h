@@ -51,10 +51,17 @@ struct ReportRun {
 // references.
 QString Html(const QString& text);
 
+// A text of the project file as the report shows it: at most the length
+// bound of every project text (PBCORE_TEXT_BOUND characters), as the program
+// has it once it has loaded the file. A file written by hand may hold longer
+// ones; only their beginning is read.
+QString BoundedText(const char* utf8);
+
 // The value of the value element `name` that `node` itself holds (its first
 // child element of that name, never one of a deeper station or module): the
-// text of its first attribute; an element without attributes gives the empty
-// text. No such element, or no node, gives `defaultValue`.
+// text of its first attribute, cut as BoundedText; an element without
+// attributes gives the empty text. No such element, or no node, gives
+// `defaultValue`.
 QString GetNodeValue(const pugi::xml_node& node, const char* name, const QString& defaultValue);
 
 // The groups set in a flag text: characters 1 to 8 stand for the groups 8

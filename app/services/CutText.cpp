@@ -68,6 +68,8 @@ QString CutCellText(const QAbstractItemView* view, const QModelIndex& index) {
   if (!index.isValid()) return {};
   const QString text = ReadableBeginning(index.data(Qt::DisplayRole).toString());
   if (text.isEmpty()) return {};
-  const int cell = view->visualRect(index).width();
+  // A cell partly scrolled out of its view's window shows only part of its
+  // text too.
+  const int cell = view->visualRect(index).intersected(view->viewport()->rect()).width();
   return view->sizeHintForIndex(index).width() > cell ? text : QString();
 }

@@ -80,6 +80,7 @@ int32_t ErrorDef_ErrorMessage(int32_t code, const QString& location) {
   if (box.messageKey == nullptr) return 0;
 
   if (code == -8) {
+    if (ErrorDef_PathChoiceCancelled()) return 0;
     PbCore& core = PbCore::Instance();
     const QString text = ErrorDef_ErrMessage_GetExtErrInfo();
     core.SetTransferText(text);
@@ -106,6 +107,19 @@ int32_t ErrorDef_ErrorMessage(int32_t code, const QString& location) {
   }
   const int answer = MsgBox(text, box.style, title);
   return code == -12 ? answer : 0;
+}
+
+bool ErrorDef_PathChoiceCancelled() {
+  // The engine reports a failed or cancelled user selection alike (no path);
+  // the router's own status tells the cancel apart.
+  constexpr int32_t kNoPathChosen = 1;
+  constexpr int32_t kRouterAborted = 5;
+  PbCore& core = PbCore::Instance();
+  core.SetTransferText(QString(PbCore::kCapacity, QLatin1Char(' ')));
+  int32_t logFlag = 0;
+  int32_t extCode = 0;
+  const int32_t linkStatus = core.PBCORE_GetExtErrorInfo(&logFlag, &extCode, core.Transfer());
+  return extCode == kNoPathChosen && linkStatus == kRouterAborted;
 }
 
 QString ErrorDef_ErrMessage_GetExtErrInfo() {

@@ -11,6 +11,11 @@
 // Answers 6 or 7 for -12 (the user's choice), 7 for -8, 0 otherwise.
 int32_t ErrorDef_ErrorMessage(int32_t code, const QString& location);
 
+// True when the engine's last failure is the user cancelling the router's
+// path dialog: no path was chosen and no connection failed, so nothing is to
+// be reported. Leaves the engine's last-error text in the transfer buffer.
+bool ErrorDef_PathChoiceCancelled();
+
 // The composed text of the last failed exchange with the master module. Leaves
 // the engine's last-error text in the transfer buffer.
 QString ErrorDef_ErrMessage_GetExtErrInfo();

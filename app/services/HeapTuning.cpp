@@ -18,3 +18,9 @@ void KeepFreedHeapForReuse() {
   mallopt(M_MMAP_THRESHOLD, kMappedFrom);
 #endif
 }
+
+void GiveFreedHeapBack() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}

@@ -7,3 +7,9 @@
 // is fresh memory again, which on some (virtual) machines costs more than the
 // parse itself. Called once, before anything is loaded.
 void KeepFreedHeapForReuse();
+
+// Hands the heap memory that is free now back to the system, from every
+// thread's arena: after a long piece of work on worker threads (the layout
+// of a report) that the user ended or that is done, its memory is not kept
+// for a next time that may never come.
+void GiveFreedHeapBack();

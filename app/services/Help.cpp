@@ -1,9 +1,11 @@
 #include "services/Help.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPointer>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
@@ -118,6 +120,31 @@ bool Show(QWidget* owner, int contextId) {
   window->raise();
   window->activateWindow();
   return true;
+}
+
+void FollowLanguage() {
+  QPointer<HelpWindow>& window = Window();
+  if (window.isNull()) return;
+  const QUrl shown = window->browser->source();
+  const QString name = QFileInfo(shown.toLocalFile()).fileName();
+  QString page;
+  for (const QString& folder : {CurrentHelpFolder(), EnglishFolder()}) {
+    if (!folder.isEmpty() && !name.isEmpty() && TestPicturePath(folder + QLatin1Char('/') + name)) {
+      page = folder + QLatin1Char('/') + name;
+      break;
+    }
+  }
+  if (page.isEmpty()) page = PageFor(0);
+  if (page.isEmpty()) return;
+  const QUrl url = QUrl::fromLocalFile(page);
+  // The page keeps its anchor and, as far as it goes, its scroll position.
+  QUrl target = url;
+  target.setFragment(shown.fragment());
+  const int scrolled = window->browser->verticalScrollBar()->value();
+  window->browser->setSource(target);
+  window->browser->clearHistory();
+  window->browser->verticalScrollBar()->setValue(scrolled);
+  window->UpdateTitle();
 }
 
 QTextBrowser* Browser() {

@@ -25,6 +25,10 @@ QString PageFor(int contextId);
 // and brought to the front). False when there is no page to show.
 bool Show(QWidget* owner, int contextId);
 
+// An open help window shows its page in the current language (after a
+// language switch); the pages read before are left behind.
+void FollowLanguage();
+
 // The help window while it is open, else nullptr.
 QTextBrowser* Browser();
 

@@ -4,9 +4,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
+#include <memory>
+
 #include "services/AppGlobals.h"
+#include "services/Help.h"
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/Pictures.h"
@@ -21,7 +28,35 @@ QString& HelpFolder() {
   return folder;
 }
 
+QPointer<QTranslator>& QtTranslator() {
+  static QPointer<QTranslator> translator;
+  return translator;
+}
+
 }  // namespace
+
+bool UseQtTranslations(const QString& language) {
+  if (QCoreApplication::instance() == nullptr) return false;
+  if (QtTranslator() != nullptr) {
+    QCoreApplication::removeTranslator(QtTranslator());
+    delete QtTranslator();
+  }
+  if (language.isEmpty()) return false;
+  // Beside the program first (an installation may bring its own), then where
+  // Qt keeps them (the system's translations package).
+  const QStringList folders = {ProgramFolder() + QStringLiteral("/translations"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+  auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+  for (const QString& folder : folders) {
+    if (!translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) continue;
+    QCoreApplication::installTranslator(translator.get());
+    QtTranslator() = translator.release();
+    return true;
+  }
+  // Without them the standard buttons keep Qt's English: nothing else
+  // depends on them.
+  return false;
+}
 
 LanguageTable& LanguageList() {
   static LanguageTable table;
@@ -92,6 +127,7 @@ void SwitchLanguage(LanguageMenuHost& window, int n) {
     return;
   }
   WriteRegistryKey(QStringLiteral("LanguageSetting"), name, RegText);
+  UseQtTranslations(Lng(QStringLiteral("/QtLanguage")).value_or(QString()));
   ActualLanguage() = static_cast<int16_t>(n);
   Change_Actual_Language(window);
 }
@@ -139,6 +175,7 @@ void RenewAllWindows() {
   }
   for (LanguageMenuHost* host : switched) host->LanguageTextsRenewed();
   ChooseHelpFolder();
+  HelpService::FollowLanguage();
 }
 
 }  // namespace

@@ -72,6 +72,12 @@ class LanguageSwitchBatch {
   LanguageSwitchBatch& operator=(const LanguageSwitchBatch&) = delete;
 };
 
+// Qt's own texts (the standard buttons and dialogs) in `language` (a code
+// such as "de", the language document's "/QtLanguage"), in place of those of
+// the language before. False when Qt has none for it (or the system lacks
+// them): Qt's English texts then stay.
+bool UseQtTranslations(const QString& language);
+
 // The help pages of the current language: <program folder>/Help/<language>,
 // else the English pages.
 QString CurrentHelpFolder();

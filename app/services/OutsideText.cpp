@@ -1,5 +1,6 @@
 #include "services/OutsideText.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTextDocument>
 
@@ -24,5 +25,12 @@ QString PlainToolTip(const QString& text) {
 
 QString LiteralCaption(const QString& text) {
   QString caption = ReadableBeginning(text);
+  return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString NameCaption(const QString& text, const QFont& font) {
+  const QFontMetrics metrics(font);
+  QString caption =
+      metrics.elidedText(ReadableBeginning(text), Qt::ElideRight, metrics.averageCharWidth() * kTypedNameLength);
   return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+class QFont;
 class QLabel;
 
 // How many characters of a text a widget is given at most: more than any
@@ -34,3 +35,13 @@ QString PlainToolTip(const QString& text);
 // A caption for a tab, button, menu entry or check box that shows every '&' of
 // the text's readable beginning instead of underlining the next letter.
 QString LiteralCaption(const QString& text);
+
+// How many characters a name or a bus title is typed with (the master
+// dialog's boxes take so many).
+inline constexpr int kTypedNameLength = 40;
+
+// A caption for a menu entry or a tab that names a text of the project:
+// LiteralCaption, cut with "…" where it grows wider than kTypedNameLength
+// average characters of `font`. A longer text would widen the whole menu or
+// tab strip with it.
+QString NameCaption(const QString& text, const QFont& font);

@@ -96,18 +96,18 @@ int32_t Refuse(Engine& engine, std::string why) {
 
 // The one number of a single-value property: the whole text.
 bool TakeSingleNumber(Engine& engine, std::string_view text, const NumberField& field, int64_t& value) {
-  std::string why;
-  if (TakeNumber(text, field, value, why)) return true;
+  const std::string why = NumberTextRefusal(text, field, value);
+  if (why.empty()) return true;
   engine.error.SetText(why);
   return false;
 }
 
 NumberField BusParameterRange(size_t i) {
-  return BusParameterRanges()[i];
+  return kBusParameterFields[i];
 }
 
 NumberField SwitchoverRange(size_t i) {
-  return i == 0 ? kSwitchoverTimeField : kHsbyFactorField;
+  return i == 0 ? kSwitchoverTimeField : kHotStandbyFactorField;
 }
 
 // The master properties that come from the master's GSD file.
@@ -143,11 +143,11 @@ int32_t SetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
   std::vector<int64_t> fields;
   switch (id) {
     case PBMASTER_NAME:
-      if (!CheckProjectText("master name", in, why)) return Refuse(engine, why);
+      if (why = ProjectTextRefusal("master name", in); !why.empty()) return Refuse(engine, why);
       m.Name = in;
       return 1;
     case PBMASTER_COMMENT:
-      if (!CheckProjectText("master comment", in, why)) return Refuse(engine, why);
+      if (why = ProjectTextRefusal("master comment", in); !why.empty()) return Refuse(engine, why);
       m.Comment = in;
       return 1;
     case PBMASTER_BAUD: {
@@ -167,24 +167,24 @@ int32_t SetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
     case PBMASTER_BUSPAR:
       // Eleven fields: a missing one reads as 0, and one past the eleventh is
       // not read.
-      if (!TakePropertyNumbers(in, BusParameterRanges().size(), BusParameterRange, fields, why))
+      if (!TakePropertyNumbers(in, kBusParameterFields.size(), BusParameterRange, fields, why))
         return Refuse(engine, why);
-      fields.resize(BusParameterRanges().size(), 0);
+      fields.resize(kBusParameterFields.size(), 0);
       return SetMasterBusParameters(engine, fields);
     case REPEATER:
-      if (!TakeSingleNumber(engine, in, kRepeaterField, value)) return -1;
+      if (!TakeSingleNumber(engine, in, kRepeaterCountField, value)) return -1;
       return SetMasterRepeaterCount(engine, value);
     case PBTITEL:
       return SetMasterTitle(engine, in);
     case PBMASTER_DPR_OFFSET_INPUT:
     case PBMASTER_DPR_OFFSET_OUTPUT: {
       const bool input = id == PBMASTER_DPR_OFFSET_INPUT;
-      if (!TakeSingleNumber(engine, in, DprOffsetField(engine, input), value)) return -1;
+      if (!TakeSingleNumber(engine, in, DprOffsetField(input, GetMasterDprLength(engine, input)), value)) return -1;
       return SetMasterDprOffset(engine, input, value);
     }
     case PBMASTER_HOT_STANDBY: {
       bool on = false;
-      if (!TakeFlag(in, "hot standby", on, why)) return Refuse(engine, why);
+      if (why = FlagTextRefusal(in, "hot standby", on); !why.empty()) return Refuse(engine, why);
       return SetMasterHotStandby(engine, on ? 1 : 0);
     }
     case PBMASTER_HSBY_SWITCHOVERTIME:
@@ -252,7 +252,7 @@ bool TakeDpv1Settings(std::string_view text, SlaveDpv1Settings& settings, std::s
                                                  "status alarm",     "update alarm",    "manufacturer alarm",
                                                  "extra alarm SAP",  "DP-V1 check mode"};
   for (size_t i = 1; i < fields.size(); ++i)
-    if (!TakeFlag(fields[i], kNames[i - 1], settings.flags[i - 1], why)) return false;
+    if (why = FlagTextRefusal(fields[i], kNames[i - 1], settings.flags[i - 1]); !why.empty()) return false;
   return true;
 }
 
@@ -262,11 +262,11 @@ int32_t SetSlaveProperty(Engine& engine, SlaveRecord& s, int32_t id, PbcoreText*
   bool flag = false;
   switch (id) {
     case SLAVE_NAME:
-      if (!CheckProjectText("slave name", in, why)) return Refuse(engine, why);
+      if (why = ProjectTextRefusal("slave name", in); !why.empty()) return Refuse(engine, why);
       s.Name = in;
       return 1;
     case SLAVE_COMMENT:
-      if (!CheckProjectText("slave comment", in, why)) return Refuse(engine, why);
+      if (why = ProjectTextRefusal("slave comment", in); !why.empty()) return Refuse(engine, why);
       s.Comment = in;
       return 1;
     case SLAVE_GROUP_IDENT: {
@@ -275,7 +275,7 @@ int32_t SetSlaveProperty(Engine& engine, SlaveRecord& s, int32_t id, PbcoreText*
       return SetSlaveGroups(engine, s, groups);
     }
     case SLAVE_WDOGBIT:
-      if (!TakeFlag(in, "watchdog", flag, why)) return Refuse(engine, why);
+      if (why = FlagTextRefusal(in, "watchdog", flag); !why.empty()) return Refuse(engine, why);
       s.WDogBit = flag ? 1 : 0;
       return 1;
     case SLAVE_DPV1_DATA: {
@@ -284,11 +284,11 @@ int32_t SetSlaveProperty(Engine& engine, SlaveRecord& s, int32_t id, PbcoreText*
       return SetSlaveDpv1Data(engine, s, settings);
     }
     case SLAVE_DPV1_ACTIVATE:
-      if (!TakeFlag(in, "DP-V1 activation", flag, why)) return Refuse(engine, why);
+      if (why = FlagTextRefusal(in, "DP-V1 activation", flag); !why.empty()) return Refuse(engine, why);
       SetSlaveDpv1Activated(s, flag);
       return 1;
     case SLAVE_ACTIVATE:
-      if (!TakeFlag(in, "activation", flag, why)) return Refuse(engine, why);
+      if (why = FlagTextRefusal(in, "activation", flag); !why.empty()) return Refuse(engine, why);
       s.Active = flag ? 1 : 0;
       return 1;
     case SLAVE_GSDFILENAME:

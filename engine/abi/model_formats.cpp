@@ -18,7 +18,7 @@ bool TakePropertyNumbers(std::string_view text, size_t most, NumberField (*field
   out.clear();
   for (size_t i = 0; i < fields.size() && i < most; ++i) {
     int64_t value = 0;
-    if (!TakeNumber(fields[i], field(i), value, why)) return false;
+    if (why = NumberTextRefusal(fields[i], field(i), value); !why.empty()) return false;
     out.push_back(value);
   }
   return true;
@@ -33,7 +33,8 @@ bool TakeGroupFlags(std::string_view text, std::string_view what, std::array<int
   groups.fill(0);
   for (size_t i = 0; i < fields.size(); ++i) {
     bool member = false;
-    if (!TakeFlag(fields[i], std::string(what) + " " + std::to_string(i + 1), member, why)) return false;
+    if (why = FlagTextRefusal(fields[i], std::string(what) + " " + std::to_string(i + 1), member); !why.empty())
+      return false;
     groups[i] = member ? 1 : 0;
   }
   return true;

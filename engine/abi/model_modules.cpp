@@ -16,14 +16,17 @@
 namespace pb {
 namespace {
 
+// A read: the station is looked up, not made the current slave (nor its
+// master system the current one), so that a walk or a select-then-act pair of
+// the caller goes on where it was.
 int32_t SlaveDprRanges(int32_t pbNo, int32_t address, int direction, PbcoreText* text) {
   Engine& engine = GetEngine();
-  const int32_t position = SetActiveSlave(engine, pbNo, address);
-  if (position < 0) return position;
-  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
-  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
+  const SlaveRecord* slave = SlaveAtAddress(engine, pbNo, address);
+  if (slave == nullptr) return -5;
   // The answer ends where its length says: without the list's final ";".
-  WriteText(text, WithoutLastSeparator(DprRangeString(engine.project.CurrentMasterRecord(), *slave, direction)));
+  const MasterRecord& master = engine.project.Masters[static_cast<size_t>(pbNo - 1)];
+  WriteText(text, WithoutLastSeparator(DprRangeString(master, *slave, direction)));
   return 0;
 }
 

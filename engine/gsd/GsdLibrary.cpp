@@ -136,6 +136,12 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
     engine.error.SetText("Unable to open file");
     return {PBCORE_ERR_GENERAL, "Unable to open file : " + name};
   }
+  // The answers that name a station join its name and its GSD file's name by
+  // "@" and are split at the last one: the file's name must hold none.
+  if (name.find('@') != std::string::npos) {
+    engine.error.SetText("a GSD file name holding \"@\" is not installed: " + name);
+    return {PBCORE_ERR_GENERAL, "Unable to install file : " + name};
+  }
 
   GsdLibraryEntry entry;
   entry.FileName = name;

@@ -11,6 +11,7 @@ void ResetGsdForSetup(GsdEngine& engine) {
   gsd.keywords.dataType.Assign(GsdDataTypeTable);
   gsd.keywords.module.Relate(gsd.keywords.main);
   gsd.keywords.dataType.Relate(gsd.keywords.main);
+  gsd.exited = false;
   gsd.GsdLibrary.clear();
   gsd.lastParsed.reset();
   gsd.lastParsedPath.clear();

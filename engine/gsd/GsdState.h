@@ -49,7 +49,11 @@ struct GsdState {
   GsdState& operator=(const GsdState&) = delete;
   ~GsdState();
 
-  bool SetupDone() const { return !keywords.main.Empty(); }
+  // Set by the engine's exit, cleared by its set-up: after PBCORE_Exit no GSD
+  // file is installed any more (the entries installed stay).
+  bool exited = false;
+
+  bool SetupDone() const { return !keywords.main.Empty() && !exited; }
 
   // The current entry, or nullptr when there is none.
   GsdLibraryEntry* CurrentGsd();

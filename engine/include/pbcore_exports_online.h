@@ -25,7 +25,7 @@ enum {
 /* PBCORE_GetSlaveDiag: the mode goes in through the pointer, the state comes out. */
 enum { PBCORE_SLAVE_DIAG_DETAILED = 0, PBCORE_SLAVE_DIAG_STATE_ONLY = 1, PBCORE_SLAVE_DIAG_SUMMARY = 2 };
 enum {
-  PBCORE_SLAVE_STATE_FAULT = 0,  /* faulty, not reachable, or the master is not operating */
+  PBCORE_SLAVE_STATE_FAULT = 0,  /* faulty, not reachable, exchanging no data, or the master is not operating */
   PBCORE_SLAVE_STATE_OK = 1,     /* exchanging data, no diagnosis */
   PBCORE_SLAVE_STATE_DIAG = 2,   /* reports diagnosis */
   PBCORE_SLAVE_STATE_NO_DATA = 3 /* no data yet, or configured inactive */

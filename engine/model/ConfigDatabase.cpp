@@ -102,7 +102,6 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database) {
   if (built < 0) return built;
   ConfigChecksum checksum(database.masterRecord);
 
-  master.SortSlavesByAddress();
   uint32_t watchdogCount = 0;
   if (!master.Slaves.empty()) {
     // The watchdog count runs the bus times once more; the master keeps the
@@ -119,7 +118,9 @@ int32_t BuildDownloadDatabase(ModelEngine& engine, DownloadDatabase& database) {
 
   database.slaves.clear();
   int32_t k = 0;
-  for (SlaveRecord& slave : master.Slaves) {
+  // The records go by station address; the slave array keeps its order.
+  for (const size_t position : master.SlavesInAddressOrder()) {
+    SlaveRecord& slave = master.Slaves[position];
     slave.DownloadRecord.fill(0);
     std::string why;
     auto record = BuildSlaveRecord(slave, GsdValuesOf(*FindEntry(engine, slave.GSDFileName)), context, why);

@@ -68,6 +68,21 @@ std::optional<int32_t> FindFreeDprRange(const MasterRecord& master, int32_t star
   }
 }
 
+std::string DprPlacementRefusal(const MasterRecord& master, int direction, const ModuleRecord& module, int64_t start) {
+  const int64_t count = std::max<int64_t>(CountOf(module, direction), 1);
+  const int64_t z = DprAreaSize(master, direction);
+  const std::string range =
+      std::to_string(start) + (count > 1 ? ".." + std::to_string(start + count - 1) : std::string());
+  const char* area = direction == kDprInput ? "input" : "output";
+  if (start < 0 || start + count > z)
+    return "bytes " + range + " lie outside the master's " + area + " area of " + std::to_string(z) + " bytes";
+  if (master.Block.WordAddr_Mode != 0 && (start & 1))
+    return "bytes " + range + " do not begin at a word address, as the master's word addressing needs";
+  const std::optional<int32_t> here = FindFreeDprRange(master, static_cast<int32_t>(start), direction, module);
+  if (here && *here == start) return {};
+  return "bytes " + range + " of the " + area + " area are another module's";
+}
+
 int32_t AllocModuleDprAddress(MasterRecord& master, int direction, ModuleRecord& module, bool test) {
   const uint32_t c = CountOf(module, direction);
   if (c == 0) return 1;
@@ -117,7 +132,6 @@ int32_t GetSetModuleDprBase(ModelEngine& engine, int32_t moduleNo, int32_t opera
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   project.CurrentModuleList = ModuleListKind::SlaveModules;
-  project.CurrentModuleNo = moduleNo;
   if (moduleNo < 1 || static_cast<size_t>(moduleNo) > slave->Modules.size()) return -5;
   MasterRecord& master = project.CurrentMasterRecord();
   ModuleRecord& m = slave->Modules[static_cast<size_t>(moduleNo - 1)];
@@ -146,8 +160,7 @@ int32_t GetSetModuleDprBase(ModelEngine& engine, int32_t moduleNo, int32_t opera
   const bool inArea = r >= 0 && r < z;
   FreeModuleDpr(master, m);
   if (inArea) {
-    const std::optional<int32_t> here = FindFreeDprRange(master, static_cast<int32_t>(r), direction, m);
-    if (here && *here == r) {
+    if (DprPlacementRefusal(master, direction, m, r).empty()) {
       AddressOf(m, direction) = static_cast<int32_t>(r);
       AllocModuleDpr(master, m, false);
       address = static_cast<int32_t>(r + offset);

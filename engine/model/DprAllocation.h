@@ -23,6 +23,10 @@ uint32_t DprAreaSize(const MasterRecord& master, int direction);
 // First fit at or above `start` for the module's bytes of that direction; never wraps.
 std::optional<int32_t> FindFreeDprRange(const MasterRecord& master, int32_t start, int direction,
                                         const ModuleRecord& module);
+// Whether the module's bytes of that direction can stand at `start` (relative
+// to the area): inside the area, on a word address in word mode, on free cells.
+// "" when they can, else why not.
+std::string DprPlacementRefusal(const MasterRecord& master, int direction, const ModuleRecord& module, int64_t start);
 // Places one direction of the module (keeps its address when free). 1 placed or placeable; 0 no place.
 int32_t AllocModuleDprAddress(MasterRecord& master, int direction, ModuleRecord& module, bool test);
 // Input, then output. 1, or 0 at the first direction without place.

@@ -1,6 +1,7 @@
 #include "model/MasterRecord.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace pb {
 
@@ -76,9 +77,12 @@ uint8_t MasterRecord::GetHighestAddress() const {
   return static_cast<uint8_t>(h);
 }
 
-void MasterRecord::SortSlavesByAddress() {
-  std::stable_sort(Slaves.begin(), Slaves.end(),
-                   [](const SlaveRecord& a, const SlaveRecord& b) { return a.Address < b.Address; });
+std::vector<size_t> MasterRecord::SlavesInAddressOrder() const {
+  std::vector<size_t> order(Slaves.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [this](size_t a, size_t b) { return Slaves[a].Address < Slaves[b].Address; });
+  return order;
 }
 
 int32_t MasterRecord::FindSlaveByAddress(uint32_t address) const {

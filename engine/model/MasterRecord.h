@@ -71,8 +71,11 @@ class MasterRecord {
   // The highest station address on this master system (at least 2).
   uint8_t GetHighestAddress() const;
 
-  // Orders the slaves by ascending station address; a stable sort that keeps every slave.
-  void SortSlavesByAddress();
+  // The positions of the slaves in ascending order of station address (a
+  // stable order that names every slave once). The file and the download take
+  // the slaves in this order; the slave array itself keeps its order, so that
+  // the positions the cursor and the walks hold go on naming their slaves.
+  std::vector<size_t> SlavesInAddressOrder() const;
 
   // Position of the slave with this station address, or -1.
   int32_t FindSlaveByAddress(uint32_t address) const;

@@ -6,6 +6,7 @@
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
+#include "model/SlavePositions.h"
 #include "model/ValueChecks.h"
 
 namespace pb {
@@ -23,7 +24,9 @@ void ReleaseMasterUses(ModelEngine& engine, const MasterRecord& master) {
 
 bool SelectMaster(ModelEngine& engine, int32_t pbNo) {
   if (pbNo < 1 || pbNo > kMasterSlotCount) return false;
-  engine.project.CurrentMaster = pbNo - 1;
+  ProjectState& project = engine.project;
+  if (project.CurrentMaster != pbNo - 1) project.CurrentSlave = -1;
+  project.CurrentMaster = pbNo - 1;
   return true;
 }
 
@@ -34,8 +37,11 @@ bool AnyMultiMaster(const ProjectState& project) {
 
 int32_t AddMaster(ModelEngine& engine, int32_t pbNo, int32_t station, const std::string& name) {
   if (!SelectMaster(engine, pbNo)) return -20;
-  if (std::string why;
-      !CheckStationAddress("master station address", station, why) || !CheckProjectText("master name", name, why)) {
+  if (const std::string why = StationAddressRefusal("master station address", station); !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
+  }
+  if (const std::string why = ProjectTextRefusal("master name", name); !why.empty()) {
     engine.error.SetText(why);
     return -1;
   }
@@ -50,6 +56,7 @@ int32_t AddMaster(ModelEngine& engine, int32_t pbNo, int32_t station, const std:
   // A slot that is added again gives up what its old master and slaves counted.
   if (master.IsUsed()) ReleaseMasterUses(engine, master);
   master.Initialise();
+  ForgetSlavePositions(engine, project.CurrentMaster);
   master.Block.StationAddress = static_cast<uint8_t>(station);
   master.Name = name;
 
@@ -109,6 +116,7 @@ int32_t RemMaster(ModelEngine& engine, int32_t pbNo) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   ReleaseMasterUses(engine, master);
   master.Initialise();
+  ForgetSlavePositions(engine, engine.project.CurrentMaster);
   if (AnyMultiMaster(engine.project)) RecalcMultiMaster(engine, -1);
   // A project without a master system has nothing of its file left: what is
   // built next is a new project (closing a project removes every master),
@@ -122,7 +130,7 @@ int32_t RemMaster(ModelEngine& engine, int32_t pbNo) {
 int32_t MoveMaster(ModelEngine& engine, int32_t pbNo, int32_t station) {
   if (!SelectMaster(engine, pbNo)) return -20;
   MasterRecord& master = engine.project.CurrentMasterRecord();
-  if (std::string why; !CheckStationAddress("master station address", station, why)) {
+  if (const std::string why = StationAddressRefusal("master station address", station); !why.empty()) {
     engine.error.SetText(why);
     return -1;
   }
@@ -172,8 +180,14 @@ int32_t GetPbAddresses(ModelEngine& engine, int32_t pbNo, std::vector<uint32_t>&
   return 1;
 }
 
-int32_t ChkNewAddr(const ModelEngine& engine, int32_t pbNo, int32_t address) {
+int32_t ChkNewAddr(ModelEngine& engine, int32_t pbNo, int32_t address) {
   const ProjectState& project = engine.project;
+  if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
+  if (address < 0 || static_cast<uint32_t>(address) > kMaxStationAddress) {
+    engine.error.SetText("station address " + std::to_string(address) + " is outside 0.." +
+                         std::to_string(kMaxStationAddress));
+    return -1;
+  }
   if (!AnyMultiMaster(project)) return 0;
   for (size_t i = 0; i < project.Masters.size(); ++i) {
     const MasterRecord& master = project.Masters[i];

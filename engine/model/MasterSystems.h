@@ -14,7 +14,10 @@ class MasterRecord;
 
 inline constexpr uint32_t kMaxStationAddress = 126;
 
-// Makes master system pbNo (1 to 16) current; false, cursor unchanged, when outside.
+// Makes master system pbNo (1 to 16) current; false, cursor unchanged, when
+// outside. The current slave is a position in the current master system: once
+// another system is current, no slave is (rather than the slave at the same
+// position over there).
 bool SelectMaster(ModelEngine& engine, int32_t pbNo);
 
 // True when any slot runs the MultiMasterDP profile.
@@ -53,8 +56,13 @@ void CancelGroupOverview(ModelEngine& engine);
 // The master's station address followed by its slaves' addresses; empty for an unused slot. 1; -20.
 int32_t GetPbAddresses(ModelEngine& engine, int32_t pbNo, std::vector<uint32_t>& addresses);
 
-// 0 when the address is free on the multi-master bus, -4 when used.
-int32_t ChkNewAddr(const ModelEngine& engine, int32_t pbNo, int32_t address);
+// Whether a station address is free on the multi-master bus as far as the other
+// master systems go: -4 when another used master system on it (not pbNo) has
+// that station address for its master or a slave; 0 otherwise, and always 0
+// while no master system has the multi-master profile. pbNo's own stations are
+// not looked at (adding, pasting and moving a slave check those). -20 pbNo
+// outside 1..16; -1 an address outside 0..126 (the last error says so).
+int32_t ChkNewAddr(ModelEngine& engine, int32_t pbNo, int32_t address);
 // 0 when no station address is used twice across the masters, -4 otherwise.
 int32_t ChkMMDPAddr(const ModelEngine& engine);
 

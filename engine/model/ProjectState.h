@@ -19,6 +19,9 @@ namespace pb {
 struct ModelEngine;
 
 inline constexpr int kMasterSlotCount = 16;
+// The slave walk's position once it has nothing more to deliver, whatever
+// slaves come later.
+inline constexpr int32_t kSlaveWalkEnded = 1 << 20;
 
 // Which module list the last module call selected.
 enum class ModuleListKind {
@@ -38,9 +41,14 @@ struct ProjectState {
   GroupSnapshot Groups;
 
   // The cursor (the current GSD entry is CurrentGsdIndex of the GSD state).
+  // CurrentSlave -1: no slave is current.
   int32_t CurrentMaster = 0;
   int32_t CurrentSlave = 0;
-  int32_t CurrentModuleNo = 0;
+  // The slave walk (GetFirstSlave, GetNextSlave): its master slot and the
+  // position it delivered last. Apart from CurrentSlave, so that selecting a
+  // slave inside a walk does not move the walk.
+  int32_t SlaveWalkMaster = 0;
+  int32_t SlaveWalkPos = kSlaveWalkEnded;
   ModuleListKind CurrentModuleList = ModuleListKind::SlaveModules;
 
   UserPrmEditState userPrm;

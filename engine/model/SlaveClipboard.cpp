@@ -6,6 +6,7 @@
 #include "model/GsdAccess.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
+#include "model/SlavePositions.h"
 #include "model/Slaves.h"
 #include "model/Tags.h"
 #include "model/ValueChecks.h"
@@ -23,12 +24,14 @@ void TakeOutCurrentSlave(ModelEngine& engine) {
   FreeSlaveDpr(master, master.Slaves[position]);
   master.Slaves.erase(master.Slaves.begin() + static_cast<std::ptrdiff_t>(position));
   ReleaseEntryUse(engine, gsdFileName);
+  // No slave is current now; what named a later slave goes on naming it.
+  FollowSlaveMove(engine, {project.CurrentMaster, static_cast<int32_t>(position)}, std::nullopt);
 }
 
 // A station address a slave can take; false with the reason left.
 bool AddressInRange(ModelEngine& engine, int32_t address) {
-  std::string why;
-  if (CheckStationAddress("station address", address, why)) return true;
+  const std::string why = StationAddressRefusal("station address", address);
+  if (why.empty()) return true;
   engine.error.SetText(why);
   return false;
 }
@@ -60,6 +63,7 @@ int32_t RemSlave(ModelEngine& engine) {
 }
 
 int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::string& answer) {
+  // A test: it answers what a paste would, and moves no cursor.
   ProjectState& project = engine.project;
   if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
   if (!project.ClipboardFilled) {
@@ -67,16 +71,12 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
     return -5;
   }
   SlaveRecord& clip = project.ClipboardSlave;
-  MakeEntryCurrent(engine, clip.GSDFileName);
-  GsdLibraryEntry* entry = CurrentEntry(engine);
-  const int32_t previousMaster = project.CurrentMaster;
-  const int32_t previousSlave = project.CurrentSlave;
-  project.CurrentMaster = pbNo - 1;
+  GsdLibraryEntry* entry = FindEntryByName(engine, clip.GSDFileName);
   if (!entry) {
     engine.error.SetText("the GSD file " + clip.GSDFileName + " is not installed");
     return -15;
   }
-  MasterRecord& master = project.CurrentMasterRecord();
+  const MasterRecord& master = project.Masters[static_cast<size_t>(pbNo - 1)];
   if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(CodeOfRateRank(entry->MaxBaudRateIndex));
     engine.error.SetText("the GSD file " + entry->FileName + " does not support the master's baud-rate code " +
@@ -87,15 +87,8 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
     engine.error.SetText("master system " + std::to_string(pbNo) + " holds no master");
     return -13;
   }
-  if (!AddressInRange(engine, address)) {
-    project.CurrentMaster = previousMaster;
-    return -1;
-  }
-  if (const int32_t used = StationAddressUse(engine, master, address); used < 0) {
-    project.CurrentMaster = previousMaster;
-    if (master.Block.StationAddress != address) project.CurrentSlave = previousSlave;
-    return used;
-  }
+  if (!AddressInRange(engine, address)) return -1;
+  if (const int32_t used = StationAddressUse(engine, master, address); used < 0) return used;
   MasterRecord trial = master;
   return AllocSlaveDpr(trial, clip, false, true) ? 0 : NoDprSpace(engine);
 }
@@ -103,7 +96,11 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
 int32_t PasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::string& answer) {
   const int32_t test = TestPasteSlave(engine, pbNo, address, answer);
   if (test != 0) return test;
+  // The pasted slave becomes current as SetActiveSlave makes a slave current:
+  // its master system, itself, its module list and its GSD file.
   ProjectState& project = engine.project;
+  SelectMaster(engine, pbNo);
+  MakeEntryCurrent(engine, project.ClipboardSlave.GSDFileName);
   MasterRecord& master = project.CurrentMasterRecord();
   SlaveRecord copy = project.ClipboardSlave;
   // The clipboard keeps its names: after a cut the first paste is the slave itself.
@@ -113,6 +110,7 @@ int32_t PasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::stri
   AllocSlaveDpr(master, pasted, false, true);
   pasted.Address = static_cast<uint32_t>(address);
   project.CurrentSlave = static_cast<int32_t>(master.Slaves.size() - 1);
+  project.CurrentModuleList = ModuleListKind::SlaveModules;
   if (master.Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
   if (GsdLibraryEntry* entry = CurrentEntry(engine)) ++entry->ProjectUseCount;
   LimitSwitchoverTime(engine);
@@ -133,12 +131,8 @@ int32_t MoveSlave(ModelEngine& engine, int32_t pbNo, int32_t address) {
     return -13;
   }
   if (!AddressInRange(engine, address)) return -1;
-  project.CurrentMaster = target;
-  if (const int32_t used = StationAddressUse(engine, to, address); used < 0) {
-    project.CurrentMaster = source;
-    project.CurrentSlave = sourceSlave;
-    return used;
-  }
+  // A refusal leaves the cursor on the slave it named.
+  if (const int32_t used = StationAddressUse(engine, to, address); used < 0) return used;
   SlaveRecord moved = from.Slaves[static_cast<size_t>(sourceSlave)];
   if (target != source) {
     MasterRecord trial = to;
@@ -150,6 +144,8 @@ int32_t MoveSlave(ModelEngine& engine, int32_t pbNo, int32_t address) {
   to.Slaves.push_back(std::move(moved));
   AllocSlaveDpr(to, to.Slaves.back(), false, false);
   from.Slaves.erase(from.Slaves.begin() + sourceSlave);
+  // The tag and parameter edits of the slave go with it to its new place.
+  FollowSlaveMove(engine, {source, sourceSlave}, SlavePlace{target, static_cast<int32_t>(to.Slaves.size()) - 1});
   const int32_t position = SetActiveSlave(engine, pbNo, address);
   if (to.Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
   return position;

@@ -19,27 +19,11 @@ std::string ModuleAnswer(const ModuleRecord& module, bool withCfgData) {
   return withCfgData ? ByteListString(module.CfgData) + module.Name : module.Name;
 }
 
-size_t UserPrmSizes(const ModuleRecord& m) {
-  return m.m_ExtUserPrmData.size() + m.m_ExtUserPrmDataConst.size();
-}
-
-size_t SlaveUserPrmSizes(const SlaveRecord& s) {
-  size_t sum = UserPrmSizes(s.GlobalModule);
-  for (const ModuleRecord& m : s.Modules) sum += UserPrmSizes(m);
-  return sum;
-}
-
-// -16, leaving which limit of the slave's GSD file the module would exceed.
+// -16, leaving which limit of the slave's GSD file a copied module would exceed.
 int32_t DataTooLong(ModelEngine& engine, const char* what, uint64_t bytes, const char* keyword, uint64_t limit) {
   engine.error.SetText("the slave would have " + std::to_string(bytes) + " " + what + " bytes; its GSD file takes " +
                        std::to_string(limit) + " (" + keyword + ")");
   return PBCORE_ERR_MODULE_LIMITS;
-}
-
-int32_t UserPrmTooLong(ModelEngine& engine, const GsdLibraryEntry& entry, size_t bytes) {
-  engine.error.SetText("the slave would have " + std::to_string(bytes) + " user parameter bytes; " + entry.FileName +
-                       " takes " + std::to_string(entry.MAX_USER_PRM_DATA_LEN) + " (Max_User_Prm_Data_Len)");
-  return PBCORE_ERR_USER_PRM_TOO_LONG;
 }
 
 bool ValidPosition(const SlaveRecord& slave, int32_t moduleNo) {
@@ -71,12 +55,12 @@ bool InsertModule(SlaveRecord& slave, int32_t moduleNo, const ModuleRecord& modu
 }
 
 // After an insertion in front of occupied positions: every module behind the new
-// one stands one position further on, and its "[SlotNumber]" says so. The slave's
-// GSD entry must be the current one.
-void RenumberSlotsAfter(ModelEngine& engine, SlaveRecord& slave, int32_t moduleNo) {
+// one stands one position further on, and its "[SlotNumber]" says so. `entry` is
+// the slave's GSD entry.
+void RenumberSlotsAfter(const GsdLibraryEntry* entry, SlaveRecord& slave, int32_t moduleNo) {
   for (size_t index = static_cast<size_t>(moduleNo); index < slave.Modules.size(); ++index) {
     ModuleRecord& module = slave.Modules[index];
-    if (!module.IsEmpty()) SetSlotNumberParameter(engine, module, static_cast<int32_t>(index));
+    if (!module.IsEmpty()) SetSlotNumberParameter(entry, module, static_cast<int32_t>(index));
   }
 }
 
@@ -94,30 +78,14 @@ void VacatePosition(SlaveRecord& slave, int32_t moduleNo) {
 // up as VacatePosition does); -16 with the reason otherwise.
 int32_t CheckPlacement(ModelEngine& engine, const GsdLibraryEntry& entry, const SlaveRecord& slave, int32_t moduleNo,
                        const ModuleRecord& module, int32_t vacated = 0) {
-  std::vector<const ModuleRecord*> list;
-  for (const ModuleRecord& m : slave.Modules) list.push_back(m.IsEmpty() ? nullptr : &m);
-  const auto index = static_cast<size_t>(moduleNo - 1);
-  bool shifts = false;
-  if (index < list.size() && list[index] == nullptr) {
-    list[index] = module.IsEmpty() ? nullptr : &module;
-  } else {
-    shifts = index < list.size();
-    if (index > list.size()) list.resize(index, nullptr);
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), module.IsEmpty() ? nullptr : &module);
+  SlaveRecord trial;
+  trial.Modules = slave.Modules;
+  const bool shifted = InsertModule(trial, moduleNo, module);
+  if (vacated > 0) VacatePosition(trial, shifted && moduleNo <= vacated ? vacated + 1 : vacated);
+  if (const std::string why = ModulePositionsRefusal(entry, trial.Modules); !why.empty()) {
+    engine.error.SetText(why);
+    return PBCORE_ERR_MODULE_LIMITS;
   }
-  if (vacated > 0) {
-    const int32_t at = shifts && moduleNo <= vacated ? vacated + 1 : vacated;
-    if (static_cast<size_t>(at) == list.size())
-      list.pop_back();
-    else
-      list[static_cast<size_t>(at - 1)] = nullptr;
-  }
-  std::string why;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i] && !CheckModuleSlot(entry, static_cast<int64_t>(i + 1), list[i]->Name, why)) {
-      engine.error.SetText(why);
-      return PBCORE_ERR_MODULE_LIMITS;
-    }
   return 0;
 }
 
@@ -134,8 +102,7 @@ std::vector<ModuleRecord>* CurrentModuleListRecords(ModelEngine& engine) {
   return slave ? &slave->Modules : nullptr;
 }
 
-void SetSlotNumberParameter(ModelEngine& engine, ModuleRecord& module, int32_t slotNumber) {
-  const GsdLibraryEntry* entry = CurrentEntry(engine);
+void SetSlotNumberParameter(const GsdLibraryEntry* entry, ModuleRecord& module, int32_t slotNumber) {
   if (!entry) return;
   for (ExtUserPrmDataValue& value : module.ExtUserPrmDataObjectRef) {
     const ExtUserPrmData* def = entry->FindExtUserPrmData(static_cast<uint32_t>(value.m_ExtUserPrmDataRef));
@@ -150,6 +117,10 @@ void SetSlotNumberParameter(ModelEngine& engine, ModuleRecord& module, int32_t s
 int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
+  // A module call works on the slave's own list from here on: a tag or
+  // parameter call that follows must find the slave's module, not a GSD
+  // file's definition listed before.
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
   GsdLibraryEntry* entry = CurrentEntry(engine);
   if (!entry || entry->FileName != slave->GSDFileName) {
     engine.error.SetText("GSD - definition don't fit with slave GSD definition");
@@ -164,22 +135,19 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   ModuleRecord& definition = entry->Modules[static_cast<size_t>(gsdModuleNo - 1)];
   if (const int32_t placed = CheckPlacement(engine, *entry, *slave, moduleNo, definition); placed < 0) return placed;
 
-  const size_t p = SlaveUserPrmSizes(*slave);
-  const size_t q = UserPrmSizes(definition);
   definition.BuildFinalUserPrmData(*entry, true);
-  if (!definition.m_FinalUserPrmData.empty() && static_cast<int64_t>(p + q) > entry->MAX_USER_PRM_DATA_LEN)
-    return UserPrmTooLong(engine, *entry, p + q);
-
   const uint32_t in = slave->NrInputBytes;
   const uint32_t out = slave->NrOutputBytes;
   const uint32_t i = definition.InputBytes;
   const uint32_t o = definition.OutputBytes;
-  if (i > 0 && entry->MAX_INPUT_LEN != 0 && in + i > entry->MAX_INPUT_LEN)
-    return DataTooLong(engine, "input", in + i, "Max_Input_Len", entry->MAX_INPUT_LEN);
-  if (o > 0 && entry->MAX_OUTPUT_LEN != 0 && out + o > entry->MAX_OUTPUT_LEN)
-    return DataTooLong(engine, "output", out + o, "Max_Output_Len", entry->MAX_OUTPUT_LEN);
-  if (in + out + i + o > entry->MAX_DATA_LEN)
-    return DataTooLong(engine, "input and output", in + out + i + o, "Max_Data_Len", entry->MAX_DATA_LEN);
+  std::string why;
+  const int32_t limits =
+      CheckModuleByteLimits(*entry, int64_t{in} + i, int64_t{out} + o,
+                            static_cast<int64_t>(SlaveParameterBytes(*slave) + ModuleParameterBytes(definition)), why);
+  if (limits != 1) {
+    engine.error.SetText(why);
+    return limits;
+  }
 
   MasterRecord& master = engine.project.CurrentMasterRecord();
   ModuleRecord module = definition;
@@ -192,15 +160,17 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   slave->NrOutputBytes += o;
   ModuleRecord& inserted = slave->Modules[static_cast<size_t>(moduleNo - 1)];
   AllocModuleDpr(master, inserted, false);
-  SetSlotNumberParameter(engine, inserted, moduleNo - 1);
-  if (shifted) RenumberSlotsAfter(engine, *slave, moduleNo);
+  SetSlotNumberParameter(entry, inserted, moduleNo - 1);
+  if (shifted) RenumberSlotsAfter(entry, *slave, moduleNo);
   AfterModuleChange(engine, true);
   return static_cast<int32_t>(slave->Modules.size());
 }
 
 int32_t RemSlaveModule(ModelEngine& engine, int32_t moduleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
-  if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
+  if (!slave) return -5;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  if (!ValidPosition(*slave, moduleNo)) return -5;
   const ModuleRecord& module = slave->Modules[static_cast<size_t>(moduleNo - 1)];
   slave->NrInputBytes -= std::min(slave->NrInputBytes, module.InputBytes);
   slave->NrOutputBytes -= std::min(slave->NrOutputBytes, module.OutputBytes);
@@ -212,29 +182,33 @@ int32_t RemSlaveModule(ModelEngine& engine, int32_t moduleNo) {
 
 int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
-  if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
+  if (!slave) return -5;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  if (!ValidPosition(*slave, moduleNo)) return -5;
   if (!InsertPosition(*slave, newModuleNo)) return -5;
-  MakeEntryCurrent(engine, slave->GSDFileName);
   // Onto its own place: inserting and vacating would push the later modules one slot on.
   if (newModuleNo == moduleNo) return 1;
+  // The slave's own file, found by name: the current GSD file (a catalog
+  // selection, say) stays what it was.
+  const GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
   ModuleRecord moved = slave->Modules[static_cast<size_t>(moduleNo - 1)];
-  if (const GsdLibraryEntry* entry = CurrentEntry(engine)) {
-    const int32_t placed = CheckPlacement(engine, *entry, *slave, newModuleNo, moved, moduleNo);
-    if (placed < 0) return placed;
-  }
-  SetSlotNumberParameter(engine, moved, newModuleNo - 1);
+  if (entry)
+    if (const int32_t placed = CheckPlacement(engine, *entry, *slave, newModuleNo, moved, moduleNo); placed < 0)
+      return placed;
+  SetSlotNumberParameter(entry, moved, newModuleNo - 1);
   // The copy keeps the module's addresses, so its cells stay taken.
   const bool shifted = InsertModule(*slave, newModuleNo, moved);
   VacatePosition(*slave, shifted && newModuleNo <= moduleNo ? moduleNo + 1 : moduleNo);
-  if (const GsdLibraryEntry* entry = CurrentEntry(engine))
-    slave->Modules[static_cast<size_t>(newModuleNo - 1)].BuildFinalUserPrmData(*entry, false);
-  if (shifted) RenumberSlotsAfter(engine, *slave, newModuleNo);
+  if (entry) slave->Modules[static_cast<size_t>(newModuleNo - 1)].BuildFinalUserPrmData(*entry, false);
+  if (shifted) RenumberSlotsAfter(entry, *slave, newModuleNo);
   return 1;
 }
 
 int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
-  if (!slave || !ValidPosition(*slave, moduleNo)) return -5;
+  if (!slave) return -5;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  if (!ValidPosition(*slave, moduleNo)) return -5;
   if (!InsertPosition(*slave, newModuleNo)) return -5;
   const GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
   if (!entry) {
@@ -256,9 +230,12 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
     return DataTooLong(engine, "input and output", in + out + i, "Max_Data_Len", entry->MAX_DATA_LEN);
   if (o > 0 && in + out + o > entry->MAX_DATA_LEN)
     return DataTooLong(engine, "input and output", in + out + o, "Max_Data_Len", entry->MAX_DATA_LEN);
-  if (const size_t prm = SlaveUserPrmSizes(*slave) + UserPrmSizes(copy);
-      static_cast<int64_t>(prm) > entry->MAX_USER_PRM_DATA_LEN)
-    return UserPrmTooLong(engine, *entry, prm);
+  if (const size_t prm = SlaveParameterBytes(*slave) + ModuleParameterBytes(copy);
+      static_cast<int64_t>(prm) > entry->MAX_USER_PRM_DATA_LEN) {
+    engine.error.SetText("the slave would have " + std::to_string(prm) + " user parameter bytes; " + entry->FileName +
+                         " takes " + std::to_string(entry->MAX_USER_PRM_DATA_LEN) + " (Max_User_Prm_Data_Len)");
+    return PBCORE_ERR_USER_PRM_TOO_LONG;
+  }
 
   MasterRecord& master = engine.project.CurrentMasterRecord();
   copy.InputDPRAddress = 0;
@@ -270,9 +247,8 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   slave->NrOutputBytes += o;
   ModuleRecord& inserted = slave->Modules[static_cast<size_t>(newModuleNo - 1)];
   AllocModuleDpr(master, inserted, false);
-  MakeEntryCurrent(engine, slave->GSDFileName);
-  SetSlotNumberParameter(engine, inserted, newModuleNo - 1);
-  if (shifted) RenumberSlotsAfter(engine, *slave, newModuleNo);
+  SetSlotNumberParameter(entry, inserted, newModuleNo - 1);
+  if (shifted) RenumberSlotsAfter(entry, *slave, newModuleNo);
   AfterModuleChange(engine, false);
   return 1;
 }
@@ -289,7 +265,6 @@ int32_t GetSlaveModuleName(ModelEngine& engine, int32_t moduleNo, std::string& n
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return 0;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
-  engine.project.CurrentModuleNo = moduleNo;
   if (!ValidPosition(*slave, moduleNo)) return 0;
   name = slave->Modules[static_cast<size_t>(moduleNo - 1)].Name;
   return moduleNo;
@@ -299,7 +274,6 @@ int32_t GetModuleCfgData(ModelEngine& engine, int32_t moduleNo, std::vector<uint
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
-  engine.project.CurrentModuleNo = moduleNo;
   if (moduleNo == 0) return -1;
   if (!ValidPosition(*slave, moduleNo)) return -5;
   bytes = slave->Modules[static_cast<size_t>(moduleNo - 1)].CfgData;
@@ -338,7 +312,6 @@ int32_t GetModuleConsistency(ModelEngine& engine, int32_t moduleNo, ModuleConsis
 int32_t AnalyzeModuleCfgData(ModelEngine& engine, int32_t moduleNo, uint32_t& inputBytes, uint32_t& outputBytes) {
   inputBytes = 0;
   outputBytes = 0;
-  engine.project.CurrentModuleNo = moduleNo;
   std::vector<ModuleRecord>* list = CurrentModuleListRecords(engine);
   if (!list || moduleNo < 1 || static_cast<size_t>(moduleNo) > list->size()) return -5;
   const ModuleRecord& module = (*list)[static_cast<size_t>(moduleNo - 1)];
@@ -363,9 +336,10 @@ GsdAnswer GetGsdFirstModuleName(ModelEngine& engine, bool withCfgData) {
 
 GsdAnswer GetGsdNextModuleName(ModelEngine& engine, bool withCfgData) {
   GsdState& gsd = engine.gsd;
-  // The walk goes on over the module list the last module call selected: the
-  // GSD's definitions after the first query, unless a slave's modules came since.
-  const std::vector<ModuleRecord>* modules = CurrentModuleListRecords(engine);
+  // The walk goes on over the definitions the first query listed, whatever
+  // module list a call in between selected: a slave's module count read inside
+  // the walk does not end it, nor make it list the slave's modules.
+  const std::vector<ModuleRecord>* modules = gsd.SelectedGsdModules();
   if (modules == nullptr) {
     engine.error.SetText(kEntryNotFound);
     return {PBCORE_ERR_GENERAL, std::nullopt};

@@ -45,14 +45,18 @@ int32_t GetModuleConsistency(ModelEngine& engine, int32_t moduleNo, ModuleConsis
 // The stored byte counts of module moduleNo of the current module list. 1; -5.
 int32_t AnalyzeModuleCfgData(ModelEngine& engine, int32_t moduleNo, uint32_t& inputBytes, uint32_t& outputBytes);
 
-// The module definitions of the current GSD, made the current module list.
+// The module definitions of the current GSD, made the current module list; the
+// first one starts the module-name walk, the next goes on over the definitions
+// the first listed (whatever module list was selected in between).
 GsdAnswer GetGsdFirstModuleName(ModelEngine& engine, bool withCfgData);
 GsdAnswer GetGsdNextModuleName(ModelEngine& engine, bool withCfgData);
 
 // The module list the last module call selected; nullptr when there is none.
 std::vector<ModuleRecord>* CurrentModuleListRecords(ModelEngine& engine);
 
-// Sets the first "[SlotNumber]" parameter of the module and patches its parameter bytes.
-void SetSlotNumberParameter(ModelEngine& engine, ModuleRecord& module, int32_t slotNumber);
+// Sets the first "[SlotNumber]" parameter of the module and patches its
+// parameter bytes; `entry` is the GSD entry of the module's slave (nothing
+// happens without one).
+void SetSlotNumberParameter(const GsdLibraryEntry* entry, ModuleRecord& module, int32_t slotNumber);
 
 }  // namespace pb

@@ -34,9 +34,8 @@ std::array<AlarmSupport, 6> AlarmSupportOf(const GsdLibraryEntry& g) {
            {"manufacturer-specific", g.MANUFACTURER_SPECIFIC_ALARM_SUPP, g.MANUFACTURER_SPECIFIC_ALARM_REQUIRED}}};
 }
 
-// Why the GSD file does not allow the settings, or "" when it does. What the
-// slave already holds (`held`, as GetSlaveDpv1Data answers it) is not asked for
-// and so not refused: an answer set back is always taken.
+}  // namespace
+
 std::string Dpv1Refusal(const GsdLibraryEntry& g, std::optional<uint32_t> code, const std::array<bool, 8>& flags,
                         const std::array<uint32_t, 9>& held) {
   const std::string file = " (" + g.FileName + ")";
@@ -59,7 +58,12 @@ std::string Dpv1Refusal(const GsdLibraryEntry& g, std::optional<uint32_t> code, 
   return {};
 }
 
-}  // namespace
+std::string AlarmCountRefusal(int64_t count) {
+  if (count == 1 ||
+      std::find(kAlarmSequenceCounts.begin(), kAlarmSequenceCounts.end(), count) != kAlarmSequenceCounts.end())
+    return {};
+  return "alarm count " + std::to_string(count) + " is none of 0, 1, 2, 4, 8, 12, 16, 24 and 32";
+}
 
 AlarmModeRange AllowedAlarmModes(const GsdLibraryEntry& g) {
   const auto m = static_cast<uint8_t>(g.ALARM_SEQUENCE_MODE_COUNT);
@@ -76,26 +80,33 @@ AlarmModeRange AllowedAlarmModes(const GsdLibraryEntry& g) {
 int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::string& name, std::string& answer) {
   SlaveRecord slave;
   GsdLibraryEntry* entry = CurrentEntry(engine);
-  if (!SelectMaster(engine, pbNo)) return -20;
+  if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
   if (!entry) {
     engine.error.SetText("no GSD file is current");
     return -1;
   }
   ReadGsdDetails(engine, *entry);
   ProjectState& project = engine.project;
-  MasterRecord& master = project.CurrentMasterRecord();
+  // A refused slave moves no cursor: the master system becomes current with
+  // the new slave only.
+  MasterRecord& master = project.Masters[static_cast<size_t>(pbNo - 1)];
+
   if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(CodeOfRateRank(entry->MaxBaudRateIndex));
     engine.error.SetText("the GSD file " + entry->FileName + " does not support the master's baud-rate code " +
                          std::to_string(master.Block.BaudRate));
     return -19;
   }
-  if (std::string why;
-      !CheckStationAddress("station address", address, why) || !CheckProjectText("slave name", name, why)) {
+  if (const std::string why = StationAddressRefusal("station address", address); !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
+  }
+  if (const std::string why = ProjectTextRefusal("slave name", name); !why.empty()) {
     engine.error.SetText(why);
     return -1;
   }
   if (const int32_t used = StationAddressUse(engine, master, address); used < 0) return used;
+
   slave.Address = static_cast<uint32_t>(address);
   slave.Name = name;
   if (entry->DPV1_SLAVE == 1) {
@@ -104,9 +115,15 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
   }
   slave.ApplyGsdDefaults(*entry);
   ++entry->ProjectUseCount;
+  const int32_t previousMaster = project.CurrentMaster;
   const int32_t previousSlave = project.CurrentSlave;
+  const ModuleListKind previousList = project.CurrentModuleList;
+  SelectMaster(engine, pbNo);
   master.Slaves.push_back(std::move(slave));
   project.CurrentSlave = static_cast<int32_t>(master.Slaves.size() - 1);
+  // The new slave is current with its own module list, as after
+  // SetActiveSlave: the module and tag calls that follow work on its modules.
+  project.CurrentModuleList = ModuleListKind::SlaveModules;
   const int32_t position = project.CurrentSlave;
   // A compact slave has exactly the module its file describes; it comes without
   // asking, and a slave that cannot have it is not added.
@@ -114,7 +131,9 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
     if (const int32_t added = AddSlaveModule(engine, 1, 1); added < 0) {
       master.Slaves.pop_back();
       --entry->ProjectUseCount;
+      project.CurrentMaster = previousMaster;
       project.CurrentSlave = previousSlave;
+      project.CurrentModuleList = previousList;
       return added;
     }
   }
@@ -140,19 +159,26 @@ int32_t StationAddressUse(ModelEngine& engine, const MasterRecord& master, int64
 
 int32_t GetFirstSlave(ModelEngine& engine, int32_t pbNo, const SlaveRecord** slave) {
   if (!SelectMaster(engine, pbNo)) return -20;
-  engine.project.CurrentSlave = 0;
-  const MasterRecord& master = engine.project.CurrentMasterRecord();
+  ProjectState& project = engine.project;
+  project.SlaveWalkMaster = project.CurrentMaster;
+  project.SlaveWalkPos = 0;
+  project.CurrentSlave = 0;
+  const MasterRecord& master = project.CurrentMasterRecord();
   if (master.Slaves.empty()) return -5;
   *slave = &master.Slaves.front();
   return 1;
 }
 
 int32_t GetNextSlave(ModelEngine& engine, const SlaveRecord** slave) {
+  // The walk goes on where it stands, whatever was selected since; the slave
+  // it delivers becomes the current one (past the last, none is).
   ProjectState& project = engine.project;
-  ++project.CurrentSlave;
+  if (project.SlaveWalkPos < kSlaveWalkEnded) ++project.SlaveWalkPos;
+  project.CurrentMaster = project.SlaveWalkMaster;
+  project.CurrentSlave = project.SlaveWalkPos;
   const MasterRecord& master = project.CurrentMasterRecord();
-  if (project.CurrentSlave < 0 || static_cast<size_t>(project.CurrentSlave) >= master.Slaves.size()) return -5;
-  *slave = &master.Slaves[static_cast<size_t>(project.CurrentSlave)];
+  if (project.SlaveWalkPos < 0 || static_cast<size_t>(project.SlaveWalkPos) >= master.Slaves.size()) return -5;
+  *slave = &master.Slaves[static_cast<size_t>(project.SlaveWalkPos)];
   return 1;
 }
 
@@ -179,28 +205,29 @@ SlaveRecord* CurrentSlaveRecord(ModelEngine& engine) {
   return &master.Slaves[static_cast<size_t>(project.CurrentSlave)];
 }
 
+SlaveRecord* SlaveAtAddress(ModelEngine& engine, int32_t pbNo, int32_t address) {
+  if (pbNo < 1 || pbNo > kMasterSlotCount || address < 0) return nullptr;
+  MasterRecord& master = engine.project.Masters[static_cast<size_t>(pbNo - 1)];
+  const int32_t position = master.FindSlaveByAddress(static_cast<uint32_t>(address));
+  return position < 0 ? nullptr : &master.Slaves[static_cast<size_t>(position)];
+}
+
 int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array<int32_t, 8>& fields) {
   const MasterRecord& master = engine.project.CurrentMasterRecord();
-  MakeEntryCurrent(engine, slave.GSDFileName);
-  const GsdLibraryEntry* entry = CurrentEntry(engine);
-  const uint8_t flags = entry ? entry->ModeFlags : 0;
-  uint32_t mask = 0;
-  for (int g = 0; g < 8; ++g) {
-    const int32_t field = fields[static_cast<size_t>(g)];
-    if (field == 0) continue;
-    const uint32_t bit = 1u << g;
-    const bool freeze = (master.Block.GroupFreeze & bit) && !(flags & kFreezeModeFlag);
-    if (freeze || ((master.Block.GroupSync & bit) && !(flags & kSyncModeFlag))) {
-      const char* mode = freeze ? "FREEZE" : "SYNC";
-      engine.error.SetText("group " + std::to_string(g + 1) + " is a " + mode + " group and the GSD file " +
-                           slave.GSDFileName + " of slave \"" + ValueAsGiven(slave.Name) + "\" does not support " +
-                           mode);
-      return -14;
-    }
-    // Membership is a flag: a field of 2 must not spill into the next group.
-    mask |= bit;
+  // The slave's own file, found by name: the current GSD file stays what it was.
+  const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+  uint8_t mask = 0;
+  // Membership is a flag: a field of 2 must not spill into the next group.
+  for (int g = 0; g < 8; ++g)
+    if (fields[static_cast<size_t>(g)] != 0) mask = static_cast<uint8_t>(mask | (1u << g));
+  if (const std::string why =
+          GroupMembershipRefusal(entry ? entry->ModeFlags : 0, master.Block.GroupSync, master.Block.GroupFreeze, mask);
+      !why.empty()) {
+    engine.error.SetText("slave \"" + ValueAsGiven(slave.Name) + "\" (" + std::to_string(slave.Address) + "): " + why +
+                         (entry ? " (" + entry->FileName + ")" : " (" + slave.GSDFileName + " is not installed)"));
+    return -14;
   }
-  slave.Group_Ident = static_cast<uint8_t>(mask);
+  slave.Group_Ident = mask;
   return 1;
 }
 
@@ -210,8 +237,7 @@ int32_t SetSlaveDpv1Data(ModelEngine& engine, SlaveRecord& slave, const SlaveDpv
   std::optional<uint32_t> code;
   if (field.find_first_of("0123456789") != std::string::npos) {
     int64_t value = 0;
-    std::string why;
-    if (!TakeNumber(field, {"alarm mode", 0, 7}, value, why)) {
+    if (const std::string why = NumberTextRefusal(field, {"alarm mode", 0, 7}, value); !why.empty()) {
       engine.error.SetText(why);
       return -1;
     }

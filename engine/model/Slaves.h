@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pb {
@@ -35,6 +36,10 @@ int32_t SetActiveSlave(ModelEngine& engine, int32_t pbNo, int32_t address);
 // The current slave, or nullptr when the cursor names none.
 SlaveRecord* CurrentSlaveRecord(ModelEngine& engine);
 
+// The slave at that station address of master system pbNo, looked up without
+// touching the cursor; nullptr when there is none or pbNo is outside 1..16.
+SlaveRecord* SlaveAtAddress(ModelEngine& engine, int32_t pbNo, int32_t address);
+
 // Group membership from eight fields. 1; -14 a SYNC or FREEZE group of the master that
 // the slave's GSD file does not support (membership unchanged).
 int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array<int32_t, 8>& fields);
@@ -53,6 +58,15 @@ struct AlarmModeRange {
   uint32_t highest = 0;
 };
 AlarmModeRange AllowedAlarmModes(const GsdLibraryEntry& entry);
+// The alarm counts a slave holds: that of an alarm-mode code 0 to 7 (0, 2, 4,
+// 8, 12, 16, 24, 32) or 1 (one alarm of each type, the type mode).
+std::string AlarmCountRefusal(int64_t count);
+// Why the GSD file does not allow the DP-V1 settings (the alarm-mode code, when
+// one is given, and the eight flags of SlaveDpv1Settings), or "" when it does.
+// What the slave already holds (`held`, as GetSlaveDpv1Data answers it) is not
+// asked for and so not refused: an answer set back is always taken.
+std::string Dpv1Refusal(const GsdLibraryEntry& entry, std::optional<uint32_t> code, const std::array<bool, 8>& flags,
+                        const std::array<uint32_t, 9>& held);
 // 1; -1, with nothing changed and the reason as the last error, for an alarm-mode field
 // that begins with a digit but is not a whole number 0 to 7, or for a setting the
 // slave's GSD file does not allow: an alarm mode outside AllowedAlarmModes, an alarm

@@ -9,12 +9,12 @@
 namespace pb {
 
 struct TagCursor {
-  // The module: its list (a slave's modules or a GSD entry's definitions) and position.
+  // The module: a slave's, named by master slot, slave position and module
+  // number. Tags belong to a project's modules only, never to a GSD file's
+  // module definitions, from which every later module of that file is made.
   bool valid = false;
-  bool gsdList = false;
   int32_t master = 0;
   int32_t slave = 0;
-  int32_t gsdIndex = -1;
   int32_t moduleNo = 0;
   int32_t CurrentTagDirection = 0;
   int32_t CurrentTagPos = 0;

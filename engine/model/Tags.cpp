@@ -1,6 +1,5 @@
 #include "model/Tags.h"
 
-#include <limits>
 #include <unordered_set>
 
 #include "core/Fields.h"
@@ -21,31 +20,34 @@ constexpr size_t kTagNameRoom = 32;
 ModuleRecord* TagModule(ModelEngine& engine) {
   const TagCursor& c = engine.project.tags;
   if (!c.valid || c.moduleNo < 1) return nullptr;
-  std::vector<ModuleRecord>* list = nullptr;
-  if (c.gsdList) {
-    if (GsdLibraryEntry* entry = engine.gsd.EntryAt(c.gsdIndex)) list = &entry->Modules;
-  } else {
-    MasterRecord& master = engine.project.Masters[static_cast<size_t>(c.master)];
-    if (c.slave >= 0 && static_cast<size_t>(c.slave) < master.Slaves.size())
-      list = &master.Slaves[static_cast<size_t>(c.slave)].Modules;
-  }
-  if (!list || static_cast<size_t>(c.moduleNo) > list->size()) return nullptr;
-  return &(*list)[static_cast<size_t>(c.moduleNo - 1)];
+  MasterRecord& master = engine.project.Masters[static_cast<size_t>(c.master)];
+  if (c.slave < 0 || static_cast<size_t>(c.slave) >= master.Slaves.size()) return nullptr;
+  std::vector<ModuleRecord>& list = master.Slaves[static_cast<size_t>(c.slave)].Modules;
+  if (static_cast<size_t>(c.moduleNo) > list.size()) return nullptr;
+  return &list[static_cast<size_t>(c.moduleNo - 1)];
 }
 
-// Points the tag cursor at module moduleNo of the current module list. False when there is none.
-bool SelectTagModule(ModelEngine& engine, int32_t moduleNo) {
+// Points the tag cursor at module moduleNo of the current module list: 0; -5
+// when there is none; -1 (with the reason) while the module list is a GSD
+// file's module definitions, which hold no tags: a tag put there would come
+// with every module made from that definition later, and the project would
+// hold its name twice.
+int32_t SelectTagModule(ModelEngine& engine, int32_t moduleNo) {
   ProjectState& project = engine.project;
+  if (project.CurrentModuleList == ModuleListKind::GsdModules) {
+    engine.error.SetText(
+        "the module list is a GSD file's module definitions, which hold no tags: select a slave's "
+        "modules first (PBCORE_SetActiveSlave or PBCORE_GetSlaveModuleCnt)");
+    return -1;
+  }
   std::vector<ModuleRecord>* list = CurrentModuleListRecords(engine);
-  if (!list || moduleNo < 1 || static_cast<size_t>(moduleNo) > list->size()) return false;
+  if (!list || moduleNo < 1 || static_cast<size_t>(moduleNo) > list->size()) return -5;
   TagCursor& c = project.tags;
   c.valid = true;
-  c.gsdList = project.CurrentModuleList == ModuleListKind::GsdModules;
   c.master = project.CurrentMaster;
   c.slave = project.CurrentSlave;
-  c.gsdIndex = engine.gsd.ModuleListGsdIndex;
   c.moduleNo = moduleNo;
-  return true;
+  return 0;
 }
 
 std::vector<TagRecord>& ListOf(ModuleRecord& module, int32_t direction) {
@@ -109,8 +111,9 @@ bool CheckTagOnModule(ModelEngine& engine, const TagRecord& tag, int32_t directi
   // A tag set back as it stands (type and bits) keeps its width: an array the
   // engine holds carries no mark of being one.
   const bool same = kept && kept->Type == tag.Type && kept->StartPos == tag.StartPos && kept->EndPos == tag.EndPos;
-  std::string why;
-  if (CheckTagShape(tag, *module, direction == 0, array || same, why)) return true;
+  std::string why = TagPlacementRefusal(tag, *module, direction == 0 ? 0 : 1);
+  if (why.empty()) why = TagWidthRefusal(tag, array || same);
+  if (why.empty()) return true;
   engine.error.SetText(why);
   return false;
 }
@@ -126,8 +129,9 @@ bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why, boo
     const std::vector<std::string> rest = SplitFields(text.substr(nameEnd + 1), kTagSeparators);
     fields.insert(fields.end(), rest.begin(), rest.end());
   }
-  std::string reason;
-  if (!CheckTagName(fields[0], reason)) {
+  std::string reason = TagNameRefusal(fields[0]);
+  if (reason.empty()) reason = ProjectTextRefusal("tag name", fields[0]);
+  if (!reason.empty()) {
     if (why) *why = reason;
     return false;
   }
@@ -137,20 +141,15 @@ bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why, boo
     return false;
   }
   // A number the tag cannot hold as typed is refused, never cut to one it can.
-  constexpr int64_t kLastByte = (std::numeric_limits<int32_t>::max() - 9) / 10;
-  struct Range {
-    size_t field;
-    NumberField number;
+  struct Field {
+    size_t index;
+    const char* name;
   };
-  constexpr Range kRanges[] = {{1, {"tag type", 0, static_cast<int64_t>(TagTypeTable.size()) - 1}},
-                               {2, {"tag first byte", 0, kLastByte}},
-                               {3, {"tag first bit", 0, 7}},
-                               {4, {"tag last byte", 0, kLastByte}},
-                               {5, {"tag last bit", 0, 7}},
-                               {7, {"tag format", 0, 3}}};
+  constexpr Field kNumbers[] = {{1, "type"},      {2, "first byte"}, {3, "first bit"},
+                                {4, "last byte"}, {5, "last bit"},   {7, "format"}};
   std::array<int64_t, 8> numbers{};
-  for (const Range& r : kRanges)
-    if (!TakeNumber(fields[r.field], r.number, numbers[r.field], reason)) {
+  for (const Field& f : kNumbers)
+    if (reason = NumberTextRefusal(fields[f.index], TagField(f.name), numbers[f.index]); !reason.empty()) {
       if (why) *why = reason;
       return false;
     }
@@ -165,6 +164,14 @@ bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why, boo
   return true;
 }
 
+std::string UniqueTagName(const std::string& name, int32_t position, std::unordered_set<std::string>& used) {
+  const std::string suffix = "_" + std::to_string(position);
+  std::string unique = NameWithSuffix(name, suffix);
+  for (int32_t n = 2; used.count(unique) != 0; ++n) unique = NameWithSuffix(name, suffix + "_" + std::to_string(n));
+  used.insert(unique);
+  return unique;
+}
+
 void NameCopiedTags(ModelEngine& engine, std::span<ModuleRecord> modules, int32_t position) {
   std::unordered_set<std::string> used = ProjectTagNames(engine);
   // Names the project does not have yet stay; only then are new names chosen,
@@ -174,13 +181,7 @@ void NameCopiedTags(ModelEngine& engine, std::span<ModuleRecord> modules, int32_
     for (auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
       for (TagRecord& tag : *list)
         if (!used.insert(tag.Name).second) taken.push_back(&tag);
-  const std::string suffix = "_" + std::to_string(position);
-  for (TagRecord* tag : taken) {
-    std::string name = NameWithSuffix(tag->Name, suffix);
-    for (int32_t n = 2; used.count(name) != 0; ++n) name = NameWithSuffix(tag->Name, suffix + "_" + std::to_string(n));
-    used.insert(name);
-    tag->Name = std::move(name);
-  }
+  for (TagRecord* tag : taken) tag->Name = UniqueTagName(tag->Name, position, used);
 }
 
 std::vector<TagRecord>* CurrentTagList(ModelEngine& engine, int32_t direction) {
@@ -189,9 +190,8 @@ std::vector<TagRecord>* CurrentTagList(ModelEngine& engine, int32_t direction) {
 }
 
 int32_t GetFirstTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, std::string& text) {
-  if (!SelectTagModule(engine, moduleNo)) return -5;
+  if (const int32_t refused = SelectTagModule(engine, moduleNo); refused < 0) return refused;
   TagCursor& c = engine.project.tags;
-  engine.project.CurrentModuleNo = moduleNo;
   c.CurrentTagDirection = direction;
   c.CurrentTagPos = 0;
   const std::vector<TagRecord>& list = *CurrentTagList(engine, direction);
@@ -210,7 +210,7 @@ int32_t GetNextTag(ModelEngine& engine, std::string& text) {
 }
 
 int32_t SaveTagDef(ModelEngine& engine, int32_t moduleNo) {
-  if (!SelectTagModule(engine, moduleNo)) return -5;
+  if (const int32_t refused = SelectTagModule(engine, moduleNo); refused < 0) return refused;
   ModuleRecord& module = *TagModule(engine);
   engine.project.tags.SavedInputTags = module.m_InputTagList;
   engine.project.tags.SavedOutputTags = module.m_OutputTagList;
@@ -218,7 +218,7 @@ int32_t SaveTagDef(ModelEngine& engine, int32_t moduleNo) {
 }
 
 int32_t UndoTagMod(ModelEngine& engine, int32_t moduleNo) {
-  if (!SelectTagModule(engine, moduleNo)) return -5;
+  if (const int32_t refused = SelectTagModule(engine, moduleNo); refused < 0) return refused;
   ModuleRecord& module = *TagModule(engine);
   module.m_InputTagList = engine.project.tags.SavedInputTags;
   module.m_OutputTagList = engine.project.tags.SavedOutputTags;
@@ -226,9 +226,8 @@ int32_t UndoTagMod(ModelEngine& engine, int32_t moduleNo) {
 }
 
 int32_t AddModuleTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, std::string_view text) {
-  if (!SelectTagModule(engine, moduleNo)) return -5;
+  if (const int32_t refused = SelectTagModule(engine, moduleNo); refused < 0) return refused;
   TagCursor& c = engine.project.tags;
-  engine.project.CurrentModuleNo = moduleNo;
   c.CurrentTagDirection = direction;
   TagRecord tag;
   std::string why;

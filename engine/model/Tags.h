@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "gsd/TagRecord.h"
@@ -19,8 +20,9 @@ std::string TagString(const TagRecord& tag);
 
 // Reads a TagString into a tag (name, type, positions, format). The name runs to the
 // first "@" (to the first "," or ";" in a text without "@"). False, with `why`, for a
-// name CheckTagName refuses (empty, holding a separator, past the text bound), fewer
-// than eight fields, or a number field that is not a whole number of its field: type
+// name TagNameRefusal or ProjectTextRefusal refuses (empty, holding a separator, past
+// the text bound), fewer than eight fields, or a number field that is not a whole
+// number of its field (TagField): type
 // 0..15, byte 0..214748363 (the position byte * 10 + bit is 32 bits), bit 0..7,
 // format 0..3. `array` tells whether a ninth field of 1 marks an array.
 bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why = nullptr, bool* array = nullptr);
@@ -28,10 +30,14 @@ bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why = nu
 // False for names that hold a separator of TagString ("@", ",", ";").
 bool IsValidTagName(std::string_view name);
 
-// A tag on the tag cursor's module: CheckTagShape, with the reason left when it
-// refuses. `kept` is the tag being edited: set back with its type and bits it
+// A tag on the tag cursor's module: TagPlacementRefusal and TagWidthRefusal, with
+// the reason left when one refuses. `kept` is the tag being edited: set back with its type and bits it
 // keeps its width. True when the cursor names no module.
 bool CheckTagOnModule(ModelEngine& engine, const TagRecord& tag, int32_t direction, bool array, const TagRecord* kept);
+
+// A name for a tag called `name` that `used` does not hold, made the way
+// NameCopiedTags makes it; it joins `used`.
+std::string UniqueTagName(const std::string& name, int32_t position, std::unordered_set<std::string>& used);
 
 // Gives every tag of `modules` (a copy about to join the project) whose name the
 // project already has a name of its own, so that tag names stay unique: the old
@@ -43,6 +49,9 @@ void NameCopiedTags(ModelEngine& engine, std::span<ModuleRecord> modules, int32_
 // The list of a direction (0 input, anything else output) of the tag cursor's module.
 std::vector<TagRecord>* CurrentTagList(ModelEngine& engine, int32_t direction);
 
+// The calls that name a module (moduleNo) take it in the current module list,
+// which must be a slave's: while it is a GSD file's module definitions (after
+// GetGsdFirstModuleName) they refuse with -1 and the reason.
 // Count and the first tag; 0 none; -5 no such module.
 int32_t GetFirstTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, std::string& text);
 // Number of the delivered tag; 0 after the last.

@@ -22,15 +22,28 @@ ModuleRecord* TargetModule(SlaveRecord& slave, int32_t moduleNo) {
   return &slave.Modules[static_cast<size_t>(moduleNo - 1)];
 }
 
-// The definitions come from the current GSD entry, which selecting the slave makes its own.
-const GsdLibraryEntry* DefinitionEntry(ModelEngine& engine) {
-  if (const GsdLibraryEntry* entry = CurrentEntry(engine)) return entry;
-  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+// The definitions of a slave's parameters come from its own GSD file, found by
+// name: whichever file the current GSD names (a catalog selection, say) has no say.
+const GsdLibraryEntry* DefinitionEntry(ModelEngine& engine, const SlaveRecord* slave) {
   return slave ? FindEntryByName(engine, slave->GSDFileName) : nullptr;
 }
 
+// The slave whose module the parameter walk read, while it is still there.
+SlaveRecord* WorkSlave(ModelEngine& engine) {
+  const UserPrmEditState& edit = engine.project.userPrm;
+  if (!edit.workTaken || edit.workMaster < 0 || edit.workMaster >= kMasterSlotCount) return nullptr;
+  MasterRecord& master = engine.project.Masters[static_cast<size_t>(edit.workMaster)];
+  if (edit.workSlave < 0 || static_cast<size_t>(edit.workSlave) >= master.Slaves.size()) return nullptr;
+  return &master.Slaves[static_cast<size_t>(edit.workSlave)];
+}
+
+// The GSD entry of the walked module's slave.
+const GsdLibraryEntry* WorkEntry(ModelEngine& engine) {
+  return DefinitionEntry(engine, WorkSlave(engine));
+}
+
 const ExtUserPrmData* DefinitionOf(ModelEngine& engine, const ExtUserPrmDataValue& value) {
-  const GsdLibraryEntry* entry = DefinitionEntry(engine);
+  const GsdLibraryEntry* entry = WorkEntry(engine);
   return entry ? entry->FindExtUserPrmData(static_cast<uint32_t>(value.m_ExtUserPrmDataRef)) : nullptr;
 }
 
@@ -117,8 +130,7 @@ std::optional<std::vector<uint8_t>> ParseByteList(std::string_view text, std::st
     pos = end + 1;
     if (field.empty()) continue;
     int64_t value = 0;
-    std::string reason;
-    if (!TakeNumber(field, {"parameter byte", 0, 0xFF}, value, reason)) {
+    if (const std::string reason = NumberTextRefusal(field, {"parameter byte", 0, 0xFF}, value); !reason.empty()) {
       if (why) *why = reason;
       return std::nullopt;
     }
@@ -130,13 +142,12 @@ std::optional<std::vector<uint8_t>> ParseByteList(std::string_view text, std::st
 int32_t GetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
-  engine.project.CurrentModuleNo = moduleNo;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
   const ModuleRecord* module = TargetModule(*slave, moduleNo);
   if (!module) return -5;
   bytes = module->m_FinalUserPrmData;
   if (moduleNo == 0) {
-    const GsdLibraryEntry* g = DefinitionEntry(engine);
+    const GsdLibraryEntry* g = DefinitionEntry(engine, slave);
     if (g && g->DPV1_SLAVE == 1 && bytes.size() >= 3) {
       AlignDpv1StatusBytes(*g, *slave, bytes);
       engine.project.userPrm.dpv1SettingsTouched = true;
@@ -148,7 +159,6 @@ int32_t GetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, std::vector<
 int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::vector<uint8_t>& bytes) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
-  engine.project.CurrentModuleNo = moduleNo;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
   ModuleRecord* module = TargetModule(*slave, moduleNo);
   if (!module) return -5;
@@ -164,7 +174,7 @@ int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::v
   }
   ModuleRecord copy = *module;
   copy.m_FinalUserPrmData = bytes;
-  if (const GsdLibraryEntry* g = DefinitionEntry(engine)) copy.ReadBackUserPrmValues(*g);
+  if (const GsdLibraryEntry* g = DefinitionEntry(engine, slave)) copy.ReadBackUserPrmValues(*g);
   *module = copy;
   engine.project.userPrm.UserPrmModifiedState = 1;
   return 0;
@@ -173,16 +183,17 @@ int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::v
 int32_t SaveUserPrmDataProperties(ModelEngine& engine, int32_t moduleNo) {
   ProjectState& project = engine.project;
   UserPrmEditState& edit = project.userPrm;
-  project.CurrentModuleNo = moduleNo;
   SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave) return -1;
+  // The undo copy is the current slave's module, as Cancel puts it back there:
+  // a GSD file's definition listed before must not stand in for it.
+  project.CurrentModuleList = ModuleListKind::SlaveModules;
   if (moduleNo == 0) {
-    if (!slave) return -1;
     edit.UserPrmUndoModule = slave->GlobalModule;
     edit.UserPrmUndoSlave = *slave;
   } else {
-    std::vector<ModuleRecord>* list = CurrentModuleListRecords(engine);
-    if (!list || moduleNo < 0 || static_cast<size_t>(moduleNo) > list->size()) return -1;
-    edit.UserPrmUndoModule = (*list)[static_cast<size_t>(moduleNo - 1)];
+    if (moduleNo < 0 || static_cast<size_t>(moduleNo) > slave->Modules.size()) return -1;
+    edit.UserPrmUndoModule = slave->Modules[static_cast<size_t>(moduleNo - 1)];
   }
   edit.undoTaken = true;
   edit.undoMaster = project.CurrentMaster;
@@ -215,12 +226,15 @@ void UndoUserPrmDataModifications(ModelEngine& engine) {
 int32_t GetFirstUserPrmDataRefText(ModelEngine& engine, int32_t moduleNo, std::string& name) {
   UserPrmEditState& edit = engine.project.userPrm;
   edit.UserPrmEnumPos = -1;
-  engine.project.CurrentModuleNo = moduleNo;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   const ModuleRecord* module = slave ? TargetModule(*slave, moduleNo) : nullptr;
+  edit.workTaken = module != nullptr;
   if (!module) return 0;
   edit.UserPrmWorkModule = *module;
+  edit.workMaster = engine.project.CurrentMaster;
+  edit.workSlave = engine.project.CurrentSlave;
+  edit.workModuleNo = moduleNo;
   const auto& values = edit.UserPrmWorkModule.ExtUserPrmDataObjectRef;
   if (values.empty()) return 0;
   edit.UserPrmEnumPos = 1;
@@ -262,7 +276,7 @@ int32_t GetUserPrmDataStructureDef(ModelEngine& engine, int32_t prmNo, std::stri
   };
   switch (def->ValueKind) {
     case kPrmValueTexts: {
-      const GsdLibraryEntry* g = DefinitionEntry(engine);
+      const GsdLibraryEntry* g = WorkEntry(engine);
       const PrmText* texts = g ? g->FindPrmText(def->PrmTextRef) : nullptr;
       if (!texts) return -1;
       const int32_t i = lastIndexOf(texts->Values);
@@ -293,7 +307,7 @@ int32_t GetUserPrmDataStructureDefText(ModelEngine& engine, std::string& answer)
   if (!edit.selected) return -1;
   const ExtUserPrmData& def = edit.SelectedPrmDef;
   if (def.ValueKind == kPrmValueTexts) {
-    const GsdLibraryEntry* g = DefinitionEntry(engine);
+    const GsdLibraryEntry* g = WorkEntry(engine);
     const PrmText* texts = g ? g->FindPrmText(def.PrmTextRef) : nullptr;
     if (!texts || static_cast<size_t>(edit.PrmTextListPos) >= texts->Values.size()) return 0;
     const auto pos = static_cast<size_t>(edit.PrmTextListPos);
@@ -319,10 +333,10 @@ int32_t SetUserPrmDataStructureValue(ModelEngine& engine, double value) {
     return -1;
   }
   const ExtUserPrmData& def = edit.SelectedPrmDef;
-  const GsdLibraryEntry* g = DefinitionEntry(engine);
+  const GsdLibraryEntry* g = WorkEntry(engine);
   int32_t v = 0;
-  std::string why;
-  if (!CheckUserPrmValue(def, g ? g->FindPrmText(def.PrmTextRef) : nullptr, value, v, why)) {
+  if (const std::string why = UserPrmValueRefusal(def, g ? g->FindPrmText(def.PrmTextRef) : nullptr, value, v);
+      !why.empty()) {
     engine.error.SetText(why);
     return -1;
   }
@@ -330,11 +344,13 @@ int32_t SetUserPrmDataStructureValue(ModelEngine& engine, double value) {
   values[static_cast<size_t>(edit.SelectedPrmNo - 1)].Value = v;
   if (g) edit.UserPrmWorkModule.BuildFinalUserPrmData(*g, false);
 
-  if (project.CurrentModuleNo == 0) {
-    if (SlaveRecord* slave = CurrentSlaveRecord(engine)) slave->GlobalModule = edit.UserPrmWorkModule;
-  } else if (std::vector<ModuleRecord>* list = CurrentModuleListRecords(engine);
-             list && project.CurrentModuleNo > 0 && static_cast<size_t>(project.CurrentModuleNo) <= list->size()) {
-    (*list)[static_cast<size_t>(project.CurrentModuleNo - 1)] = edit.UserPrmWorkModule;
+  // Back where the walk read it: never a GSD file's module definition, and not
+  // whichever module the cursor names by now.
+  if (SlaveRecord* slave = WorkSlave(engine)) {
+    if (edit.workModuleNo == 0)
+      slave->GlobalModule = edit.UserPrmWorkModule;
+    else if (static_cast<size_t>(edit.workModuleNo) <= slave->Modules.size())
+      slave->Modules[static_cast<size_t>(edit.workModuleNo - 1)] = edit.UserPrmWorkModule;
   }
   edit.UserPrmModifiedState = 1;
   return 1;

@@ -22,6 +22,12 @@ struct UserPrmEditState {
   bool dpv1SettingsTouched = false;  // reading the slave's own bytes adjusted its DP-V1 settings
 
   ModuleRecord UserPrmWorkModule;
+  // Where the working copy was read (module 0: the slave's own), so that a value
+  // set goes back into that very record, wherever the cursor has gone since.
+  bool workTaken = false;
+  int32_t workMaster = 0;
+  int32_t workSlave = 0;
+  int32_t workModuleNo = 0;
   int32_t UserPrmEnumPos = 0;
   int32_t SelectedPrmNo = 0;
   ExtUserPrmDataValue SelectedPrmValue;

@@ -9,12 +9,20 @@
 #include "gsd/GsdLibraryEntry.h"
 #include "gsd/ModuleRecord.h"
 #include "gsd/TagRecord.h"
+#include "model/BaudRates.h"
+#include "model/GsdAccess.h"
+#include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "pbcore.h"
 
 namespace pb {
 
 namespace {
+
+constexpr int64_t kUint32Max = std::numeric_limits<uint32_t>::max();
+
+// The last byte of a tag position: byte * 10 + bit must fit 32 signed bits.
+constexpr int64_t kLastTagByte = (kInt32Last - 9) / 10;
 
 // A refusal names what was given; beyond this many characters only its beginning.
 constexpr size_t kShownValueLength = 40;
@@ -75,6 +83,15 @@ std::string NumberText(double value) {
 
 }  // namespace
 
+std::string OutsideRange(std::string_view what, int64_t value, int64_t first, int64_t last) {
+  if (value >= first && value <= last) return {};
+  return std::string(what) + " " + std::to_string(value) + " is outside " + Range(first, last);
+}
+
+std::string OutsideRange(const NumberField& field, int64_t value) {
+  return OutsideRange(field.name, value, field.first, field.last);
+}
+
 std::optional<int64_t> WholeNumber(std::string_view text) {
   text = Trimmed(text);
   size_t i = 0;
@@ -96,89 +113,162 @@ std::optional<int64_t> WholeNumber(std::string_view text) {
 }
 
 std::string ValueAsGiven(std::string_view text) {
-  if (text.size() <= kShownValueLength) return std::string(text);
-  return std::string(text.substr(0, kShownValueLength)) + "...";
+  std::string shown(text.substr(0, kShownValueLength));
+  // A reason or a note is one line: line breaks and tabs of the text are blanks there.
+  std::replace_if(
+      shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+  return text.size() > kShownValueLength ? shown + "..." : shown;
 }
 
-bool CheckNumber(int64_t value, const NumberField& field, std::string& why) {
-  if (value >= field.first && value <= field.last) return true;
-  why = std::string(field.name) + " " + std::to_string(value) + " is outside " + Range(field.first, field.last);
-  return false;
-}
-
-bool TakeNumber(std::string_view text, const NumberField& field, int64_t& value, std::string& why) {
+std::string NumberTextRefusal(std::string_view text, const NumberField& field, int64_t& value) {
   const std::string_view given = Trimmed(text);
   const std::optional<int64_t> number = WholeNumber(given);
   if (number && *number >= field.first && *number <= field.last) {
     value = *number;
-    return true;
+    return {};
   }
   // A number too long for 64 bits is outside the field all the same, and is
   // named as it was typed.
   if (number || IsSignedDigits(given))
-    why = std::string(field.name) + " " + ValueAsGiven(given) + " is outside " + Range(field.first, field.last);
-  else
-    why = std::string(field.name) + " \"" + ValueAsGiven(given) + "\" is not a whole number";
-  return false;
+    return std::string(field.name) + " " + ValueAsGiven(given) + " is outside " + Range(field.first, field.last);
+  return std::string(field.name) + " \"" + ValueAsGiven(given) + "\" is not a whole number";
 }
 
-bool TakeFlag(std::string_view text, std::string_view name, bool& value, std::string& why) {
+std::string FlagTextRefusal(std::string_view text, std::string_view name, bool& value) {
   const std::string_view flag = Trimmed(text);
   if (flag == "0" || flag == "1") {
     value = flag == "1";
+    return {};
+  }
+  return std::string(name) + " \"" + ValueAsGiven(flag) + "\" is not 0 or 1";
+}
+
+std::string ProjectTextRefusal(std::string_view what, std::string_view text) {
+  if (text.size() <= PBCORE_TEXT_BOUND) return {};
+  return std::string(what) + " of " + std::to_string(text.size()) + " characters is longer than " +
+         std::to_string(PBCORE_TEXT_BOUND);
+}
+
+std::string StationAddressRefusal(std::string_view what, int64_t address) {
+  return OutsideRange(what, address, 0, kMaxStationAddress);
+}
+
+std::string BaudCodeRefusal(int64_t code) {
+  if (code >= 0 && IsValidBaudCode(static_cast<uint32_t>(std::min<int64_t>(code, kUint32Max)))) return {};
+  return "baud-rate code " + std::to_string(code) + " names no bus rate (0 to 4, 6 to 11)";
+}
+
+int32_t CheckBaudSupport(ModelEngine& engine, const MasterRecord& master, uint32_t code,
+                         const SlaveRecord** refusedSlave) {
+  if (GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
+      entry && !EntrySupportsBaudCode(engine, *entry, code))
+    return -18;
+  for (const SlaveRecord& slave : master.Slaves) {
+    GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+    if (entry && !EntrySupportsBaudCode(engine, *entry, code)) {
+      if (refusedSlave) *refusedSlave = &slave;
+      return -19;
+    }
+  }
+  return 1;
+}
+
+std::string ProfileRefusal(int64_t profile) {
+  return OutsideRange(kProfileField, profile);
+}
+
+bool AnyHotStandby(const std::array<MasterRecord, 16>& masters) {
+  return std::any_of(masters.begin(), masters.end(), [](const MasterRecord& m) { return m.HotStandby != 0; });
+}
+
+std::string HotStandbyRefusal(int64_t value) {
+  return OutsideRange("hot standby", value, 0, 1);
+}
+
+std::string SwitchoverTimeRefusal(int64_t time) {
+  return OutsideRange(kSwitchoverTimeField, time);
+}
+
+std::string HotStandbyFactorRefusal(int64_t factor) {
+  return OutsideRange(kHotStandbyFactorField, factor);
+}
+
+std::string RepeaterCountRefusal(int64_t count) {
+  return OutsideRange(kRepeaterCountField, count);
+}
+
+std::string BusParameterRefusal(size_t field, int64_t value) {
+  return OutsideRange(kBusParameterFields.at(field), value);
+}
+
+bool HsaBelowProfileLimit(const MasterRecord& master, uint32_t hsa) {
+  if (master.Profile == kProfileMultiMasterDp) return hsa < master.BusHSA;
+  if (master.Profile == kProfileDpFmsMaster) return hsa < master.GetHighestAddress();
+  return false;
+}
+
+NumberField DprOffsetField(bool input, uint32_t length) {
+  return {input ? "input offset" : "output offset", 0, kInt32Last - int64_t{length}};
+}
+
+std::string DprOffsetRefusal(bool input, int64_t offset, uint32_t length) {
+  return OutsideRange(DprOffsetField(input, length), offset);
+}
+
+uint32_t MasterDprLength(const GsdLibraryEntry* masterEntry, const MasterRecord& master, bool input) {
+  if (masterEntry) return input ? masterEntry->ADRESSING_SIZE_INP : masterEntry->ADRESSING_SIZE_OUTP;
+  return input ? master.Adressing_Size_Inp : master.Adressing_Size_Outp;
+}
+
+int TitleOfAnotherMaster(const std::array<MasterRecord, 16>& masters, const MasterRecord& self,
+                         const std::string& title) {
+  for (size_t i = 0; i < masters.size(); ++i)
+    if (&masters[i] != &self && masters[i].IsUsed() && masters[i].PB_Name == title) return static_cast<int>(i);
+  return -1;
+}
+
+std::string GroupMembershipRefusal(uint8_t modeFlags, uint8_t syncMask, uint8_t freezeMask, uint8_t membership) {
+  for (int g = 0; g < 8; ++g) {
+    const uint32_t bit = 1u << g;
+    if (!(membership & bit)) continue;
+    const char* mode = nullptr;
+    if ((freezeMask & bit) && !(modeFlags & kFreezeModeFlag))
+      mode = "freeze";
+    else if ((syncMask & bit) && !(modeFlags & kSyncModeFlag))
+      mode = "sync";
+    if (mode)
+      return "group " + std::to_string(g + 1) + " is a " + mode + " group, and the station's GSD file has no " + mode +
+             " mode";
+  }
+  return {};
+}
+
+int32_t CheckModuleByteLimits(const GsdLibraryEntry& entry, int64_t inputBytes, int64_t outputBytes,
+                              int64_t parameterBytes, std::string& why) {
+  if (parameterBytes > entry.MAX_USER_PRM_DATA_LEN) {
+    why = std::to_string(parameterBytes) + " parameter bytes are more than the " +
+          std::to_string(entry.MAX_USER_PRM_DATA_LEN) + " of Max_User_Prm_Data_Len";
+    return -28;
+  }
+  const auto over = [&](int64_t bytes, int64_t limit, const char* what, const char* keyword) {
+    if (bytes <= limit) return false;
+    why = std::to_string(bytes) + " " + what + " bytes are more than the " + std::to_string(limit) + " of " + keyword;
     return true;
-  }
-  why = std::string(name) + " \"" + ValueAsGiven(flag) + "\" is not 0 or 1";
-  return false;
+  };
+  if (entry.MAX_INPUT_LEN != 0 && over(inputBytes, entry.MAX_INPUT_LEN, "input", "Max_Input_Len")) return -16;
+  if (entry.MAX_OUTPUT_LEN != 0 && over(outputBytes, entry.MAX_OUTPUT_LEN, "output", "Max_Output_Len")) return -16;
+  if (over(inputBytes + outputBytes, entry.MAX_DATA_LEN, "input and output", "Max_Data_Len")) return -16;
+  return 1;
 }
 
-bool CheckProjectText(std::string_view what, std::string_view text, std::string& why) {
-  if (text.size() <= PBCORE_TEXT_BOUND) return true;
-  why = std::string(what) + " of " + std::to_string(text.size()) + " characters is longer than " +
-        std::to_string(PBCORE_TEXT_BOUND);
-  return false;
+size_t ModuleParameterBytes(const ModuleRecord& module) {
+  return module.m_ExtUserPrmData.size() + module.m_ExtUserPrmDataConst.size();
 }
 
-bool CheckStationAddress(std::string_view what, int64_t address, std::string& why) {
-  return CheckNumber(address, {what, 0, kMaxStationAddress}, why);
-}
-
-bool CheckTagName(std::string_view name, std::string& why) {
-  if (name.empty()) {
-    why = "a tag needs a name";
-    return false;
-  }
-  if (const size_t at = name.find_first_of("@,;"); at != std::string_view::npos) {
-    why = "tag name \"" + ValueAsGiven(name) + "\" holds \"" + name[at] + "\", a separator of the tag text";
-    return false;
-  }
-  return CheckProjectText("tag name", name, why);
-}
-
-bool CheckTagShape(const TagRecord& tag, const ModuleRecord& module, bool input, bool array, std::string& why) {
-  const auto position = [](int32_t pos) { return std::to_string(pos / 10) + "." + std::to_string(pos % 10); };
-  const int64_t first = int64_t{tag.StartPos / 10} * 8 + tag.StartPos % 10;
-  const int64_t last = int64_t{tag.EndPos / 10} * 8 + tag.EndPos % 10;
-  const std::string span = position(tag.StartPos) + ".." + position(tag.EndPos);
-  if (first > last) {
-    why = "tag " + span + " ends before it begins";
-    return false;
-  }
-  const uint32_t bytes = input ? module.InputBytes : module.OutputBytes;
-  if (last / 8 >= bytes) {
-    why = "tag " + span + " lies outside the module's " + std::to_string(bytes) + (input ? " input" : " output") +
-          " bytes";
-    return false;
-  }
-  const TagType& type = tag.Type < TagTypeTable.size() ? TagTypeTable[tag.Type] : TagTypeTable[0];
-  const int64_t width = type.bits;
-  const int64_t length = last - first + 1;
-  // EMPTY has no width to hold a tag to.
-  if (width == 0 || length <= width) return true;
-  if ((array || type.name == "STRING") && length % width == 0) return true;
-  why = "a " + std::string(type.name) + " tag holds " + std::to_string(width) + (width == 1 ? " bit" : " bits") +
-        (array ? " per element" : "") + ", not " + std::to_string(length) + " (" + span + ")";
-  return false;
+size_t SlaveParameterBytes(const SlaveRecord& slave) {
+  size_t sum = ModuleParameterBytes(slave.GlobalModule);
+  for (const ModuleRecord& module : slave.Modules) sum += ModuleParameterBytes(module);
+  return sum;
 }
 
 ModuleSlots ModuleSlotsOf(const GsdLibraryEntry& entry) {
@@ -188,63 +278,103 @@ ModuleSlots ModuleSlotsOf(const GsdLibraryEntry& entry) {
   return {offset + 1, offset + int64_t{entry.MAX_MODULE}};
 }
 
-bool CheckModuleSlot(const GsdLibraryEntry& entry, int64_t position, std::string_view name, std::string& why) {
+std::string ModuleSlotRefusal(const GsdLibraryEntry& entry, int64_t position, std::string_view name) {
   const ModuleSlots slots = ModuleSlotsOf(entry);
-  if (position >= slots.first && position <= slots.last) return true;
+  if (position >= slots.first && position <= slots.last) return {};
   const std::string module = "module \"" + ValueAsGiven(name) + "\" in slot " + std::to_string(position - 1);
-  if (slots.last < slots.first)
-    why = module + ": " + entry.FileName + " offers no module slot (Max_Module 0)";
-  else if (position < slots.first)
-    why = module + ": the slots of " + entry.FileName + " begin at " + std::to_string(slots.first - 1) +
-          " (Modul_Offset)";
-  else
-    why = module + ": " + entry.FileName + " takes at most " + std::to_string(entry.MAX_MODULE) +
-          " modules (Max_Module), in slots " + std::to_string(slots.first - 1) + ".." + std::to_string(slots.last - 1);
-  return false;
+  if (slots.last < slots.first) return module + ": " + entry.FileName + " offers no module slot (Max_Module 0)";
+  if (position < slots.first)
+    return module + ": the slots of " + entry.FileName + " begin at " + std::to_string(slots.first - 1) +
+           " (Modul_Offset)";
+  if (entry.MODULAR_STATION == 0) return module + ": " + entry.FileName + " is a compact station of one module";
+  return module + ": " + entry.FileName + " takes at most " + std::to_string(entry.MAX_MODULE) +
+         " modules (Max_Module), in slots " + std::to_string(slots.first - 1) + ".." + std::to_string(slots.last - 1);
 }
 
-bool CheckModulePositions(const GsdLibraryEntry& entry, const std::vector<ModuleRecord>& modules, std::string& why) {
+std::string ModulePositionsRefusal(const GsdLibraryEntry& entry, const std::vector<ModuleRecord>& modules) {
   for (size_t i = 0; i < modules.size(); ++i)
-    if (!modules[i].IsEmpty() && !CheckModuleSlot(entry, static_cast<int64_t>(i + 1), modules[i].Name, why))
-      return false;
-  return true;
+    if (!modules[i].IsEmpty())
+      if (std::string why = ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), modules[i].Name); !why.empty())
+        return why;
+  return {};
 }
 
-bool CheckUserPrmValue(const ExtUserPrmData& def, const PrmText* texts, double value, int32_t& stored,
-                       std::string& why) {
+NumberField TagField(std::string_view what) {
+  static constexpr std::array<NumberField, 6> kFields = {{{"tag type", 0, int64_t{TagTypeTable.size()} - 1},
+                                                          {"tag first byte", 0, kLastTagByte},
+                                                          {"tag first bit", 0, 7},
+                                                          {"tag last byte", 0, kLastTagByte},
+                                                          {"tag last bit", 0, 7},
+                                                          {"tag format", 0, 3}}};
+  for (const NumberField& field : kFields)
+    if (field.name.substr(4) == what) return field;
+  return {"tag field", 0, 0};
+}
+
+std::string TagFieldRefusal(std::string_view what, int64_t value) {
+  return OutsideRange(TagField(what), value);
+}
+
+std::string TagNameRefusal(std::string_view name) {
+  if (name.empty()) return "a tag needs a name";
+  if (name.find_first_of("@,;") != std::string_view::npos)
+    return "the tag name \"" + ValueAsGiven(name) + "\" holds a character that separates the fields of a tag (@ , ;)";
+  return {};
+}
+
+namespace {
+
+std::string TagSpan(const TagRecord& tag) {
+  const auto position = [](int32_t pos) { return std::to_string(pos / 10) + "." + std::to_string(pos % 10); };
+  return "tag " + position(tag.StartPos) + ".." + position(tag.EndPos);
+}
+
+}  // namespace
+
+std::string TagPlacementRefusal(const TagRecord& tag, const ModuleRecord& module, int direction) {
+  if (tag.EndPos < tag.StartPos) return TagSpan(tag) + " ends before it begins";
+  const uint32_t bytes = direction == 0 ? module.InputBytes : module.OutputBytes;
+  if (tag.EndPos / 10 < static_cast<int32_t>(bytes)) return {};
+  return TagSpan(tag) + " lies outside the module's " + std::to_string(bytes) +
+         (direction == 0 ? " input" : " output") + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::string TagWidthRefusal(const TagRecord& tag, bool array) {
+  const int64_t first = int64_t{tag.StartPos / 10} * 8 + tag.StartPos % 10;
+  const int64_t last = int64_t{tag.EndPos / 10} * 8 + tag.EndPos % 10;
+  const TagType& type = tag.Type < TagTypeTable.size() ? TagTypeTable[tag.Type] : TagTypeTable[0];
+  const int64_t width = type.bits;
+  const int64_t length = last - first + 1;
+  // EMPTY has no width to hold a tag to.
+  if (width == 0 || length <= width) return {};
+  if ((array || type.name == "STRING") && length % width == 0) return {};
+  return "a " + std::string(type.name) + " tag holds " + std::to_string(width) + (width == 1 ? " bit" : " bits") +
+         (array ? " per element" : "") + ", not " + std::to_string(length) + " (" + TagSpan(tag) + ")";
+}
+
+std::string UserPrmValueRefusal(const ExtUserPrmData& def, const PrmText* texts, double value, int32_t& stored) {
   const std::string prefix = "parameter \"" + ValueAsGiven(def.Name) + "\": ";
-  if (!std::isfinite(value) || value != std::trunc(value)) {
-    why = prefix + NumberText(value) + " is not a whole number";
-    return false;
-  }
-  NumberField range = TypeRange(def);
-  if (value < static_cast<double>(range.first) || value > static_cast<double>(range.last)) {
-    why = prefix + NumberText(value) + " is outside " + Range(range.first, range.last) + ", what its type holds";
-    return false;
-  }
+  if (!std::isfinite(value) || value != std::trunc(value)) return prefix + NumberText(value) + " is not a whole number";
+  const NumberField range = TypeRange(def);
+  if (value < static_cast<double>(range.first) || value > static_cast<double>(range.last))
+    return prefix + NumberText(value) + " is outside " + Range(range.first, range.last) + ", what its type holds";
   const auto v = static_cast<int64_t>(value);
   auto listed = [&](const std::vector<uint32_t>& patterns) {
     return std::any_of(patterns.begin(), patterns.end(), [&](uint32_t p) { return PatternValue(def, p) == v; });
   };
   if (def.ValueKind == kPrmValueTexts && texts != nullptr) {
-    if (!listed(texts->Values)) {
-      why = prefix + std::to_string(v) + " is none of its " + std::to_string(texts->Values.size()) + " texts' values";
-      return false;
-    }
+    if (!listed(texts->Values))
+      return prefix + std::to_string(v) + " is none of its " + std::to_string(texts->Values.size()) + " texts' values";
   } else if (def.ValueKind == kPrmValueList) {
-    if (!listed(def.AllowedValues)) {
-      why =
-          prefix + std::to_string(v) + " is not in its list of " + std::to_string(def.AllowedValues.size()) + " values";
-      return false;
-    }
+    if (!listed(def.AllowedValues))
+      return prefix + std::to_string(v) + " is not in its list of " + std::to_string(def.AllowedValues.size()) +
+             " values";
   } else if (def.ValueKind == kPrmValueRange || def.ValueKind == kPrmValueTexts) {
-    if (v < def.Minimum || v > def.Maximum) {
-      why = prefix + std::to_string(v) + " is outside " + Range(def.Minimum, def.Maximum);
-      return false;
-    }
+    if (v < def.Minimum || v > def.Maximum)
+      return prefix + std::to_string(v) + " is outside " + Range(def.Minimum, def.Maximum);
   }
   stored = static_cast<int32_t>(static_cast<uint32_t>(v));
-  return true;
+  return {};
 }
 
 }  // namespace pb

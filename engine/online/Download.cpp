@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "model/MasterSystems.h"
 #include "online/HostLink.h"
 #include "online/Link.h"
 #include "online/Logs.h"
@@ -185,13 +186,16 @@ int32_t StartDownload(OnlineEngine& engine, int32_t masterNo) {
   engine.error.SetExtErrorCode(0);
   engine.error.SetCommLogWritten(0);
   if (masterNo < 1 || masterNo > kMasterSlotCount) return PBCORE_ERR_MASTER_NUMBER;
-  engine.project.CurrentMaster = masterNo - 1;
+  SelectMaster(engine, masterNo);
   const int32_t steps = static_cast<int32_t>(engine.project.CurrentMasterRecord().Slaves.size()) + 2;
   online.downloadResult = 0;
   online.remainingSteps = steps;
   if (online.openPath.load() == nullptr) {
     const int32_t opened = OpenModulePath(engine);
     if (opened < 0) return opened;
+    // The path selection dialog lets the caller's own events call the engine
+    // meanwhile; what they selected does not change which master is downloaded.
+    SelectMaster(engine, masterNo);
   }
   LinkPathName(engine, online.openPath.load());
 

@@ -168,7 +168,7 @@ Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t sl
   const std::array<std::pair<NumberField, int32_t>, 3> fields = {
       {{{"DP-V1 slot", 0, 0xFF}, slot}, {{"DP-V1 index", 0, 0xFF}, index}, {{"DP-V1 length", 0, 0xFF}, length}}};
   for (const auto& [field, value] : fields)
-    if (std::string why; !CheckNumber(value, field, why)) {
+    if (const std::string why = OutsideRange(field, value); !why.empty()) {
       engine.error.SetText(why);
       return {PBCORE_ERR_GENERAL, {}};
     }
@@ -183,9 +183,8 @@ Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t sl
     }
   }
   // A station that is not configured is refused rather than taken for the
-  // slave that happened to be current.
-  if (SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress) < 0) return {PBCORE_ERR_NO_ELEMENT, {}};
-  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+  // slave that happened to be current; it is looked up, not made current.
+  const SlaveRecord* slave = SlaveAtAddress(engine, engine.project.CurrentMaster + 1, stationAddress);
   if (slave == nullptr) return {PBCORE_ERR_NO_ELEMENT, {}};
   MonitorState& monitor = engine.online.monitor;
   {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/MasterSystems.h"
 #include "online/Link.h"
 #include "online/Logs.h"
 #include "online/OnlineEngine.h"
@@ -167,6 +168,9 @@ int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
   // The user picks the path; the link library writes the chosen identifier
   // back. A selection that fails or is cancelled has chosen nothing, whatever
   // the router left in the variable.
+  // Kept for a selection that fails or is cancelled: choosing nothing
+  // changes nothing of the project.
+  const int32_t keptSerialValid = master.SNRValid;
   master.SNRValid = 0;
   QVS_PATH path = nullptr;
   int32_t chosenPathId = master.lPathId;
@@ -174,6 +178,7 @@ int32_t OpenModulePath(OnlineEngine& engine, UserSelectionNote* note) {
   if (chosenPathId == 0 && note != nullptr) chosenPathId = note->currentPathId;
   const uint32_t status = LinkUserSelectPath(engine, &chosenPathId, &path);
   if (status != 0) {
+    master.SNRValid = keptSerialValid;
     if (note != nullptr) note->nothingChosen = true;
     engine.online.openPath = nullptr;
     engine.error.SetExtErrorCode(1);
@@ -214,14 +219,14 @@ int32_t GetPathSelection(OnlineEngine& engine, int32_t masterNo, const std::stri
   engine.error.SetExtErrorCode(0);
   engine.error.SetCommLogWritten(0);
   if (masterNo < 1 || masterNo > kMasterSlotCount) return PBCORE_ERR_MASTER_NUMBER;
-  engine.project.CurrentMaster = masterNo - 1;
+  SelectMaster(engine, masterNo);
   engine.project.mailboxTimeouts.SetForBaud(engine.project.CurrentMasterRecord().Block.BaudRate);
   return OpenModulePath(engine);
 }
 
 int32_t SelectHardware(OnlineEngine& engine, int32_t masterNo) {
   if (masterNo < 1 || masterNo > kMasterSlotCount) return PBCORE_ERR_MASTER_NUMBER;
-  engine.project.CurrentMaster = masterNo - 1;
+  SelectMaster(engine, masterNo);
   ClosePath(engine);
   MasterRecord& master = engine.project.CurrentMasterRecord();
   // Kept for a selection the user cancels: that must not cost the master the

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/MasterSystems.h"
 #include "online/Download.h"
 #include "online/Link.h"
 #include "online/Logs.h"
@@ -68,12 +69,15 @@ int32_t Enter(OnlineEngine& engine, int32_t mode, int32_t masterNo) {
   CreateLocks(engine);
   // Never two threads: a running one is ended before anything is sent.
   StopMonitorThread(engine);
-  engine.project.CurrentMaster = masterNo - 1;
+  SelectMaster(engine, masterNo);
   int32_t result = 1;
   if (engine.online.openPath.load() == nullptr) {
     const int32_t opened = OpenModulePath(engine);
     if (opened < 0) return opened;
     result = opened;
+    // The path selection dialog lets the caller's own events call the engine
+    // meanwhile; what they selected does not change which master is monitored.
+    SelectMaster(engine, masterNo);
   }
 
   const std::string checksum = ChecksumText(engine);

@@ -17,14 +17,10 @@ namespace {
 
 constexpr int64_t kWritePiece = 256;
 
-// Selects module `moduleNo` of the current slave as the current module; null
-// when there is no such module.
-const ModuleRecord* SelectModule(OnlineEngine& engine, int32_t moduleNo) {
-  engine.project.CurrentModuleNo = moduleNo;
-  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
-  const SlaveRecord* slave = CurrentSlaveRecord(engine);
-  if (slave == nullptr || moduleNo < 1 || static_cast<size_t>(moduleNo) > slave->Modules.size()) return nullptr;
-  return &slave->Modules[static_cast<size_t>(moduleNo - 1)];
+// Module `moduleNo` of the slave; null when it has no such module.
+const ModuleRecord* ModuleOf(const SlaveRecord& slave, int32_t moduleNo) {
+  if (moduleNo < 1 || static_cast<size_t>(moduleNo) > slave.Modules.size()) return nullptr;
+  return &slave.Modules[static_cast<size_t>(moduleNo - 1)];
 }
 
 int32_t NoPath(OnlineEngine& engine) {
@@ -32,12 +28,16 @@ int32_t NoPath(OnlineEngine& engine) {
   return PBCORE_ERR_NO_PATH;
 }
 
-int32_t SlaveState(OnlineEngine& engine, int32_t& slaveState) {
-  const SlaveRecord* slave = CurrentSlaveRecord(engine);
-  if (slave == nullptr) return PBCORE_ERR_NO_ELEMENT;
-  const SlaveDiagResult diag = FormatSlaveDiag(engine, *slave, SLAVE_DIAG_STATE_ONLY);
+int32_t SlaveState(OnlineEngine& engine, const SlaveRecord& slave, int32_t& slaveState) {
+  const SlaveDiagResult diag = FormatSlaveDiag(engine, slave, SLAVE_DIAG_STATE_ONLY);
   if (diag.result < 0) return diag.result;
   slaveState = diag.state;
+  // A station that reports diagnosis is shown so by the bus view; its data
+  // count only while it exchanges them with the master. Otherwise what the
+  // images hold at its addresses is no value of the bus.
+  if ((slaveState == SLAVE_STATE_OK || slaveState == SLAVE_STATE_DIAG) &&
+      !ExchangesData(ReadDiagEntry(engine, slave.Address)))
+    slaveState = SLAVE_STATE_FAULT;
   return 0;
 }
 
@@ -52,16 +52,20 @@ int32_t CopyFromImage(OnlineEngine& engine, bool output, int64_t address, uint32
   return static_cast<int32_t>(count);
 }
 
-int32_t GetModuleBytes(OnlineEngine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out,
-                       bool output) {
+// Module `moduleNo` of the slave: the number of bytes copied into `out` (0 when
+// the slave is faulty or the module has none of that direction), or -5, -8,
+// -10, -17. `slaveState` gets the slave's diagnosis state whenever it is
+// looked at.
+int32_t GetModuleBytes(OnlineEngine& engine, const SlaveRecord& slave, int32_t moduleNo, int32_t& slaveState,
+                       std::vector<uint8_t>& out, bool output) {
   out.clear();
-  const ModuleRecord* module = SelectModule(engine, moduleNo);
+  const ModuleRecord* module = ModuleOf(slave, moduleNo);
   if (module == nullptr) return PBCORE_ERR_NO_ELEMENT;
   if (engine.online.openPath.load() == nullptr) return NoPath(engine);
   const uint32_t count = output ? module->OutputBytes : module->InputBytes;
   const int32_t address = output ? module->OutputDPRAddress : module->InputDPRAddress;
   if (!output && count == 0) return 0;
-  if (const int32_t failed = SlaveState(engine, slaveState); failed < 0) return failed;
+  if (const int32_t failed = SlaveState(engine, slave, slaveState); failed < 0) return failed;
   if (slaveState == SLAVE_STATE_FAULT || count == 0) return 0;
   return CopyFromImage(engine, output, address, count, out);
 }
@@ -79,32 +83,27 @@ int32_t WriteLinkFailure(OnlineEngine& engine, MailLock& lock, const char* line,
   return PBCORE_ERR_COMMUNICATION;
 }
 
-const SlaveRecord* SelectSlave(OnlineEngine& engine, int32_t stationAddress) {
-  if (SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress) < 0) return nullptr;
-  return CurrentSlaveRecord(engine);
+// The slave at `stationAddress` of the current master system. Reading or
+// writing a station's data does not make it the current slave: the caller's
+// cursor (and with it a select-then-act pair of its own) stays where it was.
+const SlaveRecord* StationSlave(OnlineEngine& engine, int32_t stationAddress) {
+  return SlaveAtAddress(engine, engine.project.CurrentMaster + 1, stationAddress);
 }
 
-// The tag `tagNo` of module `moduleNo` of the current slave, made the tag
-// cursor's module. -1 or -5 in `result` when there is none.
-const TagRecord* SelectTag(OnlineEngine& engine, int32_t moduleNo, int32_t tagNo, bool output, int32_t& result) {
+// The tag `tagNo` of module `moduleNo` of the slave. -1 or -5 in `result` when
+// there is none.
+const TagRecord* FindTag(const SlaveRecord& slave, int32_t moduleNo, int32_t tagNo, bool output, int32_t& result) {
   result = 0;
   if (tagNo < 1) {
     result = PBCORE_ERR_GENERAL;
     return nullptr;
   }
-  const SlaveRecord* slave = CurrentSlaveRecord(engine);
-  if (slave == nullptr || moduleNo < 1 || static_cast<size_t>(moduleNo) > slave->Modules.size()) {
+  const ModuleRecord* module = ModuleOf(slave, moduleNo);
+  if (module == nullptr) {
     result = PBCORE_ERR_NO_ELEMENT;
     return nullptr;
   }
-  TagCursor& cursor = engine.project.tags;
-  cursor.valid = true;
-  cursor.gsdList = false;
-  cursor.master = engine.project.CurrentMaster;
-  cursor.slave = engine.project.CurrentSlave;
-  cursor.moduleNo = moduleNo;
-  const ModuleRecord& module = slave->Modules[static_cast<size_t>(moduleNo - 1)];
-  const auto& tags = output ? module.m_OutputTagList : module.m_InputTagList;
+  const auto& tags = output ? module->m_OutputTagList : module->m_InputTagList;
   if (static_cast<size_t>(tagNo) > tags.size()) {
     result = PBCORE_ERR_GENERAL;
     return nullptr;
@@ -112,24 +111,19 @@ const TagRecord* SelectTag(OnlineEngine& engine, int32_t moduleNo, int32_t tagNo
   return &tags[static_cast<size_t>(tagNo - 1)];
 }
 
-}  // namespace
-
-int32_t GetModuleInputBytes(OnlineEngine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out) {
-  return GetModuleBytes(engine, moduleNo, slaveState, out, false);
-}
-
-int32_t GetModuleOutputBytes(OnlineEngine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out) {
-  return GetModuleBytes(engine, moduleNo, slaveState, out, true);
-}
-
-int32_t SetModuleOutputBytes(OnlineEngine& engine, int32_t moduleNo, std::span<const uint8_t> source) {
-  const ModuleRecord* module = SelectModule(engine, moduleNo);
+// Writes the module's output bytes from `source` (missing bytes are 0). 1 (also
+// for a module without outputs), -5, -1, -8, -10.
+int32_t SetModuleOutputBytes(OnlineEngine& engine, const SlaveRecord& slave, int32_t moduleNo,
+                             std::span<const uint8_t> source) {
+  const ModuleRecord* module = ModuleOf(slave, moduleNo);
   if (module == nullptr) return PBCORE_ERR_NO_ELEMENT;
   if (module->OutputBytes == 0) return 1;
   std::vector<uint8_t> bytes(source.begin(), source.end());
   bytes.resize(module->OutputBytes, 0);
   return WriteOutputArea(engine, module->OutputDPRAddress, module->OutputBytes, bytes);
 }
+
+}  // namespace
 
 int32_t WriteOutputArea(OnlineEngine& engine, int64_t offset, int64_t length, std::span<const uint8_t> source) {
   if (engine.online.openPath.load() == nullptr) return NoPath(engine);
@@ -172,12 +166,13 @@ ModuleText GetModuleIoText(OnlineEngine& engine, int32_t stationAddress, int32_t
   }
   // A station that is not configured has no bytes; the slave that happened to
   // be current must not answer for it.
-  if (SelectSlave(engine, stationAddress) == nullptr) {
+  const SlaveRecord* slave = StationSlave(engine, stationAddress);
+  if (slave == nullptr) {
     t.result = PBCORE_ERR_NO_ELEMENT;
     return t;
   }
   std::vector<uint8_t> bytes;
-  t.result = GetModuleBytes(engine, moduleNo, t.slaveState, bytes, output);
+  t.result = GetModuleBytes(engine, *slave, moduleNo, t.slaveState, bytes, output);
   if (t.result >= 0) t.text = BytesToText(bytes, format);
   return t;
 }
@@ -185,16 +180,17 @@ ModuleText GetModuleIoText(OnlineEngine& engine, int32_t stationAddress, int32_t
 int32_t SetModuleOutputText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format,
                             std::string_view text) {
   // Writing to a station that is not configured must not reach another slave.
-  if (SelectSlave(engine, stationAddress) == nullptr) return PBCORE_ERR_NO_ELEMENT;
+  const SlaveRecord* slave = StationSlave(engine, stationAddress);
+  if (slave == nullptr) return PBCORE_ERR_NO_ELEMENT;
   // A text that does not parse, or holds more values than the module has
   // bytes, is refused whole: writing part of it would put a value the user did
   // not mean on the bus.
   const std::optional<std::vector<uint8_t>> bytes = ParseValues(text, format);
   if (!bytes || bytes->empty()) return PBCORE_ERR_GENERAL;
-  const ModuleRecord* module = SelectModule(engine, moduleNo);
+  const ModuleRecord* module = ModuleOf(*slave, moduleNo);
   if (module == nullptr) return PBCORE_ERR_NO_ELEMENT;
   if (bytes->size() > module->OutputBytes) return PBCORE_ERR_GENERAL;
-  return SetModuleOutputBytes(engine, moduleNo, *bytes);
+  return SetModuleOutputBytes(engine, *slave, moduleNo, *bytes);
 }
 
 ModuleText GetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length, bool output, int32_t format) {
@@ -235,15 +231,16 @@ int32_t SetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length,
 
 ModuleText GetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo, bool output) {
   ModuleText t;
-  if (SelectSlave(engine, stationAddress) == nullptr) {
+  const SlaveRecord* slave = StationSlave(engine, stationAddress);
+  if (slave == nullptr) {
     t.result = PBCORE_ERR_NO_ELEMENT;
     return t;
   }
-  const TagRecord* found = SelectTag(engine, moduleNo, tagNo, output, t.result);
+  const TagRecord* found = FindTag(*slave, moduleNo, tagNo, output, t.result);
   if (found == nullptr) return t;
   const TagRecord tag = *found;
   std::vector<uint8_t> bytes;
-  const int32_t n = GetModuleBytes(engine, moduleNo, t.slaveState, bytes, output);
+  const int32_t n = GetModuleBytes(engine, *slave, moduleNo, t.slaveState, bytes, output);
   if (n < 0) {
     t.result = n;
     return t;
@@ -260,16 +257,17 @@ ModuleText GetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t
 int32_t SetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo,
                         std::string_view text) {
   if (text.empty()) return PBCORE_ERR_GENERAL;  // no value is not the value 0
-  if (SelectSlave(engine, stationAddress) == nullptr) return PBCORE_ERR_NO_ELEMENT;
+  const SlaveRecord* slave = StationSlave(engine, stationAddress);
+  if (slave == nullptr) return PBCORE_ERR_NO_ELEMENT;
   int32_t result = 0;
-  const TagRecord* found = SelectTag(engine, moduleNo, tagNo, true, result);
+  const TagRecord* found = FindTag(*slave, moduleNo, tagNo, true, result);
   if (found == nullptr) return result;
   const TagRecord tag = *found;
   int32_t slaveState = 0;
   std::vector<uint8_t> bytes;
-  const int32_t n = GetModuleBytes(engine, moduleNo, slaveState, bytes, true);
+  const int32_t n = GetModuleBytes(engine, *slave, moduleNo, slaveState, bytes, true);
   if (n < 0) return n;
-  const ModuleRecord& module = CurrentSlaveRecord(engine)->Modules[static_cast<size_t>(moduleNo - 1)];
+  const ModuleRecord& module = *ModuleOf(*slave, moduleNo);
   if (module.OutputBytes == 0) return 0;
   // A faulty slave delivers no bytes; the tag's neighbours then keep what the
   // output image holds rather than receiving zeros.
@@ -279,7 +277,7 @@ int32_t SetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t mo
   }
   result = WriteTagValue(tag, text, bytes);
   if (result < 0) return result;
-  result = SetModuleOutputBytes(engine, moduleNo, bytes);
+  result = SetModuleOutputBytes(engine, *slave, moduleNo, bytes);
   return result < 0 ? result : 0;
 }
 

@@ -15,23 +15,14 @@ struct OnlineEngine;
 
 namespace pb::online {
 
-// Module `moduleNo` (1-based) of the current slave. The number of bytes
-// copied into `out` (0 when the slave is faulty or the module has none of
-// that direction), or -5, -8, -10, -17. `slaveState` gets the slave's
-// diagnosis state whenever it is looked at.
-int32_t GetModuleInputBytes(OnlineEngine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out);
-int32_t GetModuleOutputBytes(OnlineEngine& engine, int32_t moduleNo, int32_t& slaveState, std::vector<uint8_t>& out);
-
-// Writes the module's output bytes from `source` (missing bytes are 0). 1 (also
-// for a module without outputs), -5, -1, -8, -10.
-int32_t SetModuleOutputBytes(OnlineEngine& engine, int32_t moduleNo, std::span<const uint8_t> source);
-
 // Writes `length` bytes at `offset` of the module's output area, in pieces of
 // at most 256 bytes, then pauses so that the next monitor cycle sees them.
 // 1, -1 (monitor thread ended on a link failure), -8, -10, -17 (outside the image).
 int32_t WriteOutputArea(OnlineEngine& engine, int64_t offset, int64_t length, std::span<const uint8_t> source);
 
-// The exports' work, on the current master.
+// The exports' work, on the slave at a station address of the current master
+// system. None of them moves the cursor: the station is looked up, not made
+// the current slave.
 struct ModuleText {
   int32_t result = 0;
   int32_t slaveState = 0;

@@ -337,6 +337,21 @@ SlaveDiagResult FormatSlaveDiagText(const SlaveDiagInput& in, int32_t mode) {
   return finish();
 }
 
+bool ExchangesData(const SlaveDiagEntry& entry) {
+  if (entry.HasDiag == 0) return true;
+  const size_t n = entry.DiagLength % 256;
+  const auto& d = entry.DiagData;
+  // Byte 1: Station_Not_Existent, Station_Not_Ready, Cfg_Fault,
+  // Invalid_Slave_Response, Prm_Fault, Master_Lock.
+  constexpr uint8_t kNoExchange1 = 0x01 | 0x02 | 0x04 | 0x20 | 0x40 | 0x80;
+  // Byte 2: Prm_Req, Deactivated.
+  constexpr uint8_t kNoExchange2 = 0x01 | 0x80;
+  if (n >= 1 && (d[0] & kNoExchange1) != 0) return false;
+  if (n >= 2 && (d[1] & kNoExchange2) != 0) return false;
+  if (n >= 4 && d[3] == 0xFF) return false;
+  return true;
+}
+
 SlaveDiagResult FormatSlaveDiag(OnlineEngine& engine, const SlaveRecord& slave, int32_t mode) {
   SlaveDiagResult r;
   const uint32_t status = engine.online.monitor.monitorStatus;
@@ -371,12 +386,9 @@ SlaveDiagResult GetSlaveDiag(OnlineEngine& engine, int32_t stationAddress, int32
     return r;
   }
   // A station that is not configured is refused rather than reported as
-  // whatever slave was current before.
-  if (SetActiveSlave(engine, engine.project.CurrentMaster + 1, stationAddress) < 0) {
-    r.result = PBCORE_ERR_NO_ELEMENT;
-    return r;
-  }
-  const SlaveRecord* slave = CurrentSlaveRecord(engine);
+  // whatever slave was current before. Reading a station's diagnosis does not
+  // make it the current slave.
+  const SlaveRecord* slave = SlaveAtAddress(engine, engine.project.CurrentMaster + 1, stationAddress);
   if (slave == nullptr) {
     r.result = PBCORE_ERR_NO_ELEMENT;
     return r;

@@ -49,6 +49,14 @@ struct SlaveDiagResult {
   std::string text;
 };
 
+// Whether a station's last diagnosis lets it exchange data with the master.
+// One that reports no diagnosis does. One whose standard bytes say that it is
+// absent or not ready, refuses its parameters or configuration, answers
+// wrongly, asks to be parameterised, is deactivated, is held by another
+// master or by none (master address 255) does not, whatever the images hold
+// at its addresses.
+bool ExchangesData(const SlaveDiagEntry& entry);
+
 // The formatting once the path and the monitor's status have been checked.
 SlaveDiagResult FormatSlaveDiagText(const SlaveDiagInput& input, int32_t mode);
 

@@ -7,6 +7,7 @@
 #include "gsd/GsdSetup.h"
 #include "online/Download.h"
 #include "online/HostLink.h"
+#include "online/Link.h"
 #include "online/ModulePath.h"
 #include "online/Monitor.h"
 #include "pbcore.h"
@@ -134,8 +135,11 @@ void Exit() {
   // So would a download still under way: it ends on its own, and the exit
   // waits for it.
   online::JoinDownloadThread(engine);
+  // A path still open is given back while the library that made it is there.
+  if (engine.online.openPath.load() != nullptr) online::ClosePath(engine);
   engine.frame.link.Unload();
   engine.frame.workingFolder.clear();
+  engine.gsd.exited = true;
 }
 
 }  // namespace pb

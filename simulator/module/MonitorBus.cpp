@@ -109,7 +109,15 @@ void GetSlaveDiag(ModuleState& state, const QvsMailbox& request, std::vector<Qvs
       diag[0] = 0x02;  // not ready: the master has not parameterised it
       diag[1] = 0x05;  // Prm_Req
       diag[3] = 0xFF;
+    } else if (!io.valid || io.identNumber != slave->identNumber) {
+      // The station refuses parameters meant for another device: it stays
+      // unlocked (no master holds it) and asks to be parameterised.
+      diag[0] = 0x40;  // Prm_Fault
+      diag[1] = 0x05;  // Prm_Req
+      diag[3] = 0xFF;
     } else if (!Exchanging(slave, io)) {
+      // Parameterised by this master, but its modules are not those
+      // configured.
       diag[0] = 0x04;  // Cfg_Fault
       diag[1] = 0x05;
       diag[3] = state.run.database.masterRecord.size() > kMasterStationOffset

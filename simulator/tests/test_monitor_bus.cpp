@@ -2,6 +2,7 @@
 // data, and where a database record puts them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "MonitorBus.h"
@@ -105,6 +106,65 @@ TEST_F(MonitorBus, SlaveDiagnosisAnswers) {
   // The diagnosis list names both stations.
   const auto list = DataOf(Ask(Request(0x4003, 0x0A, 0x20, 16)));
   EXPECT_EQ(list[0], 0x18);
+}
+
+// What each state of a configured station looks like on the bus: its six
+// standard diagnosis bytes, whether the module lists it as reporting
+// diagnosis, and whether its data are exchanged (outputs echoed as inputs).
+TEST_F(MonitorBus, StationStatesGiveTheirStandardDiagnosis) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::ModuleState&)> make;
+    std::vector<uint8_t> diagnosis;
+    bool listed;
+    bool exchanging;
+  };
+  const Case cases[] = {
+      // Held by master 1, watchdog on.
+      {"exchanging", [](sim::ModuleState&) {}, {0x00, 0x0C, 0x00, 0x01, 0x0B, 0x10}, false, true},
+      {"absent",
+       [](sim::ModuleState& s) { s.slaves[0].present = false; },
+       {0x01, 0x00, 0x00, 0xFF, 0x00, 0x00},
+       true,
+       false},
+      // Parameterised by master 1, but its modules are others.
+      {"cfg differs",
+       [](sim::ModuleState& s) {
+         s.slaves[0].cfg = {0x11, 0x11};
+       },
+       {0x04, 0x05, 0x00, 0x01, 0x0B, 0x10},
+       true,
+       false},
+      // Refuses parameters meant for another device: Prm_Fault, Prm_Req, and
+      // no master holds it; it reports its own ident.
+      {"ident differs",
+       [](sim::ModuleState& s) { s.slaves[0].identNumber = 0x0B99; },
+       {0x40, 0x05, 0x00, 0xFF, 0x0B, 0x99},
+       true,
+       false},
+      // Not ready and waiting for parameters that a stopped master does not send.
+      {"master stopped",
+       [](sim::ModuleState& s) { s.memory.At(sim::Area::Fieldbus, sim::kFieldbusOperationMode) = sim::kModeStop; },
+       {0x02, 0x05, 0x00, 0xFF, 0x0B, 0x10},
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    module = std::make_unique<sim::SimModule>(1, bus, faults);
+    StartWithDatabase();
+    module->WithState([&](sim::ModuleState& s) {
+      c.make(s);
+      return 0;
+    });
+    Ask(Request(0x4003, 0x06, 32, 2, {0x12, 0x34}));
+    EXPECT_EQ(DataOf(Ask(Request(0x4003, 0x08, 16, 2))),
+              c.exchanging ? (std::vector<uint8_t>{0x12, 0x34}) : (std::vector<uint8_t>{0x00, 0x00}));
+    EXPECT_EQ(DataOf(Ask(Request(kFieldbus, 0x04, 3 << 8))), c.diagnosis);
+    const auto list = DataOf(Ask(Request(0x4003, 0x0A, 0x20, 16)));
+    ASSERT_EQ(list.size(), 16u);
+    EXPECT_EQ((list[0] & 0x08) != 0, c.listed);
+  }
 }
 
 TEST_F(MonitorBus, EchoingSlaveSeesZeroOutputsInClear) {

@@ -2,6 +2,7 @@
 // File, Option, Help, Tools, View and Windows commands, run from a view made
 // by File > New inside the running main window against the built engine.
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -14,6 +15,7 @@
 #include "services/FileDialogs.h"
 #include "services/GsdViewer.h"
 #include "services/Help.h"
+#include "services/OutsideText.h"
 #include "services/WindowHelpers.h"
 
 namespace {
@@ -443,6 +445,28 @@ class BusViewMenusTest : public QObject {
 
     ItemOf(a, "MenuWindowsArrangeIcons")->trigger();
     for (QMdiSubWindow* frame : frames) QVERIFY(frame->isMinimized());
+  }
+
+  // A view titled at length (the bound of a text of the project) is listed
+  // cut to the width of a title typed to its limit: the menu keeps its
+  // width. An '&' of the title is shown, not taken for a shortcut.
+  void windowsMenuCutsALongTitle() {
+    BusViewForm* a = NewProjectView();
+    QVERIFY(a);
+    BusViewForm* b = AddView(2);
+    const QString title = QStringLiteral("Line B & C ") + QString(PBCORE_TEXT_BOUND - 11, QLatin1Char('W'));
+    b->setWindowTitle(ReadableBeginning(title));
+    QMenu* menu = a->PartsForTests().MenuWindows;
+    emit menu->aboutToShow();
+    QString entry;
+    for (QAction* action : menu->actions()) {
+      if (action->property("BusViewWindowEntry").toBool()) entry = action->text();
+    }
+    QVERIFY(entry.startsWith(QStringLiteral("&2 Line B && C W")));
+    QVERIFY(entry.endsWith(QChar(0x2026)));
+    const int shown =
+        menu->fontMetrics().horizontalAdvance(entry.mid(3).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    QVERIFY(shown <= menu->fontMetrics().averageCharWidth() * kTypedNameLength);
   }
 
   // ---------------------------------------------------------------- tools

@@ -127,6 +127,18 @@ class BusViewOnlineTest : public QObject {
     return user.shown;
   }
 
+  // The router's next user selection fails with `status` (a router status).
+  static void RouterFault(uint32_t status) {
+    const QByteArray file = (BuiltProgramFolder() + QStringLiteral("/libzeptprtr.so")).toLocal8Bit();
+    void* router = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    QVERIFY(router != nullptr);
+    const auto inject = reinterpret_cast<SIM_InjectFault_t>(dlsym(router, "SIM_InjectFault"));
+    QVERIFY(inject != nullptr);
+    const SimFault fault{SIM_FAULT_STATUS, 1, status, 0, "TP_UserSelectPath"};
+    QCOMPARE(inject(&fault), 0);
+    dlclose(router);
+  }
+
   // How many boxes showed the text of the key.
   int Shown(const char* key) {
     const QString text = Text(key);
@@ -434,10 +446,8 @@ class BusViewOnlineTest : public QObject {
     Boxes().shown.clear();
     QVERIFY(SelectInterface(*view, 0, &preselected));
     QCOMPARE(preselected, path);
-    // A cancelled choice is reported as the link's refusal, and changes nothing.
-    QCOMPARE(Boxes().shown.size(), 1);
-    QCOMPARE(Boxes().shown[0].title, Text("/Error/ErrHWSelection"));
-    QCOMPARE(Boxes().shown[0].style, MsgOkOnly | MsgCritical);
+    // A cancelled choice is no failure: nothing is said, and nothing changes.
+    QVERIFY(Boxes().shown.isEmpty());
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
     {
       PathDialogScript unexpected(0);
@@ -446,6 +456,48 @@ class BusViewOnlineTest : public QObject {
       QVERIFY(!unexpected.shown);
     }
     QCOMPARE(HardwareSerialNumber(*view), serialNumber);
+  }
+
+  // Every command that opens the router's path dialog ends quietly when the
+  // user cancels the choice; a selection that fails is still reported.
+  void cancelledPathChoiceEndsQuietly_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("monitor") << QStringLiteral("MenuTargetSystemMonitor");
+    QTest::newRow("download") << QStringLiteral("MenuTargetSystemDownloadConfiguration");
+    QTest::newRow("network scan") << QStringLiteral("MenuTargetSystemScanNetwork");
+    QTest::newRow("interface selection") << QStringLiteral("MenuTargetSystemDriverSelection");
+  }
+  void cancelledPathChoiceEndsQuietly() {
+    QFETCH(QString, command);
+    BusViewForm* view = OpenDemoProject();
+    QVERIFY(view != nullptr);
+    const BusViewParts& parts = view->PartsForTests();
+    QAction* const action = command == QLatin1String("MenuTargetSystemMonitor") ? parts.MenuTargetSystemMonitor
+                            : command == QLatin1String("MenuTargetSystemDownloadConfiguration")
+                                ? parts.MenuTargetSystemDownloadConfiguration
+                            : command == QLatin1String("MenuTargetSystemScanNetwork")
+                                ? parts.MenuTargetSystemScanNetwork
+                                : parts.MenuTargetSystemDriverSelection;
+    QVERIFY(action->isEnabled());
+    const RouterDialogShown dialog;
+    {
+      // A new project has no path yet: the router asks, and the user cancels.
+      PathDialogScript user(0);
+      action->trigger();
+      QVERIFY(user.shown);
+    }
+    QVERIFY2(Boxes().shown.isEmpty(),
+             qPrintable(Boxes().shown.value(0).title + QLatin1String(": ") + Boxes().shown.value(0).text));
+    QVERIFY(!view->IsOnline());
+    QVERIFY(!parts.MenuTargetSystemMonitor->isChecked());
+    QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+
+    // The router failing to open the chosen path is no cancel: it is told.
+    RouterFault(8 /* no hardware */);
+    action->trigger();
+    QCOMPARE(Boxes().shown.size(), 1);
+    QVERIFY(!view->IsOnline());
   }
 
   void menuOpeningSetsTheOnlineItems() {

@@ -145,7 +145,7 @@ class BusViewProjectTest : public QObject {
     BusViewForm* view = Views().front();
     const auto handedCut = [](const QString& text) { return text.size() <= kShownTextLength + 1; };
     QCOMPARE(view->windowTitle(), ReadableBeginning(title));
-    QCOMPARE(BusTitle(view->PartsForTests(), *view), title);
+    QCOMPARE(BusTitle(view->PartsForTests(), *view), title.left(PBCORE_TEXT_BOUND));
 
     // The station list: every cell of both rows, the comment's line break a
     // blank, and its tool tip on hover.
@@ -177,7 +177,7 @@ class BusViewProjectTest : public QObject {
       if (AddressOf(*view, i) == 12) index = i;
     QVERIFY(index != 0);
     const StationPicture* picture = view->Picture(index);
-    QCOMPARE(picture->tag->name, name);
+    QCOMPARE(picture->tag->name, name.left(PBCORE_TEXT_BOUND));
     QCOMPARE(picture->toolTip, ReadableBeginning(QStringLiteral("(12) ") + name));
     const QStringList tips = HoveredToolTips(picture->glyph);
     QVERIFY(!tips.isEmpty());
@@ -193,12 +193,12 @@ class BusViewProjectTest : public QObject {
     QVERIFY(handedCut(label->toolTip()));
     QVERIFY(!view->grab().isNull());
 
-    // The engine still holds both texts whole.
+    // The engine holds both texts up to the bound.
     QVERIFY(core.PBCORE_SetActiveSlave(1, 12) >= 0);
     QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, EngineBlanks()), 1);
-    QCOMPARE(core.TransferText(), name);
+    QCOMPARE(core.TransferText(), name.left(PBCORE_TEXT_BOUND));
     QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, EngineBlanks()), 1);
-    QCOMPARE(core.TransferText().size(), comment.size());
+    QCOMPARE(core.TransferText(), comment.left(PBCORE_TEXT_BOUND));
   }
 
   void masterSystemWithoutSlavesCannotBeDownloaded() {

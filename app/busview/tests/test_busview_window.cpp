@@ -41,7 +41,13 @@ class BusViewWindowTest : public QObject {
     BusViewForm* view = OnlyNewView();
     QVERIFY(view);
     QTreeWidget* tree = main->GSDTreeView;
-    const auto category = [tree](int row) { return tree->topLevelItem(0)->child(row); };
+    // The catalog sorts its categories by caption, so the I/O category is
+    // found by its English caption and followed through the switch.
+    QTreeWidgetItem* io = nullptr;
+    for (int c = 0; c < tree->topLevelItem(0)->childCount(); ++c) {
+      if (tree->topLevelItem(0)->child(c)->text(0) == LngText("/MDIForm/IO")) io = tree->topLevelItem(0)->child(c);
+    }
+    QVERIFY(io);
     const struct {
       const char* what;
       std::function<QString()> shown;
@@ -55,8 +61,8 @@ class BusViewWindowTest : public QObject {
          [] { return LngText("/MDIForm/TVRootElement"); }},
         {"master stations", [&] { return tree->topLevelItem(1)->text(0); },
          [] { return LngText("/MDIForm/TVMaster"); }},
-        {"first category", [&] { return category(0)->text(0); }, [] { return LngText("/MDIForm/IO"); }},
-        {"first category tool tip", [&] { return category(0)->toolTip(0); }, [] { return LngText("/MDIForm/IO"); }},
+        {"I/O category", [&] { return io->text(0); }, [] { return LngText("/MDIForm/IO"); }},
+        {"I/O category tool tip", [&] { return io->toolTip(0); }, [] { return LngText("/MDIForm/IO"); }},
         {"bus view station column", [&] { return view->PartsForTests().MasterListView->headerItem()->text(0); },
          [] { return LngText("/Busaddress"); }},
         {"bus view slave label", [&] { return view->PartsForTests().lblSlave->text(); },

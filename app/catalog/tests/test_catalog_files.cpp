@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
+#include <functional>
 
 #include "CatalogFixture.h"
 #include "GsdVariants.h"
@@ -115,11 +116,57 @@ class CatalogFilesTest : public QObject {
     const QStringList sources = CatalogFixture::FilesOf(DemoGsdFolder()) + CatalogFixture::FilesOf(FixtureGsdFolder());
     fx_->files->answers = {sources};
     fx_->window->ToolsInstallNewGSD_Click(1, QString());
-    // No picture question after several files.
-    QCOMPARE(fx_->boxes->shown.size(), 0);
+    // No picture question after several files: the report alone.
+    QCOMPARE(fx_->boxes->shown.size(), 1);
+    QCOMPARE(fx_->boxes->shown[0].style, int(MsgInformation));
+    QVERIFY(fx_->boxes->shown[0].text.endsWith(
+        QStringLiteral("%1 installed, 0 replaced, 0 kept, 0 not installed.").arg(sources.size())));
     QCOMPARE(CatalogFixture::FilesOf(fx_->window->GSDPath).size(), sources.size());
     QCOMPARE(NodesTagged(fx_->tree, QStringLiteral("Device@meter96.gsd")).size(), 1);
     QCOMPARE(ChildTexts(fx_->catalog->StateForTests().TVRootNode).size(), 4);
+  }
+
+  // The catalog stands in one order however its files came in: categories,
+  // vendors and devices sorted by text (devices of one text by file), after
+  // a rebuild as after installs in any order.
+  void catalogOrderIsTheSameWhateverTheOrderOfInstall() {
+    const auto outline = [this] {
+      QStringList lines;
+      const std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* node, int depth) {
+        if (depth == 4) return;  // modules stand in the order of their file
+        lines << QString(depth, QLatin1Char(' ')) + node->text(0) + QLatin1Char(' ') + Tag(node);
+        for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
+      };
+      for (int i = 0; i < fx_->tree->topLevelItemCount(); ++i) walk(fx_->tree->topLevelItem(i), 0);
+      return lines;
+    };
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    // Devices of three categories and two vendors; two files of one device.
+    WriteGsdVariant(source + "/a1.gsd", {"3", "Zeta", "Unit", ""});
+    WriteGsdVariant(source + "/a2.gsd", {"1", "Alpha", "Drive", ""});
+    WriteGsdVariant(source + "/a3.gsd", {"0", "Zeta", "Box", ""});
+    WriteGsdVariant(source + "/a4.gsd", {"3", "Alpha", "Unit", ""});
+    WriteGsdVariant(source + "/a5.gsd", {"3", "Alpha", "Unit", ""});
+    QStringList files = CatalogFixture::FilesOf(source);
+    EmptyCatalog();
+    fx_->files->answers = {files};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    const QStringList installed = outline();
+    QStringList reversed(files.rbegin(), files.rend());
+    EmptyCatalog();
+    fx_->files->answers = {reversed};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(outline(), installed);
+    for (const QString& file : files) QFile::copy(file, CatalogFile(QFileInfo(file).fileName()));
+    PbCore::Instance().PBCORE_DeInstallAll();
+    fx_->window->InitializeTreeView(fx_->window->GSDPath);
+    QCOMPARE(outline(), installed);
+    QTreeWidgetItem* root = fx_->catalog->StateForTests().TVRootNode;
+    QCOMPARE(ChildTexts(root), (QStringList{"Drives", "General", "I/O"}));
+    QCOMPARE(ChildTexts(Child(root, "I/O")), (QStringList{"Alpha", "Zeta"}));
+    QTreeWidgetItem* alpha = Child(Child(root, "I/O"), "Alpha");
+    QCOMPARE(Tag(alpha->child(0)), QStringLiteral("Device@a4.gsd"));
+    QCOMPARE(Tag(alpha->child(1)), QStringLiteral("Device@a5.gsd"));
   }
 
   void refusedFilesAndNames() {
@@ -128,9 +175,10 @@ class CatalogFilesTest : public QObject {
     fx_->folder.Write(QStringLiteral("src/broken.gsd"), "#Profibus_DP\nVendor_Name = \"X\"\n");
     fx_->folder.Write(QStringLiteral("src/notes.txt"), "x");
     QFile::copy(DemoGsdFolder() + "/ZEP0B10.GSD", source + "/a@b.gsd");
-    fx_->files->answers = {{source + "/broken.gsd", source + "/notes.txt", source + "/a@b.gsd"}};
+    // One file: its refusal in a box of its own.
+    fx_->files->answers = {{source + "/broken.gsd"}};
     fx_->window->ToolsInstallNewGSD_Click(1, QString());
-    QCOMPARE(fx_->boxes->shown.size(), 3);
+    QCOMPARE(fx_->boxes->shown.size(), 1);
     // The engine's refusal: the chosen file, the reason and what is wrong on
     // a line of its own; the copy deleted again.
     QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("PBCORE_Install failed"));
@@ -139,9 +187,27 @@ class CatalogFilesTest : public QObject {
              qPrintable(fx_->boxes->shown[0].text));
     QCOMPARE(fx_->boxes->shown[0].text.count(QLatin1Char('\r')), 3);
     QVERIFY(!QFileInfo::exists(CatalogFile("broken.gsd")));
+    fx_->files->answers = {{source + "/notes.txt"}};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
     QCOMPARE(fx_->boxes->shown[1].text, QStringLiteral("The file is not a GSD file.\r\rnotes.txt"));
     QCOMPARE(fx_->boxes->shown[1].title, QStringLiteral("The file was not installed."));
-    QVERIFY(fx_->boxes->shown[2].text.contains(QStringLiteral("@")));
+
+    // Several files: one report at the end tells each file and why.
+    fx_->boxes->shown.clear();
+    fx_->files->answers = {{source + "/broken.gsd", source + "/notes.txt", source + "/a@b.gsd"}};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->boxes->shown.size(), 1);
+    const MessageBoxRequest report = fx_->boxes->shown[0];
+    QCOMPARE(report.title, QStringLiteral("Install GSD files"));
+    QCOMPARE(report.style, int(MsgExclamation));
+    const QStringList parts = report.text.split(QStringLiteral("\r\r"));
+    QCOMPARE(parts.size(), 4);
+    QVERIFY2(parts[0].startsWith(QStringLiteral("broken.gsd: not installed\rThe GSD file is ")), qPrintable(parts[0]));
+    QCOMPARE(parts[1], QStringLiteral("notes.txt: not installed\rThe file is not a GSD file."));
+    QVERIFY2(parts[2].startsWith(QStringLiteral("a@b.gsd: not installed\r")) && parts[2].contains(QLatin1Char('@')),
+             qPrintable(parts[2]));
+    QCOMPARE(parts[3], QStringLiteral("0 installed, 0 replaced, 0 kept, 3 not installed."));
+    QVERIFY(!QFileInfo::exists(CatalogFile("broken.gsd")));
     QVERIFY(!QFileInfo::exists(CatalogFile("a@b.gsd")));
     QVERIFY(!fx_->window->GsdInstall);
   }
@@ -166,6 +232,60 @@ class CatalogFilesTest : public QObject {
     QVERIFY2(fx_->boxes->shown[0].text.startsWith(expected), qPrintable(fx_->boxes->shown[0].text));
     QVERIFY(!QFileInfo::exists(CatalogFile("ZEP1B10.GSD")));
     QVERIFY(NodesTagged(fx_->tree, QStringLiteral("Device@ZEP1B10.GSD")).isEmpty());
+  }
+
+  // Installing several files says what became of each: installed, kept (the
+  // replace question answered No), replaced, not installed; a file whose
+  // ident number an installed file has too is named with it. Two entries of
+  // one device text tell their files apart in their tool tips.
+  void installReportTellsEachFileAndSharedIdents() {
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    // Two revisions of the demo's ZEP0B10: the same device and ident number.
+    WriteGsdVariant(source + "/ZEP0B10.GSD", {"", "", "", ""});
+    WriteGsdVariant(source + "/ZEP0B10R2.GSD", {"", "", "", ""});
+    WriteGsdVariant(source + "/ZEP0B10R3.GSD", {"", "", "", ""});
+    fx_->folder.Write(QStringLiteral("src/broken.gsd"), "#Profibus_DP\nVendor_Name = \"X\"\n");
+    // R3 is in the catalog already: replaced on Yes.
+    fx_->files->answers = {{source + "/ZEP0B10R3.GSD"}};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    // One file alone warns of the shared ident in a box (the picture
+    // question of the file follows).
+    QCOMPARE(fx_->boxes->shown.size(), 2);
+    QCOMPARE(fx_->boxes->shown[1].title, QStringLiteral("Device picture"));
+    QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("Install GSD files"));
+    QVERIFY2(fx_->boxes->shown[0].text.startsWith(QStringLiteral("ZEP0B10R3.GSD\r\rIts ident number 0x0B10 is also "
+                                                                 "that of ZEP0B10.GSD.")),
+             qPrintable(fx_->boxes->shown[0].text));
+
+    fx_->boxes->shown.clear();
+    fx_->files->answers = {
+        {source + "/ZEP0B10.GSD", source + "/ZEP0B10R2.GSD", source + "/ZEP0B10R3.GSD", source + "/broken.gsd"}};
+    fx_->boxes->answers = {MsgAnsNo, MsgAnsYes};  // keep ZEP0B10.GSD, replace R3
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->boxes->shown.size(), 3);
+    const QStringList parts = fx_->boxes->shown[2].text.split(QStringLiteral("\r\r"));
+    QCOMPARE(parts.size(), 5);
+    QCOMPARE(parts[0], QStringLiteral("ZEP0B10.GSD: not installed: the installed file of that name was kept"));
+    QCOMPARE(parts[1], QStringLiteral("ZEP0B10R2.GSD: installed\rIts ident number 0x0B10 is also that of "
+                                      "ZEP0B10.GSD, ZEP0B10R3.GSD. The catalog shows both; the tool tip of an "
+                                      "entry names its file."));
+    QVERIFY2(parts[2].startsWith(QStringLiteral("ZEP0B10R3.GSD: installed, replacing the file of that name\rIts "
+                                                "ident number 0x0B10 is also that of ZEP0B10.GSD, ZEP0B10R2.GSD.")),
+             qPrintable(parts[2]));
+    QVERIFY(parts[3].startsWith(QStringLiteral("broken.gsd: not installed\r")));
+    QCOMPARE(parts[4], QStringLiteral("1 installed, 1 replaced, 1 kept, 1 not installed."));
+    // The entries of one text name their files.
+    QStringList tips;
+    for (const char* file : {"ZEP0B10.GSD", "ZEP0B10R2.GSD", "ZEP0B10R3.GSD"}) {
+      QTreeWidgetItem* device = Node(QStringLiteral("Device@") + QLatin1String(file));
+      QVERIFY2(device != nullptr, file);
+      QCOMPARE(device->text(0), Node(QStringLiteral("Device@ZEP0B10.GSD"))->text(0));
+      QVERIFY2(device->toolTip(0).endsWith(QStringLiteral("\nGSD file: ") + QLatin1String(file)),
+               qPrintable(device->toolTip(0)));
+      tips << device->toolTip(0);
+    }
+    tips.removeDuplicates();
+    QCOMPARE(tips.size(), 3);
   }
 
   // A file whose names a ";" inside their quotes cuts to nothing: the lines
@@ -303,7 +423,7 @@ class CatalogFilesTest : public QObject {
     QVERIFY(!QFileInfo::exists(CatalogFile("ZEP0B13.GSD")));
     QVERIFY(!QFileInfo::exists(bitmaps + "/ZEP0B13.bmp"));
     QVERIFY(QFileInfo::exists(bitmaps + "/ZEP0B13.gif"));
-    QCOMPARE(ChildTexts(fx_->catalog->StateForTests().TVRootNode), (QStringList{"I/O", "Drives"}));
+    QCOMPARE(ChildTexts(fx_->catalog->StateForTests().TVRootNode), (QStringList{"Drives", "I/O"}));
     QCOMPARE(fx_->catalog->StateForTests().GSDPopUpNode, nullptr);
   }
 

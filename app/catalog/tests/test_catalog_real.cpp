@@ -50,6 +50,35 @@ class CatalogRealTest : public QObject {
     // The real files install without a master: the group stays empty.
     QCOMPARE(MasterGroup()->childCount(), 0);
   }
+
+  // The ten files installed at once: each is named with what became of it,
+  // the two revisions of the ET 200S (ident 0x806A) are named with each
+  // other, and their entries of one text tell their files apart.
+  void realFilesInstalledAtOnceAreReported() {
+    PbCore::Instance().PBCORE_DeInstallAll();
+    const QString empty = fx_->FolderWith(QStringLiteral("catalog"), {});
+    fx_->window->GSDPath = empty;
+    QVERIFY(!fx_->window->InitializeTreeView(empty));
+    const QStringList files = CatalogFixture::FilesOf(RealGsdFolder());
+    QCOMPARE(files.size(), 10);
+    fx_->files->answers = {files};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->boxes->shown.size(), 1);
+    const QString report = fx_->boxes->shown[0].text;
+    for (const QString& file : files)
+      QVERIFY2(report.contains(QFileInfo(file).fileName() + QStringLiteral(": installed")), qPrintable(file));
+    QVERIFY(report.endsWith(QStringLiteral("10 installed, 0 replaced, 0 kept, 0 not installed.")));
+    QVERIFY2(report.contains(QStringLiteral("si02806a.gse: installed\rIts ident number 0x806A is also that of "
+                                            "siemens_et200s_im151.gsd.")) ||
+                 report.contains(QStringLiteral("siemens_et200s_im151.gsd: installed\rIts ident number 0x806A is "
+                                                "also that of si02806a.gse.")),
+             qPrintable(report));
+    QTreeWidgetItem* first = NodesTagged(fx_->tree, QStringLiteral("Device@si02806a.gse")).value(0);
+    QTreeWidgetItem* second = NodesTagged(fx_->tree, QStringLiteral("Device@siemens_et200s_im151.gsd")).value(0);
+    QVERIFY(first != nullptr && second != nullptr);
+    QVERIFY(first->toolTip(0).contains(QStringLiteral("si02806a.gse")));
+    QVERIFY(second->toolTip(0).contains(QStringLiteral("siemens_et200s_im151.gsd")));
+  }
 };
 
 QTEST_MAIN(CatalogRealTest)

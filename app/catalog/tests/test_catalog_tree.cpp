@@ -45,8 +45,8 @@ class CatalogTreeTest : public QObject {
     QCOMPARE(ChildTexts(MasterGroup()), QStringList{QStringLiteral("Ferrix-M DP Master")});
     QCOMPARE(Tag(MasterGroup()->child(0)), QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation"));
     QCOMPARE(MasterGroup()->child(0)->data(0, kRoleImage).toInt(), 9);
-    // Categories in the order of their first file, vendors below them.
-    QCOMPARE(ChildTexts(Root()), (QStringList{"I/O", "Drives", "Encoders"}));
+    // Categories in alphabetical order, vendors below them.
+    QCOMPARE(ChildTexts(Root()), (QStringList{"Drives", "Encoders", "I/O"}));
     QTreeWidgetItem* vendor = Child(Child(Root(), "I/O"), "ZEP Automation");
     QCOMPARE(ChildTexts(vendor), (QStringList{"ZIO 16DI/16DO compact", "ZIO-M modular station"}));
     QTreeWidgetItem* device = vendor->child(0);
@@ -91,9 +91,11 @@ class CatalogTreeTest : public QObject {
     QCOMPARE(ChildTexts(io), QStringList{QStringLiteral("Acme Automation")});
     QTreeWidgetItem* vendor = Child(io, "Acme Automation");
     QCOMPARE(ChildTexts(vendor), (QStringList{"One", longModel, "Three"}));
-    // Every entry can be read whole in its tool tip, however narrow the panel.
-    for (QTreeWidgetItem* node : {io, vendor, vendor->child(0), vendor->child(1)})
-      QCOMPARE(node->toolTip(0), node->text(0));
+    // Every entry can be read whole in its tool tip, however narrow the
+    // panel; a device's names its file as well.
+    for (QTreeWidgetItem* node : {io, vendor}) QCOMPARE(node->toolTip(0), node->text(0));
+    QCOMPARE(vendor->child(0)->toolTip(0), QStringLiteral("One\nGSD file: T1.GSD"));
+    QCOMPARE(vendor->child(1)->toolTip(0), longModel + QStringLiteral("\nGSD file: T2.GSD"));
   }
 
   // Names a ";" inside their quotes cuts to nothing: the device shows under
@@ -208,7 +210,7 @@ class CatalogTreeTest : public QObject {
     QVERIFY(Rebuild(folder));
     QVERIFY(tried);
     QVERIFY(!inner);
-    QCOMPARE(ChildTexts(Root()), (QStringList{"I/O", "Drives", "Encoders"}));
+    QCOMPARE(ChildTexts(Root()), (QStringList{"Drives", "Encoders", "I/O"}));
   }
 
   void dragTextsOfNodes() {

@@ -69,7 +69,7 @@ int GroupColumn(int k) {
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int left, int top, int width = 1000) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(TwipsToPixels(QRect(left, top, width, 195)));
+  label->setGeometry(LabelGeometry(label, QRect(left, top, width, 195)));
   return label;
 }
 
@@ -358,6 +358,10 @@ void GroupForm::PlaceWindow() {
 
 void GroupForm::GroupviewTab_Click(int previousTab) {
   (void)previousTab;
+  // A page chosen on the tab strip leaves the focus there, so that the arrow
+  // keys go on turning pages: building the page moves it to OK, and a
+  // message about the page hands it to whatever the window had last.
+  const bool fromStrip = focusWidget() == GroupviewTab;
   RemoveSlaveRows();
   LayOutPage();
   if (FormLoaded) {
@@ -365,6 +369,7 @@ void GroupForm::GroupviewTab_Click(int previousTab) {
     state_.PicAllTag = QString::number(pbNo);
     SetValuesForPBNo(static_cast<int16_t>(pbNo));
   }
+  if (fromStrip) GroupviewTab->setFocus(Qt::OtherFocusReason);
 }
 
 void GroupForm::LayOutPage() {

@@ -47,6 +47,13 @@ QCheckBox* RowBox(QWidget* parent, const QString& name, int left, int top) {
 
 }  // namespace
 
+QRect LabelGeometry(const QLabel* label, const QRect& twips) {
+  QRect place = TwipsToPixels(twips);
+  const int extra = label->fontMetrics().height() - place.height();
+  if (extra > 0) place.adjust(0, -extra / 2, 0, extra - extra / 2);
+  return place;
+}
+
 QString GroupOverviewPage::RowText(const QString& wholeText) {
   if (wholeText.size() <= kLongestRowText) return wholeText;
   return wholeText.left(kLongestRowText) + QStringLiteral("..");
@@ -129,7 +136,8 @@ bool GroupOverviewPage::BuildRow(int16_t PBNo, int row, const QString& address) 
   controls.tag = address;
   controls.lblSlaveName = new QLabel(inner);
   controls.lblSlaveName->setObjectName(QStringLiteral("lblSlaveName%1").arg(row));
-  controls.lblSlaveName->setGeometry(TwipsToPixels(QRect(120, top, 3435, 195)));
+  // The name's line centred on the row's boxes.
+  controls.lblSlaveName->setGeometry(LabelGeometry(controls.lblSlaveName, QRect(120, top + 30, 3435, 195)));
 
   const int32_t named = core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, TransferRoom());
   if (named == PBCORE_ERR_ENGINE_EXCEPTION) return false;

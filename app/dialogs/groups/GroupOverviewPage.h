@@ -3,11 +3,19 @@
 // address order, built from the engine's values. Building writes nothing.
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
 
 #include "dialogs/groups/GroupPageState.h"
+
+class QLabel;
+
+// Where a label of the group dialogs goes (pixels) for its place in twips:
+// at least as high as a line of its font, so that descenders and underscores
+// are not cut off, the extra height split above and below its place.
+QRect LabelGeometry(const QLabel* label, const QRect& twips);
 
 class GroupOverviewPage {
  public:

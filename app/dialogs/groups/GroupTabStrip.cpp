@@ -17,6 +17,7 @@ GroupTabStrip::GroupTabStrip(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("GroupviewTab"));
   setFocusPolicy(Qt::StrongFocus);
   visible_.fill(true);
+  for (int tab = 0; tab < kTabs; ++tab) MeasureCaption(tab);
 }
 
 void GroupTabStrip::SetTabsPerRow(int tabs) {
@@ -43,7 +44,21 @@ QString GroupTabStrip::TabCaption(int tab) const {
 void GroupTabStrip::SetTabTitle(int tab, const QString& title) {
   if (tab < 0 || tab >= kTabs) return;
   titles_[static_cast<size_t>(tab)] = title;
+  MeasureCaption(tab);
   update();
+}
+
+void GroupTabStrip::MeasureCaption(int tab) {
+  // Only the readable beginning reaches the screen.
+  captionWidths_[static_cast<size_t>(tab)] =
+      fontMetrics().horizontalAdvance(ReadableBeginning(titles_[static_cast<size_t>(tab)])) + kCaptionMargin;
+}
+
+void GroupTabStrip::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    for (int tab = 0; tab < kTabs; ++tab) MeasureCaption(tab);
+  }
+  QWidget::changeEvent(event);
 }
 
 QStyleOptionTab GroupTabStrip::TabOption(int tab) const {
@@ -61,8 +76,9 @@ QString GroupTabStrip::ShownCaption(int tab) const {
   if (option.rect.isEmpty()) return QString();
   const int room = style()->subElementRect(QStyle::SE_TabBarTabText, &option, this).width();
   // Shortened before the '&'s are doubled, so that the cut never splits a
-  // doubled one into an access key.
-  return LiteralCaption(fontMetrics().elidedText(title, Qt::ElideRight, std::max(0, room)));
+  // doubled one into an access key. Only the title's readable beginning is
+  // measured: a title may be as long as a project text can be.
+  return LiteralCaption(fontMetrics().elidedText(ReadableBeginning(title), Qt::ElideRight, std::max(0, room)));
 }
 
 QString GroupTabStrip::TabToolTip(int tab) const {
@@ -114,8 +130,7 @@ QRect GroupTabStrip::TabRect(int tab) const {
   for (int other = 0; other < kTabs; ++other) {
     const int otherSlot = Slot(other);
     if (otherSlot < 0 || otherSlot / tabsPerRow_ != row) continue;
-    const int need = fontMetrics().horizontalAdvance(titles_[static_cast<size_t>(other)]) + kCaptionMargin;
-    widths.append(std::max(width() / tabsPerRow_, need));
+    widths.append(std::max(width() / tabsPerRow_, captionWidths_[static_cast<size_t>(other)]));
     total += widths.back();
   }
   if (total > width()) widths.fill(width() / tabsPerRow_);

@@ -63,6 +63,7 @@ class GroupTabStrip : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -75,7 +76,12 @@ class GroupTabStrip : public QWidget {
   // The shown tab next to `tab` in `step` direction, or `tab` at an end.
   int Neighbour(int tab, int step) const;
 
+  // The width each title's caption needs, measured once per title and font:
+  // a title may be as long as a project text can be, and every paint places
+  // every tab.
+  void MeasureCaption(int tab);
   std::array<QString, kTabs> titles_{};
+  std::array<int, kTabs> captionWidths_{};
   std::array<bool, kTabs> visible_{};
   int tabsPerRow_ = 8;
   int current_ = 0;

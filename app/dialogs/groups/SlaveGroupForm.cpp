@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "dialogs/DialogEngine.h"
+#include "dialogs/groups/GroupOverviewPage.h"
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
@@ -40,7 +41,7 @@ QCheckBox* MakeBox(QWidget* parent, const QString& name, int x, int y) {
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& twips) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
-  label->setGeometry(TwipsToPixels(twips));
+  label->setGeometry(LabelGeometry(label, twips));
   return label;
 }
 

@@ -83,7 +83,12 @@ void MasterBusParameters::GetMasterBuspar(bool LoadHsa) {
 
   const double ttr = V(d.lblTtrValue->text());
   if (ttr + V(d.txtDeltaTtr->text()) > static_cast<double>(kTotalTtrLimit)) {
-    ShowOutOfRange(QStringLiteral(" (0 - %1)").arg(kTotalTtrLimit), QStringLiteral(" Total Ttr"));
+    // Told once for the values the engine holds, however often they are read.
+    const std::pair<QString, QString> held{f[FieldTtr], f[FieldDeltaTtr]};
+    if (totalTtrTold_ != held) {
+      totalTtrTold_ = held;
+      ShowOutOfRange(QStringLiteral(" (0 - %1)").arg(kTotalTtrLimit), QStringLiteral(" Total Ttr"));
+    }
     d.txtDeltaTtr->setText(Plain(static_cast<double>(kTotalTtrLimit) - ttr));
   }
   d.lblTotalTtrValue->setText(Plain(ttr + V(d.txtDeltaTtr->text())));

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 class PropertyDPMaster;
 class QWidget;
@@ -74,4 +76,8 @@ class MasterBusParameters {
   void ShowOutOfRange(const QString& rangeText, const QString& nameText);
   PropertyDPMaster& d_;
   double watchdogMs_ = 0;
+  // The Ttr and Delta Ttr of the engine whose total above the limit was
+  // last told: the engine keeps them until the next write (never, in a
+  // read-only dialog), and the opening reads them several times.
+  std::optional<std::pair<QString, QString>> totalTtrTold_;
 };

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "dialogs/DialogControls.h"
 #include "dialogs/master/MasterAccept.h"
 #include "dialogs/master/MasterBusParameters.h"
 #include "dialogs/master/MasterDialogHost.h"
@@ -46,6 +47,10 @@
 #include "services/WindowTeardown.h"
 
 namespace {
+
+// The comment box takes 920 characters as it is typed; a longer comment of
+// the project is shown whole.
+constexpr int kCommentLimit = 920;
 
 constexpr int kHelpDialog = 212;
 constexpr int kHelpCommon = 213;
@@ -292,11 +297,10 @@ void PropertyDPMaster::ReadMemoryLayout() {
 void PropertyDPMaster::ReadNamesAndComment() {
   // The boxes show the texts whole, however long the project file holds them.
   constexpr int kNameLimit = 40;
-  constexpr int kCommentLimit = 920;
   OpenedTitle.Clear();
   OpenedName.Clear();
   OpenedComment.Clear();
-  CommentRoom = kCommentLimit;
+  BoundTextBox(txtComment, kCommentLimit, LineEnds::CrLf);
   const MasterEngine::Read title = Engine.Get(PBTITEL);
   if (title.IsReply()) {
     ShowWhole(txtTitelBusViewValue, title.text, kNameLimit);
@@ -323,9 +327,11 @@ void PropertyDPMaster::ReadNamesAndComment() {
   if (comment.IsReply()) {
     // The box shows line breaks its own way; an edited comment is written
     // back with carriage return and line feed.
-    const QString shown = CommentForBox(comment.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    CommentRoom = std::max(kCommentLimit, static_cast<int>(std::min<qsizetype>(shown.size(), INT_MAX)));
-    txtComment->setPlainText(shown);
+    // Only what the box can show is converted: a comment beyond the bound
+    // (a file from before it) may be megabytes long.
+    const QString shown =
+        CommentForBox(comment.text.left(PBCORE_TEXT_BOUND)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    ShowWhole(txtComment, shown, kCommentLimit, LineEnds::CrLf);
     OpenedComment.Fill(comment.text, txtComment->toPlainText());
     MasterComment = comment.text;
   } else {
@@ -646,6 +652,16 @@ void PropertyDPMaster::BuildControls() {
   BuildBusParameterPage();
   BuildButtons(root);
   SetKeyboardOrder();
+  // The boxes keep room for the largest value each takes: squeezed to its
+  // smallest (a scaled or small screen), the dialog cuts no digit off.
+  const std::pair<QLineEdit*, const char*> widest[] = {{txtBusAddr, "126"},  {HSBYTimeText, "2147483647"},
+                                                       {txtTslot, "16383"},  {txtTsdrMin, "255"},
+                                                       {txtTsdrMax, "1023"}, {txtTset, "255"},
+                                                       {txtTqui, "31"},      {txtDeltaTtr, "16776960"},
+                                                       {txtGap, "100"},      {txtRetryLimit, "15"},
+                                                       {txtHSA, "126"},      {txtWatchdogValue, "2147483647"}};
+  for (const auto& [box, text] : widest) FitBoxToText(box, QString::fromLatin1(text));
+  TurnPagesWithCtrlTab(this, PropertiesDPMasterTab);
 }
 
 void PropertyDPMaster::BuildCommonPage() {
@@ -663,14 +679,7 @@ void PropertyDPMaster::BuildCommonPage() {
   txtComment = new QPlainTextEdit(page0);
   txtComment->setObjectName(QStringLiteral("txtComment"));
   txtComment->setTabChangesFocus(true);
-  connect(txtComment, &QPlainTextEdit::textChanged, this, [this, box = txtComment] {
-    const QString text = box->toPlainText();
-    if (text.size() > CommentRoom) {
-      const QSignalBlocker quiet(box);
-      box->setPlainText(text.left(CommentRoom));
-      box->moveCursor(QTextCursor::End);
-    }
-  });
+  BoundTextBox(txtComment, kCommentLimit, LineEnds::CrLf);
   grid0->addWidget(lblBusViewCaption, 0, 0);
   grid0->addWidget(txtTitelBusViewValue, 0, 1);
   grid0->addWidget(lblName, 1, 0);

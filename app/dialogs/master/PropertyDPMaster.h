@@ -82,9 +82,6 @@ class PropertyDPMaster : public QDialog {
   QString MasterComment;
   // The texts as read at opening: OK writes them back unedited as they were.
   OpenedText OpenedTitle, OpenedName, OpenedComment;
-  // What the comment box takes as the user types: its design limit, or the
-  // length of the comment read when that is longer.
-  int CommentRoom = 920;
   int16_t OpenedProfile = 0;
   int16_t CurrentProfile = -1;
   int16_t PreviousProfile = -1;

@@ -12,10 +12,11 @@
 
 #include "dialogs/DialogControls.h"
 #include "dialogs/DialogEngine.h"
+#include "dialogs/module/TagBitGrid.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
+#include "services/CutText.h"
 #include "services/ErrorDef.h"
-#include "services/InPlaceEditor.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/RowSelection.h"
@@ -64,6 +65,11 @@ void ModuleTagPage::BuildControls() {
   frmTagList = MakeFrame(this, "frmTagList", "Tag List", QRect(60, 60, 2700, 4620));
   TagListView = MakeControl<QListWidget>(frmTagList, "TagListView", QRect(120, 300, 2460, 3660));
   TagListView->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Tag names come from the project file: the list measures and paints their
+  // readable beginning, and a name cut by the list's width shows whole on
+  // hover.
+  ShowReadableCells(TagListView);
+  ShowCutCellsWhole(TagListView);
   Picture1 = MakeControl<QWidget>(frmTagList, "Picture1", QRect(120, 4080, 2460, 420));
   cmdEdit = MakeCaptioned<QPushButton>(Picture1, "cmdEdit", "Edit", QRect(0, 0, 780, 375));
   cmdDeleteTag = MakeCaptioned<QPushButton>(Picture1, "cmdDeleteTag", "Delete", QRect(840, 0, 780, 375));
@@ -93,16 +99,14 @@ void ModuleTagPage::BuildControls() {
   lblArraySize = MakeCaptioned<QLabel>(d, "lblArraySize", "Size:", QRect(1680, 3000, 900, 255));
   lblArraySizeValue = MakeCaptioned<QLabel>(d, "lblArraySizeValue", "", QRect(2640, 3000, 1140, 255));
   frmTagBits = MakeFrame(d, "frmTagBits", "Tag-Bits", QRect(3900, 240, 1980, 4260));
-  TagBitListView = MakeControl<QListWidget>(frmTagBits, "TagBitListView", QRect(90, 270, 1800, 3900));
-  // The list's own plain, Shift and Ctrl selection; the page shapes it to
-  // the data type after each click.
-  TagBitListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  TagBitListView = MakeControl<TagBitGrid>(frmTagBits, "TagBitListView", QRect(90, 270, 1800, 3900));
   cmdAddTag = MakeCaptioned<QPushButton>(d, "cmdAddTag", "Add Tag", QRect(120, 4080, 1200, 375));
   cmdAddBitTag = MakeCaptioned<QPushButton>(d, "cmdAddBitTag", "Add Bit Tag", QRect(1380, 4080, 1200, 375));
   cmdCancelTag = MakeCaptioned<QPushButton>(d, "cmdCancelTag", "Cancel", QRect(2640, 4080, 1140, 375));
   cmdSave = MakeCaptioned<QPushButton>(d, "cmdSave", "Save Tag", QRect(120, 4080, 1200, 375));
+  // A focused button takes Enter as it takes Space.
   for (QPushButton* b : {cmdEdit, cmdDeleteTag, cmdNew, cmdAddTag, cmdAddBitTag, cmdCancelTag, cmdSave})
-    b->setAutoDefault(false);
+    b->setAutoDefault(true);
 
   connect(cmdNew, &QPushButton::clicked, this, &ModuleTagPage::cmdNew_Click);
   connect(cmdEdit, &QPushButton::clicked, this, &ModuleTagPage::cmdEdit_Click);
@@ -115,9 +119,13 @@ void ModuleTagPage::BuildControls() {
   connect(TagListView, &QListWidget::itemDoubleClicked, this, [this] { TagListView_DblClick(); });
   TagListView->installEventFilter(this);
   connect(TagBitListView, &QListWidget::itemClicked, this, &ModuleTagPage::TagBitListView_ItemClick);
+  connect(TagBitListView, &TagBitGrid::rowChosen, this, &ModuleTagPage::TagBitListView_ItemClick);
+  connect(TagBitListView, &TagBitGrid::selectionStretched, this, &ModuleTagPage::TagBitListView_MouseUp);
   connect(TagBitListView, &QListWidget::itemDoubleClicked, this, [this] { TagBitListView_DblClick(); });
   // Values set by the program run the same handling as the user's changes.
   connect(chkAsArray, &QCheckBox::toggled, this, [this] {
+    // Unticked, an array's rows shrink to one element of the type.
+    if (editState_ != StateShowing) ShapeSelection();
     chkAsArray_Click();
     UpdateEditState();
   });
@@ -132,16 +140,9 @@ void ModuleTagPage::BuildControls() {
   connect(optOutput, &QRadioButton::toggled, this, [this](bool on) {
     if (on) FillGrid(false);
   });
+  // The name is checked when a tag is added or saved, not when the box is
+  // left: a name half typed never keeps the user from Cancel or another field.
   connect(txtTagName, &QLineEdit::textChanged, this, [this] { txtTagName_Change(); });
-  nameEditor_ = new InPlaceEditor(txtTagName, this);
-  nameEditor_->SetOpensOnFocus(true);
-  // Escape and Enter are the dialog's; only leaving the box checks the name.
-  nameEditor_->SetEscapeDrops(false);
-  nameEditor_->SetCommitKeys({});
-  nameEditor_->Commit = [this](const InPlaceEditor::Exit&) {
-    if (!txtTagName->isEnabled() || editState_ == StateShowing) return true;
-    return txtTagName_Validate();
-  };
 }
 
 void ModuleTagPage::SetContext(int32_t moduleNo, bool readOnly, const QString& tagArraySetting, int32_t inputLength,
@@ -209,6 +210,7 @@ void ModuleTagPage::Reset() {
   currentTagRow_ = -1;
   currentTagFields_.clear();
   lastClickedItem_ = nullptr;
+  tagSpans_ = {};
   TagListView->clear();
   TagBitListView->clear();
 }
@@ -230,6 +232,7 @@ void ModuleTagPage::Enter() {
 
 bool ModuleTagPage::GetTagList() {
   TagListView->clear();
+  tagSpans_ = {};
   bool added = false;
   if (!SelectSlave(slave_)) return added;
   PbCore& core = PbCore::Instance();
@@ -240,11 +243,14 @@ bool ModuleTagPage::GetTagList() {
   } lists[2] = {{kInputTag, "---- Input Tags ----", "Input"}, {kOutputTag, "----Output Tags----", "Output"}};
   for (const auto& list : lists) {
     int32_t n = core.PBCORE_GetFirstTag(moduleNo_, list.direction, TransferRoom());
+    NumberedSpans& spans = tagSpans_[static_cast<size_t>(list.direction)].emplace();
     if (n <= 0) continue;
     TagListView->addItem(QString::fromLatin1(list.heading));
     int32_t number = 1;
     while (number > 0) {
       const QString answer = core.TransferText();
+      // The grid's coverage comes from the same walk.
+      if (const auto span = SpanOfTagFields(answer.split(QLatin1Char('@')))) spans.append({number, *span});
       auto* row = new QListWidgetItem(answer.section(QLatin1Char('@'), 0, 0));
       row->setData(kKeyRole, QStringLiteral("%1@%2").arg(number).arg(QString::fromLatin1(list.word)));
       TagListView->addItem(row);
@@ -255,19 +261,34 @@ bool ModuleTagPage::GetTagList() {
   return added;
 }
 
-QList<TagSpan> ModuleTagPage::OtherTags(bool input) const {
+const ModuleTagPage::NumberedSpans& ModuleTagPage::TagSpans(int direction) {
+  std::optional<NumberedSpans>& known = tagSpans_[static_cast<size_t>(direction)];
+  if (known) return *known;
+  NumberedSpans spans;
+  if (SelectSlave(slave_)) {
+    PbCore& core = PbCore::Instance();
+    int32_t number = core.PBCORE_GetFirstTag(moduleNo_, direction, TransferRoom()) > 0 ? 1 : 0;
+    while (number > 0) {
+      if (const auto span = SpanOfTagFields(core.TransferText().split(QLatin1Char('@')))) spans.append({number, *span});
+      number = core.PBCORE_GetNextTag(TransferRoom());
+    }
+    known = spans;
+  }
+  // Without the slave nothing is known, and nothing kept.
+  if (!known) {
+    static const NumberedSpans none;
+    return none;
+  }
+  return *known;
+}
+
+QList<TagSpan> ModuleTagPage::OtherTags(bool input) {
   QList<TagSpan> spans;
-  if (!SelectSlave(slave_)) return spans;
-  PbCore& core = PbCore::Instance();
   const int direction = input ? kInputTag : kOutputTag;
   // The tag in edit is offered again: its own positions count as free.
   const int32_t own = editState_ != StateNew && currentTagDirection_ == direction ? currentTagNo_ : 0;
-  int32_t number = core.PBCORE_GetFirstTag(moduleNo_, direction, TransferRoom()) > 0 ? 1 : 0;
-  while (number > 0) {
-    if (number != own) {
-      if (const auto span = SpanOfTagFields(core.TransferText().split(QLatin1Char('@')))) spans << *span;
-    }
-    number = core.PBCORE_GetNextTag(TransferRoom());
+  for (const auto& [number, span] : TagSpans(direction)) {
+    if (number != own) spans << span;
   }
   return spans;
 }
@@ -367,6 +388,29 @@ void ModuleTagPage::TagBitListView_ItemClick(QListWidgetItem* item) {
   GetSelTagBits();
 }
 
+bool ModuleTagPage::AsArray() const {
+  return tagArraySetting_ == QLatin1String("1") && chkAsArray->isChecked();
+}
+
+void ModuleTagPage::ShapeSelection() {
+  QList<int> selected;
+  for (int i = 0; i < TagBitListView->count(); ++i) {
+    if (TagBitListView->item(i)->isSelected()) selected << i;
+  }
+  const QList<int> shaped = ShapedSelection(GridRows(), selected, cmbObjectType->currentIndex(), AsArray());
+  if (shaped == selected) return;
+  TagBitListView->clearSelection();
+  for (int row : shaped) TagBitListView->item(row)->setSelected(true);
+}
+
+void ModuleTagPage::TagBitListView_MouseUp() {
+  if (TagBitListView->count() == 0) return;
+  // A drag (or Shift with the arrows) selects what the user passed over: a
+  // tag of a type covers that type's width, or whole elements of an array.
+  ShapeSelection();
+  GetSelTagBits();
+}
+
 void ModuleTagPage::TagBitListView_DblClick() {
   if (lastClickedItem_ == nullptr || TagBitListView->count() == 0) return;
   const int p = TagBitListView->row(lastClickedItem_);
@@ -457,13 +501,6 @@ void ModuleTagPage::txtTagName_Change() {
   } else if (editState_ != StateShowing) {
     editState_ = StateNew;
   }
-}
-
-bool ModuleTagPage::txtTagName_Validate() {
-  const auto fault = TagNameFault(txtTagName->text());
-  if (!fault) return true;
-  Message(*fault, MsgInformation, "/Error/ErrorGeneral");
-  return false;
 }
 
 // ---------------------------------------------------------------- states

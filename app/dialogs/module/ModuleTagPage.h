@@ -12,13 +12,15 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
+#include "dialogs/module/TagBitGrid.h"
 #include "dialogs/module/TagGridRules.h"
 
 class DialogSlave;
-class InPlaceEditor;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -74,7 +76,7 @@ class ModuleTagPage : public QWidget {
   QRadioButton* optFormat2 = nullptr;
   QRadioButton* optFormat3 = nullptr;
   QGroupBox* frmTagBits = nullptr;
-  QListWidget* TagBitListView = nullptr;
+  TagBitGrid* TagBitListView = nullptr;
   QCheckBox* chkAsArray = nullptr;
   QLabel* lblArraySize = nullptr;
   QLabel* lblArraySizeValue = nullptr;
@@ -102,6 +104,9 @@ class ModuleTagPage : public QWidget {
   void TagListView_Click();
   void TagListView_DblClick();
   void TagBitListView_ItemClick(QListWidgetItem* item);
+  // The mouse button released over the grid, or the selection stretched
+  // with the keys: the selection is shaped to the data type.
+  void TagBitListView_MouseUp();
   void TagBitListView_DblClick();
 
  protected:
@@ -126,13 +131,21 @@ class ModuleTagPage : public QWidget {
   // While a tag is edited: changed when the panel differs from the stored
   // tag in any field, unchanged otherwise; the buttons follow.
   void UpdateEditState();
+  bool AsArray() const;
+  // The selected rows as the chosen type and the array box make them.
+  void ShapeSelection();
   void chkAsArray_Click();
   void cmbObjectType_Click(int index);
   void optFormat_Click();
   void txtTagName_Change();
-  bool txtTagName_Validate();
   // The spans of the tags of a direction, leaving out the tag in edit.
-  QList<TagSpan> OtherTags(bool input) const;
+  QList<TagSpan> OtherTags(bool input);
+  // The spans of a direction's tags by tag number, walked from the engine
+  // once and kept until the list is rebuilt: every fill of the grid asks for
+  // them, and each walk copies every tag's text (names as long as a project
+  // text can be).
+  using NumberedSpans = QList<std::pair<int32_t, TagSpan>>;
+  const NumberedSpans& TagSpans(int direction);
   // Checks common to Add and Save: a selection, a type, a fitting name, no
   // overlap. The span on success.
   std::optional<TagSpan> CheckedSelection(bool input);
@@ -157,8 +170,7 @@ class ModuleTagPage : public QWidget {
   int32_t currentTagDirection_ = 0;
   QStringList currentTagFields_;
   std::optional<TagSpan> currentSpan_;
+  std::array<std::optional<NumberedSpans>, 2> tagSpans_;
   QString defaultTagName_;
   QListWidgetItem* lastClickedItem_ = nullptr;
-  // The name box checks its text when the user leaves it.
-  InPlaceEditor* nameEditor_ = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "services/Conversions.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
@@ -93,6 +94,9 @@ void PropertySlaveModule::BuildControls() {
   setup.byteList = QRect(60, 3360, 8640, 810);
   // Three characters: a value above a byte gets the range message, not a cut.
   setup.byteEditorLength = 3;
+  // Enter in the module's parameter list does nothing; only the slave
+  // dialog's list opens the byte editor with it.
+  setup.enterOpensByteEditor = false;
   UserPrm = new UserPrmEditor(setup, Picture4);
   UserPrm->setObjectName(QStringLiteral("UserPrm"));
   UserPrm->setGeometry(TwipsToPixels(QRect(60, 60, 8790, 4680)));
@@ -107,6 +111,10 @@ void PropertySlaveModule::BuildControls() {
   cmdOK = frame_->Ok();
   cmdCancel = frame_->Cancel();
   cmdHelp = frame_->Help();
+  // Enter presses OK, or the button that has the focus; the lists, the
+  // start boxes and the in-place editors keep Enter for themselves.
+  for (QPushButton* b : {cmdOK, cmdCancel, cmdHelp}) b->setAutoDefault(true);
+  cmdOK->setDefault(true);
 
   connect(cmdOK, &QPushButton::clicked, this, &PropertySlaveModule::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &PropertySlaveModule::cmdCancel_Click);
@@ -286,7 +294,7 @@ void PropertySlaveModule::GetDataFromMainForm(const QString& ModuleDescription, 
     core.PBCORE_SaveUserPrmDataProperties(ModuleNo());
     core.PBCORE_SaveTagDef(ModuleNo());
   }
-  setWindowTitle(LngText("/ModuleProperty/ModuleProperties") + QLatin1Char(' ') + ModuleDescription);
+  setWindowTitle(LngText("/ModuleProperty/ModuleProperties") + QLatin1Char(' ') + ReadableBeginning(ModuleDescription));
   SetLanguagePropertySlaveModule();
   Form_Load();
 

@@ -120,6 +120,23 @@ QList<int> RunSelection(const QList<int>& rowBytes, int clicked, int bytes) {
   return rows;
 }
 
+QList<int> ShapedSelection(const QList<TagGridRow>& rows, const QList<int>& selected, int typeIndex, bool asArray) {
+  const int bits = TagTypeBitsOf(typeIndex);
+  if (selected.isEmpty() || bits <= 1 || typeIndex == kTagTypeString) return selected;
+  const int width = bits / 8;
+  const int first = selected.front();
+  // The run of selected rows of consecutive bytes that starts at the first.
+  int run = 1;
+  while (run < selected.size() && selected[run] == first + run && first + run < rows.size() &&
+         rows[first + run].byte == rows[first + run - 1].byte + 1)
+    ++run;
+  const int elements = asArray ? std::max(1, run / width) : 1;
+  if (elements * width == 1) return {first};
+  QList<int> bytes;
+  for (const TagGridRow& row : rows) bytes << row.byte;
+  return RunSelection(bytes, first, elements * width);
+}
+
 int ArrayElementCount(const std::optional<TagSpan>& span, int typeBits) {
   if (typeBits <= 0) return 0;
   const TagSpan s = span.value_or(TagSpan{0, 0, 0, 0});

@@ -84,6 +84,14 @@ std::optional<TagSpan> SelectionSpan(const QList<TagGridRow>& selected, int type
 // after it. `rowBytes` are the byte numbers of the rows.
 QList<int> RunSelection(const QList<int>& rowBytes, int clicked, int bytes);
 
+// The rows (0-based positions, top to bottom) that a selection the user
+// stretched over `selected` rows (ascending) (by dragging or with Shift) stands for,
+// shaped as a click on its first row shapes it: one element of the type, or
+// as many whole elements as the selected run of consecutive bytes holds when
+// the tag is defined as an array. Types whose click adds its row to the
+// selection (EMPTY, BOOL, STRING) keep the rows as selected.
+QList<int> ShapedSelection(const QList<TagGridRow>& rows, const QList<int>& selected, int typeIndex, bool asArray);
+
 // Number of array elements a span holds for the type.
 int ArrayElementCount(const std::optional<TagSpan>& span, int typeBits);
 

@@ -53,10 +53,6 @@ enum GsdId : int32_t {
   kMaxBaudrateText = 54,
 };
 
-// The name box takes as much as a line box takes by default; a longer name
-// of the project is shown whole all the same.
-constexpr int kNameLimit = 32767;
-
 constexpr int kDialogHelp = 218;
 constexpr int kGeneralHelp = 219;
 constexpr int kParameterHelp = 221;
@@ -166,6 +162,9 @@ void PropertyDPSlave::BuildGeneralPage(QWidget* page) {
   QWidget* p = Picture1;
   lblDesignation = MakeLabel(p, "lblDesignation", "Designation: ", QRect(60, 60, 1500, 255));
   txtDesignation = MakeControl<QLineEdit>(p, "txtDesignation", QRect(1620, 0, 2940, 315));
+  // The designation and the comment take as much as a text of the project
+  // holds.
+  BoundTextBox(txtDesignation, PBCORE_TEXT_BOUND);
   lblProfibusAddressSlave = MakeLabel(p, "lblProfibusAddressSlave", "Profibusaddress:", QRect(60, 480, 1500, 255));
   txtBusAddr = MakeControl<QLineEdit>(p, "txtBusAddr", QRect(1620, 420, 1020, 315));
   txtBusAddr->setMaxLength(3);
@@ -205,6 +204,7 @@ void PropertyDPSlave::BuildGeneralPage(QWidget* page) {
   txtComentVal = MakeControl<QPlainTextEdit>(frmModule, "txtComentVal", QRect(1680, 3600, 6900, 960));
   txtComentVal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtComentVal->setTabChangesFocus(true);
+  BoundTextBox(txtComentVal, PBCORE_TEXT_BOUND, LineEnds::CrLf);
 }
 
 void PropertyDPSlave::Form_Load() {
@@ -341,7 +341,9 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   slave_.Select();
 
   if (const auto comment = ReadSlaveProperty(SLAVE_COMMENT)) {
-    txtComentVal->setPlainText(CommentForTextBox(*comment));
+    // Only what the box can show is converted: a comment beyond the bound
+    // (a file from before it) may be megabytes long.
+    ShowWhole(txtComentVal, CommentForTextBox(comment->left(PBCORE_TEXT_BOUND)), PBCORE_TEXT_BOUND, LineEnds::CrLf);
     openedComment_.Fill(*comment, txtComentVal->toPlainText());
   } else {
     txtComentVal->clear();
@@ -369,10 +371,10 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   }
 
   if (const auto name = ReadSlaveProperty(SLAVE_NAME)) {
-    ShowWhole(txtDesignation, *name, kNameLimit);
+    ShowWhole(txtDesignation, *name, PBCORE_TEXT_BOUND);
     openedName_.Fill(*name, txtDesignation->text());
     oldSlaveName_ = *name;
-    setWindowTitle(LngText("/SlaveProperty/SlaveProperties") + QLatin1Char(' ') + oldSlaveName_);
+    setWindowTitle(LngText("/SlaveProperty/SlaveProperties") + QLatin1Char(' ') + ReadableBeginning(oldSlaveName_));
   } else {
     txtDesignation->clear();
   }

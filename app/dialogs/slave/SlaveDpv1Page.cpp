@@ -56,7 +56,11 @@ SlaveDpv1Page::SlaveDpv1Page(QWidget* parent) : QWidget(parent) {
   lblMaximumActiveAlarm =
       Make<QLabel>(f, "lblMaximumActiveAlarm", "Maximum Active Alarm:", QRect(240, 1140, 3000, 255));
   cmbMaximumActiveAlarm = Make<QComboBox>(f, "cmbMaximumActiveAlarm", "", QRect(3360, 1110, 3300, 315));
-  for (QLineEdit* box : {txtMaxChannelDataLength, txtDiagnosticUpdateDelay}) SetEditBackground(box, true);
+  // The GSD file's values are shown, never written back: they take no typing.
+  for (QLineEdit* box : {txtMaxChannelDataLength, txtDiagnosticUpdateDelay}) {
+    SetEditBackground(box, true);
+    box->setReadOnly(true);
+  }
 
   frmEnableAlarms = Make<QGroupBox>(f, "frmEnableAlarms", "Enable Alarms", QRect(240, 1560, 3960, 2520));
   static constexpr std::array<const char*, 6> kNames = {"chkDiagnosicAlarm", "chkProcessAlarm",

@@ -3,6 +3,8 @@
 // records what the slave dialog does to it, and a trace of the engine calls.
 #pragma once
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QStringList>
 #include <QtTest>
 
@@ -11,6 +13,7 @@
 #include "MainWindowFixture.h"
 #include "catalog/TreLLANCatalog.h"
 #include "dialogs/slave/SlaveDialogHost.h"
+#include "dialogs/userprm/UserPrmEditor.h"
 #include "pbcore.h"
 #include "services/PbCore.h"
 
@@ -129,3 +132,15 @@ class SlaveDialogFixture {
   std::unique_ptr<MainWindowFixture> fx;
   TreLLAN* main = nullptr;
 };
+
+// Opens the choice editor of parameter `row` and drops its list down as a
+// user does (Alt+Down): the open list, nullptr when the editor did not take
+// the focus or the list did not open.
+inline QAbstractItemView* DropDownChoices(UserPrmEditor& editor, int row) {
+  editor.OpenValueEditor(row);
+  QComboBox* combo = editor.LVCombo;
+  if (!combo->hasFocus()) return nullptr;
+  QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+  QAbstractItemView* list = combo->view();
+  return QTest::qWaitFor([list] { return list->isVisible(); }) ? list : nullptr;
+}

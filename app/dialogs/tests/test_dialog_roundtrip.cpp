@@ -1,10 +1,10 @@
 // Every properties dialog, opened on a project with extreme values and closed
 // with OK without an edit, leaves the saved project file byte for byte as it
-// was. The project (fixtures/extreme_values.xml) holds comments of 8,192
-// characters (the text bound) with carriage returns and line feeds alone and in pairs, names
-// and titles longer than their boxes and full of markup, tag names beyond the
-// tag name box, a baud rate the rate list cannot show (31.25 kbit/s), sync
-// and freeze groups and a DP-V1 slave. Each dialog is visited as a user who
+// was. The project (fixtures/extreme_values.xml) holds comments of 9,000
+// characters (loaded up to the bound of a project's texts) with carriage
+// returns and line feeds alone and in pairs, names and titles longer than
+// their boxes and full of markup, tag names beyond the tag name box, the
+// seldom rate 45.45 kbit/s, sync and freeze groups and a DP-V1 slave. Each dialog is visited as a user who
 // looks at every page and tabs through every control.
 #include <QApplication>
 #include <QListWidget>
@@ -35,7 +35,7 @@ namespace {
 constexpr int16_t kSystem = 1;
 constexpr int32_t kMasterAddress = 1;
 constexpr int32_t kIoSlave = 3;       // sync and freeze, user parameters, a 9,000-character name
-constexpr int32_t kModularSlave = 4;  // three modules, tags on the first two
+constexpr int32_t kModularSlave = 4;  // three modules at positions 2..4 (its slots begin at 1), tags on the first two
 constexpr int32_t kDriveSlave = 9;    // DP-V1, its comment a lone carriage return
 
 // The bus view as the master dialog sees it: it takes what it is told.
@@ -238,7 +238,7 @@ class TestDialogRoundTrip : public QObject {
     QCOMPARE(comment.size(), PBCORE_TEXT_BOUND);
     QVERIFY(comment.contains(QStringLiteral("\r\r\n")) && comment.contains(QStringLiteral("\n\n")));
     QVERIFY(core.PBCORE_GetSetMasterProperty(kSystem, PBMASTER_BAUD, PBCORE_PROPERTY_GET, TransferRoom()) == 1);
-    QCOMPARE(core.TransferText(), QStringLiteral("10"));
+    QCOMPARE(core.TransferText(), QStringLiteral("11"));
     QVERIFY(core.PBCORE_GetSetMasterProperty(kSystem, PBMASTER_NAME, PBCORE_PROPERTY_GET, TransferRoom()) == 1);
     QVERIFY(core.TransferText().size() > 40 && core.TransferText().contains(QStringLiteral("</b>")));
     QVERIFY(core.PBCORE_SetActiveSlave(kSystem, kIoSlave) >= 0);
@@ -295,11 +295,11 @@ class TestDialogRoundTrip : public QObject {
       case 5:
       case 6:
       case 7:
-        ModuleDialog(static_cast<int16_t>(dialog - 4), {});
+        ModuleDialog(static_cast<int16_t>(dialog - 3), {});
         break;
       case 8:
-        ModuleDialog(1, LookAtEveryTag);
         ModuleDialog(2, LookAtEveryTag);
+        ModuleDialog(3, LookAtEveryTag);
         break;
       case 9:
         GroupOverview();
@@ -316,7 +316,7 @@ class TestDialogRoundTrip : public QObject {
         });
         break;
       case 12:
-        ModuleDialog(3, [](PropertySlaveModule& module) {
+        ModuleDialog(4, [](PropertySlaveModule& module) {
           module.PropertySlaveModuleTab->setCurrentIndex(1);
           QVERIFY(module.UserPrm->SlavePropertyLV->topLevelItemCount() > 0);
           TakeEveryParameterUnchanged(module.UserPrm);

@@ -17,6 +17,7 @@
 #include "dialogs/groups/GroupForm.h"
 #include "dialogs/groups/GroupOverviewPage.h"
 #include "dialogs/groups/GroupTabStrip.h"
+#include "dialogs/groups/SlaveGroupForm.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
 #include "services/Registry.h"
@@ -384,6 +385,64 @@ class TestGroupOverview : public QObject {
     QTest::mouseClick(form.ForTests().GroupviewTab, Qt::LeftButton, {},
                       form.ForTests().GroupviewTab->TabRect(2).center());
     QCOMPARE(form.ForTests().page.PicAllTag, QStringLiteral("4"));
+  }
+
+  // After the message that a master system has no slaves the arrow keys go
+  // on turning the tabs: a page chosen on the strip leaves the focus there,
+  // whatever building the page and its message did with it. A tab clicked
+  // leaves it there too.
+  void tabStripKeepsTheFocus() {
+    boxes->takesFocus = true;
+    GroupForm form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    GroupTabStrip* strip = form.ForTests().GroupviewTab;
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->TabRect(2).center());
+    QCOMPARE(strip->Tab(), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(strip));
+    // Master system 3 has no slaves.
+    QTest::keyClick(strip, Qt::Key_Left);
+    QCOMPARE(strip->Tab(), 1);
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrGetSlaveAddr"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(strip));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(strip->Tab(), 0);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(strip));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(strip->Tab(), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(strip));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(strip->Tab(), 2);
+  }
+
+  // Every label of the two group windows is at least a line of its font
+  // high, so that underscores and descenders show: a slave's name with
+  // underscores, the headings ("Group").
+  void labelsShowTheirWholeLine() {
+    SlaveDialogFixture::AddSlave(1, 12, kIoGsd, QStringLiteral("Encoder_with_a_long_name"));
+    GroupForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const GroupSlaveRow* row = form.ForTests().page.SlaveRow(form.ForTests().page.SlaveRowCount);
+    QVERIFY(row != nullptr && row->tag == QStringLiteral("12"));
+    QVERIFY(row->lblSlaveName->text().contains(QLatin1Char('_')));
+    QList<QLabel*> labels = form.findChildren<QLabel*>();
+    {
+      SlaveGroupForm slaveForm;
+      labels += slaveForm.findChildren<QLabel*>();
+      for (QLabel* label : labels) {
+        if (label->text().isEmpty() || !label->pixmap().isNull()) continue;
+        const QFontMetrics metrics = label->fontMetrics();
+        QVERIFY2(label->contentsRect().height() >= metrics.height(),
+                 qPrintable(label->objectName() +
+                            QStringLiteral(" %1 < %2").arg(label->contentsRect().height()).arg(metrics.height())));
+      }
+    }
+    // The name's line stands level with its row's boxes.
+    const int boxCentre = row->chkGroup[0]->geometry().center().y();
+    QVERIFY(qAbs(row->lblSlaveName->geometry().center().y() - boxCentre) <= 2);
   }
 
   // The column lines run between the slave rows in grey on the white rows.

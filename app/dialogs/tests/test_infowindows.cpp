@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -199,6 +200,38 @@ class InfoWindowsTest : public QObject {
     QCOMPARE(text, QStringLiteral("Notes:"));
     // No notes: no window.
     QVERIFY(!LoadInfo::ShowMessages({}));
+  }
+
+  // A note names where it stands and what changed, often wider than the list:
+  // it wraps at the list's width and reads whole without scrolling sideways.
+  void aLongNoteWrapsWithinTheList() {
+    TestFolder folder;
+    ScriptMessageBoxes();
+    WriteAboutTexts(folder, "");
+    const QString note = QStringLiteral(
+        "master system 2 (BusNo 1), station 4, module 1, input tag 1 \"Level\": another tag of the project has "
+        "this name; it is named \"Level_4\" now");
+    int rowHeight = 0;
+    int lineHeight = 0;
+    int rowWidth = 0;
+    int listWidth = 0;
+    bool sideways = true;
+    const auto answer = WhenModal([&](QWidget* modal) {
+      auto* window = qobject_cast<LoadInfo*>(modal);
+      QVERIFY(window != nullptr);
+      QListWidget* list = window->LoadInfoList;
+      QTest::qWait(20);
+      const QRect row = list->visualItemRect(list->item(0));
+      rowHeight = row.height();
+      rowWidth = row.width();
+      lineHeight = list->fontMetrics().height();
+      listWidth = list->viewport()->width();
+      sideways = list->horizontalScrollBar()->isVisible();
+    });
+    QVERIFY(LoadInfo::ShowMessages({note, QStringLiteral("short")}));
+    QVERIFY2(rowHeight >= 2 * lineHeight, qPrintable(QStringLiteral("row %1, line %2").arg(rowHeight).arg(lineHeight)));
+    QVERIFY(rowWidth <= listWidth);
+    QVERIFY(!sideways);
   }
 
   void noExplanatoryTextNoWindow() {

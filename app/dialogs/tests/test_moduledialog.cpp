@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QtTest>
@@ -26,6 +27,7 @@
 #include "services/Conversions.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
 #include "services/WindowRegistry.h"
@@ -122,6 +124,16 @@ class TestModuleDialog : public QObject {
   void cleanup() {
     PbCore::Instance().SetResultOverride(nullptr);
     fx.reset();
+  }
+
+  // A module named at length (a GSD file may hold any text) is named in the
+  // caption by its readable beginning; the window manager cuts the rest.
+  void captionNamesALongModuleByItsBeginning() {
+    const QString description = QStringLiteral("8 DI 24 V DC ") + QString(PBCORE_TEXT_BOUND, QLatin1Char('x'));
+    PropertySlaveModule dlg;
+    dlg.GetDataFromMainForm(description, 1, fx->rows.get(), true);
+    QCOMPARE(dlg.windowTitle(),
+             LngText("/ModuleProperty/ModuleProperties") + QLatin1Char(' ') + ReadableBeginning(description));
   }
 
   void showsTheModuleKinds_data() {
@@ -415,18 +427,11 @@ class TestModuleDialog : public QObject {
   // the cell and the module's parameters, as a click there does.
   void choiceInTheOpenListIsTaken() {
     PropertySlaveModule dlg;
-    dlg.GetDataFromMainForm(fx->Row(2, 2), 2, fx->rows.get(), true);
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    dlg.PropertySlaveModuleTab->setCurrentIndex(1);
+    OpenShown(dlg, 2, 1);
     UserPrmEditor* editor = dlg.UserPrm;
-    editor->OpenValueEditor(0);
-    QComboBox* combo = editor->LVCombo;
-    QVERIFY(combo->hasFocus());
-    QCOMPARE(combo->currentIndex(), 0);
-    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
-    QAbstractItemView* list = combo->view();
-    QTRY_VERIFY(list->isVisible());
+    QAbstractItemView* list = DropDownChoices(*editor, 0);
+    QVERIFY(list != nullptr);
+    QCOMPARE(list->currentIndex().row(), 0);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
@@ -440,11 +445,42 @@ class TestModuleDialog : public QObject {
     QCOMPARE(ModuleDialogFixture::ModuleBytes(2), changed);
   }
 
+  // Enter in the module's parameter list does nothing: no editor opens and
+  // the dialog stays open although OK is its default button (the slave
+  // dialog's list opens its byte editor with Enter). Elsewhere Enter presses OK.
+  void enterInTheParameterListDoesNothing() {
+    PropertySlaveModule dlg;
+    OpenShown(dlg, 2, 1);
+    InPlaceListView* list = dlg.SlaveModulePropertyLV;
+    const QRect row = list->visualItemRect(list->topLevelItem(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->columnWidth(0) / 2, row.center().y()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    EngineTrace trace;
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!dlg.UserPrm->ByteEditorShown());
+    QVERIFY(!dlg.UserPrm->ValueEditorShown());
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    QCOMPARE(trace.Writes(), QStringList());
+    // The byte list is the list for Enter.
+    dlg.UserPrmLV->setFocus();
+    QTest::keyClick(dlg.UserPrmLV, Qt::Key_Return);
+    QVERIFY(dlg.UserPrm->ByteEditorShown());
+    QTest::keyClick(dlg.UserPrm->UserPrmLVText, Qt::Key_Escape);
+    QVERIFY(dlg.isVisible());
+    dlg.PropertySlaveModuleTab->setCurrentIndex(0);
+    QCOMPARE(QApplication::focusWidget()->window(), static_cast<QWidget*>(&dlg));
+    dlg.PropertySlaveModuleTab->tabBar()->setFocus();
+    QTest::keyClick(dlg.PropertySlaveModuleTab->tabBar(), Qt::Key_Return);
+    QVERIFY(!dlg.isVisible());
+  }
+
   // Every in-place editor of the dialog: a refused key, with its box taking
   // the focus, neither writes nor closes the editor; the commit writes once.
   void inPlaceEditors_data() {
     QTest::addColumn<QString>("editor");
-    for (const char* editor : {"start address", "parameter value", "parameter list", "parameter byte", "tag name"})
+    for (const char* editor : {"start address", "parameter value", "parameter list", "parameter byte"})
       QTest::newRow(editor) << QString::fromLatin1(editor);
   }
   void inPlaceEditors() {
@@ -506,7 +542,7 @@ class TestModuleDialog : public QObject {
       // A letter no entry starts with chooses nothing.
       c.refusedKey = Qt::Key_Q;
       c.writes = count("PBCORE_SetUserPrmDataStructureValue");
-    } else if (editor == "parameter byte") {
+    } else {
       c.open = [&] {
         dlg.PropertySlaveModuleTab->setCurrentIndex(1);
         prm->OpenByteEditor(0);
@@ -516,30 +552,6 @@ class TestModuleDialog : public QObject {
       c.refusedKey = Qt::Key_G;
       c.textAfterRefusal = QStringLiteral("1");
       c.writes = count("PBCORE_SetModuleUserPrmData");
-    } else {
-      ModuleTagPage* page = dlg.Tags;
-      c.open = [&dlg, page] {
-        dlg.PropertySlaveModuleTab->setCurrentIndex(2);
-        page->cmdNew_Click();
-        return page->txtTagName;
-      };
-      // A blank is refused when the box is left (Tab): the message, and the
-      // focus stays in the box with the name as typed.
-      c.prefix = QStringLiteral("Va lve");
-      c.refusedKey = Qt::Key_Tab;
-      c.textAfterRefusal = QStringLiteral("Va lve");
-      c.boxesAfterRefusal = 1;
-      c.commit = [page](QWidget* box) {
-        auto* name = static_cast<QLineEdit*>(box);
-        name->selectAll();
-        QTest::keyClicks(name, QStringLiteral("Valve"));
-        page->cmbObjectType->setCurrentIndex(2);  // BYTE
-        page->TagBitListView->item(0)->setSelected(true);
-        page->TagBitListView_ItemClick(page->TagBitListView->item(0));
-        QTest::mouseClick(page->cmdAddTag, Qt::LeftButton);
-        QVERIFY(!page->TagListView->findItems(QStringLiteral("Valve"), Qt::MatchExactly).isEmpty());
-      };
-      c.writes = count("PBCORE_AddModuleTag");
     }
     RunEditorCase(c, *boxes);
     PbCore::Instance().SetResultOverride(nullptr);
@@ -710,6 +722,15 @@ class TestModuleDialog : public QObject {
   }
 
  private:
+  // The dialog of module row `itemId`, shown and active on `page`: keys go
+  // where a user's would.
+  void OpenShown(PropertySlaveModule& dlg, int16_t itemId, int page) {
+    dlg.GetDataFromMainForm(fx->Row(itemId, 2), itemId, fx->rows.get(), true);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.PropertySlaveModuleTab->setCurrentIndex(page);
+  }
+
   std::unique_ptr<ModuleDialogFixture> fx;
   ScriptedMessageBoxes* boxes = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "HoverText.h"
 #include "ModuleDialogFixture.h"
 #include "dialogs/module/ModuleTagPage.h"
 #include "dialogs/module/PropertySlaveModule.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-enum Type { kBool = 1, kByte = 2, kDt = 5, kInt = 8, kWord = 15 };
+enum Type { kBool = 1, kByte = 2, kDt = 5, kDword = 6, kInt = 8, kWord = 15 };
 
 // The engine's tags of a module and direction, as it writes them.
 QStringList EngineTags(int32_t moduleNo, int direction) {
@@ -456,44 +457,183 @@ class TestModuleTags : public QObject {
       QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
   }
 
-  // A name the page refuses keeps the user in the name box, and the click
-  // that left the box does not act: the grid row clicked is not selected,
-  // the type list does not drop down. Once the name is taken, a click acts.
-  void refusedNameKeepsTheClickThatLeftIt() {
-    boxes->takesFocus = true;
-    Open(1);
-    page->cmdNew_Click();
-    page->cmbObjectType->setCurrentIndex(kByte);
-    dlg->show();
-    dlg->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
-    page->txtTagName->setFocus();
+  // A blank in the name is refused when the tag is added, not when the box
+  // is left: a click on the grid acts, and both Cancels cancel.
+  void blankInTheNameIsRefusedWhenAdding() {
+    OpenShown(1);
+    QTest::mouseClick(page->cmdNew, Qt::LeftButton);
     QTRY_COMPARE(QApplication::focusWidget(), page->txtTagName);
-    page->txtTagName->selectAll();
-    QTest::keyClicks(page->txtTagName, QStringLiteral("My Tag"));
+    QTest::keyClick(page->txtTagName, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(page->txtTagName, QStringLiteral("a b"));
+    page->cmbObjectType->setCurrentIndex(kByte);
     QListWidget* grid = page->TagBitListView;
-    const QPoint row = grid->visualItemRect(GridRow(page, QStringLiteral("1"))).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, RowCentre(page, QStringLiteral("1")));
+    QCOMPARE(page->SelectedSpan().value_or(TagSpan{}), (TagSpan{1, 0, 1, 7}));
+    QVERIFY(boxes->shown.isEmpty());
 
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
-    QApplication::processEvents();
+    // Adding tells why, and leaves the user in the name box.
+    QTest::mouseClick(page->cmdAddTag, Qt::LeftButton);
     QCOMPARE(boxes->shown.size(), 1);
     QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrSpaceInTagName"));
     QTRY_COMPARE(QApplication::focusWidget(), page->txtTagName);
-    QVERIFY(grid->selectedItems().isEmpty());
+    QCOMPARE(EngineTags(1, 0), QStringList());
 
-    QTest::mouseClick(page->cmbObjectType, Qt::LeftButton);
-    QApplication::processEvents();
-    QCOMPARE(boxes->shown.size(), 2);
+    // The panel's Cancel, from the name box.
+    QTest::mouseClick(page->cmdCancelTag, Qt::LeftButton);
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateShowing);
+    QCOMPARE(boxes->shown.size(), 1);
+
+    // The dialog's Cancel, from the name box.
+    QTest::mouseClick(page->cmdNew, Qt::LeftButton);
     QTRY_COMPARE(QApplication::focusWidget(), page->txtTagName);
-    QVERIFY(!page->cmbObjectType->view()->isVisible());
-    QCOMPARE(page->cmbObjectType->currentIndex(), int(kByte));
-    QCOMPARE(page->txtTagName->text(), QStringLiteral("My Tag"));
+    QTest::keyClicks(page->txtTagName, QStringLiteral(" x"));
+    QVERIFY(page->txtTagName->text().contains(QLatin1Char(' ')));
+    QTest::mouseClick(dlg->cmdCancel, Qt::LeftButton);
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(EngineTags(1, 0), QStringList());
+  }
 
-    page->txtTagName->setText(QStringLiteral("MyTag"));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
-    QApplication::processEvents();
-    QCOMPARE(boxes->shown.size(), 2);
-    QCOMPARE(page->SelectedSpan().value_or(TagSpan{0, 0, 0, 0}), (TagSpan{1, 0, 1, 7}));
+  // A press on one row, a drag over further rows and the release: the tag
+  // takes the type's width from the first row as a click does, or whole
+  // elements of it when "as Array" is ticked. PPO 1 has twelve output bytes.
+  void aDragIsShapedAsAClick_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("asArray");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("stored");  // type, start byte and bit, end byte and bit
+    QTest::newRow("WORD over six bytes") << int(kWord) << false << 0 << 5 << "15@0@0@1@7";
+    QTest::newRow("WORD dragged upwards") << int(kWord) << false << 5 << 0 << "15@0@0@1@7";
+    QTest::newRow("INT array over six bytes") << int(kInt) << true << 0 << 5 << "8@0@0@5@7";
+    QTest::newRow("INT array over five bytes: two") << int(kInt) << true << 1 << 5 << "8@1@0@4@7";
+    QTest::newRow("DWORD array over six bytes: one") << int(kDword) << true << 2 << 7 << "6@2@0@5@7";
+    QTest::newRow("BYTE over three bytes") << int(kByte) << false << 3 << 5 << "2@3@0@3@7";
+    QTest::newRow("BYTE array over three bytes") << int(kByte) << true << 3 << 5 << "2@3@0@5@7";
+  }
+  void aDragIsShapedAsAClick() {
+    QFETCH(int, type);
+    QFETCH(bool, asArray);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, stored);
+    SetTagArraySetting(QStringLiteral("1"));
+    fx->AddModularSlave(5, kPpoGsd, {1});
+    OpenShown(1);
+    QVERIFY(page->optOutput->isChecked());
+    QTest::mouseClick(page->cmdNew, Qt::LeftButton);
+    page->txtTagName->setText(QStringLiteral("Setpoint"));
+    page->cmbObjectType->setCurrentIndex(type);
+    if (asArray) QTest::mouseClick(page->chkAsArray, Qt::LeftButton, {}, QPoint(4, page->chkAsArray->height() / 2));
+    QCOMPARE(page->chkAsArray->isChecked(), asArray);
+    QCOMPARE(page->TagBitListView->count(), 12);
+
+    QWidget* viewport = page->TagBitListView->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, RowCentre(page, QString::number(from)));
+    for (int row = from; row != to;) {
+      row += to > from ? 1 : -1;
+      QTest::mouseMove(viewport, RowCentre(page, QString::number(row)));
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, RowCentre(page, QString::number(to)));
+    const QStringList span = stored.split(QLatin1Char('@'));
+    QCOMPARE(page->TagBitListView->selectedItems().size(), span[3].toInt() - span[1].toInt() + 1);
+    if (asArray) {
+      const int elements = (span[3].toInt() - span[1].toInt() + 1) * 8 / TagTypeBitsOf(type);
+      QCOMPARE(page->lblArraySizeValue->text(), QString::number(elements));
+    }
+
+    QTest::mouseClick(page->cmdAddTag, Qt::LeftButton);
+    QVERIFY(boxes->shown.isEmpty());
+    const QStringList tags = EngineTags(1, 1);
+    QCOMPARE(tags.size(), 1);
+    QCOMPARE(tags[0].section(QLatin1Char('@'), 1, 5), stored);
+  }
+
+  // Unticking "as Array" brings a selection of several elements back to one.
+  void untickingTheArrayLeavesOneElement() {
+    SetTagArraySetting(QStringLiteral("1"));
+    Open(1);
+    page->cmdNew_Click();
+    page->cmbObjectType->setCurrentIndex(kWord);
+    page->chkAsArray->setChecked(true);
+    for (const char* key : {"0", "1", "2", "3"}) GridRow(page, QString::fromLatin1(key))->setSelected(true);
+    page->TagBitListView_MouseUp();
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{0, 0, 3, 7}));
+    QCOMPARE(page->lblArraySizeValue->text(), QStringLiteral("2"));
+    page->chkAsArray->setChecked(false);
+    QCOMPARE(page->SelectedSpan().value(), (TagSpan{0, 0, 1, 7}));
+    QCOMPARE(page->lblArraySizeValue->text(), QStringLiteral("0"));
+  }
+
+  // A tag made with the keyboard alone, from the dialog's first page to OK:
+  // Ctrl+Tab turns the pages, the grid is a Tab stop whose arrows move and
+  // whose Space selects, Enter presses the focused button and, with the
+  // focus on OK after the tag was added, the dialog's default button.
+  void aTagByKeyboardAlone() {
+    dlg = std::make_unique<PropertySlaveModule>();
+    dlg->GetDataFromMainForm(fx->Row(1, 2), 1, fx->rows.get(), true);
+    page = dlg->Tags;
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+    QCOMPARE(dlg->PropertySlaveModuleTab->currentIndex(), 0);
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(dlg->PropertySlaveModuleTab->currentIndex(), 1);
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(dlg->PropertySlaveModuleTab->currentIndex(), 2);
+    QCOMPARE(QApplication::focusWidget(), dlg->cmdOK);
+    Press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(dlg->PropertySlaveModuleTab->currentIndex(), 1);
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(dlg->PropertySlaveModuleTab->currentIndex(), 2);
+
+    QVERIFY(TabTo(page->cmdNew));
+    Press(Qt::Key_Return);
+    QCOMPARE(page->TagEditState(), ModuleTagPage::StateNew);
+    QCOMPARE(QApplication::focusWidget(), page->txtTagName);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Speed"));
+    Press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), page->cmbObjectType);
+    Press(Qt::Key_End);
+    QCOMPARE(page->cmbObjectType->currentIndex(), int(kWord));
+
+    // The grid comes before the panel's buttons.
+    QVERIFY(TabTo(page->TagBitListView, {page->cmdAddTag}));
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    QVERIFY(page->TagBitListView->selectedItems().isEmpty());
+    Press(Qt::Key_Space);
+    QCOMPARE(page->SelectedSpan().value_or(TagSpan{}), (TagSpan{2, 0, 3, 7}));
+    // Shift and an arrow stretch the selection as a drag does: one word.
+    Press(Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(page->SelectedSpan().value_or(TagSpan{}), (TagSpan{1, 0, 2, 7}));
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(page->SelectedSpan().value_or(TagSpan{}), (TagSpan{2, 0, 3, 7}));
+
+    QVERIFY(TabTo(page->cmdAddTag));
+    Press(Qt::Key_Return);
+    QVERIFY(boxes->shown.isEmpty());
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Speed@15@2@0@3@7@0@0")});
+    QVERIFY(TabTo(dlg->cmdOK));
+    Press(Qt::Key_Return);
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(EngineTags(1, 0), QStringList{QStringLiteral("Speed@15@2@0@3@7@0@0")});
+  }
+
+  // A tag name the list cuts shows whole, as plain text, on hover; one that
+  // fits shows none.
+  void cutNamesShowWholeOnHover() {
+    const QString name = QStringLiteral("Motor_<b>_WWWWWWWWWWWWWWWWWWWWWW");
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_AddModuleTag(1, 0, name + QStringLiteral("@2@0@0@0@7@0@0")) == 1);
+    QVERIFY(core.PBCORE_AddModuleTag(1, 0, QStringLiteral("Short@2@1@0@1@7@0@0")) == 1);
+    OpenShown(1);
+    QListWidget* list = page->TagListView;
+    QCOMPARE(ListTexts(list), (QStringList{"---- Input Tags ----", name, "Short"}));
+    QVERIFY(list->fontMetrics().horizontalAdvance(name) > list->viewport()->width());
+    QCOMPARE(HoverText(list->viewport(), list->visualItemRect(list->item(1)).center()), name);
+    QCOMPARE(HoverText(list->viewport(), list->visualItemRect(list->item(2)).center()), QString());
   }
 
   // Monitor mode opens the dialog read-only; the bus view's cycle reads
@@ -522,6 +662,34 @@ class TestModuleTags : public QObject {
   }
 
  private:
+  // Opened on the tag page, shown and active: the keys and clicks a user
+  // gives.
+  void OpenShown(int itemId) {
+    Open(itemId);
+    dlg->show();
+    dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+  }
+  // A key pressed where the focus is.
+  static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus != nullptr);
+    QTest::keyClick(focus, key, modifiers);
+  }
+  // Tab pressed until `target` has the focus, passing none of `before`;
+  // false when a round of the dialog's stops does not reach it.
+  static bool TabTo(QWidget* target, const QList<QWidget*>& before = {}) {
+    for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i) {
+      if (before.contains(QApplication::focusWidget())) return false;
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return QApplication::focusWidget() == target;
+  }
+  static QPoint RowCentre(ModuleTagPage* page, const QString& key) {
+    QListWidgetItem* row = GridRow(page, key);
+    return row != nullptr ? page->TagBitListView->visualItemRect(row).center() : QPoint(-1, -1);
+  }
+
   void Open(int itemId) {
     dlg = std::make_unique<PropertySlaveModule>();
     dlg->GetDataFromMainForm(fx->Row(itemId, 2), static_cast<int16_t>(itemId), fx->rows.get(), true);

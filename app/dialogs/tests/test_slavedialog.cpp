@@ -1,7 +1,9 @@
 // The slave properties dialog and the slave group dialog against the engine:
 // loading, the address list, OK and Cancel, read-only and monitor mode, and
 // the group assignment.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include "services/Conversions.h"
 #include "services/Latin1TextGuard.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/Registry.h"
 #include "services/WindowRegistry.h"
 
@@ -356,6 +359,58 @@ class TestSlaveDialog : public QObject {
     dlg.cmdOK->click();
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_NAME), designation + QStringLiteral(" é"));
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_COMMENT), QStringLiteral("Aß"));
+  }
+
+  // A designation and a comment at the bound of a text of the project: the
+  // boxes show them whole and take no more, by the keyboard as by a paste;
+  // the caption names the slave by the designation's readable beginning.
+  void textsAtTheBound() {
+    QString name;
+    for (int i = 0; name.size() < PBCORE_TEXT_BOUND; ++i) name += QStringLiteral("Conveyor %1 ").arg(i);
+    name.truncate(PBCORE_TEXT_BOUND);
+    // Lines of the comment as the project keeps them, CR LF between them.
+    QString comment;
+    for (int i = 0; comment.size() < PBCORE_TEXT_BOUND; ++i)
+      comment += QStringLiteral("Line %1 of the comment\r\n").arg(i);
+    comment.truncate(PBCORE_TEXT_BOUND - 1);
+    comment += QLatin1Char('.');
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    QVERIFY(WriteSlaveProperty(SLAVE_NAME, name) >= 0);
+    QVERIFY(WriteSlaveProperty(SLAVE_COMMENT, comment) >= 0);
+
+    RecordingHost host;
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QCOMPARE(dlg.windowTitle(), LngText("/SlaveProperty/SlaveProperties") + QLatin1Char(' ') + ReadableBeginning(name));
+    QCOMPARE(dlg.txtDesignation->text(), name);
+    QCOMPARE(dlg.txtComentVal->toPlainText(), QString(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+    dlg.txtDesignation->setFocus();
+    dlg.txtDesignation->end(false);
+    QTest::keyClicks(dlg.txtDesignation, QStringLiteral("x"));
+    QCOMPARE(dlg.txtDesignation->text(), name);
+
+    // Typed, entered and pasted, the comment takes nothing more, and says so.
+    dlg.txtComentVal->setFocus();
+    dlg.txtComentVal->moveCursor(QTextCursor::End);
+    QTest::keyClicks(dlg.txtComentVal, QStringLiteral("x"));
+    QTest::keyClick(dlg.txtComentVal, Qt::Key_Return);
+    QApplication::clipboard()->setText(QStringLiteral("y"));
+    QTest::keyClick(dlg.txtComentVal, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(fx->fx->boxes->shown.size(), 3);
+    for (const MessageBoxRequest& shown : fx->fx->boxes->shown)
+      QCOMPARE(shown.text, LngText("/Error/ErrorTextTooLong").arg(PBCORE_TEXT_BOUND));
+    // The last character makes room for one.
+    QTest::keyClick(dlg.txtComentVal, Qt::Key_Backspace);
+    QTest::keyClicks(dlg.txtComentVal, QStringLiteral("!"));
+    QCOMPARE(fx->fx->boxes->shown.size(), 3);
+
+    dlg.cmdOK->click();
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_NAME), name);
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_COMMENT), comment.chopped(1) + QLatin1Char('!'));
   }
 
   void cancelRestoresSlave() {

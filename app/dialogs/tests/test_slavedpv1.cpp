@@ -83,6 +83,18 @@ class TestSlaveDpv1 : public QObject {
     QVERIFY(page->Alarm[1]->isEnabled());
     QVERIFY(!page->Alarm[3]->isEnabled());
     QVERIFY(page->optMasterAlarmSAP51->isEnabled());
+    // The GSD file's values can be read and selected, but take no typing:
+    // nothing typed there would ever be sent.
+    for (QLineEdit* box : {page->txtMaxChannelDataLength, page->txtDiagnosticUpdateDelay}) {
+      QVERIFY(box->isEnabled());
+      const QString shown = box->text();
+      box->setFocus();
+      QTest::keyClick(box, Qt::Key_End);
+      QTest::keyClicks(box, QStringLiteral("9"));
+      QCOMPARE(box->text(), shown);
+      QTest::keyClick(box, Qt::Key_Backspace);
+      QCOMPARE(box->text(), shown);
+    }
     // Switched off, only the activation stays usable.
     page->chkActivateDPV1->setChecked(false);
     QVERIFY(!page->cmbMaximumActiveAlarm->isEnabled() && !page->Alarm[1]->isEnabled());

@@ -271,6 +271,43 @@ class TestTagRules : public QObject {
     QCOMPARE(RunSelection(rowBytes, clicked, bytes), rows);
   }
 
+  // A stretched selection shaped as a click on its first row shapes it; an
+  // array keeps the whole elements of its run of consecutive bytes.
+  void shapedSelections_data() {
+    QTest::addColumn<QList<int>>("rowBytes");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("asArray");
+    QTest::addColumn<QList<int>>("rows");
+    const QList<int> twelve{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    QTest::newRow("WORD over six rows") << twelve << QList<int>{0, 1, 2, 3, 4, 5} << 15 << false << QList<int>{0, 1};
+    QTest::newRow("WORD array over six rows")
+        << twelve << QList<int>{0, 1, 2, 3, 4, 5} << 15 << true << QList<int>{0, 1, 2, 3, 4, 5};
+    QTest::newRow("WORD array over five rows")
+        << twelve << QList<int>{3, 4, 5, 6, 7} << 15 << true << QList<int>{3, 4, 5, 6};
+    QTest::newRow("WORD array of one row") << twelve << QList<int>{4} << 15 << true << QList<int>{4, 5};
+    QTest::newRow("WORD from the last row") << twelve << QList<int>{11} << 15 << false << QList<int>{10, 11};
+    QTest::newRow("DT array over nine rows")
+        << twelve << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8} << 5 << true << QList<int>{0, 1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("BYTE over three rows") << twelve << QList<int>{2, 3, 4} << 2 << false << QList<int>{2};
+    QTest::newRow("BYTE array over three rows") << twelve << QList<int>{2, 3, 4} << 2 << true << QList<int>{2, 3, 4};
+    QTest::newRow("BYTE from the last row") << QList<int>{0, 1, 5} << QList<int>{2} << 2 << false << QList<int>{2};
+    // Rows left out for other tags end the run: the elements stop at the gap.
+    QTest::newRow("INT array across a gap")
+        << QList<int>{0, 1, 2, 3, 6, 7} << QList<int>{0, 1, 2, 3, 4, 5} << 8 << true << QList<int>{0, 1, 2, 3};
+    QTest::newRow("BOOL keeps its rows") << twelve << QList<int>{1, 2, 7} << 1 << false << QList<int>{1, 2, 7};
+    QTest::newRow("STRING keeps its rows") << twelve << QList<int>{1, 2, 3} << 10 << false << QList<int>{1, 2, 3};
+    QTest::newRow("nothing selected") << twelve << QList<int>{} << 15 << false << QList<int>{};
+  }
+  void shapedSelections() {
+    QFETCH(QList<int>, rowBytes);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, type);
+    QFETCH(bool, asArray);
+    QFETCH(QList<int>, rows);
+    QCOMPARE(ShapedSelection(Bytes(rowBytes), selected, type, asArray), rows);
+  }
+
   void arrayCounts_data() {
     QTest::addColumn<std::optional<TagSpan>>("span");
     QTest::addColumn<int>("typeBits");

@@ -445,6 +445,35 @@ class TestUserPrm : public QObject {
     QCOMPARE(EngineBytes()[13] & 1, 1);
   }
 
+  // The wheel over the dropped-down list moves its highlighted entry as Down
+  // and Up do there; nothing is written until Return takes the entry.
+  void theWheelOverTheOpenListMovesItsChoice() {
+    EngineTrace trace;
+    QAbstractItemView* list = DropDownChoices(*editor, kMode);
+    QVERIFY(list != nullptr);
+    QCOMPARE(list->currentIndex().row(), 0);
+    const auto turn = [list](int delta) {
+      const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+      QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(list->viewport(), &wheel);
+    };
+    turn(-120);
+    QCOMPARE(list->currentIndex().row(), 1);
+    turn(-120);
+    QCOMPARE(list->currentIndex().row(), 2);
+    turn(120);
+    turn(-120);
+    QCOMPARE(list->currentIndex().row(), 2);
+    QVERIFY(list->isVisible());
+    QCOMPARE(trace.Writes(), QStringList());
+    QCOMPARE(ValueText(*editor, kMode), QStringLiteral("stopped"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(trace.Writes().filter(QStringLiteral("StructureValue")).size(), 1);
+    QCOMPARE(ValueText(*editor, kMode), QStringLiteral("far away"));
+  }
+
   // A choice in the dropped-down list is taken with Return or a click there,
   // however the list was opened and whatever keys the closed list saw first.
   void choiceInTheOpenListIsTaken_data() {

@@ -66,6 +66,9 @@ void InPlaceListView::keyPressEvent(QKeyEvent* event) {
   // Left and right would move the current column of the report; the list
   // moves by rows only.
   if (key != Qt::Key_Left && key != Qt::Key_Right) QTreeWidget::keyPressEvent(event);
+  // Enter is the list's (it opens the byte editor, or does nothing where the
+  // dialog says so): it never reaches the dialog's default button.
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) event->accept();
   if (navigation) emit NavigationKey(key);
 }
 

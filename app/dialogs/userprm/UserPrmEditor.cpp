@@ -166,6 +166,7 @@ void UserPrmEditor::MakeEditors() {
 
   valueCombo_ = new InPlaceEditor(LVCombo, this);
   LVCombo->installEventFilter(this);
+  LVCombo->view()->viewport()->installEventFilter(this);
   valueCombo_->KeyDown = [this](const QKeyEvent& key) { return ComboKey(key); };
   valueCombo_->Commit = [this](const InPlaceEditor::Exit& how) {
     if (how.by == InPlaceEditor::Exit::By::Click) {
@@ -535,12 +536,24 @@ void UserPrmEditor::StepCombo(Qt::Key key) {
 }
 
 bool UserPrmEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Wheel) return QWidget::eventFilter(watched, event);
+  const int turn = static_cast<const QWheelEvent*>(event)->angleDelta().y();
   // The closed list would take the entry the wheel turns to as a choice and
   // write it at once. The wheel moves the choice as Up and Down do; it is
   // written with Enter or a click, like theirs.
-  if (watched == LVCombo && event->type() == QEvent::Wheel) {
-    const int turn = static_cast<const QWheelEvent*>(event)->angleDelta().y();
+  if (watched == LVCombo) {
     if (turn != 0 && valueCombo_->IsOpen()) StepCombo(turn > 0 ? Qt::Key_Up : Qt::Key_Down);
+    event->accept();
+    return true;
+  }
+  // Over the dropped-down list the wheel moves the highlighted entry as Up
+  // and Down do there (the list would only scroll, leaving the choice where
+  // it was); Enter or a click takes it.
+  if (watched == LVCombo->view()->viewport() && LVCombo->view()->isVisible()) {
+    if (turn != 0) {
+      QKeyEvent step(QEvent::KeyPress, turn > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+      QCoreApplication::sendEvent(LVCombo->view(), &step);
+    }
     event->accept();
     return true;
   }

@@ -47,15 +47,22 @@ class OnlineFixture {
 
   TreLLAN* Main() const { return bus->main; }
 
-  // The demo bus downloaded and in monitor mode, once for a whole test: the
-  // module keeps what it was given. Null with the reason in `why` on failure.
-  static std::unique_ptr<OnlineFixture> Start(QString& why) {
+  // The demo bus's stations with the modules they run.
+  static QList<Station> DemoStations() {
+    return {
+        {3, "ZEP0B10.GSD", {}}, {4, "ZEP0B11.GSD", {2, 4, 5}}, {5, "ZEP0B12.GSD", {1}, true}, {6, "ZEP0B13.GSD", {1}}};
+  }
+
+  // The stations (by default the demo bus's) downloaded and in monitor mode,
+  // once for a whole test: the module keeps what it was given. Null with the
+  // reason in `why` on failure.
+  static std::unique_ptr<OnlineFixture> Start(QString& why, const QList<Station>& stations = DemoStations()) {
     auto fx = std::make_unique<OnlineFixture>();
     if (!fx->bus->Ready()) {
       why = QStringLiteral("the main window did not load");
       return nullptr;
     }
-    if (!fx->BuildDemoBus(why) || !fx->GoOnline(why)) return nullptr;
+    if (!fx->BuildBus(stations, why) || !fx->GoOnline(why)) return nullptr;
     return fx;
   }
 
@@ -72,18 +79,16 @@ class OnlineFixture {
     opener.reset();
   }
 
-  // Master 1 at address 1 and the simulated bus's stations; false with the
-  // reason in `why` when a step fails.
-  bool BuildDemoBus(QString& why) {
-    static const Station kStations[] = {
-        {3, "ZEP0B10.GSD", {}}, {4, "ZEP0B11.GSD", {2, 4, 5}}, {5, "ZEP0B12.GSD", {1}, true}, {6, "ZEP0B13.GSD", {1}}};
+  // Master 1 at address 1 and the stations; false with the reason in `why`
+  // when a step fails.
+  bool BuildBus(const QList<Station>& stations, QString& why) {
     PbCore& core = PbCore::Instance();
     if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kMasterGsd)) < 0 ||
         core.PBCORE_AddMaster(1, 1, QStringLiteral("Ferrix master")) != 1) {
       why = QStringLiteral("master refused");
       return false;
     }
-    for (const Station& s : kStations) {
+    for (const Station& s : stations) {
       core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(s.gsd));
       if (core.PBCORE_AddSlave(1, s.address, QStringLiteral("Station %1").arg(s.address)) < 0) {
         why = QStringLiteral("slave %1 refused").arg(s.address);

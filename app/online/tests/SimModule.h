@@ -35,6 +35,8 @@ class SimModule {
     calls_ = Resolve<SIM_CallCount_t>("SIM_CallCount");
     otherMaster_ = Resolve<SIM_AddBusMaster_t>("SIM_AddBusMaster");
     imageSizes_ = Resolve<SIM_SetImageSizes_t>("SIM_SetImageSizes");
+    operationMode_ = Resolve<SIM_SetOperationMode_t>("SIM_SetOperationMode");
+    read_ = Resolve<SIM_ModuleRead_t>("SIM_ModuleRead");
   }
   ~SimModule() {
     if (library_ != nullptr) {
@@ -69,6 +71,13 @@ class SimModule {
   int32_t Calls(const char* function) { return calls_(function); }
   int32_t AddBusMaster(int32_t address, uint16_t ident) { return otherMaster_(kPath, address, ident); }
   int32_t SetImageSizes(uint16_t input, uint16_t output) { return imageSizes_(kPath, input, output); }
+  int32_t SetOperationMode(uint8_t modeByte) { return operationMode_(kPath, modeByte); }
+  // Bytes of a memory area of the module (SIM_AREA_...); empty when it has none.
+  std::vector<uint8_t> Read(int32_t area, uint32_t offset, uint32_t length) {
+    std::vector<uint8_t> bytes(length, 0);
+    if (read_(kPath, area, offset, bytes.data(), length) != 0) bytes.clear();
+    return bytes;
+  }
 
  private:
   template <typename F>
@@ -86,6 +95,8 @@ class SimModule {
   SIM_CallCount_t calls_ = nullptr;
   SIM_AddBusMaster_t otherMaster_ = nullptr;
   SIM_SetImageSizes_t imageSizes_ = nullptr;
+  SIM_SetOperationMode_t operationMode_ = nullptr;
+  SIM_ModuleRead_t read_ = nullptr;
 };
 
 // A fresh bus view fixture whose engine talks to a freshly reset simulated

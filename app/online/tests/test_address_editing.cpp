@@ -22,6 +22,8 @@
 #include "online/MemoryAddressGrid.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "services/FileDialogs.h"
+#include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
 
 class AddressEditingTest : public QObject {
   Q_OBJECT
@@ -440,33 +442,163 @@ class AddressEditingTest : public QObject {
     QVERIFY(file.readAll().contains("StartAddr=\"11\""));
   }
 
-  void linesOfAFileAreChecked() {
+  // What a file holds that the grid can show is read as the grid would hold
+  // it, lines far below the grid's end included, so that a Save writes it all
+  // back.
+  void linesOfAFileAreReadWhole() {
     const int rows = w_->AddrRows();
     const QString path =
         WriteFile(QStringLiteral("lines.xml"),
-                  QStringLiteral("<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST><ADDR_LIST_NAME Name='x'>"
+                  QStringLiteral("<?xml version='1.0' encoding='utf-8'?><!-- kept by hand -->"
+                                 "<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST><ADDR_LIST_NAME Name='x'>"
                                  "<LINE LineNo='1' DPRType='0' StartAddr='0' Length='200' Format='Hex'/>"
-                                 "<LINE LineNo='%1' DPRType='1' StartAddr='3' Length='128' Format='Hex'/>"
-                                 "<LINE LineNo='%2' DPRType='1' StartAddr='4' Length='1' Format='Hex'/>"
-                                 "<LINE LineNo='0' DPRType='1' StartAddr='5' Length='1' Format='Hex'/>"
-                                 "<LINE LineNo='99999999999999999999' DPRType='1' StartAddr='6' Length='1'/>"
-                                 "<LINE LineNo='-3' DPRType='0' StartAddr='7' Length='1'/>"
-                                 "<LINE LineNo='2' DPRType='0' StartAddr='12345678901' Length='1e9' Format='Hex'/>"
+                                 "<LINE LineNo='2' DPRType='1' StartAddr='12' Length='-5' Format='Dez'/>"
+                                 "<LINE LineNo='3' DPRType='1' StartAddr='' Length='' Format=''/>"
+                                 "<LINE LineNo='%1' DPRType='1' StartAddr='3' Length='128' Format='Text'/>"
+                                 "<LINE LineNo='%2' DPRType='0' StartAddr='4' Length='1' Format='Bin'/>"
                                  "</ADDR_LIST_NAME></ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>")
                       .arg(rows)
-                      .arg(rows + 3)
+                      .arg(rows + 40)
                       .toUtf8());
     Load(path);
     QVERIFY(fx_->fx->boxes->shown.isEmpty());
+    // A length beyond what a line reads shows as the longest it reads.
     QCOMPARE(Line(1), In() + QStringLiteral("|0|128|Hex"));
-    // One beyond the last row adds a row; three beyond is skipped, and the one
-    // row added for it stays empty.
-    QCOMPARE(w_->AddrRows(), rows + 2);
-    QCOMPARE(Line(rows), Out() + QStringLiteral("|3|128|Hex"));
-    QCOMPARE(Line(rows + 1), QStringLiteral("|||"));
-    // Start and length keep to their fields' widths.
-    QCOMPARE(Line(2), In() + QStringLiteral("|123456|1e9|Hex"));
-    for (int row = 3; row < rows; ++row) QCOMPARE(Line(row), QStringLiteral("|||"));
+    // Format names of another language stay as they were saved.
+    QCOMPARE(Line(2), Out() + QStringLiteral("|12|-5|Dez"));
+    QCOMPARE(Line(3), Out() + QStringLiteral("|||"));
+    QCOMPARE(Line(rows), Out() + QStringLiteral("|3|128|Text"));
+    QCOMPARE(w_->AddrRows(), rows + 41);
+    QCOMPARE(Line(rows + 40), In() + QStringLiteral("|4|1|Bin"));
+    for (int row = rows + 1; row < rows + 40; ++row) QCOMPARE(Line(row), QStringLiteral("|||"));
+    QVERIFY(w_->cmdSave->isEnabled());
+
+    // Saved again, every line is still there.
+    w_->cmdSave->click();
+    pugi::xml_document saved;
+    QVERIFY(saved.load_file(QFile::encodeName(path).constData()));
+    QStringList numbers;
+    for (const pugi::xml_node& line :
+         saved.child("ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST").child("ADDR_LIST_NAME").children())
+      numbers << QString::fromUtf8(line.attribute("LineNo").value());
+    QCOMPARE(numbers, QStringList({"1", "2", "3", QString::number(rows), QString::number(rows + 40)}));
+  }
+
+  // A file holding anything the grid cannot take is refused whole, as a file
+  // that is no address list: its parts are named (cut readably), the grid
+  // keeps what it held, and neither Save nor Save as can overwrite the file
+  // with less than it holds.
+  // A part a refusal names, as the language document words it: the key and
+  // its values, and for a part of a line the line's number in the file. The
+  // texts are looked up when the case runs (the language is loaded by then).
+  static QString Part(const char* key, const QString& value = QString(), int line = 0) {
+    return QStringList{QString::number(line), QLatin1String(key), value}.join(QChar(0x1F));
+  }
+  static QString Worded(const QString& part) {
+    const QStringList p = part.split(QChar(0x1F));
+    const QString text = LngText(p[1]).arg(p[2]);
+    return p[0] == QLatin1String("0") ? text : LngText("/Error/AddrFileLine").arg(p[0], text);
+  }
+
+  void unreadablePartsRefuseTheFile_data() {
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QStringList>("named");
+    const auto lines = [](const QByteArray& body) {
+      return "<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST><ADDR_LIST_NAME Name='x.xml'>"
+             "<LINE LineNo='1' DPRType='0' StartAddr='0' Length='2' Format='Hex'/>" +
+             body + "</ADDR_LIST_NAME></ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>";
+    };
+    const char* unknown = "/Error/AddrFileUnknown";
+    const char* missing = "/Error/AddrFileMissing";
+    const char* lineNo = "/Error/AddrFileLineNo";
+    QTest::newRow("two lists with lines")
+        << QByteArray(
+               "<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>"
+               "<ADDR_LIST_NAME><LINE LineNo='1' DPRType='0' StartAddr='0' Length='2' Format='Hex'/></ADDR_LIST_NAME>"
+               "<ADDR_LIST_NAME><LINE LineNo='2' DPRType='1' StartAddr='4' Length='2' Format='Hex'/></ADDR_LIST_NAME>"
+               "</ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>")
+        << QStringList{Part("/Error/AddrFileListCount", QStringLiteral("2"))};
+    QTest::newRow("no list") << QByteArray("<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST/>")
+                             << QStringList{Part("/Error/AddrFileListCount", QStringLiteral("0"))};
+    QTest::newRow("100 KB format") << lines("<LINE LineNo='2' DPRType='1' StartAddr='4' Length='2' Format='Hex" +
+                                            QByteArray(100 * 1024, 'x') + "'/>")
+                                   << QStringList{Part(
+                                          "/Error/AddrFileFormat",
+                                          QStringLiteral("Hex") + QString(37, QLatin1Char('x')) + QChar(0x2026), 2)};
+    QTest::newRow("unknown elements and text")
+        << lines("<NOTE/>remarks<LINE LineNo='2' DPRType='1' StartAddr='4' Length='2' Format='Hex'><EXTRA/></LINE>")
+        << QStringList{Part(unknown, QStringLiteral("<NOTE>")), Part(unknown, QStringLiteral("\"remarks\"")),
+                       Part(unknown, QStringLiteral("<EXTRA>"), 2)};
+    QTest::newRow("a line outside the list")
+        << QByteArray(
+               "<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST><ADDR_LIST_NAME/>"
+               "<LINE LineNo='1' DPRType='0' StartAddr='0' Length='2' Format='Hex'/>"
+               "</ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>")
+        << QStringList{Part(unknown, QStringLiteral("<LINE>"))};
+    QTest::newRow("unknown attribute")
+        << lines("<LINE LineNo='2' DPRType='1' StartAddr='4' Length='2' Format='Hex' Comment='pump'/>")
+        << QStringList{Part(unknown, QStringLiteral("Comment=\"pump\""), 2)};
+    QTest::newRow("lines without fields")
+        << lines("<LINE LineNo='2' StartAddr='4' Length='2' Format='Hex'/><LINE DPRType='0'/>")
+        << QStringList{Part(missing, QStringLiteral("DPRType"), 2), Part(missing, QStringLiteral("LineNo"), 3),
+                       Part(missing, QStringLiteral("StartAddr"), 3), Part(missing, QStringLiteral("Length"), 3),
+                       Part(missing, QStringLiteral("Format"), 3)};
+    QTest::newRow("line numbers out of range")
+        << lines(
+               "<LINE LineNo='0' DPRType='1' StartAddr='5' Length='1' Format='Hex'/>"
+               "<LINE LineNo='99999999999999999999' DPRType='1' StartAddr='6' Length='1' Format='Hex'/>"
+               "<LINE LineNo='-3' DPRType='0' StartAddr='7' Length='1' Format='Hex'/>"
+               "<LINE LineNo='2.5' DPRType='0' StartAddr='7' Length='1' Format='Hex'/>"
+               "<LINE LineNo='1' DPRType='0' StartAddr='7' Length='1' Format='Hex'/>")
+        << QStringList{Part(lineNo, QStringLiteral("0"), 2), Part(lineNo, QStringLiteral("99999999999999999999"), 3),
+                       Part(lineNo, QStringLiteral("-3"), 4), Part(lineNo, QStringLiteral("2.5"), 5),
+                       Part("/Error/AddrFileTwice", QStringLiteral("1"), 6)};
+    QTest::newRow("fields the boxes cannot hold")
+        << lines(
+               "<LINE LineNo='2' DPRType='2' StartAddr='12345678901' Length='1e9' Format='Hex'/>"
+               "<LINE LineNo='3' DPRType='0' StartAddr='0x10' Length='12a' Format='hex'/>")
+        << QStringList{Part("/Error/AddrFileDirection", QStringLiteral("2"), 2),
+                       Part("/Error/AddrFileStart", QStringLiteral("12345678901"), 2),
+                       Part("/Error/AddrFileLength", QStringLiteral("1e9"), 2),
+                       Part("/Error/AddrFileStart", QStringLiteral("0x10"), 3),
+                       Part("/Error/AddrFileLength", QStringLiteral("12a"), 3),
+                       Part("/Error/AddrFileFormat", QStringLiteral("hex"), 3)};
+  }
+  void unreadablePartsRefuseTheFile() {
+    QFETCH(QByteArray, list);
+    QFETCH(QStringList, named);
+    SetLine(3, Out(), QStringLiteral("4"), QStringLiteral("2"), Hex());
+    const QString path = WriteFile(QStringLiteral("unread.xml"), list);
+    Load(path);
+    const auto& boxes = fx_->fx->boxes->shown;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, LngText("/Error/ErrorGeneral"));
+    QCOMPARE(boxes[0].style, int(MsgCritical | MsgOkOnly));
+    QStringList expected{LngText("/Error/ErrAddrFileUnread")};
+    for (const QString& part : named) expected << Worded(part);
+    QCOMPARE(boxes[0].text, expected.join(QLatin1Char('\n')));
+    QCOMPARE(Line(3), Out() + QStringLiteral("|4|2|") + Hex());
+    QCOMPARE(Line(1), QStringLiteral("|||"));
+    QVERIFY(MonitorModifyAddressesForMaster::AddrFilePath().isEmpty());
+    QVERIFY(!w_->cmdSave->isEnabled());
+    QVERIFY(!w_->cmdSaveAs->isEnabled());
+    QCOMPARE(w_->frmAddresses->title(), w_->FrmAddressesText);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), list);
+  }
+
+  // A message names at most ten parts and counts the rest.
+  void manyUnreadPartsAreCounted() {
+    QByteArray body;
+    for (int n = 1; n <= 25; ++n) body += "<X" + QByteArray::number(n) + "/>";
+    Load(WriteFile(QStringLiteral("many.xml"), "<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST><ADDR_LIST_NAME>" + body +
+                                                   "</ADDR_LIST_NAME></ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>"));
+    QCOMPARE(fx_->fx->boxes->shown.size(), 1);
+    const QStringList parts = fx_->fx->boxes->shown[0].text.split(QLatin1Char('\n'));
+    QCOMPARE(parts.size(), 12);
+    QCOMPARE(parts[10], LngText("/Error/AddrFileUnknown").arg(QStringLiteral("<X10>")));
+    QCOMPARE(parts[11], LngText("/Error/AddrFileMore").arg(15));
   }
 
   void hostileFilesChangeNothing_data() {

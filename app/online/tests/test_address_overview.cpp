@@ -1,6 +1,7 @@
 // The address overview against the engine: one tab per master system, every
 // slave's memory ranges sorted by station address, the tab of the active bus
 // view, and the messages of ranges the engine refuses.
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
@@ -10,6 +11,7 @@
 
 #include "BusViewFixture.h"
 #include "online/BusDPRAddressOverviewForm.h"
+#include "services/OutsideText.h"
 
 namespace {
 
@@ -93,6 +95,19 @@ class AddressOverviewTest : public QObject {
     // The tab shows the '&' rather than underlining the letter after it.
     QCOMPARE(form.BusOverViewTab->tabText(0), QStringLiteral("R&&D line"));
     QVERIFY(QKeySequence::mnemonic(form.BusOverViewTab->tabText(0)).isEmpty());
+  }
+
+  // A title at the bound of a text of the project makes a tab no wider than
+  // a title typed to its limit.
+  void aLongTitleKeepsItsTabNarrow() {
+    const QString title = QStringLiteral("Line A ") + QString(PBCORE_TEXT_BOUND - 7, QLatin1Char('W'));
+    BusViewFixture::AddMasterSystem(1, 1, {5}, title);
+    BusDPRAddressOverviewForm form;
+    const QString tab = form.BusOverViewTab->tabText(0);
+    QVERIFY(tab.startsWith(QStringLiteral("Line A W")));
+    QVERIFY(tab.endsWith(QChar(0x2026)));
+    const QFontMetrics metrics(form.BusOverViewTab->font());
+    QVERIFY(metrics.horizontalAdvance(tab) <= metrics.averageCharWidth() * kTypedNameLength);
   }
 
   void aPageReadsTheEngineAgain() {

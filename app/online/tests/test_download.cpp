@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 
 #include "BusViewFixture.h"
@@ -124,6 +125,30 @@ class DownloadTest : public QObject {
     QCOMPARE(window.windowTitle(), Text("/DownLoadTitel") + QStringLiteral(" Master system 1"));
     QVERIFY(CaptionFits(window));
     QCOMPARE(window.ProgressBar->geometry().right(), window.lblDownload->geometry().right());
+  }
+
+  // A bus title at the bound of a text of the project: the window keeps the
+  // width it has for a title a few times as long as a name is typed, within
+  // the screen, and its caption ends there in "…"; the text and the bar
+  // widen with it.
+  void aLongTitleKeepsTheWindowsWidth() {
+    const QString title = QStringLiteral("Line A ") + QString(PBCORE_TEXT_BOUND - 7, QLatin1Char('t'));
+    BusViewFixture::AddMasterSystem(1, 1, {3}, title.left(120));
+    ProjectGlobals().ConfigDownloaded = false;
+    fx_->main->MonitorModify = true;
+    int widths[2] = {};
+    for (int run = 0; run < 2; ++run) {
+      if (run == 1) QCOMPARE(PbCore::Instance().PBCORE_GetSetMasterProperty(1, PBTITEL, PBCORE_PROPERTY_SET, title), 1);
+      DownloadHW window;
+      RunModal(window, 1);
+      widths[run] = window.width();
+      QVERIFY(window.width() < window.screen()->availableGeometry().width());
+      QVERIFY(window.windowTitle().startsWith(Text("/DownLoadTitel") + QStringLiteral(" Line A ")));
+      QVERIFY(window.windowTitle().endsWith(QChar(0x2026)));
+      QVERIFY(CaptionFits(window));
+      QCOMPARE(window.ProgressBar->geometry().right(), window.lblDownload->geometry().right());
+    }
+    QCOMPARE(widths[1], widths[0]);
   }
 
   void masterNumberOutOfRangeFailsTheStart() {

@@ -644,8 +644,10 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QCOMPARE(sim.SetPresent(kEcho, false), 0);
     QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusFaultText, 5000);
     QCOMPARE(TextColour(w_->lblStatusValue), QColor(192, 0, 0));
-    QVERIFY(Column(w_->MSFlexGridIn, 1).isEmpty());
-    QVERIFY(Column(w_->MSFlexGridOut, 1).isEmpty());
+    // An absent station has no values: each byte says so.
+    const QStringList none(2, QLatin1String(kNoValueText));
+    QCOMPARE(Column(w_->MSFlexGridIn, 1), none);
+    QCOMPARE(Column(w_->MSFlexGridOut, 1), none);
     QCOMPARE(sim.SetPresent(kEcho, true), 0);
     QTRY_COMPARE_WITH_TIMEOUT(w_->lblStatusValue->text(), w_->StatusOkText, 10000);
     QCOMPARE(Column(w_->MSFlexGridIn, 1).size(), 2);

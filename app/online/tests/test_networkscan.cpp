@@ -666,6 +666,40 @@ class NetworkScanTest : public QObject {
     QCOMPARE(scan.CellText(2, NetworkScan::ColAddress), QStringLiteral("0"));
   }
 
+  // The scan table follows each change the device takes at once, while the
+  // set-address dialog stays open (No to its question) for another change.
+  void theTableFollowsEachAddressTheDeviceTakes() {
+    FakeCaller caller;
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.show();
+    scan.MSFlexGridNetworkScan_MouseDown(2, NetworkScan::ColAddress);
+    QCOMPARE(scan.CellText(2, NetworkScan::ColAddress), QStringLiteral("3"));
+    Boxes().answers = {MsgAnsNo, MsgAnsNo};
+    QStringList seen;
+    QTimer::singleShot(0, &scan, [&scan, &seen] {
+      auto* dialog = qobject_cast<SetSlaveAdress*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      // The device must take a later change too.
+      if (dialog->chkNoAddChange->isChecked()) QTest::mouseClick(dialog->chkNoAddChange, Qt::LeftButton);
+      for (const char* to : {"8", "9"}) {
+        dialog->txtNewAddress->setFocus();
+        dialog->txtNewAddress->selectAll();
+        QTest::keyClicks(dialog->txtNewAddress, QLatin1String(to));
+        QTest::mouseClick(dialog->cmdSend, Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->txtCurrentAddress->text(), QLatin1String(to));
+        seen << scan.CellText(2, NetworkScan::ColAddress);
+      }
+      dialog->reject();
+    });
+    scan.cmdAddress_Click();
+    QCOMPARE(seen, QStringList({"8", "9"}));
+    QCOMPARE(scan.CellText(2, NetworkScan::ColAddress), QStringLiteral("9"));
+    QCOMPARE(scan.NewAddressForSlave(), std::optional<int16_t>(9));
+    QCOMPARE(scan.Findings().ScannedSlaveAddresses, (std::vector<int32_t>{9, 4, 5, 6, 0}));
+  }
+
   // A station moved away from its project address and back is judged at
   // each address as a new scan would judge it there: a project station at
   // the new address decides its mark, state and picture entry, and adopting

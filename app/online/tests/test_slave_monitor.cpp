@@ -5,6 +5,7 @@
 // fields, opening the module monitor, closing, and a failed link.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -12,10 +13,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <QLineEdit>
 #include "OnlineFixture.h"
@@ -26,6 +30,7 @@
 #include "online/SlaveMonitorEditors.h"
 #include "online/SlaveMonitorRows.h"
 #include "services/Conversions.h"
+#include "services/OutsideText.h"
 #include "services/ValidatingLineEdit.h"
 #include "services/WindowRegistry.h"
 
@@ -182,10 +187,11 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QTRY_VERIFY_WITH_TIMEOUT(Cell::Cell(in, 1, 3) != before, 3000);
   }
 
-  // The bus view's diagnosis cycle polls every station and leaves the last
-  // one the engine's current slave, whose module numbers the rows of this
-  // window do not name: each tick selects the window's own slave before it
-  // reads, so station 4 still shows station 4's bytes.
+  // Another window may leave another slave the engine's current one (the bus
+  // view's diagnosis cycle, which polls every station, moves none), whose
+  // module numbers the rows of this window do not name: each tick selects the
+  // window's own slave before it reads, so station 4 still shows station 4's
+  // bytes.
   void eachTickReadsItsOwnSlaveWhateverTheBusViewMadeCurrent() {
     Open(4);
     TimerSlave()->stop();
@@ -200,6 +206,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
         int32_t state = PBCORE_SLAVE_DIAG_STATE_ONLY;
         QVERIFY(core.PBCORE_GetSlaveDiag(station, &state, QString()) >= 0);
       }
+      QVERIFY(core.PBCORE_SetActiveSlave(1, 6) >= 0);
       // The slave left current has fewer modules than the row's module number.
       QVERIFY(core.PBCORE_GetSlaveModuleCnt() < moduleNo);
       AwaitFreshCycle();
@@ -254,6 +261,86 @@ class SlaveMonitorTest : public OnlineWindowTest {
     chkDetailDiagSlave()->click();
     w_->MonitorModifyCyclic();
     QCOMPARE(txtSlaveDiag()->toPlainText(), summary);
+  }
+
+  // The user reads the diagnosis while the cycle runs: the box takes a new
+  // text only when the diagnosis changes, so the end reached by Ctrl+End, a
+  // selection made by Ctrl+A and a position scrolled by the wheel stay, and
+  // keys change nothing.
+  void theDiagnosisStaysWhereTheUserIs() {
+    Open(5);
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    TimerSlave()->stop();
+    QTabWidget* tabs = MonitorModifyForSlaveTab();
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+    QCOMPARE(tabs->currentIndex(), 2);
+    QTest::mouseClick(chkDetailDiagSlave(), Qt::LeftButton, {}, QPoint(6, chkDetailDiagSlave()->height() / 2));
+    QVERIFY(chkDetailDiagSlave()->isChecked());
+    QPlainTextEdit* box = txtSlaveDiag();
+    // Low enough to scroll the detailed diagnosis of the drive.
+    box->resize(box->width() / 2, box->fontMetrics().height() * 4);
+    const auto cycles = [this](int n) {
+      for (int i = 0; i < n; ++i) {
+        AwaitFreshCycle();
+        w_->MonitorModifyCyclic();
+      }
+    };
+    cycles(1);
+    const QString detailed = box->toPlainText();
+    QVERIFY(detailed.count(QLatin1Char('\n')) > 8);
+    int refills = 0;
+    connect(box, &QPlainTextEdit::textChanged, this, [&refills] { ++refills; });
+
+    QScrollBar* down = box->verticalScrollBar();
+    QVERIFY(down->maximum() > 0);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(down->value(), down->maximum());
+    cycles(3);
+    QCOMPARE(down->value(), down->maximum());
+    QVERIFY(box->textCursor().atEnd());
+
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    cycles(3);
+    QCOMPARE(box->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), detailed);
+
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(down->value(), 0);
+    const QPoint at = box->viewport()->rect().center();
+    QWheelEvent wheel(at, box->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box->viewport(), &wheel);
+    const int scrolled = down->value();
+    QVERIFY(scrolled > 0);
+    cycles(3);
+    QCOMPARE(down->value(), scrolled);
+
+    QTest::keyClicks(box, QStringLiteral("xyz"));
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->toPlainText(), detailed);
+    QCOMPARE(refills, 0);
+
+    // Copied, the text is the diagnosis as shown.
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), detailed);
+  }
+
+  // The first line names the slave; a long designation is cut there to its
+  // readable beginning, so that what follows it stays in sight.
+  void aLongDesignationIsCutInTheDiagnosis() {
+    const QString designation = QStringLiteral("Drive ") + QString(PBCORE_TEXT_BOUND - 6, QLatin1Char('d'));
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 5) >= 0);
+    QVERIFY(core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, designation) >= 0);
+    Open(5);
+    const QString first = txtSlaveDiag()->document()->firstBlock().text();
+    QVERIFY(w_->State().DiagText.startsWith(QStringLiteral("(5) ") + designation + QLatin1Char(' ')));
+    const QString verdict = w_->State().DiagText.mid(4 + designation.size()).section(QStringLiteral("\r\n"), 0, 0);
+    QVERIFY(!verdict.isEmpty());
+    QCOMPARE(first, QStringLiteral("(5) ") + ReadableBeginning(designation) + verdict);
   }
 
   // The state word is seen in its colour: the refresh writes the cell
@@ -799,6 +886,47 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QCOMPARE(lines[0].size(), 65);
   }
 
+  // Each of the six request numbers is one byte: every box takes three
+  // digits and no more.
+  void dpv1NumberBoxesTakeThreeDigits() {
+    OpenDpv1Page();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    for (ValidatingLineEdit* box : {txtSlotR(), TxtIndexR(), txtReadLen(), txtSlotW(), txtIndexW(), txtWriteLen()}) {
+      box->setFocus();
+      QTest::keyClicks(box, QStringLiteral("1234567"));
+      QCOMPARE(box->text(), QStringLiteral("123"));
+    }
+    QVERIFY(fx_->bus->fx->boxes->shown.isEmpty());
+  }
+
+  // After a write, as after a read, the focus goes to the read slot box: the
+  // data box keeps its text, not selected for the next key to replace.
+  void dpv1FocusGoesToTheReadSlotAfterEachRequest() {
+    OpenDpv1Page();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    const auto type = [](QLineEdit* box, const QString& text) {
+      box->setFocus();
+      QTest::keyClicks(box, text);
+    };
+    type(txtSlotW(), QStringLiteral("1"));
+    type(txtIndexW(), QStringLiteral("9"));
+    type(txtWriteLen(), QStringLiteral("2"));
+    type(txtDataW(), QStringLiteral("0x0A 0x0B"));
+    QTest::mouseClick(cmdWrite(), Qt::LeftButton);
+    QCOMPARE(lblStatusWValue()->text(), w_->State().StatusTextOK);
+    QCOMPARE(QApplication::focusWidget(), txtSlotR());
+    QVERIFY(!txtDataW()->hasSelectedText());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    QCOMPARE(txtSlotR()->text(), QStringLiteral("1"));
+    QCOMPARE(txtDataW()->text(), QStringLiteral("0x0A 0x0B"));
+
+    type(TxtIndexR(), QStringLiteral("9"));
+    type(txtReadLen(), QStringLiteral("2"));
+    QTest::mouseClick(cmdRead(), Qt::LeftButton);
+    QCOMPARE(txtDataRValue()->toPlainText(), QStringLiteral("0x0A;0x0B"));
+    QCOMPARE(QApplication::focusWidget(), txtSlotR());
+  }
+
   void dpv1FailuresShowTheirReasonInRed() {
     OpenDpv1Page();
     Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("5"));
@@ -908,11 +1036,8 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QVERIFY(!passes(txtReadLen(), QStringLiteral("241")));
     QCOMPARE(txtReadLen()->text(), QStringLiteral("240"));
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 1);
-    // The write slot takes any number of characters; a read field three.
-    QVERIFY(!passes(txtSlotW(), QStringLiteral("00300")));
+    QVERIFY(!passes(txtSlotW(), QStringLiteral("300")));
     QCOMPARE(txtSlotW()->text(), QStringLiteral("255"));
-    txtSlotR()->setText(QStringLiteral("12345"));
-    QCOMPARE(txtSlotR()->text(), QStringLiteral("123"));
     // Numbers as the fields read them.
     QCOMPARE(SlaveMonitorDpv1::FieldValue(QStringLiteral("1 5")), 15.0);
     QCOMPARE(SlaveMonitorDpv1::FieldValue(QStringLiteral("12-")), 12.0);

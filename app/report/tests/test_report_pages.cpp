@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,17 @@ QString Golden() {
 
 QString Words(QString text) {
   return text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")).trimmed();
+}
+
+// The words of HTML texts laid out one after the other.
+QString PlainWords(const QStringList& htmls) {
+  QString text;
+  for (const QString& html : htmls) {
+    QTextDocument document;
+    document.setHtml(html);
+    text += QLatin1Char(' ') + document.toPlainText();
+  }
+  return Words(text);
 }
 
 PageGeometry A4At(qreal dpi) {
@@ -101,16 +113,8 @@ class ReportPagesTest : public QObject {
     QVERIFY(!html.isEmpty());
     const QStringList chunks = ReportChunks::Split(html, 500);
     QVERIFY(chunks.size() > 5);
-    QTextDocument whole;
-    whole.setHtml(html);
-    QString pieces;
-    for (const QString& chunk : chunks) {
-      QTextDocument document;
-      document.setHtml(chunk);
-      pieces += QLatin1Char(' ') + document.toPlainText();
-    }
     // The index of slaves is laid out in rows of a few cells; its text stays.
-    QCOMPARE(Words(pieces), Words(whole.toPlainText()));
+    QCOMPARE(PlainWords(chunks), PlainWords({html}));
     QCOMPARE(ReportChunks::Split(html, 1 << 30).size(), 1);
     QCOMPARE(ReportChunks::Title(html), QStringLiteral("PROFIBUS network properties"));
   }
@@ -155,6 +159,43 @@ class ReportPagesTest : public QObject {
     QVERIFY2(chunk->document->size().width() <= geometry.TextWidth() + 1,
              qPrintable(QString::number(chunk->document->size().width())));
     QVERIFY(chunk->document->toPlainText().contains(name));
+  }
+
+  // A table far longer than a piece (the tags of a module with thousands of
+  // them, the index of a bus of long names) is cut between its rows: no
+  // piece grows past a few pieces' worth plus a row, every piece goes on in
+  // a table of the same kind with the formatting around it, and the text
+  // stays whole. A cancelled cut gives nothing.
+  void aLongTableIsCutBetweenItsRows_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("rows of a table") << "<TABLE width=0% border=1 bgcolor=#339999 ><TBODY>"
+                                     << "<TR bgcolor=#FFFFFF><TD>Tag%1</TD><TD>%2</TD></TR>";
+    // The index has one row of cells; it is laid out in rows of a few.
+    QTest::newRow("cells of the index") << "<TABLE width='100%' border=0><TBODY><TR><TD>"
+                                        << "<FONT size=2><A href = '#T%1'>  Address %1, %2</A></FONT></TD><TD>";
+  }
+  void aLongTableIsCutBetweenItsRows() {
+    QFETCH(QString, table);
+    QFETCH(QString, row);
+    const QString head = QStringLiteral("<HTML><BODY><CENTER><FONT size=5 color=#336699><B>Station</B> ");
+    QString html = head + table;
+    for (int i = 0; i < 400; ++i) html += row.arg(i).arg(QString(300, QLatin1Char('n')) + QStringLiteral(" end"));
+    html += QStringLiteral("</TR></TBODY></TABLE><P>after");
+    const qsizetype target = 2000;
+    const QStringList chunks = ReportChunks::Split(html, target);
+    QVERIFY2(chunks.size() > 10, qPrintable(QString::number(chunks.size())));
+    for (qsizetype i = 0; i < chunks.size(); ++i) {
+      // At most a row more (four cells of the index) than four pieces' worth.
+      QVERIFY2(chunks[i].size() <= 4 * target + 2000, qPrintable(QString::number(chunks[i].size())));
+      if (i == 0 || i == chunks.size() - 1) continue;
+      QVERIFY2(chunks[i].startsWith(QStringLiteral("<HTML><BODY><CENTER><FONT size=5 color=#336699>") + table),
+               qPrintable(chunks[i].left(200)));
+    }
+    QCOMPARE(PlainWords(chunks), PlainWords({html}));
+
+    const std::atomic<bool> cancelled{true};
+    QVERIFY(ReportChunks::Split(html, target, &cancelled).isEmpty());
   }
 
   void pagesHoldTheFlowWithoutGapsAndEndBetweenRows() {

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "BusViewFixture.h"
+#include "pbcore.h"
 #include "report/PagedReport.h"
 #include "report/PrintPreview.h"
 #include "report/PrintProjectData.h"
@@ -439,6 +440,8 @@ class ReportPrintTest : public QObject {
       laidOutAtCancel = third->ChunksLaidOut();
     });
     QTRY_VERIFY_WITH_TIMEOUT(laidOutAtCancel >= 0, 60000);
+    // Every layout thread stops with the piece it had begun.
+    QTRY_VERIFY_WITH_TIMEOUT(!third->IsWorking(), 3000);
     const int pagesAtCancel = third->PageCount();
     QVERIFY(pagesAtCancel > 0);
     QVERIFY(laidOutAtCancel < third->ChunkCount());
@@ -447,6 +450,38 @@ class ReportPrintTest : public QObject {
     QVERIFY(!third->IsComplete());
     QCOMPARE(third->ChunksLaidOut(), laidOutAtCancel);
     QCOMPARE(third->PageCount(), pagesAtCancel);
+  }
+
+  // A project file whose comments a script blew up to megabytes: the report
+  // shows them cut at the bound, and the preview lays it out at once.
+  void megabyteCommentsArePreviewedCutAtTheBound() {
+    BusViewFixture::AddMasterSystem(1, 1, {5, 3}, QStringLiteral("Line A"));
+    QVERIFY(SaveProject());
+    const QString project = TheOpenProject().Path();
+    QFile file(project);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    QByteArray blown;
+    while (blown.size() < (3 << 20)) blown += "blown up ";
+    const int comments = text.count("<Comment Value=\"");
+    QVERIFY(comments >= 3);
+    text.replace("<Comment Value=\"", "<Comment Value=\"" + blown);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+
+    const QString report = PrintProjectData::SaveProjectXMLDataInHTML();
+    QVERIFY(!report.isEmpty());
+    QVERIFY2(QFileInfo(report).size() < comments * 2 * PBCORE_TEXT_BOUND + 200000,
+             qPrintable(QString::number(QFileInfo(report).size())));
+    PrintPreview::GetDataFromMainForm(report, false);
+    PrintPreview* window = PrintPreview::Instance();
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report()->IsComplete(), 30000);
+    const QString shown = ReportText(*window->Report());
+    QVERIFY(shown.contains(QString::fromLatin1(blown.left(PBCORE_TEXT_BOUND))));
+    QVERIFY(!shown.contains(QString::fromLatin1(blown.left(PBCORE_TEXT_BOUND + 1))));
+    QVERIFY(shown.contains(QStringLiteral("IO station 5")));
   }
 
   void cancelledPrintLeavesNoFile() {

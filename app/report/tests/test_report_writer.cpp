@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TestFolder.h"
+#include "pbcore.h"
 #include "report/MasterSystemWalk.h"
 #include "report/PrintProjectData.h"
 #include "report/ReportRun.h"
@@ -184,6 +185,39 @@ class ReportWriterTest : public QObject {
     QCOMPARE(GetNodeValue(doc.child("Slave"), "Name", QStringLiteral("d")), QStringLiteral("d"));
     // An empty watchdog bit is unknown, not the previous slave's value.
     QVERIFY(report.contains(QStringLiteral("<TD><B>Watchdog</B> </TD><TD>-</TD>")));
+  }
+
+  // A file written by hand may hold texts longer than a project keeps: the
+  // report shows them cut at the bound, as the program does once it has
+  // loaded the file (a character is never cut in half), and reads no more
+  // of them than that.
+  void textsLongerThanTheBoundAreCut_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const int bound = PBCORE_TEXT_BOUND;
+    const QString at(bound, QLatin1Char('c'));
+    QTest::newRow("at the bound") << at << at;
+    QTest::newRow("one more") << at + QLatin1Char('x') << at;
+    QTest::newRow("megabytes") << QString(4 << 20, QLatin1Char('c')) << at;
+    QTest::newRow("two-byte characters") << QString(2 * bound, QChar(0xE4)) << QString(bound, QChar(0xE4));
+    // A character of two UTF-16 units across the bound goes whole.
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("a pair at the bound") << QString(bound - 1, QLatin1Char('c')) + pair + QStringLiteral("tail")
+                                         << QString(bound - 1, QLatin1Char('c'));
+  }
+  void textsLongerThanTheBoundAreCut() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    const QByteArray value = text.toUtf8();
+    QCOMPARE(BoundedText(value.constData()), shown);
+    // In the report, for the comment and name of a slave and a tag's name.
+    const QString report = Report(OneBus("<Name Value=\"M\"/><Slave><Name Value=\"" + value +
+                                         "\"/><Address Value=\"3\"/><Comment Value=\"" + value +
+                                         "\"/><Module><Name Value=\"M1\"/><m_InputTagList><Name Value=\"" + value +
+                                         "\"/></m_InputTagList></Module></Slave>"));
+    QVERIFY(report.contains(QStringLiteral("<TD><B>Comment</B> </TD><TD>") + shown + QStringLiteral("</TD>")));
+    QVERIFY(report.contains(QStringLiteral("<TD>") + shown + QStringLiteral("</TD>")));
+    QVERIFY(report.size() < 8 * (shown.size() + 1000));
   }
 
   void everyBusShowsItsOwnMasterAndAnchorsAreUnique() {

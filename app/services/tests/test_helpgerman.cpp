@@ -2,6 +2,9 @@
 // set is, readable as UTF-8, and the ones the help opens once German is the
 // chosen language.
 #include <QAction>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -160,9 +163,46 @@ class HelpGermanTest : public QObject {
     QCOMPARE(HelpService::Browser()->documentTitle(), QStringLiteral("Über Trellan"));
     QVERIFY(HelpService::Browser()->toPlainText().contains(QStringLiteral("Verbindungsbibliothek")));
 
-    // Back to English, the English pages serve again.
+    // Back to English, the English pages serve again, and the open window
+    // shows its page in English at once.
     QVERIFY(ChooseShippedLanguage(QStringLiteral("English.xml")));
     QCOMPARE(HelpService::PageFor(117), english + QStringLiteral("/117.html"));
+    QCOMPARE(HelpService::Browser()->source().toLocalFile(), english + QStringLiteral("/117.html"));
+    QCOMPARE(HelpService::Browser()->documentTitle(), QStringLiteral("About Trellan"));
+    QVERIFY(!HelpService::Browser()->isBackwardAvailable());
+    // A page the reader went to follows as well.
+    QVERIFY(HelpService::Show(nullptr, 228));
+    QVERIFY(ChooseShippedLanguage(QStringLiteral("German.xml")));
+    QCOMPARE(HelpService::Browser()->source().toLocalFile(), german + QStringLiteral("/228.html"));
+    QCOMPARE(HelpService::Browser()->documentTitle(), QStringLiteral("Slave-Monitor"));
+  }
+
+  // Qt's own texts (the standard buttons of every question box) follow the
+  // language chosen, where the system has Qt's translations.
+  void standardButtonsFollowTheLanguage() {
+    const QString bin = BuiltProgramFolder();
+    QVERIFY(!bin.isEmpty());
+    Globals().ProgramFolderOverride = bin;
+    Globals().XmlRoot = QStringLiteral("/TRELLAN");
+    const auto buttons = [] {
+      QMessageBox box;
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      QStringList texts;
+      for (auto which : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        texts << box.button(which)->text().remove(QLatin1Char('&'));
+      return texts;
+    };
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm")))
+      QSKIP("no Qt translations on this system (scripts/setup-deps.sh installs them)");
+    QVERIFY(ChooseShippedLanguage(QStringLiteral("German.xml")));
+    QCOMPARE(buttons(), (QStringList{"Ja", "Nein", "Abbrechen"}));
+    QVERIFY(ChooseShippedLanguage(QStringLiteral("English.xml")));
+    QCOMPARE(buttons(), (QStringList{"Yes", "No", "Cancel"}));
+    QVERIFY(ChooseShippedLanguage(QStringLiteral("German.xml")));
+    QCOMPARE(buttons(), (QStringList{"Ja", "Nein", "Abbrechen"}));
+    // A language Qt has no texts for keeps Qt's English, and nothing fails.
+    QVERIFY(!UseQtTranslations(QStringLiteral("tlh")));
+    QCOMPARE(buttons(), (QStringList{"Yes", "No", "Cancel"}));
   }
 };
 

@@ -1,34 +1,31 @@
 // The one filter that keeps characters beyond Latin-1 out of every text box:
-// typed, pasted by key or context menu, dropped or composed by an input
-// method, they are refused with the message that names the characters a text
-// may hold; Latin-1 characters pass as before.
-#include <QAction>
+// typed, pasted by key (Ctrl+V, Shift+Insert), by the context menu or the
+// middle button, dropped or composed by an input method, they are refused
+// with the message that names the characters a text may hold; Latin-1
+// characters pass as before.
 #include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
 #include <QFileDialog>
-#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QtTest>
 
 #include <memory>
 
 #include "TestFolder.h"
+#include "TextRoutes.h"
 #include "services/Latin1TextGuard.h"
 #include "services/MessageBoxes.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
+
+using namespace text_routes;
 
 namespace {
 
 const QString kRefused = QStringLiteral("Latin-1 only.");
 
 enum class Box { Line, Validating, Plain };
-// Drops are refused by the same filter; without a drag in progress Qt does
-// not deliver a drop event, so they are tried under a window system only.
-enum class Route { Typed, PasteKey, ContextMenu, InputMethod };
 
 std::unique_ptr<QWidget> MakeBox(Box kind) {
   switch (kind) {
@@ -43,71 +40,6 @@ std::unique_ptr<QWidget> MakeBox(Box kind) {
       return std::make_unique<QPlainTextEdit>(QStringLiteral("Motor"));
   }
   return nullptr;
-}
-
-QString TextOf(const QWidget* box) {
-  if (const auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
-  return qobject_cast<const QPlainTextEdit*>(box)->toPlainText();
-}
-
-// The widget that takes the mouse and drops: a multi-line box's viewport.
-QWidget* MouseTarget(QWidget* box) {
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) return plain->viewport();
-  return box;
-}
-
-void PutAtEnd(QWidget* box) {
-  if (auto* line = qobject_cast<QLineEdit*>(box)) {
-    line->end(false);
-  } else {
-    auto* plain = qobject_cast<QPlainTextEdit*>(box);
-    plain->moveCursor(QTextCursor::End);
-  }
-}
-
-// Gives the box `text` by one route, as the user would.
-void Enter(QWidget* box, Route route, const QString& text) {
-  switch (route) {
-    case Route::Typed: {
-      // One key press per character as the keyboard delivers it (an emoji is
-      // one key with two UTF-16 units).
-      for (const QString& key : text.split(QLatin1Char('|'))) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
-        QApplication::sendEvent(box, &press);
-      }
-      return;
-    }
-    case Route::PasteKey: {
-      QApplication::clipboard()->setText(QString(text).remove(QLatin1Char('|')));
-      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-      return;
-    }
-    case Route::ContextMenu: {
-      QApplication::clipboard()->setText(QString(text).remove(QLatin1Char('|')));
-      QWidget* target = MouseTarget(box);
-      QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
-      QApplication::sendEvent(target, &open);
-      QMenu* menu = nullptr;
-      QTRY_VERIFY((menu = box->findChild<QMenu*>()) != nullptr);
-      QTRY_VERIFY(menu->isVisible());
-      // The entry as the user reads it.
-      QAction* paste = nullptr;
-      for (QAction* action : menu->actions()) {
-        if (action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste"))) paste = action;
-      }
-      QVERIFY(paste != nullptr);
-      paste->trigger();
-      // Gone before the next menu of the box is looked for.
-      delete menu;
-      return;
-    }
-    case Route::InputMethod: {
-      QInputMethodEvent input;
-      input.setCommitString(QString(text).remove(QLatin1Char('|')));
-      QApplication::sendEvent(box, &input);
-      return;
-    }
-  }
 }
 
 }  // namespace
@@ -144,33 +76,18 @@ class Latin1GuardTest : public QObject {
   // Box × route: the characters beyond Latin-1 never reach the text, each
   // refusal is told once; the same route with Latin-1 text changes the box.
   void refusedByEveryRoute_data() {
-    QTest::addColumn<int>("box");
-    QTest::addColumn<int>("route");
-    const struct {
-      const char* name;
-      Box box;
-    } boxes[] = {{"line", Box::Line}, {"validating line", Box::Validating}, {"multi-line", Box::Plain}};
-    const struct {
-      const char* name;
-      Route route;
-    } routes[] = {{"typed", Route::Typed},
-                  {"Ctrl+V", Route::PasteKey},
-                  {"context menu paste", Route::ContextMenu},
-                  {"input method", Route::InputMethod}};
-    for (const auto& b : boxes) {
-      for (const auto& r : routes) {
-        QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(b.name), QLatin1String(r.name))))
-            << int(b.box) << int(r.route);
-      }
-    }
+    // A validating box takes no drop and no paste of the middle button.
+    AddBoxRouteRows<Box>({{"line", Box::Line}, {"validating line", Box::Validating}, {"multi-line", Box::Plain}},
+                         [](Box box, Route route) {
+                           return box != Box::Validating || (route != Route::Drop && route != Route::MiddleButton);
+                         });
   }
   void refusedByEveryRoute() {
     QFETCH(int, box);
     QFETCH(int, route);
+    if (!RouteAvailable(Route(route))) QSKIP("the window system has no selection to paste");
     const std::unique_ptr<QWidget> widget = MakeBox(Box(box));
-    widget->show();
-    widget->activateWindow();
-    widget->setFocus();
+    QVERIFY(ShowFocused(widget.get()));
     PutAtEnd(widget.get());
 
     Enter(widget.get(), Route(route), QStringLiteral("日|本|😀"));

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "HoverText.h"
 #include "services/CutText.h"
 #include "services/ElidedLabel.h"
 #include "services/OutsideText.h"
@@ -22,22 +23,6 @@ QString Highlighted(const QAbstractItemView* view) {
   for (const QModelIndex& index : view->selectionModel()->selectedRows()) rows << QString::number(index.row());
   rows.sort();
   return rows.join(QLatin1Char(','));
-}
-
-// Asks a widget for its tool tip at a point, as hovering does: the tool tip
-// as it reads on the screen, empty when the widget shows none. Qt hides a
-// tool tip only after a delay: a marker tip shown before tells the two apart.
-QString HoverText(QWidget* widget, QPoint at) {
-  const QString marker = QStringLiteral("marker");
-  QToolTip::showText(widget->mapToGlobal(at), marker, widget);
-  QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
-  QApplication::sendEvent(widget, &help);
-  const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
-  if (tip == marker) return {};
-  if (!Qt::mightBeRichText(tip)) return tip;
-  QTextDocument document;
-  document.setHtml(tip);
-  return document.toPlainText();
 }
 
 // A list of four entries whose handler refuses every entry but `stored`,

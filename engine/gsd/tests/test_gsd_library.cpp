@@ -51,6 +51,13 @@ TEST_F(GsdEngineTest, InstallAnswers) {
   EXPECT_EQ(answer, "");
   EXPECT_TRUE(GetEngine().gsd.GsdLibrary.empty());
 
+  // A file name holding "@" could not be told apart in the answers that join
+  // a name and the GSD file's name by "@".
+  dir.Write("Wid@get.GSD", SlaveGsd(""));
+  EXPECT_EQ(Install(dir.path() + "/Wid@get.GSD", &answer), -1);
+  EXPECT_NE(ErrorText().find("\"@\""), std::string::npos) << ErrorText();
+  EXPECT_TRUE(GetEngine().gsd.GsdLibrary.empty());
+
   dir.Write("Widget.GSD", SlaveGsd(""));
   EXPECT_EQ(Install(dir.path() + "/Widget.GSD", &answer), 1);
   EXPECT_EQ(answer, "Widget.GSD");

@@ -435,7 +435,7 @@ TEST_F(Answers, LongTextsCrossWholeAndAnAnswerIsFetchedWithoutRepeatingItsCall) 
   EXPECT_EQ(address, 4);
   EXPECT_EQ(b.Str(), "Modular@ZEP0B11.GSD");
 
-  // The project file holds the whole texts.
+  // The project file holds the whole texts; a load takes them up to the bound.
   Buffer save((folder / "L.xml").string() + "@" + folder.string() + "@1.0.0");
   ASSERT_EQ(PBCORE_SaveXML(&save.text), 0);
   const std::filesystem::path saved = save.Str();
@@ -445,7 +445,7 @@ TEST_F(Answers, LongTextsCrossWholeAndAnAnswerIsFetchedWithoutRepeatingItsCall) 
   ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
   Buffer read({}, 20000);
   ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, &read.text), 1);
-  EXPECT_EQ(read.Str(), comment);
+  EXPECT_EQ(read.Str(), comment.substr(0, PBCORE_TEXT_BOUND));
   EXPECT_EQ(PBCORE_GetWholeAnswer(&read.text), 0);
 }
 

@@ -167,6 +167,10 @@ TEST_F(InterfaceMisuse, AfterExitNothingReachesTheModule) {
   BuildProject();
   ASSERT_EQ(PBCORE_Exit(), 0);
   ExpectOnline(true);
+  // No GSD file is installed after the exit, as before the set-up.
+  Buffer gsd(itest::BinDir() + "/GSD/ZEP0B11.GSD");
+  EXPECT_EQ(PBCORE_Install(&gsd.text), PBCORE_ERR_GENERAL);
+  EXPECT_EQ(itest::LastErrorText(), "No DLL - Setup applied");
   // A second exit is harmless.
   EXPECT_EQ(PBCORE_Exit(), 0);
 }

@@ -169,4 +169,48 @@ TEST_F(TwoCallers, ReadsWhileAnotherThreadSavesLoadsChangesDownloadsAndMonitors)
   EXPECT_TRUE(addresses.count(3) == 1 && addresses.count(6) == 1);
 }
 
+// The engine lock covers one call, so a select-then-act pair is whole only
+// while no other thread moves the current slave in between. The calls that
+// select nothing (reads by station address, the address list, the change
+// test) move none: a pair of one thread stays whole whatever another thread
+// reads meanwhile.
+TEST_F(TwoCallers, ReadsOfAnotherThreadLeaveASelectThenActPairWhole) {
+  AddSlave(4, "ZEP0B10.GSD", "Late");  // the slave array is no longer in the order of addresses
+  std::atomic<bool> stop{false};
+  std::atomic<int> reads{0};
+  std::thread reader([&] {
+    Buffer b;
+    while (!stop.load()) {
+      int32_t state = PBCORE_SLAVE_DIAG_STATE_ONLY;
+      PBCORE_GetSlaveDPRInAddrStr(1, 3, &b.text);
+      PBCORE_GetSlaveDPROutAddrStr(1, 4, &b.text);
+      PBCORE_GetSlaveDiag(3, &state, &b.text);
+      PBCORE_GetModuleIOInStr(3, 1, 0, &state, &b.text);
+      PBCORE_GetPBAddresses(1, &b.text);
+      PBCORE_Project_Changed();
+      reads.fetch_add(1);
+    }
+  });
+  constexpr int kPairs = 4000;
+  int failed = 0;
+  for (int i = 0; i < kPairs; ++i) {
+    if (PBCORE_SetActiveSlave(1, 6) < 0) ++failed;
+    Buffer comment("for 6 #" + std::to_string(i));
+    if (PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_SET, &comment.text) != 1) ++failed;
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_GT(reads.load(), 10);
+  Buffer b;
+  for (const int32_t other : {3, 4}) {
+    ASSERT_GE(PBCORE_SetActiveSlave(1, other), 0);
+    EXPECT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, &b.text), 1);
+    EXPECT_EQ(b.Str(), "") << other;
+  }
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 6), 0);
+  EXPECT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, &b.text), 1);
+  EXPECT_EQ(b.Str(), "for 6 #" + std::to_string(kPairs - 1));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,8 @@ std::string ByteListText(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ParseByteListText(std::string_view text);
 // "-" for no bytes, "start" for one, "start..end" for more.
 std::string RangeText(int32_t start, uint32_t count);
-int32_t ParseRangeText(std::string_view text);
+// The start address of a range text ("-" gives 0); none for another text.
+std::optional<int32_t> ParseRangeText(std::string_view text);
 
 // Recomputes the module's byte counts from its configuration bytes on the way.
 void WriteModuleElement(ModuleRecord& module, XmlOut& out);
@@ -51,13 +53,33 @@ void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
 
 // Stores the slave's output and input byte totals on the way.
 void WriteSlaveElement(SlaveRecord& slave, XmlOut& out);
-// 1, or -15 when the slave's GSD file is not installed (LastErrorText = its name).
+// 1, or -15 when the slave's GSD file is not installed (LastErrorText = its
+// name). Throws MalformedProjectFile for a value the calls would refuse, naming
+// the module it stands in. The lines the load reports go to `loadInfo`.
 int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
-                         GsdEntryCache& gsd);
+                         GsdEntryCache& gsd, LoadInfoList& loadInfo);
 
 // Writes the current master. Recomputes its bus times (TID1, TID2), sorts its slaves.
 void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out);
-// Reads into `master` (not cleared first). 1, or -15 (LastErrorText = the file name).
-int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd);
+// Reads into `master` (not cleared first). 1, or -15 (LastErrorText = the file
+// name). Throws MalformedProjectFile for a value the calls would refuse or a
+// master system whose parts do not fit together (see CheckMasterSystem), naming
+// the station and module it stands in. The notes of the load (texts cut to the
+// bound, legacy tag types) go to `loadInfo`.
+int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
+                          LoadInfoList& loadInfo);
+// Holds a master system as read to what the calls hold its values to where
+// they depend on each other (station addresses, memory ranges, tags on their
+// module's bytes, groups, rates and module limits the GSD files allow), and
+// cuts each text longer than PBCORE_TEXT_BOUND with a note that begins with
+// `where` (the master system). Marks the modules' memory as taken on the way.
+void CheckMasterSystem(ModelEngine& engine, MasterRecord& master, GsdEntryCache& gsd, LoadInfoList& loadInfo,
+                       const std::string& where);
+
+// How a refusal or a note names a slave: "station 5".
+std::string StationOwner(const SlaveRecord& slave);
+// Cuts a text of the project longer than PBCORE_TEXT_BOUND to it, with a note
+// "<owner>: <element> ..." that names it.
+void CutToTextBound(std::string& text, const char* element, const std::string& owner, LoadInfoList& loadInfo);
 
 }  // namespace pb::projectfile

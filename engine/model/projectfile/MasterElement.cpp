@@ -1,4 +1,7 @@
+#include <array>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <string_view>
 
 #include "gsd/GsdLibrary.h"
@@ -8,6 +11,8 @@
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
+#include "model/Slaves.h"
+#include "model/ValueChecks.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/GsdEntryCache.h"
 #include "model/projectfile/ValueElement.h"
@@ -16,8 +21,6 @@
 namespace pb::projectfile {
 
 namespace {
-
-constexpr int32_t kHighestBaudCode = 11;
 
 int32_t Int(uint32_t value) {
   return static_cast<int32_t>(value);
@@ -29,31 +32,28 @@ bool IsVersionWithoutMultiMaster(std::string_view version) {
   return version.substr(0, 3) == "1.1" || version == "1.2.0";
 }
 
-// Marks a module's range as taken. A range outside the map is refused: the cells
-// are indexes, and a file must not make us write beside the map.
-void MarkTaken(DprOccupancyMap& map, int32_t start, uint32_t count, const char* direction) {
-  if (count == 0) return;
-  if (start < 0 || int64_t{start} + count > static_cast<int64_t>(kDprAreaSize))
-    throw MalformedProjectFile(std::string(direction) + " range out of the memory area: " + std::to_string(start) +
-                               " (" + std::to_string(count) + " bytes)");
-  for (uint32_t i = 0; i < count; ++i) map.cells[static_cast<size_t>(start) + i] = DprOccupancyMap::kTaken;
-}
+// Until its Address element is read a slave is named by its place.
+constexpr uint32_t kNoAddressYet = kUnusedStationAddress;
 
-void MarkModule(MasterRecord& master, const ModuleRecord& module) {
-  MarkTaken(master.InputMap, module.InputDPRAddress, module.InputBytes, "input");
-  MarkTaken(master.OutputMap, module.OutputDPRAddress, module.OutputBytes, "output");
+std::string SlaveOwner(const SlaveRecord& slave, size_t place) {
+  return slave.Address == kNoAddressYet ? "Slave element " + std::to_string(place) : StationOwner(slave);
 }
 
 // Reads one Slave element twice: first with its modules, then, after the GSD
 // defaults, once more so the file's values win over the defaults.
-int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd) {
+int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
+                  LoadInfoList& loadInfo) {
   SlaveRecord slave;
-  const int32_t first = ReadSlaveElement(engine, slave, element, true, gsd);
-  if (first < 0) return first;
-  if (master.FindSlaveByAddress(slave.Address) >= 0)
-    throw MalformedProjectFile("two slaves at station address " + std::to_string(slave.Address));
-  MarkModule(master, slave.GlobalModule);
-  for (const ModuleRecord& module : slave.Modules) MarkModule(master, module);
+  slave.Address = kNoAddressYet;
+  try {
+    const int32_t first = ReadSlaveElement(engine, slave, element, true, gsd, loadInfo);
+    if (first < 0) return first;
+    if (slave.Address == kNoAddressYet) throw MalformedProjectFile("no Address element");
+    if (slave.GSDFileName.empty()) throw MalformedProjectFile("no GSDFileName element");
+  } catch (MalformedProjectFile& e) {
+    e.Within(SlaveOwner(slave, master.Slaves.size() + 1));
+    throw;
+  }
 
   GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName);
   if (entry == nullptr) {
@@ -64,7 +64,20 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   ModuleRecord global = slave.GlobalModule;
   slave.ApplyGsdDefaults(*entry);
   slave.GlobalModule = std::move(global);
-  ReadSlaveElement(engine, slave, element, false, gsd);
+  // The DP-V1 settings of the file are held to the GSD file as a change of
+  // those a slave just added has.
+  SlaveRecord added;
+  added.ApplyGsdDefaults(*entry);
+  const std::array<uint32_t, 9> defaults = GetSlaveDpv1Data(added);
+  ReadSlaveElement(engine, slave, element, false, gsd, loadInfo);
+  const std::array<uint32_t, 9> read = GetSlaveDpv1Data(slave);
+  std::array<bool, 8> flags{};
+  for (size_t i = 0; i < flags.size(); ++i) flags[i] = read[i + 1] != 0;
+  if (const std::string why = Dpv1Refusal(*entry, read[0], flags, defaults); !why.empty()) {
+    MalformedProjectFile e("DP-V1 settings: " + why);
+    e.Within(StationOwner(slave));
+    throw e;
+  }
   master.Slaves.push_back(std::move(slave));
   // Counted once the slave is in the master: a read that fails before gives
   // back only what the master holds.
@@ -72,11 +85,23 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   return 1;
 }
 
-uint8_t Low8(int32_t v) {
-  return static_cast<uint8_t>(v & 0xFF);
+uint8_t Byte(pugi::xml_node child) {
+  return static_cast<uint8_t>(NumberValue(child, 0, 0xFF));
 }
-uint16_t Low16(int32_t v) {
-  return static_cast<uint16_t>(v & 0xFFFF);
+uint16_t Word(pugi::xml_node child) {
+  return static_cast<uint16_t>(NumberValue(child, 0, 0xFFFF));
+}
+// A 32-bit field the file writes signed: both its signed and its unsigned
+// form read back to the same bits.
+uint32_t Bits32(pugi::xml_node child) {
+  return static_cast<uint32_t>(
+      NumberValue(child, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max()));
+}
+// One of the eleven bus parameters, held to the range of the bus parameter call.
+int64_t BusParameter(pugi::xml_node child, size_t field) {
+  const int64_t value = NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+  Require(child, BusParameterRefusal(field, value));
+  return value;
 }
 
 }  // namespace
@@ -125,11 +150,10 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
   WriteIntValue(element, "mRecord_Max_retry_limit", b.MaxRetryLimit);
   WriteIntValue(element, "mRecord_HSA", b.HSA);
 
-  master.SortSlavesByAddress();
-  for (SlaveRecord& slave : master.Slaves) {
+  for (const size_t position : master.SlavesInAddressOrder()) {
     element.Begin("Slave");
     element.Break();
-    WriteSlaveElement(slave, element);
+    WriteSlaveElement(master.Slaves[position], element);
     element.Break();
     element.End();
   }
@@ -142,108 +166,138 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
   WriteIntValue(element, "Adressing_Size_Outp", Int(master.Adressing_Size_Outp));
 }
 
-int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd) {
+int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
+                          LoadInfoList& loadInfo) {
   MasterParameterBlock& b = master.Block;
+  const GsdLibraryEntry* entry = nullptr;
+  bool sizeInput = false;
+  bool sizeOutput = false;
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Master");
     const std::string_view name = child.name();
     if (name == "Slave") {
-      const int32_t result = ReadSlave(engine, master, child, gsd);
+      const int32_t result = ReadSlave(engine, master, child, gsd, loadInfo);
       if (result < 0) return result;
-    } else if (name == "mRecord_TS") {
-      const int32_t station = IntValue(child);
-      if (station < 0 || station > static_cast<int32_t>(kMaxStationAddress))
-        throw MalformedProjectFile("master station address out of range: " + std::to_string(station));
-      b.StationAddress = static_cast<uint8_t>(station);
-    } else if (name == "Name") {
-      master.Name = TextValue(child);
-    } else if (name == "Model_Name") {
-      master.Model_Name = TextValue(child);
-    } else if (name == "PB_Name") {
-      master.PB_Name = TextValue(child);
-    } else if (name == "Repeater") {
-      b.RepeaterCount = Low16(IntValue(child));
-    } else if (name == "lPathId") {
-      master.lPathId = IntValue(child);
-    } else if (name == "HotStandby") {
-      master.HotStandby = Low8(IntValue(child));
-    } else if (name == "HotStandbySwitchoverTime") {
-      master.HotStandbySwitchoverTime = IntValue(child);
-    } else if (name == "SerialNumber") {
-      // Written signed; an unsigned form of the same bits reads back alike.
-      master.SerialNumber = static_cast<int32_t>(static_cast<uint32_t>(ParseInt64Prefix(RawValue(child))));
-    } else if (name == "SNRValid") {
-      master.SNRValid = IntValue(child);
-    } else if (name == "GSDFileName") {
-      master.GSDFileName = TextValue(child);
-      GsdLibraryEntry* entry = gsd.Find(master.GSDFileName);
-      if (entry == nullptr) {
-        engine.error.SetText(master.GSDFileName);
-        return PBCORE_ERR_GSD_NOT_INSTALLED;
-      }
-      if (master.Model_Name.empty()) master.Model_Name = entry->MODEL_NAME;
-      ++entry->ProjectUseCount;
-    } else if (name == "mRecord_Data_rate") {
-      const int32_t code = IntValue(child);
-      if (code < 0 || code > kHighestBaudCode)
-        throw MalformedProjectFile("baud-rate code out of range: " + std::to_string(code));
-      b.BaudRate = static_cast<uint8_t>(code);
-    } else if (name == "mRecord_Group_Sync") {
-      b.GroupSync = ParseMaskText(RawValue(child));
-    } else if (name == "mRecord_Group_Freeze") {
-      b.GroupFreeze = ParseMaskText(RawValue(child));
-    } else if (name == "IdentNumber") {
-      const int32_t v = IntValue(child);
-      b.IdentNumber = static_cast<uint16_t>((static_cast<uint8_t>(v / 256) << 8) | static_cast<uint8_t>(v % 256));
-    } else if (name == "Adressing_Offset_Inp") {
-      master.Adressing_Offset_Inp = static_cast<uint32_t>(IntValue(child));
-    } else if (name == "Adressing_Offset_Outp") {
-      master.Adressing_Offset_Outp = static_cast<uint32_t>(IntValue(child));
-    } else if (name == "mRecord_TTR") {
-      b.TTR = static_cast<uint32_t>(IntValue(child));
-    } else if (name == "mRecord_Delta_TTR") {
-      b.Delta_TTR = static_cast<uint32_t>(IntValue(child));
-    } else if (name == "mRecord_TID1") {
-      b.TID1 = Low16(IntValue(child));
-    } else if (name == "mRecord_TID2") {
-      b.TID2 = Low16(IntValue(child));
-    } else if (name == "mRecord_Watchdog") {
-      master.StoredWatchdog = static_cast<uint32_t>(IntValue(child));
-    } else if (name == "Comment") {
-      master.Comment = TextValue(child);
-    } else if (name == "Profile") {
-      master.Profile = static_cast<uint32_t>(IntValue(child));
-      if (master.Profile == kProfileMultiMasterDp && IsVersionWithoutMultiMaster(engine.project.file.ProjectGuiVersion))
-        master.Profile = kProfileSingleMaster;
-    } else if (name == "mRecord_Tsl") {
-      b.Tsl = Low16(IntValue(child));
-    } else if (name == "mRecord_MinTSDR") {
-      b.MinTSDR = Low16(IntValue(child));
-    } else if (name == "mRecord_MaxTSDR") {
-      b.MaxTSDR = Low16(IntValue(child));
-    } else if (name == "mRecord_TQui") {
-      b.TQui = Low8(IntValue(child));
-    } else if (name == "mRecord_TSet") {
-      b.TSet = Low8(IntValue(child));
-    } else if (name == "mRecord_G") {
-      b.G = Low8(IntValue(child));
-    } else if (name == "mRecord_Max_retry_limit") {
-      b.MaxRetryLimit = Low8(IntValue(child));
-    } else if (name == "mRecord_HSA") {
-      b.HSA = Low8(IntValue(child));
-    } else if (name == "WordAddr_Mode") {
-      b.WordAddr_Mode = Low8(IntValue(child));
-    } else if (name == "Motorola__Format") {
-      b.Motorola__Format = Low8(IntValue(child));
-    } else if (name == "UINT32ChkSum") {
-      master.UINT32ChkSum = static_cast<uint32_t>(IntValue(child));
-    } else if (name == "Dual_Port_Ram_Type") {
-      master.Dual_Port_Ram_Type = static_cast<uint32_t>(IntValue(child));
-    } else if (name == "Adressing_Size_Inp") {
-      master.Adressing_Size_Inp = static_cast<uint32_t>(IntValue(child));
-    } else if (name == "Adressing_Size_Outp") {
-      master.Adressing_Size_Outp = static_cast<uint32_t>(IntValue(child));
+      continue;
     }
+    try {
+      if (name == "mRecord_TS") {
+        const int64_t station =
+            NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+        Require(child, StationAddressRefusal("station address", station));
+        b.StationAddress = static_cast<uint8_t>(station);
+      } else if (name == "Name") {
+        master.Name = TextValue(child);
+      } else if (name == "Model_Name") {
+        master.Model_Name = TextValue(child);
+      } else if (name == "PB_Name") {
+        master.PB_Name = TextValue(child);
+      } else if (name == "Repeater") {
+        const int64_t count = Int32Value(child);
+        Require(child, RepeaterCountRefusal(count));
+        b.RepeaterCount = static_cast<uint16_t>(count);
+      } else if (name == "lPathId") {
+        master.lPathId = Int32Value(child);
+      } else if (name == "HotStandby") {
+        const int64_t value = Int32Value(child);
+        Require(child, HotStandbyRefusal(value));
+        master.HotStandby = static_cast<uint8_t>(value);
+      } else if (name == "HotStandbySwitchoverTime") {
+        const int64_t time =
+            NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+        Require(child, SwitchoverTimeRefusal(time));
+        master.HotStandbySwitchoverTime = static_cast<int32_t>(time);
+      } else if (name == "SerialNumber") {
+        master.SerialNumber = static_cast<int32_t>(Bits32(child));
+      } else if (name == "SNRValid") {
+        master.SNRValid = Int32Value(child);
+      } else if (name == "GSDFileName") {
+        master.GSDFileName = TextValue(child);
+        if (master.GSDFileName.empty()) throw MalformedProjectFile("GSDFileName is empty");
+        GsdLibraryEntry* found = gsd.Find(master.GSDFileName);
+        if (found == nullptr) {
+          engine.error.SetText(master.GSDFileName);
+          return PBCORE_ERR_GSD_NOT_INSTALLED;
+        }
+        if (master.Model_Name.empty()) master.Model_Name = found->MODEL_NAME;
+        ++found->ProjectUseCount;
+        entry = found;
+      } else if (name == "mRecord_Data_rate") {
+        const int64_t code =
+            NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+        Require(child, BaudCodeRefusal(code));
+        b.BaudRate = static_cast<uint8_t>(code);
+      } else if (name == "mRecord_Group_Sync") {
+        b.GroupSync = MaskValue(child);
+      } else if (name == "mRecord_Group_Freeze") {
+        b.GroupFreeze = MaskValue(child);
+      } else if (name == "IdentNumber") {
+        b.IdentNumber = Word(child);  // high byte * 256 + low byte
+      } else if (name == "Adressing_Offset_Inp") {
+        master.Adressing_Offset_Inp = Bits32(child);
+      } else if (name == "Adressing_Offset_Outp") {
+        master.Adressing_Offset_Outp = Bits32(child);
+      } else if (name == "mRecord_TTR") {
+        b.TTR = static_cast<uint32_t>(BusParameter(child, 9));
+      } else if (name == "mRecord_Delta_TTR") {
+        b.Delta_TTR = static_cast<uint32_t>(BusParameter(child, 8));
+      } else if (name == "mRecord_TID1") {
+        b.TID1 = Word(child);
+      } else if (name == "mRecord_TID2") {
+        b.TID2 = Word(child);
+      } else if (name == "mRecord_Watchdog") {
+        master.StoredWatchdog = static_cast<uint32_t>(BusParameter(child, 10));
+      } else if (name == "Comment") {
+        master.Comment = TextValue(child);
+      } else if (name == "Profile") {
+        const int64_t profile = Int32Value(child);
+        Require(child, ProfileRefusal(profile));
+        master.Profile = static_cast<uint32_t>(profile);
+        if (master.Profile == kProfileMultiMasterDp &&
+            IsVersionWithoutMultiMaster(engine.project.file.ProjectGuiVersion))
+          master.Profile = kProfileSingleMaster;
+      } else if (name == "mRecord_Tsl") {
+        b.Tsl = static_cast<uint16_t>(BusParameter(child, 0));
+      } else if (name == "mRecord_MinTSDR") {
+        b.MinTSDR = static_cast<uint16_t>(BusParameter(child, 1));
+      } else if (name == "mRecord_MaxTSDR") {
+        b.MaxTSDR = static_cast<uint16_t>(BusParameter(child, 2));
+      } else if (name == "mRecord_TQui") {
+        b.TQui = static_cast<uint8_t>(BusParameter(child, 3));
+      } else if (name == "mRecord_TSet") {
+        b.TSet = static_cast<uint8_t>(BusParameter(child, 4));
+      } else if (name == "mRecord_G") {
+        b.G = static_cast<uint8_t>(BusParameter(child, 5));
+      } else if (name == "mRecord_Max_retry_limit") {
+        b.MaxRetryLimit = static_cast<uint8_t>(BusParameter(child, 6));
+      } else if (name == "mRecord_HSA") {
+        b.HSA = static_cast<uint8_t>(BusParameter(child, 7));
+      } else if (name == "WordAddr_Mode") {
+        b.WordAddr_Mode = Byte(child);
+      } else if (name == "Motorola__Format") {
+        b.Motorola__Format = Byte(child);
+      } else if (name == "UINT32ChkSum") {
+        master.UINT32ChkSum = Bits32(child);
+      } else if (name == "Dual_Port_Ram_Type") {
+        master.Dual_Port_Ram_Type = Bits32(child);
+      } else if (name == "Adressing_Size_Inp") {
+        master.Adressing_Size_Inp = static_cast<uint32_t>(NumberValue(child, 0, std::numeric_limits<int32_t>::max()));
+        sizeInput = true;
+      } else if (name == "Adressing_Size_Outp") {
+        master.Adressing_Size_Outp = static_cast<uint32_t>(NumberValue(child, 0, std::numeric_limits<int32_t>::max()));
+        sizeOutput = true;
+      }
+    } catch (MalformedProjectFile& e) {
+      e.Within("master");
+      throw;
+    }
+  }
+  // A file that does not say how large the master's areas are has them as its
+  // GSD file gives them, as a master just added has; an area of no bytes
+  // would hold none of its modules.
+  if (entry != nullptr) {
+    if (!sizeInput) master.Adressing_Size_Inp = entry->ADRESSING_SIZE_INP;
+    if (!sizeOutput) master.Adressing_Size_Outp = entry->ADRESSING_SIZE_OUTP;
   }
   return 1;
 }

@@ -1,8 +1,13 @@
+#include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Fields.h"
 #include "gsd/ModuleRecord.h"
 #include "model/projectfile/Elements.h"
+#include "model/projectfile/ProjectFileState.h"
 #include "model/projectfile/ValueElement.h"
 
 namespace pb::projectfile {
@@ -63,9 +68,16 @@ std::string RangeText(int32_t start, uint32_t count) {
   return std::to_string(start) + ".." + std::to_string(int64_t{start} + count - 1);
 }
 
-int32_t ParseRangeText(std::string_view text) {
+std::optional<int32_t> ParseRangeText(std::string_view text) {
   if (text == "-") return 0;
-  return ParseIntPrefix(text.substr(0, text.find('.')));
+  // The end of a range is the start plus the byte count, which the
+  // configuration bytes give: only its form is looked at.
+  const size_t dots = text.find("..");
+  if (dots != std::string_view::npos && !WholeNumber(text.substr(dots + 2))) return std::nullopt;
+  const std::optional<int64_t> start = WholeNumber(text.substr(0, dots));
+  if (!start || *start < std::numeric_limits<int32_t>::min() || *start > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return static_cast<int32_t>(*start);
 }
 
 void WriteModuleElement(ModuleRecord& module, XmlOut& element) {
@@ -100,13 +112,39 @@ void WriteModuleElement(ModuleRecord& module, XmlOut& element) {
   WriteTextValue(element, "OutputDPRAddress", RangeText(module.OutputDPRAddress, module.OutputBytes));
 }
 
+namespace {
+
+int32_t RangeStart(pugi::xml_node child) {
+  const char* raw = RawValue(child);
+  const std::optional<int32_t> start = ParseRangeText(raw);
+  if (!start)
+    throw MalformedProjectFile(std::string(child.name()) + " \"" + Beginning(Utf8ToLatin1(raw)) +
+                               "\" is no address range (-, a start address, or start..end)");
+  return *start;
+}
+
+void ReadTagInto(std::vector<TagRecord>& list, pugi::xml_node child, LoadInfoList& loadInfo, const char* direction) {
+  TagRecord tag;
+  try {
+    ReadTagElement(tag, child, loadInfo);
+  } catch (MalformedProjectFile& e) {
+    e.Within(std::string(direction) + " tag " + std::to_string(list.size() + 1));
+    throw;
+  }
+  list.push_back(std::move(tag));
+}
+
+}  // namespace
+
 void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoList& loadInfo) {
+  bool cfgData = false;
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, element.name());
     const std::string_view name = child.name();
     if (name == "Name") {
       module.Name = TextValue(child);
     } else if (name == "CfgData") {
+      cfgData = true;
       module.CfgData = ParseByteListText(RawValue(child));
       module.AnalyzeCfgData();
     } else if (name == "m_ExtUserPrmData") {
@@ -120,19 +158,19 @@ void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
     } else if (name == "m_FinalUserPrmData") {
       module.m_FinalUserPrmData = ParseByteListText(RawValue(child));
     } else if (name == "m_InputTagList") {
-      TagRecord tag;
-      ReadTagElement(tag, child, loadInfo);
-      module.m_InputTagList.push_back(std::move(tag));
+      ReadTagInto(module.m_InputTagList, child, loadInfo, "input");
     } else if (name == "m_OutputTagList") {
-      TagRecord tag;
-      ReadTagElement(tag, child, loadInfo);
-      module.m_OutputTagList.push_back(std::move(tag));
+      ReadTagInto(module.m_OutputTagList, child, loadInfo, "output");
     } else if (name == "InputDPRAddress") {
-      module.InputDPRAddress = ParseRangeText(RawValue(child));
+      module.InputDPRAddress = RangeStart(child);
     } else if (name == "OutputDPRAddress") {
-      module.OutputDPRAddress = ParseRangeText(RawValue(child));
+      module.OutputDPRAddress = RangeStart(child);
     }
   }
+  // Every module element we write holds its configuration bytes (a free
+  // slot's are empty): without them its byte counts, and so its tags and
+  // memory ranges, would be guessed.
+  if (!cfgData) throw MalformedProjectFile("no CfgData element");
 }
 
 }  // namespace pb::projectfile

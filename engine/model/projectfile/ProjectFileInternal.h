@@ -1,6 +1,7 @@
 // Shared inside the project file code.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 namespace pb {
 
 struct ModelEngine;
+class MasterRecord;
+struct LoadInfoList;
 
 inline constexpr const char* kRootName = "ZEP_PROFIBUS_CONFIGURATION";
 inline constexpr const char* kKestraRootName = "RQ_PROFIBUS_CONFIGURATION";
@@ -23,6 +26,15 @@ void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const
                           const projectfile::XmlOut::Sink& sink);
 
 namespace projectfile {
+
+// Holds the project a load makes (the master systems it read, in the slots
+// their flag in `loaded` names, beside those the project keeps) to what the
+// calls hold it to across master systems: bus titles differ, no hot-standby
+// master on a MultiMasterDP bus (both refuse the load, naming where), and a tag
+// name is the project's once (a tag the load read under a name taken before
+// is named anew, as a pasted one is, with a note).
+void CheckProject(const std::array<MasterRecord*, 16>& slots, const std::array<bool, 16>& loaded,
+                  LoadInfoList& loadInfo);
 
 // How a load parses the file: a master system at a time where the file's layout
 // allows it, else the whole file at once. The answers, the model and the lines

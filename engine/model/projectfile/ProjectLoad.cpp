@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -23,6 +25,7 @@
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/ModelLog.h"
+#include "model/SlavePositions.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/FileBytes.h"
 #include "model/projectfile/GsdEntryCache.h"
@@ -425,13 +428,25 @@ class LoadedMasters {
   LoadedMasters(const LoadedMasters&) = delete;
   LoadedMasters& operator=(const LoadedMasters&) = delete;
 
-  // An empty record for the master system of slot `busNo`. A second master of
-  // the same slot in the file replaces the first, as it would in the slot.
+  // An empty record for the master system of slot `busNo`. A slot the file
+  // names twice is refused: one of the two would be lost without a word.
   MasterRecord& Fresh(int32_t busNo) {
     std::optional<MasterRecord>& master = read_[static_cast<size_t>(busNo)];
-    if (master) ReleaseMasterUses(engine_, *master);
+    if (master)
+      throw projectfile::MalformedProjectFile("a second PROFIBUS element with BusNo " + std::to_string(busNo));
     master.emplace();
     return *master;
+  }
+
+  // The project the load makes: in each slot the master system read, or the
+  // one the slot keeps; `loaded` says which.
+  std::array<MasterRecord*, kMasterSlotCount> Result(std::array<bool, kMasterSlotCount>& loaded) {
+    std::array<MasterRecord*, kMasterSlotCount> slots{};
+    for (size_t i = 0; i < read_.size(); ++i) {
+      loaded[i] = read_[i].has_value();
+      slots[i] = loaded[i] ? &*read_[i] : &engine_.project.Masters[i];
+    }
+    return slots;
   }
 
   // Every master system read replaces what its slot held; slots the file does
@@ -443,6 +458,7 @@ class LoadedMasters {
       if (slot.IsUsed()) ReleaseMasterUses(engine_, slot);
       slot = std::move(*read_[i]);
       read_[i].reset();
+      ForgetSlavePositions(engine_, static_cast<int32_t>(i));
     }
   }
 
@@ -453,30 +469,40 @@ class LoadedMasters {
 
 // One PROFIBUS element: the master system of its bus number.
 int32_t ReadMasterSystem(ModelEngine& engine, pugi::xml_node profibus, projectfile::GsdEntryCache& gsd,
-                         LoadedMasters& masters, ProjectFileAnswer& answer) {
-  const int32_t busNo = projectfile::IntValue(profibus);
+                         LoadedMasters& masters, ProjectFileAnswer& answer, LoadInfoList& notes) {
+  const auto busNo = static_cast<int32_t>(
+      projectfile::NumberValue(profibus, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
   WriteEngineLogLine(engine, "BusNo = %d\n", busNo);
   if (busNo < 0 || busNo >= kMasterSlotCount)
-    throw projectfile::MalformedProjectFile("BusNo out of range: " + std::to_string(busNo));
-  for (pugi::xml_node child : profibus.children("Master")) {
-    // A master system of the file replaces what its slot held: read on top of
-    // it, every slave would be there twice and the download would take both.
-    MasterRecord& master = masters.Fresh(busNo);
-    WriteEngineLogLine(engine, "Master[%d].LoadXML\n", busNo);
-    const int32_t result = projectfile::ReadMasterElement(engine, master, child, gsd);
-    if (result < 0) {
-      WriteEngineLogLine(engine, "Master[%d].LoadXML status = %d\n", busNo, result);
-      answer.text = engine.error.Snapshot().lastErrorText;
-      return result;
+    throw projectfile::MalformedProjectFile("BusNo " + std::to_string(busNo) + " is outside 0.." +
+                                            std::to_string(kMasterSlotCount - 1));
+  const std::string where = "master system " + std::to_string(busNo + 1) + " (BusNo " + std::to_string(busNo) + ")";
+  try {
+    const auto elements = profibus.children("Master");
+    // A master system has one master: of two, the first's slaves and tags would be lost.
+    if (std::distance(elements.begin(), elements.end()) > 1)
+      throw projectfile::MalformedProjectFile("the PROFIBUS element holds more than one Master element");
+    for (pugi::xml_node child : elements) {
+      MasterRecord& master = masters.Fresh(busNo);
+      WriteEngineLogLine(engine, "Master[%d].LoadXML\n", busNo);
+      const int32_t result = projectfile::ReadMasterElement(engine, master, child, gsd, notes);
+      if (result < 0) {
+        WriteEngineLogLine(engine, "Master[%d].LoadXML status = %d\n", busNo, result);
+        answer.text = engine.error.Snapshot().lastErrorText;
+        return result;
+      }
+      if (!master.IsUsed()) throw projectfile::MalformedProjectFile("master: no mRecord_TS element");
+      projectfile::CheckMasterSystem(engine, master, gsd, notes, where);
     }
-    if (!master.IsUsed())
-      throw projectfile::MalformedProjectFile("master of BusNo " + std::to_string(busNo) + " has no station address");
+  } catch (projectfile::MalformedProjectFile& e) {
+    e.Within(where);
+    throw;
   }
   return 1;
 }
 
 int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, LoadedMasters& masters, ProjectFileAnswer& answer,
-                    LoadProgress& progress) {
+                    LoadProgress& progress, LoadInfoList& notes) {
   const bool byMasterSystems = !loaded.masterSystems.empty();
   const size_t count = byMasterSystems ? loaded.masterSystems.size() : loaded.index.profibus.size();
   WriteEngineLogLine(engine, "NbrProfibus = %d\n", static_cast<int>(count));
@@ -484,7 +510,7 @@ int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, LoadedMasters& 
   if (!byMasterSystems) {
     size_t done = 0;
     for (pugi::xml_node profibus : loaded.index.profibus) {
-      const int32_t result = ReadMasterSystem(engine, profibus, gsd, masters, answer);
+      const int32_t result = ReadMasterSystem(engine, profibus, gsd, masters, answer, notes);
       if (result < 0) return result;
       progress.Report(LoadProgress::kChecked, LoadProgress::kDone, ++done, count);
     }
@@ -501,7 +527,7 @@ int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, LoadedMasters& 
                                                pugi::encoding_utf8))
       throw std::bad_alloc();
     const int32_t result =
-        ReadMasterSystem(engine, (kept ? loaded.kept : document).first_child(), gsd, masters, answer);
+        ReadMasterSystem(engine, (kept ? loaded.kept : document).first_child(), gsd, masters, answer, notes);
     if (kept) loaded.kept.reset();
     if (result < 0) return result;
     progress.Report(LoadProgress::kChecked, LoadProgress::kDone, span.end, loaded.size);
@@ -593,6 +619,8 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
     }
   } versionKeeper{file.ProjectGuiVersion, file.ProjectGuiVersion};
   LoadedMasters masters(engine);
+  // The notes of this load join the list only when it succeeds.
+  LoadInfoList notes;
   std::optional<std::string> guiVersion;
   std::string gsdFolder;
   try {
@@ -608,17 +636,22 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
       } catch (const projectfile::MalformedProjectFile&) {
       }
     }
-    const int32_t result = ReadMasters(engine, loaded, masters, answer, progress);
+    const int32_t result = ReadMasters(engine, loaded, masters, answer, progress, notes);
     if (result < 0) {
       answer.result = result;
       return answer;
     }
+    std::array<bool, kMasterSlotCount> read{};
+    const std::array<MasterRecord*, kMasterSlotCount> slots = masters.Result(read);
+    projectfile::CheckProject(slots, read, notes);
   } catch (const projectfile::MalformedProjectFile& e) {
-    answer.result = Malformed(engine, answer, std::string("PBCORE_LoadXML : ") + e.what(), true);
+    answer.result = Malformed(engine, answer, e.what(), true);
     return answer;
   }
   versionKeeper.keep = true;
   masters.PutIntoProject();
+  file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(notes.lines.begin()),
+                             std::make_move_iterator(notes.lines.end()));
 
   for (const MasterRecord& master : engine.project.Masters) {
     if (master.IsUsed() && master.Profile == kProfileMultiMasterDp) {

@@ -108,14 +108,14 @@ class NewProjectFolder {
   std::string path_;
 };
 
-// Everything the cursor of the exports consists of.
+// Everything the cursor of the exports consists of, put back as it was when
+// the guard ends.
 class CursorGuard {
  public:
   explicit CursorGuard(ModelEngine& engine)
       : engine_(engine),
         master_(engine.project.CurrentMaster),
         slave_(engine.project.CurrentSlave),
-        moduleNo_(engine.project.CurrentModuleNo),
         moduleList_(engine.project.CurrentModuleList),
         gsd_(engine.gsd.CurrentGsdIndex),
         projectGsdEnumerator_(engine.gsd.ProjectGsdEnumerator),
@@ -124,7 +124,6 @@ class CursorGuard {
   ~CursorGuard() {
     engine_.project.CurrentMaster = master_;
     engine_.project.CurrentSlave = slave_;
-    engine_.project.CurrentModuleNo = moduleNo_;
     engine_.project.CurrentModuleList = moduleList_;
     engine_.gsd.CurrentGsdIndex = gsd_;
     engine_.gsd.ProjectGsdEnumerator = projectGsdEnumerator_;
@@ -136,25 +135,10 @@ class CursorGuard {
 
  private:
   ModelEngine& engine_;
-  int32_t master_, slave_, moduleNo_;
+  int32_t master_, slave_;
   ModuleListKind moduleList_;
   int32_t gsd_, projectGsdEnumerator_, moduleListGsd_, gsdModuleEnumerator_;
 };
-
-// Removes the temporary files of the download databases of the project file:
-// every "<database file prefix>_*.ddb.tmp" beside it.
-void RemoveStaleDatabaseTemporaries(const std::filesystem::path& projectFile) {
-  const std::string prefix = std::filesystem::path(DatabaseFilePrefix(projectFile.string())).filename().string() + "_";
-  const std::string suffix = ".ddb.tmp";
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(projectFile.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() < prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    ::unlink(it->path().c_str());  // a file only: never a folder of that name
-  }
-}
 
 bool StartsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
@@ -162,6 +146,26 @@ bool StartsWith(std::string_view text, std::string_view start) {
 
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// A file a save writes for the time of the save only: the temporary file of a
+// download database, or the old database kept while the files are replaced.
+bool IsDatabaseTemporary(std::string_view name) {
+  const std::string kept = projectfile::SaveFileSet::BackupPathOf(".ddb.tmp");
+  return EndsWith(name, ".ddb.tmp") || EndsWith(name, kept);
+}
+
+// Removes the temporary files of the download databases of the project file:
+// every "<database file prefix>_*.ddb.tmp" beside it, and the old databases a
+// save cut short kept.
+void RemoveStaleDatabaseTemporaries(const std::filesystem::path& projectFile) {
+  const std::string prefix = std::filesystem::path(DatabaseFilePrefix(projectFile.string())).filename().string() + "_";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(projectFile.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!StartsWith(name, prefix) || !IsDatabaseTemporary(name.substr(prefix.size()))) continue;
+    ::unlink(it->path().c_str());  // a file only: never a folder of that name
+  }
 }
 
 // Removes the download databases beside the project file that its save just
@@ -186,7 +190,7 @@ void RemoveUnusedDatabaseFiles(const std::string& projectFile, const std::vector
     const std::string name = it->path().filename().string();
     if (EndsWith(name, ".ddb")) {
       if (StartsWith(name, prefix) && kept.count(name) == 0) unused.push_back(name);
-    } else if (name != ownName && !EndsWith(name, ".ddb.tmp")) {
+    } else if (name != ownName && !IsDatabaseTemporary(name)) {
       otherPrefixes.push_back(DatabaseFilePrefix(name) + "_");
     }
   }
@@ -212,8 +216,15 @@ void RemoveStaleSaveFiles(std::string_view path) {
 }
 
 ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
+  // The save visits every master system; the caller's cursor is where it was
+  // when the save answers.
+  CursorGuard cursor(engine);
   // Only "@" separates: a project path may hold commas, semicolons and blanks.
   const std::vector<std::string> fields = SplitFieldsKeepEmpty(saveText, "@");
+  if (saveText.empty() || saveText.front() == '@') {
+    engine.error.SetText("PBCORE_SaveXML : no project file path before the first \"@\" : " + std::string(saveText));
+    return {PBCORE_ERR_GENERAL, std::nullopt};
+  }
   if (fields.size() < 2) {
     engine.error.SetText("PBCORE_SaveXML : no GSD folder after the project file; the fields are separated by \"@\" : " +
                          std::string(saveText));

@@ -1,10 +1,12 @@
 #include "model/projectfile/SaveFileSet.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "model/DatabaseFile.h"
@@ -40,7 +42,8 @@ struct SaveFileSet::File {
   std::string finalPath;
   int fd = -1;
   bool replaced = false;
-  std::string why;  // the first failure of a write
+  bool keptOld = false;  // the final file that was there is kept under BackupPathOf(tempPath)
+  std::string why;       // the first failure of a write
 };
 
 SaveFileSet::SaveFileSet() = default;
@@ -95,19 +98,78 @@ bool SaveFileSet::Finish(std::string& why) {
   return why.empty();
 }
 
+std::string SaveFileSet::BackupPathOf(const std::string& tempPath) {
+  return tempPath + "~";
+}
+
+namespace {
+
+// Keeps the final file that is about to be replaced under `backup`: a second
+// name for the same file where the file system has them (the final name stays
+// in place meanwhile), else the file itself moved there. False when the final
+// file cannot be kept (it is then not replaced either).
+bool KeepOldFile(const std::string& finalPath, const std::string& backup, bool& kept) {
+  kept = false;
+  struct stat st {};
+  if (::lstat(finalPath.c_str(), &st) != 0) return errno == ENOENT;  // nothing there to keep
+  ::unlink(backup.c_str());
+  if (::link(finalPath.c_str(), backup.c_str()) != 0 && ::rename(finalPath.c_str(), backup.c_str()) != 0) return false;
+  kept = true;
+  return true;
+}
+
+}  // namespace
+
 bool SaveFileSet::ReplaceAll(std::string& why) {
-  for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
-    File& file = **it;
-    if (file.fd >= 0 || !file.why.empty()) {
-      why = "not finished: " + file.finalPath;
+  // Every file is looked at before the first is replaced: one that is not
+  // finished, or a final name taken by a folder or anything else but a plain
+  // file, fails the save while nothing has changed yet.
+  for (const auto& file : files_) {
+    if (file->fd >= 0 || !file->why.empty()) {
+      why = "not finished: " + file->finalPath;
       return false;
     }
-    if (::rename(file.tempPath.c_str(), file.finalPath.c_str()) != 0) {
+    struct stat st {};
+    if (::lstat(file->finalPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      why = SystemError("cannot replace", file->finalPath, S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
+      return false;
+    }
+  }
+  // A rename that fails all the same puts back the files replaced before it:
+  // a failed save leaves no file of its own behind, and the old ones as they were.
+  std::vector<File*> replaced;
+  auto undo = [&replaced]() {
+    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+      File& file = **it;
+      if (file.keptOld)
+        ::rename(BackupPathOf(file.tempPath).c_str(), file.finalPath.c_str());
+      else
+        ::unlink(file.finalPath.c_str());
+      file.replaced = false;
+    }
+  };
+  for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+    File& file = **it;
+    // The file replaced last has nothing after it to fail: it needs no way back.
+    const bool last = std::next(it) == files_.rend();
+    if (!last && !KeepOldFile(file.finalPath, BackupPathOf(file.tempPath), file.keptOld)) {
       why = SystemError("cannot replace", file.finalPath, errno);
+      undo();
+      return false;
+    }
+    const int injected = InjectedWriteError(file.finalPath);
+    if (injected != 0) errno = injected;
+    if (injected != 0 || ::rename(file.tempPath.c_str(), file.finalPath.c_str()) != 0) {
+      why = SystemError("cannot replace", file.finalPath, errno);
+      if (file.keptOld) ::rename(BackupPathOf(file.tempPath).c_str(), file.finalPath.c_str());
+      undo();
       return false;
     }
     file.replaced = true;
+    replaced.push_back(&file);
   }
+  for (const auto& file : files_)
+    if (file->keptOld) ::unlink(BackupPathOf(file->tempPath).c_str());
   // The renames are only safe from a crash once the folder is on disk too;
   // every file of a save lies in the project's folder.
   if (!files_.empty()) SyncFolderOf(files_.front()->finalPath);

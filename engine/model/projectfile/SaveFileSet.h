@@ -31,9 +31,14 @@ class SaveFileSet {
   bool Finish(std::string& why);
   // Renames every finished file over its final file, the last begun first:
   // the file begun first (the project file) is replaced last, so that it is
-  // never newer than the files it goes with. False with `why` at the first
-  // rename that fails.
+  // never newer than the files it goes with. All or nothing: false with `why`
+  // when a final name is taken by anything but a plain file (before anything
+  // is renamed) or at the first rename that fails, after the files renamed
+  // before it were put back as they were (a new one removed).
   bool ReplaceAll(std::string& why);
+
+  // Where the final file of `tempPath` is kept while the files are replaced.
+  static std::string BackupPathOf(const std::string& tempPath);
 
  private:
   struct File;
@@ -42,7 +47,8 @@ class SaveFileSet {
 
 // Tests make the writes to a temporary file fail as a full disk would: the
 // hook answers the errno to fail with for the file's path, or 0 to write.
-// An empty hook ends it.
+// Asked with a final file's path, it fails the renaming of its temporary file
+// over it. An empty hook ends it.
 void SetSaveWriteFaultForTests(std::function<int(const std::string& path)> hook);
 
 }  // namespace pb::projectfile

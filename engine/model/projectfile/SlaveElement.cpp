@@ -1,11 +1,16 @@
+#include <limits>
+#include <string>
 #include <string_view>
 
 #include "core/Fields.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/SlaveRecord.h"
+#include "model/Slaves.h"
+#include "model/ValueChecks.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/GsdEntryCache.h"
+#include "model/projectfile/ProjectFileState.h"
 #include "model/projectfile/ValueElement.h"
 #include "pbcore.h"
 
@@ -17,8 +22,9 @@ std::string TotalText(uint32_t total) {
   return total == 0 ? std::string("-") : std::to_string(total);
 }
 
-uint32_t ParseTotal(std::string_view text) {
-  return text == "-" ? 0u : static_cast<uint32_t>(ParseIntPrefix(text));
+uint32_t TotalValue(pugi::xml_node child) {
+  if (std::string_view(RawValue(child)) == "-") return 0;
+  return static_cast<uint32_t>(NumberValue(child, 0, std::numeric_limits<int32_t>::max()));
 }
 
 // The plain 32-bit values of a slave, in the order they are written.
@@ -74,26 +80,55 @@ void WriteSlaveElement(SlaveRecord& slave, XmlOut& element) {
   WriteValueHoldingBreak(element, "NrInputBytes", TotalText(slave.NrInputBytes));
 }
 
+namespace {
+
+// The value of one of the slave's plain fields, held to what the calls that
+// set it take: the alarm count one of the alarm modes', the diagnosis delay
+// any count, every other field a switch, 0 or 1.
+uint32_t SlaveFieldValue(pugi::xml_node child, uint32_t SlaveRecord::*field) {
+  if (field == &SlaveRecord::Diag_Update_Delay)
+    return static_cast<uint32_t>(NumberValue(child, 0, std::numeric_limits<int32_t>::max()));
+  if (field == &SlaveRecord::Alarm_Sequence_Mode_Count) {
+    const int32_t count = Int32Value(child);
+    Require(child, AlarmCountRefusal(count));
+    return static_cast<uint32_t>(count);
+  }
+  return static_cast<uint32_t>(NumberValue(child, 0, 1));
+}
+
+void ReadModuleOf(pugi::xml_node child, LoadInfoList& loadInfo, ModuleRecord& module, const std::string& owner) {
+  try {
+    ReadModuleElement(module, child, loadInfo);
+  } catch (MalformedProjectFile& e) {
+    e.Within(owner);
+    throw;
+  }
+}
+
+}  // namespace
+
 int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
-                         GsdEntryCache& gsd) {
+                         GsdEntryCache& gsd, LoadInfoList& loadInfo) {
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Slave");
     const std::string_view name = child.name();
     if (name == "Name") {
       slave.Name = TextValue(child);
     } else if (name == "Address") {
-      const int32_t address = IntValue(child);
-      if (address < 0 || address > static_cast<int32_t>(kMaxStationAddress))
-        throw MalformedProjectFile("slave station address out of range: " + std::to_string(address));
+      const int64_t address =
+          NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+      Require(child, StationAddressRefusal("station address", address));
       slave.Address = static_cast<uint32_t>(address);
     } else if (name == "Group_Ident") {
-      slave.Group_Ident = ParseMaskText(RawValue(child));
+      slave.Group_Ident = MaskValue(child);
     } else if (name == "WDogBit") {
-      slave.WDogBit = static_cast<uint32_t>(IntValue(child));
+      slave.WDogBit = static_cast<uint32_t>(NumberValue(child, 0, 1));
     } else if (name == "Comment") {
       slave.Comment = TextValue(child);
     } else if (name == "GSDFileName") {
       slave.GSDFileName = TextValue(child);
+      // Without a name there is no file to look for, nor one to offer to install.
+      if (slave.GSDFileName.empty()) throw MalformedProjectFile("GSDFileName is empty");
       const GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName);
       if (entry == nullptr) {
         engine.error.SetText(slave.GSDFileName);
@@ -101,22 +136,22 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
       }
       slave.GSDFileName = entry->FileName;
     } else if (name == "GlobalModule") {
-      if (readModules) ReadModuleElement(slave.GlobalModule, child, engine.project.file.loadInfo);
+      if (readModules) ReadModuleOf(child, loadInfo, slave.GlobalModule, "the station's own parameters");
     } else if (name == "Module") {
       if (readModules) {
         ModuleRecord module;
-        ReadModuleElement(module, child, engine.project.file.loadInfo);
+        ReadModuleOf(child, loadInfo, module, "module " + std::to_string(slave.Modules.size() + 1));
         slave.Modules.push_back(std::move(module));
       }
     } else if (name == "NrOutputBytes") {
-      slave.NrOutputBytes = ParseTotal(RawValue(child));
+      slave.NrOutputBytes = TotalValue(child);
     } else if (name == "NrInputBytes") {
-      slave.NrInputBytes = ParseTotal(RawValue(child));
+      slave.NrInputBytes = TotalValue(child);
     } else {
       // Model_Name is never read: a loaded slave takes it from its GSD file.
       for (const SlaveIntField& f : kAlarmFields) {
         if (name == f.name) {
-          slave.*f.field = static_cast<uint32_t>(IntValue(child));
+          slave.*f.field = SlaveFieldValue(child, f.field);
           break;
         }
       }

@@ -1,8 +1,10 @@
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 
 #include "gsd/TagRecord.h"
-#include "model/DprOccupancyMap.h"
+#include "model/ValueChecks.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/ProjectFileState.h"
 #include "model/projectfile/ValueElement.h"
@@ -32,12 +34,11 @@ void ReadLegacyVariantType(TagRecord& tag, int32_t code, LoadInfoList& loadInfo)
   }
 }
 
-// A tag position (byte * 10 + bit) must lie in the memory area; the bit
-// arithmetic on it is not made for values beyond.
-int32_t BitPosition(pugi::xml_node child) {
-  const int32_t position = IntValue(child);
-  if (position < 0 || position >= static_cast<int32_t>(kDprAreaSize) * 10)
-    throw MalformedProjectFile("tag position out of range: " + std::to_string(position));
+// A tag position, byte * 10 + bit, held to the checks of the tag calls' byte and bit fields.
+int32_t BitPosition(pugi::xml_node child, const char* which) {
+  const auto position = static_cast<int32_t>(NumberValue(child, 0, std::numeric_limits<int32_t>::max()));
+  Require(child, TagFieldRefusal(std::string(which) + " bit", position % 10));
+  Require(child, TagFieldRefusal(std::string(which) + " byte", position / 10));
   return position;
 }
 
@@ -49,18 +50,28 @@ void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadIn
     const std::string_view name = child.name();
     if (name == "Name") {
       tag.Name = TextValue(child);
+      Require(child, TagNameRefusal(tag.Name));
     } else if (name == "VariantTyp") {
-      ReadLegacyVariantType(tag, IntValue(child), loadInfo);
+      ReadLegacyVariantType(tag,
+                            static_cast<int32_t>(NumberValue(child, std::numeric_limits<int32_t>::min(),
+                                                             std::numeric_limits<int32_t>::max())),
+                            loadInfo);
     } else if (name == "typeName") {
       const std::string text = TextValue(child);
-      for (uint32_t i = 1; i < TagTypeTable.size(); ++i)
-        if (text == TagTypeTable[i].name) tag.Type = i;
+      const auto type =
+          std::find_if(TagTypeTable.begin(), TagTypeTable.end(), [&](const TagType& t) { return t.name == text; });
+      if (type == TagTypeTable.end())
+        throw MalformedProjectFile("typeName \"" + Beginning(text) + "\" names no tag type");
+      // EMPTY is what a tag without a type is written as: it sets nothing.
+      if (type != TagTypeTable.begin()) tag.Type = static_cast<uint32_t>(type - TagTypeTable.begin());
     } else if (name == "StartPos") {
-      tag.StartPos = BitPosition(child);
+      tag.StartPos = BitPosition(child, "first");
     } else if (name == "EndPos") {
-      tag.EndPos = BitPosition(child);
+      tag.EndPos = BitPosition(child, "last");
     } else if (name == "hbf" || name == "Format") {
-      tag.Format = static_cast<uint8_t>(IntValue(child) & 0xFF);
+      const int64_t format = NumberValue(child, 0, std::numeric_limits<int32_t>::max());
+      Require(child, TagFieldRefusal("format", format));
+      tag.Format = static_cast<uint8_t>(format);
     }
     // SignFlag and unknown names: nothing.
   }

@@ -17,11 +17,11 @@ void ReadUserPrmValueElement(ExtUserPrmDataValue& value, pugi::xml_node element)
     RequireElement(child, "ExtUserPrmDataObjectRef");
     const std::string_view name = child.name();
     if (name == "m_ExtUserPrmDataOffset")
-      value.m_ExtUserPrmDataOffset = IntValue(child);
+      value.m_ExtUserPrmDataOffset = Int32Value(child);
     else if (name == "m_ExtUserPrmDataRef")
-      value.m_ExtUserPrmDataRef = IntValue(child);
+      value.m_ExtUserPrmDataRef = Int32Value(child);
     else if (name == "Value")
-      value.Value = IntValue(child);
+      value.Value = Int32Value(child);
   }
 }
 

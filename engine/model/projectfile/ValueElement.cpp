@@ -1,8 +1,10 @@
 #include "model/projectfile/ValueElement.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "core/Fields.h"
 
@@ -13,6 +15,17 @@ namespace {
 // (XmlOut writes them there).
 constexpr uint32_t kControlCharacterBase = 0xE000;
 }  // namespace
+
+MalformedProjectFile::MalformedProjectFile(std::string detail) : detail_(std::move(detail)), text_(detail_) {}
+
+void MalformedProjectFile::Within(const std::string& owner) {
+  where_ = where_.empty() ? owner : owner + ", " + where_;
+  text_ = where_ + ": " + detail_;
+}
+
+std::string Beginning(std::string_view text) {
+  return ValueAsGiven(text);
+}
 
 std::string Latin1ToUtf8(std::string_view text) {
   std::string out;
@@ -120,8 +133,20 @@ std::string TextValue(pugi::xml_node child) {
   return Utf8ToLatin1(RawValue(child));
 }
 
-int32_t IntValue(pugi::xml_node child) {
-  return ParseIntPrefix(RawValue(child));
+int64_t NumberValue(pugi::xml_node child, int64_t first, int64_t last) {
+  int64_t value = 0;
+  const std::string why = NumberTextRefusal(Utf8ToLatin1(RawValue(child)), {child.name(), first, last}, value);
+  if (!why.empty()) throw MalformedProjectFile(why);
+  return value;
+}
+
+int32_t Int32Value(pugi::xml_node child) {
+  return static_cast<int32_t>(
+      NumberValue(child, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+void Require(pugi::xml_node child, const std::string& refusal) {
+  if (!refusal.empty()) throw MalformedProjectFile(std::string(child.name()) + ": " + refusal);
 }
 
 std::string MaskText(uint8_t mask) {
@@ -131,17 +156,31 @@ std::string MaskText(uint8_t mask) {
   return text;
 }
 
-uint8_t ParseMaskText(std::string_view text) {
-  if (text.size() < 8) return static_cast<uint8_t>(ParseIntPrefix(text) & 0xFF);
+std::optional<uint8_t> ParseMaskText(std::string_view text) {
+  if (text.size() > 8) return std::nullopt;
+  if (text.size() < 8) {
+    const std::optional<int64_t> value = WholeNumber(text);
+    if (!value || *value < 0 || *value > 0xFF) return std::nullopt;
+    return static_cast<uint8_t>(*value);
+  }
   uint8_t mask = 0;
   for (int bit = 0; bit < 8; ++bit) {
     const char c = text[static_cast<size_t>(7 - bit)];
     if (c == '1')
       mask = static_cast<uint8_t>(mask | (1u << bit));
     else if (c != '0')
-      break;
+      return std::nullopt;
   }
   return mask;
+}
+
+uint8_t MaskValue(pugi::xml_node child) {
+  const char* raw = RawValue(child);
+  const std::optional<uint8_t> mask = ParseMaskText(raw);
+  if (!mask)
+    throw MalformedProjectFile(std::string(child.name()) + " \"" + Beginning(Utf8ToLatin1(raw)) +
+                               "\" is no group mask (eight digits 0 or 1, bit 7 first)");
+  return *mask;
 }
 
 }  // namespace pb::projectfile

@@ -5,24 +5,41 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <pugixml.hpp>
 
 #include "core/Fields.h"
+#include "model/ValueChecks.h"
 #include "model/projectfile/XmlOut.h"
 
 namespace pb::projectfile {
 
 // A project file whose content cannot be read safely (a value without its
-// attribute, text where an element belongs, a number out of its range). The
-// load ends with -1 and this text as the last error.
-class MalformedProjectFile : public std::runtime_error {
+// attribute, text where an element belongs) or that holds what the calls
+// setting the same value would refuse. The load ends with -1 and this text as
+// the last error: where the fault stands, from the master system down to the
+// element, then what is wrong ("master system 1 (BusNo 0), station 5, module 2:
+// InputDPRAddress ...").
+class MalformedProjectFile : public std::exception {
  public:
-  using std::runtime_error::runtime_error;
+  explicit MalformedProjectFile(std::string detail);
+  // Names the owner the fault stands in, in front of those named so far.
+  void Within(const std::string& owner);
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  std::string where_;
+  std::string detail_;
+  std::string text_;
 };
+
+// The readable beginning of a text for a reason or a note (ValueAsGiven): a text
+// may be megabytes.
+std::string Beginning(std::string_view text);
 
 std::string Latin1ToUtf8(std::string_view text);
 // Valid UTF-8 sequences become their Latin-1 character ('?' beyond U+00FF,
@@ -46,15 +63,23 @@ void RequireElement(pugi::xml_node child, const char* where);
 const char* RawValue(pugi::xml_node child);
 // The value as Latin-1 text.
 std::string TextValue(pugi::xml_node child);
-// The value read as a decimal prefix (blanks, sign, digits; no digits give 0);
-// values beyond 32 bits saturate.
-int32_t IntValue(pugi::xml_node child);
+// The value as a whole decimal number: blanks around it, an optional sign and
+// digits, nothing else. Throws naming the element when it is none, or when it
+// lies outside first..last.
+int64_t NumberValue(pugi::xml_node child, int64_t first, int64_t last);
+// NumberValue over the signed 32-bit range, as the file writes a 32-bit field.
+int32_t Int32Value(pugi::xml_node child);
+// A value of the element held to a check of the model: throws "<element>: <refusal>"
+// when the check gave a refusal.
+void Require(pugi::xml_node child, const std::string& refusal);
 
 // A group mask as eight characters "0"/"1", bit 7 first.
 std::string MaskText(uint8_t mask);
-// The reading rule of a group mask: eight or more characters are bits (from the
-// eighth character down to the first, stopping at the first character that is
-// neither 0 nor 1); a shorter text is a decimal number, its low 8 bits.
-uint8_t ParseMaskText(std::string_view text);
+// A group mask as a file holds it: eight characters "0"/"1", bit 7 first, or
+// (older files) a decimal number 0 to 255 of fewer characters. None for any
+// other text.
+std::optional<uint8_t> ParseMaskText(std::string_view text);
+// The element's group mask; throws naming the element when it is none.
+uint8_t MaskValue(pugi::xml_node child);
 
 }  // namespace pb::projectfile

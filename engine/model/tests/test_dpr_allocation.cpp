@@ -159,7 +159,6 @@ TEST_F(DprExportsTest, GetAndSetAModulesStartAddress) {
   EXPECT_EQ(address, 101);
   ASSERT_EQ(PBCORE_GetSetModuleDPRBase(2, OUTPUT_DPR_GET, &address), 1);
   EXPECT_EQ(address, 200);
-  EXPECT_EQ(engine().project.CurrentModuleNo, 2);
 
   address = 101;  // its own place: nothing changes
   const MasterRecord before = Master(1);

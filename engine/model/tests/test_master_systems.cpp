@@ -181,6 +181,12 @@ TEST_F(MasterSystemsTest, AddressChecksAcrossAMultiMasterBus) {
   EXPECT_EQ(PBCORE_ChkNewAddr(1, 6), -4);  // the other master's slave
   EXPECT_EQ(PBCORE_ChkNewAddr(1, 5), 0);   // own slaves are not checked here
   EXPECT_EQ(PBCORE_ChkNewAddr(1, 9), 0);
+  // A master system or station address that cannot be is refused, not answered free.
+  for (const int32_t pbNo : {0, 17}) EXPECT_EQ(PBCORE_ChkNewAddr(pbNo, 9), -20) << pbNo;
+  for (const int32_t address : {-1, 127, 200}) {
+    EXPECT_EQ(PBCORE_ChkNewAddr(1, address), -1) << address;
+    EXPECT_NE(engine().error.Snapshot().lastErrorText.find(std::to_string(address)), std::string::npos);
+  }
   EXPECT_EQ(PBCORE_ChkMMDPAddr(), 0);
   Master(2).Slaves[0].Address = 5;
   EXPECT_EQ(PBCORE_ChkMMDPAddr(), -4);

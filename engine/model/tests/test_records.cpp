@@ -153,7 +153,7 @@ TEST(MasterRecordTest, HighestAddressIsAtLeastTwo) {
   EXPECT_EQ(m.GetHighestAddress(), 17);
 }
 
-TEST(MasterRecordTest, SortByAddressKeepsEverySlaveAndTheOrderOfEqualAddresses) {
+TEST(MasterRecordTest, AddressOrderNamesEverySlaveKeepsEqualAddressesInOrderAndMovesNone) {
   MasterRecord m;
   for (uint32_t a : {40u, 3u, 200u, 3u, 17u}) {
     SlaveRecord s;
@@ -161,10 +161,12 @@ TEST(MasterRecordTest, SortByAddressKeepsEverySlaveAndTheOrderOfEqualAddresses) 
     s.Name = "s" + std::to_string(m.Slaves.size());
     m.Slaves.push_back(s);
   }
-  m.SortSlavesByAddress();
   std::vector<std::string> names;
-  for (const auto& s : m.Slaves) names.push_back(s.Name);
+  for (const size_t position : m.SlavesInAddressOrder()) names.push_back(m.Slaves[position].Name);
   EXPECT_EQ(names, (std::vector<std::string>{"s1", "s3", "s4", "s0", "s2"}));
+  // The array keeps its order: positions held elsewhere still name their slaves.
+  EXPECT_EQ(m.Slaves[0].Name, "s0");
+  EXPECT_EQ(m.Slaves[4].Name, "s4");
 }
 
 TEST(SlaveRecordTest, FreshSlaveAndCopyKeepFailSafe) {

@@ -292,7 +292,6 @@ TEST_F(SlaveModulesTest, AnalyzeReadsTheModuleListTheLastCallSelected) {
   ASSERT_EQ(PBCORE_AnalyzeModuleCfgData(3, &in, &out), 1);
   EXPECT_EQ(in, 3);
   EXPECT_EQ(out, 3);
-  EXPECT_EQ(engine().project.CurrentModuleNo, 3);
   engine().gsd.ModuleListGsdIndex = -1;
   EXPECT_EQ(PBCORE_AnalyzeModuleCfgData(1, &in, &out), -5);
 }

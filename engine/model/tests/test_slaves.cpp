@@ -286,10 +286,43 @@ TEST_F(SlavesTest, HsaCalculationAndSetting) {
   uint32_t hsa = 0;
   EXPECT_EQ(PBCORE_CalcMasterHSA(&hsa), 17);
   EXPECT_EQ(hsa, 9u);
-  EXPECT_EQ(PBCORE_SetMasterHSA(0xFF), 0);
-  EXPECT_EQ(Master(1).Block.HSA, 0xFF);
-  EXPECT_EQ(PBCORE_SetMasterHSA(0x109), -1);  // not kept as its low bits, 9
-  EXPECT_EQ(Master(1).Block.HSA, 0xFF);
+  EXPECT_EQ(PBCORE_SetMasterHSA(17), 0);
+  EXPECT_EQ(Master(1).Block.HSA, 17);
+}
+
+// PBCORE_SetMasterHSA holds the HSA to the rule of the bus parameters' HSA
+// field: the DP/FMS profile refuses one below the system's highest station
+// address, the multi-master profile one below the bus's; a number the byte
+// cannot hold is refused, never cut.
+TEST_F(SlavesTest, SetMasterHsaKeepsTheRuleOfTheBusParameters) {
+  struct Case {
+    uint32_t profile;
+    int32_t hsa;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {0, 2, 0},   {0, 0x1FF, -1}, {0, -1, -1},  {1, 2, -31}, {1, 16, -31}, {1, 17, 0},
+      {1, 126, 0}, {2, 2, -31},    {2, 40, -31}, {2, 41, 0},  {3, 2, 0},    {3, 256, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "profile " << c.profile << ", HSA " << c.hsa);
+    ResetEngineForTests();
+    AddMaster(1, 3);
+    AddSlave(1, 5);
+    AddSlave(1, 17);
+    // The other master of a multi-master bus sets the bus's highest address.
+    if (c.profile == 2) AddMaster(2, 41);
+    ASSERT_EQ(SetMasterProp(1, PBMASTER_PROFILE, std::to_string(c.profile)), 1);  // master 1 current
+    Master(1).Block.HSA = 99;
+    EXPECT_EQ(PBCORE_SetMasterHSA(c.hsa), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(Master(1).Block.HSA, c.hsa);
+      if (c.profile == 2) EXPECT_EQ(Master(2).Block.HSA, c.hsa);  // the bus's, as the bus parameters store it
+    } else {
+      EXPECT_EQ(Master(1).Block.HSA, 99);
+      EXPECT_FALSE(engine().error.Snapshot().lastErrorText.empty());
+    }
+  }
 }
 
 TEST_F(SlavesTest, AddingASlaveLimitsTheSwitchoverTime) {

@@ -43,8 +43,7 @@ TEST(ValueChecks, AWholeNumberIsDigitsAndNothingElse) {
 TEST(ValueChecks, ARefusedNumberIsNamedAsItWasGiven) {
   const NumberField ttr{"TTR", 0, 2147483647};
   int64_t value = -1;
-  std::string why;
-  EXPECT_TRUE(TakeNumber("300", ttr, value, why));
+  EXPECT_EQ(NumberTextRefusal("300", ttr, value), "");
   EXPECT_EQ(value, 300);
   const std::pair<const char*, const char*> refusals[] = {
       {"99999999999999999999999", "TTR 99999999999999999999999 is outside 0..2147483647"},
@@ -53,31 +52,28 @@ TEST(ValueChecks, ARefusedNumberIsNamedAsItWasGiven) {
       {"3x", "TTR \"3x\" is not a whole number"},
       {"", "TTR \"\" is not a whole number"},
   };
-  for (const auto& [text, reason] : refusals) {
-    EXPECT_FALSE(TakeNumber(text, ttr, value, why)) << text;
-    EXPECT_EQ(why, reason);
-  }
+  for (const auto& [text, reason] : refusals) EXPECT_EQ(NumberTextRefusal(text, ttr, value), reason) << text;
   EXPECT_EQ(value, 300);  // nothing taken
   // A long text is named by its beginning.
-  EXPECT_FALSE(TakeNumber(std::string(5000, 'a'), ttr, value, why));
+  const std::string why = NumberTextRefusal(std::string(5000, 'a'), ttr, value);
+  EXPECT_FALSE(why.empty());
   EXPECT_LT(why.size(), 100u);
 
   bool flag = false;
-  EXPECT_TRUE(TakeFlag(" 1 ", "watchdog", flag, why));
+  EXPECT_EQ(FlagTextRefusal(" 1 ", "watchdog", flag), "");
   EXPECT_TRUE(flag);
   for (const char* text : {"", "2", "no", "10", "1x", "-0"})
-    EXPECT_FALSE(TakeFlag(text, "watchdog", flag, why)) << text;
+    EXPECT_NE(FlagTextRefusal(text, "watchdog", flag), "") << text;
 }
 
 TEST(ValueChecks, TextsUpToTheBound) {
-  std::string why;
-  EXPECT_TRUE(CheckProjectText("slave comment", std::string(PBCORE_TEXT_BOUND, 'c'), why));
-  EXPECT_FALSE(CheckProjectText("slave comment", std::string(PBCORE_TEXT_BOUND + 1, 'c'), why));
-  EXPECT_EQ(why, "slave comment of 8193 characters is longer than 8192");
-  for (const char* name : {"", "Lamp,1", "a@b", "x;y"}) EXPECT_FALSE(CheckTagName(name, why)) << name;
-  EXPECT_TRUE(CheckTagName("Motor 1", why));
-  for (int64_t address : {-1, 127, 263}) EXPECT_FALSE(CheckStationAddress("station address", address, why));
-  EXPECT_TRUE(CheckStationAddress("station address", 126, why));
+  EXPECT_EQ(ProjectTextRefusal("slave comment", std::string(PBCORE_TEXT_BOUND, 'c')), "");
+  EXPECT_EQ(ProjectTextRefusal("slave comment", std::string(PBCORE_TEXT_BOUND + 1, 'c')),
+            "slave comment of 8193 characters is longer than 8192");
+  for (const char* name : {"", "Lamp,1", "a@b", "x;y"}) EXPECT_NE(TagNameRefusal(name), "") << name;
+  EXPECT_EQ(TagNameRefusal("Motor 1"), "");
+  for (int64_t address : {-1, 127, 263}) EXPECT_NE(StationAddressRefusal("station address", address), "");
+  EXPECT_EQ(StationAddressRefusal("station address", 126), "");
 }
 
 TagRecord Tag(uint32_t type, int32_t start, int32_t end) {
@@ -118,12 +114,10 @@ TEST(ValueChecks, ATagLiesInItsModuleAndHoldsItsType) {
       {kEmpty, 0, 37, false, false, true},    // no width to hold to
   };
   for (const Case& c : cases) {
-    std::string why;
-    EXPECT_EQ(CheckTagShape(Tag(c.type, c.start, c.end), module, c.input, c.array, why), c.taken)
-        << c.type << " " << c.start << ".." << c.end << ": " << why;
-    if (!c.taken) {
-      EXPECT_FALSE(why.empty());
-    }
+    const TagRecord tag = Tag(c.type, c.start, c.end);
+    std::string why = TagPlacementRefusal(tag, module, c.input ? 0 : 1);
+    if (why.empty()) why = TagWidthRefusal(tag, c.array);
+    EXPECT_EQ(why.empty(), c.taken) << c.type << " " << c.start << ".." << c.end << ": " << why;
   }
 }
 
@@ -151,25 +145,24 @@ TEST(ValueChecks, ModulesStandInTheSlotsTheirFileOffers) {
       {1, 1, 8, 10, false, "at most 8 modules (Max_Module), in slots 1..8"},
       {1, 0, 8, 1, true, ""},
       {0, 1, 1, 1, true, ""},  // a compact station's one module stands first whatever the offset
-      {0, 0, 1, 2, false, "at most 1 modules"},
+      {0, 0, 1, 2, false, "is a compact station of one module"},
       {1, 0, 0, 1, false, "offers no module slot"},
       {1, 4000000000u, 255, 4000000001, true, ""},
   };
   for (const Case& c : cases) {
-    std::string why;
     const GsdLibraryEntry e = Station(c.modular, c.offset, c.maxModule);
-    EXPECT_EQ(CheckModuleSlot(e, c.position, "DI 8", why), c.taken) << c.position << ": " << why;
+    const std::string why = ModuleSlotRefusal(e, c.position, "DI 8");
+    EXPECT_EQ(why.empty(), c.taken) << c.position << ": " << why;
     EXPECT_NE(why.find(c.reason), std::string::npos) << why;
   }
-  // The file reader's check over a whole list: empty slots stand anywhere.
+  // The check over a whole list: empty slots stand anywhere.
   ModuleRecord di;
   di.Name = "DI 8";
   const GsdLibraryEntry rack = Station(1, 1, 2);
-  std::string why;
-  EXPECT_TRUE(CheckModulePositions(rack, {ModuleRecord{}, di, di}, why));
-  EXPECT_FALSE(CheckModulePositions(rack, {di, ModuleRecord{}}, why));
-  EXPECT_EQ(why, "module \"DI 8\" in slot 0: the slots of rack.gsd begin at 1 (Modul_Offset)");
-  EXPECT_FALSE(CheckModulePositions(rack, {ModuleRecord{}, di, di, di}, why));
+  EXPECT_EQ(ModulePositionsRefusal(rack, {ModuleRecord{}, di, di}), "");
+  EXPECT_EQ(ModulePositionsRefusal(rack, {di, ModuleRecord{}}),
+            "module \"DI 8\" in slot 0: the slots of rack.gsd begin at 1 (Modul_Offset)");
+  EXPECT_NE(ModulePositionsRefusal(rack, {ModuleRecord{}, di, di, di}), "");
 }
 
 ExtUserPrmData Parameter(uint8_t type, uint8_t kind, int64_t minimum, int64_t maximum) {
@@ -226,9 +219,8 @@ TEST(ValueChecks, AParameterValueIsAWholeNumberOfItsRangeListOrTexts) {
   };
   for (const Case& c : cases) {
     int32_t stored = 12345;
-    std::string why;
-    EXPECT_EQ(CheckUserPrmValue(c.def, c.texts, c.value, stored, why), c.stored.has_value())
-        << c.value << " type " << int{c.def.DataType};
+    const std::string why = UserPrmValueRefusal(c.def, c.texts, c.value, stored);
+    EXPECT_EQ(why.empty(), c.stored.has_value()) << c.value << " type " << int{c.def.DataType};
     if (c.stored) {
       EXPECT_EQ(stored, *c.stored);
     } else {

@@ -60,7 +60,9 @@ TEST_F(DownloadTest, WholeDownloadStoresTheDatabaseTheFileDescribes) {
   char hex[9];
   std::snprintf(hex, sizeof hex, "%08X", module.RecomputedChecksum());
   EXPECT_EQ(module.endChecksumText, std::string(hex, 8));
-  EXPECT_EQ(master().Slaves[0].Address, 3u);
+  // The slave array keeps its order: the positions the cursor holds still name
+  // their slaves.
+  EXPECT_EQ(master().Slaves[0].Address, 17u);
   // The path is closed after success.
   EXPECT_EQ(engine().online.openPath.load(), nullptr);
   EXPECT_EQ(module.openPaths(), 0);
@@ -278,10 +280,12 @@ TEST_F(DownloadTest, ChecksumIsStableAndFollowsEveryByte) {
   EXPECT_EQ(ComputeConfigChecksum(engine(), 0).checksum, first.checksum);
   EXPECT_EQ(static_cast<uint32_t>(DownloadThread(engine(), DownloadMode::Checksum)), first.checksum);
 
-  master().Slaves[1].Modules[0].m_FinalUserPrmData[0] ^= 1;
+  // Station 5, the slave with parameter bytes (the array keeps the order the
+  // slaves were added in).
+  master().Slaves[2].Modules[0].m_FinalUserPrmData[0] ^= 1;
   const auto changedPrm = ComputeConfigChecksum(engine(), 0);
   EXPECT_NE(changedPrm.checksum, first.checksum);
-  master().Slaves[1].Modules[0].m_FinalUserPrmData[0] ^= 1;
+  master().Slaves[2].Modules[0].m_FinalUserPrmData[0] ^= 1;
   EXPECT_EQ(ComputeConfigChecksum(engine(), 0).checksum, first.checksum);
 
   master().Slaves[2].Address = 40;  // a station address alone changes it too

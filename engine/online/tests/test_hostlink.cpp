@@ -311,14 +311,17 @@ TEST_F(IdentifyTest, EverySlaveRecordIsShownInEveryModeOfTheDownload) {
     for (const IdentifyCall& c : calls)
       if (c.mode == 1) records.push_back(c);
     ASSERT_EQ(records.size(), 3u);
-    // In download order (by station address), each with the record as packed.
+    // In download order (by station address), each with the record as packed;
+    // the slave array keeps the order the slaves were added in.
+    const std::vector<size_t> order = master().SlavesInAddressOrder();
     for (size_t k = 0; k < records.size(); ++k) {
       EXPECT_EQ(records[k].value, static_cast<int32_t>(k));
-      const pb::SlaveRecord& slave = master().Slaves[k];
+      const pb::SlaveRecord& slave = master().Slaves[order[k]];
       ASSERT_FALSE(records[k].record.empty());
       EXPECT_TRUE(std::equal(records[k].record.begin(), records[k].record.end(), slave.DownloadRecord.begin()));
     }
-    EXPECT_EQ(master().Slaves[0].Address, 3u);
+    EXPECT_EQ(master().Slaves[order[0]].Address, 3u);
+    EXPECT_EQ(master().Slaves[0].Address, 17u);
     Clear();
   };
 

@@ -113,15 +113,25 @@ TEST_F(PathTest, HostModeTakesTheHostsIdentifierAndSkipsTheCheck) {
   EXPECT_EQ(CountSent(kCtrlInfo, kCmdReadControl), 1);
 }
 
+// A selection that fails or that the user cancels reports no path, with the
+// router's status (5 for a cancel) telling the two apart, and changes nothing
+// of the master: a project is not changed by a dialog the user cancelled.
 TEST_F(PathTest, CancelledUserSelectionReportsNoPath) {
-  master().lPathId = 0;
-  module.userSelectStatus = 3;
-  EXPECT_EQ(Select(1), PBCORE_ERR_COMMUNICATION);
-  const auto e = engine().error.Snapshot();
-  EXPECT_EQ(e.extErrorCode, 1);
-  EXPECT_EQ(e.lastLinkStatus, 3);
-  EXPECT_EQ(e.lastErrorText, "Error code = 0x0003\n");
-  EXPECT_EQ(master().SNRValid, 0);
+  for (const uint32_t status : {3u, 5u}) {
+    SCOPED_TRACE(status);
+    master().lPathId = 0;
+    master().SerialNumber = -1;
+    master().SNRValid = -1;
+    module.userSelectStatus = status;
+    EXPECT_EQ(Select(1), PBCORE_ERR_COMMUNICATION);
+    const auto e = engine().error.Snapshot();
+    EXPECT_EQ(e.extErrorCode, 1);
+    EXPECT_EQ(e.lastLinkStatus, static_cast<int32_t>(status));
+    EXPECT_EQ(e.lastErrorText, status == 3 ? "Error code = 0x0003\n" : "Error code = 0x0005\n");
+    EXPECT_EQ(master().lPathId, 0);
+    EXPECT_EQ(master().SerialNumber, -1);
+    EXPECT_EQ(master().SNRValid, -1);
+  }
 }
 
 TEST_F(PathTest, ControlAreaSendFailureLeavesThePathOpen) {

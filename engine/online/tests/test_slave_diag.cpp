@@ -33,6 +33,38 @@ std::vector<uint8_t> WithExtended(std::vector<uint8_t> extended, uint8_t byte1 =
   return bytes;
 }
 
+// Whether a station's last diagnosis lets it exchange data: the diagnosis
+// state alone cannot tell (a station with a configuration fault reports
+// diagnosis like one with a channel alarm).
+TEST(SlaveDiag, DataExchangeFollowsTheStandardBytes) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint32_t hasDiag;
+    bool exchanging;
+  };
+  const Case cases[] = {
+      {"no diagnosis reported", {0x04, 0x05, 0x00, 0xFF, 0x0B, 0x10}, 0, true},
+      {"exchanging, watchdog on", {0x00, 0x0C, 0x00, 0x01, 0x0B, 0x10}, 1, true},
+      {"extended and static diagnosis", {0x08, 0x0E, 0x00, 0x01, 0x0B, 0x10, 0x03, 0x02, 0x40}, 1, true},
+      {"not supported", {0x10, 0x0C, 0x00, 0x01, 0x0B, 0x10}, 1, true},
+      {"no bytes read", {}, 1, true},
+      {"absent", {0x01, 0x00, 0x00, 0xFF, 0x00, 0x00}, 1, false},
+      {"not ready", {0x02, 0x05, 0x00, 0xFF, 0x0B, 0x10}, 1, false},
+      {"cfg differs", {0x04, 0x05, 0x00, 0x01, 0x0B, 0x10}, 1, false},
+      {"invalid response", {0x20, 0x0C, 0x00, 0x01, 0x0B, 0x10}, 1, false},
+      {"ident differs", {0x40, 0x05, 0x00, 0xFF, 0x0B, 0x99}, 1, false},
+      {"held by another master", {0x80, 0x0C, 0x00, 0x02, 0x0B, 0x10}, 1, false},
+      {"asks for parameters", {0x00, 0x05, 0x00, 0x01, 0x0B, 0x10}, 1, false},
+      {"deactivated", {0x00, 0x84, 0x00, 0x01, 0x0B, 0x10}, 1, false},
+      {"held by no master", {0x00, 0x04, 0x00, 0xFF, 0x0B, 0x10}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ExchangesData(Station(c.bytes, c.hasDiag).entry), c.exchanging);
+  }
+}
+
 TEST(SlaveDiag, HexDumpIsEightBytesToALine) {
   EXPECT_EQ(FormatHexDump(std::vector<uint8_t>{}), "");
   EXPECT_EQ(FormatHexDump(std::vector<uint8_t>{0x01, 0x0A, 0xFF}), "\r\n01 0A FF \r\n");

@@ -673,6 +673,67 @@ class MasterFieldsTest : public QObject {
     d.cmdCancel->click();
   }
 
+  // Squeezed to its smallest size (what a scaled or small screen leaves it),
+  // the dialog shows every digit of the largest value each box takes: the
+  // first digit of the watchdog's 30000 is not cut off.
+  void boxesShowTheirLargestValueWhole() {
+    // A hot-standby master shows its host delay.
+    Globals().HotStandbyEnabled = true;
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3"));
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    QVERIFY(!d.HSBYTimeText->isHidden());
+    d.resize(1, 1);
+    QVERIFY(d.width() < 700);
+    const std::pair<QLineEdit*, const char*> largest[] = {{d.txtBusAddr, "126"},
+                                                          {d.HSBYTimeText, "650000"},
+                                                          {d.txtTslot, "16383"},
+                                                          {d.txtTsdrMin, "255"},
+                                                          {d.txtTsdrMax, "1023"},
+                                                          {d.txtTset, "255"},
+                                                          {d.txtTqui, "31"},
+                                                          {d.txtDeltaTtr, "16776960"},
+                                                          {d.txtGap, "100"},
+                                                          {d.txtRetryLimit, "15"},
+                                                          {d.txtHSA, "126"},
+                                                          {d.txtWatchdogValue, "30000"},
+                                                          {d.txtWatchdogValue, "2147483647"}};
+    for (const auto& [box, text] : largest) {
+      QWidget* page = box->parentWidget();
+      while (d.PropertiesDPMasterTab->indexOf(page) < 0) page = page->parentWidget();
+      d.PropertiesDPMasterTab->setCurrentWidget(page);
+      QApplication::processEvents();
+      const QSignalBlocker quiet(box);
+      box->setText(QString::fromLatin1(text));
+      box->end(false);
+      // With the cursor after the last digit, the box's left edge shows the
+      // first one: nothing scrolled out.
+      QVERIFY2(box->cursorPositionAt(QPoint(2, box->height() / 2)) == 0,
+               qPrintable(box->objectName() + QStringLiteral(" %1 px for ").arg(box->width()) + text));
+    }
+    d.cmdCancel->click();
+  }
+
+  // Ctrl+Tab and Ctrl+Shift+Tab turn the pages, from the buttons below them
+  // as from a field on a page.
+  void ctrlTabTurnsThePages() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {});
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.cmdHelp->setFocus();
+    QTest::keyClick(d.cmdHelp, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(d.PropertiesDPMasterTab->currentIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(d.PropertiesDPMasterTab->currentIndex(), 3);
+    d.txtTslot->setFocus();
+    QTest::keyClick(d.txtTslot, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(d.PropertiesDPMasterTab->currentIndex(), 0);
+    d.cmdCancel->click();
+  }
+
   void tabOrderAndHelp() {
     fx->CopyHelp();
     MasterDialogFixture::AddMasterSystem(1, 3, {});

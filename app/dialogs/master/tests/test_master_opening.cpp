@@ -191,6 +191,57 @@ class MasterOpeningTest : public QObject {
     }
   }
 
+  // A hot-standby master with the profile UserDefined whose doubled target
+  // rotation time takes the total above its limit: one message when the
+  // dialog opens, not one for every reading of the bus parameters. A
+  // read-only dialog writes no correction, so the engine keeps the total at
+  // every reading; an editable one writes the corrected Delta Ttr, and the
+  // next opening says nothing.
+  void totalTtrAboveTheLimitToldOnce_data() {
+    QTest::addColumn<int>("changeable");
+    QTest::newRow("edit") << -1;
+    QTest::newRow("read-only") << 0;
+  }
+  void totalTtrAboveTheLimitToldOnce() {
+    QFETCH(int, changeable);
+    Globals().HotStandbyEnabled = true;
+    MasterDialogFixture::AddMasterSystem(1, 5, {7});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
+    MasterDialogFixture::Recalculate(1);
+    QStringList bus = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QCOMPARE(bus.size(), 11);
+    const qint64 ttr = bus[9].toLongLong();
+    // Within the limit now, above it once the target rotation time doubles.
+    bus[8] = QString::number(kTotalTtrLimit - 2 * ttr + 1000);
+    bus[10] = QStringLiteral("30000");
+    QVERIFY(MasterDialogFixture::Set(1, PBMASTER_BUSPAR, bus.join(QLatin1Char('@'))) >= 0);
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
+    bus = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QVERIFY2(bus[8].toLongLong() + bus[9].toLongLong() > kTotalTtrLimit, qPrintable(bus.join(QLatin1Char('@'))));
+
+    const auto totalTtrBoxes = [this] {
+      int n = 0;
+      for (const MessageBoxRequest& box : fx->boxes->shown) n += box.title.endsWith(QLatin1String(" Total Ttr"));
+      return n;
+    };
+    PropertyDPMaster& d = fx->Open(1, 5, static_cast<int16_t>(changeable));
+    QCOMPARE(totalTtrBoxes(), 1);
+    QCOMPARE(fx->BoxTexts().filter(QStringLiteral("(0 - 16776960)")).size(), 1);
+    QVERIFY(d.CheckHotStandby->isChecked());
+    QCOMPARE(d.GetSelectedProfile(), int16_t(UserDefined));
+    // Corrected where the dialog may change the master.
+    if (changeable == -1) QCOMPARE(d.lblTotalTtrValue->text().toLongLong(), kTotalTtrLimit);
+    // Reading the bus parameters again in the same dialog tells no more.
+    d.BusParameters().GetMasterBuspar(true);
+    QCOMPARE(totalTtrBoxes(), 1);
+    d.cmdOK->click();
+    QVERIFY(!d.isVisible());
+
+    fx->boxes->shown.clear();
+    fx->Open(1, 5, static_cast<int16_t>(changeable)).cmdCancel->click();
+    QCOMPARE(totalTtrBoxes(), changeable == -1 ? 0 : 1);
+  }
+
   // A read-only dialog checks nothing: a stored watchdog outside the range
   // of the baud rate is shown as it is, also when the baud list loses the
   // focus and when the close box ends the dialog.

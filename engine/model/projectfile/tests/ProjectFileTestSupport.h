@@ -93,7 +93,8 @@ class ProjectFileTest : public ::testing::Test {
     Text path(target);
     ASSERT_GE(PBCORE_Install(path.t()), 0) << fileName;
   }
-  // The master's GSD entry, made in place (no real master GSD file is at hand).
+  // The master's GSD entry, made in place (no real master GSD file is at hand),
+  // with the memory areas of the demo catalog's master.
   void InstallMasterEntry() {
     if (engine().gsd.FindGsdLibraryEntry("ferrixm.gsd") >= 0) return;
     GsdLibraryEntry entry;
@@ -101,6 +102,8 @@ class ProjectFileTest : public ::testing::Test {
     entry.MODEL_NAME = "Ferrix-M DP";
     entry.STATION_TYPE = 1;
     entry.IDENT_NUMBER = 0x18F0;
+    entry.ADRESSING_SIZE_INP = 1024;
+    entry.ADRESSING_SIZE_OUTP = 1024;
     engine().gsd.GsdLibrary.push_back(entry);
   }
   void MakeCurrent(const std::string& fileName) {
@@ -139,6 +142,19 @@ class ProjectFileTest : public ::testing::Test {
     return ModuleRecord{};
   }
 
+  // The module definition of that name of an installed GSD file, as a slave's module.
+  ModuleRecord GsdModuleNamed(const std::string& file, const std::string& name) {
+    GsdLibraryEntry& entry = Entry(file);
+    entry.ReadGsdFile(engine().gsd.keywords);
+    for (ModuleRecord module : entry.Modules) {
+      if (module.Name != name) continue;
+      module.AnalyzeCfgData();
+      return module;
+    }
+    ADD_FAILURE() << "no module " << name << " in " << file;
+    return ModuleRecord{};
+  }
+
   // Two master systems (slots 1 and 6), the first with a modular slave carrying
   // modules, parameter values and tags, and a compact slave.
   void BuildSmallProject() {
@@ -162,21 +178,21 @@ class ProjectFileTest : public ::testing::Test {
     in.InputDPRAddress = 10;
     TagRecord speed;
     speed.Name = "Speed";
-    speed.Type = 8;  // INT
+    speed.Type = 2;  // BYTE
     speed.SetStartPos(0);
-    speed.SetEndPos(17);
+    speed.SetEndPos(7);
     speed.Format = 1;
     in.m_InputTagList.push_back(speed);
+    io.Modules.push_back(in);
+    io.Modules.push_back(ModuleRecord{});  // a free slot
+    ModuleRecord out = GsdModule("rack8.gsd", false, false);
+    out.OutputDPRAddress = 4;
     TagRecord ready;
     ready.Name = "Ready";
     ready.Type = 1;  // BOOL
     ready.SetStartPos(3);
     ready.SetEndPos(3);
-    in.m_OutputTagList.push_back(ready);
-    io.Modules.push_back(in);
-    io.Modules.push_back(ModuleRecord{});  // a free slot
-    ModuleRecord out = GsdModule("rack8.gsd", false, false);
-    out.OutputDPRAddress = 4;
+    out.m_OutputTagList.push_back(ready);
     io.Modules.push_back(out);
 
     SlaveRecord& meter = AddSlave(1, 3, "meter96.gsd", "Meter");

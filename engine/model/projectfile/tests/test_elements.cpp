@@ -2,6 +2,8 @@
 // tag and user parameter value elements, and reading the module element.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -90,14 +92,51 @@ TEST(ValueElementTest, ControlCharactersRoundTripWithoutForbiddenReferences) {
 }
 
 TEST(ValueElementTest, ReadersTakeTheFirstAttributeWhateverItsName) {
-  Parsed p("<P><A Val=\" 12abc\"/><B Value=\"x7\"/><C Value=\"-5\" Other=\"9\"/><D/></P>");
-  pugi::xml_node a = p.root().child("A");
-  EXPECT_EQ(IntValue(a), 12);
-  EXPECT_EQ(IntValue(p.root().child("B")), 0);
-  EXPECT_EQ(IntValue(p.root().child("C")), -5);
-  EXPECT_THROW(IntValue(p.root().child("D")), MalformedProjectFile);
-  EXPECT_EQ(ParseInt64Prefix("2147483649"), 2147483649LL);
-  EXPECT_EQ(ParseInt64Prefix("-99999999999999999999999"), INT64_MIN);
+  Parsed p("<P><A Val=\" 12 \"/><C Value=\"-5\" Other=\"9\"/><D/></P>");
+  EXPECT_EQ(Int32Value(p.root().child("A")), 12);
+  EXPECT_EQ(Int32Value(p.root().child("C")), -5);
+  EXPECT_THROW(Int32Value(p.root().child("D")), MalformedProjectFile);
+}
+
+// A number is the whole text: what is not a number, or one the field cannot
+// hold, is refused naming the element and the text, never read as a prefix,
+// as 0 or saturated.
+TEST(ValueElementTest, NumbersAreWholeNumbersOfTheirField) {
+  struct Case {
+    std::string value;
+    int64_t first, last;
+    std::optional<int64_t> read;
+    std::string reason;  // part of the refusal
+  };
+  const std::vector<Case> cases = {
+      {"7", 0, 10, 7, ""},
+      {" +7\t", 0, 10, 7, ""},
+      {"-2147483648", INT32_MIN, INT32_MAX, INT32_MIN, ""},
+      {"9223372036854775807", 0, INT64_MAX, INT64_MAX, ""},
+      {"-9223372036854775808", INT64_MIN, 0, INT64_MIN, ""},
+      {"0x04", 0, 126, std::nullopt, "V \"0x04\" is not a whole number"},
+      {"four", 0, 126, std::nullopt, "V \"four\" is not a whole number"},
+      {"12abc", 0, 126, std::nullopt, "V \"12abc\" is not a whole number"},
+      {"1 2", 0, 126, std::nullopt, "V \"1 2\" is not a whole number"},
+      {"", 0, 126, std::nullopt, "V \"\" is not a whole number"},
+      {"-", 0, 126, std::nullopt, "V \"-\" is not a whole number"},
+      {"99999999999", 0, INT32_MAX, std::nullopt, "V 99999999999 is outside 0..2147483647"},
+      {"-5", 0, 126, std::nullopt, "V -5 is outside 0..126"},
+      {"99999999999999999999999", 0, 126, std::nullopt, "V 99999999999999999999999 is outside 0..126"},
+  };
+  for (const Case& c : cases) {
+    Parsed p("<V Value=\"" + c.value + "\"/>");
+    if (c.read) {
+      EXPECT_EQ(NumberValue(p.root(), c.first, c.last), *c.read) << c.value;
+      continue;
+    }
+    try {
+      NumberValue(p.root(), c.first, c.last);
+      ADD_FAILURE() << c.value << " was taken";
+    } catch (const MalformedProjectFile& e) {
+      EXPECT_EQ(std::string(e.what()), c.reason);
+    }
+  }
 }
 
 TEST(ValueElementTest, TextsAreLatin1InsideAndUtf8InTheFile) {
@@ -177,9 +216,21 @@ TEST(ValueElementTest, GroupMasks) {
   EXPECT_EQ(MaskText(255), "11111111");
   EXPECT_EQ(MaskText(0x81), "10000001");
   EXPECT_EQ(MaskText(0x04), "00000100");
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"00000101", 5}, {"12", 12},       {"300", 44},     {"5", 5},          {"00000x11", 3},
-      {"11x00000", 0}, {"000000011", 1}, {"0000a101", 5}, {"10000001", 129}, {"", 0},
+  // Eight characters are bits; fewer (older files) a decimal mask.
+  const std::vector<std::pair<std::string, std::optional<uint8_t>>> cases = {
+      {"00000101", 5},
+      {"12", 12},
+      {"5", 5},
+      {"10000001", 129},
+      {"255", 255},
+      {"300", std::nullopt},
+      {"-1", std::nullopt},
+      {"00000x11", std::nullopt},
+      {"11x00000", std::nullopt},
+      {"000000011", std::nullopt},
+      {"0000a101", std::nullopt},
+      {"", std::nullopt},
+      {"0x3", std::nullopt},
   };
   for (const auto& [text, mask] : cases) EXPECT_EQ(ParseMaskText(text), mask) << text;
 }
@@ -207,7 +258,8 @@ TEST(ValueElementTest, ByteListsAndRanges) {
   EXPECT_EQ(ParseRangeText("-"), 0);
   EXPECT_EQ(ParseRangeText("12..15"), 12);
   EXPECT_EQ(ParseRangeText("12"), 12);
-  EXPECT_EQ(ParseRangeText("abc"), 0);
+  for (const char* text : {"abc", "", "12..", "1x..4", "12..x", "4294967296"})
+    EXPECT_EQ(ParseRangeText(text), std::nullopt) << text;
 }
 
 TEST(TagElementTest, WritesFiveValuesAndReadsThemBack) {
@@ -263,10 +315,8 @@ TEST(TagElementTest, LegacyElementsAndTypeNames) {
        0,
        {"Tag: no valid Tag! VariantType: 2 -> DataType: INT"}},
       {"<typeName Value=\"EMPTY\"/>", 0, 0, {}},
-      {"<typeName Value=\"int\"/><typeName Value=\"Real\"/>", 0, 0, {}},
       {"<hbf Value=\"1\"/><SignFlag Value=\"1\"/><Comment Value=\"x\"/>", 0, 1, {}},
-      {"<Format Value=\"256\"/>", 0, 0, {}},
-      {"<Format Value=\"259\"/>", 0, 3, {}},
+      {"<Format Value=\"3\"/>", 0, 3, {}},
   };
   for (const Case& c : cases) {
     Parsed p("<m_OutputTagList>" + c.children + "</m_OutputTagList>");
@@ -276,6 +326,34 @@ TEST(TagElementTest, LegacyElementsAndTypeNames) {
     EXPECT_EQ(tag.Type, c.type) << c.children;
     EXPECT_EQ(tag.Format, c.format) << c.children;
     EXPECT_EQ(info.lines, c.lines) << c.children;
+  }
+}
+
+// What the tag calls refuse in a tag text, a tag element cannot hold either.
+TEST(TagElementTest, ValuesTheTagCallsRefuseAreRefused) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<typeName Value=\"int\"/>", "typeName \"int\" names no tag type"},
+      {"<typeName Value=\"Real\"/>", "typeName \"Real\" names no tag type"},
+      {"<Format Value=\"300\"/>", "Format: tag format 300 is outside 0..3"},
+      {"<hbf Value=\"4\"/>", "hbf: tag format 4 is outside 0..3"},
+      {"<StartPos Value=\"19\"/>", "StartPos: tag first bit 9 is outside 0..7"},
+      {"<EndPos Value=\"-1\"/>", "EndPos -1 is outside 0..2147483647"},
+      {"<EndPos Value=\"2147483647\"/>", "EndPos: tag last byte 214748364 is outside 0..214748363"},
+      {"<StartPos Value=\"1.5\"/>", "StartPos \"1.5\" is not a whole number"},
+      {"<Name Value=\"\"/>", "Name: a tag needs a name"},
+      {"<Name Value=\"Lamp,1\"/>", "Name: the tag name \"Lamp,1\" holds a character that separates the fields"},
+      {"<VariantTyp Value=\"x\"/>", "VariantTyp \"x\" is not a whole number"},
+  };
+  for (const auto& [children, reason] : cases) {
+    Parsed p("<m_InputTagList>" + children + "</m_InputTagList>");
+    TagRecord tag;
+    LoadInfoList info;
+    try {
+      ReadTagElement(tag, p.root(), info);
+      ADD_FAILURE() << children << " was taken";
+    } catch (const MalformedProjectFile& e) {
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
   }
 }
 

@@ -60,7 +60,7 @@ TEST_F(HostileFileTest, ValuesThatWouldBeUsedAsIndexesAreRefused) {
       {"<InputDPRAddress Value=\"40..163\"/>", "<InputDPRAddress Value=\"8100..8223\"/>"},
       {"<OutputDPRAddress Value=\"4\"/>", "<OutputDPRAddress Value=\"99999999999\"/>"},
       {"<StartPos Value=\"0\"/>", "<StartPos Value=\"-2147483648\"/>"},
-      {"<EndPos Value=\"17\"/>", "<EndPos Value=\"2147483647\"/>"},
+      {"<EndPos Value=\"7\"/>", "<EndPos Value=\"2147483647\"/>"},
   };
   for (const Case& c : cases) {
     std::string answer;
@@ -96,20 +96,21 @@ TEST_F(HostileFileTest, ContentOfTheWrongKindIsRefused) {
   EXPECT_NE(answer.find("200"), std::string::npos) << answer;
 }
 
-TEST_F(HostileFileTest, HugeNumbersSaturateWithoutHarm) {
-  std::string xml = golden_;
+// A number no field can hold is refused, naming the element, wherever it stands.
+TEST_F(HostileFileTest, HugeNumbersAreRefused) {
   for (const std::string name : {"mRecord_TTR", "mRecord_Delta_TTR", "mRecord_Watchdog", "HotStandbySwitchoverTime",
                                  "Profile", "SerialNumber", "UINT32ChkSum", "mRecord_Tsl", "WDogBit", "Value"}) {
-    for (size_t at = xml.find("<" + name + " Value=\""); at != std::string::npos;
-         at = xml.find("<" + name + " Value=\"", at + 1)) {
-      const size_t start = at + name.size() + 9;
-      xml.replace(start, xml.find('"', start) - start, "-99999999999999999999999");
-    }
+    std::string xml = golden_;
+    const size_t at = xml.find("<" + name + " Value=\"");
+    ASSERT_NE(at, std::string::npos) << name;
+    const size_t start = at + name.size() + 9;
+    xml.replace(start, xml.find('"', start) - start, "-99999999999999999999999");
+    std::string answer;
+    EXPECT_EQ(LoadBytes(xml, &answer), -1) << name;
+    EXPECT_NE(answer.find(name + " -99999999999999999999999 is outside"), std::string::npos) << answer;
+    EXPECT_FALSE(Master(1).IsUsed());
+    Fresh();
   }
-  EXPECT_EQ(LoadBytes(xml), 1);
-  // Saving what was read must work as well.
-  EXPECT_EQ(Save(SaveText(dir() + "/Huge.xml")), 0);
-  EXPECT_EQ(PBCORE_Project_Changed(), 0);
 }
 
 TEST_F(HostileFileTest, TruncatedFilesAreRefused) {

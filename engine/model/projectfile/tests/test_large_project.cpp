@@ -12,8 +12,11 @@ constexpr const char* kRackGsd = "rack8.gsd";
 constexpr int32_t kSlavesPerMaster = 120;
 constexpr int32_t kModulesPerSlave = 8;
 
-std::string TagName(int32_t slave, int32_t module) {
+// A tag name of the project: its own, as the tag calls keep them.
+std::string TagName(int32_t pbNo, int32_t slave, int32_t module) {
   std::string name = "T";
+  name += std::to_string(pbNo);
+  name += '.';
   name += std::to_string(slave);
   name += '.';
   name += std::to_string(module);
@@ -24,21 +27,24 @@ class LargeProjectTest : public ProjectFileTest {
  protected:
   void Restart() { RestartWithCatalog({kRackGsd}); }
 
-  // Two master systems full of racks whose modules carry parameter values and tags.
+  // Two master systems full of racks whose modules carry parameter values and
+  // tags, each rack as full as its GSD file allows: eight modules, 19 of its 24
+  // parameter bytes.
   void BuildLargeProject() {
     InstallFixture(kRackGsd);
     const ModuleRecord in = GsdModule(kRackGsd, true, true);
-    const ModuleRecord out = GsdModule(kRackGsd, false, true);
+    const ModuleRecord out = GsdModuleNamed(kRackGsd, "DO 16 x 24 V");
     for (int32_t pbNo : {1, 2}) {
       AddMaster(pbNo, 1, "Line " + std::to_string(pbNo));
       int32_t inAddress = 0;
       int32_t outAddress = 0;
       for (int32_t s = 0; s < kSlavesPerMaster; ++s) {
         SlaveRecord& rack = AddSlave(pbNo, s + 2, kRackGsd, "Rack " + std::to_string(s + 2));
+        rack.Comment = std::string(4000, static_cast<char>('a' + s % 26));
         for (int32_t k = 0; k < kModulesPerSlave; ++k) {
           ModuleRecord module = k % 2 == 0 ? in : out;
           TagRecord tag;
-          tag.Name = TagName(s, k);
+          tag.Name = TagName(pbNo, s, k);
           tag.Type = 2;
           tag.SetEndPos(7);
           if (module.InputBytes > 0) {
@@ -79,7 +85,7 @@ TEST_F(LargeProjectTest, ALargeFileLoadsAndSavesBackByteForByte) {
   EXPECT_EQ(last.Name, "Rack " + std::to_string(kSlavesPerMaster + 1));
   EXPECT_EQ(last.Modules[6].ExtUserPrmDataObjectRef, values);
   ASSERT_EQ(last.Modules[7].m_OutputTagList.size(), 1u);
-  EXPECT_EQ(last.Modules[7].m_OutputTagList[0].Name, TagName(kSlavesPerMaster - 1, 7));
+  EXPECT_EQ(last.Modules[7].m_OutputTagList[0].Name, TagName(2, kSlavesPerMaster - 1, 7));
   EXPECT_EQ(Entry(kRackGsd).ProjectUseCount, static_cast<uint32_t>(2 * kSlavesPerMaster));
 
   std::filesystem::remove(saved);

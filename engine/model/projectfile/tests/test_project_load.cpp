@@ -64,10 +64,11 @@ TEST_F(ProjectLoadTest, ALoadRestoresTheProject) {
   EXPECT_EQ(in.InputDPRAddress, 10);
   ASSERT_EQ(in.m_InputTagList.size(), 1u);
   EXPECT_EQ(in.m_InputTagList[0].Name, "Speed");
-  EXPECT_EQ(in.m_InputTagList[0].Type, 8u);
-  EXPECT_EQ(in.m_InputTagList[0].EndPos, 17);
-  ASSERT_EQ(in.m_OutputTagList.size(), 1u);
-  EXPECT_EQ(in.m_OutputTagList[0].Name, "Ready");
+  EXPECT_EQ(in.m_InputTagList[0].Type, 2u);
+  EXPECT_EQ(in.m_InputTagList[0].EndPos, 7);
+  EXPECT_TRUE(in.m_OutputTagList.empty());
+  ASSERT_EQ(rack.Modules[2].m_OutputTagList.size(), 1u);
+  EXPECT_EQ(rack.Modules[2].m_OutputTagList[0].Name, "Ready");
 
   // The memory the modules use is taken again, before any allocation call.
   EXPECT_EQ(m.InputMap.cells[10], DprOccupancyMap::kTaken);
@@ -142,14 +143,15 @@ TEST_F(ProjectLoadTest, ARefusedLoadChangesNothingInMemory) {
   };
   const std::vector<Case> cases = {
       {"slave 5 twice in slot 1", faulty("<Address Value=\"3\"/>", "<Address Value=\"5\"/>"), -1,
-       "two slaves at station address 5"},
+       "master system 1 (BusNo 0), station 5: two slaves at station address 5"},
       {"master of slot 1 not installed", faulty("ferrixm.gsd", "absent.gsd"), -15, "absent.gsd"},
       {"slave of slot 1 not installed",
        faulty("<GSDFileName Value=\"rack8.gsd\"/>", "<GSDFileName Value=\"absent.gsd\"/>"), -15, "absent.gsd"},
       {"slot 1 read, master of slot 6 not installed", faulty("ferrixm.gsd", "absent.gsd", 1), -15, "absent.gsd"},
       {"slot 1 read, slot 6 malformed", faulty("<mRecord_TS Value=\"2\"/>", "<mRecord_TS Value=\"300\"/>"), -1,
-       "master station address out of range: 300"},
-      {"slot 1 read, a bus number out of range", faulty("BusNo=\"5\"", "BusNo=\"16\""), -1, "BusNo out of range"},
+       "master system 6 (BusNo 5), master: mRecord_TS: station address 300 is outside 0..126"},
+      {"slot 1 read, a bus number out of range", faulty("BusNo=\"5\"", "BusNo=\"16\""), -1,
+       "BusNo 16 is outside 0..15"},
   };
   for (const projectfile::LoadRoute route :
        {projectfile::LoadRoute::kByMasterSystems, projectfile::LoadRoute::kWholeDocument}) {
@@ -200,8 +202,8 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
   EXPECT_EQ(m.GSDFileName, "FerrixM.gsd");     // kept as the file spells it
   EXPECT_EQ(m.Model_Name, "Ferrix-M DP");
   EXPECT_EQ(m.Block.StationAddress, 1);
-  EXPECT_EQ(m.Block.BaudRate, 8);
-  EXPECT_EQ(m.Block.GroupSync, 3);
+  EXPECT_EQ(m.Block.BaudRate, 6);
+  EXPECT_EQ(m.Block.GroupSync, 10);  // a decimal mask of an older file
   EXPECT_EQ(static_cast<uint32_t>(m.SerialNumber), 0x80000001u);
   EXPECT_EQ(m.Block.IdentNumber, 0x18F0);  // from an attribute not named Value
   EXPECT_EQ(m.Comment,
@@ -236,7 +238,7 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
 TEST_F(ProjectLoadTest, OlderProgramVersionsReadMultiMasterAsSingleMaster) {
   const std::string templ =
       "<ZEP_PROFIBUS_CONFIGURATION><GUIVersion Value=\"@V\"/><PROFIBUS BusNo=\"0\"><Master>"
-      "<mRecord_TS Value=\"1\"/><GSDFileName Value=\"ferrixm.gsd\"/><Profile Value=\"@P\"/>"
+      "<mRecord_TS Value=\"1\"/><GSDFileName Value=\"ferrixm.gsd\"/><Profile Value=\"@P\"/><mRecord_HSA Value=\"126\"/>"
       "</Master></PROFIBUS></ZEP_PROFIBUS_CONFIGURATION>";
   struct Case {
     std::string version;
@@ -254,7 +256,8 @@ TEST_F(ProjectLoadTest, OlderProgramVersionsReadMultiMasterAsSingleMaster) {
     xml.replace(xml.find("@V"), 2, c.version);
     xml.replace(xml.find("@P"), 2, c.profile);
     WriteFile(dir() + "/v.xml", xml);
-    ASSERT_EQ(Load(dir() + "/v.xml"), 1) << c.version;
+    std::string answer;
+    ASSERT_EQ(Load(dir() + "/v.xml", &answer), 1) << c.version << ": " << answer;
     EXPECT_EQ(Master(1).Profile, c.expected) << c.version << " profile " << c.profile;
   }
 }
@@ -315,23 +318,21 @@ TEST_F(ProjectLoadTest, ChangeTestFollowsSavesAndEdits) {
   const std::vector<std::string> before = listing();
   engine().project.CurrentMaster = 5;
   engine().project.CurrentSlave = 1;
-  engine().project.CurrentModuleNo = 2;
   engine().gsd.CurrentGsdIndex = 1;
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
   EXPECT_EQ(listing(), before);  // worked in memory
   EXPECT_EQ(engine().project.CurrentMaster, 5);
   EXPECT_EQ(engine().project.CurrentSlave, 1);
-  EXPECT_EQ(engine().project.CurrentModuleNo, 2);
   EXPECT_EQ(engine().gsd.CurrentGsdIndex, 1);
 
-  Master(1).Slaves[1].Comment = "moved";
+  Master(1).Slaves[0].Comment = "moved";  // the rack: a save leaves the slaves in their order
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
   ASSERT_EQ(Save(SaveText(saved)), 0);
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
-  Master(1).Slaves[1].Modules[0].ExtUserPrmDataObjectRef[0].Value = 3;
+  Master(1).Slaves[0].Modules[0].ExtUserPrmDataObjectRef[0].Value = 3;
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
   ASSERT_EQ(Save(SaveText(saved)), 0);
-  Master(1).Slaves[1].Modules[0].m_InputTagList[0].Name = "Velocity";
+  Master(1).Slaves[0].Modules[0].m_InputTagList[0].Name = "Velocity";
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
   ASSERT_EQ(Save(SaveText(saved)), 0);
   EXPECT_EQ(PBCORE_Project_Changed(), 0);

@@ -124,6 +124,14 @@ TEST_F(ProjectSaveTest, SaveTextFields) {
     EXPECT_NE(why.find("no GSD folder"), std::string::npos) << why;
     EXPECT_NE(why.find("\"@\""), std::string::npos) << why;
   }
+  // No path before the GSD folder: the reason says the path is missing, not
+  // the GSD folder that is there.
+  for (const std::string& text : {"@" + catalog(), "@" + catalog() + "@2.1.0", std::string()}) {
+    EXPECT_EQ(Save(text), -1) << text;
+    const std::string why = engine().error.Snapshot().lastErrorText;
+    EXPECT_NE(why.find("no project file path"), std::string::npos) << why;
+    EXPECT_EQ(why.find("no GSD folder"), std::string::npos) << why;
+  }
   EXPECT_FALSE(std::filesystem::exists(dir() + "/Plant"));
 
   // Path and GSD folder: no GUIVersion element, the version stays.
@@ -299,9 +307,12 @@ TEST_F(ProjectSaveTest, UserDefinedProfileWritesTheStoredWatchdog) {
   ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0);
   EXPECT_NE(ReadFile(saved).find("<mRecord_Watchdog Value=\"123456\"/>"), std::string::npos);
   EXPECT_EQ(Master(1).StoredWatchdog, 123456u);
-  // The slaves stand in address order after a save.
-  EXPECT_EQ(Master(1).Slaves[0].Address, 3u);
-  EXPECT_EQ(Master(1).Slaves[1].Address, 5u);
+  // The file lists the slaves in address order; the slave array keeps the
+  // order they were added in, so that the positions the cursor holds stay.
+  const std::string file = ReadFile(saved);
+  EXPECT_LT(file.find("<Name Value=\"Meter\"/>"), file.find("<Name Value=\"Rack 5\"/>"));
+  EXPECT_EQ(Master(1).Slaves[0].Address, 5u);
+  EXPECT_EQ(Master(1).Slaves[1].Address, 3u);
 }
 
 std::vector<int32_t> gIdentifyModes;

@@ -163,6 +163,47 @@ TEST_F(SaveAllOrNothingTest, AFailureWhileAnyFileIsWrittenKeepsEveryOldFile) {
   }
 }
 
+// The renaming of the files is all or nothing as well: a database already put
+// in place when the project file cannot be is taken back (one under a new bus
+// title removed, one under an old title restored), so that a failed save leaves
+// no file of its own.
+TEST_F(SaveAllOrNothingTest, AFailedRenameTakesBackTheFilesRenamedBeforeIt) {
+  BuildSmallProject();
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0);
+  const std::string folder = dir() + "/Plant";
+  const auto before = Files(folder);
+  ASSERT_EQ(before.size(), 3u);
+
+  Master(1).PB_Name = "Hall C";  // a database under a new name
+  Master(6).Comment = "changed since";
+  projectfile::SetSaveWriteFaultForTests([&](const std::string& path) { return path == saved ? EACCES : 0; });
+  EXPECT_EQ(Save(SaveText(saved)), -26);
+  const std::string why = engine().error.Snapshot().lastErrorText;
+  EXPECT_NE(why.find("cannot replace " + saved), std::string::npos) << why;
+  EXPECT_EQ(Files(folder), before);
+  EXPECT_EQ(PBCORE_Project_Changed(), 1);
+
+  projectfile::SetSaveWriteFaultForTests({});
+  ASSERT_EQ(Save(SaveText(saved)), 0);
+  EXPECT_TRUE(Files(folder).contains("Plant.xml_Hall C.ddb"));
+  EXPECT_FALSE(Files(folder).contains("Plant.xml_Hall A.ddb"));
+}
+
+// A project file name taken by a folder fails the save before any file is
+// put in place: neither the databases of the new titles nor any other file
+// is left beside it.
+TEST_F(SaveAllOrNothingTest, AProjectPathThatIsAFolderWritesNothingThatStays) {
+  BuildSmallProject();
+  const std::string folder = dir() + "/Plant";
+  std::filesystem::create_directories(folder + "/Plant.xml/inside");
+  EXPECT_EQ(Save(SaveText(dir() + "/Plant.xml")), -26);
+  const std::string why = engine().error.Snapshot().lastErrorText;
+  EXPECT_NE(why.find(std::strerror(EISDIR)), std::string::npos) << why;
+  EXPECT_TRUE(Files(folder).empty());
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/Plant.xml/inside"));
+}
+
 TEST_F(SaveAllOrNothingTest, AFailedFirstSaveLeavesTheProjectUnsaved) {
   BuildSmallProject();
   projectfile::SetSaveWriteFaultForTests([](const std::string& path) { return path.ends_with(".ddb.tmp") ? EIO : 0; });

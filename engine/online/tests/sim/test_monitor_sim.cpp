@@ -319,6 +319,34 @@ TEST_F(MonitorSim, RunsEndToEnd) {
   EXPECT_EQ(Diag(3, 0, text), 0);  // no path: -10, state fault
 }
 
+// A station that is another device (its ident number is not the one the
+// project's GSD file gives) refuses its parameters: the bus view sees a
+// station with diagnosis, and the process-data readers give a faulty state
+// and no bytes, whatever the images hold at its addresses.
+TEST_F(MonitorSim, AStationOutOfDataExchangeDeliversNoValues) {
+  pb::GetEngine().gsd.GsdLibrary[1].IDENT_NUMBER = 0x0B99;
+  ASSERT_EQ(Download(), 0);
+  EXPECT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_TRUE(WaitCycles());
+  std::string text;
+  EXPECT_EQ(Diag(3, 1, text), 2);
+  Diag(3, 2, text);
+  EXPECT_EQ(text,
+            "(3) IO not OK!\r\n\r\nBit 1.6: Prm_Fault\r\nBit 2.0: Prm_Req\r\nmaster address: ---\r\nident no.: "
+            "0x0b10\r\n");
+  int32_t state = -1;
+  EXPECT_EQ(Inputs(3, 1, 0, &state), "");
+  EXPECT_EQ(state, 0);
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  PbcoreText out{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  state = -1;
+  EXPECT_EQ(PBCORE_GetModuleIOOutStr(3, 1, 0, &state, &out), 0);
+  EXPECT_EQ(state, 0);
+  // The stations that do exchange data keep their values.
+  EXPECT_EQ(Inputs(6, 1, 0, &state).substr(0, 2), "0x");
+  EXPECT_EQ(state, 1);
+}
+
 // A tag value its type cannot hold never reaches the module: -1, no write
 // mail, and the output image keeps what it held.
 TEST_F(MonitorSim, OutOfRangeTagValuesAreRefusedAndTheImageStays) {

@@ -1,0 +1,169 @@
+// The routes by which a text reaches a text box, driven as the user drives
+// them, for the tests of the filters that keep texts out of the boxes.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <initializer_list>
+#include <utility>
+
+namespace text_routes {
+
+enum class Route { Typed, PasteKey, ShiftInsert, ContextMenu, MiddleButton, Drop, InputMethod };
+
+struct NamedRoute {
+  const char* name;
+  Route route;
+};
+
+inline constexpr NamedRoute kRoutes[] = {{"typed", Route::Typed},
+                                         {"Ctrl+V", Route::PasteKey},
+                                         {"Shift+Insert", Route::ShiftInsert},
+                                         {"context menu paste", Route::ContextMenu},
+                                         {"middle button", Route::MiddleButton},
+                                         {"drop", Route::Drop},
+                                         {"input method", Route::InputMethod}};
+
+// The window system of the run pastes a selection with the middle button
+// (the offscreen one keeps no selection).
+inline bool RouteAvailable(Route route) {
+  return route != Route::MiddleButton || QApplication::clipboard()->supportsSelection();
+}
+
+// The rows of a table of boxes by routes: a row a box and route ("line,
+// Ctrl+V") that `takes(box, route)` keeps, with the box and the route as ints.
+template <typename Box, typename Takes>
+void AddBoxRouteRows(std::initializer_list<std::pair<const char*, Box>> boxes, Takes takes) {
+  QTest::addColumn<int>("box");
+  QTest::addColumn<int>("route");
+  for (const auto& [name, box] : boxes) {
+    for (const auto& r : kRoutes) {
+      if (!takes(box, r.route)) continue;
+      QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(r.name))))
+          << int(box) << int(r.route);
+    }
+  }
+}
+
+// Shows the box as the active window with the focus in it, as the user has
+// it before typing; answers whether the window became active.
+inline bool ShowFocused(QWidget* box) {
+  box->show();
+  box->activateWindow();
+  box->setFocus();
+  return QTest::qWaitForWindowActive(box);
+}
+
+inline QString TextOf(const QWidget* box) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
+  return qobject_cast<const QPlainTextEdit*>(box)->toPlainText();
+}
+
+// The widget that takes the mouse and drops: a multi-line box's viewport.
+inline QWidget* MouseTarget(QWidget* box) {
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) return plain->viewport();
+  return box;
+}
+
+inline void PutAtEnd(QWidget* box) {
+  if (auto* line = qobject_cast<QLineEdit*>(box))
+    line->end(false);
+  else
+    qobject_cast<QPlainTextEdit*>(box)->moveCursor(QTextCursor::End);
+}
+
+// Where the end of the box's text lies, for the mouse.
+inline QPoint EndPoint(QWidget* box) {
+  if (auto* line = qobject_cast<QLineEdit*>(box)) return QPoint(line->width() - 4, line->height() / 2);
+  auto* plain = qobject_cast<QPlainTextEdit*>(box);
+  QTextCursor end(plain->document());
+  end.movePosition(QTextCursor::End);
+  return plain->cursorRect(end).center();
+}
+
+// The Paste entry of the box's own context menu, as the user reads it.
+inline void ContextMenuPaste(QWidget* box) {
+  QWidget* target = MouseTarget(box);
+  QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(target, &open);
+  QMenu* menu = nullptr;
+  QTRY_VERIFY((menu = box->findChild<QMenu*>()) != nullptr);
+  QTRY_VERIFY(menu->isVisible());
+  QAction* paste = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste"))) paste = action;
+  }
+  QVERIFY(paste != nullptr);
+  paste->trigger();
+  // Gone before the next menu of the box is looked for.
+  delete menu;
+}
+
+inline void Drop(QWidget* box, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  const QPoint at = EndPoint(box);
+  QWidget* target = MouseTarget(box);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(target, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(target, &drop);
+  // A refusal is told once the drag has ended.
+  QCoreApplication::processEvents();
+}
+
+// Gives the box `text` where its cursor stands (a click or a drop at its
+// end) by one route, as the user would. Typed, "|" parts the keys: one key
+// press per part, as the keyboard delivers it (an emoji is one key with two
+// UTF-16 units); the other routes take the text without the "|".
+inline void Enter(QWidget* box, Route route, const QString& text) {
+  const QString whole = QString(text).remove(QLatin1Char('|'));
+  switch (route) {
+    case Route::Typed:
+      for (const QString& key : text.split(QLatin1Char('|'))) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+        QApplication::sendEvent(box, &press);
+      }
+      return;
+    case Route::PasteKey:
+      QApplication::clipboard()->setText(whole);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      return;
+    case Route::ShiftInsert:
+      QApplication::clipboard()->setText(whole);
+      QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+      return;
+    case Route::ContextMenu:
+      QApplication::clipboard()->setText(whole);
+      ContextMenuPaste(box);
+      return;
+    case Route::MiddleButton:
+      // The selection is pasted where the button is released.
+      QApplication::clipboard()->setText(whole, QClipboard::Selection);
+      QTest::mouseClick(MouseTarget(box), Qt::MiddleButton, {}, EndPoint(box));
+      return;
+    case Route::Drop:
+      Drop(box, whole);
+      return;
+    case Route::InputMethod: {
+      QInputMethodEvent input;
+      input.setCommitString(whole);
+      QApplication::sendEvent(box, &input);
+      return;
+    }
+  }
+}
+
+}  // namespace text_routes

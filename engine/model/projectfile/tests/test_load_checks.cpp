@@ -1,0 +1,469 @@
+// A project file is held to the checks of the calls that set the same values:
+// a file whose configuration no call would make is refused with a reason that
+// names the master system, the station and the element, and leaves the project
+// in memory as it was; where a sound reading exists, the file loads with a note
+// that names each change. Every edit starts from a project the calls built.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "ProjectFileTestSupport.h"
+#include "model/projectfile/ProjectFile.h"
+
+namespace pb::test {
+namespace {
+
+// The n-th (from 0) occurrence of `from` replaced by `to`.
+std::string Replaced(std::string bytes, const std::string& from, const std::string& to, int nth = 0) {
+  size_t at = bytes.find(from);
+  for (int i = 0; i < nth && at != std::string::npos; ++i) at = bytes.find(from, at + 1);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) bytes.replace(at, from.size(), to);
+  return bytes;
+}
+
+// A free slot of a station's module list as a save writes it.
+constexpr const char* kFreeSlot =
+    "<Module>\r\n<Name Value=\"\"/>\r\n<CfgData Value=\"\"/>\r\n<m_ExtUserPrmData Value=\"\"/>\r\n"
+    "<m_ExtUserPrmDataConst Value=\"\"/>\r\n<m_FinalUserPrmData Value=\"\"/>\r\n\r\n<InputDPRAddress "
+    "Value=\"-\"/>\r\n<OutputDPRAddress Value=\"-\"/>\r\n\r\n</Module>";
+
+// The n-th (from 0) occurrence of a value element, with its line break, taken out.
+std::string Without(const std::string& bytes, const std::string& element, int nth = 0) {
+  return Replaced(bytes, element + "\r\n", "", nth);
+}
+
+class LoadCheckTest : public ProjectFileTest {
+ protected:
+  void SetUp() override {
+    ProjectFileTest::SetUp();
+    Restart();
+  }
+  void Restart() { RestartWithCatalog({"rack8.gsd", "meter96.gsd", "counter32.gsd"}); }
+
+  int32_t GsdModuleNo(const std::string& file, const std::string& name) {
+    GsdLibraryEntry& entry = Entry(file);
+    entry.ReadGsdFile(engine().gsd.keywords);
+    for (size_t i = 0; i < entry.Modules.size(); ++i)
+      if (entry.Modules[i].Name == name) return static_cast<int32_t>(i + 1);
+    ADD_FAILURE() << name;
+    return 0;
+  }
+  // Modules put into the slave one after the other from position `first`, as the module catalog does.
+  void AddModules(int32_t pbNo, int32_t address, const std::string& file, const std::vector<std::string>& names,
+                  int32_t first = 1) {
+    ASSERT_GE(PBCORE_SetActiveSlave(pbNo, address), 0);
+    for (size_t i = 0; i < names.size(); ++i)
+      ASSERT_GE(PBCORE_AddSlaveModule(first + static_cast<int32_t>(i), GsdModuleNo(file, names[i])), 1) << names[i];
+  }
+  void AddTag(int32_t pbNo, int32_t address, int32_t moduleNo, int32_t direction, const std::string& text) {
+    ASSERT_GE(PBCORE_SetActiveSlave(pbNo, address), 0);
+    Text t(text);
+    ASSERT_EQ(PBCORE_AddModuleTag(moduleNo, direction, t.t()), 1) << text;
+  }
+  void SetTitle(int32_t pbNo, const std::string& title) {
+    Text t(title);
+    ASSERT_EQ(PBCORE_GetSetMasterProperty(pbNo, PBTITEL, PBCORE_PROPERTY_SET, t.t()), 1);
+  }
+
+  // Two master systems built by the calls the program makes, and saved: master system 1 (station 1) with a compact
+  // counter at 3 (input bytes 0..3) and a rack at 4 (inputs 4..7 and 8..11, output 0; tags Level and Lamp); master
+  // system 2 (station 2) with a rack at 4 (inputs 0..3, tag Flow) and a meter at 7.
+  std::string SaveBase() {
+    AddMaster(1, 1, "Line 1");
+    SetTitle(1, "Hall A");
+    AddMaster(2, 2, "Line 2");
+    SetTitle(2, "Hall B");
+    AddSlave(1, 3, "counter32.gsd", "Counter 3");
+    AddSlave(1, 4, "rack8.gsd", "Rack 4");
+    AddModules(1, 4, "rack8.gsd", {"AI 2 x 12 bit", "AI 2 x 12 bit", "DO 8 x 24 V"});
+    AddTag(1, 4, 1, INPUT_TAG, "Level@15@0@0@1@7@0@0");
+    AddTag(1, 4, 3, OUTPUT_TAG, "Lamp@1@0@3@0@3@0@0");
+    AddSlave(2, 4, "rack8.gsd", "Rack 4b");
+    AddModules(2, 4, "rack8.gsd", {"AI 2 x 12 bit"});
+    AddTag(2, 4, 1, INPUT_TAG, "Flow@15@0@0@1@7@0@0");
+    AddSlave(2, 7, "meter96.gsd", "Meter 7");
+    AddModules(2, 7, "meter96.gsd", {"62 words in, 2 bytes out"});
+    std::string saved;
+    EXPECT_EQ(Save(SaveText(dir() + "/Base.xml"), &saved), 0);
+    return ReadFile(saved);
+  }
+
+  // What a load left: its answer, its notes and the project as a save writes it.
+  struct Outcome {
+    int32_t result = 0;
+    std::string answer;
+    std::vector<std::string> notes;
+    std::string model;
+    int32_t changed = 0;
+  };
+  Outcome LoadBytes(const std::string& bytes, const std::string& name = "Edited.xml") {
+    const std::string path = dir() + "/" + name;
+    WriteFile(path, bytes);
+    Outcome outcome;
+    Text t(path);
+    outcome.result = PBCORE_LoadXML(t.t());
+    outcome.answer = t.Str();
+    for (;;) {
+      Text line;
+      if (PBCORE_LoadXML_GetLoadInfo(line.t()) != 0) break;
+      outcome.notes.push_back(line.Str());
+    }
+    outcome.model = BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0"));
+    outcome.changed = PBCORE_Project_Changed();
+    return outcome;
+  }
+};
+
+TEST_F(LoadCheckTest, AFileTheCallsWouldNotMakeIsRefusedNamingWhere) {
+  const std::string base = SaveBase();
+  // The project in memory is the base file as loaded: a refused file must leave it so.
+  Restart();
+  const Outcome loaded = LoadBytes(base, "Base.xml");
+  ASSERT_EQ(loaded.result, 1) << loaded.answer;
+  ASSERT_TRUE(loaded.notes.empty());
+  ASSERT_EQ(loaded.changed, 0);
+  const auto useCounts = [&] {
+    std::vector<uint32_t> counts;
+    for (const GsdLibraryEntry& entry : engine().gsd.GsdLibrary) counts.push_back(entry.ProjectUseCount);
+    return counts;
+  };
+  const std::vector<uint32_t> uses = useCounts();
+
+  const std::string counterModule = [&] {
+    const size_t from = base.find("<Module>", base.find("<Address Value=\"3\"/>"));
+    return base.substr(from, base.find("</Module>", from) + 9 - from);
+  }();
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> edit;
+    std::string reason;
+  };
+  const std::string m1 = "master system 1 (BusNo 0), ";
+  const std::vector<Case> cases = {
+      {"two PROFIBUS elements with one BusNo",
+       [](const std::string& f) { return Replaced(f, "BusNo=\"1\"", "BusNo=\"0\""); },
+       "master system 1 (BusNo 0): a second PROFIBUS element with BusNo 0"},
+      {"two Master elements in one PROFIBUS",
+       [](const std::string& f) { return Replaced(f, "</PROFIBUS><PROFIBUS BusNo=\"1\">\r\n", ""); },
+       "master system 1 (BusNo 0): the PROFIBUS element holds more than one Master element"},
+      {"a slave at the master's station address",
+       [](const std::string& f) { return Replaced(f, "<Address Value=\"4\"/>", "<Address Value=\"1\"/>"); },
+       m1 + "station 1: Address 1 is the master's station address"},
+      {"two slaves at one station address",
+       [](const std::string& f) { return Replaced(f, "<Address Value=\"4\"/>", "<Address Value=\"3\"/>"); },
+       m1 + "station 3: two slaves at station address 3"},
+      {"memory ranges that overlap across slaves",
+       [](const std::string& f) {
+         return Replaced(f, "<InputDPRAddress Value=\"4..7\"/>", "<InputDPRAddress Value=\"0..3\"/>");
+       },
+       m1 + "station 4, module 1: InputDPRAddress: bytes 0..3 of the input area are another module's"},
+      {"memory ranges that overlap within one slave",
+       [](const std::string& f) {
+         return Replaced(f, "<InputDPRAddress Value=\"8..11\"/>", "<InputDPRAddress Value=\"6..9\"/>");
+       },
+       m1 + "station 4, module 2: InputDPRAddress: bytes 6..9 of the input area are another module's"},
+      {"a module past the master's memory area",
+       [](const std::string& f) {
+         return Replaced(f, "<InputDPRAddress Value=\"8..11\"/>", "<InputDPRAddress Value=\"1022..1025\"/>");
+       },
+       m1 + "station 4, module 2: InputDPRAddress: bytes 1022..1025 lie outside the master's input area of 1024 bytes"},
+      {"a negative input offset",
+       [](const std::string& f) {
+         return Replaced(f, "<Adressing_Offset_Inp Value=\"0\"/>", "<Adressing_Offset_Inp Value=\"-5\"/>");
+       },
+       m1 + "master: Adressing_Offset_Inp: input offset -5 is outside 0..2147482623"},
+      {"an unknown profile",
+       [](const std::string& f) { return Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"7\"/>"); },
+       m1 + "master: Profile: bus profile 7 is outside 0..3"},
+      {"a tag format beyond 0..3",
+       [](const std::string& f) { return Replaced(f, "<Format Value=\"0\"/>", "<Format Value=\"300\"/>"); },
+       m1 + "station 4, module 1, input tag 1: Format: tag format 300 is outside 0..3"},
+      {"a tag past its module's bytes",
+       [](const std::string& f) { return Replaced(f, "<EndPos Value=\"17\"/>", "<EndPos Value=\"57\"/>"); },
+       m1 + "station 4, module 1, input tag 1 \"Level\": StartPos 0, EndPos 57: tag 0.0..5.7 lies outside the "
+            "module's 4 input bytes"},
+      {"a module without CfgData", [](const std::string& f) { return Without(f, "<CfgData Value=\"0x51\"/>"); },
+       m1 + "station 3, module 1: no CfgData element"},
+      {"60 modules in a compact station",
+       [&](const std::string& f) {
+         std::string more;
+         for (int i = 1; i < 60; ++i) more += counterModule;
+         return Replaced(f, counterModule, counterModule + more);
+       },
+       m1 + "station 3, module 2: module \"2 words in\" in slot 1: counter32.gsd is a compact station of one "
+            "module"},
+      {"a module past the station's last slot",
+       [](const std::string& f) {
+         std::string free;
+         for (int i = 0; i < 8; ++i) free += kFreeSlot;
+         return Replaced(f, "<Module>\r\n<Name Value=\"AI 2 x 12 bit\"/>",
+                         free + "<Module>\r\n<Name Value=\"AI 2 x 12 bit\"/>");
+       },
+       m1 + "station 4, module 9: module \"AI 2 x 12 bit\" in slot 8: rack8.gsd takes at most 8 modules "
+            "(Max_Module), in slots 0..7"},
+      {"a slave address in hexadecimal",
+       [](const std::string& f) { return Replaced(f, "<Address Value=\"4\"/>", "<Address Value=\"0x04\"/>"); },
+       m1 + "Slave element 2: Address \"0x04\" is not a whole number"},
+      {"a slave address in words",
+       [](const std::string& f) { return Replaced(f, "<Address Value=\"4\"/>", "<Address Value=\"four\"/>"); },
+       m1 + "Slave element 2: Address \"four\" is not a whole number"},
+      {"a slave without address", [](const std::string& f) { return Without(f, "<Address Value=\"4\"/>"); },
+       m1 + "Slave element 2: no Address element"},
+      {"a baud rate in hexadecimal",
+       [](const std::string& f) {
+         return Replaced(f, "<mRecord_Data_rate Value=\"6\"/>", "<mRecord_Data_rate Value=\"0x6\"/>");
+       },
+       m1 + "master: mRecord_Data_rate \"0x6\" is not a whole number"},
+      {"a watchdog beyond 32 bits",
+       [](const std::string& f) {
+         const size_t at = f.find("<mRecord_Watchdog Value=\"");
+         const size_t start = at + 25;
+         std::string edited = f;
+         edited.replace(start, f.find('"', start) - start, "99999999999");
+         return edited;
+       },
+       m1 + "master: mRecord_Watchdog: bus parameter watchdog 99999999999 is outside 0..2147483647"},
+      {"a slave without GSD file name",
+       [](const std::string& f) { return Without(f, "<GSDFileName Value=\"rack8.gsd\"/>"); },
+       m1 + "station 4: no GSDFileName element"},
+      // The same checks for the other values the calls hold to a rule.
+      {"a rate a slave's GSD file does not support",
+       [](const std::string& f) {
+         return Replaced(f, "<mRecord_Data_rate Value=\"6\"/>", "<mRecord_Data_rate Value=\"9\"/>");
+       },
+       m1 + "station 3: the station's GSD file counter32.gsd does not support 12000 kbit/s, the master's "
+            "mRecord_Data_rate 9"},
+      {"a freeze group whose member has no freeze mode",
+       [](const std::string& f) {
+         return Replaced(
+             Replaced(f, "<mRecord_Group_Freeze Value=\"00000000\"/>", "<mRecord_Group_Freeze Value=\"00000001\"/>"),
+             "<Group_Ident Value=\"00000000\"/>", "<Group_Ident Value=\"00000001\"/>");
+       },
+       m1 + "station 3: Group_Ident 00000001: group 1 is a freeze group, and the station's GSD file has no freeze "
+            "mode (counter32.gsd)"},
+      {"a group mask that is no mask",
+       [](const std::string& f) {
+         return Replaced(f, "<mRecord_Group_Sync Value=\"00000000\"/>", "<mRecord_Group_Sync Value=\"00000x11\"/>");
+       },
+       m1 + "master: mRecord_Group_Sync \"00000x11\" is no group mask (eight digits 0 or 1, bit 7 first)"},
+      {"a station address beyond 126",
+       [](const std::string& f) { return Replaced(f, "<Address Value=\"4\"/>", "<Address Value=\"127\"/>"); },
+       m1 + "Slave element 2: Address: station address 127 is outside 0..126"},
+      {"a watchdog switch of 2",
+       [](const std::string& f) { return Replaced(f, "<WDogBit Value=\"1\"/>", "<WDogBit Value=\"2\"/>"); },
+       m1 + "station 3: WDogBit 2 is outside 0..1"},
+      {"an activation of 7",
+       [](const std::string& f) { return Replaced(f, "<Active Value=\"1\"/>", "<Active Value=\"7\"/>"); },
+       m1 + "station 3: Active 7 is outside 0..1"},
+      {"an alarm count of no alarm mode",
+       [](const std::string& f) {
+         return Replaced(f, "<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"3\"/>");
+       },
+       m1 + "station 3: Alarm_Sequence_Mode_Count: alarm count 3 is none of 0, 1, 2, 4, 8, 12, 16, 24 and 32"},
+      {"an alarm the GSD file does not support",
+       [](const std::string& f) {
+         return Replaced(f, "<Process_Alarm_supp Value=\"0\"/>", "<Process_Alarm_supp Value=\"1\"/>");
+       },
+       m1 + "station 3: DP-V1 settings: process alarm is not supported (counter32.gsd)"},
+      {"HSA below the stations under DPFMSMaster",
+       [](const std::string& f) {
+         return Replaced(Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"1\"/>"), "<mRecord_HSA Value=\"4\"/>",
+                         "<mRecord_HSA Value=\"3\"/>");
+       },
+       m1 + "master: mRecord_HSA 3 lies below the highest station address 4, which the bus profile 1 does not allow"},
+      {"a hot-standby master on a MultiMasterDP bus",
+       [](const std::string& f) {
+         return Replaced(Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"2\"/>"), "<HotStandby Value=\"0\"/>",
+                         "<HotStandby Value=\"1\"/>", 1);
+       },
+       "master system 2 (BusNo 1), master: the hot-standby master of master system 2 (BusNo 1) cannot run on the "
+       "MultiMasterDP bus of master system 1 (BusNo 0) (HotStandby, Profile)"},
+      {"a bus title twice",
+       [](const std::string& f) { return Replaced(f, "<PB_Name Value=\"Hall B\"/>", "<PB_Name Value=\"Hall A\"/>"); },
+       "master system 2 (BusNo 1), master: PB_Name \"Hall A\" is the title of master system 1 (BusNo 0) too"},
+      {"a tag name with a field separator",
+       [](const std::string& f) { return Replaced(f, "<Name Value=\"Lamp\"/>", "<Name Value=\"Lamp,1\"/>"); },
+       m1 + "station 4, module 3, output tag 1: Name: the tag name \"Lamp,1\" holds a character that separates the "
+            "fields of a tag (@ , ;)"},
+      {"a tag position with bit 9",
+       [](const std::string& f) { return Replaced(f, "<StartPos Value=\"3\"/>", "<StartPos Value=\"9\"/>"); },
+       m1 + "station 4, module 3, output tag 1: StartPos: tag first bit 9 is outside 0..7"},
+      {"a tag type of no name",
+       [](const std::string& f) { return Replaced(f, "<typeName Value=\"WORD\"/>", "<typeName Value=\"word\"/>"); },
+       m1 + "station 4, module 1, input tag 1: typeName \"word\" names no tag type"},
+      {"an address range that is no range",
+       [](const std::string& f) {
+         return Replaced(f, "<InputDPRAddress Value=\"4..7\"/>", "<InputDPRAddress Value=\"four\"/>");
+       },
+       m1 + "station 4, module 1: InputDPRAddress \"four\" is no address range (-, a start address, or start..end)"},
+      {"more output bytes than the GSD file allows",
+       [](const std::string& f) {
+         return Replaced(f, "<CfgData Value=\"0x20\"/>", "<CfgData Value=\"0x2F 0x2F 0x2F 0x2F 0x2F\"/>");
+       },
+       m1 + "station 4: Module elements: 80 output bytes are more than the 64 of Max_Output_Len (rack8.gsd)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome refused = LoadBytes(c.edit(base));
+    EXPECT_EQ(refused.result, PBCORE_ERR_GENERAL);
+    EXPECT_EQ(refused.answer, c.reason);
+    EXPECT_EQ(engine().error.Snapshot().lastErrorText, c.reason);
+    EXPECT_TRUE(refused.notes.empty());
+    EXPECT_EQ(FirstDifference(refused.model, loaded.model), "");
+    EXPECT_EQ(refused.changed, 0);
+    EXPECT_EQ(useCounts(), uses);
+  }
+}
+
+// A tag name is the project's once; a file may hold one twice (a tag put into
+// a catalog module once went into every module made from it). The later tag
+// is named anew, as a pasted one is, and the note says so.
+TEST_F(LoadCheckTest, ATagNameHeldTwiceIsNamedAnewWithANote) {
+  const std::string base = SaveBase();
+  Restart();
+  const Outcome twice = LoadBytes(Replaced(base, "<Name Value=\"Flow\"/>", "<Name Value=\"Level\"/>"));
+  ASSERT_EQ(twice.result, 1) << twice.answer;
+  EXPECT_EQ(twice.notes,
+            (std::vector<std::string>{
+                "master system 2 (BusNo 1), station 4, module 1, input tag 1 \"Level\": another tag of the "
+                "project has this name; it is named \"Level_4\" now"}));
+  // The whole project is the base with that one name.
+  const std::string path = dir() + "/Base/Base.xml";
+  Text t(path);
+  ASSERT_EQ(PBCORE_LoadXML(t.t()), 1);
+  Master(2).Slaves[0].Modules[0].m_InputTagList[0].Name = "Level_4";
+  EXPECT_EQ(FirstDifference(twice.model, BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0"))), "");
+  EXPECT_EQ(twice.changed, 1);  // the file still holds the name twice until it is saved
+}
+
+// Every text of a project one character longer than the bound: it loads cut
+// to the bound, a note names it, and the file stays as it is until a save.
+TEST_F(LoadCheckTest, ATextLongerThanTheBoundIsCutWithANote) {
+  const std::string base = SaveBase();
+  std::string longText;
+  for (size_t i = 0; longText.size() <= PBCORE_TEXT_BOUND; ++i) longText += "word" + std::to_string(i) + " ";
+  longText.resize(PBCORE_TEXT_BOUND + 1);
+  const std::string kept = longText.substr(0, PBCORE_TEXT_BOUND);
+  const std::string shown = longText.substr(0, 40) + "...";
+  struct Case {
+    const char* what;
+    std::string from;  // the element as the base file holds it
+    std::string owner;
+    std::function<const std::string&()> text;
+  };
+  const std::vector<Case> cases = {
+      {"master name", "<Name Value=\"Line 1\"/>", "master system 1 (BusNo 0), master: Name",
+       [&]() -> const std::string& { return Master(1).Name; }},
+      {"master model name", "<Model_Name Value=\"Ferrix-M DP\"/>", "master system 1 (BusNo 0), master: Model_Name",
+       [&]() -> const std::string& { return Master(1).Model_Name; }},
+      {"bus title", "<PB_Name Value=\"Hall B\"/>", "master system 2 (BusNo 1), master: PB_Name",
+       [&]() -> const std::string& { return Master(2).PB_Name; }},
+      {"master comment", "<Comment Value=\"\"/>", "master system 1 (BusNo 0), master: Comment",
+       [&]() -> const std::string& { return Master(1).Comment; }},
+      {"slave designation", "<Name Value=\"Rack 4\"/>", "master system 1 (BusNo 0), station 4: Name",
+       [&]() -> const std::string& { return Master(1).Slaves[1].Name; }},
+      {"slave comment", "<Comment Value=\"\"/>\r\n<GSDFileName Value=\"meter96.gsd\"/>",
+       "master system 2 (BusNo 1), station 7: Comment",
+       [&]() -> const std::string& { return Master(2).Slaves[1].Comment; }},
+      {"module name", "<Name Value=\"DO 8 x 24 V\"/>", "master system 1 (BusNo 0), station 4, module 3: Name",
+       [&]() -> const std::string& { return Master(1).Slaves[1].Modules[2].Name; }},
+      {"tag name", "<Name Value=\"Flow\"/>", "master system 2 (BusNo 1), station 4, module 1, input tag 1: Name",
+       [&]() -> const std::string& { return Master(2).Slaves[0].Modules[0].m_InputTagList[0].Name; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    // The element's value replaced by the long text, whatever else the match holds.
+    const size_t value = c.from.find("Value=\"") + 7;
+    const std::string to = c.from.substr(0, value) + longText + c.from.substr(c.from.find('"', value));
+    const std::string bytes = Replaced(base, c.from, to);
+    const Outcome cut = LoadBytes(bytes);
+    ASSERT_EQ(cut.result, 1) << cut.answer;
+    EXPECT_EQ(c.text(), kept);
+    EXPECT_EQ(cut.notes,
+              (std::vector<std::string>{c.owner + " \"" + shown + "\" holds " + std::to_string(PBCORE_TEXT_BOUND + 1) +
+                                        " characters, more than a text of a project may hold; it is cut to " +
+                                        std::to_string(PBCORE_TEXT_BOUND)}));
+    EXPECT_EQ(ReadFile(dir() + "/Edited.xml"), bytes);
+    EXPECT_EQ(cut.changed, 1);
+  }
+  // A text at the bound is the project's as it stands.
+  Restart();
+  const Outcome atBound = LoadBytes(Replaced(base, "<Name Value=\"Rack 4\"/>", "<Name Value=\"" + kept + "\"/>"));
+  ASSERT_EQ(atBound.result, 1);
+  EXPECT_TRUE(atBound.notes.empty());
+  EXPECT_EQ(Master(1).Slaves[1].Name, kept);
+  EXPECT_EQ(atBound.changed, 0);
+}
+
+// A project of every station type of the demo catalog, built by the calls the
+// program makes (modules, tags, groups, DP-V1 settings, bus title, comments),
+// passes every check: it loads with no note and saves back byte for byte.
+TEST_F(LoadCheckTest, AProjectOfEveryDemoStationTypeLoadsWithoutANote) {
+  ResetEngine();
+  for (const auto& file : std::filesystem::directory_iterator(TRELLAN_DEMO_GSD_DIR)) {
+    const std::string target = catalog() + "/" + file.path().filename().string();
+    std::filesystem::copy_file(file.path(), target);
+    Text path(target);
+    ASSERT_GE(PBCORE_Install(path.t()), 0) << target;
+  }
+  MakeCurrent("ZEPF0A1C.GSD");
+  Text name("Press line");
+  ASSERT_EQ(PBCORE_AddMaster(1, 1, name.t()), 1);
+  SetTitle(1, "Hall C");
+  Text groups("1@0@0@0@0@0@0@0");
+  ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_GROUP_FREEZE, PBCORE_PROPERTY_SET, groups.t()), 1);
+  AddSlave(1, 3, "ZEP0B10.GSD", "Compact I/O");
+  AddSlave(1, 4, "ZEP0B11.GSD", "Modular I/O");
+  // The modular station's slots begin at its module offset, 1: its first position stays free.
+  AddModules(1, 4, "ZEP0B11.GSD", {"DI 16 x DC 24 V", "DO 8 x DC 24 V / 0.5 A", "AI 2 x U/I 12 bit"}, 2);
+  AddTag(1, 4, 2, INPUT_TAG, "Start@1@0@0@0@0@0@0");
+  AddTag(1, 4, 4, INPUT_TAG, "Pressure@15@2@0@3@7@0@1");
+  AddSlave(1, 5, "ZEP0B12.GSD", "Drive");
+  AddModules(1, 5, "ZEP0B12.GSD", {"PPO 1: 4 PKW + 2 PZD"});
+  AddTag(1, 5, 1, OUTPUT_TAG, "Setpoint@8@8@0@9@7@0@0");
+  AddSlave(1, 6, "ZEP0B13.GSD", "Encoder");
+  AddModules(1, 6, "ZEP0B13.GSD", {"Position 32 bit"});
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 6), 0);
+  Text member("1@0@0@0@0@0@0@0");
+  ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_SET, member.t()), 1);
+  Text comment("Encoder of the press, cabinet 2");
+  ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_SET, comment.t()), 1);
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Demo.xml"), &saved), 0);
+  const std::string bytes = ReadFile(saved);
+
+  ResetEngine();
+  for (const auto& file : std::filesystem::directory_iterator(catalog())) {
+    Text path(file.path().string());
+    ASSERT_GE(PBCORE_Install(path.t()), 0);
+  }
+  const Outcome loaded = LoadBytes(bytes, "Demo.xml");
+  ASSERT_EQ(loaded.result, 1) << loaded.answer;
+  EXPECT_TRUE(loaded.notes.empty());
+  EXPECT_EQ(loaded.changed, 0);
+  EXPECT_EQ(Master(1).Slaves.size(), 4u);
+  ASSERT_EQ(Save(SaveText(saved)), 0);
+  EXPECT_EQ(FirstDifference(ReadFile(saved), bytes), "");
+
+  // Without its free first position the station's modules stand one slot
+  // lower, the first below the module offset: downloaded, yet shown in no
+  // module list. The file is refused, naming the module.
+  const size_t station = bytes.find("<Address Value=\"4\"/>");
+  ASSERT_NE(station, std::string::npos);
+  const size_t free = bytes.find(kFreeSlot, station);
+  ASSERT_NE(free, std::string::npos);
+  std::string edited = bytes;
+  edited.erase(free, std::string(kFreeSlot).size());
+  const Outcome refused = LoadBytes(edited, "Shifted.xml");
+  EXPECT_EQ(refused.result, PBCORE_ERR_GENERAL);
+  EXPECT_EQ(refused.answer,
+            "master system 1 (BusNo 0), station 4, module 1: module \"DI 16 x DC 24 V\" in slot 0: the slots of "
+            "ZEP0B11.GSD begin at 1 (Modul_Offset)");
+  EXPECT_TRUE(refused.notes.empty());
+  EXPECT_EQ(FirstDifference(refused.model, loaded.model), "");
+}
+
+}  // namespace
+}  // namespace pb::test
