@@ -1,10 +1,12 @@
 // The project report of a plant of 1, 4 and 16 master systems (125 slaves
 // each, 8 modules a slave with tags): writing the report file, the print
-// preview (the time to its first page and to the last, as the window lays it
-// out, the file read and cut on a worker thread as the window does it) and
+// preview of a report file (the time to its first page and to the last, the
+// file read and cut on a thread of its own as the window does it) and
 // printing it to a PDF file; then the preview window itself for 16 master
 // systems whose comments are all 8192 (the text bound), 4096 and 2048
-// characters long, and Cancel in it. Each row gives the time, the pages, the
+// characters long, from the Print preview command that writes the report as
+// the window shows it, and Cancel in it while the report is written, read
+// and laid out. Each row gives the time, the pages, the
 // peak resident memory of the run (peak_MB) and what the run added to the
 // memory the process had before it (used_MB); the complexity line at the end
 // of each table is the fit of the time to the number of master systems, and
@@ -24,11 +26,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -42,6 +46,7 @@
 #include "report/ReportChunks.h"
 #include "report/ReportPageView.h"
 #include "report/ReportPrinter.h"
+#include "report/ReportStream.h"
 #include "services/AppGlobals.h"
 #include "services/TrellanXml.h"
 
@@ -161,9 +166,10 @@ void BM_ReportWrite(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-// The preview as the window makes it: the file read and cut, the pages laid
-// out in the background while the event loop runs, the first page painted as
-// soon as it is there.
+// The preview as the window makes it of a report file: the file read and
+// cut on a thread of its own, the pages laid out in the background as the
+// pieces come while the event loop runs, the first page painted as soon as
+// it is there.
 void BM_ReportPreview(benchmark::State& state) {
   const Plant& plant = PlantOf(static_cast<int>(state.range(0)));
   const Memory memory;
@@ -173,12 +179,8 @@ void BM_ReportPreview(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     QPrinter printer(QPrinter::HighResolution);
-    PagedReport report(
-        [&plant](const std::atomic<bool>& cancelled) {
-          const std::optional<QString> text = ReportChunks::ReadHtml(plant.report);
-          return text ? ReportChunks::Split(*text, kChunkChars, &cancelled) : QStringList();
-        },
-        PageGeometry::Of(printer));
+    ReportStream stream([&plant](ReportSink& sink) { return ReportChunks::Read(plant.report, sink); }, kChunkChars);
+    PagedReport report(stream.Pieces(), PageGeometry::Of(printer));
     QEventLoop loop;
     QImage screen(800, 1130, QImage::Format_RGB32);
     QObject::connect(&report, &PagedReport::PagesAdded, &loop, [&] {
@@ -191,6 +193,7 @@ void BM_ReportPreview(benchmark::State& state) {
     });
     QObject::connect(&report, &PagedReport::Finished, &loop, &QEventLoop::quit);
     report.Start();
+    stream.Start();
     if (!report.IsComplete()) loop.exec();
     pages = report.PageCount();
   }
@@ -222,10 +225,28 @@ void BM_ReportPrintPdf(benchmark::State& state) {
   ReportPrinter::SetPrintDialogHandler(nullptr);
 }
 
+// Seconds since a clock started.
+double Seconds(const QElapsedTimer& clock) {
+  return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+// Turns the event loop until `done` holds, looking every millisecond.
+void RunUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+// Closes the preview window as the user does, and lets it go.
+void CloseWindow(PrintPreview* window) {
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // What the user waits for in the print preview window itself (run
 // offscreen) of 16 master systems whose slaves' comments are all of one
-// length: from the command (the report written) to the first page shown in
-// the window and to the last page laid out, with the peak resident memory.
+// length: from the Print preview command (the report written as the window
+// shows it) to the progress showing, to the first page shown in the window,
+// to the report written and to the last page laid out, with the peak
+// resident memory and the resident memory once the window is closed.
 // Arguments: the comment's length, and 1 for one unbroken word.
 void BM_PreviewWindowComments(benchmark::State& state) {
   const int chars = static_cast<int>(state.range(0));
@@ -233,68 +254,86 @@ void BM_PreviewWindowComments(benchmark::State& state) {
   ::malloc_trim(0);
   bench::ResetPeakMemory();
   const double base = bench::ResidentMemoryMB();
-  double written = 0, firstShown = 0, whole = 0;
+  double progressShown = 0, written = 0, firstShown = 0, whole = 0, closed = 0;
   int pages = 0;
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
-    const QString report = PrintProjectData::SaveProjectXMLDataInHTML(plant.context);
-    written = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    PrintPreview::GetDataFromMainForm(report, false);
+    PrintPreview::WriteAndShow(plant.context, false);
     PrintPreview* window = PrintPreview::Instance();
     PagedReport* paged = window->Report();
-    QEventLoop loop;
-    QObject::connect(paged, &PagedReport::PagesAdded, &loop, [&] {
+    ReportStream* stream = window->Stream();
+    QObject::connect(paged, &PagedReport::PagesAdded, window, [&] {
       if (firstShown > 0) return;
       // The first page painted in the window, as the user sees it.
       window->WebBrowser->viewport()->repaint();
-      firstShown = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+      firstShown = Seconds(clock);
     });
-    QObject::connect(paged, &PagedReport::Finished, &loop, &QEventLoop::quit);
-    if (!paged->IsComplete()) loop.exec();
-    whole = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    RunUntil([&] {
+      if (progressShown == 0 && window->LayoutProgress->isVisible()) progressShown = Seconds(clock);
+      if (written == 0 && stream->HasEnded()) written = Seconds(clock);
+      return paged->IsComplete();
+    });
+    whole = Seconds(clock);
     pages = window->PageCount();
-    delete window;
+    CloseWindow(window);
+    closed = bench::ResidentMemoryMB();
   }
   state.counters["peak_MB"] = bench::PeakMemoryMB();
   state.counters["used_MB"] = bench::PeakMemoryMB() - base;
-  state.counters["written_s"] = written;
+  state.counters["progress_s"] = progressShown;
   state.counters["first_page_s"] = firstShown;
+  state.counters["written_s"] = written;
   state.counters["whole_s"] = whole;
   state.counters["pages"] = pages;
+  state.counters["rss_closed_MB"] = closed;
   state.counters["report_MB"] = FileMB(plant.report);
 }
 
-// Cancel in the preview window while it lays out 16 master systems of
-// comments at the bound: how long until the last layout thread has stopped,
-// and the resident memory before the preview, at the cancel and after it.
+// Cancel in the preview window of 16 master systems of comments at the
+// bound, in each phase: while the report is written (the Print preview
+// command), while a written report is read and cut, and while the pages are
+// laid out once the report is whole. How long until the last thread has
+// stopped, and the resident memory before the preview, at the cancel, after
+// it and once the window is closed.
 void BM_PreviewWindowCancel(benchmark::State& state) {
   const Plant& plant = PlantOf(bench::kMasters, PBCORE_TEXT_BOUND, false);
-  double before = 0, during = 0, after = 0, stopMs = 0;
+  const int phase = static_cast<int>(state.range(0));
+  double before = 0, during = 0, after = 0, closed = 0, stopMs = 0, at = 0;
   for (auto _ : state) {
     ::malloc_trim(0);
     before = bench::ResidentMemoryMB();
-    PrintPreview::GetDataFromMainForm(plant.report, false);
+    if (phase == 1) {
+      PrintPreview::GetDataFromMainForm(plant.report, false);
+    } else {
+      PrintPreview::WriteAndShow(plant.context, false);
+    }
     PrintPreview* window = PrintPreview::Instance();
     PagedReport* paged = window->Report();
-    // Cancelled once a third of the pieces are laid out.
-    QEventLoop loop;
-    QObject::connect(paged, &PagedReport::Progress, &loop, [&](int done, int total) {
-      if (total > 0 && done * 3 >= total) loop.quit();
+    ReportStream* stream = window->Stream();
+    // Writing or reading: a third of the way. Laying out: a third of the
+    // pieces of the whole report.
+    RunUntil([&] {
+      if (phase < 2) return stream->HasEnded() || stream->Done() >= 1.0 / 3;
+      return stream->HasEnded() && paged->ChunksLaidOut() * 3 >= paged->ChunkCount();
     });
-    loop.exec();
+    at = phase < 2 ? stream->Done() : static_cast<double>(paged->ChunksLaidOut()) / paged->ChunkCount();
     during = bench::ResidentMemoryMB();
     QElapsedTimer clock;
     clock.start();
     window->cmdCancel->click();
-    while (paged->IsWorking()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    RunUntil([&] { return stream->HasEnded() && !paged->IsWorking(); });
     stopMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     after = bench::ResidentMemoryMB();
-    delete window;
+    CloseWindow(window);
+    closed = bench::ResidentMemoryMB();
   }
+  state.SetLabel(phase == 0 ? "writing" : phase == 1 ? "reading" : "laying out");
+  state.counters["cancelled_at"] = at;
   state.counters["rss_before_MB"] = before;
   state.counters["rss_at_cancel_MB"] = during;
   state.counters["rss_after_MB"] = after;
+  state.counters["rss_closed_MB"] = closed;
   state.counters["stopped_ms"] = stopMs;
 }
 
@@ -314,7 +353,7 @@ BENCHMARK(BM_PreviewWindowComments)
     ->Args({PBCORE_TEXT_BOUND, 1})
     ->Args({4096, 0})
     ->Args({2048, 0});
-BENCHMARK(BM_PreviewWindowCancel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PreviewWindowCancel)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 

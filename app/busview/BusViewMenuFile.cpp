@@ -193,9 +193,8 @@ void PrintReport(BusViewForm& view, bool print) {
     if (answer != MsgAnsYes) return;
     MenuFileSave_Click(view);
   }
-  const WaitCursor wait;
-  const QString report = PrintProjectData::SaveProjectXMLDataInHTML();
-  if (!report.isEmpty()) PrintPreview::GetDataFromMainForm(report, print);
+  // The window answers at once: the report is written while its pages show.
+  PrintPreview::WriteAndShow(PrintProjectData::OpenProject(), print);
 }
 
 }  // namespace

@@ -154,15 +154,15 @@ struct PagedReport::Shared {
   // With Pieces::Keep: a slot for each piece that may wait laid out.
   QSemaphore room{kKeptAhead};
 
-  // Takes the next piece; -1 when there is none or the layout was cancelled.
-  int Take(bool keep, int count) {
+  // Takes the next piece; -1 once the layout was cancelled.
+  int Take(bool keep) {
     if (keep) {
       while (!room.tryAcquire(1, 50)) {
         if (cancelled) return -1;
       }
     }
     const int index = next++;
-    return index < count && !cancelled ? index : -1;
+    return cancelled ? -1 : index;
   }
   void Stop() {
     cancelled = true;
@@ -176,73 +176,52 @@ struct PagedReport::Shared {
 };
 
 PagedReport::PagedReport(QStringList chunks, const PageGeometry& geometry, Pieces pieces, QObject* parent)
+    : PagedReport(ReportPieces::Complete(std::move(chunks)), geometry, pieces, parent) {}
+
+PagedReport::PagedReport(std::shared_ptr<ReportPieces> input, const PageGeometry& geometry, Pieces pieces,
+                         QObject* parent)
     : QObject(parent),
-      chunks_(std::make_shared<const QStringList>(std::move(chunks))),
+      input_(std::move(input)),
       geometry_(geometry),
       shared_(std::make_shared<Shared>()),
-      pieces_(pieces),
-      piecesIn_(true) {
+      pieces_(pieces) {
   shared_->giveBackAtEnd = pieces == Pieces::Measure;
   pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
 
-PagedReport::PagedReport(Source source, const PageGeometry& geometry, Pieces pieces, QObject* parent)
-    : PagedReport(QStringList(), geometry, pieces, parent) {
-  source_ = std::move(source);
-  piecesIn_ = false;
-}
-
 PagedReport::~PagedReport() {
   shared_->Stop();
+  input_->Wake();
   pool_.waitForDone();
 }
 
 void PagedReport::Start() {
   if (started_) return;
   started_ = true;
-  if (!source_) {
-    LayOut();
-    return;
-  }
-  ++shared_->working;
-  pool_.start([this, source = std::move(source_), shared = shared_] {
-    const struct Ending {
-      Shared& shared;
-      ~Ending() { shared.Ended(); }
-    } ending{*shared};
-    if (shared->cancelled) return;
-    auto chunks = std::make_shared<const QStringList>(source(shared->cancelled));
-    if (shared->cancelled) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, chunks] {
-          if (cancelled_) return;
-          chunks_ = chunks;
-          piecesIn_ = true;
-          LayOut();
-        },
-        Qt::QueuedConnection);
-  });
-}
-
-void PagedReport::LayOut() {
   emit Progress(0, ChunkCount());
-  if (chunks_->isEmpty()) {
-    complete_ = true;
-    emit Finished();
+  const bool whole = input_->state() == ReportPieces::State::kComplete;
+  if (whole && ChunkCount() == 0) {
+    Completed();
     return;
   }
-  const int workers = std::min(pool_.maxThreadCount(), ChunkCount());
+  // Each thread lays out the next piece that no other has taken, as soon as
+  // it is there.
+  const int workers = whole ? std::min(pool_.maxThreadCount(), ChunkCount()) : pool_.maxThreadCount();
   const bool keep = pieces_ == Pieces::Keep;
   shared_->working += workers;
   for (int w = 0; w < workers; ++w) {
-    pool_.start([this, keep, owner = thread(), chunks = chunks_, shared = shared_, geometry = geometry_] {
+    pool_.start([this, keep, owner = thread(), input = input_, shared = shared_, geometry = geometry_] {
       const struct Ending {
         Shared& shared;
         ~Ending() { shared.Ended(); }
       } ending{*shared};
-      for (int i = shared->Take(keep, chunks->size()); i >= 0; i = shared->Take(keep, chunks->size())) {
-        std::shared_ptr<LaidOutChunk> chunk = LaidOutChunk::Make(chunks->at(i), geometry);
+      for (int i = shared->Take(keep); i >= 0; i = shared->Take(keep)) {
+        const std::optional<QString> text = input->Wait(i, shared->cancelled);
+        if (!text) {
+          QMetaObject::invokeMethod(this, &PagedReport::InputEnded, Qt::QueuedConnection);
+          return;
+        }
+        std::shared_ptr<LaidOutChunk> chunk = LaidOutChunk::Make(*text, geometry);
         if (keep) {
           chunk->document->moveToThread(owner);
         } else {
@@ -260,6 +239,7 @@ void PagedReport::Cancel() {
   if (complete_) return;
   cancelled_ = true;
   shared_->Stop();
+  input_->Wake();
   // Pieces measured ahead of the flow, and with Pieces::Keep those laid out
   // for pages not yet painted, are of no use any more.
   waiting_.clear();
@@ -273,10 +253,14 @@ bool PagedReport::IsWorking() const {
   return shared_->working > 0;
 }
 
+double PagedReport::LaidOutShare() const {
+  if (complete_) return 1.0;
+  return ChunksLaidOut() == 0 ? 0.0 : input_->ShareAt(ChunksLaidOut() - 1);
+}
+
 void PagedReport::Measured(int index, const std::shared_ptr<LaidOutChunk>& chunk) {
   if (cancelled_) return;
   waiting_[index] = chunk;
-  const int pagesBefore = PageCount();
   for (auto it = waiting_.find(ChunksLaidOut()); it != waiting_.end(); it = waiting_.find(ChunksLaidOut())) {
     LaidOutChunk& measured = *it->second;
     breaks_.push_back(flowHeight_);
@@ -289,11 +273,29 @@ void PagedReport::Measured(int index, const std::shared_ptr<LaidOutChunk>& chunk
     }
     waiting_.erase(it);
   }
-  complete_ = ChunksLaidOut() == ChunkCount();
+  // The count is final once the report is whole.
+  if (input_->state() == ReportPieces::State::kComplete && ChunksLaidOut() == ChunkCount()) {
+    Completed();
+    return;
+  }
+  const int pagesBefore = PageCount();
   Paginate();
   if (PageCount() != pagesBefore) emit PagesAdded(PageCount());
   emit Progress(ChunksLaidOut(), ChunkCount());
-  if (complete_) emit Finished();
+}
+
+void PagedReport::InputEnded() {
+  if (cancelled_ || complete_) return;
+  if (input_->state() == ReportPieces::State::kComplete && ChunksLaidOut() == ChunkCount()) Completed();
+}
+
+void PagedReport::Completed() {
+  complete_ = true;
+  const int pagesBefore = PageCount();
+  Paginate();
+  if (PageCount() != pagesBefore) emit PagesAdded(PageCount());
+  emit Progress(ChunksLaidOut(), ChunkCount());
+  emit Finished();
 }
 
 void PagedReport::Paginate() {
@@ -336,7 +338,7 @@ std::shared_ptr<LaidOutChunk> PagedReport::SharedChunk(int index) {
     std::rotate(it, std::next(it), cache_.end());
   } else {
     if (cache_.size() >= kCachedChunks) cache_.erase(cache_.begin());
-    cache_.emplace_back(index, LaidOutChunk::Make(chunks_->at(index), geometry_));
+    cache_.emplace_back(index, LaidOutChunk::Make(input_->At(index), geometry_));
   }
   return cache_.back().second;
 }

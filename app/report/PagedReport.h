@@ -21,6 +21,8 @@
 #include <mutex>
 #include <vector>
 
+#include "report/ReportPieces.h"
+
 class QPagedPaintDevice;
 class QPainter;
 class QTextDocument;
@@ -72,15 +74,13 @@ class PagedReport : public QObject {
 
   PagedReport(QStringList chunks, const PageGeometry& geometry, Pieces pieces = Pieces::Measure,
               QObject* parent = nullptr);
-  // The pieces come from `source`, called on a worker thread once Start runs:
-  // reading and cutting the report of a large plant takes a while itself.
-  // It gives up (with no pieces) once `cancelled` is set.
-  using Source = std::function<QStringList(const std::atomic<bool>& cancelled)>;
-  PagedReport(Source source, const PageGeometry& geometry, Pieces pieces = Pieces::Measure, QObject* parent = nullptr);
+  // The pieces as they come (ReportStream): each is laid out as soon as it
+  // is there, and the layout is complete once the report is.
+  PagedReport(std::shared_ptr<ReportPieces> input, const PageGeometry& geometry, Pieces pieces = Pieces::Measure,
+              QObject* parent = nullptr);
   ~PagedReport() override;
 
-  // Lays the pieces out in the background; the pages come in order. Until a
-  // source has answered, there are no pieces (ChunkCount() is 0).
+  // Lays the pieces out in the background; the pages come in order.
   void Start();
   // Stops laying out: no further piece is begun, the pieces being laid out
   // are let go as soon as their worker is done with them, and the memory the
@@ -93,14 +93,14 @@ class PagedReport : public QObject {
   bool IsCancelled() const { return cancelled_; }
 
   int PageCount() const { return static_cast<int>(pages_.size()); }
-  int ChunkCount() const { return static_cast<int>(chunks_->size()); }
-  // Whether the pieces are here: given, or answered by the source (not when
-  // the layout was cancelled before it answered).
-  bool HasPieces() const { return piecesIn_; }
-  // The pieces laid out, as they came: what the pages show, whatever became
-  // of the file they were read from since.
-  std::shared_ptr<const QStringList> PieceTexts() const { return chunks_; }
+  // The pieces there so far.
+  int ChunkCount() const { return input_->Count(); }
+  // The pieces, as they came: what the pages show, whatever became of the
+  // file they were read from since.
+  const std::shared_ptr<ReportPieces>& Input() const { return input_; }
   int ChunksLaidOut() const { return static_cast<int>(flow_.size()); }
+  // The share of the run's work that the pieces laid out stand for (0 to 1).
+  double LaidOutShare() const;
   const PageGeometry& Geometry() const { return geometry_; }
 
   // Paints a page that PageCount() includes on a painter whose coordinates
@@ -135,18 +135,18 @@ class PagedReport : public QObject {
   };
   struct Shared;
 
-  void LayOut();
   void Measured(int index, const std::shared_ptr<LaidOutChunk>& chunk);
+  // A layout thread found that no piece comes any more.
+  void InputEnded();
+  void Completed();
   void Paginate();
 
-  Source source_;
-  std::shared_ptr<const QStringList> chunks_;
+  std::shared_ptr<ReportPieces> input_;
   PageGeometry geometry_;
   std::shared_ptr<Shared> shared_;
   Pieces pieces_;
   QThreadPool pool_;
   bool started_ = false;
-  bool piecesIn_ = false;
   bool complete_ = false;
   bool cancelled_ = false;
   // Pieces measured out of order, until those before them are in.

@@ -1,18 +1,19 @@
 #include "report/PrintPreview.h"
 
 #include <QAction>
-#include <QDir>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <atomic>
+#include <algorithm>
 
 #include "mainwindow/TreLLAN.h"
 #include "report/PagedReport.h"
@@ -20,6 +21,7 @@
 #include "report/ReportPageView.h"
 #include "report/ReportPrinter.h"
 #include "services/Conversions.h"
+#include "services/HeapTuning.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
 #include "services/TrellanXml.h"
@@ -29,17 +31,17 @@
 namespace {
 
 constexpr int kPrintPreviewHelpContext = 90;
+
+// A run that gave no report, for a reason the user is told.
+bool Failed(ReportOutcome outcome) {
+  return outcome != ReportOutcome::kDone && outcome != ReportOutcome::kCancelled;
+}
 // The report fills the window's client area of the design.
 const QSize kClientTwips(12165, 10710);
-// A layout that takes longer than this shows its progress and Cancel.
-constexpr int kProgressAfterMs = 1000;
-
-// The report file was written by this program a moment before it was read:
-// one that is gone or changed meanwhile was touched by another program.
-void ShowReportFileChanged(const QString& path) {
-  MsgBox(LngText("/Error/ErrReportFileChanged") + QLatin1Char('\r') + QDir::toNativeSeparators(path),
-         MsgOkOnly | MsgCritical, LngText("/Error/ErrorGeneral"));
-}
+// Work that takes longer than this shows its progress and Cancel.
+constexpr int kProgressAfterMs = 400;
+constexpr int kProgressTickMs = 100;
+constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
@@ -97,6 +99,9 @@ PrintPreview::PrintPreview() : QWidget(TreLLAN::Instance(), Qt::Window) {
   connect(cmdZoomOut, &QAction::triggered, WebBrowser, &ReportPageView::zoomOut);
   connect(cmdFitWidth, &QAction::triggered, WebBrowser, &ReportPageView::fitToWidth);
   connect(cmdCancel, &QPushButton::clicked, this, &PrintPreview::cmdCancel_Click);
+  LayoutProgress->setRange(0, kProgressSteps);
+  progressTick_.setInterval(kProgressTickMs);
+  connect(&progressTick_, &QTimer::timeout, this, &PrintPreview::UpdateProgress);
 
   WindowRegistry::Instance().Add(this);
   Form_Load();
@@ -104,6 +109,14 @@ PrintPreview::PrintPreview() : QWidget(TreLLAN::Instance(), Qt::Window) {
 
 PrintPreview::~PrintPreview() {
   WindowRegistry::Instance().Remove(this);
+  // The run's thread and the layout threads stop together.
+  if (stream_ != nullptr) stream_->Cancel();
+  WebBrowser->SetReport(nullptr);
+  report_.reset();
+  stream_.reset();
+  // The pieces of a large plant's report are tens of megabytes: closed, the
+  // window gives them back to the system.
+  GiveFreedHeapBack();
 }
 
 void PrintPreview::Form_Load() {
@@ -121,6 +134,9 @@ void PrintPreview::SetLanguage() {
   if (const auto text = Lng(QStringLiteral("/PrintPreviewForm/ZoomOut"))) cmdZoomOut->setText(*text);
   if (const auto text = Lng(QStringLiteral("/PrintPreviewForm/PageWidth"))) cmdFitWidth->setText(*text);
   if (const auto text = Lng(QStringLiteral("/CmdCancel"))) cmdCancel->setText(*text);
+  if (const auto text = Lng(QStringLiteral("/PrintPreviewForm/Writing"))) writingText_ = *text;
+  if (const auto text = Lng(QStringLiteral("/PrintPreviewForm/Reading"))) readingText_ = *text;
+  if (const auto text = Lng(QStringLiteral("/PrintPreviewForm/LayingOut"))) layingOutText_ = *text;
 }
 
 std::optional<QString> PrintPreview::CaptionFromMenuText(QString text) {
@@ -137,102 +153,240 @@ int PrintPreview::PageCount() const {
 }
 
 void PrintPreview::GetDataFromMainForm(const QString& HTML_Path, bool myPrint) {
+  Run(
+      HTML_Path, QString(), [HTML_Path](ReportSink& sink) { return ReportChunks::Read(HTML_Path, sink); },
+      Making::kReading, myPrint);
+}
+
+void PrintPreview::WriteAndShow(const PrintProjectData::Context& project, bool myPrint) {
+  if (project.projectPath.isEmpty()) return;
+  // The labels of the language shown now, read here: the language document
+  // is the program thread's.
+  ReportLabels& labels = PrintProjectData::Labels();
+  labels.Load(project.hotStandbyEnabled);
+  Run(
+      PrintProjectData::ReportPathFor(project.projectPath), project.projectPath,
+      [project, labels = labels](ReportSink& sink) { return PrintProjectData::Write(project, labels, sink); },
+      Making::kWriting, myPrint);
+}
+
+void PrintPreview::Run(const QString& reportPath, const QString& projectPath, ReportStream::Source source,
+                       Making making, bool myPrint) {
   PrintPreview* window = Instance();
   if (window == nullptr) {
     window = new PrintPreview();
     Current() = window;
   }
   window->PrintRequested = myPrint;
-  window->reportPath_ = HTML_Path;
-  if (!myPrint || window->isVisible()) window->StartPreview();
-  if (myPrint) {
-    // A window made only to own the print dialog is not kept hidden once the
-    // print has ended: a hidden window left behind would stand in for the
-    // preview and count among the open windows. The next preview makes a
-    // fresh one. A print started while another runs leaves that one's owner.
-    static int printsRunning = 0;
-    const QPointer<PrintPreview> printing(window);
-    ++printsRunning;
-    window->DocumentComplete();
-    --printsRunning;
-    if (printing != nullptr && printsRunning == 0 && !printing->isVisible() && Current() == printing) {
-      Current() = nullptr;
-      printing->deleteLater();
+  window->reportPath_ = reportPath;
+  window->projectPath_ = projectPath;
+  window->Begin(std::move(source), making, !myPrint || window->isVisible());
+  if (!myPrint) {
+    if (window->isVisible()) {
+      window->ShowWindow();
+    } else {
+      window->showPending_ = true;
     }
     return;
   }
 
-  if (const auto text = Lng(QStringLiteral("/PrintPreview"))) {
-    if (const auto caption = CaptionFromMenuText(*text)) window->setWindowTitle(*caption);
+  // A window made only to own the print dialog is not kept hidden once the
+  // print has ended: a hidden window left behind would stand in for the
+  // preview and count among the open windows. The next preview makes a
+  // fresh one. A print started while another runs leaves that one's owner.
+  static int printsRunning = 0;
+  const QPointer<PrintPreview> printing(window);
+  ++printsRunning;
+  ++window->busy_;
+  const ReportOutcome outcome = window->WaitForReport();
+  if (outcome == ReportOutcome::kDone) window->DocumentComplete();
+  --printsRunning;
+  if (printing == nullptr) return;
+  --printing->busy_;
+  if (Failed(outcome)) {
+    printing->NoReport(outcome);
+    return;
   }
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect available = screen->geometry();
-    window->move(available.x() + (available.width() - window->width()) / 2,
-                 available.y() + (available.height() - window->height()) / 2);
+  if (printing->closeWhenIdle_) printing->close();
+  // A preview asked for meanwhile keeps it.
+  if (printsRunning == 0 && printing != nullptr && !printing->isVisible() && !printing->showPending_ &&
+      Current() == printing) {
+    Current() = nullptr;
+    printing->deleteLater();
   }
-  window->show();
-  window->raise();
-  window->activateWindow();
 }
 
-void PrintPreview::StartPreview() {
+void PrintPreview::Begin(ReportStream::Source source, Making making, bool show) {
+  // The run before goes, its thread and its pages with it.
   WebBrowser->SetReport(nullptr);
-  LayoutProgress->hide();
-  cmdCancel->hide();
+  stream_.reset();
+  report_.reset();
+  HideProgress();
+  cmdPrint->setEnabled(true);
+  making_ = making;
+  stream_ = std::make_unique<ReportStream>(std::move(source), ChunkChars);
+  connect(stream_.get(), &ReportStream::Ended, this, &PrintPreview::StreamEnded);
+  connect(stream_.get(), &ReportStream::Restarted, this, [this] {
+    if (report_ != nullptr) ShowPieces();
+  });
+  connect(stream_.get(), &ReportStream::Begun, this, [this] {
+    if (showPending_) ShowWindow();
+  });
+  if (show) ShowPieces();
+  LayoutProgress->setValue(0);
+  sinceBegin_.start();
+  progressTick_.start();
+  stream_->Start();
+}
+
+void PrintPreview::ShowPieces() {
+  WebBrowser->SetReport(nullptr);
+  report_.reset();
   // The preview shows the pages as the default printer would print them.
   QPrinter printer(QPrinter::HighResolution);
-  // The file is read and cut on a worker thread as well; whether it could be
-  // read is told here once the layout has ended.
-  auto unreadable = std::make_shared<std::atomic<bool>>(false);
-  report_ = std::make_unique<PagedReport>(
-      [path = reportPath_, unreadable](const std::atomic<bool>& cancelled) {
-        const std::optional<QString> text = ReportChunks::ReadHtml(path);
-        if (!text) *unreadable = true;
-        return text ? ReportChunks::Split(*text, ChunkChars, &cancelled) : QStringList();
-      },
-      PageGeometry::Of(printer));
-  PagedReport* report = report_.get();
-  LayoutProgress->setRange(0, 0);
-  connect(report, &PagedReport::Progress, LayoutProgress, [this](int done, int total) {
-    LayoutProgress->setRange(0, total);
-    LayoutProgress->setValue(done);
-  });
-  connect(report, &PagedReport::Finished, this, [this, unreadable, path = reportPath_] {
-    LayoutProgress->hide();
-    cmdCancel->hide();
-    if (*unreadable) ShowReportFileChanged(path);
-  });
-  QTimer::singleShot(kProgressAfterMs, report, [this, report] {
-    if (report->IsComplete() || report->IsCancelled()) return;
-    LayoutProgress->show();
-    cmdCancel->show();
-  });
-  WebBrowser->SetReport(report);
-  report->Start();
+  report_ = std::make_unique<PagedReport>(stream_->Pieces(), PageGeometry::Of(printer));
+  connect(report_.get(), &PagedReport::Finished, this, &PrintPreview::UpdateProgress);
+  WebBrowser->SetReport(report_.get());
+  report_->Start();
+}
+
+void PrintPreview::ShowWindow() {
+  showPending_ = false;
+  if (const auto text = Lng(QStringLiteral("/PrintPreview"))) {
+    if (const auto caption = CaptionFromMenuText(*text)) setWindowTitle(*caption);
+  }
+  if (!isVisible()) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect available = screen->geometry();
+      move(available.x() + (available.width() - width()) / 2, available.y() + (available.height() - height()) / 2);
+    }
+  }
+  show();
+  raise();
+  activateWindow();
+  UpdateProgress();
+}
+
+void PrintPreview::StreamEnded(ReportOutcome outcome) {
+  if (outcome == ReportOutcome::kDone) {
+    if (showPending_ && busy_ == 0) ShowWindow();
+    UpdateProgress();
+  }
+  // A print call says why itself, once its wait is over.
+  if (Failed(outcome) && busy_ == 0) NoReport(outcome);
+}
+
+void PrintPreview::NoReport(ReportOutcome outcome) {
+  // No pages, the message of why, and the window goes.
+  showPending_ = false;
+  if (report_ != nullptr) report_->Cancel();
+  progressTick_.stop();
+  HideProgress();
+  if (Current() == this) Current() = nullptr;
+  PrintProjectData::TellUser(outcome, projectPath_, reportPath_);
+  if (isVisible()) {
+    close();
+  } else {
+    deleteLater();
+  }
+}
+
+QString PrintPreview::PhaseText() const {
+  if (stream_ != nullptr && !stream_->HasEnded()) return making_ == Making::kWriting ? writingText_ : readingText_;
+  return layingOutText_;
+}
+
+void PrintPreview::UpdateProgress() {
+  const bool laying = report_ != nullptr && !report_->IsComplete() && !report_->IsCancelled();
+  const bool working = stream_ != nullptr && (!stream_->HasEnded() || laying);
+  if (!working) {
+    progressTick_.stop();
+    HideProgress();
+    return;
+  }
+  if (sinceBegin_.elapsed() < kProgressAfterMs) return;
+  if (showPending_ && busy_ == 0) ShowWindow();
+  if (!isVisible() || report_ == nullptr) return;
+  // Half for the text, half for its pages: both only grow, and the pages
+  // never run ahead of the text.
+  const double done = (stream_->Done() + report_->LaidOutShare()) / 2;
+  LayoutProgress->setValue(std::max(LayoutProgress->value(), qRound(done * kProgressSteps)));
+  LayoutProgress->setFormat(PhaseText() + QStringLiteral(": %p%"));
+  LayoutProgress->show();
+  cmdCancel->show();
+}
+
+void PrintPreview::HideProgress() {
+  LayoutProgress->hide();
+  cmdCancel->hide();
 }
 
 void PrintPreview::cmdCancel_Click() {
+  progressTick_.stop();
+  HideProgress();
+  if (stream_ == nullptr) return;
+  const bool whole = stream_->HasEnded() && stream_->Outcome() == ReportOutcome::kDone;
   if (report_ != nullptr) report_->Cancel();
-  LayoutProgress->hide();
-  cmdCancel->hide();
+  stream_->Cancel();
+  // A report cut short keeps the pieces of the pages shown and lets go of
+  // those written ahead of them; it cannot be printed. One written whole
+  // prints whole.
+  if (!whole) stream_->Pieces()->KeepFirst(report_ != nullptr ? report_->ChunksLaidOut() : 0);
+  cmdPrint->setEnabled(whole);
+}
+
+ReportOutcome PrintPreview::WaitForReport() {
+  const QPointer<ReportStream> stream(stream_.get());
+  if (stream == nullptr) return ReportOutcome::kCancelled;
+  if (!stream->HasEnded()) {
+    // Owned by the main window: this one may be hidden.
+    QProgressDialog progress(TreLLAN::Instance());
+    progress.setObjectName(QStringLiteral("ReportProgress"));
+    progress.setLabelText(PhaseText());
+    progress.setCancelButtonText(LngText("/CmdCancel"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setRange(0, kProgressSteps);
+    progress.setMinimumDuration(kProgressAfterMs);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    QEventLoop loop;
+    connect(stream, &ReportStream::Ended, &loop, &QEventLoop::quit);
+    // A run that another call replaces ends the wait as well.
+    connect(stream, &QObject::destroyed, &loop, &QEventLoop::quit);
+    connect(&progress, &QProgressDialog::canceled, &loop, [this, stream] {
+      if (stream != nullptr && stream == stream_.get()) cmdCancel_Click();
+    });
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &progress, [&progress, stream] {
+      if (stream != nullptr) progress.setValue(qRound(stream->Done() * kProgressSteps));
+    });
+    tick.start(kProgressTickMs);
+    loop.exec();
+  }
+  return stream != nullptr && stream->HasEnded() ? stream->Outcome() : ReportOutcome::kCancelled;
+}
+
+void PrintPreview::closeEvent(QCloseEvent* event) {
+  if (busy_ > 0) {
+    // The print running from this window's call stops first (the print
+    // itself listens for this close as well); the window goes after it.
+    closeWhenIdle_ = true;
+    cmdCancel_Click();
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void PrintPreview::PrintReport() {
-  // The shown preview prints the pieces it laid out: the pages the user sees,
-  // whatever another program has done to the file since.
-  if (isVisible() && report_ != nullptr && report_->HasPieces() && !report_->PieceTexts()->isEmpty()) {
-    const std::shared_ptr<const QStringList> pieces = report_->PieceTexts();
-    ReportPrinter::Print(*pieces, ReportChunks::Title(pieces->first()), this);
-    return;
-  }
-  const std::optional<QString> text = ReportChunks::ReadHtml(reportPath_);
-  // A report that could not be read whole prints nothing rather than an
-  // empty page or part of one, and says why.
-  if (!text) {
-    ShowReportFileChanged(reportPath_);
-    return;
-  }
-  ReportPrinter::Print(ReportChunks::Split(*text, ChunkChars), ReportChunks::Title(*text), this);
+  // The report of the run: the pages the window shows, whatever another
+  // program has done to the file since.
+  if (stream_ == nullptr || !stream_->HasEnded() || stream_->Outcome() != ReportOutcome::kDone) return;
+  const QStringList pieces = stream_->Pieces()->All();
+  ++busy_;
+  ReportPrinter::Print(pieces, ReportChunks::Title(pieces.value(0)), this);
+  --busy_;
 }
 
 void PrintPreview::DocumentComplete() {
@@ -240,5 +394,17 @@ void PrintPreview::DocumentComplete() {
 }
 
 void PrintPreview::cmdPrint_Click() {
-  PrintReport();
+  // Pressed while the report is still being written: it prints once it is
+  // whole.
+  const QPointer<PrintPreview> self(this);
+  ++busy_;
+  const ReportOutcome outcome = WaitForReport();
+  if (outcome == ReportOutcome::kDone) PrintReport();
+  if (self == nullptr) return;
+  --busy_;
+  if (Failed(outcome)) {
+    NoReport(outcome);
+  } else if (closeWhenIdle_) {
+    close();
+  }
 }

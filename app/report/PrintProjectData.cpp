@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -81,8 +83,9 @@ QString BusSection(ReportRun& run, const pugi::xml_node& bus) {
 // How writing the report a master system at a time ended.
 enum class ByMasterSystems {
   kWritten,
-  kNotWritten,   // nothing written: the whole-document way follows
+  kNotWritten,   // no report: the whole-document way follows
   kFileChanged,  // another program changed the file meanwhile
+  kCancelled,
 };
 
 // Called after each master system written; tests change the file there.
@@ -91,17 +94,23 @@ std::function<void(int)>& MasterSystemWritten() {
   return written;
 }
 
+// The share of a run's work done at a place of the project file.
+double ShareAt(uint64_t offset, uint64_t size) {
+  return size == 0 ? 1.0 : std::min(1.0, static_cast<double>(offset) / static_cast<double>(size));
+}
+
 // Writes the report of a project file of the plain layout one master system
 // at a time: the file is read in pieces, and each master system's bytes are
 // read, parsed and written and then let go, so the memory the report takes is
 // that of one master system's tree and text, whatever the size of the file.
+// Each master system's text goes on to the sink once it is written.
 // Nothing is written when the file has another layout, its root is not that
 // of a project file, a part is not well-formed or the report cannot be
 // written: the whole-document way then gives the same report, or the message
 // of what is wrong. A file that changes meanwhile gives no report either: its
 // parts would come from different versions of it.
 ByMasterSystems WriteByMasterSystems(const PrintProjectData::Context& context, const ReportLabels& labels,
-                                     const QString& reportPath) {
+                                     const QString& reportPath, ReportSink& sink) {
   ProjectFileReader file(context.projectPath);
   if (!file.IsOpen() || file.Size() == 0) return ByMasterSystems::kNotWritten;
   const auto notWritten = [&file] {
@@ -118,11 +127,14 @@ ByMasterSystems WriteByMasterSystems(const PrintProjectData::Context& context, c
   MasterSystemWalk walk([&file](uint64_t offset, char* into, size_t size) { return file.ReadAt(offset, into, size); });
   MasterSystemWalk::Step step = walk.Next();
   if (step == MasterSystemWalk::Step::kNotPlain || walk.rootName() != kProjectRoot) return notWritten();
-  if (!write(DocumentHead(context, run))) return ByMasterSystems::kNotWritten;
+  const QString head = DocumentHead(context, run);
+  if (!write(head)) return ByMasterSystems::kNotWritten;
+  sink.Text(head, 0);
   std::vector<char> bytes;
   pugi::xml_document document;
   int written = 0;
   for (; step == MasterSystemWalk::Step::kMasterSystem; step = walk.Next()) {
+    if (sink.Cancelled()) return ByMasterSystems::kCancelled;
     const MasterSystemWalk::Span span = walk.span();
     bytes.clear();  // a larger one then takes its own size, without copying the last
     bytes.resize(span.end - span.begin);
@@ -131,7 +143,19 @@ ByMasterSystems WriteByMasterSystems(const PrintProjectData::Context& context, c
       return notWritten();
     const pugi::xml_node bus = document.first_child();
     if (bus != document.last_child() || bus.type() != pugi::node_element) return notWritten();
-    if (!write(BusSection(run, bus))) return ByMasterSystems::kNotWritten;
+    // The slaves' share of the bus's part of the file, as they are written.
+    const double from = ShareAt(span.begin, file.Size());
+    const double to = ShareAt(span.end, file.Size());
+    const auto stations = bus.child("Master").children("Slave");
+    const auto slaves = static_cast<double>(std::distance(stations.begin(), stations.end()));
+    run.slaveWritten = [&sink, from, to, slaves](int slave) {
+      sink.Done(from + (to - from) * slave / slaves);
+      return !sink.Cancelled();
+    };
+    const QString section = BusSection(run, bus);
+    if (sink.Cancelled()) return ByMasterSystems::kCancelled;
+    if (!write(section)) return ByMasterSystems::kNotWritten;
+    sink.Text(section, to);
     if (const auto& hook = MasterSystemWritten()) hook(++written);
     if (file.Changed()) return ByMasterSystems::kFileChanged;
   }
@@ -144,12 +168,45 @@ ByMasterSystems WriteByMasterSystems(const PrintProjectData::Context& context, c
   if (out.write("\r\n", 2) != 2) return ByMasterSystems::kNotWritten;
   // The last look at the file before the report replaces the old one.
   if (file.Changed()) return ByMasterSystems::kFileChanged;
-  return out.commit() ? ByMasterSystems::kWritten : ByMasterSystems::kNotWritten;
+  if (sink.Cancelled()) return ByMasterSystems::kCancelled;
+  if (!out.commit()) return ByMasterSystems::kNotWritten;
+  sink.Text(QStringLiteral("\r\n"), 1);
+  return ByMasterSystems::kWritten;
 }
 
 void ShowFileChanged(const QString& projectPath) {
   ShowFailure(LngText("/Error/ErrProjectFileChanged") + QLatin1Char('\r') + QDir::toNativeSeparators(projectPath));
 }
+
+// A run whose text goes nowhere but to the file.
+class FileOnly : public ReportSink {
+ public:
+  void Text(const QString&, double) override {}
+  void Restart() override {}
+  void Done(double) override {}
+  bool Cancelled() const override { return false; }
+};
+
+// Keeps track of whether any text was handed on, so that a run that starts
+// again says so.
+class Tracked : public ReportSink {
+ public:
+  explicit Tracked(ReportSink& sink) : sink_(sink) {}
+  void Text(const QString& text, double done) override {
+    handedOn_ = true;
+    sink_.Text(text, done);
+  }
+  void Restart() override {
+    if (handedOn_) sink_.Restart();
+    handedOn_ = false;
+  }
+  void Done(double done) override { sink_.Done(done); }
+  bool Cancelled() const override { return sink_.Cancelled(); }
+
+ private:
+  ReportSink& sink_;
+  bool handedOn_ = false;
+};
 
 }  // namespace
 
@@ -158,35 +215,53 @@ void PrintProjectData::SetMasterSystemWrittenForTests(std::function<void(int wri
 }
 
 QString PrintProjectData::BuildReport(const pugi::xml_document& document, const Context& context,
-                                      const ReportLabels& labels) {
+                                      const ReportLabels& labels, const std::function<bool()>& goOn) {
   ReportRun run(labels, context.hotStandbyEnabled);
+  if (goOn) run.slaveWritten = [&goOn](int) { return goOn(); };
   QString body;
-  for (const pugi::xml_node& bus : document.document_element().children("PROFIBUS")) body += BusSection(run, bus);
+  for (const pugi::xml_node& bus : document.document_element().children("PROFIBUS")) {
+    if (goOn && !goOn()) break;
+    body += BusSection(run, bus);
+  }
   return DocumentHead(context, run) + body;
 }
 
-QString PrintProjectData::SaveProjectXMLDataInHTML() {
+PrintProjectData::Context PrintProjectData::OpenProject() {
   Context context;
   context.projectPath = TheOpenProject().Path();
   if (const TreLLAN* main = TreLLAN::Instance()) context.gsdPath = main->GSDPath;
   context.hotStandbyEnabled = Globals().HotStandbyEnabled;
-  return SaveProjectXMLDataInHTML(context);
+  return context;
+}
+
+QString PrintProjectData::SaveProjectXMLDataInHTML() {
+  return SaveProjectXMLDataInHTML(OpenProject());
 }
 
 QString PrintProjectData::SaveProjectXMLDataInHTML(const Context& context) {
-  if (context.projectPath.isEmpty()) return QString();
-  const QString reportPath = ReportPathFor(context.projectPath);
   ReportLabels& labels = Labels();
   labels.Load(context.hotStandbyEnabled);
-  switch (WriteByMasterSystems(context, labels, reportPath)) {
+  FileOnly fileOnly;
+  const ReportOutcome outcome = Write(context, labels, fileOnly);
+  TellUser(outcome, context.projectPath, ReportPathFor(context.projectPath));
+  return outcome == ReportOutcome::kDone ? ReportPathFor(context.projectPath) : QString();
+}
+
+ReportOutcome PrintProjectData::Write(const Context& context, const ReportLabels& labels, ReportSink& sink) {
+  if (context.projectPath.isEmpty()) return ReportOutcome::kNoReport;
+  const QString reportPath = ReportPathFor(context.projectPath);
+  Tracked tracked(sink);
+  switch (WriteByMasterSystems(context, labels, reportPath, tracked)) {
     case ByMasterSystems::kWritten:
-      return reportPath;
+      return ReportOutcome::kDone;
     case ByMasterSystems::kFileChanged:
-      ShowFileChanged(context.projectPath);
-      return QString();
+      return ReportOutcome::kProjectFileChanged;
+    case ByMasterSystems::kCancelled:
+      return ReportOutcome::kCancelled;
     case ByMasterSystems::kNotWritten:
       break;
   }
+  tracked.Restart();
 
   pugi::xml_document document;
   ProjectFileReader file(context.projectPath);
@@ -196,31 +271,51 @@ QString PrintProjectData::SaveProjectXMLDataInHTML(const Context& context) {
     bytes.resize(static_cast<qsizetype>(file.Size()));
     read = file.ReadAt(0, bytes.data(), static_cast<size_t>(bytes.size())) == static_cast<size_t>(bytes.size());
   }
-  if (file.Changed()) {
-    ShowFileChanged(context.projectPath);
-    return QString();
-  }
+  if (file.Changed()) return ReportOutcome::kProjectFileChanged;
+  if (sink.Cancelled()) return ReportOutcome::kCancelled;
   const pugi::xml_parse_result parsed =
       read ? document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())) : pugi::xml_parse_result();
-  if (!read || (!parsed && parsed.status != pugi::status_no_document_element)) {
-    ShowFailure(LngText("/Error/ErrFailedToOpen"));
-    return QString();
-  }
+  if (!read || (!parsed && parsed.status != pugi::status_no_document_element)) return ReportOutcome::kFailedToOpen;
   const pugi::xml_node root = document.document_element();
-  if (!root) return QString();
-  if (qstrcmp(root.name(), kProjectRoot) != 0) {
-    ShowFailure(LngText("/Error/ErrNoConfigFile"));
-    return QString();
-  }
+  if (!root) return ReportOutcome::kNoReport;
+  if (qstrcmp(root.name(), kProjectRoot) != 0) return ReportOutcome::kNoConfigFile;
 
-  const QByteArray html = BuildReport(document, context, labels).toUtf8() + "\r\n";
+  const QString report = BuildReport(document, context, labels, [&sink] { return !sink.Cancelled(); });
+  if (sink.Cancelled()) return ReportOutcome::kCancelled;
+  const QByteArray html = report.toUtf8() + "\r\n";
 
   // The old report stays whole until the new one is complete; a report that
   // cannot be written is not handed on, so nothing stale gets printed.
   QSaveFile out(reportPath);
-  if (!out.open(QIODevice::WriteOnly) || out.write(html) != html.size() || !out.commit()) {
-    ShowFailure(LngText("/Error/ErrWriteReport") + QLatin1Char('\r') + QDir::toNativeSeparators(reportPath));
-    return QString();
+  if (!out.open(QIODevice::WriteOnly) || out.write(html) != html.size() || !out.commit())
+    return ReportOutcome::kWriteFailed;
+  tracked.Text(report + QStringLiteral("\r\n"), 1);
+  return ReportOutcome::kDone;
+}
+
+void PrintProjectData::TellUser(ReportOutcome outcome, const QString& projectPath, const QString& reportPath) {
+  switch (outcome) {
+    case ReportOutcome::kFailedToOpen:
+      ShowFailure(LngText("/Error/ErrFailedToOpen"));
+      break;
+    case ReportOutcome::kNoConfigFile:
+      ShowFailure(LngText("/Error/ErrNoConfigFile"));
+      break;
+    case ReportOutcome::kProjectFileChanged:
+      ShowFileChanged(projectPath);
+      break;
+    case ReportOutcome::kWriteFailed:
+      ShowFailure(LngText("/Error/ErrWriteReport") + QLatin1Char('\r') + QDir::toNativeSeparators(reportPath));
+      break;
+    case ReportOutcome::kReportFileChanged:
+      // The report file was written by this program a moment before it was
+      // read: one that is gone or changed meanwhile was touched by another
+      // program.
+      ShowFailure(LngText("/Error/ErrReportFileChanged") + QLatin1Char('\r') + QDir::toNativeSeparators(reportPath));
+      break;
+    case ReportOutcome::kDone:
+    case ReportOutcome::kCancelled:
+    case ReportOutcome::kNoReport:
+      break;
   }
-  return reportPath;
 }

@@ -5,7 +5,9 @@
 #include <QStringDecoder>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "report/ProjectFileReader.h"
@@ -104,25 +106,76 @@ void Close(std::vector<OpenTag>& open, QStringView name, int tableDepth) {
   }
 }
 
-class Splitter {
- public:
-  Splitter(const QString& html, qsizetype target, const std::atomic<bool>* cancelled)
-      : html_(html), target_(target), most_(target * kMostTimesTarget), cancelled_(cancelled) {}
+// Share of a run's work done at a place of a file.
+double ShareAt(uint64_t offset, uint64_t size) {
+  return size == 0 ? 1.0 : std::min(1.0, static_cast<double>(offset) / static_cast<double>(size));
+}
 
-  QStringList Run() {
-    qsizetype at = 0;
-    while ((at = html_.indexOf(QLatin1Char('<'), at)) >= 0) {
-      if (cancelled_ != nullptr && cancelled_->load(std::memory_order_relaxed)) return {};
-      const qsizetype end = html_.indexOf(QLatin1Char('>'), at);
-      if (end < 0) break;
-      Tag(at, end + 1);
-      at = end + 1;
-    }
-    Flush(html_.size());
-    return chunks_;
-  }
+// The text handed on, whole.
+class Collected : public ReportSink {
+ public:
+  void Text(const QString& text, double) override { text_ += text; }
+  void Restart() override { text_.clear(); }
+  void Done(double) override {}
+  bool Cancelled() const override { return false; }
+  QString& text() { return text_; }
 
  private:
+  QString text_;
+};
+
+}  // namespace
+
+// The text fed and not yet cut is kept from the first character not yet
+// copied into the piece being filled; positions are those of that buffer.
+class Cutter::Splitter {
+ public:
+  Splitter(qsizetype target, const std::atomic<bool>* cancelled)
+      : target_(target), most_(target * kMostTimesTarget), cancelled_(cancelled) {}
+
+  void Feed(QStringView part, const Piece& piece) {
+    partStart_ = html_.size();
+    partLength_ = part.size();
+    piece_ = &piece;
+    html_ += part;
+    Scan();
+    // What is scanned is in the piece being filled: let go of it.
+    Copy(scan_);
+    html_.remove(0, copied_);
+    scan_ -= copied_;
+    copied_ = 0;
+    piece_ = nullptr;
+  }
+
+  void Finish(const Piece& piece) {
+    partStart_ = html_.size();
+    partLength_ = 0;
+    piece_ = &piece;
+    Flush(html_.size());
+    piece_ = nullptr;
+  }
+
+  bool Stopped() const { return cancelled_ != nullptr && cancelled_->load(std::memory_order_relaxed); }
+
+ private:
+  void Scan() {
+    while (!Stopped()) {
+      const qsizetype at = html_.indexOf(QLatin1Char('<'), scan_);
+      if (at < 0) {
+        scan_ = html_.size();
+        return;
+      }
+      const qsizetype end = html_.indexOf(QLatin1Char('>'), at);
+      if (end < 0) {
+        // The tag goes on in the next part.
+        scan_ = at;
+        return;
+      }
+      Tag(at, end + 1);
+      scan_ = end + 1;
+    }
+  }
+
   void Tag(qsizetype start, qsizetype end) {
     qsizetype p = start + 1;
     const bool closing = p < end && html_.at(p) == QLatin1Char('/');
@@ -172,9 +225,19 @@ class Splitter {
   }
 
   void OpenTableAt(qsizetype start, qsizetype end) {
-    const QStringView tag = QStringView(html_).mid(start, end - start);
+    QString tag = html_.mid(start, end - start);
+    // Browsers size a table of width 0% to its content; the document layout
+    // takes the width literally and would squeeze every column to a letter.
+    static const QRegularExpression zeroWidth(QStringLiteral("\\s+width\\s*=\\s*['\"]?0%['\"]?"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch match = zeroWidth.match(tag); match.hasMatch()) {
+      Copy(start);
+      tag.remove(match.capturedStart(), match.capturedLength());
+      text_ += tag;
+      copied_ = end;
+    }
     const QHash<QString, QString> attributes = AttributesOf(tag);
-    tables_.push_back({attributes.value(QStringLiteral("BORDER")) == QLatin1String("0"), 0, tag.toString(), false, 0});
+    tables_.push_back({attributes.value(QStringLiteral("BORDER")) == QLatin1String("0"), 0, tag, false, 0});
   }
 
   void CloseTable(qsizetype end) {
@@ -218,40 +281,70 @@ class Splitter {
 
   void Flush(qsizetype upTo) {
     Copy(upTo);
-    if (!text_.isEmpty()) chunks_.append(text_);
+    if (!text_.isEmpty() && !Stopped()) {
+      const double into =
+          partLength_ == 0 ? 1.0 : std::clamp(static_cast<double>(upTo - partStart_) / partLength_, 0.0, 1.0);
+      (*piece_)(text_, into);
+    }
     text_.clear();
   }
 
-  const QString& html_;
   const qsizetype target_;
   const qsizetype most_;
   const std::atomic<bool>* cancelled_;
+  // The text not yet let go of, and where in it the scan and the copy are.
+  QString html_;
+  qsizetype scan_ = 0;
   qsizetype copied_ = 0;
+  // Where the part being fed begins in html_, and its length.
+  qsizetype partStart_ = 0;
+  qsizetype partLength_ = 0;
+  const Piece* piece_ = nullptr;
   QString text_;
-  QStringList chunks_;
   std::vector<OpenTag> open_;
   std::vector<OpenTable> tables_;
 };
 
-}  // namespace
+Cutter::Cutter(qsizetype targetChars, const std::atomic<bool>* cancelled)
+    : splitter_(std::make_unique<Splitter>(targetChars, cancelled)) {}
 
-std::optional<QString> ReadHtml(const QString& path) {
+Cutter::~Cutter() = default;
+
+void Cutter::Feed(QStringView part, const Piece& piece) {
+  splitter_->Feed(part, piece);
+}
+
+void Cutter::Finish(const Piece& piece) {
+  splitter_->Finish(piece);
+}
+
+ReportOutcome Read(const QString& path, ReportSink& sink) {
   // Read as one version of the file: a report that another program cuts or
   // writes anew meanwhile would give pages of two reports.
   ProjectFileReader file(path);
-  if (!file.IsOpen() || file.Size() > static_cast<uint64_t>(std::numeric_limits<qsizetype>::max())) return std::nullopt;
-  QByteArray bytes(static_cast<qsizetype>(file.Size()), Qt::Uninitialized);
-  if (file.ReadAt(0, bytes.data(), static_cast<size_t>(bytes.size())) != static_cast<size_t>(bytes.size()) ||
-      file.Changed())
-    return std::nullopt;
-  QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-  QString text = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
-  // Browsers size a table of width 0% to its content; the document layout
-  // takes the width literally and would squeeze every column to a letter.
-  static const QRegularExpression zeroWidth(QStringLiteral("(<TABLE[^>]*?)\\s+width\\s*=\\s*['\"]?0%['\"]?"),
-                                            QRegularExpression::CaseInsensitiveOption);
-  text.replace(zeroWidth, QStringLiteral("\\1"));
-  return text;
+  if (!file.IsOpen()) return ReportOutcome::kReportFileChanged;
+  constexpr uint64_t kPart = uint64_t{1} << 20;
+  QByteArray bytes;
+  std::optional<QStringDecoder> decoder;
+  for (uint64_t at = 0; at < file.Size();) {
+    if (sink.Cancelled()) return ReportOutcome::kCancelled;
+    bytes.resize(static_cast<qsizetype>(std::min(kPart, file.Size() - at)));
+    if (file.ReadAt(at, bytes.data(), static_cast<size_t>(bytes.size())) != static_cast<size_t>(bytes.size()))
+      return ReportOutcome::kReportFileChanged;
+    at += static_cast<uint64_t>(bytes.size());
+    if (!decoder) {
+      decoder.emplace(QStringDecoder::decoderForHtml(bytes));
+      if (!decoder->isValid()) decoder.emplace(QStringDecoder::Utf8);
+    }
+    sink.Text(decoder->decode(bytes), ShareAt(at, file.Size()));
+  }
+  return file.Changed() ? ReportOutcome::kReportFileChanged : ReportOutcome::kDone;
+}
+
+std::optional<QString> ReadHtml(const QString& path) {
+  Collected collected;
+  if (Read(path, collected) != ReportOutcome::kDone) return std::nullopt;
+  return std::move(collected.text());
 }
 
 QString Title(const QString& html) {
@@ -263,7 +356,13 @@ QString Title(const QString& html) {
 }
 
 QStringList Split(const QString& html, qsizetype targetChars, const std::atomic<bool>* cancelled) {
-  return Splitter(html, targetChars, cancelled).Run();
+  QStringList pieces;
+  const Cutter::Piece append = [&pieces](const QString& piece, double) { pieces.append(piece); };
+  Cutter cutter(targetChars, cancelled);
+  cutter.Feed(html, append);
+  cutter.Finish(append);
+  if (cancelled != nullptr && cancelled->load()) return {};
+  return pieces;
 }
 
 }  // namespace ReportChunks

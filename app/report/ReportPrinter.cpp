@@ -132,6 +132,8 @@ class PrintRun : public QObject {
     connect(&report_, &PagedReport::PagesAdded, &tick_, qOverload<>(&QTimer::start));
     connect(&report_, &PagedReport::Finished, &tick_, qOverload<>(&QTimer::start));
     connect(&progress_, &QProgressDialog::canceled, this, &PrintRun::Cancel);
+    // The owner closing (its project closes) stops the print as Cancel does.
+    if (owner != nullptr) owner->installEventFilter(this);
   }
 
   // True when every page asked for was printed.
@@ -190,6 +192,11 @@ class PrintRun : public QObject {
       Record();
     }
     ShowProgress();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) Cancel();
+    return QObject::eventFilter(watched, event);
   }
 
   // Hands the pages laid out to the worker threads, up to the window ahead.

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 #include <pugixml.hpp>
 
 // The texts of the report's language keys ("/Print/Name" …). A key the
@@ -42,6 +44,10 @@ struct ReportRun {
   // Slaves written so far in the whole report: anchors stay unique when a
   // report holds several master systems.
   int anchorCount = 0;
+  // Asked after each slave written, with the number of the bus's slaves
+  // written so far: false ends the bus's slave section early (the run was
+  // cancelled and its text is not used).
+  std::function<bool(int slavesWritten)> slaveWritten;
 
   // A label as document text.
   QString L(const char* key) const;

@@ -39,6 +39,7 @@ QString ReportSlaveSection::Anchor() const {
 
 QString ReportSlaveSection::GetSlaveData(const pugi::xml_node& master) {
   QString section;
+  int written = 0;
   for (const pugi::xml_node& slave : master.children("Slave")) {
     const QString caption =
         run_.L("Address") + QLatin1Char(' ') + Value(slave, "Address") + QStringLiteral(", ") + Value(slave, "Name");
@@ -48,6 +49,7 @@ QString ReportSlaveSection::GetSlaveData(const pugi::xml_node& master) {
     section += SlaveBlock(slave);
     section += GlobalModuleBlock(slave);
     section += ModuleBlock(slave);
+    if (run_.slaveWritten && !run_.slaveWritten(++written)) break;
   }
   return section;
 }

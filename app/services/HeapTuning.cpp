@@ -4,6 +4,8 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+
+#include <mutex>
 #endif
 
 void KeepFreedHeapForReuse() {
@@ -21,6 +23,12 @@ void KeepFreedHeapForReuse() {
 
 void GiveFreedHeapBack() {
 #if defined(__GLIBC__)
+  // Threads that end their work together (the report's writer and its layout
+  // threads) hand back one after another: the C library sets its heap up on
+  // the first trim where nothing has taken memory through it yet (a sanitizer
+  // build), and two first trims at once walk a list of arenas not yet made.
+  static std::mutex trimming;
+  const std::lock_guard<std::mutex> lock(trimming);
   malloc_trim(0);
 #endif
 }

@@ -67,6 +67,16 @@ class AddressEditingTest : public QObject {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text);
     return path;
   }
+  // A refused list resets the grid, names no file and leaves nothing to save.
+  void ExpectResetAfterRefusal() {
+    QCOMPARE(Line(3), Out() + QStringLiteral("|4|2|") + Hex());
+    QCOMPARE(Line(1), QStringLiteral("|||"));
+    QVERIFY(MonitorModifyAddressesForMaster::AddrFilePath().isEmpty());
+    QVERIFY(!w_->cmdSave->isEnabled());
+    QVERIFY(!w_->cmdSaveAs->isEnabled());
+    QCOMPARE(w_->frmAddresses->title(), w_->FrmAddressesText);
+  }
+
   void Load(const QString& path) {
     dialogs_->answers = {{path}};
     w_->cmdLoad->click();
@@ -577,12 +587,7 @@ class AddressEditingTest : public QObject {
     QStringList expected{LngText("/Error/ErrAddrFileUnread")};
     for (const QString& part : named) expected << Worded(part);
     QCOMPARE(boxes[0].text, expected.join(QLatin1Char('\n')));
-    QCOMPARE(Line(3), Out() + QStringLiteral("|4|2|") + Hex());
-    QCOMPARE(Line(1), QStringLiteral("|||"));
-    QVERIFY(MonitorModifyAddressesForMaster::AddrFilePath().isEmpty());
-    QVERIFY(!w_->cmdSave->isEnabled());
-    QVERIFY(!w_->cmdSaveAs->isEnabled());
-    QCOMPARE(w_->frmAddresses->title(), w_->FrmAddressesText);
+    ExpectResetAfterRefusal();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), list);
@@ -638,12 +643,7 @@ class AddressEditingTest : public QObject {
     const auto& boxes = fx_->fx->boxes->shown;
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, LngText(message));
-    QCOMPARE(Line(3), Out() + QStringLiteral("|4|2|") + Hex());
-    QCOMPARE(Line(1), QStringLiteral("|||"));
-    QVERIFY(MonitorModifyAddressesForMaster::AddrFilePath().isEmpty());
-    QVERIFY(!w_->cmdSave->isEnabled());
-    QVERIFY(!w_->cmdSaveAs->isEnabled());
-    QCOMPARE(w_->frmAddresses->title(), w_->FrmAddressesText);
+    ExpectResetAfterRefusal();
   }
 
   void saveAsRules() {

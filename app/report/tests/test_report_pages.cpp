@@ -8,11 +8,13 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextDocument>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "report/PagedReport.h"
 #include "report/RecordedPage.h"
 #include "report/ReportChunks.h"
+#include "report/ReportStream.h"
 
 namespace {
 
@@ -189,13 +192,158 @@ class ReportPagesTest : public QObject {
       // At most a row more (four cells of the index) than four pieces' worth.
       QVERIFY2(chunks[i].size() <= 4 * target + 2000, qPrintable(QString::number(chunks[i].size())));
       if (i == 0 || i == chunks.size() - 1) continue;
-      QVERIFY2(chunks[i].startsWith(QStringLiteral("<HTML><BODY><CENTER><FONT size=5 color=#336699>") + table),
+      // The table as the layout takes it: sized to its content.
+      QVERIFY2(chunks[i].startsWith(QStringLiteral("<HTML><BODY><CENTER><FONT size=5 color=#336699>") +
+                                    QString(table).remove(QStringLiteral(" width=0%"))),
                qPrintable(chunks[i].left(200)));
     }
     QCOMPARE(PlainWords(chunks), PlainWords({html}));
 
     const std::atomic<bool> cancelled{true};
     QVERIFY(ReportChunks::Split(html, target, &cancelled).isEmpty());
+  }
+
+  // The text cut as it comes, in parts of any length (a part may end inside
+  // a tag), gives the pieces of the whole text; each piece says how far into
+  // the part it was completed, in order. Tables of width 0% are sized to
+  // their content on the way.
+  void piecesOfTheTextAsItComesAreThoseOfTheWhole_data() {
+    QTest::addColumn<int>("part");
+    for (const int part : {1, 2, 7, 64, 1000, 1 << 30}) QTest::addRow("parts of %d", part) << part;
+  }
+  void piecesOfTheTextAsItComesAreThoseOfTheWhole() {
+    QFETCH(int, part);
+    const QString html = Golden();
+    QVERIFY(html.contains(QLatin1String("<TABLE width=0%")));
+    const QStringList whole = ReportChunks::Split(html, 700);
+    QVERIFY(whole.size() > 5);
+    for (const QString& piece : whole) QVERIFY(!piece.contains(QLatin1String("width=0%")));
+
+    QStringList pieces;
+    // Within a part, the pieces end further and further into it.
+    double lastInto = 0;
+    bool inOrder = true;
+    ReportChunks::Cutter cutter(700);
+    const ReportChunks::Cutter::Piece take = [&](const QString& piece, double intoPart) {
+      pieces.append(piece);
+      inOrder = inOrder && intoPart >= lastInto && intoPart <= 1;
+      lastInto = intoPart;
+    };
+    for (qsizetype fed = 0; fed < html.size(); fed += part) {
+      lastInto = 0;
+      cutter.Feed(QStringView(html).mid(fed, part), take);
+    }
+    cutter.Finish(take);
+    QCOMPARE(pieces, whole);
+    QVERIFY(inOrder);
+  }
+
+  // The report file read a part at a time: decoded in the character set its
+  // head names, also where a character's bytes fall in two parts; a file
+  // that is gone is refused; a read that is cancelled stops after the part
+  // it has begun.
+  void readingTheReportFile() {
+    QTemporaryDir folder;
+    const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+      QFile file(folder.filePath(name));
+      if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+      return file.fileName();
+    };
+    struct Collect : ReportSink {
+      QString text;
+      int parts = 0;
+      int cancelAfter = -1;
+      void Text(const QString& t, double) override {
+        text += t;
+        ++parts;
+      }
+      void Restart() override {}
+      void Done(double) override {}
+      bool Cancelled() const override { return cancelAfter >= 0 && parts >= cancelAfter; }
+    };
+    // An "ä" in UTF-8 across the end of the first part of a megabyte.
+    const QByteArray utf8 = QByteArray((1 << 20) - 1, 'a') + "\xc3\xa4" + QByteArray(1 << 20, 'b');
+    Collect whole;
+    QCOMPARE(ReportChunks::Read(write(QStringLiteral("u.html"), utf8), whole), ReportOutcome::kDone);
+    QCOMPARE(whole.parts, 3);
+    QCOMPARE(whole.text, QString::fromUtf8(utf8));
+
+    Collect latin1;
+    QCOMPARE(ReportChunks::Read(write(QStringLiteral("l.html"),
+                                      "<HTML><HEAD><META http-equiv=Content-Type content='text/html; "
+                                      "charset=iso-8859-1'></HEAD><BODY>Stra\xdf"
+                                      "e"),
+                                latin1),
+             ReportOutcome::kDone);
+    QVERIFY(latin1.text.endsWith(QStringLiteral("Stra\u00dfe")));
+
+    Collect cancelled;
+    cancelled.cancelAfter = 1;
+    QCOMPARE(ReportChunks::Read(folder.filePath(QStringLiteral("u.html")), cancelled), ReportOutcome::kCancelled);
+    QCOMPARE(cancelled.parts, 1);
+
+    Collect missing;
+    QCOMPARE(ReportChunks::Read(folder.filePath(QStringLiteral("gone.html")), missing),
+             ReportOutcome::kReportFileChanged);
+    QVERIFY(!ReportChunks::ReadHtml(folder.filePath(QStringLiteral("gone.html"))).has_value());
+  }
+
+  // A run hands its pieces on as it makes them; one that starts its text
+  // again leaves the pieces handed on before it, and the layout waiting for
+  // them stops; Cancel ends a run that is still making its text.
+  void aRunHandsItsPiecesOnAsItGoes() {
+    const QString table = QStringLiteral("<TABLE border=1><TR><TD>%1</TD></TR></TABLE>");
+    std::atomic<bool> goOn{false};
+    ReportStream stream(
+        [&](ReportSink& sink) {
+          sink.Text(QStringLiteral("<HTML><BODY>") + table.arg(QStringLiteral("first")), 0.25);
+          sink.Text(table.arg(QStringLiteral("second")), 0.5);
+          while (!goOn && !sink.Cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          if (sink.Cancelled()) return ReportOutcome::kCancelled;
+          sink.Restart();
+          sink.Text(QStringLiteral("<HTML><BODY>") + table.arg(QStringLiteral("again")), 1.0);
+          return ReportOutcome::kDone;
+        },
+        1);
+    const std::shared_ptr<ReportPieces> before = stream.Pieces();
+    PagedReport first(before, A4At(100));
+    QSignalSpy restarted(&stream, &ReportStream::Restarted);
+    QSignalSpy ended(&stream, &ReportStream::Ended);
+    first.Start();
+    stream.Start();
+    // Laid out while the run goes on.
+    QTRY_COMPARE(first.ChunksLaidOut(), 2);
+    QVERIFY(!stream.HasEnded() && stream.IsRunning());
+    QCOMPARE(first.LaidOutShare(), 0.5);
+    QVERIFY(!first.IsComplete());
+    goOn = true;
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(restarted.size(), 1);
+    QCOMPARE(stream.Outcome(), ReportOutcome::kDone);
+    QVERIFY(stream.Pieces() != before);
+    QCOMPARE(before->state(), ReportPieces::State::kAbandoned);
+    QTRY_VERIFY(!first.IsWorking());
+    QVERIFY(!first.IsComplete());
+    const QString again = stream.Pieces()->All().join(QString());
+    QVERIFY(again.contains(QLatin1String("again")));
+    QVERIFY(!again.contains(QLatin1String("first")) && !again.contains(QLatin1String("second")));
+
+    goOn = false;
+    ReportStream stopped(
+        [&](ReportSink& sink) {
+          sink.Text(QStringLiteral("<HTML>"), 0.1);
+          while (!goOn && !sink.Cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          return ReportOutcome::kDone;
+        },
+        1);
+    QSignalSpy stoppedEnded(&stopped, &ReportStream::Ended);
+    stopped.Start();
+    QTRY_VERIFY(stopped.HasBegun());
+    stopped.Cancel();
+    QVERIFY(stoppedEnded.wait(2000));
+    QCOMPARE(stopped.Outcome(), ReportOutcome::kCancelled);
+    QVERIFY(!stopped.IsRunning());
+    QCOMPARE(stopped.Pieces()->state(), ReportPieces::State::kAbandoned);
   }
 
   void pagesHoldTheFlowWithoutGapsAndEndBetweenRows() {

@@ -3,6 +3,7 @@
 // a preview shows the pages without printing, and the window goes with the
 // project.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -14,13 +15,20 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "BusViewFixture.h"
 #include "pbcore.h"
 #include "report/PagedReport.h"
 #include "report/PrintPreview.h"
 #include "report/PrintProjectData.h"
 #include "report/ReportChunks.h"
+#include "report/ReportPageView.h"
 #include "report/ReportPrinter.h"
+#include "report/ReportStream.h"
 
 class ReportPrintTest : public QObject {
   Q_OBJECT
@@ -30,7 +38,35 @@ class ReportPrintTest : public QObject {
   int dialogs_ = 0;
   bool confirm_ = true;
 
+  // Holds the report's writer after a master system until released, so that
+  // the window is seen while its report is being written.
+  std::atomic<bool> held_{false};
+  std::atomic<bool> release_{false};
+
   QString Pdf() const { return out_.path() + QStringLiteral("/report.pdf"); }
+
+  void HoldWriterAfter(int masterSystems) {
+    held_ = false;
+    release_ = false;
+    PrintProjectData::SetMasterSystemWrittenForTests([this, masterSystems](int written) {
+      if (written != masterSystems) return;
+      held_ = true;
+      QElapsedTimer waited;
+      waited.start();
+      while (!release_ && waited.elapsed() < 30000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+  }
+
+  static QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  static void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  }
 
   // Saves the project as the project file; false when the engine refused.
   bool SaveProject() {
@@ -71,6 +107,23 @@ class ReportPrintTest : public QObject {
     return text;
   }
 
+  // Whether the report window is gone once its deletion has come, and no
+  // window of its kind is left registered.
+  static bool NoWindowLeft() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return PrintPreview::Instance() == nullptr && WindowRegistry::Instance().OfType<PrintPreview>().isEmpty();
+  }
+
+  // A progress dialog that exists (shown only once its work takes a while),
+  // by its name.
+  static QProgressDialog* ProgressNamed(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* progress = qobject_cast<QProgressDialog*>(widget);
+      if (progress != nullptr && progress->objectName() == QLatin1String(name)) return progress;
+    }
+    return nullptr;
+  }
+
   // The text of a PDF file, through the system's PDF tools.
   static std::optional<QString> PdfText(const QString& pdf) {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
@@ -96,8 +149,10 @@ class ReportPrintTest : public QObject {
     });
   }
   void cleanup() {
+    release_ = true;
     PrintPreview::ChunkChars = 16 * 1024;
     delete PrintPreview::Instance();
+    PrintProjectData::SetMasterSystemWrittenForTests(nullptr);
     ReportPrinter::SetPrintDialogHandler(nullptr);
     fx_.reset();
   }
@@ -109,9 +164,7 @@ class ReportPrintTest : public QObject {
 
     QCOMPARE(dialogs_, 1);
     // The window made to own the print dialog was never shown and is gone.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(PrintPreview::Instance() == nullptr);
-    QVERIFY(WindowRegistry::Instance().OfType<PrintPreview>().isEmpty());
+    QVERIFY(NoWindowLeft());
     QFile pdf(Pdf());
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
@@ -191,6 +244,7 @@ class ReportPrintTest : public QObject {
     PrintPreview::GetDataFromMainForm(report, false);
     PrintPreview* window = PrintPreview::Instance();
     QVERIFY(window != nullptr);
+    QTRY_VERIFY(window->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(window->isVisible() && !window->isMinimized());
     QTRY_VERIFY(window->Report()->IsComplete());
@@ -260,7 +314,7 @@ class ReportPrintTest : public QObject {
     PrintPreview::GetDataFromMainForm(report, false);
     PrintPreview* window = PrintPreview::Instance();
     QVERIFY(window != nullptr);
-    QVERIFY(window->isVisible());
+    QTRY_VERIFY(window->isVisible());
     QCOMPARE(dialogs_, 0);
     QCOMPARE(window->windowTitle(), QStringLiteral("Print preview"));
     QTRY_VERIFY(window->Report()->IsComplete());
@@ -316,7 +370,8 @@ class ReportPrintTest : public QObject {
     QVERIFY(QFile::exists(Pdf()));
     QVERIFY(QFile::exists(PrintProjectData::ReportPathFor(TheOpenProject().Path())));
     view->MenuFilePrintPreview_Click();
-    QVERIFY(PrintPreview::Instance() != nullptr && PrintPreview::Instance()->isVisible());
+    QVERIFY(PrintPreview::Instance() != nullptr);
+    QTRY_VERIFY(PrintPreview::Instance()->isVisible());
     QCOMPARE(dialogs_, 1);
   }
 
@@ -348,7 +403,8 @@ class ReportPrintTest : public QObject {
     // No goes on with the project as its file holds it.
     boxes.answers = {MsgAnsNo};
     view->MenuFilePrintPreview_Click();
-    QVERIFY(PrintPreview::Instance() != nullptr && PrintPreview::Instance()->isVisible());
+    QVERIFY(PrintPreview::Instance() != nullptr);
+    QTRY_VERIFY(PrintPreview::Instance()->isVisible());
   }
 
   void aTableRunningOnToTheNextPageKeepsOutOfTheMargins() {
@@ -434,8 +490,10 @@ class ReportPrintTest : public QObject {
     PrintPreview::GetDataFromMainForm(report, false);
     PagedReport* third = window->Report();
     int laidOutAtCancel = -1;
-    connect(third, &PagedReport::PagesAdded, window, [&laidOutAtCancel, window, third] {
+    int piecesAtCancel = -1;
+    connect(third, &PagedReport::PagesAdded, window, [&laidOutAtCancel, &piecesAtCancel, window, third] {
       if (laidOutAtCancel >= 0) return;
+      piecesAtCancel = third->ChunkCount();
       window->cmdCancel->click();
       laidOutAtCancel = third->ChunksLaidOut();
     });
@@ -444,12 +502,252 @@ class ReportPrintTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!third->IsWorking(), 3000);
     const int pagesAtCancel = third->PageCount();
     QVERIFY(pagesAtCancel > 0);
-    QVERIFY(laidOutAtCancel < third->ChunkCount());
+    QVERIFY(laidOutAtCancel < piecesAtCancel || !window->Stream()->HasEnded());
     QTest::qWait(300);
     QVERIFY(third->IsCancelled());
     QVERIFY(!third->IsComplete());
     QCOMPARE(third->ChunksLaidOut(), laidOutAtCancel);
     QCOMPARE(third->PageCount(), pagesAtCancel);
+  }
+
+  // The Print preview command shows the window at once and the first pages
+  // while the report is still being written; its progress shows what is
+  // being done and only grows; the report file is the whole report, byte for
+  // byte as written without the window.
+  void firstPagesShowWhileTheReportIsWritten() {
+    const QString report = SaveFourMasterProject();
+    const QByteArray whole = ReadAll(report);
+    WriteAll(report, "the report before");
+    HoldWriterAfter(1);
+    PrintPreview::WriteAndShow(PrintProjectData::OpenProject(), false);
+    PrintPreview* window = PrintPreview::Instance();
+    QVERIFY(window != nullptr && window->Report() != nullptr);
+    QList<int> values;
+    connect(window->LayoutProgress, &QProgressBar::valueChanged, this, [&values](int value) { values << value; });
+    QTRY_VERIFY(held_);
+    QTRY_VERIFY(window->isVisible() && window->PageCount() > 0);
+    QTRY_VERIFY(window->LayoutProgress->isVisible() && window->cmdCancel->isVisible());
+    QVERIFY(!window->Stream()->HasEnded());
+    QVERIFY2(window->LayoutProgress->text().startsWith(LngText("/PrintPreviewForm/Writing")),
+             qPrintable(window->LayoutProgress->text()));
+    const int pagesWhileHeld = window->PageCount();
+    const QString shownWhileHeld = ReportText(*window->Report());
+    QVERIFY(shownWhileHeld.contains(QStringLiteral("Line 1")));
+    QVERIFY(!shownWhileHeld.contains(QStringLiteral("Line 2")));
+    QCOMPARE(ReadAll(report), QByteArray("the report before"));
+
+    release_ = true;
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report()->IsComplete(), 60000);
+    QTRY_VERIFY(!window->LayoutProgress->isVisible());
+    QVERIFY(window->PageCount() > pagesWhileHeld);
+    QVERIFY2(values.size() >= 2 && values.first() > 0 && values.first() < 1000,
+             qPrintable(QString::number(values.size())));
+    QVERIFY(std::is_sorted(values.begin(), values.end()));
+    QCOMPARE(ReadAll(report), whole);
+    const QString shown = ReportText(*window->Report());
+    for (const char* expected : {"Line 1", "Line 4", "IO station 3", "IO station 14"})
+      QVERIFY2(shown.contains(QLatin1String(expected)), expected);
+  }
+
+  // Cancel stops the report at once whatever is being done: while the report
+  // is written, nothing of it is written (the report before stays, nothing
+  // is left beside it) and the report cut short cannot be printed; while the
+  // pages of the whole report are laid out, it can. Either way every thread
+  // stops, the pages shown stay, and the window goes on answering.
+  void cancelStopsTheReportInEachPhase_data() {
+    QTest::addColumn<bool>("whileWriting");
+    QTest::newRow("while the report is written") << true;
+    QTest::newRow("while the pages are laid out") << false;
+  }
+  void cancelStopsTheReportInEachPhase() {
+    QFETCH(bool, whileWriting);
+    const QString report = SaveFourMasterProject();
+    PrintPreview::ChunkChars = 600;
+    WriteAll(report, "the report before");
+    const QStringList filesBefore = QDir(QFileInfo(report).absolutePath()).entryList(QDir::Files);
+    QVERIFY(filesBefore.contains(QStringLiteral("Plant.html")));
+    if (whileWriting) HoldWriterAfter(1);
+    PrintPreview::WriteAndShow(PrintProjectData::OpenProject(), false);
+    PrintPreview* window = PrintPreview::Instance();
+    ReportStream* stream = window->Stream();
+    PagedReport* pages = window->Report();
+    QVERIFY(stream != nullptr && pages != nullptr);
+    if (whileWriting) {
+      QTRY_VERIFY(held_ && window->PageCount() > 0);
+      window->cmdCancel->click();
+    } else {
+      // Pressed as soon as the report is whole.
+      bool pressed = false;
+      connect(stream, &ReportStream::Ended, window, [window, pages, &pressed] {
+        QVERIFY2(!pages->IsComplete(), "laid out before it could be cancelled");
+        window->cmdCancel->click();
+        pressed = true;
+      });
+      QTRY_VERIFY(pressed);
+    }
+    release_ = true;
+    QElapsedTimer stopping;
+    stopping.start();
+    QTRY_VERIFY_WITH_TIMEOUT(stream->HasEnded() && !stream->IsRunning() && !pages->IsWorking(), 3000);
+    QVERIFY2(stopping.elapsed() < 3000, qPrintable(QString::number(stopping.elapsed())));
+    const int shown = window->PageCount();
+    const int laidOut = pages->ChunksLaidOut();
+    QTest::qWait(200);
+    QCOMPARE(window->PageCount(), shown);
+    QCOMPARE(pages->ChunksLaidOut(), laidOut);
+    QVERIFY(!pages->IsComplete());
+    QVERIFY(!window->LayoutProgress->isVisible() && !window->cmdCancel->isVisible());
+    QCOMPARE(QDir(QFileInfo(report).absolutePath()).entryList(QDir::Files), filesBefore);
+    if (whileWriting) {
+      QCOMPARE(stream->Outcome(), ReportOutcome::kCancelled);
+      QCOMPARE(ReadAll(report), QByteArray("the report before"));
+      QCOMPARE(pages->ChunkCount(), laidOut);
+      QVERIFY(!window->cmdPrint->isEnabled());
+    } else {
+      QCOMPARE(stream->Outcome(), ReportOutcome::kDone);
+      QVERIFY(ReadAll(report).contains("Line 4"));
+      QVERIFY(window->cmdPrint->isEnabled());
+    }
+
+    // The window answers: it zooms, and the command makes the whole report
+    // in it.
+    const qreal scale = window->WebBrowser->Scale();
+    window->cmdZoomIn->trigger();
+    QVERIFY(window->WebBrowser->Scale() > scale);
+    PrintPreview::WriteAndShow(PrintProjectData::OpenProject(), false);
+    QCOMPARE(PrintPreview::Instance(), window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Report()->IsComplete(), 60000);
+    QVERIFY(window->PageCount() > shown);
+    QVERIFY(window->cmdPrint->isEnabled());
+  }
+
+  // Print from the bus view waits for the whole report with its progress
+  // and Cancel: cancelled while the report is written, nothing is written
+  // or printed, and the window made for the print goes.
+  void printCancelledWhileTheReportIsWrittenPrintsNothing() {
+    const QString report = SaveFourMasterProject();
+    WriteAll(report, "the report before");
+    HoldWriterAfter(1);
+    QString label;
+    bool clicked = false;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, this, [this, &label, &clicked] {
+      QProgressDialog* progress = ProgressNamed("ReportProgress");
+      if (clicked || !held_ || progress == nullptr || !progress->isVisible()) return;
+      label = progress->labelText();
+      clicked = true;
+      QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+      release_ = true;
+    });
+    watch.start();
+    PrintPreview::WriteAndShow(PrintProjectData::OpenProject(), true);
+    watch.stop();
+    QVERIFY(clicked);
+    QCOMPARE(label, LngText("/PrintPreviewForm/Writing"));
+    QCOMPARE(dialogs_, 0);
+    QVERIFY(!QFile::exists(Pdf()));
+    QCOMPARE(ReadAll(report), QByteArray("the report before"));
+    QVERIFY(NoWindowLeft());
+  }
+
+  // The project closed while its report is printed (from the bus view, with
+  // the window hidden, or from the shown preview) or while the report for a
+  // print is still being written: the print stops, leaves no file, and the
+  // window goes once it has stopped.
+  void closingTheProjectStopsAPrint_data() {
+    QTest::addColumn<bool>("fromPreview");
+    QTest::addColumn<bool>("whileWritten");
+    QTest::newRow("from the bus view") << false << false;
+    QTest::newRow("from the preview") << true << false;
+    QTest::newRow("from the bus view, while the report is written") << false << true;
+  }
+  void closingTheProjectStopsAPrint() {
+    QFETCH(bool, fromPreview);
+    QFETCH(bool, whileWritten);
+    SaveFourMasterProject();
+    PrintPreview::ChunkChars = 600;
+    if (whileWritten) HoldWriterAfter(1);
+    bool closed = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [this, whileWritten, &closed, &watch] {
+      if (whileWritten) {
+        if (!held_ || ProgressNamed("ReportProgress") == nullptr) return;
+      } else {
+        QProgressDialog* progress = ProgressNamed("PrintProgress");
+        if (progress == nullptr || progress->value() <= 0) return;
+      }
+      closed = true;
+      watch.stop();
+      CloseProjectWindows(-1);
+      release_ = true;
+    });
+    if (fromPreview) {
+      PrintPreview::WriteAndShow(PrintProjectData::OpenProject(), false);
+      QTRY_VERIFY(PrintPreview::Instance()->isVisible());
+      watch.start();
+      PrintPreview::Instance()->cmdPrint->trigger();
+    } else {
+      watch.start();
+      PrintPreview::WriteAndShow(PrintProjectData::OpenProject(), true);
+    }
+    watch.stop();
+    QVERIFY(closed);
+    QCOMPARE(dialogs_, whileWritten ? 0 : 1);
+    QVERIFY(!QFile::exists(Pdf()));
+    QVERIFY(!QFile::exists(Pdf() + QStringLiteral(".part")));
+    QVERIFY(NoWindowLeft());
+  }
+
+  // A project file that gives no report (not a project file; changed by
+  // another program while its report is written): its message, no pages and
+  // no print, the window gone (never shown where the file is refused at
+  // once), and the report before left as it was.
+  void aProjectFileThatGivesNoReportShowsNoPages_data() {
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("message");
+    for (const bool print : {false, true}) {
+      const char* command = print ? "print" : "preview";
+      QTest::addRow("%s, not a project file", command) << print << false << "/Error/ErrNoConfigFile";
+      QTest::addRow("%s, changed while written", command) << print << true << "/Error/ErrProjectFileChanged";
+    }
+  }
+  void aProjectFileThatGivesNoReportShowsNoPages() {
+    QFETCH(bool, print);
+    QFETCH(bool, changed);
+    QFETCH(QString, message);
+    const QString report = SaveFourMasterProject();
+    WriteAll(report, "the report before");
+    const QString project = TheOpenProject().Path();
+    if (changed) {
+      PrintProjectData::SetMasterSystemWrittenForTests([project](int written) {
+        QFile file(project);
+        if (written == 2 && file.open(QIODevice::Append)) file.write("<!-- more -->\n");
+      });
+    } else {
+      WriteAll(project, "<RQ_PROFIBUS_CONFIGURATION/>");
+    }
+    ScriptedMessageBoxes& boxes = *fx_->fx->boxes;
+    boxes.shown.clear();
+    bool everShown = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&everShown] {
+      everShown = everShown || (PrintPreview::Instance() != nullptr && PrintPreview::Instance()->isVisible());
+    });
+    watch.start();
+    PrintPreview::WriteAndShow(PrintProjectData::OpenProject(), print);
+    QTRY_COMPARE(boxes.shown.size(), 1);
+    QVERIFY2(boxes.shown[0].text.startsWith(LngText(message)), qPrintable(boxes.shown[0].text));
+    QTRY_VERIFY(PrintPreview::Instance() == nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    watch.stop();
+    QVERIFY(WindowRegistry::Instance().OfType<PrintPreview>().isEmpty());
+    if (!changed) QVERIFY(!everShown);
+    QCOMPARE(dialogs_, 0);
+    QCOMPARE(ReadAll(report), QByteArray("the report before"));
   }
 
   // A project file whose comments a script blew up to megabytes: the report
@@ -488,17 +786,16 @@ class ReportPrintTest : public QObject {
     const QString report = SaveFourMasterProject();
     bool cancelled = false;
     // The print returns to the event loop while it works: Cancel is heard.
-    QTimer::singleShot(0, this, [&cancelled] {
-      for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* progress = qobject_cast<QProgressDialog*>(widget);
-            progress != nullptr && progress->objectName() == QLatin1String("PrintProgress")) {
-          if (auto* button = progress->findChild<QPushButton*>()) {
-            button->click();
-            cancelled = true;
-          }
-        }
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&cancelled, &watch] {
+      if (QProgressDialog* progress = ProgressNamed("PrintProgress")) {
+        progress->findChild<QPushButton*>()->click();
+        cancelled = true;
+        watch.stop();
       }
     });
+    watch.start();
     PrintPreview::GetDataFromMainForm(report, true);
     QVERIFY(cancelled);
     QCOMPARE(dialogs_, 1);

@@ -36,6 +36,25 @@ MasterSystemWalk::Reader ReaderOf(const std::string& file) {
   };
 }
 
+// The text a run hands on; cancels the run after a number of texts or of
+// shares of work done (one a slave) when asked to.
+struct Collected : ReportSink {
+  QString text;
+  int texts = 0;
+  int done = 0;
+  int cancelAfterTexts = -1;
+  int cancelAfterDone = -1;
+  void Text(const QString& t, double) override {
+    text += t;
+    ++texts;
+  }
+  void Restart() override { text.clear(); }
+  void Done(double) override { ++done; }
+  bool Cancelled() const override {
+    return (cancelAfterTexts >= 0 && texts >= cancelAfterTexts) || (cancelAfterDone >= 0 && done >= cancelAfterDone);
+  }
+};
+
 PrintProjectData::Context FixedContext() {
   PrintProjectData::Context context;
   context.projectPath = QStringLiteral("/projects/Line1/Line1.xml");
@@ -389,7 +408,52 @@ class ReportWriterTest : public QObject {
       QCOMPARE(ReadAll(path), expected);
       QVERIFY(boxes_->shown.isEmpty());
       QCOMPARE(files, (QStringList{QStringLiteral("Plant.html"), QStringLiteral("Plant.xml")}));
+      // The text handed on as it is written (and handed on again from its
+      // beginning where the file is written as a whole after all) is the
+      // file's.
+      ReportLabels labels;
+      labels.Load(false);
+      Collected sink;
+      QCOMPARE(PrintProjectData::Write(context, labels, sink), ReportOutcome::kDone);
+      QCOMPARE(sink.text.toUtf8(), expected);
     }
+  }
+
+  // A run cancelled at any place stops there and writes nothing: the report
+  // before stays as it was, and no part of the new one is left beside it.
+  void aCancelledRunLeavesTheReportBefore_data() {
+    QTest::addColumn<int>("texts");
+    QTest::addColumn<int>("slaves");
+    QTest::newRow("after the head") << 1 << -1;
+    QTest::newRow("after the first master system") << 2 << -1;
+    QTest::newRow("between two slaves") << -1 << 2;
+    QTest::newRow("after the last master system") << 4 << -1;
+  }
+  void aCancelledRunLeavesTheReportBefore() {
+    QFETCH(int, texts);
+    QFETCH(int, slaves);
+    QByteArray text = "<ZEP_PROFIBUS_CONFIGURATION>";
+    for (int bus = 0; bus < 3; ++bus) {
+      text += "<PROFIBUS><Master><Name Value=\"M" + QByteArray::number(bus) + "\"/>";
+      for (int slave = 3; slave < 8; ++slave)
+        text += "<Slave><Address Value=\"" + QByteArray::number(slave) + "\"/></Slave>";
+      text += "</Master></PROFIBUS>";
+    }
+    text += "</ZEP_PROFIBUS_CONFIGURATION>";
+    PrintProjectData::Context context;
+    context.projectPath = WriteProject(QStringLiteral("Plant.xml"), text);
+    folder_->Write(QStringLiteral("projects/Plant.html"), "the report before");
+    ReportLabels labels;
+    labels.Load(false);
+    Collected sink;
+    sink.cancelAfterTexts = texts;
+    sink.cancelAfterDone = slaves;
+    QCOMPARE(PrintProjectData::Write(context, labels, sink), ReportOutcome::kCancelled);
+    if (slaves > 0) QCOMPARE(sink.done, slaves);
+    if (texts > 0) QCOMPARE(sink.texts, texts);
+    QCOMPARE(ReadAll(folder_->Path() + QStringLiteral("/projects/Plant.html")), QByteArray("the report before"));
+    QCOMPARE(QDir(folder_->Path() + QStringLiteral("/projects")).entryList(QDir::Files),
+             (QStringList{QStringLiteral("Plant.html"), QStringLiteral("Plant.xml")}));
   }
 
   // The walk finds exactly the root's PROFIBUS elements of a plain file, and
