@@ -1,5 +1,7 @@
 #include "FuzzGsd.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "FuzzEngine.h"
@@ -34,9 +36,20 @@ void WalkSlave(int32_t modules, GsdReach& reach) {
   if (PBCORE_SetActiveSlave(1, 5) < 0) return;
   const int32_t own = PBCORE_GetSlaveModuleCnt();
   if (modules > 64) modules = 64;
-  for (int32_t m = 1; m <= modules; ++m) PBCORE_AddSlaveModule(own + m, m);
+  // A modular station's slots begin at its module offset (slot s is position
+  // s + 1); the engine takes as many modules as the station has slots.
+  Text modular;
+  Text offset;
+  const bool slotted =
+      PBCORE_GetGSDProperty(11, &modular) == 1 && modular.str() == "1" && PBCORE_GetGSDProperty(6, &offset) == 1;
+  const int64_t first = slotted ? std::min<int64_t>(std::atoll(offset.str().c_str()), 240) + 1 : 1;
+  int32_t position = std::max<int32_t>(own + 1, static_cast<int32_t>(first));
+  for (int32_t m = 1; m <= modules; ++m) PBCORE_AddSlaveModule(position++, m);
   const int32_t count = PBCORE_GetSlaveModuleCnt();
-  if (count > own) reach.modulesAdded = count - own;
+  for (int32_t m = 1; m <= count; ++m) {
+    Text name;
+    if (PBCORE_GetSlaveModuleName(m, &name) > 0 && !name.str().empty()) ++reach.modulesAdded;
+  }
   for (int32_t m = 0; m <= count; ++m) {
     WalkUserParameters(m, reach);
     if (m > 0) {

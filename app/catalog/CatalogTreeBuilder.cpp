@@ -279,6 +279,10 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
       case PBCORE_ERR_GSD_NO_MODULES:
         refuse(LngText("/Error/ErrGSDNoModules") + kCR, true);
         break;
+      case PBCORE_ERR_USER_PRM_TOO_LONG:
+        MsgBox(head + LngText("/Error/ErrMAX_USER_DATA_LEN_EXCEEDED") + (hasText ? kCR + engineText : QString()),
+               MsgCritical, title);
+        break;
       default:
         refuse(LngText("/Error/ErrFileNotFound"), true);
         break;

@@ -288,7 +288,12 @@ class ShippedDataTest : public QObject {
           }
         }
         QVERIFY2(found > 0, qPrintable(what + QStringLiteral(": no module fits")));
-        const int32_t count = core.PBCORE_GetSlaveModuleCnt();
+        // A modular station's slots begin at its Modul_Offset (slot s is position s + 1).
+        const QString blanks(PbCore::kCapacity, QLatin1Char(' '));
+        const bool modular = core.PBCORE_GetGSDProperty(11, blanks) == 1 && core.TransferText().trimmed() == "1";
+        const int32_t offset =
+            modular && core.PBCORE_GetGSDProperty(6, blanks) == 1 ? core.TransferText().trimmed().toInt() : 0;
+        const int32_t count = std::max(core.PBCORE_GetSlaveModuleCnt(), offset);
         const int32_t added = core.PBCORE_AddSlaveModule(count + 1, found);
         QVERIFY2(added >= 0, qPrintable(what + QStringLiteral(": module refused with %1").arg(added)));
         placed << foundCfg;

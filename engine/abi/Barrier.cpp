@@ -1,6 +1,7 @@
 #include "abi/Barrier.h"
 
 #include <string>
+#include <string_view>
 
 #include "state/Engine.h"
 
@@ -20,6 +21,93 @@ void NoteCaughtException(const char* where, const char* what) noexcept {
     GetEngine().error.SetText(std::string(where) + " : exception : " + what);
   } catch (...) {
   }
+}
+
+uint64_t ErrorTextSerial() noexcept {
+  return GetEngine().error.TextSerial();
+}
+
+namespace {
+
+// What a code says when the call that failed with it said nothing of its own.
+const char* CodeMeaning(int32_t code) {
+  switch (code) {
+    case PBCORE_ERR_GENERAL:
+      return "refused";
+    case PBCORE_ERR_DPR_ADDRESS_TAKEN:
+      return "the memory address is taken";
+    case PBCORE_ERR_DPR_NO_SPACE:
+      return "no free place in the dual-port memory";
+    case PBCORE_ERR_ADDRESS_USED:
+      return "the station address is used";
+    case PBCORE_ERR_NO_ELEMENT:
+      return "no such master, slave, module, tag or parameter, or the end of the list";
+    case PBCORE_ERR_COMMUNICATION:
+      return "a mail to the master module failed";
+    case PBCORE_ERR_GSD_IN_USE:
+      return "the GSD file is used by the project";
+    case PBCORE_ERR_NO_PATH:
+      return "no open path to the master module";
+    case PBCORE_ERR_TAG_EXISTS:
+      return "the tag name is used in the project";
+    case PBCORE_ERR_CHECKSUM:
+      return "the configurations of the project and the master module differ";
+    case PBCORE_ERR_MODULE_TIMEOUT:
+      return "the master module is not ready, or the master system holds no master";
+    case PBCORE_ERR_GROUP_NOT_SUPPORTED:
+      return "a member's GSD file does not support the group's mode";
+    case PBCORE_ERR_GSD_NOT_INSTALLED:
+      return "a GSD file is not installed";
+    case PBCORE_ERR_MODULE_LIMITS:
+      return "the slave's module or data limits would be exceeded";
+    case PBCORE_ERR_OUTSIDE_IO_DATA:
+      return "the range lies outside the module's data";
+    case PBCORE_ERR_MASTER_BAUDRATE:
+      return "the master's GSD file does not support the baud rate";
+    case PBCORE_ERR_SLAVE_BAUDRATE:
+      return "a slave's GSD file does not support the baud rate";
+    case PBCORE_ERR_MASTER_NUMBER:
+      return "master system number outside 1..16";
+    case PBCORE_ERR_TITLE_USED:
+      return "the bus title is used by another master system";
+    case PBCORE_ERR_XML_WRITE:
+      return "the project file could not be written";
+    case PBCORE_ERR_USER_PRM_TOO_LONG:
+      return "the user parameter data would exceed the GSD file's limit";
+    case PBCORE_ERR_HSA_TOO_LOW:
+      return "the HSA is below a station address in use";
+    case PBCORE_ERR_PROFILE_HOT_STANDBY:
+      return "MultiMasterDP is refused while a hot-standby master exists";
+    default:
+      return "refused";
+  }
+}
+
+// Calls whose negative answer is no refusal of their own: a checksum, the
+// result of the download thread (which left its reason), the error state itself.
+bool AnswersOtherThanRefusals(std::string_view where) {
+  return where == "PBCORE_InitMaster" || where == "PBCORE_GetDownloadProgress" || where == "PBCORE_GetExtErrorInfo";
+}
+
+}  // namespace
+
+void NoteRefusal(const char* where, int32_t result, uint64_t serialBefore) noexcept {
+  try {
+    if (result == PBCORE_ERR_ENGINE_EXCEPTION || AnswersOtherThanRefusals(where)) return;
+    Engine& engine = GetEngine();
+    if (engine.error.TextSerial() != serialBefore) return;
+    engine.error.SetText(std::string(where) + ": " + CodeMeaning(result) + " (" + std::to_string(result) + ")");
+  } catch (...) {
+  }
+}
+
+int32_t RefuseUnusableText(const char* where) noexcept {
+  try {
+    GetEngine().error.SetText(std::string(where) + ": a text argument is missing or its length lies outside 0.." +
+                              "its capacity");
+  } catch (...) {
+  }
+  return PBCORE_ERR_GENERAL;
 }
 
 }  // namespace pb

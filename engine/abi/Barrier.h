@@ -14,6 +14,15 @@ namespace pb {
 
 void NoteCaughtException(const char* where, const char* what) noexcept;
 
+// How many last-error texts have been set so far.
+uint64_t ErrorTextSerial() noexcept;
+// Every refusal leaves a reason of its own: a call that failed without setting
+// one (its last-error serial still `serialBefore`) gets one naming the call and
+// its code, never the reason of an earlier call left standing.
+void NoteRefusal(const char* where, int32_t result, uint64_t serialBefore) noexcept;
+// -1 for a text argument the engine cannot use, with the reason.
+int32_t RefuseUnusableText(const char* where) noexcept;
+
 // Held by every export for its whole run, so that calls from several host
 // threads are carried out one after the other. Re-entrant: the message pump
 // that PBCORE_InitMaster calls while it waits may call the engine again on the
@@ -46,7 +55,10 @@ int32_t Guarded(const char* where, F&& body, CallKind kind = CallKind::Call) noe
     std::lock_guard lock(EngineCallLock());
     if (kind == CallKind::AnswerFetch) return static_cast<int32_t>(body());
     AnswerScope answer(EngineKeptAnswer());
-    return static_cast<int32_t>(body());
+    const uint64_t serial = ErrorTextSerial();
+    const auto result = static_cast<int32_t>(body());
+    if (result < 0) NoteRefusal(where, result, serial);
+    return result;
   } catch (const std::exception& e) {
     NoteCaughtException(where, e.what());
   } catch (...) {
@@ -65,10 +77,10 @@ int32_t Guarded(const char* where, F&& body, CallKind kind = CallKind::Call) noe
 
 // The same for a function with text arguments (`texts`, in parentheses): a
 // missing text or one without room is refused with -1 before the body runs.
-#define PBCORE_EXPORT_TEXTS(name, params, texts, body)         \
-  extern "C" PBCORE_API int32_t name params {                  \
-    return ::pb::Guarded(#name, [&]() -> int32_t {             \
-      if (!::pb::UsableTexts texts) return PBCORE_ERR_GENERAL; \
-      return [&]() -> int32_t body();                          \
-    });                                                        \
+#define PBCORE_EXPORT_TEXTS(name, params, texts, body)                      \
+  extern "C" PBCORE_API int32_t name params {                               \
+    return ::pb::Guarded(#name, [&]() -> int32_t {                          \
+      if (!::pb::UsableTexts texts) return ::pb::RefuseUnusableText(#name); \
+      return [&]() -> int32_t body();                                       \
+    });                                                                     \
   }

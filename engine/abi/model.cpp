@@ -5,12 +5,12 @@
 
 #include "abi/Barrier.h"
 #include "abi/model_formats.h"
-#include "core/Fields.h"
 #include "core/Text.h"
 #include "model/BusTimes.h"
 #include "model/MasterProperties.h"
 #include "model/MasterSystems.h"
 #include "model/Slaves.h"
+#include "model/ValueChecks.h"
 #include "state/Engine.h"
 
 namespace pb {
@@ -88,65 +88,119 @@ int32_t GetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
   return 1;
 }
 
+// -1, leaving the reason a value was refused.
+int32_t Refuse(Engine& engine, std::string why) {
+  engine.error.SetText(std::move(why));
+  return -1;
+}
+
+// The one number of a single-value property: the whole text.
+bool TakeSingleNumber(Engine& engine, std::string_view text, const NumberField& field, int64_t& value) {
+  const std::string why = NumberTextRefusal(text, field, value);
+  if (why.empty()) return true;
+  engine.error.SetText(why);
+  return false;
+}
+
+NumberField BusParameterRange(size_t i) {
+  return kBusParameterFields[i];
+}
+
+NumberField SwitchoverRange(size_t i) {
+  return i == 0 ? kSwitchoverTimeField : kHotStandbyFactorField;
+}
+
+// The master properties that come from the master's GSD file.
+const char* FixedMasterProperty(int32_t id) {
+  switch (id) {
+    case PBMASTER_DPR_ADDRESSING_MODE:
+      return "the memory addressing mode";
+    case PBMASTER_DPR_STORAGE_FORMAT:
+      return "the memory storage format";
+    case PBMASTER_DPR_LENGTH_INPUT:
+      return "the input area's length";
+    case PBMASTER_DPR_LENGTH_OUTPUT:
+      return "the output area's length";
+    default:
+      return nullptr;
+  }
+}
+
 int32_t SetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
   MasterRecord& m = engine.project.CurrentMasterRecord();
+  std::string why;
   // The group fields end at the first NUL, whatever the length says.
-  if (id == PBMASTER_GROUP_SYNC || id == PBMASTER_GROUP_FREEZE)
-    return SetMasterGroupMask(engine, id == PBMASTER_GROUP_SYNC, GroupFields(ReadTextToNul(text)));
+  if (id == PBMASTER_GROUP_SYNC || id == PBMASTER_GROUP_FREEZE) {
+    const bool sync = id == PBMASTER_GROUP_SYNC;
+    std::array<int32_t, 8> groups{};
+    if (!TakeGroupFlags(ReadTextToNul(text), sync ? "SYNC group" : "FREEZE group", groups, why))
+      return Refuse(engine, why);
+    return SetMasterGroupMask(engine, sync, groups);
+  }
 
   const std::string in = ReadText(text);
-  const std::vector<int32_t> numbers = PropertyNumbers(in);
-  const int32_t first = numbers.empty() ? 0 : numbers.front();
-  // Fields stored as numbers are read whole, so that their range check sees
-  // what was typed; a number the record cannot hold is refused, never cut.
-  const std::vector<int64_t> wide = PropertyWideNumbers(in);
+  int64_t value = 0;
+  std::vector<int64_t> fields;
   switch (id) {
     case PBMASTER_NAME:
+      if (why = ProjectTextRefusal("master name", in); !why.empty()) return Refuse(engine, why);
       m.Name = in;
       return 1;
     case PBMASTER_COMMENT:
+      if (why = ProjectTextRefusal("master comment", in); !why.empty()) return Refuse(engine, why);
       m.Comment = in;
       return 1;
     case PBMASTER_BAUD: {
+      if (!TakeSingleNumber(engine, in, kBaudRateField, value)) return -1;
       const SlaveRecord* refused = nullptr;
-      const int32_t result = SetMasterBaudRate(engine, first, &refused);
+      const int32_t result = SetMasterBaudRate(engine, static_cast<int32_t>(value), &refused);
       if (result == -19 && refused) WriteText(text, refused->Name + " (" + std::to_string(refused->Address) + ")");
       return result;
     }
     case PBMASTER_PROFILE:
-      return SetMasterProfile(engine, first);
+      if (!TakeSingleNumber(engine, in, kProfileField, value)) return -1;
+      return SetMasterProfile(engine, static_cast<int32_t>(value));
     case PBMASTER_RESERVED:
+      // Nothing is kept here: only the empty text its GET answers is taken.
+      if (!in.empty()) return Refuse(engine, "master property 6 is reserved and takes no value");
       return 1;
-    case PBMASTER_BUSPAR: {
+    case PBMASTER_BUSPAR:
       // Eleven fields: a missing one reads as 0, and one past the eleventh is
       // not read.
-      std::vector<int64_t> fields = wide;
-      fields.resize(std::tuple_size_v<BusParameterFields>, 0);
+      if (!TakePropertyNumbers(in, kBusParameterFields.size(), BusParameterRange, fields, why))
+        return Refuse(engine, why);
+      fields.resize(kBusParameterFields.size(), 0);
       return SetMasterBusParameters(engine, fields);
-    }
     case REPEATER:
-      return SetMasterRepeaterCount(engine, wide.empty() ? 0 : wide.front());
+      if (!TakeSingleNumber(engine, in, kRepeaterCountField, value)) return -1;
+      return SetMasterRepeaterCount(engine, value);
     case PBTITEL:
       return SetMasterTitle(engine, in);
     case PBMASTER_DPR_OFFSET_INPUT:
-    case PBMASTER_DPR_OFFSET_OUTPUT:
-      return SetMasterDprOffset(engine, id == PBMASTER_DPR_OFFSET_INPUT, ParseInt64Prefix(in));
-    case PBMASTER_HOT_STANDBY:
-      return SetMasterHotStandby(m, first);
+    case PBMASTER_DPR_OFFSET_OUTPUT: {
+      const bool input = id == PBMASTER_DPR_OFFSET_INPUT;
+      if (!TakeSingleNumber(engine, in, DprOffsetField(input, GetMasterDprLength(engine, input)), value)) return -1;
+      return SetMasterDprOffset(engine, input, value);
+    }
+    case PBMASTER_HOT_STANDBY: {
+      bool on = false;
+      if (why = FlagTextRefusal(in, "hot standby", on); !why.empty()) return Refuse(engine, why);
+      return SetMasterHotStandby(engine, on ? 1 : 0);
+    }
     case PBMASTER_HSBY_SWITCHOVERTIME:
-      return SetMasterSwitchover(engine, wide);
+      if (!TakePropertyNumbers(in, kHsbyFactorCodes.size() + 1, SwitchoverRange, fields, why))
+        return Refuse(engine, why);
+      return SetMasterSwitchover(engine, fields);
     default:
-      return -1;  // the memory layout comes from the GSD file and is not set here
+      if (const char* fixed = FixedMasterProperty(id))
+        return Refuse(engine, std::string(fixed) + " comes from the master's GSD file and is not set");
+      return Refuse(engine, "master property " + std::to_string(id) + " is not known");
   }
 }
 
 void PutSlave(const SlaveRecord* slave, int32_t* address, PbcoreText* text) {
   Put(address, slave->Address);
   WriteText(text, NamePairString(slave->Name, slave->GSDFileName));
-}
-
-bool BeginsWithOne(std::string_view text) {
-  return !text.empty() && text.front() == '1';
 }
 
 int32_t GetSlaveProperty(SlaveRecord& s, int32_t id, PbcoreText* text) {
@@ -185,36 +239,62 @@ int32_t GetSlaveProperty(SlaveRecord& s, int32_t id, PbcoreText* text) {
   return 1;
 }
 
+// The DP-V1 settings of a SET text: the alarm-mode field as given, then the eight
+// flags ("0" or "1", missing ones read 0).
+bool TakeDpv1Settings(std::string_view text, SlaveDpv1Settings& settings, std::string& why) {
+  const std::vector<std::string> fields = PropertyFields(text);
+  if (fields.empty() || fields.size() > settings.flags.size() + 1) {
+    why = "DP-V1 data: " + std::to_string(fields.size()) + " fields given, it takes 1 to 9";
+    return false;
+  }
+  settings.alarmModeField = fields[0];
+  constexpr std::array<const char*, 8> kNames = {"diagnostic alarm", "process alarm",   "pull/plug alarm",
+                                                 "status alarm",     "update alarm",    "manufacturer alarm",
+                                                 "extra alarm SAP",  "DP-V1 check mode"};
+  for (size_t i = 1; i < fields.size(); ++i)
+    if (why = FlagTextRefusal(fields[i], kNames[i - 1], settings.flags[i - 1]); !why.empty()) return false;
+  return true;
+}
+
 int32_t SetSlaveProperty(Engine& engine, SlaveRecord& s, int32_t id, PbcoreText* text) {
   const std::string in = ReadText(text);
+  std::string why;
+  bool flag = false;
   switch (id) {
     case SLAVE_NAME:
+      if (why = ProjectTextRefusal("slave name", in); !why.empty()) return Refuse(engine, why);
       s.Name = in;
       return 1;
     case SLAVE_COMMENT:
+      if (why = ProjectTextRefusal("slave comment", in); !why.empty()) return Refuse(engine, why);
       s.Comment = in;
       return 1;
-    case SLAVE_GROUP_IDENT:
-      return SetSlaveGroups(engine, s, GroupFields(in));
+    case SLAVE_GROUP_IDENT: {
+      std::array<int32_t, 8> groups{};
+      if (!TakeGroupFlags(in, "group", groups, why)) return Refuse(engine, why);
+      return SetSlaveGroups(engine, s, groups);
+    }
     case SLAVE_WDOGBIT:
-      s.WDogBit = BeginsWithOne(in) ? 1 : 0;
+      if (why = FlagTextRefusal(in, "watchdog", flag); !why.empty()) return Refuse(engine, why);
+      s.WDogBit = flag ? 1 : 0;
       return 1;
     case SLAVE_DPV1_DATA: {
-      const std::vector<std::string> fields = PropertyFields(in);
       SlaveDpv1Settings settings;
-      if (!fields.empty()) settings.alarmModeField = fields[0];
-      for (size_t i = 0; i < settings.flags.size(); ++i)
-        settings.flags[i] = i + 1 < fields.size() && fields[i + 1].front() != '0';
+      if (!TakeDpv1Settings(in, settings, why)) return Refuse(engine, why);
       return SetSlaveDpv1Data(engine, s, settings);
     }
     case SLAVE_DPV1_ACTIVATE:
-      SetSlaveDpv1Activated(s, BeginsWithOne(in));
+      if (why = FlagTextRefusal(in, "DP-V1 activation", flag); !why.empty()) return Refuse(engine, why);
+      SetSlaveDpv1Activated(s, flag);
       return 1;
     case SLAVE_ACTIVATE:
-      s.Active = BeginsWithOne(in) ? 1 : 0;
+      if (why = FlagTextRefusal(in, "activation", flag); !why.empty()) return Refuse(engine, why);
+      s.Active = flag ? 1 : 0;
       return 1;
+    case SLAVE_GSDFILENAME:
+      return Refuse(engine, "the GSD file of a slave is fixed when it is added");
     default:
-      return -1;  // the GSD file of a slave is fixed when it is added
+      return Refuse(engine, "slave property " + std::to_string(id) + " is not known");
   }
 }
 
@@ -241,7 +321,7 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetMasterProperty, (int32_t pbNo, int32_t property
                       if (!pb::SelectMaster(engine, pbNo)) return -20;
                       if (access == PBCORE_PROPERTY_GET) return pb::GetMasterProperty(engine, propertyId, text);
                       if (access == PBCORE_PROPERTY_SET) return pb::SetMasterProperty(engine, propertyId, text);
-                      return -1;
+                      return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
                     })
 
 PBCORE_EXPORT_GUARDED(PBCORE_SaveMasterProp, (int32_t pbNo), { return pb::SaveMasterProp(GetEngine(), pbNo); })
@@ -306,10 +386,13 @@ PBCORE_EXPORT_GUARDED(PBCORE_SetActiveSlave, (int32_t pbNo, int32_t address),
 PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t access, PbcoreText* text), (text), {
   pb::Engine& engine = GetEngine();
   pb::SlaveRecord* slave = pb::CurrentSlaveRecord(engine);
-  if (!slave) return -5;
+  if (!slave) {
+    engine.error.SetText("no slave is current");
+    return -5;
+  }
   if (access == PBCORE_PROPERTY_GET) return pb::GetSlaveProperty(*slave, propertyId, text);
   if (access == PBCORE_PROPERTY_SET) return pb::SetSlaveProperty(engine, *slave, propertyId, text);
-  return -1;
+  return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_ReCalculateTTr,

@@ -8,23 +8,36 @@ std::vector<std::string> PropertyFields(std::string_view text) {
   return SplitFields(text, kPropertyFieldDelimiters);
 }
 
-std::vector<int32_t> PropertyNumbers(std::string_view text) {
-  std::vector<int32_t> numbers;
-  for (const std::string& field : PropertyFields(text)) numbers.push_back(ParseIntPrefix(field));
-  return numbers;
+bool TakePropertyNumbers(std::string_view text, size_t most, NumberField (*field)(size_t), std::vector<int64_t>& out,
+                         std::string& why) {
+  const std::vector<std::string> fields = PropertyFields(text);
+  if (fields.empty()) {
+    why = std::string(field(0).name) + ": no value given";
+    return false;
+  }
+  out.clear();
+  for (size_t i = 0; i < fields.size() && i < most; ++i) {
+    int64_t value = 0;
+    if (why = NumberTextRefusal(fields[i], field(i), value); !why.empty()) return false;
+    out.push_back(value);
+  }
+  return true;
 }
 
-std::vector<int64_t> PropertyWideNumbers(std::string_view text) {
-  std::vector<int64_t> numbers;
-  for (const std::string& field : PropertyFields(text)) numbers.push_back(ParseInt64Prefix(field));
-  return numbers;
-}
-
-std::array<int32_t, 8> GroupFields(std::string_view text) {
-  std::array<int32_t, 8> groups{};
-  const std::vector<int32_t> numbers = PropertyNumbers(text);
-  for (size_t i = 0; i < groups.size() && i < numbers.size(); ++i) groups[i] = numbers[i];
-  return groups;
+bool TakeGroupFlags(std::string_view text, std::string_view what, std::array<int32_t, 8>& groups, std::string& why) {
+  const std::vector<std::string> fields = PropertyFields(text);
+  if (fields.empty() || fields.size() > groups.size()) {
+    why = std::string(what) + ": " + std::to_string(fields.size()) + " fields given, groups 1..8 take 1 to 8";
+    return false;
+  }
+  groups.fill(0);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    bool member = false;
+    if (why = FlagTextRefusal(fields[i], std::string(what) + " " + std::to_string(i + 1), member); !why.empty())
+      return false;
+    groups[i] = member ? 1 : 0;
+  }
+  return true;
 }
 
 std::string GroupFlagsString(uint8_t mask) {

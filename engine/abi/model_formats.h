@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ValueChecks.h"
+
 namespace pb {
 
 // Delimiters of the fields of property SET texts.
@@ -14,13 +16,13 @@ inline constexpr std::string_view kPropertyFieldDelimiters = " ,;@\t\n";
 
 // The fields of a SET text (runs of delimiters give no empty field).
 std::vector<std::string> PropertyFields(std::string_view text);
-// The same fields read as decimal integer prefixes.
-std::vector<int32_t> PropertyNumbers(std::string_view text);
-// The same fields as 64-bit numbers, for fields whose range is checked: a number
-// past 32 bits must reach the check as it was typed, not capped to a value that passes.
-std::vector<int64_t> PropertyWideNumbers(std::string_view text);
-// The first eight fields as numbers; missing ones read 0.
-std::array<int32_t, 8> GroupFields(std::string_view text);
+// The fields of a SET text as whole numbers, field i of `field(i)`: at least one,
+// fields past `most` not read. False, with `why`, for a field that is not a whole
+// number of its field or a text without any.
+bool TakePropertyNumbers(std::string_view text, size_t most, NumberField (*field)(size_t), std::vector<int64_t>& out,
+                         std::string& why);
+// Eight group flags ("0" or "1", missing ones read 0) for groups 1 to 8; at least one.
+bool TakeGroupFlags(std::string_view text, std::string_view what, std::array<int32_t, 8>& groups, std::string& why);
 
 // Eight "0"/"1" fields for groups 1 to 8 joined by "@".
 std::string GroupFlagsString(uint8_t mask);

@@ -7,6 +7,12 @@ namespace pb {
 void ErrorState::SetText(std::string text) {
   std::lock_guard lock(mutex_);
   state_.lastErrorText = std::move(text);
+  ++textSerial_;
+}
+
+uint64_t ErrorState::TextSerial() const {
+  std::lock_guard lock(mutex_);
+  return textSerial_;
 }
 
 void ErrorState::SetExtErrorCode(int32_t code) {

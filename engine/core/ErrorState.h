@@ -19,6 +19,8 @@ struct ErrorSnapshot {
 class ErrorState {
  public:
   void SetText(std::string text);
+  // Counts the texts set, so that a caller can tell whether a failure left one.
+  uint64_t TextSerial() const;
   void SetExtErrorCode(int32_t code);
   void SetCommLogWritten(int32_t flag);
   void SetLastLinkStatus(int32_t status);
@@ -28,6 +30,7 @@ class ErrorState {
  private:
   mutable std::mutex mutex_;
   ErrorSnapshot state_;
+  uint64_t textSerial_ = 0;
 };
 
 }  // namespace pb

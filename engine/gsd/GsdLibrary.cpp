@@ -149,10 +149,28 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
   parsed.Parse(gsd.keywords.main);
   const int32_t check = entry.CheckGsdFile(parsed, realPath, message);
   if (check < 0) return {check, message};
+  if (entry.STATION_TYPE == 0) {
+    // What every slave of the file downloads must fit its own limit: the module
+    // download would fail on the bus.
+    entry.ReadGsdFile(parsed, gsd.keywords);
+    if (std::string why; !CheckGsdUserPrmLength(entry, why)) {
+      engine.error.SetText(name + ": " + why);
+      return {PBCORE_ERR_USER_PRM_TOO_LONG, why};
+    }
+  }
   gsd.lastParsedPath = realPath;
   gsd.GsdLibrary.push_back(std::move(entry));
   gsd.CurrentGsdIndex = static_cast<int32_t>(gsd.GsdLibrary.size()) - 1;
   return {1, name};
+}
+
+bool CheckGsdUserPrmLength(const GsdLibraryEntry& entry, std::string& why) {
+  size_t bytes = entry.GlobalModule.m_FinalUserPrmData.size();
+  if (entry.MODULAR_STATION == 0 && !entry.Modules.empty()) bytes += entry.Modules.front().m_FinalUserPrmData.size();
+  if (static_cast<int64_t>(bytes) <= entry.MAX_USER_PRM_DATA_LEN) return true;
+  why = "MAX_USER_PRM_DATA_LEN = " + std::to_string(entry.MAX_USER_PRM_DATA_LEN) + " - the station's user parameter " +
+        "data are " + std::to_string(bytes) + " bytes";
+  return false;
 }
 
 int32_t DeInstallGsd(GsdEngine& engine, std::string_view fileName) {

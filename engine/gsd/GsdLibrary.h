@@ -19,8 +19,15 @@ struct GsdAnswer {
   std::optional<std::string> text;
 };
 
-// Installs the GSD file at `path` (a full path or a bare file name).
+// Installs the GSD file at `path` (a full path or a bare file name). A slave file
+// is read whole at once: one whose own parameter bytes (with its one module, for
+// a compact station) exceed its Max_User_Prm_Data_Len is refused with -28.
 GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path);
+
+// Whether a read slave entry's user parameter data fit its Max_User_Prm_Data_Len:
+// the station's own bytes, with its one module for a compact station, which
+// every slave of the file downloads. False with the reason otherwise.
+bool CheckGsdUserPrmLength(const GsdLibraryEntry& entry, std::string& why);
 // Removes the first entry of that file name: 1, -1 not found, -9 in use.
 int32_t DeInstallGsd(GsdEngine& engine, std::string_view fileName);
 // Removes every entry, used or not.

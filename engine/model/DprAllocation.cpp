@@ -150,6 +150,7 @@ int32_t GetSetModuleDprBase(ModelEngine& engine, int32_t moduleNo, int32_t opera
       direction = kDprOutput;
       break;
     default:
+      engine.error.SetText("memory operation " + std::to_string(operation) + " is none of 0..3");
       return -1;
   }
 
@@ -170,6 +171,9 @@ int32_t GetSetModuleDprBase(ModelEngine& engine, int32_t moduleNo, int32_t opera
   // The module goes back to where it was; the caller decides about the proposal.
   MarkModuleDpr(master, m);
   if (proposal) {
+    engine.error.SetText("start address " + std::to_string(address) +
+                         (inArea ? " is taken" : " lies outside the area") + "; " + std::to_string(*proposal + offset) +
+                         " is free");
     address = static_cast<int32_t>(*proposal + offset);
     return -2;
   }

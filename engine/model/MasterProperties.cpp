@@ -16,16 +16,48 @@
 
 namespace pb {
 
+namespace {
+
+// Refuses with the reason a check gave, when it gave one.
+bool Refuse(ModelEngine& engine, const std::string& why) {
+  if (why.empty()) return false;
+  engine.error.SetText(why);
+  return true;
+}
+
+std::string StationName(const SlaveRecord& slave) {
+  return "slave \"" + ValueAsGiven(slave.Name) + "\" (" + std::to_string(slave.Address) + ")";
+}
+
+// Whether a hot-standby master keeps the bus from becoming a multi-master bus;
+// the reason names it.
+bool RefuseMultiMasterForHotStandby(ModelEngine& engine) {
+  const auto& masters = engine.project.Masters;
+  if (!AnyHotStandby(masters)) return false;
+  const auto hot =
+      std::find_if(masters.begin(), masters.end(), [](const MasterRecord& m) { return m.HotStandby != 0; });
+  engine.error.SetText("bus profile MultiMasterDP: master system " + std::to_string(hot - masters.begin() + 1) +
+                       " is a hot-standby master");
+  return true;
+}
+
+}  // namespace
+
 int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord** refusedSlave) {
-  if (const std::string why = BaudCodeRefusal(code); !why.empty()) {
-    engine.error.SetText(why);
-    return -1;
-  }
+  if (Refuse(engine, BaudCodeRefusal(code))) return -1;
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
-  if (const int32_t supported = CheckBaudSupport(engine, master, static_cast<uint32_t>(code), refusedSlave);
-      supported != 1)
-    return supported;
+  const SlaveRecord* refused = nullptr;
+  const int32_t supported = CheckBaudSupport(engine, master, static_cast<uint32_t>(code), &refused);
+  const std::string asked = "baud-rate code " + std::to_string(code);
+  if (supported == -18)
+    engine.error.SetText(asked + ": the master's GSD file " + master.GSDFileName + " does not support the rate");
+  if (supported == -19 && refused) {
+    if (refusedSlave) *refusedSlave = refused;
+    engine.error.SetText(asked + ": the GSD file " + refused->GSDFileName + " of " + StationName(*refused) +
+                         " does not support the rate");
+  }
+  if (supported != 1) return supported;
   master.Block.BaudRate = static_cast<uint8_t>(code);
   if (master.Profile == kProfileMultiMasterDp) {
     for (MasterRecord& m : project.Masters)
@@ -65,8 +97,13 @@ int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int3
   for (const SlaveRecord& slave : master.Slaves) {
     // A member whose file is gone cannot show that it supports the mode.
     const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
-    if (!GroupMembershipRefusal(entry ? entry->ModeFlags : 0, syncMask, freezeMask, slave.Group_Ident).empty())
+    if (const std::string why =
+            GroupMembershipRefusal(entry ? entry->ModeFlags : 0, syncMask, freezeMask, slave.Group_Ident);
+        !why.empty()) {
+      engine.error.SetText(std::string(sync ? "SYNC" : "FREEZE") + " groups: " + StationName(slave) + ": " + why +
+                           (entry ? " (" + entry->FileName + ")" : " (" + slave.GSDFileName + " is not installed)"));
       return -14;
+    }
   }
   (sync ? master.Block.GroupSync : master.Block.GroupFreeze) = mask;
   return 1;
@@ -94,11 +131,10 @@ int32_t ApplyProfileChange(ModelEngine& engine, MasterRecord& master, uint32_t p
       }
       return 1;
     case kProfileMultiMasterDp:
-      for (const MasterRecord& m : engine.project.Masters)
-        if (m.HotStandby != 0) {
-          master.Profile = old;
-          return -32;
-        }
+      if (RefuseMultiMasterForHotStandby(engine)) {
+        master.Profile = old;
+        return -32;
+      }
       for (MasterRecord& m : engine.project.Masters)
         if (m.IsUsed()) m.BusHSA = m.Block.StationAddress;
       if (haveRow) ApplyTimingRow(master.Block, SingleMasterBusParameters[code]);
@@ -113,6 +149,7 @@ int32_t ApplyProfileChange(ModelEngine& engine, MasterRecord& master, uint32_t p
 }
 
 int32_t SetMasterProfile(ModelEngine& engine, int32_t profile) {
+  if (Refuse(engine, ProfileRefusal(profile))) return -1;
   ProjectState& project = engine.project;
   const int32_t me = project.CurrentMaster;
   MasterRecord& master = project.CurrentMasterRecord();
@@ -120,9 +157,7 @@ int32_t SetMasterProfile(ModelEngine& engine, int32_t profile) {
   if (p == kProfileMultiMasterDp) {
     if (master.Profile == kProfileMultiMasterDp) return 1;
     // Refuse before any master takes the bus's rate, so a refusal changes nothing.
-    if (std::any_of(project.Masters.begin(), project.Masters.end(),
-                    [](const MasterRecord& m) { return m.HotStandby != 0; }))
-      return -32;
+    if (RefuseMultiMasterForHotStandby(engine)) return -32;
     int32_t result = 1;
     for (size_t i = 0; i < project.Masters.size(); ++i) {
       MasterRecord& m = project.Masters[i];
@@ -162,13 +197,6 @@ BusParameterFields GetMasterBusParameters(const MasterRecord& master) {
 
 namespace {
 
-// Refuses with the reason a check gave, when it gave one.
-bool Refuse(ModelEngine& engine, const std::string& why) {
-  if (why.empty()) return false;
-  engine.error.SetText(why);
-  return true;
-}
-
 // Whether the profile refuses that highest station address. Leaves the reason.
 bool HsaTooLow(ModelEngine& engine, const MasterRecord& master, uint32_t hsa) {
   if (!HsaBelowProfileLimit(master, hsa)) return false;
@@ -189,7 +217,7 @@ void StoreHsa(ProjectState& project, MasterRecord& master, uint32_t hsa) {
 }  // namespace
 
 int32_t SetMasterHsa(ModelEngine& engine, int64_t hsa) {
-  if (Refuse(engine, OutsideRange("HSA", hsa, 0, 0xFF))) return -1;
+  if (Refuse(engine, BusParameterRefusal(kHsaField, hsa))) return -1;
   MasterRecord& master = engine.project.CurrentMasterRecord();
   if (HsaTooLow(engine, master, static_cast<uint32_t>(hsa))) return -31;
   StoreHsa(engine.project, master, static_cast<uint32_t>(hsa));
@@ -199,11 +227,14 @@ int32_t SetMasterHsa(ModelEngine& engine, int64_t hsa) {
 int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int64_t>& fields) {
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
-  if (fields.size() != kBusParameterFields.size()) return -1;
+  if (fields.size() != kBusParameterFields.size()) {
+    engine.error.SetText("the bus parameters are " + std::to_string(kBusParameterFields.size()) + " fields");
+    return -1;
+  }
   for (size_t i = 0; i < fields.size(); ++i)
     if (Refuse(engine, BusParameterRefusal(i, fields[i]))) return -1;
 
-  const auto hsa = static_cast<uint32_t>(fields[7]);
+  const auto hsa = static_cast<uint32_t>(fields[kHsaField]);
   if (HsaTooLow(engine, master, hsa)) return -31;
 
   MasterParameterBlock& b = master.Block;
@@ -230,13 +261,20 @@ int32_t SetMasterBusParameters(ModelEngine& engine, const std::vector<int64_t>& 
 
 int32_t SetMasterTitle(ModelEngine& engine, const std::string& title) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
-  if (title != master.PB_Name && TitleOfAnotherMaster(engine.project.Masters, master, title)) return -21;
+  if (Refuse(engine, ProjectTextRefusal("bus title", title))) return -1;
+  if (title == master.PB_Name) return 1;
+  if (const int other = TitleOfAnotherMaster(engine.project.Masters, master, title); other >= 0) {
+    engine.error.SetText("bus title \"" + ValueAsGiven(title) + "\" is the title of master system " +
+                         std::to_string(other + 1));
+    return -21;
+  }
   master.PB_Name = title;
   return 1;
 }
 
-int32_t SetMasterHotStandby(MasterRecord& master, int32_t value) {
-  if (!HotStandbyRefusal(value).empty()) return -1;
+int32_t SetMasterHotStandby(ModelEngine& engine, int32_t value) {
+  if (Refuse(engine, HotStandbyRefusal(value))) return -1;
+  MasterRecord& master = engine.project.CurrentMasterRecord();
   if (static_cast<uint32_t>(value) == master.HotStandby) return 1;
   if (master.HotStandby == 1)
     master.Block.TTR /= 2;
@@ -254,9 +292,13 @@ int32_t SetMasterRepeaterCount(ModelEngine& engine, int64_t count) {
 
 int32_t SetMasterSwitchover(ModelEngine& engine, const std::vector<int64_t>& fields) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
-  const int64_t time = fields.empty() ? 0 : fields[0];
+  if (fields.empty()) {
+    engine.error.SetText("the switch-over time is missing");
+    return -1;
+  }
+  const int64_t time = fields[0];
   if (Refuse(engine, SwitchoverTimeRefusal(time))) return -1;
-  const size_t factorCount = std::min(fields.size() - std::min<size_t>(fields.size(), 1), kHsbyFactorCodes.size());
+  const size_t factorCount = std::min(fields.size() - 1, kHsbyFactorCodes.size());
   for (size_t i = 1; i <= factorCount; ++i)
     if (Refuse(engine, HotStandbyFactorRefusal(fields[i]))) return -1;
   master.HotStandbySwitchoverTime = static_cast<int32_t>(time);

@@ -15,7 +15,7 @@ struct GsdLibraryEntry;
 
 // New baud-rate code for the current master (and every master of a multi-master bus).
 // 1; -1 not a bus rate; -18 a rate the master's GSD file does not support; -19 one a
-// slave's does not, which `refusedSlave` then names.
+// slave's does not, which `refusedSlave` then names. Every refusal leaves its reason.
 int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord** refusedSlave);
 
 // The baud-rate code `master` may change to for a slave of `added`'s file that
@@ -26,11 +26,13 @@ int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord**
 uint32_t ProposedBaudCode(ModelEngine& engine, const MasterRecord& master, GsdLibraryEntry& added);
 
 // Sync (sync = true) or freeze mask from eight group fields; a group may be set only
-// when every member's GSD file supports the mode. 1; -14 mask unchanged.
+// when every member's GSD file supports the mode. 1; -14 mask unchanged (the reason
+// names the member).
 int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int32_t, 8>& fields);
 
 // New bus profile of the current master (all masters of a multi-master bus together).
-// 1; -32 MultiMasterDP while a hot-standby master exists (nothing changed).
+// 1; -1 a value outside 0..3; -32 MultiMasterDP while a hot-standby master exists
+// (nothing changed, the reason left).
 int32_t SetMasterProfile(ModelEngine& engine, int32_t profile);
 
 // Tsl, MinTSDR, MaxTSDR, TQui, TSet, G, max retry limit, HSA, Delta_TTR, TTR, watchdog.
@@ -48,11 +50,12 @@ int32_t SetMasterHsa(ModelEngine& engine, int64_t hsa);
 // The block's repeater count. 1; -1 outside 0..65535 (the last error says so).
 int32_t SetMasterRepeaterCount(ModelEngine& engine, int64_t count);
 
-// 1; -21 another used master has that title.
+// 1; -1 a title longer than the text bound; -21 another used master has that title
+// (the reason left).
 int32_t SetMasterTitle(ModelEngine& engine, const std::string& title);
 
-// 0 or 1; switching doubles or halves TTR. 1; -1 another value.
-int32_t SetMasterHotStandby(MasterRecord& master, int32_t value);
+// 0 or 1; switching doubles or halves TTR. 1; -1 another value (the reason left).
+int32_t SetMasterHotStandby(ModelEngine& engine, int32_t value);
 
 // The switch-over time followed by up to ten hot-standby factors in the order
 // 9.6, 19.2, 45.45, 93.75, 187.5, 500, 1500, 3000, 6000, 12000 kbit/s.

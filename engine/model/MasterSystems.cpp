@@ -37,9 +37,19 @@ bool AnyMultiMaster(const ProjectState& project) {
 
 int32_t AddMaster(ModelEngine& engine, int32_t pbNo, int32_t station, const std::string& name) {
   if (!SelectMaster(engine, pbNo)) return -20;
-  if (!StationAddressRefusal("station address", station).empty()) return -1;
+  if (const std::string why = StationAddressRefusal("master station address", station); !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
+  }
+  if (const std::string why = ProjectTextRefusal("master name", name); !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
+  }
   GsdLibraryEntry* entry = CurrentEntry(engine);
-  if (!entry) return -1;
+  if (!entry) {
+    engine.error.SetText("no GSD file is current");
+    return -1;
+  }
 
   ProjectState& project = engine.project;
   MasterRecord& master = project.CurrentMasterRecord();
@@ -120,7 +130,10 @@ int32_t RemMaster(ModelEngine& engine, int32_t pbNo) {
 int32_t MoveMaster(ModelEngine& engine, int32_t pbNo, int32_t station) {
   if (!SelectMaster(engine, pbNo)) return -20;
   MasterRecord& master = engine.project.CurrentMasterRecord();
-  if (!StationAddressRefusal("station address", station).empty()) return -1;
+  if (const std::string why = StationAddressRefusal("master station address", station); !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
+  }
   if (master.FindSlaveByAddress(static_cast<uint32_t>(station)) >= 0) {
     engine.error.SetText("address already used");
     return -4;

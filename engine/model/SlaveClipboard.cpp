@@ -29,8 +29,12 @@ void TakeOutCurrentSlave(ModelEngine& engine) {
   FollowSlaveMove(engine, {project.CurrentMaster, static_cast<int32_t>(position)}, std::nullopt);
 }
 
-bool AddressInRange(int32_t address) {
-  return StationAddressRefusal("station address", address).empty();
+// A station address a slave can take; false with the reason left.
+bool AddressInRange(ModelEngine& engine, int32_t address) {
+  const std::string why = StationAddressRefusal("station address", address);
+  if (why.empty()) return true;
+  engine.error.SetText(why);
+  return false;
 }
 
 }  // namespace
@@ -63,19 +67,29 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
   // A test: it answers what a paste would, and moves no cursor.
   ProjectState& project = engine.project;
   if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
-  if (!project.ClipboardFilled) return -5;
+  if (!project.ClipboardFilled) {
+    engine.error.SetText("no slave was cut or copied");
+    return -5;
+  }
   SlaveRecord& clip = project.ClipboardSlave;
   GsdLibraryEntry* entry = FindEntryByName(engine, clip.GSDFileName);
-  if (!entry) return -15;
+  if (!entry) {
+    engine.error.SetText("the GSD file " + clip.GSDFileName + " is not installed");
+    return -15;
+  }
   const MasterRecord& master = project.Masters[static_cast<size_t>(pbNo - 1)];
   if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(ProposedBaudCode(engine, master, *entry));
+    engine.error.SetText("the GSD file " + entry->FileName + " does not support the master's baud-rate code " +
+                         std::to_string(master.Block.BaudRate));
     return -19;
   }
-  if (!master.IsUsed()) return -13;
-  if (!AddressInRange(address)) return -1;
-  if (master.Block.StationAddress == address || master.FindSlaveByAddress(static_cast<uint32_t>(address)) >= 0)
-    return -4;
+  if (!master.IsUsed()) {
+    engine.error.SetText("master system " + std::to_string(pbNo) + " holds no master");
+    return -13;
+  }
+  if (!AddressInRange(engine, address)) return -1;
+  if (const int32_t used = StationAddressUse(engine, master, address); used < 0) return used;
   MasterRecord trial = master;
   return AllocSlaveDpr(trial, clip, false, true) ? 0 : NoDprSpace(engine);
 }
@@ -113,10 +127,13 @@ int32_t MoveSlave(ModelEngine& engine, int32_t pbNo, int32_t address) {
   const int32_t target = pbNo - 1;
   MasterRecord& from = project.Masters[static_cast<size_t>(source)];
   MasterRecord& to = project.Masters[static_cast<size_t>(target)];
-  if (!to.IsUsed()) return -13;
-  if (!AddressInRange(address)) return -1;
+  if (!to.IsUsed()) {
+    engine.error.SetText("master system " + std::to_string(pbNo) + " holds no master");
+    return -13;
+  }
+  if (!AddressInRange(engine, address)) return -1;
   // A refusal leaves the cursor on the slave it named.
-  if (to.Block.StationAddress == address || to.FindSlaveByAddress(static_cast<uint32_t>(address)) >= 0) return -4;
+  if (const int32_t used = StationAddressUse(engine, to, address); used < 0) return used;
   SlaveRecord moved = from.Slaves[static_cast<size_t>(sourceSlave)];
   if (target != source) {
     MasterRecord trial = to;

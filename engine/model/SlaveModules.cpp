@@ -19,6 +19,13 @@ std::string ModuleAnswer(const ModuleRecord& module, bool withCfgData) {
   return withCfgData ? ByteListString(module.CfgData) + module.Name : module.Name;
 }
 
+// -16, leaving which limit of the slave's GSD file a copied module would exceed.
+int32_t DataTooLong(ModelEngine& engine, const char* what, uint64_t bytes, const char* keyword, uint64_t limit) {
+  engine.error.SetText("the slave would have " + std::to_string(bytes) + " " + what + " bytes; its GSD file takes " +
+                       std::to_string(limit) + " (" + keyword + ")");
+  return PBCORE_ERR_MODULE_LIMITS;
+}
+
 bool ValidPosition(const SlaveRecord& slave, int32_t moduleNo) {
   return moduleNo >= 1 && static_cast<size_t>(moduleNo) <= slave.Modules.size();
 }
@@ -66,6 +73,22 @@ void VacatePosition(SlaveRecord& slave, int32_t moduleNo) {
     slave.Modules[static_cast<size_t>(moduleNo - 1)].Reset();
 }
 
+// Whether the slave's modules stand in slots of its station once `module` is put at
+// moduleNo as InsertModule puts it (and, for a move, position `vacated` is given
+// up as VacatePosition does); -16 with the reason otherwise.
+int32_t CheckPlacement(ModelEngine& engine, const GsdLibraryEntry& entry, const SlaveRecord& slave, int32_t moduleNo,
+                       const ModuleRecord& module, int32_t vacated = 0) {
+  SlaveRecord trial;
+  trial.Modules = slave.Modules;
+  const bool shifted = InsertModule(trial, moduleNo, module);
+  if (vacated > 0) VacatePosition(trial, shifted && moduleNo <= vacated ? vacated + 1 : vacated);
+  if (const std::string why = ModulePositionsRefusal(entry, trial.Modules); !why.empty()) {
+    engine.error.SetText(why);
+    return PBCORE_ERR_MODULE_LIMITS;
+  }
+  return 0;
+}
+
 void AfterModuleChange(ModelEngine& engine, bool limitSwitchover) {
   if (engine.project.CurrentMasterRecord().Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
   if (limitSwitchover) LimitSwitchoverTime(engine);
@@ -110,6 +133,7 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   }
   if (!InsertPosition(*slave, moduleNo)) return -5;
   ModuleRecord& definition = entry->Modules[static_cast<size_t>(gsdModuleNo - 1)];
+  if (const int32_t placed = CheckPlacement(engine, *entry, *slave, moduleNo, definition); placed < 0) return placed;
 
   definition.BuildFinalUserPrmData(*entry, true);
   const uint32_t in = slave->NrInputBytes;
@@ -168,6 +192,9 @@ int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   // selection, say) stays what it was.
   const GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
   ModuleRecord moved = slave->Modules[static_cast<size_t>(moduleNo - 1)];
+  if (entry)
+    if (const int32_t placed = CheckPlacement(engine, *entry, *slave, newModuleNo, moved, moduleNo); placed < 0)
+      return placed;
   SetSlotNumberParameter(entry, moved, newModuleNo - 1);
   // The copy keeps the module's addresses, so its cells stay taken.
   const bool shifted = InsertModule(*slave, newModuleNo, moved);
@@ -189,15 +216,26 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
     return -1;
   }
   ModuleRecord copy = slave->Modules[static_cast<size_t>(moduleNo - 1)];
+  if (const int32_t placed = CheckPlacement(engine, *entry, *slave, newModuleNo, copy); placed < 0) return placed;
   const uint32_t in = slave->NrInputBytes;
   const uint32_t out = slave->NrOutputBytes;
   const uint32_t i = copy.InputBytes;
   const uint32_t o = copy.OutputBytes;
   // The limits count here even when they are 0.
-  if (i > 0 && (in + i > entry->MAX_INPUT_LEN || in + out + i > entry->MAX_DATA_LEN)) return -16;
-  if (o > 0 && (out + o > entry->MAX_OUTPUT_LEN || in + out + o > entry->MAX_DATA_LEN)) return -16;
-  if (static_cast<int64_t>(SlaveParameterBytes(*slave) + ModuleParameterBytes(copy)) > entry->MAX_USER_PRM_DATA_LEN)
-    return -28;
+  if (i > 0 && in + i > entry->MAX_INPUT_LEN)
+    return DataTooLong(engine, "input", in + i, "Max_Input_Len", entry->MAX_INPUT_LEN);
+  if (o > 0 && out + o > entry->MAX_OUTPUT_LEN)
+    return DataTooLong(engine, "output", out + o, "Max_Output_Len", entry->MAX_OUTPUT_LEN);
+  if (i > 0 && in + out + i > entry->MAX_DATA_LEN)
+    return DataTooLong(engine, "input and output", in + out + i, "Max_Data_Len", entry->MAX_DATA_LEN);
+  if (o > 0 && in + out + o > entry->MAX_DATA_LEN)
+    return DataTooLong(engine, "input and output", in + out + o, "Max_Data_Len", entry->MAX_DATA_LEN);
+  if (const size_t prm = SlaveParameterBytes(*slave) + ModuleParameterBytes(copy);
+      static_cast<int64_t>(prm) > entry->MAX_USER_PRM_DATA_LEN) {
+    engine.error.SetText("the slave would have " + std::to_string(prm) + " user parameter bytes; " + entry->FileName +
+                         " takes " + std::to_string(entry->MAX_USER_PRM_DATA_LEN) + " (Max_User_Prm_Data_Len)");
+    return PBCORE_ERR_USER_PRM_TOO_LONG;
+  }
 
   MasterRecord& master = engine.project.CurrentMasterRecord();
   copy.InputDPRAddress = 0;

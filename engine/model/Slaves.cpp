@@ -1,10 +1,8 @@
 #include "model/Slaves.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
-#include "core/Fields.h"
 #include "gsd/GsdLibrary.h"
 #include "model/BaudRates.h"
 #include "model/BusTimes.h"
@@ -84,7 +82,10 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
   SlaveRecord slave;
   GsdLibraryEntry* entry = CurrentEntry(engine);
   if (pbNo < 1 || pbNo > kMasterSlotCount) return -20;
-  if (!entry) return -1;
+  if (!entry) {
+    engine.error.SetText("no GSD file is current");
+    return -1;
+  }
   ReadGsdDetails(engine, *entry);
   ProjectState& project = engine.project;
   // A refused slave moves no cursor: the master system becomes current with
@@ -93,11 +94,19 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
 
   if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(ProposedBaudCode(engine, master, *entry));
+    engine.error.SetText("the GSD file " + entry->FileName + " does not support the master's baud-rate code " +
+                         std::to_string(master.Block.BaudRate));
     return -19;
   }
-  if (!StationAddressRefusal("station address", address).empty()) return -1;
-  if (master.Block.StationAddress == address || master.FindSlaveByAddress(static_cast<uint32_t>(address)) >= 0)
-    return -4;
+  if (const std::string why = StationAddressRefusal("station address", address); !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
+  }
+  if (const std::string why = ProjectTextRefusal("slave name", name); !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
+  }
+  if (const int32_t used = StationAddressUse(engine, master, address); used < 0) return used;
 
   slave.Address = static_cast<uint32_t>(address);
   slave.Name = name;
@@ -107,6 +116,9 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
   }
   slave.ApplyGsdDefaults(*entry);
   ++entry->ProjectUseCount;
+  const int32_t previousMaster = project.CurrentMaster;
+  const int32_t previousSlave = project.CurrentSlave;
+  const ModuleListKind previousList = project.CurrentModuleList;
   SelectMaster(engine, pbNo);
   master.Slaves.push_back(std::move(slave));
   project.CurrentSlave = static_cast<int32_t>(master.Slaves.size() - 1);
@@ -114,14 +126,36 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
   // SetActiveSlave: the module and tag calls that follow work on its modules.
   project.CurrentModuleList = ModuleListKind::SlaveModules;
   const int32_t position = project.CurrentSlave;
-
-  // A compact slave has exactly the module its file describes; it comes without asking.
-  if (entry->MODULAR_STATION == 0) AddSlaveModule(engine, 1, 1);
-
+  // A compact slave has exactly the module its file describes; it comes without
+  // asking, and a slave that cannot have it is not added.
+  if (entry->MODULAR_STATION == 0 && !entry->Modules.empty()) {
+    if (const int32_t added = AddSlaveModule(engine, 1, 1); added < 0) {
+      master.Slaves.pop_back();
+      --entry->ProjectUseCount;
+      project.CurrentMaster = previousMaster;
+      project.CurrentSlave = previousSlave;
+      project.CurrentModuleList = previousList;
+      return added;
+    }
+  }
   if (master.Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
   LimitSwitchoverTime(engine);
   answer = entry->FileName;
   return position;
+}
+
+int32_t StationAddressUse(ModelEngine& engine, const MasterRecord& master, int64_t address) {
+  const std::string station = "station address " + std::to_string(address);
+  if (master.Block.StationAddress == address) {
+    engine.error.SetText(station + " is the master's own");
+    return -4;
+  }
+  if (const int32_t at = master.FindSlaveByAddress(static_cast<uint32_t>(address)); at >= 0) {
+    engine.error.SetText(station + " is used by slave \"" + ValueAsGiven(master.Slaves[static_cast<size_t>(at)].Name) +
+                         "\"");
+    return -4;
+  }
+  return 0;
 }
 
 int32_t GetFirstSlave(ModelEngine& engine, int32_t pbNo, const SlaveRecord** slave) {
@@ -187,22 +221,25 @@ int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array
   // Membership is a flag: a field of 2 must not spill into the next group.
   for (int g = 0; g < 8; ++g)
     if (fields[static_cast<size_t>(g)] != 0) mask = static_cast<uint8_t>(mask | (1u << g));
-  if (!GroupMembershipRefusal(entry ? entry->ModeFlags : 0, master.Block.GroupSync, master.Block.GroupFreeze, mask)
-           .empty())
+  if (const std::string why =
+          GroupMembershipRefusal(entry ? entry->ModeFlags : 0, master.Block.GroupSync, master.Block.GroupFreeze, mask);
+      !why.empty()) {
+    engine.error.SetText("slave \"" + ValueAsGiven(slave.Name) + "\" (" + std::to_string(slave.Address) + "): " + why +
+                         (entry ? " (" + entry->FileName + ")" : " (" + slave.GSDFileName + " is not installed)"));
     return -14;
+  }
   slave.Group_Ident = mask;
   return 1;
 }
 
 int32_t SetSlaveDpv1Data(ModelEngine& engine, SlaveRecord& slave, const SlaveDpv1Settings& settings) {
-  // A mode field of digits is a code; one without a digit leaves the choice to the slave.
+  // A mode field with a digit is a code; one without a digit leaves the choice to the slave.
   const std::string& field = settings.alarmModeField;
   std::optional<uint32_t> code;
-  if (!field.empty() && std::isdigit(static_cast<unsigned char>(field.front()))) {
-    const bool whole = std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const int64_t value = ParseInt64Prefix(field);
-    if (!whole || value > 7) {
-      engine.error.SetText("alarm mode " + field + " is not a code 0..7");
+  if (field.find_first_of("0123456789") != std::string::npos) {
+    int64_t value = 0;
+    if (const std::string why = NumberTextRefusal(field, {"alarm mode", 0, 7}, value); !why.empty()) {
+      engine.error.SetText(why);
       return -1;
     }
     code = static_cast<uint32_t>(value);

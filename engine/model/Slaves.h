@@ -9,14 +9,21 @@
 namespace pb {
 
 struct ModelEngine;
+class MasterRecord;
 struct SlaveRecord;
 struct GsdLibraryEntry;
 
 // Adds a slave of the current GSD entry to master system pbNo. The new position (0 or
 // more), with the GSD file name in `answer`; -19 the file does not support the master's
 // rate (`answer` = the highest supported baud-rate code); -4 address used; -1 address
-// outside 0 to 126 or no current GSD entry; -20.
+// outside 0 to 126, a name longer than the text bound or no current GSD entry; -20;
+// for a compact station, the refusal of its one module (-16, -28, -3), with nothing
+// added. Every refusal leaves its reason.
 int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::string& name, std::string& answer);
+
+// Whether a station address is free in a master system: 0; -4, with the reason
+// naming the station that has it.
+int32_t StationAddressUse(ModelEngine& engine, const MasterRecord& master, int64_t address);
 
 // The slave enumeration: 1 and the slave, -5 when there is none (left), -20.
 int32_t GetFirstSlave(ModelEngine& engine, int32_t pbNo, const SlaveRecord** slave);

@@ -82,17 +82,15 @@ std::string NameWithSuffix(const std::string& name, const std::string& suffix) {
   return name.substr(0, room) + suffix;
 }
 
-bool IsNumberField(std::string_view field) {
-  size_t i = 0;
-  while (i < field.size() && field[i] == ' ') ++i;
-  if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
-  return i < field.size() && field[i] >= '0' && field[i] <= '9';
+// -1, leaving the reason a tag text was refused.
+int32_t RefuseTag(ModelEngine& engine, const std::string& why) {
+  engine.error.SetText(why.empty() ? std::string("the tag text is not a tag") : why);
+  return -1;
 }
 
-// -1, leaving the reason a tag text was refused (when it has one).
-int32_t RefuseTag(ModelEngine& engine, const std::string& why) {
-  if (!why.empty()) engine.error.SetText(why);
-  return -1;
+int32_t RefuseUsedName(ModelEngine& engine, const std::string& name) {
+  engine.error.SetText("tag name \"" + ValueAsGiven(name) + "\" is used in the project");
+  return -11;
 }
 
 }  // namespace
@@ -107,18 +105,39 @@ bool IsValidTagName(std::string_view name) {
   return name.find_first_of(kTagSeparators) == std::string_view::npos;
 }
 
-bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why) {
-  std::vector<std::string> fields = SplitFields(text, kTagSeparators);
-  // A text that begins with a separator has an empty name.
-  if (!text.empty() && kTagSeparators.find(text.front()) != std::string_view::npos) fields.insert(fields.begin(), "");
-  fields.resize(std::max<size_t>(fields.size(), 8));
+bool CheckTagOnModule(ModelEngine& engine, const TagRecord& tag, int32_t direction, bool array, const TagRecord* kept) {
+  const ModuleRecord* module = TagModule(engine);
+  if (module == nullptr) return true;
+  // A tag set back as it stands (type and bits) keeps its width: an array the
+  // engine holds carries no mark of being one.
+  const bool same = kept && kept->Type == tag.Type && kept->StartPos == tag.StartPos && kept->EndPos == tag.EndPos;
+  std::string why = TagPlacementRefusal(tag, *module, direction == 0 ? 0 : 1);
+  if (why.empty()) why = TagWidthRefusal(tag, array || same);
+  if (why.empty()) return true;
+  engine.error.SetText(why);
+  return false;
+}
 
-  for (size_t i : {1u, 2u, 3u, 4u, 5u, 7u})
-    if (!fields[i].empty() && !IsNumberField(fields[i])) return false;
-  auto number = [&](size_t i) { return static_cast<int32_t>(ParseInt64Prefix(fields[i])); };
-  // A tag without a name cannot be told apart or found.
-  if (const std::string refusal = TagNameRefusal(fields[0]); !refusal.empty()) {
-    if (why) *why = refusal;
+bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why, bool* array) {
+  // The name runs to the first "@" of a text that has one, so that a "," or ";"
+  // in it is seen as part of the name (and refused there) rather than shifting
+  // every later field; a text without "@" is separated by "," or ";" alone.
+  const size_t nameEnd = text.find_first_of(text.find('@') != std::string_view::npos ? "@" : ",;");
+  const std::string_view name = text.substr(0, nameEnd);
+  std::vector<std::string> fields = {std::string(name)};
+  if (nameEnd != std::string_view::npos) {
+    const std::vector<std::string> rest = SplitFields(text.substr(nameEnd + 1), kTagSeparators);
+    fields.insert(fields.end(), rest.begin(), rest.end());
+  }
+  std::string reason = TagNameRefusal(fields[0]);
+  if (reason.empty()) reason = ProjectTextRefusal("tag name", fields[0]);
+  if (!reason.empty()) {
+    if (why) *why = reason;
+    return false;
+  }
+  if (fields.size() < 8) {
+    if (why)
+      *why = "tag text \"" + ValueAsGiven(text) + "\" has " + std::to_string(fields.size()) + " fields; it takes 8";
     return false;
   }
   // A number the tag cannot hold as typed is refused, never cut to one it can.
@@ -128,18 +147,20 @@ bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why) {
   };
   constexpr Field kNumbers[] = {{1, "type"},      {2, "first byte"}, {3, "first bit"},
                                 {4, "last byte"}, {5, "last bit"},   {7, "format"}};
-  for (const Field& f : kNumbers) {
-    const std::string refusal = TagFieldRefusal(f.name, ParseInt64Prefix(fields[f.index]));
-    if (refusal.empty()) continue;
-    if (why) *why = refusal;
-    return false;
-  }
+  std::array<int64_t, 8> numbers{};
+  for (const Field& f : kNumbers)
+    if (reason = NumberTextRefusal(fields[f.index], TagField(f.name), numbers[f.index]); !reason.empty()) {
+      if (why) *why = reason;
+      return false;
+    }
   tag.Name = fields[0];
-  tag.Type = static_cast<uint32_t>(number(1));
-  tag.StartPos = number(2) * 10 + number(3);
-  tag.EndPos = number(4) * 10 + number(5);
-  tag.Format = static_cast<uint8_t>(number(7));
+  tag.Type = static_cast<uint32_t>(numbers[1]);
+  tag.StartPos = static_cast<int32_t>(numbers[2] * 10 + numbers[3]);
+  tag.EndPos = static_cast<int32_t>(numbers[4] * 10 + numbers[5]);
+  tag.Format = static_cast<uint8_t>(numbers[7]);
   tag.ComputeBitPositions();
+  // A ninth field of 1 marks an array of the type's elements; the engine keeps no mark of it.
+  if (array) *array = fields.size() > 8 && fields[8] == "1";
   return true;
 }
 
@@ -210,8 +231,10 @@ int32_t AddModuleTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, s
   c.CurrentTagDirection = direction;
   TagRecord tag;
   std::string why;
-  if (!ParseTagString(text, tag, &why)) return RefuseTag(engine, why);
-  if (NameUsed(engine, tag.Name, nullptr)) return -11;
+  bool array = false;
+  if (!ParseTagString(text, tag, &why, &array)) return RefuseTag(engine, why);
+  if (!CheckTagOnModule(engine, tag, direction, array, nullptr)) return -1;
+  if (NameUsed(engine, tag.Name, nullptr)) return RefuseUsedName(engine, tag.Name);
   CurrentTagList(engine, direction)->push_back(tag);
   return 1;
 }
@@ -236,8 +259,10 @@ int32_t SetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, st
   TagRecord& tag = (*list)[static_cast<size_t>(tagNo - 1)];
   TagRecord edited;
   std::string why;
-  if (!ParseTagString(text, edited, &why)) return RefuseTag(engine, why);
-  if (NameUsed(engine, edited.Name, &tag)) return -11;
+  bool array = false;
+  if (!ParseTagString(text, edited, &why, &array)) return RefuseTag(engine, why);
+  if (!CheckTagOnModule(engine, edited, direction, array, &tag)) return -1;
+  if (NameUsed(engine, edited.Name, &tag)) return RefuseUsedName(engine, edited.Name);
   tag = edited;
   return 1;
 }

@@ -18,14 +18,22 @@ struct ModelEngine;
 // The text form of a tag: name@type@first byte@first bit@last byte@last bit@0@format.
 std::string TagString(const TagRecord& tag);
 
-// Reads a TagString into a tag (name, type, positions, format). False when a number
-// field holds no number, which is what a separator inside a name would cause, or a
-// number outside its field: type 0..15, byte 0..214748363 (the position byte * 10 +
-// bit is 32 bits), bit 0..7, format 0..3; `why` then names the field.
-bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why = nullptr);
+// Reads a TagString into a tag (name, type, positions, format). The name runs to the
+// first "@" (to the first "," or ";" in a text without "@"). False, with `why`, for a
+// name TagNameRefusal or ProjectTextRefusal refuses (empty, holding a separator, past
+// the text bound), fewer than eight fields, or a number field that is not a whole
+// number of its field (TagField): type
+// 0..15, byte 0..214748363 (the position byte * 10 + bit is 32 bits), bit 0..7,
+// format 0..3. `array` tells whether a ninth field of 1 marks an array.
+bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why = nullptr, bool* array = nullptr);
 
 // False for names that hold a separator of TagString ("@", ",", ";").
 bool IsValidTagName(std::string_view name);
+
+// A tag on the tag cursor's module: TagPlacementRefusal and TagWidthRefusal, with
+// the reason left when one refuses. `kept` is the tag being edited: set back with its type and bits it
+// keeps its width. True when the cursor names no module.
+bool CheckTagOnModule(ModelEngine& engine, const TagRecord& tag, int32_t direction, bool array, const TagRecord* kept);
 
 // A name for a tag called `name` that `used` does not hold, made the way
 // NameCopiedTags makes it; it joins `used`.
@@ -51,7 +59,8 @@ int32_t GetNextTag(ModelEngine& engine, std::string& text);
 // 0; -5 no such module.
 int32_t SaveTagDef(ModelEngine& engine, int32_t moduleNo);
 int32_t UndoTagMod(ModelEngine& engine, int32_t moduleNo);
-// 1; -5 no such module; -11 name used; -1 a malformed text.
+// 1; -5 no such module; -11 name used; -1 a malformed text or a tag that does not
+// fit its module (CheckTagOnModule). Every refusal leaves its reason.
 int32_t AddModuleTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, std::string_view text);
 // 1; -5.
 int32_t RemTag(ModelEngine& engine, int32_t direction, int32_t tagNo);

@@ -1,17 +1,13 @@
 #include "model/UserPrmData.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <limits>
 
-#include "core/Fields.h"
 #include "gsd/GsdKeywords.h"
 #include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
+#include "model/ValueChecks.h"
 
 namespace pb {
 
@@ -116,34 +112,6 @@ void AlignDpv1StatusBytes(const GsdLibraryEntry& g, SlaveRecord& s, std::vector<
   b[2] = static_cast<uint8_t>((b[2] & 0xF8) | a);
 }
 
-// Only the bits of a bit parameter's own area reach its byte.
-int32_t MaskToDefinition(const ExtUserPrmData& def, int32_t value) {
-  if (def.DataType == dtkw::BIT) return value & 1;
-  if (def.DataType == dtkw::BITAREA) {
-    const int width = def.LastBit >= def.FirstBit ? def.LastBit - def.FirstBit + 1 : 0;
-    return width >= 31 ? value : value & ((1 << width) - 1);
-  }
-  return value;
-}
-
-// A double truncated toward zero, saturated to the 32-bit range (NaN gives 0).
-int32_t TruncateToInt32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
-}
-
-// A value for a definition: an UNSIGNED32 parameter takes the values above the
-// signed range as they are (kept as their bit pattern), saturating at 2^32-1.
-int32_t TruncateToValue(const ExtUserPrmData& def, double value) {
-  if (def.DataType == dtkw::UNSIGNED32 && value >= 2147483648.0) {
-    const uint32_t bits = value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
-    return static_cast<int32_t>(bits);
-  }
-  return TruncateToInt32(value);
-}
-
 // A value or bound as the answers show it: the unsigned types over their whole
 // 32-bit range, the signed ones (and definitions without a type) as int32_t.
 std::string FormatByType(uint8_t dataType, int64_t v) {
@@ -161,12 +129,9 @@ std::optional<std::vector<uint8_t>> ParseByteList(std::string_view text, std::st
     const std::string_view field = text.substr(pos, end - pos);
     pos = end + 1;
     if (field.empty()) continue;
-    const bool hasDigit =
-        std::any_of(field.begin(), field.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-    if (!hasDigit) break;
-    const int64_t value = ParseInt64Prefix(field);
-    if (value < 0 || value > 0xFF) {
-      if (why) *why = "parameter byte " + std::to_string(value) + " is outside 0..255";
+    int64_t value = 0;
+    if (const std::string reason = NumberTextRefusal(field, {"parameter byte", 0, 0xFF}, value); !reason.empty()) {
+      if (why) *why = reason;
       return std::nullopt;
     }
     bytes.push_back(static_cast<uint8_t>(value));
@@ -197,6 +162,16 @@ int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::v
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
   ModuleRecord* module = TargetModule(*slave, moduleNo);
   if (!module) return -5;
+  const GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
+  size_t total = bytes.size() + (moduleNo == 0 ? 0 : slave->GlobalModule.m_FinalUserPrmData.size());
+  for (size_t i = 0; i < slave->Modules.size(); ++i)
+    if (static_cast<int32_t>(i + 1) != moduleNo) total += slave->Modules[i].m_FinalUserPrmData.size();
+  if (entry && static_cast<int64_t>(total) > entry->MAX_USER_PRM_DATA_LEN) {
+    engine.error.SetText("the slave's user parameter data would be " + std::to_string(total) + " bytes; " +
+                         entry->FileName + " takes " + std::to_string(entry->MAX_USER_PRM_DATA_LEN) +
+                         " (Max_User_Prm_Data_Len)");
+    return PBCORE_ERR_USER_PRM_TOO_LONG;
+  }
   ModuleRecord copy = *module;
   copy.m_FinalUserPrmData = bytes;
   if (const GsdLibraryEntry* g = DefinitionEntry(engine, slave)) copy.ReadBackUserPrmValues(*g);
@@ -353,13 +328,21 @@ int32_t SetUserPrmDataStructureValue(ModelEngine& engine, double value) {
   ProjectState& project = engine.project;
   UserPrmEditState& edit = project.userPrm;
   auto& values = edit.UserPrmWorkModule.ExtUserPrmDataObjectRef;
-  if (!edit.selected || edit.SelectedPrmNo < 1 || static_cast<size_t>(edit.SelectedPrmNo) > values.size()) return -1;
+  if (!edit.selected || edit.SelectedPrmNo < 1 || static_cast<size_t>(edit.SelectedPrmNo) > values.size()) {
+    engine.error.SetText("no parameter is selected");
+    return -1;
+  }
   const ExtUserPrmData& def = edit.SelectedPrmDef;
-  int32_t v = def.DataType == dtkw::BIT ? (value == 0.0 ? 0 : 1) : TruncateToValue(def, value);
-  v = MaskToDefinition(def, v);
+  const GsdLibraryEntry* g = WorkEntry(engine);
+  int32_t v = 0;
+  if (const std::string why = UserPrmValueRefusal(def, g ? g->FindPrmText(def.PrmTextRef) : nullptr, value, v);
+      !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
+  }
   edit.SelectedPrmValue.Value = v;
   values[static_cast<size_t>(edit.SelectedPrmNo - 1)].Value = v;
-  if (const GsdLibraryEntry* g = WorkEntry(engine)) edit.UserPrmWorkModule.BuildFinalUserPrmData(*g, false);
+  if (g) edit.UserPrmWorkModule.BuildFinalUserPrmData(*g, false);
 
   // Back where the walk read it: never a GSD file's module definition, and not
   // whichever module the cursor names by now.

@@ -12,15 +12,16 @@ namespace pb {
 
 struct ModelEngine;
 
-// The "%03d@" byte list as input: fields split at "@" (empty ones skipped); the first
-// field without a digit ends the list. Nothing, with the reason in `why`, when a field
-// reads a number outside 0..255: a byte is never taken as a number's low bits.
+// The "%03d@" byte list as input: fields split at "@" (empty ones skipped), each a
+// whole number 0..255. Nothing, with the reason in `why`, for any other field: a
+// byte is never taken as a number's low bits, and the list never ends early.
 std::optional<std::vector<uint8_t>> ParseByteList(std::string_view text, std::string* why = nullptr);
 
 // The module's final parameter bytes; for module 0 the slave's own, with the DP-V1
 // status bytes brought into line with the GSD file. The number of bytes; -5.
 int32_t GetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes);
-// 0; -5.
+// 0; -5; -28 (the reason left) when the slave's parameter bytes would exceed its
+// GSD file's Max_User_Prm_Data_Len.
 int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::vector<uint8_t>& bytes);
 // 1; -1.
 int32_t SaveUserPrmDataProperties(ModelEngine& engine, int32_t moduleNo);
@@ -35,7 +36,8 @@ int32_t GetNextUserPrmDataRefText(ModelEngine& engine, std::string& name);
 int32_t GetUserPrmDataStructureDef(ModelEngine& engine, int32_t prmNo, std::string& answer);
 // The next allowed value of the selected parameter: its number; 0 at the end; -1 range.
 int32_t GetUserPrmDataStructureDefText(ModelEngine& engine, std::string& answer);
-// Sets the selected parameter's value. 1; -1 nothing selected.
+// Sets the selected parameter's value. 1; -1 nothing selected, or (the reason left)
+// a value CheckUserPrmValue refuses: nothing stored.
 int32_t SetUserPrmDataStructureValue(ModelEngine& engine, double value);
 
 }  // namespace pb

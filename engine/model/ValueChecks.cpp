@@ -1,31 +1,152 @@
 #include "model/ValueChecks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <limits>
 
+#include "gsd/GsdKeywords.h"
 #include "gsd/GsdLibraryEntry.h"
+#include "gsd/ModuleRecord.h"
 #include "gsd/TagRecord.h"
 #include "model/BaudRates.h"
 #include "model/GsdAccess.h"
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
+#include "pbcore.h"
 
 namespace pb {
 
 namespace {
 
-constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int64_t kUint32Max = std::numeric_limits<uint32_t>::max();
 
 // The last byte of a tag position: byte * 10 + bit must fit 32 signed bits.
-constexpr int64_t kLastTagByte = (kInt32Max - 9) / 10;
+constexpr int64_t kLastTagByte = (kInt32Last - 9) / 10;
+
+// A refusal names what was given; beyond this many characters only its beginning.
+constexpr size_t kShownValueLength = 40;
+
+constexpr std::string_view kBlanks = " \t\r\n";
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// An optional sign followed by digits only.
+bool IsSignedDigits(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string Range(int64_t first, int64_t last) {
+  return std::to_string(first) + ".." + std::to_string(last);
+}
+
+// The values a parameter's data type holds; a bit area as many bits as it has.
+NumberField TypeRange(const ExtUserPrmData& def) {
+  switch (def.DataType) {
+    case dtkw::BIT:
+      return {"", 0, 1};
+    case dtkw::BITAREA: {
+      const int width = def.LastBit >= def.FirstBit ? def.LastBit - def.FirstBit + 1 : 1;
+      return {"", 0, width >= 32 ? int64_t{0xFFFFFFFF} : (int64_t{1} << width) - 1};
+    }
+    case dtkw::UNSIGNED8:
+      return {"", 0, 0xFF};
+    case dtkw::UNSIGNED16:
+      return {"", 0, 0xFFFF};
+    case dtkw::UNSIGNED32:
+      return {"", 0, 0xFFFFFFFF};
+    case dtkw::SIGNED8:
+      return {"", -128, 127};
+    case dtkw::SIGNED16:
+      return {"", -32768, 32767};
+    default:
+      return {"", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+  }
+}
+
+// An allowed value (a 32-bit pattern) as the parameter's type reads it.
+int64_t PatternValue(const ExtUserPrmData& def, uint32_t pattern) {
+  return def.SignedType() ? int64_t{static_cast<int32_t>(pattern)} : int64_t{pattern};
+}
+
+std::string NumberText(double value) {
+  if (value == std::trunc(value) && std::fabs(value) < 1e18) return std::to_string(static_cast<int64_t>(value));
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
 
 }  // namespace
 
 std::string OutsideRange(std::string_view what, int64_t value, int64_t first, int64_t last) {
   if (value >= first && value <= last) return {};
-  return std::string(what) + " " + std::to_string(value) + " is outside " + std::to_string(first) + ".." +
-         std::to_string(last);
+  return std::string(what) + " " + std::to_string(value) + " is outside " + Range(first, last);
+}
+
+std::string OutsideRange(const NumberField& field, int64_t value) {
+  return OutsideRange(field.name, value, field.first, field.last);
+}
+
+std::optional<int64_t> WholeNumber(std::string_view text) {
+  text = Trimmed(text);
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return std::nullopt;
+  // Summed as a negative number, which reaches the lowest 64-bit value too.
+  int64_t value = 0;
+  constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    const int digit = text[i] - '0';
+    if (value < (kLowest + digit) / 10) return std::nullopt;
+    value = value * 10 - digit;
+  }
+  if (negative) return value;
+  if (value == kLowest) return std::nullopt;
+  return -value;
+}
+
+std::string ValueAsGiven(std::string_view text) {
+  std::string shown(text.substr(0, kShownValueLength));
+  // A reason or a note is one line: line breaks and tabs of the text are blanks there.
+  std::replace_if(
+      shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+  return text.size() > kShownValueLength ? shown + "..." : shown;
+}
+
+std::string NumberTextRefusal(std::string_view text, const NumberField& field, int64_t& value) {
+  const std::string_view given = Trimmed(text);
+  const std::optional<int64_t> number = WholeNumber(given);
+  if (number && *number >= field.first && *number <= field.last) {
+    value = *number;
+    return {};
+  }
+  // A number too long for 64 bits is outside the field all the same, and is
+  // named as it was typed.
+  if (number || IsSignedDigits(given))
+    return std::string(field.name) + " " + ValueAsGiven(given) + " is outside " + Range(field.first, field.last);
+  return std::string(field.name) + " \"" + ValueAsGiven(given) + "\" is not a whole number";
+}
+
+std::string FlagTextRefusal(std::string_view text, std::string_view name, bool& value) {
+  const std::string_view flag = Trimmed(text);
+  if (flag == "0" || flag == "1") {
+    value = flag == "1";
+    return {};
+  }
+  return std::string(name) + " \"" + ValueAsGiven(flag) + "\" is not 0 or 1";
+}
+
+std::string ProjectTextRefusal(std::string_view what, std::string_view text) {
+  if (text.size() <= PBCORE_TEXT_BOUND) return {};
+  return std::string(what) + " of " + std::to_string(text.size()) + " characters is longer than " +
+         std::to_string(PBCORE_TEXT_BOUND);
 }
 
 std::string StationAddressRefusal(std::string_view what, int64_t address) {
@@ -53,7 +174,7 @@ int32_t CheckBaudSupport(ModelEngine& engine, const MasterRecord& master, uint32
 }
 
 std::string ProfileRefusal(int64_t profile) {
-  return OutsideRange("bus profile", profile, kProfileSingleMaster, kProfileUserDefined);
+  return OutsideRange(kProfileField, profile);
 }
 
 bool AnyHotStandby(const std::array<MasterRecord, 16>& masters) {
@@ -65,20 +186,19 @@ std::string HotStandbyRefusal(int64_t value) {
 }
 
 std::string SwitchoverTimeRefusal(int64_t time) {
-  return OutsideRange("switch-over time", time, std::numeric_limits<int32_t>::min(), kInt32Max);
+  return OutsideRange(kSwitchoverTimeField, time);
 }
 
 std::string HotStandbyFactorRefusal(int64_t factor) {
-  return OutsideRange("hot-standby factor", factor, 0, kUint32Max);
+  return OutsideRange(kHotStandbyFactorField, factor);
 }
 
 std::string RepeaterCountRefusal(int64_t count) {
-  return OutsideRange("repeater count", count, 0, std::numeric_limits<uint16_t>::max());
+  return OutsideRange(kRepeaterCountField, count);
 }
 
 std::string BusParameterRefusal(size_t field, int64_t value) {
-  const BusParameterField& f = kBusParameterFields.at(field);
-  return OutsideRange("bus parameter " + std::string(f.name), value, 0, f.last);
+  return OutsideRange(kBusParameterFields.at(field), value);
 }
 
 bool HsaBelowProfileLimit(const MasterRecord& master, uint32_t hsa) {
@@ -87,8 +207,12 @@ bool HsaBelowProfileLimit(const MasterRecord& master, uint32_t hsa) {
   return false;
 }
 
+NumberField DprOffsetField(bool input, uint32_t length) {
+  return {input ? "input offset" : "output offset", 0, kInt32Last - int64_t{length}};
+}
+
 std::string DprOffsetRefusal(bool input, int64_t offset, uint32_t length) {
-  return OutsideRange(input ? "input offset" : "output offset", offset, 0, kInt32Max - int64_t{length});
+  return OutsideRange(DprOffsetField(input, length), offset);
 }
 
 uint32_t MasterDprLength(const GsdLibraryEntry* masterEntry, const MasterRecord& master, bool input) {
@@ -96,10 +220,11 @@ uint32_t MasterDprLength(const GsdLibraryEntry* masterEntry, const MasterRecord&
   return input ? master.Adressing_Size_Inp : master.Adressing_Size_Outp;
 }
 
-bool TitleOfAnotherMaster(const std::array<MasterRecord, 16>& masters, const MasterRecord& self,
-                          const std::string& title) {
-  return std::any_of(masters.begin(), masters.end(),
-                     [&](const MasterRecord& m) { return &m != &self && m.IsUsed() && m.PB_Name == title; });
+int TitleOfAnotherMaster(const std::array<MasterRecord, 16>& masters, const MasterRecord& self,
+                         const std::string& title) {
+  for (size_t i = 0; i < masters.size(); ++i)
+    if (&masters[i] != &self && masters[i].IsUsed() && masters[i].PB_Name == title) return static_cast<int>(i);
+  return -1;
 }
 
 std::string GroupMembershipRefusal(uint8_t modeFlags, uint8_t syncMask, uint8_t freezeMask, uint8_t membership) {
@@ -136,12 +261,6 @@ int32_t CheckModuleByteLimits(const GsdLibraryEntry& entry, int64_t inputBytes, 
   return 1;
 }
 
-std::string ModuleCountRefusal(const GsdLibraryEntry& entry, size_t modules) {
-  if (modules <= entry.MAX_MODULE) return {};
-  return std::to_string(modules) + " modules are more than the " + std::to_string(entry.MAX_MODULE) + " of " +
-         (entry.MODULAR_STATION == 0 ? "a compact station" : "Max_Module");
-}
-
 size_t ModuleParameterBytes(const ModuleRecord& module) {
   return module.m_ExtUserPrmData.size() + module.m_ExtUserPrmDataConst.size();
 }
@@ -152,32 +271,110 @@ size_t SlaveParameterBytes(const SlaveRecord& slave) {
   return sum;
 }
 
+ModuleSlots ModuleSlotsOf(const GsdLibraryEntry& entry) {
+  // A compact station's one module stands at the first position whatever its
+  // file says of an offset: the module lists show it there.
+  const int64_t offset = entry.MODULAR_STATION == 1 ? int64_t{entry.MODUL_OFFSET} : 0;
+  return {offset + 1, offset + int64_t{entry.MAX_MODULE}};
+}
+
+std::string ModuleSlotRefusal(const GsdLibraryEntry& entry, int64_t position, std::string_view name) {
+  const ModuleSlots slots = ModuleSlotsOf(entry);
+  if (position >= slots.first && position <= slots.last) return {};
+  const std::string module = "module \"" + ValueAsGiven(name) + "\" in slot " + std::to_string(position - 1);
+  if (slots.last < slots.first) return module + ": " + entry.FileName + " offers no module slot (Max_Module 0)";
+  if (position < slots.first)
+    return module + ": the slots of " + entry.FileName + " begin at " + std::to_string(slots.first - 1) +
+           " (Modul_Offset)";
+  if (entry.MODULAR_STATION == 0) return module + ": " + entry.FileName + " is a compact station of one module";
+  return module + ": " + entry.FileName + " takes at most " + std::to_string(entry.MAX_MODULE) +
+         " modules (Max_Module), in slots " + std::to_string(slots.first - 1) + ".." + std::to_string(slots.last - 1);
+}
+
+std::string ModulePositionsRefusal(const GsdLibraryEntry& entry, const std::vector<ModuleRecord>& modules) {
+  for (size_t i = 0; i < modules.size(); ++i)
+    if (!modules[i].IsEmpty())
+      if (std::string why = ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), modules[i].Name); !why.empty())
+        return why;
+  return {};
+}
+
+NumberField TagField(std::string_view what) {
+  static constexpr std::array<NumberField, 6> kFields = {{{"tag type", 0, int64_t{TagTypeTable.size()} - 1},
+                                                          {"tag first byte", 0, kLastTagByte},
+                                                          {"tag first bit", 0, 7},
+                                                          {"tag last byte", 0, kLastTagByte},
+                                                          {"tag last bit", 0, 7},
+                                                          {"tag format", 0, 3}}};
+  for (const NumberField& field : kFields)
+    if (field.name.substr(4) == what) return field;
+  return {"tag field", 0, 0};
+}
+
 std::string TagFieldRefusal(std::string_view what, int64_t value) {
-  int64_t last = kLastTagByte;
-  if (what == "type")
-    last = static_cast<int64_t>(TagTypeTable.size()) - 1;
-  else if (what == "first bit" || what == "last bit")
-    last = 7;
-  else if (what == "format")
-    last = 3;
-  return OutsideRange("tag " + std::string(what), value, 0, last);
+  return OutsideRange(TagField(what), value);
 }
 
 std::string TagNameRefusal(std::string_view name) {
   if (name.empty()) return "a tag needs a name";
   if (name.find_first_of("@,;") != std::string_view::npos)
-    return "the tag name \"" + std::string(name) + "\" holds a character that separates the fields of a tag (@ , ;)";
+    return "the tag name \"" + ValueAsGiven(name) + "\" holds a character that separates the fields of a tag (@ , ;)";
   return {};
 }
 
+namespace {
+
+std::string TagSpan(const TagRecord& tag) {
+  const auto position = [](int32_t pos) { return std::to_string(pos / 10) + "." + std::to_string(pos % 10); };
+  return "tag " + position(tag.StartPos) + ".." + position(tag.EndPos);
+}
+
+}  // namespace
+
 std::string TagPlacementRefusal(const TagRecord& tag, const ModuleRecord& module, int direction) {
-  if (tag.EndPos < tag.StartPos)
-    return "the tag ends (" + std::to_string(tag.EndPos / 10) + "." + std::to_string(tag.EndPos % 10) +
-           ") before it begins (" + std::to_string(tag.StartPos / 10) + "." + std::to_string(tag.StartPos % 10) + ")";
+  if (tag.EndPos < tag.StartPos) return TagSpan(tag) + " ends before it begins";
   const uint32_t bytes = direction == 0 ? module.InputBytes : module.OutputBytes;
   if (tag.EndPos / 10 < static_cast<int32_t>(bytes)) return {};
-  return "the tag ends in byte " + std::to_string(tag.EndPos / 10) + ", past the module's " + std::to_string(bytes) +
+  return TagSpan(tag) + " lies outside the module's " + std::to_string(bytes) +
          (direction == 0 ? " input" : " output") + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::string TagWidthRefusal(const TagRecord& tag, bool array) {
+  const int64_t first = int64_t{tag.StartPos / 10} * 8 + tag.StartPos % 10;
+  const int64_t last = int64_t{tag.EndPos / 10} * 8 + tag.EndPos % 10;
+  const TagType& type = tag.Type < TagTypeTable.size() ? TagTypeTable[tag.Type] : TagTypeTable[0];
+  const int64_t width = type.bits;
+  const int64_t length = last - first + 1;
+  // EMPTY has no width to hold a tag to.
+  if (width == 0 || length <= width) return {};
+  if ((array || type.name == "STRING") && length % width == 0) return {};
+  return "a " + std::string(type.name) + " tag holds " + std::to_string(width) + (width == 1 ? " bit" : " bits") +
+         (array ? " per element" : "") + ", not " + std::to_string(length) + " (" + TagSpan(tag) + ")";
+}
+
+std::string UserPrmValueRefusal(const ExtUserPrmData& def, const PrmText* texts, double value, int32_t& stored) {
+  const std::string prefix = "parameter \"" + ValueAsGiven(def.Name) + "\": ";
+  if (!std::isfinite(value) || value != std::trunc(value)) return prefix + NumberText(value) + " is not a whole number";
+  const NumberField range = TypeRange(def);
+  if (value < static_cast<double>(range.first) || value > static_cast<double>(range.last))
+    return prefix + NumberText(value) + " is outside " + Range(range.first, range.last) + ", what its type holds";
+  const auto v = static_cast<int64_t>(value);
+  auto listed = [&](const std::vector<uint32_t>& patterns) {
+    return std::any_of(patterns.begin(), patterns.end(), [&](uint32_t p) { return PatternValue(def, p) == v; });
+  };
+  if (def.ValueKind == kPrmValueTexts && texts != nullptr) {
+    if (!listed(texts->Values))
+      return prefix + std::to_string(v) + " is none of its " + std::to_string(texts->Values.size()) + " texts' values";
+  } else if (def.ValueKind == kPrmValueList) {
+    if (!listed(def.AllowedValues))
+      return prefix + std::to_string(v) + " is not in its list of " + std::to_string(def.AllowedValues.size()) +
+             " values";
+  } else if (def.ValueKind == kPrmValueRange || def.ValueKind == kPrmValueTexts) {
+    if (v < def.Minimum || v > def.Maximum)
+      return prefix + std::to_string(v) + " is outside " + Range(def.Minimum, def.Maximum);
+  }
+  stored = static_cast<int32_t>(static_cast<uint32_t>(v));
+  return {};
 }
 
 }  // namespace pb

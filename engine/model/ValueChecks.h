@@ -9,25 +9,56 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pb {
 
 struct ModelEngine;
 struct GsdLibraryEntry;
+struct ExtUserPrmData;
+struct PrmText;
 class MasterRecord;
 class ModuleRecord;
 struct SlaveRecord;
 struct TagRecord;
 
+// A number field: its name in a refusal and the values it takes.
+struct NumberField {
+  std::string_view name;
+  int64_t first;
+  int64_t last;
+};
+
 // "<what> <value> is outside <first>..<last>", or "" inside.
 std::string OutsideRange(std::string_view what, int64_t value, int64_t first, int64_t last);
+std::string OutsideRange(const NumberField& field, int64_t value);
+
+// A whole decimal number: an optional sign and digits, nothing else but blanks
+// around them; nullopt for anything else, a number past 64 bits included.
+std::optional<int64_t> WholeNumber(std::string_view text);
+// The value as the caller gave it, for a refusal's text: a long one is cut to
+// its readable beginning.
+std::string ValueAsGiven(std::string_view text);
+// `text` read as a whole number of the field into `value`. A refusal names the
+// text itself, so that a number too long for 64 bits is named as it was typed.
+std::string NumberTextRefusal(std::string_view text, const NumberField& field, int64_t& value);
+// A flag field: "0" or "1" and nothing else.
+std::string FlagTextRefusal(std::string_view text, std::string_view name, bool& value);
+
+// A text of the project (`what` names it: "slave comment", "tag name", ...) no
+// longer than PBCORE_TEXT_BOUND characters. A call refuses a longer one; a
+// project file's is cut to the bound with a load note.
+std::string ProjectTextRefusal(std::string_view what, std::string_view text);
 
 // A station address of a master or a slave: 0 to 126.
 std::string StationAddressRefusal(std::string_view what, int64_t address);
 
 // A baud-rate code that names a bus rate: 0 to 4 and 6 to 11.
+inline constexpr NumberField kBaudRateField{"baud-rate code", 0, 11};
 std::string BaudCodeRefusal(int64_t code);
 // Whether the GSD files of the master and of its slaves support the rate of a
 // valid code (a file that is not installed sets no limit). 1; -18 the master's
@@ -36,6 +67,7 @@ int32_t CheckBaudSupport(ModelEngine& engine, const MasterRecord& master, uint32
                          const SlaveRecord** refusedSlave);
 
 // The bus profiles: 0 SingleMaster, 1 DPFMSMaster, 2 MultiMasterDP, 3 UserDefined.
+inline constexpr NumberField kProfileField{"bus profile", 0, 3};
 std::string ProfileRefusal(int64_t profile);
 // A hot-standby master and a MultiMasterDP bus exclude each other (the -32 of
 // the profile call): true when one of the masters runs hot standby.
@@ -44,28 +76,30 @@ bool AnyHotStandby(const std::array<MasterRecord, 16>& masters);
 // The hot-standby switch: 0 or 1.
 std::string HotStandbyRefusal(int64_t value);
 // The switch-over time (signed 32 bits) and the hot-standby factors (unsigned 32 bits).
+inline constexpr NumberField kSwitchoverTimeField{"switch-over time", std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()};
+inline constexpr NumberField kHotStandbyFactorField{"hot-standby factor", 0, std::numeric_limits<uint32_t>::max()};
 std::string SwitchoverTimeRefusal(int64_t time);
 std::string HotStandbyFactorRefusal(int64_t factor);
 // The block's repeater count: 0 to 65535.
+inline constexpr NumberField kRepeaterCountField{"repeater count", 0, std::numeric_limits<uint16_t>::max()};
 std::string RepeaterCountRefusal(int64_t count);
 
 // The eleven bus parameters in the order of PBMASTER_BUSPAR: Tsl, MinTSDR,
 // MaxTSDR, TQui, TSet, G, max retry limit, HSA, Delta_TTR, TTR, watchdog.
-struct BusParameterField {
-  std::string_view name;
-  int64_t last;  // the first is 0
-};
-inline constexpr std::array<BusParameterField, 11> kBusParameterFields = {{{"Tsl", 0xFFFF},
-                                                                           {"MinTSDR", 0xFFFF},
-                                                                           {"MaxTSDR", 0xFFFF},
-                                                                           {"TQui", 0xFF},
-                                                                           {"TSet", 0xFF},
-                                                                           {"G", 0xFF},
-                                                                           {"retry limit", 0xFF},
-                                                                           {"HSA", 0xFF},
-                                                                           {"Delta_TTR", 0x7FFFFFFF},
-                                                                           {"TTR", 0x7FFFFFFF},
-                                                                           {"watchdog", 0x7FFFFFFF}}};
+inline constexpr int64_t kInt32Last = std::numeric_limits<int32_t>::max();
+inline constexpr std::array<NumberField, 11> kBusParameterFields = {{{"bus parameter Tsl", 0, 0xFFFF},
+                                                                     {"bus parameter MinTSDR", 0, 0xFFFF},
+                                                                     {"bus parameter MaxTSDR", 0, 0xFFFF},
+                                                                     {"bus parameter TQui", 0, 0xFF},
+                                                                     {"bus parameter TSet", 0, 0xFF},
+                                                                     {"bus parameter G", 0, 0xFF},
+                                                                     {"bus parameter retry limit", 0, 0xFF},
+                                                                     {"bus parameter HSA", 0, 0xFF},
+                                                                     {"bus parameter Delta_TTR", 0, kInt32Last},
+                                                                     {"bus parameter TTR", 0, kInt32Last},
+                                                                     {"bus parameter watchdog", 0, kInt32Last}}};
+inline constexpr size_t kHsaField = 7;
 std::string BusParameterRefusal(size_t field, int64_t value);
 // The highest station address under the master's profile may not lie below
 // the stations (DPFMSMaster) or the bus (MultiMasterDP): the -31 of the calls.
@@ -74,14 +108,16 @@ bool HsaBelowProfileLimit(const MasterRecord& master, uint32_t hsa);
 // An offset of the master's input or output area whose length is `length`: the
 // interface answers every memory address as a signed 32-bit number, so the area
 // must end below its top.
+NumberField DprOffsetField(bool input, uint32_t length);
 std::string DprOffsetRefusal(bool input, int64_t offset, uint32_t length);
 // The length of the master's area: its GSD file's, or the master's own copy
 // when the file is not installed.
 uint32_t MasterDprLength(const GsdLibraryEntry* masterEntry, const MasterRecord& master, bool input);
 
-// A bus title another used master of `masters` than `self` has (the -21 of the title call).
-bool TitleOfAnotherMaster(const std::array<MasterRecord, 16>& masters, const MasterRecord& self,
-                          const std::string& title);
+// A bus title another used master of `masters` than `self` has (the -21 of the
+// title call): that master's index, or -1.
+int TitleOfAnotherMaster(const std::array<MasterRecord, 16>& masters, const MasterRecord& self,
+                         const std::string& title);
 
 // Group membership `membership` of a slave whose GSD file has `modeFlags`,
 // under the master's sync and freeze masks: a slave may be in a sync (freeze)
@@ -96,22 +132,45 @@ std::string GroupMembershipRefusal(uint8_t modeFlags, uint8_t syncMask, uint8_t 
 // does not.
 int32_t CheckModuleByteLimits(const GsdLibraryEntry& entry, int64_t inputBytes, int64_t outputBytes,
                               int64_t parameterBytes, std::string& why);
-// The number of modules a slave holds (free slots do not count) against
-// Max_Module of its GSD file (one for a compact station).
-std::string ModuleCountRefusal(const GsdLibraryEntry& entry, size_t modules);
 // The parameter bytes of a module and of a slave with its modules, as the limit counts them.
 size_t ModuleParameterBytes(const ModuleRecord& module);
 size_t SlaveParameterBytes(const SlaveRecord& slave);
+
+// The module positions (1-based) of a station: the slots its GSD file offers,
+// from its module offset (modular stations only) for `Max_Module` slots.
+struct ModuleSlots {
+  int64_t first = 1;
+  int64_t last = 1;
+};
+ModuleSlots ModuleSlotsOf(const GsdLibraryEntry& entry);
+// A module (`name`) at a position of the station's list.
+std::string ModuleSlotRefusal(const GsdLibraryEntry& entry, int64_t position, std::string_view name);
+// Every module of `modules` (empty slots aside) stands in a slot of the
+// station: a module below the module offset or past the last slot is
+// downloaded but shown in no list, and more than `Max_Module` the device
+// refuses.
+std::string ModulePositionsRefusal(const GsdLibraryEntry& entry, const std::vector<ModuleRecord>& modules);
 
 // The fields of a tag: its type (index 0 to 15), the byte (so that byte * 10 +
 // bit fits 32 bits) and bit (0 to 7) of its first and last position, and its
 // format (0 to 3). `what` names the field: "type", "first byte", "first bit",
 // "last byte", "last bit", "format".
+NumberField TagField(std::string_view what);
 std::string TagFieldRefusal(std::string_view what, int64_t value);
-// A tag name: not empty and without a separator of the tag text ("@", ",", ";").
+// A tag name: not empty and without a separator of the tag text ("@", ",",
+// ";"), which would shift every later field. Its length is a text's of the
+// project (ProjectTextRefusal).
 std::string TagNameRefusal(std::string_view name);
 // A tag on the module's bytes of its direction (0 input, else output): it
 // ends after it begins, and within the module's bytes.
 std::string TagPlacementRefusal(const TagRecord& tag, const ModuleRecord& module, int direction);
+// A tag no wider than its type, or a whole number of its type's elements when
+// `array` (a STRING is always whole bytes).
+std::string TagWidthRefusal(const TagRecord& tag, bool array);
+
+// A value for a structured user parameter: a whole number of its data type in its
+// range, list or parameter texts (`texts`, for a parameter with a text reference);
+// `stored` receives it as the parameter keeps it.
+std::string UserPrmValueRefusal(const ExtUserPrmData& def, const PrmText* texts, double value, int32_t& stored);
 
 }  // namespace pb

@@ -1,10 +1,12 @@
 #include "online/Dpv1.h"
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "model/Slaves.h"
+#include "model/ValueChecks.h"
 #include "online/Link.h"
 #include "online/Logs.h"
 #include "online/Monitor.h"
@@ -161,12 +163,24 @@ std::string Dpv1ErrorText(uint8_t errorByte) {
 
 Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t slot, int32_t index, int32_t length,
                         bool write, std::string_view data) {
+  // Slot, index and length travel as one byte each: a number outside its byte
+  // would reach another record, or ask for another length, than the one given.
+  const std::array<std::pair<NumberField, int32_t>, 3> fields = {
+      {{{"DP-V1 slot", 0, 0xFF}, slot}, {{"DP-V1 index", 0, 0xFF}, index}, {{"DP-V1 length", 0, 0xFF}, length}}};
+  for (const auto& [field, value] : fields)
+    if (const std::string why = OutsideRange(field, value); !why.empty()) {
+      engine.error.SetText(why);
+      return {PBCORE_ERR_GENERAL, {}};
+    }
   // A write without a value (no text, or only separators and blanks) would
   // send zeros nobody asked for.
   std::optional<std::vector<uint8_t>> bytes;
   if (write) {
     bytes = ParseValues(data, VTYPE_HEX);
-    if (bytes && bytes->empty()) return {PBCORE_ERR_GENERAL, {}};
+    if (bytes && bytes->empty()) {
+      engine.error.SetText("DP-V1 write: the text holds no value");
+      return {PBCORE_ERR_GENERAL, {}};
+    }
   }
   // A station that is not configured is refused rather than taken for the
   // slave that happened to be current; it is looked up, not made current.
@@ -175,14 +189,21 @@ Dpv1Result Dpv1Transfer(OnlineEngine& engine, int32_t stationAddress, int32_t sl
   MonitorState& monitor = engine.online.monitor;
   {
     std::lock_guard lock(monitor.onlineMutex);
-    if (!monitor.threadActive) return {PBCORE_ERR_GENERAL, {}};
+    if (!monitor.threadActive) {
+      engine.error.SetText("DP-V1 needs monitor mode");
+      return {PBCORE_ERR_GENERAL, {}};
+    }
   }
   MailboxMessage request = MakeRequest(kFamilyFieldbus, write ? kCmdMsac1Write : kCmdMsac1Read);
-  request.aiExtended[0] = static_cast<uint16_t>(((slave->Address % 128) << 8) + (slot & 0xFF));
-  request.aiExtended[1] = static_cast<uint16_t>(((index & 0xFF) << 8) + (length & 0xFF));
+  request.aiExtended[0] = static_cast<uint16_t>(((slave->Address % 128) << 8) + slot);
+  request.aiExtended[1] = static_cast<uint16_t>((index << 8) + length);
   if (write) {
-    if (!bytes || bytes->size() > static_cast<size_t>(length & 0xFF)) return {PBCORE_ERR_GENERAL, {}};
-    bytes->resize(static_cast<size_t>(length & 0xFF), 0);
+    if (!bytes || bytes->size() > static_cast<size_t>(length)) {
+      engine.error.SetText(bytes ? "DP-V1 write: the text holds more bytes than the length " + std::to_string(length)
+                                 : std::string("DP-V1 write: a value of the text is not a byte"));
+      return {PBCORE_ERR_GENERAL, {}};
+    }
+    bytes->resize(static_cast<size_t>(length), 0);
     request.SetData(*bytes);
   }
   std::optional<MailLock> lock = AcquireMailMutex(engine);

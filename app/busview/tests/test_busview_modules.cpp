@@ -109,9 +109,9 @@ class BusViewModulesTest : public QObject {
         << kModularText << QList<QPoint>{} << QStringLiteral("1,2,3,4,5,6,7,8");
     QTest::newRow("compact station whose GSD names a module offset: slots from 0")
         << QStringLiteral("Device@ZEP0C10.GSD@ZIO compact") << QList<QPoint>{} << QStringLiteral("0:16 DI / 16 DO");
-    QTest::newRow("more positions than the station takes: only its slots")
-        << QStringLiteral("Device@ZEP0B12.GSD@ZDRIVE") << QList<QPoint>{{1, 3}, {2, 3}}
-        << QStringLiteral("0:PPO 3: 2 PZD");
+    // A second module the engine refuses (Max_Module 1): the one slot holds the first.
+    QTest::newRow("a station of one slot")
+        << QStringLiteral("Device@ZEP0B12.GSD@ZDRIVE") << QList<QPoint>{{1, 3}} << QStringLiteral("0:PPO 3: 2 PZD");
   }
   void fillTable() {
     QFETCH(QString, device);
@@ -419,6 +419,29 @@ class BusViewModulesTest : public QObject {
       QCOMPARE(Rows(*view), QStringLiteral("1,2,3,4,5,6,7,8"));
       QCOMPARE(Status(), 9u);
     }
+  }
+
+  // A paste in front of a module pushes the later ones one slot on: with all
+  // eight slots of the station taken the engine refuses it (the last module
+  // would stand in no slot, downloaded but never shown), and the list, the
+  // engine's modules and the status word stay.
+  void pasteBeyondTheLastSlotIsRefused() {
+    BusViewForm* view = ViewWithSlave();
+    QVERIFY(view);
+    for (int32_t position = 2; position <= 9; ++position) AddModule(kModularGsd, position, 1);
+    Select(*view);
+    const QString rowsBefore = Rows(*view);
+    const QString modulesBefore = EngineModules(kSlave);
+    Click(*view, 1);
+    view->ModuleLVPopUpMenuCopy_Click();
+    fx_->SetStatus(1);
+    Click(*view, 2);
+    view->ModuleLVPopUpMenuPaste_Click();
+    QCOMPARE(Rows(*view), rowsBefore);
+    QCOMPARE(EngineModules(kSlave), modulesBefore);
+    QCOMPARE(Status(), 1u);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text.left(Text("/Error/ErrAddSlaveModule").size()), Text("/Error/ErrAddSlaveModule"));
   }
 
   void drops_data() {

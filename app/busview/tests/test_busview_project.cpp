@@ -220,16 +220,19 @@ class BusViewProjectTest : public QObject {
     fx_->fx->boxes = &ScriptMessageBoxes();
   }
 
-  // A project whose title, comments and names run to megabytes opens into a
-  // view whose caption, list cells, labels, picture titles and tool tips are
-  // handed only the texts' readable beginnings; the load keeps each text up to
-  // the bound of a project's texts.
-  void textsOfMegabytesReachTheViewCut() {
-    const QString title = QStringLiteral("Line A ") + QString(2 * 1024 * 1024, QLatin1Char('t'));
+  // A project whose title, comments and names run to the text bound (the
+  // engine takes no longer ones) opens into a view whose caption, list cells,
+  // labels, picture titles and tool tips are handed only the texts' readable
+  // beginnings; the engine keeps them whole.
+  void textsAtTheBoundReachTheViewCut() {
+    const auto atTheBound = [](const QString& head, char fill) {
+      return head + QString(PBCORE_TEXT_BOUND - head.size(), QLatin1Char(fill));
+    };
+    const QString title = atTheBound(QStringLiteral("Line A "), 't');
     BusViewFixture::AddMasterSystem(1, 1, {3, 12}, title);
     PbCore& core = PbCore::Instance();
-    const QString comment = QStringLiteral("Cabinet <b>2</b>\r\nnorth ") + QString(3 * 1024 * 1024, QLatin1Char('c'));
-    const QString name = QStringLiteral("Remote IO ") + QString(2 * 1024 * 1024, QLatin1Char('n'));
+    const QString comment = atTheBound(QStringLiteral("Cabinet <b>2</b>\r\nnorth "), 'c');
+    const QString name = atTheBound(QStringLiteral("Remote IO "), 'n');
     QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, comment), 1);
     QVERIFY(core.PBCORE_SetActiveSlave(1, 12) >= 0);
     QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_SET, comment), 1);

@@ -9,6 +9,7 @@
 #include "CatalogFixture.h"
 #include "GsdVariants.h"
 #include "catalog/ChangeDirForm.h"
+#include "services/TrellanXml.h"
 
 class CatalogFilesTest : public QObject {
   Q_OBJECT
@@ -209,6 +210,28 @@ class CatalogFilesTest : public QObject {
     QVERIFY(!QFileInfo::exists(CatalogFile("broken.gsd")));
     QVERIFY(!QFileInfo::exists(CatalogFile("a@b.gsd")));
     QVERIFY(!fx_->window->GsdInstall);
+  }
+
+  // A file whose own parameter bytes exceed its Max_User_Prm_Data_Len would
+  // give every slave of it a configuration the bus refuses: the engine refuses
+  // the file, and the box says so with the engine's line below it.
+  void aFileWhoseParameterBytesExceedItsLimitIsRefused() {
+    EmptyCatalog();
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    QString text = QString::fromLatin1(DemoGsdText());
+    text.replace(QRegularExpression(QStringLiteral("(?m)^Max_User_Prm_Data_Len\\s*=.*$")),
+                 QStringLiteral("Max_User_Prm_Data_Len = 1"));
+    fx_->folder.Write(QStringLiteral("src/ZEP1B10.GSD"), text.toLatin1());
+    fx_->files->answers = {{source + "/ZEP1B10.GSD"}};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->boxes->shown.size(), 1);
+    QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("PBCORE_Install failed"));
+    const QString expected = source + QStringLiteral("/ZEP1B10.GSD\r\r") +
+                             LngText("/Error/ErrMAX_USER_DATA_LEN_EXCEEDED") +
+                             QStringLiteral("\rMAX_USER_PRM_DATA_LEN = 1 - ");
+    QVERIFY2(fx_->boxes->shown[0].text.startsWith(expected), qPrintable(fx_->boxes->shown[0].text));
+    QVERIFY(!QFileInfo::exists(CatalogFile("ZEP1B10.GSD")));
+    QVERIFY(NodesTagged(fx_->tree, QStringLiteral("Device@ZEP1B10.GSD")).isEmpty());
   }
 
   // Installing several files says what became of each: installed, kept (the

@@ -260,7 +260,11 @@ void SlaveDpv1Page::ShowDpv1Data(const QString& data) {
 
 QString SlaveDpv1Page::Dpv1DataString() const {
   const int index = cmbMaximumActiveAlarm->currentIndex();
-  QStringList fields{QString::number(alarmTypeModeSupported_ ? index : index + 1)};
+  // Without a choice (no modes offered) a field without a digit leaves the
+  // mode to what the slave's type mode gives; a negative code is refused.
+  QStringList fields{index < 0 && alarmTypeModeSupported_
+                         ? QStringLiteral("-")
+                         : QString::number(alarmTypeModeSupported_ ? index : index + 1)};
   for (const QCheckBox* box : Alarm)
     fields << (box->checkState() != Qt::Unchecked ? QStringLiteral("1") : QStringLiteral("0"));
   fields << (optMasterAlarmSAP51->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

@@ -14,8 +14,10 @@
 #include "dialogs/module/ModuleDialogHost.h"
 #include "dialogs/userprm/ByteListString.h"
 
-inline constexpr const char* kModularGsd = "ZEP0B11.GSD";  // digital and analog modules
-inline constexpr const char* kPpoGsd = "ZEP0B12.GSD";      // one consistent in/out module
+// The demo modular station's digital and analog modules, in slots from 0 (the
+// shipped file's slots begin at 1): the rows are the engine's module numbers.
+inline constexpr const char* kModularGsd = "ZEP0BF5.GSD";
+inline constexpr const char* kPpoGsd = "ZEP0B12.GSD";  // one consistent in/out module
 
 // Module numbers of the GSD file's module list.
 enum ModularGsdModule { kDi8 = 1, kDi16 = 2, kDo8 = 3, kAi2 = 5, kAo2 = 6, kCounter = 7 };
@@ -24,6 +26,9 @@ class ModuleDialogFixture {
  public:
   ModuleDialogFixture() {
     slaveFx = std::make_unique<SlaveDialogFixture>();
+    PbCore& core = PbCore::Instance();
+    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kModularGsd)) < 0)
+      QVERIFY(core.PBCORE_Install(QFINDTESTDATA("fixtures/ZEP0BF5.GSD")) >= 0);
     window.resize(800, 300);
     list = new QTreeWidget(&window);
     list->setColumnCount(5);

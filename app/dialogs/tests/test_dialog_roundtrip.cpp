@@ -35,7 +35,7 @@ namespace {
 constexpr int16_t kSystem = 1;
 constexpr int32_t kMasterAddress = 1;
 constexpr int32_t kIoSlave = 3;       // sync and freeze, user parameters, a 9,000-character name
-constexpr int32_t kModularSlave = 4;  // three modules, tags on the first two
+constexpr int32_t kModularSlave = 4;  // three modules at positions 2..4 (its slots begin at 1), tags on the first two
 constexpr int32_t kDriveSlave = 9;    // DP-V1, its comment a lone carriage return
 
 // The bus view as the master dialog sees it: it takes what it is told.
@@ -287,7 +287,7 @@ class TestDialogRoundTrip : public QObject {
         break;
       }
       case 3:
-        SlaveDialog(kModularSlave, kModularGsd, {});
+        SlaveDialog(kModularSlave, "ZEP0B11.GSD", {});  // the project's modular station
         break;
       case 4:
         SlaveDialog(kDriveSlave, kDriveGsd, {});
@@ -295,11 +295,11 @@ class TestDialogRoundTrip : public QObject {
       case 5:
       case 6:
       case 7:
-        ModuleDialog(static_cast<int16_t>(dialog - 4), {});
+        ModuleDialog(static_cast<int16_t>(dialog - 3), {});
         break;
       case 8:
-        ModuleDialog(1, LookAtEveryTag);
         ModuleDialog(2, LookAtEveryTag);
+        ModuleDialog(3, LookAtEveryTag);
         break;
       case 9:
         GroupOverview();
@@ -316,7 +316,7 @@ class TestDialogRoundTrip : public QObject {
         });
         break;
       case 12:
-        ModuleDialog(3, [](PropertySlaveModule& module) {
+        ModuleDialog(4, [](PropertySlaveModule& module) {
           module.PropertySlaveModuleTab->setCurrentIndex(1);
           QVERIFY(module.UserPrm->SlavePropertyLV->topLevelItemCount() > 0);
           TakeEveryParameterUnchanged(module.UserPrm);

@@ -390,7 +390,8 @@ class TestModuleTags : public QObject {
   // shown, on while it is edited, off again after Cancel.
   void arrayBoxOnlyWhileEditing() {
     SetTagArraySetting(QStringLiteral("1"));
-    QVERIFY(PbCore::Instance().PBCORE_AddModuleTag(1, 0, QStringLiteral("Levels@8@0@0@3@7@0@0")) == 1);
+    // Two INTs: the ninth field marks the array, as the page writes one.
+    QVERIFY(PbCore::Instance().PBCORE_AddModuleTag(1, 0, QStringLiteral("Levels@8@0@0@3@7@0@0@1@2@")) == 1);
     Open(1);
     page->TagListView->setCurrentRow(1);
     page->TagListView_Click();

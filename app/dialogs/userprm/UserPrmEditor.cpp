@@ -1,6 +1,7 @@
 #include "dialogs/userprm/UserPrmEditor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -428,7 +429,8 @@ void UserPrmEditor::Refresh_DataListView() {
   } else if (!LVText->isHidden()) {
     valueText_->Close();
     const std::optional<double> value = ParseNumber(LVText->text());
-    if (!value || *value > maximum_ || *value < minimum_) {
+    // A parameter holds whole numbers only: the engine refuses a fraction.
+    if (!value || *value > maximum_ || *value < minimum_ || *value != std::trunc(*value)) {
       ShowRangeMessage(NumberText(minimum_), NumberText(maximum_));
     } else if (!readOnly_) {
       if (SelectParameter(editRow_, nullptr) >= 0) core.PBCORE_SetUserPrmDataStructureValue(*value);

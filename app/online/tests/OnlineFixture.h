@@ -3,6 +3,8 @@
 // simulated master module and in monitor mode.
 #pragma once
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -92,7 +94,12 @@ class OnlineFixture {
         why = QStringLiteral("slave %1 refused").arg(s.address);
         return false;
       }
-      int32_t position = core.PBCORE_GetSlaveModuleCnt() + 1;
+      // A modular station's slots begin at its Modul_Offset (slot s is position s + 1).
+      const QString blanks(PbCore::kCapacity, QLatin1Char(' '));
+      const bool modular = core.PBCORE_GetGSDProperty(11, blanks) == 1 && core.TransferText().trimmed() == "1";
+      const int32_t offset =
+          modular && core.PBCORE_GetGSDProperty(6, blanks) == 1 ? core.TransferText().trimmed().toInt() : 0;
+      int32_t position = std::max(core.PBCORE_GetSlaveModuleCnt(), offset) + 1;
       for (int32_t module : s.gsdModules) {
         const int32_t rc = core.PBCORE_AddSlaveModule(position++, module);
         if (rc < 0) {

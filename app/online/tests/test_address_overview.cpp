@@ -33,7 +33,7 @@ void AddModularSlave(int32_t pbNo, int32_t address, const QList<int32_t>& gsdMod
   QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QString::fromLatin1(kModularGsd)), 0);
   QVERIFY(core.PBCORE_AddSlave(pbNo, address, QStringLiteral("Modular %1").arg(address)) >= 0);
   QVERIFY(core.PBCORE_SetActiveSlave(pbNo, address) >= 0);
-  int32_t position = 1;
+  int32_t position = 2;  // slot 1, where the station's slots begin (Modul_Offset 1)
   for (int32_t module : gsdModules) QVERIFY(core.PBCORE_AddSlaveModule(position++, module) >= 0);
 }
 

@@ -579,7 +579,7 @@ class ModuleMonitorTest : public OnlineWindowTest {
 
   // The device catalog lists a file's module definitions through the engine,
   // which leaves them as its current module list; a monitor opened next
-  // still reads its slave's own module (station 4, slot 2: two analog inputs).
+  // still reads its slave's own module (station 4, slot 3: two analog inputs).
   void aCatalogListedLastDoesNotStandForTheModule_data() {
     QTest::addColumn<QString>("catalog");
     QTest::newRow("the station's own file") << QStringLiteral("ZEP0B11.GSD");
@@ -591,7 +591,7 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(catalog) >= 0);
     for (int32_t rc = core.PBCORE_GetGSDFirstModuleName(0, BlankTransferText()); rc > 0;)
       rc = core.PBCORE_GetGSDNextModuleName(0, BlankTransferText());
-    Open(4, 2, QStringLiteral("AI 2 x U/I 12 bit"));
+    Open(4, 3, QStringLiteral("AI 2 x U/I 12 bit"));
     QCOMPARE(w_->InputLength, 4);
     QCOMPARE(w_->OutputLength, 0);
     QCOMPARE(Column(w_->MSFlexGridIn, 0), QStringList({"1", "2", "3", "4"}));

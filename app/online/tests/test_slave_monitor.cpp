@@ -134,33 +134,36 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QVERIFY(TimerSlave()->isActive());
     QCOMPARE(MonitorModifyForSlaveTab()->currentIndex(), 0);
     QCOMPARE(MonitorModifyForSlaveTab()->tabText(3), QStringLiteral("DPV1"));
-    // The station's GSD file has a module offset of 1: module 1 (DI 16) is
-    // not shown; DO 16 has outputs only, AI 2 inputs only.
+    // The station's GSD file has a module offset of 1: its modules stand in
+    // slots 1 to 3 (positions 2 to 4) and every one is shown: DI 16 and AI 2
+    // with inputs only, DO 16 with outputs only.
     QCOMPARE(w_->State().ModuleOffset, 1.0);
     QCOMPARE(w_->State().SlotLimit, int16_t(9));
     QTableWidget* in = MSFlexGridInputModule();
     QTableWidget* out = MSFlexGridOutputModule();
-    QCOMPARE(Cell::Cell(in, 1, 0), QStringLiteral("AI 2 x U/I 12 bit"));
-    QVERIFY(Cell::Cell(in, 2, 0).isEmpty());
+    QCOMPARE(Cell::Cell(in, 1, 0), QStringLiteral("DI 16 x DC 24 V"));
+    QCOMPARE(Cell::Cell(in, 2, 0), QStringLiteral("AI 2 x U/I 12 bit"));
+    QVERIFY(Cell::Cell(in, 3, 0).isEmpty());
     QCOMPARE(Cell::Cell(out, 1, 0), QStringLiteral("DO 16 x DC 24 V / 0.5 A"));
     QVERIFY(Cell::Cell(out, 2, 0).isEmpty());
     // Four bytes give a range, two bytes one a byte further on.
-    const QString first = Cell::Cell(in, 1, 1);
+    const QString first = Cell::Cell(in, 2, 1);
     const int start = first.section(QStringLiteral("..."), 0, 0).toInt();
     QCOMPARE(first, QStringLiteral("%1...%2").arg(start).arg(start + 3));
     const QString second = Cell::Cell(out, 1, 1);
     const int start2 = second.section(QStringLiteral("..."), 0, 0).toInt();
     QCOMPARE(second, QStringLiteral("%1...%2").arg(start2).arg(start2 + 1));
     QCOMPARE(Cell::Cell(in, 1, 2), w_->State().FormatHex);
-    QCOMPARE(Cell::Cell(in, 1, 3), EngineInputs(4, 3));
+    QCOMPARE(Cell::Cell(in, 1, 3), EngineInputs(4, 2));
     // Until the bus has delivered data the state reads as a diagnosis.
     QTRY_COMPARE_WITH_TIMEOUT(Cell::Cell(in, 1, 4), w_->State().StatusTextOK, 5000);
     QCOMPARE(in->item(0, 4)->foreground().color(), QColor(0, 0x80, 0));
     // The grids keep their 15 empty data rows for a slave with few modules.
     QCOMPARE(Cell::Rows(in), 16);
-    QCOMPARE(w_->RowModel().ModuleOfInRow(1), 2);
-    QCOMPARE(w_->RowModel().ModuleOfOutRow(1), 1);
-    QCOMPARE(w_->RowModel().ModuleOfInRow(2), -1);
+    QCOMPARE(w_->RowModel().ModuleOfInRow(1), 1);
+    QCOMPARE(w_->RowModel().ModuleOfOutRow(1), 2);
+    QCOMPARE(w_->RowModel().ModuleOfInRow(2), 3);
+    QCOMPARE(w_->RowModel().ModuleOfInRow(3), -1);
     QCOMPARE(ComboInModule()->count(), 6);
     QCOMPARE(ComboInModule()->itemText(VTYPE_STR), w_->State().FormatStr);
   }
@@ -477,18 +480,19 @@ class SlaveMonitorTest : public OnlineWindowTest {
     PbCore& core = PbCore::Instance();
     int calls = 0;
     core.SetResultOverride([&calls](const char* name) -> std::optional<int32_t> {
-      if (qstrcmp(name, "PBCORE_GetSetModuleDPRBase") == 0 && calls++ == 0) return -1;
+      // The second address read: DI 16's input comes first.
+      if (qstrcmp(name, "PBCORE_GetSetModuleDPRBase") == 0 && calls++ == 1) return -1;
       return std::nullopt;
     });
     Open(4);
     core.SetResultOverride(nullptr);
     QCOMPARE(w_->RowModel().ModuleOfOutRow(1), -1);
-    QCOMPARE(w_->RowModel().ModuleOfInRow(1), 2);
+    QCOMPARE(w_->RowModel().ModuleOfInRow(1), 1);
     QVERIFY(Cell::Cell(MSFlexGridOutputModule(), 1, 0).isEmpty());
     w_->MonitorModifyCyclic();
     QVERIFY(Cell::Cell(MSFlexGridOutputModule(), 1, 3).isEmpty());
     QVERIFY(Cell::Cell(MSFlexGridOutputModule(), 1, 4).isEmpty());
-    QCOMPARE(Cell::Cell(MSFlexGridInputModule(), 1, 3), EngineInputs(4, 3));
+    QCOMPARE(Cell::Cell(MSFlexGridInputModule(), 1, 3), EngineInputs(4, 2));
     QCOMPARE(Cell::Cell(MSFlexGridInputModule(), 1, 4), w_->State().StatusTextOK);
   }
 
@@ -583,7 +587,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QFETCH(int, from);
     QFETCH(int, key);
     QFETCH(int, to);
-    Open(4);  // an input row (AI 2) and an output row (DO 16)
+    Open(4);  // input rows (DI 16, AI 2) and an output row (DO 16)
     QTableWidget* grid = input ? MSFlexGridInputModule() : MSFlexGridOutputModule();
     QComboBox* list = input ? ComboInModule() : ComboOutModule();
     Cell::SetCell(grid, 1, 2, w_->State().FormatName(from));
@@ -1114,7 +1118,7 @@ class SlaveMonitorTest : public OnlineWindowTest {
       }
     });
     PressCell(MSFlexGridInputModule(), 1, 0);  // returns when the module monitor has closed
-    QCOMPARE(title, QStringLiteral("Module monitor AI 2 x U/I 12 bit"));
+    QCOMPARE(title, QStringLiteral("Module monitor DI 16 x DC 24 V"));
     QCOMPARE(slot, w_->RowModel().ModuleOfInRow(1));
     QCOMPARE(address, 4);
     // Closed in monitor mode, it switched the slave monitor's refresh on.

@@ -154,7 +154,8 @@ class PbCoreTest : public QObject {
       QCOMPARE(core.PBCORE_Install(built + QStringLiteral("/GSD/") + QLatin1String(gsd)), 1);
     QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEPF0A1C.GSD")), 1);
     QCOMPARE(core.PBCORE_AddMaster(1, 1, QStringLiteral("Master")), 1);
-    const QString longName(30000, QLatin1Char('n'));
+    // A name at the bound: its walk answer, with the file name, is longer than a buffer.
+    const QString longName(PBCORE_TEXT_BOUND, QLatin1Char('n'));
     for (const auto& [address, name] : {std::pair{3, QStringLiteral("A")}, {4, longName}, {5, QStringLiteral("C")}}) {
       QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B10.GSD")), 0);
       QVERIFY(core.PBCORE_AddSlave(1, address, name) >= 0);

@@ -65,6 +65,46 @@ TEST_F(GsdEngineTest, InstallAnswers) {
   EXPECT_EQ(GetEngine().gsd.GsdFolder, dir.path());
 }
 
+// What every slave of a file downloads must fit the file's own limit: the
+// station's parameter bytes (and a compact station's one module's) against
+// Max_User_Prm_Data_Len, the constant bytes and the bytes the parameters reach.
+TEST_F(GsdEngineTest, AFileWhoseOwnParameterBytesExceedItsLimitIsRefused) {
+  std::string thirtyTwo = "0x00";
+  for (int i = 1; i < 32; ++i) thirtyTwo += ",0x00";
+  const std::string refs =
+      "ExtUserPrmData=1 \"Far\"\r\nUnsigned16 0 0-10\r\nEndExtUserPrmData\r\n"
+      "Ext_User_Prm_Data_Const(0)=0x00\r\nExt_User_Prm_Data_Ref(5)=1\r\n";  // reaches byte 6
+  struct Case {
+    const char* name;
+    std::string body;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"const32.gsd", "Max_User_Prm_Data_Len=3\r\nExt_User_Prm_Data_Const(0)=" + thirtyTwo + "\r\n",
+       PBCORE_ERR_USER_PRM_TOO_LONG},
+      {"const3.gsd", "Max_User_Prm_Data_Len=3\r\nExt_User_Prm_Data_Const(0)=0x00,0x00,0x00\r\n", 1},
+      {"refs7.gsd", "Max_User_Prm_Data_Len=6\r\n" + refs, PBCORE_ERR_USER_PRM_TOO_LONG},
+      {"refs7ok.gsd", "Max_User_Prm_Data_Len=7\r\n" + refs, 1},
+      {"len9.gsd", "Max_User_Prm_Data_Len=8\r\nUser_Prm_Data_Len=9\r\n", PBCORE_ERR_USER_PRM_TOO_LONG},
+      {"default.gsd", "Ext_User_Prm_Data_Const(0)=" + thirtyTwo + "\r\n", 1},  // 237 when the file names none
+  };
+  for (const Case& c : cases) {
+    std::string answer;
+    dir.Write(c.name, SlaveGsd(c.body));
+    EXPECT_EQ(Install(dir.path() + "/" + c.name, &answer), c.expected) << c.name;
+    if (c.expected == 1) continue;
+    EXPECT_NE(answer.find("MAX_USER_PRM_DATA_LEN"), std::string::npos) << answer;
+    EXPECT_NE(ErrorText().find(c.name), std::string::npos) << ErrorText();
+    EXPECT_LT(GetEngine().gsd.FindGsdLibraryEntry(c.name), 0) << c.name << " was installed";
+  }
+  // A compact station's one module counts: every slave of the file carries it.
+  const std::string compact = "Modular_Station=0\r\nMax_User_Prm_Data_Len=2\r\nExt_User_Prm_Data_Const(0)=0x00\r\n";
+  std::string withModule = SlaveGsd(compact);
+  withModule.insert(withModule.rfind("EndModule"), "Ext_User_Prm_Data_Const(0)=0x00,0x00\r\n");
+  dir.Write("compact.gsd", withModule);
+  EXPECT_EQ(Install(dir.path() + "/compact.gsd"), PBCORE_ERR_USER_PRM_TOO_LONG);
+}
+
 TEST_F(GsdEngineTest, FileNamesIgnoreLetterCase) {
   dir.Write("Widget.GSD", SlaveGsd(""));
   std::string answer;
@@ -151,7 +191,7 @@ TEST_F(GsdEngineTest, ProjectGsdNamesAndCatalogPaths) {
   lib[0].ProjectUseCount = 1;
   lib[2].ProjectUseCount = 3;
   EXPECT_EQ(PBCORE_GetFirstProjectGSDName(&out), 1);
-  EXPECT_EQ(out.Str(), "s.gsd@");  // BITMAP_DEVICE is read with the details only
+  EXPECT_EQ(out.Str(), "s.gsd@PIC");  // a slave file is read whole as it is installed
   EXPECT_EQ(PBCORE_GetNextProjectGSDName(&out), 1);
   EXPECT_EQ(out.Str(), "m.gsd@");
   EXPECT_EQ(PBCORE_GetNextProjectGSDName(&out), 0);

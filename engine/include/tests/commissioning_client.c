@@ -141,14 +141,17 @@ static void Master(void) {
 }
 
 /* Adds a slave of a GSD file with the given GSD modules (1-based numbers, 0
- * ends). A compact station brings its one module along by itself. */
-static void Slave(int32_t address, const char* name, const char* gsd, const int32_t* modules, int32_t own) {
+ * ends), from module position `first` on: a modular station's slots begin at
+ * its Modul_Offset, slot s being position s + 1. A compact station brings its
+ * one module along by itself. */
+static void Slave(int32_t address, const char* name, const char* gsd, const int32_t* modules, int32_t own,
+                  int32_t first) {
   CHECK_EQ(SelectGsd(gsd), 0);
   const int32_t position = PBCORE_AddSlave(1, address, In(name));
   CHECK_TRUE(position >= 0);
   CHECK_EQ(PBCORE_SetActiveSlave(1, address), position);
   CHECK_EQ(PBCORE_GetSlaveModuleCnt(), own);
-  int32_t count = own;
+  int32_t count = first - 1 > own ? first - 1 : own;
   for (const int32_t* m = modules; *m != 0; ++m, ++count) CHECK_EQ(AddModule(count + 1, *m), count + 1);
   CHECK_EQ(PBCORE_GetSlaveModuleCnt(), count);
 }
@@ -158,11 +161,13 @@ static void Slaves(void) {
   static const int32_t io4[] = {2, 4, 5, 0};
   static const int32_t drive5[] = {1, 0};
   static const int32_t encoder6[] = {1, 0};
-  Slave(3, "IO", "ZEP0B10.GSD", io3, 1);
-  Slave(4, "Modular", "ZEP0B11.GSD", io4, 0);
-  Slave(5, "Drive", "ZEP0B12.GSD", drive5, 0);
+  Slave(3, "IO", "ZEP0B10.GSD", io3, 1, 1);
+  Slave(4, "Modular", "ZEP0B11.GSD", io4, 0, 2);        /* Modul_Offset 1: slots from 1 */
+  CHECK_EQ(AddModule(1, 1), PBCORE_ERR_MODULE_LIMITS);  /* no slot 0 */
+  CHECK_EQ(AddModule(10, 1), PBCORE_ERR_MODULE_LIMITS); /* Max_Module 8: slots 1..8 */
+  Slave(5, "Drive", "ZEP0B12.GSD", drive5, 0, 1);
   CHECK_EQ(PBCORE_GetSetSlaveProperty(SLAVE_DPV1_ACTIVATE, PBCORE_PROPERTY_SET, In("1")), 1);
-  Slave(6, "Encoder", "ZEP0B13.GSD", encoder6, 0);
+  Slave(6, "Encoder", "ZEP0B13.GSD", encoder6, 0, 1);
 
   /* A second slave at a taken address is refused. */
   CHECK_EQ(SelectGsd("ZEP0B10.GSD"), 0);
@@ -179,19 +184,19 @@ static void Slaves(void) {
 
   /* The modular station's modules: configuration bytes, lengths, memory places. */
   CHECK_EQ(PBCORE_SetActiveSlave(1, 4), 1);
-  CHECK_EQ(PBCORE_GetSlaveModuleCnt(), 3);
-  CHECK_TRUE(PBCORE_GetSlaveModuleName(3, Out()) > 0);
+  CHECK_EQ(PBCORE_GetSlaveModuleCnt(), 4); /* position 1 (slot 0) stays free */
+  CHECK_TRUE(PBCORE_GetSlaveModuleName(4, Out()) > 0);
   CHECK_TEXT(buffer, "AI 2 x U/I 12 bit");
-  CHECK_EQ(PBCORE_GetModuleCfgData(3, Out()), 1);
+  CHECK_EQ(PBCORE_GetModuleCfgData(4, Out()), 1);
   CHECK_TEXT(buffer, "081");
   int32_t in = -1, out = -1;
-  CHECK_TRUE(PBCORE_AnalyzeModuleCfgData(3, &in, &out) >= 0);
+  CHECK_TRUE(PBCORE_AnalyzeModuleCfgData(4, &in, &out) >= 0);
   CHECK_EQ(in, 4);
   CHECK_EQ(out, 0);
   int32_t base = -1;
-  CHECK_EQ(PBCORE_GetSetModuleDPRBase(1, INPUT_DPR_GET, &base), 1);
+  CHECK_EQ(PBCORE_GetSetModuleDPRBase(2, INPUT_DPR_GET, &base), 1);
   CHECK_TRUE(base >= 0);
-  CHECK_EQ(PBCORE_GetSlaveModuleName(4, Out()), 0);
+  CHECK_EQ(PBCORE_GetSlaveModuleName(5, Out()), 0);
 }
 
 static void Parameters(void) {

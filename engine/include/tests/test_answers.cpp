@@ -59,7 +59,8 @@ class Answers : public itest::SimulatedClient {
     Buffer t(title);
     ASSERT_EQ(PBCORE_GetSetMasterProperty(pbNo, PBTITEL, PBCORE_PROPERTY_SET, &t.text), 1);
   }
-  // The demo bus's IO station (3) and modular station (4: DI 16, DO 16, AI 2).
+  // The demo bus's IO station (3) and modular station (4: DI 16, DO 16, AI 2 in
+  // slots 1 to 3, positions 2 to 4: its slots begin at its Modul_Offset 1).
   static void AddDemoSlaves(int32_t pbNo) {
     Select("ZEP0B10.GSD", 0);
     Buffer io("IO");
@@ -68,9 +69,9 @@ class Answers : public itest::SimulatedClient {
     Buffer modular("Modular");
     ASSERT_GE(PBCORE_AddSlave(pbNo, 4, &modular.text), 0);
     ASSERT_GE(PBCORE_SetActiveSlave(pbNo, 4), 0);
-    ASSERT_EQ(PBCORE_AddSlaveModule(1, 2), 1);
-    ASSERT_EQ(PBCORE_AddSlaveModule(2, 4), 2);
-    ASSERT_EQ(PBCORE_AddSlaveModule(3, 5), 3);
+    ASSERT_EQ(PBCORE_AddSlaveModule(2, 2), 2);
+    ASSERT_EQ(PBCORE_AddSlaveModule(3, 4), 3);
+    ASSERT_EQ(PBCORE_AddSlaveModule(4, 5), 4);
   }
 
   void Online() {
@@ -230,11 +231,11 @@ TEST_F(Answers, FailuresLeaveTheirOwnText) {
   Buffer slave("Modular");
   ASSERT_GE(PBCORE_AddSlave(1, 4, &slave.text), 0);
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
-  ASSERT_EQ(PBCORE_AddSlaveModule(1, 2), 1);  // 2 input bytes fill the input area
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 2), 2);  // 2 input bytes fill the input area
   Select("NOSUCH.GSD", -1);
   ASSERT_EQ(itest::LastErrorText(), "GSD entry not found");
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
-  EXPECT_EQ(PBCORE_AddSlaveModule(2, 2), PBCORE_ERR_DPR_NO_SPACE);
+  EXPECT_EQ(PBCORE_AddSlaveModule(3, 2), PBCORE_ERR_DPR_NO_SPACE);
   EXPECT_NE(itest::LastErrorText(), "GSD entry not found");
   EXPECT_NE(itest::LastErrorText(), "");
 
@@ -358,7 +359,7 @@ TEST_F(Answers, ControlCharactersInTextsSurviveTheProjectFile) {
   Buffer slave("Modular");
   ASSERT_GE(PBCORE_AddSlave(1, 4, &slave.text), 0);
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
-  ASSERT_EQ(PBCORE_AddSlaveModule(1, 2), 1);
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 2), 2);
   Buffer comment(std::string("a\x03z\rend\n"));
   ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_SET, &comment.text), 1);
 
@@ -374,7 +375,7 @@ TEST_F(Answers, ControlCharactersInTextsSurviveTheProjectFile) {
   ASSERT_EQ(PBCORE_LoadXML(&load.text), 1);
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
   Buffer b;
-  ASSERT_EQ(PBCORE_GetSlaveModuleName(1, &b.text), 1);
+  ASSERT_EQ(PBCORE_GetSlaveModuleName(2, &b.text), 2);
   EXPECT_EQ(b.Str(), std::string("DI\x01"
                                  "16\x02\tV\x1f"));
   ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, &b.text), 1);
@@ -388,9 +389,11 @@ TEST_F(Answers, ControlCharactersInTextsSurviveTheProjectFile) {
 TEST_F(Answers, LongTextsCrossWholeAndAnAnswerIsFetchedWithoutRepeatingItsCall) {
   AddMaster(1, "Line");
   AddDemoSlaves(1);
-  std::string comment(9000, 'c');
-  comment.replace(8190, 5, "\r\nend");
-  const std::string longName(8500, 'n');
+  // Texts at the bound, read into buffers of half their length.
+  constexpr int32_t kRoom = PBCORE_TEXT_BOUND / 2;
+  std::string comment(PBCORE_TEXT_BOUND, 'c');
+  comment.replace(PBCORE_TEXT_BOUND - 5, 5, "\r\nend");
+  const std::string longName(PBCORE_TEXT_BOUND, 'n');
   ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
   Buffer in(comment, 20000);
   ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_SET, &in.text), 1);
@@ -398,18 +401,18 @@ TEST_F(Answers, LongTextsCrossWholeAndAnAnswerIsFetchedWithoutRepeatingItsCall) 
   ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, &in.text), 1);
 
   // An answer longer than the buffer is cut to it and kept whole.
-  Buffer b;
+  Buffer b({}, kRoom);
   ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, &b.text), 1);
-  EXPECT_EQ(b.Str(), comment.substr(0, PBCORE_TEXT_CAPACITY));
-  EXPECT_EQ(PBCORE_GetWholeAnswer(&b.text), 9000);
-  EXPECT_EQ(b.Str(), comment.substr(0, PBCORE_TEXT_CAPACITY));
-  Buffer whole({}, 9000);
-  EXPECT_EQ(PBCORE_GetWholeAnswer(&whole.text), 9000);
+  EXPECT_EQ(b.Str(), comment.substr(0, kRoom));
+  EXPECT_EQ(PBCORE_GetWholeAnswer(&b.text), PBCORE_TEXT_BOUND);
+  EXPECT_EQ(b.Str(), comment.substr(0, kRoom));
+  Buffer whole({}, PBCORE_TEXT_BOUND);
+  EXPECT_EQ(PBCORE_GetWholeAnswer(&whole.text), PBCORE_TEXT_BOUND);
   EXPECT_EQ(whole.Str(), comment);
   // From another thread the answer is not there to take.
   int32_t elsewhere = 0;
   std::thread([&] {
-    Buffer other({}, 9000);
+    Buffer other({}, PBCORE_TEXT_BOUND);
     elsewhere = PBCORE_GetWholeAnswer(&other.text);
   }).join();
   EXPECT_EQ(elsewhere, -1);
@@ -425,7 +428,7 @@ TEST_F(Answers, LongTextsCrossWholeAndAnAnswerIsFetchedWithoutRepeatingItsCall) 
   int32_t address = 0;
   ASSERT_EQ(PBCORE_GetFirstSlave(1, &address, &b.text), 1);
   ASSERT_EQ(address, 3);
-  Buffer entry({}, 9000);
+  Buffer entry({}, PBCORE_TEXT_BOUND + 20);
   EXPECT_EQ(PBCORE_GetWholeAnswer(&entry.text), static_cast<int32_t>(longName.size() + 12));
   EXPECT_EQ(entry.Str(), longName + "@ZEP0B10.GSD");
   ASSERT_EQ(PBCORE_GetNextSlave(&address, &b.text), 1);

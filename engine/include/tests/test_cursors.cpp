@@ -117,7 +117,8 @@ class Cursor : public itest::SimulatedClient {
     AddMaster(2, 2);
     AddSlave(1, 6, "ZEP0B13.GSD", 1);
     AddSlave(1, 3, "ZEP0B10.GSD", 0);
-    AddSlave(1, 4, "ZEP0B11.GSD", 3);
+    // The modular station's slots begin at its module offset, 1.
+    AddSlave(1, 4, "ZEP0B11.GSD", 3, 2);
     AddSlave(2, 5, "ZEP0B12.GSD", 1);
     Buffer tag("Run@1@0@0@0@0@0@0");
     ASSERT_EQ(PBCORE_AddModuleTag(1, INPUT_TAG, &tag.text), 1);
@@ -137,13 +138,13 @@ class Cursor : public itest::SimulatedClient {
     Buffer name("Master " + std::to_string(pbNo));
     ASSERT_EQ(PBCORE_AddMaster(pbNo, station, &name.text), 1);
   }
-  // A slave at `address` with GSD module `module` at position 1 (0: the one a
-  // compact station comes with).
-  static void AddSlave(int32_t pbNo, int32_t address, const std::string& file, int32_t module) {
+  // A slave at `address` with GSD module `module` at `position` (module 0: the
+  // one a compact station comes with).
+  static void AddSlave(int32_t pbNo, int32_t address, const std::string& file, int32_t module, int32_t position = 1) {
     Select(file, 0);
     Buffer name("Station " + std::to_string(address));
     ASSERT_GE(PBCORE_AddSlave(pbNo, address, &name.text), 0);
-    if (module > 0) ASSERT_EQ(PBCORE_AddSlaveModule(1, module), 1);
+    if (module > 0) ASSERT_EQ(PBCORE_AddSlaveModule(position, module), position);
   }
 
   // The starting point of every row: current master system 2 and its station
@@ -498,10 +499,10 @@ TEST_F(Cursor, TagsGoToTheSlavesModulesNeverToAGsdFilesDefinitions) {
   EXPECT_TRUE(pb::GetEngine().gsd.SelectedGsdModules()->at(2).m_InputTagList.empty());
 
   // A module made from that definition later carries no tag, and the name is free.
-  ASSERT_EQ(PBCORE_AddSlaveModule(2, 3), 2);
-  EXPECT_EQ(WithText([](PbcoreText* t) { return PBCORE_GetFirstTag(2, INPUT_TAG, t); }), 0);
-  EXPECT_EQ(WithText([](PbcoreText* t) { return PBCORE_AddModuleTag(2, OUTPUT_TAG, t); }, "Ghost@1@0@0@0@0@0@0"), 1);
-  EXPECT_EQ(WithText([](PbcoreText* t) { return PBCORE_GetFirstTag(2, OUTPUT_TAG, t); }), 1);
+  ASSERT_EQ(PBCORE_AddSlaveModule(3, 3), 3);
+  EXPECT_EQ(WithText([](PbcoreText* t) { return PBCORE_GetFirstTag(3, INPUT_TAG, t); }), 0);
+  EXPECT_EQ(WithText([](PbcoreText* t) { return PBCORE_AddModuleTag(3, OUTPUT_TAG, t); }, "Ghost@1@0@0@0@0@0@0"), 1);
+  EXPECT_EQ(WithText([](PbcoreText* t) { return PBCORE_GetFirstTag(3, OUTPUT_TAG, t); }), 1);
 
   // Right after AddSlave the new compact station's module takes a tag.
   ASSERT_EQ(PBCORE_GetGSDFirstModuleName(0, &b.text), 8);
@@ -517,7 +518,7 @@ TEST_F(Cursor, TagsGoToTheSlavesModulesNeverToAGsdFilesDefinitions) {
 // definition listed in between: the value set, the undo copy and the undo all
 // stay with the slave's module.
 TEST_F(Cursor, UserParametersStayWithTheSlavesModuleAcrossAGsdModuleWalk) {
-  ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);  // module 1: "DO 8 x DC 24 V / 0.5 A", "Outputs at bus stop"
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);  // module 2: "DO 8 x DC 24 V / 0.5 A", "Outputs at bus stop"
   Buffer b;
   auto listGsdModules = [&] {
     Select("ZEP0B11.GSD", 0);
@@ -525,17 +526,17 @@ TEST_F(Cursor, UserParametersStayWithTheSlavesModuleAcrossAGsdModuleWalk) {
     ASSERT_EQ(b.Str(), "DI 8 x DC 24 V");
   };
   listGsdModules();
-  ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(1), 1);
+  ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(2), 1);
   listGsdModules();
-  ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(1, &b.text), 1);
+  ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(2, &b.text), 1);
   ASSERT_GE(PBCORE_GetUserPrmDataStructureDef(1, &b.text), 0);
   listGsdModules();
   ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(2), 1);
   listGsdModules();  // the catalog's first definition is still itself
 
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
-  ASSERT_EQ(WithText([](PbcoreText* t) { return PBCORE_GetSlaveModuleName(1, t); }), 1);
-  ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(1, &b.text), 1);
+  ASSERT_EQ(WithText([](PbcoreText* t) { return PBCORE_GetSlaveModuleName(2, t); }), 2);
+  ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(2, &b.text), 1);
   ASSERT_GE(PBCORE_GetUserPrmDataStructureDef(1, &b.text), 0);
   EXPECT_NE(b.Str().find("substitute value"), std::string::npos) << b.Str();
 
@@ -543,9 +544,9 @@ TEST_F(Cursor, UserParametersStayWithTheSlavesModuleAcrossAGsdModuleWalk) {
   ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
   Buffer name;
-  ASSERT_EQ(PBCORE_GetSlaveModuleName(1, &name.text), 1);
+  ASSERT_EQ(PBCORE_GetSlaveModuleName(2, &name.text), 2);
   EXPECT_EQ(name.Str(), "DO 8 x DC 24 V / 0.5 A");
-  ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(1, &b.text), 1);
+  ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(2, &b.text), 1);
   ASSERT_GE(PBCORE_GetUserPrmDataStructureDef(1, &b.text), 0);
   EXPECT_NE(b.Str().find("switch off"), std::string::npos) << b.Str();
 }

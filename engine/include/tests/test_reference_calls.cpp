@@ -169,11 +169,15 @@ TEST_F(ReferenceCalls, TagNumbersOutsideTheirFieldAreRefused) {
   Buffer b;
   EXPECT_EQ(PBCORE_GetFirstTag(1, INPUT_TAG, &b.text), 1);
   EXPECT_EQ(b.Str(), "Kept@2@0@0@0@7@0@0");
-  // The ends of the fields are taken.
+  // The ends of the fields are read, and then the tag must lie in its module
+  // (two input bytes): byte 214748363 does not.
   Buffer edge("Edge@15@214748363@7@214748363@7@0@3");
+  EXPECT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 1, PBCORE_PROPERTY_SET, &edge.text), -1);
+  EXPECT_TRUE(Contains(itest::LastErrorText(), "outside the module's 2 input bytes")) << itest::LastErrorText();
+  edge.Set("Edge@15@0@0@1@7@0@3");
   ASSERT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 1, PBCORE_PROPERTY_SET, &edge.text), 1);
   ASSERT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 1, PBCORE_PROPERTY_GET, &b.text), 1);
-  EXPECT_EQ(b.Str(), "Edge@15@214748363@7@214748363@7@0@3");
+  EXPECT_EQ(b.Str(), "Edge@15@0@0@1@7@0@3");
 }
 
 TEST_F(ReferenceCalls, ParameterBytesPastAByteAreRefused) {
@@ -210,8 +214,8 @@ TEST_F(ReferenceCalls, Dpv1SettingsTheGsdFileDoesNotAllowAreRefused) {
       {"ZEP0B12.GSD", "0@0@0@0@0@0@1@0@0", "manufacturer-specific alarm is not supported"},
       {"ZEP0B12.GSD", "0@0@0@0@0@0@0@1@0", "extra alarm SAP is not supported"},
       {"ZEP0B12.GSD", "0@0@0@0@0@0@0@0@1", "check mode is not supported"},
-      {"ZEP0B12.GSD", "8@0@0@0@0@0@0@0@0", "not a code 0..7"},
-      {"ZEP0B12.GSD", "0x@0@0@0@0@0@0@0@0", "not a code 0..7"},
+      {"ZEP0B12.GSD", "8@0@0@0@0@0@0@0@0", "alarm mode 8 is outside 0..7"},
+      {"ZEP0B12.GSD", "0x@0@0@0@0@0@0@0@0", "alarm mode \"0x\" is not a whole number"},
       {"ZEP0B12.GSD", "0@1@0@0@0@0@0@0@0", nullptr},
       {"ZEP0B12.GSD", "0@0@0@0@0@0@0@0@0", nullptr},
       {"TSTDPV1.GSD", "0@1@0@0@0@0@0@0@0", "alarm mode 0 is outside 1..3"},  // no type mode

@@ -120,17 +120,21 @@ class MasterSystemCheck {
 
     int64_t inputs = 0;
     int64_t outputs = 0;
-    size_t modules = 0;
     for (const ModuleRecord& module : slave.Modules) {
       inputs += module.InputBytes;
       outputs += module.OutputBytes;
-      if (!module.IsEmpty()) ++modules;
     }
     std::string why;
     if (CheckModuleByteLimits(entry, inputs, outputs, static_cast<int64_t>(SlaveParameterBytes(slave)), why) != 1)
       Refuse(owner, "Module elements: " + why + " (" + entry.FileName + ")");
-    if (why = ModuleCountRefusal(entry, modules); !why.empty())
-      Refuse(owner, "Module elements: " + why + " (" + entry.FileName + ")");
+    // A module outside the station's slots would be downloaded, yet no module
+    // list shows it; past them the device refuses the configuration.
+    for (size_t i = 0; i < slave.Modules.size(); ++i) {
+      const ModuleRecord& module = slave.Modules[i];
+      if (module.IsEmpty()) continue;
+      if (why = ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name); !why.empty())
+        Refuse(owner + ", module " + std::to_string(i + 1), why);
+    }
 
     CheckModule(slave.GlobalModule, owner + ", the station's own parameters");
     for (size_t i = 0; i < slave.Modules.size(); ++i)

@@ -73,8 +73,8 @@ std::optional<int32_t> ParseRangeText(std::string_view text) {
   // The end of a range is the start plus the byte count, which the
   // configuration bytes give: only its form is looked at.
   const size_t dots = text.find("..");
-  if (dots != std::string_view::npos && !ParseWholeNumber(text.substr(dots + 2))) return std::nullopt;
-  const std::optional<int64_t> start = ParseWholeNumber(text.substr(0, dots));
+  if (dots != std::string_view::npos && !WholeNumber(text.substr(dots + 2))) return std::nullopt;
+  const std::optional<int64_t> start = WholeNumber(text.substr(0, dots));
   if (!start || *start < std::numeric_limits<int32_t>::min() || *start > std::numeric_limits<int32_t>::max())
     return std::nullopt;
   return static_cast<int32_t>(*start);

@@ -24,12 +24,7 @@ void MalformedProjectFile::Within(const std::string& owner) {
 }
 
 std::string Beginning(std::string_view text) {
-  constexpr size_t kShown = 40;
-  std::string shown(text.substr(0, kShown));
-  // A reason or a note is one line: line breaks and tabs of the text are blanks there.
-  std::replace_if(
-      shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-  return text.size() > kShown ? shown + "..." : shown;
+  return ValueAsGiven(text);
 }
 
 std::string Latin1ToUtf8(std::string_view text) {
@@ -138,54 +133,10 @@ std::string TextValue(pugi::xml_node child) {
   return Utf8ToLatin1(RawValue(child));
 }
 
-namespace {
-
-enum class Whole { kNumber, kNoNumber, kTooLarge };
-
-// A whole decimal number: blanks around it, an optional sign and digits.
-Whole ReadWholeNumber(std::string_view text, int64_t& value) {
-  size_t i = 0;
-  const auto blank = [&] { return i < text.size() && (text[i] == ' ' || text[i] == '\t'); };
-  while (blank()) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  const size_t digits = i;
-  // Gathered as a negative number, which reaches one further than a positive one.
-  int64_t gathered = 0;
-  bool tooLarge = false;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const int digit = text[i] - '0';
-    if (gathered < (std::numeric_limits<int64_t>::min() + digit) / 10)
-      tooLarge = true;
-    else
-      gathered = gathered * 10 - digit;
-  }
-  if (i == digits) return Whole::kNoNumber;
-  while (blank()) ++i;
-  if (i != text.size()) return Whole::kNoNumber;
-  if (tooLarge || (!negative && gathered == std::numeric_limits<int64_t>::min())) return Whole::kTooLarge;
-  value = negative ? gathered : -gathered;
-  return Whole::kNumber;
-}
-
-}  // namespace
-
-std::optional<int64_t> ParseWholeNumber(std::string_view text) {
-  int64_t value = 0;
-  if (ReadWholeNumber(text, value) != Whole::kNumber) return std::nullopt;
-  return value;
-}
-
 int64_t NumberValue(pugi::xml_node child, int64_t first, int64_t last) {
-  const char* raw = RawValue(child);
   int64_t value = 0;
-  const Whole read = ReadWholeNumber(raw, value);
-  const std::string range = "outside " + std::to_string(first) + ".." + std::to_string(last);
-  if (read != Whole::kNumber)
-    throw MalformedProjectFile(std::string(child.name()) + " \"" + Beginning(Utf8ToLatin1(raw)) + "\" is " +
-                               (read == Whole::kTooLarge ? range : std::string("not a whole number")));
-  if (value < first || value > last)
-    throw MalformedProjectFile(std::string(child.name()) + " " + std::to_string(value) + " is " + range);
+  const std::string why = NumberTextRefusal(Utf8ToLatin1(RawValue(child)), {child.name(), first, last}, value);
+  if (!why.empty()) throw MalformedProjectFile(why);
   return value;
 }
 
@@ -208,7 +159,7 @@ std::string MaskText(uint8_t mask) {
 std::optional<uint8_t> ParseMaskText(std::string_view text) {
   if (text.size() > 8) return std::nullopt;
   if (text.size() < 8) {
-    const std::optional<int64_t> value = ParseWholeNumber(text);
+    const std::optional<int64_t> value = WholeNumber(text);
     if (!value || *value < 0 || *value > 0xFF) return std::nullopt;
     return static_cast<uint8_t>(*value);
   }

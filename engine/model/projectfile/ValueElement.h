@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "core/Fields.h"
+#include "model/ValueChecks.h"
 #include "model/projectfile/XmlOut.h"
 
 namespace pb::projectfile {
@@ -36,7 +37,8 @@ class MalformedProjectFile : public std::exception {
   std::string text_;
 };
 
-// The readable beginning of a text for a reason or a note: a text may be megabytes.
+// The readable beginning of a text for a reason or a note (ValueAsGiven): a text
+// may be megabytes.
 std::string Beginning(std::string_view text);
 
 std::string Latin1ToUtf8(std::string_view text);
@@ -70,8 +72,6 @@ int32_t Int32Value(pugi::xml_node child);
 // A value of the element held to a check of the model: throws "<element>: <refusal>"
 // when the check gave a refusal.
 void Require(pugi::xml_node child, const std::string& refusal);
-// A whole decimal number, or none (see NumberValue).
-std::optional<int64_t> ParseWholeNumber(std::string_view text);
 
 // A group mask as eight characters "0"/"1", bit 7 first.
 std::string MaskText(uint8_t mask);

@@ -171,7 +171,11 @@ TEST_F(BaudFilesTest, TheMastersOwnFileRefusesTheRatesItLeavesOut) {
   EXPECT_EQ(Master(3).Block.BaudRate, 6);
   EXPECT_EQ(SetMasterProp(3, PBMASTER_BAUD, "9"), 1);
 
-  ASSERT_GE(Install("LATE.GSD", kEveryRateBut45), 0);
+  // A master file is read when it is first used (a slave file as it is installed).
+  std::string late = SlaveGsd(kEveryRateBut45);
+  late.replace(late.find("Station_Type=0"), 14, "Station_Type=1\r\nMin_Poll_Timeout=10");
+  Buffer latePath(dir.Write("LATE.GSD", late));
+  ASSERT_EQ(PBCORE_Install(latePath.t()), 1);
   ASSERT_FALSE(Entry("LATE.GSD").PendingPath.empty());
   Master(1).GSDFileName = "LATE.GSD";
   EXPECT_EQ(SetMasterProp(1, PBMASTER_BAUD, "11"), -18);

@@ -19,7 +19,9 @@ TEST_F(MasterPropertiesTest, TextPropertiesAndTheCursor) {
   EXPECT_EQ(SetMasterProp(1, PBMASTER_COMMENT, "hall 2"), 1);
   EXPECT_EQ(GetMasterProp(1, PBMASTER_COMMENT), "hall 2");
   EXPECT_EQ(GetMasterProp(1, PBMASTER_RESERVED), "");
-  EXPECT_EQ(SetMasterProp(1, PBMASTER_RESERVED, "x"), 1);
+  // The reserved property keeps nothing: it takes only the empty text its GET answers.
+  EXPECT_EQ(SetMasterProp(1, PBMASTER_RESERVED, ""), 1);
+  EXPECT_EQ(SetMasterProp(1, PBMASTER_RESERVED, "x"), -1);
   EXPECT_EQ(SetMasterProp(1, REPEATER, "2"), 1);
   // A count the block's 16 bits cannot hold is refused, not stored as its low bits.
   EXPECT_EQ(SetMasterProp(1, REPEATER, "65538"), -1);
@@ -85,9 +87,12 @@ TEST_F(MasterPropertiesTest, BaudRateChecksTheMasterAndEverySlave) {
   EXPECT_EQ(Master(1).Block.BaudRate, 2);
   EXPECT_EQ(SetMasterProp(1, PBMASTER_BAUD, "10"), 1);  // 31.25 kbit/s ranks below 93.75
   EXPECT_EQ(GetMasterProp(1, PBMASTER_BAUD), "10");
-  for (const char* invalid : {"5", "12", "-1", "x"}) {
+  // Neither a code without a rate nor anything that is not one whole code is
+  // read as some code: "x" is no 9.6 kbit/s, "6x" no 1.5 Mbit/s.
+  for (const char* invalid : {"5", "12", "-1", "x", "", "6x", "6 7"}) {
     SCOPED_TRACE(invalid);
-    EXPECT_EQ(SetMasterProp(1, PBMASTER_BAUD, invalid), invalid == std::string("x") ? 1 : -1);
+    EXPECT_EQ(SetMasterProp(1, PBMASTER_BAUD, invalid), -1);
+    EXPECT_EQ(GetMasterProp(1, PBMASTER_BAUD), "10");
   }
 }
 
@@ -113,7 +118,9 @@ TEST_F(MasterPropertiesTest, ProfileChanges) {
   EXPECT_EQ(Master(1).Block.HSA, 30);
   ASSERT_EQ(SetMasterProp(1, PBMASTER_PROFILE, "3"), 1);
   EXPECT_EQ(Master(1).Profile, 3u);
-  ASSERT_EQ(SetMasterProp(1, PBMASTER_PROFILE, "9"), 1);
+  // A profile outside 0..3 is refused, not taken as success with nothing done.
+  EXPECT_EQ(SetMasterProp(1, PBMASTER_PROFILE, "9"), -1);
+  EXPECT_EQ(SetMasterProp(1, PBMASTER_PROFILE, "-3"), -1);
   EXPECT_EQ(Master(1).Profile, 3u);
 }
 

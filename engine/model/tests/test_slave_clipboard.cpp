@@ -29,6 +29,7 @@ class SlaveClipboardTest : public ModelTest {
     }
     GsdLibraryEntry& e = AddEntry("io.gsd");
     e.MODULAR_STATION = 1;
+    e.MAX_MODULE = 8;
     e.MAX_INPUT_LEN = 244;
     e.MAX_OUTPUT_LEN = 244;
     e.Modules = {IoModule("10 in", 10, 0), IoModule("4 out", 0, 4)};

@@ -26,6 +26,7 @@ class SlaveModulesTest : public ModelTest {
     Master(1).Adressing_Size_Outp = 64;
     GsdLibraryEntry& e = AddEntry("mod.gsd");
     e.MODULAR_STATION = 1;
+    e.MAX_MODULE = 255;
     e.MAX_INPUT_LEN = 244;
     e.MAX_OUTPUT_LEN = 244;
     e.Modules = {Definition("4 DI", {0x13}), Definition("4 DO", {0x23}), Definition("3 DIO", {0x32}),
@@ -405,6 +406,74 @@ TEST_F(SlaveModulesTest, CompactSlaveGetsItsModuleWhenAdded) {
   ASSERT_EQ(Master(1).Slaves[1].Modules.size(), 1u);
   EXPECT_EQ(Master(1).Slaves[1].Modules[0].Name, "8 DI");
   EXPECT_EQ(Master(1).Slaves[1].NrInputBytes, 8u);
+  // It has exactly that one: a second is refused by every route.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 9), 1);
+  EXPECT_EQ(PBCORE_AddSlaveModule(2, 1), -16);
+  EXPECT_EQ(PBCORE_CopySlaveModule(2, 1), -16);
+  EXPECT_EQ(PBCORE_CopySlaveModule(1, 1), -16);  // in front of it, pushing it to slot 1
+  EXPECT_EQ(PBCORE_MoveSlaveModule(2, 1), -16);
+  EXPECT_EQ(Master(1).Slaves[1].Modules.size(), 1u);
+}
+
+// A slave that cannot have the one module of its compact file is not added:
+// a station without its module would be downloaded empty.
+TEST_F(SlaveModulesTest, ACompactSlaveWithoutRoomForItsModuleIsNotAdded) {
+  GsdLibraryEntry& compact = AddEntry("big.gsd");
+  compact.Modules = {Definition("96 DI", {0x5F, 0x5F, 0x5F})};  // 96 input bytes
+  const size_t slaves = Master(1).Slaves.size();
+  const int32_t uses = compact.ProjectUseCount;
+  EXPECT_EQ(AddSlave(1, 9, "big.gsd"), -3);  // the input area holds 64 bytes
+  EXPECT_EQ(Master(1).Slaves.size(), slaves);
+  EXPECT_EQ(Entry("big.gsd").ProjectUseCount, uses);
+  EXPECT_EQ(engine().project.CurrentSlave, 0);
+}
+
+// The slots of a station run from its Modul_Offset for Max_Module slots; a
+// module outside them would be downloaded but shown in no list (or refused by
+// the device): every route that puts a module somewhere refuses it, with the
+// reason, and changes nothing.
+TEST_F(SlaveModulesTest, ModulesStayInTheSlotsOfTheirStation) {
+  GsdLibraryEntry& e = Entry("mod.gsd");
+  e.MODUL_OFFSET = 1;
+  e.MAX_MODULE = 3;  // slots 1..3: positions 2..4
+  MakeCurrent("mod.gsd");
+  const auto why = [] {
+    Buffer b;
+    int32_t comm = 0, ext = 0;
+    PBCORE_GetExtErrorInfo(&comm, &ext, b.t());
+    return b.Str();
+  };
+  EXPECT_EQ(PBCORE_AddSlaveModule(1, 1), -16);
+  EXPECT_NE(why().find("Modul_Offset"), std::string::npos) << why();
+  EXPECT_EQ(PBCORE_AddSlaveModule(5, 1), -16);
+  EXPECT_NE(why().find("Max_Module"), std::string::npos) << why();
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 1), 2);
+  ASSERT_EQ(PBCORE_AddSlaveModule(3, 2), 3);
+  ASSERT_EQ(PBCORE_AddSlaveModule(4, 3), 4);
+  const std::vector<std::string> full = {"", "4 DI", "4 DO", "3 DIO"};
+  const MasterRecord before = Master(1);
+  struct Route {
+    const char* what;
+    int32_t (*call)();
+  };
+  const Route refused[] = {
+      {"add in front of a module: the last would go to slot 4", [] { return PBCORE_AddSlaveModule(2, 1); }},
+      {"copy into a taken slot", [] { return PBCORE_CopySlaveModule(3, 2); }},
+      {"copy past the last slot", [] { return PBCORE_CopySlaveModule(5, 2); }},
+      {"move to slot 0", [] { return PBCORE_MoveSlaveModule(1, 4); }},
+      {"move past the last slot", [] { return PBCORE_MoveSlaveModule(5, 2); }},
+  };
+  for (const Route& r : refused) {
+    EXPECT_EQ(r.call(), -16) << r.what;
+    EXPECT_EQ(Names(), full) << r.what;
+  }
+  EXPECT_EQ(Master(1).InputMap, before.InputMap);
+  EXPECT_EQ(Slave().NrInputBytes, before.Slaves[0].NrInputBytes);
+  // Within the slots everything goes on as before.
+  ASSERT_EQ(PBCORE_RemSlaveModule(3), 1);
+  EXPECT_EQ(PBCORE_MoveSlaveModule(3, 4), 1);
+  EXPECT_EQ(PBCORE_CopySlaveModule(4, 2), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"", "4 DI", "3 DIO", "4 DI"}));
 }
 
 }  // namespace

@@ -137,9 +137,13 @@ TEST_F(SlavesTest, SimpleProperties) {
   EXPECT_EQ(SetSlaveProp(SLAVE_GSDFILENAME, "other.gsd"), -1);
   EXPECT_EQ(SetSlaveProp(SLAVE_WDOGBIT, "0"), 1);
   EXPECT_EQ(GetSlaveProp(SLAVE_WDOGBIT), "0");
-  EXPECT_EQ(SetSlaveProp(SLAVE_WDOGBIT, "12"), 1);
-  EXPECT_EQ(GetSlaveProp(SLAVE_WDOGBIT), "1");
-  EXPECT_EQ(SetSlaveProp(SLAVE_ACTIVATE, "x"), 1);
+  // A flag takes "0" or "1" and nothing else: "12" is not on, "x" or "no" not off.
+  EXPECT_EQ(SetSlaveProp(SLAVE_WDOGBIT, "12"), -1);
+  EXPECT_EQ(GetSlaveProp(SLAVE_WDOGBIT), "0");
+  EXPECT_EQ(SetSlaveProp(SLAVE_ACTIVATE, "x"), -1);
+  EXPECT_EQ(SetSlaveProp(SLAVE_ACTIVATE, "no"), -1);
+  EXPECT_EQ(GetSlaveProp(SLAVE_ACTIVATE), "1");
+  EXPECT_EQ(SetSlaveProp(SLAVE_ACTIVATE, "0"), 1);
   EXPECT_EQ(GetSlaveProp(SLAVE_ACTIVATE), "0");
   EXPECT_EQ(SetSlaveProp(8, "1"), -1);
   Buffer b;
@@ -159,8 +163,10 @@ TEST_F(SlavesTest, GroupMembership) {
   EXPECT_EQ(GetSlaveProp(SLAVE_GROUP_IDENT), "1@0@1@0@0@0@0@1");
   EXPECT_EQ(SetSlaveProp(SLAVE_GROUP_IDENT, "0@0@1"), 1);
   EXPECT_EQ(Slave(0).Group_Ident, 0x04);
-  EXPECT_EQ(SetSlaveProp(SLAVE_GROUP_IDENT, "0@0@0@2@-1"), 1);
-  EXPECT_EQ(Slave(0).Group_Ident, 0x18);
+  // Membership is a flag: "2" or "-1" would spill into another group's bit.
+  EXPECT_EQ(SetSlaveProp(SLAVE_GROUP_IDENT, "0@0@0@2@-1"), -1);
+  EXPECT_EQ(SetSlaveProp(SLAVE_GROUP_IDENT, "1@x@1"), -1);
+  EXPECT_EQ(Slave(0).Group_Ident, 0x04);
 }
 
 TEST_F(SlavesTest, Dpv1DataSetsTheStatusBytes) {

@@ -39,7 +39,7 @@ TEST_F(TagsTest, AddAndListTags) {
   EXPECT_EQ(t.StartPos, 23);
   EXPECT_EQ(t.EndPos, 23);
   EXPECT_EQ(t.Type, 1u);
-  ASSERT_EQ(Add(1, INPUT_TAG, "Speed,8;4@0@5@7@0@1@extra@9"), 1);
+  ASSERT_EQ(Add(1, INPUT_TAG, "Speed,8;4,0;5,7,0,1,extra,9"), 1);  // "," and ";" separate as "@" does
   Buffer b;
   ASSERT_EQ(PBCORE_GetFirstTag(1, INPUT_TAG, b.t()), 2);
   EXPECT_EQ(b.Str(), "Motor@1@2@3@2@3@0@0");
@@ -68,6 +68,9 @@ TEST_F(TagsTest, NamesAreUniqueInTheWholeProject) {
 
 TEST_F(TagsTest, ASeparatorInANameCannotShiftTheFields) {
   EXPECT_EQ(Add(1, INPUT_TAG, "Mo,tor@1@2@3@2@3@0@0"), -1);
+  // The name runs to the first "@": its "," does not make "1" the type.
+  EXPECT_EQ(Add(1, INPUT_TAG, "Lamp,1@1@0@0@0@0@0@0"), -1);
+  EXPECT_EQ(Add(1, INPUT_TAG, "Lamp,1@1@1@0@1@0@0@0"), -1);
   EXPECT_TRUE(Module(1, 0).m_InputTagList.empty());
   EXPECT_FALSE(IsValidTagName("a@b"));
   EXPECT_FALSE(IsValidTagName("a;b"));

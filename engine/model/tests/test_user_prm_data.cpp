@@ -40,7 +40,10 @@ class UserPrmTest : public ModelTest {
     s16.Minimum = -100;
     s16.Maximum = 100;
     ExtUserPrmData u8 = MakeDef(5, "Filter", dtkw::UNSIGNED8, kPrmValueRange);
+    u8.Maximum = 255;
     ExtUserPrmData s8 = MakeDef(6, "Trim", dtkw::SIGNED8, kPrmValueRange);
+    s8.Minimum = -128;
+    s8.Maximum = 127;
     e.ExtUserPrmDatas = {range, area, bit, s16, u8, s8};
     PrmText texts;
     texts.ReferenceNumber = 9;
@@ -119,19 +122,29 @@ TEST_F(UserPrmTest, SettingValuesPatchesTheBytes) {
   ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(1), 1);
   PBCORE_GetFirstUserPrmDataRefText(1, b.t());
   Describe(3, 2);
-  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(0.5), 1);  // a bit: anything but 0.0 sets it
+  // A bit takes 0 or 1: 0.5 and 2 are refused, not read as "on".
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(0.5), -1);
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(2.0), -1);
+  EXPECT_EQ(GetBytes(1, 4), "000@018@052@095");
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(1.0), 1);
   EXPECT_EQ(GetBytes(1, 4), "000@018@052@223");
   ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(0.0), 1);
   EXPECT_EQ(GetBytes(1, 4), "000@018@052@095");
   Describe(2, 4);
-  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(9.0), 1);  // masked to the three bits 4..6
+  // Not cut to the three bits 4..6 (9 would be 1): refused, as a value outside its list.
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(9.0), -1);
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(3.0), -1);
+  EXPECT_EQ(Slave().Modules[0].ExtUserPrmDataObjectRef[1].Value, 5);
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(1.0), 1);
   EXPECT_EQ(Slave().Modules[0].ExtUserPrmDataObjectRef[1].Value, 1);
   EXPECT_EQ(Slave().Modules[0].m_FinalUserPrmData[3], 0x1F);
   Describe(1, 0);
-  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(std::nan("")), 1);
-  EXPECT_EQ(Slave().Modules[0].ExtUserPrmDataObjectRef[0].Value, 0);
-  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(1e20), 1);
-  EXPECT_EQ(Slave().Modules[0].ExtUserPrmDataObjectRef[0].Value, 2147483647);
+  for (double refused : {std::nan(""), 1e20, 4.0, -1.0, 2.5}) {
+    EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(refused), -1) << refused;
+    EXPECT_EQ(Slave().Modules[0].ExtUserPrmDataObjectRef[0].Value, 0x1234) << refused;
+  }
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(3.0), 1);
+  EXPECT_EQ(Slave().Modules[0].ExtUserPrmDataObjectRef[0].Value, 3);
 
   ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
   EXPECT_EQ(GetBytes(1, 4), "000@018@052@095");
@@ -146,17 +159,21 @@ TEST_F(UserPrmTest, TruncationAndSignedValues) {
   PBCORE_GetFirstUserPrmDataRefText(1, b.t());
   Describe(1, 0);
   ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(-2.0), 1);
+  // A fraction is refused, not truncated.
   Describe(2, 0);
-  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(3.9), 1);
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(3.9), -1);
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(3.0), 1);
   Describe(3, 0);
-  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(-1.5), 1);
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(-1.5), -1);
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(-1.0), 1);
   EXPECT_EQ(GetBytes(1, 4), "255@254@003@255");
   EXPECT_EQ(Describe(1, 0), "\\0@-100@100@-2");
 
-  // Writing the bytes reads the values back.
+  // Writing the bytes reads the values back. A field that is no byte refuses
+  // the whole list: it does not end it early.
   Buffer in("001@002@x@004");
-  ASSERT_EQ(PBCORE_SetModuleUserPrmData(1, in.t()), 0);
-  EXPECT_EQ(m.m_FinalUserPrmData, (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(PBCORE_SetModuleUserPrmData(1, in.t()), -1);
+  EXPECT_EQ(m.m_FinalUserPrmData, (std::vector<uint8_t>{255, 254, 3, 255}));
   in.Set("255@254@005@250");
   ASSERT_EQ(PBCORE_SetModuleUserPrmData(1, in.t()), 0);
   EXPECT_EQ(m.ExtUserPrmDataObjectRef[0].Value, -2);
@@ -170,10 +187,15 @@ TEST_F(UserPrmTest, TruncationAndSignedValues) {
 }
 
 TEST(ByteListParseTest, Fields) {
-  EXPECT_EQ(ParseByteList("@@001@ 2@255@a5@7"), (std::vector<uint8_t>{1, 2, 255, 0, 7}));
+  EXPECT_EQ(ParseByteList("@@001@ 2@255@7@"), (std::vector<uint8_t>{1, 2, 255, 7}));
   EXPECT_EQ(ParseByteList("1@@2"), (std::vector<uint8_t>{1, 2}));
-  EXPECT_EQ(ParseByteList("abc@1"), std::vector<uint8_t>{});
   EXPECT_EQ(ParseByteList(""), std::vector<uint8_t>{});
+  // Every field is a whole byte: letters, trailing letters and fractions refuse the list.
+  for (const char* text : {"abc@1", "1@a5@7", "1@5a", "1@2.5"}) {
+    std::string why;
+    EXPECT_EQ(ParseByteList(text, &why), std::nullopt) << text;
+    EXPECT_NE(why.find("is not a whole number"), std::string::npos) << text << ": " << why;
+  }
   // A number a byte cannot hold is refused, not taken as its low bits.
   for (const char* text : {"1@300", "-1@2", "1@4294967297", "99999999999999999999999"}) {
     std::string why;

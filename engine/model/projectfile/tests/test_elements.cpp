@@ -122,7 +122,7 @@ TEST(ValueElementTest, NumbersAreWholeNumbersOfTheirField) {
       {"-", 0, 126, std::nullopt, "V \"-\" is not a whole number"},
       {"99999999999", 0, INT32_MAX, std::nullopt, "V 99999999999 is outside 0..2147483647"},
       {"-5", 0, 126, std::nullopt, "V -5 is outside 0..126"},
-      {"99999999999999999999999", 0, 126, std::nullopt, "V \"99999999999999999999999\" is outside 0..126"},
+      {"99999999999999999999999", 0, 126, std::nullopt, "V 99999999999999999999999 is outside 0..126"},
   };
   for (const Case& c : cases) {
     Parsed p("<V Value=\"" + c.value + "\"/>");

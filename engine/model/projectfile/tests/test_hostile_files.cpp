@@ -107,7 +107,7 @@ TEST_F(HostileFileTest, HugeNumbersAreRefused) {
     xml.replace(start, xml.find('"', start) - start, "-99999999999999999999999");
     std::string answer;
     EXPECT_EQ(LoadBytes(xml, &answer), -1) << name;
-    EXPECT_NE(answer.find(name + " \"-99999999999999999999999\" is outside"), std::string::npos) << answer;
+    EXPECT_NE(answer.find(name + " -99999999999999999999999 is outside"), std::string::npos) << answer;
     EXPECT_FALSE(Master(1).IsUsed());
     Fresh();
   }

@@ -22,6 +22,12 @@ std::string Replaced(std::string bytes, const std::string& from, const std::stri
   return bytes;
 }
 
+// A free slot of a station's module list as a save writes it.
+constexpr const char* kFreeSlot =
+    "<Module>\r\n<Name Value=\"\"/>\r\n<CfgData Value=\"\"/>\r\n<m_ExtUserPrmData Value=\"\"/>\r\n"
+    "<m_ExtUserPrmDataConst Value=\"\"/>\r\n<m_FinalUserPrmData Value=\"\"/>\r\n\r\n<InputDPRAddress "
+    "Value=\"-\"/>\r\n<OutputDPRAddress Value=\"-\"/>\r\n\r\n</Module>";
+
 // The n-th (from 0) occurrence of a value element, with its line break, taken out.
 std::string Without(const std::string& bytes, const std::string& element, int nth = 0) {
   return Replaced(bytes, element + "\r\n", "", nth);
@@ -43,11 +49,12 @@ class LoadCheckTest : public ProjectFileTest {
     ADD_FAILURE() << name;
     return 0;
   }
-  // Modules put into the slave one after the other, as the module catalog does.
-  void AddModules(int32_t pbNo, int32_t address, const std::string& file, const std::vector<std::string>& names) {
+  // Modules put into the slave one after the other from position `first`, as the module catalog does.
+  void AddModules(int32_t pbNo, int32_t address, const std::string& file, const std::vector<std::string>& names,
+                  int32_t first = 1) {
     ASSERT_GE(PBCORE_SetActiveSlave(pbNo, address), 0);
     for (size_t i = 0; i < names.size(); ++i)
-      ASSERT_GE(PBCORE_AddSlaveModule(static_cast<int32_t>(i + 1), GsdModuleNo(file, names[i])), 1) << names[i];
+      ASSERT_GE(PBCORE_AddSlaveModule(first + static_cast<int32_t>(i), GsdModuleNo(file, names[i])), 1) << names[i];
   }
   void AddTag(int32_t pbNo, int32_t address, int32_t moduleNo, int32_t direction, const std::string& text) {
     ASSERT_GE(PBCORE_SetActiveSlave(pbNo, address), 0);
@@ -174,7 +181,7 @@ TEST_F(LoadCheckTest, AFileTheCallsWouldNotMakeIsRefusedNamingWhere) {
        m1 + "station 4, module 1, input tag 1: Format: tag format 300 is outside 0..3"},
       {"a tag past its module's bytes",
        [](const std::string& f) { return Replaced(f, "<EndPos Value=\"17\"/>", "<EndPos Value=\"57\"/>"); },
-       m1 + "station 4, module 1, input tag 1 \"Level\": StartPos 0, EndPos 57: the tag ends in byte 5, past the "
+       m1 + "station 4, module 1, input tag 1 \"Level\": StartPos 0, EndPos 57: tag 0.0..5.7 lies outside the "
             "module's 4 input bytes"},
       {"a module without CfgData", [](const std::string& f) { return Without(f, "<CfgData Value=\"0x51\"/>"); },
        m1 + "station 3, module 1: no CfgData element"},
@@ -184,7 +191,17 @@ TEST_F(LoadCheckTest, AFileTheCallsWouldNotMakeIsRefusedNamingWhere) {
          for (int i = 1; i < 60; ++i) more += counterModule;
          return Replaced(f, counterModule, counterModule + more);
        },
-       m1 + "station 3: Module elements: 60 modules are more than the 1 of a compact station (counter32.gsd)"},
+       m1 + "station 3, module 2: module \"2 words in\" in slot 1: counter32.gsd is a compact station of one "
+            "module"},
+      {"a module past the station's last slot",
+       [](const std::string& f) {
+         std::string free;
+         for (int i = 0; i < 8; ++i) free += kFreeSlot;
+         return Replaced(f, "<Module>\r\n<Name Value=\"AI 2 x 12 bit\"/>",
+                         free + "<Module>\r\n<Name Value=\"AI 2 x 12 bit\"/>");
+       },
+       m1 + "station 4, module 9: module \"AI 2 x 12 bit\" in slot 8: rack8.gsd takes at most 8 modules "
+            "(Max_Module), in slots 0..7"},
       {"a slave address in hexadecimal",
        [](const std::string& f) { return Replaced(f, "<Address Value=\"4\"/>", "<Address Value=\"0x04\"/>"); },
        m1 + "Slave element 2: Address \"0x04\" is not a whole number"},
@@ -399,9 +416,10 @@ TEST_F(LoadCheckTest, AProjectOfEveryDemoStationTypeLoadsWithoutANote) {
   ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_GROUP_FREEZE, PBCORE_PROPERTY_SET, groups.t()), 1);
   AddSlave(1, 3, "ZEP0B10.GSD", "Compact I/O");
   AddSlave(1, 4, "ZEP0B11.GSD", "Modular I/O");
-  AddModules(1, 4, "ZEP0B11.GSD", {"DI 16 x DC 24 V", "DO 8 x DC 24 V / 0.5 A", "AI 2 x U/I 12 bit"});
-  AddTag(1, 4, 1, INPUT_TAG, "Start@1@0@0@0@0@0@0");
-  AddTag(1, 4, 3, INPUT_TAG, "Pressure@15@2@0@3@7@0@1");
+  // The modular station's slots begin at its module offset, 1: its first position stays free.
+  AddModules(1, 4, "ZEP0B11.GSD", {"DI 16 x DC 24 V", "DO 8 x DC 24 V / 0.5 A", "AI 2 x U/I 12 bit"}, 2);
+  AddTag(1, 4, 2, INPUT_TAG, "Start@1@0@0@0@0@0@0");
+  AddTag(1, 4, 4, INPUT_TAG, "Pressure@15@2@0@3@7@0@1");
   AddSlave(1, 5, "ZEP0B12.GSD", "Drive");
   AddModules(1, 5, "ZEP0B12.GSD", {"PPO 1: 4 PKW + 2 PZD"});
   AddTag(1, 5, 1, OUTPUT_TAG, "Setpoint@8@8@0@9@7@0@0");
@@ -428,6 +446,23 @@ TEST_F(LoadCheckTest, AProjectOfEveryDemoStationTypeLoadsWithoutANote) {
   EXPECT_EQ(Master(1).Slaves.size(), 4u);
   ASSERT_EQ(Save(SaveText(saved)), 0);
   EXPECT_EQ(FirstDifference(ReadFile(saved), bytes), "");
+
+  // Without its free first position the station's modules stand one slot
+  // lower, the first below the module offset: downloaded, yet shown in no
+  // module list. The file is refused, naming the module.
+  const size_t station = bytes.find("<Address Value=\"4\"/>");
+  ASSERT_NE(station, std::string::npos);
+  const size_t free = bytes.find(kFreeSlot, station);
+  ASSERT_NE(free, std::string::npos);
+  std::string edited = bytes;
+  edited.erase(free, std::string(kFreeSlot).size());
+  const Outcome refused = LoadBytes(edited, "Shifted.xml");
+  EXPECT_EQ(refused.result, PBCORE_ERR_GENERAL);
+  EXPECT_EQ(refused.answer,
+            "master system 1 (BusNo 0), station 4, module 1: module \"DI 16 x DC 24 V\" in slot 0: the slots of "
+            "ZEP0B11.GSD begin at 1 (Modul_Offset)");
+  EXPECT_TRUE(refused.notes.empty());
+  EXPECT_EQ(FirstDifference(refused.model, loaded.model), "");
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ class Unsigned32ParameterTest : public ProjectFileTest {
     ProjectFileTest::SetUp();
     InstallFixture("counter32.gsd");
     AddMaster(1, 1, "Line 1");
+    // Memory for the compact station's one module, which it is added with.
+    Master(1).Adressing_Size_Inp = 16;
+    Master(1).Adressing_Size_Outp = 16;
     AddSlave(1, 5, "counter32.gsd", "Counter");
     ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
   }
@@ -79,12 +82,13 @@ TEST_F(Unsigned32ParameterTest, ValuesAboveTheSignedRangeRoundTrip) {
   EXPECT_EQ(Describe(kLimit), "\\3000000000@0@4294967295@4000000000");
   EXPECT_EQ(Bytes().substr(0, 16), "238@107@040@000@");
 
-  // Beyond the range an unsigned 32-bit value saturates; a signed one as before.
+  // Beyond the range a value is refused, not saturated: the parameter keeps its value.
   Describe(kLimit, answer);
-  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(1e12), 1);
-  EXPECT_EQ(Describe(kLimit), "\\3000000000@0@4294967295@4294967295");
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(1e12), -1);
+  EXPECT_EQ(Describe(kLimit), "\\3000000000@0@4294967295@4000000000");
   Describe(kOffset, answer);
-  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(4000000000.0), 1);
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(4000000000.0), -1);
+  ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(2147483647.0), 1);
   EXPECT_EQ(Describe(kOffset), "\\-2147483648@-2147483648@2147483647@2147483647");
 
   Describe(kMode, answer);
