@@ -118,6 +118,7 @@ class MasterSystemCheck {
         !why.empty())
       Refuse(owner, "Group_Ident " + MaskText(slave.Group_Ident) + ": " + why + " (" + entry.FileName + ")");
 
+    LeaveOutModulesBeforeTheFirstSlot(slave, entry, owner);
     int64_t inputs = 0;
     int64_t outputs = 0;
     for (const ModuleRecord& module : slave.Modules) {
@@ -127,8 +128,7 @@ class MasterSystemCheck {
     std::string why;
     if (CheckModuleByteLimits(entry, inputs, outputs, static_cast<int64_t>(SlaveParameterBytes(slave)), why) != 1)
       Refuse(owner, "Module elements: " + why + " (" + entry.FileName + ")");
-    // A module outside the station's slots would be downloaded, yet no module
-    // list shows it; past them the device refuses the configuration.
+    // Past the station's slots the device refuses the configuration.
     for (size_t i = 0; i < slave.Modules.size(); ++i) {
       const ModuleRecord& module = slave.Modules[i];
       if (module.IsEmpty()) continue;
@@ -139,6 +139,28 @@ class MasterSystemCheck {
     CheckModule(slave.GlobalModule, owner + ", the station's own parameters");
     for (size_t i = 0; i < slave.Modules.size(); ++i)
       CheckModule(slave.Modules[i], owner + ", module " + std::to_string(i + 1));
+  }
+
+  // A module before the station's first slot (its GSD file's module offset)
+  // would be downloaded, yet no module list shows it or can remove it. The
+  // project still opens: the module is left out, as a removal leaves its
+  // position, and a note names it; the file keeps it until the project is saved.
+  void LeaveOutModulesBeforeTheFirstSlot(SlaveRecord& slave, const GsdLibraryEntry& entry, const std::string& owner) {
+    const ModuleSlots slots = ModuleSlotsOf(entry);
+    for (size_t i = std::min<size_t>(slave.Modules.size(), static_cast<size_t>(std::max<int64_t>(slots.first - 1, 0)));
+         i-- > 0;) {
+      ModuleRecord& module = slave.Modules[i];
+      if (module.IsEmpty()) continue;
+      loadInfo_.lines.push_back(where_ + ", " + owner + ", module " + std::to_string(i + 1) + ": " +
+                                ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name) +
+                                "; no module list shows it, so it is left out");
+      slave.NrInputBytes -= std::min(slave.NrInputBytes, module.InputBytes);
+      slave.NrOutputBytes -= std::min(slave.NrOutputBytes, module.OutputBytes);
+      if (i + 1 == slave.Modules.size())
+        slave.Modules.pop_back();
+      else
+        module.Reset();
+    }
   }
 
   void CheckModule(ModuleRecord& module, const std::string& owner) {

@@ -448,21 +448,30 @@ TEST_F(LoadCheckTest, AProjectOfEveryDemoStationTypeLoadsWithoutANote) {
   EXPECT_EQ(FirstDifference(ReadFile(saved), bytes), "");
 
   // Without its free first position the station's modules stand one slot
-  // lower, the first below the module offset: downloaded, yet shown in no
-  // module list. The file is refused, naming the module.
+  // lower, the first below the module offset: it would be downloaded, yet no
+  // module list shows it. The project opens without that module, a note names
+  // it, and the file keeps it until the project is saved.
   const size_t station = bytes.find("<Address Value=\"4\"/>");
   ASSERT_NE(station, std::string::npos);
   const size_t free = bytes.find(kFreeSlot, station);
   ASSERT_NE(free, std::string::npos);
   std::string edited = bytes;
   edited.erase(free, std::string(kFreeSlot).size());
-  const Outcome refused = LoadBytes(edited, "Shifted.xml");
-  EXPECT_EQ(refused.result, PBCORE_ERR_GENERAL);
-  EXPECT_EQ(refused.answer,
-            "master system 1 (BusNo 0), station 4, module 1: module \"DI 16 x DC 24 V\" in slot 0: the slots of "
-            "ZEP0B11.GSD begin at 1 (Modul_Offset)");
-  EXPECT_TRUE(refused.notes.empty());
-  EXPECT_EQ(FirstDifference(refused.model, loaded.model), "");
+  const Outcome shifted = LoadBytes(edited, "Shifted.xml");
+  ASSERT_EQ(shifted.result, 1) << shifted.answer;
+  EXPECT_EQ(shifted.notes,
+            std::vector<std::string>{"master system 1 (BusNo 0), station 4, module 1: module \"DI 16 x DC 24 V\" in "
+                                     "slot 0: the slots of ZEP0B11.GSD begin at 1 (Modul_Offset); no module list "
+                                     "shows it, so it is left out"});
+  EXPECT_EQ(ReadFile(dir() + "/Shifted.xml"), edited);
+  const int32_t at = Master(1).FindSlaveByAddress(4);
+  ASSERT_GE(at, 0);
+  const SlaveRecord& modular = Master(1).Slaves[static_cast<size_t>(at)];
+  ASSERT_EQ(modular.Modules.size(), 3u);
+  EXPECT_TRUE(modular.Modules[0].IsEmpty());
+  EXPECT_EQ(modular.Modules[1].Name, "DO 8 x DC 24 V / 0.5 A");
+  EXPECT_EQ(modular.Modules[2].Name, "AI 2 x U/I 12 bit");
+  EXPECT_EQ(shifted.model.find("DI 16 x DC 24 V"), std::string::npos);
 }
 
 }  // namespace
