@@ -120,9 +120,12 @@ QRect FittedGeometry(const QSize& wanted, const QPoint& at, const QRect& availab
 namespace {
 
 // The area's room for frames: its viewport without scroll bars.
+// The room of the frame's area; none while the area is not shown, as when a
+// project named on the command line opens before the main window has its size:
+// the area's size then is no measure of the room the views will have.
 QRect MdiRoom(const QMdiSubWindow& frame) {
   const QMdiArea* area = frame.mdiArea();
-  return area != nullptr ? QRect(QPoint(0, 0), area->maximumViewportSize()) : QRect();
+  return area != nullptr && area->isVisible() ? QRect(QPoint(0, 0), area->maximumViewportSize()) : QRect();
 }
 
 QSize FrameDecoration(const QMdiSubWindow& frame) {
@@ -138,6 +141,11 @@ void FitMdiFrame(QMdiSubWindow* frame, const QSize& wanted, const QPoint& at) {
   if (room.isEmpty()) {
     frame->move(at);
     frame->resize(wanted + decoration);
+    // Fitted once the area shows, when the event loop runs again.
+    QPointer<QMdiSubWindow> later(frame);
+    QTimer::singleShot(0, frame, [later, wanted, at] {
+      if (later && !MdiRoom(*later).isEmpty()) FitMdiFrame(later, wanted, at);
+    });
     return;
   }
   // The frame keeps its place, where the title bars of the frames before it

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -94,6 +96,28 @@ class WindowHelpersTest : public QObject {
       QVERIFY(!window.updatesEnabled());
     }
     QVERIFY(window.updatesEnabled());
+  }
+
+  // A view is fitted to the room of a shown area; an area not shown yet (a
+  // project opened from the command line before the main window has its
+  // size) is no measure: the view keeps its size there and is fitted once
+  // the area shows.
+  void aFrameFitsTheRoomOfAShownAreaOnly() {
+    QMdiArea area;
+    area.resize(300, 200);
+    const QSize wanted(500, 400);
+    auto* content = new QWidget;
+    content->resize(wanted);
+    QMdiSubWindow* frame = area.addSubWindow(content);
+    const QSize decoration = frame->size() - frame->contentsRect().size();
+    FitMdiFrame(frame, wanted, QPoint(10, 10));
+    QCOMPARE(frame->size(), wanted + decoration);
+    QCOMPARE(frame->pos(), QPoint(10, 10));
+
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QTRY_VERIFY(QRect(QPoint(0, 0), area.maximumViewportSize()).contains(frame->geometry()));
+    QCOMPARE(frame->pos(), QPoint(10, 10));
   }
 
   void keyFiltersPassExactlyTheirCharacters_data() {
