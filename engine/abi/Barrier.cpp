@@ -78,6 +78,8 @@ const char* CodeMeaning(int32_t code) {
       return "the HSA is below a station address in use";
     case PBCORE_ERR_PROFILE_HOT_STANDBY:
       return "MultiMasterDP is refused while a hot-standby master exists";
+    case PBCORE_ERR_MARKED:
+      return "the master system breaks a rule of its GSD files or of the bus";
     default:
       return "refused";
   }

@@ -9,6 +9,7 @@
 #include "model/BusTimes.h"
 #include "model/MasterProperties.h"
 #include "model/MasterSystems.h"
+#include "model/RuleKeeping.h"
 #include "model/Slaves.h"
 #include "model/ValueChecks.h"
 #include "state/Engine.h"
@@ -303,8 +304,11 @@ int32_t SetSlaveProperty(Engine& engine, SlaveRecord& s, int32_t id, PbcoreText*
 
 using pb::GetEngine;
 
-PBCORE_EXPORT_TEXTS(PBCORE_AddMaster, (int32_t pbNo, int32_t station, PbcoreText* name), (name),
-                    { return pb::AddMaster(GetEngine(), pbNo, station, pb::ReadText(name)); })
+PBCORE_EXPORT_TEXTS(PBCORE_AddMaster, (int32_t pbNo, int32_t station, PbcoreText* name), (name), {
+  pb::Engine& engine = GetEngine();
+  return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}),
+                          [&] { return pb::AddMaster(engine, pbNo, station, pb::ReadText(name)); });
+})
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetMaster, (int32_t pbNo, int32_t* station, PbcoreText* text), (text), {
   pb::MasterInfo info;
@@ -320,7 +324,9 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetMasterProperty, (int32_t pbNo, int32_t property
                       pb::Engine& engine = GetEngine();
                       if (!pb::SelectMaster(engine, pbNo)) return -20;
                       if (access == PBCORE_PROPERTY_GET) return pb::GetMasterProperty(engine, propertyId, text);
-                      if (access == PBCORE_PROPERTY_SET) return pb::SetMasterProperty(engine, propertyId, text);
+                      if (access == PBCORE_PROPERTY_SET)
+                        return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}),
+                                                [&] { return pb::SetMasterProperty(engine, propertyId, text); });
                       return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
                     })
 
@@ -331,10 +337,16 @@ PBCORE_EXPORT_GUARDED(PBCORE_UndoMaPropModifications, (void), {
   return 0;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_RemMaster, (int32_t pbNo), { return pb::RemMaster(GetEngine(), pbNo); })
+PBCORE_EXPORT_GUARDED(PBCORE_RemMaster, (int32_t pbNo), {
+  pb::Engine& engine = GetEngine();
+  return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}), [&] { return pb::RemMaster(engine, pbNo); });
+})
 
-PBCORE_EXPORT_GUARDED(PBCORE_MoveMaster, (int32_t pbNo, int32_t station),
-                      { return pb::MoveMaster(GetEngine(), pbNo, station); })
+PBCORE_EXPORT_GUARDED(PBCORE_MoveMaster, (int32_t pbNo, int32_t station), {
+  pb::Engine& engine = GetEngine();
+  return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}),
+                          [&] { return pb::MoveMaster(engine, pbNo, station); });
+})
 
 PBCORE_EXPORT_GUARDED(PBCORE_OpenGroupOverview, (void), {
   pb::OpenGroupOverview(GetEngine());
@@ -361,7 +373,10 @@ PBCORE_EXPORT_GUARDED(PBCORE_ChkMMDPAddr, (void), { return pb::ChkMMDPAddr(GetEn
 
 PBCORE_EXPORT_TEXTS(PBCORE_AddSlave, (int32_t pbNo, int32_t address, PbcoreText* text), (text), {
   std::string answer;
-  const int32_t result = pb::AddSlave(GetEngine(), pbNo, address, pb::ReadText(text), answer);
+  pb::Engine& engine = GetEngine();
+  const int32_t result = pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}), [&] {
+    return pb::AddSlave(engine, pbNo, address, pb::ReadText(text), answer);
+  });
   if (result >= 0 || result == -19) pb::WriteText(text, answer);
   return result;
 })
@@ -391,7 +406,9 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t acc
     return -5;
   }
   if (access == PBCORE_PROPERTY_GET) return pb::GetSlaveProperty(*slave, propertyId, text);
-  if (access == PBCORE_PROPERTY_SET) return pb::SetSlaveProperty(engine, *slave, propertyId, text);
+  if (access == PBCORE_PROPERTY_SET)
+    return pb::KeepingRules(engine, pb::ChangedSlots(engine, {}),
+                            [&] { return pb::SetSlaveProperty(engine, *slave, propertyId, text); });
   return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
 })
 
@@ -424,4 +441,39 @@ PBCORE_EXPORT_GUARDED(PBCORE_CalcMasterHSA, (uint32_t * hsa), {
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_SetMasterHSA, (int32_t hsa), { return pb::SetMasterHsa(GetEngine(), hsa); })
+PBCORE_EXPORT_GUARDED(PBCORE_SetMasterHSA, (int32_t hsa), {
+  pb::Engine& engine = GetEngine();
+  return pb::KeepingRules(engine, pb::ChangedSlots(engine, {}), [&] { return pb::SetMasterHsa(engine, hsa); });
+})
+
+namespace pb {
+namespace {
+
+void PutMark(const RuleBreak& mark, int32_t* station, int32_t* moduleNo, PbcoreText* text) {
+  Put(station, mark.station);
+  Put(moduleNo, mark.module);
+  WriteText(text, mark.reason);
+}
+
+}  // namespace
+}  // namespace pb
+
+PBCORE_EXPORT_TEXTS(PBCORE_GetFirstMark, (int32_t pbNo, int32_t* station, int32_t* moduleNo, PbcoreText* text), (text),
+                    {
+                      if (pbNo < 1 || pbNo > pb::kMasterSlotCount) return -20;
+                      pb::Engine& engine = GetEngine();
+                      pb::ProjectState& project = engine.project;
+                      project.MarkWalkMarks = pb::MasterSystemRuleBreaks(engine, static_cast<size_t>(pbNo - 1));
+                      project.MarkWalkPos = 0;
+                      if (project.MarkWalkMarks.empty()) return 0;
+                      pb::PutMark(project.MarkWalkMarks[0], station, moduleNo, text);
+                      project.MarkWalkPos = 1;
+                      return static_cast<int32_t>(project.MarkWalkMarks.size());
+                    })
+
+PBCORE_EXPORT_TEXTS(PBCORE_GetNextMark, (int32_t * station, int32_t* moduleNo, PbcoreText* text), (text), {
+  pb::ProjectState& project = GetEngine().project;
+  if (project.MarkWalkPos >= project.MarkWalkMarks.size()) return 0;
+  pb::PutMark(project.MarkWalkMarks[project.MarkWalkPos], station, moduleNo, text);
+  return static_cast<int32_t>(++project.MarkWalkPos);
+})

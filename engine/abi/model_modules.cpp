@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "gsd/ModuleRecord.h"
 #include "model/DprAllocation.h"
+#include "model/RuleKeeping.h"
 #include "model/SlaveClipboard.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
@@ -30,10 +31,16 @@ int32_t SlaveDprRanges(int32_t pbNo, int32_t address, int direction, PbcoreText*
   return 0;
 }
 
+// A test pastes and takes the paste back: it answers what the paste would,
+// the project's rules included.
 int32_t Paste(int32_t pbNo, int32_t address, PbcoreText* text, bool test) {
   std::string answer;
-  const int32_t result =
-      test ? TestPasteSlave(GetEngine(), pbNo, address, answer) : PasteSlave(GetEngine(), pbNo, address, answer);
+  Engine& engine = GetEngine();
+  const auto paste = [&] { return PasteSlave(engine, pbNo, address, answer); };
+  int32_t result = test ? TryKeepingRules(engine, ChangedSlots(engine, {pbNo}), paste)
+                        : KeepingRules(engine, ChangedSlots(engine, {pbNo}), paste);
+  // The test answers 0 where the paste answers the new slave's position.
+  if (test && result >= 0) result = 0;
   if (result == -19) WriteText(text, answer);
   return result;
 }
@@ -43,9 +50,22 @@ int32_t Paste(int32_t pbNo, int32_t address, PbcoreText* text, bool test) {
 
 using pb::GetEngine;
 
-PBCORE_EXPORT_GUARDED(PBCORE_CutSlave, (void), { return pb::CutSlave(GetEngine()); })
+namespace pb {
+namespace {
+
+// A change of the current master system, held to the project's rules.
+template <class Change>
+int32_t CurrentSystemChange(Change&& change) {
+  Engine& engine = GetEngine();
+  return KeepingRules(engine, ChangedSlots(engine, {}), [&] { return change(engine); });
+}
+
+}  // namespace
+}  // namespace pb
+
+PBCORE_EXPORT_GUARDED(PBCORE_CutSlave, (void), { return pb::CurrentSystemChange(pb::CutSlave); })
 PBCORE_EXPORT_GUARDED(PBCORE_CopySlave, (void), { return pb::CopySlave(GetEngine()); })
-PBCORE_EXPORT_GUARDED(PBCORE_RemSlave, (void), { return pb::RemSlave(GetEngine()); })
+PBCORE_EXPORT_GUARDED(PBCORE_RemSlave, (void), { return pb::CurrentSystemChange(pb::RemSlave); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_TestPasteSlave, (int32_t pbNo, int32_t address, PbcoreText* text), (text),
                     { return pb::Paste(pbNo, address, text, true); })
@@ -53,19 +73,29 @@ PBCORE_EXPORT_TEXTS(PBCORE_TestPasteSlave, (int32_t pbNo, int32_t address, Pbcor
 PBCORE_EXPORT_TEXTS(PBCORE_PasteSlave, (int32_t pbNo, int32_t address, PbcoreText* text), (text),
                     { return pb::Paste(pbNo, address, text, false); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_MoveSlave, (int32_t pbNo, int32_t address),
-                      { return pb::MoveSlave(GetEngine(), pbNo, address); })
+PBCORE_EXPORT_GUARDED(PBCORE_MoveSlave, (int32_t pbNo, int32_t address), {
+  pb::Engine& engine = GetEngine();
+  return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}),
+                          [&] { return pb::MoveSlave(engine, pbNo, address); });
+})
 
-PBCORE_EXPORT_GUARDED(PBCORE_AddSlaveModule, (int32_t moduleNo, int32_t gsdModuleNo),
-                      { return pb::AddSlaveModule(GetEngine(), moduleNo, gsdModuleNo); })
+PBCORE_EXPORT_GUARDED(PBCORE_AddSlaveModule, (int32_t moduleNo, int32_t gsdModuleNo), {
+  return pb::CurrentSystemChange([&](pb::Engine& engine) { return pb::AddSlaveModule(engine, moduleNo, gsdModuleNo); });
+})
 
-PBCORE_EXPORT_GUARDED(PBCORE_RemSlaveModule, (int32_t moduleNo), { return pb::RemSlaveModule(GetEngine(), moduleNo); })
+PBCORE_EXPORT_GUARDED(PBCORE_RemSlaveModule, (int32_t moduleNo), {
+  return pb::CurrentSystemChange([&](pb::Engine& engine) { return pb::RemSlaveModule(engine, moduleNo); });
+})
 
-PBCORE_EXPORT_GUARDED(PBCORE_MoveSlaveModule, (int32_t newModuleNo, int32_t moduleNo),
-                      { return pb::MoveSlaveModule(GetEngine(), newModuleNo, moduleNo); })
+PBCORE_EXPORT_GUARDED(PBCORE_MoveSlaveModule, (int32_t newModuleNo, int32_t moduleNo), {
+  return pb::CurrentSystemChange(
+      [&](pb::Engine& engine) { return pb::MoveSlaveModule(engine, newModuleNo, moduleNo); });
+})
 
-PBCORE_EXPORT_GUARDED(PBCORE_CopySlaveModule, (int32_t newModuleNo, int32_t moduleNo),
-                      { return pb::CopySlaveModule(GetEngine(), newModuleNo, moduleNo); })
+PBCORE_EXPORT_GUARDED(PBCORE_CopySlaveModule, (int32_t newModuleNo, int32_t moduleNo), {
+  return pb::CurrentSystemChange(
+      [&](pb::Engine& engine) { return pb::CopySlaveModule(engine, newModuleNo, moduleNo); });
+})
 
 PBCORE_EXPORT_GUARDED(PBCORE_GetSlaveModuleCnt, (void), { return pb::GetSlaveModuleCnt(GetEngine()); })
 
@@ -101,7 +131,9 @@ PBCORE_EXPORT_GUARDED(PBCORE_AnalyzeModuleCfgData, (int32_t moduleNo, int32_t* i
 
 PBCORE_EXPORT_GUARDED(PBCORE_GetSetModuleDPRBase, (int32_t moduleNo, int32_t operation, int32_t* address), {
   int32_t value = address ? *address : 0;
-  const int32_t result = pb::GetSetModuleDprBase(GetEngine(), moduleNo, operation, value);
+  const auto access = [&](pb::Engine& engine) { return pb::GetSetModuleDprBase(engine, moduleNo, operation, value); };
+  const bool set = operation == INPUT_DPR_SET || operation == OUTPUT_DPR_SET;
+  const int32_t result = set ? pb::CurrentSystemChange(access) : access(GetEngine());
   if (address) *address = value;
   return result;
 })

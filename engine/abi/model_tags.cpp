@@ -3,10 +3,24 @@
 
 #include "abi/Barrier.h"
 #include "core/Text.h"
+#include "model/RuleKeeping.h"
 #include "model/Tags.h"
 #include "state/Engine.h"
 
 using pb::GetEngine;
+
+namespace pb {
+namespace {
+
+// A change of the tags of the module the tag cursor names, held to the project's rules.
+template <class Change>
+int32_t TagChange(Change&& change) {
+  Engine& engine = GetEngine();
+  return KeepingRules(engine, ChangedSlots(engine, {engine.project.tags.master + 1}), [&] { return change(engine); });
+}
+
+}  // namespace
+}  // namespace pb
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetFirstTag, (int32_t moduleNo, int32_t direction, PbcoreText* text), (text), {
   std::string answer;
@@ -22,20 +36,26 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetNextTag, (PbcoreText * text), (text), {
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_SaveTagDef, (int32_t moduleNo), { return pb::SaveTagDef(GetEngine(), moduleNo); })
+PBCORE_EXPORT_GUARDED(PBCORE_SaveTagDef, (int32_t moduleNo),
+                      { return pb::TagChange([&](pb::Engine& engine) { return pb::SaveTagDef(engine, moduleNo); }); })
 
 PBCORE_EXPORT_GUARDED(PBCORE_UndoTagMod, (int32_t moduleNo), { return pb::UndoTagMod(GetEngine(), moduleNo); })
 
-PBCORE_EXPORT_TEXTS(PBCORE_AddModuleTag, (int32_t moduleNo, int32_t direction, PbcoreText* text), (text),
-                    { return pb::AddModuleTag(GetEngine(), moduleNo, direction, pb::ReadTextToNul(text)); })
+PBCORE_EXPORT_TEXTS(PBCORE_AddModuleTag, (int32_t moduleNo, int32_t direction, PbcoreText* text), (text), {
+  return pb::TagChange(
+      [&](pb::Engine& engine) { return pb::AddModuleTag(engine, moduleNo, direction, pb::ReadTextToNul(text)); });
+})
 
-PBCORE_EXPORT_GUARDED(PBCORE_RemTag, (int32_t direction, int32_t tagNo),
-                      { return pb::RemTag(GetEngine(), direction, tagNo); })
+PBCORE_EXPORT_GUARDED(PBCORE_RemTag, (int32_t direction, int32_t tagNo), {
+  return pb::TagChange([&](pb::Engine& engine) { return pb::RemTag(engine, direction, tagNo); });
+})
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetSetTagProperty, (int32_t direction, int32_t tagNo, int32_t access, PbcoreText* text),
                     (text), {
                       if (access == PBCORE_PROPERTY_SET)
-                        return pb::SetTagProperty(GetEngine(), direction, tagNo, pb::ReadTextToNul(text));
+                        return pb::TagChange([&](pb::Engine& engine) {
+                          return pb::SetTagProperty(engine, direction, tagNo, pb::ReadTextToNul(text));
+                        });
                       std::string answer;
                       const int32_t result = pb::GetTagProperty(GetEngine(), direction, tagNo, answer);
                       if (result == 1) pb::WriteText(text, answer);

@@ -7,10 +7,26 @@
 #include "abi/model_formats.h"
 #include "core/Text.h"
 #include "gsd/ModuleRecord.h"
+#include "model/RuleKeeping.h"
 #include "model/UserPrmData.h"
 #include "state/Engine.h"
 
 using pb::GetEngine;
+
+namespace pb {
+namespace {
+
+// A change of user parameter data, held to the project's rules: of the
+// current master system and of the one whose parameters are being edited.
+template <class Change>
+int32_t UserPrmChange(Change&& change) {
+  Engine& engine = GetEngine();
+  return KeepingRules(engine, ChangedSlots(engine, {engine.project.userPrm.workMaster + 1}),
+                      [&] { return change(engine); });
+}
+
+}  // namespace
+}  // namespace pb
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetModuleUserPrmData, (int32_t moduleNo, PbcoreText* text), (text), {
   std::vector<uint8_t> bytes;
@@ -26,11 +42,12 @@ PBCORE_EXPORT_TEXTS(PBCORE_SetModuleUserPrmData, (int32_t moduleNo, PbcoreText* 
     GetEngine().error.SetText(why);
     return -1;
   }
-  return pb::SetModuleUserPrmData(GetEngine(), moduleNo, *bytes);
+  return pb::UserPrmChange([&](pb::Engine& engine) { return pb::SetModuleUserPrmData(engine, moduleNo, *bytes); });
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_SaveUserPrmDataProperties, (int32_t moduleNo),
-                      { return pb::SaveUserPrmDataProperties(GetEngine(), moduleNo); })
+PBCORE_EXPORT_GUARDED(PBCORE_SaveUserPrmDataProperties, (int32_t moduleNo), {
+  return pb::UserPrmChange([&](pb::Engine& engine) { return pb::SaveUserPrmDataProperties(engine, moduleNo); });
+})
 
 PBCORE_EXPORT_GUARDED(PBCORE_UndoUserPrmDataModifications, (void), {
   pb::UndoUserPrmDataModifications(GetEngine());
@@ -65,5 +82,6 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetUserPrmDataStructureDefText, (PbcoreText * text), 
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_SetUserPrmDataStructureValue, (double value),
-                      { return pb::SetUserPrmDataStructureValue(GetEngine(), value); })
+PBCORE_EXPORT_GUARDED(PBCORE_SetUserPrmDataStructureValue, (double value), {
+  return pb::UserPrmChange([&](pb::Engine& engine) { return pb::SetUserPrmDataStructureValue(engine, value); });
+})

@@ -5,6 +5,7 @@
 
 #include "abi/Barrier.h"
 #include "core/Text.h"
+#include "model/ProjectRules.h"
 #include "online/Download.h"
 #include "online/ModulePath.h"
 #include "online/Startup.h"
@@ -15,6 +16,19 @@ namespace {
 // Online calls are refused while a download or a module initialisation runs.
 int32_t Enter(pb::Engine& engine) {
   return pb::online::RefuseWhileBusy(engine);
+}
+
+// A master system that breaks a rule is not sent to the module: -33, with
+// the marks as the reason, one a line.
+int32_t RefuseWhileMarked(pb::Engine& engine, int32_t masterNo) {
+  if (masterNo < 1 || masterNo > pb::kMasterSlotCount) return 0;
+  const std::vector<pb::RuleBreak> marks = pb::MasterSystemRuleBreaks(engine, static_cast<size_t>(masterNo - 1));
+  if (marks.empty()) return 0;
+  std::string why = pb::MasterSystemText(static_cast<size_t>(masterNo - 1)) +
+                    " is not sent to the master module while it breaks these rules; mend them first:";
+  for (const pb::RuleBreak& mark : marks) why += "\n" + mark.reason;
+  engine.error.SetText(why);
+  return PBCORE_ERR_MARKED;
 }
 
 }  // namespace
@@ -40,6 +54,8 @@ PBCORE_EXPORT_GUARDED(PBCORE_EndInit, (void), {
 PBCORE_EXPORT_GUARDED(PBCORE_CfgDownload, (int32_t masterNo), {
   pb::Engine& engine = pb::GetEngine();
   if (engine.online.initMasterWaiting) return pb::online::RefuseWhileBusy(engine);
+  if (!engine.online.downloadRunning)
+    if (const int32_t marked = RefuseWhileMarked(engine, masterNo)) return marked;
   return pb::online::StartDownload(engine, masterNo);
 })
 
@@ -53,6 +69,9 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetDownloadProgress, (int32_t * remainingSteps), {
 PBCORE_EXPORT_GUARDED(PBCORE_InitMaster, (int32_t mode, int32_t masterAddress, int32_t option), {
   pb::Engine& engine = pb::GetEngine();
   if (const int32_t refused = Enter(engine)) return refused;
+  // Mode 0 with option -1 only answers the master record's checksum.
+  if (mode != 0 || option != -1)
+    if (const int32_t marked = RefuseWhileMarked(engine, engine.project.CurrentMaster + 1)) return marked;
   return pb::online::InitMaster(engine, mode, masterAddress, option);
 })
 

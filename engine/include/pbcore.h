@@ -99,7 +99,10 @@ enum {
   PBCORE_ERR_LIBRARY_NOT_FOUND = -29,
   PBCORE_ERR_LIBRARY_FUNCTION = -30,
   PBCORE_ERR_HSA_TOO_LOW = -31,
-  PBCORE_ERR_PROFILE_HOT_STANDBY = -32
+  PBCORE_ERR_PROFILE_HOT_STANDBY = -32,
+  /* The master system breaks a rule of its GSD files or of the bus (a mark,
+     see PBCORE_GetFirstMark): it is not downloaded until the rule is mended. */
+  PBCORE_ERR_MARKED = -33
 };
 
 /* The export families, one list each. X(name, parameter list). */

@@ -70,6 +70,8 @@ enum {
   X(PBCORE_GetWD_Factor, (uint32_t * count))                                                            \
   X(PBCORE_CalcMasterHSA, (uint32_t * hsa))                                                             \
   X(PBCORE_SetMasterHSA, (int32_t hsa))                                                                 \
+  X(PBCORE_GetFirstMark, (int32_t pbNo, int32_t * station, int32_t * moduleNo, PbcoreText * text))      \
+  X(PBCORE_GetNextMark, (int32_t * station, int32_t * moduleNo, PbcoreText * text))                     \
   X(PBCORE_CutSlave, (void))                                                                            \
   X(PBCORE_CopySlave, (void))                                                                           \
   X(PBCORE_TestPasteSlave, (int32_t pbNo, int32_t address, PbcoreText * text))                          \

@@ -9,6 +9,7 @@
 #include "model/GroupSnapshot.h"
 #include "model/MailboxTimeouts.h"
 #include "model/MasterRecord.h"
+#include "model/ProjectRules.h"
 #include "model/SlaveRecord.h"
 #include "model/TagCursor.h"
 #include "model/UserPrmEditState.h"
@@ -50,6 +51,11 @@ struct ProjectState {
   int32_t SlaveWalkMaster = 0;
   int32_t SlaveWalkPos = kSlaveWalkEnded;
   ModuleListKind CurrentModuleList = ModuleListKind::SlaveModules;
+
+  // The mark walk (GetFirstMark, GetNextMark): the marks of one master
+  // system as the first call found them, and the last one delivered.
+  std::vector<RuleBreak> MarkWalkMarks;
+  size_t MarkWalkPos = 0;
 
   UserPrmEditState userPrm;
   TagCursor tags;

@@ -54,25 +54,28 @@ void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
 // Stores the slave's output and input byte totals on the way.
 void WriteSlaveElement(SlaveRecord& slave, XmlOut& out);
 // 1, or -15 when the slave's GSD file is not installed (LastErrorText = its
-// name). Throws MalformedProjectFile for a value the calls would refuse, naming
-// the module it stands in. The lines the load reports go to `loadInfo`.
+// name). Throws MalformedProjectFile for a value the model cannot hold, naming
+// the module it stands in. The lines the load reports go to `loadInfo`; the
+// elements read as their defaults, each with what it was read as, to
+// `readAsDefault` (when given), for the caller to name the station.
 int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
-                         GsdEntryCache& gsd, LoadInfoList& loadInfo);
+                         GsdEntryCache& gsd, LoadInfoList& loadInfo, std::vector<std::string>* readAsDefault);
 
 // Writes the current master. Recomputes its bus times (TID1, TID2), sorts its slaves.
 void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out);
 // Reads into `master` (not cleared first). 1, or -15 (LastErrorText = the file
-// name). Throws MalformedProjectFile for a value the calls would refuse or a
-// master system whose parts do not fit together (see CheckMasterSystem), naming
-// the station and module it stands in. The notes of the load (texts cut to the
-// bound, legacy tag types) go to `loadInfo`.
+// name). Throws MalformedProjectFile for a value the model cannot hold, naming
+// the station and module it stands in. The notes of the load (legacy tag
+// types, values read as their defaults) go to `loadInfo`, a station's
+// beginning with `where` (the master system).
 int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
-                          LoadInfoList& loadInfo);
-// Holds a master system as read to what the calls hold its values to where
-// they depend on each other (station addresses, memory ranges, tags on their
-// module's bytes, groups, rates and module limits the GSD files allow), and
-// cuts each text longer than PBCORE_TEXT_BOUND with a note that begins with
-// `where` (the master system). Marks the modules' memory as taken on the way.
+                          LoadInfoList& loadInfo, const std::string& where);
+// Takes a master system as read into the model: refuses what the model cannot
+// hold (a slave at the master's station address, two slaves at one), cuts each
+// text longer than PBCORE_TEXT_BOUND and leaves out each module before its
+// station's first slot, each with a note that begins with `where` (the master
+// system), and marks the modules' memory as taken. The rules its values break
+// are the project's rules' to answer (ProjectRules.h), once it is read.
 void CheckMasterSystem(ModelEngine& engine, MasterRecord& master, GsdEntryCache& gsd, LoadInfoList& loadInfo,
                        const std::string& where);
 

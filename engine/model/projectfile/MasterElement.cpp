@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gsd/GsdLibrary.h"
 #include "model/BusTimes.h"
@@ -42,11 +44,12 @@ std::string SlaveOwner(const SlaveRecord& slave, size_t place) {
 // Reads one Slave element twice: first with its modules, then, after the GSD
 // defaults, once more so the file's values win over the defaults.
 int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
-                  LoadInfoList& loadInfo) {
+                  LoadInfoList& loadInfo, const std::string& where) {
   SlaveRecord slave;
   slave.Address = kNoAddressYet;
+  std::vector<std::string> readAsDefault;
   try {
-    const int32_t first = ReadSlaveElement(engine, slave, element, true, gsd, loadInfo);
+    const int32_t first = ReadSlaveElement(engine, slave, element, true, gsd, loadInfo, &readAsDefault);
     if (first < 0) return first;
     if (slave.Address == kNoAddressYet) throw MalformedProjectFile("no Address element");
     if (slave.GSDFileName.empty()) throw MalformedProjectFile("no GSDFileName element");
@@ -64,26 +67,17 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   ModuleRecord global = slave.GlobalModule;
   slave.ApplyGsdDefaults(*entry);
   slave.GlobalModule = std::move(global);
-  // The DP-V1 settings of the file are held to the GSD file as a change of
-  // those a slave just added has.
-  SlaveRecord added;
-  added.ApplyGsdDefaults(*entry);
-  const std::array<uint32_t, 9> defaults = GetSlaveDpv1Data(added);
-  ReadSlaveElement(engine, slave, element, false, gsd, loadInfo);
-  const std::array<uint32_t, 9> read = GetSlaveDpv1Data(slave);
-  std::array<bool, 8> flags{};
-  for (size_t i = 0; i < flags.size(); ++i) flags[i] = read[i + 1] != 0;
-  if (const std::string why = Dpv1Refusal(*entry, read[0], flags, defaults); !why.empty()) {
-    MalformedProjectFile e("DP-V1 settings: " + why);
-    e.Within(StationOwner(slave));
-    throw e;
-  }
+  ReadSlaveElement(engine, slave, element, false, gsd, loadInfo, nullptr);
+  for (const std::string& line : readAsDefault)
+    loadInfo.lines.push_back(where + ", " + StationOwner(slave) + ": " + line);
   master.Slaves.push_back(std::move(slave));
   // Counted once the slave is in the master: a read that fails before gives
   // back only what the master holds.
   ++entry->ProjectUseCount;
   return 1;
 }
+
+constexpr int64_t kUint32Last = std::numeric_limits<uint32_t>::max();
 
 uint8_t Byte(pugi::xml_node child) {
   return static_cast<uint8_t>(NumberValue(child, 0, 0xFF));
@@ -97,11 +91,12 @@ uint32_t Bits32(pugi::xml_node child) {
   return static_cast<uint32_t>(
       NumberValue(child, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max()));
 }
-// One of the eleven bus parameters, held to the range of the bus parameter call.
-int64_t BusParameter(pugi::xml_node child, size_t field) {
-  const int64_t value = NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
-  Require(child, BusParameterRefusal(field, value));
-  return value;
+// One of the eleven bus parameters, held to what its storage (`storageLast`
+// bits' worth) holds; past the range of the bus parameter call the project's
+// rules mark it.
+int64_t BusParameter(pugi::xml_node child, size_t field, int64_t storageLast) {
+  const NumberField& range = kBusParameterFields.at(field);
+  return StoredNumber(child, range.first, range.last, 0, std::max(range.last, storageLast));
 }
 
 }  // namespace
@@ -167,20 +162,59 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
 }
 
 int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
-                          LoadInfoList& loadInfo) {
+                          LoadInfoList& loadInfo, const std::string& where) {
   MasterParameterBlock& b = master.Block;
   const GsdLibraryEntry* entry = nullptr;
   bool sizeInput = false;
   bool sizeOutput = false;
+  OnceEach once({"mRecord_TS",
+                 "Name",
+                 "Model_Name",
+                 "PB_Name",
+                 "Repeater",
+                 "lPathId",
+                 "HotStandby",
+                 "HotStandbySwitchoverTime",
+                 "SerialNumber",
+                 "SNRValid",
+                 "GSDFileName",
+                 "mRecord_Data_rate",
+                 "mRecord_Group_Sync",
+                 "mRecord_Group_Freeze",
+                 "IdentNumber",
+                 "Adressing_Offset_Inp",
+                 "Adressing_Offset_Outp",
+                 "mRecord_TTR",
+                 "mRecord_Delta_TTR",
+                 "mRecord_TID1",
+                 "mRecord_TID2",
+                 "mRecord_Watchdog",
+                 "Comment",
+                 "Profile",
+                 "mRecord_Tsl",
+                 "mRecord_MinTSDR",
+                 "mRecord_MaxTSDR",
+                 "mRecord_TQui",
+                 "mRecord_TSet",
+                 "mRecord_G",
+                 "mRecord_Max_retry_limit",
+                 "mRecord_HSA",
+                 "WordAddr_Mode",
+                 "Motorola__Format",
+                 "UINT32ChkSum",
+                 "Dual_Port_Ram_Type",
+                 "Adressing_Size_Inp",
+                 "Adressing_Size_Outp"});
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Master");
     const std::string_view name = child.name();
     if (name == "Slave") {
-      const int32_t result = ReadSlave(engine, master, child, gsd, loadInfo);
+      const int32_t result = ReadSlave(engine, master, child, gsd, loadInfo, where);
       if (result < 0) return result;
       continue;
     }
     try {
+      once.Take(child);
       if (name == "mRecord_TS") {
         const int64_t station =
             NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
@@ -199,9 +233,7 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
       } else if (name == "lPathId") {
         master.lPathId = Int32Value(child);
       } else if (name == "HotStandby") {
-        const int64_t value = Int32Value(child);
-        Require(child, HotStandbyRefusal(value));
-        master.HotStandby = static_cast<uint8_t>(value);
+        master.HotStandby = static_cast<uint8_t>(StoredNumber(child, 0, 1, 0, 0xFF));
       } else if (name == "HotStandbySwitchoverTime") {
         const int64_t time =
             NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
@@ -238,15 +270,15 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
       } else if (name == "Adressing_Offset_Outp") {
         master.Adressing_Offset_Outp = Bits32(child);
       } else if (name == "mRecord_TTR") {
-        b.TTR = static_cast<uint32_t>(BusParameter(child, 9));
+        b.TTR = static_cast<uint32_t>(BusParameter(child, 9, kUint32Last));
       } else if (name == "mRecord_Delta_TTR") {
-        b.Delta_TTR = static_cast<uint32_t>(BusParameter(child, 8));
+        b.Delta_TTR = static_cast<uint32_t>(BusParameter(child, 8, kUint32Last));
       } else if (name == "mRecord_TID1") {
         b.TID1 = Word(child);
       } else if (name == "mRecord_TID2") {
         b.TID2 = Word(child);
       } else if (name == "mRecord_Watchdog") {
-        master.StoredWatchdog = static_cast<uint32_t>(BusParameter(child, 10));
+        master.StoredWatchdog = static_cast<uint32_t>(BusParameter(child, 10, kUint32Last));
       } else if (name == "Comment") {
         master.Comment = TextValue(child);
       } else if (name == "Profile") {
@@ -257,21 +289,21 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
             IsVersionWithoutMultiMaster(engine.project.file.ProjectGuiVersion))
           master.Profile = kProfileSingleMaster;
       } else if (name == "mRecord_Tsl") {
-        b.Tsl = static_cast<uint16_t>(BusParameter(child, 0));
+        b.Tsl = static_cast<uint16_t>(BusParameter(child, 0, 0xFFFF));
       } else if (name == "mRecord_MinTSDR") {
-        b.MinTSDR = static_cast<uint16_t>(BusParameter(child, 1));
+        b.MinTSDR = static_cast<uint16_t>(BusParameter(child, 1, 0xFFFF));
       } else if (name == "mRecord_MaxTSDR") {
-        b.MaxTSDR = static_cast<uint16_t>(BusParameter(child, 2));
+        b.MaxTSDR = static_cast<uint16_t>(BusParameter(child, 2, 0xFFFF));
       } else if (name == "mRecord_TQui") {
-        b.TQui = static_cast<uint8_t>(BusParameter(child, 3));
+        b.TQui = static_cast<uint8_t>(BusParameter(child, 3, 0xFF));
       } else if (name == "mRecord_TSet") {
-        b.TSet = static_cast<uint8_t>(BusParameter(child, 4));
+        b.TSet = static_cast<uint8_t>(BusParameter(child, 4, 0xFF));
       } else if (name == "mRecord_G") {
-        b.G = static_cast<uint8_t>(BusParameter(child, 5));
+        b.G = static_cast<uint8_t>(BusParameter(child, 5, 0xFF));
       } else if (name == "mRecord_Max_retry_limit") {
-        b.MaxRetryLimit = static_cast<uint8_t>(BusParameter(child, 6));
+        b.MaxRetryLimit = static_cast<uint8_t>(BusParameter(child, 6, 0xFF));
       } else if (name == "mRecord_HSA") {
-        b.HSA = static_cast<uint8_t>(BusParameter(child, 7));
+        b.HSA = static_cast<uint8_t>(BusParameter(child, 7, 0xFF));
       } else if (name == "WordAddr_Mode") {
         b.WordAddr_Mode = Byte(child);
       } else if (name == "Motorola__Format") {

@@ -27,12 +27,11 @@ void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const
 
 namespace projectfile {
 
-// Holds the project a load makes (the master systems it read, in the slots
-// their flag in `loaded` names, beside those the project keeps) to what the
-// calls hold it to across master systems: bus titles differ, no hot-standby
-// master on a MultiMasterDP bus (both refuse the load, naming where), and a tag
-// name is the project's once (a tag the load read under a name taken before
-// is named anew, as a pasted one is, with a note).
+// Makes the project a load makes (the master systems it read, in the slots
+// their flag in `loaded` names, beside those the project keeps) hold a tag
+// name once: a tag the load read under a name taken before is named anew, as
+// a pasted one is, with a note. (Titles twice and a hot-standby master beside
+// a MultiMasterDP bus are rules of the project: notes and marks.)
 void CheckProject(const std::array<MasterRecord*, 16>& slots, const std::array<bool, 16>& loaded,
                   LoadInfoList& loadInfo);
 

@@ -25,6 +25,7 @@
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/ModelLog.h"
+#include "model/ProjectRules.h"
 #include "model/SlavePositions.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/FileBytes.h"
@@ -414,6 +415,12 @@ int32_t Malformed(ModelEngine& engine, ProjectFileAnswer& answer, const std::str
   return PBCORE_ERR_GENERAL;
 }
 
+// The bus-time elements of a master, in the order a note names them.
+constexpr std::array<const char*, 13> kBusTimeElements = {
+    "mRecord_TTR", "mRecord_Delta_TTR",       "mRecord_TID1",    "mRecord_TID2", "mRecord_Watchdog",
+    "mRecord_Tsl", "mRecord_MinTSDR",         "mRecord_MaxTSDR", "mRecord_TQui", "mRecord_TSet",
+    "mRecord_G",   "mRecord_Max_retry_limit", "mRecord_HSA"};
+
 // The master systems a load reads, kept apart from the project until the load
 // has read the whole file: a load that fails changes nothing in memory. The
 // use counts of the GSD files are taken as the records are read and given
@@ -437,6 +444,10 @@ class LoadedMasters {
     master.emplace();
     return *master;
   }
+
+  // Which bus-time elements (bits by kBusTimeElements) the file holds for a slot.
+  void NoteBusTimesHeld(int32_t busNo, uint16_t held) { busTimesHeld_[static_cast<size_t>(busNo)] = held; }
+  uint16_t BusTimesHeld(size_t slot) const { return busTimesHeld_[slot]; }
 
   // The project the load makes: in each slot the master system read, or the
   // one the slot keeps; `loaded` says which.
@@ -465,6 +476,7 @@ class LoadedMasters {
  private:
   ModelEngine& engine_;
   std::array<std::optional<MasterRecord>, kMasterSlotCount> read_;
+  std::array<uint16_t, kMasterSlotCount> busTimesHeld_{};
 };
 
 // One PROFIBUS element: the master system of its bus number.
@@ -485,7 +497,11 @@ int32_t ReadMasterSystem(ModelEngine& engine, pugi::xml_node profibus, projectfi
     for (pugi::xml_node child : elements) {
       MasterRecord& master = masters.Fresh(busNo);
       WriteEngineLogLine(engine, "Master[%d].LoadXML\n", busNo);
-      const int32_t result = projectfile::ReadMasterElement(engine, master, child, gsd, notes);
+      uint16_t held = 0;
+      for (size_t i = 0; i < kBusTimeElements.size(); ++i)
+        if (child.child(kBusTimeElements[i])) held = static_cast<uint16_t>(held | (1u << i));
+      masters.NoteBusTimesHeld(busNo, held);
+      const int32_t result = projectfile::ReadMasterElement(engine, master, child, gsd, notes, where);
       if (result < 0) {
         WriteEngineLogLine(engine, "Master[%d].LoadXML status = %d\n", busNo, result);
         answer.text = engine.error.Snapshot().lastErrorText;
@@ -533,6 +549,72 @@ int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, LoadedMasters& 
     progress.Report(LoadProgress::kChecked, LoadProgress::kDone, span.end, loaded.size);
   }
   return 1;
+}
+
+// What a save writes of a master system's bus times: the save recalculates
+// them from the stations and the profile (WriteMasterElement). A file that
+// holds other values (one generated elsewhere, or of fewer stations) is saved
+// with the recalculated ones, so the load says which, with both values.
+struct WrittenBusTimes {
+  MasterParameterBlock block;
+  uint32_t watchdog = 0;
+};
+
+WrittenBusTimes BusTimesAsSaved(ModelEngine& engine, size_t slot) {
+  ProjectState& project = engine.project;
+  MasterRecord& master = project.Masters[slot];
+  const MasterParameterBlock kept = master.Block;
+  const int32_t current = project.CurrentMaster;
+  const uint16_t send = project.mailboxTimeouts.SendTimeout;
+  const uint16_t receive = project.mailboxTimeouts.ReceiveTimeout;
+  const LogLineWriter commLog = project.commLogLineWriter;
+  project.CurrentMaster = static_cast<int32_t>(slot);
+  project.commLogLineWriter = nullptr;
+  WrittenBusTimes written{master.Block, master.StoredWatchdog};
+  BusTimes times;
+  if (CalcBusTimes(engine, master.Profile == kProfileUserDefined, times) == 1) {
+    written.block = master.Block;
+    written.block.TID1 = static_cast<uint16_t>(times.Tid1);
+    written.block.TID2 = static_cast<uint16_t>(times.Tid2);
+    written.watchdog = times.Watchdog;
+  }
+  master.Block = kept;
+  project.CurrentMaster = current;
+  project.commLogLineWriter = commLog;
+  project.mailboxTimeouts.SendTimeout = send;
+  project.mailboxTimeouts.ReceiveTimeout = receive;
+  return written;
+}
+
+// "" when a save writes the bus times the file holds (`held`: bits by
+// kBusTimeElements); else the changes. An element the file does not hold was
+// never the file's: a save writes it, unnoted.
+std::string RecalculatedBusTimes(const MasterParameterBlock& read, uint32_t readWatchdog, uint16_t held,
+                                 const WrittenBusTimes& saved) {
+  const MasterParameterBlock& w = saved.block;
+  const std::array<std::pair<int64_t, int64_t>, kBusTimeElements.size()> values = {{
+      {read.TTR, w.TTR},
+      {read.Delta_TTR, w.Delta_TTR},
+      {read.TID1, w.TID1},
+      {read.TID2, w.TID2},
+      {readWatchdog, saved.watchdog},
+      {read.Tsl, w.Tsl},
+      {read.MinTSDR, w.MinTSDR},
+      {read.MaxTSDR, w.MaxTSDR},
+      {read.TQui, w.TQui},
+      {read.TSet, w.TSet},
+      {read.G, w.G},
+      {read.MaxRetryLimit, w.MaxRetryLimit},
+      {read.HSA, w.HSA},
+  }};
+  std::string changes;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (!(held & (1u << i)) || values[i].first == values[i].second) continue;
+    if (!changes.empty()) changes += ", ";
+    changes += std::string(kBusTimeElements[i]) + " " + std::to_string(values[i].first) + " -> " +
+               std::to_string(values[i].second);
+  }
+  return changes;
 }
 
 // The folder from the file's head when the head settles it: one root element
@@ -623,6 +705,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   LoadInfoList notes;
   std::optional<std::string> guiVersion;
   std::string gsdFolder;
+  std::array<bool, kMasterSlotCount> read{};
   try {
     // The version comes first: the master reader judges older files by it.
     if (loaded.index.guiVersions.size() == 1) {
@@ -641,7 +724,6 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
       answer.result = result;
       return answer;
     }
-    std::array<bool, kMasterSlotCount> read{};
     const std::array<MasterRecord*, kMasterSlotCount> slots = masters.Result(read);
     projectfile::CheckProject(slots, read, notes);
   } catch (const projectfile::MalformedProjectFile& e) {
@@ -650,6 +732,10 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   }
   versionKeeper.keep = true;
   masters.PutIntoProject();
+  // The bus times as the file holds them, before a multi-master bus is recalculated.
+  std::array<std::optional<std::pair<MasterParameterBlock, uint32_t>>, kMasterSlotCount> timesAsRead;
+  for (size_t i = 0; i < read.size(); ++i)
+    if (read[i]) timesAsRead[i].emplace(engine.project.Masters[i].Block, engine.project.Masters[i].StoredWatchdog);
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(notes.lines.begin()),
                              std::make_move_iterator(notes.lines.end()));
 
@@ -658,6 +744,20 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
       RecalcMultiMaster(engine, -1);
       break;
     }
+  }
+  // Each rule a master system read breaks is a note; the mark it makes stands
+  // until a change mends it.
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (!read[i]) continue;
+    if (const std::string changes = RecalculatedBusTimes(timesAsRead[i]->first, timesAsRead[i]->second,
+                                                         masters.BusTimesHeld(i), BusTimesAsSaved(engine, i));
+        !changes.empty())
+      file.loadInfo.lines.push_back(MasterSystemText(i) +
+                                    ", master: the bus times are recalculated from the stations and the profile, "
+                                    "and a save writes them so: " +
+                                    changes);
+    for (const RuleBreak& broken : MasterSystemRuleBreaks(engine, i))
+      file.loadInfo.lines.push_back(MasterSystemText(i) + ", " + broken.reason);
   }
   WriteEngineLogLine(engine, "Load XML in Binary Mode for Checksum generation ...\n");
   WriteEngineLogLine(engine, "_open( XMLFName succeeded\n");

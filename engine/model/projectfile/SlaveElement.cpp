@@ -82,18 +82,17 @@ void WriteSlaveElement(SlaveRecord& slave, XmlOut& element) {
 
 namespace {
 
-// The value of one of the slave's plain fields, held to what the calls that
-// set it take: the alarm count one of the alarm modes', the diagnosis delay
-// any count, every other field a switch, 0 or 1.
+// The value of one of the slave's plain fields as the model stores it (32
+// bits): the diagnosis delay a count up to 2147483647, the alarm count one of
+// the alarm modes', every other field a switch, 0 or 1. A value past its field
+// that the storage holds is read; the project's rules mark it.
 uint32_t SlaveFieldValue(pugi::xml_node child, uint32_t SlaveRecord::*field) {
+  constexpr int64_t kStorageLast = std::numeric_limits<uint32_t>::max();
   if (field == &SlaveRecord::Diag_Update_Delay)
-    return static_cast<uint32_t>(NumberValue(child, 0, std::numeric_limits<int32_t>::max()));
-  if (field == &SlaveRecord::Alarm_Sequence_Mode_Count) {
-    const int32_t count = Int32Value(child);
-    Require(child, AlarmCountRefusal(count));
-    return static_cast<uint32_t>(count);
-  }
-  return static_cast<uint32_t>(NumberValue(child, 0, 1));
+    return static_cast<uint32_t>(StoredNumber(child, 0, std::numeric_limits<int32_t>::max(), 0, kStorageLast));
+  if (field == &SlaveRecord::Alarm_Sequence_Mode_Count)
+    return static_cast<uint32_t>(StoredNumber(child, 0, 32, 0, kStorageLast));
+  return static_cast<uint32_t>(StoredNumber(child, 0, 1, 0, kStorageLast));
 }
 
 void ReadModuleOf(pugi::xml_node child, LoadInfoList& loadInfo, ModuleRecord& module, const std::string& owner) {
@@ -108,9 +107,38 @@ void ReadModuleOf(pugi::xml_node child, LoadInfoList& loadInfo, ModuleRecord& mo
 }  // namespace
 
 int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
-                         GsdEntryCache& gsd, LoadInfoList& loadInfo) {
+                         GsdEntryCache& gsd, LoadInfoList& loadInfo, std::vector<std::string>* readAsDefault) {
+  OnceEach once({"Name",
+                 "Address",
+                 "Group_Ident",
+                 "WDogBit",
+                 "Comment",
+                 "GSDFileName",
+                 "GlobalModule",
+                 "NrOutputBytes",
+                 "NrInputBytes",
+                 "Diag_Update_Delay",
+                 "Alarm_Sequence_Mode_Count",
+                 "Diagnostic_Alarm_supp",
+                 "Process_Alarm_supp",
+                 "Pull_Plug_Alarm_supp",
+                 "Status_Alarm_supp",
+                 "Update_Alarm_supp",
+                 "Manufacturer_Specific_Alarm_supp",
+                 "Extra_Alarm_SAP_SAP51",
+                 "Check_Cfg_Mode_DPV1",
+                 "DPV1_Activated",
+                 "Active"});
+  // An empty flag, as some earlier versions wrote one, is the field's default.
+  const auto emptyFlag = [&](pugi::xml_node child, const char* meaning) {
+    if (std::string_view(RawValue(child)).find_first_not_of(' ') != std::string_view::npos) return false;
+    if (readAsDefault != nullptr)
+      readAsDefault->push_back(std::string(child.name()) + " is empty; it is read as " + meaning);
+    return true;
+  };
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Slave");
+    once.Take(child);
     const std::string_view name = child.name();
     if (name == "Name") {
       slave.Name = TextValue(child);
@@ -120,9 +148,9 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
       Require(child, StationAddressRefusal("station address", address));
       slave.Address = static_cast<uint32_t>(address);
     } else if (name == "Group_Ident") {
-      slave.Group_Ident = MaskValue(child);
+      slave.Group_Ident = emptyFlag(child, "no group (00000000)") ? 0 : MaskValue(child);
     } else if (name == "WDogBit") {
-      slave.WDogBit = static_cast<uint32_t>(NumberValue(child, 0, 1));
+      slave.WDogBit = emptyFlag(child, "1, the watchdog on") ? 1 : SlaveFieldValue(child, &SlaveRecord::WDogBit);
     } else if (name == "Comment") {
       slave.Comment = TextValue(child);
     } else if (name == "GSDFileName") {

@@ -126,6 +126,12 @@ void RequireElement(pugi::xml_node child, const char* where) {
 const char* RawValue(pugi::xml_node child) {
   const pugi::xml_attribute first = child.first_attribute();
   if (!first) throw MalformedProjectFile(std::string("element ") + child.name() + " has no value");
+  // The parser takes an attribute twice; well-formed XML does not, and one of
+  // the two would be lost without a word.
+  for (pugi::xml_attribute other = first.next_attribute(); other; other = other.next_attribute())
+    if (std::strcmp(other.name(), first.name()) == 0)
+      throw MalformedProjectFile(std::string("element ") + child.name() + " holds its " + first.name() +
+                                 " attribute twice, which is not well-formed XML");
   return first.value();
 }
 
@@ -140,9 +146,29 @@ int64_t NumberValue(pugi::xml_node child, int64_t first, int64_t last) {
   return value;
 }
 
+int64_t StoredNumber(pugi::xml_node child, int64_t first, int64_t last, int64_t storageFirst, int64_t storageLast) {
+  const std::string given = Utf8ToLatin1(RawValue(child));
+  int64_t value = 0;
+  if (NumberTextRefusal(given, {child.name(), storageFirst, storageLast}, value).empty()) return value;
+  // Named with the field's own range: the storage's is no range a user knows.
+  throw MalformedProjectFile(NumberTextRefusal(given, {child.name(), first, last}, value));
+}
+
 int32_t Int32Value(pugi::xml_node child) {
   return static_cast<int32_t>(
       NumberValue(child, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+void OnceEach::Take(pugi::xml_node child) {
+  const std::string_view name = child.name();
+  for (size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i] != name) continue;
+    if (seen_[i])
+      throw MalformedProjectFile("a second " + std::string(name) + " element: the " + child.parent().name() +
+                                 " element holds one");
+    seen_[i] = true;
+    return;
+  }
 }
 
 void Require(pugi::xml_node child, const std::string& refusal) {

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -67,11 +69,28 @@ std::string TextValue(pugi::xml_node child);
 // digits, nothing else. Throws naming the element when it is none, or when it
 // lies outside first..last.
 int64_t NumberValue(pugi::xml_node child, int64_t first, int64_t last);
+// A number the model stores in storageFirst..storageLast for a field that
+// takes first..last: one past the field that the storage holds is read (the
+// project's rules mark it); one it cannot hold, or no whole number, is refused
+// naming the field's range.
+int64_t StoredNumber(pugi::xml_node child, int64_t first, int64_t last, int64_t storageFirst, int64_t storageLast);
 // NumberValue over the signed 32-bit range, as the file writes a 32-bit field.
 int32_t Int32Value(pugi::xml_node child);
 // A value of the element held to a check of the model: throws "<element>: <refusal>"
 // when the check gave a refusal.
 void Require(pugi::xml_node child, const std::string& refusal);
+
+// The value elements an element may hold once each: of two, one would be lost
+// without a word, so a second is refused naming it. Other names pass.
+class OnceEach {
+ public:
+  explicit OnceEach(std::initializer_list<std::string_view> names) : names_(names) {}
+  void Take(pugi::xml_node child);
+
+ private:
+  std::vector<std::string_view> names_;
+  std::vector<bool> seen_ = std::vector<bool>(names_.size(), false);
+};
 
 // A group mask as eight characters "0"/"1", bit 7 first.
 std::string MaskText(uint8_t mask);

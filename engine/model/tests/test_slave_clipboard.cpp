@@ -9,9 +9,12 @@
 namespace pb::test {
 namespace {
 
+// A module of `in` input or `out` output bytes (one of them), as its
+// configuration byte says.
 ModuleRecord IoModule(const std::string& name, uint32_t in, uint32_t out) {
   ModuleRecord m;
   m.Name = name;
+  m.CfgData = {static_cast<uint8_t>(in > 0 ? 0x10 | (in - 1) : 0x20 | (out - 1))};
   m.InputBytes = in;
   m.OutputBytes = out;
   return m;

@@ -30,7 +30,7 @@ class SlaveModulesTest : public ModelTest {
     e.MAX_INPUT_LEN = 244;
     e.MAX_OUTPUT_LEN = 244;
     e.Modules = {Definition("4 DI", {0x13}), Definition("4 DO", {0x23}), Definition("3 DIO", {0x32}),
-                 Definition("empty", {})};
+                 Definition("empty", {0x00})};
     ASSERT_EQ(AddSlave(1, 5, "mod.gsd"), 0);
     ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
   }
@@ -252,7 +252,7 @@ TEST_F(SlotNumberTest, InFrontOfAnOccupiedSlotTheLaterModulesMoveOnAndSaySo) {
 
 TEST_F(SlaveModulesTest, NamesConfigurationBytesAndConsistency) {
   PBCORE_AddSlaveModule(1, 1);
-  PBCORE_AddSlaveModule(2, 4);
+  PBCORE_AddSlaveModule(2, 4);  // an empty slot's identifier: one byte, no data
   Buffer b("keep");
   EXPECT_EQ(PBCORE_GetSlaveModuleName(1, b.t()), 1);
   EXPECT_EQ(b.Str(), "4 DI");
@@ -262,8 +262,8 @@ TEST_F(SlaveModulesTest, NamesConfigurationBytesAndConsistency) {
   EXPECT_EQ(PBCORE_GetModuleCfgData(1, b.t()), 1);
   EXPECT_EQ(b.Str(), "019");
   EXPECT_EQ(b.text.length, 3);
-  EXPECT_EQ(PBCORE_GetModuleCfgData(2, b.t()), 0);
-  EXPECT_EQ(b.text.length, 0);
+  EXPECT_EQ(PBCORE_GetModuleCfgData(2, b.t()), 1);
+  EXPECT_EQ(b.Str(), "000");
   EXPECT_EQ(PBCORE_GetModuleCfgData(0, b.t()), -1);
   EXPECT_EQ(PBCORE_GetModuleCfgData(3, b.t()), -5);
   EXPECT_EQ(PBCORE_GetModuleCfgData(-1, b.t()), -5);

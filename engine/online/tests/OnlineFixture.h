@@ -38,6 +38,8 @@ inline pb::GsdLibraryEntry SlaveGsd() {
   e.FAIL_SAFE = 1;
   e.DPV1_SLAVE = 1;
   e.ModeFlags = pb::kFreezeModeFlag | pb::kSyncModeFlag;
+  e.MODULAR_STATION = 1;
+  e.MAX_MODULE = 8;
   return e;
 }
 
@@ -72,6 +74,8 @@ inline pb::MasterRecord& AddMasterSystemOne(pb::Engine& e) {
   m.PB_Name = "Bus 1";
   m.GSDFileName = "master.gsd";
   m.Block.StationAddress = 1;
+  m.Adressing_Size_Inp = 512;
+  m.Adressing_Size_Outp = 512;
   return m;
 }
 

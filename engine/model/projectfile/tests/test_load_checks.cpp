@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "ProjectFileTestSupport.h"
+#include "model/ProjectRules.h"
 #include "model/projectfile/ProjectFile.h"
 
 namespace pb::test {
@@ -94,6 +96,8 @@ class LoadCheckTest : public ProjectFileTest {
     int32_t result = 0;
     std::string answer;
     std::vector<std::string> notes;
+    // The marks of each master system right after the load: (master system, station, module, reason).
+    std::vector<std::tuple<int32_t, int32_t, int32_t, std::string>> marks;
     std::string model;
     int32_t changed = 0;
   };
@@ -109,13 +113,21 @@ class LoadCheckTest : public ProjectFileTest {
       if (PBCORE_LoadXML_GetLoadInfo(line.t()) != 0) break;
       outcome.notes.push_back(line.Str());
     }
+    for (int32_t pbNo = 1; pbNo <= kMasterSlotCount; ++pbNo) {
+      int32_t station = 0;
+      int32_t module = 0;
+      Text reason;
+      for (int32_t n = PBCORE_GetFirstMark(pbNo, &station, &module, reason.t()); n > 0;
+           n = PBCORE_GetNextMark(&station, &module, reason.t()))
+        outcome.marks.emplace_back(pbNo, station, module, reason.Str());
+    }
     outcome.model = BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0"));
     outcome.changed = PBCORE_Project_Changed();
     return outcome;
   }
 };
 
-TEST_F(LoadCheckTest, AFileTheCallsWouldNotMakeIsRefusedNamingWhere) {
+TEST_F(LoadCheckTest, AFileTheModelCannotHoldIsRefusedNamingWhere) {
   const std::string base = SaveBase();
   // The project in memory is the base file as loaded: a refused file must leave it so.
   Restart();
@@ -153,55 +165,14 @@ TEST_F(LoadCheckTest, AFileTheCallsWouldNotMakeIsRefusedNamingWhere) {
       {"two slaves at one station address",
        [](const std::string& f) { return Replaced(f, "<Address Value=\"4\"/>", "<Address Value=\"3\"/>"); },
        m1 + "station 3: two slaves at station address 3"},
-      {"memory ranges that overlap across slaves",
-       [](const std::string& f) {
-         return Replaced(f, "<InputDPRAddress Value=\"4..7\"/>", "<InputDPRAddress Value=\"0..3\"/>");
-       },
-       m1 + "station 4, module 1: InputDPRAddress: bytes 0..3 of the input area are another module's"},
-      {"memory ranges that overlap within one slave",
-       [](const std::string& f) {
-         return Replaced(f, "<InputDPRAddress Value=\"8..11\"/>", "<InputDPRAddress Value=\"6..9\"/>");
-       },
-       m1 + "station 4, module 2: InputDPRAddress: bytes 6..9 of the input area are another module's"},
-      {"a module past the master's memory area",
-       [](const std::string& f) {
-         return Replaced(f, "<InputDPRAddress Value=\"8..11\"/>", "<InputDPRAddress Value=\"1022..1025\"/>");
-       },
-       m1 + "station 4, module 2: InputDPRAddress: bytes 1022..1025 lie outside the master's input area of 1024 bytes"},
-      {"a negative input offset",
-       [](const std::string& f) {
-         return Replaced(f, "<Adressing_Offset_Inp Value=\"0\"/>", "<Adressing_Offset_Inp Value=\"-5\"/>");
-       },
-       m1 + "master: Adressing_Offset_Inp: input offset -5 is outside 0..2147482623"},
       {"an unknown profile",
        [](const std::string& f) { return Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"7\"/>"); },
        m1 + "master: Profile: bus profile 7 is outside 0..3"},
       {"a tag format beyond 0..3",
        [](const std::string& f) { return Replaced(f, "<Format Value=\"0\"/>", "<Format Value=\"300\"/>"); },
        m1 + "station 4, module 1, input tag 1: Format: tag format 300 is outside 0..3"},
-      {"a tag past its module's bytes",
-       [](const std::string& f) { return Replaced(f, "<EndPos Value=\"17\"/>", "<EndPos Value=\"57\"/>"); },
-       m1 + "station 4, module 1, input tag 1 \"Level\": StartPos 0, EndPos 57: tag 0.0..5.7 lies outside the "
-            "module's 4 input bytes"},
       {"a module without CfgData", [](const std::string& f) { return Without(f, "<CfgData Value=\"0x51\"/>"); },
        m1 + "station 3, module 1: no CfgData element"},
-      {"60 modules in a compact station",
-       [&](const std::string& f) {
-         std::string more;
-         for (int i = 1; i < 60; ++i) more += counterModule;
-         return Replaced(f, counterModule, counterModule + more);
-       },
-       m1 + "station 3, module 2: module \"2 words in\" in slot 1: counter32.gsd is a compact station of one "
-            "module"},
-      {"a module past the station's last slot",
-       [](const std::string& f) {
-         std::string free;
-         for (int i = 0; i < 8; ++i) free += kFreeSlot;
-         return Replaced(f, "<Module>\r\n<Name Value=\"AI 2 x 12 bit\"/>",
-                         free + "<Module>\r\n<Name Value=\"AI 2 x 12 bit\"/>");
-       },
-       m1 + "station 4, module 9: module \"AI 2 x 12 bit\" in slot 8: rack8.gsd takes at most 8 modules "
-            "(Max_Module), in slots 0..7"},
       {"a slave address in hexadecimal",
        [](const std::string& f) { return Replaced(f, "<Address Value=\"4\"/>", "<Address Value=\"0x04\"/>"); },
        m1 + "Slave element 2: Address \"0x04\" is not a whole number"},
@@ -223,25 +194,10 @@ TEST_F(LoadCheckTest, AFileTheCallsWouldNotMakeIsRefusedNamingWhere) {
          edited.replace(start, f.find('"', start) - start, "99999999999");
          return edited;
        },
-       m1 + "master: mRecord_Watchdog: bus parameter watchdog 99999999999 is outside 0..2147483647"},
+       m1 + "master: mRecord_Watchdog 99999999999 is outside 0..2147483647"},
       {"a slave without GSD file name",
        [](const std::string& f) { return Without(f, "<GSDFileName Value=\"rack8.gsd\"/>"); },
        m1 + "station 4: no GSDFileName element"},
-      // The same checks for the other values the calls hold to a rule.
-      {"a rate a slave's GSD file does not support",
-       [](const std::string& f) {
-         return Replaced(f, "<mRecord_Data_rate Value=\"6\"/>", "<mRecord_Data_rate Value=\"9\"/>");
-       },
-       m1 + "station 3: the station's GSD file counter32.gsd does not support 12000 kbit/s, the master's "
-            "mRecord_Data_rate 9"},
-      {"a freeze group whose member has no freeze mode",
-       [](const std::string& f) {
-         return Replaced(
-             Replaced(f, "<mRecord_Group_Freeze Value=\"00000000\"/>", "<mRecord_Group_Freeze Value=\"00000001\"/>"),
-             "<Group_Ident Value=\"00000000\"/>", "<Group_Ident Value=\"00000001\"/>");
-       },
-       m1 + "station 3: Group_Ident 00000001: group 1 is a freeze group, and the station's GSD file has no freeze "
-            "mode (counter32.gsd)"},
       {"a group mask that is no mask",
        [](const std::string& f) {
          return Replaced(f, "<mRecord_Group_Sync Value=\"00000000\"/>", "<mRecord_Group_Sync Value=\"00000x11\"/>");
@@ -250,38 +206,6 @@ TEST_F(LoadCheckTest, AFileTheCallsWouldNotMakeIsRefusedNamingWhere) {
       {"a station address beyond 126",
        [](const std::string& f) { return Replaced(f, "<Address Value=\"4\"/>", "<Address Value=\"127\"/>"); },
        m1 + "Slave element 2: Address: station address 127 is outside 0..126"},
-      {"a watchdog switch of 2",
-       [](const std::string& f) { return Replaced(f, "<WDogBit Value=\"1\"/>", "<WDogBit Value=\"2\"/>"); },
-       m1 + "station 3: WDogBit 2 is outside 0..1"},
-      {"an activation of 7",
-       [](const std::string& f) { return Replaced(f, "<Active Value=\"1\"/>", "<Active Value=\"7\"/>"); },
-       m1 + "station 3: Active 7 is outside 0..1"},
-      {"an alarm count of no alarm mode",
-       [](const std::string& f) {
-         return Replaced(f, "<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"3\"/>");
-       },
-       m1 + "station 3: Alarm_Sequence_Mode_Count: alarm count 3 is none of 0, 1, 2, 4, 8, 12, 16, 24 and 32"},
-      {"an alarm the GSD file does not support",
-       [](const std::string& f) {
-         return Replaced(f, "<Process_Alarm_supp Value=\"0\"/>", "<Process_Alarm_supp Value=\"1\"/>");
-       },
-       m1 + "station 3: DP-V1 settings: process alarm is not supported (counter32.gsd)"},
-      {"HSA below the stations under DPFMSMaster",
-       [](const std::string& f) {
-         return Replaced(Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"1\"/>"), "<mRecord_HSA Value=\"4\"/>",
-                         "<mRecord_HSA Value=\"3\"/>");
-       },
-       m1 + "master: mRecord_HSA 3 lies below the highest station address 4, which the bus profile 1 does not allow"},
-      {"a hot-standby master on a MultiMasterDP bus",
-       [](const std::string& f) {
-         return Replaced(Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"2\"/>"), "<HotStandby Value=\"0\"/>",
-                         "<HotStandby Value=\"1\"/>", 1);
-       },
-       "master system 2 (BusNo 1), master: the hot-standby master of master system 2 (BusNo 1) cannot run on the "
-       "MultiMasterDP bus of master system 1 (BusNo 0) (HotStandby, Profile)"},
-      {"a bus title twice",
-       [](const std::string& f) { return Replaced(f, "<PB_Name Value=\"Hall B\"/>", "<PB_Name Value=\"Hall A\"/>"); },
-       "master system 2 (BusNo 1), master: PB_Name \"Hall A\" is the title of master system 1 (BusNo 0) too"},
       {"a tag name with a field separator",
        [](const std::string& f) { return Replaced(f, "<Name Value=\"Lamp\"/>", "<Name Value=\"Lamp,1\"/>"); },
        m1 + "station 4, module 3, output tag 1: Name: the tag name \"Lamp,1\" holds a character that separates the "
@@ -297,11 +221,6 @@ TEST_F(LoadCheckTest, AFileTheCallsWouldNotMakeIsRefusedNamingWhere) {
          return Replaced(f, "<InputDPRAddress Value=\"4..7\"/>", "<InputDPRAddress Value=\"four\"/>");
        },
        m1 + "station 4, module 1: InputDPRAddress \"four\" is no address range (-, a start address, or start..end)"},
-      {"more output bytes than the GSD file allows",
-       [](const std::string& f) {
-         return Replaced(f, "<CfgData Value=\"0x20\"/>", "<CfgData Value=\"0x2F 0x2F 0x2F 0x2F 0x2F\"/>");
-       },
-       m1 + "station 4: Module elements: 80 output bytes are more than the 64 of Max_Output_Len (rack8.gsd)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -312,6 +231,159 @@ TEST_F(LoadCheckTest, AFileTheCallsWouldNotMakeIsRefusedNamingWhere) {
     EXPECT_TRUE(refused.notes.empty());
     EXPECT_EQ(FirstDifference(refused.model, loaded.model), "");
     EXPECT_EQ(refused.changed, 0);
+    EXPECT_EQ(useCounts(), uses);
+  }
+}
+
+// A file that breaks a rule of its GSD files or of the bus opens: each rule
+// it breaks is a note that names where, and a mark on the master or station
+// concerned, readable through the interface; the value stays as the file
+// holds it (a save writes it back) until the user mends it.
+TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
+  const std::string base = SaveBase();
+  Restart();
+  ASSERT_EQ(LoadBytes(base, "Base.xml").result, 1);
+  const auto useCounts = [&] {
+    std::vector<uint32_t> counts;
+    for (const GsdLibraryEntry& entry : engine().gsd.GsdLibrary) counts.push_back(entry.ProjectUseCount);
+    return counts;
+  };
+  const std::vector<uint32_t> uses = useCounts();
+  const std::string counterModule = [&] {
+    const size_t from = base.find("<Module>", base.find("<Address Value=\"3\"/>"));
+    return base.substr(from, base.find("</Module>", from) + 9 - from);
+  }();
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> edit;
+    std::string note;  // the rule's note; the mark's reason is the note after its master system
+    int32_t station = kMasterStation;
+    int32_t module = 0;
+  };
+  const std::string m1 = "master system 1 (BusNo 0), ";
+  const std::vector<Case> cases = {
+      {"memory ranges that overlap across slaves",
+       [](const std::string& f) {
+         return Replaced(f, "<InputDPRAddress Value=\"4..7\"/>", "<InputDPRAddress Value=\"0..3\"/>");
+       },
+       m1 + "station 4, module 1 \"AI 2 x 12 bit\": InputDPRAddress 0: bytes 0..3 of the input area share bytes with "
+            "bytes 0..3 of station 3, module 1",
+       4, 1},
+      {"memory ranges that overlap within one slave",
+       [](const std::string& f) {
+         return Replaced(f, "<InputDPRAddress Value=\"8..11\"/>", "<InputDPRAddress Value=\"6..9\"/>");
+       },
+       m1 + "station 4, module 2 \"AI 2 x 12 bit\": InputDPRAddress 6: bytes 6..9 of the input area share bytes with "
+            "bytes 4..7 of station 4, module 1",
+       4, 2},
+      {"a module past the master's memory area",
+       [](const std::string& f) {
+         return Replaced(f, "<InputDPRAddress Value=\"8..11\"/>", "<InputDPRAddress Value=\"1022..1025\"/>");
+       },
+       m1 + "station 4, module 2 \"AI 2 x 12 bit\": InputDPRAddress 1022: bytes 1022..1025 lie outside the master's "
+            "input area of 1024 bytes",
+       4, 2},
+      {"a negative input offset",
+       [](const std::string& f) {
+         return Replaced(f, "<Adressing_Offset_Inp Value=\"0\"/>", "<Adressing_Offset_Inp Value=\"-5\"/>");
+       },
+       m1 + "master: Adressing_Offset_Inp: input offset -5 is outside 0..2147482623", kMasterStation, 0},
+      {"a tag past its module's bytes",
+       [](const std::string& f) { return Replaced(f, "<EndPos Value=\"17\"/>", "<EndPos Value=\"57\"/>"); },
+       m1 + "station 4, module 1 \"AI 2 x 12 bit\", input tag 1 \"Level\": StartPos 0, EndPos 57: tag 0.0..5.7 lies "
+            "outside the module's 4 input bytes",
+       4, 1},
+      {"60 modules in a compact station",
+       [&](const std::string& f) {
+         std::string more;
+         for (int i = 1; i < 60; ++i) more += counterModule;
+         return Replaced(f, counterModule, counterModule + more);
+       },
+       m1 + "station 3: 60 Module elements: counter32.gsd is a compact station of one module (Modular_Station 0)", 3,
+       0},
+      {"a module past the station's last slot",
+       [](const std::string& f) {
+         std::string free;
+         for (int i = 0; i < 8; ++i) free += kFreeSlot;
+         return Replaced(f, "<Module>\r\n<Name Value=\"AI 2 x 12 bit\"/>",
+                         free + "<Module>\r\n<Name Value=\"AI 2 x 12 bit\"/>");
+       },
+       m1 + "station 4, module 9 \"AI 2 x 12 bit\" in slot 8: rack8.gsd takes at most 8 modules (Max_Module), in "
+            "slots 0..7",
+       4, 9},
+      {"a rate a slave's GSD file does not support",
+       [](const std::string& f) {
+         return Replaced(f, "<mRecord_Data_rate Value=\"6\"/>", "<mRecord_Data_rate Value=\"9\"/>");
+       },
+       m1 + "station 3: the station's GSD file counter32.gsd does not support 12000 kbit/s, the master's "
+            "mRecord_Data_rate 9",
+       3, 0},
+      {"a freeze group whose member has no freeze mode",
+       [](const std::string& f) {
+         return Replaced(
+             Replaced(f, "<mRecord_Group_Freeze Value=\"00000000\"/>", "<mRecord_Group_Freeze Value=\"00000001\"/>"),
+             "<Group_Ident Value=\"00000000\"/>", "<Group_Ident Value=\"00000001\"/>");
+       },
+       m1 + "station 3: Group_Ident 00000001: group 1 is a freeze group, and the station's GSD file has no freeze "
+            "mode (counter32.gsd)",
+       3, 0},
+      {"a watchdog switch of 2",
+       [](const std::string& f) { return Replaced(f, "<WDogBit Value=\"1\"/>", "<WDogBit Value=\"2\"/>"); },
+       m1 + "station 3: WDogBit 2 is neither 0 nor 1", 3, 0},
+      {"an activation of 7",
+       [](const std::string& f) { return Replaced(f, "<Active Value=\"1\"/>", "<Active Value=\"7\"/>"); },
+       m1 + "station 3: Active 7 is neither 0 nor 1", 3, 0},
+      {"an alarm count of no alarm mode",
+       [](const std::string& f) {
+         return Replaced(f, "<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"3\"/>");
+       },
+       m1 + "station 3: Alarm_Sequence_Mode_Count: alarm count 3 is none of 0, 1, 2, 4, 8, 12, 16, 24 and 32", 3, 0},
+      {"an alarm the GSD file does not support",
+       [](const std::string& f) {
+         return Replaced(f, "<Process_Alarm_supp Value=\"0\"/>", "<Process_Alarm_supp Value=\"1\"/>");
+       },
+       m1 + "station 3: DP-V1 settings: process alarm is not supported (counter32.gsd)", 3, 0},
+      {"HSA below the stations under DPFMSMaster",
+       [](const std::string& f) {
+         return Replaced(Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"1\"/>"), "<mRecord_HSA Value=\"4\"/>",
+                         "<mRecord_HSA Value=\"3\"/>");
+       },
+       m1 + "master: mRecord_HSA 3 lies below the highest station address 4 of the stations, which the DP/FMS "
+            "profile does not allow",
+       kMasterStation, 0},
+      {"a hot-standby master on a MultiMasterDP bus",
+       [](const std::string& f) {
+         return Replaced(Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"2\"/>"), "<HotStandby Value=\"0\"/>",
+                         "<HotStandby Value=\"1\"/>", 1);
+       },
+       "master system 2 (BusNo 1), master: HotStandby 1: a hot-standby master cannot run on the MultiMasterDP bus of "
+       "master system 1 (BusNo 0) (Profile 2)",
+       kMasterStation, 0},
+      {"a bus title twice",
+       [](const std::string& f) { return Replaced(f, "<PB_Name Value=\"Hall B\"/>", "<PB_Name Value=\"Hall A\"/>"); },
+       "master system 2 (BusNo 1), master: PB_Name \"Hall A\" is the title of master system 1 (BusNo 0) too",
+       kMasterStation, 0},
+      {"more output bytes than the GSD file allows",
+       [](const std::string& f) {
+         return Replaced(f, "<CfgData Value=\"0x20\"/>", "<CfgData Value=\"0x2F 0x2F 0x2F 0x2F 0x2F\"/>");
+       },
+       m1 + "station 4: 80 output bytes are more than the 64 of Max_Output_Len (rack8.gsd)", 4, 0},
+
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const std::string edited = c.edit(base);
+    const Outcome opened = LoadBytes(edited);
+    ASSERT_EQ(opened.result, 1) << opened.answer;
+    EXPECT_NE(std::find(opened.notes.begin(), opened.notes.end(), c.note), opened.notes.end())
+        << ::testing::PrintToString(opened.notes);
+    const size_t comma = c.note.find("), ") + 3;
+    const int32_t pbNo = std::stoi(c.note.substr(std::string("master system ").size()));
+    EXPECT_NE(std::find(opened.marks.begin(), opened.marks.end(),
+                        std::make_tuple(pbNo, c.station, c.module, c.note.substr(comma))),
+              opened.marks.end())
+        << ::testing::PrintToString(opened.marks);
     EXPECT_EQ(useCounts(), uses);
   }
 }
@@ -450,7 +522,9 @@ TEST_F(LoadCheckTest, AProjectOfEveryDemoStationTypeLoadsWithoutANote) {
   // Without its free first position the station's modules stand one slot
   // lower, the first below the module offset: it would be downloaded, yet no
   // module list shows it. The project opens without that module, a note names
-  // it, and the file keeps it until the project is saved.
+  // it with its tag, and the file keeps it until the project is saved. Its
+  // bytes no longer count in the bus times, which a save writes anew: a note
+  // says so too.
   const size_t station = bytes.find("<Address Value=\"4\"/>");
   ASSERT_NE(station, std::string::npos);
   const size_t free = bytes.find(kFreeSlot, station);
@@ -460,9 +534,12 @@ TEST_F(LoadCheckTest, AProjectOfEveryDemoStationTypeLoadsWithoutANote) {
   const Outcome shifted = LoadBytes(edited, "Shifted.xml");
   ASSERT_EQ(shifted.result, 1) << shifted.answer;
   EXPECT_EQ(shifted.notes,
-            std::vector<std::string>{"master system 1 (BusNo 0), station 4, module 1: module \"DI 16 x DC 24 V\" in "
-                                     "slot 0: the slots of ZEP0B11.GSD begin at 1 (Modul_Offset); no module list "
-                                     "shows it, so it is left out"});
+            (std::vector<std::string>{"master system 1 (BusNo 0), station 4, module 1: module \"DI 16 x DC 24 V\" in "
+                                      "slot 0: the slots of ZEP0B11.GSD begin at 1 (Modul_Offset); no module list "
+                                      "shows it, so it is left out with its 1 tag",
+                                      "master system 1 (BusNo 0), master: the bus times are recalculated from the "
+                                      "stations and the profile, and a save writes them so: mRecord_TTR 16741 -> "
+                                      "16719"}));
   EXPECT_EQ(ReadFile(dir() + "/Shifted.xml"), edited);
   const int32_t at = Master(1).FindSlaveByAddress(4);
   ASSERT_GE(at, 0);

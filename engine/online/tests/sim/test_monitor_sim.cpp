@@ -39,6 +39,9 @@ pb::GsdLibraryEntry Gsd(const char* file, uint16_t ident, uint32_t dpv1 = 0) {
   e.FileName = file;
   e.IDENT_NUMBER = ident;
   e.DPV1_SLAVE = dpv1;
+  // Room for the modules of the demo bus's stations.
+  e.MODULAR_STATION = 1;
+  e.MAX_MODULE = 8;
   return e;
 }
 

@@ -144,7 +144,7 @@ TEST_P(SimulatorTest, ExitWaitsForARunningDownload) {
   // The download thread talks through the link library; the exit unloads it
   // only once the thread has ended.
   for (int32_t address = 3; address < 60; ++address)
-    master().Slaves.push_back(fake::Slave(address, {fake::Module({0x30}, 5, 4)}));
+    master().Slaves.push_back(fake::Slave(address, {fake::Module({0x30}, address, address)}));
   ASSERT_EQ(SelectPath(), 0);
   ASSERT_GT(PBCORE_CfgDownload(1), 0);
   EXPECT_EQ(PBCORE_Exit(), 0);

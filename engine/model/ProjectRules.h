@@ -1,0 +1,66 @@
+// The rules that tie a project's values together: a rate and the GSD files of
+// the stations, the group modes, the hot-standby switch and the bus profile,
+// the slots and lengths of a station's modules, its parameter bytes, the
+// modules' places in the master module's memory, the tags on their bytes,
+// the titles of the master systems. They have one owner, here: a loaded
+// project is held to them (each rule it breaks is a load note and a mark on
+// the master or station concerned), every call that changes a master system
+// is held to them (it is refused when its result breaks a rule that was not
+// broken before), and a download is refused while a master system breaks one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pb {
+
+struct ModelEngine;
+class MasterRecord;
+struct SlaveRecord;
+struct GsdLibraryEntry;
+
+// The station of a mark that concerns the master itself.
+inline constexpr int32_t kMasterStation = -1;
+
+// One rule a master system breaks: where it stands and why. `rule` names the
+// rule within its station and module, so that the same rule broken before and
+// after a change is known as the same, whatever its reason says now.
+struct RuleBreak {
+  int32_t slot = 0;                  // master system 0..15
+  int32_t station = kMasterStation;  // a slave's station address, or kMasterStation
+  int32_t module = 0;                // module number from 1; 0 the station as a whole
+  std::string rule;
+  int32_t code = -1;   // what a call that would break it answers
+  std::string reason;  // names the station, module and element, not the master system
+
+  bool SameRule(const RuleBreak& other) const {
+    return slot == other.slot && station == other.station && module == other.module && rule == other.rule;
+  }
+};
+
+// "master system 3 (BusNo 2)".
+std::string MasterSystemText(size_t slot);
+// "station 5", "station 5, module 2": the place of a mark, as its reason begins.
+std::string StationText(int32_t station);
+
+// Every rule master system `slot` breaks (none for an unused slot): the
+// master's first, then each slave's in station address order (a station's
+// own rules before its modules'), then the modules' places in memory. Rules between master systems (a title twice,
+// a hot-standby master beside a MultiMasterDP bus) are answered for each
+// master system they concern.
+std::vector<RuleBreak> MasterSystemRuleBreaks(ModelEngine& engine, size_t slot);
+
+// The rules one slave breaks against its GSD file (`entry`) and its master
+// system, appended to `out`. Its modules' places in memory and the rules
+// between slaves are answered by MasterSystemRuleBreaks.
+void AppendSlaveRuleBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
+                           GsdLibraryEntry& entry, std::vector<RuleBreak>& out);
+
+// Makes the master's memory maps hold exactly the bytes of its modules: after
+// a change to a master system whose modules shared bytes, freeing one module
+// freed the other's cells too.
+void RebuildDprMaps(MasterRecord& master);
+
+}  // namespace pb

@@ -1,0 +1,149 @@
+#include "model/RuleKeeping.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "gsd/GsdLibraryEntry.h"
+#include "model/MasterRecord.h"
+#include "model/ModelEngine.h"
+
+namespace pb {
+
+struct ModelSnapshot::State {
+  struct Master {
+    MasterRecord head;  // without its slaves
+    uint32_t checksum = 0;
+    std::optional<std::vector<SlaveRecord>> slaves;  // of the master systems named
+  };
+  std::vector<Master> masters;
+  SlaveRecord clipboardSlave;
+  bool clipboardFilled = false;
+  GroupSnapshot groups;
+  int32_t currentMaster = 0;
+  int32_t currentSlave = 0;
+  int32_t slaveWalkMaster = 0;
+  int32_t slaveWalkPos = 0;
+  ModuleListKind currentModuleList = ModuleListKind::SlaveModules;
+  UserPrmEditState userPrm;
+  TagCursor tags;
+  std::vector<uint32_t> useCounts;
+  int32_t currentGsd = -1;
+  int32_t moduleListGsd = -1;
+  int32_t gsdModuleEnumerator = 0;
+};
+
+namespace {
+
+// A copy of the master without its slaves, which stay where they are.
+MasterRecord HeadOf(MasterRecord& master) {
+  std::vector<SlaveRecord> slaves;
+  std::swap(slaves, master.Slaves);
+  MasterRecord head = master;
+  std::swap(slaves, master.Slaves);
+  return head;
+}
+
+}  // namespace
+
+ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slots)
+    : engine_(engine), state_(std::make_unique<State>()) {
+  ProjectState& project = engine.project;
+  State& s = *state_;
+  s.masters.reserve(project.Masters.size());
+  for (size_t i = 0; i < project.Masters.size(); ++i) {
+    MasterRecord& master = project.Masters[i];
+    State::Master kept{HeadOf(master), master.UINT32ChkSum, std::nullopt};
+    if (std::find(slots.begin(), slots.end(), i) != slots.end()) kept.slaves = master.Slaves;
+    s.masters.push_back(std::move(kept));
+  }
+  s.clipboardSlave = project.ClipboardSlave;
+  s.clipboardFilled = project.ClipboardFilled;
+  s.groups = project.Groups;
+  s.currentMaster = project.CurrentMaster;
+  s.currentSlave = project.CurrentSlave;
+  s.slaveWalkMaster = project.SlaveWalkMaster;
+  s.slaveWalkPos = project.SlaveWalkPos;
+  s.currentModuleList = project.CurrentModuleList;
+  s.userPrm = project.userPrm;
+  s.tags = project.tags;
+  s.useCounts.reserve(engine.gsd.GsdLibrary.size());
+  for (const GsdLibraryEntry& entry : engine.gsd.GsdLibrary) s.useCounts.push_back(entry.ProjectUseCount);
+  s.currentGsd = engine.gsd.CurrentGsdIndex;
+  s.moduleListGsd = engine.gsd.ModuleListGsdIndex;
+  s.gsdModuleEnumerator = engine.gsd.GsdModuleEnumerator;
+}
+
+ModelSnapshot::~ModelSnapshot() = default;
+
+void ModelSnapshot::Restore() {
+  ProjectState& project = engine_.project;
+  State& s = *state_;
+  for (size_t i = 0; i < s.masters.size(); ++i) {
+    MasterRecord& master = project.Masters[i];
+    State::Master& kept = s.masters[i];
+    std::vector<SlaveRecord> slaves = kept.slaves ? std::move(*kept.slaves) : std::move(master.Slaves);
+    master = std::move(kept.head);
+    master.UINT32ChkSum = kept.checksum;
+    master.Slaves = std::move(slaves);
+  }
+  project.ClipboardSlave = std::move(s.clipboardSlave);
+  project.ClipboardFilled = s.clipboardFilled;
+  project.Groups = std::move(s.groups);
+  project.CurrentMaster = s.currentMaster;
+  project.CurrentSlave = s.currentSlave;
+  project.SlaveWalkMaster = s.slaveWalkMaster;
+  project.SlaveWalkPos = s.slaveWalkPos;
+  project.CurrentModuleList = s.currentModuleList;
+  project.userPrm = std::move(s.userPrm);
+  project.tags = std::move(s.tags);
+  // The library itself is not changed by a change of the project.
+  std::vector<GsdLibraryEntry>& library = engine_.gsd.GsdLibrary;
+  for (size_t i = 0; i < library.size() && i < s.useCounts.size(); ++i) library[i].ProjectUseCount = s.useCounts[i];
+  engine_.gsd.CurrentGsdIndex = s.currentGsd;
+  engine_.gsd.ModuleListGsdIndex = s.moduleListGsd;
+  engine_.gsd.GsdModuleEnumerator = s.gsdModuleEnumerator;
+}
+
+std::vector<size_t> ChangedSlots(const ModelEngine& engine, std::initializer_list<int32_t> numbers) {
+  std::vector<size_t> slots;
+  const auto add = [&slots](int64_t slot) {
+    if (slot < 0 || slot >= int64_t{kMasterSlotCount}) return;
+    if (std::find(slots.begin(), slots.end(), static_cast<size_t>(slot)) == slots.end())
+      slots.push_back(static_cast<size_t>(slot));
+  };
+  for (const int32_t number : numbers) add(int64_t{number} - 1);
+  add(engine.project.CurrentMaster);
+  return slots;
+}
+
+RuleKeeper::RuleKeeper(ModelEngine& engine, std::vector<size_t> slots)
+    : engine_(engine), slots_(std::move(slots)), snapshot_(engine, slots_) {
+  for (const size_t slot : slots_) {
+    std::vector<RuleBreak> breaks = MasterSystemRuleBreaks(engine, slot);
+    before_.insert(before_.end(), std::make_move_iterator(breaks.begin()), std::make_move_iterator(breaks.end()));
+  }
+}
+
+int32_t RuleKeeper::Finish(int32_t result, bool trial) {
+  // A call's own refusal is its own: it stored nothing, and moved the cursors
+  // it names (the reference's cursor table).
+  if (result < 0) return result;
+  for (const size_t slot : slots_) {
+    for (const RuleBreak& broken : MasterSystemRuleBreaks(engine_, slot)) {
+      const bool old =
+          std::any_of(before_.begin(), before_.end(), [&](const RuleBreak& b) { return b.SameRule(broken); });
+      if (old) continue;
+      snapshot_.Restore();
+      engine_.error.SetText(MasterSystemText(slot) + ", " + broken.reason);
+      return broken.code;
+    }
+    // Freeing a module that shared its bytes with another freed the other's too.
+    if (!trial) RebuildDprMaps(engine_.project.Masters[slot]);
+  }
+  if (trial) snapshot_.Restore();
+  return result;
+}
+
+}  // namespace pb

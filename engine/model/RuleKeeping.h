@@ -1,0 +1,75 @@
+// Holding every call that changes master systems to the project's rules: the
+// change is made, its result is held to the rules, and a change that breaks a
+// rule that was not broken before is taken back whole and refused with that
+// rule. A rule broken before (a project whose GSD files changed since it was
+// saved) does not stop other changes, so the user can mend it step by step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "model/ProjectRules.h"
+
+namespace pb {
+
+struct ModelEngine;
+
+// What a change of master systems may touch, kept so that the change can be
+// taken back whole: the heads of all master systems (a multi-master bus
+// recalculates the others' times), the slaves of those named, the cursor,
+// the clipboard, the edits in progress and the GSD files' use counts.
+class ModelSnapshot {
+ public:
+  ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slots);
+  ~ModelSnapshot();
+  ModelSnapshot(const ModelSnapshot&) = delete;
+  ModelSnapshot& operator=(const ModelSnapshot&) = delete;
+
+  // Puts the engine back as it was when the snapshot was taken.
+  void Restore();
+
+ private:
+  struct State;
+  ModelEngine& engine_;
+  std::unique_ptr<State> state_;
+};
+
+// The master systems a change names: each of `numbers` (master system numbers
+// 1..16, others left out) and the current one, once each.
+std::vector<size_t> ChangedSlots(const ModelEngine& engine, std::initializer_list<int32_t> numbers);
+
+// Holds one change to the rules. Made before the change; Finish after it.
+class RuleKeeper {
+ public:
+  RuleKeeper(ModelEngine& engine, std::vector<size_t> slots);
+
+  // The change answered `result`. A refusal (negative) is the call's own and
+  // stands as it is. A success that breaks a rule not broken before is taken
+  // back whole, cursors included, answering that rule's code with its reason
+  // as the last error. With `trial` the change is taken back in any case: its
+  // answer is what it would have been.
+  int32_t Finish(int32_t result, bool trial = false);
+
+ private:
+  ModelEngine& engine_;
+  std::vector<size_t> slots_;
+  std::vector<RuleBreak> before_;
+  ModelSnapshot snapshot_;
+};
+
+template <class Change>
+int32_t KeepingRules(ModelEngine& engine, std::vector<size_t> slots, Change&& change) {
+  RuleKeeper keeper(engine, std::move(slots));
+  return keeper.Finish(change());
+}
+
+template <class Change>
+int32_t TryKeepingRules(ModelEngine& engine, std::vector<size_t> slots, Change&& change) {
+  RuleKeeper keeper(engine, std::move(slots));
+  return keeper.Finish(change(), true);
+}
+
+}  // namespace pb
