@@ -23,6 +23,7 @@
 // rid of the widget from a handler use deleteLater().
 #pragma once
 
+#include <QPixmap>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -39,6 +40,7 @@ namespace nodeglyph {
 class GlyphBox;
 class GlyphFocusFrame;
 class GlyphImage;
+class GlyphMendMark;
 class GlyphTitle;
 }  // namespace nodeglyph
 
@@ -89,6 +91,14 @@ class NODEGLYPH_EXPORT NodeGlyph : public QWidget {
   // this picture (as the bus view's canvas does for the selected station) marks the picture with it.
   void setFocusMark(bool shown);
   bool FocusMarkShown() const;
+
+  // The mend mark, a warning sign over the lower right corner of the picture, shows while the host asks for it: the
+  // host marks a station that breaks a rule and is to be mended (its tool tip says why). It stands apart from the
+  // selection's background, the state frame's colours and the focus mark, and shows over each of them.
+  void setMendMark(bool shown);
+  bool MendMarkShown() const;
+  // The mend mark's sign on a transparent square of `side` pixels, for the host's lists that mark the same station.
+  static QPixmap MendMarkPicture(int side);
 
   // Starts a drag from PicProfibus, then one from lblTitle, then one from ImgIcon, each after the previous one has
   // ended. Each raises OLEStartDrag first.
@@ -188,6 +198,7 @@ class NODEGLYPH_EXPORT NodeGlyph : public QWidget {
   nodeglyph::GlyphTitle* m_title = nullptr;
   nodeglyph::GlyphImage* m_icon = nullptr;
   nodeglyph::GlyphFocusFrame* m_focusFrame = nullptr;
+  nodeglyph::GlyphMendMark* m_mendMark = nullptr;
 
   quint32 m_surfaceColor = 0x80000005;
   // Drag modes of PicProfibus, lblTitle and ImgIcon: a restored state sets only the first.

@@ -49,6 +49,7 @@
 #include "busview/StationList.h"
 #include "busview/StationListDrag.h"
 #include "busview/StationListWidget.h"
+#include "busview/StationMarks.h"
 #include "busview/StationMoving.h"
 #include "busview/StationPlacing.h"
 #include "busview/StationPopup.h"
@@ -179,7 +180,9 @@ BusViewForm::BusViewForm(QWidget* parent)
       clipboard_(std::make_unique<StationClipboard>(AsParts(), AsHost())),
       scanConfiguration_(std::make_unique<ScanConfiguration>(AsParts(), AsHost())),
       stationList_(std::make_unique<StationList>(AsParts(), AsHost())),
-      stationListDrag_(std::make_unique<StationListDrag>(AsParts(), AsHost())) {
+      stationListDrag_(std::make_unique<StationListDrag>(AsParts(), AsHost())),
+      marks_(std::make_unique<StationMarks>(AsParts(), AsHost())) {
+  StationMarks::WatchEngineChanges();
   setObjectName(QStringLiteral("BusViewForm"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The design's inner area at opening: 11025 x 8910 twips.
@@ -804,6 +807,7 @@ void BusViewForm::DressStation(int index, const QString& title, const QString& p
   picture->SetToolTip(tag.address, name);
   glyph->BorderColor(kGreyFrame);
   glyph->setBackColor(backColor);
+  marks_->ShowOnPicture(index);
 }
 
 void BusViewForm::UpdateLines() {
@@ -1321,7 +1325,9 @@ void BusViewForm::MenuToolsGSDViewer_Click() {
 
 bool BusViewForm::FillFromMasterSystem(TreLLAN& main, int16_t n, int32_t masterAddress, const NameAndFile& master,
                                        const StationTypeTexts& typeTexts) {
-  return FillViewOfMasterSystem(main, *this, *this, n, masterAddress, master, typeTexts);
+  if (!FillViewOfMasterSystem(main, *this, *this, n, masterAddress, master, typeTexts)) return false;
+  marks_->Renew();
+  return true;
 }
 
 void BusViewForm::WriteStationRow(int32_t address, const QString& rowRecord, const QString& type, const QString& name,

@@ -71,6 +71,7 @@ class ProfibusMenu;
 class StationClipboard;
 class StationList;
 class StationListDrag;
+class StationMarks;
 
 class BusViewForm : public QWidget,
                     public BusViewWindow,
@@ -205,6 +206,9 @@ class BusViewForm : public QWidget,
   // The owner of the selected station: the only code that changes it, and
   // the one call that shows it everywhere.
   StationSelection& Selection() const override { return *selection_; }
+  // The owner of the marks of the view's master system: the stations that
+  // break a rule and are to be mended.
+  StationMarks& Marks() const override { return *marks_; }
   // Makes a picture the selected station: its colour, the engine's current
   // slave, and the station list or the slave's module list with its name and
   // catalog path below the graphic.
@@ -486,6 +490,7 @@ class BusViewForm : public QWidget,
   std::unique_ptr<ScanConfiguration> scanConfiguration_;
   std::unique_ptr<StationList> stationList_;
   std::unique_ptr<StationListDrag> stationListDrag_;
+  std::unique_ptr<StationMarks> marks_;
 };
 
 // Makes new bus views for the main window's File > New (main.cpp installs it).

@@ -12,6 +12,7 @@
 #include "busview/BusViewParts.h"
 
 class NetworkScanCaller;
+class StationMarks;
 class StationWindowView;
 struct KeyStroke;
 
@@ -109,6 +110,7 @@ class BusViewHost {
   virtual ModuleList& Modules() const = 0;
   virtual MonitorMode& Monitor() const = 0;
   virtual StationSelection& Selection() const = 0;
+  virtual StationMarks& Marks() const = 0;
   virtual ModulePopup& ModuleMenu() = 0;
   virtual SlaveDialogLink& SlaveDialog() = 0;
   virtual ProfibusMenu& Profibus() = 0;

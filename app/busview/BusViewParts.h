@@ -92,10 +92,18 @@ struct StationPicture {
   // hover (its readable beginning, for a name of megabytes).
   QString toolTip;
 
+  // What the station's mark says (StationMarks::MendText): empty while it
+  // carries none.
+  QString mendText;
+
   // Every change of the station's name or address comes here: the picture
   // and each of its parts (the title cuts the name) get the whole title
-  // exactly as written, as the picture shows its tool tips as plain text.
+  // exactly as written, as the picture shows its tool tips as plain text,
+  // and below it what the station's mark says.
   void SetToolTip(int32_t address, const QString& name);
+  // The station's mark: the mend mark on the picture while `text` is not
+  // empty, and the text below the title in its tool tip.
+  void ShowMendText(const QString& text);
   // The picture file the station was given.
   QString picturePath;
 };

@@ -9,6 +9,7 @@
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
+#include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
@@ -67,7 +68,8 @@ std::optional<MasterStationPlacing::MasterNames> MasterStationPlacing::AddMaster
   const int32_t added = core.PBCORE_AddMaster(view_.pbNo, BusAddress, modelName);
   if (EngineFailedFatally(added)) return std::nullopt;
   if (added < 0) {
-    MsgBox(LngText("/Error/ErrAddMaster"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrAddMaster")), MsgCritical + MsgOkOnly,
+           LngText("/Error/ErrorGeneral"));
     return std::nullopt;
   }
   if (EngineFailedFatally(SetMasterProperty(view_.pbNo, PBMASTER_NAME, modelName))) return std::nullopt;

@@ -38,9 +38,10 @@ void ModuleCatalogList::ModulesLvAsTv_DblClick() {
   if (rc < 0) {
     if (EngineFailedFatally(rc)) return;
     if (rc == PBCORE_ERR_DPR_NO_SPACE || rc == PBCORE_ERR_USER_PRM_TOO_LONG)
-      ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
+      ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
     else
-      MsgBox(LngText("/Error/ErrAddSlaveModule"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+      MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrAddSlaveModule")), MsgCritical + MsgOkOnly,
+             LngText("/Error/ErrorGeneral"));
     return;
   }
   list.Rebuild();

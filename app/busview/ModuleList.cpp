@@ -4,8 +4,11 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
+#include "busview/StationMarks.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
@@ -86,6 +89,7 @@ void ModuleList::CatalogScrollModuleRow(int row) {
 void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) {
   QTreeWidget* list = view_.SlaveModuleListView;
   list->clear();
+  shownStation_.reset();
   PbCore& core = PbCore::Instance();
   // Without the slave the module queries would read whichever slave the
   // engine had current: better no rows than another slave's modules.
@@ -106,17 +110,23 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
   if (modular && *modular == 0) view_.ModuleListLocked = true;
   int32_t positions = core.PBCORE_GetSlaveModuleCnt();
   if (positions < 0) positions = 0;
+  // A module past the GSD file's last slot (its file was revised to take
+  // fewer since) has its row all the same: it carries a mark, and the user
+  // moves or deletes it there.
+  const int endSlot = std::max(firstSlot + maxModule, static_cast<int>(positions));
 
   QList<QTreeWidgetItem*> rows;
-  for (int slot = firstSlot; slot < firstSlot + maxModule; ++slot)
+  for (int slot = firstSlot; slot < endSlot; ++slot)
     rows.append(new QTreeWidgetItem(QStringList{QString::number(slot)}));
   list->addTopLevelItems(rows);
+  shownStation_ = address;
+  const auto marked = qScopeGuard([this] { host_.Marks().ShowOnModuleList(); });
   if (positions == 0) return;
 
   int remaining = positions - firstSlot;
   host_.Window().setUpdatesEnabled(false);
   const auto painting = qScopeGuard([this] { host_.Window().setUpdatesEnabled(true); });
-  for (int slot = firstSlot; slot < firstSlot + maxModule; ++slot) {
+  for (int slot = firstSlot; slot < endSlot; ++slot) {
     if (remaining == 0) break;
     if (remaining < 0) continue;
     const int32_t position = slot + 1;

@@ -44,6 +44,9 @@ class ModuleList {
 
   // The selected station's record, when its picture is in use.
   std::optional<StationTag> SelectedStation() const;
+  // The station address whose slots the list shows; nullopt while it shows
+  // none.
+  std::optional<int32_t> ShownStation() const { return shownStation_; }
 
   // Rows are counted from 1.
   QTreeWidgetItem* Row(int row) const;
@@ -66,4 +69,5 @@ class ModuleList {
  private:
   BusViewParts& view_;
   BusViewHost& host_;
+  std::optional<int32_t> shownStation_;
 };

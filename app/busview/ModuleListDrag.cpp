@@ -112,16 +112,18 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
         if (rc < 0) {
           refused = true;
           if (rc == PBCORE_ERR_USER_PRM_TOO_LONG)
-            ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_CopySlaveModule"));
+            ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_CopySlaveModule"));
           else
-            MsgBox(LngText("/Error/ErrCopySlaveModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+            MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrCopySlaveModule")), MsgExclamation + MsgOkOnly,
+                   LngText("/Error/ErrorGeneral"));
         }
       } else {
         const int32_t rc = core.PBCORE_MoveSlaveModule(to, from);
         if (EngineFailedFatally(rc)) return;
         if (rc < 0) {
           refused = true;
-          MsgBox(LngText("/Error/ErrMoveSlaveModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+          MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrMoveSlaveModule")), MsgExclamation + MsgOkOnly,
+                 LngText("/Error/ErrorGeneral"));
         }
       }
       if (!refused) list.Rebuild();
@@ -139,7 +141,7 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
       if (EngineFailedFatally(rc)) return;
       if (rc < 0) {
         refused = true;
-        ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
+        ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
       } else {
         list.Rebuild();
       }

@@ -136,7 +136,13 @@ void ModulePopup::ModuleLVPopUpMenuDelete_Click() {
   // window made current meanwhile.
   if (!SelectShownSlave()) return;
   const int32_t rc = PbCore::Instance().PBCORE_RemSlaveModule(slot + 1);
-  if (rc < 0) return;
+  if (rc < 0) {
+    // The engine keeps a module whose removal would break a rule; it says which.
+    if (!EngineFailedFatally(rc))
+      MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrDeleteModule")), MsgExclamation + MsgOkOnly,
+             LngText("/Error/ErrorGeneral"));
+    return;
+  }
   const int top = host_.Modules().FirstVisibleRow();
   host_.Modules().Rebuild();
   host_.Modules().ScrollRowToTop(top);
@@ -167,9 +173,10 @@ void ModulePopup::ModuleLVPopUpMenuPaste_Click() {
     if (rc < 0) {
       ok = false;
       if (rc == -3 || rc == -16 || rc == -28) {
-        ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_CopySlaveModule"));
+        ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_CopySlaveModule"));
       } else if (!EngineFailedFatally(rc)) {
-        MsgBox(LngText("/Error/ErrCopySlaveModule"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+        MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrCopySlaveModule")), MsgCritical + MsgOkOnly,
+               LngText("/Error/ErrorGeneral"));
       }
     }
   } else {
@@ -177,7 +184,8 @@ void ModulePopup::ModuleLVPopUpMenuPaste_Click() {
     if (rc < 0) {
       ok = false;
       if (!EngineFailedFatally(rc))
-        MsgBox(LngText("/Error/ErrMoveSlaveModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+        MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrMoveSlaveModule")), MsgExclamation + MsgOkOnly,
+               LngText("/Error/ErrorGeneral"));
     }
   }
   // A refused paste changes nothing: the list, the mark and the target stay

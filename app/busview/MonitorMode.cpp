@@ -22,6 +22,7 @@
 #include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
@@ -141,6 +142,14 @@ void MonitorMode::EnterMonitorMode() {
     rc = 0;
   } else if (rc < 0) {
     view_.TimerMonitor->stop();
+    // A configuration that differs is offered for download: not while the
+    // master system breaks a rule. The refusal says so in place of the offer.
+    if (rc == PBCORE_ERR_CHECKSUM && ShowMarkedRefusal(core, view_.pbNo, QStringLiteral("/Error/ErrMonitorMarked"),
+                                                       QStringLiteral("/Error/ErrMonitorModifyMode"))) {
+      // As a No to the offer: the module stays as it is, the view offline.
+      OfflineLook();
+      return;
+    }
     const int32_t answer = ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_MonitorModify(ENTER_MONITOR_MODIFY)"));
     if (rc == PBCORE_ERR_CHECKSUM && answer == MsgAnsNo) {
       OfflineLook();

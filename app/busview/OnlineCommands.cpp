@@ -26,6 +26,7 @@
 #include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
@@ -94,9 +95,14 @@ void OnlineCommands::NoModuleMessage(const QString& entry) {
 void OnlineCommands::MenuTargetSystemDownloadConfiguration_Click() {
   AppGlobals& g = Globals();
   g.DownloadOK = false;
-  WaitCursor busy;
   PbCore& core = PbCore::Instance();
   const int32_t pbNo = view_.PBNo();
+  // A master system that breaks a rule is not downloaded, whoever asks (the
+  // menu, monitor mode, a hosting program): said before any path dialog or
+  // save question, with what to mend.
+  if (ShowMarkedRefusal(core, pbNo, QStringLiteral("/Error/ErrDownloadMarked"), QStringLiteral("/Error/ErrDownLoad")))
+    return;
+  WaitCursor busy;
 
   if (core.PBCORE_GetPBAddresses(pbNo, BlankBuffer()) == PBCORE_ERR_ENGINE_EXCEPTION) return;
   const QStringList addresses =
@@ -257,6 +263,14 @@ void OnlineCommands::MenuTargetSystemScanNetwork_Click() {
     showProgress();
     update(30);
   } else {
+    // The module is started with the project's master record: not while the
+    // master system breaks a rule.
+    if (ShowMarkedRefusal(core, view_.PBNo(), QStringLiteral("/Error/ErrInitMarked"),
+                          QStringLiteral("/Error/ErrDownLoad"))) {
+      delete progress;
+      core.PBCORE_EndInit();
+      return;
+    }
     if (state == -1 && MsgBox(LngText("/Question/DownloadMasterConfig"), MsgYesNo | MsgQuestion,
                               LngText("/Question/QuestionTitle")) != MsgAnsYes) {
       delete progress;

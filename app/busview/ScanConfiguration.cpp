@@ -132,7 +132,7 @@ void ScanConfiguration::InsertModules(QTreeWidgetItem* device, const QStringList
     const int32_t rc = core.PBCORE_AddSlaveModule(*slot + 1, *number);
     if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
     if (rc < 0) {
-      ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
+      ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
       continue;
     }
     ++row;

@@ -9,6 +9,7 @@
 #include "busview/StationSelection.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/AppGlobals.h"
+#include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/Pictures.h"
@@ -51,7 +52,8 @@ bool SlaveStationPlacing::AddSlaveToEngine(int32_t address, const QString& slave
   if (EngineFailedFatally(added)) return false;
   if (added == -19) return AddSlaveAtSlaveBaudrate(address, slaveName);
   if (added < 0) {
-    MsgBox(LngText("/Error/ErrAddSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrAddSlave")), MsgCritical + MsgOkOnly,
+           LngText("/Error/ErrorGeneral"));
     TakeBackSlaveCount();
     return false;
   }
@@ -71,7 +73,8 @@ bool SlaveStationPlacing::AddSlaveAtSlaveBaudrate(int32_t address, const QString
   if (EngineFailedFatally(added)) return false;
   if (added < 0) {
     // The master keeps its new rate.
-    MsgBox(LngText("/Error/ErrChangeBaudrate"), MsgInformation + MsgOkOnly, LngText("/Error/ErrBaudrate"));
+    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrChangeBaudrate")), MsgInformation + MsgOkOnly,
+           LngText("/Error/ErrBaudrate"));
     TakeBackSlaveCount();
     return false;
   }

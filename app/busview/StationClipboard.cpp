@@ -318,7 +318,7 @@ int32_t StationClipboard::PasteIntoEngine(int32_t address) {
     case -19:
       return PasteAfterLoweringBaudRate(address, core.TransferText());
     default:
-      ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_PasteSlave"));
+      ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_PasteSlave"));
       return -1;
   }
 }
@@ -365,7 +365,7 @@ int32_t StationClipboard::PasteAtFreeAddress(int32_t address) {
   if (EngineFailedFatally(rc)) return -1;
   if (rc >= 0) return free;
   if (rc == -19) return PasteAfterLoweringBaudRate(free, core.TransferText());
-  ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_PasteSlave"));
+  ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_PasteSlave"));
   return -1;
 }
 
@@ -385,7 +385,7 @@ int32_t StationClipboard::PasteAfterLoweringBaudRate(int32_t address, const QStr
   if (EngineFailedFatally(rc)) return -1;
   if (rc >= 0) return address;
   // The master keeps its lowered rate.
-  MsgBox(LngText("/Error/ErrChangeBaudrate"), MsgInformation + MsgOkOnly, BaudTitle());
+  MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrChangeBaudrate")), MsgInformation + MsgOkOnly, BaudTitle());
   return -1;
 }
 

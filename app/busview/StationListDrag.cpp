@@ -17,6 +17,7 @@
 #include "busview/StationRows.h"
 #include "busview/StationSelection.h"
 #include "mainwindow/TreLLAN.h"
+#include "services/ErrorDef.h"
 #include "services/ListViewHelpers.h"
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
@@ -184,7 +185,8 @@ bool StationListDrag::DropMasterMove(const StationDragText& drag, QTreeWidgetIte
   const int32_t moved = core.PBCORE_MoveMaster(view_.pbNo, address);
   if (EngineFailedFatally(moved)) return false;
   if (moved < 0) {
-    MsgBox(LngText("/Error/ErrChangeMasterAddr"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrChangeMasterAddr")), MsgInformation + MsgOkOnly,
+           LngText("/Error/ErrorGeneral"));
     return false;
   }
   host_.SetMasterAddress(address);
@@ -269,7 +271,8 @@ bool StationListDrag::MoveSlave(QTreeWidgetItem* target) {
   const int32_t moved = core.PBCORE_MoveSlave(view_.pbNo, address);
   if (EngineFailedFatally(moved)) return false;
   if (moved < 0) {
-    MsgBox(LngText("/Error/ErrChangeSlaveAddr"), MsgInformation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrChangeSlaveAddr")), MsgInformation + MsgOkOnly,
+           LngText("/Error/ErrorGeneral"));
     return false;
   }
 

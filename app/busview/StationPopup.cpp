@@ -200,7 +200,9 @@ void StationPopup::DeleteSlave(int16_t index, int32_t address) {
   }
   const int32_t removed = core.PBCORE_RemSlave();
   if (EngineFailedFatally(removed)) return;
-  if (removed < 0) MsgBox(LngText("/Error/ErrDeleteSlave"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+  if (removed < 0)
+    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrDeleteSlave")), MsgExclamation + MsgOkOnly,
+           LngText("/Error/ErrorGeneral"));
   if (removed != 1) return;
 
   view_.numberOfSlaves -= 1;

@@ -5,11 +5,29 @@
 #include "services/Conversions.h"
 #include "services/OutsideText.h"
 
+namespace {
+
+// The picture and each of its parts show the title and, below it, what the
+// station's mark says.
+void ShowPictureTips(NodeGlyph& glyph, const QString& title, const QString& mendText) {
+  const QString shown = mendText.isEmpty() ? title : title + QLatin1Char('\n') + mendText;
+  glyph.setToolTip(shown);
+  glyph.setToolTipText(shown);
+}
+
+}  // namespace
+
 void StationPicture::SetToolTip(int32_t address, const QString& name) {
   toolTip = ReadableBeginning(WholeStationTitle(address, name));
+  if (!glyph.isNull()) ShowPictureTips(*glyph, toolTip, mendText);
+}
+
+void StationPicture::ShowMendText(const QString& text) {
   if (glyph.isNull()) return;
-  glyph->setToolTip(toolTip);
-  glyph->setToolTipText(toolTip);
+  glyph->setMendMark(!text.isEmpty());
+  if (text == mendText) return;
+  mendText = text;
+  ShowPictureTips(*glyph, toolTip, mendText);
 }
 
 QString StationTag::Join() const {

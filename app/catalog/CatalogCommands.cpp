@@ -157,7 +157,7 @@ void CatalogCommands::InsertKey(QTreeWidgetItem* node) {
   const int s = NumberValue(rows[freeRow].text);
   const int32_t rc = core.PBCORE_AddSlaveModule(s + 1, m);
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
-  if (rc < 0) ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
+  if (rc < 0) ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));
   view->CatalogClearModuleList();
   if (record.size() >= 5) view->CatalogFillModuleList(NumberValue(record[4]), record[1]);
   view->CatalogShowModuleList();

@@ -17,6 +17,7 @@
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 #include "services/TrellanXml.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
@@ -194,6 +195,11 @@ QString DownloadHW::FailureHead(int32_t code) {
 
 QString DownloadHW::FailureText(int32_t code, bool handedOver) const {
   PbCore& core = PbCore::Instance();
+  // Refused for the master system's marks: which stations, and what to mend.
+  if (code == PBCORE_ERR_MARKED) {
+    const QString marked = MarkedRefusalText(core, PBNoVal, QStringLiteral("/Error/ErrDownloadMarked"));
+    if (!marked.isEmpty()) return marked;
+  }
   core.SetTransferText(QString(PbCore::kCapacity, QLatin1Char(' ')));
   int32_t logFlag = 0;
   int32_t extCode = 0;

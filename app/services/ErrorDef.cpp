@@ -2,7 +2,9 @@
 
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 #include "services/Processes.h"
 #include "services/TrellanXml.h"
 
@@ -75,7 +77,11 @@ ErrorBoxSpec ErrorDef_BoxFor(int32_t code) {
   }
 }
 
-int32_t ErrorDef_ErrorMessage(int32_t code, const QString& location) {
+namespace {
+
+// The box for a result code; `reason`, when there is one, on lines of its own
+// below the box's text.
+int32_t ShowCodeBox(int32_t code, const QString& location, const QString& reason) {
   const ErrorBoxSpec box = ErrorDef_BoxFor(code);
   if (box.messageKey == nullptr) return 0;
 
@@ -105,8 +111,27 @@ int32_t ErrorDef_ErrorMessage(int32_t code, const QString& location) {
   } else if (box.titleKey == nullptr) {
     text += QStringLiteral(" in ") + location;
   }
+  if (!reason.isEmpty()) text += QString(kCR) + kCR + ReadableBeginning(reason);
   const int answer = MsgBox(text, box.style, title);
   return code == -12 ? answer : 0;
+}
+
+}  // namespace
+
+int32_t ErrorDef_ErrorMessage(int32_t code, const QString& location) {
+  return ShowCodeBox(code, location, QString());
+}
+
+int32_t ErrorDef_RefusalMessage(int32_t code, const QString& location) {
+  // The exchanges with the module and the fatal path compose their own texts.
+  if (code == -8 || code == -12 || code == -25) return ErrorDef_ErrorMessage(code, location);
+  return ShowCodeBox(code, location, EngineFailureReason(PbCore::Instance()));
+}
+
+QString ErrorDef_WithEngineReason(const QString& text) {
+  const QString reason = EngineFailureReason(PbCore::Instance());
+  if (reason.isEmpty()) return text;
+  return text + QString(kCR) + kCR + ReadableBeginning(reason);
 }
 
 bool ErrorDef_PathChoiceCancelled() {

@@ -11,6 +11,15 @@
 // Answers 6 or 7 for -12 (the user's choice), 7 for -8, 0 otherwise.
 int32_t ErrorDef_ErrorMessage(int32_t code, const QString& location);
 
+// As ErrorDef_ErrorMessage, for a call the engine has just refused: the
+// box's text is followed by the engine's reason for the refusal (which names
+// the station, module and rule), so that the user sees what to change.
+int32_t ErrorDef_RefusalMessage(int32_t code, const QString& location);
+
+// `text` followed, on lines of its own, by the engine's reason for the
+// refusal its last call left; `text` alone when it gives none.
+QString ErrorDef_WithEngineReason(const QString& text);
+
 // True when the engine's last failure is the user cancelling the router's
 // path dialog: no path was chosen and no connection failed, so nothing is to
 // be reported. Leaves the engine's last-error text in the transfer buffer.

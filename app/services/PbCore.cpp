@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "services/AppGlobals.h"
 
@@ -48,6 +49,49 @@ void PbCore::MakeRoom(size_t length) {
   buffer_.resize(grown + 1);
   transfer_.data = buffer_.data();
   transfer_.capacity = static_cast<int32_t>(grown);
+}
+
+PbCore::ChangeRule PbCore::ChangeRuleOf(const char* name) {
+  // The calls that change a master system whenever they are made (a refused
+  // one changes nothing, but telling of it costs only a look at the marks).
+  static constexpr std::string_view kChanging[] = {"PBCORE_LoadXML",
+                                                   "PBCORE_Install",
+                                                   "PBCORE_DeInstall",
+                                                   "PBCORE_DeInstallAll",
+                                                   "PBCORE_AddMaster",
+                                                   "PBCORE_SaveMasterProp",
+                                                   "PBCORE_UndoMaPropModifications",
+                                                   "PBCORE_RemMaster",
+                                                   "PBCORE_MoveMaster",
+                                                   "PBCORE_CancelGroupOverview",
+                                                   "PBCORE_AddSlave",
+                                                   "PBCORE_ReCalculateTTr",
+                                                   "PBCORE_SetMasterHSA",
+                                                   "PBCORE_CutSlave",
+                                                   "PBCORE_PasteSlave",
+                                                   "PBCORE_RemSlave",
+                                                   "PBCORE_MoveSlave",
+                                                   "PBCORE_AddSlaveModule",
+                                                   "PBCORE_RemSlaveModule",
+                                                   "PBCORE_MoveSlaveModule",
+                                                   "PBCORE_CopySlaveModule",
+                                                   "PBCORE_SetModuleUserPrmData",
+                                                   "PBCORE_SaveUserPrmDataProperties",
+                                                   "PBCORE_SetUserPrmDataStructureValue",
+                                                   "PBCORE_UndoUserPrmDataModifications",
+                                                   "PBCORE_SaveTagDef",
+                                                   "PBCORE_UndoTagMod",
+                                                   "PBCORE_AddModuleTag",
+                                                   "PBCORE_RemTag"};
+  const std::string_view call(name);
+  for (std::string_view changing : kChanging)
+    if (call == changing) return {ChangeRule::kAlways};
+  // The get-or-set calls change with their SET.
+  if (call == "PBCORE_GetSetMasterProperty") return {2, PBCORE_PROPERTY_SET, PBCORE_PROPERTY_SET};
+  if (call == "PBCORE_GetSetSlaveProperty") return {1, PBCORE_PROPERTY_SET, PBCORE_PROPERTY_SET};
+  if (call == "PBCORE_GetSetTagProperty") return {2, PBCORE_PROPERTY_SET, PBCORE_PROPERTY_SET};
+  if (call == "PBCORE_GetSetModuleDPRBase") return {1, INPUT_DPR_SET, OUTPUT_DPR_SET};
+  return {};
 }
 
 QString PbCore::LibraryPath() const {

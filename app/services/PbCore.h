@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -73,6 +74,47 @@ class PbCore {
   using ResultOverride = std::function<std::optional<int32_t>(const char* name)>;
   void SetResultOverride(ResultOverride hook) { override_ = std::move(hook); }
 
+  // Told each time a call that may have changed a master system has returned,
+  // whatever its result: one that adds, removes, moves, pastes or sets
+  // something of a master system, its stations, modules, parameters or tags,
+  // a load, and the install or removal of a GSD file (a station is held to its
+  // GSD file). The engine announces no change of its own, and every change the
+  // program makes passes through here. The listener must not call the engine
+  // itself: the caller may still read the answer in the buffer.
+  using ChangeListener = std::function<void()>;
+  void SetChangeListener(ChangeListener listener) { changed_ = std::move(listener); }
+
+  // How a call may change a master system: never, always, or when its
+  // argument `argument` (from 0) holds `setting` or `alsoSetting` (the SET of
+  // a get-or-set call).
+  struct ChangeRule {
+    static constexpr int kNever = -2;
+    static constexpr int kAlways = -1;
+    int argument = kNever;
+    int32_t setting = 0;
+    int32_t alsoSetting = 0;
+  };
+  static ChangeRule ChangeRuleOf(const char* name);
+  // Whether the call `name` with these arguments may change a master system.
+  template <typename... A>
+  static bool MayChange(const char* name, const A&... args) {
+    const ChangeRule rule = ChangeRuleOf(name);
+    if (rule.argument < 0) return rule.argument == ChangeRule::kAlways;
+    int position = 0;
+    bool sets = false;
+    const auto look = [&](const auto& value) {
+      using Plain = std::remove_cvref_t<decltype(value)>;
+      if constexpr (std::is_integral_v<Plain> || std::is_enum_v<Plain>) {
+        if (position == rule.argument)
+          sets = static_cast<int64_t>(value) == rule.setting || static_cast<int64_t>(value) == rule.alsoSetting;
+      }
+      ++position;
+    };
+    (look(args), ...);
+    (void)look;  // a call without arguments looks at none
+    return sets;
+  }
+
   // One member per export, with the export's name.
 #define PBCORE_BINDING_MEMBER(name, params)                                  \
   template <typename... A>                                                   \
@@ -112,6 +154,7 @@ class PbCore {
   template <typename Fn, typename... A>
   int32_t Invoke(const char* name, Fn Functions::*member, A&&... args) {
     int32_t rc;
+    bool changing = false;
     std::optional<int32_t> injected = override_ ? override_(name) : std::nullopt;
     if (injected) {
       rc = *injected;
@@ -121,11 +164,14 @@ class PbCore {
       rc = PBCORE_ERR_LIBRARY_FUNCTION;
     } else {
       const bool answersHere = (IsTransfer(args) || ...);
+      changing = changed_ && MayChange(name, args...);
       rc = fn(std::forward<A>(args)...);
       // A full buffer may hold an answer cut to its room.
       if (answersHere && transfer_.length >= transfer_.capacity) FetchWholeAnswer();
     }
-    return Finish(name, rc);
+    rc = Finish(name, rc);
+    if (changing && changed_) changed_();
+    return rc;
   }
 
   template <typename T>
@@ -151,4 +197,5 @@ class PbCore {
   bool inFatalPath_ = false;
   FatalHandler fatal_;
   ResultOverride override_;
+  ChangeListener changed_;
 };

@@ -2,6 +2,9 @@
 
 #include <qdrawutil.h>
 #include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
 
 #include "GlyphColor.h"
 
@@ -105,6 +108,36 @@ void GlyphFocusFrame::paintEvent(QPaintEvent*) {
   pen.setStyle(Qt::DotLine);
   painter.setPen(pen);
   painter.drawRect(rect().adjusted(1, 1, -2, -2));
+}
+
+GlyphMendMark::GlyphMendMark(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("MendMark"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  resize(kSize, kSize);
+  hide();
+}
+
+void GlyphMendMark::paintSign(QPainter& painter, const QRect& square) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(square).adjusted(0.5, 0.5, -0.5, -0.5);
+  const QPolygonF triangle{{r.center().x(), r.top()}, {r.right(), r.bottom()}, {r.left(), r.bottom()}};
+  painter.setPen(QPen(QColor(0x40, 0x28, 0x00), 1.2));
+  painter.setBrush(QColor(0xFF, 0xB4, 0x00));
+  painter.drawPolygon(triangle);
+  // The "!": a bar and a dot, black, in the triangle's lower two thirds.
+  const double x = r.center().x();
+  const double h = r.height();
+  painter.setPen(QPen(Qt::black, std::max(1.6, h / 8.0), Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(x, r.top() + h * 0.36), QPointF(x, r.top() + h * 0.66));
+  painter.drawPoint(QPointF(x, r.top() + h * 0.83));
+  painter.restore();
+}
+
+void GlyphMendMark::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  paintSign(painter, rect());
 }
 
 GlyphImage::GlyphImage(QWidget* parent) : QWidget(parent) {}

@@ -80,6 +80,25 @@ class GlyphFocusFrame : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
+// The mend mark: a warning sign (a black "!" on an amber triangle with a dark edge) for a station that breaks a rule
+// and is to be mended. It keeps clear of the colours the picture uses for other things (the selection's background,
+// the state frame's red, green, blue and grey, the dotted focus mark), so that it reads the same on each of them. It
+// takes no input: the mouse reaches the parts beneath it.
+class GlyphMendMark : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSize = 17;
+
+  explicit GlyphMendMark(QWidget* parent);
+
+  // The sign drawn on a transparent square of `size` pixels (tests and hosts read it the same way).
+  static void paintSign(QPainter& painter, const QRect& square);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 // The device picture, stretched to the element's size; transparent where there is none.
 class GlyphImage : public QWidget {
   Q_OBJECT

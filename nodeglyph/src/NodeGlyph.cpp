@@ -16,6 +16,7 @@
 using nodeglyph::GlyphBox;
 using nodeglyph::GlyphFocusFrame;
 using nodeglyph::GlyphImage;
+using nodeglyph::GlyphMendMark;
 using nodeglyph::GlyphTitle;
 
 namespace {
@@ -93,6 +94,7 @@ void NodeGlyph::buildChildren() {
   m_icon = new GlyphImage(m_picProfibus);
   m_icon->setObjectName(QStringLiteral("ImgIcon"));
   m_focusFrame = new GlyphFocusFrame(m_picProfibus);
+  m_mendMark = new GlyphMendMark(m_picProfibus);
 
   for (QWidget* child : {static_cast<QWidget*>(m_picture1), static_cast<QWidget*>(m_picProfibus),
                          static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_icon)}) {
@@ -118,7 +120,11 @@ void NodeGlyph::placeChildren() {
   const QPoint inner = m_picProfibus->clientOrigin();
   m_title->setGeometry(kTitleRect.translated(inner));
   m_icon->setGeometry(kIconRect.translated(inner));
-  m_focusFrame->setGeometry(QRect(inner, kInnerRect.size() - QSize(2 * inner.x(), 2 * inner.y())));
+  const QRect client(inner, kInnerRect.size() - QSize(2 * inner.x(), 2 * inner.y()));
+  m_focusFrame->setGeometry(client);
+  // In the corner, inside the focus mark's dotted line.
+  const int side = GlyphMendMark::kSize;
+  m_mendMark->setGeometry(client.right() - side - 1, client.bottom() - side - 1, side, side);
 }
 
 QSize NodeGlyph::sizeHint() const {
@@ -148,6 +154,26 @@ void NodeGlyph::showFocusMark() {
   const bool focused = focus != nullptr && (focus == this || isAncestorOf(focus));
   m_focusFrame->setVisible(m_focusMarkAsked || focused);
   if (m_focusFrame->isVisible()) m_focusFrame->raise();
+  // The mark stays in sight over the focus mark's line.
+  if (!m_mendMark->isHidden()) m_mendMark->raise();
+}
+
+void NodeGlyph::setMendMark(bool shown) {
+  if (shown == !m_mendMark->isHidden()) return;
+  m_mendMark->setVisible(shown);
+  if (shown) m_mendMark->raise();
+}
+
+bool NodeGlyph::MendMarkShown() const {
+  return m_mendMark->isVisibleTo(const_cast<NodeGlyph*>(this));
+}
+
+QPixmap NodeGlyph::MendMarkPicture(int side) {
+  QPixmap picture(side, side);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  GlyphMendMark::paintSign(painter, picture.rect());
+  return picture;
 }
 
 bool NodeGlyph::loadPicture(const QString& path, QString* failure) {

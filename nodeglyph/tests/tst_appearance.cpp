@@ -45,6 +45,8 @@ class AppearanceTest : public QObject {
   void backColorControlColoursSurface();
   void settersStoreValuesAndReportChanges();
   void toolTipTextGoesToEveryChild();
+  void mendMarkShowsOverEveryLook();
+  void mendMarkPictureIsTheSameSign();
 };
 
 void AppearanceTest::freshInstanceHasDesignLayoutAndValues() {
@@ -379,6 +381,61 @@ void AppearanceTest::toolTipTextGoesToEveryChild() {
     QCOMPARE(glyphPart(glyph, name)->toolTip(), QStringLiteral("Slave_4 <b>x</b>"));
   QCOMPARE(glyph.ToolTipText(), QStringLiteral("Slave_4 <b>x</b>"));
   QCOMPARE(glyph.toolTip(), QStringLiteral("host"));  // the host's own tool tip is not the children's
+}
+
+namespace {
+
+const QColor kMendAmber(0xFF, 0xB4, 0x00);
+
+// A point inside the sign's triangle, left of its "!", in the widget's coordinates.
+QPoint mendMarkPoint(NodeGlyph& glyph) {
+  QWidget* mark = glyphPart(glyph, "MendMark");
+  return mark->mapTo(&glyph, QPoint(mark->width() / 2 - 4, mark->height() * 3 / 4));
+}
+
+}  // namespace
+
+void AppearanceTest::mendMarkShowsOverEveryLook() {
+  NodeGlyph glyph;
+  const QPoint at = mendMarkPoint(glyph);
+  QVERIFY(!glyph.MendMarkShown());
+  QVERIFY(pixelAt(glyph, at) != kMendAmber);
+
+  glyph.setMendMark(true);
+  QVERIFY(glyph.MendMarkShown());
+  // Inside the inner frame, clear of the title band.
+  QWidget* mark = glyphPart(glyph, "MendMark");
+  QVERIFY(glyphPart(glyph, "PicProfibus")->rect().contains(mark->geometry()));
+  QVERIFY(!mark->geometry().intersects(glyphPart(glyph, "lblTitle")->geometry()));
+  // The same sign on every state frame (with and without frame lines), on
+  // the selection's background and under the focus mark.
+  for (qint16 frame : {0, 1, 2, 3, 4}) {
+    for (quint32 back : {NodeGlyph::kDefaultBackColor, quint32(0x80000001), NodeGlyph::kFreshBackColor}) {
+      for (bool focusMark : {false, true}) {
+        glyph.BorderColor(frame);
+        glyph.setBackColor(back);
+        glyph.setFocusMark(focusMark);
+        QVERIFY(glyph.MendMarkShown());
+        QCOMPARE(pixelAt(glyph, mendMarkPoint(glyph)), kMendAmber);
+      }
+    }
+  }
+  // The sign takes no input: the mouse reaches the picture beneath it.
+  QWidget* under = glyph.childAt(mendMarkPoint(glyph));
+  QVERIFY(under != nullptr && under != mark);
+
+  glyph.setMendMark(false);
+  QVERIFY(!glyph.MendMarkShown());
+  QVERIFY(pixelAt(glyph, mendMarkPoint(glyph)) != kMendAmber);
+}
+
+void AppearanceTest::mendMarkPictureIsTheSameSign() {
+  const QImage sign = NodeGlyph::MendMarkPicture(16).toImage();
+  QCOMPARE(sign.size(), QSize(16, 16));
+  // Transparent around the triangle, amber inside it.
+  QCOMPARE(sign.pixelColor(0, 0).alpha(), 0);
+  QCOMPARE(sign.pixelColor(15, 0).alpha(), 0);
+  QCOMPARE(sign.pixelColor(4, 12), kMendAmber);
 }
 
 QTEST_MAIN(AppearanceTest)

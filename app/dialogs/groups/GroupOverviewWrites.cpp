@@ -51,6 +51,6 @@ bool GroupOverviewWrites::SetGroupForSlave(int16_t Index) {
   const int32_t rc = WriteSlaveProperty(SLAVE_GROUP_IDENT, SetOf(row->chkGroup));
   if (rc >= 0) return true;
   if (rc != PBCORE_ERR_ENGINE_EXCEPTION)
-    ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT)"));
+    ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT)"));
   return false;
 }

@@ -210,7 +210,7 @@ bool SlaveGroupForm::SetGroupForSlave() {
   for (QCheckBox* box : chkG) ticks.append(box->isChecked());
   const int32_t rc = WriteSlaveProperty(SLAVE_GROUP_IDENT, JoinFlags(ticks));
   if (rc >= 0) return true;
-  if (rc != PBCORE_ERR_ENGINE_EXCEPTION) ErrorDef_ErrorMessage(rc, QString::fromLatin1(kGroupWriteLocation));
+  if (rc != PBCORE_ERR_ENGINE_EXCEPTION) ErrorDef_RefusalMessage(rc, QString::fromLatin1(kGroupWriteLocation));
   return false;
 }
 
@@ -223,7 +223,8 @@ void SlaveGroupForm::chkG_Click(int i) {
 void SlaveGroupForm::WriteBack() {
   if (originalGroupSet_.isEmpty() || !slave_.Select()) return;
   const int32_t rc = WriteSlaveProperty(SLAVE_GROUP_IDENT, originalGroupSet_);
-  if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) ErrorDef_ErrorMessage(rc, QString::fromLatin1(kGroupWriteLocation));
+  if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
+    ErrorDef_RefusalMessage(rc, QString::fromLatin1(kGroupWriteLocation));
 }
 
 void SlaveGroupForm::cmdOK_Click() {

@@ -17,6 +17,7 @@
 #include "pbcore.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
+#include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
 #include "services/RowSelection.h"
 #include "services/TrellanXml.h"
@@ -153,7 +154,7 @@ void MasterHotStandby::CheckHotStandby_Click() {
     ShowHostDelayControls(false);
   }
   const bool hot = d.CheckHotStandby->isChecked();
-  d.Engine.Set(PBMASTER_HOT_STANDBY, hot ? QStringLiteral("1") : QStringLiteral("0"));
+  const int32_t set = d.Engine.Set(PBMASTER_HOT_STANDBY, hot ? QStringLiteral("1") : QStringLiteral("0"));
   if (newIndex >= d.lstProfile->count()) newIndex = -1;
   SelectRow(d.lstProfile, newIndex);
   d.lstProfile->update();
@@ -161,6 +162,15 @@ void MasterHotStandby::CheckHotStandby_Click() {
   Globals().MaxSlaves = hot ? 124 : 125;
   d.ProfibusPage().ReArrangeProfibusAddressSelector();
   hotStandbyClickBusy_ = 0;
+  // The engine refuses a hot-standby master that would break a rule (a
+  // master system of the project runs its bus with the MultiMasterDP
+  // profile): said with its reason, and the box is unticked again, which
+  // brings the profiles back.
+  if (hot && set < 0 && set != PBCORE_ERR_ENGINE_EXCEPTION) {
+    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrHotStandbyRefused")), MsgInformation,
+           LngText("/Error/ErrorGeneral"));
+    d.CheckHotStandby->setChecked(false);
+  }
 }
 
 void MasterHotStandby::HSBYDefault_Click() {

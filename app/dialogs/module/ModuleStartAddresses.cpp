@@ -165,7 +165,7 @@ void ModuleStartAddresses::Validate(Direction d) {
     Inform(LngText(kItems[d].refusedFirstLine) + QLatin1Char('\r') + LngText("/Error/ErrNoDPRSpace"),
            "/Error/ErrSetDPRAddr");
   } else if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION) {
-    ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_GetSetModuleDPRBase"));
+    ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_GetSetModuleDPRBase"));
   }
   // The box shows where the engine holds the range now, which after a
   // refusal may be a place an earlier entry of this opening chose.

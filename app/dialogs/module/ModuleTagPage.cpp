@@ -815,7 +815,7 @@ void ModuleTagPage::cmdDeleteTag_Click() {
   const int direction = key[1] == QLatin1String("Input") ? kInputTag : kOutputTag;
   const int32_t rc = PbCore::Instance().PBCORE_RemTag(direction, static_cast<int32_t>(LeadingNumber(key[0])));
   if (rc == PBCORE_ERR_NO_ELEMENT) {
-    ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_RemTag"));
+    ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_RemTag"));
     Message("/Error/ErrDeleteTag", MsgExclamation, "/Error/ErrorGeneral");
   }
   GetTagList();

@@ -23,6 +23,7 @@
 #include "mainwindow/TreLLAN.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
+#include "services/ErrorDef.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
@@ -51,8 +52,10 @@ QLineEdit* MakeDisplayBox(QWidget* parent, const char* name, const QRect& twips)
   return box;
 }
 
+// After a write the engine refused: the program's words, then the engine's
+// reason (a rule of the GSD file or of the bus names the station and value).
 void ShowEngineMessage(const char* key) {
-  MsgBox(LngText(key), MsgInformation, LngText("/Error/ErrorGeneral"));
+  MsgBox(ErrorDef_WithEngineReason(LngText(key)), MsgInformation, LngText("/Error/ErrorGeneral"));
 }
 
 }  // namespace

@@ -83,8 +83,10 @@ QString CommentFromTextBox(QString text) {
   return text;
 }
 
+// After a write the engine refused: the program's words, then the engine's
+// reason (a rule of the GSD file or of the bus names the station and value).
 void ShowEngineMessage(const char* key) {
-  MsgBox(LngText(key), MsgInformation, LngText("/Error/ErrorGeneral"));
+  MsgBox(ErrorDef_WithEngineReason(LngText(key)), MsgInformation, LngText("/Error/ErrorGeneral"));
 }
 
 // The list shows an item without its leading tab, which a list of ours would
@@ -619,7 +621,7 @@ void PropertyDPSlave::cmdCancel_Click() {
   if (groupsMayHaveChanged_ && !oldGroupIdent_.isEmpty() && slave_.Select()) {
     const int32_t rc = WriteSlaveProperty(SLAVE_GROUP_IDENT, oldGroupIdent_);
     if (rc < 0 && rc != PBCORE_ERR_ENGINE_EXCEPTION)
-      ErrorDef_ErrorMessage(rc, QStringLiteral("PBCORE_GetSetSlaveProperty"));
+      ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_GetSetSlaveProperty"));
   }
   QDialog::done(QDialog::Rejected);
 }

@@ -21,6 +21,7 @@
 #include "dialogs/userprm/InPlaceListView.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
+#include "services/ErrorDef.h"
 #include "services/InPlaceEditor.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
@@ -74,6 +75,14 @@ bool IsNumberChar(QChar c) {
 }
 
 const InPlaceEditor::Exit kEnter{InPlaceEditor::Exit::By::Key, Qt::Key_Return};
+
+// A value or byte the engine refuses (one its GSD file does not allow) is told
+// with the engine's reason; the lists then show what the engine holds.
+void TellRefusal(int32_t rc) {
+  if (rc >= 0 || rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrSetUserPrm")), MsgExclamation + MsgOkOnly,
+         LngText("/Error/ErrorGeneral"));
+}
 
 }  // namespace
 
@@ -423,7 +432,8 @@ void UserPrmEditor::Refresh_DataListView() {
       const qlonglong value = LVCombo->currentData().toLongLong();
       ShowValueText(editRow_, LeftTrimmed(LVCombo->currentText()));
       ResizeDataLVColl();
-      if (SelectParameter(editRow_, nullptr) >= 0) core.PBCORE_SetUserPrmDataStructureValue(static_cast<double>(value));
+      if (SelectParameter(editRow_, nullptr) >= 0)
+        TellRefusal(core.PBCORE_SetUserPrmDataStructureValue(static_cast<double>(value)));
     }
     RecalculateUserPrm();
   } else if (!LVText->isHidden()) {
@@ -433,7 +443,7 @@ void UserPrmEditor::Refresh_DataListView() {
     if (!value || *value > maximum_ || *value < minimum_ || *value != std::trunc(*value)) {
       ShowRangeMessage(NumberText(minimum_), NumberText(maximum_));
     } else if (!readOnly_) {
-      if (SelectParameter(editRow_, nullptr) >= 0) core.PBCORE_SetUserPrmDataStructureValue(*value);
+      if (SelectParameter(editRow_, nullptr) >= 0) TellRefusal(core.PBCORE_SetUserPrmDataStructureValue(*value));
       ShowValueText(editRow_, NumberText(*value));
     }
     RecalculateUserPrm();
@@ -608,7 +618,7 @@ void UserPrmEditor::Refresh_UserPrmListView() {
   } else {
     row->setText(byteColumn_, typed);
     if (!readOnly_ && SelectSlave(slave_))
-      PbCore::Instance().PBCORE_SetModuleUserPrmData(setup_.moduleNumber, ByteListString(CellBytes()));
+      TellRefusal(PbCore::Instance().PBCORE_SetModuleUserPrmData(setup_.moduleNumber, ByteListString(CellBytes())));
     // One refresh: the bytes as the engine now holds them, then the values.
     RecalculateUserPrm();
     QApplication::restoreOverrideCursor();

@@ -1,6 +1,9 @@
 // The engine binding against the built engine library.
 #include <QtTest>
 
+#include <functional>
+#include <vector>
+
 #include "TestFolder.h"
 #include "services/PbCore.h"
 
@@ -172,6 +175,81 @@ class PbCoreTest : public QObject {
                                 QStringLiteral("4 ") + longName + QStringLiteral("@ZEP0B10.GSD"),
                                 QStringLiteral("5 C@ZEP0B10.GSD")}));
     QCOMPARE(core.PBCORE_RemMaster(1), 1);
+    core.PBCORE_Exit();
+  }
+
+  // The calls that may change a master system are told once they have
+  // returned, refused or not; reads, walks and injected results are not.
+  void changesAreToldOnceTheCallHasReturned() {
+    PbCore core;
+    const QString built = BuiltProgramFolder();
+    core.SetLibraryPath(built + QStringLiteral("/libpbcore.so"));
+    std::vector<int32_t> told;  // the result the caller sees, as the listener finds it
+    core.SetChangeListener([&] { told.push_back(core.RetVal()); });
+    const auto blanks = [] { return QString(PbCore::kCapacity, QLatin1Char(' ')); };
+    QTemporaryDir work;
+    QCOMPARE(core.PBCORE_Setup(QStringLiteral("libqvmlink.so?") + work.path()), 0);
+    told.clear();
+
+    QCOMPARE(core.PBCORE_Install(built + QStringLiteral("/GSD/ZEPF0A1C.GSD")), 1);
+    QCOMPARE(core.PBCORE_Install(built + QStringLiteral("/GSD/ZEP0B10.GSD")), 1);
+    QCOMPARE(told.size(), 2);
+    told.clear();
+    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEPF0A1C.GSD")), 1);
+    QCOMPARE(core.PBCORE_AddMaster(1, 1, QStringLiteral("Master")), 1);
+    QCOMPARE(told, std::vector<int32_t>{1});
+    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B10.GSD")), 0);
+    QVERIFY(core.PBCORE_AddSlave(1, 3, QStringLiteral("IO")) >= 0);
+    QCOMPARE(core.PBCORE_SetActiveSlave(1, 3), 0);
+    int32_t address = 0;
+    told.clear();
+
+    struct Case {
+      const char* what;
+      std::function<int32_t()> call;
+      bool changes;
+    };
+    const std::vector<Case> cases = {
+        {"a master property read",
+         [&] { return core.PBCORE_GetSetMasterProperty(1, PBMASTER_BAUD, PBCORE_PROPERTY_GET, blanks()); }, false},
+        {"a master property set",
+         [&] { return core.PBCORE_GetSetMasterProperty(1, PBTITEL, PBCORE_PROPERTY_SET, QStringLiteral("Line")); },
+         true},
+        {"a refused set",
+         [&] { return core.PBCORE_GetSetMasterProperty(1, PBMASTER_BAUD, PBCORE_PROPERTY_SET, QStringLiteral("99")); },
+         true},
+        {"a slave property read",
+         [&] { return core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, blanks()); }, false},
+        {"a slave property set",
+         [&] { return core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, QStringLiteral("IO 3")); },
+         true},
+        {"a memory place read", [&] { return core.PBCORE_GetSetModuleDPRBase(1, INPUT_DPR_GET, &address); }, false},
+        {"a memory place set", [&] { return core.PBCORE_GetSetModuleDPRBase(1, OUTPUT_DPR_SET, &address); }, true},
+        {"the station walk", [&] { return core.PBCORE_GetFirstSlave(1, &address, blanks()); }, false},
+        {"the mark walk",
+         [&] {
+           int32_t station = 0;
+           int32_t module = 0;
+           return core.PBCORE_GetFirstMark(1, &station, &module, blanks());
+         },
+         false},
+        {"a module added", [&] { return core.PBCORE_AddSlaveModule(2, 1); }, true},
+        {"a slave removed", [&] { return core.PBCORE_RemSlave(); }, true},
+    };
+    for (const Case& c : cases) {
+      told.clear();
+      const int32_t rc = c.call();
+      QVERIFY2(told == (c.changes ? std::vector<int32_t>{rc} : std::vector<int32_t>{}), c.what);
+    }
+
+    // A result a test injects never reached the engine.
+    core.SetResultOverride([](const char*) -> std::optional<int32_t> { return 1; });
+    told.clear();
+    core.PBCORE_RemMaster(1);
+    QVERIFY(told.empty());
+    core.SetResultOverride(nullptr);
+    QCOMPARE(core.PBCORE_RemMaster(1), 1);
+    QCOMPARE(told, std::vector<int32_t>{1});
     core.PBCORE_Exit();
   }
 };

@@ -1,0 +1,313 @@
+// A project that breaks a rule opens and shows where: the station's picture
+// carries the mend mark with the reasons in its tool tip, its row in the
+// station list the same sign and tool tip, the module list the module
+// concerned; the download is refused naming the stations and what to mend,
+// and a change the user makes through the windows takes the mark away.
+#include <QCheckBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "BusViewFixture.h"
+#include "BusViewTestHelpers.h"
+#include "busview/ModuleList.h"
+#include "busview/StationEngine.h"
+#include "busview/StationMarks.h"
+#include "dialogs/groups/SlaveGroupForm.h"
+#include "dialogs/master/PropertyDPMaster.h"
+#include "dialogs/slave/PropertyDPSlave.h"
+#include "project/ProjectLoading.h"
+#include "services/PbCoreMarks.h"
+#include "services/RowSelection.h"
+
+namespace {
+
+constexpr int32_t kModular = 5;  // ZEP0B11, modules in slots 1, 2 and 4
+constexpr int32_t kSync = 6;     // ZEP0B10 in group 1, a sync group
+constexpr int32_t kPlain = 7;    // ZEP0B10 in no group
+// Rate codes of the engine.
+constexpr int kRate1500k = 6;
+constexpr int kRate500k = 4;
+
+// The tool tip a list row's cell shows.
+QString CellTip(const QTreeWidgetItem* row, int cell) {
+  return row != nullptr ? row->data(cell, Qt::ToolTipRole).toString() : QStringLiteral("<no row>");
+}
+
+bool RowMarked(const QTreeWidgetItem* row) {
+  return row != nullptr && !row->icon(0).isNull() && !CellTip(row, 0).isEmpty();
+}
+
+// Picks the item of a modal dialog once it shows, and answers it.
+template <class Dialog>
+bool AnswerModal(const std::function<void()>& open, const std::function<void(Dialog&)>& answer) {
+  bool seen = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    poll.stop();
+    seen = true;
+    answer(*dialog);
+  });
+  poll.start();
+  open();
+  poll.stop();
+  return seen;
+}
+
+}  // namespace
+
+class BusViewMarksTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+  QStringList notes_;
+
+  ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
+
+  // The project a user builds: the master at 1 at 1.5 Mbit/s with group 1 a
+  // sync group; the modular station at 5 with "DI 16" in slot 1, "AI 2" in
+  // slot 2 and "DO 8" in slot 4 (6 input bytes, 4 parameter bytes); the
+  // compact station at 6 in group 1 and another at 7 in none.
+  static void BuildProject() {
+    PbCore& core = PbCore::Instance();
+    BusViewFixture::AddMasterSystem(1, 1, {}, QStringLiteral("Line M"));
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_BAUD, PBCORE_PROPERTY_SET, QString::number(kRate1500k)), 1);
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_GROUP_SYNC, PBCORE_PROPERTY_SET,
+                                              QStringLiteral("1@0@0@0@0@0@0@0")),
+             1);
+    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B11.GSD")), 0);
+    QVERIFY(core.PBCORE_AddSlave(1, kModular, QStringLiteral("Valve block")) >= 0);
+    QVERIFY(core.PBCORE_SetActiveSlave(1, kModular) >= 0);
+    // Positions count from the module offset: slot s is position s + 1.
+    for (const auto& [position, module] : {std::pair{2, 2}, std::pair{3, 5}, std::pair{5, 3}})
+      QVERIFY2(core.PBCORE_AddSlaveModule(position, module) >= 1, qPrintable(QString::number(position)));
+    for (int32_t address : {kSync, kPlain}) {
+      QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B10.GSD")), 0);
+      QVERIFY(core.PBCORE_AddSlave(1, address, QStringLiteral("IO %1").arg(address)) >= 0);
+      QVERIFY(core.PBCORE_SetActiveSlave(1, address) >= 0);
+      if (core.PBCORE_GetSlaveModuleCnt() == 0) QVERIFY(core.PBCORE_AddSlaveModule(1, 1) >= 1);
+    }
+    QVERIFY(core.PBCORE_SetActiveSlave(1, kSync) >= 0);
+    QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_SET, QStringLiteral("1@0@0@0@0@0@0@0")),
+             1);
+    QCOMPARE(MasterSystemMarks(core, 1).size(), size_t(0));
+  }
+
+  // A copy of the program's catalog folder with one file revised (`from`
+  // replaced by `to`); the folder's path.
+  QString RevisedCatalog(const QString& file, const QString& from, const QString& to) {
+    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/catalog-") + QString(file).remove(QLatin1Char('.'));
+    QDir().mkpath(folder);
+    for (const QFileInfo& gsd : QDir(fx_->main->GSDPath).entryInfoList(QDir::Files))
+      QFile::copy(gsd.absoluteFilePath(), folder + QLatin1Char('/') + gsd.fileName());
+    QFile revised(folder + QLatin1Char('/') + file);
+    if (!revised.open(QIODevice::ReadOnly)) return {};
+    QByteArray text = revised.readAll();
+    revised.close();
+    if (!text.contains(from.toLatin1())) return {};
+    text.replace(from.toLatin1(), to.toLatin1());
+    if (!revised.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    revised.write(text);
+    return folder;
+  }
+
+  // Saves the engine's project naming `catalog` as its catalog folder,
+  // empties the engine and opens the file as File > Open does; the view of
+  // master system 1.
+  BusViewForm* SaveAndOpen(const QString& catalog) {
+    PbCore& core = PbCore::Instance();
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/marks.xml");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (core.PBCORE_SaveXML(path + QLatin1Char('@') + catalog + QLatin1Char('@') + ProgramVersionText()) < 0)
+      return nullptr;
+    const QString written = core.TransferText();
+    BusViewFixture::ClearEngine();
+    TheOpenProject().Opening(written);
+    if (OpenLoadedXMLProject(0) != 0) return nullptr;
+    for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
+      if (view->IsSetUp() && view->PBNo() == 1) return view;
+    return nullptr;
+  }
+
+  static int PictureOf(const BusViewForm& view, int32_t address) {
+    for (int i = 1; i <= view.PartsForTests().PicIndex; ++i)
+      if (view.PictureInUse(i) && AddressOf(view, i) == address) return i;
+    return 0;
+  }
+  static bool PictureMarked(const BusViewForm& view, int32_t address) {
+    const NodeGlyph* glyph = view.NodeGlyphAt(PictureOf(view, address));
+    return glyph != nullptr && glyph->MendMarkShown();
+  }
+  static QTreeWidgetItem* StationRow(const BusViewForm& view, int32_t address) {
+    return view.PartsForTests().MasterListView->topLevelItem(address);
+  }
+  // Selects the station's picture as a click does and answers its module
+  // list's row of `slot`.
+  static QTreeWidgetItem* ModuleRow(BusViewForm& view, int32_t address, int slot) {
+    view.NodeGlyph_Click(PictureOf(view, address));
+    return view.Modules().RowOfSlot(slot);
+  }
+
+  // The download as the Online menu starts it: true when it was refused
+  // for the marks before anything else was asked, with the reasons named.
+  bool DownloadRefused(BusViewForm& view, const QStringList& reasons) {
+    Boxes().shown.clear();
+    view.MenuTargetSystemDownloadConfiguration_Click();
+    if (Boxes().shown.size() != 1) return false;
+    const MessageBoxRequest& box = Boxes().shown.front();
+    const QString head = Text("/Error/ErrDownloadMarked").arg(QStringLiteral("Line M"));
+    bool named = box.text.startsWith(head) && box.title == Text("/Error/ErrDownLoad");
+    for (const QString& reason : reasons) named = named && box.text.contains(reason);
+    return named && !Globals().DownloadOK;
+  }
+
+ private slots:
+  void init() {
+    fx_ = std::make_unique<BusViewFixture>();
+    QVERIFY(fx_->Ready());
+    notes_.clear();
+    SetLoadInfoWindow([this](const QStringList& lines) { notes_ << lines; });
+  }
+  void cleanup() {
+    SetLoadInfoWindow(nullptr);
+    PropertyDPSlave::SetGroupDialogOpenerForTests(nullptr);
+    fx_.reset();
+  }
+
+  // Each revision of a GSD file that the project no longer keeps: the
+  // project opens, the load notes and the marks name the rule, the download
+  // is refused with the reason, and the mend the user makes in the windows
+  // takes the mark away and lets the download past the marks.
+  void gsdRevisionOpensMarkedAndIsMended_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("station");
+    QTest::addColumn<QList<int>>("markedSlots");  // module-list slots of the marks
+    QTest::addColumn<QString>("mend");
+    QTest::newRow("rate") << "ZEP0B11.GSD"
+                          << "1.5M_supp           = 1"
+                          << "1.5M_supp           = 0" << kModular << QList<int>{} << "master rate";
+    QTest::newRow("slots") << "ZEP0B11.GSD"
+                           << "Max_Module          = 8"
+                           << "Max_Module          = 3" << kModular << QList<int>{4} << "delete 4";
+    QTest::newRow("input length") << "ZEP0B11.GSD"
+                                  << "Max_Input_Len       = 64"
+                                  << "Max_Input_Len       = 4" << kModular << QList<int>{} << "delete 1";
+    QTest::newRow("parameter length") << "ZEP0B11.GSD"
+                                      << "Max_User_Prm_Data_Len = 12"
+                                      << "Max_User_Prm_Data_Len = 2" << kModular << QList<int>{} << "delete 2 4";
+    QTest::newRow("sync mode") << "ZEP0B10.GSD"
+                               << "Sync_Mode_supp      = 1"
+                               << "Sync_Mode_supp      = 0" << kSync << QList<int>{} << "groups";
+  }
+  void gsdRevisionOpensMarkedAndIsMended() {
+    QFETCH(QString, file);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, station);
+    QFETCH(QList<int>, markedSlots);
+    QFETCH(QString, mend);
+    BuildProject();
+    const QString catalog = RevisedCatalog(file, from, to);
+    QVERIFY(!catalog.isEmpty());
+    BusViewForm* view = SaveAndOpen(catalog);
+    QVERIFY(view != nullptr);
+    QCOMPARE(fx_->main->GSDPath, catalog);
+
+    // The engine's marks, each a load note too.
+    const std::vector<EngineMark> marks = view->Marks().Marks();
+    QVERIFY(!marks.empty());
+    QStringList reasons;
+    for (const EngineMark& mark : marks) {
+      QCOMPARE(mark.station, station);
+      reasons << mark.reason;
+      QVERIFY2(std::any_of(notes_.begin(), notes_.end(), [&](const QString& n) { return n.contains(mark.reason); }),
+               qPrintable(mark.reason));
+    }
+
+    // The picture and the row of the station carry the mark with the
+    // reasons; the other stations and the master none.
+    QVERIFY(PictureMarked(*view, station));
+    const QStringList tips = HoveredToolTips(view->NodeGlyphAt(PictureOf(*view, station)));
+    QVERIFY(!tips.isEmpty());
+    for (const QString& tip : tips) {
+      QVERIFY(tip.startsWith(view->Picture(PictureOf(*view, station))->toolTip + QLatin1Char('\n')));
+      QVERIFY(tip.contains(Text("/Marks/NeedsMending")));
+      for (const QString& reason : reasons) QVERIFY2(tip.contains(reason), qPrintable(tip));
+    }
+    QVERIFY(RowMarked(StationRow(*view, station)));
+    for (const QString& reason : reasons) QVERIFY(CellTip(StationRow(*view, station), 0).contains(reason));
+    for (int32_t other : {1, kModular, kSync, kPlain}) {
+      if (other == station) continue;
+      QVERIFY2(!PictureMarked(*view, other), qPrintable(QString::number(other)));
+      QVERIFY(!RowMarked(StationRow(*view, other)));
+    }
+
+    // The module list marks the module concerned, and only that one; a
+    // module past the last slot has its row.
+    if (station == kModular) {
+      for (int slot : {1, 2, 3, 4}) {
+        QTreeWidgetItem* row = ModuleRow(*view, kModular, slot);
+        QVERIFY2(row != nullptr, qPrintable(QString::number(slot)));
+        QCOMPARE(RowMarked(row), markedSlots.contains(slot));
+      }
+    }
+
+    QVERIFY(DownloadRefused(*view, reasons));
+
+    // The user mends it through the windows; the mark goes with the change.
+    if (mend == QLatin1String("master rate")) {
+      view->NodeGlyph_Click(view->PartsForTests().MasterIndex);
+      QVERIFY(AnswerModal<PropertyDPMaster>(
+          [view] { view->MenuProfibusObjectProperty_Click(); },
+          [](PropertyDPMaster& d) {
+            for (int row = 0; row < d.lstBaudrate->count(); ++row)
+              if (d.lstBaudrate->item(row)->text().trimmed().startsWith(QLatin1String("500 ")))
+                SelectRow(d.lstBaudrate, row);
+            d.cmdOK->click();
+          }));
+      QCOMPARE(MasterProperty(1, PBMASTER_BAUD).value_or(QString()).trimmed(), QString::number(kRate500k));
+    } else if (mend.startsWith(QLatin1String("delete"))) {
+      for (const QString& slot : mend.split(QLatin1Char(' ')).mid(1)) {
+        QTreeWidgetItem* row = ModuleRow(*view, kModular, slot.toInt());
+        QVERIFY(row != nullptr);
+        view->SlaveModuleListView_ItemClick(view->Modules().RowIndex(row));
+        view->ModuleLVPopUpMenuDelete_Click();
+        QVERIFY(!ModuleList::HoldsModule(view->Modules().RowOfSlot(slot.toInt())));
+      }
+    } else {
+      PropertyDPSlave::SetGroupDialogOpenerForTests(nullptr);
+      view->NodeGlyph_Click(PictureOf(*view, kSync));
+      QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
+                                           [](PropertyDPSlave& d) {
+                                             QTimer::singleShot(0, &d, [&d] {
+                                               AnswerModal<SlaveGroupForm>([&d] { d.cmdGroupAssignment->click(); },
+                                                                           [](SlaveGroupForm& g) {
+                                                                             g.chkG[0]->click();
+                                                                             g.cmdOK->click();
+                                                                           });
+                                               d.cmdOK->click();
+                                             });
+                                           }));
+    }
+    QTRY_VERIFY(!PictureMarked(*view, station));
+    QVERIFY(view->Marks().Marks().empty());
+    QVERIFY(!RowMarked(StationRow(*view, station)));
+    if (station == kModular)
+      for (int slot : {1, 2, 3, 4}) QVERIFY(!RowMarked(ModuleRow(*view, kModular, slot)));
+    // Past the marks, the download goes on to its own questions.
+    Boxes().shown.clear();
+    view->MenuTargetSystemDownloadConfiguration_Click();
+    for (const MessageBoxRequest& box : Boxes().shown) QVERIFY(!box.text.contains(Text("/Marks/NeedsMending")));
+    QVERIFY(MarkedRefusalText(PbCore::Instance(), 1, QStringLiteral("/Error/ErrDownloadMarked")).isEmpty());
+  }
+};
+
+QTEST_MAIN(BusViewMarksTest)
+#include "test_busview_marks.moc"

@@ -1,0 +1,69 @@
+#include "services/PbCoreMarks.h"
+
+#include <algorithm>
+
+#include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
+#include "services/PbCore.h"
+#include "services/TrellanXml.h"
+
+namespace {
+
+QString Blanks() {
+  return QString(PbCore::kCapacity, QLatin1Char(' '));
+}
+
+// A master system holds at most 126 stations with their modules; a walk that
+// never ends would hang the program, so it stops here at the latest.
+constexpr int kMostMarks = 100000;
+
+}  // namespace
+
+std::vector<EngineMark> MasterSystemMarks(PbCore& core, int32_t pbNo) {
+  std::vector<EngineMark> marks;
+  EngineMark mark;
+  int32_t n = core.PBCORE_GetFirstMark(pbNo, &mark.station, &mark.moduleNo, Blanks());
+  while (n > 0 && static_cast<int>(marks.size()) < kMostMarks) {
+    mark.reason = core.TransferText();
+    marks.push_back(mark);
+    n = core.PBCORE_GetNextMark(&mark.station, &mark.moduleNo, Blanks());
+  }
+  return marks;
+}
+
+QString EngineFailureReason(PbCore& core) {
+  core.SetTransferText(Blanks());
+  int32_t logFlag = 0;
+  int32_t extCode = 0;
+  core.PBCORE_GetExtErrorInfo(&logFlag, &extCode, core.Transfer());
+  return core.TransferLength() > 0 ? core.TransferText().trimmed() : QString();
+}
+
+QStringList MarkReasonLines(const std::vector<EngineMark>& marks, int lines) {
+  QStringList shown;
+  const int count = static_cast<int>(marks.size());
+  // A last line that only said "1 more" could as well show that reason.
+  const int listed = count <= lines ? count : std::max(lines - 1, 0);
+  for (int i = 0; i < listed; ++i) shown << ReadableBeginning(marks[static_cast<size_t>(i)].reason);
+  if (listed < count) shown << LngText("/Marks/MoreMarks").arg(count - listed);
+  return shown;
+}
+
+QString MarkedRefusalText(PbCore& core, int32_t pbNo, const QString& headKey) {
+  const std::vector<EngineMark> marks = MasterSystemMarks(core, pbNo);
+  if (marks.empty()) return {};
+  QString title;
+  if (core.PBCORE_GetSetMasterProperty(pbNo, PBTITEL, PBCORE_PROPERTY_GET, Blanks()) >= 0)
+    title = ReadableBeginning(core.TransferText().trimmed());
+  if (title.isEmpty()) title = QString::number(pbNo);
+  constexpr int kMessageLines = 15;
+  const QChar cr(13);
+  return LngText(headKey).arg(title) + cr + cr + MarkReasonLines(marks, kMessageLines).join(cr);
+}
+
+bool ShowMarkedRefusal(PbCore& core, int32_t pbNo, const QString& headKey, const QString& titleKey) {
+  const QString text = MarkedRefusalText(core, pbNo, headKey);
+  if (text.isEmpty()) return false;
+  MsgBox(text, MsgOkOnly | MsgExclamation, LngText(titleKey));
+  return true;
+}
