@@ -190,6 +190,10 @@ class BusViewMarksTest : public QObject {
     QTest::addColumn<int>("station");
     QTest::addColumn<QList<int>>("markedSlots");  // module-list slots of the marks
     QTest::addColumn<QString>("mend");
+    QTest::newRow("master rate") << "ZEPF0A1C.GSD"
+                                 << "1.5M_supp           = 1"
+                                 << "1.5M_supp           = 0" << int(EngineMark::kMasterMark) << QList<int>{}
+                                 << "master rate";
     QTest::newRow("rate") << "ZEP0B11.GSD"
                           << "1.5M_supp           = 1"
                           << "1.5M_supp           = 0" << kModular << QList<int>{} << "master rate";
@@ -219,6 +223,8 @@ class BusViewMarksTest : public QObject {
     BusViewForm* view = SaveAndOpen(catalog);
     QVERIFY(view != nullptr);
     QCOMPARE(fx_->main->GSDPath, catalog);
+    // A mark of the master stands on the master's picture and row.
+    const int32_t address = station == EngineMark::kMasterMark ? 1 : station;
 
     // The engine's marks, each a load note too.
     const std::vector<EngineMark> marks = view->Marks().Marks();
@@ -233,18 +239,18 @@ class BusViewMarksTest : public QObject {
 
     // The picture and the row of the station carry the mark with the
     // reasons; the other stations and the master none.
-    QVERIFY(PictureMarked(*view, station));
-    const QStringList tips = HoveredToolTips(view->NodeGlyphAt(PictureOf(*view, station)));
+    QVERIFY(PictureMarked(*view, address));
+    const QStringList tips = HoveredToolTips(view->NodeGlyphAt(PictureOf(*view, address)));
     QVERIFY(!tips.isEmpty());
     for (const QString& tip : tips) {
-      QVERIFY(tip.startsWith(view->Picture(PictureOf(*view, station))->toolTip + QLatin1Char('\n')));
+      QVERIFY(tip.startsWith(view->Picture(PictureOf(*view, address))->toolTip + QLatin1Char('\n')));
       QVERIFY(tip.contains(Text("/Marks/NeedsMending")));
       for (const QString& reason : reasons) QVERIFY2(tip.contains(reason), qPrintable(tip));
     }
-    QVERIFY(RowMarked(StationRow(*view, station)));
-    for (const QString& reason : reasons) QVERIFY(CellTip(StationRow(*view, station), 0).contains(reason));
+    QVERIFY(RowMarked(StationRow(*view, address)));
+    for (const QString& reason : reasons) QVERIFY(CellTip(StationRow(*view, address), 0).contains(reason));
     for (int32_t other : {1, kModular, kSync, kPlain}) {
-      if (other == station) continue;
+      if (other == address) continue;
       QVERIFY2(!PictureMarked(*view, other), qPrintable(QString::number(other)));
       QVERIFY(!RowMarked(StationRow(*view, other)));
     }
@@ -296,9 +302,9 @@ class BusViewMarksTest : public QObject {
                                              });
                                            }));
     }
-    QTRY_VERIFY(!PictureMarked(*view, station));
+    QTRY_VERIFY(!PictureMarked(*view, address));
     QVERIFY(view->Marks().Marks().empty());
-    QVERIFY(!RowMarked(StationRow(*view, station)));
+    QVERIFY(!RowMarked(StationRow(*view, address)));
     if (station == kModular)
       for (int slot : {1, 2, 3, 4}) QVERIFY(!RowMarked(ModuleRow(*view, kModular, slot)));
     // Past the marks, the download goes on to its own questions.
@@ -306,6 +312,85 @@ class BusViewMarksTest : public QObject {
     view->MenuTargetSystemDownloadConfiguration_Click();
     for (const MessageBoxRequest& box : Boxes().shown) QVERIFY(!box.text.contains(Text("/Marks/NeedsMending")));
     QVERIFY(MarkedRefusalText(PbCore::Instance(), 1, QStringLiteral("/Error/ErrDownloadMarked")).isEmpty());
+  }
+
+  // A slave of a freeze group pasted into a master system whose group 1 is
+  // a sync group, its GSD file without the sync mode: refused with the
+  // engine's reason, and nothing changes.
+  void pasteIntoASyncGroupIsRefusedWithTheReason() {
+    BuildProject();
+    PbCore& core = PbCore::Instance();
+    BusViewFixture::AddMasterSystem(2, 2, {}, QStringLiteral("Line F"));
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(2, PBMASTER_GROUP_FREEZE, PBCORE_PROPERTY_SET,
+                                              QStringLiteral("1@0@0@0@0@0@0@0")),
+             1);
+    QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B13.GSD")), 0);
+    QVERIFY(core.PBCORE_AddSlave(2, 10, QStringLiteral("Encoder")) >= 0);
+    QVERIFY(core.PBCORE_SetActiveSlave(2, 10) >= 0);
+    QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_SET, QStringLiteral("1@0@0@0@0@0@0@0")),
+             1);
+    BusViewForm* one = SaveAndOpen(fx_->main->GSDPath);
+    QVERIFY(one != nullptr);
+    BusViewForm* two = nullptr;
+    for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
+      if (view->PBNo() == 2) two = view;
+    QVERIFY(two != nullptr);
+
+    two->NodeGlyph_Click(PictureOf(*two, 10));
+    two->ProfibusPicPopUpCopy_Click();
+    const QString before = EngineAddresses(1);
+    const int16_t slaves = one->NumberOfSlaves();
+    const int32_t pictures = one->PartsForTests().PicIndex;
+    one->NodeGlyph_Click(one->PartsForTests().MasterIndex);
+    // Where the right click on the empty graphic put the paste.
+    one->PartsForTests().PastePosX = 3000;
+    one->PartsForTests().PastePosY = 2000;
+    Boxes().shown.clear();
+    one->ProfibusPicPopUpPaste_Click();
+    QCOMPARE(Boxes().shown.size(), 1);
+    const QString text = Boxes().shown.front().text;
+    QVERIFY2(text.startsWith(Text("/Error/ErrSlavePropGroup")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("sync")), qPrintable(text));
+    QCOMPARE(EngineAddresses(1), before);
+    QCOMPARE(one->NumberOfSlaves(), slaves);
+    QCOMPARE(one->PartsForTests().PicIndex, pictures);
+    QCOMPARE(core.PBCORE_Project_Changed(), 0);
+    QVERIFY(MasterSystemMarks(core, 1).empty());
+  }
+
+  // A project with a mark on each of twenty stations: every one is a load
+  // note and marks its station; the refusal lists the first reasons and says
+  // how many more stand, so that the box stays on the screen.
+  void manyMarksAreListedReadably() {
+    PbCore& core = PbCore::Instance();
+    BusViewFixture::AddMasterSystem(1, 1, {}, QStringLiteral("Line M"));
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_GROUP_SYNC, PBCORE_PROPERTY_SET, QStringLiteral("1")), 1);
+    for (int32_t address = 10; address < 30; ++address) {
+      QCOMPARE(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B10.GSD")), 0);
+      QVERIFY(core.PBCORE_AddSlave(1, address, QStringLiteral("IO %1").arg(address)) >= 0);
+      QVERIFY(core.PBCORE_SetActiveSlave(1, address) >= 0);
+      QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_SET, QStringLiteral("1")), 1);
+    }
+    BusViewForm* view =
+        SaveAndOpen(RevisedCatalog(QStringLiteral("ZEP0B10.GSD"), QStringLiteral("Sync_Mode_supp      = 1"),
+                                   QStringLiteral("Sync_Mode_supp      = 0")));
+    QVERIFY(view != nullptr);
+    const std::vector<EngineMark> marks = view->Marks().Marks();
+    QCOMPARE(marks.size(), size_t(20));
+    for (const EngineMark& mark : marks) {
+      QVERIFY(PictureMarked(*view, mark.station));
+      QVERIFY(CellTip(StationRow(*view, mark.station), 0).contains(mark.reason));
+      QVERIFY(std::any_of(notes_.begin(), notes_.end(), [&](const QString& n) { return n.contains(mark.reason); }));
+    }
+
+    Boxes().shown.clear();
+    view->MenuTargetSystemDownloadConfiguration_Click();
+    QCOMPARE(Boxes().shown.size(), 1);
+    const QStringList lines = Boxes().shown.front().text.split(QChar(13));
+    // The head, a blank line, 14 reasons and the count of the others.
+    QCOMPARE(lines.size(), 17);
+    for (int i = 0; i < 14; ++i) QCOMPARE(lines[2 + i], marks[size_t(i)].reason);
+    QCOMPARE(lines.last(), Text("/Marks/MoreMarks").arg(6));
   }
 };
 

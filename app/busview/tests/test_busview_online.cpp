@@ -12,12 +12,14 @@
 #include <QToolBar>
 
 #include <cstring>
+#include <functional>
 
 #include <QPushButton>
 #include "BusViewFixture.h"
 #include "PathDialogScript.h"
 #include "SimModule.h"
 #include "busview/MonitorMode.h"
+#include "busview/StationMarks.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "online/NetworkScan.h"
 #include "online/NetworkscanProgressbar.h"
@@ -56,7 +58,8 @@ class BusViewOnlineTest : public QObject {
   // the inverter at 5 (which reports a device diagnosis) and the encoder at 6,
   // each with the module the simulated station runs; saved, then opened as
   // File > Open does, so that the project has no changes.
-  BusViewForm* OpenDemoProject(bool withModules = true) {
+  // `edit`, when given, changes the saved file before it is opened.
+  BusViewForm* OpenDemoProject(bool withModules = true, const std::function<QByteArray(QByteArray)>& edit = {}) {
     PbCore& core = PbCore::Instance();
     BusViewFixture::AddMasterSystem(1, 1, {}, QStringLiteral("Demo line"));
     for (const auto& [address, gsd] :
@@ -74,6 +77,14 @@ class BusViewOnlineTest : public QObject {
       return nullptr;
     const QString written = core.TransferText();
     BusViewFixture::ClearEngine();
+    if (edit) {
+      QFile file(written);
+      if (!file.open(QIODevice::ReadOnly)) return nullptr;
+      const QByteArray edited = edit(file.readAll());
+      file.close();
+      if (edited.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
+      file.write(edited);
+    }
     TheOpenProject().Opening(written);
     if (OpenLoadedXMLProject(0) != 0) return nullptr;
     // Loading may tidy the project (addresses, bus parameters); saving it once
@@ -568,6 +579,70 @@ class BusViewOnlineTest : public QObject {
     QVERIFY(cycleRested);
     QVERIFY(view->PartsForTests().TimerMonitor->isActive());
     QVERIFY(!view->Monitor().SlaveAddressChangeActive);
+  }
+
+  // A project file that puts the encoder at 6 (no sync mode) into group 1,
+  // a sync group, opens marked: the download, monitor mode's offer of a
+  // download and the scan's start of the module are refused before anything
+  // else is asked, naming the station; once the user mends it, the project
+  // downloads.
+  void markedProjectIsNotSentUntilMended() {
+    BusViewForm* view = OpenDemoProject(true, [](QByteArray file) {
+      const QByteArray master = "<mRecord_Group_Sync Value=\"00000000\"/>";
+      const qsizetype station = file.indexOf("<Address Value=\"6\"/>");
+      const qsizetype groups = file.indexOf("<Group_Ident Value=\"", station);
+      const qsizetype end = file.indexOf("/>", groups) + 2;
+      if (!file.contains(master) || station < 0 || groups < 0 || end < groups) return QByteArray();
+      file.replace(groups, end - groups, "<Group_Ident Value=\"00000001\"/>");
+      return file.replace(master, "<mRecord_Group_Sync Value=\"00000001\"/>");
+    });
+    QVERIFY(view != nullptr);
+    const std::vector<EngineMark> marks = MasterSystemMarks(PbCore::Instance(), 1);
+    QCOMPARE(marks.size(), size_t(1));
+    QCOMPARE(marks.front().station, 6);
+    const QString reason = marks.front().reason;
+    const auto refusedFor = [&](const char* head, const char* title) {
+      if (Boxes().shown.isEmpty()) return false;
+      const MessageBoxRequest& box = Boxes().shown.back();
+      return box.text.startsWith(Text(head).arg(QStringLiteral("Demo line"))) && box.text.contains(reason) &&
+             box.title == Text(title);
+    };
+
+    Boxes().shown.clear();
+    view->MenuTargetSystemDownloadConfiguration_Click();
+    QCOMPARE(Boxes().shown.size(), 1);
+    QVERIFY(refusedFor("/Error/ErrDownloadMarked", "/Error/ErrDownLoad"));
+    QVERIFY(!Globals().DownloadOK);
+    QCOMPARE(Calls("PBCORE_GetPathSelection"), 0);
+    QCOMPARE(Calls("PBCORE_CfgDownload"), 0);
+
+    // The module holds another configuration: no offer to download it.
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsNo};
+    view->PartsForTests().MenuTargetSystemMonitor->trigger();
+    QVERIFY(!view->IsOnline());
+    QCOMPARE(Shown("/Error/ErrCRC"), 0);
+    QVERIFY(refusedFor("/Error/ErrMonitorMarked", "/Error/ErrMonitorModifyMode"));
+    QCOMPARE(Calls("PBCORE_CfgDownload"), 0);
+
+    // The scan would start the module with the master system's record.
+    Boxes().shown.clear();
+    view->PartsForTests().MenuTargetSystemScanNetwork->trigger();
+    QCOMPARE(Shown("/Question/DownloadMasterConfig"), 0);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QVERIFY(refusedFor("/Error/ErrInitMarked", "/Error/ErrDownLoad"));
+    QCOMPARE(Calls("PBCORE_InitMaster"), 0);
+    QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
+    QVERIFY(Main()->isEnabled());
+
+    // Mended: out of the group, the mark goes and the project downloads.
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 6) >= 0);
+    QCOMPARE(core.PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_SET, QStringLiteral("0")), 1);
+    QTRY_VERIFY(view->Marks().Marks().empty());
+    Boxes().shown.clear();
+    Download(*view);
+    QCOMPARE(Shown("/DownloadComplete"), 1);
   }
 
   void scanCommandStartsTheModuleAndOpensTheScan() {
