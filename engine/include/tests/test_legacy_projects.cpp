@@ -124,6 +124,14 @@ class LegacyProjects : public itest::SimulatedClient {
     return marks;
   }
 
+  static std::string ModuleName(int32_t pbNo, int32_t station, int32_t module) {
+    Buffer name;
+    if (PBCORE_SetActiveSlave(pbNo, station) < 0 || PBCORE_GetSlaveModuleCnt() < 0 ||
+        PBCORE_GetSlaveModuleName(module, &name.text) != module)
+      return {};
+    return name.Str();
+  }
+
   // A master system with a mark is refused with -33 and the reason lists its
   // marked stations; one without is not refused for marks.
   static void TryDownload(int32_t pbNo, const std::vector<Mark>& marks) {
@@ -185,7 +193,11 @@ class LegacyProjects : public itest::SimulatedClient {
         EXPECT_NE(m.text.find("station " + std::to_string(m.station)), std::string::npos) << Describe(m);
       }
       if (m.module > 0) {
-        EXPECT_NE(m.text.find("module " + std::to_string(m.module)), std::string::npos) << Describe(m);
+        // The module is named by its number or by its name.
+        const std::string name = ModuleName(m.pbNo, m.station, m.module);
+        EXPECT_TRUE(m.text.find("module " + std::to_string(m.module)) != std::string::npos ||
+                    (!name.empty() && m.text.find(name) != std::string::npos))
+            << Describe(m);
       }
     }
     for (const std::string& text : c.noted)
