@@ -208,7 +208,10 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
   }
 
   // The bytes downloaded say what the values say.
-  ModuleRecord read = module;
+  if (values.empty()) return;
+  ModuleRecord read;
+  read.m_FinalUserPrmData = bytes;
+  read.ExtUserPrmDataObjectRef = values;
   read.ReadBackUserPrmValues(entry);
   for (size_t i = 0; i < values.size(); ++i) {
     const ExtUserPrmData* def = definitions[i];

@@ -201,6 +201,17 @@ TEST_F(GsdConformanceTest, EachWayAStationPartsFromItsFileIsOneRule) {
   }
 }
 
+// Of several definitions of one name, a module is the one with its
+// configuration bytes: it parts from none of them.
+TEST_F(GsdConformanceTest, AModuleIsTheDefinitionOfItsNameAndBytes) {
+  GsdLibraryEntry& entry = Demo("ZEP0B11.GSD");
+  const SlaveRecord slave = FreshStation(entry, {"DI 8 x DC 24 V"});
+  ModuleRecord other = slave.Modules[0];
+  other.CfgData = {0x90};
+  entry.Modules.insert(entry.Modules.begin(), other);
+  EXPECT_TRUE(Breaks(entry, slave).empty()) << Reasons(Breaks(entry, slave));
+}
+
 // The three status bytes of a DP-V1 station belong to its DP-V1 settings:
 // bits of theirs that differ from the file's constant bytes break nothing;
 // the file's other constant bits of those bytes still count.
@@ -325,6 +336,16 @@ TEST_F(ParameterCallsTest, ARuleBrokenBeforeDoesNotStopSettingBytes) {
   EXPECT_EQ(Station(3).GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0x00, 0x01}));
   EXPECT_EQ(SetBytes(3, 0, "0@2@1"), 0);
   EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
+}
+
+// A station whose file, revised, puts its own bytes past Max_User_Prm_Data_Len
+// may still be given bytes as long as it has; longer ones are refused.
+TEST_F(ParameterCallsTest, AStationPastItsLimitAlreadyMayKeepItsLength) {
+  Entry("ZEP0B10.GSD").MAX_USER_PRM_DATA_LEN = 2;
+  EXPECT_EQ(SetBytes(3, 0, "1@2@1"), 0);
+  EXPECT_EQ(SetBytes(3, 0, "0@1@0@0"), PBCORE_ERR_USER_PRM_TOO_LONG);
+  EXPECT_EQ(ErrorText(), "the slave's user parameter data would be 4 bytes; ZEP0B10.GSD takes 2 (Max_User_Prm_Data_Len)");
+  EXPECT_EQ(Station(3).GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0x01, 0x02, 0x01}));
 }
 
 // SetUserPrmDataStructureValue refuses a value its parameter does not allow
