@@ -69,9 +69,8 @@ void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadIn
     } else if (name == "EndPos") {
       tag.EndPos = BitPosition(child, "last");
     } else if (name == "hbf" || name == "Format") {
-      const int64_t format = NumberValue(child, 0, std::numeric_limits<int32_t>::max());
-      Require(child, TagFieldRefusal("format", format));
-      tag.Format = static_cast<uint8_t>(format);
+      // Named with the format's own range, whatever the number.
+      tag.Format = static_cast<uint8_t>(NumberValue(child, TagField("format").first, TagField("format").last));
     }
     // SignFlag and unknown names: nothing.
   }

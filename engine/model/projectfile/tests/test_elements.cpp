@@ -334,8 +334,9 @@ TEST(TagElementTest, ValuesTheTagCallsRefuseAreRefused) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"<typeName Value=\"int\"/>", "typeName \"int\" names no tag type"},
       {"<typeName Value=\"Real\"/>", "typeName \"Real\" names no tag type"},
-      {"<Format Value=\"300\"/>", "Format: tag format 300 is outside 0..3"},
-      {"<hbf Value=\"4\"/>", "hbf: tag format 4 is outside 0..3"},
+      {"<Format Value=\"300\"/>", "Format 300 is outside 0..3"},
+      {"<Format Value=\"-1\"/>", "Format -1 is outside 0..3"},
+      {"<hbf Value=\"4\"/>", "hbf 4 is outside 0..3"},
       {"<StartPos Value=\"19\"/>", "StartPos: tag first bit 9 is outside 0..7"},
       {"<EndPos Value=\"-1\"/>", "EndPos -1 is outside 0..2147483647"},
       {"<EndPos Value=\"2147483647\"/>", "EndPos: tag last byte 214748364 is outside 0..214748363"},

@@ -91,6 +91,14 @@ class LoadCheckTest : public ProjectFileTest {
     return ReadFile(saved);
   }
 
+  // The project file a save writes of `bytes` as loaded into a fresh engine.
+  std::string BuildProjectFileBytesOf(const std::string& bytes) {
+    Restart();
+    const Outcome outcome = LoadBytes(bytes, "Reference.xml");
+    EXPECT_EQ(outcome.result, 1) << outcome.answer;
+    return outcome.model;
+  }
+
   // What a load left: its answer, its notes and the project as a save writes it.
   struct Outcome {
     int32_t result = 0;
@@ -170,7 +178,7 @@ TEST_F(LoadCheckTest, AFileTheModelCannotHoldIsRefusedNamingWhere) {
        m1 + "master: Profile: bus profile 7 is outside 0..3"},
       {"a tag format beyond 0..3",
        [](const std::string& f) { return Replaced(f, "<Format Value=\"0\"/>", "<Format Value=\"300\"/>"); },
-       m1 + "station 4, module 1, input tag 1: Format: tag format 300 is outside 0..3"},
+       m1 + "station 4, module 1, input tag 1: Format 300 is outside 0..3"},
       {"a module without CfgData", [](const std::string& f) { return Without(f, "<CfgData Value=\"0x51\"/>"); },
        m1 + "station 3, module 1: no CfgData element"},
       {"a slave address in hexadecimal",
@@ -221,6 +229,25 @@ TEST_F(LoadCheckTest, AFileTheModelCannotHoldIsRefusedNamingWhere) {
          return Replaced(f, "<InputDPRAddress Value=\"4..7\"/>", "<InputDPRAddress Value=\"four\"/>");
        },
        m1 + "station 4, module 1: InputDPRAddress \"four\" is no address range (-, a start address, or start..end)"},
+      {"a value attribute twice",
+       [](const std::string& f) { return Replaced(f, "<WDogBit Value=\"1\"/>", "<WDogBit Value=\"1\" Value=\"0\"/>"); },
+       m1 + "station 3: element WDogBit holds its Value attribute twice, which is not well-formed XML"},
+      {"an Address element twice",
+       [](const std::string& f) {
+         return Replaced(f, "<Address Value=\"4\"/>", "<Address Value=\"4\"/>\r\n<Address Value=\"9\"/>");
+       },
+       m1 + "station 4: a second Address element: the Slave element holds one"},
+      {"a TTR of twenty nines",
+       [](const std::string& f) {
+         const size_t start = f.find("<mRecord_TTR Value=\"") + 20;
+         std::string edited = f;
+         edited.replace(start, f.find('"', start) - start, "99999999999999999999");
+         return edited;
+       },
+       m1 + "master: mRecord_TTR 99999999999999999999 is outside 0..2147483647"},
+      {"a tag format of -1",
+       [](const std::string& f) { return Replaced(f, "<Format Value=\"0\"/>", "<Format Value=\"-1\"/>"); },
+       m1 + "station 4, module 1, input tag 1: Format -1 is outside 0..3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -338,6 +365,13 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
          return Replaced(f, "<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"3\"/>");
        },
        m1 + "station 3: Alarm_Sequence_Mode_Count: alarm count 3 is none of 0, 1, 2, 4, 8, 12, 16, 24 and 32", 3, 0},
+      {"an alarm count the GSD file does not allow",
+       [](const std::string& f) {
+         return Replaced(f, "<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"8\"/>");
+       },
+       m1 + "station 3: Alarm_Sequence_Mode_Count 8: the GSD file counter32.gsd allows 0 or 1 (its "
+            "Alarm_Sequence_Mode_Count 0)",
+       3, 0},
       {"an alarm the GSD file does not support",
        [](const std::string& f) {
          return Replaced(f, "<Process_Alarm_supp Value=\"0\"/>", "<Process_Alarm_supp Value=\"1\"/>");
@@ -386,6 +420,83 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
         << ::testing::PrintToString(opened.marks);
     EXPECT_EQ(useCounts(), uses);
   }
+}
+
+// Files of earlier versions wrote a switch or a group mask empty; the load
+// reads each as its default and says so, and the project opens unmarked.
+TEST_F(LoadCheckTest, AnEmptyFlagOfAnEarlierFileIsReadAsItsDefaultWithANote) {
+  const std::string base = SaveBase();
+  Restart();
+  const Outcome opened = LoadBytes(Replaced(Replaced(base, "<WDogBit Value=\"1\"/>", "<WDogBit Value=\"\"/>"),
+                                            "<Group_Ident Value=\"00000000\"/>", "<Group_Ident Value=\"\"/>"));
+  ASSERT_EQ(opened.result, 1) << opened.answer;
+  EXPECT_EQ(opened.notes,
+            (std::vector<std::string>{
+                "master system 1 (BusNo 0), station 3: Group_Ident is empty; it is read as no group "
+                "(00000000)",
+                "master system 1 (BusNo 0), station 3: WDogBit is empty; it is read as 1, the watchdog on"}));
+  EXPECT_TRUE(opened.marks.empty());
+  EXPECT_EQ(Master(1).Slaves[0].WDogBit, 1u);
+  EXPECT_EQ(Master(1).Slaves[0].Group_Ident, 0);
+  // A save writes them as the base holds them.
+  EXPECT_EQ(FirstDifference(opened.model, BuildProjectFileBytesOf(base)), "");
+}
+
+// Two titles the file holds apart become one by the load's own conversions
+// (cut at the bound, characters beyond Latin-1 read as "?"): the project
+// opens, the title twice is a note and a mark on both master systems.
+TEST_F(LoadCheckTest, TitlesTheLoadMakesEqualOpenWithAMark) {
+  const std::string base = SaveBase();
+  std::string longTitle(PBCORE_TEXT_BOUND, 'T');
+  const std::vector<std::pair<std::string, std::string>> titles = {
+      {longTitle + "A", longTitle + "B"},
+      {"Line \xC4\x80", "Line \xC4\x81"},  // Ā and ā, as the file's UTF-8 holds them
+  };
+  for (const auto& [first, second] : titles) {
+    SCOPED_TRACE(first.substr(0, 8));
+    Restart();
+    const Outcome opened =
+        LoadBytes(Replaced(Replaced(base, "<PB_Name Value=\"Hall A\"/>", "<PB_Name Value=\"" + first + "\"/>"),
+                           "<PB_Name Value=\"Hall B\"/>", "<PB_Name Value=\"" + second + "\"/>"));
+    ASSERT_EQ(opened.result, 1) << opened.answer;
+    const auto marked = [&](int32_t pbNo) {
+      return std::any_of(opened.marks.begin(), opened.marks.end(), [&](const auto& mark) {
+        return std::get<0>(mark) == pbNo && std::get<1>(mark) == kMasterStation &&
+               std::get<3>(mark).find("is the title of master system") != std::string::npos;
+      });
+    };
+    EXPECT_TRUE(marked(1));
+    EXPECT_TRUE(marked(2));
+  }
+}
+
+// A file whose bus times are not those its stations and profile give (one
+// generated elsewhere, or saved with fewer stations) opens unmarked, and a note
+// says which values a save writes anew, so the question to save is explained.
+TEST_F(LoadCheckTest, BusTimesASaveRecalculatesAreNoted) {
+  const std::string base = SaveBase();
+  Restart();
+  const auto value = [&](const std::string& bytes, const std::string& element) {
+    const size_t start = bytes.find("<" + element + " Value=\"") + element.size() + 9;
+    return bytes.substr(start, bytes.find('"', start) - start);
+  };
+  std::string edited = base;
+  for (const auto& [element, to] : std::vector<std::pair<std::string, std::string>>{
+           {"mRecord_TTR", "500"}, {"mRecord_Watchdog", "1000"}, {"mRecord_HSA", "3"}}) {
+    const std::string from = "<" + element + " Value=\"" + value(base, element) + "\"/>";
+    edited = Replaced(edited, from, "<" + element + " Value=\"" + to + "\"/>");
+  }
+  const Outcome opened = LoadBytes(edited);
+  ASSERT_EQ(opened.result, 1) << opened.answer;
+  EXPECT_EQ(
+      opened.notes,
+      (std::vector<std::string>{"master system 1 (BusNo 0), master: the bus times are recalculated from the "
+                                "stations and the profile, and a save writes them so: mRecord_TTR 500 -> " +
+                                value(base, "mRecord_TTR") + ", mRecord_Watchdog 1000 -> " +
+                                value(base, "mRecord_Watchdog") + ", mRecord_HSA 3 -> " + value(base, "mRecord_HSA")}));
+  EXPECT_TRUE(opened.marks.empty());
+  EXPECT_EQ(opened.changed, 1);
+  EXPECT_EQ(FirstDifference(opened.model, BuildProjectFileBytesOf(base)), "");
 }
 
 // A tag name is the project's once; a file may hold one twice (a tag put into

@@ -1,0 +1,259 @@
+// Every call that changes a master system keeps the rules a project file is
+// held to: a change whose result breaks a rule that was not broken before is
+// refused with that rule's code and reason and changes nothing (the saved file
+// shows it byte for byte), a paste is tested the same way, and a rule broken
+// already (a project whose GSD files changed) stops no other change. The marks
+// answer what a master system breaks; the download refuses while one stands.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "SimulatedClient.h"
+
+namespace {
+
+using itest::Buffer;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+struct Mark {
+  int32_t station;
+  int32_t module;
+  std::string reason;
+  bool operator==(const Mark&) const = default;
+};
+
+std::vector<Mark> Marks(int32_t pbNo) {
+  std::vector<Mark> marks;
+  int32_t station = 0;
+  int32_t module = 0;
+  Buffer reason;
+  for (int32_t n = PBCORE_GetFirstMark(pbNo, &station, &module, &reason.text); n > 0;
+       n = PBCORE_GetNextMark(&station, &module, &reason.text))
+    marks.push_back({station, module, reason.Str()});
+  return marks;
+}
+
+std::string LastError() {
+  Buffer text;
+  int32_t code = 0;
+  int32_t logged = 0;
+  PBCORE_GetExtErrorInfo(&code, &logged, &text.text);
+  return text.Str();
+}
+
+class RulesKept : public itest::SimulatedClient {
+ protected:
+  void SetUp() override {
+    const std::string gsd = itest::BinDir() + "/GSD/";
+    StartEngine("trellan-rules-kept-", {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD", gsd + "ZEP0B11.GSD",
+                                        gsd + "ZEP0B12.GSD", gsd + "ZEP0B13.GSD"});
+  }
+  void TearDown() override { StopEngine(); }
+
+  void AddMaster(int32_t pbNo, int32_t station) {
+    Select("ZEPF0A1C.GSD", 1);
+    Buffer name("Master " + std::to_string(pbNo));
+    ASSERT_EQ(PBCORE_AddMaster(pbNo, station, &name.text), 1);
+    Buffer title("Line " + std::to_string(pbNo));
+    ASSERT_EQ(PBCORE_GetSetMasterProperty(pbNo, PBTITEL, PBCORE_PROPERTY_SET, &title.text), 1);
+  }
+  void AddSlave(int32_t pbNo, int32_t address, const std::string& file, int32_t position) {
+    Select(file, 0);
+    Buffer name(file);
+    ASSERT_EQ(PBCORE_AddSlave(pbNo, address, &name.text), position) << file;
+  }
+  static int32_t SetMaster(int32_t pbNo, int32_t property, const std::string& value) {
+    Buffer text(value);
+    return PBCORE_GetSetMasterProperty(pbNo, property, PBCORE_PROPERTY_SET, &text.text);
+  }
+  static int32_t SetSlave(int32_t property, const std::string& value) {
+    Buffer text(value);
+    return PBCORE_GetSetSlaveProperty(property, PBCORE_PROPERTY_SET, &text.text);
+  }
+  // The project saved (the path, the catalog folder, the program version), as the file holds it.
+  std::string Save() {
+    Buffer save((folder / "project.xml").string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+    EXPECT_EQ(PBCORE_SaveXML(&save.text), 0);
+    return ReadFile(save.Str());  // the path written
+  }
+
+  // Master system 1 at 1.5 Mbit/s with group 1 a freeze group and the encoder
+  // (ZEP0B13: freeze, no sync, no 45.45 kbit/s) in it at 6; master system 2 at
+  // station 2 with group 1 a sync group and the IO station (ZEP0B10) at 3.
+  void BuildTwoLines() {
+    AddMaster(1, 1);
+    AddMaster(2, 2);
+    ASSERT_EQ(SetMaster(1, PBMASTER_GROUP_FREEZE, "1@0@0@0@0@0@0@0"), 1);
+    ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "1@0@0@0@0@0@0@0"), 1);
+    AddSlave(1, 6, "ZEP0B13.GSD", 0);
+    ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 0);
+    ASSERT_EQ(SetSlave(SLAVE_GROUP_IDENT, "1@0@0@0@0@0@0@0"), 1);
+    AddSlave(2, 3, "ZEP0B10.GSD", 0);
+  }
+};
+
+TEST_F(RulesKept, APasteIntoASyncGroupIsRefusedWithItsReasonAndChangesNothing) {
+  BuildTwoLines();
+  const std::string before = Save();
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 0);
+  ASSERT_EQ(PBCORE_CopySlave(), 1);
+  Buffer answer;
+  EXPECT_EQ(PBCORE_TestPasteSlave(2, 9, &answer.text), PBCORE_ERR_GROUP_NOT_SUPPORTED);
+  EXPECT_EQ(LastError(),
+            "master system 2 (BusNo 1), station 9: Group_Ident 00000001: group 1 is a sync group, and the station's "
+            "GSD file has no sync mode (ZEP0B13.GSD)");
+  EXPECT_EQ(PBCORE_PasteSlave(2, 9, &answer.text), PBCORE_ERR_GROUP_NOT_SUPPORTED);
+  EXPECT_EQ(Save(), before);
+  // Into its own master system, where group 1 is a freeze group, it goes.
+  EXPECT_EQ(PBCORE_TestPasteSlave(1, 9, &answer.text), 0);
+  EXPECT_EQ(PBCORE_PasteSlave(1, 9, &answer.text), 1);
+  EXPECT_TRUE(Marks(1).empty());
+}
+
+TEST_F(RulesKept, AMoveToAnotherMasterSystemKeepsItsRateAndGroups) {
+  BuildTwoLines();
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "11"), 1);  // 45.45 kbit/s, which the encoder lacks
+  const std::string before = Save();
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 0);
+  EXPECT_EQ(PBCORE_MoveSlave(2, 9), PBCORE_ERR_SLAVE_BAUDRATE);
+  EXPECT_EQ(LastError(),
+            "master system 2 (BusNo 1), station 9: the station's GSD file ZEP0B13.GSD does not support 45.45 kbit/s, "
+            "the master's mRecord_Data_rate 11");
+  EXPECT_EQ(Save(), before);
+  // The refused move left the slave where it was, and current.
+  Buffer name;
+  EXPECT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, &name.text), 1);
+  EXPECT_EQ(name.Str(), "ZEP0B13.GSD");
+
+  ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "6"), 1);
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "1@0@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 0);
+  EXPECT_EQ(PBCORE_MoveSlave(2, 9), PBCORE_ERR_GROUP_NOT_SUPPORTED);
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 0);
+  EXPECT_GE(PBCORE_MoveSlave(2, 9), 0);
+  EXPECT_TRUE(Marks(1).empty());
+  EXPECT_TRUE(Marks(2).empty());
+}
+
+TEST_F(RulesKept, HotStandbyBesideAMultiMasterBusIsRefusedEitherWay) {
+  AddMaster(1, 1);
+  AddMaster(2, 2);
+  ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), 1);
+  const std::string before = Save();
+  EXPECT_EQ(SetMaster(2, PBMASTER_HOT_STANDBY, "1"), PBCORE_ERR_PROFILE_HOT_STANDBY);
+  EXPECT_EQ(LastError(),
+            "master system 2 (BusNo 1), master: HotStandby 1: a hot-standby master cannot run on the MultiMasterDP "
+            "bus of master system 1 (BusNo 0) (Profile 2)");
+  EXPECT_EQ(Save(), before);
+  ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "0"), 1);
+  ASSERT_EQ(SetMaster(2, PBMASTER_HOT_STANDBY, "1"), 1);
+  EXPECT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), PBCORE_ERR_PROFILE_HOT_STANDBY);
+}
+
+// A project whose GSD file changed since it was saved: the rule it breaks
+// stands as a mark, other changes go on, and the mend takes the mark away.
+// The download is refused while the mark stands, naming it.
+TEST_F(RulesKept, AMarkStopsTheDownloadOnlyAndGoesWhenMended) {
+  AddMaster(1, 1);
+  AddSlave(1, 3, "ZEP0B10.GSD", 0);
+  AddSlave(1, 6, "ZEP0B13.GSD", 1);
+  std::string bytes = Save();
+  // A file of the earlier version: the encoder in group 1, a sync group.
+  const auto replace = [&bytes](const std::string& from, const std::string& to, size_t nth) {
+    size_t at = bytes.find(from);
+    for (size_t i = 0; i < nth && at != std::string::npos; ++i) at = bytes.find(from, at + 1);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, from.size(), to);
+  };
+  replace("<mRecord_Group_Sync Value=\"00000000\"/>", "<mRecord_Group_Sync Value=\"00000001\"/>", 0);
+  replace("<Group_Ident Value=\"00000000\"/>", "<Group_Ident Value=\"00000001\"/>", 1);
+  WriteFile(folder / "earlier.xml", bytes);
+  Buffer path((folder / "earlier.xml").string());
+  ASSERT_EQ(PBCORE_LoadXML(&path.text), 1);
+  Buffer note;
+  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(&note.text), 0);
+  const std::string reason =
+      "station 6: Group_Ident 00000001: group 1 is a sync group, and the station's GSD file has no sync mode "
+      "(ZEP0B13.GSD)";
+  EXPECT_EQ(note.Str(), "master system 1 (BusNo 0), " + reason);
+  EXPECT_EQ(PBCORE_LoadXML_GetLoadInfo(&note.text), 1);
+  EXPECT_EQ(Marks(1), (std::vector<Mark>{{6, 0, reason}}));
+  EXPECT_TRUE(Marks(2).empty());
+  Buffer none;
+  int32_t station = 0;
+  int32_t module = 0;
+  EXPECT_EQ(PBCORE_GetFirstMark(0, &station, &module, &none.text), PBCORE_ERR_MASTER_NUMBER);
+  EXPECT_EQ(PBCORE_GetFirstMark(17, &station, &module, &none.text), PBCORE_ERR_MASTER_NUMBER);
+  EXPECT_EQ(PBCORE_GetFirstMark(2, &station, &module, &none.text), 0);
+  EXPECT_EQ(PBCORE_GetNextMark(&station, &module, &none.text), 0);
+
+  // Other changes go on while the mark stands.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 3), 0);
+  EXPECT_EQ(SetSlave(SLAVE_NAME, "IO station"), 1);
+  EXPECT_EQ(SetMaster(1, PBMASTER_COMMENT, "earlier project"), 1);
+  // The download and the module's initialisation refuse, naming the mark;
+  // the checksum of the master record is no download and is answered.
+  EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
+  EXPECT_EQ(LastError(),
+            "master system 1 (BusNo 0) is not sent to the master module while it breaks these rules; "
+            "mend them first:\n" +
+                reason);
+  EXPECT_EQ(PBCORE_InitMaster(1, 1, -1), PBCORE_ERR_MARKED);
+  EXPECT_NE(PBCORE_InitMaster(0, 1, -1), PBCORE_ERR_MARKED);
+
+  // The mend: the station leaves the group; the mark goes and the download starts.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+  EXPECT_EQ(SetSlave(SLAVE_GROUP_IDENT, "0@0@0@0@0@0@0@0"), 1);
+  EXPECT_TRUE(Marks(1).empty());
+  Buffer version("3.1.0");
+  ASSERT_GE(PBCORE_GetPathSelection(1, &version.text), 0);
+  EXPECT_GT(PBCORE_CfgDownload(1), 0);
+  int32_t remaining = 1;
+  for (int i = 0; i < 2000 && remaining > 0; ++i) {
+    ASSERT_GE(PBCORE_GetDownloadProgress(&remaining), 0) << LastError();
+  }
+  EXPECT_EQ(remaining, 0);
+}
+
+// A call that would break a rule already broken elsewhere is judged by what it
+// breaks anew: the station that breaks one is not the one changed.
+TEST_F(RulesKept, ARuleBrokenBeforeIsNoNewBreak) {
+  AddMaster(1, 1);
+  AddSlave(1, 6, "ZEP0B13.GSD", 0);
+  // The master is told by the load that the rate the encoder lacks is its own.
+  std::string bytes = Save();
+  const std::string from = "<mRecord_Data_rate Value=\"6\"/>";
+  bytes.replace(bytes.find(from), from.size(), "<mRecord_Data_rate Value=\"11\"/>");
+  WriteFile(folder / "rate.xml", bytes);
+  Buffer path((folder / "rate.xml").string());
+  ASSERT_EQ(PBCORE_LoadXML(&path.text), 1);
+  ASSERT_EQ(Marks(1).size(), 1u);
+  // Adding a station that supports the rate breaks nothing new.
+  AddSlave(1, 3, "ZEP0B10.GSD", 1);
+  // Another encoder would: AddSlave proposes the rate and adds nothing.
+  Select("ZEP0B13.GSD", 0);
+  Buffer name("second encoder");
+  EXPECT_EQ(PBCORE_AddSlave(1, 7, &name.text), PBCORE_ERR_SLAVE_BAUDRATE);
+  EXPECT_EQ(Marks(1).size(), 1u);
+  // A rate every station supports mends it.
+  EXPECT_EQ(SetMaster(1, PBMASTER_BAUD, "6"), 1);
+  EXPECT_TRUE(Marks(1).empty());
+}
+
+}  // namespace
