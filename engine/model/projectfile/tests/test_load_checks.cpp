@@ -569,6 +569,10 @@ TEST_F(LoadCheckTest, ATextLongerThanTheBoundIsCutWithANote) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Restart();
+    // A file may name a module past the bound: the module, cut at the load, is still that file's.
+    ModuleRecord named = GsdModuleNamed("rack8.gsd", "DO 8 x 24 V");
+    named.Name = longText;
+    Entry("rack8.gsd").Modules.push_back(named);
     // The element's value replaced by the long text, whatever else the match holds.
     const size_t value = c.from.find("Value=\"") + 7;
     const std::string to = c.from.substr(0, value) + longText + c.from.substr(c.from.find('"', value));
