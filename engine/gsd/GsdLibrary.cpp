@@ -148,7 +148,10 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
   std::string message;
   parsed.Parse(gsd.keywords.main);
   const int32_t check = entry.CheckGsdFile(parsed, realPath, message);
-  if (check < 0) return {check, message};
+  if (check < 0) {
+    engine.error.SetText("PBCORE_Install: " + name + ": " + GsdLibraryEntry::CheckRefusalReason(check, message));
+    return {check, message};
+  }
   if (entry.STATION_TYPE == 0) {
     // What every slave of the file downloads must fit its own limit: the module
     // download would fail on the bus.
