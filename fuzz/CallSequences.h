@@ -170,7 +170,7 @@ Run Replay(const std::vector<Call>& calls, const Settings& settings);
 // The shortest sequence found, by leaving calls out, that still fails with
 // the fault of `run` (the same signature). At most
 // `replays` replays.
-std::vector<Call> Minimize(const Run& run, const Settings& settings, int replays = 400);
+std::vector<Call> Minimize(const Run& run, const Settings& settings, int replays = 200);
 
 // What tells one fault from another: its kind and its details read without
 // their numbers (addresses, positions and line numbers move as calls are
