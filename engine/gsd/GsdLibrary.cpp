@@ -148,7 +148,10 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
   std::string message;
   parsed.Parse(gsd.keywords.main);
   const int32_t check = entry.CheckGsdFile(parsed, realPath, message);
-  if (check < 0) return {check, message};
+  if (check < 0) {
+    engine.error.SetText("PBCORE_Install: " + name + ": " + GsdLibraryEntry::CheckRefusalReason(check, message));
+    return {check, message};
+  }
   // What every slave of the file downloads should fit its own limit, or the
   // bus refuses the station. A file that contradicts itself so is installed
   // all the same, with a warning: projects made with it must still open, and

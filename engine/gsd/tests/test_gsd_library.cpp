@@ -46,9 +46,11 @@ TEST_F(GsdEngineTest, InstallAnswers) {
   dir.Write("bad.gsd", "#PROFIBUS_DP\nVendor_Name=\"v\"\n");
   EXPECT_EQ(Install(dir.path() + "/bad.gsd", &answer), -22);
   EXPECT_EQ(answer, "IDENT_NUMBER");
+  EXPECT_EQ(ErrorText(), "PBCORE_Install: bad.gsd: incomplete GSD file (-22): the keyword IDENT_NUMBER is missing");
   dir.Write("nomod.gsd", "#PROFIBUS_DP\nVendor_Name=\"v\"\nModel_Name=\"m\"\nStation_Type=0\nIdent_Number=1\n");
   EXPECT_EQ(Install(dir.path() + "/nomod.gsd", &answer), -27);
   EXPECT_EQ(answer, "");
+  EXPECT_EQ(ErrorText(), "PBCORE_Install: nomod.gsd: a slave's GSD file without modules (-27): it has no Module block");
   EXPECT_TRUE(GetEngine().gsd.GsdLibrary.empty());
 
   // A file name holding "@" could not be told apart in the answers that join
