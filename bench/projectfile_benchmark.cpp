@@ -24,6 +24,7 @@
 #include "PeakMemory.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdSetup.h"
+#include "model/ProjectRules.h"
 #include "model/Records.h"
 #include "model/projectfile/ProjectFile.h"
 #include "pbcore.h"
@@ -373,6 +374,28 @@ void BM_LoadTextsAtBound(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(fs::file_size(f.projectPath)) / (1 << 20);
 }
 
+// The rules one master system of 125 slaves keeps, answered once: what the
+// load notes, the marks show and each change is held to.
+void BM_RulesOfAFullMasterSystem(benchmark::State& state) {
+  SharedFixture(static_cast<size_t>(state.range(0)));
+  pb::Engine& engine = pb::GetEngine();
+  for (auto _ : state) {
+    if (!pb::MasterSystemRuleBreaks(engine, 0).empty()) state.SkipWithError("the plant breaks a rule");
+  }
+}
+
+// A change the program makes, held to the rules: the slave's name set as a
+// dialog's OK sets it, in a master system of 125 slaves.
+void BM_ChangeKeptToTheRules(benchmark::State& state) {
+  SharedFixture(static_cast<size_t>(state.range(0)));
+  if (PBCORE_SetActiveSlave(1, 2) < 0) state.SkipWithError("no slave");
+  std::string name = "Station 2";
+  for (auto _ : state) {
+    PbcoreText text{name.data(), static_cast<int32_t>(name.size()), static_cast<int32_t>(name.size()) + 1};
+    if (PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, &text) != 1) state.SkipWithError("refused");
+  }
+}
+
 // Argument: parameter values per module (all of the GSD's, or four).
 BENCHMARK(BM_SaveMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
 BENCHMARK(BM_ProjectChangedMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
@@ -384,5 +407,7 @@ BENCHMARK(BM_OpenBesideParseLongComments)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_OpenBesideParseOneHugeComment)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(200000000);
 BENCHMARK(BM_LoadTextsAtBound)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(16);
 BENCHMARK(BM_LoadFromColdMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
+BENCHMARK(BM_RulesOfAFullMasterSystem)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Arg(100);
+BENCHMARK(BM_ChangeKeptToTheRules)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Arg(100);
 
 }  // namespace

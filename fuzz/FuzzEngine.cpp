@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "state/Engine.h"
+
 namespace fuzz {
 
 std::string ProgramFolder() {
@@ -33,6 +35,16 @@ void SetupEngineOnce() {
     return true;
   }();
   (void)done;
+}
+
+void StartFreshEngineWithCatalog() {
+  pb::ResetEngineForTests();
+  Text setup("libfuzzlink.so?" + ScratchFolder());
+  if (PBCORE_Setup(&setup) != 0) std::abort();
+  for (const char* name : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
+    Text path(ProgramFolder() + "/GSD/" + name);
+    if (PBCORE_Install(&path) != 1) std::abort();
+  }
 }
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {

@@ -18,6 +18,11 @@ std::string ScratchFolder();
 // Sets the engine up once per process; later calls do nothing.
 void SetupEngineOnce();
 
+// Puts the engine back to its state at load time and sets it up with the
+// demo catalog installed: an input that starts here sees nothing of the
+// inputs before it.
+void StartFreshEngineWithCatalog();
+
 // Writes bytes to a file, replacing it.
 void WriteFile(const std::string& path, const uint8_t* data, size_t size);
 std::string ReadFile(const std::string& path);

@@ -14,7 +14,7 @@ build="${TRELLAN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTRELLAN_BUILD_APP=OFF -DTRELLAN_BUILD_TESTS=OFF -DTRELLAN_FUZZ=ON \
   -DTRELLAN_SANITIZE=address,undefined >/dev/null
-targets=(gsd project slave_diag serial_frame)
+targets=(gsd project slave_diag serial_frame call_sequences)
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]/#/fuzz_}" trellan_data
 
 # They run side by side, so the whole takes about FUZZ_SECONDS. Their

@@ -66,7 +66,8 @@ void CatalogInstall::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelect
   state_.report = nullptr;
   if (!report.IsEmpty()) {
     const bool refused = report.Count(GsdInstallReport::Outcome::kRefused) > 0;
-    MsgBox(report.Text(), refused ? MsgExclamation : MsgInformation, LngText("/InstallReport/Title"));
+    MsgBox(report.Text(), refused || report.HasWarnings() ? MsgExclamation : MsgInformation,
+           LngText("/InstallReport/Title"));
   }
   if (counter == 1 && main.GsdInstall) PictureStep();
 }
@@ -84,6 +85,16 @@ void CatalogInstall::TellSharedIdent(const QString& name) {
     state_.report->Note(name, note);
   } else {
     MsgBox(name + kCR + kCR + note, MsgInformation, LngText("/InstallReport/Title"));
+  }
+}
+
+void CatalogInstall::TellInstallWarning(const QString& name) {
+  if (state_.installWarning.isEmpty()) return;
+  const QString warning = LngText("/InstallReport/Contradiction") + kCR + state_.installWarning;
+  if (state_.report != nullptr) {
+    state_.report->Warning(name, warning);
+  } else {
+    MsgBox(name + kCR + kCR + warning, MsgExclamation, LngText("/InstallReport/Title"));
   }
 }
 
@@ -123,6 +134,7 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
       main.GsdInstall = true;
       SetCatalogFileReadOnly(catalogFile);
       if (state_.report != nullptr) state_.report->Installed(name);
+      TellInstallWarning(name);
       TellSharedIdent(name);
     } else {
       RemoveCatalogFile(catalogFile);
@@ -154,6 +166,7 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
   SetCatalogFileReadOnly(catalogFile);
   if (!replaced) return;
   if (state_.report != nullptr) state_.report->Replaced(name);
+  TellInstallWarning(name);
   TellSharedIdent(name);
 }
 

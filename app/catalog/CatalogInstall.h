@@ -22,6 +22,9 @@ class CatalogInstall {
   // Tells (in the report of the install, else in a box) when another
   // installed GSD file has the ident number of the file just installed.
   void TellSharedIdent(const QString& name);
+  // Tells (in the report of the install, else in a box) the engine's warning
+  // on the file just installed: a file that contradicts itself.
+  void TellInstallWarning(const QString& name);
 
  private:
   CatalogState& state_;

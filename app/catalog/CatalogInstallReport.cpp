@@ -37,6 +37,11 @@ void GsdInstallReport::Note(const QString& file, const QString& note) {
   }
 }
 
+void GsdInstallReport::Warning(const QString& file, const QString& warning) {
+  Note(file, warning);
+  warned_ = true;
+}
+
 int GsdInstallReport::Count(Outcome outcome) const {
   int count = 0;
   for (const Entry& entry : entries_) count += entry.outcome == outcome ? 1 : 0;

@@ -19,6 +19,9 @@ class GsdInstallReport {
   void Refused(const QString& file, const QString& reason) { Add(file, Outcome::kRefused, reason.trimmed()); }
   // A note on the file's outcome told last; none told: no note.
   void Note(const QString& file, const QString& note);
+  // A note that warns: the report is then told as a warning.
+  void Warning(const QString& file, const QString& warning);
+  bool HasWarnings() const { return warned_; }
 
   bool IsEmpty() const { return entries_.isEmpty(); }
   int Count(Outcome outcome) const;
@@ -34,6 +37,7 @@ class GsdInstallReport {
   };
   void Add(const QString& file, Outcome outcome, const QString& reason);
   QList<Entry> entries_;
+  bool warned_ = false;
 };
 
 // The note on a GSD file whose ident number (decimal, as the engine answers

@@ -30,6 +30,9 @@ struct CatalogState {
   QTreeWidgetItem* GSDPopUpNode = nullptr;
   // While an install of several files runs: where their outcomes go.
   GsdInstallReport* report = nullptr;
+  // The engine's warning on the file installed last (a file that contradicts
+  // itself, installed all the same); empty when it had none.
+  QString installWarning;
   QString InstallGSDDir;
   QString GSDInstallDir;
   int16_t GSDSplitMoving = 0;

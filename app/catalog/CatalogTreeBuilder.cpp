@@ -259,6 +259,7 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
     return false;
   }
 
+  state_.installWarning.clear();
   const int32_t rc = core.PBCORE_Install(gsdFilePath);
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return false;
   if (rc < 0) {
@@ -279,15 +280,17 @@ bool CatalogTreeBuilder::FillIn_GSD_TreeView(const QString& gsdFilePath, QTreeWi
       case PBCORE_ERR_GSD_NO_MODULES:
         refuse(LngText("/Error/ErrGSDNoModules") + kCR, true);
         break;
-      case PBCORE_ERR_USER_PRM_TOO_LONG:
-        MsgBox(head + LngText("/Error/ErrMAX_USER_DATA_LEN_EXCEEDED") + (hasText ? kCR + engineText : QString()),
-               MsgCritical, title);
-        break;
       default:
         refuse(LngText("/Error/ErrFileNotFound"), true);
         break;
     }
     return false;
+  }
+  // Installed all the same: the install the user asked for tells the warning
+  // (the catalog read at start does not repeat it on every start).
+  if (rc == PBCORE_INSTALLED_WITH_WARNING) {
+    core.PBCORE_GetExtErrorInfo(nullptr, nullptr, core.Transfer());
+    state_.installWarning = core.TransferText();
   }
 
   const int32_t type = core.PBCORE_SetCurrentGSD_GetTreeViewPath(name);

@@ -4,6 +4,9 @@
 // (-23) and modules (-27). The first rule that fails ends the check with its
 // message.
 #include <array>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "gsd/GsdLibraryEntry.h"
 #include "gsd/GsdParse.h"
@@ -398,6 +401,63 @@ int32_t GsdLibraryEntry::CheckGsdFile(const ParsedGsd& parsed, const std::string
 int32_t GsdLibraryEntry::CheckGsdFile(GsdTextFile& file, const std::string& path, std::string& message,
                                       const GsdKeywordArrays& keywords) {
   return CheckGsdFile(ParsedGsd(file, keywords.main), path, message);
+}
+
+namespace {
+
+// The conditions of a message, "A = 1 - B = 0" read as A = 1, B = 0.
+std::vector<std::string> Conditions(std::string_view message) {
+  std::vector<std::string> parts;
+  std::string text;
+  for (char ch : message)
+    if (ch != '\n') text += ch;
+  for (size_t start = 0;;) {
+    const size_t dash = text.find(" - ", start);
+    std::string part = text.substr(start, dash == std::string::npos ? dash : dash - start);
+    while (!part.empty() && part.front() == ' ') part.erase(part.begin());
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    if (!part.empty()) parts.push_back(part);
+    if (dash == std::string::npos) break;
+    start = dash + 3;
+  }
+  return parts;
+}
+
+bool IsKeywordName(std::string_view text) {
+  if (text.empty()) return false;
+  for (char ch : text)
+    if (!((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_')) return false;
+  return true;
+}
+
+}  // namespace
+
+// The messages above, read back: a bare keyword is one that is missing; "X > 0"
+// alone is a value that class 1 services need; a chain of conditions ends
+// with the one the others contradict.
+std::string GsdLibraryEntry::CheckRefusalReason(int32_t code, std::string_view message) {
+  const std::vector<std::string> parts = Conditions(message);
+  const std::string last = parts.empty() ? std::string() : parts.back();
+  std::string joined;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) joined += (i ? " and " : "") + parts[i];
+  if (code == PBCORE_ERR_GSD_NO_MODULES) return "a slave's GSD file without modules (-27): it has no Module block";
+  if (code == PBCORE_ERR_GSD_INCOMPLETE) {
+    const std::string head = "incomplete GSD file (-22): ";
+    if (last == "Module_Reference")
+      return head + "a Module block has no module reference line, which a file of GSD_Revision 3 or later needs";
+    if (parts.size() == 1 && IsKeywordName(last)) return head + "the keyword " + last + " is missing";
+    if (parts.size() == 1 && last.ends_with(" > 0"))
+      return head + Kw(kw::C1_READ_WRITE_SUPP) + " = 1 needs " + last + "; the file gives none or 0";
+    if (parts.size() > 1 && last.ends_with(" = 0"))
+      return head + joined + " needs " + last.substr(0, last.size() - 4) + " above 0; the file gives none or 0";
+    return head + std::string(message);
+  }
+  if (code == PBCORE_ERR_GSD_INCONSISTENT) {
+    const std::string head = "inconsistent GSD file (-23): ";
+    if (parts.size() > 1) return head + joined + (parts.size() > 2 ? " contradict " : " contradicts ") + last;
+    return head + last;
+  }
+  return std::string(message);
 }
 
 }  // namespace pb

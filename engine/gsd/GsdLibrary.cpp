@@ -148,28 +148,38 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
   std::string message;
   parsed.Parse(gsd.keywords.main);
   const int32_t check = entry.CheckGsdFile(parsed, realPath, message);
-  if (check < 0) return {check, message};
+  if (check < 0) {
+    engine.error.SetText("PBCORE_Install: " + name + ": " + GsdLibraryEntry::CheckRefusalReason(check, message));
+    return {check, message};
+  }
+  // What every slave of the file downloads should fit its own limit, or the
+  // bus refuses the station. A file that contradicts itself so is installed
+  // all the same, with a warning: projects made with it must still open, and
+  // their stations are marked until the file is replaced.
+  std::string warning;
   if (entry.STATION_TYPE == 0) {
-    // What every slave of the file downloads must fit its own limit: the module
-    // download would fail on the bus.
     entry.ReadGsdFile(parsed, gsd.keywords);
-    if (std::string why; !CheckGsdUserPrmLength(entry, why)) {
-      engine.error.SetText(name + ": " + why);
-      return {PBCORE_ERR_USER_PRM_TOO_LONG, why};
-    }
+    if (std::string why; !CheckGsdUserPrmLength(entry, why))
+      warning = name + ": " + why + ": no station of it can be added, and the stations of a project made " +
+                "with it are marked and not downloaded until a corrected file is installed";
   }
   gsd.lastParsedPath = realPath;
   gsd.GsdLibrary.push_back(std::move(entry));
   gsd.CurrentGsdIndex = static_cast<int32_t>(gsd.GsdLibrary.size()) - 1;
-  return {1, name};
+  if (warning.empty()) return {1, name};
+  engine.error.SetText(warning);
+  return {PBCORE_INSTALLED_WITH_WARNING, name};
 }
 
 bool CheckGsdUserPrmLength(const GsdLibraryEntry& entry, std::string& why) {
   size_t bytes = entry.GlobalModule.m_FinalUserPrmData.size();
-  if (entry.MODULAR_STATION == 0 && !entry.Modules.empty()) bytes += entry.Modules.front().m_FinalUserPrmData.size();
+  const size_t module =
+      entry.MODULAR_STATION == 0 && !entry.Modules.empty() ? entry.Modules.front().m_FinalUserPrmData.size() : 0;
+  bytes += module;
   if (static_cast<int64_t>(bytes) <= entry.MAX_USER_PRM_DATA_LEN) return true;
-  why = "MAX_USER_PRM_DATA_LEN = " + std::to_string(entry.MAX_USER_PRM_DATA_LEN) + " - the station's user parameter " +
-        "data are " + std::to_string(bytes) + " bytes";
+  why = "Max_User_Prm_Data_Len " + std::to_string(entry.MAX_USER_PRM_DATA_LEN) + " is less than the " +
+        std::to_string(bytes) + " parameter bytes every station of the file sends (its own" +
+        (module != 0 ? ", with its one module)" : ")");
   return false;
 }
 

@@ -19,9 +19,11 @@ struct GsdAnswer {
   std::optional<std::string> text;
 };
 
-// Installs the GSD file at `path` (a full path or a bare file name). A slave file
-// is read whole at once: one whose own parameter bytes (with its one module, for
-// a compact station) exceed its Max_User_Prm_Data_Len is refused with -28.
+// Installs the GSD file at `path` (a full path or a bare file name): 1, with the
+// file's name. A slave file is read whole at once: one whose own parameter
+// bytes (with its one module, for a compact station) exceed its
+// Max_User_Prm_Data_Len is installed with PBCORE_INSTALLED_WITH_WARNING and
+// the warning left as the error text.
 GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path);
 
 // Whether a read slave entry's user parameter data fit its Max_User_Prm_Data_Len:

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gsd/GsdKeywords.h"
@@ -121,6 +122,9 @@ struct GsdLibraryEntry {
   // The same on a file not parsed yet.
   int32_t CheckGsdFile(GsdTextFile& file, const std::string& path, std::string& message,
                        const GsdKeywordArrays& keywords);
+  // The reason a refused installation leaves, from the check's result and
+  // message: the keyword that is missing, the values that contradict each other.
+  static std::string CheckRefusalReason(int32_t code, std::string_view message);
 
   // Reads the details of the file once (modules, parameter definitions, texts):
   // from PendingPath, or from the file as parsed already.

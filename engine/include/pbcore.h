@@ -105,6 +105,10 @@ enum {
   PBCORE_ERR_MARKED = -33
 };
 
+/* A success that comes with a warning: PBCORE_Install installed a GSD file
+   that contradicts itself; PBCORE_GetExtErrorInfo's text says how. */
+enum { PBCORE_INSTALLED_WITH_WARNING = 2 };
+
 /* The export families, one list each. X(name, parameter list). */
 #include "pbcore_exports_file.h"
 #include "pbcore_exports_frame.h"

@@ -1,7 +1,10 @@
 #include "model/GsdConformance.h"
 
+#include <array>
+#include <cstdio>
 #include <string>
 
+#include "gsd/GsdKeywords.h"
 #include "gsd/GsdLibraryEntry.h"
 #include "model/SlaveRecord.h"
 #include "model/ValueChecks.h"
@@ -9,17 +12,254 @@
 
 namespace pb {
 
+namespace {
+
+// The bits of a DP-V1 station's first three parameter bytes that its DP-V1
+// settings own: activation, fail-safe and watchdog base; the alarms and the
+// check of the configuration; the alarm mode. The calls of those settings set
+// them whatever the file's constant bytes say, and the DP-V1 rule holds them.
+constexpr std::array<uint8_t, 3> kDpv1StatusBits = {0xC4, 0xFD, 0x07};
+
+uint8_t Dpv1StatusBits(const GsdLibraryEntry& entry, const ParameterPlace& place, size_t index) {
+  return place.module == 0 && entry.DPV1_SLAVE == 1 && index < kDpv1StatusBits.size() ? kDpv1StatusBits[index] : 0;
+}
+
+std::string Hex(uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+std::string HexList(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return "none";
+  std::string text;
+  for (const uint8_t b : bytes) text += (text.empty() ? "" : " ") + Hex(b);
+  return text;
+}
+
+std::string ByteCount(size_t count) {
+  return std::to_string(count) + (count == 1 ? " parameter byte" : " parameter bytes");
+}
+
+// Bits first..last of one byte.
+uint8_t Bits(uint32_t first, uint32_t last) {
+  uint32_t mask = 0;
+  for (uint32_t b = first; b <= last && b < 8; ++b) mask |= 1u << b;
+  return static_cast<uint8_t>(mask);
+}
+
+// Clears in `mask` the bits a value of `def` at `offset` is written into, as
+// the final bytes are built from the values.
+void ClearValueBits(const ExtUserPrmData& def, int64_t offset, std::vector<uint8_t>& mask) {
+  const auto clear = [&](int64_t at, uint8_t bits) {
+    if (at >= 0 && static_cast<uint64_t>(at) < mask.size()) mask[static_cast<size_t>(at)] &= static_cast<uint8_t>(~bits);
+  };
+  switch (def.DataType) {
+    case dtkw::BITAREA:
+      clear(offset, Bits(def.FirstBit, def.LastBit));
+      break;
+    case dtkw::BIT:
+      clear(offset, Bits(def.FirstBit, def.FirstBit));
+      break;
+    default:
+      for (uint32_t k = 0; k < def.DataSize(); ++k) clear(offset + k, 0xFF);
+      break;
+  }
+}
+
+// Whether a value of `def` at `offset` is written into one of the bits `mask` names.
+bool WritesInto(const ExtUserPrmData& def, int64_t offset, const std::vector<uint8_t>& mask) {
+  std::vector<uint8_t> cleared = mask;
+  ClearValueBits(def, offset, cleared);
+  return cleared != mask;
+}
+
+bool Structured(const ModuleRecord& definition) {
+  return !definition.m_ExtUserPrmDataConst.empty() || !definition.ExtUserPrmDataObjectRef.empty();
+}
+
+// How the file gives the bytes `definition` holds, for a reason.
+std::string LengthSource(const GsdLibraryEntry& entry, const ModuleRecord* definition, const ParameterPlace& place) {
+  if (definition == nullptr) return "a free slot sends none";
+  const size_t count = definition->m_FinalUserPrmData.size();
+  const std::string bytes = count == 0 ? std::string("none") : std::to_string(count);
+  if (place.module != 0)
+    return "its Module definition in " + entry.FileName + " gives " + bytes +
+           " (Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)";
+  std::string keywords = "User_Prm_Data_Len";
+  if (Structured(*definition))
+    keywords = "Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref";
+  else if (definition->m_ExtUserPrmData.empty() && entry.DPV1_SLAVE == 1 && count == 3)
+    keywords = "the three status bytes of DPV1_Slave 1";
+  return "the GSD file " + entry.FileName + " gives the station " + bytes + " (" + keywords + ")";
+}
+
+std::string Where(const ParameterPlace& place, const ModuleRecord& module) {
+  if (place.module == 0) return StationText(place.station);
+  const std::string text = StationText(place.station) + ", module " + std::to_string(place.module);
+  return module.IsEmpty() ? text + " (a free slot)" : text + " \"" + ValueAsGiven(module.Name) + "\"";
+}
+
+// The value a structured parameter holds, as its type reads the 32-bit pattern.
+int64_t ValueOf(const ExtUserPrmData& def, int32_t stored) {
+  return def.SignedType() ? int64_t{stored} : int64_t{static_cast<uint32_t>(stored)};
+}
+
+// The first place where the module's structured parameters part from its
+// definition's (reference and byte of each, in order); empty when they agree.
+std::string LayoutDifference(const ModuleRecord& definition, const ModuleRecord& module) {
+  const auto& want = definition.ExtUserPrmDataObjectRef;
+  const auto& have = module.ExtUserPrmDataObjectRef;
+  const auto text = [](const ExtUserPrmDataValue& v) {
+    return "ExtUserPrmData " + std::to_string(v.m_ExtUserPrmDataRef) + " at byte " +
+           std::to_string(v.m_ExtUserPrmDataOffset);
+  };
+  for (size_t i = 0; i < want.size() && i < have.size(); ++i)
+    if (want[i].m_ExtUserPrmDataRef != have[i].m_ExtUserPrmDataRef ||
+        want[i].m_ExtUserPrmDataOffset != have[i].m_ExtUserPrmDataOffset)
+      return "parameter " + std::to_string(i + 1) + " is " + text(have[i]) + " where the file has " + text(want[i]);
+  if (want.size() != have.size())
+    return std::to_string(have.size()) + " parameters where the file has " + std::to_string(want.size());
+  return {};
+}
+
+}  // namespace
+
+const ModuleRecord* ModuleDefinitionOf(const GsdLibraryEntry& entry, const ModuleRecord& module) {
+  // A name past the bound of a project's texts is the file's as far as the project holds it.
+  const bool cut = module.Name.size() == PBCORE_TEXT_BOUND;
+  const ModuleRecord* named = nullptr;
+  for (const ModuleRecord& definition : entry.Modules) {
+    if (definition.Name != module.Name &&
+        !(cut && definition.Name.size() > module.Name.size() && definition.Name.starts_with(module.Name)))
+      continue;
+    if (definition.CfgData == module.CfgData) return &definition;
+    if (named == nullptr) named = &definition;
+  }
+  return named;
+}
+
+void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* definition, const ModuleRecord& module,
+                           const ParameterPlace& place, std::vector<RuleBreak>& out) {
+  const std::string where = Where(place, module);
+  const auto add = [&](std::string rule, std::string reason) {
+    out.push_back({place.slot, place.station, place.module, std::move(rule), PBCORE_ERR_USER_PRM_TOO_LONG,
+                   std::move(reason)});
+  };
+  const std::vector<uint8_t>& bytes = module.m_FinalUserPrmData;
+  const size_t expected = definition ? definition->m_FinalUserPrmData.size() : 0;
+  const bool lengthHolds = bytes.size() == expected;
+  if (!lengthHolds)
+    add("gsd-prm-length", where + ": m_FinalUserPrmData holds " + ByteCount(bytes.size()) + " where " +
+                              LengthSource(entry, definition, place));
+
+  // Each structured value: its definition, then its range, list or texts.
+  // The bytes agree with a value that passes both.
+  const auto& values = module.ExtUserPrmDataObjectRef;
+  std::vector<const ExtUserPrmData*> definitions(values.size(), nullptr);
+  bool referencesKnown = true;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const ExtUserPrmDataValue& value = values[i];
+    const std::string parameter = where + ", parameter " + std::to_string(i + 1);
+    const ExtUserPrmData* def = entry.FindExtUserPrmData(static_cast<uint32_t>(value.m_ExtUserPrmDataRef));
+    if (def == nullptr) {
+      referencesKnown = false;
+      add("gsd-prm-ref-" + std::to_string(i + 1),
+          parameter + ": m_ExtUserPrmDataRef " + std::to_string(value.m_ExtUserPrmDataRef) + ": the GSD file " +
+              entry.FileName + " has no ExtUserPrmData " + std::to_string(value.m_ExtUserPrmDataRef));
+      continue;
+    }
+    int32_t stored = 0;
+    if (const std::string why = UserPrmValueRefusal(*def, entry.FindPrmText(def->PrmTextRef),
+                                                    static_cast<double>(ValueOf(*def, value.Value)), stored);
+        !why.empty()) {
+      add("gsd-prm-value-" + std::to_string(i + 1), parameter + ": Value: " + why + " (ExtUserPrmData " +
+                                                        std::to_string(value.m_ExtUserPrmDataRef) + " of " +
+                                                        entry.FileName + ")");
+      continue;
+    }
+    definitions[i] = def;
+  }
+
+  if (definition != nullptr && referencesKnown)
+    if (const std::string difference = LayoutDifference(*definition, module); !difference.empty())
+      add("gsd-prm-layout", where + ": ExtUserPrmDataObjectRef: " + difference + " (Ext_User_Prm_Data_Ref of " +
+                                entry.FileName + ")");
+  if (!lengthHolds) return;
+
+  // The bits no value of the file's definition is written into hold the
+  // file's constant bytes; the DP-V1 status bits are the DP-V1 settings'.
+  std::vector<uint8_t> statusBits(bytes.size(), 0);
+  for (size_t i = 0; i < statusBits.size(); ++i) statusBits[i] = Dpv1StatusBits(entry, place, i);
+  if (definition != nullptr && Structured(*definition)) {
+    std::vector<uint8_t> constant(bytes.size(), 0xFF);
+    for (const ExtUserPrmDataValue& value : definition->ExtUserPrmDataObjectRef)
+      if (const ExtUserPrmData* def = entry.FindExtUserPrmData(static_cast<uint32_t>(value.m_ExtUserPrmDataRef)))
+        ClearValueBits(*def, value.m_ExtUserPrmDataOffset, constant);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const auto bits = static_cast<uint8_t>(constant[i] & ~statusBits[i]);
+      const uint8_t given = definition->m_FinalUserPrmData[i];
+      if (((bytes[i] ^ given) & bits) == 0) continue;
+      add("gsd-prm-const", where + ": m_FinalUserPrmData byte " + std::to_string(i) + " is " + Hex(bytes[i]) +
+                               ", where its constant bits " + Hex(bits) + " are " + Hex(given & bits) +
+                               " (Ext_User_Prm_Data_Const of " + entry.FileName + ")");
+      break;
+    }
+  }
+
+  // The bytes downloaded say what the values say.
+  if (values.empty()) return;
+  ModuleRecord read;
+  read.m_FinalUserPrmData = bytes;
+  read.ExtUserPrmDataObjectRef = values;
+  read.ReadBackUserPrmValues(entry);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const ExtUserPrmData* def = definitions[i];
+    if (def == nullptr || WritesInto(*def, values[i].m_ExtUserPrmDataOffset, statusBits)) continue;
+    const int32_t held = read.ExtUserPrmDataObjectRef[i].Value;
+    if (held == values[i].Value) continue;
+    add("gsd-prm-final", where + ": m_FinalUserPrmData holds " + std::to_string(ValueOf(*def, held)) +
+                             " for parameter " + std::to_string(i + 1) + " \"" + ValueAsGiven(def->Name) +
+                             "\", whose Value is " + std::to_string(ValueOf(*def, values[i].Value)) + " (bytes " +
+                             HexList(bytes) + ")");
+    break;
+  }
+}
+
 void AppendGsdConformanceBreaks(ModelEngine& /*engine*/, size_t slot, const SlaveRecord& slave,
-                                GsdLibraryEntry& /*entry*/, std::vector<RuleBreak>& out) {
+                                GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
   const auto station = static_cast<int32_t>(slave.Address);
+  ParameterPlace place{static_cast<int32_t>(slot), station, 0};
+  AppendParameterBreaks(entry, &entry.GlobalModule, slave.GlobalModule, place, out);
   for (size_t i = 0; i < slave.Modules.size(); ++i) {
     const ModuleRecord& module = slave.Modules[i];
+    place.module = static_cast<int32_t>(i + 1);
+    const std::string where = StationText(station) + ", module " + std::to_string(i + 1) + " \"" +
+                              ValueAsGiven(module.Name) + "\"";
+    const auto add = [&](std::string rule, int32_t code, std::string reason) {
+      out.push_back({place.slot, station, place.module, std::move(rule), code, std::move(reason)});
+    };
+    if (module.IsEmpty()) {
+      // A free slot sends no parameter bytes either.
+      if (!module.m_FinalUserPrmData.empty()) AppendParameterBreaks(entry, nullptr, module, place, out);
+      continue;
+    }
     // A named module sends its configuration bytes; without them the station
     // is configured with fewer identifiers than its module list shows.
-    if (!module.Name.empty() && module.CfgData.empty())
-      out.push_back({static_cast<int32_t>(slot), station, static_cast<int32_t>(i + 1), "cfg", PBCORE_ERR_GENERAL,
-                     StationText(station) + ", module " + std::to_string(i + 1) + " \"" + ValueAsGiven(module.Name) +
-                         "\": CfgData is empty: a module sends at least one configuration byte"});
+    const bool cfgEmpty = !module.Name.empty() && module.CfgData.empty();
+    if (cfgEmpty)
+      add("cfg", PBCORE_ERR_GENERAL, where + ": CfgData is empty: a module sends at least one configuration byte");
+    const ModuleRecord* definition = ModuleDefinitionOf(entry, module);
+    if (definition == nullptr) {
+      add("gsd-module", PBCORE_ERR_MODULE_LIMITS,
+          where + ": the GSD file " + entry.FileName + " defines no module of that name (Module)");
+      continue;
+    }
+    if (!cfgEmpty && definition->CfgData != module.CfgData)
+      add("gsd-cfg", PBCORE_ERR_MODULE_LIMITS,
+          where + ": CfgData " + HexList(module.CfgData) + " differs from " + HexList(definition->CfgData) +
+              ", the configuration bytes of its Module definition in " + entry.FileName);
+    AppendParameterBreaks(entry, definition, module, place, out);
   }
 }
 

@@ -5,11 +5,37 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "model/ProjectRules.h"
 
 namespace pb {
+
+class ModuleRecord;
+
+// The MODULE definition a station's module is held to, found by its name as
+// the module catalog made it: of several definitions of that name the one
+// with the module's configuration bytes, else the first. nullptr when the
+// file defines no module of that name.
+const ModuleRecord* ModuleDefinitionOf(const GsdLibraryEntry& entry, const ModuleRecord& module);
+
+// Where one set of parameter bytes stands: master system `slot` (0..15),
+// station address, module number from 1 (0: the station's own bytes).
+struct ParameterPlace {
+  int32_t slot = 0;
+  int32_t station = 0;
+  int32_t module = 0;
+};
+
+// The rules the parameter bytes of `module` break against `entry`, appended
+// to `out`: their length, the constant bits, each structured value (its
+// definition, its place, its range, list or texts) and the bytes agreeing
+// with the values. `definition` is what the bytes are held to: the entry's
+// GlobalModule for the station's own bytes, the module's MODULE definition,
+// or nullptr for a free slot, which sends none.
+void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* definition, const ModuleRecord& module,
+                           const ParameterPlace& place, std::vector<RuleBreak>& out);
 
 // The rules `slave` of master system `slot` breaks against `entry` (its
 // details read), appended to `out`.

@@ -71,6 +71,10 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
     breaks.Add(kMasterStation, 0, "rate", PBCORE_ERR_MASTER_BAUDRATE,
                "master: mRecord_Data_rate " + std::to_string(b.BaudRate) + ": the master's GSD file " +
                    entry->FileName + " does not support " + RateText(b.BaudRate));
+  if (const std::string why = BaudCodeRefusal(b.BaudRate); !why.empty())
+    breaks.Add(kMasterStation, 0, "field-mRecord_Data_rate", PBCORE_ERR_GENERAL, "master: mRecord_Data_rate: " + why);
+  if (const std::string why = ProfileRefusal(master.Profile); !why.empty())
+    breaks.Add(kMasterStation, 0, "field-Profile", PBCORE_ERR_GENERAL, "master: Profile: " + why);
   if (HsaBelowProfileLimit(master, b.HSA)) {
     const bool multi = master.Profile == kProfileMultiMasterDp;
     breaks.Add(kMasterStation, 0, "hsa", PBCORE_ERR_HSA_TOO_LOW,

@@ -106,6 +106,22 @@ void ModelSnapshot::Restore() {
   engine_.gsd.GsdModuleEnumerator = s.gsdModuleEnumerator;
 }
 
+void ModelSnapshot::SwapMasters() {
+  ProjectState& project = engine_.project;
+  State& s = *state_;
+  for (size_t i = 0; i < s.masters.size(); ++i) {
+    MasterRecord& master = project.Masters[i];
+    State::Master& kept = s.masters[i];
+    State::Master live{HeadOf(master), master.UINT32ChkSum, std::nullopt};
+    if (kept.slaves) live.slaves = std::move(master.Slaves);
+    std::vector<SlaveRecord> slaves = kept.slaves ? std::move(*kept.slaves) : std::move(master.Slaves);
+    master = std::move(kept.head);
+    master.UINT32ChkSum = kept.checksum;
+    master.Slaves = std::move(slaves);
+    kept = std::move(live);
+  }
+}
+
 std::vector<size_t> ChangedSlots(const ModelEngine& engine, std::initializer_list<int32_t> numbers) {
   std::vector<size_t> slots;
   const auto add = [&slots](int64_t slot) {
@@ -119,30 +135,41 @@ std::vector<size_t> ChangedSlots(const ModelEngine& engine, std::initializer_lis
 }
 
 RuleKeeper::RuleKeeper(ModelEngine& engine, std::vector<size_t> slots)
-    : engine_(engine), slots_(std::move(slots)), snapshot_(engine, slots_) {
-  for (const size_t slot : slots_) {
-    std::vector<RuleBreak> breaks = MasterSystemRuleBreaks(engine, slot);
-    before_.insert(before_.end(), std::make_move_iterator(breaks.begin()), std::make_move_iterator(breaks.end()));
-  }
-}
+    : engine_(engine), slots_(std::move(slots)), snapshot_(engine, slots_) {}
 
 int32_t RuleKeeper::Finish(int32_t result, bool trial) {
   // A call's own refusal is its own: it stored nothing, and moved the cursors
   // it names (the reference's cursor table).
   if (result < 0) return result;
+  std::vector<RuleBreak> after;
   for (const size_t slot : slots_) {
-    for (const RuleBreak& broken : MasterSystemRuleBreaks(engine_, slot)) {
-      const bool old =
-          std::any_of(before_.begin(), before_.end(), [&](const RuleBreak& b) { return b.SameRule(broken); });
-      if (old) continue;
+    std::vector<RuleBreak> breaks = MasterSystemRuleBreaks(engine_, slot);
+    after.insert(after.end(), std::make_move_iterator(breaks.begin()), std::make_move_iterator(breaks.end()));
+  }
+  // What was broken before is asked only when something is broken now: a
+  // project that keeps its rules (the most) pays for one look.
+  if (!after.empty()) {
+    std::vector<RuleBreak> before;
+    snapshot_.SwapMasters();
+    for (const size_t slot : slots_) {
+      std::vector<RuleBreak> breaks = MasterSystemRuleBreaks(engine_, slot);
+      before.insert(before.end(), std::make_move_iterator(breaks.begin()), std::make_move_iterator(breaks.end()));
+    }
+    snapshot_.SwapMasters();
+    for (const RuleBreak& broken : after) {
+      if (std::any_of(before.begin(), before.end(), [&](const RuleBreak& b) { return b.SameRule(broken); }))
+        continue;
       snapshot_.Restore();
-      engine_.error.SetText(MasterSystemText(slot) + ", " + broken.reason);
+      engine_.error.SetText(MasterSystemText(static_cast<size_t>(broken.slot)) + ", " + broken.reason);
       return broken.code;
     }
-    // Freeing a module that shared its bytes with another freed the other's too.
-    if (!trial) RebuildDprMaps(engine_.project.Masters[slot]);
   }
-  if (trial) snapshot_.Restore();
+  if (trial) {
+    snapshot_.Restore();
+    return result;
+  }
+  // Freeing a module that shared its bytes with another freed the other's too.
+  for (const size_t slot : slots_) RebuildDprMaps(engine_.project.Masters[slot]);
   return result;
 }
 

@@ -30,6 +30,10 @@ class ModelSnapshot {
 
   // Puts the engine back as it was when the snapshot was taken.
   void Restore();
+  // Exchanges the master systems the engine holds with those kept: called
+  // twice, everything is as it was. Between the two calls the engine's master
+  // systems are those of the snapshot, for the rules to be asked of them.
+  void SwapMasters();
 
  private:
   struct State;
@@ -56,7 +60,6 @@ class RuleKeeper {
  private:
   ModelEngine& engine_;
   std::vector<size_t> slots_;
-  std::vector<RuleBreak> before_;
   ModelSnapshot snapshot_;
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "gsd/GsdKeywords.h"
+#include "gsd/GsdLibrary.h"
 #include "model/GsdAccess.h"
+#include "model/GsdConformance.h"
 #include "model/ModelEngine.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
@@ -112,6 +114,28 @@ void AlignDpv1StatusBytes(const GsdLibraryEntry& g, SlaveRecord& s, std::vector<
   b[2] = static_cast<uint8_t>((b[2] & 0xF8) | a);
 }
 
+// The first rule of the slave's GSD file that `after`, the new bytes of module
+// `moduleNo` (0: the station's own), break and `before` did not; empty when
+// none. A module the file no longer defines has nothing to be held to here:
+// its mark stands until it is replaced.
+std::string ParameterBytesRefusal(ModelEngine& engine, const GsdLibraryEntry& entry, const SlaveRecord& slave,
+                                  int32_t moduleNo, const ModuleRecord& before, const ModuleRecord& after) {
+  const ModuleRecord* definition = &entry.GlobalModule;
+  if (moduleNo != 0) {
+    definition = before.IsEmpty() ? nullptr : ModuleDefinitionOf(entry, before);
+    if (definition == nullptr && !before.IsEmpty()) return {};
+  }
+  const ParameterPlace place{engine.project.CurrentMaster, static_cast<int32_t>(slave.Address), moduleNo};
+  std::vector<RuleBreak> was;
+  std::vector<RuleBreak> is;
+  AppendParameterBreaks(entry, definition, before, place, was);
+  AppendParameterBreaks(entry, definition, after, place, is);
+  for (const RuleBreak& broken : is)
+    if (std::none_of(was.begin(), was.end(), [&](const RuleBreak& b) { return b.SameRule(broken); }))
+      return broken.reason;
+  return {};
+}
+
 // A value or bound as the answers show it: the unsigned types over their whole
 // 32-bit range, the signed ones (and definitions without a type) as int32_t.
 std::string FormatByType(uint8_t dataType, int64_t v) {
@@ -162,11 +186,16 @@ int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::v
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
   ModuleRecord* module = TargetModule(*slave, moduleNo);
   if (!module) return -5;
-  const GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
-  size_t total = bytes.size() + (moduleNo == 0 ? 0 : slave->GlobalModule.m_FinalUserPrmData.size());
+  GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
+  if (entry) ReadGsdDetails(engine, *entry);
+  // The slave's bytes as they are and as they would be: a station whose own
+  // file puts it past its limit already may still be given bytes as long.
+  size_t others = moduleNo == 0 ? 0 : slave->GlobalModule.m_FinalUserPrmData.size();
   for (size_t i = 0; i < slave->Modules.size(); ++i)
-    if (static_cast<int32_t>(i + 1) != moduleNo) total += slave->Modules[i].m_FinalUserPrmData.size();
-  if (entry && static_cast<int64_t>(total) > entry->MAX_USER_PRM_DATA_LEN) {
+    if (static_cast<int32_t>(i + 1) != moduleNo) others += slave->Modules[i].m_FinalUserPrmData.size();
+  const size_t total = others + bytes.size();
+  if (entry && static_cast<int64_t>(total) > entry->MAX_USER_PRM_DATA_LEN &&
+      total > others + module->m_FinalUserPrmData.size()) {
     engine.error.SetText("the slave's user parameter data would be " + std::to_string(total) + " bytes; " +
                          entry->FileName + " takes " + std::to_string(entry->MAX_USER_PRM_DATA_LEN) +
                          " (Max_User_Prm_Data_Len)");
@@ -174,7 +203,13 @@ int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::v
   }
   ModuleRecord copy = *module;
   copy.m_FinalUserPrmData = bytes;
-  if (const GsdLibraryEntry* g = DefinitionEntry(engine, slave)) copy.ReadBackUserPrmValues(*g);
+  if (entry) {
+    copy.ReadBackUserPrmValues(*entry);
+    if (const std::string why = ParameterBytesRefusal(engine, *entry, *slave, moduleNo, *module, copy); !why.empty()) {
+      engine.error.SetText(why);
+      return PBCORE_ERR_USER_PRM_TOO_LONG;
+    }
+  }
   *module = copy;
   engine.project.userPrm.UserPrmModifiedState = 1;
   return 0;

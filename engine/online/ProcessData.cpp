@@ -179,18 +179,37 @@ ModuleText GetModuleIoText(OnlineEngine& engine, int32_t stationAddress, int32_t
 
 int32_t SetModuleOutputText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t format,
                             std::string_view text) {
+  const std::string head = "PBCORE_SetModuleIOOutStr: ";
+  const std::string station = "station " + std::to_string(stationAddress);
   // Writing to a station that is not configured must not reach another slave.
   const SlaveRecord* slave = StationSlave(engine, stationAddress);
-  if (slave == nullptr) return PBCORE_ERR_NO_ELEMENT;
+  if (slave == nullptr) {
+    engine.error.SetText(head + station + " is not configured in master system " +
+                         std::to_string(engine.project.CurrentMaster + 1));
+    return PBCORE_ERR_NO_ELEMENT;
+  }
   // A text that does not parse, or holds more values than the module has
   // bytes, is refused whole: writing part of it would put a value the user did
   // not mean on the bus.
-  const std::optional<std::vector<uint8_t>> bytes = ParseValues(text, format);
-  if (!bytes || bytes->empty()) return PBCORE_ERR_GENERAL;
+  const ParsedValues parsed = ParseValuesWithReason(text, format);
+  if (!parsed.bytes || parsed.bytes->empty()) {
+    engine.error.SetText(head + (parsed.bytes ? std::string("the text holds no value") : parsed.reason));
+    return PBCORE_ERR_GENERAL;
+  }
+  const std::vector<uint8_t>& bytes = *parsed.bytes;
   const ModuleRecord* module = ModuleOf(*slave, moduleNo);
-  if (module == nullptr) return PBCORE_ERR_NO_ELEMENT;
-  if (bytes->size() > module->OutputBytes) return PBCORE_ERR_GENERAL;
-  return SetModuleOutputBytes(engine, *slave, moduleNo, *bytes);
+  if (module == nullptr) {
+    engine.error.SetText(head + station + " has no module " + std::to_string(moduleNo) + " (it has " +
+                         std::to_string(slave->Modules.size()) + ")");
+    return PBCORE_ERR_NO_ELEMENT;
+  }
+  if (bytes.size() > module->OutputBytes) {
+    engine.error.SetText(head + "the text holds " + std::to_string(bytes.size()) + " bytes; module " +
+                         std::to_string(moduleNo) + " of " + station + " has " + std::to_string(module->OutputBytes) +
+                         " output bytes");
+    return PBCORE_ERR_GENERAL;
+  }
+  return SetModuleOutputBytes(engine, *slave, moduleNo, bytes);
 }
 
 ModuleText GetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length, bool output, int32_t format) {

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/Format.h"
@@ -382,6 +383,8 @@ SlaveDiagResult FormatSlaveDiag(OnlineEngine& engine, const SlaveRecord& slave, 
 SlaveDiagResult GetSlaveDiag(OnlineEngine& engine, int32_t stationAddress, int32_t mode) {
   SlaveDiagResult r;
   if (mode < SLAVE_DIAG_DETAILED || mode > SLAVE_DIAG_SUMMARY) {
+    engine.error.SetText("PBCORE_GetSlaveDiag: mode " + std::to_string(mode) +
+                         " is unknown (0 detailed, 1 state only, 2 summary)");
     r.result = PBCORE_ERR_GENERAL;
     return r;
   }
@@ -390,6 +393,8 @@ SlaveDiagResult GetSlaveDiag(OnlineEngine& engine, int32_t stationAddress, int32
   // make it the current slave.
   const SlaveRecord* slave = SlaveAtAddress(engine, engine.project.CurrentMaster + 1, stationAddress);
   if (slave == nullptr) {
+    engine.error.SetText("PBCORE_GetSlaveDiag: station " + std::to_string(stationAddress) +
+                         " is not configured in master system " + std::to_string(engine.project.CurrentMaster + 1));
     r.result = PBCORE_ERR_NO_ELEMENT;
     return r;
   }

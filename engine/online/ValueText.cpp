@@ -104,11 +104,40 @@ bool KnownValueFormat(int32_t format) {
   return format >= VTYPE_HEX && format <= VTYPE_STR;
 }
 
-std::optional<std::vector<uint8_t>> ParseValues(std::string_view text, int32_t format) {
-  if (!KnownValueFormat(format)) return std::nullopt;
+namespace {
+
+// What a field of the format must be, for the reason of a refusal.
+const char* FormatRule(int32_t format) {
+  switch (format) {
+    case VTYPE_HEX:
+      return "no hexadecimal byte (one or two hex digits, with or without \"0x\")";
+    case VTYPE_BIN:
+      return "no binary byte (one to eight digits 0 or 1)";
+    case VTYPE_BOOL:
+      return "neither true nor false";
+    case VTYPE_DEZ:
+      return "no decimal byte (a whole number -128..255)";
+    default:
+      return "no REAL number";
+  }
+}
+
+}  // namespace
+
+ParsedValues ParseValuesWithReason(std::string_view text, int32_t format) {
+  ParsedValues parsed;
+  if (!KnownValueFormat(format)) {
+    parsed.reason = "value format " + std::to_string(format) + " is unknown (0..5)";
+    return parsed;
+  }
   std::vector<uint8_t> bytes;
-  if (format == VTYPE_STR) return std::vector<uint8_t>(text.begin(), text.end());
+  if (format == VTYPE_STR) {
+    parsed.bytes.emplace(text.begin(), text.end());
+    return parsed;
+  }
+  size_t place = 0;
   for (std::string_view field : Fields(text)) {
+    ++place;
     std::optional<uint8_t> byte;
     switch (format) {
       case VTYPE_HEX:
@@ -124,13 +153,23 @@ std::optional<std::vector<uint8_t>> ParseValues(std::string_view text, int32_t f
         byte = StrictDec(field);
         break;
       case VTYPE_REAL:
-        if (!StrictReal(field, bytes)) return std::nullopt;
-        continue;
+        if (StrictReal(field, bytes)) continue;
+        break;
     }
-    if (!byte) return std::nullopt;
+    if (!byte) {
+      constexpr size_t kShown = 40;
+      parsed.reason = "value " + std::to_string(place) + " \"" + std::string(field.substr(0, kShown)) +
+                      (field.size() > kShown ? "...\"" : "\"") + " is " + FormatRule(format);
+      return parsed;
+    }
     bytes.push_back(*byte);
   }
-  return bytes;
+  parsed.bytes = std::move(bytes);
+  return parsed;
+}
+
+std::optional<std::vector<uint8_t>> ParseValues(std::string_view text, int32_t format) {
+  return ParseValuesWithReason(text, format).bytes;
 }
 
 std::string BytesToText(std::span<const uint8_t> bytes, int32_t format) {

@@ -38,4 +38,12 @@ bool KnownValueFormat(int32_t format);
 // bytes for a text without values.
 std::optional<std::vector<uint8_t>> ParseValues(std::string_view text, int32_t format);
 
+// The same, with the reason of a refusal: the unknown format, or the first
+// value that does not parse, by its place and text.
+struct ParsedValues {
+  std::optional<std::vector<uint8_t>> bytes;
+  std::string reason;  // when there are no bytes
+};
+ParsedValues ParseValuesWithReason(std::string_view text, int32_t format);
+
 }  // namespace pb::online

@@ -3,10 +3,12 @@
 // time in front of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "CallSequences.h"
 #include "FuzzEngine.h"
 #include "FuzzGsd.h"
 #include "FuzzSerial.h"
@@ -68,6 +70,43 @@ TEST(FuzzSeeds, GsdWalkSurvivesBrokenInput) {
   RunGsd(first.substr(0, first.size() / 2));
   const fuzz::GsdReach empty = RunGsd(std::string());
   EXPECT_EQ(empty.modulesAdded, 0);
+}
+
+// The call sequences the seeds choose build projects of several master
+// systems with stations and modules and move stations between them, and
+// reach the checks at their end or a fault; whether a fault is found is
+// for engine_call_sequence_tests to judge.
+TEST(FuzzSeeds, CallSequenceSeedsBuildProjectsAndReachTheirChecks) {
+  const auto seeds = Seeds("call_sequences");
+  ASSERT_FALSE(seeds.empty());
+  calls::Settings settings;
+  settings.folder = fuzz::ScratchFolder();
+  settings.gsdFolder = fuzz::ProgramFolder() + "/GSD";
+  settings.minCalls = settings.maxCalls = 80;
+  settings.startEngine = fuzz::StartFreshEngineWithCatalog;
+  calls::Reach total;
+  for (const auto& [name, bytes] : seeds) {
+    SCOPED_TRACE(name);
+    calls::ByteChoices choices(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const calls::Run run = calls::Generate(choices, settings);
+    EXPECT_GE(run.steps.size(), 20u);
+    EXPECT_TRUE(run.reach.roundTrip || run.fault);
+    total.mastersUsed = std::max(total.mastersUsed, run.reach.mastersUsed);
+    total.slavesAdded += run.reach.slavesAdded;
+    total.modulesAdded += run.reach.modulesAdded;
+    total.acrossSystems += run.reach.acrossSystems;
+    total.refusals += run.reach.refusals;
+  }
+  EXPECT_GE(total.mastersUsed, 2);
+  EXPECT_GE(total.slavesAdded, static_cast<int32_t>(seeds.size()));
+  EXPECT_GE(total.modulesAdded, 1);
+  EXPECT_GE(total.acrossSystems, 1);
+  EXPECT_GE(total.refusals, static_cast<int32_t>(seeds.size()));
+  // No bytes: a sequence of no calls, from an empty project, checked all the same.
+  calls::ByteChoices none(nullptr, 0);
+  const calls::Run empty = calls::Generate(none, settings);
+  EXPECT_TRUE(empty.steps.empty());
+  EXPECT_FALSE(empty.fault) << empty.fault->detail;
 }
 
 TEST(FuzzSeeds, SerialSeedsReachTheAnswerAndItsFailures) {

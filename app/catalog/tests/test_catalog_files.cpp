@@ -212,10 +212,12 @@ class CatalogFilesTest : public QObject {
     QVERIFY(!fx_->window->GsdInstall);
   }
 
-  // A file whose own parameter bytes exceed its Max_User_Prm_Data_Len would
-  // give every slave of it a configuration the bus refuses: the engine refuses
-  // the file, and the box says so with the engine's line below it.
-  void aFileWhoseParameterBytesExceedItsLimitIsRefused() {
+  // A file whose own parameter bytes exceed its Max_User_Prm_Data_Len
+  // contradicts itself, and every slave of it would be refused by the bus; an
+  // earlier version installed it, and projects made with it must still open:
+  // it is installed, and the install says what is wrong with it, in a box for
+  // one file and in the report of several.
+  void aFileWhoseParameterBytesExceedItsLimitInstallsWithAWarning() {
     EmptyCatalog();
     const QString source = fx_->FolderWith(QStringLiteral("src"), {});
     QString text = QString::fromLatin1(DemoGsdText());
@@ -223,15 +225,37 @@ class CatalogFilesTest : public QObject {
                  QStringLiteral("Max_User_Prm_Data_Len = 1"));
     fx_->folder.Write(QStringLiteral("src/ZEP1B10.GSD"), text.toLatin1());
     fx_->files->answers = {{source + "/ZEP1B10.GSD"}};
+    fx_->boxes->answers = {MsgAnsOk, MsgAnsNo};  // no device picture
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->boxes->shown.size(), 2);
+    QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("Install GSD files"));
+    QCOMPARE(fx_->boxes->shown[0].style, int(MsgExclamation));
+    const QString warning = LngText("/InstallReport/Contradiction") +
+                            QStringLiteral("\rZEP1B10.GSD: Max_User_Prm_Data_Len 1 is less than the 3 parameter bytes "
+                                           "every station of the file sends (its own): no station of it can be added, "
+                                           "and the stations of a project made with it are marked and not downloaded "
+                                           "until a corrected file is installed");
+    QCOMPARE(fx_->boxes->shown[0].text, QStringLiteral("ZEP1B10.GSD\r\r") + warning);
+    QCOMPARE(fx_->boxes->shown[1].title, QStringLiteral("Device picture"));
+    QVERIFY(QFileInfo::exists(CatalogFile("ZEP1B10.GSD")));
+    QVERIFY(Installed(QStringLiteral("ZEP1B10.GSD")));
+    QCOMPARE(NodesTagged(fx_->tree, QStringLiteral("Device@ZEP1B10.GSD")).size(), 1);
+
+    // With another file, the report tells it under the file, as a warning.
+    fx_->boxes->shown.clear();
+    fx_->folder.Write(QStringLiteral("src/ZEP2B10.GSD"), text.toLatin1());
+    fx_->files->answers = {{source + "/ZEP2B10.GSD", FixtureGsdFolder() + QStringLiteral("/meter96.gsd")}};
+    fx_->boxes->answers = {};
     fx_->window->ToolsInstallNewGSD_Click(1, QString());
     QCOMPARE(fx_->boxes->shown.size(), 1);
-    QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("PBCORE_Install failed"));
-    const QString expected = source + QStringLiteral("/ZEP1B10.GSD\r\r") +
-                             LngText("/Error/ErrMAX_USER_DATA_LEN_EXCEEDED") +
-                             QStringLiteral("\rMAX_USER_PRM_DATA_LEN = 1 - ");
-    QVERIFY2(fx_->boxes->shown[0].text.startsWith(expected), qPrintable(fx_->boxes->shown[0].text));
-    QVERIFY(!QFileInfo::exists(CatalogFile("ZEP1B10.GSD")));
-    QVERIFY(NodesTagged(fx_->tree, QStringLiteral("Device@ZEP1B10.GSD")).isEmpty());
+    QCOMPARE(fx_->boxes->shown[0].style, int(MsgExclamation));
+    const QStringList parts = fx_->boxes->shown[0].text.split(QStringLiteral("\r\r"));
+    QCOMPARE(parts.size(), 3);
+    QVERIFY2(parts[0].startsWith(QStringLiteral("ZEP2B10.GSD: installed\r") +
+                                 warning.left(warning.indexOf(QStringLiteral("ZEP1B10")))),
+             qPrintable(parts[0]));
+    QCOMPARE(parts[1], QStringLiteral("meter96.gsd: installed"));
+    QCOMPARE(parts[2], QStringLiteral("2 installed, 0 replaced, 0 kept, 0 not installed."));
   }
 
   // Installing several files says what became of each: installed, kept (the

@@ -139,6 +139,36 @@ TEST(GsdChecker, Rules) {
   }
 }
 
+// The reason a refused installation leaves for GetExtErrorInfo names what
+// the file lacks, or the values that contradict each other, in words.
+TEST(GsdChecker, RefusalReasonsNameTheKeywordOrTheContradiction) {
+  struct ReasonCase {
+    std::string content;
+    std::string reason;
+  };
+  const std::vector<ReasonCase> cases = {
+      {"#PROFIBUS_DP\nIdent_Number=1\nVendor_Name=\"v\"\n",
+       "incomplete GSD file (-22): the keyword MODEL_NAME is missing"},
+      {Slave(2, "", kModule, ""), "incomplete GSD file (-22): the keyword MIN_SLAVE_INTERVALL is missing"},
+      {Slave(3, "", "Module=\"A\" 0x10\nEndModule\n"),
+       "incomplete GSD file (-22): a Module block has no module reference line, which a file of GSD_Revision 3 or "
+       "later needs"},
+      {Slave(3, kDpv1 + "C1_Read_Write_supp=1\n"),
+       "incomplete GSD file (-22): C1_READ_WRITE_SUPP = 1 needs C1_MAX_DATA_LEN > 0; the file gives none or 0"},
+      {Slave(3, kDpv1 + kC1 + "User_Prm_Data_Len=0\n"),
+       "incomplete GSD file (-22): DPV1_SLAVE = 1 needs USER_PRM_DATA_LEN above 0; the file gives none or 0"},
+      {Slave(2, "", ""), "a slave's GSD file without modules (-27): it has no Module block"},
+      {Slave(3, "C1_Read_Write_supp=1\n"),
+       "inconsistent GSD file (-23): DPV1_SLAVE = 0 contradicts C1_READ_WRITE_SUPP = 1"},
+      {Slave(3, kDpv1 + kPrmLen + "C1_Max_Data_Len=5\n"),
+       "inconsistent GSD file (-23): DPV1_SLAVE = 1 and C1_READ_WRITE_SUPP = 0 contradict C1_MAX_DATA_LEN > 0"},
+  };
+  for (const auto& c : cases) {
+    const Checked checked = Check(c.content);
+    EXPECT_EQ(GsdLibraryEntry::CheckRefusalReason(checked.result, checked.message), c.reason) << checked.message;
+  }
+}
+
 TEST(GsdChecker, KeepsWhatItReads) {
   const Checked c =
       Check(Slave(3, kDpv1 + "C1_Read_Write_supp=0\nC2_Read_Write_supp=1\nC2_Max_Data_Len=10\n" + kPrmLen +

@@ -46,9 +46,11 @@ TEST_F(GsdEngineTest, InstallAnswers) {
   dir.Write("bad.gsd", "#PROFIBUS_DP\nVendor_Name=\"v\"\n");
   EXPECT_EQ(Install(dir.path() + "/bad.gsd", &answer), -22);
   EXPECT_EQ(answer, "IDENT_NUMBER");
+  EXPECT_EQ(ErrorText(), "PBCORE_Install: bad.gsd: incomplete GSD file (-22): the keyword IDENT_NUMBER is missing");
   dir.Write("nomod.gsd", "#PROFIBUS_DP\nVendor_Name=\"v\"\nModel_Name=\"m\"\nStation_Type=0\nIdent_Number=1\n");
   EXPECT_EQ(Install(dir.path() + "/nomod.gsd", &answer), -27);
   EXPECT_EQ(answer, "");
+  EXPECT_EQ(ErrorText(), "PBCORE_Install: nomod.gsd: a slave's GSD file without modules (-27): it has no Module block");
   EXPECT_TRUE(GetEngine().gsd.GsdLibrary.empty());
 
   // A file name holding "@" could not be told apart in the answers that join
@@ -65,10 +67,12 @@ TEST_F(GsdEngineTest, InstallAnswers) {
   EXPECT_EQ(GetEngine().gsd.GsdFolder, dir.path());
 }
 
-// What every slave of a file downloads must fit the file's own limit: the
+// What every slave of a file downloads should fit the file's own limit: the
 // station's parameter bytes (and a compact station's one module's) against
 // Max_User_Prm_Data_Len, the constant bytes and the bytes the parameters reach.
-TEST_F(GsdEngineTest, AFileWhoseOwnParameterBytesExceedItsLimitIsRefused) {
+// A file that contradicts itself so installs all the same (projects made with
+// it must open), answering the warning that names the contradiction.
+TEST_F(GsdEngineTest, AFileWhoseOwnParameterBytesExceedItsLimitInstallsWithAWarning) {
   std::string thirtyTwo = "0x00";
   for (int i = 1; i < 32; ++i) thirtyTwo += ",0x00";
   const std::string refs =
@@ -77,32 +81,45 @@ TEST_F(GsdEngineTest, AFileWhoseOwnParameterBytesExceedItsLimitIsRefused) {
   struct Case {
     const char* name;
     std::string body;
-    int32_t expected;
+    std::string contradiction;  // empty: none
   };
   const Case cases[] = {
       {"const32.gsd", "Max_User_Prm_Data_Len=3\r\nExt_User_Prm_Data_Const(0)=" + thirtyTwo + "\r\n",
-       PBCORE_ERR_USER_PRM_TOO_LONG},
-      {"const3.gsd", "Max_User_Prm_Data_Len=3\r\nExt_User_Prm_Data_Const(0)=0x00,0x00,0x00\r\n", 1},
-      {"refs7.gsd", "Max_User_Prm_Data_Len=6\r\n" + refs, PBCORE_ERR_USER_PRM_TOO_LONG},
-      {"refs7ok.gsd", "Max_User_Prm_Data_Len=7\r\n" + refs, 1},
-      {"len9.gsd", "Max_User_Prm_Data_Len=8\r\nUser_Prm_Data_Len=9\r\n", PBCORE_ERR_USER_PRM_TOO_LONG},
-      {"default.gsd", "Ext_User_Prm_Data_Const(0)=" + thirtyTwo + "\r\n", 1},  // 237 when the file names none
+       "Max_User_Prm_Data_Len 3 is less than the 32 parameter bytes every station of the file sends (its own)"},
+      {"const3.gsd", "Max_User_Prm_Data_Len=3\r\nExt_User_Prm_Data_Const(0)=0x00,0x00,0x00\r\n", ""},
+      {"refs7.gsd", "Max_User_Prm_Data_Len=6\r\n" + refs,
+       "Max_User_Prm_Data_Len 6 is less than the 7 parameter bytes every station of the file sends (its own)"},
+      {"refs7ok.gsd", "Max_User_Prm_Data_Len=7\r\n" + refs, ""},
+      {"len9.gsd", "Max_User_Prm_Data_Len=8\r\nUser_Prm_Data_Len=9\r\n",
+       "Max_User_Prm_Data_Len 8 is less than the 9 parameter bytes every station of the file sends (its own)"},
+      {"default.gsd", "Ext_User_Prm_Data_Const(0)=" + thirtyTwo + "\r\n", ""},  // 237 when the file names none
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     std::string answer;
     dir.Write(c.name, SlaveGsd(c.body));
-    EXPECT_EQ(Install(dir.path() + "/" + c.name, &answer), c.expected) << c.name;
-    if (c.expected == 1) continue;
-    EXPECT_NE(answer.find("MAX_USER_PRM_DATA_LEN"), std::string::npos) << answer;
-    EXPECT_NE(ErrorText().find(c.name), std::string::npos) << ErrorText();
-    EXPECT_LT(GetEngine().gsd.FindGsdLibraryEntry(c.name), 0) << c.name << " was installed";
+    GetEngine().error.SetText("before");
+    const int32_t installed = Install(dir.path() + "/" + c.name, &answer);
+    EXPECT_EQ(answer, c.name);
+    EXPECT_GE(GetEngine().gsd.FindGsdLibraryEntry(c.name), 0);
+    if (c.contradiction.empty()) {
+      EXPECT_EQ(installed, 1);
+      continue;
+    }
+    EXPECT_EQ(installed, PBCORE_INSTALLED_WITH_WARNING);
+    EXPECT_EQ(ErrorText(), std::string(c.name) + ": " + c.contradiction +
+                               ": no station of it can be added, and the stations of a project made with it are "
+                               "marked and not downloaded until a corrected file is installed");
   }
   // A compact station's one module counts: every slave of the file carries it.
   const std::string compact = "Modular_Station=0\r\nMax_User_Prm_Data_Len=2\r\nExt_User_Prm_Data_Const(0)=0x00\r\n";
   std::string withModule = SlaveGsd(compact);
   withModule.insert(withModule.rfind("EndModule"), "Ext_User_Prm_Data_Const(0)=0x00,0x00\r\n");
   dir.Write("compact.gsd", withModule);
-  EXPECT_EQ(Install(dir.path() + "/compact.gsd"), PBCORE_ERR_USER_PRM_TOO_LONG);
+  EXPECT_EQ(Install(dir.path() + "/compact.gsd"), PBCORE_INSTALLED_WITH_WARNING);
+  EXPECT_NE(ErrorText().find("the 3 parameter bytes every station of the file sends (its own, with its one module)"),
+            std::string::npos)
+      << ErrorText();
 }
 
 TEST_F(GsdEngineTest, FileNamesIgnoreLetterCase) {

@@ -63,9 +63,10 @@ class GsdRobustnessTest : public GsdEngineTest {
     } remove{path};
     std::string answer;
     const int32_t installed = Install(path, &answer);
-    ASSERT_TRUE(installed == 1 || installed == -22 || installed == -23 || installed == -27 || installed == -28)
+    ASSERT_TRUE(installed == 1 || installed == PBCORE_INSTALLED_WITH_WARNING || installed == -22 || installed == -23 ||
+                installed == -27)
         << installed;
-    if (installed != 1) return;
+    if (installed < 1) return;
 
     for (int32_t id = -1; id <= 55; ++id) {
       TextBuffer buf;

@@ -302,28 +302,38 @@ TEST_F(ReferenceCalls, AnswersThatAreNotAPlainOne) {
   }
 }
 
-// A load that fails for a missing or non-XML file leaves the path in the buffer
-// and its reason for GetExtErrorInfo; the project stays as it was.
-TEST_F(ReferenceCalls, ALoadOfAMissingOrNonXmlFileKeepsThePathInTheBuffer) {
+// A load that fails answers its reason in the buffer, as the reference says
+// of a load, and leaves it for GetExtErrorInfo; the project stays as it was.
+TEST_F(ReferenceCalls, ALoadThatFailsAnswersItsReasonInTheBuffer) {
   AddMaster(1);
-  const std::filesystem::path notXml = folder / "notes.xml";
-  {
-    std::FILE* f = std::fopen(notXml.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("not a project <", f);
-    std::fclose(f);
-  }
+  auto write = [this](const std::string& name, const std::string& content) {
+    const std::filesystem::path path = folder / name;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    EXPECT_NE(f, nullptr);
+    if (f != nullptr) {
+      std::fputs(content.c_str(), f);
+      std::fclose(f);
+    }
+    return path.string();
+  };
   struct Case {
     std::string path;
     const char* reason;
   };
-  const Case cases[] = {{(folder / "missing.xml").string(), "cannot open project file"},
-                        {notXml.string(), "is not well-formed XML"}};
+  const Case cases[] = {
+      {(folder / "missing.xml").string(), "cannot open project file"},
+      {write("notes.xml", "not a project <"), "is not well-formed XML"},
+      {write("two.xml", "<ZEP_PROFIBUS_CONFIGURATION/><ZEP_PROFIBUS_CONFIGURATION/>"), "no project file: "},
+      {write("other.xml", "<Something/>"), "no project file: "},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
     Buffer load(c.path);
-    EXPECT_EQ(PBCORE_LoadXML(&load.text), -1) << c.path;
-    EXPECT_EQ(load.Str(), c.path);
-    EXPECT_TRUE(Contains(itest::LastErrorText(), c.reason)) << itest::LastErrorText();
+    EXPECT_EQ(PBCORE_LoadXML(&load.text), -1);
+    const std::string why = itest::LastErrorText();
+    EXPECT_TRUE(Contains(why, c.reason)) << why;
+    EXPECT_TRUE(Contains(why, c.path)) << why;
+    EXPECT_EQ(load.Str(), why);
     EXPECT_EQ(GetMaster(PBMASTER_NAME), "M");
   }
 }

@@ -255,10 +255,8 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         ++found->ProjectUseCount;
         entry = found;
       } else if (name == "mRecord_Data_rate") {
-        const int64_t code =
-            NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
-        Require(child, BaudCodeRefusal(code));
-        b.BaudRate = static_cast<uint8_t>(code);
+        // A code that names no rate is kept and marked; every use of it is guarded.
+        b.BaudRate = static_cast<uint8_t>(StoredNumber(child, kBaudRateField.first, kBaudRateField.last, 0, 0xFF));
       } else if (name == "mRecord_Group_Sync") {
         b.GroupSync = MaskValue(child);
       } else if (name == "mRecord_Group_Freeze") {
@@ -282,9 +280,8 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
       } else if (name == "Comment") {
         master.Comment = TextValue(child);
       } else if (name == "Profile") {
-        const int64_t profile = Int32Value(child);
-        Require(child, ProfileRefusal(profile));
-        master.Profile = static_cast<uint32_t>(profile);
+        master.Profile = static_cast<uint32_t>(
+            StoredNumber(child, kProfileField.first, kProfileField.last, 0, std::numeric_limits<uint32_t>::max()));
         if (master.Profile == kProfileMultiMasterDp &&
             IsVersionWithoutMultiMaster(engine.project.file.ProjectGuiVersion))
           master.Profile = kProfileSingleMaster;

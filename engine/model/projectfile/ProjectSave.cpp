@@ -231,9 +231,19 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
     return {PBCORE_ERR_GENERAL, std::nullopt};
   }
   const std::string& gsdFolder = fields[1];
+  // The version and the flag as given, which the export has held to
+  // major.minor.revision and to 0 or 1: an empty version field is none, as a
+  // missing one is.
+  std::vector<std::string_view> given;
+  for (size_t start = 0;;) {
+    const size_t at = saveText.find('@', start);
+    given.push_back(saveText.substr(start, at == std::string_view::npos ? at : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
   std::optional<std::string> guiVersion;
-  if (fields.size() >= 3) guiVersion = fields[2];
-  const bool remember = fields.size() < 4 || ParseIntPrefix(fields[3]) != 0;
+  if (given.size() >= 3 && !given[2].empty()) guiVersion = std::string(given[2]);
+  const bool remember = given.size() < 4 || given[3] != "0";
 
   const SaveLocation location = LocateSave(fields[0]);
   ProjectFileAnswer answer{0, location.finalPath};

@@ -301,6 +301,7 @@ TEST_F(SlaveModulesTest, AnalyzeReadsTheModuleListTheLastCallSelected) {
 // modules. The slave holds "4 DO", "4 DI"; the file lists "4 DI", "4 DO", so
 // every call below would show or touch the other record on the listed file.
 TEST_F(SlaveModulesTest, SelectingASlaveTakesItsModulesBackFromAListedFile) {
+  Entry("mod.gsd").Modules[0].m_ExtUserPrmData = {0x00};  // one parameter byte, which the undo case sets
   ASSERT_EQ(PBCORE_AddSlaveModule(1, 2), 1);
   ASSERT_EQ(PBCORE_AddSlaveModule(2, 1), 2);
   Slave().Modules[1].m_InputTagList.push_back(TagRecord{});

@@ -263,6 +263,12 @@ TEST_F(UserPrmTest, AlarmModeLimits) {
 }
 
 TEST_F(UserPrmTest, UndoRestoresTheSavedSlaveWhereverTheCursorIs) {
+  // The file gives the station two parameter bytes of its own (User_Prm_Data).
+  const std::vector<uint8_t> own = {0x00, 0x00};
+  Entry("prm.gsd").GlobalModule.m_ExtUserPrmData = own;
+  Entry("prm.gsd").GlobalModule.m_FinalUserPrmData = own;
+  Slave().GlobalModule.m_ExtUserPrmData = own;
+  Slave().GlobalModule.m_FinalUserPrmData = own;
   ASSERT_EQ(AddSlave(1, 6, "prm.gsd"), 1);
   ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
   ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(0), 1);
@@ -274,8 +280,8 @@ TEST_F(UserPrmTest, UndoRestoresTheSavedSlaveWhereverTheCursorIs) {
   ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
   EXPECT_EQ(Slave().Name, "Slave");
   EXPECT_EQ(Slave().Modules.size(), 1u);
-  EXPECT_TRUE(Slave().GlobalModule.m_FinalUserPrmData.empty());
-  EXPECT_TRUE(Master(1).Slaves[1].GlobalModule.m_FinalUserPrmData.empty());
+  EXPECT_EQ(Slave().GlobalModule.m_FinalUserPrmData, own);
+  EXPECT_EQ(Master(1).Slaves[1].GlobalModule.m_FinalUserPrmData, own);
 
   // Nothing changed since the copy: undo leaves everything alone.
   ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);

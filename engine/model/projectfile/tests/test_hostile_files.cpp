@@ -48,7 +48,6 @@ TEST_F(HostileFileTest, ValuesThatWouldBeUsedAsIndexesAreRefused) {
       {"<PROFIBUS BusNo=\"0\">", "<PROFIBUS BusNo=\"-1\">"},
       {"<PROFIBUS BusNo=\"0\">", "<PROFIBUS BusNo=\"99999999999999999999\">"},
       {"<PROFIBUS BusNo=\"0\">", "<PROFIBUS>"},
-      {"<mRecord_Data_rate Value=\"6\"/>", "<mRecord_Data_rate Value=\"12\"/>"},
       {"<mRecord_Data_rate Value=\"6\"/>", "<mRecord_Data_rate Value=\"262\"/>"},  // 6 in its low byte
       {"<mRecord_TS Value=\"1\"/>", "<mRecord_TS Value=\"127\"/>"},
       {"<mRecord_TS Value=\"1\"/>", "<mRecord_TS Value=\"-5\"/>"},

@@ -173,9 +173,6 @@ TEST_F(LoadCheckTest, AFileTheModelCannotHoldIsRefusedNamingWhere) {
       {"two slaves at one station address",
        [](const std::string& f) { return Replaced(f, "<Address Value=\"4\"/>", "<Address Value=\"3\"/>"); },
        m1 + "station 3: two slaves at station address 3"},
-      {"an unknown profile",
-       [](const std::string& f) { return Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"7\"/>"); },
-       m1 + "master: Profile: bus profile 7 is outside 0..3"},
       {"a tag format beyond 0..3",
        [](const std::string& f) { return Replaced(f, "<Format Value=\"0\"/>", "<Format Value=\"300\"/>"); },
        m1 + "station 4, module 1, input tag 1: Format 300 is outside 0..3"},
@@ -296,6 +293,13 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
        m1 + "station 4, module 1 \"AI 2 x 12 bit\": InputDPRAddress 0: bytes 0..3 of the input area share bytes with "
             "bytes 0..3 of station 3, module 1",
        4, 1},
+      // A module whose configuration grew over its neighbour's bytes: both are
+      // marked, so the one that grew is named, not only its neighbour.
+      {"a module grown over the next station's bytes",
+       [](const std::string& f) { return Replaced(f, "<CfgData Value=\"0x51\"/>", "<CfgData Value=\"0x53\"/>"); },
+       m1 + "station 3, module 1 \"2 words in\": InputDPRAddress 0: bytes 0..7 of the input area share bytes with "
+            "bytes 4..7 of station 4, module 1",
+       3, 1},
       {"memory ranges that overlap within one slave",
        [](const std::string& f) {
          return Replaced(f, "<InputDPRAddress Value=\"8..11\"/>", "<InputDPRAddress Value=\"6..9\"/>");
@@ -365,6 +369,14 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
          return Replaced(f, "<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"3\"/>");
        },
        m1 + "station 3: Alarm_Sequence_Mode_Count: alarm count 3 is none of 0, 1, 2, 4, 8, 12, 16, 24 and 32", 3, 0},
+      {"an unknown profile",
+       [](const std::string& f) { return Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"7\"/>"); },
+       m1 + "master: Profile: bus profile 7 is outside 0..3", kMasterStation, 0},
+      {"a baud-rate code that names no rate",
+       [](const std::string& f) {
+         return Replaced(f, "<mRecord_Data_rate Value=\"6\"/>", "<mRecord_Data_rate Value=\"5\"/>");
+       },
+       m1 + "master: mRecord_Data_rate: baud-rate code 5 names no bus rate (0 to 4, 6 to 11)", kMasterStation, 0},
       {"an alarm count the GSD file does not allow",
        [](const std::string& f) {
          return Replaced(f, "<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"8\"/>");
@@ -557,6 +569,10 @@ TEST_F(LoadCheckTest, ATextLongerThanTheBoundIsCutWithANote) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Restart();
+    // A file may name a module past the bound: the module, cut at the load, is still that file's.
+    ModuleRecord named = GsdModuleNamed("rack8.gsd", "DO 8 x 24 V");
+    named.Name = longText;
+    Entry("rack8.gsd").Modules.push_back(named);
     // The element's value replaced by the long text, whatever else the match holds.
     const size_t value = c.from.find("Value=\"") + 7;
     const std::string to = c.from.substr(0, value) + longText + c.from.substr(c.from.find('"', value));

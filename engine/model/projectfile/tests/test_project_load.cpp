@@ -22,6 +22,16 @@ class ProjectLoadTest : public ProjectFileTest {
     return saved;
   }
   std::string Golden(const std::string& name) { return std::string(PROJECTFILE_GOLDEN_DIR) + "/" + name; }
+  // The meter's file as the legacy project was made with it: it offered the
+  // module the project holds too.
+  void InstallLegacyMeter() {
+    InstallFixture("meter96.gsd");
+    ModuleRecord legacy;
+    legacy.Name = "Legacy module";
+    legacy.CfgData = {0x13};
+    legacy.AnalyzeCfgData();
+    Entry("meter96.gsd").Modules.push_back(legacy);
+  }
   std::vector<std::string> LoadInfoLines() {
     std::vector<std::string> lines;
     for (int i = 0; i < 100; ++i) {
@@ -189,7 +199,7 @@ TEST_F(ProjectLoadTest, ARefusedLoadChangesNothingInMemory) {
 }
 
 TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
-  InstallFixture("meter96.gsd");
+  InstallLegacyMeter();
   InstallMasterEntry();
   const std::string path = dir() + "/legacy.xml";
   WriteFile(path, ReadFile(Golden("legacy_project.xml")));
@@ -290,7 +300,7 @@ TEST_F(ProjectLoadTest, GsdFolderOfAFile) {
 }
 
 TEST_F(ProjectLoadTest, LoadInfoLinesAreHandedOutOnceAfterEachLoad) {
-  InstallFixture("meter96.gsd");
+  InstallLegacyMeter();
   InstallMasterEntry();
   const std::string path = dir() + "/legacy.xml";
   WriteFile(path, ReadFile(Golden("legacy_project.xml")));

@@ -95,8 +95,8 @@ TEST_F(Unsigned32ParameterTest, ValuesAboveTheSignedRangeRoundTrip) {
   ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(4000000000.0), 1);
   EXPECT_EQ(Describe(kMode), "~Far@4000000000@2");
 
-  // Bytes written by hand read back into the values.
-  Text bytes("255@255@255@254@000@000@000@000@238@107@040@000");
+  // Bytes written by hand read back into the values (the offset's and the speed's as they stand).
+  Text bytes("255@255@255@254@000@000@000@000@238@107@040@000@127@255@255@255@000@001");
   ASSERT_EQ(PBCORE_SetModuleUserPrmData(0, bytes.t()), 0);
   EXPECT_EQ(Describe(kLimit), "\\3000000000@0@4294967295@4294967294");
   EXPECT_EQ(Describe(kPreset), "~0@0@0");
@@ -113,7 +113,7 @@ TEST_F(Unsigned32ParameterTest, ValuesAboveTheSignedRangeRoundTrip) {
   ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
   EXPECT_EQ(Describe(kLimit), "\\3000000000@0@4294967295@4294967294");
   EXPECT_EQ(Describe(kMode), "~Far@4000000000@2");
-  EXPECT_EQ(Bytes().substr(0, 48), "255@255@255@254@000@000@000@000@238@107@040@000");
+  EXPECT_EQ(Bytes().substr(0, 47), "255@255@255@254@000@000@000@000@238@107@040@000");
 }
 
 }  // namespace

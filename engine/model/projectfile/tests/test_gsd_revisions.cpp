@@ -1,0 +1,260 @@
+// A project outlives the GSD files it was made with. A project saved with the
+// demo catalog opens after a GSD file was replaced by a revision (same name,
+// same ident) that no longer allows what the project holds: each rule it then
+// breaks is a load note and a mark on the station, and nothing is changed on
+// the way. So does a file edited by hand past what its GSD files allow.
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+
+#include "ProjectFileTestSupport.h"
+
+namespace pb::test {
+namespace {
+
+using Mark = std::tuple<int32_t, int32_t, std::string>;  // station, module, reason
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to, size_t start = 0) {
+  const size_t at = text.find(from, start);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class GsdRevisionTest : public ProjectFileTest {
+ protected:
+  // A GSD file of parameter bytes without structure: the meter fixture with
+  // four bytes of its own.
+  static std::string MeterGsd() {
+    return Replaced(ReadFile(std::string(TRELLAN_GSD_FIXTURE_DIR) + "/meter96.gsd"), "User_Prm_Data_Len   = 0",
+                    "User_Prm_Data_Len   = 4\nUser_Prm_Data = 0x01,0x02,0x03,0x04");
+  }
+
+  // An engine as after a restart with the demo catalog and the meter in the
+  // catalog folder, `revised` (file name, contents) put over its file first;
+  // the answer of each install.
+  std::vector<int32_t> InstallCatalog(const std::string& revisedFile = {}, const std::string& revised = {}) {
+    ResetEngine();
+    std::filesystem::remove_all(catalog());
+    std::filesystem::create_directory(catalog());
+    for (const auto& file : std::filesystem::directory_iterator(TRELLAN_DEMO_GSD_DIR))
+      std::filesystem::copy_file(file.path(), catalog() + "/" + file.path().filename().string());
+    WriteFile(catalog() + "/METER96.GSD", MeterGsd());
+    if (!revisedFile.empty()) WriteFile(catalog() + "/" + revisedFile, revised);
+    std::vector<int32_t> answers;
+    for (const auto& file : std::filesystem::directory_iterator(catalog())) {
+      Text path(file.path().string());
+      answers.push_back(PBCORE_Install(path.t()));
+    }
+    return answers;
+  }
+
+  int32_t GsdModuleNo(const std::string& file, const std::string& name) {
+    GsdLibraryEntry& entry = Entry(file);
+    entry.ReadGsdFile(engine().gsd.keywords);
+    for (size_t i = 0; i < entry.Modules.size(); ++i)
+      if (entry.Modules[i].Name == name) return static_cast<int32_t>(i + 1);
+    ADD_FAILURE() << name;
+    return 0;
+  }
+  void AddModule(int32_t address, int32_t position, const std::string& file, const std::string& name) {
+    ASSERT_GE(PBCORE_SetActiveSlave(1, address), 0);
+    ASSERT_GE(PBCORE_AddSlaveModule(position, GsdModuleNo(file, name)), 1) << name;
+  }
+  void SetValue(int32_t address, int32_t moduleNo, int32_t prmNo, double value) {
+    ASSERT_GE(PBCORE_SetActiveSlave(1, address), 0);
+    Text name;
+    ASSERT_GE(PBCORE_GetFirstUserPrmDataRefText(moduleNo, name.t()), prmNo);
+    Text def;
+    ASSERT_GE(PBCORE_GetUserPrmDataStructureDef(prmNo, def.t()), 0);
+    ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(value), 1);
+  }
+
+  // The project of the revisions, built by the calls the program makes with
+  // the demo catalog and saved: a master at 1.5 Mbit/s; ZEP0B10 at 3 in sync
+  // group 1; ZEP0B11 at 4 with DI 8, AI 2 and DO 8 in slots 1, 2 and 4 and
+  // an AO 2 in slot 5 with a substitute value of 5000; ZEP0B13 at 6 with 8192
+  // steps per revolution; the meter at 7.
+  std::string SaveBase() {
+    EXPECT_EQ(InstallCatalog(), std::vector<int32_t>(6, 1));
+    MakeCurrent("ZEPF0A1C.GSD");
+    Text name("Line 1");
+    EXPECT_EQ(PBCORE_AddMaster(1, 1, name.t()), 1);
+    Text rate("6");
+    EXPECT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_BAUD, PBCORE_PROPERTY_SET, rate.t()), 1);
+    Text sync("1@0@0@0@0@0@0@0");
+    EXPECT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_GROUP_SYNC, PBCORE_PROPERTY_SET, sync.t()), 1);
+    AddSlave(1, 3, "ZEP0B10.GSD", "Compact I/O");
+    Text member("1@0@0@0@0@0@0@0");
+    EXPECT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_SET, member.t()), 1);
+    AddSlave(1, 4, "ZEP0B11.GSD", "Modular I/O");
+    AddModule(4, 2, "ZEP0B11.GSD", "DI 8 x DC 24 V");
+    AddModule(4, 3, "ZEP0B11.GSD", "AI 2 x U/I 12 bit");
+    AddModule(4, 5, "ZEP0B11.GSD", "DO 8 x DC 24 V / 0.5 A");
+    AddModule(4, 6, "ZEP0B11.GSD", "AO 2 x U/I 12 bit");
+    SetValue(4, 6, 3, 5000);
+    AddSlave(1, 6, "ZEP0B13.GSD", "Encoder");
+    AddModule(6, 1, "ZEP0B13.GSD", "Position 32 bit");
+    SetValue(6, 0, 3, 8192);
+    AddSlave(1, 7, "METER96.GSD", "Meter");
+    AddModule(7, 1, "METER96.GSD", "62 words in, 2 bytes out");
+    std::string saved;
+    EXPECT_EQ(Save(SaveText(dir() + "/Base.xml"), &saved), 0);
+    return ReadFile(saved);
+  }
+
+  struct Outcome {
+    int32_t result = 0;
+    std::string answer;
+    std::vector<std::string> notes;
+    std::vector<Mark> marks;  // of master system 1
+    int32_t changed = 0;
+  };
+  Outcome LoadBytes(const std::string& bytes) {
+    const std::string path = dir() + "/Opened.xml";
+    WriteFile(path, bytes);
+    Outcome outcome;
+    Text t(path);
+    outcome.result = PBCORE_LoadXML(t.t());
+    outcome.answer = t.Str();
+    for (Text line; PBCORE_LoadXML_GetLoadInfo(line.t()) == 0; line = Text())
+      outcome.notes.push_back(line.Str());
+    int32_t station = 0;
+    int32_t module = 0;
+    Text reason;
+    for (int32_t n = PBCORE_GetFirstMark(1, &station, &module, reason.t()); n > 0;
+         n = PBCORE_GetNextMark(&station, &module, reason.t()))
+      outcome.marks.emplace_back(station, module, reason.Str());
+    outcome.changed = PBCORE_Project_Changed();
+    return outcome;
+  }
+  // What a file breaking one rule opens with: its note, and the mark that
+  // names the same without the master system.
+  static void ExpectOneRule(const Outcome& opened, int32_t station, int32_t module, const std::string& reason) {
+    EXPECT_EQ(opened.result, 1) << opened.answer;
+    EXPECT_EQ(opened.notes, std::vector<std::string>{"master system 1 (BusNo 0), " + reason});
+    EXPECT_EQ(opened.marks, std::vector<Mark>{Mark(station, module, reason)});
+    EXPECT_EQ(opened.changed, 0);
+  }
+};
+
+TEST_F(GsdRevisionTest, AProjectOpensWithTheRevisionsOfItsGsdFilesNotedAndMarked) {
+  const std::string base = SaveBase();
+  // The project the calls built breaks nothing.
+  InstallCatalog();
+  const Outcome plain = LoadBytes(base);
+  ASSERT_EQ(plain.result, 1) << plain.answer;
+  EXPECT_TRUE(plain.notes.empty());
+  EXPECT_TRUE(plain.marks.empty());
+  EXPECT_EQ(plain.changed, 0);
+
+  const auto demo = [](const std::string& file) { return ReadFile(std::string(TRELLAN_DEMO_GSD_DIR) + "/" + file); };
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string revised;
+    int32_t station;
+    int32_t module;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"a module the file no longer defines", "ZEP0B11.GSD",
+       Replaced(demo("ZEP0B11.GSD"), "\"DO 8 x DC 24 V / 0.5 A\"", "\"DO 8 x DC 24 V / 2 A\""), 4, 5,
+       "station 4, module 5 \"DO 8 x DC 24 V / 0.5 A\": the GSD file ZEP0B11.GSD defines no module of that name "
+       "(Module)"},
+      {"a module's configuration bytes changed", "ZEP0B11.GSD",
+       Replaced(demo("ZEP0B11.GSD"), "\"DI 8 x DC 24 V\" 0x10", "\"DI 8 x DC 24 V\" 0x90"), 4, 2,
+       "station 4, module 2 \"DI 8 x DC 24 V\": CfgData 0x10 differs from 0x90, the configuration bytes of its "
+       "Module definition in ZEP0B11.GSD"},
+      {"a parameter's range narrowed", "ZEP0B13.GSD",
+       Replaced(demo("ZEP0B13.GSD"), "Unsigned16 4096 1-8192", "Unsigned16 1024 1-4096"), 6, 0,
+       "station 6, parameter 3: Value: parameter \"Steps per revolution\": 8192 is outside 1..4096 (ExtUserPrmData 3 "
+       "of ZEP0B13.GSD)"},
+      {"a shorter User_Prm_Data_Len", "METER96.GSD",
+       Replaced(MeterGsd(), "User_Prm_Data_Len   = 4\nUser_Prm_Data = 0x01,0x02,0x03,0x04",
+                "User_Prm_Data_Len   = 2\nUser_Prm_Data = 0x01,0x02"),
+       7, 0,
+       "station 7: m_FinalUserPrmData holds 4 parameter bytes where the GSD file METER96.GSD gives the station 2 "
+       "(User_Prm_Data_Len)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(InstallCatalog(c.file, c.revised), std::vector<int32_t>(6, 1));
+    ExpectOneRule(LoadBytes(base), c.station, c.module, c.reason);
+  }
+}
+
+// A GSD file whose own parameter bytes pass its Max_User_Prm_Data_Len, which
+// the earlier version installed: it installs with a warning, and the project
+// made with it opens with its station marked.
+TEST_F(GsdRevisionTest, AFileThatContradictsItselfInstallsAndMarksItsStations) {
+  const std::string base = SaveBase();
+  const std::string revised = Replaced(ReadFile(std::string(TRELLAN_DEMO_GSD_DIR) + "/ZEP0B10.GSD"),
+                                       "Max_User_Prm_Data_Len = 3", "Max_User_Prm_Data_Len = 2");
+  const std::vector<int32_t> answers = InstallCatalog("ZEP0B10.GSD", revised);
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), PBCORE_INSTALLED_WITH_WARNING), 1);
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), 1), 5);
+  ExpectOneRule(LoadBytes(base), 3, 0,
+                "station 3: 3 parameter bytes are more than the 2 of Max_User_Prm_Data_Len (ZEP0B10.GSD)");
+}
+
+// A file edited past what its GSD files allow opens the same way.
+TEST_F(GsdRevisionTest, AFileEditedPastItsGsdFilesOpensNotedAndMarked) {
+  const std::string base = SaveBase();
+  const size_t compact = base.find("<Address Value=\"3\"/>");
+  const size_t encoder = base.find("<Address Value=\"6\"/>");
+  ASSERT_NE(compact, std::string::npos);
+  ASSERT_NE(encoder, std::string::npos);
+  const std::string delay =  // the input delay of the compact station's own parameters
+      "<m_ExtUserPrmDataOffset Value=\"1\"/>\r\n<m_ExtUserPrmDataRef Value=\"2\"/>\r\n<Value Value=\"1\"/>";
+  struct Case {
+    const char* what;
+    std::string edited;
+    int32_t station;
+    int32_t module;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"eight parameter bytes where the file gives three",
+       Replaced(base, "<m_FinalUserPrmData Value=\"0x00 0x01 0x00\"/>",
+                "<m_FinalUserPrmData Value=\"0xFF 0xFF 0xFF 0xFF 0xFF 0xFF 0xFF 0xFF\"/>", compact),
+       3, 0,
+       "station 3: m_FinalUserPrmData holds 8 parameter bytes where the GSD file ZEP0B10.GSD gives the station 3 "
+       "(Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
+      {"a value of 999999",
+       Replaced(base, delay,
+                "<m_ExtUserPrmDataOffset Value=\"1\"/>\r\n<m_ExtUserPrmDataRef Value=\"2\"/>\r\n<Value "
+                "Value=\"999999\"/>",
+                compact),
+       3, 0,
+       "station 3, parameter 2: Value: parameter \"Input delay\": 999999 is outside 0..3, what its type holds "
+       "(ExtUserPrmData 2 of ZEP0B10.GSD)"},
+      {"a reference to no definition",
+       Replaced(base, delay,
+                "<m_ExtUserPrmDataOffset Value=\"1\"/>\r\n<m_ExtUserPrmDataRef Value=\"99\"/>\r\n<Value Value=\"1\"/>",
+                compact),
+       3, 0, "station 3, parameter 2: m_ExtUserPrmDataRef 99: the GSD file ZEP0B10.GSD has no ExtUserPrmData 99"},
+      {"a reference of -1",
+       Replaced(base, delay,
+                "<m_ExtUserPrmDataOffset Value=\"1\"/>\r\n<m_ExtUserPrmDataRef Value=\"-1\"/>\r\n<Value Value=\"1\"/>",
+                compact),
+       3, 0, "station 3, parameter 2: m_ExtUserPrmDataRef -1: the GSD file ZEP0B10.GSD has no ExtUserPrmData -1"},
+      {"a named module without configuration bytes",
+       Replaced(base, "<CfgData Value=\"0xD1\"/>", "<CfgData Value=\"\"/>", encoder), 6, 1,
+       "station 6, module 1 \"Position 32 bit\": CfgData is empty: a module sends at least one configuration byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallCatalog();
+    // Bytes edited by hand change what the save writes of the configuration
+    // (its checksum; without configuration bytes, the bus times too).
+    const Outcome opened = LoadBytes(c.edited);
+    EXPECT_EQ(opened.result, 1) << opened.answer;
+    EXPECT_NE(std::find(opened.notes.begin(), opened.notes.end(), "master system 1 (BusNo 0), " + c.reason),
+              opened.notes.end());
+    EXPECT_EQ(opened.marks, std::vector<Mark>{Mark(c.station, c.module, c.reason)});
+  }
+}
+
+}  // namespace
+}  // namespace pb::test

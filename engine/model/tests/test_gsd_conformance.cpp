@@ -1,0 +1,438 @@
+// A station held to its installed GSD file as the file stands now: what the
+// calls make from a file breaks none of its rules, and each way a station can
+// part from its file (a project saved before the file was revised, a file
+// edited by hand) is one rule broken, named where it stands. The calls that
+// set parameter bytes keep the rules: their own refusal where they have one,
+// the project's rules for the rest.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "gsd/GsdLibrary.h"
+#include "gsd/GsdSetup.h"
+#include "model/GsdConformance.h"
+#include "model/ProjectRules.h"
+#include "model/SlaveRecord.h"
+#include "model/tests/model_test_support.h"
+
+namespace pb::test {
+namespace {
+
+std::string EnvironmentPath(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+class GsdConformanceTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    ResetGsdForSetup(engine());
+  }
+
+  // Installs the GSD file at `path`: its entry with its details read, or
+  // nullptr when the file is refused.
+  GsdLibraryEntry* Install(const std::string& path) {
+    Buffer b(path);
+    if (PBCORE_Install(b.t()) < 1) return nullptr;
+    return &ReadGsdDetails(engine(), *engine().gsd.CurrentGsd());
+  }
+  GsdLibraryEntry& Demo(const std::string& file) {
+    GsdLibraryEntry* entry = Install(EnvironmentPath("TRELLAN_SOURCE_DIR") + "/data/GSD/" + file);
+    EXPECT_NE(entry, nullptr) << file;
+    return *entry;
+  }
+
+  // A station as AddSlave makes it from `entry`, with a module from each
+  // definition named (all of them when none is named) as AddSlaveModule makes it.
+  static SlaveRecord FreshStation(GsdLibraryEntry& entry, const std::vector<std::string>& names = {}) {
+    SlaveRecord slave;
+    slave.Address = 5;
+    slave.ApplyGsdDefaults(entry);
+    const auto add = [&](ModuleRecord& definition) {
+      definition.BuildFinalUserPrmData(entry, true);
+      slave.Modules.push_back(definition);
+    };
+    for (ModuleRecord& definition : entry.Modules)
+      if (names.empty()) add(definition);
+    for (const std::string& name : names)
+      for (ModuleRecord& definition : entry.Modules)
+        if (definition.Name == name) {
+          add(definition);
+          break;
+        }
+    return slave;
+  }
+  std::vector<RuleBreak> Breaks(GsdLibraryEntry& entry, const SlaveRecord& slave) {
+    std::vector<RuleBreak> out;
+    AppendGsdConformanceBreaks(engine(), 0, slave, entry, out);
+    return out;
+  }
+  static std::string Reasons(const std::vector<RuleBreak>& breaks) {
+    std::string text;
+    for (const RuleBreak& b : breaks) text += "\n  " + b.rule + ": " + b.reason;
+    return text;
+  }
+
+  // Every slave file of the folder: a station made of each with every module
+  // breaks no rule of it.
+  void ExpectFreshStationsBreakNothing(const std::string& folder) {
+    size_t files = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+      const std::string name = file.path().filename().string();
+      GsdLibraryEntry* entry = Install(file.path().string());
+      if (entry == nullptr || entry->STATION_TYPE != 0) continue;
+      ++files;
+      const std::vector<RuleBreak> breaks = Breaks(*entry, FreshStation(*entry));
+      EXPECT_TRUE(breaks.empty()) << name << Reasons(breaks);
+    }
+    EXPECT_GT(files, 0u) << folder;
+  }
+};
+
+TEST_F(GsdConformanceTest, WhatTheCallsMakeOfOurFilesBreaksNothing) {
+  const std::string source = EnvironmentPath("TRELLAN_SOURCE_DIR");
+  for (const char* folder : {"data/GSD", "engine/gsd/tests/fixtures", "engine/include/tests/data",
+                             "app/dialogs/tests/fixtures", "app/busview/tests/fixtures", "app/online/tests/fixtures"}) {
+    SCOPED_TRACE(folder);
+    ExpectFreshStationsBreakNothing(source + "/" + folder);
+  }
+}
+
+TEST_F(GsdConformanceTest, WhatTheCallsMakeOfTheVendorsFilesBreaksNothing) {
+  const std::string folder = EnvironmentPath("TRELLAN_GSD_REAL_DIR");
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no vendors' GSD files at " << folder << "/";
+  ExpectFreshStationsBreakNothing(folder);
+}
+
+// One edit of a fresh ZEP0B11 station (DI 8, AO 2, DO 8) each: the rule it
+// breaks, where, and why.
+TEST_F(GsdConformanceTest, EachWayAStationPartsFromItsFileIsOneRule) {
+  GsdLibraryEntry& entry = Demo("ZEP0B11.GSD");
+  const SlaveRecord fresh = FreshStation(entry, {"DI 8 x DC 24 V", "AO 2 x U/I 12 bit", "DO 8 x DC 24 V / 0.5 A"});
+  ASSERT_EQ(fresh.Modules.size(), 3u);
+  ASSERT_TRUE(Breaks(entry, fresh).empty()) << Reasons(Breaks(entry, fresh));
+  const std::string ao = "station 5, module 2 \"AO 2 x U/I 12 bit\"";
+  struct Case {
+    const char* what;
+    std::function<void(SlaveRecord&)> edit;
+    std::string rule;
+    int32_t module;
+    int32_t code;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"the station's own bytes one short", [](SlaveRecord& s) { s.GlobalModule.m_FinalUserPrmData.pop_back(); },
+       "gsd-prm-length", 0, -28,
+       "station 5: m_FinalUserPrmData holds 1 parameter byte where the GSD file ZEP0B11.GSD gives the station 2 "
+       "(Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
+      {"a module's bytes one long", [](SlaveRecord& s) { s.Modules[1].m_FinalUserPrmData.push_back(0); },
+       "gsd-prm-length", 2, -28,
+       ao + ": m_FinalUserPrmData holds 4 parameter bytes where its Module definition in ZEP0B11.GSD gives 3 "
+            "(Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
+      {"a constant bit set", [](SlaveRecord& s) { s.GlobalModule.m_FinalUserPrmData[0] |= 0x10; }, "gsd-prm-const", 0,
+       -28,
+       "station 5: m_FinalUserPrmData byte 0 is 0x13, where its constant bits 0xFC are 0x00 "
+       "(Ext_User_Prm_Data_Const of ZEP0B11.GSD)"},
+      {"a value past its type", [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[2].Value = 999999; },
+       "gsd-prm-value-3", 2, -28,
+       ao + ", parameter 3: Value: parameter \"Substitute value\": 999999 is outside 0..65535, what its type holds "
+            "(ExtUserPrmData 6 of ZEP0B11.GSD)"},
+      {"a value past its range", [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[2].Value = 40000; },
+       "gsd-prm-value-3", 2, -28,
+       ao + ", parameter 3: Value: parameter \"Substitute value\": 40000 is outside 0..32767 (ExtUserPrmData 6 of "
+            "ZEP0B11.GSD)"},
+      {"a value none of its texts has", [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[1].Value = 5; },
+       "gsd-prm-value-2", 2, -28,
+       ao + ", parameter 2: Value: parameter \"Measuring range channel 1\": 5 is none of its 4 texts' values "
+            "(ExtUserPrmData 4 of ZEP0B11.GSD)"},
+      {"a reference the file does not define",
+       [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[0].m_ExtUserPrmDataRef = 99; }, "gsd-prm-ref-1", 2,
+       -28, ao + ", parameter 1: m_ExtUserPrmDataRef 99: the GSD file ZEP0B11.GSD has no ExtUserPrmData 99"},
+      {"a negative reference",
+       [](SlaveRecord& s) { s.GlobalModule.ExtUserPrmDataObjectRef[1].m_ExtUserPrmDataRef = -1; }, "gsd-prm-ref-2", 0,
+       -28, "station 5, parameter 2: m_ExtUserPrmDataRef -1: the GSD file ZEP0B11.GSD has no ExtUserPrmData -1"},
+      {"a parameter at another byte",
+       [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[2].m_ExtUserPrmDataOffset = 2; }, "gsd-prm-layout",
+       2, -28,
+       ao + ": ExtUserPrmDataObjectRef: parameter 3 is ExtUserPrmData 6 at byte 2 where the file has ExtUserPrmData "
+            "6 at byte 1 (Ext_User_Prm_Data_Ref of ZEP0B11.GSD)"},
+      {"bytes that say another value", [](SlaveRecord& s) { s.Modules[1].m_FinalUserPrmData[0] = 0x21; },
+       "gsd-prm-final", 2, -28,
+       ao + ": m_FinalUserPrmData holds 1 for parameter 1 \"Measuring range channel 0\", whose Value is 0 (bytes 0x21 "
+            "0x00 0x00)"},
+      {"a free slot with parameter bytes",
+       [](SlaveRecord& s) {
+         ModuleRecord free;
+         free.m_FinalUserPrmData = {0x00};
+         s.Modules.insert(s.Modules.begin() + 1, free);
+       },
+       "gsd-prm-length", 2, -28,
+       "station 5, module 2 (a free slot): m_FinalUserPrmData holds 1 parameter byte where a free slot sends none"},
+      {"a module the file no longer defines", [](SlaveRecord& s) { s.Modules[0].Name = "DI 8 x DC 24 V (V1)"; },
+       "gsd-module", 1, -16,
+       "station 5, module 1 \"DI 8 x DC 24 V (V1)\": the GSD file ZEP0B11.GSD defines no module of that name "
+       "(Module)"},
+      {"configuration bytes the definition does not have", [](SlaveRecord& s) { s.Modules[0].CfgData = {0x11}; },
+       "gsd-cfg", 1, -16,
+       "station 5, module 1 \"DI 8 x DC 24 V\": CfgData 0x11 differs from 0x10, the configuration bytes of its Module "
+       "definition in ZEP0B11.GSD"},
+      {"a named module without configuration bytes", [](SlaveRecord& s) { s.Modules[2].CfgData.clear(); }, "cfg", 3,
+       -1,
+       "station 5, module 3 \"DO 8 x DC 24 V / 0.5 A\": CfgData is empty: a module sends at least one configuration "
+       "byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SlaveRecord slave = fresh;
+    c.edit(slave);
+    const std::vector<RuleBreak> breaks = Breaks(entry, slave);
+    ASSERT_EQ(breaks.size(), 1u) << Reasons(breaks);
+    EXPECT_EQ(breaks[0].rule, c.rule);
+    EXPECT_EQ(breaks[0].slot, 0);
+    EXPECT_EQ(breaks[0].station, 5);
+    EXPECT_EQ(breaks[0].module, c.module);
+    EXPECT_EQ(breaks[0].code, c.code);
+    EXPECT_EQ(breaks[0].reason, c.reason);
+  }
+}
+
+// Of several definitions of one name, a module is the one with its
+// configuration bytes: it parts from none of them.
+TEST_F(GsdConformanceTest, AModuleIsTheDefinitionOfItsNameAndBytes) {
+  GsdLibraryEntry& entry = Demo("ZEP0B11.GSD");
+  const SlaveRecord slave = FreshStation(entry, {"DI 8 x DC 24 V"});
+  ModuleRecord other = slave.Modules[0];
+  other.CfgData = {0x90};
+  entry.Modules.insert(entry.Modules.begin(), other);
+  EXPECT_TRUE(Breaks(entry, slave).empty()) << Reasons(Breaks(entry, slave));
+}
+
+// The three status bytes of a DP-V1 station belong to its DP-V1 settings:
+// bits of theirs that differ from the file's constant bytes break nothing;
+// the file's other constant bits of those bytes still count.
+TEST_F(GsdConformanceTest, TheDpv1StatusBitsAreTheSettingsNotTheFiles) {
+  GsdLibraryEntry& entry = Demo("ZEP0B12.GSD");
+  SlaveRecord slave = FreshStation(entry, {"PPO 3: 2 PZD"});
+  std::vector<uint8_t>& bytes = slave.GlobalModule.m_FinalUserPrmData;
+  ASSERT_EQ(bytes.size(), 6u);
+  bytes[0] = static_cast<uint8_t>((bytes[0] & ~0x80) | 0x44);  // DP-V1 off, fail-safe, 1 ms watchdog base
+  bytes[1] = 0xFD;                                              // every alarm and the configuration check
+  bytes[2] = static_cast<uint8_t>(bytes[2] | 0x07);             // alarm mode 7
+  EXPECT_TRUE(Breaks(entry, slave).empty()) << Reasons(Breaks(entry, slave));
+  bytes[1] = 0xFF;
+  const std::vector<RuleBreak> breaks = Breaks(entry, slave);
+  ASSERT_EQ(breaks.size(), 1u) << Reasons(breaks);
+  EXPECT_EQ(breaks[0].reason,
+            "station 5: m_FinalUserPrmData byte 1 is 0xFF, where its constant bits 0x02 are 0x00 "
+            "(Ext_User_Prm_Data_Const of ZEP0B12.GSD)");
+}
+
+// The calls that set parameter bytes, on ZEP0B10 (three bytes: a bit, an area
+// of texts 0..2 and a bit, the other bits constant 0) at station 3 and a
+// ZEP0B11 at station 4 (DI 8, AO 2). Each refusal leaves the bytes as they were.
+class ParameterCallsTest : public GsdConformanceTest {
+ protected:
+  void SetUp() override {
+    GsdConformanceTest::SetUp();
+    Demo("ZEP0B10.GSD");
+    Demo("ZEP0B11.GSD");
+    Demo("ZEPF0A1C.GSD");
+    Buffer master("Line 1");
+    ASSERT_EQ(PBCORE_AddMaster(1, 1, master.t()), 1);
+    ASSERT_GE(AddStation(3, "ZEP0B10.GSD"), 0);
+    ASSERT_GE(AddStation(4, "ZEP0B11.GSD"), 0);
+    ASSERT_EQ(PBCORE_AddSlaveModule(2, ModuleNumber("ZEP0B11.GSD", "DI 8 x DC 24 V")), 2);
+    ASSERT_EQ(PBCORE_AddSlaveModule(3, ModuleNumber("ZEP0B11.GSD", "AO 2 x U/I 12 bit")), 3);
+    ASSERT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
+  }
+  int32_t AddStation(int32_t address, const std::string& file) {
+    MakeCurrent(file);
+    Buffer n("Station " + std::to_string(address));
+    return PBCORE_AddSlave(1, address, n.t());
+  }
+  int32_t ModuleNumber(const std::string& file, const std::string& name) {
+    const auto& modules = Entry(file).Modules;
+    for (size_t i = 0; i < modules.size(); ++i)
+      if (modules[i].Name == name) return static_cast<int32_t>(i + 1);
+    ADD_FAILURE() << name;
+    return 0;
+  }
+  SlaveRecord& Station(int32_t address) {
+    return Master(1).Slaves[static_cast<size_t>(Master(1).FindSlaveByAddress(static_cast<uint32_t>(address)))];
+  }
+  int32_t SetBytes(int32_t address, int32_t moduleNo, const std::string& bytes) {
+    EXPECT_GE(PBCORE_SetActiveSlave(1, address), 0);
+    Buffer b(bytes);
+    return PBCORE_SetModuleUserPrmData(moduleNo, b.t());
+  }
+  std::string ErrorText() { return engine().error.Snapshot().lastErrorText; }
+};
+
+TEST_F(ParameterCallsTest, SetModuleUserPrmDataHoldsTheBytesToTheFile) {
+  const std::vector<uint8_t> own = Station(3).GlobalModule.m_FinalUserPrmData;
+  const std::vector<uint8_t> ao = Station(4).Modules[2].m_FinalUserPrmData;
+  ASSERT_EQ(own, (std::vector<uint8_t>{0x00, 0x01, 0x00}));
+  struct Case {
+    int32_t address;
+    int32_t moduleNo;
+    const char* bytes;
+    std::string reason;
+  };
+  const std::string own3 = " where the GSD file ZEP0B10.GSD gives the station 3 (Ext_User_Prm_Data_Const, "
+                           "Ext_User_Prm_Data_Ref)";
+  const std::vector<Case> cases = {
+      {3, 0, "", "station 3: m_FinalUserPrmData holds 0 parameter bytes" + own3},
+      {3, 0, "5", "station 3: m_FinalUserPrmData holds 1 parameter byte" + own3},
+      {3, 0, "0@1", "station 3: m_FinalUserPrmData holds 2 parameter bytes" + own3},
+      {3, 0, "0@1@0@0", "the slave's user parameter data would be 4 bytes; ZEP0B10.GSD takes 3 (Max_User_Prm_Data_Len)"},
+      {3, 0, "2@1@0",
+       "station 3: m_FinalUserPrmData byte 0 is 0x02, where its constant bits 0xFE are 0x00 (Ext_User_Prm_Data_Const "
+       "of ZEP0B10.GSD)"},
+      {3, 0, "0@3@0",
+       "station 3, parameter 2: Value: parameter \"Input delay\": 3 is none of its 3 texts' values (ExtUserPrmData 2 "
+       "of ZEP0B10.GSD)"},
+      {4, 3, "0@0",
+       "station 4, module 3 \"AO 2 x U/I 12 bit\": m_FinalUserPrmData holds 2 parameter bytes where its Module "
+       "definition in ZEP0B11.GSD gives 3 (Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
+      {4, 3, "0@255@255",
+       "station 4, module 3 \"AO 2 x U/I 12 bit\", parameter 3: Value: parameter \"Substitute value\": 65535 is "
+       "outside 0..32767 (ExtUserPrmData 6 of ZEP0B11.GSD)"},
+      {4, 2, "0", "station 4, module 2 \"DI 8 x DC 24 V\": m_FinalUserPrmData holds 1 parameter byte where its Module "
+                  "definition in ZEP0B11.GSD gives none (Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, "
+                  "Ext_User_Prm_Data_Ref)"},
+      {4, 1, "0", "station 4, module 1 (a free slot): m_FinalUserPrmData holds 1 parameter byte where a free slot "
+                  "sends none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(SetBytes(c.address, c.moduleNo, c.bytes), PBCORE_ERR_USER_PRM_TOO_LONG);
+    EXPECT_EQ(ErrorText(), c.reason);
+    EXPECT_EQ(Station(3).GlobalModule.m_FinalUserPrmData, own);
+    EXPECT_EQ(Station(4).Modules[2].m_FinalUserPrmData, ao);
+    EXPECT_TRUE(Station(4).Modules[0].m_FinalUserPrmData.empty());
+    EXPECT_TRUE(Station(4).Modules[1].m_FinalUserPrmData.empty());
+  }
+  // Bytes the file allows are taken, and the values follow them.
+  EXPECT_EQ(SetBytes(3, 0, "1@2@1"), 0);
+  EXPECT_EQ(Station(3).GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0x01, 0x02, 0x01}));
+  EXPECT_EQ(Station(3).GlobalModule.ExtUserPrmDataObjectRef[1].Value, 2);
+  EXPECT_EQ(SetBytes(4, 3, "18@127@255"), 0);
+  EXPECT_EQ(Station(4).Modules[2].ExtUserPrmDataObjectRef[2].Value, 32767);
+  EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
+}
+
+// A rule the station broke before does not stop the call: a project whose file
+// was revised is mended step by step. A rule it did not break does.
+TEST_F(ParameterCallsTest, ARuleBrokenBeforeDoesNotStopSettingBytes) {
+  Station(3).GlobalModule.m_FinalUserPrmData.assign(8, 0xFF);  // as a hand-edited file holds it
+  ASSERT_EQ(MasterSystemRuleBreaks(engine(), 0).size(), 1u);
+  EXPECT_EQ(SetBytes(3, 0, "0@1"), 0);  // still not the file's length, but shorter
+  EXPECT_EQ(SetBytes(3, 0, "0@3@0"), PBCORE_ERR_USER_PRM_TOO_LONG);  // the length mended, a value broken
+  EXPECT_EQ(Station(3).GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0x00, 0x01}));
+  EXPECT_EQ(SetBytes(3, 0, "0@2@1"), 0);
+  EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
+}
+
+// A station whose file, revised, puts its own bytes past Max_User_Prm_Data_Len
+// may still be given bytes as long as it has; longer ones are refused.
+TEST_F(ParameterCallsTest, AStationPastItsLimitAlreadyMayKeepItsLength) {
+  Entry("ZEP0B10.GSD").MAX_USER_PRM_DATA_LEN = 2;
+  EXPECT_EQ(SetBytes(3, 0, "1@2@1"), 0);
+  EXPECT_EQ(SetBytes(3, 0, "0@1@0@0"), PBCORE_ERR_USER_PRM_TOO_LONG);
+  EXPECT_EQ(ErrorText(), "the slave's user parameter data would be 4 bytes; ZEP0B10.GSD takes 2 (Max_User_Prm_Data_Len)");
+  EXPECT_EQ(Station(3).GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0x01, 0x02, 0x01}));
+}
+
+// SetUserPrmDataStructureValue refuses a value its parameter does not allow
+// itself; what its value does to the bytes is held by the project's rules.
+TEST_F(ParameterCallsTest, StructuredValuesKeepTheRules) {
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+  Buffer name;
+  ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(3, name.t()), 3);
+  Buffer def;
+  ASSERT_EQ(PBCORE_GetUserPrmDataStructureDef(3, def.t()), 0);
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(32768), -1);
+  EXPECT_EQ(ErrorText(), "parameter \"Substitute value\": 32768 is outside 0..32767");
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(32767), 1);
+  EXPECT_EQ(Station(4).Modules[2].m_FinalUserPrmData, (std::vector<uint8_t>{0x00, 0x7F, 0xFF}));
+
+  // A project saved before the file moved the substitute value: written where
+  // the project says, it would make the bytes longer than the file gives.
+  Station(4).Modules[2].ExtUserPrmDataObjectRef[2].m_ExtUserPrmDataOffset = 2;
+  ASSERT_EQ(MasterSystemRuleBreaks(engine(), 0).size(), 1u);
+  ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(3, name.t()), 3);
+  ASSERT_EQ(PBCORE_GetUserPrmDataStructureDef(3, def.t()), 0);
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(5), PBCORE_ERR_USER_PRM_TOO_LONG);
+  EXPECT_EQ(ErrorText(),
+            "master system 1 (BusNo 0), station 4, module 3 \"AO 2 x U/I 12 bit\": m_FinalUserPrmData holds 4 "
+            "parameter bytes where its Module definition in ZEP0B11.GSD gives 3 (Ext_Module_Prm_Data_Len, "
+            "Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)");
+  EXPECT_EQ(Station(4).Modules[2].m_FinalUserPrmData, (std::vector<uint8_t>{0x00, 0x7F, 0xFF}));
+  // Opening the parameter dialog's undo point changes nothing and is no change to refuse.
+  EXPECT_EQ(PBCORE_SaveUserPrmDataProperties(3), 1);
+  EXPECT_EQ(MasterSystemRuleBreaks(engine(), 0).size(), 1u);
+}
+
+// A station or module copied with bytes its file does not allow is a new
+// station or module breaking a rule: the paste and the copy are refused.
+TEST_F(ParameterCallsTest, ACopyOfBytesTheFileDoesNotAllowIsRefused) {
+  Station(3).GlobalModule.ExtUserPrmDataObjectRef[1].Value = 999999;  // as a hand-edited file holds it
+  Station(4).Modules[2].ExtUserPrmDataObjectRef[0].m_ExtUserPrmDataRef = 99;
+  ASSERT_EQ(MasterSystemRuleBreaks(engine(), 0).size(), 2u);
+  const size_t slaves = Master(1).Slaves.size();
+
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  ASSERT_EQ(PBCORE_CopySlave(), 1);
+  Buffer answer;
+  EXPECT_EQ(PBCORE_TestPasteSlave(1, 9, answer.t()), PBCORE_ERR_USER_PRM_TOO_LONG);
+  EXPECT_EQ(PBCORE_PasteSlave(1, 9, answer.t()), PBCORE_ERR_USER_PRM_TOO_LONG);
+  EXPECT_EQ(ErrorText(),
+            "master system 1 (BusNo 0), station 9, parameter 2: Value: parameter \"Input delay\": 999999 is outside "
+            "0..3, what its type holds (ExtUserPrmData 2 of ZEP0B10.GSD)");
+  EXPECT_EQ(Master(1).Slaves.size(), slaves);
+
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+  EXPECT_EQ(PBCORE_CopySlaveModule(5, 3), PBCORE_ERR_USER_PRM_TOO_LONG);
+  EXPECT_EQ(ErrorText(),
+            "master system 1 (BusNo 0), station 4, module 5 \"AO 2 x U/I 12 bit\", parameter 1: m_ExtUserPrmDataRef 99: "
+            "the GSD file ZEP0B11.GSD has no ExtUserPrmData 99");
+  EXPECT_EQ(Station(4).Modules.size(), 3u);
+  // The station's own module is copied whole, its bytes as they are: a sound one is taken.
+  EXPECT_EQ(PBCORE_CopySlaveModule(5, 2), 1);
+}
+
+// A file that contradicts itself installs with a warning; no station of it can be added.
+TEST_F(GsdConformanceTest, AFileWhoseOwnBytesPassItsLimitMakesNoStation) {
+  const std::string folder = ::testing::TempDir() + "gsd-conformance-own-bytes";
+  std::filesystem::create_directories(folder);
+  std::string text;
+  {
+    std::ifstream in(EnvironmentPath("TRELLAN_SOURCE_DIR") + "/data/GSD/ZEP0B10.GSD", std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string from = "Max_User_Prm_Data_Len = 3";
+  ASSERT_NE(text.find(from), std::string::npos);
+  text.replace(text.find(from), from.size(), "Max_User_Prm_Data_Len = 2");
+  std::ofstream(folder + "/ZEP0B10.GSD", std::ios::binary) << text;
+  Buffer path(folder + "/ZEP0B10.GSD");
+  ASSERT_EQ(PBCORE_Install(path.t()), PBCORE_INSTALLED_WITH_WARNING);
+  EXPECT_EQ(path.Str(), "ZEP0B10.GSD");
+  EXPECT_EQ(engine().error.Snapshot().lastErrorText,
+            "ZEP0B10.GSD: Max_User_Prm_Data_Len 2 is less than the 3 parameter bytes every station of the file sends "
+            "(its own): no station of it can be added, and the stations of a project made with it are marked and not "
+            "downloaded until a corrected file is installed");
+  AddMaster(1, 1);
+  MakeCurrent("ZEP0B10.GSD");
+  Buffer name("Compact");
+  EXPECT_EQ(PBCORE_AddSlave(1, 3, name.t()), PBCORE_ERR_USER_PRM_TOO_LONG);
+  EXPECT_TRUE(Master(1).Slaves.empty());
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace pb::test

@@ -1,0 +1,299 @@
+// The session of a call sequence: each call checked as it is made, the
+// checks at the end, replay, the search for a shorter failing sequence and
+// the description of a run.
+#include "CallSequences.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CallSteps.h"
+#include "model/projectfile/ProjectFile.h"
+#include "pbcore.h"
+#include "state/Engine.h"
+
+namespace calls {
+
+SeededChoices::SeededChoices(uint64_t seed, uint64_t sequence) {
+  std::seed_seq seeds{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32), static_cast<uint32_t>(sequence),
+                      static_cast<uint32_t>(sequence >> 32)};
+  random_.seed(seeds);
+}
+
+uint32_t SeededChoices::Below(uint32_t n) {
+  if (n < 2) return 0;
+  return static_cast<uint32_t>(random_() % n);
+}
+
+uint32_t ByteChoices::Below(uint32_t n) {
+  if (n < 2) return 0;
+  uint32_t value = 0;
+  // As many bytes as the choice needs; zeros past the end.
+  for (uint32_t range = 1; range < n && range != 0; range <<= 8) {
+    value = (value << 8) | (at_ < size_ ? data_[at_] : 0u);
+    ++at_;
+  }
+  return value % n;
+}
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Answer(PbcoreText& text) {
+  return std::string(text.data, static_cast<size_t>(text.length));
+}
+
+std::string LastError() {
+  std::vector<char> bytes(PBCORE_TEXT_CAPACITY + 1, '\0');
+  PbcoreText text{bytes.data(), 0, PBCORE_TEXT_CAPACITY};
+  int32_t written = 0;
+  int32_t ext = 0;
+  PBCORE_GetExtErrorInfo(&written, &ext, &text);
+  return Answer(text);
+}
+
+// The project as a save writes it, taken in memory: the save's writer with
+// the cursor kept where the caller had it (a save moves none). Taken before
+// and after every call that fails, so that a save to disk each time would
+// cost more than the calls.
+std::string ProjectBytes() {
+  pb::Engine& engine = pb::GetEngine();
+  const int32_t master = engine.project.CurrentMaster;
+  const int32_t slave = engine.project.CurrentSlave;
+  const auto moduleList = engine.project.CurrentModuleList;
+  const int32_t gsd = engine.gsd.CurrentGsdIndex;
+  const int32_t projectGsd = engine.gsd.ProjectGsdEnumerator;
+  const int32_t moduleListGsd = engine.gsd.ModuleListGsdIndex;
+  const auto gsdModule = engine.gsd.GsdModuleEnumerator;
+  std::string bytes = pb::BuildProjectFileBytes(engine, "GSD", std::string("1.0.0"));
+  engine.project.CurrentMaster = master;
+  engine.project.CurrentSlave = slave;
+  engine.project.CurrentModuleList = moduleList;
+  engine.gsd.CurrentGsdIndex = gsd;
+  engine.gsd.ProjectGsdEnumerator = projectGsd;
+  engine.gsd.ModuleListGsdIndex = moduleListGsd;
+  engine.gsd.GsdModuleEnumerator = gsdModule;
+  return bytes;
+}
+
+// The first line where two project files part, both ways round.
+std::string FirstDifference(const std::string& before, const std::string& after) {
+  size_t at = 0;
+  while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+  const size_t lineStart = before.rfind('\n', at == 0 ? 0 : at - 1);
+  const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+  const auto line = [from](const std::string& text) {
+    const size_t end = text.find('\n', from);
+    std::string l = from < text.size() ? text.substr(from, end == std::string::npos ? end : end - from) : "";
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    return l.size() > 200 ? l.substr(0, 200) + "..." : l;
+  };
+  const size_t lineNo = static_cast<size_t>(std::count(before.begin(), before.begin() + static_cast<long>(from), '\n'));
+  return "line " + std::to_string(lineNo + 1) + " was <" + line(before) + "> and is <" + line(after) + ">";
+}
+
+void RemoveAllMasters() {
+  for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) PBCORE_RemMaster(pbNo);
+}
+
+// The load notes of the last load: the first, and the list emptied.
+std::string FirstLoadNote() {
+  std::vector<char> bytes(PBCORE_TEXT_CAPACITY + 1, '\0');
+  std::string first;
+  for (int i = 0; i < 100000; ++i) {
+    PbcoreText text{bytes.data(), 0, PBCORE_TEXT_CAPACITY};
+    if (PBCORE_LoadXML_GetLoadInfo(&text) != 0) break;
+    if (first.empty()) first = Answer(text);
+  }
+  return first;
+}
+
+// The first mark a master system of the project holds, as "master system n:
+// <reason>"; nothing without marks. The engine marks nothing yet, so no
+// mark is asked here; once it marks, PBCORE_GetFirstMark(pbNo, ...) is asked
+// for every master system 1..16 and any answer above 0 is a mark.
+std::optional<std::string> FirstMark() {
+  return std::nullopt;
+}
+
+}  // namespace
+
+Session::Session(const Settings& settings) : settings_(settings) {
+  if (settings_.startEngine) {
+    settings_.startEngine();
+  } else {
+    RemoveAllMasters();
+    FirstLoadNote();
+  }
+}
+
+void Session::Fail(const std::string& kind, const std::string& detail) {
+  if (!run_.fault) run_.fault = Fault{kind, detail, run_.steps.size()};
+}
+
+void Session::NoteReach(const Step& step) {
+  Reach& reach = run_.reach;
+  int32_t used = 0;
+  for (const pb::MasterRecord& master : pb::GetEngine().project.Masters) used += master.IsUsed() ? 1 : 0;
+  reach.mastersUsed = std::max(reach.mastersUsed, used);
+  if (step.result < 0) {
+    ++reach.refusals;
+    return;
+  }
+  const Fn fn = step.call.fn;
+  if (fn == Fn::AddSlave) ++reach.slavesAdded;
+  if (fn == Fn::AddModule || fn == Fn::CopyModule) ++reach.modulesAdded;
+  if (fn == Fn::PasteSlave || fn == Fn::MoveSlave) {
+    // Into another master system: the one the slave came from is not the one it went to.
+    const size_t n = run_.steps.size();
+    for (size_t i = n - 1; i-- > 0;) {
+      const Fn earlier = run_.steps[i].call.fn;
+      if (earlier != Fn::SetActiveSlave) continue;
+      if (run_.steps[i].call.a != step.call.a) ++reach.acrossSystems;
+      break;
+    }
+  }
+}
+
+const Step& Session::Make(const Call& call) {
+  if (Failed()) return none_;
+  if (!beforeKnown_) {
+    before_ = ProjectBytes();
+    beforeKnown_ = true;
+  }
+  run_.steps.push_back(Execute(call));
+  const Step& step = run_.steps.back();
+  NoteReach(step);
+  if (step.result >= 0) {
+    beforeKnown_ = false;
+  } else if (const std::string after = ProjectBytes(); after != before_) {
+    Fail("a call that failed changed the project", FirstDifference(before_, after));
+  }
+  return run_.steps.back();
+}
+
+void Session::CheckEnd() {
+  if (Failed()) return;
+  run_.reach.roundTrip = true;
+  const std::string saveText = settings_.folder + "/Sequence.xml@" + settings_.gsdFolder + "@1.0.0";
+  std::vector<char> bytes(std::max<size_t>(PBCORE_TEXT_CAPACITY, saveText.size()) + 1, '\0');
+  const auto text = [&bytes](const std::string& in) {
+    std::copy(in.begin(), in.end(), bytes.begin());
+    bytes[in.size()] = '\0';
+    return PbcoreText{bytes.data(), static_cast<int32_t>(in.size()), static_cast<int32_t>(bytes.size() - 1)};
+  };
+  PbcoreText save = text(saveText);
+  if (const int32_t r = PBCORE_SaveXML(&save); r != 0)
+    return Fail("the project does not save", "SaveXML = " + std::to_string(r) + ": " + LastError());
+  const std::string path = Answer(save);
+  const std::string first = ReadFile(path);
+
+  RemoveAllMasters();
+  FirstLoadNote();
+  PbcoreText load = text(path);
+  if (const int32_t r = PBCORE_LoadXML(&load); r != 1)
+    return Fail("the saved project does not load", "LoadXML = " + std::to_string(r) + ": " + LastError());
+  if (const std::string note = FirstLoadNote(); !note.empty()) return Fail("the saved project loads with a note", note);
+  if (const std::optional<std::string> mark = FirstMark()) return Fail("the saved project loads with a mark", *mark);
+
+  save = text(saveText);
+  if (const int32_t r = PBCORE_SaveXML(&save); r != 0)
+    return Fail("the loaded project does not save", "SaveXML = " + std::to_string(r) + ": " + LastError());
+  const std::string second = ReadFile(Answer(save));
+  if (second != first) Fail("a second save differs from the first", FirstDifference(first, second));
+}
+
+Run Replay(const std::vector<Call>& calls, const Settings& settings) {
+  Session session(settings);
+  for (const Call& call : calls) {
+    if (session.Failed()) break;
+    session.Make(call);
+  }
+  session.CheckEnd();
+  return std::move(session.Result());
+}
+
+std::vector<Call> CallsOf(const Run& run) {
+  std::vector<Call> calls;
+  calls.reserve(run.steps.size());
+  for (const Step& step : run.steps) calls.push_back(step.call);
+  return calls;
+}
+
+namespace {}  // namespace
+
+std::string FaultSignature(const Fault& fault) {
+  std::string signature = fault.kind + ": ";
+  bool inNumber = false;
+  for (char c : fault.detail) {
+    const bool digit = c >= '0' && c <= '9';
+    if (digit && !inNumber) signature += '#';
+    if (!digit) signature += c;
+    inNumber = digit;
+  }
+  return signature;
+}
+
+namespace {
+
+// The calls up to the one the fault showed after (those after it play no part).
+std::vector<Call> UpToFault(const Run& run) {
+  std::vector<Call> calls = CallsOf(run);
+  if (run.fault && run.fault->afterCalls < calls.size()) calls.resize(run.fault->afterCalls);
+  return calls;
+}
+
+}  // namespace
+
+std::vector<Call> Minimize(const Run& run, const Settings& settings, int replays) {
+  if (!run.fault) return CallsOf(run);
+  const std::string wanted = FaultSignature(*run.fault);
+  std::vector<Call> calls = UpToFault(run);
+  // Leaves out pieces of halving size while the fault stays (delta debugging).
+  size_t pieces = 2;
+  while (calls.size() > 1 && replays > 0) {
+    const size_t size = (calls.size() + pieces - 1) / pieces;
+    bool shorter = false;
+    for (size_t start = 0; start < calls.size() && replays > 0; start += size) {
+      std::vector<Call> candidate(calls.begin(), calls.begin() + static_cast<long>(start));
+      candidate.insert(candidate.end(), calls.begin() + static_cast<long>(std::min(start + size, calls.size())),
+                       calls.end());
+      --replays;
+      const Run tried = Replay(candidate, settings);
+      if (tried.fault && FaultSignature(*tried.fault) == wanted) {
+        calls = UpToFault(tried);
+        pieces = std::max<size_t>(pieces - 1, 2);
+        shorter = true;
+        break;
+      }
+    }
+    if (!shorter) {
+      if (pieces >= calls.size()) break;
+      pieces = std::min(calls.size(), pieces * 2);
+    }
+  }
+  return calls;
+}
+
+std::string Describe(const std::string& header, const Run& run) {
+  std::string text = header + "\n";
+  for (size_t i = 0; i < run.steps.size(); ++i)
+    text += "  " + std::to_string(i + 1) + ". " + Describe(run.steps[i]) + "\n";
+  if (run.fault) {
+    text += "fault";
+    if (!run.reach.roundTrip)
+      text += " at call " + std::to_string(run.fault->afterCalls);
+    else
+      text += " at the end (SaveXML, LoadXML, SaveXML)";
+    text += ": " + run.fault->kind + ": " + run.fault->detail + "\n";
+  }
+  return text;
+}
+
+}  // namespace calls

@@ -1,0 +1,187 @@
+// Random sequences of the calls a program or a client makes on a project
+// (master systems, slaves, modules, tags, every SET with values inside and
+// outside their fields, parameters, groups, rates, profiles, hot standby,
+// copy, cut, paste and move across master systems), made through the engine's
+// C interface, and the rules every such sequence must keep:
+//  - a call that fails leaves the project as it was, byte for byte as a save
+//    writes it (a refusal that stored half its change shows here);
+//  - at the end the project saves, loads again without a load note and
+//    without a mark, and a second save is byte for byte the first.
+// One generator serves the interface test (seeded choices) and the fuzz
+// target (choices read from the fuzzer's bytes). A failing sequence is
+// described by its calls, with arguments, results and the reasons of the
+// refusals, so that it can be replayed by hand or by Replay().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace calls {
+
+// Where the generator's choices come from.
+class Choices {
+ public:
+  virtual ~Choices() = default;
+  // A number 0..n-1 (0 for n below 2).
+  virtual uint32_t Below(uint32_t n) = 0;
+  // No further choices: the sequence ends.
+  virtual bool Exhausted() const { return false; }
+  bool Chance(uint32_t percent) { return Below(100) < percent; }
+};
+
+// Choices of a pseudo-random generator, one stream per sequence of a seed, so
+// that a sequence replays from its seed and index alone.
+class SeededChoices : public Choices {
+ public:
+  SeededChoices(uint64_t seed, uint64_t sequence);
+  uint32_t Below(uint32_t n) override;
+
+ private:
+  std::mt19937_64 random_;
+};
+
+// Choices read from bytes (a fuzzer's input); exhausted at their end.
+class ByteChoices : public Choices {
+ public:
+  ByteChoices(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint32_t Below(uint32_t n) override;
+  bool Exhausted() const override { return at_ >= size_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+// The calls of a sequence. The names are the exports' without "PBCORE_".
+enum class Fn : uint8_t {
+  SelectGsd,
+  AddMaster,
+  RemMaster,
+  MoveMaster,
+  GetMaster,
+  MasterGet,
+  MasterSet,
+  SaveMasterProp,
+  UndoMasterProp,
+  OpenGroupOverview,
+  CancelGroupOverview,
+  SetMasterHsa,
+  ReCalculateTtr,
+  AddSlave,
+  SetActiveSlave,
+  SlaveSet,
+  CutSlave,
+  CopySlave,
+  TestPasteSlave,
+  PasteSlave,
+  RemSlave,
+  MoveSlave,
+  AddModule,
+  RemModule,
+  MoveModule,
+  CopyModule,
+  ModuleCount,
+  DprBase,
+  GetUserPrm,
+  SetUserPrm,
+  SaveUserPrm,
+  UndoUserPrm,
+  FirstPrm,
+  PrmDef,
+  PrmDefText,
+  PrmValue,
+  SaveTagDef,
+  UndoTagMod,
+  AddTag,
+  FirstTag,
+  TagSet,
+  RemTag,
+};
+
+// One call with its arguments (which of a, b, c, text and value it takes
+// depends on the function).
+struct Call {
+  Fn fn = Fn::SelectGsd;
+  int32_t a = 0;
+  int32_t b = 0;
+  int32_t c = 0;
+  std::string text;
+  double value = 0;
+};
+
+// A call made: its result, its answer text and, for a failure, its reason.
+struct Step {
+  Call call;
+  int32_t result = 0;
+  std::string answer;
+  std::string reason;
+};
+
+struct Settings {
+  std::string folder;     // scratch folder of the saves
+  std::string gsdFolder;  // the catalog folder the saves name
+  uint32_t minCalls = 20;
+  uint32_t maxCalls = 60;
+  // Starts a fresh engine with the demo catalog for each sequence, so that
+  // nothing an earlier sequence left (the copied slave, the undo points) is
+  // seen; without it a sequence starts by removing every master system.
+  std::function<void()> startEngine;
+};
+
+// A rule the sequence broke: what (`kind`), the details, and the call after
+// which it showed (the count of calls made; the whole sequence for the checks
+// at its end).
+struct Fault {
+  std::string kind;
+  std::string detail;
+  size_t afterCalls = 0;
+};
+
+// How far a sequence reached, for the seed corpus test of the fuzz target.
+struct Reach {
+  int32_t mastersUsed = 0;  // most master systems used at once
+  int32_t slavesAdded = 0;
+  int32_t modulesAdded = 0;
+  int32_t refusals = 0;
+  int32_t acrossSystems = 0;  // pastes and moves into another master system that were taken
+  bool roundTrip = false;     // the end checks ran
+};
+
+struct Run {
+  std::vector<Step> steps;
+  std::optional<Fault> fault;
+  Reach reach;
+};
+
+// Makes a sequence from an empty project and checks it. The engine must be
+// set up with the demo catalog (ZEPF0A1C, ZEP0B10..ZEP0B13) installed. Ends
+// at the first fault.
+Run Generate(Choices& choices, const Settings& settings);
+
+// Makes the given calls from an empty project and checks them the same way.
+Run Replay(const std::vector<Call>& calls, const Settings& settings);
+
+// The shortest sequence found, by leaving calls out, that still fails with
+// the fault of `run` (the same signature). At most
+// `replays` replays.
+std::vector<Call> Minimize(const Run& run, const Settings& settings, int replays = 200);
+
+// What tells one fault from another: its kind and its details read without
+// their numbers (addresses, positions and line numbers move as calls are
+// left out).
+std::string FaultSignature(const Fault& fault);
+
+// A bounded description of a run: the header, each call with its arguments,
+// result and reason, and the fault.
+std::string Describe(const std::string& header, const Run& run);
+
+// The calls of a run, to replay.
+std::vector<Call> CallsOf(const Run& run);
+
+}  // namespace calls

@@ -1,0 +1,50 @@
+// Pieces of the call sequences shared by their files: one call made through
+// the C interface, its description, and the session that makes the calls of
+// one sequence and checks them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CallSequences.h"
+
+namespace calls {
+
+// Makes the call through the C interface; a failure's reason with it.
+Step Execute(const Call& call);
+
+// One line: the call with its arguments, its result, answer and reason.
+std::string Describe(const Step& step);
+
+// A text as a description shows it: quoted, its first 40 characters, the
+// length of a longer one.
+std::string Quoted(const std::string& text);
+
+// The calls of one sequence, from an empty project (or a fresh engine, when
+// the settings say how to start one), each checked as it is made, and the
+// checks of its end.
+class Session {
+ public:
+  explicit Session(const Settings& settings);
+
+  // Makes the call (nothing once a fault was found) and answers what it did.
+  const Step& Make(const Call& call);
+  void CheckEnd();
+
+  bool Failed() const { return run_.fault.has_value(); }
+  size_t Count() const { return run_.steps.size(); }
+  Run& Result() { return run_; }
+
+ private:
+  void Fail(const std::string& kind, const std::string& detail);
+  void NoteReach(const Step& step);
+
+  const Settings& settings_;
+  Run run_;
+  std::string before_;  // the project before the next call, as a save writes it
+  bool beforeKnown_ = false;
+  Step none_;
+};
+
+}  // namespace calls
