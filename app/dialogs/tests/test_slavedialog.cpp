@@ -426,7 +426,7 @@ class TestSlaveDialog : public QObject {
       QCOMPARE(WriteSlaveProperty(SLAVE_GROUP_IDENT, QStringLiteral("1@0@0@1@0@0@0@0")), 1);
     });
     dlg.cmdGroupAssignment->click();
-    QVERIFY(PbCore::Instance().PBCORE_SetModuleUserPrmData(0, QStringLiteral("001@002@003")) >= 0);
+    QVERIFY(PbCore::Instance().PBCORE_SetModuleUserPrmData(0, QStringLiteral("001@002@001")) >= 0);
     dlg.txtDesignation->setText(QStringLiteral("changed"));
     Select(dlg.lstSlaveAddr, 7);
     QTest::keyClick(&dlg, Qt::Key_Escape);
