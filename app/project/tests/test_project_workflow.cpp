@@ -1,8 +1,12 @@
 // Opening, loading, saving and closing projects against the built engine,
 // with scripted boxes, dialogs, catalog and bus views.
 #include <QAction>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -434,6 +438,100 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(lines[2], saved);
     QVERIFY2(lines[3].contains(QStringLiteral("not well-formed")), qPrintable(lines[3]));
     QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
+  }
+
+  // Save over a file that another program changed since the project was
+  // opened from it asks first, whatever the change: one letter in the same
+  // second, size and time stamp kept, too. Yes overwrites, No keeps the file
+  // and saves under another name, Cancel saves nothing. A file gone meanwhile
+  // is written again; one made read-only is never replaced.
+  void saveOverAFileChangedElsewhere_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("answer");  // to the question; 0: no question
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("underOtherName");
+    QTest::newRow("unchanged") << "nothing" << 0 << true << false;
+    QTest::newRow("changed, overwrite") << "edited" << int(MsgAnsYes) << true << false;
+    QTest::newRow("changed, another name") << "edited" << int(MsgAnsNo) << true << true;
+    QTest::newRow("changed, cancel") << "edited" << int(MsgAnsCancel) << false << false;
+    QTest::newRow("same size and second, overwrite") << "same size" << int(MsgAnsYes) << true << false;
+    QTest::newRow("same size and second, another name") << "same size" << int(MsgAnsNo) << true << true;
+    QTest::newRow("deleted meanwhile") << "deleted" << 0 << true << false;
+    QTest::newRow("made read-only") << "read-only" << 0 << true << true;
+  }
+  void saveOverAFileChangedElsewhere() {
+    QFETCH(QString, meanwhile);
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    QFETCH(bool, underOtherName);
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    TheOpenProject().Opened(ProjectCaption::kTitled);
+    const auto read = [](const QString& file) {
+      QFile in(file);
+      return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+      QFile out(file);
+      return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+    };
+    const QByteArray ours = read(path);
+    QVERIFY(ours.contains("\"Line A\""));
+
+    // What another program does meanwhile, as sed -i would.
+    QByteArray theirs = ours;
+    if (meanwhile == QLatin1String("edited")) {
+      theirs.replace("\"Line A\"", "\"Line A EXTERNAL\"");
+      QVERIFY(write(path, theirs));
+    } else if (meanwhile == QLatin1String("same size")) {
+      const QDateTime stamp = QFileInfo(path).lastModified();
+      theirs.replace("\"Line A\"", "\"Line X\"");
+      QCOMPARE(theirs.size(), ours.size());
+      QVERIFY(write(path, theirs));
+      QFile stamped(path);
+      QVERIFY(stamped.open(QIODevice::ReadWrite));
+      QVERIFY(stamped.setFileTime(stamp, QFileDevice::FileModificationTime));
+      stamped.close();
+      QCOMPARE(QFileInfo(path).lastModified(), stamp);
+    } else if (meanwhile == QLatin1String("deleted")) {
+      QVERIFY(QFile::remove(path));
+    } else if (meanwhile == QLatin1String("read-only")) {
+      QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    }
+
+    if (answer != 0) Boxes().answers << answer;
+    const QString other = f_->Saved("Other.xml");
+    f_->dialogs->answers << QStringList{other};
+    QCOMPARE(SaveProject(f_->main), saved);
+
+    if (answer != 0) {
+      QCOMPARE(Boxes().shown.size(), 1);
+      QCOMPARE(Boxes().shown[0].text, LngText("/Question/FileChangedElsewhere") + QChar(13) + path + QChar(13) +
+                                          QChar(13) + LngText("/Question/FileChangedOverwrite"));
+      QCOMPARE(Boxes().shown[0].style, int(MsgYesNoCancel | MsgExclamation | MsgDefaultButton2));
+      QCOMPARE(Boxes().shown[0].title, LngText("/Question/FileChangedTitle"));
+    } else if (meanwhile == QLatin1String("read-only")) {
+      QCOMPARE(Boxes().shown.size(), 1);
+      QCOMPARE(Boxes().shown[0].text, LngText("/Question/FileReadOnlyNotReplaced") + QChar(13) + path);
+    } else {
+      QCOMPARE(Boxes().shown.size(), 0);
+    }
+    // Another name comes from the save dialog, the only one shown.
+    QCOMPARE(f_->dialogs->shown.size(), underOtherName ? 1 : 0);
+    const bool overwritten = saved && !underOtherName;
+    QCOMPARE(read(path), overwritten ? ours : theirs);
+    QCOMPARE(TheOpenProject().Path(), underOtherName ? f_->Saved("Other/Other.xml") : path);
+    if (underOtherName) QVERIFY(read(TheOpenProject().Path()).contains("\"Line A\""));
+
+    // Saved, the file holds the project's bytes again: the next Save asks
+    // nothing.
+    if (!saved) return;
+    Boxes().shown.clear();
+    QVERIFY(SaveProject(f_->main));
+    QCOMPARE(Boxes().shown.size(), 0);
   }
 
   void aReadOnlyProjectFile() {
