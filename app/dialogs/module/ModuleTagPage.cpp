@@ -79,7 +79,7 @@ void ModuleTagPage::BuildControls() {
   QWidget* d = frmTagDefinition;
   lblTagName = MakeCaptioned<QLabel>(d, "lblTagName", "Tag Name:", QRect(120, 360, 1260, 255));
   txtTagName = MakeControl<QLineEdit>(d, "txtTagName", QRect(1380, 300, 2400, 315));
-  txtTagName->setMaxLength(kTagNameLimit);
+  BoundTextBox(txtTagName, kTagNameLimit);
   txtTagName->setText(QStringLiteral("Tag Name"));
   frmObjectType = MakeFrame(d, "frmObjectType", "Object Type", QRect(120, 720, 1860, 720));
   cmbObjectType = MakeControl<QComboBox>(frmObjectType, "cmbObjectType", QRect(120, 300, 1620, 315));

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -492,6 +493,26 @@ class TestModuleTags : public QObject {
     QVERIFY(!dlg->isVisible());
     QCOMPARE(boxes->shown.size(), 1);
     QCOMPARE(EngineTags(1, 0), QStringList());
+  }
+
+  // A tag name is typed with 32 characters: a letter typed at the bound, or
+  // a paste that would overrun it, is refused and the message names the 32.
+  void aNameAtItsBoundSaysSo() {
+    OpenShown(1);
+    QTest::mouseClick(page->cmdNew, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), page->txtTagName);
+    QTest::keyClick(page->txtTagName, Qt::Key_A, Qt::ControlModifier);
+    const QString name = QStringLiteral("Motor_speed_of_conveyor_belt_A12");
+    QCOMPARE(name.size(), 32);
+    QTest::keyClicks(page->txtTagName, name);
+    QVERIFY(boxes->shown.isEmpty());
+    QTest::keyClicks(page->txtTagName, QStringLiteral("3"));
+    QApplication::clipboard()->setText(QStringLiteral("_B"));
+    QTest::keyClick(page->txtTagName, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(page->txtTagName->text(), name);
+    QCOMPARE(boxes->shown.size(), 2);
+    for (const MessageBoxRequest& shown : boxes->shown)
+      QCOMPARE(shown.text, LngText("/Error/ErrorTextTooLong").arg(32));
   }
 
   // A press on one row, a drag over further rows and the release: the tag
