@@ -17,10 +17,12 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "CaptionTable.h"
 #include "HoverText.h"
 #include "ModuleDialogFixture.h"
 #include "dialogs/module/ModuleTagPage.h"
 #include "dialogs/module/PropertySlaveModule.h"
+#include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
 #include "services/TrellanXml.h"
 
@@ -493,6 +495,25 @@ class TestModuleTags : public QObject {
     QVERIFY(!dlg->isVisible());
     QCOMPARE(boxes->shown.size(), 1);
     QCOMPARE(EngineTags(1, 0), QStringList());
+  }
+
+  // In German as in English the Tags page shows every caption whole, and its
+  // controls stay apart.
+  void captionsFitInBothLanguages() {
+    for (int entry : {2, 1}) {
+      fx->slaveFx->main->LanguageMenuEntry(entry)->trigger();
+      OpenShown(1);
+      const QStringList cut = CutCaptions(page);
+      QVERIFY2(cut.isEmpty(),
+               qPrintable(Globals().LanguageName + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
+      // The name box lies right of its label, inside the definition frame.
+      QVERIFY(page->txtTagName->x() >= page->lblTagName->geometry().right());
+      QVERIFY(page->frmTagDefinition->rect().contains(page->txtTagName->geometry()));
+      for (QPushButton* button : {page->cmdAddTag, page->cmdAddBitTag, page->cmdCancelTag, page->cmdSave})
+        QVERIFY2(!button->geometry().intersects(page->frmTagBits->geometry()), qPrintable(button->text()));
+      dlg.reset();
+    }
+    QCOMPARE(Globals().LanguageName, QStringLiteral("English"));
   }
 
   // A tag name is typed with 32 characters: a letter typed at the bound, or
