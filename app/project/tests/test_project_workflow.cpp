@@ -844,6 +844,41 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
   }
 
+  // A GSD file name of 8193 characters that the catalog lacks: the message
+  // names its readable beginning in lines, and the box stays on the screen.
+  void aLongGsdFileNameKeepsTheMessageOnTheScreen() {
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    const QString name = QString(8189, QLatin1Char('G')) + QStringLiteral(".GSD");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    QVERIFY(bytes.contains("ZEP0B12.GSD"));
+    bytes.replace("ZEP0B12.GSD", name.toLatin1());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
+    QVERIFY(!Boxes().shown.isEmpty());
+    const MessageBoxRequest& shown = Boxes().shown[0];
+    const QString head = LngText("/Error/ErrGSDNotExist") + QChar(10) + QChar(13);
+    QVERIFY(shown.text.startsWith(head));
+    const QStringList lines = shown.text.mid(head.size()).split(QChar(13));
+    QVERIFY(lines.size() > 1);
+    QVERIFY(name.startsWith(QString(lines.join(QString())).chopped(1)));
+    for (const QString& line : lines) QVERIFY(line.size() <= 64);
+    QMessageBox box;
+    BuildMessageBox(box, shown);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(box.sizeHint().width() <= screen.width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(box.sizeHint().width()).arg(screen.width())));
+    QVERIFY(box.sizeHint().height() <= screen.height());
+  }
+
   // Whatever a load showed on the way (the missing GSD file's message and the
   // install offer here), the window and its views draw again once it ended.
   void theWindowIsDrawnAfterALoadThatAsked() {
