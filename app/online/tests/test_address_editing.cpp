@@ -623,9 +623,12 @@ class AddressEditingTest : public QObject {
     for (int i = 0; i < 20000; ++i) deep += "</a>";
     deep += "</ADDR_LIST_NAME></ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>";
     QTest::newRow("deep nesting") << deep << noList;
-    QTest::newRow("not XML") << QByteArray("<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>")
-                             << QStringLiteral("/Error/ErrFailedToOpenAddrFile");
-    QTest::newRow("huge") << QByteArray(2 * 1024 * 1024, ' ') << QStringLiteral("/Error/ErrFailedToOpenAddrFile");
+    // Refused each with its reason: the parser's with where it stopped, the
+    // size with the bound.
+    QTest::newRow("not XML") << QByteArray("<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>\n<LINE>")
+                             << QStringLiteral("/Error/ErrAddrFileNotXml|Start-end tags mismatch (line 2, column 6)");
+    QTest::newRow("huge") << QByteArray(2 * 1024 * 1024, ' ')
+                          << QStringLiteral("/Error/ErrAddrFileTooLarge|1024|2097152");
   }
   void hostileFilesChangeNothing() {
     QFETCH(QByteArray, text);
@@ -642,7 +645,15 @@ class AddressEditingTest : public QObject {
     Load(WriteFile(QStringLiteral("hostile.xml"), text));
     const auto& boxes = fx_->fx->boxes->shown;
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, LngText(message));
+    // "key|reason": the key's text and the reason on a line of its own;
+    // "key|a|b": the key's text with its two values.
+    const QStringList parts = message.split(QLatin1Char('|'));
+    if (parts.size() == 3)
+      QCOMPARE(boxes[0].text, LngText(parts[0]).arg(parts[1], parts[2]));
+    else if (parts.size() == 2)
+      QCOMPARE(boxes[0].text, LngText(parts[0]) + QChar(13) + parts[1]);
+    else
+      QCOMPARE(boxes[0].text, LngText(message));
     ExpectResetAfterRefusal();
   }
 
