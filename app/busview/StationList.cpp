@@ -34,6 +34,11 @@ namespace {
 
 constexpr int16_t kRightButton = 2;
 
+bool IsModifierKey(Qt::Key key) {
+  return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+         key == Qt::Key_AltGr;
+}
+
 QTreeWidgetItem* SelectedRow(const QTreeWidget* list) {
   const QList<QTreeWidgetItem*> selected = list->selectedItems();
   return selected.isEmpty() ? nullptr : selected.first();
@@ -203,6 +208,9 @@ void StationList::MasterListView_KeyUp(const KeyStroke& Key) {
     MasterLVPopUpMenuCut_Click();
   }
 
+  // A modifier let go on its own (the Ctrl of a Ctrl+V, coming up after the
+  // V) leaves the selection as the command made it.
+  if (IsModifierKey(Key.key)) return;
   // The master stays the active station, so that the list stays in view;
   // the row the user works on stays highlighted.
   if (view_.MasterIndex != 0 && host_.PictureInUse(view_.MasterIndex))
@@ -337,23 +345,19 @@ bool StationList::MasterLVPopUpMenuPaste_Click() {
     return false;
   }
   QTreeWidget* list = view_.MasterListView;
-  const int next = list->indexOfTopLevelItem(row) + 1;
   const bool pasted = host_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(row))) == 0;
   if (!pasted) {
     if (view_.numberOfSlaves > 0) view_.numberOfSlaves -= 1;
   } else {
     host_.Clipboard().ForgetPastedCutSource();
-    // The pasted station is the selected one, as every paste makes it; the
-    // station list stays in view, where the user goes on.
-    host_.Selection().Select(view_.PicIndex);
-    view_.SlaveModuleListView->hide();
-    // Pasting again fills the following addresses.
-    QTreeWidgetItem* following = list->topLevelItem(next);
+    // The pasted station is the selected one, as every paste makes it, and
+    // its row the highlighted one: Enter and Delete in the list act on the
+    // station the panel and the canvas show. The list stays in view, where
+    // the user goes on.
     {
       PaintingHeld paused(list);
-      view_.MasterLVItem = following;
+      view_.MasterLVItem = host_.Selection().SelectInStationList(static_cast<int16_t>(view_.PicIndex));
       view_.MasterLVCutCopyItem = row;
-      list->scrollToItem(row);
     }
     if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
     view_.OldIndex = 0;
@@ -361,11 +365,7 @@ bool StationList::MasterLVPopUpMenuPaste_Click() {
     if (BusLine* bus = host_.ProfibusLine(view_.MasterIndex)) bus->BorderColor = 0;
     host_.UpdateLines();
     WriteStatus(StatusEvent::Edited);
-    list->show();
     list->setFocus(Qt::OtherFocusReason);
-    // Last, once the new station is selected: the row the keys and the next
-    // paste act on is the one highlighted.
-    if (following != nullptr) SelectRow(list, following);
   }
   if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
   return pasted;
