@@ -34,11 +34,6 @@ namespace {
 
 constexpr int16_t kRightButton = 2;
 
-bool IsModifierKey(Qt::Key key) {
-  return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta ||
-         key == Qt::Key_AltGr;
-}
-
 QTreeWidgetItem* SelectedRow(const QTreeWidget* list) {
   const QList<QTreeWidgetItem*> selected = list->selectedItems();
   return selected.isEmpty() ? nullptr : selected.first();
@@ -208,9 +203,6 @@ void StationList::MasterListView_KeyUp(const KeyStroke& Key) {
     MasterLVPopUpMenuCut_Click();
   }
 
-  // A modifier let go on its own (the Ctrl of a Ctrl+V, coming up after the
-  // V) leaves the selection as the command made it.
-  if (IsModifierKey(Key.key)) return;
   // The master stays the active station, so that the list stays in view;
   // the row the user works on stays highlighted.
   if (view_.MasterIndex != 0 && host_.PictureInUse(view_.MasterIndex))
