@@ -217,9 +217,15 @@ void StationList::MasterListView_MouseDown(int16_t Button, int16_t Shift, float 
   HitTest(view_.MasterListView, X, Y, hit);
   if (hit.item < 0) return;
   view_.MasterLVItemInd = static_cast<int16_t>(hit.item + 1);
-  if (QTreeWidgetItem* row = view_.MasterListView->topLevelItem(hit.item)) {
-    SelectRow(view_.MasterListView, row);
-  }
+  QTreeWidgetItem* row = view_.MasterListView->topLevelItem(hit.item);
+  if (row == nullptr) return;
+  SelectRow(view_.MasterListView, row);
+  // A station pasted or copied here is selected with the list in view; once
+  // the user goes to another row, the master is the selected station again,
+  // as after a key in the list, and the row chosen stays highlighted.
+  const int16_t selected = host_.Selection().Selected();
+  if (selected != view_.MasterIndex && RowPictureIndex(row) != selected && host_.PictureInUse(view_.MasterIndex))
+    host_.Selection().Select(view_.MasterIndex, false);
 }
 
 void StationList::MasterListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
@@ -371,7 +377,8 @@ void StationList::MasterLVPopUpMenuDelete_Click() {
   const int16_t picture = FindStationPicture(1);
   if (picture == 0) return;
 
-  if (KindOfRow(row) == RowKind::Master) {
+  const bool master = KindOfRow(row) == RowKind::Master;
+  if (master) {
     // The master goes only when no slave is left.
     if (view_.numberOfSlaves != 0) return;
     PaintingHeld paused(&host_.Window());
@@ -386,6 +393,16 @@ void StationList::MasterLVPopUpMenuDelete_Click() {
   if (host_.PictureInUse(picture)) return;
   view_.MasterLVCutCopyItem = nullptr;
   EmptyStationRow(row);
+  if (!master) {
+    // A selected slave deleted here (one just pasted) leaves the list in
+    // view: the master is the selected station again, not the next slave as
+    // on the graphic, and the emptied row, where the user is, stays
+    // highlighted.
+    if (host_.Selection().Selected() != view_.MasterIndex && host_.PictureInUse(view_.MasterIndex))
+      host_.Selection().Select(view_.MasterIndex, false);
+    const QSignalBlocker quiet(view_.MasterListView);
+    SelectRow(view_.MasterListView, row);
+  }
   view_.MasterListView->viewport()->update();
   WriteStatus(StatusEvent::Edited);
   view_.MasterListView->setFocus(Qt::OtherFocusReason);

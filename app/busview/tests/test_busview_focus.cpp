@@ -474,9 +474,49 @@ class BusViewFocusTest : public QObject {
     QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20@21"));
     QCOMPARE(Selected(*view), QStringLiteral("station 21 coloured 21 panel stations engine ZIO 16DI/16DO compact"));
     QCOMPARE(Highlight(list), QStringLiteral("21/21"));
-    // Delete removes that station, not the row below it.
+    // A click on the pasted station's own row keeps it selected; a click on
+    // another row makes the master the selected station again, as a key in
+    // the list does, with the row clicked highlighted.
+    ClickRow(list, 21);
+    QCOMPARE(Selected(*view), QStringLiteral("station 21 coloured 21 panel stations engine ZIO 16DI/16DO compact"));
+    QCOMPARE(Highlight(list), QStringLiteral("21/21"));
+    ClickRow(list, 3);
+    QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
+    QCOMPARE(SelectedPictures(*view), QList<int>{parts.MasterIndex});
+    QVERIFY(list->isVisible());
+    QVERIFY(!parts.lblSlaveName->isVisible());
+    QCOMPARE(Highlight(list), QStringLiteral("3/3"));
+    // Delete in the list removes the station of the row highlighted, and
+    // that row stays highlighted, whether its station was the selected one
+    // (just pasted) or not; the master is the selected station then.
+    ClickRow(list, 21);
     QTest::keyClick(list, Qt::Key_Delete);
     QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20"));
+    QCOMPARE(Highlight(list), QStringLiteral("21/21"));
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    ClickRow(list, 22);
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20@22"));
+    QCOMPARE(Highlight(list), QStringLiteral("22/22"));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20"));
+    QCOMPARE(Highlight(list), QStringLiteral("22/22"));
+    QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
+    QVERIFY(list->isVisible());
+    // The same by the popup, on the row of the station just pasted (a
+    // delete drops the copy mark: the station is copied again).
+    ClickRow(list, 20);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    ClickRow(list, 23);
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20@23"));
+    AnswerNextPopup(QStringLiteral("MasterLVPopUpMenuDelete"));
+    ClickRow(list, 23, Qt::RightButton);
+    QVERIFY(MainBack());
+    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20"));
+    QCOMPARE(Highlight(list), QStringLiteral("23/23"));
+    QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
     QVERIFY(list->isVisible());
   }
 
