@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 
 #include <pugixml.hpp>
 
@@ -101,6 +102,44 @@ class AddressEditingTest : public QObject {
     delete w_;
     SetFileDialogHandler(nullptr);
     fx_.reset();
+  }
+
+  // Hovering over an open list shows the entry it shows, whole (a narrow
+  // column cuts "Output"), not the entry committed in the cell below it; the
+  // empty entry shows none.
+  void aListsToolTipNamesTheEntryShown() {
+    SetLine(1, Out(), QStringLiteral("2"), QStringLiteral("2"), Hex());
+    const auto hover = [](QWidget* list) {
+      const QPoint at = list->rect().center();
+      QHelpEvent help(QEvent::ToolTip, at, list->mapToGlobal(at));
+      QApplication::sendEvent(list, &help);
+    };
+    Press(1, 0);
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Up);
+    QCOMPARE(w_->ComboInOutPut->currentText(), In());
+    QCOMPARE(w_->AddrCell(1, 0), Out());
+    hover(w_->ComboInOutPut);
+    QTRY_COMPARE(QToolTip::text(), In());
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Down);
+    hover(w_->ComboInOutPut);
+    QTRY_COMPARE(QToolTip::text(), Out());
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Down);
+    QVERIFY(w_->ComboInOutPut->currentText().isEmpty());
+    hover(w_->ComboInOutPut);
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Escape);
+    QCOMPARE(Line(1), Out() + QStringLiteral("|2|2|") + Hex());
+
+    Press(1, 3);
+    QCOMPARE(OpenEditor(), w_->ComboFormat);
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Down);
+    const QString shown = w_->ComboFormat->currentText();
+    QVERIFY(shown != Hex() && !shown.isEmpty());
+    QCOMPARE(w_->AddrCell(1, 3), Hex());
+    hover(w_->ComboFormat);
+    QTRY_COMPARE(QToolTip::text(), shown);
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Escape);
   }
 
   void keyboardWalksThroughALineAndBack() {
