@@ -19,6 +19,10 @@ namespace {
 constexpr int32_t kGsdModularStation = 11;
 constexpr uint32_t kNormalPictureColor = 0x80000018;
 constexpr int kHighestSlaveAddress = 125;
+// A compact station's one module stands at the first position, and the
+// engine gives it the first module of its file.
+constexpr int32_t kCompactSlot = 1;
+constexpr int32_t kFirstGsdModule = 1;
 const QString kDeviceTag = QStringLiteral("Device@");
 
 QString NodeTag(const QTreeWidgetItem* node) {
@@ -105,31 +109,63 @@ void ScanConfiguration::AdoptStation(const QStringList& fields) {
       core.PBCORE_GetGSDProperty(kGsdModularStation, QString(PbCore::kCapacity, QLatin1Char(' '))) == 1 &&
       LeadingNumber(core.TransferText()) == 1.0;
   host_.NodeGlyph_Click(view_.PicIndex);
-  // A compact device brought its one module with it.
-  if (modular) InsertModules(device, fields.mid(5), *address);
+  if (modular)
+    InsertModules(device, fields.mid(5), *address);
+  else
+    ChooseCompactModule(device, fields.value(5), *address);
+}
+
+QTreeWidgetItem* ScanConfiguration::ModuleNode(QTreeWidgetItem* device, const QString& name, int32_t* gsdModuleNo) {
+  // Only a module of this device counts; one the file does not hold is left
+  // out rather than replaced by another.
+  QTreeWidgetItem* node = TreeViewFindNode(device->treeWidget(), name, QString(), device);
+  if (node == nullptr) return nullptr;
+  const std::optional<int32_t> number = FieldNumber(NodeTag(node).split(QLatin1Char('@')).value(2));
+  if (!number) return nullptr;
+  *gsdModuleNo = *number;
+  return node;
+}
+
+void ScanConfiguration::ChooseCompactModule(QTreeWidgetItem* device, const QString& name, int32_t address) {
+  // A compact device brought the first module of its file with it. Where the
+  // scan matched its bytes to another module of the file (the user's choice
+  // in the scan table), that module takes the station's one slot instead.
+  int32_t number = 0;
+  if (name.isEmpty() || ModuleNode(device, name, &number) == nullptr || number == kFirstGsdModule) return;
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_SetActiveSlave(view_.PBNo(), address) < 0) return;
+  const int32_t removed = core.PBCORE_RemSlaveModule(kCompactSlot);
+  if (removed == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  if (removed < 0) {
+    ErrorDef_ErrorMessage(removed, QStringLiteral("PBCORE_RemSlaveModule"));
+    return;
+  }
+  const int32_t added = core.PBCORE_AddSlaveModule(kCompactSlot, number);
+  if (added == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  if (added < 0) {
+    ErrorDef_ErrorMessage(added, QStringLiteral("PBCORE_AddSlaveModule"));
+    // The station keeps the module it came with.
+    core.PBCORE_AddSlaveModule(kCompactSlot, kFirstGsdModule);
+  }
+  host_.Selection().Refresh();
+  WriteStatus(StatusEvent::Edited);
 }
 
 void ScanConfiguration::InsertModules(QTreeWidgetItem* device, const QStringList& names, int32_t address) {
   PbCore& core = PbCore::Instance();
-  QTreeWidget* tree = device->treeWidget();
   // The k-th module goes to the slot of the module list's k-th row, as if it
   // were dropped there: a modular file's list may start at slot 1, and a
   // module put below it would not be shown.
   int32_t row = 0;
   bool changed = false;
   for (const QString& name : names) {
-    // Only a module of this device counts; one the file does not hold is left
-    // out rather than replaced by another.
-    const QTreeWidgetItem* node = TreeViewFindNode(tree, name, QString(), device);
-    if (node == nullptr) continue;
-    const QStringList tag = NodeTag(node).split(QLatin1Char('@'));
-    const std::optional<int32_t> number = FieldNumber(tag.value(2));
-    if (!number) continue;
+    int32_t number = 0;
+    if (ModuleNode(device, name, &number) == nullptr) continue;
     const std::optional<int> slot = ModuleList::SlotOf(view_.SlaveModuleListView->topLevelItem(row));
     if (!slot) break;
     if (core.PBCORE_SetActiveSlave(view_.PBNo(), address) < 0) return;
     view_.SlaveModuleLVItemInd = static_cast<int16_t>(row + 1);
-    const int32_t rc = core.PBCORE_AddSlaveModule(*slot + 1, *number);
+    const int32_t rc = core.PBCORE_AddSlaveModule(*slot + 1, number);
     if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
     if (rc < 0) {
       ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));

@@ -32,6 +32,10 @@ class ScanConfiguration {
  private:
   void AdoptStation(const QStringList& fields);
   void InsertModules(QTreeWidgetItem* device, const QStringList& names, int32_t address);
+  void ChooseCompactModule(QTreeWidgetItem* device, const QString& name, int32_t address);
+  // The catalog node of the device's module `name` and its module number in
+  // the file; null when the device has no such module.
+  static QTreeWidgetItem* ModuleNode(QTreeWidgetItem* device, const QString& name, int32_t* gsdModuleNo);
 
   BusViewParts& view_;
   BusViewHost& host_;

@@ -217,9 +217,15 @@ void StationList::MasterListView_MouseDown(int16_t Button, int16_t Shift, float 
   HitTest(view_.MasterListView, X, Y, hit);
   if (hit.item < 0) return;
   view_.MasterLVItemInd = static_cast<int16_t>(hit.item + 1);
-  if (QTreeWidgetItem* row = view_.MasterListView->topLevelItem(hit.item)) {
-    SelectRow(view_.MasterListView, row);
-  }
+  QTreeWidgetItem* row = view_.MasterListView->topLevelItem(hit.item);
+  if (row == nullptr) return;
+  SelectRow(view_.MasterListView, row);
+  // A station pasted or copied here is selected with the list in view; once
+  // the user goes to another row, the master is the selected station again,
+  // as after a key in the list, and the row chosen stays highlighted.
+  const int16_t selected = host_.Selection().Selected();
+  if (selected != view_.MasterIndex && RowPictureIndex(row) != selected && host_.PictureInUse(view_.MasterIndex))
+    host_.Selection().Select(view_.MasterIndex, false);
 }
 
 void StationList::MasterListView_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
@@ -337,23 +343,19 @@ bool StationList::MasterLVPopUpMenuPaste_Click() {
     return false;
   }
   QTreeWidget* list = view_.MasterListView;
-  const int next = list->indexOfTopLevelItem(row) + 1;
   const bool pasted = host_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(row))) == 0;
   if (!pasted) {
     if (view_.numberOfSlaves > 0) view_.numberOfSlaves -= 1;
   } else {
     host_.Clipboard().ForgetPastedCutSource();
-    // The pasted station is the selected one, as every paste makes it; the
-    // station list stays in view, where the user goes on.
-    host_.Selection().Select(view_.PicIndex);
-    view_.SlaveModuleListView->hide();
-    // Pasting again fills the following addresses.
-    QTreeWidgetItem* following = list->topLevelItem(next);
+    // The pasted station is the selected one, as every paste makes it, and
+    // its row the highlighted one: Enter and Delete in the list act on the
+    // station the panel and the canvas show. The list stays in view, where
+    // the user goes on.
     {
       PaintingHeld paused(list);
-      view_.MasterLVItem = following;
+      view_.MasterLVItem = host_.Selection().SelectInStationList(static_cast<int16_t>(view_.PicIndex));
       view_.MasterLVCutCopyItem = row;
-      list->scrollToItem(row);
     }
     if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
     view_.OldIndex = 0;
@@ -361,11 +363,7 @@ bool StationList::MasterLVPopUpMenuPaste_Click() {
     if (BusLine* bus = host_.ProfibusLine(view_.MasterIndex)) bus->BorderColor = 0;
     host_.UpdateLines();
     WriteStatus(StatusEvent::Edited);
-    list->show();
     list->setFocus(Qt::OtherFocusReason);
-    // Last, once the new station is selected: the row the keys and the next
-    // paste act on is the one highlighted.
-    if (following != nullptr) SelectRow(list, following);
   }
   if (view_.HScroll1->value() != 0) view_.HScroll1->setValue(0);
   return pasted;
@@ -379,7 +377,8 @@ void StationList::MasterLVPopUpMenuDelete_Click() {
   const int16_t picture = FindStationPicture(1);
   if (picture == 0) return;
 
-  if (KindOfRow(row) == RowKind::Master) {
+  const bool master = KindOfRow(row) == RowKind::Master;
+  if (master) {
     // The master goes only when no slave is left.
     if (view_.numberOfSlaves != 0) return;
     PaintingHeld paused(&host_.Window());
@@ -394,6 +393,16 @@ void StationList::MasterLVPopUpMenuDelete_Click() {
   if (host_.PictureInUse(picture)) return;
   view_.MasterLVCutCopyItem = nullptr;
   EmptyStationRow(row);
+  if (!master) {
+    // A selected slave deleted here (one just pasted) leaves the list in
+    // view: the master is the selected station again, not the next slave as
+    // on the graphic, and the emptied row, where the user is, stays
+    // highlighted.
+    if (host_.Selection().Selected() != view_.MasterIndex && host_.PictureInUse(view_.MasterIndex))
+      host_.Selection().Select(view_.MasterIndex, false);
+    const QSignalBlocker quiet(view_.MasterListView);
+    SelectRow(view_.MasterListView, row);
+  }
   view_.MasterListView->viewport()->update();
   WriteStatus(StatusEvent::Edited);
   view_.MasterListView->setFocus(Qt::OtherFocusReason);

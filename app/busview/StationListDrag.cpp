@@ -317,10 +317,14 @@ bool StationListDrag::CopySlave(QTreeWidgetItem* target) {
   }
   view_.PastePosX = kCopiedSlaveX;
   view_.PastePosY = kCopiedSlaveY;
-  if (host_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(target))) != 0 && view_.numberOfSlaves > 0)
-    view_.numberOfSlaves -= 1;
+  if (host_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(target))) != 0) {
+    if (view_.numberOfSlaves > 0) view_.numberOfSlaves -= 1;
+  } else {
+    // The copy is the selected station, as a paste makes it, and the list
+    // stays in view on its row, as it does after a move.
+    view_.MasterLVItem = host_.Selection().SelectInStationList(static_cast<int16_t>(view_.PicIndex));
+  }
   view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
-  view_.MasterListView->show();
   return true;
 }
 

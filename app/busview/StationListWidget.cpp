@@ -100,10 +100,16 @@ void StationListWidget::keyPressEvent(QKeyEvent* event) {
   // The list moves its selection with the arrow and page keys; Enter, Delete
   // and the clipboard and Ctrl keys are the owner's commands alone (the list
   // would put the row's text on the clipboard for Copy).
-  if (key.IsCommand() || key.modifiers.testFlag(Qt::ControlModifier))
+  if (key.IsCommand() || key.modifiers.testFlag(Qt::ControlModifier)) {
     event->accept();
-  else
-    QTreeWidget::keyPressEvent(event);
+    return;
+  }
+  const QModelIndex before = currentIndex();
+  QTreeWidget::keyPressEvent(event);
+  // The list does not scroll by itself (a drag scrolls it by its own band):
+  // the row a key moved to is brought into sight here, so that End, Home and
+  // the page keys never select a row the user cannot see.
+  if (currentIndex().isValid() && currentIndex() != before) scrollTo(currentIndex());
 }
 
 void StationListWidget::keyReleaseEvent(QKeyEvent* event) {

@@ -89,6 +89,18 @@ void StationSelection::Select(int16_t index, bool listRowFollows) {
   Show(another, listRowFollows);
 }
 
+QTreeWidgetItem* StationSelection::SelectInStationList(int16_t index) {
+  Select(index);
+  // A selected slave shows its module list; here the station list stays.
+  view_.SlaveModuleListView->hide();
+  QTreeWidget* list = view_.MasterListView;
+  list->show();
+  ShowSelectedRow();
+  QTreeWidgetItem* row = list->currentItem();
+  if (row != nullptr) list->scrollToItem(row);
+  return row;
+}
+
 void StationSelection::Forget(int16_t index) {
   if (index == 0) return;
   if (view_.OldIndex == index) view_.OldIndex = 0;

@@ -20,6 +20,8 @@
 
 #include "busview/BusViewHost.h"
 
+class QTreeWidgetItem;
+
 class StationSelection {
  public:
   StationSelection(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
@@ -30,6 +32,11 @@ class StationSelection {
   // user is working in that list (`listRowFollows` false): the row the user
   // moved to stays highlighted.
   void Select(int16_t index, bool listRowFollows = true);
+  // A station pasted or copied in the station list becomes the selected one
+  // while the list, where the user works, stays in view: the station's row
+  // is the highlighted and current one, so that the list's keys and the
+  // canvas's commands act on the same station. The row, null without one.
+  QTreeWidgetItem* SelectInStationList(int16_t index);
   // The station of picture `index` leaves the view (deleted, cut, pasted
   // into another view): when it was the selected one, none is selected.
   void Forget(int16_t index);

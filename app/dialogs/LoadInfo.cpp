@@ -20,7 +20,7 @@ LoadInfo::LoadInfo(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("LoadInfo"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(TwipsToPixels(QSize(6150, 4500)));
-  // The caption and the button text are the same in every language.
+  // The caption and the button text until the language's are set.
   setWindowTitle(QStringLiteral("Load XML"));
   StaticText = new QLabel(QStringLiteral("Info Text"), this);
   StaticText->setObjectName(QStringLiteral("StaticText"));
@@ -42,10 +42,14 @@ LoadInfo::LoadInfo(QWidget* parent) : QDialog(parent) {
   connect(cmdOK, &QPushButton::clicked, this, &LoadInfo::cmdOK_Click);
 }
 
+// The notes are the engine's, in its English; the window around them is in
+// the program's language.
 bool LoadInfo::Form_Load() {
   const auto text = Lng(QStringLiteral("/LoadInfo/OldTagTranslation"));
   if (!text) return false;
   StaticText->setText(*text);
+  if (const auto caption = Lng(QStringLiteral("/LoadInfo/Caption"))) setWindowTitle(*caption);
+  if (const auto ok = Lng(QStringLiteral("/CmdOk"))) cmdOK->setText(*ok);
   return true;
 }
 

@@ -7,11 +7,13 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 
 #include "online/MemoryAddressGrid.h"
 #include "online/MonitorModifyAddressesForMaster.h"
 #include "services/KeyFilters.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -90,6 +92,22 @@ void AddressGridEditors::SetUpLists() {
     choosing_ = false;
   });
   connect(w_.ComboFormat, &QComboBox::activated, this, [this] { format_->CommitNow(Exit{Exit::By::Click}); });
+  // A list lies over its cell, inside the grid: without a tool tip of its own
+  // it would show the cell's, the entry committed before the one it shows.
+  for (QComboBox* list : {w_.ComboInOutPut, w_.ComboFormat}) list->installEventFilter(this);
+}
+
+bool AddressGridEditors::eventFilter(QObject* watched, QEvent* event) {
+  auto* list = qobject_cast<QComboBox*>(watched);
+  if (event->type() != QEvent::ToolTip || (list != w_.ComboInOutPut && list != w_.ComboFormat))
+    return QObject::eventFilter(watched, event);
+  // The entry shown, whole: a narrow column cuts it ("Outpu").
+  const QString shown = list->currentText();
+  if (shown.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), PlainToolTip(shown), list);
+  return true;
 }
 
 void AddressGridEditors::SetUpTextFields() {

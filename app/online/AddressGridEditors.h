@@ -55,6 +55,11 @@ class AddressGridEditors : public QObject {
   // Opens the value editor (already placed and filled) over its cell.
   void OpenValueEditor();
 
+ protected:
+  // A list's tool tip names the entry it shows, not the committed one of the
+  // cell below it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // Sets the current cell and opens its editor.
   void Open(int row, int col);

@@ -213,14 +213,25 @@ QByteArray AddressListFile::BuildDocument() const {
 void AddressListFile::GetDataFromAddrXML() {
   const QString path = MonitorModifyAddressesForMaster::AddrFilePath();
   pugi::xml_document document;
+  // Each refusal says why: the file cannot be read, is too large for an
+  // address list, or is no XML document (the parser's reason and where).
+  QString refused;
   QFile file(path);
-  bool loaded = file.open(QIODevice::ReadOnly) && file.size() <= kMaxFileSize;
-  if (loaded) {
+  if (!file.open(QIODevice::ReadOnly)) {
+    refused = LngText("/Error/ErrFailedToOpenAddrFile") + QChar(13) + file.errorString();
+  } else if (file.size() > kMaxFileSize) {
+    refused = LngText("/Error/ErrAddrFileTooLarge").arg(kMaxFileSize / 1024).arg(file.size());
+  } else {
     const QByteArray bytes = file.readAll();
-    loaded = static_cast<bool>(document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())));
+    const pugi::xml_parse_result parsed = document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (file.error() != QFileDevice::NoError)
+      refused = LngText("/Error/ErrFailedToOpenAddrFile") + QChar(13) + file.errorString();
+    else if (!parsed)
+      refused = LngText("/Error/ErrAddrFileNotXml") + QChar(13) +
+                XmlFailureReason(XmlDocument::ParseFailure(bytes, parsed.status, parsed.offset));
   }
-  if (!loaded) {
-    MsgBox(LngText("/Error/ErrFailedToOpenAddrFile"), MsgInformation | MsgOkOnly, LngText("/Error/ErrorGeneral"));
+  if (!refused.isEmpty()) {
+    MsgBox(refused, MsgInformation | MsgOkOnly, LngText("/Error/ErrorGeneral"));
     FailureReset();
     return;
   }

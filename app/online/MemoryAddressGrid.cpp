@@ -12,7 +12,6 @@
 #include "online/OutputValueCheck.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
-#include "services/KeyFilters.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
@@ -155,9 +154,8 @@ void MemoryAddressGrid::txtChangeValue_Change() {
 bool MemoryAddressGrid::txtChangeValue_KeyPress(QChar ch) {
   const QString format = w_.AddrCell(w_.CurrentRow, kColFormat);
   if (format == w_.FormatNames[VTYPE_STR] || format == w_.FormatNames[VTYPE_BOOL]) return false;
-  int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
   // A refused character never reaches the text, which stays as it was.
-  return (FormatCode(w_.CurrentRow) == VTYPE_HEX ? HexValuePressed(ascii) : NumberOrHexValuePressed(ascii)) == 0;
+  return OutputValueKeyRefused(ch, FormatCode(w_.CurrentRow));
 }
 
 bool MemoryAddressGrid::ValueRefused() {

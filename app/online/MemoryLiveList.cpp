@@ -7,6 +7,7 @@
 
 #include "mainwindow/TreLLAN.h"
 #include "online/MonitorModifyAddressesForMaster.h"
+#include "online/MonitorWindowParts.h"
 #include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/PbCore.h"
@@ -110,7 +111,21 @@ void MemoryLiveList::FillRow(int row, const QStringList& fields) {
   if (core.PBCORE_GetSlaveDiag(station, &state, QString()) < 0)
     ShowState(row, SLAVE_STATE_FAULT);
   else
-    ShowState(row, state);
+    ShowState(row, ExchangeState(station, state));
+}
+
+int32_t MemoryLiveList::ExchangeState(int32_t station, int32_t diagState) {
+  // The diagnosis tells a station that reports diagnosis from one that is
+  // absent, not whether it exchanges data. The readers of its data tell that,
+  // and the slave and module monitors show their answer: a station without
+  // data exchange is a fault there, whatever it reports, so it is here too.
+  if (diagState != SLAVE_STATE_OK && diagState != SLAVE_STATE_DIAG) return diagState;
+  // Asked of its first module's outputs, the reader answers the slave's state
+  // even for a module without outputs; a slave without modules keeps the
+  // state of its diagnosis.
+  int32_t state = diagState;
+  if (PbCore::Instance().PBCORE_GetModuleIOOutStr(station, 1, VTYPE_HEX, &state, QString()) < 0) return diagState;
+  return state;
 }
 
 int MemoryLiveList::RowOfStation(int32_t address) const {
@@ -163,7 +178,7 @@ bool MemoryLiveList::RefreshStates(bool current) {
       continue;
     }
     if (current)
-      ShowState(row, state);
+      ShowState(row, ExchangeState(station, state));
     else
       ClearState(row);
   }

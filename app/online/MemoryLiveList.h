@@ -40,6 +40,9 @@ class MemoryLiveList {
 
  private:
   void FillRow(int row, const QStringList& fields);
+  // The state a station's row shows for the state of its diagnosis: the
+  // state the monitors of its data show.
+  static int32_t ExchangeState(int32_t station, int32_t diagState);
   // Empties the state cell of a row that shows a state word.
   void ClearState(int row);
   void ShowMasterAlone();

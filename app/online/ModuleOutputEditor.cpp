@@ -12,7 +12,6 @@
 #include "online/MonitorModifyForModules.h"
 #include "online/MonitorWindowParts.h"
 #include "online/OutputValueCheck.h"
-#include "services/KeyFilters.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
@@ -139,9 +138,8 @@ bool ModuleOutputEditor::Filtered() const {
 
 bool ModuleOutputEditor::txtOut_KeyPress(QChar ch) {
   if (!Filtered()) return false;
-  int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
   // A refused character never reaches the text: the text stays as it was.
-  return (w_.ValueFormat() == VTYPE_HEX ? HexValuePressed(ascii) : NumberOrHexValuePressed(ascii)) == 0;
+  return OutputValueKeyRefused(ch, w_.ValueFormat());
 }
 
 bool ModuleOutputEditor::TabPressed(const QKeyEvent& key) {
@@ -151,10 +149,6 @@ bool ModuleOutputEditor::TabPressed(const QKeyEvent& key) {
     return true;
   }
   // A Tab is no value character: refused like any other.
-  int16_t tab = 9;
-  if (w_.ValueFormat() == VTYPE_HEX)
-    HexValuePressed(tab);
-  else
-    NumberOrHexValuePressed(tab);
+  OutputValueKeyRefused(QLatin1Char('\t'), w_.ValueFormat());
   return true;
 }

@@ -11,10 +11,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "dialogs/frmHelp.h"
 #include "mainwindow/TreLLAN.h"
@@ -70,13 +73,41 @@ class MarkDelegate : public QStyledItemDelegate {
   }
 };
 
+// The width the design gives a button, kept for the row's fitting.
+constexpr const char* kDesignWidth = "trellanDesignWidth";
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QRect& twips) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(QLatin1String(name));
   button->setGeometry(TwipsToPixels(twips));
+  button->setProperty(kDesignWidth, button->width());
   button->setAutoDefault(false);
   button->setDefault(false);
   return button;
+}
+
+// The row of buttons under the table: each as wide as the design made it, or
+// as its caption needs where that is wider (the German captions are longer),
+// the left group from the left margin on, the right group up to the right
+// margin; `gap` pixels between two buttons.
+void FitButtonRow(const QList<QPushButton*>& left, const QList<QPushButton*>& right, int leftMargin, int rightMargin,
+                  int gap) {
+  const auto width = [](const QPushButton* button) {
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    const int caption = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&')));
+    return std::max(button->property(kDesignWidth).toInt(), caption + 2 * margin);
+  };
+  int x = leftMargin;
+  for (QPushButton* button : left) {
+    button->setGeometry(x, button->y(), width(button), button->height());
+    x += button->width() + gap;
+  }
+  x = rightMargin;
+  for (auto it = right.rbegin(); it != right.rend(); ++it) {
+    x -= width(*it);
+    (*it)->setGeometry(x, (*it)->y(), width(*it), (*it)->height());
+    x -= gap;
+  }
 }
 
 QString BlankBuffer() {
@@ -350,6 +381,8 @@ void NetworkScan::SetLanguage() {
   for (const auto& [button, key] : buttons) {
     if (auto text = Lng(QLatin1String(key))) button->setText(GetMenuWithAlt(*text));
   }
+  FitButtonRow({cmdSelectAll, cmdDeselectAll, cmdRescan, cmdAddress}, {cmdAdoptSelectedSlaves, cmdCancel, cmdHelp},
+               TwipsToPixels(60), TwipsToPixels(13620), TwipsToPixels(60));
 }
 
 void NetworkScan::EnableAddressButton(bool enabled) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "online/MonitorWindowParts.h"
+#include "services/MessageBoxes.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -144,4 +145,33 @@ std::optional<QByteArray> OneValueBytes(const QString& text, int32_t format) {
   Value value = Parse(fields.first(), format);
   if (value.field != Field::Fits) return std::nullopt;
   return value.bytes;
+}
+
+bool OutputValueKeyRefused(QChar ch, int32_t format) {
+  QLatin1StringView characters;
+  const char* messageKey = nullptr;
+  switch (format) {
+    case VTYPE_HEX:
+      characters = QLatin1StringView("0123456789abcdefABCDEFxX");
+      messageKey = "/Error/ErrorOnlyHexValue";
+      break;
+    case VTYPE_BIN:
+      characters = QLatin1StringView("01");
+      messageKey = "/Error/ErrorOnlyBinValue";
+      break;
+    case VTYPE_DEZ:
+      characters = QLatin1StringView("0123456789+-");
+      messageKey = "/Error/ErrorOnlyDecValue";
+      break;
+    case VTYPE_REAL:
+      characters = QLatin1StringView("0123456789+-.eE");
+      messageKey = "/Error/ErrorOnlyRealValue";
+      break;
+    default:
+      return false;
+  }
+  static constexpr QLatin1StringView kSeparators(" ,;");
+  if (characters.contains(ch) || kSeparators.contains(ch)) return false;
+  MsgBox(LngText(messageKey), MsgInformation | MsgOkOnly, LngText("/Error/ErrGeneral"));
+  return true;
 }

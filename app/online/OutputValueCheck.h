@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QChar>
 #include <QString>
 
 #include <cstdint>
@@ -24,3 +25,12 @@ QString OutputValueFault(const QString& text, int32_t format, int32_t bytes);
 // the character format (a character beyond Latin-1 as "?"). Nothing when the
 // text holds no value, more than one, or one that does not fit.
 std::optional<QByteArray> OneValueBytes(const QString& text, int32_t format);
+
+// The key filter of an output value editor: whether a typed character is
+// refused in a text of a value format, and then the user has been told what
+// the format's values are made of. The hexadecimal format takes its digits
+// and "0x", the binary format 0 and 1, the decimal format digits and a sign,
+// REAL digits, a sign, a decimal point and an exponent; each takes a blank,
+// "," or ";" between values. The Boolean and character formats take every
+// character. Control characters are the caller's.
+bool OutputValueKeyRefused(QChar ch, int32_t format);

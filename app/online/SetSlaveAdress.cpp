@@ -94,6 +94,7 @@ SetSlaveAdress::SetSlaveAdress(QWidget* parent) : QDialog(parent) {
   setTabOrder(chkNoAddChange, cmdSend);
 
   connect(cmdSend, &QPushButton::clicked, this, &SetSlaveAdress::cmdSend_Click);
+  cmdSend->installEventFilter(this);
   for (QLineEdit* box : {txtCurrentAddress, txtNewAddress}) {
     box->installEventFilter(this);
     connect(box, &QLineEdit::textChanged, this, [this, box] {
@@ -220,6 +221,16 @@ void SetSlaveAdress::Form_Load() {
 }
 
 bool SetSlaveAdress::eventFilter(QObject* watched, QEvent* event) {
+  // The dialog has no default button (Enter in the new address moves on to
+  // Send and no further), so a focused Send takes Enter itself, as it takes
+  // Space.
+  if (watched == cmdSend && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat()) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    cmdSend->click();
+    return true;
+  }
   auto* box = qobject_cast<QLineEdit*>(watched);
   if (event->type() != QEvent::KeyPress || (box != txtCurrentAddress && box != txtNewAddress))
     return QDialog::eventFilter(watched, event);

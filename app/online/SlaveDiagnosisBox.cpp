@@ -52,14 +52,16 @@ void SlaveDiagnosisBox::Replace() {
   const bool atEnd = down->value() > 0 && down->value() == down->maximum();
   const int top = down->value();
   const int left = across->value();
-  const QTextCursor was = box_->textCursor();
+  // Kept as numbers: a new text resets every cursor of the document.
+  const int anchor = box_->textCursor().anchor();
+  const int position = box_->textCursor().position();
   replacing_ = true;
   box_->setPlainText(shown_);
   replacing_ = false;
   QTextCursor cursor(box_->document());
   const int last = std::max(0, box_->document()->characterCount() - 1);
-  cursor.setPosition(std::min(was.anchor(), last));
-  cursor.setPosition(std::min(was.position(), last), QTextCursor::KeepAnchor);
+  cursor.setPosition(std::min(anchor, last));
+  cursor.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
   box_->setTextCursor(cursor);
   down->setValue(atEnd ? down->maximum() : top);
   across->setValue(left);

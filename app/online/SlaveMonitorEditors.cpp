@@ -11,7 +11,6 @@
 #include "online/OutputValueCheck.h"
 #include "online/SlaveMonitorRows.h"
 #include "services/ErrorDef.h"
-#include "services/KeyFilters.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
@@ -88,8 +87,7 @@ void SlaveMonitorEditors::SetUpOutputEditor(bool module) {
     editor->RefuseChar = [this](QChar ch) {
       const QString format = MonitorCell(grids_.MSFlexGridOutputModule, state_.OutModuleRow, 2);
       if (format == state_.FormatStr || format == state_.FormatBool) return false;
-      int16_t ascii = static_cast<int16_t>(ch.unicode() < 256 ? ch.unicode() : u'?');
-      return (format == state_.FormatHex ? HexValuePressed(ascii) : NumberOrHexValuePressed(ascii)) == 0;
+      return OutputValueKeyRefused(ch, state_.FormatCode(format));
     };
     editor->Commit = [this](const Exit&) { return SetTextToMSFlexFGridOut(); };
   } else {

@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QStringList>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "pbcore.h"
 #include "project/OpenProject.h"
@@ -19,6 +22,7 @@
 #include "services/GsdFolders.h"
 #include "services/Languages.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Pictures.h"
 #include "services/TrellanXml.h"
@@ -43,6 +47,22 @@ LoadInfoWindow& InfoWindow() {
 // A project cannot hold more notes than this; a loop that never ends would
 // hang the program, so the question stops here at the latest.
 constexpr int kMaxLoadNotes = 100000;
+
+// A GSD file name as the not-installed message shows it: its readable
+// beginning, in lines a message box holds. A file name has no blanks for the
+// box to wrap at: a long one would run the box off the screen.
+QString FileNameInMessage(const QString& name) {
+  constexpr int kLineLength = 64;
+  const QString shown = ReadableBeginning(name);
+  QStringList lines;
+  for (qsizetype at = 0; at < shown.size();) {
+    qsizetype length = std::min<qsizetype>(kLineLength, shown.size() - at);
+    if (at + length < shown.size() && shown.at(at + length - 1).isHighSurrogate()) --length;
+    lines << shown.mid(at, length);
+    at += length;
+  }
+  return lines.join(QChar(13));
+}
 
 // A catalog folder on a read-only disc, or on a volume that cannot be reached,
 // is not built from directly: the user picks another folder.
@@ -251,7 +271,7 @@ class ProjectLoader {
         return Step::Finish;
       }
       const QString gsdName = core.TransferText();
-      MsgBox(LngText("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + gsdName, MsgCritical,
+      MsgBox(LngText("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + FileNameInMessage(gsdName), MsgCritical,
              LngText("/Error/ErrLoadProjectFile"));
       RemoveAllMasters();
       if (!host_.OfferGsdInstall(gsdName)) {

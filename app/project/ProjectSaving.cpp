@@ -54,6 +54,37 @@ bool ProjectFolderReady() {
   return false;
 }
 
+// What a save under the project's path does with the file there, which
+// another program may have changed, made read-only or removed since the
+// project was loaded from it or last saved to it.
+enum class OverFile { Write, OtherName, Cancel, Fatal };
+
+// The engine compares the file's bytes with those it last loaded or saved: a
+// change that keeps the size and the time stamp's second is seen too.
+OverFile WhatToDoWithTheFile(const QString& path) {
+  // A save writes this path only where the file lies in its project's own
+  // folder; elsewhere it makes that folder and writes nothing over the file.
+  const QFileInfo info(path);
+  if (info.dir().dirName() != info.completeBaseName()) return OverFile::Write;
+  if (!info.exists()) return OverFile::Write;  // gone: nothing of it can be lost
+  if (IsReadOnlyProjectFile(path)) {
+    // Made read-only meanwhile: never replaced, as Save As never replaces a
+    // read-only file.
+    MsgBox(LngText("/Question/FileReadOnlyNotReplaced") + QChar(13) + path, MsgOkOnly);
+    return OverFile::OtherName;
+  }
+  const int32_t rc = PbCore::Instance().PBCORE_ProjectFileChanged(path);
+  if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return OverFile::Fatal;
+  if (rc == 0) return OverFile::Write;
+  // Changed, or not readable to tell: the user decides.
+  const QString cr(QChar(13));
+  const int answer = MsgBox(
+      LngText("/Question/FileChangedElsewhere") + cr + path + cr + cr + LngText("/Question/FileChangedOverwrite"),
+      MsgYesNoCancel | MsgExclamation | MsgDefaultButton2, LngText("/Question/FileChangedTitle"));
+  if (answer == MsgAnsYes) return OverFile::Write;
+  return answer == MsgAnsNo ? OverFile::OtherName : OverFile::Cancel;
+}
+
 }  // namespace
 
 QString ProjectFileFailureText(const QString& sentence, const QString& path) {
@@ -74,8 +105,24 @@ bool IsReadOnlyProjectFile(const QString& path) {
 bool SaveProjectPath(int16_t flag) {
   OpenProjectState& open = TheOpenProject();
   PbCore& core = PbCore::Instance();
+  // The file under the project's path is looked at once: a name that Save
+  // As chose was confirmed there.
+  bool fileLookedAt = false;
   while (flag == -1 && !open.Path().isEmpty()) {
     bool failed = PathRefused(open.Path());
+    if (!failed && !fileLookedAt && open.Exists()) {
+      fileLookedAt = true;
+      switch (WhatToDoWithTheFile(open.Path())) {
+        case OverFile::Write:
+          break;
+        case OverFile::OtherName:
+          failed = true;
+          break;
+        case OverFile::Cancel:
+        case OverFile::Fatal:
+          return false;
+      }
+    }
     if (!failed) {
       const ProjectHost* host = TheProjectHost();
       const QString text = open.Path() + QLatin1Char('@') + (host ? host->CatalogFolder() : QString()) +

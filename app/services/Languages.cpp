@@ -82,7 +82,7 @@ int16_t GetNumberOfLanguages(const QString& folder) {
     const QString path = folder + QLatin1Char('/') + info.fileName();
     XmlDocument doc;
     if (!doc.Load(path)) {
-      MsgBox(QStringLiteral("3: Error on loading XML-file:  ") + path, MsgCritical);
+      MsgBox(QStringLiteral("3: ") + XmlLoadFailureMessage(path, doc), MsgCritical);
       return 0;
     }
     if (count <= kLanguageEntries) {

@@ -68,6 +68,15 @@ QString KeyText(const QWidget& box, const QKeyEvent& key) {
   return QString();
 }
 
+// The position in the box's text under a point of the widget that took the
+// mouse (a multi-line box's viewport, a line box itself).
+int PositionAt(QWidget& box, const QPoint& point) {
+  if (auto* line = qobject_cast<QLineEdit*>(&box)) return line->cursorPositionAt(point);
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&box)) return plain->cursorForPosition(point).position();
+  if (const auto* rich = qobject_cast<const QTextEdit*>(&box)) return rich->cursorForPosition(point).position();
+  return -1;
+}
+
 // Qt names the entry in some versions only; its text is Qt's own.
 bool IsPasteEntry(const QAction& action) {
   if (action.objectName() == QLatin1String("edit-paste")) return true;
@@ -137,13 +146,14 @@ bool TextInputFilter::InputMethod(QObject* watched, const QInputMethodEvent& inp
   return true;
 }
 
-// The middle button pastes the selection when it is released.
+// The middle button pastes the selection when it is released, where it is
+// released; the box's own selection is given up first.
 bool TextInputFilter::MouseReleased(QObject* watched, const QMouseEvent& mouse) const {
   if (mouse.button() != Qt::MiddleButton) return false;
-  const QWidget* box = GuardedTextBox(watched);
+  QWidget* box = GuardedTextBox(watched);
   if (box == nullptr) return false;
   const QString text = SelectionSource() ? SelectionSource()() : ClipboardText(QClipboard::Selection);
-  if (text.isEmpty() || !Refuses(*box, {text})) return false;
+  if (text.isEmpty() || !Refuses(*box, {text, false, PositionAt(*box, mouse.position().toPoint())})) return false;
   TellRefused(*box);
   return true;
 }
@@ -154,7 +164,7 @@ bool TextInputFilter::Dropped(QObject* watched, QDropEvent& drop) const {
   if (box == nullptr) return false;
   const bool movedInside = drop.dropAction() == Qt::MoveAction && drop.source() != nullptr &&
                            (drop.source() == box || GuardedTextBox(drop.source()) == box);
-  if (!Refuses(*box, {drop.mimeData()->text(), movedInside})) return false;
+  if (!Refuses(*box, {drop.mimeData()->text(), movedInside, PositionAt(*box, drop.position().toPoint())})) return false;
   drop.ignore();
   // The drag ends with this event; the message comes after it.
   const QPointer<QWidget> told(box);

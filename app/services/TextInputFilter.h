@@ -23,12 +23,17 @@ class QWidget;
 
 class TextInputFilter : public QObject {
  public:
-  // What a route would put into a box. A drop lands where it falls and
-  // leaves the box's selection standing; the other routes replace it. A drag
-  // moved inside one box takes its text away where it started: it replaces.
+  // What a route would put into a box, and where. A key, a paste and an
+  // input method's text replace the selection at the cursor; a drop lands
+  // where it falls and leaves the selection standing (a drag moved inside one
+  // box takes its text away where it started: it replaces); the middle button
+  // pastes where it is released, the selection left as it is.
   struct Input {
     QString text;
     bool replacesSelection = true;
+    // The position in the box's text where the text lands; -1: at the
+    // cursor (the start of the selection it replaces).
+    int at = -1;
   };
 
   using QObject::QObject;

@@ -24,6 +24,14 @@ bool SetTrellanXmlLng();
 // Releases the language document.
 void CloseTrellanXmlLng();
 
+// The message of a document of the program that cannot be loaded: the file
+// and why (the system's reason, or the parser's with its line and column), in
+// the wording of the language name (built in: no language document need be
+// usable then).
+QString XmlLoadFailureMessage(const QString& path, const XmlDocument& doc);
+// The reason alone: the system's, or the parser's with line and column.
+QString XmlFailureReason(const XmlDocument::Failure& failure);
+
 // Path of the settings document and of a language document.
 QString SettingsDocPath();
 QString LanguageDocPath(const QString& languageName);

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <pugixml.hpp>
 
 namespace {
@@ -38,8 +40,16 @@ XmlDocument::~XmlDocument() = default;
 bool XmlDocument::Load(const QString& path) {
   Release();
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  return LoadFromText(file.readAll());
+  if (!file.open(QIODevice::ReadOnly)) {
+    failure_.readError = file.errorString();
+    return false;
+  }
+  const QByteArray text = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    failure_.readError = file.errorString();
+    return false;
+  }
+  return LoadFromText(text);
 }
 
 bool XmlDocument::LoadFromText(const QByteArray& text) {
@@ -47,13 +57,27 @@ bool XmlDocument::LoadFromText(const QByteArray& text) {
   const pugi::xml_parse_result result = doc_->load_buffer(text.constData(), static_cast<size_t>(text.size()),
                                                           pugi::parse_default | pugi::parse_declaration);
   loaded_ = static_cast<bool>(result) && doc_->document_element();
-  if (!loaded_) doc_->reset();
-  return loaded_;
+  if (loaded_) return true;
+  doc_->reset();
+  failure_ = ParseFailure(text, result ? pugi::status_no_document_element : result.status, result.offset);
+  return false;
+}
+
+XmlDocument::Failure XmlDocument::ParseFailure(const QByteArray& text, int status, std::ptrdiff_t offset) {
+  Failure failure;
+  failure.parseStatus = status;
+  // The parser names the byte where it stopped; the user looks for a line.
+  const auto at = static_cast<qsizetype>(std::clamp<std::ptrdiff_t>(offset, 0, text.size()));
+  const qsizetype lineStart = at > 0 ? text.lastIndexOf('\n', at - 1) + 1 : 0;
+  failure.line = text.left(at).count('\n') + 1;
+  failure.column = QString::fromUtf8(text.mid(lineStart, at - lineStart)).size() + 1;
+  return failure;
 }
 
 void XmlDocument::Release() {
   doc_->reset();
   loaded_ = false;
+  failure_ = Failure();
 }
 
 std::optional<QString> XmlDocument::Text(const QString& path) const {

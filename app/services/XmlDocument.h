@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,21 @@ class XmlDocument {
   void Release();
   bool IsLoaded() const { return loaded_; }
 
+  // Why the last load failed, for the message that names the file.
+  struct Failure {
+    // The file could not be read: the system's reason (empty otherwise).
+    QString readError;
+    // The parser's status (pugi::xml_parse_status; 0 none) and where in the
+    // text it stopped, counted from 1.
+    int parseStatus = 0;
+    qint64 line = 0;
+    qint64 column = 0;
+  };
+  const Failure& LastFailure() const { return failure_; }
+  // The failure of a parse of `text` that stopped at byte `offset` with
+  // `status`.
+  static Failure ParseFailure(const QByteArray& text, int status, std::ptrdiff_t offset);
+
   // The text content of the first element (in document order) at the
   // absolute path, such as "/TRELLAN/MENU/STANDARD/DLLName".
   std::optional<QString> Text(const QString& path) const;
@@ -33,4 +49,5 @@ class XmlDocument {
  private:
   std::unique_ptr<pugi::xml_document> doc_;
   bool loaded_ = false;
+  Failure failure_;
 };

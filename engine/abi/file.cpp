@@ -111,6 +111,9 @@ PBCORE_EXPORT_TEXTS(PBCORE_LoadXML_GetLoadInfo, (PbcoreText * text), (text), {
 
 PBCORE_EXPORT_GUARDED(PBCORE_Project_Changed, (void), { return pb::ProjectChanged(pb::GetEngine()); })
 
+PBCORE_EXPORT_TEXTS(PBCORE_ProjectFileChanged, (PbcoreText * text), (text),
+                    { return pb::ProjectFileDiffers(pb::GetEngine(), pb::ReadText(text)); })
+
 PBCORE_EXPORT_GUARDED(PBCORE_SetLoadProgress, (PbcoreLoadProgress progress, void* context), {
   pb::Engine& engine = pb::GetEngine();
   engine.project.file.loadProgress = progress;

@@ -13,6 +13,7 @@ typedef void (*PbcoreLoadProgress)(void* context, int32_t permille);
   X(PBCORE_LoadXML, (PbcoreText * text))             \
   X(PBCORE_LoadXML_GetLoadInfo, (PbcoreText * text)) \
   X(PBCORE_Project_Changed, (void))                  \
+  X(PBCORE_ProjectFileChanged, (PbcoreText * text))  \
   X(PBCORE_SetLoadProgress, (PbcoreLoadProgress progress, void* context))
 
 #endif

@@ -45,6 +45,11 @@ int32_t AddMaster(ModelEngine& engine, int32_t pbNo, int32_t station, const std:
     engine.error.SetText(why);
     return -1;
   }
+  if (name.empty()) {
+    // The master module is sent its name, and an unnamed master is taken for an empty place.
+    engine.error.SetText("the master name is empty");
+    return -1;
+  }
   GsdLibraryEntry* entry = CurrentEntry(engine);
   if (!entry) {
     engine.error.SetText("no GSD file is current");

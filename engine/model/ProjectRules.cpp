@@ -66,6 +66,13 @@ class Breaks {
 
 void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, Breaks& breaks) {
   const MasterParameterBlock& b = master.Block;
+  // A master system an earlier version saved without its master module's file:
+  // its rate and bus times cannot be held to anything, and the module would be
+  // sent a record nobody chose. Its stations move to a master system that has one.
+  if (master.GSDFileName.empty())
+    breaks.Add(kMasterStation, 0, "gsd-file", PBCORE_ERR_GENERAL,
+               "master: no GSDFileName element: the master module's GSD file is not named (add a master system "
+               "with its master module and move the stations to it)");
   if (GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
       entry != nullptr && IsValidBaudCode(b.BaudRate) && !EntrySupportsBaudCode(engine, *entry, b.BaudRate))
     breaks.Add(kMasterStation, 0, "rate", PBCORE_ERR_MASTER_BAUDRATE,

@@ -3,11 +3,13 @@
 // station, never a focus that a closing chooser, popup or message box hands
 // on; the focus can reach every part of the window (the device catalog by
 // Tab and by Ctrl+G) and shows where it is, on the bus graphic too.
+#include <QDragEnterEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -424,12 +426,15 @@ class BusViewFocusTest : public QObject {
     QCOMPARE(Selected(*view), chosen);
   }
 
-  // A popup Paste into the station list: the pasted station is the selected
-  // one (the master's picture no longer looks selected) and the list
-  // highlights the row below it, which the next paste fills; a focus that
-  // the master's picture then takes back (a closing window hands it over)
-  // moves neither the selection nor the highlight.
-  void aPopupPasteIntoTheStationListHighlightsTheNextRow() {
+  // A Paste in the station list, by its popup and by Ctrl+V: the pasted
+  // station is the selected one and its row the highlighted one, so that
+  // Enter and Delete in the list act on the station the panel and the canvas
+  // show; the list stays in view, also once Ctrl comes up after the V. A
+  // focus that the master's picture then takes back (a closing window hands
+  // it over) moves neither the selection nor the highlight.
+  void aPasteInTheStationListSelectsAndHighlightsThePastedStation() {
+    StationWindowsRecord opened;
+    opened.RecordSlaveProperties();
     BusViewForm* view = ShownView();
     QVERIFY(view);
     BusViewParts& parts = view->PartsForTests();
@@ -446,7 +451,7 @@ class BusViewFocusTest : public QObject {
 
     const QString pasted = QStringLiteral("station 20 coloured 20 panel stations engine ZIO 16DI/16DO compact");
     QCOMPARE(Selected(*view), pasted);
-    QCOMPARE(Highlight(list), QStringLiteral("21/21"));
+    QCOMPARE(Highlight(list), QStringLiteral("20/20"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
 
     NodeGlyph* master = view->NodeGlyphAt(parts.MasterIndex);
@@ -454,13 +459,111 @@ class BusViewFocusTest : public QObject {
       list->setFocus();
       master->setFocus(reason);
       QCOMPARE(Selected(*view), pasted);
-      QCOMPARE(Highlight(list), QStringLiteral("21/21"));
+      QCOMPARE(Highlight(list), QStringLiteral("20/20"));
     }
-    // The next paste fills the row highlighted.
+    // Enter opens the pasted station's properties.
     list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(opened.calls, QStringList{QStringLiteral("slave %1 20 ZEP0B10.GSD 1").arg(parts.PicIndex)});
+
+    // Down to the free row below and Ctrl+V: the station pasted there is the
+    // selected one and stays so when Ctrl comes up.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(Highlight(list), QStringLiteral("21/21"));
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
     QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20@21"));
+    QCOMPARE(Selected(*view), QStringLiteral("station 21 coloured 21 panel stations engine ZIO 16DI/16DO compact"));
+    QCOMPARE(Highlight(list), QStringLiteral("21/21"));
+    // A click on the pasted station's own row keeps it selected; a click on
+    // another row makes the master the selected station again, as a key in
+    // the list does, with the row clicked highlighted.
+    ClickRow(list, 21);
+    QCOMPARE(Selected(*view), QStringLiteral("station 21 coloured 21 panel stations engine ZIO 16DI/16DO compact"));
+    QCOMPARE(Highlight(list), QStringLiteral("21/21"));
+    ClickRow(list, 3);
+    QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
+    QCOMPARE(SelectedPictures(*view), QList<int>{parts.MasterIndex});
+    QVERIFY(list->isVisible());
+    QVERIFY(!parts.lblSlaveName->isVisible());
+    QCOMPARE(Highlight(list), QStringLiteral("3/3"));
+    // Delete in the list removes the station of the row highlighted, and
+    // that row stays highlighted, whether its station was the selected one
+    // (just pasted) or not; the master is the selected station then.
+    ClickRow(list, 21);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20"));
+    QCOMPARE(Highlight(list), QStringLiteral("21/21"));
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    ClickRow(list, 22);
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20@22"));
     QCOMPARE(Highlight(list), QStringLiteral("22/22"));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20"));
+    QCOMPARE(Highlight(list), QStringLiteral("22/22"));
+    QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
+    QVERIFY(list->isVisible());
+    // The same by the popup, on the row of the station just pasted (a
+    // delete drops the copy mark: the station is copied again).
+    ClickRow(list, 20);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    ClickRow(list, 23);
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20@23"));
+    AnswerNextPopup(QStringLiteral("MasterLVPopUpMenuDelete"));
+    ClickRow(list, 23, Qt::RightButton);
+    QVERIFY(MainBack());
+    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20"));
+    QCOMPARE(Highlight(list), QStringLiteral("23/23"));
+    QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
+    QVERIFY(list->isVisible());
+  }
+
+  // Dragging a slave's row onto a free row with Ctrl held copies the slave
+  // there: the copy is the selected station, as a paste makes it, with its
+  // row highlighted, and the station list stays in view, as after a move
+  // (the same drag without Ctrl).
+  void aCopyByDragKeepsTheStationList() {
+    BusViewForm* view = ShownView();
+    QVERIFY(view);
+    BusViewParts& parts = view->PartsForTests();
+    ClickPicture(*view, 1);
+    QTreeWidget* list = parts.MasterListView;
+    QVERIFY(list->isVisible());
+    // The drag as the list gets it: a press on the row (the drag starts from
+    // its current row), then the drag's enter, move and drop over the target
+    // row with the modifiers held.
+    const auto drag = [view, list](int from, int to, Qt::KeyboardModifiers modifiers) {
+      ClickRow(list, from);
+      QMimeData data;
+      int allowed = 3;
+      view->MasterListView_OLEStartDrag(&data, &allowed);
+      QVERIFY(allowed != 0);
+      list->scrollToItem(list->topLevelItem(to));
+      const QPoint at = list->visualItemRect(list->topLevelItem(to)).center();
+      const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+      QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, modifiers);
+      QApplication::sendEvent(list->viewport(), &enter);
+      QDragMoveEvent move(at, actions, &data, Qt::LeftButton, modifiers);
+      QApplication::sendEvent(list->viewport(), &move);
+      QVERIFY(move.isAccepted());
+      QCOMPARE(move.dropAction(), modifiers == Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
+      QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, modifiers);
+      QApplication::sendEvent(list->viewport(), &drop);
+    };
+
+    drag(4, 9, Qt::ControlModifier);
+    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@9"));
+    const QString copy = AddressOf(*view, parts.PicIndex) == 9 ? view->Picture(parts.PicIndex)->tag->name : QString();
+    QVERIFY(!copy.isEmpty());
+    QCOMPARE(Selected(*view), QStringLiteral("station 9 coloured 9 panel stations engine ") + copy);
+    QCOMPARE(Highlight(list), QStringLiteral("9/9"));
+
+    drag(3, 10, Qt::NoModifier);
+    QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@4@9@10"));
+    QVERIFY(list->isVisible());
+    QCOMPARE(Highlight(list), QStringLiteral("10/10"));
   }
 };
 

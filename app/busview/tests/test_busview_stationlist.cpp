@@ -575,18 +575,17 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(shown(), QStringLiteral("1/1"));
   }
 
-  // After a command that moves or empties a station's row, the list
-  // highlights the selected station's row (the master's, none once the
-  // master is gone), or, after a paste, the row below it, which the next
-  // paste fills; the popup's commands run as the user picks them, inside the
-  // right click's release.
+  // After a command that moves, fills or empties a station's row, the list
+  // highlights the selected station's row (the master's, the pasted
+  // station's, none once the master is gone); the popup's commands run as
+  // the user picks them, inside the right click's release.
   void theHighlightedRowFollowsTheCommand_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("highlighted");  // selected rows / current row
     QTest::newRow("master moved in its dialog, then its picture clicked") << "move master"
                                                                           << "2/2";
     QTest::newRow("popup paste on an empty row") << "paste"
-                                                 << "21/21";
+                                                 << "20/20";
     QTest::newRow("popup cut") << "cut"
                                << "1/1";
     QTest::newRow("master deleted") << "delete master"
@@ -640,7 +639,8 @@ class BusViewStationListTest : public QObject {
       pickOnRow(4, &BusViewForm::MasterLVPopUpMenuCopy_Click);
       pickOnRow(20, &BusViewForm::MasterLVPopUpMenuPaste_Click);
       QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20"));
-      QCOMPARE(parts.MasterLVItem, list->topLevelItem(21));
+      QCOMPARE(parts.MasterLVItem, list->topLevelItem(20));
+      QCOMPARE(AddressOf(*view, parts.ActiveIndex), 20);
     } else if (command == QLatin1String("cut")) {
       pickOnRow(4, &BusViewForm::MasterLVPopUpMenuCut_Click);
       QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
@@ -689,8 +689,11 @@ class BusViewStationListTest : public QObject {
     view->MasterLVPopUpMenuPaste_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20"));
     QCOMPARE(RowText(list, 20).section(QLatin1Char('|'), 1, 3), RowText(list, 4).section(QLatin1Char('|'), 1, 3));
-    QCOMPARE(view->PartsForTests().MasterLVItem, list->topLevelItem(21));
+    // The commands go on with the pasted row; the next one below fills the
+    // following address.
+    QCOMPARE(view->PartsForTests().MasterLVItem, list->topLevelItem(20));
     QCOMPARE(view->PartsForTests().MasterLVCutCopyItem, list->topLevelItem(20));
+    QCOMPARE(RightClick(*view, 21), QStringLiteral("Paste"));
     view->MasterLVPopUpMenuPaste_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21"));
     QCOMPARE(view->NumberOfSlaves(), int16_t(5));
@@ -710,7 +713,8 @@ class BusViewStationListTest : public QObject {
     view->MasterListView_ItemClick(list->topLevelItem(125));
     view->MasterLVPopUpMenuPaste_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21@125"));
-    QVERIFY(view->PartsForTests().MasterLVItem == nullptr);
+    QCOMPARE(view->PartsForTests().MasterLVItem, list->topLevelItem(125));
+    QCOMPARE(list->currentItem(), list->topLevelItem(125));
     // The master is not copied.
     view->PartsForTests().MasterLVCutCopyItem = nullptr;
     view->MasterListView_ItemClick(list->topLevelItem(1));
@@ -745,10 +749,10 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(view->PartsForTests().CutCopySlaveIndex, int16_t(0));
     QCOMPARE(view->NumberOfSlaves(), int16_t(3));
     // The pasted station is the selected one, as the popup's Paste makes it;
-    // the list stays in view on the row below it.
+    // the list stays in view on its row.
     QCOMPARE(AddressOf(*view, view->PartsForTests().ActiveIndex), 40);
     QVERIFY(!list->isHidden());
-    QCOMPARE(list->currentItem(), list->topLevelItem(41));
+    QCOMPARE(list->currentItem(), list->topLevelItem(40));
     // A delete drops the list's mark: no paste is offered any more.
     view->MasterListView_ItemClick(list->topLevelItem(40));
     view->MasterLVPopUpMenuDelete_Click();
@@ -767,8 +771,7 @@ class BusViewStationListTest : public QObject {
     list->setCurrentItem(list->topLevelItem(20));
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20"));
-    QCOMPARE(list->currentItem(), list->topLevelItem(21));
-    list->setCurrentItem(list->topLevelItem(20));
+    QCOMPARE(list->currentItem(), list->topLevelItem(20));
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
     QVERIFY(RowIsFree(list->topLevelItem(20)));
@@ -832,6 +835,39 @@ class BusViewStationListTest : public QObject {
     QTreeWidget empty;
     view->LvwScrollToRow(&empty, 5);
     QCOMPARE(empty.verticalScrollBar()->value(), 0);
+  }
+
+  // The keys that move the highlight keep the highlighted row in sight: End
+  // then Up, Home, Page Down.
+  void keyboardMovesKeepTheHighlightedRowInView() {
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    QTreeWidget* list = view->PartsForTests().MasterListView;
+    const int last = list->topLevelItemCount() - 1;
+    QCOMPARE(last, 125);
+    // Whole between the list's top and bottom edge (the columns may run past
+    // its right edge).
+    const auto inSight = [list](int row) {
+      const QRect r = list->visualItemRect(list->topLevelItem(row));
+      return r.top() >= 0 && r.bottom() < list->viewport()->height();
+    };
+    const auto current = [list] { return list->indexOfTopLevelItem(list->currentItem()); };
+    list->setFocus();
+    QVERIFY(!inSight(last));
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(current(), last);
+    QVERIFY(inSight(last));
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(current(), last - 1);
+    QVERIFY(inSight(last - 1));
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(current(), 0);
+    QVERIFY(inSight(0));
+    QTest::keyClick(list, Qt::Key_PageDown);
+    QTest::keyClick(list, Qt::Key_PageDown);
+    QVERIFY(current() > 1);
+    QVERIFY(inSight(current()));
+    QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{list->currentItem()});
   }
 
   void dragNearAnEdgeScrollsTheList() {

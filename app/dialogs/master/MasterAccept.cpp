@@ -19,6 +19,7 @@
 #include "services/MessageBoxes.h"
 #include "services/Registry.h"
 #include "services/RowSelection.h"
+#include "services/TextBound.h"
 #include "services/ValidatingLineEdit.h"
 
 namespace {
@@ -96,7 +97,7 @@ bool MasterAccept::cmdOK_Click() {
   }
 
   const QString commentBox = d.txtComment->toPlainText();
-  d.MasterComment = d.OpenedComment.ToWrite(commentBox, CommentForBox(commentBox));
+  d.MasterComment = d.OpenedComment.ToWrite(commentBox, StoredText(d.txtComment));
   const int32_t commentRc = d.Engine.Set(PBMASTER_COMMENT, d.MasterComment);
   if (commentRc >= 0) {
     if (view) view->SetStationRowComment(d.MasterAddress, d.MasterComment);

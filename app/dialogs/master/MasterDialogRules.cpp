@@ -107,17 +107,6 @@ int64_t HostDelayLimit(int listIndex, double watchdogMs) {
   return static_cast<int64_t>(std::floor(limit / 10.0)) * 10;
 }
 
-QString CommentForBox(const QString& comment) {
-  QString out;
-  out.reserve(comment.size() + 8);
-  for (qsizetype i = 0; i < comment.size(); ++i) {
-    const QChar c = comment.at(i);
-    if (c == u'\n' && i > 0 && comment.at(i - 1) != u'\r') out += QLatin1Char('\r');
-    out += c;
-  }
-  return out;
-}
-
 QString AddressEntryText(int address) {
   return QLatin1Char('\t') + QString::number(address).rightJustified(8, QLatin1Char(' '));
 }

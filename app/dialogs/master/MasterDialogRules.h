@@ -76,10 +76,6 @@ int64_t UpToMultipleOf10(double value);
 // the rate.
 int64_t HostDelayLimit(int listIndex, double watchdogMs);
 
-// A comment as the multi-line box shows it: every line feed that is not
-// the first character and not preceded by a carriage return gets one.
-QString CommentForBox(const QString& comment);
-
 // The text of a station address entry: a tab and the address right-aligned
 // in eight characters.
 QString AddressEntryText(int address);

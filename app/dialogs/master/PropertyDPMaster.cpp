@@ -296,14 +296,13 @@ void PropertyDPMaster::ReadMemoryLayout() {
 
 void PropertyDPMaster::ReadNamesAndComment() {
   // The boxes show the texts whole, however long the project file holds them.
-  constexpr int kNameLimit = 40;
   OpenedTitle.Clear();
   OpenedName.Clear();
   OpenedComment.Clear();
   BoundTextBox(txtComment, kCommentLimit, LineEnds::CrLf);
   const MasterEngine::Read title = Engine.Get(PBTITEL);
   if (title.IsReply()) {
-    ShowWhole(txtTitelBusViewValue, title.text, kNameLimit);
+    ShowWhole(txtTitelBusViewValue, title.text, kTypedNameLength);
     OpenedTitle.Fill(title.text, txtTitelBusViewValue->text());
   }
   if (title.outcome == MasterEngine::Outcome::Failure)
@@ -313,7 +312,7 @@ void PropertyDPMaster::ReadNamesAndComment() {
 
   const MasterEngine::Read name = Engine.Get(PBMASTER_NAME);
   if (name.IsReply()) {
-    ShowWhole(txtName, name.text, kNameLimit);
+    ShowWhole(txtName, name.text, kTypedNameLength);
     OpenedName.Fill(name.text, txtName->text());
     MasterName = name.text;
   }
@@ -325,13 +324,11 @@ void PropertyDPMaster::ReadNamesAndComment() {
 
   const MasterEngine::Read comment = Engine.Get(PBMASTER_COMMENT);
   if (comment.IsReply()) {
-    // The box shows line breaks its own way; an edited comment is written
-    // back with carriage return and line feed.
-    // Only what the box can show is converted: a comment beyond the bound
-    // (a file from before it) may be megabytes long.
-    const QString shown =
-        CommentForBox(comment.text.left(PBCORE_TEXT_BOUND)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ShowWhole(txtComment, shown, kCommentLimit, LineEnds::CrLf);
+    // The comment keeps its line breaks as stored; new ones are CR LF unless
+    // the comment has line breaks of another kind. Only what the box can
+    // show goes to it: a comment beyond the bound (a file from before it)
+    // may be megabytes long.
+    ShowWhole(txtComment, comment.text.left(PBCORE_TEXT_BOUND), kCommentLimit, LineEnds::CrLf);
     OpenedComment.Fill(comment.text, txtComment->toPlainText());
     MasterComment = comment.text;
   } else {
@@ -670,11 +667,11 @@ void PropertyDPMaster::BuildCommonPage() {
   lblBusViewCaption = MakeLabel(page0, "lblBusViewCaption", QStringLiteral("Bus view title:"));
   txtTitelBusViewValue = new QLineEdit(page0);
   txtTitelBusViewValue->setObjectName(QStringLiteral("txtTitelBusViewValue"));
-  txtTitelBusViewValue->setMaxLength(40);
+  BoundTextBox(txtTitelBusViewValue, kTypedNameLength);
   lblName = MakeLabel(page0, "lblName", QStringLiteral("Name:"));
   txtName = new QLineEdit(QStringLiteral("Master"), page0);
   txtName->setObjectName(QStringLiteral("txtName"));
-  txtName->setMaxLength(40);
+  BoundTextBox(txtName, kTypedNameLength);
   lblComment = MakeLabel(page0, "lblComment", QStringLiteral("Comment:"));
   txtComment = new QPlainTextEdit(page0);
   txtComment->setObjectName(QStringLiteral("txtComment"));

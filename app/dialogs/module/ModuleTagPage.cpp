@@ -9,6 +9,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+
+#include <algorithm>
 
 #include "dialogs/DialogControls.h"
 #include "dialogs/DialogEngine.h"
@@ -32,6 +35,42 @@ constexpr int kInputTag = 0;
 constexpr int kOutputTag = 1;
 // What the name box takes as the user types.
 constexpr int kTagNameLimit = 32;
+
+// The design's places (twips) of the controls that a longer caption moves.
+constexpr QRect kTagNameLabel(120, 360, 1260, 255);
+constexpr QRect kTagNameBox(1380, 300, 2400, 315);
+constexpr QRect kTagBitsFrame(3900, 240, 1980, 4260);
+constexpr QRect kTagBitGrid(90, 270, 1800, 3900);
+constexpr QRect kListButtons[] = {{0, 0, 780, 375}, {840, 0, 780, 375}, {1680, 0, 780, 375}};
+constexpr QRect kDefinitionButtons[] = {{120, 4080, 1200, 375}, {1380, 4080, 1200, 375}, {2640, 4080, 1140, 375}};
+// The inner right edge of the definition frame and the gap between two
+// controls.
+constexpr int kDefinitionRight = 5880;
+constexpr int kGap = 60;
+
+// The width a button's caption needs, with the style's margins.
+int CaptionWidth(const QPushButton* button) {
+  const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+  return button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&'))) + 2 * margin;
+}
+
+bool CaptionsFit(const QList<QPushButton*>& buttons) {
+  return std::all_of(buttons.begin(), buttons.end(),
+                     [](const QPushButton* b) { return CaptionWidth(b) <= b->width(); });
+}
+
+// Lays the buttons out in a row from `left` to `right` (pixels): each takes
+// what its caption needs and an equal share of the room left over.
+void ShareRow(const QList<QPushButton*>& buttons, int left, int right, int gap) {
+  int needed = gap * (static_cast<int>(buttons.size()) - 1);
+  for (const QPushButton* b : buttons) needed += CaptionWidth(b);
+  const int share = std::max(0, right - left - needed) / static_cast<int>(buttons.size());
+  int x = left;
+  for (QPushButton* b : buttons) {
+    b->setGeometry(x, b->y(), CaptionWidth(b) + share, b->height());
+    x += b->width() + gap;
+  }
+}
 
 template <class W>
 W* MakeCaptioned(QWidget* parent, const char* name, const char* text, const QRect& twips) {
@@ -71,15 +110,15 @@ void ModuleTagPage::BuildControls() {
   ShowReadableCells(TagListView);
   ShowCutCellsWhole(TagListView);
   Picture1 = MakeControl<QWidget>(frmTagList, "Picture1", QRect(120, 4080, 2460, 420));
-  cmdEdit = MakeCaptioned<QPushButton>(Picture1, "cmdEdit", "Edit", QRect(0, 0, 780, 375));
-  cmdDeleteTag = MakeCaptioned<QPushButton>(Picture1, "cmdDeleteTag", "Delete", QRect(840, 0, 780, 375));
-  cmdNew = MakeCaptioned<QPushButton>(Picture1, "cmdNew", "New", QRect(1680, 0, 780, 375));
+  cmdEdit = MakeCaptioned<QPushButton>(Picture1, "cmdEdit", "Edit", kListButtons[0]);
+  cmdDeleteTag = MakeCaptioned<QPushButton>(Picture1, "cmdDeleteTag", "Delete", kListButtons[1]);
+  cmdNew = MakeCaptioned<QPushButton>(Picture1, "cmdNew", "New", kListButtons[2]);
 
   frmTagDefinition = MakeFrame(this, "frmTagDefinition", "Tag Definition", QRect(2880, 60, 5970, 4620));
   QWidget* d = frmTagDefinition;
-  lblTagName = MakeCaptioned<QLabel>(d, "lblTagName", "Tag Name:", QRect(120, 360, 1260, 255));
-  txtTagName = MakeControl<QLineEdit>(d, "txtTagName", QRect(1380, 300, 2400, 315));
-  txtTagName->setMaxLength(kTagNameLimit);
+  lblTagName = MakeCaptioned<QLabel>(d, "lblTagName", "Tag Name:", kTagNameLabel);
+  txtTagName = MakeControl<QLineEdit>(d, "txtTagName", kTagNameBox);
+  BoundTextBox(txtTagName, kTagNameLimit);
   txtTagName->setText(QStringLiteral("Tag Name"));
   frmObjectType = MakeFrame(d, "frmObjectType", "Object Type", QRect(120, 720, 1860, 720));
   cmbObjectType = MakeControl<QComboBox>(frmObjectType, "cmbObjectType", QRect(120, 300, 1620, 315));
@@ -98,12 +137,12 @@ void ModuleTagPage::BuildControls() {
   chkAsArray = MakeCaptioned<QCheckBox>(d, "chkAsArray", "as Array", QRect(120, 3000, 1500, 255));
   lblArraySize = MakeCaptioned<QLabel>(d, "lblArraySize", "Size:", QRect(1680, 3000, 900, 255));
   lblArraySizeValue = MakeCaptioned<QLabel>(d, "lblArraySizeValue", "", QRect(2640, 3000, 1140, 255));
-  frmTagBits = MakeFrame(d, "frmTagBits", "Tag-Bits", QRect(3900, 240, 1980, 4260));
-  TagBitListView = MakeControl<TagBitGrid>(frmTagBits, "TagBitListView", QRect(90, 270, 1800, 3900));
-  cmdAddTag = MakeCaptioned<QPushButton>(d, "cmdAddTag", "Add Tag", QRect(120, 4080, 1200, 375));
-  cmdAddBitTag = MakeCaptioned<QPushButton>(d, "cmdAddBitTag", "Add Bit Tag", QRect(1380, 4080, 1200, 375));
-  cmdCancelTag = MakeCaptioned<QPushButton>(d, "cmdCancelTag", "Cancel", QRect(2640, 4080, 1140, 375));
-  cmdSave = MakeCaptioned<QPushButton>(d, "cmdSave", "Save Tag", QRect(120, 4080, 1200, 375));
+  frmTagBits = MakeFrame(d, "frmTagBits", "Tag-Bits", kTagBitsFrame);
+  TagBitListView = MakeControl<TagBitGrid>(frmTagBits, "TagBitListView", kTagBitGrid);
+  cmdAddTag = MakeCaptioned<QPushButton>(d, "cmdAddTag", "Add Tag", kDefinitionButtons[0]);
+  cmdAddBitTag = MakeCaptioned<QPushButton>(d, "cmdAddBitTag", "Add Bit Tag", kDefinitionButtons[1]);
+  cmdCancelTag = MakeCaptioned<QPushButton>(d, "cmdCancelTag", "Cancel", kDefinitionButtons[2]);
+  cmdSave = MakeCaptioned<QPushButton>(d, "cmdSave", "Save Tag", kDefinitionButtons[0]);
   // A focused button takes Enter as it takes Space.
   for (QPushButton* b : {cmdEdit, cmdDeleteTag, cmdNew, cmdAddTag, cmdAddBitTag, cmdCancelTag, cmdSave})
     b->setAutoDefault(true);
@@ -168,6 +207,41 @@ void ModuleTagPage::SetContext(int32_t moduleNo, bool readOnly, const QString& t
   EnableArrayBox(cmbObjectType->currentIndex());
 }
 
+// The design's places hold the English captions; a longer language's
+// (German) move the controls: the name box gives its label the room it needs,
+// the list's buttons share their row, and the definition's buttons, where
+// they do not fit the left column, take the frame's whole width under a
+// shorter bits frame.
+void ModuleTagPage::FitCaptions() {
+  lblTagName->setGeometry(TwipsToPixels(kTagNameLabel));
+  txtTagName->setGeometry(TwipsToPixels(kTagNameBox));
+  const int labelRight = lblTagName->x() + std::max(lblTagName->width(), lblTagName->sizeHint().width());
+  if (labelRight > txtTagName->x()) {
+    lblTagName->resize(labelRight - lblTagName->x(), lblTagName->height());
+    txtTagName->setGeometry(labelRight, txtTagName->y(), txtTagName->geometry().right() + 1 - labelRight,
+                            txtTagName->height());
+  }
+
+  const QList<QPushButton*> list = {cmdEdit, cmdDeleteTag, cmdNew};
+  for (qsizetype i = 0; i < list.size(); ++i) list[i]->setGeometry(TwipsToPixels(kListButtons[i]));
+  if (!CaptionsFit(list)) ShareRow(list, 0, Picture1->width(), TwipsToPixels(kGap));
+
+  const QList<QPushButton*> adding = {cmdAddTag, cmdAddBitTag, cmdCancelTag};
+  for (qsizetype i = 0; i < adding.size(); ++i) adding[i]->setGeometry(TwipsToPixels(kDefinitionButtons[i]));
+  cmdSave->setGeometry(TwipsToPixels(kDefinitionButtons[0]));
+  frmTagBits->setGeometry(TwipsToPixels(kTagBitsFrame));
+  TagBitListView->setGeometry(TwipsToPixels(kTagBitGrid));
+  if (CaptionsFit(adding) && CaptionsFit({cmdSave})) return;
+  ShareRow(adding, TwipsToPixels(kDefinitionButtons[0].left()), TwipsToPixels(kDefinitionRight), TwipsToPixels(kGap));
+  // Saving an edited tag takes the place of both adding buttons.
+  cmdSave->setGeometry(cmdAddTag->x(), cmdSave->y(), std::max(CaptionWidth(cmdSave), cmdAddTag->width()),
+                       cmdSave->height());
+  const int bitsBottom = cmdAddTag->y() - TwipsToPixels(kGap);
+  frmTagBits->resize(frmTagBits->width(), bitsBottom - frmTagBits->y());
+  const int gridMargin = TwipsToPixels(kTagBitsFrame.height() - kTagBitGrid.bottom() - 1);
+  TagBitListView->resize(TagBitListView->width(), frmTagBits->height() - TagBitListView->y() - gridMargin);
+}
+
 void ModuleTagPage::SetLanguage() {
   SetCaption(frmTagList, "/ModuleProperty/FrmTagList");
   SetCaption(cmdDeleteTag, "/ModuleProperty/CmdDeleteTag");
@@ -191,6 +265,7 @@ void ModuleTagPage::SetLanguage() {
   SetCaption(cmdSave, "/ModuleProperty/CmdSave");
   SetCaption(cmdEdit, "/CmdEdit");
   SetCaption(cmdCancelTag, "/CmdCancel");
+  FitCaptions();
   if (const auto text = Lng(QStringLiteral("/ModuleProperty/TagName"))) defaultTagName_ = *text;
   // A type whose name is missing ends the list: the types keep their index.
   const QSignalBlocker block(cmbObjectType);

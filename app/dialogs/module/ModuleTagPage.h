@@ -114,6 +114,7 @@ class ModuleTagPage : public QWidget {
 
  private:
   void BuildControls();
+  void FitCaptions();
   bool GetTagList();
   void ShowTagData();
   void NewTag();

@@ -70,19 +70,6 @@ PropertyDPSlave::GroupDialogOpener& GroupOpener() {
   return opener;
 }
 
-// The comment box works with line feeds; the slave keeps its comment with the
-// line ends of a multi-line text box (CR LF), as it was always stored.
-QString CommentForTextBox(QString comment) {
-  comment.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  comment.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return comment;
-}
-
-QString CommentFromTextBox(QString text) {
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return text;
-}
-
 // After a write the engine refused: the program's words, then the engine's
 // reason (a rule of the GSD file or of the bus names the station and value).
 void ShowEngineMessage(const char* key) {
@@ -343,9 +330,11 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
   slave_.Select();
 
   if (const auto comment = ReadSlaveProperty(SLAVE_COMMENT)) {
-    // Only what the box can show is converted: a comment beyond the bound
-    // (a file from before it) may be megabytes long.
-    ShowWhole(txtComentVal, CommentForTextBox(comment->left(PBCORE_TEXT_BOUND)), PBCORE_TEXT_BOUND, LineEnds::CrLf);
+    // Only what the box can show goes to it: a comment beyond the bound (a
+    // file from before it) may be megabytes long. The comment keeps its line
+    // breaks as stored; new ones are CR LF, as a slave's comment was always
+    // stored, unless the comment has line breaks of another kind.
+    ShowWhole(txtComentVal, comment->left(PBCORE_TEXT_BOUND), PBCORE_TEXT_BOUND, LineEnds::CrLf);
     openedComment_.Fill(*comment, txtComentVal->toPlainText());
   } else {
     txtComentVal->clear();
@@ -597,7 +586,7 @@ void PropertyDPSlave::cmdOK_Click() {
     parentForm_->SetStationRowName(a, name);
   }
   const QString commentBox = txtComentVal->toPlainText();
-  const QString comment = openedComment_.ToWrite(commentBox, CommentFromTextBox(commentBox));
+  const QString comment = openedComment_.ToWrite(commentBox, StoredText(txtComentVal));
   // The view's refresh above makes its own selected station current.
   if (!slave_.Select() || WriteSlaveProperty(SLAVE_COMMENT, comment) < 0)
     ShowEngineMessage("/Error/ErrSetSlaveComment");

@@ -23,10 +23,12 @@
 namespace {
 
 void WriteAboutTexts(const TestFolder& folder, const QByteArray& settings) {
-  folder.WriteLanguage(QStringLiteral("English"),
-                       "<About><AboutTitel>About it</AboutTitel><Version>Program</Version>"
-                       "<VersionQVMLINK>Link (language)</VersionQVMLINK><RQVersion>Engine</RQVersion></About>"
-                       "<CmdOk>Fine</CmdOk><LoadInfo><OldTagTranslation>Notes:</OldTagTranslation></LoadInfo>");
+  folder.WriteLanguage(
+      QStringLiteral("English"),
+      "<About><AboutTitel>About it</AboutTitel><Version>Program</Version>"
+      "<VersionQVMLINK>Link (language)</VersionQVMLINK><RQVersion>Engine</RQVersion></About>"
+      "<CmdOk>Fine</CmdOk><LoadInfo><Caption>Loaded</Caption><OldTagTranslation>Notes:</OldTagTranslation>"
+      "</LoadInfo>");
   folder.WriteSettings(settings);
   Globals().LanguageName = QStringLiteral("English");
   QVERIFY(SetTrellanXmlLng());
@@ -187,17 +189,21 @@ class InfoWindowsTest : public QObject {
     QStringList listed;
     QString caption;
     QString text;
+    QString button;
     const auto answer = WhenModal([&](QWidget* modal) {
       auto* window = qobject_cast<LoadInfo*>(modal);
       QVERIFY(window != nullptr);
       for (int i = 0; i < window->LoadInfoList->count(); ++i) listed << window->LoadInfoList->item(i)->text();
       caption = window->windowTitle();
       text = window->StaticText->text();
+      button = window->cmdOK->text();
     });
     QVERIFY(LoadInfo::ShowMessages({"first", "second", "third"}));
     QCOMPARE(listed, QStringList({"first", "second", "third"}));
-    QCOMPARE(caption, QStringLiteral("Load XML"));
+    // The window around the notes speaks the program's language.
+    QCOMPARE(caption, QStringLiteral("Loaded"));
     QCOMPARE(text, QStringLiteral("Notes:"));
+    QCOMPARE(button, QStringLiteral("Fine"));
     // No notes: no window.
     QVERIFY(!LoadInfo::ShowMessages({}));
   }

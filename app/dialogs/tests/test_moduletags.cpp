@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -16,10 +17,12 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "CaptionTable.h"
 #include "HoverText.h"
 #include "ModuleDialogFixture.h"
 #include "dialogs/module/ModuleTagPage.h"
 #include "dialogs/module/PropertySlaveModule.h"
+#include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
 #include "services/TrellanXml.h"
 
@@ -492,6 +495,45 @@ class TestModuleTags : public QObject {
     QVERIFY(!dlg->isVisible());
     QCOMPARE(boxes->shown.size(), 1);
     QCOMPARE(EngineTags(1, 0), QStringList());
+  }
+
+  // In German as in English the Tags page shows every caption whole, and its
+  // controls stay apart.
+  void captionsFitInBothLanguages() {
+    for (int entry : {2, 1}) {
+      fx->slaveFx->main->LanguageMenuEntry(entry)->trigger();
+      OpenShown(1);
+      const QStringList cut = CutCaptions(page);
+      QVERIFY2(cut.isEmpty(),
+               qPrintable(Globals().LanguageName + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
+      // The name box lies right of its label, inside the definition frame.
+      QVERIFY(page->txtTagName->x() >= page->lblTagName->geometry().right());
+      QVERIFY(page->frmTagDefinition->rect().contains(page->txtTagName->geometry()));
+      for (QPushButton* button : {page->cmdAddTag, page->cmdAddBitTag, page->cmdCancelTag, page->cmdSave})
+        QVERIFY2(!button->geometry().intersects(page->frmTagBits->geometry()), qPrintable(button->text()));
+      dlg.reset();
+    }
+    QCOMPARE(Globals().LanguageName, QStringLiteral("English"));
+  }
+
+  // A tag name is typed with 32 characters: a letter typed at the bound, or
+  // a paste that would overrun it, is refused and the message names the 32.
+  void aNameAtItsBoundSaysSo() {
+    OpenShown(1);
+    QTest::mouseClick(page->cmdNew, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), page->txtTagName);
+    QTest::keyClick(page->txtTagName, Qt::Key_A, Qt::ControlModifier);
+    const QString name = QStringLiteral("Motor_speed_of_conveyor_belt_A12");
+    QCOMPARE(name.size(), 32);
+    QTest::keyClicks(page->txtTagName, name);
+    QVERIFY(boxes->shown.isEmpty());
+    QTest::keyClicks(page->txtTagName, QStringLiteral("3"));
+    QApplication::clipboard()->setText(QStringLiteral("_B"));
+    QTest::keyClick(page->txtTagName, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(page->txtTagName->text(), name);
+    QCOMPARE(boxes->shown.size(), 2);
+    for (const MessageBoxRequest& shown : boxes->shown)
+      QCOMPARE(shown.text, LngText("/Error/ErrorTextTooLong").arg(32));
   }
 
   // A press on one row, a drag over further rows and the release: the tag

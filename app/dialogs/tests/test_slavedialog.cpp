@@ -388,21 +388,27 @@ class TestSlaveDialog : public QObject {
     QCOMPARE(dlg.txtDesignation->text(), name);
     QCOMPARE(dlg.txtComentVal->toPlainText(), QString(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
+    // Typed and pasted, each box takes nothing more, and says so naming its
+    // room.
     dlg.txtDesignation->setFocus();
     dlg.txtDesignation->end(false);
     QTest::keyClicks(dlg.txtDesignation, QStringLiteral("x"));
+    QApplication::clipboard()->setText(QStringLiteral("y"));
+    QTest::keyClick(dlg.txtDesignation, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(dlg.txtDesignation->text(), name);
+    QCOMPARE(fx->fx->boxes->shown.size(), 2);
+    for (const MessageBoxRequest& shown : fx->fx->boxes->shown)
+      QCOMPARE(shown.text, LngText("/Error/ErrorTextTooLong").arg(PBCORE_TEXT_BOUND));
+    fx->fx->boxes->shown.clear();
 
-    // Typed, entered and pasted, the comment takes nothing more, and says so.
     dlg.txtComentVal->setFocus();
     dlg.txtComentVal->moveCursor(QTextCursor::End);
     QTest::keyClicks(dlg.txtComentVal, QStringLiteral("x"));
     QTest::keyClick(dlg.txtComentVal, Qt::Key_Return);
-    QApplication::clipboard()->setText(QStringLiteral("y"));
     QTest::keyClick(dlg.txtComentVal, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(fx->fx->boxes->shown.size(), 3);
     for (const MessageBoxRequest& shown : fx->fx->boxes->shown)
-      QCOMPARE(shown.text, LngText("/Error/ErrorTextTooLong").arg(PBCORE_TEXT_BOUND));
+      QCOMPARE(shown.text, LngText("/Error/ErrorTextTooLongCrLf").arg(PBCORE_TEXT_BOUND));
     // The last character makes room for one.
     QTest::keyClick(dlg.txtComentVal, Qt::Key_Backspace);
     QTest::keyClicks(dlg.txtComentVal, QStringLiteral("!"));
@@ -411,6 +417,37 @@ class TestSlaveDialog : public QObject {
     dlg.cmdOK->click();
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_NAME), name);
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_COMMENT), comment.chopped(1) + QLatin1Char('!'));
+  }
+
+  // A comment at the bound whose 101 line breaks are bare line feeds (as a
+  // file or a set call gives them): the box shows it whole, and Ctrl+End,
+  // BackSpace, a letter and OK write it back with nothing lost but the
+  // character deleted, every line feed as it was.
+  void aCommentWithBareLineFeedsIsKeptWhole() {
+    QString comment;
+    for (int i = 0; i < 101; ++i) comment += QStringLiteral("Line %1 of the comment\n").arg(i);
+    while (comment.size() < PBCORE_TEXT_BOUND) comment += QStringLiteral("and more ");
+    comment.truncate(PBCORE_TEXT_BOUND);
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 3) >= 0);
+    QVERIFY(WriteSlaveProperty(SLAVE_COMMENT, comment) >= 0);
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_COMMENT), comment);
+
+    RecordingHost host;
+    PropertyDPSlave dlg;
+    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QCOMPARE(dlg.txtComentVal->toPlainText(), comment);
+
+    dlg.txtComentVal->setFocus();
+    QTest::keyClick(dlg.txtComentVal, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(dlg.txtComentVal, Qt::Key_Backspace);
+    QTest::keyClicks(dlg.txtComentVal, QStringLiteral("Q"));
+    QVERIFY(fx->fx->boxes->shown.isEmpty());
+    QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+    QVERIFY(fx->fx->boxes->shown.isEmpty());
+    QCOMPARE(SlaveDialogFixture::SlaveValue(1, 3, SLAVE_COMMENT), comment.chopped(1) + QLatin1Char('Q'));
   }
 
   void cancelRestoresSlave() {
@@ -426,7 +463,7 @@ class TestSlaveDialog : public QObject {
       QCOMPARE(WriteSlaveProperty(SLAVE_GROUP_IDENT, QStringLiteral("1@0@0@1@0@0@0@0")), 1);
     });
     dlg.cmdGroupAssignment->click();
-    QVERIFY(PbCore::Instance().PBCORE_SetModuleUserPrmData(0, QStringLiteral("001@002@003")) >= 0);
+    QVERIFY(PbCore::Instance().PBCORE_SetModuleUserPrmData(0, QStringLiteral("001@002@001")) >= 0);
     dlg.txtDesignation->setText(QStringLiteral("changed"));
     Select(dlg.lstSlaveAddr, 7);
     QTest::keyClick(&dlg, Qt::Key_Escape);

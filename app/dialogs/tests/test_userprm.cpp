@@ -109,19 +109,21 @@ class TestUserPrm : public QObject {
     QCOMPARE(editor->UserPrmLV->columnWidth(0), TwipsToPixels(480));
     QCOMPARE(Cells(*editor).mid(0, 3), (QStringList{"12", "00", "FF"}));
 
+    // Byte 12 is the filter time's (0..255); the bytes no parameter holds are the file's constants.
     EngineTrace trace;
-    QVERIFY(editor->OpenByteEditor(2));
-    QCOMPARE(editor->UserPrmLVText->text(), QStringLiteral("FF"));
+    QVERIFY(editor->OpenByteEditor(12));
+    QCOMPARE(editor->UserPrmLVText->text(), QStringLiteral("14"));
     TypeInto(editor->UserPrmLVText, QStringLiteral("a5"));
     QTest::keyClick(editor->UserPrmLVText, Qt::Key_Return);
     QVERIFY(!editor->ByteEditorShown());
-    QCOMPARE(Cells(*editor)[2], QStringLiteral("A5"));
+    QCOMPARE(Cells(*editor)[12], QStringLiteral("A5"));
     // One write with every byte, then one read of the bytes.
     QCOMPARE(trace.calls.filter(QStringLiteral("PBCORE_SetModuleUserPrmData")).size(), 1);
     const int write = trace.calls.indexOf(QStringLiteral("PBCORE_SetModuleUserPrmData"));
     QCOMPARE(trace.calls.mid(write).filter(QStringLiteral("PBCORE_GetModuleUserPrmData")).size(), 1);
     QVERIFY(trace.Writes().filter(QStringLiteral("StructureValue")).isEmpty());
-    QCOMPARE(EngineBytes()[2], uint8_t(165));
+    QCOMPARE(EngineBytes()[12], uint8_t(165));
+    QCOMPARE(ValueText(*editor, kFilterTime), QStringLiteral("165"));
   }
 
   void refusedOrEscapedByteWritesNothing() {
@@ -142,19 +144,25 @@ class TestUserPrm : public QObject {
   }
 
   void tabWalksTheRowAndStopsAtItsEnds() {
-    QVERIFY(editor->OpenByteEditor(17));
+    // Byte 12 is the filter time's; bytes 17..19 hold no parameter, so only
+    // their constant 00 may stand there.
+    QVERIFY(editor->OpenByteEditor(12));
     TypeInto(editor->UserPrmLVText, QStringLiteral("01"));
     QTest::keyClick(editor->UserPrmLVText, Qt::Key_Tab);
-    QCOMPARE(editor->EditedByteColumn(), 18);
+    QCOMPARE(editor->EditedByteColumn(), 13);
     QVERIFY(editor->ByteEditorShown());
-    QCOMPARE(EngineBytes()[17], uint8_t(1));
+    QCOMPARE(EngineBytes()[12], uint8_t(1));
+    QTest::keyClick(editor->UserPrmLVText, Qt::Key_Escape);
+    QVERIFY(editor->OpenByteEditor(18));
     QTest::keyClick(editor->UserPrmLVText, Qt::Key_Tab);
     QCOMPARE(editor->EditedByteColumn(), 19);
-    TypeInto(editor->UserPrmLVText, QStringLiteral("3c"));
+    TypeInto(editor->UserPrmLVText, QStringLiteral("0"));
     // Past the last byte: committed, and the editor closes.
+    EngineTrace trace;
     QTest::keyClick(editor->UserPrmLVText, Qt::Key_Tab);
     QVERIFY(!editor->ByteEditorShown());
-    QCOMPARE(EngineBytes()[19], uint8_t(0x3C));
+    QCOMPARE(trace.Writes().filter(QStringLiteral("PBCORE_SetModuleUserPrmData")).size(), 1);
+    QCOMPARE(EngineBytes()[19], uint8_t(0));
     // The last columns were brought into view.
     QVERIFY(editor->UserPrmLV->horizontalScrollBar()->value() > 0);
 
@@ -221,7 +229,8 @@ class TestUserPrm : public QObject {
     QScrollBar* bar = list->horizontalScrollBar();
     QVERIFY(bar->isVisible());
     const auto open = [&] {
-      if (byteList) return editor->OpenByteEditor(0);
+      // Byte 4 is one of the counter limit's (its value stays within 0..2147483647).
+      if (byteList) return editor->OpenByteEditor(4);
       editor->OpenValueEditor(kFilterTime);
       return editor->LVText->isVisible();
     };
@@ -243,7 +252,7 @@ class TestUserPrm : public QObject {
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(!trace.Writes().isEmpty());
     if (byteList)
-      QCOMPARE(EngineBytes()[0], uint8_t(0x99));
+      QCOMPARE(EngineBytes()[4], uint8_t(0x99));
     else
       QCOMPARE(ValueText(*editor, kFilterTime), QStringLiteral("99"));
   }

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 
 #include <pugixml.hpp>
 
@@ -101,6 +102,44 @@ class AddressEditingTest : public QObject {
     delete w_;
     SetFileDialogHandler(nullptr);
     fx_.reset();
+  }
+
+  // Hovering over an open list shows the entry it shows, whole (a narrow
+  // column cuts "Output"), not the entry committed in the cell below it; the
+  // empty entry shows none.
+  void aListsToolTipNamesTheEntryShown() {
+    SetLine(1, Out(), QStringLiteral("2"), QStringLiteral("2"), Hex());
+    const auto hover = [](QWidget* list) {
+      const QPoint at = list->rect().center();
+      QHelpEvent help(QEvent::ToolTip, at, list->mapToGlobal(at));
+      QApplication::sendEvent(list, &help);
+    };
+    Press(1, 0);
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Up);
+    QCOMPARE(w_->ComboInOutPut->currentText(), In());
+    QCOMPARE(w_->AddrCell(1, 0), Out());
+    hover(w_->ComboInOutPut);
+    QTRY_COMPARE(QToolTip::text(), In());
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Down);
+    hover(w_->ComboInOutPut);
+    QTRY_COMPARE(QToolTip::text(), Out());
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Down);
+    QVERIFY(w_->ComboInOutPut->currentText().isEmpty());
+    hover(w_->ComboInOutPut);
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Escape);
+    QCOMPARE(Line(1), Out() + QStringLiteral("|2|2|") + Hex());
+
+    Press(1, 3);
+    QCOMPARE(OpenEditor(), w_->ComboFormat);
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Down);
+    const QString shown = w_->ComboFormat->currentText();
+    QVERIFY(shown != Hex() && !shown.isEmpty());
+    QCOMPARE(w_->AddrCell(1, 3), Hex());
+    hover(w_->ComboFormat);
+    QTRY_COMPARE(QToolTip::text(), shown);
+    QTest::keyClick(w_->ComboFormat, Qt::Key_Escape);
   }
 
   void keyboardWalksThroughALineAndBack() {
@@ -623,9 +662,12 @@ class AddressEditingTest : public QObject {
     for (int i = 0; i < 20000; ++i) deep += "</a>";
     deep += "</ADDR_LIST_NAME></ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>";
     QTest::newRow("deep nesting") << deep << noList;
-    QTest::newRow("not XML") << QByteArray("<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>")
-                             << QStringLiteral("/Error/ErrFailedToOpenAddrFile");
-    QTest::newRow("huge") << QByteArray(2 * 1024 * 1024, ' ') << QStringLiteral("/Error/ErrFailedToOpenAddrFile");
+    // Refused each with its reason: the parser's with where it stopped, the
+    // size with the bound.
+    QTest::newRow("not XML") << QByteArray("<ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>\n<LINE>")
+                             << QStringLiteral("/Error/ErrAddrFileNotXml|Start-end tags mismatch (line 2, column 6)");
+    QTest::newRow("huge") << QByteArray(2 * 1024 * 1024, ' ')
+                          << QStringLiteral("/Error/ErrAddrFileTooLarge|1024|2097152");
   }
   void hostileFilesChangeNothing() {
     QFETCH(QByteArray, text);
@@ -642,7 +684,15 @@ class AddressEditingTest : public QObject {
     Load(WriteFile(QStringLiteral("hostile.xml"), text));
     const auto& boxes = fx_->fx->boxes->shown;
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, LngText(message));
+    // "key|reason": the key's text and the reason on a line of its own;
+    // "key|a|b": the key's text with its two values.
+    const QStringList parts = message.split(QLatin1Char('|'));
+    if (parts.size() == 3)
+      QCOMPARE(boxes[0].text, LngText(parts[0]).arg(parts[1], parts[2]));
+    else if (parts.size() == 2)
+      QCOMPARE(boxes[0].text, LngText(parts[0]) + QChar(13) + parts[1]);
+    else
+      QCOMPARE(boxes[0].text, LngText(message));
     ExpectResetAfterRefusal();
   }
 

@@ -254,6 +254,79 @@ class CellEditorsTest : public OnlineWindowTest {
     }
   }
 
+  // An output value editor takes the keys of its row's format and only them:
+  // a key refused there says what the format's values are made of, and what
+  // it let through is written at Enter. (A decimal row once took "f", said
+  // "only digits" for "G", and refused the "0f" it had taken at Enter.)
+  void eachFormatTakesTheKeysOfItsValues_data() {
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("engine");
+    const QString setDpr = QStringLiteral("PBCORE_SetDPRAddressData");
+    const QString setModule = QStringLiteral("PBCORE_SetModuleIOOutStr");
+    QTest::newRow("memory monitor, decimal") << "txtChangeValue" << int(VTYPE_DEZ) << "-5;1f0"
+                                             << "-5;10"
+                                             << "/Error/ErrorOnlyDecValue" << setDpr;
+    QTest::newRow("slave monitor, decimal") << "txtOutModule" << int(VTYPE_DEZ) << "+7 1G2"
+                                            << "+7 12"
+                                            << "/Error/ErrorOnlyDecValue" << setModule;
+    QTest::newRow("module monitor, decimal") << "txtOut" << int(VTYPE_DEZ) << "0f"
+                                             << "0"
+                                             << "/Error/ErrorOnlyDecValue" << setModule;
+    QTest::newRow("module monitor, binary") << "txtOut" << int(VTYPE_BIN) << "1012"
+                                            << "101"
+                                            << "/Error/ErrorOnlyBinValue" << setModule;
+    QTest::newRow("module monitor, hexadecimal") << "txtOut" << int(VTYPE_HEX) << "0X1.f"
+                                                 << "0X1f"
+                                                 << "/Error/ErrorOnlyHexValue" << setModule;
+    QTest::newRow("module monitor, REAL") << "txtOut" << int(VTYPE_REAL) << "-1.5e2x"
+                                          << "-1.5e2"
+                                          << "/Error/ErrorOnlyRealValue" << setModule;
+  }
+  void eachFormatTakesTheKeysOfItsValues() {
+    QFETCH(QString, editor);
+    QFETCH(int, format);
+    QFETCH(QString, typed);
+    QFETCH(QString, left);
+    QFETCH(QString, message);
+    QFETCH(QString, engine);
+    if (editor == QLatin1String("txtOut")) {
+      // The module monitor's format list holds for all its rows.
+      auto* module = new MonitorModifyForModules(fx_->Main());
+      module->GetDataFromMainForm(QStringLiteral("Module"), 0, kDrive, busView_, 1);
+      module->ComboFormat->setCurrentIndex(format);
+      Show(module);
+      PressCell(module->MSFlexGridOut, 1, 1);
+    } else {
+      QWidget* e = OpenEditor(editor);
+      QVERIFY(e != nullptr && e->isVisible());
+      if (auto* memory = qobject_cast<MonitorModifyAddressesForMaster*>(window_.data()))
+        memory->SetAddrCell(1, 3, memory->FormatNames[static_cast<size_t>(format)]);
+      else if (auto* slave = qobject_cast<MonitorModifyForSlave*>(window_.data()))
+        MonitorModifyForSlave::SetCell(Child<QTableWidget>(slave, "MSFlexGridOutputModule"), 1, 2,
+                                       slave->State().FormatName(format));
+    }
+    auto* field = window_->findChild<QLineEdit*>(editor);
+    QVERIFY(field != nullptr && field->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    CountCalls();
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), left);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, LngText(message));
+    QVERIFY(!LngText(message).isEmpty());
+
+    // What was let through is a value of the format: Enter writes it.
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(calls_.value(engine), 1);
+    QCOMPARE(Boxes().shown.size(), 1);
+  }
+
   // Scrolling the grid under an open editor writes and applies nothing: the
   // module's outputs and the cell under the editor stay as they were. A click
   // on the grid's scroll bar scrolls it, and the monitor closes the editor

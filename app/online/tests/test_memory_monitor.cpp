@@ -281,7 +281,7 @@ class MemoryMonitorTest : public OnlineWindowTest {
     QTest::keyClick(w_->txtChangeValue, Qt::Key_G);
     QCOMPARE(w_->txtChangeValue->text(), QStringLiteral("12"));
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 2);
-    QCOMPARE(fx_->bus->fx->boxes->shown[1].text, LngText("/Error/ErrorOnlyNumerical"));
+    QCOMPARE(fx_->bus->fx->boxes->shown[1].text, LngText("/Error/ErrorOnlyDecValue"));
     // A string line takes any character.
     w_->SetAddrCell(1, 3, w_->FormatNames[VTYPE_STR]);
     QTest::keyClick(w_->txtChangeValue, Qt::Key_G);

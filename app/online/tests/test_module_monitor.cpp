@@ -541,7 +541,7 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QVERIFY(w_->txtOut->isVisible());
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 2);
     QCOMPARE(EngineOutputs(kEcho), QStringLiteral("0x10;0x20"));
-    // In the decimal format the box says that only numbers belong there.
+    // In the decimal format the box says what a decimal value may hold.
     QTest::keyClick(w_->txtOut, Qt::Key_Escape);
     SetFormat(VTYPE_DEZ);
     PressCell(w_->MSFlexGridOut, 1, 1);
@@ -550,7 +550,7 @@ class ModuleMonitorTest : public OnlineWindowTest {
     QTest::keyClick(w_->txtOut, Qt::Key_G);
     QCOMPARE(w_->txtOut->text(), QStringLiteral("1"));
     QCOMPARE(fx_->bus->fx->boxes->shown.size(), 3);
-    QCOMPARE(fx_->bus->fx->boxes->shown[2].text, LngText("/Error/ErrorOnlyNumerical"));
+    QCOMPARE(fx_->bus->fx->boxes->shown[2].text, LngText("/Error/ErrorOnlyDecValue"));
     QTest::keyClick(w_->txtOut, Qt::Key_Escape);
     SetFormat(VTYPE_HEX);
     PressCell(w_->MSFlexGridOut, 1, 1);

@@ -24,6 +24,7 @@
 #include "online/NetworkScanCaller.h"
 #include "online/NetworkscanProgressbar.h"
 #include "online/SetSlaveAdress.h"
+#include "services/AppGlobals.h"
 #include "services/WindowHelpers.h"
 
 namespace {
@@ -387,6 +388,27 @@ class NetworkScanTest : public QObject {
     for (int column = 0; column < NetworkScan::ColumnCount; ++column)
       QCOMPARE(Child<QTableWidget>(&scan, "MSFlexGridNetworkScan")->horizontalHeaderItem(column)->text(),
                Text(("/MasterProperty/NetworkScanHeader" + QByteArray::number(column)).constData()));
+  }
+
+  // In German as in English every button under the table shows its whole
+  // caption, and no two buttons overlap.
+  void buttonCaptionsFitInBothLanguages() {
+    for (int entry : {2, 1}) {
+      fx_->main->LanguageMenuEntry(entry)->trigger();
+      FakeCaller caller;
+      NetworkScan scan;
+      scan.GetDataFromMainForm(1, 1, 1, &caller);
+      const QStringList cut = CutCaptions(&scan);
+      QVERIFY2(cut.isEmpty(),
+               qPrintable(Globals().LanguageName + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
+      const QList<QPushButton*> buttons = scan.findChildren<QPushButton*>();
+      for (const QPushButton* a : buttons) {
+        QVERIFY(scan.rect().contains(a->geometry()));
+        for (const QPushButton* b : buttons)
+          QVERIFY2(a == b || !a->geometry().intersects(b->geometry()), qPrintable(a->text() + " / " + b->text()));
+      }
+    }
+    QCOMPARE(Globals().LanguageName, QStringLiteral("English"));
   }
 
   void helpTextsBreakIntoLines_data() {

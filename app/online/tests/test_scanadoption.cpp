@@ -5,13 +5,16 @@
 // the bus view's side alone: replacing a differing station, devices and
 // modules the catalog does not hold, and an add the view refuses.
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include "BusViewFixture.h"
 #include "ChildControl.h"
 #include "SimModule.h"
 #include "busview/MonitorMode.h"
+#include "busview/ScanConfiguration.h"
 #include "online/NetworkScan.h"
 #include "project/ProjectWorkflow.h"
 #include "services/FileDialogs.h"
@@ -168,6 +171,73 @@ class ScanAdoptionTest : public QObject {
     view->MenuTargetSystemMonitor_Click();
     QVERIFY(view->IsOnline());
     QVERIFY(WaitForMonitorStates(*view, {{3, 1}, {4, 1}, {5, 2}, {6, 1}}));
+  }
+
+  // A compact station whose bytes two modules of its file match: the scan
+  // table's blue module cell offers both, and the station is adopted with
+  // the module chosen there (the engine first gives it the file's first
+  // module). The choices are made as a user makes them: a click on the blue
+  // cell, the arrow keys and Enter in the list it opens.
+  void aCompactStationTakesTheModuleChosenInTheScan_data() {
+    QTest::addColumn<QString>("module");
+    QTest::newRow("the file's first module") << "16 DI / 16 DO";
+    QTest::newRow("another module of the same bytes") << "16 DI / 16 DO with diagnosis";
+  }
+  void aCompactStationTakesTheModuleChosenInTheScan() {
+    QFETCH(QString, module);
+    BusViewForm* view = NewProjectWithMaster();
+    QVERIFY(view != nullptr);
+    // The catalog holds a second file of the compact station's ident, whose
+    // two modules have the station's bytes.
+    const QString file = QStringLiteral("ZEP0B1X.GSD");
+    ScriptFileDialogs().answers = {
+        {QString::fromLocal8Bit(qgetenv("TRELLAN_SOURCE_DIR")) + QStringLiteral("/app/online/tests/fixtures/") + file}};
+    Boxes().answers = {MsgAnsNo, MsgAnsNo};
+    fx_->main->ToolsInstallNewGSD_Click(1, QString());
+    QVERIFY(ScanConfiguration::TreeViewFindNode(fx_->main->GSDTreeView, QStringLiteral("ZIO 16DI/16DO compact variant"),
+                                                QStringLiteral("Device@") + file, nullptr) != nullptr);
+
+    NetworkScan* scan = OpenScan(*view);
+    QVERIFY(scan != nullptr);
+    QTableWidget* table = Child<QTableWidget>(scan, "MSFlexGridNetworkScan");
+    const auto click = [table](int row, int col) {
+      const QRect cell = table->visualRect(table->model()->index(row - 1, col));
+      QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    const auto choose = [&click](int row, int col, QComboBox* list, const QString& entry) {
+      click(row, col);
+      QTRY_VERIFY(list->view()->isVisible());
+      const int target = list->findText(entry);
+      QVERIFY(target >= 0);
+      for (int at = list->view()->currentIndex().row(); at < target; ++at) QTest::keyClick(list->view(), Qt::Key_Down);
+      for (int at = list->view()->currentIndex().row(); at > target; --at) QTest::keyClick(list->view(), Qt::Key_Up);
+      QTest::keyClick(list->view(), Qt::Key_Return);
+      QTRY_VERIFY(!list->isVisible());
+    };
+    int row = 1;
+    while (scan->CellText(row, NetworkScan::ColAddress) != QLatin1String("3")) ++row;
+    scan->cmdDeselectAll_Click();
+    click(row, NetworkScan::ColMark);
+    choose(row, NetworkScan::ColGsd, Child<QComboBox>(scan, "ComboForGSD"), file);
+    QCOMPARE(scan->CellColor(row, NetworkScan::ColModule), std::optional<uint32_t>(NetworkScan::kBlue));
+    choose(row, NetworkScan::ColModule, Child<QComboBox>(scan, "ComboForModule"), module);
+    QCOMPARE(scan->AdoptedStationStrings(),
+             QStringList{QStringLiteral("ZEP0B1X.GSD@3@0x0B10@ZIO 16DI/16DO compact variant@0@") + module});
+
+    Boxes().answers = {MsgAnsYes};
+    Child<QPushButton>(scan, "cmdAdoptSelectedSlaves")->click();
+    QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
+    QCOMPARE(Stations(*view), (QMap<int32_t, QStringList>{{3, {file, module}}}));
+    QCOMPARE(ListedModules(*view, 3), QStringList{QStringLiteral("0: ") + module});
+    // The station runs on the bus with it.
+    const QString saved = fx_->fx->DataFolder() + QStringLiteral("/projects/compact.xml");
+    QDir().mkpath(QFileInfo(saved).absolutePath());
+    ScriptFileDialogs().answers = {{saved}};
+    Boxes().answers = {MsgAnsYes};
+    view->MenuTargetSystemDownloadConfiguration_Click();
+    QVERIFY(Globals().DownloadOK);
+    view->MenuTargetSystemMonitor_Click();
+    QVERIFY(WaitForMonitorStates(*view, {{3, 1}}));
   }
 
   void differingStationIsReplacedByTheScannedOne() {

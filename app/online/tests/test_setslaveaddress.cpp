@@ -323,6 +323,38 @@ class SetSlaveAddressTest : public QObject {
     QCOMPARE(sent_, 0);
   }
 
+  // Send takes the keys of a focused button: Enter in the new address moves
+  // on to Send and sends nothing; Enter there (main or keypad), like Space,
+  // sends the request once.
+  void theFocusedSendTakesEnter_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+  }
+  void theFocusedSendTakesEnter() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    // No to the question: the dialog stays for another change.
+    Boxes().answers = {MsgAnsNo};
+    SetSlaveAdress dialog;
+    Run(dialog, Mode::Scan, 3, [&] {
+      Type(dialog.txtNewAddress, QStringLiteral("20"));
+      QTest::keyClick(dialog.txtNewAddress, Qt::Key_Return);
+      QVERIFY(dialog.cmdSend->hasFocus());
+      QCOMPARE(sent_, 0);
+      QTest::keyClick(dialog.cmdSend, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+      QCOMPARE(sent_, 1);
+      QVERIFY(dialog.isVisible());
+      QCOMPARE(dialog.txtStatusValue->text(), Text("/OK"));
+      QCOMPARE(dialog.txtCurrentAddress->text(), QStringLiteral("20"));
+    });
+    QCOMPARE(sent_, 1);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text, Text("/Question/AddressChanged"));
+  }
+
   void keysAndPastesBringOnlyDigits() {
     SetSlaveAdress dialog;
     QClipboard* clipboard = QGuiApplication::clipboard();

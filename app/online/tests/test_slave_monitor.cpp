@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 
 #include <QLineEdit>
 #include "OnlineFixture.h"
+#include "SimModule.h"
 #include "online/MemoryAddressGrid.h"
 #include "online/MonitorModifyForModules.h"
 #include "online/MonitorModifyForSlave.h"
@@ -326,6 +328,62 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), detailed);
+  }
+
+  // The diagnosis changes while the user reads it, scrolled to its middle
+  // with a few lines selected there: the box shows the new text at once and
+  // keeps the place scrolled to and the selection, whatever moved below them.
+  void aChangedDiagnosisKeepsWhereTheUserIs() {
+    SimModule sim;
+    QVERIFY(sim.Loaded());
+    // The drive's own diagnosis is given back for the cases that follow.
+    const auto restore = qScopeGuard([&sim] { sim.SetDiagnosis(5, {0x05, 0x81, 0x00, 0x00, 0x01}); });
+    Open(5);
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    TimerSlave()->stop();
+    QTabWidget* tabs = MonitorModifyForSlaveTab();
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+    QTest::mouseClick(chkDetailDiagSlave(), Qt::LeftButton, {}, QPoint(6, chkDetailDiagSlave()->height() / 2));
+    QVERIFY(chkDetailDiagSlave()->isChecked());
+    QPlainTextEdit* box = txtSlaveDiag();
+    box->resize(box->width() / 2, box->fontMetrics().height() * 4);
+    const auto cycle = [this] {
+      AwaitFreshCycle();
+      w_->MonitorModifyCyclic();
+    };
+    cycle();
+    const QString before = box->toPlainText();
+    QVERIFY(before.count(QLatin1Char('\n')) > 8);
+
+    // Down the middle with the wheel, then a click on the top line shown and
+    // Shift+Down twice select two lines there.
+    QScrollBar* down = box->verticalScrollBar();
+    box->setFocus();
+    const QPoint middle = box->viewport()->rect().center();
+    QWheelEvent wheel(middle, box->viewport()->mapToGlobal(middle), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box->viewport(), &wheel);
+    const int scrolled = down->value();
+    QVERIFY(scrolled > 0 && scrolled < down->maximum());
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(4, box->fontMetrics().height() / 2));
+    QTest::keyClick(box, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(box, Qt::Key_Down, Qt::ShiftModifier);
+    QVERIFY(box->textCursor().hasSelection());
+    const int anchor = box->textCursor().anchor();
+    const int position = box->textCursor().position();
+    const QString selected = box->textCursor().selectedText();
+    QCOMPARE(down->value(), scrolled);
+
+    // The drive now reports a longer device diagnosis.
+    QCOMPARE(sim.SetDiagnosis(5, {0x0C, 0x81, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A}), 0);
+    for (int i = 0; i < 40 && box->toPlainText() == before; ++i) cycle();
+    QVERIFY(box->toPlainText() != before);
+    QCOMPARE(box->toPlainText(), QString(w_->State().DiagText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(down->value(), scrolled);
+    QCOMPARE(box->textCursor().anchor(), anchor);
+    QCOMPARE(box->textCursor().position(), position);
+    QCOMPARE(box->textCursor().selectedText(), selected);
   }
 
   // The first line names the slave; a long designation is cut there to its

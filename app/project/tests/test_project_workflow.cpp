@@ -1,8 +1,12 @@
 // Opening, loading, saving and closing projects against the built engine,
 // with scripted boxes, dialogs, catalog and bus views.
 #include <QAction>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -436,6 +440,100 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
   }
 
+  // Save over a file that another program changed since the project was
+  // opened from it asks first, whatever the change: one letter in the same
+  // second, size and time stamp kept, too. Yes overwrites, No keeps the file
+  // and saves under another name, Cancel saves nothing. A file gone meanwhile
+  // is written again; one made read-only is never replaced.
+  void saveOverAFileChangedElsewhere_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("answer");  // to the question; 0: no question
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("underOtherName");
+    QTest::newRow("unchanged") << "nothing" << 0 << true << false;
+    QTest::newRow("changed, overwrite") << "edited" << int(MsgAnsYes) << true << false;
+    QTest::newRow("changed, another name") << "edited" << int(MsgAnsNo) << true << true;
+    QTest::newRow("changed, cancel") << "edited" << int(MsgAnsCancel) << false << false;
+    QTest::newRow("same size and second, overwrite") << "same size" << int(MsgAnsYes) << true << false;
+    QTest::newRow("same size and second, another name") << "same size" << int(MsgAnsNo) << true << true;
+    QTest::newRow("deleted meanwhile") << "deleted" << 0 << true << false;
+    QTest::newRow("made read-only") << "read-only" << 0 << true << true;
+  }
+  void saveOverAFileChangedElsewhere() {
+    QFETCH(QString, meanwhile);
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    QFETCH(bool, underOtherName);
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    TheOpenProject().Opened(ProjectCaption::kTitled);
+    const auto read = [](const QString& file) {
+      QFile in(file);
+      return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+      QFile out(file);
+      return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+    };
+    const QByteArray ours = read(path);
+    QVERIFY(ours.contains("\"Line A\""));
+
+    // What another program does meanwhile, as sed -i would.
+    QByteArray theirs = ours;
+    if (meanwhile == QLatin1String("edited")) {
+      theirs.replace("\"Line A\"", "\"Line A EXTERNAL\"");
+      QVERIFY(write(path, theirs));
+    } else if (meanwhile == QLatin1String("same size")) {
+      const QDateTime stamp = QFileInfo(path).lastModified();
+      theirs.replace("\"Line A\"", "\"Line X\"");
+      QCOMPARE(theirs.size(), ours.size());
+      QVERIFY(write(path, theirs));
+      QFile stamped(path);
+      QVERIFY(stamped.open(QIODevice::ReadWrite));
+      QVERIFY(stamped.setFileTime(stamp, QFileDevice::FileModificationTime));
+      stamped.close();
+      QCOMPARE(QFileInfo(path).lastModified(), stamp);
+    } else if (meanwhile == QLatin1String("deleted")) {
+      QVERIFY(QFile::remove(path));
+    } else if (meanwhile == QLatin1String("read-only")) {
+      QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    }
+
+    if (answer != 0) Boxes().answers << answer;
+    const QString other = f_->Saved("Other.xml");
+    f_->dialogs->answers << QStringList{other};
+    QCOMPARE(SaveProject(f_->main), saved);
+
+    if (answer != 0) {
+      QCOMPARE(Boxes().shown.size(), 1);
+      QCOMPARE(Boxes().shown[0].text, LngText("/Question/FileChangedElsewhere") + QChar(13) + path + QChar(13) +
+                                          QChar(13) + LngText("/Question/FileChangedOverwrite"));
+      QCOMPARE(Boxes().shown[0].style, int(MsgYesNoCancel | MsgExclamation | MsgDefaultButton2));
+      QCOMPARE(Boxes().shown[0].title, LngText("/Question/FileChangedTitle"));
+    } else if (meanwhile == QLatin1String("read-only")) {
+      QCOMPARE(Boxes().shown.size(), 1);
+      QCOMPARE(Boxes().shown[0].text, LngText("/Question/FileReadOnlyNotReplaced") + QChar(13) + path);
+    } else {
+      QCOMPARE(Boxes().shown.size(), 0);
+    }
+    // Another name comes from the save dialog, the only one shown.
+    QCOMPARE(f_->dialogs->shown.size(), underOtherName ? 1 : 0);
+    const bool overwritten = saved && !underOtherName;
+    QCOMPARE(read(path), overwritten ? ours : theirs);
+    QCOMPARE(TheOpenProject().Path(), underOtherName ? f_->Saved("Other/Other.xml") : path);
+    if (underOtherName) QVERIFY(read(TheOpenProject().Path()).contains("\"Line A\""));
+
+    // Saved, the file holds the project's bytes again: the next Save asks
+    // nothing.
+    if (!saved) return;
+    Boxes().shown.clear();
+    QVERIFY(SaveProject(f_->main));
+    QCOMPARE(Boxes().shown.size(), 0);
+  }
+
   void aReadOnlyProjectFile() {
     const QString path = SavedPlant();
     QVERIFY(!path.isEmpty());
@@ -744,6 +842,41 @@ class ProjectWorkflowTest : public QObject {
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
     QCOMPARE(f_->catalog.installOffers.size(), 2);
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
+  }
+
+  // A GSD file name of 8193 characters that the catalog lacks: the message
+  // names its readable beginning in lines, and the box stays on the screen.
+  void aLongGsdFileNameKeepsTheMessageOnTheScreen() {
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    const QString name = QString(8189, QLatin1Char('G')) + QStringLiteral(".GSD");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    QVERIFY(bytes.contains("ZEP0B12.GSD"));
+    bytes.replace("ZEP0B12.GSD", name.toLatin1());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
+    QVERIFY(!Boxes().shown.isEmpty());
+    const MessageBoxRequest& shown = Boxes().shown[0];
+    const QString head = LngText("/Error/ErrGSDNotExist") + QChar(10) + QChar(13);
+    QVERIFY(shown.text.startsWith(head));
+    const QStringList lines = shown.text.mid(head.size()).split(QChar(13));
+    QVERIFY(lines.size() > 1);
+    QVERIFY(name.startsWith(QString(lines.join(QString())).chopped(1)));
+    for (const QString& line : lines) QVERIFY(line.size() <= 64);
+    QMessageBox box;
+    BuildMessageBox(box, shown);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(box.sizeHint().width() <= screen.width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(box.sizeHint().width()).arg(screen.width())));
+    QVERIFY(box.sizeHint().height() <= screen.height());
   }
 
   // Whatever a load showed on the way (the missing GSD file's message and the

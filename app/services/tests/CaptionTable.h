@@ -7,7 +7,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QList>
+#include <QPixmap>
+#include <QPushButton>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 #include "services/TrellanXml.h"
@@ -47,4 +50,43 @@ inline QStringList CaptionMismatches(const QWidget* window, const QList<CaptionR
     }
   }
   return wrong;
+}
+
+// One line per control of the window, shown or not, whose caption is wider
+// than the room the control gives it: a label or check box narrower than its
+// text, a button narrower than its text and the style's margins, a frame
+// narrower than its title. A word-wrapped label finds its own room.
+inline QStringList CutCaptions(const QWidget* window) {
+  QStringList cut;
+  for (const QWidget* control : window->findChildren<const QWidget*>()) {
+    int needed = 0;
+    QString caption;
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+      if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()) continue;
+      caption = label->text();
+      needed = label->sizeHint().width();
+    } else if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+      caption = QString(button->text()).remove(QLatin1Char('&'));
+      if (caption.isEmpty()) continue;
+      const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+      needed = button->fontMetrics().horizontalAdvance(caption) + 2 * margin;
+    } else if (const auto* option = qobject_cast<const QAbstractButton*>(control)) {
+      caption = option->text();
+      if (caption.isEmpty()) continue;
+      needed = option->sizeHint().width();
+    } else if (const auto* frame = qobject_cast<const QGroupBox*>(control)) {
+      caption = frame->title();
+      if (caption.isEmpty()) continue;
+      needed = frame->fontMetrics().horizontalAdvance(QString(caption).remove(QLatin1Char('&'))) +
+               2 * frame->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, frame);
+    } else {
+      continue;
+    }
+    if (needed > control->width())
+      cut << QStringLiteral("%1 \"%2\" needs %3 pixels, has %4")
+                 .arg(control->objectName(), caption)
+                 .arg(needed)
+                 .arg(control->width());
+  }
+  return cut;
 }

@@ -11,11 +11,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QtTest>
 
 #include <initializer_list>
 #include <utility>
+
+#include "services/TextInputFilter.h"
 
 namespace text_routes {
 
@@ -33,12 +36,6 @@ inline constexpr NamedRoute kRoutes[] = {{"typed", Route::Typed},
                                          {"middle button", Route::MiddleButton},
                                          {"drop", Route::Drop},
                                          {"input method", Route::InputMethod}};
-
-// The window system of the run pastes a selection with the middle button
-// (the offscreen one keeps no selection).
-inline bool RouteAvailable(Route route) {
-  return route != Route::MiddleButton || QApplication::clipboard()->supportsSelection();
-}
 
 // The rows of a table of boxes by routes: a row a box and route ("line,
 // Ctrl+V") that `takes(box, route)` keeps, with the box and the route as ints.
@@ -124,6 +121,48 @@ inline void Drop(QWidget* box, const QString& text) {
   QCoreApplication::processEvents();
 }
 
+// Whether a release of the middle button reached the widget (the filters of
+// the application had not taken it).
+class MiddleReleaseSeen : public QObject {
+ public:
+  explicit MiddleReleaseSeen(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+      seen = true;
+    return false;
+  }
+  bool seen = false;
+};
+
+// The middle button pastes the window system's selection where it is
+// released. Where the window system keeps none (the offscreen one), the test
+// stands in for it: the filters read a stand-in selection, and a release that
+// reaches the box pastes it as the box pastes the window system's selection
+// (a line box at its cursor, a multi-line box where the button went up), with
+// the box's own selection given up.
+inline void MiddleButtonPaste(QWidget* box, const QString& text) {
+  QWidget* target = MouseTarget(box);
+  const QPoint at = EndPoint(box);
+  if (QApplication::clipboard()->supportsSelection()) {
+    QApplication::clipboard()->setText(text, QClipboard::Selection);
+    QTest::mouseClick(target, Qt::MiddleButton, {}, at);
+    return;
+  }
+  TextInputFilter::SetSelectionSource([text] { return text; });
+  MiddleReleaseSeen release(target);
+  QTest::mouseClick(target, Qt::MiddleButton, {}, at);
+  TextInputFilter::SetSelectionSource(nullptr);
+  if (!release.seen) return;
+  if (auto* line = qobject_cast<QLineEdit*>(box)) {
+    line->deselect();
+    line->insert(text);
+    return;
+  }
+  auto* plain = qobject_cast<QPlainTextEdit*>(box);
+  plain->setTextCursor(plain->cursorForPosition(at));
+  plain->insertPlainText(text);
+}
+
 // Gives the box `text` where its cursor stands (a click or a drop at its
 // end) by one route, as the user would. Typed, "|" parts the keys: one key
 // press per part, as the keyboard delivers it (an emoji is one key with two
@@ -150,9 +189,7 @@ inline void Enter(QWidget* box, Route route, const QString& text) {
       ContextMenuPaste(box);
       return;
     case Route::MiddleButton:
-      // The selection is pasted where the button is released.
-      QApplication::clipboard()->setText(whole, QClipboard::Selection);
-      QTest::mouseClick(MouseTarget(box), Qt::MiddleButton, {}, EndPoint(box));
+      MiddleButtonPaste(box, whole);
       return;
     case Route::Drop:
       Drop(box, whole);

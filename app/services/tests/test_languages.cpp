@@ -123,7 +123,9 @@ class LanguagesTest : public QObject {
     const QString languages = folder.Path() + QStringLiteral("/XML/Language");
     QCOMPARE(GetNumberOfLanguages(languages), int16_t(0));
     QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].text, QStringLiteral("3: Error on loading XML-file:  ") + languages + "/C.xml");
+    // The file and the parser's reason with where it stopped.
+    QCOMPARE(boxes.shown[0].text, QStringLiteral("3: Error on loading XML-file:  ") + languages + "/C.xml" + QChar(13) +
+                                      QStringLiteral("Start-end tags mismatch (line 1, column 27)"));
     QCOMPARE(boxes.shown[0].style, int(MsgCritical));
     QCOMPARE(LanguageList()[1].FileName, QStringLiteral("B.xml"));
     QCOMPARE(LanguageList()[3].FileName, QString());
@@ -184,7 +186,12 @@ class LanguagesTest : public QObject {
     folder.Write(QStringLiteral("XML/Language/German.xml"), "<TRELLAN><File>kaputt");
     SwitchLanguage(main, 2);
     QCOMPARE(boxes.shown.size(), 1);
-    QVERIFY(boxes.shown[0].text.endsWith(QStringLiteral("German.xml")));
+    // The broken file, and the parser's reason (in the wording of the
+    // language asked for).
+    const QStringList lines = boxes.shown[0].text.split(QChar(13));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].endsWith(QStringLiteral("German.xml")));
+    QVERIFY2(lines[1].contains(QStringLiteral("Zeile 1")), qPrintable(lines[1]));
     QCOMPARE(Globals().LanguageName, QStringLiteral("English"));
     QCOMPARE(Stored(), QStringLiteral("English"));
     QCOMPARE(int(ActualLanguage()), 1);

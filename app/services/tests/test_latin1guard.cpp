@@ -101,7 +101,6 @@ class Latin1GuardTest : public QObject {
   void refusedByEveryRoute() {
     QFETCH(int, box);
     QFETCH(int, route);
-    if (!RouteAvailable(Route(route))) QSKIP("the window system has no selection to paste");
     const std::unique_ptr<QWidget> widget = MakeBox(Box(box));
     QVERIFY(ShowFocused(widget.get()));
     PutAtEnd(widget.get());

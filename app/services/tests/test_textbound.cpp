@@ -1,15 +1,20 @@
-// The room of the text boxes that edit a text of the project: a line box
-// keeps to it by its maximum length, a multi-line box by the one filter that
-// refuses, by every route a text comes by, what would make its text longer
-// (a line break counting as two where the project keeps CR LF) and says so.
-// A stored text longer than a box's typing limit is shown whole up to the
-// bound of every text of the project.
+// The room of the text boxes that edit a text of the project: every box, a
+// line box as a multi-line one, refuses by every route a text comes by what
+// would make its text longer, whole, and says so naming the room. A
+// multi-line box counts each line break as the project keeps it: a stored
+// one as it was stored (CR LF two, LF or CR one), a new one as the text's
+// own. A stored text longer than a box's typing limit is shown whole up to
+// the bound of every text of the project, and an edit keeps every stored
+// character the user did not delete.
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "TestFolder.h"
@@ -53,13 +58,16 @@ class TextBoundTest : public QObject {
   TestFolder folder_;
   ScriptedMessageBoxes* boxes_ = nullptr;
 
-  // The room as the refusal names it.
+  // The room as the refusal names it: where a new line break takes two
+  // characters, the message says so.
   static QString RefusalFor(int room) { return QStringLiteral("At most %1.").arg(room); }
+  static QString CrLfRefusalFor(int room) { return QStringLiteral("At most %1, a line break two.").arg(room); }
 
  private slots:
   void initTestCase() {
     folder_.WriteLanguage(QStringLiteral("English"),
                           "<Error><ErrorTextTooLong>At most %1.</ErrorTextTooLong>"
+                          "<ErrorTextTooLongCrLf>At most %1, a line break two.</ErrorTextTooLongCrLf>"
                           "<ErrGeneral>Error</ErrGeneral></Error>");
     Globals().LanguageName = QStringLiteral("English");
     QVERIFY(SetTrellanXmlLng());
@@ -67,18 +75,19 @@ class TextBoundTest : public QObject {
   void init() { boxes_ = &ScriptMessageBoxes(); }
   void cleanup() { SetMessageBoxHandler(nullptr); }
 
-  // Box × route: a text that fits the room arrives; one that does not never
-  // makes the box's text longer than its room. A multi-line box refuses it
-  // whole and says so once; a line box takes what its maximum length allows.
+  // Box × route: a text that fits the room arrives; one that does not is
+  // refused whole, by a line box as by a multi-line one, and the refusal is
+  // told once, naming the room. (The middle button pastes a stand-in
+  // selection where the window system keeps none.)
   void keepsToItsRoomByEveryRoute_data() {
     AddBoxRouteRows<Box>({{"line", Box::Line}, {"multi-line", Box::MultiLine}}, [](Box, Route) { return true; });
   }
   void keepsToItsRoomByEveryRoute() {
     QFETCH(int, box);
     QFETCH(int, route);
-    if (!RouteAvailable(Route(route))) QSKIP("the window system has no selection to paste");
     const std::unique_ptr<QWidget> widget = MakeBox(Box(box));
     QVERIFY(ShowFocused(widget.get()));
+    const QString refusal = Box(box) == Box::Line ? RefusalFor(kRoom) : CrLfRefusalFor(kRoom);
 
     // Three characters fill the room.
     Add(widget.get(), Route(route), QStringLiteral(" |M|1"));
@@ -87,25 +96,44 @@ class TextBoundTest : public QObject {
 
     // One more is too many.
     Add(widget.get(), Route(route), QStringLiteral("2"));
-    QCoreApplication::processEvents();
-    QCOMPARE(TextOf(widget.get()), QStringLiteral("Motor M1"));
-    if (Box(box) == Box::Line) {
-      QVERIFY(boxes_->shown.isEmpty());
-      return;
-    }
     QTRY_COMPARE(boxes_->shown.size(), 1);
-    QCOMPARE(boxes_->shown.front().text, RefusalFor(kRoom));
+    QCOMPARE(TextOf(widget.get()), QStringLiteral("Motor M1"));
+    QCOMPARE(boxes_->shown.front().text, refusal);
     QCOMPARE(boxes_->shown.front().style, int(MsgInformation | MsgOkOnly));
     QCOMPARE(boxes_->shown.front().title, QStringLiteral("Error"));
 
     // A text that would overrun the room is refused whole, not cut.
     boxes_->shown.clear();
-    auto* plain = qobject_cast<QPlainTextEdit*>(widget.get());
-    plain->setPlainText(QStringLiteral("Motor"));
+    if (auto* line = qobject_cast<QLineEdit*>(widget.get()))
+      line->setText(QStringLiteral("Motor"));
+    else
+      qobject_cast<QPlainTextEdit*>(widget.get())->setPlainText(QStringLiteral("Motor"));
     Add(widget.get(), Route(route), QStringLiteral(" |M|1|2"));
     QTRY_COMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.front().text, refusal);
     // Typed, the keys that fit arrive before the one that does not.
     QCOMPARE(TextOf(widget.get()), Route(route) == Route::Typed ? QStringLiteral("Motor M1") : QStringLiteral("Motor"));
+  }
+
+  // A line box full to its room: a selection that a text replaces gives its
+  // room back, a middle-button paste (which leaves the selection) does not.
+  void aLineBoxCountsWhatIsReplaced() {
+    QLineEdit box(QStringLiteral("Motor M1"));
+    BoundTextBox(&box, kRoom);
+    QVERIFY(ShowFocused(&box));
+    box.setSelection(6, 2);
+    QApplication::clipboard()->setText(QStringLiteral("P1"));
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box.text(), QStringLiteral("Motor P1"));
+    box.setSelection(6, 2);
+    QTest::keyClicks(&box, QStringLiteral("Q"));
+    QCOMPARE(box.text(), QStringLiteral("Motor Q"));
+    QVERIFY(boxes_->shown.isEmpty());
+    box.setText(QStringLiteral("Motor M1"));
+    box.setSelection(6, 2);
+    Enter(&box, Route::MiddleButton, QStringLiteral("P"));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(box.text(), QStringLiteral("Motor M1"));
   }
 
   // The project keeps a line break of a comment as CR LF: in such a box it
@@ -196,13 +224,91 @@ class TextBoundTest : public QObject {
     QCOMPARE(line.maxLength(), PBCORE_TEXT_BOUND);
 
     QPlainTextEdit plain;
-    ShowWhole(&plain, QStringLiteral("a\nb"), 920, LineEnds::CrLf);
+    ShowWhole(&plain, QStringLiteral("a\r\nb"), 920, LineEnds::CrLf);
     QCOMPARE(plain.toPlainText(), QStringLiteral("a\nb"));
-    // Cut where the project's characters reach the bound: a line break
-    // that would take the last character alone is left out.
-    const QString comment = QString(PBCORE_TEXT_BOUND - 1, QLatin1Char('c')) + QStringLiteral("\nd");
-    ShowWhole(&plain, comment, 920, LineEnds::CrLf);
-    QCOMPARE(plain.toPlainText(), QString(PBCORE_TEXT_BOUND - 1, QLatin1Char('c')));
+    // Cut where the project's characters reach the bound: a CR LF that would
+    // keep its CR alone is left out; a line feed of its own fits as one.
+    const QString lines(PBCORE_TEXT_BOUND - 1, QLatin1Char('c'));
+    ShowWhole(&plain, lines + QStringLiteral("\r\nd"), 920, LineEnds::CrLf);
+    QCOMPARE(plain.toPlainText(), lines);
+    QCOMPARE(StoredText(&plain), lines);
+    ShowWhole(&plain, lines + QStringLiteral("\nd"), 920, LineEnds::CrLf);
+    QCOMPARE(plain.toPlainText(), lines + QLatin1Char('\n'));
+    QCOMPARE(StoredText(&plain), lines + QLatin1Char('\n'));
+  }
+
+  // A stored text at the bound whose line breaks are LF (as a file or a set
+  // call gives them), CR LF, CR or a mix: the box shows it whole, each line
+  // break one of its own; Ctrl+End, BackSpace and a letter keep every other
+  // character as stored, a no-break space included, and one more letter is
+  // refused. An edit at the other end keeps every line break between the two
+  // as stored; a new line break is kept as the text's first one, and refused
+  // where it would not fit.
+  void storedLineBreaksAreKept_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("breaks");
+    QTest::addColumn<QString>("newBreak");
+    const auto row = [](const char* name, const QStringList& kinds) {
+      QString text;
+      for (int i = 0; text.size() < PBCORE_TEXT_BOUND; ++i)
+        text += QStringLiteral("Line %1 Motor\u00a0M%1").arg(i) + kinds[i % kinds.size()];
+      text.truncate(PBCORE_TEXT_BOUND);
+      // Ends in a letter.
+      if (text.back() == u'\r' || text.back() == u'\n') text.back() = QLatin1Char('e');
+      // The lines as the box shows them: a CR LF is one line break.
+      const int breaks =
+          int(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).count(QLatin1Char('\n')) +
+              QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).count(QLatin1Char('\r')));
+      QTest::newRow(name) << text << breaks << kinds.front();
+    };
+    row("LF", {QStringLiteral("\n")});
+    row("CR LF", {QStringLiteral("\r\n")});
+    row("CR", {QStringLiteral("\r")});
+    row("LF, CR LF and CR", {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")});
+  }
+  void storedLineBreaksAreKept() {
+    QFETCH(QString, stored);
+    QFETCH(int, breaks);
+    QFETCH(QString, newBreak);
+    QCOMPARE(stored.size(), PBCORE_TEXT_BOUND);
+    QPlainTextEdit box;
+    ShowWhole(&box, stored, PBCORE_TEXT_BOUND, LineEnds::CrLf);
+    QVERIFY(ShowFocused(&box));
+    QCOMPARE(box.blockCount(), breaks + 1);
+    const qsizetype lastBreak = std::max(stored.lastIndexOf(QLatin1Char('\r')), stored.lastIndexOf(QLatin1Char('\n')));
+    QCOMPARE(box.document()->lastBlock().text(), stored.mid(lastBreak + 1));
+    QCOMPARE(StoredText(&box), stored);
+
+    QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClicks(&box, QStringLiteral("Q"));
+    QString expected = stored.left(PBCORE_TEXT_BOUND - 1) + QLatin1Char('Q');
+    QCOMPARE(StoredText(&box), expected);
+    QVERIFY(boxes_->shown.isEmpty());
+    QTest::keyClicks(&box, QStringLiteral("R"));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.front().text,
+             newBreak.size() == 2 ? CrLfRefusalFor(PBCORE_TEXT_BOUND) : RefusalFor(PBCORE_TEXT_BOUND));
+    QCOMPARE(StoredText(&box), expected);
+
+    boxes_->shown.clear();
+    QTest::keyClick(&box, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&box, Qt::Key_Delete);
+    QTest::keyClicks(&box, QStringLiteral("X"));
+    expected.replace(0, 1, QStringLiteral("X"));
+    QCOMPARE(StoredText(&box), expected);
+    QVERIFY(boxes_->shown.isEmpty());
+
+    // The "X" selected, a line break takes its place where it fits.
+    QTest::keyClick(&box, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&box, Qt::Key_Return);
+    if (newBreak.size() == 2) {
+      QCOMPARE(boxes_->shown.size(), 1);
+    } else {
+      QVERIFY(boxes_->shown.isEmpty());
+      expected.replace(0, 1, newBreak);
+    }
+    QCOMPARE(StoredText(&box), expected);
   }
 };
 

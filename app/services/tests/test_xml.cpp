@@ -77,33 +77,46 @@ class XmlDocumentsTest : public QObject {
     ScriptedMessageBoxes& boxes = ScriptMessageBoxes();
     QVERIFY(!SetTrellanXmlDok());
     QCOMPARE(boxes.shown.size(), 1);
-    const QString expected =
-        QStringLiteral("Error on loading XML-file:  ") + folder.Path() + QStringLiteral("/XML/Trellan.xml");
-    QCOMPARE(boxes.shown[0].text, expected);
+    // The file, then the system's reason.
+    const QStringList lines = boxes.shown[0].text.split(QChar(13));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0],
+             QStringLiteral("Error on loading XML-file:  ") + folder.Path() + QStringLiteral("/XML/Trellan.xml"));
+    QCOMPARE(lines[1], QStringLiteral("No such file or directory"));
     QCOMPARE(boxes.shown[0].style, int(MsgCritical));
     QCOMPARE(boxes.shown[0].title, QStringLiteral("Trellan"));
     QCOMPARE(Setting(QStringLiteral("DLLName")), std::nullopt);
   }
 
+  // A document that is not well-formed is named with the parser's reason
+  // and the line and column where it stopped, in the wording of the language
+  // name (the language document itself may be the broken one).
   void loadMessageWordingFollowsTheLanguageName_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("German") << "German"
-                            << "Fehler beim Laden der XML-Datei:  ";
+                            << "Fehler beim Laden der XML-Datei:  "
+                            << "End-Tag passt nicht zum Start-Tag (Zeile 3, Spalte 11)";
     QTest::newRow("german") << "german"
-                            << "Error on loading XML-file:  ";
+                            << "Error on loading XML-file:  "
+                            << "Start-end tags mismatch (line 3, column 11)";
     QTest::newRow("English") << "English"
-                             << "Error on loading XML-file:  ";
+                             << "Error on loading XML-file:  "
+                             << "Start-end tags mismatch (line 3, column 11)";
   }
   void loadMessageWordingFollowsTheLanguageName() {
     QFETCH(QString, language);
     QFETCH(QString, prefix);
+    QFETCH(QString, reason);
     TestFolder folder;
+    folder.Write(QStringLiteral("XML/Language/") + language + QStringLiteral(".xml"),
+                 "<TRELLAN>\n  <Text>Grüße</Text>\n  <Menu></TRELLAN>\n");
     Globals().LanguageName = language;
     ScriptedMessageBoxes& boxes = ScriptMessageBoxes();
     QVERIFY(!SetTrellanXmlLng());
     QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].text, prefix + LanguageDocPath(language));
+    QCOMPARE(boxes.shown[0].text, prefix + LanguageDocPath(language) + QChar(13) + reason);
   }
 
   void malformedLanguageLeavesAnEmptyDocument() {

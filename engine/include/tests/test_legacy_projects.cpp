@@ -79,7 +79,16 @@ class LegacyProjects : public itest::SimulatedClient {
     if (revision != nullptr)
       for (const fs::directory_entry& revised : fs::directory_iterator(LegacyFolder() / "gsd-revisions" / revision))
         fs::copy_file(revised.path(), catalog / revised.path().filename(), fs::copy_options::overwrite_existing);
-    for (const char* file : kCatalog) Install((catalog / file).string());
+    // A file that contradicts its own parameter length installs with a
+    // warning naming the contradiction; every other file plainly.
+    for (const char* file : kCatalog) {
+      Buffer path((catalog / file).string());
+      const int32_t installed = PBCORE_Install(&path.text);
+      if (installed == PBCORE_INSTALLED_WITH_WARNING)
+        EXPECT_NE(itest::LastErrorText().find("Max_User_Prm_Data_Len"), std::string::npos) << file;
+      else
+        EXPECT_EQ(installed, 1) << file;
+    }
   }
 
   // Loads a copy of the fixture (a save would write beside it) and answers

@@ -64,7 +64,16 @@ class MasterSystemCheck {
   }
 
   void CheckMaster() {
-    if (master_.GSDFileName.empty()) Refuse("master", "no GSDFileName element");
+    // The master module is sent its name, and a master system without one is
+    // taken for an empty place: an empty name is read as the module's model name.
+    if (master_.Name.empty()) {
+      std::string model = master_.Model_Name;
+      if (model.empty())
+        if (const GsdLibraryEntry* entry = gsd_.Find(master_.GSDFileName)) model = entry->MODEL_NAME;
+      if (model.empty()) model = "Master";
+      loadInfo_.lines.push_back(where_ + ", master: Name is empty; it is read as \"" + model + "\"");
+      master_.Name = model;
+    }
     Cut(master_.Name, "Name", "master");
     Cut(master_.Model_Name, "Model_Name", "master");
     Cut(master_.PB_Name, "PB_Name", "master");

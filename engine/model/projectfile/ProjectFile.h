@@ -51,6 +51,14 @@ int32_t NextLoadInfoLine(ModelEngine& engine, std::string& line);
 // 0 when it is the same or no master is used. Works in memory: writes no file.
 int32_t ProjectChanged(ModelEngine& engine);
 
+// Whether the file at `path` (the project's file) still holds the bytes the
+// project file had when it was last saved (remembered) or loaded, so that a
+// client does not write over what another program changed since: 0 the same
+// bytes, 1 other bytes (or no file was saved or loaded yet), -1 the file
+// cannot be read (LastErrorText says why; a file that is gone among them).
+// Reads the file with pread; changes nothing.
+int32_t ProjectFileDiffers(ModelEngine& engine, std::string_view path);
+
 // The bytes a save writes for the current project (with the save's effects on
 // the records: highest station addresses, configuration checksums, bus times,
 // slave order). No GUIVersion element without `guiVersion`.

@@ -31,8 +31,11 @@ struct ProjectFileState {
   // remembered save with a version or a load of a file with one. Older versions
   // read some values differently.
   std::string ProjectGuiVersion;
-  // CRC-32 of the project file's bytes as last saved (remembered) or loaded.
+  // CRC-32 of the project file's bytes as last saved (remembered) or loaded,
+  // once a file was (removing every master system forgets the file's fields
+  // below, not its bytes: the file on disk is still the one last written).
   uint32_t SavedProjectCrc = 0;
+  bool savedCrcKnown = false;
   // None while the project has no file: never saved or loaded, or emptied of
   // every master system since.
   std::optional<SavedProjectFile> saved;

@@ -765,6 +765,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   WriteEngineLogLine(engine, "XML size : %u (%X)\n", size, size);
   const uint32_t crc = loaded.crc;
   file.SavedProjectCrc = crc;
+  file.savedCrcKnown = true;
   file.saved = SavedProjectFile{std::move(gsdFolder), std::move(guiVersion)};
   WriteEngineLogLine(engine, "XML checksum : %d (%X)\n", static_cast<int32_t>(crc), crc);
   answer.result = 1;

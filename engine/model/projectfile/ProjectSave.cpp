@@ -1,4 +1,5 @@
 // Saving the project file and the change test.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -329,6 +331,7 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   RemoveUnusedDatabaseFiles(finalPath, ddbNames);
   if (remember) {
     engine.project.file.SavedProjectCrc = crc.Value();
+    engine.project.file.savedCrcKnown = true;
     engine.project.file.saved = SavedProjectFile{gsdFolder, guiVersion};
   }
   if (!notBuilt.empty()) return fail(notBuilt);
@@ -356,6 +359,36 @@ int32_t ProjectChanged(ModelEngine& engine) {
   WriteProjectDocument(engine, file.saved->gsdFolder, file.saved->guiVersion,
                        [&crc](std::string_view piece) { crc.Add(piece); });
   return crc.Value() != file.SavedProjectCrc ? 1 : 0;
+}
+
+int32_t ProjectFileDiffers(ModelEngine& engine, std::string_view path) {
+  const ProjectFileState& file = engine.project.file;
+  // Read piece by piece with pread: the file is another program's to change
+  // meanwhile, and may be large.
+  const std::string fsPath = projectfile::Latin1ToUtf8(path);
+  const int fd = ::open(fsPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    engine.error.SetText("PBCORE_ProjectFileChanged : " + SystemError("cannot open", std::string(path)));
+    return PBCORE_ERR_GENERAL;
+  }
+  constexpr size_t kPiece = 1 << 20;
+  const std::unique_ptr<char[]> piece(new char[kPiece]);
+  Crc32Stream crc;
+  off_t done = 0;
+  for (;;) {
+    const ssize_t got = ::pread(fd, piece.get(), kPiece, done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      engine.error.SetText("PBCORE_ProjectFileChanged : " + SystemError("cannot read", std::string(path)));
+      ::close(fd);
+      return PBCORE_ERR_GENERAL;
+    }
+    if (got == 0) break;
+    crc.Add({piece.get(), static_cast<size_t>(got)});
+    done += got;
+  }
+  ::close(fd);
+  return !file.savedCrcKnown || crc.Value() != file.SavedProjectCrc ? 1 : 0;
 }
 
 }  // namespace pb

@@ -1,5 +1,10 @@
 // The master properties dialog: opening, captions, OK and Cancel, the bus
 // parameter exchange and the selection helpers, against the built engine.
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "CaptionTable.h"
 #include "MasterDialogFixture.h"
 
@@ -514,6 +519,64 @@ class MasterOpeningTest : public QObject {
     QCOMPARE(d.GetSelectedProfile(), int16_t(SingleMaster));
     d.lstProfile->setCurrentRow(-1);
     QCOMPARE(d.GetSelectedProfile(), int16_t(SingleMaster));
+  }
+
+  // Every text box of the master answers a paste or key that does not fit
+  // the same way: refused whole, the box as it was, and the message naming
+  // the box's room (the comment's saying that a new line break takes two).
+  void textsThatDoNotFitAreRefusedWithTheirRoom() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {4}, QStringLiteral("Line A"));
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_NAME, QStringLiteral("M1")), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    const QString tooLong(PBCORE_TEXT_BOUND + 1, QLatin1Char('n'));
+    const QString lineRefusal = LngText("/Error/ErrorTextTooLong").arg(40);
+    for (QLineEdit* box : {d.txtName, d.txtTitelBusViewValue}) {
+      fx->boxes->shown.clear();
+      const QString before = box->text();
+      box->setFocus();
+      box->end(false);
+      QApplication::clipboard()->setText(tooLong);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(box->text(), before);
+      QCOMPARE(fx->BoxTexts(), QStringList{lineRefusal});
+      // Filled to its room by keys, the next key is refused the same way.
+      QTest::keyClicks(box, QString(40 - before.size(), QLatin1Char('x')));
+      QCOMPARE(box->text().size(), 40);
+      QTest::keyClicks(box, QStringLiteral("y"));
+      QCOMPARE(box->text().size(), 40);
+      QCOMPARE(fx->BoxTexts(), (QStringList{lineRefusal, lineRefusal}));
+    }
+    fx->boxes->shown.clear();
+    d.txtComment->setFocus();
+    QApplication::clipboard()->setText(QString(921, QLatin1Char('c')));
+    QTest::keyClick(d.txtComment, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(d.txtComment->toPlainText(), QString());
+    QCOMPARE(fx->BoxTexts(), QStringList{LngText("/Error/ErrorTextTooLongCrLf").arg(920)});
+    d.cmdCancel->click();
+  }
+
+  // A master's comment at the bound whose line breaks are bare line feeds
+  // shows whole; Ctrl+End, BackSpace, a letter and OK keep every line feed.
+  void aCommentWithBareLineFeedsIsKeptWhole() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {4}, QStringLiteral("Line A"));
+    QString comment;
+    for (int i = 0; comment.size() < PBCORE_TEXT_BOUND; ++i) comment += QStringLiteral("Line %1\n").arg(i);
+    comment.truncate(PBCORE_TEXT_BOUND - 1);
+    comment += QLatin1Char('.');
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_COMMENT, comment), 1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(d.txtComment->toPlainText(), comment);
+    d.txtComment->setFocus();
+    QTest::keyClick(d.txtComment, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(d.txtComment, Qt::Key_Backspace);
+    QTest::keyClicks(d.txtComment, QStringLiteral("Q"));
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QCOMPARE(fx->BoxTexts(), QStringList());
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_COMMENT), comment.chopped(1) + QLatin1Char('Q'));
   }
 
   void dialogPosition() {

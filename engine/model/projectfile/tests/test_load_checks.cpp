@@ -454,6 +454,38 @@ TEST_F(LoadCheckTest, AnEmptyFlagOfAnEarlierFileIsReadAsItsDefaultWithANote) {
   EXPECT_EQ(FirstDifference(opened.model, BuildProjectFileBytesOf(base)), "");
 }
 
+// A master an earlier version saved without its name or its GSD file: the
+// name is read as the module's model name with a note (the module is sent
+// it, and an unnamed master is an empty place); a master system without its
+// master module's file opens marked, and its save keeps it so.
+TEST_F(LoadCheckTest, AMasterWithoutNameOrGsdFileOpens) {
+  const std::string base = SaveBase();
+  Restart();
+  const Outcome unnamed = LoadBytes(Without(base, "<Name Value=\"Line 1\"/>"));
+  ASSERT_EQ(unnamed.result, 1) << unnamed.answer;
+  const std::string model = Master(1).Model_Name;
+  ASSERT_FALSE(model.empty());
+  EXPECT_EQ(unnamed.notes, (std::vector<std::string>{"master system 1 (BusNo 0), master: Name is empty; it is read as \"" +
+                                                     model + "\""}));
+  EXPECT_EQ(Master(1).Name, model);
+  EXPECT_TRUE(unnamed.marks.empty());
+
+  Restart();
+  const Outcome noFile = LoadBytes(Without(base, "<GSDFileName Value=\"ferrixm.gsd\"/>"));
+  ASSERT_EQ(noFile.result, 1) << noFile.answer;
+  ASSERT_EQ(noFile.marks.size(), 1u);
+  EXPECT_EQ(std::get<0>(noFile.marks[0]), 1);
+  EXPECT_EQ(std::get<1>(noFile.marks[0]), kMasterStation);
+  EXPECT_NE(std::get<3>(noFile.marks[0]).find("master: no GSDFileName element"), std::string::npos);
+  EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
+
+  // A master added under no name is refused: nothing would tell it from an empty place.
+  Text empty("");
+  MakeCurrent("ferrixm.gsd");
+  EXPECT_EQ(PBCORE_AddMaster(3, 5, empty.t()), -1);
+  EXPECT_FALSE(Master(3).IsUsed());
+}
+
 // Two titles the file holds apart become one by the load's own conversions
 // (cut at the bound, characters beyond Latin-1 read as "?"): the project
 // opens, the title twice is a note and a mark on both master systems.

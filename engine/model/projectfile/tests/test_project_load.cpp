@@ -238,8 +238,11 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
   for (int cell : {10, 11, 12, 13}) EXPECT_EQ(m.InputMap.cells[static_cast<size_t>(cell)], DprOccupancyMap::kTaken);
   EXPECT_EQ(m.InputMap.cells[14], DprOccupancyMap::kFree);
 
+  // The file's master has no Name: it is read as the module's model name.
   EXPECT_EQ(LoadInfoLines(), (std::vector<std::string>{"Tag: no valid Tag! VariantType: 18 -> DataType: UINT",
-                                                       "Tag: Level VariantType 25 -> DataType: EMPTY"}));
+                                                       "Tag: Level VariantType 25 -> DataType: EMPTY",
+                                                       "master system 3 (BusNo 2), master: Name is empty; it is "
+                                                       "read as \"Ferrix-M DP\""}));
   Text t;
   EXPECT_EQ(PBCORE_LoadXML_GetLoadInfo(t.t()), 1);
   EXPECT_EQ(answer, path);  // the buffer stays as it was
@@ -306,10 +309,10 @@ TEST_F(ProjectLoadTest, LoadInfoLinesAreHandedOutOnceAfterEachLoad) {
   WriteFile(path, ReadFile(Golden("legacy_project.xml")));
   ASSERT_EQ(Load(path), 1);
   Text first;
-  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of two lines fetched
+  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of three lines fetched
   // Lines not fetched to the end come again after the next load, with that load's own.
   ASSERT_EQ(Load(path), 1);
-  EXPECT_EQ(LoadInfoLines().size(), 4u);
+  EXPECT_EQ(LoadInfoLines().size(), 6u);
   EXPECT_TRUE(LoadInfoLines().empty());
 }
 

@@ -48,6 +48,46 @@ TEST_F(ProjectSaveTest, SavedChecksumIsTheCrcOfTheWholeFile) {
   EXPECT_EQ(engine().project.file.SavedProjectCrc, BitwiseCrc32(bytes));
 }
 
+// The file test tells a file another program changed by its bytes, a
+// change of one byte that keeps the size included; it answers against the
+// bytes last saved or loaded, and -1 with the reason for a file that is gone.
+TEST_F(ProjectSaveTest, FileTestTellsBytesChangedElsewhere) {
+  const auto fileChanged = [](const std::string& path) {
+    Text t(path);
+    return PBCORE_ProjectFileChanged(t.t());
+  };
+  BuildSmallProject();
+  WriteFile(dir() + "/Other.xml", "<PROFIBUS/>");
+  // Nothing saved or loaded yet: no bytes to compare with.
+  EXPECT_EQ(fileChanged(dir() + "/Other.xml"), 1);
+
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0);
+  EXPECT_EQ(fileChanged(saved), 0);
+  const std::string bytes = ReadFile(saved);
+  std::string edited = bytes;
+  const size_t at = edited.find("Meter");
+  ASSERT_NE(at, std::string::npos);
+  edited[at] = 'm';
+  WriteFile(saved, edited);
+  EXPECT_EQ(fileChanged(saved), 1);
+  WriteFile(saved, bytes);
+  EXPECT_EQ(fileChanged(saved), 0);
+
+  // Loaded, the file's own bytes are the ones compared with; removing every
+  // master system leaves them known.
+  WriteFile(saved, edited);
+  ASSERT_EQ(Load(saved), 1);
+  EXPECT_EQ(fileChanged(saved), 0);
+  EXPECT_EQ(fileChanged(dir() + "/Other.xml"), 1);
+  for (int32_t n = 1; n <= 16; ++n) PBCORE_RemMaster(n);
+  EXPECT_EQ(fileChanged(saved), 0);
+
+  ASSERT_EQ(std::remove(saved.c_str()), 0);
+  EXPECT_EQ(fileChanged(saved), PBCORE_ERR_GENERAL);
+  EXPECT_NE(engine().error.Snapshot().lastErrorText.find("cannot open " + saved), std::string::npos);
+}
+
 TEST_F(ProjectSaveTest, SmallProjectMatchesGoldenFileByteForByte) {
   BuildSmallProject();
   std::string saved;

@@ -42,9 +42,34 @@ inline int32_t SelectPath(const std::string& knownVersion = std::string()) {
   return PBCORE_GetPathSelection(1, &text);
 }
 
+// The tests build their stations in memory beside GSD entries that name no
+// modules: the entries are given the stations' own parameter bytes and a
+// module definition for each module, so that the stations keep the rules of
+// their files and are downloaded (a marked master system is not).
+inline void DefineStationsInTheirFiles() {
+  pb::Engine& e = pb::GetEngine();
+  for (const pb::MasterRecord& master : e.project.Masters) {
+    for (const pb::SlaveRecord& slave : master.Slaves) {
+      for (pb::GsdLibraryEntry& entry : e.gsd.GsdLibrary) {
+        if (entry.FileName != slave.GSDFileName) continue;
+        entry.GlobalModule.m_FinalUserPrmData = slave.GlobalModule.m_FinalUserPrmData;
+        for (const pb::ModuleRecord& module : slave.Modules) {
+          if (module.IsEmpty()) continue;
+          const bool defined = std::any_of(entry.Modules.begin(), entry.Modules.end(), [&](const pb::ModuleRecord& d) {
+            return d.Name == module.Name && d.CfgData == module.CfgData &&
+                   d.m_FinalUserPrmData == module.m_FinalUserPrmData;
+          });
+          if (!defined) entry.Modules.push_back(module);
+        }
+      }
+    }
+  }
+}
+
 // A download as the program runs it: polls the progress until no step is left
 // and answers the result of the last progress call.
 inline int32_t DownloadToEnd(int32_t& remaining) {
+  DefineStationsInTheirFiles();
   const int32_t steps = PBCORE_CfgDownload(1);
   if (steps < 0) return steps;
   int32_t result = 0;

@@ -209,6 +209,7 @@ TEST_F(HostSimTest, EngineExitWhileTheHostIsAskedLeavesTheLinkLibraryAlone) {
   settings.waitPeriod = std::chrono::milliseconds(1000);
   pb::GetEngine().online.hostLink.SetSettings(settings);
   FakeHost host(runtime.path(), kHostWindow, {Answer({})});
+  simtest::DefineStationsInTheirFiles();
   ASSERT_EQ(PBCORE_CfgDownload(1), 3);
   const auto asked = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (host.Received().empty() && std::chrono::steady_clock::now() < asked)
@@ -230,6 +231,7 @@ TEST_F(HostSimTest, EngineExitWhileTheHostIsAskedLeavesTheLinkLibraryAlone) {
 
 TEST_F(HostSimTest, InitialisationIsLeftToTheHost) {
   {
+    simtest::DefineStationsInTheirFiles();
     FakeHost host(runtime.path(), kHostWindow, {Answer({{{4, 0}}})});
     EXPECT_EQ(PBCORE_InitMaster(1, 1, -1), 1);
     EXPECT_EQ(host.Received().size(), 1u);

@@ -146,6 +146,7 @@ TEST_P(SimulatorTest, ExitWaitsForARunningDownload) {
   for (int32_t address = 3; address < 60; ++address)
     master().Slaves.push_back(fake::Slave(address, {fake::Module({0x30}, address, address)}));
   ASSERT_EQ(SelectPath(), 0);
+  simtest::DefineStationsInTheirFiles();
   ASSERT_GT(PBCORE_CfgDownload(1), 0);
   EXPECT_EQ(PBCORE_Exit(), 0);
   EXPECT_FALSE(pb::GetEngine().online.downloadThread.joinable());
