@@ -223,7 +223,9 @@ void StationClipboard::Paste() {
       if (!pasted) TakeBackSlave(view_.numberOfSlaves);
 
       SearchForAnyMaster();
-      if (host_.PictureInUse(view_.PicIndex)) {
+      // A refused paste keeps the station the user had selected: the last
+      // picture is the new station only when the paste took place.
+      if (pasted && host_.PictureInUse(view_.PicIndex)) {
         if (NodeGlyph* glyph = host_.NodeGlyphAt(view_.PicIndex)) glyph->setFocus(Qt::OtherFocusReason);
         host_.NodeGlyph_GotFocus(static_cast<int16_t>(view_.PicIndex));
       }

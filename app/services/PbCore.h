@@ -73,6 +73,9 @@ class PbCore {
   // result to skip the call, nullopt to let it through).
   using ResultOverride = std::function<std::optional<int32_t>(const char* name)>;
   void SetResultOverride(ResultOverride hook) { override_ = std::move(hook); }
+  // True when the last failing call was answered by that hook: the engine
+  // never saw it, so the reason it holds belongs to an earlier call.
+  bool LastFailureInjected() const { return lastFailureInjected_; }
 
   // Told each time a call that may have changed a master system has returned,
   // whatever its result: one that adds, removes, moves, pastes or sets
@@ -169,6 +172,7 @@ class PbCore {
       // A full buffer may hold an answer cut to its room.
       if (answersHere && transfer_.length >= transfer_.capacity) FetchWholeAnswer();
     }
+    if (rc < 0) lastFailureInjected_ = injected.has_value();
     rc = Finish(name, rc);
     if (changing && changed_) changed_();
     return rc;
@@ -197,5 +201,6 @@ class PbCore {
   bool inFatalPath_ = false;
   FatalHandler fatal_;
   ResultOverride override_;
+  bool lastFailureInjected_ = false;
   ChangeListener changed_;
 };

@@ -32,6 +32,7 @@ std::vector<EngineMark> MasterSystemMarks(PbCore& core, int32_t pbNo) {
 }
 
 QString EngineFailureReason(PbCore& core) {
+  if (core.LastFailureInjected()) return {};
   core.SetTransferText(Blanks());
   int32_t logFlag = 0;
   int32_t extCode = 0;

@@ -33,7 +33,8 @@ struct EngineMark {
 std::vector<EngineMark> MasterSystemMarks(PbCore& core, int32_t pbNo);
 
 // The engine's reason for the failure its last call left (empty when it
-// gives none). Leaves the reason in the transfer buffer.
+// gives none, or when that failure was a test's answer the engine never saw).
+// Leaves the reason in the transfer buffer.
 QString EngineFailureReason(PbCore& core);
 
 // The reasons of the marks, one a line, for a message: each its readable

@@ -15,6 +15,7 @@
 #include "busview/ModuleList.h"
 #include "busview/StationEngine.h"
 #include "busview/StationMarks.h"
+#include "busview/StationSelection.h"
 #include "dialogs/groups/SlaveGroupForm.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "dialogs/slave/PropertyDPSlave.h"
@@ -356,6 +357,8 @@ class BusViewMarksTest : public QObject {
     QCOMPARE(one->PartsForTests().PicIndex, pictures);
     QCOMPARE(core.PBCORE_Project_Changed(), 0);
     QVERIFY(MasterSystemMarks(core, 1).empty());
+    // The master the user had selected stays selected.
+    QCOMPARE(one->Selection().Selected(), one->PartsForTests().MasterIndex);
   }
 
   // A project with a mark on each of twenty stations: every one is a load

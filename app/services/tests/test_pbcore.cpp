@@ -6,6 +6,7 @@
 
 #include "TestFolder.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 
 class PbCoreTest : public QObject {
   Q_OBJECT
@@ -146,6 +147,32 @@ class PbCoreTest : public QObject {
     QCOMPARE(core.PBCORE_Exit(), -8);
     core.SetResultOverride(nullptr);
     QCOMPARE(core.PBCORE_Exit(), 0);
+  }
+
+  // A refusal shows the reason its own call left: a failure a test injects
+  // never reached the engine and has none, so it shows no earlier call's.
+  void aRefusalsReasonIsItsOwnCalls() {
+    PbCore& core = PbCore::Instance();
+    QTemporaryDir work;
+    QCOMPARE(core.PBCORE_Setup(QStringLiteral("libqvmlink.so?") + work.path()), 0);
+    QCOMPARE(core.PBCORE_RemMaster(17), -20);
+    const QString reason = EngineFailureReason(core);
+    QVERIFY2(reason.startsWith(QLatin1String("PBCORE_RemMaster")), qPrintable(reason));
+
+    core.SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (QByteArray(name) == "PBCORE_PasteSlave") return -4;
+      return std::nullopt;
+    });
+    QCOMPARE(core.PBCORE_PasteSlave(1, 3, QString(PbCore::kCapacity, QLatin1Char(' '))), -4);
+    QCOMPARE(EngineFailureReason(core), QString());
+    // A call that succeeds in between leaves the failure as it was.
+    QCOMPARE(core.PBCORE_Project_Changed(), 0);
+    QCOMPARE(EngineFailureReason(core), QString());
+    core.SetResultOverride(nullptr);
+
+    QCOMPARE(core.PBCORE_RemMaster(17), -20);
+    QCOMPARE(EngineFailureReason(core), reason);
+    core.PBCORE_Exit();
   }
 
   void aWholeAnswerIsFetchedWithoutRepeatingTheCall() {
