@@ -92,7 +92,8 @@ void StationMarks::ShowOnPictures() {
 void StationMarks::ShowOnRow(QTreeWidgetItem* row, const std::vector<EngineMark>& marks,
                              std::initializer_list<int> cells) {
   if (row == nullptr) return;
-  const QString tip = marks.empty() ? QString() : PlainToolTip(MendText(marks));
+  // Each reason is cut to its readable beginning already; the tip shows them all.
+  const QString tip = marks.empty() ? QString() : PlainToolTipOfLines(MendText(marks).split(QLatin1Char('\n')));
   const bool marked = !marks.empty();
   // Most rows carry no mark and never did: they are left alone.
   if (!marked && row->data(0, Qt::DecorationRole).isNull() && row->toolTip(0).isEmpty()) return;

@@ -23,6 +23,15 @@ QString PlainToolTip(const QString& text) {
   return QStringLiteral("<p style='white-space:pre'>") + shown.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+QString PlainToolTipOfLines(const QStringList& lines) {
+  QStringList shown;
+  for (const QString& line : lines) shown << ReadableBeginning(line);
+  const QString text = shown.join(QLatin1Char('\n'));
+  if (text.trimmed().isEmpty()) return QString();
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 QString LiteralCaption(const QString& text) {
   QString caption = ReadableBeginning(text);
   return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QFont;
 class QLabel;
@@ -31,6 +32,11 @@ void SetPlainText(QLabel* label, const QString& text);
 // other text is returned unchanged, so it shows as a plain tool tip. A blank
 // text gives no tool tip; a long one shows its readable beginning.
 QString PlainToolTip(const QString& text);
+
+// As PlainToolTip for a tool tip of several lines: each line shows its
+// readable beginning, and every line shows (a long first line does not cut
+// the others away).
+QString PlainToolTipOfLines(const QStringList& lines);
 
 // A caption for a tab, button, menu entry or check box that shows every '&' of
 // the text's readable beginning instead of underlining the next letter.

@@ -309,13 +309,21 @@ int32_t GetUserPrmDataStructureDef(ModelEngine& engine, int32_t prmNo, std::stri
       if (list[i] == static_cast<uint32_t>(v)) return static_cast<int32_t>(i);
     return -1;
   };
+  // A value that none of the allowed ones stands for (a project made before
+  // its GSD file was revised) is answered as it is, at no position: the
+  // client shows it and offers the allowed ones to mend it.
+  auto notAllowed = [&](size_t allowed) {
+    const std::string shown = FormatByType(def->DataType, v);
+    answer = "~" + shown + "@" + shown + "@-1";
+    return static_cast<int32_t>(allowed);
+  };
   switch (def->ValueKind) {
     case kPrmValueTexts: {
       const GsdLibraryEntry* g = WorkEntry(engine);
       const PrmText* texts = g ? g->FindPrmText(def->PrmTextRef) : nullptr;
       if (!texts) return -1;
       const int32_t i = lastIndexOf(texts->Values);
-      if (i < 0) return -1;
+      if (i < 0) return notAllowed(texts->Values.size());
       const std::string& text =
           static_cast<size_t>(i) < texts->Texts.size() ? texts->Texts[static_cast<size_t>(i)] : "";
       answer = "~" + text + "@" + FormatByType(def->DataType, v) + "@" + std::to_string(i);
@@ -323,7 +331,7 @@ int32_t GetUserPrmDataStructureDef(ModelEngine& engine, int32_t prmNo, std::stri
     }
     case kPrmValueList: {
       const int32_t i = lastIndexOf(def->AllowedValues);
-      if (i < 0) return -1;
+      if (i < 0) return notAllowed(def->AllowedValues.size());
       const std::string shown = FormatByType(def->DataType, v);
       answer = "~" + shown + "@" + shown + "@" + std::to_string(i);
       return static_cast<int32_t>(def->AllowedValues.size());

@@ -12,6 +12,7 @@
 
 #include "BusViewFixture.h"
 #include "BusViewTestHelpers.h"
+#include "ModuleListTestHelpers.h"
 #include "busview/ModuleList.h"
 #include "busview/StationEngine.h"
 #include "busview/StationMarks.h"
@@ -19,6 +20,8 @@
 #include "dialogs/groups/SlaveGroupForm.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "dialogs/slave/PropertyDPSlave.h"
+#include "dialogs/userprm/InPlaceListView.h"
+#include "dialogs/userprm/UserPrmEditor.h"
 #include "project/ProjectLoading.h"
 #include "services/PbCoreMarks.h"
 #include "services/RowSelection.h"
@@ -210,6 +213,17 @@ class BusViewMarksTest : public QObject {
     QTest::newRow("sync mode") << "ZEP0B10.GSD"
                                << "Sync_Mode_supp      = 1"
                                << "Sync_Mode_supp      = 0" << kSync << QList<int>{} << "groups";
+    // The module in slot 4 is defined with other configuration bytes now:
+    // inserted anew from the catalog, it takes them.
+    QTest::newRow("configuration bytes") << "ZEP0B11.GSD"
+                                         << "Module = \"DO 8 x DC 24 V / 0.5 A\" 0x20"
+                                         << "Module = \"DO 8 x DC 24 V / 0.5 A\" 0x21" << kModular << QList<int>{4}
+                                         << "replace 4";
+    // The station's two switches hold 1, which no text stands for now: the
+    // parameter list offers the texts, and the user's choice mends them.
+    QTest::newRow("parameter values") << "ZEP0B11.GSD"
+                                      << "Text(1) = \"enabled\""
+                                      << "Text(2) = \"enabled\"" << kModular << QList<int>{} << "parameters";
   }
   void gsdRevisionOpensMarkedAndIsMended() {
     QFETCH(QString, file);
@@ -249,7 +263,9 @@ class BusViewMarksTest : public QObject {
       for (const QString& reason : reasons) QVERIFY2(tip.contains(reason), qPrintable(tip));
     }
     QVERIFY(RowMarked(StationRow(*view, address)));
-    for (const QString& reason : reasons) QVERIFY(CellTip(StationRow(*view, address), 0).contains(reason));
+    for (const QString& reason : reasons)
+      QVERIFY2(CellTip(StationRow(*view, address), 0).contains(reason),
+               qPrintable(CellTip(StationRow(*view, address), 0)));
     for (int32_t other : {1, kModular, kSync, kPlain}) {
       if (other == address) continue;
       QVERIFY2(!PictureMarked(*view, other), qPrintable(QString::number(other)));
@@ -288,6 +304,35 @@ class BusViewMarksTest : public QObject {
         view->ModuleLVPopUpMenuDelete_Click();
         QVERIFY(!ModuleList::HoldsModule(view->Modules().RowOfSlot(slot.toInt())));
       }
+    } else if (mend == QLatin1String("replace 4")) {
+      QTreeWidgetItem* row = ModuleRow(*view, kModular, 4);
+      QVERIFY(row != nullptr);
+      view->SlaveModuleListView_ItemClick(view->Modules().RowIndex(row));
+      view->ModuleLVPopUpMenuDelete_Click();
+      const QPointF at = RowPoint(*view, view->Modules().RowIndex(view->Modules().RowOfSlot(4)));
+      view->SlaveModuleListView_OLEDragDrop(QStringLiteral("Module@ZEP0B11.GSD@3@DO 8 x DC 24 V / 0.5 A"), 0, at.x(),
+                                            at.y());
+      QCOMPARE(view->Modules().RowOfSlot(4)->text(1), QStringLiteral("0x21"));
+    } else if (mend == QLatin1String("parameters")) {
+      view->NodeGlyph_Click(PictureOf(*view, kModular));
+      QStringList shown;
+      QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
+                                           [&shown](PropertyDPSlave& d) {
+                                             d.PropertyDPSlaveTab->setCurrentIndex(1);
+                                             UserPrmEditor& editor = *d.UserPrm;
+                                             for (int row = 0; row < 2; ++row) {
+                                               // The value as it stands, and the texts to choose from with
+                                               // none of them chosen.
+                                               shown << editor.SlavePropertyLV->topLevelItem(row)->text(1);
+                                               editor.OpenValueEditor(row);
+                                               shown << QString::number(editor.LVCombo->count())
+                                                     << QString::number(editor.LVCombo->currentIndex());
+                                               editor.LVCombo->setCurrentIndex(0);
+                                               QTest::keyClick(editor.LVCombo, Qt::Key_Return);
+                                             }
+                                             d.cmdOK->click();
+                                           }));
+      QCOMPARE(shown, QStringList({"1", "2", "-1", "1", "2", "-1"}));
     } else {
       PropertyDPSlave::SetGroupDialogOpenerForTests(nullptr);
       view->NodeGlyph_Click(PictureOf(*view, kSync));

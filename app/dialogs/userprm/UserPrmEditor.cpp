@@ -395,7 +395,9 @@ void UserPrmEditor::OpenValueEditor(int row) {
       LVCombo->addItem(Field(entry, 0), QVariant::fromValue<qlonglong>(Field(entry, 1).trimmed().toLongLong()));
     }
     if (readOnly_) return;
-    if (current >= 0 && current < LVCombo->count()) LVCombo->setCurrentIndex(current);
+    // A value none of the entries stands for (its GSD file was revised since)
+    // is chosen by none: only the user's choice is written.
+    LVCombo->setCurrentIndex(current >= 0 && current < LVCombo->count() ? current : -1);
     comboKeyNavigation_ = false;
     PlaceEditor(LVCombo, cell, true);
     valueCombo_->Open();

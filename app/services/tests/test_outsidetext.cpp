@@ -83,6 +83,18 @@ class OutsideTextTest : public QObject {
     QVERIFY(LiteralCaption(whole).size() <= kShownTextLength + 2);
   }
 
+  // A tool tip of several lines shows every line, each its readable
+  // beginning, literally.
+  void toolTipOfLinesShowsEveryLine() {
+    const QString room(kShownTextLength, QLatin1Char('r'));
+    const QStringList lines{QStringLiteral("To mend:"), QStringLiteral("station 5 \"<b>Valve</b>\": ") + room,
+                            QStringLiteral("station 6: group 1")};
+    QCOMPARE(ShownToolTip(PlainToolTipOfLines(lines)),
+             QStringList({lines[0], ReadableBeginning(lines[1]), lines[2]}).join(QLatin1Char('\n')));
+    QCOMPARE(PlainToolTipOfLines({QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("a\nb"));
+    QCOMPARE(PlainToolTipOfLines({QStringLiteral(" "), QString()}), QString());
+  }
+
   void captionKeepsItsAmpersands_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");

@@ -108,13 +108,22 @@ TEST_F(UserPrmTest, WalkTheParametersAndDescribeThem) {
   EXPECT_EQ(PBCORE_GetNextUserPrmDataRefText(b.t()), -5);
 }
 
+// A value its list or texts do not allow (the GSD file was revised since) is
+// answered as it is, at no position, and the allowed ones follow: a client
+// offers them to mend it.
 TEST_F(UserPrmTest, ValueNotInItsListStillSelects) {
   Slave().Modules[0].ExtUserPrmDataObjectRef[1].Value = 2;
+  Slave().Modules[0].ExtUserPrmDataObjectRef[2].Value = 3;
   Buffer b;
   PBCORE_GetFirstUserPrmDataRefText(1, b.t());
-  Describe(2, -1);
+  EXPECT_EQ(Describe(2, 4), "~2@2@-1");
   ASSERT_EQ(PBCORE_GetUserPrmDataStructureDefText(b.t()), 1);
   EXPECT_EQ(b.Str(), "1@1");
+  EXPECT_EQ(Describe(3, 2), "~3@3@-1");
+  ASSERT_EQ(PBCORE_GetUserPrmDataStructureDefText(b.t()), 1);
+  EXPECT_EQ(b.Str(), "off@0");
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(1), 1);
+  EXPECT_EQ(Describe(3, 2), "~on@1@1");
 }
 
 TEST_F(UserPrmTest, SettingValuesPatchesTheBytes) {
