@@ -306,7 +306,7 @@ using pb::GetEngine;
 
 PBCORE_EXPORT_TEXTS(PBCORE_AddMaster, (int32_t pbNo, int32_t station, PbcoreText* name), (name), {
   pb::Engine& engine = GetEngine();
-  return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}),
+  return pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}),
                           [&] { return pb::AddMaster(engine, pbNo, station, pb::ReadText(name)); });
 })
 
@@ -325,7 +325,7 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetMasterProperty, (int32_t pbNo, int32_t property
                       if (!pb::SelectMaster(engine, pbNo)) return -20;
                       if (access == PBCORE_PROPERTY_GET) return pb::GetMasterProperty(engine, propertyId, text);
                       if (access == PBCORE_PROPERTY_SET)
-                        return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}),
+                        return pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}, propertyId == PBMASTER_PROFILE),
                                                 [&] { return pb::SetMasterProperty(engine, propertyId, text); });
                       return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
                     })
@@ -443,7 +443,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_CalcMasterHSA, (uint32_t * hsa), {
 
 PBCORE_EXPORT_GUARDED(PBCORE_SetMasterHSA, (int32_t hsa), {
   pb::Engine& engine = GetEngine();
-  return pb::KeepingRules(engine, pb::ChangedSlots(engine, {}), [&] { return pb::SetMasterHsa(engine, hsa); });
+  return pb::KeepingRules(engine, pb::BusSlots(engine, {}), [&] { return pb::SetMasterHsa(engine, hsa); });
 })
 
 namespace pb {

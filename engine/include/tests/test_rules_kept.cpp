@@ -166,6 +166,27 @@ TEST_F(RulesKept, HotStandbyBesideAMultiMasterBusIsRefusedEitherWay) {
   EXPECT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), PBCORE_ERR_PROFILE_HOT_STANDBY);
 }
 
+// The masters of a MultiMasterDP bus share its rate: the profile set on one
+// master system gives every other its rate, and the rate set on one is set on
+// all; either is refused when a station of another master system lacks it.
+TEST_F(RulesKept, TheMultiMasterBusKeepsTheRulesOfEveryMasterSystemOnIt) {
+  BuildTwoLines();
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "11"), 1);  // 45.45 kbit/s, which the encoder of 1 lacks
+  const std::string before = Save();
+  EXPECT_EQ(SetMaster(2, PBMASTER_PROFILE, "2"), PBCORE_ERR_SLAVE_BAUDRATE);
+  EXPECT_EQ(LastError(),
+            "master system 1 (BusNo 0), station 6: the station's GSD file ZEP0B13.GSD does not support 45.45 kbit/s, "
+            "the master's mRecord_Data_rate 11");
+  EXPECT_EQ(Save(), before);
+
+  ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "6"), 1);
+  ASSERT_EQ(SetMaster(2, PBMASTER_PROFILE, "2"), 1);
+  EXPECT_EQ(SetMaster(2, PBMASTER_BAUD, "11"), PBCORE_ERR_SLAVE_BAUDRATE);
+  EXPECT_TRUE(Marks(1).empty());
+  EXPECT_TRUE(Marks(2).empty());
+}
+
 // A project whose GSD file changed since it was saved: the rule it breaks
 // stands as a mark, other changes go on, and the mend takes the mark away.
 // The download is refused while the mark stands, naming it.
