@@ -332,9 +332,14 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetMasterProperty, (int32_t pbNo, int32_t property
 
 PBCORE_EXPORT_GUARDED(PBCORE_SaveMasterProp, (int32_t pbNo), { return pb::SaveMasterProp(GetEngine(), pbNo); })
 
+// The undo and the overview's cancel put back what the masters held earlier;
+// what the project gained since must still keep its rules with it.
 PBCORE_EXPORT_GUARDED(PBCORE_UndoMaPropModifications, (void), {
-  pb::UndoMasterPropModifications(GetEngine());
-  return 0;
+  pb::Engine& engine = GetEngine();
+  return pb::KeepingRules(engine, pb::BusSlots(engine, {}, true), [&] {
+    pb::UndoMasterPropModifications(engine);
+    return 0;
+  });
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_RemMaster, (int32_t pbNo), {
@@ -354,8 +359,11 @@ PBCORE_EXPORT_GUARDED(PBCORE_OpenGroupOverview, (void), {
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_CancelGroupOverview, (void), {
-  pb::CancelGroupOverview(GetEngine());
-  return 0;
+  pb::Engine& engine = GetEngine();
+  return pb::KeepingRules(engine, pb::BusSlots(engine, {}, true), [&] {
+    pb::CancelGroupOverview(engine);
+    return 0;
+  });
 })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetPBAddresses, (int32_t pbNo, PbcoreText* text), (text), {

@@ -187,6 +187,50 @@ TEST_F(RulesKept, TheMultiMasterBusKeepsTheRulesOfEveryMasterSystemOnIt) {
   EXPECT_TRUE(Marks(2).empty());
 }
 
+// The group overview's Cancel puts back the groups it was opened with: by
+// station address, whatever was added or removed meanwhile, and only where
+// what was added meanwhile keeps its rules with them. The master dialog's
+// undo likewise.
+TEST_F(RulesKept, PuttingGroupsOrMasterPropertiesBackKeepsTheRules) {
+  BuildTwoLines();
+  AddSlave(2, 8, "ZEP0B10.GSD", 1);
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 8), 1);
+  ASSERT_EQ(SetSlave(SLAVE_GROUP_IDENT, "0@1@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(PBCORE_OpenGroupOverview(), 0);
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 3), 0);
+  ASSERT_EQ(PBCORE_RemSlave(), 1);  // the slave before station 8 goes
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 8), 0);
+  ASSERT_EQ(SetSlave(SLAVE_GROUP_IDENT, "0@0@0@0@0@0@0@0"), 1);
+  EXPECT_EQ(PBCORE_CancelGroupOverview(), 0);
+  Buffer groups;
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 8), 0);
+  ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_GET, &groups.text), 1);
+  EXPECT_EQ(groups.Str(), "0@1@0@0@0@0@0@0");
+
+  // Group 1 of master system 2 made a freeze group, the encoder added in it,
+  // then Cancel: group 1 would be a sync group again under a station without
+  // sync mode.
+  ASSERT_EQ(PBCORE_OpenGroupOverview(), 0);
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_FREEZE, "1@0@0@0@0@0@0@0"), 1);
+  AddSlave(2, 9, "ZEP0B13.GSD", 1);
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 9), 1);
+  ASSERT_EQ(SetSlave(SLAVE_GROUP_IDENT, "1@0@0@0@0@0@0@0"), 1);
+  const std::string before = Save();
+  EXPECT_EQ(PBCORE_CancelGroupOverview(), PBCORE_ERR_GROUP_NOT_SUPPORTED);
+  EXPECT_EQ(Save(), before);
+  EXPECT_TRUE(Marks(2).empty());
+
+  ASSERT_EQ(PBCORE_SaveMasterProp(2), 0);
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_FREEZE, "0@0@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 9), 1);
+  ASSERT_EQ(SetSlave(SLAVE_GROUP_IDENT, "0@0@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "1@0@0@0@0@0@0@0"), 1);
+  // The undo puts back the groups saved with SaveMasterProp, which kept the rules.
+  EXPECT_EQ(PBCORE_UndoMaPropModifications(), 0);
+  EXPECT_TRUE(Marks(2).empty());
+}
+
 // A project whose GSD file changed since it was saved: the rule it breaks
 // stands as a mark, other changes go on, and the mend takes the mark away.
 // The download is refused while the mark stands, naming it.
