@@ -11,6 +11,8 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 
+#include <tuple>
+
 #include "BusViewTestHelpers.h"
 #include "dialogs/master/PropertyDPMaster.h"
 
@@ -77,10 +79,10 @@ class BusViewGraphicTest : public QObject {
   }
 
   // A view of master system 1 holding its master at address 1.
-  BusViewForm* ViewWithMaster() {
+  BusViewForm* ViewWithMaster(const QString& master = kMasterText) {
     BusViewForm* view = NewProjectView();
     if (view == nullptr) return nullptr;
-    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 300, 300);
+    view->InnerProfibusFrame_OLEDragDrop(master, 300, 300);
     return view;
   }
 
@@ -499,6 +501,7 @@ class BusViewGraphicTest : public QObject {
   // that is not above the line's; No changes nothing, Yes sets it and adds
   // the slave.
   void aSlaveLackingTheLineRateIsOfferedARateEveryStationTakes_data() {
+    QTest::addColumn<QString>("master");     // catalog text of the master
     QTest::addColumn<QString>("device");     // catalog text of the slave dropped
     QTest::addColumn<int>("line");           // the master's rate code before
     QTest::addColumn<bool>("compactFirst");  // a compact station is on the line already
@@ -507,18 +510,27 @@ class BusViewGraphicTest : public QObject {
     QTest::addColumn<QString>("taken");  // the master's rate code after Yes
     // The meter runs at 1.5 Mbit/s at most.
     QTest::newRow("12 Mbit/s line, down to the meter's highest")
-        << "Device@meter96.gsd@Meter 96" << 9 << false << "Meter 96 (3)"
+        << kMasterText << "Device@meter96.gsd@Meter 96" << 9 << false << "Meter 96 (3)"
         << "12000 kBit/sec|1500 kBit/sec"
         << "6";
     // The demo encoder's file has no 45.45 kbit/s line; 19.2 kbit/s suits it
     // and the compact station, and no line built for 45.45 kbit/s runs at
     // 12 Mbit/s.
     QTest::newRow("45.45 kbit/s line, down to 19.2")
-        << "Device@ZEP0B13.GSD@ZENC 25 multi-turn" << 11 << true << "ZENC 25 multi-turn (4)"
+        << kMasterText << "Device@ZEP0B13.GSD@ZENC 25 multi-turn" << 11 << true << "ZENC 25 multi-turn (4)"
+        << "45,45 kBit/sec|19,2 kBit/sec"
+        << "1";
+    // Copies of the master's and the encoder's files that take 31.25 kbit/s,
+    // the next rate below 45.45: the compact station on the line does not,
+    // so 19.2 kbit/s is still the rate offered.
+    QTest::newRow("45.45 kbit/s line, past a rate the line's station lacks")
+        << "Master@ZEPF0A3E.GSD@ZEP Automation"
+        << "Device@ZEP0B3B.GSD@ZENC 25 multi-turn" << 11 << true << "ZENC 25 multi-turn (4)"
         << "45,45 kBit/sec|19,2 kBit/sec"
         << "1";
   }
   void aSlaveLackingTheLineRateIsOfferedARateEveryStationTakes() {
+    QFETCH(QString, master);
     QFETCH(QString, device);
     QFETCH(int, line);
     QFETCH(bool, compactFirst);
@@ -534,8 +546,26 @@ class BusViewGraphicTest : public QObject {
     const auto removeMeter = qScopeGuard([target] { QFile::remove(target); });
     PbCore& core = PbCore::Instance();
     QVERIFY(core.PBCORE_Install(target) >= 0);
+    // The files of the third row: the shipped ones with a 31.25 kbit/s line
+    // and an ident number of their own.
+    for (const auto& [shipped, copy, ident, ownIdent, before] :
+         {std::tuple{"ZEPF0A1C.GSD", "ZEPF0A3E.GSD", "0x0A1C", "0x0A3E", "45.45_supp"},
+          std::tuple{"ZEP0B13.GSD", "ZEP0B3B.GSD", "0x0B13", "0x0B3B", "93.75_supp"}}) {
+      QFile file(fx_->main->GSDPath + QLatin1Char('/') + QLatin1String(shipped));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QByteArray text = file.readAll();
+      QVERIFY(text.contains(before));
+      text.replace(QByteArray(before), QByteArray("31.25_supp = 1\r\n") + before);
+      text.replace(ident, ownIdent);
+      const QString path = fx_->main->GSDPath + QLatin1Char('/') + QLatin1String(copy);
+      QFile out(path);
+      QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(text);
+      out.close();
+      QVERIFY(core.PBCORE_Install(path) >= 0);
+    }
 
-    BusViewForm* view = ViewWithMaster();
+    BusViewForm* view = ViewWithMaster(master);
     QVERIFY(view);
     if (compactFirst) view->GetDataFromTV(kDeviceText);
     QCOMPARE(SetMasterBaud(line), 1);

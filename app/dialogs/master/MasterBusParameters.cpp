@@ -34,6 +34,8 @@ double MasterBusParameters::V(const QString& text) {
 
 void MasterBusParameters::Connect() {
   PropertyDPMaster& d = d_;
+  totalTtrTold_.reset();
+  watchdogMs_ = 0;
   for (ValidatingLineEdit* box : {d.txtTslot, d.txtTsdrMin, d.txtTsdrMax, d.txtTqui, d.txtTset, d.txtDeltaTtr, d.txtGap,
                                   d.txtRetryLimit, d.txtHSA}) {
     box->Validate = [this, box](bool& cancel) { RangeCheck(box, cancel); };

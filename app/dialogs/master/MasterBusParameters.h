@@ -18,7 +18,8 @@ class MasterBusParameters {
  public:
   explicit MasterBusParameters(PropertyDPMaster& dialog) : d_(dialog) {}
 
-  // Wires the boxes of the page (after the controls are made).
+  // Wires the boxes of the page (after the controls are made) for a new
+  // opening, which tells again what an earlier one told.
   void Connect();
 
   // Reads the engine's bus parameters into the page (the HSA box only with

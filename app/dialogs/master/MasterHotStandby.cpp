@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 #include <cmath>
+#include <optional>
 
 #include "dialogs/master/MasterBusParameters.h"
 #include "dialogs/master/MasterDialogHost.h"
@@ -38,6 +40,7 @@ QString WholeText(double value) {
 
 void MasterHotStandby::Connect() {
   PropertyDPMaster& d = d_;
+  noRoomTold_.reset();
   QObject::connect(d.CheckHotStandby, &QCheckBox::toggled, &d, [this] { CheckHotStandby_Click(); });
   QObject::connect(d.HSBYDefault, &QPushButton::clicked, &d, [this] { HSBYDefault_Click(); });
   d.HSBYTimeText->PasteFilter = &MasterBusParameters::PasteNumber;
@@ -178,38 +181,71 @@ void MasterHotStandby::HSBYTimeText_LostFocus() {
   d.ProfibusPage().lstBaudrate_Click();
   const int index = d.lstBaudrate->currentRow();
   if (d.HSBYTimeText->text().contains(QLatin1Char('-'))) {
+    // A negative time becomes 0, which the engine then holds as well.
     d.Box("/Error/ErrorOutOfRange", {}, "/Error/ErrorValueParameter", QStringLiteral(" Host Delay"), MsgCritical);
     d.HSBYTimeText->setText(QStringLiteral("0"));
-  } else {
-    double t = LeadingNumber(d.HSBYTimeText->text());
-    const auto whole = static_cast<int64_t>(RoundHalfEven(t));
-    if (whole % 10 != 0) t += static_cast<double>(10 - whole % 10);
-    // The watchdog time for a host delay of 0 decides the limit.
-    d.HSBYTimeText->setText(QStringLiteral("0"));
-    d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("0"));
-    d.BusParameters().RecalculateTtr(true);
-    d.HSBYTimeText->setText(WholeText(t));
-    // The limit follows from the selected rate: a rate the list cannot show
-    // (31.25 kbit/s) is never selected and gives no limit, so the time stays
-    // as it is rather than being cut to 0.
-    const int64_t limit = index >= 0 ? HostDelayLimit(index, d.BusParameters().WatchdogMs()) : 0;
-    if (index >= 0 && t > static_cast<double>(limit)) {
-      d.HSBYTimeText->setText(QString::number(limit));
-      // The title names the value, as the other range messages do.
-      d.Box("/Error/ErrorOutOfRange", QStringLiteral(" (0 - %1)").arg(limit), "/Error/ErrorValueParameter",
-            QStringLiteral(" Host Delay"), MsgCritical);
-    }
-    // The engine gets the whole number of the box, nothing else it holds.
-    d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, WholeText(LeadingNumber(d.HSBYTimeText->text())));
-    if (index >= 0) {
-      d.BaudrateCode = static_cast<int16_t>(BaudCodeOfListIndex(index));
-      d.Engine.Set(PBMASTER_BAUD, QString::number(d.BaudrateCode));
-    }
-    MasterEngine::Times times;
-    if (d.Engine.ReCalculateTTr(times, true) > 0) d.Calc = times;
   }
+  double t = LeadingNumber(d.HSBYTimeText->text());
+  const auto whole = static_cast<int64_t>(RoundHalfEven(t));
+  if (whole % 10 != 0) t += static_cast<double>(10 - whole % 10);
+  // The watchdog time for a host delay of 0 decides the limit.
+  d.HSBYTimeText->setText(QStringLiteral("0"));
+  d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("0"));
+  d.BusParameters().RecalculateTtr(true);
+  d.HSBYTimeText->setText(WholeText(t));
+  // The limit follows from the selected rate: a rate the list cannot show
+  // (31.25 kbit/s) is never selected and gives no limit, so the time stays
+  // as it is rather than being cut to 0.
+  const int64_t limit = index >= 0 ? HostDelayLimit(index, d.BusParameters().WatchdogMs()) : 0;
+  const bool noRoom = index >= 0 && limit <= 0;
+  // A master that is no hot-standby master keeps a host delay for later:
+  // its watchdog is checked on its own, as any other.
+  const bool hot = d.CheckHotStandby->isChecked();
+  if (noRoom) {
+    d.HSBYTimeText->setText(QStringLiteral("0"));
+    // Told once for the rate, and again whenever a host delay typed since is
+    // cut.
+    if (t > 0 || (hot && noRoomTold_ != index)) TellNoRoom(index);
+    if (hot) HoldWatchdogAtMaximum(index);
+  } else if (index >= 0 && t > static_cast<double>(limit)) {
+    d.HSBYTimeText->setText(QString::number(limit));
+    // The title names the value, as the other range messages do.
+    d.Box("/Error/ErrorOutOfRange", QStringLiteral(" (0 - %1)").arg(limit), "/Error/ErrorValueParameter",
+          QStringLiteral(" Host Delay"), MsgCritical);
+  }
+  if (!noRoom && index >= 0) noRoomTold_.reset();
+  // The engine gets the whole number of the box, nothing else it holds.
+  d.Engine.Set(PBMASTER_HSBY_SWITCHOVERTIME, WholeText(LeadingNumber(d.HSBYTimeText->text())));
+  if (index >= 0) {
+    d.BaudrateCode = static_cast<int16_t>(BaudCodeOfListIndex(index));
+    d.Engine.Set(PBMASTER_BAUD, QString::number(d.BaudrateCode));
+  }
+  MasterEngine::Times times;
+  if (d.Engine.ReCalculateTTr(times, true) > 0) d.Calc = times;
   bool cancel = false;
   d.BusParameters().txtWatchdogValue_Validate(cancel);
   d.BusParameters().RecalculateTtr(true);
+  // Computed anew for the rate, the watchdog is above its maximum again.
+  if (noRoom && hot) HoldWatchdogAtMaximum(index);
   hostDelayCheckBusy_ = 0;
+}
+
+void MasterHotStandby::TellNoRoom(int index) {
+  PropertyDPMaster& d = d_;
+  noRoomTold_ = index;
+  const std::optional<QString> text = Lng(QStringLiteral("/Error/ErrHostDelayNoRoom"));
+  if (!text) return;
+  const double maxMs = static_cast<double>(WatchdogMaxBitTimes(index)) / KBitOfListIndex(index);
+  d.Box(nullptr, text->arg(QLocale().toString(static_cast<qlonglong>(std::floor(maxMs)))), "/Error/ErrorValueParameter",
+        QStringLiteral(" Host Delay"), MsgExclamation);
+}
+
+void MasterHotStandby::HoldWatchdogAtMaximum(int index) {
+  PropertyDPMaster& d = d_;
+  const int64_t maxBits = WatchdogMaxBitTimes(index);
+  if (LeadingNumber(d.txtWatchdogValue->text()) <= static_cast<double>(maxBits)) return;
+  d.txtWatchdogValue->setText(QString::number(maxBits));
+  // Shows the time and writes the watchdog, so that the engine holds what
+  // the box shows.
+  d.BusParameters().GetDisplayWdogTime();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class PropertyDPMaster;
 
@@ -12,6 +13,7 @@ class MasterHotStandby {
  public:
   explicit MasterHotStandby(PropertyDPMaster& dialog) : d_(dialog) {}
 
+  // Wires the page's hot-standby controls for a new opening.
   void Connect();
 
   // The switch-over default and the ten watchdog factors of the settings.
@@ -29,7 +31,14 @@ class MasterHotStandby {
   void ShowHostDelayControls(bool visible);
 
  private:
+  // Where the watchdog time alone reaches the maximum of the rate, no host
+  // delay fits: the box and the engine hold 0, and the user is told once.
+  void TellNoRoom(int index);
+  // The watchdog box and the engine at most at the maximum of the rate.
+  void HoldWatchdogAtMaximum(int index);
   PropertyDPMaster& d_;
+  // The rate list position for which the lack of room was last told.
+  std::optional<int> noRoomTold_;
   int16_t hotStandbyClickBusy_ = 0;
   int16_t hostDelayCheckBusy_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,10 +46,23 @@ class UpdatesHeld {
   bool was_;
 };
 
+// A click on the empty part of a list clears its highlight but leaves its
+// current row, which is the entry the dialog acts on: the highlight comes
+// back on that row at once.
+void KeepCurrentRowHighlighted(QListWidget* list) {
+  QItemSelectionModel* selection = list->selectionModel();
+  QObject::connect(selection, &QItemSelectionModel::selectionChanged, list, [list, selection] {
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && !selection->hasSelection())
+      selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  });
+}
+
 }  // namespace
 
 void MasterProfibusPage::Connect() {
   PropertyDPMaster& d = d_;
+  for (QListWidget* list : {d.lstBaudrate, d.lstMasterAddr, d.lstProfile}) KeepCurrentRowHighlighted(list);
   QObject::connect(d.lstBaudrate, &QListWidget::currentRowChanged, &d, [this] { lstBaudrate_Click(); });
   QObject::connect(d.lstMasterAddr, &QListWidget::currentRowChanged, &d, [this] { lstMasterAddr_Click(); });
   QObject::connect(d.lstProfile, &QListWidget::currentRowChanged, &d, [this] { lstProfile_Click(); });
@@ -231,7 +245,18 @@ bool MasterProfibusPage::Confirmed(const char* promptKey) {
 }
 
 void MasterProfibusPage::RestoreProfile() {
-  PutBackChoice(d_.lstProfile, ProfileRow(d_.CurrentProfile));
+  PropertyDPMaster& d = d_;
+  // The master keeps its profile and every bus parameter as the user set
+  // them: putting the list back runs no profile handler, which would check
+  // the host delay and compute the bus times (and a user-defined watchdog)
+  // anew.
+  {
+    const QSignalBlocker quiet(d.lstProfile);
+    PutBackChoice(d.lstProfile, ProfileRow(d.CurrentProfile));
+  }
+  if (Globals().HotStandbyEnabled && Globals().CmdHotStandby < 0)
+    d.CheckHotStandby->setEnabled((d.CurrentProfile == SingleMaster || d.CurrentProfile == UserDefined) &&
+                                  !d.ReadOnlyMode);
 }
 
 int16_t MasterProfibusPage::MasterSystemCount() const {

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -176,6 +177,33 @@ class MasterDialogFixture {
   // otherwise) and shows it without blocking.
   PropertyDPMaster& Open(int16_t n, int32_t address, int16_t changeable = -1, int16_t pictureIndex = 1) {
     dialog = std::make_unique<PropertyDPMaster>();
+    dialog->GetDataFromMainForm(n, pictureIndex, &view, address, QString::fromLatin1(kMasterGsd), changeable);
+    dialog->show();
+    return *dialog;
+  }
+
+  // The clicks of a user: on a page's tab, on an entry of a list (scrolled
+  // into sight first), on a box (the focus goes there, the text is selected).
+  static void ClickTab(PropertyDPMaster& d, int page) {
+    QTabBar* bar = d.PropertiesDPMasterTab->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+    QCOMPARE(d.PropertiesDPMasterTab->currentIndex(), page);
+  }
+  static void ClickRow(QListWidget* list, int row) {
+    QVERIFY(row >= 0 && row < list->count());
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+  }
+  static void ClickBox(QLineEdit* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QVERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(box->selectedText(), box->text());
+  }
+
+  // Opens the same dialog again, as the program does with its one dialog.
+  PropertyDPMaster& Reopen(int16_t n, int32_t address, int16_t changeable = -1, int16_t pictureIndex = 1) {
     dialog->GetDataFromMainForm(n, pictureIndex, &view, address, QString::fromLatin1(kMasterGsd), changeable);
     dialog->show();
     return *dialog;

@@ -195,8 +195,9 @@ class MasterOpeningTest : public QObject {
   // rotation time takes the total above its limit: one message when the
   // dialog opens, not one for every reading of the bus parameters. A
   // read-only dialog writes no correction, so the engine keeps the total at
-  // every reading; an editable one writes the corrected Delta Ttr, and the
-  // next opening says nothing.
+  // every reading and the next opening of the one dialog says it again; an
+  // editable one writes the corrected Delta Ttr, and the next opening says
+  // nothing.
   void totalTtrAboveTheLimitToldOnce_data() {
     QTest::addColumn<int>("changeable");
     QTest::newRow("edit") << -1;
@@ -238,7 +239,10 @@ class MasterOpeningTest : public QObject {
     QVERIFY(!d.isVisible());
 
     fx->boxes->shown.clear();
-    fx->Open(1, 5, static_cast<int16_t>(changeable)).cmdCancel->click();
+    fx->Reopen(1, 5, static_cast<int16_t>(changeable)).cmdCancel->click();
+    QCOMPARE(totalTtrBoxes(), changeable == -1 ? 0 : 1);
+    fx->boxes->shown.clear();
+    fx->Reopen(1, 5, static_cast<int16_t>(changeable)).cmdCancel->click();
     QCOMPARE(totalTtrBoxes(), changeable == -1 ? 0 : 1);
   }
 

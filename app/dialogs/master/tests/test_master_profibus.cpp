@@ -184,6 +184,54 @@ class MasterProfibusTest : public QObject {
     d.cmdCancel->click();
   }
 
+  // A click that Qt reads as "select nothing" (on the list's empty part, or
+  // with Ctrl on the chosen entry) leaves the chosen entry highlighted: it is
+  // still the one the dialog acts on and OK stores.
+  void theChosenEntryStaysHighlighted_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("ctrl");
+    QTest::newRow("baud rate, empty part") << "baud" << false;
+    QTest::newRow("baud rate, Ctrl on the entry") << "baud" << true;
+    QTest::newRow("profile, empty part") << "profile" << false;
+    QTest::newRow("address, Ctrl on the entry") << "address" << true;
+  }
+  void theChosenEntryStaysHighlighted() {
+    QFETCH(QString, list);
+    QFETCH(bool, ctrl);
+    MasterDialogFixture::AddMasterSystem(1, 3, {5});
+    PropertyDPMaster& d = fx->Open(1, 3);
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    MasterDialogFixture::ClickTab(d, 2);
+    QListWidget* target = list == QLatin1String("baud")      ? d.lstBaudrate
+                          : list == QLatin1String("profile") ? d.lstProfile
+                                                             : d.lstMasterAddr;
+    const int chosen = list == QLatin1String("baud")      ? 4  // 500 kBit/sec
+                       : list == QLatin1String("profile") ? DPFMSMaster
+                                                          : RowOf(d, 8);
+    MasterDialogFixture::ClickRow(target, chosen);
+    QCOMPARE(target->currentRow(), chosen);
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    fx->calls.clear();
+    if (ctrl) {
+      QTest::mouseClick(target->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                        target->visualItemRect(target->item(chosen)).center());
+    } else {
+      target->scrollToBottom();
+      const QRect last = target->visualItemRect(target->item(target->count() - 1));
+      QVERIFY2(last.bottom() + 6 < target->viewport()->height(), "the list shows no empty part");
+      QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 4));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(target->currentRow(), chosen);
+    QCOMPARE(target->selectedItems(), QList<QListWidgetItem*>{target->item(chosen)});
+    QVERIFY(fx->Writes().isEmpty());
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    if (list == QLatin1String("baud")) QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BAUD), QStringLiteral("4"));
+    if (list == QLatin1String("profile")) QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_PROFILE), QStringLiteral("1"));
+    if (list == QLatin1String("address")) QCOMPARE(fx->view.masterAddress, 8);
+  }
+
   // ---- Bus profile ----
 
   // What each profile enables: the hot-standby box on the Profibus page and
@@ -328,6 +376,67 @@ class MasterProfibusTest : public QObject {
     d.cmdCancel->click();
   }
 
+  // The user's own bus parameters survive a Cancel on the question whether
+  // to give them up, with the hot-standby functions on in the settings too:
+  // the list is put back and nothing is computed or written anew, and OK
+  // stores the watchdog the user typed.
+  void cancelKeepsTheUserDefinedBusParameters_data() {
+    QTest::addColumn<bool>("hotStandbyFunctions");
+    QTest::newRow("hot standby on in the settings") << true;
+    QTest::newRow("hot standby off in the settings") << false;
+  }
+  void cancelKeepsTheUserDefinedBusParameters() {
+    QFETCH(bool, hotStandbyFunctions);
+    Globals().HotStandbyEnabled = hotStandbyFunctions;
+    MasterDialogFixture::AddMasterSystem(1, 3, {5});
+    PropertyDPMaster& d = fx->Open(1, 3);
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(d.GetSelectedProfile(), int16_t(SingleMaster));
+    QCOMPARE(d.GetBaudrateKBit(), 1500.0);
+    MasterDialogFixture::ClickTab(d, 2);
+    MasterDialogFixture::ClickRow(d.lstProfile, UserDefined);
+    QCOMPARE(d.GetSelectedProfile(), int16_t(UserDefined));
+    MasterDialogFixture::ClickTab(d, 3);
+    MasterDialogFixture::ClickBox(d.txtWatchdogValue);
+    QTest::keyClicks(d.txtWatchdogValue, QStringLiteral("800000000"));
+    QTest::keyClick(d.txtWatchdogValue, Qt::Key_Return);
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    QCOMPARE(d.txtWatchdogValue->text(), QStringLiteral("800000000"));
+    QCOMPARE(d.lblWatchdogValueMS->text(), PropertyDPMaster::RegionalTwoDecimals(533340));
+    const QString stored = MasterDialogFixture::Get(1, PBMASTER_BUSPAR);
+    QCOMPARE(stored.section(QLatin1Char('@'), FieldWatchdog, FieldWatchdog), QStringLiteral("800000000"));
+    const auto page = [&d] {
+      QStringList texts;
+      for (QWidget* w : d.frmBusParameter->findChildren<QWidget*>()) {
+        if (auto* box = qobject_cast<QLineEdit*>(w)) texts.append(box->objectName() + QLatin1Char('=') + box->text());
+        if (auto* label = qobject_cast<QLabel*>(w))
+          texts.append(label->objectName() + QLatin1Char('=') + label->text());
+      }
+      return texts;
+    };
+    const QStringList shown = page();
+
+    MasterDialogFixture::ClickTab(d, 2);
+    fx->calls.clear();
+    fx->boxes->answers = {MsgAnsCancel};
+    MasterDialogFixture::ClickRow(d.lstProfile, SingleMaster);
+    QCoreApplication::processEvents();
+    QCOMPARE(fx->BoxTexts(), QStringList{LngText("/Error/UserDefBusParamLost")});
+    QCOMPARE(d.GetSelectedProfile(), int16_t(UserDefined));
+    QCOMPARE(d.lstProfile->selectedItems(), QList<QListWidgetItem*>{d.lstProfile->item(UserDefined)});
+    MasterDialogFixture::ClickTab(d, 3);
+    QCOMPARE(d.txtWatchdogValue->text(), QStringLiteral("800000000"));
+    QCOMPARE(page(), shown);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR), stored);
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_PROFILE), QStringLiteral("3"));
+    QVERIFY(fx->Writes().isEmpty());
+
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldWatchdog, FieldWatchdog),
+             QStringLiteral("800000000"));
+  }
+
   // Under the shared profile the HSA repair takes the highest address over
   // all systems and stores it on this dialog's master.
   void sharedBusHsaRepairStaysOnThisMaster() {
@@ -438,7 +547,11 @@ class MasterProfibusTest : public QObject {
       QCOMPARE(d.HSBYTimeText->text(), shown);
       QCOMPARE(fx->BoxTexts().front(), LngText("/Error/ErrorOutOfRange"));
       QCOMPARE(fx->boxes->shown.front().title, LngText("/Error/ErrorValueParameter") + QStringLiteral(" Host Delay"));
-      QCOMPARE(writes.size(), 0);
+      QCOMPARE(fx->boxes->shown.size(), 1);
+      // The engine holds the 0 the box shows.
+      QVERIFY(!writes.isEmpty());
+      QCOMPARE(writes.back().text, QStringLiteral("0"));
+      QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("0"));
       d.cmdCancel->click();
       return;
     }
@@ -462,6 +575,68 @@ class MasterProfibusTest : public QObject {
     QCOMPARE(writes.back().text, d.HSBYTimeText->text());
     QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), d.HSBYTimeText->text());
     d.cmdCancel->click();
+  }
+
+  // A hot-standby line whose watchdog time alone passes the maximum of the
+  // new rate (its user-defined Delta Ttr is large): no host delay fits. The
+  // user is told so once, with no negative limit; the box and the engine
+  // hold 0 and the watchdog stays at the maximum; OK stores what is shown.
+  void hostDelayWithoutRoom() {
+    Globals().HotStandbyEnabled = true;
+    MasterDialogFixture::AddMasterSystem(1, 5, {7});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HSBY_SWITCHOVERTIME, QStringLiteral("305")), 1);
+    QStringList bus = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QCOMPARE(bus.size(), int(kBusParFields));
+    bus[FieldDeltaTtr] = QStringLiteral("16000000");
+    bus[FieldWatchdog] = QStringLiteral("67575000");
+    QVERIFY(MasterDialogFixture::Set(1, PBMASTER_BUSPAR, bus.join(QLatin1Char('@'))) >= 0);
+    PropertyDPMaster& d = fx->Open(1, 5);
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    QCOMPARE(d.HSBYTimeText->text(), QStringLiteral("310"));
+
+    const QString maximum = QString::number(WatchdogMaxBitTimes(9));
+    const QString told = LngText("/Error/ErrHostDelayNoRoom").arg(QLocale().toString(650000));
+    const auto holdsWhatIsShown = [&] {
+      QCOMPARE(d.HSBYTimeText->text(), QStringLiteral("0"));
+      QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("0"));
+      QCOMPARE(d.txtWatchdogValue->text(), maximum);
+      QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldWatchdog, FieldWatchdog),
+               maximum);
+    };
+    MasterDialogFixture::ClickTab(d, 2);
+    MasterDialogFixture::ClickRow(d.lstBaudrate, 9);  // 45,45 kBit/sec
+    QCoreApplication::processEvents();
+    QCOMPARE(fx->BoxTexts(), QStringList{told});
+    QCOMPARE(fx->boxes->shown.front().title, LngText("/Error/ErrorValueParameter") + QStringLiteral(" Host Delay"));
+    holdsWhatIsShown();
+    if (QTest::currentTestFailed()) return;
+
+    // Leaving the list checks again and says nothing more.
+    fx->boxes->shown.clear();
+    QTest::mouseClick(d.HSBYTimeText, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    holdsWhatIsShown();
+    if (QTest::currentTestFailed()) return;
+
+    // A host delay typed now is cut with the same words.
+    MasterDialogFixture::ClickBox(d.HSBYTimeText);
+    QTest::keyClicks(d.HSBYTimeText, QStringLiteral("100"));
+    QTest::keyClick(d.HSBYTimeText, Qt::Key_Return);
+    QCOMPARE(fx->BoxTexts(), QStringList{told});
+    holdsWhatIsShown();
+    if (QTest::currentTestFailed()) return;
+
+    fx->boxes->shown.clear();
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_HSBY_SWITCHOVERTIME), QStringLiteral("0"));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldWatchdog, FieldWatchdog),
+             maximum);
   }
 
   // A master at a rate the list cannot show (31.25 kbit/s) that never had a
