@@ -6,7 +6,8 @@
 // systems whose comments are all 8192 (the text bound), 4096 and 2048
 // characters long, from the Print preview command that writes the report as
 // the window shows it, and Cancel in it while the report is written, read
-// and laid out. Each row gives the time, the pages, the
+// and laid out; and the memory the preview window of 16 master systems
+// leaves after it was opened and closed five times. Each row gives the time, the pages, the
 // peak resident memory of the run (peak_MB) and what the run added to the
 // memory the process had before it (used_MB); the complexity line at the end
 // of each table is the fit of the time to the number of master systems, and
@@ -36,6 +37,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "MaximalProject.h"
 #include "PeakMemory.h"
@@ -48,6 +50,7 @@
 #include "report/ReportPrinter.h"
 #include "report/ReportStream.h"
 #include "services/AppGlobals.h"
+#include "services/HeapTuning.h"
 #include "services/TrellanXml.h"
 
 namespace {
@@ -337,6 +340,40 @@ void BM_PreviewWindowCancel(benchmark::State& state) {
   state.counters["stopped_ms"] = stopMs;
 }
 
+// The preview window of 16 master systems of 125 slaves opened, laid out
+// whole, its first page shown, and closed, five times in one run, as the
+// user does it: the resident memory before the first opening and after each
+// closing (rss_0_MB, rss_1_MB ...), and what the fifth closing left above the
+// first (kept_MB). The closed window gives its memory back, so the figures
+// stay level instead of climbing with each opening.
+void BM_PreviewWindowReopened(benchmark::State& state) {
+  const Plant& plant = PlantOf(bench::kMasters);
+  constexpr int kCycles = 5;
+  std::vector<double> closed;
+  for (auto _ : state) {
+    // The heap as it is before the first preview, not the plant's making.
+    ::malloc_trim(0);
+    closed.push_back(bench::ResidentMemoryMB());
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+      PrintPreview::WriteAndShow(plant.context, false);
+      PrintPreview* window = PrintPreview::Instance();
+      PagedReport* paged = window->Report();
+      bool shown = false;
+      QObject::connect(paged, &PagedReport::PagesAdded, window, [&] {
+        if (shown) return;
+        window->WebBrowser->viewport()->repaint();
+        shown = true;
+      });
+      RunUntil([&] { return paged->IsComplete(); });
+      CloseWindow(window);
+      RunUntil([] { return PrintPreview::Instance() == nullptr; });
+      closed.push_back(bench::ResidentMemoryMB());
+    }
+  }
+  for (size_t i = 0; i < closed.size(); ++i) state.counters["rss_" + std::to_string(i) + "_MB"] = closed[i];
+  state.counters["kept_MB"] = closed.back() - closed[1];
+}
+
 // Each figure at 1, 4 and 16 master systems, once each (a run of the largest
 // plant takes seconds), with its growth against the plant's size.
 void PlantSizes(benchmark::internal::Benchmark* b) {
@@ -354,11 +391,14 @@ BENCHMARK(BM_PreviewWindowComments)
     ->Args({4096, 0})
     ->Args({2048, 0});
 BENCHMARK(BM_PreviewWindowCancel)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_PreviewWindowReopened)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The heap as the program sets it up.
+  KeepFreedHeapForReuse();
   QApplication app(argc, argv);
   // The report's labels come from the language texts, as in the program.
   Globals().XmlRoot = QStringLiteral("/TRELLAN");

@@ -165,8 +165,13 @@ std::string Generator::MasterValue(int32_t pbNo, int32_t id) {
     case PBMASTER_HOT_STANDBY:
       return Weighted<std::string>({{50, "1"}, {35, "0"}, {15, OneOf<std::string>({"2", "", "01", "-1"})}});
     case PBMASTER_HSBY_SWITCHOVERTIME:
-      return OneOf<std::string>({"100", "100@1@2@3@4@5@6@7@8@9@10", "-2147483648", "2147483647", "2147483648",
-                                 "5@4294967295", "5@4294967296"});
+      // The watchdog factors are the client's settings, not the project's: no
+      // file holds them, and a client gives its own again after each load.
+      // Accepted ones are those every session starts with, so that the save
+      // after a load computes what the save before it did; the refused ones
+      // try the field's bounds.
+      return OneOf<std::string>({"100", "100@1@1@1@1@1@1@2@2@2@2", "-2147483648", "2147483647", "2147483648",
+                                 "5@1", "5@4294967296", "5@-1"});
     case REPEATER:
       return OneOf<std::string>({"0", "1", "65535", "65536", "-1"});
     case PBMASTER_DPR_OFFSET_INPUT:

@@ -115,10 +115,16 @@ std::string FirstLoadNote() {
 }
 
 // The first mark a master system of the project holds, as "master system n:
-// <reason>"; nothing without marks. The engine marks nothing yet, so no
-// mark is asked here; once it marks, PBCORE_GetFirstMark(pbNo, ...) is asked
-// for every master system 1..16 and any answer above 0 is a mark.
+// <reason>"; nothing without marks.
 std::optional<std::string> FirstMark() {
+  for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) {
+    std::vector<char> bytes(PBCORE_TEXT_CAPACITY + 1, 0);
+    PbcoreText text{bytes.data(), 0, PBCORE_TEXT_CAPACITY};
+    int32_t station = 0;
+    int32_t moduleNo = 0;
+    if (PBCORE_GetFirstMark(pbNo, &station, &moduleNo, &text) > 0)
+      return "master system " + std::to_string(pbNo) + ": " + Answer(text);
+  }
   return std::nullopt;
 }
 

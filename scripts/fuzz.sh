@@ -2,13 +2,16 @@
 # Builds the fuzz targets of the engine and the link library with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer, and runs each for a fixed
 # time (FUZZ_SECONDS, 60 by default) from its seed corpus in fuzz/corpus, all
-# at once. New inputs go to a
+# at once, from a fixed random seed (FUZZ_SEED, 1 by default), so that a run
+# is repeated as it went, a shorter one as the beginning of a longer one; a
+# longer search takes another seed. New inputs go to a
 # scratch folder, never into the repository; a crash fails the script and
 # leaves the input that caused it in the build folder.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 seconds="${FUZZ_SECONDS:-60}"
+seed="${FUZZ_SEED:-1}"
 build="${TRELLAN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
@@ -27,7 +30,7 @@ for target in "${targets[@]}"; do
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TMPDIR="$scratch" \
-    "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$build/bin/fuzz_$target" -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$target" >"$work/log" 2>&1 &
   pids+=("$!")
 done

@@ -95,6 +95,12 @@ void Resort(QTreeWidgetItem* node) {
   }
   parent->takeChild(from);
   parent->insertChild(at, node);
+  // Opening them again only puts back what was shown: the tree's handlers
+  // stay out of it. An open device's handler would build its module nodes
+  // anew and delete those collected here, which may be open as well (the
+  // + key marks a module open, the * key every node below the one chosen).
+  QTreeWidget* tree = node->treeWidget();
+  const QSignalBlocker quiet(tree);
   for (QTreeWidgetItem* n : open) n->setExpanded(true);
 }
 

@@ -168,10 +168,18 @@ struct PagedReport::Shared {
     cancelled = true;
     room.release(kKeptAhead);
   }
-  // A task's end: the last one gives the memory its layouts took back to the
-  // system (a layout takes far more than the measures it leaves).
+  // A task's end, on its thread: the memory its layouts took goes back to the
+  // system (a layout takes far more than the measures it leaves), each
+  // thread's from its own arena, which no other thread can hand back, and
+  // the last one's from every arena.
   void Ended() {
-    if (--working == 0 && (giveBackAtEnd || cancelled)) GiveFreedHeapBack();
+    const bool last = --working == 0;
+    if (!giveBackAtEnd && !cancelled) return;
+    if (last) {
+      GiveFreedHeapBack();
+    } else {
+      GiveThreadHeapBack();
+    }
   }
 };
 

@@ -109,14 +109,15 @@ PrintPreview::PrintPreview() : QWidget(TreLLAN::Instance(), Qt::Window) {
 
 PrintPreview::~PrintPreview() {
   WindowRegistry::Instance().Remove(this);
+  // The pieces of a large plant's report are tens of megabytes: closed, the
+  // window gives them back to the system. They were made on the run's thread,
+  // which has ended, and go back to its arena as they are freed.
+  const HeapGivenBackAsFreed givenBack;
   // The run's thread and the layout threads stop together.
   if (stream_ != nullptr) stream_->Cancel();
   WebBrowser->SetReport(nullptr);
   report_.reset();
   stream_.reset();
-  // The pieces of a large plant's report are tens of megabytes: closed, the
-  // window gives them back to the system.
-  GiveFreedHeapBack();
 }
 
 void PrintPreview::Form_Load() {

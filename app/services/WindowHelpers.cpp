@@ -119,10 +119,10 @@ QRect FittedGeometry(const QSize& wanted, const QPoint& at, const QRect& availab
 
 namespace {
 
-// The area's room for frames: its viewport without scroll bars.
-// The room of the frame's area; none while the area is not shown, as when a
-// project named on the command line opens before the main window has its size:
-// the area's size then is no measure of the room the views will have.
+// The room of the frame's area for frames: its viewport without scroll bars.
+// None while the area is not shown, as when a project named on the command
+// line opens before the main window has its size: the area's size then is no
+// measure of the room the views will have.
 QRect MdiRoom(const QMdiSubWindow& frame) {
   const QMdiArea* area = frame.mdiArea();
   return area != nullptr && area->isVisible() ? QRect(QPoint(0, 0), area->maximumViewportSize()) : QRect();
@@ -131,6 +131,43 @@ QRect MdiRoom(const QMdiSubWindow& frame) {
 QSize FrameDecoration(const QMdiSubWindow& frame) {
   return frame.size() - frame.contentsRect().size();
 }
+
+// Where a frame starts along one side of the room: at its place, unless that
+// lies in the far half of the room or leaves less than the frame's smallest
+// extent before the edge; such a frame starts again at the edge.
+int FramePlace(int at, int room, int smallest) {
+  if (at > room / 2 || at + smallest > room) return 0;
+  return std::max(at, 0);
+}
+
+// Fits a frame placed while its area was not shown once the area shows.
+class FitWhenShown : public QObject {
+ public:
+  FitWhenShown(QMdiSubWindow* frame, const QSize& wanted, const QPoint& at)
+      : QObject(frame), frame_(frame), wanted_(wanted), at_(at) {
+    frame->mdiArea()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show && event->type() != QEvent::Resize) return false;
+    auto* area = qobject_cast<QMdiArea*>(watched);
+    if (area == nullptr || !area->isVisible() || frame_.isNull() || frame_->mdiArea() != area) return false;
+    area->removeEventFilter(this);
+    // The area lays itself out as it shows: the room is measured once the
+    // events of the moment are done.
+    QTimer::singleShot(0, frame_, [frame = frame_, wanted = wanted_, at = at_] {
+      if (frame && !MdiRoom(*frame).isEmpty()) FitMdiFrame(frame, wanted, at);
+    });
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QPointer<QMdiSubWindow> frame_;
+  QSize wanted_;
+  QPoint at_;
+};
 
 }  // namespace
 
@@ -141,21 +178,24 @@ void FitMdiFrame(QMdiSubWindow* frame, const QSize& wanted, const QPoint& at) {
   if (room.isEmpty()) {
     frame->move(at);
     frame->resize(wanted + decoration);
-    // Fitted once the area shows, when the event loop runs again.
-    QPointer<QMdiSubWindow> later(frame);
-    QTimer::singleShot(0, frame, [later, wanted, at] {
-      if (later && !MdiRoom(*later).isEmpty()) FitMdiFrame(later, wanted, at);
-    });
+    if (frame->mdiArea() != nullptr) new FitWhenShown(frame, wanted, at);
     return;
   }
   // The frame keeps its place, where the title bars of the frames before it
   // stay in sight, and shrinks to the room from there on (its view's own
-  // scroll bars take over); a place in the far half of the room starts again
-  // at its edge.
-  const QPoint place(at.x() > room.width() / 2 ? 0 : std::max(at.x(), 0),
-                     at.y() > room.height() / 2 ? 0 : std::max(at.y(), 0));
-  frame->move(place);
+  // scroll bars take over), but never below its smallest size: from a place
+  // that leaves less than that, or one in the far half of the room, it starts
+  // again at the room's edge.
+  const QSize smallest = frame->minimumSize();
+  const QPoint place(FramePlace(at.x(), room.width(), smallest.width()),
+                     FramePlace(at.y(), room.height(), smallest.height()));
   frame->resize((wanted + decoration).boundedTo(room.size() - QSize(place.x(), place.y())));
+  // A frame whose smallest size is more than the room from its place (a
+  // room smaller than the frame's smallest size) keeps its top left corner,
+  // title bar and buttons in sight.
+  const QSize size = frame->size();
+  frame->move(std::clamp(place.x(), 0, std::max(0, room.width() - size.width())),
+              std::clamp(place.y(), 0, std::max(0, room.height() - size.height())));
 }
 
 QWidget* NextTabStopWithin(const QWidget* container, const QWidget* from, bool next) {

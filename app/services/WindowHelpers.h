@@ -45,8 +45,10 @@ QRect FittedGeometry(const QSize& wanted, const QPoint& at, const QRect& availab
 // Places a child window's frame in its multiple-document area at `at`, with
 // contents of the `wanted` size where the area holds them: the whole frame
 // shows without the area's scroll bars. A frame that would run past the
-// right or bottom edge keeps its place and shrinks to the room left; a place
-// past the middle of the area starts again at its left or top edge.
+// right or bottom edge keeps its place and shrinks to the room left, down to
+// its smallest size; a place past the middle of the area, or one that leaves
+// less room than that smallest size, starts again at its left or top edge.
+// A frame placed while its area is not shown is fitted once the area shows.
 void FitMdiFrame(QMdiSubWindow* frame, const QSize& wanted, const QPoint& at);
 
 // The control that Tab (`next`) or Backtab moves to from `from` among the

@@ -96,7 +96,11 @@ class SplashTest : public QObject {
     QVERIFY(!splash.LoadWindow());
     QCOMPARE(boxes_->shown.size(), 1);
     QVERIFY(boxes_->shown[0].text.startsWith(QStringLiteral("Error on loading XML-file:  ")));
-    QVERIFY(boxes_->shown[0].text.endsWith(QStringLiteral("/XML/Trellan.xml")));
+    // The path, then on a line of its own the system's reason.
+    const QStringList lines = boxes_->shown[0].text.split(QChar(13));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].endsWith(QStringLiteral("/XML/Trellan.xml")));
+    QVERIFY(!lines[1].isEmpty());
     QVERIFY(!splash.isVisible());
     QCOMPARE(splash.findChild<QTimer*>(QStringLiteral("TimerSplash"))->isActive(), false);
     QCOMPARE(mainWindowsShown_, 0);

@@ -306,7 +306,7 @@ using pb::GetEngine;
 
 PBCORE_EXPORT_TEXTS(PBCORE_AddMaster, (int32_t pbNo, int32_t station, PbcoreText* name), (name), {
   pb::Engine& engine = GetEngine();
-  return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}),
+  return pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}),
                           [&] { return pb::AddMaster(engine, pbNo, station, pb::ReadText(name)); });
 })
 
@@ -325,16 +325,21 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetMasterProperty, (int32_t pbNo, int32_t property
                       if (!pb::SelectMaster(engine, pbNo)) return -20;
                       if (access == PBCORE_PROPERTY_GET) return pb::GetMasterProperty(engine, propertyId, text);
                       if (access == PBCORE_PROPERTY_SET)
-                        return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}),
+                        return pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}, propertyId == PBMASTER_PROFILE),
                                                 [&] { return pb::SetMasterProperty(engine, propertyId, text); });
                       return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
                     })
 
 PBCORE_EXPORT_GUARDED(PBCORE_SaveMasterProp, (int32_t pbNo), { return pb::SaveMasterProp(GetEngine(), pbNo); })
 
+// The undo and the overview's cancel put back what the masters held earlier;
+// what the project gained since must still keep its rules with it.
 PBCORE_EXPORT_GUARDED(PBCORE_UndoMaPropModifications, (void), {
-  pb::UndoMasterPropModifications(GetEngine());
-  return 0;
+  pb::Engine& engine = GetEngine();
+  return pb::KeepingRules(engine, pb::BusSlots(engine, {}, true), [&] {
+    pb::UndoMasterPropModifications(engine);
+    return 0;
+  });
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_RemMaster, (int32_t pbNo), {
@@ -354,8 +359,11 @@ PBCORE_EXPORT_GUARDED(PBCORE_OpenGroupOverview, (void), {
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_CancelGroupOverview, (void), {
-  pb::CancelGroupOverview(GetEngine());
-  return 0;
+  pb::Engine& engine = GetEngine();
+  return pb::KeepingRules(engine, pb::BusSlots(engine, {}, true), [&] {
+    pb::CancelGroupOverview(engine);
+    return 0;
+  });
 })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetPBAddresses, (int32_t pbNo, PbcoreText* text), (text), {
@@ -443,7 +451,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_CalcMasterHSA, (uint32_t * hsa), {
 
 PBCORE_EXPORT_GUARDED(PBCORE_SetMasterHSA, (int32_t hsa), {
   pb::Engine& engine = GetEngine();
-  return pb::KeepingRules(engine, pb::ChangedSlots(engine, {}), [&] { return pb::SetMasterHsa(engine, hsa); });
+  return pb::KeepingRules(engine, pb::BusSlots(engine, {}), [&] { return pb::SetMasterHsa(engine, hsa); });
 })
 
 namespace pb {

@@ -12,6 +12,7 @@ struct GroupSnapshot {
     uint8_t GroupSync = 0;
     uint8_t GroupFreeze = 0;
     std::vector<uint8_t> SlaveGroupIdent;  // by slave position, at most 127
+    std::vector<uint32_t> SlaveAddress;    // the station address of each
   };
   std::vector<MasterGroups> masters;
 };

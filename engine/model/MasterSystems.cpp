@@ -158,8 +158,10 @@ void OpenGroupOverview(ModelEngine& engine) {
     groups.slot = static_cast<int>(i);
     groups.GroupSync = master.Block.GroupSync;
     groups.GroupFreeze = master.Block.GroupFreeze;
-    for (size_t s = 0; s < master.Slaves.size() && s < kMaxSlavesPerMaster; ++s)
+    for (size_t s = 0; s < master.Slaves.size() && s < kMaxSlavesPerMaster; ++s) {
       groups.SlaveGroupIdent.push_back(master.Slaves[s].Group_Ident);
+      groups.SlaveAddress.push_back(master.Slaves[s].Address);
+    }
     snapshot.masters.push_back(std::move(groups));
   }
 }
@@ -170,8 +172,13 @@ void CancelGroupOverview(ModelEngine& engine) {
     if (!master.IsUsed()) continue;  // emptied while the overview was open
     master.Block.GroupSync = groups.GroupSync;
     master.Block.GroupFreeze = groups.GroupFreeze;
-    for (size_t s = 0; s < master.Slaves.size() && s < groups.SlaveGroupIdent.size(); ++s)
-      master.Slaves[s].Group_Ident = groups.SlaveGroupIdent[s];
+    // By station address: a slave added, removed or moved while the overview
+    // was open leaves the others' groups where they belong; a new one keeps its own.
+    for (SlaveRecord& slave : master.Slaves) {
+      const auto at = std::find(groups.SlaveAddress.begin(), groups.SlaveAddress.end(), slave.Address);
+      if (at != groups.SlaveAddress.end())
+        slave.Group_Ident = groups.SlaveGroupIdent[static_cast<size_t>(at - groups.SlaveAddress.begin())];
+    }
   }
 }
 

@@ -134,6 +134,18 @@ std::vector<size_t> ChangedSlots(const ModelEngine& engine, std::initializer_lis
   return slots;
 }
 
+std::vector<size_t> BusSlots(const ModelEngine& engine, std::initializer_list<int32_t> numbers, bool profileChange) {
+  std::vector<size_t> slots = ChangedSlots(engine, numbers);
+  const auto& masters = engine.project.Masters;
+  const bool shared = profileChange || std::any_of(masters.begin(), masters.end(), [](const MasterRecord& m) {
+                        return m.IsUsed() && m.Profile == kProfileMultiMasterDp;
+                      });
+  if (!shared) return slots;
+  for (size_t i = 0; i < masters.size(); ++i)
+    if (masters[i].IsUsed() && std::find(slots.begin(), slots.end(), i) == slots.end()) slots.push_back(i);
+  return slots;
+}
+
 RuleKeeper::RuleKeeper(ModelEngine& engine, std::vector<size_t> slots)
     : engine_(engine), slots_(std::move(slots)), snapshot_(engine, slots_) {}
 

@@ -44,6 +44,11 @@ class ModelSnapshot {
 // The master systems a change names: each of `numbers` (master system numbers
 // 1..16, others left out) and the current one, once each.
 std::vector<size_t> ChangedSlots(const ModelEngine& engine, std::initializer_list<int32_t> numbers);
+// ChangedSlots, and every master system in use where the masters share one
+// bus (the multi-master profile: a rate, HSA or Delta_TTR set on one is set on
+// all) or where the change is of the profile itself.
+std::vector<size_t> BusSlots(const ModelEngine& engine, std::initializer_list<int32_t> numbers,
+                             bool profileChange = false);
 
 // Holds one change to the rules. Made before the change; Finish after it.
 class RuleKeeper {

@@ -215,7 +215,14 @@ class TestBusViewProfibus : public QObject {
     QVERIFY(created != nullptr);
     QCOMPARE(created->windowTitle(), view->StrBusView() + QStringLiteral(" 3"));
     QVERIFY(created->isVisible());
-    QCOMPARE(created->parentWidget()->pos(), QPoint(TwipsToPixels(800), TwipsToPixels(800)));
+    // At its cascade place 800 twips down and right where the area holds its
+    // smallest size from there; at the left edge where it does not.
+    const QPoint place = TwipsToPixels(QPoint(800, 800));
+    const QWidget* frame = created->parentWidget();
+    const QRect area(QPoint(0, 0), fx_->main->MdiArea->viewport()->size());
+    const bool fits = place.x() + frame->minimumWidth() <= area.width();
+    QCOMPARE(frame->pos(), QPoint(fits ? place.x() : 0, place.y()));
+    QVERIFY(area.contains(frame->geometry()));
     QVERIFY(ProjectGlobals().EmptyBusViewOpen);
     QCOMPARE(fx_->main->ZaehlerPBNo, int16_t(counted + 1));
     QVERIFY(fx_->fx->boxes->shown.isEmpty());

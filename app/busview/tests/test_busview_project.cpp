@@ -73,7 +73,13 @@ class BusViewProjectTest : public QObject {
     QVERIFY(a->isVisible());
     QVERIFY(b->isVisible());
     QCOMPARE(FrameOf(a)->pos(), QPoint(0, 0));
-    QCOMPARE(FrameOf(b)->pos(), TwipsToPixels(QPoint(1000, 1000)));
+    // The next view 1000 twips down and right, where the area holds its
+    // smallest size from there; at the left edge where it does not.
+    const QPoint next = TwipsToPixels(QPoint(1000, 1000));
+    const QRect area(QPoint(0, 0), fx_->main->MdiArea->viewport()->size());
+    const bool fits = next.x() + FrameOf(b)->minimumWidth() <= area.width();
+    QCOMPARE(FrameOf(b)->pos(), QPoint(fits ? next.x() : 0, next.y()));
+    QVERIFY(area.contains(FrameOf(b)->geometry()));
     // A view opens with the design's inner area, whatever its frame, where the
     // area it sits in holds it; it keeps within the area otherwise.
     const QSize design = TwipsToPixels(QSize(11025, 8910));

@@ -1,7 +1,7 @@
 // The catalog tree against the built engine: the demo GSD files and our
 // fixtures by category, vendor and model, the master group, module nodes, the name
-// rule and the folder cases; the drag texts, the popup, the keys and the
-// panel's handle.
+// rule and the folder cases; the drag texts, the popup, the keys, the
+// panel's handle and the open nodes through a language switch.
 #include <QLabel>
 #include <QMimeData>
 
@@ -428,6 +428,48 @@ class CatalogTreeTest : public QObject {
     QCOMPARE(fx_->window->focusWidget(), view->moduleList);
     fx_->catalog->GSDTreeView_KeyDown(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(fx_->window->focusWidget(), view->canvas);
+  }
+
+  // A language switch puts a category whose new caption sorts elsewhere in
+  // its new place with every node below it open as before and the same
+  // modules under the open device; nodes that a key marked open although
+  // nothing hangs below them (+ on a module, * on the category) included.
+  void languageSwitchKeepsTheOpenNodesOfAMovedCategory_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("onModule");
+    QTest::newRow("+ on a module") << int(Qt::Key_Plus) << true;
+    QTest::newRow("* on the category") << int(Qt::Key_Asterisk) << false;
+  }
+  void languageSwitchKeepsTheOpenNodesOfAMovedCategory() {
+    QFETCH(int, key);
+    QFETCH(bool, onModule);
+    QTreeWidgetItem* io = Child(Root(), "I/O");
+    QTreeWidgetItem* vendor = Child(io, "ZEP Automation");
+    QTreeWidgetItem* device = Child(vendor, "ZIO-M modular station");
+    QVERIFY(device != nullptr);
+    for (QTreeWidgetItem* node : {Root(), io, vendor, device}) node->setExpanded(true);
+    fx_->tree->setCurrentItem(onModule ? device->child(0) : io);
+    QTest::keyClick(fx_->tree, static_cast<Qt::Key>(key));
+    const QStringList modules = ChildTexts(device);
+    QVERIFY(modules.size() > 1);
+    QVERIFY(device->child(0)->isExpanded());
+
+    const auto entry = [this](const char* language) {
+      for (int n = 1; n <= 10; ++n) {
+        if (QAction* item = fx_->window->LanguageMenuEntry(n); item && item->text().contains(QLatin1String(language)))
+          return n;
+      }
+      return 0;
+    };
+    for (const char* language : {"Deutsch", "English"}) {
+      const int before = Root()->indexOfChild(io);
+      fx_->window->MenuOptionLanguage_Click(entry(language));
+      QCOMPARE(io->text(0), LngText("/MDIForm/IO"));
+      // The new caption sorts the category elsewhere among its siblings.
+      QVERIFY2(Root()->indexOfChild(io) != before, language);
+      for (QTreeWidgetItem* node : {io, vendor, device}) QVERIFY2(node->isExpanded(), qPrintable(node->text(0)));
+      QCOMPARE(ChildTexts(device), modules);
+    }
   }
 
   void focusHidesModuleCatalogsOfSetUpViews() {

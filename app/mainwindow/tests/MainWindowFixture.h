@@ -95,8 +95,9 @@ class MainWindowFixture {
   }
 
   // Runs what the start-up window does before it shows the main window, then
-  // shows it; answers the window, which may already be closing.
-  TreLLAN* Start(const QString& commandLine = {}) {
+  // shows it (of `size` when one is given); answers the window, which may
+  // already be closing.
+  TreLLAN* Start(const QString& commandLine = {}, const QSize& size = {}) {
     SetCommandLineTextForTests(commandLine);
     AppGlobals& g = Globals();
     g.XmlRoot = QStringLiteral("/TRELLAN");
@@ -104,6 +105,7 @@ class MainWindowFixture {
     g.InterfaceDllName = Setting(QStringLiteral("DLLName")).value_or(QString());
     g.VendorName = Setting(QStringLiteral("Vendor")).value_or(QString());
     auto* window = new TreLLAN();
+    if (size.isValid()) window->resize(size);
     window->show();
     return window;
   }

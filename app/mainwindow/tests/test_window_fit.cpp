@@ -5,13 +5,67 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "MainWindowFixture.h"
 #include "busview/BusViewForm.h"
+#include "catalog/TreLLANCatalog.h"
+#include "pbcore.h"
 #include "services/Conversions.h"
 #include "services/Help.h"
 #include "services/WindowHelpers.h"
+
+namespace {
+
+// The frames of the area that run past the edge of its viewport, and its
+// scroll bars when they show; empty when every frame shows whole.
+QString FramesOutside(const QMdiArea& area) {
+  QStringList wrong;
+  const QRect room(QPoint(0, 0), area.viewport()->size());
+  for (const QMdiSubWindow* frame : area.subWindowList()) {
+    if (!frame->isVisible() || room.contains(frame->geometry())) continue;
+    const QRect r = frame->geometry();
+    wrong << QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                 .arg(frame->widget()->windowTitle())
+                 .arg(r.x())
+                 .arg(r.y())
+                 .arg(r.width())
+                 .arg(r.height())
+                 .arg(room.width())
+                 .arg(room.height());
+  }
+  if (area.horizontalScrollBar()->isVisible()) wrong << QStringLiteral("horizontal scroll bar");
+  if (area.verticalScrollBar()->isVisible()) wrong << QStringLiteral("vertical scroll bar");
+  return wrong.join(QStringLiteral("; "));
+}
+
+// Saves a project of `masters` master systems ("Bus 1" ...) into `folder`
+// with a main window of its own, and answers the file's path and the catalog
+// folder it names, relative to that window's program folder.
+std::pair<QString, QString> SaveMasterSystems(const QString& folder, int masters) {
+  MainWindowFixture fx;
+  // The catalog installs the shipped GSD files into the engine at start-up.
+  InstallDeviceCatalog();
+  TreLLAN* main = fx.Start();
+  if (main == nullptr) return {};
+  PbCore& core = PbCore::Instance();
+  for (int n = 1; n <= masters; ++n) {
+    if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEPF0A1C.GSD")) != 1) return {};
+    if (core.PBCORE_AddMaster(n, 1, QStringLiteral("Ferrix master")) != 1) return {};
+    core.PBCORE_GetSetMasterProperty(n, PBTITEL, PBCORE_PROPERTY_SET, QStringLiteral("Bus %1").arg(n));
+  }
+  const QString path = folder + QStringLiteral("/Plant.xml");
+  if (core.PBCORE_SaveXML(path + QLatin1Char('@') + main->GSDPath + QLatin1Char('@') + ProgramVersionText()) < 0)
+    return {};
+  // The engine names the file it wrote.
+  const QString written = core.TransferText();
+  for (int n = 1; n <= masters; ++n) core.PBCORE_RemMaster(n);
+  return {written, QDir(fx.folder.Path()).relativeFilePath(main->GSDPath)};
+}
+
+}  // namespace
 
 class WindowFitTest : public QObject {
   Q_OBJECT
@@ -90,6 +144,65 @@ class WindowFitTest : public QObject {
     QVERIFY(help != nullptr);
     QVERIFY2(available.contains(help->frameGeometry()), qPrintable(inside(help->frameGeometry())));
     HelpService::CloseWindows();
+  }
+
+  // A project of 16 master systems named on the command line opens a view
+  // per master system inside the area of views, with the window at any size:
+  // each view whose place in the cascade leaves less than its smallest size
+  // starts again at the area's edge, and none runs past it or brings the
+  // area's scroll bars. Windows > Cascade keeps them inside as well.
+  void sixteenViewsFitTheAreaOpenedAndCascaded_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("as large as the screen allows") << QSize();
+    QTest::newRow("700 x 460") << QSize(700, 460);
+    QTest::newRow("560 x 340") << QSize(560, 340);
+  }
+  void sixteenViewsFitTheAreaOpenedAndCascaded() {
+    QFETCH(QSize, window);
+    QTemporaryDir saved;
+    const auto [path, catalog] = SaveMasterSystems(saved.path(), 16);
+    QVERIFY(!path.isEmpty());
+
+    MainWindowFixture fx;
+    // The project names the catalog folder of the window that saved it; this
+    // window has the same folder in its own program folder.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    text.replace(QRegularExpression(QStringLiteral("<GSDPathName Value=\"[^\"]*\"/>")),
+                 QStringLiteral("<GSDPathName Value=\"%1\"/>").arg(fx.folder.Path() + QLatin1Char('/') + catalog));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+
+    InstallDeviceCatalog();
+    InstallBusView();
+    TreLLAN* main = fx.Start(path, window);
+    QVERIFY(main != nullptr && main->LoadCompleted());
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QMdiArea& area = *main->MdiArea;
+    QCOMPARE(area.subWindowList().size(), 16);
+    QTRY_COMPARE(FramesOutside(area), QString());
+    QCOMPARE(area.activeSubWindow()->widget()->windowTitle(), QStringLiteral("Bus 16"));
+
+    // Cascaded in the order the frames are stacked in: each right of and
+    // below the one before, or starting again at the left edge.
+    const QList<QMdiSubWindow*> frames = area.subWindowList(QMdiArea::StackingOrder);
+    CascadeMdiFrames(area);
+    QTRY_COMPARE(FramesOutside(area), QString());
+    QCOMPARE(frames.first()->pos(), QPoint(0, 0));
+    for (qsizetype i = 1; i < frames.size(); ++i) {
+      const QPoint before = frames[i - 1]->pos();
+      const QPoint now = frames[i]->pos();
+      QVERIFY2(now.x() == 0 || (now.x() > before.x() && (now.y() > before.y() || now.y() == 0)),
+               qPrintable(QStringLiteral("%1: %2,%3 after %4,%5")
+                              .arg(frames[i]->widget()->windowTitle())
+                              .arg(now.x())
+                              .arg(now.y())
+                              .arg(before.x())
+                              .arg(before.y())));
+    }
   }
 };
 

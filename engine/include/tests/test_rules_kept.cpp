@@ -166,6 +166,71 @@ TEST_F(RulesKept, HotStandbyBesideAMultiMasterBusIsRefusedEitherWay) {
   EXPECT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), PBCORE_ERR_PROFILE_HOT_STANDBY);
 }
 
+// The masters of a MultiMasterDP bus share its rate: the profile set on one
+// master system gives every other its rate, and the rate set on one is set on
+// all; either is refused when a station of another master system lacks it.
+TEST_F(RulesKept, TheMultiMasterBusKeepsTheRulesOfEveryMasterSystemOnIt) {
+  BuildTwoLines();
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "11"), 1);  // 45.45 kbit/s, which the encoder of 1 lacks
+  const std::string before = Save();
+  EXPECT_EQ(SetMaster(2, PBMASTER_PROFILE, "2"), PBCORE_ERR_SLAVE_BAUDRATE);
+  EXPECT_EQ(LastError(),
+            "master system 1 (BusNo 0), station 6: the station's GSD file ZEP0B13.GSD does not support 45.45 kbit/s, "
+            "the master's mRecord_Data_rate 11");
+  EXPECT_EQ(Save(), before);
+
+  ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "6"), 1);
+  ASSERT_EQ(SetMaster(2, PBMASTER_PROFILE, "2"), 1);
+  EXPECT_EQ(SetMaster(2, PBMASTER_BAUD, "11"), PBCORE_ERR_SLAVE_BAUDRATE);
+  EXPECT_TRUE(Marks(1).empty());
+  EXPECT_TRUE(Marks(2).empty());
+}
+
+// The group overview's Cancel puts back the groups it was opened with: by
+// station address, whatever was added or removed meanwhile, and only where
+// what was added meanwhile keeps its rules with them. The master dialog's
+// undo likewise.
+TEST_F(RulesKept, PuttingGroupsOrMasterPropertiesBackKeepsTheRules) {
+  BuildTwoLines();
+  AddSlave(2, 8, "ZEP0B10.GSD", 1);
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 8), 1);
+  ASSERT_EQ(SetSlave(SLAVE_GROUP_IDENT, "0@1@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(PBCORE_OpenGroupOverview(), 0);
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 3), 0);
+  ASSERT_EQ(PBCORE_RemSlave(), 1);  // the slave before station 8 goes
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 8), 0);
+  ASSERT_EQ(SetSlave(SLAVE_GROUP_IDENT, "0@0@0@0@0@0@0@0"), 1);
+  EXPECT_EQ(PBCORE_CancelGroupOverview(), 0);
+  Buffer groups;
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 8), 0);
+  ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_GET, &groups.text), 1);
+  EXPECT_EQ(groups.Str(), "0@1@0@0@0@0@0@0");
+
+  // Group 1 of master system 2 made a freeze group, the encoder added in it,
+  // then Cancel: group 1 would be a sync group again under a station without
+  // sync mode.
+  ASSERT_EQ(PBCORE_OpenGroupOverview(), 0);
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_FREEZE, "1@0@0@0@0@0@0@0"), 1);
+  AddSlave(2, 9, "ZEP0B13.GSD", 1);
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 9), 1);
+  ASSERT_EQ(SetSlave(SLAVE_GROUP_IDENT, "1@0@0@0@0@0@0@0"), 1);
+  const std::string before = Save();
+  EXPECT_EQ(PBCORE_CancelGroupOverview(), PBCORE_ERR_GROUP_NOT_SUPPORTED);
+  EXPECT_EQ(Save(), before);
+  EXPECT_TRUE(Marks(2).empty());
+
+  ASSERT_EQ(PBCORE_SaveMasterProp(2), 0);
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_FREEZE, "0@0@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 9), 1);
+  ASSERT_EQ(SetSlave(SLAVE_GROUP_IDENT, "0@0@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "1@0@0@0@0@0@0@0"), 1);
+  // The undo puts back the groups saved with SaveMasterProp, which kept the rules.
+  EXPECT_EQ(PBCORE_UndoMaPropModifications(), 0);
+  EXPECT_TRUE(Marks(2).empty());
+}
+
 // A project whose GSD file changed since it was saved: the rule it breaks
 // stands as a mark, other changes go on, and the mend takes the mark away.
 // The download is refused while the mark stands, naming it.
