@@ -273,7 +273,9 @@ class BusViewGraphicTest : public QObject {
     Boxes().shown.clear();
     other->GetDataFromTV(kMasterText, 127);
     QCOMPARE(Boxes().shown.size(), 1);
-    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrAddMaster"));
+    // The program's words, then the engine's reason.
+    QCOMPARE(Boxes().shown[0].text,
+             Text("/Error/ErrAddMaster") + QStringLiteral("\r\rmaster station address 127 is outside 0..126"));
     QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
     QCOMPARE(other->PartsForTests().NumberOfMaster, uint8_t(0));
     QCOMPARE(other->PartsForTests().PicIndex, 0);
@@ -361,7 +363,9 @@ class BusViewGraphicTest : public QObject {
     fx_->SetStatus(1);
     view->GetDataFromTV(kDeviceText, 7);
     QCOMPARE(Boxes().shown.size(), 1);
-    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrAddSlave"));
+    QCOMPARE(Boxes().shown[0].text,
+             Text("/Error/ErrAddSlave") +
+                 QStringLiteral("\r\rstation address 7 is used by slave \"ZIO 16DI/16DO compact\""));
     QCOMPARE(Boxes().shown[0].style, int(MsgCritical));
     QCOMPARE(view->NumberOfSlaves(), int16_t(1));
     QCOMPARE(view->PartsForTests().PicIndex, 2);

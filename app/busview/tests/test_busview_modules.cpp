@@ -365,7 +365,7 @@ class BusViewModulesTest : public QObject {
     QTest::addColumn<QString>("message");
     QTest::newRow("delete") << "PBCORE_RemSlaveModule"
                             << "delete"
-                            << "";
+                            << "/Error/ErrDeleteModule";
     QTest::newRow("paste a copy") << "PBCORE_CopySlaveModule"
                                   << "copy"
                                   << "/Error/ErrCopySlaveModule";

@@ -749,7 +749,10 @@ class TestSlaveDialog : public QObject {
     QVERIFY(!form.chkG[0]->isChecked());
     QVERIFY(!form.GroupWriteResult());
     QCOMPARE(boxes->shown.size(), 1);
-    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrSlavePropGroup"));
+    // The program's words, then the engine's reason.
+    QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrSlavePropGroup") +
+                                       QStringLiteral("\r\rslave \"Lift encoder\" (8): group 1 is a sync group, and "
+                                                      "the station's GSD file has no sync mode (ZEP0B13.GSD)"));
     QCOMPARE(boxes->shown[0].title, LngText("/Error/ErrGroupSyncFreeze"));
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 8, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@0@0@0@0"));
     // A group the master uses for neither is taken.
