@@ -1,5 +1,6 @@
 #include "FuzzEngine.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,7 +29,16 @@ std::string ScratchFolder() {
   return folder;
 }
 
+// The engine loads the link library anew for each fresh engine and unloads it
+// at its end; the fuzzer still counts the coverage of the library's code
+// afterwards. Held loaded once here, its counters stay where they were.
+void KeepLinkLibraryLoaded() {
+  static void* const library = dlopen("libfuzzlink.so", RTLD_NOW | RTLD_NODELETE);
+  (void)library;
+}
+
 void SetupEngineOnce() {
+  KeepLinkLibraryLoaded();
   static const bool done = [] {
     Text setup("libfuzzlink.so?" + ScratchFolder());
     if (PBCORE_Setup(&setup) != 0) std::abort();
@@ -38,6 +48,7 @@ void SetupEngineOnce() {
 }
 
 void StartFreshEngineWithCatalog() {
+  KeepLinkLibraryLoaded();
   pb::ResetEngineForTests();
   Text setup("libfuzzlink.so?" + ScratchFolder());
   if (PBCORE_Setup(&setup) != 0) std::abort();

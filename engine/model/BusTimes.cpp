@@ -1,7 +1,9 @@
 #include "model/BusTimes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -12,6 +14,11 @@
 namespace pb {
 
 namespace {
+
+int32_t ClampToInt32(int64_t value) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
 
 // The profile's default timing for the block's rate; the user-defined profile keeps its own.
 void ApplyProfileStep(MasterRecord& master) {
@@ -105,10 +112,10 @@ int32_t CalcBusTimesUnguarded(ModelEngine& engine, bool useStoredWatchdog, BusTi
     w = int64_t{product} * 100 / bitRate + 1;
     u = w * bitRate / 100;
   }
-  out.WatchdogMs = static_cast<int32_t>(10 * w);
+  out.WatchdogMs = ClampToInt32(10 * w);
   if (master.HotStandby == 1) {
     w = hf * w;
-    out.WatchdogMs = static_cast<int32_t>(10 * w);
+    out.WatchdogMs = ClampToInt32(10 * w);
     w = w + master.HotStandbySwitchoverTime / 10;
     u = bitRate * w / 100;
   }
@@ -118,7 +125,11 @@ int32_t CalcBusTimesUnguarded(ModelEngine& engine, bool useStoredWatchdog, BusTi
   const int64_t f1 = w / f2;
   if (!useStoredWatchdog) {
     const int64_t v = u * 1000 / bitRate;
-    out.Watchdog = static_cast<uint32_t>(v >= 10 * f1 * f2 ? u : f1 * f2 * bitRate / 100);
+    // A hot-standby factor or switch-over time can take the sum past what the
+    // watchdog's field holds (0..2147483647): it stops at the field's end, so
+    // that a save never writes a watchdog the load cannot read back.
+    out.Watchdog = static_cast<uint32_t>(
+        std::clamp<int64_t>(v >= 10 * f1 * f2 ? u : f1 * f2 * bitRate / 100, 0, std::numeric_limits<int32_t>::max()));
   } else {
     out.Watchdog = master.StoredWatchdog;
     if (project.commLogLineWriter) project.commLogLineWriter(engine, "");
