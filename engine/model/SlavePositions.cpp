@@ -38,16 +38,6 @@ void FollowSlaveMove(ModelEngine& engine, SlavePlace from, std::optional<SlavePl
   UserPrmEditState& edit = project.userPrm;
   if (edit.undoTaken && !Follow(edit.undoMaster, edit.undoSlave, from, to)) edit.undoTaken = false;
   if (edit.workTaken && !Follow(edit.workMaster, edit.workSlave, from, to)) edit.workTaken = false;
-
-  for (GroupSnapshot::MasterGroups& groups : project.Groups.masters) {
-    if (groups.slot != from.master) continue;
-    auto& idents = groups.SlaveGroupIdent;
-    if (from.position < 0 || static_cast<size_t>(from.position) >= idents.size()) break;
-    const uint8_t moved = idents[static_cast<size_t>(from.position)];
-    idents.erase(idents.begin() + from.position);
-    if (to && to->master == from.master && static_cast<size_t>(to->position) == idents.size()) idents.push_back(moved);
-    break;
-  }
 }
 
 void ForgetSlavePositions(ModelEngine& engine, int32_t master) {

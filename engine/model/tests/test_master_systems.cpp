@@ -169,6 +169,23 @@ TEST_F(MasterSystemsTest, GroupOverviewCancelRestoresEveryUsedSlot) {
   EXPECT_EQ(Master(3).Block.GroupFreeze, 0);
 }
 
+// Cancel finds each slave's groups by its station address: a slave removed
+// before others while the overview is open shifts no one's groups.
+TEST_F(MasterSystemsTest, GroupOverviewCancelAfterARemovalBeforeOthers) {
+  AddMaster(1, 1);
+  for (const uint32_t address : {3u, 5u, 8u}) AddSlave(1, address);
+  for (size_t i = 0; i < 3; ++i) Master(1).Slaves[i].Group_Ident = static_cast<uint8_t>(1u << i);
+  EXPECT_EQ(PBCORE_OpenGroupOverview(), 0);
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  ASSERT_EQ(PBCORE_RemSlave(), 1);
+  for (SlaveRecord& slave : Master(1).Slaves) slave.Group_Ident = 0;
+  EXPECT_EQ(PBCORE_CancelGroupOverview(), 0);
+  ASSERT_EQ(Master(1).Slaves.size(), 2u);
+  EXPECT_EQ(Master(1).Slaves[0].Address, 5u);
+  EXPECT_EQ(Master(1).Slaves[0].Group_Ident, 0x02);
+  EXPECT_EQ(Master(1).Slaves[1].Group_Ident, 0x04);
+}
+
 TEST_F(MasterSystemsTest, AddressChecksAcrossAMultiMasterBus) {
   AddMaster(1, 1);
   AddMaster(2, 2);
