@@ -194,6 +194,13 @@ int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex) {
   });
 }
 
+void FollowStationChange(ModelEngine& engine) {
+  const auto& masters = engine.project.Masters;
+  if (std::any_of(masters.begin(), masters.end(),
+                  [](const MasterRecord& m) { return m.IsUsed() && m.Profile == kProfileMultiMasterDp; }))
+    RecalcMultiMaster(engine, -1);
+}
+
 void LimitSwitchoverTime(ModelEngine& engine) {
   MasterRecord& master = engine.project.CurrentMasterRecord();
   const uint32_t code = master.Block.BaudRate;

@@ -38,6 +38,12 @@ int32_t CalcBusTimes(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out)
 // masterIndex >= 0 keeps that master's own HSA when it was not raised. 0; -25.
 int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex);
 
+// After stations or their modules changed anywhere in the project: the masters
+// of a multi-master bus share one token time, so all of them are recalculated
+// whenever one master is multi-master, as the load does. A change in any
+// master system counts, whatever its own profile.
+void FollowStationChange(ModelEngine& engine);
+
 // Bus-time update of the current master after a slave or module was added: runs
 // the bus times and lowers the hot-standby switch-over time to its limit.
 void LimitSwitchoverTime(ModelEngine& engine);

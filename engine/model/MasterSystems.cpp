@@ -122,7 +122,7 @@ int32_t RemMaster(ModelEngine& engine, int32_t pbNo) {
   ReleaseMasterUses(engine, master);
   master.Initialise();
   ForgetSlavePositions(engine, engine.project.CurrentMaster);
-  if (AnyMultiMaster(engine.project)) RecalcMultiMaster(engine, -1);
+  FollowStationChange(engine);
   // A project without a master system has nothing of its file left: what is
   // built next is a new project (closing a project removes every master),
   // changed until it is saved or a file is loaded.
@@ -144,7 +144,7 @@ int32_t MoveMaster(ModelEngine& engine, int32_t pbNo, int32_t station) {
     return -4;
   }
   master.Block.StationAddress = static_cast<uint8_t>(station);
-  if (master.Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
+  FollowStationChange(engine);
   return 1;
 }
 

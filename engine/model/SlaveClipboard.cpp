@@ -27,6 +27,7 @@ void TakeOutCurrentSlave(ModelEngine& engine) {
   ReleaseEntryUse(engine, gsdFileName);
   // No slave is current now; what named a later slave goes on naming it.
   FollowSlaveMove(engine, {project.CurrentMaster, static_cast<int32_t>(position)}, std::nullopt);
+  FollowStationChange(engine);
 }
 
 // A station address a slave can take; false with the reason left.
@@ -59,7 +60,6 @@ int32_t CopySlave(ModelEngine& engine) {
 int32_t RemSlave(ModelEngine& engine) {
   if (!CurrentSlaveRecord(engine)) return -5;
   TakeOutCurrentSlave(engine);
-  if (engine.project.CurrentMasterRecord().Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
   return 1;
 }
 
@@ -112,7 +112,7 @@ int32_t PasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::stri
   pasted.Address = static_cast<uint32_t>(address);
   project.CurrentSlave = static_cast<int32_t>(master.Slaves.size() - 1);
   project.CurrentModuleList = ModuleListKind::SlaveModules;
-  if (master.Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
+  FollowStationChange(engine);
   if (GsdLibraryEntry* entry = CurrentEntry(engine)) ++entry->ProjectUseCount;
   LimitSwitchoverTime(engine);
   return project.CurrentSlave;
@@ -148,7 +148,7 @@ int32_t MoveSlave(ModelEngine& engine, int32_t pbNo, int32_t address) {
   // The tag and parameter edits of the slave go with it to its new place.
   FollowSlaveMove(engine, {source, sourceSlave}, SlavePlace{target, static_cast<int32_t>(to.Slaves.size()) - 1});
   const int32_t position = SetActiveSlave(engine, pbNo, address);
-  if (to.Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
+  FollowStationChange(engine);
   return position;
 }
 

@@ -90,7 +90,7 @@ int32_t CheckPlacement(ModelEngine& engine, const GsdLibraryEntry& entry, const 
 }
 
 void AfterModuleChange(ModelEngine& engine, bool limitSwitchover) {
-  if (engine.project.CurrentMasterRecord().Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
+  FollowStationChange(engine);
   if (limitSwitchover) LimitSwitchoverTime(engine);
 }
 

@@ -138,7 +138,7 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
       return added;
     }
   }
-  if (master.Profile == kProfileMultiMasterDp) RecalcMultiMaster(engine, -1);
+  FollowStationChange(engine);
   LimitSwitchoverTime(engine);
   answer = entry->FileName;
   return position;

@@ -739,12 +739,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(notes.lines.begin()),
                              std::make_move_iterator(notes.lines.end()));
 
-  for (const MasterRecord& master : engine.project.Masters) {
-    if (master.IsUsed() && master.Profile == kProfileMultiMasterDp) {
-      RecalcMultiMaster(engine, -1);
-      break;
-    }
-  }
+  FollowStationChange(engine);
   // Each rule a master system read breaks is a note; the mark it makes stands
   // until a change mends it.
   for (size_t i = 0; i < read.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/BusTimes.h"
 #include "model/tests/model_test_support.h"
 
 namespace pb::test {
@@ -119,6 +120,39 @@ TEST_F(SlaveClipboardTest, RemoveReleasesRangesAndUseCount) {
   EXPECT_EQ(PBCORE_CutSlave(), -5);
   EXPECT_EQ(PBCORE_CopySlave(), -5);
   EXPECT_EQ(PBCORE_MoveSlave(1, 20), -5);
+}
+
+// On a multi-master bus every master's token time counts the others' polling:
+// whatever takes a station out or puts one in brings every master's share up
+// to date, whichever master system it happens in.
+TEST_F(SlaveClipboardTest, EveryChangeOfStationsRecalculatesAMultiMasterBus) {
+  Master(2).Profile = kProfileMultiMasterDp;
+  ASSERT_EQ(RecalcMultiMaster(engine(), -1), 0);
+  const uint32_t withBoth = Master(2).OtherMastersTime;
+  // True when the share master system 2 holds is not what a load would compute.
+  const auto stale = [&] {
+    const uint32_t held = Master(2).OtherMastersTime;
+    RecalcMultiMaster(engine(), -1);
+    return held != Master(2).OtherMastersTime;
+  };
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+  ASSERT_EQ(PBCORE_CutSlave(), 1);
+  EXPECT_FALSE(stale());
+  EXPECT_LT(Master(2).OtherMastersTime, withBoth);
+  ASSERT_EQ(Paste(1, 7), 1);
+  EXPECT_FALSE(stale());
+  EXPECT_EQ(Master(2).OtherMastersTime, withBoth);
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 7), 0);
+  ASSERT_EQ(PBCORE_RemSlave(), 1);
+  EXPECT_FALSE(stale());
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+  ASSERT_GE(PBCORE_MoveSlave(2, 9), 0);
+  EXPECT_FALSE(stale());
+  ASSERT_GE(PBCORE_SetActiveSlave(2, 9), 0);
+  ASSERT_GE(PBCORE_MoveSlave(1, 5), 0);
+  EXPECT_FALSE(stale());
+  ASSERT_GT(PBCORE_AddSlaveModule(2, 2), 0);
+  EXPECT_FALSE(stale());
 }
 
 TEST_F(SlaveClipboardTest, MoveWithinAndBetweenMasters) {
