@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CallSteps.h"
+#include "model/CursorGuard.h"
 #include "model/projectfile/ProjectFile.h"
 #include "pbcore.h"
 #include "state/Engine.h"
@@ -64,22 +65,8 @@ std::string LastError() {
 // cost more than the calls.
 std::string ProjectBytes() {
   pb::Engine& engine = pb::GetEngine();
-  const int32_t master = engine.project.CurrentMaster;
-  const int32_t slave = engine.project.CurrentSlave;
-  const auto moduleList = engine.project.CurrentModuleList;
-  const int32_t gsd = engine.gsd.CurrentGsdIndex;
-  const int32_t projectGsd = engine.gsd.ProjectGsdEnumerator;
-  const int32_t moduleListGsd = engine.gsd.ModuleListGsdIndex;
-  const auto gsdModule = engine.gsd.GsdModuleEnumerator;
-  std::string bytes = pb::BuildProjectFileBytes(engine, "GSD", std::string("1.0.0"));
-  engine.project.CurrentMaster = master;
-  engine.project.CurrentSlave = slave;
-  engine.project.CurrentModuleList = moduleList;
-  engine.gsd.CurrentGsdIndex = gsd;
-  engine.gsd.ProjectGsdEnumerator = projectGsd;
-  engine.gsd.ModuleListGsdIndex = moduleListGsd;
-  engine.gsd.GsdModuleEnumerator = gsdModule;
-  return bytes;
+  const pb::CursorGuard cursor(engine);
+  return pb::BuildProjectFileBytes(engine, "GSD", std::string("1.0.0"));
 }
 
 // The first line where two project files part, both ways round.

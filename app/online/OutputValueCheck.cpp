@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -148,28 +149,22 @@ std::optional<QByteArray> OneValueBytes(const QString& text, int32_t format) {
 }
 
 bool OutputValueKeyRefused(QChar ch, int32_t format) {
-  QLatin1StringView characters;
-  const char* messageKey = nullptr;
-  switch (format) {
-    case VTYPE_HEX:
-      characters = QLatin1StringView("0123456789abcdefABCDEFxX");
-      messageKey = "/Error/ErrorOnlyHexValue";
-      break;
-    case VTYPE_BIN:
-      characters = QLatin1StringView("01");
-      messageKey = "/Error/ErrorOnlyBinValue";
-      break;
-    case VTYPE_DEZ:
-      characters = QLatin1StringView("0123456789+-");
-      messageKey = "/Error/ErrorOnlyDecValue";
-      break;
-    case VTYPE_REAL:
-      characters = QLatin1StringView("0123456789+-.eE");
-      messageKey = "/Error/ErrorOnlyRealValue";
-      break;
-    default:
-      return false;
-  }
+  struct KeyRule {
+    int32_t format;
+    QLatin1StringView characters;
+    const char* messageKey;
+  };
+  static constexpr KeyRule kRules[] = {
+      {VTYPE_HEX, QLatin1StringView("0123456789abcdefABCDEFxX"), "/Error/ErrorOnlyHexValue"},
+      {VTYPE_BIN, QLatin1StringView("01"), "/Error/ErrorOnlyBinValue"},
+      {VTYPE_DEZ, QLatin1StringView("0123456789+-"), "/Error/ErrorOnlyDecValue"},
+      {VTYPE_REAL, QLatin1StringView("0123456789+-.eE"), "/Error/ErrorOnlyRealValue"},
+  };
+  const auto rule = std::find_if(std::begin(kRules), std::end(kRules),
+                                 [format](const KeyRule& r) { return r.format == format; });
+  if (rule == std::end(kRules)) return false;
+  const QLatin1StringView characters = rule->characters;
+  const char* messageKey = rule->messageKey;
   static constexpr QLatin1StringView kSeparators(" ,;");
   if (characters.contains(ch) || kSeparators.contains(ch)) return false;
   MsgBox(LngText(messageKey), MsgInformation | MsgOkOnly, LngText("/Error/ErrGeneral"));

@@ -78,16 +78,10 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
 ModelSnapshot::~ModelSnapshot() = default;
 
 void ModelSnapshot::Restore() {
+  // What the master systems held since the snapshot goes with the snapshot.
+  SwapMasters();
   ProjectState& project = engine_.project;
   State& s = *state_;
-  for (size_t i = 0; i < s.masters.size(); ++i) {
-    MasterRecord& master = project.Masters[i];
-    State::Master& kept = s.masters[i];
-    std::vector<SlaveRecord> slaves = kept.slaves ? std::move(*kept.slaves) : std::move(master.Slaves);
-    master = std::move(kept.head);
-    master.UINT32ChkSum = kept.checksum;
-    master.Slaves = std::move(slaves);
-  }
   project.ClipboardSlave = std::move(s.clipboardSlave);
   project.ClipboardFilled = s.clipboardFilled;
   project.Groups = std::move(s.groups);

@@ -28,7 +28,8 @@ class ModelSnapshot {
   ModelSnapshot(const ModelSnapshot&) = delete;
   ModelSnapshot& operator=(const ModelSnapshot&) = delete;
 
-  // Puts the engine back as it was when the snapshot was taken.
+  // Puts the engine back as it was when the snapshot was taken; the snapshot
+  // then holds what the engine held, and is not restored again.
   void Restore();
   // Exchanges the master systems the engine holds with those kept: called
   // twice, everything is as it was. Between the two calls the engine's master

@@ -16,6 +16,16 @@
 
 #include "services/HeapTuning.h"
 
+// Only glibc's heap is tuned; the sanitizer brings a heap of its own and holds
+// freed blocks back on purpose, so under it the C library's heap is not in use.
+#if !defined(__GLIBC__)
+#define SKIP_UNLESS_THE_HEAP_IS_TUNED() QSKIP("the heap of this C library is not tuned")
+#elif defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNLESS_THE_HEAP_IS_TUNED() QSKIP("built with AddressSanitizer: the C library's heap is not in use")
+#else
+#define SKIP_UNLESS_THE_HEAP_IS_TUNED() (void)0
+#endif
+
 namespace {
 
 long FreshPages() {
@@ -82,14 +92,7 @@ class HeapTuningTest : public QObject {
 
  private slots:
   void memoryOfOnePieceServesTheNext() {
-#if !defined(__GLIBC__)
-    QSKIP("the heap of this C library is not tuned");
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer brings a heap of its own and holds freed blocks back on
-    // purpose; the C library's heap, which the program tunes, is not in use.
-    QSKIP("built with AddressSanitizer: the C library's heap is not in use");
-#endif
+    SKIP_UNLESS_THE_HEAP_IS_TUNED();
     KeepFreedHeapForReuse();
     constexpr int kBlocks = 320;  // 10 MB in the parser's 32 KB blocks
     constexpr size_t kBlockSize = 32 << 10;
@@ -112,12 +115,7 @@ class HeapTuningTest : public QObject {
   // with the heap tuned to keep it, only when the thread hands it back as
   // its work ends. Afterwards no trim from another thread can.
   void memoryAWorkerFreedGoesBackWhenItsWorkEnds() {
-#if !defined(__GLIBC__)
-    QSKIP("the heap of this C library is not tuned");
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("built with AddressSanitizer: the C library's heap is not in use");
-#endif
+    SKIP_UNLESS_THE_HEAP_IS_TUNED();
     KeepFreedHeapForReuse();
     const double before = ResidentMB();
     std::thread worker([] {
@@ -134,12 +132,7 @@ class HeapTuningTest : public QObject {
   // window closes and frees it: freed while a HeapGivenBackAsFreed lives, it
   // goes back to the system from that thread's arena.
   void memoryOfAnEndedThreadGoesBackWhenFreedElsewhere() {
-#if !defined(__GLIBC__)
-    QSKIP("the heap of this C library is not tuned");
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("built with AddressSanitizer: the C library's heap is not in use");
-#endif
+    SKIP_UNLESS_THE_HEAP_IS_TUNED();
     KeepFreedHeapForReuse();
     const double before = ResidentMB();
     std::vector<char*> blocks;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -90,6 +91,13 @@ class RulesKept : public itest::SimulatedClient {
     EXPECT_EQ(PBCORE_SaveXML(&save.text), 0);
     return ReadFile(save.Str());  // the path written
   }
+  // A change a rule refuses: its code, its reason, and the project as it was.
+  void ExpectRefused(const std::function<int32_t()>& change, int32_t code, const std::string& reason) {
+    const std::string before = Save();
+    EXPECT_EQ(change(), code);
+    EXPECT_EQ(LastError(), reason);
+    EXPECT_EQ(Save(), before);
+  }
 
   // Master system 1 at 1.5 Mbit/s with group 1 a freeze group and the encoder
   // (ZEP0B13: freeze, no sync, no 45.45 kbit/s) in it at 6; master system 2 at
@@ -128,13 +136,10 @@ TEST_F(RulesKept, AMoveToAnotherMasterSystemKeepsItsRateAndGroups) {
   BuildTwoLines();
   ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
   ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "11"), 1);  // 45.45 kbit/s, which the encoder lacks
-  const std::string before = Save();
   ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 0);
-  EXPECT_EQ(PBCORE_MoveSlave(2, 9), PBCORE_ERR_SLAVE_BAUDRATE);
-  EXPECT_EQ(LastError(),
-            "master system 2 (BusNo 1), station 9: the station's GSD file ZEP0B13.GSD does not support 45.45 kbit/s, "
-            "the master's mRecord_Data_rate 11");
-  EXPECT_EQ(Save(), before);
+  ExpectRefused([] { return PBCORE_MoveSlave(2, 9); }, PBCORE_ERR_SLAVE_BAUDRATE,
+                "master system 2 (BusNo 1), station 9: the station's GSD file ZEP0B13.GSD does not support 45.45 "
+                "kbit/s, the master's mRecord_Data_rate 11");
   // The refused move left the slave where it was, and current.
   Buffer name;
   EXPECT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, &name.text), 1);
@@ -155,12 +160,9 @@ TEST_F(RulesKept, HotStandbyBesideAMultiMasterBusIsRefusedEitherWay) {
   AddMaster(1, 1);
   AddMaster(2, 2);
   ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), 1);
-  const std::string before = Save();
-  EXPECT_EQ(SetMaster(2, PBMASTER_HOT_STANDBY, "1"), PBCORE_ERR_PROFILE_HOT_STANDBY);
-  EXPECT_EQ(LastError(),
-            "master system 2 (BusNo 1), master: HotStandby 1: a hot-standby master cannot run on the MultiMasterDP "
-            "bus of master system 1 (BusNo 0) (Profile 2)");
-  EXPECT_EQ(Save(), before);
+  ExpectRefused([] { return SetMaster(2, PBMASTER_HOT_STANDBY, "1"); }, PBCORE_ERR_PROFILE_HOT_STANDBY,
+                "master system 2 (BusNo 1), master: HotStandby 1: a hot-standby master cannot run on the "
+                "MultiMasterDP bus of master system 1 (BusNo 0) (Profile 2)");
   ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "0"), 1);
   ASSERT_EQ(SetMaster(2, PBMASTER_HOT_STANDBY, "1"), 1);
   EXPECT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), PBCORE_ERR_PROFILE_HOT_STANDBY);
@@ -173,12 +175,9 @@ TEST_F(RulesKept, TheMultiMasterBusKeepsTheRulesOfEveryMasterSystemOnIt) {
   BuildTwoLines();
   ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
   ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "11"), 1);  // 45.45 kbit/s, which the encoder of 1 lacks
-  const std::string before = Save();
-  EXPECT_EQ(SetMaster(2, PBMASTER_PROFILE, "2"), PBCORE_ERR_SLAVE_BAUDRATE);
-  EXPECT_EQ(LastError(),
-            "master system 1 (BusNo 0), station 6: the station's GSD file ZEP0B13.GSD does not support 45.45 kbit/s, "
-            "the master's mRecord_Data_rate 11");
-  EXPECT_EQ(Save(), before);
+  ExpectRefused([] { return SetMaster(2, PBMASTER_PROFILE, "2"); }, PBCORE_ERR_SLAVE_BAUDRATE,
+                "master system 1 (BusNo 0), station 6: the station's GSD file ZEP0B13.GSD does not support 45.45 "
+                "kbit/s, the master's mRecord_Data_rate 11");
 
   ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "6"), 1);
   ASSERT_EQ(SetMaster(2, PBMASTER_PROFILE, "2"), 1);
