@@ -112,6 +112,15 @@ class ProjectFileTest : public ::testing::Test {
   GsdLibraryEntry& Entry(const std::string& fileName) {
     return engine().gsd.GsdLibrary[static_cast<size_t>(engine().gsd.FindGsdLibraryEntry(fileName))];
   }
+  // The number AddSlaveModule takes for the module `name` of `file`.
+  int32_t GsdModuleNo(const std::string& file, const std::string& name) {
+    GsdLibraryEntry& entry = Entry(file);
+    entry.ReadGsdFile(engine().gsd.keywords);
+    for (size_t i = 0; i < entry.Modules.size(); ++i)
+      if (entry.Modules[i].Name == name) return static_cast<int32_t>(i + 1);
+    ADD_FAILURE() << name;
+    return 0;
+  }
   MasterRecord& Master(int32_t pbNo) { return engine().project.Masters[static_cast<size_t>(pbNo - 1)]; }
 
   void AddMaster(int32_t pbNo, int32_t station, const std::string& name) {

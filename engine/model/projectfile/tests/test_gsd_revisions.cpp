@@ -49,14 +49,6 @@ class GsdRevisionTest : public ProjectFileTest {
     return answers;
   }
 
-  int32_t GsdModuleNo(const std::string& file, const std::string& name) {
-    GsdLibraryEntry& entry = Entry(file);
-    entry.ReadGsdFile(engine().gsd.keywords);
-    for (size_t i = 0; i < entry.Modules.size(); ++i)
-      if (entry.Modules[i].Name == name) return static_cast<int32_t>(i + 1);
-    ADD_FAILURE() << name;
-    return 0;
-  }
   void AddModule(int32_t address, int32_t position, const std::string& file, const std::string& name) {
     ASSERT_GE(PBCORE_SetActiveSlave(1, address), 0);
     ASSERT_GE(PBCORE_AddSlaveModule(position, GsdModuleNo(file, name)), 1) << name;

@@ -43,14 +43,6 @@ class LoadCheckTest : public ProjectFileTest {
   }
   void Restart() { RestartWithCatalog({"rack8.gsd", "meter96.gsd", "counter32.gsd"}); }
 
-  int32_t GsdModuleNo(const std::string& file, const std::string& name) {
-    GsdLibraryEntry& entry = Entry(file);
-    entry.ReadGsdFile(engine().gsd.keywords);
-    for (size_t i = 0; i < entry.Modules.size(); ++i)
-      if (entry.Modules[i].Name == name) return static_cast<int32_t>(i + 1);
-    ADD_FAILURE() << name;
-    return 0;
-  }
   // Modules put into the slave one after the other from position `first`, as the module catalog does.
   void AddModules(int32_t pbNo, int32_t address, const std::string& file, const std::vector<std::string>& names,
                   int32_t first = 1) {
