@@ -73,7 +73,7 @@ class FakeModule {
   int32_t userEntryId = -1;       // identifier the last selection was offered
   std::map<int32_t, uint32_t> selectStatusById;
   uint8_t operationMode = 0x40;  // STOP
-  int busyDiagAnswers = 0;       // master diagnosis answers busy this often (-1: always)
+  std::atomic<int> busyDiagAnswers{0};  // master diagnosis answers busy this often (-1: always)
   uint16_t databaseInfoExt7 = 0;
   std::vector<uint8_t> slaveConfig = {0x13, 0x23, 0x30};
   uint64_t msPerExchange = 10;

@@ -1,6 +1,8 @@
 // Module start-up and initialisation, and the small online requests.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "OnlineFixture.h"
@@ -70,12 +72,27 @@ TEST_F(StartupTest, ChecksumModeSendsNothing) {
   EXPECT_EQ(master().Block.MinSlaveInterval, 6);
 }
 
+// The program's events, handled while the module is waited for, take until
+// the module has given its busy answers: this thread's pauses move the
+// module's time, and running ahead of the waiting thread (a loaded machine
+// may not schedule it) they would reach the wait's limit first.
+int32_t EventsUntilTheModuleIsReady(void* context) {
+  const auto& module = *static_cast<const fake::FakeModule*>(context);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (module.busyDiagAnswers != 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 0;
+}
+
 TEST_F(StartupTest, FullInitialisationDownloadsTheMasterRecordWaitsAndStarts) {
   Open();
   module.operationMode = 0xC0;
   module.busyDiagAnswers = 3;  // busy for a while after the master download
+  engine().online.messagePump = &EventsUntilTheModuleIsReady;
+  engine().online.messagePumpContext = &module;
   const uint64_t before = clock->slept();
   EXPECT_EQ(InitMaster(engine(), 1, 1, -1), 1);
+  engine().online.messagePump = nullptr;
   const std::vector<uint16_t> commands = module.SentCommands();
   const std::vector<uint16_t> expected = {kCmdReadFbOut,
                                           kCmdSetOperationMode,
