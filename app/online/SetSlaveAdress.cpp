@@ -235,9 +235,8 @@ bool SetSlaveAdress::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || (box != txtCurrentAddress && box != txtNewAddress))
     return QDialog::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
-  // Ctrl+A, Ctrl+C and Ctrl+V keep their editing meaning; what a paste
-  // brings is checked by the box itself.
-  if (key->modifiers() & Qt::ControlModifier) return false;
+  // Shortcuts (Ctrl+A, Ctrl+C, Ctrl+V) type no character and keep their
+  // editing meaning; what a paste brings is checked by the box itself.
   const int code = KeyAsciiOf(*key);
   if (code < 0) return false;
   int16_t ascii = static_cast<int16_t>(code);

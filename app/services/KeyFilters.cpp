@@ -1,5 +1,7 @@
 #include "services/KeyFilters.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QString>
@@ -34,14 +36,24 @@ class KeyFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-    const int code = KeyAsciiOf(*static_cast<QKeyEvent*>(event));
-    if (code < 0) return false;
-    int16_t key = static_cast<int16_t>(code);
-    const int16_t passes = kind_ == KeyFilterKind::Number ? NumberPressed(key) : NumberOrHexValuePressed(key);
-    return passes == 0;
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    // A paste goes in only when each of its characters would have been taken typed.
+    if (key.matches(QKeySequence::Paste)) {
+      for (const QChar ch : QApplication::clipboard()->text()) {
+        if (ch.unicode() < 0x20) continue;
+        if (!Passes(ch.unicode() < 256 ? static_cast<int16_t>(ch.unicode()) : int16_t('?'))) return true;
+      }
+      return false;
+    }
+    const int code = KeyAsciiOf(key);
+    return code >= 0 && !Passes(static_cast<int16_t>(code));
   }
 
  private:
+  bool Passes(int16_t key) const {
+    return (kind_ == KeyFilterKind::Number ? NumberPressed(key) : NumberOrHexValuePressed(key)) != 0;
+  }
+
   KeyFilterKind kind_;
 };
 
@@ -76,11 +88,16 @@ int KeyAsciiOf(const QKeyEvent& event) {
     default:
       break;
   }
+  // A shortcut (Ctrl+A, Ctrl+C, ...) types no character; AltGr, which some
+  // platforms report as Ctrl+Alt, does.
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) return -1;
   const QString text = event.text();
   if (text.isEmpty()) return -1;
   const char16_t c = text.at(0).unicode();
-  // Delete types no character although some platforms report 127.
-  if (c == 127) return -1;
+  // Delete types no character although some platforms report 127; the other
+  // control characters come from shortcuts.
+  if (c == 127 || c < 32) return -1;
   return c < 256 ? static_cast<int>(c) : int('?');
 }
 

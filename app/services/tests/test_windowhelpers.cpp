@@ -11,6 +11,8 @@
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
+#include <QClipboard>
+#include <QApplication>
 #include <QtTest>
 
 #include "TestFolder.h"
@@ -194,6 +196,34 @@ class WindowHelpersTest : public QObject {
     QTest::keyClicks(&digits, QStringLiteral("12a-3"));
     QCOMPARE(digits.text(), QStringLiteral("12-3"));
     QCOMPARE(boxes.shown.size(), 2);
+  }
+
+  // Shortcuts keep their editing meaning in a filtered box; a paste goes in
+  // only when the filter takes each of its characters.
+  void filteredBoxesKeepTheirShortcuts() {
+    TestFolder folder;
+    ScriptedMessageBoxes& boxes = ScriptMessageBoxes();
+    LoadTexts(folder);
+    QClipboard& clipboard = *QApplication::clipboard();
+    for (const KeyFilterKind kind : {KeyFilterKind::Number, KeyFilterKind::NumberOrHex}) {
+      boxes.shown.clear();
+      QLineEdit box;
+      InstallKeyFilter(&box, kind);
+      box.show();
+      box.setText(QStringLiteral("12"));
+      QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+      QCOMPARE(box.selectedText(), QStringLiteral("12"));
+      QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+      QCOMPARE(clipboard.text(), QStringLiteral("12"));
+      clipboard.setText(QStringLiteral("34"));
+      QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(box.text(), QStringLiteral("34"));
+      QVERIFY(boxes.shown.isEmpty());
+      clipboard.setText(QStringLiteral("5q"));
+      QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(box.text(), QStringLiteral("34"));
+      QCOMPARE(boxes.shown.size(), 1);
+    }
   }
 
   void keyCodesOfKeyPresses() {
