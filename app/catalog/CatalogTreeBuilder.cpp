@@ -93,15 +93,23 @@ void Resort(QTreeWidgetItem* node) {
     if (n->isExpanded()) open << n;
     for (int i = 0; i < n->childCount(); ++i) pending << n->child(i);
   }
-  parent->takeChild(from);
-  parent->insertChild(at, node);
   // Opening them again only puts back what was shown: the tree's handlers
   // stay out of it. An open device's handler would build its module nodes
   // anew and delete those collected here, which may be open as well (the
   // + key marks a module open, the * key every node below the one chosen).
+  // The chosen node, when it moves with them, stays chosen; the tree would
+  // otherwise choose a neighbour as it is taken out.
   QTreeWidget* tree = node->treeWidget();
   const QSignalBlocker quiet(tree);
+  QTreeWidgetItem* current = tree != nullptr ? tree->currentItem() : nullptr;
+  if (current != nullptr && !IsInside(current, node)) current = nullptr;
+  parent->takeChild(from);
+  parent->insertChild(at, node);
   for (QTreeWidgetItem* n : open) n->setExpanded(true);
+  if (current != nullptr) {
+    tree->setCurrentItem(current);
+    current->setSelected(true);
+  }
 }
 
 }  // namespace

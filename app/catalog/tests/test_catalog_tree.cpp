@@ -431,8 +431,8 @@ class CatalogTreeTest : public QObject {
   }
 
   // A language switch puts a category whose new caption sorts elsewhere in
-  // its new place with every node below it open as before and the same
-  // modules under the open device; nodes that a key marked open although
+  // its new place with every node below it open as before, the chosen node
+  // still chosen, and the same modules under the open device; nodes that a key marked open although
   // nothing hangs below them (+ on a module, * on the category) included.
   void languageSwitchKeepsTheOpenNodesOfAMovedCategory_data() {
     QTest::addColumn<int>("key");
@@ -453,6 +453,8 @@ class CatalogTreeTest : public QObject {
     const QStringList modules = ChildTexts(device);
     QVERIFY(modules.size() > 1);
     QVERIFY(device->child(0)->isExpanded());
+    QTreeWidgetItem* chosen = fx_->tree->currentItem();
+    QVERIFY(chosen != nullptr);
 
     const auto entry = [this](const char* language) {
       for (int n = 1; n <= 10; ++n) {
@@ -469,6 +471,9 @@ class CatalogTreeTest : public QObject {
       QVERIFY2(Root()->indexOfChild(io) != before, language);
       for (QTreeWidgetItem* node : {io, vendor, device}) QVERIFY2(node->isExpanded(), qPrintable(node->text(0)));
       QCOMPARE(ChildTexts(device), modules);
+      // The node the user chose stays the highlighted one.
+      QCOMPARE(fx_->tree->currentItem(), chosen);
+      QVERIFY(chosen->isSelected());
     }
   }
 
