@@ -82,6 +82,14 @@ void Select(QListWidget* list, int32_t address) {
   QFAIL("address not offered");
 }
 
+// The dialog of the IO station at 3 of master system 1, shown and active.
+void ShowActiveForIoStation(PropertyDPSlave& dlg, RecordingHost& host) {
+  dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
+  dlg.show();
+  dlg.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&dlg));
+}
+
 }  // namespace
 
 class TestSlaveDialog : public QObject {
@@ -380,10 +388,8 @@ class TestSlaveDialog : public QObject {
 
     RecordingHost host;
     PropertyDPSlave dlg;
-    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
-    dlg.show();
-    dlg.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    ShowActiveForIoStation(dlg, host);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(dlg.windowTitle(), LngText("/SlaveProperty/SlaveProperties") + QLatin1Char(' ') + ReadableBeginning(name));
     QCOMPARE(dlg.txtDesignation->text(), name);
     QCOMPARE(dlg.txtComentVal->toPlainText(), QString(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -434,10 +440,8 @@ class TestSlaveDialog : public QObject {
 
     RecordingHost host;
     PropertyDPSlave dlg;
-    dlg.GetDataFromMainForm(QString::fromLatin1(kIoGsd), 3, 1, 2, &host, true);
-    dlg.show();
-    dlg.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    ShowActiveForIoStation(dlg, host);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(dlg.txtComentVal->toPlainText(), comment);
 
     dlg.txtComentVal->setFocus();

@@ -104,6 +104,20 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QVERIFY(QTest::qWaitForWindowExposed(w_));
   }
 
+  // The monitor of `address`, active, its refresh stopped, showing the
+  // detailed diagnosis on its diagnosis page.
+  void OpenTheDetailedDiagnosis(int32_t address) {
+    Open(address);
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    TimerSlave()->stop();
+    QTabWidget* tabs = MonitorModifyForSlaveTab();
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+    QCOMPARE(tabs->currentIndex(), 2);
+    QTest::mouseClick(chkDetailDiagSlave(), Qt::LeftButton, {}, QPoint(6, chkDetailDiagSlave()->height() / 2));
+    QVERIFY(chkDetailDiagSlave()->isChecked());
+  }
+
   // ---- DP-V1 (the drive at address 5 has DP-V1 switched on) ----
 
   void OpenDpv1Page() {
@@ -270,15 +284,8 @@ class SlaveMonitorTest : public OnlineWindowTest {
   // selection made by Ctrl+A and a position scrolled by the wheel stay, and
   // keys change nothing.
   void theDiagnosisStaysWhereTheUserIs() {
-    Open(5);
-    w_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w_));
-    TimerSlave()->stop();
-    QTabWidget* tabs = MonitorModifyForSlaveTab();
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
-    QCOMPARE(tabs->currentIndex(), 2);
-    QTest::mouseClick(chkDetailDiagSlave(), Qt::LeftButton, {}, QPoint(6, chkDetailDiagSlave()->height() / 2));
-    QVERIFY(chkDetailDiagSlave()->isChecked());
+    OpenTheDetailedDiagnosis(5);
+    if (QTest::currentTestFailed()) return;
     QPlainTextEdit* box = txtSlaveDiag();
     // Low enough to scroll the detailed diagnosis of the drive.
     box->resize(box->width() / 2, box->fontMetrics().height() * 4);
@@ -338,14 +345,8 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QVERIFY(sim.Loaded());
     // The drive's own diagnosis is given back for the cases that follow.
     const auto restore = qScopeGuard([&sim] { sim.SetDiagnosis(5, {0x05, 0x81, 0x00, 0x00, 0x01}); });
-    Open(5);
-    w_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w_));
-    TimerSlave()->stop();
-    QTabWidget* tabs = MonitorModifyForSlaveTab();
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
-    QTest::mouseClick(chkDetailDiagSlave(), Qt::LeftButton, {}, QPoint(6, chkDetailDiagSlave()->height() / 2));
-    QVERIFY(chkDetailDiagSlave()->isChecked());
+    OpenTheDetailedDiagnosis(5);
+    if (QTest::currentTestFailed()) return;
     QPlainTextEdit* box = txtSlaveDiag();
     box->resize(box->width() / 2, box->fontMetrics().height() * 4);
     const auto cycle = [this] {
