@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdNameCheck.h"
+#include "model/GsdAccess.h"
 #include "model/SlaveModules.h"
 #include "state/Engine.h"
 
@@ -16,8 +17,14 @@ int32_t Answer(PbcoreText* text, const pb::GsdAnswer& answer) {
 
 }  // namespace
 
-PBCORE_EXPORT_TEXTS(PBCORE_Install, (PbcoreText * text), (text),
-                    { return Answer(text, pb::InstallGsd(pb::GetEngine(), pb::ReadText(text))); })
+// A file the project names but that was not installed brings its stations
+// back: they count as its uses and are held to its rules from now on.
+PBCORE_EXPORT_TEXTS(PBCORE_Install, (PbcoreText * text), (text), {
+  pb::Engine& engine = pb::GetEngine();
+  const pb::GsdAnswer answer = pb::InstallGsd(engine, pb::ReadText(text));
+  if (answer.result >= 1 && answer.text) pb::AdoptInstalledGsd(engine, *answer.text);
+  return Answer(text, answer);
+})
 
 PBCORE_EXPORT_TEXTS(PBCORE_DeInstall, (PbcoreText * text), (text),
                     { return pb::DeInstallGsd(pb::GetEngine(), pb::ReadText(text)); })

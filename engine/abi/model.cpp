@@ -7,6 +7,7 @@
 #include "abi/model_formats.h"
 #include "core/Text.h"
 #include "model/BusTimes.h"
+#include "model/GsdAccess.h"
 #include "model/MasterProperties.h"
 #include "model/MasterSystems.h"
 #include "model/RuleKeeping.h"
@@ -286,6 +287,8 @@ int32_t SetSlaveProperty(Engine& engine, SlaveRecord& s, int32_t id, PbcoreText*
     }
     case SLAVE_DPV1_ACTIVATE:
       if (why = FlagTextRefusal(in, "DP-V1 activation", flag); !why.empty()) return Refuse(engine, why);
+      // Whether the station speaks DP-V1 only its file can say.
+      if (!SlaveEntryOrRefusal(engine, s)) return PBCORE_ERR_GSD_NOT_INSTALLED;
       SetSlaveDpv1Activated(s, flag);
       return 1;
     case SLAVE_ACTIVATE:

@@ -4,6 +4,7 @@
 #include "model/BusParameterTables.h"
 #include "model/BusTimes.h"
 #include "model/DatabaseFile.h"
+#include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
 #include "pbcore.h"
 
@@ -40,9 +41,11 @@ int32_t Refuse(ModelEngine& engine, std::string text) {
 // The records name GSD data of the master and of every slave; a project whose
 // files are not all installed cannot be downloaded.
 int32_t CheckGsdEntries(ModelEngine& engine, const MasterRecord& master) {
-  if (FindEntry(engine, master.GSDFileName) == nullptr) return Refuse(engine, "GSD entry not found");
+  if (FindEntry(engine, master.GSDFileName) == nullptr)
+    return Refuse(engine, "master: " + GsdNotInstalledText(master.GSDFileName));
   for (const SlaveRecord& slave : master.Slaves)
-    if (FindEntry(engine, slave.GSDFileName) == nullptr) return Refuse(engine, "GSD entry not found");
+    if (FindEntry(engine, slave.GSDFileName) == nullptr)
+      return Refuse(engine, "station " + std::to_string(slave.Address) + ": " + GsdNotInstalledText(slave.GSDFileName));
   return 1;
 }
 

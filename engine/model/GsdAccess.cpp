@@ -2,7 +2,10 @@
 
 #include "gsd/GsdLibrary.h"
 #include "model/BaudRates.h"
+#include "model/MasterRecord.h"
+#include "model/ProjectRules.h"
 #include "model/ModelEngine.h"
+#include "pbcore.h"
 
 namespace pb {
 
@@ -21,6 +24,46 @@ void MakeEntryCurrent(ModelEngine& engine, std::string_view fileName) {
 bool EntrySupportsBaudCode(ModelEngine& engine, GsdLibraryEntry& entry, uint32_t code) {
   ReadGsdDetails(engine, entry);
   return entry.SupportsRateRank(RateRankOfCode(code));
+}
+
+std::string GsdNotInstalledText(std::string_view fileName) {
+  return "GSD file " + std::string(fileName) +
+         " is not installed: install it, or replace the station by one whose GSD file is installed";
+}
+
+GsdLibraryEntry* SlaveEntryOrRefusal(ModelEngine& engine, const SlaveRecord& slave) {
+  GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+  if (entry == nullptr) {
+    engine.error.SetText(StationText(static_cast<int32_t>(slave.Address)) + ": " +
+                         GsdNotInstalledText(slave.GSDFileName));
+    return nullptr;
+  }
+  return &ReadGsdDetails(engine, *entry);
+}
+
+void AdoptInstalledGsd(ModelEngine& engine, std::string_view fileName) {
+  const int32_t index = engine.gsd.FindGsdLibraryEntry(fileName);
+  GsdLibraryEntry* entry = engine.gsd.EntryAt(index);
+  // An earlier entry of that name answers every lookup: the new one stands behind it, unused.
+  if (entry == nullptr || index + 1 != static_cast<int32_t>(engine.gsd.GsdLibrary.size())) return;
+  const auto names = [&](const std::string& name) { return engine.gsd.FindGsdLibraryEntry(name) == index; };
+  uint32_t uses = 0;
+  for (MasterRecord& master : engine.project.Masters) {
+    if (!master.IsUsed()) continue;
+    if (names(master.GSDFileName)) ++uses;
+    for (SlaveRecord& slave : master.Slaves) {
+      if (!names(slave.GSDFileName)) continue;
+      ++uses;
+      ReadGsdDetails(engine, *entry);
+      // What a load takes from the file and a project file does not hold.
+      slave.GSDFileName = entry->FileName;
+      slave.Model_Name = entry->MODEL_NAME;
+      slave.C1_Max_Data_Len = entry->C1_MAX_DATA_LEN;
+      slave.AlarmTypeMode = entry->ALARM_TYPE_MODE_SUPP;
+      slave.FailSafeRequired = entry->FAIL_SAFE_REQUIRED;
+    }
+  }
+  entry->ProjectUseCount = uses;
 }
 
 void ReleaseEntryUse(ModelEngine& engine, std::string_view fileName) {

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace pb {
 
 struct ModelEngine;
 struct GsdLibraryEntry;
+struct SlaveRecord;
 
 // The installed entry with that file name (letter case ignored), or nullptr.
 GsdLibraryEntry* FindEntryByName(ModelEngine& engine, std::string_view fileName);
@@ -22,6 +24,23 @@ void MakeEntryCurrent(ModelEngine& engine, std::string_view fileName);
 // it names as supported, not merely one below its highest. Reads the file's
 // details first, which a master loaded from a project file has not needed yet.
 bool EntrySupportsBaudCode(ModelEngine& engine, GsdLibraryEntry& entry, uint32_t code);
+
+// A station whose GSD file is not installed keeps what the project file holds
+// for it and is marked; what needs the file (its modules, parameter
+// definitions, slots, modes) is refused with this reason until the file is
+// installed or the station is replaced.
+std::string GsdNotInstalledText(std::string_view fileName);
+
+// The entry of the slave's own GSD file, its details read; nullptr when it is
+// not installed, with GsdNotInstalledText as the error text (the caller
+// answers PBCORE_ERR_GSD_NOT_INSTALLED).
+GsdLibraryEntry* SlaveEntryOrRefusal(ModelEngine& engine, const SlaveRecord& slave);
+
+// After the file `fileName` was installed: when it is the entry every lookup
+// of that name finds, the project's masters and stations that name it count
+// as its uses, and each such station takes what a load takes from its file
+// (model name, DP-V1 defaults the file fixes). Its rules hold from now on.
+void AdoptInstalledGsd(ModelEngine& engine, std::string_view fileName);
 
 // Lowers the entry's project use count by one when it is installed and counted.
 void ReleaseEntryUse(ModelEngine& engine, std::string_view fileName);

@@ -95,13 +95,14 @@ int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int3
   const uint8_t syncMask = sync ? mask : master.Block.GroupSync;
   const uint8_t freezeMask = sync ? master.Block.GroupFreeze : mask;
   for (const SlaveRecord& slave : master.Slaves) {
-    // A member whose file is gone cannot show that it supports the mode.
+    // A member whose file is not installed is held to its modes once it is
+    // (it stands marked till then): it stops no change of the groups.
     const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
-    if (const std::string why =
-            GroupMembershipRefusal(entry ? entry->ModeFlags : 0, syncMask, freezeMask, slave.Group_Ident);
+    if (!entry) continue;
+    if (const std::string why = GroupMembershipRefusal(entry->ModeFlags, syncMask, freezeMask, slave.Group_Ident);
         !why.empty()) {
       engine.error.SetText(std::string(sync ? "SYNC" : "FREEZE") + " groups: " + StationName(slave) + ": " + why +
-                           (entry ? " (" + entry->FileName + ")" : " (" + slave.GSDFileName + " is not installed)"));
+                           " (" + entry->FileName + ")");
       return -14;
     }
   }

@@ -73,6 +73,11 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
     breaks.Add(kMasterStation, 0, "gsd-file", PBCORE_ERR_GENERAL,
                "master: no GSDFileName element: the master module's GSD file is not named (add a master system "
                "with its master module and move the stations to it)");
+  if (!master.GSDFileName.empty() && FindEntryByName(engine, master.GSDFileName) == nullptr)
+    breaks.Add(kMasterStation, 0, kGsdNotInstalledRule, PBCORE_ERR_GSD_NOT_INSTALLED,
+               "master: GSD file " + master.GSDFileName +
+                   " is not installed: install it, or add a master system with its master module and move the "
+                   "stations to it");
   if (GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
       entry != nullptr && IsValidBaudCode(b.BaudRate) && !EntrySupportsBaudCode(engine, *entry, b.BaudRate))
     breaks.Add(kMasterStation, 0, "rate", PBCORE_ERR_MASTER_BAUDRATE,
@@ -313,6 +318,17 @@ void AppendDprBreaks(const MasterRecord& master, const std::vector<size_t>& orde
   }
 }
 
+// A station whose GSD file is not installed: that is its one break against
+// the file, whose rules wait until it is installed; what needs no file (its
+// switches, its tags within their modules) is held as ever.
+void AppendMissingGsdBreaks(const SlaveRecord& slave, Breaks& breaks) {
+  const int32_t station = static_cast<int32_t>(slave.Address);
+  breaks.Add(station, 0, kGsdNotInstalledRule, PBCORE_ERR_GSD_NOT_INSTALLED,
+             StationText(station) + ": " + GsdNotInstalledText(slave.GSDFileName));
+  AppendSlaveFieldBreaks(slave, breaks);
+  for (size_t i = 0; i < slave.Modules.size(); ++i) AppendTagBreaks(station, i + 1, slave.Modules[i], breaks);
+}
+
 }  // namespace
 
 void AppendSlaveRuleBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
@@ -364,7 +380,10 @@ std::vector<RuleBreak> MasterSystemRuleBreaks(ModelEngine& engine, size_t slot) 
     const SlaveRecord& slave = master.Slaves[position];
     auto [at, fresh] = entries.try_emplace(slave.GSDFileName, nullptr);
     if (fresh) at->second = FindEntryByName(engine, slave.GSDFileName);
-    if (at->second == nullptr) continue;  // not installed: the load offers it; nothing to hold the slave to
+    if (at->second == nullptr) {
+      AppendMissingGsdBreaks(slave, breaks);
+      continue;
+    }
     ReadGsdDetails(engine, *at->second);
     AppendSlaveRuleBreaks(engine, slot, master, slave, *at->second, out);
   }

@@ -21,6 +21,11 @@ class MasterRecord;
 struct SlaveRecord;
 struct GsdLibraryEntry;
 
+// The rule of a master or station whose GSD file is not installed. It follows
+// the library, not a change: a call that moves or pastes such a station is
+// not refused for it (RuleKeeping.cpp); installing the file mends it.
+inline constexpr const char* kGsdNotInstalledRule = "gsd-not-installed";
+
 // The station of a mark that concerns the master itself.
 inline constexpr int32_t kMasterStation = -1;
 

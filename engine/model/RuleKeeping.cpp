@@ -163,6 +163,7 @@ int32_t RuleKeeper::Finish(int32_t result, bool trial) {
     }
     snapshot_.SwapMasters();
     for (const RuleBreak& broken : after) {
+      if (broken.rule == kGsdNotInstalledRule) continue;  // the library's doing, not the change's
       if (std::any_of(before.begin(), before.end(), [&](const RuleBreak& b) { return b.SameRule(broken); }))
         continue;
       snapshot_.Restore();

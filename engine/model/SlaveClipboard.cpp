@@ -72,13 +72,11 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
     return -5;
   }
   SlaveRecord& clip = project.ClipboardSlave;
+  // A station whose GSD file is not installed is pasted as it is, marked as
+  // it was: it goes where the user puts it, and is held to its file once installed.
   GsdLibraryEntry* entry = FindEntryByName(engine, clip.GSDFileName);
-  if (!entry) {
-    engine.error.SetText("the GSD file " + clip.GSDFileName + " is not installed");
-    return -15;
-  }
   const MasterRecord& master = project.Masters[static_cast<size_t>(pbNo - 1)];
-  if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
+  if (entry && !EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(ProposedBaudCode(engine, master, *entry));
     engine.error.SetText("the GSD file " + entry->FileName + " does not support the master's baud-rate code " +
                          std::to_string(master.Block.BaudRate));

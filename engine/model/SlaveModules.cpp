@@ -121,6 +121,7 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   // parameter call that follows must find the slave's module, not a GSD
   // file's definition listed before.
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  if (!SlaveEntryOrRefusal(engine, *slave)) return PBCORE_ERR_GSD_NOT_INSTALLED;
   GsdLibraryEntry* entry = CurrentEntry(engine);
   if (!entry || entry->FileName != slave->GSDFileName) {
     engine.error.SetText("GSD - definition don't fit with slave GSD definition");
@@ -189,12 +190,12 @@ int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   // Onto its own place: inserting and vacating would push the later modules one slot on.
   if (newModuleNo == moduleNo) return 1;
   // The slave's own file, found by name: the current GSD file (a catalog
-  // selection, say) stays what it was.
-  const GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
+  // selection, say) stays what it was. Its slots are the file's.
+  const GsdLibraryEntry* entry = SlaveEntryOrRefusal(engine, *slave);
+  if (!entry) return PBCORE_ERR_GSD_NOT_INSTALLED;
   ModuleRecord moved = slave->Modules[static_cast<size_t>(moduleNo - 1)];
-  if (entry)
-    if (const int32_t placed = CheckPlacement(engine, *entry, *slave, newModuleNo, moved, moduleNo); placed < 0)
-      return placed;
+  if (const int32_t placed = CheckPlacement(engine, *entry, *slave, newModuleNo, moved, moduleNo); placed < 0)
+    return placed;
   SetSlotNumberParameter(entry, moved, newModuleNo - 1);
   // The copy keeps the module's addresses, so its cells stay taken.
   const bool shifted = InsertModule(*slave, newModuleNo, moved);
@@ -210,11 +211,8 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
   if (!ValidPosition(*slave, moduleNo)) return -5;
   if (!InsertPosition(*slave, newModuleNo)) return -5;
-  const GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
-  if (!entry) {
-    engine.error.SetText("GSD entry not found");
-    return -1;
-  }
+  const GsdLibraryEntry* entry = SlaveEntryOrRefusal(engine, *slave);
+  if (!entry) return PBCORE_ERR_GSD_NOT_INSTALLED;
   ModuleRecord copy = slave->Modules[static_cast<size_t>(moduleNo - 1)];
   if (const int32_t placed = CheckPlacement(engine, *entry, *slave, newModuleNo, copy); placed < 0) return placed;
   const uint32_t in = slave->NrInputBytes;

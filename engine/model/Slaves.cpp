@@ -224,8 +224,14 @@ int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array
   if (const std::string why =
           GroupMembershipRefusal(entry ? entry->ModeFlags : 0, master.Block.GroupSync, master.Block.GroupFreeze, mask);
       !why.empty()) {
+    // Whether the station has the group's mode only its file can say.
+    if (!entry) {
+      engine.error.SetText("slave \"" + ValueAsGiven(slave.Name) + "\" (" + std::to_string(slave.Address) +
+                           "): " + why + ": " + GsdNotInstalledText(slave.GSDFileName));
+      return PBCORE_ERR_GSD_NOT_INSTALLED;
+    }
     engine.error.SetText("slave \"" + ValueAsGiven(slave.Name) + "\" (" + std::to_string(slave.Address) + "): " + why +
-                         (entry ? " (" + entry->FileName + ")" : " (" + slave.GSDFileName + " is not installed)"));
+                         " (" + entry->FileName + ")");
     return -14;
   }
   slave.Group_Ident = mask;
@@ -244,12 +250,12 @@ int32_t SetSlaveDpv1Data(ModelEngine& engine, SlaveRecord& slave, const SlaveDpv
     }
     code = static_cast<uint32_t>(value);
   }
-  if (const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName)) {
-    const std::string why = Dpv1Refusal(*entry, code, settings.flags, GetSlaveDpv1Data(slave));
-    if (!why.empty()) {
-      engine.error.SetText(why);
-      return -1;
-    }
+  // What DP-V1 settings the station allows only its file can say.
+  const GsdLibraryEntry* entry = SlaveEntryOrRefusal(engine, slave);
+  if (!entry) return PBCORE_ERR_GSD_NOT_INSTALLED;
+  if (const std::string why = Dpv1Refusal(*entry, code, settings.flags, GetSlaveDpv1Data(slave)); !why.empty()) {
+    engine.error.SetText(why);
+    return -1;
   }
   auto& prm = slave.GlobalModule.m_FinalUserPrmData;
   const uint8_t keptByte1 = prm.size() > 1 ? static_cast<uint8_t>(prm[1] & 0x02) : 0;

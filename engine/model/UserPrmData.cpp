@@ -186,8 +186,9 @@ int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::v
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
   ModuleRecord* module = TargetModule(*slave, moduleNo);
   if (!module) return -5;
-  GsdLibraryEntry* entry = FindEntryByName(engine, slave->GSDFileName);
-  if (entry) ReadGsdDetails(engine, *entry);
+  // Bytes that nothing could hold to their definitions are not taken.
+  GsdLibraryEntry* entry = SlaveEntryOrRefusal(engine, *slave);
+  if (!entry) return PBCORE_ERR_GSD_NOT_INSTALLED;
   // The slave's bytes as they are and as they would be: a station whose own
   // file puts it past its limit already may still be given bytes as long.
   size_t others = moduleNo == 0 ? 0 : slave->GlobalModule.m_FinalUserPrmData.size();
@@ -266,6 +267,11 @@ int32_t GetFirstUserPrmDataRefText(ModelEngine& engine, int32_t moduleNo, std::s
   const ModuleRecord* module = slave ? TargetModule(*slave, moduleNo) : nullptr;
   edit.workTaken = module != nullptr;
   if (!module) return 0;
+  // The parameters' names and definitions are the file's.
+  if (!SlaveEntryOrRefusal(engine, *slave)) {
+    edit.workTaken = false;
+    return PBCORE_ERR_GSD_NOT_INSTALLED;
+  }
   edit.UserPrmWorkModule = *module;
   edit.workMaster = engine.project.CurrentMaster;
   edit.workSlave = engine.project.CurrentSlave;
@@ -293,6 +299,8 @@ int32_t GetUserPrmDataStructureDef(ModelEngine& engine, int32_t prmNo, std::stri
   UserPrmEditState& edit = engine.project.userPrm;
   const auto& values = edit.UserPrmWorkModule.ExtUserPrmDataObjectRef;
   if (prmNo < 1 || static_cast<size_t>(prmNo) > values.size()) return -1;
+  if (const SlaveRecord* slave = WorkSlave(engine); slave && !SlaveEntryOrRefusal(engine, *slave))
+    return PBCORE_ERR_GSD_NOT_INSTALLED;
   const ExtUserPrmDataValue& value = values[static_cast<size_t>(prmNo - 1)];
   const ExtUserPrmData* def = DefinitionOf(engine, value);
   if (!def) return -1;
@@ -376,6 +384,8 @@ int32_t SetUserPrmDataStructureValue(ModelEngine& engine, double value) {
     return -1;
   }
   const ExtUserPrmData& def = edit.SelectedPrmDef;
+  if (const SlaveRecord* slave = WorkSlave(engine); slave && !SlaveEntryOrRefusal(engine, *slave))
+    return PBCORE_ERR_GSD_NOT_INSTALLED;
   const GsdLibraryEntry* g = WorkEntry(engine);
   int32_t v = 0;
   if (const std::string why = UserPrmValueRefusal(def, g ? g->FindPrmText(def.PrmTextRef) : nullptr, value, v);

@@ -58,8 +58,8 @@ void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
 
 // Stores the slave's output and input byte totals on the way.
 void WriteSlaveElement(SlaveRecord& slave, XmlOut& out);
-// 1, or -15 when the slave's GSD file is not installed (LastErrorText = its
-// name). Throws MalformedProjectFile for a value the model cannot hold, naming
+// 1 (a GSD file that is not installed leaves the name as the file spells it,
+// for the project's rules to mark). Throws MalformedProjectFile for a value the model cannot hold, naming
 // the module it stands in. The lines the load reports go to `loadInfo`; the
 // notes of the station (elements read as their defaults, with what they were
 // read as; elements it does not know; texts outside Latin-1, ...) to
@@ -70,8 +70,8 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
 
 // Writes the current master. Recomputes its bus times (TID1, TID2), sorts its slaves.
 void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out);
-// Reads into `master` (not cleared first). 1, or -15 (LastErrorText = the file
-// name). Throws MalformedProjectFile for a value the model cannot hold, naming
+// Reads into `master` (not cleared first): 1; a station or master whose GSD
+// file is not installed is read as the file holds it and marked. Throws MalformedProjectFile for a value the model cannot hold, naming
 // the station and module it stands in. The notes of the load (legacy tag
 // types, values read as their defaults) go to `loadInfo`, a station's
 // beginning with `where` (the master system).

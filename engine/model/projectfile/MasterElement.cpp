@@ -63,8 +63,12 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
 
   GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName);
   if (entry == nullptr) {
-    engine.error.SetText(slave.GSDFileName);
-    return PBCORE_ERR_GSD_NOT_INSTALLED;
+    // Its GSD file is not installed: the station keeps what the file holds for
+    // it, as read, and is marked until the file is installed or it is replaced.
+    for (const std::string& line : readAsDefault)
+      loadInfo.lines.push_back(where + ", " + StationOwner(slave) + ": " + line);
+    master.Slaves.push_back(std::move(slave));
+    return 1;
   }
   ReadGsdDetails(engine, *entry);
   ModuleRecord global = slave.GlobalModule;
@@ -256,11 +260,9 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         // An empty name names no file, as a missing element does: the master
         // system opens marked (a save of an earlier version wrote it so).
         if (master.GSDFileName.empty()) continue;
+        // A file that is not installed is marked (ProjectRules.cpp) until it is.
         GsdLibraryEntry* found = gsd.Find(master.GSDFileName);
-        if (found == nullptr) {
-          engine.error.SetText(master.GSDFileName);
-          return PBCORE_ERR_GSD_NOT_INSTALLED;
-        }
+        if (found == nullptr) continue;
         if (master.Model_Name.empty()) master.Model_Name = found->MODEL_NAME;
         ++found->ProjectUseCount;
         entry = found;

@@ -92,9 +92,11 @@ class MasterSystemCheck {
       if (master_.Slaves[i].Address == slave.Address)
         Refuse(owner, "two slaves at station address " + std::to_string(slave.Address));
 
-    // The read looked the file up: it is installed.
-    const GsdLibraryEntry& entry = *gsd_.Find(slave.GSDFileName);
-    LeaveOutModulesBeforeTheFirstSlot(slave, entry, owner);
+    // A station whose GSD file is not installed keeps its modules where they stand.
+    if (const GsdLibraryEntry* entry = gsd_.Find(slave.GSDFileName))
+      LeaveOutModulesBeforeTheFirstSlot(slave, *entry, owner);
+    else
+      Cut(slave.Model_Name, "Model_Name", owner);
     CutModuleTexts(slave.GlobalModule, owner + ", the station's own parameters");
     for (size_t i = 0; i < slave.Modules.size(); ++i) {
       const std::string module = owner + ", module " + std::to_string(i + 1);

@@ -38,7 +38,8 @@ ProjectFileAnswer LoadProjectGsdPath(ModelEngine& engine, std::string_view path)
 
 // 1 loaded; -1 the file cannot be read, has no single root element or holds
 // content that cannot be read safely (text = LastErrorText when it came from a
-// master element); -15 a GSD file of the project is not installed (text = its name).
+// master element). A GSD file of the project that is not installed refuses
+// nothing: its master or stations are marked until it is installed.
 // A load that fails changes nothing of the project in memory.
 ProjectFileAnswer LoadProject(ModelEngine& engine, std::string_view path);
 

@@ -107,7 +107,7 @@ void ReadModuleOf(pugi::xml_node child, LoadInfoList& loadInfo, ModuleRecord& mo
 
 }  // namespace
 
-int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
+int32_t ReadSlaveElement(ModelEngine& /*engine*/, SlaveRecord& slave, pugi::xml_node element, bool readModules,
                          GsdEntryCache& gsd, LoadInfoList& loadInfo, std::vector<std::string>* readAsDefault) {
   OnceEach once({"Name",
                  "Address",
@@ -165,12 +165,9 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
       slave.GSDFileName = TextValue(child);
       // Without a name there is no file to look for, nor one to offer to install.
       if (slave.GSDFileName.empty()) throw MalformedProjectFile("GSDFileName is empty");
-      const GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName);
-      if (entry == nullptr) {
-        engine.error.SetText(slave.GSDFileName);
-        return PBCORE_ERR_GSD_NOT_INSTALLED;
-      }
-      slave.GSDFileName = entry->FileName;
+      // A file that is not installed keeps the name as the project spells it:
+      // the station is marked until it is installed (ProjectRules.cpp).
+      if (const GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName)) slave.GSDFileName = entry->FileName;
     } else if (name == "GlobalModule") {
       if (readModules) ReadModuleOf(child, loadInfo, slave.GlobalModule, "the station's own parameters", notes);
     } else if (name == "Module") {
@@ -183,8 +180,11 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
       slave.NrOutputBytes = TotalValue(child);
     } else if (name == "NrInputBytes") {
       slave.NrInputBytes = TotalValue(child);
+    } else if (name == "Model_Name") {
+      // A loaded slave takes its model name from its GSD file; one whose file
+      // is not installed keeps the file's, so that a save writes it back.
+      if (readModules) slave.Model_Name = TextValue(child);
     } else {
-      // Model_Name is never read: a loaded slave takes it from its GSD file.
       for (const SlaveIntField& f : kAlarmFields) {
         if (name == f.name) {
           slave.*f.field = SlaveFieldValue(child, f.field);

@@ -104,8 +104,11 @@ TEST_F(SlaveClipboardTest, PasteRefusalsLeaveTheMasterUnchanged) {
   EXPECT_EQ(PBCORE_PasteSlave(2, 9, b.t()), -19);
   EXPECT_EQ(b.Str(), "6");
 
+  // A station whose GSD file is not installed goes in as it is: it keeps its
+  // mark wherever the user puts it, and nothing can hold it to a rate.
   engine().gsd.GsdLibrary.clear();
-  EXPECT_EQ(Paste(2, 9), -15);
+  EXPECT_EQ(Paste(2, 9), 0);
+  EXPECT_EQ(Master(2).Slaves.size(), 1u);
 }
 
 TEST_F(SlaveClipboardTest, RemoveReleasesRangesAndUseCount) {

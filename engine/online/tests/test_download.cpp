@@ -316,7 +316,9 @@ TEST_F(DownloadTest, MissingGsdFileIsReportedNotGuessed) {
   master().Slaves[0].GSDFileName = "gone.gsd";
   const auto r = ComputeConfigChecksum(engine(), 0);
   EXPECT_EQ(r.result, -1);
-  EXPECT_EQ(engine().error.Snapshot().lastErrorText, "GSD entry not found");
+  EXPECT_EQ(engine().error.Snapshot().lastErrorText,
+            "station 17: GSD file gone.gsd is not installed: install it, or replace the station by one whose GSD "
+            "file is installed");
 }
 
 TEST_F(DownloadTest, DatabaseFileNameIsStrippedAndFailuresReported) {

@@ -95,22 +95,62 @@ TEST_F(ProjectLoadTest, ALoadRestoresTheProject) {
   EXPECT_EQ(Entry("meter96.gsd").ProjectUseCount, 1u);
 }
 
-TEST_F(ProjectLoadTest, ASlaveWhoseGsdFileIsNotInstalledEndsTheLoad) {
+// A station or master whose GSD file is not installed opens as the file holds
+// it, marked; it saves as it was read, and counts as its file's use once that
+// is installed.
+TEST_F(ProjectLoadTest, AStationOrMasterWhoseGsdFileIsNotInstalledOpensMarked) {
   const std::string saved = SavedSmallProject();
+  const std::string file = ReadFile(saved);
+  const MasterRecord made = Master(1);
   ResetEngineForTests();
   ResetGsdForSetup(engine());
   InstallFixture("rack8.gsd");
   InstallMasterEntry();
-  std::string answer;
-  EXPECT_EQ(Load(saved, &answer), -15);
-  EXPECT_EQ(answer, "meter96.gsd");
-  EXPECT_EQ(engine().error.Snapshot().lastErrorText, "meter96.gsd");
-  EXPECT_FALSE(Master(1).IsUsed());  // nothing of the file is taken
+  ASSERT_EQ(Load(saved), 1);
+  const SlaveRecord& meter = Master(1).Slaves[static_cast<size_t>(Master(1).FindSlaveByAddress(3))];
+  const SlaveRecord& before = made.Slaves[static_cast<size_t>(made.FindSlaveByAddress(3))];
+  EXPECT_EQ(meter.GSDFileName, "meter96.gsd");
+  EXPECT_EQ(meter.Name, "Meter");
+  EXPECT_EQ(meter.Model_Name, before.Model_Name);
+  ASSERT_EQ(meter.Modules.size(), 1u);
+  EXPECT_EQ(meter.Modules[0].CfgData, before.Modules[0].CfgData);
+  EXPECT_EQ(meter.Modules[0].InputDPRAddress, 40);
+  EXPECT_EQ(meter.Modules[0].OutputDPRAddress, 12);
+  EXPECT_EQ(meter.GlobalModule.m_FinalUserPrmData, before.GlobalModule.m_FinalUserPrmData);
+  const std::vector<RuleBreak> marks = MasterSystemRuleBreaks(engine(), 0);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].station, 3);
+  EXPECT_EQ(marks[0].code, PBCORE_ERR_GSD_NOT_INSTALLED);
+  EXPECT_EQ(marks[0].reason.rfind("station 3: GSD file meter96.gsd is not installed", 0), 0u) << marks[0].reason;
+  const std::vector<std::string> notes = LoadInfoLines();
+  EXPECT_NE(std::find(notes.begin(), notes.end(), "master system 1 (BusNo 0), " + marks[0].reason), notes.end());
 
+  // Saved again: the file as it was, the bus times aside (the missing file's
+  // station delays are not known).
+  std::string again;
+  ASSERT_EQ(Save(SaveText(dir() + "/Again.xml"), &again), 0);
+  const auto slaves = [](const std::string& bytes) {
+    return bytes.substr(bytes.find("<Slave>"), bytes.rfind("</Slave>") - bytes.find("<Slave>"));
+  };
+  EXPECT_EQ(slaves(ReadFile(again)), slaves(file));
+
+  // Installed, the file counts its station and the station its file's values.
+  InstallFixture("meter96.gsd");
+  EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
+  EXPECT_EQ(Entry("meter96.gsd").ProjectUseCount, 1u);
+
+  // A master whose file is missing is marked alike.
   ResetEngineForTests();
   ResetGsdForSetup(engine());
-  EXPECT_EQ(Load(saved, &answer), -15);
-  EXPECT_EQ(answer, "ferrixm.gsd");
+  InstallFixture("rack8.gsd");
+  InstallFixture("meter96.gsd");
+  ASSERT_EQ(Load(saved), 1);
+  for (const size_t slot : {size_t{0}, size_t{5}}) {
+    const std::vector<RuleBreak> master = MasterSystemRuleBreaks(engine(), slot);
+    ASSERT_EQ(master.size(), 1u) << slot;
+    EXPECT_EQ(master[0].station, kMasterStation);
+    EXPECT_EQ(master[0].reason.rfind("master: GSD file ferrixm.gsd is not installed", 0), 0u) << master[0].reason;
+  }
 }
 
 // A load that fails changes nothing in memory, however far it read: the master
@@ -154,10 +194,6 @@ TEST_F(ProjectLoadTest, ARefusedLoadChangesNothingInMemory) {
   const std::vector<Case> cases = {
       {"slave 5 twice in slot 1", faulty("<Address Value=\"3\"/>", "<Address Value=\"5\"/>"), -1,
        "master system 1 (BusNo 0), station 5: two slaves at station address 5"},
-      {"master of slot 1 not installed", faulty("ferrixm.gsd", "absent.gsd"), -15, "absent.gsd"},
-      {"slave of slot 1 not installed",
-       faulty("<GSDFileName Value=\"rack8.gsd\"/>", "<GSDFileName Value=\"absent.gsd\"/>"), -15, "absent.gsd"},
-      {"slot 1 read, master of slot 6 not installed", faulty("ferrixm.gsd", "absent.gsd", 1), -15, "absent.gsd"},
       {"slot 1 read, slot 6 malformed", faulty("<mRecord_TS Value=\"2\"/>", "<mRecord_TS Value=\"300\"/>"), -1,
        "master system 6 (BusNo 5), master: mRecord_TS: station address 300 is outside 0..126"},
       {"slot 1 read, a bus number out of range", faulty("BusNo=\"5\"", "BusNo=\"16\""), -1,

@@ -1,0 +1,345 @@
+// A project whose GSD file is missing from the catalog opens: the station (or
+// master) of that file keeps everything the project file holds for it, is
+// marked, saves as it was read, and its master system is not downloaded until
+// the file is installed, when the station is held to the file's rules, or
+// until the station is removed. What needs the file is refused naming it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "SimulatedClient.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using itest::Buffer;
+
+constexpr const char* kNotInstalled = "GSD file ZEP0B13.GSD is not installed";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// The Slave element of the station at `address`, as the file spells it.
+std::string SlaveElement(const std::string& file, int32_t address) {
+  const std::string tag = "<Address Value=\"" + std::to_string(address) + "\"/>";
+  const size_t at = file.find(tag);
+  if (at == std::string::npos) return {};
+  const size_t begin = file.rfind("<Slave>", at);
+  const size_t end = file.find("</Slave>", at);
+  if (begin == std::string::npos || end == std::string::npos) return {};
+  return file.substr(begin, end - begin);
+}
+
+struct Mark {
+  int32_t station;
+  int32_t module;
+  std::string reason;
+};
+
+std::vector<Mark> Marks(int32_t pbNo) {
+  std::vector<Mark> marks;
+  int32_t station = 0;
+  int32_t module = 0;
+  Buffer reason;
+  for (int32_t n = PBCORE_GetFirstMark(pbNo, &station, &module, &reason.text); n > 0 && marks.size() < 100;
+       n = PBCORE_GetNextMark(&station, &module, &reason.text))
+    marks.push_back({station, module, reason.Str()});
+  return marks;
+}
+
+int32_t SetSlave(int32_t property, const std::string& value) {
+  Buffer text(value);
+  return PBCORE_GetSetSlaveProperty(property, PBCORE_PROPERTY_SET, &text.text);
+}
+
+std::string GetSlave(int32_t property) {
+  Buffer text;
+  EXPECT_EQ(PBCORE_GetSetSlaveProperty(property, PBCORE_PROPERTY_GET, &text.text), 1) << property;
+  return text.Str();
+}
+
+class MissingGsdFile : public itest::SimulatedClient {
+ protected:
+  void SetUp() override {
+    // The project, made through the calls with the whole demo catalog: the
+    // IO station (ZEP0B10) at 3; the encoder (ZEP0B13) at 6 with a name, a
+    // comment, freeze group 1, a parameter value of its own, one module and a tag.
+    StartEngine("trellan-missing-gsd-", {});
+    InstallCatalog({});
+    Select("ZEPF0A1C.GSD", 1);
+    Buffer master("Master");
+    ASSERT_EQ(PBCORE_AddMaster(1, 1, &master.text), 1);
+    Buffer freeze("1@0@0@0@0@0@0@0");
+    ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_GROUP_FREEZE, PBCORE_PROPERTY_SET, &freeze.text), 1);
+    AddSlave(3, "ZEP0B10.GSD");
+    AddSlave(6, "ZEP0B13.GSD");
+    ASSERT_EQ(SetSlave(SLAVE_NAME, "Encoder"), 1);
+    ASSERT_EQ(SetSlave(SLAVE_COMMENT, "axis 1"), 1);
+    ASSERT_EQ(SetSlave(SLAVE_GROUP_IDENT, "1@0@0@0@0@0@0@0"), 1);
+    ASSERT_EQ(PBCORE_AddSlaveModule(1, 1), 1);
+    Buffer tag("Moving@1@0@0@0@0@0@0");
+    ASSERT_EQ(PBCORE_AddModuleTag(1, INPUT_TAG, &tag.text), 1);
+    ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(0), 1);
+    Buffer name;
+    ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(0, &name.text), 3);
+    ASSERT_EQ(name.Str(), "Code sequence");
+    Buffer def;
+    ASSERT_GT(PBCORE_GetUserPrmDataStructureDef(1, &def.text), 0);
+    ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(1), 1);
+    ASSERT_TRUE(Marks(1).empty());
+    saved_ = Save("made.xml");
+    ASSERT_NE(SlaveElement(saved_, 6), "");
+    Buffer prm;
+    ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+    ASSERT_EQ(PBCORE_GetModuleUserPrmData(0, &prm.text), 5);
+    prmBytes_ = prm.Str();
+    StopEngine();
+  }
+  void TearDown() override { StopEngine(); }
+
+  // The demo catalog, copied without the files named, installed whole.
+  void InstallCatalog(const std::vector<std::string>& without) {
+    catalog_ = folder / "GSD";
+    fs::create_directories(catalog_);
+    for (const char* file : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
+      fs::copy_file(fs::path(itest::BinDir()) / "GSD" / file, catalog_ / file);
+      if (std::find(without.begin(), without.end(), file) == without.end()) Install((catalog_ / file).string());
+    }
+  }
+
+  void AddSlave(int32_t address, const std::string& file) {
+    Select(file, 0);
+    Buffer name(file);
+    ASSERT_GE(PBCORE_AddSlave(1, address, &name.text), 0) << file << ": " << itest::LastErrorText();
+    ASSERT_GE(PBCORE_SetActiveSlave(1, address), 0);
+  }
+
+  std::string Save(const std::string& file) {
+    Buffer save((folder / file).string() + "@" + catalog_.string() + "@3.1.0");
+    // The download database of a master system whose station lacks its GSD
+    // file cannot be built; the project file is written all the same.
+    const int32_t result = PBCORE_SaveXML(&save.text);
+    EXPECT_TRUE(result == 0 || (result == PBCORE_ERR_XML_WRITE && !Marks(1).empty())) << itest::LastErrorText();
+    return ReadFile(save.Str());  // the path written
+  }
+
+  // The saved project opened in an engine whose catalog lacks `without`: its
+  // load notes.
+  std::vector<std::string> Reopen(const std::vector<std::string>& without) {
+    StartEngine("trellan-missing-gsd-", {});
+    InstallCatalog(without);
+    WriteFile(folder / "project.xml", saved_);
+    Buffer path((folder / "project.xml").string());
+    EXPECT_EQ(PBCORE_LoadXML(&path.text), 1) << path.Str() << " / " << itest::LastErrorText();
+    std::vector<std::string> notes;
+    Buffer line;
+    while (notes.size() < 100 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0) notes.push_back(line.Str());
+    return notes;
+  }
+
+  static void ExpectDownloaded() {
+    Buffer version("3.1.0");
+    ASSERT_GE(PBCORE_GetPathSelection(1, &version.text), 0);
+    ASSERT_GT(PBCORE_CfgDownload(1), 0) << itest::LastErrorText();
+    int32_t remaining = 1;
+    for (int i = 0; i < 2000 && remaining > 0; ++i) ASSERT_GE(PBCORE_GetDownloadProgress(&remaining), 0);
+    EXPECT_EQ(remaining, 0);
+  }
+
+  static void ExpectMarkedAlone(int32_t station) {
+    const std::vector<Mark> marks = Marks(1);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].station, station);
+    EXPECT_EQ(marks[0].module, 0);
+    EXPECT_EQ(marks[0].reason.rfind("station " + std::to_string(station) + ": " + kNotInstalled, 0), 0u)
+        << marks[0].reason;
+  }
+
+  std::string saved_;
+  std::string prmBytes_;
+  fs::path catalog_;
+};
+
+TEST_F(MissingGsdFile, TheProjectOpensWithTheStationKeptAndMarked) {
+  const std::vector<std::string> notes = Reopen({"ZEP0B13.GSD"});
+  EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& n) {
+    return n.find("master system 1 (BusNo 0), station 6: ") == 0 && n.find(kNotInstalled) != std::string::npos;
+  })) << (notes.empty() ? std::string("no notes") : notes.front());
+  ExpectMarkedAlone(6);
+
+  // Everything the file holds for the station is there to read.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+  EXPECT_EQ(GetSlave(SLAVE_NAME), "Encoder");
+  EXPECT_EQ(GetSlave(SLAVE_COMMENT), "axis 1");
+  EXPECT_EQ(GetSlave(SLAVE_GSDFILENAME), "ZEP0B13.GSD");
+  EXPECT_EQ(GetSlave(SLAVE_GROUP_IDENT), "1@0@0@0@0@0@0@0");
+  ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 1);
+  Buffer text;
+  EXPECT_EQ(PBCORE_GetSlaveModuleName(1, &text.text), 1);
+  EXPECT_EQ(text.Str(), "Position 32 bit");
+  EXPECT_EQ(PBCORE_GetModuleUserPrmData(0, &text.text), 5);
+  EXPECT_EQ(text.Str(), prmBytes_);
+  EXPECT_EQ(PBCORE_GetFirstTag(1, INPUT_TAG, &text.text), 1);
+  EXPECT_EQ(text.Str().rfind("Moving@", 0), 0u) << text.Str();
+  int32_t input = -1;
+  EXPECT_EQ(PBCORE_GetSetModuleDPRBase(1, INPUT_DPR_GET, &input), 1);
+  EXPECT_GE(input, 0);
+
+  // A save writes both stations as they were read.
+  const std::string again = Save("again.xml");
+  EXPECT_EQ(SlaveElement(again, 6), SlaveElement(saved_, 6));
+  EXPECT_EQ(SlaveElement(again, 3), SlaveElement(saved_, 3));
+
+  // The master system is not downloaded; the reason names the file.
+  EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
+  EXPECT_NE(itest::LastErrorText().find(std::string("station 6: ") + kNotInstalled), std::string::npos);
+  EXPECT_EQ(PBCORE_InitMaster(1, 1, -1), PBCORE_ERR_MARKED);
+}
+
+TEST_F(MissingGsdFile, InstallingTheFileBringsTheStationBackUnderItsRules) {
+  Reopen({"ZEP0B13.GSD"});
+  ExpectMarkedAlone(6);
+  Install((catalog_ / "ZEP0B13.GSD").string());
+  EXPECT_TRUE(Marks(1).empty());
+  // The file is in use now: it cannot be taken away under the station.
+  Buffer file("ZEP0B13.GSD");
+  EXPECT_EQ(PBCORE_DeInstall(&file.text), PBCORE_ERR_GSD_IN_USE);
+  // The station is held to the file again: a module past its one slot is refused.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+  Select("ZEP0B13.GSD", 0);
+  EXPECT_EQ(PBCORE_AddSlaveModule(2, 1), PBCORE_ERR_MODULE_LIMITS);
+  ExpectDownloaded();
+  // And its parameters have their names again.
+  Buffer name;
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+  EXPECT_EQ(PBCORE_GetFirstUserPrmDataRefText(0, &name.text), 3);
+  EXPECT_EQ(name.Str(), "Code sequence");
+}
+
+TEST_F(MissingGsdFile, AFileInstalledThatTheStationBreaksMarksItsRule) {
+  // The station is in freeze group 1; the master's group 1 becomes a sync
+  // group while the file is missing (nothing can tell that the encoder has
+  // no sync mode), and once the file is installed that is its mark.
+  Reopen({"ZEP0B13.GSD"});
+  Buffer sync("1@0@0@0@0@0@0@0");
+  ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_GROUP_SYNC, PBCORE_PROPERTY_SET, &sync.text), 1)
+      << itest::LastErrorText();
+  ExpectMarkedAlone(6);
+  Install((catalog_ / "ZEP0B13.GSD").string());
+  const std::vector<Mark> marks = Marks(1);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].station, 6);
+  EXPECT_NE(marks[0].reason.find("sync"), std::string::npos) << marks[0].reason;
+  EXPECT_EQ(marks[0].reason.find(kNotInstalled), std::string::npos) << marks[0].reason;
+}
+
+TEST_F(MissingGsdFile, RemovingTheStationLetsTheMasterSystemDownload) {
+  Reopen({"ZEP0B13.GSD"});
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+  ASSERT_EQ(PBCORE_RemSlave(), 1);
+  EXPECT_TRUE(Marks(1).empty());
+  ExpectDownloaded();
+}
+
+TEST_F(MissingGsdFile, TheStationMovesAndPastesWithItsMark) {
+  Reopen({"ZEP0B13.GSD"});
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+  ASSERT_GE(PBCORE_MoveSlave(1, 8), 0) << itest::LastErrorText();
+  ExpectMarkedAlone(8);
+  ASSERT_EQ(PBCORE_CutSlave(), 1);
+  Buffer answer;
+  ASSERT_EQ(PBCORE_TestPasteSlave(1, 9, &answer.text), 0) << itest::LastErrorText();
+  ASSERT_GE(PBCORE_PasteSlave(1, 9, &answer.text), 0) << itest::LastErrorText();
+  ExpectMarkedAlone(9);
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 9), 1);
+  EXPECT_EQ(GetSlave(SLAVE_NAME), "Encoder");
+  EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), 1);
+}
+
+// What a station without its GSD file takes: what needs no file works; what
+// the file judges (modules, parameters, DP-V1, the modes of its groups) is
+// refused with -15, naming the file. In order: each case sees the last.
+TEST_F(MissingGsdFile, EachCallOnTheStationAnswersAsTheReferenceSays) {
+  Reopen({"ZEP0B13.GSD"});
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+  Buffer text;
+  int32_t address = 0;
+  struct Case {
+    const char* call;
+    std::function<int32_t()> make;
+    int32_t answer;
+  };
+  const std::vector<Case> cases = {
+      {"SET SLAVE_NAME", [] { return SetSlave(SLAVE_NAME, "Encoder 2"); }, 1},
+      {"SET SLAVE_COMMENT", [] { return SetSlave(SLAVE_COMMENT, "axis 2"); }, 1},
+      {"SET SLAVE_WDOGBIT", [] { return SetSlave(SLAVE_WDOGBIT, "0"); }, 1},
+      {"SET SLAVE_ACTIVATE", [] { return SetSlave(SLAVE_ACTIVATE, "0"); }, 1},
+      {"SET SLAVE_GROUP_IDENT, no group", [] { return SetSlave(SLAVE_GROUP_IDENT, "0@0@0@0@0@0@0@0"); }, 1},
+      {"SET SLAVE_GROUP_IDENT, a freeze group",
+       [] { return SetSlave(SLAVE_GROUP_IDENT, "1@0@0@0@0@0@0@0"); },
+       PBCORE_ERR_GSD_NOT_INSTALLED},
+      {"SET SLAVE_DPV1_DATA", [] { return SetSlave(SLAVE_DPV1_DATA, "1@0@0@0@0@0@0@0@0"); },
+       PBCORE_ERR_GSD_NOT_INSTALLED},
+      {"SET SLAVE_DPV1_ACTIVATE", [] { return SetSlave(SLAVE_DPV1_ACTIVATE, "1"); }, PBCORE_ERR_GSD_NOT_INSTALLED},
+      {"AddSlaveModule", [] { return PBCORE_AddSlaveModule(2, 1); }, PBCORE_ERR_GSD_NOT_INSTALLED},
+      {"CopySlaveModule", [] { return PBCORE_CopySlaveModule(2, 1); }, PBCORE_ERR_GSD_NOT_INSTALLED},
+      {"MoveSlaveModule", [] { return PBCORE_MoveSlaveModule(2, 1); }, PBCORE_ERR_GSD_NOT_INSTALLED},
+      {"SetModuleUserPrmData", [] {
+         Buffer bytes("001@000@000@016@000@");
+         return PBCORE_SetModuleUserPrmData(0, &bytes.text);
+       },
+       PBCORE_ERR_GSD_NOT_INSTALLED},
+      {"GetFirstUserPrmDataRefText", [&] { return PBCORE_GetFirstUserPrmDataRefText(0, &text.text); },
+       PBCORE_ERR_GSD_NOT_INSTALLED},
+      {"GetModuleUserPrmData", [&] { return PBCORE_GetModuleUserPrmData(0, &text.text); }, 5},
+      {"GetModuleCfgData", [&] { return PBCORE_GetModuleCfgData(1, &text.text); }, 1},
+      {"AddModuleTag", [] {
+         Buffer tag("Stopped@1@0@1@0@1@0@0");
+         return PBCORE_AddModuleTag(1, INPUT_TAG, &tag.text);
+       },
+       1},
+      {"GetSetModuleDPRBase, set", [&] {
+         address = 100;
+         return PBCORE_GetSetModuleDPRBase(1, INPUT_DPR_SET, &address);
+       },
+       1},
+      {"RemSlaveModule", [] { return PBCORE_RemSlaveModule(1); }, 1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+    EXPECT_EQ(c.make(), c.answer) << c.call << ": " << itest::LastErrorText();
+    if (c.answer == PBCORE_ERR_GSD_NOT_INSTALLED) {
+      EXPECT_NE(itest::LastErrorText().find(kNotInstalled), std::string::npos) << c.call;
+    }
+    // The one mark stays what it was, whatever the call.
+    ExpectMarkedAlone(6);
+  }
+  EXPECT_EQ(GetSlave(SLAVE_NAME), "Encoder 2");
+  EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), 0);
+}
+
+TEST_F(MissingGsdFile, AMasterWithoutItsFileOpensMarked) {
+  Reopen({"ZEPF0A1C.GSD"});
+  const std::vector<Mark> marks = Marks(1);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].station, -1);
+  EXPECT_NE(marks[0].reason.find("GSD file ZEPF0A1C.GSD is not installed"), std::string::npos) << marks[0].reason;
+  EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
+  Install((catalog_ / "ZEPF0A1C.GSD").string());
+  EXPECT_TRUE(Marks(1).empty());
+}
+
+}  // namespace
