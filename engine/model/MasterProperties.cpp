@@ -99,7 +99,10 @@ int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int3
     // (it stands marked till then): it stops no change of the groups.
     const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
     if (!entry) continue;
-    if (const std::string why = GroupMembershipRefusal(entry->ModeFlags, syncMask, freezeMask, slave.Group_Ident);
+    // Only what the new masks break: a membership broken already stops no other group.
+    if (const std::string why =
+            NewGroupMembershipRefusal(entry->ModeFlags, master.Block.GroupSync, master.Block.GroupFreeze,
+                                      slave.Group_Ident, syncMask, freezeMask, slave.Group_Ident);
         !why.empty()) {
       engine.error.SetText(std::string(sync ? "SYNC" : "FREEZE") + " groups: " + StationName(slave) + ": " + why +
                            " (" + entry->FileName + ")");
