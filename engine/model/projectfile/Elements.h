@@ -54,8 +54,8 @@ void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
 // Stores the slave's output and input byte totals on the way.
 void WriteSlaveElement(SlaveRecord& slave, XmlOut& out);
 // 1 (a GSD file that is not installed leaves the name as the file spells it,
-// for the project's rules to mark). Throws MalformedProjectFile for a value the model cannot hold, naming
-// the module it stands in. The lines the load reports go to `loadInfo`; the
+// for the project's rules to mark). Throws MalformedProjectFile for a value
+// the model cannot hold, naming the module it stands in. The lines the load reports go to `loadInfo`; the
 // elements read as their defaults, each with what it was read as, to
 // `readAsDefault` (when given), for the caller to name the station.
 int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
@@ -64,7 +64,8 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
 // Writes the current master. Recomputes its bus times (TID1, TID2), sorts its slaves.
 void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out);
 // Reads into `master` (not cleared first): 1; a station or master whose GSD
-// file is not installed is read as the file holds it and marked. Throws MalformedProjectFile for a value the model cannot hold, naming
+// file is not installed is read as the file holds it, for the rules to mark.
+// Throws MalformedProjectFile for a value the model cannot hold, naming
 // the station and module it stands in. The notes of the load (legacy tag
 // types, values read as their defaults) go to `loadInfo`, a station's
 // beginning with `where` (the master system).
