@@ -3,8 +3,8 @@
 #include "gsd/GsdLibrary.h"
 #include "model/BaudRates.h"
 #include "model/MasterRecord.h"
-#include "model/ProjectRules.h"
 #include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
 #include "pbcore.h"
 
 namespace pb {

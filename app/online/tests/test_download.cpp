@@ -173,9 +173,10 @@ class DownloadTest : public QObject {
     QVERIFY(!window.isVisible());
   }
 
-  // The engine refuses to build the configuration (here: a slave's GSD file
-  // is no longer in the catalog): the box says that the download failed and
-  // why, in the engine's words, and the module is left alone.
+  // The engine refuses the configuration (here: its GSD files are no longer
+  // in the catalog, which marks the master and its stations): the box says
+  // that the download failed and why, in the engine's words, and the module
+  // is left alone.
   void refusedConfigurationSaysWhy() {
     BusViewFixture::AddMasterSystem(1, 1, {3});
     QVERIFY(PbCore::Instance().PBCORE_DeInstallAll() >= 0);
@@ -189,7 +190,10 @@ class DownloadTest : public QObject {
     const MessageBoxRequest box = Boxes().shown[0];
     QCOMPARE(box.title, Text("/Error/ErrDownLoad"));
     QCOMPARE(box.style, MsgOkOnly | MsgCritical);
-    QCOMPARE(box.text, Text("/Error/ErrDownLoadRefused") + QStringLiteral("\r\rGSD entry not found"));
+    QVERIFY2(box.text.startsWith(Text("/Error/ErrDownloadMarked").arg(QStringLiteral("1"))), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("station 3: GSD file ")) &&
+                 box.text.contains(QStringLiteral(" is not installed")),
+             qPrintable(box.text));
     QVERIFY(!Globals().DownloadOK);
     QVERIFY(!fx_->main->MonitorModify);
     QVERIFY(!window.isVisible());

@@ -288,8 +288,7 @@ TEST_F(MissingGsdFile, EachCallOnTheStationAnswersAsTheReferenceSays) {
       {"SET SLAVE_WDOGBIT", [] { return SetSlave(SLAVE_WDOGBIT, "0"); }, 1},
       {"SET SLAVE_ACTIVATE", [] { return SetSlave(SLAVE_ACTIVATE, "0"); }, 1},
       {"SET SLAVE_GROUP_IDENT, no group", [] { return SetSlave(SLAVE_GROUP_IDENT, "0@0@0@0@0@0@0@0"); }, 1},
-      {"SET SLAVE_GROUP_IDENT, a freeze group",
-       [] { return SetSlave(SLAVE_GROUP_IDENT, "1@0@0@0@0@0@0@0"); },
+      {"SET SLAVE_GROUP_IDENT, a freeze group", [] { return SetSlave(SLAVE_GROUP_IDENT, "1@0@0@0@0@0@0@0"); },
        PBCORE_ERR_GSD_NOT_INSTALLED},
       {"SET SLAVE_DPV1_DATA", [] { return SetSlave(SLAVE_DPV1_DATA, "1@0@0@0@0@0@0@0@0"); },
        PBCORE_ERR_GSD_NOT_INSTALLED},
@@ -297,7 +296,8 @@ TEST_F(MissingGsdFile, EachCallOnTheStationAnswersAsTheReferenceSays) {
       {"AddSlaveModule", [] { return PBCORE_AddSlaveModule(2, 1); }, PBCORE_ERR_GSD_NOT_INSTALLED},
       {"CopySlaveModule", [] { return PBCORE_CopySlaveModule(2, 1); }, PBCORE_ERR_GSD_NOT_INSTALLED},
       {"MoveSlaveModule", [] { return PBCORE_MoveSlaveModule(2, 1); }, PBCORE_ERR_GSD_NOT_INSTALLED},
-      {"SetModuleUserPrmData", [] {
+      {"SetModuleUserPrmData",
+       [] {
          Buffer bytes("001@000@000@016@000@");
          return PBCORE_SetModuleUserPrmData(0, &bytes.text);
        },
@@ -306,12 +306,14 @@ TEST_F(MissingGsdFile, EachCallOnTheStationAnswersAsTheReferenceSays) {
        PBCORE_ERR_GSD_NOT_INSTALLED},
       {"GetModuleUserPrmData", [&] { return PBCORE_GetModuleUserPrmData(0, &text.text); }, 5},
       {"GetModuleCfgData", [&] { return PBCORE_GetModuleCfgData(1, &text.text); }, 1},
-      {"AddModuleTag", [] {
+      {"AddModuleTag",
+       [] {
          Buffer tag("Stopped@1@0@1@0@1@0@0");
          return PBCORE_AddModuleTag(1, INPUT_TAG, &tag.text);
        },
        1},
-      {"GetSetModuleDPRBase, set", [&] {
+      {"GetSetModuleDPRBase, set",
+       [&] {
          address = 100;
          return PBCORE_GetSetModuleDPRBase(1, INPUT_DPR_SET, &address);
        },

@@ -71,7 +71,8 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
 // Writes the current master. Recomputes its bus times (TID1, TID2), sorts its slaves.
 void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out);
 // Reads into `master` (not cleared first): 1; a station or master whose GSD
-// file is not installed is read as the file holds it and marked. Throws MalformedProjectFile for a value the model cannot hold, naming
+// file is not installed is read as the file holds it, for the rules to mark.
+// Throws MalformedProjectFile for a value the model cannot hold, naming
 // the station and module it stands in. The notes of the load (legacy tag
 // types, values read as their defaults) go to `loadInfo`, a station's
 // beginning with `where` (the master system).
