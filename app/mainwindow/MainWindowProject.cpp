@@ -90,12 +90,6 @@ void MainWindowProject::SwitchCatalogFolderForProject() {
   main_.ExistingGSDPath = 0;
 }
 
-bool MainWindowProject::OfferGsdInstall(const QString& gsdFileName) {
-  main_.GsdInstall = false;
-  main_.ToolsInstallNewGSD_Click(0, gsdFileName);
-  return main_.GsdInstall;
-}
-
 void MainWindowProject::ProjectFileLoaded() {
   main_.OpenProject = true;
 }

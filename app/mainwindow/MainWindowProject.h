@@ -35,7 +35,6 @@ class MainWindowProject : public ProjectHost {
   QWidget* CatalogTree() override;
   bool InitializeTreeView(const QString& folder) override;
   void SwitchCatalogFolderForProject() override;
-  bool OfferGsdInstall(const QString& gsdFileName) override;
   void ProjectFileLoaded() override;
   void RedrawAfterLoad() override;
   void SetProjectButtonsEnabled(bool enabled) override;

@@ -37,8 +37,6 @@ class ProjectHost {
   // be used: the user picks another one; a cancelled picker leaves the user's
   // own catalog folder (an empty folder when there is none).
   virtual void SwitchCatalogFolderForProject() = 0;
-  // Offers to install a GSD file that a project names; true when installed.
-  virtual bool OfferGsdInstall(const QString& gsdFileName) = 0;
   // A project file was loaded (or failed to): the next folder picker offers
   // no button for a new folder.
   virtual void ProjectFileLoaded() = 0;

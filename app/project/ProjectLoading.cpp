@@ -48,22 +48,6 @@ LoadInfoWindow& InfoWindow() {
 // hang the program, so the question stops here at the latest.
 constexpr int kMaxLoadNotes = 100000;
 
-// A GSD file name as the not-installed message shows it: its readable
-// beginning, in lines a message box holds. A file name has no blanks for the
-// box to wrap at: a long one would run the box off the screen.
-QString FileNameInMessage(const QString& name) {
-  constexpr int kLineLength = 64;
-  const QString shown = ReadableBeginning(name);
-  QStringList lines;
-  for (qsizetype at = 0; at < shown.size();) {
-    qsizetype length = std::min<qsizetype>(kLineLength, shown.size() - at);
-    if (at + length < shown.size() && shown.at(at + length - 1).isHighSurrogate()) --length;
-    lines << shown.mid(at, length);
-    at += length;
-  }
-  return lines.join(QChar(13));
-}
-
 // A catalog folder on a read-only disc, or on a volume that cannot be reached,
 // is not built from directly: the user picks another folder.
 bool UnusableCatalogVolume(const QString& folder) {
@@ -254,31 +238,20 @@ class ProjectLoader {
   Step EngineLoad(bool lockMain) {
     if (lockMain) screen_.Lock(&host_.Window());
     screen_.Pointer(true);
-    PbCore& core = PbCore::Instance();
-    for (;;) {
-      const int32_t rc = core.PBCORE_LoadXML(path_);
-      if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
-      if (rc >= 0) {
-        // Said before anything is saved: a save writes the "?" the engine
-        // read for them.
-        lostTexts_ = TextsBeyondLatin1(path_);
-        return BuildViews();
-      }
-      if (rc != PBCORE_ERR_GSD_NOT_INSTALLED) {
-        MsgBox(ProjectFileFailureText(LngText("/Error/ErrFailedToOpen"), path_), MsgCritical,
-               LngText("/Error/ErrLoadProjectFile"));
-        result_ = 2;
-        return Step::Finish;
-      }
-      const QString gsdName = core.TransferText();
-      MsgBox(LngText("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + FileNameInMessage(gsdName), MsgCritical,
+    // A station whose GSD file the catalog lacks opens marked, with a load
+    // note naming the file: nothing here waits for the file.
+    const int32_t rc = PbCore::Instance().PBCORE_LoadXML(path_);
+    if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return Fatal();
+    if (rc < 0) {
+      MsgBox(ProjectFileFailureText(LngText("/Error/ErrFailedToOpen"), path_), MsgCritical,
              LngText("/Error/ErrLoadProjectFile"));
-      RemoveAllMasters();
-      if (!host_.OfferGsdInstall(gsdName)) {
-        result_ = 2;
-        return Step::Finish;
-      }
+      result_ = 2;
+      return Step::Finish;
     }
+    // Said before anything is saved: a save writes the "?" the engine read
+    // for them.
+    lostTexts_ = TextsBeyondLatin1(path_);
+    return BuildViews();
   }
 
   Step BuildViews() {

@@ -824,74 +824,33 @@ class ProjectWorkflowTest : public QObject {
     QVERIFY(f_->loadNotes.isEmpty());
   }
 
-  void aGsdFileTheCatalogLacks() {
+  // A station whose GSD file the catalog lacks opens marked: every view is
+  // built, nothing is asked, and the load notes name the file.
+  void aGsdFileTheCatalogLacksOpensMarked() {
     const QString path = SavedPlant();
     CloseProjectWindows(-1);
-    // ZEP0B12.GSD leaves the engine's library; the catalog folder stays the project's.
     QVERIFY(PbCore::Instance().PBCORE_DeInstall(QStringLiteral("ZEP0B12.GSD")) >= 0);
     TheOpenProject().Opening(path);
-    QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
-    QCOMPARE(f_->catalog.installOffers, QStringList{"ZEP0B12.GSD"});
-    QCOMPARE(Boxes().shown[0].text, LngText("/Error/ErrGSDNotExist") + QChar(10) + QChar(13) + "ZEP0B12.GSD");
-    QCOMPARE(ProjectWorkflowFixture::UsedSlots(), 0);
-    QVERIFY(f_->built.isEmpty());
-
-    // Installed from the offer: the load starts again and succeeds.
-    f_->catalog.installSource = f_->fx.ProgramPath(QStringLiteral("GSD"));
-    QFile::remove(f_->main->GSDPath + QStringLiteral("/ZEP0B12.GSD"));
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
-    QCOMPARE(f_->catalog.installOffers.size(), 2);
+    QVERIFY(f_->catalog.installOffers.isEmpty());
+    QVERIFY(Boxes().shown.isEmpty());
     QCOMPARE(f_->built, (QList<int16_t>{1, 3}));
+    QCOMPARE(f_->loadNotes.size(), 1);
+    QVERIFY2(f_->loadNotes[0].join(QChar(10)).contains(QStringLiteral("GSD file ZEP0B12.GSD is not installed")),
+             qPrintable(f_->loadNotes[0].join(QChar(10))));
   }
 
-  // A GSD file name of 8193 characters that the catalog lacks: the message
-  // names its readable beginning in lines, and the box stays on the screen.
-  void aLongGsdFileNameKeepsTheMessageOnTheScreen() {
-    const QString path = SavedPlant();
-    QVERIFY(!path.isEmpty());
-    CloseProjectWindows(-1);
-    const QString name = QString(8189, QLatin1Char('G')) + QStringLiteral(".GSD");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    file.close();
-    QVERIFY(bytes.contains("ZEP0B12.GSD"));
-    bytes.replace("ZEP0B12.GSD", name.toLatin1());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
-
-    TheOpenProject().Opening(path);
-    QCOMPARE(OpenLoadedXMLProject(0), int16_t(2));
-    QVERIFY(!Boxes().shown.isEmpty());
-    const MessageBoxRequest& shown = Boxes().shown[0];
-    const QString head = LngText("/Error/ErrGSDNotExist") + QChar(10) + QChar(13);
-    QVERIFY(shown.text.startsWith(head));
-    const QStringList lines = shown.text.mid(head.size()).split(QChar(13));
-    QVERIFY(lines.size() > 1);
-    QVERIFY(name.startsWith(QString(lines.join(QString())).chopped(1)));
-    for (const QString& line : lines) QVERIFY(line.size() <= 64);
-    QMessageBox box;
-    BuildMessageBox(box, shown);
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY2(box.sizeHint().width() <= screen.width(),
-             qPrintable(QStringLiteral("%1 > %2").arg(box.sizeHint().width()).arg(screen.width())));
-    QVERIFY(box.sizeHint().height() <= screen.height());
-  }
-
-  // Whatever a load showed on the way (the missing GSD file's message and the
-  // install offer here), the window and its views draw again once it ended.
-  void theWindowIsDrawnAfterALoadThatAsked() {
+  // Whatever a load showed on the way (the notes of a GSD file the catalog
+  // lacks here), the window and its views draw again once it ended.
+  void theWindowIsDrawnAfterALoadWithNotes() {
     const QString path = SavedPlant();
     QVERIFY(!path.isEmpty());
     CloseProjectWindows(-1);
     QVERIFY(PbCore::Instance().PBCORE_DeInstall(QStringLiteral("ZEP0B12.GSD")) >= 0);
-    f_->catalog.installSource = f_->fx.ProgramPath(QStringLiteral("GSD"));
     QFile::remove(f_->main->GSDPath + QStringLiteral("/ZEP0B12.GSD"));
     f_->fx.SetValue("RecentFile1", path);
     QVERIFY(OpenExistingProject(QStringLiteral("RecentFile1"), f_->main));
-    QCOMPARE(f_->catalog.installOffers.size(), 1);
-    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(f_->loadNotes.size(), 1);
 
     struct Paints : QObject {
       QSet<QObject*> painted;
