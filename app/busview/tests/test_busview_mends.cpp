@@ -97,16 +97,19 @@ class BusViewMendsTest : public QObject {
   }
 
   // Opens the station's properties as Profibus > Object properties does
-  // and sets its first parameter in the parameter list to the value it
-  // shows (a list's first text, a number as it stands), with Enter; OK.
-  void SetFirstParameter(BusViewForm& view, int32_t address) {
+  // and, on the parameter page, first takes the file's defaults when
+  // `defaults`, then sets the first parameter in the parameter list to the
+  // value it shows (a list's first text, a number as it stands) with Enter;
+  // OK. The parameters and bytes the page showed last, in `shown`.
+  void SetFirstParameter(BusViewForm& view, int32_t address, bool defaults = false, QString* shown = nullptr) {
     Select(view, address);
-    QString shown = QStringLiteral("<no dialog>");
+    QString rows = QStringLiteral("<no dialog>");
     QVERIFY(AnswerModal<PropertyDPSlave>([&view] { view.MenuProfibusObjectProperty_Click(); },
-                                         [&shown](PropertyDPSlave& d) {
+                                         [&rows, defaults, shown](PropertyDPSlave& d) {
                                            d.PropertyDPSlaveTab->setCurrentIndex(1);
                                            UserPrmEditor& editor = *d.UserPrm;
-                                           shown = QString::number(editor.SlavePropertyLV->topLevelItemCount());
+                                           if (defaults) QTest::mouseClick(editor.cmdDefaults, Qt::LeftButton);
+                                           rows = QString::number(editor.SlavePropertyLV->topLevelItemCount());
                                            if (editor.SlavePropertyLV->topLevelItemCount() > 0) {
                                              editor.OpenValueEditor(0);
                                              if (!editor.LVCombo->isHidden()) {
@@ -116,9 +119,22 @@ class BusViewMendsTest : public QObject {
                                                QTest::keyClick(editor.LVText, Qt::Key_Return);
                                              }
                                            }
+                                           if (shown != nullptr) *shown = PageText(editor);
                                            d.cmdOK->click();
                                          }));
-    QVERIFY2(shown.toInt() > 0, qPrintable(shown));
+    QVERIFY2(rows.toInt() > 0, qPrintable(rows));
+  }
+
+  // A parameter page as "name=value;...|byte byte ...".
+  static QString PageText(const UserPrmEditor& editor) {
+    QStringList values;
+    for (int i = 0; i < editor.SlavePropertyLV->topLevelItemCount(); ++i)
+      values << editor.SlavePropertyLV->topLevelItem(i)->text(0) + QLatin1Char('=') +
+                    editor.SlavePropertyLV->topLevelItem(i)->text(1);
+    QStringList bytes;
+    if (const QTreeWidgetItem* row = editor.UserPrmLV->topLevelItem(0))
+      for (int k = 0; k < editor.UserPrmLV->columnCount(); ++k) bytes << row->text(k);
+    return values.join(QLatin1Char(';')) + QLatin1Char('|') + bytes.join(QLatin1Char(' '));
   }
 
   // Opens a copy of the project file `source` as File > Open does, its
@@ -275,7 +291,7 @@ class BusViewMendsTest : public QObject {
     QVERIFY(PopupOnSlot(*view, 0).join(' ').contains(QLatin1String("Modules")));
     DropOnSlot(*view, 0, fileModule);
     QCOMPARE(ModuleRows(*view), QStringLiteral("0:16 DI / 16 DO"));
-    SetFirstParameter(*view, 5);
+    SetFirstParameter(*view, 5, true);
     QVERIFY2(MarksOf(*view, 5).empty(), qPrintable(MarksText(MarksOf(*view, 5))));
 
     // Station 7: the nameless module has its row in slot 0, marked.
@@ -288,7 +304,10 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(Boxes().shown.size(), 0);
     DeleteKeyOnSlot(*view, 0);
     QCOMPARE(ModuleRows(*view), QStringLiteral("1,2,3,4,5,6,7,8"));
-    SetFirstParameter(*view, 7);
+    // A station without data is not sent: it gets a module of its file.
+    DropOnSlot(*view, 1, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
+    QCOMPARE(ModuleRows(*view), QStringLiteral("1:DI 8 x DC 24 V,2,3,4,5,6,7,8"));
+    SetFirstParameter(*view, 7, true);
     QVERIFY2(MarksOf(*view, 7).empty(), qPrintable(MarksText(MarksOf(*view, 7))));
     QVERIFY(!view->NodeGlyphAt(PictureOf(*view, 7))->MendMarkShown());
 
@@ -351,12 +370,17 @@ class BusViewMendsTest : public QObject {
       QVERIFY2(!ModuleList::HoldsModule(view->Modules().RowOfSlot(9)), qPrintable(ModuleRows(*view)));
       QVERIFY2(MarksOf(*view, station).empty(), qPrintable(MarksText(MarksOf(*view, station))));
     }
-    // Station 6: a tag past its module; the module goes, and its tag with it.
+    // Station 6: a tag past its module; the module goes, its tag with it,
+    // and the same module is dropped from the catalog in its place.
     Select(*view, 6);
-    QTreeWidgetItem* tagged = view->Modules().RowOfSlot(0);
-    if (tagged == nullptr || !ModuleList::HoldsModule(tagged)) tagged = view->Modules().RowOfSlot(1);
-    QVERIFY2(tagged != nullptr && !tagged->icon(0).isNull(), qPrintable(ModuleRows(*view)));
-    DeleteKeyOnSlot(*view, *ModuleList::SlotOf(tagged));
+    QTreeWidgetItem* tagged = view->Modules().Row(1);
+    QVERIFY2(ModuleList::HoldsModule(tagged) && !tagged->icon(0).isNull(), qPrintable(ModuleRows(*view)));
+    const int slot = *ModuleList::SlotOf(tagged);
+    const QString name = tagged->text(2);
+    DeleteKeyOnSlot(*view, slot);
+    QVERIFY(!ModuleList::HoldsModule(view->Modules().RowOfSlot(slot)));
+    DropOnSlot(*view, slot, QStringLiteral("Module@ZEP0B13.GSD@1@") + name);
+    QCOMPARE(view->Modules().RowOfSlot(slot)->text(2), name);
     QVERIFY2(MarksOf(*view, 6).empty(), qPrintable(MarksText(MarksOf(*view, 6))));
     DownloadReachesTheModule(*view);
   }
