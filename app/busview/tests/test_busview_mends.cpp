@@ -21,7 +21,9 @@
 #include "SimModule.h"
 #include "busview/ModuleList.h"
 #include "busview/ModuleListDrag.h"
+#include "busview/StationClipboard.h"
 #include "busview/StationMarks.h"
+#include "busview/StationSelection.h"
 #include "dialogs/groups/SlaveGroupForm.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "dialogs/userprm/InPlaceListView.h"
@@ -383,6 +385,51 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(view->Modules().RowOfSlot(slot)->text(2), name);
     QVERIFY2(MarksOf(*view, 6).empty(), qPrintable(MarksText(MarksOf(*view, 6))));
     DownloadReachesTheModule(*view);
+  }
+
+  // A station's parameter bytes that break the file's length and constant
+  // bits (one byte 0x05 where ZEP0B10.GSD gives three): a value set in the
+  // parameter list builds the bytes anew from the values.
+  void parameterValueBuildsTheBytesAnew() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("prm_bytes_by_calls.xml")));
+    QVERIFY(view != nullptr);
+    QVERIFY(!MarksOf(*view, 4).empty());
+    QString page;
+    SetFirstParameter(*view, 4, false, &page);
+    QVERIFY2(MarksOf(*view, 4).empty(), qPrintable(MarksText(MarksOf(*view, 4))));
+    QVERIFY2(page.section(QLatin1Char('|'), 1).split(QLatin1Char(' ')).size() == 3, qPrintable(page));
+    // Station 3 holds no bytes at all: the file's defaults.
+    SetFirstParameter(*view, 3, true, &page);
+    QVERIFY2(MarksOf(*view, 3).empty(), qPrintable(MarksText(MarksOf(*view, 3))));
+    DownloadReachesTheModule(*view);
+  }
+
+  // The stations of a master system without a GSD file for its master
+  // (Line1.xml's master system 2) are cut and pasted into master system 1.
+  void stationOfAMasterSystemWithoutGsdFileMovesToAnother() {
+    BusViewForm* one = Open(LegacyFile(QStringLiteral("Line1.xml")));
+    QVERIFY(one != nullptr);
+    BusViewForm* two = View(2);
+    QVERIFY(two != nullptr);
+    QVERIFY(!two->Marks().Marks().empty());
+    const QString before = EngineAddresses(1);
+    const int16_t stations = one->NumberOfSlaves();
+    Select(*two, 9);
+    Boxes().shown.clear();
+    two->ProfibusPicPopUpCut_Click();
+    one->NodeGlyph_Click(one->PartsForTests().MasterIndex);
+    one->PartsForTests().PastePosX = 3000;
+    one->PartsForTests().PastePosY = 2000;
+    one->ProfibusPicPopUpPaste_Click();
+    QStringList texts;
+    for (const MessageBoxRequest& box : Boxes().shown) texts << box.text;
+    QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QStringLiteral("\n--\n"))));
+    // The station stands in master system 1 now, at the first free address,
+    // and is gone from master system 2.
+    QVERIFY(EngineAddresses(1) != before);
+    QCOMPARE(one->NumberOfSlaves(), stations + 1);
+    QCOMPARE(PictureOf(*two, 9), 0);
+    QVERIFY2(!EngineAddresses(2).split(QLatin1Char('@')).contains(QStringLiteral("9")), qPrintable(EngineAddresses(2)));
   }
 
   // A station in sync groups 3 and 8 whose file was revised to have no sync
