@@ -38,12 +38,15 @@ int32_t Paste(int32_t pbNo, int32_t address, PbcoreText* text, bool test) {
   std::string answer;
   Engine& engine = GetEngine();
   RuleKeeper keeper(engine, ChangedSlots(engine, {pbNo}));
-  // The station brings its own marks; the target judges its rate and groups.
-  if (engine.project.ClipboardFilled && pbNo >= 1 && pbNo <= kMasterSlotCount && address >= 0)
+  // A cut station brings its own marks (the paste moves it); the target
+  // judges its rate and groups. A copy is a new station, whose marks are new.
+  if (engine.project.ClipboardFilled && engine.project.ClipboardCut && pbNo >= 1 && pbNo <= kMasterSlotCount &&
+      address >= 0)
     keeper.CountAsBrokenBefore(CarriedStationBreaks(engine, static_cast<size_t>(pbNo - 1),
                                                     engine.project.ClipboardSlave, static_cast<size_t>(pbNo - 1),
                                                     static_cast<uint32_t>(address), false));
   int32_t result = keeper.Finish(PasteSlave(engine, pbNo, address, answer), test);
+  if (!test && result >= 0) engine.project.ClipboardCut = false;
   // The test answers 0 where the paste answers the new slave's position.
   if (test && result >= 0) result = 0;
   if (result == -19) WriteText(text, answer);
@@ -68,8 +71,16 @@ int32_t CurrentSystemChange(Change&& change) {
 }  // namespace
 }  // namespace pb
 
-PBCORE_EXPORT_GUARDED(PBCORE_CutSlave, (void), { return pb::CurrentSystemChange(pb::CutSlave); })
-PBCORE_EXPORT_GUARDED(PBCORE_CopySlave, (void), { return pb::CopySlave(GetEngine()); })
+PBCORE_EXPORT_GUARDED(PBCORE_CutSlave, (void), {
+  const int32_t result = pb::CurrentSystemChange(pb::CutSlave);
+  if (result >= 0) GetEngine().project.ClipboardCut = true;
+  return result;
+})
+PBCORE_EXPORT_GUARDED(PBCORE_CopySlave, (void), {
+  const int32_t result = pb::CopySlave(GetEngine());
+  if (result >= 0) GetEngine().project.ClipboardCut = false;
+  return result;
+})
 PBCORE_EXPORT_GUARDED(PBCORE_RemSlave, (void), { return pb::CurrentSystemChange(pb::RemSlave); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_TestPasteSlave, (int32_t pbNo, int32_t address, PbcoreText* text), (text),

@@ -39,6 +39,9 @@ struct ProjectState {
   std::array<MasterRecord, kMasterSlotCount> SavedMasters;
   SlaveRecord ClipboardSlave;
   bool ClipboardFilled = false;  // a slave was cut or copied since load
+  // The clipboard holds a station cut and not pasted since: its first paste
+  // is a move of the station, which takes its own marks along.
+  bool ClipboardCut = false;
   GroupSnapshot Groups;
 
   // The cursor (the current GSD entry is CurrentGsdIndex of the GSD state).

@@ -161,10 +161,12 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   const int32_t limits =
       CheckModuleByteLimits(*entry, int64_t{in} + i, int64_t{out} + o,
                             static_cast<int64_t>(SlaveParameterBytes(*slave) + ModuleParameterBytes(definition)), why);
-  // A station past a limit already (its GSD file revised since) takes a
-  // module that adds nothing to what is past it.
+  // A station of the project past a limit already (its GSD file revised
+  // since) takes a module that adds nothing to what is past it. A station
+  // without modules yet (a compact one being added) is judged whole.
   std::string whyBefore;
   const bool pastBefore =
+      !slave->Modules.empty() &&
       CheckModuleByteLimits(*entry, in, out, static_cast<int64_t>(SlaveParameterBytes(*slave)), whyBefore) != 1;
   const bool adds = limits == PBCORE_ERR_USER_PRM_TOO_LONG      ? ModuleParameterBytes(definition) > 0
                     : why.find("Max_Input_Len") != std::string::npos  ? i > 0
@@ -256,8 +258,9 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
     return DataTooLong(engine, "input and output", in + out + i, "Max_Data_Len", entry->MAX_DATA_LEN);
   if (o > 0 && in + out + o > entry->MAX_DATA_LEN)
     return DataTooLong(engine, "input and output", in + out + o, "Max_Data_Len", entry->MAX_DATA_LEN);
+  // A copy that adds no parameter bytes adds nothing to a station past its limit already.
   if (const size_t prm = SlaveParameterBytes(*slave) + ModuleParameterBytes(copy);
-      static_cast<int64_t>(prm) > entry->MAX_USER_PRM_DATA_LEN) {
+      ModuleParameterBytes(copy) > 0 && static_cast<int64_t>(prm) > entry->MAX_USER_PRM_DATA_LEN) {
     engine.error.SetText("the slave would have " + std::to_string(prm) + " user parameter bytes; " + entry->FileName +
                          " takes " + std::to_string(entry->MAX_USER_PRM_DATA_LEN) + " (Max_User_Prm_Data_Len)");
     return PBCORE_ERR_USER_PRM_TOO_LONG;

@@ -209,6 +209,14 @@ void MoveStation(int32_t pbNo, int32_t station, int32_t toPbNo, int32_t toStatio
       << pbNo << "/" << station << " -> " << toPbNo << "/" << toStation << ": " << itest::LastErrorText();
 }
 
+void AddFileModule(int32_t pbNo, int32_t station, const char* file, int32_t moduleNo, int32_t gsdModuleNo) {
+  Station(pbNo, station);
+  Buffer name(file);
+  ASSERT_GE(PBCORE_SetCurrentGSD_GetTreeViewPath(&name.text), 0) << file;
+  Station(pbNo, station);
+  ASSERT_GE(PBCORE_AddSlaveModule(moduleNo, gsdModuleNo), 1) << itest::LastErrorText();
+}
+
 struct MendCase {
   const char* name;
   const char* file;
@@ -296,6 +304,15 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
        {},
        "slot",
        [] { RemoveModule(1, 4, 5); }},
+      {"a module outside the revised slots stops no module put into a slot",
+       "gsd_revision_base.xml",
+       "max_module_3",
+       {},
+       "slot",
+       [] {
+         AddFileModule(1, 4, "ZEP0B11.GSD", 4, 1);
+         RemoveModule(1, 4, 5);
+       }},
       {"input bytes past the revised Max_Input_Len",
        "gsd_revision_base.xml",
        "max_input_len_4",
@@ -330,6 +347,28 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
         {"<PROFIBUS BusNo=\"1\">", "<Address Value=\"5\"/>", "<Address Value=\"3\"/>"}},
        "MultiMasterDP bus",
        [] { MoveStation(2, 3, 2, 6); }},
+      {"a master system without its master's GSD file: its marked station cut and pasted out",
+       "Line1.xml",
+       nullptr,
+       {},
+       "no GSDFileName element",
+       [] {
+         Station(2, 9);
+         ASSERT_EQ(PBCORE_CutSlave(), 1) << itest::LastErrorText();
+         Buffer answer;
+         // The station's own mark (no parameter bytes) goes with it.
+         ASSERT_EQ(PBCORE_TestPasteSlave(1, 9, &answer.text), 0) << itest::LastErrorText();
+         ASSERT_GE(PBCORE_PasteSlave(1, 9, &answer.text), 0) << itest::LastErrorText();
+         ASSERT_GE(PBCORE_RemMaster(2), 0) << itest::LastErrorText();
+         ResetParameters(1, 9, 0);
+         // The rest of the file's marks, as the fixture test mends them.
+         RemoveModule(1, 5, 2);
+         RemoveModule(1, 5, 1);
+         AddFileModule(1, 5, "ZEP0B10.GSD", 1, 1);
+         ResetParameters(1, 5, 0);
+         ResetParameters(1, 7, 0);
+         RemoveModule(1, 7, 1);
+       }},
       {"a total TTR past its field",
        "gsd_revision_base.xml",
        nullptr,
@@ -353,14 +392,6 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
     SaveReopenAndDownload();
     StopEngine();
   }
-}
-
-void AddFileModule(int32_t pbNo, int32_t station, const char* file, int32_t moduleNo, int32_t gsdModuleNo) {
-  Station(pbNo, station);
-  Buffer name(file);
-  ASSERT_GE(PBCORE_SetCurrentGSD_GetTreeViewPath(&name.text), 0) << file;
-  Station(pbNo, station);
-  ASSERT_GE(PBCORE_AddSlaveModule(moduleNo, gsdModuleNo), 1) << itest::LastErrorText();
 }
 
 struct FixtureMend {

@@ -95,15 +95,20 @@ TEST_F(ReferenceCalls, BusParametersPastTheirFieldAreRefusedNotStoredCut) {
       {"4295033138 11 150 0 1 10 3 126 0 20000 100", "Tsl 4295033138 is outside 0..65535"},  // low bits 306
       {"306 11 150 0 1 10 3 4294967422 0 20000 100", "HSA 4294967422 is outside 0..255"},    // low bits 126
       {"306 11 150 0 1 10 3 126 0 99999999999999999999999 100", "TTR"},                      // past 64 bits
+      // Each within its field, but together past the total TTR a master's record holds.
+      {"306 11 150 0 1 10 3 126 16770000 14422 100", "total TTR of 16784422, past the 16776960"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SetMaster(PBMASTER_BUSPAR, c.set), -1) << c.set;
     EXPECT_EQ(GetMaster(PBMASTER_BUSPAR), before) << c.set;
     EXPECT_TRUE(Contains(itest::LastErrorText(), c.reason)) << c.set << ": " << itest::LastErrorText();
   }
-  // The top of each field is taken as it is.
-  ASSERT_EQ(SetMaster(PBMASTER_BUSPAR, "65535 65535 65535 255 255 255 255 126 2147483647 2147483647 2147483647"), 1);
-  EXPECT_EQ(GetMaster(PBMASTER_BUSPAR), "65535@65535@65535@255@255@255@255@126@2147483647@2147483647@2147483647");
+  // The top of each field is taken as it is, Delta_TTR and TTR as far as
+  // their total reaches the top of the record.
+  ASSERT_EQ(SetMaster(PBMASTER_BUSPAR, "65535 65535 65535 255 255 255 255 126 16776960 0 2147483647"), 1);
+  EXPECT_EQ(GetMaster(PBMASTER_BUSPAR), "65535@65535@65535@255@255@255@255@126@16776960@0@2147483647");
+  ASSERT_EQ(SetMaster(PBMASTER_BUSPAR, "65535 65535 65535 255 255 255 255 126 0 16776960 2147483647"), 1);
+  EXPECT_EQ(GetMaster(PBMASTER_BUSPAR), "65535@65535@65535@255@255@255@255@126@0@16776960@2147483647");
 }
 
 TEST_F(ReferenceCalls, OtherMasterNumbersTheRecordCannotHoldAreRefused) {

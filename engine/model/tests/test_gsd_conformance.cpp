@@ -286,7 +286,6 @@ TEST_F(ParameterCallsTest, SetModuleUserPrmDataHoldsTheBytesToTheFile) {
   const std::string own3 = " where the GSD file ZEP0B10.GSD gives the station 3 (Ext_User_Prm_Data_Const, "
                            "Ext_User_Prm_Data_Ref)";
   const std::vector<Case> cases = {
-      {3, 0, "", "station 3: m_FinalUserPrmData holds 0 parameter bytes" + own3},
       {3, 0, "5", "station 3: m_FinalUserPrmData holds 1 parameter byte" + own3},
       {3, 0, "0@1", "station 3: m_FinalUserPrmData holds 2 parameter bytes" + own3},
       {3, 0, "0@1@0@0", "the slave's user parameter data would be 4 bytes; ZEP0B10.GSD takes 3 (Max_User_Prm_Data_Len)"},
@@ -323,6 +322,39 @@ TEST_F(ParameterCallsTest, SetModuleUserPrmDataHoldsTheBytesToTheFile) {
   EXPECT_EQ(Station(3).GlobalModule.ExtUserPrmDataObjectRef[1].Value, 2);
   EXPECT_EQ(SetBytes(4, 3, "18@127@255"), 0);
   EXPECT_EQ(Station(4).Modules[2].ExtUserPrmDataObjectRef[2].Value, 32767);
+  EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
+  // No bytes: the file's defaults, as the stations were added.
+  EXPECT_EQ(SetBytes(3, 0, ""), 0);
+  EXPECT_EQ(Station(3).GlobalModule.m_FinalUserPrmData, own);
+  EXPECT_EQ(Station(3).GlobalModule.ExtUserPrmDataObjectRef[1].Value, 1);
+  EXPECT_EQ(SetBytes(4, 3, ""), 0);
+  EXPECT_EQ(Station(4).Modules[2].m_FinalUserPrmData, ao);
+  EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
+}
+
+// Bytes that break the file's rules are mended by the calls: bytes set are
+// read with the file's parameter references, and any structured value set
+// builds the bytes anew with the file's length and constant bits.
+TEST_F(ParameterCallsTest, BytesThatBreakTheFileAreMendedByTheParameterCalls) {
+  Station(3).GlobalModule.ExtUserPrmDataObjectRef[1].m_ExtUserPrmDataRef = 99;  // a revision renumbered it
+  Station(3).GlobalModule.ExtUserPrmDataObjectRef[2].m_ExtUserPrmDataRef = -1;
+  ASSERT_EQ(MasterSystemRuleBreaks(engine(), 0).size(), 2u);
+  EXPECT_EQ(SetBytes(3, 0, "1@2@1"), 0);
+  EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
+  EXPECT_EQ(Station(3).GlobalModule.ExtUserPrmDataObjectRef[1].m_ExtUserPrmDataRef, 2);
+  EXPECT_EQ(Station(3).GlobalModule.ExtUserPrmDataObjectRef[1].Value, 2);
+
+  // Bytes of the earlier calls: a constant bit set, and a byte too many.
+  Station(3).GlobalModule.m_FinalUserPrmData = {0x05, 0x02, 0x01, 0x07};
+  ASSERT_FALSE(MasterSystemRuleBreaks(engine(), 0).empty());
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  Buffer name;
+  ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(0, name.t()), 3);
+  Buffer def;
+  ASSERT_GE(PBCORE_GetUserPrmDataStructureDef(2, def.t()), 0);
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(0), 1) << ErrorText();
+  // The other values kept; the constant bits and the length the file's.
+  EXPECT_EQ(Station(3).GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0x01, 0x00, 0x01}));
   EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
 }
 
@@ -361,21 +393,19 @@ TEST_F(ParameterCallsTest, StructuredValuesKeepTheRules) {
   EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(32767), 1);
   EXPECT_EQ(Station(4).Modules[2].m_FinalUserPrmData, (std::vector<uint8_t>{0x00, 0x7F, 0xFF}));
 
-  // A project saved before the file moved the substitute value: written where
-  // the project says, it would make the bytes longer than the file gives.
+  // A project saved before the file moved the substitute value: the value is
+  // written where the file places it now, and the bytes keep the file's length.
   Station(4).Modules[2].ExtUserPrmDataObjectRef[2].m_ExtUserPrmDataOffset = 2;
   ASSERT_EQ(MasterSystemRuleBreaks(engine(), 0).size(), 1u);
   ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(3, name.t()), 3);
   ASSERT_EQ(PBCORE_GetUserPrmDataStructureDef(3, def.t()), 0);
-  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(5), PBCORE_ERR_USER_PRM_TOO_LONG);
-  EXPECT_EQ(ErrorText(),
-            "master system 1 (BusNo 0), station 4, module 3 \"AO 2 x U/I 12 bit\": m_FinalUserPrmData holds 4 "
-            "parameter bytes where its Module definition in ZEP0B11.GSD gives 3 (Ext_Module_Prm_Data_Len, "
-            "Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)");
-  EXPECT_EQ(Station(4).Modules[2].m_FinalUserPrmData, (std::vector<uint8_t>{0x00, 0x7F, 0xFF}));
   // Opening the parameter dialog's undo point changes nothing and is no change to refuse.
   EXPECT_EQ(PBCORE_SaveUserPrmDataProperties(3), 1);
   EXPECT_EQ(MasterSystemRuleBreaks(engine(), 0).size(), 1u);
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(5), 1) << ErrorText();
+  EXPECT_EQ(Station(4).Modules[2].m_FinalUserPrmData, (std::vector<uint8_t>{0x00, 0x00, 0x05}));
+  EXPECT_EQ(Station(4).Modules[2].ExtUserPrmDataObjectRef[2].m_ExtUserPrmDataOffset, 1);
+  EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
 }
 
 // A station or module copied with bytes its file does not allow is a new

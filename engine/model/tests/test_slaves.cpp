@@ -189,7 +189,7 @@ TEST_F(SlavesTest, Dpv1DataSetsTheStatusBytes) {
 }
 
 TEST_F(SlavesTest, Dpv1AlarmModeWithoutADigit) {
-  AddSlave(1, 3);
+  AddDpv1Slave(3);
   SlaveRecord& s = Slave(0);
   s.GlobalModule.m_FinalUserPrmData = {0, 0, 0};
   struct Case {
