@@ -90,6 +90,7 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
   QTreeWidget* list = view_.SlaveModuleListView;
   list->clear();
   shownStation_.reset();
+  heldModules_ = 0;
   PbCore& core = PbCore::Instance();
   // Without the slave the module queries would read whichever slave the
   // engine had current: better no rows than another slave's modules.
@@ -110,30 +111,33 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
   if (modular && *modular == 0) view_.ModuleListLocked = true;
   int32_t positions = core.PBCORE_GetSlaveModuleCnt();
   if (positions < 0) positions = 0;
-  // A module past the GSD file's last slot (its file was revised to take
-  // fewer since) has its row all the same: it carries a mark, and the user
-  // moves or deletes it there.
-  const int endSlot = std::max(firstSlot + maxModule, static_cast<int>(positions));
-
-  QList<QTreeWidgetItem*> rows;
-  for (int slot = firstSlot; slot < endSlot; ++slot)
-    rows.append(new QTreeWidgetItem(QStringList{QString::number(slot)}));
-  list->addTopLevelItems(rows);
-  shownStation_ = address;
-  const auto marked = qScopeGuard([this] { host_.Marks().ShowOnModuleList(); });
-  if (positions == 0) return;
-
-  int remaining = positions - firstSlot;
-  host_.Window().setUpdatesEnabled(false);
-  const auto painting = qScopeGuard([this] { host_.Window().setUpdatesEnabled(true); });
-  for (int slot = firstSlot; slot < endSlot; ++slot) {
-    if (remaining == 0) break;
-    if (remaining < 0) continue;
-    const int32_t position = slot + 1;
+  // A module the marks name, even one without a name or configuration bytes
+  // (the file that held it gave it none), is shown: it is there to be mended.
+  // The marks are read afresh for such a module only: those read last may
+  // name a module just taken away.
+  std::optional<std::vector<EngineMark>> marks;
+  const auto markedPosition = [&](int32_t position) {
+    if (!marks) {
+      const std::string kept = core.TransferTextStd();
+      marks.emplace();
+      for (const EngineMark& mark : MasterSystemMarks(core, view_.pbNo))
+        if (mark.station == address) marks->push_back(mark);
+      core.SetTransferText(kept);
+    }
+    return std::any_of(marks->begin(), marks->end(), [position](const EngineMark& m) { return m.moduleNo == position; });
+  };
+  // A module in front of the station's first slot (its file was revised to
+  // start the slots later, or gives a compact station one module) has its
+  // row all the same, as has one past the file's last slot: it carries a
+  // mark, and the user moves or deletes it there.
+  struct Held {
+    QString name;
+    QString cfg;
+  };
+  std::vector<std::optional<Held>> held(static_cast<size_t>(positions));
+  for (int32_t position = 1; position <= positions; ++position) {
     if (core.PBCORE_GetSlaveModuleName(position, EngineBlanks()) < 0) continue;
-    --remaining;
     const QString name = Answer();
-    if (name.isEmpty()) continue;
     const int32_t rc = core.PBCORE_GetModuleCfgData(position, EngineBlanks());
     if (rc < 0) {
       if (!EngineFailedFatally(rc))
@@ -141,13 +145,41 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
       return;
     }
     const QString cfg = ModuleCfgText(Answer());
+    if (name.isEmpty() && cfg.isEmpty() && !markedPosition(position)) continue;
+    held[static_cast<size_t>(position - 1)] = Held{name, cfg};
+  }
+  int lowSlot = firstSlot;
+  for (int slot = 0; slot < std::min(firstSlot, static_cast<int>(positions)); ++slot) {
+    if (held[static_cast<size_t>(slot)]) {
+      lowSlot = slot;
+      break;
+    }
+  }
+  const int endSlot = std::max(firstSlot + maxModule, static_cast<int>(positions));
+
+  QList<QTreeWidgetItem*> rows;
+  for (int slot = lowSlot; slot < endSlot; ++slot)
+    rows.append(new QTreeWidgetItem(QStringList{QString::number(slot)}));
+  list->addTopLevelItems(rows);
+  shownStation_ = address;
+  heldModules_ = 0;
+  const auto marked = qScopeGuard([this] { host_.Marks().ShowOnModuleList(); });
+  if (positions == 0) return;
+
+  host_.Window().setUpdatesEnabled(false);
+  const auto painting = qScopeGuard([this] { host_.Window().setUpdatesEnabled(true); });
+  for (int slot = lowSlot; slot < endSlot && slot < positions; ++slot) {
+    const std::optional<Held>& module = held[static_cast<size_t>(slot)];
+    if (!module) continue;
+    ++heldModules_;
+    const int32_t position = slot + 1;
     int32_t inputs = 0;
     int32_t outputs = 0;
     core.PBCORE_AnalyzeModuleCfgData(position, &inputs, &outputs);
-    QTreeWidgetItem* row = rows[slot - firstSlot];
+    QTreeWidgetItem* row = rows[slot - lowSlot];
     row->setData(0, Qt::UserRole, QString::number(slot));
-    row->setText(1, cfg);
-    row->setText(2, name);
+    row->setText(1, module->cfg);
+    row->setText(2, module->name.isEmpty() ? LngText("/BusView/UnnamedModule") : module->name);
     row->setText(3, AddressCell(position, INPUT_DPR_GET, inputs));
     row->setText(4, AddressCell(position, OUTPUT_DPR_GET, outputs));
     view_.MasterListView->hide();
@@ -198,7 +230,19 @@ std::optional<int> ModuleList::SlotOf(const QTreeWidgetItem* row) {
 }
 
 bool ModuleList::HoldsModule(const QTreeWidgetItem* row) {
-  return row != nullptr && !row->text(1).isEmpty();
+  return row != nullptr && !RowTag(row).isEmpty();
+}
+
+bool ModuleList::Deletable(const QTreeWidgetItem* row) const {
+  if (!HoldsModule(row)) return false;
+  if (!view_.ModuleListLocked) return true;
+  // A compact station's GSD file gives its module: only one it holds beyond
+  // that one, or one its marks name, must go.
+  if (heldModules_ > 1) return true;
+  const std::optional<int> slot = SlotOf(row);
+  if (!slot || !shownStation_) return false;
+  const std::vector<EngineMark> marks = host_.Marks().MarksOf(*shownStation_);
+  return std::any_of(marks.begin(), marks.end(), [&](const EngineMark& m) { return m.moduleNo == *slot + 1; });
 }
 
 QString ModuleList::RowTag(const QTreeWidgetItem* row) {

@@ -56,6 +56,12 @@ class ModuleList {
   // The slot number a row shows (its first column), nullopt for no row.
   static std::optional<int> SlotOf(const QTreeWidgetItem* row);
   static bool HoldsModule(const QTreeWidgetItem* row);
+  // Whether the user may delete the module of a row: any module of a
+  // modular station; of a compact station (the list is locked) only one that
+  // must go.
+  bool Deletable(const QTreeWidgetItem* row) const;
+  // How many modules the shown station holds, as the list was filled last.
+  int HeldModules() const { return heldModules_; }
   static QString RowTag(const QTreeWidgetItem* row);
   // Takes the module out of a row: no tag, no detail cells.
   static void EmptyRow(QTreeWidgetItem* row);
@@ -70,4 +76,5 @@ class ModuleList {
   BusViewParts& view_;
   BusViewHost& host_;
   std::optional<int32_t> shownStation_;
+  int heldModules_ = 0;
 };

@@ -65,7 +65,11 @@ void ModuleListDrag::SlaveModuleListView_OLEStartDrag(QMimeData* Data, int* Allo
 int ModuleListDrag::SlaveModuleListView_OLEDragOver(const QString& text, int offered, int16_t Shift, float X, float Y,
                                                     bool leaving) {
   (void)X;
-  if (MonitorModeOn() || view_.ModuleListLocked) return kEffectNone;
+  if (MonitorModeOn()) return kEffectNone;
+  // A module from the catalog is taken by a compact station's list too:
+  // the drop adds the file's module where the station holds none, and says
+  // why it is refused where it does.
+  if (view_.ModuleListLocked && text.section(QLatin1Char('@'), 0, 0) != QLatin1String("Module")) return kEffectNone;
   if (!leaving) {
     QScrollBar* bar = view_.SlaveModuleListView->verticalScrollBar();
     if (Y <= kScrollMargin)
@@ -86,7 +90,14 @@ int ModuleListDrag::SlaveModuleListView_OLEDragOver(const QString& text, int off
 void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_t Shift, float X, float Y) {
   ModuleList& list = host_.Modules();
   const int firstRow = list.FirstVisibleRow();
-  if (MonitorModeOn() || view_.ModuleListLocked) return;
+  if (MonitorModeOn()) return;
+  if (view_.ModuleListLocked) {
+    if (!text.startsWith(QLatin1String("Module@"))) return;
+    if (list.HeldModules() > 0) {
+      MsgBox(LngText("/Error/ErrCompactStationModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+      return;
+    }
+  }
   LvHitTestInfo hit;
   HitTest(view_.SlaveModuleListView, X, Y, hit);
   if (hit.item < 0) return;

@@ -352,7 +352,9 @@ void ModuleListEvents::SlaveModuleListView_KeyUp(const KeyStroke& Key) {
   ModuleList& list = host_.Modules();
   ModulePopup& popup = host_.ModuleMenu();
   QTreeWidgetItem* row = view_.SlaveModuleLVItem ? list.RowOfSlot(*view_.SlaveModuleLVItem) : nullptr;
-  if (view_.ModuleListLocked || row == nullptr || row->text(0).isEmpty()) return;
+  if (row == nullptr || row->text(0).isEmpty()) return;
+  // A compact station's list takes only the deletion of a module that must go.
+  if (view_.ModuleListLocked && Key.command != BusViewKey::Delete) return;
   if (Key.command == BusViewKey::Delete) {
     popup.ModuleLVPopUpMenuDelete_Click();
   } else if (Key.command == BusViewKey::Copy) {

@@ -73,6 +73,8 @@ void ModulePopup::Open(bool moduleRow) {
   if (!moduleRow && monitor) return;
   const bool locked = view_.ModuleListLocked;
   const bool editing = moduleRow && !monitor && !locked;
+  // A compact station's module that must go can be deleted all the same.
+  const bool deleting = moduleRow && !monitor && host_.Modules().Deletable(CurrentRow());
   const QTreeWidgetItem* marked = clipboard_.source ? host_.Modules().RowOfSlot(*clipboard_.source) : nullptr;
   const auto show = [this](const char* name, bool visible, bool enabled = true) {
     for (QAction* action : view_.ModuleLVPopUpMenu->actions()) {
@@ -83,12 +85,13 @@ void ModulePopup::Open(bool moduleRow) {
     }
   };
   const StationWindowOpeners& windows = StationWindows();
-  for (const char* name : {"ModuleLVPopUpMenuCut", "ModuleLVPopUpMenuCopy", "ModuleLVPopUpMenuDelete",
-                           "ModuleLVPopUpMenuLine1", "ModuleLVPopUpMenuLine2"})
-    show(name, editing);
+  for (const char* name : {"ModuleLVPopUpMenuCut", "ModuleLVPopUpMenuCopy"}) show(name, editing);
+  for (const char* name : {"ModuleLVPopUpMenuDelete", "ModuleLVPopUpMenuLine1", "ModuleLVPopUpMenuLine2"})
+    show(name, deleting);
   // Paste is offered only while the marked slot still holds a module.
   show("ModuleLVPopUpMenuPaste", !moduleRow && ModuleList::HoldsModule(marked) && !locked);
-  show("ModuleLVPopUpMenuModules", !moduleRow && !locked);
+  // A compact station that holds no module takes the one its file gives.
+  show("ModuleLVPopUpMenuModules", !moduleRow && (!locked || host_.Modules().HeldModules() == 0));
   // Entries whose window is not part of the program are shown disabled.
   show("ModuleLVPopUpMenuObjectProperty", moduleRow, bool(windows.moduleProperties));
   show("ModuleLVPopUpMenuOnlineProperty", moduleRow && monitor, bool(windows.moduleMonitor));
@@ -129,7 +132,9 @@ void ModulePopup::ModuleLVPopUpMenuCut_Click() {
 
 void ModulePopup::ModuleLVPopUpMenuDelete_Click() {
   QTreeWidgetItem* row = CurrentRow();
-  if (MonitorModeOn() || row == nullptr) return;
+  // A free slot has nothing to delete; a compact station keeps the module
+  // its GSD file gives it.
+  if (MonitorModeOn() || !host_.Modules().Deletable(row)) return;
   const int slot = *ModuleList::SlotOf(row);
   clipboard_.source.reset();
   // The module goes from the slave the list shows, whatever slave another

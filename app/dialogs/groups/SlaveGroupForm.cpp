@@ -216,8 +216,9 @@ bool SlaveGroupForm::SetGroupForSlave() {
 
 void SlaveGroupForm::chkG_Click(int i) {
   groupWriteResult_ = SetGroupForSlave();
-  // The engine keeps its previous set: a refused tick goes back.
-  if (!groupWriteResult_ && chkG[i]->isChecked()) chkG[i]->setChecked(false);
+  // The engine keeps its previous set: a refused tick or untick goes back,
+  // so that the boxes show the groups the station is in.
+  if (!groupWriteResult_ && !isReadOnly_) chkG[i]->setChecked(!chkG[i]->isChecked());
 }
 
 void SlaveGroupForm::WriteBack() {

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
 #include <QWheelEvent>
@@ -120,6 +121,14 @@ UserPrmEditor::UserPrmEditor(const Setup& setup, QWidget* parent) : QWidget(pare
   UserPrmLVText->setMaxLength(setup_.byteEditorLength);
   for (QWidget* editor : std::initializer_list<QWidget*>{LVText, LVCombo, UserPrmLVText}) editor->hide();
   MakeEditors();
+  // Below the byte list, at its right end.
+  constexpr int kDefaultsWidth = 2400;
+  constexpr int kDefaultsHeight = 360;
+  cmdDefaults = new QPushButton(LngText("/CmdPrmDefaults"), this);
+  cmdDefaults->setObjectName(QStringLiteral("cmdDefaults"));
+  cmdDefaults->setGeometry(TwipsToPixels(QRect(setup_.byteList.right() + 1 - kDefaultsWidth,
+                                               setup_.byteList.bottom() + 61, kDefaultsWidth, kDefaultsHeight)));
+  connect(cmdDefaults, &QPushButton::clicked, this, [this] { cmdDefaults_Click(); });
 
   SlavePropertyLV->SetEditorShownQuery([this] { return ValueEditorShown(); });
   SlavePropertyLV->SetScrollsByRowsOnly(true);
@@ -221,12 +230,27 @@ void UserPrmEditor::SetTexts(const QString& undefinedText, const QString& inputO
 
 void UserPrmEditor::SetColumnHeaders(const QString& parameter, const QString& value) {
   SlavePropertyLV->setHeaderLabels({parameter, value});
+  cmdDefaults->setText(LngText("/CmdPrmDefaults"));
+}
+
+void UserPrmEditor::cmdDefaults_Click() {
+  if (readOnly_ || !SelectSlave(slave_)) return;
+  HideValueEditors();
+  HideByteEditor();
+  // No bytes: the file's parameters with their default values.
+  const int32_t rc = PbCore::Instance().PBCORE_SetModuleUserPrmData(setup_.moduleNumber, QString());
+  TellRefusal(rc);
+  if (rc < 0) return;
+  lastEditedRow_ = -1;
+  FillParameters(false);
+  RecalculateUserPrm();
 }
 
 void UserPrmEditor::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
   SlavePropertyLV->setEnabled(!readOnly);
   UserPrmLV->setEnabled(!readOnly);
+  cmdDefaults->setEnabled(!readOnly);
   const QColor back = DesignColor(readOnly ? 0x8000000F : 0x80000005);
   for (QWidget* list : std::initializer_list<QWidget*>{SlavePropertyLV, UserPrmLV}) {
     QPalette palette = list->palette();

@@ -20,6 +20,7 @@ class InPlaceListView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTreeWidgetItem;
 
 class UserPrmEditor : public QWidget {
@@ -76,6 +77,10 @@ class UserPrmEditor : public QWidget {
   QLineEdit* LVText = nullptr;
   QComboBox* LVCombo = nullptr;
   QLineEdit* UserPrmLVText = nullptr;
+  // Gives the station or module the parameters of its GSD file with their
+  // default values: the mend of bytes or parameters the file no longer
+  // gives (a project saved before the file was revised).
+  QPushButton* cmdDefaults = nullptr;
 
   // ---- Editing, as the list handlers run it ----
   // Opens the editor of the value cell of `row` (0-based).
@@ -87,6 +92,8 @@ class UserPrmEditor : public QWidget {
   bool OpenByteEditor(int column);
   // The commit step of the byte editor.
   void Refresh_UserPrmListView();
+  // The defaults button: the file's parameters and default values.
+  void cmdDefaults_Click();
   // Sizes the parameter list's columns to their texts.
   void ResizeDataLVColl();
 

@@ -1,0 +1,474 @@
+// Each kind of mark a project can open with has a mend in the window that
+// shows it: a module that must go is deleted in the module list, a module
+// outside the slots has its row there, a station's parameter bytes are built
+// anew from the values set in its parameter list, and a group tick is taken
+// while it breaks nothing new. Each test opens a file with the mark, mends it
+// with the clicks and keys a user makes, sees the mark go and downloads the
+// master system into the simulated module.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+#include "BusViewFixture.h"
+#include "BusViewTestHelpers.h"
+#include "ModuleListTestHelpers.h"
+#include "SimModule.h"
+#include "busview/ModuleList.h"
+#include "busview/ModuleListDrag.h"
+#include "busview/StationClipboard.h"
+#include "busview/StationMarks.h"
+#include "busview/StationSelection.h"
+#include "dialogs/groups/SlaveGroupForm.h"
+#include "dialogs/slave/PropertyDPSlave.h"
+#include "dialogs/userprm/InPlaceListView.h"
+#include "dialogs/userprm/UserPrmEditor.h"
+#include "project/ProjectLoading.h"
+#include "services/PbCoreMarks.h"
+
+namespace {
+
+// The engine's own fixtures: projects saved by an earlier version and the
+// GSD revisions of the demo catalog.
+QString LegacyFile(const QString& name) {
+  return QStringLiteral(TRELLAN_SOURCE_DIR "/engine/model/projectfile/tests/legacy/") + name;
+}
+
+// Picks a modal dialog of the class once it shows, and answers it.
+template <class Dialog>
+bool AnswerModal(const std::function<void()>& open, const std::function<void(Dialog&)>& answer) {
+  bool seen = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    poll.stop();
+    seen = true;
+    answer(*dialog);
+  });
+  poll.start();
+  open();
+  poll.stop();
+  return seen;
+}
+
+QString MarksText(const std::vector<EngineMark>& marks) {
+  QStringList lines;
+  for (const EngineMark& m : marks) lines << QStringLiteral("%1/%2: %3").arg(m.station).arg(m.moduleNo).arg(m.reason);
+  return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+class BusViewMendsTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BusViewFixture> fx_;
+  std::unique_ptr<SimModule> sim_;
+
+  ScriptedMessageBoxes& Boxes() { return *fx_->fx->boxes; }
+
+  // The demo catalog with `file` changed by `edit`; the folder.
+  QString RevisedCatalog(const QString& file, const std::function<void(QByteArray&)>& edit) {
+    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/catalog-") + QString(file).remove(QLatin1Char('.'));
+    QDir().mkpath(folder);
+    for (const QFileInfo& gsd : QDir(fx_->main->GSDPath).entryInfoList(QDir::Files))
+      QFile::copy(gsd.absoluteFilePath(), folder + QLatin1Char('/') + gsd.fileName());
+    QFile revised(folder + QLatin1Char('/') + file);
+    if (!revised.open(QIODevice::ReadOnly)) return {};
+    QByteArray text = revised.readAll();
+    const QByteArray before = text;
+    revised.close();
+    edit(text);
+    if (text == before || !revised.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    revised.write(text);
+    return folder;
+  }
+
+  // The group boxes' ticks as "0" and "1", group 1 first.
+  static QString TicksOf(const SlaveGroupForm& form) {
+    QString ticks;
+    for (const QCheckBox* box : form.chkG) ticks += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+    return ticks;
+  }
+
+  // Opens the station's properties as Profibus > Object properties does
+  // and, on the parameter page, first takes the file's defaults when
+  // `defaults`, then sets the first parameter in the parameter list to the
+  // value it shows (a list's first text, a number as it stands) with Enter;
+  // OK. The parameters and bytes the page showed last, in `shown`.
+  void SetFirstParameter(BusViewForm& view, int32_t address, bool defaults = false, QString* shown = nullptr) {
+    Select(view, address);
+    QString rows = QStringLiteral("<no dialog>");
+    QVERIFY(AnswerModal<PropertyDPSlave>([&view] { view.MenuProfibusObjectProperty_Click(); },
+                                         [&rows, defaults, shown](PropertyDPSlave& d) {
+                                           d.PropertyDPSlaveTab->setCurrentIndex(1);
+                                           UserPrmEditor& editor = *d.UserPrm;
+                                           if (defaults) QTest::mouseClick(editor.cmdDefaults, Qt::LeftButton);
+                                           rows = QString::number(editor.SlavePropertyLV->topLevelItemCount());
+                                           if (editor.SlavePropertyLV->topLevelItemCount() > 0) {
+                                             editor.OpenValueEditor(0);
+                                             if (!editor.LVCombo->isHidden()) {
+                                               editor.LVCombo->setCurrentIndex(0);
+                                               QTest::keyClick(editor.LVCombo, Qt::Key_Return);
+                                             } else if (!editor.LVText->isHidden()) {
+                                               QTest::keyClick(editor.LVText, Qt::Key_Return);
+                                             }
+                                           }
+                                           if (shown != nullptr) *shown = PageText(editor);
+                                           d.cmdOK->click();
+                                         }));
+    QVERIFY2(rows.toInt() > 0, qPrintable(rows));
+  }
+
+  // A parameter page as "name=value;...|byte byte ...".
+  static QString PageText(const UserPrmEditor& editor) {
+    QStringList values;
+    for (int i = 0; i < editor.SlavePropertyLV->topLevelItemCount(); ++i)
+      values << editor.SlavePropertyLV->topLevelItem(i)->text(0) + QLatin1Char('=') +
+                    editor.SlavePropertyLV->topLevelItem(i)->text(1);
+    QStringList bytes;
+    if (const QTreeWidgetItem* row = editor.UserPrmLV->topLevelItem(0))
+      for (int k = 0; k < editor.UserPrmLV->columnCount(); ++k) bytes << row->text(k);
+    return values.join(QLatin1Char(';')) + QLatin1Char('|') + bytes.join(QLatin1Char(' '));
+  }
+
+  // Opens a copy of the project file `source` as File > Open does, its
+  // catalog folder `catalog` (the demo catalog when empty), after `edit`
+  // changed its text; the view of master system pbNo.
+  BusViewForm* Open(const QString& source, int pbNo = 1, QString catalog = {},
+                    const std::function<void(QByteArray&)>& edit = {}) {
+    if (catalog.isEmpty()) catalog = fx_->main->GSDPath;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return nullptr;
+    QByteArray text = in.readAll();
+    const qsizetype at = text.indexOf("<GSDPathName Value=\"");
+    if (at < 0) return nullptr;
+    const qsizetype from = at + qsizetype(strlen("<GSDPathName Value=\""));
+    text.replace(from, text.indexOf('"', from) - from, catalog.toUtf8());
+    if (edit) edit(text);
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/") + QFileInfo(source).fileName();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
+    out.write(text);
+    out.close();
+    TheOpenProject().Opening(path);
+    if (OpenLoadedXMLProject(0) != 0) return nullptr;
+    return View(pbNo);
+  }
+
+  static BusViewForm* View(int pbNo) {
+    for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
+      if (view->IsSetUp() && view->PBNo() == pbNo) return view;
+    return nullptr;
+  }
+
+  static int PictureOf(const BusViewForm& view, int32_t address) {
+    for (int i = 1; i <= view.PartsForTests().PicIndex; ++i)
+      if (view.PictureInUse(i) && AddressOf(view, i) == address) return i;
+    return 0;
+  }
+
+  // The station's marks as the view shows them.
+  static std::vector<EngineMark> MarksOf(BusViewForm& view, int32_t address) {
+    view.Marks().Renew();
+    return view.Marks().MarksOf(address);
+  }
+
+  // Selects the station as a click on its picture does.
+  static void Select(BusViewForm& view, int32_t address) { view.NodeGlyph_Click(PictureOf(view, address)); }
+
+  // The module list's rows as "slot" for a free slot and "slot:name", a
+  // marked row with a "!".
+  static QString ModuleRows(BusViewForm& view) {
+    QStringList rows;
+    for (int i = 1; i <= view.Modules().RowCount(); ++i) {
+      const QTreeWidgetItem* row = view.Modules().Row(i);
+      QString text = row->text(0);
+      if (ModuleList::HoldsModule(row)) text += QLatin1Char(':') + row->text(2);
+      if (!row->icon(0).isNull()) text += QLatin1Char('!');
+      rows << text;
+    }
+    return rows.join(QLatin1Char(','));
+  }
+
+  // The module popup as a right click on the row of `slot` opens it: its
+  // visible entries.
+  static QStringList PopupOnSlot(BusViewForm& view, int slot) {
+    QStringList shown;
+    RecordShownPopups(view, shown, qsizetype(strlen("ModuleLVPopUpMenu")));
+    const int row = view.Modules().RowIndex(view.Modules().RowOfSlot(slot));
+    const QPointF at = RowPoint(view, row);
+    view.SlaveModuleListView_MouseDown(2, 0, at.x(), at.y());
+    view.SlaveModuleListView_ItemClick(row);
+    view.SlaveModuleListView_MouseUp(2, 0, at.x(), at.y());
+    view.PopupShower = nullptr;
+    return shown;
+  }
+
+  // Clicks the row of `slot` and presses Delete in the list.
+  static void DeleteKeyOnSlot(BusViewForm& view, int slot) {
+    QTreeWidget* list = view.PartsForTests().SlaveModuleListView;
+    const int row = view.Modules().RowIndex(view.Modules().RowOfSlot(slot));
+    QVERIFY(row > 0);
+    const QPointF at = RowPoint(view, row);
+    view.SlaveModuleListView_MouseDown(1, 0, at.x(), at.y());
+    view.SlaveModuleListView_ItemClick(row);
+    view.SlaveModuleListView_MouseUp(1, 0, at.x(), at.y());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+  }
+
+  // Drops a module of the device catalog on the row of `slot`.
+  static void DropOnSlot(BusViewForm& view, int slot, const QString& module) {
+    const int row = view.Modules().RowIndex(view.Modules().RowOfSlot(slot));
+    QVERIFY(row > 0);
+    const QPointF at = RowPoint(view, row);
+    view.SlaveModuleListView_OLEDragDrop(module, 0, at.x(), at.y());
+  }
+
+  // Downloads master system pbNo as the Online menu does, the project left
+  // unsaved: it reaches the simulated module.
+  void DownloadReachesTheModule(BusViewForm& view) {
+    view.Marks().Renew();
+    QVERIFY2(view.Marks().Marks().empty(), qPrintable(MarksText(view.Marks().Marks())));
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsNo, MsgAnsYes};
+    view.MenuTargetSystemDownloadConfiguration_Click();
+    QStringList texts;
+    for (const MessageBoxRequest& box : Boxes().shown) texts << box.text;
+    QVERIFY2(Globals().DownloadOK, qPrintable(texts.join(QStringLiteral("\n--\n"))));
+    QCOMPARE(sim_->Database().complete, 1);
+  }
+
+ private slots:
+  void init() { QVERIFY(StartSimulatedBus(fx_, sim_)); }
+  void cleanup() {
+    PropertyDPSlave::SetGroupDialogOpenerForTests(nullptr);
+    PbCore::Instance().PBCORE_EndInit();
+    sim_.reset();
+    fx_.reset();
+  }
+
+  // Line1.xml as a user meets it: station 5, a compact ZEP0B10, holds two
+  // modules its file does not define and two parameter bytes where the file
+  // gives three; station 7 holds a nameless module with tags in slot 0,
+  // before its first slot, and no parameter bytes. The modules that must go
+  // are deleted in the module list, by the Delete key and by the popup; a
+  // module dropped on the compact station while it holds one is refused
+  // with the reason; the file's module is dropped on it once it holds none;
+  // a value set in each station's parameter list builds its bytes anew.
+  // Then master system 1 downloads, no station deleted.
+  void lineOneIsMendedInTheWindowsAndDownloads() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("Line1.xml")));
+    QVERIFY(view != nullptr);
+    const QString fileModule = QStringLiteral("Module@ZEP0B10.GSD@1@16 DI / 16 DO");
+
+    // Station 5: both modules are shown and marked; Delete is offered on
+    // each though the station is compact.
+    Select(*view, 5);
+    QCOMPARE(ModuleRows(*view), QStringLiteral("0:8 byte in!,1:1 byte out!"));
+    QVERIFY(PopupOnSlot(*view, 0).join(' ').contains(QLatin1String("Delete")));
+    // The compact station takes no module from the catalog while it holds
+    // one, and says why.
+    Boxes().shown.clear();
+    DropOnSlot(*view, 1, fileModule);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown.front().text, Text("/Error/ErrCompactStationModule"));
+    QCOMPARE(ModuleRows(*view), QStringLiteral("0:8 byte in!,1:1 byte out!"));
+    // Delete on the second row, the popup's Delete on the first.
+    DeleteKeyOnSlot(*view, 1);
+    QCOMPARE(ModuleRows(*view), QStringLiteral("0:8 byte in!"));
+    QVERIFY(PopupOnSlot(*view, 0).join(' ').contains(QLatin1String("Delete")));
+    view->ModuleLVPopUpMenuDelete_Click();
+    QTRY_COMPARE(ModuleRows(*view), QStringLiteral("0"));
+    // Empty, it takes the module its file gives.
+    QVERIFY(PopupOnSlot(*view, 0).join(' ').contains(QLatin1String("Modules")));
+    DropOnSlot(*view, 0, fileModule);
+    QCOMPARE(ModuleRows(*view), QStringLiteral("0:16 DI / 16 DO"));
+    SetFirstParameter(*view, 5, true);
+    QVERIFY2(MarksOf(*view, 5).empty(), qPrintable(MarksText(MarksOf(*view, 5))));
+
+    // Station 7: the nameless module has its row in slot 0, marked.
+    Select(*view, 7);
+    QVERIFY2(ModuleRows(*view).startsWith(QStringLiteral("0:") + Text("/BusView/UnnamedModule") + QLatin1Char('!')),
+             qPrintable(ModuleRows(*view)));
+    // Delete on a free slot does nothing and says nothing.
+    Boxes().shown.clear();
+    DeleteKeyOnSlot(*view, 1);
+    QCOMPARE(Boxes().shown.size(), 0);
+    DeleteKeyOnSlot(*view, 0);
+    QCOMPARE(ModuleRows(*view), QStringLiteral("1,2,3,4,5,6,7,8"));
+    // A station without data is not sent: it gets a module of its file.
+    DropOnSlot(*view, 1, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
+    QCOMPARE(ModuleRows(*view), QStringLiteral("1:DI 8 x DC 24 V,2,3,4,5,6,7,8"));
+    SetFirstParameter(*view, 7, true);
+    QVERIFY2(MarksOf(*view, 7).empty(), qPrintable(MarksText(MarksOf(*view, 7))));
+    QVERIFY(!view->NodeGlyphAt(PictureOf(*view, 7))->MendMarkShown());
+
+    DownloadReachesTheModule(*view);
+  }
+
+  // A ZEP0B11 station whose file was revised to a compact station keeps its
+  // three modules: the module list deletes them down to one, which the
+  // station keeps, and master system 1 downloads.
+  void modularStationRevisedToCompactIsMendedInTheModuleList() {
+    const QString catalog = RevisedCatalog(QStringLiteral("ZEP0B11.GSD"), [](QByteArray& text) {
+      text.replace("Modular_Station     = 1", "Modular_Station     = 0");
+    });
+    QVERIFY(!catalog.isEmpty());
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, catalog);
+    QVERIFY(view != nullptr);
+    QVERIFY(!MarksOf(*view, 4).empty());
+    Select(*view, 4);
+    const QString before = ModuleRows(*view);
+    QVERIFY2(before.count(QLatin1Char(':')) == 3, qPrintable(before));
+    // Each module but the last is deleted by the Delete key.
+    while (view->Modules().HeldModules() > 1) {
+      int slot = -1;
+      for (int i = 1; i <= view->Modules().RowCount() && slot < 0; ++i)
+        if (ModuleList::HoldsModule(view->Modules().Row(i))) slot = *ModuleList::SlotOf(view->Modules().Row(i));
+      const int held = view->Modules().HeldModules();
+      DeleteKeyOnSlot(*view, slot);
+      QCOMPARE(view->Modules().HeldModules(), held - 1);
+    }
+    const std::vector<EngineMark> marks = MarksOf(*view, 4);
+    // The one left stands where the file's rules keep it, or must go too.
+    if (!marks.empty()) {
+      for (int i = 1; i <= view->Modules().RowCount(); ++i)
+        if (ModuleList::HoldsModule(view->Modules().Row(i))) DeleteKeyOnSlot(*view, *ModuleList::SlotOf(view->Modules().Row(i)));
+      QCOMPARE(view->Modules().HeldModules(), 0);
+      DropOnSlot(*view, 0, QStringLiteral("Module@ZEP0B11.GSD@1@x"));
+    }
+    QVERIFY2(MarksOf(*view, 4).empty(), qPrintable(MarksText(MarksOf(*view, 4))));
+    DownloadReachesTheModule(*view);
+  }
+
+  // A module outside the slots (before the first, past the last) has its
+  // marked row, and Delete takes it away; the download follows.
+  void moduleOutsideTheSlotsIsDeletedInTheModuleList() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("module_slots_and_tags.xml")));
+    QVERIFY(view != nullptr);
+    // Station 4: a copy past the last slot is deleted; station 5: its one
+    // module, moved there, is dragged back into slot 1.
+    for (int32_t station : {4, 5}) {
+      Select(*view, station);
+      QTreeWidgetItem* row = view->Modules().RowOfSlot(9);
+      QVERIFY2(row != nullptr && ModuleList::HoldsModule(row) && !row->icon(0).isNull(), qPrintable(ModuleRows(*view)));
+      if (station == 4) {
+        DeleteKeyOnSlot(*view, 9);
+      } else {
+        view->SlaveModuleListView_ItemClick(view->Modules().RowIndex(row));
+        DropOnSlot(*view, 1, ModuleListDrag::ModuleMoveText(row));
+        QVERIFY2(ModuleList::HoldsModule(view->Modules().RowOfSlot(1)), qPrintable(ModuleRows(*view)));
+      }
+      QVERIFY2(!ModuleList::HoldsModule(view->Modules().RowOfSlot(9)), qPrintable(ModuleRows(*view)));
+      QVERIFY2(MarksOf(*view, station).empty(), qPrintable(MarksText(MarksOf(*view, station))));
+    }
+    // Station 6: a tag past its module; the module goes, its tag with it,
+    // and the same module is dropped from the catalog in its place.
+    Select(*view, 6);
+    QTreeWidgetItem* tagged = view->Modules().Row(1);
+    QVERIFY2(ModuleList::HoldsModule(tagged) && !tagged->icon(0).isNull(), qPrintable(ModuleRows(*view)));
+    const int slot = *ModuleList::SlotOf(tagged);
+    const QString name = tagged->text(2);
+    DeleteKeyOnSlot(*view, slot);
+    QVERIFY(!ModuleList::HoldsModule(view->Modules().RowOfSlot(slot)));
+    DropOnSlot(*view, slot, QStringLiteral("Module@ZEP0B13.GSD@1@") + name);
+    QCOMPARE(view->Modules().RowOfSlot(slot)->text(2), name);
+    QVERIFY2(MarksOf(*view, 6).empty(), qPrintable(MarksText(MarksOf(*view, 6))));
+    DownloadReachesTheModule(*view);
+  }
+
+  // A station's parameter bytes that break the file's length and constant
+  // bits (one byte 0x05 where ZEP0B10.GSD gives three): a value set in the
+  // parameter list builds the bytes anew from the values.
+  void parameterValueBuildsTheBytesAnew() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("prm_bytes_by_calls.xml")));
+    QVERIFY(view != nullptr);
+    QVERIFY(!MarksOf(*view, 4).empty());
+    QString page;
+    SetFirstParameter(*view, 4, false, &page);
+    QVERIFY2(MarksOf(*view, 4).empty(), qPrintable(MarksText(MarksOf(*view, 4))));
+    QVERIFY2(page.section(QLatin1Char('|'), 1).split(QLatin1Char(' ')).size() == 3, qPrintable(page));
+    // Station 3 holds no bytes at all: the file's defaults.
+    SetFirstParameter(*view, 3, true, &page);
+    QVERIFY2(MarksOf(*view, 3).empty(), qPrintable(MarksText(MarksOf(*view, 3))));
+    DownloadReachesTheModule(*view);
+  }
+
+  // The stations of a master system without a GSD file for its master
+  // (Line1.xml's master system 2) are cut and pasted into master system 1.
+  void stationOfAMasterSystemWithoutGsdFileMovesToAnother() {
+    BusViewForm* one = Open(LegacyFile(QStringLiteral("Line1.xml")));
+    QVERIFY(one != nullptr);
+    BusViewForm* two = View(2);
+    QVERIFY(two != nullptr);
+    QVERIFY(!two->Marks().Marks().empty());
+    const QString before = EngineAddresses(1);
+    const int16_t stations = one->NumberOfSlaves();
+    Select(*two, 9);
+    Boxes().shown.clear();
+    two->ProfibusPicPopUpCut_Click();
+    one->NodeGlyph_Click(one->PartsForTests().MasterIndex);
+    one->PartsForTests().PastePosX = 3000;
+    one->PartsForTests().PastePosY = 2000;
+    one->ProfibusPicPopUpPaste_Click();
+    QStringList texts;
+    for (const MessageBoxRequest& box : Boxes().shown) texts << box.text;
+    QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QStringLiteral("\n--\n"))));
+    // The station stands in master system 1 now, at the first free address,
+    // and is gone from master system 2.
+    QVERIFY(EngineAddresses(1) != before);
+    QCOMPARE(one->NumberOfSlaves(), stations + 1);
+    QCOMPARE(PictureOf(*two, 9), 0);
+    QVERIFY2(!EngineAddresses(2).split(QLatin1Char('@')).contains(QStringLiteral("9")), qPrintable(EngineAddresses(2)));
+  }
+
+  // A station in sync groups 3 and 8 whose file was revised to have no sync
+  // mode: the group ticks are taken one at a time, the first while the
+  // other group still breaks the rule; the download follows.
+  void groupTicksAreTakenOneAtATime() {
+    const QString catalog = RevisedCatalog(QStringLiteral("ZEP0B10.GSD"), [](QByteArray& text) {
+      text.replace("Sync_Mode_supp      = 1", "Sync_Mode_supp      = 0");
+    });
+    QVERIFY(!catalog.isEmpty());
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, catalog, [](QByteArray& text) {
+      // Group 1 is the last flag: groups 3 and 8.
+      text.replace("Value=\"00000001\"", "Value=\"10000100\"");
+    });
+    QVERIFY(view != nullptr);
+    QVERIFY(!MarksOf(*view, 3).empty());
+    QStringList after;
+    PropertyDPSlave::SetGroupDialogOpenerForTests(nullptr);
+    Select(*view, 3);
+    QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
+                                         [&after](PropertyDPSlave& d) {
+                                           QTimer::singleShot(0, &d, [&d, &after] {
+                                             AnswerModal<SlaveGroupForm>([&d] { d.cmdGroupAssignment->click(); },
+                                                                         [&after](SlaveGroupForm& g) {
+                                                                           after << TicksOf(g);
+                                                                           g.chkG[2]->click();
+                                                                           after << TicksOf(g);
+                                                                           g.chkG[7]->click();
+                                                                           after << TicksOf(g);
+                                                                           g.cmdOK->click();
+                                                                         });
+                                             d.cmdOK->click();
+                                           });
+                                         }));
+    QCOMPARE(after, QStringList({"00100001", "00000001", "00000000"}));
+    QVERIFY2(MarksOf(*view, 3).empty(), qPrintable(MarksText(MarksOf(*view, 3))));
+    DownloadReachesTheModule(*view);
+  }
+};
+
+QTEST_MAIN(BusViewMendsTest)
+#include "test_busview_mends.moc"
