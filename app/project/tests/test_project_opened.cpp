@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include "BusViewFixture.h"
+#include "BusViewTestHelpers.h"
+#include "services/FileDialogs.h"
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 
@@ -120,6 +122,77 @@ class ProjectOpenedTest : public QObject {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), saved);
+  }
+
+  // A project whose file holds bus times the load recalculates differs from
+  // its file from the start: File > Open closes it only with the user's yes
+  // to saving it, and writes nothing (neither the file nor a download
+  // database) on any other answer.
+  void closingARecalculatedProjectWritesNothingUnasked_data() {
+    QTest::addColumn<QList<int>>("answers");  // to "close it?", then to "save it?"
+    QTest::addColumn<bool>("written");
+    QTest::newRow("No to saving") << QList<int>{MsgAnsYes, MsgAnsNo} << false;
+    QTest::newRow("Cancel at saving") << QList<int>{MsgAnsYes, MsgAnsCancel} << false;
+    QTest::newRow("No to closing") << QList<int>{MsgAnsNo} << false;
+    QTest::newRow("Yes to saving") << QList<int>{MsgAnsYes, MsgAnsYes} << true;
+  }
+  void closingARecalculatedProjectWritesNothingUnasked() {
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, written);
+    QVERIFY(AddMasterSystem(1, 1, {{3, "ZEP0B10.GSD"}, {4, "ZEP0B11.GSD"}}));
+    const QString path = SaveAndClose(QStringLiteral("Times"));
+    QVERIFY(!path.isEmpty());
+    QByteArray bytes = [&] {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const qsizetype ttr = bytes.indexOf("<mRecord_TTR Value=\"");
+    QVERIFY(ttr > 0);
+    const qsizetype valueStart = ttr + qstrlen("<mRecord_TTR Value=\"");
+    bytes.replace(valueStart, bytes.indexOf('"', valueStart) - valueStart, "77");
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(bytes);
+    }
+    // The project folder as the user left it: the file and nothing else.
+    QDir folder = QFileInfo(path).dir();
+    for (const QString& other : folder.entryList(QDir::Files))
+      if (other != QFileInfo(path).fileName()) QVERIFY(folder.remove(other));
+    const auto folderState = [&] {
+      QStringList state;
+      for (const QFileInfo& info : folder.entryInfoList(QDir::Files, QDir::Name))
+        state << info.fileName() + QLatin1Char(' ') + QString::number(info.size()) + QLatin1Char(' ') +
+                     QString::number(info.lastModified().toMSecsSinceEpoch());
+      return state;
+    };
+
+    // Opened through File > Open: the load writes nothing either.
+    const QStringList atStart = folderState();
+    QTest::qWait(20);  // a write now would change the time stamps
+    ScriptedFileDialogs& dialogs = ScriptFileDialogs();
+    dialogs.answers = {QStringList{path}};
+    fx_->main->MenuFileOpen_Click();
+    QVERIFY2(notes_.join(QLatin1Char('\n')).contains(QStringLiteral("recalculated")), qPrintable(notes_.join('\n')));
+    QCOMPARE(ProjectDiffersFromFile(), 1);
+    QCOMPARE(folderState(), atStart);
+
+    ScriptedMessageBoxes& boxes = *fx_->fx->boxes;
+    boxes.shown.clear();
+    boxes.answers = answers;
+    dialogs.answers.clear();  // the file dialog cancelled
+    fx_->main->MenuFileOpen_Click();
+
+    QStringList asked;
+    for (const MessageBoxRequest& box : boxes.shown) asked << box.text;
+    QCOMPARE(boxes.shown.size(), answers.size());
+    QVERIFY(asked.first().contains(Text("/Question/CloseOpenOther")));
+    if (answers.size() > 1) QVERIFY(asked.last().contains(Text("/Question/ProjectSaved")));
+    if (written) {
+      QVERIFY(folderState() != atStart);
+    } else {
+      QCOMPARE(folderState(), atStart);
+    }
   }
 };
 
