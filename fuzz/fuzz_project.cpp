@@ -25,7 +25,9 @@ void DrainLoadInfo() {
 // Saves the project under the name and answers the file's bytes, or nothing.
 bool Save(const std::string& name, std::string& bytes) {
   fuzz::Text text(fuzz::ScratchFolder() + "/" + name + ".xml@" + fuzz::ProgramFolder() + "/GSD@1.0.0");
-  if (PBCORE_SaveXML(&text) != 0) return false;
+  // A master system whose download database cannot be built saves with a warning.
+  const int32_t saved = PBCORE_SaveXML(&text);
+  if (saved != 0 && saved != PBCORE_SAVED_WITH_WARNING) return false;
   bytes = fuzz::ReadFile(text.str());
   return true;
 }
@@ -105,8 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Load(input) != 1) return 0;
   PBCORE_Project_Changed();
 
+  // A project that opens, marked or not, always saves.
   std::string first;
-  if (!Save("first", first)) return 0;
+  if (!Save("first", first)) {
+    pb::Engine& engine = pb::GetEngine();
+    std::fprintf(stderr, "a project that loaded does not save: %s\n", engine.error.Snapshot().lastErrorText.c_str());
+    std::abort();
+  }
   if (!WellFormedCharacters(first)) {
     std::fprintf(stderr, "the project file holds a character XML 1.0 forbids\n");
     std::abort();

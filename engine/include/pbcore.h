@@ -108,6 +108,10 @@ enum {
 /* A success that comes with a warning: PBCORE_Install installed a GSD file
    that contradicts itself; PBCORE_GetExtErrorInfo's text says how. */
 enum { PBCORE_INSTALLED_WITH_WARNING = 2 };
+/* PBCORE_SaveXML saved the project, but a master system's download database
+   could not be built and is not written: PBCORE_GetExtErrorInfo's text has one
+   line per such master system, "master system N (BusNo B): " and why. */
+enum { PBCORE_SAVED_WITH_WARNING = 2 };
 
 /* The export families, one list each. X(name, parameter list). */
 #include "pbcore_exports_file.h"

@@ -12,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include "model/projectfile/ValueElement.h"
 #include "model/projectfile/XmlOut.h"
 
 namespace pb {
@@ -32,16 +33,19 @@ class GsdEntryCache;
 inline constexpr uint32_t kLegacyVariantTypeMap[20] = {0, 0, 8, 4, 9, 0, 0, 3, 2, 0, 0, 1, 0, 0, 0, 0, 2, 2, 14, 13};
 
 void WriteTagElement(const TagRecord& tag, XmlOut& out);
-void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadInfo);
+// The notes of a tag, a parameter value and a module (an element the reader
+// does not know, a text outside Latin-1, loose bytes) go to `notes`.
+void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadInfo, const ElementNotes& notes = {});
 
 void WriteUserPrmValueElement(const ExtUserPrmDataValue& value, XmlOut& out);
-void ReadUserPrmValueElement(ExtUserPrmDataValue& value, pugi::xml_node element);
+void ReadUserPrmValueElement(ExtUserPrmDataValue& value, pugi::xml_node element, const ElementNotes& notes = {});
 
 // "0x%02X" per byte, separated by one blank.
 std::string ByteListText(const std::vector<uint8_t>& bytes);
 // Tokens at blanks, commas, semicolons, tabs and line feeds; each token's last two
-// characters are hex digits (one character: one digit).
-std::vector<uint8_t> ParseByteListText(std::string_view text);
+// characters are hex digits (one character: one digit). The tokens with
+// anything but "0x" before those two ("0z61", "8x7F") go to `loose` as well.
+std::vector<uint8_t> ParseByteListText(std::string_view text, std::vector<std::string>* loose = nullptr);
 // "-" for no bytes, "start" for one, "start..end" for more.
 std::string RangeText(int32_t start, uint32_t count);
 // The start address of a range text ("-" gives 0); none for another text.
@@ -49,15 +53,18 @@ std::optional<int32_t> ParseRangeText(std::string_view text);
 
 // Recomputes the module's byte counts from its configuration bytes on the way.
 void WriteModuleElement(ModuleRecord& module, XmlOut& out);
-void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoList& loadInfo);
+void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoList& loadInfo,
+                       const ElementNotes& notes = {});
 
 // Stores the slave's output and input byte totals on the way.
 void WriteSlaveElement(SlaveRecord& slave, XmlOut& out);
 // 1, or -15 when the slave's GSD file is not installed (LastErrorText = its
 // name). Throws MalformedProjectFile for a value the model cannot hold, naming
 // the module it stands in. The lines the load reports go to `loadInfo`; the
-// elements read as their defaults, each with what it was read as, to
-// `readAsDefault` (when given), for the caller to name the station.
+// notes of the station (elements read as their defaults, with what they were
+// read as; elements it does not know; texts outside Latin-1, ...) to
+// `readAsDefault` (when given), each as it follows the station's name (": ...",
+// ", module 2: ..."), for the caller to put the station in front.
 int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
                          GsdEntryCache& gsd, LoadInfoList& loadInfo, std::vector<std::string>* readAsDefault);
 

@@ -24,7 +24,9 @@ namespace pb::projectfile {
 
 namespace {
 
-int32_t Int(uint32_t value) {
+// The bits of a 32-bit field that files have always held signed (its reader,
+// Bits32, takes the signed and the unsigned form alike).
+int32_t SignedBits(uint32_t value) {
   return static_cast<int32_t>(value);
 }
 
@@ -47,6 +49,7 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
                   LoadInfoList& loadInfo, const std::string& where) {
   SlaveRecord slave;
   slave.Address = kNoAddressYet;
+  // The notes of the station, each following its name (": ...", ", module 2: ...").
   std::vector<std::string> readAsDefault;
   try {
     const int32_t first = ReadSlaveElement(engine, slave, element, true, gsd, loadInfo, &readAsDefault);
@@ -69,7 +72,7 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   slave.GlobalModule = std::move(global);
   ReadSlaveElement(engine, slave, element, false, gsd, loadInfo, nullptr);
   for (const std::string& line : readAsDefault)
-    loadInfo.lines.push_back(where + ", " + StationOwner(slave) + ": " + line);
+    loadInfo.lines.push_back(where + ", " + StationOwner(slave) + line);
   master.Slaves.push_back(std::move(slave));
   // Counted once the slave is in the master: a read that fails before gives
   // back only what the master holds.
@@ -122,20 +125,22 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
   WriteIntValue(element, "HotStandbySwitchoverTime", master.HotStandbySwitchoverTime);
   WriteIntValue(element, "SerialNumber", master.SerialNumber);
   WriteIntValue(element, "SNRValid", master.SNRValid);
-  WriteTextValue(element, "GSDFileName", master.GSDFileName);
+  // A master system without its master module's file (one an earlier version
+  // saved so) keeps it missing: the load reads it as it read it before.
+  if (!master.GSDFileName.empty()) WriteTextValue(element, "GSDFileName", master.GSDFileName);
   WriteIntValue(element, "mRecord_Data_rate", b.BaudRate);
   WriteTextValue(element, "mRecord_Group_Sync", MaskText(b.GroupSync));
   WriteTextValue(element, "mRecord_Group_Freeze", MaskText(b.GroupFreeze));
   WriteIntValue(element, "IdentNumber", b.IdentNumber);  // high byte first: high * 256 + low
-  WriteIntValue(element, "Adressing_Offset_Inp", Int(master.Adressing_Offset_Inp));
-  WriteIntValue(element, "Adressing_Offset_Outp", Int(master.Adressing_Offset_Outp));
-  WriteIntValue(element, "mRecord_TTR", Int(b.TTR));
-  WriteIntValue(element, "mRecord_Delta_TTR", Int(b.Delta_TTR));
+  WriteIntValue(element, "Adressing_Offset_Inp", SignedBits(master.Adressing_Offset_Inp));
+  WriteIntValue(element, "Adressing_Offset_Outp", SignedBits(master.Adressing_Offset_Outp));
+  WriteIntValue(element, "mRecord_TTR", b.TTR);
+  WriteIntValue(element, "mRecord_Delta_TTR", b.Delta_TTR);
   WriteIntValue(element, "mRecord_TID1", b.TID1);
   WriteIntValue(element, "mRecord_TID2", b.TID2);
-  WriteIntValue(element, "mRecord_Watchdog", Int(watchdog));
+  WriteIntValue(element, "mRecord_Watchdog", watchdog);
   WriteTextValue(element, "Comment", master.Comment);
-  WriteIntValue(element, "Profile", Int(master.Profile));
+  WriteIntValue(element, "Profile", master.Profile);
   WriteIntValue(element, "mRecord_Tsl", b.Tsl);
   WriteIntValue(element, "mRecord_MinTSDR", b.MinTSDR);
   WriteIntValue(element, "mRecord_MaxTSDR", b.MaxTSDR);
@@ -155,10 +160,10 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
 
   WriteValueHoldingBreak(element, "WordAddr_Mode", std::to_string(b.WordAddr_Mode));
   WriteValueHoldingBreak(element, "Motorola__Format", std::to_string(b.Motorola__Format));
-  WriteIntValue(element, "UINT32ChkSum", Int(master.UINT32ChkSum));
-  WriteIntValue(element, "Dual_Port_Ram_Type", Int(master.Dual_Port_Ram_Type));
-  WriteIntValue(element, "Adressing_Size_Inp", Int(master.Adressing_Size_Inp));
-  WriteIntValue(element, "Adressing_Size_Outp", Int(master.Adressing_Size_Outp));
+  WriteIntValue(element, "UINT32ChkSum", SignedBits(master.UINT32ChkSum));
+  WriteIntValue(element, "Dual_Port_Ram_Type", SignedBits(master.Dual_Port_Ram_Type));
+  WriteIntValue(element, "Adressing_Size_Inp", master.Adressing_Size_Inp);
+  WriteIntValue(element, "Adressing_Size_Outp", master.Adressing_Size_Outp);
 }
 
 int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
@@ -204,7 +209,9 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
                  "UINT32ChkSum",
                  "Dual_Port_Ram_Type",
                  "Adressing_Size_Inp",
-                 "Adressing_Size_Outp"});
+                 "Adressing_Size_Outp"},
+                {"Slave"});
+  const ElementNotes notes(&loadInfo.lines, where + ", master");
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Master");
     const std::string_view name = child.name();
@@ -214,18 +221,19 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
       continue;
     }
     try {
-      once.Take(child);
-      if (name == "mRecord_TS") {
+      if (!once.Take(child)) {
+        NoteUnknownElement(child, notes);
+      } else if (name == "mRecord_TS") {
         const int64_t station =
             NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
         Require(child, StationAddressRefusal("station address", station));
         b.StationAddress = static_cast<uint8_t>(station);
       } else if (name == "Name") {
-        master.Name = TextValue(child);
+        master.Name = TextValue(child, notes);
       } else if (name == "Model_Name") {
-        master.Model_Name = TextValue(child);
+        master.Model_Name = TextValue(child, notes);
       } else if (name == "PB_Name") {
-        master.PB_Name = TextValue(child);
+        master.PB_Name = TextValue(child, notes);
       } else if (name == "Repeater") {
         const int64_t count = Int32Value(child);
         Require(child, RepeaterCountRefusal(count));
@@ -245,7 +253,9 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         master.SNRValid = Int32Value(child);
       } else if (name == "GSDFileName") {
         master.GSDFileName = TextValue(child);
-        if (master.GSDFileName.empty()) throw MalformedProjectFile("GSDFileName is empty");
+        // An empty name names no file, as a missing element does: the master
+        // system opens marked (a save of an earlier version wrote it so).
+        if (master.GSDFileName.empty()) continue;
         GsdLibraryEntry* found = gsd.Find(master.GSDFileName);
         if (found == nullptr) {
           engine.error.SetText(master.GSDFileName);
@@ -278,13 +288,17 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
       } else if (name == "mRecord_Watchdog") {
         master.StoredWatchdog = static_cast<uint32_t>(BusParameter(child, 10, kUint32Last));
       } else if (name == "Comment") {
-        master.Comment = TextValue(child);
+        master.Comment = TextValue(child, notes);
       } else if (name == "Profile") {
         master.Profile = static_cast<uint32_t>(
             StoredNumber(child, kProfileField.first, kProfileField.last, 0, std::numeric_limits<uint32_t>::max()));
         if (master.Profile == kProfileMultiMasterDp &&
-            IsVersionWithoutMultiMaster(engine.project.file.ProjectGuiVersion))
+            IsVersionWithoutMultiMaster(engine.project.file.ProjectGuiVersion)) {
           master.Profile = kProfileSingleMaster;
+          notes.Add("Profile 2 (MultiMasterDP) is read as 0 (single master): version " +
+                    Beginning(engine.project.file.ProjectGuiVersion) +
+                    ", which saved this file, stored MultiMasterDP for single-master buses");
+        }
       } else if (name == "mRecord_Tsl") {
         b.Tsl = static_cast<uint16_t>(BusParameter(child, 0, 0xFFFF));
       } else if (name == "mRecord_MinTSDR") {

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/Fields.h"
@@ -43,7 +44,7 @@ std::string ByteListText(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
-std::vector<uint8_t> ParseByteListText(std::string_view text) {
+std::vector<uint8_t> ParseByteListText(std::string_view text, std::vector<std::string>* loose) {
   if (text.size() > kMaxByteListText) throw MalformedProjectFile("byte list longer than 8191 characters");
   std::vector<uint8_t> bytes;
   size_t i = 0;
@@ -58,6 +59,10 @@ std::vector<uint8_t> ParseByteListText(std::string_view text) {
     if (low < 0 || high < 0)
       throw MalformedProjectFile("byte list holds a token that is no hex byte: " + std::string(token));
     bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+    // "0x7F", "7F" and "F" are what files hold; anything else before the last
+    // two digits ("0z61", "8x7F", "123") is passed over.
+    const std::string_view head = token.substr(0, token.size() - std::min<size_t>(token.size(), 2));
+    if (loose != nullptr && !head.empty() && head != "0x" && head != "0X") loose->emplace_back(token);
   }
   return bytes;
 }
@@ -123,49 +128,96 @@ int32_t RangeStart(pugi::xml_node child) {
   return *start;
 }
 
-void ReadTagInto(std::vector<TagRecord>& list, pugi::xml_node child, LoadInfoList& loadInfo, const char* direction) {
+void ReadTagInto(std::vector<TagRecord>& list, pugi::xml_node child, LoadInfoList& loadInfo, const char* direction,
+                 const ElementNotes& notes) {
   TagRecord tag;
+  const std::string place = std::string(direction) + " tag " + std::to_string(list.size() + 1);
   try {
-    ReadTagElement(tag, child, loadInfo);
+    ReadTagElement(tag, child, loadInfo, notes.Inside(place));
   } catch (MalformedProjectFile& e) {
-    e.Within(std::string(direction) + " tag " + std::to_string(list.size() + 1));
+    e.Within(place);
     throw;
   }
   list.push_back(std::move(tag));
 }
 
+// The bytes of a byte list, with a note naming the tokens read by their last
+// two digits alone.
+std::vector<uint8_t> ByteListValue(pugi::xml_node child, const ElementNotes& notes) {
+  std::vector<std::string> loose;
+  std::vector<uint8_t> bytes = ParseByteListText(RawValue(child), &loose);
+  if (loose.empty()) return bytes;
+  constexpr size_t kNamed = 4;
+  std::string tokens;
+  for (size_t i = 0; i < loose.size() && i < kNamed; ++i) {
+    const std::string& token = loose[i];
+    tokens += (i == 0 ? "" : ", ") + ("\"" + Beginning(Utf8ToLatin1(token)) + "\" as 0x" + token.substr(token.size() - 2));
+  }
+  if (loose.size() > kNamed) tokens += " and " + std::to_string(loose.size() - kNamed) + " more";
+  notes.Add(std::string(child.name()) + " holds tokens that are no hex bytes (0x and two digits); each is read by "
+            "its last two digits: " + tokens);
+  return bytes;
+}
+
 }  // namespace
 
-void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoList& loadInfo) {
+void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoList& loadInfo,
+                       const ElementNotes& notes) {
   bool cfgData = false;
+  OnceEach once({"Name", "CfgData", "m_ExtUserPrmData", "m_ExtUserPrmDataConst", "m_FinalUserPrmData",
+                 "InputDPRAddress", "OutputDPRAddress"},
+                {"ExtUserPrmDataObjectRef", "m_InputTagList", "m_OutputTagList"});
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, element.name());
     const std::string_view name = child.name();
-    if (name == "Name") {
-      module.Name = TextValue(child);
+    if (!once.Take(child)) {
+      NoteUnknownElement(child, notes);
+    } else if (name == "Name") {
+      module.Name = TextValue(child, notes);
     } else if (name == "CfgData") {
       cfgData = true;
-      module.CfgData = ParseByteListText(RawValue(child));
+      module.CfgData = ByteListValue(child, notes);
       module.AnalyzeCfgData();
     } else if (name == "m_ExtUserPrmData") {
-      module.m_ExtUserPrmData = ParseByteListText(RawValue(child));
+      module.m_ExtUserPrmData = ByteListValue(child, notes);
     } else if (name == "m_ExtUserPrmDataConst") {
-      module.m_ExtUserPrmDataConst = ParseByteListText(RawValue(child));
+      module.m_ExtUserPrmDataConst = ByteListValue(child, notes);
     } else if (name == "ExtUserPrmDataObjectRef") {
       ExtUserPrmDataValue value;
-      ReadUserPrmValueElement(value, child);
+      const std::string place = "parameter " + std::to_string(module.ExtUserPrmDataObjectRef.size() + 1);
+      try {
+        ReadUserPrmValueElement(value, child, notes.Inside(place));
+      } catch (MalformedProjectFile& e) {
+        e.Within(place);
+        throw;
+      }
       module.ExtUserPrmDataObjectRef.push_back(value);
     } else if (name == "m_FinalUserPrmData") {
-      module.m_FinalUserPrmData = ParseByteListText(RawValue(child));
+      module.m_FinalUserPrmData = ByteListValue(child, notes);
     } else if (name == "m_InputTagList") {
-      ReadTagInto(module.m_InputTagList, child, loadInfo, "input");
+      ReadTagInto(module.m_InputTagList, child, loadInfo, "input", notes);
     } else if (name == "m_OutputTagList") {
-      ReadTagInto(module.m_OutputTagList, child, loadInfo, "output");
+      ReadTagInto(module.m_OutputTagList, child, loadInfo, "output", notes);
     } else if (name == "InputDPRAddress") {
       module.InputDPRAddress = RangeStart(child);
     } else if (name == "OutputDPRAddress") {
       module.OutputDPRAddress = RangeStart(child);
     }
+  }
+  // A range's end follows from the configuration bytes, which a save writes it
+  // by: a range they no longer give ("1..4" of a module whose CfgData is
+  // empty) changes at the next save.
+  for (const auto& [range, start, count] :
+       {std::tuple{"InputDPRAddress", module.InputDPRAddress, module.InputBytes},
+        std::tuple{"OutputDPRAddress", module.OutputDPRAddress, module.OutputBytes}}) {
+    const pugi::xml_node child = element.child(range);
+    if (!child || !cfgData) continue;
+    const std::string read = Utf8ToLatin1(RawValue(child));
+    const std::string written = RangeText(start, count);
+    if (read != written)
+      notes.Add(std::string(range) + " \"" + Beginning(read) + "\" is written \"" + written +
+                "\" by a save: CfgData gives the module " + std::to_string(count) + " " +
+                (range[0] == 'I' ? "input" : "output") + " bytes");
   }
   // Every module element we write holds its configuration bytes (a free
   // slot's are empty): without them its byte counts, and so its tags and

@@ -18,6 +18,7 @@
 #include "model/CursorGuard.h"
 #include "model/DatabaseFile.h"
 #include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
 #include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/ProjectFileInternal.h"
 #include "model/projectfile/SaveFileSet.h"
@@ -174,6 +175,38 @@ void RemoveUnusedDatabaseFiles(const std::string& projectFile, const std::vector
   }
 }
 
+// The warning line of a master system whose download database a save does
+// not write: which, why, and what lets it be downloaded again. The save just
+// tried to build its records; their reason is the last error.
+std::string DatabaseNotWritten(ModelEngine& engine, size_t slot) {
+  const MasterRecord& master = engine.project.Masters[slot];
+  std::string why;
+  std::string until;
+  const auto installed = [&engine](const std::string& file) { return engine.gsd.FindGsdLibraryEntry(file) >= 0; };
+  if (master.GSDFileName.empty()) {
+    why = "the master has no GSD file";
+    until = "its stations are moved to a master system whose master has one";
+  } else if (!installed(master.GSDFileName)) {
+    why = "the master's GSD file " + master.GSDFileName + " is not installed";
+    until = "the file is installed";
+  } else {
+    for (const size_t position : master.SlavesInAddressOrder()) {
+      const SlaveRecord& slave = master.Slaves[position];
+      if (installed(slave.GSDFileName)) continue;
+      why = StationText(static_cast<int32_t>(slave.Address)) + ": GSD file " + slave.GSDFileName + " is not installed";
+      until = "the file is installed or the station is replaced";
+      break;
+    }
+  }
+  if (why.empty()) {
+    why = engine.error.Snapshot().lastErrorText;
+    if (why.empty()) why = "its records cannot be built";
+    until = "that is mended";
+  }
+  return MasterSystemText(slot) + ": no download database is written: " + why +
+         "; the project is saved and this master system is not downloaded until " + until;
+}
+
 }  // namespace
 
 void RemoveStaleSaveFiles(std::string_view path) {
@@ -269,21 +302,21 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
     titles.push_back(projectfile::Latin1ToUtf8(engine.project.Masters[static_cast<size_t>(i)].PB_Name));
   }
   const std::vector<std::string> ddbNames = DatabaseFileNames(finalPath, titles);
-  // A file that cannot be written fails the whole save. A master whose
-  // records cannot be built (a slave's GSD file not installed) does not keep
-  // the user's project from being saved: its database is left as it was and
-  // the save answers why.
+  // A file that cannot be written fails the whole save. A master system whose
+  // records cannot be built (its master or a station without its GSD file)
+  // does not keep the user's project from being saved: it gets no database
+  // (an old one of its name is removed, it would download what the project no
+  // longer holds), and the save answers success with a warning line for it.
   std::string ddbFailure;
-  std::string notBuilt;
+  std::vector<std::string> notBuilt;
+  std::vector<std::string> written;
   for (size_t k = 0; k < used.size() && ddbFailure.empty(); ++k) {
     const int32_t i = used[k];
     engine.project.CurrentMaster = i;
     const std::string bus = "download database of bus " + engine.project.Masters[static_cast<size_t>(i)].PB_Name;
     std::string content;
     if (BuildDatabaseFileContent(engine, i, content) != 1) {
-      std::string reason = engine.error.Snapshot().lastErrorText;
-      if (reason.empty()) reason = "its records cannot be built";
-      if (notBuilt.empty()) notBuilt = bus + " not written : " + reason;
+      notBuilt.push_back(DatabaseNotWritten(engine, static_cast<size_t>(i)));
       continue;
     }
     if (files.Begin(ddbNames[k] + ".tmp", ddbNames[k], why)) {
@@ -291,19 +324,25 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
       files.Finish(why);
     }
     if (!why.empty()) ddbFailure = bus + " not written : " + why;
+    written.push_back(ddbNames[k]);
   }
   if (engine.frame.link.kestraIdentify != nullptr)
     engine.frame.link.kestraIdentify(2, 0, &engine.project.CurrentMasterRecord());
   if (!ddbFailure.empty()) return failChanged(ddbFailure);
   if (!files.ReplaceAll(why)) return failChanged(why);
   newFolder.Keep();
-  RemoveUnusedDatabaseFiles(finalPath, ddbNames);
+  RemoveUnusedDatabaseFiles(finalPath, written);
   if (remember) {
     engine.project.file.SavedProjectCrc = crc.Value();
     engine.project.file.savedCrcKnown = true;
     engine.project.file.saved = SavedProjectFile{gsdFolder, guiVersion};
   }
-  if (!notBuilt.empty()) return fail(notBuilt);
+  if (!notBuilt.empty()) {
+    std::string lines;
+    for (const std::string& line : notBuilt) lines += (lines.empty() ? "" : "\n") + line;
+    engine.error.SetText(lines);
+    answer.result = PBCORE_SAVED_WITH_WARNING;
+  }
   return answer;
 }
 

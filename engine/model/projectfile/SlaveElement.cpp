@@ -51,13 +51,13 @@ constexpr SlaveIntField kAlarmFields[] = {
 
 void WriteSlaveElement(SlaveRecord& slave, XmlOut& element) {
   WriteTextValue(element, "Name", slave.Name);
-  WriteIntValue(element, "Address", static_cast<int32_t>(slave.Address));
+  WriteIntValue(element, "Address", slave.Address);
   WriteTextValue(element, "Group_Ident", MaskText(slave.Group_Ident));
-  WriteIntValue(element, "WDogBit", static_cast<int32_t>(slave.WDogBit));
+  WriteIntValue(element, "WDogBit", slave.WDogBit);
   WriteTextValue(element, "Comment", slave.Comment);
   WriteTextValue(element, "GSDFileName", slave.GSDFileName);
   WriteTextValue(element, "Model_Name", slave.Model_Name);
-  for (const SlaveIntField& f : kAlarmFields) WriteIntValue(element, f.name, static_cast<int32_t>(slave.*f.field));
+  for (const SlaveIntField& f : kAlarmFields) WriteIntValue(element, f.name, slave.*f.field);
 
   element.Begin("GlobalModule");
   WriteModuleElement(slave.GlobalModule, element);
@@ -95,9 +95,10 @@ uint32_t SlaveFieldValue(pugi::xml_node child, uint32_t SlaveRecord::*field) {
   return static_cast<uint32_t>(StoredNumber(child, 0, 1, 0, kStorageLast));
 }
 
-void ReadModuleOf(pugi::xml_node child, LoadInfoList& loadInfo, ModuleRecord& module, const std::string& owner) {
+void ReadModuleOf(pugi::xml_node child, LoadInfoList& loadInfo, ModuleRecord& module, const std::string& owner,
+                  const ElementNotes& notes) {
   try {
-    ReadModuleElement(module, child, loadInfo);
+    ReadModuleElement(module, child, loadInfo, notes.Inside(owner));
   } catch (MalformedProjectFile& e) {
     e.Within(owner);
     throw;
@@ -128,20 +129,27 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
                  "Extra_Alarm_SAP_SAP51",
                  "Check_Cfg_Mode_DPV1",
                  "DPV1_Activated",
-                 "Active"});
+                 "Active",
+                 "Model_Name"},
+                {"Module"});
+  // Lines that follow the station's name: the reader of the master system
+  // puts the master system and the station in front.
+  const ElementNotes notes(readAsDefault, "");
   // An empty flag, as some earlier versions wrote one, is the field's default.
   const auto emptyFlag = [&](pugi::xml_node child, const char* meaning) {
     if (std::string_view(RawValue(child)).find_first_not_of(' ') != std::string_view::npos) return false;
     if (readAsDefault != nullptr)
-      readAsDefault->push_back(std::string(child.name()) + " is empty; it is read as " + meaning);
+      notes.Add(std::string(child.name()) + " is empty; it is read as " + meaning);
     return true;
   };
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "Slave");
-    once.Take(child);
+    const bool known = once.Take(child);
     const std::string_view name = child.name();
-    if (name == "Name") {
-      slave.Name = TextValue(child);
+    if (!known) {
+      NoteUnknownElement(child, notes);
+    } else if (name == "Name") {
+      slave.Name = TextValue(child, notes);
     } else if (name == "Address") {
       const int64_t address =
           NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
@@ -152,7 +160,7 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
     } else if (name == "WDogBit") {
       slave.WDogBit = emptyFlag(child, "1, the watchdog on") ? 1 : SlaveFieldValue(child, &SlaveRecord::WDogBit);
     } else if (name == "Comment") {
-      slave.Comment = TextValue(child);
+      slave.Comment = TextValue(child, notes);
     } else if (name == "GSDFileName") {
       slave.GSDFileName = TextValue(child);
       // Without a name there is no file to look for, nor one to offer to install.
@@ -164,11 +172,11 @@ int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node
       }
       slave.GSDFileName = entry->FileName;
     } else if (name == "GlobalModule") {
-      if (readModules) ReadModuleOf(child, loadInfo, slave.GlobalModule, "the station's own parameters");
+      if (readModules) ReadModuleOf(child, loadInfo, slave.GlobalModule, "the station's own parameters", notes);
     } else if (name == "Module") {
       if (readModules) {
         ModuleRecord module;
-        ReadModuleOf(child, loadInfo, module, "module " + std::to_string(slave.Modules.size() + 1));
+        ReadModuleOf(child, loadInfo, module, "module " + std::to_string(slave.Modules.size() + 1), notes);
         slave.Modules.push_back(std::move(module));
       }
     } else if (name == "NrOutputBytes") {

@@ -44,12 +44,17 @@ int32_t BitPosition(pugi::xml_node child, const char* which) {
 
 }  // namespace
 
-void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadInfo) {
+void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadInfo, const ElementNotes& notes) {
+  // "hbf" is an earlier name of the format, "VariantTyp" of the type; "SignFlag"
+  // an earlier element that nothing reads any more.
+  OnceEach once({"Name", "VariantTyp", "typeName", "StartPos", "EndPos", "Format", "hbf", "SignFlag"});
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "m_InputTagList/m_OutputTagList");
     const std::string_view name = child.name();
-    if (name == "Name") {
-      tag.Name = TextValue(child);
+    if (!once.Take(child)) {
+      NoteUnknownElement(child, notes);
+    } else if (name == "Name") {
+      tag.Name = TextValue(child, notes);
       Require(child, TagNameRefusal(tag.Name));
     } else if (name == "VariantTyp") {
       ReadLegacyVariantType(tag,
@@ -72,7 +77,7 @@ void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadIn
       // Named with the format's own range, whatever the number.
       tag.Format = static_cast<uint8_t>(NumberValue(child, TagField("format").first, TagField("format").last));
     }
-    // SignFlag and unknown names: nothing.
+    // SignFlag: nothing.
   }
   tag.ComputeBitPositions();
 }

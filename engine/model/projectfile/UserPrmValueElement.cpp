@@ -12,11 +12,14 @@ void WriteUserPrmValueElement(const ExtUserPrmDataValue& value, XmlOut& element)
   WriteIntValue(element, "Value", value.Value);
 }
 
-void ReadUserPrmValueElement(ExtUserPrmDataValue& value, pugi::xml_node element) {
+void ReadUserPrmValueElement(ExtUserPrmDataValue& value, pugi::xml_node element, const ElementNotes& notes) {
+  OnceEach once({"m_ExtUserPrmDataOffset", "m_ExtUserPrmDataRef", "Value"});
   for (pugi::xml_node child : element.children()) {
     RequireElement(child, "ExtUserPrmDataObjectRef");
     const std::string_view name = child.name();
-    if (name == "m_ExtUserPrmDataOffset")
+    if (!once.Take(child))
+      NoteUnknownElement(child, notes);
+    else if (name == "m_ExtUserPrmDataOffset")
       value.m_ExtUserPrmDataOffset = Int32Value(child);
     else if (name == "m_ExtUserPrmDataRef")
       value.m_ExtUserPrmDataRef = Int32Value(child);

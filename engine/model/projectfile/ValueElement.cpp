@@ -42,7 +42,7 @@ std::string Latin1ToUtf8(std::string_view text) {
   return out;
 }
 
-std::string Utf8ToLatin1(std::string_view text) {
+std::string Utf8ToLatin1(std::string_view text, bool* replaced) {
   // Every sequence and every byte taken as it is gives one character, so the
   // answer is never longer than the text. Long texts (comments) are mostly
   // ASCII: its runs are found eight bytes at a time and copied whole.
@@ -90,14 +90,18 @@ std::string Utf8ToLatin1(std::string_view text) {
     }
     if (code >= kControlCharacterBase && code < kControlCharacterBase + 0x20)
       out.push_back(static_cast<char>(code - kControlCharacterBase));  // a control character of the text
-    else
-      out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
+    else if (code <= 0xFF)
+      out.push_back(static_cast<char>(code));
+    else {
+      out.push_back('?');
+      if (replaced != nullptr) *replaced = true;
+    }
     at += extra + 1;
   }
   return out;
 }
 
-void WriteIntValue(XmlOut& out, const char* name, int32_t value) {
+void WriteIntValue(XmlOut& out, const char* name, int64_t value) {
   out.Begin(name);
   out.Attribute("Value", value);
   out.End();
@@ -159,7 +163,7 @@ int32_t Int32Value(pugi::xml_node child) {
       NumberValue(child, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-void OnceEach::Take(pugi::xml_node child) {
+bool OnceEach::Take(pugi::xml_node child) {
   const std::string_view name = child.name();
   for (size_t i = 0; i < names_.size(); ++i) {
     if (names_[i] != name) continue;
@@ -167,8 +171,35 @@ void OnceEach::Take(pugi::xml_node child) {
       throw MalformedProjectFile("a second " + std::string(name) + " element: the " + child.parent().name() +
                                  " element holds one");
     seen_[i] = true;
-    return;
+    return true;
   }
+  return std::find(many_.begin(), many_.end(), name) != many_.end();
+}
+
+ElementNotes ElementNotes::Inside(const std::string& place) const {
+  ElementNotes inside(lines_, owner_);
+  inside.place_ = place_ + ", " + place;
+  return inside;
+}
+
+void ElementNotes::Add(const std::string& note) const {
+  if (lines_ != nullptr) lines_->push_back(owner_ + place_ + ": " + note);
+}
+
+void NoteUnknownElement(pugi::xml_node child, const ElementNotes& notes) {
+  notes.Add("element " + Beginning(Utf8ToLatin1(child.name())) + " is not one a " + child.parent().name() +
+            " element holds; nothing is read from it, and a save leaves it out");
+}
+
+std::string TextValue(pugi::xml_node child, const ElementNotes& notes) {
+  const char* raw = RawValue(child);
+  bool replaced = false;
+  std::string text = Utf8ToLatin1(raw, &replaced);
+  if (replaced)
+    notes.Add(std::string(child.name()) +
+              " holds characters outside Latin-1, which a text of a project cannot hold; each is read as \"?\": \"" +
+              Beginning(text) + "\"");
+  return text;
 }
 
 void Require(pugi::xml_node child, const std::string& refusal) {

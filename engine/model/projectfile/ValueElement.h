@@ -48,10 +48,16 @@ std::string Latin1ToUtf8(std::string_view text);
 // except U+E000 to U+E01F, the control characters 0 to 31 as the file keeps them);
 // a byte that starts no valid sequence is taken as a Latin-1 character itself,
 // so files written in a single-byte code page read as they were meant.
-std::string Utf8ToLatin1(std::string_view text);
+// `replaced` (when given) is set when a character beyond U+00FF became '?'.
+std::string Utf8ToLatin1(std::string_view text, bool* replaced = nullptr);
 
 // Appends the value element and its line break to the element open in `out`.
-void WriteIntValue(XmlOut& out, const char* name, int32_t value);
+// A number is written as the value it is, whatever the width and sign of its
+// field (a uint32_t 3000000000 as "3000000000"): each reader takes the range
+// of its field's storage, so the load reads back what the save wrote. Only
+// the 32-bit fields that files have always held signed, and whose readers
+// take both forms (Bits32), pass their bits as int32_t.
+void WriteIntValue(XmlOut& out, const char* name, int64_t value);
 void WriteTextValue(XmlOut& out, const char* name, std::string_view latin1);
 // An element with its "Value" attribute that holds a line break as its only child;
 // no line break follows it in the parent.
@@ -80,17 +86,48 @@ int32_t Int32Value(pugi::xml_node child);
 // when the check gave a refusal.
 void Require(pugi::xml_node child, const std::string& refusal);
 
-// The value elements an element may hold once each: of two, one would be lost
-// without a word, so a second is refused naming it. Other names pass.
+// The child elements an element knows: those it holds once each (of two, one
+// would be lost without a word, so a second is refused naming it) and those it
+// may hold any number of times (a master's slaves, a module's tags).
 class OnceEach {
  public:
-  explicit OnceEach(std::initializer_list<std::string_view> names) : names_(names) {}
-  void Take(pugi::xml_node child);
+  explicit OnceEach(std::initializer_list<std::string_view> names, std::initializer_list<std::string_view> many = {})
+      : names_(names), many_(many) {}
+  // Throws for the second of a name held once; false for a name the element
+  // does not know (the reader leaves it out with a note).
+  bool Take(pugi::xml_node child);
 
  private:
   std::vector<std::string_view> names_;
+  std::vector<std::string_view> many_;
   std::vector<bool> seen_ = std::vector<bool>(names_.size(), false);
 };
+
+// Where a reader's notes go: each line is `owner`, the place of the element
+// inside it (", module 2, input tag 1") and ": " and the note. An empty owner
+// leaves it to the reader of the whole to put its own in front (a station's
+// address is known once it is read). Without lines the notes are not taken (a
+// second read of the same element).
+class ElementNotes {
+ public:
+  ElementNotes() = default;
+  ElementNotes(std::vector<std::string>* lines, std::string owner) : lines_(lines), owner_(std::move(owner)) {}
+  // The notes of an element inside this one, at `place` ("module 2").
+  ElementNotes Inside(const std::string& place) const;
+  void Add(const std::string& note) const;
+
+ private:
+  std::vector<std::string>* lines_ = nullptr;
+  std::string owner_;
+  std::string place_;
+};
+
+// The note of a child whose name its element does not know ("Grous_Ident"):
+// nothing is read from it, and a save does not write it.
+void NoteUnknownElement(pugi::xml_node child, const ElementNotes& notes);
+// TextValue, with a note when the text holds characters outside Latin-1,
+// which it reads as "?".
+std::string TextValue(pugi::xml_node child, const ElementNotes& notes);
 
 // A group mask as eight characters "0"/"1", bit 7 first.
 std::string MaskText(uint8_t mask);

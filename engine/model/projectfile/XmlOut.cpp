@@ -79,8 +79,8 @@ void XmlOut::Attribute(const char* name, std::string_view latin1) {
   buffer_.push_back('"');
 }
 
-void XmlOut::Attribute(const char* name, int32_t value) {
-  char digits[16];
+void XmlOut::Attribute(const char* name, int64_t value) {
+  char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   buffer_.push_back(' ');
   buffer_.append(name);

@@ -5,6 +5,7 @@
 // (the tests compare the two), and the loader reads it back with pugixml.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,9 @@ class XmlOut {
   void Begin(const char* name);
   // An attribute of the element just opened: Latin-1 text, written as escaped UTF-8.
   void Attribute(const char* name, std::string_view latin1);
-  void Attribute(const char* name, int32_t value);
+  // A whole number in decimal, as its value is: an unsigned 32-bit field past
+  // 2^31 is written as itself, never as the negative number of its bits.
+  void Attribute(const char* name, int64_t value);
   // A line break as the next child of the element open now.
   void Break();
   // Closes the element open now ("<x/>" when it got no children).

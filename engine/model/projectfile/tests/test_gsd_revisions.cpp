@@ -162,6 +162,10 @@ TEST_F(GsdRevisionTest, AProjectOpensWithTheRevisionsOfItsGsdFilesNotedAndMarked
        Replaced(demo("ZEP0B13.GSD"), "Unsigned16 4096 1-8192", "Unsigned16 1024 1-4096"), 6, 0,
        "station 6, parameter 3: Value: parameter \"Steps per revolution\": 8192 is outside 1..4096 (ExtUserPrmData 3 "
        "of ZEP0B13.GSD)"},
+      {"a bit area's range narrowed below a value its texts still name", "ZEP0B10.GSD",
+       Replaced(demo("ZEP0B10.GSD"), "BitArea(0-1) 1 0-2", "BitArea(0-1) 2 2-2"), 3, 0,
+       "station 3, parameter 2: Value: parameter \"Input delay\": 1 is outside 2..2, though a text of it still "
+       "names it (ExtUserPrmData 2 of ZEP0B10.GSD)"},
       {"a shorter User_Prm_Data_Len", "METER96.GSD",
        Replaced(MeterGsd(), "User_Prm_Data_Len   = 4\nUser_Prm_Data = 0x01,0x02,0x03,0x04",
                 "User_Prm_Data_Len   = 2\nUser_Prm_Data = 0x01,0x02"),

@@ -241,6 +241,9 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
   // The file's master has no Name: it is read as the module's model name.
   EXPECT_EQ(LoadInfoLines(), (std::vector<std::string>{"Tag: no valid Tag! VariantType: 18 -> DataType: UINT",
                                                        "Tag: Level VariantType 25 -> DataType: EMPTY",
+                                                       "master system 3 (BusNo 2), master: Profile 2 (MultiMasterDP) "
+                                                       "is read as 0 (single master): version 1.1.3, which saved "
+                                                       "this file, stored MultiMasterDP for single-master buses",
                                                        "master system 3 (BusNo 2), master: Name is empty; it is "
                                                        "read as \"Ferrix-M DP\""}));
   Text t;
@@ -272,6 +275,13 @@ TEST_F(ProjectLoadTest, OlderProgramVersionsReadMultiMasterAsSingleMaster) {
     std::string answer;
     ASSERT_EQ(Load(dir() + "/v.xml", &answer), 1) << c.version << ": " << answer;
     EXPECT_EQ(Master(1).Profile, c.expected) << c.version << " profile " << c.profile;
+    // The reading is a note of its own.
+    const std::vector<std::string> notes = LoadInfoLines();
+    const std::string note = "master system 1 (BusNo 0), master: Profile 2 (MultiMasterDP) is read as 0 (single "
+                             "master): version " + c.version +
+                             ", which saved this file, stored MultiMasterDP for single-master buses";
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), note), std::to_string(c.expected) == c.profile ? 0 : 1)
+        << c.version;
   }
 }
 
@@ -309,10 +319,10 @@ TEST_F(ProjectLoadTest, LoadInfoLinesAreHandedOutOnceAfterEachLoad) {
   WriteFile(path, ReadFile(Golden("legacy_project.xml")));
   ASSERT_EQ(Load(path), 1);
   Text first;
-  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of three lines fetched
+  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of four lines fetched
   // Lines not fetched to the end come again after the next load, with that load's own.
   ASSERT_EQ(Load(path), 1);
-  EXPECT_EQ(LoadInfoLines().size(), 6u);
+  EXPECT_EQ(LoadInfoLines().size(), 8u);
   EXPECT_TRUE(LoadInfoLines().empty());
 }
 

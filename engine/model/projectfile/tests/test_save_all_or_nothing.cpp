@@ -215,16 +215,23 @@ TEST_F(SaveAllOrNothingTest, AFailedFirstSaveLeavesTheProjectUnsaved) {
 
 // A master whose records cannot be built (a slave's GSD file is no longer in
 // the catalog) does not keep the project from being saved: the project file
-// and the other databases are written, that master's database is not, and the
-// save says why.
+// and the other databases are written, that master's database is not (an old
+// one of its name goes), and the save answers success with a warning line
+// naming the master system and why.
 TEST_F(SaveAllOrNothingTest, AMasterWhoseRecordsCannotBeBuiltStillSavesTheProject) {
   BuildSmallProject();
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), 0);
+  ASSERT_TRUE(Files(dir() + "/Plant").contains("Plant.xml_Hall A.ddb"));
   auto& library = engine().gsd.GsdLibrary;
   library.erase(library.begin() + engine().gsd.FindGsdLibraryEntry("meter96.gsd"));
-  std::string saved;
-  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), PBCORE_ERR_XML_WRITE);
-  const std::string why = engine().error.Snapshot().lastErrorText;
-  EXPECT_NE(why.find("download database of bus Hall A not written"), std::string::npos) << why;
+  Master(1).Comment = "changed";
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), PBCORE_SAVED_WITH_WARNING);
+  EXPECT_EQ(saved, dir() + "/Plant/Plant.xml");
+  EXPECT_EQ(engine().error.Snapshot().lastErrorText,
+            "master system 1 (BusNo 0): no download database is written: station 3: GSD file meter96.gsd is not "
+            "installed; the project is saved and this master system is not downloaded until the file is installed "
+            "or the station is replaced");
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
 
   const auto files = Files(dir() + "/Plant");
@@ -236,7 +243,81 @@ TEST_F(SaveAllOrNothingTest, AMasterWhoseRecordsCannotBeBuiltStillSavesTheProjec
   RestartWithCatalog({"rack8.gsd", "meter96.gsd"});
   ASSERT_EQ(Load(dir() + "/Plant/Plant.xml"), 1);
   EXPECT_EQ(Master(1).PB_Name, "Hall A");
+  EXPECT_EQ(Master(1).Comment, "changed");
   EXPECT_EQ(Master(1).Slaves.size(), 2u);
+}
+
+// A project an earlier version saved with a master system whose master has no
+// GSD file (the report's fixture, master system 2) opens marked; a save keeps
+// it so, answers a warning for it, writes no database for it (removing a stale
+// one), and the file opens again with the same marks. A save that fails for
+// another reason writes nothing, the stale database included.
+TEST_F(SaveAllOrNothingTest, AMasterSystemWithoutItsMastersGsdFileSavesAndOpensAlike) {
+  ResetEngine();
+  for (const auto& file : std::filesystem::directory_iterator(TRELLAN_DEMO_GSD_DIR)) {
+    const std::string target = catalog() + "/" + file.path().filename().string();
+    std::filesystem::copy_file(file.path(), target);
+    Text path(target);
+    ASSERT_GE(PBCORE_Install(path.t()), 0) << target;
+  }
+  const std::string folder = dir() + "/Line1";
+  std::filesystem::create_directory(folder);
+  const std::string project = folder + "/Line1.xml";
+  std::filesystem::copy_file(std::string(PROJECTFILE_LEGACY_DIR) + "/Line1.xml", project);
+  WriteFile(folder + "/Line1.xml_Line B.ddb", "stale");
+  const auto marks = [] {
+    std::vector<std::string> all;
+    for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) {
+      int32_t station = 0;
+      int32_t module = 0;
+      Text reason;
+      for (int32_t n = PBCORE_GetFirstMark(pbNo, &station, &module, reason.t()); n > 0;
+           n = PBCORE_GetNextMark(&station, &module, reason.t()))
+        all.push_back(std::to_string(pbNo) + "/" + std::to_string(station) + "/" + std::to_string(module) + ": " +
+                      reason.Str());
+    }
+    return all;
+  };
+  ASSERT_EQ(Load(project), 1);
+  ASSERT_TRUE(Master(2).GSDFileName.empty());
+  const std::vector<std::string> opened = marks();
+  ASSERT_FALSE(opened.empty());
+
+  // Another failure: nothing is written, nothing removed.
+  const auto before = Files(folder);
+  projectfile::SetSaveWriteFaultForTests([](const std::string& path) { return path.ends_with(".xml") ? ENOSPC : 0; });
+  EXPECT_EQ(Save(SaveText(project)), PBCORE_ERR_XML_WRITE);
+  projectfile::SetSaveWriteFaultForTests({});
+  EXPECT_EQ(Files(folder), before);
+
+  ASSERT_EQ(Save(SaveText(project)), PBCORE_SAVED_WITH_WARNING);
+  EXPECT_EQ(engine().error.Snapshot().lastErrorText,
+            "master system 2 (BusNo 1): no download database is written: the master has no GSD file; the project is "
+            "saved and this master system is not downloaded until its stations are moved to a master system whose "
+            "master has one");
+  const auto files = Files(folder);
+  EXPECT_TRUE(files.contains("Line1.xml_Line A.ddb"));
+  EXPECT_FALSE(files.contains("Line1.xml_Line B.ddb"));
+  const std::string bytes = ReadFile(project);
+  const size_t second = bytes.find("<PROFIBUS BusNo=\"1\">");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(bytes.find("<GSDFileName Value=\"\"/>"), std::string::npos);
+
+  ResetEngine();
+  for (const auto& file : std::filesystem::directory_iterator(catalog())) {
+    Text path(file.path().string());
+    ASSERT_GE(PBCORE_Install(path.t()), 0);
+  }
+  ASSERT_EQ(Load(project), 1);
+  EXPECT_EQ(marks(), opened);
+  ASSERT_EQ(Save(SaveText(project)), PBCORE_SAVED_WITH_WARNING);
+  EXPECT_EQ(FirstDifference(ReadFile(project), bytes), "");
+
+  // A file an earlier save wrote with the name empty opens as one without it.
+  const size_t afterSnr = bytes.find("\r\n", bytes.find("<SNRValid", second)) + 2;
+  WriteFile(project, bytes.substr(0, afterSnr) + "<GSDFileName Value=\"\"/>\r\n" + bytes.substr(afterSnr));
+  ASSERT_EQ(Load(project), 1);
+  EXPECT_EQ(marks(), opened);
 }
 
 }  // namespace
