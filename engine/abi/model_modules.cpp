@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "gsd/ModuleRecord.h"
 #include "model/DprAllocation.h"
+#include "model/MarkCarrying.h"
 #include "model/RuleKeeping.h"
 #include "model/SlaveClipboard.h"
 #include "model/SlaveModules.h"
@@ -36,9 +37,13 @@ int32_t SlaveDprRanges(int32_t pbNo, int32_t address, int direction, PbcoreText*
 int32_t Paste(int32_t pbNo, int32_t address, PbcoreText* text, bool test) {
   std::string answer;
   Engine& engine = GetEngine();
-  const auto paste = [&] { return PasteSlave(engine, pbNo, address, answer); };
-  int32_t result = test ? TryKeepingRules(engine, ChangedSlots(engine, {pbNo}), paste)
-                        : KeepingRules(engine, ChangedSlots(engine, {pbNo}), paste);
+  RuleKeeper keeper(engine, ChangedSlots(engine, {pbNo}));
+  // The station brings its own marks; the target judges its rate and groups.
+  if (engine.project.ClipboardFilled && pbNo >= 1 && pbNo <= kMasterSlotCount && address >= 0)
+    keeper.CountAsBrokenBefore(CarriedStationBreaks(engine, static_cast<size_t>(pbNo - 1),
+                                                    engine.project.ClipboardSlave, static_cast<size_t>(pbNo - 1),
+                                                    static_cast<uint32_t>(address), false));
+  int32_t result = keeper.Finish(PasteSlave(engine, pbNo, address, answer), test);
   // The test answers 0 where the paste answers the new slave's position.
   if (test && result >= 0) result = 0;
   if (result == -19) WriteText(text, answer);
@@ -75,8 +80,15 @@ PBCORE_EXPORT_TEXTS(PBCORE_PasteSlave, (int32_t pbNo, int32_t address, PbcoreTex
 
 PBCORE_EXPORT_GUARDED(PBCORE_MoveSlave, (int32_t pbNo, int32_t address), {
   pb::Engine& engine = GetEngine();
-  return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}),
-                          [&] { return pb::MoveSlave(engine, pbNo, address); });
+  pb::RuleKeeper keeper(engine, pb::ChangedSlots(engine, {pbNo}));
+  // The station takes its own marks along; only what the move breaks is new.
+  if (const pb::SlaveRecord* slave = pb::CurrentSlaveRecord(engine);
+      slave != nullptr && pbNo >= 1 && pbNo <= pb::kMasterSlotCount && address >= 0)
+    keeper.CountAsBrokenBefore(pb::CarriedStationBreaks(engine, static_cast<size_t>(engine.project.CurrentMaster),
+                                                        *slave, static_cast<size_t>(pbNo - 1),
+                                                        static_cast<uint32_t>(address),
+                                                        engine.project.CurrentMaster == pbNo - 1));
+  return keeper.Finish(pb::MoveSlave(engine, pbNo, address));
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_AddSlaveModule, (int32_t moduleNo, int32_t gsdModuleNo), {

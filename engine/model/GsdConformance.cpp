@@ -125,6 +125,10 @@ std::string LayoutDifference(const ModuleRecord& definition, const ModuleRecord&
 
 }  // namespace
 
+uint8_t Dpv1StatusBitsOf(const GsdLibraryEntry& entry, bool station, size_t index) {
+  return Dpv1StatusBits(entry, ParameterPlace{0, 0, station ? 0 : 1}, index);
+}
+
 const ModuleRecord* ModuleDefinitionOf(const GsdLibraryEntry& entry, const ModuleRecord& module) {
   // A name past the bound of a project's texts is the file's as far as the project holds it.
   const bool cut = module.Name.size() == PBCORE_TEXT_BOUND;

@@ -20,6 +20,11 @@ class ModuleRecord;
 // file defines no module of that name.
 const ModuleRecord* ModuleDefinitionOf(const GsdLibraryEntry& entry, const ModuleRecord& module);
 
+// The bits of byte `index` of a station's own parameter bytes that its DP-V1
+// settings own (a DP-V1 station's three status bytes), 0 for any other byte
+// and for a module's bytes (`station` false).
+uint8_t Dpv1StatusBitsOf(const GsdLibraryEntry& entry, bool station, size_t index);
+
 // Where one set of parameter bytes stands: master system `slot` (0..15),
 // station address, module number from 1 (0: the station's own bytes).
 struct ParameterPlace {

@@ -97,8 +97,10 @@ int32_t SetMasterGroupMask(ModelEngine& engine, bool sync, const std::array<int3
   for (const SlaveRecord& slave : master.Slaves) {
     // A member whose file is gone cannot show that it supports the mode.
     const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+    // Only what the new masks break: a membership broken already stops no other group.
     if (const std::string why =
-            GroupMembershipRefusal(entry ? entry->ModeFlags : 0, syncMask, freezeMask, slave.Group_Ident);
+            NewGroupMembershipRefusal(entry ? entry->ModeFlags : 0, master.Block.GroupSync, master.Block.GroupFreeze,
+                                      slave.Group_Ident, syncMask, freezeMask, slave.Group_Ident);
         !why.empty()) {
       engine.error.SetText(std::string(sync ? "SYNC" : "FREEZE") + " groups: " + StationName(slave) + ": " + why +
                            (entry ? " (" + entry->FileName + ")" : " (" + slave.GSDFileName + " is not installed)"));

@@ -10,6 +10,7 @@
 
 #include "gsd/GsdLibrary.h"
 #include "model/BaudRates.h"
+#include "model/BusRules.h"
 #include "model/DprAllocation.h"
 #include "model/GsdAccess.h"
 #include "model/GsdConformance.h"
@@ -357,11 +358,14 @@ std::vector<RuleBreak> MasterSystemRuleBreaks(ModelEngine& engine, size_t slot) 
   if (!master.IsUsed()) return out;
   Breaks breaks(slot, out);
   AppendMasterBreaks(engine, slot, master, breaks);
+  const BusAddresses others = OtherBusAddresses(engine, slot);
+  AppendMasterBusBreaks(slot, master, others, out);
   const std::vector<size_t> order = master.SlavesInAddressOrder();
   // A file is looked up once per name: a large master system has many stations of few files.
   std::unordered_map<std::string, GsdLibraryEntry*> entries;
   for (size_t position : order) {
     const SlaveRecord& slave = master.Slaves[position];
+    AppendStationBusBreaks(slot, slave, others, out);
     auto [at, fresh] = entries.try_emplace(slave.GSDFileName, nullptr);
     if (fresh) at->second = FindEntryByName(engine, slave.GSDFileName);
     if (at->second == nullptr) continue;  // not installed: the load offers it; nothing to hold the slave to

@@ -162,6 +162,7 @@ int32_t RuleKeeper::Finish(int32_t result, bool trial) {
       before.insert(before.end(), std::make_move_iterator(breaks.begin()), std::make_move_iterator(breaks.end()));
     }
     snapshot_.SwapMasters();
+    before.insert(before.end(), carried_.begin(), carried_.end());
     for (const RuleBreak& broken : after) {
       if (std::any_of(before.begin(), before.end(), [&](const RuleBreak& b) { return b.SameRule(broken); }))
         continue;

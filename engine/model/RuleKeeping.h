@@ -63,10 +63,15 @@ class RuleKeeper {
   // answer is what it would have been.
   int32_t Finish(int32_t result, bool trial = false);
 
+  // Rules that count as broken before the change, wherever they stand: the
+  // marks a moved or pasted station carries to its new place.
+  void CountAsBrokenBefore(std::vector<RuleBreak> breaks) { carried_ = std::move(breaks); }
+
  private:
   ModelEngine& engine_;
   std::vector<size_t> slots_;
   ModelSnapshot snapshot_;
+  std::vector<RuleBreak> carried_;
 };
 
 template <class Change>

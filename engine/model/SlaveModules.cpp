@@ -82,7 +82,24 @@ int32_t CheckPlacement(ModelEngine& engine, const GsdLibraryEntry& entry, const 
   trial.Modules = slave.Modules;
   const bool shifted = InsertModule(trial, moduleNo, module);
   if (vacated > 0) VacatePosition(trial, shifted && moduleNo <= vacated ? vacated + 1 : vacated);
-  if (const std::string why = ModulePositionsRefusal(entry, trial.Modules); !why.empty()) {
+  // What the change breaks anew: the module put in a slot the station lacks,
+  // or more modules outside their slots than before (one pushed out of the
+  // last slot). A module outside its slots already stops no other change.
+  const auto outside = [&entry](const std::vector<ModuleRecord>& modules, std::string& last) {
+    size_t count = 0;
+    for (size_t i = 0; i < modules.size(); ++i)
+      if (!modules[i].IsEmpty())
+        if (std::string why = ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), modules[i].Name); !why.empty()) {
+          ++count;
+          last = std::move(why);
+        }
+    return count;
+  };
+  std::string why = ModuleSlotRefusal(entry, moduleNo, module.Name);
+  std::string lastBefore;
+  std::string lastAfter;
+  if (why.empty() && outside(trial.Modules, lastAfter) > outside(slave.Modules, lastBefore)) why = lastAfter;
+  if (!why.empty()) {
     engine.error.SetText(why);
     return PBCORE_ERR_MODULE_LIMITS;
   }
@@ -144,7 +161,16 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   const int32_t limits =
       CheckModuleByteLimits(*entry, int64_t{in} + i, int64_t{out} + o,
                             static_cast<int64_t>(SlaveParameterBytes(*slave) + ModuleParameterBytes(definition)), why);
-  if (limits != 1) {
+  // A station past a limit already (its GSD file revised since) takes a
+  // module that adds nothing to what is past it.
+  std::string whyBefore;
+  const bool pastBefore =
+      CheckModuleByteLimits(*entry, in, out, static_cast<int64_t>(SlaveParameterBytes(*slave)), whyBefore) != 1;
+  const bool adds = limits == PBCORE_ERR_USER_PRM_TOO_LONG      ? ModuleParameterBytes(definition) > 0
+                    : why.find("Max_Input_Len") != std::string::npos  ? i > 0
+                    : why.find("Max_Output_Len") != std::string::npos ? o > 0
+                                                                      : i + o > 0;
+  if (limits != 1 && (!pastBefore || adds)) {
     engine.error.SetText(why);
     return limits;
   }
@@ -257,7 +283,14 @@ int32_t GetSlaveModuleCnt(ModelEngine& engine) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
-  while (!slave->Modules.empty() && slave->Modules.back().Name.empty()) slave->Modules.pop_back();
+  // Free slots at the end are no modules; a nameless module that holds
+  // anything (configuration or parameter bytes, tags: a file of an earlier
+  // version) is counted, so that it can be seen and taken away.
+  const auto free = [](const ModuleRecord& m) {
+    return m.Name.empty() && m.IsEmpty() && m.m_FinalUserPrmData.empty() && m.m_InputTagList.empty() &&
+           m.m_OutputTagList.empty();
+  };
+  while (!slave->Modules.empty() && free(slave->Modules.back())) slave->Modules.pop_back();
   return static_cast<int32_t>(slave->Modules.size());
 }
 

@@ -221,8 +221,11 @@ int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array
   // Membership is a flag: a field of 2 must not spill into the next group.
   for (int g = 0; g < 8; ++g)
     if (fields[static_cast<size_t>(g)] != 0) mask = static_cast<uint8_t>(mask | (1u << g));
+  // Only what the new membership breaks: a group broken already (its GSD file
+  // revised since) stops neither taking it away nor changing another.
   if (const std::string why =
-          GroupMembershipRefusal(entry ? entry->ModeFlags : 0, master.Block.GroupSync, master.Block.GroupFreeze, mask);
+          NewGroupMembershipRefusal(entry ? entry->ModeFlags : 0, master.Block.GroupSync, master.Block.GroupFreeze,
+                                    slave.Group_Ident, master.Block.GroupSync, master.Block.GroupFreeze, mask);
       !why.empty()) {
     engine.error.SetText("slave \"" + ValueAsGiven(slave.Name) + "\" (" + std::to_string(slave.Address) + "): " + why +
                          (entry ? " (" + entry->FileName + ")" : " (" + slave.GSDFileName + " is not installed)"));
@@ -244,12 +247,15 @@ int32_t SetSlaveDpv1Data(ModelEngine& engine, SlaveRecord& slave, const SlaveDpv
     }
     code = static_cast<uint32_t>(value);
   }
-  if (const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName)) {
+  const GsdLibraryEntry* entry = FindEntryByName(engine, slave.GSDFileName);
+  if (entry != nullptr) {
     const std::string why = Dpv1Refusal(*entry, code, settings.flags, GetSlaveDpv1Data(slave));
     if (!why.empty()) {
       engine.error.SetText(why);
       return -1;
     }
+    // The DP-V1 data no field of the text holds are the file's.
+    slave.Diag_Update_Delay = entry->DIAG_UPDATE_DELAY;
   }
   auto& prm = slave.GlobalModule.m_FinalUserPrmData;
   const uint8_t keptByte1 = prm.size() > 1 ? static_cast<uint8_t>(prm[1] & 0x02) : 0;
@@ -284,9 +290,12 @@ int32_t SetSlaveDpv1Data(ModelEngine& engine, SlaveRecord& slave, const SlaveDpv
   if (slave.Status_Alarm_supp) byte1 |= 0x08;
   if (slave.Update_Alarm_supp) byte1 |= 0x04;
   if (slave.Check_Cfg_Mode_DPV1) byte1 |= 0x01;
-  // A slave whose parameter data is shorter has no DP-V1 status bytes to write.
-  if (prm.size() > 1) prm[1] = byte1;
-  if (prm.size() > 2) prm[2] = static_cast<uint8_t>(keptByte2 | alarmMode);
+  // A slave whose parameter data is shorter has no DP-V1 status bytes to
+  // write, and the bytes of a station that is no DP-V1 slave are parameters
+  // of its own.
+  const bool statusBytes = entry == nullptr || entry->DPV1_SLAVE == 1;
+  if (statusBytes && prm.size() > 1) prm[1] = byte1;
+  if (statusBytes && prm.size() > 2) prm[2] = static_cast<uint8_t>(keptByte2 | alarmMode);
   return 1;
 }
 

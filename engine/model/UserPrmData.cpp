@@ -136,6 +136,67 @@ std::string ParameterBytesRefusal(ModelEngine& engine, const GsdLibraryEntry& en
   return {};
 }
 
+// What the bytes of module `moduleNo` (0: the station's own) are held to: the
+// file's GlobalModule, the module's Module definition, or nullptr for a free
+// slot, which sends none, and for a module the file no longer defines
+// (`defined` false).
+const ModuleRecord* ParameterDefinition(const GsdLibraryEntry& entry, int32_t moduleNo, const ModuleRecord& module,
+                                        bool& defined) {
+  defined = true;
+  if (moduleNo == 0) return &entry.GlobalModule;
+  if (module.IsEmpty()) return nullptr;
+  const ModuleRecord* definition = ModuleDefinitionOf(entry, module);
+  defined = definition != nullptr;
+  return definition;
+}
+
+// Rebuilds the parameters of `module` from `definition` (nullptr: a free slot,
+// which sends none): the file's structured parameters in the file's order and
+// places, its constant bytes and its length. With `keepValues` each parameter
+// keeps the value it held under the same reference, where the file allows it;
+// every other one takes the file's default. The DP-V1 status bits of a
+// station's own bytes stay what its DP-V1 settings made them.
+void RebuildFromDefinition(const GsdLibraryEntry& entry, const ModuleRecord* definition, bool station,
+                           bool keepValues, ModuleRecord& module) {
+  const ModuleRecord old = module;
+  if (definition == nullptr) {
+    module.m_ExtUserPrmData.clear();
+    module.m_ExtUserPrmDataConst.clear();
+    module.ExtUserPrmDataObjectRef.clear();
+    module.m_FinalUserPrmData.clear();
+    return;
+  }
+  module.m_ExtUserPrmData = definition->m_ExtUserPrmData;
+  module.m_ExtUserPrmDataConst = definition->m_ExtUserPrmDataConst;
+  module.ExtUserPrmDataObjectRef = definition->ExtUserPrmDataObjectRef;
+  if (keepValues) {
+    std::vector<bool> used(old.ExtUserPrmDataObjectRef.size(), false);
+    for (ExtUserPrmDataValue& value : module.ExtUserPrmDataObjectRef) {
+      const ExtUserPrmData* def = entry.FindExtUserPrmData(static_cast<uint32_t>(value.m_ExtUserPrmDataRef));
+      if (def == nullptr) continue;
+      for (size_t i = 0; i < old.ExtUserPrmDataObjectRef.size(); ++i) {
+        const ExtUserPrmDataValue& held = old.ExtUserPrmDataObjectRef[i];
+        if (used[i] || held.m_ExtUserPrmDataRef != value.m_ExtUserPrmDataRef) continue;
+        used[i] = true;
+        const int32_t stored = held.Value;
+        const double asNumber = def->SignedType() ? double{stored} : double{static_cast<uint32_t>(stored)};
+        int32_t taken = 0;
+        if (UserPrmValueRefusal(*def, entry.FindPrmText(def->PrmTextRef), asNumber, taken).empty())
+          value.Value = taken;
+        break;
+      }
+    }
+  }
+  // The file's bytes, then the values written into them.
+  module.m_FinalUserPrmData = definition->m_FinalUserPrmData;
+  module.BuildFinalUserPrmData(entry, false);
+  std::vector<uint8_t>& bytes = module.m_FinalUserPrmData;
+  for (size_t i = 0; i < bytes.size() && i < old.m_FinalUserPrmData.size(); ++i) {
+    const uint8_t own = Dpv1StatusBitsOf(entry, station, i);
+    bytes[i] = static_cast<uint8_t>((bytes[i] & ~own) | (old.m_FinalUserPrmData[i] & own));
+  }
+}
+
 // A value or bound as the answers show it: the unsigned types over their whole
 // 32-bit range, the signed ones (and definitions without a type) as int32_t.
 std::string FormatByType(uint8_t dataType, int64_t v) {
@@ -202,7 +263,23 @@ int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::v
     return PBCORE_ERR_USER_PRM_TOO_LONG;
   }
   ModuleRecord copy = *module;
-  copy.m_FinalUserPrmData = bytes;
+  bool defined = false;
+  const ModuleRecord* definition = entry ? ParameterDefinition(*entry, moduleNo, *module, defined) : nullptr;
+  if (entry && defined && bytes.empty()) {
+    // No bytes: the file's defaults, its parameters and constant bytes.
+    RebuildFromDefinition(*entry, definition, moduleNo == 0, false, copy);
+    // A module's slot number is no default: it is the module's slot.
+    if (moduleNo != 0) SetSlotNumberParameter(entry, copy, moduleNo - 1);
+  } else {
+    copy.m_FinalUserPrmData = bytes;
+    // The bytes are read as the file places its parameters now: a revision
+    // that renumbered or moved them left references the file no longer has.
+    if (definition != nullptr) {
+      copy.m_ExtUserPrmData = definition->m_ExtUserPrmData;
+      copy.m_ExtUserPrmDataConst = definition->m_ExtUserPrmDataConst;
+      copy.ExtUserPrmDataObjectRef = definition->ExtUserPrmDataObjectRef;
+    }
+  }
   if (entry) {
     copy.ReadBackUserPrmValues(*entry);
     if (const std::string why = ParameterBytesRefusal(engine, *entry, *slave, moduleNo, *module, copy); !why.empty()) {
@@ -385,7 +462,16 @@ int32_t SetUserPrmDataStructureValue(ModelEngine& engine, double value) {
   }
   edit.SelectedPrmValue.Value = v;
   values[static_cast<size_t>(edit.SelectedPrmNo - 1)].Value = v;
-  if (g) edit.UserPrmWorkModule.BuildFinalUserPrmData(*g, false);
+  // The bytes are built anew from the values, with the length and constant
+  // bytes the file gives: bytes that broke them (a file revised since, bytes
+  // typed by hand) are mended by any value set.
+  bool defined = false;
+  const ModuleRecord* definition =
+      g ? ParameterDefinition(*g, edit.workModuleNo, edit.UserPrmWorkModule, defined) : nullptr;
+  if (definition != nullptr)
+    RebuildFromDefinition(*g, definition, edit.workModuleNo == 0, true, edit.UserPrmWorkModule);
+  else if (g)
+    edit.UserPrmWorkModule.BuildFinalUserPrmData(*g, false);
 
   // Back where the walk read it: never a GSD file's module definition, and not
   // whichever module the cursor names by now.

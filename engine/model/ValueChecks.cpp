@@ -243,6 +243,25 @@ std::string GroupMembershipRefusal(uint8_t modeFlags, uint8_t syncMask, uint8_t 
   return {};
 }
 
+uint8_t BrokenGroups(uint8_t modeFlags, uint8_t syncMask, uint8_t freezeMask, uint8_t membership) {
+  uint8_t broken = 0;
+  for (int g = 0; g < 8; ++g) {
+    const auto bit = static_cast<uint8_t>(1u << g);
+    if (!GroupMembershipRefusal(modeFlags, syncMask, freezeMask, static_cast<uint8_t>(membership & bit)).empty())
+      broken = static_cast<uint8_t>(broken | bit);
+  }
+  return broken;
+}
+
+std::string NewGroupMembershipRefusal(uint8_t modeFlags, uint8_t beforeSync, uint8_t beforeFreeze,
+                                      uint8_t beforeMembership, uint8_t afterSync, uint8_t afterFreeze,
+                                      uint8_t afterMembership) {
+  const uint8_t before = BrokenGroups(modeFlags, beforeSync, beforeFreeze, beforeMembership);
+  const uint8_t after = BrokenGroups(modeFlags, afterSync, afterFreeze, afterMembership);
+  const auto fresh = static_cast<uint8_t>(after & ~before);
+  return fresh == 0 ? std::string() : GroupMembershipRefusal(modeFlags, afterSync, afterFreeze, fresh);
+}
+
 int32_t CheckModuleByteLimits(const GsdLibraryEntry& entry, int64_t inputBytes, int64_t outputBytes,
                               int64_t parameterBytes, std::string& why) {
   if (parameterBytes > entry.MAX_USER_PRM_DATA_LEN) {

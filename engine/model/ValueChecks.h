@@ -123,6 +123,15 @@ int TitleOfAnotherMaster(const std::array<MasterRecord, 16>& masters, const Mast
 // under the master's sync and freeze masks: a slave may be in a sync (freeze)
 // group only when its file supports the mode (the -14 of the group calls).
 std::string GroupMembershipRefusal(uint8_t modeFlags, uint8_t syncMask, uint8_t freezeMask, uint8_t membership);
+// The groups of `membership` that break that rule, one bit each.
+uint8_t BrokenGroups(uint8_t modeFlags, uint8_t syncMask, uint8_t freezeMask, uint8_t membership);
+// What a change of the masks or of the membership breaks newly: the refusal of
+// the groups broken after it (`after*`) and not before it (`before*`); empty
+// when it breaks none. A group broken already (a GSD file revised since) stops
+// no other change of the groups.
+std::string NewGroupMembershipRefusal(uint8_t modeFlags, uint8_t beforeSync, uint8_t beforeFreeze,
+                                      uint8_t beforeMembership, uint8_t afterSync, uint8_t afterFreeze,
+                                      uint8_t afterMembership);
 
 // The bytes of a slave's modules against its GSD file, as adding a module
 // checks them with the totals it would make: -28 more parameter bytes

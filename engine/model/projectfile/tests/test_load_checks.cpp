@@ -426,6 +426,54 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
   }
 }
 
+// The end of the master's memory area: a module whose last byte is the area's
+// last byte stands inside it; one byte further it lies outside and is marked,
+// in byte addressing and in word addressing (where a module begins on a word
+// address, so that only a module of an odd length can end on the last byte).
+TEST_F(LoadCheckTest, AModuleOneBytePastTheAreaIsMarkedAndOneEndingOnItsLastByteIsNot) {
+  const std::string base = SaveBase();
+  const auto wordMode = [](std::string f, int mode) {
+    const std::string key = "<WordAddr_Mode Value=\"";
+    const size_t at = f.find(key) + key.size();
+    f.replace(at, f.find('"', at) - at, std::to_string(mode));
+    return f;
+  };
+  struct Case {
+    int mode;             // WordAddr_Mode of master system 1
+    std::string from;     // the address element of station 4's module
+    std::string to;
+    int32_t module;
+    bool marked;
+  };
+  // Module 2 "AI 2 x 12 bit" sends 4 input bytes, module 3 "DO 8 x 24 V" one
+  // output byte; both areas hold 1024 bytes.
+  const std::string ai = "<InputDPRAddress Value=\"8..11\"/>";
+  const std::string doo = "<OutputDPRAddress Value=\"0\"/>";
+  const std::vector<Case> cases = {
+      {0, ai, "<InputDPRAddress Value=\"1020..1023\"/>", 2, false},
+      {0, ai, "<InputDPRAddress Value=\"1021..1024\"/>", 2, true},
+      {0, doo, "<OutputDPRAddress Value=\"1023\"/>", 3, false},
+      {0, doo, "<OutputDPRAddress Value=\"1024\"/>", 3, true},
+      {1, ai, "<InputDPRAddress Value=\"1020..1023\"/>", 2, false},
+      {1, doo, "<OutputDPRAddress Value=\"1022\"/>", 3, false},
+      {1, doo, "<OutputDPRAddress Value=\"1024\"/>", 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("WordAddr_Mode " + std::to_string(c.mode) + ", " + c.to);
+    Restart();
+    const Outcome opened = LoadBytes(wordMode(Replaced(base, c.from, c.to), c.mode));
+    ASSERT_EQ(opened.result, 1) << opened.answer;
+    const auto outside = std::find_if(opened.marks.begin(), opened.marks.end(), [&](const auto& mark) {
+      return std::get<0>(mark) == 1 && std::get<1>(mark) == 4 && std::get<2>(mark) == c.module &&
+             std::get<3>(mark).find("lie outside the master's") != std::string::npos;
+    });
+    EXPECT_EQ(outside != opened.marks.end(), c.marked) << ::testing::PrintToString(opened.marks);
+    if (!c.marked) {
+      EXPECT_TRUE(opened.marks.empty()) << ::testing::PrintToString(opened.marks);
+    }
+  }
+}
+
 // Files of earlier versions wrote a switch or a group mask empty; the load
 // reads each as its default and says so, and the project opens unmarked.
 TEST_F(LoadCheckTest, AnEmptyFlagOfAnEarlierFileIsReadAsItsDefaultWithANote) {

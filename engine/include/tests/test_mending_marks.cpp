@@ -1,0 +1,463 @@
+// Every mark a project can open with is mended through the calls alone: the
+// project files of earlier versions (engine/model/projectfile/tests/legacy),
+// the GSD revisions of the suite and copies edited to hold one kind of mark
+// each are opened, mended call by call, saved and opened again; then no mark
+// and no load note is left and each master system downloads to the simulated
+// module.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "InterfaceSupport.h"
+#include "SimulatedClient.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using itest::Buffer;
+
+constexpr int32_t kMaster = -1;
+
+fs::path LegacyFolder() {
+  return fs::path(itest::SourceDir()) / "engine/model/projectfile/tests/legacy";
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// One text replaced in a fixture: `from` as it stands after `after`.
+struct Edit {
+  std::string after;
+  std::string from;
+  std::string to;
+};
+
+struct Mark {
+  int32_t pbNo;
+  int32_t station;
+  int32_t module;
+  std::string text;
+};
+
+class MendingMarks : public itest::SimulatedClient {
+ protected:
+  void TearDown() override { StopEngine(); }
+
+  // The demo catalog, copied, with the revised files of `revision` over it.
+  // `gsdEdits` change the copied files further (`after` names the file).
+  void StartWithCatalog(const char* revision, const std::vector<Edit>& gsdEdits = {}) {
+    StartEngine("trellan-mending-", {});
+    catalog = folder / "GSD";
+    fs::create_directories(catalog);
+    for (const char* file : kCatalog) fs::copy_file(fs::path(itest::BinDir()) / "GSD" / file, catalog / file);
+    if (revision != nullptr)
+      for (const fs::directory_entry& revised : fs::directory_iterator(LegacyFolder() / "gsd-revisions" / revision))
+        fs::copy_file(revised.path(), catalog / revised.path().filename(), fs::copy_options::overwrite_existing);
+    for (const Edit& e : gsdEdits) {
+      std::string text = ReadAll(catalog / e.after);
+      const size_t at = text.find(e.from);
+      ASSERT_NE(at, std::string::npos) << e.after << ": " << e.from;
+      text.replace(at, e.from.size(), e.to);
+      std::ofstream(catalog / e.after, std::ios::binary) << text;
+    }
+    for (const char* file : kCatalog) {
+      Buffer path((catalog / file).string());
+      const int32_t installed = PBCORE_Install(&path.text);
+      EXPECT_TRUE(installed == 1 || installed == PBCORE_INSTALLED_WITH_WARNING) << file;
+    }
+  }
+
+  static std::vector<std::string> Notes() {
+    std::vector<std::string> notes;
+    Buffer line;
+    while (notes.size() < 1000 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0) notes.push_back(line.Str());
+    return notes;
+  }
+
+  // Loads an edited copy of the fixture; answers its load notes.
+  std::vector<std::string> Load(const std::string& file, const std::vector<Edit>& edits) {
+    std::string text = ReadAll(LegacyFolder() / file);
+    for (const Edit& e : edits) {
+      const size_t anchor = text.find(e.after);
+      const size_t at = anchor == std::string::npos ? anchor : text.find(e.from, anchor);
+      EXPECT_NE(at, std::string::npos) << file << ": " << e.after << " ... " << e.from;
+      if (at != std::string::npos) text.replace(at, e.from.size(), e.to);
+    }
+    project = folder / "project" / file;
+    fs::create_directories(project.parent_path());
+    std::ofstream(project, std::ios::binary) << text;
+    Buffer path(project.string());
+    const int32_t result = PBCORE_LoadXML(&path.text);
+    EXPECT_EQ(result, 1) << file << ": " << path.Str() << " / " << itest::LastErrorText();
+    return Notes();
+  }
+
+  static std::vector<Mark> Marks() {
+    std::vector<Mark> marks;
+    for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) {
+      Buffer text;
+      int32_t station = 0;
+      int32_t module = 0;
+      for (int32_t n = PBCORE_GetFirstMark(pbNo, &station, &module, &text.text); n > 0 && marks.size() < 1000;
+           n = PBCORE_GetNextMark(&station, &module, &text.text))
+        marks.push_back({pbNo, station, module, text.Str()});
+    }
+    return marks;
+  }
+
+  static std::string Listed(const std::vector<Mark>& marks) {
+    std::string all;
+    for (const Mark& m : marks)
+      all += "  " + std::to_string(m.pbNo) + "/" + std::to_string(m.station) + "/" + std::to_string(m.module) + ": " +
+             m.text + "\n";
+    return all;
+  }
+
+  static std::vector<int32_t> UsedMasterSystems() {
+    std::vector<int32_t> used;
+    for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) {
+      Buffer b;
+      int32_t station = 0;
+      if (PBCORE_GetMaster(pbNo, &station, &b.text) == 1) used.push_back(pbNo);
+    }
+    return used;
+  }
+
+  // Saved over its file and opened again: no note, no mark; then each master
+  // system downloads.
+  void SaveReopenAndDownload() {
+    Buffer save(project.string() + "@" + catalog.string() + "@1.0.0");
+    ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+    Buffer path(save.Str());  // the path written
+    ASSERT_EQ(PBCORE_LoadXML(&path.text), 1) << path.Str() << " / " << itest::LastErrorText();
+    const std::vector<std::string> notes = Notes();
+    std::string allNotes;
+    for (const std::string& n : notes) allNotes += "  " + n + "\n";
+    EXPECT_TRUE(notes.empty()) << "notes after the reopen:\n" << allNotes;
+    const std::vector<Mark> marks = Marks();
+    EXPECT_TRUE(marks.empty()) << "marks after the reopen:\n" << Listed(marks);
+    for (const int32_t pbNo : UsedMasterSystems()) {
+      const int32_t steps = PBCORE_CfgDownload(pbNo);
+      ASSERT_GT(steps, 0) << "master system " << pbNo << ": " << itest::LastErrorText();
+      int32_t remaining = steps;
+      int32_t result = 0;
+      for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);
+      EXPECT_EQ(result, 0) << "master system " << pbNo << ": " << itest::LastErrorText();
+    }
+  }
+
+  static constexpr const char* kCatalog[] = {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD",
+                                             "ZEP0B13.GSD"};
+  fs::path catalog;
+  fs::path project;
+};
+
+// The calls a mend is made of; each must succeed.
+void Station(int32_t pbNo, int32_t station) {
+  ASSERT_GE(PBCORE_SetActiveSlave(pbNo, station), 0) << pbNo << "/" << station << ": " << itest::LastErrorText();
+}
+
+void SlaveSet(int32_t pbNo, int32_t station, int32_t id, const std::string& value) {
+  Station(pbNo, station);
+  Buffer text(value);
+  ASSERT_EQ(PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_SET, &text.text), 1)
+      << pbNo << "/" << station << " id " << id << " \"" << value << "\": " << itest::LastErrorText();
+}
+
+void MasterSet(int32_t pbNo, int32_t id, const std::string& value) {
+  Buffer text(value);
+  ASSERT_GE(PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_SET, &text.text), 0)
+      << pbNo << " id " << id << " \"" << value << "\": " << itest::LastErrorText();
+}
+
+void RemoveModule(int32_t pbNo, int32_t station, int32_t moduleNo) {
+  Station(pbNo, station);
+  ASSERT_GE(PBCORE_GetSlaveModuleCnt(), moduleNo);
+  ASSERT_GE(PBCORE_RemSlaveModule(moduleNo), 0)
+      << pbNo << "/" << station << " module " << moduleNo << ": " << itest::LastErrorText();
+}
+
+// The file's defaults for the station's own parameters (0) or a module's.
+void ResetParameters(int32_t pbNo, int32_t station, int32_t moduleNo) {
+  Station(pbNo, station);
+  Buffer none("");
+  ASSERT_EQ(PBCORE_SetModuleUserPrmData(moduleNo, &none.text), 0)
+      << pbNo << "/" << station << " module " << moduleNo << ": " << itest::LastErrorText();
+}
+
+// The DP-V1 data as its GET answers them, set again.
+void Dpv1DataAgain(int32_t pbNo, int32_t station) {
+  Station(pbNo, station);
+  Buffer text;
+  ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_DPV1_DATA, PBCORE_PROPERTY_GET, &text.text), 1);
+  SlaveSet(pbNo, station, SLAVE_DPV1_DATA, text.Str());
+}
+
+void MoveStation(int32_t pbNo, int32_t station, int32_t toPbNo, int32_t toStation) {
+  Station(pbNo, station);
+  ASSERT_GE(PBCORE_MoveSlave(toPbNo, toStation), 0)
+      << pbNo << "/" << station << " -> " << toPbNo << "/" << toStation << ": " << itest::LastErrorText();
+}
+
+struct MendCase {
+  const char* name;
+  const char* file;
+  const char* revision;
+  std::vector<Edit> edits;
+  std::string marked;  // a mark before the mend holds this text
+  std::function<void()> mend;
+  std::vector<Edit> gsdEdits = {};
+};
+
+// Each kind of mark the reference lists, made by a fixture, a GSD revision or
+// an edited copy, and mended by the calls the reference names for it.
+TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
+  const std::string station3 = "<Address Value=\"3\"/>";
+  const std::string station4 = "<Address Value=\"4\"/>";
+  const std::vector<MendCase> cases = {
+      {"parameter references the file does not have: the bytes set again",
+       "prm_bytes_edited.xml",
+       nullptr,
+       {},
+       "m_ExtUserPrmDataRef 99",
+       [] {
+         for (int32_t station : {3, 4, 5, 6}) {
+           Station(1, station);
+           Buffer bytes("0@1@0");
+           ASSERT_EQ(PBCORE_SetModuleUserPrmData(0, &bytes.text), 0) << station << ": " << itest::LastErrorText();
+         }
+       }},
+      {"parameter bytes reset to the file's defaults",
+       "prm_bytes_by_calls.xml",
+       nullptr,
+       {},
+       "m_FinalUserPrmData holds",
+       [] {
+         ResetParameters(1, 3, 0);
+         ResetParameters(1, 4, 0);
+       }},
+      {"constant bits broken: any value set rebuilds the bytes",
+       "gsd_revision_base.xml",
+       nullptr,
+       {{station3, "<Value Value=\"0\"/>", "<Value Value=\"1\"/>"},
+        {station3, "<m_FinalUserPrmData Value=\"0x00 0x01 0x00\"/>", "<m_FinalUserPrmData Value=\"0x05 0x01 0x00\"/>"}},
+       "constant bits",
+       [] {
+         Station(1, 3);
+         Buffer name;
+         ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(0, &name.text), 3);
+         Buffer def;
+         ASSERT_GE(PBCORE_GetUserPrmDataStructureDef(2, &def.text), 0);
+         ASSERT_EQ(PBCORE_SetUserPrmDataStructureValue(2), 1) << itest::LastErrorText();
+       }},
+      {"Diag_Update_Delay past its field: the DP-V1 data set again",
+       "gsd_revision_base.xml",
+       nullptr,
+       {{station3, "<Diag_Update_Delay Value=\"0\"/>", "<Diag_Update_Delay Value=\"3000000000\"/>"}},
+       "Diag_Update_Delay",
+       [] { Dpv1DataAgain(1, 3); }},
+      {"switches other than 0 or 1",
+       "gsd_revision_base.xml",
+       nullptr,
+       {{station3, "<WDogBit Value=\"1\"/>", "<WDogBit Value=\"3000000000\"/>"},
+        {station3, "<Process_Alarm_supp Value=\"0\"/>", "<Process_Alarm_supp Value=\"7\"/>"},
+        {station3, "<Active Value=\"1\"/>", "<Active Value=\"2\"/>"}},
+       "WDogBit",
+       [] {
+         SlaveSet(1, 3, SLAVE_WDOGBIT, "1");
+         SlaveSet(1, 3, SLAVE_ACTIVATE, "1");
+         SlaveSet(1, 3, SLAVE_DPV1_DATA, "0@0@0@0@0@0@0@0@0");
+       }},
+      {"a group the revised file has no mode for",
+       "gsd_revision_base.xml",
+       "no_sync_mode",
+       {},
+       "sync",
+       [] { SlaveSet(1, 3, SLAVE_GROUP_IDENT, "0@0@0@0@0@0@0@0"); }},
+      {"a rate the revised file does not support",
+       "gsd_revision_base.xml",
+       "no_1.5M",
+       {},
+       "does not support",
+       [] { MasterSet(1, PBMASTER_BAUD, "4"); }},
+      {"a module past the revised Max_Module",
+       "gsd_revision_base.xml",
+       "max_module_3",
+       {},
+       "slot",
+       [] { RemoveModule(1, 4, 5); }},
+      {"input bytes past the revised Max_Input_Len",
+       "gsd_revision_base.xml",
+       "max_input_len_4",
+       {},
+       "Max_Input_Len",
+       [] { RemoveModule(1, 4, 3); }},
+      {"parameter bytes past the revised Max_User_Prm_Data_Len",
+       "gsd_revision_base.xml",
+       "max_user_prm_len_2",
+       {},
+       "Max_User_Prm_Data_Len",
+       [] {
+         RemoveModule(1, 4, 5);
+         RemoveModule(1, 4, 3);
+       }},
+      {"a compact station holding several modules",
+       "gsd_revision_base.xml",
+       nullptr,
+       {},
+       "compact station",
+       [] {
+         RemoveModule(1, 4, 5);
+         RemoveModule(1, 4, 3);
+         Station(1, 4);
+         ASSERT_GE(PBCORE_MoveSlaveModule(1, 2), 0) << itest::LastErrorText();
+       },
+       {{"ZEP0B11.GSD", "Modular_Station     = 1", "Modular_Station     = 0"}}},
+      {"a station address twice on a MultiMasterDP bus",
+       "hot_standby_multimaster.xml",
+       nullptr,
+       {{"<PROFIBUS BusNo=\"1\">", "<HotStandby Value=\"1\"/>", "<HotStandby Value=\"0\"/>"},
+        {"<PROFIBUS BusNo=\"1\">", "<Address Value=\"5\"/>", "<Address Value=\"3\"/>"}},
+       "MultiMasterDP bus",
+       [] { MoveStation(2, 3, 2, 6); }},
+      {"a total TTR past its field",
+       "gsd_revision_base.xml",
+       nullptr,
+       {{"<Master>", "<Profile Value=\"0\"/>", "<Profile Value=\"3\"/>"},
+        {"<Master>", "<mRecord_Delta_TTR Value=\"0\"/>", "<mRecord_Delta_TTR Value=\"16770000\"/>"}},
+       "total TTR",
+       [] { MasterSet(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 0 20000 200"); }},
+  };
+  for (const MendCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWithCatalog(c.revision, c.gsdEdits);
+    Load(c.file, c.edits);
+    const std::vector<Mark> before = Marks();
+    ASSERT_FALSE(before.empty()) << "no mark to mend";
+    bool found = false;
+    for (const Mark& m : before) found = found || m.text.find(c.marked) != std::string::npos;
+    EXPECT_TRUE(found) << "no mark holds \"" << c.marked << "\":\n" << Listed(before);
+    c.mend();
+    const std::vector<Mark> after = Marks();
+    EXPECT_TRUE(after.empty()) << "marks left after the mend:\n" << Listed(after);
+    SaveReopenAndDownload();
+    StopEngine();
+  }
+}
+
+void AddFileModule(int32_t pbNo, int32_t station, const char* file, int32_t moduleNo, int32_t gsdModuleNo) {
+  Station(pbNo, station);
+  Buffer name(file);
+  ASSERT_GE(PBCORE_SetCurrentGSD_GetTreeViewPath(&name.text), 0) << file;
+  Station(pbNo, station);
+  ASSERT_GE(PBCORE_AddSlaveModule(moduleNo, gsdModuleNo), 1) << itest::LastErrorText();
+}
+
+struct FixtureMend {
+  const char* file;
+  const char* revision;
+  std::function<void()> mend;  // nothing for a file that opens unmarked
+};
+
+// Every project file of an earlier version and every GSD revision of the
+// suite, mended through the calls alone: saved and opened again, it holds no
+// mark and gives no note, and each master system downloads.
+TEST_F(MendingMarks, EveryLegacyFixtureAndRevisionIsMendedByTheCalls) {
+  const auto groupsOff = [](int32_t pbNo, int32_t station) {
+    return [=] { SlaveSet(pbNo, station, SLAVE_GROUP_IDENT, "0@0@0@0@0@0@0@0"); };
+  };
+  const std::vector<FixtureMend> fixtures = {
+      {"plant.xml", nullptr, {}},
+      {"program_four_stations.xml", nullptr, {}},
+      {"program_two_rates.xml", nullptr, {}},
+      {"gsd_revision_base.xml", nullptr, {}},
+      {"long_texts.xml", nullptr, {}},
+      {"empty_group_and_watchdog.xml", nullptr, {}},
+      {"titles_equal_within_bound.xml", nullptr, [] { MasterSet(2, PBTITEL, "Line 2"); }},
+      {"titles_outside_latin1.xml", nullptr, [] { MasterSet(2, PBTITEL, "Line 2"); }},
+      {"paste_into_sync_group.xml", nullptr, groupsOff(1, 8)},
+      {"program_paste_into_sync_group.xml", nullptr, groupsOff(1, 7)},
+      {"move_to_rate_not_supported.xml", nullptr, [] { MoveStation(2, 6, 1, 20); }},
+      {"move_into_sync_group.xml", nullptr, groupsOff(2, 6)},
+      {"hot_standby_multimaster.xml", nullptr, [] { MasterSet(2, PBMASTER_HOT_STANDBY, "0"); }},
+      {"module_slots_and_tags.xml", nullptr,
+       [] {
+         RemoveModule(1, 4, 10);
+         RemoveModule(1, 5, 10);
+         RemoveModule(1, 6, 1);
+       }},
+      {"prm_bytes_by_calls.xml", nullptr,
+       [] {
+         ResetParameters(1, 3, 0);
+         ResetParameters(1, 4, 0);
+       }},
+      {"prm_bytes_edited.xml", nullptr,
+       [] {
+         for (int32_t station : {3, 4, 5, 6}) ResetParameters(1, station, 0);
+       }},
+      {"cfgdata_empty.xml", nullptr, [] { RemoveModule(1, 4, 3); }},
+      {"Line1.xml", nullptr,
+       [] {
+         // Station 5, a compact ZEP0B10 holding two modules its file does not
+         // define and two parameter bytes: the modules go, the file's one comes,
+         // the parameters are the file's.
+         RemoveModule(1, 5, 2);
+         RemoveModule(1, 5, 1);
+         AddFileModule(1, 5, "ZEP0B10.GSD", 1, 1);
+         ResetParameters(1, 5, 0);
+         // Station 7, a ZEP0B11 saved without its own parameter bytes, with a
+         // nameless module whose tags lie past its no bytes.
+         ResetParameters(1, 7, 0);
+         RemoveModule(1, 7, 1);
+         // Master system 2 has no master module's file: its station (without
+         // its parameter bytes too) moves to master system 1, and the master
+         // system goes.
+         MoveStation(2, 9, 1, 9);
+         ResetParameters(1, 9, 0);
+         ASSERT_GE(PBCORE_RemMaster(2), 0) << itest::LastErrorText();
+       }},
+      {"extreme_values.xml", nullptr, [] { MasterSet(1, PBMASTER_BAUD, "6"); }},
+      {"gsd_revision_base.xml", "no_1.5M", [] { MasterSet(1, PBMASTER_BAUD, "4"); }},
+      {"gsd_revision_base.xml", "max_module_3", [] { RemoveModule(1, 4, 5); }},
+      {"gsd_revision_base.xml", "max_input_len_4", [] { RemoveModule(1, 4, 3); }},
+      {"gsd_revision_base.xml", "max_user_prm_len_2",
+       [] {
+         RemoveModule(1, 4, 5);
+         RemoveModule(1, 4, 3);
+       }},
+      {"gsd_revision_base.xml", "no_sync_mode", groupsOff(1, 3)},
+      // A file that breaks its own parameter length: no station of it keeps
+      // the rules, so the station goes.
+      {"gsd_revision_base.xml", "own_prm_past_max",
+       [] {
+         Station(1, 3);
+         ASSERT_EQ(PBCORE_RemSlave(), 1) << itest::LastErrorText();
+       }},
+  };
+  for (const FixtureMend& f : fixtures) {
+    SCOPED_TRACE(std::string(f.file) + (f.revision ? std::string(" with ") + f.revision : std::string()));
+    StartWithCatalog(f.revision);
+    Load(f.file, {});
+    const std::vector<Mark> before = Marks();
+    if (!f.mend) {
+      EXPECT_TRUE(before.empty()) << Listed(before);
+    }
+    if (f.mend) f.mend();
+    const std::vector<Mark> after = Marks();
+    EXPECT_TRUE(after.empty()) << "marks left after the mend:\n" << Listed(after);
+    SaveReopenAndDownload();
+    StopEngine();
+  }
+}
+
+}  // namespace

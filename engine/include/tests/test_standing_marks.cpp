@@ -1,0 +1,173 @@
+// A rule broken already stops no other change, in a call's own checks as in
+// the rules every call keeps; and the rules of one bus: station addresses are
+// one bus's where master systems share a MultiMasterDP bus, and the total
+// token rotation time stays within what a master's record holds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "SimulatedClient.h"
+
+namespace {
+
+using itest::Buffer;
+
+size_t MarkCount(int32_t pbNo) {
+  size_t count = 0;
+  int32_t station = 0;
+  int32_t module = 0;
+  Buffer reason;
+  for (int32_t n = PBCORE_GetFirstMark(pbNo, &station, &module, &reason.text); n > 0;
+       n = PBCORE_GetNextMark(&station, &module, &reason.text))
+    ++count;
+  return count;
+}
+
+class StandingMarks : public itest::SimulatedClient {
+ protected:
+  void SetUp() override {
+    const std::string gsd = itest::BinDir() + "/GSD/";
+    StartEngine("trellan-standing-marks-", {gsd + "ZEPF0A1C.GSD", gsd + "ZEP0B10.GSD", gsd + "ZEP0B11.GSD",
+                                            gsd + "ZEP0B12.GSD", gsd + "ZEP0B13.GSD"});
+  }
+  void TearDown() override { StopEngine(); }
+
+  void AddMaster(int32_t pbNo, int32_t station) {
+    Select("ZEPF0A1C.GSD", 1);
+    Buffer name("Master " + std::to_string(pbNo));
+    ASSERT_EQ(PBCORE_AddMaster(pbNo, station, &name.text), 1);
+    Buffer title("Line " + std::to_string(pbNo));
+    ASSERT_EQ(PBCORE_GetSetMasterProperty(pbNo, PBTITEL, PBCORE_PROPERTY_SET, &title.text), 1);
+  }
+  int32_t AddSlave(int32_t pbNo, int32_t address, const std::string& file) {
+    Select(file, 0);
+    Buffer name(file);
+    return PBCORE_AddSlave(pbNo, address, &name.text);
+  }
+  static int32_t SetMaster(int32_t pbNo, int32_t property, const std::string& value) {
+    Buffer text(value);
+    return PBCORE_GetSetMasterProperty(pbNo, property, PBCORE_PROPERTY_SET, &text.text);
+  }
+  static int32_t SetSlave(int32_t pbNo, int32_t station, int32_t property, const std::string& value) {
+    if (PBCORE_SetActiveSlave(pbNo, station) < 0) return -100;
+    Buffer text(value);
+    return PBCORE_GetSetSlaveProperty(property, PBCORE_PROPERTY_SET, &text.text);
+  }
+  // The project saved, edited as a file of an earlier version, and loaded.
+  void Reload(const std::vector<std::pair<std::string, std::string>>& edits) {
+    Buffer save((folder / "project.xml").string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+    ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+    const std::filesystem::path path = save.Str();  // the path written
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    for (const auto& [from, to] : edits) {
+      const size_t at = bytes.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      bytes.replace(at, from.size(), to);
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+    Buffer load(path.string());
+    ASSERT_EQ(PBCORE_LoadXML(&load.text), 1) << load.Str();
+  }
+};
+
+// The IO station (ZEP0B10, which has a freeze mode) in sync groups 1 and 8 of
+// a file whose GSD file has since lost its sync mode: the master's and the
+// station's group calls judge what their change breaks anew, so the groups can
+// be changed, and the station taken out of them one at a time.
+TEST_F(StandingMarks, GroupCallsJudgeOnlyWhatTheyBreakAnew) {
+  AddMaster(1, 1);
+  ASSERT_EQ(AddSlave(1, 3, "ZEP0B13.GSD"), 0);  // the encoder: freeze, no sync mode
+  Reload({{"<mRecord_Group_Sync Value=\"00000000\"/>", "<mRecord_Group_Sync Value=\"10000001\"/>"},
+          {"<Group_Ident Value=\"00000000\"/>", "<Group_Ident Value=\"10000001\"/>"}});
+  ASSERT_EQ(MarkCount(1), 1u);
+  // Empty groups of either kind: nothing breaks anew.
+  EXPECT_EQ(SetMaster(1, PBMASTER_GROUP_FREEZE, "0@1@0@0@0@0@0@0"), 1) << itest::LastErrorText();
+  EXPECT_EQ(SetMaster(1, PBMASTER_GROUP_SYNC, "1@0@1@0@0@0@0@1"), 1) << itest::LastErrorText();
+  // A member taken into a sync group it has no mode for is still refused.
+  EXPECT_EQ(SetSlave(1, 3, SLAVE_GROUP_IDENT, "1@0@1@0@0@0@0@1"), PBCORE_ERR_GROUP_NOT_SUPPORTED);
+  EXPECT_NE(itest::LastErrorText().find("group 3 is a sync group"), std::string::npos) << itest::LastErrorText();
+  // A group made a sync group over the member is refused by the master's call.
+  EXPECT_EQ(SetMaster(1, PBMASTER_GROUP_SYNC, "1@1@1@0@0@0@0@1"), 1);  // group 2: no member yet
+  EXPECT_EQ(SetSlave(1, 3, SLAVE_GROUP_IDENT, "1@1@0@0@0@0@0@1"), PBCORE_ERR_GROUP_NOT_SUPPORTED);
+  // One tick at a time: group 1 goes while group 8 still breaks its rule, then group 8.
+  EXPECT_EQ(SetSlave(1, 3, SLAVE_GROUP_IDENT, "0@0@0@0@0@0@0@1"), 1) << itest::LastErrorText();
+  EXPECT_EQ(MarkCount(1), 1u);
+  EXPECT_EQ(SetSlave(1, 3, SLAVE_GROUP_IDENT, "0@0@0@0@0@0@0@0"), 1) << itest::LastErrorText();
+  EXPECT_EQ(MarkCount(1), 0u);
+}
+
+// Under MultiMasterDP every master system stands on one bus: a station address
+// is taken by whichever master system holds it, for a master or a slave.
+TEST_F(StandingMarks, AMultiMasterBusTakesEachStationAddressOnce) {
+  AddMaster(1, 1);
+  AddMaster(2, 40);
+  ASSERT_EQ(AddSlave(2, 5, "ZEP0B10.GSD"), 0);
+  ASSERT_EQ(AddSlave(1, 7, "ZEP0B10.GSD"), 0);
+  ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), 1);
+  const std::string clash = "master system 1 (BusNo 0), station 40: station address 40 is held in master system 2 "
+                            "(BusNo 1) too, and the master systems share one MultiMasterDP bus (Profile 2)";
+  EXPECT_EQ(AddSlave(1, 40, "ZEP0B10.GSD"), PBCORE_ERR_ADDRESS_USED);
+  EXPECT_EQ(itest::LastErrorText(), clash);
+  EXPECT_EQ(AddSlave(1, 5, "ZEP0B10.GSD"), PBCORE_ERR_ADDRESS_USED);
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 7), 0);
+  EXPECT_EQ(PBCORE_MoveSlave(1, 40), PBCORE_ERR_ADDRESS_USED);
+  EXPECT_EQ(itest::LastErrorText(), clash);
+  ASSERT_EQ(PBCORE_CopySlave(), 1);
+  Buffer answer;
+  EXPECT_EQ(PBCORE_TestPasteSlave(1, 5, &answer.text), PBCORE_ERR_ADDRESS_USED);
+  EXPECT_EQ(PBCORE_PasteSlave(1, 5, &answer.text), PBCORE_ERR_ADDRESS_USED);
+  EXPECT_EQ(PBCORE_MoveMaster(1, 5), PBCORE_ERR_ADDRESS_USED);
+  Select("ZEPF0A1C.GSD", 1);
+  Buffer name("Master 3");
+  EXPECT_EQ(PBCORE_AddMaster(3, 7, &name.text), PBCORE_ERR_ADDRESS_USED);
+  EXPECT_EQ(MarkCount(1), 0u);
+  EXPECT_EQ(MarkCount(2), 0u);
+  // Apart, each master system has a bus of its own: the address is free again,
+  // and the profile is refused while two master systems hold it.
+  ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "0"), 1);
+  ASSERT_EQ(SetMaster(2, PBMASTER_PROFILE, "0"), 1);
+  ASSERT_EQ(AddSlave(1, 5, "ZEP0B10.GSD"), 1);
+  EXPECT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), PBCORE_ERR_ADDRESS_USED);
+  EXPECT_NE(itest::LastErrorText().find("station address 5"), std::string::npos) << itest::LastErrorText();
+  EXPECT_EQ(MarkCount(1), 0u);
+
+  // A file that holds the clash opens with both master systems marked, and
+  // the download is refused until one of the stations moves.
+  Reload({{"<Profile Value=\"0\"/>", "<Profile Value=\"2\"/>"}, {"<Profile Value=\"0\"/>", "<Profile Value=\"2\"/>"}});
+  EXPECT_EQ(MarkCount(1), 1u);
+  EXPECT_EQ(MarkCount(2), 1u);
+  EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+  EXPECT_GE(PBCORE_MoveSlave(1, 9), 0) << itest::LastErrorText();
+  EXPECT_EQ(MarkCount(1), 0u);
+  EXPECT_EQ(MarkCount(2), 0u);
+}
+
+// The total TTR (Delta_TTR and TTR) of the user-defined profile stays within
+// the 16776960 bit times a master's record holds: the bus parameters that
+// would pass it are refused, and a file that holds it opens marked.
+TEST_F(StandingMarks, ATotalTtrPastTheRecordIsRefusedAndMarked) {
+  AddMaster(1, 1);
+  ASSERT_EQ(AddSlave(1, 3, "ZEP0B10.GSD"), 0);
+  ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "3"), 1);
+  EXPECT_EQ(SetMaster(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 16770000 14422 200"), PBCORE_ERR_GENERAL);
+  EXPECT_NE(itest::LastErrorText().find("total TTR of 16784422"), std::string::npos) << itest::LastErrorText();
+  // Up to the end of the record it is taken.
+  EXPECT_EQ(SetMaster(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 16762538 14422 200"), 1)
+      << itest::LastErrorText();
+  EXPECT_EQ(MarkCount(1), 0u);
+
+  Reload({{"<mRecord_Delta_TTR Value=\"16762538\"/>", "<mRecord_Delta_TTR Value=\"16770000\"/>"}});
+  EXPECT_EQ(MarkCount(1), 1u);
+  EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
+  EXPECT_EQ(SetMaster(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 100 14422 200"), 1) << itest::LastErrorText();
+  EXPECT_EQ(MarkCount(1), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "model/BusRules.h"
+
+#include <string>
+
+#include "model/MasterRecord.h"
+#include "model/MasterSystems.h"
+#include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
+#include "pbcore.h"
+
+namespace pb {
+
+namespace {
+
+std::string ClashText(int32_t address, const BusAddresses& others) {
+  return "station address " + std::to_string(address) + " is held in " +
+         MasterSystemText(static_cast<size_t>(others.owner[static_cast<size_t>(address)])) +
+         " too, and the master systems share one MultiMasterDP bus (Profile 2)";
+}
+
+}  // namespace
+
+BusAddresses OtherBusAddresses(const ModelEngine& engine, size_t slot) {
+  BusAddresses others;
+  const ProjectState& project = engine.project;
+  if (!AnyMultiMaster(project)) return others;
+  for (size_t i = 0; i < project.Masters.size(); ++i) {
+    const MasterRecord& master = project.Masters[i];
+    if (i == slot || !master.IsUsed()) continue;
+    const auto take = [&](uint32_t address) {
+      if (address >= others.taken.size() || others.taken[address]) return;
+      others.taken[address] = true;
+      others.owner[address] = static_cast<int8_t>(i);
+    };
+    take(master.Block.StationAddress);
+    for (const SlaveRecord& slave : master.Slaves) take(slave.Address);
+  }
+  return others;
+}
+
+void AppendMasterBusBreaks(size_t slot, const MasterRecord& master, const BusAddresses& others,
+                           std::vector<RuleBreak>& out) {
+  const auto at = static_cast<int32_t>(slot);
+  const uint32_t address = master.Block.StationAddress;
+  if (address < others.taken.size() && others.taken[address])
+    out.push_back({at, kMasterStation, 0, "bus-address", PBCORE_ERR_ADDRESS_USED,
+                   "master: " + ClashText(static_cast<int32_t>(address), others)});
+  const int64_t total = int64_t{master.Block.Delta_TTR} + int64_t{master.Block.TTR};
+  if (total > kTotalTtrLast)
+    out.push_back({at, kMasterStation, 0, "total-ttr", PBCORE_ERR_GENERAL,
+                   "master: mRecord_Delta_TTR " + std::to_string(master.Block.Delta_TTR) + " and mRecord_TTR " +
+                       std::to_string(master.Block.TTR) + " make a total TTR of " + std::to_string(total) +
+                       ", past the " + std::to_string(kTotalTtrLast) + " a master's record holds"});
+}
+
+void AppendStationBusBreaks(size_t slot, const SlaveRecord& slave, const BusAddresses& others,
+                            std::vector<RuleBreak>& out) {
+  const uint32_t address = slave.Address;
+  if (address >= others.taken.size() || !others.taken[address]) return;
+  const auto station = static_cast<int32_t>(address);
+  out.push_back({static_cast<int32_t>(slot), station, 0, "bus-address", PBCORE_ERR_ADDRESS_USED,
+                 StationText(station) + ": " + ClashText(station, others)});
+}
+
+}  // namespace pb
