@@ -6,6 +6,7 @@
 #include "BusViewFixture.h"
 #include "BusViewTestHelpers.h"
 #include "services/FileDialogs.h"
+#include "services/PbCoreMarks.h"
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 
@@ -193,6 +194,71 @@ class ProjectOpenedTest : public QObject {
     } else {
       QCOMPARE(folderState(), atStart);
     }
+  }
+
+  // Line1.xml, opened against the demo catalog, is marked, and its master
+  // system "Line B" has a master without a GSD file, so it can have no
+  // download database. Ctrl+S saves it all the same: one information box
+  // names "Line B" and why, no Save As opens, the project is saved (unchanged
+  // from its file, first in the recent list) and reopens with the same marks.
+  void aMarkedProjectSavesAndNamesTheMasterSystemsWithoutDatabase() {
+    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/projects/Line1");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Line1.xml");
+    QByteArray bytes = [] {
+      QFile file(qEnvironmentVariable("TRELLAN_SOURCE_DIR") + QStringLiteral("/app/report/tests/data/Line1.xml"));
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(bytes.contains("<GSDPathName Value=\"/catalog\"/>"));
+    bytes.replace("<GSDPathName Value=\"/catalog\"/>",
+                  "<GSDPathName Value=\"" + fx_->main->GSDPath.toUtf8() + "\"/>");
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    ScriptedFileDialogs& dialogs = ScriptFileDialogs();
+    dialogs.answers = {QStringList{path}};
+    fx_->main->MenuFileOpen_Click();
+    QCOMPARE(TheOpenProject().Path(), path);
+    const auto marks = [] {
+      int count = 0;
+      for (int32_t n = 1; n <= 16; ++n) count += static_cast<int>(MasterSystemMarks(PbCore::Instance(), n).size());
+      return count;
+    };
+    const int marked = marks();
+    QVERIFY(marked > 0);
+
+    ScriptedMessageBoxes& boxes = *fx_->fx->boxes;
+    boxes.shown.clear();
+    dialogs.shown.clear();
+    // The view's File > Save, as Ctrl+S in the view gives it.
+    const QList<BusViewForm*> views = WindowRegistry::Instance().OfType<BusViewForm>();
+    QVERIFY(!views.isEmpty());
+    QAction* save = NamedMenuItem(views.front(), QStringLiteral("MenuFileSave"));
+    QVERIFY(save != nullptr && save->isEnabled());
+    save->trigger();
+
+    QCOMPARE(boxes.shown.size(), 1);
+    const MessageBoxRequest& told = boxes.shown.front();
+    QCOMPARE(told.style & 0x70, int(MsgInformation));
+    QVERIFY2(told.text.startsWith(Text("/Marks/SavedWithoutDownloadDatabase")), qPrintable(told.text));
+    QVERIFY2(told.text.contains(QStringLiteral("\"Line B\": ")), qPrintable(told.text));
+    QVERIFY(!told.text.contains(QStringLiteral("Line A")));
+    QVERIFY(!told.text.contains(QStringLiteral("BusNo")));
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(!TheOpenProject().Changed());
+    QCOMPARE(ProjectDiffersFromFile(), 0);
+    QCOMPARE(fx_->fx->Value("RecentFile1"), path);
+    QVERIFY(QFileInfo(path).size() > 0);
+
+    // Closed and opened again: the same marks.
+    CloseProjectWindows(-1);
+    BusViewFixture::ClearEngine();
+    dialogs.answers = {QStringList{path}};
+    fx_->main->MenuFileOpen_Click();
+    QCOMPARE(TheOpenProject().Path(), path);
+    QCOMPARE(marks(), marked);
   }
 };
 
