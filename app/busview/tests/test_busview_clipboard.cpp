@@ -9,6 +9,10 @@
 
 #include "BusViewTestHelpers.h"
 #include "busview/StationRecords.h"
+#include "project/OpenProject.h"
+#include "project/ProjectLoading.h"
+#include "services/PbCoreMarks.h"
+#include "services/WindowRegistry.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
 
@@ -460,6 +464,86 @@ class BusViewClipboardTest : public QObject {
     QVERIFY(!a->Picture(4)->box.Visible());
     QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(4));
     QVERIFY(Boxes().shown.isEmpty());
+  }
+
+  // Line1.xml, its catalog folder the demo catalog: station 5 of "Line A"
+  // is marked. Cut with its popup and pasted with the canvas's popup, it
+  // stands again with its mark; pasted into "Line B", whose master has no
+  // GSD file, it is taken there or, refused, back at 5 in "Line A" with the
+  // reason: never lost.
+  void aMarkedStationCutAndPastedIsNeverLost() {
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/Line1/Line1.xml");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QByteArray bytes = [] {
+      QFile file(qEnvironmentVariable("TRELLAN_SOURCE_DIR") + QStringLiteral("/app/report/tests/data/Line1.xml"));
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(bytes.contains("<GSDPathName Value=\"/catalog\"/>"));
+    bytes.replace("<GSDPathName Value=\"/catalog\"/>", "<GSDPathName Value=\"" + fx_->main->GSDPath.toUtf8() + "\"/>");
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    BusViewForm* lineA = nullptr;
+    BusViewForm* lineB = nullptr;
+    for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>()) {
+      if (view->IsSetUp() && view->PBNo() == 1) lineA = view;
+      if (view->IsSetUp() && view->PBNo() == 2) lineB = view;
+    }
+    QVERIFY(lineA != nullptr && lineB != nullptr);
+    RecordShownPopups(*lineA, shownPopups_);
+    RecordShownPopups(*lineB, shownPopups_);
+    const auto stationFive = [lineA]() -> int16_t {
+      for (int i = 1; i <= lineA->PartsForTests().PicIndex; ++i)
+        if (lineA->PictureInUse(i) && AddressOf(*lineA, i) == 5) return static_cast<int16_t>(i);
+      return 0;
+    };
+    const auto marksOfFive = [] {
+      QStringList reasons;
+      for (const EngineMark& mark : MasterSystemMarks(PbCore::Instance(), 1))
+        if (mark.station == 5) reasons << mark.reason;
+      return reasons;
+    };
+    const QStringList marked = marksOfFive();
+    QVERIFY(!marked.isEmpty());
+    const auto cutFive = [&] {
+      const int16_t five = stationFive();
+      lineA->NodeGlyph_GotFocus(five);
+      lineA->NodeGlyph_MouseUp(five, 2, 0, 10, 10);
+      NamedMenuItem(lineA, QStringLiteral("ProfibusPicPopUpCut"))->trigger();
+    };
+    Boxes().shown.clear();
+
+    // Back into its own master system, where the hidden picture stays selected.
+    cutFive();
+    QCOMPARE(stationFive(), int16_t(0));
+    lineA->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+    NamedMenuItem(lineA, QStringLiteral("ProfibusPicPopUpPaste"))->trigger();
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(Boxes().shown.isEmpty() ? QString() : Boxes().shown[0].text));
+    QVERIFY(stationFive() != 0);
+    QCOMPARE(marksOfFive(), marked);
+
+    // Into "Line B".
+    cutFive();
+    lineB->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+    lineB->NodeGlyph_GotFocus(1);
+    NamedMenuItem(lineB, QStringLiteral("ProfibusPicPopUpPaste"))->trigger();
+    const bool tookIt = EngineAddresses(2).split(QLatin1Char('@')).size() > 2;
+    if (tookIt) {
+      QCOMPARE(stationFive(), int16_t(0));
+      QVERIFY(Boxes().shown.isEmpty());
+    } else {
+      QCOMPARE(Boxes().shown.size(), 1);
+      const QString text = Boxes().shown[0].text;
+      QVERIFY2(text.startsWith(Text("/Error/ErrPasteStation").arg(QStringLiteral("IO station 5"), QStringLiteral("3"), QStringLiteral("Line B"))), qPrintable(text));
+      QVERIFY(text.contains(QStringLiteral("Line B")));
+      QVERIFY(text.endsWith(Text("/Error/ErrPasteStationBack").arg(QStringLiteral("5"), QStringLiteral("Line A"))));
+      QVERIFY(stationFive() != 0);
+      QCOMPARE(marksOfFive(), marked);
+    }
   }
 
   void noFreeAddressIsFoundBelowAHotStandbyMaster() {
