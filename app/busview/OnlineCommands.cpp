@@ -259,18 +259,21 @@ void OnlineCommands::MenuTargetSystemScanNetwork_Click() {
     drawn.start();
     while (drawn.elapsed() < kProgressDrawMs) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
   };
-  if (state >= 1) {
+  // Starting the module would send the project's master record: not while
+  // the master system breaks a rule. The scan opens all the same, on the
+  // module as it is: what it finds on the bus helps to mend the project.
+  const QString marked = state >= 1 ? QString()
+                                    : MarkedRefusalText(core, view_.PBNo(), QStringLiteral("/Error/ErrScanMarked"));
+  if (!marked.isEmpty()) {
+    QString title = LngText("/ScanNetwork");
+    title.remove(QLatin1Char('@'));
+    title.remove(QStringLiteral("..."));
+    MsgBox(marked, MsgOkOnly | MsgInformation, title);
+  }
+  if (state >= 1 || !marked.isEmpty()) {
     showProgress();
     update(30);
   } else {
-    // The module is started with the project's master record: not while the
-    // master system breaks a rule.
-    if (ShowMarkedRefusal(core, view_.PBNo(), QStringLiteral("/Error/ErrInitMarked"),
-                          QStringLiteral("/Error/ErrDownLoad"))) {
-      delete progress;
-      core.PBCORE_EndInit();
-      return;
-    }
     if (state == -1 && MsgBox(LngText("/Question/DownloadMasterConfig"), MsgYesNo | MsgQuestion,
                               LngText("/Question/QuestionTitle")) != MsgAnsYes) {
       delete progress;

@@ -12,6 +12,7 @@
 #include "busview/BusViewForm.h"
 #include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
+#include "busview/StationRecords.h"
 #include "busview/StationSelection.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
@@ -20,6 +21,7 @@
 #include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 #include "services/Registry.h"
 #include "services/WindowHelpers.h"
 #include "services/WindowRegistry.h"
@@ -52,6 +54,10 @@ void TakeBackSlave(int16_t& count) {
   if (count > 0) --count;
 }
 
+QString Paragraph() {
+  return QString(QChar(13)) + QChar(13);
+}
+
 }  // namespace
 
 QList<BusViewForm*> StationClipboard::CountedViews() {
@@ -77,6 +83,8 @@ bool StationClipboard::MakeCurrent(int16_t index) {
 }
 
 void StationClipboard::Copy(int16_t index) {
+  // The clipboard is about to hold another station: a cut one goes home.
+  if (!PutBackPendingCut()) return;
   for (BusViewForm* view : CountedViews()) view->Clipboard().ClearMark();
   view_.CutNodeGlyph = false;
   view_.CutCopySlaveIndex = index;
@@ -108,6 +116,8 @@ void StationClipboard::Copy(int16_t index) {
 void StationClipboard::Cut(int16_t index) {
   // Cutting changes the project: never while a bus view is in monitor mode.
   if (MonitorModeOn()) return;
+  // The clipboard is about to hold another station: a cut one goes home.
+  if (!PutBackPendingCut()) return;
   if (index == view_.MasterIndex) {
     // The master is never cut; like a copy of it, it clears every mark.
     for (BusViewForm* view : CountedViews()) view->Clipboard().ClearMark();
@@ -169,6 +179,7 @@ void StationClipboard::Paste() {
   if (view_.numberOfSlaves > view_.MaxSlaves) {
     MsgBox(LngText("/Error/ErrMaxSlave"), MsgCritical + MsgOkOnly, ErrorTitle());
     view_.numberOfSlaves -= 1;
+    PutBackPendingCut();
     return;
   }
 
@@ -220,7 +231,11 @@ void StationClipboard::Paste() {
         WriteStatus(StatusEvent::Edited);
         return true;
       }();
-      if (!pasted) TakeBackSlave(view_.numberOfSlaves);
+      if (!pasted) {
+        TakeBackSlave(view_.numberOfSlaves);
+        // A cut station that this paste did not take is the user's still.
+        if (marked && marked->cut) PutBackPendingCut();
+      }
 
       SearchForAnyMaster();
       // A refused paste keeps the station the user had selected: the last
@@ -320,7 +335,7 @@ int32_t StationClipboard::PasteIntoEngine(int32_t address) {
     case -19:
       return PasteAfterLoweringBaudRate(address, core.TransferText());
     default:
-      ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_PasteSlave"));
+      PasteRefused(rc, address);
       return -1;
   }
 }
@@ -367,8 +382,79 @@ int32_t StationClipboard::PasteAtFreeAddress(int32_t address) {
   if (EngineFailedFatally(rc)) return -1;
   if (rc >= 0) return free;
   if (rc == -19) return PasteAfterLoweringBaudRate(free, core.TransferText());
-  ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_PasteSlave"));
+  PasteRefused(rc, free);
   return -1;
+}
+
+void StationClipboard::PasteRefused(int32_t rc, int32_t address) {
+  // An address taken meanwhile is the address's refusal; the exchanges with
+  // the module and the fatal path compose their own texts.
+  if (rc == -4 || rc == -8 || rc == -12 || rc == -25) {
+    ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_PasteSlave"));
+    return;
+  }
+  QString name;
+  QString back;
+  for (BusViewForm* view : CountedViews()) {
+    StationClipboard& source = view->Clipboard();
+    if (source.Mark() == 0) continue;
+    name = source.MarkedName();
+    const StationPicture* picture = source.host_.Picture(source.Mark());
+    if (source.view_.CutNodeGlyph && picture != nullptr && picture->tag)
+      back = Paragraph() + LngText("/Error/ErrPasteStationBack")
+                               .arg(QString::number(picture->tag->address),
+                                    BusTitle(source.view_, source.host_.Window()));
+    break;
+  }
+  // The engine's reason names the rule the station breaks, or what it lacks.
+  const QString head = LngText("/Error/ErrPasteStation")
+                           .arg(name, QString::number(address), BusTitle(view_, host_.Window()));
+  MsgBox(ErrorDef_WithEngineReason(head) + Paragraph() + LngText("/Error/ErrPasteStationMend") + back,
+         MsgExclamation + MsgOkOnly, ErrorTitle());
+}
+
+bool StationClipboard::PutBackPendingCut() {
+  for (BusViewForm* view : CountedViews()) {
+    StationClipboard& clipboard = view->Clipboard();
+    if (clipboard.Mark() != 0 && clipboard.view_.CutNodeGlyph) return clipboard.PutBack();
+  }
+  return true;
+}
+
+bool StationClipboard::PutBack() {
+  const int16_t index = view_.CutCopySlaveIndex;
+  StationPicture* picture = host_.Picture(index);
+  if (!view_.CutNodeGlyph || picture == nullptr || !picture->tag) return true;
+  const int32_t address = picture->tag->address;
+  const int32_t rc = PbCore::Instance().PBCORE_PasteSlave(view_.pbNo, address, EngineBlanks());
+  if (EngineFailedFatally(rc)) return false;
+  if (rc < 0) {
+    // The station stays on the clipboard, its hidden picture and the mark
+    // with it: a paste elsewhere can still take it.
+    const QString text = LngText("/Error/ErrCutStationNotBack")
+                             .arg(picture->tag->name, QString::number(address), BusTitle(view_, host_.Window()));
+    MsgBox(ErrorDef_WithEngineReason(text), MsgExclamation + MsgOkOnly, ErrorTitle());
+    return false;
+  }
+  const std::optional<SlaveTexts> texts = CurrentSlaveTexts();
+  if (!texts) return false;
+
+  // The cut undone: the picture, its line and its row as before the cut.
+  picture->box.SetVisible(true);
+  if (BusLine* line = host_.ProfibusLine(index)) line->Visible = true;
+  view_.PicStrArray[index - 1] = QLatin1Char('1');
+  view_.numberOfSlaves += 1;
+  const QString name = texts->name.isEmpty() ? picture->tag->name : texts->name;
+  WriteStationRow(view_, address, QString::number(index), view_.strSlave, name, texts->vendor, texts->comment);
+  view_.CutCopySlaveIndex = 0;
+  view_.CutNodeGlyph = false;
+  view_.MasterLVCutCopyItem = nullptr;
+  host_.UpdateLines();
+  host_.Selection().Refresh();
+  view_.MasterListView->viewport()->update();
+  host_.UpdateTargetSystemCommands();
+  SearchForAnyMaster();
+  return true;
 }
 
 int32_t StationClipboard::PasteAfterLoweringBaudRate(int32_t address, const QString& proposedRate) {
@@ -423,9 +509,8 @@ void StationClipboard::LayPastedDropLine(int index, int32_t address, const Stati
   if (bus != nullptr) bus->BorderColor = 0;
 }
 
-void StationClipboard::BuildPastedStation(int32_t address) {
+std::optional<StationClipboard::SlaveTexts> StationClipboard::CurrentSlaveTexts() {
   PbCore& core = PbCore::Instance();
-  SearchForAnyMaster();
 
   // The engine's current slave is the new one: its texts are read from it,
   // every text that cannot be read stays empty.
@@ -435,21 +520,34 @@ void StationClipboard::BuildPastedStation(int32_t address) {
     return ok && core.TransferLength() >= 0 ? core.TransferText() : QString();
   };
   const QString gsdFile = slaveText(SLAVE_GSDFILENAME, false);
-  if (EngineFailedFatally(core.RetVal())) return;
+  if (EngineFailedFatally(core.RetVal())) return std::nullopt;
   QString catalogPath;
   const int32_t kind = SetCurrentGsd(gsdFile, &catalogPath);
-  if (EngineFailedFatally(kind)) return;
+  if (EngineFailedFatally(kind)) return std::nullopt;
   if (kind != 0) catalogPath.clear();
   const QString pictureFile = SlavePictureFile(catalogPath);
-  if (EngineFailedFatally(core.RetVal())) return;
+  if (EngineFailedFatally(core.RetVal())) return std::nullopt;
   const QString vendor = GsdProperty(kGsdVendorName).value_or(QString());
-  if (EngineFailedFatally(core.RetVal())) return;
+  if (EngineFailedFatally(core.RetVal())) return std::nullopt;
   QString name = slaveText(SLAVE_NAME, false);
-  if (EngineFailedFatally(core.RetVal())) return;
+  if (EngineFailedFatally(core.RetVal())) return std::nullopt;
   if (name.isEmpty()) name = GsdProperty(kGsdModelName).value_or(QString());
-  if (EngineFailedFatally(core.RetVal())) return;
+  if (EngineFailedFatally(core.RetVal())) return std::nullopt;
   const QString comment = CommentCell(slaveText(SLAVE_COMMENT, true));
-  if (EngineFailedFatally(core.RetVal())) return;
+  if (EngineFailedFatally(core.RetVal())) return std::nullopt;
+
+  return SlaveTexts{gsdFile, pictureFile, name, vendor, comment};
+}
+
+void StationClipboard::BuildPastedStation(int32_t address) {
+  SearchForAnyMaster();
+  const std::optional<SlaveTexts> texts = CurrentSlaveTexts();
+  if (!texts) return;
+  const QString& gsdFile = texts->gsdFile;
+  const QString& pictureFile = texts->pictureFile;
+  const QString& name = texts->name;
+  const QString& vendor = texts->vendor;
+  const QString& comment = texts->comment;
 
   // A pasted station always takes a new picture index at the end.
   view_.PicIndex += 1;

@@ -42,6 +42,14 @@ class StationClipboard {
   // picture of a cut station goes, as after Paste.
   void ForgetPastedCutSource();
 
+  // A cut station stays the user's until a paste of it succeeds: a paste that
+  // was refused, or a cut or copy that would take the clipboard for another
+  // station, first puts the cut station back where it was (into its own
+  // master system at its own address, its picture shown again). True when
+  // nothing cut is pending any more; false (the user has been told) when the
+  // engine did not take it back: it then stays cut, on the clipboard.
+  static bool PutBackPendingCut();
+
   // The named bus views, the most recently opened first.
   static QList<BusViewForm*> CountedViews();
 
@@ -64,6 +72,20 @@ class StationClipboard {
   // The warning for an address that a station of another master system holds
   // on a shared bus; false when the user cancelled.
   bool SharedAddressAccepted(int32_t address);
+  // The paste refused by the engine for the station itself (its rules, its
+  // GSD file, the memory it needs): says which station, where, and why.
+  void PasteRefused(int32_t rc, int32_t address);
+  // Puts the station cut in this view back (see PutBackPendingCut).
+  bool PutBack();
+  // The texts of the engine's current slave that its picture and row show.
+  struct SlaveTexts {
+    QString gsdFile;
+    QString pictureFile;
+    QString name;
+    QString vendor;
+    QString comment;
+  };
+  std::optional<SlaveTexts> CurrentSlaveTexts();
   // Builds the station of the slave that the engine has just pasted.
   void BuildPastedStation(int32_t address);
   // The pasted station's drop line below its picture; the bus line grows

@@ -334,28 +334,37 @@ bool StationList::MasterLVPopUpMenuPaste_Click() {
     MsgBox(LngText("/Error/ErrMaxSlave"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     view_.numberOfSlaves -= 1;
     view_.OldIndex = 0;
+    StationClipboard::PutBackPendingCut();
     return false;
   }
-  if (!RowIsFree(row)) {
-    view_.numberOfSlaves -= 1;
-    view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
-    view_.OldIndex = 0;
-    return false;
-  }
+  // On a row that holds a station the paste takes the next free address
+  // below it, as a paste on the graphic does at the selected station.
   QTreeWidget* list = view_.MasterListView;
   const bool pasted = host_.CopySlaveToBusView(static_cast<int16_t>(RowAddress(row))) == 0;
   if (!pasted) {
     if (view_.numberOfSlaves > 0) view_.numberOfSlaves -= 1;
+    // A cut station that this paste did not take is the user's still.
+    StationClipboard::PutBackPendingCut();
   } else {
     host_.Clipboard().ForgetPastedCutSource();
-    // The pasted station is the selected one, as every paste makes it, and
-    // its row the highlighted one: Enter and Delete in the list act on the
-    // station the panel and the canvas show. The list stays in view, where
-    // the user goes on.
     {
       PaintingHeld paused(list);
-      view_.MasterLVItem = host_.Selection().SelectInStationList(static_cast<int16_t>(view_.PicIndex));
-      view_.MasterLVCutCopyItem = row;
+      QTreeWidgetItem* pastedRow = host_.Selection().SelectInStationList(static_cast<int16_t>(view_.PicIndex));
+      view_.MasterLVItem = pastedRow;
+      view_.MasterLVCutCopyItem = pastedRow;
+      // The row below becomes the current one, so that the next paste fills
+      // the next address. As on any row the user moves to, the master is the
+      // selected station then; on the last row the pasted station stays the
+      // selected one with its row.
+      QTreeWidgetItem* below =
+          pastedRow != nullptr ? list->topLevelItem(list->indexOfTopLevelItem(pastedRow) + 1) : nullptr;
+      if (below != nullptr && !below->text(0).isEmpty() && view_.MasterIndex != 0 &&
+          host_.PictureInUse(view_.MasterIndex)) {
+        host_.Selection().Select(view_.MasterIndex, false);
+        const QSignalBlocker quiet(list);
+        SelectRow(list, below);
+        view_.MasterLVItem = below;
+      }
     }
     if (view_.MenuOptionArrangeIconEverOn->isChecked()) host_.ArrangeIcons(2);
     view_.OldIndex = 0;
@@ -391,7 +400,8 @@ void StationList::MasterLVPopUpMenuDelete_Click() {
   // A refused or failed delete leaves the station, and so its row and the
   // list's mark.
   if (host_.PictureInUse(picture)) return;
-  view_.MasterLVCutCopyItem = nullptr;
+  // The list's paste goes on for a station cut or copied from another row.
+  if (view_.MasterLVCutCopyItem == row) view_.MasterLVCutCopyItem = nullptr;
   EmptyStationRow(row);
   if (!master) {
     // A selected slave deleted here (one just pasted) leaves the list in

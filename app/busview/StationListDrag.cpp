@@ -12,6 +12,7 @@
 #include "busview/BusCanvas.h"
 #include "busview/BusViewForm.h"
 #include "busview/MonitorMode.h"
+#include "busview/StationClipboard.h"
 #include "busview/StationEngine.h"
 #include "busview/StationListWidget.h"
 #include "busview/StationRows.h"
@@ -249,6 +250,9 @@ bool StationListDrag::DropSlaveMoveOrCopy(const StationDragText& drag, QTreeWidg
       !host_.PictureInUse(RowPictureIndex(source)))
     return true;
 
+  // A copy takes the engine's clipboard: a station cut before goes home
+  // first, as before any other copy.
+  if (Shift == kCtrlAlone && !StationClipboard::PutBackPendingCut()) return false;
   // Moving or copying acts on the engine's current slave.
   if (!MakeSlaveCurrent(view_.pbNo, RowAddress(source))) return false;
   if (!(Shift == kCtrlAlone ? CopySlave(target) : MoveSlave(target))) return false;

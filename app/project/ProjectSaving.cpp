@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include "pbcore.h"
@@ -11,8 +12,10 @@
 #include "project/ProjectBusView.h"
 #include "project/ProjectHost.h"
 #include "project/ProjectWorkflow.h"
+#include "services/AppGlobals.h"
 #include "services/FileDialogs.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Pictures.h"
 #include "services/Registry.h"
@@ -85,6 +88,40 @@ OverFile WhatToDoWithTheFile(const QString& path) {
   return answer == MsgAnsNo ? OverFile::OtherName : OverFile::Cancel;
 }
 
+// The title the program shows for master system `number` (its bus view's
+// caption); empty when the engine names none.
+QString MasterSystemTitle(int32_t number) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetSetMasterProperty(number, PBTITEL, PBCORE_PROPERTY_GET,
+                                       QString(PbCore::kCapacity, QLatin1Char(' '))) < 0)
+    return {};
+  return core.TransferText().trimmed();
+}
+
+// The engine's warning, one line per master system without a download
+// database ("master system N (BusNo B): why"), as the user reads it: each
+// master system by the title its bus view shows.
+QString SavedWithoutDatabasesText() {
+  PbCore& core = PbCore::Instance();
+  core.PBCORE_GetExtErrorInfo(nullptr, nullptr, core.Transfer());
+  const QString warning = core.TransferLength() > 0 ? core.TransferText() : QString();
+  static const QRegularExpression line(QStringLiteral("^master system (\\d+) \\(BusNo \\d+\\): (.*)$"));
+  QStringList lines;
+  for (QString text : warning.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    if (text.startsWith(QLatin1String("PBCORE_SaveXML : "))) text = text.mid(17);
+    text = text.trimmed();
+    if (text.isEmpty()) continue;
+    const QRegularExpressionMatch named = line.match(text);
+    const QString title = named.hasMatch() ? MasterSystemTitle(named.captured(1).toInt()) : QString();
+    if (title.isEmpty()) {
+      lines << ReadableBeginning(text);
+    } else {
+      lines << QStringLiteral("\"%1\": %2").arg(ReadableBeginning(title), ReadableBeginning(named.captured(2)));
+    }
+  }
+  return LngText("/Marks/SavedWithoutDownloadDatabase") + QChar(13) + QChar(13) + lines.join(QChar(13));
+}
+
 }  // namespace
 
 QString ProjectFileFailureText(const QString& sentence, const QString& path) {
@@ -131,7 +168,13 @@ bool SaveProjectPath(int16_t flag) {
       if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return false;
       if (rc >= 0) {
         const QString stored = core.TransferLength() >= 0 ? core.TransferText() : QString();
+        // The file holds the whole project, also where a master system's
+        // download database could not be built (a GSD file missing): the save
+        // is done, and the user learns once which master systems cannot be
+        // downloaded as they are.
+        const QString warning = rc == PBCORE_SAVED_WITH_WARNING ? SavedWithoutDatabasesText() : QString();
         open.Saved(stored, AnyMasterInEngine());
+        if (!warning.isEmpty()) MsgBox(warning, MsgInformation + MsgOkOnly, Globals().AppTitle);
         break;
       }
       MsgBox(ProjectFileFailureText(LngText("/Error/ErrFailtToSave"), open.Path()), MsgCritical,

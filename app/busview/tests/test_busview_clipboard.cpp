@@ -8,6 +8,11 @@
 #include <string>
 
 #include "BusViewTestHelpers.h"
+#include "busview/StationRecords.h"
+#include "project/OpenProject.h"
+#include "project/ProjectLoading.h"
+#include "services/PbCoreMarks.h"
+#include "services/WindowRegistry.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
 
@@ -89,6 +94,13 @@ class BusViewClipboardTest : public QObject {
         .arg(view.PartsForTests().CutCopySlaveIndex)
         .arg(view.PartsForTests().CutNodeGlyph)
         .arg(view.PartsForTests().NumberOfMaster ? MasterBaud(view.PBNo()) : QStringLiteral("-"));
+  }
+  // The snapshot with the engine's addresses in order: a station put back
+  // after a cut is the engine's last slave of its master system.
+  static QString SortedSnapshot(const BusViewForm& view) {
+    QStringList addresses = EngineAddresses(view.PBNo()).split(QLatin1Char('@'));
+    std::sort(addresses.begin(), addresses.end(), [](const QString& x, const QString& y) { return x.toInt() < y.toInt(); });
+    return addresses.join(QLatin1Char('@')) + Snapshot(view).mid(EngineAddresses(view.PBNo()).size());
   }
 
  private slots:
@@ -252,9 +264,10 @@ class BusViewClipboardTest : public QObject {
     QTest::newRow("-19: slower slave, answered No")
         << "baud"
         << "/Question/ChangeBaudrateAddSlave" << int(MsgExclamation + MsgYesNo) << "/Error/ErrBaudrate";
+    // The station's own refusal names the station, not a module.
     QTest::newRow("-3: no room in the master module")
         << "memory"
-        << "/Error/ErrDPRNoAdd" << int(MsgCritical) << "/Error/ErrorGeneral";
+        << "/Error/ErrPasteStation\r\r/Error/ErrPasteStationMend" << int(MsgExclamation) << "/Error/ErrorGeneral";
     QTest::newRow("no place chosen after a cut") << "no place"
                                                  << "/Error/ErrSlaveArrea" << int(MsgCritical) << "/Error/ErrorGeneral";
   }
@@ -264,8 +277,11 @@ class BusViewClipboardTest : public QObject {
     QFETCH(int, style);
     QFETCH(QString, title);
     QStringList texts;
-    for (const QString& key : message.split(QLatin1Char('\r'))) texts << Text(key.toLatin1().constData());
-    QVERIFY(!texts.contains(QString()));
+    // An empty key stands for an empty line.
+    for (const QString& key : message.split(QLatin1Char('\r'))) {
+      texts << (key.isEmpty() ? QString() : Text(key.toLatin1().constData()));
+      QVERIFY(key.isEmpty() || !texts.last().isEmpty());
+    }
     // The question names the station at the address the paste asks for, the
     // line's rate and the one proposed.
     if (situation == QLatin1String("baud"))
@@ -286,6 +302,8 @@ class BusViewClipboardTest : public QObject {
     QVERIFY(a);
     BusViewForm* b = ViewB(situation != QLatin1String("no master"));
     QVERIFY(b);
+    if (situation == QLatin1String("memory"))
+      texts.first() = texts.first().arg(kDeviceName, QStringLiteral("3"), BusTitle(b->PartsForTests(), *b));
     if (situation == QLatin1String("baud")) {
       QCOMPARE(SetMasterBaud(1, 6), 1);  // 1.5 Mbit/s
       a->GetDataFromTV(meterText);
@@ -293,6 +311,7 @@ class BusViewClipboardTest : public QObject {
       Boxes().answers = {MsgAnsNo};
     }
     a->NodeGlyph_GotFocus(static_cast<int16_t>(a->PartsForTests().PicIndex));
+    const QString sourceBeforeTheCut = SortedSnapshot(*a);
     if (situation == QLatin1String("no place")) {
       a->ProfibusPicPopUpCut_Click();
     } else {
@@ -319,10 +338,212 @@ class BusViewClipboardTest : public QObject {
     QCOMPARE(Boxes().shown[0].title, Text(title.toLatin1().constData()));
     PbCore::Instance().SetResultOverride(nullptr);
     QCOMPARE(Snapshot(*b), targetBefore);
-    QCOMPARE(Snapshot(*a), sourceBefore);
+    // A cut station that no paste took is back where it was.
+    if (situation == QLatin1String("no place"))
+      QCOMPARE(SortedSnapshot(*a), sourceBeforeTheCut);
+    else
+      QCOMPARE(Snapshot(*a), sourceBefore);
     QCOMPARE(fx_->fx->Status(), uint32_t(0));
     if (situation == QLatin1String("address")) QCOMPARE(engine.calls.count(QStringLiteral("PBCORE_PasteSlave")), 2);
     if (situation == QLatin1String("baud")) QFile::remove(meterTarget);
+  }
+
+  // A cut station stays the user's until a paste of it succeeds: whatever
+  // refuses the paste (the engine for the station's own rules, the user at
+  // the rate question, the slave limit), the station is back at its address
+  // in its own master system, with its picture, line and row, and nothing
+  // is marked. The engine's refusal names the station and where it goes.
+  void aRefusedPasteOfACutStationPutsItBack_data() {
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("the engine refuses the station") << "engine";
+    QTest::newRow("the rate question answered No") << "baud";
+    QTest::newRow("the target's slave limit") << "limit";
+  }
+  void aRefusedPasteOfACutStationPutsItBack() {
+    QFETCH(QString, refusal);
+    const QString meterTarget = fx_->main->GSDPath + QStringLiteral("/meter96.gsd");
+    BusViewForm* a = ViewA();
+    QVERIFY(a);
+    BusViewForm* b = ViewB();
+    QVERIFY(b);
+    if (refusal == QLatin1String("baud")) {
+      const QString source =
+          qEnvironmentVariable("TRELLAN_SOURCE_DIR") + QStringLiteral("/engine/gsd/tests/fixtures/meter96.gsd");
+      QFile::remove(meterTarget);
+      QVERIFY(QFile::copy(source, meterTarget));
+      QVERIFY(PbCore::Instance().PBCORE_Install(meterTarget) >= 0);
+      QCOMPARE(SetMasterBaud(1, 6), 1);  // 1.5 Mbit/s
+      a->GetDataFromTV(QStringLiteral("Device@meter96.gsd@Meter 96"));
+      QCOMPARE(SetMasterBaud(2, 9), 1);  // 12 Mbit/s
+    }
+    if (refusal == QLatin1String("limit")) b->PartsForTests().MaxSlaves = 0;
+    const int16_t cut = static_cast<int16_t>(a->PartsForTests().PicIndex);
+    const int address = a->Picture(cut)->tag->address;
+    const QString name = a->Picture(cut)->tag->name;
+    const QString row = RowText(*a, address);
+    const QString before = SortedSnapshot(*a);
+    const QString targetBefore = Snapshot(*b);
+
+    // Ctrl+X on the station; a right click on B's canvas and its Paste.
+    a->NodeGlyph_GotFocus(cut);
+    a->PartsForTests().InnerProfibusFrameWidget->setFocus();
+    a->InnerProfibusFrame_KeyUp(Stroke(Qt::Key_X, Qt::ControlModifier));
+    QVERIFY(!a->Picture(cut)->box.Visible());
+    QVERIFY(!EngineAddresses(1).split(QLatin1Char('@')).contains(QString::number(address)));
+    b->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+    b->NodeGlyph_GotFocus(1);
+    // The engine refuses the first paste, into B, as it refuses a station
+    // that would break a rule there; putting it back is not refused.
+    int pastes = 0;
+    if (refusal == QLatin1String("engine")) {
+      PbCore::Instance().SetResultOverride([&pastes](const char* call) -> std::optional<int32_t> {
+        if (QByteArray(call) != "PBCORE_PasteSlave" || ++pastes > 1) return std::nullopt;
+        return -16;
+      });
+    }
+    Boxes().answers = {MsgAnsNo};
+    Boxes().shown.clear();
+    NamedMenuItem(b, QStringLiteral("ProfibusPicPopUpPaste"))->trigger();
+    PbCore::Instance().SetResultOverride(nullptr);
+
+    QCOMPARE(Boxes().shown.size(), 1);
+    if (refusal == QLatin1String("engine")) {
+      const QString text = Boxes().shown[0].text;
+      QVERIFY2(text.startsWith(Text("/Error/ErrPasteStation").arg(name, QStringLiteral("3"), BusTitle(b->PartsForTests(), *b))), qPrintable(text));
+      QVERIFY(text.contains(Text("/Error/ErrPasteStationMend")));
+      QVERIFY(text.endsWith(
+          Text("/Error/ErrPasteStationBack").arg(QString::number(address), BusTitle(a->PartsForTests(), *a))));
+      QVERIFY(!text.contains(Text("/Error/ErrAddSlaveModule")));
+      QCOMPARE(pastes, 2);
+    }
+    QCOMPARE(Snapshot(*b), targetBefore);
+    QCOMPARE(SortedSnapshot(*a), before);
+    QVERIFY(a->Picture(cut)->box.Visible());
+    QVERIFY(a->ProfibusLine(cut)->Visible);
+    QCOMPARE(RowText(*a, address), row);
+    // Cut again, it pastes as any station.
+    b->PartsForTests().MaxSlaves = a->PartsForTests().MaxSlaves;
+    if (refusal == QLatin1String("baud")) {
+      QFile::remove(meterTarget);
+      return;
+    }
+    a->NodeGlyph_GotFocus(cut);
+    a->ProfibusPicPopUpCut_Click();
+    b->NodeGlyph_GotFocus(1);
+    b->ProfibusPicPopUpPaste_Click();
+    QCOMPARE(EngineAddresses(2), QStringLiteral("1@3"));
+    QVERIFY(a->Picture(cut) == nullptr);
+  }
+
+  // Copying or cutting another station would take the clipboard from a cut
+  // one: that station goes back first, and is not lost.
+  void aNewCopyOrCutPutsAPendingCutStationBack() {
+    BusViewForm* a = ViewA();
+    QVERIFY(a);
+    BusViewForm* b = ViewB();
+    QVERIFY(b);
+    b->GetDataFromTV(kDeviceText);
+    const QString before = SortedSnapshot(*a);
+    a->NodeGlyph_GotFocus(3);
+    a->ProfibusPicPopUpCut_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    // A copy in the other view.
+    b->NodeGlyph_GotFocus(2);
+    b->PartsForTests().InnerProfibusFrameWidget->setFocus();
+    b->InnerProfibusFrame_KeyUp(Stroke(Qt::Key_C, Qt::ControlModifier));
+    QCOMPARE(SortedSnapshot(*a), before);
+    QVERIFY(a->Picture(3)->box.Visible());
+    QCOMPARE(b->PartsForTests().CutCopySlaveIndex, int16_t(2));
+    // A cut of another station of the same view.
+    a->NodeGlyph_GotFocus(3);
+    a->ProfibusPicPopUpCut_Click();
+    a->NodeGlyph_GotFocus(4);
+    a->ProfibusPicPopUpCut_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4"));
+    QVERIFY(a->Picture(3)->box.Visible());
+    QVERIFY(!a->Picture(4)->box.Visible());
+    QCOMPARE(a->PartsForTests().CutCopySlaveIndex, int16_t(4));
+    QVERIFY(Boxes().shown.isEmpty());
+  }
+
+  // Line1.xml, its catalog folder the demo catalog: station 5 of "Line A"
+  // is marked. Cut with its popup and pasted with the canvas's popup, it
+  // stands again with its mark; pasted into "Line B", whose master has no
+  // GSD file, it is taken there or, refused, back at 5 in "Line A" with the
+  // reason: never lost.
+  void aMarkedStationCutAndPastedIsNeverLost() {
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/Line1/Line1.xml");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QByteArray bytes = [] {
+      QFile file(qEnvironmentVariable("TRELLAN_SOURCE_DIR") + QStringLiteral("/app/report/tests/data/Line1.xml"));
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(bytes.contains("<GSDPathName Value=\"/catalog\"/>"));
+    bytes.replace("<GSDPathName Value=\"/catalog\"/>", "<GSDPathName Value=\"" + fx_->main->GSDPath.toUtf8() + "\"/>");
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    BusViewForm* lineA = nullptr;
+    BusViewForm* lineB = nullptr;
+    for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>()) {
+      if (view->IsSetUp() && view->PBNo() == 1) lineA = view;
+      if (view->IsSetUp() && view->PBNo() == 2) lineB = view;
+    }
+    QVERIFY(lineA != nullptr && lineB != nullptr);
+    RecordShownPopups(*lineA, shownPopups_);
+    RecordShownPopups(*lineB, shownPopups_);
+    const auto stationFive = [lineA]() -> int16_t {
+      for (int i = 1; i <= lineA->PartsForTests().PicIndex; ++i)
+        if (lineA->PictureInUse(i) && AddressOf(*lineA, i) == 5) return static_cast<int16_t>(i);
+      return 0;
+    };
+    const auto marksOfFive = [] {
+      QStringList reasons;
+      for (const EngineMark& mark : MasterSystemMarks(PbCore::Instance(), 1))
+        if (mark.station == 5) reasons << mark.reason;
+      return reasons;
+    };
+    const QStringList marked = marksOfFive();
+    QVERIFY(!marked.isEmpty());
+    const auto cutFive = [&] {
+      const int16_t five = stationFive();
+      lineA->NodeGlyph_GotFocus(five);
+      lineA->NodeGlyph_MouseUp(five, 2, 0, 10, 10);
+      NamedMenuItem(lineA, QStringLiteral("ProfibusPicPopUpCut"))->trigger();
+    };
+    Boxes().shown.clear();
+
+    // Back into its own master system, where the hidden picture stays selected.
+    cutFive();
+    QCOMPARE(stationFive(), int16_t(0));
+    lineA->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+    NamedMenuItem(lineA, QStringLiteral("ProfibusPicPopUpPaste"))->trigger();
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(Boxes().shown.isEmpty() ? QString() : Boxes().shown[0].text));
+    QVERIFY(stationFive() != 0);
+    QCOMPARE(marksOfFive(), marked);
+
+    // Into "Line B".
+    cutFive();
+    lineB->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+    lineB->NodeGlyph_GotFocus(1);
+    NamedMenuItem(lineB, QStringLiteral("ProfibusPicPopUpPaste"))->trigger();
+    const bool tookIt = EngineAddresses(2).split(QLatin1Char('@')).size() > 2;
+    if (tookIt) {
+      QCOMPARE(stationFive(), int16_t(0));
+      QVERIFY(Boxes().shown.isEmpty());
+    } else {
+      QCOMPARE(Boxes().shown.size(), 1);
+      const QString text = Boxes().shown[0].text;
+      QVERIFY2(text.startsWith(Text("/Error/ErrPasteStation").arg(QStringLiteral("IO station 5"), QStringLiteral("3"), QStringLiteral("Line B"))), qPrintable(text));
+      QVERIFY(text.contains(QStringLiteral("Line B")));
+      QVERIFY(text.endsWith(Text("/Error/ErrPasteStationBack").arg(QStringLiteral("5"), QStringLiteral("Line A"))));
+      QVERIFY(stationFive() != 0);
+      QCOMPARE(marksOfFive(), marked);
+    }
   }
 
   void noFreeAddressIsFoundBelowAHotStandbyMaster() {

@@ -584,8 +584,8 @@ class BusViewOnlineTest : public QObject {
   // A project file that puts the encoder at 6 (no sync mode) into group 1,
   // a sync group, opens marked: the download, monitor mode's offer of a
   // download and the scan's start of the module are refused before anything
-  // else is asked, naming the station; once the user mends it, the project
-  // downloads.
+  // else is asked, naming the station, while the scan itself opens on the
+  // module as it is; once the user mends it, the project downloads.
   void markedProjectIsNotSentUntilMended() {
     BusViewForm* view = OpenDemoProject(true, [](QByteArray file) {
       const QByteArray master = "<mRecord_Group_Sync Value=\"00000000\"/>";
@@ -625,15 +625,33 @@ class BusViewOnlineTest : public QObject {
     QVERIFY(refusedFor("/Error/ErrMonitorMarked", "/Error/ErrMonitorModifyMode"));
     QCOMPARE(Calls("PBCORE_CfgDownload"), 0);
 
-    // The scan would start the module with the master system's record.
+    // The scan does not start the module with the master system's record,
+    // and says so; the scan opens all the same.
     Boxes().shown.clear();
     view->PartsForTests().MenuTargetSystemScanNetwork->trigger();
     QCOMPARE(Shown("/Question/DownloadMasterConfig"), 0);
     QCOMPARE(Boxes().shown.size(), 1);
-    QVERIFY(refusedFor("/Error/ErrInitMarked", "/Error/ErrDownLoad"));
+    QString scanTitle = Text("/ScanNetwork");
+    scanTitle.remove(QLatin1Char('@'));
+    scanTitle.remove(QStringLiteral("..."));
+    const MessageBoxRequest& told = Boxes().shown.back();
+    QVERIFY(told.text.startsWith(Text("/Error/ErrScanMarked").arg(QStringLiteral("Demo line"))));
+    QVERIFY(told.text.contains(reason));
+    QCOMPARE(told.title, scanTitle);
     QCOMPARE(Calls("PBCORE_InitMaster"), 0);
-    QVERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
+    const QList<NetworkScan*> scans = WindowRegistry::Instance().OfType<NetworkScan>();
+    QCOMPARE(scans.size(), 1);
+    QVERIFY(scans.front()->isVisible());
+    QVERIFY(!Main()->isEnabled());
+    // The module, not started, is not on the bus itself; the project's
+    // stations are found there.
+    QStringList found;
+    for (int row = 1; row <= 8; ++row) found << scans.front()->CellText(row, NetworkScan::ColAddress);
+    QVERIFY2(found.contains(QStringLiteral("3")) && found.contains(QStringLiteral("6")), qPrintable(found.join(',')));
+    scans.front()->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     QVERIFY(Main()->isEnabled());
+    QCOMPARE(view->PartsForTests().TrellanInitiatedMaster, uint8_t(0));
+    QTRY_VERIFY(WindowRegistry::Instance().OfType<NetworkScan>().isEmpty());
 
     // Mended: out of the group, the mark goes and the project downloads.
     PbCore& core = PbCore::Instance();

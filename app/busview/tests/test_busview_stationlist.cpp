@@ -395,7 +395,8 @@ class BusViewStationListTest : public QObject {
     view->MasterLVPopUpMenuDelete_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
     QCOMPARE(RowText(list, 4), QStringLiteral("4||||||0"));
-    QVERIFY(view->PartsForTests().MasterLVCutCopyItem == nullptr);
+    // The list's Paste stays for the station marked on another row.
+    QCOMPARE(view->PartsForTests().MasterLVCutCopyItem, list->topLevelItem(40));
     QCOMPARE(view->NumberOfSlaves(), int16_t(2));
     QCOMPARE(fx_->fx->Status(), uint32_t(9));
 
@@ -575,17 +576,18 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(shown(), QStringLiteral("1/1"));
   }
 
-  // After a command that moves, fills or empties a station's row, the list
-  // highlights the selected station's row (the master's, the pasted
-  // station's, none once the master is gone); the popup's commands run as
-  // the user picks them, inside the right click's release.
+  // After a command that moves or empties a station's row, the list
+  // highlights the selected station's row (the master's, none once the
+  // master is gone); after a paste, the row below the pasted station, where
+  // the next paste goes. The popup's commands run as the user picks them,
+  // inside the right click's release.
   void theHighlightedRowFollowsTheCommand_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("highlighted");  // selected rows / current row
     QTest::newRow("master moved in its dialog, then its picture clicked") << "move master"
                                                                           << "2/2";
     QTest::newRow("popup paste on an empty row") << "paste"
-                                                 << "20/20";
+                                                 << "21/21";
     QTest::newRow("popup cut") << "cut"
                                << "1/1";
     QTest::newRow("master deleted") << "delete master"
@@ -639,8 +641,10 @@ class BusViewStationListTest : public QObject {
       pickOnRow(4, &BusViewForm::MasterLVPopUpMenuCopy_Click);
       pickOnRow(20, &BusViewForm::MasterLVPopUpMenuPaste_Click);
       QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20"));
-      QCOMPARE(parts.MasterLVItem, list->topLevelItem(20));
-      QCOMPARE(AddressOf(*view, parts.ActiveIndex), 20);
+      QCOMPARE(parts.MasterLVItem, list->topLevelItem(21));
+      // An empty row is highlighted: the master is the selected station, as
+      // on any row the user moves to.
+      QCOMPARE(AddressOf(*view, parts.ActiveIndex), 1);
     } else if (command == QLatin1String("cut")) {
       pickOnRow(4, &BusViewForm::MasterLVPopUpMenuCut_Click);
       QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
@@ -689,30 +693,34 @@ class BusViewStationListTest : public QObject {
     view->MasterLVPopUpMenuPaste_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20"));
     QCOMPARE(RowText(list, 20).section(QLatin1Char('|'), 1, 3), RowText(list, 4).section(QLatin1Char('|'), 1, 3));
-    // The commands go on with the pasted row; the next one below fills the
-    // following address.
-    QCOMPARE(view->PartsForTests().MasterLVItem, list->topLevelItem(20));
+    // The row below is the current one: the next paste fills the following
+    // address without another click.
+    QCOMPARE(view->PartsForTests().MasterLVItem, list->topLevelItem(21));
+    QCOMPARE(list->currentItem(), list->topLevelItem(21));
     QCOMPARE(view->PartsForTests().MasterLVCutCopyItem, list->topLevelItem(20));
-    QCOMPARE(RightClick(*view, 21), QStringLiteral("Paste"));
     view->MasterLVPopUpMenuPaste_Click();
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21"));
     QCOMPARE(view->NumberOfSlaves(), int16_t(5));
-    // Onto an occupied row nothing is pasted; at the limit the message.
+    QCOMPARE(list->currentItem(), list->topLevelItem(22));
+    // On an occupied row the paste takes the next free address below it, as
+    // on the graphic; at the limit the message.
     view->MasterListView_ItemClick(list->topLevelItem(3));
     view->MasterLVPopUpMenuPaste_Click();
-    view->PartsForTests().MaxSlaves = 5;
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21@6"));
+    QCOMPARE(list->currentItem(), list->topLevelItem(7));
+    view->PartsForTests().MaxSlaves = 6;
     view->MasterListView_ItemClick(list->topLevelItem(60));
     view->MasterLVPopUpMenuPaste_Click();
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMaxSlave"));
     QCOMPARE(Boxes().shown[0].style, MsgCritical + MsgOkOnly);
-    QCOMPARE(view->NumberOfSlaves(), int16_t(5));
-    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21"));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(6));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21@6"));
     // The last row leaves no current row behind.
     view->PartsForTests().MaxSlaves = 125;
     view->MasterListView_ItemClick(list->topLevelItem(125));
     view->MasterLVPopUpMenuPaste_Click();
-    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21@125"));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21@6@125"));
     QCOMPARE(view->PartsForTests().MasterLVItem, list->topLevelItem(125));
     QCOMPARE(list->currentItem(), list->topLevelItem(125));
     // The master is not copied.
@@ -748,11 +756,12 @@ class BusViewStationListTest : public QObject {
     QVERIFY(view->Picture(3) == nullptr);
     QCOMPARE(view->PartsForTests().CutCopySlaveIndex, int16_t(0));
     QCOMPARE(view->NumberOfSlaves(), int16_t(3));
-    // The pasted station is the selected one, as the popup's Paste makes it;
-    // the list stays in view on its row.
-    QCOMPARE(AddressOf(*view, view->PartsForTests().ActiveIndex), 40);
+    // The list stays in view on the row below, where the next paste goes,
+    // with the master selected as on any empty row the user moves to.
+    QCOMPARE(AddressOf(*view, view->PartsForTests().ActiveIndex), 1);
     QVERIFY(!list->isHidden());
-    QCOMPARE(list->currentItem(), list->topLevelItem(40));
+    QCOMPARE(list->currentItem(), list->topLevelItem(41));
+    QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(41)});
     // A delete drops the list's mark: no paste is offered any more.
     view->MasterListView_ItemClick(list->topLevelItem(40));
     view->MasterLVPopUpMenuDelete_Click();
@@ -771,10 +780,54 @@ class BusViewStationListTest : public QObject {
     list->setCurrentItem(list->topLevelItem(20));
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20"));
+    QCOMPARE(list->currentItem(), list->topLevelItem(21));
+    QTest::keyClick(list, Qt::Key_Up);
     QCOMPARE(list->currentItem(), list->topLevelItem(20));
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5"));
     QVERIFY(RowIsFree(list->topLevelItem(20)));
+  }
+
+  // Ctrl+V again pastes again, at the next address, and the highlighted row
+  // and the selected station never part; a cut station keeps its Paste
+  // through the delete of another row.
+  void repeatedPastesWithTheKeysFillConsecutiveAddresses() {
+    BusViewForm* view = ViewWithSlaves(1);
+    QVERIFY(view);
+    QTreeWidget* list = view->PartsForTests().MasterListView;
+    const auto highlighted = [list] {
+      QStringList rows;
+      for (const QTreeWidgetItem* row : list->selectedItems()) rows << row->text(0);
+      return rows.join(QLatin1Char(',')) + QLatin1Char('/') + list->currentItem()->text(0);
+    };
+    view->NodeGlyph_Click(view->PartsForTests().MasterIndex);
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(3));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    list->setCurrentItem(list->topLevelItem(5));
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5"));
+    QCOMPARE(highlighted(), QStringLiteral("6/6"));
+    QCOMPARE(AddressOf(*view, view->PartsForTests().ActiveIndex), 1);
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@5@6"));
+    QCOMPARE(highlighted(), QStringLiteral("7/7"));
+    QCOMPARE(AddressOf(*view, view->PartsForTests().ActiveIndex), 1);
+    QVERIFY(Boxes().shown.isEmpty());
+
+    // Cut 3, delete 5: the cut station is still offered for pasting.
+    list->setCurrentItem(list->topLevelItem(3));
+    QTest::keyClick(list, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@5@6"));
+    list->setCurrentItem(list->topLevelItem(5));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@6"));
+    QCOMPARE(RightClick(*view, 40), QStringLiteral("Paste"));
+    view->MasterLVPopUpMenuPaste_Click();
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@6@40"));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
+    QCOMPARE(view->PartsForTests().CutCopySlaveIndex, int16_t(0));
+    QVERIFY(Boxes().shown.isEmpty());
   }
 
   void catalogDevicesDroppedOnARowTakeItsAddress() {

@@ -4,6 +4,9 @@
 #include <QtTest>
 
 #include "BusViewFixture.h"
+#include "BusViewTestHelpers.h"
+#include "services/FileDialogs.h"
+#include "services/PbCoreMarks.h"
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 
@@ -120,6 +123,142 @@ class ProjectOpenedTest : public QObject {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), saved);
+  }
+
+  // A project whose file holds bus times the load recalculates differs from
+  // its file from the start: File > Open closes it only with the user's yes
+  // to saving it, and writes nothing (neither the file nor a download
+  // database) on any other answer.
+  void closingARecalculatedProjectWritesNothingUnasked_data() {
+    QTest::addColumn<QList<int>>("answers");  // to "close it?", then to "save it?"
+    QTest::addColumn<bool>("written");
+    QTest::newRow("No to saving") << QList<int>{MsgAnsYes, MsgAnsNo} << false;
+    QTest::newRow("Cancel at saving") << QList<int>{MsgAnsYes, MsgAnsCancel} << false;
+    QTest::newRow("No to closing") << QList<int>{MsgAnsNo} << false;
+    QTest::newRow("Yes to saving") << QList<int>{MsgAnsYes, MsgAnsYes} << true;
+  }
+  void closingARecalculatedProjectWritesNothingUnasked() {
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, written);
+    QVERIFY(AddMasterSystem(1, 1, {{3, "ZEP0B10.GSD"}, {4, "ZEP0B11.GSD"}}));
+    const QString path = SaveAndClose(QStringLiteral("Times"));
+    QVERIFY(!path.isEmpty());
+    QByteArray bytes = [&] {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const qsizetype ttr = bytes.indexOf("<mRecord_TTR Value=\"");
+    QVERIFY(ttr > 0);
+    const qsizetype valueStart = ttr + qstrlen("<mRecord_TTR Value=\"");
+    bytes.replace(valueStart, bytes.indexOf('"', valueStart) - valueStart, "77");
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(bytes);
+    }
+    // The project folder as the user left it: the file and nothing else.
+    QDir folder = QFileInfo(path).dir();
+    for (const QString& other : folder.entryList(QDir::Files))
+      if (other != QFileInfo(path).fileName()) QVERIFY(folder.remove(other));
+    const auto folderState = [&] {
+      QStringList state;
+      for (const QFileInfo& info : folder.entryInfoList(QDir::Files, QDir::Name))
+        state << info.fileName() + QLatin1Char(' ') + QString::number(info.size()) + QLatin1Char(' ') +
+                     QString::number(info.lastModified().toMSecsSinceEpoch());
+      return state;
+    };
+
+    // Opened through File > Open: the load writes nothing either.
+    const QStringList atStart = folderState();
+    QTest::qWait(20);  // a write now would change the time stamps
+    ScriptedFileDialogs& dialogs = ScriptFileDialogs();
+    dialogs.answers = {QStringList{path}};
+    fx_->main->MenuFileOpen_Click();
+    QVERIFY2(notes_.join(QLatin1Char('\n')).contains(QStringLiteral("recalculated")), qPrintable(notes_.join('\n')));
+    QCOMPARE(ProjectDiffersFromFile(), 1);
+    QCOMPARE(folderState(), atStart);
+
+    ScriptedMessageBoxes& boxes = *fx_->fx->boxes;
+    boxes.shown.clear();
+    boxes.answers = answers;
+    dialogs.answers.clear();  // the file dialog cancelled
+    fx_->main->MenuFileOpen_Click();
+
+    QStringList asked;
+    for (const MessageBoxRequest& box : boxes.shown) asked << box.text;
+    QCOMPARE(boxes.shown.size(), answers.size());
+    QVERIFY(asked.first().contains(Text("/Question/CloseOpenOther")));
+    if (answers.size() > 1) QVERIFY(asked.last().contains(Text("/Question/ProjectSaved")));
+    if (written) {
+      QVERIFY(folderState() != atStart);
+    } else {
+      QCOMPARE(folderState(), atStart);
+    }
+  }
+
+  // Line1.xml, opened against the demo catalog, is marked, and its master
+  // system "Line B" has a master without a GSD file, so it can have no
+  // download database. Ctrl+S saves it all the same: one information box
+  // names "Line B" and why, no Save As opens, the project is saved (unchanged
+  // from its file, first in the recent list) and reopens with the same marks.
+  void aMarkedProjectSavesAndNamesTheMasterSystemsWithoutDatabase() {
+    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/projects/Line1");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Line1.xml");
+    QByteArray bytes = [] {
+      QFile file(qEnvironmentVariable("TRELLAN_SOURCE_DIR") + QStringLiteral("/app/report/tests/data/Line1.xml"));
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(bytes.contains("<GSDPathName Value=\"/catalog\"/>"));
+    bytes.replace("<GSDPathName Value=\"/catalog\"/>",
+                  "<GSDPathName Value=\"" + fx_->main->GSDPath.toUtf8() + "\"/>");
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    ScriptedFileDialogs& dialogs = ScriptFileDialogs();
+    dialogs.answers = {QStringList{path}};
+    fx_->main->MenuFileOpen_Click();
+    QCOMPARE(TheOpenProject().Path(), path);
+    const auto marks = [] {
+      int count = 0;
+      for (int32_t n = 1; n <= 16; ++n) count += static_cast<int>(MasterSystemMarks(PbCore::Instance(), n).size());
+      return count;
+    };
+    const int marked = marks();
+    QVERIFY(marked > 0);
+
+    ScriptedMessageBoxes& boxes = *fx_->fx->boxes;
+    boxes.shown.clear();
+    dialogs.shown.clear();
+    // The view's File > Save, as Ctrl+S in the view gives it.
+    const QList<BusViewForm*> views = WindowRegistry::Instance().OfType<BusViewForm>();
+    QVERIFY(!views.isEmpty());
+    QAction* save = NamedMenuItem(views.front(), QStringLiteral("MenuFileSave"));
+    QVERIFY(save != nullptr && save->isEnabled());
+    save->trigger();
+
+    QCOMPARE(boxes.shown.size(), 1);
+    const MessageBoxRequest& told = boxes.shown.front();
+    QCOMPARE(told.style & 0x70, int(MsgInformation));
+    QVERIFY2(told.text.startsWith(Text("/Marks/SavedWithoutDownloadDatabase")), qPrintable(told.text));
+    QVERIFY2(told.text.contains(QStringLiteral("\"Line B\": ")), qPrintable(told.text));
+    QVERIFY(!told.text.contains(QStringLiteral("Line A")));
+    QVERIFY(!told.text.contains(QStringLiteral("BusNo")));
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(!TheOpenProject().Changed());
+    QCOMPARE(ProjectDiffersFromFile(), 0);
+    QCOMPARE(fx_->fx->Value("RecentFile1"), path);
+    QVERIFY(QFileInfo(path).size() > 0);
+
+    // Closed and opened again: the same marks.
+    CloseProjectWindows(-1);
+    BusViewFixture::ClearEngine();
+    dialogs.answers = {QStringList{path}};
+    fx_->main->MenuFileOpen_Click();
+    QCOMPARE(TheOpenProject().Path(), path);
+    QCOMPARE(marks(), marked);
   }
 };
 
