@@ -6,6 +6,11 @@
 // demo bus has them) until they are on the screen, one station's with its
 // designation and comment at the bound of a project's text, and a key typed
 // into a comment box near that bound. Each figure is printed beside its goal.
+// What a user does to many stations at once in a master system of 125
+// stations of 8 modules, each against a goal of 1 s: the scan's adoption of
+// 125 stations, the group overview's OK over them, a paste of a station, and
+// the marks renewed after a change with the 16 views of the largest project
+// open.
 // Run: build-bench/bin/bench_windows (offscreen in a home of its own; a
 // QT_QPA_PLATFORM of the caller's, e.g. xcb under Xvfb, is kept).
 // (TRELLAN_BENCH_PROJECTS_DIR keeps the largest and the demo project there, to
@@ -34,6 +39,7 @@
 #include "ModuleDialogFixture.h"
 #include "busview/BusViewForm.h"
 #include "busview/LoadedProjectViews.h"
+#include "busview/StationMarks.h"
 #include "dialogs/groups/GroupForm.h"
 #include "dialogs/groups/GroupTabStrip.h"
 #include "dialogs/module/ModuleTagPage.h"
@@ -90,6 +96,43 @@ void BuildDemoProject(ModuleDialogFixture& fx) {
     PbCore::Instance().PBCORE_SaveXML(keep + QStringLiteral("/Demo.xml@") + BuiltProgramFolder() +
                                       QStringLiteral("/GSD@2.1.0"));
   }
+}
+
+// The scan's records of a full master system of the demo catalog's modular
+// station with 8 modules each (8 input and 8 output bytes a station, so that
+// all 125 fit the demo master's memory areas): addresses 0 and 2 to 125.
+QStringList ScannedFullBus() {
+  const QString modules = QStringLiteral(
+      "DI 8 x DC 24 V@DI 16 x DC 24 V@DO 8 x DC 24 V / 0.5 A@DO 16 x DC 24 V / 0.5 A@AI 2 x U/I 12 bit@"
+      "AO 2 x U/I 12 bit@DI 8 x DC 24 V@DO 8 x DC 24 V / 0.5 A");
+  QStringList records;
+  for (int address = 0; address <= 125; ++address) {
+    if (address == 1) continue;  // the master's
+    records << QStringLiteral("ZEP0B11.GSD@%1@0x0B11@ZIO-M modular station@0@").arg(address) + modules;
+  }
+  return records;
+}
+
+// A main window with a new project of the demo master in its one bus view.
+BusViewForm* NewProjectWithMaster(MainWindowFixture& fx) {
+  InstallDeviceCatalog();
+  TreLLAN* main = fx.Start();
+  InstallBusView();
+  if (main == nullptr) return nullptr;
+  main->Sel_ArrangeIcons = false;
+  main->MenuFileNew_Click();
+  auto* view = qobject_cast<BusViewForm*>(main->bvf.data());
+  if (view == nullptr) return nullptr;
+  main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+  view->InnerProfibusFrame_OLEDragDrop(QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation"), 300, 300);
+  return view->PartsForTests().NumberOfMaster == 1 ? view : nullptr;
+}
+
+// Runs the events that a command leaves behind (the marks renewed once the
+// command has returned, pictures repainted).
+void Settle() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
 }
 
 // The station's designation at the bound and its comment as given.
@@ -458,6 +501,103 @@ class WindowsBenchmark : public QObject {
     Keep(QStringLiteral("tag page, 16 tag names %1: entering the page").arg(what), enter, 1000);
     Keep(QStringLiteral("tag page, 16 tag names %1: a click on a tag").arg(what), click, 1000);
     Keep(QStringLiteral("tag page, 16 tag names %1: a double click to edit").arg(what), edit, 1000);
+  }
+
+  // A master system filled by the scan: the adoption of 125 stations of 8
+  // modules each (the bus view's work once the scan window's question is
+  // answered), then, in it, the group overview's OK over the 125 stations
+  // and a paste of a station (a copy of one, pasted at the address a delete
+  // has freed).
+  void fullMasterSystem() {
+    const QStringList records = ScannedFullBus();
+    std::vector<double> adoption, groupOk, paste;
+    for (int run = 0; run < 3; ++run) {
+      MainWindowFixture fx;
+      BusViewForm* view = NewProjectWithMaster(fx);
+      QVERIFY(view != nullptr);
+      QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+      QElapsedTimer timer;
+      timer.start();
+      QCOMPARE(view->CreateBusConfiguration(records, static_cast<int16_t>(records.size())), 1);
+      Settle();
+      adoption.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      QCOMPARE(view->NumberOfSlaves(), int16_t(125));
+      QVERIFY2(fx.boxes->shown.isEmpty(), qPrintable(fx.boxes->shown.value(0).text));
+
+      {
+        GroupForm form(TreLLAN::Instance());
+        ShowAndSettle(form);
+        timer.restart();
+        form.ForTests().cmdOK->click();
+        Settle();
+        groupOk.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        QVERIFY(!form.isVisible());
+      }
+
+      // The station at address 2 copied; each paste fills the address that
+      // deleting the station at 125 has freed.
+      BusViewParts& parts = view->PartsForTests();
+      int copied = 0, last = 0;
+      for (int i = 1; i <= parts.PicIndex; ++i) {
+        if (!view->PictureInUse(i) || !view->Picture(i)->tag) continue;
+        if (view->Picture(i)->tag->address == 2) copied = i;
+      }
+      QVERIFY(copied != 0);
+      view->NodeGlyph_Click(static_cast<int16_t>(copied));
+      view->ProfibusPicPopUpCopy_Click();
+      for (int p = 0; p < 3; ++p) {
+        last = 0;
+        for (int i = 1; i <= parts.PicIndex; ++i) {
+          if (view->PictureInUse(i) && view->Picture(i)->tag && view->Picture(i)->tag->address == 125) last = i;
+        }
+        QVERIFY(last != 0);
+        view->DeleteStation(static_cast<int16_t>(last));
+        Settle();
+        QCOMPARE(view->NumberOfSlaves(), int16_t(124));
+        view->NodeGlyph_Click(parts.MasterIndex);
+        parts.PastePosX = 600;
+        parts.PastePosY = 600;
+        timer.restart();
+        view->ProfibusPicPopUpPaste_Click();
+        Settle();
+        paste.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        QCOMPARE(view->NumberOfSlaves(), int16_t(125));
+      }
+      QVERIFY2(fx.boxes->shown.isEmpty(), qPrintable(fx.boxes->shown.value(0).text));
+    }
+    Keep(QStringLiteral("scan adoption of 125 stations of 8 modules"), adoption, 1000);
+    Keep(QStringLiteral("group overview's OK over 125 stations of 8 modules"), groupOk, 1000);
+    Keep(QStringLiteral("a paste of a station into 124 stations of 8 modules"), paste, 1000);
+  }
+
+  // The largest project open in the main window (16 views of 125 stations of
+  // 8 modules): a change to a station, and the marks of every view renewed
+  // after it.
+  void marksRenewedWith16ViewsOpen() {
+    const QString path = LargestProject();
+    MainWindowFixture fx;
+    InstallDeviceCatalog();
+    InstallBusView();
+    TreLLAN* main = fx.Start();
+    QVERIFY(main != nullptr && QTest::qWaitForWindowExposed(main));
+    main->OpenProjectWithPath(path);
+    QVERIFY(QTest::qWaitFor(
+        [] { return WindowRegistry::Instance().OfType<BusViewForm>().size() == qsizetype{bench::kMasters}; },
+        120000));
+    Settle();
+    PbCore& core = PbCore::Instance();
+    std::vector<double> ms;
+    for (int run = 0; run < 5; ++run) {
+      QElapsedTimer timer;
+      timer.start();
+      QVERIFY(core.PBCORE_SetActiveSlave(1, 3) >= 0);
+      QVERIFY(core.PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET,
+                                              QStringLiteral("Station 3 renamed %1").arg(run)) >= 0);
+      StationMarks::RenewAllSoon();
+      Settle();
+      ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    Keep(QStringLiteral("marks renewed after a change, 16 views of 125 stations of 8 modules open"), ms, 1000);
   }
 
   void groupOverviewWithTextsAtTheBound_data() { TextLengths(); }

@@ -108,18 +108,25 @@ void ArrangeMdiArea(QMdiArea& area, int code) {
   }
   if (normal.isEmpty()) return;
   const int count = static_cast<int>(normal.size());
-  for (int i = 0; i < count; ++i) {
-    QMdiSubWindow* window = normal[i];
+  const bool stacked = code == 1;
+  // One above the other, each as wide as the area, or side by side, each as
+  // high as it. A window keeps its smallest size: where the area has too
+  // little room for all of them at that size, they overlap, and the last
+  // one still ends at the area's edge.
+  const int room = stacked ? space.height() : space.width();
+  int extent = room / count;
+  for (QMdiSubWindow* window : normal) {
     if (window->isMaximized()) window->showNormal();
-    if (code == 1) {
-      // One above the other, each as wide as the area.
-      const int height = space.height() / count;
-      window->setGeometry(0, i * height, space.width(), height);
-    } else {
-      // Side by side, each as high as the area.
-      const int width = space.width() / count;
-      window->setGeometry(i * width, 0, width, space.height());
-    }
+    const QSize least = window->minimumSize();
+    extent = std::max(extent, stacked ? least.height() : least.width());
+  }
+  extent = std::min(extent, room);
+  const int step = count > 1 ? std::min(extent, (room - extent) / (count - 1)) : 0;
+  for (int i = 0; i < count; ++i) {
+    if (stacked)
+      normal[i]->setGeometry(0, i * step, space.width(), extent);
+    else
+      normal[i]->setGeometry(i * step, 0, extent, space.height());
   }
 }
 

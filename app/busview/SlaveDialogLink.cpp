@@ -17,6 +17,7 @@
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
+#include "services/RowSelection.h"
 #include "services/TrellanXml.h"
 
 void SlaveDialogLink::OpenSlaveProperties(int index) {
@@ -74,7 +75,13 @@ void SlaveDialogLink::ShowStationName(const QString&, const QString&) {
 void SlaveDialogLink::MoveStationRow(int32_t from, int32_t to) {
   QTreeWidgetItem* source = view_.MasterListView->topLevelItem(from);
   QTreeWidgetItem* target = view_.MasterListView->topLevelItem(to);
-  if (source != nullptr && target != nullptr) ::MoveStationRow(source, target);
+  if (source != nullptr && target != nullptr) {
+    // The highlighted row moves with the station: the list highlights it at
+    // its new address, not the row it left empty.
+    const bool highlighted = view_.MasterListView->currentItem() == source || source->isSelected();
+    ::MoveStationRow(source, target);
+    if (highlighted) SelectRow(view_.MasterListView, target);
+  }
   if (view_.MenuOptionArrangeIconEverOn != nullptr && view_.MenuOptionArrangeIconEverOn->isChecked())
     host_.ArrangeIcons();
 }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include "services/Conversions.h"
 #include "services/PbCore.h"
@@ -19,7 +20,11 @@ constexpr int kMaxLoadNotes = 100000;
 LoadInfo::LoadInfo(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("LoadInfo"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(TwipsToPixels(QSize(6150, 4500)));
+  // The design's size is the least; a user with many or long notes makes
+  // the window larger, and the list takes what is gained.
+  resize(TwipsToPixels(QSize(6150, 4500)));
+  setMinimumSize(size());
+  setSizeGripEnabled(true);
   // The caption and the button text until the language's are set.
   setWindowTitle(QStringLiteral("Load XML"));
   StaticText = new QLabel(QStringLiteral("Info Text"), this);
@@ -51,6 +56,19 @@ bool LoadInfo::Form_Load() {
   if (const auto caption = Lng(QStringLiteral("/LoadInfo/Caption"))) setWindowTitle(*caption);
   if (const auto ok = Lng(QStringLiteral("/CmdOk"))) cmdOK->setText(*ok);
   return true;
+}
+
+// The text keeps its height across the top, the button its size centred at
+// the bottom; the list fills what lies between.
+void LoadInfo::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (StaticText == nullptr || LoadInfoList == nullptr || cmdOK == nullptr) return;
+  const QSize design = TwipsToPixels(QSize(6150, 4500));
+  const int grow = width() - design.width();
+  const int rise = height() - design.height();
+  StaticText->setGeometry(TwipsToPixels(QRect(120, 120, 5895, 495)).adjusted(0, 0, grow, 0));
+  LoadInfoList->setGeometry(TwipsToPixels(QRect(120, 840, 5895, 2790)).adjusted(0, 0, grow, rise));
+  cmdOK->setGeometry(TwipsToPixels(QRect(2520, 3960, 1095, 375)).translated(grow / 2, rise));
 }
 
 void LoadInfo::cmdOK_Click() {

@@ -32,6 +32,9 @@ class LoadInfo : public QDialog {
   QListWidget* LoadInfoList = nullptr;  // the design's list `LoadInfo`
   QPushButton* cmdOK = nullptr;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private slots:
   void cmdOK_Click();
 };

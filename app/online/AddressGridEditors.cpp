@@ -116,6 +116,7 @@ void AddressGridEditors::SetUpTextFields() {
   for (InPlaceEditor* field : {start_, length_}) field->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backtab});
   start_->RefuseChar = [](QChar ch) { return NumberField_KeyPress(ch); };
   length_->RefuseChar = [](QChar ch) { return NumberField_KeyPress(ch); };
+  for (QLineEdit* box : {w_.txtStart, w_.txtLength}) TakesTypedCharactersOnly(box, KeyFilterKind::Number);
   // Every key of the length field meets the limit first.
   length_->KeyDown = [this](const QKeyEvent&) { return LengthAboveLimit(); };
   start_->Commit = [this](const Exit& how) {

@@ -73,6 +73,11 @@ class MarkDelegate : public QStyledItemDelegate {
   }
 };
 
+// The window as the design draws it: the table over the row of buttons.
+constexpr QSize kDesignSize(13800, 5820 + 375 + 60);
+constexpr QRect kDesignTable(60, 60, 13560, 5640);
+constexpr int kDesignButtonTop = 5820;
+
 // The width the design gives a button, kept for the row's fitting.
 constexpr const char* kDesignWidth = "trellanDesignWidth";
 
@@ -91,7 +96,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 // the left group from the left margin on, the right group up to the right
 // margin; `gap` pixels between two buttons.
 void FitButtonRow(const QList<QPushButton*>& left, const QList<QPushButton*>& right, int leftMargin, int rightMargin,
-                  int gap) {
+                  int top, int gap) {
   const auto width = [](const QPushButton* button) {
     const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
     const int caption = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&')));
@@ -99,13 +104,13 @@ void FitButtonRow(const QList<QPushButton*>& left, const QList<QPushButton*>& ri
   };
   int x = leftMargin;
   for (QPushButton* button : left) {
-    button->setGeometry(x, button->y(), width(button), button->height());
+    button->setGeometry(x, top, width(button), button->height());
     x += button->width() + gap;
   }
   x = rightMargin;
   for (auto it = right.rbegin(); it != right.rend(); ++it) {
     x -= width(*it);
-    (*it)->setGeometry(x, (*it)->y(), width(*it), (*it)->height());
+    (*it)->setGeometry(x, top, width(*it), (*it)->height());
     x -= gap;
   }
 }
@@ -123,11 +128,14 @@ QString NetworkScan::CfgBytesAsHex(const QString& byteList) {
 NetworkScan::NetworkScan(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("NetworkScan"));
   // The buttons' row ends the window, with the table's margin below it.
-  resize(TwipsToPixels(QSize(13800, 5820 + 375 + 60)));
+  resize(TwipsToPixels(kDesignSize));
   setWindowTitle(QStringLiteral("Devices connected to the network"));
   MSFlexGridNetworkScan = new QTableWidget(1, ColumnCount, this);
   MSFlexGridNetworkScan->setObjectName(QStringLiteral("MSFlexGridNetworkScan"));
-  MSFlexGridNetworkScan->setGeometry(TwipsToPixels(QRect(60, 60, 13560, 5640)));
+  MSFlexGridNetworkScan->setGeometry(TwipsToPixels(kDesignTable));
+  // Tab leaves the table for the next control, as from any other control;
+  // the arrows move between the cells.
+  MSFlexGridNetworkScan->setTabKeyNavigation(false);
   MSFlexGridNetworkScan->verticalHeader()->hide();
   MSFlexGridNetworkScan->setEditTriggers(QAbstractItemView::NoEditTriggers);
   MSFlexGridNetworkScan->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -381,8 +389,26 @@ void NetworkScan::SetLanguage() {
   for (const auto& [button, key] : buttons) {
     if (auto text = Lng(QLatin1String(key))) button->setText(GetMenuWithAlt(*text));
   }
+  LayOut();
+}
+
+// The table takes what the window gains or loses beyond the design's size;
+// the buttons keep their row below it, the right group at the right edge.
+void NetworkScan::LayOut() {
+  const QSize design = TwipsToPixels(kDesignSize);
+  const int grow = width() - design.width();
+  const int rise = height() - design.height();
+  const QRect table = TwipsToPixels(kDesignTable);
+  MSFlexGridNetworkScan->setGeometry(table.x(), table.y(), std::max(0, table.width() + grow),
+                                     std::max(0, table.height() + rise));
   FitButtonRow({cmdSelectAll, cmdDeselectAll, cmdRescan, cmdAddress}, {cmdAdoptSelectedSlaves, cmdCancel, cmdHelp},
-               TwipsToPixels(60), TwipsToPixels(13620), TwipsToPixels(60));
+               TwipsToPixels(60), table.right() + 1 + grow, TwipsToPixels(kDesignButtonTop) + rise,
+               TwipsToPixels(60));
+}
+
+void NetworkScan::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (MSFlexGridNetworkScan != nullptr && cmdHelp != nullptr) LayOut();
 }
 
 void NetworkScan::EnableAddressButton(bool enabled) {

@@ -128,10 +128,13 @@ class NetworkScan : public QWidget, public MouseWheelTarget, public ScanTableNam
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  // Places the table and the row of buttons for the window's size.
+  void LayOut();
   // ScanWindow: what the collaborators ask of the window.
   QWidget* Widget() override { return this; }
   void EnableAddressButton(bool enabled) override;

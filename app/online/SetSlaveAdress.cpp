@@ -60,6 +60,7 @@ QLineEdit* MakeAddressBox(QWidget* parent, const char* name, const QRect& twips)
   // (a paste, a dropped text) must be digits too, so no foreign characters
   // or signs ever reach the request.
   box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), box));
+  TakesTypedCharactersOnly(box, KeyFilterKind::Number);
   return box;
 }
 

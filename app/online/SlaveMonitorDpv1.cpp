@@ -84,6 +84,7 @@ SlaveMonitorDpv1::SlaveMonitorDpv1(QObject* parent, const SlaveMonitorDpv1Contro
     box->setMaxLength(3);
   // The data to write fits the engine's text buffer.
   ui_.txtDataW->setMaxLength(PbCore::kCapacity);
+  TakesTypedCharactersOnly(ui_.txtDataW, KeyFilterKind::HexValue);
   ui_.txtDataW->KeyPress = [this](int16_t& key) {
     // Ctrl+A, Ctrl+C, Ctrl+V and the like keep their editing meaning. The
     // data are hexadecimal values; a refused key never reaches the text.
@@ -98,6 +99,7 @@ SlaveMonitorDpv1::SlaveMonitorDpv1(QObject* parent, const SlaveMonitorDpv1Contro
 }
 
 void SlaveMonitorDpv1::Bind(ValidatingLineEdit* box, Field field) {
+  TakesTypedCharactersOnly(box, KeyFilterKind::Number);
   box->KeyPress = [box, field](int16_t& key) {
     if (NumberPressed(key) != 0) return;
     // The next key replaces what the box holds.

@@ -62,6 +62,14 @@ bool ProjectFolderReady() {
 // project was loaded from it or last saved to it.
 enum class OverFile { Write, OtherName, Cancel, Fatal };
 
+// The file Save As has chosen and confirmed (asked to replace it, or found
+// nothing there to lose) while the project is saved there: it was never this
+// project's file, so no other program can have changed it under the project.
+QString& TargetChosenBySaveAs() {
+  static QString path;
+  return path;
+}
+
 // The engine compares the file's bytes with those it last loaded or saved: a
 // change that keeps the size and the time stamp's second is seen too.
 OverFile WhatToDoWithTheFile(const QString& path) {
@@ -144,7 +152,7 @@ bool SaveProjectPath(int16_t flag) {
   PbCore& core = PbCore::Instance();
   // The file under the project's path is looked at once: a name that Save
   // As chose was confirmed there.
-  bool fileLookedAt = false;
+  bool fileLookedAt = !open.Path().isEmpty() && open.Path() == TargetChosenBySaveAs();
   while (flag == -1 && !open.Path().isEmpty()) {
     bool failed = PathRefused(open.Path());
     if (!failed && !fileLookedAt && open.Exists()) {
@@ -212,7 +220,10 @@ struct SaveAsStart {
   QString fileName;
 };
 
-SaveAsStart SaveAsDialogStart(const ProjectValues& project, const OpenProjectState& open) {
+// `afterSave`: the dialog answers a save that did not write the project's
+// file (the user kept a file another program changed, or the save failed):
+// it starts in that file's folder, where the user was.
+SaveAsStart SaveAsDialogStart(const ProjectValues& project, const OpenProjectState& open, bool afterSave) {
   SaveAsStart start;
   if (open.Path().isEmpty()) {
     start.fileName = QStringLiteral("*.xml");
@@ -230,7 +241,7 @@ SaveAsStart SaveAsDialogStart(const ProjectValues& project, const OpenProjectSta
   // beside this one rather than inside it.
   const QFileInfo file(open.Path());
   start.folder = file.path();
-  if (file.dir().dirName() == file.completeBaseName()) start.folder = QFileInfo(start.folder).path();
+  if (!afterSave && file.dir().dirName() == file.completeBaseName()) start.folder = QFileInfo(start.folder).path();
   return start;
 }
 
@@ -248,9 +259,7 @@ QString ExistingSaveTarget(ProjectValues& project, const QString& chosen, const 
 int AskOverwrite(const QString& name) {
   QString boxTitle = LngText("/SaveAs");
   boxTitle.remove(QLatin1Char('@'));
-  return MsgBox(LngText("/Question/FileExist") + QLatin1Char(' ') + name + QLatin1Char(' ') +
-                    LngText("/Question/OverwriteExistingFile"),
-                MsgYesNoCancel | MsgQuestion, boxTitle);
+  return MsgBox(LngText("/Question/FileExist") + QChar(13) + name, MsgYesNoCancel | MsgQuestion, boxTitle);
 }
 
 // The project takes the chosen path; with a calling window it is saved there
@@ -260,9 +269,14 @@ bool SaveUnderChosenPath(QWidget* caller, const QString& chosen, bool replacesFi
   const QString previous = open.Path();
   open.Renaming(chosen);
   // Without a calling window the caller saves under the new path.
-  if (caller != nullptr && !SaveProjectPath(-1)) {
-    open.Renaming(previous);
-    return false;
+  if (caller != nullptr) {
+    TargetChosenBySaveAs() = chosen;
+    const bool saved = SaveProjectPath(-1);
+    TargetChosenBySaveAs().clear();
+    if (!saved) {
+      open.Renaming(previous);
+      return false;
+    }
   }
   // The file can be written; the caption names it.
   open.SavedAs();
@@ -281,7 +295,7 @@ bool SaveProjectAs(QWidget* caller) {
     QString title = LngText("/SaveProjectAS");
     title.remove(QLatin1Char('@'));
     title.remove(QLatin1Char('.'));
-    const SaveAsStart start = SaveAsDialogStart(project, open);
+    const SaveAsStart start = SaveAsDialogStart(project, open, caller == nullptr);
     QString chosen = GetSaveFileName(title, start.folder, DialogFilter(LngText("/XMLFiles")),
                                      proposed.isEmpty() ? start.fileName : proposed, false);
     if (chosen.isEmpty()) return false;

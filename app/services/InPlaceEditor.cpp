@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
@@ -315,18 +317,29 @@ bool InPlaceEditor::TypedCharRefused(const QKeyEvent& key) {
   return false;
 }
 
+bool InPlaceEditor::TextRefused(const QString& text) {
+  // The window tells the first character it refuses, as it tells a typed one.
+  for (QChar ch : text) {
+    if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) continue;
+    if (RefuseChar(ch)) return true;
+  }
+  return false;
+}
+
 bool InPlaceEditor::Pasted() {
   auto* field = qobject_cast<QLineEdit*>(editor_.data());
   if (field == nullptr)
     if (auto* combo = qobject_cast<QComboBox*>(editor_.data())) field = combo->lineEdit();
   if (field == nullptr) return false;
-  // As if typed: each character in turn, up to the first one refused.
+  // As if typed, whole or not at all: a text the window refuses a character
+  // of leaves nothing of it behind.
   const QString text = QApplication::clipboard()->text();
+  if (TextRefused(text)) return true;
+  QString typed;
   for (QChar ch : text) {
-    if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) continue;
-    if (RefuseChar(ch)) break;
-    field->insert(QString(ch));
+    if (ch.unicode() >= 0x20 && ch.unicode() != 0x7f) typed += ch;
   }
+  field->insert(typed);
   return true;
 }
 
@@ -372,6 +385,20 @@ bool InPlaceEditor::eventFilter(QObject* watched, QEvent* event) {
       // Its paste would pass the character check.
       if (RefuseChar) return true;
       break;
+    case QEvent::MouseButtonRelease:
+      // The middle button pastes the selection: checked as a paste is.
+      if (RefuseChar && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+          TextRefused(QApplication::clipboard()->text(QClipboard::Selection)))
+        return true;
+      break;
+    case QEvent::Drop: {
+      const QMimeData* data = static_cast<QDropEvent*>(event)->mimeData();
+      if (RefuseChar && data != nullptr && TextRefused(data->text())) {
+        event->ignore();
+        return true;
+      }
+      break;
+    }
     default:
       break;
   }

@@ -116,6 +116,8 @@ class InPlaceEditor : public QObject {
   bool ScrollingOwnGrid() const;
   bool KeyPressed(QKeyEvent& key);
   bool Pasted();
+  // True when the window refuses a character of `text` (it has told so).
+  bool TextRefused(const QString& text);
   bool TypedCharRefused(const QKeyEvent& key);
   void WatchChildren();
   // A field that still has the focus after a commit or drop is open again.

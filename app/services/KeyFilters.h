@@ -26,8 +26,20 @@ int16_t HexValuePressed(int16_t& KeyAscii);
 // Characters beyond Latin-1 arrive as "?".
 int KeyAsciiOf(const QKeyEvent& event);
 
+// The keys a box takes: those of NumberPressed, of NumberOrHexValuePressed,
+// or of HexValuePressed.
+enum class KeyFilterKind { Number, NumberOrHex, HexValue };
+
 // Filters the key presses of a text box through NumberPressed or
 // NumberOrHexValuePressed; rejected keys never reach the box. The filter is a
-// child of the box.
-enum class KeyFilterKind { Number, NumberOrHex };
+// child of the box. The box takes only typed keys' characters (below).
 QObject* InstallKeyFilter(QWidget* textBox, KeyFilterKind kind);
+
+// A box that takes only digits or hexadecimal values, whatever checks its
+// typed keys: a text that comes by another route (a paste by Ctrl+V or
+// Shift+Insert, the box's context menu, the middle button, a drop, an input
+// method) goes in only when each of its characters would be taken typed as
+// `kind` takes it; otherwise nothing of it goes in, and the user gets the
+// message a refused typed key gets. One filter on the application watches
+// every box so marked.
+void TakesTypedCharactersOnly(QWidget* textBox, KeyFilterKind kind);

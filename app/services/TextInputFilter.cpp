@@ -129,7 +129,10 @@ bool TextInputFilter::KeyPressed(QObject* watched, const QKeyEvent& key) const {
   const QWidget* box = GuardedTextBox(watched);
   if (box == nullptr) return false;
   const QString text = KeyText(*box, key);
-  if (text.isEmpty() || !Refuses(*box, {text})) return false;
+  if (text.isEmpty()) return false;
+  Input input{text};
+  input.typed = !key.matches(QKeySequence::Paste);
+  if (!Refuses(*box, input)) return false;
   TellRefused(*box);
   return true;
 }

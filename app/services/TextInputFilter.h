@@ -34,6 +34,9 @@ class TextInputFilter : public QObject {
     // The position in the box's text where the text lands; -1: at the
     // cursor (the start of the selection it replaces).
     int at = -1;
+    // A key typed (not a paste by key): a box's own key filter may see it
+    // as well.
+    bool typed = false;
   };
 
   using QObject::QObject;

@@ -447,6 +447,38 @@ class BusViewMenusTest : public QObject {
     for (QMdiSubWindow* frame : frames) QVERIFY(frame->isMinimized());
   }
 
+  // Where the area is too small for the views side by side (or one above
+  // the other) at their smallest size, they overlap, and every one lies
+  // wholly inside the area.
+  void windowsSplitKeepsEveryViewInsideTheArea() {
+    BusViewForm* a = NewProjectView();
+    QVERIFY(a);
+    BusViewForm* b = AddView(2);
+    BusViewForm* c = AddView(3);
+    const QList<QMdiSubWindow*> frames{FrameOf(a), FrameOf(b), FrameOf(c)};
+    const QSize least = frames[0]->minimumSize();
+    QVERIFY(!least.isEmpty());
+    // Room for less than two views at their smallest.
+    const QSize room = Main()->size() - Main()->MdiArea->viewport()->size();
+    Main()->resize(room + QSize(least.width() * 3 / 2, least.height() * 3 / 2));
+    QCoreApplication::processEvents();
+    QVERIFY(Main()->MdiArea->viewport()->width() < 2 * least.width());
+    for (const char* split : {"MenuWindowsSplitVertical", "MenuWindowsSplitHorizontal"}) {
+      ItemOf(a, split)->trigger();
+      QCoreApplication::processEvents();
+      // Arranged inside the area, no scroll bar takes a strip of it.
+      const QRect area = Main()->MdiArea->viewport()->rect();
+      for (QMdiSubWindow* frame : frames) {
+        QVERIFY2(area.contains(frame->geometry()), split);
+        QVERIFY(frame->width() >= least.width() && frame->height() >= least.height());
+      }
+      // The first starts at the area's corner; the others step on from it.
+      QCOMPARE(frames[0]->pos(), QPoint(0, 0));
+      const bool sideBySide = QByteArray(split) == "MenuWindowsSplitVertical";
+      QVERIFY(sideBySide ? frames[2]->x() > frames[1]->x() : frames[2]->y() > frames[1]->y());
+    }
+  }
+
   // A view titled at length (the bound of a text of the project) is listed
   // cut to the width of a title typed to its limit: the menu keeps its
   // width. An '&' of the title is shown, not taken for a shortcut.

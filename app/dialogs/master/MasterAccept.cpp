@@ -140,7 +140,7 @@ void MasterAccept::WriteBaudrate() {
   d.BaudrateCode = static_cast<int16_t>(BaudCodeOfListIndex(d.lstBaudrate->currentRow()));
   const int32_t rc = d.Engine.Set(PBMASTER_BAUD, QString::number(d.BaudrateCode));
   if (rc >= 0 || rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
-  d.ProfibusPage().ReportBaudrateRefusal(rc);
+  d.ProfibusPage().ReportBaudrateRefusal(rc, d.lstBaudrate->currentRow());
   SelectRow(d.lstBaudrate, d.BaudrateListIndex);
 }
 

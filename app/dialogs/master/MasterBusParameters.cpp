@@ -41,12 +41,14 @@ void MasterBusParameters::Connect() {
     box->Validate = [this, box](bool& cancel) { RangeCheck(box, cancel); };
     box->KeyPress = [this, box](int16_t& key) { KeyFilter(box, key); };
     box->PasteFilter = &MasterBusParameters::PasteNumber;
+    TakesTypedCharactersOnly(box, KeyFilterKind::Number);
   }
   QObject::connect(d.txtDeltaTtr, &ValidatingLineEdit::LostFocus, &d, [this] { txtDeltaTtr_LostFocus(); });
   QObject::connect(d.txtHSA, &ValidatingLineEdit::LostFocus, &d, [this] { txtHSA_LostFocus(); });
   d.txtWatchdogValue->Validate = [this](bool& cancel) { txtWatchdogValue_Validate(cancel); };
   d.txtWatchdogValue->KeyPress = [](int16_t& key) { NumberPressed(key); };
   d.txtWatchdogValue->PasteFilter = &MasterBusParameters::PasteNumber;
+  TakesTypedCharactersOnly(d.txtWatchdogValue, KeyFilterKind::Number);
   QObject::connect(d.txtWatchdogValue, &ValidatingLineEdit::KeyDown, &d,
                    [this](int key, Qt::KeyboardModifiers) { txtWatchdogValue_KeyDown(key); });
   QObject::connect(d.txtWatchdogValue, &ValidatingLineEdit::LostFocus, &d, [this] { txtWatchdogValue_LostFocus(); });

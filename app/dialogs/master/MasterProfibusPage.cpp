@@ -85,8 +85,9 @@ void MasterProfibusPage::lstBaudrate_Click() {
   if (!d.ReadOnlyMode) {
     const int32_t rc = d.Engine.Set(PBMASTER_BAUD, QString::number(d.BaudrateCode));
     if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
+    if (rc >= 0) heldRateRow_ = index;
     if (rc < 0) {
-      ReportBaudrateRefusal(rc);
+      ReportBaudrateRefusal(rc, index);
       // Back to the rate of the opening; the nested run writes it again.
       PutBackChoice(d.lstBaudrate, d.BaudrateListIndex);
     }
@@ -98,8 +99,12 @@ void MasterProfibusPage::lstBaudrate_Click() {
   if (d.ReadOnlyMode) PutBackChoice(d.lstBaudrate, d.OpenedBaudrateIndex.value_or(-1));
 }
 
-void MasterProfibusPage::ReportBaudrateRefusal(int32_t rc) {
+void MasterProfibusPage::ReportBaudrateRefusal(int32_t rc, int row) {
   PropertyDPMaster& d = d_;
+  if (row >= 0 && row == (heldRateRow_ != -2 ? heldRateRow_ : d.BaudrateListIndex)) {
+    if (ownRateRefusalTold_) return;
+    ownRateRefusalTold_ = true;
+  }
   if (rc == PBCORE_ERR_SLAVE_BAUDRATE) {
     // The engine names the first slave that cannot take the rate.
     const QString slave = d.Engine.AnswerLength() > 0 ? d.Engine.AnswerText() + QLatin1Char('\r') : QString();
@@ -159,6 +164,7 @@ void MasterProfibusPage::ReArrangeProfibusAddressSelector() {
       SelectRow(d.lstMasterAddr, row);
     }
   }
+  ShowChosenAddress();
 }
 
 void MasterProfibusPage::lstMasterAddr_Click() {
@@ -170,6 +176,11 @@ void MasterProfibusPage::lstMasterAddr_Click() {
     ~Idle() { flag = 0; }
   } idle{masterAddrClickBusy_};
   if (!d.DataLoaded) return;
+  // Whichever way the click ends, the box names the address chosen.
+  struct Shown {
+    MasterProfibusPage& page;
+    ~Shown() { page.ShowChosenAddress(); }
+  } shown{*this};
 
   if (d.ReadOnlyMode) {
     PutBackChoice(d.lstMasterAddr, d.OpenedMasterAddrIndex.value_or(-1));
@@ -185,7 +196,7 @@ void MasterProfibusPage::lstMasterAddr_Click() {
     if (check == PBCORE_ERR_ADDRESS_USED &&
         d.Box("/Error/ErrMultipleNodeAddress2", "/Error/WarningTitel", MsgOkCancel | MsgInformation) == MsgAnsCancel) {
       PutBackChoice(d.lstMasterAddr, d.MasterAddrListIndex);
-      d.txtBusAddr->clear();
+      ShowChosenAddress();
       d.MasterAddress = AddressAt(d.MasterAddrListIndex);
       d.LastRequestedAddress = static_cast<int16_t>(d.MasterAddress);
       d.update();
@@ -223,8 +234,15 @@ void MasterProfibusPage::txtBusAddr_Validate(bool& /*Cancel*/) {
       break;
     }
   }
-  d.txtBusAddr->clear();
+  // An address that is not offered leaves the choice as it was, and the box
+  // says which one that is.
+  ShowChosenAddress();
   busAddrValidateBusy_ = 0;
+}
+
+void MasterProfibusPage::ShowChosenAddress() {
+  const int address = AddressAt(d_.lstMasterAddr->currentRow());
+  if (address >= 0) d_.txtBusAddr->setText(QString::number(address));
 }
 
 // ---- Bus profile ----

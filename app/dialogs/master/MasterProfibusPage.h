@@ -16,13 +16,19 @@ class MasterProfibusPage {
   // ---- Baud rate ----
   void lstBaudrate_Click();
   void lstBaudrate_LostFocus();
-  // The box for a baud rate the engine refused.
-  void ReportBaudrateRefusal(int32_t rc);
+  // The box for a baud rate the engine refused. `row`: the list row of the
+  // refused rate; a refusal of the rate the master holds (a slave revised
+  // since it was chosen) is told once while the dialog is open, not each time
+  // the dialog writes that rate again.
+  void ReportBaudrateRefusal(int32_t rc, int row = -1);
 
   // ---- Station address ----
   void ReArrangeProfibusAddressSelector();
   void lstMasterAddr_Click();
   void txtBusAddr_Validate(bool& Cancel);
+  // The address box shows the address the list has chosen, as the slave
+  // dialog's does.
+  void ShowChosenAddress();
   // The address of a list entry (-1 for none).
   int AddressAt(int row) const;
 
@@ -42,4 +48,8 @@ class MasterProfibusPage {
   PropertyDPMaster& d_;
   int16_t masterAddrClickBusy_ = 0;
   int16_t busAddrValidateBusy_ = 0;
+  bool ownRateRefusalTold_ = false;
+  // The list row of the rate the engine took last in this dialog; -2 while
+  // it holds the rate of the opening.
+  int heldRateRow_ = -2;
 };

@@ -54,6 +54,7 @@ void ModuleStartAddresses::MakeEditor(Direction d) {
   // Escape is the dialog's Cancel.
   editor->SetEscapeDrops(false);
   editor->SetCommitKeys({Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backtab});
+  TakesTypedCharactersOnly(box, KeyFilterKind::Number);
   editor->RefuseChar = [this, d](QChar ch) {
     auto keyAscii = static_cast<int16_t>(ch.unicode());
     NumberPressed(keyAscii);

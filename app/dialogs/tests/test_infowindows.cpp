@@ -240,6 +240,42 @@ class InfoWindowsTest : public QObject {
     QVERIFY(!sideways);
   }
 
+  // Many or long notes: the user pulls the window larger, and the list takes
+  // what is gained; the text stays across the top, OK centred at the bottom.
+  // The window never gets smaller than its design.
+  void theLoadNotesWindowCanBeResized() {
+    TestFolder folder;
+    ScriptMessageBoxes();
+    WriteAboutTexts(folder, "");
+    QSize first, least, grown;
+    QRect listFirst, listGrown, okGrown, textGrown;
+    const auto answer = WhenModal([&](QWidget* modal) {
+      auto* window = qobject_cast<LoadInfo*>(modal);
+      QVERIFY(window != nullptr);
+      first = window->size();
+      least = window->minimumSize();
+      listFirst = window->LoadInfoList->geometry();
+      window->resize(first + QSize(300, 200));
+      QCoreApplication::processEvents();
+      grown = window->size();
+      listGrown = window->LoadInfoList->geometry();
+      okGrown = window->cmdOK->geometry();
+      textGrown = window->StaticText->geometry();
+      window->resize(first - QSize(100, 100));
+      QCoreApplication::processEvents();
+      least = window->size();
+    });
+    QVERIFY(LoadInfo::ShowMessages({"first", "second"}));
+    QCOMPARE(grown, first + QSize(300, 200));
+    QCOMPARE(listGrown.size(), listFirst.size() + QSize(300, 200));
+    QCOMPARE(listGrown.topLeft(), listFirst.topLeft());
+    QVERIFY(okGrown.top() > listGrown.bottom());
+    QVERIFY(qAbs(okGrown.center().x() - grown.width() / 2) <= 2);
+    QVERIFY(grown.height() - okGrown.bottom() < okGrown.height());
+    QCOMPARE(textGrown.width(), listGrown.width());
+    QCOMPARE(least, first);
+  }
+
   void noExplanatoryTextNoWindow() {
     TestFolder folder;
     ScriptMessageBoxes();

@@ -627,15 +627,22 @@ class TestModuleDialog : public QObject {
       const char* clip;
       bool inserted;
     };
-    for (const Paste& p : {Paste{"abc", false}, Paste{"40000", false}, Paste{"0", true}, Paste{"12abc", true}}) {
+    // A text with a character no typed key brings goes in not at all, with
+    // the message a typed key gets ("1a2" never stands in the box).
+    for (const Paste& p : {Paste{"abc", false}, Paste{"1a2", false}, Paste{"40000", false}, Paste{"0", true},
+                           Paste{"12abc", false}, Paste{"12", true}}) {
       clipboard->setText(QString::fromLatin1(p.clip));
       box->clear();
+      boxes->shown.clear();
       QTest::keySequence(box, QKeySequence::Paste);
       QCOMPARE(box->text(), p.inserted ? QString::fromLatin1(p.clip) : QString());
+      const bool letters = QString::fromLatin1(p.clip).contains(QRegularExpression(QStringLiteral("[a-z]")));
+      QCOMPARE(boxes->shown.size(), letters ? 1 : 0);
+      if (letters) QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
       // The clipboard is the user's: nothing here rewrites it.
       QCOMPARE(clipboard->text(), QString::fromLatin1(p.clip));
     }
-    // "12abc" is in the box: the validation reads its leading number.
+    // "12" is in the box: the validation reads it.
     QTest::keyClick(box, Qt::Key_Tab);
     QCOMPARE(ModuleDialogFixture::EngineStart(1, INPUT_DPR_GET), 12);
     QCOMPARE(box->text(), QStringLiteral("12"));

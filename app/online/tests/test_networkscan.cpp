@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -392,6 +393,50 @@ class NetworkScanTest : public QObject {
 
   // In German as in English every button under the table shows its whole
   // caption, and no two buttons overlap.
+  // The table follows the window (maximised, or pulled larger and smaller):
+  // it fills what lies above the buttons' row, which stays at the bottom,
+  // the right group at the right edge. Tab leaves the table for the next
+  // control; the arrows move between its cells.
+  void theTableFollowsTheWindowAndTabLeavesIt() {
+    FakeCaller caller;
+    NetworkScan scan;
+    QVERIFY(scan.GetDataFromMainForm(1, 1, 1, &caller));
+    scan.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scan));
+    auto* table = Child<QTableWidget>(&scan, "MSFlexGridNetworkScan");
+    auto* help = Child<QPushButton>(&scan, "cmdHelp");
+    auto* selectAll = Child<QPushButton>(&scan, "cmdSelectAll");
+    const QSize first = scan.size();
+    const int rightMargin = scan.width() - help->geometry().right();
+    const int bottomMargin = scan.height() - help->geometry().bottom();
+    for (const QSize size : {first + QSize(400, 300), first - QSize(200, 100), first}) {
+      scan.resize(size);
+      QCoreApplication::processEvents();
+      QCOMPARE(scan.size(), size);
+      QCOMPARE(table->geometry().right(), help->geometry().right());
+      QVERIFY(table->geometry().bottom() < help->geometry().top());
+      QCOMPARE(scan.width() - help->geometry().right(), rightMargin);
+      QCOMPARE(scan.height() - help->geometry().bottom(), bottomMargin);
+      QCOMPARE(selectAll->y(), help->y());
+      QVERIFY(help->geometry().top() - table->geometry().bottom() <= TwipsToPixels(240));
+    }
+    // All rows of a scan fit a larger window: no scroll bar.
+    scan.resize(first + QSize(0, 300));
+    QCoreApplication::processEvents();
+    QVERIFY(!table->verticalScrollBar()->isVisible());
+
+    scan.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&scan));
+    table->setFocus();
+    table->setCurrentCell(1, NetworkScan::ColAddress);
+    QTest::keyClick(table, Qt::Key_Tab);
+    QVERIFY(!table->hasFocus());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(selectAll));
+    QTest::keyClick(selectAll, Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY(table->hasFocus());
+    QCOMPARE(table->currentRow(), 1);
+  }
+
   void buttonCaptionsFitInBothLanguages() {
     for (int entry : {2, 1}) {
       fx_->main->LanguageMenuEntry(entry)->trigger();

@@ -372,21 +372,25 @@ class SetSlaveAddressTest : public QObject {
       QCOMPARE(box->text(), QStringLiteral("12"));
       QCOMPARE(Boxes().shown.size(), 1);
 
-      // A foreign text is not pasted, and the clipboard keeps it.
+      // A foreign text is not pasted, as a typed letter is told, and the
+      // clipboard keeps it.
       clipboard->setText(QStringLiteral("abc"));
       box->clear();
       QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
       QVERIFY(box->text().isEmpty());
       QCOMPARE(clipboard->text(), QStringLiteral("abc"));
+      QCOMPARE(Boxes().shown.size(), 2);
+      QCOMPARE(Boxes().shown[1].text, Text("/Error/ErrorOnlyNumerical"));
       clipboard->setText(QStringLiteral("1x"));
       QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
       QVERIFY(box->text().isEmpty());
+      QCOMPARE(Boxes().shown.size(), 3);
       // Digits are.
       clipboard->setText(QStringLiteral("42"));
       QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
       QCOMPARE(box->text(), QStringLiteral("42"));
       QCOMPARE(clipboard->text(), QStringLiteral("42"));
-      QCOMPARE(Boxes().shown.size(), 1);
+      QCOMPARE(Boxes().shown.size(), 3);
     });
     QCOMPARE(sent_, 0);
   }

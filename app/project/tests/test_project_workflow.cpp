@@ -366,7 +366,8 @@ class ProjectWorkflowTest : public QObject {
     f_->fx.SetValue("Status", 1u, RegNumber);
     QVERIFY(SaveProjectAs(f_->main));
     QCOMPARE(Boxes().shown.size(), 2);
-    QVERIFY(Boxes().shown[0].text.endsWith(LngText("/Question/OverwriteExistingFile")));
+    // Asked once, naming the file.
+    QCOMPARE(Boxes().shown[0].text, LngText("/Question/FileExist") + QStringLiteral("\rPlant.xml"));
     QCOMPARE(TheOpenProject().Path(), f_->Saved("Plant/Plant.xml"));
     QVERIFY(existing.size() > 1);
     QCOMPARE(f_->main->windowTitle(), Globals().AppTitle + QStringLiteral("- Plant"));
@@ -519,8 +520,13 @@ class ProjectWorkflowTest : public QObject {
     } else {
       QCOMPARE(Boxes().shown.size(), 0);
     }
-    // Another name comes from the save dialog, the only one shown.
+    // Another name comes from the save dialog, the only one shown; it
+    // starts in the folder of the file kept, under its name.
     QCOMPARE(f_->dialogs->shown.size(), underOtherName ? 1 : 0);
+    if (underOtherName) {
+      QCOMPARE(f_->dialogs->shown[0].folder, QFileInfo(path).path());
+      QCOMPARE(f_->dialogs->shown[0].fileName, QFileInfo(path).fileName());
+    }
     const bool overwritten = saved && !underOtherName;
     QCOMPARE(read(path), overwritten ? ours : theirs);
     QCOMPARE(TheOpenProject().Path(), underOtherName ? f_->Saved("Other/Other.xml") : path);
@@ -529,6 +535,45 @@ class ProjectWorkflowTest : public QObject {
     // Saved, the file holds the project's bytes again: the next Save asks
     // nothing.
     if (!saved) return;
+    Boxes().shown.clear();
+    QVERIFY(SaveProject(f_->main));
+    QCOMPARE(Boxes().shown.size(), 0);
+  }
+
+  // Save As onto a file that was never this project's: an empty one counts
+  // as absent, one with bytes is confirmed by the overwrite question; neither
+  // is asked about as changed by another program, and each is written.
+  void saveAsOntoAnotherFileAsksNoChangedQuestion_data() {
+    QTest::addColumn<QByteArray>("there");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("another project's file") << QByteArray("<?xml version=\"1.0\"?><Other/>");
+  }
+  void saveAsOntoAnotherFileAsksNoChangedQuestion() {
+    QFETCH(QByteArray, there);
+    const QString path = SavedPlant();
+    QVERIFY(!path.isEmpty());
+    CloseProjectWindows(-1);
+    TheOpenProject().Opening(path);
+    QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
+    TheOpenProject().Opened(ProjectCaption::kTitled);
+    QVERIFY(QDir().mkpath(f_->Saved("Z")));
+    const QString target = f_->Saved("Z/Z.xml");
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(there), there.size());
+    file.close();
+    Boxes().shown.clear();
+    if (!there.isEmpty()) Boxes().answers << MsgAnsYes;
+    f_->dialogs->answers << QStringList{target};
+    QVERIFY(SaveProjectAs(f_->main));
+    QCOMPARE(Boxes().shown.size(), there.isEmpty() ? 0 : 1);
+    if (!there.isEmpty()) QCOMPARE(Boxes().shown[0].text, LngText("/Question/FileExist") + QStringLiteral("\rZ.xml"));
+    QCOMPARE(f_->dialogs->shown.size(), 1);
+    QCOMPARE(TheOpenProject().Path(), target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("\"Line A\""));
+    file.close();
+    // Now the project's own file: a Save asks nothing.
     Boxes().shown.clear();
     QVERIFY(SaveProject(f_->main));
     QCOMPARE(Boxes().shown.size(), 0);

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -16,13 +17,26 @@
 #include <QtTest>
 
 #include "TestFolder.h"
+#include "TextRoutes.h"
+#include "services/InPlaceEditor.h"
 #include "services/KeyFilters.h"
 #include "services/ListViewHelpers.h"
 #include "services/MessageBoxes.h"
 #include "services/TrellanXml.h"
+#include "services/ValidatingLineEdit.h"
 #include "services/WindowHelpers.h"
 
 namespace {
+
+// The kinds of boxes that take only digits or hexadecimal values, each as
+// the program's windows build it.
+enum class NumberBox {
+  Checked,      // a checked box with a digits key filter (the bus parameters)
+  KeyFiltered,  // a plain box with the shared key filter (decimal or hex)
+  HexValues,    // a checked box of hexadecimal values (DP-V1 data)
+  InPlace,      // an in-place field with its character check (start addresses)
+  Validator,    // a box with a validator besides its key filter (slave address)
+};
 
 void LoadTexts(const TestFolder& folder) {
   folder.WriteLanguage(QStringLiteral("English"),
@@ -224,6 +238,90 @@ class WindowHelpersTest : public QObject {
       QCOMPARE(box.text(), QStringLiteral("34"));
       QCOMPARE(boxes.shown.size(), 1);
     }
+  }
+
+  // A text that reaches a number box other than typed goes in only when each
+  // of its characters would be taken typed: otherwise nothing of it goes in,
+  // and the user reads the message a refused typed key gets.
+  void aPasteIntoANumberBoxGoesInWholeOrNotAtAll_data() {
+    using text_routes::Route;
+    text_routes::AddBoxRouteRows(
+        {std::pair{"checked digits box", NumberBox::Checked}, std::pair{"key-filtered box", NumberBox::KeyFiltered},
+         std::pair{"hexadecimal values box", NumberBox::HexValues}, std::pair{"in-place field", NumberBox::InPlace},
+         std::pair{"box with a validator", NumberBox::Validator}},
+        [](NumberBox box, Route route) {
+          if (route == Route::Typed) return false;
+          const bool checked = box == NumberBox::Checked || box == NumberBox::HexValues;
+          // A checked box takes no drop and no middle-button paste at all; an
+          // open in-place field offers no context menu.
+          if (checked && (route == Route::Drop || route == Route::MiddleButton)) return false;
+          return !(box == NumberBox::InPlace && route == Route::ContextMenu);
+        });
+  }
+  void aPasteIntoANumberBoxGoesInWholeOrNotAtAll() {
+    QFETCH(int, box);
+    QFETCH(int, route);
+    const auto kind = static_cast<NumberBox>(box);
+    const auto by = static_cast<text_routes::Route>(route);
+    TestFolder folder;
+    ScriptedMessageBoxes& boxes = ScriptMessageBoxes();
+    LoadTexts(folder);
+    QWidget window;
+    QLineEdit* field = nullptr;
+    switch (kind) {
+      case NumberBox::Checked:
+      case NumberBox::HexValues: {
+        auto* checked = new ValidatingLineEdit(&window);
+        const bool hex = kind == NumberBox::HexValues;
+        checked->KeyPress = [hex](int16_t& key) { hex ? HexValuePressed(key) : NumberPressed(key); };
+        TakesTypedCharactersOnly(checked, hex ? KeyFilterKind::HexValue : KeyFilterKind::Number);
+        field = checked;
+        break;
+      }
+      case NumberBox::KeyFiltered:
+        field = new QLineEdit(&window);
+        InstallKeyFilter(field, KeyFilterKind::NumberOrHex);
+        break;
+      case NumberBox::InPlace: {
+        field = new QLineEdit(&window);
+        auto* editor = new InPlaceEditor(field, &window);
+        editor->SetOpensOnFocus(true);
+        editor->RefuseChar = [](QChar ch) {
+          auto key = static_cast<int16_t>(ch.unicode());
+          return NumberPressed(key) == 0;
+        };
+        TakesTypedCharactersOnly(field, KeyFilterKind::Number);
+        break;
+      }
+      case NumberBox::Validator:
+        field = new QLineEdit(&window);
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), field));
+        InstallKeyFilter(field, KeyFilterKind::Number);
+        break;
+    }
+    field->setGeometry(10, 10, 200, 24);
+    window.resize(240, 60);
+    field->setText(QStringLiteral("150"));
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->end(false);
+    const QString refusal = kind == NumberBox::HexValues ? QStringLiteral("Hexadecimal values only.")
+                                                         : QStringLiteral("Numbers only.");
+
+    // One character no typed key brings: nothing of the text, and the message.
+    text_routes::Enter(field, by, QStringLiteral("1q2"));
+    QCOMPARE(field->text(), QStringLiteral("150"));
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, refusal);
+    // Each character one a typed key brings: the text whole, without a word.
+    field->end(false);
+    text_routes::Enter(field, by, QStringLiteral("42"));
+    QCOMPARE(field->text(), QStringLiteral("15042"));
+    QCOMPARE(boxes.shown.size(), 1);
+    // The clipboard is the user's: nothing here rewrites it.
+    if (by == text_routes::Route::PasteKey) QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("42"));
   }
 
   void keyCodesOfKeyPresses() {

@@ -447,36 +447,52 @@ class MasterFieldsTest : public QObject {
     d.cmdCancel->click();
   }
 
-  // A paste is filtered: the clipboard is never changed.
+  // A paste is filtered: the clipboard is never changed. A text with a
+  // character no typed key brings goes in not at all, with the message a
+  // typed key gets (the box shows "1" of "1a2" nowhere).
   void pasteIsFiltered_data() {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("inserted");
+    QTest::addColumn<bool>("told");
     QTest::newRow("letters") << "abc"
-                             << "";
+                             << "" << true;
     QTest::newRow("fraction rounding to 0") << "0.4"
-                                            << "";
+                                            << "" << false;
     QTest::newRow("beyond 16 bits") << "40000"
-                                    << "";
+                                    << "" << false;
     QTest::newRow("zero") << "0"
-                          << "0";
+                          << "0" << false;
     QTest::newRow("seven") << "7"
-                           << "7";
+                           << "7" << false;
     QTest::newRow("minus seven") << "-7"
-                                 << "-7";
+                                 << "-7" << false;
     QTest::newRow("digits and letters") << "12ab"
-                                        << "12";
+                                        << "" << true;
+    QTest::newRow("a letter between digits") << "1a2"
+                                             << "" << true;
   }
   void pasteIsFiltered() {
     QFETCH(QString, clipboard);
     QFETCH(QString, inserted);
-    QCOMPARE(MasterBusParameters::PasteNumber(clipboard), inserted);
+    QFETCH(bool, told);
     PropertyDPMaster& d = OpenUserDefined();
+    fx->boxes->shown.clear();
     QApplication::clipboard()->setText(clipboard);
     d.txtGap->setFocus();
     d.txtGap->clear();
     QTest::keyClick(d.txtGap, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(d.txtGap->text(), inserted);
     QCOMPARE(QApplication::clipboard()->text(), clipboard);
+    QCOMPARE(fx->boxes->shown.size(), told ? 1 : 0);
+    if (told) QCOMPARE(fx->boxes->shown[0].text, LngText("/Error/ErrorOnlyNumerical"));
+    // Shift+Insert after what the box holds: the same.
+    fx->boxes->shown.clear();
+    d.txtTsdrMax->setFocus();
+    d.txtTsdrMax->setText(QStringLiteral("150"));
+    d.txtTsdrMax->end(false);
+    QTest::keyClick(d.txtTsdrMax, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(d.txtTsdrMax->text(), QStringLiteral("150") + inserted);
+    QCOMPARE(fx->boxes->shown.size(), told ? 1 : 0);
     d.cmdCancel->click();
   }
 

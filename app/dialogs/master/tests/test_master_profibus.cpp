@@ -99,12 +99,19 @@ class MasterProfibusTest : public QObject {
     MasterDialogFixture::AddMasterSystem(1, 3, {});
     PropertyDPMaster& d = fx->Open(1, 3);
     d.PropertiesDPMasterTab->setCurrentIndex(2);
+    // The box shows the address the list has selected from the start.
+    QCOMPARE(d.txtBusAddr->text(), QStringLiteral("3"));
     d.txtBusAddr->setFocus();
+    d.txtBusAddr->selectAll();
     QTest::keyClicks(d.txtBusAddr, typed);
     QTest::keyClick(d.txtBusAddr, Qt::Key_Return);
-    QVERIFY(d.txtBusAddr->text().isEmpty());
+    // The box names the address chosen, as the slave dialog's does.
+    QCOMPARE(d.txtBusAddr->text(), QString::number(address));
     QCOMPARE(d.ProfibusPage().AddressAt(d.lstMasterAddr->currentRow()), address);
     QVERIFY(fx->boxes->shown.isEmpty());
+    // A click in the list: the box follows.
+    d.lstMasterAddr->setCurrentRow(RowOf(d, 12));
+    QCOMPARE(d.txtBusAddr->text(), QStringLiteral("12"));
     d.cmdCancel->click();
   }
 
