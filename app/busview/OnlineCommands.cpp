@@ -262,8 +262,8 @@ void OnlineCommands::MenuTargetSystemScanNetwork_Click() {
   // Starting the module would send the project's master record: not while
   // the master system breaks a rule. The scan opens all the same, on the
   // module as it is: what it finds on the bus helps to mend the project.
-  const QString marked = state >= 1 ? QString()
-                                    : MarkedRefusalText(core, view_.PBNo(), QStringLiteral("/Error/ErrScanMarked"));
+  const QString marked =
+      state >= 1 ? QString() : MarkedRefusalText(core, view_.PBNo(), QStringLiteral("/Error/ErrScanMarked"));
   if (!marked.isEmpty()) {
     QString title = LngText("/ScanNetwork");
     title.remove(QLatin1Char('@'));

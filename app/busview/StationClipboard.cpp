@@ -401,14 +401,14 @@ void StationClipboard::PasteRefused(int32_t rc, int32_t address) {
     name = source.MarkedName();
     const StationPicture* picture = source.host_.Picture(source.Mark());
     if (source.view_.CutNodeGlyph && picture != nullptr && picture->tag)
-      back = Paragraph() + LngText("/Error/ErrPasteStationBack")
-                               .arg(QString::number(picture->tag->address),
-                                    BusTitle(source.view_, source.host_.Window()));
+      back =
+          Paragraph() + LngText("/Error/ErrPasteStationBack")
+                            .arg(QString::number(picture->tag->address), BusTitle(source.view_, source.host_.Window()));
     break;
   }
   // The engine's reason names the rule the station breaks, or what it lacks.
-  const QString head = LngText("/Error/ErrPasteStation")
-                           .arg(name, QString::number(address), BusTitle(view_, host_.Window()));
+  const QString head =
+      LngText("/Error/ErrPasteStation").arg(name, QString::number(address), BusTitle(view_, host_.Window()));
   MsgBox(ErrorDef_WithEngineReason(head) + Paragraph() + LngText("/Error/ErrPasteStationMend") + back,
          MsgExclamation + MsgOkOnly, ErrorTitle());
 }

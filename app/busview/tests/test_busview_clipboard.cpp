@@ -11,10 +11,10 @@
 #include "busview/StationRecords.h"
 #include "project/OpenProject.h"
 #include "project/ProjectLoading.h"
-#include "services/PbCoreMarks.h"
-#include "services/WindowRegistry.h"
 #include "services/AppGlobals.h"
 #include "services/MessageBoxes.h"
+#include "services/PbCoreMarks.h"
+#include "services/WindowRegistry.h"
 
 namespace {
 
@@ -99,7 +99,8 @@ class BusViewClipboardTest : public QObject {
   // after a cut is the engine's last slave of its master system.
   static QString SortedSnapshot(const BusViewForm& view) {
     QStringList addresses = EngineAddresses(view.PBNo()).split(QLatin1Char('@'));
-    std::sort(addresses.begin(), addresses.end(), [](const QString& x, const QString& y) { return x.toInt() < y.toInt(); });
+    std::sort(addresses.begin(), addresses.end(),
+              [](const QString& x, const QString& y) { return x.toInt() < y.toInt(); });
     return addresses.join(QLatin1Char('@')) + Snapshot(view).mid(EngineAddresses(view.PBNo()).size());
   }
 
@@ -409,7 +410,9 @@ class BusViewClipboardTest : public QObject {
     QCOMPARE(Boxes().shown.size(), 1);
     if (refusal == QLatin1String("engine")) {
       const QString text = Boxes().shown[0].text;
-      QVERIFY2(text.startsWith(Text("/Error/ErrPasteStation").arg(name, QStringLiteral("3"), BusTitle(b->PartsForTests(), *b))), qPrintable(text));
+      QVERIFY2(text.startsWith(
+                   Text("/Error/ErrPasteStation").arg(name, QStringLiteral("3"), BusTitle(b->PartsForTests(), *b))),
+               qPrintable(text));
       QVERIFY(text.contains(Text("/Error/ErrPasteStationMend")));
       QVERIFY(text.endsWith(
           Text("/Error/ErrPasteStationBack").arg(QString::number(address), BusTitle(a->PartsForTests(), *a))));
@@ -468,9 +471,8 @@ class BusViewClipboardTest : public QObject {
 
   // Line1.xml, its catalog folder the demo catalog: station 5 of "Line A"
   // is marked. Cut with its popup and pasted with the canvas's popup, it
-  // stands again with its mark; pasted into "Line B", whose master has no
-  // GSD file, it is taken there or, refused, back at 5 in "Line A" with the
-  // reason: never lost.
+  // stands again with its mark; pasted into "Line B", which refuses it, it
+  // is back at 5 in "Line A", and the message names it, the target and why.
   void aMarkedStationCutAndPastedIsNeverLost() {
     const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/Line1/Line1.xml");
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
@@ -531,19 +533,17 @@ class BusViewClipboardTest : public QObject {
     lineB->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
     lineB->NodeGlyph_GotFocus(1);
     NamedMenuItem(lineB, QStringLiteral("ProfibusPicPopUpPaste"))->trigger();
-    const bool tookIt = EngineAddresses(2).split(QLatin1Char('@')).size() > 2;
-    if (tookIt) {
-      QCOMPARE(stationFive(), int16_t(0));
-      QVERIFY(Boxes().shown.isEmpty());
-    } else {
-      QCOMPARE(Boxes().shown.size(), 1);
-      const QString text = Boxes().shown[0].text;
-      QVERIFY2(text.startsWith(Text("/Error/ErrPasteStation").arg(QStringLiteral("IO station 5"), QStringLiteral("3"), QStringLiteral("Line B"))), qPrintable(text));
-      QVERIFY(text.contains(QStringLiteral("Line B")));
-      QVERIFY(text.endsWith(Text("/Error/ErrPasteStationBack").arg(QStringLiteral("5"), QStringLiteral("Line A"))));
-      QVERIFY(stationFive() != 0);
-      QCOMPARE(marksOfFive(), marked);
-    }
+    // Line B has no room in its master's memory for the station.
+    QCOMPARE(EngineAddresses(2), QStringLiteral("2@9"));
+    QCOMPARE(Boxes().shown.size(), 1);
+    const QString text = Boxes().shown[0].text;
+    QVERIFY2(text.startsWith(Text("/Error/ErrPasteStation")
+                                 .arg(QStringLiteral("IO station 5"), QStringLiteral("3"), QStringLiteral("Line B"))),
+             qPrintable(text));
+    QVERIFY(!text.contains(Text("/Error/ErrAddSlaveModule")));
+    QVERIFY(text.endsWith(Text("/Error/ErrPasteStationBack").arg(QStringLiteral("5"), QStringLiteral("Line A"))));
+    QVERIFY(stationFive() != 0);
+    QCOMPARE(marksOfFive(), marked);
   }
 
   void noFreeAddressIsFoundBelowAHotStandbyMaster() {

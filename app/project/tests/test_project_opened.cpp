@@ -5,10 +5,10 @@
 
 #include "BusViewFixture.h"
 #include "BusViewTestHelpers.h"
-#include "services/FileDialogs.h"
-#include "services/PbCoreMarks.h"
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
+#include "services/FileDialogs.h"
+#include "services/PbCoreMarks.h"
 
 namespace {
 
@@ -210,8 +210,7 @@ class ProjectOpenedTest : public QObject {
       return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     QVERIFY(bytes.contains("<GSDPathName Value=\"/catalog\"/>"));
-    bytes.replace("<GSDPathName Value=\"/catalog\"/>",
-                  "<GSDPathName Value=\"" + fx_->main->GSDPath.toUtf8() + "\"/>");
+    bytes.replace("<GSDPathName Value=\"/catalog\"/>", "<GSDPathName Value=\"" + fx_->main->GSDPath.toUtf8() + "\"/>");
     {
       QFile file(path);
       QVERIFY(file.open(QIODevice::WriteOnly));
