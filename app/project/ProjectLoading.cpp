@@ -15,7 +15,6 @@
 #include "pbcore.h"
 #include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
-#include "project/ProjectFileCharacters.h"
 #include "project/ProjectHost.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -114,8 +113,8 @@ QStringList EngineLoadNotes() {
   return notes;
 }
 
-void ShowLoadNotes(const QStringList& programNotes) {
-  const QStringList notes = EngineLoadNotes() + programNotes;
+void ShowLoadNotes() {
+  const QStringList notes = EngineLoadNotes();
   if (!notes.isEmpty() && InfoWindow()) InfoWindow()(notes);
 }
 
@@ -248,9 +247,6 @@ class ProjectLoader {
       result_ = 2;
       return Step::Finish;
     }
-    // Said before anything is saved: a save writes the "?" the engine read
-    // for them.
-    lostTexts_ = TextsBeyondLatin1(path_);
     return BuildViews();
   }
 
@@ -293,7 +289,7 @@ class ProjectLoader {
     host_.ProjectFileLoaded();
     screen_.Unlock();
     screen_.Pointer(false);
-    ShowLoadNotes(result_ == 0 ? lostTexts_ : QStringList());
+    ShowLoadNotes();
   }
 
   Step Fatal() {
@@ -307,7 +303,6 @@ class ProjectLoader {
   LoadScreen screen_;
   StationTypeTexts typeTexts_;
   QString former_;
-  QStringList lostTexts_;
   int16_t result_ = 0;
 };
 

@@ -818,8 +818,9 @@ class ProjectWorkflowTest : public QObject {
   }
 
   // A file that holds characters the engine cannot keep names each text
-  // concerned in the load notes, as the file holds it and as it reads now;
-  // Latin-1 texts and the engine's own marks of control characters do not.
+  // concerned once in the load notes, by its master system and station, as it
+  // reads now; Latin-1 texts and the engine's own marks of control characters
+  // do not.
   void textsBeyondLatin1AreNamedInTheLoadNotes() {
     const QString path = SavedPlant();
     QVERIFY(!path.isEmpty());
@@ -847,13 +848,16 @@ class ProjectWorkflowTest : public QObject {
     TheOpenProject().Opening(path);
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
     QCOMPARE(f_->loadNotes.size(), 1);
-    const QString note = LngText("/LoadInfo/TextBeyondLatin1");
-    const QString master = LngText("/Master") + QStringLiteral(" 2");
-    QCOMPARE(f_->loadNotes[0], (QStringList{note.arg(master, QStringLiteral("Linie Ä 北"), QStringLiteral("Linie Ä ?")),
-                                            note.arg(master, longComment.left(80) + QChar(0x2026),
-                                                     QStringLiteral("Ä").repeated(80) + QChar(0x2026)),
-                                            note.arg(LngText("/Slave") + QStringLiteral(" 10"),
-                                                     QStringLiteral("Motor 日本😀"), QStringLiteral("Motor ???"))}));
+    const QStringList& notes = f_->loadNotes[0];
+    const QString lost = QStringLiteral(" holds characters outside Latin-1");
+    QCOMPARE(notes.filter(lost).size(), 3);
+    const auto noteOf = [&](const QString& place, const QString& read) {
+      return notes.filter(place).filter(lost).filter(QStringLiteral("\"") + read).size();
+    };
+    QCOMPARE(noteOf(QStringLiteral("master system 1 (BusNo 0), master: PB_Name"), QStringLiteral("Linie Ä ?")), 1);
+    QCOMPARE(noteOf(QStringLiteral("master system 1 (BusNo 0), master: Comment"), QStringLiteral("Ä").repeated(40)),
+             1);
+    QCOMPARE(noteOf(QStringLiteral("station 10: Name"), QStringLiteral("Motor ???")), 1);
     // As the engine holds them.
     PbCore& core = PbCore::Instance();
     QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBTITEL, PBCORE_PROPERTY_GET, QString()), 1);
