@@ -474,7 +474,7 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetFirstMark, (int32_t pbNo, int32_t* station, int32_
                       if (pbNo < 1 || pbNo > pb::kMasterSlotCount) return -20;
                       pb::Engine& engine = GetEngine();
                       pb::ProjectState& project = engine.project;
-                      project.MarkWalkMarks = pb::MasterSystemRuleBreaks(engine, static_cast<size_t>(pbNo - 1));
+                      project.MarkWalkMarks = pb::MasterSystemMarks(engine, static_cast<size_t>(pbNo - 1));
                       project.MarkWalkPos = 0;
                       if (project.MarkWalkMarks.empty()) return 0;
                       pb::PutMark(project.MarkWalkMarks[0], station, moduleNo, text);

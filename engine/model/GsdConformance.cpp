@@ -78,26 +78,34 @@ bool Structured(const ModuleRecord& definition) {
   return !definition.m_ExtUserPrmDataConst.empty() || !definition.ExtUserPrmDataObjectRef.empty();
 }
 
-// How the file gives the bytes `definition` holds, for a reason.
+// How the file gives the bytes `definition` holds, for a reason, with the
+// keywords that give them in parentheses.
 std::string LengthSource(const GsdLibraryEntry& entry, const ModuleRecord* definition, const ParameterPlace& place) {
-  if (definition == nullptr) return "a free slot sends none";
+  if (definition == nullptr) return "a free slot sends none (m_FinalUserPrmData)";
   const size_t count = definition->m_FinalUserPrmData.size();
   const std::string bytes = count == 0 ? std::string("none") : std::to_string(count);
   if (place.module != 0)
-    return "its Module definition in " + entry.FileName + " gives " + bytes +
-           " (Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)";
+    return "its module definition in " + entry.FileName + " gives " + bytes +
+           " (m_FinalUserPrmData; Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)";
   std::string keywords = "User_Prm_Data_Len";
   if (Structured(*definition))
     keywords = "Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref";
   else if (definition->m_ExtUserPrmData.empty() && entry.DPV1_SLAVE == 1 && count == 3)
     keywords = "the three status bytes of DPV1_Slave 1";
-  return "the GSD file " + entry.FileName + " gives the station " + bytes + " (" + keywords + ")";
+  return "the GSD file " + entry.FileName + " gives the station " + bytes + " (m_FinalUserPrmData; " + keywords + ")";
 }
 
+// The station, or its module as the module list shows it.
 std::string Where(const ParameterPlace& place, const ModuleRecord& module) {
   if (place.module == 0) return StationText(place.station);
-  const std::string text = StationText(place.station) + ", module " + std::to_string(place.module);
-  return module.IsEmpty() ? text + " (a free slot)" : text + " \"" + ValueAsGiven(module.Name) + "\"";
+  return StationText(place.station) + ", " + SlotText(place.module, module);
+}
+
+// A parameter of the file as the parameter list names it.
+std::string ParameterName(const GsdLibraryEntry& entry, int32_t reference) {
+  const ExtUserPrmData* def = entry.FindExtUserPrmData(static_cast<uint32_t>(reference));
+  return def == nullptr ? "parameter " + std::to_string(reference) + " of the file"
+                        : "\"" + ValueAsGiven(def->Name) + "\"";
 }
 
 // The value a structured parameter holds, as its type reads the 32-bit pattern.
@@ -106,18 +114,19 @@ int64_t ValueOf(const ExtUserPrmData& def, int32_t stored) {
 }
 
 // The first place where the module's structured parameters part from its
-// definition's (reference and byte of each, in order); empty when they agree.
-std::string LayoutDifference(const ModuleRecord& definition, const ModuleRecord& module) {
+// definition's (the parameter and its byte, in order); empty when they agree.
+// Bytes are counted from 1, as the parameter bytes are listed.
+std::string LayoutDifference(const GsdLibraryEntry& entry, const ModuleRecord& definition, const ModuleRecord& module) {
   const auto& want = definition.ExtUserPrmDataObjectRef;
   const auto& have = module.ExtUserPrmDataObjectRef;
-  const auto text = [](const ExtUserPrmDataValue& v) {
-    return "ExtUserPrmData " + std::to_string(v.m_ExtUserPrmDataRef) + " at byte " +
-           std::to_string(v.m_ExtUserPrmDataOffset);
+  const auto text = [&](const ExtUserPrmDataValue& v) {
+    return ParameterName(entry, v.m_ExtUserPrmDataRef) + " at parameter byte " +
+           std::to_string(int64_t{v.m_ExtUserPrmDataOffset} + 1);
   };
   for (size_t i = 0; i < want.size() && i < have.size(); ++i)
     if (want[i].m_ExtUserPrmDataRef != have[i].m_ExtUserPrmDataRef ||
         want[i].m_ExtUserPrmDataOffset != have[i].m_ExtUserPrmDataOffset)
-      return "parameter " + std::to_string(i + 1) + " is " + text(have[i]) + " where the file has " + text(want[i]);
+      return "parameter " + std::to_string(i + 1) + " is " + text(have[i]) + ", where the file has " + text(want[i]);
   if (want.size() != have.size())
     return std::to_string(have.size()) + " parameters where the file has " + std::to_string(want.size());
   return {};
@@ -154,8 +163,8 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
   const size_t expected = definition ? definition->m_FinalUserPrmData.size() : 0;
   const bool lengthHolds = bytes.size() == expected;
   if (!lengthHolds)
-    add("gsd-prm-length", where + ": m_FinalUserPrmData holds " + ByteCount(bytes.size()) + " where " +
-                              LengthSource(entry, definition, place));
+    add("gsd-prm-length",
+        where + ": holds " + ByteCount(bytes.size()) + " where " + LengthSource(entry, definition, place));
 
   // Each structured value: its definition, then its range, list or texts.
   // The bytes agree with a value that passes both.
@@ -169,15 +178,18 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
     if (def == nullptr) {
       referencesKnown = false;
       add("gsd-prm-ref-" + std::to_string(i + 1),
-          parameter + ": m_ExtUserPrmDataRef " + std::to_string(value.m_ExtUserPrmDataRef) + ": the GSD file " +
-              entry.FileName + " has no ExtUserPrmData " + std::to_string(value.m_ExtUserPrmDataRef));
+          parameter + ": the GSD file " + entry.FileName + " defines no parameter " +
+              std::to_string(value.m_ExtUserPrmDataRef) + " (m_ExtUserPrmDataRef " +
+              std::to_string(value.m_ExtUserPrmDataRef) + "; ExtUserPrmData)");
       continue;
     }
     int32_t stored = 0;
     if (const std::string why = UserPrmValueRefusal(*def, entry.FindPrmText(def->PrmTextRef),
                                                     static_cast<double>(ValueOf(*def, value.Value)), stored);
         !why.empty()) {
-      add("gsd-prm-value-" + std::to_string(i + 1), parameter + ": Value: " + why + " (ExtUserPrmData " +
+      // The refusal begins `parameter "<name>": `, as the parameter list names it.
+      const std::string named = why.starts_with("parameter ") ? why.substr(std::string("parameter ").size()) : why;
+      add("gsd-prm-value-" + std::to_string(i + 1), parameter + " " + named + " (Value; ExtUserPrmData " +
                                                         std::to_string(value.m_ExtUserPrmDataRef) + " of " +
                                                         entry.FileName + ")");
       continue;
@@ -198,9 +210,9 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
   }
 
   if (definition != nullptr && referencesKnown)
-    if (const std::string difference = LayoutDifference(*definition, module); !difference.empty())
-      add("gsd-prm-layout", where + ": ExtUserPrmDataObjectRef: " + difference + " (Ext_User_Prm_Data_Ref of " +
-                                entry.FileName + ")");
+    if (const std::string difference = LayoutDifference(entry, *definition, module); !difference.empty())
+      add("gsd-prm-layout", where + ": the parameters do not lie where the GSD file " + entry.FileName +
+                                " puts them: " + difference + " (ExtUserPrmDataObjectRef; Ext_User_Prm_Data_Ref)");
   if (!lengthHolds) return;
 
   // The bits no value of the file's definition is written into hold the
@@ -216,9 +228,10 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
       const auto bits = static_cast<uint8_t>(constant[i] & ~statusBits[i]);
       const uint8_t given = definition->m_FinalUserPrmData[i];
       if (((bytes[i] ^ given) & bits) == 0) continue;
-      add("gsd-prm-const", where + ": m_FinalUserPrmData byte " + std::to_string(i) + " is " + Hex(bytes[i]) +
-                               ", where its constant bits " + Hex(bits) + " are " + Hex(given & bits) +
-                               " (Ext_User_Prm_Data_Const of " + entry.FileName + ")");
+      add("gsd-prm-const", where + ": a constant bit of parameter byte " + std::to_string(i + 1) +
+                               " is changed: the byte is " + Hex(bytes[i]) + ", where the GSD file " + entry.FileName +
+                               " fixes its bits " + Hex(bits) + " to " + Hex(given & bits) +
+                               " (m_FinalUserPrmData; Ext_User_Prm_Data_Const)");
       break;
     }
   }
@@ -234,10 +247,10 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
     if (def == nullptr || WritesInto(*def, values[i].m_ExtUserPrmDataOffset, statusBits)) continue;
     const int32_t held = read.ExtUserPrmDataObjectRef[i].Value;
     if (held == values[i].Value) continue;
-    add("gsd-prm-final", where + ": m_FinalUserPrmData holds " + std::to_string(ValueOf(*def, held)) +
+    add("gsd-prm-final", where + ": the parameter bytes hold " + std::to_string(ValueOf(*def, held)) +
                              " for parameter " + std::to_string(i + 1) + " \"" + ValueAsGiven(def->Name) +
-                             "\", whose Value is " + std::to_string(ValueOf(*def, values[i].Value)) + " (bytes " +
-                             HexList(bytes) + ")");
+                             "\", whose value is " + std::to_string(ValueOf(*def, values[i].Value)) +
+                             " (m_FinalUserPrmData " + HexList(bytes) + "; Value)");
     break;
   }
 }
@@ -250,8 +263,7 @@ void AppendGsdConformanceBreaks(ModelEngine& /*engine*/, size_t slot, const Slav
   for (size_t i = 0; i < slave.Modules.size(); ++i) {
     const ModuleRecord& module = slave.Modules[i];
     place.module = static_cast<int32_t>(i + 1);
-    const std::string where = StationText(station) + ", module " + std::to_string(i + 1) + " \"" +
-                              ValueAsGiven(module.Name) + "\"";
+    const std::string where = StationText(station) + ", " + SlotText(place.module, module);
     const auto add = [&](std::string rule, int32_t code, std::string reason) {
       out.push_back({place.slot, station, place.module, std::move(rule), code, std::move(reason)});
     };
@@ -264,7 +276,8 @@ void AppendGsdConformanceBreaks(ModelEngine& /*engine*/, size_t slot, const Slav
     // is configured with fewer identifiers than its module list shows.
     const bool cfgEmpty = !module.Name.empty() && module.CfgData.empty();
     if (cfgEmpty)
-      add("cfg", PBCORE_ERR_GENERAL, where + ": CfgData is empty: a module sends at least one configuration byte");
+      add("cfg", PBCORE_ERR_GENERAL,
+          where + ": the module has no configuration bytes, where a module sends at least one (CfgData)");
     const ModuleRecord* definition = ModuleDefinitionOf(entry, module);
     if (definition == nullptr) {
       add("gsd-module", PBCORE_ERR_MODULE_LIMITS,
@@ -273,8 +286,9 @@ void AppendGsdConformanceBreaks(ModelEngine& /*engine*/, size_t slot, const Slav
     }
     if (!cfgEmpty && definition->CfgData != module.CfgData)
       add("gsd-cfg", PBCORE_ERR_MODULE_LIMITS,
-          where + ": CfgData " + HexList(module.CfgData) + " differs from " + HexList(definition->CfgData) +
-              ", the configuration bytes of its Module definition in " + entry.FileName);
+          where + ": its configuration bytes " + HexList(module.CfgData) + " differ from " +
+              HexList(definition->CfgData) + ", those its module definition in " + entry.FileName +
+              " gives (CfgData; Module)");
     AppendParameterBreaks(entry, definition, module, place, out);
   }
 }

@@ -31,12 +31,20 @@ std::string StationText(int32_t station) {
   return station == kMasterStation ? std::string("master") : "station " + std::to_string(station);
 }
 
+std::string SlotText(int32_t moduleNo, const ModuleRecord& module) {
+  const std::string slot = "slot " + std::to_string(moduleNo - 1);
+  return module.IsEmpty() ? "free " + slot : slot + " \"" + ValueAsGiven(module.Name) + "\"";
+}
+
 namespace {
 
+// A rate as the master dialog's list of rates names it, so that the user
+// finds it there.
 std::string RateText(uint32_t code) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g kbit/s", BaudRateTable[code].kbits);
-  return text;
+  static constexpr std::array<const char*, 12> kListed = {
+      "9,6 kBit/sec",  "19,2 kBit/sec", "93,75 kBit/sec", "187,5 kBit/sec", "500 kBit/sec",   "",
+      "1500 kBit/sec", "3000 kBit/sec", "6000 kBit/sec",  "12000 kBit/sec", "31,25 kBit/sec", "45,45 kBit/sec"};
+  return code < kListed.size() ? kListed[code] : std::string();
 }
 
 // As the file writes a mask: eight digits, bit 7 first.
@@ -47,8 +55,10 @@ std::string GroupMaskText(uint8_t mask) {
   return text;
 }
 
+// A module as the station's module list shows it: by its slot (the module
+// number less one) and its name.
 std::string ModuleText(int32_t station, size_t number, const ModuleRecord& module) {
-  return StationText(station) + ", module " + std::to_string(number) + " \"" + ValueAsGiven(module.Name) + "\"";
+  return StationText(station) + ", " + SlotText(static_cast<int32_t>(number), module);
 }
 
 // Collects the breaks of one master system, each with its place.
@@ -56,8 +66,9 @@ class Breaks {
  public:
   Breaks(size_t slot, std::vector<RuleBreak>& out) : slot_(static_cast<int32_t>(slot)), out_(out) {}
 
-  void Add(int32_t station, int32_t module, std::string rule, int32_t code, std::string reason) {
+  RuleBreak& Add(int32_t station, int32_t module, std::string rule, int32_t code, std::string reason) {
     out_.push_back({slot_, station, module, std::move(rule), code, std::move(reason)});
+    return out_.back();
   }
 
  private:
@@ -82,17 +93,19 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   if (GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
       entry != nullptr && IsValidBaudCode(b.BaudRate) && !EntrySupportsBaudCode(engine, *entry, b.BaudRate))
     breaks.Add(kMasterStation, 0, "rate", PBCORE_ERR_MASTER_BAUDRATE,
-               "master: mRecord_Data_rate " + std::to_string(b.BaudRate) + ": the master's GSD file " +
-                   entry->FileName + " does not support " + RateText(b.BaudRate));
+               "master: the master's GSD file " + entry->FileName + " does not support the baud rate " +
+                   RateText(b.BaudRate) + " (mRecord_Data_rate " + std::to_string(b.BaudRate) + ")");
   if (const std::string why = BaudCodeRefusal(b.BaudRate); !why.empty())
-    breaks.Add(kMasterStation, 0, "field-mRecord_Data_rate", PBCORE_ERR_GENERAL, "master: mRecord_Data_rate: " + why);
+    breaks.Add(kMasterStation, 0, "field-mRecord_Data_rate", PBCORE_ERR_GENERAL,
+               "master: " + why + " (mRecord_Data_rate)");
   if (const std::string why = ProfileRefusal(master.Profile); !why.empty())
-    breaks.Add(kMasterStation, 0, "field-Profile", PBCORE_ERR_GENERAL, "master: Profile: " + why);
+    breaks.Add(kMasterStation, 0, "field-Profile", PBCORE_ERR_GENERAL, "master: " + why + " (Profile)");
   if (HsaBelowProfileLimit(master, b.HSA)) {
     const bool multi = master.Profile == kProfileMultiMasterDp;
     breaks.Add(kMasterStation, 0, "hsa", PBCORE_ERR_HSA_TOO_LOW,
-               "master: mRecord_HSA " + std::to_string(b.HSA) + " lies below the highest station address " +
-                   std::to_string(multi ? master.BusHSA : master.GetHighestAddress()) + " of the " +
+               "master: the highest station address " + std::to_string(b.HSA) + " (mRecord_HSA) lies below " +
+                   std::to_string(multi ? master.BusHSA : master.GetHighestAddress()) +
+                   ", the highest address of the " +
                    (multi ? "bus, which the MultiMasterDP profile" : "stations, which the DP/FMS profile") +
                    " does not allow");
   }
@@ -100,10 +113,10 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   const auto input = static_cast<int32_t>(master.Adressing_Offset_Inp);
   const auto output = static_cast<int32_t>(master.Adressing_Offset_Outp);
   if (const std::string why = DprOffsetRefusal(true, input, MasterDprLength(masterEntry, master, true)); !why.empty())
-    breaks.Add(kMasterStation, 0, "offset-input", PBCORE_ERR_GENERAL, "master: Adressing_Offset_Inp: " + why);
+    breaks.Add(kMasterStation, 0, "offset-input", PBCORE_ERR_GENERAL, "master: " + why + " (Adressing_Offset_Inp)");
   if (const std::string why = DprOffsetRefusal(false, output, MasterDprLength(masterEntry, master, false));
       !why.empty())
-    breaks.Add(kMasterStation, 0, "offset-output", PBCORE_ERR_GENERAL, "master: Adressing_Offset_Outp: " + why);
+    breaks.Add(kMasterStation, 0, "offset-output", PBCORE_ERR_GENERAL, "master: " + why + " (Adressing_Offset_Outp)");
   // The 32-bit bus times are stored unsigned; the interface answers them signed.
   const std::array<std::pair<const char*, std::pair<size_t, uint32_t>>, 3> times = {{
       {"mRecord_Delta_TTR", {8, b.Delta_TTR}},
@@ -113,19 +126,19 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   for (const auto& [element, field] : times) {
     if (const std::string why = BusParameterRefusal(field.first, field.second); !why.empty())
       breaks.Add(kMasterStation, 0, std::string("field-") + element, PBCORE_ERR_GENERAL,
-                 "master: " + std::string(element) + ": " + why);
+                 "master: " + why + " (" + element + ")");
   }
   if (const std::string why = HotStandbyRefusal(master.HotStandby); !why.empty())
-    breaks.Add(kMasterStation, 0, "field-HotStandby", PBCORE_ERR_GENERAL, "master: HotStandby: " + why);
+    breaks.Add(kMasterStation, 0, "field-HotStandby", PBCORE_ERR_GENERAL, "master: " + why + " (HotStandby)");
 
   // Between master systems.
   const auto& masters = engine.project.Masters;
   if (!master.PB_Name.empty())
     for (size_t j = 0; j < masters.size(); ++j)
       if (j != slot && masters[j].IsUsed() && masters[j].PB_Name == master.PB_Name) {
-        breaks.Add(
-            kMasterStation, 0, "title", PBCORE_ERR_TITLE_USED,
-            "master: PB_Name \"" + ValueAsGiven(master.PB_Name) + "\" is the title of " + MasterSystemText(j) + " too");
+        breaks.Add(kMasterStation, 0, "title", PBCORE_ERR_TITLE_USED,
+                   "master: the bus title \"" + ValueAsGiven(master.PB_Name) + "\" is the title of " +
+                       MasterSystemText(j) + " too (PB_Name)");
         break;
       }
   const auto firstOther = [&](auto&& test) -> std::optional<size_t> {
@@ -136,41 +149,50 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   if (master.HotStandby != 0)
     if (const auto multi = firstOther([](const MasterRecord& m) { return m.Profile == kProfileMultiMasterDp; }))
       breaks.Add(kMasterStation, 0, "hot-standby-bus", PBCORE_ERR_PROFILE_HOT_STANDBY,
-                 "master: HotStandby 1: a hot-standby master cannot run on the MultiMasterDP bus of " +
-                     MasterSystemText(*multi) + " (Profile 2)");
+                 "master: a hot-standby master (HotStandby 1) cannot run on the MultiMasterDP bus (Profile 2) of " +
+                     MasterSystemText(*multi));
   if (master.Profile == kProfileMultiMasterDp)
     if (const auto standby = firstOther([](const MasterRecord& m) { return m.HotStandby != 0; }))
       breaks.Add(kMasterStation, 0, "profile-bus", PBCORE_ERR_PROFILE_HOT_STANDBY,
-                 "master: Profile 2 (MultiMasterDP): the hot-standby master of " + MasterSystemText(*standby) +
-                     " cannot run on a MultiMasterDP bus");
+                 "master: this master's MultiMasterDP profile (Profile 2) puts the hot-standby master of " +
+                     MasterSystemText(*standby) + " on a MultiMasterDP bus, where it cannot run");
 }
 
 // The slave's plain switches (0 or 1) and counts, as the set calls take them.
 void AppendSlaveFieldBreaks(const SlaveRecord& slave, Breaks& breaks) {
   const int32_t station = static_cast<int32_t>(slave.Address);
-  const std::pair<const char*, uint32_t> switches[] = {
-      {"WDogBit", slave.WDogBit},
-      {"Active", slave.Active},
-      {"DPV1_Activated", slave.DPV1_Activated},
-      {"Diagnostic_Alarm_supp", slave.Diagnostic_Alarm_supp},
-      {"Process_Alarm_supp", slave.Process_Alarm_supp},
-      {"Pull_Plug_Alarm_supp", slave.Pull_Plug_Alarm_supp},
-      {"Status_Alarm_supp", slave.Status_Alarm_supp},
-      {"Update_Alarm_supp", slave.Update_Alarm_supp},
-      {"Manufacturer_Specific_Alarm_supp", slave.Manufacturer_Specific_Alarm_supp},
-      {"Extra_Alarm_SAP_SAP51", slave.Extra_Alarm_SAP_SAP51},
-      {"Check_Cfg_Mode_DPV1", slave.Check_Cfg_Mode_DPV1},
+  struct Switch {
+    const char* element;
+    const char* words;  // as the slave dialog names it
+    uint32_t value;
   };
-  for (const auto& [element, value] : switches)
-    if (value > 1)
-      breaks.Add(station, 0, std::string("field-") + element, PBCORE_ERR_GENERAL,
-                 StationText(station) + ": " + element + " " + std::to_string(value) + " is neither 0 nor 1");
+  const Switch switches[] = {
+      {"WDogBit", "the switch \"Watchdog\"", slave.WDogBit},
+      {"Active", "the switch \"Slave activated\"", slave.Active},
+      {"DPV1_Activated", "the switch \"Activate DP-V1\"", slave.DPV1_Activated},
+      {"Diagnostic_Alarm_supp", "the switch \"Diagnostic alarm\"", slave.Diagnostic_Alarm_supp},
+      {"Process_Alarm_supp", "the switch \"Process alarm\"", slave.Process_Alarm_supp},
+      {"Pull_Plug_Alarm_supp", "the switch \"Pull/plug alarm\"", slave.Pull_Plug_Alarm_supp},
+      {"Status_Alarm_supp", "the switch \"Status alarm\"", slave.Status_Alarm_supp},
+      {"Update_Alarm_supp", "the switch \"Update alarm\"", slave.Update_Alarm_supp},
+      {"Manufacturer_Specific_Alarm_supp", "the switch \"Manufacturer-specific alarm\"",
+       slave.Manufacturer_Specific_Alarm_supp},
+      {"Extra_Alarm_SAP_SAP51", "the alarm acknowledgement via SAP 51", slave.Extra_Alarm_SAP_SAP51},
+      {"Check_Cfg_Mode_DPV1", "the configuration data convention", slave.Check_Cfg_Mode_DPV1},
+  };
+  for (const Switch& s : switches)
+    if (s.value > 1)
+      breaks.Add(station, 0, std::string("field-") + s.element, PBCORE_ERR_GENERAL,
+                 StationText(station) + ": " + s.words + " holds " + std::to_string(s.value) + ", neither 0 nor 1 (" +
+                     s.element + ")");
   if (slave.Diag_Update_Delay > static_cast<uint32_t>(kInt32Last))
     breaks.Add(station, 0, "field-Diag_Update_Delay", PBCORE_ERR_GENERAL,
-               StationText(station) + ": " + OutsideRange("Diag_Update_Delay", slave.Diag_Update_Delay, 0, kInt32Last));
+               StationText(station) + ": " +
+                   OutsideRange("the diagnosis update delay", slave.Diag_Update_Delay, 0, kInt32Last) +
+                   " (Diag_Update_Delay)");
   if (const std::string why = AlarmCountRefusal(slave.Alarm_Sequence_Mode_Count); !why.empty())
     breaks.Add(station, 0, "field-Alarm_Sequence_Mode_Count", PBCORE_ERR_GENERAL,
-               StationText(station) + ": Alarm_Sequence_Mode_Count: " + why);
+               StationText(station) + ": " + why + " (Alarm_Sequence_Mode_Count)");
 }
 
 // The alarm counts of the alarm-mode codes the GSD file allows, for a reason.
@@ -200,9 +222,9 @@ void AppendDpv1Breaks(const SlaveRecord& slave, const GsdLibraryEntry& entry, Br
     const AlarmModeRange range = AllowedAlarmModes(entry);
     if (values[0] < range.lowest || values[0] > range.highest) {
       breaks.Add(station, 0, "dpv1-alarms", PBCORE_ERR_GENERAL,
-                 StationText(station) + ": Alarm_Sequence_Mode_Count " +
-                     std::to_string(slave.Alarm_Sequence_Mode_Count) + ": the GSD file " + entry.FileName + " allows " +
-                     AllowedAlarmCountsText(entry) + " (its Alarm_Sequence_Mode_Count " +
+                 StationText(station) + ": the alarm count " + std::to_string(slave.Alarm_Sequence_Mode_Count) +
+                     " is not one the GSD file " + entry.FileName + " allows: " + AllowedAlarmCountsText(entry) +
+                     " (Alarm_Sequence_Mode_Count; the file's Alarm_Sequence_Mode_Count " +
                      std::to_string(entry.ALARM_SEQUENCE_MODE_COUNT) + ")");
       return;
     }
@@ -218,18 +240,62 @@ void AppendModuleSlotBreaks(const SlaveRecord& slave, const GsdLibraryEntry& ent
                                      [](const ModuleRecord& module) { return !module.IsEmpty(); });
     if (count > 1) {
       breaks.Add(station, 0, "compact", PBCORE_ERR_MODULE_LIMITS,
-                 StationText(station) + ": " + std::to_string(count) + " Module elements: " + entry.FileName +
-                     " is a compact station of one module (Modular_Station 0)");
+                 StationText(station) + ": holds " + std::to_string(count) + " modules, where the GSD file " +
+                     entry.FileName + " describes a compact station of one module (Modular_Station 0)");
       return;
     }
   }
   for (size_t i = 0; i < slave.Modules.size(); ++i) {
     const ModuleRecord& module = slave.Modules[i];
     if (module.IsEmpty()) continue;
-    // The refusal begins "module "<name>" in slot <n>: ..."; the mark names the module's number too.
-    if (std::string why = ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name); !why.empty())
+    // The refusal begins `module "<name>" in slot <n>: `; the mark's place
+    // names the module so already.
+    if (std::string why = ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name); !why.empty()) {
+      const size_t colon = why.find(": ", std::string("module \"").size() + ValueAsGiven(module.Name).size());
       breaks.Add(station, static_cast<int32_t>(i + 1), "slot", PBCORE_ERR_MODULE_LIMITS,
-                 StationText(station) + ", module " + std::to_string(i + 1) + why.substr(std::string("module").size()));
+                 ModuleText(station, i + 1, module) + (colon == std::string::npos ? ": " + why : why.substr(colon)));
+    }
+  }
+}
+
+// A length rule the station breaks (CheckModuleByteLimits's answer `code`):
+// the station's mark, and a mark on each module that carries bytes of the
+// kind counted, so that the module list shows where they lie.
+void AppendLengthBreak(const SlaveRecord& slave, const GsdLibraryEntry& entry, int64_t inputs, int64_t outputs,
+                       int32_t code, Breaks& breaks) {
+  const int32_t station = static_cast<int32_t>(slave.Address);
+  struct Length {
+    const char* bytes;
+    const char* keyword;
+    int64_t total;
+    int64_t limit;
+    int64_t (*share)(const ModuleRecord&);
+  };
+  Length length{"input and output bytes", "Max_Data_Len", inputs + outputs, entry.MAX_DATA_LEN,
+                [](const ModuleRecord& m) { return int64_t{m.InputBytes} + int64_t{m.OutputBytes}; }};
+  if (code == PBCORE_ERR_USER_PRM_TOO_LONG)
+    length = {"parameter bytes", "Max_User_Prm_Data_Len", static_cast<int64_t>(SlaveParameterBytes(slave)),
+              entry.MAX_USER_PRM_DATA_LEN,
+              [](const ModuleRecord& m) { return static_cast<int64_t>(ModuleParameterBytes(m)); }};
+  else if (entry.MAX_INPUT_LEN != 0 && inputs > entry.MAX_INPUT_LEN)
+    length = {"input bytes", "Max_Input_Len", inputs, entry.MAX_INPUT_LEN,
+              [](const ModuleRecord& m) { return int64_t{m.InputBytes}; }};
+  else if (entry.MAX_OUTPUT_LEN != 0 && outputs > entry.MAX_OUTPUT_LEN)
+    length = {"output bytes", "Max_Output_Len", outputs, entry.MAX_OUTPUT_LEN,
+              [](const ModuleRecord& m) { return int64_t{m.OutputBytes}; }};
+  const std::string limit = "more than the " + std::to_string(length.limit) + " that the GSD file " + entry.FileName +
+                            " allows (" + length.keyword + ")";
+  const std::string carried = code == PBCORE_ERR_USER_PRM_TOO_LONG
+                                  ? "the station and its modules send " + std::to_string(length.total) + " "
+                                  : "its modules carry " + std::to_string(length.total) + " ";
+  RuleBreak& broken = breaks.Add(station, 0, code == PBCORE_ERR_USER_PRM_TOO_LONG ? "prm-bytes" : "io-bytes", code,
+                                 StationText(station) + ": " + carried + length.bytes + ", " + limit);
+  for (size_t i = 0; i < slave.Modules.size(); ++i) {
+    const int64_t share = length.share(slave.Modules[i]);
+    if (share == 0) continue;
+    broken.moduleMarks.push_back({static_cast<int32_t>(i + 1),
+                                  ModuleText(station, i + 1, slave.Modules[i]) + ": carries " + std::to_string(share) +
+                                      " of the " + std::to_string(length.total) + " " + length.bytes + ", " + limit});
   }
 }
 
@@ -241,8 +307,8 @@ void AppendTagBreaks(int32_t station, size_t number, const ModuleRecord& module,
         breaks.Add(station, static_cast<int32_t>(number), std::string("tag-") + kind + "-" + std::to_string(i + 1),
                    PBCORE_ERR_OUTSIDE_IO_DATA,
                    ModuleText(station, number, module) + ", " + kind + " tag " + std::to_string(i + 1) + " \"" +
-                       ValueAsGiven(tag.Name) + "\": StartPos " + std::to_string(tag.StartPos) + ", EndPos " +
-                       std::to_string(tag.EndPos) + ": " + why);
+                       ValueAsGiven(tag.Name) + "\": " + why + " (StartPos " + std::to_string(tag.StartPos) +
+                       ", EndPos " + std::to_string(tag.EndPos) + ")");
     }
   };
   tags(module.m_InputTagList, 0, "input");
@@ -281,7 +347,8 @@ void AppendDprBreaks(const MasterRecord& master, const std::vector<size_t>& orde
       return "bytes " + std::to_string(r.first) + (r.count > 1 ? ".." + std::to_string(r.first + r.count - 1) : "");
     };
     const auto owner = [&](const Range& r) {
-      return "station " + std::to_string(master.Slaves[r.slave].Address) + ", module " + std::to_string(r.module + 1);
+      const SlaveRecord& slave = master.Slaves[r.slave];
+      return ModuleText(static_cast<int32_t>(slave.Address), r.module + 1, slave.Modules[r.module]);
     };
     // One reason per module and direction: the first found, in address order.
     std::vector<std::string> why(ranges.size());
@@ -313,8 +380,8 @@ void AppendDprBreaks(const MasterRecord& master, const std::vector<size_t>& orde
       const SlaveRecord& slave = master.Slaves[r.slave];
       const auto station = static_cast<int32_t>(slave.Address);
       breaks.Add(station, static_cast<int32_t>(r.module + 1), rule, PBCORE_ERR_DPR_ADDRESS_TAKEN,
-                 ModuleText(station, r.module + 1, slave.Modules[r.module]) + ": " + element + " " +
-                     std::to_string(r.first) + ": " + why[i]);
+                 ModuleText(station, r.module + 1, slave.Modules[r.module]) + ": " + why[i] + " (" + element + " " +
+                     std::to_string(r.first) + ")");
     }
   }
 }
@@ -339,14 +406,15 @@ void AppendSlaveRuleBreaks(ModelEngine& engine, size_t slot, const MasterRecord&
   const uint32_t code = master.Block.BaudRate;
   if (IsValidBaudCode(code) && !EntrySupportsBaudCode(engine, entry, code))
     breaks.Add(station, 0, "rate", PBCORE_ERR_SLAVE_BAUDRATE,
-               StationText(station) + ": the station's GSD file " + entry.FileName + " does not support " +
-                   RateText(code) + ", the master's mRecord_Data_rate " + std::to_string(code));
+               StationText(station) + ": the station's GSD file " + entry.FileName +
+                   " does not support the baud rate " + RateText(code) + " of the master (mRecord_Data_rate " +
+                   std::to_string(code) + ")");
   if (const std::string why =
           GroupMembershipRefusal(entry.ModeFlags, master.Block.GroupSync, master.Block.GroupFreeze, slave.Group_Ident);
       !why.empty())
     breaks.Add(station, 0, "group", PBCORE_ERR_GROUP_NOT_SUPPORTED,
-               StationText(station) + ": Group_Ident " + GroupMaskText(slave.Group_Ident) + ": " + why + " (" +
-                   entry.FileName + ")");
+               StationText(station) + ": " + why + " (" + entry.FileName + "; Group_Ident " +
+                   GroupMaskText(slave.Group_Ident) + ")");
   AppendSlaveFieldBreaks(slave, breaks);
   AppendDpv1Breaks(slave, entry, breaks);
 
@@ -359,9 +427,7 @@ void AppendSlaveRuleBreaks(ModelEngine& engine, size_t slot, const MasterRecord&
   std::string why;
   const int32_t limits =
       CheckModuleByteLimits(entry, inputs, outputs, static_cast<int64_t>(SlaveParameterBytes(slave)), why);
-  if (limits != 1)
-    breaks.Add(station, 0, limits == PBCORE_ERR_USER_PRM_TOO_LONG ? "prm-bytes" : "io-bytes", limits,
-               StationText(station) + ": " + why + " (" + entry.FileName + ")");
+  if (limits != 1) AppendLengthBreak(slave, entry, inputs, outputs, limits, breaks);
   AppendModuleSlotBreaks(slave, entry, breaks);
   AppendGsdConformanceBreaks(engine, slot, slave, entry, out);
   for (size_t i = 0; i < slave.Modules.size(); ++i) AppendTagBreaks(station, i + 1, slave.Modules[i], breaks);
@@ -393,6 +459,19 @@ std::vector<RuleBreak> MasterSystemRuleBreaks(ModelEngine& engine, size_t slot) 
   }
   AppendDprBreaks(master, order, breaks);
   return out;
+}
+
+std::vector<RuleBreak> MasterSystemMarks(ModelEngine& engine, size_t slot) {
+  std::vector<RuleBreak> marks;
+  for (RuleBreak& broken : MasterSystemRuleBreaks(engine, slot)) {
+    std::vector<RuleBreak::ModuleMark> modules = std::move(broken.moduleMarks);
+    const RuleBreak station = broken;
+    marks.push_back(std::move(broken));
+    for (RuleBreak::ModuleMark& module : modules)
+      marks.push_back(
+          {station.slot, station.station, module.module, station.rule, station.code, std::move(module.reason)});
+  }
+  return marks;
 }
 
 void RebuildDprMaps(MasterRecord& master) {

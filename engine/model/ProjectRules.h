@@ -12,12 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pb {
 
 struct ModelEngine;
 class MasterRecord;
+class ModuleRecord;
 struct SlaveRecord;
 struct GsdLibraryEntry;
 
@@ -33,12 +35,30 @@ inline constexpr int32_t kMasterStation = -1;
 // rule within its station and module, so that the same rule broken before and
 // after a change is known as the same, whatever its reason says now.
 struct RuleBreak {
+  RuleBreak() = default;
+  RuleBreak(int32_t slot_, int32_t station_, int32_t module_, std::string rule_, int32_t code_, std::string reason_)
+      : slot(slot_),
+        station(station_),
+        module(module_),
+        rule(std::move(rule_)),
+        code(code_),
+        reason(std::move(reason_)) {}
+
   int32_t slot = 0;                  // master system 0..15
   int32_t station = kMasterStation;  // a slave's station address, or kMasterStation
   int32_t module = 0;                // module number from 1; 0 the station as a whole
   std::string rule;
   int32_t code = -1;   // what a call that would break it answers
   std::string reason;  // names the station, module and element, not the master system
+  // A rule of the station as a whole whose bytes its modules carry (a length
+  // rule): a mark for each module that carries them, with its own reason.
+  // The station's break is the rule's one note, refusal and download refusal;
+  // the marks (MasterSystemMarks) show the modules besides.
+  struct ModuleMark {
+    int32_t module = 0;
+    std::string reason;
+  };
+  std::vector<ModuleMark> moduleMarks;
 
   bool SameRule(const RuleBreak& other) const {
     return slot == other.slot && station == other.station && module == other.module && rule == other.rule;
@@ -47,8 +67,11 @@ struct RuleBreak {
 
 // "master system 3 (BusNo 2)".
 std::string MasterSystemText(size_t slot);
-// "station 5", "station 5, module 2": the place of a mark, as its reason begins.
+// "station 5", "master": the place of a mark, as its reason begins.
 std::string StationText(int32_t station);
+// A module as the station's module list shows it: by its slot (its number
+// less one) and its name, `slot 3 "AI 2"`; a free slot as `free slot 3`.
+std::string SlotText(int32_t moduleNo, const ModuleRecord& module);
 
 // Every rule master system `slot` breaks (none for an unused slot): the
 // master's first, then each slave's in station address order (a station's
@@ -56,6 +79,11 @@ std::string StationText(int32_t station);
 // a hot-standby master beside a MultiMasterDP bus) are answered for each
 // master system they concern.
 std::vector<RuleBreak> MasterSystemRuleBreaks(ModelEngine& engine, size_t slot);
+
+// The marks of master system `slot`: each rule it breaks, as
+// MasterSystemRuleBreaks answers them, followed by the marks of the modules
+// that carry the bytes of a station's length rule.
+std::vector<RuleBreak> MasterSystemMarks(ModelEngine& engine, size_t slot);
 
 // The rules one slave breaks against its GSD file (`entry`) and its master
 // system, appended to `out`. Its modules' places in memory and the rules

@@ -185,6 +185,34 @@ std::optional<uint32_t> IntegerOfText(uint32_t type, std::string_view text) {
   return static_cast<uint32_t>(v);
 }
 
+std::string_view TypeName(uint32_t type) {
+  return type < TagTypeTable.size() ? TagTypeTable[type].name : std::string_view("tag type");
+}
+
+// What an integer type takes, for a reason.
+std::string IntegerRule(uint32_t type) {
+  switch (type) {
+    case kTagInt:
+      return "a whole decimal number -32768..32767";
+    case kTagDint:
+      return "a whole decimal number -2147483648..2147483647";
+    case kTagByte:
+    case kTagEbool:
+      return "a whole number 0..255, \"0x\" hexadecimal, a leading 0 octal, else decimal";
+    case kTagWord:
+    case kTagUint:
+      return "a whole number 0..65535, \"0x\" hexadecimal, a leading 0 octal, else decimal";
+    default:
+      return "a whole number 0..4294967295, \"0x\" hexadecimal, a leading 0 octal, else decimal";
+  }
+}
+
+// A value as a reason quotes it: its first 40 characters.
+std::string ShownValue(const std::string& value) {
+  constexpr size_t kShown = 40;
+  return value.size() > kShown ? value.substr(0, kShown) + "..." : value;
+}
+
 }  // namespace
 
 int32_t FormatTagValue(const TagRecord& tag, const std::vector<uint8_t>& moduleBytes, std::string& text) {
@@ -261,16 +289,27 @@ int32_t FormatTagValue(const TagRecord& tag, const std::vector<uint8_t>& moduleB
   return 0;
 }
 
-int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<uint8_t>& moduleBytes) {
-  if (!InsideModule(tag, moduleBytes.size())) return -17;
+int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<uint8_t>& moduleBytes,
+                      std::string* why) {
+  const auto refuse = [&](int32_t code, const std::string& reason) {
+    if (why != nullptr) *why = reason;
+    return code;
+  };
+  if (!InsideModule(tag, moduleBytes.size()))
+    return refuse(-17, "the tag's bytes " + std::to_string(tag.FirstByte) + ".." + std::to_string(tag.LastByte) +
+                           " lie past the module's " + std::to_string(moduleBytes.size()) + " bytes");
   const Method method = MethodOf(tag.Type);
   const auto first = static_cast<size_t>(tag.FirstByte);
   const auto last = static_cast<size_t>(tag.LastByte);
   const std::string value(text);
+  const auto notOfType = [&](const std::string& takes) {
+    return refuse(-1,
+                  "\"" + ShownValue(value) + "\" is no " + std::string(TypeName(tag.Type)) + " value (" + takes + ")");
+  };
 
   if (method == Method::Bool) {
     const std::optional<bool> on = BoolOfText(value);
-    if (!on) return -1;
+    if (!on) return notOfType("true, false, 1 or 0");
     const auto bit = static_cast<uint8_t>(1u << tag.StartBit);
     moduleBytes[first] =
         *on ? static_cast<uint8_t>(moduleBytes[first] | bit) : static_cast<uint8_t>(moduleBytes[first] & ~bit);
@@ -288,9 +327,10 @@ int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<u
   uint64_t v = 0;
   switch (tag.Type) {
     case kTagReal: {
-      const auto f = static_cast<float>(ParseReal(value));
+      const std::optional<float> f = RealOfText(value);
+      if (!f) return notOfType(kRealTextRule);
       uint32_t bits = 0;
-      std::memcpy(&bits, &f, sizeof bits);
+      std::memcpy(&bits, &*f, sizeof bits);
       v = bits;
       break;
     }
@@ -307,7 +347,7 @@ int32_t WriteTagValue(const TagRecord& tag, std::string_view text, std::vector<u
       // A number the type cannot hold is refused, never cut to the tag's bits:
       // the output would carry a value nobody typed.
       const std::optional<uint32_t> number = IntegerOfText(tag.Type, value);
-      if (!number) return -1;
+      if (!number) return notOfType(IntegerRule(tag.Type));
       v = *number;
       break;
     }

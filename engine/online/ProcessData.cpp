@@ -34,11 +34,20 @@ int32_t SlaveState(OnlineEngine& engine, const SlaveRecord& slave, int32_t& slav
   slaveState = diag.state;
   // A station that reports diagnosis is shown so by the bus view; its data
   // count only while it exchanges them with the master. Otherwise what the
-  // images hold at its addresses is no value of the bus.
+  // images hold at its addresses is no value of the bus. A station configured
+  // inactive is one the master leaves out of the exchange, whatever its
+  // addresses hold: it answers as every other station without data exchange
+  // (its diagnosis state, 3, tells why).
   if ((slaveState == SLAVE_STATE_OK || slaveState == SLAVE_STATE_DIAG) &&
-      !ExchangesData(ReadDiagEntry(engine, slave.Address)))
+      (slave.Active == 0 || !ExchangesData(ReadDiagEntry(engine, slave.Address))))
     slaveState = SLAVE_STATE_FAULT;
   return 0;
+}
+
+// Only a station that exchanges data has values: one out of the exchange, and
+// one whose first monitor cycle has not been read yet, have none.
+bool HasValues(int32_t slaveState) {
+  return slaveState == SLAVE_STATE_OK || slaveState == SLAVE_STATE_DIAG;
 }
 
 // Copies `count` bytes at `address` of an image when they lie inside the
@@ -53,7 +62,7 @@ int32_t CopyFromImage(OnlineEngine& engine, bool output, int64_t address, uint32
 }
 
 // Module `moduleNo` of the slave: the number of bytes copied into `out` (0 when
-// the slave is faulty or the module has none of that direction), or -5, -8,
+// the slave has no values or the module has none of that direction), or -5, -8,
 // -10, -17. `slaveState` gets the slave's diagnosis state whenever it is
 // looked at.
 int32_t GetModuleBytes(OnlineEngine& engine, const SlaveRecord& slave, int32_t moduleNo, int32_t& slaveState,
@@ -66,7 +75,7 @@ int32_t GetModuleBytes(OnlineEngine& engine, const SlaveRecord& slave, int32_t m
   const int32_t address = output ? module->OutputDPRAddress : module->InputDPRAddress;
   if (!output && count == 0) return 0;
   if (const int32_t failed = SlaveState(engine, slave, slaveState); failed < 0) return failed;
-  if (slaveState == SLAVE_STATE_FAULT || count == 0) return 0;
+  if (!HasValues(slaveState) || count == 0) return 0;
   return CopyFromImage(engine, output, address, count, out);
 }
 
@@ -235,17 +244,32 @@ ModuleText GetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t leng
 
 int32_t SetAddressText(OnlineEngine& engine, int32_t dprAddress, int32_t length, int32_t format,
                        std::string_view text) {
-  if (!KnownValueFormat(format)) return PBCORE_ERR_GENERAL;
+  const auto refuse = [&](int32_t code, const std::string& why) {
+    engine.error.SetText("PBCORE_SetDPRAddressData: " + why);
+    return code;
+  };
+  if (!KnownValueFormat(format))
+    return refuse(PBCORE_ERR_GENERAL, "value format " + std::to_string(format) + " is unknown (0..5)");
   const MasterRecord& master = engine.project.CurrentMasterRecord();
-  const int64_t offset = int64_t{dprAddress} - int64_t{master.Adressing_Offset_Outp};
-  if (offset < 0 || length < 0 || offset + length > int64_t{master.Adressing_Size_Outp})
-    return PBCORE_ERR_OUTSIDE_IO_DATA;
+  const int64_t first = master.Adressing_Offset_Outp;
+  const int64_t offset = int64_t{dprAddress} - first;
+  if (offset < 0 || length < 0 || offset + length > int64_t{master.Adressing_Size_Outp}) {
+    const int64_t last = first + int64_t{master.Adressing_Size_Outp} - 1;
+    return refuse(PBCORE_ERR_OUTSIDE_IO_DATA,
+                  length < 0 ? "length " + std::to_string(length) + " is negative"
+                             : std::to_string(length) + " bytes at address " + std::to_string(dprAddress) +
+                                   " do not lie inside the output area " + std::to_string(first) + ".." +
+                                   std::to_string(last) + " of master system " +
+                                   std::to_string(engine.project.CurrentMaster + 1));
+  }
   // No text writes no zeros, and a value that does not parse writes nothing;
   // values beyond `length` are not written.
-  std::optional<std::vector<uint8_t>> bytes = ParseValues(text, format);
-  if (!bytes || bytes->empty()) return PBCORE_ERR_GENERAL;
-  bytes->resize(static_cast<size_t>(length), 0);
-  return WriteOutputArea(engine, offset, length, *bytes);
+  const ParsedValues parsed = ParseValuesWithReason(text, format);
+  if (!parsed.bytes) return refuse(PBCORE_ERR_GENERAL, parsed.reason);
+  if (parsed.bytes->empty()) return refuse(PBCORE_ERR_GENERAL, "the text holds no value");
+  std::vector<uint8_t> bytes = *parsed.bytes;
+  bytes.resize(static_cast<size_t>(length), 0);
+  return WriteOutputArea(engine, offset, length, bytes);
 }
 
 ModuleText GetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo, bool output) {
@@ -264,7 +288,7 @@ ModuleText GetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t
     t.result = n;
     return t;
   }
-  // No bytes (a faulty slave, or none in this direction): no value to show.
+  // No bytes (a slave without data exchange, or none in this direction): no value to show.
   if (n == 0) {
     t.result = 0;
     return t;
@@ -275,21 +299,46 @@ ModuleText GetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t
 
 int32_t SetTagValueText(OnlineEngine& engine, int32_t stationAddress, int32_t moduleNo, int32_t tagNo,
                         std::string_view text) {
-  if (text.empty()) return PBCORE_ERR_GENERAL;  // no value is not the value 0
+  const std::string head = "PBCORE_SetTagDPRDataOutput: ";
+  const std::string station = "station " + std::to_string(stationAddress);
+  const auto refuse = [&](int32_t code, const std::string& why) {
+    engine.error.SetText(head + why);
+    return code;
+  };
+  if (text.empty()) return refuse(PBCORE_ERR_GENERAL, "the text holds no value (no text is not the value 0)");
   const SlaveRecord* slave = StationSlave(engine, stationAddress);
-  if (slave == nullptr) return PBCORE_ERR_NO_ELEMENT;
+  if (slave == nullptr)
+    return refuse(PBCORE_ERR_NO_ELEMENT,
+                  station + " is not configured in master system " + std::to_string(engine.project.CurrentMaster + 1));
   int32_t result = 0;
   const TagRecord* found = FindTag(*slave, moduleNo, tagNo, true, result);
-  if (found == nullptr) return result;
+  if (found == nullptr) {
+    const ModuleRecord* module = ModuleOf(*slave, moduleNo);
+    if (module == nullptr)
+      return refuse(result, station + " has no module " + std::to_string(moduleNo) + " (it has " +
+                                std::to_string(slave->Modules.size()) + ")");
+    return refuse(result, "module " + std::to_string(moduleNo) + " of " + station + " has no output tag " +
+                              std::to_string(tagNo) + " (it has " + std::to_string(module->m_OutputTagList.size()) +
+                              ")");
+  }
   const TagRecord tag = *found;
+  const ModuleRecord& module = *ModuleOf(*slave, moduleNo);
+  // The value is judged before the module is asked: whether the tag's type
+  // holds it does not depend on what the bytes hold now.
+  if (module.OutputBytes != 0) {
+    std::vector<uint8_t> trial(module.OutputBytes, 0);
+    std::string why;
+    if (const int32_t refused = WriteTagValue(tag, text, trial, &why); refused < 0)
+      return refuse(refused, station + ", module " + std::to_string(moduleNo) + ", output tag " +
+                                 std::to_string(tagNo) + " \"" + tag.Name + "\": " + why);
+  }
   int32_t slaveState = 0;
   std::vector<uint8_t> bytes;
   const int32_t n = GetModuleBytes(engine, *slave, moduleNo, slaveState, bytes, true);
   if (n < 0) return n;
-  const ModuleRecord& module = *ModuleOf(*slave, moduleNo);
   if (module.OutputBytes == 0) return 0;
-  // A faulty slave delivers no bytes; the tag's neighbours then keep what the
-  // output image holds rather than receiving zeros.
+  // A slave without data exchange delivers no bytes; the tag's neighbours
+  // then keep what the output image holds rather than receiving zeros.
   if (n == 0) {
     const int32_t copied = CopyFromImage(engine, true, module.OutputDPRAddress, module.OutputBytes, bytes);
     if (copied < 0) return copied;

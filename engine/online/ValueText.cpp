@@ -86,14 +86,12 @@ std::optional<uint8_t> StrictDec(std::string_view field) {
   return static_cast<uint8_t>(value & 0xFF);
 }
 
+// A REAL is read as everywhere a REAL is written (a tag's value too).
 bool StrictReal(std::string_view field, std::vector<uint8_t>& out) {
-  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (field.empty() || error != std::errc() || end != field.data() + field.size()) return false;
-  const auto single = static_cast<float>(value);
+  const std::optional<float> single = RealOfText(field);
+  if (!single) return false;
   uint32_t bits = 0;
-  std::memcpy(&bits, &single, sizeof bits);
+  std::memcpy(&bits, &*single, sizeof bits);
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
   return true;
 }
@@ -107,7 +105,7 @@ bool KnownValueFormat(int32_t format) {
 namespace {
 
 // What a field of the format must be, for the reason of a refusal.
-const char* FormatRule(int32_t format) {
+std::string FormatRule(int32_t format) {
   switch (format) {
     case VTYPE_HEX:
       return "no hexadecimal byte (one or two hex digits, with or without \"0x\")";
@@ -118,7 +116,7 @@ const char* FormatRule(int32_t format) {
     case VTYPE_DEZ:
       return "no decimal byte (a whole number -128..255)";
     default:
-      return "no REAL number";
+      return std::string("no REAL number (") + kRealTextRule + ")";
   }
 }
 

@@ -51,7 +51,8 @@ const std::vector<uint8_t>* RecordOf(const ModuleState& state, uint8_t address) 
 }
 
 bool Exchanging(const SimSlave* slave, const SlaveIoMap& io) {
-  return slave != nullptr && slave->present && io.valid && io.identNumber == slave->identNumber && io.cfg == slave->cfg;
+  return slave != nullptr && slave->present && io.valid && io.active && io.identNumber == slave->identNumber &&
+         io.cfg == slave->cfg;
 }
 
 uint8_t ModeByte(ModuleState& state) {
@@ -90,7 +91,17 @@ void GetSlaveDiag(ModuleState& state, const QvsMailbox& request, std::vector<Qvs
   const SimSlave* slave = BusSlave(state, address);
   const std::vector<uint8_t>* record = RecordOf(state, address);
   std::vector<uint8_t> diag(6, 0);
-  if (record == nullptr) {
+  constexpr uint8_t kDeactivated = 0x80;
+  if (record != nullptr && !IoMapOf(*record).active) {
+    // Configured inactive: the master never parameterises the station; its
+    // diagnosis says so, with what the station itself answers when present.
+    if (slave == nullptr || !slave->present) {
+      diag = {0x01, kDeactivated, 0x00, 0xFF, 0x00, 0x00};
+    } else {
+      diag = {0x02, static_cast<uint8_t>(kDeactivated | 0x05),     0x00,
+              0xFF, static_cast<uint8_t>(slave->identNumber >> 8), static_cast<uint8_t>(slave->identNumber)};
+    }
+  } else if (record == nullptr) {
     // Not ours: only a station on the bus can be asked.
     if (slave == nullptr || !slave->present) return Refuse(request, kStatusNoSlaveDiag, answers);
     diag = {0x02,
@@ -142,6 +153,7 @@ void GetSlaveDiag(ModuleState& state, const QvsMailbox& request, std::vector<Qvs
 SlaveIoMap IoMapOf(const std::vector<uint8_t>& record) {
   SlaveIoMap io;
   if (record.size() < 25) return io;
+  io.active = (record[2] & 0x80) != 0;
   io.watchdogOn = (record[18] & 0x08) != 0;
   io.identNumber = Be16(record, 22);
   size_t at = 16 + Be16(record, 16);

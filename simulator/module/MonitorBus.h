@@ -20,6 +20,9 @@ struct SlaveIoMap {
   std::vector<uint8_t> cfg;  // the configuration bytes the record carries
   uint16_t identNumber = 0;
   bool watchdogOn = false;
+  // Configured active: a slave configured inactive is left out of the
+  // exchange, neither parameterised nor polled.
+  bool active = true;
   bool valid = false;
 };
 SlaveIoMap IoMapOf(const std::vector<uint8_t>& record);

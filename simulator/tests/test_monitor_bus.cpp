@@ -148,6 +148,21 @@ TEST_F(MonitorBus, StationStatesGiveTheirStandardDiagnosis) {
        {0x02, 0x05, 0x00, 0xFF, 0x0B, 0x10},
        true,
        false},
+      // Configured inactive: the master leaves it out of the exchange and
+      // never parameterises it; Deactivated, and no master holds it.
+      {"configured inactive",
+       [](sim::ModuleState& s) { s.run.database.slaves[0].second[2] &= 0x7F; },
+       {0x02, 0x85, 0x00, 0xFF, 0x0B, 0x10},
+       true,
+       false},
+      {"configured inactive and absent",
+       [](sim::ModuleState& s) {
+         s.run.database.slaves[0].second[2] &= 0x7F;
+         s.slaves[0].present = false;
+       },
+       {0x01, 0x80, 0x00, 0xFF, 0x00, 0x00},
+       true,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

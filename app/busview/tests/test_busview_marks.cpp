@@ -206,10 +206,10 @@ class BusViewMarksTest : public QObject {
                            << "Max_Module          = 3" << kModular << QList<int>{4} << "delete 4";
     QTest::newRow("input length") << "ZEP0B11.GSD"
                                   << "Max_Input_Len       = 64"
-                                  << "Max_Input_Len       = 4" << kModular << QList<int>{} << "delete 1";
+                                  << "Max_Input_Len       = 4" << kModular << QList<int>{1, 2} << "delete 1";
     QTest::newRow("parameter length") << "ZEP0B11.GSD"
                                       << "Max_User_Prm_Data_Len = 12"
-                                      << "Max_User_Prm_Data_Len = 2" << kModular << QList<int>{} << "delete 2 4";
+                                      << "Max_User_Prm_Data_Len = 2" << kModular << QList<int>{2, 4} << "delete 2 4";
     QTest::newRow("sync mode") << "ZEP0B10.GSD"
                                << "Sync_Mode_supp      = 1"
                                << "Sync_Mode_supp      = 0" << kSync << QList<int>{} << "groups";
@@ -247,6 +247,9 @@ class BusViewMarksTest : public QObject {
     QStringList reasons;
     for (const EngineMark& mark : marks) {
       QCOMPARE(mark.station, station);
+      // The modules that carry the bytes of a length rule are marked besides
+      // the station; the station's mark is the rule's note.
+      if (mark.moduleNo != 0 && mark.reason.contains(QLatin1String(": carries "))) continue;
       reasons << mark.reason;
       QVERIFY2(std::any_of(notes_.begin(), notes_.end(), [&](const QString& n) { return n.contains(mark.reason); }),
                qPrintable(mark.reason));

@@ -139,7 +139,9 @@ TEST_F(CallReasons, AProcessDataWriteNamesTheValueStationOrModuleItRefuses) {
       {3, 1, PBCORE_VALUE_BIN, "1;102", PBCORE_ERR_GENERAL,
        "value 2 \"102\" is no binary byte (one to eight digits 0 or 1)"},
       {3, 1, PBCORE_VALUE_BOOL, "yes", PBCORE_ERR_GENERAL, "value 1 \"yes\" is neither true nor false"},
-      {3, 1, PBCORE_VALUE_REAL, "1.5x", PBCORE_ERR_GENERAL, "value 1 \"1.5x\" is no REAL number"},
+      {3, 1, PBCORE_VALUE_REAL, "1.5x", PBCORE_ERR_GENERAL,
+       "value 1 \"1.5x\" is no REAL number (a plain number such as 2, -0.5 or 1e3, within the range of a 32-bit "
+       "REAL)"},
       {3, 1, PBCORE_VALUE_DEC, " ; ", PBCORE_ERR_GENERAL, "the text holds no value"},
       {3, 1, PBCORE_VALUE_DEC, "1;2;3", PBCORE_ERR_GENERAL,
        "the text holds 3 bytes; module 1 of station 3 has 2 output bytes"},
@@ -155,6 +157,73 @@ TEST_F(CallReasons, AProcessDataWriteNamesTheValueStationOrModuleItRefuses) {
   // A text that passes every check goes on to the module, which needs a path.
   Buffer fine("1;2");
   EXPECT_EQ(PBCORE_SetModuleIOOutStr(3, 1, PBCORE_VALUE_DEC, &fine.text), PBCORE_ERR_NO_PATH);
+}
+
+// A tag or address write names what it refuses too, where it answered a bare
+// -1: the value as given and what the tag's type takes, an empty text, the
+// station, module or tag that is not there, the area the bytes would leave.
+TEST_F(CallReasons, ATagOrAddressWriteNamesTheValueItRefuses) {
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 3), 0);
+  Buffer word("Speed@15@0@0@1@7@0@0");
+  ASSERT_EQ(PBCORE_AddModuleTag(1, 1, &word.text), 1);
+  struct TagCase {
+    int32_t station, module, tag;
+    const char* text;
+    int32_t result;
+    const char* reason;
+  };
+  const TagCase tags[] = {
+      {3, 1, 1, "65536", PBCORE_ERR_GENERAL,
+       "station 3, module 1, output tag 1 \"Speed\": \"65536\" is no WORD value (a whole number 0..65535, \"0x\" "
+       "hexadecimal, a leading 0 octal, else decimal)"},
+      {3, 1, 1, "-1", PBCORE_ERR_GENERAL,
+       "station 3, module 1, output tag 1 \"Speed\": \"-1\" is no WORD value (a whole number 0..65535, \"0x\" "
+       "hexadecimal, a leading 0 octal, else decimal)"},
+      {3, 1, 1, "", PBCORE_ERR_GENERAL, "the text holds no value (no text is not the value 0)"},
+      {3, 1, 2, "1", PBCORE_ERR_GENERAL, "module 1 of station 3 has no output tag 2 (it has 1)"},
+      {3, 7, 1, "1", PBCORE_ERR_NO_ELEMENT, "station 3 has no module 7 (it has 1)"},
+      {9, 1, 1, "1", PBCORE_ERR_NO_ELEMENT, "station 9 is not configured in master system 1"},
+  };
+  for (const TagCase& c : tags) {
+    SCOPED_TRACE(c.text);
+    Buffer text(c.text);
+    const auto [result, why] =
+        Refusal([&] { return PBCORE_SetTagDPRDataOutput(c.station, c.module, c.tag, &text.text); });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(why, std::string("PBCORE_SetTagDPRDataOutput: ") + c.reason);
+  }
+  Buffer fits("65535");
+  EXPECT_EQ(PBCORE_SetTagDPRDataOutput(3, 1, 1, &fits.text), PBCORE_ERR_NO_PATH);
+
+  struct AddressCase {
+    int32_t address, length, format;
+    const char* text;
+    int32_t result;
+    const char* reason;
+  };
+  const AddressCase addresses[] = {
+      {0, 2, PBCORE_VALUE_HEX, "", PBCORE_ERR_GENERAL, "the text holds no value"},
+      {0, 2, PBCORE_VALUE_HEX, " ; ", PBCORE_ERR_GENERAL, "the text holds no value"},
+      {0, 2, PBCORE_VALUE_DEC, "1;256", PBCORE_ERR_GENERAL,
+       "value 2 \"256\" is no decimal byte (a whole number -128..255)"},
+      {0, 4, PBCORE_VALUE_REAL, "nan", PBCORE_ERR_GENERAL,
+       "value 1 \"nan\" is no REAL number (a plain number such as 2, -0.5 or 1e3, within the range of a 32-bit "
+       "REAL)"},
+      {0, 2, 9, "1", PBCORE_ERR_GENERAL, "value format 9 is unknown (0..5)"},
+      {0, -1, PBCORE_VALUE_HEX, "1", PBCORE_ERR_OUTSIDE_IO_DATA, "length -1 is negative"},
+      {-1, 2, PBCORE_VALUE_HEX, "1", PBCORE_ERR_OUTSIDE_IO_DATA,
+       "2 bytes at address -1 do not lie inside the output area 0.."},
+  };
+  for (const AddressCase& c : addresses) {
+    SCOPED_TRACE(c.text);
+    Buffer text(c.text);
+    const auto [result, why] =
+        Refusal([&] { return PBCORE_SetDPRAddressData(c.address, c.length, c.format, &text.text); });
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(why.starts_with(std::string("PBCORE_SetDPRAddressData: ") + c.reason)) << why;
+  }
+  Buffer real("2 1e3");
+  EXPECT_EQ(PBCORE_SetDPRAddressData(0, 8, PBCORE_VALUE_REAL, &real.text), PBCORE_ERR_NO_PATH);
 }
 
 TEST_F(CallReasons, TheSlaveDiagnosisNamesTheModeOrStationItRefuses) {

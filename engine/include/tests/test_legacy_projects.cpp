@@ -201,9 +201,10 @@ class LegacyProjects : public itest::SimulatedClient {
         EXPECT_NE(m.text.find("station " + std::to_string(m.station)), std::string::npos) << Describe(m);
       }
       if (m.module > 0) {
-        // The module is named by its number or by its name.
+        // The module is named as the module list shows it: by its slot (its
+        // number less one) or by its name.
         const std::string name = ModuleName(m.pbNo, m.station, m.module);
-        EXPECT_TRUE(m.text.find("module " + std::to_string(m.module)) != std::string::npos ||
+        EXPECT_TRUE(m.text.find("slot " + std::to_string(m.module - 1)) != std::string::npos ||
                     (!name.empty() && m.text.find(name) != std::string::npos))
             << Describe(m);
       }

@@ -133,8 +133,7 @@ class MasterSystemCheck {
       if (module.IsEmpty()) continue;
       const size_t tags = module.m_InputTagList.size() + module.m_OutputTagList.size();
       loadInfo_.lines.push_back(
-          where_ + ", " + owner + ", module " + std::to_string(i + 1) + ": " +
-          ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name) +
+          where_ + ", " + owner + ": " + ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name) +
           "; no module list shows it, so it is left out" +
           (tags == 0 ? std::string() : " with its " + std::to_string(tags) + (tags == 1 ? " tag" : " tags")));
       slave.NrInputBytes -= std::min(slave.NrInputBytes, module.InputBytes);

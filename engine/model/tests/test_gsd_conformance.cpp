@@ -116,7 +116,7 @@ TEST_F(GsdConformanceTest, EachWayAStationPartsFromItsFileIsOneRule) {
   const SlaveRecord fresh = FreshStation(entry, {"DI 8 x DC 24 V", "AO 2 x U/I 12 bit", "DO 8 x DC 24 V / 0.5 A"});
   ASSERT_EQ(fresh.Modules.size(), 3u);
   ASSERT_TRUE(Breaks(entry, fresh).empty()) << Reasons(Breaks(entry, fresh));
-  const std::string ao = "station 5, module 2 \"AO 2 x U/I 12 bit\"";
+  const std::string ao = "station 5, slot 1 \"AO 2 x U/I 12 bit\"";
   struct Case {
     const char* what;
     std::function<void(SlaveRecord&)> edit;
@@ -128,43 +128,46 @@ TEST_F(GsdConformanceTest, EachWayAStationPartsFromItsFileIsOneRule) {
   const std::vector<Case> cases = {
       {"the station's own bytes one short", [](SlaveRecord& s) { s.GlobalModule.m_FinalUserPrmData.pop_back(); },
        "gsd-prm-length", 0, -28,
-       "station 5: m_FinalUserPrmData holds 1 parameter byte where the GSD file ZEP0B11.GSD gives the station 2 "
-       "(Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
+       "station 5: holds 1 parameter byte where the GSD file ZEP0B11.GSD gives the station 2 (m_FinalUserPrmData; "
+       "Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
       {"a module's bytes one long", [](SlaveRecord& s) { s.Modules[1].m_FinalUserPrmData.push_back(0); },
        "gsd-prm-length", 2, -28,
-       ao + ": m_FinalUserPrmData holds 4 parameter bytes where its Module definition in ZEP0B11.GSD gives 3 "
-            "(Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
+       ao + ": holds 4 parameter bytes where its module definition in ZEP0B11.GSD gives 3 (m_FinalUserPrmData; "
+            "Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
       {"a constant bit set", [](SlaveRecord& s) { s.GlobalModule.m_FinalUserPrmData[0] |= 0x10; }, "gsd-prm-const", 0,
        -28,
-       "station 5: m_FinalUserPrmData byte 0 is 0x13, where its constant bits 0xFC are 0x00 "
-       "(Ext_User_Prm_Data_Const of ZEP0B11.GSD)"},
+       "station 5: a constant bit of parameter byte 1 is changed: the byte is 0x13, where the GSD file ZEP0B11.GSD "
+       "fixes its bits 0xFC to 0x00 (m_FinalUserPrmData; Ext_User_Prm_Data_Const)"},
       {"a value past its type", [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[2].Value = 999999; },
        "gsd-prm-value-3", 2, -28,
-       ao + ", parameter 3: Value: parameter \"Substitute value\": 999999 is outside 0..65535, what its type holds "
-            "(ExtUserPrmData 6 of ZEP0B11.GSD)"},
+       ao + ", parameter 3 \"Substitute value\": 999999 is outside 0..65535, what its type holds (Value; "
+            "ExtUserPrmData 6 of ZEP0B11.GSD)"},
       {"a value past its range", [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[2].Value = 40000; },
        "gsd-prm-value-3", 2, -28,
-       ao + ", parameter 3: Value: parameter \"Substitute value\": 40000 is outside 0..32767 (ExtUserPrmData 6 of "
-            "ZEP0B11.GSD)"},
+       ao + ", parameter 3 \"Substitute value\": 40000 is outside 0..32767 (Value; ExtUserPrmData 6 of ZEP0B11.GSD)"},
       {"a value none of its texts has", [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[1].Value = 5; },
        "gsd-prm-value-2", 2, -28,
-       ao + ", parameter 2: Value: parameter \"Measuring range channel 1\": 5 is none of its 4 texts' values "
-            "(ExtUserPrmData 4 of ZEP0B11.GSD)"},
+       ao + ", parameter 2 \"Measuring range channel 1\": 5 is none of its 4 texts' values (Value; ExtUserPrmData 4 of "
+            "ZEP0B11.GSD)"},
       {"a reference the file does not define",
        [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[0].m_ExtUserPrmDataRef = 99; }, "gsd-prm-ref-1", 2,
-       -28, ao + ", parameter 1: m_ExtUserPrmDataRef 99: the GSD file ZEP0B11.GSD has no ExtUserPrmData 99"},
+       -28,
+       ao + ", parameter 1: the GSD file ZEP0B11.GSD defines no parameter 99 (m_ExtUserPrmDataRef 99; ExtUserPrmData)"},
       {"a negative reference",
        [](SlaveRecord& s) { s.GlobalModule.ExtUserPrmDataObjectRef[1].m_ExtUserPrmDataRef = -1; }, "gsd-prm-ref-2", 0,
-       -28, "station 5, parameter 2: m_ExtUserPrmDataRef -1: the GSD file ZEP0B11.GSD has no ExtUserPrmData -1"},
+       -28,
+       "station 5, parameter 2: the GSD file ZEP0B11.GSD defines no parameter -1 (m_ExtUserPrmDataRef -1; "
+       "ExtUserPrmData)"},
       {"a parameter at another byte",
-       [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[2].m_ExtUserPrmDataOffset = 2; }, "gsd-prm-layout",
-       2, -28,
-       ao + ": ExtUserPrmDataObjectRef: parameter 3 is ExtUserPrmData 6 at byte 2 where the file has ExtUserPrmData "
-            "6 at byte 1 (Ext_User_Prm_Data_Ref of ZEP0B11.GSD)"},
+       [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[2].m_ExtUserPrmDataOffset = 2; }, "gsd-prm-layout", 2,
+       -28,
+       ao + ": the parameters do not lie where the GSD file ZEP0B11.GSD puts them: parameter 3 is \"Substitute value\" "
+            "at parameter byte 3, where the file has \"Substitute value\" at parameter byte 2 "
+            "(ExtUserPrmDataObjectRef; Ext_User_Prm_Data_Ref)"},
       {"bytes that say another value", [](SlaveRecord& s) { s.Modules[1].m_FinalUserPrmData[0] = 0x21; },
        "gsd-prm-final", 2, -28,
-       ao + ": m_FinalUserPrmData holds 1 for parameter 1 \"Measuring range channel 0\", whose Value is 0 (bytes 0x21 "
-            "0x00 0x00)"},
+       ao + ": the parameter bytes hold 1 for parameter 1 \"Measuring range channel 0\", whose value is 0 "
+            "(m_FinalUserPrmData 0x21 0x00 0x00; Value)"},
       {"a free slot with parameter bytes",
        [](SlaveRecord& s) {
          ModuleRecord free;
@@ -172,19 +175,17 @@ TEST_F(GsdConformanceTest, EachWayAStationPartsFromItsFileIsOneRule) {
          s.Modules.insert(s.Modules.begin() + 1, free);
        },
        "gsd-prm-length", 2, -28,
-       "station 5, module 2 (a free slot): m_FinalUserPrmData holds 1 parameter byte where a free slot sends none"},
+       "station 5, free slot 1: holds 1 parameter byte where a free slot sends none (m_FinalUserPrmData)"},
       {"a module the file no longer defines", [](SlaveRecord& s) { s.Modules[0].Name = "DI 8 x DC 24 V (V1)"; },
        "gsd-module", 1, -16,
-       "station 5, module 1 \"DI 8 x DC 24 V (V1)\": the GSD file ZEP0B11.GSD defines no module of that name "
-       "(Module)"},
+       "station 5, slot 0 \"DI 8 x DC 24 V (V1)\": the GSD file ZEP0B11.GSD defines no module of that name (Module)"},
       {"configuration bytes the definition does not have", [](SlaveRecord& s) { s.Modules[0].CfgData = {0x11}; },
        "gsd-cfg", 1, -16,
-       "station 5, module 1 \"DI 8 x DC 24 V\": CfgData 0x11 differs from 0x10, the configuration bytes of its Module "
-       "definition in ZEP0B11.GSD"},
-      {"a named module without configuration bytes", [](SlaveRecord& s) { s.Modules[2].CfgData.clear(); }, "cfg", 3,
-       -1,
-       "station 5, module 3 \"DO 8 x DC 24 V / 0.5 A\": CfgData is empty: a module sends at least one configuration "
-       "byte"},
+       "station 5, slot 0 \"DI 8 x DC 24 V\": its configuration bytes 0x11 differ from 0x10, those its module "
+       "definition in ZEP0B11.GSD gives (CfgData; Module)"},
+      {"a named module without configuration bytes", [](SlaveRecord& s) { s.Modules[2].CfgData.clear(); }, "cfg", 3, -1,
+       "station 5, slot 2 \"DO 8 x DC 24 V / 0.5 A\": the module has no configuration bytes, where a module sends at "
+       "least one (CfgData)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,8 +229,8 @@ TEST_F(GsdConformanceTest, TheDpv1StatusBitsAreTheSettingsNotTheFiles) {
   const std::vector<RuleBreak> breaks = Breaks(entry, slave);
   ASSERT_EQ(breaks.size(), 1u) << Reasons(breaks);
   EXPECT_EQ(breaks[0].reason,
-            "station 5: m_FinalUserPrmData byte 1 is 0xFF, where its constant bits 0x02 are 0x00 "
-            "(Ext_User_Prm_Data_Const of ZEP0B12.GSD)");
+            "station 5: a constant bit of parameter byte 2 is changed: the byte is 0xFF, where the GSD file "
+            "ZEP0B12.GSD fixes its bits 0x02 to 0x00 (m_FinalUserPrmData; Ext_User_Prm_Data_Const)");
 }
 
 // The calls that set parameter bytes, on ZEP0B10 (three bytes: a bit, an area
@@ -283,29 +284,29 @@ TEST_F(ParameterCallsTest, SetModuleUserPrmDataHoldsTheBytesToTheFile) {
     const char* bytes;
     std::string reason;
   };
-  const std::string own3 = " where the GSD file ZEP0B10.GSD gives the station 3 (Ext_User_Prm_Data_Const, "
-                           "Ext_User_Prm_Data_Ref)";
+  const std::string own3 = " where the GSD file ZEP0B10.GSD gives the station 3 (m_FinalUserPrmData; "
+                           "Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)";
   const std::vector<Case> cases = {
-      {3, 0, "5", "station 3: m_FinalUserPrmData holds 1 parameter byte" + own3},
-      {3, 0, "0@1", "station 3: m_FinalUserPrmData holds 2 parameter bytes" + own3},
-      {3, 0, "0@1@0@0", "the slave's user parameter data would be 4 bytes; ZEP0B10.GSD takes 3 (Max_User_Prm_Data_Len)"},
+      {3, 0, "5", "station 3: holds 1 parameter byte" + own3},
+      {3, 0, "0@1", "station 3: holds 2 parameter bytes" + own3},
+      {3, 0, "0@1@0@0",
+       "the slave's user parameter data would be 4 bytes; ZEP0B10.GSD takes 3 (Max_User_Prm_Data_Len)"},
       {3, 0, "2@1@0",
-       "station 3: m_FinalUserPrmData byte 0 is 0x02, where its constant bits 0xFE are 0x00 (Ext_User_Prm_Data_Const "
-       "of ZEP0B10.GSD)"},
+       "station 3: a constant bit of parameter byte 1 is changed: the byte is 0x02, where the GSD file ZEP0B10.GSD "
+       "fixes its bits 0xFE to 0x00 (m_FinalUserPrmData; Ext_User_Prm_Data_Const)"},
       {3, 0, "0@3@0",
-       "station 3, parameter 2: Value: parameter \"Input delay\": 3 is none of its 3 texts' values (ExtUserPrmData 2 "
-       "of ZEP0B10.GSD)"},
+       "station 3, parameter 2 \"Input delay\": 3 is none of its 3 texts' values (Value; ExtUserPrmData 2 of "
+       "ZEP0B10.GSD)"},
       {4, 3, "0@0",
-       "station 4, module 3 \"AO 2 x U/I 12 bit\": m_FinalUserPrmData holds 2 parameter bytes where its Module "
-       "definition in ZEP0B11.GSD gives 3 (Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
+       "station 4, slot 2 \"AO 2 x U/I 12 bit\": holds 2 parameter bytes where its module definition in ZEP0B11.GSD "
+       "gives 3 (m_FinalUserPrmData; Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
       {4, 3, "0@255@255",
-       "station 4, module 3 \"AO 2 x U/I 12 bit\", parameter 3: Value: parameter \"Substitute value\": 65535 is "
-       "outside 0..32767 (ExtUserPrmData 6 of ZEP0B11.GSD)"},
-      {4, 2, "0", "station 4, module 2 \"DI 8 x DC 24 V\": m_FinalUserPrmData holds 1 parameter byte where its Module "
-                  "definition in ZEP0B11.GSD gives none (Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, "
-                  "Ext_User_Prm_Data_Ref)"},
-      {4, 1, "0", "station 4, module 1 (a free slot): m_FinalUserPrmData holds 1 parameter byte where a free slot "
-                  "sends none"},
+       "station 4, slot 2 \"AO 2 x U/I 12 bit\", parameter 3 \"Substitute value\": 65535 is outside 0..32767 (Value; "
+       "ExtUserPrmData 6 of ZEP0B11.GSD)"},
+      {4, 2, "0",
+       "station 4, slot 1 \"DI 8 x DC 24 V\": holds 1 parameter byte where its module definition in ZEP0B11.GSD gives "
+       "none (m_FinalUserPrmData; Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
+      {4, 1, "0", "station 4, free slot 0: holds 1 parameter byte where a free slot sends none (m_FinalUserPrmData)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -422,15 +423,15 @@ TEST_F(ParameterCallsTest, ACopyOfBytesTheFileDoesNotAllowIsRefused) {
   EXPECT_EQ(PBCORE_TestPasteSlave(1, 9, answer.t()), PBCORE_ERR_USER_PRM_TOO_LONG);
   EXPECT_EQ(PBCORE_PasteSlave(1, 9, answer.t()), PBCORE_ERR_USER_PRM_TOO_LONG);
   EXPECT_EQ(ErrorText(),
-            "master system 1 (BusNo 0), station 9, parameter 2: Value: parameter \"Input delay\": 999999 is outside "
-            "0..3, what its type holds (ExtUserPrmData 2 of ZEP0B10.GSD)");
+            "master system 1 (BusNo 0), station 9, parameter 2 \"Input delay\": 999999 is outside 0..3, what its type "
+            "holds (Value; ExtUserPrmData 2 of ZEP0B10.GSD)");
   EXPECT_EQ(Master(1).Slaves.size(), slaves);
 
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
   EXPECT_EQ(PBCORE_CopySlaveModule(5, 3), PBCORE_ERR_USER_PRM_TOO_LONG);
   EXPECT_EQ(ErrorText(),
-            "master system 1 (BusNo 0), station 4, module 5 \"AO 2 x U/I 12 bit\", parameter 1: m_ExtUserPrmDataRef 99: "
-            "the GSD file ZEP0B11.GSD has no ExtUserPrmData 99");
+            "master system 1 (BusNo 0), station 4, slot 4 \"AO 2 x U/I 12 bit\", parameter 1: the GSD file ZEP0B11.GSD "
+            "defines no parameter 99 (m_ExtUserPrmDataRef 99; ExtUserPrmData)");
   EXPECT_EQ(Station(4).Modules.size(), 3u);
   // The station's own module is copied whole, its bytes as they are: a sound one is taken.
   EXPECT_EQ(PBCORE_CopySlaveModule(5, 2), 1);

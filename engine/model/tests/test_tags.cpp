@@ -231,6 +231,19 @@ TEST(TagValueTest, ValuesTheTypeCannotHoldAreRefusedAndWriteNothing) {
       {kTagBool, 3, 3, "yes"},
       {kTagBool, 3, 3, "truex"},
       {kTagBool, 3, 3, ""},
+      // A REAL is a plain number as every REAL written: no letters, no
+      // "nan" or "inf", no decimal comma, nothing past a REAL's range.
+      {kTagReal, 0, 37, "abc"},
+      {kTagReal, 0, 37, ""},
+      {kTagReal, 0, 37, "1.5x"},
+      {kTagReal, 0, 37, "1,5"},
+      {kTagReal, 0, 37, "nan"},
+      {kTagReal, 0, 37, "-inf"},
+      {kTagReal, 0, 37, "0x10"},
+      {kTagReal, 0, 37, "1e39"},
+      {kTagReal, 0, 37, "+-1"},
+      {kTagReal, 0, 37, "1e"},
+      {kTagReal, 0, 37, "1 2"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " text '" << c.text << "'");
@@ -248,12 +261,45 @@ TEST(TagValueTest, ValuesTheTypeCannotHoldAreRefusedAndWriteNothing) {
       {kTagUint, 0, 17, 0, {0xFF, 0xFF}, "0xFFFF"},
       {kTagDint, 0, 37, 0, {0x00, 0x00, 0x00, 0x80}, "-2147483648"},
       {kTagDword, 0, 37, 0, {0xFF, 0xFF, 0xFF, 0xFF}, "0xFFFFFFFF"},
+      // With or without a decimal point or an exponent.
+      {kTagReal, 0, 37, 0, {0x00, 0x00, 0x00, 0x40}, "2"},
+      {kTagReal, 0, 37, 0, {0x00, 0x00, 0x7A, 0x44}, "1e3"},
+      {kTagReal, 0, 37, 0, {0x00, 0x00, 0x00, 0xBF}, " -0.5 "},
+      {kTagReal, 0, 37, 0, {0x00, 0x00, 0x00, 0x3F}, "+.5"},
+      {kTagReal, 0, 37, 0, {0x00, 0x00, 0x20, 0x40}, "2.5E0"},
   };
   for (const ReadCase& c : fits) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " text '" << c.text << "'");
     std::vector<uint8_t> bytes(c.bytes.size(), 0x5A);
     ASSERT_EQ(WriteTagValue(MakeTag(c.type, c.start, c.end, c.format), c.text, bytes), 0);
     EXPECT_EQ(bytes, c.bytes);
+  }
+}
+
+// A refusal names the value as given and what the type takes.
+TEST(TagValueTest, ARefusalNamesTheValueAndWhatTheTypeTakes) {
+  struct Case {
+    uint32_t type;
+    int32_t start, end;
+    const char* text;
+    int32_t result;
+    const char* why;
+  };
+  const Case cases[] = {
+      {kTagWord, 0, 17, "65536", -1,
+       "\"65536\" is no WORD value (a whole number 0..65535, \"0x\" hexadecimal, a leading 0 octal, else decimal)"},
+      {kTagInt, 0, 17, "1.5", -1, "\"1.5\" is no INT value (a whole decimal number -32768..32767)"},
+      {kTagBool, 0, 0, "yes", -1, "\"yes\" is no BOOL value (true, false, 1 or 0)"},
+      {kTagReal, 0, 37, "1e39", -1,
+       "\"1e39\" is no REAL value (a plain number such as 2, -0.5 or 1e3, within the range of a 32-bit REAL)"},
+      {kTagDint, 0, 77, "5", -17, "the tag's bytes 0..7 lie past the module's 4 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<uint8_t> bytes(4, 0);
+    std::string why;
+    EXPECT_EQ(WriteTagValue(MakeTag(c.type, c.start, c.end, 0), c.text, bytes, &why), c.result);
+    EXPECT_EQ(why, c.why);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,25 @@ TEST(ValueText, RenderingAndParsingGiveBackTheSameBytesInEveryFormat) {
   EXPECT_EQ(Parse(BytesToText(flags, VTYPE_BOOL), VTYPE_BOOL), flags);
   const Bytes reals = {0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x20, 0xC1, 0x00, 0x40, 0x1C, 0x46};
   EXPECT_EQ(Parse(BytesToText(reals, VTYPE_REAL), VTYPE_REAL), reals);
+}
+
+// A REAL written by value format is read as every REAL written (a REAL tag's
+// value too): a plain number with or without a decimal point or an exponent.
+TEST(ValueText, AWrittenRealIsAPlainNumberWithOrWithoutPointOrExponent) {
+  const ParsedValues taken = ParseValuesWithReason("2 1e3;-0.5,.5\t2.5E-1", VTYPE_REAL);
+  ASSERT_TRUE(taken.bytes.has_value()) << taken.reason;
+  EXPECT_EQ(*taken.bytes, (Bytes{0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x7A, 0x44, 0x00, 0x00,
+                                 0x00, 0xBF, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3E}));
+  for (const char* text : {"nan", "inf", "-infinity", "1e39", "-1e39", "1.5x", "0x10", "1e", ".", "-", "+-2"}) {
+    const ParsedValues refused = ParseValuesWithReason(std::string("1.0;") + text, VTYPE_REAL);
+    EXPECT_FALSE(refused.bytes.has_value()) << text;
+    EXPECT_EQ(refused.reason, std::string("value 2 \"") + text +
+                                  "\" is no REAL number (a plain number such as 2, -0.5 or 1e3, within the range of a "
+                                  "32-bit REAL)");
+  }
+  // The largest REAL and the smallest step still go through.
+  EXPECT_EQ(RealOfText("3.4028234e38"), std::numeric_limits<float>::max());
+  EXPECT_EQ(RealOfText("-1e-45"), -std::numeric_limits<float>::denorm_min());
 }
 
 TEST(ValueText, AnInputTextIsReadForAt8191Characters) {

@@ -21,6 +21,15 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// The reason the last refused call left.
+std::string LastReason() {
+  int32_t written = 0;
+  int32_t ext = 0;
+  Text text;
+  PBCORE_GetExtErrorInfo(&written, &ext, text.t());
+  return text.Str();
+}
+
 class GsdRevisionTest : public ProjectFileTest {
  protected:
   // A GSD file of parameter bytes without structure: the meter fixture with
@@ -152,26 +161,26 @@ TEST_F(GsdRevisionTest, AProjectOpensWithTheRevisionsOfItsGsdFilesNotedAndMarked
   const std::vector<Case> cases = {
       {"a module the file no longer defines", "ZEP0B11.GSD",
        Replaced(demo("ZEP0B11.GSD"), "\"DO 8 x DC 24 V / 0.5 A\"", "\"DO 8 x DC 24 V / 2 A\""), 4, 5,
-       "station 4, module 5 \"DO 8 x DC 24 V / 0.5 A\": the GSD file ZEP0B11.GSD defines no module of that name "
+       "station 4, slot 4 \"DO 8 x DC 24 V / 0.5 A\": the GSD file ZEP0B11.GSD defines no module of that name "
        "(Module)"},
       {"a module's configuration bytes changed", "ZEP0B11.GSD",
        Replaced(demo("ZEP0B11.GSD"), "\"DI 8 x DC 24 V\" 0x10", "\"DI 8 x DC 24 V\" 0x90"), 4, 2,
-       "station 4, module 2 \"DI 8 x DC 24 V\": CfgData 0x10 differs from 0x90, the configuration bytes of its "
-       "Module definition in ZEP0B11.GSD"},
+       "station 4, slot 1 \"DI 8 x DC 24 V\": its configuration bytes 0x10 differ from 0x90, those its module "
+       "definition in ZEP0B11.GSD gives (CfgData; Module)"},
       {"a parameter's range narrowed", "ZEP0B13.GSD",
        Replaced(demo("ZEP0B13.GSD"), "Unsigned16 4096 1-8192", "Unsigned16 1024 1-4096"), 6, 0,
-       "station 6, parameter 3: Value: parameter \"Steps per revolution\": 8192 is outside 1..4096 (ExtUserPrmData 3 "
-       "of ZEP0B13.GSD)"},
+       "station 6, parameter 3 \"Steps per revolution\": 8192 is outside 1..4096 (Value; ExtUserPrmData 3 of "
+       "ZEP0B13.GSD)"},
       {"a bit area's range narrowed below a value its texts still name", "ZEP0B10.GSD",
        Replaced(demo("ZEP0B10.GSD"), "BitArea(0-1) 1 0-2", "BitArea(0-1) 2 2-2"), 3, 0,
-       "station 3, parameter 2: Value: parameter \"Input delay\": 1 is outside 2..2, though a text of it still "
-       "names it (ExtUserPrmData 2 of ZEP0B10.GSD)"},
+       "station 3, parameter 2 \"Input delay\": 1 is outside 2..2, though a text of it still names it (Value; "
+       "ExtUserPrmData 2 of ZEP0B10.GSD)"},
       {"a shorter User_Prm_Data_Len", "METER96.GSD",
        Replaced(MeterGsd(), "User_Prm_Data_Len   = 4\nUser_Prm_Data = 0x01,0x02,0x03,0x04",
                 "User_Prm_Data_Len   = 2\nUser_Prm_Data = 0x01,0x02"),
        7, 0,
-       "station 7: m_FinalUserPrmData holds 4 parameter bytes where the GSD file METER96.GSD gives the station 2 "
-       "(User_Prm_Data_Len)"},
+       "station 7: holds 4 parameter bytes where the GSD file METER96.GSD gives the station 2 (m_FinalUserPrmData; "
+       "User_Prm_Data_Len)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,7 +200,71 @@ TEST_F(GsdRevisionTest, AFileThatContradictsItselfInstallsAndMarksItsStations) {
   EXPECT_EQ(std::count(answers.begin(), answers.end(), PBCORE_INSTALLED_WITH_WARNING), 1);
   EXPECT_EQ(std::count(answers.begin(), answers.end(), 1), 5);
   ExpectOneRule(LoadBytes(base), 3, 0,
-                "station 3: 3 parameter bytes are more than the 2 of Max_User_Prm_Data_Len (ZEP0B10.GSD)");
+                "station 3: the station and its modules send 3 parameter bytes, more than the 2 that the GSD file "
+                "ZEP0B10.GSD allows (Max_User_Prm_Data_Len)");
+}
+
+// A length rule is the station's (one note, one mark on the station), and the
+// modules that carry the bytes counted are marked besides, each with its
+// share, so that the module list shows where they lie; the others are not.
+// Modules are named by the slot the module list shows (position less one).
+TEST_F(GsdRevisionTest, ALengthRuleMarksTheStationAndEachModuleThatCarriesTheBytes) {
+  const std::string base = SaveBase();
+  const auto revised = [](const std::string& from, const std::string& to) {
+    return Replaced(ReadFile(std::string(TRELLAN_DEMO_GSD_DIR) + "/ZEP0B11.GSD"), from, to);
+  };
+  struct Case {
+    std::string revised;
+    std::string station;
+    std::vector<Mark> modules;
+  };
+  const std::string limit = ", more than the 4 that the GSD file ZEP0B11.GSD allows ";
+  const std::vector<Case> cases = {
+      {revised("Max_Input_Len       = 64", "Max_Input_Len       = 4"),
+       "station 4: its modules carry 5 input bytes" + limit + "(Max_Input_Len)",
+       {Mark(4, 2, "station 4, slot 1 \"DI 8 x DC 24 V\": carries 1 of the 5 input bytes" + limit + "(Max_Input_Len)"),
+        Mark(4, 3,
+             "station 4, slot 2 \"AI 2 x U/I 12 bit\": carries 4 of the 5 input bytes" + limit + "(Max_Input_Len)")}},
+      {revised("Max_Output_Len      = 64", "Max_Output_Len      = 4"),
+       "station 4: its modules carry 5 output bytes" + limit + "(Max_Output_Len)",
+       {Mark(4, 5,
+             "station 4, slot 4 \"DO 8 x DC 24 V / 0.5 A\": carries 1 of the 5 output bytes" + limit +
+                 "(Max_Output_Len)"),
+        Mark(4, 6,
+             "station 4, slot 5 \"AO 2 x U/I 12 bit\": carries 4 of the 5 output bytes" + limit + "(Max_Output_Len)")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.station);
+    EXPECT_EQ(InstallCatalog("ZEP0B11.GSD", c.revised), std::vector<int32_t>(6, 1));
+    const Outcome opened = LoadBytes(base);
+    EXPECT_EQ(opened.result, 1) << opened.answer;
+    EXPECT_EQ(opened.notes, std::vector<std::string>{"master system 1 (BusNo 0), " + c.station});
+    std::vector<Mark> marks{Mark(4, 0, c.station)};
+    marks.insert(marks.end(), c.modules.begin(), c.modules.end());
+    EXPECT_EQ(opened.marks, marks);
+  }
+
+  // The module marks are no rules of their own: a module of the station moved
+  // to another slot breaks nothing new, and taking away the bytes too many
+  // mends the station and its modules at once.
+  InstallCatalog("ZEP0B11.GSD", cases[0].revised);
+  ASSERT_EQ(LoadBytes(base).marks.size(), 3u);
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+  EXPECT_EQ(PBCORE_MoveSlaveModule(4, 3), 1) << LastReason();
+  const auto marked = [] {
+    std::vector<int32_t> modules;
+    int32_t station = 0;
+    int32_t module = 0;
+    Text reason;
+    for (int32_t n = PBCORE_GetFirstMark(1, &station, &module, reason.t()); n > 0;
+         n = PBCORE_GetNextMark(&station, &module, reason.t()))
+      modules.push_back(module);
+    return modules;
+  };
+  EXPECT_EQ(marked(), (std::vector<int32_t>{0, 2, 4}));
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+  EXPECT_EQ(PBCORE_RemSlaveModule(2), 1) << LastReason();
+  EXPECT_TRUE(marked().empty());
 }
 
 // A file edited past what its GSD files allow opens the same way.
@@ -215,29 +288,34 @@ TEST_F(GsdRevisionTest, AFileEditedPastItsGsdFilesOpensNotedAndMarked) {
        Replaced(base, "<m_FinalUserPrmData Value=\"0x00 0x01 0x00\"/>",
                 "<m_FinalUserPrmData Value=\"0xFF 0xFF 0xFF 0xFF 0xFF 0xFF 0xFF 0xFF\"/>", compact),
        3, 0,
-       "station 3: m_FinalUserPrmData holds 8 parameter bytes where the GSD file ZEP0B10.GSD gives the station 3 "
-       "(Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
+       "station 3: holds 8 parameter bytes where the GSD file ZEP0B10.GSD gives the station 3 (m_FinalUserPrmData; "
+       "Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
       {"a value of 999999",
        Replaced(base, delay,
                 "<m_ExtUserPrmDataOffset Value=\"1\"/>\r\n<m_ExtUserPrmDataRef Value=\"2\"/>\r\n<Value "
                 "Value=\"999999\"/>",
                 compact),
        3, 0,
-       "station 3, parameter 2: Value: parameter \"Input delay\": 999999 is outside 0..3, what its type holds "
-       "(ExtUserPrmData 2 of ZEP0B10.GSD)"},
+       "station 3, parameter 2 \"Input delay\": 999999 is outside 0..3, what its type holds (Value; ExtUserPrmData "
+       "2 of ZEP0B10.GSD)"},
       {"a reference to no definition",
        Replaced(base, delay,
                 "<m_ExtUserPrmDataOffset Value=\"1\"/>\r\n<m_ExtUserPrmDataRef Value=\"99\"/>\r\n<Value Value=\"1\"/>",
                 compact),
-       3, 0, "station 3, parameter 2: m_ExtUserPrmDataRef 99: the GSD file ZEP0B10.GSD has no ExtUserPrmData 99"},
+       3, 0,
+       "station 3, parameter 2: the GSD file ZEP0B10.GSD defines no parameter 99 (m_ExtUserPrmDataRef 99; "
+       "ExtUserPrmData)"},
       {"a reference of -1",
        Replaced(base, delay,
                 "<m_ExtUserPrmDataOffset Value=\"1\"/>\r\n<m_ExtUserPrmDataRef Value=\"-1\"/>\r\n<Value Value=\"1\"/>",
                 compact),
-       3, 0, "station 3, parameter 2: m_ExtUserPrmDataRef -1: the GSD file ZEP0B10.GSD has no ExtUserPrmData -1"},
+       3, 0,
+       "station 3, parameter 2: the GSD file ZEP0B10.GSD defines no parameter -1 (m_ExtUserPrmDataRef -1; "
+       "ExtUserPrmData)"},
       {"a named module without configuration bytes",
        Replaced(base, "<CfgData Value=\"0xD1\"/>", "<CfgData Value=\"\"/>", encoder), 6, 1,
-       "station 6, module 1 \"Position 32 bit\": CfgData is empty: a module sends at least one configuration byte"},
+       "station 6, slot 0 \"Position 32 bit\": the module has no configuration bytes, where a module sends at least "
+       "one (CfgData)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -282,39 +282,39 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
        [](const std::string& f) {
          return Replaced(f, "<InputDPRAddress Value=\"4..7\"/>", "<InputDPRAddress Value=\"0..3\"/>");
        },
-       m1 + "station 4, module 1 \"AI 2 x 12 bit\": InputDPRAddress 0: bytes 0..3 of the input area share bytes with "
-            "bytes 0..3 of station 3, module 1",
+       m1 + "station 4, slot 0 \"AI 2 x 12 bit\": bytes 0..3 of the input area share bytes with bytes 0..3 of station "
+            "3, slot 0 \"2 words in\" (InputDPRAddress 0)",
        4, 1},
       // A module whose configuration grew over its neighbour's bytes: both are
       // marked, so the one that grew is named, not only its neighbour.
       {"a module grown over the next station's bytes",
        [](const std::string& f) { return Replaced(f, "<CfgData Value=\"0x51\"/>", "<CfgData Value=\"0x53\"/>"); },
-       m1 + "station 3, module 1 \"2 words in\": InputDPRAddress 0: bytes 0..7 of the input area share bytes with "
-            "bytes 4..7 of station 4, module 1",
+       m1 + "station 3, slot 0 \"2 words in\": bytes 0..7 of the input area share bytes with bytes 4..7 of station 4, "
+            "slot 0 \"AI 2 x 12 bit\" (InputDPRAddress 0)",
        3, 1},
       {"memory ranges that overlap within one slave",
        [](const std::string& f) {
          return Replaced(f, "<InputDPRAddress Value=\"8..11\"/>", "<InputDPRAddress Value=\"6..9\"/>");
        },
-       m1 + "station 4, module 2 \"AI 2 x 12 bit\": InputDPRAddress 6: bytes 6..9 of the input area share bytes with "
-            "bytes 4..7 of station 4, module 1",
+       m1 + "station 4, slot 1 \"AI 2 x 12 bit\": bytes 6..9 of the input area share bytes with bytes 4..7 of station "
+            "4, slot 0 \"AI 2 x 12 bit\" (InputDPRAddress 6)",
        4, 2},
       {"a module past the master's memory area",
        [](const std::string& f) {
          return Replaced(f, "<InputDPRAddress Value=\"8..11\"/>", "<InputDPRAddress Value=\"1022..1025\"/>");
        },
-       m1 + "station 4, module 2 \"AI 2 x 12 bit\": InputDPRAddress 1022: bytes 1022..1025 lie outside the master's "
-            "input area of 1024 bytes",
+       m1 + "station 4, slot 1 \"AI 2 x 12 bit\": bytes 1022..1025 lie outside the master's input area of 1024 bytes "
+            "(InputDPRAddress 1022)",
        4, 2},
       {"a negative input offset",
        [](const std::string& f) {
          return Replaced(f, "<Adressing_Offset_Inp Value=\"0\"/>", "<Adressing_Offset_Inp Value=\"-5\"/>");
        },
-       m1 + "master: Adressing_Offset_Inp: input offset -5 is outside 0..2147482623", kMasterStation, 0},
+       m1 + "master: input offset -5 is outside 0..2147482623 (Adressing_Offset_Inp)", kMasterStation, 0},
       {"a tag past its module's bytes",
        [](const std::string& f) { return Replaced(f, "<EndPos Value=\"17\"/>", "<EndPos Value=\"57\"/>"); },
-       m1 + "station 4, module 1 \"AI 2 x 12 bit\", input tag 1 \"Level\": StartPos 0, EndPos 57: tag 0.0..5.7 lies "
-            "outside the module's 4 input bytes",
+       m1 + "station 4, slot 0 \"AI 2 x 12 bit\", input tag 1 \"Level\": tag 0.0..5.7 lies outside the module's 4 "
+            "input bytes (StartPos 0, EndPos 57)",
        4, 1},
       {"60 modules in a compact station",
        [&](const std::string& f) {
@@ -322,8 +322,9 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
          for (int i = 1; i < 60; ++i) more += counterModule;
          return Replaced(f, counterModule, counterModule + more);
        },
-       m1 + "station 3: 60 Module elements: counter32.gsd is a compact station of one module (Modular_Station 0)", 3,
-       0},
+       m1 + "station 3: holds 60 modules, where the GSD file counter32.gsd describes a compact station of one module "
+            "(Modular_Station 0)",
+       3, 0},
       {"a module past the station's last slot",
        [](const std::string& f) {
          std::string free;
@@ -331,15 +332,13 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
          return Replaced(f, "<Module>\r\n<Name Value=\"AI 2 x 12 bit\"/>",
                          free + "<Module>\r\n<Name Value=\"AI 2 x 12 bit\"/>");
        },
-       m1 + "station 4, module 9 \"AI 2 x 12 bit\" in slot 8: rack8.gsd takes at most 8 modules (Max_Module), in "
-            "slots 0..7",
-       4, 9},
+       m1 + "station 4, slot 8 \"AI 2 x 12 bit\": rack8.gsd takes at most 8 modules (Max_Module), in slots 0..7", 4, 9},
       {"a rate a slave's GSD file does not support",
        [](const std::string& f) {
          return Replaced(f, "<mRecord_Data_rate Value=\"6\"/>", "<mRecord_Data_rate Value=\"9\"/>");
        },
-       m1 + "station 3: the station's GSD file counter32.gsd does not support 12000 kbit/s, the master's "
-            "mRecord_Data_rate 9",
+       m1 + "station 3: the station's GSD file counter32.gsd does not support the baud rate 12000 kBit/sec of the "
+            "master (mRecord_Data_rate 9)",
        3, 0},
       {"a freeze group whose member has no freeze mode",
        [](const std::string& f) {
@@ -347,34 +346,34 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
              Replaced(f, "<mRecord_Group_Freeze Value=\"00000000\"/>", "<mRecord_Group_Freeze Value=\"00000001\"/>"),
              "<Group_Ident Value=\"00000000\"/>", "<Group_Ident Value=\"00000001\"/>");
        },
-       m1 + "station 3: Group_Ident 00000001: group 1 is a freeze group, and the station's GSD file has no freeze "
-            "mode (counter32.gsd)",
+       m1 + "station 3: group 1 is a freeze group, and the station's GSD file has no freeze mode (counter32.gsd; "
+            "Group_Ident 00000001)",
        3, 0},
       {"a watchdog switch of 2",
        [](const std::string& f) { return Replaced(f, "<WDogBit Value=\"1\"/>", "<WDogBit Value=\"2\"/>"); },
-       m1 + "station 3: WDogBit 2 is neither 0 nor 1", 3, 0},
+       m1 + "station 3: the switch \"Watchdog\" holds 2, neither 0 nor 1 (WDogBit)", 3, 0},
       {"an activation of 7",
        [](const std::string& f) { return Replaced(f, "<Active Value=\"1\"/>", "<Active Value=\"7\"/>"); },
-       m1 + "station 3: Active 7 is neither 0 nor 1", 3, 0},
+       m1 + "station 3: the switch \"Slave activated\" holds 7, neither 0 nor 1 (Active)", 3, 0},
       {"an alarm count of no alarm mode",
        [](const std::string& f) {
          return Replaced(f, "<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"3\"/>");
        },
-       m1 + "station 3: Alarm_Sequence_Mode_Count: alarm count 3 is none of 0, 1, 2, 4, 8, 12, 16, 24 and 32", 3, 0},
+       m1 + "station 3: alarm count 3 is none of 0, 1, 2, 4, 8, 12, 16, 24 and 32 (Alarm_Sequence_Mode_Count)", 3, 0},
       {"an unknown profile",
        [](const std::string& f) { return Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"7\"/>"); },
-       m1 + "master: Profile: bus profile 7 is outside 0..3", kMasterStation, 0},
+       m1 + "master: bus profile 7 is outside 0..3 (Profile)", kMasterStation, 0},
       {"a baud-rate code that names no rate",
        [](const std::string& f) {
          return Replaced(f, "<mRecord_Data_rate Value=\"6\"/>", "<mRecord_Data_rate Value=\"5\"/>");
        },
-       m1 + "master: mRecord_Data_rate: baud-rate code 5 names no bus rate (0 to 4, 6 to 11)", kMasterStation, 0},
+       m1 + "master: baud-rate code 5 names no bus rate (0 to 4, 6 to 11) (mRecord_Data_rate)", kMasterStation, 0},
       {"an alarm count the GSD file does not allow",
        [](const std::string& f) {
          return Replaced(f, "<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"8\"/>");
        },
-       m1 + "station 3: Alarm_Sequence_Mode_Count 8: the GSD file counter32.gsd allows 0 or 1 (its "
-            "Alarm_Sequence_Mode_Count 0)",
+       m1 + "station 3: the alarm count 8 is not one the GSD file counter32.gsd allows: 0 or 1 "
+            "(Alarm_Sequence_Mode_Count; the file's Alarm_Sequence_Mode_Count 0)",
        3, 0},
       {"an alarm the GSD file does not support",
        [](const std::string& f) {
@@ -386,26 +385,29 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
          return Replaced(Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"1\"/>"), "<mRecord_HSA Value=\"4\"/>",
                          "<mRecord_HSA Value=\"3\"/>");
        },
-       m1 + "master: mRecord_HSA 3 lies below the highest station address 4 of the stations, which the DP/FMS "
-            "profile does not allow",
+       m1 + "master: the highest station address 3 (mRecord_HSA) lies below 4, the highest address of the stations, "
+            "which the DP/FMS profile does not allow",
        kMasterStation, 0},
       {"a hot-standby master on a MultiMasterDP bus",
        [](const std::string& f) {
          return Replaced(Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"2\"/>"), "<HotStandby Value=\"0\"/>",
                          "<HotStandby Value=\"1\"/>", 1);
        },
-       "master system 2 (BusNo 1), master: HotStandby 1: a hot-standby master cannot run on the MultiMasterDP bus of "
-       "master system 1 (BusNo 0) (Profile 2)",
+       "master system 2 (BusNo 1), master: a hot-standby master (HotStandby 1) cannot run on the MultiMasterDP bus "
+       "(Profile 2) of master system 1 (BusNo 0)",
        kMasterStation, 0},
       {"a bus title twice",
        [](const std::string& f) { return Replaced(f, "<PB_Name Value=\"Hall B\"/>", "<PB_Name Value=\"Hall A\"/>"); },
-       "master system 2 (BusNo 1), master: PB_Name \"Hall A\" is the title of master system 1 (BusNo 0) too",
+       "master system 2 (BusNo 1), master: the bus title \"Hall A\" is the title of master system 1 (BusNo 0) too "
+       "(PB_Name)",
        kMasterStation, 0},
       {"more output bytes than the GSD file allows",
        [](const std::string& f) {
          return Replaced(f, "<CfgData Value=\"0x20\"/>", "<CfgData Value=\"0x2F 0x2F 0x2F 0x2F 0x2F\"/>");
        },
-       m1 + "station 4: 80 output bytes are more than the 64 of Max_Output_Len (rack8.gsd)", 4, 0},
+       m1 + "station 4: its modules carry 80 output bytes, more than the 64 that the GSD file rack8.gsd allows "
+            "(Max_Output_Len)",
+       4, 0},
 
   };
   for (const Case& c : cases) {
@@ -733,7 +735,7 @@ TEST_F(LoadCheckTest, AProjectOfEveryDemoStationTypeLoadsWithoutANote) {
   const Outcome shifted = LoadBytes(edited, "Shifted.xml");
   ASSERT_EQ(shifted.result, 1) << shifted.answer;
   EXPECT_EQ(shifted.notes,
-            (std::vector<std::string>{"master system 1 (BusNo 0), station 4, module 1: module \"DI 16 x DC 24 V\" in "
+            (std::vector<std::string>{"master system 1 (BusNo 0), station 4: module \"DI 16 x DC 24 V\" in "
                                       "slot 0: the slots of ZEP0B11.GSD begin at 1 (Modul_Offset); no module list "
                                       "shows it, so it is left out with its 1 tag",
                                       "master system 1 (BusNo 0), master: the bus times are recalculated from the "

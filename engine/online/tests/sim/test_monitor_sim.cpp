@@ -350,6 +350,55 @@ TEST_F(MonitorSim, AStationOutOfDataExchangeDeliversNoValues) {
   EXPECT_EQ(state, 1);
 }
 
+// A station configured inactive (SLAVE_ACTIVATE "0") is left out of the
+// exchange by the master: the module never polls it, so its inputs do not
+// change, and every reader answers as for a station without data exchange
+// (state 0, no bytes) while its diagnosis state says why (3, configured
+// inactive). The counting encoder would change its inputs every cycle.
+TEST_F(MonitorSim, AStationConfiguredInactiveAnswersAlikeInEveryReader) {
+  master().Slaves[2].Active = 0;
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 6), 0);
+  ASSERT_EQ(pb::AddModuleTag(pb::GetEngine(), 1, 0, "Angle@13@0@0@3@7@0@0"), 1);
+  ASSERT_EQ(Download(), 0);
+  ASSERT_EQ(PBCORE_MonitorModify(1, 1), 0);
+  ASSERT_TRUE(WaitCycles());
+
+  std::string text;
+  int32_t result = 0;
+  EXPECT_EQ(Diag(6, 1, text, &result), 3);
+  EXPECT_EQ(result, 1);
+  std::vector<char> buffer(PBCORE_TEXT_CAPACITY + 1, 0);
+  PbcoreText out{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  for (const int32_t format : {0, 3, 4}) {
+    int32_t state = -1;
+    EXPECT_EQ(Inputs(6, 1, format, &state), "") << format;
+    EXPECT_EQ(state, 0) << format;
+  }
+  int32_t state = -1;
+  EXPECT_EQ(PBCORE_GetModuleIOOutStr(6, 1, 0, &state, &out), 0);
+  EXPECT_EQ(state, 0);
+  state = -1;
+  out.length = 0;
+  EXPECT_EQ(PBCORE_GetTagDPRDataInput(6, 1, 1, &state, &out), 0);
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(out.length, 0);
+
+  // The module leaves its input bytes alone: they read the same cycle after cycle.
+  PbcoreText dpr{buffer.data(), 0, PBCORE_TEXT_CAPACITY};
+  ASSERT_EQ(PBCORE_GetDPRAddressData(14, 4, 0, 0, &dpr), 1);
+  const std::string before(buffer.data(), static_cast<size_t>(dpr.length));
+  EXPECT_EQ(before, "0x00;0x00;0x00;0x00");
+  ASSERT_TRUE(WaitCycles());
+  ASSERT_EQ(PBCORE_GetDPRAddressData(14, 4, 0, 0, &dpr), 1);
+  EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(dpr.length)), before);
+
+  // The active stations exchange data as before.
+  EXPECT_EQ(Diag(3, 1, text), 1);
+  EXPECT_EQ(WriteOutputs(3, 1, 0, "0x12,0x34"), 1);
+  EXPECT_TRUE(WaitFor([&] { return Inputs(3, 1, 0, &state) == "0x12;0x34"; }));
+  EXPECT_EQ(state, 1);
+}
+
 // A tag value its type cannot hold never reaches the module: -1, no write
 // mail, and the output image keeps what it held.
 TEST_F(MonitorSim, OutOfRangeTagValuesAreRefusedAndTheImageStays) {
