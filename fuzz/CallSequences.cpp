@@ -11,6 +11,7 @@
 
 #include "CallSteps.h"
 #include "model/CursorGuard.h"
+#include "model/KeptRules.h"
 #include "model/projectfile/ProjectFile.h"
 #include "pbcore.h"
 #include "state/Engine.h"
@@ -165,6 +166,9 @@ const Step& Session::Make(const Call& call) {
   NoteReach(step);
   if (step.result >= 0) {
     beforeKnown_ = false;
+    // What the calls hold the next change to must be what the rules answer afresh.
+    if (!pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
+      Fail("the rules' kept answers differ from those found afresh", "after " + std::to_string(run_.steps.size()) + " calls");
   } else if (const std::string after = ProjectBytes(); after != before_) {
     Fail("a call that failed changed the project", FirstDifference(before_, after));
   }
