@@ -98,6 +98,8 @@ Fixture& SharedFixture(const PlantShape& shape) {
     master.FileName = "ferrixm.gsd";
     master.MODEL_NAME = "Ferrix-M DP";
     master.STATION_TYPE = 1;
+    master.ADRESSING_SIZE_INP = bench::kAreaSize;
+    master.ADRESSING_SIZE_OUTP = bench::kAreaSize;
     engine.gsd.GsdLibrary.push_back(master);
     BuildMaximalProject(engine, shape.values, shape.masters);
     if (shape.commentChars > 0) {
@@ -469,8 +471,9 @@ void BM_BuildThroughTheCalls(benchmark::State& state) {
     if (inNumber == 0 && entry.Modules[i].Name == in.Name) inNumber = static_cast<int32_t>(i + 1);
     if (outNumber == 0 && entry.Modules[i].Name == out.Name) outNumber = static_cast<int32_t>(i + 1);
   }
-  const std::string saveText = fs::path(SharedFixture(4).folder) / "Built.xml@" + SharedFixture(4).folder + "/GSD@2.1.0";
-  const std::string builtPath = SharedFixture(4).folder + "/Built/Built.xml";
+  const std::string& folder = SharedFixture(4).folder;
+  const std::string saveText = folder + "/Built.xml@" + folder + "/GSD@2.1.0";
+  const std::string builtPath = folder + "/Built/Built.xml";
   std::vector<double> builds, loads;
   for (auto _ : state) {
     EmptyProject(engine);
@@ -492,13 +495,14 @@ void BM_BuildThroughTheCalls(benchmark::State& state) {
         const std::string where = std::to_string(m) + "_" + std::to_string(address) + "_";
         for (int k = 0; k < bench::kModulesPerSlave; ++k) {
           const bool input = k % 2 == 0;
-          call(PBCORE_AddSlaveModule(k + 1, input ? inNumber : outNumber), 1, "AddSlaveModule");
+          // Positions 2 to 9, as the plant holds them (slot 1 is position 2).
+          call(PBCORE_AddSlaveModule(k + 2, input ? inNumber : outNumber), 1, "AddSlaveModule");
           for (const auto& [tag, fields] :
-               {std::pair<std::string, std::string>{input ? "In" : "Out", input ? "@1@0@0@0@0@0@0" : "@1@1@1@1@1@0@0"},
+               {std::pair<std::string, std::string>{input ? "In" : "Out", input ? "@1@0@0@0@0@0@0" : "@1@0@1@0@1@0@0"},
                 std::pair<std::string, std::string>{input ? "InByte" : "OutByte", "@2@0@0@0@7@0@0"}}) {
             std::string tagText = tag + where + std::to_string(k) + fields;
             t = text(tagText);
-            call(PBCORE_AddModuleTag(k + 1, input ? 0 : 1, &t), 1, "AddModuleTag");
+            call(PBCORE_AddModuleTag(k + 2, input ? 0 : 1, &t), 1, "AddModuleTag");
           }
         }
       }

@@ -86,8 +86,11 @@ std::string FirstDifference(const std::string& before, const std::string& after)
   return "line " + std::to_string(lineNo + 1) + " was <" + line(before) + "> and is <" + line(after) + ">";
 }
 
+// RemMaster of each master system in use: a slot not in use holds nothing to remove.
 void RemoveAllMasters() {
-  for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) PBCORE_RemMaster(pbNo);
+  const auto& masters = pb::GetEngine().project.Masters;
+  for (size_t slot = 0; slot < masters.size(); ++slot)
+    if (masters[slot].IsUsed()) PBCORE_RemMaster(static_cast<int32_t>(slot + 1));
 }
 
 // The load notes of the last load: the first, and the list emptied.

@@ -65,6 +65,8 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
     MasterRecord& master = project.Masters[i];
     const bool named = std::find(slots.begin(), slots.end(), i) != slots.end();
     if (!named && !master.IsUsed()) continue;
+    // A change of one slave's properties touches no other master system.
+    if (only && only->slot != i) continue;
     State::Master& kept = s.masters[i];
     kept.head = HeadOf(master);
     kept.checksum = master.UINT32ChkSum;

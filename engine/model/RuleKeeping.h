@@ -23,8 +23,9 @@ struct ModelEngine;
 // (a multi-master bus recalculates the others' times), the slaves of those
 // named, the cursor, the clipboard, the edits in progress and the GSD files'
 // use counts. A slot neither in use nor named is left as it is.
-// A change that names one slave (its properties) keeps only that slave:
-// the others of its master system, and their number, stay as they are.
+// A change that names one slave (its properties) keeps only that slave and
+// its master's head: the others of its master system, their number and the
+// other master systems stay as they are.
 struct OneSlave {
   size_t slot = 0;
   size_t position = 0;  // in the master's Slaves
