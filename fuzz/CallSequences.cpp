@@ -170,7 +170,7 @@ const Step& Session::Make(const Call& call) {
   if (step.result >= 0) {
     beforeKnown_ = false;
     // What the calls hold the next change to must be what the rules answer afresh.
-    if (!pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
+    if (settings_.checkKeptRulesEachCall && !pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
       Fail("the rules' kept answers differ from those found afresh", "after " + std::to_string(run_.steps.size()) + " calls");
   } else if (const std::string after = ProjectBytes(); after != before_) {
     Fail("a call that failed changed the project", FirstDifference(before_, after));
@@ -180,6 +180,8 @@ const Step& Session::Make(const Call& call) {
 
 void Session::CheckEnd() {
   if (Failed()) return;
+  if (!pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
+    return Fail("the rules' kept answers differ from those found afresh", "at the sequence's end");
   run_.reach.roundTrip = true;
   const std::string saveText = settings_.folder + "/Sequence.xml@" + settings_.gsdFolder + "@1.0.0";
   std::vector<char> bytes(std::max<size_t>(PBCORE_TEXT_CAPACITY, saveText.size()) + 1, '\0');
