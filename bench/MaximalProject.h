@@ -84,6 +84,8 @@ inline void BuildMaximalProject(pb::Engine& engine, size_t values, int masters =
       slave.Comment = comment;
       // Tag names are the project's once, as the tag calls keep them.
       const std::string where = std::to_string(m + 1) + "_" + std::to_string(s + 2) + "_";
+      // The IM 153's slots begin at its Modul_Offset 1: position 1 stays free.
+      slave.Modules.emplace_back();
       for (int k = 0; k < kModulesPerSlave; ++k) {
         pb::ModuleRecord module = (k % 2 == 0) ? in : out;
         if (module.ExtUserPrmDataObjectRef.size() > values) module.ExtUserPrmDataObjectRef.resize(values);

@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +25,9 @@
 #include "PeakMemory.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdSetup.h"
+#include "model/KeptRules.h"
 #include "model/ProjectRules.h"
+#include "model/RuleKeeping.h"
 #include "model/Records.h"
 #include "model/projectfile/ProjectFile.h"
 #include "pbcore.h"
@@ -95,6 +98,8 @@ Fixture& SharedFixture(const PlantShape& shape) {
     master.FileName = "ferrixm.gsd";
     master.MODEL_NAME = "Ferrix-M DP";
     master.STATION_TYPE = 1;
+    master.ADRESSING_SIZE_INP = bench::kAreaSize;
+    master.ADRESSING_SIZE_OUTP = bench::kAreaSize;
     engine.gsd.GsdLibrary.push_back(master);
     BuildMaximalProject(engine, shape.values, shape.masters);
     if (shape.commentChars > 0) {
@@ -122,6 +127,11 @@ Fixture& SharedFixture(const PlantShape& shape) {
 
 Fixture& SharedFixture(size_t values) {
   return SharedFixture(PlantShape{values});
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 // Processor time of all the process's threads so far.
@@ -374,26 +384,140 @@ void BM_LoadTextsAtBound(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(fs::file_size(f.projectPath)) / (1 << 20);
 }
 
-// The rules one master system of 125 slaves keeps, answered once: what the
-// load notes, the marks show and each change is held to.
+// The rules one master system of 125 slaves keeps: found afresh (what the
+// load notes and the marks show), and as a change asks them, from what each
+// station answered before (nothing changed in between).
 void BM_RulesOfAFullMasterSystem(benchmark::State& state) {
   SharedFixture(static_cast<size_t>(state.range(0)));
   pb::Engine& engine = pb::GetEngine();
+  std::vector<double> fresh, kept;
   for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
     if (!pb::MasterSystemRuleBreaks(engine, 0).empty()) state.SkipWithError("the plant breaks a rule");
+    auto now = std::chrono::steady_clock::now();
+    fresh.push_back(std::chrono::duration<double, std::milli>(now - start).count());
+    start = now;
+    if (!pb::KeptMasterSystemRuleBreaks(engine, 0).empty()) state.SkipWithError("the plant breaks a rule");
+    kept.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  state.counters["fresh_ms"] = Median(fresh);
+  state.counters["kept_ms"] = Median(kept);
 }
 
 // A change the program makes, held to the rules: the slave's name set as a
-// dialog's OK sets it, in a master system of 125 slaves.
+// dialog's OK sets it, in a master system of 125 slaves; beside it in the
+// same run the same call with the rules set aside (the model's own step).
+// Goals: kept_ms under 0.1, ratio (kept / model) at most goal_ratio.
 void BM_ChangeKeptToTheRules(benchmark::State& state) {
   SharedFixture(static_cast<size_t>(state.range(0)));
   if (PBCORE_SetActiveSlave(1, 2) < 0) state.SkipWithError("no slave");
-  std::string name = "Station 2";
-  for (auto _ : state) {
+  const std::array<std::string, 2> names = {"Station 2", "Station 2 (feed)"};
+  size_t turn = 0;
+  const auto set = [&] {
+    std::string name = names[turn++ % names.size()];
     PbcoreText text{name.data(), static_cast<int32_t>(name.size()), static_cast<int32_t>(name.size()) + 1};
-    if (PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, &text) != 1) state.SkipWithError("refused");
+    return PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, &text);
+  };
+  std::vector<double> kept, model;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (set() != 1) state.SkipWithError("refused");
+    auto now = std::chrono::steady_clock::now();
+    kept.push_back(std::chrono::duration<double, std::milli>(now - start).count());
+    pb::SetRulesAsideForMeasurement(true);
+    start = std::chrono::steady_clock::now();
+    const int32_t answer = set();
+    now = std::chrono::steady_clock::now();
+    pb::SetRulesAsideForMeasurement(false);
+    if (answer != 1) state.SkipWithError("refused");
+    model.push_back(std::chrono::duration<double, std::milli>(now - start).count());
   }
+  state.counters["kept_ms"] = Median(kept);
+  state.counters["model_ms"] = Median(model);
+  state.counters["ratio"] = Median(model) > 0 ? Median(kept) / Median(model) : 0;
+  state.counters["goal_ratio"] = 2;
+}
+
+// The plant's shape built as a program builds it, through the calls, each
+// held to the rules: `masters` master systems (range 0) of 125 slaves of 8
+// modules with two tags each; then saved, and the saved file loaded. Goal:
+// ratio (build / load) at most goal_ratio.
+void BM_BuildThroughTheCalls(benchmark::State& state) {
+  const int masters = static_cast<int>(state.range(0));
+  SharedFixture(4);  // the folder and its GSD file
+  pb::Engine& engine = pb::GetEngine();
+  const auto select = [](const char* file) {
+    std::string name = file;
+    PbcoreText text{name.data(), static_cast<int32_t>(name.size()), static_cast<int32_t>(name.size()) + 1};
+    return PBCORE_SetCurrentGSD_GetTreeViewPath(&text);
+  };
+  const auto call = [&state](int32_t answer, int32_t least, const char* what) {
+    if (answer < least) {
+      std::fprintf(stderr, "%s answered %d: %s\n", what, answer, pb::GetEngine().error.Snapshot().lastErrorText.c_str());
+      state.SkipWithError(what);
+    }
+  };
+  const auto text = [](std::string& value) {
+    return PbcoreText{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size()) + 1};
+  };
+  // The GSD module numbers of the plant's two modules (from 1).
+  pb::GsdLibraryEntry& entry =
+      engine.gsd.GsdLibrary[static_cast<size_t>(engine.gsd.FindGsdLibraryEntry(kSlaveGsd))];
+  pb::ReadGsdDetails(engine, entry);
+  const pb::ModuleRecord in = bench::GsdModule(entry, true);
+  const pb::ModuleRecord out = bench::GsdModule(entry, false);
+  int32_t inNumber = 0, outNumber = 0;
+  for (size_t i = 0; i < entry.Modules.size(); ++i) {
+    if (inNumber == 0 && entry.Modules[i].Name == in.Name) inNumber = static_cast<int32_t>(i + 1);
+    if (outNumber == 0 && entry.Modules[i].Name == out.Name) outNumber = static_cast<int32_t>(i + 1);
+  }
+  const std::string& folder = SharedFixture(4).folder;
+  const std::string saveText = folder + "/Built.xml@" + folder + "/GSD@2.1.0";
+  const std::string builtPath = folder + "/Built/Built.xml";
+  std::vector<double> builds, loads;
+  for (auto _ : state) {
+    EmptyProject(engine);
+    const auto start = std::chrono::steady_clock::now();
+    for (int m = 1; m <= masters; ++m) {
+      call(select("ferrixm.gsd"), 0, "select the master's file");
+      std::string name = "Master " + std::to_string(m), title = "Bus " + std::to_string(m);
+      PbcoreText t = text(name);
+      call(PBCORE_AddMaster(m, 1, &t), 1, "AddMaster");
+      t = text(title);
+      call(PBCORE_GetSetMasterProperty(m, PBTITEL, PBCORE_PROPERTY_SET, &t), 1, "title");
+      for (int s = 0; s < bench::kSlavesPerMaster; ++s) {
+        const int32_t address = s + 2;
+        call(select(kSlaveGsd), 0, "select the slave's file");
+        std::string slaveName = "Station " + std::to_string(address);
+        t = text(slaveName);
+        call(PBCORE_AddSlave(m, address, &t), 0, "AddSlave");
+        call(PBCORE_SetActiveSlave(m, address), 0, "SetActiveSlave");
+        const std::string where = std::to_string(m) + "_" + std::to_string(address) + "_";
+        for (int k = 0; k < bench::kModulesPerSlave; ++k) {
+          const bool input = k % 2 == 0;
+          // Positions 2 to 9, as the plant holds them (slot 1 is position 2).
+          call(PBCORE_AddSlaveModule(k + 2, input ? inNumber : outNumber), 1, "AddSlaveModule");
+          for (const auto& [tag, fields] :
+               {std::pair<std::string, std::string>{input ? "In" : "Out", input ? "@1@0@0@0@0@0@0" : "@1@0@1@0@1@0@0"},
+                std::pair<std::string, std::string>{input ? "InByte" : "OutByte", "@2@0@0@0@7@0@0"}}) {
+            std::string tagText = tag + where + std::to_string(k) + fields;
+            t = text(tagText);
+            call(PBCORE_AddModuleTag(k + 2, input ? 0 : 1, &t), 1, "AddModuleTag");
+          }
+        }
+      }
+    }
+    builds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (pb::SaveProject(engine, saveText).result != 0) state.SkipWithError("save failed");
+    EmptyProject(engine);
+    const auto loadStart = std::chrono::steady_clock::now();
+    Loaded(state, pb::LoadProject(engine, builtPath));
+    loads.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count());
+  }
+  state.counters["build_ms"] = Median(builds);
+  state.counters["load_ms"] = Median(loads);
+  state.counters["ratio"] = Median(loads) > 0 ? Median(builds) / Median(loads) : 0;
+  state.counters["goal_ratio"] = 2;
 }
 
 // Argument: parameter values per module (all of the GSD's, or four).
@@ -409,5 +533,6 @@ BENCHMARK(BM_LoadTextsAtBound)->Unit(benchmark::kMillisecond)->Iterations(4)->Ar
 BENCHMARK(BM_LoadFromColdMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
 BENCHMARK(BM_RulesOfAFullMasterSystem)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Arg(100);
 BENCHMARK(BM_ChangeKeptToTheRules)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Arg(100);
+BENCHMARK(BM_BuildThroughTheCalls)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(2);
 
 }  // namespace

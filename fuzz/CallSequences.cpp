@@ -11,6 +11,7 @@
 
 #include "CallSteps.h"
 #include "model/CursorGuard.h"
+#include "model/KeptRules.h"
 #include "model/projectfile/ProjectFile.h"
 #include "pbcore.h"
 #include "state/Engine.h"
@@ -85,8 +86,11 @@ std::string FirstDifference(const std::string& before, const std::string& after)
   return "line " + std::to_string(lineNo + 1) + " was <" + line(before) + "> and is <" + line(after) + ">";
 }
 
+// RemMaster of each master system in use: a slot not in use holds nothing to remove.
 void RemoveAllMasters() {
-  for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) PBCORE_RemMaster(pbNo);
+  const auto& masters = pb::GetEngine().project.Masters;
+  for (size_t slot = 0; slot < masters.size(); ++slot)
+    if (masters[slot].IsUsed()) PBCORE_RemMaster(static_cast<int32_t>(slot + 1));
 }
 
 // The load notes of the last load: the first, and the list emptied.
@@ -165,6 +169,9 @@ const Step& Session::Make(const Call& call) {
   NoteReach(step);
   if (step.result >= 0) {
     beforeKnown_ = false;
+    // What the calls hold the next change to must be what the rules answer afresh.
+    if (settings_.checkKeptRulesEachCall && !pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
+      Fail("the rules' kept answers differ from those found afresh", "after " + std::to_string(run_.steps.size()) + " calls");
   } else if (const std::string after = ProjectBytes(); after != before_) {
     Fail("a call that failed changed the project", FirstDifference(before_, after));
   }
@@ -173,6 +180,8 @@ const Step& Session::Make(const Call& call) {
 
 void Session::CheckEnd() {
   if (Failed()) return;
+  if (!pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
+    return Fail("the rules' kept answers differ from those found afresh", "at the sequence's end");
   run_.reach.roundTrip = true;
   const std::string saveText = settings_.folder + "/Sequence.xml@" + settings_.gsdFolder + "@1.0.0";
   std::vector<char> bytes(std::max<size_t>(PBCORE_TEXT_CAPACITY, saveText.size()) + 1, '\0');

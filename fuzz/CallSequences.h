@@ -132,6 +132,9 @@ struct Settings {
   // nothing an earlier sequence left (the copied slave, the undo points) is
   // seen; without it a sequence starts by removing every master system.
   std::function<void()> startEngine;
+  // The rules' kept answers checked against fresh ones after every call
+  // taken; otherwise once, at the sequence's end (the fuzz target's pace).
+  bool checkKeptRulesEachCall = true;
 };
 
 // A rule the sequence broke: what (`kind`), the details, and the call after

@@ -58,6 +58,12 @@ void StartFreshEngineWithCatalog() {
   }
 }
 
+void RemoveUsedMasters() {
+  const auto& masters = pb::GetEngine().project.Masters;
+  for (size_t slot = 0; slot < masters.size(); ++slot)
+    if (masters[slot].IsUsed()) PBCORE_RemMaster(static_cast<int32_t>(slot + 1));
+}
+
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -23,6 +23,10 @@ void SetupEngineOnce();
 // inputs before it.
 void StartFreshEngineWithCatalog();
 
+// Empties the project as a client does, with RemMaster, of the master
+// systems in use (a slot not in use holds nothing to remove).
+void RemoveUsedMasters();
+
 // Writes bytes to a file, replacing it.
 void WriteFile(const std::string& path, const uint8_t* data, size_t size);
 std::string ReadFile(const std::string& path);

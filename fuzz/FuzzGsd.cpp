@@ -100,7 +100,7 @@ void QueryAll(const std::string& name, GsdReach& reach) {
 GsdReach RunGsdInput(const uint8_t* data, size_t size) {
   SetupEngineOnce();
   // Every input starts from the same library and project: the demo master alone.
-  for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) PBCORE_RemMaster(pbNo);
+  RemoveUsedMasters();
   PBCORE_DeInstallAll();
   Text masterFile(ProgramFolder() + "/GSD/ZEPF0A1C.GSD");
   PBCORE_Install(&masterFile);

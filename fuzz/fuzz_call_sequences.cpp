@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.minCalls = 80;
     s.maxCalls = 80;
     s.startEngine = fuzz::StartFreshEngineWithCatalog;
+    s.checkKeptRulesEachCall = false;
     return s;
   }();
   calls::ByteChoices choices(data, size);

@@ -12,9 +12,7 @@
 
 namespace {
 
-void RemoveAllMasters() {
-  for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) PBCORE_RemMaster(pbNo);
-}
+void RemoveAllMasters() { fuzz::RemoveUsedMasters(); }
 
 void DrainLoadInfo() {
   fuzz::Text line;

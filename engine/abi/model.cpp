@@ -418,8 +418,10 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t acc
   }
   if (access == PBCORE_PROPERTY_GET) return pb::GetSlaveProperty(*slave, propertyId, text);
   if (access == PBCORE_PROPERTY_SET)
-    return pb::KeepingRules(engine, pb::ChangedSlots(engine, {}),
-                            [&] { return pb::SetSlaveProperty(engine, *slave, propertyId, text); });
+    return pb::KeepingRules(
+        engine, pb::ChangedSlots(engine, {}),
+        pb::OneSlave{static_cast<size_t>(engine.project.CurrentMaster), static_cast<size_t>(engine.project.CurrentSlave)},
+        [&] { return pb::SetSlaveProperty(engine, *slave, propertyId, text); });
   return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
 })
 

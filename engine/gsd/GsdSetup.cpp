@@ -1,6 +1,7 @@
 #include "gsd/GsdSetup.h"
 
 #include "gsd/GsdEngine.h"
+#include "gsd/GsdLibraryChanges.h"
 
 namespace pb {
 
@@ -13,6 +14,7 @@ void ResetGsdForSetup(GsdEngine& engine) {
   gsd.keywords.dataType.Relate(gsd.keywords.main);
   gsd.exited = false;
   gsd.GsdLibrary.clear();
+  NoteGsdLibraryChange();
   gsd.lastParsed.reset();
   gsd.lastParsedPath.clear();
   gsd.CurrentGsdIndex = -1;

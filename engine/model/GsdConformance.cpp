@@ -255,12 +255,24 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
   }
 }
 
-void AppendGsdConformanceBreaks(ModelEngine& /*engine*/, size_t slot, const SlaveRecord& slave,
-                                GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
+void AppendGsdConformanceBreaks(ModelEngine& engine, size_t slot, const SlaveRecord& slave, GsdLibraryEntry& entry,
+                                std::vector<RuleBreak>& out) {
+  AppendStationConformanceBreaks(engine, slot, slave, entry, out);
+  for (size_t i = 0; i < slave.Modules.size(); ++i) AppendModuleConformanceBreaks(slot, slave, i, entry, out);
+}
+
+void AppendStationConformanceBreaks(ModelEngine& /*engine*/, size_t slot, const SlaveRecord& slave,
+                                    GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
+  const ParameterPlace place{static_cast<int32_t>(slot), static_cast<int32_t>(slave.Address), 0};
+  AppendParameterBreaks(entry, &entry.GlobalModule, slave.GlobalModule, place, out);
+}
+
+void AppendModuleConformanceBreaks(size_t slot, const SlaveRecord& slave, size_t index, const GsdLibraryEntry& entry,
+                                   std::vector<RuleBreak>& out) {
   const auto station = static_cast<int32_t>(slave.Address);
   ParameterPlace place{static_cast<int32_t>(slot), station, 0};
-  AppendParameterBreaks(entry, &entry.GlobalModule, slave.GlobalModule, place, out);
-  for (size_t i = 0; i < slave.Modules.size(); ++i) {
+  // One pass over the one module: a `continue` ends its rules.
+  for (size_t i = index; i == index && i < slave.Modules.size(); ++i) {
     const ModuleRecord& module = slave.Modules[i];
     place.module = static_cast<int32_t>(i + 1);
     const std::string where = StationText(station) + ", " + SlotText(place.module, module);

@@ -46,5 +46,12 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
 // details read), appended to `out`.
 void AppendGsdConformanceBreaks(ModelEngine& engine, size_t slot, const SlaveRecord& slave, GsdLibraryEntry& entry,
                                 std::vector<RuleBreak>& out);
+// The same in two parts, for an answer kept per module: the station's own
+// parameter bytes, and those of its module at `index` (from 0), which depend
+// on nothing but that module, its place and the file.
+void AppendStationConformanceBreaks(ModelEngine& engine, size_t slot, const SlaveRecord& slave, GsdLibraryEntry& entry,
+                                    std::vector<RuleBreak>& out);
+void AppendModuleConformanceBreaks(size_t slot, const SlaveRecord& slave, size_t index, const GsdLibraryEntry& entry,
+                                   std::vector<RuleBreak>& out);
 
 }  // namespace pb

@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
 #include "gsd/GsdLibrary.h"
+#include "gsd/GsdLibraryChanges.h"
 #include "model/BaudRates.h"
 #include "model/BusRules.h"
 #include "model/DprAllocation.h"
 #include "model/GsdAccess.h"
 #include "model/GsdConformance.h"
+#include "model/KeptRules.h"
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
@@ -399,8 +403,12 @@ void AppendMissingGsdBreaks(const SlaveRecord& slave, Breaks& breaks) {
 
 }  // namespace
 
-void AppendSlaveRuleBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
-                           GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
+namespace {
+
+// A station's own rules up to its modules' parameter bytes: its rate, groups,
+// fields, DP-V1 settings, byte counts, slots and its own parameter bytes.
+void AppendStationHeadBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
+                             GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
   Breaks breaks(slot, out);
   const int32_t station = static_cast<int32_t>(slave.Address);
   const uint32_t code = master.Block.BaudRate;
@@ -429,15 +437,185 @@ void AppendSlaveRuleBreaks(ModelEngine& engine, size_t slot, const MasterRecord&
       CheckModuleByteLimits(entry, inputs, outputs, static_cast<int64_t>(SlaveParameterBytes(slave)), why);
   if (limits != 1) AppendLengthBreak(slave, entry, inputs, outputs, limits, breaks);
   AppendModuleSlotBreaks(slave, entry, breaks);
-  AppendGsdConformanceBreaks(engine, slot, slave, entry, out);
+  AppendStationConformanceBreaks(engine, slot, slave, entry, out);
+}
+
+// A station's rules after its modules' parameter bytes: the tags.
+void AppendStationTailBreaks(size_t slot, const SlaveRecord& slave, std::vector<RuleBreak>& out) {
+  Breaks breaks(slot, out);
+  const int32_t station = static_cast<int32_t>(slave.Address);
   for (size_t i = 0; i < slave.Modules.size(); ++i) AppendTagBreaks(station, i + 1, slave.Modules[i], breaks);
 }
 
-std::vector<RuleBreak> MasterSystemRuleBreaks(ModelEngine& engine, size_t slot) {
+}  // namespace
+
+void AppendSlaveRuleBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
+                           GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
+  AppendStationHeadBreaks(engine, slot, master, slave, entry, out);
+  for (size_t i = 0; i < slave.Modules.size(); ++i) AppendModuleConformanceBreaks(slot, slave, i, entry, out);
+  AppendStationTailBreaks(slot, slave, out);
+}
+
+// What each station of each master system answered, kept with what the
+// answer was found from: the station as it stood, its GSD file's entry and
+// the master's bus parameters. An answer is given again only while all of
+// them are as they were; the modules' parameter bytes, the costliest part,
+// are kept per module. The memory places are kept per master system with the
+// places and lengths they were found from.
+struct RuleCache {
+  // Station addresses 0..127 are kept; a station outside (a file edited by
+  // hand) is answered afresh each time.
+  static constexpr size_t kKeptAddresses = 128;
+
+  struct Station {
+    bool valid = false;
+    const GsdLibraryEntry* entry = nullptr;
+    uint64_t libraryChanges = 0;
+    MasterParameterBlock block;
+    SlaveRecord slave;  // as the answer was found
+    std::vector<RuleBreak> head;
+    std::vector<std::vector<RuleBreak>> modules;
+    std::vector<RuleBreak> tail;
+  };
+
+  // One module's place in the memory areas, as the places rule reads it.
+  struct Place {
+    uint32_t address;
+    size_t module;
+    int64_t input, inputBytes, output, outputBytes;
+    bool operator==(const Place&) const = default;
+  };
+
+  struct Slot {
+    std::array<std::unique_ptr<Station>, kKeptAddresses> stations;
+    bool placesValid = false;
+    std::array<int64_t, 3> area{};  // input and output sizes, word addressing
+    std::vector<Place> places;
+    std::vector<RuleBreak> placeBreaks;
+  };
+
+  std::array<Slot, kMasterSlotCount> slots;
+};
+
+namespace {
+
+bool g_checkKeptRules = false;
+
+bool SameTag(const TagRecord& a, const TagRecord& b) {
+  return a.Name == b.Name && a.Type == b.Type && a.StartPos == b.StartPos && a.EndPos == b.EndPos &&
+         a.Format == b.Format && a.StartBit == b.StartBit && a.BitLength == b.BitLength && a.FirstByte == b.FirstByte &&
+         a.LastByte == b.LastByte && a.FirstByteKeepMask == b.FirstByteKeepMask &&
+         a.LastByteKeepMask == b.LastByteKeepMask && a.LastByteShift == b.LastByteShift;
+}
+
+bool SameTags(const std::vector<TagRecord>& a, const std::vector<TagRecord>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameTag);
+}
+
+// Every field of a module that a rule may read (IdentifierCount is a working value).
+bool SameModule(const ModuleRecord& a, const ModuleRecord& b) {
+  return a.InputBytes == b.InputBytes && a.OutputBytes == b.OutputBytes && a.InputDPRAddress == b.InputDPRAddress &&
+         a.OutputDPRAddress == b.OutputDPRAddress && a.Name == b.Name && a.CfgData == b.CfgData &&
+         a.m_ExtUserPrmData == b.m_ExtUserPrmData && a.m_ExtUserPrmDataConst == b.m_ExtUserPrmDataConst &&
+         a.ExtUserPrmDataObjectRef == b.ExtUserPrmDataObjectRef && a.m_FinalUserPrmData == b.m_FinalUserPrmData &&
+         SameTags(a.m_InputTagList, b.m_InputTagList) && SameTags(a.m_OutputTagList, b.m_OutputTagList);
+}
+
+// Every field of a slave but its modules and its download record (which the
+// download builds and no rule reads). A field added to SlaveRecord is added here.
+bool SameStationFields(const SlaveRecord& a, const SlaveRecord& b) {
+  return a.Address == b.Address && a.Group_Ident == b.Group_Ident && a.WDogBit == b.WDogBit &&
+         a.C1_Max_Data_Len == b.C1_Max_Data_Len && a.Diag_Update_Delay == b.Diag_Update_Delay &&
+         a.Alarm_Sequence_Mode_Count == b.Alarm_Sequence_Mode_Count && a.AlarmTypeMode == b.AlarmTypeMode &&
+         a.Diagnostic_Alarm_supp == b.Diagnostic_Alarm_supp && a.Process_Alarm_supp == b.Process_Alarm_supp &&
+         a.Pull_Plug_Alarm_supp == b.Pull_Plug_Alarm_supp && a.Status_Alarm_supp == b.Status_Alarm_supp &&
+         a.Update_Alarm_supp == b.Update_Alarm_supp &&
+         a.Manufacturer_Specific_Alarm_supp == b.Manufacturer_Specific_Alarm_supp &&
+         a.Extra_Alarm_SAP_SAP51 == b.Extra_Alarm_SAP_SAP51 && a.Check_Cfg_Mode_DPV1 == b.Check_Cfg_Mode_DPV1 &&
+         a.FailSafeRequired == b.FailSafeRequired && a.DPV1_Activated == b.DPV1_Activated && a.Active == b.Active &&
+         a.NrOutputBytes == b.NrOutputBytes && a.NrInputBytes == b.NrInputBytes && a.Name == b.Name &&
+         a.Comment == b.Comment && a.Model_Name == b.Model_Name && a.GSDFileName == b.GSDFileName &&
+         SameModule(a.GlobalModule, b.GlobalModule);
+}
+
+// The answers kept for the engine asked last (there is one engine; a test's
+// fresh engine finds them checked against what they were found from).
+RuleCache& CacheOf(ModelEngine& engine) {
+  static std::unique_ptr<RuleCache> cache;
+  static const ModelEngine* owner = nullptr;
+  static const GsdLibraryEntry* library = nullptr;
+  static size_t librarySize = 0;
+  // Entries put into the library by hand (the benchmarks' plants) move them.
+  if (!cache || owner != &engine || library != engine.gsd.GsdLibrary.data() ||
+      librarySize != engine.gsd.GsdLibrary.size()) {
+    cache = std::make_unique<RuleCache>();
+    owner = &engine;
+    library = engine.gsd.GsdLibrary.data();
+    librarySize = engine.gsd.GsdLibrary.size();
+  }
+  return *cache;
+}
+
+// One station's answer, from the cache where nothing it was found from changed.
+void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
+                             GsdLibraryEntry& entry, RuleCache::Station& kept, std::vector<RuleBreak>& out) {
+  // The entry is the same while the library has not changed since.
+  const bool sameFile = kept.valid && kept.entry == &entry && kept.libraryChanges == GsdLibraryChangeCount();
+  // A module's parameter bytes are held to the file alone, at their place.
+  const bool samePlace = sameFile && kept.slave.Address == slave.Address;
+  const size_t count = slave.Modules.size();
+  std::vector<char> moduleSame(count, 0);
+  bool allSame = sameFile && kept.block == master.Block && kept.slave.Modules.size() == count &&
+                 SameStationFields(kept.slave, slave);
+  for (size_t i = 0; i < count; ++i) {
+    moduleSame[i] = samePlace && i < kept.slave.Modules.size() && i < kept.modules.size() &&
+                    SameModule(kept.slave.Modules[i], slave.Modules[i]);
+    allSame = allSame && moduleSame[i];
+  }
+  if (!allSame) {
+    kept.head.clear();
+    AppendStationHeadBreaks(engine, slot, master, slave, entry, kept.head);
+    std::vector<std::vector<RuleBreak>> modules(count);
+    for (size_t i = 0; i < count; ++i) {
+      if (moduleSame[i])
+        modules[i] = std::move(kept.modules[i]);
+      else
+        AppendModuleConformanceBreaks(slot, slave, i, entry, modules[i]);
+    }
+    kept.modules = std::move(modules);
+    kept.tail.clear();
+    AppendStationTailBreaks(slot, slave, kept.tail);
+    kept.slave = slave;
+    kept.entry = &entry;
+    kept.libraryChanges = GsdLibraryChangeCount();
+    kept.block = master.Block;
+    kept.valid = true;
+  }
+  out.insert(out.end(), kept.head.begin(), kept.head.end());
+  for (const std::vector<RuleBreak>& module : kept.modules) out.insert(out.end(), module.begin(), module.end());
+  out.insert(out.end(), kept.tail.begin(), kept.tail.end());
+}
+
+bool SameBreaks(const std::vector<RuleBreak>& a, const std::vector<RuleBreak>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const RuleBreak& x, const RuleBreak& y) {
+    return x.SameRule(y) && x.code == y.code && x.reason == y.reason;
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The rules of master system `slot`; with `kept`, what the stations answered
+// before is given again where nothing it was found from changed.
+std::vector<RuleBreak> RuleBreaksOf(ModelEngine& engine, size_t slot, RuleCache::Slot* kept) {
   std::vector<RuleBreak> out;
   if (slot >= engine.project.Masters.size()) return out;
   const MasterRecord& master = engine.project.Masters[slot];
-  if (!master.IsUsed()) return out;
+  if (!master.IsUsed()) {
+    if (kept) *kept = RuleCache::Slot{};
+    return out;
+  }
   Breaks breaks(slot, out);
   AppendMasterBreaks(engine, slot, master, breaks);
   const BusAddresses others = OtherBusAddresses(engine, slot);
@@ -455,11 +633,77 @@ std::vector<RuleBreak> MasterSystemRuleBreaks(ModelEngine& engine, size_t slot) 
       continue;
     }
     ReadGsdDetails(engine, *at->second);
-    AppendSlaveRuleBreaks(engine, slot, master, slave, *at->second, out);
+    if (kept == nullptr || slave.Address >= RuleCache::kKeptAddresses) {
+      AppendSlaveRuleBreaks(engine, slot, master, slave, *at->second, out);
+      continue;
+    }
+    std::unique_ptr<RuleCache::Station>& station = kept->stations[slave.Address];
+    if (!station) station = std::make_unique<RuleCache::Station>();
+    AppendKeptStationBreaks(engine, slot, master, slave, *at->second, *station, out);
   }
-  AppendDprBreaks(master, order, breaks);
+  if (kept == nullptr) {
+    AppendDprBreaks(master, order, breaks);
+    return out;
+  }
+  // The memory places: found again when a place, a length or an area changed,
+  // or when a place was wrong (its reason names the modules).
+  std::vector<RuleCache::Place> places;
+  for (size_t position : order) {
+    const SlaveRecord& slave = master.Slaves[position];
+    for (size_t m = 0; m < slave.Modules.size(); ++m) {
+      const ModuleRecord& module = slave.Modules[m];
+      if (module.InputBytes == 0 && module.OutputBytes == 0) continue;
+      places.push_back({slave.Address, m, module.InputDPRAddress, module.InputBytes, module.OutputDPRAddress,
+                        module.OutputBytes});
+    }
+  }
+  const std::array<int64_t, 3> area = {DprAreaSize(master, kDprInput), DprAreaSize(master, kDprOutput),
+                                       master.Block.WordAddr_Mode};
+  if (!kept->placesValid || !kept->placeBreaks.empty() || kept->area != area || kept->places != places) {
+    kept->placeBreaks.clear();
+    Breaks placeBreaks(slot, kept->placeBreaks);
+    AppendDprBreaks(master, order, placeBreaks);
+    kept->places = std::move(places);
+    kept->area = area;
+    kept->placesValid = true;
+  }
+  out.insert(out.end(), kept->placeBreaks.begin(), kept->placeBreaks.end());
   return out;
 }
+
+}  // namespace
+
+std::vector<RuleBreak> MasterSystemRuleBreaks(ModelEngine& engine, size_t slot) {
+  return RuleBreaksOf(engine, slot, nullptr);
+}
+
+std::vector<RuleBreak> KeptMasterSystemRuleBreaks(ModelEngine& engine, size_t slot) {
+  if (slot >= engine.project.Masters.size()) return {};
+  std::vector<RuleBreak> out = RuleBreaksOf(engine, slot, &CacheOf(engine).slots[slot]);
+  if (g_checkKeptRules && !SameBreaks(out, MasterSystemRuleBreaks(engine, slot))) {
+    std::fprintf(stderr, "the rules kept for %s differ from those found afresh\n", MasterSystemText(slot).c_str());
+    std::abort();
+  }
+  return out;
+}
+
+bool KeptRuleBreaksAreFresh(ModelEngine& engine) {
+  for (size_t slot = 0; slot < engine.project.Masters.size(); ++slot) {
+    const MasterRecord& master = engine.project.Masters[slot];
+    if (!master.IsUsed()) continue;
+    // What the cache answers without finding anything anew must be the fresh answer: ask it with
+    // checking off, so that a difference is answered and not aborted.
+    const bool checking = g_checkKeptRules;
+    g_checkKeptRules = false;
+    const std::vector<RuleBreak> kept = KeptMasterSystemRuleBreaks(engine, slot);
+    g_checkKeptRules = checking;
+    if (!SameBreaks(kept, MasterSystemRuleBreaks(engine, slot))) return false;
+  }
+  return true;
+}
+
+void CheckKeptRuleBreaks(bool on) { g_checkKeptRules = on; }
+
 
 std::vector<RuleBreak> MasterSystemMarks(ModelEngine& engine, size_t slot) {
   std::vector<RuleBreak> marks;

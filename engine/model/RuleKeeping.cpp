@@ -1,12 +1,15 @@
 #include "model/RuleKeeping.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "gsd/GsdLibraryEntry.h"
 #include "model/MasterRecord.h"
+#include "model/KeptRules.h"
 #include "model/ModelEngine.h"
 
 namespace pb {
@@ -15,8 +18,11 @@ struct ModelSnapshot::State {
   struct Master {
     MasterRecord head;  // without its slaves
     uint32_t checksum = 0;
+    bool kept = false;  // a slot neither in use nor named is not
     std::optional<std::vector<SlaveRecord>> slaves;  // of the master systems named
   };
+  std::optional<OneSlave> only;
+  SlaveRecord onlySlave;
   std::vector<Master> masters;
   SlaveRecord clipboardSlave;
   bool clipboardFilled = false;
@@ -47,16 +53,28 @@ MasterRecord HeadOf(MasterRecord& master) {
 
 }  // namespace
 
-ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slots)
+ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slots, std::optional<OneSlave> only)
     : engine_(engine), state_(std::make_unique<State>()) {
   ProjectState& project = engine.project;
   State& s = *state_;
-  s.masters.reserve(project.Masters.size());
+  if (only && (only->slot >= project.Masters.size() || only->position >= project.Masters[only->slot].Slaves.size()))
+    only.reset();
+  s.only = only;
+  s.masters.resize(project.Masters.size());
   for (size_t i = 0; i < project.Masters.size(); ++i) {
     MasterRecord& master = project.Masters[i];
-    State::Master kept{HeadOf(master), master.UINT32ChkSum, std::nullopt};
-    if (std::find(slots.begin(), slots.end(), i) != slots.end()) kept.slaves = master.Slaves;
-    s.masters.push_back(std::move(kept));
+    const bool named = std::find(slots.begin(), slots.end(), i) != slots.end();
+    if (!named && !master.IsUsed()) continue;
+    // A change of one slave's properties touches no other master system.
+    if (only && only->slot != i) continue;
+    State::Master& kept = s.masters[i];
+    kept.head = HeadOf(master);
+    kept.checksum = master.UINT32ChkSum;
+    kept.kept = true;
+    if (only && only->slot == i)
+      s.onlySlave = master.Slaves[only->position];
+    else if (named)
+      kept.slaves = master.Slaves;
   }
   s.clipboardSlave = project.ClipboardSlave;
   s.clipboardFilled = project.ClipboardFilled;
@@ -104,15 +122,25 @@ void ModelSnapshot::SwapMasters() {
   ProjectState& project = engine_.project;
   State& s = *state_;
   for (size_t i = 0; i < s.masters.size(); ++i) {
-    MasterRecord& master = project.Masters[i];
     State::Master& kept = s.masters[i];
-    State::Master live{HeadOf(master), master.UINT32ChkSum, std::nullopt};
+    if (!kept.kept) continue;
+    MasterRecord& master = project.Masters[i];
+    State::Master live{HeadOf(master), master.UINT32ChkSum, true, std::nullopt};
     if (kept.slaves) live.slaves = std::move(master.Slaves);
     std::vector<SlaveRecord> slaves = kept.slaves ? std::move(*kept.slaves) : std::move(master.Slaves);
     master = std::move(kept.head);
     master.UINT32ChkSum = kept.checksum;
     master.Slaves = std::move(slaves);
     kept = std::move(live);
+  }
+  if (s.only) {
+    // A change of one slave's properties adds and removes none.
+    std::vector<SlaveRecord>& slaves = project.Masters[s.only->slot].Slaves;
+    if (s.only->position >= slaves.size()) {
+      std::fprintf(stderr, "a change of one slave changed the number of slaves\n");
+      std::abort();
+    }
+    std::swap(slaves[s.only->position], s.onlySlave);
   }
 }
 
@@ -140,44 +168,56 @@ std::vector<size_t> BusSlots(const ModelEngine& engine, std::initializer_list<in
   return slots;
 }
 
-RuleKeeper::RuleKeeper(ModelEngine& engine, std::vector<size_t> slots)
-    : engine_(engine), slots_(std::move(slots)), snapshot_(engine, slots_) {}
+namespace {
+
+bool g_rulesAside = false;
+
+}  // namespace
+
+void SetRulesAsideForMeasurement(bool aside) { g_rulesAside = aside; }
+
+RuleKeeper::RuleKeeper(ModelEngine& engine, std::vector<size_t> slots, std::optional<OneSlave> only)
+    : engine_(engine), slots_(std::move(slots)), only_(only) {
+  if (!g_rulesAside) snapshot_.emplace(engine, slots_, only);
+}
 
 int32_t RuleKeeper::Finish(int32_t result, bool trial) {
   // A call's own refusal is its own: it stored nothing, and moved the cursors
   // it names (the reference's cursor table).
-  if (result < 0) return result;
+  if (result < 0 || !snapshot_) return result;
   std::vector<RuleBreak> after;
   for (const size_t slot : slots_) {
-    std::vector<RuleBreak> breaks = MasterSystemRuleBreaks(engine_, slot);
+    std::vector<RuleBreak> breaks = KeptMasterSystemRuleBreaks(engine_, slot);
     after.insert(after.end(), std::make_move_iterator(breaks.begin()), std::make_move_iterator(breaks.end()));
   }
   // What was broken before is asked only when something is broken now: a
   // project that keeps its rules (the most) pays for one look.
   if (!after.empty()) {
     std::vector<RuleBreak> before;
-    snapshot_.SwapMasters();
+    snapshot_->SwapMasters();
     for (const size_t slot : slots_) {
-      std::vector<RuleBreak> breaks = MasterSystemRuleBreaks(engine_, slot);
+      std::vector<RuleBreak> breaks = KeptMasterSystemRuleBreaks(engine_, slot);
       before.insert(before.end(), std::make_move_iterator(breaks.begin()), std::make_move_iterator(breaks.end()));
     }
-    snapshot_.SwapMasters();
+    snapshot_->SwapMasters();
     before.insert(before.end(), carried_.begin(), carried_.end());
     for (const RuleBreak& broken : after) {
       if (broken.rule == kGsdNotInstalledRule) continue;  // the library's doing, not the change's
       if (std::any_of(before.begin(), before.end(), [&](const RuleBreak& b) { return b.SameRule(broken); }))
         continue;
-      snapshot_.Restore();
+      snapshot_->Restore();
       engine_.error.SetText(MasterSystemText(static_cast<size_t>(broken.slot)) + ", " + broken.reason);
       return broken.code;
     }
   }
   if (trial) {
-    snapshot_.Restore();
+    snapshot_->Restore();
     return result;
   }
-  // Freeing a module that shared its bytes with another freed the other's too.
-  for (const size_t slot : slots_) RebuildDprMaps(engine_.project.Masters[slot]);
+  // Freeing a module that shared its bytes with another freed the other's
+  // too. A change of one slave's properties moves no module.
+  if (!only_)
+    for (const size_t slot : slots_) RebuildDprMaps(engine_.project.Masters[slot]);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/ProjectRules.h"
@@ -18,12 +19,22 @@ namespace pb {
 struct ModelEngine;
 
 // What a change of master systems may touch, kept so that the change can be
-// taken back whole: the heads of all master systems (a multi-master bus
-// recalculates the others' times), the slaves of those named, the cursor,
-// the clipboard, the edits in progress and the GSD files' use counts.
+// taken back whole: the heads of all master systems in use and of those named
+// (a multi-master bus recalculates the others' times), the slaves of those
+// named, the cursor, the clipboard, the edits in progress and the GSD files'
+// use counts. A slot neither in use nor named is left as it is.
+// A change that names one slave (its properties) keeps only that slave and
+// its master's head: the others of its master system, their number and the
+// other master systems stay as they are.
+struct OneSlave {
+  size_t slot = 0;
+  size_t position = 0;  // in the master's Slaves
+};
+
 class ModelSnapshot {
  public:
-  ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slots);
+  ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slots,
+                std::optional<OneSlave> only = std::nullopt);
   ~ModelSnapshot();
   ModelSnapshot(const ModelSnapshot&) = delete;
   ModelSnapshot& operator=(const ModelSnapshot&) = delete;
@@ -54,7 +65,7 @@ std::vector<size_t> BusSlots(const ModelEngine& engine, std::initializer_list<in
 // Holds one change to the rules. Made before the change; Finish after it.
 class RuleKeeper {
  public:
-  RuleKeeper(ModelEngine& engine, std::vector<size_t> slots);
+  RuleKeeper(ModelEngine& engine, std::vector<size_t> slots, std::optional<OneSlave> only = std::nullopt);
 
   // The change answered `result`. A refusal (negative) is the call's own and
   // stands as it is. A success that breaks a rule not broken before is taken
@@ -70,13 +81,25 @@ class RuleKeeper {
  private:
   ModelEngine& engine_;
   std::vector<size_t> slots_;
-  ModelSnapshot snapshot_;
+  std::optional<OneSlave> only_;
+  std::optional<ModelSnapshot> snapshot_;
   std::vector<RuleBreak> carried_;
 };
+
+// For the benchmarks alone: with `aside`, changes are made as the calls make
+// them but not held to the rules, to measure what holding them costs.
+void SetRulesAsideForMeasurement(bool aside);
 
 template <class Change>
 int32_t KeepingRules(ModelEngine& engine, std::vector<size_t> slots, Change&& change) {
   RuleKeeper keeper(engine, std::move(slots));
+  return keeper.Finish(change());
+}
+
+// A change of the one slave `only` names, held to the rules of `slots`.
+template <class Change>
+int32_t KeepingRules(ModelEngine& engine, std::vector<size_t> slots, OneSlave only, Change&& change) {
+  RuleKeeper keeper(engine, std::move(slots), only);
   return keeper.Finish(change());
 }
 
