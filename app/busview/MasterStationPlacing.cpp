@@ -58,12 +58,13 @@ std::optional<MasterStationPlacing::MasterNames> MasterStationPlacing::AddMaster
   }
 
   // On a shared bus another master system may hold the address already; the
-  // user decides whether the master goes there all the same.
+  // engine takes no second station there.
   const int32_t check = core.PBCORE_ChkNewAddr(view_.pbNo, BusAddress);
   if (EngineFailedFatally(check)) return std::nullopt;
-  if (check == -4 && MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
-                            LngText("/Error/WarningTitel")) == MsgAnsCancel)
+  if (check == -4) {
+    MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkOnly, LngText("/Error/Information"));
     return std::nullopt;
+  }
 
   const int32_t added = core.PBCORE_AddMaster(view_.pbNo, BusAddress, modelName);
   if (EngineFailedFatally(added)) return std::nullopt;

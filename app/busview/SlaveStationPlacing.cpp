@@ -42,8 +42,10 @@ bool SlaveStationPlacing::AddSlaveToEngine(int32_t address, const QString& slave
   PbCore& core = PbCore::Instance();
   const int32_t check = core.PBCORE_ChkNewAddr(view_.pbNo, address);
   if (EngineFailedFatally(check)) return false;
-  if (check == -4 && MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
-                            LngText("/Error/WarningTitel")) == MsgAnsCancel) {
+  // Another master system of the shared bus holds the address: the engine
+  // takes no second station there.
+  if (check == -4) {
+    MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkOnly, LngText("/Error/Information"));
     TakeBackSlaveCount();
     return false;
   }

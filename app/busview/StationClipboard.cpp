@@ -305,8 +305,10 @@ bool StationClipboard::SharedAddressAccepted(int32_t address) {
   const int32_t rc = PbCore::Instance().PBCORE_ChkNewAddr(view_.pbNo, address);
   if (EngineFailedFatally(rc)) return false;
   if (rc != -4) return true;
-  return MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkCancel,
-                LngText("/Error/WarningTitel")) != MsgAnsCancel;
+  // Another master system of the shared bus holds the address: the engine
+  // takes no second station there.
+  MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkOnly, LngText("/Error/Information"));
+  return false;
 }
 
 int16_t StationClipboard::CopySlaveToBusView(int16_t Address) {

@@ -336,8 +336,10 @@ bool StationListDrag::AddressAccepted(int32_t address) {
   const int32_t rc = PbCore::Instance().PBCORE_ChkNewAddr(view_.pbNo, address);
   if (EngineFailedFatally(rc)) return false;
   if (rc != -4) return true;
-  return MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgOkCancel + MsgInformation,
-                LngText("/Error/WarningTitel")) != MsgAnsCancel;
+  // Another master system of the shared bus holds the address: the engine
+  // takes no second station there.
+  MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation + MsgOkOnly, LngText("/Error/Information"));
+  return false;
 }
 
 void StationListDrag::CommonTail() {

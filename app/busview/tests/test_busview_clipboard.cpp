@@ -262,6 +262,9 @@ class BusViewClipboardTest : public QObject {
         << "/Error/ErrMasterNotExist" << int(MsgCritical) << "/Error/ErrorGeneral";
     QTest::newRow("-4: no free address") << "address"
                                          << "/Error/ErrBusAddrExist" << int(MsgCritical) << "/Error/ErrorGeneral";
+    QTest::newRow("-4 from the address check: another master system of the bus holds it")
+        << "shared bus"
+        << "/Error/ErrMultipleNodeAddress2" << int(MsgInformation) << "/Error/Information";
     QTest::newRow("-19: slower slave, answered No")
         << "baud"
         << "/Question/ChangeBaudrateAddSlave" << int(MsgExclamation + MsgYesNo) << "/Error/ErrBaudrate";
@@ -325,6 +328,11 @@ class BusViewClipboardTest : public QObject {
     EngineAnswers engine;
     if (situation == QLatin1String("address")) engine.answers["PBCORE_PasteSlave"] = -4;
     if (situation == QLatin1String("memory")) engine.answers["PBCORE_PasteSlave"] = -3;
+    if (situation == QLatin1String("shared bus")) {
+      engine.answers["PBCORE_ChkNewAddr"] = -4;
+      // Whatever the note answers, the paste does not happen.
+      Boxes().answers = {MsgAnsOk};
+    }
     engine.Install();
     fx_->SetStatus(0);
     const QString sourceBefore = Snapshot(*a);
@@ -346,6 +354,7 @@ class BusViewClipboardTest : public QObject {
       QCOMPARE(Snapshot(*a), sourceBefore);
     QCOMPARE(fx_->fx->Status(), uint32_t(0));
     if (situation == QLatin1String("address")) QCOMPARE(engine.calls.count(QStringLiteral("PBCORE_PasteSlave")), 2);
+    if (situation == QLatin1String("shared bus")) QCOMPARE(engine.calls.count(QStringLiteral("PBCORE_PasteSlave")), 0);
     if (situation == QLatin1String("baud")) QFile::remove(meterTarget);
   }
 

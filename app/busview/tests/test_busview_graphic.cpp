@@ -247,26 +247,24 @@ class BusViewGraphicTest : public QObject {
       QCOMPARE(fx_->fx->Status(), uint32_t(1));
     }
 
-    // On a shared bus another master system holds address 1: Cancel adds
-    // nothing, OK adds the master there.
+    // On a shared bus another master system holds address 1: the master is
+    // refused with one note, whatever its box answers.
     BusViewFixture::AddMasterSystem(2, 1, {});
     PbCore& core = PbCore::Instance();
     QCOMPARE(core.PBCORE_GetSetMasterProperty(2, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")), 1);
-    Boxes().shown.clear();
-    Boxes().answers = {MsgAnsCancel};
-    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 100, 100);
-    QCOMPARE(Boxes().shown.size(), 1);
-    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMultipleNodeAddress2"));
-    QCOMPARE(Boxes().shown[0].title, Text("/Error/WarningTitel"));
-    QCOMPARE(Boxes().shown[0].style, int(MsgInformation + MsgOkCancel));
-    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(0));
-    QCOMPARE(EngineAddresses(1), QString());
-    QCOMPARE(fx_->fx->Status(), uint32_t(1));
-
-    Boxes().answers = {MsgAnsOk};
-    view->InnerProfibusFrame_OLEDragDrop(kMasterText, 100, 100);
-    QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(1));
-    QCOMPARE(EngineAddresses(1), QStringLiteral("1"));
+    for (const int answer : {MsgAnsCancel, MsgAnsOk}) {
+      Boxes().shown.clear();
+      Boxes().answers = {answer};
+      view->InnerProfibusFrame_OLEDragDrop(kMasterText, 100, 100);
+      QCOMPARE(Boxes().shown.size(), 1);
+      QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMultipleNodeAddress2"));
+      QCOMPARE(Boxes().shown[0].title, Text("/Error/Information"));
+      QCOMPARE(Boxes().shown[0].style, int(MsgInformation));
+      QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(0));
+      QCOMPARE(view->PartsForTests().PicIndex, 0);
+      QCOMPARE(EngineAddresses(1), QString());
+      QCOMPARE(fx_->fx->Status(), uint32_t(1));
+    }
 
     // An address the engine refuses for a master.
     BusViewForm* other = AddView(3);
@@ -472,22 +470,23 @@ class BusViewGraphicTest : public QObject {
     QCOMPARE(view->NumberOfSlaves(), int16_t(1));
     QCOMPARE(view->PartsForTests().PicIndex, 2);
 
-    // A shared bus where the other master system uses address 7: Cancel adds
-    // nothing, OK adds the slave there.
+    // A shared bus where the other master system uses address 7: the slave
+    // is refused with one note, whatever its box answers.
     BusViewFixture::AddMasterSystem(2, 2, {7});
     PbCore& core = PbCore::Instance();
     QCOMPARE(core.PBCORE_GetSetMasterProperty(1, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")), 1);
-    Boxes().shown.clear();
-    Boxes().answers = {MsgAnsCancel};
-    view->GetDataFromTV(kDeviceText, 7);
-    QCOMPARE(Boxes().shown.size(), 1);
-    QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMultipleNodeAddress2"));
-    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
-    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
-    Boxes().answers = {MsgAnsOk};
-    view->GetDataFromTV(QStringLiteral("Device@ZEP0B10.GSD@Second"), 7);
-    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
-    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@7"));
+    for (const int answer : {MsgAnsCancel, MsgAnsOk}) {
+      Boxes().shown.clear();
+      Boxes().answers = {answer};
+      view->GetDataFromTV(kDeviceText, 7);
+      QCOMPARE(Boxes().shown.size(), 1);
+      QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMultipleNodeAddress2"));
+      QCOMPARE(Boxes().shown[0].title, Text("/Error/Information"));
+      QCOMPARE(Boxes().shown[0].style, int(MsgInformation));
+      QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+      QCOMPARE(view->PartsForTests().PicIndex, 2);
+      QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
+    }
 
     // The engine cannot list the addresses of the view's master system.
     BusViewForm* broken = AddView(17);

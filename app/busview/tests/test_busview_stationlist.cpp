@@ -252,46 +252,42 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(fx_->fx->Status(), uint32_t(9));
   }
 
-  void movingTheMasterOntoAnAddressOfAnotherSystemAsksFirst_data() {
+  // A second master system on the same bus holds address 20: moving the
+  // master or a slave there is refused with one note, whatever its box
+  // answers, and nothing moves.
+  void movingOntoAnAddressOfAnotherSystemIsRefused_data() {
+    QTest::addColumn<int>("row");  // the station dragged
     QTest::addColumn<int>("answer");
-    QTest::newRow("Cancel") << int(MsgAnsCancel);
-    QTest::newRow("OK") << int(MsgAnsOk);
+    QTest::newRow("master, OK") << 1 << int(MsgAnsOk);
+    QTest::newRow("master, Cancel") << 1 << int(MsgAnsCancel);
+    QTest::newRow("slave, OK") << 3 << int(MsgAnsOk);
+    QTest::newRow("slave, Cancel") << 3 << int(MsgAnsCancel);
   }
-  void movingTheMasterOntoAnAddressOfAnotherSystemAsksFirst() {
+  void movingOntoAnAddressOfAnotherSystemIsRefused() {
+    QFETCH(int, row);
     QFETCH(int, answer);
     BusViewForm* view = ViewWithSlaves(1);
     QVERIFY(view);
-    // A second master system on the same bus holds address 20.
     BusViewFixture::AddMasterSystem(2, 2, {20});
     QCOMPARE(
         PbCore::Instance().PBCORE_GetSetMasterProperty(2, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("2")),
         1);
     fx_->SetStatus(0);
-    const QString masterRow = RowText(view->PartsForTests().MasterListView, 1);
+    const QString draggedRow = RowText(view->PartsForTests().MasterListView, row);
+    const int pictureIndex = row == 1 ? view->PartsForTests().MasterIndex : 2;
     Boxes().answers = {answer};
 
-    QCOMPARE(DragRow(*view, 1, 20, 0), 2);
+    QCOMPARE(DragRow(*view, row, 20, 0), 2);
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown[0].text, Text("/Error/ErrMultipleNodeAddress2"));
-    QCOMPARE(Boxes().shown[0].title, Text("/Error/WarningTitel"));
-    QCOMPARE(Boxes().shown[0].style, MsgOkCancel + MsgInformation);
-    if (answer == MsgAnsCancel) {
-      QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
-      QCOMPARE(view->PartsForTests().MasterBusAddr, 1);
-      QCOMPARE(RowText(view->PartsForTests().MasterListView, 1), masterRow);
-      QVERIFY(RowIsFree(view->PartsForTests().MasterListView->topLevelItem(20)));
-      QCOMPARE(fx_->fx->Status(), uint32_t(0));
-      return;
-    }
-    QCOMPARE(EngineAddresses(1), QStringLiteral("20@3"));
-    QCOMPARE(view->PartsForTests().MasterBusAddr, 20);
-    QCOMPARE(RowText(view->PartsForTests().MasterListView, 20), QStringLiteral("20") + masterRow.mid(1));
-    QCOMPARE(RowText(view->PartsForTests().MasterListView, 1), QStringLiteral("1||||||0"));
-    QVERIFY(view->PartsForTests().MasterLVItem == nullptr);
-    QCOMPARE(view->Picture(1)->tag->address, 20);
-    QCOMPARE(view->ProfibusLine(1)->Tag.address, 20);
-    QCOMPARE(TitleOf(*view, 1), QStringLiteral("(20) Ferrix"));
-    QCOMPARE(fx_->fx->Status(), uint32_t(9));
+    QCOMPARE(Boxes().shown[0].title, Text("/Error/Information"));
+    QCOMPARE(Boxes().shown[0].style, int(MsgInformation));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@3"));
+    QCOMPARE(view->PartsForTests().MasterBusAddr, 1);
+    QCOMPARE(RowText(view->PartsForTests().MasterListView, row), draggedRow);
+    QVERIFY(RowIsFree(view->PartsForTests().MasterListView->topLevelItem(20)));
+    QCOMPARE(view->Picture(pictureIndex)->tag->address, row);
+    QCOMPARE(fx_->fx->Status(), uint32_t(0));
   }
 
   void foreignAndMalformedDropsChangeNothing_data() {

@@ -193,8 +193,10 @@ void MasterProfibusPage::lstMasterAddr_Click() {
 
     const int32_t check = d.Engine.ChkNewAddr(address);
     if (check == PBCORE_ERR_ENGINE_EXCEPTION) return;
-    if (check == PBCORE_ERR_ADDRESS_USED &&
-        d.Box("/Error/ErrMultipleNodeAddress2", "/Error/WarningTitel", MsgOkCancel | MsgInformation) == MsgAnsCancel) {
+    // Another master system of the shared bus holds the address: the engine
+    // takes no second station there, so the master keeps its address.
+    if (check == PBCORE_ERR_ADDRESS_USED) {
+      d.Box("/Error/ErrMultipleNodeAddress2", "/Error/Information", MsgInformation | MsgOkOnly);
       PutBackChoice(d.lstMasterAddr, d.MasterAddrListIndex);
       ShowChosenAddress();
       d.MasterAddress = AddressAt(d.MasterAddrListIndex);
@@ -305,7 +307,11 @@ void MasterProfibusPage::lstProfile_Click() {
     if (d.CurrentProfile != MultiMasterDP && S == MultiMasterDP) {
       const int32_t check = d.Engine.ChkMMDPAddr();
       if (check == PBCORE_ERR_ENGINE_EXCEPTION) return;
-      if (check == PBCORE_ERR_ADDRESS_USED && !Confirmed("/Error/ErrMultipleNodeAddress1")) return RestoreProfile();
+      // The engine refuses the profile while addresses clash on the bus.
+      if (check == PBCORE_ERR_ADDRESS_USED) {
+        d.Box("/Error/ErrMultipleNodeAddress1", "/Error/Information", MsgInformation | MsgOkOnly);
+        return RestoreProfile();
+      }
       // Asked before anything is written, so that Cancel leaves the master
       // as it was.
       if (views > 1 && !Confirmed("/Error/MultiMasterDPSelectWarn")) return RestoreProfile();

@@ -480,9 +480,10 @@ void PropertyDPSlave::lstSlaveAddr_Click() {
     if (newBusAddress_ != lastCheckedAddress_) {
       lastCheckedAddress_ = newBusAddress_;
       const int32_t rc = PbCore::Instance().PBCORE_ChkNewAddr(masterSystemNo_, newBusAddress_);
-      if (rc == PBCORE_ERR_ADDRESS_USED &&
-          MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgOkCancel | MsgInformation,
-                 LngText("/Error/WarningTitel")) == MsgAnsCancel) {
+      // Another master system of the shared bus holds the address: the
+      // engine takes no second station there, so the choice goes back.
+      if (rc == PBCORE_ERR_ADDRESS_USED) {
+        MsgBox(LngText("/Error/ErrMultipleNodeAddress2"), MsgInformation | MsgOkOnly, LngText("/Error/Information"));
         accepted = false;
         PutBackChoice(lstSlaveAddr, addressListIndex_);
         const QListWidgetItem* previous = lstSlaveAddr->item(addressListIndex_);

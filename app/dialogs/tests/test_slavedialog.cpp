@@ -594,7 +594,15 @@ class TestSlaveDialog : public QObject {
       QCOMPARE(SlaveDialogFixture::SlaveValue(1, it.key(), SLAVE_GROUP_IDENT), it.value());
   }
 
+  // An address another master system of the bus holds is refused with one
+  // note, whatever its box answers; the choice goes back.
+  void addressClashWithAnotherMasterSystem_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK") << int(MsgAnsOk);
+    QTest::newRow("Cancel") << int(MsgAnsCancel);
+  }
   void addressClashWithAnotherMasterSystem() {
+    QFETCH(int, answer);
     // A second master system on the same bus, the project on MultiMasterDP.
     SlaveDialogFixture::AddMaster(2, 20);
     SlaveDialogFixture::AddSlave(2, 11, kIoGsd, QStringLiteral("Other IO"));
@@ -608,21 +616,22 @@ class TestSlaveDialog : public QObject {
     Select(dlg.lstSlaveAddr, 6);
     ScriptedMessageBoxes* boxes = fx->fx->boxes;
     boxes->shown.clear();
-    boxes->answers = {MsgAnsCancel};
-    Select(dlg.lstSlaveAddr, 11);
-    QCOMPARE(boxes->shown.size(), 1);
-    QCOMPARE(boxes->shown[0].title, LngText("/Error/WarningTitel"));
-    QCOMPARE(boxes->shown[0].style, MsgOkCancel | MsgInformation);
-    QCOMPARE(AddressOfItem(dlg.lstSlaveAddr->currentItem()->text()), 6);
-    QCOMPARE(dlg.NewBusAddress(), int16_t(6));
-    // Declined once, asked again; OK keeps it.
-    boxes->answers = {MsgAnsOk};
-    Select(dlg.lstSlaveAddr, 11);
-    QCOMPARE(boxes->shown.size(), 2);
-    QCOMPARE(dlg.NewBusAddress(), int16_t(11));
-    // Clicking on without a clash asks nothing.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      boxes->answers = {answer};
+      Select(dlg.lstSlaveAddr, 11);
+      // Refused again on the second try, not let through as checked.
+      QCOMPARE(boxes->shown.size(), attempt);
+      QCOMPARE(boxes->shown.back().text, LngText("/Error/ErrMultipleNodeAddress2"));
+      QCOMPARE(boxes->shown.back().title, LngText("/Error/Information"));
+      QCOMPARE(boxes->shown.back().style, int(MsgInformation));
+      QCOMPARE(AddressOfItem(dlg.lstSlaveAddr->currentItem()->text()), 6);
+      QCOMPARE(dlg.NewBusAddress(), int16_t(6));
+      QCOMPARE(dlg.txtBusAddr->text(), QStringLiteral("6"));
+    }
+    // Clicking on without a clash says nothing.
     Select(dlg.lstSlaveAddr, 12);
     QCOMPARE(boxes->shown.size(), 2);
+    QCOMPARE(dlg.NewBusAddress(), int16_t(12));
   }
 
   // A click the dialog refuses during the press: the list ends with the kept
@@ -630,7 +639,7 @@ class TestSlaveDialog : public QObject {
   void refusedAddressClickShowsTheKeptAddress_data() {
     QTest::addColumn<bool>("changeable");
     QTest::addColumn<bool>("monitor");
-    QTest::newRow("Cancel on the shared address question") << true << false;
+    QTest::newRow("an address another master system holds") << true << false;
     QTest::newRow("read-only") << false << false;
     QTest::newRow("monitor mode") << true << true;
   }

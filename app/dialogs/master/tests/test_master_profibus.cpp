@@ -115,20 +115,27 @@ class MasterProfibusTest : public QObject {
     d.cmdCancel->click();
   }
 
-  // On a shared bus another system's station at the address asks first;
-  // Cancel keeps the previous address.
-  void sharedBusAddressQuestion() {
+  // On a shared bus another system's station at the address is refused with
+  // one note, whatever its box answers; the master keeps its address.
+  void sharedBusAddressRefused_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK") << int(MsgAnsOk);
+    QTest::newRow("Cancel") << int(MsgAnsCancel);
+  }
+  void sharedBusAddressRefused() {
+    QFETCH(int, answer);
     MasterDialogFixture::AddMasterSystem(1, 3, {});
     MasterDialogFixture::AddMasterSystem(2, 20, {21});
     QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("2")), 1);
     PropertyDPMaster& d = fx->Open(1, 3);
     d.PropertiesDPMasterTab->setCurrentIndex(2);
-    fx->boxes->answers = {MsgAnsCancel};
+    fx->boxes->answers = {answer};
     fx->calls.clear();
     d.lstMasterAddr->setCurrentRow(RowOf(d, 21));
     QCOMPARE(fx->boxes->shown.size(), 1);
     QCOMPARE(fx->boxes->shown.front().text, LngText("/Error/ErrMultipleNodeAddress2"));
-    QCOMPARE(fx->boxes->shown.front().style, int(MsgOkCancel | MsgInformation));
+    QCOMPARE(fx->boxes->shown.front().title, LngText("/Error/Information"));
+    QCOMPARE(fx->boxes->shown.front().style, int(MsgInformation));
     QCOMPARE(fx->CountOf("PBCORE_MoveMaster"), 0);
     QCOMPARE(d.ProfibusPage().AddressAt(d.lstMasterAddr->currentRow()), 3);
     QCOMPARE(d.MasterAddress, 3);
@@ -349,16 +356,16 @@ class MasterProfibusTest : public QObject {
     d.cmdCancel->click();
   }
 
-  // Cancel on the address question of the multi-master profile: the list
-  // shows the kept profile, highlight included, as the engine holds it.
-  void multiMasterAddressQuestionCancelledByClick() {
+  // The multi-master profile refused for clashing addresses: one note, and
+  // the list shows the kept profile, highlight included, as the engine holds it.
+  void multiMasterAddressClashRefusedByClick() {
     MasterDialogFixture::AddMasterSystem(1, 3, {5});
     MasterDialogFixture::AddMasterSystem(2, 20, {5});
     QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
     PropertyDPMaster& d = fx->Open(1, 3);
     d.PropertiesDPMasterTab->setCurrentIndex(2);
     QVERIFY(QTest::qWaitForWindowExposed(&d));
-    fx->boxes->answers = {MsgAnsOk, MsgAnsCancel};
+    fx->boxes->answers = {MsgAnsOk, MsgAnsOk};
     QListWidget* list = d.lstProfile;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(MultiMasterDP)).center());
     QTest::qWait(50);
