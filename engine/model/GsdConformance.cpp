@@ -200,10 +200,10 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
         def->ValueKind == kPrmValueTexts && def->AllowedValues.empty() && (def->Minimum != 0 || def->Maximum != 0) &&
         (v < def->Minimum || v > def->Maximum)) {
       add("gsd-prm-value-" + std::to_string(i + 1),
-          parameter + ": Value: parameter \"" + ValueAsGiven(def->Name) + "\": " + std::to_string(v) +
-              " is outside " + std::to_string(def->Minimum) + ".." + std::to_string(def->Maximum) +
-              ", though a text of it still names it (ExtUserPrmData " + std::to_string(value.m_ExtUserPrmDataRef) +
-              " of " + entry.FileName + ")");
+          parameter + " \"" + ValueAsGiven(def->Name) + "\": " + std::to_string(v) + " is outside " +
+              std::to_string(def->Minimum) + ".." + std::to_string(def->Maximum) +
+              ", though a text of it still names it (Value; ExtUserPrmData " +
+              std::to_string(value.m_ExtUserPrmDataRef) + " of " + entry.FileName + ")");
       continue;
     }
     definitions[i] = def;

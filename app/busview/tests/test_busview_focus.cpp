@@ -426,13 +426,14 @@ class BusViewFocusTest : public QObject {
     QCOMPARE(Selected(*view), chosen);
   }
 
-  // A Paste in the station list, by its popup and by Ctrl+V: the pasted
-  // station is the selected one and its row the highlighted one, so that
-  // Enter and Delete in the list act on the station the panel and the canvas
-  // show; the list stays in view, also once Ctrl comes up after the V. A
-  // focus that the master's picture then takes back (a closing window hands
-  // it over) moves neither the selection nor the highlight.
-  void aPasteInTheStationListSelectsAndHighlightsThePastedStation() {
+  // A Paste in the station list, by its popup and by Ctrl+V: the row below
+  // the pasted station is the current and highlighted one, and the master
+  // the selected station, as on any row the user moves to, so that Ctrl+V
+  // again fills the next address while the highlight and the selection
+  // agree; the list stays in view. A focus that the master's picture then
+  // takes back (a closing window hands it over) moves neither the selection
+  // nor the highlight.
+  void aPasteInTheStationListMakesTheRowBelowCurrent() {
     StationWindowsRecord opened;
     opened.RecordSlaveProperties();
     BusViewForm* view = ShownView();
@@ -449,37 +450,32 @@ class BusViewFocusTest : public QObject {
     QVERIFY(MainBack());
     QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20"));
 
-    const QString pasted = QStringLiteral("station 20 coloured 20 panel stations engine ZIO 16DI/16DO compact");
-    QCOMPARE(Selected(*view), pasted);
-    QCOMPARE(Highlight(list), QStringLiteral("20/20"));
+    QCOMPARE(Highlight(list), QStringLiteral("21/21"));
+    QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
 
     NodeGlyph* master = view->NodeGlyphAt(parts.MasterIndex);
     for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::OtherFocusReason, Qt::PopupFocusReason}) {
       list->setFocus();
       master->setFocus(reason);
-      QCOMPARE(Selected(*view), pasted);
-      QCOMPARE(Highlight(list), QStringLiteral("20/20"));
+      QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
+      QCOMPARE(Highlight(list), QStringLiteral("21/21"));
     }
-    // Enter opens the pasted station's properties.
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(opened.calls, QStringList{QStringLiteral("slave %1 20 ZEP0B10.GSD 1").arg(parts.PicIndex)});
 
-    // Down to the free row below and Ctrl+V: the station pasted there is the
-    // selected one and stays so when Ctrl comes up.
-    QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(Highlight(list), QStringLiteral("21/21"));
+    // Ctrl+V again fills the next address, and the row below it is current.
+    list->setFocus();
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
     QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20@21"));
-    QCOMPARE(Selected(*view), QStringLiteral("station 21 coloured 21 panel stations engine ZIO 16DI/16DO compact"));
-    QCOMPARE(Highlight(list), QStringLiteral("21/21"));
-    // A click on the pasted station's own row keeps it selected; a click on
-    // another row makes the master the selected station again, as a key in
-    // the list does, with the row clicked highlighted.
+    QCOMPARE(Highlight(list), QStringLiteral("22/22"));
+    QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
+    // A click on a pasted station's row highlights it, and Enter opens the
+    // properties of the station highlighted.
     ClickRow(list, 21);
-    QCOMPARE(Selected(*view), QStringLiteral("station 21 coloured 21 panel stations engine ZIO 16DI/16DO compact"));
     QCOMPARE(Highlight(list), QStringLiteral("21/21"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(opened.calls, QStringList{QStringLiteral("slave %1 21 ZEP0B10.GSD 1").arg(parts.PicIndex)});
+    // A click on another row makes the master the selected station again, as
+    // a key in the list does, with the row clicked highlighted.
     ClickRow(list, 3);
     QCOMPARE(parts.ActiveIndex, parts.MasterIndex);
     QCOMPARE(SelectedPictures(*view), QList<int>{parts.MasterIndex});
@@ -498,6 +494,8 @@ class BusViewFocusTest : public QObject {
     ClickRow(list, 22);
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
     QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20@22"));
+    QCOMPARE(Highlight(list), QStringLiteral("23/23"));
+    QTest::keyClick(list, Qt::Key_Up);
     QCOMPARE(Highlight(list), QStringLiteral("22/22"));
     QTest::keyClick(list, Qt::Key_Delete);
     QTRY_COMPARE(EngineAddresses(1), QStringLiteral("1@3@4@20"));

@@ -398,7 +398,8 @@ class BusViewMarksTest : public QObject {
     one->ProfibusPicPopUpPaste_Click();
     QCOMPARE(Boxes().shown.size(), 1);
     const QString text = Boxes().shown.front().text;
-    QVERIFY2(text.startsWith(Text("/Error/ErrSlavePropGroup")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Encoder")) && text.contains(QLatin1String("group 1 is a sync group")),
+             qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("sync")), qPrintable(text));
     QCOMPARE(EngineAddresses(1), before);
     QCOMPARE(one->NumberOfSlaves(), slaves);

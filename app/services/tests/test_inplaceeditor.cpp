@@ -239,7 +239,8 @@ class InPlaceEditorTests : public QObject {
     QCOMPARE(clicks, 2);
   }
 
-  // Ctrl+A selects all; a paste counts as its characters typed in turn.
+  // Ctrl+A selects all; a paste goes in whole only when each of its
+  // characters would be taken typed.
   void editingKeysAndPaste() {
     Window w;
     auto& boxes = ScriptMessageBoxes();
@@ -252,8 +253,8 @@ class InPlaceEditorTests : public QObject {
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY(w.ipe->IsOpen());
     QVERIFY(w.commits.isEmpty());
-    // "34" went in over the selection; the "x" was refused and ended it.
-    QCOMPARE(w.editor->text(), QStringLiteral("34"));
+    // The "x" would be refused typed: nothing of the paste went in.
+    QCOMPARE(w.editor->text(), QStringLiteral("12"));
   }
 
   // Close() hides without committing or dropping; a later focus change does

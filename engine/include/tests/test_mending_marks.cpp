@@ -249,7 +249,7 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
        "prm_bytes_by_calls.xml",
        nullptr,
        {},
-       "m_FinalUserPrmData holds",
+       "(m_FinalUserPrmData; Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)",
        [] {
          ResetParameters(1, 3, 0);
          ResetParameters(1, 4, 0);
@@ -259,7 +259,7 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
        nullptr,
        {{station3, "<Value Value=\"0\"/>", "<Value Value=\"1\"/>"},
         {station3, "<m_FinalUserPrmData Value=\"0x00 0x01 0x00\"/>", "<m_FinalUserPrmData Value=\"0x05 0x01 0x00\"/>"}},
-       "constant bits",
+       "a constant bit of parameter byte",
        [] {
          Station(1, 3);
          Buffer name;

@@ -132,7 +132,9 @@ class MissingGsdFile : public itest::SimulatedClient {
     // The download database of a master system whose station lacks its GSD
     // file cannot be built; the project file is written all the same.
     const int32_t result = PBCORE_SaveXML(&save.text);
-    EXPECT_TRUE(result == 0 || (result == PBCORE_ERR_XML_WRITE && !Marks(1).empty())) << itest::LastErrorText();
+    EXPECT_TRUE(result == 0 || (result == PBCORE_SAVED_WITH_WARNING && !Marks(1).empty())) << itest::LastErrorText();
+    if (result == PBCORE_SAVED_WITH_WARNING)
+      EXPECT_NE(itest::LastErrorText().find("is not installed"), std::string::npos) << itest::LastErrorText();
     return ReadFile(save.Str());  // the path written
   }
 

@@ -2,6 +2,7 @@
 // parameter exchange and the selection helpers, against the built engine.
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -216,12 +217,26 @@ class MasterOpeningTest : public QObject {
     MasterDialogFixture::Recalculate(1);
     QStringList bus = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
     QCOMPARE(bus.size(), 11);
-    const qint64 ttr = bus[9].toLongLong();
-    // Within the limit now, above it once the target rotation time doubles.
-    bus[8] = QString::number(kTotalTtrLimit - 2 * ttr + 1000);
-    bus[10] = QStringLiteral("30000");
-    QVERIFY(MasterDialogFixture::Set(1, PBMASTER_BUSPAR, bus.join(QLatin1Char('@'))) >= 0);
     QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
+    bus = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    // The calls refuse a total past its field; a file holds one all the same
+    // and opens marked.
+    PbCore& core = PbCore::Instance();
+    const QString path = fx->folder.Path() + QStringLiteral("/ttr.xml");
+    QVERIFY(core.PBCORE_SaveXML(path + QLatin1Char('@') + fx->folder.Path() + QStringLiteral("/GSD")) >= 0);
+    const QString written = core.TransferText();
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray xml = file.readAll();
+    file.close();
+    const QByteArray held = "<mRecord_Delta_TTR Value=\"" + bus[8].toLatin1() + "\"/>";
+    QVERIFY2(xml.contains(held), held.constData());
+    xml.replace(held, "<mRecord_Delta_TTR Value=\"" + QByteArray::number(kTotalTtrLimit - bus[9].toLongLong() + 1000) +
+                          "\"/>");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(xml);
+    file.close();
+    QVERIFY(core.PBCORE_LoadXML(written) >= 0);
     bus = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
     QVERIFY2(bus[8].toLongLong() + bus[9].toLongLong() > kTotalTtrLimit, qPrintable(bus.join(QLatin1Char('@'))));
 

@@ -136,7 +136,7 @@ TEST_F(ProjectLoadTest, AStationOrMasterWhoseGsdFileIsNotInstalledOpensMarked) {
   // cannot be built without the file; the project file is written all the same.
   std::string again;
   const int32_t saveAnswer = Save(SaveText(dir() + "/Again.xml"), &again);
-  EXPECT_TRUE(saveAnswer == 0 || saveAnswer == PBCORE_ERR_XML_WRITE) << saveAnswer;
+  EXPECT_EQ(saveAnswer, PBCORE_SAVED_WITH_WARNING);
   const auto slaves = [](const std::string& bytes) {
     return bytes.substr(bytes.find("<Slave>"), bytes.rfind("</Slave>") - bytes.find("<Slave>"));
   };
