@@ -179,7 +179,8 @@ void RebuildFromDefinition(const GsdLibraryEntry& entry, const ModuleRecord* def
         if (used[i] || held.m_ExtUserPrmDataRef != value.m_ExtUserPrmDataRef) continue;
         used[i] = true;
         const int32_t stored = held.Value;
-        const double asNumber = def->SignedType() ? double{stored} : double{static_cast<uint32_t>(stored)};
+        const double asNumber =
+            def->SignedType() ? static_cast<double>(stored) : static_cast<double>(static_cast<uint32_t>(stored));
         int32_t taken = 0;
         if (UserPrmValueRefusal(*def, entry.FindPrmText(def->PrmTextRef), asNumber, taken).empty())
           value.Value = taken;
