@@ -20,6 +20,7 @@
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/PbCoreMarks.h"
 #include "services/Registry.h"
@@ -410,7 +411,7 @@ void StationClipboard::PasteRefused(int32_t rc, int32_t address) {
   }
   // The engine's reason names the rule the station breaks, or what it lacks.
   const QString head =
-      LngText("/Error/ErrPasteStation").arg(name, QString::number(address), BusTitle(view_, host_.Window()));
+      LngText("/Error/ErrPasteStation").arg(ReadableBeginning(name), QString::number(address), BusTitle(view_, host_.Window()));
   MsgBox(ErrorDef_WithEngineReason(head) + Paragraph() + LngText("/Error/ErrPasteStationMend") + back,
          MsgExclamation + MsgOkOnly, ErrorTitle());
 }
@@ -434,7 +435,7 @@ bool StationClipboard::PutBack() {
     // The station stays on the clipboard, its hidden picture and the mark
     // with it: a paste elsewhere can still take it.
     const QString text = LngText("/Error/ErrCutStationNotBack")
-                             .arg(picture->tag->name, QString::number(address), BusTitle(view_, host_.Window()));
+                             .arg(ReadableBeginning(picture->tag->name), QString::number(address), BusTitle(view_, host_.Window()));
     MsgBox(ErrorDef_WithEngineReason(text), MsgExclamation + MsgOkOnly, ErrorTitle());
     return false;
   }
