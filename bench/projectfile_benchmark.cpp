@@ -404,19 +404,25 @@ void BM_RulesOfAFullMasterSystem(benchmark::State& state) {
   state.counters["kept_ms"] = Median(kept);
 }
 
-// A change the program makes, held to the rules: the slave's name set as a
-// dialog's OK sets it, in a master system of 125 slaves; beside it in the
-// same run the same call with the rules set aside (the model's own step).
+// A change the program makes, held to the rules: a slave property set as a
+// dialog's OK sets it, in a master system of 125 slaves (range 0); beside it
+// in the same run the same call with the rules set aside (the model's own
+// step). Range 1: the property, the slave's name (which no rule reads) or its
+// watchdog switch (which its station's rules read).
 // Goals: kept_ms under 0.1, ratio (kept / model) at most goal_ratio.
 void BM_ChangeKeptToTheRules(benchmark::State& state) {
   SharedFixture(static_cast<size_t>(state.range(0)));
   if (PBCORE_SetActiveSlave(1, 2) < 0) state.SkipWithError("no slave");
-  const std::array<std::string, 2> names = {"Station 2", "Station 2 (feed)"};
+  const int32_t property = static_cast<int32_t>(state.range(1));
+  const std::array<std::string, 2> values =
+      property == SLAVE_NAME ? std::array<std::string, 2>{"Station 2", "Station 2 (feed)"}
+                             : std::array<std::string, 2>{"0", "1"};
+  state.SetLabel(property == SLAVE_NAME ? "name" : "watchdog switch");
   size_t turn = 0;
   const auto set = [&] {
-    std::string name = names[turn++ % names.size()];
-    PbcoreText text{name.data(), static_cast<int32_t>(name.size()), static_cast<int32_t>(name.size()) + 1};
-    return PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, &text);
+    std::string value = values[turn++ % values.size()];
+    PbcoreText text{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size()) + 1};
+    return PBCORE_GetSetSlaveProperty(property, PBCORE_PROPERTY_SET, &text);
   };
   std::vector<double> kept, model;
   for (auto _ : state) {
@@ -424,11 +430,11 @@ void BM_ChangeKeptToTheRules(benchmark::State& state) {
     if (set() != 1) state.SkipWithError("refused");
     auto now = std::chrono::steady_clock::now();
     kept.push_back(std::chrono::duration<double, std::milli>(now - start).count());
-    pb::SetRulesAsideForMeasurement(true);
+    pb::SetRulesAsideForMeasurement(pb::GetEngine(), true);
     start = std::chrono::steady_clock::now();
     const int32_t answer = set();
     now = std::chrono::steady_clock::now();
-    pb::SetRulesAsideForMeasurement(false);
+    pb::SetRulesAsideForMeasurement(pb::GetEngine(), false);
     if (answer != 1) state.SkipWithError("refused");
     model.push_back(std::chrono::duration<double, std::milli>(now - start).count());
   }
@@ -474,10 +480,8 @@ void BM_BuildThroughTheCalls(benchmark::State& state) {
   const std::string& folder = SharedFixture(4).folder;
   const std::string saveText = folder + "/Built.xml@" + folder + "/GSD@2.1.0";
   const std::string builtPath = folder + "/Built/Built.xml";
-  std::vector<double> builds, loads;
-  for (auto _ : state) {
-    EmptyProject(engine);
-    const auto start = std::chrono::steady_clock::now();
+  std::vector<double> builds, modelBuilds, loads;
+  const auto build = [&] {
     for (int m = 1; m <= masters; ++m) {
       call(select("ferrixm.gsd"), 0, "select the master's file");
       std::string name = "Master " + std::to_string(m), title = "Bus " + std::to_string(m);
@@ -507,6 +511,18 @@ void BM_BuildThroughTheCalls(benchmark::State& state) {
         }
       }
     }
+  };
+  for (auto _ : state) {
+    // The same build with the rules set aside: the model's own steps.
+    EmptyProject(engine);
+    pb::SetRulesAsideForMeasurement(engine, true);
+    auto start = std::chrono::steady_clock::now();
+    build();
+    modelBuilds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    pb::SetRulesAsideForMeasurement(engine, false);
+    EmptyProject(engine);
+    start = std::chrono::steady_clock::now();
+    build();
     builds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     if (pb::SaveProject(engine, saveText).result != 0) state.SkipWithError("save failed");
     EmptyProject(engine);
@@ -515,6 +531,7 @@ void BM_BuildThroughTheCalls(benchmark::State& state) {
     loads.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count());
   }
   state.counters["build_ms"] = Median(builds);
+  state.counters["model_build_ms"] = Median(modelBuilds);
   state.counters["load_ms"] = Median(loads);
   state.counters["ratio"] = Median(loads) > 0 ? Median(builds) / Median(loads) : 0;
   state.counters["goal_ratio"] = 2;
@@ -532,7 +549,11 @@ BENCHMARK(BM_OpenBesideParseOneHugeComment)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_LoadTextsAtBound)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(16);
 BENCHMARK(BM_LoadFromColdMaximalProject)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(100)->Arg(4);
 BENCHMARK(BM_RulesOfAFullMasterSystem)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Arg(100);
-BENCHMARK(BM_ChangeKeptToTheRules)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Arg(100);
+BENCHMARK(BM_ChangeKeptToTheRules)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Args({100, SLAVE_NAME})
+    ->Args({100, SLAVE_WDOGBIT});
 BENCHMARK(BM_BuildThroughTheCalls)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(2);
 
 }  // namespace

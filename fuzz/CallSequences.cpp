@@ -128,6 +128,9 @@ Session::Session(const Settings& settings) : settings_(settings) {
     RemoveAllMasters();
     FirstLoadNote();
   }
+  // Each change held to the rules of the slaves it names is judged again by
+  // all the rules of its master systems, and a difference ends the run.
+  pb::CheckKeptRuleBreaks(pb::GetEngine(), settings_.checkKeptRulesEachCall);
 }
 
 void Session::Fail(const std::string& kind, const std::string& detail) {

@@ -1,6 +1,7 @@
 // Exports of the model family: master systems, slaves and bus parameters. Each is a
 // thin shell: read the text, call the typed core, write the answer.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "abi/Barrier.h"
@@ -146,6 +147,9 @@ int32_t SetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
   switch (id) {
     case PBMASTER_NAME:
       if (why = ProjectTextRefusal("master name", in); !why.empty()) return Refuse(engine, why);
+      // The master module is sent its name, as AddMaster takes it: an empty
+      // one would leave the master system without a download database.
+      if (in.empty()) return Refuse(engine, "the master name is empty");
       m.Name = in;
       return 1;
     case PBMASTER_COMMENT:
@@ -385,7 +389,10 @@ PBCORE_EXPORT_GUARDED(PBCORE_ChkMMDPAddr, (void), { return pb::ChkMMDPAddr(GetEn
 PBCORE_EXPORT_TEXTS(PBCORE_AddSlave, (int32_t pbNo, int32_t address, PbcoreText* text), (text), {
   std::string answer;
   pb::Engine& engine = GetEngine();
-  const int32_t result = pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}), [&] {
+  // A slave added is appended to its master's: the others stay as they are.
+  pb::TouchedSlaves added;
+  if (pbNo >= 1 && pbNo <= pb::kMasterSlotCount) added = pb::AppendedSlaves(static_cast<size_t>(pbNo - 1));
+  const int32_t result = pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}), std::move(added), [&] {
     return pb::AddSlave(engine, pbNo, address, pb::ReadText(text), answer);
   });
   if (result >= 0 || result == -19) pb::WriteText(text, answer);
@@ -417,11 +424,13 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t acc
     return -5;
   }
   if (access == PBCORE_PROPERTY_GET) return pb::GetSlaveProperty(*slave, propertyId, text);
-  if (access == PBCORE_PROPERTY_SET)
-    return pb::KeepingRules(
-        engine, pb::ChangedSlots(engine, {}),
-        pb::OneSlave{static_cast<size_t>(engine.project.CurrentMaster), static_cast<size_t>(engine.project.CurrentSlave)},
-        [&] { return pb::SetSlaveProperty(engine, *slave, propertyId, text); });
+  if (access == PBCORE_PROPERTY_SET) {
+    // No rule reads a station's name or comment: their own checks are all.
+    if (propertyId == SLAVE_NAME || propertyId == SLAVE_COMMENT)
+      return pb::SetSlaveProperty(engine, *slave, propertyId, text);
+    return pb::KeepingRules(engine, pb::ChangedSlots(engine, {}), pb::CursorSlaves(engine, {}),
+                            [&] { return pb::SetSlaveProperty(engine, *slave, propertyId, text); });
+  }
   return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
 })
 

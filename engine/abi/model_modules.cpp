@@ -68,6 +68,13 @@ int32_t CurrentSystemChange(Change&& change) {
   return KeepingRules(engine, ChangedSlots(engine, {}), [&] { return change(engine); });
 }
 
+// A change of the current slave's modules, held to the rules it can break.
+template <class Change>
+int32_t CurrentSlaveModuleChange(Change&& change) {
+  Engine& engine = GetEngine();
+  return KeepingRules(engine, ChangedSlots(engine, {}), CursorSlaves(engine, {}, true), [&] { return change(engine); });
+}
+
 }  // namespace
 }  // namespace pb
 
@@ -103,20 +110,20 @@ PBCORE_EXPORT_GUARDED(PBCORE_MoveSlave, (int32_t pbNo, int32_t address), {
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_AddSlaveModule, (int32_t moduleNo, int32_t gsdModuleNo), {
-  return pb::CurrentSystemChange([&](pb::Engine& engine) { return pb::AddSlaveModule(engine, moduleNo, gsdModuleNo); });
+  return pb::CurrentSlaveModuleChange([&](pb::Engine& engine) { return pb::AddSlaveModule(engine, moduleNo, gsdModuleNo); });
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_RemSlaveModule, (int32_t moduleNo), {
-  return pb::CurrentSystemChange([&](pb::Engine& engine) { return pb::RemSlaveModule(engine, moduleNo); });
+  return pb::CurrentSlaveModuleChange([&](pb::Engine& engine) { return pb::RemSlaveModule(engine, moduleNo); });
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_MoveSlaveModule, (int32_t newModuleNo, int32_t moduleNo), {
-  return pb::CurrentSystemChange(
+  return pb::CurrentSlaveModuleChange(
       [&](pb::Engine& engine) { return pb::MoveSlaveModule(engine, newModuleNo, moduleNo); });
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_CopySlaveModule, (int32_t newModuleNo, int32_t moduleNo), {
-  return pb::CurrentSystemChange(
+  return pb::CurrentSlaveModuleChange(
       [&](pb::Engine& engine) { return pb::CopySlaveModule(engine, newModuleNo, moduleNo); });
 })
 
@@ -156,7 +163,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_GetSetModuleDPRBase, (int32_t moduleNo, int32_t ope
   int32_t value = address ? *address : 0;
   const auto access = [&](pb::Engine& engine) { return pb::GetSetModuleDprBase(engine, moduleNo, operation, value); };
   const bool set = operation == INPUT_DPR_SET || operation == OUTPUT_DPR_SET;
-  const int32_t result = set ? pb::CurrentSystemChange(access) : access(GetEngine());
+  const int32_t result = set ? pb::CurrentSlaveModuleChange(access) : access(GetEngine());
   if (address) *address = value;
   return result;
 })

@@ -1,5 +1,6 @@
 // Exports of the model family: module tags. Tag texts are read up to their NUL.
 #include <string>
+#include <utility>
 
 #include "abi/Barrier.h"
 #include "core/Text.h"
@@ -16,7 +17,12 @@ namespace {
 template <class Change>
 int32_t TagChange(Change&& change) {
   Engine& engine = GetEngine();
-  return KeepingRules(engine, ChangedSlots(engine, {engine.project.tags.master + 1}), [&] { return change(engine); });
+  // The module is the current slave's, or the one the tag cursor names.
+  TouchedSlaves touched = engine.project.tags.valid
+                              ? CursorSlaves(engine, {{engine.project.tags.master, engine.project.tags.slave}})
+                              : CursorSlaves(engine, {});
+  return KeepingRules(engine, ChangedSlots(engine, {engine.project.tags.master + 1}), std::move(touched),
+                      [&] { return change(engine); });
 }
 
 }  // namespace

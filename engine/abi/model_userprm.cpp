@@ -1,6 +1,7 @@
 // Exports of the model family: user parameter data.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "abi/Barrier.h"
@@ -21,7 +22,11 @@ namespace {
 template <class Change>
 int32_t UserPrmChange(Change&& change) {
   Engine& engine = GetEngine();
-  return KeepingRules(engine, ChangedSlots(engine, {engine.project.userPrm.workMaster + 1}),
+  // The bytes are the current slave's, or those of the slave the working copy was read from.
+  const UserPrmEditState& edit = engine.project.userPrm;
+  TouchedSlaves touched =
+      edit.workTaken ? CursorSlaves(engine, {{edit.workMaster, edit.workSlave}}) : CursorSlaves(engine, {});
+  return KeepingRules(engine, ChangedSlots(engine, {engine.project.userPrm.workMaster + 1}), std::move(touched),
                       [&] { return change(engine); });
 }
 

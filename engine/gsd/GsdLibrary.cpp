@@ -2,22 +2,13 @@
 
 #include <dirent.h>
 
-#include <atomic>
 #include <memory>
 
 #include "gsd/GsdEngine.h"
-#include "gsd/GsdLibraryChanges.h"
 #include "gsd/GsdText.h"
 #include "pbcore.h"
 
 namespace pb {
-
-namespace {
-std::atomic<uint64_t> g_libraryChanges{0};
-}  // namespace
-
-uint64_t GsdLibraryChangeCount() { return g_libraryChanges.load(); }
-void NoteGsdLibraryChange() { ++g_libraryChanges; }
 
 namespace {
 
@@ -174,7 +165,7 @@ GsdAnswer InstallGsd(GsdEngine& engine, std::string_view path) {
   }
   gsd.lastParsedPath = realPath;
   gsd.GsdLibrary.push_back(std::move(entry));
-  NoteGsdLibraryChange();
+  ++gsd.libraryChanges;
   gsd.CurrentGsdIndex = static_cast<int32_t>(gsd.GsdLibrary.size()) - 1;
   if (warning.empty()) return {1, name};
   engine.error.SetText(warning);
@@ -202,7 +193,7 @@ int32_t DeInstallGsd(GsdEngine& engine, std::string_view fileName) {
   }
   if (gsd.GsdLibrary[static_cast<size_t>(index)].ProjectUseCount != 0) return PBCORE_ERR_GSD_IN_USE;
   gsd.GsdLibrary.erase(gsd.GsdLibrary.begin() + index);
-  NoteGsdLibraryChange();
+  ++gsd.libraryChanges;
   // Positions that named the removed entry name none; later ones move up with their entries.
   auto follow = [index](int32_t& position) {
     if (position == index) {
@@ -220,7 +211,7 @@ int32_t DeInstallGsd(GsdEngine& engine, std::string_view fileName) {
 int32_t DeInstallAllGsd(GsdEngine& engine) {
   GsdState& gsd = engine.gsd;
   gsd.GsdLibrary.clear();
-  NoteGsdLibraryChange();
+  ++gsd.libraryChanges;
   gsd.lastParsed.reset();
   gsd.lastParsedPath.clear();
   gsd.CurrentGsdIndex = -1;

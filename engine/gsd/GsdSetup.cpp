@@ -1,7 +1,6 @@
 #include "gsd/GsdSetup.h"
 
 #include "gsd/GsdEngine.h"
-#include "gsd/GsdLibraryChanges.h"
 
 namespace pb {
 
@@ -14,7 +13,7 @@ void ResetGsdForSetup(GsdEngine& engine) {
   gsd.keywords.dataType.Relate(gsd.keywords.main);
   gsd.exited = false;
   gsd.GsdLibrary.clear();
-  NoteGsdLibraryChange();
+  ++gsd.libraryChanges;
   gsd.lastParsed.reset();
   gsd.lastParsedPath.clear();
   gsd.CurrentGsdIndex = -1;

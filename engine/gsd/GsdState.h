@@ -17,6 +17,9 @@ namespace pb {
 struct GsdState {
   GsdKeywordArrays keywords;  // filled by engine set-up; empty before
   std::vector<GsdLibraryEntry> GsdLibrary;
+  // A count of the library's changes (an entry installed, removed, the
+  // library emptied): what was found of an entry stays true while it is the same.
+  uint64_t libraryChanges = 0;
 
   // Index of the current GSD, -1 for none. Removing entries keeps it on the same
   // entry (or -1 when that entry goes), so it never names a different file.

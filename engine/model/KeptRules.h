@@ -22,11 +22,21 @@ namespace pb {
 // answer is checked against (KeptStation in ProjectRules.cpp).
 std::vector<RuleBreak> KeptMasterSystemRuleBreaks(ModelEngine& engine, size_t slot);
 
+// The part of KeptMasterSystemRuleBreaks that the slaves at `positions` (in
+// the master's Slaves; those past its end left out) answer, with the
+// master's own rules, those between master systems and (with `places`) the
+// modules' places, in the same order: all that a change of those slaves
+// alone can break anew. The other stations' answers read only themselves,
+// their GSD files and the master's parameter block.
+std::vector<RuleBreak> KeptStationRuleBreaks(ModelEngine& engine, size_t slot, std::vector<size_t> positions,
+                                             bool places);
+
 // Whether the kept answers of every master system equal those found afresh.
 bool KeptRuleBreaksAreFresh(ModelEngine& engine);
 
-// With `on`, every kept answer is compared with the fresh one, and a
-// difference ends the process.
-void CheckKeptRuleBreaks(bool on);
+// With `on`, every kept answer is compared with the fresh one, and every
+// change held to the rules of the stations it touched is judged again by all
+// the rules of its master systems; a difference ends the process.
+void CheckKeptRuleBreaks(ModelEngine& engine, bool on);
 
 }  // namespace pb

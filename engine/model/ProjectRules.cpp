@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "gsd/GsdLibrary.h"
-#include "gsd/GsdLibraryChanges.h"
 #include "model/BaudRates.h"
 #include "model/BusRules.h"
 #include "model/DprAllocation.h"
@@ -494,12 +493,16 @@ struct RuleCache {
     std::vector<RuleBreak> placeBreaks;
   };
 
+  // The kept entries point into the library: entries put into it by hand
+  // (the benchmarks' plants) move them, and the answers are found anew.
+  const GsdLibraryEntry* library = nullptr;
+  size_t librarySize = 0;
   std::array<Slot, kMasterSlotCount> slots;
 };
 
-namespace {
+void RuleCacheDeleter::operator()(RuleCache* cache) const { delete cache; }
 
-bool g_checkKeptRules = false;
+namespace {
 
 bool SameTag(const TagRecord& a, const TagRecord& b) {
   return a.Name == b.Name && a.Type == b.Type && a.StartPos == b.StartPos && a.EndPos == b.EndPos &&
@@ -512,17 +515,25 @@ bool SameTags(const std::vector<TagRecord>& a, const std::vector<TagRecord>& b) 
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameTag);
 }
 
-// Every field of a module that a rule may read (IdentifierCount is a working value).
-bool SameModule(const ModuleRecord& a, const ModuleRecord& b) {
+// Every field of a module that a rule may read but its tags (IdentifierCount
+// is a working value).
+bool SameModuleContent(const ModuleRecord& a, const ModuleRecord& b) {
   return a.InputBytes == b.InputBytes && a.OutputBytes == b.OutputBytes && a.InputDPRAddress == b.InputDPRAddress &&
          a.OutputDPRAddress == b.OutputDPRAddress && a.Name == b.Name && a.CfgData == b.CfgData &&
          a.m_ExtUserPrmData == b.m_ExtUserPrmData && a.m_ExtUserPrmDataConst == b.m_ExtUserPrmDataConst &&
-         a.ExtUserPrmDataObjectRef == b.ExtUserPrmDataObjectRef && a.m_FinalUserPrmData == b.m_FinalUserPrmData &&
-         SameTags(a.m_InputTagList, b.m_InputTagList) && SameTags(a.m_OutputTagList, b.m_OutputTagList);
+         a.ExtUserPrmDataObjectRef == b.ExtUserPrmDataObjectRef && a.m_FinalUserPrmData == b.m_FinalUserPrmData;
 }
 
-// Every field of a slave but its modules and its download record (which the
-// download builds and no rule reads). A field added to SlaveRecord is added here.
+bool SameModuleTags(const ModuleRecord& a, const ModuleRecord& b) {
+  return SameTags(a.m_InputTagList, b.m_InputTagList) && SameTags(a.m_OutputTagList, b.m_OutputTagList);
+}
+
+// Every field of a module that a rule may read.
+bool SameModule(const ModuleRecord& a, const ModuleRecord& b) { return SameModuleContent(a, b) && SameModuleTags(a, b); }
+
+// Every field of a slave but its modules, its name and comment (no rule reads
+// them) and its download record (which the download builds and no rule
+// reads). A field added to SlaveRecord is added here.
 bool SameStationFields(const SlaveRecord& a, const SlaveRecord& b) {
   return a.Address == b.Address && a.Group_Ident == b.Group_Ident && a.WDogBit == b.WDogBit &&
          a.C1_Max_Data_Len == b.C1_Max_Data_Len && a.Diag_Update_Delay == b.Diag_Update_Delay &&
@@ -533,61 +544,63 @@ bool SameStationFields(const SlaveRecord& a, const SlaveRecord& b) {
          a.Manufacturer_Specific_Alarm_supp == b.Manufacturer_Specific_Alarm_supp &&
          a.Extra_Alarm_SAP_SAP51 == b.Extra_Alarm_SAP_SAP51 && a.Check_Cfg_Mode_DPV1 == b.Check_Cfg_Mode_DPV1 &&
          a.FailSafeRequired == b.FailSafeRequired && a.DPV1_Activated == b.DPV1_Activated && a.Active == b.Active &&
-         a.NrOutputBytes == b.NrOutputBytes && a.NrInputBytes == b.NrInputBytes && a.Name == b.Name &&
-         a.Comment == b.Comment && a.Model_Name == b.Model_Name && a.GSDFileName == b.GSDFileName &&
-         SameModule(a.GlobalModule, b.GlobalModule);
+         a.NrOutputBytes == b.NrOutputBytes && a.NrInputBytes == b.NrInputBytes && a.Model_Name == b.Model_Name &&
+         a.GSDFileName == b.GSDFileName && SameModule(a.GlobalModule, b.GlobalModule);
 }
 
-// The answers kept for the engine asked last (there is one engine; a test's
-// fresh engine finds them checked against what they were found from).
+// The answers kept for `engine`, emptied when the library's entries moved.
 RuleCache& CacheOf(ModelEngine& engine) {
-  static std::unique_ptr<RuleCache> cache;
-  static const ModelEngine* owner = nullptr;
-  static const GsdLibraryEntry* library = nullptr;
-  static size_t librarySize = 0;
-  // Entries put into the library by hand (the benchmarks' plants) move them.
-  if (!cache || owner != &engine || library != engine.gsd.GsdLibrary.data() ||
-      librarySize != engine.gsd.GsdLibrary.size()) {
-    cache = std::make_unique<RuleCache>();
-    owner = &engine;
-    library = engine.gsd.GsdLibrary.data();
-    librarySize = engine.gsd.GsdLibrary.size();
+  std::unique_ptr<RuleCache, RuleCacheDeleter>& cache = engine.rules.cache;
+  if (!cache || cache->library != engine.gsd.GsdLibrary.data() ||
+      cache->librarySize != engine.gsd.GsdLibrary.size()) {
+    cache.reset(new RuleCache);
+    cache->library = engine.gsd.GsdLibrary.data();
+    cache->librarySize = engine.gsd.GsdLibrary.size();
   }
   return *cache;
 }
 
 // One station's answer, from the cache where nothing it was found from changed.
+// Its three parts are found again apart: the station's own rules when the
+// station or a module's content changed, a module's parameter rules when that
+// module's content or the station's address changed, the tags' rules when a
+// tag or what the others read changed.
 void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
                              GsdLibraryEntry& entry, RuleCache::Station& kept, std::vector<RuleBreak>& out) {
   // The entry is the same while the library has not changed since.
-  const bool sameFile = kept.valid && kept.entry == &entry && kept.libraryChanges == GsdLibraryChangeCount();
+  const bool sameFile = kept.valid && kept.entry == &entry && kept.libraryChanges == engine.gsd.libraryChanges;
   // A module's parameter bytes are held to the file alone, at their place.
   const bool samePlace = sameFile && kept.slave.Address == slave.Address;
   const size_t count = slave.Modules.size();
+  const size_t keptCount = kept.slave.Modules.size();
   std::vector<char> moduleSame(count, 0);
-  bool allSame = sameFile && kept.block == master.Block && kept.slave.Modules.size() == count &&
-                 SameStationFields(kept.slave, slave);
+  bool headSame = sameFile && kept.block == master.Block && keptCount == count && SameStationFields(kept.slave, slave);
+  bool tagsSame = true;
   for (size_t i = 0; i < count; ++i) {
-    moduleSame[i] = samePlace && i < kept.slave.Modules.size() && i < kept.modules.size() &&
-                    SameModule(kept.slave.Modules[i], slave.Modules[i]);
-    allSame = allSame && moduleSame[i];
+    const bool contentSame = i < keptCount && SameModuleContent(kept.slave.Modules[i], slave.Modules[i]);
+    moduleSame[i] = samePlace && contentSame && i < kept.modules.size();
+    headSame = headSame && contentSame;
+    tagsSame = tagsSame && i < keptCount && SameModuleTags(kept.slave.Modules[i], slave.Modules[i]);
   }
-  if (!allSame) {
-    kept.head.clear();
-    AppendStationHeadBreaks(engine, slot, master, slave, entry, kept.head);
-    std::vector<std::vector<RuleBreak>> modules(count);
-    for (size_t i = 0; i < count; ++i) {
-      if (moduleSame[i])
-        modules[i] = std::move(kept.modules[i]);
-      else
-        AppendModuleConformanceBreaks(slot, slave, i, entry, modules[i]);
+  const bool tailSame = headSame && tagsSame;
+  if (!tailSame) {
+    if (!headSame) {
+      kept.head.clear();
+      AppendStationHeadBreaks(engine, slot, master, slave, entry, kept.head);
+      std::vector<std::vector<RuleBreak>> modules(count);
+      for (size_t i = 0; i < count; ++i) {
+        if (moduleSame[i])
+          modules[i] = std::move(kept.modules[i]);
+        else
+          AppendModuleConformanceBreaks(slot, slave, i, entry, modules[i]);
+      }
+      kept.modules = std::move(modules);
     }
-    kept.modules = std::move(modules);
     kept.tail.clear();
     AppendStationTailBreaks(slot, slave, kept.tail);
     kept.slave = slave;
     kept.entry = &entry;
-    kept.libraryChanges = GsdLibraryChangeCount();
+    kept.libraryChanges = engine.gsd.libraryChanges;
     kept.block = master.Block;
     kept.valid = true;
   }
@@ -602,12 +615,86 @@ bool SameBreaks(const std::vector<RuleBreak>& a, const std::vector<RuleBreak>& b
   });
 }
 
-}  // namespace
+// One look at the rules of master system `slot`: what its parts share. With
+// `kept`, what the stations answered before is given again where nothing it
+// was found from changed.
+class SystemLook {
+ public:
+  SystemLook(ModelEngine& engine, size_t slot, RuleCache::Slot* kept)
+      : engine_(engine),
+        slot_(slot),
+        master_(engine.project.Masters[slot]),
+        others_(OtherBusAddresses(engine, slot)),
+        kept_(kept) {}
 
-namespace {
+  // The master's own rules and those between master systems.
+  void AppendMaster(std::vector<RuleBreak>& out) {
+    Breaks breaks(slot_, out);
+    AppendMasterBreaks(engine_, slot_, master_, breaks);
+    AppendMasterBusBreaks(slot_, master_, others_, out);
+  }
 
-// The rules of master system `slot`; with `kept`, what the stations answered
-// before is given again where nothing it was found from changed.
+  void AppendStation(const SlaveRecord& slave, std::vector<RuleBreak>& out) {
+    Breaks breaks(slot_, out);
+    AppendStationBusBreaks(slot_, slave, others_, out);
+    // A file is looked up once per name: a large master system has many stations of few files.
+    auto [at, fresh] = entries_.try_emplace(slave.GSDFileName, nullptr);
+    if (fresh) at->second = FindEntryByName(engine_, slave.GSDFileName);
+    if (at->second == nullptr) {
+      AppendMissingGsdBreaks(slave, breaks);
+      return;
+    }
+    ReadGsdDetails(engine_, *at->second);
+    if (kept_ == nullptr || slave.Address >= RuleCache::kKeptAddresses) {
+      AppendSlaveRuleBreaks(engine_, slot_, master_, slave, *at->second, out);
+      return;
+    }
+    std::unique_ptr<RuleCache::Station>& station = kept_->stations[slave.Address];
+    if (!station) station = std::make_unique<RuleCache::Station>();
+    AppendKeptStationBreaks(engine_, slot_, master_, slave, *at->second, *station, out);
+  }
+
+  // The modules' places in memory: found again when a place, a length or an
+  // area changed, or when a place was wrong (its reason names the modules).
+  void AppendPlaces(const std::vector<size_t>& order, std::vector<RuleBreak>& out) {
+    if (kept_ == nullptr) {
+      Breaks breaks(slot_, out);
+      AppendDprBreaks(master_, order, breaks);
+      return;
+    }
+    std::vector<RuleCache::Place> places;
+    for (size_t position : order) {
+      const SlaveRecord& slave = master_.Slaves[position];
+      for (size_t m = 0; m < slave.Modules.size(); ++m) {
+        const ModuleRecord& module = slave.Modules[m];
+        if (module.InputBytes == 0 && module.OutputBytes == 0) continue;
+        places.push_back({slave.Address, m, module.InputDPRAddress, module.InputBytes, module.OutputDPRAddress,
+                          module.OutputBytes});
+      }
+    }
+    const std::array<int64_t, 3> area = {DprAreaSize(master_, kDprInput), DprAreaSize(master_, kDprOutput),
+                                         master_.Block.WordAddr_Mode};
+    if (!kept_->placesValid || !kept_->placeBreaks.empty() || kept_->area != area || kept_->places != places) {
+      kept_->placeBreaks.clear();
+      Breaks placeBreaks(slot_, kept_->placeBreaks);
+      AppendDprBreaks(master_, order, placeBreaks);
+      kept_->places = std::move(places);
+      kept_->area = area;
+      kept_->placesValid = true;
+    }
+    out.insert(out.end(), kept_->placeBreaks.begin(), kept_->placeBreaks.end());
+  }
+
+ private:
+  ModelEngine& engine_;
+  size_t slot_;
+  const MasterRecord& master_;
+  BusAddresses others_;
+  RuleCache::Slot* kept_;
+  std::unordered_map<std::string, GsdLibraryEntry*> entries_;
+};
+
+// The rules of master system `slot`, in the order MasterSystemRuleBreaks answers them.
 std::vector<RuleBreak> RuleBreaksOf(ModelEngine& engine, size_t slot, RuleCache::Slot* kept) {
   std::vector<RuleBreak> out;
   if (slot >= engine.project.Masters.size()) return out;
@@ -616,58 +703,11 @@ std::vector<RuleBreak> RuleBreaksOf(ModelEngine& engine, size_t slot, RuleCache:
     if (kept) *kept = RuleCache::Slot{};
     return out;
   }
-  Breaks breaks(slot, out);
-  AppendMasterBreaks(engine, slot, master, breaks);
-  const BusAddresses others = OtherBusAddresses(engine, slot);
-  AppendMasterBusBreaks(slot, master, others, out);
+  SystemLook look(engine, slot, kept);
+  look.AppendMaster(out);
   const std::vector<size_t> order = master.SlavesInAddressOrder();
-  // A file is looked up once per name: a large master system has many stations of few files.
-  std::unordered_map<std::string, GsdLibraryEntry*> entries;
-  for (size_t position : order) {
-    const SlaveRecord& slave = master.Slaves[position];
-    AppendStationBusBreaks(slot, slave, others, out);
-    auto [at, fresh] = entries.try_emplace(slave.GSDFileName, nullptr);
-    if (fresh) at->second = FindEntryByName(engine, slave.GSDFileName);
-    if (at->second == nullptr) {
-      AppendMissingGsdBreaks(slave, breaks);
-      continue;
-    }
-    ReadGsdDetails(engine, *at->second);
-    if (kept == nullptr || slave.Address >= RuleCache::kKeptAddresses) {
-      AppendSlaveRuleBreaks(engine, slot, master, slave, *at->second, out);
-      continue;
-    }
-    std::unique_ptr<RuleCache::Station>& station = kept->stations[slave.Address];
-    if (!station) station = std::make_unique<RuleCache::Station>();
-    AppendKeptStationBreaks(engine, slot, master, slave, *at->second, *station, out);
-  }
-  if (kept == nullptr) {
-    AppendDprBreaks(master, order, breaks);
-    return out;
-  }
-  // The memory places: found again when a place, a length or an area changed,
-  // or when a place was wrong (its reason names the modules).
-  std::vector<RuleCache::Place> places;
-  for (size_t position : order) {
-    const SlaveRecord& slave = master.Slaves[position];
-    for (size_t m = 0; m < slave.Modules.size(); ++m) {
-      const ModuleRecord& module = slave.Modules[m];
-      if (module.InputBytes == 0 && module.OutputBytes == 0) continue;
-      places.push_back({slave.Address, m, module.InputDPRAddress, module.InputBytes, module.OutputDPRAddress,
-                        module.OutputBytes});
-    }
-  }
-  const std::array<int64_t, 3> area = {DprAreaSize(master, kDprInput), DprAreaSize(master, kDprOutput),
-                                       master.Block.WordAddr_Mode};
-  if (!kept->placesValid || !kept->placeBreaks.empty() || kept->area != area || kept->places != places) {
-    kept->placeBreaks.clear();
-    Breaks placeBreaks(slot, kept->placeBreaks);
-    AppendDprBreaks(master, order, placeBreaks);
-    kept->places = std::move(places);
-    kept->area = area;
-    kept->placesValid = true;
-  }
-  out.insert(out.end(), kept->placeBreaks.begin(), kept->placeBreaks.end());
+  for (size_t position : order) look.AppendStation(master.Slaves[position], out);
+  look.AppendPlaces(order, out);
   return out;
 }
 
@@ -680,10 +720,31 @@ std::vector<RuleBreak> MasterSystemRuleBreaks(ModelEngine& engine, size_t slot) 
 std::vector<RuleBreak> KeptMasterSystemRuleBreaks(ModelEngine& engine, size_t slot) {
   if (slot >= engine.project.Masters.size()) return {};
   std::vector<RuleBreak> out = RuleBreaksOf(engine, slot, &CacheOf(engine).slots[slot]);
-  if (g_checkKeptRules && !SameBreaks(out, MasterSystemRuleBreaks(engine, slot))) {
+  if (engine.rules.checkKept && !SameBreaks(out, MasterSystemRuleBreaks(engine, slot))) {
     std::fprintf(stderr, "the rules kept for %s differ from those found afresh\n", MasterSystemText(slot).c_str());
     std::abort();
   }
+  return out;
+}
+
+std::vector<RuleBreak> KeptStationRuleBreaks(ModelEngine& engine, size_t slot, std::vector<size_t> positions,
+                                             bool places) {
+  std::vector<RuleBreak> out;
+  if (slot >= engine.project.Masters.size()) return out;
+  const MasterRecord& master = engine.project.Masters[slot];
+  if (!master.IsUsed()) return out;
+  SystemLook look(engine, slot, &CacheOf(engine).slots[slot]);
+  look.AppendMaster(out);
+  // In station address order, as the whole master system's answer has them.
+  positions.erase(std::remove_if(positions.begin(), positions.end(),
+                                 [&](size_t p) { return p >= master.Slaves.size(); }),
+                  positions.end());
+  std::sort(positions.begin(), positions.end(), [&](size_t a, size_t b) {
+    return std::pair(master.Slaves[a].Address, a) < std::pair(master.Slaves[b].Address, b);
+  });
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  for (size_t position : positions) look.AppendStation(master.Slaves[position], out);
+  if (places) look.AppendPlaces(master.SlavesInAddressOrder(), out);
   return out;
 }
 
@@ -693,17 +754,16 @@ bool KeptRuleBreaksAreFresh(ModelEngine& engine) {
     if (!master.IsUsed()) continue;
     // What the cache answers without finding anything anew must be the fresh answer: ask it with
     // checking off, so that a difference is answered and not aborted.
-    const bool checking = g_checkKeptRules;
-    g_checkKeptRules = false;
+    const bool checking = engine.rules.checkKept;
+    engine.rules.checkKept = false;
     const std::vector<RuleBreak> kept = KeptMasterSystemRuleBreaks(engine, slot);
-    g_checkKeptRules = checking;
+    engine.rules.checkKept = checking;
     if (!SameBreaks(kept, MasterSystemRuleBreaks(engine, slot))) return false;
   }
   return true;
 }
 
-void CheckKeptRuleBreaks(bool on) { g_checkKeptRules = on; }
-
+void CheckKeptRuleBreaks(ModelEngine& engine, bool on) { engine.rules.checkKept = on; }
 
 std::vector<RuleBreak> MasterSystemMarks(ModelEngine& engine, size_t slot) {
   std::vector<RuleBreak> marks;

@@ -16,13 +16,18 @@ namespace pb {
 
 struct ModelSnapshot::State {
   struct Master {
-    MasterRecord head;  // without its slaves
+    std::unique_ptr<MasterRecord> head;  // without its slaves; made only for a slot kept
     uint32_t checksum = 0;
     bool kept = false;  // a slot neither in use nor named is not
     std::optional<std::vector<SlaveRecord>> slaves;  // of the master systems named
+    // A slot the change only appends slaves to: both states share the first
+    // `prefix` slaves, and the other state's slaves after them are `tail`.
+    bool appendOnly = false;
+    size_t prefix = 0;
+    std::vector<SlaveRecord> tail;
   };
-  std::optional<OneSlave> only;
-  SlaveRecord onlySlave;
+  std::vector<OneSlave> only;
+  std::vector<SlaveRecord> onlySlaves;
   std::vector<Master> masters;
   SlaveRecord clipboardSlave;
   bool clipboardFilled = false;
@@ -43,39 +48,50 @@ struct ModelSnapshot::State {
 namespace {
 
 // A copy of the master without its slaves, which stay where they are.
-MasterRecord HeadOf(MasterRecord& master) {
+std::unique_ptr<MasterRecord> HeadOf(MasterRecord& master) {
   std::vector<SlaveRecord> slaves;
   std::swap(slaves, master.Slaves);
-  MasterRecord head = master;
+  auto head = std::make_unique<MasterRecord>(master);
   std::swap(slaves, master.Slaves);
   return head;
 }
 
 }  // namespace
 
-ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slots, std::optional<OneSlave> only)
+ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slots, const TouchedSlaves& touched)
     : engine_(engine), state_(std::make_unique<State>()) {
   ProjectState& project = engine.project;
   State& s = *state_;
-  if (only && (only->slot >= project.Masters.size() || only->position >= project.Masters[only->slot].Slaves.size()))
-    only.reset();
-  s.only = only;
+  const std::vector<size_t>& appends = touched.appendsTo;
+  for (const OneSlave& slave : touched.slaves)
+    if (slave.slot < project.Masters.size() && slave.position < project.Masters[slave.slot].Slaves.size() &&
+        std::find(s.only.begin(), s.only.end(), slave) == s.only.end())
+      s.only.push_back(slave);
+  const auto holdsOnly = [&s](size_t slot) {
+    return std::any_of(s.only.begin(), s.only.end(), [slot](const OneSlave& o) { return o.slot == slot; });
+  };
   s.masters.resize(project.Masters.size());
   for (size_t i = 0; i < project.Masters.size(); ++i) {
     MasterRecord& master = project.Masters[i];
     const bool named = std::find(slots.begin(), slots.end(), i) != slots.end();
-    if (!named && !master.IsUsed()) continue;
-    // A change of one slave's properties touches no other master system.
-    if (only && only->slot != i) continue;
+    const bool appended = std::find(appends.begin(), appends.end(), i) != appends.end();
+    if (!named && !appended && !master.IsUsed()) continue;
+    // A change of named slaves touches no other master system.
+    if (!s.only.empty() && !holdsOnly(i)) continue;
     State::Master& kept = s.masters[i];
     kept.head = HeadOf(master);
     kept.checksum = master.UINT32ChkSum;
     kept.kept = true;
-    if (only && only->slot == i)
-      s.onlySlave = master.Slaves[only->position];
-    else if (named)
+    // A change that names its slaves or appends them leaves the others alone.
+    if (appended) {
+      kept.appendOnly = true;
+      kept.prefix = master.Slaves.size();
+    } else if (s.only.empty() && appends.empty() && named) {
       kept.slaves = master.Slaves;
+    }
   }
+  s.onlySlaves.reserve(s.only.size());
+  for (const OneSlave& o : s.only) s.onlySlaves.push_back(project.Masters[o.slot].Slaves[o.position]);
   s.clipboardSlave = project.ClipboardSlave;
   s.clipboardFilled = project.ClipboardFilled;
   s.groups = project.Groups;
@@ -126,21 +142,35 @@ void ModelSnapshot::SwapMasters() {
     if (!kept.kept) continue;
     MasterRecord& master = project.Masters[i];
     State::Master live{HeadOf(master), master.UINT32ChkSum, true, std::nullopt};
+    if (kept.appendOnly) {
+      // A change that appends slaves keeps those before.
+      if (master.Slaves.size() < kept.prefix) {
+        std::fprintf(stderr, "a change that appends slaves took some away\n");
+        std::abort();
+      }
+      live.appendOnly = true;
+      live.prefix = kept.prefix;
+      live.tail.assign(std::make_move_iterator(master.Slaves.begin() + static_cast<std::ptrdiff_t>(kept.prefix)),
+                       std::make_move_iterator(master.Slaves.end()));
+      master.Slaves.resize(kept.prefix);
+      master.Slaves.insert(master.Slaves.end(), std::make_move_iterator(kept.tail.begin()),
+                           std::make_move_iterator(kept.tail.end()));
+    }
     if (kept.slaves) live.slaves = std::move(master.Slaves);
     std::vector<SlaveRecord> slaves = kept.slaves ? std::move(*kept.slaves) : std::move(master.Slaves);
-    master = std::move(kept.head);
+    master = std::move(*kept.head);
     master.UINT32ChkSum = kept.checksum;
     master.Slaves = std::move(slaves);
     kept = std::move(live);
   }
-  if (s.only) {
-    // A change of one slave's properties adds and removes none.
-    std::vector<SlaveRecord>& slaves = project.Masters[s.only->slot].Slaves;
-    if (s.only->position >= slaves.size()) {
-      std::fprintf(stderr, "a change of one slave changed the number of slaves\n");
+  // A change of named slaves adds and removes none.
+  for (size_t k = 0; k < s.only.size(); ++k) {
+    std::vector<SlaveRecord>& slaves = project.Masters[s.only[k].slot].Slaves;
+    if (s.only[k].position >= slaves.size()) {
+      std::fprintf(stderr, "a change of named slaves changed the number of slaves\n");
       std::abort();
     }
-    std::swap(slaves[s.only->position], s.onlySlave);
+    std::swap(slaves[s.only[k].position], s.onlySlaves[k]);
   }
 }
 
@@ -168,56 +198,134 @@ std::vector<size_t> BusSlots(const ModelEngine& engine, std::initializer_list<in
   return slots;
 }
 
-namespace {
+TouchedSlaves AppendedSlaves(size_t slot) {
+  TouchedSlaves touched;
+  touched.appendsTo.push_back(slot);
+  touched.movesModules = true;
+  return touched;
+}
 
-bool g_rulesAside = false;
+TouchedSlaves CursorSlaves(const ModelEngine& engine, std::initializer_list<std::pair<int32_t, int32_t>> others,
+                           bool movesModules) {
+  TouchedSlaves touched;
+  touched.movesModules = movesModules;
+  const auto& masters = engine.project.Masters;
+  const auto exists = [&masters](int32_t slot, int32_t position) {
+    return slot >= 0 && static_cast<size_t>(slot) < masters.size() && position >= 0 &&
+           static_cast<size_t>(position) < masters[static_cast<size_t>(slot)].Slaves.size();
+  };
+  const int32_t current = engine.project.CurrentMaster;
+  if (!exists(current, engine.project.CurrentSlave)) return touched;
+  touched.slaves.push_back({static_cast<size_t>(current), static_cast<size_t>(engine.project.CurrentSlave)});
+  for (const auto& [slot, position] : others) {
+    const OneSlave slave{static_cast<size_t>(slot), static_cast<size_t>(position)};
+    if (exists(slot, position) &&
+        std::find(touched.slaves.begin(), touched.slaves.end(), slave) == touched.slaves.end())
+      touched.slaves.push_back(slave);
+  }
+  return touched;
+}
 
-}  // namespace
+void SetRulesAsideForMeasurement(ModelEngine& engine, bool aside) { engine.rules.aside = aside; }
 
-void SetRulesAsideForMeasurement(bool aside) { g_rulesAside = aside; }
+RuleKeeper::RuleKeeper(ModelEngine& engine, std::vector<size_t> slots, TouchedSlaves only)
+    : engine_(engine), slots_(std::move(slots)), only_(std::move(only)) {
+  const auto& masters = engine.project.Masters;
+  // A slave that does not exist is none the change can touch.
+  std::erase_if(only_.slaves, [&masters](const OneSlave& o) {
+    return o.slot >= masters.size() || o.position >= masters[o.slot].Slaves.size();
+  });
+  std::erase_if(only_.appendsTo, [&masters](size_t slot) { return slot >= masters.size(); });
+  for (const size_t slot : only_.appendsTo) appendedFrom_.push_back(masters[slot].Slaves.size());
+  if (!engine.rules.aside) snapshot_.emplace(engine, slots_, only_);
+}
 
-RuleKeeper::RuleKeeper(ModelEngine& engine, std::vector<size_t> slots, std::optional<OneSlave> only)
-    : engine_(engine), slots_(std::move(slots)), only_(only) {
-  if (!g_rulesAside) snapshot_.emplace(engine, slots_, only);
+std::vector<RuleBreak> RuleKeeper::BreaksNow(bool scoped) const {
+  std::vector<RuleBreak> out;
+  const auto append = [&out](std::vector<RuleBreak> breaks) {
+    out.insert(out.end(), std::make_move_iterator(breaks.begin()), std::make_move_iterator(breaks.end()));
+  };
+  if (!scoped) {
+    for (const size_t slot : slots_) append(KeptMasterSystemRuleBreaks(engine_, slot));
+    return out;
+  }
+  std::vector<size_t> slots;
+  for (const OneSlave& o : only_.slaves)
+    if (std::find(slots.begin(), slots.end(), o.slot) == slots.end()) slots.push_back(o.slot);
+  for (const size_t slot : only_.appendsTo)
+    if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
+  for (const size_t slot : slots) {
+    std::vector<size_t> positions;
+    for (const OneSlave& o : only_.slaves)
+      if (o.slot == slot) positions.push_back(o.position);
+    for (size_t k = 0; k < only_.appendsTo.size(); ++k)
+      if (only_.appendsTo[k] == slot)
+        for (size_t p = appendedFrom_[k]; p < engine_.project.Masters[slot].Slaves.size(); ++p) positions.push_back(p);
+    append(KeptStationRuleBreaks(engine_, slot, std::move(positions), only_.movesModules));
+  }
+  return out;
+}
+
+std::optional<RuleBreak> RuleKeeper::FirstNewBreak(bool scoped) {
+  std::vector<RuleBreak> after = BreaksNow(scoped);
+  // What was broken before is asked only when something is broken now: a
+  // project that keeps its rules (the most) pays for one look.
+  if (after.empty()) return std::nullopt;
+  snapshot_->SwapMasters();
+  std::vector<RuleBreak> before = BreaksNow(scoped);
+  snapshot_->SwapMasters();
+  before.insert(before.end(), carried_.begin(), carried_.end());
+  for (RuleBreak& broken : after) {
+    if (broken.rule == kGsdNotInstalledRule) continue;  // the library's doing, not the change's
+    if (std::any_of(before.begin(), before.end(), [&](const RuleBreak& b) { return b.SameRule(broken); }))
+      continue;
+    return std::move(broken);
+  }
+  return std::nullopt;
 }
 
 int32_t RuleKeeper::Finish(int32_t result, bool trial) {
   // A call's own refusal is its own: it stored nothing, and moved the cursors
   // it names (the reference's cursor table).
   if (result < 0 || !snapshot_) return result;
-  std::vector<RuleBreak> after;
-  for (const size_t slot : slots_) {
-    std::vector<RuleBreak> breaks = KeptMasterSystemRuleBreaks(engine_, slot);
-    after.insert(after.end(), std::make_move_iterator(breaks.begin()), std::make_move_iterator(breaks.end()));
+  const bool scoped = !only_.Empty();
+  std::optional<RuleBreak> broken = FirstNewBreak(scoped);
+  if (scoped && engine_.rules.checkKept) {
+    // The same change judged by every rule of the master systems it named.
+    for (const OneSlave& o : only_.slaves)
+      if (std::find(slots_.begin(), slots_.end(), o.slot) == slots_.end()) slots_.push_back(o.slot);
+    for (const size_t slot : only_.appendsTo)
+      if (std::find(slots_.begin(), slots_.end(), slot) == slots_.end()) slots_.push_back(slot);
+    const std::optional<RuleBreak> whole = FirstNewBreak(false);
+    if (broken.has_value() != whole.has_value() ||
+        (broken && (!broken->SameRule(*whole) || broken->code != whole->code || broken->reason != whole->reason))) {
+      std::fprintf(stderr, "a change of named slaves was judged otherwise than by its master systems' rules: %s\n",
+                   broken ? broken->reason.c_str() : whole->reason.c_str());
+      std::abort();
+    }
   }
-  // What was broken before is asked only when something is broken now: a
-  // project that keeps its rules (the most) pays for one look.
-  if (!after.empty()) {
-    std::vector<RuleBreak> before;
-    snapshot_->SwapMasters();
-    for (const size_t slot : slots_) {
-      std::vector<RuleBreak> breaks = KeptMasterSystemRuleBreaks(engine_, slot);
-      before.insert(before.end(), std::make_move_iterator(breaks.begin()), std::make_move_iterator(breaks.end()));
-    }
-    snapshot_->SwapMasters();
-    before.insert(before.end(), carried_.begin(), carried_.end());
-    for (const RuleBreak& broken : after) {
-      if (broken.rule == kGsdNotInstalledRule) continue;  // the library's doing, not the change's
-      if (std::any_of(before.begin(), before.end(), [&](const RuleBreak& b) { return b.SameRule(broken); }))
-        continue;
-      snapshot_->Restore();
-      engine_.error.SetText(MasterSystemText(static_cast<size_t>(broken.slot)) + ", " + broken.reason);
-      return broken.code;
-    }
+  if (broken) {
+    snapshot_->Restore();
+    engine_.error.SetText(MasterSystemText(static_cast<size_t>(broken->slot)) + ", " + broken->reason);
+    return broken->code;
   }
   if (trial) {
     snapshot_->Restore();
     return result;
   }
   // Freeing a module that shared its bytes with another freed the other's
-  // too. A change of one slave's properties moves no module.
-  if (!only_)
+  // too. A change of slaves' properties, parameters or tags moves no module.
+  if (!scoped) {
     for (const size_t slot : slots_) RebuildDprMaps(engine_.project.Masters[slot]);
+  } else if (only_.movesModules && !only_.slaves.empty()) {
+    // Appending slaves frees nothing: only a change of named slaves' modules may.
+    std::vector<size_t> rebuilt;
+    for (const OneSlave& o : only_.slaves)
+      if (std::find(rebuilt.begin(), rebuilt.end(), o.slot) == rebuilt.end()) {
+        RebuildDprMaps(engine_.project.Masters[o.slot]);
+        rebuilt.push_back(o.slot);
+      }
+  }
   return result;
 }
 

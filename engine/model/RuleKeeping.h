@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/ProjectRules.h"
@@ -23,18 +24,32 @@ struct ModelEngine;
 // (a multi-master bus recalculates the others' times), the slaves of those
 // named, the cursor, the clipboard, the edits in progress and the GSD files'
 // use counts. A slot neither in use nor named is left as it is.
-// A change that names one slave (its properties) keeps only that slave and
-// its master's head: the others of its master system, their number and the
-// other master systems stay as they are.
+// A change that names the slaves it touches (their properties, modules,
+// parameters or tags) keeps only those slaves and their masters' heads: the
+// others of their master systems, their number and the other master systems
+// stay as they are.
 struct OneSlave {
   size_t slot = 0;
   size_t position = 0;  // in the master's Slaves
+  bool operator==(const OneSlave&) const = default;
+};
+
+struct TouchedSlaves {
+  std::vector<OneSlave> slaves;
+  // The change adds, removes or moves modules: the masters' memory maps are
+  // made again from the modules after it, and the modules' places are held
+  // to their rules.
+  bool movesModules = false;
+  // Master slots to whose slaves the change only appends new ones (adding a
+  // slave): their slaves before stay as they are, and the new ones are the
+  // slaves it touches.
+  std::vector<size_t> appendsTo;
+  bool Empty() const { return slaves.empty() && appendsTo.empty(); }
 };
 
 class ModelSnapshot {
  public:
-  ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slots,
-                std::optional<OneSlave> only = std::nullopt);
+  ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slots, const TouchedSlaves& only = {});
   ~ModelSnapshot();
   ModelSnapshot(const ModelSnapshot&) = delete;
   ModelSnapshot& operator=(const ModelSnapshot&) = delete;
@@ -65,7 +80,7 @@ std::vector<size_t> BusSlots(const ModelEngine& engine, std::initializer_list<in
 // Holds one change to the rules. Made before the change; Finish after it.
 class RuleKeeper {
  public:
-  RuleKeeper(ModelEngine& engine, std::vector<size_t> slots, std::optional<OneSlave> only = std::nullopt);
+  RuleKeeper(ModelEngine& engine, std::vector<size_t> slots, TouchedSlaves only = {});
 
   // The change answered `result`. A refusal (negative) is the call's own and
   // stands as it is. A success that breaks a rule not broken before is taken
@@ -79,16 +94,33 @@ class RuleKeeper {
   void CountAsBrokenBefore(std::vector<RuleBreak> breaks) { carried_ = std::move(breaks); }
 
  private:
+  // The rules the master systems break now: all of those of `slots_`, or,
+  // for a change that names its slaves, what those slaves can break.
+  std::vector<RuleBreak> BreaksNow(bool scoped) const;
+  // The first rule the change broke anew, if any.
+  std::optional<RuleBreak> FirstNewBreak(bool scoped);
+
   ModelEngine& engine_;
   std::vector<size_t> slots_;
-  std::optional<OneSlave> only_;
+  TouchedSlaves only_;
+  std::vector<size_t> appendedFrom_;  // each of only_.appendsTo's slave count before the change
   std::optional<ModelSnapshot> snapshot_;
   std::vector<RuleBreak> carried_;
 };
 
 // For the benchmarks alone: with `aside`, changes are made as the calls make
 // them but not held to the rules, to measure what holding them costs.
-void SetRulesAsideForMeasurement(bool aside);
+void SetRulesAsideForMeasurement(ModelEngine& engine, bool aside);
+
+// A change that only appends slaves to master slot `slot` (its modules' places included).
+TouchedSlaves AppendedSlaves(size_t slot);
+
+// The slaves a change names through the cursors, each once: the current
+// slave, and those at `others` (master slot, slave position) that exist.
+// Empty when the current slave does not exist: such a change is held to the
+// rules of its master systems whole.
+TouchedSlaves CursorSlaves(const ModelEngine& engine, std::initializer_list<std::pair<int32_t, int32_t>> others,
+                           bool movesModules = false);
 
 template <class Change>
 int32_t KeepingRules(ModelEngine& engine, std::vector<size_t> slots, Change&& change) {
@@ -96,10 +128,11 @@ int32_t KeepingRules(ModelEngine& engine, std::vector<size_t> slots, Change&& ch
   return keeper.Finish(change());
 }
 
-// A change of the one slave `only` names, held to the rules of `slots`.
+// A change of the slaves `only` names alone, held to the rules those slaves
+// can break (or, when it names none, to those of `slots`).
 template <class Change>
-int32_t KeepingRules(ModelEngine& engine, std::vector<size_t> slots, OneSlave only, Change&& change) {
-  RuleKeeper keeper(engine, std::move(slots), only);
+int32_t KeepingRules(ModelEngine& engine, std::vector<size_t> slots, TouchedSlaves only, Change&& change) {
+  RuleKeeper keeper(engine, std::move(slots), std::move(only));
   return keeper.Finish(change());
 }
 

@@ -13,6 +13,7 @@
 
 #include "InterfaceSupport.h"
 #include "simcontrol.h"
+#include "model/KeptRules.h"
 #include "state/Engine.h"
 
 namespace itest {
@@ -32,6 +33,9 @@ class SimulatedClient : public ::testing::Test {
     Buffer setup("libqvmlink.so?" + folder.string());
     ASSERT_EQ(PBCORE_Setup(&setup.text), 0);
     for (const std::string& path : gsdPaths) Install(path);
+    // Every change held to the rules of the slaves it names is judged again
+    // by all the rules of its master systems; a difference ends the test.
+    pb::CheckKeptRuleBreaks(pb::GetEngine(), true);
   }
 
   void StopEngine() {

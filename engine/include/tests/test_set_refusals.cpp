@@ -255,6 +255,10 @@ TEST_F(SetRefusals, TextsPastTheBoundAreRefusedAndTextsAtItTaken) {
         return PBCORE_AddModuleTag(1, INPUT_TAG, &b.text);
       },
       "longer than 8192");
+  // The master module is sent its name: an empty one is refused as AddMaster refuses it (a save
+  // would find no name for the download database).
+  ExpectRefused(
+      "empty master name", [] { return SetMaster(PBMASTER_NAME, ""); }, "the master name is empty");
   // A text at the bound is taken whole.
   EXPECT_EQ(SetSlave(4, SLAVE_COMMENT, longest), 1);
   Buffer b;
