@@ -7,6 +7,7 @@
 
 #include "CallSequences.h"
 #include "FuzzEngine.h"
+#include "state/Engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const calls::Settings settings = [] {
@@ -26,5 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fputs(calls::Describe("A call sequence the fuzzer chose, from an empty project:", run).c_str(), stderr);
     std::abort();
   }
+  // The engine as a reset leaves it, whatever the input built: each input
+  // then frees as many blocks as it keeps, and the fuzzer does not run an
+  // input with new coverage a second time to look for a leak.
+  pb::ResetEngineForTests();
   return 0;
 }
