@@ -86,6 +86,37 @@ std::string FirstDifference(const std::string& before, const std::string& after)
   return "line " + std::to_string(lineNo + 1) + " was <" + line(before) + "> and is <" + line(after) + ">";
 }
 
+// Calls that read the project, move a cursor, or set an undo point or the
+// clipboard: whatever they answer, the project a save writes stays as it
+// was. Between changes the project is taken once: a call that fails compares
+// with it, so a reading call that did change the project shows there too.
+// GetSlaveModuleCnt is not one of them: it takes the free slots at the end of
+// the current slave's modules away, which a save writes until then.
+bool LeavesProjectAsItWas(const Call& call) {
+  switch (call.fn) {
+    case Fn::SelectGsd:
+    case Fn::GetMaster:
+    case Fn::MasterGet:
+    case Fn::SaveMasterProp:
+    case Fn::OpenGroupOverview:
+    case Fn::SetActiveSlave:
+    case Fn::CopySlave:
+    case Fn::TestPasteSlave:
+    case Fn::GetUserPrm:
+    case Fn::SaveUserPrm:
+    case Fn::FirstPrm:
+    case Fn::PrmDef:
+    case Fn::PrmDefText:
+    case Fn::SaveTagDef:
+    case Fn::FirstTag:
+      return true;
+    case Fn::DprBase:
+      return call.b == INPUT_DPR_GET || call.b == OUTPUT_DPR_GET;
+    default:
+      return false;
+  }
+}
+
 // RemMaster of each master system in use: a slot not in use holds nothing to remove.
 void RemoveAllMasters() {
   const auto& masters = pb::GetEngine().project.Masters;
@@ -166,23 +197,50 @@ const Step& Session::Make(const Call& call) {
   if (!beforeKnown_) {
     before_ = ProjectBytes();
     beforeKnown_ = true;
+    beforeTakenAt_ = run_.steps.size();
+    readSinceCompared_ = false;
   }
   run_.steps.push_back(Execute(call));
   const Step& step = run_.steps.back();
   NoteReach(step);
   if (step.result >= 0) {
+    // A call that leaves the project as it was needs neither a new copy nor
+    // a new look at the rules: the next comparison covers it.
+    if (LeavesProjectAsItWas(call)) {
+      readSinceCompared_ = true;
+      return step;
+    }
     beforeKnown_ = false;
     // What the calls hold the next change to must be what the rules answer afresh.
     if (settings_.checkKeptRulesEachCall && !pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
       Fail("the rules' kept answers differ from those found afresh", "after " + std::to_string(run_.steps.size()) + " calls");
-  } else if (const std::string after = ProjectBytes(); after != before_) {
-    Fail("a call that failed changed the project", FirstDifference(before_, after));
+  } else {
+    CheckUnchanged("a call that failed changed the project");
   }
   return run_.steps.back();
 }
 
+void Session::CheckUnchanged(const std::string& kind) {
+  readSinceCompared_ = false;
+  const std::string after = ProjectBytes();
+  if (after == before_) return;
+  // Since the copy was taken only calls that leave the project as it was
+  // were made; which of them changed it, the description of the calls shows.
+  const size_t last = run_.steps.size();
+  std::string detail = FirstDifference(before_, after);
+  if (last > beforeTakenAt_ + 1)
+    detail += " (between calls " + std::to_string(beforeTakenAt_ + 1) + " and " + std::to_string(last) +
+              ", which read the project or failed)";
+  Fail(kind, detail);
+}
+
 void Session::CheckEnd() {
   if (Failed()) return;
+  // The calls since the last copy, all of which left the project as it was.
+  if (beforeKnown_ && readSinceCompared_) {
+    CheckUnchanged("a call that reads the project changed it");
+    if (Failed()) return;
+  }
   if (!pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
     return Fail("the rules' kept answers differ from those found afresh", "at the sequence's end");
   run_.reach.roundTrip = true;

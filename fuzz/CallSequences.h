@@ -4,7 +4,11 @@
 // copy, cut, paste and move across master systems), made through the engine's
 // C interface, and the rules every such sequence must keep:
 //  - a call that fails leaves the project as it was, byte for byte as a save
-//    writes it (a refusal that stored half its change shows here);
+//    writes it (a refusal that stored half its change shows here), and so
+//    does a call that only reads the project, moves a cursor or sets an undo
+//    point or the clipboard, whatever it answers;
+//  - the rules' answers the engine keeps are those it finds afresh, after
+//    every call that may change the project (or at the end alone);
 //  - at the end the project saves, loads again without a load note and
 //    without a mark, and a second save is byte for byte the first.
 // One generator serves the interface test (seeded choices) and the fuzz
@@ -133,7 +137,8 @@ struct Settings {
   // seen; without it a sequence starts by removing every master system.
   std::function<void()> startEngine;
   // The rules' kept answers checked against fresh ones after every call
-  // taken; otherwise once, at the sequence's end (the fuzz target's pace).
+  // taken that may change the project; otherwise once, at the sequence's
+  // end (the fuzz target's pace).
   bool checkKeptRulesEachCall = true;
 };
 

@@ -39,11 +39,15 @@ class Session {
  private:
   void Fail(const std::string& kind, const std::string& detail);
   void NoteReach(const Step& step);
+  // Fails with `kind` where the project differs from the copy taken before.
+  void CheckUnchanged(const std::string& kind);
 
   const Settings& settings_;
   Run run_;
   std::string before_;  // the project before the next call, as a save writes it
   bool beforeKnown_ = false;
+  size_t beforeTakenAt_ = 0;  // the count of calls made when it was taken
+  bool readSinceCompared_ = false;  // a call that leaves the project as it was answered since
   Step none_;
 };
 

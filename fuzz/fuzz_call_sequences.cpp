@@ -8,6 +8,18 @@
 #include "CallSequences.h"
 #include "FuzzEngine.h"
 
+namespace {
+
+// The engine is as StartFreshEngineWithCatalog left it, untouched since.
+bool g_engineFresh = false;
+
+void StartEngine() {
+  if (!g_engineFresh) fuzz::StartFreshEngineWithCatalog();
+  g_engineFresh = false;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const calls::Settings settings = [] {
     calls::Settings s;
@@ -16,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The bytes end the sequence; this bounds it.
     s.minCalls = 80;
     s.maxCalls = 80;
-    s.startEngine = fuzz::StartFreshEngineWithCatalog;
+    s.startEngine = StartEngine;
     s.checkKeptRulesEachCall = false;
     return s;
   }();
@@ -26,5 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fputs(calls::Describe("A call sequence the fuzzer chose, from an empty project:", run).c_str(), stderr);
     std::abort();
   }
+  // Each input ends with the fresh engine the next one starts from: it then
+  // frees as many blocks as it keeps (those of the engine it was given), and
+  // the fuzzer does not run an input with new coverage a second time to look
+  // for a leak.
+  fuzz::StartFreshEngineWithCatalog();
+  g_engineFresh = true;
   return 0;
 }

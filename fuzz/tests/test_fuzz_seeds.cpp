@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CallSequences.h"
+#include "CallSteps.h"
 #include "FuzzEngine.h"
 #include "FuzzGsd.h"
 #include "FuzzSerial.h"
@@ -107,6 +108,65 @@ TEST(FuzzSeeds, CallSequenceSeedsBuildProjectsAndReachTheirChecks) {
   const calls::Run empty = calls::Generate(none, settings);
   EXPECT_TRUE(empty.steps.empty());
   EXPECT_FALSE(empty.fault) << empty.fault->detail;
+}
+
+// The project is taken once between changes, not before every call: a change
+// made while only reading calls ran (here one made behind the session's back,
+// as a reading call that changed the project would make it) still shows, at
+// the next call that fails or at the sequence's end.
+TEST(FuzzSeeds, CallSequenceSeesAChangeAmongReadingCalls) {
+  calls::Settings settings;
+  settings.folder = fuzz::ScratchFolder();
+  settings.gsdFolder = fuzz::ProgramFolder() + "/GSD";
+  settings.startEngine = fuzz::StartFreshEngineWithCatalog;
+  const auto call = [](calls::Fn fn, int32_t a = 0, int32_t b = 0, std::string text = {}) {
+    calls::Call c;
+    c.fn = fn;
+    c.a = a;
+    c.b = b;
+    c.text = std::move(text);
+    return c;
+  };
+  struct Case {
+    const char* name;
+    bool changeBehind;
+    calls::Call last;    // after the change behind the session's back
+    const char* fault;  // the fault's kind; none for nullptr
+  };
+  const Case cases[] = {
+      {"a failing call after reading calls", true, call(calls::Fn::RemMaster, 17),
+       "a call that failed changed the project"},
+      {"reading calls to the end", true, call(calls::Fn::GetMaster, 1), "a call that reads the project changed it"},
+      {"nothing changed, a failing call", false, call(calls::Fn::RemMaster, 17), nullptr},
+      {"nothing changed, reading calls to the end", false, call(calls::Fn::GetMaster, 1), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls::Session session(settings);
+    ASSERT_GE(session.Make(call(calls::Fn::SelectGsd, 0, 0, "ZEPF0A1C.GSD")).result, 0);
+    ASSERT_GE(session.Make(call(calls::Fn::AddMaster, 1, 1, "Master")).result, 0);
+    ASSERT_GE(session.Make(call(calls::Fn::GetMaster, 1)).result, 0);
+    if (c.changeBehind) {
+      fuzz::Text name("Renamed");
+      ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_NAME, PBCORE_PROPERTY_SET, &name), 1);
+    }
+    session.Make(c.last);
+    session.CheckEnd();
+    const calls::Run& run = session.Result();
+    if (c.fault == nullptr) {
+      EXPECT_FALSE(run.fault) << run.fault->kind << ": " << run.fault->detail;
+      EXPECT_TRUE(run.reach.roundTrip);
+      continue;
+    }
+    if (!run.fault) {
+      ADD_FAILURE() << "no fault";
+      continue;
+    }
+    EXPECT_EQ(run.fault->kind, c.fault);
+    // The line that changed, and the calls since the project was taken.
+    EXPECT_NE(run.fault->detail.find("Renamed"), std::string::npos) << run.fault->detail;
+    EXPECT_NE(run.fault->detail.find("between calls 3 and 4"), std::string::npos) << run.fault->detail;
+  }
 }
 
 TEST(FuzzSeeds, SerialSeedsReachTheAnswerAndItsFailures) {
