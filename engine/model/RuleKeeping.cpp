@@ -141,7 +141,10 @@ void ModelSnapshot::SwapMasters() {
     State::Master& kept = s.masters[i];
     if (!kept.kept) continue;
     MasterRecord& master = project.Masters[i];
-    State::Master live{HeadOf(master), master.UINT32ChkSum, true, std::nullopt};
+    State::Master live;
+    live.head = HeadOf(master);
+    live.checksum = master.UINT32ChkSum;
+    live.kept = true;
     if (kept.appendOnly) {
       // A change that appends slaves keeps those before.
       if (master.Slaves.size() < kept.prefix) {
