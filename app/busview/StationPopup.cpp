@@ -14,6 +14,7 @@
 #include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
 #include "busview/StationMoving.h"
+#include "busview/StationReplacing.h"
 #include "busview/StationSelection.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/StationWindowSeam.h"
@@ -57,6 +58,10 @@ void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shif
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpLine1", !master && offline);
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpDelete", offline);
   EnableMenuItem(&host_.Window(), "ProfibusPicPopUpDelete", offline && (!master || view_.numberOfSlaves < 1));
+  // A station whose GSD file is not installed can be replaced by a device of
+  // the catalog; no other station is offered that.
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpReplace",
+               !master && offline && StationReplacing(view_, host_).Replaceable(Index));
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpLine2", offline);
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpObjectProperty", true);
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpArrangeIcons", false);
