@@ -561,6 +561,11 @@ class BusViewMendsTest : public QObject {
       QVERIFY(view->NodeGlyphAt(PictureOf(*view, address))->MendMarkShown());
     }
     SaveProject();
+    // Selected, the station shows the modules it holds and no box.
+    Boxes().shown.clear();
+    Select(*view, 4);
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    QVERIFY2(ModuleRows(*view).contains(QLatin1String(":DI 8 x DC 24 V")), qPrintable(ModuleRows(*view)));
     // Only a station whose file is missing is offered the replacement.
     QVERIFY2(PopupOnStation(*view, 4).contains(QLatin1String("Replace")), qPrintable(PopupOnStation(*view, 4)));
     const int oldFour = PictureOf(*view, 4);
