@@ -126,11 +126,6 @@ bool StationReplacing::Replace(int16_t index, const QString& device) {
   for (BusViewForm* other : StationClipboard::CountedViews()) {
     if (other->Clipboard().Mark() != 0) copied = {other, other->Clipboard().Mark()};
   }
-  if (copied.first == &host_.Window() && copied.second == index) {
-    // The copied station is the one that goes.
-    copied.first->Clipboard().ClearMark();
-    copied = {nullptr, 0};
-  }
 
   Kept kept;
   if (!ReadKept(old.address, kept)) return false;
@@ -151,7 +146,10 @@ bool StationReplacing::Replace(int16_t index, const QString& device) {
     if (!refused->isEmpty()) text += Paragraph() + ReadableBeginning(*refused);
     MsgBox(text, MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
   }
-  if (copied.first != nullptr) copied.first->Clipboard().Copy(copied.second);
+  // A copy of the station that went goes with it (its picture's mark is
+  // cleared with the picture); any other copy is taken again.
+  const bool copyWent = replaced && copied.first == &host_.Window() && copied.second == index;
+  if (copied.first != nullptr && !copyWent) copied.first->Clipboard().Copy(copied.second);
   if (replaced)
     ShowReplacement(index, old.address, gsdFile, kept);
   else
