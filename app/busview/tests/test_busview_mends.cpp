@@ -302,7 +302,6 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(sim_->Database().complete, 1);
   }
 
-
   // The centre of the picture of the station at `address`, in pixels of
   // the canvas, where a drop on it lands.
   static QPoint PictureCentre(BusViewForm& view, int32_t address) {
@@ -349,7 +348,8 @@ class BusViewMendsTest : public QObject {
   // The station addresses of master system 1 in ascending order.
   static QString SortedAddresses() {
     QStringList addresses = EngineAddresses(1).split(QLatin1Char('@'));
-    std::sort(addresses.begin(), addresses.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    std::sort(addresses.begin(), addresses.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
     return addresses.join(QLatin1Char('@'));
   }
 
@@ -575,10 +575,9 @@ class BusViewMendsTest : public QObject {
     Boxes().answers = {MsgAnsYes};
     DropOnStation(*view, 4, valves);
     QCOMPARE(Boxes().shown.size(), 1);
-    QCOMPARE(Boxes().shown.front().text,
-             Text("/Question/ReplaceStation")
-                 .arg(QStringLiteral("4 \"Valve block\""), QStringLiteral("ZEP0B1F.GSD"),
-                      QStringLiteral("ZIO-M modular station")));
+    QCOMPARE(Boxes().shown.front().text, Text("/Question/ReplaceStation")
+                                             .arg(QStringLiteral("4 \"Valve block\""), QStringLiteral("ZEP0B1F.GSD"),
+                                                  QStringLiteral("ZIO-M modular station")));
     QCOMPARE(StationInEngine(4), QStringLiteral("Valve block|left of the pump|0@1@0@0@0@0@0@0|0|ZEP0B11.GSD|0"));
     const int newFour = PictureOf(*view, 4);
     QVERIFY(newFour != 0 && newFour != oldFour);
