@@ -585,8 +585,11 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(view->Picture(newFour)->tag->name, QStringLiteral("Valve block"));
     QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(newFour));
     QCOMPARE(view->NumberOfSlaves(), int16_t(2));
-    QVERIFY2(MarksOf(*view, 4).empty(), qPrintable(MarksText(MarksOf(*view, 4))));
+    // The view renews its marks by itself once the drop is handled.
+    QTRY_VERIFY(view->Marks().MarksOf(4).empty());
     QVERIFY(!view->NodeGlyphAt(newFour)->MendMarkShown());
+    QVERIFY(view->PartsForTests().MasterListView->topLevelItem(4)->icon(0).isNull());
+    QVERIFY2(MarksOf(*view, 4).empty(), qPrintable(MarksText(MarksOf(*view, 4))));
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 1);
     // The station list's row shows the kept name and comment and the new
     // device's vendor.
