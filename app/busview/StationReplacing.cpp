@@ -51,13 +51,17 @@ std::optional<QString> SlaveText(int32_t id) {
 
 }  // namespace
 
-bool StationReplacing::Replaceable(int16_t index) const {
-  if (MonitorModeOn() || !host_.PictureInUse(index)) return false;
-  const StationPicture* picture = host_.Picture(index);
+bool StationReplacing::GsdFileMissing(const StationPicture* picture) {
   if (picture == nullptr || !picture->tag || picture->tag->IsMaster()) return false;
   // The engine makes no GSD file current for a station whose file is not
   // installed; asking for the file by name tells which it is.
-  return SetCurrentGsd(picture->tag->gsdFile) < 0;
+  const int32_t kind = SetCurrentGsd(picture->tag->gsdFile);
+  return kind < 0 && !EngineFailedFatally(kind);
+}
+
+bool StationReplacing::Replaceable(int16_t index) const {
+  if (MonitorModeOn() || !host_.PictureInUse(index)) return false;
+  return GsdFileMissing(host_.Picture(index));
 }
 
 int16_t StationReplacing::ReplaceableAt(float X, float Y) const {

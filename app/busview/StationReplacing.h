@@ -18,11 +18,14 @@
 
 class BusViewHost;
 struct BusViewParts;
+struct StationPicture;
 
 class StationReplacing {
  public:
   StationReplacing(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
 
+  // Whether the picture is a slave's whose GSD file is not installed.
+  static bool GsdFileMissing(const StationPicture* picture);
   // Whether the station on picture `index` is a slave whose GSD file is not
   // installed, and monitor mode is off: only such a station is replaced.
   bool Replaceable(int16_t index) const;

@@ -567,7 +567,10 @@ class BusViewMendsTest : public QObject {
     QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
     QVERIFY2(ModuleRows(*view).contains(QLatin1String(":DI 8 x DC 24 V")), qPrintable(ModuleRows(*view)));
     // Only a station whose file is missing is offered the replacement.
-    QVERIFY2(PopupOnStation(*view, 4).contains(QLatin1String("Replace")), qPrintable(PopupOnStation(*view, 4)));
+    // Its file is neither shown in the catalog nor opened in the viewer.
+    const QString popup = PopupOnStation(*view, 4);
+    QVERIFY2(popup.contains(QLatin1String("Replace")) && popup.contains(QLatin1String("OpenTVOnDevice(off)")),
+             qPrintable(popup));
     const int oldFour = PictureOf(*view, 4);
 
     const QString valves = QStringLiteral("Device@ZEP0B11.GSD@ZIO-M modular station");
@@ -618,7 +621,10 @@ class BusViewMendsTest : public QObject {
     QVERIFY(StationInEngine(3).startsWith(QStringLiteral("IO block||1@0@0@0@0@0@0@0|1|ZEP0B10.GSD|")));
     QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(PictureOf(*view, 3)));
     // An installed station is offered no replacement.
-    QVERIFY2(!PopupOnStation(*view, 3).contains(QLatin1String("Replace")), qPrintable(PopupOnStation(*view, 3)));
+    const QString installed = PopupOnStation(*view, 3);
+    QVERIFY2(!installed.contains(QLatin1String("Replace")) && installed.contains(QLatin1String("OpenTVOnDevice")) &&
+                 !installed.contains(QLatin1String("(off)")),
+             qPrintable(installed));
 
     Select(*view, 4);
     DropOnSlot(*view, 1, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
