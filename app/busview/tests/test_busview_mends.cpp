@@ -693,6 +693,43 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(view->Picture(view->PartsForTests().PicIndex)->tag->name, QStringLiteral("Valve block"));
   }
 
+  // Should the engine not take the old station back after a refused step,
+  // it stays the user's as after a Cut: hidden, marked cut, named in the
+  // message; a Paste brings it back.
+  void replacementNotPutBackStaysCut() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {},
+                             [](QByteArray& text) { RenameStationFiles(text, true, false); });
+    QVERIFY(view != nullptr);
+    const QString before = StationInEngine(3);
+    const int picture = PictureOf(*view, 3);
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (QLatin1String(name) == QLatin1String("PBCORE_PasteSlave")) return -3;
+      return std::nullopt;
+    });
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsYes};
+    DropOnStation(*view, 3, QStringLiteral("Device@ZEP0B13.GSD@ZENC 25 multi-turn"));
+    PbCore::Instance().SetResultOverride(nullptr);
+    QCOMPARE(Boxes().shown.size(), 2);
+    QVERIFY2(Boxes().shown.at(1).text.startsWith(
+                 Text("/Error/ErrCutStationNotBack")
+                     .arg(QStringLiteral("IO block"), QStringLiteral("3"), BusTitle(view->PartsForTests(), *view))),
+             qPrintable(Boxes().shown.at(1).text));
+    QCOMPARE(view->Clipboard().Mark(), int16_t(picture));
+    QVERIFY(!view->PictureInUse(picture));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+    QCOMPARE(StationInEngine(3), QStringLiteral("<none>"));
+
+    view->NodeGlyph_Click(view->PartsForTests().MasterIndex);
+    view->PartsForTests().PastePosX = 3000;
+    view->PartsForTests().PastePosY = 2000;
+    Boxes().shown.clear();
+    view->ProfibusPicPopUpPaste_Click();
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    QCOMPARE(StationInEngine(3), before);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
+  }
+
   // A station in sync groups 3 and 8 whose file was revised to have no sync
   // mode: the group ticks are taken one at a time, the first while the
   // other group still breaks the rule; the download follows.
