@@ -159,9 +159,9 @@ void BusGraphicInput::InnerProfibusFrame_MouseUp(int16_t Button, int16_t Shift, 
   if (MonitorModeOn() || Button != 2) return;
 
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpArrangeIcons", true);
-  for (const char* name :
-       {"ProfibusPicPopUpCut", "ProfibusPicPopUpCopy", "ProfibusPicPopUpDelete", "ProfibusPicPopUpObjectProperty",
-        "ProfibusPicPopUpLine1", "ProfibusPicPopUpOnlineProperty", "ProfibusPicPopUpLine2"})
+  for (const char* name : {"ProfibusPicPopUpCut", "ProfibusPicPopUpCopy", "ProfibusPicPopUpDelete",
+                           "ProfibusPicPopUpReplace", "ProfibusPicPopUpObjectProperty", "ProfibusPicPopUpLine1",
+                           "ProfibusPicPopUpOnlineProperty", "ProfibusPicPopUpLine2"})
     ShowMenuItem(&host_.Window(), name, false);
 
   // A station marked by cut or copy in any named bus view can be pasted here.

@@ -53,6 +53,7 @@
 #include "busview/StationMoving.h"
 #include "busview/StationPlacing.h"
 #include "busview/StationPopup.h"
+#include "busview/StationReplacing.h"
 #include "busview/StationRows.h"
 #include "busview/StationSelection.h"
 #include "mainwindow/StationWindowSeam.h"
@@ -181,7 +182,8 @@ BusViewForm::BusViewForm(QWidget* parent)
       scanConfiguration_(std::make_unique<ScanConfiguration>(AsParts(), AsHost())),
       stationList_(std::make_unique<StationList>(AsParts(), AsHost())),
       stationListDrag_(std::make_unique<StationListDrag>(AsParts(), AsHost())),
-      marks_(std::make_unique<StationMarks>(AsParts(), AsHost())) {
+      marks_(std::make_unique<StationMarks>(AsParts(), AsHost())),
+      replacing_(std::make_unique<StationReplacing>(AsParts(), AsHost())) {
   StationMarks::WatchEngineChanges();
   setObjectName(QStringLiteral("BusViewForm"));
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -1091,6 +1093,7 @@ int BusViewForm::InnerProfibusFrame_OLEDragOver(const QString& data) const {
 }
 
 void BusViewForm::InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y) {
+  if (!MonitorModeOn() && replacing_->TakeDrop(data, X, Y)) return;
   placing_->InnerProfibusFrame_OLEDragDrop(data, X, Y);
 }
 
@@ -1310,6 +1313,10 @@ void BusViewForm::ProfibusPicPopUpScanNetwork_Click() {
 
 void BusViewForm::ProfibusPicPopUpOpenTVOnDevice_Click() {
   popup_->ProfibusPicPopUpOpenTVOnDevice_Click();
+}
+
+void BusViewForm::ProfibusPicPopUpReplace_Click() {
+  replacing_->ReplaceBySelectedDevice(selection_->Selected());
 }
 
 void BusViewForm::ShowPicPopUp() {

@@ -72,6 +72,7 @@ class StationClipboard;
 class StationList;
 class StationListDrag;
 class StationMarks;
+class StationReplacing;
 
 class BusViewForm : public QWidget,
                     public BusViewWindow,
@@ -164,7 +165,7 @@ class BusViewForm : public QWidget,
   void ArrangeScrollBars() override;
   void MoveInnerProfibusFrameToSlave(int32_t index) override;
   // A new view filled with master system n of a loaded project (its master
-  // at `masterAddress`); false when a slave's GSD file is not installed.
+  // at `masterAddress`); false when the engine failed fatally.
   bool FillFromMasterSystem(TreLLAN& main, int16_t n, int32_t masterAddress, const NameAndFile& master,
                             const StationTypeTexts& typeTexts);
   // Each time the view becomes the active child window.
@@ -281,6 +282,10 @@ class BusViewForm : public QWidget,
   void ProfibusPicOpenGSDWithViewer_Click();
   void ProfibusPicPopUpScanNetwork_Click();
   void ProfibusPicPopUpOpenTVOnDevice_Click();
+  // Replaces the selected station, whose GSD file is not installed, by the
+  // device selected in the catalog (StationReplacing); offered only for such
+  // a station.
+  void ProfibusPicPopUpReplace_Click();
 
   // ---- Adding stations from the device catalog ----
   // A catalog text ("Master@file@...", "Device@file@...@name") handed over by
@@ -293,7 +298,8 @@ class BusViewForm : public QWidget,
   // The canvas's answer to a drag over it: 1 (copy) for a catalog master
   // while the view has none and for a catalog device while it has one, else 0.
   int InnerProfibusFrame_OLEDragOver(const QString& data) const;
-  // A drop of a catalog text on the canvas at X, Y (twips of the canvas).
+  // A drop of a catalog text on the canvas at X, Y (twips of the canvas): a
+  // device dropped on a station whose GSD file is not installed replaces it.
   void InnerProfibusFrame_OLEDragDrop(const QString& data, float X, float Y);
 
   // ---- The module list of the selected slave and its module catalog ----
@@ -491,6 +497,7 @@ class BusViewForm : public QWidget,
   std::unique_ptr<StationList> stationList_;
   std::unique_ptr<StationListDrag> stationListDrag_;
   std::unique_ptr<StationMarks> marks_;
+  std::unique_ptr<StationReplacing> replacing_;
 };
 
 // Makes new bus views for the main window's File > New (main.cpp installs it).

@@ -161,7 +161,9 @@ void LayOutStationPopup(BusViewForm& view, BusViewParts& parts) {
   onlineProperty->setVisible(false);
   Lay(popup, {Item(view, "ProfibusPicPopUpCut", "Cut"), Item(view, "ProfibusPicPopUpCopy", "Copy"),
               Item(view, "ProfibusPicPopUpPaste", "Paste"), Line(view, popup, "ProfibusPicPopUpLine1"),
-              Item(view, "ProfibusPicPopUpDelete", "Delete"), Line(view, popup, "ProfibusPicPopUpLine2"),
+              Item(view, "ProfibusPicPopUpDelete", "Delete"),
+              Item(view, "ProfibusPicPopUpReplace", "Replace by the catalog's selected device"),
+              Line(view, popup, "ProfibusPicPopUpLine2"),
               Item(view, "ProfibusPicPopUpObjectProperty", "Object Property"), parts.ProfibusPicPopUpArrangeIcons,
               onlineProperty, Item(view, "ProfibusPicOpenGSDWithViewer", "Open GS*-file with viewer..."),
               Line(view, popup, "ProfibusPicPopUpLine3"),
@@ -245,6 +247,7 @@ constexpr Caption kCaptions[] = {
     {"ProfibusPicPopUpCopy", "/Copy"},
     {"ProfibusPicPopUpPaste", "/Paste"},
     {"ProfibusPicPopUpDelete", "/Delete"},
+    {"ProfibusPicPopUpReplace", "/ReplaceByCatalogDevice"},
     {"ProfibusPicPopUpObjectProperty", "/ObjectProperty"},
     {"ProfibusPicPopUpArrangeIcons", "/ArrangeIcons"},
     {"ProfibusPicPopUpOnlineProperty", "/OnlineProperties"},
@@ -327,6 +330,7 @@ constexpr Topic kMenuTopics[] = {
     {"ProfibusPicPopUpCopy", 155},
     {"ProfibusPicPopUpPaste", 155},
     {"ProfibusPicPopUpDelete", 154},
+    {"ProfibusPicPopUpReplace", 154},
     {"ProfibusPicPopUpObjectProperty", 90},
     {"ProfibusPicPopUpArrangeIcons", 90},
     {"ProfibusPicPopUpOnlineProperty", 90},
@@ -465,6 +469,7 @@ void ConnectCommands(BusViewForm& view, BusViewParts& parts) {
   On(view, "ProfibusPicPopUpCopy", [](BusViewForm& v) { v.ProfibusPicPopUpCopy_Click(); });
   On(view, "ProfibusPicPopUpPaste", [](BusViewForm& v) { v.ProfibusPicPopUpPaste_Click(); });
   On(view, "ProfibusPicPopUpDelete", [](BusViewForm& v) { v.ProfibusPicPopUpDelete_Click(); });
+  On(view, "ProfibusPicPopUpReplace", [](BusViewForm& v) { v.ProfibusPicPopUpReplace_Click(); });
   On(view, "ProfibusPicPopUpObjectProperty", [](BusViewForm& v) { v.ProfibusPicPopUpObjectProperty_Click(); });
   On(view, "ProfibusPicPopUpOnlineProperty", [](BusViewForm& v) { v.ProfibusPicPopUpOnlineProperty_Click(); });
   On(view, "ProfibusPicOpenGSDWithViewer", [](BusViewForm& v) { v.ProfibusPicOpenGSDWithViewer_Click(); });

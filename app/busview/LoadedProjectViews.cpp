@@ -114,22 +114,22 @@ QString LoadedSlavePicture(const TreLLAN& main, const QString& catalogPath) {
 }
 
 // One slave of a loaded master system (the engine's current slave) at
-// picture `index`: its row, picture and drop line. False when its GSD file is
-// not installed (the user has been told).
+// picture `index`: its row, picture and drop line. A slave whose GSD file is
+// not installed stands with the default picture and no vendor; the engine
+// marks it (and the load notes say so) until it is replaced or its file is
+// installed. False only when the engine failed fatally.
 bool PlaceLoadedSlave(const TreLLAN& main, BusViewForm& view, BusViewParts& parts, int index, int32_t address,
                       const NameAndFile& slave, const QString& slaveType) {
   PbCore& core = PbCore::Instance();
   const QString title = SlavePictureTitle(address, slave.name);
   QString catalogPath;
   const int32_t type = SetCurrentGsd(slave.file, &catalogPath);
-  if (type < 0) {
-    MsgBox(LngText("/Error/ErrGetSlaveGSD"), MsgInformation, LngText("/Error/ErrorGeneral"));
-    return false;
-  }
+  if (EngineFailedFatally(type)) return false;
   if (type == 1) return true;
+  const bool installed = type >= 0;
 
-  const QString pictureFile = LoadedSlavePicture(main, catalogPath);
-  const QString slaveVendor = GsdProperty(kGsdVendorName).value_or(QString());
+  const QString pictureFile = installed ? LoadedSlavePicture(main, catalogPath) : DefaultSlavePictureFile();
+  const QString slaveVendor = installed ? GsdProperty(kGsdVendorName).value_or(QString()) : QString();
   QString slaveComment;
   if (core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, EngineBlanks()) == 1)
     slaveComment = CommentCell(core.TransferText());

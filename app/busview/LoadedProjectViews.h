@@ -14,13 +14,13 @@ class TreLLAN;
 struct BusViewParts;
 
 // Builds and shows the view of master system n; NoMaster when the slot holds
-// none. EndLoad when a slave's GSD file is not installed: the user has been
-// told, the view stays hidden and the load ends.
+// none. A slave whose GSD file is not installed is shown as the engine holds
+// it, marked. EndLoad when the engine failed fatally: the view stays hidden
+// and the load ends.
 LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const StationTypeTexts& typeTexts);
 
 // The builder's own part, run by the new view on itself (`parts` are its
 // widgets and state): the master of master system n at `masterAddress`, its
-// slaves, the lists and the commands. False when a slave's GSD file is not
-// installed (the user has been told).
+// slaves, the lists and the commands. False when the engine failed fatally.
 bool FillViewOfMasterSystem(TreLLAN& main, BusViewForm& view, BusViewParts& parts, int16_t n, int32_t masterAddress,
                             const NameAndFile& master, const StationTypeTexts& typeTexts);

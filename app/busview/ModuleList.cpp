@@ -37,6 +37,13 @@ QString Answer() {
   return core.TransferLength() >= 0 ? core.TransferText() : QString();
 }
 
+// Whether `file` is the GSD file the engine's current slave was made from.
+bool IsOwnGsdFile(const QString& file) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_GetSetSlaveProperty(SLAVE_GSDFILENAME, PBCORE_PROPERTY_GET, EngineBlanks()) != 1) return false;
+  return Answer().compare(file, Qt::CaseInsensitive) == 0;
+}
+
 QString AddressCell(int32_t position, int32_t operation, int32_t length) {
   if (length == 0) return {};
   int32_t address = 0;
@@ -96,19 +103,29 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
   // engine had current: better no rows than another slave's modules.
   if (core.PBCORE_SetActiveSlave(view_.pbNo, address) < 0) return;
   const int32_t gsd = core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFileName);
-  if (gsd < 0) {
-    if (!EngineFailedFatally(gsd))
-      MsgBox(LngText("/Error/ErrSlaveModuleList"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+  if (EngineFailedFatally(gsd)) return;
+  // A station whose own GSD file is not installed shows the modules it
+  // holds, marked, so that it can be mended or replaced; only its file knows
+  // its slots, and no module is added to it.
+  const bool fileMissing = gsd < 0 && IsOwnGsdFile(gsdFileName);
+  if (gsd < 0 && !fileMissing) {
+    MsgBox(LngText("/Error/ErrSlaveModuleList"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
     return;
   }
-  const int maxModule = static_cast<int16_t>(KeywordNumber(kGsdMaxModule, kFallbackRows).value_or(kFallbackRows));
-  const std::optional<double> modular = KeywordNumber(kGsdModularStation, 1);
-  int firstSlot = static_cast<int>(KeywordNumber(kGsdModulOffset, 0).value_or(0));
-  if (!modular || *modular != 1) firstSlot = 0;
-  // The lock against editing follows the slave shown, so that a drop on a
-  // modular slave is not refused for the compact one clicked before.
-  if (modular && *modular == 1) view_.ModuleListLocked = false;
-  if (modular && *modular == 0) view_.ModuleListLocked = true;
+  int maxModule = 0;
+  int firstSlot = 0;
+  if (fileMissing) {
+    view_.ModuleListLocked = true;
+  } else {
+    maxModule = static_cast<int16_t>(KeywordNumber(kGsdMaxModule, kFallbackRows).value_or(kFallbackRows));
+    const std::optional<double> modular = KeywordNumber(kGsdModularStation, 1);
+    firstSlot = static_cast<int>(KeywordNumber(kGsdModulOffset, 0).value_or(0));
+    if (!modular || *modular != 1) firstSlot = 0;
+    // The lock against editing follows the slave shown, so that a drop on a
+    // modular slave is not refused for the compact one clicked before.
+    if (modular && *modular == 1) view_.ModuleListLocked = false;
+    if (modular && *modular == 0) view_.ModuleListLocked = true;
+  }
   int32_t positions = core.PBCORE_GetSlaveModuleCnt();
   if (positions < 0) positions = 0;
   // A module the marks name, even one without a name or configuration bytes

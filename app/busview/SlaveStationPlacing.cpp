@@ -86,8 +86,6 @@ bool SlaveStationPlacing::AddSlaveAtSlaveBaudrate(int32_t address, const QString
 void SlaveStationPlacing::AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x,
                                             float y) {
   PbCore& core = PbCore::Instance();
-  const QString caption = SlavePictureTitle(address, slaveName);
-
   QString catalogPath;
   const int32_t kind = SetCurrentGsd(gsdFile, &catalogPath);
   if (EngineFailedFatally(kind)) return;
@@ -110,12 +108,18 @@ void SlaveStationPlacing::AddSlaveToBusView(int32_t address, const QString& gsdF
   if (gsdFile.toUpper() == QLatin1String("GENERIC.GSD") &&
       EngineFailedFatally(core.PBCORE_GetSetSlaveProperty(SLAVE_ACTIVATE, PBCORE_PROPERTY_SET, QStringLiteral("0"))))
     return;
+  ShowSlave(address, gsdFile, slaveName, vendorName, QString(), pictureFile, x, y);
+}
 
+void SlaveStationPlacing::ShowSlave(int32_t address, const QString& gsdFile, const QString& slaveName,
+                                    const QString& vendorName, const QString& comment, const QString& pictureFile,
+                                    float x, float y) {
+  const QString caption = SlavePictureTitle(address, slaveName);
   view_.PicIndex += 1;
   view_.PicStrArray += QLatin1Char('1');
   const int index = view_.PicIndex;
 
-  WriteStationRow(view_, address, QString::number(index), view_.strSlave, slaveName, vendorName, QString());
+  WriteStationRow(view_, address, QString::number(index), view_.strSlave, slaveName, vendorName, comment);
 
   host_.LoadStation(index);
   BusLine* drop = LayDropLine(index, x, address);

@@ -10,6 +10,11 @@ class SlaveStationPlacing {
 
   BusLine* LayDropLine(int index, double x, int32_t address);
   void AddSlaveToBusView(int32_t address, const QString& gsdFile, const QString& slaveName, float x, float y);
+  // The view's part of a slave the engine has just taken at `address`: its
+  // station-list row, its picture over a drop line at x (twips of the canvas;
+  // y is how far down the canvas must reach) and the selection on it.
+  void ShowSlave(int32_t address, const QString& gsdFile, const QString& slaveName, const QString& vendorName,
+                 const QString& comment, const QString& pictureFile, float x, float y);
 
  private:
   // The caller counted the slave before it called; a refusal takes it back.

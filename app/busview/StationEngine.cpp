@@ -85,7 +85,12 @@ QString SlavePictureFile(const QString& catalogPath) {
     if (file.isEmpty()) file = GetPicturePathOfSlave(catalogPath, appPath);
     return file;
   }
-  return appPath + Setting(QStringLiteral("SlaveBitmap")).value_or(QString());
+  return DefaultSlavePictureFile();
+}
+
+QString DefaultSlavePictureFile() {
+  const TreLLAN* main = TreLLAN::Instance();
+  return (main ? main->AppPath : QString()) + Setting(QStringLiteral("SlaveBitmap")).value_or(QString());
 }
 
 QString MasterPictureFile(const QString& appPath, bool hotStandby) {

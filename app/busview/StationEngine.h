@@ -70,6 +70,9 @@ std::optional<QString> GsdProperty(int32_t id);
 // device picture, else its family's (by its catalog path); the default slave
 // picture when the GSD file names none.
 QString SlavePictureFile(const QString& catalogPath);
+// The default slave picture: a station whose GSD file is not installed has
+// no picture of its own.
+QString DefaultSlavePictureFile();
 
 // The picture file of a master station: appPath followed by the settings text
 // of "HotMasterBitmap" for a hot-standby master, else of "MasterBitmap".

@@ -14,6 +14,7 @@
 #include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
 #include "busview/StationMoving.h"
+#include "busview/StationReplacing.h"
 #include "busview/StationSelection.h"
 #include "catalog/TreLLANCatalog.h"
 #include "mainwindow/StationWindowSeam.h"
@@ -57,6 +58,13 @@ void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shif
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpLine1", !master && offline);
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpDelete", offline);
   EnableMenuItem(&host_.Window(), "ProfibusPicPopUpDelete", offline && (!master || view_.numberOfSlaves < 1));
+  // A station whose GSD file is not installed can be replaced by a device of
+  // the catalog; no other station is offered that. Its file can be neither
+  // shown in the catalog nor opened in the viewer.
+  const bool fileMissing = !master && StationReplacing::GsdFileMissing(host_.Picture(Index));
+  ShowMenuItem(&host_.Window(), "ProfibusPicPopUpReplace", offline && fileMissing);
+  EnableMenuItem(&host_.Window(), "ProfibusPicPopUpOpenTVOnDevice", !fileMissing);
+  EnableMenuItem(&host_.Window(), "ProfibusPicOpenGSDWithViewer", !fileMissing);
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpLine2", offline);
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpObjectProperty", true);
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpArrangeIcons", false);

@@ -21,7 +21,7 @@ struct LoadedBusView {
   enum Outcome {
     NoMaster,  // the slot holds no master: no view
     Built,     // the view is built and shown
-    EndLoad,   // the view cannot be built (a slave's GSD file is missing; the
+    EndLoad,   // the view cannot be built (the engine failed fatally; the
                // builder has said so): the load fails as a whole
   };
   Outcome outcome = NoMaster;

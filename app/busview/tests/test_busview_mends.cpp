@@ -1,18 +1,21 @@
 // Each kind of mark a project can open with has a mend in the window that
 // shows it: a module that must go is deleted in the module list, a module
 // outside the slots has its row there, a station's parameter bytes are built
-// anew from the values set in its parameter list, and a group tick is taken
-// while it breaks nothing new. Each test opens a file with the mark, mends it
+// anew from the values set in its parameter list, a group tick is taken
+// while it breaks nothing new, and a station whose GSD file is not installed
+// is replaced by a device of the catalog. Each test opens a file with the mark, mends it
 // with the clicks and keys a user makes, sees the mark go and downloads the
 // master system into the simulated module.
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include "BusViewFixture.h"
@@ -23,15 +26,66 @@
 #include "busview/ModuleListDrag.h"
 #include "busview/StationClipboard.h"
 #include "busview/StationMarks.h"
+#include "busview/StationReplacing.h"
 #include "busview/StationSelection.h"
 #include "dialogs/groups/SlaveGroupForm.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "dialogs/userprm/InPlaceListView.h"
 #include "dialogs/userprm/UserPrmEditor.h"
 #include "project/ProjectLoading.h"
+#include "project/ProjectWorkflow.h"
 #include "services/PbCoreMarks.h"
 
 namespace {
+
+// The base project's stations 3 ("IO block", ZEP0B10, in sync group 1) and
+// 4 ("Valve block", ZEP0B11, three modules), their GSD files renamed to
+// names the catalog lacks; station 4 has a comment, group 2 (neither sync
+// nor freeze) and is not active.
+void RenameStationFiles(QByteArray& text, bool third, bool fourth) {
+  if (third) text.replace("<GSDFileName Value=\"ZEP0B10.GSD\"/>", "<GSDFileName Value=\"ZEP0B1E.GSD\"/>");
+  if (!fourth) return;
+  const qsizetype at = text.indexOf("<Name Value=\"Valve block\"/>");
+  const qsizetype end = text.indexOf("</Slave>", at);
+  QByteArray slave = text.mid(at, end - at);
+  slave.replace("<GSDFileName Value=\"ZEP0B11.GSD\"/>", "<GSDFileName Value=\"ZEP0B1F.GSD\"/>");
+  slave.replace("<Comment Value=\"\"/>", "<Comment Value=\"left of the pump\"/>");
+  slave.replace("<Group_Ident Value=\"00000000\"/>", "<Group_Ident Value=\"00000010\"/>");
+  slave.replace("<Active Value=\"1\"/>", "<Active Value=\"0\"/>");
+  text.replace(at, end - at, slave);
+}
+
+// What the engine holds for the station at `address` of master system 1:
+// its kept values, its GSD file and its modules with their bytes.
+QString StationInEngine(int32_t address) {
+  PbCore& core = PbCore::Instance();
+  const QString blanks(PbCore::kCapacity, QLatin1Char(' '));
+  if (core.PBCORE_SetActiveSlave(1, address) < 0) return QStringLiteral("<none>");
+  QStringList parts;
+  for (int32_t id : {SLAVE_NAME, SLAVE_COMMENT, SLAVE_GROUP_IDENT, SLAVE_ACTIVATE, SLAVE_GSDFILENAME}) {
+    const int32_t rc = core.PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_GET, blanks);
+    parts << (rc > 0 ? core.TransferText() : QStringLiteral("?%1").arg(rc));
+  }
+  const int32_t modules = core.PBCORE_GetSlaveModuleCnt();
+  parts << QString::number(modules);
+  for (int32_t m = 1; m <= modules; ++m) {
+    core.PBCORE_GetSlaveModuleName(m, blanks);
+    QString module = core.TransferText();
+    core.PBCORE_GetModuleCfgData(m, blanks);
+    parts << module + QLatin1Char('=') + core.TransferText();
+  }
+  return parts.join(QLatin1Char('|'));
+}
+
+// The catalog node of a device's GSD file, selected as a click selects it.
+bool SelectCatalogDevice(QTreeWidget* tree, const QString& file) {
+  for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+    if ((*it)->data(0, kRoleTag).toString() != QStringLiteral("Device@") + file) continue;
+    tree->setCurrentItem(*it);
+    return (*it)->isSelected();
+  }
+  return false;
+}
 
 // The engine's own fixtures: projects saved by an earlier version and the
 // GSD revisions of the demo catalog.
@@ -248,6 +302,63 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(sim_->Database().complete, 1);
   }
 
+  // The centre of the picture of the station at `address`, in pixels of
+  // the canvas, where a drop on it lands.
+  static QPoint PictureCentre(BusViewForm& view, int32_t address) {
+    const NodeGlyph* glyph = view.NodeGlyphAt(PictureOf(view, address));
+    return glyph == nullptr ? QPoint(-1, -1) : glyph->geometry().center();
+  }
+
+  // Drops a catalog text on the picture of the station at `address`.
+  static void DropOnStation(BusViewForm& view, int32_t address, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    QWidget* canvas = view.PartsForTests().InnerProfibusFrameWidget;
+    const QPoint at = PictureCentre(view, address);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+  }
+
+  // Saves the project as Save does, so that the engine compares the
+  // project with what it holds now.
+  void SaveProject() {
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/replaced.xml");
+    QVERIFY(PbCore::Instance().PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@') +
+                                              ProgramVersionText()) >= 0);
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+  }
+
+  // The station popup as a right click on the station's picture opens it:
+  // its visible entries.
+  static QString PopupOnStation(BusViewForm& view, int32_t address) {
+    QStringList shown;
+    RecordShownPopups(view, shown, qsizetype(strlen("ProfibusPicPopUp")));
+    const int index = PictureOf(view, address);
+    view.NodeGlyph_MouseDown(static_cast<int16_t>(index), 2, 0, 10, 10);
+    view.NodeGlyph_MouseUp(static_cast<int16_t>(index), 2, 0, 10, 10);
+    // The release's click, which the popup answered.
+    view.NodeGlyph_Click(index);
+    view.PopupShower = nullptr;
+    return shown.join(QLatin1Char('/'));
+  }
+
+  // The station addresses of master system 1 in ascending order.
+  static QString SortedAddresses() {
+    QStringList addresses = EngineAddresses(1).split(QLatin1Char('@'));
+    std::sort(addresses.begin(), addresses.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    return addresses.join(QLatin1Char('@'));
+  }
+
+  static QString ShownTexts(const ScriptedMessageBoxes& boxes) {
+    QStringList texts;
+    for (const MessageBoxRequest& box : boxes.shown) texts << box.text;
+    return texts.join(QStringLiteral("\n--\n"));
+  }
+
  private slots:
   void init() { QVERIFY(StartSimulatedBus(fx_, sim_)); }
   void cleanup() {
@@ -430,6 +541,193 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(one->NumberOfSlaves(), stations + 1);
     QCOMPARE(PictureOf(*two, 9), 0);
     QVERIFY2(!EngineAddresses(2).split(QLatin1Char('@')).contains(QStringLiteral("9")), qPrintable(EngineAddresses(2)));
+  }
+
+  // Both stations of the base project have GSD files the catalog lacks: the
+  // project opens with them marked. Station 4 is replaced by a catalog
+  // device dropped on its picture, station 3 by the popup's command with the
+  // device selected in the catalog; one question each. Address, name,
+  // comment, groups and activation stay; the modules go; the new station is
+  // selected and the project changed. With a module of its file in the
+  // modular station, master system 1 downloads.
+  void stationsWithoutTheirGsdFileAreReplacedFromTheCatalog() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {},
+                             [](QByteArray& text) { RenameStationFiles(text, true, true); });
+    QVERIFY(view != nullptr);
+    for (int32_t address : {3, 4}) {
+      const std::vector<EngineMark> marks = MarksOf(*view, address);
+      QVERIFY2(marks.size() == 1 && marks.front().reason.contains(QLatin1String("is not installed")),
+               qPrintable(MarksText(marks)));
+      QVERIFY(view->NodeGlyphAt(PictureOf(*view, address))->MendMarkShown());
+    }
+    SaveProject();
+    // Selected, the station shows the modules it holds and no box.
+    Boxes().shown.clear();
+    Select(*view, 4);
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    QVERIFY2(ModuleRows(*view).contains(QLatin1String(":DI 8 x DC 24 V")), qPrintable(ModuleRows(*view)));
+    // Only a station whose file is missing is offered the replacement.
+    // Its file is neither shown in the catalog nor opened in the viewer.
+    const QString popup = PopupOnStation(*view, 4);
+    QVERIFY2(popup.contains(QLatin1String("Replace")) && popup.contains(QLatin1String("OpenTVOnDevice(off)")),
+             qPrintable(popup));
+    const int oldFour = PictureOf(*view, 4);
+
+    const QString valves = QStringLiteral("Device@ZEP0B11.GSD@ZIO-M modular station");
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsYes};
+    DropOnStation(*view, 4, valves);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown.front().text, Text("/Question/ReplaceStation")
+                                             .arg(QStringLiteral("4 \"Valve block\""), QStringLiteral("ZEP0B1F.GSD"),
+                                                  QStringLiteral("ZIO-M modular station")));
+    QCOMPARE(StationInEngine(4), QStringLiteral("Valve block|left of the pump|0@1@0@0@0@0@0@0|0|ZEP0B11.GSD|0"));
+    const int newFour = PictureOf(*view, 4);
+    QVERIFY(newFour != 0 && newFour != oldFour);
+    QCOMPARE(view->Picture(newFour)->tag->gsdFile, QStringLiteral("ZEP0B11.GSD"));
+    QCOMPARE(view->Picture(newFour)->tag->name, QStringLiteral("Valve block"));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(newFour));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
+    // The view renews its marks by itself once the drop is handled.
+    QTRY_VERIFY(view->Marks().MarksOf(4).empty());
+    QVERIFY(!view->NodeGlyphAt(newFour)->MendMarkShown());
+    QVERIFY(view->PartsForTests().MasterListView->topLevelItem(4)->icon(0).isNull());
+    QVERIFY2(MarksOf(*view, 4).empty(), qPrintable(MarksText(MarksOf(*view, 4))));
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 1);
+    // The station list's row shows the kept name and comment and the new
+    // device's vendor.
+    const QTreeWidgetItem* row = view->PartsForTests().MasterListView->topLevelItem(4);
+    QStringList cells;
+    for (int c = 0; c < row->columnCount(); ++c) cells << row->text(c);
+    QVERIFY2(cells.contains(QStringLiteral("Valve block")) && cells.contains(QStringLiteral("ZEP Automation")) &&
+                 cells.contains(QStringLiteral("left of the pump")),
+             qPrintable(cells.join(QLatin1Char('|'))));
+
+    // Station 3 by the popup: first without a device selected in the
+    // catalog, which it asks for; then with one.
+    QVERIFY(!PopupOnStation(*view, 3).isEmpty());
+    QTreeWidget* tree = fx_->main->GSDTreeView;
+    tree->clearSelection();
+    tree->setCurrentItem(nullptr);
+    Boxes().shown.clear();
+    view->ProfibusPicPopUpReplace_Click();
+    QCOMPARE(ShownTexts(Boxes()), Text("/Error/ErrReplaceNoDevice"));
+    QVERIFY(!MarksOf(*view, 3).empty());
+    QVERIFY(SelectCatalogDevice(tree, QStringLiteral("ZEP0B10.GSD")));
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsYes};
+    view->ProfibusPicPopUpReplace_Click();
+    QCOMPARE(Boxes().shown.size(), 1);
+    QVERIFY(StationInEngine(3).startsWith(QStringLiteral("IO block||1@0@0@0@0@0@0@0|1|ZEP0B10.GSD|")));
+    QCOMPARE(view->PartsForTests().ActiveIndex, int16_t(PictureOf(*view, 3)));
+    // An installed station is offered no replacement.
+    const QString installed = PopupOnStation(*view, 3);
+    QVERIFY2(!installed.contains(QLatin1String("Replace")) && installed.contains(QLatin1String("OpenTVOnDevice")) &&
+                 !installed.contains(QLatin1String("(off)")),
+             qPrintable(installed));
+
+    Select(*view, 4);
+    DropOnSlot(*view, 1, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
+    QCOMPARE(ModuleRows(*view), QStringLiteral("1:DI 8 x DC 24 V,2,3,4,5,6,7,8"));
+    // The compact station holds its file's module from the start.
+    Select(*view, 3);
+    QCOMPARE(ModuleRows(*view), QStringLiteral("0:16 DI / 16 DO"));
+    DownloadReachesTheModule(*view);
+  }
+
+  // A replacement the engine refuses (the device has no sync mode, and the
+  // station is in sync group 1) leaves the old station whole: its picture,
+  // its data, its mark, the project unchanged; the message names the
+  // station and says why. The station copied before is still the one a
+  // paste brings.
+  void refusedReplacementLeavesTheStationWhole() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {},
+                             [](QByteArray& text) { RenameStationFiles(text, true, false); });
+    QVERIFY(view != nullptr);
+    Select(*view, 4);
+    view->ProfibusPicPopUpCopy_Click();
+    SaveProject();
+    const QString before = StationInEngine(3);
+    const QString addresses = SortedAddresses();
+    const int picture = PictureOf(*view, 3);
+    QVERIFY(before.contains(QLatin1String("ZEP0B1E.GSD")));
+
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsYes};
+    DropOnStation(*view, 3, QStringLiteral("Device@ZEP0B13.GSD@ZENC 25 multi-turn"));
+    QCOMPARE(Boxes().shown.size(), 2);
+    const QString refusal = Boxes().shown.at(1).text;
+    QVERIFY2(refusal.startsWith(Text("/Error/ErrReplaceStation")
+                                    .arg(QStringLiteral("3 \"IO block\""), QStringLiteral("ZENC 25 multi-turn"),
+                                         BusTitle(view->PartsForTests(), *view))),
+             qPrintable(refusal));
+    QVERIFY2(refusal.contains(QLatin1String("sync")), qPrintable(refusal));
+
+    QCOMPARE(StationInEngine(3), before);
+    // The project equals its file: the station is back at its address with
+    // all it held (the engine lists it last now, which the file does not
+    // keep).
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+    QCOMPARE(SortedAddresses(), addresses);
+    QCOMPARE(PictureOf(*view, 3), picture);
+    QCOMPARE(view->Picture(picture)->tag->gsdFile, QStringLiteral("ZEP0B1E.GSD"));
+    QVERIFY(view->NodeGlyphAt(picture)->isVisible());
+    QVERIFY(!MarksOf(*view, 3).empty());
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), 0);
+
+    // No is no: nothing asked further, nothing changed.
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsNo};
+    DropOnStation(*view, 3, QStringLiteral("Device@ZEP0B10.GSD@ZIO 16DI/16DO compact"));
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(StationInEngine(3), before);
+
+    // The copy of station 4 survives the engine's use of its clipboard.
+    view->NodeGlyph_Click(view->PartsForTests().MasterIndex);
+    view->PartsForTests().PastePosX = 3000;
+    view->PartsForTests().PastePosY = 2000;
+    Boxes().shown.clear();
+    view->ProfibusPicPopUpPaste_Click();
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(3));
+    QCOMPARE(view->Picture(view->PartsForTests().PicIndex)->tag->name, QStringLiteral("Valve block"));
+  }
+
+  // Should the engine not take the old station back after a refused step,
+  // it stays the user's as after a Cut: hidden, marked cut, named in the
+  // message; a Paste brings it back.
+  void replacementNotPutBackStaysCut() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {},
+                             [](QByteArray& text) { RenameStationFiles(text, true, false); });
+    QVERIFY(view != nullptr);
+    const QString before = StationInEngine(3);
+    const int picture = PictureOf(*view, 3);
+    PbCore::Instance().SetResultOverride([](const char* name) -> std::optional<int32_t> {
+      if (QLatin1String(name) == QLatin1String("PBCORE_PasteSlave")) return -3;
+      return std::nullopt;
+    });
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsYes};
+    DropOnStation(*view, 3, QStringLiteral("Device@ZEP0B13.GSD@ZENC 25 multi-turn"));
+    PbCore::Instance().SetResultOverride(nullptr);
+    QCOMPARE(Boxes().shown.size(), 2);
+    QVERIFY2(Boxes().shown.at(1).text.startsWith(
+                 Text("/Error/ErrCutStationNotBack")
+                     .arg(QStringLiteral("IO block"), QStringLiteral("3"), BusTitle(view->PartsForTests(), *view))),
+             qPrintable(Boxes().shown.at(1).text));
+    QCOMPARE(view->Clipboard().Mark(), int16_t(picture));
+    QVERIFY(!view->PictureInUse(picture));
+    QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+    QCOMPARE(StationInEngine(3), QStringLiteral("<none>"));
+
+    view->NodeGlyph_Click(view->PartsForTests().MasterIndex);
+    view->PartsForTests().PastePosX = 3000;
+    view->PartsForTests().PastePosY = 2000;
+    Boxes().shown.clear();
+    view->ProfibusPicPopUpPaste_Click();
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    QCOMPARE(StationInEngine(3), before);
+    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
   }
 
   // A station in sync groups 3 and 8 whose file was revised to have no sync

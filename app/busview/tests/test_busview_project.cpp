@@ -371,7 +371,9 @@ class BusViewProjectTest : public QObject {
     QCOMPARE(views[1]->windowTitle(), QStringLiteral("Line B"));
   }
 
-  void slaveWithoutInstalledGsdEndsTheLoad() {
+  // A slave whose GSD file is not installed stands in the view as the engine
+  // holds it, with the default picture and no vendor, and the load goes on.
+  void slaveWithoutInstalledGsdIsShownAndTheLoadGoesOn() {
     BusViewFixture::AddMasterSystem(1, 1, {3, 4}, QStringLiteral("Line A"));
     // The master's GSD file is found, the first slave's is not.
     int lookups = 0;
@@ -382,13 +384,28 @@ class BusViewProjectTest : public QObject {
     fx_->fx->boxes->shown.clear();
     const LoadedBusView built = BuildBusViewOfMasterSystem(*fx_->main, 1, {QStringLiteral("M"), QStringLiteral("S")});
     PbCore::Instance().SetResultOverride(nullptr);
-    QCOMPARE(built.outcome, LoadedBusView::EndLoad);
-    QVERIFY(built.view != nullptr);
-    QVERIFY(!built.view->isVisible());
-    QCOMPARE(fx_->fx->boxes->shown.size(), 1);
-    QCOMPARE(fx_->fx->boxes->shown[0].text, Lng(QStringLiteral("/Error/ErrGetSlaveGSD")).value());
-    QCOMPARE(fx_->fx->boxes->shown[0].title, Lng(QStringLiteral("/Error/ErrorGeneral")).value());
-    QCOMPARE(fx_->fx->boxes->shown[0].style, int(MsgInformation));
+    QCOMPARE(built.outcome, LoadedBusView::Built);
+    auto* view = qobject_cast<BusViewForm*>(built.view);
+    QVERIFY(view != nullptr);
+    QVERIFY(view->isVisible());
+    QVERIFY(fx_->fx->boxes->shown.isEmpty());
+    QCOMPARE(view->NumberOfSlaves(), int16_t(2));
+    // Station 3 with the default picture and an empty vendor cell, not the
+    // GSD file current before (the master's); station 4 with its vendor.
+    const StationPicture* third = view->Picture(2);
+    const StationPicture* fourth = view->Picture(3);
+    QVERIFY(third != nullptr && fourth != nullptr);
+    QCOMPARE(third->tag->address, 3);
+    QCOMPARE(third->picturePath, DefaultSlavePictureFile());
+    QCOMPARE(fourth->tag->address, 4);
+    const QTreeWidgetItem* row = view->PartsForTests().MasterListView->topLevelItem(3);
+    const QTreeWidgetItem* other = view->PartsForTests().MasterListView->topLevelItem(4);
+    QStringList cells;
+    QStringList otherCells;
+    for (int c = 0; c < row->columnCount(); ++c) cells << row->text(c);
+    for (int c = 0; c < other->columnCount(); ++c) otherCells << other->text(c);
+    QVERIFY2(!cells.contains(QStringLiteral("ZEP Automation")) && otherCells.contains(QStringLiteral("ZEP Automation")),
+             qPrintable(cells.join(QLatin1Char('|')) + QStringLiteral(" / ") + otherCells.join(QLatin1Char('|'))));
   }
 
   void hotStandbySettlesFromSettingsAndCommandLine_data() {

@@ -1,0 +1,75 @@
+// Replacing a station whose GSD file is not installed by a device of the
+// catalog: a drop of the device on the station's picture, or the station
+// popup's command with the device selected in the catalog.
+//
+// Such a station keeps everything the project holds for it, marked, but
+// nothing that needs its file can be changed. Its replacement keeps what the
+// bus and the project know it by (address, name, comment, groups and
+// activation) and starts its modules, parameters and tags afresh from the new
+// device. The engine has no call for that: the old station is cut, the device
+// added at its address and the kept values set on it; a step the engine
+// refuses puts the old station back at its address, as it was, and says why.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class BusViewHost;
+struct BusViewParts;
+struct StationPicture;
+
+class StationReplacing {
+ public:
+  StationReplacing(BusViewParts& view, BusViewHost& host) : view_(view), host_(host) {}
+
+  // Whether the picture is a slave's whose GSD file is not installed.
+  static bool GsdFileMissing(const StationPicture* picture);
+  // Whether the station on picture `index` is a slave whose GSD file is not
+  // installed, and monitor mode is off: only such a station is replaced.
+  bool Replaceable(int16_t index) const;
+  // The picture of a replaceable station under X, Y (twips of the canvas);
+  // 0 for none.
+  int16_t ReplaceableAt(float X, float Y) const;
+  // A catalog text dropped on the canvas at X, Y: a device dropped on a
+  // replaceable station replaces it (after the question). True when the
+  // drop was taken so, whatever the answer; false leaves it to the placing.
+  bool TakeDrop(const QString& data, float X, float Y);
+  // The catalog text ("Device@file@name") of the device selected in the
+  // device catalog, as a drag of it carries; empty when no device is
+  // selected there.
+  static QString SelectedCatalogDevice();
+
+  // The popup's command: replaces the station on picture `index` by the
+  // device selected in the catalog, or says that none is selected.
+  void ReplaceBySelectedDevice(int16_t index);
+  // Asks once and replaces the station on picture `index` by the catalog
+  // device `device`; true when the device stands in its place now (selected).
+  bool Replace(int16_t index, const QString& device);
+
+ private:
+  // What the replacement keeps of the old station.
+  struct Kept {
+    QString name;
+    QString comment;
+    QString groups;
+    QString active;
+  };
+  // The old station's kept values, read while it is the current slave;
+  // false (the user has been told) when the engine refused.
+  bool ReadKept(int32_t address, Kept& kept);
+  // The engine's part once the old station is cut: the device at `address`
+  // with the kept values. Empty when it stands; else the engine's reason
+  // (the device is gone again then).
+  std::optional<QString> AddInPlace(int32_t address, const QString& gsdFile, const QString& model, const Kept& kept);
+  // Puts the cut station back at `address`; false (the user has been told)
+  // when the engine did not take it: it then stays cut, on the clipboard,
+  // its picture hidden, as after a Cut.
+  bool PutBack(int16_t index, int32_t address, const QString& name);
+  // The view's part of a replacement the engine made.
+  void ShowReplacement(int16_t index, int32_t address, const QString& gsdFile, const Kept& kept);
+
+  BusViewParts& view_;
+  BusViewHost& host_;
+};
