@@ -515,6 +515,58 @@ class BusViewMendsTest : public QObject {
     DownloadReachesTheModule(*view);
   }
 
+  // Stations that their GSD files say are no DP-V1 slaves have no DP-V1
+  // page. Station 3 holds a process alarm and a diagnosis update delay past
+  // its field from a hand-edited file: OK in its properties gives it the
+  // file's DP-V1 data and the marks go. Station 4, unmarked, keeps the delay
+  // it holds through an OK without an edit.
+  void dpv1DataAStationHasNoPageForAreMendedByOk() {
+    const QByteArray zero = "<Diag_Update_Delay Value=\"0\"/>";
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {}, [&zero](QByteArray& text) {
+      // Station 3's delay comes first in the file, station 4's second.
+      const qsizetype three = text.indexOf(zero);
+      const qsizetype four = text.indexOf(zero, three + 1);
+      if (three < 0 || four < 0) return;
+      text.replace(four, zero.size(), "<Diag_Update_Delay Value=\"5\"/>");
+      text.replace(three, zero.size(), "<Diag_Update_Delay Value=\"3000000000\"/>");
+      text.replace(text.indexOf("<Process_Alarm_supp Value=\"0\"/>"),
+                   qsizetype(strlen("<Process_Alarm_supp Value=\"0\"/>")), "<Process_Alarm_supp Value=\"1\"/>");
+    });
+    QVERIFY(view != nullptr);
+    const QString before = MarksText(MarksOf(*view, 3));
+    QVERIFY2(before.contains(QLatin1String("Diag_Update_Delay")) && before.contains(QLatin1String("process alarm")),
+             qPrintable(before));
+    QVERIFY(MarksOf(*view, 4).empty());
+
+    Boxes().shown.clear();
+    for (int32_t address : {3, 4}) {
+      Select(*view, address);
+      bool dpv1Page = true;
+      QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
+                                           [&dpv1Page](PropertyDPSlave& d) {
+                                             dpv1Page = d.PropertyDPSlaveTab->isTabEnabled(2);
+                                             d.cmdOK->click();
+                                           }));
+      QVERIFY(!dpv1Page);
+    }
+    QVERIFY2(MarksOf(*view, 3).empty(), qPrintable(MarksText(MarksOf(*view, 3))));
+    QCOMPARE(Boxes().shown.size(), 0);
+
+    DownloadReachesTheModule(*view);
+
+    // Saved: station 3 holds the file's delay and no alarm, station 4 its own.
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/dpv1.xml");
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SaveXML(path + QLatin1Char('@') + fx_->main->GSDPath + QLatin1Char('@')) >= 0);
+    QFile saved(core.TransferText());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    QCOMPARE(text.count("<Diag_Update_Delay Value=\"0\"/>"), qsizetype(1));
+    QCOMPARE(text.count("<Diag_Update_Delay Value=\"5\"/>"), qsizetype(1));
+    QVERIFY(text.indexOf("<Diag_Update_Delay Value=\"0\"/>") < text.indexOf("<Diag_Update_Delay Value=\"5\"/>"));
+    QCOMPARE(text.count("<Process_Alarm_supp Value=\"1\"/>"), qsizetype(0));
+  }
+
   // The stations of a master system without a GSD file for its master
   // (Line1.xml's master system 2) are cut and pasted into master system 1.
   void stationOfAMasterSystemWithoutGsdFileMovesToAnother() {

@@ -15,6 +15,9 @@
 #include <QStringList>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <vector>
+
 #include "dialogs/DialogControls.h"
 #include "dialogs/DialogEngine.h"
 #include "dialogs/PropertyDialogFrame.h"
@@ -34,6 +37,7 @@
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 #include "services/Registry.h"
 #include "services/RowSelection.h"
 #include "services/TrellanXml.h"
@@ -277,6 +281,7 @@ void PropertyDPSlave::GetDataFromMainForm(const QString& GSD_file, int16_t BusAd
   dataLoaded_ = false;
   lastCheckedAddress_ = -1;
   isDpv1Slave_ = false;
+  noDpv1SlaveByFile_ = false;
   // The mode is fixed before anything is loaded: what the loading does (the
   // parameter pages rebuild their data) already follows it. Monitor mode
   // makes the dialog read-only like a slave that may not be changed.
@@ -399,6 +404,7 @@ void PropertyDPSlave::LoadGeneralPage(const QString& GSD_file) {
 
   if (const auto dpv1 = ReadGsdProperty(kDpv1Slave)) {
     isDpv1Slave_ = LeadingNumber(*dpv1) == 1;
+    noDpv1SlaveByFile_ = !isDpv1Slave_;
     PropertyDPSlaveTab->setTabEnabled(2, isDpv1Slave_);
     if (isDpv1Slave_) {
       Dpv1->GetDPV1DataFromGSD();
@@ -594,13 +600,32 @@ void PropertyDPSlave::cmdOK_Click() {
   else if (parentForm_ != nullptr)
     parentForm_->SetStationRowComment(a, comment);
 
-  if (isDpv1Slave_) Dpv1->CommitDpv1Settings(PropertyDPSlaveTab->isTabEnabled(2));
+  if (isDpv1Slave_)
+    Dpv1->CommitDpv1Settings(PropertyDPSlaveTab->isTabEnabled(2));
+  else if (noDpv1SlaveByFile_)
+    GiveMarkedStationItsFilesDpv1Data();
   UserPrm->Clear();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const int32_t changed = core.PBCORE_Project_Changed();
   QApplication::restoreOverrideCursor();
   if (changed > 0) WriteStatus(StatusEvent::Edited);
   Close();
+}
+
+// A station that is no DP-V1 slave has no DP-V1 page, yet a project file may
+// give it DP-V1 data its GSD file does not allow (an alarm switch on, an alarm
+// count, a diagnosis update delay past its field), and the station stays
+// marked for them. OK gives a marked station the file's own: every switch
+// off, the file's alarm mode and delay (the engine keeps the parameter bytes
+// of such a station as they are). An unmarked station is left alone, so that
+// OK without an edit changes nothing.
+void PropertyDPSlave::GiveMarkedStationItsFilesDpv1Data() {
+  const int32_t address = newBusAddress_;
+  const std::vector<EngineMark> marks = MasterSystemMarks(PbCore::Instance(), masterSystemNo_);
+  if (std::none_of(marks.begin(), marks.end(), [address](const EngineMark& mark) { return mark.station == address; }))
+    return;
+  if (!slave_.Select() || WriteSlaveProperty(SLAVE_DPV1_DATA, QStringLiteral("0@0@0@0@0@0@0@0@0")) < 0)
+    ShowEngineMessage("/Error/ErrSetDpv1Data");
 }
 
 void PropertyDPSlave::cmdCancel_Click() {

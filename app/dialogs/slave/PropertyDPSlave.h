@@ -153,6 +153,8 @@ class PropertyDPSlave : public QDialog {
   void Close();
   // True when the dialog may write to the engine.
   bool WritesAllowed() const;
+  // OK on a marked station that its GSD file says is no DP-V1 slave.
+  void GiveMarkedStationItsFilesDpv1Data();
 
   std::unique_ptr<PropertyDialogFrame> frame_;
   // The slave on show; the pages select it through this one record, which
@@ -171,6 +173,8 @@ class PropertyDPSlave : public QDialog {
   int16_t freezeSupported_ = 0;
   double syncSupported_ = 0;
   bool isDpv1Slave_ = false;
+  // The station's GSD file was read and names no DP-V1 slave.
+  bool noDpv1SlaveByFile_ = false;
   QString oldGroupIdent_;
   int16_t ownAddressListIndex_ = 0;
   int16_t addressListIndex_ = 0;
