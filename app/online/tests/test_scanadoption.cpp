@@ -289,8 +289,7 @@ class ScanAdoptionTest : public QObject {
         << QStringList{modular.arg(3) + QStringLiteral("DI 16 x DC 24 V@AI 2 x U/I 12 bit"), compact.arg(4),
                        modular.arg(5) + QStringLiteral("DO 16 x DC 24 V / 0.5 A@DI 8 x DC 24 V"),
                        modular.arg(3) + QStringLiteral("DO 8 x DC 24 V / 0.5 A")}
-        << 5 << QStringList{QStringLiteral("1: DO 16 x DC 24 V / 0.5 A"), QStringLiteral("2: DI 8 x DC 24 V")}
-        << false;
+        << 5 << QStringList{QStringLiteral("1: DO 16 x DC 24 V / 0.5 A"), QStringLiteral("2: DI 8 x DC 24 V")} << false;
     QTest::newRow("compact last") << QStringList{modular.arg(5) + QStringLiteral("AI 2 x U/I 12 bit"), compact.arg(4)}
                                   << 4 << QStringList{QStringLiteral("0: 16 DI / 16 DO")} << true;
   }
@@ -329,10 +328,11 @@ class ScanAdoptionTest : public QObject {
     const QStringList firstRow = rows.first().split(QStringLiteral(": "));
     QVERIFY(core.PBCORE_GetSlaveModuleName(firstRow[0].toInt() + 1, Blank()) > 0);
     QCOMPARE(core.TransferText(), firstRow[1]);
-    for (const auto& [file, model] : {std::pair{QStringLiteral("ZEP0B11.GSD"), QStringLiteral("ZIO-M modular station")},
-                                      std::pair{QStringLiteral("ZEP0B10.GSD"), QStringLiteral("ZIO 16DI/16DO compact")}}) {
-      QTreeWidgetItem* device = ScanConfiguration::TreeViewFindNode(fx_->main->GSDTreeView, model,
-                                                                    QStringLiteral("Device@") + file, nullptr);
+    for (const auto& [file, model] :
+         {std::pair{QStringLiteral("ZEP0B11.GSD"), QStringLiteral("ZIO-M modular station")},
+          std::pair{QStringLiteral("ZEP0B10.GSD"), QStringLiteral("ZIO 16DI/16DO compact")}}) {
+      QTreeWidgetItem* device =
+          ScanConfiguration::TreeViewFindNode(fx_->main->GSDTreeView, model, QStringLiteral("Device@") + file, nullptr);
       QVERIFY(device != nullptr);
       QVERIFY(device->isExpanded());
       QVERIFY(device->childCount() > 0);
