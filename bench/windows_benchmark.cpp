@@ -143,6 +143,14 @@ void GiveTextsAtTheBound(int address, const QString& comment) {
   core.PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_SET, comment);
 }
 
+// The processor time of the process so far, in ms: beside a wall time, it
+// tells the program's own work from the time a busy machine kept it waiting.
+double ProcessorMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // Shows a dialog as exec() would and waits until it is on the screen.
 void ShowAndSettle(QDialog& dialog) {
   dialog.show();
@@ -510,17 +518,19 @@ class WindowsBenchmark : public QObject {
   // has freed).
   void fullMasterSystem() {
     const QStringList records = ScannedFullBus();
-    std::vector<double> adoption, groupOk, paste;
+    std::vector<double> adoption, adoptionProcessor, groupOk, paste;
     for (int run = 0; run < 3; ++run) {
       MainWindowFixture fx;
       BusViewForm* view = NewProjectWithMaster(fx);
       QVERIFY(view != nullptr);
       QVERIFY(QTest::qWaitForWindowExposed(view->window()));
       QElapsedTimer timer;
+      const double processor = ProcessorMs();
       timer.start();
       QCOMPARE(view->CreateBusConfiguration(records, static_cast<int16_t>(records.size())), 1);
       Settle();
       adoption.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      adoptionProcessor.push_back(ProcessorMs() - processor);
       QCOMPARE(view->NumberOfSlaves(), int16_t(125));
       QVERIFY2(fx.boxes->shown.isEmpty(), qPrintable(fx.boxes->shown.value(0).text));
 
@@ -566,6 +576,7 @@ class WindowsBenchmark : public QObject {
       QVERIFY2(fx.boxes->shown.isEmpty(), qPrintable(fx.boxes->shown.value(0).text));
     }
     Keep(QStringLiteral("scan adoption of 125 stations of 8 modules"), adoption, 1000);
+    Keep(QStringLiteral("scan adoption of 125 stations of 8 modules, processor time"), adoptionProcessor, 0);
     Keep(QStringLiteral("group overview's OK over 125 stations of 8 modules"), groupOk, 1000);
     Keep(QStringLiteral("a paste of a station into 124 stations of 8 modules"), paste, 1000);
   }

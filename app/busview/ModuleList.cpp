@@ -93,38 +93,31 @@ void ModuleList::CatalogScrollModuleRow(int row) {
 
 // ---------------------------------------------------------------- filling
 
-void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) {
-  QTreeWidget* list = view_.SlaveModuleListView;
-  list->clear();
-  shownStation_.reset();
-  heldModules_ = 0;
+std::optional<ModuleList::Contents> ModuleList::ReadContents(int32_t address, const QString& gsdFileName) {
   PbCore& core = PbCore::Instance();
   // Without the slave the module queries would read whichever slave the
   // engine had current: better no rows than another slave's modules.
-  if (core.PBCORE_SetActiveSlave(view_.pbNo, address) < 0) return;
+  if (core.PBCORE_SetActiveSlave(view_.pbNo, address) < 0) return std::nullopt;
   const int32_t gsd = core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFileName);
-  if (EngineFailedFatally(gsd)) return;
+  if (EngineFailedFatally(gsd)) return std::nullopt;
   // A station whose own GSD file is not installed shows the modules it
   // holds, marked, so that it can be mended or replaced; only its file knows
   // its slots, and no module is added to it.
   const bool fileMissing = gsd < 0 && IsOwnGsdFile(gsdFileName);
   if (gsd < 0 && !fileMissing) {
     MsgBox(LngText("/Error/ErrSlaveModuleList"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-    return;
+    return std::nullopt;
   }
+  Contents contents;
+  contents.fileMissing = fileMissing;
   int maxModule = 0;
   int firstSlot = 0;
-  if (fileMissing) {
-    view_.ModuleListLocked = true;
-  } else {
+  if (!fileMissing) {
     maxModule = static_cast<int16_t>(KeywordNumber(kGsdMaxModule, kFallbackRows).value_or(kFallbackRows));
     const std::optional<double> modular = KeywordNumber(kGsdModularStation, 1);
+    contents.modular = modular;
     firstSlot = static_cast<int>(KeywordNumber(kGsdModulOffset, 0).value_or(0));
     if (!modular || *modular != 1) firstSlot = 0;
-    // The lock against editing follows the slave shown, so that a drop on a
-    // modular slave is not refused for the compact one clicked before.
-    if (modular && *modular == 1) view_.ModuleListLocked = false;
-    if (modular && *modular == 0) view_.ModuleListLocked = true;
   }
   int32_t positions = core.PBCORE_GetSlaveModuleCnt();
   if (positions < 0) positions = 0;
@@ -147,11 +140,8 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
   // start the slots later, or gives a compact station one module) has its
   // row all the same, as has one past the file's last slot: it carries a
   // mark, and the user moves or deletes it there.
-  struct Held {
-    QString name;
-    QString cfg;
-  };
-  std::vector<std::optional<Held>> held(static_cast<size_t>(positions));
+  std::vector<std::optional<Held>>& held = contents.held;
+  held.resize(static_cast<size_t>(positions));
   for (int32_t position = 1; position <= positions; ++position) {
     if (core.PBCORE_GetSlaveModuleName(position, EngineBlanks()) < 0) continue;
     const QString name = Answer();
@@ -159,20 +149,50 @@ void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsd
     if (rc < 0) {
       if (!EngineFailedFatally(rc))
         MsgBox(LngText("/Error/ErrCfgData"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
-      return;
+      return contents;
     }
     const QString cfg = ModuleCfgText(Answer());
     if (name.isEmpty() && cfg.isEmpty() && !markedPosition(position)) continue;
     held[static_cast<size_t>(position - 1)] = Held{name, cfg};
   }
-  int lowSlot = firstSlot;
+  contents.lowSlot = firstSlot;
   for (int slot = 0; slot < std::min(firstSlot, static_cast<int>(positions)); ++slot) {
     if (held[static_cast<size_t>(slot)]) {
-      lowSlot = slot;
+      contents.lowSlot = slot;
       break;
     }
   }
-  const int endSlot = std::max(firstSlot + maxModule, static_cast<int>(positions));
+  contents.endSlot = std::max(firstSlot + maxModule, static_cast<int>(positions));
+  contents.complete = true;
+  return contents;
+}
+
+std::vector<int> ModuleList::RowSlots(int32_t address, const QString& gsdFileName) {
+  const std::optional<Contents> contents = ReadContents(address, gsdFileName);
+  std::vector<int> rows;
+  if (!contents || !contents->complete) return rows;
+  for (int slot = contents->lowSlot; slot < contents->endSlot; ++slot) rows.push_back(slot);
+  return rows;
+}
+
+void ModuleList::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) {
+  QTreeWidget* list = view_.SlaveModuleListView;
+  list->clear();
+  shownStation_.reset();
+  heldModules_ = 0;
+  const std::optional<Contents> contents = ReadContents(address, gsdFileName);
+  if (!contents) return;
+  // The lock against editing follows the slave shown, so that a drop on a
+  // modular slave is not refused for the compact one clicked before.
+  if (contents->modular && *contents->modular == 1) view_.ModuleListLocked = false;
+  if (contents->modular && *contents->modular == 0) view_.ModuleListLocked = true;
+  if (contents->fileMissing) view_.ModuleListLocked = true;
+  if (!contents->complete) return;
+  const int lowSlot = contents->lowSlot;
+  const int endSlot = contents->endSlot;
+  const int32_t positions = static_cast<int32_t>(contents->held.size());
+  const std::vector<std::optional<Held>>& held = contents->held;
+  PbCore& core = PbCore::Instance();
 
   QList<QTreeWidgetItem*> rows;
   for (int slot = lowSlot; slot < endSlot; ++slot)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "busview/BusViewHost.h"
 #include "catalog/CatalogBusView.h"
@@ -38,6 +39,11 @@ class ModuleList {
   // file it does not know, leaves the list empty: it never shows the modules
   // of the slave that was current before.
   void GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName);
+  // The slots of the rows, in row order, that GetData_SlaveModuleListView
+  // would show for the slave at `address`, read from the engine without
+  // touching the list (a command that puts modules into many slaves in turn
+  // fills the list once at its end); empty where the list would be.
+  std::vector<int> RowSlots(int32_t address, const QString& gsdFileName);
   // Fills the list again for the selected station picture (a slave in use)
   // and shows it; true when there was such a slave.
   bool Rebuild();
@@ -73,6 +79,26 @@ class ModuleList {
   void SelectRow(int row);
 
  private:
+  // What the list shows of a slave, as the engine gives it: its rows' slots
+  // from `lowSlot` to before `endSlot`, and the module each position holds.
+  // Not complete when a module's bytes could not be read (the list stays
+  // empty then).
+  struct Held {
+    QString name;
+    QString cfg;
+  };
+  struct Contents {
+    std::optional<double> modular;
+    bool fileMissing = false;  // the station's own GSD file is not installed
+    int lowSlot = 0;
+    int endSlot = 0;
+    std::vector<std::optional<Held>> held;
+    bool complete = false;
+  };
+  // Nullopt when the slave or its file cannot be selected; the engine's
+  // refusals are told as the list's.
+  std::optional<Contents> ReadContents(int32_t address, const QString& gsdFileName);
+
   BusViewParts& view_;
   BusViewHost& host_;
   std::optional<int32_t> shownStation_;

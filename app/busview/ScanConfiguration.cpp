@@ -12,6 +12,7 @@
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
 #include "services/PbCore.h"
+#include "services/Pictures.h"
 #include "services/Registry.h"
 
 namespace {
@@ -55,7 +56,18 @@ QTreeWidgetItem* ScanConfiguration::TreeViewFindNode(QTreeWidget* tree, const QS
 
 int32_t ScanConfiguration::CreateBusConfiguration(const QStringList& TextArray, int16_t NumberOfStrings) {
   const qsizetype count = std::min<qsizetype>(std::max<int16_t>(NumberOfStrings, 0), TextArray.size());
-  for (qsizetype i = 0; i < count; ++i) AdoptStation(TextArray[i].split(QLatin1Char('@')));
+  {
+    // The selected station, its module list and the status word are shown
+    // and written once for the whole adoption, each device's catalog node is
+    // filled and the picture folder read once: the work of a full bus stays
+    // that of its stations.
+    const StationSelection::HeldDisplay shownOnce(host_.Selection());
+    const HeldStatusWrites writtenOnce;
+    const PictureLookupScope picturesReadOnce;
+    expanded_.clear();
+    for (qsizetype i = 0; i < count; ++i) AdoptStation(TextArray[i].split(QLatin1Char('@')));
+    expanded_.clear();
+  }
   if (StationPicture* last = host_.Picture(view_.PicIndex); last != nullptr && last->glyph != nullptr)
     last->glyph->setBackColor(kNormalPictureColor);
   host_.HideModuleCatalog();
@@ -95,12 +107,17 @@ void ScanConfiguration::AdoptStation(const QStringList& fields) {
   const StationPicture* added =
       view_.PicIndex != before && host_.PictureInUse(view_.PicIndex) ? host_.Picture(view_.PicIndex) : nullptr;
   if (added == nullptr || !added->tag || added->tag->address != *address) return;
+  const QString gsdFile = added->tag->gsdFile;
 
-  // Expanding the device node rebuilds its module children from the file.
-  if (device->isExpanded()) {
-    if (TreLLANCatalog* catalog = TreLLANCatalog::Instance()) catalog->GSDTreeView_Expand(device);
-  } else {
-    device->setExpanded(true);
+  // Expanding the device node rebuilds its module children from the file,
+  // once in an adoption.
+  if (!expanded_.contains(device)) {
+    expanded_.insert(device);
+    if (device->isExpanded()) {
+      if (TreLLANCatalog* catalog = TreLLANCatalog::Instance()) catalog->GSDTreeView_Expand(device);
+    } else {
+      device->setExpanded(true);
+    }
   }
 
   PbCore& core = PbCore::Instance();
@@ -110,7 +127,7 @@ void ScanConfiguration::AdoptStation(const QStringList& fields) {
       LeadingNumber(core.TransferText()) == 1.0;
   host_.NodeGlyph_Click(view_.PicIndex);
   if (modular)
-    InsertModules(device, fields.mid(5), *address);
+    InsertModules(device, fields.mid(5), *address, gsdFile);
   else
     ChooseCompactModule(device, fields.value(5), *address);
 }
@@ -151,21 +168,24 @@ void ScanConfiguration::ChooseCompactModule(QTreeWidgetItem* device, const QStri
   WriteStatus(StatusEvent::Edited);
 }
 
-void ScanConfiguration::InsertModules(QTreeWidgetItem* device, const QStringList& names, int32_t address) {
+void ScanConfiguration::InsertModules(QTreeWidgetItem* device, const QStringList& names, int32_t address,
+                                      const QString& gsdFile) {
   PbCore& core = PbCore::Instance();
   // The k-th module goes to the slot of the module list's k-th row, as if it
   // were dropped there: a modular file's list may start at slot 1, and a
-  // module put below it would not be shown.
+  // module put below it would not be shown. The rows are those the list
+  // shows for the station as it was added.
+  const std::vector<int> rowSlots = host_.Modules().RowSlots(address, gsdFile);
   int32_t row = 0;
   bool changed = false;
   for (const QString& name : names) {
     int32_t number = 0;
     if (ModuleNode(device, name, &number) == nullptr) continue;
-    const std::optional<int> slot = ModuleList::SlotOf(view_.SlaveModuleListView->topLevelItem(row));
-    if (!slot) break;
+    if (static_cast<size_t>(row) >= rowSlots.size()) break;
+    const int slot = rowSlots[static_cast<size_t>(row)];
     if (core.PBCORE_SetActiveSlave(view_.PBNo(), address) < 0) return;
     view_.SlaveModuleLVItemInd = static_cast<int16_t>(row + 1);
-    const int32_t rc = core.PBCORE_AddSlaveModule(*slot + 1, number);
+    const int32_t rc = core.PBCORE_AddSlaveModule(slot + 1, number);
     if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
     if (rc < 0) {
       ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_AddSlaveModule"));

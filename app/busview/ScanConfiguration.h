@@ -6,6 +6,7 @@
 // comes from its node below the device.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +32,7 @@ class ScanConfiguration {
 
  private:
   void AdoptStation(const QStringList& fields);
-  void InsertModules(QTreeWidgetItem* device, const QStringList& names, int32_t address);
+  void InsertModules(QTreeWidgetItem* device, const QStringList& names, int32_t address, const QString& gsdFile);
   void ChooseCompactModule(QTreeWidgetItem* device, const QString& name, int32_t address);
   // The catalog node of the device's module `name` and its module number in
   // the file; null when the device has no such module.
@@ -39,4 +40,6 @@ class ScanConfiguration {
 
   BusViewParts& view_;
   BusViewHost& host_;
+  // The catalog's device nodes filled in the adoption under way.
+  QSet<const QTreeWidgetItem*> expanded_;
 };

@@ -112,7 +112,19 @@ void StationSelection::Refresh() {
   Show(false);
 }
 
+StationSelection::HeldDisplay::~HeldDisplay() {
+  StationSelection& s = selection_;
+  if (--s.held_ > 0 || !std::exchange(s.showPending_, false)) return;
+  s.Show(std::exchange(s.rowFollowsPending_, false));
+}
+
 void StationSelection::Show(bool newlySelected, bool listRowFollows) {
+  if (held_ > 0) {
+    showPending_ = true;
+    rowFollowsPending_ = rowFollowsPending_ || (newlySelected && listRowFollows);
+    Reactivate();
+    return;
+  }
   const int16_t index = view_.ActiveIndex;
   const StationPicture* picture = host_.PictureInUse(index) ? host_.Picture(index) : nullptr;
   ShowColours(picture != nullptr ? index : int16_t(0));

@@ -43,6 +43,20 @@ class StationSelection {
   // Shows the selected station everywhere again, after its address, name or
   // modules changed.
   void Refresh();
+  // While a command changes many stations in turn (a network scan's
+  // adoption), the selection is shown once when the command is over, not
+  // after each station: which station is selected, and the engine's current
+  // slave, still follow each change at once.
+  class HeldDisplay {
+   public:
+    explicit HeldDisplay(StationSelection& selection) : selection_(selection) { ++selection_.held_; }
+    ~HeldDisplay();
+    HeldDisplay(const HeldDisplay&) = delete;
+    HeldDisplay& operator=(const HeldDisplay&) = delete;
+
+   private:
+    StationSelection& selection_;
+  };
   // The view became the active one: the engine's current slave, which the
   // other views share, becomes this view's selected slave again.
   void Reactivate();
@@ -100,4 +114,8 @@ class StationSelection {
   // The catalog path of the slave shown as the engine gave it, split at "@".
   QStringList pathFields_;
   bool popupAnsweredRelease_ = false;
+  // Held displays, and what is to be shown when the last one ends.
+  int held_ = 0;
+  bool showPending_ = false;
+  bool rowFollowsPending_ = false;
 };

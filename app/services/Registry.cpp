@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
@@ -140,9 +142,43 @@ uint32_t NextStatus(uint32_t s, StatusEvent event) {
   return s;
 }
 
+namespace {
+
+int statusHolds = 0;
+std::vector<StatusEvent> heldStatusEvents;
+
+bool ApplyStatusEvents(const std::vector<StatusEvent>& events) {
+  const QString name = QStringLiteral("Status");
+  auto settings = OpenKey();
+  const QVariant stored = settings->value(name);
+  uint32_t next = stored.isValid() ? NumberOf(stored) : 0u;
+  for (const StatusEvent event : events) next = NextStatus(next, event);
+  // Every edit reports itself; a word that stays as it is stored (the second
+  // edit on) is not written again: the settings file is not rewritten and
+  // flushed for each of them.
+  if (stored.isValid() && stored.toString() == QString::number(next)) return true;
+  return Store(*settings, name, QVariant(next));
+}
+
+}  // namespace
+
 bool WriteStatus(StatusEvent event) {
-  const uint32_t current = ReadRegistryKey(QStringLiteral("Status"), RegNumber).toUInt();
-  return WriteRegistryKey(QStringLiteral("Status"), QVariant(NextStatus(current, event)), RegNumber);
+  if (statusHolds > 0) {
+    heldStatusEvents.push_back(event);
+    return true;
+  }
+  return ApplyStatusEvents({event});
+}
+
+HeldStatusWrites::HeldStatusWrites() {
+  ++statusHolds;
+}
+
+HeldStatusWrites::~HeldStatusWrites() {
+  if (--statusHolds > 0 || heldStatusEvents.empty()) return;
+  const std::vector<StatusEvent> events = std::move(heldStatusEvents);
+  heldStatusEvents.clear();
+  ApplyStatusEvents(events);
 }
 
 namespace {

@@ -41,8 +41,19 @@ enum class StatusEvent {
   ProgramEnd,            // (S And &H18) Or &H02
 };
 uint32_t NextStatus(uint32_t current, StatusEvent event);
-// Reads "Status", applies the event and writes it back.
+// Reads "Status", applies the event and writes it back; a word that the event
+// leaves as it is stored is not written again.
 bool WriteStatus(StatusEvent event);
+// While one lives, status writes are kept and applied in their order with one
+// read and at most one write when the last one ends: a command that edits
+// many stations in turn reports itself once.
+class HeldStatusWrites {
+ public:
+  HeldStatusWrites();
+  ~HeldStatusWrites();
+  HeldStatusWrites(const HeldStatusWrites&) = delete;
+  HeldStatusWrites& operator=(const HeldStatusWrites&) = delete;
+};
 
 // Finds (and creates) the data folder: the configured DefaultProjectPath when
 // it can be made, else the standard folder below the user's documents folder;

@@ -3,7 +3,8 @@
 // simulated module with the demo bus, every station adopted; the project then
 // holds the demo bus's stations with their modules, downloads and runs. Also
 // the bus view's side alone: replacing a differing station, devices and
-// modules the catalog does not hold, and an add the view refuses.
+// modules the catalog does not hold, an add the view refuses, and what the
+// view shows once the adoption is over.
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
@@ -12,12 +13,17 @@
 
 #include "BusViewFixture.h"
 #include "ChildControl.h"
+#include "NodeGlyph.h"
 #include "SimModule.h"
 #include "busview/MonitorMode.h"
 #include "busview/ScanConfiguration.h"
+#include "busview/StationEngine.h"
+#include "catalog/TreLLANCatalog.h"
 #include "online/NetworkScan.h"
 #include "project/ProjectWorkflow.h"
+#include "services/ElidedLabel.h"
 #include "services/FileDialogs.h"
+#include "services/Registry.h"
 
 namespace {
 
@@ -264,6 +270,75 @@ class ScanAdoptionTest : public QObject {
         Stations(*view),
         (QMap<int32_t, QStringList>{{5, {QStringLiteral("ZEP0B12.GSD"), QStringLiteral("PPO 1: 4 PKW + 2 PZD")}}}));
     QCOMPARE(view->NumberOfSlaves(), int16_t(1));
+  }
+
+  // The adoption shows its result once, at its end: without a click, the
+  // last station adopted is the selected one, with its name, its modules in
+  // the rows they were put in, its row in the station list and the module
+  // list's lock of its kind; every picture is drawn in the normal colour,
+  // each adopted device's catalog node is open with its modules, and the
+  // status word tells of the edit. A refused last record changes none of it.
+  void theEndOfTheAdoptionShowsTheLastAdoptedStation_data() {
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("locked");
+    const QString modular = QStringLiteral("ZEP0B11.GSD@%1@0x0B11@ZIO-M modular station@0@");
+    const QString compact = QStringLiteral("ZEP0B10.GSD@%1@0x0B10@ZIO 16DI/16DO compact@0@16 DI / 16 DO");
+    QTest::newRow("modular last, then a refused record")
+        << QStringList{modular.arg(3) + QStringLiteral("DI 16 x DC 24 V@AI 2 x U/I 12 bit"), compact.arg(4),
+                       modular.arg(5) + QStringLiteral("DO 16 x DC 24 V / 0.5 A@DI 8 x DC 24 V"),
+                       modular.arg(3) + QStringLiteral("DO 8 x DC 24 V / 0.5 A")}
+        << 5 << QStringList{QStringLiteral("1: DO 16 x DC 24 V / 0.5 A"), QStringLiteral("2: DI 8 x DC 24 V")} << false;
+    QTest::newRow("compact last") << QStringList{modular.arg(5) + QStringLiteral("AI 2 x U/I 12 bit"), compact.arg(4)}
+                                  << 4 << QStringList{QStringLiteral("0: 16 DI / 16 DO")} << true;
+  }
+  void theEndOfTheAdoptionShowsTheLastAdoptedStation() {
+    QFETCH(QStringList, records);
+    QFETCH(int, selected);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, locked);
+    BusViewForm* view = NewProjectWithMaster();
+    QVERIFY(view != nullptr);
+    QVERIFY(WriteRegistryKey(QStringLiteral("Status"), 0x01u, RegNumber));
+    Boxes().answers = {};
+    QCOMPARE(view->CreateBusConfiguration(records, static_cast<int16_t>(records.size())), 1);
+    QCoreApplication::processEvents();
+
+    BusViewParts& parts = view->PartsForTests();
+    QCOMPARE(parts.ActiveIndex, static_cast<int16_t>(PictureAt(*view, selected)));
+    QVERIFY(!parts.SlaveModuleListView->isHidden());
+    QVERIFY(parts.MasterListView->isHidden());
+    QStringList listed;
+    for (int i = 0; i < parts.SlaveModuleListView->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* row = parts.SlaveModuleListView->topLevelItem(i);
+      if (!row->text(2).isEmpty()) listed << row->text(0) + QStringLiteral(": ") + row->text(2);
+    }
+    QCOMPARE(listed, rows);
+    QCOMPARE(parts.ModuleListLocked, locked);
+    QVERIFY2(parts.lblSlaveName->text().startsWith(QStringLiteral("(%1) ").arg(selected)),
+             qPrintable(parts.lblSlaveName->text()));
+    QCOMPARE(parts.MasterListView->currentItem(), parts.MasterListView->topLevelItem(selected));
+    for (int j = 1; j <= parts.PicIndex; ++j) {
+      if (view->PictureInUse(j)) QCOMPARE(view->NodeGlyphAt(j)->BackColor(), quint32{kNormalPictureColor});
+    }
+    // The engine's current slave is the selected one: its module in the
+    // first listed row's slot is that row's.
+    PbCore& core = PbCore::Instance();
+    const QStringList firstRow = rows.first().split(QStringLiteral(": "));
+    QVERIFY(core.PBCORE_GetSlaveModuleName(firstRow[0].toInt() + 1, Blank()) > 0);
+    QCOMPARE(core.TransferText(), firstRow[1]);
+    for (const auto& [file, model] :
+         {std::pair{QStringLiteral("ZEP0B11.GSD"), QStringLiteral("ZIO-M modular station")},
+          std::pair{QStringLiteral("ZEP0B10.GSD"), QStringLiteral("ZIO 16DI/16DO compact")}}) {
+      QTreeWidgetItem* device =
+          ScanConfiguration::TreeViewFindNode(fx_->main->GSDTreeView, model, QStringLiteral("Device@") + file, nullptr);
+      QVERIFY(device != nullptr);
+      QVERIFY(device->isExpanded());
+      QVERIFY(device->childCount() > 0);
+      QVERIFY(device->child(0)->data(0, kRoleTag).toString().startsWith(QStringLiteral("Module@")));
+    }
+    QCOMPARE(ReadRegistryKey(QStringLiteral("Status"), RegNumber).toUInt(), NextStatus(0x01u, StatusEvent::Edited));
   }
 
   void recordsTheCatalogCannotPlaceAddNothingElsewhere() {

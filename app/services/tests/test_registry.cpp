@@ -128,6 +128,53 @@ class RegistryTest : public QObject {
     QCOMPARE(ReadRegistryKey(QStringLiteral("Status"), RegNumber).toUInt(), 0x1Au);
   }
 
+  // A write that leaves the word as it is stored does not rewrite the
+  // settings file (a line added by hand stays); one that changes it does.
+  void statusWriteLeavesAnUnchangedWordUnwritten() {
+    TestFolder folder;
+    QVERIFY(WriteStatus(StatusEvent::ProjectOpened));
+    QVERIFY(WriteStatus(StatusEvent::Edited));
+    QFile file(RegistryFilePath());
+    QVERIFY(file.open(QIODevice::Append | QIODevice::Text));
+    file.write("; kept by hand\n");
+    file.close();
+    const auto kept = [&file] {
+      if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+      const bool found = file.readAll().contains("; kept by hand");
+      file.close();
+      return found;
+    };
+    QVERIFY(WriteStatus(StatusEvent::Edited));
+    QVERIFY(kept());
+    QCOMPARE(ReadRegistryKey(QStringLiteral("Status"), RegNumber).toUInt(), 0x09u);
+    QVERIFY(WriteStatus(StatusEvent::SavedNotDownloaded));
+    QVERIFY(!kept());
+    QCOMPARE(ReadRegistryKey(QStringLiteral("Status"), RegNumber).toUInt(), 0x19u);
+  }
+
+  // Held writes (nested holds too) reach the file only when the last hold
+  // ends, applied in the order they were made.
+  void heldStatusWritesApplyInTheirOrderWhenTheLastHoldEnds() {
+    TestFolder folder;
+    QVERIFY(WriteStatus(StatusEvent::SavedNotDownloaded));
+    QCOMPARE(ReadRegistryKey(QStringLiteral("Status"), RegNumber).toUInt(), 0x11u);
+    {
+      const HeldStatusWrites outer;
+      {
+        const HeldStatusWrites inner;
+        QVERIFY(WriteStatus(StatusEvent::Edited));
+      }
+      QCOMPARE(ReadRegistryKey(QStringLiteral("Status"), RegNumber).toUInt(), 0x11u);
+      QVERIFY(WriteStatus(StatusEvent::ProgramEnd));
+      QCOMPARE(ReadRegistryKey(QStringLiteral("Status"), RegNumber).toUInt(), 0x11u);
+    }
+    // Edited, then the end: 0x19, then 0x1A (the other order gives 0x1B).
+    QCOMPARE(ReadRegistryKey(QStringLiteral("Status"), RegNumber).toUInt(), 0x1Au);
+    // Nothing is left held for the next write.
+    QVERIFY(WriteStatus(StatusEvent::ProjectOpened));
+    QCOMPARE(ReadRegistryKey(QStringLiteral("Status"), RegNumber).toUInt(), 0x01u);
+  }
+
   void configuredFolderIsCreatedLevelByLevel() {
     TestFolder folder;
     QTemporaryDir root;
