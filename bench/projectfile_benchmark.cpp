@@ -525,10 +525,13 @@ void BM_BuildThroughTheCalls(benchmark::State& state) {
     build();
     builds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     if (pb::SaveProject(engine, saveText).result != 0) state.SkipWithError("save failed");
-    EmptyProject(engine);
-    const auto loadStart = std::chrono::steady_clock::now();
-    Loaded(state, pb::LoadProject(engine, builtPath));
-    loads.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count());
+    // The load is short beside the build: three of it per build steady its median.
+    for (int load = 0; load < 3; ++load) {
+      EmptyProject(engine);
+      const auto loadStart = std::chrono::steady_clock::now();
+      Loaded(state, pb::LoadProject(engine, builtPath));
+      loads.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count());
+    }
   }
   state.counters["build_ms"] = Median(builds);
   state.counters["model_build_ms"] = Median(modelBuilds);
@@ -554,6 +557,6 @@ BENCHMARK(BM_ChangeKeptToTheRules)
     ->MinTime(0.5)
     ->Args({100, SLAVE_NAME})
     ->Args({100, SLAVE_WDOGBIT});
-BENCHMARK(BM_BuildThroughTheCalls)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(2);
+BENCHMARK(BM_BuildThroughTheCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(2);
 
 }  // namespace
