@@ -10,6 +10,7 @@
 #include "gsd/GsdLibraryEntry.h"
 #include "model/MasterRecord.h"
 #include "model/KeptRules.h"
+#include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 
 namespace pb {
@@ -70,14 +71,16 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
   const auto holdsOnly = [&s](size_t slot) {
     return std::any_of(s.only.begin(), s.only.end(), [slot](const OneSlave& o) { return o.slot == slot; });
   };
+  const bool sharedBus = AnyMultiMaster(project);
   s.masters.resize(project.Masters.size());
   for (size_t i = 0; i < project.Masters.size(); ++i) {
     MasterRecord& master = project.Masters[i];
     const bool named = std::find(slots.begin(), slots.end(), i) != slots.end();
     const bool appended = std::find(appends.begin(), appends.end(), i) != appends.end();
     if (!named && !appended && !master.IsUsed()) continue;
-    // A change of named slaves touches no other master system.
-    if (!s.only.empty() && !holdsOnly(i)) continue;
+    // A change of named slaves touches no other master system, but for the
+    // bus times a multi-master bus works out anew for every master on it.
+    if (!s.only.empty() && !holdsOnly(i) && !sharedBus) continue;
     State::Master& kept = s.masters[i];
     kept.head = HeadOf(master);
     kept.checksum = master.UINT32ChkSum;

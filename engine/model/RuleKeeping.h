@@ -25,9 +25,10 @@ struct ModelEngine;
 // named, the cursor, the clipboard, the edits in progress and the GSD files'
 // use counts. A slot neither in use nor named is left as it is.
 // A change that names the slaves it touches (their properties, modules,
-// parameters or tags) keeps only those slaves and their masters' heads: the
-// others of their master systems, their number and the other master systems
-// stay as they are.
+// parameters or tags) keeps only those slaves and their masters' heads (on a
+// multi-master bus every master's head, whose bus times follow any station):
+// the others of their master systems, their number and the other master
+// systems' slaves stay as they are.
 struct OneSlave {
   size_t slot = 0;
   size_t position = 0;  // in the master's Slaves

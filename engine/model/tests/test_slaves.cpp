@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/BusTimes.h"
+#include "model/RuleKeeping.h"
 #include "model/tests/model_test_support.h"
 
 namespace pb::test {
@@ -330,6 +331,39 @@ TEST_F(SlavesTest, AddingASlaveLimitsTheSwitchoverTime) {
   ASSERT_EQ(AddSlave(1, 5), 0);
   EXPECT_LT(Master(1).HotStandbySwitchoverTime, 650000);
   EXPECT_EQ(Master(1).HotStandbySwitchoverTime % 10, 0);
+}
+
+// A change held to the rules of the slaves it names, taken back, puts back
+// every master's head on a multi-master bus (whose bus times follow any
+// station), and no other master's slaves are copied or touched.
+TEST_F(SlavesTest, ATakenBackChangeOfNamedSlavesPutsBackEveryMasterOnTheBus) {
+  AddMaster(2, 2);
+  ASSERT_GE(AddSlave(1, 3), 0);
+  ASSERT_GE(AddSlave(2, 4), 0);
+  for (const bool multiMaster : {false, true}) {
+    SCOPED_TRACE(multiMaster ? "multi-master bus" : "one master a bus");
+    ASSERT_EQ(SetMasterProp(1, PBMASTER_PROFILE, multiMaster ? "2" : "0"), 1);
+    const MasterParameterBlock first = Master(1).Block;
+    const MasterParameterBlock second = Master(2).Block;
+    const uint32_t secondBusHsa = Master(2).BusHSA;
+    {
+      RuleKeeper keeper(engine(), ChangedSlots(engine(), {1}), TouchedSlaves{{OneSlave{0, 0}}, true, {}});
+      // The change as a module call makes it: the named slave, its master's
+      // head and, on a multi-master bus, the other master's bus times.
+      Master(1).Slaves[0].Comment = "changed";
+      Master(1).Block.TTR += 1000;
+      if (multiMaster) {
+        Master(2).Block.TTR += 1000;
+        Master(2).BusHSA = secondBusHsa + 1;
+      }
+      EXPECT_EQ(keeper.Finish(1, true), 1);  // a trial: taken back in any case
+    }
+    EXPECT_EQ(Master(1).Slaves[0].Comment, "");
+    EXPECT_TRUE(Master(1).Block == first);
+    EXPECT_TRUE(Master(2).Block == second);
+    EXPECT_EQ(Master(2).BusHSA, secondBusHsa);
+    EXPECT_EQ(Master(2).Slaves.size(), 1u);
+  }
 }
 
 }  // namespace
