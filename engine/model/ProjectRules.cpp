@@ -615,6 +615,42 @@ bool SameBreaks(const std::vector<RuleBreak>& a, const std::vector<RuleBreak>& b
   });
 }
 
+// Whether the places that differ from those kept, which broke no rule in the
+// same areas, break none now: each inside its area, at a word address where
+// words are addressed, and sharing no byte with any other place. Places that
+// did not change shared none with each other before, and share none now. A
+// change of many places is left to the whole rule.
+bool ChangedPlacesFit(const std::vector<RuleCache::Place>& kept, const std::vector<RuleCache::Place>& now,
+                      const std::array<int64_t, 3>& area) {
+  // Both lists run in station address order, a station's modules in order.
+  const auto key = [](const RuleCache::Place& p) { return std::pair(p.address, p.module); };
+  std::vector<size_t> changed;
+  size_t k = 0;
+  for (size_t i = 0; i < now.size(); ++i) {
+    while (k < kept.size() && key(kept[k]) < key(now[i])) ++k;
+    if (k < kept.size() && kept[k] == now[i]) continue;
+    changed.push_back(i);
+    if (changed.size() > 16) return false;
+  }
+  for (const size_t i : changed) {
+    const RuleCache::Place& p = now[i];
+    for (int direction = 0; direction < 2; ++direction) {
+      const int64_t first = direction == 0 ? p.input : p.output;
+      const int64_t count = direction == 0 ? p.inputBytes : p.outputBytes;
+      if (count == 0) continue;
+      if (first < 0 || first + count > area[static_cast<size_t>(direction)]) return false;
+      if (area[2] != 0 && (first & 1)) return false;
+      for (size_t j = 0; j < now.size(); ++j) {
+        if (j == i) continue;
+        const int64_t otherFirst = direction == 0 ? now[j].input : now[j].output;
+        const int64_t otherCount = direction == 0 ? now[j].inputBytes : now[j].outputBytes;
+        if (otherCount != 0 && first < otherFirst + otherCount && otherFirst < first + count) return false;
+      }
+    }
+  }
+  return true;
+}
+
 // One look at the rules of master system `slot`: what its parts share. With
 // `kept`, what the stations answered before is given again where nothing it
 // was found from changed.
@@ -674,14 +710,15 @@ class SystemLook {
     }
     const std::array<int64_t, 3> area = {DprAreaSize(master_, kDprInput), DprAreaSize(master_, kDprOutput),
                                          master_.Block.WordAddr_Mode};
-    if (!kept_->placesValid || !kept_->placeBreaks.empty() || kept_->area != area || kept_->places != places) {
+    const bool keptClean = kept_->placesValid && kept_->placeBreaks.empty() && kept_->area == area;
+    if (!keptClean || (kept_->places != places && !ChangedPlacesFit(kept_->places, places, area))) {
       kept_->placeBreaks.clear();
       Breaks placeBreaks(slot_, kept_->placeBreaks);
       AppendDprBreaks(master_, order, placeBreaks);
-      kept_->places = std::move(places);
-      kept_->area = area;
-      kept_->placesValid = true;
     }
+    kept_->places = std::move(places);
+    kept_->area = area;
+    kept_->placesValid = true;
     out.insert(out.end(), kept_->placeBreaks.begin(), kept_->placeBreaks.end());
   }
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "model/DprAllocation.h"
+#include "model/KeptRules.h"
+#include "model/ProjectRules.h"
 #include "model/tests/model_test_support.h"
 
 namespace pb::test {
@@ -133,6 +139,73 @@ class DprExportsTest : public ModelTest {
     for (const ModuleRecord& m : s.Modules) MarkModuleDpr(Master(1), m);
   }
 };
+
+// The memory places kept from a look that found them clean are asked again
+// only for the places that changed since: the answer is the whole rule's in
+// every case, a clash or a place outside its area included.
+TEST_F(DprExportsTest, KeptPlacesAnswerAsTheWholeRule) {
+  AddSlave(1, 6);
+  const auto places = [](const std::vector<RuleBreak>& breaks) {
+    std::vector<std::string> reasons;
+    for (const RuleBreak& b : breaks)
+      if (b.rule.starts_with("place-")) reasons.push_back(std::to_string(b.station) + ": " + b.reason);
+    return reasons;
+  };
+  const auto all = [](const std::vector<RuleBreak>& breaks) {
+    std::vector<std::string> reasons;
+    for (const RuleBreak& b : breaks) reasons.push_back(b.rule + ": " + b.reason);
+    return reasons;
+  };
+  struct Case {
+    const char* what;
+    bool wordMode;
+    std::function<void(MasterRecord&)> change;
+    bool clash;
+  };
+  const std::vector<Case> cases = {
+      {"a module moved to free bytes", false, [](MasterRecord& m) { m.Slaves[1].Modules[0].InputDPRAddress = 10; },
+       false},
+      {"a module moved onto another's bytes", false,
+       [](MasterRecord& m) { m.Slaves[1].Modules[0].InputDPRAddress = 3; }, true},
+      {"a module ending on the area's last byte", false,
+       [](MasterRecord& m) { m.Slaves[1].Modules[0].InputDPRAddress = 14; }, false},
+      {"a module one byte past the area", false, [](MasterRecord& m) { m.Slaves[1].Modules[0].InputDPRAddress = 15; },
+       true},
+      {"an output module moved onto another's bytes", false,
+       [](MasterRecord& m) { m.Slaves[1].Modules[1].OutputDPRAddress = 1; }, true},
+      {"a module added on free bytes", false,
+       [](MasterRecord& m) { m.Slaves[1].Modules.push_back(Module(2, 0, 12)); }, false},
+      {"a module added on taken bytes", false,
+       [](MasterRecord& m) { m.Slaves[1].Modules.push_back(Module(2, 0, 0)); }, true},
+      {"a module at an odd address where words are addressed", true,
+       [](MasterRecord& m) { m.Slaves[1].Modules[0].InputDPRAddress = 11; }, true},
+      {"every module moved, two of them onto each other", false,
+       [](MasterRecord& m) {
+         int32_t next = 6;
+         for (SlaveRecord& slave : m.Slaves)
+           for (ModuleRecord& module : slave.Modules) {
+             module.InputDPRAddress = next;
+             module.OutputDPRAddress = next;
+             next += 1;
+           }
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Master(1).Block.WordAddr_Mode = c.wordMode ? 1 : 0;
+    Master(1).Slaves[0].Modules = {Module(2, 0, 0), Module(0, 2, 0, 0), Module(4, 0, 2)};
+    Master(1).Slaves[1].Modules = {Module(2, 0, 8), Module(0, 2, 0, 4)};
+    // The kept answer, found clean.
+    ASSERT_TRUE(places(KeptMasterSystemRuleBreaks(engine(), 0)).empty());
+    c.change(Master(1));
+    const std::vector<RuleBreak> kept = KeptMasterSystemRuleBreaks(engine(), 0);
+    const std::vector<RuleBreak> fresh = MasterSystemRuleBreaks(engine(), 0);
+    EXPECT_EQ(all(kept), all(fresh));
+    EXPECT_EQ(!places(kept).empty(), c.clash);
+    EXPECT_EQ(places(KeptStationRuleBreaks(engine(), 0, {1}, true)), places(fresh));
+  }
+}
 
 TEST_F(DprExportsTest, RangeStrings) {
   Buffer b;
