@@ -353,6 +353,16 @@ class BusViewMendsTest : public QObject {
     return addresses.join(QLatin1Char('@'));
   }
 
+  // Paste on the view's empty canvas, as a right-click there and Paste do,
+  // with the boxes shown from then on.
+  void PasteOnCanvas(BusViewForm& view) {
+    view.NodeGlyph_Click(view.PartsForTests().MasterIndex);
+    view.PartsForTests().PastePosX = 3000;
+    view.PartsForTests().PastePosY = 2000;
+    Boxes().shown.clear();
+    view.ProfibusPicPopUpPaste_Click();
+  }
+
   static QString ShownTexts(const ScriptedMessageBoxes& boxes) {
     QStringList texts;
     for (const MessageBoxRequest& box : boxes.shown) texts << box.text;
@@ -580,13 +590,9 @@ class BusViewMendsTest : public QObject {
     Select(*two, 9);
     Boxes().shown.clear();
     two->ProfibusPicPopUpCut_Click();
-    one->NodeGlyph_Click(one->PartsForTests().MasterIndex);
-    one->PartsForTests().PastePosX = 3000;
-    one->PartsForTests().PastePosY = 2000;
-    one->ProfibusPicPopUpPaste_Click();
-    QStringList texts;
-    for (const MessageBoxRequest& box : Boxes().shown) texts << box.text;
-    QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QStringLiteral("\n--\n"))));
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    PasteOnCanvas(*one);
+    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
     // The station stands in master system 1 now, at the first free address,
     // and is gone from master system 2.
     QVERIFY(EngineAddresses(1) != before);
@@ -735,11 +741,7 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(StationInEngine(3), before);
 
     // The copy of station 4 survives the engine's use of its clipboard.
-    view->NodeGlyph_Click(view->PartsForTests().MasterIndex);
-    view->PartsForTests().PastePosX = 3000;
-    view->PartsForTests().PastePosY = 2000;
-    Boxes().shown.clear();
-    view->ProfibusPicPopUpPaste_Click();
+    PasteOnCanvas(*view);
     QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
     QCOMPARE(view->NumberOfSlaves(), int16_t(3));
     QCOMPARE(view->Picture(view->PartsForTests().PicIndex)->tag->name, QStringLiteral("Valve block"));
@@ -772,11 +774,7 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(view->NumberOfSlaves(), int16_t(1));
     QCOMPARE(StationInEngine(3), QStringLiteral("<none>"));
 
-    view->NodeGlyph_Click(view->PartsForTests().MasterIndex);
-    view->PartsForTests().PastePosX = 3000;
-    view->PartsForTests().PastePosY = 2000;
-    Boxes().shown.clear();
-    view->ProfibusPicPopUpPaste_Click();
+    PasteOnCanvas(*view);
     QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
     QCOMPARE(StationInEngine(3), before);
     QCOMPARE(view->NumberOfSlaves(), int16_t(2));
