@@ -428,7 +428,10 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t acc
     // No rule reads a station's name or comment: their own checks are all.
     if (propertyId == SLAVE_NAME || propertyId == SLAVE_COMMENT)
       return pb::SetSlaveProperty(engine, *slave, propertyId, text);
-    return pb::KeepingRules(engine, pb::ChangedSlots(engine, {}), pb::CursorSlaves(engine, {}),
+    // A slave's own properties: its modules stay as they are.
+    pb::TouchedSlaves touched = pb::CursorSlaves(engine, {});
+    touched.part = pb::SlavePart::OwnFields;
+    return pb::KeepingRules(engine, pb::ChangedSlots(engine, {}), std::move(touched),
                             [&] { return pb::SetSlaveProperty(engine, *slave, propertyId, text); });
   }
   return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");

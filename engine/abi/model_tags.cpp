@@ -21,6 +21,8 @@ int32_t TagChange(Change&& change) {
   TouchedSlaves touched = engine.project.tags.valid
                               ? CursorSlaves(engine, {{engine.project.tags.master, engine.project.tags.slave}})
                               : CursorSlaves(engine, {});
+  touched.part = SlavePart::Tags;
+  touched.touchesTagCursor = true;
   return KeepingRules(engine, ChangedSlots(engine, {engine.project.tags.master + 1}), std::move(touched),
                       [&] { return change(engine); });
 }

@@ -26,6 +26,7 @@ int32_t UserPrmChange(Change&& change) {
   const UserPrmEditState& edit = engine.project.userPrm;
   TouchedSlaves touched =
       edit.workTaken ? CursorSlaves(engine, {{edit.workMaster, edit.workSlave}}) : CursorSlaves(engine, {});
+  touched.touchesPrmEdit = true;
   return KeepingRules(engine, ChangedSlots(engine, {engine.project.userPrm.workMaster + 1}), std::move(touched),
                       [&] { return change(engine); });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace pb {
 
@@ -22,6 +23,13 @@ MasterRecord& MasterRecord::operator=(const MasterRecord& other) {
 // dialog can change, the memory offsets and the stored watchdog included. The
 // checksum belongs to the saved file and the working references to one write.
 void MasterRecord::CopyFrom(const MasterRecord& other) {
+  CopyHeadFrom(other, true);
+  Slaves = other.Slaves;
+}
+
+// The fields CopyFrom carries, its slaves aside. A field added to the record
+// is added to both of these.
+void MasterRecord::CopyHeadFrom(const MasterRecord& other, bool maps) {
   Name = other.Name;
   Model_Name = other.Model_Name;
   PB_Name = other.PB_Name;
@@ -37,15 +45,45 @@ void MasterRecord::CopyFrom(const MasterRecord& other) {
   OtherMastersTime = other.OtherMastersTime;
   BusHSA = other.BusHSA;
   StoredWatchdog = other.StoredWatchdog;
-  InputMap = other.InputMap;
-  OutputMap = other.OutputMap;
-  Slaves = other.Slaves;
+  if (maps) {
+    InputMap = other.InputMap;
+    OutputMap = other.OutputMap;
+  }
   SerialNumber = other.SerialNumber;
   SNRValid = other.SNRValid;
   lPathId = other.lPathId;
   HotStandby = other.HotStandby;
   HsbyFactors = other.HsbyFactors;
   HotStandbySwitchoverTime = other.HotStandbySwitchoverTime;
+}
+
+void MasterRecord::SwapHead(MasterRecord& other, bool maps) {
+  using std::swap;
+  swap(Name, other.Name);
+  swap(Model_Name, other.Model_Name);
+  swap(PB_Name, other.PB_Name);
+  swap(GSDFileName, other.GSDFileName);
+  swap(Profile, other.Profile);
+  swap(Block, other.Block);
+  swap(Comment, other.Comment);
+  swap(Dual_Port_Ram_Type, other.Dual_Port_Ram_Type);
+  swap(Adressing_Offset_Inp, other.Adressing_Offset_Inp);
+  swap(Adressing_Offset_Outp, other.Adressing_Offset_Outp);
+  swap(Adressing_Size_Inp, other.Adressing_Size_Inp);
+  swap(Adressing_Size_Outp, other.Adressing_Size_Outp);
+  swap(OtherMastersTime, other.OtherMastersTime);
+  swap(BusHSA, other.BusHSA);
+  swap(StoredWatchdog, other.StoredWatchdog);
+  if (maps) {
+    swap(InputMap, other.InputMap);
+    swap(OutputMap, other.OutputMap);
+  }
+  swap(SerialNumber, other.SerialNumber);
+  swap(SNRValid, other.SNRValid);
+  swap(lPathId, other.lPathId);
+  swap(HotStandby, other.HotStandby);
+  swap(HsbyFactors, other.HsbyFactors);
+  swap(HotStandbySwitchoverTime, other.HotStandbySwitchoverTime);
 }
 
 void MasterRecord::Initialise() {

@@ -80,6 +80,12 @@ class MasterRecord {
   // Position of the slave with this station address, or -1.
   int32_t FindSlaveByAddress(uint32_t address) const;
 
+  // What a change may alter of the master itself, kept and put back: every
+  // field a copy carries but the slaves, and the memory maps only with
+  // `maps` (a change that moves no module leaves them as they are).
+  void CopyHeadFrom(const MasterRecord& other, bool maps);
+  void SwapHead(MasterRecord& other, bool maps);
+
  private:
   void CopyFrom(const MasterRecord& other);
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "gsd/GsdEngine.h"
 #include "model/ProjectState.h"
@@ -24,6 +25,9 @@ struct KeptRuleState {
   // For the benchmarks alone: changes are made as the calls make them but not
   // held to the rules, to measure what holding them costs.
   bool aside = false;
+  // Master records a change's snapshot kept a master's fields in, for the
+  // next change: made once, not for every change.
+  std::vector<std::unique_ptr<MasterRecord>> spareHeads;
 };
 
 struct ModelEngine : GsdEngine {

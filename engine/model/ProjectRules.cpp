@@ -548,6 +548,20 @@ bool SameStationFields(const SlaveRecord& a, const SlaveRecord& b) {
          a.GSDFileName == b.GSDFileName && SameModule(a.GlobalModule, b.GlobalModule);
 }
 
+}  // namespace
+
+bool SameSlaveForRules(const SlaveRecord& a, const SlaveRecord& b, bool fields, bool modules, bool tags) {
+  if (fields && !SameStationFields(a, b)) return false;
+  if ((modules || tags) && a.Modules.size() != b.Modules.size()) return false;
+  for (size_t i = 0; i < a.Modules.size() && (modules || tags); ++i) {
+    if (modules && !SameModuleContent(a.Modules[i], b.Modules[i])) return false;
+    if (tags && !SameModuleTags(a.Modules[i], b.Modules[i])) return false;
+  }
+  return true;
+}
+
+namespace {
+
 // The answers kept for `engine`, emptied when the library's entries moved.
 RuleCache& CacheOf(ModelEngine& engine) {
   std::unique_ptr<RuleCache, RuleCacheDeleter>& cache = engine.rules.cache;

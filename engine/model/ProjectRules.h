@@ -85,6 +85,11 @@ std::vector<RuleBreak> MasterSystemRuleBreaks(ModelEngine& engine, size_t slot);
 // that carry the bytes of a station's length rule.
 std::vector<RuleBreak> MasterSystemMarks(ModelEngine& engine, size_t slot);
 
+// Whether two records of a slave agree in what the rules read of it: its own
+// fields and parameters (with `fields`; name and comment aside), its modules'
+// content (with `modules`) and their tags (with `tags`).
+bool SameSlaveForRules(const SlaveRecord& a, const SlaveRecord& b, bool fields, bool modules, bool tags);
+
 // The rules one slave breaks against its GSD file (`entry`) and its master
 // system, appended to `out`. Its modules' places in memory and the rules
 // between slaves are answered by MasterSystemRuleBreaks.

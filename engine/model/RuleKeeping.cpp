@@ -1,6 +1,8 @@
 #include "model/RuleKeeping.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -17,7 +19,10 @@ namespace pb {
 
 struct ModelSnapshot::State {
   struct Master {
-    std::unique_ptr<MasterRecord> head;  // without its slaves; made only for a slot kept
+    // Its fields but the slaves (the memory maps only with `maps`); made only
+    // for a slot kept, from the engine's spares.
+    std::unique_ptr<MasterRecord> head;
+    bool maps = true;
     uint32_t checksum = 0;
     bool kept = false;  // a slot neither in use nor named is not
     std::optional<std::vector<SlaveRecord>> slaves;  // of the master systems named
@@ -27,9 +32,13 @@ struct ModelSnapshot::State {
     size_t prefix = 0;
     std::vector<SlaveRecord> tail;
   };
+  using ModuleTags = std::pair<std::vector<TagRecord>, std::vector<TagRecord>>;
   std::vector<OneSlave> only;
-  std::vector<SlaveRecord> onlySlaves;
+  SlavePart part = SlavePart::Whole;
+  std::vector<SlaveRecord> onlySlaves;  // whole, or without their modules (OwnFields)
+  std::vector<std::vector<ModuleTags>> onlyTags;  // each module's tags (Tags)
   std::vector<Master> masters;
+  bool clipboardKept = false;
   SlaveRecord clipboardSlave;
   bool clipboardFilled = false;
   GroupSnapshot groups;
@@ -38,8 +47,8 @@ struct ModelSnapshot::State {
   int32_t slaveWalkMaster = 0;
   int32_t slaveWalkPos = 0;
   ModuleListKind currentModuleList = ModuleListKind::SlaveModules;
-  UserPrmEditState userPrm;
-  TagCursor tags;
+  std::optional<UserPrmEditState> userPrm;
+  std::optional<TagCursor> tags;
   std::vector<uint32_t> useCounts;
   int32_t currentGsd = -1;
   int32_t moduleListGsd = -1;
@@ -48,13 +57,17 @@ struct ModelSnapshot::State {
 
 namespace {
 
-// A copy of the master without its slaves, which stay where they are.
-std::unique_ptr<MasterRecord> HeadOf(MasterRecord& master) {
-  std::vector<SlaveRecord> slaves;
-  std::swap(slaves, master.Slaves);
-  auto head = std::make_unique<MasterRecord>(master);
-  std::swap(slaves, master.Slaves);
+std::unique_ptr<MasterRecord> SpareHead(ModelEngine& engine) {
+  std::vector<std::unique_ptr<MasterRecord>>& spares = engine.rules.spareHeads;
+  if (spares.empty()) return std::make_unique<MasterRecord>();
+  std::unique_ptr<MasterRecord> head = std::move(spares.back());
+  spares.pop_back();
   return head;
+}
+
+[[noreturn]] void Broken(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
 }
 
 }  // namespace
@@ -71,6 +84,7 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
   const auto holdsOnly = [&s](size_t slot) {
     return std::any_of(s.only.begin(), s.only.end(), [slot](const OneSlave& o) { return o.slot == slot; });
   };
+  const bool scoped = !s.only.empty() || !appends.empty();
   const bool sharedBus = AnyMultiMaster(project);
   s.masters.resize(project.Masters.size());
   for (size_t i = 0; i < project.Masters.size(); ++i) {
@@ -82,29 +96,57 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
     // bus times a multi-master bus works out anew for every master on it.
     if (!s.only.empty() && !holdsOnly(i) && !sharedBus) continue;
     State::Master& kept = s.masters[i];
-    kept.head = HeadOf(master);
+    // The memory maps change with the modules of the master's own slaves alone.
+    kept.maps = !scoped || (touched.movesModules && (appended || holdsOnly(i)));
+    kept.head = SpareHead(engine);
+    kept.head->CopyHeadFrom(master, kept.maps);
     kept.checksum = master.UINT32ChkSum;
     kept.kept = true;
     // A change that names its slaves or appends them leaves the others alone.
     if (appended) {
       kept.appendOnly = true;
       kept.prefix = master.Slaves.size();
-    } else if (s.only.empty() && appends.empty() && named) {
+    } else if (!scoped && named) {
       kept.slaves = master.Slaves;
     }
   }
-  s.onlySlaves.reserve(s.only.size());
-  for (const OneSlave& o : s.only) s.onlySlaves.push_back(project.Masters[o.slot].Slaves[o.position]);
-  s.clipboardSlave = project.ClipboardSlave;
-  s.clipboardFilled = project.ClipboardFilled;
+  s.part = touched.part;
+  for (const OneSlave& o : s.only) {
+    SlaveRecord& slave = project.Masters[o.slot].Slaves[o.position];
+    switch (s.part) {
+      case SlavePart::Whole:
+        s.onlySlaves.push_back(slave);
+        break;
+      case SlavePart::OwnFields: {
+        std::vector<ModuleRecord> modules;
+        std::swap(modules, slave.Modules);
+        s.onlySlaves.push_back(slave);
+        std::swap(modules, slave.Modules);
+        break;
+      }
+      case SlavePart::Tags: {
+        std::vector<State::ModuleTags>& tags = s.onlyTags.emplace_back();
+        tags.reserve(slave.Modules.size());
+        for (const ModuleRecord& module : slave.Modules) tags.emplace_back(module.m_InputTagList, module.m_OutputTagList);
+        break;
+      }
+    }
+  }
+  // A change of named or appended slaves leaves the clipboard alone, and the
+  // edits in progress but those it names.
+  s.clipboardKept = !scoped;
+  if (s.clipboardKept) {
+    s.clipboardSlave = project.ClipboardSlave;
+    s.clipboardFilled = project.ClipboardFilled;
+  }
+  if (!scoped || touched.touchesPrmEdit) s.userPrm = project.userPrm;
+  if (!scoped || touched.touchesTagCursor) s.tags = project.tags;
   s.groups = project.Groups;
   s.currentMaster = project.CurrentMaster;
   s.currentSlave = project.CurrentSlave;
   s.slaveWalkMaster = project.SlaveWalkMaster;
   s.slaveWalkPos = project.SlaveWalkPos;
   s.currentModuleList = project.CurrentModuleList;
-  s.userPrm = project.userPrm;
-  s.tags = project.tags;
   s.useCounts.reserve(engine.gsd.GsdLibrary.size());
   for (const GsdLibraryEntry& entry : engine.gsd.GsdLibrary) s.useCounts.push_back(entry.ProjectUseCount);
   s.currentGsd = engine.gsd.CurrentGsdIndex;
@@ -112,23 +154,29 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
   s.gsdModuleEnumerator = engine.gsd.GsdModuleEnumerator;
 }
 
-ModelSnapshot::~ModelSnapshot() = default;
+ModelSnapshot::~ModelSnapshot() {
+  // The heads' records serve the next change.
+  for (State::Master& master : state_->masters)
+    if (master.head) engine_.rules.spareHeads.push_back(std::move(master.head));
+}
 
 void ModelSnapshot::Restore() {
   // What the master systems held since the snapshot goes with the snapshot.
   SwapMasters();
   ProjectState& project = engine_.project;
   State& s = *state_;
-  project.ClipboardSlave = std::move(s.clipboardSlave);
-  project.ClipboardFilled = s.clipboardFilled;
+  if (s.clipboardKept) {
+    project.ClipboardSlave = std::move(s.clipboardSlave);
+    project.ClipboardFilled = s.clipboardFilled;
+  }
   project.Groups = std::move(s.groups);
   project.CurrentMaster = s.currentMaster;
   project.CurrentSlave = s.currentSlave;
   project.SlaveWalkMaster = s.slaveWalkMaster;
   project.SlaveWalkPos = s.slaveWalkPos;
   project.CurrentModuleList = s.currentModuleList;
-  project.userPrm = std::move(s.userPrm);
-  project.tags = std::move(s.tags);
+  if (s.userPrm) project.userPrm = std::move(*s.userPrm);
+  if (s.tags) project.tags = std::move(*s.tags);
   // The library itself is not changed by a change of the project.
   std::vector<GsdLibraryEntry>& library = engine_.gsd.GsdLibrary;
   for (size_t i = 0; i < library.size() && i < s.useCounts.size(); ++i) library[i].ProjectUseCount = s.useCounts[i];
@@ -144,39 +192,44 @@ void ModelSnapshot::SwapMasters() {
     State::Master& kept = s.masters[i];
     if (!kept.kept) continue;
     MasterRecord& master = project.Masters[i];
-    State::Master live;
-    live.head = HeadOf(master);
-    live.checksum = master.UINT32ChkSum;
-    live.kept = true;
+    kept.head->SwapHead(master, kept.maps);
+    std::swap(kept.checksum, master.UINT32ChkSum);
     if (kept.appendOnly) {
       // A change that appends slaves keeps those before.
-      if (master.Slaves.size() < kept.prefix) {
-        std::fprintf(stderr, "a change that appends slaves took some away\n");
-        std::abort();
-      }
-      live.appendOnly = true;
-      live.prefix = kept.prefix;
-      live.tail.assign(std::make_move_iterator(master.Slaves.begin() + static_cast<std::ptrdiff_t>(kept.prefix)),
-                       std::make_move_iterator(master.Slaves.end()));
+      if (master.Slaves.size() < kept.prefix) Broken("a change that appends slaves took some away");
+      std::vector<SlaveRecord> tail(std::make_move_iterator(master.Slaves.begin() + static_cast<std::ptrdiff_t>(kept.prefix)),
+                                    std::make_move_iterator(master.Slaves.end()));
       master.Slaves.resize(kept.prefix);
       master.Slaves.insert(master.Slaves.end(), std::make_move_iterator(kept.tail.begin()),
                            std::make_move_iterator(kept.tail.end()));
+      kept.tail = std::move(tail);
     }
-    if (kept.slaves) live.slaves = std::move(master.Slaves);
-    std::vector<SlaveRecord> slaves = kept.slaves ? std::move(*kept.slaves) : std::move(master.Slaves);
-    master = std::move(*kept.head);
-    master.UINT32ChkSum = kept.checksum;
-    master.Slaves = std::move(slaves);
-    kept = std::move(live);
+    if (kept.slaves) std::swap(*kept.slaves, master.Slaves);
   }
   // A change of named slaves adds and removes none.
   for (size_t k = 0; k < s.only.size(); ++k) {
     std::vector<SlaveRecord>& slaves = project.Masters[s.only[k].slot].Slaves;
-    if (s.only[k].position >= slaves.size()) {
-      std::fprintf(stderr, "a change of named slaves changed the number of slaves\n");
-      std::abort();
+    if (s.only[k].position >= slaves.size()) Broken("a change of named slaves changed the number of slaves");
+    SlaveRecord& slave = slaves[s.only[k].position];
+    switch (s.part) {
+      case SlavePart::Whole:
+        std::swap(slave, s.onlySlaves[k]);
+        break;
+      case SlavePart::OwnFields:
+        // The record without its modules, which stay where they are.
+        std::swap(slave, s.onlySlaves[k]);
+        std::swap(slave.Modules, s.onlySlaves[k].Modules);
+        break;
+      case SlavePart::Tags: {
+        std::vector<State::ModuleTags>& tags = s.onlyTags[k];
+        if (tags.size() != slave.Modules.size()) Broken("a change of a slave's tags changed its modules");
+        for (size_t m = 0; m < tags.size(); ++m) {
+          std::swap(slave.Modules[m].m_InputTagList, tags[m].first);
+          std::swap(slave.Modules[m].m_OutputTagList, tags[m].second);
+        }
+        break;
+      }
     }
-    std::swap(slaves[s.only[k].position], s.onlySlaves[k]);
   }
 }
 
@@ -234,6 +287,69 @@ TouchedSlaves CursorSlaves(const ModelEngine& engine, std::initializer_list<std:
 
 void SetRulesAsideForMeasurement(ModelEngine& engine, bool aside) { engine.rules.aside = aside; }
 
+struct RuleKeeper::Untouched {
+  TouchedSlaves touched;
+  std::vector<SlaveRecord> slaves;  // the named slaves as they were, whole
+  std::vector<std::pair<size_t, std::array<DprOccupancyMap, 2>>> maps;  // of the slots whose maps are not kept
+  bool clipboardFilled = false;
+  SlaveRecord clipboard;
+  UserPrmEditState prm;
+  TagCursor tags;
+};
+
+namespace {
+
+bool SameTagNames(const std::vector<TagRecord>& a, const std::vector<TagRecord>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const TagRecord& x, const TagRecord& y) { return x.Name == y.Name && x.Type == y.Type; });
+}
+
+bool SameEdit(const UserPrmEditState& a, const UserPrmEditState& b) {
+  return a.undoTaken == b.undoTaken && a.undoMaster == b.undoMaster && a.undoSlave == b.undoSlave &&
+         a.undoModuleNo == b.undoModuleNo && a.workTaken == b.workTaken && a.workMaster == b.workMaster &&
+         a.workSlave == b.workSlave && a.workModuleNo == b.workModuleNo &&
+         a.UserPrmWorkModule.m_FinalUserPrmData == b.UserPrmWorkModule.m_FinalUserPrmData &&
+         a.UserPrmUndoModule.m_FinalUserPrmData == b.UserPrmUndoModule.m_FinalUserPrmData &&
+         a.UserPrmUndoSlave.GlobalModule.m_FinalUserPrmData == b.UserPrmUndoSlave.GlobalModule.m_FinalUserPrmData;
+}
+
+bool SameTagCursor(const TagCursor& a, const TagCursor& b) {
+  return a.valid == b.valid && a.master == b.master && a.slave == b.slave && a.moduleNo == b.moduleNo &&
+         SameTagNames(a.SavedInputTags, b.SavedInputTags) && SameTagNames(a.SavedOutputTags, b.SavedOutputTags);
+}
+
+}  // namespace
+
+void RuleKeeper::CheckUntouched() const {
+  const Untouched& u = *untouched_;
+  const ProjectState& project = engine_.project;
+  const auto fail = [](const std::string& what) {
+    Broken(("a change of named slaves altered what its snapshot does not keep: " + what).c_str());
+  };
+  for (size_t k = 0; k < only_.slaves.size(); ++k) {
+    const OneSlave& o = only_.slaves[k];
+    const std::vector<SlaveRecord>& slaves = project.Masters[o.slot].Slaves;
+    if (o.position >= slaves.size()) fail("the number of slaves");
+    const SlaveRecord& before = u.slaves[k];
+    const SlaveRecord& after = slaves[o.position];
+    if (u.touched.part == SlavePart::OwnFields && !SameSlaveForRules(before, after, false, true, true))
+      fail("the modules of " + StationText(static_cast<int32_t>(after.Address)));
+    if (u.touched.part == SlavePart::Tags &&
+        (!SameSlaveForRules(before, after, true, true, false) || before.Name != after.Name ||
+         before.Comment != after.Comment))
+      fail("more than the tags of " + StationText(static_cast<int32_t>(after.Address)));
+  }
+  for (const auto& [slot, maps] : u.maps)
+    if (!(project.Masters[slot].InputMap == maps[0]) || !(project.Masters[slot].OutputMap == maps[1]))
+      fail("the memory maps of " + MasterSystemText(slot));
+  if (project.ClipboardFilled != u.clipboardFilled ||
+      (u.clipboardFilled && (!SameSlaveForRules(u.clipboard, project.ClipboardSlave, true, true, true) ||
+                             u.clipboard.Name != project.ClipboardSlave.Name)))
+    fail("the clipboard");
+  if (!u.touched.touchesPrmEdit && !SameEdit(u.prm, project.userPrm)) fail("the user parameters' edit");
+  if (!u.touched.touchesTagCursor && !SameTagCursor(u.tags, project.tags)) fail("the tag cursor");
+}
+
 RuleKeeper::RuleKeeper(ModelEngine& engine, std::vector<size_t> slots, TouchedSlaves only)
     : engine_(engine), slots_(std::move(slots)), only_(std::move(only)) {
   const auto& masters = engine.project.Masters;
@@ -243,7 +359,23 @@ RuleKeeper::RuleKeeper(ModelEngine& engine, std::vector<size_t> slots, TouchedSl
   });
   std::erase_if(only_.appendsTo, [&masters](size_t slot) { return slot >= masters.size(); });
   for (const size_t slot : only_.appendsTo) appendedFrom_.push_back(masters[slot].Slaves.size());
-  if (!engine.rules.aside) snapshot_.emplace(engine, slots_, only_);
+  if (engine.rules.aside) return;
+  snapshot_.emplace(engine, slots_, only_);
+  if (!engine.rules.checkKept || only_.Empty()) return;
+  auto untouched = std::make_shared<Untouched>();
+  untouched->touched = only_;
+  for (const OneSlave& o : only_.slaves) untouched->slaves.push_back(masters[o.slot].Slaves[o.position]);
+  for (size_t slot = 0; slot < masters.size(); ++slot) {
+    if (!masters[slot].IsUsed()) continue;
+    const bool own = std::any_of(only_.slaves.begin(), only_.slaves.end(), [slot](const OneSlave& o) { return o.slot == slot; }) ||
+                     std::find(only_.appendsTo.begin(), only_.appendsTo.end(), slot) != only_.appendsTo.end();
+    if (!(only_.movesModules && own)) untouched->maps.push_back({slot, {masters[slot].InputMap, masters[slot].OutputMap}});
+  }
+  untouched->clipboardFilled = engine.project.ClipboardFilled;
+  if (untouched->clipboardFilled) untouched->clipboard = engine.project.ClipboardSlave;
+  untouched->prm = engine.project.userPrm;
+  untouched->tags = engine.project.tags;
+  untouched_ = std::move(untouched);
 }
 
 std::vector<RuleBreak> RuleKeeper::BreaksNow(bool scoped) const {
@@ -293,6 +425,7 @@ std::optional<RuleBreak> RuleKeeper::FirstNewBreak(bool scoped) {
 int32_t RuleKeeper::Finish(int32_t result, bool trial) {
   // A call's own refusal is its own: it stored nothing, and moved the cursors
   // it names (the reference's cursor table).
+  if (untouched_) CheckUntouched();
   if (result < 0 || !snapshot_) return result;
   const bool scoped = !only_.Empty();
   std::optional<RuleBreak> broken = FirstNewBreak(scoped);

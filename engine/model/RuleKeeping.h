@@ -35,6 +35,13 @@ struct OneSlave {
   bool operator==(const OneSlave&) const = default;
 };
 
+// What of the named slaves a change may alter; the rest is not kept.
+enum class SlavePart : uint8_t {
+  Whole,      // anything of them
+  OwnFields,  // their own fields and parameters, not their modules (a SET of a slave's properties)
+  Tags,       // their modules' tags alone
+};
+
 struct TouchedSlaves {
   std::vector<OneSlave> slaves;
   // The change adds, removes or moves modules: the masters' memory maps are
@@ -45,6 +52,12 @@ struct TouchedSlaves {
   // slave): their slaves before stay as they are, and the new ones are the
   // slaves it touches.
   std::vector<size_t> appendsTo;
+  SlavePart part = SlavePart::Whole;
+  // The edits in progress the change may alter besides the cursors: the user
+  // parameters' working copy and undo, the tag cursor and its saved lists.
+  // A change of whole master systems may alter both, and the clipboard.
+  bool touchesPrmEdit = false;
+  bool touchesTagCursor = false;
   bool Empty() const { return slaves.empty() && appendsTo.empty(); }
 };
 
@@ -106,6 +119,11 @@ class RuleKeeper {
   TouchedSlaves only_;
   std::vector<size_t> appendedFrom_;  // each of only_.appendsTo's slave count before the change
   std::optional<ModelSnapshot> snapshot_;
+  // With the check on, what a change of named slaves must leave as it was,
+  // since its snapshot does not keep it (KeptRules.h).
+  struct Untouched;
+  std::shared_ptr<const Untouched> untouched_;
+  void CheckUntouched() const;
   std::vector<RuleBreak> carried_;
 };
 

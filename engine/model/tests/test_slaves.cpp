@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/BusTimes.h"
+#include "model/KeptRules.h"
 #include "model/RuleKeeping.h"
 #include "model/tests/model_test_support.h"
 
@@ -364,6 +365,69 @@ TEST_F(SlavesTest, ATakenBackChangeOfNamedSlavesPutsBackEveryMasterOnTheBus) {
     EXPECT_EQ(Master(2).BusHSA, secondBusHsa);
     EXPECT_EQ(Master(2).Slaves.size(), 1u);
   }
+}
+
+// A change held to the rules keeps of its slave what it may alter: the whole
+// record, its own fields (its modules stay where they are) or its modules'
+// tags. Taken back, what it kept is put back, and what it did not keep is
+// the record's as the change left it: the same modules, not copies.
+TEST_F(SlavesTest, ATakenBackChangeOfASlavesPartPutsBackThatPart) {
+  ASSERT_GE(AddSlave(1, 3), 0);
+  Slave(0).Modules.resize(2);
+  Slave(0).Modules[0].m_InputTagList.resize(1);
+  Slave(0).Modules[0].m_InputTagList[0].Name = "Level";
+  for (const SlavePart part : {SlavePart::Whole, SlavePart::OwnFields, SlavePart::Tags}) {
+    SCOPED_TRACE(static_cast<int>(part));
+    const uint32_t watchdog = Slave(0).WDogBit;
+    const TagRecord* firstTag = &Slave(0).Modules[0].m_InputTagList[0];
+    TouchedSlaves touched = TouchedSlaves{{OneSlave{0, 0}}, false, {}};
+    touched.part = part;
+    {
+      RuleKeeper keeper(engine(), ChangedSlots(engine(), {1}), touched);
+      if (part != SlavePart::Tags) Slave(0).WDogBit = 1 - watchdog;
+      if (part != SlavePart::OwnFields) {
+        Slave(0).Modules[1].m_OutputTagList.resize(1);
+        Slave(0).Modules[1].m_OutputTagList[0].Name = "Valve";
+        Slave(0).Modules[0].m_InputTagList[0].Name = "Level 2";
+      }
+      keeper.Finish(1, true);  // a trial: taken back in any case (the tags of empty modules break a rule)
+    }
+    ASSERT_EQ(Slave(0).Modules.size(), 2u);
+    EXPECT_EQ(Slave(0).WDogBit, watchdog);
+    EXPECT_TRUE(Slave(0).Modules[1].m_OutputTagList.empty());
+    ASSERT_EQ(Slave(0).Modules[0].m_InputTagList.size(), 1u);
+    EXPECT_EQ(Slave(0).Modules[0].m_InputTagList[0].Name, "Level");
+    // Only a change of the whole record puts back a copy of its modules.
+    if (part == SlavePart::OwnFields) EXPECT_EQ(&Slave(0).Modules[0].m_InputTagList[0], firstTag);
+  }
+}
+
+// With the check on, a change that alters more of its slave than it said it
+// may (and its snapshot kept) ends the process, naming what it altered.
+TEST_F(SlavesTest, AChangeThatAltersMoreThanItsPartEndsTheCheckedRun) {
+  ASSERT_GE(AddSlave(1, 3), 0);
+  Slave(0).Modules.resize(1);
+  CheckKeptRuleBreaks(engine(), true);
+  const auto change = [this](SlavePart part, auto&& alter) {
+    TouchedSlaves touched = TouchedSlaves{{OneSlave{0, 0}}, false, {}};
+    touched.part = part;
+    RuleKeeper keeper(engine(), ChangedSlots(engine(), {1}), touched);
+    alter();
+    keeper.Finish(1);
+  };
+  EXPECT_DEATH(change(SlavePart::OwnFields, [this] { Slave(0).Modules[0].m_InputTagList.resize(1); }),
+               "altered what its snapshot does not keep: the modules of station 3");
+  EXPECT_DEATH(change(SlavePart::Tags, [this] { Slave(0).WDogBit = 0; }),
+               "altered what its snapshot does not keep: more than the tags of station 3");
+  EXPECT_DEATH(change(SlavePart::Whole, [this] { Master(1).InputMap.cells[7] = 0; }),
+               "altered what its snapshot does not keep: the memory maps of master system 1");
+  EXPECT_DEATH(change(SlavePart::Whole, [this] { engine().project.tags.valid = !engine().project.tags.valid; }),
+               "altered what its snapshot does not keep: the tag cursor");
+  // What it may alter passes (a tag on a module without bytes is refused by the rules).
+  change(SlavePart::OwnFields, [this] { Slave(0).WDogBit = 0; });
+  change(SlavePart::Tags, [this] { Slave(0).Modules[0].m_InputTagList.resize(1); });
+  CheckKeptRuleBreaks(engine(), false);
+  EXPECT_EQ(Slave(0).WDogBit, 0u);
 }
 
 }  // namespace
