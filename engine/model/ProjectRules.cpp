@@ -498,6 +498,17 @@ struct RuleCache {
   const GsdLibraryEntry* library = nullptr;
   size_t librarySize = 0;
   std::array<Slot, kMasterSlotCount> slots;
+
+  // Modules of a file found to keep its module rules, without their tags and
+  // places: a module of the same content keeps them too, at any station (the
+  // station's address only names it in a rule's reason). A few per file, the
+  // latest first: a plant holds many modules of few kinds.
+  static constexpr size_t kCleanModulesPerFile = 16;
+  struct CleanModules {
+    uint64_t libraryChanges = 0;
+    std::vector<ModuleRecord> modules;
+  };
+  std::unordered_map<const GsdLibraryEntry*, CleanModules> cleanModules;
 };
 
 void RuleCacheDeleter::operator()(RuleCache* cache) const { delete cache; }
@@ -574,6 +585,42 @@ RuleCache& CacheOf(ModelEngine& engine) {
   return *cache;
 }
 
+// Every field of a module the module rules read (its tags and places aside).
+bool SameModuleForConformance(const ModuleRecord& a, const ModuleRecord& b) {
+  return a.Name == b.Name && a.CfgData == b.CfgData && a.InputBytes == b.InputBytes &&
+         a.OutputBytes == b.OutputBytes && a.m_ExtUserPrmData == b.m_ExtUserPrmData &&
+         a.m_ExtUserPrmDataConst == b.m_ExtUserPrmDataConst && a.ExtUserPrmDataObjectRef == b.ExtUserPrmDataObjectRef &&
+         a.m_FinalUserPrmData == b.m_FinalUserPrmData;
+}
+
+// One module's rules, given as those of a module of the same content found
+// clean against the same file where there is one.
+void AppendKeptModuleBreaks(ModelEngine& engine, size_t slot, const SlaveRecord& slave, size_t index,
+                            GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
+  RuleCache::CleanModules& clean = CacheOf(engine).cleanModules[&entry];
+  if (clean.libraryChanges != engine.gsd.libraryChanges) {
+    clean.modules.clear();
+    clean.libraryChanges = engine.gsd.libraryChanges;
+  }
+  const ModuleRecord& module = slave.Modules[index];
+  for (const ModuleRecord& known : clean.modules)
+    if (SameModuleForConformance(known, module)) return;
+  const size_t before = out.size();
+  AppendModuleConformanceBreaks(slot, slave, index, entry, out);
+  if (out.size() != before) return;
+  if (clean.modules.size() == RuleCache::kCleanModulesPerFile) clean.modules.pop_back();
+  ModuleRecord kept;
+  kept.Name = module.Name;
+  kept.CfgData = module.CfgData;
+  kept.InputBytes = module.InputBytes;
+  kept.OutputBytes = module.OutputBytes;
+  kept.m_ExtUserPrmData = module.m_ExtUserPrmData;
+  kept.m_ExtUserPrmDataConst = module.m_ExtUserPrmDataConst;
+  kept.ExtUserPrmDataObjectRef = module.ExtUserPrmDataObjectRef;
+  kept.m_FinalUserPrmData = module.m_FinalUserPrmData;
+  clean.modules.insert(clean.modules.begin(), std::move(kept));
+}
+
 // One station's answer, from the cache where nothing it was found from changed.
 // Its three parts are found again apart: the station's own rules when the
 // station or a module's content changed, a module's parameter rules when that
@@ -606,7 +653,7 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
         if (moduleSame[i])
           modules[i] = std::move(kept.modules[i]);
         else
-          AppendModuleConformanceBreaks(slot, slave, i, entry, modules[i]);
+          AppendKeptModuleBreaks(engine, slot, slave, i, entry, modules[i]);
       }
       kept.modules = std::move(modules);
     }

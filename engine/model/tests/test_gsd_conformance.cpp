@@ -6,6 +6,7 @@
 // the project's rules for the rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdSetup.h"
 #include "model/GsdConformance.h"
+#include "model/KeptRules.h"
 #include "model/ProjectRules.h"
 #include "model/SlaveRecord.h"
 #include "model/tests/model_test_support.h"
@@ -463,6 +465,47 @@ TEST_F(GsdConformanceTest, AFileWhoseOwnBytesPassItsLimitMakesNoStation) {
   EXPECT_EQ(PBCORE_AddSlave(1, 3, name.t()), PBCORE_ERR_USER_PRM_TOO_LONG);
   EXPECT_TRUE(Master(1).Slaves.empty());
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace pb::test
+
+namespace pb::test {
+namespace {
+
+// A module found to keep its file's rules is not asked again at another
+// station with the same content; one that differs in a byte the rules read,
+// or any module once its file changed, is.
+TEST_F(GsdConformanceTest, AModuleFoundCleanAnswersForItsLikeUntilItsContentOrFileDiffers) {
+  AddMaster(1, 1);
+  GsdLibraryEntry& entry = Demo("ZEP0B10.GSD");
+  ASSERT_FALSE(entry.Modules.empty());
+  SlaveRecord first = FreshStation(entry, {entry.Modules[0].Name});
+  first.Address = 3;
+  SlaveRecord second = first;
+  second.Address = 4;
+  Master(1).Slaves = {first, second};
+  const auto expectKeptAsFresh = [this](const char* step, bool broken) {
+    SCOPED_TRACE(step);
+    const std::vector<RuleBreak> kept = KeptMasterSystemRuleBreaks(engine(), 0);
+    const std::vector<RuleBreak> fresh = MasterSystemRuleBreaks(engine(), 0);
+    EXPECT_EQ(Reasons(kept), Reasons(fresh));
+    // The master of the test has no memory areas: the places break their rule throughout.
+    const bool moduleBroken = std::any_of(fresh.begin(), fresh.end(), [](const RuleBreak& b) {
+      return b.rule.rfind("place-", 0) != 0;
+    });
+    EXPECT_EQ(moduleBroken, broken) << Reasons(fresh);
+  };
+  expectKeptAsFresh("both clean", false);
+  // Station 4's module like station 3's but for its configuration bytes.
+  Master(1).Slaves[1].Modules[0].CfgData.push_back(0x10);
+  expectKeptAsFresh("one configuration byte more", true);
+  Master(1).Slaves[1].Modules[0].CfgData.pop_back();
+  expectKeptAsFresh("mended", false);
+  // The file revised: the module definition's bytes are no longer the modules'.
+  entry.Modules[0].CfgData.push_back(0x10);
+  ++engine().gsd.libraryChanges;
+  expectKeptAsFresh("the file revised", true);
 }
 
 }  // namespace
