@@ -407,17 +407,20 @@ void BM_RulesOfAFullMasterSystem(benchmark::State& state) {
 // A change the program makes, held to the rules: a slave property set as a
 // dialog's OK sets it, in a master system of 125 slaves (range 0); beside it
 // in the same run the same call with the rules set aside (the model's own
-// step). Range 1: the property, the slave's name (which no rule reads) or its
-// watchdog switch (which its station's rules read).
+// step). Range 1: the property: the slave's name (which no rule reads), its
+// watchdog switch (read by the rule that holds it to 0 or 1 alone, which the
+// call's own check keeps) or its groups (which its station's rules read with
+// its file and the master's groups).
 // Goals: kept_ms under 0.1, ratio (kept / model) at most goal_ratio.
 void BM_ChangeKeptToTheRules(benchmark::State& state) {
   SharedFixture(static_cast<size_t>(state.range(0)));
   if (PBCORE_SetActiveSlave(1, 2) < 0) state.SkipWithError("no slave");
   const int32_t property = static_cast<int32_t>(state.range(1));
   const std::array<std::string, 2> values =
-      property == SLAVE_NAME ? std::array<std::string, 2>{"Station 2", "Station 2 (feed)"}
-                             : std::array<std::string, 2>{"0", "1"};
-  state.SetLabel(property == SLAVE_NAME ? "name" : "watchdog switch");
+      property == SLAVE_NAME      ? std::array<std::string, 2>{"Station 2", "Station 2 (feed)"}
+      : property == SLAVE_WDOGBIT ? std::array<std::string, 2>{"0", "1"}
+                                  : std::array<std::string, 2>{"0@1@0@0@0@0@0@0", "0@0@0@0@0@0@0@0"};
+  state.SetLabel(property == SLAVE_NAME ? "name" : property == SLAVE_WDOGBIT ? "watchdog switch" : "groups");
   size_t turn = 0;
   const auto set = [&] {
     std::string value = values[turn++ % values.size()];
@@ -556,7 +559,8 @@ BENCHMARK(BM_ChangeKeptToTheRules)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->Args({100, SLAVE_NAME})
-    ->Args({100, SLAVE_WDOGBIT});
+    ->Args({100, SLAVE_WDOGBIT})
+    ->Args({100, SLAVE_GROUP_IDENT});
 BENCHMARK(BM_BuildThroughTheCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(2);
 
 }  // namespace

@@ -425,14 +425,17 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t acc
   }
   if (access == PBCORE_PROPERTY_GET) return pb::GetSlaveProperty(*slave, propertyId, text);
   if (access == PBCORE_PROPERTY_SET) {
-    // No rule reads a station's name or comment: their own checks are all.
-    if (propertyId == SLAVE_NAME || propertyId == SLAVE_COMMENT)
-      return pb::SetSlaveProperty(engine, *slave, propertyId, text);
     // A slave's own properties: its modules stay as they are.
     pb::TouchedSlaves touched = pb::CursorSlaves(engine, {});
     touched.part = pb::SlavePart::OwnFields;
-    return pb::KeepingRules(engine, pb::ChangedSlots(engine, {}), std::move(touched),
-                            [&] { return pb::SetSlaveProperty(engine, *slave, propertyId, text); });
+    const auto set = [&] { return pb::SetSlaveProperty(engine, *slave, propertyId, text); };
+    // No rule reads a station's name or comment, and none its watchdog or
+    // activation switch but the one that holds it to 0 or 1, which the SET
+    // takes alone: their own checks are all.
+    if (propertyId == SLAVE_NAME || propertyId == SLAVE_COMMENT || propertyId == SLAVE_WDOGBIT ||
+        propertyId == SLAVE_ACTIVATE)
+      return pb::ChangeNoRuleReads(engine, pb::ChangedSlots(engine, {}), std::move(touched), set);
+    return pb::KeepingRules(engine, pb::ChangedSlots(engine, {}), std::move(touched), set);
   }
   return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
 })

@@ -659,7 +659,15 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
     }
     kept.tail.clear();
     AppendStationTailBreaks(slot, slave, kept.tail);
-    kept.slave = slave;
+    if (!headSame) {
+      kept.slave = slave;
+    } else {
+      // Only tags changed: the rest of the kept record is the station's already.
+      for (size_t i = 0; i < count; ++i) {
+        kept.slave.Modules[i].m_InputTagList = slave.Modules[i].m_InputTagList;
+        kept.slave.Modules[i].m_OutputTagList = slave.Modules[i].m_OutputTagList;
+      }
+    }
     kept.entry = &entry;
     kept.libraryChanges = engine.gsd.libraryChanges;
     kept.block = master.Block;

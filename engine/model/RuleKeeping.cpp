@@ -285,6 +285,10 @@ TouchedSlaves CursorSlaves(const ModelEngine& engine, std::initializer_list<std:
   return touched;
 }
 
+void NoRuleReadsBroken(const ModelEngine& engine) {
+  Broken(("a change no rule reads was refused by the rules: " + engine.error.Snapshot().lastErrorText).c_str());
+}
+
 void SetRulesAsideForMeasurement(ModelEngine& engine, bool aside) { engine.rules.aside = aside; }
 
 struct RuleKeeper::Untouched {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/ModelEngine.h"
 #include "model/ProjectRules.h"
 
 namespace pb {
@@ -153,6 +154,20 @@ template <class Change>
 int32_t KeepingRules(ModelEngine& engine, std::vector<size_t> slots, TouchedSlaves only, Change&& change) {
   RuleKeeper keeper(engine, std::move(slots), std::move(only));
   return keeper.Finish(change());
+}
+
+// A change of fields that no rule reads but one its own checks keep (a
+// station's name, or a switch the call takes as 0 or 1 alone): made without
+// the keeper. With the check on it is made under the keeper, and a change the
+// rules refuse where the call took it ends the process.
+void NoRuleReadsBroken(const ModelEngine& engine);
+template <class Change>
+int32_t ChangeNoRuleReads(ModelEngine& engine, std::vector<size_t> slots, TouchedSlaves only, Change&& change) {
+  if (!engine.rules.checkKept) return change();
+  int32_t own = 0;
+  const int32_t kept = KeepingRules(engine, std::move(slots), std::move(only), [&] { return own = change(); });
+  if (kept != own) NoRuleReadsBroken(engine);
+  return kept;
 }
 
 template <class Change>

@@ -423,6 +423,13 @@ TEST_F(SlavesTest, AChangeThatAltersMoreThanItsPartEndsTheCheckedRun) {
                "altered what its snapshot does not keep: the memory maps of master system 1");
   EXPECT_DEATH(change(SlavePart::Whole, [this] { engine().project.tags.valid = !engine().project.tags.valid; }),
                "altered what its snapshot does not keep: the tag cursor");
+  // A change said to be read by no rule but its own checks, which breaks one.
+  EXPECT_DEATH(ChangeNoRuleReads(engine(), ChangedSlots(engine(), {1}), TouchedSlaves{{OneSlave{0, 0}}, false, {}},
+                                 [this] {
+                                   Slave(0).WDogBit = 5;
+                                   return 1;
+                                 }),
+               "a change no rule reads was refused by the rules: .*WDogBit");
   // What it may alter passes (a tag on a module without bytes is refused by the rules).
   change(SlavePart::OwnFields, [this] { Slave(0).WDogBit = 0; });
   change(SlavePart::Tags, [this] { Slave(0).Modules[0].m_InputTagList.resize(1); });
