@@ -659,13 +659,18 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
     }
     kept.tail.clear();
     AppendStationTailBreaks(slot, slave, kept.tail);
-    if (!headSame) {
-      kept.slave = slave;
-    } else {
-      // Only tags changed: the rest of the kept record is the station's already.
-      for (size_t i = 0; i < count; ++i) {
-        kept.slave.Modules[i].m_InputTagList = slave.Modules[i].m_InputTagList;
-        kept.slave.Modules[i].m_OutputTagList = slave.Modules[i].m_OutputTagList;
+    // The kept record made the station's again where it differs: its own
+    // fields where the head changed, and each module whose content or tags did.
+    if (!headSame) static_cast<SlaveFields&>(kept.slave) = slave;
+    kept.slave.Modules.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      ModuleRecord& keptModule = kept.slave.Modules[i];
+      const ModuleRecord& module = slave.Modules[i];
+      if (i >= keptCount || !SameModuleContent(keptModule, module)) {
+        keptModule = module;
+      } else if (!SameModuleTags(keptModule, module)) {
+        keptModule.m_InputTagList = module.m_InputTagList;
+        keptModule.m_OutputTagList = module.m_OutputTagList;
       }
     }
     kept.entry = &entry;

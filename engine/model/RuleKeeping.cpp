@@ -35,7 +35,8 @@ struct ModelSnapshot::State {
   using ModuleTags = std::pair<std::vector<TagRecord>, std::vector<TagRecord>>;
   std::vector<OneSlave> only;
   SlavePart part = SlavePart::Whole;
-  std::vector<SlaveRecord> onlySlaves;  // whole, or without their modules (OwnFields)
+  std::vector<SlaveRecord> onlySlaves;  // whole (Whole)
+  std::vector<SlaveFields> onlyFields;  // their own fields (OwnFields)
   std::vector<std::vector<ModuleTags>> onlyTags;  // each module's tags (Tags)
   std::vector<Master> masters;
   bool clipboardKept = false;
@@ -117,13 +118,9 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
       case SlavePart::Whole:
         s.onlySlaves.push_back(slave);
         break;
-      case SlavePart::OwnFields: {
-        std::vector<ModuleRecord> modules;
-        std::swap(modules, slave.Modules);
-        s.onlySlaves.push_back(slave);
-        std::swap(modules, slave.Modules);
+      case SlavePart::OwnFields:
+        s.onlyFields.push_back(slave);
         break;
-      }
       case SlavePart::Tags: {
         std::vector<State::ModuleTags>& tags = s.onlyTags.emplace_back();
         tags.reserve(slave.Modules.size());
@@ -217,8 +214,7 @@ void ModelSnapshot::SwapMasters() {
         break;
       case SlavePart::OwnFields:
         // The record without its modules, which stay where they are.
-        std::swap(slave, s.onlySlaves[k]);
-        std::swap(slave.Modules, s.onlySlaves[k].Modules);
+        std::swap(static_cast<SlaveFields&>(slave), s.onlyFields[k]);
         break;
       case SlavePart::Tags: {
         std::vector<State::ModuleTags>& tags = s.onlyTags[k];

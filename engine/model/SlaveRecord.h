@@ -14,7 +14,9 @@ struct GsdLibraryEntry;
 
 inline constexpr size_t kSlaveDownloadRecordSize = 1749;
 
-struct SlaveRecord {
+// Every field of a slave but its modules: what a change of its own
+// properties may alter, copied and exchanged apart from the modules.
+struct SlaveFields {
   uint32_t Address = 0;  // station address 0 to 126
   std::string Name;
   std::string Comment;
@@ -38,10 +40,13 @@ struct SlaveRecord {
   uint32_t FailSafeRequired = 0;  // FAIL_SAFE_REQUIRED of the GSD file
   uint32_t DPV1_Activated = 0;
   uint32_t Active = 1;
-  ModuleRecord GlobalModule;          // the slave's own user parameter data
-  std::vector<ModuleRecord> Modules;  // module number = position + 1
+  ModuleRecord GlobalModule;  // the slave's own user parameter data
   uint32_t NrOutputBytes = 0;
   uint32_t NrInputBytes = 0;
+};
+
+struct SlaveRecord : SlaveFields {
+  std::vector<ModuleRecord> Modules;  // module number = position + 1
 
   // Takes the GSD-derived fields of a new slave from its library entry (GSD file name,
   // C1 length, diagnosis delay, model, check mode, alarm type mode, fail-safe, global module).
