@@ -154,7 +154,8 @@ const ModuleRecord* ModuleDefinitionOf(const GsdLibraryEntry& entry, const Modul
 
 void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* definition, const ModuleRecord& module,
                            const ParameterPlace& place, std::vector<RuleBreak>& out) {
-  const std::string where = Where(place, module);
+  // The texts of a reason are made only for a rule broken.
+  const auto where = [&] { return Where(place, module); };
   const auto add = [&](std::string rule, std::string reason) {
     out.push_back({place.slot, place.station, place.module, std::move(rule), PBCORE_ERR_USER_PRM_TOO_LONG,
                    std::move(reason)});
@@ -164,7 +165,7 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
   const bool lengthHolds = bytes.size() == expected;
   if (!lengthHolds)
     add("gsd-prm-length",
-        where + ": holds " + ByteCount(bytes.size()) + " where " + LengthSource(entry, definition, place));
+        where() + ": holds " + ByteCount(bytes.size()) + " where " + LengthSource(entry, definition, place));
 
   // Each structured value: its definition, then its range, list or texts.
   // The bytes agree with a value that passes both.
@@ -173,12 +174,12 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
   bool referencesKnown = true;
   for (size_t i = 0; i < values.size(); ++i) {
     const ExtUserPrmDataValue& value = values[i];
-    const std::string parameter = where + ", parameter " + std::to_string(i + 1);
+    const auto parameter = [&] { return where() + ", parameter " + std::to_string(i + 1); };
     const ExtUserPrmData* def = entry.FindExtUserPrmData(static_cast<uint32_t>(value.m_ExtUserPrmDataRef));
     if (def == nullptr) {
       referencesKnown = false;
       add("gsd-prm-ref-" + std::to_string(i + 1),
-          parameter + ": the GSD file " + entry.FileName + " defines no parameter " +
+          parameter() + ": the GSD file " + entry.FileName + " defines no parameter " +
               std::to_string(value.m_ExtUserPrmDataRef) + " (m_ExtUserPrmDataRef " +
               std::to_string(value.m_ExtUserPrmDataRef) + "; ExtUserPrmData)");
       continue;
@@ -189,7 +190,7 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
         !why.empty()) {
       // The refusal begins `parameter "<name>": `, as the parameter list names it.
       const std::string named = why.starts_with("parameter ") ? why.substr(std::string("parameter ").size()) : why;
-      add("gsd-prm-value-" + std::to_string(i + 1), parameter + " " + named + " (Value; ExtUserPrmData " +
+      add("gsd-prm-value-" + std::to_string(i + 1), parameter() + " " + named + " (Value; ExtUserPrmData " +
                                                         std::to_string(value.m_ExtUserPrmDataRef) + " of " +
                                                         entry.FileName + ")");
       continue;
@@ -200,7 +201,7 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
         def->ValueKind == kPrmValueTexts && def->AllowedValues.empty() && (def->Minimum != 0 || def->Maximum != 0) &&
         (v < def->Minimum || v > def->Maximum)) {
       add("gsd-prm-value-" + std::to_string(i + 1),
-          parameter + " \"" + ValueAsGiven(def->Name) + "\": " + std::to_string(v) + " is outside " +
+          parameter() + " \"" + ValueAsGiven(def->Name) + "\": " + std::to_string(v) + " is outside " +
               std::to_string(def->Minimum) + ".." + std::to_string(def->Maximum) +
               ", though a text of it still names it (Value; ExtUserPrmData " +
               std::to_string(value.m_ExtUserPrmDataRef) + " of " + entry.FileName + ")");
@@ -211,7 +212,7 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
 
   if (definition != nullptr && referencesKnown)
     if (const std::string difference = LayoutDifference(entry, *definition, module); !difference.empty())
-      add("gsd-prm-layout", where + ": the parameters do not lie where the GSD file " + entry.FileName +
+      add("gsd-prm-layout", where() + ": the parameters do not lie where the GSD file " + entry.FileName +
                                 " puts them: " + difference + " (ExtUserPrmDataObjectRef; Ext_User_Prm_Data_Ref)");
   if (!lengthHolds) return;
 
@@ -228,7 +229,7 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
       const auto bits = static_cast<uint8_t>(constant[i] & ~statusBits[i]);
       const uint8_t given = definition->m_FinalUserPrmData[i];
       if (((bytes[i] ^ given) & bits) == 0) continue;
-      add("gsd-prm-const", where + ": a constant bit of parameter byte " + std::to_string(i + 1) +
+      add("gsd-prm-const", where() + ": a constant bit of parameter byte " + std::to_string(i + 1) +
                                " is changed: the byte is " + Hex(bytes[i]) + ", where the GSD file " + entry.FileName +
                                " fixes its bits " + Hex(bits) + " to " + Hex(given & bits) +
                                " (m_FinalUserPrmData; Ext_User_Prm_Data_Const)");
@@ -247,7 +248,7 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
     if (def == nullptr || WritesInto(*def, values[i].m_ExtUserPrmDataOffset, statusBits)) continue;
     const int32_t held = read.ExtUserPrmDataObjectRef[i].Value;
     if (held == values[i].Value) continue;
-    add("gsd-prm-final", where + ": the parameter bytes hold " + std::to_string(ValueOf(*def, held)) +
+    add("gsd-prm-final", where() + ": the parameter bytes hold " + std::to_string(ValueOf(*def, held)) +
                              " for parameter " + std::to_string(i + 1) + " \"" + ValueAsGiven(def->Name) +
                              "\", whose value is " + std::to_string(ValueOf(*def, values[i].Value)) +
                              " (m_FinalUserPrmData " + HexList(bytes) + "; Value)");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -215,7 +216,7 @@ void AppendDpv1Breaks(const SlaveRecord& slave, const GsdLibraryEntry& entry, Br
   if (!AlarmCountRefusal(slave.Alarm_Sequence_Mode_Count).empty()) return;  // a field break already
   // What a slave just added holds is no choice of the file's: it is taken.
   SlaveRecord added;
-  added.ApplyGsdDefaults(entry);
+  added.ApplyGsdNumberDefaults(entry);
   const std::array<uint32_t, 9> held = GetSlaveDpv1Data(added);
   const std::array<uint32_t, 9> values = GetSlaveDpv1Data(slave);
   std::array<bool, 8> flags{};
@@ -436,7 +437,6 @@ void AppendStationHeadBreaks(ModelEngine& engine, size_t slot, const MasterRecor
       CheckModuleByteLimits(entry, inputs, outputs, static_cast<int64_t>(SlaveParameterBytes(slave)), why);
   if (limits != 1) AppendLengthBreak(slave, entry, inputs, outputs, limits, breaks);
   AppendModuleSlotBreaks(slave, entry, breaks);
-  AppendStationConformanceBreaks(engine, slot, slave, entry, out);
 }
 
 // A station's rules after its modules' parameter bytes: the tags.
@@ -451,6 +451,7 @@ void AppendStationTailBreaks(size_t slot, const SlaveRecord& slave, std::vector<
 void AppendSlaveRuleBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
                            GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
   AppendStationHeadBreaks(engine, slot, master, slave, entry, out);
+  AppendStationConformanceBreaks(engine, slot, slave, entry, out);
   for (size_t i = 0; i < slave.Modules.size(); ++i) AppendModuleConformanceBreaks(slot, slave, i, entry, out);
   AppendStationTailBreaks(slot, slave, out);
 }
@@ -473,6 +474,7 @@ struct RuleCache {
     MasterParameterBlock block;
     SlaveRecord slave;  // as the answer was found
     std::vector<RuleBreak> head;
+    std::vector<RuleBreak> global;  // the station's own parameter bytes
     std::vector<std::vector<RuleBreak>> modules;
     std::vector<RuleBreak> tail;
   };
@@ -622,53 +624,70 @@ void AppendKeptModuleBreaks(ModelEngine& engine, size_t slot, const SlaveRecord&
 }
 
 // One station's answer, from the cache where nothing it was found from changed.
-// Its three parts are found again apart: the station's own rules when the
-// station or a module's content changed, a module's parameter rules when that
-// module's content or the station's address changed, the tags' rules when a
-// tag or what the others read changed.
+// Its parts are found again apart: the station's own rules when the station
+// or a module's content changed; its own parameter bytes' rules when those
+// bytes or its place changed; a module's parameter rules when that module's
+// content or the station's address changed; the tags' rules when a tag or
+// what they read (the modules' bytes, the station's address) changed.
 void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
                              GsdLibraryEntry& entry, RuleCache::Station& kept, std::vector<RuleBreak>& out) {
   // The entry is the same while the library has not changed since.
   const bool sameFile = kept.valid && kept.entry == &entry && kept.libraryChanges == engine.gsd.libraryChanges;
-  // A module's parameter bytes are held to the file alone, at their place.
-  const bool samePlace = sameFile && kept.slave.Address == slave.Address;
+  const bool sameAddress = kept.valid && kept.slave.Address == slave.Address;
+  // Parameter bytes are held to the file alone, at their place.
+  const bool samePlace = sameFile && sameAddress;
   const size_t count = slave.Modules.size();
   const size_t keptCount = kept.slave.Modules.size();
-  std::vector<char> moduleSame(count, 0);
-  bool headSame = sameFile && kept.block == master.Block && keptCount == count && SameStationFields(kept.slave, slave);
-  bool tagsSame = true;
+  // What of each module is as kept: its content (bit 0) and its tags (bit 1).
+  constexpr uint8_t kContentSame = 1;
+  constexpr uint8_t kTagsSame = 2;
+  constexpr size_t kInlineModules = 64;
+  std::array<uint8_t, kInlineModules> inlineSame{};
+  std::vector<uint8_t> manySame(count > kInlineModules ? count : 0);
+  uint8_t* same = count > kInlineModules ? manySame.data() : inlineSame.data();
+  bool contentsSame = keptCount == count;
+  bool tagsSame = keptCount == count;
   for (size_t i = 0; i < count; ++i) {
     const bool contentSame = i < keptCount && SameModuleContent(kept.slave.Modules[i], slave.Modules[i]);
-    moduleSame[i] = samePlace && contentSame && i < kept.modules.size();
-    headSame = headSame && contentSame;
-    tagsSame = tagsSame && i < keptCount && SameModuleTags(kept.slave.Modules[i], slave.Modules[i]);
+    const bool moduleTagsSame = i < keptCount && SameModuleTags(kept.slave.Modules[i], slave.Modules[i]);
+    same[i] = static_cast<uint8_t>((contentSame ? kContentSame : 0) | (moduleTagsSame ? kTagsSame : 0));
+    contentsSame = contentsSame && contentSame;
+    tagsSame = tagsSame && moduleTagsSame;
   }
-  const bool tailSame = headSame && tagsSame;
-  if (!tailSame) {
-    if (!headSame) {
-      kept.head.clear();
-      AppendStationHeadBreaks(engine, slot, master, slave, entry, kept.head);
-      std::vector<std::vector<RuleBreak>> modules(count);
-      for (size_t i = 0; i < count; ++i) {
-        if (moduleSame[i])
-          modules[i] = std::move(kept.modules[i]);
-        else
-          AppendKeptModuleBreaks(engine, slot, slave, i, entry, modules[i]);
-      }
-      kept.modules = std::move(modules);
+  const bool headSame = sameFile && kept.block == master.Block && contentsSame && SameStationFields(kept.slave, slave);
+  const bool globalSame = samePlace && SameModuleForConformance(kept.slave.GlobalModule, slave.GlobalModule);
+  const bool tailSame = sameAddress && contentsSame && tagsSame;
+  if (!headSame) {
+    kept.head.clear();
+    AppendStationHeadBreaks(engine, slot, master, slave, entry, kept.head);
+    // A module's answer is kept at its position while its content and place are.
+    const size_t keptModules = kept.modules.size();
+    kept.modules.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      if (samePlace && (same[i] & kContentSame) && i < keptModules) continue;
+      kept.modules[i].clear();
+      AppendKeptModuleBreaks(engine, slot, slave, i, entry, kept.modules[i]);
     }
+  }
+  if (!globalSame) {
+    kept.global.clear();
+    AppendStationConformanceBreaks(engine, slot, slave, entry, kept.global);
+  }
+  if (!tailSame) {
     kept.tail.clear();
     AppendStationTailBreaks(slot, slave, kept.tail);
+  }
+  if (!headSame || !globalSame || !tailSame) {
     // The kept record made the station's again where it differs: its own
     // fields where the head changed, and each module whose content or tags did.
-    if (!headSame) static_cast<SlaveFields&>(kept.slave) = slave;
+    if (!headSame || !globalSame) static_cast<SlaveFields&>(kept.slave) = slave;
     kept.slave.Modules.resize(count);
     for (size_t i = 0; i < count; ++i) {
       ModuleRecord& keptModule = kept.slave.Modules[i];
       const ModuleRecord& module = slave.Modules[i];
-      if (i >= keptCount || !SameModuleContent(keptModule, module)) {
+      if (!(same[i] & kContentSame)) {
         keptModule = module;
-      } else if (!SameModuleTags(keptModule, module)) {
+      } else if (!(same[i] & kTagsSame)) {
         keptModule.m_InputTagList = module.m_InputTagList;
         keptModule.m_OutputTagList = module.m_OutputTagList;
       }
@@ -679,6 +698,7 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
     kept.valid = true;
   }
   out.insert(out.end(), kept.head.begin(), kept.head.end());
+  out.insert(out.end(), kept.global.begin(), kept.global.end());
   for (const std::vector<RuleBreak>& module : kept.modules) out.insert(out.end(), module.begin(), module.end());
   out.insert(out.end(), kept.tail.begin(), kept.tail.end());
 }
@@ -748,20 +768,19 @@ class SystemLook {
     Breaks breaks(slot_, out);
     AppendStationBusBreaks(slot_, slave, others_, out);
     // A file is looked up once per name: a large master system has many stations of few files.
-    auto [at, fresh] = entries_.try_emplace(slave.GSDFileName, nullptr);
-    if (fresh) at->second = FindEntryByName(engine_, slave.GSDFileName);
-    if (at->second == nullptr) {
+    GsdLibraryEntry* const entry = EntryNamed(slave.GSDFileName);
+    if (entry == nullptr) {
       AppendMissingGsdBreaks(slave, breaks);
       return;
     }
-    ReadGsdDetails(engine_, *at->second);
+    ReadGsdDetails(engine_, *entry);
     if (kept_ == nullptr || slave.Address >= RuleCache::kKeptAddresses) {
-      AppendSlaveRuleBreaks(engine_, slot_, master_, slave, *at->second, out);
+      AppendSlaveRuleBreaks(engine_, slot_, master_, slave, *entry, out);
       return;
     }
     std::unique_ptr<RuleCache::Station>& station = kept_->stations[slave.Address];
     if (!station) station = std::make_unique<RuleCache::Station>();
-    AppendKeptStationBreaks(engine_, slot_, master_, slave, *at->second, *station, out);
+    AppendKeptStationBreaks(engine_, slot_, master_, slave, *entry, *station, out);
   }
 
   // The modules' places in memory: found again when a place, a length or an
@@ -802,7 +821,17 @@ class SystemLook {
   const MasterRecord& master_;
   BusAddresses others_;
   RuleCache::Slot* kept_;
-  std::unordered_map<std::string, GsdLibraryEntry*> entries_;
+  // The entry of a file name, looked up once per name in a look (the names
+  // are the stations', which stay while the look lasts): a large master
+  // system has many stations of few files, and a change asks of one or two.
+  GsdLibraryEntry* EntryNamed(const std::string& name) {
+    for (const auto& [known, entry] : entries_)
+      if (known == name) return entry;
+    GsdLibraryEntry* entry = FindEntryByName(engine_, name);
+    entries_.emplace_back(name, entry);
+    return entry;
+  }
+  std::vector<std::pair<std::string_view, GsdLibraryEntry*>> entries_;
 };
 
 // The rules of master system `slot`, in the order MasterSystemRuleBreaks answers them.

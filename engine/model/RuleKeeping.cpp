@@ -39,8 +39,7 @@ struct ModelSnapshot::State {
   std::vector<SlaveFields> onlyFields;  // their own fields (OwnFields)
   std::vector<std::vector<ModuleTags>> onlyTags;  // each module's tags (Tags)
   std::vector<Master> masters;
-  bool clipboardKept = false;
-  SlaveRecord clipboardSlave;
+  std::optional<SlaveRecord> clipboardSlave;  // kept by a change of whole master systems alone
   bool clipboardFilled = false;
   GroupSnapshot groups;
   int32_t currentMaster = 0;
@@ -131,8 +130,7 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
   }
   // A change of named or appended slaves leaves the clipboard alone, and the
   // edits in progress but those it names.
-  s.clipboardKept = !scoped;
-  if (s.clipboardKept) {
+  if (!scoped) {
     s.clipboardSlave = project.ClipboardSlave;
     s.clipboardFilled = project.ClipboardFilled;
   }
@@ -162,8 +160,8 @@ void ModelSnapshot::Restore() {
   SwapMasters();
   ProjectState& project = engine_.project;
   State& s = *state_;
-  if (s.clipboardKept) {
-    project.ClipboardSlave = std::move(s.clipboardSlave);
+  if (s.clipboardSlave) {
+    project.ClipboardSlave = std::move(*s.clipboardSlave);
     project.ClipboardFilled = s.clipboardFilled;
   }
   project.Groups = std::move(s.groups);

@@ -43,6 +43,10 @@ struct SlaveFields {
   ModuleRecord GlobalModule;  // the slave's own user parameter data
   uint32_t NrOutputBytes = 0;
   uint32_t NrInputBytes = 0;
+
+  // The numbers a new slave takes from its library entry (C1 length,
+  // diagnosis delay, check mode, alarm type mode, fail-safe).
+  void ApplyGsdNumberDefaults(const GsdLibraryEntry& entry);
 };
 
 struct SlaveRecord : SlaveFields {

@@ -372,25 +372,26 @@ std::string TagWidthRefusal(const TagRecord& tag, bool array) {
 }
 
 std::string UserPrmValueRefusal(const ExtUserPrmData& def, const PrmText* texts, double value, int32_t& stored) {
-  const std::string prefix = "parameter \"" + ValueAsGiven(def.Name) + "\": ";
-  if (!std::isfinite(value) || value != std::trunc(value)) return prefix + NumberText(value) + " is not a whole number";
+  // Made only for a refusal: the parameters of every station are held to this.
+  const auto prefix = [&def] { return "parameter \"" + ValueAsGiven(def.Name) + "\": "; };
+  if (!std::isfinite(value) || value != std::trunc(value)) return prefix() + NumberText(value) + " is not a whole number";
   const NumberField range = TypeRange(def);
   if (value < static_cast<double>(range.first) || value > static_cast<double>(range.last))
-    return prefix + NumberText(value) + " is outside " + Range(range.first, range.last) + ", what its type holds";
+    return prefix() + NumberText(value) + " is outside " + Range(range.first, range.last) + ", what its type holds";
   const auto v = static_cast<int64_t>(value);
   auto listed = [&](const std::vector<uint32_t>& patterns) {
     return std::any_of(patterns.begin(), patterns.end(), [&](uint32_t p) { return PatternValue(def, p) == v; });
   };
   if (def.ValueKind == kPrmValueTexts && texts != nullptr) {
     if (!listed(texts->Values))
-      return prefix + std::to_string(v) + " is none of its " + std::to_string(texts->Values.size()) + " texts' values";
+      return prefix() + std::to_string(v) + " is none of its " + std::to_string(texts->Values.size()) + " texts' values";
   } else if (def.ValueKind == kPrmValueList) {
     if (!listed(def.AllowedValues))
-      return prefix + std::to_string(v) + " is not in its list of " + std::to_string(def.AllowedValues.size()) +
+      return prefix() + std::to_string(v) + " is not in its list of " + std::to_string(def.AllowedValues.size()) +
              " values";
   } else if (def.ValueKind == kPrmValueRange || def.ValueKind == kPrmValueTexts) {
     if (v < def.Minimum || v > def.Maximum)
-      return prefix + std::to_string(v) + " is outside " + Range(def.Minimum, def.Maximum);
+      return prefix() + std::to_string(v) + " is outside " + Range(def.Minimum, def.Maximum);
   }
   stored = static_cast<int32_t>(static_cast<uint32_t>(v));
   return {};

@@ -19,6 +19,7 @@
 #include "model/KeptRules.h"
 #include "model/ProjectRules.h"
 #include "model/SlaveRecord.h"
+#include "model/Tags.h"
 #include "model/tests/model_test_support.h"
 
 namespace pb::test {
@@ -476,7 +477,25 @@ namespace {
 // A module found to keep its file's rules is not asked again at another
 // station with the same content; one that differs in a byte the rules read,
 // or any module once its file changed, is.
-TEST_F(GsdConformanceTest, AModuleFoundCleanAnswersForItsLikeUntilItsContentOrFileDiffers) {
+class KeptConformanceTest : public GsdConformanceTest {
+ protected:
+  // The kept answer of master system 1 is the fresh one, and breaks a rule
+  // beginning with `rule` (none with an empty one) as `broken` says. The
+  // master of the test has no memory areas: the places break their rule
+  // throughout and are left aside.
+  void ExpectKeptAsFresh(const char* step, bool broken, const std::string& rule = "") {
+    SCOPED_TRACE(step);
+    const std::vector<RuleBreak> kept = KeptMasterSystemRuleBreaks(engine(), 0);
+    const std::vector<RuleBreak> fresh = MasterSystemRuleBreaks(engine(), 0);
+    EXPECT_EQ(Reasons(kept), Reasons(fresh));
+    const bool found = std::any_of(fresh.begin(), fresh.end(), [&rule](const RuleBreak& b) {
+      return b.rule.rfind("place-", 0) != 0 && b.rule.rfind(rule, 0) == 0;
+    });
+    EXPECT_EQ(found, broken) << Reasons(fresh);
+  }
+};
+
+TEST_F(KeptConformanceTest, AModuleFoundCleanAnswersForItsLikeUntilItsContentOrFileDiffers) {
   AddMaster(1, 1);
   GsdLibraryEntry& entry = Demo("ZEP0B10.GSD");
   ASSERT_FALSE(entry.Modules.empty());
@@ -485,17 +504,7 @@ TEST_F(GsdConformanceTest, AModuleFoundCleanAnswersForItsLikeUntilItsContentOrFi
   SlaveRecord second = first;
   second.Address = 4;
   Master(1).Slaves = {first, second};
-  const auto expectKeptAsFresh = [this](const char* step, bool broken) {
-    SCOPED_TRACE(step);
-    const std::vector<RuleBreak> kept = KeptMasterSystemRuleBreaks(engine(), 0);
-    const std::vector<RuleBreak> fresh = MasterSystemRuleBreaks(engine(), 0);
-    EXPECT_EQ(Reasons(kept), Reasons(fresh));
-    // The master of the test has no memory areas: the places break their rule throughout.
-    const bool moduleBroken = std::any_of(fresh.begin(), fresh.end(), [](const RuleBreak& b) {
-      return b.rule.rfind("place-", 0) != 0;
-    });
-    EXPECT_EQ(moduleBroken, broken) << Reasons(fresh);
-  };
+  const auto expectKeptAsFresh = [this](const char* step, bool broken) { ExpectKeptAsFresh(step, broken); };
   expectKeptAsFresh("both clean", false);
   // Station 4's module like station 3's but for its configuration bytes.
   Master(1).Slaves[1].Modules[0].CfgData.push_back(0x10);
@@ -506,6 +515,41 @@ TEST_F(GsdConformanceTest, AModuleFoundCleanAnswersForItsLikeUntilItsContentOrFi
   entry.Modules[0].CfgData.push_back(0x10);
   ++engine().gsd.libraryChanges;
   expectKeptAsFresh("the file revised", true);
+}
+
+// A station's own parameter bytes and its tags are answered apart from the
+// rest of it: each answer is asked again when what it reads changed (the
+// bytes, the file, the station's address; the tags, their module's bytes),
+// and is kept through a change of anything else.
+TEST_F(KeptConformanceTest, AStationsParameterAndTagAnswersFollowWhatTheyRead) {
+  AddMaster(1, 1);
+  GsdLibraryEntry& entry = Demo("ZEP0B10.GSD");
+  SlaveRecord station = FreshStation(entry, {entry.Modules[0].Name});
+  station.Address = 3;
+  Master(1).Slaves = {station};
+  SlaveRecord& slave = Master(1).Slaves[0];
+  std::vector<uint8_t>& prm = slave.GlobalModule.m_FinalUserPrmData;
+  ASSERT_EQ(prm.size(), 3u);
+  ExpectKeptAsFresh("clean", false);
+  prm[2] = static_cast<uint8_t>(prm[2] | 0x80);  // a bit no parameter writes
+  ExpectKeptAsFresh("a constant bit of its own bytes set", true, "gsd-prm-const");
+  slave.Group_Ident = 1;
+  ExpectKeptAsFresh("its groups changed", true, "gsd-prm-const");
+  slave.Address = 4;  // the reasons name the station anew
+  ExpectKeptAsFresh("its address changed", true, "gsd-prm-const");
+  prm[2] = static_cast<uint8_t>(prm[2] & 0x7F);
+  ExpectKeptAsFresh("mended", false, "gsd-prm-const");
+  entry.GlobalModule.m_FinalUserPrmData[2] = 0x80;
+  entry.GlobalModule.m_ExtUserPrmDataConst[2] = 0x80;
+  ++engine().gsd.libraryChanges;
+  ExpectKeptAsFresh("the file revised", true, "gsd-prm-const");
+
+  TagRecord tag;
+  ASSERT_TRUE(ParseTagString("Level@1@0@0@0@0@0@0", tag));
+  slave.Modules[0].m_InputTagList.push_back(tag);
+  ExpectKeptAsFresh("a tag in the module's bytes", false, "tag-");
+  slave.Modules[0].InputBytes = 0;
+  ExpectKeptAsFresh("the module's input bytes taken away", true, "tag-");
 }
 
 }  // namespace
