@@ -16,6 +16,13 @@ struct RuleCacheDeleter {
   void operator()(RuleCache* cache) const;
 };
 
+// What a change's snapshot keeps, held for the next change once it is done
+// (RuleKeeping.cpp): its records are filled again, not made again.
+struct SnapshotState;
+struct SnapshotStateDeleter {
+  void operator()(SnapshotState* state) const;
+};
+
 struct KeptRuleState {
   std::unique_ptr<RuleCache, RuleCacheDeleter> cache;
   // Every kept answer, and every answer a change asks of the stations it
@@ -25,9 +32,7 @@ struct KeptRuleState {
   // For the benchmarks alone: changes are made as the calls make them but not
   // held to the rules, to measure what holding them costs.
   bool aside = false;
-  // Master records a change's snapshot kept a master's fields in, for the
-  // next change: made once, not for every change.
-  std::vector<std::unique_ptr<MasterRecord>> spareHeads;
+  std::unique_ptr<SnapshotState, SnapshotStateDeleter> spareSnapshot;
 };
 
 struct ModelEngine : GsdEngine {

@@ -17,10 +17,9 @@
 
 namespace pb {
 
-struct ModelSnapshot::State {
+struct SnapshotState {
   struct Master {
-    // Its fields but the slaves (the memory maps only with `maps`); made only
-    // for a slot kept, from the engine's spares.
+    // Its fields but the slaves (the memory maps only with `maps`), for a slot kept.
     std::unique_ptr<MasterRecord> head;
     bool maps = true;
     uint32_t checksum = 0;
@@ -36,7 +35,10 @@ struct ModelSnapshot::State {
   std::vector<OneSlave> only;
   SlavePart part = SlavePart::Whole;
   std::vector<SlaveRecord> onlySlaves;  // whole (Whole)
-  std::vector<SlaveFields> onlyFields;  // their own fields (OwnFields)
+  // Their own fields (OwnFields): the first `onlyFieldsUsed`; those after
+  // them are kept from an earlier change, to be filled again.
+  std::vector<SlaveFields> onlyFields;
+  size_t onlyFieldsUsed = 0;
   std::vector<std::vector<ModuleTags>> onlyTags;  // each module's tags (Tags)
   std::vector<Master> masters;
   std::optional<SlaveRecord> clipboardSlave;  // kept by a change of whole master systems alone
@@ -53,17 +55,37 @@ struct ModelSnapshot::State {
   int32_t currentGsd = -1;
   int32_t moduleListGsd = -1;
   int32_t gsdModuleEnumerator = 0;
+
+  // Lets go of what a change kept; the records to be filled again stay.
+  void Clear() {
+    only.clear();
+    part = SlavePart::Whole;
+    onlySlaves.clear();
+    onlyFieldsUsed = 0;
+    onlyTags.clear();
+    for (Master& master : masters) {
+      master.kept = false;
+      master.maps = true;
+      master.checksum = 0;
+      master.slaves.reset();
+      master.appendOnly = false;
+      master.prefix = 0;
+      master.tail.clear();
+    }
+    clipboardSlave.reset();
+    clipboardFilled = false;
+    groups.masters.clear();
+    userPrm.reset();
+    tags.reset();
+    useCounts.clear();
+  }
 };
 
-namespace {
+void SnapshotStateDeleter::operator()(SnapshotState* state) const { delete state; }
 
-std::unique_ptr<MasterRecord> SpareHead(ModelEngine& engine) {
-  std::vector<std::unique_ptr<MasterRecord>>& spares = engine.rules.spareHeads;
-  if (spares.empty()) return std::make_unique<MasterRecord>();
-  std::unique_ptr<MasterRecord> head = std::move(spares.back());
-  spares.pop_back();
-  return head;
-}
+using State = SnapshotState;
+
+namespace {
 
 [[noreturn]] void Broken(const char* what) {
   std::fprintf(stderr, "%s\n", what);
@@ -73,7 +95,8 @@ std::unique_ptr<MasterRecord> SpareHead(ModelEngine& engine) {
 }  // namespace
 
 ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slots, const TouchedSlaves& touched)
-    : engine_(engine), state_(std::make_unique<State>()) {
+    : engine_(engine), state_(std::move(engine.rules.spareSnapshot)) {
+  if (!state_) state_.reset(new SnapshotState);
   ProjectState& project = engine.project;
   State& s = *state_;
   const std::vector<size_t>& appends = touched.appendsTo;
@@ -98,7 +121,7 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
     State::Master& kept = s.masters[i];
     // The memory maps change with the modules of the master's own slaves alone.
     kept.maps = !scoped || (touched.movesModules && (appended || holdsOnly(i)));
-    kept.head = SpareHead(engine);
+    if (!kept.head) kept.head = std::make_unique<MasterRecord>();
     kept.head->CopyHeadFrom(master, kept.maps);
     kept.checksum = master.UINT32ChkSum;
     kept.kept = true;
@@ -118,7 +141,11 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
         s.onlySlaves.push_back(slave);
         break;
       case SlavePart::OwnFields:
-        s.onlyFields.push_back(slave);
+        if (s.onlyFieldsUsed < s.onlyFields.size())
+          s.onlyFields[s.onlyFieldsUsed] = slave;
+        else
+          s.onlyFields.push_back(slave);
+        ++s.onlyFieldsUsed;
         break;
       case SlavePart::Tags: {
         std::vector<State::ModuleTags>& tags = s.onlyTags.emplace_back();
@@ -150,9 +177,9 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
 }
 
 ModelSnapshot::~ModelSnapshot() {
-  // The heads' records serve the next change.
-  for (State::Master& master : state_->masters)
-    if (master.head) engine_.rules.spareHeads.push_back(std::move(master.head));
+  // The records serve the next change.
+  state_->Clear();
+  if (!engine_.rules.spareSnapshot) engine_.rules.spareSnapshot = std::move(state_);
 }
 
 void ModelSnapshot::Restore() {

@@ -78,9 +78,8 @@ class ModelSnapshot {
   void SwapMasters();
 
  private:
-  struct State;
   ModelEngine& engine_;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<SnapshotState, SnapshotStateDeleter> state_;
 };
 
 // The master systems a change names: each of `numbers` (master system numbers
