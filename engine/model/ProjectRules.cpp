@@ -215,7 +215,7 @@ void AppendDpv1Breaks(const SlaveRecord& slave, const GsdLibraryEntry& entry, Br
   const int32_t station = static_cast<int32_t>(slave.Address);
   if (!AlarmCountRefusal(slave.Alarm_Sequence_Mode_Count).empty()) return;  // a field break already
   // What a slave just added holds is no choice of the file's: it is taken.
-  SlaveRecord added;
+  SlaveFields added;
   added.ApplyGsdNumberDefaults(entry);
   const std::array<uint32_t, 9> held = GetSlaveDpv1Data(added);
   const std::array<uint32_t, 9> values = GetSlaveDpv1Data(slave);
@@ -469,7 +469,7 @@ struct RuleCache {
 
   struct Station {
     bool valid = false;
-    const GsdLibraryEntry* entry = nullptr;
+    GsdLibraryEntry* entry = nullptr;
     uint64_t libraryChanges = 0;
     MasterParameterBlock block;
     SlaveRecord slave;  // as the answer was found
@@ -767,8 +767,16 @@ class SystemLook {
   void AppendStation(const SlaveRecord& slave, std::vector<RuleBreak>& out) {
     Breaks breaks(slot_, out);
     AppendStationBusBreaks(slot_, slave, others_, out);
-    // A file is looked up once per name: a large master system has many stations of few files.
-    GsdLibraryEntry* const entry = EntryNamed(slave.GSDFileName);
+    // A file is looked up once per name: a large master system has many
+    // stations of few files. A station's kept answer names its entry while
+    // the library has not changed since.
+    GsdLibraryEntry* entry = nullptr;
+    if (kept_ != nullptr && slave.Address < RuleCache::kKeptAddresses)
+      if (const RuleCache::Station* kept = kept_->stations[slave.Address].get();
+          kept != nullptr && kept->valid && kept->libraryChanges == engine_.gsd.libraryChanges &&
+          kept->slave.GSDFileName == slave.GSDFileName)
+        entry = kept->entry;
+    if (entry == nullptr) entry = EntryNamed(slave.GSDFileName);
     if (entry == nullptr) {
       AppendMissingGsdBreaks(slave, breaks);
       return;

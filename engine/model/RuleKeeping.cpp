@@ -357,6 +357,8 @@ void RuleKeeper::CheckUntouched() const {
     if (o.position >= slaves.size()) fail("the number of slaves");
     const SlaveRecord& before = u.slaves[k];
     const SlaveRecord& after = slaves[o.position];
+    if (u.touched.part != SlavePart::Whole && before.DownloadRecord != after.DownloadRecord)
+      fail("the download record of " + StationText(static_cast<int32_t>(after.Address)));
     if (u.touched.part == SlavePart::OwnFields && !SameSlaveForRules(before, after, false, true, true))
       fail("the modules of " + StationText(static_cast<int32_t>(after.Address)));
     if (u.touched.part == SlavePart::Tags &&

@@ -24,7 +24,6 @@ struct SlaveFields {
   uint8_t Group_Ident = 0;  // bit n-1 = member of group n
   uint32_t WDogBit = 1;
   std::string GSDFileName;
-  std::array<uint8_t, kSlaveDownloadRecordSize> DownloadRecord{};  // built by the download
   uint32_t C1_Max_Data_Len = 0;
   uint32_t Diag_Update_Delay = 0;
   uint32_t Alarm_Sequence_Mode_Count = 0;
@@ -51,6 +50,8 @@ struct SlaveFields {
 
 struct SlaveRecord : SlaveFields {
   std::vector<ModuleRecord> Modules;  // module number = position + 1
+  // Built by the download, which no change of the slave's own fields makes.
+  std::array<uint8_t, kSlaveDownloadRecordSize> DownloadRecord{};
 
   // Takes the GSD-derived fields of a new slave from its library entry (GSD file name,
   // C1 length, diagnosis delay, model, check mode, alarm type mode, fail-safe, global module).

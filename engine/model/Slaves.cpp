@@ -304,7 +304,7 @@ int32_t SetSlaveDpv1Data(ModelEngine& engine, SlaveRecord& slave, const SlaveDpv
   return 1;
 }
 
-std::array<uint32_t, 9> GetSlaveDpv1Data(const SlaveRecord& slave) {
+std::array<uint32_t, 9> GetSlaveDpv1Data(const SlaveFields& slave) {
   uint32_t code = slave.AlarmTypeMode == 1 ? 0 : 1;
   for (uint32_t i = 0; i < kAlarmSequenceCounts.size(); ++i)
     if (kAlarmSequenceCounts[i] == slave.Alarm_Sequence_Mode_Count) code = i;

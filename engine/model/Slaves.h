@@ -10,6 +10,7 @@ namespace pb {
 
 struct ModelEngine;
 class MasterRecord;
+struct SlaveFields;
 struct SlaveRecord;
 struct GsdLibraryEntry;
 
@@ -77,7 +78,7 @@ std::string Dpv1Refusal(const GsdLibraryEntry& entry, std::optional<uint32_t> co
 // checked for the range 0 to 7 only.
 int32_t SetSlaveDpv1Data(ModelEngine& engine, SlaveRecord& slave, const SlaveDpv1Settings& settings);
 // The nine values of the GET answer.
-std::array<uint32_t, 9> GetSlaveDpv1Data(const SlaveRecord& slave);
+std::array<uint32_t, 9> GetSlaveDpv1Data(const SlaveFields& slave);
 void SetSlaveDpv1Activated(SlaveRecord& slave, bool on);
 
 }  // namespace pb
