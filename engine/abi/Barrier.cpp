@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/Tags.h"
 #include "state/Engine.h"
 
 namespace pb {
@@ -22,6 +23,8 @@ void NoteCaughtException(const char* where, const char* what) noexcept {
   } catch (...) {
   }
 }
+
+void EndEngineCall() noexcept { EndTagNameIndexCall(GetEngine()); }
 
 uint64_t ErrorTextSerial() noexcept {
   return GetEngine().error.TextSerial();

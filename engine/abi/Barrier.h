@@ -47,12 +47,23 @@ bool UsableTexts(const Texts*... texts) noexcept {
 
 // A call of its own, or the fetch of the previous call's whole answer, which
 // must leave that answer kept.
+// What every call ends with, whatever it answered: the engine lets go of
+// what it kept for the calls that said they keep it (the tag name index).
+void EndEngineCall() noexcept;
+struct EngineCallEnd {
+  EngineCallEnd() = default;
+  EngineCallEnd(const EngineCallEnd&) = delete;
+  EngineCallEnd& operator=(const EngineCallEnd&) = delete;
+  ~EngineCallEnd() { EndEngineCall(); }
+};
+
 enum class CallKind { Call, AnswerFetch };
 
 template <class F>
 int32_t Guarded(const char* where, F&& body, CallKind kind = CallKind::Call) noexcept {
   try {
     std::lock_guard lock(EngineCallLock());
+    const EngineCallEnd end;
     if (kind == CallKind::AnswerFetch) return static_cast<int32_t>(body());
     AnswerScope answer(EngineKeptAnswer());
     const uint64_t serial = ErrorTextSerial();

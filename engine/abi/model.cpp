@@ -13,6 +13,7 @@
 #include "model/MasterSystems.h"
 #include "model/RuleKeeping.h"
 #include "model/Slaves.h"
+#include "model/Tags.h"
 #include "model/ValueChecks.h"
 #include "state/Engine.h"
 
@@ -389,6 +390,8 @@ PBCORE_EXPORT_GUARDED(PBCORE_ChkMMDPAddr, (void), { return pb::ChkMMDPAddr(GetEn
 PBCORE_EXPORT_TEXTS(PBCORE_AddSlave, (int32_t pbNo, int32_t address, PbcoreText* text), (text), {
   std::string answer;
   pb::Engine& engine = GetEngine();
+  // A new slave holds no tags: the kept tag names stay (Tags.h).
+  pb::KeepTagNameIndex(engine);
   // A slave added is appended to its master's: the others stay as they are.
   pb::TouchedSlaves added;
   if (pbNo >= 1 && pbNo <= pb::kMasterSlotCount) added = pb::AppendedSlaves(static_cast<size_t>(pbNo - 1));
@@ -413,8 +416,10 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetNextSlave, (int32_t * address, PbcoreText* text), 
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_SetActiveSlave, (int32_t pbNo, int32_t address),
-                      { return pb::SetActiveSlave(GetEngine(), pbNo, address); })
+PBCORE_EXPORT_GUARDED(PBCORE_SetActiveSlave, (int32_t pbNo, int32_t address), {
+  pb::KeepTagNameIndex(GetEngine());  // a cursor moved: the kept tag names stay (Tags.h)
+  return pb::SetActiveSlave(GetEngine(), pbNo, address);
+})
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t access, PbcoreText* text), (text), {
   pb::Engine& engine = GetEngine();

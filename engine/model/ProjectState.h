@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "model/GroupSnapshot.h"
 #include "model/MailboxTimeouts.h"
@@ -62,6 +64,18 @@ struct ProjectState {
 
   UserPrmEditState userPrm;
   TagCursor tags;
+  // The tag names of the project, kept from one call that adds a tag to the
+  // next (Tags.cpp), so that a project built tag by tag is not walked whole
+  // for each. While `valid` it holds every name the project holds (and may
+  // hold names since taken away: a name it holds is looked up in the project
+  // before a tag is refused). Only the calls that add no name but through
+  // the index keep it (`keptThisCall`); every other call ends it.
+  struct TagNameIndex {
+    std::unordered_set<std::string> names;
+    bool valid = false;
+    bool keptThisCall = false;
+  };
+  TagNameIndex tagNames;
 
   MailboxTimeoutState mailboxTimeouts;
   LogLineWriter commLogLineWriter = nullptr;    // the communication log (bus times)

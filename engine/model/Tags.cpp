@@ -1,5 +1,7 @@
 #include "model/Tags.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_set>
 
 #include "core/Fields.h"
@@ -62,6 +64,24 @@ bool NameUsed(ModelEngine& engine, const std::string& name, const TagRecord* exc
         for (const auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
           for (const TagRecord& tag : *list)
             if (&tag != except && tag.Name == name) return true;
+  return false;
+}
+
+std::unordered_set<std::string> ProjectTagNames(ModelEngine& engine);
+
+// Whether a tag of the project has the name, asked of the kept index: a name
+// it does not hold is none of the project's; one it holds is looked up.
+bool IndexedNameUsed(ModelEngine& engine, const std::string& name) {
+  ProjectState::TagNameIndex& index = engine.project.tagNames;
+  if (!index.valid) {
+    index.names = ProjectTagNames(engine);
+    index.valid = true;
+  }
+  if (index.names.contains(name)) return NameUsed(engine, name, nullptr);
+  if (engine.rules.checkKept && NameUsed(engine, name, nullptr)) {
+    std::fprintf(stderr, "the kept tag names lack \"%s\", which the project holds\n", name.c_str());
+    std::abort();
+  }
   return false;
 }
 
@@ -234,8 +254,10 @@ int32_t AddModuleTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, s
   bool array = false;
   if (!ParseTagString(text, tag, &why, &array)) return RefuseTag(engine, why);
   if (!CheckTagOnModule(engine, tag, direction, array, nullptr)) return -1;
-  if (NameUsed(engine, tag.Name, nullptr)) return RefuseUsedName(engine, tag.Name);
+  if (IndexedNameUsed(engine, tag.Name)) return RefuseUsedName(engine, tag.Name);
   CurrentTagList(engine, direction)->push_back(tag);
+  // Kept even if the rules then take the tag back: a name held is looked up.
+  engine.project.tagNames.names.insert(tag.Name);
   return 1;
 }
 
@@ -265,6 +287,17 @@ int32_t SetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, st
   if (NameUsed(engine, edited.Name, &tag)) return RefuseUsedName(engine, edited.Name);
   tag = edited;
   return 1;
+}
+
+void KeepTagNameIndex(ModelEngine& engine) { engine.project.tagNames.keptThisCall = true; }
+
+void EndTagNameIndexCall(ModelEngine& engine) {
+  ProjectState::TagNameIndex& index = engine.project.tagNames;
+  if (!index.keptThisCall) {
+    index.valid = false;
+    index.names.clear();
+  }
+  index.keptThisCall = false;
 }
 
 }  // namespace pb

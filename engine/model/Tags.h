@@ -68,4 +68,11 @@ int32_t RemTag(ModelEngine& engine, int32_t direction, int32_t tagNo);
 int32_t GetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, std::string& text);
 int32_t SetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, std::string_view text);
 
+// The tag name index (ProjectState::tagNames): a call that adds no tag name
+// to the project (AddModuleTag adds its own to the index too) keeps it by
+// saying so while it runs; every call ends with EndTagNameIndexCall, which
+// lets it go after any other call.
+void KeepTagNameIndex(ModelEngine& engine);
+void EndTagNameIndexCall(ModelEngine& engine);
+
 }  // namespace pb

@@ -102,6 +102,40 @@ TEST_F(TagsTest, EditRemoveAndUndo) {
   EXPECT_EQ(PBCORE_SaveTagDef(9), -5);
 }
 
+// The names of the project's tags are kept from one added tag to the next,
+// so that a project is not walked whole for each: a call that may bring a
+// name into the project otherwise (a rename, an undo of the tag edit) lets
+// them go, and a name kept but since gone is looked up before a tag is
+// refused.
+TEST_F(TagsTest, KeptTagNamesFollowEveryCallThatBringsANameIn) {
+  Buffer b;
+  {
+    SCOPED_TRACE("a rename");
+    ASSERT_EQ(Add(1, INPUT_TAG, "Valve@1@0@0@0@0@0@0"), 1);
+    ASSERT_EQ(Add(2, INPUT_TAG, "Level@1@0@0@0@0@0@0"), 1);
+    ASSERT_EQ(PBCORE_SaveTagDef(1), 0);
+    b.Set("Pump@1@0@0@0@0@0@0");
+    ASSERT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 1, PBCORE_PROPERTY_SET, b.t()), 1);
+    EXPECT_EQ(Add(2, INPUT_TAG, "Pump@1@1@0@1@0@0@0"), -11);
+  }
+  {
+    SCOPED_TRACE("an undo of the tag edit");
+    // Module 1 holds "Pump"; the edit starts from it.
+    ASSERT_EQ(PBCORE_SaveTagDef(1), 0);
+    ASSERT_EQ(PBCORE_RemTag(INPUT_TAG, 1), 1);
+    ASSERT_EQ(Add(2, INPUT_TAG, "Flow@1@2@0@2@0@0@0"), 1);  // the names are kept again, without "Pump"
+    ASSERT_EQ(PBCORE_UndoTagMod(1), 0);
+    ASSERT_EQ(Module(1, 0).m_InputTagList.size(), 1u);
+    EXPECT_EQ(Add(2, INPUT_TAG, "Pump@1@3@0@3@0@0@0"), -11);
+  }
+  {
+    SCOPED_TRACE("a name kept but gone since");
+    ASSERT_EQ(Add(2, OUTPUT_TAG, "Drain@1@0@0@0@0@0@0"), 1);
+    Module(1, 1).m_OutputTagList.clear();  // taken away without a call: the kept names still hold it
+    EXPECT_EQ(Add(2, OUTPUT_TAG, "Drain@1@0@0@0@0@0@0"), 1);
+  }
+}
+
 struct ReadCase {
   uint32_t type;
   int32_t start, end;
