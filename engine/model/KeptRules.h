@@ -13,8 +13,10 @@ namespace pb {
 // changed since it was last asked: each station's answer is kept with the
 // station as it stood, its GSD file's entry (and the library's changes) and
 // the master's parameter block, and given again while all of them are as
-// they were; a module's parameter bytes are kept per module; the memory
-// places per master system with the places and lengths of its modules. The
+// they were; its own parameter bytes, each module's parameter bytes and its
+// tags are answered apart, each asked again when what it reads changed (and
+// a module found clean answers for one of the same content elsewhere); the
+// memory places per master system with the places and lengths of its modules. The
 // master's own rules and those between master systems are found afresh each
 // time (they read a few fields of each master). A rule added to a station
 // reads only the station, its entry and the master's block, or it goes with
