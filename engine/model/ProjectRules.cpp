@@ -528,13 +528,19 @@ bool SameTags(const std::vector<TagRecord>& a, const std::vector<TagRecord>& b) 
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameTag);
 }
 
+// Every field of a module the module rules read (its tags and places aside).
+bool SameModuleForConformance(const ModuleRecord& a, const ModuleRecord& b) {
+  return a.Name == b.Name && a.CfgData == b.CfgData && a.InputBytes == b.InputBytes &&
+         a.OutputBytes == b.OutputBytes && a.m_ExtUserPrmData == b.m_ExtUserPrmData &&
+         a.m_ExtUserPrmDataConst == b.m_ExtUserPrmDataConst && a.ExtUserPrmDataObjectRef == b.ExtUserPrmDataObjectRef &&
+         a.m_FinalUserPrmData == b.m_FinalUserPrmData;
+}
+
 // Every field of a module that a rule may read but its tags (IdentifierCount
 // is a working value).
 bool SameModuleContent(const ModuleRecord& a, const ModuleRecord& b) {
-  return a.InputBytes == b.InputBytes && a.OutputBytes == b.OutputBytes && a.InputDPRAddress == b.InputDPRAddress &&
-         a.OutputDPRAddress == b.OutputDPRAddress && a.Name == b.Name && a.CfgData == b.CfgData &&
-         a.m_ExtUserPrmData == b.m_ExtUserPrmData && a.m_ExtUserPrmDataConst == b.m_ExtUserPrmDataConst &&
-         a.ExtUserPrmDataObjectRef == b.ExtUserPrmDataObjectRef && a.m_FinalUserPrmData == b.m_FinalUserPrmData;
+  return a.InputDPRAddress == b.InputDPRAddress && a.OutputDPRAddress == b.OutputDPRAddress &&
+         SameModuleForConformance(a, b);
 }
 
 bool SameModuleTags(const ModuleRecord& a, const ModuleRecord& b) {
@@ -587,14 +593,6 @@ RuleCache& CacheOf(ModelEngine& engine) {
   return *cache;
 }
 
-// Every field of a module the module rules read (its tags and places aside).
-bool SameModuleForConformance(const ModuleRecord& a, const ModuleRecord& b) {
-  return a.Name == b.Name && a.CfgData == b.CfgData && a.InputBytes == b.InputBytes &&
-         a.OutputBytes == b.OutputBytes && a.m_ExtUserPrmData == b.m_ExtUserPrmData &&
-         a.m_ExtUserPrmDataConst == b.m_ExtUserPrmDataConst && a.ExtUserPrmDataObjectRef == b.ExtUserPrmDataObjectRef &&
-         a.m_FinalUserPrmData == b.m_FinalUserPrmData;
-}
-
 // One module's rules, given as those of a module of the same content found
 // clean against the same file where there is one.
 void AppendKeptModuleBreaks(ModelEngine& engine, size_t slot, const SlaveRecord& slave, size_t index,
@@ -611,15 +609,9 @@ void AppendKeptModuleBreaks(ModelEngine& engine, size_t slot, const SlaveRecord&
   AppendModuleConformanceBreaks(slot, slave, index, entry, out);
   if (out.size() != before) return;
   if (clean.modules.size() == RuleCache::kCleanModulesPerFile) clean.modules.pop_back();
-  ModuleRecord kept;
-  kept.Name = module.Name;
-  kept.CfgData = module.CfgData;
-  kept.InputBytes = module.InputBytes;
-  kept.OutputBytes = module.OutputBytes;
-  kept.m_ExtUserPrmData = module.m_ExtUserPrmData;
-  kept.m_ExtUserPrmDataConst = module.m_ExtUserPrmDataConst;
-  kept.ExtUserPrmDataObjectRef = module.ExtUserPrmDataObjectRef;
-  kept.m_FinalUserPrmData = module.m_FinalUserPrmData;
+  ModuleRecord kept = module;  // its tags play no part
+  kept.m_InputTagList.clear();
+  kept.m_OutputTagList.clear();
   clean.modules.insert(clean.modules.begin(), std::move(kept));
 }
 
