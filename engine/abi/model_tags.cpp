@@ -47,7 +47,8 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetNextTag, (PbcoreText * text), (text), {
 PBCORE_EXPORT_GUARDED(PBCORE_SaveTagDef, (int32_t moduleNo),
                       { return pb::TagChange([&](pb::Engine& engine) { return pb::SaveTagDef(engine, moduleNo); }); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_UndoTagMod, (int32_t moduleNo), { return pb::UndoTagMod(GetEngine(), moduleNo); })
+PBCORE_EXPORT_GUARDED(PBCORE_UndoTagMod, (int32_t moduleNo),
+                      { return pb::TagChange([&](pb::Engine& engine) { return pb::UndoTagMod(engine, moduleNo); }); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_AddModuleTag, (int32_t moduleNo, int32_t direction, PbcoreText* text), (text), {
   // The name it adds goes into the kept tag names too (Tags.h).

@@ -31,6 +31,20 @@ int32_t UserPrmChange(Change&& change) {
                       [&] { return change(engine); });
 }
 
+// Cancel puts back the slave (or module) the copy was taken of, held to the
+// rules like any other change of it: its modules may come back with it.
+int32_t UndoUserPrm() {
+  Engine& engine = GetEngine();
+  const std::optional<std::pair<size_t, size_t>> place = UserPrmUndoPlace(engine);
+  if (!place) return 1;
+  TouchedSlaves touched;
+  touched.slaves = {{place->first, place->second}};
+  touched.movesModules = true;
+  touched.touchesPrmEdit = true;
+  return KeepingRules(engine, ChangedSlots(engine, {static_cast<int32_t>(place->first) + 1}), std::move(touched),
+                      [&] { return UndoUserPrmDataModifications(engine); });
+}
+
 }  // namespace
 }  // namespace pb
 
@@ -55,10 +69,7 @@ PBCORE_EXPORT_GUARDED(PBCORE_SaveUserPrmDataProperties, (int32_t moduleNo), {
   return pb::UserPrmChange([&](pb::Engine& engine) { return pb::SaveUserPrmDataProperties(engine, moduleNo); });
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_UndoUserPrmDataModifications, (void), {
-  pb::UndoUserPrmDataModifications(GetEngine());
-  return 1;
-})
+PBCORE_EXPORT_GUARDED(PBCORE_UndoUserPrmDataModifications, (void), { return pb::UndoUserPrm(); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetFirstUserPrmDataRefText, (int32_t moduleNo, PbcoreText* text), (text), {
   std::string name;

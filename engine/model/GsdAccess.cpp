@@ -71,4 +71,8 @@ void ReleaseEntryUse(ModelEngine& engine, std::string_view fileName) {
     --entry->ProjectUseCount;
 }
 
+void TakeEntryUse(ModelEngine& engine, std::string_view fileName) {
+  if (GsdLibraryEntry* entry = FindEntryByName(engine, fileName)) ++entry->ProjectUseCount;
+}
+
 }  // namespace pb

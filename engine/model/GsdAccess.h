@@ -44,5 +44,7 @@ void AdoptInstalledGsd(ModelEngine& engine, std::string_view fileName);
 
 // Lowers the entry's project use count by one when it is installed and counted.
 void ReleaseEntryUse(ModelEngine& engine, std::string_view fileName);
+// Raises it by one when it is installed.
+void TakeEntryUse(ModelEngine& engine, std::string_view fileName);
 
 }  // namespace pb

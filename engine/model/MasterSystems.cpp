@@ -113,7 +113,19 @@ int32_t SaveMasterProp(ModelEngine& engine, int32_t pbNo) {
 }
 
 void UndoMasterPropModifications(ModelEngine& engine) {
-  engine.project.Masters = engine.project.SavedMasters;
+  ProjectState& project = engine.project;
+  // Slaves added or removed since the copy come and go with it: their GSD
+  // files' uses with them, and what named a slave follows its station.
+  const SlaveAddressLists before = SlaveAddresses(engine);
+  for (const MasterRecord& master : project.Masters)
+    if (master.IsUsed()) ReleaseMasterUses(engine, master);
+  project.Masters = project.SavedMasters;
+  for (const MasterRecord& master : project.Masters) {
+    if (!master.IsUsed()) continue;
+    TakeEntryUse(engine, master.GSDFileName);
+    for (const SlaveRecord& slave : master.Slaves) TakeEntryUse(engine, slave.GSDFileName);
+  }
+  FollowSlaveAddresses(engine, before);
 }
 
 int32_t RemMaster(ModelEngine& engine, int32_t pbNo) {

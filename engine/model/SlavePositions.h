@@ -3,8 +3,10 @@
 // walk, the tag cursor, the user-parameter edit and the group snapshot.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace pb {
 
@@ -27,5 +29,15 @@ void FollowSlaveMove(ModelEngine& engine, SlavePlace from, std::optional<SlavePl
 // Every slave of master slot `master` has gone (the slot emptied, or replaced by
 // a load): nothing names one any more, and a walk over them has ended.
 void ForgetSlavePositions(ModelEngine& engine, int32_t master);
+
+// The station addresses of every master slot's slaves, in array order.
+using SlaveAddressLists = std::array<std::vector<uint32_t>, 16>;
+SlaveAddressLists SlaveAddresses(const ModelEngine& engine);
+
+// The slave arrays were replaced whole (the master dialog's undo): what named a
+// slave names the slave at the same station address of the same master slot,
+// or nothing where that station is gone, as FollowSlaveMove closes it. The
+// slave walk goes on after the station it delivered last, or ends with it.
+void FollowSlaveAddresses(ModelEngine& engine, const SlaveAddressLists& before);
 
 }  // namespace pb

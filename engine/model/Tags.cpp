@@ -1,5 +1,6 @@
 #include "model/Tags.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_set>
@@ -108,12 +109,29 @@ int32_t RefuseTag(ModelEngine& engine, const std::string& why) {
   return -1;
 }
 
-int32_t RefuseUsedName(ModelEngine& engine, const std::string& name) {
+}  // namespace
+
+int32_t RefuseUsedTagName(ModelEngine& engine, const std::string& name) {
   engine.error.SetText("tag name \"" + ValueAsGiven(name) + "\" is used in the project");
   return -11;
 }
 
-}  // namespace
+std::string TakenTagNameAmong(const ModelEngine& engine, std::span<const ModuleRecord> incoming,
+                              std::span<const ModuleRecord* const> replaced) {
+  std::unordered_set<std::string> used;
+  for (const MasterRecord& master : engine.project.Masters)
+    for (const SlaveRecord& slave : master.Slaves)
+      for (const ModuleRecord& module : slave.Modules) {
+        if (std::find(replaced.begin(), replaced.end(), &module) != replaced.end()) continue;
+        for (const auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
+          for (const TagRecord& tag : *list) used.insert(tag.Name);
+      }
+  for (const ModuleRecord& module : incoming)
+    for (const auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
+      for (const TagRecord& tag : *list)
+        if (!used.insert(tag.Name).second) return tag.Name;
+  return {};
+}
 
 std::string TagString(const TagRecord& tag) {
   return tag.Name + "@" + std::to_string(tag.Type) + "@" + std::to_string(tag.StartPos / 10) + "@" +
@@ -240,8 +258,16 @@ int32_t SaveTagDef(ModelEngine& engine, int32_t moduleNo) {
 int32_t UndoTagMod(ModelEngine& engine, int32_t moduleNo) {
   if (const int32_t refused = SelectTagModule(engine, moduleNo); refused < 0) return refused;
   ModuleRecord& module = *TagModule(engine);
-  module.m_InputTagList = engine.project.tags.SavedInputTags;
-  module.m_OutputTagList = engine.project.tags.SavedOutputTags;
+  // Tag names are the project's once: a name given elsewhere since the copy
+  // was taken keeps its tag, and the copy waits.
+  ModuleRecord restored;
+  restored.m_InputTagList = engine.project.tags.SavedInputTags;
+  restored.m_OutputTagList = engine.project.tags.SavedOutputTags;
+  const ModuleRecord* replaced[] = {&module};
+  if (const std::string taken = TakenTagNameAmong(engine, {&restored, 1}, replaced); !taken.empty())
+    return RefuseUsedTagName(engine, taken);
+  module.m_InputTagList = std::move(restored.m_InputTagList);
+  module.m_OutputTagList = std::move(restored.m_OutputTagList);
   return 0;
 }
 
@@ -254,7 +280,7 @@ int32_t AddModuleTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, s
   bool array = false;
   if (!ParseTagString(text, tag, &why, &array)) return RefuseTag(engine, why);
   if (!CheckTagOnModule(engine, tag, direction, array, nullptr)) return -1;
-  if (IndexedNameUsed(engine, tag.Name)) return RefuseUsedName(engine, tag.Name);
+  if (IndexedNameUsed(engine, tag.Name)) return RefuseUsedTagName(engine, tag.Name);
   CurrentTagList(engine, direction)->push_back(tag);
   // Kept even if the rules then take the tag back: a name held is looked up.
   engine.project.tagNames.names.insert(tag.Name);
@@ -284,7 +310,7 @@ int32_t SetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, st
   bool array = false;
   if (!ParseTagString(text, edited, &why, &array)) return RefuseTag(engine, why);
   if (!CheckTagOnModule(engine, edited, direction, array, &tag)) return -1;
-  if (NameUsed(engine, edited.Name, &tag)) return RefuseUsedName(engine, edited.Name);
+  if (NameUsed(engine, edited.Name, &tag)) return RefuseUsedTagName(engine, edited.Name);
   tag = edited;
   return 1;
 }

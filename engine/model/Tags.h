@@ -46,6 +46,15 @@ std::string UniqueTagName(const std::string& name, int32_t position, std::unorde
 // as bit tags are named; "_2", "_3", ... follow that while it is still taken.
 void NameCopiedTags(ModelEngine& engine, std::span<ModuleRecord> modules, int32_t position);
 
+// The first name of a tag of `incoming` (modules about to be put back in the
+// project, each in the place of the one `replaced` names at its position) that
+// another tag of the project, or another of `incoming`, holds; empty when
+// there is none. The tags of the modules replaced are not counted.
+std::string TakenTagNameAmong(const ModelEngine& engine, std::span<const ModuleRecord> incoming,
+                              std::span<const ModuleRecord* const> replaced);
+// -11 with the reason that the tag name is used in the project.
+int32_t RefuseUsedTagName(ModelEngine& engine, const std::string& name);
+
 // The list of a direction (0 input, anything else output) of the tag cursor's module.
 std::vector<TagRecord>* CurrentTagList(ModelEngine& engine, int32_t direction);
 
@@ -58,6 +67,8 @@ int32_t GetFirstTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, st
 int32_t GetNextTag(ModelEngine& engine, std::string& text);
 // 0; -5 no such module.
 int32_t SaveTagDef(ModelEngine& engine, int32_t moduleNo);
+// 0; -5; -11 (the reason left) when a tag it would put back is named like a
+// tag added elsewhere since: nothing is put back.
 int32_t UndoTagMod(ModelEngine& engine, int32_t moduleNo);
 // 1; -5 no such module; -11 name used; -1 a malformed text or a tag that does not
 // fit its module (CheckTagOnModule). Every refusal leaves its reason.

@@ -1,6 +1,7 @@
 #include "model/UserPrmData.h"
 
 #include <algorithm>
+#include <span>
 
 #include "gsd/GsdKeywords.h"
 #include "gsd/GsdLibrary.h"
@@ -9,6 +10,7 @@
 #include "model/ModelEngine.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
+#include "model/Tags.h"
 #include "model/ValueChecks.h"
 
 namespace pb {
@@ -318,23 +320,52 @@ int32_t SaveUserPrmDataProperties(ModelEngine& engine, int32_t moduleNo) {
   return 1;
 }
 
-void UndoUserPrmDataModifications(ModelEngine& engine) {
+std::optional<std::pair<size_t, size_t>> UserPrmUndoPlace(const ModelEngine& engine) {
+  const UserPrmEditState& edit = engine.project.userPrm;
+  const bool restore = edit.UserPrmModifiedState == 1 || (edit.undoModuleNo == 0 && edit.dpv1SettingsTouched);
+  if (!restore || !edit.undoTaken || edit.undoMaster < 0 || edit.undoMaster >= kMasterSlotCount) return std::nullopt;
+  // The saved record's slave, wherever the cursor has gone since: what moves
+  // or removes slaves carries the place along (SlavePositions.h).
+  const MasterRecord& master = engine.project.Masters[static_cast<size_t>(edit.undoMaster)];
+  if (edit.undoSlave < 0 || static_cast<size_t>(edit.undoSlave) >= master.Slaves.size()) return std::nullopt;
+  return std::pair{static_cast<size_t>(edit.undoMaster), static_cast<size_t>(edit.undoSlave)};
+}
+
+int32_t UndoUserPrmDataModifications(ModelEngine& engine) {
   ProjectState& project = engine.project;
   UserPrmEditState& edit = project.userPrm;
-  const bool restore = edit.UserPrmModifiedState == 1 || (edit.undoModuleNo == 0 && edit.dpv1SettingsTouched);
-  if (!restore || !edit.undoTaken) return;
+  const std::optional<std::pair<size_t, size_t>> place = UserPrmUndoPlace(engine);
+  if (!place) return 1;
+  SlaveRecord& slave = project.Masters[place->first].Slaves[place->second];
+  const bool whole = edit.undoModuleNo == 0;
+  if (!whole && static_cast<size_t>(edit.undoModuleNo) > slave.Modules.size()) return 1;
+  // Tag names are the project's once: the copy's tags wait while a tag added
+  // elsewhere since holds one of their names.
+  std::vector<const ModuleRecord*> replaced;
+  if (whole) {
+    for (const ModuleRecord& module : slave.Modules) replaced.push_back(&module);
+  } else {
+    replaced.push_back(&slave.Modules[static_cast<size_t>(edit.undoModuleNo - 1)]);
+  }
+  const std::span<const ModuleRecord> incoming =
+      whole ? std::span<const ModuleRecord>(edit.UserPrmUndoSlave.Modules) : std::span(&edit.UserPrmUndoModule, 1);
+  if (const std::string taken = TakenTagNameAmong(engine, incoming, replaced); !taken.empty())
+    return RefuseUsedTagName(engine, taken);
   edit.UserPrmModifiedState = -1;
   edit.dpv1SettingsTouched = false;
-  // The saved record, wherever the cursor has gone since.
-  MasterRecord& master = project.Masters[static_cast<size_t>(edit.undoMaster)];
-  if (edit.undoSlave < 0 || static_cast<size_t>(edit.undoSlave) >= master.Slaves.size()) return;
-  SlaveRecord& slave = master.Slaves[static_cast<size_t>(edit.undoSlave)];
-  if (edit.undoModuleNo == 0) {
-    slave = edit.UserPrmUndoSlave;
+  if (whole) {
+    // The station address is the slave's place, not one of its settings: a
+    // slave moved since keeps its new place. What the last download built
+    // stays too.
+    const uint32_t address = slave.Address;
+    static_cast<SlaveFields&>(slave) = edit.UserPrmUndoSlave;
+    slave.Modules = edit.UserPrmUndoSlave.Modules;
+    slave.Address = address;
     slave.GlobalModule = edit.UserPrmUndoModule;
-  } else if (static_cast<size_t>(edit.undoModuleNo) <= slave.Modules.size()) {
+  } else {
     slave.Modules[static_cast<size_t>(edit.undoModuleNo - 1)] = edit.UserPrmUndoModule;
   }
+  return 1;
 }
 
 int32_t GetFirstUserPrmDataRefText(ModelEngine& engine, int32_t moduleNo, std::string& name) {

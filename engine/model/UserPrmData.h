@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pb {
@@ -25,7 +26,13 @@ int32_t GetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, std::vector<
 int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::vector<uint8_t>& bytes);
 // 1; -1.
 int32_t SaveUserPrmDataProperties(ModelEngine& engine, int32_t moduleNo);
-void UndoUserPrmDataModifications(ModelEngine& engine);
+// Where UndoUserPrmDataModifications would put the undo copy back (master
+// slot, slave position); nothing when it has nothing to put back.
+std::optional<std::pair<size_t, size_t>> UserPrmUndoPlace(const ModelEngine& engine);
+// 1, the copy put back or nothing to put back; -11 (the reason left) when a
+// tag it would put back is named like a tag added elsewhere since: nothing is
+// put back and the copy waits.
+int32_t UndoUserPrmDataModifications(ModelEngine& engine);
 
 // The walk over the structured parameters of a module: count (name of the first), 0 none.
 int32_t GetFirstUserPrmDataRefText(ModelEngine& engine, int32_t moduleNo, std::string& name);

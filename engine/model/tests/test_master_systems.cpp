@@ -129,7 +129,9 @@ TEST_F(MasterSystemsTest, SaveAndUndoOfTheMasterDialog) {
   EXPECT_EQ(SetMasterProp(1, PBMASTER_DPR_OFFSET_INPUT, "32"), 1);
   EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, "300@11@150@0@1@10@1@126@0@20000@5000"), 1);
   AddSlave(1, 4);
+  EXPECT_EQ(Entry("slave.gsd").ProjectUseCount, 1u);
   EXPECT_EQ(PBCORE_UndoMaPropModifications(), 0);
+  EXPECT_EQ(Entry("slave.gsd").ProjectUseCount, 0u);  // the slave's file is free again
   EXPECT_EQ(Master(1).Name, "Before");
   EXPECT_EQ(Master(1).Adressing_Offset_Inp, 16u);
   EXPECT_EQ(Master(1).StoredWatchdog, 100u);

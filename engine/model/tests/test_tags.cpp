@@ -102,6 +102,24 @@ TEST_F(TagsTest, EditRemoveAndUndo) {
   EXPECT_EQ(PBCORE_SaveTagDef(9), -5);
 }
 
+// Tag names are the project's once: Cancel of the tag editor does not put
+// back a tag whose name another module took since, and leaves the module as
+// it is until that name is free again.
+TEST_F(TagsTest, UndoWaitsWhileANameItPutsBackIsTakenElsewhere) {
+  ASSERT_EQ(Add(1, INPUT_TAG, "Valve@1@0@0@0@0@0@0"), 1);
+  ASSERT_EQ(PBCORE_SaveTagDef(1), 0);
+  ASSERT_EQ(PBCORE_RemTag(INPUT_TAG, 1), 1);
+  ASSERT_EQ(Add(2, INPUT_TAG, "Valve@1@0@0@0@0@0@0"), 1);
+  EXPECT_EQ(PBCORE_UndoTagMod(1), -11);
+  EXPECT_TRUE(Module(1, 0).m_InputTagList.empty());
+  Buffer b;
+  ASSERT_EQ(PBCORE_GetFirstTag(2, INPUT_TAG, b.t()), 1);
+  ASSERT_EQ(PBCORE_RemTag(INPUT_TAG, 1), 1);
+  ASSERT_EQ(PBCORE_UndoTagMod(1), 0);
+  ASSERT_EQ(Module(1, 0).m_InputTagList.size(), 1u);
+  EXPECT_EQ(Module(1, 0).m_InputTagList[0].Name, "Valve");
+}
+
 // The names of the project's tags are kept from one added tag to the next,
 // so that a project is not walked whole for each: a call that may bring a
 // name into the project otherwise (a rename, an undo of the tag edit) lets

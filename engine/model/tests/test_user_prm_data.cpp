@@ -284,9 +284,9 @@ TEST_F(UserPrmTest, UndoRestoresTheSavedSlaveWhereverTheCursorIs) {
   Buffer in("009@008");
   ASSERT_EQ(PBCORE_SetModuleUserPrmData(0, in.t()), 0);
   Slave().Name = "renamed in between";
-  Slave().Modules.clear();
+  Slave().Modules.push_back(Slave().Modules[0]);
   ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);  // another slave becomes current
-  ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
+  ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1) << engine().error.Snapshot().lastErrorText;
   EXPECT_EQ(Slave().Name, "Slave");
   EXPECT_EQ(Slave().Modules.size(), 1u);
   EXPECT_EQ(Slave().GlobalModule.m_FinalUserPrmData, own);
@@ -299,6 +299,50 @@ TEST_F(UserPrmTest, UndoRestoresTheSavedSlaveWhereverTheCursorIs) {
   ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
   EXPECT_EQ(Slave().Modules[0].Name, "kept");
   EXPECT_EQ(PBCORE_SaveUserPrmDataProperties(2), -1);
+}
+
+// Cancel puts the copy back on the slave it was taken of. The master dialog's
+// Cancel in between brings back slaves removed since: the copy follows its
+// slave to its place in the array put back, and no other station is
+// overwritten with it. A station moved since keeps its new address.
+TEST_F(UserPrmTest, UndoStaysWithItsSlaveWhenTheSlavesAroundItChange) {
+  const std::vector<uint8_t> own = {0x00, 0x00};
+  Entry("prm.gsd").GlobalModule.m_ExtUserPrmData = own;
+  Entry("prm.gsd").GlobalModule.m_FinalUserPrmData = own;
+  ASSERT_EQ(AddSlave(1, 6, "prm.gsd"), 1);
+  for (SlaveRecord& slave : Master(1).Slaves) {
+    slave.Modules.clear();  // stations that keep their file's rules, to come back
+    slave.GlobalModule.m_ExtUserPrmData = own;
+    slave.GlobalModule.m_FinalUserPrmData = own;
+  }
+  ASSERT_EQ(PBCORE_SaveMasterProp(1), 0);
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
+  ASSERT_EQ(PBCORE_RemSlave(), 1);
+  EXPECT_EQ(Entry("prm.gsd").ProjectUseCount, 1u);
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 0);  // now first in the array
+  ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(0), 1);
+  Buffer in("009@008");
+  ASSERT_EQ(PBCORE_SetModuleUserPrmData(0, in.t()), 0);
+
+  ASSERT_EQ(PBCORE_UndoMaPropModifications(), 0) << engine().error.Snapshot().lastErrorText;  // station 5 is back
+  ASSERT_EQ(Master(1).Slaves.size(), 2u);
+  EXPECT_EQ(Entry("prm.gsd").ProjectUseCount, 2u);
+  EXPECT_EQ(engine().project.CurrentSlave, 1);  // still station 6
+  Master(1).Slaves[1].GlobalModule.m_FinalUserPrmData = {0x07, 0x07};
+  Master(1).Slaves[0].Name = "Five";
+
+  ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
+  EXPECT_EQ(Master(1).Slaves[0].Address, 5u);
+  EXPECT_EQ(Master(1).Slaves[0].Name, "Five");
+  EXPECT_EQ(Master(1).Slaves[1].Address, 6u);
+  EXPECT_EQ(Master(1).Slaves[1].GlobalModule.m_FinalUserPrmData, own);
+
+  ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(0), 1);
+  ASSERT_EQ(PBCORE_SetModuleUserPrmData(0, in.t()), 0);
+  ASSERT_EQ(PBCORE_MoveSlave(1, 9), 1);
+  ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
+  EXPECT_EQ(Master(1).Slaves[1].Address, 9u);
+  EXPECT_EQ(Master(1).Slaves[1].GlobalModule.m_FinalUserPrmData, own);
 }
 
 }  // namespace
