@@ -29,8 +29,13 @@ for target in "${targets[@]}"; do
   work="$build/fuzz-work/$target"
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
+  # A call sequence reaches tens of thousands of features: weighing each
+  # input's rare ones (the entropic schedule) cost a fifth of its time, and
+  # the plain schedule covers as much in as many inputs.
+  extra=()
+  if [ "$target" = call_sequences ]; then extra=(-entropic=0); fi
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TMPDIR="$scratch" \
-    "$build/bin/fuzz_$target" -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$build/bin/fuzz_$target" "${extra[@]}" -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$target" >"$work/log" 2>&1 &
   pids+=("$!")
 done
