@@ -89,15 +89,17 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
     breaks.Add(kMasterStation, 0, "gsd-file", PBCORE_ERR_GENERAL,
                "master: no GSDFileName element: the master module's GSD file is not named (add a master system "
                "with its master module and move the stations to it)");
-  if (!master.GSDFileName.empty() && FindEntryByName(engine, master.GSDFileName) == nullptr)
+  // The master module's file, looked up once.
+  GsdLibraryEntry* const masterEntry =
+      master.GSDFileName.empty() ? nullptr : FindEntryByName(engine, master.GSDFileName);
+  if (!master.GSDFileName.empty() && masterEntry == nullptr)
     breaks.Add(kMasterStation, 0, kGsdNotInstalledRule, PBCORE_ERR_GSD_NOT_INSTALLED,
                "master: GSD file " + master.GSDFileName +
                    " is not installed: install it, or add a master system with its master module and move the "
                    "stations to it");
-  if (GsdLibraryEntry* entry = FindEntryByName(engine, master.GSDFileName);
-      entry != nullptr && IsValidBaudCode(b.BaudRate) && !EntrySupportsBaudCode(engine, *entry, b.BaudRate))
+  if (masterEntry != nullptr && IsValidBaudCode(b.BaudRate) && !EntrySupportsBaudCode(engine, *masterEntry, b.BaudRate))
     breaks.Add(kMasterStation, 0, "rate", PBCORE_ERR_MASTER_BAUDRATE,
-               "master: the master's GSD file " + entry->FileName + " does not support the baud rate " +
+               "master: the master's GSD file " + masterEntry->FileName + " does not support the baud rate " +
                    RateText(b.BaudRate) + " (mRecord_Data_rate " + std::to_string(b.BaudRate) + ")");
   if (const std::string why = BaudCodeRefusal(b.BaudRate); !why.empty())
     breaks.Add(kMasterStation, 0, "field-mRecord_Data_rate", PBCORE_ERR_GENERAL,
@@ -113,7 +115,6 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
                    (multi ? "bus, which the MultiMasterDP profile" : "stations, which the DP/FMS profile") +
                    " does not allow");
   }
-  const GsdLibraryEntry* masterEntry = FindEntryByName(engine, master.GSDFileName);
   const auto input = static_cast<int32_t>(master.Adressing_Offset_Inp);
   const auto output = static_cast<int32_t>(master.Adressing_Offset_Outp);
   if (const std::string why = DprOffsetRefusal(true, input, MasterDprLength(masterEntry, master, true)); !why.empty())
@@ -405,9 +406,9 @@ void AppendMissingGsdBreaks(const SlaveRecord& slave, Breaks& breaks) {
 
 namespace {
 
-// A station's own rules up to its modules' parameter bytes: its rate, groups,
-// fields, DP-V1 settings, byte counts, slots and its own parameter bytes.
-void AppendStationHeadBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
+// A station's own rules up to its modules' parameter bytes, in three parts:
+// the master's rate its file supports;
+void AppendStationRateBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
                              GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
   Breaks breaks(slot, out);
   const int32_t station = static_cast<int32_t>(slave.Address);
@@ -417,12 +418,25 @@ void AppendStationHeadBreaks(ModelEngine& engine, size_t slot, const MasterRecor
                StationText(station) + ": the station's GSD file " + entry.FileName +
                    " does not support the baud rate " + RateText(code) + " of the master (mRecord_Data_rate " +
                    std::to_string(code) + ")");
+}
+
+// its groups, as its file and the master's groups allow them;
+void AppendStationGroupBreaks(size_t slot, const MasterRecord& master, const SlaveRecord& slave,
+                              const GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
+  Breaks breaks(slot, out);
+  const int32_t station = static_cast<int32_t>(slave.Address);
   if (const std::string why =
           GroupMembershipRefusal(entry.ModeFlags, master.Block.GroupSync, master.Block.GroupFreeze, slave.Group_Ident);
       !why.empty())
     breaks.Add(station, 0, "group", PBCORE_ERR_GROUP_NOT_SUPPORTED,
                StationText(station) + ": " + why + " (" + entry.FileName + "; Group_Ident " +
                    GroupMaskText(slave.Group_Ident) + ")");
+}
+
+// and its fields, DP-V1 settings, byte counts and slots.
+void AppendStationOwnBreaks(size_t slot, const SlaveRecord& slave, const GsdLibraryEntry& entry,
+                            std::vector<RuleBreak>& out) {
+  Breaks breaks(slot, out);
   AppendSlaveFieldBreaks(slave, breaks);
   AppendDpv1Breaks(slave, entry, breaks);
 
@@ -437,6 +451,13 @@ void AppendStationHeadBreaks(ModelEngine& engine, size_t slot, const MasterRecor
       CheckModuleByteLimits(entry, inputs, outputs, static_cast<int64_t>(SlaveParameterBytes(slave)), why);
   if (limits != 1) AppendLengthBreak(slave, entry, inputs, outputs, limits, breaks);
   AppendModuleSlotBreaks(slave, entry, breaks);
+}
+
+void AppendStationHeadBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
+                             GsdLibraryEntry& entry, std::vector<RuleBreak>& out) {
+  AppendStationRateBreaks(engine, slot, master, slave, entry, out);
+  AppendStationGroupBreaks(slot, master, slave, entry, out);
+  AppendStationOwnBreaks(slot, slave, entry, out);
 }
 
 // A station's rules after its modules' parameter bytes: the tags.
@@ -473,6 +494,12 @@ struct RuleCache {
     uint64_t libraryChanges = 0;
     MasterParameterBlock block;
     SlaveRecord slave;  // as the answer was found
+    // The station's own rules before its parameter bytes, in three parts
+    // asked apart: the rate (the file and the master's rate), the groups (the
+    // file, the station's and the master's groups) and the rest (the file,
+    // the station's other fields and its modules' byte counts and slots).
+    std::vector<RuleBreak> rate;
+    std::vector<RuleBreak> groups;
     std::vector<RuleBreak> head;
     std::vector<RuleBreak> global;  // the station's own parameter bytes
     std::vector<std::vector<RuleBreak>> modules;
@@ -553,8 +580,8 @@ bool SameModule(const ModuleRecord& a, const ModuleRecord& b) { return SameModul
 // Every field of a slave but its modules, its name and comment (no rule reads
 // them) and its download record (which the download builds and no rule
 // reads). A field added to SlaveRecord is added here.
-bool SameStationFields(const SlaveRecord& a, const SlaveRecord& b) {
-  return a.Address == b.Address && a.Group_Ident == b.Group_Ident && a.WDogBit == b.WDogBit &&
+bool SameStationFieldsBesideGroups(const SlaveRecord& a, const SlaveRecord& b) {
+  return a.Address == b.Address && a.WDogBit == b.WDogBit &&
          a.C1_Max_Data_Len == b.C1_Max_Data_Len && a.Diag_Update_Delay == b.Diag_Update_Delay &&
          a.Alarm_Sequence_Mode_Count == b.Alarm_Sequence_Mode_Count && a.AlarmTypeMode == b.AlarmTypeMode &&
          a.Diagnostic_Alarm_supp == b.Diagnostic_Alarm_supp && a.Process_Alarm_supp == b.Process_Alarm_supp &&
@@ -565,6 +592,10 @@ bool SameStationFields(const SlaveRecord& a, const SlaveRecord& b) {
          a.FailSafeRequired == b.FailSafeRequired && a.DPV1_Activated == b.DPV1_Activated && a.Active == b.Active &&
          a.NrOutputBytes == b.NrOutputBytes && a.NrInputBytes == b.NrInputBytes && a.Model_Name == b.Model_Name &&
          a.GSDFileName == b.GSDFileName && SameModule(a.GlobalModule, b.GlobalModule);
+}
+
+bool SameStationFields(const SlaveRecord& a, const SlaveRecord& b) {
+  return a.Group_Ident == b.Group_Ident && SameStationFieldsBesideGroups(a, b);
 }
 
 }  // namespace
@@ -646,12 +677,28 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
     contentsSame = contentsSame && contentSame;
     tagsSame = tagsSame && moduleTagsSame;
   }
-  const bool headSame = sameFile && kept.block == master.Block && contentsSame && SameStationFields(kept.slave, slave);
+  // The station's own fields beside its groups (its address among them).
+  const bool fieldsSame = sameFile && SameStationFieldsBesideGroups(kept.slave, slave);
+  const bool rateSame = samePlace && kept.block.BaudRate == master.Block.BaudRate;
+  const bool groupsSame = samePlace && kept.slave.Group_Ident == slave.Group_Ident &&
+                          kept.block.GroupSync == master.Block.GroupSync &&
+                          kept.block.GroupFreeze == master.Block.GroupFreeze;
+  const bool headSame = fieldsSame && contentsSame;
   const bool globalSame = samePlace && SameModuleForConformance(kept.slave.GlobalModule, slave.GlobalModule);
   const bool tailSame = sameAddress && contentsSame && tagsSame;
+  if (!rateSame) {
+    kept.rate.clear();
+    AppendStationRateBreaks(engine, slot, master, slave, entry, kept.rate);
+  }
+  if (!groupsSame) {
+    kept.groups.clear();
+    AppendStationGroupBreaks(slot, master, slave, entry, kept.groups);
+  }
   if (!headSame) {
     kept.head.clear();
-    AppendStationHeadBreaks(engine, slot, master, slave, entry, kept.head);
+    AppendStationOwnBreaks(slot, slave, entry, kept.head);
+  }
+  if (!(samePlace && contentsSame)) {
     // A module's answer is kept at its position while its content and place are.
     const size_t keptModules = kept.modules.size();
     kept.modules.resize(count);
@@ -669,10 +716,15 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
     kept.tail.clear();
     AppendStationTailBreaks(slot, slave, kept.tail);
   }
-  if (!headSame || !globalSame || !tailSame) {
+  if (!rateSame || !groupsSame || !headSame || !globalSame || !tailSame) {
     // The kept record made the station's again where it differs: its own
-    // fields where the head changed, and each module whose content or tags did.
-    if (!headSame || !globalSame) static_cast<SlaveFields&>(kept.slave) = slave;
+    // fields where they changed (where only its groups did, those alone), and
+    // each module whose content or tags did.
+    if (!fieldsSame || !globalSame) {
+      static_cast<SlaveFields&>(kept.slave) = slave;
+    } else {
+      kept.slave.Group_Ident = slave.Group_Ident;
+    }
     kept.slave.Modules.resize(count);
     for (size_t i = 0; i < count; ++i) {
       ModuleRecord& keptModule = kept.slave.Modules[i];
@@ -689,6 +741,8 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
     kept.block = master.Block;
     kept.valid = true;
   }
+  out.insert(out.end(), kept.rate.begin(), kept.rate.end());
+  out.insert(out.end(), kept.groups.begin(), kept.groups.end());
   out.insert(out.end(), kept.head.begin(), kept.head.end());
   out.insert(out.end(), kept.global.begin(), kept.global.end());
   for (const std::vector<RuleBreak>& module : kept.modules) out.insert(out.end(), module.begin(), module.end());

@@ -552,5 +552,44 @@ TEST_F(KeptConformanceTest, AStationsParameterAndTagAnswersFollowWhatTheyRead) {
   ExpectKeptAsFresh("the module's input bytes taken away", true, "tag-");
 }
 
+// A station's groups are answered apart from its other fields: a change of
+// its groups or of the master's is asked again of the groups alone, a change
+// of another field of the rest alone, and either answer stays right through
+// the other's changes.
+TEST_F(KeptConformanceTest, AStationsGroupAnswerFollowsTheGroupsAlone) {
+  AddMaster(1, 1);
+  GsdLibraryEntry& entry = Demo("ZEP0B10.GSD");
+  SlaveRecord station = FreshStation(entry, {entry.Modules[0].Name});
+  station.Address = 3;
+  Master(1).Slaves = {station};
+  SlaveRecord& slave = Master(1).Slaves[0];
+  MasterParameterBlock& block = Master(1).Block;
+  ExpectKeptAsFresh("clean", false);
+  entry.ModeFlags = static_cast<uint8_t>(entry.ModeFlags & ~kSyncModeFlag);
+  ++engine().gsd.libraryChanges;
+  ExpectKeptAsFresh("its file without the sync mode", false);
+  block.GroupSync = 0x01;
+  ExpectKeptAsFresh("group 1 a sync group", false);
+  slave.Group_Ident = 0x01;
+  ExpectKeptAsFresh("the station in group 1", true, "group");
+  slave.Group_Ident = 0;
+  ExpectKeptAsFresh("taken out again", false);
+  slave.Group_Ident = 0x01;
+  ExpectKeptAsFresh("put in again", true, "group");
+  slave.WDogBit = 5;
+  ExpectKeptAsFresh("another field broken beside", true, "field-WDogBit");
+  ExpectKeptAsFresh("the groups still broken", true, "group");
+  slave.WDogBit = 1;
+  block.GroupSync = 0;
+  block.GroupFreeze = 0x01;
+  ExpectKeptAsFresh("group 1 a freeze group", false);
+  block.GroupFreeze = 0;
+  block.GroupSync = 0x01;
+  slave.Address = 4;  // the reasons name the station anew
+  ExpectKeptAsFresh("its address changed", true, "group");
+  slave.Group_Ident = 0;
+  ExpectKeptAsFresh("out of the group", false);
+}
+
 }  // namespace
 }  // namespace pb::test
