@@ -436,9 +436,10 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t acc
     const auto set = [&] { return pb::SetSlaveProperty(engine, *slave, propertyId, text); };
     // No rule reads a station's name or comment, and none its watchdog or
     // activation switch but the one that holds it to 0 or 1, which the SET
-    // takes alone: their own checks are all.
+    // takes alone; its groups only the group rule reads, which the SET holds
+    // the new membership to itself (SetSlaveGroups): their own checks are all.
     if (propertyId == SLAVE_NAME || propertyId == SLAVE_COMMENT || propertyId == SLAVE_WDOGBIT ||
-        propertyId == SLAVE_ACTIVATE)
+        propertyId == SLAVE_ACTIVATE || propertyId == SLAVE_GROUP_IDENT)
       return pb::ChangeNoRuleReads(engine, pb::ChangedSlots(engine, {}), std::move(touched), set);
     return pb::KeepingRules(engine, pb::ChangedSlots(engine, {}), std::move(touched), set);
   }

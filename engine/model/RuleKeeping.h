@@ -156,8 +156,9 @@ int32_t KeepingRules(ModelEngine& engine, std::vector<size_t> slots, TouchedSlav
 }
 
 // A change of fields that no rule reads but one its own checks keep (a
-// station's name, or a switch the call takes as 0 or 1 alone): made without
-// the keeper. With the check on it is made under the keeper, and a change the
+// station's name, a switch the call takes as 0 or 1 alone, a station's groups
+// whose new membership the call holds to the group rule): made without the
+// keeper. With the check on it is made under the keeper, and a change the
 // rules refuse where the call took it ends the process.
 void NoRuleReadsBroken(const ModelEngine& engine);
 template <class Change>
