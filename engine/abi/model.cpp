@@ -344,10 +344,11 @@ PBCORE_EXPORT_GUARDED(PBCORE_SaveMasterProp, (int32_t pbNo), { return pb::SaveMa
 // what the project gained since must still keep its rules with it.
 PBCORE_EXPORT_GUARDED(PBCORE_UndoMaPropModifications, (void), {
   pb::Engine& engine = GetEngine();
-  return pb::KeepingRules(engine, pb::BusSlots(engine, {}, true), [&] {
-    pb::UndoMasterPropModifications(engine);
-    return 0;
-  });
+  pb::RuleKeeper keeper(engine, pb::BusSlots(engine, {}, true));
+  // What the project broke when the copy was taken comes back with it.
+  keeper.CountAsBrokenBefore(engine.project.SavedMastersBreaks);
+  pb::UndoMasterPropModifications(engine);
+  return keeper.Finish(0);
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_RemMaster, (int32_t pbNo), {
@@ -368,10 +369,10 @@ PBCORE_EXPORT_GUARDED(PBCORE_OpenGroupOverview, (void), {
 
 PBCORE_EXPORT_GUARDED(PBCORE_CancelGroupOverview, (void), {
   pb::Engine& engine = GetEngine();
-  return pb::KeepingRules(engine, pb::BusSlots(engine, {}, true), [&] {
-    pb::CancelGroupOverview(engine);
-    return 0;
-  });
+  pb::RuleKeeper keeper(engine, pb::BusSlots(engine, {}, true));
+  keeper.CountAsBrokenBefore(engine.project.Groups.breaks);
+  pb::CancelGroupOverview(engine);
+  return keeper.Finish(0);
 })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetPBAddresses, (int32_t pbNo, PbcoreText* text), (text), {

@@ -1,6 +1,7 @@
 // Exports of the model family: module tags. Tag texts are read up to their NUL.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "abi/Barrier.h"
 #include "core/Text.h"
@@ -14,8 +15,9 @@ namespace pb {
 namespace {
 
 // A change of the tags of the module the tag cursor names, held to the project's rules.
+// `before`: rules counted as broken before it (RuleKeeper::CountAsBrokenBefore).
 template <class Change>
-int32_t TagChange(Change&& change) {
+int32_t TagChange(Change&& change, std::vector<RuleBreak> before = {}) {
   Engine& engine = GetEngine();
   // The module is the current slave's, or the one the tag cursor names.
   TouchedSlaves touched = engine.project.tags.valid
@@ -23,8 +25,9 @@ int32_t TagChange(Change&& change) {
                               : CursorSlaves(engine, {});
   touched.part = SlavePart::Tags;
   touched.touchesTagCursor = true;
-  return KeepingRules(engine, ChangedSlots(engine, {engine.project.tags.master + 1}), std::move(touched),
-                      [&] { return change(engine); });
+  RuleKeeper keeper(engine, ChangedSlots(engine, {engine.project.tags.master + 1}), std::move(touched));
+  keeper.CountAsBrokenBefore(std::move(before));
+  return keeper.Finish(change(engine));
 }
 
 }  // namespace
@@ -47,8 +50,11 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetNextTag, (PbcoreText * text), (text), {
 PBCORE_EXPORT_GUARDED(PBCORE_SaveTagDef, (int32_t moduleNo),
                       { return pb::TagChange([&](pb::Engine& engine) { return pb::SaveTagDef(engine, moduleNo); }); })
 
-PBCORE_EXPORT_GUARDED(PBCORE_UndoTagMod, (int32_t moduleNo),
-                      { return pb::TagChange([&](pb::Engine& engine) { return pb::UndoTagMod(engine, moduleNo); }); })
+// What the station broke when the copy was taken comes back with it.
+PBCORE_EXPORT_GUARDED(PBCORE_UndoTagMod, (int32_t moduleNo), {
+  return pb::TagChange([&](pb::Engine& engine) { return pb::UndoTagMod(engine, moduleNo); },
+                       GetEngine().project.tags.savedBreaks);
+})
 
 PBCORE_EXPORT_TEXTS(PBCORE_AddModuleTag, (int32_t moduleNo, int32_t direction, PbcoreText* text), (text), {
   // The name it adds goes into the kept tag names too (Tags.h).

@@ -41,8 +41,10 @@ int32_t UndoUserPrm() {
   touched.slaves = {{place->first, place->second}};
   touched.movesModules = true;
   touched.touchesPrmEdit = true;
-  return KeepingRules(engine, ChangedSlots(engine, {static_cast<int32_t>(place->first) + 1}), std::move(touched),
-                      [&] { return UndoUserPrmDataModifications(engine); });
+  RuleKeeper keeper(engine, ChangedSlots(engine, {static_cast<int32_t>(place->first) + 1}), std::move(touched));
+  // What the station broke when the copy was taken comes back with it.
+  keeper.CountAsBrokenBefore(engine.project.userPrm.undoBreaks);
+  return keeper.Finish(UndoUserPrmDataModifications(engine));
 }
 
 }  // namespace

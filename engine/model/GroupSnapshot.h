@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/ProjectRules.h"
+
 namespace pb {
 
 struct GroupSnapshot {
@@ -15,6 +17,9 @@ struct GroupSnapshot {
     std::vector<uint32_t> SlaveAddress;    // the station address of each
   };
   std::vector<MasterGroups> masters;
+  // The rules the project broke when the overview opened: Cancel brings them
+  // back with the groups.
+  std::vector<RuleBreak> breaks;
 };
 
 }  // namespace pb

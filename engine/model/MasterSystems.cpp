@@ -6,6 +6,7 @@
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
 #include "model/ModelEngine.h"
+#include "model/RuleKeeping.h"
 #include "model/SlavePositions.h"
 #include "model/ValueChecks.h"
 
@@ -109,6 +110,7 @@ int32_t GetMaster(ModelEngine& engine, int32_t pbNo, MasterInfo& info) {
 int32_t SaveMasterProp(ModelEngine& engine, int32_t pbNo) {
   if (!SelectMaster(engine, pbNo)) return -20;
   engine.project.SavedMasters = engine.project.Masters;
+  engine.project.SavedMastersBreaks = UndoPointBreaks(engine);
   return 0;
 }
 
@@ -176,6 +178,7 @@ void OpenGroupOverview(ModelEngine& engine) {
     }
     snapshot.masters.push_back(std::move(groups));
   }
+  snapshot.breaks = UndoPointBreaks(engine);
 }
 
 void CancelGroupOverview(ModelEngine& engine) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "model/GroupSnapshot.h"
 #include "model/MailboxTimeouts.h"
@@ -39,6 +40,9 @@ using LogLineWriter = void (*)(ModelEngine& engine, std::string_view text);
 struct ProjectState {
   std::array<MasterRecord, kMasterSlotCount> Masters;
   std::array<MasterRecord, kMasterSlotCount> SavedMasters;
+  // The rules the project broke when SavedMasters was taken: the master
+  // dialog's undo brings them back with it.
+  std::vector<RuleBreak> SavedMastersBreaks;
   SlaveRecord ClipboardSlave;
   bool ClipboardFilled = false;  // a slave was cut or copied since load
   // The clipboard holds a station cut and not pasted since: its first paste

@@ -345,6 +345,22 @@ bool SameTagCursor(const TagCursor& a, const TagCursor& b) {
 
 }  // namespace
 
+std::vector<RuleBreak> UndoPointBreaks(ModelEngine& engine) {
+  std::vector<RuleBreak> out;
+  if (engine.rules.aside) return out;
+  for (size_t slot = 0; slot < engine.project.Masters.size(); ++slot) {
+    if (!engine.project.Masters[slot].IsUsed()) continue;
+    std::vector<RuleBreak> breaks = KeptMasterSystemRuleBreaks(engine, slot);
+    out.insert(out.end(), std::make_move_iterator(breaks.begin()), std::make_move_iterator(breaks.end()));
+  }
+  return out;
+}
+
+std::vector<RuleBreak> UndoPointBreaks(ModelEngine& engine, size_t slot, size_t position) {
+  if (engine.rules.aside) return {};
+  return KeptStationRuleBreaks(engine, slot, {position}, false);
+}
+
 void RuleKeeper::CheckUntouched() const {
   const Untouched& u = *untouched_;
   const ProjectState& project = engine_.project;

@@ -127,6 +127,13 @@ class RuleKeeper {
   std::vector<RuleBreak> carried_;
 };
 
+// The rules broken where an undo point is taken, which its undo brings back
+// with what it puts back (RuleKeeper::CountAsBrokenBefore): those of every
+// master system in use, or those of the station at `position` of master slot
+// `slot` and of its master. Nothing while the rules are set aside.
+std::vector<RuleBreak> UndoPointBreaks(ModelEngine& engine);
+std::vector<RuleBreak> UndoPointBreaks(ModelEngine& engine, size_t slot, size_t position);
+
 // For the benchmarks alone: with `aside`, changes are made as the calls make
 // them but not held to the rules, to measure what holding them costs.
 void SetRulesAsideForMeasurement(ModelEngine& engine, bool aside);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gsd/TagRecord.h"
+#include "model/ProjectRules.h"
 
 namespace pb {
 
@@ -20,6 +21,9 @@ struct TagCursor {
   int32_t CurrentTagPos = 0;
   std::vector<TagRecord> SavedInputTags;
   std::vector<TagRecord> SavedOutputTags;
+  // The rules the module's station broke when the copy was taken: the undo
+  // brings them back with the tags.
+  std::vector<RuleBreak> savedBreaks;
 };
 
 }  // namespace pb

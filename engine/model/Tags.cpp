@@ -7,6 +7,7 @@
 
 #include "core/Fields.h"
 #include "model/ModelEngine.h"
+#include "model/RuleKeeping.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
 #include "model/ValueChecks.h"
@@ -250,8 +251,10 @@ int32_t GetNextTag(ModelEngine& engine, std::string& text) {
 int32_t SaveTagDef(ModelEngine& engine, int32_t moduleNo) {
   if (const int32_t refused = SelectTagModule(engine, moduleNo); refused < 0) return refused;
   ModuleRecord& module = *TagModule(engine);
-  engine.project.tags.SavedInputTags = module.m_InputTagList;
-  engine.project.tags.SavedOutputTags = module.m_OutputTagList;
+  TagCursor& c = engine.project.tags;
+  c.SavedInputTags = module.m_InputTagList;
+  c.SavedOutputTags = module.m_OutputTagList;
+  c.savedBreaks = UndoPointBreaks(engine, static_cast<size_t>(c.master), static_cast<size_t>(c.slave));
   return 0;
 }
 

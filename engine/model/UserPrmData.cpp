@@ -8,6 +8,7 @@
 #include "model/GsdAccess.h"
 #include "model/GsdConformance.h"
 #include "model/ModelEngine.h"
+#include "model/RuleKeeping.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
 #include "model/Tags.h"
@@ -314,6 +315,8 @@ int32_t SaveUserPrmDataProperties(ModelEngine& engine, int32_t moduleNo) {
   edit.undoTaken = true;
   edit.undoMaster = project.CurrentMaster;
   edit.undoSlave = project.CurrentSlave;
+  edit.undoBreaks =
+      UndoPointBreaks(engine, static_cast<size_t>(project.CurrentMaster), static_cast<size_t>(project.CurrentSlave));
   edit.undoModuleNo = moduleNo;
   edit.dpv1SettingsTouched = false;
   edit.UserPrmModifiedState = -1;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gsd/GsdRecords.h"
 #include "gsd/ModuleRecord.h"
+#include "model/ProjectRules.h"
 #include "model/SlaveRecord.h"
 
 namespace pb {
@@ -19,6 +21,9 @@ struct UserPrmEditState {
   int32_t undoMaster = 0;
   int32_t undoSlave = 0;
   int32_t undoModuleNo = 0;
+  // The rules its station broke when the copy was taken: Cancel brings them
+  // back with it.
+  std::vector<RuleBreak> undoBreaks;
   bool dpv1SettingsTouched = false;  // reading the slave's own bytes adjusted its DP-V1 settings
 
   ModuleRecord UserPrmWorkModule;

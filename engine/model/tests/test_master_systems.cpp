@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/ProjectRules.h"
 #include "model/tests/model_test_support.h"
 
 namespace pb::test {
@@ -137,6 +138,44 @@ TEST_F(MasterSystemsTest, SaveAndUndoOfTheMasterDialog) {
   EXPECT_EQ(Master(1).StoredWatchdog, 100u);
   EXPECT_TRUE(Master(1).Slaves.empty());
   EXPECT_EQ(PBCORE_SaveMasterProp(0), -20);
+}
+
+// The master dialog's Cancel and the group overview's return to what they
+// opened on, marks and all: a group the station's file has no mode for,
+// mended by taking the group's mode away, comes back with the mode.
+TEST_F(MasterSystemsTest, UndoAndCancelBringBackTheMarksTheyOpenedOn) {
+  AddMaster(1, 1);
+  ASSERT_EQ(AddSlave(1, 5), 0);
+  Master(1).Block.GroupSync = 0x01;
+  Master(1).Slaves[0].Group_Ident = 0x01;
+  Entry("slave.gsd").ModeFlags = 0;  // the file revised: no sync mode
+  ++engine().gsd.libraryChanges;
+  ASSERT_EQ(MasterSystemRuleBreaks(engine(), 0).size(), 1u);
+  {
+    SCOPED_TRACE("the master dialog");
+    ASSERT_EQ(PBCORE_SaveMasterProp(1), 0);
+    ASSERT_EQ(SetMasterProp(1, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
+    ASSERT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
+    EXPECT_EQ(PBCORE_UndoMaPropModifications(), 0) << engine().error.Snapshot().lastErrorText;
+    EXPECT_EQ(Master(1).Block.GroupSync, 0x01);
+  }
+  {
+    SCOPED_TRACE("the group overview");
+    ASSERT_EQ(PBCORE_OpenGroupOverview(), 0);
+    ASSERT_EQ(SetMasterProp(1, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
+    EXPECT_EQ(PBCORE_CancelGroupOverview(), 0) << engine().error.Snapshot().lastErrorText;
+    EXPECT_EQ(Master(1).Block.GroupSync, 0x01);
+  }
+  // A mark the copy did not have is refused all the same: taken into the
+  // overview's snapshot while the file still had the mode, then revised.
+  Entry("slave.gsd").ModeFlags = 0x30;
+  ++engine().gsd.libraryChanges;
+  ASSERT_EQ(PBCORE_OpenGroupOverview(), 0);
+  ASSERT_EQ(SetMasterProp(1, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
+  Entry("slave.gsd").ModeFlags = 0;
+  ++engine().gsd.libraryChanges;
+  EXPECT_LT(PBCORE_CancelGroupOverview(), 0);
+  EXPECT_EQ(Master(1).Block.GroupSync, 0);
 }
 
 TEST_F(MasterSystemsTest, GroupOverviewCancelRestoresEveryUsedSlot) {

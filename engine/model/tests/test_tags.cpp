@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/tests/GermanLocale.h"
+#include "model/ProjectRules.h"
 #include "model/TagValues.h"
 #include "model/Tags.h"
 #include "model/tests/model_test_support.h"
@@ -118,6 +121,26 @@ TEST_F(TagsTest, UndoWaitsWhileANameItPutsBackIsTakenElsewhere) {
   ASSERT_EQ(PBCORE_UndoTagMod(1), 0);
   ASSERT_EQ(Module(1, 0).m_InputTagList.size(), 1u);
   EXPECT_EQ(Module(1, 0).m_InputTagList[0].Name, "Valve");
+}
+
+// Cancel of the tag editor returns to what it opened on, marks and all: a
+// tag past its module's bytes (the module shrank since), taken away by the
+// edit, comes back.
+TEST_F(TagsTest, UndoBringsBackTheMarksTheCopyHad) {
+  const auto tagMarked = [this] {
+    const std::vector<RuleBreak> breaks = MasterSystemRuleBreaks(engine(), 0);
+    return std::any_of(breaks.begin(), breaks.end(), [](const RuleBreak& b) { return b.rule.rfind("tag-", 0) == 0; });
+  };
+  ASSERT_EQ(Add(1, INPUT_TAG, "Last@2@7@0@7@7@0@0"), 1);
+  Module(1, 0).InputBytes = 4;
+  ASSERT_TRUE(tagMarked());
+  ASSERT_EQ(PBCORE_SaveTagDef(1), 0);
+  ASSERT_EQ(PBCORE_RemTag(INPUT_TAG, 1), 1);
+  ASSERT_FALSE(tagMarked());
+  EXPECT_EQ(PBCORE_UndoTagMod(1), 0) << engine().error.Snapshot().lastErrorText;
+  ASSERT_EQ(Module(1, 0).m_InputTagList.size(), 1u);
+  EXPECT_EQ(Module(1, 0).m_InputTagList[0].Name, "Last");
+  EXPECT_TRUE(tagMarked());
 }
 
 // The names of the project's tags are kept from one added tag to the next,

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "gsd/GsdKeywords.h"
+#include "model/ProjectRules.h"
 #include "model/UserPrmData.h"
 #include "model/tests/model_test_support.h"
 
@@ -299,6 +301,30 @@ TEST_F(UserPrmTest, UndoRestoresTheSavedSlaveWhereverTheCursorIs) {
   ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
   EXPECT_EQ(Slave().Modules[0].Name, "kept");
   EXPECT_EQ(PBCORE_SaveUserPrmDataProperties(2), -1);
+}
+
+// Cancel returns to what the dialog opened on, marks and all: a value out of
+// its range that the edit mended comes back with it, as it was.
+TEST_F(UserPrmTest, UndoBringsBackTheMarksTheCopyHad) {
+  // A module its file defines, whose Speed 4660 is outside 0..3.
+  Slave().Modules[0].CfgData = {0x00};
+  Entry("prm.gsd").Modules.push_back(Slave().Modules[0]);
+  const auto valueMarked = [this] {
+    const std::vector<RuleBreak> breaks = MasterSystemRuleBreaks(engine(), 0);
+    return std::any_of(breaks.begin(), breaks.end(),
+                       [](const RuleBreak& b) { return b.reason.find("4660 is outside") != std::string::npos; });
+  };
+  ASSERT_TRUE(valueMarked());
+  const ModuleRecord opened = Slave().Modules[0];
+  ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(1), 1);
+  Buffer in("000@000@001@095");
+  ASSERT_EQ(PBCORE_SetModuleUserPrmData(1, in.t()), 0) << engine().error.Snapshot().lastErrorText;
+  ASSERT_NE(Slave().Modules[0].m_FinalUserPrmData, opened.m_FinalUserPrmData);
+  ASSERT_FALSE(valueMarked());
+  EXPECT_EQ(PBCORE_UndoUserPrmDataModifications(), 1) << engine().error.Snapshot().lastErrorText;
+  EXPECT_EQ(Slave().Modules[0].m_FinalUserPrmData, opened.m_FinalUserPrmData);
+  EXPECT_EQ(Slave().Modules[0].ExtUserPrmDataObjectRef, opened.ExtUserPrmDataObjectRef);
+  EXPECT_TRUE(valueMarked());
 }
 
 // Cancel puts the copy back on the slave it was taken of. The master dialog's
