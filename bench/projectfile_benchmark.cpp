@@ -409,8 +409,10 @@ void BM_RulesOfAFullMasterSystem(benchmark::State& state) {
 // in the same run the same call with the rules set aside (the model's own
 // step). Range 1: the property: the slave's name (which no rule reads), its
 // watchdog switch (read by the rule that holds it to 0 or 1 alone, which the
-// call's own check keeps) or its groups (which its station's rules read with
-// its file and the master's groups).
+// call's own check keeps), its groups (read by the group rule alone, to which
+// the call holds the new membership itself) or its DP-V1 activation (a bit of
+// its own parameter bytes, which its station's rules read with its file: the
+// keeper judges it).
 // Goals: kept_ms under 0.1, ratio (kept / model) at most goal_ratio.
 void BM_ChangeKeptToTheRules(benchmark::State& state) {
   SharedFixture(static_cast<size_t>(state.range(0)));
@@ -418,9 +420,12 @@ void BM_ChangeKeptToTheRules(benchmark::State& state) {
   const int32_t property = static_cast<int32_t>(state.range(1));
   const std::array<std::string, 2> values =
       property == SLAVE_NAME      ? std::array<std::string, 2>{"Station 2", "Station 2 (feed)"}
-      : property == SLAVE_WDOGBIT ? std::array<std::string, 2>{"0", "1"}
+      : property == SLAVE_WDOGBIT || property == SLAVE_DPV1_ACTIVATE ? std::array<std::string, 2>{"0", "1"}
                                   : std::array<std::string, 2>{"0@1@0@0@0@0@0@0", "0@0@0@0@0@0@0@0"};
-  state.SetLabel(property == SLAVE_NAME ? "name" : property == SLAVE_WDOGBIT ? "watchdog switch" : "groups");
+  state.SetLabel(property == SLAVE_NAME            ? "name"
+                 : property == SLAVE_WDOGBIT       ? "watchdog switch"
+                 : property == SLAVE_DPV1_ACTIVATE ? "DP-V1 activation"
+                                                   : "groups");
   size_t turn = 0;
   const auto set = [&] {
     std::string value = values[turn++ % values.size()];
@@ -560,7 +565,8 @@ BENCHMARK(BM_ChangeKeptToTheRules)
     ->MinTime(0.5)
     ->Args({100, SLAVE_NAME})
     ->Args({100, SLAVE_WDOGBIT})
-    ->Args({100, SLAVE_GROUP_IDENT});
+    ->Args({100, SLAVE_GROUP_IDENT})
+    ->Args({100, SLAVE_DPV1_ACTIVATE});
 BENCHMARK(BM_BuildThroughTheCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(2);
 
 }  // namespace
