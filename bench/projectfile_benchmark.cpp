@@ -410,24 +410,54 @@ void BM_RulesOfAFullMasterSystem(benchmark::State& state) {
 // step). Range 1: the property: the slave's name (which no rule reads), its
 // watchdog switch (read by the rule that holds it to 0 or 1 alone, which the
 // call's own check keeps), its groups (read by the group rule alone, to which
-// the call holds the new membership itself) or its DP-V1 activation (a bit of
-// its own parameter bytes, which its station's rules read with its file: the
-// keeper judges it).
+// the call holds the new membership itself), or (kParameterValue) the value
+// of the first parameter of its first module that has one, as the parameter
+// dialog sets it, which
+// the station's rules read with its file: the keeper judges it.
 // Goals: kept_ms under 0.1, ratio (kept / model) at most goal_ratio.
+constexpr int32_t kParameterValue = -1;
 void BM_ChangeKeptToTheRules(benchmark::State& state) {
   SharedFixture(static_cast<size_t>(state.range(0)));
   if (PBCORE_SetActiveSlave(1, 2) < 0) state.SkipWithError("no slave");
   const int32_t property = static_cast<int32_t>(state.range(1));
   const std::array<std::string, 2> values =
       property == SLAVE_NAME      ? std::array<std::string, 2>{"Station 2", "Station 2 (feed)"}
-      : property == SLAVE_WDOGBIT || property == SLAVE_DPV1_ACTIVATE ? std::array<std::string, 2>{"0", "1"}
+      : property == SLAVE_WDOGBIT ? std::array<std::string, 2>{"0", "1"}
                                   : std::array<std::string, 2>{"0@1@0@0@0@0@0@0", "0@0@0@0@0@0@0@0"};
-  state.SetLabel(property == SLAVE_NAME            ? "name"
-                 : property == SLAVE_WDOGBIT       ? "watchdog switch"
-                 : property == SLAVE_DPV1_ACTIVATE ? "DP-V1 activation"
-                                                   : "groups");
+  state.SetLabel(property == SLAVE_NAME          ? "name"
+                 : property == SLAVE_WDOGBIT     ? "watchdog switch"
+                 : property == kParameterValue ? "parameter value"
+                                                 : "groups");
+  // The parameter dialog's steps up to a value: the undo copy, the walk over
+  // the module's parameters, the first one selected; then a value it allows
+  // other than the one it holds.
+  std::array<double, 2> parameterValues{};
+  if (property == kParameterValue) {
+    std::vector<char> bytes(PBCORE_TEXT_CAPACITY + 1, 0);
+    PbcoreText answer{bytes.data(), 0, PBCORE_TEXT_CAPACITY};
+    int32_t moduleNo = 1;
+    const int32_t modules = PBCORE_GetSlaveModuleCnt();
+    while (moduleNo <= modules && PBCORE_GetFirstUserPrmDataRefText(moduleNo, &answer) < 1) ++moduleNo;
+    if (moduleNo > modules || PBCORE_SaveUserPrmDataProperties(moduleNo) != 1 ||
+        PBCORE_GetFirstUserPrmDataRefText(moduleNo, &answer) < 1 || PBCORE_GetUserPrmDataStructureDef(1, &answer) < 0)
+      state.SkipWithError("no module has a parameter");
+    const pb::UserPrmEditState& edit = pb::GetEngine().project.userPrm;
+    const double held = edit.SelectedPrmValue.Value;
+    std::vector<double> candidates = {static_cast<double>(edit.SelectedPrmDef.Minimum),
+                                      static_cast<double>(edit.SelectedPrmDef.Maximum)};
+    for (const uint32_t v : edit.SelectedPrmDef.AllowedValues) candidates.push_back(v);
+    parameterValues = {held, held};
+    for (const double v : candidates)
+      if (v != held && PBCORE_SetUserPrmDataStructureValue(v) == 1) {
+        parameterValues[0] = v;
+        break;
+      }
+    if (parameterValues[0] == held || PBCORE_SetUserPrmDataStructureValue(held) != 1)
+      state.SkipWithError("the parameter allows one value");
+  }
   size_t turn = 0;
   const auto set = [&] {
+    if (property == kParameterValue) return PBCORE_SetUserPrmDataStructureValue(parameterValues[turn++ % 2]);
     std::string value = values[turn++ % values.size()];
     PbcoreText text{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size()) + 1};
     return PBCORE_GetSetSlaveProperty(property, PBCORE_PROPERTY_SET, &text);
@@ -566,7 +596,7 @@ BENCHMARK(BM_ChangeKeptToTheRules)
     ->Args({100, SLAVE_NAME})
     ->Args({100, SLAVE_WDOGBIT})
     ->Args({100, SLAVE_GROUP_IDENT})
-    ->Args({100, SLAVE_DPV1_ACTIVATE});
+    ->Args({100, kParameterValue});
 BENCHMARK(BM_BuildThroughTheCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(2);
 
 }  // namespace

@@ -19,14 +19,16 @@ namespace {
 
 // A change of user parameter data, held to the project's rules: of the
 // current master system and of the one whose parameters are being edited.
+// `takesUndo`: the change takes the undo copy anew.
 template <class Change>
-int32_t UserPrmChange(Change&& change) {
+int32_t UserPrmChange(Change&& change, bool takesUndo = false) {
   Engine& engine = GetEngine();
   // The bytes are the current slave's, or those of the slave the working copy was read from.
   const UserPrmEditState& edit = engine.project.userPrm;
   TouchedSlaves touched =
       edit.workTaken ? CursorSlaves(engine, {{edit.workMaster, edit.workSlave}}) : CursorSlaves(engine, {});
   touched.touchesPrmEdit = true;
+  touched.touchesPrmUndo = takesUndo;
   return KeepingRules(engine, ChangedSlots(engine, {engine.project.userPrm.workMaster + 1}), std::move(touched),
                       [&] { return change(engine); });
 }
@@ -68,7 +70,8 @@ PBCORE_EXPORT_TEXTS(PBCORE_SetModuleUserPrmData, (int32_t moduleNo, PbcoreText* 
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_SaveUserPrmDataProperties, (int32_t moduleNo), {
-  return pb::UserPrmChange([&](pb::Engine& engine) { return pb::SaveUserPrmDataProperties(engine, moduleNo); });
+  return pb::UserPrmChange([&](pb::Engine& engine) { return pb::SaveUserPrmDataProperties(engine, moduleNo); },
+                           true);
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_UndoUserPrmDataModifications, (void), { return pb::UndoUserPrm(); })

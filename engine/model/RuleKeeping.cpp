@@ -17,6 +17,23 @@
 
 namespace pb {
 
+// The user parameters' undo copy, moved out of an edit state and back, so
+// that the rest of the edit is copied without it.
+struct UserPrmUndoCopy {
+  explicit UserPrmUndoCopy(UserPrmEditState& edit)
+      : module(std::move(edit.UserPrmUndoModule)),
+        slave(std::move(edit.UserPrmUndoSlave)),
+        breaks(std::move(edit.undoBreaks)) {}
+  void PutBack(UserPrmEditState& edit) {
+    edit.UserPrmUndoModule = std::move(module);
+    edit.UserPrmUndoSlave = std::move(slave);
+    edit.undoBreaks = std::move(breaks);
+  }
+  ModuleRecord module;
+  SlaveRecord slave;
+  std::vector<RuleBreak> breaks;
+};
+
 struct SnapshotState {
   struct Master {
     // Its fields but the slaves (the memory maps only with `maps`), for a slot kept.
@@ -34,7 +51,9 @@ struct SnapshotState {
   using ModuleTags = std::pair<std::vector<TagRecord>, std::vector<TagRecord>>;
   std::vector<OneSlave> only;
   SlavePart part = SlavePart::Whole;
-  std::vector<SlaveRecord> onlySlaves;  // whole (Whole)
+  // Whole (Whole): the first `onlySlavesUsed`, as onlyFields.
+  std::vector<SlaveRecord> onlySlaves;
+  size_t onlySlavesUsed = 0;
   // Their own fields (OwnFields): the first `onlyFieldsUsed`; those after
   // them are kept from an earlier change, to be filled again.
   std::vector<SlaveFields> onlyFields;
@@ -43,14 +62,21 @@ struct SnapshotState {
   std::vector<Master> masters;
   std::optional<SlaveRecord> clipboardSlave;  // kept by a change of whole master systems alone
   bool clipboardFilled = false;
-  GroupSnapshot groups;
+  GroupSnapshot groups;  // kept by a change of whole master systems alone
+  bool groupsKept = false;
   int32_t currentMaster = 0;
   int32_t currentSlave = 0;
   int32_t slaveWalkMaster = 0;
   int32_t slaveWalkPos = 0;
   ModuleListKind currentModuleList = ModuleListKind::SlaveModules;
-  std::optional<UserPrmEditState> userPrm;
-  std::optional<TagCursor> tags;
+  // The edits in progress a change may alter, each kept in a record filled
+  // again from one change to the next; the parameters' undo copy only by a
+  // change that takes it anew.
+  UserPrmEditState userPrm;
+  bool userPrmKept = false;
+  bool userPrmUndoKept = false;
+  TagCursor tags;
+  bool tagsKept = false;
   std::vector<uint32_t> useCounts;
   int32_t currentGsd = -1;
   int32_t moduleListGsd = -1;
@@ -60,7 +86,7 @@ struct SnapshotState {
   void Clear() {
     only.clear();
     part = SlavePart::Whole;
-    onlySlaves.clear();
+    onlySlavesUsed = 0;
     onlyFieldsUsed = 0;
     onlyTags.clear();
     for (Master& master : masters) {
@@ -74,9 +100,10 @@ struct SnapshotState {
     }
     clipboardSlave.reset();
     clipboardFilled = false;
-    groups.masters.clear();
-    userPrm.reset();
-    tags.reset();
+    groupsKept = false;
+    userPrmKept = false;
+    userPrmUndoKept = false;
+    tagsKept = false;
     useCounts.clear();
   }
 };
@@ -138,7 +165,11 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
     SlaveRecord& slave = project.Masters[o.slot].Slaves[o.position];
     switch (s.part) {
       case SlavePart::Whole:
-        s.onlySlaves.push_back(slave);
+        if (s.onlySlavesUsed < s.onlySlaves.size())
+          s.onlySlaves[s.onlySlavesUsed] = slave;
+        else
+          s.onlySlaves.push_back(slave);
+        ++s.onlySlavesUsed;
         break;
       case SlavePart::OwnFields:
         if (s.onlyFieldsUsed < s.onlyFields.size())
@@ -161,9 +192,26 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
     s.clipboardSlave = project.ClipboardSlave;
     s.clipboardFilled = project.ClipboardFilled;
   }
-  if (!scoped || touched.touchesPrmEdit) s.userPrm = project.userPrm;
-  if (!scoped || touched.touchesTagCursor) s.tags = project.tags;
-  s.groups = project.Groups;
+  if (!scoped || touched.touchesPrmEdit) {
+    s.userPrmKept = true;
+    s.userPrmUndoKept = !scoped || touched.touchesPrmUndo;
+    if (s.userPrmUndoKept) {
+      s.userPrm = project.userPrm;
+    } else {
+      UserPrmUndoCopy undo(project.userPrm);
+      s.userPrm = project.userPrm;
+      undo.PutBack(project.userPrm);
+    }
+  }
+  if (!scoped || touched.touchesTagCursor) {
+    s.tags = project.tags;
+    s.tagsKept = true;
+  }
+  // Only the overview's opening, which no change is, takes the group snapshot.
+  if (!scoped) {
+    s.groups = project.Groups;
+    s.groupsKept = true;
+  }
   s.currentMaster = project.CurrentMaster;
   s.currentSlave = project.CurrentSlave;
   s.slaveWalkMaster = project.SlaveWalkMaster;
@@ -191,14 +239,22 @@ void ModelSnapshot::Restore() {
     project.ClipboardSlave = std::move(*s.clipboardSlave);
     project.ClipboardFilled = s.clipboardFilled;
   }
-  project.Groups = std::move(s.groups);
+  if (s.groupsKept) project.Groups = std::move(s.groups);
   project.CurrentMaster = s.currentMaster;
   project.CurrentSlave = s.currentSlave;
   project.SlaveWalkMaster = s.slaveWalkMaster;
   project.SlaveWalkPos = s.slaveWalkPos;
   project.CurrentModuleList = s.currentModuleList;
-  if (s.userPrm) project.userPrm = std::move(*s.userPrm);
-  if (s.tags) project.tags = std::move(*s.tags);
+  if (s.userPrmKept) {
+    if (s.userPrmUndoKept) {
+      project.userPrm = std::move(s.userPrm);
+    } else {
+      UserPrmUndoCopy undo(project.userPrm);
+      project.userPrm = std::move(s.userPrm);
+      undo.PutBack(project.userPrm);
+    }
+  }
+  if (s.tagsKept) project.tags = std::move(s.tags);
   // The library itself is not changed by a change of the project.
   std::vector<GsdLibraryEntry>& library = engine_.gsd.GsdLibrary;
   for (size_t i = 0; i < library.size() && i < s.useCounts.size(); ++i) library[i].ProjectUseCount = s.useCounts[i];
@@ -390,6 +446,12 @@ void RuleKeeper::CheckUntouched() const {
                              u.clipboard.Name != project.ClipboardSlave.Name)))
     fail("the clipboard");
   if (!u.touched.touchesPrmEdit && !SameEdit(u.prm, project.userPrm)) fail("the user parameters' edit");
+  if (!u.touched.touchesPrmUndo &&
+      (!SameSlaveForRules(u.prm.UserPrmUndoSlave, project.userPrm.UserPrmUndoSlave, true, true, true) ||
+       !(u.prm.UserPrmUndoModule.m_FinalUserPrmData == project.userPrm.UserPrmUndoModule.m_FinalUserPrmData) ||
+       !(u.prm.UserPrmUndoModule.ExtUserPrmDataObjectRef == project.userPrm.UserPrmUndoModule.ExtUserPrmDataObjectRef) ||
+       u.prm.undoBreaks.size() != project.userPrm.undoBreaks.size()))
+    fail("the user parameters' undo copy");
   if (!u.touched.touchesTagCursor && !SameTagCursor(u.tags, project.tags)) fail("the tag cursor");
 }
 

@@ -59,6 +59,9 @@ struct TouchedSlaves {
   // A change of whole master systems may alter both, and the clipboard.
   bool touchesPrmEdit = false;
   bool touchesTagCursor = false;
+  // Of the user parameters' edit, the undo copy too (taking it anew); a
+  // change that sets values leaves it as it is.
+  bool touchesPrmUndo = false;
   bool Empty() const { return slaves.empty() && appendsTo.empty(); }
 };
 
