@@ -574,6 +574,27 @@ bool SameModuleTags(const ModuleRecord& a, const ModuleRecord& b) {
   return SameTags(a.m_InputTagList, b.m_InputTagList) && SameTags(a.m_OutputTagList, b.m_OutputTagList);
 }
 
+// What the station's own rules and its tags' rules read of a module: its
+// name, whether it is a free slot, its byte counts and its parameter length.
+bool SameModuleShape(const ModuleRecord& a, const ModuleRecord& b) {
+  return a.Name == b.Name && a.CfgData.empty() == b.CfgData.empty() && a.InputBytes == b.InputBytes &&
+         a.OutputBytes == b.OutputBytes && ModuleParameterBytes(a) == ModuleParameterBytes(b);
+}
+
+// A kept module made the module's again but for its tags, which are as kept.
+void CopyBesideTags(ModuleRecord& kept, const ModuleRecord& module) {
+  kept.Name = module.Name;
+  kept.CfgData = module.CfgData;
+  kept.m_ExtUserPrmData = module.m_ExtUserPrmData;
+  kept.m_ExtUserPrmDataConst = module.m_ExtUserPrmDataConst;
+  kept.ExtUserPrmDataObjectRef = module.ExtUserPrmDataObjectRef;
+  kept.m_FinalUserPrmData = module.m_FinalUserPrmData;
+  kept.InputBytes = module.InputBytes;
+  kept.OutputBytes = module.OutputBytes;
+  kept.InputDPRAddress = module.InputDPRAddress;
+  kept.OutputDPRAddress = module.OutputDPRAddress;
+}
+
 // Every field of a module that a rule may read.
 bool SameModule(const ModuleRecord& a, const ModuleRecord& b) { return SameModuleContent(a, b) && SameModuleTags(a, b); }
 
@@ -648,7 +669,7 @@ void AppendKeptModuleBreaks(ModelEngine& engine, size_t slot, const SlaveRecord&
 
 // One station's answer, from the cache where nothing it was found from changed.
 // Its parts are found again apart: the station's own rules when the station
-// or a module's content changed; its own parameter bytes' rules when those
+// or what it reads of its modules changed; its own parameter bytes' rules when those
 // bytes or its place changed; a module's parameter rules when that module's
 // content or the station's address changed; the tags' rules when a tag or
 // what they read (the modules' bytes, the station's address) changed.
@@ -669,12 +690,14 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
   std::vector<uint8_t> manySame(count > kInlineModules ? count : 0);
   uint8_t* same = count > kInlineModules ? manySame.data() : inlineSame.data();
   bool contentsSame = keptCount == count;
+  bool shapesSame = keptCount == count;  // SameModuleShape
   bool tagsSame = keptCount == count;
   for (size_t i = 0; i < count; ++i) {
     const bool contentSame = i < keptCount && SameModuleContent(kept.slave.Modules[i], slave.Modules[i]);
     const bool moduleTagsSame = i < keptCount && SameModuleTags(kept.slave.Modules[i], slave.Modules[i]);
     same[i] = static_cast<uint8_t>((contentSame ? kContentSame : 0) | (moduleTagsSame ? kTagsSame : 0));
     contentsSame = contentsSame && contentSame;
+    shapesSame = shapesSame && (contentSame || (i < keptCount && SameModuleShape(kept.slave.Modules[i], slave.Modules[i])));
     tagsSame = tagsSame && moduleTagsSame;
   }
   // The station's own fields beside its groups (its address among them).
@@ -683,9 +706,9 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
   const bool groupsSame = samePlace && kept.slave.Group_Ident == slave.Group_Ident &&
                           kept.block.GroupSync == master.Block.GroupSync &&
                           kept.block.GroupFreeze == master.Block.GroupFreeze;
-  const bool headSame = fieldsSame && contentsSame;
+  const bool headSame = fieldsSame && shapesSame;
   const bool globalSame = samePlace && SameModuleForConformance(kept.slave.GlobalModule, slave.GlobalModule);
-  const bool tailSame = sameAddress && contentsSame && tagsSame;
+  const bool tailSame = sameAddress && shapesSame && tagsSame;
   if (!rateSame) {
     kept.rate.clear();
     AppendStationRateBreaks(engine, slot, master, slave, entry, kept.rate);
@@ -716,7 +739,7 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
     kept.tail.clear();
     AppendStationTailBreaks(slot, slave, kept.tail);
   }
-  if (!rateSame || !groupsSame || !headSame || !globalSame || !tailSame) {
+  if (!rateSame || !groupsSame || !headSame || !globalSame || !tailSame || !contentsSame) {
     // The kept record made the station's again where it differs: its own
     // fields where they changed (where only its groups did, those alone), and
     // each module whose content or tags did.
@@ -729,8 +752,10 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
     for (size_t i = 0; i < count; ++i) {
       ModuleRecord& keptModule = kept.slave.Modules[i];
       const ModuleRecord& module = slave.Modules[i];
-      if (!(same[i] & kContentSame)) {
+      if (!(same[i] & kContentSame) && !(same[i] & kTagsSame)) {
         keptModule = module;
+      } else if (!(same[i] & kContentSame)) {
+        CopyBesideTags(keptModule, module);
       } else if (!(same[i] & kTagsSame)) {
         keptModule.m_InputTagList = module.m_InputTagList;
         keptModule.m_OutputTagList = module.m_OutputTagList;
