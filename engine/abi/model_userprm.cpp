@@ -33,6 +33,27 @@ int32_t UserPrmChange(Change&& change, bool takesUndo = false) {
                       [&] { return change(engine); });
 }
 
+// A value set goes into the module the parameter walk read: of a module's
+// walk, that module of that slave alone changes, with the edit's state.
+int32_t UserPrmValueChange(double value) {
+  Engine& engine = GetEngine();
+  const UserPrmEditState& edit = engine.project.userPrm;
+  const auto set = [&](Engine& e) { return SetUserPrmDataStructureValue(e, value); };
+  if (!edit.workTaken || edit.workModuleNo < 1 || edit.workMaster < 0 || edit.workMaster >= kMasterSlotCount)
+    return UserPrmChange(set);
+  const MasterRecord& master = engine.project.Masters[static_cast<size_t>(edit.workMaster)];
+  if (edit.workSlave < 0 || static_cast<size_t>(edit.workSlave) >= master.Slaves.size() ||
+      static_cast<size_t>(edit.workModuleNo) > master.Slaves[static_cast<size_t>(edit.workSlave)].Modules.size())
+    return UserPrmChange(set);
+  TouchedSlaves touched;
+  touched.slaves = {{static_cast<size_t>(edit.workMaster), static_cast<size_t>(edit.workSlave)}};
+  touched.part = SlavePart::OneModule;
+  touched.module = static_cast<size_t>(edit.workModuleNo - 1);
+  touched.touchesPrmEdit = true;
+  return KeepingRules(engine, ChangedSlots(engine, {edit.workMaster + 1}), std::move(touched),
+                      [&] { return set(engine); });
+}
+
 // Cancel puts back the slave (or module) the copy was taken of, held to the
 // rules like any other change of it: its modules may come back with it.
 int32_t UndoUserPrm() {
@@ -105,5 +126,5 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetUserPrmDataStructureDefText, (PbcoreText * text), 
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_SetUserPrmDataStructureValue, (double value), {
-  return pb::UserPrmChange([&](pb::Engine& engine) { return pb::SetUserPrmDataStructureValue(engine, value); });
+  return pb::UserPrmValueChange(value);
 })

@@ -621,6 +621,10 @@ bool SameStationFields(const SlaveRecord& a, const SlaveRecord& b) {
 
 }  // namespace
 
+bool SameModuleForRules(const ModuleRecord& a, const ModuleRecord& b, bool content, bool tags) {
+  return (!content || SameModuleContent(a, b)) && (!tags || SameModuleTags(a, b));
+}
+
 bool SameSlaveForRules(const SlaveRecord& a, const SlaveRecord& b, bool fields, bool modules, bool tags) {
   if (fields && !SameStationFields(a, b)) return false;
   if ((modules || tags) && a.Modules.size() != b.Modules.size()) return false;

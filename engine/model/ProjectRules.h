@@ -89,6 +89,8 @@ std::vector<RuleBreak> MasterSystemMarks(ModelEngine& engine, size_t slot);
 // fields and parameters (with `fields`; name and comment aside), its modules'
 // content (with `modules`) and their tags (with `tags`).
 bool SameSlaveForRules(const SlaveRecord& a, const SlaveRecord& b, bool fields, bool modules, bool tags);
+// The same of one module: its content (with `content`) and its tags (with `tags`).
+bool SameModuleForRules(const ModuleRecord& a, const ModuleRecord& b, bool content, bool tags);
 
 // The rules one slave breaks against its GSD file (`entry`) and its master
 // system, appended to `out`. Its modules' places in memory and the rules

@@ -59,6 +59,10 @@ struct SnapshotState {
   std::vector<SlaveFields> onlyFields;
   size_t onlyFieldsUsed = 0;
   std::vector<std::vector<ModuleTags>> onlyTags;  // each module's tags (Tags)
+  // The one module (OneModule): the first `onlyModulesUsed`, as onlyFields.
+  size_t module = 0;
+  std::vector<ModuleRecord> onlyModules;
+  size_t onlyModulesUsed = 0;
   std::vector<Master> masters;
   std::optional<SlaveRecord> clipboardSlave;  // kept by a change of whole master systems alone
   bool clipboardFilled = false;
@@ -88,6 +92,7 @@ struct SnapshotState {
     part = SlavePart::Whole;
     onlySlavesUsed = 0;
     onlyFieldsUsed = 0;
+    onlyModulesUsed = 0;
     onlyTags.clear();
     for (Master& master : masters) {
       master.kept = false;
@@ -161,6 +166,7 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
     }
   }
   s.part = touched.part;
+  s.module = touched.module;
   for (const OneSlave& o : s.only) {
     SlaveRecord& slave = project.Masters[o.slot].Slaves[o.position];
     switch (s.part) {
@@ -177,6 +183,14 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
         else
           s.onlyFields.push_back(slave);
         ++s.onlyFieldsUsed;
+        break;
+      case SlavePart::OneModule:
+        if (s.module >= slave.Modules.size()) Broken("a change of one module names a module the slave does not have");
+        if (s.onlyModulesUsed < s.onlyModules.size())
+          s.onlyModules[s.onlyModulesUsed] = slave.Modules[s.module];
+        else
+          s.onlyModules.push_back(slave.Modules[s.module]);
+        ++s.onlyModulesUsed;
         break;
       case SlavePart::Tags: {
         std::vector<State::ModuleTags>& tags = s.onlyTags.emplace_back();
@@ -296,6 +310,10 @@ void ModelSnapshot::SwapMasters() {
       case SlavePart::OwnFields:
         // The record without its modules, which stay where they are.
         std::swap(static_cast<SlaveFields&>(slave), s.onlyFields[k]);
+        break;
+      case SlavePart::OneModule:
+        if (s.module >= slave.Modules.size()) Broken("a change of one module changed the slave's modules");
+        std::swap(slave.Modules[s.module], s.onlyModules[k]);
         break;
       case SlavePart::Tags: {
         std::vector<State::ModuleTags>& tags = s.onlyTags[k];
@@ -433,6 +451,20 @@ void RuleKeeper::CheckUntouched() const {
       fail("the download record of " + StationText(static_cast<int32_t>(after.Address)));
     if (u.touched.part == SlavePart::OwnFields && !SameSlaveForRules(before, after, false, true, true))
       fail("the modules of " + StationText(static_cast<int32_t>(after.Address)));
+    if (u.touched.part == SlavePart::OneModule) {
+      const bool othersSame = before.Modules.size() == after.Modules.size() &&
+                              u.touched.module < after.Modules.size() && [&] {
+                                for (size_t m = 0; m < after.Modules.size(); ++m)
+                                  if (m != u.touched.module &&
+                                      !SameModuleForRules(before.Modules[m], after.Modules[m], true, true))
+                                    return false;
+                                return true;
+                              }();
+      if (!othersSame || !SameSlaveForRules(before, after, true, false, false) || before.Name != after.Name ||
+          before.Comment != after.Comment)
+        fail("more than module " + std::to_string(u.touched.module + 1) + " of " +
+             StationText(static_cast<int32_t>(after.Address)));
+    }
     if (u.touched.part == SlavePart::Tags &&
         (!SameSlaveForRules(before, after, true, true, false) || before.Name != after.Name ||
          before.Comment != after.Comment))

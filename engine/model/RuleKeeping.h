@@ -41,6 +41,7 @@ enum class SlavePart : uint8_t {
   Whole,      // anything of them
   OwnFields,  // their own fields and parameters, not their modules (a SET of a slave's properties)
   Tags,       // their modules' tags alone
+  OneModule,  // one module of theirs (TouchedSlaves::module), its tags included
 };
 
 struct TouchedSlaves {
@@ -54,6 +55,7 @@ struct TouchedSlaves {
   // slaves it touches.
   std::vector<size_t> appendsTo;
   SlavePart part = SlavePart::Whole;
+  size_t module = 0;  // the module's position, for SlavePart::OneModule
   // The edits in progress the change may alter besides the cursors: the user
   // parameters' working copy and undo, the tag cursor and its saved lists.
   // A change of whole master systems may alter both, and the clipboard.

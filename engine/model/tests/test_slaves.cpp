@@ -368,37 +368,41 @@ TEST_F(SlavesTest, ATakenBackChangeOfNamedSlavesPutsBackEveryMasterOnTheBus) {
 }
 
 // A change held to the rules keeps of its slave what it may alter: the whole
-// record, its own fields (its modules stay where they are) or its modules'
-// tags. Taken back, what it kept is put back, and what it did not keep is
+// record, its own fields (its modules stay where they are), its modules'
+// tags or one module. Taken back, what it kept is put back, and what it did not keep is
 // the record's as the change left it: the same modules, not copies.
 TEST_F(SlavesTest, ATakenBackChangeOfASlavesPartPutsBackThatPart) {
   ASSERT_GE(AddSlave(1, 3), 0);
   Slave(0).Modules.resize(2);
   Slave(0).Modules[0].m_InputTagList.resize(1);
   Slave(0).Modules[0].m_InputTagList[0].Name = "Level";
-  for (const SlavePart part : {SlavePart::Whole, SlavePart::OwnFields, SlavePart::Tags}) {
+  for (const SlavePart part : {SlavePart::Whole, SlavePart::OwnFields, SlavePart::Tags, SlavePart::OneModule}) {
     SCOPED_TRACE(static_cast<int>(part));
     const uint32_t watchdog = Slave(0).WDogBit;
     const TagRecord* firstTag = &Slave(0).Modules[0].m_InputTagList[0];
     TouchedSlaves touched = TouchedSlaves{{OneSlave{0, 0}}, false, {}};
     touched.part = part;
+    touched.module = 1;
     {
       RuleKeeper keeper(engine(), ChangedSlots(engine(), {1}), touched);
-      if (part != SlavePart::Tags) Slave(0).WDogBit = 1 - watchdog;
+      if (part == SlavePart::Whole || part == SlavePart::OwnFields) Slave(0).WDogBit = 1 - watchdog;
       if (part != SlavePart::OwnFields) {
         Slave(0).Modules[1].m_OutputTagList.resize(1);
         Slave(0).Modules[1].m_OutputTagList[0].Name = "Valve";
-        Slave(0).Modules[0].m_InputTagList[0].Name = "Level 2";
       }
+      if (part == SlavePart::Whole || part == SlavePart::OneModule) Slave(0).Modules[1].Name = "Replaced";
+      if (part == SlavePart::Whole || part == SlavePart::Tags) Slave(0).Modules[0].m_InputTagList[0].Name = "Level 2";
       keeper.Finish(1, true);  // a trial: taken back in any case (the tags of empty modules break a rule)
     }
     ASSERT_EQ(Slave(0).Modules.size(), 2u);
     EXPECT_EQ(Slave(0).WDogBit, watchdog);
     EXPECT_TRUE(Slave(0).Modules[1].m_OutputTagList.empty());
+    EXPECT_EQ(Slave(0).Modules[1].Name, "");
     ASSERT_EQ(Slave(0).Modules[0].m_InputTagList.size(), 1u);
     EXPECT_EQ(Slave(0).Modules[0].m_InputTagList[0].Name, "Level");
     // Only a change of the whole record puts back a copy of its modules.
-    if (part == SlavePart::OwnFields) EXPECT_EQ(&Slave(0).Modules[0].m_InputTagList[0], firstTag);
+    if (part == SlavePart::OwnFields || part == SlavePart::OneModule)
+      EXPECT_EQ(&Slave(0).Modules[0].m_InputTagList[0], firstTag);
   }
 }
 
@@ -419,6 +423,8 @@ TEST_F(SlavesTest, AChangeThatAltersMoreThanItsPartEndsTheCheckedRun) {
                "altered what its snapshot does not keep: the modules of station 3");
   EXPECT_DEATH(change(SlavePart::Tags, [this] { Slave(0).WDogBit = 0; }),
                "altered what its snapshot does not keep: more than the tags of station 3");
+  EXPECT_DEATH(change(SlavePart::OneModule, [this] { Slave(0).WDogBit = 0; }),
+               "altered what its snapshot does not keep: more than module 1 of station 3");
   EXPECT_DEATH(change(SlavePart::Whole, [this] { Master(1).InputMap.cells[7] = 0; }),
                "altered what its snapshot does not keep: the memory maps of master system 1");
   EXPECT_DEATH(change(SlavePart::Whole, [this] { engine().project.tags.valid = !engine().project.tags.valid; }),
