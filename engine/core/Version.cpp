@@ -81,13 +81,18 @@ std::string EngineFolder() {
 }
 
 std::string BuildEngineVersionText() {
-  std::string version = "unknown version";
-  const std::string& self = EngineFile();
-  if (!self.empty()) {
-    const std::string found = ReadFileVersionText(self);
-    if (found != kUnreadable) version = found;
-  }
-  return version + " " + BuildDate();
+  // The engine's own file is read once: the code loaded from it stays the
+  // same while the process runs, whatever becomes of the file.
+  static const std::string text = [] {
+    std::string version = "unknown version";
+    const std::string& self = EngineFile();
+    if (!self.empty()) {
+      const std::string found = ReadFileVersionText(self);
+      if (found != kUnreadable) version = found;
+    }
+    return version + " " + BuildDate();
+  }();
+  return text;
 }
 
 }  // namespace pb

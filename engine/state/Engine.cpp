@@ -1,6 +1,7 @@
 #include "state/Engine.h"
 
 #include <memory>
+#include <new>
 
 #include "online/Monitor.h"
 
@@ -29,7 +30,11 @@ Engine& GetEngine() {
 void ResetEngineForTests() {
   online::StopMonitorThread(*Instance());
   Instance()->frame.link.Unload();
-  Instance() = std::make_unique<Engine>();
+  // Made anew in the memory it had: an engine is large, and a test or a fuzz
+  // input that starts from a fresh one need not have it mapped anew each time.
+  Engine* engine = Instance().get();
+  engine->~Engine();
+  new (engine) Engine();
 }
 
 }  // namespace pb
