@@ -91,9 +91,13 @@ std::string FirstDifference(const std::string& before, const std::string& after)
 // was. Between changes the project is taken once: a call that fails compares
 // with it, so a reading call that did change the project shows there too.
 // GetSlaveModuleCnt is not one of them: it takes the free slots at the end of
-// the current slave's modules away, which a save writes until then.
+// the current slave's modules away, which a save writes until then. Nor is
+// reading the slave's own parameter bytes (module 0): its DP-V1 settings are
+// brought into line with the status bytes read, which a save writes too.
 bool LeavesProjectAsItWas(const Call& call) {
   switch (call.fn) {
+    case Fn::GetUserPrm:
+      return call.a != 0;
     case Fn::SelectGsd:
     case Fn::GetMaster:
     case Fn::MasterGet:
@@ -102,7 +106,6 @@ bool LeavesProjectAsItWas(const Call& call) {
     case Fn::SetActiveSlave:
     case Fn::CopySlave:
     case Fn::TestPasteSlave:
-    case Fn::GetUserPrm:
     case Fn::SaveUserPrm:
     case Fn::FirstPrm:
     case Fn::PrmDef:

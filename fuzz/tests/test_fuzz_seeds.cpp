@@ -169,6 +169,40 @@ TEST(FuzzSeeds, CallSequenceSeesAChangeAmongReadingCalls) {
   }
 }
 
+// Reading a DP-V1 station's own parameter bytes brings its DP-V1 settings
+// into line with their status bytes: after bytes that switch DP-V1 off were
+// set, the reading switches it off in the record. That is no fault of the
+// calls; a call that fails after it compares with the project as it is then.
+TEST(FuzzSeeds, CallSequenceTakesTheStationsOwnBytesReadAsAChange) {
+  calls::Settings settings;
+  settings.folder = fuzz::ScratchFolder();
+  settings.gsdFolder = fuzz::ProgramFolder() + "/GSD";
+  settings.startEngine = fuzz::StartFreshEngineWithCatalog;
+  const auto call = [](calls::Fn fn, int32_t a = 0, int32_t b = 0, std::string text = {}) {
+    calls::Call c;
+    c.fn = fn;
+    c.a = a;
+    c.b = b;
+    c.text = std::move(text);
+    return c;
+  };
+  calls::Session session(settings);
+  ASSERT_GE(session.Make(call(calls::Fn::SelectGsd, 0, 0, "ZEPF0A1C.GSD")).result, 0);
+  ASSERT_GE(session.Make(call(calls::Fn::AddMaster, 1, 1, "Master")).result, 0);
+  ASSERT_GE(session.Make(call(calls::Fn::SelectGsd, 0, 0, "ZEP0B12.GSD")).result, 0);
+  ASSERT_GE(session.Make(call(calls::Fn::AddSlave, 1, 3, "Station 3")).result, 0);
+  ASSERT_GE(session.Make(call(calls::Fn::SetActiveSlave, 1, 3)).result, 0);
+  ASSERT_EQ(session.Make(call(calls::Fn::SetUserPrm, 0, 0, "128@000@008@000@020@000")).result, 0);
+  ASSERT_EQ(session.Make(call(calls::Fn::GetUserPrm, 0)).result, 6);
+  ASSERT_EQ(session.Make(call(calls::Fn::SetUserPrm, 0, 0, "000@000@008@000@020@000")).result, 0);
+  ASSERT_EQ(session.Make(call(calls::Fn::GetUserPrm, 0)).result, 6);
+  session.Make(call(calls::Fn::RemMaster, 17));
+  session.CheckEnd();
+  const calls::Run& run = session.Result();
+  EXPECT_FALSE(run.fault) << run.fault->kind << ": " << run.fault->detail;
+  EXPECT_TRUE(run.reach.roundTrip);
+}
+
 TEST(FuzzSeeds, SerialSeedsReachTheAnswerAndItsFailures) {
   struct Expected {
     int answers;
