@@ -25,14 +25,18 @@ ModuleRecord& ModuleRecord::operator=(ModuleRecord&& other) noexcept {
 // The identifier count is a working value of the last analysis of this very
 // record, so copies leave it alone.
 void ModuleRecord::CopyContentFrom(const ModuleRecord& other) {
+  CopyContentBesideTagsFrom(other);
+  m_InputTagList = other.m_InputTagList;
+  m_OutputTagList = other.m_OutputTagList;
+}
+
+void ModuleRecord::CopyContentBesideTagsFrom(const ModuleRecord& other) {
   Name = other.Name;
   CfgData = other.CfgData;
   m_ExtUserPrmData = other.m_ExtUserPrmData;
   m_ExtUserPrmDataConst = other.m_ExtUserPrmDataConst;
   ExtUserPrmDataObjectRef = other.ExtUserPrmDataObjectRef;
   m_FinalUserPrmData = other.m_FinalUserPrmData;
-  m_InputTagList = other.m_InputTagList;
-  m_OutputTagList = other.m_OutputTagList;
   InputBytes = other.InputBytes;
   OutputBytes = other.OutputBytes;
   InputDPRAddress = other.InputDPRAddress;

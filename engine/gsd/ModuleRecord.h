@@ -58,6 +58,8 @@ class ModuleRecord {
   void BuildFinalUserPrmData(const ExtUserPrmData* const* definitions, bool rebuild);
   // Sets every structured value from the bytes of m_FinalUserPrmData.
   void ReadBackUserPrmValues(const GsdLibraryEntry& entry);
+  // Copies what a copy of the record copies but the two tag lists, which stay.
+  void CopyContentBesideTagsFrom(const ModuleRecord& other);
 
  private:
   void CopyContentFrom(const ModuleRecord& other);

@@ -581,20 +581,6 @@ bool SameModuleShape(const ModuleRecord& a, const ModuleRecord& b) {
          a.OutputBytes == b.OutputBytes && ModuleParameterBytes(a) == ModuleParameterBytes(b);
 }
 
-// A kept module made the module's again but for its tags, which are as kept.
-void CopyBesideTags(ModuleRecord& kept, const ModuleRecord& module) {
-  kept.Name = module.Name;
-  kept.CfgData = module.CfgData;
-  kept.m_ExtUserPrmData = module.m_ExtUserPrmData;
-  kept.m_ExtUserPrmDataConst = module.m_ExtUserPrmDataConst;
-  kept.ExtUserPrmDataObjectRef = module.ExtUserPrmDataObjectRef;
-  kept.m_FinalUserPrmData = module.m_FinalUserPrmData;
-  kept.InputBytes = module.InputBytes;
-  kept.OutputBytes = module.OutputBytes;
-  kept.InputDPRAddress = module.InputDPRAddress;
-  kept.OutputDPRAddress = module.OutputDPRAddress;
-}
-
 // Every field of a module that a rule may read.
 bool SameModule(const ModuleRecord& a, const ModuleRecord& b) { return SameModuleContent(a, b) && SameModuleTags(a, b); }
 
@@ -759,7 +745,7 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
       if (!(same[i] & kContentSame) && !(same[i] & kTagsSame)) {
         keptModule = module;
       } else if (!(same[i] & kContentSame)) {
-        CopyBesideTags(keptModule, module);
+        keptModule.CopyContentBesideTagsFrom(module);
       } else if (!(same[i] & kTagsSame)) {
         keptModule.m_InputTagList = module.m_InputTagList;
         keptModule.m_OutputTagList = module.m_OutputTagList;

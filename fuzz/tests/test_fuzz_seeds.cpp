@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "CallSequences.h"
 #include "CallSteps.h"
@@ -22,6 +23,24 @@ std::map<std::string, std::string> Seeds(const std::string& target) {
     seeds[file.path().filename().string()] = fuzz::ReadFile(file.path().string());
   }
   return seeds;
+}
+
+// The settings of a session made call by call, from a fresh engine.
+calls::Settings SessionSettings() {
+  calls::Settings settings;
+  settings.folder = fuzz::ScratchFolder();
+  settings.gsdFolder = fuzz::ProgramFolder() + "/GSD";
+  settings.startEngine = fuzz::StartFreshEngineWithCatalog;
+  return settings;
+}
+
+calls::Call call(calls::Fn fn, int32_t a = 0, int32_t b = 0, std::string text = {}) {
+  calls::Call c;
+  c.fn = fn;
+  c.a = a;
+  c.b = b;
+  c.text = std::move(text);
+  return c;
 }
 
 fuzz::GsdReach RunGsd(const std::string& bytes) {
@@ -115,18 +134,7 @@ TEST(FuzzSeeds, CallSequenceSeedsBuildProjectsAndReachTheirChecks) {
 // as a reading call that changed the project would make it) still shows, at
 // the next call that fails or at the sequence's end.
 TEST(FuzzSeeds, CallSequenceSeesAChangeAmongReadingCalls) {
-  calls::Settings settings;
-  settings.folder = fuzz::ScratchFolder();
-  settings.gsdFolder = fuzz::ProgramFolder() + "/GSD";
-  settings.startEngine = fuzz::StartFreshEngineWithCatalog;
-  const auto call = [](calls::Fn fn, int32_t a = 0, int32_t b = 0, std::string text = {}) {
-    calls::Call c;
-    c.fn = fn;
-    c.a = a;
-    c.b = b;
-    c.text = std::move(text);
-    return c;
-  };
+  const calls::Settings settings = SessionSettings();
   struct Case {
     const char* name;
     bool changeBehind;
@@ -174,18 +182,7 @@ TEST(FuzzSeeds, CallSequenceSeesAChangeAmongReadingCalls) {
 // set, the reading switches it off in the record. That is no fault of the
 // calls; a call that fails after it compares with the project as it is then.
 TEST(FuzzSeeds, CallSequenceTakesTheStationsOwnBytesReadAsAChange) {
-  calls::Settings settings;
-  settings.folder = fuzz::ScratchFolder();
-  settings.gsdFolder = fuzz::ProgramFolder() + "/GSD";
-  settings.startEngine = fuzz::StartFreshEngineWithCatalog;
-  const auto call = [](calls::Fn fn, int32_t a = 0, int32_t b = 0, std::string text = {}) {
-    calls::Call c;
-    c.fn = fn;
-    c.a = a;
-    c.b = b;
-    c.text = std::move(text);
-    return c;
-  };
+  const calls::Settings settings = SessionSettings();
   calls::Session session(settings);
   ASSERT_GE(session.Make(call(calls::Fn::SelectGsd, 0, 0, "ZEPF0A1C.GSD")).result, 0);
   ASSERT_GE(session.Make(call(calls::Fn::AddMaster, 1, 1, "Master")).result, 0);

@@ -493,6 +493,14 @@ class KeptConformanceTest : public GsdConformanceTest {
     });
     EXPECT_EQ(found, broken) << Reasons(fresh);
   }
+  // Master system 1's one station, at address 3, made from `entry` with its
+  // first module.
+  SlaveRecord& OneStation(GsdLibraryEntry& entry) {
+    SlaveRecord station = FreshStation(entry, {entry.Modules[0].Name});
+    station.Address = 3;
+    Master(1).Slaves = {station};
+    return Master(1).Slaves[0];
+  }
 };
 
 TEST_F(KeptConformanceTest, AModuleFoundCleanAnswersForItsLikeUntilItsContentOrFileDiffers) {
@@ -522,12 +530,9 @@ TEST_F(KeptConformanceTest, AModuleFoundCleanAnswersForItsLikeUntilItsContentOrF
 // bytes, the file, the station's address; the tags, their module's bytes),
 // and is kept through a change of anything else.
 TEST_F(KeptConformanceTest, AStationsParameterAndTagAnswersFollowWhatTheyRead) {
-  AddMaster(1, 1);
+  AddMaster(1, 1);  // first: its master file, installed later, would move the entry
   GsdLibraryEntry& entry = Demo("ZEP0B10.GSD");
-  SlaveRecord station = FreshStation(entry, {entry.Modules[0].Name});
-  station.Address = 3;
-  Master(1).Slaves = {station};
-  SlaveRecord& slave = Master(1).Slaves[0];
+  SlaveRecord& slave = OneStation(entry);
   std::vector<uint8_t>& prm = slave.GlobalModule.m_FinalUserPrmData;
   ASSERT_EQ(prm.size(), 3u);
   ExpectKeptAsFresh("clean", false);
@@ -557,12 +562,9 @@ TEST_F(KeptConformanceTest, AStationsParameterAndTagAnswersFollowWhatTheyRead) {
 // of another field of the rest alone, and either answer stays right through
 // the other's changes.
 TEST_F(KeptConformanceTest, AStationsGroupAnswerFollowsTheGroupsAlone) {
-  AddMaster(1, 1);
+  AddMaster(1, 1);  // first: its master file, installed later, would move the entry
   GsdLibraryEntry& entry = Demo("ZEP0B10.GSD");
-  SlaveRecord station = FreshStation(entry, {entry.Modules[0].Name});
-  station.Address = 3;
-  Master(1).Slaves = {station};
-  SlaveRecord& slave = Master(1).Slaves[0];
+  SlaveRecord& slave = OneStation(entry);
   MasterParameterBlock& block = Master(1).Block;
   ExpectKeptAsFresh("clean", false);
   entry.ModeFlags = static_cast<uint8_t>(entry.ModeFlags & ~kSyncModeFlag);
