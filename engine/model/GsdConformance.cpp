@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "gsd/GsdKeywords.h"
@@ -133,6 +134,16 @@ std::string LayoutDifference(const GsdLibraryEntry& entry, const ModuleRecord& d
 }
 
 }  // namespace
+// How far a value its definition refuses lies outside the definition's range
+// (a range, or the texts' range), or 1 for one off a list: a value moved
+// further out of the range breaks its rule further.
+int64_t ValueDistance(const ExtUserPrmData& def, int64_t v) {
+  const bool ranged = (def.ValueKind == kPrmValueRange || def.ValueKind == kPrmValueTexts) &&
+                      def.AllowedValues.empty() && (def.Minimum != 0 || def.Maximum != 0);
+  if (ranged && (v < def.Minimum || v > def.Maximum)) return DistanceOutside(v, def.Minimum, def.Maximum);
+  return 1;
+}
+
 
 uint8_t Dpv1StatusBitsOf(const GsdLibraryEntry& entry, bool station, size_t index) {
   return Dpv1StatusBits(entry, ParameterPlace{0, 0, station ? 0 : 1}, index);
@@ -163,10 +174,12 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
   const std::vector<uint8_t>& bytes = module.m_FinalUserPrmData;
   const size_t expected = definition ? definition->m_FinalUserPrmData.size() : 0;
   const bool lengthHolds = bytes.size() == expected;
-  if (!lengthHolds)
+  if (!lengthHolds) {
     add("gsd-prm-length",
         where() + ": holds " + ByteCount(bytes.size()) + " where " + LengthSource(entry, definition, place));
 
+    out.back().measure.amounts[0] = std::abs(static_cast<int64_t>(bytes.size()) - static_cast<int64_t>(expected));
+  }
   // Each structured value: its definition, then its range, list or texts.
   // The bytes agree with a value that passes both.
   const auto& values = module.ExtUserPrmDataObjectRef;
@@ -194,6 +207,7 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
                                                         std::to_string(value.m_ExtUserPrmDataRef) + " of " +
                                                         entry.FileName + ")");
       continue;
+      out.back().measure.amounts[0] = ValueDistance(*def, ValueOf(*def, value.Value));
     }
     // A value its texts name beyond the file's range (a revision narrowed the
     // range and kept the text): the range is what the station is sent against.
@@ -206,6 +220,7 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
               ", though a text of it still names it (Value; ExtUserPrmData " +
               std::to_string(value.m_ExtUserPrmDataRef) + " of " + entry.FileName + ")");
       continue;
+      out.back().measure.amounts[0] = DistanceOutside(v, def->Minimum, def->Maximum);
     }
     definitions[i] = def;
   }

@@ -102,26 +102,35 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
                "master: the master's GSD file " + masterEntry->FileName + " does not support the baud rate " +
                    RateText(b.BaudRate) + " (mRecord_Data_rate " + std::to_string(b.BaudRate) + ")");
   if (const std::string why = BaudCodeRefusal(b.BaudRate); !why.empty())
-    breaks.Add(kMasterStation, 0, "field-mRecord_Data_rate", PBCORE_ERR_GENERAL,
-               "master: " + why + " (mRecord_Data_rate)");
+    breaks
+        .Add(kMasterStation, 0, "field-mRecord_Data_rate", PBCORE_ERR_GENERAL,
+             "master: " + why + " (mRecord_Data_rate)")
+        .measure.amounts[0] = DistanceOutside(b.BaudRate, 0, 11);
   if (const std::string why = ProfileRefusal(master.Profile); !why.empty())
-    breaks.Add(kMasterStation, 0, "field-Profile", PBCORE_ERR_GENERAL, "master: " + why + " (Profile)");
+    breaks.Add(kMasterStation, 0, "field-Profile", PBCORE_ERR_GENERAL, "master: " + why + " (Profile)")
+        .measure.amounts[0] = DistanceOutside(master.Profile, kProfileField.first, kProfileField.last);
   if (HsaBelowProfileLimit(master, b.HSA)) {
     const bool multi = master.Profile == kProfileMultiMasterDp;
-    breaks.Add(kMasterStation, 0, "hsa", PBCORE_ERR_HSA_TOO_LOW,
-               "master: the highest station address " + std::to_string(b.HSA) + " (mRecord_HSA) lies below " +
-                   std::to_string(multi ? master.BusHSA : master.GetHighestAddress()) +
-                   ", the highest address of the " +
-                   (multi ? "bus, which the MultiMasterDP profile" : "stations, which the DP/FMS profile") +
-                   " does not allow");
+    const uint32_t highest = multi ? master.BusHSA : master.GetHighestAddress();
+    breaks
+        .Add(kMasterStation, 0, "hsa", PBCORE_ERR_HSA_TOO_LOW,
+             "master: the highest station address " + std::to_string(b.HSA) + " (mRecord_HSA) lies below " +
+                 std::to_string(highest) + ", the highest address of the " +
+                 (multi ? "bus, which the MultiMasterDP profile" : "stations, which the DP/FMS profile") +
+                 " does not allow")
+        .measure.amounts[0] = int64_t{highest} - int64_t{b.HSA};
   }
   const auto input = static_cast<int32_t>(master.Adressing_Offset_Inp);
   const auto output = static_cast<int32_t>(master.Adressing_Offset_Outp);
-  if (const std::string why = DprOffsetRefusal(true, input, MasterDprLength(masterEntry, master, true)); !why.empty())
-    breaks.Add(kMasterStation, 0, "offset-input", PBCORE_ERR_GENERAL, "master: " + why + " (Adressing_Offset_Inp)");
-  if (const std::string why = DprOffsetRefusal(false, output, MasterDprLength(masterEntry, master, false));
-      !why.empty())
-    breaks.Add(kMasterStation, 0, "offset-output", PBCORE_ERR_GENERAL, "master: " + why + " (Adressing_Offset_Outp)");
+  for (const bool in : {true, false}) {
+    const int32_t offset = in ? input : output;
+    const NumberField field = DprOffsetField(in, MasterDprLength(masterEntry, master, in));
+    if (const std::string why = OutsideRange(field, offset); !why.empty())
+      breaks
+          .Add(kMasterStation, 0, in ? "offset-input" : "offset-output", PBCORE_ERR_GENERAL,
+               "master: " + why + (in ? " (Adressing_Offset_Inp)" : " (Adressing_Offset_Outp)"))
+          .measure.amounts[0] = DistanceOutside(offset, field.first, field.last);
+  }
   // The 32-bit bus times are stored unsigned; the interface answers them signed.
   const std::array<std::pair<const char*, std::pair<size_t, uint32_t>>, 3> times = {{
       {"mRecord_Delta_TTR", {8, b.Delta_TTR}},
@@ -130,11 +139,15 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   }};
   for (const auto& [element, field] : times) {
     if (const std::string why = BusParameterRefusal(field.first, field.second); !why.empty())
-      breaks.Add(kMasterStation, 0, std::string("field-") + element, PBCORE_ERR_GENERAL,
-                 "master: " + why + " (" + element + ")");
+      breaks
+          .Add(kMasterStation, 0, std::string("field-") + element, PBCORE_ERR_GENERAL,
+               "master: " + why + " (" + element + ")")
+          .measure.amounts[0] = DistanceOutside(field.second, kBusParameterFields.at(field.first).first,
+                                                kBusParameterFields.at(field.first).last);
   }
   if (const std::string why = HotStandbyRefusal(master.HotStandby); !why.empty())
-    breaks.Add(kMasterStation, 0, "field-HotStandby", PBCORE_ERR_GENERAL, "master: " + why + " (HotStandby)");
+    breaks.Add(kMasterStation, 0, "field-HotStandby", PBCORE_ERR_GENERAL, "master: " + why + " (HotStandby)")
+        .measure.amounts[0] = DistanceOutside(master.HotStandby, 0, 1);
 
   // Between master systems.
   const auto& masters = engine.project.Masters;
@@ -187,17 +200,24 @@ void AppendSlaveFieldBreaks(const SlaveRecord& slave, Breaks& breaks) {
   };
   for (const Switch& s : switches)
     if (s.value > 1)
-      breaks.Add(station, 0, std::string("field-") + s.element, PBCORE_ERR_GENERAL,
-                 StationText(station) + ": " + s.words + " holds " + std::to_string(s.value) + ", neither 0 nor 1 (" +
-                     s.element + ")");
+      breaks
+          .Add(station, 0, std::string("field-") + s.element, PBCORE_ERR_GENERAL,
+               StationText(station) + ": " + s.words + " holds " + std::to_string(s.value) + ", neither 0 nor 1 (" +
+                   s.element + ")")
+          .measure.amounts[0] = int64_t{s.value} - 1;
   if (slave.Diag_Update_Delay > static_cast<uint32_t>(kInt32Last))
-    breaks.Add(station, 0, "field-Diag_Update_Delay", PBCORE_ERR_GENERAL,
-               StationText(station) + ": " +
-                   OutsideRange("the diagnosis update delay", slave.Diag_Update_Delay, 0, kInt32Last) +
-                   " (Diag_Update_Delay)");
+    breaks
+        .Add(station, 0, "field-Diag_Update_Delay", PBCORE_ERR_GENERAL,
+             StationText(station) + ": " +
+                 OutsideRange("the diagnosis update delay", slave.Diag_Update_Delay, 0, kInt32Last) +
+                 " (Diag_Update_Delay)")
+        .measure.amounts[0] = int64_t{slave.Diag_Update_Delay} - kInt32Last;
+  // A count between the listed ones has no distance; one past them has.
   if (const std::string why = AlarmCountRefusal(slave.Alarm_Sequence_Mode_Count); !why.empty())
-    breaks.Add(station, 0, "field-Alarm_Sequence_Mode_Count", PBCORE_ERR_GENERAL,
-               StationText(station) + ": " + why + " (Alarm_Sequence_Mode_Count)");
+    breaks
+        .Add(station, 0, "field-Alarm_Sequence_Mode_Count", PBCORE_ERR_GENERAL,
+             StationText(station) + ": " + why + " (Alarm_Sequence_Mode_Count)")
+        .measure.amounts[0] = DistanceOutside(slave.Alarm_Sequence_Mode_Count, 0, 32);
 }
 
 // The alarm counts of the alarm-mode codes the GSD file allows, for a reason.
@@ -226,11 +246,13 @@ void AppendDpv1Breaks(const SlaveRecord& slave, const GsdLibraryEntry& entry, Br
   if (values[0] != held[0]) {
     const AlarmModeRange range = AllowedAlarmModes(entry);
     if (values[0] < range.lowest || values[0] > range.highest) {
-      breaks.Add(station, 0, "dpv1-alarms", PBCORE_ERR_GENERAL,
-                 StationText(station) + ": the alarm count " + std::to_string(slave.Alarm_Sequence_Mode_Count) +
-                     " is not one the GSD file " + entry.FileName + " allows: " + AllowedAlarmCountsText(entry) +
-                     " (Alarm_Sequence_Mode_Count; the file's Alarm_Sequence_Mode_Count " +
-                     std::to_string(entry.ALARM_SEQUENCE_MODE_COUNT) + ")");
+      breaks
+          .Add(station, 0, "dpv1-alarms", PBCORE_ERR_GENERAL,
+               StationText(station) + ": the alarm count " + std::to_string(slave.Alarm_Sequence_Mode_Count) +
+                   " is not one the GSD file " + entry.FileName + " allows: " + AllowedAlarmCountsText(entry) +
+                   " (Alarm_Sequence_Mode_Count; the file's Alarm_Sequence_Mode_Count " +
+                   std::to_string(entry.ALARM_SEQUENCE_MODE_COUNT) + ")")
+          .measure.amounts[0] = DistanceOutside(values[0], range.lowest, range.highest);
       return;
     }
   }
@@ -244,9 +266,11 @@ void AppendModuleSlotBreaks(const SlaveRecord& slave, const GsdLibraryEntry& ent
     const auto count = std::count_if(slave.Modules.begin(), slave.Modules.end(),
                                      [](const ModuleRecord& module) { return !module.IsEmpty(); });
     if (count > 1) {
-      breaks.Add(station, 0, "compact", PBCORE_ERR_MODULE_LIMITS,
-                 StationText(station) + ": holds " + std::to_string(count) + " modules, where the GSD file " +
-                     entry.FileName + " describes a compact station of one module (Modular_Station 0)");
+      breaks
+          .Add(station, 0, "compact", PBCORE_ERR_MODULE_LIMITS,
+               StationText(station) + ": holds " + std::to_string(count) + " modules, where the GSD file " +
+                   entry.FileName + " describes a compact station of one module (Modular_Station 0)")
+          .measure.amounts[0] = count - 1;
       return;
     }
   }
@@ -293,8 +317,29 @@ void AppendLengthBreak(const SlaveRecord& slave, const GsdLibraryEntry& entry, i
   const std::string carried = code == PBCORE_ERR_USER_PRM_TOO_LONG
                                   ? "the station and its modules send " + std::to_string(length.total) + " "
                                   : "its modules carry " + std::to_string(length.total) + " ";
+  // A file whose own parameter bytes for the station pass its own length:
+  // no call mends that, only a corrected file or another station.
+  const int64_t own = static_cast<int64_t>(ModuleParameterBytes(entry.GlobalModule));
+  const std::string reason = code == PBCORE_ERR_USER_PRM_TOO_LONG && own > length.limit
+                                 ? "the GSD file " + entry.FileName + " contradicts itself: it gives the station " +
+                                       std::to_string(own) + " parameter bytes of its own, more than the " +
+                                       std::to_string(length.limit) + " it allows (" + length.keyword +
+                                       "). No change of the station mends that: install a corrected GSD file, or "
+                                       "replace the station with one of another GSD file"
+                                 : carried + length.bytes + ", " + limit;
   RuleBreak& broken = breaks.Add(station, 0, code == PBCORE_ERR_USER_PRM_TOO_LONG ? "prm-bytes" : "io-bytes", code,
-                                 StationText(station) + ": " + carried + length.bytes + ", " + limit);
+                                 StationText(station) + ": " + reason);
+  // The bytes past each limit of the rule: a change that adds to any of them
+  // breaks it further, though the reason names the first limit alone.
+  const auto past = [](int64_t total, int64_t most, bool limited) {
+    return limited ? std::max<int64_t>(total - most, 0) : 0;
+  };
+  if (code == PBCORE_ERR_USER_PRM_TOO_LONG)
+    broken.measure.amounts = {length.total - length.limit, 0, 0};
+  else
+    broken.measure.amounts = {past(inputs + outputs, entry.MAX_DATA_LEN, true),
+                              past(inputs, entry.MAX_INPUT_LEN, entry.MAX_INPUT_LEN != 0),
+                              past(outputs, entry.MAX_OUTPUT_LEN, entry.MAX_OUTPUT_LEN != 0)};
   for (size_t i = 0; i < slave.Modules.size(); ++i) {
     const int64_t share = length.share(slave.Modules[i]);
     if (share == 0) continue;
@@ -308,12 +353,19 @@ void AppendTagBreaks(int32_t station, size_t number, const ModuleRecord& module,
   const auto tags = [&](const std::vector<TagRecord>& list, int direction, const char* kind) {
     for (size_t i = 0; i < list.size(); ++i) {
       const TagRecord& tag = list[i];
-      if (const std::string why = TagPlacementRefusal(tag, module, direction); !why.empty())
-        breaks.Add(station, static_cast<int32_t>(number), std::string("tag-") + kind + "-" + std::to_string(i + 1),
-                   PBCORE_ERR_OUTSIDE_IO_DATA,
-                   ModuleText(station, number, module) + ", " + kind + " tag " + std::to_string(i + 1) + " \"" +
-                       ValueAsGiven(tag.Name) + "\": " + why + " (StartPos " + std::to_string(tag.StartPos) +
-                       ", EndPos " + std::to_string(tag.EndPos) + ")");
+      if (const std::string why = TagPlacementRefusal(tag, module, direction); !why.empty()) {
+        RuleBreak& broken =
+            breaks.Add(station, static_cast<int32_t>(number), std::string("tag-") + kind + "-" + std::to_string(i + 1),
+                       PBCORE_ERR_OUTSIDE_IO_DATA,
+                       ModuleText(station, number, module) + ", " + kind + " tag " + std::to_string(i + 1) + " \"" +
+                           ValueAsGiven(tag.Name) + "\": " + why + " (StartPos " + std::to_string(tag.StartPos) +
+                           ", EndPos " + std::to_string(tag.EndPos) + ")");
+        // The bytes of the tag past the module's (a tag ending before it
+        // begins lies wholly outside).
+        const int64_t bytes = direction == 0 ? module.InputBytes : module.OutputBytes;
+        broken.measure.amounts[0] =
+            tag.EndPos < tag.StartPos ? int64_t{tag.StartPos} - tag.EndPos : int64_t{tag.EndPos / 10} + 1 - bytes;
+      }
     }
   };
   tags(module.m_InputTagList, 0, "input");
@@ -364,6 +416,9 @@ void AppendDprBreaks(const MasterRecord& master, const std::vector<size_t>& orde
       else if (master.Block.WordAddr_Mode != 0 && (r.first & 1))
         why[i] = span(r) + " do not begin at a word address, as the master's word addressing needs";
     }
+    // How far each place breaks its rules: its bytes outside the area, and
+    // those it shares with other modules.
+    std::vector<int64_t> shared(ranges.size(), 0);
     std::vector<size_t> byFirst(ranges.size());
     for (size_t i = 0; i < byFirst.size(); ++i) byFirst[i] = i;
     std::stable_sort(byFirst.begin(), byFirst.end(),
@@ -373,6 +428,9 @@ void AppendDprBreaks(const MasterRecord& master, const std::vector<size_t>& orde
       for (size_t l = k + 1; l < byFirst.size(); ++l) {
         const Range& b = ranges[byFirst[l]];
         if (b.first >= a.first + a.count) break;
+        const int64_t common = std::min(a.first + a.count, b.first + b.count) - b.first;
+        shared[byFirst[k]] += common;
+        shared[byFirst[l]] += common;
         if (why[byFirst[k]].empty())
           why[byFirst[k]] = span(a) + " of the " + area + " area share bytes with " + span(b) + " of " + owner(b);
         if (why[byFirst[l]].empty())
@@ -384,9 +442,12 @@ void AppendDprBreaks(const MasterRecord& master, const std::vector<size_t>& orde
       const Range& r = ranges[i];
       const SlaveRecord& slave = master.Slaves[r.slave];
       const auto station = static_cast<int32_t>(slave.Address);
-      breaks.Add(station, static_cast<int32_t>(r.module + 1), rule, PBCORE_ERR_DPR_ADDRESS_TAKEN,
-                 ModuleText(station, r.module + 1, slave.Modules[r.module]) + ": " + why[i] + " (" + element + " " +
-                     std::to_string(r.first) + ")");
+      RuleBreak& broken = breaks.Add(station, static_cast<int32_t>(r.module + 1), rule, PBCORE_ERR_DPR_ADDRESS_TAKEN,
+                                     ModuleText(station, r.module + 1, slave.Modules[r.module]) + ": " + why[i] + " (" +
+                                         element + " " + std::to_string(r.first) + ")");
+      const int64_t outside =
+          std::min(r.count, std::max<int64_t>(-r.first, 0) + std::max<int64_t>(r.first + r.count - size, 0));
+      broken.measure.amounts = {outside, shared[i], 0};
     }
   }
 }
@@ -428,9 +489,12 @@ void AppendStationGroupBreaks(size_t slot, const MasterRecord& master, const Sla
   if (const std::string why =
           GroupMembershipRefusal(entry.ModeFlags, master.Block.GroupSync, master.Block.GroupFreeze, slave.Group_Ident);
       !why.empty())
-    breaks.Add(station, 0, "group", PBCORE_ERR_GROUP_NOT_SUPPORTED,
-               StationText(station) + ": " + why + " (" + entry.FileName + "; Group_Ident " +
-                   GroupMaskText(slave.Group_Ident) + ")");
+    breaks
+        .Add(station, 0, "group", PBCORE_ERR_GROUP_NOT_SUPPORTED,
+             StationText(station) + ": " + why + " (" + entry.FileName + "; Group_Ident " +
+                 GroupMaskText(slave.Group_Ident) + ")")
+        .measure.members =
+        BrokenGroups(entry.ModeFlags, master.Block.GroupSync, master.Block.GroupFreeze, slave.Group_Ident);
 }
 
 // and its fields, DP-V1 settings, byte counts and slots.
@@ -658,18 +722,17 @@ void AppendKeptModuleBreaks(ModelEngine& engine, size_t slot, const SlaveRecord&
 }
 
 // One station's answer, from the cache where nothing it was found from changed.
-// Its parts are found again apart: the station's own rules when the station
-// or what it reads of its modules changed; its own parameter bytes' rules when those
-// bytes or its place changed; a module's parameter rules when that module's
-// content or the station's address changed; the tags' rules when a tag or
-// what they read (the modules' bytes, the station's address) changed.
+// The answers are kept by station address, so a kept record is of the
+// station's address: its reasons name it still. Its parts are found again
+// apart: the station's own rules when the station or what it reads of its
+// modules changed; its own parameter bytes' rules when those bytes or its
+// file changed; a module's parameter rules when that module's content or the
+// file changed; the tags' rules when a tag or what they read (the modules'
+// bytes) changed.
 void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecord& master, const SlaveRecord& slave,
                              GsdLibraryEntry& entry, RuleCache::Station& kept, std::vector<RuleBreak>& out) {
   // The entry is the same while the library has not changed since.
   const bool sameFile = kept.valid && kept.entry == &entry && kept.libraryChanges == engine.gsd.libraryChanges;
-  const bool sameAddress = kept.valid && kept.slave.Address == slave.Address;
-  // Parameter bytes are held to the file alone, at their place.
-  const bool samePlace = sameFile && sameAddress;
   const size_t count = slave.Modules.size();
   const size_t keptCount = kept.slave.Modules.size();
   // What of each module is as kept: its content (bit 0) and its tags (bit 1).
@@ -690,15 +753,15 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
     shapesSame = shapesSame && (contentSame || (i < keptCount && SameModuleShape(kept.slave.Modules[i], slave.Modules[i])));
     tagsSame = tagsSame && moduleTagsSame;
   }
-  // The station's own fields beside its groups (its address among them).
+  // The station's own fields beside its groups (its own parameter bytes among them).
   const bool fieldsSame = sameFile && SameStationFieldsBesideGroups(kept.slave, slave);
-  const bool rateSame = samePlace && kept.block.BaudRate == master.Block.BaudRate;
-  const bool groupsSame = samePlace && kept.slave.Group_Ident == slave.Group_Ident &&
+  const bool rateSame = sameFile && kept.block.BaudRate == master.Block.BaudRate;
+  const bool groupsSame = sameFile && kept.slave.Group_Ident == slave.Group_Ident &&
                           kept.block.GroupSync == master.Block.GroupSync &&
                           kept.block.GroupFreeze == master.Block.GroupFreeze;
   const bool headSame = fieldsSame && shapesSame;
-  const bool globalSame = samePlace && SameModuleForConformance(kept.slave.GlobalModule, slave.GlobalModule);
-  const bool tailSame = sameAddress && shapesSame && tagsSame;
+  const bool globalSame = sameFile && SameModuleForConformance(kept.slave.GlobalModule, slave.GlobalModule);
+  const bool tailSame = kept.valid && shapesSame && tagsSame;
   if (!rateSame) {
     kept.rate.clear();
     AppendStationRateBreaks(engine, slot, master, slave, entry, kept.rate);
@@ -711,12 +774,12 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
     kept.head.clear();
     AppendStationOwnBreaks(slot, slave, entry, kept.head);
   }
-  if (!(samePlace && contentsSame)) {
-    // A module's answer is kept at its position while its content and place are.
+  if (!(sameFile && contentsSame)) {
+    // A module's answer is kept at its position while its content and file are.
     const size_t keptModules = kept.modules.size();
     kept.modules.resize(count);
     for (size_t i = 0; i < count; ++i) {
-      if (samePlace && (same[i] & kContentSame) && i < keptModules) continue;
+      if (sameFile && (same[i] & kContentSame) && i < keptModules) continue;
       kept.modules[i].clear();
       AppendKeptModuleBreaks(engine, slot, slave, i, entry, kept.modules[i]);
     }
@@ -731,9 +794,10 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
   }
   if (!rateSame || !groupsSame || !headSame || !globalSame || !tailSame || !contentsSame) {
     // The kept record made the station's again where it differs: its own
-    // fields where they changed (where only its groups did, those alone), and
-    // each module whose content or tags did.
-    if (!fieldsSame || !globalSame) {
+    // fields (its own parameter bytes among them) where they changed (where
+    // only its groups did, those alone), and each module whose content or
+    // tags did.
+    if (!fieldsSame) {
       static_cast<SlaveFields&>(kept.slave) = slave;
     } else {
       kept.slave.Group_Ident = slave.Group_Ident;
@@ -766,7 +830,7 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
 
 bool SameBreaks(const std::vector<RuleBreak>& a, const std::vector<RuleBreak>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const RuleBreak& x, const RuleBreak& y) {
-    return x.SameRule(y) && x.code == y.code && x.reason == y.reason;
+    return x.SameRule(y) && x.code == y.code && x.reason == y.reason && x.measure == y.measure;
   });
 }
 

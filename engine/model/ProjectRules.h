@@ -9,6 +9,7 @@
 // broken before), and a download is refused while a master system breaks one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,9 +60,26 @@ struct RuleBreak {
     std::string reason;
   };
   std::vector<ModuleMark> moduleMarks;
+  // How far the rule is broken, where it has a measure: amounts (the modules
+  // past a compact station's one, the bytes past each length, a value's
+  // distance outside its range) and members (the groups that break it, as
+  // bits). Zero where the rule is broken or not, no more.
+  struct Measure {
+    std::array<int64_t, 3> amounts{};
+    uint64_t members = 0;
+    bool operator==(const Measure&) const = default;
+  };
+  Measure measure;
 
   bool SameRule(const RuleBreak& other) const {
     return slot == other.slot && station == other.station && module == other.module && rule == other.rule;
+  }
+  // The same rule broken further than `before`: an amount grown or a member
+  // added. A change that does so breaks it anew, though it was broken before.
+  bool WorseThan(const RuleBreak& before) const {
+    for (size_t i = 0; i < measure.amounts.size(); ++i)
+      if (measure.amounts[i] > before.measure.amounts[i]) return true;
+    return (measure.members & ~before.measure.members) != 0;
   }
 };
 

@@ -1,8 +1,10 @@
 // Holding every call that changes master systems to the project's rules: the
 // change is made, its result is held to the rules, and a change that breaks a
-// rule that was not broken before is taken back whole and refused with that
-// rule. A rule broken before (a project whose GSD files changed since it was
-// saved) does not stop other changes, so the user can mend it step by step.
+// rule that was not broken before, or breaks one further than before (more
+// modules, more bytes past a length, a value further out, another group), is
+// taken back whole and refused with that rule. A rule broken before (a
+// project whose GSD files changed since it was saved) does not stop other
+// changes, so the user can mend it step by step.
 #pragma once
 
 #include <cstddef>

@@ -118,7 +118,8 @@ void AlignDpv1StatusBytes(const GsdLibraryEntry& g, SlaveRecord& s, std::vector<
 }
 
 // The first rule of the slave's GSD file that `after`, the new bytes of module
-// `moduleNo` (0: the station's own), break and `before` did not; empty when
+// `moduleNo` (0: the station's own), break and `before` did not, or broke
+// less far (a value nearer its range); empty when
 // none. A module the file no longer defines has nothing to be held to here:
 // its mark stands until it is replaced.
 std::string ParameterBytesRefusal(ModelEngine& engine, const GsdLibraryEntry& entry, const SlaveRecord& slave,
@@ -134,7 +135,8 @@ std::string ParameterBytesRefusal(ModelEngine& engine, const GsdLibraryEntry& en
   AppendParameterBreaks(entry, definition, before, place, was);
   AppendParameterBreaks(entry, definition, after, place, is);
   for (const RuleBreak& broken : is)
-    if (std::none_of(was.begin(), was.end(), [&](const RuleBreak& b) { return b.SameRule(broken); }))
+    if (std::none_of(was.begin(), was.end(),
+                     [&](const RuleBreak& b) { return b.SameRule(broken) && !broken.WorseThan(b); }))
       return broken.reason;
   return {};
 }

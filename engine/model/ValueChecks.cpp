@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "gsd/GsdKeywords.h"
 #include "gsd/GsdLibraryEntry.h"
@@ -227,30 +229,44 @@ int TitleOfAnotherMaster(const std::array<MasterRecord, 16>& masters, const Mast
   return -1;
 }
 
+namespace {
+
+// The groups of `membership` that are `mask` groups while the file lacks that mode.
+uint8_t GroupsWithoutMode(uint8_t modeFlags, uint8_t flag, uint8_t mask, uint8_t membership) {
+  return (modeFlags & flag) ? 0 : static_cast<uint8_t>(membership & mask);
+}
+
+// "group 3 is a sync group", "groups 3 and 8 are sync groups", "groups 1, 3 and 8 are ...".
+std::string GroupsText(uint8_t groups, const char* mode) {
+  std::vector<int> numbers;
+  for (int g = 0; g < 8; ++g)
+    if (groups & (1u << g)) numbers.push_back(g + 1);
+  std::string list;
+  for (size_t i = 0; i < numbers.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
+  if (numbers.size() == 1) return "group " + list + " is a " + mode + " group";
+  return "groups " + list + " are " + mode + " groups";
+}
+
+}  // namespace
+
 std::string GroupMembershipRefusal(uint8_t modeFlags, uint8_t syncMask, uint8_t freezeMask, uint8_t membership) {
-  for (int g = 0; g < 8; ++g) {
-    const uint32_t bit = 1u << g;
-    if (!(membership & bit)) continue;
-    const char* mode = nullptr;
-    if ((freezeMask & bit) && !(modeFlags & kFreezeModeFlag))
-      mode = "freeze";
-    else if ((syncMask & bit) && !(modeFlags & kSyncModeFlag))
-      mode = "sync";
-    if (mode)
-      return "group " + std::to_string(g + 1) + " is a " + mode + " group, and the station's GSD file has no " + mode +
-             " mode";
+  // A group both freeze and sync is named for the freeze mode it lacks first.
+  const uint8_t freeze = GroupsWithoutMode(modeFlags, kFreezeModeFlag, freezeMask, membership);
+  const uint8_t sync =
+      static_cast<uint8_t>(GroupsWithoutMode(modeFlags, kSyncModeFlag, syncMask, membership) & ~freeze);
+  std::string why;
+  for (const auto& [groups, mode] : {std::pair{freeze, "freeze"}, std::pair{sync, "sync"}}) {
+    if (groups == 0) continue;
+    why +=
+        (why.empty() ? "" : "; ") + GroupsText(groups, mode) + ", and the station's GSD file has no " + mode + " mode";
   }
-  return {};
+  return why;
 }
 
 uint8_t BrokenGroups(uint8_t modeFlags, uint8_t syncMask, uint8_t freezeMask, uint8_t membership) {
-  uint8_t broken = 0;
-  for (int g = 0; g < 8; ++g) {
-    const auto bit = static_cast<uint8_t>(1u << g);
-    if (!GroupMembershipRefusal(modeFlags, syncMask, freezeMask, static_cast<uint8_t>(membership & bit)).empty())
-      broken = static_cast<uint8_t>(broken | bit);
-  }
-  return broken;
+  return static_cast<uint8_t>(GroupsWithoutMode(modeFlags, kFreezeModeFlag, freezeMask, membership) |
+                              GroupsWithoutMode(modeFlags, kSyncModeFlag, syncMask, membership));
 }
 
 std::string NewGroupMembershipRefusal(uint8_t modeFlags, uint8_t beforeSync, uint8_t beforeFreeze,

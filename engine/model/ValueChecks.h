@@ -36,6 +36,10 @@ struct NumberField {
 // "<what> <value> is outside <first>..<last>", or "" inside.
 std::string OutsideRange(std::string_view what, int64_t value, int64_t first, int64_t last);
 std::string OutsideRange(const NumberField& field, int64_t value);
+// How far `value` lies outside first..last: 0 inside.
+inline int64_t DistanceOutside(int64_t value, int64_t first, int64_t last) {
+  return value < first ? first - value : value > last ? value - last : 0;
+}
 
 // A whole decimal number: an optional sign and digits, nothing else but blanks
 // around them; nullopt for anything else, a number past 64 bits included.
@@ -122,6 +126,7 @@ int TitleOfAnotherMaster(const std::array<MasterRecord, 16>& masters, const Mast
 // Group membership `membership` of a slave whose GSD file has `modeFlags`,
 // under the master's sync and freeze masks: a slave may be in a sync (freeze)
 // group only when its file supports the mode (the -14 of the group calls).
+// The refusal names every group that breaks it, for each mode the file lacks.
 std::string GroupMembershipRefusal(uint8_t modeFlags, uint8_t syncMask, uint8_t freezeMask, uint8_t membership);
 // The groups of `membership` that break that rule, one bit each.
 uint8_t BrokenGroups(uint8_t modeFlags, uint8_t syncMask, uint8_t freezeMask, uint8_t membership);

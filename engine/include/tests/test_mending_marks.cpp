@@ -394,6 +394,118 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
   }
 }
 
+// A module of the station's file added at `moduleNo`: the call's answer.
+int32_t AddModule(int32_t pbNo, int32_t station, const char* file, int32_t moduleNo, int32_t gsdModuleNo) {
+  if (PBCORE_SetActiveSlave(pbNo, station) < 0) return -100;
+  Buffer name(file);
+  if (PBCORE_SetCurrentGSD_GetTreeViewPath(&name.text) < 0) return -101;
+  if (PBCORE_SetActiveSlave(pbNo, station) < 0) return -100;
+  return PBCORE_AddSlaveModule(moduleNo, gsdModuleNo);
+}
+
+int32_t SetGroups(int32_t pbNo, int32_t station, const std::string& groups) {
+  if (PBCORE_SetActiveSlave(pbNo, station) < 0) return -100;
+  Buffer text(groups);
+  return PBCORE_GetSetSlaveProperty(SLAVE_GROUP_IDENT, PBCORE_PROPERTY_SET, &text.text);
+}
+
+struct WorseCase {
+  const char* name;
+  const char* revision;
+  std::vector<Edit> gsdEdits;
+  std::function<int32_t()> change;
+  int32_t refusal;     // 0: the change is taken
+  std::string reason;  // the refusal's reason, or a mark after the change taken, holds this
+};
+
+// A rule broken already is not broken further: a change that adds to what is
+// past the rule (a module more in a compact station, bytes more past a
+// length, another group without its mode) is refused with the rule's reason
+// and changes no mark; one that keeps it as far broken, or mends some of it,
+// is taken.
+TEST_F(MendingMarks, ABrokenRuleIsNotBrokenFurther) {
+  const std::vector<Edit> compact = {{"ZEP0B11.GSD", "Modular_Station     = 1", "Modular_Station     = 0"}};
+  const std::vector<WorseCase> cases = {
+      {"a module added to the compact station of 3", nullptr, compact,
+       [] { return AddModule(1, 4, "ZEP0B11.GSD", 6, 3); }, PBCORE_ERR_MODULE_LIMITS,
+       "station 4: holds 4 modules, where the GSD file ZEP0B11.GSD describes a compact station"},
+      {"a module added to its free slot", nullptr, compact, [] { return AddModule(1, 4, "ZEP0B11.GSD", 4, 3); },
+       PBCORE_ERR_MODULE_LIMITS, "holds 4 modules"},
+      {"a module of it removed", nullptr, compact,
+       [] {
+         if (PBCORE_SetActiveSlave(1, 4) < 0) return -100;
+         return PBCORE_RemSlaveModule(5);
+       },
+       0, "holds 2 modules"},
+      {"input bytes added past Max_Input_Len",
+       "max_input_len_4",
+       {},
+       [] { return AddModule(1, 4, "ZEP0B11.GSD", 4, 1); },
+       PBCORE_ERR_MODULE_LIMITS,
+       "Max_Input_Len"},
+      {"output bytes added beside the inputs past Max_Input_Len",
+       "max_input_len_4",
+       {},
+       [] { return AddModule(1, 4, "ZEP0B11.GSD", 4, 3); },
+       0,
+       "Max_Input_Len"},
+      {"the station in a sync group more",
+       "no_sync_mode",
+       {},
+       [] {
+         Buffer groups("1@0@1@0@0@0@0@0");
+         if (PBCORE_GetSetMasterProperty(1, PBMASTER_GROUP_SYNC, PBCORE_PROPERTY_SET, &groups.text) < 0) return -100;
+         return SetGroups(1, 3, "1@0@1@0@0@0@0@0");
+       },
+       PBCORE_ERR_GROUP_NOT_SUPPORTED,
+       "group 3 is a sync group"},
+      {"the station in a group that is no sync group",
+       "no_sync_mode",
+       {},
+       [] { return SetGroups(1, 3, "1@1@0@0@0@0@0@0"); },
+       0,
+       "group 1 is a sync group"},
+  };
+  for (const WorseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWithCatalog(c.revision, c.gsdEdits);
+    Load("gsd_revision_base.xml", {});
+    const std::vector<Mark> before = Marks();
+    ASSERT_FALSE(before.empty());
+    const int32_t result = c.change();
+    if (c.refusal != 0) {
+      EXPECT_EQ(result, c.refusal);
+      EXPECT_NE(itest::LastErrorText().find(c.reason), std::string::npos) << itest::LastErrorText();
+      EXPECT_EQ(Listed(Marks()), Listed(before));
+    } else {
+      EXPECT_GE(result, 0) << itest::LastErrorText();
+      const std::string after = Listed(Marks());
+      EXPECT_NE(after.find(c.reason), std::string::npos) << after;
+    }
+    StopEngine();
+  }
+}
+
+// A station in sync groups 3 and 8 of a file revised without sync mode: the
+// note and the mark name both groups, and the one left once the other goes.
+TEST_F(MendingMarks, AGroupMarkNamesEveryGroupThatBreaksIt) {
+  StartWithCatalog("no_sync_mode");
+  const std::vector<std::string> notes =
+      Load("gsd_revision_base.xml",
+           {{"<Master>", "<mRecord_Group_Sync Value=\"00000001\"/>", "<mRecord_Group_Sync Value=\"10000100\"/>"},
+            {"<Address Value=\"3\"/>", "<Group_Ident Value=\"00000001\"/>", "<Group_Ident Value=\"10000100\"/>"}});
+  const std::string reason = "station 3: groups 3 and 8 are sync groups, and the station's GSD file has no sync mode";
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find(reason), std::string::npos) << notes[0];
+  std::vector<Mark> marks = Marks();
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_NE(marks[0].text.find(reason), std::string::npos) << marks[0].text;
+  ASSERT_EQ(SetGroups(1, 3, "0@0@0@0@0@0@0@1"), 1) << itest::LastErrorText();
+  marks = Marks();
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_NE(marks[0].text.find("station 3: group 8 is a sync group"), std::string::npos) << marks[0].text;
+}
+
 struct FixtureMend {
   const char* file;
   const char* revision;

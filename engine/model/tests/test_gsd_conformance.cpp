@@ -593,5 +593,41 @@ TEST_F(KeptConformanceTest, AStationsGroupAnswerFollowsTheGroupsAlone) {
   ExpectKeptAsFresh("out of the group", false);
 }
 
+// A kept answer is asked again when anything its reason or its finding reads
+// changed alone: the name of a tag outside its module's bytes, the master's
+// freeze groups under a member whose file has no freeze mode, and the alarm
+// count a station's fields rule reads.
+TEST_F(KeptConformanceTest, AnAnswerFollowsTheOneFieldThatChanged) {
+  AddMaster(1, 1);  // first: its master file, installed later, would move the entry
+  GsdLibraryEntry& entry = Demo("ZEP0B10.GSD");
+  SlaveRecord& slave = OneStation(entry);
+  ExpectKeptAsFresh("clean", false);
+
+  TagRecord tag;
+  ASSERT_TRUE(ParseTagString("Level@1@0@0@0@0@0@0", tag));
+  slave.Modules[0].InputBytes = 0;
+  slave.Modules[0].m_InputTagList.push_back(tag);
+  ExpectKeptAsFresh("a tag outside its module's bytes", true, "tag-");
+  slave.Modules[0].m_InputTagList[0].Name = "Pressure";  // the reason names it
+  ExpectKeptAsFresh("the tag renamed", true, "tag-");
+  slave.Modules[0].m_InputTagList.clear();
+  ExpectKeptAsFresh("the tag removed", false, "tag-");
+
+  entry.ModeFlags = static_cast<uint8_t>(entry.ModeFlags & ~kFreezeModeFlag);
+  ++engine().gsd.libraryChanges;
+  slave.Group_Ident = 0x01;
+  ExpectKeptAsFresh("in group 1, no group a freeze group", false, "group");
+  Master(1).Block.GroupFreeze = 0x01;
+  ExpectKeptAsFresh("group 1 made a freeze group", true, "group");
+  Master(1).Block.GroupFreeze = 0;
+  ExpectKeptAsFresh("group 1 no freeze group again", false, "group");
+
+  const uint32_t count = slave.Alarm_Sequence_Mode_Count;
+  slave.Alarm_Sequence_Mode_Count = 3;
+  ExpectKeptAsFresh("an alarm count none of the listed", true, "field-Alarm_Sequence_Mode_Count");
+  slave.Alarm_Sequence_Mode_Count = count;
+  ExpectKeptAsFresh("the alarm count mended alone", false, "field-Alarm_Sequence_Mode_Count");
+}
+
 }  // namespace
 }  // namespace pb::test

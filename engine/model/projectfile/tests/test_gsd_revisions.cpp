@@ -199,9 +199,12 @@ TEST_F(GsdRevisionTest, AFileThatContradictsItselfInstallsAndMarksItsStations) {
   const std::vector<int32_t> answers = InstallCatalog("ZEP0B10.GSD", revised);
   EXPECT_EQ(std::count(answers.begin(), answers.end(), PBCORE_INSTALLED_WITH_WARNING), 1);
   EXPECT_EQ(std::count(answers.begin(), answers.end(), 1), 5);
+  // The note and the mark say that the file contradicts itself, and that no
+  // change of the station mends it: a corrected file or another station does.
   ExpectOneRule(LoadBytes(base), 3, 0,
-                "station 3: the station and its modules send 3 parameter bytes, more than the 2 that the GSD file "
-                "ZEP0B10.GSD allows (Max_User_Prm_Data_Len)");
+                "station 3: the GSD file ZEP0B10.GSD contradicts itself: it gives the station 3 parameter bytes of "
+                "its own, more than the 2 it allows (Max_User_Prm_Data_Len). No change of the station mends that: "
+                "install a corrected GSD file, or replace the station with one of another GSD file");
 }
 
 // A length rule is the station's (one note, one mark on the station), and the
