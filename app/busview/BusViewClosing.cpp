@@ -9,6 +9,7 @@
 #include "busview/BusViewForm.h"
 #include "busview/BusViewMenus.h"
 #include "busview/StationEngine.h"
+#include "project/CutStationSeam.h"
 #include "project/OpenProject.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -105,6 +106,9 @@ bool BusViewClosing::RemoveMasterSystem() {
 }
 
 bool BusViewClosing::CloseLastView(bool anyMaster) {
+  // A station cut and not pasted would be lost unseen: named first, once.
+  const CutStationQuestionOnce cutQuestion;
+  if (!SettleWaitingCutStation()) return false;
   const OpenProjectState& project = TheOpenProject();
   const bool changed = BusViewMenus::ProjectChanged() > 0;
   const QString fileName = ProjectNameInQuestions();

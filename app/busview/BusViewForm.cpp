@@ -933,6 +933,7 @@ QWidget* AddBusViewToMainWindow(TreLLAN& main, BusViewForm* view) {
 
 void InstallBusView() {
   SetBusViewFactory([](TreLLAN&) -> QWidget* { return new BusViewForm(); });
+  SetCutStationSeam({&StationClipboard::WaitingCut, &StationClipboard::PutBackPendingCut});
   SetLoadedBusViewBuilder([](int16_t n, const StationTypeTexts& typeTexts) {
     return BuildBusViewOfMasterSystem(*TreLLAN::Instance(), n, typeTexts);
   });

@@ -19,6 +19,7 @@
 #include "mainwindow/BusViewSeam.h"
 #include "mainwindow/HelpSeam.h"
 #include "mainwindow/TreLLAN.h"
+#include "project/CutStationSeam.h"
 #include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
 #include "project/ProjectWorkflow.h"
@@ -257,6 +258,9 @@ void MenuFileExit_Click(BusViewForm& view) {
     }
   }
 
+  // A station cut and not pasted would be lost unseen: named first, once.
+  const CutStationQuestionOnce cutQuestion;
+  if (!SettleWaitingCutStation()) return;
   if (ProjectChanged() > 0) {
     const int answer = AskCloseProject(fileName, "/Question/SaveChangedProject", MsgYesNoCancel | MsgQuestion);
     if (answer == MsgAnsCancel) return;

@@ -579,3 +579,15 @@ void StationClipboard::BuildPastedStation(int32_t address) {
     host_.NodeGlyph_GotFocus(static_cast<int16_t>(index));
   }
 }
+
+std::optional<WaitingCutStation> StationClipboard::WaitingCut() {
+  for (BusViewForm* view : CountedViews()) {
+    const StationClipboard& clipboard = view->Clipboard();
+    if (clipboard.Mark() == 0 || !clipboard.view_.CutNodeGlyph) continue;
+    const StationPicture* picture = clipboard.host_.Picture(clipboard.Mark());
+    if (picture == nullptr || !picture->tag) return std::nullopt;
+    return WaitingCutStation{picture->tag->name, picture->tag->address,
+                             BusTitle(clipboard.view_, clipboard.host_.Window())};
+  }
+  return std::nullopt;
+}

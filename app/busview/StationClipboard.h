@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "project/CutStationSeam.h"
+
 class BusViewForm;
 class BusViewHost;
 struct BusViewParts;
@@ -49,6 +51,10 @@ class StationClipboard {
   // nothing cut is pending any more; false (the user has been told) when the
   // engine did not take it back: it then stays cut, on the clipboard.
   static bool PutBackPendingCut();
+
+  // The cut station that waits for its Paste, as the project's save, close
+  // and exit name it; nullopt when none.
+  static std::optional<WaitingCutStation> WaitingCut();
 
   // The named bus views, the most recently opened first.
   static QList<BusViewForm*> CountedViews();

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "pbcore.h"
+#include "project/CutStationSeam.h"
 #include "project/OpenProject.h"
 #include "project/ProjectHost.h"
 #include "project/ProjectWorkflow.h"
@@ -66,6 +67,9 @@ int AskClose(const QString& fileName) {
 
 // Modes 4 and 5: offer to save, keep the windows.
 int16_t OfferToSave(int16_t mode, QWidget* caller, const QString& fileName) {
+  // Mode 4 goes on to replace the project: a station cut from it is named
+  // first. Mode 5 keeps it open; its save asks.
+  if (mode == 4 && !SettleWaitingCutStation()) return 1;
   if (!ChangeCheck()) return 6;
   const int answer = mode == 4 ? AskClose(fileName)
                                : MsgBox(fileName + QChar(13) + LngText("/Question/SaveChangedProject"),
@@ -122,6 +126,8 @@ SaveQuestionOnce::~SaveQuestionOnce() {
 }
 
 int16_t AskSaveProject(int16_t mode, QWidget* caller) {
+  // A close that saves asks about a cut station once, not again at its save.
+  const CutStationQuestionOnce cutQuestion;
   const QString fileName = ProjectNameInQuestions();
   if (mode == 5 && Once().active) {
     if (Once().answer < 0) Once().answer = OfferToSave(mode, caller, fileName);
@@ -142,6 +148,10 @@ int16_t AskSaveProject(int16_t mode, QWidget* caller) {
       result = 1;
     }
   }
+
+  // A station cut and not pasted is in no master system: the close would
+  // lose it unseen. Put back, it is part of the change test that follows.
+  if (!SettleWaitingCutStation()) return AskSaveCancelled;
 
   // The closing phase.
   if (ChangeCheck()) {

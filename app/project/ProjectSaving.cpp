@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "pbcore.h"
+#include "project/CutStationSeam.h"
 #include "project/OpenProject.h"
 #include "project/ProjectBusView.h"
 #include "project/ProjectHost.h"
@@ -17,6 +18,7 @@
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 #include "services/Pictures.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
@@ -106,28 +108,46 @@ QString MasterSystemTitle(int32_t number) {
   return core.TransferText().trimmed();
 }
 
+// The lines of one master system without a download database, named by the
+// title its bus view shows (`engineName` where it has none): a master system
+// that breaks rules lists its marks as its bus view shows them, what the
+// user mends; another keeps the engine's reason (its records cannot be built).
+QStringList MasterSystemWithoutDatabaseLines(int32_t pbNo, const QString& engineName, const QString& reason) {
+  const QString title = ReadableBeginning(MasterSystemTitle(pbNo));
+  const QString name = title.isEmpty() ? engineName : QStringLiteral("\"%1\"").arg(title);
+  const std::vector<EngineMark> marks = MasterSystemMarks(PbCore::Instance(), pbNo);
+  if (marks.empty()) return {QStringLiteral("%1: %2").arg(name, ReadableBeginning(reason))};
+  // A master system may carry a mark on each of its stations: the message
+  // shows the first ones, as a refused download does.
+  constexpr int kMarkLines = 10;
+  QStringList lines{QStringLiteral("%1: %2").arg(name, LngText("/Marks/SavedMarkedMasterSystem"))};
+  for (const QString& mark : MarkReasonLines(marks, kMarkLines)) lines << QStringLiteral("    ") + mark;
+  return lines;
+}
+
 // The engine's warning, one line per master system without a download
 // database ("master system N (BusNo B): why"), as the user reads it: each
-// master system by the title its bus view shows.
+// master system by the title its bus view shows, with its marks, and what
+// lets it be downloaded.
 QString SavedWithoutDatabasesText() {
   PbCore& core = PbCore::Instance();
   core.PBCORE_GetExtErrorInfo(nullptr, nullptr, core.Transfer());
   const QString warning = core.TransferLength() > 0 ? core.TransferText() : QString();
-  static const QRegularExpression line(QStringLiteral("^master system (\\d+) \\(BusNo \\d+\\): (.*)$"));
+  static const QRegularExpression line(QStringLiteral("^(master system (\\d+) \\(BusNo \\d+\\)): (.*)$"));
   QStringList lines;
   for (QString text : warning.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     if (text.startsWith(QLatin1String("PBCORE_SaveXML : "))) text = text.mid(17);
     text = text.trimmed();
     if (text.isEmpty()) continue;
     const QRegularExpressionMatch named = line.match(text);
-    const QString title = named.hasMatch() ? MasterSystemTitle(named.captured(1).toInt()) : QString();
-    if (title.isEmpty()) {
+    if (named.hasMatch())
+      lines << MasterSystemWithoutDatabaseLines(named.captured(2).toInt(), named.captured(1), named.captured(3));
+    else
       lines << ReadableBeginning(text);
-    } else {
-      lines << QStringLiteral("\"%1\": %2").arg(ReadableBeginning(title), ReadableBeginning(named.captured(2)));
-    }
   }
-  return LngText("/Marks/SavedWithoutDownloadDatabase") + QChar(13) + QChar(13) + lines.join(QChar(13));
+  const QChar cr(13);
+  return LngText("/Marks/SavedWithoutDownloadDatabase") + cr + cr + lines.join(cr) + cr + cr +
+         LngText("/Marks/SavedDownloadAfterMend");
 }
 
 }  // namespace
@@ -197,6 +217,9 @@ bool SaveProjectPath(int16_t flag) {
 }
 
 bool SaveProject(QWidget* caller) {
+  // A station cut and not pasted would be missing from the file unseen.
+  const CutStationQuestionOnce cutQuestion;
+  if (!SettleWaitingCutStation()) return false;
   const OpenProjectState& open = TheOpenProject();
   bool saved = false;
   if (open.Path().isEmpty() || open.ReadOnly()) {
@@ -288,6 +311,10 @@ bool SaveUnderChosenPath(QWidget* caller, const QString& chosen, bool replacesFi
 }  // namespace
 
 bool SaveProjectAs(QWidget* caller) {
+  // The Save As command (with a calling window) saves: a cut station is
+  // named first. Without one, the save that follows asks.
+  const CutStationQuestionOnce cutQuestion;
+  if (caller != nullptr && !SettleWaitingCutStation()) return false;
   ProjectValues& project = ProjectGlobals();
   const OpenProjectState& open = TheOpenProject();
   QString proposed;

@@ -109,8 +109,10 @@ enum {
    that contradicts itself; PBCORE_GetExtErrorInfo's text says how. */
 enum { PBCORE_INSTALLED_WITH_WARNING = 2 };
 /* PBCORE_SaveXML saved the project, but a master system's download database
-   could not be built and is not written: PBCORE_GetExtErrorInfo's text has one
-   line per such master system, "master system N (BusNo B): " and why. */
+   is not written (a stale one is removed): its records could not be built, or
+   it carries marks (PBCORE_GetFirstMark), which a download refuses.
+   PBCORE_GetExtErrorInfo's text has one line per such master system,
+   "master system N (BusNo B): " and why (its marks). */
 enum { PBCORE_SAVED_WITH_WARNING = 2 };
 
 /* The export families, one list each. X(name, parameter list). */

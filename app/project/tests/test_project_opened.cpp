@@ -5,6 +5,8 @@
 
 #include "BusViewFixture.h"
 #include "BusViewTestHelpers.h"
+#include "busview/StationClipboard.h"
+#include "busview/StationRecords.h"
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
 #include "services/FileDialogs.h"
@@ -53,6 +55,22 @@ class ProjectOpenedTest : public QObject {
     if (PbCore::Instance().PBCORE_Project_Changed() != 0) return {};
     CloseProjectWindows(-1);
     BusViewFixture::ClearEngine();
+    return path;
+  }
+
+  // Line1.xml (the report's fixture) in a project folder of its own, its
+  // catalog folder the test's; empty when it cannot be made.
+  QString Line1Copy() {
+    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/projects/Line1");
+    const QString path = folder + QStringLiteral("/Line1.xml");
+    QFile source(qEnvironmentVariable("TRELLAN_SOURCE_DIR") + QStringLiteral("/app/report/tests/data/Line1.xml"));
+    if (!QDir().mkpath(folder) || !source.open(QIODevice::ReadOnly)) return {};
+    QByteArray bytes = source.readAll();
+    const QByteArray catalog = "<GSDPathName Value=\"/catalog\"/>";
+    if (!bytes.contains(catalog)) return {};
+    bytes.replace(catalog, "<GSDPathName Value=\"" + fx_->main->GSDPath.toUtf8() + "\"/>");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
     return path;
   }
 
@@ -199,23 +217,11 @@ class ProjectOpenedTest : public QObject {
   // Line1.xml, opened against the demo catalog, is marked, and its master
   // system "Line B" has a master without a GSD file, so it can have no
   // download database. Ctrl+S saves it all the same: one information box
-  // names "Line B" and why, no Save As opens, the project is saved (unchanged
+  // names "Line B" and why, and "Line A" with its marks, no Save As opens, the project is saved (unchanged
   // from its file, first in the recent list) and reopens with the same marks.
   void aMarkedProjectSavesAndNamesTheMasterSystemsWithoutDatabase() {
-    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/projects/Line1");
-    QVERIFY(QDir().mkpath(folder));
-    const QString path = folder + QStringLiteral("/Line1.xml");
-    QByteArray bytes = [] {
-      QFile file(qEnvironmentVariable("TRELLAN_SOURCE_DIR") + QStringLiteral("/app/report/tests/data/Line1.xml"));
-      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
-    QVERIFY(bytes.contains("<GSDPathName Value=\"/catalog\"/>"));
-    bytes.replace("<GSDPathName Value=\"/catalog\"/>", "<GSDPathName Value=\"" + fx_->main->GSDPath.toUtf8() + "\"/>");
-    {
-      QFile file(path);
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      file.write(bytes);
-    }
+    const QString path = Line1Copy();
+    QVERIFY(!path.isEmpty());
     ScriptedFileDialogs& dialogs = ScriptFileDialogs();
     dialogs.answers = {QStringList{path}};
     fx_->main->MenuFileOpen_Click();
@@ -243,7 +249,15 @@ class ProjectOpenedTest : public QObject {
     QCOMPARE(told.style & 0x70, int(MsgInformation));
     QVERIFY2(told.text.startsWith(Text("/Marks/SavedWithoutDownloadDatabase")), qPrintable(told.text));
     QVERIFY2(told.text.contains(QStringLiteral("\"Line B\": ")), qPrintable(told.text));
-    QVERIFY(!told.text.contains(QStringLiteral("Line A")));
+    // "Line A" could be written, but its stations break rules of their GSD
+    // files: it gets no database either, and the box names it with its marks
+    // as its bus view shows them, and says that the download waits for the mend.
+    const std::vector<EngineMark> lineA = MasterSystemMarks(PbCore::Instance(), 1);
+    QVERIFY(!lineA.empty());
+    QVERIFY2(told.text.contains(QStringLiteral("\"Line A\": ") + Text("/Marks/SavedMarkedMasterSystem")),
+             qPrintable(told.text));
+    QVERIFY2(told.text.contains(QChar(13) + QStringLiteral("    ") + lineA.front().reason), qPrintable(told.text));
+    QVERIFY2(told.text.endsWith(Text("/Marks/SavedDownloadAfterMend")), qPrintable(told.text));
     QVERIFY(!told.text.contains(QStringLiteral("BusNo")));
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(!TheOpenProject().Changed());
@@ -258,6 +272,76 @@ class ProjectOpenedTest : public QObject {
     fx_->main->MenuFileOpen_Click();
     QCOMPARE(TheOpenProject().Path(), path);
     QCOMPARE(marks(), marked);
+  }
+
+  // Line1.xml: station 5 of "Line A" cut and not pasted is in no master
+  // system. Save names it and offers to put it back where it was (Yes), and
+  // the file holds it; Close names it again after another cut: Cancel keeps
+  // the project open with the station cut, No goes on without it to the save
+  // question.
+  void aCutStationIsNamedBeforeSaveAndClose() {
+    const QString path = Line1Copy();
+    QVERIFY(!path.isEmpty());
+    ScriptFileDialogs().answers = {QStringList{path}};
+    fx_->main->MenuFileOpen_Click();
+    QCOMPARE(TheOpenProject().Path(), path);
+    BusViewForm* view = nullptr;
+    for (BusViewForm* candidate : WindowRegistry::Instance().OfType<BusViewForm>())
+      if (candidate->PartsForTests().pbNo == 1) view = candidate;
+    QVERIFY(view != nullptr);
+    // The engine's order of the slaves aside: a station put back comes last.
+    const auto sortedAddresses = [] {
+      QStringList list = EngineAddresses(1).split(QLatin1Char('@'));
+      list.sort();
+      return list;
+    };
+    const QStringList addresses = sortedAddresses();
+    QVERIFY(addresses.contains(QStringLiteral("5")));
+    const auto cutStation5 = [view] {
+      for (int i = 1; i <= view->PartsForTests().PicIndex; ++i) {
+        const StationPicture* picture = view->Picture(i);
+        if (picture == nullptr || !picture->tag || picture->tag->IsMaster() || picture->tag->address != 5) continue;
+        view->NodeGlyph_GotFocus(static_cast<int16_t>(i));
+        view->ProfibusPicPopUpCut_Click();
+        return picture->tag->name;
+      }
+      return QString();
+    };
+    const QString name = cutStation5();
+    QVERIFY(!name.isEmpty());
+    QVERIFY(!EngineAddresses(1).split(QLatin1Char('@')).contains(QStringLiteral("5")));
+    const QString question =
+        Text("/Question/CutStationWaiting").arg(name, QStringLiteral("5"), BusTitle(view->PartsForTests(), *view));
+
+    ScriptedMessageBoxes& boxes = *fx_->fx->boxes;
+    boxes.shown.clear();
+    boxes.answers = {MsgAnsYes, MsgAnsOk};
+    QAction* save = NamedMenuItem(view, QStringLiteral("MenuFileSave"));
+    QVERIFY(save != nullptr && save->isEnabled());
+    save->trigger();
+    QVERIFY(!boxes.shown.isEmpty());
+    QVERIFY2(boxes.shown.front().text.startsWith(question), qPrintable(boxes.shown.front().text));
+    QCOMPARE(sortedAddresses(), addresses);
+    QVERIFY(!TheOpenProject().Changed());
+    QCOMPARE(ProjectDiffersFromFile(), 0);
+
+    // Close with the station cut again: Cancel stops with nothing closed.
+    QVERIFY(!cutStation5().isEmpty());
+    boxes.shown.clear();
+    boxes.answers = {MsgAnsCancel};
+    QCOMPARE(AskSaveProject(2, view), int16_t(AskSaveCancelled));
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY(boxes.shown.front().text.startsWith(question));
+    QVERIFY(WindowRegistry::Instance().OfType<BusViewForm>().contains(view));
+    QVERIFY(StationClipboard::WaitingCut().has_value());
+    // No: the close goes on without it, and asks to save the change.
+    boxes.shown.clear();
+    boxes.answers = {MsgAnsNo, MsgAnsNo};
+    QCOMPARE(AskSaveProject(2, view), int16_t(AskSaveNotSaved));
+    QCOMPARE(boxes.shown.size(), 2);
+    QVERIFY(boxes.shown.front().text.startsWith(question));
+    QVERIFY(boxes.shown.back().text.contains(Text("/Question/ProjectSaved")));
+    QVERIFY(WindowRegistry::Instance().OfType<BusViewForm>().isEmpty());
   }
 };
 

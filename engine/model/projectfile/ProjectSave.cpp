@@ -17,6 +17,7 @@
 #include "model/ConfigDatabase.h"
 #include "model/CursorGuard.h"
 #include "model/DatabaseFile.h"
+#include "model/KeptRules.h"
 #include "model/ModelEngine.h"
 #include "model/ProjectRules.h"
 #include "model/projectfile/ProjectFile.h"
@@ -175,10 +176,20 @@ void RemoveUnusedDatabaseFiles(const std::string& projectFile, const std::vector
   }
 }
 
+// The reasons of the rules a master system breaks, in one line.
+std::string MarkReasons(const std::vector<RuleBreak>& marks) {
+  std::string reasons;
+  for (const RuleBreak& mark : marks) reasons += (reasons.empty() ? "" : "; ") + mark.reason;
+  return reasons;
+}
+
 // The warning line of a master system whose download database a save does
-// not write: which, why, and what lets it be downloaded again. The save just
-// tried to build its records; their reason is the last error.
-std::string DatabaseNotWritten(ModelEngine& engine, size_t slot) {
+// not write: which, why, and what lets it be downloaded again. A file that
+// is missing is named as such; a master system that breaks other rules
+// (`marks`) names them, since a database of it would hand a hosting program
+// what the engine refuses to download; else the save just tried to build its
+// records, and their reason is the last error.
+std::string DatabaseNotWritten(ModelEngine& engine, size_t slot, const std::vector<RuleBreak>& marks) {
   const MasterRecord& master = engine.project.Masters[slot];
   std::string why;
   std::string until;
@@ -198,7 +209,10 @@ std::string DatabaseNotWritten(ModelEngine& engine, size_t slot) {
       break;
     }
   }
-  if (why.empty()) {
+  if (why.empty() && !marks.empty()) {
+    why = "it breaks these rules: " + MarkReasons(marks);
+    until = "they are mended";
+  } else if (why.empty()) {
     why = engine.error.Snapshot().lastErrorText;
     if (why.empty()) why = "its records cannot be built";
     until = "that is mended";
@@ -303,10 +317,12 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   }
   const std::vector<std::string> ddbNames = DatabaseFileNames(finalPath, titles);
   // A file that cannot be written fails the whole save. A master system whose
-  // records cannot be built (its master or a station without its GSD file)
-  // does not keep the user's project from being saved: it gets no database
-  // (an old one of its name is removed, it would download what the project no
-  // longer holds), and the save answers success with a warning line for it.
+  // records cannot be built (its master or a station without its GSD file),
+  // or that breaks a rule (a mark, which the download refuses), does not keep
+  // the user's project from being saved: it gets no database (an old one of
+  // its name is removed, it would download what the project no longer holds
+  // or what the engine refuses to send), and the save answers success with a
+  // warning line for it. The first save after the mend writes it.
   std::string ddbFailure;
   std::vector<std::string> notBuilt;
   std::vector<std::string> written;
@@ -315,8 +331,9 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
     engine.project.CurrentMaster = i;
     const std::string bus = "download database of bus " + engine.project.Masters[static_cast<size_t>(i)].PB_Name;
     std::string content;
-    if (BuildDatabaseFileContent(engine, i, content) != 1) {
-      notBuilt.push_back(DatabaseNotWritten(engine, static_cast<size_t>(i)));
+    const std::vector<RuleBreak> marks = KeptMasterSystemRuleBreaks(engine, static_cast<size_t>(i));
+    if (!marks.empty() || BuildDatabaseFileContent(engine, i, content) != 1) {
+      notBuilt.push_back(DatabaseNotWritten(engine, static_cast<size_t>(i), marks));
       continue;
     }
     if (files.Begin(ddbNames[k] + ".tmp", ddbNames[k], why)) {

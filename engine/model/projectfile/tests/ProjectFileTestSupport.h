@@ -182,7 +182,6 @@ class ProjectFileTest : public ::testing::Test {
     SlaveRecord& io = AddSlave(1, 5, "rack8.gsd", "Rack 5");
     io.Comment = "Station, left; cabinet";
     io.Group_Ident = 0x05;
-    io.GlobalModule.ExtUserPrmDataObjectRef.push_back({0, 1, 1});
     ModuleRecord in = GsdModule("rack8.gsd", true, true);
     in.InputDPRAddress = 10;
     TagRecord speed;

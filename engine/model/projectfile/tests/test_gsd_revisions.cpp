@@ -118,8 +118,7 @@ class GsdRevisionTest : public ProjectFileTest {
     Text t(path);
     outcome.result = PBCORE_LoadXML(t.t());
     outcome.answer = t.Str();
-    for (Text line; PBCORE_LoadXML_GetLoadInfo(line.t()) == 0; line = Text())
-      outcome.notes.push_back(line.Str());
+    for (Text line; PBCORE_LoadXML_GetLoadInfo(line.t()) == 0; line = Text()) outcome.notes.push_back(line.Str());
     int32_t station = 0;
     int32_t module = 0;
     Text reason;
@@ -268,6 +267,39 @@ TEST_F(GsdRevisionTest, ALengthRuleMarksTheStationAndEachModuleThatCarriesTheByt
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
   EXPECT_EQ(PBCORE_RemSlaveModule(2), 1) << LastReason();
   EXPECT_TRUE(marked().empty());
+}
+
+// A marked master system gets no download database: a hosting program that
+// downloads from the files beside the project would send what the engine
+// refuses to download. The save writes the project file, removes a stale
+// database, and answers a warning naming the master system and its marks;
+// the first save after the mend writes the database again.
+TEST_F(GsdRevisionTest, AMarkedMasterSystemGetsNoDownloadDatabaseUntilItIsMended) {
+  const std::string base = SaveBase();
+  InstallCatalog("ZEP0B11.GSD", Replaced(ReadFile(std::string(TRELLAN_DEMO_GSD_DIR) + "/ZEP0B11.GSD"),
+                                         "Max_Output_Len      = 64", "Max_Output_Len      = 4"));
+  const std::string folder = dir() + "/Marked";
+  std::filesystem::create_directory(folder);
+  const std::string project = folder + "/Marked.xml";
+  const std::string database = project + "_.ddb";  // the master system has no title
+  WriteFile(project, base);
+  WriteFile(database, "stale");
+  ASSERT_EQ(Load(project), 1);
+
+  ASSERT_EQ(Save(SaveText(project)), PBCORE_SAVED_WITH_WARNING);
+  EXPECT_EQ(LastReason(),
+            "master system 1 (BusNo 0): no download database is written: it breaks these rules: station 4: its "
+            "modules carry 5 output bytes, more than the 4 that the GSD file ZEP0B11.GSD allows (Max_Output_Len); "
+            "the project is saved and this master system is not downloaded until they are mended");
+  EXPECT_FALSE(std::filesystem::exists(database));
+  EXPECT_EQ(ReadFile(project), base);
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+
+  // The mend: the AO module's 4 output bytes go.
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+  ASSERT_EQ(PBCORE_RemSlaveModule(6), 1) << LastReason();
+  ASSERT_EQ(Save(SaveText(project)), 0) << LastReason();
+  EXPECT_TRUE(std::filesystem::exists(database));
 }
 
 // A file edited past what its GSD files allow opens the same way.

@@ -321,9 +321,10 @@ TEST_F(ProjectLoadTest, OlderProgramVersionsReadMultiMasterAsSingleMaster) {
     EXPECT_EQ(Master(1).Profile, c.expected) << c.version << " profile " << c.profile;
     // The reading is a note of its own.
     const std::vector<std::string> notes = LoadInfoLines();
-    const std::string note = "master system 1 (BusNo 0), master: Profile 2 (MultiMasterDP) is read as 0 (single "
-                             "master): version " + c.version +
-                             ", which saved this file, stored MultiMasterDP for single-master buses";
+    const std::string note =
+        "master system 1 (BusNo 0), master: Profile 2 (MultiMasterDP) is read as 0 (single "
+        "master): version " +
+        c.version + ", which saved this file, stored MultiMasterDP for single-master buses";
     EXPECT_EQ(std::count(notes.begin(), notes.end(), note), std::to_string(c.expected) == c.profile ? 0 : 1)
         << c.version;
   }
@@ -396,12 +397,15 @@ TEST_F(ProjectLoadTest, ChangeTestFollowsSavesAndEdits) {
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
   ASSERT_EQ(Save(SaveText(saved)), 0);
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
+  // A value its parameter bytes do not hold marks the station: the project
+  // is saved all the same, its master system without a download database.
   Master(1).Slaves[0].Modules[0].ExtUserPrmDataObjectRef[0].Value = 3;
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
-  ASSERT_EQ(Save(SaveText(saved)), 0);
+  ASSERT_EQ(Save(SaveText(saved)), PBCORE_SAVED_WITH_WARNING);
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
   Master(1).Slaves[0].Modules[0].m_InputTagList[0].Name = "Velocity";
   EXPECT_EQ(PBCORE_Project_Changed(), 1);
-  ASSERT_EQ(Save(SaveText(saved)), 0);
+  ASSERT_EQ(Save(SaveText(saved)), PBCORE_SAVED_WITH_WARNING);
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
 
   // A loaded project is unchanged until it is edited.

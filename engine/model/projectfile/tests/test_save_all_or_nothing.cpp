@@ -290,13 +290,22 @@ TEST_F(SaveAllOrNothingTest, AMasterSystemWithoutItsMastersGsdFileSavesAndOpensA
   projectfile::SetSaveWriteFaultForTests({});
   EXPECT_EQ(Files(folder), before);
 
+  // Master system 1 breaks rules of its stations' files: it gets no
+  // database either, and its line names its marks.
   ASSERT_EQ(Save(SaveText(project)), PBCORE_SAVED_WITH_WARNING);
-  EXPECT_EQ(engine().error.Snapshot().lastErrorText,
+  const std::string warning = engine().error.Snapshot().lastErrorText;
+  const size_t secondLine = warning.find('\n');
+  ASSERT_NE(secondLine, std::string::npos) << warning;
+  EXPECT_TRUE(
+      warning.starts_with("master system 1 (BusNo 0): no download database is written: it breaks these "
+                          "rules: station 5: holds 2 modules"))
+      << warning;
+  EXPECT_EQ(warning.substr(secondLine + 1),
             "master system 2 (BusNo 1): no download database is written: the master has no GSD file; the project is "
             "saved and this master system is not downloaded until its stations are moved to a master system whose "
             "master has one");
   const auto files = Files(folder);
-  EXPECT_TRUE(files.contains("Line1.xml_Line A.ddb"));
+  EXPECT_FALSE(files.contains("Line1.xml_Line A.ddb"));
   EXPECT_FALSE(files.contains("Line1.xml_Line B.ddb"));
   const std::string bytes = ReadFile(project);
   const size_t second = bytes.find("<PROFIBUS BusNo=\"1\">");
