@@ -23,23 +23,7 @@ int32_t ClampToInt32(int64_t value) {
 // The profile's default timing for the block's rate; the user-defined profile keeps its own.
 void ApplyProfileStep(MasterRecord& master) {
   MasterParameterBlock block = master.Block;
-  const uint32_t code = block.BaudRate;
-  if (code < SingleMasterBusParameters.size()) {
-    switch (master.Profile) {
-      case kProfileSingleMaster:
-        ApplyTimingRow(block, SingleMasterBusParameters[code]);
-        block.HSA = master.GetHighestAddress();
-        break;
-      case kProfileDpFmsMaster:
-        ApplyTimingRow(block, DPFMSMasterBusParameters[code]);
-        break;
-      case kProfileMultiMasterDp:
-        ApplyTimingRow(block, SingleMasterBusParameters[code]);
-        break;
-      default:
-        break;
-    }
-  }
+  ApplyProfileDefaults(master, block);
   ComputeIdleTimes(block);
   master.Block = block;
 }
@@ -150,6 +134,26 @@ int32_t CatchAll(ModelEngine& engine, const char* where, F&& body) {
 }
 
 }  // namespace
+
+void ApplyProfileDefaults(const MasterRecord& master, MasterParameterBlock& block) {
+  const uint32_t code = block.BaudRate;
+  if (code >= SingleMasterBusParameters.size()) return;
+  switch (master.Profile) {
+    case kProfileSingleMaster:
+      ApplyTimingRow(block, SingleMasterBusParameters[code]);
+      block.Delta_TTR = SingleMasterBusParameters[code].Delta_TTR;
+      block.HSA = master.GetHighestAddress();
+      break;
+    case kProfileDpFmsMaster:
+      ApplyTimingRow(block, DPFMSMasterBusParameters[code]);
+      break;
+    case kProfileMultiMasterDp:
+      ApplyTimingRow(block, SingleMasterBusParameters[code]);
+      break;
+    default:
+      break;
+  }
+}
 
 int32_t CalcBusTimes(ModelEngine& engine, bool useStoredWatchdog, BusTimes& out) {
   return CatchAll(engine, "CalcBusTimes", [&] { return CalcBusTimesUnguarded(engine, useStoredWatchdog, out); });

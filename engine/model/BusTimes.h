@@ -9,6 +9,8 @@ namespace pb {
 
 struct ModelEngine;
 struct SlaveRecord;
+struct MasterParameterBlock;
+class MasterRecord;
 
 struct BusTimes {
   uint32_t TTR = 0;
@@ -28,6 +30,13 @@ struct SlaveTiming {
 // The slave's GSD data for the timing. A slave whose file is no longer installed
 // counts with the station delay a fresh GSD entry has for that rate and no interval.
 SlaveTiming LookupSlaveTiming(const ModelEngine& engine, const SlaveRecord& slave, uint32_t baudCode);
+
+// The profile's own values of `master`'s bus parameters put into `block`, for
+// the block's rate: the timing of its row; under the single-master profile
+// also the row's Delta_TTR and the highest station address in use as HSA,
+// which are what the bus parameters answer there. A rate without a row, and
+// the user-defined profile, keep the block's own.
+void ApplyProfileDefaults(const MasterRecord& master, MasterParameterBlock& block);
 
 // Bus times of the current master; updates its parameter block and the mailbox
 // time-outs. 1; -1 for a master without a bus rate (code 5 or unknown); -25 on an

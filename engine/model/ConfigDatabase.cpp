@@ -1,7 +1,6 @@
 #include "model/ConfigDatabase.h"
 
 #include "model/BaudRates.h"
-#include "model/BusParameterTables.h"
 #include "model/BusTimes.h"
 #include "model/DatabaseFile.h"
 #include "model/GsdAccess.h"
@@ -70,20 +69,7 @@ int32_t BuildMasterRecord(ModelEngine& engine, MasterParameterBlock working,
   MasterRecord& master = engine.project.CurrentMasterRecord();
   const uint32_t code = working.BaudRate;
   if (!IsValidBaudCode(code)) return Refuse(engine, "invalid baud rate");
-  switch (master.Profile) {
-    case kProfileSingleMaster:
-      ApplyTimingRow(working, SingleMasterBusParameters[code]);
-      working.HSA = master.GetHighestAddress();
-      break;
-    case kProfileDpFmsMaster:
-      ApplyTimingRow(working, DPFMSMasterBusParameters[code]);
-      break;
-    case kProfileMultiMasterDp:
-      ApplyTimingRow(working, SingleMasterBusParameters[code]);
-      break;
-    default:
-      break;
-  }
+  ApplyProfileDefaults(master, working);
   BusTimes times;
   const int32_t calc = CalcBusTimes(engine, master.Profile == kProfileUserDefined, times);
   if (calc < 0) return calc == PBCORE_ERR_ENGINE_EXCEPTION ? calc : Refuse(engine, "invalid baud rate");

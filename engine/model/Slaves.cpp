@@ -11,6 +11,7 @@
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/SlaveModules.h"
+#include "model/UserPrmData.h"
 #include "model/ValueChecks.h"
 
 namespace pb {
@@ -115,6 +116,13 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
     slave.DPV1_Activated = !prm.empty() && (prm[0] & 0x80) ? 1 : 0;
   }
   slave.ApplyGsdDefaults(*entry);
+  // A DP-V1 station starts with its switches and its parameter bytes in line,
+  // as a load of it would bring them, so that reading the bytes later changes
+  // nothing: the check mode its file names is set in them first.
+  if (auto& prm = slave.GlobalModule.m_FinalUserPrmData;
+      entry->DPV1_SLAVE == 1 && prm.size() >= 3 && slave.Check_Cfg_Mode_DPV1 == 1)
+    prm[1] = static_cast<uint8_t>(prm[1] | 0x01);
+  BringDpv1InLine(*entry, slave);
   ++entry->ProjectUseCount;
   const int32_t previousMaster = project.CurrentMaster;
   const int32_t previousSlave = project.CurrentSlave;

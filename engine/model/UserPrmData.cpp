@@ -20,6 +20,11 @@ namespace {
 
 constexpr std::array<uint32_t, 8> kAlarmSequenceCounts = {0, 2, 4, 8, 12, 16, 24, 32};
 
+std::string HexByte(uint8_t byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string("0x") + kHex[byte >> 4] + kHex[byte & 0x0F];
+}
+
 // The record a module number names: the slave's own for 0, else a module of its list.
 ModuleRecord* TargetModule(SlaveRecord& slave, int32_t moduleNo) {
   if (moduleNo == 0) return &slave.GlobalModule;
@@ -54,7 +59,7 @@ const ExtUserPrmData* DefinitionOf(ModelEngine& engine, const ExtUserPrmDataValu
 
 // Brings the three DP-V1 status bytes in line with the GSD file and takes over into
 // the slave what they say.
-void AlignDpv1StatusBytes(const GsdLibraryEntry& g, SlaveRecord& s, std::vector<uint8_t>& b) {
+void AlignDpv1StatusBytes(const GsdLibraryEntry& g, SlaveFields& s, std::vector<uint8_t>& b) {
   // Byte 0: watchdog base, fail-safe and DP-V1 activation.
   uint8_t b0 = b[0];
   if (g.WD_BASE_1MS_SUPP == 0) b0 &= static_cast<uint8_t>(~0x04);
@@ -161,8 +166,8 @@ const ModuleRecord* ParameterDefinition(const GsdLibraryEntry& entry, int32_t mo
 // keeps the value it held under the same reference, where the file allows it;
 // every other one takes the file's default. The DP-V1 status bits of a
 // station's own bytes stay what its DP-V1 settings made them.
-void RebuildFromDefinition(const GsdLibraryEntry& entry, const ModuleRecord* definition, bool station,
-                           bool keepValues, ModuleRecord& module) {
+void RebuildFromDefinition(const GsdLibraryEntry& entry, const ModuleRecord* definition, bool station, bool keepValues,
+                           ModuleRecord& module) {
   const ModuleRecord old = module;
   if (definition == nullptr) {
     module.m_ExtUserPrmData.clear();
@@ -187,8 +192,7 @@ void RebuildFromDefinition(const GsdLibraryEntry& entry, const ModuleRecord* def
         const double asNumber =
             def->SignedType() ? static_cast<double>(stored) : static_cast<double>(static_cast<uint32_t>(stored));
         int32_t taken = 0;
-        if (UserPrmValueRefusal(*def, entry.FindPrmText(def->PrmTextRef), asNumber, taken).empty())
-          value.Value = taken;
+        if (UserPrmValueRefusal(*def, entry.FindPrmText(def->PrmTextRef), asNumber, taken).empty()) value.Value = taken;
         break;
       }
     }
@@ -230,6 +234,48 @@ std::optional<std::vector<uint8_t>> ParseByteList(std::string_view text, std::st
   return bytes;
 }
 
+std::string BringDpv1InLine(const GsdLibraryEntry& entry, SlaveRecord& slave) {
+  std::vector<uint8_t>& held = slave.GlobalModule.m_FinalUserPrmData;
+  if (entry.DPV1_SLAVE != 1 || held.size() < 3) return {};
+  SlaveFields aligned = slave;
+  std::vector<uint8_t> bytes = held;
+  AlignDpv1StatusBytes(entry, aligned, bytes);
+  struct Field {
+    const char* element;  // none: a value of the GSD file, which no file holds
+    uint32_t SlaveFields::*field;
+  };
+  static constexpr Field kFields[] = {
+      {"DPV1_Activated", &SlaveFields::DPV1_Activated},
+      {"Pull_Plug_Alarm_supp", &SlaveFields::Pull_Plug_Alarm_supp},
+      {"Process_Alarm_supp", &SlaveFields::Process_Alarm_supp},
+      {"Diagnostic_Alarm_supp", &SlaveFields::Diagnostic_Alarm_supp},
+      {"Manufacturer_Specific_Alarm_supp", &SlaveFields::Manufacturer_Specific_Alarm_supp},
+      {"Status_Alarm_supp", &SlaveFields::Status_Alarm_supp},
+      {"Update_Alarm_supp", &SlaveFields::Update_Alarm_supp},
+      {"Check_Cfg_Mode_DPV1", &SlaveFields::Check_Cfg_Mode_DPV1},
+      {"Alarm_Sequence_Mode_Count", &SlaveFields::Alarm_Sequence_Mode_Count},
+      {nullptr, &SlaveFields::FailSafeRequired},
+  };
+  std::string changes;
+  const auto add = [&changes](const std::string& change) { changes += (changes.empty() ? "" : ", ") + change; };
+  for (const Field& f : kFields) {
+    uint32_t& own = slave.*f.field;
+    const uint32_t wanted = aligned.*f.field;
+    if (own == wanted) continue;
+    // A value its field cannot take is a broken rule, marked until it is mended.
+    const bool broken = f.field == &SlaveFields::Alarm_Sequence_Mode_Count ? !AlarmCountRefusal(own).empty() : own > 1;
+    if (broken) continue;
+    if (f.element != nullptr) add(std::string(f.element) + " " + std::to_string(own) + " -> " + std::to_string(wanted));
+    own = wanted;
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    if (held[i] == bytes[i]) continue;
+    add("parameter byte " + std::to_string(i) + " " + HexByte(held[i]) + " -> " + HexByte(bytes[i]));
+    held[i] = bytes[i];
+  }
+  return changes;
+}
+
 int32_t GetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
@@ -238,10 +284,13 @@ int32_t GetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, std::vector<
   if (!module) return -5;
   bytes = module->m_FinalUserPrmData;
   if (moduleNo == 0) {
+    // The answer is the bytes as sent, in line with the GSD file; the load and
+    // every change of them keep the station's switches in line (BringDpv1InLine),
+    // so reading them changes nothing.
     const GsdLibraryEntry* g = DefinitionEntry(engine, slave);
     if (g && g->DPV1_SLAVE == 1 && bytes.size() >= 3) {
-      AlignDpv1StatusBytes(*g, *slave, bytes);
-      engine.project.userPrm.dpv1SettingsTouched = true;
+      SlaveFields fields = *slave;
+      AlignDpv1StatusBytes(*g, fields, bytes);
     }
   }
   return static_cast<int32_t>(bytes.size());
@@ -295,6 +344,8 @@ int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::v
     }
   }
   *module = copy;
+  // The station's own bytes carry its DP-V1 switches: they follow the bytes.
+  if (entry && moduleNo == 0) BringDpv1InLine(*entry, *slave);
   engine.project.userPrm.UserPrmModifiedState = 1;
   return 0;
 }

@@ -12,14 +12,27 @@
 namespace pb {
 
 struct ModelEngine;
+struct GsdLibraryEntry;
+struct SlaveRecord;
 
 // The "%03d@" byte list as input: fields split at "@" (empty ones skipped), each a
 // whole number 0..255. Nothing, with the reason in `why`, for any other field: a
 // byte is never taken as a number's low bits, and the list never ends early.
 std::optional<std::vector<uint8_t>> ParseByteList(std::string_view text, std::string* why = nullptr);
 
+// A DP-V1 station's own parameter bytes and its DP-V1 switches brought in line:
+// the three status bytes with its GSD file (fail-safe, required and
+// unsupported alarms, the watchdog base, the alarm mode's range), the switches
+// and the alarm count with the bytes. A switch holding neither 0 nor 1, and an
+// alarm count none of the modes has, stay: a broken rule, marked until it is
+// mended. The changes of the values a project file holds ("DPV1_Activated 0 ->
+// 1, parameter byte 0 0x05 -> 0x85"); empty when nothing a file holds changed
+// (a station that is no DP-V1 slave, or has fewer than three bytes, is left).
+std::string BringDpv1InLine(const GsdLibraryEntry& entry, SlaveRecord& slave);
+
 // The module's final parameter bytes; for module 0 the slave's own, with the DP-V1
-// status bytes brought into line with the GSD file. The number of bytes; -5.
+// status bytes as they are sent, in line with the GSD file. Changes nothing. The
+// number of bytes; -5.
 int32_t GetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, std::vector<uint8_t>& bytes);
 // 0; -5; -28 (the reason left) when the slave's parameter bytes would exceed its
 // GSD file's Max_User_Prm_Data_Len.

@@ -244,21 +244,22 @@ TEST_F(ReferenceCalls, Dpv1SettingsTheGsdFileDoesNotAllowAreRefused) {
     }
     ASSERT_EQ(result, 1) << c.file << " " << c.set << ": " << itest::LastErrorText();
     EXPECT_EQ(GetSlave(SLAVE_DPV1_DATA), c.set);
-    // What was taken is what the file allows: reading the parameter bytes,
-    // which brings them in line with the file, keeps it.
+    // What was taken is what the file allows: reading the parameter bytes
+    // keeps it.
     ReadSlaveParameters();
     EXPECT_EQ(GetSlave(SLAVE_DPV1_DATA), c.set) << c.file;
   }
-  // What a slave holds is taken back as it is, even before its parameter
-  // bytes were brought in line: a new slave answers alarm mode 0 and the
-  // required alarm off (and the check mode its file names).
+  // A new slave holds its switches in line with its parameter bytes and its
+  // file from the start (alarm mode 1, the required alarm on, the check mode
+  // its file names), and what it holds is taken back as it is.
   AddSlave(40, "TSTDPV1.GSD");
   const std::string held = GetSlave(SLAVE_DPV1_DATA);
-  ASSERT_EQ(held, "0@0@0@0@0@0@0@0@1");
+  ASSERT_EQ(held, "1@1@0@0@0@0@0@0@1");
+  ReadSlaveParameters();
+  EXPECT_EQ(GetSlave(SLAVE_DPV1_DATA), held);  // reading the bytes changes nothing
   EXPECT_EQ(SetSlave(SLAVE_DPV1_DATA, held), 1);
-  EXPECT_EQ(SetSlave(SLAVE_DPV1_DATA, "0@1@1@0@0@0@0@0@1"), 1);  // only what the file allows is new
   EXPECT_EQ(SetSlave(SLAVE_DPV1_DATA, "2@1@1@0@0@0@0@0@1"), 1);
-  EXPECT_EQ(SetSlave(SLAVE_DPV1_DATA, "0@1@1@0@0@0@0@0@1"), -1);  // no longer held
+  EXPECT_EQ(SetSlave(SLAVE_DPV1_DATA, "0@1@1@0@0@0@0@0@1"), -1);  // the file allows modes 1..3
 }
 
 // Mode 0 answers the 32 bits of the master record's checksum, negative or not;

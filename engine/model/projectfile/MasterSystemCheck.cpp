@@ -16,6 +16,7 @@
 #include "model/MasterRecord.h"
 #include "model/ModelEngine.h"
 #include "model/Tags.h"
+#include "model/UserPrmData.h"
 #include "model/ValueChecks.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/GsdEntryCache.h"
@@ -93,10 +94,12 @@ class MasterSystemCheck {
         Refuse(owner, "two slaves at station address " + std::to_string(slave.Address));
 
     // A station whose GSD file is not installed keeps its modules where they stand.
-    if (const GsdLibraryEntry* entry = gsd_.Find(slave.GSDFileName))
+    if (const GsdLibraryEntry* entry = gsd_.Find(slave.GSDFileName)) {
       LeaveOutModulesBeforeTheFirstSlot(slave, *entry, owner);
-    else
+      BringDpv1SettingsInLine(slave, *entry, owner);
+    } else {
       Cut(slave.Model_Name, "Model_Name", owner);
+    }
     CutModuleTexts(slave.GlobalModule, owner + ", the station's own parameters");
     for (size_t i = 0; i < slave.Modules.size(); ++i) {
       const std::string module = owner + ", module " + std::to_string(i + 1);
@@ -104,6 +107,17 @@ class MasterSystemCheck {
       RefuseBeyondTheMemory(slave.Modules[i], module);
       MarkModuleDpr(master_, slave.Modules[i]);
     }
+  }
+
+  // A DP-V1 station's switches are sent in its parameter bytes, which its GSD
+  // file holds to its rules: what a file holds of the one against the other is
+  // brought in line here, so that reading the bytes changes nothing.
+  void BringDpv1SettingsInLine(SlaveRecord& slave, const GsdLibraryEntry& entry, const std::string& owner) {
+    if (const std::string changes = BringDpv1InLine(entry, slave); !changes.empty())
+      loadInfo_.lines.push_back(where_ + ", " + owner +
+                                ": the DP-V1 settings are brought in line with the station's parameter bytes and "
+                                "its GSD file: " +
+                                changes);
   }
 
   // The memory of a master module is a map of kDprAreaSize bytes that every

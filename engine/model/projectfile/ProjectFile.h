@@ -47,8 +47,11 @@ ProjectFileAnswer LoadProject(ModelEngine& engine, std::string_view path);
 int32_t NextLoadInfoLine(ModelEngine& engine, std::string& line);
 
 // 1 when what a save with the folder and version of the file last saved or
-// loaded would write now differs from that file, or when the project has no
-// file (nothing saved or loaded yet, or every master system removed since);
+// loaded would write now differs from what it wrote of the project then (as
+// the project was saved, or as it opened: whichever build wrote its file and
+// however the file spelled it), when the load itself changed the project (its
+// notes say what: a value brought in line, a text cut), or when the project has
+// no file (nothing saved or loaded yet, or every master system removed since);
 // 0 when it is the same or no master is used. Works in memory: writes no file.
 int32_t ProjectChanged(ModelEngine& engine);
 

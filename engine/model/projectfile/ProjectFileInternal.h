@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/projectfile/ProjectFile.h"
+#include "model/projectfile/ProjectFileState.h"
 #include "model/projectfile/XmlOut.h"
 
 namespace pb {
@@ -24,6 +25,10 @@ const char* ProjectRootName(const ModelEngine& engine);
 // Writes the project document into `sink`, with the save's effects on the records.
 void WriteProjectDocument(ModelEngine& engine, std::string_view gsdFolder, const std::optional<std::string>& guiVersion,
                           const projectfile::XmlOut::Sink& sink);
+
+// The CRC-32 of what a save with the fields of `fields` (its folder and
+// version) would write of the project now.
+uint32_t ProjectDocumentCrc(ModelEngine& engine, const SavedProjectFile& fields);
 
 namespace projectfile {
 

@@ -24,6 +24,11 @@ struct LoadInfoList {
 struct SavedProjectFile {
   std::string gsdFolder;
   std::optional<std::string> guiVersion;  // none: the file has no version element
+  // CRC-32 of what such a save wrote of the project as it stood then: the
+  // change test compares the project with it, not with the file's bytes,
+  // which another build's version text or another spelling of a character
+  // would tell apart.
+  uint32_t projectCrc = 0;
 };
 
 struct ProjectFileState {

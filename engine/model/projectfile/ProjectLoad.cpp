@@ -21,6 +21,7 @@
 
 #include "core/Crc32.h"
 #include "model/BusTimes.h"
+#include "model/CursorGuard.h"
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
@@ -445,10 +446,6 @@ class LoadedMasters {
     return *master;
   }
 
-  // Which bus-time elements (bits by kBusTimeElements) the file holds for a slot.
-  void NoteBusTimesHeld(int32_t busNo, uint16_t held) { busTimesHeld_[static_cast<size_t>(busNo)] = held; }
-  uint16_t BusTimesHeld(size_t slot) const { return busTimesHeld_[slot]; }
-
   // The project the load makes: in each slot the master system read, or the
   // one the slot keeps; `loaded` says which.
   std::array<MasterRecord*, kMasterSlotCount> Result(std::array<bool, kMasterSlotCount>& loaded) {
@@ -476,7 +473,6 @@ class LoadedMasters {
  private:
   ModelEngine& engine_;
   std::array<std::optional<MasterRecord>, kMasterSlotCount> read_;
-  std::array<uint16_t, kMasterSlotCount> busTimesHeld_{};
 };
 
 // One PROFIBUS element: the master system of its bus number.
@@ -497,10 +493,6 @@ int32_t ReadMasterSystem(ModelEngine& engine, pugi::xml_node profibus, projectfi
     for (pugi::xml_node child : elements) {
       MasterRecord& master = masters.Fresh(busNo);
       WriteEngineLogLine(engine, "Master[%d].LoadXML\n", busNo);
-      uint16_t held = 0;
-      for (size_t i = 0; i < kBusTimeElements.size(); ++i)
-        if (child.child(kBusTimeElements[i])) held = static_cast<uint16_t>(held | (1u << i));
-      masters.NoteBusTimesHeld(busNo, held);
       const int32_t result = projectfile::ReadMasterElement(engine, master, child, gsd, notes, where);
       if (result < 0) {
         WriteEngineLogLine(engine, "Master[%d].LoadXML status = %d\n", busNo, result);
@@ -551,45 +543,43 @@ int32_t ReadMasters(ModelEngine& engine, LoadedDocument& loaded, LoadedMasters& 
   return 1;
 }
 
-// What a save writes of a master system's bus times: the save recalculates
-// them from the stations and the profile (WriteMasterElement). A file that
-// holds other values (one generated elsewhere, or of fewer stations) is saved
-// with the recalculated ones, so the load says which, with both values.
+// A master system's bus times as the save, the download and the answers have
+// them: recalculated from the stations and the profile (WriteMasterElement).
+// A file that holds other values (one generated elsewhere, or of fewer
+// stations, or without the element) is brought to the recalculated ones at
+// the load, so that the record holds what is shown, sent and saved; the load
+// says which, with both values.
 struct WrittenBusTimes {
   MasterParameterBlock block;
   uint32_t watchdog = 0;
 };
 
-WrittenBusTimes BusTimesAsSaved(ModelEngine& engine, size_t slot) {
+WrittenBusTimes BringBusTimesInLine(ModelEngine& engine, size_t slot) {
   ProjectState& project = engine.project;
   MasterRecord& master = project.Masters[slot];
-  const MasterParameterBlock kept = master.Block;
   const int32_t current = project.CurrentMaster;
   const uint16_t send = project.mailboxTimeouts.SendTimeout;
   const uint16_t receive = project.mailboxTimeouts.ReceiveTimeout;
   const LogLineWriter commLog = project.commLogLineWriter;
   project.CurrentMaster = static_cast<int32_t>(slot);
   project.commLogLineWriter = nullptr;
-  WrittenBusTimes written{master.Block, master.StoredWatchdog};
   BusTimes times;
   if (CalcBusTimes(engine, master.Profile == kProfileUserDefined, times) == 1) {
-    written.block = master.Block;
-    written.block.TID1 = static_cast<uint16_t>(times.Tid1);
-    written.block.TID2 = static_cast<uint16_t>(times.Tid2);
-    written.watchdog = times.Watchdog;
+    master.Block.TID1 = static_cast<uint16_t>(times.Tid1);
+    master.Block.TID2 = static_cast<uint16_t>(times.Tid2);
+    master.StoredWatchdog = times.Watchdog;
   }
-  master.Block = kept;
   project.CurrentMaster = current;
   project.commLogLineWriter = commLog;
   project.mailboxTimeouts.SendTimeout = send;
   project.mailboxTimeouts.ReceiveTimeout = receive;
-  return written;
+  return {master.Block, master.StoredWatchdog};
 }
 
-// "" when a save writes the bus times the file holds (`held`: bits by
-// kBusTimeElements); else the changes. An element the file does not hold was
-// never the file's: a save writes it, unnoted.
-std::string RecalculatedBusTimes(const MasterParameterBlock& read, uint32_t readWatchdog, uint16_t held,
+// "" when the record holds the bus times as read; else the changes. An
+// element the file does not hold is read as the record's default value, and
+// its change is noted as that value's would be.
+std::string RecalculatedBusTimes(const MasterParameterBlock& read, uint32_t readWatchdog,
                                  const WrittenBusTimes& saved) {
   const MasterParameterBlock& w = saved.block;
   const std::array<std::pair<int64_t, int64_t>, kBusTimeElements.size()> values = {{
@@ -609,7 +599,7 @@ std::string RecalculatedBusTimes(const MasterParameterBlock& read, uint32_t read
   }};
   std::string changes;
   for (size_t i = 0; i < values.size(); ++i) {
-    if (!(held & (1u << i)) || values[i].first == values[i].second) continue;
+    if (values[i].first == values[i].second) continue;
     if (!changes.empty()) changes += ", ";
     changes += std::string(kBusTimeElements[i]) + " " + std::to_string(values[i].first) + " -> " +
                std::to_string(values[i].second);
@@ -736,6 +726,9 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   std::array<std::optional<std::pair<MasterParameterBlock, uint32_t>>, kMasterSlotCount> timesAsRead;
   for (size_t i = 0; i < read.size(); ++i)
     if (read[i]) timesAsRead[i].emplace(engine.project.Masters[i].Block, engine.project.Masters[i].StoredWatchdog);
+  // Every note of the reading says what the load changed on the way (a text
+  // cut, a value read as another); the rules' notes below say what it marked.
+  bool changedByLoad = !notes.lines.empty();
   file.loadInfo.lines.insert(file.loadInfo.lines.end(), std::make_move_iterator(notes.lines.begin()),
                              std::make_move_iterator(notes.lines.end()));
 
@@ -744,13 +737,15 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   // until a change mends it.
   for (size_t i = 0; i < read.size(); ++i) {
     if (!read[i]) continue;
-    if (const std::string changes = RecalculatedBusTimes(timesAsRead[i]->first, timesAsRead[i]->second,
-                                                         masters.BusTimesHeld(i), BusTimesAsSaved(engine, i));
-        !changes.empty())
+    if (const std::string changes =
+            RecalculatedBusTimes(timesAsRead[i]->first, timesAsRead[i]->second, BringBusTimesInLine(engine, i));
+        !changes.empty()) {
       file.loadInfo.lines.push_back(MasterSystemText(i) +
                                     ", master: the bus times are recalculated from the stations and the profile, "
                                     "and a save writes them so: " +
                                     changes);
+      changedByLoad = true;
+    }
     for (const RuleBreak& broken : MasterSystemRuleBreaks(engine, i))
       file.loadInfo.lines.push_back(MasterSystemText(i) + ", " + broken.reason);
   }
@@ -762,6 +757,14 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   file.SavedProjectCrc = crc;
   file.savedCrcKnown = true;
   file.saved = SavedProjectFile{std::move(gsdFolder), std::move(guiVersion)};
+  // The project is unchanged as it opens, whichever build wrote the file and
+  // however it spelled its characters; where the load changed something (its
+  // notes say what), it stays changed until a save writes it.
+  file.saved->projectCrc = crc;
+  if (!changedByLoad) {
+    CursorGuard cursor(engine);
+    file.saved->projectCrc = ProjectDocumentCrc(engine, *file.saved);
+  }
   WriteEngineLogLine(engine, "XML checksum : %d (%X)\n", static_cast<int32_t>(crc), crc);
   answer.result = 1;
   return answer;

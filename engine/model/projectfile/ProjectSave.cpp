@@ -352,7 +352,7 @@ ProjectFileAnswer SaveProject(ModelEngine& engine, std::string_view saveText) {
   if (remember) {
     engine.project.file.SavedProjectCrc = crc.Value();
     engine.project.file.savedCrcKnown = true;
-    engine.project.file.saved = SavedProjectFile{gsdFolder, guiVersion};
+    engine.project.file.saved = SavedProjectFile{gsdFolder, guiVersion, crc.Value()};
   }
   if (!notBuilt.empty()) {
     std::string lines;
@@ -378,12 +378,15 @@ int32_t ProjectChanged(ModelEngine& engine) {
     return 1;
   }
   // The check compares what a save with the saved file's own fields would
-  // write now with that file's bytes: the project, not the fields of a save,
-  // decides whether it changed.
+  // write now with what it wrote of the project at the last load or save:
+  // the project, not the fields of a save, decides whether it changed.
+  return ProjectDocumentCrc(engine, *file.saved) != file.saved->projectCrc ? 1 : 0;
+}
+
+uint32_t ProjectDocumentCrc(ModelEngine& engine, const SavedProjectFile& fields) {
   Crc32Stream crc;
-  WriteProjectDocument(engine, file.saved->gsdFolder, file.saved->guiVersion,
-                       [&crc](std::string_view piece) { crc.Add(piece); });
-  return crc.Value() != file.SavedProjectCrc ? 1 : 0;
+  WriteProjectDocument(engine, fields.gsdFolder, fields.guiVersion, [&crc](std::string_view piece) { crc.Add(piece); });
+  return crc.Value();
 }
 
 int32_t ProjectFileDiffers(ModelEngine& engine, std::string_view path) {

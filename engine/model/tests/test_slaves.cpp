@@ -55,16 +55,21 @@ TEST_F(SlavesTest, AddSlaveTakesTheGsdDefaults) {
   EXPECT_EQ(s.AlarmTypeMode, 1u);
   EXPECT_EQ(s.FailSafeRequired, 1u);
   EXPECT_EQ(s.DPV1_Activated, 1u);
-  EXPECT_EQ(s.GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0xC0, 0x00, 0x00, 0x11}));
+  // The parameter bytes carry the switches: fail-safe, DP-V1 and the check mode.
+  EXPECT_EQ(s.GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0xC0, 0x01, 0x00, 0x11}));
   EXPECT_EQ(s.WDogBit, 1u);
   EXPECT_EQ(s.Active, 1u);
   EXPECT_EQ(e.ProjectUseCount, 1u);
   EXPECT_EQ(engine().project.CurrentSlave, 0);
 
+  // Fail-safe required without fail-safe: the bit is set, as the bytes are sent.
   e.FAIL_SAFE = 0;
   ASSERT_EQ(AddSlave(1, 13, "dpv1.gsd"), 1);
-  EXPECT_EQ(Slave(1).GlobalModule.m_FinalUserPrmData[0], 0x80);
-  EXPECT_EQ(engine().project.CurrentSlave, 1);
+  EXPECT_EQ(Slave(1).GlobalModule.m_FinalUserPrmData[0], 0xC0);
+  e.FAIL_SAFE_REQUIRED = 0;
+  ASSERT_EQ(AddSlave(1, 14, "dpv1.gsd"), 2);
+  EXPECT_EQ(Slave(2).GlobalModule.m_FinalUserPrmData[0], 0x80);
+  EXPECT_EQ(engine().project.CurrentSlave, 2);
 }
 
 TEST_F(SlavesTest, AddSlaveRefusals) {

@@ -227,9 +227,21 @@ TEST_F(UserPrmTest, Dpv1StatusBytesOfTheSlaveItself) {
   ASSERT_EQ(PBCORE_SaveUserPrmDataProperties(0), 1);
   // Byte 0: watchdog base cleared, fail-safe set; byte 1: process required, status
   // supported, diagnostic not supported, check mode kept; byte 2: mode 5 limited to 2.
+  // Reading them answers the bytes as sent and changes nothing.
+  const SlaveRecord before = Slave();
   EXPECT_EQ(GetBytes(0, 4), "192@073@002@119");
+  EXPECT_EQ(Slave().GlobalModule.m_FinalUserPrmData, before.GlobalModule.m_FinalUserPrmData);
+  EXPECT_EQ(Slave().DPV1_Activated, before.DPV1_Activated);
+  EXPECT_EQ(Slave().Alarm_Sequence_Mode_Count, before.Alarm_Sequence_Mode_Count);
+  EXPECT_EQ(Slave().FailSafeRequired, before.FailSafeRequired);
+
+  // Bringing them in line (as the load does) takes over into the slave what they say.
+  EXPECT_EQ(BringDpv1InLine(e, Slave()),
+            "DPV1_Activated 0 -> 1, Process_Alarm_supp 0 -> 1, Status_Alarm_supp 0 -> 1, Check_Cfg_Mode_DPV1 0 -> 1, "
+            "Alarm_Sequence_Mode_Count 0 -> 4, parameter byte 0 0x84 -> 0xC0, parameter byte 1 0x2D -> 0x49, "
+            "parameter byte 2 0x05 -> 0x02");
   const SlaveRecord& s = Slave();
-  EXPECT_EQ(s.GlobalModule.m_FinalUserPrmData[0], 0x84);  // the record keeps its bytes
+  EXPECT_EQ(s.GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0xC0, 0x49, 0x02, 0x77}));
   EXPECT_EQ(s.DPV1_Activated, 1u);
   EXPECT_EQ(s.FailSafeRequired, 1u);
   EXPECT_EQ(s.Process_Alarm_supp, 1u);
@@ -237,14 +249,18 @@ TEST_F(UserPrmTest, Dpv1StatusBytesOfTheSlaveItself) {
   EXPECT_EQ(s.Diagnostic_Alarm_supp, 0u);
   EXPECT_EQ(s.Check_Cfg_Mode_DPV1, 1u);
   EXPECT_EQ(s.Alarm_Sequence_Mode_Count, 4u);
+  EXPECT_EQ(BringDpv1InLine(e, Slave()), "");  // in line already
 
-  // Cancel without a byte written still takes back what reading changed.
-  ASSERT_EQ(PBCORE_UndoUserPrmDataModifications(), 1);
-  EXPECT_EQ(Slave().Alarm_Sequence_Mode_Count, 0u);
-  EXPECT_EQ(Slave().FailSafeRequired, 0u);
+  // A switch that holds neither 0 nor 1 is a broken rule: it stays, marked.
+  Slave().DPV1_Activated = 255;
+  Slave().Process_Alarm_supp = 3000000000u;
+  EXPECT_EQ(BringDpv1InLine(e, Slave()), "");
+  EXPECT_EQ(Slave().DPV1_Activated, 255u);
+  EXPECT_EQ(Slave().Process_Alarm_supp, 3000000000u);
 
   Slave().GlobalModule.m_FinalUserPrmData = {0x84, 0x00};  // too short: no adjustment
   EXPECT_EQ(GetBytes(0, 2), "132@000");
+  EXPECT_EQ(BringDpv1InLine(e, Slave()), "");
 }
 
 struct AlarmModeCase {
@@ -257,18 +273,20 @@ TEST_F(UserPrmTest, AlarmModeLimits) {
   GsdLibraryEntry& e = Entry("prm.gsd");
   e.DPV1_SLAVE = 1;
   const AlarmModeCase cases[] = {
-      {0, 1, 5, 0, 99}, {0, 0, 5, 0, 99}, {256, 0, 5, 1, 99}, {1, 1, 3, 0, 99},  {1, 0, 3, 1, 99},
-      {2, 0, 0, 1, 2},  {7, 1, 7, 2, 4},  {12, 1, 7, 4, 12},  {40, 1, 6, 6, 24}, {40, 0, 0, 1, 2},
+      {0, 1, 5, 0, 0}, {0, 0, 5, 0, 0}, {256, 0, 5, 1, 0}, {1, 1, 3, 0, 0},   {1, 0, 3, 1, 0},
+      {2, 0, 0, 1, 2}, {7, 1, 7, 2, 4}, {12, 1, 7, 4, 12}, {40, 1, 6, 6, 24}, {40, 0, 0, 1, 2},
   };
   for (const AlarmModeCase& c : cases) {
     e.ALARM_SEQUENCE_MODE_COUNT = c.count;
     e.ALARM_TYPE_MODE_SUPP = c.typeMode;
-    Slave().Alarm_Sequence_Mode_Count = 99;
+    Slave().Alarm_Sequence_Mode_Count = 0;
     Slave().GlobalModule.m_FinalUserPrmData = {0, 0, static_cast<uint8_t>(0xA8 | c.byteMode)};
     std::vector<uint8_t> bytes;
     ASSERT_EQ(GetModuleUserPrmData(engine(), 0, bytes), 3);
     SCOPED_TRACE(testing::Message() << c.count << " " << c.typeMode << " " << int{c.byteMode});
     EXPECT_EQ(bytes[2], 0xA8 | c.expectedMode);
+    BringDpv1InLine(e, Slave());
+    EXPECT_EQ(Slave().GlobalModule.m_FinalUserPrmData[2], 0xA8 | c.expectedMode);
     EXPECT_EQ(Slave().Alarm_Sequence_Mode_Count, c.expectedCount);
   }
 }

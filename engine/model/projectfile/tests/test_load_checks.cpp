@@ -91,6 +91,57 @@ class LoadCheckTest : public ProjectFileTest {
     return outcome.model;
   }
 
+  // The answer of a master property's GET; the current master system becomes pbNo.
+  static std::string MasterAnswer(int32_t pbNo, int32_t id) {
+    Text t;
+    EXPECT_EQ(PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_GET, t.t()), 1) << id;
+    return t.Str();
+  }
+  // What InitMaster sends of master system pbNo: the checksum of its master record.
+  static int32_t SentChecksum(int32_t pbNo) {
+    MasterAnswer(pbNo, PBMASTER_NAME);
+    return PBCORE_InitMaster(0, 1, -1);
+  }
+  static std::string SlaveAnswer(int32_t pbNo, int32_t address, int32_t id) {
+    EXPECT_GE(PBCORE_SetActiveSlave(pbNo, address), 0);
+    Text t;
+    EXPECT_EQ(PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_GET, t.t()), 1) << id;
+    return t.Str();
+  }
+  // Reads every property and the parameter bytes of a station: the project is
+  // as it was before, for the change test, for a save and for its marks.
+  void ExpectReadingChangesNothing(int32_t pbNo, int32_t address) {
+    const int32_t changed = PBCORE_Project_Changed();
+    const std::string model = BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0"));
+    const size_t marks = MasterSystemRuleBreaks(engine(), static_cast<size_t>(pbNo - 1)).size();
+    for (const int32_t id : {SLAVE_NAME, SLAVE_COMMENT, SLAVE_GSDFILENAME, SLAVE_GROUP_IDENT, SLAVE_WDOGBIT,
+                             SLAVE_DPV1_DATA, SLAVE_DPV1_ACTIVATE, SLAVE_ACTIVATE})
+      SlaveAnswer(pbNo, address, id);
+    const size_t modules =
+        Master(pbNo)
+            .Slaves[static_cast<size_t>(Master(pbNo).FindSlaveByAddress(static_cast<uint32_t>(address)))]
+            .Modules.size();
+    for (int32_t module = 0; module <= static_cast<int32_t>(modules); ++module) {
+      Text bytes;
+      EXPECT_GE(PBCORE_GetModuleUserPrmData(module, bytes.t()), 0) << module;
+    }
+    EXPECT_EQ(PBCORE_Project_Changed(), changed);
+    EXPECT_EQ(FirstDifference(BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0")), model), "");
+    EXPECT_EQ(MasterSystemRuleBreaks(engine(), static_cast<size_t>(pbNo - 1)).size(), marks);
+  }
+
+  // An engine whose catalog is the demo catalog, copied into the scratch folder.
+  void RestartWithDemoCatalog() {
+    ResetEngine();
+    std::error_code ec;
+    for (const auto& file : std::filesystem::directory_iterator(TRELLAN_DEMO_GSD_DIR)) {
+      const std::string target = catalog() + "/" + file.path().filename().string();
+      std::filesystem::copy_file(file.path(), target, std::filesystem::copy_options::overwrite_existing, ec);
+      Text path(target);
+      ASSERT_GE(PBCORE_Install(path.t()), 0) << target;
+    }
+  }
+
   // What a load left: its answer, its notes and the project as a save writes it.
   struct Outcome {
     int32_t result = 0;
@@ -126,6 +177,128 @@ class LoadCheckTest : public ProjectFileTest {
     return outcome;
   }
 };
+
+// A single-master bus has no Delta_TTR: its bus parameters answer the
+// profile's, 0. A file that holds another (or a MultiMasterDP file of an
+// earlier version, read as single master) is brought to it by the load, with
+// a note, so that what is answered, sent and saved is one value.
+TEST_F(LoadCheckTest, ADeltaTtrTheProfileDoesNotTakeIsBroughtToItsValueWithANote) {
+  const std::string base = SaveBase();
+  Restart();
+  const Outcome plain = LoadBytes(base, "Base.xml");
+  ASSERT_EQ(plain.result, 1) << plain.answer;
+  const std::string answered = MasterAnswer(1, PBMASTER_BUSPAR);
+  const int32_t sent = SentChecksum(1);
+  const std::string delta = Replaced(base, "<mRecord_Delta_TTR Value=\"0\"/>", "<mRecord_Delta_TTR Value=\"5000\"/>");
+  const std::string earlier =
+      Replaced(Replaced(delta, "<GUIVersion Value=\"2.1.0\"/>", "<GUIVersion Value=\"1.2.0\"/>"),
+               "<Profile Value=\"0\"/>", "<Profile Value=\"2\"/>");
+  const std::string note =
+      "master system 1 (BusNo 0), master: the bus times are recalculated from the stations and the profile, and a "
+      "save writes them so: mRecord_Delta_TTR 5000 -> 0";
+  for (const auto& [what, bytes] : {std::pair{"single master", delta}, std::pair{"MultiMasterDP of 1.2.0", earlier}}) {
+    SCOPED_TRACE(what);
+    Restart();
+    const Outcome opened = LoadBytes(bytes);
+    ASSERT_EQ(opened.result, 1) << opened.answer;
+    ASSERT_FALSE(opened.notes.empty());
+    EXPECT_EQ(opened.notes.back(), note);
+    EXPECT_EQ(opened.changed, 1);
+    EXPECT_EQ(Master(1).Block.Delta_TTR, 0u);
+    EXPECT_EQ(MasterAnswer(1, PBMASTER_BUSPAR), answered);
+    EXPECT_EQ(SentChecksum(1), sent);
+    EXPECT_EQ(FirstDifference(opened.model, plain.model), "");
+  }
+}
+
+// A DP-V1 station's switches are sent in its parameter bytes: what a file holds
+// of the one against the other is brought in line by the load, with a note, so
+// that reading the bytes (or anything else) changes nothing. A switch holding
+// neither 0 nor 1 is a broken rule: it stays marked through every read.
+TEST_F(LoadCheckTest, ADpv1StationsSwitchesAreBroughtInLineWithItsBytesAtTheLoad) {
+  RestartWithDemoCatalog();
+  MakeCurrent("ZEPF0A1C.GSD");
+  Text name("Press line");
+  ASSERT_EQ(PBCORE_AddMaster(1, 1, name.t()), 1);
+  AddSlave(1, 5, "ZEP0B12.GSD", "Drive");
+  AddModules(1, 5, "ZEP0B12.GSD", {"PPO 1: 4 PKW + 2 PZD"});
+  std::string saved;
+  ASSERT_EQ(Save(SaveText(dir() + "/Drive.xml"), &saved), 0);
+  const std::string base = ReadFile(saved);
+  ASSERT_NE(base.find("<DPV1_Activated Value=\"1\"/>"), std::string::npos);
+  const Outcome plain = LoadBytes(base, "Drive.xml");
+  ASSERT_TRUE(plain.notes.empty());
+
+  const Outcome edited = LoadBytes(Replaced(base, "<DPV1_Activated Value=\"1\"/>", "<DPV1_Activated Value=\"0\"/>"));
+  ASSERT_EQ(edited.result, 1) << edited.answer;
+  EXPECT_EQ(edited.notes, (std::vector<std::string>{
+                              "master system 1 (BusNo 0), station 5: the DP-V1 settings are brought in line with the "
+                              "station's parameter bytes and its GSD file: DPV1_Activated 0 -> 1"}));
+  EXPECT_TRUE(edited.marks.empty());
+  EXPECT_EQ(edited.changed, 1);
+  EXPECT_EQ(SlaveAnswer(1, 5, SLAVE_DPV1_ACTIVATE), "1");
+  EXPECT_EQ(FirstDifference(edited.model, plain.model), "");
+  ExpectReadingChangesNothing(1, 5);
+
+  const Outcome broken =
+      LoadBytes(Replaced(Replaced(base, "<DPV1_Activated Value=\"1\"/>", "<DPV1_Activated Value=\"255\"/>"),
+                         "<Diagnostic_Alarm_supp Value=\"0\"/>", "<Diagnostic_Alarm_supp Value=\"3000000000\"/>"));
+  ASSERT_EQ(broken.result, 1) << broken.answer;
+  EXPECT_EQ(broken.marks.size(), 2u);
+  EXPECT_EQ(SlaveAnswer(1, 5, SLAVE_DPV1_ACTIVATE), "255");
+  ExpectReadingChangesNothing(1, 5);
+  EXPECT_EQ(SlaveAnswer(1, 5, SLAVE_DPV1_ACTIVATE), "255");
+  const std::string model = BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0"));
+  EXPECT_NE(model.find("<DPV1_Activated Value=\"255\"/>"), std::string::npos);
+  EXPECT_NE(model.find("<Diagnostic_Alarm_supp Value=\"3000000000\"/>"), std::string::npos);
+}
+
+// A missing element is read as the value it stands for, with the note that
+// value gets: a bus time the save recalculates is noted as an explicit one is.
+TEST_F(LoadCheckTest, AMissingElementIsReadAsTheValueItStandsForWithItsNote) {
+  const std::string base = SaveBase();
+  const size_t at = base.find("<mRecord_Watchdog Value=\"");
+  const std::string element = base.substr(at, base.find("/>", at) + 2 - at);
+  Restart();
+  const Outcome zero = LoadBytes(Replaced(base, element, "<mRecord_Watchdog Value=\"0\"/>"));
+  ASSERT_EQ(zero.result, 1) << zero.answer;
+  ASSERT_EQ(zero.notes.size(), 1u);
+  EXPECT_NE(zero.notes[0].find("mRecord_Watchdog 0 -> "), std::string::npos) << zero.notes[0];
+  const std::string shownZero = MasterAnswer(1, PBMASTER_BUSPAR);
+  Restart();
+  const Outcome missing = LoadBytes(Without(base, element));
+  ASSERT_EQ(missing.result, 1) << missing.answer;
+  EXPECT_EQ(missing.notes, zero.notes);
+  EXPECT_EQ(missing.changed, 1);
+  EXPECT_EQ(MasterAnswer(1, PBMASTER_BUSPAR), shownZero);
+  EXPECT_EQ(FirstDifference(missing.model, zero.model), "");
+}
+
+// The change test compares what the project holds: a file another build wrote,
+// or one that spells a character another way, reads as unchanged right after
+// it opens, and as changed once the project is.
+TEST_F(LoadCheckTest, AProjectOpensUnchangedWhicheverBuildWroteItAndHoweverItIsSpelled) {
+  const std::string base = SaveBase();
+  ASSERT_NE(base.find("<DLLVersion Value=\"1.0.0 test\"/>"), std::string::npos);
+  const std::string otherBuild =
+      Replaced(base, "<DLLVersion Value=\"1.0.0 test\"/>", "<DLLVersion Value=\"1.0.0 of another day\"/>");
+  const std::string spelled =
+      Replaced(Replaced(base, "<PB_Name Value=\"Hall A\"/>", "<PB_Name Value=\"Hall &gt; A\"/>"),
+               "<Name Value=\"Rack 4\"/>", "<Name Value=\"Rack&#32;4\"/>");
+  for (const auto& [what, bytes] : {std::pair{"another build", otherBuild}, std::pair{"another spelling", spelled}}) {
+    SCOPED_TRACE(what);
+    Restart();
+    const Outcome opened = LoadBytes(bytes);
+    ASSERT_EQ(opened.result, 1) << opened.answer;
+    EXPECT_TRUE(opened.notes.empty());
+    EXPECT_EQ(opened.changed, 0);
+    SetTitle(2, "Hall C");
+    EXPECT_EQ(PBCORE_Project_Changed(), 1);
+    SetTitle(2, "Hall B");
+    EXPECT_EQ(PBCORE_Project_Changed(), 0);
+  }
+  EXPECT_EQ(MasterAnswer(1, PBTITEL), "Hall > A");
+}
 
 TEST_F(LoadCheckTest, AFileTheModelCannotHoldIsRefusedNamingWhere) {
   const std::string base = SaveBase();
@@ -441,8 +614,8 @@ TEST_F(LoadCheckTest, AModuleOneBytePastTheAreaIsMarkedAndOneEndingOnItsLastByte
     return f;
   };
   struct Case {
-    int mode;             // WordAddr_Mode of master system 1
-    std::string from;     // the address element of station 4's module
+    int mode;          // WordAddr_Mode of master system 1
+    std::string from;  // the address element of station 4's module
     std::string to;
     int32_t module;
     bool marked;
@@ -507,8 +680,9 @@ TEST_F(LoadCheckTest, AMasterWithoutNameOrGsdFileOpens) {
   ASSERT_EQ(unnamed.result, 1) << unnamed.answer;
   const std::string model = Master(1).Model_Name;
   ASSERT_FALSE(model.empty());
-  EXPECT_EQ(unnamed.notes, (std::vector<std::string>{"master system 1 (BusNo 0), master: Name is empty; it is read as \"" +
-                                                     model + "\""}));
+  EXPECT_EQ(
+      unnamed.notes,
+      (std::vector<std::string>{"master system 1 (BusNo 0), master: Name is empty; it is read as \"" + model + "\""}));
   EXPECT_EQ(Master(1).Name, model);
   EXPECT_TRUE(unnamed.marks.empty());
 

@@ -283,13 +283,20 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
   EXPECT_EQ(m.InputMap.cells[14], DprOccupancyMap::kFree);
 
   // The file's master has no Name: it is read as the module's model name.
-  EXPECT_EQ(LoadInfoLines(), (std::vector<std::string>{"Tag: no valid Tag! VariantType: 18 -> DataType: UINT",
-                                                       "Tag: Level VariantType 25 -> DataType: EMPTY",
-                                                       "master system 3 (BusNo 2), master: Profile 2 (MultiMasterDP) "
-                                                       "is read as 0 (single master): version 1.1.3, which saved "
-                                                       "this file, stored MultiMasterDP for single-master buses",
-                                                       "master system 3 (BusNo 2), master: Name is empty; it is "
-                                                       "read as \"Ferrix-M DP\""}));
+  // Its bus times are missing: each is read as the value it stands for, and
+  // noted as that value would be where a save writes another.
+  EXPECT_EQ(LoadInfoLines(),
+            (std::vector<std::string>{"Tag: no valid Tag! VariantType: 18 -> DataType: UINT",
+                                      "Tag: Level VariantType 25 -> DataType: EMPTY",
+                                      "master system 3 (BusNo 2), master: Profile 2 (MultiMasterDP) "
+                                      "is read as 0 (single master): version 1.1.3, which saved "
+                                      "this file, stored MultiMasterDP for single-master buses",
+                                      "master system 3 (BusNo 2), master: Name is empty; it is "
+                                      "read as \"Ferrix-M DP\"",
+                                      "master system 3 (BusNo 2), master: the bus times are "
+                                      "recalculated from the stations and the profile, and a save "
+                                      "writes them so: mRecord_TTR 20000 -> 13264, mRecord_Watchdog "
+                                      "0 -> 30000, mRecord_Max_retry_limit 3 -> 1, mRecord_HSA 0 -> 7"}));
   Text t;
   EXPECT_EQ(PBCORE_LoadXML_GetLoadInfo(t.t()), 1);
   EXPECT_EQ(answer, path);  // the buffer stays as it was
@@ -364,10 +371,10 @@ TEST_F(ProjectLoadTest, LoadInfoLinesAreHandedOutOnceAfterEachLoad) {
   WriteFile(path, ReadFile(Golden("legacy_project.xml")));
   ASSERT_EQ(Load(path), 1);
   Text first;
-  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of four lines fetched
+  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of five lines fetched
   // Lines not fetched to the end come again after the next load, with that load's own.
   ASSERT_EQ(Load(path), 1);
-  EXPECT_EQ(LoadInfoLines().size(), 8u);
+  EXPECT_EQ(LoadInfoLines().size(), 10u);
   EXPECT_TRUE(LoadInfoLines().empty());
 }
 

@@ -53,6 +53,35 @@ std::vector<Field> FieldsOf(const std::string& bytes) {
   return fields;
 }
 
+// The value a file holds for `element` of master system `busNo`'s master (the
+// station's at `address`, when given): its first occurrence there.
+std::string SavedValue(const std::string& bytes, int32_t busNo, const std::string& element, int32_t address = -1) {
+  const size_t system = bytes.find("<PROFIBUS BusNo=\"" + std::to_string(busNo) + "\"");
+  if (system == std::string::npos) return "(no master system)";
+  size_t from = system;
+  size_t to = bytes.find("<Slave>", system);
+  if (address >= 0) {
+    const size_t at = bytes.find("<Address Value=\"" + std::to_string(address) + "\"/>", system);
+    if (at == std::string::npos) return "(no station)";
+    from = bytes.rfind("<Slave>", at);
+    to = bytes.find("<GlobalModule>", at);
+  }
+  const size_t value = bytes.find("<" + element + " Value=\"", from);
+  if (value == std::string::npos || value > to) return "(no " + element + ")";
+  const size_t begin = value + element.size() + 9;
+  return bytes.substr(begin, bytes.find('"', begin) - begin);
+}
+
+std::vector<std::string> Fields(const std::string& text) {
+  std::vector<std::string> fields;
+  for (size_t from = 0;;) {
+    const size_t at = text.find('@', from);
+    fields.push_back(text.substr(from, at == std::string::npos ? at : at - from));
+    if (at == std::string::npos) return fields;
+    from = at + 1;
+  }
+}
+
 std::string Replaced(std::string bytes, const std::string& from, const std::string& to) {
   const size_t at = bytes.find(from);
   EXPECT_NE(at, std::string::npos) << from;
@@ -136,6 +165,105 @@ class SaveReadsBackTest : public ProjectFileTest {
     outcome.model = BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0"));
     return outcome;
   }
+  // What the calls answer of the project in memory: every property of each
+  // master system and what InitMaster(0) sends of it, every property of each
+  // station and the parameter bytes of its modules.
+  static std::vector<std::string> Answers(int32_t masters) {
+    std::vector<std::string> answers;
+    for (int32_t pbNo = 1; pbNo <= masters; ++pbNo) {
+      const std::string system = std::to_string(pbNo) + "/";
+      for (int32_t id = PBMASTER_NAME; id <= PBMASTER_HSBY_SWITCHOVERTIME; ++id) {
+        Text t;
+        const int32_t result = PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_GET, t.t());
+        answers.push_back(system + "master " + std::to_string(id) + " " + std::to_string(result) + ": " + t.Str());
+      }
+      answers.push_back(system + "InitMaster(0) " + std::to_string(PBCORE_InitMaster(0, 1, -1)));
+      std::vector<uint32_t> addresses;
+      for (const SlaveRecord& slave : GetEngine().project.Masters[static_cast<size_t>(pbNo - 1)].Slaves)
+        addresses.push_back(slave.Address);
+      for (const uint32_t address : addresses) {
+        const std::string station = system + std::to_string(address) + " ";
+        const int32_t position = PBCORE_SetActiveSlave(pbNo, static_cast<int32_t>(address));
+        for (int32_t id = SLAVE_NAME; id <= SLAVE_ACTIVATE; ++id) {
+          Text t;
+          const int32_t result = PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_GET, t.t());
+          answers.push_back(station + std::to_string(id) + " " + std::to_string(result) + ": " + t.Str());
+        }
+        const size_t modules = GetEngine()
+                                   .project.Masters[static_cast<size_t>(pbNo - 1)]
+                                   .Slaves[static_cast<size_t>(position)]
+                                   .Modules.size();
+        for (int32_t module = 0; module <= static_cast<int32_t>(modules); ++module) {
+          Text t;
+          const int32_t result = PBCORE_GetModuleUserPrmData(module, t.t());
+          answers.push_back(station + "module " + std::to_string(module) + " " + std::to_string(result) + ": " +
+                            t.Str());
+        }
+      }
+    }
+    return answers;
+  }
+
+  // The answers that a file holds as an element agree with what a save of
+  // the project writes (`saved`): the bus parameters, names and switches.
+  static void ExpectAnswersAsSaved(const std::string& saved, int32_t masters) {
+    static const char* const kBusParameters[] = {
+        "mRecord_Tsl",       "mRecord_MinTSDR", "mRecord_MaxTSDR",         "mRecord_TQui",
+        "mRecord_TSet",      "mRecord_G",       "mRecord_Max_retry_limit", "mRecord_HSA",
+        "mRecord_Delta_TTR", "mRecord_TTR",     "mRecord_Watchdog"};
+    const std::pair<int32_t, const char*> kMasterFields[] = {{PBMASTER_NAME, "Name"},
+                                                             {PBMASTER_BAUD, "mRecord_Data_rate"},
+                                                             {PBMASTER_COMMENT, "Comment"},
+                                                             {PBMASTER_PROFILE, "Profile"},
+                                                             {REPEATER, "Repeater"},
+                                                             {PBTITEL, "PB_Name"},
+                                                             {PBMASTER_HOT_STANDBY, "HotStandby"}};
+    const std::pair<int32_t, const char*> kSlaveFields[] = {{SLAVE_NAME, "Name"},
+                                                            {SLAVE_WDOGBIT, "WDogBit"},
+                                                            {SLAVE_DPV1_ACTIVATE, "DPV1_Activated"},
+                                                            {SLAVE_ACTIVATE, "Active"}};
+    for (int32_t pbNo = 1; pbNo <= masters; ++pbNo) {
+      Text busPar;
+      ASSERT_EQ(PBCORE_GetSetMasterProperty(pbNo, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, busPar.t()), 1);
+      const std::vector<std::string> fields = Fields(busPar.Str());
+      ASSERT_EQ(fields.size(), std::size(kBusParameters));
+      for (size_t i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(fields[i], SavedValue(saved, pbNo - 1, kBusParameters[i])) << pbNo << " " << kBusParameters[i];
+      for (const auto& [id, element] : kMasterFields) {
+        Text t;
+        ASSERT_EQ(PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_GET, t.t()), 1);
+        EXPECT_EQ(t.Str(), SavedValue(saved, pbNo - 1, element)) << pbNo << " " << element;
+      }
+      std::vector<uint32_t> addresses;
+      for (const SlaveRecord& slave : GetEngine().project.Masters[static_cast<size_t>(pbNo - 1)].Slaves)
+        addresses.push_back(slave.Address);
+      for (const uint32_t address : addresses) {
+        ASSERT_GE(PBCORE_SetActiveSlave(pbNo, static_cast<int32_t>(address)), 0);
+        for (const auto& [id, element] : kSlaveFields) {
+          Text t;
+          ASSERT_EQ(PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_GET, t.t()), 1);
+          EXPECT_EQ(t.Str(), SavedValue(saved, pbNo - 1, element, static_cast<int32_t>(address)))
+              << pbNo << " " << address << " " << element;
+        }
+      }
+    }
+  }
+
+  // The notes of the last load that say what it changed: every note but
+  // those of its marks.
+  static std::vector<std::string> ChangeNotes(const std::vector<std::string>& notes,
+                                              const std::vector<std::string>& marks) {
+    std::vector<std::string> changes;
+    for (const std::string& note : notes)
+      if (std::none_of(marks.begin(), marks.end(), [&](const std::string& mark) {
+            const std::string reason = mark.substr(mark.find(": ") + 2);
+            return note.size() >= reason.size() &&
+                   note.compare(note.size() - reason.size(), reason.size(), reason) == 0;
+          }))
+        changes.push_back(note);
+    return changes;
+  }
+
   // The marks of the project in memory: master system/station/module: reason.
   static std::vector<std::string> Marks() {
     std::vector<std::string> marks;
@@ -166,8 +294,8 @@ TEST_F(SaveReadsBackTest, EveryValueTheLoadTakesIsSavedSoThatItReadsBack) {
   ASSERT_GT(fields.size(), 60u);
 
   // 0, the largest of each width, 2^31, past 32 bits, a negative number, none.
-  const std::vector<std::string> extremes = {"0",          "255", "65535",       "2147483647", "2147483648",
-                                             "4294967295", "-1",  "-2147483648", ""};
+  const std::vector<std::string> extremes = {"0",  "255",         "65535", "2147483647", "2147483648", "4294967295",
+                                             "-1", "-2147483648", ""};
   size_t taken = 0;
   size_t refused = 0;
   for (const Field& field : fields) {
@@ -183,9 +311,23 @@ TEST_F(SaveReadsBackTest, EveryValueTheLoadTakesIsSavedSoThatItReadsBack) {
         continue;
       }
       ++taken;
+      // The project reads as changed right after the load only where the
+      // load changed something, and a note says what; whichever build wrote
+      // the file and however it is spelled.
+      const int32_t changed = PBCORE_Project_Changed();
+      EXPECT_EQ(changed, ChangeNotes(first.notes, first.marks).empty() ? 0 : 1);
+      // What is shown and sent is what is saved; and reading it changes nothing.
+      const std::vector<std::string> answers = Answers(2);
+      ExpectAnswersAsSaved(first.model, 2);
+      EXPECT_EQ(PBCORE_Project_Changed(), changed);
+      EXPECT_EQ(FirstDifference(BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0")), first.model), "");
+      EXPECT_EQ(Marks(), first.marks);
       // The file a save writes of it (what SaveXML writes, without the disk).
       const Outcome second = LoadBytes(first.model, "Again.xml");
       ASSERT_EQ(second.result, 1) << second.answer;
+      EXPECT_EQ(ChangeNotes(second.notes, second.marks), std::vector<std::string>{});
+      EXPECT_EQ(PBCORE_Project_Changed(), 0);
+      EXPECT_EQ(Answers(2), answers);
       // A bus time the load said a save writes anew may lose its mark so.
       const bool recalculated = std::any_of(first.notes.begin(), first.notes.end(), [&](const std::string& note) {
         return note.find("a save writes them so: ") != std::string::npos &&
@@ -211,8 +353,8 @@ TEST_F(SaveReadsBackTest, UnsignedFieldsPastTheSignedRangeAreWrittenAsThemselves
   const Outcome first = LoadBytes(edited);
   ASSERT_EQ(first.result, 1) << first.answer;
   EXPECT_FALSE(first.marks.empty());
-  for (const char* written :
-       {"<WDogBit Value=\"3000000000\"/>", "<Diag_Update_Delay Value=\"4294967295\"/>", "<Profile Value=\"2147483648\"/>"})
+  for (const char* written : {"<WDogBit Value=\"3000000000\"/>", "<Diag_Update_Delay Value=\"4294967295\"/>",
+                              "<Profile Value=\"2147483648\"/>"})
     EXPECT_NE(first.model.find(written), std::string::npos) << written;
   // The checksum keeps the signed form files have always held.
   EXPECT_EQ(first.model.find("<UINT32ChkSum Value=\"-"), base.find("<UINT32ChkSum Value=\"-"));
@@ -273,23 +415,28 @@ TEST_F(SaveReadsBackTest, EveryChangeTheLoadMakesIsANote) {
        Replaced(base, "<PB_Name Value=\"Hall B\"/>", "<PB_Name Value=\"Line \xC4\x80\"/>"),
        {m2 + "master: PB_Name holds characters outside Latin-1, which a text of a project cannot hold; each is "
              "read as \"?\": \"Line ?\""}},
-      {"a tag name outside Latin-1", Replaced(base, "<Name Value=\"Level\"/>", "<Name Value=\"Level \xE2\x82\xAC\"/>"),
+      {"a tag name outside Latin-1",
+       Replaced(base, "<Name Value=\"Level\"/>", "<Name Value=\"Level \xE2\x82\xAC\"/>"),
        {m1 + "station 4, module 1, input tag 1: Name holds characters outside Latin-1, which a text of a project "
              "cannot hold; each is read as \"?\": \"Level ?\""}},
       {"an element the reader does not know",
        Replaced(base, "<Group_Ident Value=\"00000000\"/>", "<Grous_Ident Value=\"00000001\"/>"),
        {m1 + "station 3: element Grous_Ident is not one a Slave element holds; nothing is read from it, and a "
              "save leaves it out"}},
-      {"an unknown element of a tag", Replaced(base, "<Format Value=\"0\"/>", "<Formt Value=\"0\"/>"),
+      {"an unknown element of a tag",
+       Replaced(base, "<Format Value=\"0\"/>", "<Formt Value=\"0\"/>"),
        {m1 + "station 4, module 1, input tag 1: element Formt is not one a m_InputTagList element holds; nothing "
              "is read from it, and a save leaves it out"}},
-      {"an unknown element of a master", Replaced(base, "<Repeater Value=\"0\"/>", "<Repeaters Value=\"0\"/>"),
+      {"an unknown element of a master",
+       Replaced(base, "<Repeater Value=\"0\"/>", "<Repeaters Value=\"0\"/>"),
        {m1 + "master: element Repeaters is not one a Master element holds; nothing is read from it, and a save "
              "leaves it out"}},
-      {"loose hex tokens", inCounterModule("<CfgData Value=\"0x", "<CfgData Value=\"0z"),
+      {"loose hex tokens",
+       inCounterModule("<CfgData Value=\"0x", "<CfgData Value=\"0z"),
        {m1 + "station 3, module 1: CfgData holds tokens that are no hex bytes (0x and two digits); each is read by "
              "its last two digits: \"0z51\" as 0x51"}},
-      {"a range the configuration bytes no longer give", inCounterModule("<CfgData Value=\"0x51\"/>", "<CfgData Value=\"\"/>"),
+      {"a range the configuration bytes no longer give",
+       inCounterModule("<CfgData Value=\"0x51\"/>", "<CfgData Value=\"\"/>"),
        {m1 + "station 3, module 1: InputDPRAddress \"0..3\" is written \"-\" by a save: CfgData gives the module "
              "0 input bytes"}},
   };
