@@ -14,14 +14,6 @@
 namespace pb::test {
 namespace {
 
-std::string LastReason() {
-  int32_t written = 0;
-  int32_t ext = 0;
-  Text text;
-  PBCORE_GetExtErrorInfo(&written, &ext, text.t());
-  return text.Str();
-}
-
 class UndoPointTest : public ProjectFileTest {
  protected:
   void SetUp() override {
@@ -83,7 +75,8 @@ class UndoPointTest : public ProjectFileTest {
   void ExpectRefusedUnchanged(const std::function<int32_t()>& undo, const std::string& why) {
     const std::string before = Bytes();
     EXPECT_LT(undo(), 0);
-    EXPECT_NE(LastReason().find(why), std::string::npos) << LastReason();
+    EXPECT_NE(engine().error.Snapshot().lastErrorText.find(why), std::string::npos)
+        << engine().error.Snapshot().lastErrorText;
     EXPECT_EQ(FirstDifference(before, Bytes()), "");
   }
 
@@ -95,21 +88,29 @@ class UndoPointTest : public ProjectFileTest {
     }
   }
 
+  // A project of master system 1 with its modular station at 4, in place of any other.
+  void StartProject() {
+    RemoveAllMasters();
+    AddDemoMaster(1, 1);
+    AddModularStation(1);
+  }
+
   struct UndoPoint {
     const char* what;
     std::function<void()> take;     // on the project of master system 1 with its station at 4
     std::function<void()> change;   // what the undo would put back
     std::function<int32_t()> undo;  // the station at 4 selected first where the undo works on it
+    bool ofStation;                 // taken of the station, not of whole master systems
   };
   std::vector<UndoPoint> UndoPoints() {
     const auto select = [] { return PBCORE_SetActiveSlave(1, 4); };
     return {
         {"the master dialog's", [] { ASSERT_EQ(PBCORE_SaveMasterProp(1), 0); },
          [this] { ASSERT_EQ(SetMaster(1, PBMASTER_NAME, "Renamed"), 1); },
-         [] { return PBCORE_UndoMaPropModifications(); }},
+         [] { return PBCORE_UndoMaPropModifications(); }, false},
         {"the group overview's", [] { ASSERT_EQ(PBCORE_OpenGroupOverview(), 0); },
          [this] { ASSERT_EQ(SetMaster(1, PBMASTER_GROUP_SYNC, "1@0@0@0@0@0@0@0"), 1); },
-         [] { return PBCORE_CancelGroupOverview(); }},
+         [] { return PBCORE_CancelGroupOverview(); }, false},
         {"the parameters'",
          [select] {
            ASSERT_GE(select(), 0);
@@ -127,7 +128,8 @@ class UndoPointTest : public ProjectFileTest {
          [select] {
            select();
            return PBCORE_UndoUserPrmDataModifications();
-         }},
+         },
+         true},
         {"the tags'",
          [select] {
            ASSERT_GE(select(), 0);
@@ -140,7 +142,8 @@ class UndoPointTest : public ProjectFileTest {
          [select] {
            select();
            return PBCORE_UndoTagMod(kModule);
-         }},
+         },
+         true},
     };
   }
 };
@@ -173,9 +176,7 @@ TEST_F(UndoPointTest, TheMasterDialogsUndoBringsNoMasterSystemOfAProjectThatIsGo
 TEST_F(UndoPointTest, ALoadEndsEveryUndoPoint) {
   for (const UndoPoint& point : UndoPoints()) {
     SCOPED_TRACE(point.what);
-    RemoveAllMasters();
-    AddDemoMaster(1, 1);
-    AddModularStation(1);
+    StartProject();
     point.take();
     point.change();
     const std::string saved = SaveToFile("Changed.xml");
@@ -186,39 +187,42 @@ TEST_F(UndoPointTest, ALoadEndsEveryUndoPoint) {
   }
 }
 
-// Each undo point taken of master system 1, which is then removed and built
-// anew with a station at the same address: the copy is of a master system
-// (or a station) that is gone.
+// Each undo point taken, and what it copied then removed and built anew at
+// the same place: its master system (every undo point), or its station (the
+// parameters' and the tags'). The copy is of what is gone.
 TEST_F(UndoPointTest, TheRemovalOfWhatAnUndoPointCopiedEndsIt) {
-  for (const UndoPoint& point : UndoPoints()) {
-    SCOPED_TRACE(point.what);
-    RemoveAllMasters();
-    AddDemoMaster(1, 1);
-    AddModularStation(1);
-    point.change();
-    point.take();
-    ASSERT_EQ(PBCORE_RemMaster(1), 1);
-    AddDemoMaster(1, 1);
-    AddModularStation(1);
-    ExpectRefusedUnchanged(point.undo, "removed");
-  }
-}
-
-// The station alone removed and added again: the parameters' and the tags'
-// copies were of the station that went.
-TEST_F(UndoPointTest, TheRemovalOfItsStationEndsAStationsUndoPoint) {
-  for (const UndoPoint& point : UndoPoints()) {
-    if (std::string(point.what) == "the master dialog's" || std::string(point.what) == "the group overview's") continue;
-    SCOPED_TRACE(point.what);
-    RemoveAllMasters();
-    AddDemoMaster(1, 1);
-    AddModularStation(1);
-    point.change();
-    point.take();
-    ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
-    ASSERT_EQ(PBCORE_RemSlave(), 1);
-    AddModularStation(1);
-    ExpectRefusedUnchanged(point.undo, "station");
+  struct Removal {
+    const char* what;
+    bool ofStation;
+    std::function<void()> remove;
+    const char* why;
+  };
+  const Removal removals[] = {
+      {"its master system", false,
+       [this] {
+         ASSERT_EQ(PBCORE_RemMaster(1), 1);
+         AddDemoMaster(1, 1);
+         AddModularStation(1);
+       },
+       "master system"},
+      {"its station", true,
+       [this] {
+         ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+         ASSERT_EQ(PBCORE_RemSlave(), 1);
+         AddModularStation(1);
+       },
+       "station"},
+  };
+  for (const Removal& removal : removals) {
+    for (const UndoPoint& point : UndoPoints()) {
+      if (removal.ofStation && !point.ofStation) continue;
+      SCOPED_TRACE(std::string(point.what) + ", " + removal.what);
+      StartProject();
+      point.change();
+      point.take();
+      removal.remove();
+      ExpectRefusedUnchanged(point.undo, removal.why);
+    }
   }
 }
 
@@ -234,7 +238,7 @@ TEST_F(UndoPointTest, TheTagsUndoPutsItsCopyIntoItsOwnModuleAlone) {
   // Its own module again: the copy goes back.
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
   ASSERT_EQ(AddTag("Added@1@0@1@0@1@0@0"), 1);
-  EXPECT_EQ(PBCORE_UndoTagMod(kModule), 0) << LastReason();
+  EXPECT_EQ(PBCORE_UndoTagMod(kModule), 0) << engine().error.Snapshot().lastErrorText;
   EXPECT_EQ(Master(1).Slaves[0].Modules[kModule - 1].m_InputTagList.size(), 1u);
 }
 
@@ -242,14 +246,12 @@ TEST_F(UndoPointTest, TheTagsUndoPutsItsCopyIntoItsOwnModuleAlone) {
 TEST_F(UndoPointTest, AnUndoPointStillWholeIsPutBack) {
   for (const UndoPoint& point : UndoPoints()) {
     SCOPED_TRACE(point.what);
-    RemoveAllMasters();
-    AddDemoMaster(1, 1);
-    AddModularStation(1);
+    StartProject();
     const std::string before = Bytes();
     point.take();
     point.change();
     EXPECT_NE(Bytes(), before);
-    EXPECT_GE(point.undo(), 0) << LastReason();
+    EXPECT_GE(point.undo(), 0) << engine().error.Snapshot().lastErrorText;
     EXPECT_EQ(FirstDifference(before, Bytes()), "");
   }
 }
