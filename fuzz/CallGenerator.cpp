@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -464,7 +468,7 @@ void Generator::TagAction() {
       const int32_t tag = count > 0 && Chance(90) ? 1 + static_cast<int32_t>(Below(static_cast<uint32_t>(count)))
                                                   : OneOf<int32_t>({0, count + 1});
       Call call;
-      call.fn = Weighted<Fn>({{60, Fn::TagSet}, {40, Fn::RemTag}});
+      call.fn = Weighted<Fn>({{45, Fn::TagSet}, {30, Fn::RemTag}, {25, Fn::TagGet}});
       call.a = direction;
       call.b = tag;
       if (call.fn == Fn::TagSet) call.text = tagText();
@@ -481,6 +485,104 @@ void Generator::TagAction() {
   }
 }
 
+// A read of what the project holds, as the program's windows read it.
+void Generator::Read() {
+  const int32_t pbNo = MasterSystem();
+  switch (Weighted<int>({{25, 0}, {15, 1}, {15, 2}, {15, 3}, {20, 4}, {10, 5}})) {
+    case 0: {
+      SlaveAt at;
+      if (!SelectSlave(at)) return;
+      Make(Fn::SlaveGet, OneOf<int32_t>({SLAVE_NAME, SLAVE_COMMENT, SLAVE_GSDFILENAME, SLAVE_GROUP_IDENT, SLAVE_WDOGBIT,
+                                         SLAVE_DPV1_DATA, SLAVE_DPV1_ACTIVATE, SLAVE_ACTIVATE, 8, -1}));
+      return;
+    }
+    case 1:
+      Make(Fn::FirstSlave, pbNo);
+      return;
+    case 2:
+      Make(Fn::PbAddresses, pbNo);
+      return;
+    case 3:
+      Make(Fn::FirstMark, pbNo);
+      return;
+    case 4: {
+      SlaveAt at;
+      if (!SelectSlave(at)) return;
+      const pb::SlaveRecord* slave = Slave(at);
+      if (slave != nullptr) Make(Chance(50) ? Fn::ModuleName : Fn::ModuleCfg, ModuleOf(*slave));
+      return;
+    }
+    default:
+      Make(Fn::ProjectChanged);
+      return;
+  }
+}
+
+namespace {
+
+// Revisions of the demo catalog's GSD files that no longer allow what a
+// project made with them may hold.
+struct Revision {
+  const char* file;
+  const char* from;
+  const char* to;
+};
+constexpr Revision kRevisions[] = {
+    {"ZEP0B11.GSD", "Max_User_Prm_Data_Len = 12", "Max_User_Prm_Data_Len = 2"},
+    {"ZEP0B11.GSD", "\"DO 8 x DC 24 V / 0.5 A\"", "\"DO 8 x DC 24 V / 2 A\""},
+    {"ZEP0B11.GSD", "\"DI 8 x DC 24 V\" 0x10", "\"DI 8 x DC 24 V\" 0x90"},
+    {"ZEP0B13.GSD", "Unsigned16 4096 1-8192", "Unsigned16 1024 1-4096"},
+    {"ZEP0B10.GSD", "BitArea(0-1) 1 0-2", "BitArea(0-1) 2 2-2"},
+};
+
+// The revised file, written into the scratch folder the first time it is asked for.
+std::string RevisedFile(const Settings& settings, size_t index) {
+  const Revision& revision = kRevisions[index];
+  const std::string folder = settings.folder + "/revision" + std::to_string(index);
+  const std::string path = folder + "/" + revision.file;
+  if (std::filesystem::exists(path)) return path;
+  std::ifstream in(settings.gsdFolder + "/" + revision.file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = text.find(revision.from);
+  if (at != std::string::npos) text.replace(at, std::strlen(revision.from), revision.to);
+  std::filesystem::create_directories(folder);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+}  // namespace
+
+// A GSD file of the catalog replaced by a revision, or by the demo catalog's
+// own again; a file the project uses stays (the engine refuses to take it out).
+void Generator::ReviseCatalog() {
+  const Settings& settings = session_.Config();
+  constexpr auto kCount = static_cast<uint32_t>(std::size(kRevisions));
+  const uint32_t pick = Below(kCount + 2);
+  Call call;
+  call.fn = Fn::InstallRevision;
+  call.text = pick < kCount ? RevisedFile(settings, pick) : settings.gsdFolder + "/" + SlaveFile();
+  Make(call);
+}
+
+// The project saved and opened again, as a user closes and reopens it: most
+// often closed first (every master system removed) and a GSD file of the
+// catalog revised in between; now and then opened over the project as it stands.
+void Generator::ReloadProject() {
+  const Settings& settings = session_.Config();
+  Call save;
+  save.fn = Fn::SaveXml;
+  save.text = settings.folder + "/Step.xml@" + settings.gsdFolder + "@1.0.0";
+  const Step& saved = Make(save);
+  if (saved.result < 0) return;
+  Call load;
+  load.fn = Fn::LoadXml;
+  load.text = saved.answer;
+  if (Chance(75))
+    for (const int32_t pbNo : UsedMasters()) Make(Fn::RemMaster, pbNo);
+  if (Chance(75)) ReviseCatalog();
+  Make(load);
+}
+
 void Generator::Next() {
   const std::vector<int32_t> used = UsedMasters();
   const std::vector<SlaveAt> slaves = AllSlaves();
@@ -489,25 +591,14 @@ void Generator::Next() {
   if (used.size() < 2 && Chance(30)) return AddMaster();
   if (slaves.size() < 3 && Chance(50)) return AddSlave();
   using Action = void (Generator::*)();
-  const Action action = Weighted<Action>({{4, &Generator::AddMaster},
-                                          {1, &Generator::RemMaster},
-                                          {2, &Generator::MoveMaster},
-                                          {18, &Generator::SetMaster},
-                                          {3, &Generator::SetHsa},
-                                          {2, &Generator::MasterUndo},
-                                          {6, &Generator::GroupOverview},
-                                          {1, &Generator::ReCalculate},
-                                          {9, &Generator::AddSlave},
-                                          {12, &Generator::SetSlave},
-                                          {6, &Generator::CopyOrCut},
-                                          {5, &Generator::Paste},
-                                          {8, &Generator::MoveSlave},
-                                          {2, &Generator::RemSlave},
-                                          {12, &Generator::ModuleAction},
-                                          {4, &Generator::DprBase},
-                                          {5, &Generator::UserPrmBytes},
-                                          {5, &Generator::StructuredPrm},
-                                          {6, &Generator::TagAction}});
+  const Action action =
+      Weighted<Action>({{4, &Generator::AddMaster},     {1, &Generator::RemMaster},    {2, &Generator::MoveMaster},
+                        {18, &Generator::SetMaster},    {3, &Generator::SetHsa},       {2, &Generator::MasterUndo},
+                        {6, &Generator::GroupOverview}, {1, &Generator::ReCalculate},  {9, &Generator::AddSlave},
+                        {12, &Generator::SetSlave},     {6, &Generator::CopyOrCut},    {5, &Generator::Paste},
+                        {8, &Generator::MoveSlave},     {2, &Generator::RemSlave},     {12, &Generator::ModuleAction},
+                        {4, &Generator::DprBase},       {5, &Generator::UserPrmBytes}, {5, &Generator::StructuredPrm},
+                        {6, &Generator::TagAction},     {4, &Generator::Read},         {2, &Generator::ReloadProject}});
   (this->*action)();
 }
 

@@ -113,6 +113,9 @@ class Generator {
   void UserPrmBytes();
   void StructuredPrm();
   void TagAction();
+  void Read();
+  void ReloadProject();
+  void ReviseCatalog();
 
   Choices& ch_;
   Session& session_;

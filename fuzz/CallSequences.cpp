@@ -86,18 +86,27 @@ std::string FirstDifference(const std::string& before, const std::string& after)
   return "line " + std::to_string(lineNo + 1) + " was <" + line(before) + "> and is <" + line(after) + ">";
 }
 
-// Calls that read the project, move a cursor, or set an undo point or the
-// clipboard: whatever they answer, the project a save writes stays as it
-// was. Between changes the project is taken once: a call that fails compares
-// with it, so a reading call that did change the project shows there too.
-// GetSlaveModuleCnt is not one of them: it takes the free slots at the end of
-// the current slave's modules away, which a save writes until then. Nor is
-// reading the slave's own parameter bytes (module 0): its DP-V1 settings are
-// brought into line with the status bytes read, which a save writes too.
+// The reads that still change what a save writes, each for a reason of its
+// own; every other read must leave the project as it was.
+//  - GetSlaveModuleCnt takes the free slots at the end of the current slave's
+//    modules away, which a save writes until then.
+//  - Reading the slave's own parameter bytes (module 0) brings its DP-V1
+//    settings into line with the status bytes read, which a save writes too.
+//    Once the load brings them into line, this read changes nothing and its
+//    exception goes.
+bool ReadThatMayChangeTheProject(const Call& call) {
+  return call.fn == Fn::ModuleCount || (call.fn == Fn::GetUserPrm && call.a == 0);
+}
+
+// Calls that read the project, move a cursor, save it, or set an undo point
+// or the clipboard: whatever they answer, the project a save writes stays as
+// it was. Between changes the project is taken once: a call that fails
+// compares with it, so a reading call that did change the project shows
+// there too.
 bool LeavesProjectAsItWas(const Call& call) {
+  if (ReadThatMayChangeTheProject(call)) return false;
   switch (call.fn) {
     case Fn::GetUserPrm:
-      return call.a != 0;
     case Fn::SelectGsd:
     case Fn::GetMaster:
     case Fn::MasterGet:
@@ -112,6 +121,15 @@ bool LeavesProjectAsItWas(const Call& call) {
     case Fn::PrmDefText:
     case Fn::SaveTagDef:
     case Fn::FirstTag:
+    case Fn::SlaveGet:
+    case Fn::TagGet:
+    case Fn::FirstSlave:
+    case Fn::PbAddresses:
+    case Fn::FirstMark:
+    case Fn::ModuleName:
+    case Fn::ModuleCfg:
+    case Fn::ProjectChanged:
+    case Fn::SaveXml:
       return true;
     case Fn::DprBase:
       return call.b == INPUT_DPR_GET || call.b == OUTPUT_DPR_GET;
@@ -139,18 +157,23 @@ std::string FirstLoadNote() {
   return first;
 }
 
-// The first mark a master system of the project holds, as "master system n:
-// <reason>"; nothing without marks.
-std::optional<std::string> FirstMark() {
+// Every mark the project's master systems hold, each as "master system n,
+// station s, module m: <reason>".
+std::vector<std::string> Marks() {
+  std::vector<std::string> marks;
+  std::vector<char> bytes(PBCORE_TEXT_CAPACITY + 1, 0);
   for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) {
-    std::vector<char> bytes(PBCORE_TEXT_CAPACITY + 1, 0);
     PbcoreText text{bytes.data(), 0, PBCORE_TEXT_CAPACITY};
     int32_t station = 0;
     int32_t moduleNo = 0;
-    if (PBCORE_GetFirstMark(pbNo, &station, &moduleNo, &text) > 0)
-      return "master system " + std::to_string(pbNo) + ": " + Answer(text);
+    for (int32_t n = PBCORE_GetFirstMark(pbNo, &station, &moduleNo, &text); n > 0;
+         n = PBCORE_GetNextMark(&station, &moduleNo, &text)) {
+      marks.push_back("master system " + std::to_string(pbNo) + ", station " + std::to_string(station) + ", module " +
+                      std::to_string(moduleNo) + ": " + Answer(text));
+      text = PbcoreText{bytes.data(), 0, PBCORE_TEXT_CAPACITY};
+    }
   }
-  return std::nullopt;
+  return marks;
 }
 
 }  // namespace
@@ -181,6 +204,11 @@ void Session::NoteReach(const Step& step) {
     return;
   }
   const Fn fn = step.call.fn;
+  if (fn == Fn::InstallRevision) revised_ = step.call.text.rfind(settings_.gsdFolder + "/", 0) != 0;
+  if (fn == Fn::LoadXml) {
+    ++reach.loads;
+    if (revised_) ++reach.loadsUnderRevision;
+  }
   if (fn == Fn::AddSlave) ++reach.slavesAdded;
   if (fn == Fn::AddModule || fn == Fn::CopyModule) ++reach.modulesAdded;
   if (fn == Fn::PasteSlave || fn == Fn::MoveSlave) {
@@ -216,7 +244,8 @@ const Step& Session::Make(const Call& call) {
     beforeKnown_ = false;
     // What the calls hold the next change to must be what the rules answer afresh.
     if (settings_.checkKeptRulesEachCall && !pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
-      Fail("the rules' kept answers differ from those found afresh", "after " + std::to_string(run_.steps.size()) + " calls");
+      Fail("the rules' kept answers differ from those found afresh",
+           "after " + std::to_string(run_.steps.size()) + " calls");
   } else {
     CheckUnchanged("a call that failed changed the project");
   }
@@ -254,8 +283,13 @@ void Session::CheckEnd() {
     bytes[in.size()] = '\0';
     return PbcoreText{bytes.data(), static_cast<int32_t>(in.size()), static_cast<int32_t>(bytes.size() - 1)};
   };
+  // A project loaded under a revised catalog holds marks: it saves (with a
+  // warning where a marked master system gets no download database) and loads
+  // again with those marks, each a note; one without marks loads without a note.
+  const std::vector<std::string> marks = Marks();
+  const auto saves = [&marks](int32_t r) { return r == 0 || (r == PBCORE_SAVED_WITH_WARNING && !marks.empty()); };
   PbcoreText save = text(saveText);
-  if (const int32_t r = PBCORE_SaveXML(&save); r != 0)
+  if (const int32_t r = PBCORE_SaveXML(&save); !saves(r))
     return Fail("the project does not save", "SaveXML = " + std::to_string(r) + ": " + LastError());
   const std::string path = Answer(save);
   const std::string first = ReadFile(path);
@@ -265,11 +299,18 @@ void Session::CheckEnd() {
   PbcoreText load = text(path);
   if (const int32_t r = PBCORE_LoadXML(&load); r != 1)
     return Fail("the saved project does not load", "LoadXML = " + std::to_string(r) + ": " + LastError());
-  if (const std::string note = FirstLoadNote(); !note.empty()) return Fail("the saved project loads with a note", note);
-  if (const std::optional<std::string> mark = FirstMark()) return Fail("the saved project loads with a mark", *mark);
+  if (const std::string note = FirstLoadNote(); !note.empty() && marks.empty())
+    return Fail("the saved project loads with a note", note);
+  if (const std::vector<std::string> again = Marks(); again != marks) {
+    const size_t at = static_cast<size_t>(std::mismatch(marks.begin(), marks.end(), again.begin(), again.end()).first -
+                                          marks.begin());
+    return Fail("the saved project loads with other marks than it held",
+                "mark " + std::to_string(at + 1) + " was <" + (at < marks.size() ? marks[at] : "none") + "> and is <" +
+                    (at < again.size() ? again[at] : "none") + ">");
+  }
 
   save = text(saveText);
-  if (const int32_t r = PBCORE_SaveXML(&save); r != 0)
+  if (const int32_t r = PBCORE_SaveXML(&save); !saves(r))
     return Fail("the loaded project does not save", "SaveXML = " + std::to_string(r) + ": " + LastError());
   const std::string second = ReadFile(Answer(save));
   if (second != first) Fail("a second save differs from the first", FirstDifference(first, second));

@@ -9,8 +9,13 @@
 //    point or the clipboard, whatever it answers;
 //  - the rules' answers the engine keeps are those it finds afresh, after
 //    every call that may change the project (or at the end alone);
-//  - at the end the project saves, loads again without a load note and
-//    without a mark, and a second save is byte for byte the first.
+//  - at the end the project saves, loads again with the marks it held (and,
+//    without marks, without a load note), and a second save is byte for
+//    byte the first.
+// Between the calls the project is saved and loaded again, now and then
+// after a GSD file of its catalog was replaced by a revision that no longer
+// allows what the project holds, so that the calls also meet marked
+// projects and undo points taken of a project since replaced.
 // One generator serves the interface test (seeded choices) and the fuzz
 // target (choices read from the fuzzer's bytes). A failing sequence is
 // described by its calls, with arguments, results and the reasons of the
@@ -106,6 +111,21 @@ enum class Fn : uint8_t {
   FirstTag,
   TagSet,
   RemTag,
+  // Reads that answer what the project holds.
+  SlaveGet,
+  TagGet,
+  FirstSlave,
+  PbAddresses,
+  FirstMark,
+  ModuleName,
+  ModuleCfg,
+  ProjectChanged,
+  // The project saved to the sequence's file, that file loaded, and a GSD
+  // file of the catalog replaced by a revision of it (text: the revised
+  // file's path) or by the demo catalog's own again.
+  SaveXml,
+  LoadXml,
+  InstallRevision,
 };
 
 // One call with its arguments (which of a, b, c, text and value it takes
@@ -128,7 +148,7 @@ struct Step {
 };
 
 struct Settings {
-  std::string folder;     // scratch folder of the saves
+  std::string folder;     // scratch folder of the saves and of the revised GSD files
   std::string gsdFolder;  // the catalog folder the saves name
   uint32_t minCalls = 20;
   uint32_t maxCalls = 60;
@@ -157,8 +177,10 @@ struct Reach {
   int32_t slavesAdded = 0;
   int32_t modulesAdded = 0;
   int32_t refusals = 0;
-  int32_t acrossSystems = 0;  // pastes and moves into another master system that were taken
-  bool roundTrip = false;     // the end checks ran
+  int32_t acrossSystems = 0;       // pastes and moves into another master system that were taken
+  int32_t loads = 0;               // projects saved and loaded again between the calls
+  int32_t loadsUnderRevision = 0;  // of those, loads after a GSD file was replaced by a revision
+  bool roundTrip = false;          // the end checks ran
 };
 
 struct Run {

@@ -259,6 +259,61 @@ Step Execute(const Call& call) {
     case Fn::RemTag:
       result = PBCORE_RemTag(a, b);
       break;
+    case Fn::SlaveGet:
+      result = PBCORE_GetSetSlaveProperty(a, PBCORE_PROPERTY_GET, &text);
+      answers = true;
+      break;
+    case Fn::TagGet:
+      result = PBCORE_GetSetTagProperty(a, b, PBCORE_PROPERTY_GET, &text);
+      answers = true;
+      break;
+    case Fn::FirstSlave: {
+      int32_t address = -1;
+      result = PBCORE_GetFirstSlave(a, &address, &text);
+      if (result >= 0) step.answer = "address " + std::to_string(address);
+      break;
+    }
+    case Fn::PbAddresses:
+      result = PBCORE_GetPBAddresses(a, &text);
+      answers = true;
+      break;
+    case Fn::FirstMark: {
+      int32_t station = 0;
+      int32_t moduleNo = 0;
+      result = PBCORE_GetFirstMark(a, &station, &moduleNo, &text);
+      answers = true;
+      break;
+    }
+    case Fn::ModuleName:
+      result = PBCORE_GetSlaveModuleName(a, &text);
+      answers = true;
+      break;
+    case Fn::ModuleCfg:
+      result = PBCORE_GetModuleCfgData(a, &text);
+      answers = true;
+      break;
+    case Fn::ProjectChanged:
+      result = PBCORE_Project_Changed();
+      break;
+    case Fn::SaveXml:
+      result = PBCORE_SaveXML(&text);
+      answers = true;
+      break;
+    case Fn::LoadXml:
+      result = PBCORE_LoadXML(&text);
+      // The load's notes are read as a program reads them after it.
+      for (int i = 0; i < 100000; ++i) {
+        Buffer line;
+        if (PBCORE_LoadXML_GetLoadInfo(&line) != 0) break;
+      }
+      break;
+    case Fn::InstallRevision: {
+      const size_t slash = call.text.rfind('/');
+      Buffer name(slash == std::string::npos ? call.text : call.text.substr(slash + 1));
+      result = PBCORE_DeInstall(&name);
+      if (result >= 0) result = PBCORE_Install(&text);
+      break;
+    }
   }
   if (answers && result >= 0) step.answer = text.Str();
   if (result < 0) step.reason = LastError();
@@ -396,6 +451,39 @@ std::string Describe(const Step& step) {
       break;
     case Fn::RemTag:
       line = "RemTag(" + Direction(c.a) + ", " + b + ")";
+      break;
+    case Fn::SlaveGet:
+      line = "GetSetSlaveProperty(" + IdName(kSlaveIds, c.a) + ", GET)";
+      break;
+    case Fn::TagGet:
+      line = "GetSetTagProperty(" + Direction(c.a) + ", " + b + ", GET)";
+      break;
+    case Fn::FirstSlave:
+      line = "GetFirstSlave(" + a + ")";
+      break;
+    case Fn::PbAddresses:
+      line = "GetPBAddresses(" + a + ")";
+      break;
+    case Fn::FirstMark:
+      line = "GetFirstMark(" + a + ")";
+      break;
+    case Fn::ModuleName:
+      line = "GetSlaveModuleName(" + a + ")";
+      break;
+    case Fn::ModuleCfg:
+      line = "GetModuleCfgData(" + a + ")";
+      break;
+    case Fn::ProjectChanged:
+      line = "Project_Changed()";
+      break;
+    case Fn::SaveXml:
+      line = "SaveXML(" + Quoted(c.text) + ")";
+      break;
+    case Fn::LoadXml:
+      line = "LoadXML(" + Quoted(c.text) + ")";
+      break;
+    case Fn::InstallRevision:
+      line = "DeInstall and Install(" + c.text + ")";
       break;
   }
   line += " = " + std::to_string(step.result);

@@ -33,6 +33,7 @@ class Session {
   void CheckEnd();
 
   bool Failed() const { return run_.fault.has_value(); }
+  const Settings& Config() const { return settings_; }
   size_t Count() const { return run_.steps.size(); }
   Run& Result() { return run_; }
 
@@ -46,8 +47,9 @@ class Session {
   Run run_;
   std::string before_;  // the project before the next call, as a save writes it
   bool beforeKnown_ = false;
-  size_t beforeTakenAt_ = 0;  // the count of calls made when it was taken
+  size_t beforeTakenAt_ = 0;        // the count of calls made when it was taken
   bool readSinceCompared_ = false;  // a call that leaves the project as it was answered since
+  bool revised_ = false;            // a GSD file of the catalog was replaced by a revision
   Step none_;
 };
 

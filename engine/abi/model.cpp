@@ -1,5 +1,6 @@
 // Exports of the model family: master systems, slaves and bus parameters. Each is a
 // thin shell: read the text, call the typed core, write the answer.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +97,17 @@ int32_t GetMasterProperty(Engine& engine, int32_t id, PbcoreText* text) {
 int32_t Refuse(Engine& engine, std::string why) {
   engine.error.SetText(std::move(why));
   return -1;
+}
+
+// A change that may remove or replace a master system: what it ends of the
+// master dialog's undo point, a refusal leaves as it was (the rules' snapshot
+// keeps the project, not that point).
+template <class Change>
+int32_t EndingMasterSystem(Engine& engine, Change&& change) {
+  UndoPointLife life = engine.project.SavedMastersLife;
+  const int32_t result = change();
+  if (result < 0) engine.project.SavedMastersLife = std::move(life);
+  return result;
 }
 
 // The one number of a single-value property: the whole text.
@@ -314,8 +326,10 @@ using pb::GetEngine;
 
 PBCORE_EXPORT_TEXTS(PBCORE_AddMaster, (int32_t pbNo, int32_t station, PbcoreText* name), (name), {
   pb::Engine& engine = GetEngine();
-  return pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}),
-                          [&] { return pb::AddMaster(engine, pbNo, station, pb::ReadText(name)); });
+  return pb::EndingMasterSystem(engine, [&] {
+    return pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}),
+                            [&] { return pb::AddMaster(engine, pbNo, station, pb::ReadText(name)); });
+  });
 })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetMaster, (int32_t pbNo, int32_t* station, PbcoreText* text), (text), {
@@ -341,10 +355,20 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetSetMasterProperty, (int32_t pbNo, int32_t property
 PBCORE_EXPORT_GUARDED(PBCORE_SaveMasterProp, (int32_t pbNo), { return pb::SaveMasterProp(GetEngine(), pbNo); })
 
 // The undo and the overview's cancel put back what the masters held earlier;
-// what the project gained since must still keep its rules with it.
+// what the project gained since must still keep its rules with it. An undo
+// point that has ended changes nothing and says why.
 PBCORE_EXPORT_GUARDED(PBCORE_UndoMaPropModifications, (void), {
   pb::Engine& engine = GetEngine();
-  pb::RuleKeeper keeper(engine, pb::BusSlots(engine, {}, true));
+  const pb::UndoPointLife& life = engine.project.SavedMastersLife;
+  if (!life.live)
+    return pb::Refuse(
+        engine, life.Refusal("PBCORE_UndoMaPropModifications", "no undo point was taken (PBCORE_SaveMasterProp)"));
+  // Every master system the undo may change: those in use and those of the copy.
+  std::vector<size_t> slots = pb::BusSlots(engine, {}, true);
+  for (size_t slot = 0; slot < engine.project.SavedMasters.size(); ++slot)
+    if (engine.project.SavedMasters[slot].IsUsed() && std::find(slots.begin(), slots.end(), slot) == slots.end())
+      slots.push_back(slot);
+  pb::RuleKeeper keeper(engine, std::move(slots));
   // What the project broke when the copy was taken comes back with it.
   keeper.CountAsBrokenBefore(engine.project.SavedMastersBreaks);
   pb::UndoMasterPropModifications(engine);
@@ -353,7 +377,9 @@ PBCORE_EXPORT_GUARDED(PBCORE_UndoMaPropModifications, (void), {
 
 PBCORE_EXPORT_GUARDED(PBCORE_RemMaster, (int32_t pbNo), {
   pb::Engine& engine = GetEngine();
-  return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}), [&] { return pb::RemMaster(engine, pbNo); });
+  return pb::EndingMasterSystem(engine, [&] {
+    return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}), [&] { return pb::RemMaster(engine, pbNo); });
+  });
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_MoveMaster, (int32_t pbNo, int32_t station), {
@@ -369,6 +395,10 @@ PBCORE_EXPORT_GUARDED(PBCORE_OpenGroupOverview, (void), {
 
 PBCORE_EXPORT_GUARDED(PBCORE_CancelGroupOverview, (void), {
   pb::Engine& engine = GetEngine();
+  const pb::UndoPointLife& life = engine.project.Groups.life;
+  if (!life.live)
+    return pb::Refuse(engine,
+                      life.Refusal("PBCORE_CancelGroupOverview", "no snapshot was taken (PBCORE_OpenGroupOverview)"));
   pb::RuleKeeper keeper(engine, pb::BusSlots(engine, {}, true));
   keeper.CountAsBrokenBefore(engine.project.Groups.breaks);
   pb::CancelGroupOverview(engine);

@@ -58,6 +58,14 @@ int32_t UserPrmValueChange(double value) {
 // rules like any other change of it: its modules may come back with it.
 int32_t UndoUserPrm() {
   Engine& engine = GetEngine();
+  // A copy that has ended changes nothing and says why.
+  if (const UserPrmEditState& edit = engine.project.userPrm; !edit.undoTaken) {
+    engine.error.SetText("PBCORE_UndoUserPrmDataModifications changes nothing: " +
+                         (edit.undoWhyNot.empty()
+                              ? std::string("no undo point was taken (PBCORE_SaveUserPrmDataProperties)")
+                              : edit.undoWhyNot));
+    return PBCORE_ERR_GENERAL;
+  }
   const std::optional<std::pair<size_t, size_t>> place = UserPrmUndoPlace(engine);
   if (!place) return 1;
   TouchedSlaves touched;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/ProjectRules.h"
+#include "model/UndoPoint.h"
 
 namespace pb {
 
@@ -20,6 +21,9 @@ struct GroupSnapshot {
   // The rules the project broke when the overview opened: Cancel brings them
   // back with the groups.
   std::vector<RuleBreak> breaks;
+  // A load ends the snapshot; the removal of a master system takes its part
+  // away, and of the last part the snapshot.
+  UndoPointLife life;
 };
 
 }  // namespace pb

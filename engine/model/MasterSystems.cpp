@@ -61,6 +61,7 @@ int32_t AddMaster(ModelEngine& engine, int32_t pbNo, int32_t station, const std:
   MasterRecord& master = project.CurrentMasterRecord();
   // A slot that is added again gives up what its old master and slaves counted.
   if (master.IsUsed()) ReleaseMasterUses(engine, master);
+  EndMasterSystemUndoPoints(engine, static_cast<size_t>(project.CurrentMaster));
   master.Initialise();
   ForgetSlavePositions(engine, project.CurrentMaster);
   master.Block.StationAddress = static_cast<uint8_t>(station);
@@ -111,11 +112,15 @@ int32_t SaveMasterProp(ModelEngine& engine, int32_t pbNo) {
   if (!SelectMaster(engine, pbNo)) return -20;
   engine.project.SavedMasters = engine.project.Masters;
   engine.project.SavedMastersBreaks = UndoPointBreaks(engine);
+  engine.project.SavedMastersLife.Take();
   return 0;
 }
 
 void UndoMasterPropModifications(ModelEngine& engine) {
   ProjectState& project = engine.project;
+  // A master system the copy lacks goes with the undo: the group snapshot's part of it with it.
+  for (size_t slot = 0; slot < project.Masters.size(); ++slot)
+    if (project.Masters[slot].IsUsed() && !project.SavedMasters[slot].IsUsed()) EndMasterSystemUndoPoints(engine, slot);
   // Slaves added or removed since the copy come and go with it: their GSD
   // files' uses with them, and what named a slave follows its station.
   const SlaveAddressLists before = SlaveAddresses(engine);
@@ -134,6 +139,7 @@ int32_t RemMaster(ModelEngine& engine, int32_t pbNo) {
   if (!SelectMaster(engine, pbNo)) return -20;
   MasterRecord& master = engine.project.CurrentMasterRecord();
   ReleaseMasterUses(engine, master);
+  EndMasterSystemUndoPoints(engine, static_cast<size_t>(engine.project.CurrentMaster));
   master.Initialise();
   ForgetSlavePositions(engine, engine.project.CurrentMaster);
   FollowStationChange(engine);
@@ -179,6 +185,7 @@ void OpenGroupOverview(ModelEngine& engine) {
     snapshot.masters.push_back(std::move(groups));
   }
   snapshot.breaks = UndoPointBreaks(engine);
+  snapshot.life.Take();
 }
 
 void CancelGroupOverview(ModelEngine& engine) {
@@ -195,6 +202,32 @@ void CancelGroupOverview(ModelEngine& engine) {
         slave.Group_Ident = groups.SlaveGroupIdent[static_cast<size_t>(at - groups.SlaveAddress.begin())];
     }
   }
+}
+
+void EndMasterSystemUndoPoints(ModelEngine& engine, size_t slot) {
+  ProjectState& project = engine.project;
+  if (project.SavedMasters[slot].IsUsed()) project.SavedMastersLife.End(kUndoEndedByMasterRemoval);
+  GroupSnapshot& groups = project.Groups;
+  const auto part =
+      std::find_if(groups.masters.begin(), groups.masters.end(),
+                   [slot](const GroupSnapshot::MasterGroups& m) { return m.slot == static_cast<int>(slot); });
+  if (part == groups.masters.end()) return;
+  groups.masters.erase(part);
+  if (groups.masters.empty()) groups.life.End(kUndoEndedByMasterRemoval);
+}
+
+void EndUndoPointsForLoad(ModelEngine& engine) {
+  ProjectState& project = engine.project;
+  project.SavedMastersLife.End(kUndoEndedByLoad);
+  project.SavedMasters = {};
+  project.SavedMastersBreaks.clear();
+  project.Groups.life.End(kUndoEndedByLoad);
+  project.Groups.masters.clear();
+  project.Groups.breaks.clear();
+  project.tags.saved.End(kUndoEndedByLoad);
+  project.tags.SavedInputTags.clear();
+  project.tags.SavedOutputTags.clear();
+  project.userPrm.EndUndo(kUndoEndedByLoad);
 }
 
 int32_t GetPbAddresses(ModelEngine& engine, int32_t pbNo, std::vector<uint32_t>& addresses) {

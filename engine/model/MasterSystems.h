@@ -53,6 +53,16 @@ int32_t MoveMaster(ModelEngine& engine, int32_t pbNo, int32_t station);
 void OpenGroupOverview(ModelEngine& engine);
 void CancelGroupOverview(ModelEngine& engine);
 
+// The master system of `slot` ends (removed, or replaced by another): the
+// master dialog's undo point that holds it ends, and the group snapshot's
+// part of it goes (the snapshot with its last part). The undo points of its
+// stations end with their positions (ForgetSlavePositions). The rules'
+// snapshot keeps the group snapshot but not the master dialog's: a caller
+// whose change is refused puts SavedMastersLife back.
+void EndMasterSystemUndoPoints(ModelEngine& engine, size_t slot);
+// A load ends every undo point: each copied a project that is gone.
+void EndUndoPointsForLoad(ModelEngine& engine);
+
 // The master's station address followed by its slaves' addresses; empty for an unused slot. 1; -20.
 int32_t GetPbAddresses(ModelEngine& engine, int32_t pbNo, std::vector<uint32_t>& addresses);
 

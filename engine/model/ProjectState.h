@@ -15,6 +15,7 @@
 #include "model/ProjectRules.h"
 #include "model/SlaveRecord.h"
 #include "model/TagCursor.h"
+#include "model/UndoPoint.h"
 #include "model/UserPrmEditState.h"
 #include "model/projectfile/ProjectFileState.h"
 
@@ -43,6 +44,9 @@ struct ProjectState {
   // The rules the project broke when SavedMasters was taken: the master
   // dialog's undo brings them back with it.
   std::vector<RuleBreak> SavedMastersBreaks;
+  // Whether SavedMasters is an undo point still: a load, or the removal of a
+  // master system it holds, ends it.
+  UndoPointLife SavedMastersLife;
   SlaveRecord ClipboardSlave;
   bool ClipboardFilled = false;  // a slave was cut or copied since load
   // The clipboard holds a station cut and not pasted since: its first paste

@@ -58,8 +58,11 @@ void FollowSlaveAddresses(ModelEngine& engine, const SlaveAddressLists& before) 
     project.SlaveWalkPos = kSlaveWalkEnded;
   TagCursor& tags = project.tags;
   if (tags.valid && !FollowAddress(engine, before, tags.master, tags.slave)) tags.valid = false;
+  if (tags.saved.live && !FollowAddress(engine, before, tags.savedMaster, tags.savedSlave))
+    tags.saved.End(kUndoEndedByStationRemoval);
   UserPrmEditState& edit = project.userPrm;
-  if (edit.undoTaken && !FollowAddress(engine, before, edit.undoMaster, edit.undoSlave)) edit.undoTaken = false;
+  if (edit.undoTaken && !FollowAddress(engine, before, edit.undoMaster, edit.undoSlave))
+    edit.EndUndo(kUndoEndedByStationRemoval);
   if (edit.workTaken && !FollowAddress(engine, before, edit.workMaster, edit.workSlave)) edit.workTaken = false;
 }
 
@@ -75,9 +78,11 @@ void FollowSlaveMove(ModelEngine& engine, SlavePlace from, std::optional<SlavePl
 
   TagCursor& tags = project.tags;
   if (tags.valid && !Follow(tags.master, tags.slave, from, to)) tags.valid = false;
+  if (tags.saved.live && !Follow(tags.savedMaster, tags.savedSlave, from, to))
+    tags.saved.End(kUndoEndedByStationRemoval);
 
   UserPrmEditState& edit = project.userPrm;
-  if (edit.undoTaken && !Follow(edit.undoMaster, edit.undoSlave, from, to)) edit.undoTaken = false;
+  if (edit.undoTaken && !Follow(edit.undoMaster, edit.undoSlave, from, to)) edit.EndUndo(kUndoEndedByStationRemoval);
   if (edit.workTaken && !Follow(edit.workMaster, edit.workSlave, from, to)) edit.workTaken = false;
 }
 
@@ -86,8 +91,9 @@ void ForgetSlavePositions(ModelEngine& engine, int32_t master) {
   if (project.CurrentMaster == master) project.CurrentSlave = -1;
   if (project.SlaveWalkMaster == master) project.SlaveWalkPos = kSlaveWalkEnded;
   if (project.tags.master == master) project.tags.valid = false;
+  if (project.tags.savedMaster == master) project.tags.saved.End(kUndoEndedByMasterRemoval);
   UserPrmEditState& edit = project.userPrm;
-  if (edit.undoMaster == master) edit.undoTaken = false;
+  if (edit.undoMaster == master) edit.EndUndo(kUndoEndedByMasterRemoval);
   if (edit.workMaster == master) edit.workTaken = false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "gsd/TagRecord.h"
 #include "model/ProjectRules.h"
+#include "model/UndoPoint.h"
 
 namespace pb {
 
@@ -24,6 +25,13 @@ struct TagCursor {
   // The rules the module's station broke when the copy was taken: the undo
   // brings them back with the tags.
   std::vector<RuleBreak> savedBreaks;
+  // The module the copy was taken of, followed as its station moves, so that
+  // the undo puts it back there alone; a load, or the removal of its station
+  // or master system, ends it.
+  UndoPointLife saved;
+  int32_t savedMaster = 0;
+  int32_t savedSlave = 0;
+  int32_t savedModuleNo = 0;
 };
 
 }  // namespace pb

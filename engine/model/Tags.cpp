@@ -255,11 +255,30 @@ int32_t SaveTagDef(ModelEngine& engine, int32_t moduleNo) {
   c.SavedInputTags = module.m_InputTagList;
   c.SavedOutputTags = module.m_OutputTagList;
   c.savedBreaks = UndoPointBreaks(engine, static_cast<size_t>(c.master), static_cast<size_t>(c.slave));
+  c.saved.Take();
+  c.savedMaster = c.master;
+  c.savedSlave = c.slave;
+  c.savedModuleNo = c.moduleNo;
   return 0;
 }
 
 int32_t UndoTagMod(ModelEngine& engine, int32_t moduleNo) {
   if (const int32_t refused = SelectTagModule(engine, moduleNo); refused < 0) return refused;
+  // The copy goes back into the module it was taken of alone.
+  const TagCursor& c = engine.project.tags;
+  if (!c.saved.live) {
+    engine.error.SetText(c.saved.Refusal("PBCORE_UndoTagMod", "no undo point was taken (PBCORE_SaveTagDef)"));
+    return PBCORE_ERR_GENERAL;
+  }
+  if (c.master != c.savedMaster || c.slave != c.savedSlave || c.moduleNo != c.savedModuleNo) {
+    engine.error.SetText("PBCORE_UndoTagMod changes nothing: its undo point was taken of module " +
+                         std::to_string(c.savedModuleNo) + " of station " +
+                         std::to_string(engine.project.Masters[static_cast<size_t>(c.savedMaster)]
+                                            .Slaves[static_cast<size_t>(c.savedSlave)]
+                                            .Address) +
+                         " of master system " + std::to_string(c.savedMaster + 1) + ", not of this one");
+    return PBCORE_ERR_GENERAL;
+  }
   ModuleRecord& module = *TagModule(engine);
   // Tag names are the project's once: a name given elsewhere since the copy
   // was taken keeps its tag, and the copy waits.

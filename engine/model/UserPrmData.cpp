@@ -366,6 +366,7 @@ int32_t SaveUserPrmDataProperties(ModelEngine& engine, int32_t moduleNo) {
     edit.UserPrmUndoModule = slave->Modules[static_cast<size_t>(moduleNo - 1)];
   }
   edit.undoTaken = true;
+  edit.undoWhyNot.clear();
   edit.undoMaster = project.CurrentMaster;
   edit.undoSlave = project.CurrentSlave;
   edit.undoBreaks =

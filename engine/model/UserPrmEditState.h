@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gsd/GsdRecords.h"
@@ -18,12 +19,19 @@ struct UserPrmEditState {
   int32_t UserPrmModifiedState = -1;  // -1 nothing changed since the undo copy, 1 changed
   // Where the undo copy was taken, so that Cancel restores that very record.
   bool undoTaken = false;
+  std::string undoWhyNot;  // while not taken: what ended the copy (UndoPoint.h), or nothing
   int32_t undoMaster = 0;
   int32_t undoSlave = 0;
   int32_t undoModuleNo = 0;
   // The rules its station broke when the copy was taken: Cancel brings them
   // back with it.
   std::vector<RuleBreak> undoBreaks;
+  // Ends the undo copy with its reason (one not taken keeps its own).
+  void EndUndo(const char* why) {
+    if (!undoTaken) return;
+    undoTaken = false;
+    undoWhyNot = why;
+  }
   bool dpv1SettingsTouched = false;  // reading the slave's own bytes adjusted its DP-V1 settings
 
   ModuleRecord UserPrmWorkModule;

@@ -116,7 +116,9 @@ TEST(FuzzSeeds, CallSequenceSeedsBuildProjectsAndReachTheirChecks) {
     total.modulesAdded += run.reach.modulesAdded;
     total.acrossSystems += run.reach.acrossSystems;
     total.refusals += run.reach.refusals;
+    total.loads += run.reach.loads;
   }
+  EXPECT_GE(total.loads, 1);
   EXPECT_GE(total.mastersUsed, 2);
   EXPECT_GE(total.slavesAdded, static_cast<int32_t>(seeds.size()));
   EXPECT_GE(total.modulesAdded, 1);
@@ -138,7 +140,7 @@ TEST(FuzzSeeds, CallSequenceSeesAChangeAmongReadingCalls) {
   struct Case {
     const char* name;
     bool changeBehind;
-    calls::Call last;    // after the change behind the session's back
+    calls::Call last;   // after the change behind the session's back
     const char* fault;  // the fault's kind; none for nullptr
   };
   const Case cases[] = {
@@ -198,6 +200,54 @@ TEST(FuzzSeeds, CallSequenceTakesTheStationsOwnBytesReadAsAChange) {
   const calls::Run& run = session.Result();
   EXPECT_FALSE(run.fault) << run.fault->kind << ": " << run.fault->detail;
   EXPECT_TRUE(run.reach.roundTrip);
+}
+
+// A project saved, closed, and opened again under a catalog whose ZEP0B11 no
+// longer allows the station's parameter bytes, while the master dialog's undo
+// point of the closed project stood: the undo is refused, and the checks see
+// that the refused undo left the project as it was (it once brought back the
+// closed project's master system 2 while answering -28).
+TEST(FuzzSeeds, CallSequenceChecksARefusedUndoAfterALoadUnderARevisedCatalog) {
+  const calls::Settings settings = SessionSettings();
+  calls::Session session(settings);
+  const std::string folder = settings.folder + "/revised";
+  std::filesystem::create_directories(folder);
+  std::string gsd = fuzz::ReadFile(settings.gsdFolder + "/ZEP0B11.GSD");
+  const size_t at = gsd.find("Max_User_Prm_Data_Len = 12");
+  ASSERT_NE(at, std::string::npos);
+  gsd.replace(at, 26, "Max_User_Prm_Data_Len = 2");
+  fuzz::WriteFile(folder + "/ZEP0B11.GSD", reinterpret_cast<const uint8_t*>(gsd.data()), gsd.size());
+  const std::vector<calls::Call> made = {
+      call(calls::Fn::SelectGsd, 0, 0, "ZEPF0A1C.GSD"),
+      call(calls::Fn::AddMaster, 1, 1, "Master 1"),
+      call(calls::Fn::SelectGsd, 0, 0, "ZEP0B11.GSD"),
+      call(calls::Fn::AddSlave, 1, 4, "Station 4"),
+      call(calls::Fn::SetActiveSlave, 1, 4),
+      call(calls::Fn::AddModule, 2, 3),  // DO 8 in slot 1, with a parameter byte of its own
+      call(calls::Fn::SelectGsd, 0, 0, "ZEPF0A1C.GSD"),
+      call(calls::Fn::AddMaster, 2, 2, "Master 2"),
+      call(calls::Fn::SaveMasterProp, 1),
+      call(calls::Fn::SetActiveSlave, 1, 4),
+      call(calls::Fn::RemSlave),
+      call(calls::Fn::RemMaster, 2),
+      call(calls::Fn::SaveXml, 0, 0, settings.folder + "/Step.xml@" + settings.gsdFolder + "@1.0.0"),
+      call(calls::Fn::RemMaster, 1),
+      call(calls::Fn::InstallRevision, 0, 0, folder + "/ZEP0B11.GSD"),
+  };
+  for (const calls::Call& c : made)
+    ASSERT_GE(session.Make(c).result, 0) << calls::Describe(session.Result().steps.back());
+  // The file the save answered.
+  const auto saved = std::find_if(session.Result().steps.begin(), session.Result().steps.end(),
+                                  [](const calls::Step& step) { return step.call.fn == calls::Fn::SaveXml; });
+  ASSERT_EQ(session.Make(call(calls::Fn::LoadXml, 0, 0, saved->answer)).result, 1);
+  EXPECT_LT(session.Make(call(calls::Fn::UndoMasterProp)).result, 0);
+  EXPECT_EQ(session.Make(call(calls::Fn::GetMaster, 2)).result, -1);
+  session.CheckEnd();
+  const calls::Run& run = session.Result();
+  EXPECT_FALSE(run.fault) << calls::Describe("", run);
+  EXPECT_TRUE(run.reach.roundTrip);
+  EXPECT_EQ(run.reach.loads, 1);
+  EXPECT_EQ(run.reach.loadsUnderRevision, 1);
 }
 
 TEST(FuzzSeeds, SerialSeedsReachTheAnswerAndItsFailures) {

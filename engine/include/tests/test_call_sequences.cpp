@@ -1,7 +1,9 @@
 // Every call keeps the rules the load checks: random sequences of the calls a
 // program or a client makes (fuzz/CallSequences.h says which and how they
-// are checked), each from a fresh engine with the demo catalog, with a fixed
-// seed. A failing sequence is described with its calls, and again as the
+// are checked: a refused call and every read leave the project as it was,
+// over sequences that save the project and load it again, now and then under
+// a revised catalog), each from a fresh engine with the demo catalog, with a
+// fixed seed. A failing sequence is described with its calls, and again as the
 // shortest sequence found that fails the same way.
 //
 // Replay one sequence, run others, or describe the shortest sequence of each
@@ -71,6 +73,8 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
     reached.refusals += run.reach.refusals;
     reached.acrossSystems += run.reach.acrossSystems;
     reached.mastersUsed = std::max(reached.mastersUsed, run.reach.mastersUsed);
+    reached.loads += run.reach.loads;
+    reached.loadsUnderRevision += run.reach.loadsUnderRevision;
     if (!run.fault) continue;
     // The first failing sequence is described, once as made and once as
     // short as it could be made; the others are counted.
@@ -92,6 +96,9 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
     EXPECT_GT(reached.modulesAdded, static_cast<int32_t>(count / 2));
     EXPECT_GT(reached.acrossSystems, static_cast<int32_t>(count / 10));
     EXPECT_GT(reached.refusals, static_cast<int32_t>(count));
+    // Projects saved and opened again, some under a revised catalog.
+    EXPECT_GT(reached.loads, static_cast<int32_t>(count / 10));
+    EXPECT_GT(reached.loadsUnderRevision, static_cast<int32_t>(count / 50));
   }
 }
 

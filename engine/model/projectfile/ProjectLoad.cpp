@@ -721,6 +721,8 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
     return answer;
   }
   versionKeeper.keep = true;
+  // Every undo point copied the project this one replaces.
+  EndUndoPointsForLoad(engine);
   masters.PutIntoProject();
   // The bus times as the file holds them, before a multi-master bus is recalculated.
   std::array<std::optional<std::pair<MasterParameterBlock, uint32_t>>, kMasterSlotCount> timesAsRead;
