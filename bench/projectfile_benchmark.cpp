@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -28,7 +29,7 @@
 #include "model/KeptRules.h"
 #include "model/ProjectRules.h"
 #include "model/RuleKeeping.h"
-#include "model/Records.h"
+#include "model/TagNameIndex.h"
 #include "model/projectfile/ProjectFile.h"
 #include "pbcore.h"
 #include "state/Engine.h"
@@ -217,6 +218,8 @@ class LoadMemory {
 
 void EmptyProject(pb::Engine& engine) {
   for (pb::MasterRecord& master : engine.project.Masters) master.Initialise();
+  // Emptied behind the calls' back: the tag names are found again.
+  pb::ForgetTagNames(engine);
   for (pb::GsdLibraryEntry& entry : engine.gsd.GsdLibrary) entry.ProjectUseCount = 0;
 }
 
@@ -413,9 +416,13 @@ void BM_RulesOfAFullMasterSystem(benchmark::State& state) {
 // the call holds the new membership itself), or (kParameterValue) the value
 // of the first parameter of its first module that has one, as the parameter
 // dialog sets it, which
-// the station's rules read with its file: the keeper judges it.
+// the station's rules read with its file: the keeper judges it; or
+// (kMasterComment, kMasterRepeater) the master's comment or repeater count,
+// which no rule reads.
 // Goals: kept_ms under 0.1, ratio (kept / model) at most goal_ratio.
 constexpr int32_t kParameterValue = -1;
+constexpr int32_t kMasterComment = -2;
+constexpr int32_t kMasterRepeater = -3;
 void BM_ChangeKeptToTheRules(benchmark::State& state) {
   SharedFixture(static_cast<size_t>(state.range(0)));
   if (PBCORE_SetActiveSlave(1, 2) < 0) state.SkipWithError("no slave");
@@ -427,7 +434,9 @@ void BM_ChangeKeptToTheRules(benchmark::State& state) {
   state.SetLabel(property == SLAVE_NAME          ? "name"
                  : property == SLAVE_WDOGBIT     ? "watchdog switch"
                  : property == kParameterValue ? "parameter value"
-                                                 : "groups");
+                 : property == kMasterComment  ? "master comment"
+                 : property == kMasterRepeater ? "master repeater count"
+                                               : "groups");
   // The parameter dialog's steps up to a value: the undo copy, the walk over
   // the module's parameters, the first one selected; then a value it allows
   // other than the one it holds.
@@ -458,8 +467,13 @@ void BM_ChangeKeptToTheRules(benchmark::State& state) {
   size_t turn = 0;
   const auto set = [&] {
     if (property == kParameterValue) return PBCORE_SetUserPrmDataStructureValue(parameterValues[turn++ % 2]);
-    std::string value = values[turn++ % values.size()];
+    std::string value = property == kMasterComment    ? (turn++ % 2 == 0 ? "Line 1" : "Line 1 (feed)")
+                        : property == kMasterRepeater ? std::to_string(turn++ % 2)
+                                                      : values[turn++ % values.size()];
     PbcoreText text{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size()) + 1};
+    if (property == kMasterComment || property == kMasterRepeater)
+      return PBCORE_GetSetMasterProperty(1, property == kMasterComment ? PBMASTER_COMMENT : REPEATER,
+                                         PBCORE_PROPERTY_SET, &text);
     return PBCORE_GetSetSlaveProperty(property, PBCORE_PROPERTY_SET, &text);
   };
   std::vector<double> kept, model;
@@ -482,12 +496,22 @@ void BM_ChangeKeptToTheRules(benchmark::State& state) {
   state.counters["goal_ratio"] = 2;
 }
 
+// How a build through the calls names its stations and tags its modules.
+struct CallBuild {
+  int masters = 2;
+  int tagsPerModule = 2;
+  // Each station named as the slave dialog names it, by a SET of its name
+  // after it is added, and each master's comment and repeater count set: the
+  // calls between two added tags are not all tag calls.
+  bool dialogSets = false;
+};
+
 // The plant's shape built as a program builds it, through the calls, each
-// held to the rules: `masters` master systems (range 0) of 125 slaves of 8
-// modules with two tags each; then saved, and the saved file loaded. Goal:
+// held to the rules: `masters` master systems of 125 slaves of 8 modules with
+// `tagsPerModule` tags each; then saved, and the saved file loaded. Goal:
 // ratio (build / load) at most goal_ratio.
-void BM_BuildThroughTheCalls(benchmark::State& state) {
-  const int masters = static_cast<int>(state.range(0));
+void BuildBesideLoad(benchmark::State& state, const CallBuild& shape) {
+  const int masters = shape.masters;
   SharedFixture(4);  // the folder and its GSD file
   pb::Engine& engine = pb::GetEngine();
   const auto select = [](const char* file) {
@@ -519,34 +543,45 @@ void BM_BuildThroughTheCalls(benchmark::State& state) {
   const std::string saveText = folder + "/Built.xml@" + folder + "/GSD@2.1.0";
   const std::string builtPath = folder + "/Built/Built.xml";
   std::vector<double> builds, modelBuilds, loads;
+  const auto set = [&](int32_t pbNo, int32_t property, std::string value, const char* what) {
+    PbcoreText t = text(value);
+    call(pbNo == 0 ? PBCORE_GetSetSlaveProperty(property, PBCORE_PROPERTY_SET, &t)
+                   : PBCORE_GetSetMasterProperty(pbNo, property, PBCORE_PROPERTY_SET, &t),
+         1, what);
+  };
   const auto build = [&] {
     for (int m = 1; m <= masters; ++m) {
       call(select("ferrixm.gsd"), 0, "select the master's file");
-      std::string name = "Master " + std::to_string(m), title = "Bus " + std::to_string(m);
+      std::string name = "Master " + std::to_string(m);
       PbcoreText t = text(name);
       call(PBCORE_AddMaster(m, 1, &t), 1, "AddMaster");
-      t = text(title);
-      call(PBCORE_GetSetMasterProperty(m, PBTITEL, PBCORE_PROPERTY_SET, &t), 1, "title");
+      set(m, PBTITEL, "Bus " + std::to_string(m), "title");
       for (int s = 0; s < bench::kSlavesPerMaster; ++s) {
         const int32_t address = s + 2;
         call(select(kSlaveGsd), 0, "select the slave's file");
-        std::string slaveName = "Station " + std::to_string(address);
+        std::string slaveName = shape.dialogSets ? std::string("Slave") : "Station " + std::to_string(address);
         t = text(slaveName);
         call(PBCORE_AddSlave(m, address, &t), 0, "AddSlave");
         call(PBCORE_SetActiveSlave(m, address), 0, "SetActiveSlave");
+        if (shape.dialogSets) set(0, SLAVE_NAME, "Station " + std::to_string(address), "the slave's name");
         const std::string where = std::to_string(m) + "_" + std::to_string(address) + "_";
         for (int k = 0; k < bench::kModulesPerSlave; ++k) {
           const bool input = k % 2 == 0;
           // Positions 2 to 9, as the plant holds them (slot 1 is position 2).
           call(PBCORE_AddSlaveModule(k + 2, input ? inNumber : outNumber), 1, "AddSlaveModule");
-          for (const auto& [tag, fields] :
-               {std::pair<std::string, std::string>{input ? "In" : "Out", input ? "@1@0@0@0@0@0@0" : "@1@0@1@0@1@0@0"},
-                std::pair<std::string, std::string>{input ? "InByte" : "OutByte", "@2@0@0@0@7@0@0"}}) {
-            std::string tagText = tag + where + std::to_string(k) + fields;
+          const std::pair<std::string, std::string> tags[] = {
+              {input ? "In" : "Out", input ? "@1@0@0@0@0@0@0" : "@1@0@1@0@1@0@0"},
+              {input ? "InByte" : "OutByte", "@2@0@0@0@7@0@0"}};
+          for (int n = 0; n < shape.tagsPerModule; ++n) {
+            std::string tagText = tags[n].first + where + std::to_string(k) + tags[n].second;
             t = text(tagText);
             call(PBCORE_AddModuleTag(k + 2, input ? 0 : 1, &t), 1, "AddModuleTag");
           }
         }
+      }
+      if (shape.dialogSets) {
+        set(m, PBMASTER_COMMENT, "Line " + std::to_string(m), "the master's comment");
+        set(m, REPEATER, "1", "the repeater count");
       }
     }
   };
@@ -578,6 +613,19 @@ void BM_BuildThroughTheCalls(benchmark::State& state) {
   state.counters["goal_ratio"] = 2;
 }
 
+// Range 0: master systems, of 125 slaves of 8 modules with two tags each.
+void BM_BuildThroughTheCalls(benchmark::State& state) {
+  BuildBesideLoad(state, CallBuild{static_cast<int>(state.range(0)), 2, false});
+}
+
+// The largest project, 16 master systems of 125 slaves of 8 modules with a
+// tag on each, built as the dialogs build it: each station named by a SET
+// after it is added, so that every tag is added after another kind of call,
+// and each master's comment and repeater count set once it is full.
+void BM_BuildLargestThroughTheDialogsCalls(benchmark::State& state) {
+  BuildBesideLoad(state, CallBuild{pb::kMasterSlotCount, 1, true});
+}
+
 // Argument: parameter values per module (all of the GSD's, or four).
 BENCHMARK(BM_SaveMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
 BENCHMARK(BM_ProjectChangedMaximalProject)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Arg(100)->Arg(4);
@@ -596,7 +644,10 @@ BENCHMARK(BM_ChangeKeptToTheRules)
     ->Args({100, SLAVE_NAME})
     ->Args({100, SLAVE_WDOGBIT})
     ->Args({100, SLAVE_GROUP_IDENT})
-    ->Args({100, kParameterValue});
+    ->Args({100, kParameterValue})
+    ->Args({100, kMasterComment})
+    ->Args({100, kMasterRepeater});
 BENCHMARK(BM_BuildThroughTheCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(2);
+BENCHMARK(BM_BuildLargestThroughTheDialogsCalls)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/Tags.h"
+#include "model/TagNameIndex.h"
 #include "state/Engine.h"
 
 namespace pb {
@@ -24,7 +24,9 @@ void NoteCaughtException(const char* where, const char* what) noexcept {
   }
 }
 
-void EndEngineCall() noexcept { EndTagNameIndexCall(GetEngine()); }
+void EndEngineCall() noexcept {
+  CheckTagNames(GetEngine());
+}
 
 uint64_t ErrorTextSerial() noexcept {
   return GetEngine().error.TextSerial();

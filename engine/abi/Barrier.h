@@ -47,8 +47,8 @@ bool UsableTexts(const Texts*... texts) noexcept {
 
 // A call of its own, or the fetch of the previous call's whole answer, which
 // must leave that answer kept.
-// What every call ends with, whatever it answered: the engine lets go of
-// what it kept for the calls that said they keep it (the tag name index).
+// What every call ends with, whatever it answered: with the check of kept
+// answers on, the tag name index is held to the project (TagNameIndex.h).
 void EndEngineCall() noexcept;
 struct EngineCallEnd {
   EngineCallEnd() = default;

@@ -5,7 +5,6 @@
 #include "gsd/GsdNameCheck.h"
 #include "model/GsdAccess.h"
 #include "model/SlaveModules.h"
-#include "model/Tags.h"
 #include "state/Engine.h"
 
 namespace {
@@ -38,11 +37,8 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetFirstProjectGSDName, (PbcoreText * text), (text),
 PBCORE_EXPORT_TEXTS(PBCORE_GetNextProjectGSDName, (PbcoreText * text), (text),
                     { return Answer(text, pb::NextProjectGsdName(pb::GetEngine())); })
 
-// Selecting a file adds no tag name: the kept tag names stay (Tags.h).
-PBCORE_EXPORT_TEXTS(PBCORE_SetCurrentGSD_GetTreeViewPath, (PbcoreText * text), (text), {
-  pb::KeepTagNameIndex(pb::GetEngine());
-  return Answer(text, pb::SetCurrentGsdGetTreeViewPath(pb::GetEngine(), pb::ReadText(text)));
-})
+PBCORE_EXPORT_TEXTS(PBCORE_SetCurrentGSD_GetTreeViewPath, (PbcoreText * text), (text),
+                    { return Answer(text, pb::SetCurrentGsdGetTreeViewPath(pb::GetEngine(), pb::ReadText(text))); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetGSDProperty, (int32_t propertyId, PbcoreText* text), (text),
                     { return Answer(text, pb::GetGsdProperty(pb::GetEngine(), propertyId)); })

@@ -14,7 +14,6 @@
 #include "model/MasterSystems.h"
 #include "model/RuleKeeping.h"
 #include "model/Slaves.h"
-#include "model/Tags.h"
 #include "model/ValueChecks.h"
 #include "state/Engine.h"
 
@@ -341,16 +340,21 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetMaster, (int32_t pbNo, int32_t* station, PbcoreTex
   return 1;
 })
 
-PBCORE_EXPORT_TEXTS(PBCORE_GetSetMasterProperty, (int32_t pbNo, int32_t propertyId, int32_t access, PbcoreText* text),
-                    (text), {
-                      pb::Engine& engine = GetEngine();
-                      if (!pb::SelectMaster(engine, pbNo)) return -20;
-                      if (access == PBCORE_PROPERTY_GET) return pb::GetMasterProperty(engine, propertyId, text);
-                      if (access == PBCORE_PROPERTY_SET)
-                        return pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}, propertyId == PBMASTER_PROFILE),
-                                                [&] { return pb::SetMasterProperty(engine, propertyId, text); });
-                      return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
-                    })
+PBCORE_EXPORT_TEXTS(
+    PBCORE_GetSetMasterProperty, (int32_t pbNo, int32_t propertyId, int32_t access, PbcoreText* text), (text), {
+      pb::Engine& engine = GetEngine();
+      if (!pb::SelectMaster(engine, pbNo)) return -20;
+      if (access == PBCORE_PROPERTY_GET) return pb::GetMasterProperty(engine, propertyId, text);
+      if (access != PBCORE_PROPERTY_SET)
+        return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
+      const auto set = [&] { return pb::SetMasterProperty(engine, propertyId, text); };
+      // No rule reads the master's comment or its repeater count (which
+      // only the download sends): their own checks are all, and the SET
+      // costs what it stores, not a look at every station.
+      if (propertyId == PBMASTER_COMMENT || propertyId == REPEATER)
+        return pb::ChangeNoRuleReads(engine, pb::ChangedSlots(engine, {pbNo}), {}, set);
+      return pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}, propertyId == PBMASTER_PROFILE), set);
+    })
 
 PBCORE_EXPORT_GUARDED(PBCORE_SaveMasterProp, (int32_t pbNo), { return pb::SaveMasterProp(GetEngine(), pbNo); })
 
@@ -421,8 +425,6 @@ PBCORE_EXPORT_GUARDED(PBCORE_ChkMMDPAddr, (void), { return pb::ChkMMDPAddr(GetEn
 PBCORE_EXPORT_TEXTS(PBCORE_AddSlave, (int32_t pbNo, int32_t address, PbcoreText* text), (text), {
   std::string answer;
   pb::Engine& engine = GetEngine();
-  // A new slave holds no tags: the kept tag names stay (Tags.h).
-  pb::KeepTagNameIndex(engine);
   // A slave added is appended to its master's: the others stay as they are.
   pb::TouchedSlaves added;
   if (pbNo >= 1 && pbNo <= pb::kMasterSlotCount) added = pb::AppendedSlaves(static_cast<size_t>(pbNo - 1));
@@ -447,10 +449,8 @@ PBCORE_EXPORT_TEXTS(PBCORE_GetNextSlave, (int32_t * address, PbcoreText* text), 
   return result;
 })
 
-PBCORE_EXPORT_GUARDED(PBCORE_SetActiveSlave, (int32_t pbNo, int32_t address), {
-  pb::KeepTagNameIndex(GetEngine());  // a cursor moved: the kept tag names stay (Tags.h)
-  return pb::SetActiveSlave(GetEngine(), pbNo, address);
-})
+PBCORE_EXPORT_GUARDED(PBCORE_SetActiveSlave, (int32_t pbNo, int32_t address),
+                      { return pb::SetActiveSlave(GetEngine(), pbNo, address); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetSetSlaveProperty, (int32_t propertyId, int32_t access, PbcoreText* text), (text), {
   pb::Engine& engine = GetEngine();

@@ -13,7 +13,6 @@
 #include "model/SlaveClipboard.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
-#include "model/Tags.h"
 #include "state/Engine.h"
 
 namespace pb {
@@ -111,9 +110,8 @@ PBCORE_EXPORT_GUARDED(PBCORE_MoveSlave, (int32_t pbNo, int32_t address), {
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_AddSlaveModule, (int32_t moduleNo, int32_t gsdModuleNo), {
-  // A module made from a GSD file's definition holds no tags: the kept tag names stay (Tags.h).
-  pb::KeepTagNameIndex(GetEngine());
-  return pb::CurrentSlaveModuleChange([&](pb::Engine& engine) { return pb::AddSlaveModule(engine, moduleNo, gsdModuleNo); });
+  return pb::CurrentSlaveModuleChange(
+      [&](pb::Engine& engine) { return pb::AddSlaveModule(engine, moduleNo, gsdModuleNo); });
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_RemSlaveModule, (int32_t moduleNo), {

@@ -57,8 +57,6 @@ PBCORE_EXPORT_GUARDED(PBCORE_UndoTagMod, (int32_t moduleNo), {
 })
 
 PBCORE_EXPORT_TEXTS(PBCORE_AddModuleTag, (int32_t moduleNo, int32_t direction, PbcoreText* text), (text), {
-  // The name it adds goes into the kept tag names too (Tags.h).
-  pb::KeepTagNameIndex(GetEngine());
   return pb::TagChange(
       [&](pb::Engine& engine) { return pb::AddModuleTag(engine, moduleNo, direction, pb::ReadTextToNul(text)); });
 })

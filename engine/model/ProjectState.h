@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "model/projectfile/ProjectFileState.h"
 
 namespace pb {
+
+class TagNameFollower;
 
 struct ModelEngine;
 
@@ -72,16 +75,17 @@ struct ProjectState {
 
   UserPrmEditState userPrm;
   TagCursor tags;
-  // The tag names of the project, kept from one call that adds a tag to the
-  // next (Tags.cpp), so that a project built tag by tag is not walked whole
-  // for each. While `valid` it holds every name the project holds (and may
-  // hold names since taken away: a name it holds is looked up in the project
-  // before a tag is refused). Only the calls that add no name but through
-  // the index keep it (`keptThisCall`); every other call ends it.
+  // The tag names of the project, each with the number of its tags, so that
+  // a tag added, renamed or put back asks one name rather than walking the
+  // project (TagNameIndex.h). Every change held to the rules brings it in
+  // line with what the change touched; a load lets it go, and it is made
+  // anew, once, when next asked.
   struct TagNameIndex {
-    std::unordered_set<std::string> names;
+    std::unordered_map<std::string, uint32_t> uses;
     bool valid = false;
-    bool keptThisCall = false;
+    // Changes under way: only the outermost one brings the index in line.
+    uint32_t changesOpen = 0;
+    TagNameFollower* follower = nullptr;
   };
   TagNameIndex tagNames;
 

@@ -496,6 +496,7 @@ RuleKeeper::RuleKeeper(ModelEngine& engine, std::vector<size_t> slots, TouchedSl
   });
   std::erase_if(only_.appendsTo, [&masters](size_t slot) { return slot >= masters.size(); });
   for (const size_t slot : only_.appendsTo) appendedFrom_.push_back(masters[slot].Slaves.size());
+  tagNames_.emplace(engine, TagScope());
   if (engine.rules.aside) return;
   snapshot_.emplace(engine, slots_, only_);
   if (!engine.rules.checkKept || only_.Empty()) return;
@@ -513,6 +514,25 @@ RuleKeeper::RuleKeeper(ModelEngine& engine, std::vector<size_t> slots, TouchedSl
   untouched->prm = engine.project.userPrm;
   untouched->tags = engine.project.tags;
   untouched_ = std::move(untouched);
+}
+
+TagNameScope RuleKeeper::TagScope() const {
+  TagNameScope scope;
+  const auto& masters = engine_.project.Masters;
+  if (only_.Empty()) {
+    // A change of whole master systems may also bring one back into a slot
+    // not in use (an undo): those hold no slaves, and cost nothing to read.
+    scope.slots = slots_;
+    for (size_t slot = 0; slot < masters.size(); ++slot)
+      if (!masters[slot].IsUsed() && std::find(slots_.begin(), slots_.end(), slot) == slots_.end())
+        scope.slots.push_back(slot);
+    return scope;
+  }
+  // A change of the slaves' own fields leaves their modules and tags.
+  if (only_.part != SlavePart::OwnFields)
+    for (const OneSlave& o : only_.slaves) scope.slaves.emplace_back(o.slot, o.position);
+  for (size_t k = 0; k < only_.appendsTo.size(); ++k) scope.appended.emplace_back(only_.appendsTo[k], appendedFrom_[k]);
+  return scope;
 }
 
 std::vector<RuleBreak> RuleKeeper::BreaksNow(bool scoped) const {

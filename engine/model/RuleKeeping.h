@@ -17,6 +17,7 @@
 
 #include "model/ModelEngine.h"
 #include "model/ProjectRules.h"
+#include "model/TagNameIndex.h"
 
 namespace pb {
 
@@ -132,6 +133,10 @@ class RuleKeeper {
   std::shared_ptr<const Untouched> untouched_;
   void CheckUntouched() const;
   std::vector<RuleBreak> carried_;
+  // Last, so that it ends first: the project's tag names follow what the
+  // change left, taken back or not.
+  std::optional<TagNameFollower> tagNames_;
+  TagNameScope TagScope() const;
 };
 
 // The rules broken where an undo point is taken, which its undo brings back

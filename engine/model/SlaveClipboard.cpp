@@ -82,10 +82,7 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
                          std::to_string(master.Block.BaudRate));
     return -19;
   }
-  if (!master.IsUsed()) {
-    engine.error.SetText("master system " + std::to_string(pbNo) + " holds no master");
-    return -13;
-  }
+  if (!master.IsUsed()) return RefuseNoMaster(engine, pbNo);
   if (!AddressInRange(engine, address)) return -1;
   if (const int32_t used = StationAddressUse(engine, master, address); used < 0) return used;
   MasterRecord trial = master;
@@ -125,10 +122,7 @@ int32_t MoveSlave(ModelEngine& engine, int32_t pbNo, int32_t address) {
   const int32_t target = pbNo - 1;
   MasterRecord& from = project.Masters[static_cast<size_t>(source)];
   MasterRecord& to = project.Masters[static_cast<size_t>(target)];
-  if (!to.IsUsed()) {
-    engine.error.SetText("master system " + std::to_string(pbNo) + " holds no master");
-    return -13;
-  }
+  if (!to.IsUsed()) return RefuseNoMaster(engine, pbNo);
   if (!AddressInRange(engine, address)) return -1;
   // A refusal leaves the cursor on the slave it named.
   if (const int32_t used = StationAddressUse(engine, to, address); used < 0) return used;

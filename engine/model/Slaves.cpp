@@ -79,6 +79,11 @@ AlarmModeRange AllowedAlarmModes(const GsdLibraryEntry& g) {
   return {t == 0 ? 1u : 0u, highest};
 }
 
+int32_t RefuseNoMaster(ModelEngine& engine, int32_t pbNo) {
+  engine.error.SetText("master system " + std::to_string(pbNo) + " holds no master");
+  return PBCORE_ERR_MODULE_TIMEOUT;
+}
+
 int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::string& name, std::string& answer) {
   SlaveRecord slave;
   GsdLibraryEntry* entry = CurrentEntry(engine);
@@ -92,6 +97,7 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
   // A refused slave moves no cursor: the master system becomes current with
   // the new slave only.
   MasterRecord& master = project.Masters[static_cast<size_t>(pbNo - 1)];
+  if (!master.IsUsed()) return RefuseNoMaster(engine, pbNo);
 
   if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(ProposedBaudCode(engine, master, *entry));

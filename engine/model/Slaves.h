@@ -14,12 +14,16 @@ struct SlaveFields;
 struct SlaveRecord;
 struct GsdLibraryEntry;
 
+// -13 with the reason that master system pbNo holds no master, as every call
+// that puts a slave into a master system answers it.
+int32_t RefuseNoMaster(ModelEngine& engine, int32_t pbNo);
+
 // Adds a slave of the current GSD entry to master system pbNo. The new position (0 or
 // more), with the GSD file name in `answer`; -19 the file does not support the master's
 // rate (`answer` = the highest supported baud-rate code); -4 address used; -1 address
 // outside 0 to 126, a name longer than the text bound or no current GSD entry; -20;
 // for a compact station, the refusal of its one module (-16, -28, -3), with nothing
-// added. Every refusal leaves its reason.
+// added; -13 the master system holds no master. Every refusal leaves its reason.
 int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::string& name, std::string& answer);
 
 // Whether a station address is free in a master system: 0; -4, with the reason

@@ -1,8 +1,7 @@
 #include "model/Tags.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/Fields.h"
@@ -10,6 +9,7 @@
 #include "model/RuleKeeping.h"
 #include "model/SlaveModules.h"
 #include "model/Slaves.h"
+#include "model/TagNameIndex.h"
 #include "model/ValueChecks.h"
 
 namespace pb {
@@ -58,46 +58,6 @@ std::vector<TagRecord>& ListOf(ModuleRecord& module, int32_t direction) {
   return direction == 0 ? module.m_InputTagList : module.m_OutputTagList;
 }
 
-// Whether a tag of the project other than `except` has the name (letter case counts).
-bool NameUsed(ModelEngine& engine, const std::string& name, const TagRecord* except) {
-  for (MasterRecord& master : engine.project.Masters)
-    for (SlaveRecord& slave : master.Slaves)
-      for (ModuleRecord& module : slave.Modules)
-        for (const auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
-          for (const TagRecord& tag : *list)
-            if (&tag != except && tag.Name == name) return true;
-  return false;
-}
-
-std::unordered_set<std::string> ProjectTagNames(ModelEngine& engine);
-
-// Whether a tag of the project has the name, asked of the kept index: a name
-// it does not hold is none of the project's; one it holds is looked up.
-bool IndexedNameUsed(ModelEngine& engine, const std::string& name) {
-  ProjectState::TagNameIndex& index = engine.project.tagNames;
-  if (!index.valid) {
-    index.names = ProjectTagNames(engine);
-    index.valid = true;
-  }
-  if (index.names.contains(name)) return NameUsed(engine, name, nullptr);
-  if (engine.rules.checkKept && NameUsed(engine, name, nullptr)) {
-    std::fprintf(stderr, "the kept tag names lack \"%s\", which the project holds\n", name.c_str());
-    std::abort();
-  }
-  return false;
-}
-
-// Every tag name of the project.
-std::unordered_set<std::string> ProjectTagNames(ModelEngine& engine) {
-  std::unordered_set<std::string> names;
-  for (MasterRecord& master : engine.project.Masters)
-    for (SlaveRecord& slave : master.Slaves)
-      for (ModuleRecord& module : slave.Modules)
-        for (const auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
-          for (const TagRecord& tag : *list) names.insert(tag.Name);
-  return names;
-}
-
 // `name` cut so that `suffix` follows within the room of a tag name.
 std::string NameWithSuffix(const std::string& name, const std::string& suffix) {
   const size_t room = kTagNameRoom > suffix.size() ? kTagNameRoom - suffix.size() : 0;
@@ -117,20 +77,20 @@ int32_t RefuseUsedTagName(ModelEngine& engine, const std::string& name) {
   return -11;
 }
 
-std::string TakenTagNameAmong(const ModelEngine& engine, std::span<const ModuleRecord> incoming,
+std::string TakenTagNameAmong(ModelEngine& engine, std::span<const ModuleRecord> incoming,
                               std::span<const ModuleRecord* const> replaced) {
-  std::unordered_set<std::string> used;
-  for (const MasterRecord& master : engine.project.Masters)
-    for (const SlaveRecord& slave : master.Slaves)
-      for (const ModuleRecord& module : slave.Modules) {
-        if (std::find(replaced.begin(), replaced.end(), &module) != replaced.end()) continue;
-        for (const auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
-          for (const TagRecord& tag : *list) used.insert(tag.Name);
-      }
+  // How many more (or fewer) tags have a name once the modules are put back.
+  std::unordered_map<std::string, int64_t> change;
+  for (const ModuleRecord* module : replaced)
+    for (const auto* list : {&module->m_InputTagList, &module->m_OutputTagList})
+      for (const TagRecord& tag : *list) --change[tag.Name];
   for (const ModuleRecord& module : incoming)
     for (const auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
-      for (const TagRecord& tag : *list)
-        if (!used.insert(tag.Name).second) return tag.Name;
+      for (const TagRecord& tag : *list) {
+        int64_t& more = change[tag.Name];
+        if (TagNameUses(engine, tag.Name) + more > 0) return tag.Name;
+        ++more;
+      }
   return {};
 }
 
@@ -203,24 +163,40 @@ bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why, boo
   return true;
 }
 
-std::string UniqueTagName(const std::string& name, int32_t position, std::unordered_set<std::string>& used) {
+namespace {
+
+// A name for a tag called `name` that `taken` refuses, made the way
+// NameCopiedTags makes it.
+template <class Taken>
+std::string UniqueName(const std::string& name, int32_t position, Taken&& taken) {
   const std::string suffix = "_" + std::to_string(position);
   std::string unique = NameWithSuffix(name, suffix);
-  for (int32_t n = 2; used.count(unique) != 0; ++n) unique = NameWithSuffix(name, suffix + "_" + std::to_string(n));
+  for (int32_t n = 2; taken(unique); ++n) unique = NameWithSuffix(name, suffix + "_" + std::to_string(n));
+  return unique;
+}
+
+}  // namespace
+
+std::string UniqueTagName(const std::string& name, int32_t position, std::unordered_set<std::string>& used) {
+  std::string unique = UniqueName(name, position, [&used](const std::string& n) { return used.contains(n); });
   used.insert(unique);
   return unique;
 }
 
 void NameCopiedTags(ModelEngine& engine, std::span<ModuleRecord> modules, int32_t position) {
-  std::unordered_set<std::string> used = ProjectTagNames(engine);
   // Names the project does not have yet stay; only then are new names chosen,
   // so that a new name never takes one that a later tag of the copy keeps.
+  std::unordered_set<std::string> copied;
   std::vector<TagRecord*> taken;
   for (ModuleRecord& module : modules)
     for (auto* list : {&module.m_InputTagList, &module.m_OutputTagList})
       for (TagRecord& tag : *list)
-        if (!used.insert(tag.Name).second) taken.push_back(&tag);
-  for (TagRecord* tag : taken) tag->Name = UniqueTagName(tag->Name, position, used);
+        if (TagNameUses(engine, tag.Name) > 0 || !copied.insert(tag.Name).second) taken.push_back(&tag);
+  const auto used = [&](const std::string& name) { return TagNameUses(engine, name) > 0 || copied.contains(name); };
+  for (TagRecord* tag : taken) {
+    tag->Name = UniqueName(tag->Name, position, used);
+    copied.insert(tag->Name);
+  }
 }
 
 std::vector<TagRecord>* CurrentTagList(ModelEngine& engine, int32_t direction) {
@@ -302,10 +278,8 @@ int32_t AddModuleTag(ModelEngine& engine, int32_t moduleNo, int32_t direction, s
   bool array = false;
   if (!ParseTagString(text, tag, &why, &array)) return RefuseTag(engine, why);
   if (!CheckTagOnModule(engine, tag, direction, array, nullptr)) return -1;
-  if (IndexedNameUsed(engine, tag.Name)) return RefuseUsedTagName(engine, tag.Name);
+  if (TagNameUsed(engine, tag.Name)) return RefuseUsedTagName(engine, tag.Name);
   CurrentTagList(engine, direction)->push_back(tag);
-  // Kept even if the rules then take the tag back: a name held is looked up.
-  engine.project.tagNames.names.insert(tag.Name);
   return 1;
 }
 
@@ -332,20 +306,9 @@ int32_t SetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, st
   bool array = false;
   if (!ParseTagString(text, edited, &why, &array)) return RefuseTag(engine, why);
   if (!CheckTagOnModule(engine, edited, direction, array, &tag)) return -1;
-  if (NameUsed(engine, edited.Name, &tag)) return RefuseUsedTagName(engine, edited.Name);
+  if (TagNameUsed(engine, edited.Name, &tag)) return RefuseUsedTagName(engine, edited.Name);
   tag = edited;
   return 1;
-}
-
-void KeepTagNameIndex(ModelEngine& engine) { engine.project.tagNames.keptThisCall = true; }
-
-void EndTagNameIndexCall(ModelEngine& engine) {
-  ProjectState::TagNameIndex& index = engine.project.tagNames;
-  if (!index.keptThisCall) {
-    index.valid = false;
-    index.names.clear();
-  }
-  index.keptThisCall = false;
 }
 
 }  // namespace pb

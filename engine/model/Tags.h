@@ -50,7 +50,7 @@ void NameCopiedTags(ModelEngine& engine, std::span<ModuleRecord> modules, int32_
 // project, each in the place of the one `replaced` names at its position) that
 // another tag of the project, or another of `incoming`, holds; empty when
 // there is none. The tags of the modules replaced are not counted.
-std::string TakenTagNameAmong(const ModelEngine& engine, std::span<const ModuleRecord> incoming,
+std::string TakenTagNameAmong(ModelEngine& engine, std::span<const ModuleRecord> incoming,
                               std::span<const ModuleRecord* const> replaced);
 // -11 with the reason that the tag name is used in the project.
 int32_t RefuseUsedTagName(ModelEngine& engine, const std::string& name);
@@ -78,12 +78,5 @@ int32_t RemTag(ModelEngine& engine, int32_t direction, int32_t tagNo);
 // GET: the tag's text. SET: 1; -5; -11; -1.
 int32_t GetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, std::string& text);
 int32_t SetTagProperty(ModelEngine& engine, int32_t direction, int32_t tagNo, std::string_view text);
-
-// The tag name index (ProjectState::tagNames): a call that adds no tag name
-// to the project (AddModuleTag adds its own to the index too) keeps it by
-// saying so while it runs; every call ends with EndTagNameIndexCall, which
-// lets it go after any other call.
-void KeepTagNameIndex(ModelEngine& engine);
-void EndTagNameIndexCall(ModelEngine& engine);
 
 }  // namespace pb

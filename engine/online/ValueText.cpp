@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "core/Fields.h"
 #include "core/RealText.h"
@@ -120,6 +121,16 @@ std::string FormatRule(int32_t format) {
   }
 }
 
+// Where a REAL text holds a decimal comma: a comma between two digits
+// ("2,5"). A REAL is written with a decimal point everywhere; read as a
+// separator, the comma would write 2 and 5 where the user meant 2.5.
+std::optional<size_t> DecimalComma(std::string_view text) {
+  const auto digit = [&text](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+  for (size_t i = 1; i + 1 < text.size(); ++i)
+    if (text[i] == ',' && digit(i - 1) && digit(i + 1)) return i;
+  return std::nullopt;
+}
+
 }  // namespace
 
 ParsedValues ParseValuesWithReason(std::string_view text, int32_t format) {
@@ -131,6 +142,15 @@ ParsedValues ParseValuesWithReason(std::string_view text, int32_t format) {
   std::vector<uint8_t> bytes;
   if (format == VTYPE_STR) {
     parsed.bytes.emplace(text.begin(), text.end());
+    return parsed;
+  }
+  if (const std::optional<size_t> comma = format == VTYPE_REAL ? DecimalComma(text) : std::nullopt) {
+    const size_t from = text.find_last_of(kSeparators, *comma - 1);
+    const size_t begin = from == std::string_view::npos ? 0 : from + 1;
+    const size_t end = std::min(text.find_first_of(" ;@\t\n", *comma), text.size());
+    parsed.reason = "\"" + std::string(text.substr(begin, std::min<size_t>(end - begin, 40))) +
+                    "\" holds a decimal comma: a REAL takes a decimal point (2.5), and values are separated by "
+                    "\";\" or a blank";
     return parsed;
   }
   size_t place = 0;

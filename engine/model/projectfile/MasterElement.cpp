@@ -239,9 +239,9 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
       } else if (name == "PB_Name") {
         master.PB_Name = TextValue(child, notes);
       } else if (name == "Repeater") {
-        const int64_t count = Int32Value(child);
-        Require(child, RepeaterCountRefusal(count));
-        b.RepeaterCount = static_cast<uint16_t>(count);
+        // Its field is its storage: a count past it cannot be held.
+        b.RepeaterCount = static_cast<uint16_t>(StoredNumber(child, kRepeaterCountField.first, kRepeaterCountField.last,
+                                                             kRepeaterCountField.first, kRepeaterCountField.last));
       } else if (name == "lPathId") {
         master.lPathId = Int32Value(child);
       } else if (name == "HotStandby") {

@@ -28,6 +28,7 @@
 #include "model/ModelLog.h"
 #include "model/ProjectRules.h"
 #include "model/SlavePositions.h"
+#include "model/TagNameIndex.h"
 #include "model/projectfile/Elements.h"
 #include "model/projectfile/FileBytes.h"
 #include "model/projectfile/GsdEntryCache.h"
@@ -468,6 +469,8 @@ class LoadedMasters {
       read_[i].reset();
       ForgetSlavePositions(engine_, static_cast<int32_t>(i));
     }
+    // The project's tag names are found again when next asked.
+    ForgetTagNames(engine_);
   }
 
  private:

@@ -153,9 +153,14 @@ int64_t NumberValue(pugi::xml_node child, int64_t first, int64_t last) {
 int64_t StoredNumber(pugi::xml_node child, int64_t first, int64_t last, int64_t storageFirst, int64_t storageLast) {
   const std::string given = Utf8ToLatin1(RawValue(child));
   int64_t value = 0;
-  if (NumberTextRefusal(given, {child.name(), storageFirst, storageLast}, value).empty()) return value;
-  // Named with the field's own range: the storage's is no range a user knows.
-  throw MalformedProjectFile(NumberTextRefusal(given, {child.name(), first, last}, value));
+  const std::string why = NumberTextRefusal(given, {child.name(), storageFirst, storageLast}, value);
+  if (why.empty()) return value;
+  // Named with the range the load takes, which is what refused it: a value
+  // past the field's own range but inside that one opens, marked.
+  const bool number = !why.ends_with("is not a whole number");
+  if (!number || (first == storageFirst && last == storageLast)) throw MalformedProjectFile(why);
+  throw MalformedProjectFile(why + ", what a project can hold of it (the field takes " + std::to_string(first) + ".." +
+                             std::to_string(last) + ")");
 }
 
 int32_t Int32Value(pugi::xml_node child) {

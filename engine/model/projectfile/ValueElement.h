@@ -78,7 +78,7 @@ int64_t NumberValue(pugi::xml_node child, int64_t first, int64_t last);
 // A number the model stores in storageFirst..storageLast for a field that
 // takes first..last: one past the field that the storage holds is read (the
 // project's rules mark it); one it cannot hold, or no whole number, is refused
-// naming the field's range.
+// naming the storage's range, the field's beside it.
 int64_t StoredNumber(pugi::xml_node child, int64_t first, int64_t last, int64_t storageFirst, int64_t storageLast);
 // NumberValue over the signed 32-bit range, as the file writes a 32-bit field.
 int32_t Int32Value(pugi::xml_node child);

@@ -80,6 +80,10 @@ TEST_F(SlavesTest, AddSlaveRefusals) {
   EXPECT_EQ(AddSlave(1, -1), -1);
   EXPECT_EQ(AddSlave(0, 4), -20);
   EXPECT_EQ(AddSlave(17, 4), -20);
+  // A slot without a master has no slave to take, whatever the slave needs.
+  EXPECT_EQ(AddSlave(3, 4), -13);
+  EXPECT_EQ(engine().error.Snapshot().lastErrorText, "master system 3 holds no master");
+  EXPECT_TRUE(Master(3).Slaves.empty());
   EXPECT_EQ(Master(1).Slaves.size(), 1u);
   EXPECT_EQ(Entry("slave.gsd").ProjectUseCount, 1u);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/tests/GermanLocale.h"
+#include "model/KeptRules.h"
 #include "model/ProjectRules.h"
 #include "model/TagValues.h"
 #include "model/Tags.h"
@@ -143,38 +144,82 @@ TEST_F(TagsTest, UndoBringsBackTheMarksTheCopyHad) {
   EXPECT_TRUE(tagMarked());
 }
 
-// The names of the project's tags are kept from one added tag to the next,
-// so that a project is not walked whole for each: a call that may bring a
-// name into the project otherwise (a rename, an undo of the tag edit) lets
-// them go, and a name kept but since gone is looked up before a tag is
-// refused.
-TEST_F(TagsTest, KeptTagNamesFollowEveryCallThatBringsANameIn) {
+// The project's tag names are kept with the number of tags of each, and
+// every change brings them in line with what it touched, so that a tag added
+// after any other call asks its own name, not every tag of the project. With
+// the check on, a count that differs from the project's after a call ends the
+// run: each step below is held to it.
+TEST_F(TagsTest, KeptTagNamesFollowEveryChange) {
+  CheckKeptRuleBreaks(engine(), true);
+  const auto uses = [this](const std::string& name) {
+    const auto& kept = engine().project.tagNames.uses;
+    const auto found = kept.find(name);
+    return found == kept.end() ? 0u : found->second;
+  };
   Buffer b;
+  ASSERT_EQ(Add(1, INPUT_TAG, "Valve@1@0@0@0@0@0@0"), 1);
+  ASSERT_TRUE(engine().project.tagNames.valid);
   {
-    SCOPED_TRACE("a rename");
-    ASSERT_EQ(Add(1, INPUT_TAG, "Valve@1@0@0@0@0@0@0"), 1);
-    ASSERT_EQ(Add(2, INPUT_TAG, "Level@1@0@0@0@0@0@0"), 1);
+    SCOPED_TRACE("a change of the slave's own fields keeps them");
+    b.Set("Feed");
+    ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_SET, b.t()), 1);
+    b.Set("1");
+    ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_WDOGBIT, PBCORE_PROPERTY_SET, b.t()), 1);
+    b.Set("a comment");
+    ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_COMMENT, PBCORE_PROPERTY_SET, b.t()), 1);
+    EXPECT_TRUE(engine().project.tagNames.valid);
+    EXPECT_EQ(uses("Valve"), 1u);
+  }
+  {
+    SCOPED_TRACE("a rename frees the old name and takes the new one");
     ASSERT_EQ(PBCORE_SaveTagDef(1), 0);
     b.Set("Pump@1@0@0@0@0@0@0");
     ASSERT_EQ(PBCORE_GetSetTagProperty(INPUT_TAG, 1, PBCORE_PROPERTY_SET, b.t()), 1);
     EXPECT_EQ(Add(2, INPUT_TAG, "Pump@1@1@0@1@0@0@0"), -11);
+    EXPECT_EQ(uses("Valve"), 0u);
+    ASSERT_EQ(Add(2, INPUT_TAG, "Valve@1@1@0@1@0@0@0"), 1);
   }
   {
-    SCOPED_TRACE("an undo of the tag edit");
-    // Module 1 holds "Pump"; the edit starts from it.
-    ASSERT_EQ(PBCORE_SaveTagDef(1), 0);
-    ASSERT_EQ(PBCORE_RemTag(INPUT_TAG, 1), 1);
-    ASSERT_EQ(Add(2, INPUT_TAG, "Flow@1@2@0@2@0@0@0"), 1);  // the names are kept again, without "Pump"
-    ASSERT_EQ(PBCORE_UndoTagMod(1), 0);
-    ASSERT_EQ(Module(1, 0).m_InputTagList.size(), 1u);
-    EXPECT_EQ(Add(2, INPUT_TAG, "Pump@1@3@0@3@0@0@0"), -11);
+    SCOPED_TRACE("a removal and an undo of the tag edit");
+    ASSERT_EQ(PBCORE_RemTag(INPUT_TAG, 1), 1);  // module 2's "Valve"
+    ASSERT_EQ(PBCORE_UndoTagMod(1), 0);         // module 1 holds "Valve" again
+    EXPECT_EQ(uses("Pump"), 0u);
+    EXPECT_EQ(Add(2, INPUT_TAG, "Valve@1@1@0@1@0@0@0"), -11);
+    ASSERT_EQ(Add(2, OUTPUT_TAG, "Pump@1@0@0@0@0@0@0"), 1);
   }
   {
-    SCOPED_TRACE("a name kept but gone since");
-    ASSERT_EQ(Add(2, OUTPUT_TAG, "Drain@1@0@0@0@0@0@0"), 1);
-    Module(1, 1).m_OutputTagList.clear();  // taken away without a call: the kept names still hold it
-    EXPECT_EQ(Add(2, OUTPUT_TAG, "Drain@1@0@0@0@0@0@0"), 1);
+    SCOPED_TRACE("a module removed, a slave cut and pasted, a slave and a master removed");
+    ASSERT_EQ(PBCORE_RemSlaveModule(2), 1);
+    EXPECT_EQ(uses("Pump"), 0u);
+    Master(1).Adressing_Size_Inp = Master(1).Adressing_Size_Outp = 100;  // room for the station
+    ASSERT_GE(PBCORE_CutSlave(), 0);
+    EXPECT_EQ(uses("Valve"), 0u);
+    Buffer answer;
+    ASSERT_GE(PBCORE_PasteSlave(1, 4, answer.t()), 0) << engine().error.Snapshot().lastErrorText;
+    EXPECT_EQ(uses("Valve"), 1u);
+    ASSERT_EQ(PBCORE_RemSlave(), 1);
+    EXPECT_EQ(uses("Valve"), 0u);
+    ASSERT_EQ(PBCORE_SetActiveSlave(2, 5), 0);
+    ASSERT_EQ(Add(1, INPUT_TAG, "Valve@1@0@0@0@0@0@0"), 1);
+    ASSERT_EQ(PBCORE_RemMaster(2), 1);
+    EXPECT_EQ(uses("Valve"), 0u);
+    EXPECT_TRUE(engine().project.tagNames.valid);
   }
+  CheckKeptRuleBreaks(engine(), false);
+}
+
+// With the check on, kept tag names that no longer match the project (a
+// change that did not bring them in line) end the run at the end of the call.
+TEST_F(TagsTest, KeptTagNamesThatDifferFromTheProjectEndTheRunUnderTheCheck) {
+  ASSERT_EQ(Add(1, INPUT_TAG, "Drain@1@0@0@0@0@0@0"), 1);
+  CheckKeptRuleBreaks(engine(), true);
+  EXPECT_DEATH(
+      {
+        Module(1, 0).m_InputTagList.clear();  // taken away behind the calls' back
+        PBCORE_SetActiveSlave(1, 5);
+      },
+      "the kept tag names count \"Drain\" 1 times, which the project does not hold");
+  CheckKeptRuleBreaks(engine(), false);
 }
 
 struct ReadCase {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/RealText.h"
@@ -126,6 +127,23 @@ TEST(ValueText, AWrittenRealIsAPlainNumberWithOrWithoutPointOrExponent) {
   // The largest REAL and the smallest step still go through.
   EXPECT_EQ(RealOfText("3.4028234e38"), std::numeric_limits<float>::max());
   EXPECT_EQ(RealOfText("-1e-45"), -std::numeric_limits<float>::denorm_min());
+}
+
+// A comma between two digits is a decimal comma, which a REAL does not take:
+// "2,5" is refused whole, never written as the two values 2 and 5. A comma
+// beside a blank, a sign or a point still separates values, as in every format.
+TEST(ValueText, ARealWithADecimalCommaIsRefusedNotReadAsTwoValues) {
+  for (const auto& [text, shown] : {std::pair{"2,5", "2,5"}, {"1.0; -12,75e1", "-12,75e1"}, {"0,5,7", "0,5,7"}}) {
+    const ParsedValues refused = ParseValuesWithReason(text, VTYPE_REAL);
+    EXPECT_FALSE(refused.bytes.has_value()) << text;
+    EXPECT_EQ(refused.reason, std::string("\"") + shown +
+                                  "\" holds a decimal comma: a REAL takes a decimal point (2.5), and values are "
+                                  "separated by \";\" or a blank");
+  }
+  for (const char* text : {"2, 5", "2,-5", "2,.5"})
+    EXPECT_EQ(ParseValuesWithReason(text, VTYPE_REAL).bytes.value_or(Bytes{}).size(), 8u) << text;
+  // Bytes of the other formats are whole numbers: there a comma separates.
+  EXPECT_EQ(Parse("2,5", VTYPE_DEZ), (Bytes{2, 5}));
 }
 
 TEST(ValueText, AnInputTextIsReadForAt8191Characters) {

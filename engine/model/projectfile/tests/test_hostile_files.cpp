@@ -112,6 +112,37 @@ TEST_F(HostileFileTest, HugeNumbersAreRefused) {
   }
 }
 
+// A number is refused where the project cannot hold it, and the refusal names
+// the range the load takes: a switch held in 32 bits opens marked past 0..1,
+// but not below 0; the repeater count's field is all its storage holds, at
+// either end.
+TEST_F(HostileFileTest, ARefusedNumberNamesTheRangeTheLoadTakes) {
+  struct Case {
+    std::string from, to;
+    std::string refusal;  // empty: the file opens
+  };
+  const std::vector<Case> cases = {
+      {"<WDogBit Value=\"1\"/>", "<WDogBit Value=\"-1\"/>",
+       "WDogBit -1 is outside 0..4294967295, what a project can hold of it (the field takes 0..1)"},
+      {"<WDogBit Value=\"1\"/>", "<WDogBit Value=\"3000000000\"/>", ""},
+      {"<Repeater Value=\"0\"/>", "<Repeater Value=\"3000000000\"/>", "Repeater 3000000000 is outside 0..65535"},
+      {"<Repeater Value=\"0\"/>", "<Repeater Value=\"70000\"/>", "Repeater 70000 is outside 0..65535"},
+      {"<Repeater Value=\"0\"/>", "<Repeater Value=\"-1\"/>", "Repeater -1 is outside 0..65535"},
+      {"<WDogBit Value=\"1\"/>", "<WDogBit Value=\"one\"/>", "WDogBit \"one\" is not a whole number"},
+  };
+  for (const Case& c : cases) {
+    std::string answer;
+    const int32_t result = LoadBytes(Edited(c.from, c.to), &answer);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(result, 1) << c.to << ": " << answer;
+    } else {
+      EXPECT_EQ(result, -1) << c.to;
+      EXPECT_TRUE(answer.ends_with(": " + c.refusal)) << answer;
+    }
+    Fresh();
+  }
+}
+
 TEST_F(HostileFileTest, TruncatedFilesAreRefused) {
   const size_t end = golden_.rfind("</ZEP_PROFIBUS_CONFIGURATION>");
   for (size_t cut = 0; cut < end; cut += 97) {

@@ -364,7 +364,8 @@ TEST_F(LoadCheckTest, AFileTheModelCannotHoldIsRefusedNamingWhere) {
          edited.replace(start, f.find('"', start) - start, "99999999999");
          return edited;
        },
-       m1 + "master: mRecord_Watchdog 99999999999 is outside 0..2147483647"},
+       m1 + "master: mRecord_Watchdog 99999999999 is outside 0..4294967295, what a project can hold of it (the field "
+            "takes 0..2147483647)"},
       {"a slave without GSD file name",
        [](const std::string& f) { return Without(f, "<GSDFileName Value=\"rack8.gsd\"/>"); },
        m1 + "station 4: no GSDFileName element"},
@@ -406,7 +407,8 @@ TEST_F(LoadCheckTest, AFileTheModelCannotHoldIsRefusedNamingWhere) {
          edited.replace(start, f.find('"', start) - start, "99999999999999999999");
          return edited;
        },
-       m1 + "master: mRecord_TTR 99999999999999999999 is outside 0..2147483647"},
+       m1 + "master: mRecord_TTR 99999999999999999999 is outside 0..4294967295, what a project can hold of it (the "
+            "field takes 0..2147483647)"},
       {"a tag format of -1",
        [](const std::string& f) { return Replaced(f, "<Format Value=\"0\"/>", "<Format Value=\"-1\"/>"); },
        m1 + "station 4, module 1, input tag 1: Format -1 is outside 0..3"},
