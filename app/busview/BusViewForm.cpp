@@ -973,6 +973,10 @@ void BusViewForm::CatalogScrollModuleRow(int row) {
   moduleList_->CatalogScrollModuleRow(row);
 }
 
+void BusViewForm::CatalogGsdInstalled(const QString& gsdFileName) {
+  ShowInstalledGsdFile(*this, *this, gsdFileName);
+}
+
 void BusViewForm::GetData_SlaveModuleListView(int32_t address, const QString& gsdFileName) {
   moduleList_->GetData_SlaveModuleListView(address, gsdFileName);
 }

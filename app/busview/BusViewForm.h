@@ -373,6 +373,7 @@ class BusViewForm : public QWidget,
   void CatalogFillModuleList(int32_t slaveAddress, const QString& gsdFileName) override;
   void CatalogShowModuleList() override;
   void CatalogScrollModuleRow(int row) override;
+  void CatalogGsdInstalled(const QString& gsdFileName) override;
   QWidget* CatalogControl(Control control) const override;
   // Repaints the bus lines after their values changed.
   void UpdateLines() override;

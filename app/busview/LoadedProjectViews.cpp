@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QTreeWidget>
 
+#include "NodeGlyph.h"
 #include "busview/BusViewForm.h"
 #include "busview/StationEngine.h"
 #include "mainwindow/TreLLAN.h"
@@ -12,6 +13,7 @@
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Pictures.h"
 #include "services/TrellanXml.h"
@@ -229,4 +231,30 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
   frame->show();
   FitMdiFrame(qobject_cast<QMdiSubWindow*>(frame), wanted, TwipsToPixels(QPoint((n - 1) * 500, (n - 1) * 500)));
   return {LoadedBusView::Built, view};
+}
+
+bool ShowInstalledGsdFile(BusViewForm& view, BusViewParts& parts, const QString& gsdFile) {
+  // The vendor's cell of a station-list row, as FillStationRow writes it.
+  constexpr int kVendorCell = 3;
+  const TreLLAN* main = TreLLAN::Instance();
+  if (main == nullptr) return true;
+  for (int index = 1; index <= parts.PicIndex; ++index) {
+    StationPicture* picture = view.PictureInUse(index) ? view.Picture(index) : nullptr;
+    if (picture == nullptr || !picture->tag || picture->tag->IsMaster() ||
+        picture->tag->gsdFile.compare(gsdFile, Qt::CaseInsensitive) != 0)
+      continue;
+    QString catalogPath;
+    const int32_t type = SetCurrentGsd(picture->tag->gsdFile, &catalogPath);
+    if (EngineFailedFatally(type)) return false;
+    if (type != 0) continue;
+    const QString pictureFile = LoadedSlavePicture(*main, catalogPath);
+    if (pictureFile != picture->picturePath && picture->glyph) {
+      picture->glyph->ChangePicture(pictureFile);
+      picture->picturePath = pictureFile;
+    }
+    const QString vendor = GsdProperty(kGsdVendorName).value_or(QString());
+    if (QTreeWidgetItem* row = parts.MasterListView->topLevelItem(picture->tag->address))
+      row->setText(kVendorCell, ReadableBeginning(vendor));
+  }
+  return true;
 }

@@ -24,3 +24,8 @@ LoadedBusView BuildBusViewOfMasterSystem(TreLLAN& main, int16_t n, const Station
 // slaves, the lists and the commands. False when the engine failed fatally.
 bool FillViewOfMasterSystem(TreLLAN& main, BusViewForm& view, BusViewParts& parts, int16_t n, int32_t masterAddress,
                             const NameAndFile& master, const StationTypeTexts& typeTexts);
+
+// After the GSD file `gsdFile` was installed: the view's stations of that
+// file take its picture and its vendor at once, as the reopened project
+// would show them. False only when the engine failed fatally.
+bool ShowInstalledGsdFile(BusViewForm& view, BusViewParts& parts, const QString& gsdFile);

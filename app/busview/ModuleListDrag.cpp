@@ -10,11 +10,13 @@
 #include "busview/ModuleList.h"
 #include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
+#include "busview/StationMarks.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
 #include "services/ListViewHelpers.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/PbCore.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
@@ -144,7 +146,14 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
       MsgBox(LngText("/Error/ErrWrongSlaveForModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
       return;
     }
-    if (free && slaveShown) {
+    const bool held = target != nullptr && ModuleList::HoldsModule(target);
+    if (held && slaveShown && fields.size() >= 4) {
+      const auto slot = static_cast<int>(LeadingNumber(target->text(0)));
+      const bool replaced =
+          ReplaceMarkedModule(station->address, slot, static_cast<int32_t>(LeadingNumber(fields[2])), fields[3]);
+      refused = !replaced;
+      if (replaced) list.Rebuild();
+    } else if (free && slaveShown) {
       core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
       const auto module = static_cast<int32_t>(fields.size() >= 4 ? LeadingNumber(fields[2]) : 0);
       const auto slot = static_cast<int32_t>(LeadingNumber(target->text(0)));
@@ -168,4 +177,46 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
       picture->glyph->setBackColor(kSelectedPictureColor);
   }
   view_.SlaveModuleListView->setFocus(Qt::OtherFocusReason);
+}
+
+bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdModuleNo, const QString& name) {
+  std::vector<EngineMark> marks = host_.Marks().MarksOf(address);
+  std::erase_if(marks, [slot](const EngineMark& mark) { return mark.moduleNo != slot + 1; });
+  if (marks.empty()) return false;
+  PbCore& core = PbCore::Instance();
+  const QString title = LngText("/Question/ReplaceModuleTitle");
+  if (!MakeSlaveCurrent(view_.pbNo, address)) return false;
+  const QString oldName =
+      core.PBCORE_GetSlaveModuleName(slot + 1, EngineBlanks()) > 0 ? core.TransferText() : QString();
+  // First a test: the question says what the replacement drops.
+  const int32_t test = core.PBCORE_ReplaceSlaveModule(slot + 1, gsdModuleNo, 1, EngineBlanks());
+  if (EngineFailedFatally(test)) return false;
+  if (test < 0) {
+    ErrorDef_RefusalMessage(test, QStringLiteral("PBCORE_ReplaceSlaveModule"));
+    return false;
+  }
+  QStringList drops;
+  const QString dropped = core.TransferLength() > 0 ? core.TransferText() : QString();
+  for (const QString& line : dropped.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    const QString what = ReadableBeginning(line.mid(blank + 1));
+    drops << LngText(line.startsWith(QLatin1String("tag ")) ? "/Question/ReplaceModuleTag"
+                                                            : "/Question/ReplaceModuleParameter")
+                 .arg(what);
+  }
+  const QString paragraph = QString(QChar(13)) + QChar(13);
+  QString question = LngText("/Question/ReplaceModule")
+                         .arg(ReadableBeginning(oldName), QString::number(slot),
+                              ReadableBeginning(marks.front().reason), ReadableBeginning(name));
+  if (!drops.isEmpty())
+    question += paragraph + LngText("/Question/ReplaceModuleDrops") + QChar(13) + drops.join(QChar(13));
+  if (MsgBox(question, MsgQuestion + MsgYesNo, title) != MsgAnsYes) return false;
+  if (!MakeSlaveCurrent(view_.pbNo, address)) return false;
+  const int32_t rc = core.PBCORE_ReplaceSlaveModule(slot + 1, gsdModuleNo, 0, EngineBlanks());
+  if (EngineFailedFatally(rc)) return false;
+  if (rc < 0) {
+    ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_ReplaceSlaveModule"));
+    return false;
+  }
+  return true;
 }

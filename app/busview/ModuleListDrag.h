@@ -30,6 +30,13 @@ class ModuleListDrag {
   static QString ModuleMoveText(const class QTreeWidgetItem* row);
 
  private:
+  // A catalog module dropped on the row of a marked module (its file revised
+  // since): offers to put the catalog's module `gsdModuleNo` ("name") in its
+  // place, saying what the replacement drops. True when it was replaced;
+  // false when the row carries no mark, the user declined or the engine
+  // refused (the user has been told why).
+  bool ReplaceMarkedModule(int32_t address, int slot, int32_t gsdModuleNo, const QString& name);
+
   BusViewParts& view_;
   BusViewHost& host_;
 };

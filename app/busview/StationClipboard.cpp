@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "NodeGlyph.h"
 #include "busview/BusCanvas.h"
@@ -14,6 +15,7 @@
 #include "busview/StationEngine.h"
 #include "busview/StationRecords.h"
 #include "busview/StationSelection.h"
+#include "dialogs/module/ModuleDialogHost.h"
 #include "mainwindow/TreLLAN.h"
 #include "project/ProjectWorkflow.h"
 #include "services/AppGlobals.h"
@@ -147,6 +149,8 @@ void StationClipboard::Cut(int16_t index) {
     giveBack();
     return;
   }
+  // Where the station stands, so that its paste can say what moved.
+  std::optional<Place> place = ReadPlace(view_.pbNo, picture->tag->address);
   const int32_t rc = PbCore::Instance().PBCORE_CutSlave();
   if (EngineFailedFatally(rc)) return;
   if (rc < 0) {
@@ -160,6 +164,7 @@ void StationClipboard::Cut(int16_t index) {
   }
   view_.CutNodeGlyph = true;
   view_.CutCopySlaveIndex = index;
+  cutPlace_ = std::move(place);
   TakeBackSlave(view_.numberOfSlaves);
   // The picture stays loaded, hidden, until the paste: its record names the
   // device that is pasted.
@@ -321,7 +326,66 @@ int16_t StationClipboard::CopySlaveToBusView(int16_t Address) {
   const int32_t address = PasteIntoEngine(Address);
   if (address < 0) return 1;
   BuildPastedStation(address);
+  // A cut station moved: what a PLC program reads at its old addresses is
+  // said where it changed.
+  for (BusViewForm* view : CountedViews()) {
+    const StationClipboard& source = view->Clipboard();
+    if (source.Mark() == 0) continue;
+    if (source.view_.CutNodeGlyph && source.cutPlace_)
+      if (const StationPicture* picture = host_.Picture(view_.PicIndex); picture != nullptr && picture->tag)
+        TellMovedAddresses(*source.cutPlace_, address, picture->tag->name);
+    break;
+  }
   return 0;
+}
+
+std::optional<StationClipboard::Place> StationClipboard::ReadPlace(int32_t pbNo, int32_t address) {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_SetActiveSlave(pbNo, address) < 0) return std::nullopt;
+  const int32_t count = core.PBCORE_GetSlaveModuleCnt();
+  if (count < 0) return std::nullopt;
+  Place place;
+  place.address = address;
+  for (int32_t position = 1; position <= count; ++position) {
+    Place::Module module;
+    module.slot = position - 1;
+    if (core.PBCORE_AnalyzeModuleCfgData(position, &module.inputs, &module.outputs) < 0) return std::nullopt;
+    if (module.inputs == 0 && module.outputs == 0) continue;
+    if (core.PBCORE_GetSlaveModuleName(position, EngineBlanks()) > 0) module.name = core.TransferText();
+    if (module.inputs > 0 && core.PBCORE_GetSetModuleDPRBase(position, INPUT_DPR_GET, &module.input) < 0)
+      return std::nullopt;
+    if (module.outputs > 0 && core.PBCORE_GetSetModuleDPRBase(position, OUTPUT_DPR_GET, &module.output) < 0)
+      return std::nullopt;
+    place.modules.append(module);
+  }
+  return place;
+}
+
+void StationClipboard::TellMovedAddresses(const Place& before, int32_t address, const QString& station) {
+  const std::optional<Place> after = ReadPlace(view_.pbNo, address);
+  if (!after) return;
+  QStringList changes;
+  if (after->address != before.address)
+    changes
+        << LngText("/Error/PastedStationAddress").arg(QString::number(after->address), QString::number(before.address));
+  for (const Place::Module& was : before.modules) {
+    const auto now = std::find_if(after->modules.begin(), after->modules.end(),
+                                  [&was](const Place::Module& m) { return m.slot == was.slot; });
+    if (now == after->modules.end()) continue;
+    const QString name = ReadableBeginning(was.name);
+    if (was.inputs > 0 && now->input != was.input)
+      changes << LngText("/Error/PastedModuleInput")
+                     .arg(QString::number(was.slot), name, ModuleAddressText(now->input, now->inputs),
+                          ModuleAddressText(was.input, was.inputs));
+    if (was.outputs > 0 && now->output != was.output)
+      changes << LngText("/Error/PastedModuleOutput")
+                     .arg(QString::number(was.slot), name, ModuleAddressText(now->output, now->outputs),
+                          ModuleAddressText(was.output, was.outputs));
+  }
+  if (changes.isEmpty()) return;
+  const QString head = LngText("/Error/PastedStationMoved")
+                           .arg(ReadableBeginning(station), QString::number(address), BusTitle(view_, host_.Window()));
+  MsgBox(head + QChar(13) + changes.join(QChar(13)), MsgInformation + MsgOkOnly, LngText("/Error/Information"));
 }
 
 int32_t StationClipboard::PasteIntoEngine(int32_t address) {
@@ -452,6 +516,7 @@ bool StationClipboard::PutBack() {
   view_.CutCopySlaveIndex = 0;
   view_.CutNodeGlyph = false;
   view_.MasterLVCutCopyItem = nullptr;
+  if (cutPlace_) TellMovedAddresses(*std::exchange(cutPlace_, std::nullopt), address, name);
   host_.UpdateLines();
   host_.Selection().Refresh();
   view_.MasterListView->viewport()->update();

@@ -109,6 +109,29 @@ class StationClipboard {
   // been pasted (here or in another view).
   void RemoveCutSource();
 
+  // Where a station stands: its station address and, per module with data,
+  // its slot, name and first input and output address (-1 for none).
+  struct Place {
+    int32_t address = -1;
+    struct Module {
+      int32_t slot = 0;
+      QString name;
+      int32_t input = -1;
+      int32_t inputs = 0;
+      int32_t output = -1;
+      int32_t outputs = 0;
+    };
+    QList<Module> modules;
+  };
+  // The place of the slave at `address` of `pbNo`, which becomes the
+  // engine's current slave; nullopt when the engine cannot say.
+  static std::optional<Place> ReadPlace(int32_t pbNo, int32_t address);
+  // After the cut station `station` was pasted at `address` of this view:
+  // tells the user which of its addresses differ from where it was cut.
+  void TellMovedAddresses(const Place& before, int32_t address, const QString& station);
+
   BusViewParts& view_;
   BusViewHost& host_;
+  // The place of the station cut in this view, as it was cut.
+  std::optional<Place> cutPlace_;
 };

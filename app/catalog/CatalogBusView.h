@@ -52,6 +52,10 @@ class CatalogBusView {
   // Scrolls row n (1-based) into view.
   virtual void CatalogScrollModuleRow(int row) = 0;
 
+  // A GSD file was installed (new, or in place of an older one): the view's
+  // stations of that file show its picture and texts.
+  virtual void CatalogGsdInstalled(const QString& gsdFileName) { (void)gsdFileName; }
+
   // Controls the catalog's keys give the focus to.
   enum class Control { SlaveModuleListView, MasterListView, InnerProfibusFrame };
   virtual QWidget* CatalogControl(Control control) const = 0;

@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <QTreeWidget>
 #include <utility>
 
+#include "catalog/CatalogBusView.h"
 #include "catalog/CatalogFiles.h"
 #include "catalog/CatalogInstallReport.h"
 #include "catalog/CatalogRules.h"
@@ -21,6 +23,7 @@
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
 #include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
 
 namespace {
 
@@ -64,12 +67,25 @@ void CatalogInstall::ToolsInstallNewGSD_Click(TreLLAN& main, int16_t multiSelect
     InstallGSDFile(info.absolutePath(), info.fileName());
   }
   state_.report = nullptr;
+  // The stations of an open project that use a file just installed show its
+  // picture and texts at once, the picture chosen in the last step included.
+  const auto showInstalled = qScopeGuard([this] { ShowInstalledInBusViews(); });
   if (!report.IsEmpty()) {
     const bool refused = report.Count(GsdInstallReport::Outcome::kRefused) > 0;
     MsgBox(report.Text(), refused || report.HasWarnings() ? MsgExclamation : MsgInformation,
            LngText("/InstallReport/Title"));
   }
   if (counter == 1 && main.GsdInstall) PictureStep();
+}
+
+void CatalogInstall::ShowInstalledInBusViews() {
+  const QStringList names = std::exchange(installed_, {});
+  if (names.isEmpty()) return;
+  for (QWidget* window : WindowRegistry::Instance().Windows()) {
+    auto* view = dynamic_cast<CatalogBusView*>(window);
+    if (view == nullptr) continue;
+    for (const QString& name : names) view->CatalogGsdInstalled(name);
+  }
 }
 
 void CatalogInstall::TellSharedIdent(const QString& name) {
@@ -132,6 +148,7 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
     }
     if (AddCatalogFileToTree(catalogFile, source)) {
       main.GsdInstall = true;
+      installed_ << name;
       SetCatalogFileReadOnly(catalogFile);
       if (state_.report != nullptr) state_.report->Installed(name);
       TellInstallWarning(name);
@@ -166,6 +183,7 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
   SetCatalogFileReadOnly(catalogFile);
   if (!replaced) return;
   if (state_.report != nullptr) state_.report->Replaced(name);
+  installed_ << name;
   TellInstallWarning(name);
   TellSharedIdent(name);
 }

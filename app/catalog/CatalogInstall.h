@@ -1,6 +1,8 @@
 // Installing GSD files into the catalog folder, the engine and the tree.
 #pragma once
 
+#include <QStringList>
+
 #include "catalog/CatalogState.h"
 
 class CatalogTreeBuilder;
@@ -25,9 +27,14 @@ class CatalogInstall {
   // Tells (in the report of the install, else in a box) the engine's warning
   // on the file just installed: a file that contradicts itself.
   void TellInstallWarning(const QString& name);
+  // Each open bus view shows the files installed since the last call on
+  // its stations (their picture and texts).
+  void ShowInstalledInBusViews();
 
  private:
   CatalogState& state_;
   CatalogHost& host_;
   CatalogTreeBuilder& treeBuilder_;
+  // The files installed by the command under way.
+  QStringList installed_;
 };

@@ -91,6 +91,8 @@ PbCore::ChangeRule PbCore::ChangeRuleOf(const char* name) {
   if (call == "PBCORE_GetSetSlaveProperty") return {1, PBCORE_PROPERTY_SET, PBCORE_PROPERTY_SET};
   if (call == "PBCORE_GetSetTagProperty") return {2, PBCORE_PROPERTY_SET, PBCORE_PROPERTY_SET};
   if (call == "PBCORE_GetSetModuleDPRBase") return {1, INPUT_DPR_SET, OUTPUT_DPR_SET};
+  // The replacement changes when it is no test.
+  if (call == "PBCORE_ReplaceSlaveModule") return {2, 0, 0};
   return {};
 }
 

@@ -128,6 +128,20 @@ PBCORE_EXPORT_GUARDED(PBCORE_CopySlaveModule, (int32_t newModuleNo, int32_t modu
       [&](pb::Engine& engine) { return pb::CopySlaveModule(engine, newModuleNo, moduleNo); });
 })
 
+PBCORE_EXPORT_TEXTS(PBCORE_ReplaceSlaveModule, (int32_t moduleNo, int32_t gsdModuleNo, int32_t test, PbcoreText* text),
+                    (text), {
+                      std::string dropped;
+                      const auto replace = [&](pb::Engine& engine) {
+                        return pb::ReplaceSlaveModule(engine, moduleNo, gsdModuleNo, test != 0, dropped);
+                      };
+                      const int32_t result = test != 0 ? replace(GetEngine()) : pb::CurrentSlaveModuleChange(replace);
+                      if (result >= 0) {
+                        if (!dropped.empty()) dropped.pop_back();
+                        pb::WriteText(text, dropped);
+                      }
+                      return result;
+                    })
+
 PBCORE_EXPORT_GUARDED(PBCORE_GetSlaveModuleCnt, (void), { return pb::GetSlaveModuleCnt(GetEngine()); })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetSlaveModuleName, (int32_t moduleNo, PbcoreText* text), (text), {

@@ -82,6 +82,7 @@ enum {
   X(PBCORE_RemSlaveModule, (int32_t moduleNo))                                                          \
   X(PBCORE_MoveSlaveModule, (int32_t newModuleNo, int32_t moduleNo))                                    \
   X(PBCORE_CopySlaveModule, (int32_t newModuleNo, int32_t moduleNo))                                    \
+  X(PBCORE_ReplaceSlaveModule, (int32_t moduleNo, int32_t gsdNo, int32_t test, PbcoreText * text))      \
   X(PBCORE_GetSlaveModuleCnt, (void))                                                                   \
   X(PBCORE_GetSlaveModuleName, (int32_t moduleNo, PbcoreText * text))                                   \
   X(PBCORE_GetModuleCfgData, (int32_t moduleNo, PbcoreText * text))                                     \

@@ -53,7 +53,8 @@ struct ProjectState {
   SlaveRecord ClipboardSlave;
   bool ClipboardFilled = false;  // a slave was cut or copied since load
   // The clipboard holds a station cut and not pasted since: its first paste
-  // is a move of the station, which takes its own marks along.
+  // is a move of the station, which takes its own marks and memory addresses
+  // along.
   bool ClipboardCut = false;
   GroupSnapshot Groups;
 

@@ -85,8 +85,10 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
   if (!master.IsUsed()) return RefuseNoMaster(engine, pbNo);
   if (!AddressInRange(engine, address)) return -1;
   if (const int32_t used = StationAddressUse(engine, master, address); used < 0) return used;
+  // The trial places a copy: the clipboard keeps the addresses its station had.
   MasterRecord trial = master;
-  return AllocSlaveDpr(trial, clip, false, true) ? 0 : NoDprSpace(engine);
+  SlaveRecord placed = clip;
+  return AllocSlaveDpr(trial, placed, false, !project.ClipboardCut) ? 0 : NoDprSpace(engine);
 }
 
 int32_t PasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::string& answer) {
@@ -103,7 +105,11 @@ int32_t PasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::stri
   NameCopiedTags(engine, copy.Modules, address);
   master.Slaves.push_back(std::move(copy));
   SlaveRecord& pasted = master.Slaves.back();
-  AllocSlaveDpr(master, pasted, false, true);
+  // A cut station's first paste moves it: as a move does, each module keeps
+  // its memory addresses where they are free (a PLC program reads them
+  // there), else takes the first free place above. A copy is a new station,
+  // placed first fit from the start of the areas.
+  AllocSlaveDpr(master, pasted, false, !project.ClipboardCut);
   pasted.Address = static_cast<uint32_t>(address);
   project.CurrentSlave = static_cast<int32_t>(master.Slaves.size() - 1);
   project.CurrentModuleList = ModuleListKind::SlaveModules;

@@ -1,5 +1,7 @@
 #include "model/SlaveModules.h"
 
+#include <algorithm>
+
 #include "gsd/GsdLibrary.h"
 #include "model/BusTimes.h"
 #include "model/DprAllocation.h"
@@ -7,6 +9,7 @@
 #include "model/ModelEngine.h"
 #include "model/Slaves.h"
 #include "model/Tags.h"
+#include "model/UserPrmData.h"
 #include "model/ValueChecks.h"
 
 namespace pb {
@@ -106,6 +109,36 @@ int32_t CheckPlacement(ModelEngine& engine, const GsdLibraryEntry& entry, const 
   return 0;
 }
 
+// Whether the slave's I/O and parameter bytes stay within its GSD file once
+// `added` takes the place of `removed` (an empty module for an addition):
+// -16 or -28 with the reason, 0 when they do. A station past a limit already
+// (its file revised since) takes a change that adds nothing to what is past
+// it; a station without modules yet (a compact one being added) is judged
+// whole.
+int32_t CheckBytesOfChange(ModelEngine& engine, const GsdLibraryEntry& entry, const SlaveRecord& slave,
+                           const ModuleRecord& added, const ModuleRecord& removed) {
+  const int64_t in = slave.NrInputBytes;
+  const int64_t out = slave.NrOutputBytes;
+  const int64_t prm = static_cast<int64_t>(SlaveParameterBytes(slave));
+  const int64_t i = int64_t{added.InputBytes} - removed.InputBytes;
+  const int64_t o = int64_t{added.OutputBytes} - removed.OutputBytes;
+  const int64_t p =
+      static_cast<int64_t>(ModuleParameterBytes(added)) - static_cast<int64_t>(ModuleParameterBytes(removed));
+  std::string why;
+  const int32_t limits = CheckModuleByteLimits(entry, in + i, out + o, prm + p, why);
+  std::string whyBefore;
+  const bool pastBefore = !slave.Modules.empty() && CheckModuleByteLimits(entry, in, out, prm, whyBefore) != 1;
+  const bool adds = limits == PBCORE_ERR_USER_PRM_TOO_LONG            ? p > 0
+                    : why.find("Max_Input_Len") != std::string::npos  ? i > 0
+                    : why.find("Max_Output_Len") != std::string::npos ? o > 0
+                                                                      : i + o > 0;
+  if (limits != 1 && (!pastBefore || adds)) {
+    engine.error.SetText(why);
+    return limits;
+  }
+  return 0;
+}
+
 void AfterModuleChange(ModelEngine& engine, bool limitSwitchover) {
   FollowStationChange(engine);
   if (limitSwitchover) LimitSwitchoverTime(engine);
@@ -154,29 +187,10 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   if (const int32_t placed = CheckPlacement(engine, *entry, *slave, moduleNo, definition); placed < 0) return placed;
 
   definition.BuildFinalUserPrmData(*entry, true);
-  const uint32_t in = slave->NrInputBytes;
-  const uint32_t out = slave->NrOutputBytes;
   const uint32_t i = definition.InputBytes;
   const uint32_t o = definition.OutputBytes;
-  std::string why;
-  const int32_t limits =
-      CheckModuleByteLimits(*entry, int64_t{in} + i, int64_t{out} + o,
-                            static_cast<int64_t>(SlaveParameterBytes(*slave) + ModuleParameterBytes(definition)), why);
-  // A station of the project past a limit already (its GSD file revised
-  // since) takes a module that adds nothing to what is past it. A station
-  // without modules yet (a compact one being added) is judged whole.
-  std::string whyBefore;
-  const bool pastBefore =
-      !slave->Modules.empty() &&
-      CheckModuleByteLimits(*entry, in, out, static_cast<int64_t>(SlaveParameterBytes(*slave)), whyBefore) != 1;
-  const bool adds = limits == PBCORE_ERR_USER_PRM_TOO_LONG      ? ModuleParameterBytes(definition) > 0
-                    : why.find("Max_Input_Len") != std::string::npos  ? i > 0
-                    : why.find("Max_Output_Len") != std::string::npos ? o > 0
-                                                                      : i + o > 0;
-  if (limits != 1 && (!pastBefore || adds)) {
-    engine.error.SetText(why);
+  if (const int32_t limits = CheckBytesOfChange(engine, *entry, *slave, definition, ModuleRecord{}); limits < 0)
     return limits;
-  }
 
   MasterRecord& master = engine.project.CurrentMasterRecord();
   ModuleRecord module = definition;
@@ -277,6 +291,69 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   SetSlotNumberParameter(entry, inserted, newModuleNo - 1);
   if (shifted) RenumberSlotsAfter(entry, *slave, newModuleNo);
   AfterModuleChange(engine, false);
+  return 1;
+}
+
+int32_t ReplaceSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleNo, bool test,
+                           std::string& dropped) {
+  SlaveRecord* slave = CurrentSlaveRecord(engine);
+  if (!slave) return -5;
+  engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
+  if (!ValidPosition(*slave, moduleNo) || slave->Modules[static_cast<size_t>(moduleNo - 1)].IsEmpty()) return -5;
+  GsdLibraryEntry* entry = SlaveEntryOrRefusal(engine, *slave);
+  if (!entry) return PBCORE_ERR_GSD_NOT_INSTALLED;
+  ReadGsdDetails(engine, *entry);
+  if (gsdModuleNo < 1 || static_cast<size_t>(gsdModuleNo) > entry->Modules.size()) {
+    engine.error.SetText("GSD Module entry not found");
+    return -1;
+  }
+  const ModuleRecord& old = slave->Modules[static_cast<size_t>(moduleNo - 1)];
+  ModuleRecord definition = entry->Modules[static_cast<size_t>(gsdModuleNo - 1)];
+  definition.BuildFinalUserPrmData(*entry, true);
+  // The slot is judged free: the new module fills it in place.
+  SlaveRecord vacated;
+  vacated.Modules = slave->Modules;
+  vacated.Modules[static_cast<size_t>(moduleNo - 1)].Reset();
+  if (const int32_t placed = CheckPlacement(engine, *entry, vacated, moduleNo, definition); placed < 0) return placed;
+  if (const int32_t limits = CheckBytesOfChange(engine, *entry, *slave, definition, old); limits < 0) return limits;
+
+  // The old module with the new one's identity: its tags, addresses and the
+  // parameter values the definition takes stay.
+  ModuleRecord module = old;
+  TakeDefinitionParameters(*entry, definition, module);
+  module.Name = definition.Name;
+  module.CfgData = definition.CfgData;
+  module.InputBytes = definition.InputBytes;
+  module.OutputBytes = definition.OutputBytes;
+  dropped.clear();
+  for (const ExtUserPrmDataValue& held : old.ExtUserPrmDataObjectRef) {
+    const ExtUserPrmData* def = entry->FindExtUserPrmData(static_cast<uint32_t>(held.m_ExtUserPrmDataRef));
+    const auto kept = std::find_if(module.ExtUserPrmDataObjectRef.begin(), module.ExtUserPrmDataObjectRef.end(),
+                                   [&held](const ExtUserPrmDataValue& v) {
+                                     return v.m_ExtUserPrmDataRef == held.m_ExtUserPrmDataRef && v.Value == held.Value;
+                                   });
+    if (def != nullptr && kept == module.ExtUserPrmDataObjectRef.end()) dropped += "parameter " + def->Name + "\n";
+  }
+  for (int direction : {0, 1}) {
+    std::erase_if(direction == 0 ? module.m_InputTagList : module.m_OutputTagList, [&](const TagRecord& tag) {
+      if (TagPlacementRefusal(tag, module, direction).empty()) return false;
+      dropped += "tag " + tag.Name + "\n";
+      return true;
+    });
+  }
+  MasterRecord& master = engine.project.CurrentMasterRecord();
+  MasterRecord trial = master;
+  FreeModuleDpr(trial, old);
+  if (!AllocModuleDpr(trial, module, true)) return NoDprSpace(engine);
+  if (test) return 1;
+
+  slave->NrInputBytes = slave->NrInputBytes - std::min(slave->NrInputBytes, old.InputBytes) + module.InputBytes;
+  slave->NrOutputBytes = slave->NrOutputBytes - std::min(slave->NrOutputBytes, old.OutputBytes) + module.OutputBytes;
+  FreeModuleDpr(master, old);
+  AllocModuleDpr(master, module, false);
+  SetSlotNumberParameter(entry, module, moduleNo - 1);
+  slave->Modules[static_cast<size_t>(moduleNo - 1)] = std::move(module);
+  AfterModuleChange(engine, true);
   return 1;
 }
 

@@ -28,6 +28,16 @@ int32_t RemSlaveModule(ModelEngine& engine, int32_t moduleNo);
 int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo);
 // 1; -5; -16; -28; -3; -1 the slave's GSD file is not installed.
 int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t moduleNo);
+// Puts GSD module definition gsdModuleNo of the slave's own file in the place
+// of module moduleNo of the current slave (the mend of a module its file has
+// revised): the slot, its tags where the new module's bytes hold them, its
+// parameter values where the new definition takes them, and its memory
+// addresses where free. `dropped` lists what does not stay, a line each:
+// "tag <name>" or "parameter <name>". With `test` nothing changes. 1; -5 no
+// current slave or no module at moduleNo; -15 its file is not installed; -1
+// (LastErrorText) no such definition; -16 slots or I/O limits; -28 parameter
+// bytes; -3 no memory place.
+int32_t ReplaceSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleNo, bool test, std::string& dropped);
 // The count after trailing empty modules were dropped; -5 without a current slave.
 int32_t GetSlaveModuleCnt(ModelEngine& engine);
 // moduleNo and its name; 0 outside 1 .. count.

@@ -216,6 +216,10 @@ std::string FormatByType(uint8_t dataType, int64_t v) {
 
 }  // namespace
 
+void TakeDefinitionParameters(const GsdLibraryEntry& entry, const ModuleRecord& definition, ModuleRecord& module) {
+  RebuildFromDefinition(entry, &definition, false, true, module);
+}
+
 std::optional<std::vector<uint8_t>> ParseByteList(std::string_view text, std::string* why) {
   std::vector<uint8_t> bytes;
   size_t pos = 0;

@@ -13,6 +13,7 @@ namespace pb {
 
 struct ModelEngine;
 struct GsdLibraryEntry;
+class ModuleRecord;
 struct SlaveRecord;
 
 // The "%03d@" byte list as input: fields split at "@" (empty ones skipped), each a
@@ -59,5 +60,11 @@ int32_t GetUserPrmDataStructureDefText(ModelEngine& engine, std::string& answer)
 // Sets the selected parameter's value. 1; -1 nothing selected, or (the reason left)
 // a value CheckUserPrmValue refuses: nothing stored.
 int32_t SetUserPrmDataStructureValue(ModelEngine& engine, double value);
+
+// Gives a module the parameters of `definition` (of the GSD entry `entry`):
+// its structured parameters, constant bytes and length, each parameter with
+// the value the module held under the same reference where the file allows
+// it, else the file's default.
+void TakeDefinitionParameters(const GsdLibraryEntry& entry, const ModuleRecord& definition, ModuleRecord& module);
 
 }  // namespace pb

@@ -12,6 +12,7 @@
 #include "project/OpenProject.h"
 #include "project/ProjectLoading.h"
 #include "services/AppGlobals.h"
+#include "services/ErrorDef.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCoreMarks.h"
 #include "services/WindowRegistry.h"
@@ -478,11 +479,9 @@ class BusViewClipboardTest : public QObject {
     QVERIFY(Boxes().shown.isEmpty());
   }
 
-  // Line1.xml, its catalog folder the demo catalog: station 5 of "Line A"
-  // is marked. Cut with its popup and pasted with the canvas's popup, it
-  // stands again with its mark; pasted into "Line B", which refuses it, it
-  // is back at 5 in "Line A", and the message names it, the target and why.
-  void aMarkedStationCutAndPastedIsNeverLost() {
+  // Opens Line1.xml, its catalog folder the demo catalog: the views of
+  // "Line A" and "Line B".
+  void OpenLineOne(BusViewForm*& lineA, BusViewForm*& lineB) {
     const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/Line1/Line1.xml");
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     QByteArray bytes = [] {
@@ -498,8 +497,6 @@ class BusViewClipboardTest : public QObject {
     }
     TheOpenProject().Opening(path);
     QCOMPARE(OpenLoadedXMLProject(0), int16_t(0));
-    BusViewForm* lineA = nullptr;
-    BusViewForm* lineB = nullptr;
     for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>()) {
       if (view->IsSetUp() && view->PBNo() == 1) lineA = view;
       if (view->IsSetUp() && view->PBNo() == 2) lineB = view;
@@ -507,11 +504,36 @@ class BusViewClipboardTest : public QObject {
     QVERIFY(lineA != nullptr && lineB != nullptr);
     RecordShownPopups(*lineA, shownPopups_);
     RecordShownPopups(*lineB, shownPopups_);
-    const auto stationFive = [lineA]() -> int16_t {
-      for (int i = 1; i <= lineA->PartsForTests().PicIndex; ++i)
-        if (lineA->PictureInUse(i) && AddressOf(*lineA, i) == 5) return static_cast<int16_t>(i);
-      return 0;
-    };
+  }
+
+  // The picture of the station at `address`, 0 for none.
+  static int16_t PictureAt(const BusViewForm& view, int32_t address) {
+    for (int i = 1; i <= view.PartsForTests().PicIndex; ++i)
+      if (view.PictureInUse(i) && AddressOf(view, i) == address) return static_cast<int16_t>(i);
+    return 0;
+  }
+
+  // The station's memory as "inputs|outputs", each "first..last" per module.
+  static QString MemoryOf(int32_t pbNo, int32_t address) {
+    PbCore& core = PbCore::Instance();
+    const QString blanks(PbCore::kCapacity, QLatin1Char(' '));
+    if (core.PBCORE_GetSlaveDPRInAddrStr(pbNo, address, blanks) < 0) return QStringLiteral("?");
+    const QString inputs = core.TransferText();
+    if (core.PBCORE_GetSlaveDPROutAddrStr(pbNo, address, blanks) < 0) return QStringLiteral("?");
+    return inputs + QLatin1Char('|') + core.TransferText();
+  }
+
+  // Line1.xml: station 5 of "Line A" is marked. Cut with its popup and
+  // pasted with the canvas's popup, it stands again with its mark and its
+  // memory addresses; pasted into "Line B", which refuses it, it is back at
+  // 5 in "Line A", and the message names it, the target and why.
+  void aMarkedStationCutAndPastedIsNeverLost() {
+    BusViewForm* lineA = nullptr;
+    BusViewForm* lineB = nullptr;
+    OpenLineOne(lineA, lineB);
+    QVERIFY(lineA != nullptr);
+    const auto stationFive = [lineA] { return PictureAt(*lineA, 5); };
+    QCOMPARE(MemoryOf(1, 5), QStringLiteral("0..7|12"));
     const auto marksOfFive = [] {
       QStringList reasons;
       for (const EngineMark& mark : MasterSystemMarks(PbCore::Instance(), 1))
@@ -536,6 +558,8 @@ class BusViewClipboardTest : public QObject {
     QVERIFY2(Boxes().shown.isEmpty(), qPrintable(Boxes().shown.isEmpty() ? QString() : Boxes().shown[0].text));
     QVERIFY(stationFive() != 0);
     QCOMPARE(marksOfFive(), marked);
+    // A PLC program finds its data where it was.
+    QCOMPARE(MemoryOf(1, 5), QStringLiteral("0..7|12"));
 
     // Into "Line B".
     cutFive();
@@ -553,6 +577,61 @@ class BusViewClipboardTest : public QObject {
     QVERIFY(text.endsWith(Text("/Error/ErrPasteStationBack").arg(QStringLiteral("5"), QStringLiteral("Line A"))));
     QVERIFY(stationFive() != 0);
     QCOMPARE(marksOfFive(), marked);
+  }
+
+  // A cut station whose memory addresses were taken meanwhile, or pasted at
+  // another station address, says which of its addresses changed: a PLC
+  // program reads it at the old ones.
+  void aPastedCutStationNamesTheAddressesThatChanged() {
+    BusViewForm* lineA = nullptr;
+    BusViewForm* lineB = nullptr;
+    OpenLineOne(lineA, lineB);
+    QVERIFY(lineA != nullptr);
+    const auto cutFive = [&] {
+      const int16_t five = PictureAt(*lineA, 5);
+      lineA->NodeGlyph_GotFocus(five);
+      lineA->NodeGlyph_MouseUp(five, 2, 0, 10, 10);
+      NamedMenuItem(lineA, QStringLiteral("ProfibusPicPopUpCut"))->trigger();
+    };
+    const auto pasteOnCanvas = [&] {
+      lineA->InnerProfibusFrame_MouseUp(2, 0, 2400, 2600);
+      NamedMenuItem(lineA, QStringLiteral("ProfibusPicPopUpPaste"))->trigger();
+    };
+    cutFive();
+    // Meanwhile a module of station 7 takes output byte 12.
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 7) >= 0);
+    const int32_t modules = core.PBCORE_AddSlaveModule(2, 3);  // DO 8 x DC 24 V / 0.5 A
+    QVERIFY2(modules >= 2, qPrintable(ErrorDef_WithEngineReason(QString::number(modules))));
+    int32_t twelve = 12;
+    QCOMPARE(core.PBCORE_GetSetModuleDPRBase(2, OUTPUT_DPR_SET, &twelve), 1);
+    Boxes().shown.clear();
+    pasteOnCanvas();
+    // The output byte goes to the first free place above 12; the input bytes stay.
+    const QString output = MemoryOf(1, 5).section(QLatin1Char('|'), 1);
+    QCOMPARE(MemoryOf(1, 5), QStringLiteral("0..7|") + output);
+    QVERIFY(output.toInt() > 12);
+    QCOMPARE(Boxes().shown.size(), 1);
+    const QString head = Text("/Error/PastedStationMoved")
+                             .arg(QStringLiteral("IO station 5"), QStringLiteral("5"), QStringLiteral("Line A"));
+    QCOMPARE(Boxes().shown[0].text,
+             head + QChar(13) +
+                 Text("/Error/PastedModuleOutput")
+                     .arg(QStringLiteral("1"), QStringLiteral("1 byte out"), output, QStringLiteral("12")));
+    QCOMPARE(Boxes().shown[0].style, int(MsgInformation));
+
+    // Cut again and pasted with the master selected: at the first free
+    // address from 3, its memory where it was.
+    cutFive();
+    lineA->NodeGlyph_GotFocus(lineA->PartsForTests().MasterIndex);
+    Boxes().shown.clear();
+    pasteOnCanvas();
+    QCOMPARE(MemoryOf(1, 3), QStringLiteral("0..7|") + output);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown[0].text,
+             Text("/Error/PastedStationMoved")
+                     .arg(QStringLiteral("IO station 5"), QStringLiteral("3"), QStringLiteral("Line A")) +
+                 QChar(13) + Text("/Error/PastedStationAddress").arg(QStringLiteral("3"), QStringLiteral("5")));
   }
 
   void noFreeAddressIsFoundBelowAHotStandbyMaster() {

@@ -25,6 +25,7 @@
 #include "busview/ModuleList.h"
 #include "busview/ModuleListDrag.h"
 #include "busview/StationClipboard.h"
+#include "busview/StationEngine.h"
 #include "busview/StationMarks.h"
 #include "busview/StationReplacing.h"
 #include "busview/StationSelection.h"
@@ -34,6 +35,7 @@
 #include "dialogs/userprm/UserPrmEditor.h"
 #include "project/ProjectLoading.h"
 #include "project/ProjectWorkflow.h"
+#include "services/FileDialogs.h"
 #include "services/PbCoreMarks.h"
 
 namespace {
@@ -437,6 +439,54 @@ class BusViewMendsTest : public QObject {
     DownloadReachesTheModule(*view);
   }
 
+  // A module whose configuration bytes its file revised (AI 2 x U/I 12 bit,
+  // 0x51 in the project, 0x53 in the file) is marked on its row. The
+  // catalog's module of that name dropped on the row offers to replace it;
+  // Yes puts it in the slot with the module's tag, and the master system
+  // downloads.
+  void aMarkedModuleIsReplacedInPlaceByTheCatalogsModule() {
+    const QString catalog = RevisedCatalog(QStringLiteral("ZEP0B11.GSD"), [](QByteArray& text) {
+      text.replace("Module = \"AI 2 x U/I 12 bit\" 0x51", "Module = \"AI 2 x U/I 12 bit\" 0x53");
+    });
+    QVERIFY(!catalog.isEmpty());
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, catalog, [](QByteArray& text) {
+      text.replace("<InputDPRAddress Value=\"3..6\"/>",
+                   "<m_InputTagList><Name Value=\"Pressure\"/><typeName Value=\"INT\"/><StartPos Value=\"0\"/>"
+                   "<EndPos Value=\"17\"/><Format Value=\"0\"/></m_InputTagList><InputDPRAddress Value=\"3..6\"/>");
+    });
+    QVERIFY(view != nullptr);
+    Select(*view, 4);
+    QVERIFY2(ModuleRows(*view).contains(QLatin1String(",2:AI 2 x U/I 12 bit!,")), qPrintable(ModuleRows(*view)));
+    std::vector<EngineMark> marks = MarksOf(*view, 4);
+    QVERIFY2(marks.size() == 1 && marks.front().moduleNo == 3, qPrintable(MarksText(marks)));
+    const QString module = QStringLiteral("AI 2 x U/I 12 bit");
+
+    // No: nothing changes.
+    const int32_t changed = PbCore::Instance().PBCORE_Project_Changed();
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsNo};
+    DropOnSlot(*view, 2, QStringLiteral("Module@ZEP0B11.GSD@5@") + module);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown.front().text,
+             Text("/Question/ReplaceModule").arg(module, QStringLiteral("2"), marks.front().reason, module));
+    QCOMPARE(Boxes().shown.front().style, int(MsgQuestion + MsgYesNo));
+    QVERIFY(StationInEngine(4).contains(module + QStringLiteral("=081|")));
+    QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), changed);
+
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsYes};
+    DropOnSlot(*view, 2, QStringLiteral("Module@ZEP0B11.GSD@5@") + module);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QVERIFY2(StationInEngine(4).contains(module + QStringLiteral("=083|")), qPrintable(StationInEngine(4)));
+    QTRY_VERIFY(view->Marks().MarksOf(4).empty());
+    QVERIFY2(ModuleRows(*view).contains(QLatin1String(",2:AI 2 x U/I 12 bit,")), qPrintable(ModuleRows(*view)));
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 4) >= 0);
+    QCOMPARE(core.PBCORE_GetFirstTag(3, INPUT_TAG, QString(PbCore::kCapacity, QLatin1Char(' '))), 1);
+    QVERIFY2(core.TransferText().startsWith(QLatin1String("Pressure")), qPrintable(core.TransferText()));
+    DownloadReachesTheModule(*view);
+  }
+
   // A ZEP0B11 station whose file was revised to a compact station keeps its
   // three modules: the module list deletes them down to one, which the
   // station keeps, and master system 1 downloads.
@@ -592,13 +642,55 @@ class BusViewMendsTest : public QObject {
     two->ProfibusPicPopUpCut_Click();
     QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
     PasteOnCanvas(*one);
-    QVERIFY2(Boxes().shown.isEmpty(), qPrintable(ShownTexts(Boxes())));
+    // The one box says where it went: another station address.
+    QCOMPARE(Boxes().shown.size(), 1);
+    QVERIFY2(Boxes().shown.front().text.contains(
+                 Text("/Error/PastedStationAddress").arg(QStringLiteral("3"), QStringLiteral("9"))),
+             qPrintable(ShownTexts(Boxes())));
     // The station stands in master system 1 now, at the first free address,
     // and is gone from master system 2.
     QVERIFY(EngineAddresses(1) != before);
     QCOMPARE(one->NumberOfSlaves(), stations + 1);
     QCOMPARE(PictureOf(*two, 9), 0);
     QVERIFY2(!EngineAddresses(2).split(QLatin1Char('@')).contains(QStringLiteral("9")), qPrintable(EngineAddresses(2)));
+  }
+
+  // A station whose GSD file is missing stands with the default picture and
+  // no vendor. Once the file is installed (Tools > Install GSD file), it
+  // shows the file's picture and vendor at once, the project still open.
+  void aStationTakesItsPictureAndTextsOnceItsFileIsInstalled() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {},
+                             [](QByteArray& text) { RenameStationFiles(text, false, true); });
+    QVERIFY(view != nullptr);
+    const int four = PictureOf(*view, 4);
+    QVERIFY(four != 0);
+    const QTreeWidgetItem* row = view->PartsForTests().MasterListView->topLevelItem(4);
+    QCOMPARE(view->Picture(four)->picturePath, DefaultSlavePictureFile());
+    QCOMPARE(row->text(3), QString());
+    QVERIFY(!MarksOf(*view, 4).empty());
+
+    // The missing file: the shipped ZEP0B11.GSD under the name the station
+    // asks for.
+    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/download");
+    QVERIFY(QDir().mkpath(folder));
+    const QString source = folder + QStringLiteral("/ZEP0B1F.GSD");
+    QVERIFY(QFile::copy(fx_->main->GSDPath + QStringLiteral("/ZEP0B11.GSD"), source));
+    ScriptedFileDialogs& files = ScriptFileDialogs();
+    files.answers = {{source}};
+    Boxes().answers = {MsgAnsOk, MsgAnsNo};  // the shared ident's note; no device picture
+    fx_->main->ToolsInstallNewGSD_Click(0, QString());
+    const qsizetype dialogs = files.shown.size();
+    SetFileDialogHandler(nullptr);
+    QCOMPARE(dialogs, qsizetype(1));
+
+    QCOMPARE(PictureOf(*view, 4), four);
+    row = view->PartsForTests().MasterListView->topLevelItem(4);
+    QVERIFY2(view->Picture(four)->picturePath != DefaultSlavePictureFile(),
+             qPrintable(view->Picture(four)->picturePath));
+    // The file's family picture, as the station shows once the project is reopened.
+    QVERIFY(QFileInfo(view->Picture(four)->picturePath).fileName().startsWith(QLatin1String("BV")));
+    QCOMPARE(row->text(3), QStringLiteral("ZEP Automation"));
+    QTRY_VERIFY(view->Marks().MarksOf(4).empty());
   }
 
   // Both stations of the base project have GSD files the catalog lacks: the

@@ -656,7 +656,9 @@ class TestModuleDialog : public QObject {
     dlg.GetDataFromMainForm(fx->Row(2, 2), 2, fx->rows.get(), false);
     QVERIFY(dlg.ReadOnlyMode());
     QVERIFY(!dlg.txtStart->isEnabled() && !dlg.txtStartOut->isEnabled());
-    QVERIFY(!dlg.SlaveModulePropertyLV->isEnabled() && !dlg.UserPrmLV->isEnabled());
+    // The lists scroll, so that every value can be read; no editor opens.
+    QVERIFY(dlg.SlaveModulePropertyLV->isEnabled() && dlg.UserPrmLV->isEnabled());
+    QVERIFY(dlg.UserPrm->ReadOnly());
     QCOMPARE(dlg.txtStartOut->palette().color(QPalette::Base), DesignColor(0x8000000F));
     dlg.txtStartOut->setText(QStringLiteral("150"));
     dlg.txtStartOut->setModified(true);

@@ -203,6 +203,81 @@ class TestUserPrm : public QObject {
     }
   }
 
+  // A parameter list whose names are longer than its window (the value
+  // column right of view). Scrolled right, a value set with Enter stays in
+  // sight: the list keeps its place. Scrolled back to its left edge, Right
+  // brings the value column into view before its editor opens, so that what
+  // the user types goes where they see it.
+  void theParameterListKeepsItsPlace() {
+    InPlaceListView* list = editor->SlavePropertyLV;
+    const int frame = list->width() - list->viewport()->width();
+    list->resize(list->columnWidth(0) * 2 / 3 + frame, list->height());
+    QApplication::processEvents();
+    QScrollBar* bar = list->horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    const auto editorInView = [&] {
+      const QRect shown(list->viewport()->pos(), list->viewport()->size());
+      return editor->LVText->isVisible() && shown.contains(editor->LVText->geometry().topLeft() + QPoint(2, 2));
+    };
+    bar->setValue(bar->maximum());
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(kFilterTime));
+    QVERIFY(bar->value() > 0);
+    QTest::keyClick(list, Qt::Key_Right);
+    QVERIFY(editorInView());
+    // Where the list stands while the value is edited.
+    const int scrolled = bar->value();
+    QVERIFY(scrolled > 0);
+    TypeInto(editor->LVText, QStringLiteral("30"));
+    QTest::keyClick(editor->LVText, Qt::Key_Return);
+    QVERIFY(!editor->ValueEditorShown());
+    QCOMPARE(ValueText(*editor, kFilterTime), QStringLiteral("30"));
+    QApplication::processEvents();
+    // Where the user scrolled it; the value cell in sight.
+    QCOMPARE(bar->value(), scrolled);
+    const QRect cell = list->CellRect(kFilterTime, 1);
+    QVERIFY(cell.left() < list->viewport()->pos().x() + list->viewport()->width());
+
+    bar->setValue(0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Right);
+    QVERIFY(bar->value() > 0);
+    QVERIFY(editorInView());
+    QCOMPARE(editor->LVText->text(), QStringLiteral("30"));
+    QTest::keyClick(editor->LVText, Qt::Key_Escape);
+  }
+
+  // A read-only page (monitor mode): its lists scroll, so that every value
+  // and byte can be read, and no editor opens on them.
+  void aReadOnlyListScrolls() {
+    editor->SetReadOnly(true);
+    InPlaceListView* list = editor->SlavePropertyLV;
+    list->resize(list->columnWidth(0) * 2 / 3, list->height());
+    QApplication::processEvents();
+    EngineTrace trace;
+    for (InPlaceListView* shown : {list, editor->UserPrmLV}) {
+      QVERIFY(shown->isEnabled());
+      QScrollBar* bar = shown->horizontalScrollBar();
+      QVERIFY(bar->maximum() > 0);
+      QVERIFY(bar->isEnabled());
+      const QWidget* top = shown->window();
+      QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                        bar->mapTo(top, QPoint(bar->width() - 3, bar->height() / 2)));
+      QApplication::processEvents();
+      QVERIFY(bar->value() > 0);
+    }
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(kFilterTime));
+    QTest::keyClick(list, Qt::Key_Right);
+    QTest::keyClick(list, Qt::Key_Return);
+    const QRect row = list->visualItemRect(list->topLevelItem(kMode));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(list->columnViewportPosition(1) + 5, row.center().y()));
+    QVERIFY(!editor->ValueEditorShown());
+    QVERIFY(!editor->ByteEditorShown());
+    QCOMPARE(trace.Writes(), QStringList());
+  }
+
   void scrollingHidesByteEditorWithoutWriting() {
     EngineTrace trace;
     QVERIFY(editor->OpenByteEditor(0));

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 InPlaceListView::InPlaceListView(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(false);
   setItemsExpandable(false);
@@ -55,6 +57,17 @@ void InPlaceListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   const int kept = sideways->value();
   QTreeWidget::scrollTo(index, hint);
   sideways->setValue(kept);
+}
+
+void InPlaceListView::ScrollColumnIntoView(int column) {
+  if (column < 0 || column >= columnCount()) return;
+  QScrollBar* sideways = horizontalScrollBar();
+  const int left = header()->sectionPosition(column);
+  const int shown = viewport()->width();
+  int value = sideways->value();
+  if (left + columnWidth(column) > value + shown) value = left + columnWidth(column) - shown;
+  value = std::min(value, left);
+  sideways->setValue(value);
 }
 
 void InPlaceListView::keyPressEvent(QKeyEvent* event) {

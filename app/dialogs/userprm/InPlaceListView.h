@@ -31,6 +31,9 @@ class InPlaceListView : public QTreeWidget {
   // (the delayed scroll after a click, keys, a refill) moves the list by rows
   // only, never sideways, so the cell under the pointer stays the clicked one.
   void SetScrollsByRowsOnly(bool rowsOnly) { rowsOnly_ = rowsOnly; }
+  // Scrolls sideways, as little as it takes, so that the column lies in view
+  // (its left part, where it is wider than the view).
+  void ScrollColumnIntoView(int column);
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  signals:

@@ -248,8 +248,8 @@ void UserPrmEditor::cmdDefaults_Click() {
 
 void UserPrmEditor::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
-  SlavePropertyLV->setEnabled(!readOnly);
-  UserPrmLV->setEnabled(!readOnly);
+  // The lists stay enabled, so that their scroll bars show every value: no
+  // editor opens on them while the page is read-only.
   cmdDefaults->setEnabled(!readOnly);
   const QColor back = DesignColor(readOnly ? 0x8000000F : 0x80000005);
   for (QWidget* list : std::initializer_list<QWidget*>{SlavePropertyLV, UserPrmLV}) {
@@ -391,7 +391,7 @@ void UserPrmEditor::PlaceEditor(QWidget* editor, const QRect& cell, bool combo) 
   editor->raise();
 }
 
-void UserPrmEditor::OpenValueEditor(int row) {
+void UserPrmEditor::OpenValueEditor(int row, bool byKey) {
   HideByteEditor();
   if (!LVText->isHidden()) Refresh_DataListView();
   editRow_ = row;
@@ -401,6 +401,10 @@ void UserPrmEditor::OpenValueEditor(int row) {
     HideValueEditors();
     return;
   }
+  // Opened by a key, the value comes into view before the editor is laid
+  // over it: an editor right of the view would take keys the user cannot
+  // see. A click opens it on the cell where the user clicked.
+  if (byKey) SlavePropertyLV->ScrollColumnIntoView(1);
   const QRect cell = SlavePropertyLV->CellRect(row, 1);
   lastEditedRow_ = row;
   PbCore& core = PbCore::Instance();
@@ -450,6 +454,9 @@ void UserPrmEditor::ShowRangeMessage(const QString& minimum, const QString& maxi
 void UserPrmEditor::Refresh_DataListView() {
   if (dataCommitBusy_) return;
   dataCommitBusy_ = true;
+  // The list stays where the user scrolled it: the value just set stays in
+  // sight.
+  const int sideways = SlavePropertyLV->horizontalScrollBar()->value();
   PbCore& core = PbCore::Instance();
   if (!LVCombo->isHidden()) {
     // Closed first: the focus changes the write brings along find no editor.
@@ -479,6 +486,7 @@ void UserPrmEditor::Refresh_DataListView() {
     SelectRow(SlavePropertyLV, SlavePropertyLV->topLevelItem(lastEditedRow_));
     SlavePropertyLV->scrollToItem(SlavePropertyLV->topLevelItem(lastEditedRow_));
   }
+  SlavePropertyLV->horizontalScrollBar()->setValue(sideways);
 }
 
 void UserPrmEditor::ParameterListPressed(const QPoint& viewportPoint) {
@@ -495,7 +503,7 @@ void UserPrmEditor::ParameterListKey(int key) {
   QTreeWidgetItem* current = SlavePropertyLV->currentItem();
   if (current == nullptr) return;
   if (key == Qt::Key_Right) {
-    OpenValueEditor(SlavePropertyLV->indexOfTopLevelItem(current));
+    OpenValueEditor(SlavePropertyLV->indexOfTopLevelItem(current), true);
     editorOpenedByKey_ = true;
   } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && setup_.enterOpensByteEditor) {
     OpenByteEditor(0);

@@ -83,8 +83,9 @@ class UserPrmEditor : public QWidget {
   QPushButton* cmdDefaults = nullptr;
 
   // ---- Editing, as the list handlers run it ----
-  // Opens the editor of the value cell of `row` (0-based).
-  void OpenValueEditor(int row);
+  // Opens the editor of the value cell of `row` (0-based); opened by a key,
+  // the list first scrolls the value column into view.
+  void OpenValueEditor(int row, bool byKey = false);
   // The commit step of the value editors.
   void Refresh_DataListView();
   // Opens the byte editor on `column` (0-based byte); false past the row's

@@ -63,7 +63,7 @@ TEST_F(SlaveClipboardTest, CutAndPasteElsewhereInTheSameMaster) {
   EXPECT_EQ(pasted.Name, "first");
   EXPECT_EQ(pasted.Address, 9u);
   ASSERT_EQ(pasted.Modules.size(), 2u);
-  EXPECT_EQ(pasted.Modules[0].InputDPRAddress, 0);  // first fit from 0
+  EXPECT_EQ(pasted.Modules[0].InputDPRAddress, 0);  // where it was, and free
   EXPECT_EQ(Master(1).InputMap.cells[9], 0);
   EXPECT_EQ(Entry("io.gsd").ProjectUseCount, 2u);
   EXPECT_EQ(engine().project.CurrentSlave, 1);
@@ -71,6 +71,45 @@ TEST_F(SlaveClipboardTest, CutAndPasteElsewhereInTheSameMaster) {
   EXPECT_EQ(Paste(1, 10), 2);  // the clipboard stays
   EXPECT_EQ(Entry("io.gsd").ProjectUseCount, 3u);
   EXPECT_EQ(Master(1).Slaves[2].Modules[0].InputDPRAddress, 20);
+}
+
+// A cut station's first paste moves it: its modules keep their memory
+// addresses where free, as a PLC program reads them; a copy, and the cut
+// station pasted a second time, is placed first fit from address 0.
+TEST_F(SlaveClipboardTest, ACutStationKeepsItsMemoryAddressesWhereFree) {
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 5), 0);
+  ASSERT_EQ(PBCORE_RemSlave(), 1);  // input bytes 0..9 are free from here on
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 0);
+  ASSERT_EQ(Master(1).Slaves[0].Modules[0].InputDPRAddress, 10);
+  ASSERT_EQ(PBCORE_CutSlave(), 1);
+  EXPECT_EQ(Paste(1, 6, true), 0);
+  EXPECT_EQ(Master(1).InputMap.cells[10], 255);  // the test takes no cell
+  ASSERT_EQ(Paste(1, 6), 0);
+  EXPECT_EQ(Master(1).Slaves[0].Modules[0].InputDPRAddress, 10);
+  EXPECT_EQ(Master(1).InputMap.cells[10], 0);
+  EXPECT_EQ(Master(1).InputMap.cells[0], 255);
+  ASSERT_EQ(Paste(1, 7), 1);
+  EXPECT_EQ(Master(1).Slaves[1].Modules[0].InputDPRAddress, 0);
+
+  // Cut again, into master system 2, and back into a master system whose
+  // cells 10..19 another station took meanwhile: the first free place above.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 0);
+  ASSERT_EQ(PBCORE_CutSlave(), 1);
+  ASSERT_EQ(Paste(2, 6), 0);
+  EXPECT_EQ(Master(2).Slaves[0].Modules[0].InputDPRAddress, 10);
+  ASSERT_EQ(PBCORE_SetActiveSlave(2, 6), 0);
+  ASSERT_EQ(PBCORE_CutSlave(), 1);
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 7), 0);
+  int32_t start = 5;
+  ASSERT_EQ(PBCORE_GetSetModuleDPRBase(1, INPUT_DPR_SET, &start), 1);
+  ASSERT_EQ(Paste(1, 6), 1);
+  EXPECT_EQ(Master(1).Slaves[1].Modules[0].InputDPRAddress, 15);
+
+  // A copy goes first fit from 0.
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+  ASSERT_EQ(PBCORE_CopySlave(), 1);
+  ASSERT_EQ(Paste(1, 8), 2);
+  EXPECT_EQ(Master(1).Slaves[2].Modules[0].InputDPRAddress, 25);
 }
 
 TEST_F(SlaveClipboardTest, PasteRefusalsLeaveTheMasterUnchanged) {

@@ -57,6 +57,53 @@ TEST_F(SlaveModulesTest, AddPlacesModulesFirstFitAndKeepsTheSums) {
   EXPECT_EQ(Master(1).InputMap.cells[7], 255);
 }
 
+// A module whose definition its file revised is replaced in its slot: its
+// tags stay where the new module's bytes hold them, its memory address where
+// free; the answer names what goes. A test changes nothing.
+TEST_F(SlaveModulesTest, ReplaceKeepsTheSlotTagsAndAddressesTheNewModuleHolds) {
+  GsdLibraryEntry& e = Entry("mod.gsd");
+  e.Modules.push_back(Definition("2 DI", {0x11}));
+  ASSERT_EQ(PBCORE_AddSlaveModule(1, 2), 1);  // 4 DO
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 1), 2);  // 4 DI at input 0..3
+  int32_t start = 10;
+  ASSERT_EQ(PBCORE_GetSetModuleDPRBase(2, INPUT_DPR_SET, &start), 1);
+  const auto tag = [](const std::string& name, int32_t first, int32_t last) {
+    TagRecord t;
+    t.Name = name;
+    t.Type = 8;  // INT
+    t.SetStartPos(first);
+    t.SetEndPos(last);
+    return t;
+  };
+  Slave().Modules[1].m_InputTagList = {tag("Pressure", 0, 17), tag("Level", 20, 37)};
+
+  Buffer b;
+  const MasterRecord before = Master(1);
+  EXPECT_EQ(PBCORE_ReplaceSlaveModule(2, 5, 1, b.t()), 1);
+  EXPECT_EQ(b.Str(), "tag Level");
+  EXPECT_EQ(Master(1).Slaves[0].Modules[1].Name, "4 DI");
+  EXPECT_EQ(Master(1).InputMap, before.InputMap);
+
+  EXPECT_EQ(PBCORE_ReplaceSlaveModule(2, 5, 0, b.t()), 1);
+  EXPECT_EQ(b.Str(), "tag Level");
+  const ModuleRecord& replaced = Slave().Modules[1];
+  EXPECT_EQ(replaced.Name, "2 DI");
+  EXPECT_EQ(replaced.CfgData, (std::vector<uint8_t>{0x11}));
+  EXPECT_EQ(replaced.InputBytes, 2u);
+  EXPECT_EQ(replaced.InputDPRAddress, 10);
+  ASSERT_EQ(replaced.m_InputTagList.size(), 1u);
+  EXPECT_EQ(replaced.m_InputTagList[0].Name, "Pressure");
+  EXPECT_EQ(Slave().NrInputBytes, 2u);
+  EXPECT_EQ(Master(1).InputMap.cells[11], 0);
+  EXPECT_EQ(Master(1).InputMap.cells[12], 255);
+  EXPECT_EQ(Slave().Modules[0].Name, "4 DO");
+
+  // Nothing to replace at a free position or past the end; no such definition.
+  EXPECT_EQ(PBCORE_ReplaceSlaveModule(3, 5, 0, b.t()), -5);
+  EXPECT_EQ(PBCORE_ReplaceSlaveModule(2, 9, 0, b.t()), -1);
+  EXPECT_EQ(Slave().Modules[1].Name, "2 DI");
+}
+
 TEST_F(SlaveModulesTest, AddRefusals) {
   EXPECT_EQ(PBCORE_AddSlaveModule(static_cast<int32_t>(kMaxSlaveModules) + 1, 1), -5);  // beyond any list
   EXPECT_EQ(PBCORE_AddSlaveModule(0, 1), -5);
