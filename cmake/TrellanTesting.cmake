@@ -10,6 +10,16 @@
 # dialog itself unsets it.
 set(TRELLAN_NO_VENDOR_FILES "no vendors' GSD files at")
 
+# A test program's own code is compiled without optimisation, whatever the
+# build's level: it runs for moments while the code it calls (the engine, the
+# windows, Qt) does the work, and optimising it, sanitized, cost a third or
+# more of each test source's compile time. The precompiled headers a test shares are
+# built the same way, as a compiler takes them only at the level they were
+# made with.
+function(trellan_compile_as_test_code name)
+  target_compile_options(${name} PRIVATE -O0)
+endfunction()
+
 # Qt's widget headers are a quarter of a million lines in each test source and
 # most of a test's build time (more so under the sanitizers): the Qt test
 # programs share one precompiled copy. Qt Test's own headers stay out of it,
@@ -19,8 +29,27 @@ function(trellan_share_qt_test_headers name)
     add_library(trellan_qt_test_headers STATIC "${PROJECT_SOURCE_DIR}/cmake/QtTestHeaders.cpp")
     target_link_libraries(trellan_qt_test_headers PRIVATE Qt6::Widgets)
     target_precompile_headers(trellan_qt_test_headers PRIVATE <QtWidgets>)
+    trellan_compile_as_test_code(trellan_qt_test_headers)
   endif()
   target_precompile_headers(${name} REUSE_FROM trellan_qt_test_headers)
+endfunction()
+
+# GoogleTest's header, and the standard headers it and most tests read, are a
+# few seconds of every GoogleTest source: the GoogleTest programs share one
+# precompiled copy too.
+function(trellan_share_gtest_headers name)
+  if(NOT TARGET trellan_gtest_headers)
+    add_library(trellan_gtest_headers STATIC "${PROJECT_SOURCE_DIR}/cmake/GTestHeaders.cpp")
+    target_link_libraries(trellan_gtest_headers PRIVATE GTest::gtest)
+    # Made as the programs' own code is, position independent for an
+    # executable, or the compiler passes it by.
+    set_target_properties(trellan_gtest_headers PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(trellan_gtest_headers PRIVATE -fPIE)
+    target_precompile_headers(trellan_gtest_headers PRIVATE
+      <gtest/gtest.h> <algorithm> <filesystem> <fstream> <functional> <string> <vector>)
+    trellan_compile_as_test_code(trellan_gtest_headers)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM trellan_gtest_headers)
 endfunction()
 
 # Every Qt test program waits at its end for the threads Qt started for it
@@ -32,10 +61,20 @@ function(trellan_end_with_qt_threads name)
   target_link_libraries(${name} PRIVATE trellan_qt_test_end)
 endfunction()
 
+# The test programs are linked with lld where the machine has it: it links
+# the sanitized test programs in half the time of the default linker. The
+# program and the libraries that ship keep the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" TRELLAN_TESTS_LINK_WITH_LLD)
+
 function(trellan_add_test name)
   cmake_parse_arguments(T "QT;PLAIN;VENDOR_FILES" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
+  trellan_compile_as_test_code(${name})
+  if(TRELLAN_TESTS_LINK_WITH_LLD)
+    target_link_options(${name} PRIVATE -fuse-ld=lld)
+  endif()
   # A test of Qt Core alone has no widget headers to share.
   if(T_QT AND NOT "Qt6::Core" IN_LIST T_LIBS)
     trellan_share_qt_test_headers(${name})
@@ -45,6 +84,7 @@ function(trellan_add_test name)
   endif()
   if(NOT T_QT AND NOT T_PLAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+    trellan_share_gtest_headers(${name})
   endif()
   set(home "${CMAKE_BINARY_DIR}/testhome/${name}")
   file(MAKE_DIRECTORY "${home}/config" "${home}/runtime")

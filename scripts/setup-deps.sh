@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git clang
+  build-essential cmake ninja-build ccache pkg-config git clang lld
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-translations-l10n
   libpugixml-dev libexpat1-dev

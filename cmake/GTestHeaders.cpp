@@ -1,0 +1,2 @@
+// Compiles GoogleTest's header once for every GoogleTest program; see
+// trellan_add_test.
