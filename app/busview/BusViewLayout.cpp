@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "busview/BusCanvas.h"
@@ -91,6 +92,17 @@ void BusViewLayout::FollowSplitter() {
   view_.ProfibusFrameWidget->update();
 }
 
+int BusViewLayout::DrawingRight() const {
+  double right = 0;
+  for (int i = 1; i <= view_.PicIndex; ++i) {
+    if (!host_.PictureInUse(i)) continue;
+    if (const StationPicture* picture = host_.Picture(i))
+      right = std::max(right, double(picture->box.Left() + picture->box.Width()));
+    if (const BusLine* line = host_.ProfibusLine(i)) right = std::max({right, line->X1, line->X2});
+  }
+  return static_cast<int>(std::ceil(right));
+}
+
 // The window's size changed: everything keeps its proportions.
 void BusViewLayout::FitToWindow() {
   TwipsBox& F = view_.ProfibusFrame;
@@ -134,6 +146,13 @@ void BusViewLayout::FitToWindow() {
   if (C.Width() < F.Width()) {
     C.Set(0, 0, F.Width(), C.Height());
     view_.HScroll1->setValue(0);
+  } else if (C.Width() > F.Width() && DrawingRight() <= F.Width()) {
+    // A canvas widened while the window was narrower (a project opened from
+    // the command line is arranged before the window has its size) gives up
+    // its overhang once every station and line fits.
+    C.Set(0, 0, F.Width(), C.Height());
+    view_.HScroll1->setValue(0);
+    view_.HScrollPending = true;
   }
   if (C.Height() < F.Height()) {
     C.Set(0, 0, C.Width(), F.Height());

@@ -21,6 +21,8 @@ class BusViewLayout {
  private:
   void FollowSplitter();
   void FitToWindow();
+  // The right end of the stations' pictures and lines on the canvas.
+  int DrawingRight() const;
 
   BusViewParts& view_;
   BusViewHost& host_;

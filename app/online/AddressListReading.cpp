@@ -49,6 +49,12 @@ QString Text(const char* key) {
   return LngText(QString::fromLatin1(key));
 }
 
+// A text a cell shows as it stands: one short line.
+bool ShownWhole(const QString& text) {
+  return text.size() <= kNamedChars &&
+         std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
 // A text the start or length box could hold: its characters are those the
 // boxes' key filter lets through (digits, and the blank and punctuation
 // before "0") and there are no more than the box takes.
@@ -176,7 +182,10 @@ class Reader {
     }
     if (const auto format = field("Format")) {
       line.format = *format;
-      if (!format->isEmpty() && !formats_.contains(*format))
+      // A name none of the languages gives is kept as it stands and read as
+      // Hex, as the grid reads any name it does not know; only a name no
+      // format cell could show whole is refused.
+      if (!format->isEmpty() && !formats_.contains(*format) && !ShownWhole(*format))
         faults << Text("/Error/AddrFileFormat").arg(Named(*format));
     }
     for (const QString& fault : faults) Unread(Text("/Error/AddrFileLine").arg(QString::number(lineCount_), fault));

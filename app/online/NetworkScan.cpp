@@ -164,6 +164,8 @@ NetworkScan::NetworkScan(QWidget* parent) : QWidget(parent, Qt::Window) {
   editing_ = std::make_unique<ScanTableEditing>(*table_, state_, window, *matching_,
                                                 ScanTableEditing::Lists{ComboForModule, ComboForGSD});
   adoption_ = std::make_unique<ScanAdoption>(*table_, state_, window);
+  connect(MSFlexGridNetworkScan, &QTableWidget::currentCellChanged, this,
+          [this](int row, int) { editing_->CurrentRowChanged(row + 1); });
 }
 
 void NetworkScan::BuildButtons() {
@@ -212,6 +214,8 @@ void NetworkScan::BuildLists() {
 }
 
 NetworkScan::~NetworkScan() {
+  // The table outlives the collaborators while the window goes.
+  disconnect(MSFlexGridNetworkScan, nullptr, this, nullptr);
   DetachWindow(this);
   UnhookMouseWheel(this);
   if (registered_) WindowRegistry::Instance().Remove(this);
@@ -352,6 +356,8 @@ void NetworkScan::cmdAdoptSelectedSlaves_Click() {
   adoption_->cmdAdoptSelectedSlaves_Click();
 }
 void NetworkScan::cmdAddress_Click() {
+  // The command acts on the station of the current row, never on another row.
+  if (!editing_->IsSlaveRow(table_->CurrentRow())) return;
   adoption_->cmdAddress_Click();
 }
 void NetworkScan::cmdRescan_Click() {
@@ -402,8 +408,7 @@ void NetworkScan::LayOut() {
   MSFlexGridNetworkScan->setGeometry(table.x(), table.y(), std::max(0, table.width() + grow),
                                      std::max(0, table.height() + rise));
   FitButtonRow({cmdSelectAll, cmdDeselectAll, cmdRescan, cmdAddress}, {cmdAdoptSelectedSlaves, cmdCancel, cmdHelp},
-               TwipsToPixels(60), table.right() + 1 + grow, TwipsToPixels(kDesignButtonTop) + rise,
-               TwipsToPixels(60));
+               TwipsToPixels(60), table.right() + 1 + grow, TwipsToPixels(kDesignButtonTop) + rise, TwipsToPixels(60));
 }
 
 void NetworkScan::resizeEvent(QResizeEvent* event) {

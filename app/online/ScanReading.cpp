@@ -19,6 +19,12 @@ constexpr int kGsdIdentNumber = 5;
 constexpr int kNotHeldByOtherMaster = 254;
 constexpr int kHighestStation = 126;
 
+// The ident cell of a station whose diagnosis the module could not read (a
+// module not started reads none).
+bool IdentUnread(const QString& identField) {
+  return identField == QLatin1String("------");
+}
+
 QString BlankBuffer() {
   return QString(PbCore::kCapacity, QLatin1Char(' '));
 }
@@ -44,7 +50,7 @@ void ScanReading::ReadRecords() {
 }
 
 bool ScanReading::FindGsd(int row, const QString& identField, bool configured, bool keepConfigured, QString& name) {
-  if (identField == QLatin1String("------")) return false;
+  if (IdentUnread(identField)) return false;
   bool ok = false;
   const uint32_t ident = identField.mid(identField.indexOf(QLatin1Char('x')) + 1).toUInt(&ok, 16);
   if (!ok) return false;
@@ -114,6 +120,8 @@ std::optional<ScanReading::Configured> ScanReading::FindConfigured(int32_t addre
     if (station.address != address) continue;
     found.inConfig = true;
     found.gsdName = station.gsdFile;
+    // An ident the module could not read differs from nothing.
+    if (IdentUnread(identField)) break;
     const int32_t made = core.PBCORE_SetActiveSlave(state_.PBNo, address);
     if (made == PBCORE_ERR_ENGINE_EXCEPTION) return std::nullopt;
     if (made < 0)
@@ -193,13 +201,19 @@ void ScanReading::SlaveAddressChanged(int row) {
     table_.SetMark(row, ScanMark::Fixed, ScanTable::kGrey);
 }
 
-void ScanReading::MarkWithoutGsd(int row, bool locked) {
+void ScanReading::MarkWithoutGsd(int row, bool keepState) {
   table_.SetMark(row, ScanMark::Fixed, ScanTable::kGrey);
-  if (!locked) table_.SetCell(row, ScanTable::ColState, state_.SlaveNotInConfig);
+  if (!keepState) table_.SetCell(row, ScanTable::ColState, state_.SlaveNotInConfig);
   table_.SetCell(row, ScanTable::ColModel, state_.Unknown);
   table_.SetCell(row, ScanTable::ColVendor, state_.Unknown);
   table_.SetCell(row, ScanTable::ColGsd, state_.NoGSDFound);
   table_.SetCellColor(row, ScanTable::ColGsd, ScanTable::kRed);
+}
+
+bool ScanReading::TakeProjectGsd(int row, const QString& gsdName) {
+  if (gsdName.isEmpty() || PbCore::Instance().PBCORE_SetCurrentGSD_GetTreeViewPath(gsdName) < 0) return false;
+  table_.SetCell(row, ScanTable::ColGsd, gsdName);
+  return true;
 }
 
 int ScanReading::SlaveRow(int row, const QStringList& f) {
@@ -211,12 +225,15 @@ int ScanReading::SlaveRow(int row, const QStringList& f) {
   const bool locked = MarkSlave(row, f, *configured);
 
   QString gsdName = configured->gsdName;
-  const bool gsdFound =
+  bool gsdFound =
       FindGsd(row, identField, configured->inConfig, configured->inConfig && !configured->identDiffers, gsdName);
+  // Without the ident, the project's station at the address is held against
+  // what the bus shows of it: its configuration bytes read by its own file.
+  if (!gsdFound && configured->inConfig && IdentUnread(identField)) gsdFound = TakeProjectGsd(row, gsdName);
   if (gsdFound)
     ShowModelAndVendor(table_, state_, row, true);
   else
-    MarkWithoutGsd(row, locked);
+    MarkWithoutGsd(row, locked || (configured->inConfig && !configured->identDiffers));
   if (table_.CellText(row, ScanTable::ColState) == state_.SlaveDiffer)
     state_.DifferingPictures += QString::number(configured->replacedPicture) + QLatin1Char('@');
 

@@ -53,9 +53,14 @@ class ScanReading {
   void MarkByProject(int row, const Configured& configured);
   // Address 126 cannot be taken over.
   void MarkHighestAddress(int row, int32_t address);
-  void MarkWithoutGsd(int row, bool locked);
+  // A slave whose file is not installed; a locked slave or one of the
+  // project keeps its state.
+  void MarkWithoutGsd(int row, bool keepState);
   // The GSD file for a scanned ident: fills `name`, answers whether found.
   bool FindGsd(int row, const QString& identField, bool configured, bool keepConfigured, QString& name);
+  // The file of the project's station for a slave whose ident is unread, when
+  // installed: made current and shown; answers whether it was.
+  bool TakeProjectGsd(int row, const QString& gsdName);
   // The module rows of a slave from its live configuration bytes.
   int ModuleRows(int row, QString cfgRest, const QString& gsdName, bool gsdFound);
 

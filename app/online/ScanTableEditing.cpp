@@ -111,6 +111,15 @@ int ScanTableEditing::StationRowOf(int row) const {
   return row;
 }
 
+bool ScanTableEditing::IsSlaveRow(int row) const {
+  return row >= 1 && row <= table_.RowCount() && !table_.CellText(row, ScanTable::ColAddress).isEmpty() &&
+         !state_.IsMasterState(table_.CellText(row, ScanTable::ColState));
+}
+
+void ScanTableEditing::CurrentRowChanged(int row) {
+  if (!IsSlaveRow(row)) window_.EnableAddressButton(false);
+}
+
 bool ScanTableEditing::CurrentCellIsBlue() const {
   return table_.CellColor(table_.CurrentRow(), table_.CurrentColumn()) == ScanTable::kBlue;
 }
@@ -131,10 +140,7 @@ void ScanTableEditing::MSFlexGridNetworkScan_MouseDown(int row, int column) {
   }
 
   // Only a slave's own address can be changed online.
-  const QString state = table_.CellText(row, ScanTable::ColState);
-  const bool master = state_.IsMasterState(state);
-  window_.EnableAddressButton(column == ScanTable::ColAddress && !master &&
-                              !table_.CellText(row, ScanTable::ColAddress).isEmpty());
+  window_.EnableAddressButton(column == ScanTable::ColAddress && IsSlaveRow(row));
 
   if (column == ScanTable::ColModule && CurrentCellIsBlue())
     OpenModuleList();

@@ -27,6 +27,12 @@ class ScanTableEditing {
   ScanTableEditing(ScanTable& table, ScanState& state, ScanWindow& window, ScanMatching& matching, Lists lists);
 
   void MSFlexGridNetworkScan_MouseDown(int row, int column);
+  // The row holds a slave found on the bus: neither a master, nor a further
+  // module of a slave, nor the empty row that closes the table.
+  bool IsSlaveRow(int row) const;
+  // Another row became current (Select all, Deselect all, the keys): "Set
+  // slave address" is offered only while a slave's row is current.
+  void CurrentRowChanged(int row);
   void MSFlexGridNetworkScan_KeyDown(Qt::Key key, Qt::KeyboardModifiers modifiers);
   void ComboForModule_Click();
   void ComboForGSD_Click();

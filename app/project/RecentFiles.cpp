@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 #include "project/ProjectBusView.h"
@@ -16,6 +17,37 @@ namespace {
 
 QString RecentName(int n) {
   return QStringLiteral("RecentFile%1").arg(n);
+}
+
+// The end of a path after its `parts`-th last folder separator ("/" or "\\");
+// the whole path when it has no more separators.
+QString PathTail(const QString& path, int parts) {
+  qsizetype at = path.size();
+  for (int k = 0; k < parts; ++k) {
+    if (at <= 0) return path;
+    at = std::max(path.lastIndexOf(QLatin1Char('/'), at - 1), path.lastIndexOf(QLatin1Char('\\'), at - 1));
+    if (at < 0) return path;
+  }
+  return path.mid(at + 1);
+}
+
+// The menu captions of the entries: "..." and the file name, with as many
+// of its folders as tell it apart from the other entries of the same name.
+std::array<QString, 4> RecentCaptions(const std::array<QString, 4>& paths) {
+  std::array<QString, 4> captions;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (paths[i].isEmpty()) continue;
+    int parts = 1;
+    const auto sharedTail = [&] {
+      const QString tail = PathTail(paths[i], parts);
+      for (size_t j = 0; j < paths.size(); ++j)
+        if (j != i && !paths[j].isEmpty() && PathTail(paths[j], parts) == tail) return tail != paths[i];
+      return false;
+    };
+    while (sharedTail()) ++parts;
+    captions[i] = QStringLiteral("...") + PathTail(paths[i], parts);
+  }
+  return captions;
 }
 
 }  // namespace
@@ -53,9 +85,12 @@ void RefreshRecentFileMenu(QWidget* window) {
     if (QAction* line = NamedMenuItem(window, QStringLiteral("MenuFileLine4"))) line->setVisible(false);
     return;
   }
+  std::array<QString, 4> paths;
+  for (int n = 1; n <= 4; ++n) paths[static_cast<size_t>(n - 1)] = ReadRegistryKey(RecentName(n), RegText).toString();
+  const std::array<QString, 4> captions = RecentCaptions(paths);
   bool any = false;
   for (int n = 1; n <= 4; ++n) {
-    const QString value = ReadRegistryKey(RecentName(n), RegText).toString();
+    const QString& value = paths[static_cast<size_t>(n - 1)];
     QAction* entry = NamedMenuItem(window, QStringLiteral("MenuFileLastFile%1").arg(n));
     if (!value.isEmpty()) any = true;
     if (entry == nullptr) continue;
@@ -64,12 +99,9 @@ void RefreshRecentFileMenu(QWidget* window) {
       continue;
     }
     entry->setVisible(true);
-    const qsizetype slash = value.lastIndexOf(QLatin1Char('/'));
-    QString caption = QStringLiteral("...") + (slash < 0 ? value : value.mid(slash + 1));
     // A "&" of the file name is shown, not taken as the access key.
-    entry->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
-    // Files of the same name in different folders read the same in the menu:
-    // the whole path tells them apart on hover.
+    entry->setText(QString(captions[static_cast<size_t>(n - 1)]).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // The whole path on hover.
     entry->setToolTip(PlainToolTip(value));
     for (QObject* owner : entry->associatedObjects()) {
       if (auto* menu = qobject_cast<QMenu*>(owner)) menu->setToolTipsVisible(true);

@@ -40,6 +40,21 @@ uint32_t SlaveOutputBytes(const SlaveRecord& slave) {
   return sum;
 }
 
+// The watchdog's bound at a rate in ms: 650 s, at 6 and 12 Mbit/s the
+// largest signed 32-bit number of bit times.
+double WatchdogBoundMs(uint32_t code) {
+  const double k = BaudRateTable[code].kbits;
+  const int64_t bits = (code == 8 || code == 9) ? int64_t{2147483647} : static_cast<int64_t>(k * 650000.0);
+  return static_cast<double>(bits) / k;
+}
+
+// The largest watchdog count (units of 10 ms) within the bound. The module
+// takes the count as two one-byte factors, which could not hold a count far
+// beyond it.
+int64_t WatchdogCountBound(uint32_t code) {
+  return static_cast<int64_t>(WatchdogBoundMs(code)) / 10;
+}
+
 // Token-holding time of one master without its hot-standby and interval rules:
 // the frame of the token, every slave's poll and the retries. Raises the block's
 // minimum slave interval to the largest of the slaves' GSD files.
@@ -101,6 +116,12 @@ int32_t CalcBusTimesUnguarded(ModelEngine& engine, bool useStoredWatchdog, BusTi
     w = hf * w;
     out.WatchdogMs = ClampToInt32(10 * w);
     w = w + master.HotStandbySwitchoverTime / 10;
+    u = bitRate * w / 100;
+  }
+  // A Delta_TTR, hot-standby factor or switch-over time can ask for more
+  // than the bound: the calculated watchdog stops there.
+  if (!useStoredWatchdog && w > WatchdogCountBound(code)) {
+    w = WatchdogCountBound(code);
     u = bitRate * w / 100;
   }
   // A negative switch-over time can drive w below zero; the factor pair must not divide by zero.
@@ -210,9 +231,7 @@ void LimitSwitchoverTime(ModelEngine& engine) {
   const uint32_t code = master.Block.BaudRate;
   BusTimes times;
   if (!IsValidBaudCode(code) || CalcBusTimes(engine, master.Profile == kProfileUserDefined, times) != 1) return;
-  const double k = BaudRateTable[code].kbits;
-  const int64_t x = (code == 8 || code == 9) ? int64_t{2147483647} : static_cast<int64_t>(k * 650000.0);
-  const auto c = static_cast<int64_t>(static_cast<double>(x) / k - times.WatchdogMs) / 10 * 10;
+  const auto c = static_cast<int64_t>(WatchdogBoundMs(code) - times.WatchdogMs) / 10 * 10;
   if (c < master.HotStandbySwitchoverTime) master.HotStandbySwitchoverTime = static_cast<int32_t>(c);
 }
 
@@ -229,6 +248,7 @@ int32_t GetWatchdogFactor(ModelEngine& engine, uint32_t& count) {
     const int64_t wf = BaudRateTable[code].watchdogFactor;
     int64_t w = int64_t{static_cast<uint32_t>(wf * times.TotalTtr)} * 100 / bitRate + 1;
     if (master.HotStandby == 1) w = master.HsbyFactors[code] * w + master.HotStandbySwitchoverTime / 10;
+    w = std::min(w, WatchdogCountBound(code));
     if (userDefined) {
       const auto watchdog = static_cast<int32_t>(times.Watchdog);
       w = int64_t{watchdog} * 100 / bitRate;

@@ -712,7 +712,8 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(Boxes().shown[0].style, MsgCritical + MsgOkOnly);
     QCOMPARE(view->NumberOfSlaves(), int16_t(6));
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@3@4@5@20@21@6"));
-    // The last row leaves no current row behind.
+    // A paste into the last row (address 125) stays on that row: it remains
+    // the list's current row and the row the popup menu acts on.
     view->PartsForTests().MaxSlaves = 125;
     view->MasterListView_ItemClick(list->topLevelItem(125));
     view->MasterLVPopUpMenuPaste_Click();

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <QScrollBar>
@@ -449,6 +451,39 @@ class BusViewWindowTest : public QObject {
     QVERIFY(view->PartsForTests().ProfibusFrame.Height() < 3430);
     QCOMPARE(view->PartsForTests().InnerProfibusFrame.Height(), 3430);
     QCOMPARE(view->PartsForTests().InnerProfibusFrame.Width(), view->PartsForTests().ProfibusFrame.Width());
+    delete view;
+  }
+
+  // Arranged while the view was narrow (as a project opened from the
+  // command line is, before the window has its size), the canvas reaches
+  // past the bus's end; once the view is wide enough for every station and
+  // line, the horizontal bar goes.
+  void aCanvasArrangedNarrowFitsTheWiderView() {
+    BusViewFixture::AddMasterSystem(1, 1, {7, 3, 5});
+    BusViewForm* view = fx_->NewView(1);
+    view->resize(150, 300);
+    view->Form_Resize();
+    BusViewFixture::PlaceStation(*view, 1, true, 1);
+    BusViewFixture::PlaceStation(*view, 2, false, 3);
+    BusViewFixture::PlaceStation(*view, 3, false, 5);
+    BusViewFixture::PlaceStation(*view, 4, false, 7);
+    view->ArrangeIcons(2);
+    TwipsBox& F = view->PartsForTests().ProfibusFrame;
+    TwipsBox& C = view->PartsForTests().InnerProfibusFrame;
+    const int arranged = C.Width();
+    int right = 0;
+    for (int i = 1; i <= 4; ++i) {
+      right = std::max(right, view->Picture(i)->box.Left() + view->Picture(i)->box.Width());
+      right = std::max(right, int(std::ceil(view->ProfibusLine(i)->X2)));
+    }
+    QVERIFY2(right < arranged, qPrintable(QStringLiteral("%1 %2").arg(right).arg(arranged)));
+    for (int width = 150; width < 600 && F.Width() < right; width += 4) {
+      view->resize(width, 300);
+      view->Form_Resize();
+    }
+    QVERIFY(F.Width() >= right && F.Width() < arranged);
+    QCOMPARE(C.Width(), F.Width());
+    QVERIFY(view->PartsForTests().HScroll1->isHidden());
     delete view;
   }
 

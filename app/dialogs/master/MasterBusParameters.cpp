@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "dialogs/master/MasterDialogRules.h"
 #include "dialogs/master/PropertyDPMaster.h"
@@ -15,6 +17,7 @@
 #include "services/Conversions.h"
 #include "services/KeyFilters.h"
 #include "services/MessageBoxes.h"
+#include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
 
 namespace {
@@ -167,6 +170,25 @@ void MasterBusParameters::RecalculateTtr(bool LoadHsa) {
   GetDisplayWdogTime();
   d.lblTid1Value->setText(QString::number(d.Calc.tid1));
   d.lblTid2Value->setText(QString::number(d.Calc.tid2));
+}
+
+void MasterBusParameters::cmdRecalculate_Click() {
+  RecalculateTtr(true);
+  TellWatchdogAtBound();
+}
+
+void MasterBusParameters::TellWatchdogAtBound() {
+  PropertyDPMaster& d = d_;
+  const int index = d.lstBaudrate->currentRow();
+  if (d.ReadOnlyMode || index < 0) return;
+  // The largest whole count of 10 ms within the bound.
+  const double boundMs =
+      std::floor(static_cast<double>(WatchdogMaxBitTimes(index)) / KBitOfListIndex(index) / 10.0) * 10.0;
+  if (watchdogMs_ < boundMs) return;
+  const std::optional<QString> text = Lng(QStringLiteral("/Error/ErrWatchdogAtMaximum"));
+  if (!text) return;
+  d.Box(nullptr, text->arg(QLocale().toString(static_cast<qlonglong>(boundMs))), "/Error/ErrorValueParameter",
+        QStringLiteral(" WDog"), MsgExclamation);
 }
 
 double MasterBusParameters::GetWDogmSec() {

@@ -35,7 +35,7 @@ class MasterBusParameters {
   void RecalculateTtr(bool LoadHsa);
   double GetWDogmSec();
   void GetDisplayWdogTime();
-  void cmdRecalculate_Click() { RecalculateTtr(true); }
+  void cmdRecalculate_Click();
   // The watchdog time last shown, in ms.
   double WatchdogMs() const { return watchdogMs_; }
 
@@ -75,6 +75,9 @@ class MasterBusParameters {
   void CheckTqui(bool& Cancel);
   void CheckDeltaTtr(bool& Cancel);
   void ShowOutOfRange(const QString& rangeText, const QString& nameText);
+  // The recalculated watchdog stands at its bound, where the engine stops
+  // it: says so.
+  void TellWatchdogAtBound();
   PropertyDPMaster& d_;
   double watchdogMs_ = 0;
   // The Ttr and Delta Ttr of the engine whose total above the limit was

@@ -503,6 +503,8 @@ class AddressEditingTest : public QObject {
                                  "<LINE LineNo='1' DPRType='0' StartAddr='0' Length='200' Format='Hex'/>"
                                  "<LINE LineNo='2' DPRType='1' StartAddr='12' Length='-5' Format='Dez'/>"
                                  "<LINE LineNo='3' DPRType='1' StartAddr='' Length='' Format=''/>"
+                                 "<LINE LineNo='4' DPRType='0' StartAddr='0' Length='2' Format='Xyz'/>"
+                                 "<LINE LineNo='5' DPRType='0' StartAddr='0' Length='2' Format='Hex'/>"
                                  "<LINE LineNo='%1' DPRType='1' StartAddr='3' Length='128' Format='Text'/>"
                                  "<LINE LineNo='%2' DPRType='0' StartAddr='4' Length='1' Format='Bin'/>"
                                  "</ADDR_LIST_NAME></ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST>")
@@ -516,6 +518,10 @@ class AddressEditingTest : public QObject {
     // Format names of another language stay as they were saved.
     QCOMPARE(Line(2), Out() + QStringLiteral("|12|-5|Dez"));
     QCOMPARE(Line(3), Out() + QStringLiteral("|||"));
+    // A format name no language gives keeps its name and is read as Hex.
+    QCOMPARE(Line(4), In() + QStringLiteral("|0|2|Xyz"));
+    QVERIFY(!w_->AddrCell(4, 4).isEmpty());
+    QCOMPARE(w_->AddrCell(4, 4), w_->AddrCell(5, 4));
     QCOMPARE(Line(rows), Out() + QStringLiteral("|3|128|Text"));
     QCOMPARE(w_->AddrRows(), rows + 41);
     QCOMPARE(Line(rows + 40), In() + QStringLiteral("|4|1|Bin"));
@@ -530,7 +536,7 @@ class AddressEditingTest : public QObject {
     for (const pugi::xml_node& line :
          saved.child("ZEP_PROFIBUS_CONFIGURATION_ADDR_LIST").child("ADDR_LIST_NAME").children())
       numbers << QString::fromUtf8(line.attribute("LineNo").value());
-    QCOMPARE(numbers, QStringList({"1", "2", "3", QString::number(rows), QString::number(rows + 40)}));
+    QCOMPARE(numbers, QStringList({"1", "2", "3", "4", "5", QString::number(rows), QString::number(rows + 40)}));
   }
 
   // A file holding anything the grid cannot take is refused whole, as a file
@@ -610,8 +616,10 @@ class AddressEditingTest : public QObject {
                        Part("/Error/AddrFileStart", QStringLiteral("12345678901"), 2),
                        Part("/Error/AddrFileLength", QStringLiteral("1e9"), 2),
                        Part("/Error/AddrFileStart", QStringLiteral("0x10"), 3),
-                       Part("/Error/AddrFileLength", QStringLiteral("12a"), 3),
-                       Part("/Error/AddrFileFormat", QStringLiteral("hex"), 3)};
+                       Part("/Error/AddrFileLength", QStringLiteral("12a"), 3)};
+    QTest::newRow("a format name longer than its cell shows")
+        << lines("<LINE LineNo='2' DPRType='1' StartAddr='4' Length='2' Format='" + QByteArray(41, 'x') + "'/>")
+        << QStringList{Part("/Error/AddrFileFormat", QString(40, QLatin1Char('x')) + QChar(0x2026), 2)};
   }
   void unreadablePartsRefuseTheFile() {
     QFETCH(QByteArray, list);

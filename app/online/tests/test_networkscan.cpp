@@ -215,6 +215,38 @@ class NetworkScanTest : public QObject {
     QCOMPARE(scan.Findings().ScannedSlaveAddresses, (std::vector<int32_t>{3, 4, 5, 6, 0}));
   }
 
+  // A module not started (the scan leaves it so on a project that breaks a
+  // rule) reads no station's diagnosis, so no ident: the project's stations
+  // are still recognised at their addresses, their configuration bytes read
+  // by their own files; a station the project does not hold stays unknown.
+  void anUnstartedModuleShowsTheProjectsStations() {
+    PbCore::Instance().PBCORE_EndInit();
+    sim_->Reset();
+    QVERIFY(PbCore::Instance().PBCORE_GetPathSelection(1, QString()) >= 0);
+    FakeCaller caller;
+    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
+                       {2, QStringLiteral("ZEP0B10.GSD"), 3},
+                       {3, QStringLiteral("ZEP0B11.GSD"), 4},
+                       {4, QStringLiteral("ZEP0B12.GSD"), 5}};
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    const uint32_t green = NetworkScan::kGreen;
+    const QByteArray noGsd = Text("/NoGSDFound").toLatin1();
+    CheckRows(scan,
+              {
+                  {"/SlaveInConfig", ScanMark::Fixed, green, "3", "------", "16 DI / 16 DO", "ZEP0B10.GSD"},
+                  {"/SlaveInConfig", ScanMark::Fixed, green, "4", "------", "DI 16 x DC 24 V", "ZEP0B11.GSD"},
+                  {"", ScanMark::None, 0, "", "", "DO 16 x DC 24 V / 0.5 A", ""},
+                  {"", ScanMark::None, 0, "", "", "AI 2 x U/I 12 bit", ""},
+                  {"/SlaveInConfig", ScanMark::Fixed, green, "5", "------", "PPO 1: 4 PKW + 2 PZD", "ZEP0B12.GSD"},
+                  {"/SlaveNotInConfig", ScanMark::Fixed, NetworkScan::kGrey, "6", "------", "0xD1", noGsd.constData()},
+              });
+    QCOMPARE(scan.CellText(1, NetworkScan::ColModel), QStringLiteral("ZIO 16DI/16DO compact"));
+    QCOMPARE(scan.CellText(1, NetworkScan::ColVendor), QStringLiteral("ZEP Automation"));
+    QVERIFY(scan.Findings().DifferingPictures.isEmpty());
+    QCOMPARE(caller.activeIndex, int16_t(0));
+  }
+
   void scansThatFindNothingOrFailRestoreTheButtons() {
     FakeCaller caller;
     NetworkScan scan;
@@ -731,6 +763,26 @@ class NetworkScanTest : public QObject {
     scan.cmdAddress_Click();
     QVERIFY(!scan.NewAddressForSlave().has_value());
     QCOMPARE(scan.CellText(2, NetworkScan::ColAddress), QStringLiteral("0"));
+  }
+
+  // Select all and Deselect all make the closing empty row current: the
+  // address command goes off and, pressed all the same, does nothing there.
+  void setSlaveAddressIsOfferedOnlyOnAStationRow() {
+    FakeCaller caller;
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.show();
+    auto* address = Child<QPushButton>(&scan, "cmdAddress");
+    for (const char* button : {"cmdSelectAll", "cmdDeselectAll"}) {
+      scan.MSFlexGridNetworkScan_MouseDown(2, NetworkScan::ColAddress);
+      QVERIFY(address->isEnabled());
+      QTest::mouseClick(Child<QPushButton>(&scan, button), Qt::LeftButton);
+      QVERIFY2(!address->isEnabled(), button);
+      QVERIFY(scan.CellText(scan.CurrentRow(), NetworkScan::ColAddress).isEmpty());
+      Boxes().shown.clear();
+      scan.cmdAddress_Click();
+      QVERIFY2(Boxes().shown.isEmpty(), qPrintable(Boxes().shown.value(0).text));
+    }
   }
 
   // The scan table follows each change the device takes at once, while the

@@ -93,10 +93,17 @@ class ProjectMenusTest : public QObject {
     Globals().OemVariant = 0;
   }
 
-  // Files of one name in two folders read the same in the menu; hovering
-  // shows each one's whole path, literally.
+  // Files of one name in different folders are told apart in the menu by as
+  // many of their folders as it takes; hovering shows each one's whole path,
+  // literally.
   void recentEntriesOfTheSameNameShowTheirPaths() {
     TreLLAN* main = f_->main;
+    SetRecent({"/a/north/P2.xml", "/b/north/P2.xml", "C:\\plants\\north\\P2.xml", "/a/Other.xml"});
+    RefreshRecentFileMenu(main);
+    QStringList captions;
+    for (QAction* entry : main->MenuFileLastFile) captions << entry->text();
+    QCOMPARE(captions, QStringList({"...a/north/P2.xml", "...b/north/P2.xml", "...north\\P2.xml", "...Other.xml"}));
+
     const QStringList paths{"/plants/north/P2.xml", "/plants/south/P2.xml", "/plants/<b>old</b>/P2.xml", ""};
     SetRecent(paths);
     WorkflowView* view = f_->AddView(1);
@@ -104,7 +111,8 @@ class ProjectMenusTest : public QObject {
     viewMenu->addAction(view->Item("MenuFileLastFile1"));
     for (QWidget* window : {static_cast<QWidget*>(main), static_cast<QWidget*>(view)}) RefreshRecentFileMenu(window);
 
-    QCOMPARE(main->MenuFileLastFile[0]->text(), main->MenuFileLastFile[1]->text());
+    QCOMPARE(main->MenuFileLastFile[0]->text(), QStringLiteral("...north/P2.xml"));
+    QCOMPARE(main->MenuFileLastFile[1]->text(), QStringLiteral("...south/P2.xml"));
     for (int n = 0; n < 3; ++n) {
       QAction* entry = main->MenuFileLastFile[static_cast<size_t>(n)];
       QString shown = entry->toolTip();

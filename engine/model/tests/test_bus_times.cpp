@@ -66,6 +66,30 @@ TEST_F(BusTimesTest, HotStandbyDoublesTtrAndAddsTheSwitchoverTime) {
   EXPECT_EQ(w, 38u);
 }
 
+// At 9.6 kbit/s the largest Delta_TTR asks for a watchdog of about 3,500 s,
+// with hot standby about 10,500 s: the calculated watchdog stops at its
+// bound of 650 s (6,240,000 bit times), a count the module's two one-byte
+// factors hold. A stored watchdog is answered as it stands.
+TEST_F(BusTimesTest, CalculatedWatchdogStopsAtItsBound) {
+  MasterRecord& m = Master(0, 1, 0, 1);
+  m.Block.Delta_TTR = 16740184;
+  m.HsbyFactors[0] = 3;
+  m.HotStandbySwitchoverTime = 300;
+  for (uint8_t hot : {uint8_t{0}, uint8_t{1}}) {
+    m.HotStandby = hot;
+    BusTimes t;
+    ASSERT_EQ(pb::CalcBusTimes(engine(), false, t), 1);
+    EXPECT_EQ(t.Watchdog, 6240000u) << int(hot);
+    uint32_t w = 0;
+    ASSERT_EQ(pb::GetWatchdogFactor(engine(), w), 1);
+    EXPECT_EQ(w, 65000u) << int(hot);
+  }
+  m.StoredWatchdog = 100664928;
+  BusTimes t;
+  ASSERT_EQ(pb::CalcBusTimes(engine(), true, t), 1);
+  EXPECT_EQ(t.Watchdog, 100664928u);
+}
+
 TEST_F(BusTimesTest, NegativeSwitchoverTimeDoesNotDivideByZero) {
   MasterRecord& m = Master(0, 1);
   m.HotStandby = 1;

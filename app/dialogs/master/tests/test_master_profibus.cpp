@@ -653,6 +653,39 @@ class MasterProfibusTest : public QObject {
              maximum);
   }
 
+  // Recalculate at 9.6 kbit/s with hot standby and the largest Delta Ttr
+  // would ask for a watchdog of about 10,500 s: it stays at its bound of
+  // 650 s (6,240,000 bit times), which the box and the time show and OK
+  // stores, and the user is told why.
+  void recalculatedWatchdogStaysWithinItsBound() {
+    Globals().HotStandbyEnabled = true;
+    MasterDialogFixture::AddMasterSystem(1, 5, {7});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QStringLiteral("3")), 1);
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_BAUD, QStringLiteral("0")), 1);
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_HOT_STANDBY, QStringLiteral("1")), 1);
+    PropertyDPMaster& d = fx->Open(1, 5);
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(d.GetBaudrateKBit(), 9.6);
+    MasterDialogFixture::ClickTab(d, 3);
+    MasterDialogFixture::ClickBox(d.txtDeltaTtr);
+    QTest::keyClicks(d.txtDeltaTtr, QStringLiteral("16740184"));
+    fx->boxes->shown.clear();
+    QTest::mouseClick(d.cmdRecalculate, Qt::LeftButton);
+    QCOMPARE(d.txtDeltaTtr->text(), QStringLiteral("16740184"));
+    QCOMPARE(d.txtWatchdogValue->text(), QStringLiteral("6240000"));
+    QCOMPARE(d.lblWatchdogValueMS->text(), PropertyDPMaster::RegionalTwoDecimals(650000));
+    QCOMPARE(d.lblWatchdogValueMin->text(), QStringLiteral("10"));
+    QCOMPARE(d.lblWatchdogValueSec->text(), QStringLiteral("50"));
+    QCOMPARE(fx->BoxTexts(), QStringList{LngText("/Error/ErrWatchdogAtMaximum").arg(QLocale().toString(650000))});
+    QCOMPARE(fx->boxes->shown.front().title, LngText("/Error/ErrorValueParameter") + QStringLiteral(" WDog"));
+    // OK stores the watchdog shown, which the download sends.
+    fx->boxes->shown.clear();
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    QCOMPARE(MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldWatchdog, FieldWatchdog),
+             QStringLiteral("6240000"));
+  }
+
   // A master at a rate the list cannot show (31.25 kbit/s) that never had a
   // switch-over time gets the default one with its factors at opening, with
   // no message: without a selected rate there is no limit to check. A host
