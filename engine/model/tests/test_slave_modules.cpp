@@ -164,6 +164,22 @@ TEST_F(SlaveModulesTest, RemoveLeavesEmptySlotsAndTheLastTakesTheFreeOnesBeforeI
   EXPECT_EQ(Names(), (std::vector<std::string>{"", "4 DI"}));
 }
 
+// A nameless module without bytes that holds a tag (a file of an earlier
+// version) is a module; removing its last tag makes it a free slot, which at
+// the end of the list goes.
+TEST_F(SlaveModulesTest, RemovingTheLastTagOfANamelessModuleAtTheEndTakesItsSlot) {
+  ASSERT_EQ(PBCORE_AddSlaveModule(1, 1), 1);
+  ModuleRecord tagged;
+  TagRecord tag;
+  tag.Name = "Left";
+  tagged.m_InputTagList.push_back(tag);
+  Slave().Modules.push_back(tagged);
+  ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 2);
+  ASSERT_GE(PBCORE_SaveTagDef(2), 0);
+  EXPECT_EQ(PBCORE_RemTag(0, 1), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI"}));
+}
+
 TEST_F(SlaveModulesTest, MoveKeepsAddressesAndCells) {
   PBCORE_AddSlaveModule(1, 1);
   PBCORE_AddSlaveModule(2, 3);
