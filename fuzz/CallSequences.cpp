@@ -86,25 +86,12 @@ std::string FirstDifference(const std::string& before, const std::string& after)
   return "line " + std::to_string(lineNo + 1) + " was <" + line(before) + "> and is <" + line(after) + ">";
 }
 
-// The reads that still change what a save writes, each for a reason of its
-// own; every other read must leave the project as it was.
-//  - GetSlaveModuleCnt takes the free slots at the end of the current slave's
-//    modules away, which a save writes until then.
-//  - Reading the slave's own parameter bytes (module 0) brings its DP-V1
-//    settings into line with the status bytes read, which a save writes too.
-//    Once the load brings them into line, this read changes nothing and its
-//    exception goes.
-bool ReadThatMayChangeTheProject(const Call& call) {
-  return call.fn == Fn::ModuleCount || (call.fn == Fn::GetUserPrm && call.a == 0);
-}
-
 // Calls that read the project, move a cursor, save it, or set an undo point
 // or the clipboard: whatever they answer, the project a save writes stays as
 // it was. Between changes the project is taken once: a call that fails
 // compares with it, so a reading call that did change the project shows
 // there too.
 bool LeavesProjectAsItWas(const Call& call) {
-  if (ReadThatMayChangeTheProject(call)) return false;
   switch (call.fn) {
     case Fn::GetUserPrm:
     case Fn::SelectGsd:
@@ -126,6 +113,7 @@ bool LeavesProjectAsItWas(const Call& call) {
     case Fn::FirstSlave:
     case Fn::PbAddresses:
     case Fn::FirstMark:
+    case Fn::ModuleCount:
     case Fn::ModuleName:
     case Fn::ModuleCfg:
     case Fn::ProjectChanged:

@@ -16,14 +16,16 @@ namespace {
 
 // A change of the tags of the module the tag cursor names, held to the project's rules.
 // `before`: rules counted as broken before it (RuleKeeper::CountAsBrokenBefore).
+// `part`: what of the slave the change may alter (a removal of the last tag
+// of a nameless module at the end of the list takes that free slot too).
 template <class Change>
-int32_t TagChange(Change&& change, std::vector<RuleBreak> before = {}) {
+int32_t TagChange(Change&& change, std::vector<RuleBreak> before = {}, SlavePart part = SlavePart::Tags) {
   Engine& engine = GetEngine();
   // The module is the current slave's, or the one the tag cursor names.
   TouchedSlaves touched = engine.project.tags.valid
                               ? CursorSlaves(engine, {{engine.project.tags.master, engine.project.tags.slave}})
                               : CursorSlaves(engine, {});
-  touched.part = SlavePart::Tags;
+  touched.part = part;
   touched.touchesTagCursor = true;
   RuleKeeper keeper(engine, ChangedSlots(engine, {engine.project.tags.master + 1}), std::move(touched));
   keeper.CountAsBrokenBefore(std::move(before));
@@ -62,7 +64,8 @@ PBCORE_EXPORT_TEXTS(PBCORE_AddModuleTag, (int32_t moduleNo, int32_t direction, P
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_RemTag, (int32_t direction, int32_t tagNo), {
-  return pb::TagChange([&](pb::Engine& engine) { return pb::RemTag(engine, direction, tagNo); });
+  return pb::TagChange([&](pb::Engine& engine) { return pb::RemTag(engine, direction, tagNo); }, {},
+                       pb::SlavePart::Whole);
 })
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetSetTagProperty, (int32_t direction, int32_t tagNo, int32_t access, PbcoreText* text),

@@ -205,6 +205,7 @@ int32_t AddSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleN
   AllocModuleDpr(master, inserted, false);
   SetSlotNumberParameter(entry, inserted, moduleNo - 1);
   if (shifted) RenumberSlotsAfter(entry, *slave, moduleNo);
+  DropFreeSlotsAtTheEnd(*slave);
   AfterModuleChange(engine, true);
   return static_cast<int32_t>(slave->Modules.size());
 }
@@ -219,6 +220,7 @@ int32_t RemSlaveModule(ModelEngine& engine, int32_t moduleNo) {
   slave->NrOutputBytes -= std::min(slave->NrOutputBytes, module.OutputBytes);
   FreeModuleDpr(engine.project.CurrentMasterRecord(), module);
   VacatePosition(*slave, moduleNo);
+  DropFreeSlotsAtTheEnd(*slave);
   AfterModuleChange(engine, false);
   return 1;
 }
@@ -244,6 +246,9 @@ int32_t MoveSlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   VacatePosition(*slave, shifted && newModuleNo <= moduleNo ? moduleNo + 1 : moduleNo);
   if (entry) slave->Modules[static_cast<size_t>(newModuleNo - 1)].BuildFinalUserPrmData(*entry, false);
   if (shifted) RenumberSlotsAfter(entry, *slave, newModuleNo);
+  // A free slot moved or copied past the last module, or the last module moved
+  // in front of free slots, leaves free slots at the end.
+  DropFreeSlotsAtTheEnd(*slave);
   return 1;
 }
 
@@ -290,6 +295,7 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   AllocModuleDpr(master, inserted, false);
   SetSlotNumberParameter(entry, inserted, newModuleNo - 1);
   if (shifted) RenumberSlotsAfter(entry, *slave, newModuleNo);
+  DropFreeSlotsAtTheEnd(*slave);
   AfterModuleChange(engine, false);
   return 1;
 }
@@ -357,18 +363,21 @@ int32_t ReplaceSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdMod
   return 1;
 }
 
+bool IsFreeSlot(const ModuleRecord& module) {
+  return module.Name.empty() && module.IsEmpty() && module.m_FinalUserPrmData.empty() &&
+         module.m_InputTagList.empty() && module.m_OutputTagList.empty();
+}
+
+void DropFreeSlotsAtTheEnd(SlaveRecord& slave) {
+  while (!slave.Modules.empty() && IsFreeSlot(slave.Modules.back())) slave.Modules.pop_back();
+}
+
+// A read: the list ends with a module (DropFreeSlotsAtTheEnd), so every
+// position counts, a nameless module that holds anything among them.
 int32_t GetSlaveModuleCnt(ModelEngine& engine) {
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
-  // Free slots at the end are no modules; a nameless module that holds
-  // anything (configuration or parameter bytes, tags: a file of an earlier
-  // version) is counted, so that it can be seen and taken away.
-  const auto free = [](const ModuleRecord& m) {
-    return m.Name.empty() && m.IsEmpty() && m.m_FinalUserPrmData.empty() && m.m_InputTagList.empty() &&
-           m.m_OutputTagList.empty();
-  };
-  while (!slave->Modules.empty() && free(slave->Modules.back())) slave->Modules.pop_back();
   return static_cast<int32_t>(slave->Modules.size());
 }
 

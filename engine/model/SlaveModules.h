@@ -13,6 +13,15 @@ namespace pb {
 
 struct ModelEngine;
 class ModuleRecord;
+struct SlaveRecord;
+
+// A free slot: no name, no bytes, no parameter bytes, no tags. A nameless
+// module that holds anything (a file of an earlier version) is a module.
+bool IsFreeSlot(const ModuleRecord& module);
+// Free slots at the end of a station's list are no modules: every change that
+// can leave some there (a removal, a move, a load) drops them, so that the
+// list a count reads and a save writes ends with a module.
+void DropFreeSlotsAtTheEnd(SlaveRecord& slave);
 
 // The most modules a slave's list holds: every module needs at least one of the
 // slave's at most 244 configuration bytes.
@@ -38,7 +47,7 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
 // (LastErrorText) no such definition; -16 slots or I/O limits; -28 parameter
 // bytes; -3 no memory place.
 int32_t ReplaceSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdModuleNo, bool test, std::string& dropped);
-// The count after trailing empty modules were dropped; -5 without a current slave.
+// The number of positions of the current slave's module list; -5 without a current slave.
 int32_t GetSlaveModuleCnt(ModelEngine& engine);
 // moduleNo and its name; 0 outside 1 .. count.
 int32_t GetSlaveModuleName(ModelEngine& engine, int32_t moduleNo, std::string& name);

@@ -287,6 +287,12 @@ int32_t RemTag(ModelEngine& engine, int32_t direction, int32_t tagNo) {
   std::vector<TagRecord>* list = CurrentTagList(engine, direction);
   if (!list || tagNo < 1 || static_cast<size_t>(tagNo) > list->size()) return -5;
   list->erase(list->begin() + (tagNo - 1));
+  // The last tag of a nameless module without bytes (a file of an earlier
+  // version) leaves a free slot: at the end of the list it goes.
+  if (const ModuleRecord* module = TagModule(engine); module && IsFreeSlot(*module)) {
+    const TagCursor& c = engine.project.tags;
+    DropFreeSlotsAtTheEnd(engine.project.Masters[static_cast<size_t>(c.master)].Slaves[static_cast<size_t>(c.slave)]);
+  }
   return 1;
 }
 

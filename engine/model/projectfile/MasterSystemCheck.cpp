@@ -15,6 +15,7 @@
 #include "model/DprOccupancyMap.h"
 #include "model/MasterRecord.h"
 #include "model/ModelEngine.h"
+#include "model/SlaveModules.h"
 #include "model/Tags.h"
 #include "model/UserPrmData.h"
 #include "model/ValueChecks.h"
@@ -100,6 +101,9 @@ class MasterSystemCheck {
     } else {
       Cut(slave.Model_Name, "Model_Name", owner);
     }
+    // Free module elements at the end of the list (as earlier versions left
+    // them) are no modules: no count shows them, and the project holds none.
+    DropFreeSlotsAtTheEnd(slave);
     CutModuleTexts(slave.GlobalModule, owner + ", the station's own parameters");
     for (size_t i = 0; i < slave.Modules.size(); ++i) {
       const std::string module = owner + ", module " + std::to_string(i + 1);

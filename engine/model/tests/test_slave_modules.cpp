@@ -4,6 +4,7 @@
 
 #include "gsd/GsdKeywords.h"
 #include "model/SlaveModules.h"
+#include "model/projectfile/ProjectFile.h"
 #include "model/tests/model_test_support.h"
 
 namespace pb::test {
@@ -178,7 +179,9 @@ TEST_F(SlaveModulesTest, NoMemoryPlace) {
   EXPECT_EQ(Slave().NrInputBytes, 4u);
 }
 
-TEST_F(SlaveModulesTest, RemoveLeavesEmptySlotsAndCountDropsTrailingOnes) {
+// Removing the last module takes the free slots in front of it too: the list
+// a save writes ends with a module, and counting it changes nothing.
+TEST_F(SlaveModulesTest, RemoveLeavesEmptySlotsAndTheLastTakesTheFreeOnesBeforeIt) {
   PBCORE_AddSlaveModule(1, 1);
   PBCORE_AddSlaveModule(2, 2);
   PBCORE_AddSlaveModule(3, 3);
@@ -189,14 +192,39 @@ TEST_F(SlaveModulesTest, RemoveLeavesEmptySlotsAndCountDropsTrailingOnes) {
   EXPECT_EQ(Master(1).OutputMap.cells[4], 0);    // 3 DIO keeps 4..6
   EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), 3);
   EXPECT_EQ(PBCORE_RemSlaveModule(3), 1);
-  EXPECT_EQ(Slave().Modules.size(), 2u);
+  EXPECT_EQ(Slave().Modules.size(), 1u);
+  const std::string saved = BuildProjectFileBytes(engine(), "GSD", std::string("1.0.0"));
   EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), 1);
+  EXPECT_EQ(BuildProjectFileBytes(engine(), "GSD", std::string("1.0.0")), saved);
   EXPECT_EQ(PBCORE_RemSlaveModule(2), -5);
   EXPECT_EQ(PBCORE_RemSlaveModule(0), -5);
   EXPECT_EQ(Slave().NrInputBytes, 4u);
   EXPECT_EQ(Slave().NrOutputBytes, 0u);
   for (size_t cell = 4; cell < 64; ++cell) ASSERT_EQ(Master(1).InputMap.cells[cell], 255) << cell;
   for (uint8_t cell : Master(1).OutputMap.cells) ASSERT_EQ(cell, 255);
+  // A free slot copied or moved past the last module leaves none at the end either.
+  ASSERT_EQ(PBCORE_RemSlaveModule(1), 1);
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 1), 2);
+  EXPECT_EQ(PBCORE_CopySlaveModule(4, 1), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"", "4 DI"}));
+  EXPECT_EQ(PBCORE_MoveSlaveModule(3, 1), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"", "4 DI"}));
+}
+
+// A nameless module without bytes that holds a tag (a file of an earlier
+// version) is a module; removing its last tag makes it a free slot, which at
+// the end of the list goes.
+TEST_F(SlaveModulesTest, RemovingTheLastTagOfANamelessModuleAtTheEndTakesItsSlot) {
+  ASSERT_EQ(PBCORE_AddSlaveModule(1, 1), 1);
+  ModuleRecord tagged;
+  TagRecord tag;
+  tag.Name = "Left";
+  tagged.m_InputTagList.push_back(tag);
+  Slave().Modules.push_back(tagged);
+  ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 2);
+  ASSERT_GE(PBCORE_SaveTagDef(2), 0);
+  EXPECT_EQ(PBCORE_RemTag(0, 1), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"4 DI"}));
 }
 
 TEST_F(SlaveModulesTest, MoveKeepsAddressesAndCells) {

@@ -452,6 +452,35 @@ TEST_F(ProjectLoadTest, AProjectEmptiedOfItsMasterSystemsHasNoFileAnyMore) {
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
 }
 
+// Free module elements at the end of a station's list, as earlier versions
+// left them, are no modules: the project opens without them and unchanged,
+// counting its modules changes nothing, and a save writes what the file would
+// hold without them.
+TEST_F(ProjectLoadTest, FreeModuleElementsAtTheEndOfAStationAreNoModules) {
+  const std::string saved = SavedSmallProject();
+  // The rack at address 5, whose second slot is free.
+  const auto rack = [this]() -> SlaveRecord& {
+    auto& slaves = Master(1).Slaves;
+    return *std::find_if(slaves.begin(), slaves.end(), [](const SlaveRecord& s) { return s.Address == 5; });
+  };
+  const size_t modules = rack().Modules.size();
+  rack().Modules.resize(modules + 2);
+  const std::string trailing = dir() + "/trailing.xml";
+  WriteFile(trailing, BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0")));
+
+  Restart();
+  ASSERT_EQ(Load(trailing), 1);
+  EXPECT_EQ(LoadInfoLines(), std::vector<std::string>{});
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+  EXPECT_EQ(rack().Modules.size(), modules);
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+  EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), static_cast<int32_t>(modules));
+  EXPECT_EQ(PBCORE_Project_Changed(), 0);
+  std::filesystem::remove_all(dir() + "/Plant");
+  ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml")), 0);
+  EXPECT_EQ(FirstDifference(ReadFile(saved), ReadFile(dir() + "/Plant/Plant.xml")), "");
+}
+
 TEST_F(ProjectLoadTest, ChildrenInAnotherOrderReadTheSame) {
   const std::string saved = SavedSmallProject();
   // Move the slaves of master 1 in front of its values: they are read by name.
