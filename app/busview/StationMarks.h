@@ -51,6 +51,10 @@ class StationMarks {
   // What a marked station's or module's tool tip says under its title: the
   // heading and the reasons, one a line; empty without marks.
   static QString MendText(const std::vector<EngineMark>& marks);
+  // Marks a list row as the station list marks its stations: the mend icon
+  // in its first cell, and MendText as the tool tip of `cells`; a row
+  // without marks loses them.
+  static void ShowOnRow(QTreeWidgetItem* row, const std::vector<EngineMark>& marks, std::initializer_list<int> cells);
 
  private:
   // The station a picture or a station-list row stands for in the marks:
@@ -58,7 +62,6 @@ class StationMarks {
   int32_t StationOfPicture(int index) const;
   void ShowOnPictures();
   void ShowOnStationList();
-  static void ShowOnRow(QTreeWidgetItem* row, const std::vector<EngineMark>& marks, std::initializer_list<int> cells);
 
   BusViewParts& view_;
   BusViewHost& host_;

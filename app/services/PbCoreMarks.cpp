@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QRegularExpression>
+
 #include "services/MessageBoxes.h"
 #include "services/OutsideText.h"
 #include "services/PbCore.h"
@@ -29,6 +31,13 @@ std::vector<EngineMark> MasterSystemMarks(PbCore& core, int32_t pbNo) {
     n = core.PBCORE_GetNextMark(&mark.station, &mark.moduleNo, Blanks());
   }
   return marks;
+}
+
+int32_t MarkedParameter(const EngineMark& mark) {
+  // The station and its slot come first; the parameter's name follows its number.
+  static const QRegularExpression parameter(QStringLiteral(", parameter ([0-9]{1,6})[ :]"));
+  const QRegularExpressionMatch found = parameter.match(mark.reason);
+  return found.hasMatch() ? found.captured(1).toInt() : 0;
 }
 
 QString EngineFailureReason(PbCore& core) {

@@ -32,6 +32,11 @@ struct EngineMark {
 // the engine answers none (a number outside 1..16).
 std::vector<EngineMark> MasterSystemMarks(PbCore& core, int32_t pbNo);
 
+// The parameter a mark names (from 1, as the parameter list counts its rows:
+// "…, parameter 2 \"Mode\": …"), or 0 for a mark of the station or module as
+// a whole.
+int32_t MarkedParameter(const EngineMark& mark);
+
 // The engine's reason for the failure its last call left (empty when it
 // gives none, or when that failure was a test's answer the engine never saw).
 // Leaves the reason in the transfer buffer.

@@ -15,8 +15,11 @@ namespace {
 std::string ClashText(int32_t address, const BusAddresses& others) {
   return "station address " + std::to_string(address) + " is held in " +
          MasterSystemText(static_cast<size_t>(others.owner[static_cast<size_t>(address)])) +
-         " too, and the master systems share one MultiMasterDP bus (Profile 2)";
+         " too, and the master systems share one MultiMasterDP bus";
 }
+
+// The element the clash reads, which the load note names after the reason.
+constexpr const char* kClashElements = "Profile 2";
 
 }  // namespace
 
@@ -42,9 +45,11 @@ void AppendMasterBusBreaks(size_t slot, const MasterRecord& master, const BusAdd
                            std::vector<RuleBreak>& out) {
   const auto at = static_cast<int32_t>(slot);
   const uint32_t address = master.Block.StationAddress;
-  if (address < others.taken.size() && others.taken[address])
+  if (address < others.taken.size() && others.taken[address]) {
     out.push_back({at, kMasterStation, 0, "bus-address", PBCORE_ERR_ADDRESS_USED,
                    "master: " + ClashText(static_cast<int32_t>(address), others)});
+    out.back().elements = kClashElements;
+  }
   const int64_t total = int64_t{master.Block.Delta_TTR} + int64_t{master.Block.TTR};
   if (total > kTotalTtrLast)
     out.push_back({at, kMasterStation, 0, "total-ttr", PBCORE_ERR_GENERAL,
@@ -60,6 +65,7 @@ void AppendStationBusBreaks(size_t slot, const SlaveRecord& slave, const BusAddr
   const auto station = static_cast<int32_t>(address);
   out.push_back({static_cast<int32_t>(slot), station, 0, "bus-address", PBCORE_ERR_ADDRESS_USED,
                  StationText(station) + ": " + ClashText(station, others)});
+  out.back().elements = kClashElements;
 }
 
 }  // namespace pb

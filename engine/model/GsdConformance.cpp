@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "gsd/GsdKeywords.h"
 #include "gsd/GsdLibraryEntry.h"
@@ -53,7 +54,8 @@ uint8_t Bits(uint32_t first, uint32_t last) {
 // the final bytes are built from the values.
 void ClearValueBits(const ExtUserPrmData& def, int64_t offset, std::vector<uint8_t>& mask) {
   const auto clear = [&](int64_t at, uint8_t bits) {
-    if (at >= 0 && static_cast<uint64_t>(at) < mask.size()) mask[static_cast<size_t>(at)] &= static_cast<uint8_t>(~bits);
+    if (at >= 0 && static_cast<uint64_t>(at) < mask.size())
+      mask[static_cast<size_t>(at)] &= static_cast<uint8_t>(~bits);
   };
   switch (def.DataType) {
     case dtkw::BITAREA:
@@ -79,21 +81,22 @@ bool Structured(const ModuleRecord& definition) {
   return !definition.m_ExtUserPrmDataConst.empty() || !definition.ExtUserPrmDataObjectRef.empty();
 }
 
-// How the file gives the bytes `definition` holds, for a reason, with the
-// keywords that give them in parentheses.
-std::string LengthSource(const GsdLibraryEntry& entry, const ModuleRecord* definition, const ParameterPlace& place) {
-  if (definition == nullptr) return "a free slot sends none (m_FinalUserPrmData)";
+// How the file gives the bytes `definition` holds, for a reason, and the
+// elements and keywords that give them (for the load note).
+std::pair<std::string, std::string> LengthSource(const GsdLibraryEntry& entry, const ModuleRecord* definition,
+                                                 const ParameterPlace& place) {
+  if (definition == nullptr) return {"a free slot sends none", "m_FinalUserPrmData"};
   const size_t count = definition->m_FinalUserPrmData.size();
   const std::string bytes = count == 0 ? std::string("none") : std::to_string(count);
   if (place.module != 0)
-    return "its module definition in " + entry.FileName + " gives " + bytes +
-           " (m_FinalUserPrmData; Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)";
+    return {"its module definition in " + entry.FileName + " gives " + bytes,
+            "m_FinalUserPrmData; Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref"};
   std::string keywords = "User_Prm_Data_Len";
   if (Structured(*definition))
     keywords = "Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref";
   else if (definition->m_ExtUserPrmData.empty() && entry.DPV1_SLAVE == 1 && count == 3)
     keywords = "the three status bytes of DPV1_Slave 1";
-  return "the GSD file " + entry.FileName + " gives the station " + bytes + " (m_FinalUserPrmData; " + keywords + ")";
+  return {"the GSD file " + entry.FileName + " gives the station " + bytes, "m_FinalUserPrmData; " + keywords};
 }
 
 // The station, or its module as the module list shows it.
@@ -144,7 +147,6 @@ int64_t ValueDistance(const ExtUserPrmData& def, int64_t v) {
   return 1;
 }
 
-
 uint8_t Dpv1StatusBitsOf(const GsdLibraryEntry& entry, bool station, size_t index) {
   return Dpv1StatusBits(entry, ParameterPlace{0, 0, station ? 0 : 1}, index);
 }
@@ -167,16 +169,17 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
                            const ParameterPlace& place, std::vector<RuleBreak>& out) {
   // The texts of a reason are made only for a rule broken.
   const auto where = [&] { return Where(place, module); };
-  const auto add = [&](std::string rule, std::string reason) {
-    out.push_back({place.slot, place.station, place.module, std::move(rule), PBCORE_ERR_USER_PRM_TOO_LONG,
-                   std::move(reason)});
+  const auto add = [&](std::string rule, std::string reason, std::string elements) {
+    out.push_back(
+        {place.slot, place.station, place.module, std::move(rule), PBCORE_ERR_USER_PRM_TOO_LONG, std::move(reason)});
+    out.back().elements = std::move(elements);
   };
   const std::vector<uint8_t>& bytes = module.m_FinalUserPrmData;
   const size_t expected = definition ? definition->m_FinalUserPrmData.size() : 0;
   const bool lengthHolds = bytes.size() == expected;
   if (!lengthHolds) {
-    add("gsd-prm-length",
-        where() + ": holds " + ByteCount(bytes.size()) + " where " + LengthSource(entry, definition, place));
+    auto [source, elements] = LengthSource(entry, definition, place);
+    add("gsd-prm-length", where() + ": holds " + ByteCount(bytes.size()) + " where " + source, std::move(elements));
 
     out.back().measure.amounts[0] = std::abs(static_cast<int64_t>(bytes.size()) - static_cast<int64_t>(expected));
   }
@@ -193,8 +196,8 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
       referencesKnown = false;
       add("gsd-prm-ref-" + std::to_string(i + 1),
           parameter() + ": the GSD file " + entry.FileName + " defines no parameter " +
-              std::to_string(value.m_ExtUserPrmDataRef) + " (m_ExtUserPrmDataRef " +
-              std::to_string(value.m_ExtUserPrmDataRef) + "; ExtUserPrmData)");
+              std::to_string(value.m_ExtUserPrmDataRef),
+          "m_ExtUserPrmDataRef " + std::to_string(value.m_ExtUserPrmDataRef) + "; ExtUserPrmData");
       continue;
     }
     int32_t stored = 0;
@@ -203,22 +206,21 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
         !why.empty()) {
       // The refusal begins `parameter "<name>": `, as the parameter list names it.
       const std::string named = why.starts_with("parameter ") ? why.substr(std::string("parameter ").size()) : why;
-      add("gsd-prm-value-" + std::to_string(i + 1), parameter() + " " + named + " (Value; ExtUserPrmData " +
-                                                        std::to_string(value.m_ExtUserPrmDataRef) + " of " +
-                                                        entry.FileName + ")");
+      add("gsd-prm-value-" + std::to_string(i + 1), parameter() + " " + named,
+          "Value; ExtUserPrmData " + std::to_string(value.m_ExtUserPrmDataRef) + " of " + entry.FileName);
       continue;
       out.back().measure.amounts[0] = ValueDistance(*def, ValueOf(*def, value.Value));
     }
     // A value its texts name beyond the file's range (a revision narrowed the
     // range and kept the text): the range is what the station is sent against.
-    if (const int64_t v = ValueOf(*def, value.Value);
-        def->ValueKind == kPrmValueTexts && def->AllowedValues.empty() && (def->Minimum != 0 || def->Maximum != 0) &&
-        (v < def->Minimum || v > def->Maximum)) {
+    if (const int64_t v = ValueOf(*def, value.Value); def->ValueKind == kPrmValueTexts && def->AllowedValues.empty() &&
+                                                      (def->Minimum != 0 || def->Maximum != 0) &&
+                                                      (v < def->Minimum || v > def->Maximum)) {
       add("gsd-prm-value-" + std::to_string(i + 1),
           parameter() + " \"" + ValueAsGiven(def->Name) + "\": " + std::to_string(v) + " is outside " +
               std::to_string(def->Minimum) + ".." + std::to_string(def->Maximum) +
-              ", though a text of it still names it (Value; ExtUserPrmData " +
-              std::to_string(value.m_ExtUserPrmDataRef) + " of " + entry.FileName + ")");
+              ", though a text of it still names it",
+          "Value; ExtUserPrmData " + std::to_string(value.m_ExtUserPrmDataRef) + " of " + entry.FileName);
       continue;
       out.back().measure.amounts[0] = DistanceOutside(v, def->Minimum, def->Maximum);
     }
@@ -227,8 +229,9 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
 
   if (definition != nullptr && referencesKnown)
     if (const std::string difference = LayoutDifference(entry, *definition, module); !difference.empty())
-      add("gsd-prm-layout", where() + ": the parameters do not lie where the GSD file " + entry.FileName +
-                                " puts them: " + difference + " (ExtUserPrmDataObjectRef; Ext_User_Prm_Data_Ref)");
+      add("gsd-prm-layout",
+          where() + ": the parameters do not lie where the GSD file " + entry.FileName + " puts them: " + difference,
+          "ExtUserPrmDataObjectRef; Ext_User_Prm_Data_Ref");
   if (!lengthHolds) return;
 
   // The bits no value of the file's definition is written into hold the
@@ -244,10 +247,11 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
       const auto bits = static_cast<uint8_t>(constant[i] & ~statusBits[i]);
       const uint8_t given = definition->m_FinalUserPrmData[i];
       if (((bytes[i] ^ given) & bits) == 0) continue;
-      add("gsd-prm-const", where() + ": a constant bit of parameter byte " + std::to_string(i + 1) +
-                               " is changed: the byte is " + Hex(bytes[i]) + ", where the GSD file " + entry.FileName +
-                               " fixes its bits " + Hex(bits) + " to " + Hex(given & bits) +
-                               " (m_FinalUserPrmData; Ext_User_Prm_Data_Const)");
+      add("gsd-prm-const",
+          where() + ": a constant bit of parameter byte " + std::to_string(i + 1) + " is changed: the byte is " +
+              Hex(bytes[i]) + ", where the GSD file " + entry.FileName + " fixes its bits " + Hex(bits) + " to " +
+              Hex(given & bits),
+          "m_FinalUserPrmData; Ext_User_Prm_Data_Const");
       break;
     }
   }
@@ -263,10 +267,11 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
     if (def == nullptr || WritesInto(*def, values[i].m_ExtUserPrmDataOffset, statusBits)) continue;
     const int32_t held = read.ExtUserPrmDataObjectRef[i].Value;
     if (held == values[i].Value) continue;
-    add("gsd-prm-final", where() + ": the parameter bytes hold " + std::to_string(ValueOf(*def, held)) +
-                             " for parameter " + std::to_string(i + 1) + " \"" + ValueAsGiven(def->Name) +
-                             "\", whose value is " + std::to_string(ValueOf(*def, values[i].Value)) +
-                             " (m_FinalUserPrmData " + HexList(bytes) + "; Value)");
+    add("gsd-prm-final",
+        where() + ": the parameter bytes hold " + std::to_string(ValueOf(*def, held)) + " for parameter " +
+            std::to_string(i + 1) + " \"" + ValueAsGiven(def->Name) + "\", whose value is " +
+            std::to_string(ValueOf(*def, values[i].Value)),
+        "m_FinalUserPrmData " + HexList(bytes) + "; Value");
     break;
   }
 }
@@ -292,8 +297,9 @@ void AppendModuleConformanceBreaks(size_t slot, const SlaveRecord& slave, size_t
     const ModuleRecord& module = slave.Modules[i];
     place.module = static_cast<int32_t>(i + 1);
     const std::string where = StationText(station) + ", " + SlotText(place.module, module);
-    const auto add = [&](std::string rule, int32_t code, std::string reason) {
+    const auto add = [&](std::string rule, int32_t code, std::string reason, std::string elements) {
       out.push_back({place.slot, station, place.module, std::move(rule), code, std::move(reason)});
+      out.back().elements = std::move(elements);
     };
     if (module.IsEmpty()) {
       // A free slot sends no parameter bytes either.
@@ -305,18 +311,18 @@ void AppendModuleConformanceBreaks(size_t slot, const SlaveRecord& slave, size_t
     const bool cfgEmpty = !module.Name.empty() && module.CfgData.empty();
     if (cfgEmpty)
       add("cfg", PBCORE_ERR_GENERAL,
-          where + ": the module has no configuration bytes, where a module sends at least one (CfgData)");
+          where + ": the module has no configuration bytes, where a module sends at least one", "CfgData");
     const ModuleRecord* definition = ModuleDefinitionOf(entry, module);
     if (definition == nullptr) {
       add("gsd-module", PBCORE_ERR_MODULE_LIMITS,
-          where + ": the GSD file " + entry.FileName + " defines no module of that name (Module)");
+          where + ": the GSD file " + entry.FileName + " defines no module of that name", "Module");
       continue;
     }
     if (!cfgEmpty && definition->CfgData != module.CfgData)
       add("gsd-cfg", PBCORE_ERR_MODULE_LIMITS,
           where + ": its configuration bytes " + HexList(module.CfgData) + " differ from " +
-              HexList(definition->CfgData) + ", those its module definition in " + entry.FileName +
-              " gives (CfgData; Module)");
+              HexList(definition->CfgData) + ", those its module definition in " + entry.FileName + " gives",
+          "CfgData; Module");
     AppendParameterBreaks(entry, definition, module, place, out);
   }
 }

@@ -70,8 +70,10 @@ class Breaks {
  public:
   Breaks(size_t slot, std::vector<RuleBreak>& out) : slot_(static_cast<int32_t>(slot)), out_(out) {}
 
-  RuleBreak& Add(int32_t station, int32_t module, std::string rule, int32_t code, std::string reason) {
+  RuleBreak& Add(int32_t station, int32_t module, std::string rule, int32_t code, std::string reason,
+                 std::string elements = {}) {
     out_.push_back({slot_, station, module, std::move(rule), code, std::move(reason)});
+    out_.back().elements = std::move(elements);
     return out_.back();
   }
 
@@ -100,24 +102,24 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   if (masterEntry != nullptr && IsValidBaudCode(b.BaudRate) && !EntrySupportsBaudCode(engine, *masterEntry, b.BaudRate))
     breaks.Add(kMasterStation, 0, "rate", PBCORE_ERR_MASTER_BAUDRATE,
                "master: the master's GSD file " + masterEntry->FileName + " does not support the baud rate " +
-                   RateText(b.BaudRate) + " (mRecord_Data_rate " + std::to_string(b.BaudRate) + ")");
+                   RateText(b.BaudRate),
+               "mRecord_Data_rate " + std::to_string(b.BaudRate));
   if (const std::string why = BaudCodeRefusal(b.BaudRate); !why.empty())
-    breaks
-        .Add(kMasterStation, 0, "field-mRecord_Data_rate", PBCORE_ERR_GENERAL,
-             "master: " + why + " (mRecord_Data_rate)")
+    breaks.Add(kMasterStation, 0, "field-mRecord_Data_rate", PBCORE_ERR_GENERAL, "master: " + why, "mRecord_Data_rate")
         .measure.amounts[0] = DistanceOutside(b.BaudRate, 0, 11);
   if (const std::string why = ProfileRefusal(master.Profile); !why.empty())
-    breaks.Add(kMasterStation, 0, "field-Profile", PBCORE_ERR_GENERAL, "master: " + why + " (Profile)")
-        .measure.amounts[0] = DistanceOutside(master.Profile, kProfileField.first, kProfileField.last);
+    breaks.Add(kMasterStation, 0, "field-Profile", PBCORE_ERR_GENERAL, "master: " + why, "Profile").measure.amounts[0] =
+        DistanceOutside(master.Profile, kProfileField.first, kProfileField.last);
   if (HsaBelowProfileLimit(master, b.HSA)) {
     const bool multi = master.Profile == kProfileMultiMasterDp;
     const uint32_t highest = multi ? master.BusHSA : master.GetHighestAddress();
     breaks
         .Add(kMasterStation, 0, "hsa", PBCORE_ERR_HSA_TOO_LOW,
-             "master: the highest station address " + std::to_string(b.HSA) + " (mRecord_HSA) lies below " +
-                 std::to_string(highest) + ", the highest address of the " +
+             "master: the highest station address " + std::to_string(b.HSA) + " lies below " + std::to_string(highest) +
+                 ", the highest address of the " +
                  (multi ? "bus, which the MultiMasterDP profile" : "stations, which the DP/FMS profile") +
-                 " does not allow")
+                 " does not allow",
+             "mRecord_HSA")
         .measure.amounts[0] = int64_t{highest} - int64_t{b.HSA};
   }
   const auto input = static_cast<int32_t>(master.Adressing_Offset_Inp);
@@ -127,8 +129,8 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
     const NumberField field = DprOffsetField(in, MasterDprLength(masterEntry, master, in));
     if (const std::string why = OutsideRange(field, offset); !why.empty())
       breaks
-          .Add(kMasterStation, 0, in ? "offset-input" : "offset-output", PBCORE_ERR_GENERAL,
-               "master: " + why + (in ? " (Adressing_Offset_Inp)" : " (Adressing_Offset_Outp)"))
+          .Add(kMasterStation, 0, in ? "offset-input" : "offset-output", PBCORE_ERR_GENERAL, "master: " + why,
+               in ? "Adressing_Offset_Inp" : "Adressing_Offset_Outp")
           .measure.amounts[0] = DistanceOutside(offset, field.first, field.last);
   }
   // The 32-bit bus times are stored unsigned; the interface answers them signed.
@@ -139,14 +141,12 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   }};
   for (const auto& [element, field] : times) {
     if (const std::string why = BusParameterRefusal(field.first, field.second); !why.empty())
-      breaks
-          .Add(kMasterStation, 0, std::string("field-") + element, PBCORE_ERR_GENERAL,
-               "master: " + why + " (" + element + ")")
+      breaks.Add(kMasterStation, 0, std::string("field-") + element, PBCORE_ERR_GENERAL, "master: " + why, element)
           .measure.amounts[0] = DistanceOutside(field.second, kBusParameterFields.at(field.first).first,
                                                 kBusParameterFields.at(field.first).last);
   }
   if (const std::string why = HotStandbyRefusal(master.HotStandby); !why.empty())
-    breaks.Add(kMasterStation, 0, "field-HotStandby", PBCORE_ERR_GENERAL, "master: " + why + " (HotStandby)")
+    breaks.Add(kMasterStation, 0, "field-HotStandby", PBCORE_ERR_GENERAL, "master: " + why, "HotStandby")
         .measure.amounts[0] = DistanceOutside(master.HotStandby, 0, 1);
 
   // Between master systems.
@@ -156,7 +156,8 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
       if (j != slot && masters[j].IsUsed() && masters[j].PB_Name == master.PB_Name) {
         breaks.Add(kMasterStation, 0, "title", PBCORE_ERR_TITLE_USED,
                    "master: the bus title \"" + ValueAsGiven(master.PB_Name) + "\" is the title of " +
-                       MasterSystemText(j) + " too (PB_Name)");
+                       MasterSystemText(j) + " too",
+                   "PB_Name");
         break;
       }
   const auto firstOther = [&](auto&& test) -> std::optional<size_t> {
@@ -167,13 +168,14 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   if (master.HotStandby != 0)
     if (const auto multi = firstOther([](const MasterRecord& m) { return m.Profile == kProfileMultiMasterDp; }))
       breaks.Add(kMasterStation, 0, "hot-standby-bus", PBCORE_ERR_PROFILE_HOT_STANDBY,
-                 "master: a hot-standby master (HotStandby 1) cannot run on the MultiMasterDP bus (Profile 2) of " +
-                     MasterSystemText(*multi));
+                 "master: a hot-standby master cannot run on the MultiMasterDP bus of " + MasterSystemText(*multi),
+                 "HotStandby 1; Profile 2");
   if (master.Profile == kProfileMultiMasterDp)
     if (const auto standby = firstOther([](const MasterRecord& m) { return m.HotStandby != 0; }))
       breaks.Add(kMasterStation, 0, "profile-bus", PBCORE_ERR_PROFILE_HOT_STANDBY,
-                 "master: this master's MultiMasterDP profile (Profile 2) puts the hot-standby master of " +
-                     MasterSystemText(*standby) + " on a MultiMasterDP bus, where it cannot run");
+                 "master: this master's MultiMasterDP profile puts the hot-standby master of " +
+                     MasterSystemText(*standby) + " on a MultiMasterDP bus, where it cannot run",
+                 "Profile 2");
 }
 
 // The slave's plain switches (0 or 1) and counts, as the set calls take them.
@@ -202,21 +204,21 @@ void AppendSlaveFieldBreaks(const SlaveRecord& slave, Breaks& breaks) {
     if (s.value > 1)
       breaks
           .Add(station, 0, std::string("field-") + s.element, PBCORE_ERR_GENERAL,
-               StationText(station) + ": " + s.words + " holds " + std::to_string(s.value) + ", neither 0 nor 1 (" +
-                   s.element + ")")
+               StationText(station) + ": " + s.words + " holds " + std::to_string(s.value) + ", neither 0 nor 1",
+               s.element)
           .measure.amounts[0] = int64_t{s.value} - 1;
   if (slave.Diag_Update_Delay > static_cast<uint32_t>(kInt32Last))
     breaks
         .Add(station, 0, "field-Diag_Update_Delay", PBCORE_ERR_GENERAL,
              StationText(station) + ": " +
-                 OutsideRange("the diagnosis update delay", slave.Diag_Update_Delay, 0, kInt32Last) +
-                 " (Diag_Update_Delay)")
+                 OutsideRange("the diagnosis update delay", slave.Diag_Update_Delay, 0, kInt32Last),
+             "Diag_Update_Delay")
         .measure.amounts[0] = int64_t{slave.Diag_Update_Delay} - kInt32Last;
   // A count between the listed ones has no distance; one past them has.
   if (const std::string why = AlarmCountRefusal(slave.Alarm_Sequence_Mode_Count); !why.empty())
     breaks
-        .Add(station, 0, "field-Alarm_Sequence_Mode_Count", PBCORE_ERR_GENERAL,
-             StationText(station) + ": " + why + " (Alarm_Sequence_Mode_Count)")
+        .Add(station, 0, "field-Alarm_Sequence_Mode_Count", PBCORE_ERR_GENERAL, StationText(station) + ": " + why,
+             "Alarm_Sequence_Mode_Count")
         .measure.amounts[0] = DistanceOutside(slave.Alarm_Sequence_Mode_Count, 0, 32);
 }
 
@@ -249,9 +251,9 @@ void AppendDpv1Breaks(const SlaveRecord& slave, const GsdLibraryEntry& entry, Br
       breaks
           .Add(station, 0, "dpv1-alarms", PBCORE_ERR_GENERAL,
                StationText(station) + ": the alarm count " + std::to_string(slave.Alarm_Sequence_Mode_Count) +
-                   " is not one the GSD file " + entry.FileName + " allows: " + AllowedAlarmCountsText(entry) +
-                   " (Alarm_Sequence_Mode_Count; the file's Alarm_Sequence_Mode_Count " +
-                   std::to_string(entry.ALARM_SEQUENCE_MODE_COUNT) + ")")
+                   " is not one the GSD file " + entry.FileName + " allows: " + AllowedAlarmCountsText(entry),
+               "Alarm_Sequence_Mode_Count; the file's Alarm_Sequence_Mode_Count " +
+                   std::to_string(entry.ALARM_SEQUENCE_MODE_COUNT))
           .measure.amounts[0] = DistanceOutside(values[0], range.lowest, range.highest);
       return;
     }
@@ -269,7 +271,8 @@ void AppendModuleSlotBreaks(const SlaveRecord& slave, const GsdLibraryEntry& ent
       breaks
           .Add(station, 0, "compact", PBCORE_ERR_MODULE_LIMITS,
                StationText(station) + ": holds " + std::to_string(count) + " modules, where the GSD file " +
-                   entry.FileName + " describes a compact station of one module (Modular_Station 0)")
+                   entry.FileName + " describes a compact station of one module",
+               "Modular_Station 0")
           .measure.amounts[0] = count - 1;
       return;
     }
@@ -312,23 +315,23 @@ void AppendLengthBreak(const SlaveRecord& slave, const GsdLibraryEntry& entry, i
   else if (entry.MAX_OUTPUT_LEN != 0 && outputs > entry.MAX_OUTPUT_LEN)
     length = {"output bytes", "Max_Output_Len", outputs, entry.MAX_OUTPUT_LEN,
               [](const ModuleRecord& m) { return int64_t{m.OutputBytes}; }};
-  const std::string limit = "more than the " + std::to_string(length.limit) + " that the GSD file " + entry.FileName +
-                            " allows (" + length.keyword + ")";
+  const std::string limit =
+      "more than the " + std::to_string(length.limit) + " that the GSD file " + entry.FileName + " allows";
   const std::string carried = code == PBCORE_ERR_USER_PRM_TOO_LONG
                                   ? "the station and its modules send " + std::to_string(length.total) + " "
                                   : "its modules carry " + std::to_string(length.total) + " ";
   // A file whose own parameter bytes for the station pass its own length:
   // no call mends that, only a corrected file or another station.
   const int64_t own = static_cast<int64_t>(ModuleParameterBytes(entry.GlobalModule));
-  const std::string reason = code == PBCORE_ERR_USER_PRM_TOO_LONG && own > length.limit
-                                 ? "the GSD file " + entry.FileName + " contradicts itself: it gives the station " +
-                                       std::to_string(own) + " parameter bytes of its own, more than the " +
-                                       std::to_string(length.limit) + " it allows (" + length.keyword +
-                                       "). No change of the station mends that: install a corrected GSD file, or "
-                                       "replace the station with one of another GSD file"
-                                 : carried + length.bytes + ", " + limit;
+  const std::string reason =
+      code == PBCORE_ERR_USER_PRM_TOO_LONG && own > length.limit
+          ? "the GSD file " + entry.FileName + " contradicts itself: it gives the station " + std::to_string(own) +
+                " parameter bytes of its own, more than the " + std::to_string(length.limit) +
+                " it allows. No change of the station mends that: install a corrected GSD file, or "
+                "replace the station with one of another GSD file"
+          : carried + length.bytes + ", " + limit;
   RuleBreak& broken = breaks.Add(station, 0, code == PBCORE_ERR_USER_PRM_TOO_LONG ? "prm-bytes" : "io-bytes", code,
-                                 StationText(station) + ": " + reason);
+                                 StationText(station) + ": " + reason, length.keyword);
   // The bytes past each limit of the rule: a change that adds to any of them
   // breaks it further, though the reason names the first limit alone.
   const auto past = [](int64_t total, int64_t most, bool limited) {
@@ -358,8 +361,8 @@ void AppendTagBreaks(int32_t station, size_t number, const ModuleRecord& module,
             breaks.Add(station, static_cast<int32_t>(number), std::string("tag-") + kind + "-" + std::to_string(i + 1),
                        PBCORE_ERR_OUTSIDE_IO_DATA,
                        ModuleText(station, number, module) + ", " + kind + " tag " + std::to_string(i + 1) + " \"" +
-                           ValueAsGiven(tag.Name) + "\": " + why + " (StartPos " + std::to_string(tag.StartPos) +
-                           ", EndPos " + std::to_string(tag.EndPos) + ")");
+                           ValueAsGiven(tag.Name) + "\": " + why,
+                       "StartPos " + std::to_string(tag.StartPos) + ", EndPos " + std::to_string(tag.EndPos));
         // The bytes of the tag past the module's (a tag ending before it
         // begins lies wholly outside).
         const int64_t bytes = direction == 0 ? module.InputBytes : module.OutputBytes;
@@ -443,8 +446,8 @@ void AppendDprBreaks(const MasterRecord& master, const std::vector<size_t>& orde
       const SlaveRecord& slave = master.Slaves[r.slave];
       const auto station = static_cast<int32_t>(slave.Address);
       RuleBreak& broken = breaks.Add(station, static_cast<int32_t>(r.module + 1), rule, PBCORE_ERR_DPR_ADDRESS_TAKEN,
-                                     ModuleText(station, r.module + 1, slave.Modules[r.module]) + ": " + why[i] + " (" +
-                                         element + " " + std::to_string(r.first) + ")");
+                                     ModuleText(station, r.module + 1, slave.Modules[r.module]) + ": " + why[i],
+                                     element + std::string(" ") + std::to_string(r.first));
       const int64_t outside =
           std::min(r.count, std::max<int64_t>(-r.first, 0) + std::max<int64_t>(r.first + r.count - size, 0));
       broken.measure.amounts = {outside, shared[i], 0};
@@ -477,8 +480,8 @@ void AppendStationRateBreaks(ModelEngine& engine, size_t slot, const MasterRecor
   if (IsValidBaudCode(code) && !EntrySupportsBaudCode(engine, entry, code))
     breaks.Add(station, 0, "rate", PBCORE_ERR_SLAVE_BAUDRATE,
                StationText(station) + ": the station's GSD file " + entry.FileName +
-                   " does not support the baud rate " + RateText(code) + " of the master (mRecord_Data_rate " +
-                   std::to_string(code) + ")");
+                   " does not support the baud rate " + RateText(code) + " of the master",
+               "mRecord_Data_rate " + std::to_string(code));
 }
 
 // its groups, as its file and the master's groups allow them;
@@ -490,9 +493,8 @@ void AppendStationGroupBreaks(size_t slot, const MasterRecord& master, const Sla
           GroupMembershipRefusal(entry.ModeFlags, master.Block.GroupSync, master.Block.GroupFreeze, slave.Group_Ident);
       !why.empty())
     breaks
-        .Add(station, 0, "group", PBCORE_ERR_GROUP_NOT_SUPPORTED,
-             StationText(station) + ": " + why + " (" + entry.FileName + "; Group_Ident " +
-                 GroupMaskText(slave.Group_Ident) + ")")
+        .Add(station, 0, "group", PBCORE_ERR_GROUP_NOT_SUPPORTED, StationText(station) + ": " + why,
+             entry.FileName + "; Group_Ident " + GroupMaskText(slave.Group_Ident))
         .measure.members =
         BrokenGroups(entry.ModeFlags, master.Block.GroupSync, master.Block.GroupFreeze, slave.Group_Ident);
 }
@@ -604,7 +606,9 @@ struct RuleCache {
   std::unordered_map<const GsdLibraryEntry*, CleanModules> cleanModules;
 };
 
-void RuleCacheDeleter::operator()(RuleCache* cache) const { delete cache; }
+void RuleCacheDeleter::operator()(RuleCache* cache) const {
+  delete cache;
+}
 
 namespace {
 
@@ -621,10 +625,9 @@ bool SameTags(const std::vector<TagRecord>& a, const std::vector<TagRecord>& b) 
 
 // Every field of a module the module rules read (its tags and places aside).
 bool SameModuleForConformance(const ModuleRecord& a, const ModuleRecord& b) {
-  return a.Name == b.Name && a.CfgData == b.CfgData && a.InputBytes == b.InputBytes &&
-         a.OutputBytes == b.OutputBytes && a.m_ExtUserPrmData == b.m_ExtUserPrmData &&
-         a.m_ExtUserPrmDataConst == b.m_ExtUserPrmDataConst && a.ExtUserPrmDataObjectRef == b.ExtUserPrmDataObjectRef &&
-         a.m_FinalUserPrmData == b.m_FinalUserPrmData;
+  return a.Name == b.Name && a.CfgData == b.CfgData && a.InputBytes == b.InputBytes && a.OutputBytes == b.OutputBytes &&
+         a.m_ExtUserPrmData == b.m_ExtUserPrmData && a.m_ExtUserPrmDataConst == b.m_ExtUserPrmDataConst &&
+         a.ExtUserPrmDataObjectRef == b.ExtUserPrmDataObjectRef && a.m_FinalUserPrmData == b.m_FinalUserPrmData;
 }
 
 // Every field of a module that a rule may read but its tags (IdentifierCount
@@ -646,18 +649,19 @@ bool SameModuleShape(const ModuleRecord& a, const ModuleRecord& b) {
 }
 
 // Every field of a module that a rule may read.
-bool SameModule(const ModuleRecord& a, const ModuleRecord& b) { return SameModuleContent(a, b) && SameModuleTags(a, b); }
+bool SameModule(const ModuleRecord& a, const ModuleRecord& b) {
+  return SameModuleContent(a, b) && SameModuleTags(a, b);
+}
 
 // Every field of a slave but its modules, its name and comment (no rule reads
 // them) and its download record (which the download builds and no rule
 // reads). A field added to SlaveRecord is added here.
 bool SameStationFieldsBesideGroups(const SlaveRecord& a, const SlaveRecord& b) {
-  return a.Address == b.Address && a.WDogBit == b.WDogBit &&
-         a.C1_Max_Data_Len == b.C1_Max_Data_Len && a.Diag_Update_Delay == b.Diag_Update_Delay &&
-         a.Alarm_Sequence_Mode_Count == b.Alarm_Sequence_Mode_Count && a.AlarmTypeMode == b.AlarmTypeMode &&
-         a.Diagnostic_Alarm_supp == b.Diagnostic_Alarm_supp && a.Process_Alarm_supp == b.Process_Alarm_supp &&
-         a.Pull_Plug_Alarm_supp == b.Pull_Plug_Alarm_supp && a.Status_Alarm_supp == b.Status_Alarm_supp &&
-         a.Update_Alarm_supp == b.Update_Alarm_supp &&
+  return a.Address == b.Address && a.WDogBit == b.WDogBit && a.C1_Max_Data_Len == b.C1_Max_Data_Len &&
+         a.Diag_Update_Delay == b.Diag_Update_Delay && a.Alarm_Sequence_Mode_Count == b.Alarm_Sequence_Mode_Count &&
+         a.AlarmTypeMode == b.AlarmTypeMode && a.Diagnostic_Alarm_supp == b.Diagnostic_Alarm_supp &&
+         a.Process_Alarm_supp == b.Process_Alarm_supp && a.Pull_Plug_Alarm_supp == b.Pull_Plug_Alarm_supp &&
+         a.Status_Alarm_supp == b.Status_Alarm_supp && a.Update_Alarm_supp == b.Update_Alarm_supp &&
          a.Manufacturer_Specific_Alarm_supp == b.Manufacturer_Specific_Alarm_supp &&
          a.Extra_Alarm_SAP_SAP51 == b.Extra_Alarm_SAP_SAP51 && a.Check_Cfg_Mode_DPV1 == b.Check_Cfg_Mode_DPV1 &&
          a.FailSafeRequired == b.FailSafeRequired && a.DPV1_Activated == b.DPV1_Activated && a.Active == b.Active &&
@@ -690,8 +694,7 @@ namespace {
 // The answers kept for `engine`, emptied when the library's entries moved.
 RuleCache& CacheOf(ModelEngine& engine) {
   std::unique_ptr<RuleCache, RuleCacheDeleter>& cache = engine.rules.cache;
-  if (!cache || cache->library != engine.gsd.GsdLibrary.data() ||
-      cache->librarySize != engine.gsd.GsdLibrary.size()) {
+  if (!cache || cache->library != engine.gsd.GsdLibrary.data() || cache->librarySize != engine.gsd.GsdLibrary.size()) {
     cache.reset(new RuleCache);
     cache->library = engine.gsd.GsdLibrary.data();
     cache->librarySize = engine.gsd.GsdLibrary.size();
@@ -750,7 +753,8 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
     const bool moduleTagsSame = i < keptCount && SameModuleTags(kept.slave.Modules[i], slave.Modules[i]);
     same[i] = static_cast<uint8_t>((contentSame ? kContentSame : 0) | (moduleTagsSame ? kTagsSame : 0));
     contentsSame = contentsSame && contentSame;
-    shapesSame = shapesSame && (contentSame || (i < keptCount && SameModuleShape(kept.slave.Modules[i], slave.Modules[i])));
+    shapesSame =
+        shapesSame && (contentSame || (i < keptCount && SameModuleShape(kept.slave.Modules[i], slave.Modules[i])));
     tagsSame = tagsSame && moduleTagsSame;
   }
   // The station's own fields beside its groups (its own parameter bytes among them).
@@ -830,7 +834,8 @@ void AppendKeptStationBreaks(ModelEngine& engine, size_t slot, const MasterRecor
 
 bool SameBreaks(const std::vector<RuleBreak>& a, const std::vector<RuleBreak>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const RuleBreak& x, const RuleBreak& y) {
-    return x.SameRule(y) && x.code == y.code && x.reason == y.reason && x.measure == y.measure;
+    return x.SameRule(y) && x.code == y.code && x.reason == y.reason && x.elements == y.elements &&
+           x.measure == y.measure;
   });
 }
 
@@ -930,8 +935,8 @@ class SystemLook {
       for (size_t m = 0; m < slave.Modules.size(); ++m) {
         const ModuleRecord& module = slave.Modules[m];
         if (module.InputBytes == 0 && module.OutputBytes == 0) continue;
-        places.push_back({slave.Address, m, module.InputDPRAddress, module.InputBytes, module.OutputDPRAddress,
-                          module.OutputBytes});
+        places.push_back(
+            {slave.Address, m, module.InputDPRAddress, module.InputBytes, module.OutputDPRAddress, module.OutputBytes});
       }
     }
     const std::array<int64_t, 3> area = {DprAreaSize(master_, kDprInput), DprAreaSize(master_, kDprOutput),
@@ -1009,9 +1014,9 @@ std::vector<RuleBreak> KeptStationRuleBreaks(ModelEngine& engine, size_t slot, s
   SystemLook look(engine, slot, &CacheOf(engine).slots[slot]);
   look.AppendMaster(out);
   // In station address order, as the whole master system's answer has them.
-  positions.erase(std::remove_if(positions.begin(), positions.end(),
-                                 [&](size_t p) { return p >= master.Slaves.size(); }),
-                  positions.end());
+  positions.erase(
+      std::remove_if(positions.begin(), positions.end(), [&](size_t p) { return p >= master.Slaves.size(); }),
+      positions.end());
   std::sort(positions.begin(), positions.end(), [&](size_t a, size_t b) {
     return std::pair(master.Slaves[a].Address, a) < std::pair(master.Slaves[b].Address, b);
   });
@@ -1036,7 +1041,9 @@ bool KeptRuleBreaksAreFresh(ModelEngine& engine) {
   return true;
 }
 
-void CheckKeptRuleBreaks(ModelEngine& engine, bool on) { engine.rules.checkKept = on; }
+void CheckKeptRuleBreaks(ModelEngine& engine, bool on) {
+  engine.rules.checkKept = on;
+}
 
 std::vector<RuleBreak> MasterSystemMarks(ModelEngine& engine, size_t slot) {
   std::vector<RuleBreak> marks;

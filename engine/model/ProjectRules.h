@@ -50,7 +50,11 @@ struct RuleBreak {
   int32_t module = 0;                // module number from 1; 0 the station as a whole
   std::string rule;
   int32_t code = -1;   // what a call that would break it answers
-  std::string reason;  // names the station, module and element, not the master system
+  std::string reason;  // names the station and module, not the master system, in the dialogs' words
+  // The project file's elements and the GSD file's keywords the rule reads,
+  // for the load note, which names them after the reason: the mark and a
+  // refusal say it in the dialogs' words alone.
+  std::string elements;
   // A rule of the station as a whole whose bytes its modules carry (a length
   // rule): a mark for each module that carries them, with its own reason.
   // The station's break is the rule's one note, refusal and download refusal;
@@ -70,6 +74,9 @@ struct RuleBreak {
     bool operator==(const Measure&) const = default;
   };
   Measure measure;
+
+  // The load note's text: the reason with the elements it reads.
+  std::string NoteText() const { return elements.empty() ? reason : reason + " (" + elements + ")"; }
 
   bool SameRule(const RuleBreak& other) const {
     return slot == other.slot && station == other.station && module == other.module && rule == other.rule;

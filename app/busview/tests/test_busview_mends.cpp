@@ -514,7 +514,8 @@ class BusViewMendsTest : public QObject {
     // The one left stands where the file's rules keep it, or must go too.
     if (!marks.empty()) {
       for (int i = 1; i <= view->Modules().RowCount(); ++i)
-        if (ModuleList::HoldsModule(view->Modules().Row(i))) DeleteKeyOnSlot(*view, *ModuleList::SlotOf(view->Modules().Row(i)));
+        if (ModuleList::HoldsModule(view->Modules().Row(i)))
+          DeleteKeyOnSlot(*view, *ModuleList::SlotOf(view->Modules().Row(i)));
       QCOMPARE(view->Modules().HeldModules(), 0);
       DropOnSlot(*view, 0, QStringLiteral("Module@ZEP0B11.GSD@1@x"));
     }
@@ -575,6 +576,45 @@ class BusViewMendsTest : public QObject {
     DownloadReachesTheModule(*view);
   }
 
+  // A parameter whose range its file narrowed (Input delay of ZEP0B10.GSD:
+  // 1 in the project, 2..2 in the file) is marked on its row of the
+  // parameter list, and the reason says it as the dialogs do: the parameter
+  // and its value, no element of the files in parentheses.
+  void aParameterItsRevisedFileNoLongerAllowsIsMarkedOnItsRow() {
+    const QString catalog = RevisedCatalog(QStringLiteral("ZEP0B10.GSD"), [](QByteArray& text) {
+      text.replace("BitArea(0-1) 1 0-2", "BitArea(0-1) 2 2-2");
+    });
+    QVERIFY(!catalog.isEmpty());
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, catalog);
+    QVERIFY(view != nullptr);
+    const std::vector<EngineMark> marks = MarksOf(*view, 3);
+    QVERIFY2(marks.size() == 1, qPrintable(MarksText(marks)));
+    QCOMPARE(marks.front().reason,
+             QStringLiteral(
+                 "station 3, parameter 2 \"Input delay\": 1 is outside 2..2, though a text of it still names it"));
+    QCOMPARE(MarkedParameter(marks.front()), 2);
+
+    Select(*view, 3);
+    QList<bool> marked;
+    QStringList tips;
+    QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
+                                         [&marked, &tips](PropertyDPSlave& d) {
+                                           d.PropertyDPSlaveTab->setCurrentIndex(1);
+                                           const QTreeWidget* list = d.UserPrm->SlavePropertyLV;
+                                           for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                                             marked << !list->topLevelItem(i)->icon(0).isNull();
+                                             tips << list->topLevelItem(i)->toolTip(1);
+                                           }
+                                           d.cmdCancel->click();
+                                         }));
+    QVERIFY2(marked.size() >= 2, qPrintable(tips.join(QLatin1Char('|'))));
+    for (int i = 0; i < marked.size(); ++i) {
+      QCOMPARE(marked[i], i == 1);
+      QCOMPARE(tips[i].contains(QLatin1String("1 is outside 2..2")), i == 1);
+    }
+    QVERIFY2(tips[1].startsWith(Text("/Marks/NeedsMending")), qPrintable(tips[1]));
+  }
+
   // Stations that their GSD files say are no DP-V1 slaves have no DP-V1
   // page. Station 3 holds a process alarm and a diagnosis update delay past
   // its field from a hand-edited file: OK in its properties gives it the
@@ -594,8 +634,9 @@ class BusViewMendsTest : public QObject {
     });
     QVERIFY(view != nullptr);
     const QString before = MarksText(MarksOf(*view, 3));
-    QVERIFY2(before.contains(QLatin1String("Diag_Update_Delay")) && before.contains(QLatin1String("process alarm")),
-             qPrintable(before));
+    QVERIFY2(
+        before.contains(QLatin1String("the diagnosis update delay")) && before.contains(QLatin1String("process alarm")),
+        qPrintable(before));
     QVERIFY(MarksOf(*view, 4).empty());
 
     Boxes().shown.clear();

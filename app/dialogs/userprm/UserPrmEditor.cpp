@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+#include "busview/StationMarks.h"
 #include "dialogs/DialogEngine.h"
 #include "dialogs/userprm/ByteListString.h"
 #include "dialogs/userprm/InPlaceListView.h"
@@ -26,6 +27,7 @@
 #include "services/InPlaceEditor.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 #include "services/RowSelection.h"
 #include "services/TrellanXml.h"
 
@@ -301,6 +303,26 @@ void UserPrmEditor::ShowValueText(int row, const QString& text) {
   if (QTreeWidgetItem* item = SlavePropertyLV->topLevelItem(row)) item->setText(1, RightTrimmed(text));
 }
 
+// A parameter whose value the station's GSD file no longer allows (the file
+// was revised since the project was saved) carries its mark on its row, as
+// the bus view's lists mark a station or a module: the mend icon, and the
+// reason as the tool tip of its name and its value.
+void UserPrmEditor::ShowParameterMarks() {
+  if (slave_ == nullptr || !slave_->Known()) return;
+  PbCore& core = PbCore::Instance();
+  // The parameter list is read with the engine's answers in between.
+  const std::string kept = core.TransferTextStd();
+  const std::vector<EngineMark> marks = MasterSystemMarks(core, slave_->PBNo());
+  core.SetTransferText(kept);
+  for (int row = 0; row < SlavePropertyLV->topLevelItemCount(); ++row) {
+    std::vector<EngineMark> ofRow;
+    for (const EngineMark& mark : marks)
+      if (mark.station == slave_->Address() && mark.moduleNo == setup_.moduleNumber && MarkedParameter(mark) == row + 1)
+        ofRow.push_back(mark);
+    StationMarks::ShowOnRow(SlavePropertyLV->topLevelItem(row), ofRow, {0, 1});
+  }
+}
+
 void UserPrmEditor::FillParameters(bool valuesOnly) {
   if (!ValueEditorShown() && SelectSlave(slave_)) {
     PbCore& core = PbCore::Instance();
@@ -327,6 +349,7 @@ void UserPrmEditor::FillParameters(bool valuesOnly) {
         else if (answer.size() > 1)
           ShowValueText(k - 1, Field(answer.mid(1), 3));
       }
+      ShowParameterMarks();
       if (!valuesOnly && SlavePropertyLV->topLevelItemCount() > 0)
         SlavePropertyLV->scrollToItem(SlavePropertyLV->topLevelItem(0));
     }

@@ -114,6 +114,8 @@ class UserPrmEditor : public QWidget {
   // The three editors' in-place handling: keys, refused characters, leaving.
   void MakeEditors();
   void FillParameters(bool valuesOnly);
+  // The engine's marks of the parameters on their rows.
+  void ShowParameterMarks();
   void ShowValueText(int row, const QString& text);
   // Makes parameter `row` the engine's selected one; its definition goes to
   // `answer` when the result is not negative.

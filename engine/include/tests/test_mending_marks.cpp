@@ -237,7 +237,7 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
        "prm_bytes_edited.xml",
        nullptr,
        {},
-       "m_ExtUserPrmDataRef 99",
+       "defines no parameter 99",
        [] {
          for (int32_t station : {3, 4, 5, 6}) {
            Station(1, station);
@@ -249,7 +249,7 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
        "prm_bytes_by_calls.xml",
        nullptr,
        {},
-       "(m_FinalUserPrmData; Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)",
+       "parameter bytes where the GSD file",
        [] {
          ResetParameters(1, 3, 0);
          ResetParameters(1, 4, 0);
@@ -272,7 +272,7 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
        "gsd_revision_base.xml",
        nullptr,
        {{station3, "<Diag_Update_Delay Value=\"0\"/>", "<Diag_Update_Delay Value=\"3000000000\"/>"}},
-       "Diag_Update_Delay",
+       "the diagnosis update delay",
        [] { Dpv1DataAgain(1, 3); }},
       {"switches other than 0 or 1",
        "gsd_revision_base.xml",
@@ -280,7 +280,7 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
        {{station3, "<WDogBit Value=\"1\"/>", "<WDogBit Value=\"3000000000\"/>"},
         {station3, "<Process_Alarm_supp Value=\"0\"/>", "<Process_Alarm_supp Value=\"7\"/>"},
         {station3, "<Active Value=\"1\"/>", "<Active Value=\"2\"/>"}},
-       "WDogBit",
+       "the switch \"Watchdog\" holds 3000000000",
        [] {
          SlaveSet(1, 3, SLAVE_WDOGBIT, "1");
          SlaveSet(1, 3, SLAVE_ACTIVATE, "1");
@@ -317,13 +317,13 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
        "gsd_revision_base.xml",
        "max_input_len_4",
        {},
-       "Max_Input_Len",
+       "input bytes, more than the 4",
        [] { RemoveModule(1, 4, 3); }},
       {"parameter bytes past the revised Max_User_Prm_Data_Len",
        "gsd_revision_base.xml",
        "max_user_prm_len_2",
        {},
-       "Max_User_Prm_Data_Len",
+       "parameter bytes, more than the 2",
        [] {
          RemoveModule(1, 4, 5);
          RemoveModule(1, 4, 3);
@@ -448,7 +448,7 @@ TEST_F(MendingMarks, ABrokenRuleIsNotBrokenFurther) {
        {},
        [] { return AddModule(1, 4, "ZEP0B11.GSD", 4, 3); },
        0,
-       "Max_Input_Len"},
+       "input bytes, more than the 4"},
       {"the station in a sync group more",
        "no_sync_mode",
        {},

@@ -123,7 +123,7 @@ TEST_F(RulesKept, APasteIntoASyncGroupIsRefusedWithItsReasonAndChangesNothing) {
   EXPECT_EQ(PBCORE_TestPasteSlave(2, 9, &answer.text), PBCORE_ERR_GROUP_NOT_SUPPORTED);
   EXPECT_EQ(LastError(),
             "master system 2 (BusNo 1), station 9: group 1 is a sync group, and the station's GSD file has no sync "
-            "mode (ZEP0B13.GSD; Group_Ident 00000001)");
+            "mode");
   EXPECT_EQ(PBCORE_PasteSlave(2, 9, &answer.text), PBCORE_ERR_GROUP_NOT_SUPPORTED);
   EXPECT_EQ(Save(), before);
   // Into its own master system, where group 1 is a freeze group, it goes.
@@ -139,7 +139,7 @@ TEST_F(RulesKept, AMoveToAnotherMasterSystemKeepsItsRateAndGroups) {
   ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 0);
   ExpectRefused([] { return PBCORE_MoveSlave(2, 9); }, PBCORE_ERR_SLAVE_BAUDRATE,
                 "master system 2 (BusNo 1), station 9: the station's GSD file ZEP0B13.GSD does not support the baud "
-                "rate 45,45 kBit/sec of the master (mRecord_Data_rate 11)");
+                "rate 45,45 kBit/sec of the master");
   // The refused move left the slave where it was, and current.
   Buffer name;
   EXPECT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_NAME, PBCORE_PROPERTY_GET, &name.text), 1);
@@ -161,8 +161,8 @@ TEST_F(RulesKept, HotStandbyBesideAMultiMasterBusIsRefusedEitherWay) {
   AddMaster(2, 2);
   ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), 1);
   ExpectRefused([] { return SetMaster(2, PBMASTER_HOT_STANDBY, "1"); }, PBCORE_ERR_PROFILE_HOT_STANDBY,
-                "master system 2 (BusNo 1), master: a hot-standby master (HotStandby 1) cannot run on the "
-                "MultiMasterDP bus (Profile 2) of master system 1 (BusNo 0)");
+                "master system 2 (BusNo 1), master: a hot-standby master cannot run on the MultiMasterDP bus of "
+                "master system 1 (BusNo 0)");
   ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "0"), 1);
   ASSERT_EQ(SetMaster(2, PBMASTER_HOT_STANDBY, "1"), 1);
   EXPECT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), PBCORE_ERR_PROFILE_HOT_STANDBY);
@@ -177,7 +177,7 @@ TEST_F(RulesKept, TheMultiMasterBusKeepsTheRulesOfEveryMasterSystemOnIt) {
   ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "11"), 1);  // 45.45 kbit/s, which the encoder of 1 lacks
   ExpectRefused([] { return SetMaster(2, PBMASTER_PROFILE, "2"); }, PBCORE_ERR_SLAVE_BAUDRATE,
                 "master system 1 (BusNo 0), station 6: the station's GSD file ZEP0B13.GSD does not support the baud "
-                "rate 45,45 kBit/sec of the master (mRecord_Data_rate 11)");
+                "rate 45,45 kBit/sec of the master");
 
   ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "6"), 1);
   ASSERT_EQ(SetMaster(2, PBMASTER_PROFILE, "2"), 1);
@@ -268,10 +268,10 @@ TEST_F(RulesKept, AMarkStopsTheDownloadOnlyAndGoesWhenMended) {
   ASSERT_EQ(PBCORE_LoadXML(&path.text), 1);
   Buffer note;
   ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(&note.text), 0);
-  const std::string reason =
-      "station 6: group 1 is a sync group, and the station's GSD file has no sync mode (ZEP0B13.GSD; Group_Ident "
-      "00000001)";
-  EXPECT_EQ(note.Str(), "master system 1 (BusNo 0), " + reason);
+  // The note names the elements of the file the rule reads; the mark says it
+  // in the dialogs' words alone.
+  const std::string reason = "station 6: group 1 is a sync group, and the station's GSD file has no sync mode";
+  EXPECT_EQ(note.Str(), "master system 1 (BusNo 0), " + reason + " (ZEP0B13.GSD; Group_Ident 00000001)");
   EXPECT_EQ(PBCORE_LoadXML_GetLoadInfo(&note.text), 1);
   EXPECT_EQ(Marks(1), (std::vector<Mark>{{6, 0, reason}}));
   EXPECT_TRUE(Marks(2).empty());

@@ -110,8 +110,9 @@ TEST_F(StandingMarks, AMultiMasterBusTakesEachStationAddressOnce) {
   ASSERT_EQ(AddSlave(2, 5, "ZEP0B10.GSD"), 0);
   ASSERT_EQ(AddSlave(1, 7, "ZEP0B10.GSD"), 0);
   ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), 1);
-  const std::string clash = "master system 1 (BusNo 0), station 40: station address 40 is held in master system 2 "
-                            "(BusNo 1) too, and the master systems share one MultiMasterDP bus (Profile 2)";
+  const std::string clash =
+      "master system 1 (BusNo 0), station 40: station address 40 is held in master system 2 "
+      "(BusNo 1) too, and the master systems share one MultiMasterDP bus";
   EXPECT_EQ(AddSlave(1, 40, "ZEP0B10.GSD"), PBCORE_ERR_ADDRESS_USED);
   EXPECT_EQ(itest::LastErrorText(), clash);
   EXPECT_EQ(AddSlave(1, 5, "ZEP0B10.GSD"), PBCORE_ERR_ADDRESS_USED);
@@ -159,8 +160,7 @@ TEST_F(StandingMarks, ATotalTtrPastTheRecordIsRefusedAndMarked) {
   EXPECT_EQ(SetMaster(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 16770000 14422 200"), PBCORE_ERR_GENERAL);
   EXPECT_NE(itest::LastErrorText().find("total TTR of 16784422"), std::string::npos) << itest::LastErrorText();
   // Up to the end of the record it is taken.
-  EXPECT_EQ(SetMaster(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 16762538 14422 200"), 1)
-      << itest::LastErrorText();
+  EXPECT_EQ(SetMaster(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 16762538 14422 200"), 1) << itest::LastErrorText();
   EXPECT_EQ(MarkCount(1), 0u);
 
   Reload({{"<mRecord_Delta_TTR Value=\"16762538\"/>", "<mRecord_Delta_TTR Value=\"16770000\"/>"}});

@@ -752,7 +752,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
       changedByLoad = true;
     }
     for (const RuleBreak& broken : MasterSystemRuleBreaks(engine, i))
-      file.loadInfo.lines.push_back(MasterSystemText(i) + ", " + broken.reason);
+      file.loadInfo.lines.push_back(MasterSystemText(i) + ", " + broken.NoteText());
   }
   WriteEngineLogLine(engine, "Load XML in Binary Mode for Checksum generation ...\n");
   WriteEngineLogLine(engine, "_open( XMLFName succeeded\n");

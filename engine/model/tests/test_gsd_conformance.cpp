@@ -201,7 +201,11 @@ TEST_F(GsdConformanceTest, EachWayAStationPartsFromItsFileIsOneRule) {
     EXPECT_EQ(breaks[0].station, 5);
     EXPECT_EQ(breaks[0].module, c.module);
     EXPECT_EQ(breaks[0].code, c.code);
-    EXPECT_EQ(breaks[0].reason, c.reason);
+    // The note names the elements of the files after the reason; the reason
+    // the marks and refusals show says it without them.
+    EXPECT_EQ(breaks[0].NoteText(), c.reason);
+    EXPECT_FALSE(breaks[0].elements.empty());
+    EXPECT_EQ(breaks[0].reason.find(breaks[0].elements), std::string::npos) << breaks[0].reason;
   }
 }
 
@@ -225,15 +229,15 @@ TEST_F(GsdConformanceTest, TheDpv1StatusBitsAreTheSettingsNotTheFiles) {
   std::vector<uint8_t>& bytes = slave.GlobalModule.m_FinalUserPrmData;
   ASSERT_EQ(bytes.size(), 6u);
   bytes[0] = static_cast<uint8_t>((bytes[0] & ~0x80) | 0x44);  // DP-V1 off, fail-safe, 1 ms watchdog base
-  bytes[1] = 0xFD;                                              // every alarm and the configuration check
-  bytes[2] = static_cast<uint8_t>(bytes[2] | 0x07);             // alarm mode 7
+  bytes[1] = 0xFD;                                             // every alarm and the configuration check
+  bytes[2] = static_cast<uint8_t>(bytes[2] | 0x07);            // alarm mode 7
   EXPECT_TRUE(Breaks(entry, slave).empty()) << Reasons(Breaks(entry, slave));
   bytes[1] = 0xFF;
   const std::vector<RuleBreak> breaks = Breaks(entry, slave);
   ASSERT_EQ(breaks.size(), 1u) << Reasons(breaks);
   EXPECT_EQ(breaks[0].reason,
             "station 5: a constant bit of parameter byte 2 is changed: the byte is 0xFF, where the GSD file "
-            "ZEP0B12.GSD fixes its bits 0x02 to 0x00 (m_FinalUserPrmData; Ext_User_Prm_Data_Const)");
+            "ZEP0B12.GSD fixes its bits 0x02 to 0x00");
 }
 
 // The calls that set parameter bytes, on ZEP0B10 (three bytes: a bit, an area
@@ -287,8 +291,8 @@ TEST_F(ParameterCallsTest, SetModuleUserPrmDataHoldsTheBytesToTheFile) {
     const char* bytes;
     std::string reason;
   };
-  const std::string own3 = " where the GSD file ZEP0B10.GSD gives the station 3 (m_FinalUserPrmData; "
-                           "Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)";
+  // The refusal says it in the dialogs' words, without the elements the load note names.
+  const std::string own3 = " where the GSD file ZEP0B10.GSD gives the station 3";
   const std::vector<Case> cases = {
       {3, 0, "5", "station 3: holds 1 parameter byte" + own3},
       {3, 0, "0@1", "station 3: holds 2 parameter bytes" + own3},
@@ -296,20 +300,17 @@ TEST_F(ParameterCallsTest, SetModuleUserPrmDataHoldsTheBytesToTheFile) {
        "the slave's user parameter data would be 4 bytes; ZEP0B10.GSD takes 3 (Max_User_Prm_Data_Len)"},
       {3, 0, "2@1@0",
        "station 3: a constant bit of parameter byte 1 is changed: the byte is 0x02, where the GSD file ZEP0B10.GSD "
-       "fixes its bits 0xFE to 0x00 (m_FinalUserPrmData; Ext_User_Prm_Data_Const)"},
-      {3, 0, "0@3@0",
-       "station 3, parameter 2 \"Input delay\": 3 is none of its 3 texts' values (Value; ExtUserPrmData 2 of "
-       "ZEP0B10.GSD)"},
+       "fixes its bits 0xFE to 0x00"},
+      {3, 0, "0@3@0", "station 3, parameter 2 \"Input delay\": 3 is none of its 3 texts' values"},
       {4, 3, "0@0",
        "station 4, slot 2 \"AO 2 x U/I 12 bit\": holds 2 parameter bytes where its module definition in ZEP0B11.GSD "
-       "gives 3 (m_FinalUserPrmData; Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
+       "gives 3"},
       {4, 3, "0@255@255",
-       "station 4, slot 2 \"AO 2 x U/I 12 bit\", parameter 3 \"Substitute value\": 65535 is outside 0..32767 (Value; "
-       "ExtUserPrmData 6 of ZEP0B11.GSD)"},
+       "station 4, slot 2 \"AO 2 x U/I 12 bit\", parameter 3 \"Substitute value\": 65535 is outside 0..32767"},
       {4, 2, "0",
        "station 4, slot 1 \"DI 8 x DC 24 V\": holds 1 parameter byte where its module definition in ZEP0B11.GSD gives "
-       "none (m_FinalUserPrmData; Ext_Module_Prm_Data_Len, Ext_User_Prm_Data_Const, Ext_User_Prm_Data_Ref)"},
-      {4, 1, "0", "station 4, free slot 0: holds 1 parameter byte where a free slot sends none (m_FinalUserPrmData)"},
+       "none"},
+      {4, 1, "0", "station 4, free slot 0: holds 1 parameter byte where a free slot sends none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -367,7 +368,7 @@ TEST_F(ParameterCallsTest, BytesThatBreakTheFileAreMendedByTheParameterCalls) {
 TEST_F(ParameterCallsTest, ARuleBrokenBeforeDoesNotStopSettingBytes) {
   Station(3).GlobalModule.m_FinalUserPrmData.assign(8, 0xFF);  // as a hand-edited file holds it
   ASSERT_EQ(MasterSystemRuleBreaks(engine(), 0).size(), 1u);
-  EXPECT_EQ(SetBytes(3, 0, "0@1"), 0);  // still not the file's length, but shorter
+  EXPECT_EQ(SetBytes(3, 0, "0@1"), 0);                               // still not the file's length, but shorter
   EXPECT_EQ(SetBytes(3, 0, "0@3@0"), PBCORE_ERR_USER_PRM_TOO_LONG);  // the length mended, a value broken
   EXPECT_EQ(Station(3).GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0x00, 0x01}));
   EXPECT_EQ(SetBytes(3, 0, "0@2@1"), 0);
@@ -380,7 +381,8 @@ TEST_F(ParameterCallsTest, AStationPastItsLimitAlreadyMayKeepItsLength) {
   Entry("ZEP0B10.GSD").MAX_USER_PRM_DATA_LEN = 2;
   EXPECT_EQ(SetBytes(3, 0, "1@2@1"), 0);
   EXPECT_EQ(SetBytes(3, 0, "0@1@0@0"), PBCORE_ERR_USER_PRM_TOO_LONG);
-  EXPECT_EQ(ErrorText(), "the slave's user parameter data would be 4 bytes; ZEP0B10.GSD takes 2 (Max_User_Prm_Data_Len)");
+  EXPECT_EQ(ErrorText(),
+            "the slave's user parameter data would be 4 bytes; ZEP0B10.GSD takes 2 (Max_User_Prm_Data_Len)");
   EXPECT_EQ(Station(3).GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0x01, 0x02, 0x01}));
 }
 
@@ -427,14 +429,14 @@ TEST_F(ParameterCallsTest, ACopyOfBytesTheFileDoesNotAllowIsRefused) {
   EXPECT_EQ(PBCORE_PasteSlave(1, 9, answer.t()), PBCORE_ERR_USER_PRM_TOO_LONG);
   EXPECT_EQ(ErrorText(),
             "master system 1 (BusNo 0), station 9, parameter 2 \"Input delay\": 999999 is outside 0..3, what its type "
-            "holds (Value; ExtUserPrmData 2 of ZEP0B10.GSD)");
+            "holds");
   EXPECT_EQ(Master(1).Slaves.size(), slaves);
 
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
   EXPECT_EQ(PBCORE_CopySlaveModule(5, 3), PBCORE_ERR_USER_PRM_TOO_LONG);
   EXPECT_EQ(ErrorText(),
             "master system 1 (BusNo 0), station 4, slot 4 \"AO 2 x U/I 12 bit\", parameter 1: the GSD file ZEP0B11.GSD "
-            "defines no parameter 99 (m_ExtUserPrmDataRef 99; ExtUserPrmData)");
+            "defines no parameter 99");
   EXPECT_EQ(Station(4).Modules.size(), 3u);
   // The station's own module is copied whole, its bytes as they are: a sound one is taken.
   EXPECT_EQ(PBCORE_CopySlaveModule(5, 2), 1);

@@ -444,7 +444,7 @@ TEST_F(SlavesTest, AChangeThatAltersMoreThanItsPartEndsTheCheckedRun) {
                                    Slave(0).WDogBit = 5;
                                    return 1;
                                  }),
-               "a change no rule reads was refused by the rules: .*WDogBit");
+               "a change no rule reads was refused by the rules: .*the switch .Watchdog. holds 5, neither 0 nor 1");
   // What it may alter passes (a tag on a module without bytes is refused by the rules).
   change(SlavePart::OwnFields, [this] { Slave(0).WDogBit = 0; });
   change(SlavePart::Tags, [this] { Slave(0).Modules[0].m_InputTagList.resize(1); });

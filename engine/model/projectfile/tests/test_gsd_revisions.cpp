@@ -128,12 +128,15 @@ class GsdRevisionTest : public ProjectFileTest {
     outcome.changed = PBCORE_Project_Changed();
     return outcome;
   }
-  // What a file breaking one rule opens with: its note, and the mark that
-  // names the same without the master system.
-  static void ExpectOneRule(const Outcome& opened, int32_t station, int32_t module, const std::string& reason) {
+  // What a file breaking one rule opens with: its note, which names the
+  // elements of the files the rule reads in parentheses at its end, and the
+  // mark that says the same in the dialogs' words: without the master system
+  // and without those names.
+  static void ExpectOneRule(const Outcome& opened, int32_t station, int32_t module, const std::string& note) {
     EXPECT_EQ(opened.result, 1) << opened.answer;
-    EXPECT_EQ(opened.notes, std::vector<std::string>{"master system 1 (BusNo 0), " + reason});
-    EXPECT_EQ(opened.marks, std::vector<Mark>{Mark(station, module, reason)});
+    EXPECT_EQ(opened.notes, std::vector<std::string>{"master system 1 (BusNo 0), " + note});
+    ASSERT_TRUE(note.ends_with(")")) << note;
+    EXPECT_EQ(opened.marks, std::vector<Mark>{Mark(station, module, note.substr(0, note.rfind(" (")))});
     EXPECT_EQ(opened.changed, 0);
   }
 };
@@ -202,8 +205,8 @@ TEST_F(GsdRevisionTest, AFileThatContradictsItselfInstallsAndMarksItsStations) {
   // change of the station mends it: a corrected file or another station does.
   ExpectOneRule(LoadBytes(base), 3, 0,
                 "station 3: the GSD file ZEP0B10.GSD contradicts itself: it gives the station 3 parameter bytes of "
-                "its own, more than the 2 it allows (Max_User_Prm_Data_Len). No change of the station mends that: "
-                "install a corrected GSD file, or replace the station with one of another GSD file");
+                "its own, more than the 2 it allows. No change of the station mends that: install a corrected GSD "
+                "file, or replace the station with one of another GSD file (Max_User_Prm_Data_Len)");
 }
 
 // A length rule is the station's (one note, one mark on the station), and the
@@ -220,20 +223,17 @@ TEST_F(GsdRevisionTest, ALengthRuleMarksTheStationAndEachModuleThatCarriesTheByt
     std::string station;
     std::vector<Mark> modules;
   };
-  const std::string limit = ", more than the 4 that the GSD file ZEP0B11.GSD allows ";
+  // The note names the GSD file's keyword; the marks say it in the dialogs' words.
+  const std::string limit = ", more than the 4 that the GSD file ZEP0B11.GSD allows";
   const std::vector<Case> cases = {
       {revised("Max_Input_Len       = 64", "Max_Input_Len       = 4"),
-       "station 4: its modules carry 5 input bytes" + limit + "(Max_Input_Len)",
-       {Mark(4, 2, "station 4, slot 1 \"DI 8 x DC 24 V\": carries 1 of the 5 input bytes" + limit + "(Max_Input_Len)"),
-        Mark(4, 3,
-             "station 4, slot 2 \"AI 2 x U/I 12 bit\": carries 4 of the 5 input bytes" + limit + "(Max_Input_Len)")}},
+       "station 4: its modules carry 5 input bytes" + limit + " (Max_Input_Len)",
+       {Mark(4, 2, "station 4, slot 1 \"DI 8 x DC 24 V\": carries 1 of the 5 input bytes" + limit),
+        Mark(4, 3, "station 4, slot 2 \"AI 2 x U/I 12 bit\": carries 4 of the 5 input bytes" + limit)}},
       {revised("Max_Output_Len      = 64", "Max_Output_Len      = 4"),
-       "station 4: its modules carry 5 output bytes" + limit + "(Max_Output_Len)",
-       {Mark(4, 5,
-             "station 4, slot 4 \"DO 8 x DC 24 V / 0.5 A\": carries 1 of the 5 output bytes" + limit +
-                 "(Max_Output_Len)"),
-        Mark(4, 6,
-             "station 4, slot 5 \"AO 2 x U/I 12 bit\": carries 4 of the 5 output bytes" + limit + "(Max_Output_Len)")}},
+       "station 4: its modules carry 5 output bytes" + limit + " (Max_Output_Len)",
+       {Mark(4, 5, "station 4, slot 4 \"DO 8 x DC 24 V / 0.5 A\": carries 1 of the 5 output bytes" + limit),
+        Mark(4, 6, "station 4, slot 5 \"AO 2 x U/I 12 bit\": carries 4 of the 5 output bytes" + limit)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.station);
@@ -241,7 +241,7 @@ TEST_F(GsdRevisionTest, ALengthRuleMarksTheStationAndEachModuleThatCarriesTheByt
     const Outcome opened = LoadBytes(base);
     EXPECT_EQ(opened.result, 1) << opened.answer;
     EXPECT_EQ(opened.notes, std::vector<std::string>{"master system 1 (BusNo 0), " + c.station});
-    std::vector<Mark> marks{Mark(4, 0, c.station)};
+    std::vector<Mark> marks{Mark(4, 0, c.station.substr(0, c.station.rfind(" (")))};
     marks.insert(marks.end(), c.modules.begin(), c.modules.end());
     EXPECT_EQ(opened.marks, marks);
   }
@@ -289,7 +289,7 @@ TEST_F(GsdRevisionTest, AMarkedMasterSystemGetsNoDownloadDatabaseUntilItIsMended
   ASSERT_EQ(Save(SaveText(project)), PBCORE_SAVED_WITH_WARNING);
   EXPECT_EQ(LastReason(),
             "master system 1 (BusNo 0): no download database is written: it breaks these rules: station 4: its "
-            "modules carry 5 output bytes, more than the 4 that the GSD file ZEP0B11.GSD allows (Max_Output_Len); "
+            "modules carry 5 output bytes, more than the 4 that the GSD file ZEP0B11.GSD allows; "
             "the project is saved and this master system is not downloaded until they are mended");
   EXPECT_FALSE(std::filesystem::exists(database));
   EXPECT_EQ(ReadFile(project), base);
@@ -361,7 +361,8 @@ TEST_F(GsdRevisionTest, AFileEditedPastItsGsdFilesOpensNotedAndMarked) {
     EXPECT_EQ(opened.result, 1) << opened.answer;
     EXPECT_NE(std::find(opened.notes.begin(), opened.notes.end(), "master system 1 (BusNo 0), " + c.reason),
               opened.notes.end());
-    EXPECT_EQ(opened.marks, std::vector<Mark>{Mark(c.station, c.module, c.reason)});
+    // The mark says it without the elements the note names.
+    EXPECT_EQ(opened.marks, std::vector<Mark>{Mark(c.station, c.module, c.reason.substr(0, c.reason.rfind(" (")))});
   }
 }
 

@@ -560,16 +560,16 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
          return Replaced(Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"1\"/>"), "<mRecord_HSA Value=\"4\"/>",
                          "<mRecord_HSA Value=\"3\"/>");
        },
-       m1 + "master: the highest station address 3 (mRecord_HSA) lies below 4, the highest address of the stations, "
-            "which the DP/FMS profile does not allow",
+       m1 + "master: the highest station address 3 lies below 4, the highest address of the stations, which the "
+            "DP/FMS profile does not allow (mRecord_HSA)",
        kMasterStation, 0},
       {"a hot-standby master on a MultiMasterDP bus",
        [](const std::string& f) {
          return Replaced(Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"2\"/>"), "<HotStandby Value=\"0\"/>",
                          "<HotStandby Value=\"1\"/>", 1);
        },
-       "master system 2 (BusNo 1), master: a hot-standby master (HotStandby 1) cannot run on the MultiMasterDP bus "
-       "(Profile 2) of master system 1 (BusNo 0)",
+       "master system 2 (BusNo 1), master: a hot-standby master cannot run on the MultiMasterDP bus of master "
+       "system 1 (BusNo 0) (HotStandby 1; Profile 2)",
        kMasterStation, 0},
       {"a bus title twice",
        [](const std::string& f) { return Replaced(f, "<PB_Name Value=\"Hall B\"/>", "<PB_Name Value=\"Hall A\"/>"); },
@@ -593,11 +593,16 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
     ASSERT_EQ(opened.result, 1) << opened.answer;
     EXPECT_NE(std::find(opened.notes.begin(), opened.notes.end(), c.note), opened.notes.end())
         << ::testing::PrintToString(opened.notes);
+    // The mark is the note without its master system and without the
+    // elements of the files the note names at its end, where it names any.
     const size_t comma = c.note.find("), ") + 3;
+    const size_t elements = c.note.ends_with(")") ? c.note.rfind(" (") : std::string::npos;
     const int32_t pbNo = std::stoi(c.note.substr(std::string("master system ").size()));
-    EXPECT_NE(std::find(opened.marks.begin(), opened.marks.end(),
-                        std::make_tuple(pbNo, c.station, c.module, c.note.substr(comma))),
-              opened.marks.end())
+    const auto marked = [&](const std::string& reason) {
+      return std::find(opened.marks.begin(), opened.marks.end(), std::make_tuple(pbNo, c.station, c.module, reason)) !=
+             opened.marks.end();
+    };
+    EXPECT_TRUE(marked(c.note.substr(comma, elements - comma)) || marked(c.note.substr(comma)))
         << ::testing::PrintToString(opened.marks);
     EXPECT_EQ(useCounts(), uses);
   }

@@ -256,9 +256,13 @@ class SaveReadsBackTest : public ProjectFileTest {
     std::vector<std::string> changes;
     for (const std::string& note : notes)
       if (std::none_of(marks.begin(), marks.end(), [&](const std::string& mark) {
+            // The note ends with the mark's reason, or with it and the
+            // elements of the files the rule reads in parentheses.
             const std::string reason = mark.substr(mark.find(": ") + 2);
-            return note.size() >= reason.size() &&
-                   note.compare(note.size() - reason.size(), reason.size(), reason) == 0;
+            const size_t at = note.rfind(reason);
+            if (at == std::string::npos) return false;
+            const std::string_view rest = std::string_view(note).substr(at + reason.size());
+            return rest.empty() || (rest.starts_with(" (") && rest.ends_with(")"));
           }))
         changes.push_back(note);
     return changes;
