@@ -14,6 +14,7 @@
 #include "model/MasterSystems.h"
 #include "model/RuleKeeping.h"
 #include "model/Slaves.h"
+#include "model/UserPrmData.h"
 #include "model/ValueChecks.h"
 #include "state/Engine.h"
 
@@ -299,13 +300,16 @@ int32_t SetSlaveProperty(Engine& engine, SlaveRecord& s, int32_t id, PbcoreText*
     case SLAVE_DPV1_DATA: {
       SlaveDpv1Settings settings;
       if (!TakeDpv1Settings(in, settings, why)) return Refuse(engine, why);
-      return SetSlaveDpv1Data(engine, s, settings);
+      const int32_t set = SetSlaveDpv1Data(engine, s, settings);
+      if (set == 1) NoteDpv1SettingsSet(engine, s);
+      return set;
     }
     case SLAVE_DPV1_ACTIVATE:
       if (why = FlagTextRefusal(in, "DP-V1 activation", flag); !why.empty()) return Refuse(engine, why);
       // Whether the station speaks DP-V1 only its file can say.
       if (!SlaveEntryOrRefusal(engine, s)) return PBCORE_ERR_GSD_NOT_INSTALLED;
       SetSlaveDpv1Activated(s, flag);
+      NoteDpv1SettingsSet(engine, s);
       return 1;
     case SLAVE_ACTIVATE:
       if (why = FlagTextRefusal(in, "activation", flag); !why.empty()) return Refuse(engine, why);

@@ -392,6 +392,15 @@ std::optional<std::pair<size_t, size_t>> UserPrmUndoPlace(const ModelEngine& eng
   return std::pair{static_cast<size_t>(edit.undoMaster), static_cast<size_t>(edit.undoSlave)};
 }
 
+void NoteDpv1SettingsSet(ModelEngine& engine, const SlaveRecord& slave) {
+  UserPrmEditState& edit = engine.project.userPrm;
+  if (!edit.undoTaken || edit.undoModuleNo != 0 || edit.undoMaster < 0 || edit.undoMaster >= kMasterSlotCount) return;
+  const MasterRecord& master = engine.project.Masters[static_cast<size_t>(edit.undoMaster)];
+  if (edit.undoSlave >= 0 && static_cast<size_t>(edit.undoSlave) < master.Slaves.size() &&
+      &master.Slaves[static_cast<size_t>(edit.undoSlave)] == &slave)
+    edit.dpv1SettingsTouched = true;
+}
+
 int32_t UndoUserPrmDataModifications(ModelEngine& engine) {
   ProjectState& project = engine.project;
   UserPrmEditState& edit = project.userPrm;

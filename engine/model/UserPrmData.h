@@ -43,6 +43,9 @@ int32_t SaveUserPrmDataProperties(ModelEngine& engine, int32_t moduleNo);
 // Where UndoUserPrmDataModifications would put the undo copy back (master
 // slot, slave position); nothing when it has nothing to put back.
 std::optional<std::pair<size_t, size_t>> UserPrmUndoPlace(const ModelEngine& engine);
+// A DP-V1 setting of `slave` was set (its own parameter bytes follow it): when
+// the undo copy is that slave's own, Cancel puts its settings and bytes back.
+void NoteDpv1SettingsSet(ModelEngine& engine, const SlaveRecord& slave);
 // 1, the copy put back or nothing to put back; -11 (the reason left) when a
 // tag it would put back is named like a tag added elsewhere since: nothing is
 // put back and the copy waits.

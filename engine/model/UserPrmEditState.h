@@ -32,7 +32,7 @@ struct UserPrmEditState {
     undoTaken = false;
     undoWhyNot = why;
   }
-  bool dpv1SettingsTouched = false;  // reading the slave's own bytes adjusted its DP-V1 settings
+  bool dpv1SettingsTouched = false;  // a DP-V1 setting of the copied slave was set since (its own bytes follow it)
 
   ModuleRecord UserPrmWorkModule;
   // Where the working copy was read (module 0: the slave's own), so that a value

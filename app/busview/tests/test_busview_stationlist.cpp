@@ -824,7 +824,10 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(EngineAddresses(1), QStringLiteral("1@6@40"));
     QCOMPARE(view->NumberOfSlaves(), int16_t(2));
     QCOMPARE(view->PartsForTests().CutCopySlaveIndex, int16_t(0));
-    QVERIFY(Boxes().shown.isEmpty());
+    // The cut station moved from 3 to 40: the one box says so.
+    QCOMPARE(Boxes().shown.size(), 1);
+    QVERIFY(Boxes().shown[0].text.contains(
+        Text("/Error/PastedStationAddress").arg(QStringLiteral("40"), QStringLiteral("3"))));
   }
 
   void catalogDevicesDroppedOnARowTakeItsAddress() {

@@ -231,15 +231,16 @@ TEST_F(RulesKept, PuttingGroupsOrMasterPropertiesBackKeepsTheRules) {
 }
 
 // A hot-standby master at 9.6 kbit/s with the longest switch-over time: the
-// watchdog the save computes stops at the end of its field, and the file
-// loads again as it was saved (it was written negative and refused).
+// watchdog the save computes stops at its bound, 650 s (6,240,000 bit times),
+// and the file loads again as it was saved (it was written negative and
+// refused).
 TEST_F(RulesKept, TheLongestSwitchoverTimeSavesAWatchdogTheLoadReads) {
   AddMaster(1, 1);
   ASSERT_EQ(SetMaster(1, PBMASTER_BAUD, "0"), 1);
   ASSERT_EQ(SetMaster(1, PBMASTER_HOT_STANDBY, "1"), 1);
   ASSERT_EQ(SetMaster(1, PBMASTER_HSBY_SWITCHOVERTIME, "2147483647"), 1);
   const std::string saved = Save();
-  EXPECT_NE(saved.find("<mRecord_Watchdog Value=\"2147483647\"/>"), std::string::npos);
+  EXPECT_NE(saved.find("<mRecord_Watchdog Value=\"6240000\"/>"), std::string::npos);
   WriteFile(folder / "saved.xml", saved);
   Buffer path((folder / "saved.xml").string());
   ASSERT_EQ(PBCORE_LoadXML(&path.text), 1) << LastError();
