@@ -12,6 +12,7 @@
 #include "gsd/GsdSetup.h"
 #include "model/Records.h"
 #include "model/projectfile/ProjectFile.h"
+#include "pbcore.h"
 #include "state/Engine.h"
 
 namespace bench {
@@ -107,6 +108,13 @@ inline void BuildMaximalProject(pb::Engine& engine, size_t values, int masters =
   }
 }
 
+// Whether a save wrote the file. A shape with fewer parameter values than
+// the slave's file describes breaks the parameter rule: its master systems
+// are marked and get no download database, and the save answers so (2).
+inline bool Saved(int32_t result) {
+  return result == 0 || result == PBCORE_SAVED_WITH_WARNING;
+}
+
 // A fresh engine with the slave's GSD file (copied from `gsdFolder` into
 // `folder`/GSD) and a master entry, the project of `masters` master systems
 // built and saved as `folder`/Plant/Plant.xml. Answers the file's path.
@@ -128,7 +136,7 @@ inline std::string SaveMaximalProject(const std::string& gsdFolder, const std::s
   master.ADRESSING_SIZE_OUTP = kAreaSize;
   engine.gsd.GsdLibrary.push_back(master);
   BuildMaximalProject(engine, values, masters, comment);
-  if (pb::SaveProject(engine, folder + "/Plant.xml@" + folder + "/GSD@2.1.0").result != 0)
+  if (!Saved(pb::SaveProject(engine, folder + "/Plant.xml@" + folder + "/GSD@2.1.0").result))
     throw std::runtime_error("save failed");
   return folder + "/Plant/Plant.xml";
 }

@@ -120,7 +120,7 @@ Fixture& SharedFixture(const PlantShape& shape) {
     }
     if (shape.firstMasterCommentChars > 0)
       engine.project.Masters[0].Comment = LongComment(shape.firstMasterCommentChars);
-    if (pb::SaveProject(engine, fixture.saveText).result != 0) throw std::runtime_error("save failed");
+    if (!bench::Saved(pb::SaveProject(engine, fixture.saveText).result)) throw std::runtime_error("save failed");
     built = shape;
   }
   return fixture;
@@ -156,7 +156,7 @@ void BM_SaveMaximalProject(benchmark::State& state) {
   bench::ResetPeakMemory();
   for (auto _ : state) {
     const pb::ProjectFileAnswer answer = pb::SaveProject(engine, f.saveText);
-    if (answer.result != 0) state.SkipWithError("save failed");
+    if (!bench::Saved(answer.result)) state.SkipWithError("save failed");
   }
   bench::ReportPeakMemory(state);
   state.counters["bytes"] = static_cast<double>(fs::file_size(f.projectPath));
@@ -431,8 +431,8 @@ void BM_ChangeKeptToTheRules(benchmark::State& state) {
       property == SLAVE_NAME      ? std::array<std::string, 2>{"Station 2", "Station 2 (feed)"}
       : property == SLAVE_WDOGBIT ? std::array<std::string, 2>{"0", "1"}
                                   : std::array<std::string, 2>{"0@1@0@0@0@0@0@0", "0@0@0@0@0@0@0@0"};
-  state.SetLabel(property == SLAVE_NAME          ? "name"
-                 : property == SLAVE_WDOGBIT     ? "watchdog switch"
+  state.SetLabel(property == SLAVE_NAME        ? "name"
+                 : property == SLAVE_WDOGBIT   ? "watchdog switch"
                  : property == kParameterValue ? "parameter value"
                  : property == kMasterComment  ? "master comment"
                  : property == kMasterRepeater ? "master repeater count"
@@ -521,7 +521,8 @@ void BuildBesideLoad(benchmark::State& state, const CallBuild& shape) {
   };
   const auto call = [&state](int32_t answer, int32_t least, const char* what) {
     if (answer < least) {
-      std::fprintf(stderr, "%s answered %d: %s\n", what, answer, pb::GetEngine().error.Snapshot().lastErrorText.c_str());
+      std::fprintf(stderr, "%s answered %d: %s\n", what, answer,
+                   pb::GetEngine().error.Snapshot().lastErrorText.c_str());
       state.SkipWithError(what);
     }
   };
@@ -529,8 +530,7 @@ void BuildBesideLoad(benchmark::State& state, const CallBuild& shape) {
     return PbcoreText{value.data(), static_cast<int32_t>(value.size()), static_cast<int32_t>(value.size()) + 1};
   };
   // The GSD module numbers of the plant's two modules (from 1).
-  pb::GsdLibraryEntry& entry =
-      engine.gsd.GsdLibrary[static_cast<size_t>(engine.gsd.FindGsdLibraryEntry(kSlaveGsd))];
+  pb::GsdLibraryEntry& entry = engine.gsd.GsdLibrary[static_cast<size_t>(engine.gsd.FindGsdLibraryEntry(kSlaveGsd))];
   pb::ReadGsdDetails(engine, entry);
   const pb::ModuleRecord in = bench::GsdModule(entry, true);
   const pb::ModuleRecord out = bench::GsdModule(entry, false);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CallSteps.h"
+#include "model/BusTimes.h"
 #include "model/CursorGuard.h"
 #include "model/KeptRules.h"
 #include "model/projectfile/ProjectFile.h"
@@ -222,6 +223,14 @@ const Step& Session::Make(const Call& call) {
   run_.steps.push_back(Execute(call));
   const Step& step = run_.steps.back();
   NoteReach(step);
+  // What the bus parameters answer is what InitMaster sends and a save
+  // writes: after every call, read or change, each master system holds the
+  // bus times its stations and profile give. Asked before anything the check
+  // itself runs (the save's writer calculates them) could cover a difference.
+  if (std::string which; !pb::BusTimesAreInLine(pb::GetEngine(), &which)) {
+    Fail("the bus times a master system holds differ from those calculated", which);
+    return run_.steps.back();
+  }
   if (step.result >= 0) {
     // A call that leaves the project as it was needs neither a new copy nor
     // a new look at the rules: the next comparison covers it.

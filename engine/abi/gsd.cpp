@@ -1,8 +1,11 @@
 // Exports of the GSD library: thin shells over the typed core in gsd/.
+#include <vector>
+
 #include "abi/Barrier.h"
 #include "core/Text.h"
 #include "gsd/GsdLibrary.h"
 #include "gsd/GsdNameCheck.h"
+#include "model/BusTimes.h"
 #include "model/GsdAccess.h"
 #include "model/SlaveModules.h"
 #include "state/Engine.h"
@@ -15,6 +18,14 @@ int32_t Answer(PbcoreText* text, const pb::GsdAnswer& answer) {
   return answer.result;
 }
 
+// The stations' timing comes from their GSD files: a file installed anew,
+// revised or removed changes the bus times of every master system using it.
+void BringAllBusTimesInLine(pb::Engine& engine) {
+  std::vector<size_t> slots(engine.project.Masters.size());
+  for (size_t slot = 0; slot < slots.size(); ++slot) slots[slot] = slot;
+  pb::BringBusTimesInLine(engine, slots);
+}
+
 }  // namespace
 
 // A file the project names but that was not installed brings its stations
@@ -23,13 +34,21 @@ PBCORE_EXPORT_TEXTS(PBCORE_Install, (PbcoreText * text), (text), {
   pb::Engine& engine = pb::GetEngine();
   const pb::GsdAnswer answer = pb::InstallGsd(engine, pb::ReadText(text));
   if (answer.result >= 1 && answer.text) pb::AdoptInstalledGsd(engine, *answer.text);
+  if (answer.result >= 1) BringAllBusTimesInLine(engine);
   return Answer(text, answer);
 })
 
-PBCORE_EXPORT_TEXTS(PBCORE_DeInstall, (PbcoreText * text), (text),
-                    { return pb::DeInstallGsd(pb::GetEngine(), pb::ReadText(text)); })
+PBCORE_EXPORT_TEXTS(PBCORE_DeInstall, (PbcoreText * text), (text), {
+  const int32_t result = pb::DeInstallGsd(pb::GetEngine(), pb::ReadText(text));
+  if (result >= 0) BringAllBusTimesInLine(pb::GetEngine());
+  return result;
+})
 
-PBCORE_EXPORT_GUARDED(PBCORE_DeInstallAll, (void), { return pb::DeInstallAllGsd(pb::GetEngine()); })
+PBCORE_EXPORT_GUARDED(PBCORE_DeInstallAll, (void), {
+  const int32_t result = pb::DeInstallAllGsd(pb::GetEngine());
+  if (result >= 0) BringAllBusTimesInLine(pb::GetEngine());
+  return result;
+})
 
 PBCORE_EXPORT_TEXTS(PBCORE_GetFirstProjectGSDName, (PbcoreText * text), (text),
                     { return Answer(text, pb::FirstProjectGsdName(pb::GetEngine())); })

@@ -51,11 +51,13 @@ void AppendMasterBusBreaks(size_t slot, const MasterRecord& master, const BusAdd
     out.back().elements = kClashElements;
   }
   const int64_t total = int64_t{master.Block.Delta_TTR} + int64_t{master.Block.TTR};
-  if (total > kTotalTtrLast)
+  if (total > kTotalTtrLast) {
     out.push_back({at, kMasterStation, 0, "total-ttr", PBCORE_ERR_GENERAL,
-                   "master: mRecord_Delta_TTR " + std::to_string(master.Block.Delta_TTR) + " and mRecord_TTR " +
-                       std::to_string(master.Block.TTR) + " make a total TTR of " + std::to_string(total) +
-                       ", past the " + std::to_string(kTotalTtrLast) + " a master's record holds"});
+                   "master: Delta Ttr " + std::to_string(master.Block.Delta_TTR) + " and Ttr " +
+                       std::to_string(master.Block.TTR) + " make a total Ttr of " + std::to_string(total) +
+                       " bit times, past the " + std::to_string(kTotalTtrLast) + " a master's record holds"});
+    out.back().elements = "mRecord_Delta_TTR, mRecord_TTR";
+  }
 }
 
 void AppendStationBusBreaks(size_t slot, const SlaveRecord& slave, const BusAddresses& others,

@@ -1,10 +1,13 @@
 #include "model/BusTimes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "model/BaudRates.h"
@@ -217,6 +220,82 @@ int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex) {
     }
     return 0;
   });
+}
+
+void BringBusTimesInLine(ModelEngine& engine, size_t slot) {
+  ProjectState& project = engine.project;
+  if (slot >= project.Masters.size()) return;
+  MasterRecord& master = project.Masters[slot];
+  if (!master.IsUsed()) return;
+  const int32_t current = project.CurrentMaster;
+  const uint16_t send = project.mailboxTimeouts.SendTimeout;
+  const uint16_t receive = project.mailboxTimeouts.ReceiveTimeout;
+  const LogLineWriter commLog = project.commLogLineWriter;
+  project.CurrentMaster = static_cast<int32_t>(slot);
+  project.commLogLineWriter = nullptr;
+  BusTimes times;
+  if (CalcBusTimes(engine, master.Profile == kProfileUserDefined, times) == 1) {
+    master.Block.TID1 = static_cast<uint16_t>(times.Tid1);
+    master.Block.TID2 = static_cast<uint16_t>(times.Tid2);
+    master.StoredWatchdog = times.Watchdog;
+  }
+  project.CurrentMaster = current;
+  project.commLogLineWriter = commLog;
+  project.mailboxTimeouts.SendTimeout = send;
+  project.mailboxTimeouts.ReceiveTimeout = receive;
+}
+
+void BringBusTimesInLine(ModelEngine& engine, const std::vector<size_t>& slots) {
+  const auto& masters = engine.project.Masters;
+  if (std::any_of(masters.begin(), masters.end(),
+                  [](const MasterRecord& m) { return m.IsUsed() && m.Profile == kProfileMultiMasterDp; })) {
+    for (size_t slot = 0; slot < masters.size(); ++slot) BringBusTimesInLine(engine, slot);
+    return;
+  }
+  for (const size_t slot : slots) BringBusTimesInLine(engine, slot);
+}
+
+bool BusTimesAreInLine(ModelEngine& engine, std::string* which) {
+  auto& masters = engine.project.Masters;
+  for (size_t slot = 0; slot < masters.size(); ++slot) {
+    MasterRecord& master = masters[slot];
+    if (!master.IsUsed()) continue;
+    const MasterParameterBlock held = master.Block;
+    const uint32_t heldWatchdog = master.StoredWatchdog;
+    BringBusTimesInLine(engine, slot);
+    const MasterParameterBlock fresh = master.Block;
+    const uint32_t freshWatchdog = master.StoredWatchdog;
+    master.Block = held;
+    master.StoredWatchdog = heldWatchdog;
+    if (held == fresh && heldWatchdog == freshWatchdog) continue;
+    if (which != nullptr) {
+      const std::array<std::pair<const char*, std::pair<int64_t, int64_t>>, 13> fields = {{
+          {"TTR", {held.TTR, fresh.TTR}},
+          {"TID1", {held.TID1, fresh.TID1}},
+          {"TID2", {held.TID2, fresh.TID2}},
+          {"watchdog", {heldWatchdog, freshWatchdog}},
+          {"HSA", {held.HSA, fresh.HSA}},
+          {"Tsl", {held.Tsl, fresh.Tsl}},
+          {"MinTSDR", {held.MinTSDR, fresh.MinTSDR}},
+          {"MaxTSDR", {held.MaxTSDR, fresh.MaxTSDR}},
+          {"TQui", {held.TQui, fresh.TQui}},
+          {"TSet", {held.TSet, fresh.TSet}},
+          {"G", {held.G, fresh.G}},
+          {"Delta_TTR", {held.Delta_TTR, fresh.Delta_TTR}},
+          {"MinSlaveInterval", {held.MinSlaveInterval, fresh.MinSlaveInterval}},
+      }};
+      std::string field = "another field of the parameter block";
+      for (const auto& [name, values] : fields)
+        if (values.first != values.second) {
+          field =
+              std::string(name) + " " + std::to_string(values.first) + ", calculated " + std::to_string(values.second);
+          break;
+        }
+      *which = "master slot " + std::to_string(slot) + ": " + field;
+    }
+    return false;
+  }
+  return true;
 }
 
 void FollowStationChange(ModelEngine& engine) {

@@ -3,7 +3,10 @@
 // the limit of the hot-standby switch-over time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace pb {
 
@@ -52,6 +55,22 @@ int32_t RecalcMultiMaster(ModelEngine& engine, int32_t masterIndex);
 // whenever one master is multi-master, as the load does. A change in any
 // master system counts, whatever its own profile.
 void FollowStationChange(ModelEngine& engine);
+
+// The bus times master slot `slot` holds, brought to what its stations and
+// profile give now: TTR, TID1 and TID2, the profile's timing and HSA, and the
+// watchdog unless the profile is user-defined. What the bus parameters answer
+// is then what InitMaster sends and a save writes. Leaves the cursor, the
+// mailbox time-outs and the communication log as they were; a slot not in use
+// as it is.
+void BringBusTimesInLine(ModelEngine& engine, size_t slot);
+// After a change of the master systems `slots`: each of them, or every master
+// system in use where one of them is multi-master (their token times follow
+// each other's stations).
+void BringBusTimesInLine(ModelEngine& engine, const std::vector<size_t>& slots);
+// Whether every master system in use holds the bus times a fresh calculation
+// gives; else `which` names the first that does not and its first field that
+// differs. Changes nothing. For the checks of call sequences.
+bool BusTimesAreInLine(ModelEngine& engine, std::string* which);
 
 // Bus-time update of the current master after a slave or module was added: runs
 // the bus times and lowers the hot-standby switch-over time to its limit.

@@ -10,8 +10,9 @@
 #include <utility>
 
 #include "gsd/GsdLibraryEntry.h"
-#include "model/MasterRecord.h"
+#include "model/BusTimes.h"
 #include "model/KeptRules.h"
+#include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 
@@ -40,7 +41,7 @@ struct SnapshotState {
     std::unique_ptr<MasterRecord> head;
     bool maps = true;
     uint32_t checksum = 0;
-    bool kept = false;  // a slot neither in use nor named is not
+    bool kept = false;                               // a slot neither in use nor named is not
     std::optional<std::vector<SlaveRecord>> slaves;  // of the master systems named
     // A slot the change only appends slaves to: both states share the first
     // `prefix` slaves, and the other state's slaves after them are `tail`.
@@ -113,7 +114,9 @@ struct SnapshotState {
   }
 };
 
-void SnapshotStateDeleter::operator()(SnapshotState* state) const { delete state; }
+void SnapshotStateDeleter::operator()(SnapshotState* state) const {
+  delete state;
+}
 
 using State = SnapshotState;
 
@@ -195,7 +198,8 @@ ModelSnapshot::ModelSnapshot(ModelEngine& engine, const std::vector<size_t>& slo
       case SlavePart::Tags: {
         std::vector<State::ModuleTags>& tags = s.onlyTags.emplace_back();
         tags.reserve(slave.Modules.size());
-        for (const ModuleRecord& module : slave.Modules) tags.emplace_back(module.m_InputTagList, module.m_OutputTagList);
+        for (const ModuleRecord& module : slave.Modules)
+          tags.emplace_back(module.m_InputTagList, module.m_OutputTagList);
         break;
       }
     }
@@ -289,8 +293,9 @@ void ModelSnapshot::SwapMasters() {
     if (kept.appendOnly) {
       // A change that appends slaves keeps those before.
       if (master.Slaves.size() < kept.prefix) Broken("a change that appends slaves took some away");
-      std::vector<SlaveRecord> tail(std::make_move_iterator(master.Slaves.begin() + static_cast<std::ptrdiff_t>(kept.prefix)),
-                                    std::make_move_iterator(master.Slaves.end()));
+      std::vector<SlaveRecord> tail(
+          std::make_move_iterator(master.Slaves.begin() + static_cast<std::ptrdiff_t>(kept.prefix)),
+          std::make_move_iterator(master.Slaves.end()));
       master.Slaves.resize(kept.prefix);
       master.Slaves.insert(master.Slaves.end(), std::make_move_iterator(kept.tail.begin()),
                            std::make_move_iterator(kept.tail.end()));
@@ -384,11 +389,13 @@ void NoRuleReadsBroken(const ModelEngine& engine) {
   Broken(("a change no rule reads was refused by the rules: " + engine.error.Snapshot().lastErrorText).c_str());
 }
 
-void SetRulesAsideForMeasurement(ModelEngine& engine, bool aside) { engine.rules.aside = aside; }
+void SetRulesAsideForMeasurement(ModelEngine& engine, bool aside) {
+  engine.rules.aside = aside;
+}
 
 struct RuleKeeper::Untouched {
   TouchedSlaves touched;
-  std::vector<SlaveRecord> slaves;  // the named slaves as they were, whole
+  std::vector<SlaveRecord> slaves;                                      // the named slaves as they were, whole
   std::vector<std::pair<size_t, std::array<DprOccupancyMap, 2>>> maps;  // of the slots whose maps are not kept
   bool clipboardFilled = false;
   SlaveRecord clipboard;
@@ -452,22 +459,20 @@ void RuleKeeper::CheckUntouched() const {
     if (u.touched.part == SlavePart::OwnFields && !SameSlaveForRules(before, after, false, true, true))
       fail("the modules of " + StationText(static_cast<int32_t>(after.Address)));
     if (u.touched.part == SlavePart::OneModule) {
-      const bool othersSame = before.Modules.size() == after.Modules.size() &&
-                              u.touched.module < after.Modules.size() && [&] {
-                                for (size_t m = 0; m < after.Modules.size(); ++m)
-                                  if (m != u.touched.module &&
-                                      !SameModuleForRules(before.Modules[m], after.Modules[m], true, true))
-                                    return false;
-                                return true;
-                              }();
+      const bool othersSame =
+          before.Modules.size() == after.Modules.size() && u.touched.module < after.Modules.size() && [&] {
+            for (size_t m = 0; m < after.Modules.size(); ++m)
+              if (m != u.touched.module && !SameModuleForRules(before.Modules[m], after.Modules[m], true, true))
+                return false;
+            return true;
+          }();
       if (!othersSame || !SameSlaveForRules(before, after, true, false, false) || before.Name != after.Name ||
           before.Comment != after.Comment)
         fail("more than module " + std::to_string(u.touched.module + 1) + " of " +
              StationText(static_cast<int32_t>(after.Address)));
     }
-    if (u.touched.part == SlavePart::Tags &&
-        (!SameSlaveForRules(before, after, true, true, false) || before.Name != after.Name ||
-         before.Comment != after.Comment))
+    if (u.touched.part == SlavePart::Tags && (!SameSlaveForRules(before, after, true, true, false) ||
+                                              before.Name != after.Name || before.Comment != after.Comment))
       fail("more than the tags of " + StationText(static_cast<int32_t>(after.Address)));
   }
   for (const auto& [slot, maps] : u.maps)
@@ -481,7 +486,8 @@ void RuleKeeper::CheckUntouched() const {
   if (!u.touched.touchesPrmUndo &&
       (!SameSlaveForRules(u.prm.UserPrmUndoSlave, project.userPrm.UserPrmUndoSlave, true, true, true) ||
        !(u.prm.UserPrmUndoModule.m_FinalUserPrmData == project.userPrm.UserPrmUndoModule.m_FinalUserPrmData) ||
-       !(u.prm.UserPrmUndoModule.ExtUserPrmDataObjectRef == project.userPrm.UserPrmUndoModule.ExtUserPrmDataObjectRef) ||
+       !(u.prm.UserPrmUndoModule.ExtUserPrmDataObjectRef ==
+         project.userPrm.UserPrmUndoModule.ExtUserPrmDataObjectRef) ||
        u.prm.undoBreaks.size() != project.userPrm.undoBreaks.size()))
     fail("the user parameters' undo copy");
   if (!u.touched.touchesTagCursor && !SameTagCursor(u.tags, project.tags)) fail("the tag cursor");
@@ -505,9 +511,11 @@ RuleKeeper::RuleKeeper(ModelEngine& engine, std::vector<size_t> slots, TouchedSl
   for (const OneSlave& o : only_.slaves) untouched->slaves.push_back(masters[o.slot].Slaves[o.position]);
   for (size_t slot = 0; slot < masters.size(); ++slot) {
     if (!masters[slot].IsUsed()) continue;
-    const bool own = std::any_of(only_.slaves.begin(), only_.slaves.end(), [slot](const OneSlave& o) { return o.slot == slot; }) ||
-                     std::find(only_.appendsTo.begin(), only_.appendsTo.end(), slot) != only_.appendsTo.end();
-    if (!(only_.movesModules && own)) untouched->maps.push_back({slot, {masters[slot].InputMap, masters[slot].OutputMap}});
+    const bool own =
+        std::any_of(only_.slaves.begin(), only_.slaves.end(), [slot](const OneSlave& o) { return o.slot == slot; }) ||
+        std::find(only_.appendsTo.begin(), only_.appendsTo.end(), slot) != only_.appendsTo.end();
+    if (!(only_.movesModules && own))
+      untouched->maps.push_back({slot, {masters[slot].InputMap, masters[slot].OutputMap}});
   }
   untouched->clipboardFilled = engine.project.ClipboardFilled;
   if (untouched->clipboardFilled) untouched->clipboard = engine.project.ClipboardSlave;
@@ -582,10 +590,23 @@ std::optional<RuleBreak> RuleKeeper::FirstNewBreak(bool scoped) {
   return std::nullopt;
 }
 
+void RuleKeeper::BringChangedBusTimesInLine() {
+  // A module's parameter values and tags are no part of the bus times.
+  if (!only_.Empty() && (only_.part == SlavePart::Tags || only_.part == SlavePart::OneModule)) return;
+  std::vector<size_t> slots = slots_;
+  const auto add = [&slots](size_t slot) {
+    if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
+  };
+  for (const OneSlave& o : only_.slaves) add(o.slot);
+  for (const size_t slot : only_.appendsTo) add(slot);
+  BringBusTimesInLine(engine_, slots);
+}
+
 int32_t RuleKeeper::Finish(int32_t result, bool trial) {
   // A call's own refusal is its own: it stored nothing, and moved the cursors
   // it names (the reference's cursor table).
   if (untouched_) CheckUntouched();
+  if (result >= 0) BringChangedBusTimesInLine();
   if (result < 0 || !snapshot_) return result;
   const bool scoped = !only_.Empty();
   std::optional<RuleBreak> broken = FirstNewBreak(scoped);

@@ -133,6 +133,9 @@ class RuleKeeper {
   std::shared_ptr<const Untouched> untouched_;
   void CheckUntouched() const;
   std::vector<RuleBreak> carried_;
+  // The bus times of the master systems the change may have altered, brought
+  // to what their stations now give before the rules are asked of them.
+  void BringChangedBusTimesInLine();
   // Last, so that it ends first: the project's tag names follow what the
   // change left, taken back or not.
   std::optional<TagNameFollower> tagNames_;

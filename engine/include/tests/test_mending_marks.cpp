@@ -374,7 +374,7 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
        nullptr,
        {{"<Master>", "<Profile Value=\"0\"/>", "<Profile Value=\"3\"/>"},
         {"<Master>", "<mRecord_Delta_TTR Value=\"0\"/>", "<mRecord_Delta_TTR Value=\"16770000\"/>"}},
-       "total TTR",
+       "total Ttr",
        [] { MasterSet(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 0 20000 200"); }},
   };
   for (const MendCase& c : cases) {

@@ -81,7 +81,10 @@ TEST_F(ReferenceCalls, BusParametersPastTheirFieldAreRefusedNotStoredCut) {
   ASSERT_EQ(SetMaster(PBMASTER_PROFILE, "3"), 1);  // user defined: every field is taken
   ASSERT_EQ(SetMaster(PBMASTER_BUSPAR, "306 11 150 0 1 10 3 126 0 20000 100"), 1);
   const std::string before = GetMaster(PBMASTER_BUSPAR);
-  ASSERT_EQ(before, "306@11@150@0@1@10@3@126@0@20000@100");
+  // The Ttr is the one the stations and the times give, whatever the call sent.
+  uint32_t ttr = 0;
+  ASSERT_EQ(PBCORE_ReCalculateTTr(&ttr, nullptr, nullptr, nullptr, nullptr, 1), 1);
+  ASSERT_EQ(before, "306@11@150@0@1@10@3@126@0@" + std::to_string(ttr) + "@100");
   struct Case {
     const char* set;
     const char* reason;
@@ -96,19 +99,32 @@ TEST_F(ReferenceCalls, BusParametersPastTheirFieldAreRefusedNotStoredCut) {
       {"306 11 150 0 1 10 3 4294967422 0 20000 100", "HSA 4294967422 is outside 0..255"},    // low bits 126
       {"306 11 150 0 1 10 3 126 0 99999999999999999999999 100", "TTR"},                      // past 64 bits
       // Each within its field, but together past the total TTR a master's record holds.
-      {"306 11 150 0 1 10 3 126 16770000 14422 100", "total TTR of 16784422, past the 16776960"},
+      {"306 11 150 0 1 10 3 126 16770000 14422 100", "Delta Ttr 16770000 and Ttr "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SetMaster(PBMASTER_BUSPAR, c.set), -1) << c.set;
     EXPECT_EQ(GetMaster(PBMASTER_BUSPAR), before) << c.set;
     EXPECT_TRUE(Contains(itest::LastErrorText(), c.reason)) << c.set << ": " << itest::LastErrorText();
   }
-  // The top of each field is taken as it is, Delta_TTR and TTR as far as
-  // their total reaches the top of the record.
-  ASSERT_EQ(SetMaster(PBMASTER_BUSPAR, "65535 65535 65535 255 255 255 255 126 16776960 0 2147483647"), 1);
-  EXPECT_EQ(GetMaster(PBMASTER_BUSPAR), "65535@65535@65535@255@255@255@255@126@16776960@0@2147483647");
-  ASSERT_EQ(SetMaster(PBMASTER_BUSPAR, "65535 65535 65535 255 255 255 255 126 0 16776960 2147483647"), 1);
-  EXPECT_EQ(GetMaster(PBMASTER_BUSPAR), "65535@65535@65535@255@255@255@255@126@0@16776960@2147483647");
+  // The top of each field is taken as it is, as far as the Ttr those times
+  // give stays within the record (the top of every time and of the retry
+  // limit together would give one of 18 million bit times), and Delta_TTR as
+  // far as its total with that Ttr reaches the top of the record.
+  ASSERT_EQ(SetMaster(PBMASTER_BUSPAR, "306 11 150 0 1 10 255 126 0 0 100"), 1) << itest::LastErrorText();
+  EXPECT_EQ(Contains(GetMaster(PBMASTER_BUSPAR), "@255@126@0@"), true) << GetMaster(PBMASTER_BUSPAR);
+  ASSERT_EQ(SetMaster(PBMASTER_BUSPAR, "65535 65535 65535 255 255 255 1 126 0 0 2147483647"), 1)
+      << itest::LastErrorText();
+  ASSERT_EQ(PBCORE_ReCalculateTTr(&ttr, nullptr, nullptr, nullptr, nullptr, 1), 1);
+  ASSERT_LT(ttr, 16776960u);
+  EXPECT_EQ(GetMaster(PBMASTER_BUSPAR), "65535@65535@65535@255@255@255@1@126@0@" + std::to_string(ttr) + "@2147483647");
+  const std::string top = "65535@65535@65535@255@255@255@1@126@" + std::to_string(16776960 - ttr) + "@" +
+                          std::to_string(ttr) + "@2147483647";
+  ASSERT_EQ(SetMaster(PBMASTER_BUSPAR, top), 1) << itest::LastErrorText();
+  EXPECT_EQ(GetMaster(PBMASTER_BUSPAR), top);
+  EXPECT_EQ(SetMaster(PBMASTER_BUSPAR,
+                      "65535@65535@65535@255@255@255@1@126@" + std::to_string(16776961 - ttr) + "@0@2147483647"),
+            -1);
+  EXPECT_EQ(GetMaster(PBMASTER_BUSPAR), top);
 }
 
 TEST_F(ReferenceCalls, OtherMasterNumbersTheRecordCannotHoldAreRefused) {

@@ -158,12 +158,15 @@ TEST_F(StandingMarks, ATotalTtrPastTheRecordIsRefusedAndMarked) {
   ASSERT_EQ(AddSlave(1, 3, "ZEP0B10.GSD"), 0);
   ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "3"), 1);
   EXPECT_EQ(SetMaster(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 16770000 14422 200"), PBCORE_ERR_GENERAL);
-  EXPECT_NE(itest::LastErrorText().find("total TTR of 16784422"), std::string::npos) << itest::LastErrorText();
+  // The Ttr is the one the stations give (13411 here), whatever the call sent.
+  EXPECT_NE(itest::LastErrorText().find("Delta Ttr 16770000 and Ttr 13411 make a total Ttr of 16783411 bit times"),
+            std::string::npos)
+      << itest::LastErrorText();
   // Up to the end of the record it is taken.
-  EXPECT_EQ(SetMaster(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 16762538 14422 200"), 1) << itest::LastErrorText();
+  EXPECT_EQ(SetMaster(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 16763549 14422 200"), 1) << itest::LastErrorText();
   EXPECT_EQ(MarkCount(1), 0u);
 
-  Reload({{"<mRecord_Delta_TTR Value=\"16762538\"/>", "<mRecord_Delta_TTR Value=\"16770000\"/>"}});
+  Reload({{"<mRecord_Delta_TTR Value=\"16763549\"/>", "<mRecord_Delta_TTR Value=\"16770000\"/>"}});
   EXPECT_EQ(MarkCount(1), 1u);
   EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
   EXPECT_EQ(SetMaster(1, PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 100 14422 200"), 1) << itest::LastErrorText();

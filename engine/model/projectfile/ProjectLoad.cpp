@@ -557,25 +557,9 @@ struct WrittenBusTimes {
   uint32_t watchdog = 0;
 };
 
-WrittenBusTimes BringBusTimesInLine(ModelEngine& engine, size_t slot) {
-  ProjectState& project = engine.project;
-  MasterRecord& master = project.Masters[slot];
-  const int32_t current = project.CurrentMaster;
-  const uint16_t send = project.mailboxTimeouts.SendTimeout;
-  const uint16_t receive = project.mailboxTimeouts.ReceiveTimeout;
-  const LogLineWriter commLog = project.commLogLineWriter;
-  project.CurrentMaster = static_cast<int32_t>(slot);
-  project.commLogLineWriter = nullptr;
-  BusTimes times;
-  if (CalcBusTimes(engine, master.Profile == kProfileUserDefined, times) == 1) {
-    master.Block.TID1 = static_cast<uint16_t>(times.Tid1);
-    master.Block.TID2 = static_cast<uint16_t>(times.Tid2);
-    master.StoredWatchdog = times.Watchdog;
-  }
-  project.CurrentMaster = current;
-  project.commLogLineWriter = commLog;
-  project.mailboxTimeouts.SendTimeout = send;
-  project.mailboxTimeouts.ReceiveTimeout = receive;
+WrittenBusTimes BusTimesBroughtInLine(ModelEngine& engine, size_t slot) {
+  BringBusTimesInLine(engine, slot);
+  const MasterRecord& master = engine.project.Masters[slot];
   return {master.Block, master.StoredWatchdog};
 }
 
@@ -743,7 +727,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
   for (size_t i = 0; i < read.size(); ++i) {
     if (!read[i]) continue;
     if (const std::string changes =
-            RecalculatedBusTimes(timesAsRead[i]->first, timesAsRead[i]->second, BringBusTimesInLine(engine, i));
+            RecalculatedBusTimes(timesAsRead[i]->first, timesAsRead[i]->second, BusTimesBroughtInLine(engine, i));
         !changes.empty()) {
       file.loadInfo.lines.push_back(MasterSystemText(i) +
                                     ", master: the bus times are recalculated from the stations and the profile, "

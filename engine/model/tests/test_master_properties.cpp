@@ -110,9 +110,9 @@ TEST_F(MasterPropertiesTest, ProfileChanges) {
   EXPECT_EQ(GetMasterProp(1, PBMASTER_PROFILE), "1");
   EXPECT_EQ(Master(1).Block.Tsl, 3000);
   EXPECT_EQ(Master(1).Block.HSA, 126);
-  Master(1).Block.Tsl = 1;
+  const MasterParameterBlock dpFms = Master(1).Block;
   ASSERT_EQ(SetMasterProp(1, PBMASTER_PROFILE, "1"), 1);  // already DP/FMS: unchanged
-  EXPECT_EQ(Master(1).Block.Tsl, 1);
+  EXPECT_EQ(Master(1).Block, dpFms);
   ASSERT_EQ(SetMasterProp(1, PBMASTER_PROFILE, "0"), 1);
   EXPECT_EQ(Master(1).Block.Tsl, 300);
   EXPECT_EQ(Master(1).Block.HSA, 30);
@@ -151,12 +151,14 @@ TEST_F(MasterPropertiesTest, BusParameterString) {
   Buffer b;
   ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, b.t()), 1);
   // A single master shows its profile's Delta_TTR (0), not the block's.
-  EXPECT_EQ(b.Str(), "300@11@150@0@1@10@3@0@0@20000@4000");
+  EXPECT_EQ(b.Str(), "300@11@150@0@1@10@1@2@0@12411@4000");
   EXPECT_EQ(b.text.length, 34);
 
+  // The user-defined profile takes the times as they are sent; the Ttr is
+  // the one they give.
   ASSERT_EQ(SetMasterProp(1, PBMASTER_PROFILE, "3"), 1);
   ASSERT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, "400 12,250;3@4@20@2@99@500@30000@6000"), 1);
-  EXPECT_EQ(GetMasterProp(1, PBMASTER_BUSPAR), "400@12@250@3@4@20@2@99@500@30000@6000");
+  EXPECT_EQ(GetMasterProp(1, PBMASTER_BUSPAR), "400@12@250@3@4@20@2@99@500@18825@6000");
   EXPECT_EQ(Master(1).StoredWatchdog, 6000u);
 
   ASSERT_EQ(SetMasterProp(1, PBMASTER_PROFILE, "0"), 1);
@@ -174,25 +176,32 @@ TEST_F(MasterPropertiesTest, BusParametersAreAllOrNothing) {
   EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, "1@2@3@4@5@6@7@40@-1@20000@100"), -1);
   EXPECT_EQ(Master(1).Block, before);
   EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, "1@2@3@4@5@6@7@40@0@20000@100"), 1);
-  EXPECT_EQ(Master(1).Block.Tsl, 1);
   EXPECT_EQ(Master(1).Block.HSA, 40);
+  // The DP/FMS profile holds the times: what is sent and saved is its own.
+  EXPECT_EQ(Master(1).Block.Tsl, 3000);
 }
 
 TEST_F(MasterPropertiesTest, BusParametersReadElevenFieldsWhateverTheListHolds) {
   ASSERT_EQ(SetMasterProp(1, PBMASTER_PROFILE, "3"), 1);
   struct Case {
     const char* set;
-    const char* got;
+    const char* got;  // the Ttr, which the times give whatever is sent, as "*"
   };
   const Case cases[] = {
-      {"1@2@3@4@5@6@7@40@8@20000", "1@2@3@4@5@6@7@40@8@20000@0"},                 // the watchdog is missing: 0
-      {"1@2@3@4@5@6@7@40@8@20000@100@55", "1@2@3@4@5@6@7@40@8@20000@100"},        // a twelfth field is not read
-      {"1@2@3@4@5@6@7@40@8@20000@100@99999999", "1@2@3@4@5@6@7@40@8@20000@100"},  // not even checked
-      {"9;8", "9@8@0@0@0@0@0@0@0@0@0"},                                           // only two: the rest read 0
+      {"1@2@3@4@5@6@7@40@8@20000", "1@2@3@4@5@6@7@40@8@*@0"},                 // the watchdog is missing: 0
+      {"1@2@3@4@5@6@7@40@8@20000@100@55", "1@2@3@4@5@6@7@40@8@*@100"},        // a twelfth field is not read
+      {"1@2@3@4@5@6@7@40@8@20000@100@99999999", "1@2@3@4@5@6@7@40@8@*@100"},  // not even checked
+      {"9;8", "9@8@0@0@0@0@0@0@0@*@0"},                                       // only two: the rest read 0
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, c.set), 1) << c.set;
-    EXPECT_EQ(GetMasterProp(1, PBMASTER_BUSPAR), c.got) << c.set;
+    std::string got = GetMasterProp(1, PBMASTER_BUSPAR);
+    size_t at = 0;
+    for (int field = 0; field < 9; ++field) at = got.find('@', at) + 1;
+    const size_t end = got.find('@', at);
+    EXPECT_EQ(got.substr(at, end - at), std::to_string(Master(1).Block.TTR)) << c.set;
+    got.replace(at, end - at, "*");
+    EXPECT_EQ(got, c.got) << c.set;
   }
 }
 
@@ -216,15 +225,16 @@ TEST_F(MasterPropertiesTest, BusTitleIsUniqueAmongUsedMasters) {
 }
 
 TEST_F(MasterPropertiesTest, HotStandbyDoublesAndHalvesTtr) {
-  Master(1).Block.TTR = 1000;
+  const uint32_t ttr = Master(1).Block.TTR;
+  ASSERT_GT(ttr, 0u);
   ASSERT_EQ(SetMasterProp(1, PBMASTER_HOT_STANDBY, "1"), 1);
-  EXPECT_EQ(Master(1).Block.TTR, 2000u);
+  EXPECT_EQ(Master(1).Block.TTR, 2 * ttr);
   ASSERT_EQ(SetMasterProp(1, PBMASTER_HOT_STANDBY, "1"), 1);
-  EXPECT_EQ(Master(1).Block.TTR, 2000u);
+  EXPECT_EQ(Master(1).Block.TTR, 2 * ttr);
   EXPECT_EQ(SetMasterProp(1, PBMASTER_HOT_STANDBY, "2"), -1);
   EXPECT_EQ(GetMasterProp(1, PBMASTER_HOT_STANDBY), "1");
   ASSERT_EQ(SetMasterProp(1, PBMASTER_HOT_STANDBY, "0"), 1);
-  EXPECT_EQ(Master(1).Block.TTR, 1000u);
+  EXPECT_EQ(Master(1).Block.TTR, ttr);
 }
 
 TEST_F(MasterPropertiesTest, SwitchoverTimeAndHotStandbyFactors) {

@@ -124,7 +124,9 @@ TEST_F(MasterSystemsTest, AddressListOfAMasterAndItsSlaves) {
 TEST_F(MasterSystemsTest, SaveAndUndoOfTheMasterDialog) {
   AddMaster(1, 1, "Before");
   Master(1).Adressing_Offset_Inp = 16;
-  Master(1).StoredWatchdog = 100;
+  // A watchdog of its own: the user-defined profile's.
+  EXPECT_EQ(SetMasterProp(1, PBMASTER_PROFILE, "3"), 1);
+  EXPECT_EQ(SetMasterProp(1, PBMASTER_BUSPAR, "300@11@150@0@1@10@1@126@0@20000@100"), 1);
   EXPECT_EQ(PBCORE_SaveMasterProp(1), 0);
   EXPECT_EQ(SetMasterProp(1, PBMASTER_NAME, "After"), 1);
   EXPECT_EQ(SetMasterProp(1, PBMASTER_DPR_OFFSET_INPUT, "32"), 1);

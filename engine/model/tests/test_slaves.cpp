@@ -327,7 +327,9 @@ TEST_F(SlavesTest, SetMasterHsaKeepsTheRuleOfTheBusParameters) {
     Master(1).Block.HSA = 99;
     EXPECT_EQ(PBCORE_SetMasterHSA(c.hsa), c.result);
     if (c.result == 0) {
-      EXPECT_EQ(Master(1).Block.HSA, c.hsa);
+      // The single master's HSA is the highest station address it holds,
+      // whatever is set: that is what it sends and saves.
+      EXPECT_EQ(Master(1).Block.HSA, c.profile == 0 ? 17 : c.hsa);
       if (c.profile == 2) EXPECT_EQ(Master(2).Block.HSA, c.hsa);  // the bus's, as the bus parameters store it
     } else {
       EXPECT_EQ(Master(1).Block.HSA, 99);

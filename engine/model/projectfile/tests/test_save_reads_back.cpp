@@ -4,6 +4,7 @@
 // and its marks alike). An element held twice is refused wherever it stands,
 // and every change a load makes on the way is a note.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -87,6 +88,15 @@ std::string Replaced(std::string bytes, const std::string& from, const std::stri
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) bytes.replace(at, from.size(), to);
   return bytes;
+}
+
+// The reason the last refused call left.
+std::string LastReason() {
+  int32_t written = 0;
+  int32_t ext = 0;
+  Text text;
+  PBCORE_GetExtErrorInfo(&written, &ext, text.t());
+  return text.Str();
 }
 
 class SaveReadsBackTest : public ProjectFileTest {
@@ -346,6 +356,62 @@ TEST_F(SaveReadsBackTest, EveryValueTheLoadTakesIsSavedSoThatItReadsBack) {
   // Both kinds of outcome were met: the walk checked loads, not only refusals.
   EXPECT_GT(taken, 100u);
   EXPECT_GT(refused, 100u);
+}
+
+// Bus times follow the stations: after each change of what they are made of
+// (a station's modules, the stations themselves, the rate, hot standby), what
+// the bus parameters answer is what a save writes and what the next load
+// reads, at once; and neither the change test, nor InitMaster, nor a save
+// brings them there later.
+TEST_F(SaveReadsBackTest, TheBusParametersAnswerWhatASaveWritesRightAfterEachChange) {
+  const std::string base = SavedBase();
+  const auto set = [](int32_t pbNo, int32_t id, const std::string& value) {
+    Text t(value);
+    return PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_SET, t.t());
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"modules added",
+       [&] {
+         AddModules(1, 4, "rack8.gsd",
+                    {"AI 2 x 12 bit", "AI 2 x 12 bit", "DO 8 x 24 V", "AI 2 x 12 bit", "AI 2 x 12 bit"});
+       }},
+      {"a module removed",
+       [] {
+         ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+         ASSERT_EQ(PBCORE_RemSlaveModule(1), 1) << LastReason();
+       }},
+      {"the station at the highest address removed",
+       [] {
+         ASSERT_GE(PBCORE_SetActiveSlave(2, 7), 0);
+         ASSERT_EQ(PBCORE_RemSlave(), 1) << LastReason();
+       }},
+      {"a station moved to a higher address",
+       [] {
+         ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+         ASSERT_EQ(PBCORE_MoveSlave(1, 90), 1) << LastReason();
+       }},
+      {"a station added", [&] { AddSlave(2, 60, "meter96.gsd", "Meter 60"); }},
+      {"the rate lowered", [&] { ASSERT_EQ(set(2, PBMASTER_BAUD, "2"), 1) << LastReason(); }},
+      {"hot standby on", [&] { ASSERT_EQ(set(1, PBMASTER_HOT_STANDBY, "1"), 1) << LastReason(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(LoadBytes(base, "Base.xml").result, 1);
+    const std::vector<std::string> before = Answers(2);
+    change();
+    const std::vector<std::string> answers = Answers(2);
+    EXPECT_NE(answers, before);
+    ExpectAnswersAsSaved(BuildProjectFileBytes(engine(), catalog(), std::string("2.1.0")), 2);
+    EXPECT_EQ(PBCORE_Project_Changed(), 1);
+    EXPECT_EQ(Answers(2), answers);
+    std::string saved;
+    ASSERT_EQ(Save(SaveText(dir() + "/Changed.xml"), &saved), 0);
+    EXPECT_EQ(Answers(2), answers);
+    const Outcome again = LoadBytes(ReadFile(saved), "Changed.xml");
+    ASSERT_EQ(again.result, 1) << again.answer;
+    EXPECT_EQ(again.notes, std::vector<std::string>{});
+    EXPECT_EQ(Answers(2), answers);
+  }
 }
 
 // The values that were written as the negative number of their bits.
