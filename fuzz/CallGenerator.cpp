@@ -230,7 +230,7 @@ void Generator::ModuleAction() {
   if (!SelectSlave(at)) return AddSlave();
   const pb::SlaveRecord* slave = Slave(at);
   if (slave == nullptr) return;
-  switch (Weighted<int>({{40, 0}, {15, 1}, {20, 2}, {25, 3}})) {
+  switch (Weighted<int>({{40, 0}, {15, 1}, {20, 2}, {25, 3}, {10, 4}})) {
     case 0:
       return AddModule(*slave);
     case 1:
@@ -241,9 +241,22 @@ void Generator::ModuleAction() {
       Make(Fn::MoveModule, ModulePosition(*slave), from);
       return;
     }
-    default: {
+    case 3: {
       const int32_t from = ModuleOf(*slave);
       Make(Fn::CopyModule, ModulePosition(*slave), from);
+      return;
+    }
+    default: {
+      const pb::GsdLibraryEntry* entry = Gsd(slave->GSDFileName);
+      const auto definitions = static_cast<int32_t>(entry != nullptr ? entry->Modules.size() : 1);
+      const int32_t definition = Chance(93) ? 1 + static_cast<int32_t>(Below(static_cast<uint32_t>(definitions)))
+                                            : OneOf<int32_t>({0, definitions + 1});
+      Call call;
+      call.fn = Fn::ReplaceModule;
+      call.a = ModuleOf(*slave);
+      call.b = definition;
+      call.c = Chance(30) ? 1 : 0;
+      Make(call);
       return;
     }
   }

@@ -122,6 +122,8 @@ bool LeavesProjectAsItWas(const Call& call) {
       return true;
     case Fn::DprBase:
       return call.b == INPUT_DPR_GET || call.b == OUTPUT_DPR_GET;
+    case Fn::ReplaceModule:
+      return call.c == 1;
     default:
       return false;
   }
@@ -188,6 +190,7 @@ void Session::NoteReach(const Step& step) {
   int32_t used = 0;
   for (const pb::MasterRecord& master : pb::GetEngine().project.Masters) used += master.IsUsed() ? 1 : 0;
   reach.mastersUsed = std::max(reach.mastersUsed, used);
+  if (step.call.fn == Fn::ReplaceModule && step.call.c == 0) ++reach.modulesReplaced;
   if (step.result < 0) {
     ++reach.refusals;
     return;

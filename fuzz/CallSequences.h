@@ -95,6 +95,9 @@ enum class Fn : uint8_t {
   RemModule,
   MoveModule,
   CopyModule,
+  // A module replaced by a definition of the station's file (c: 1 only asks
+  // what the replacement would keep and drop).
+  ReplaceModule,
   ModuleCount,
   DprBase,
   GetUserPrm,
@@ -176,6 +179,7 @@ struct Reach {
   int32_t mastersUsed = 0;  // most master systems used at once
   int32_t slavesAdded = 0;
   int32_t modulesAdded = 0;
+  int32_t modulesReplaced = 0;  // replacements asked for (not only tried), taken or refused
   int32_t refusals = 0;
   int32_t acrossSystems = 0;       // pastes and moves into another master system that were taken
   int32_t loads = 0;               // projects saved and loaded again between the calls

@@ -205,6 +205,10 @@ Step Execute(const Call& call) {
     case Fn::CopyModule:
       result = PBCORE_CopySlaveModule(a, b);
       break;
+    case Fn::ReplaceModule:
+      result = PBCORE_ReplaceSlaveModule(a, b, call.c, &text);
+      answers = true;
+      break;
     case Fn::ModuleCount:
       result = PBCORE_GetSlaveModuleCnt();
       break;
@@ -403,6 +407,9 @@ std::string Describe(const Step& step) {
       break;
     case Fn::CopyModule:
       line = "CopySlaveModule(" + a + ", " + b + ")";
+      break;
+    case Fn::ReplaceModule:
+      line = "ReplaceSlaveModule(" + a + ", " + b + ", " + std::to_string(c.c) + ")";
       break;
     case Fn::ModuleCount:
       line = "GetSlaveModuleCnt()";

@@ -70,6 +70,7 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
     const calls::Run run = calls::Generate(choices, settings);
     reached.slavesAdded += run.reach.slavesAdded;
     reached.modulesAdded += run.reach.modulesAdded;
+    reached.modulesReplaced += run.reach.modulesReplaced;
     reached.refusals += run.reach.refusals;
     reached.acrossSystems += run.reach.acrossSystems;
     reached.mastersUsed = std::max(reached.mastersUsed, run.reach.mastersUsed);
@@ -94,6 +95,7 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
     EXPECT_EQ(reached.mastersUsed, 3);
     EXPECT_GT(reached.slavesAdded, static_cast<int32_t>(count));
     EXPECT_GT(reached.modulesAdded, static_cast<int32_t>(count / 2));
+    EXPECT_GT(reached.modulesReplaced, static_cast<int32_t>(count / 50));
     EXPECT_GT(reached.acrossSystems, static_cast<int32_t>(count / 10));
     EXPECT_GT(reached.refusals, static_cast<int32_t>(count));
     // Projects saved and opened again, some under a revised catalog.
