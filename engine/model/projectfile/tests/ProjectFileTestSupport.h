@@ -51,6 +51,15 @@ inline std::string FirstDifference(const std::string& a, const std::string& b) {
   return "at byte " + std::to_string(i) + ":\n" + a.substr(from, 120) + "\n--- versus ---\n" + b.substr(from, 120);
 }
 
+// The reason the last refused call left.
+inline std::string LastReason() {
+  int32_t written = 0;
+  int32_t ext = 0;
+  Text text;
+  PBCORE_GetExtErrorInfo(&written, &ext, text.t());
+  return text.Str();
+}
+
 class ProjectFileTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -21,15 +21,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-// The reason the last refused call left.
-std::string LastReason() {
-  int32_t written = 0;
-  int32_t ext = 0;
-  Text text;
-  PBCORE_GetExtErrorInfo(&written, &ext, text.t());
-  return text.Str();
-}
-
 class GsdRevisionTest : public ProjectFileTest {
  protected:
   // A GSD file of parameter bytes without structure: the meter fixture with

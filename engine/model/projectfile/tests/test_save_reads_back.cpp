@@ -90,15 +90,6 @@ std::string Replaced(std::string bytes, const std::string& from, const std::stri
   return bytes;
 }
 
-// The reason the last refused call left.
-std::string LastReason() {
-  int32_t written = 0;
-  int32_t ext = 0;
-  Text text;
-  PBCORE_GetExtErrorInfo(&written, &ext, text.t());
-  return text.Str();
-}
-
 class SaveReadsBackTest : public ProjectFileTest {
  protected:
   void SetUp() override {
