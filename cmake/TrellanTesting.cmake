@@ -82,6 +82,14 @@ function(trellan_add_test name)
   if(T_QT)
     trellan_end_with_qt_threads(${name})
   endif()
+  # The file that gathers a program's moc output is empty where a test includes
+  # its own (as they do), yet reading the shared headers into it costs seconds
+  # of every Qt test program's build.
+  get_target_property(automoc ${name} AUTOMOC)
+  if(automoc OR T_QT)
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   if(NOT T_QT AND NOT T_PLAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
     trellan_share_gtest_headers(${name})
