@@ -1,5 +1,7 @@
 #include "busview/ModuleListDrag.h"
 
+#include <algorithm>
+
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -11,6 +13,7 @@
 #include "busview/MonitorMode.h"
 #include "busview/StationEngine.h"
 #include "busview/StationMarks.h"
+#include "dialogs/module/ModuleDialogHost.h"
 #include "mainwindow/TreLLAN.h"
 #include "services/Conversions.h"
 #include "services/ErrorDef.h"
@@ -93,23 +96,27 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
   ModuleList& list = host_.Modules();
   const int firstRow = list.FirstVisibleRow();
   if (MonitorModeOn()) return;
+  LvHitTestInfo hit;
+  HitTest(view_.SlaveModuleListView, X, Y, hit);
+  const int dropRow = hit.item + 1;
+  const QTreeWidgetItem* target = hit.item < 0 ? nullptr : list.Row(dropRow);
+  const std::optional<StationTag> station = list.SelectedStation();
+  const bool slaveShown = station && !station->IsMaster();
   if (view_.ModuleListLocked) {
     if (!text.startsWith(QLatin1String("Module@"))) return;
-    if (list.HeldModules() > 0) {
+    // A compact station takes no further module; a marked one it holds is
+    // replaced in place like a modular station's.
+    const bool marked = slaveShown && ModuleList::HoldsModule(target) &&
+                        MarkedSlot(station->address, static_cast<int>(LeadingNumber(target->text(0))));
+    if (list.HeldModules() > 0 && !marked) {
       MsgBox(LngText("/Error/ErrCompactStationModule"), MsgExclamation + MsgOkOnly, LngText("/Error/ErrorGeneral"));
       return;
     }
   }
-  LvHitTestInfo hit;
-  HitTest(view_.SlaveModuleListView, X, Y, hit);
   if (hit.item < 0) return;
-  const int dropRow = hit.item + 1;
   if (text.isEmpty()) return;
   const QStringList fields = text.split(QLatin1Char('@'));
-  const QTreeWidgetItem* target = list.Row(dropRow);
   const bool free = target != nullptr && !target->text(0).isEmpty() && !ModuleList::HoldsModule(target);
-  const std::optional<StationTag> station = list.SelectedStation();
-  const bool slaveShown = station && !station->IsMaster();
   PbCore& core = PbCore::Instance();
   bool refused = false;
 
@@ -179,6 +186,39 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
   view_.SlaveModuleListView->setFocus(Qt::OtherFocusReason);
 }
 
+bool ModuleListDrag::MarkedSlot(int32_t address, int slot) const {
+  const std::vector<EngineMark> marks = host_.Marks().MarksOf(address);
+  return std::any_of(marks.begin(), marks.end(), [slot](const EngineMark& mark) { return mark.moduleNo == slot + 1; });
+}
+
+ModuleListDrag::ModulePlace ModuleListDrag::ReadModulePlace(int32_t position) {
+  PbCore& core = PbCore::Instance();
+  ModulePlace place;
+  if (core.PBCORE_AnalyzeModuleCfgData(position, &place.inputs, &place.outputs) < 0) return {};
+  if (place.inputs > 0) core.PBCORE_GetSetModuleDPRBase(position, INPUT_DPR_GET, &place.input);
+  if (place.outputs > 0) core.PBCORE_GetSetModuleDPRBase(position, OUTPUT_DPR_GET, &place.output);
+  return place;
+}
+
+void ModuleListDrag::TellMovedModuleAddresses(int32_t address, int slot, const QString& name,
+                                              const ModulePlace& before) {
+  const ModulePlace after = ReadModulePlace(slot + 1);
+  const QString module = ReadableBeginning(name);
+  QStringList changes;
+  if (before.inputs > 0 && after.inputs > 0 && after.input != before.input)
+    changes << LngText("/Error/PastedModuleInput")
+                   .arg(QString::number(slot), module, ModuleAddressText(after.input, after.inputs),
+                        ModuleAddressText(before.input, before.inputs));
+  if (before.outputs > 0 && after.outputs > 0 && after.output != before.output)
+    changes << LngText("/Error/PastedModuleOutput")
+                   .arg(QString::number(slot), module, ModuleAddressText(after.output, after.outputs),
+                        ModuleAddressText(before.output, before.outputs));
+  if (changes.isEmpty()) return;
+  MsgBox(LngText("/Error/ReplacedModuleMoved").arg(QString::number(slot), QString::number(address)) + QChar(13) +
+             changes.join(QChar(13)),
+         MsgInformation + MsgOkOnly, LngText("/Error/Information"));
+}
+
 bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdModuleNo, const QString& name) {
   std::vector<EngineMark> marks = host_.Marks().MarksOf(address);
   std::erase_if(marks, [slot](const EngineMark& mark) { return mark.moduleNo != slot + 1; });
@@ -186,13 +226,20 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
   PbCore& core = PbCore::Instance();
   const QString title = LngText("/Question/ReplaceModuleTitle");
   if (!MakeSlaveCurrent(view_.pbNo, address)) return false;
-  const QString oldName =
-      core.PBCORE_GetSlaveModuleName(slot + 1, EngineBlanks()) > 0 ? core.TransferText() : QString();
+  const QString oldName = core.PBCORE_GetSlaveModuleName(slot + 1, EngineBlanks()) > 0 && core.TransferLength() > 0
+                              ? core.TransferText()
+                              : LngText("/BusView/UnnamedModule");
+  const auto refused = [&] {
+    MsgBox(ErrorDef_WithEngineReason(LngText("/Error/ErrReplaceModule")
+                                         .arg(ReadableBeginning(oldName), QString::number(slot),
+                                              ReadableBeginning(name))),
+           MsgExclamation + MsgOkOnly, title);
+  };
   // First a test: the question says what the replacement drops.
   const int32_t test = core.PBCORE_ReplaceSlaveModule(slot + 1, gsdModuleNo, 1, EngineBlanks());
   if (EngineFailedFatally(test)) return false;
   if (test < 0) {
-    ErrorDef_RefusalMessage(test, QStringLiteral("PBCORE_ReplaceSlaveModule"));
+    refused();
     return false;
   }
   QStringList drops;
@@ -212,11 +259,15 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
     question += paragraph + LngText("/Question/ReplaceModuleDrops") + QChar(13) + drops.join(QChar(13));
   if (MsgBox(question, MsgQuestion + MsgYesNo, title) != MsgAnsYes) return false;
   if (!MakeSlaveCurrent(view_.pbNo, address)) return false;
+  const ModulePlace before = ReadModulePlace(slot + 1);
   const int32_t rc = core.PBCORE_ReplaceSlaveModule(slot + 1, gsdModuleNo, 0, EngineBlanks());
   if (EngineFailedFatally(rc)) return false;
   if (rc < 0) {
-    ErrorDef_RefusalMessage(rc, QStringLiteral("PBCORE_ReplaceSlaveModule"));
+    refused();
     return false;
   }
+  // Where the new module's bytes did not fit at the old first address, a
+  // PLC program reading them must follow: the user is told where they went.
+  TellMovedModuleAddresses(address, slot, name, before);
   return true;
 }

@@ -36,6 +36,20 @@ class ModuleListDrag {
   // false when the row carries no mark, the user declined or the engine
   // refused (the user has been told why).
   bool ReplaceMarkedModule(int32_t address, int slot, int32_t gsdModuleNo, const QString& name);
+  // The memory addresses of the current slave's module at `position`: its
+  // input and output bytes and their first addresses.
+  struct ModulePlace {
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    int32_t input = -1;
+    int32_t output = -1;
+  };
+  static ModulePlace ReadModulePlace(int32_t position);
+  // Whether the station at `address` carries a mark on its module in `slot`.
+  bool MarkedSlot(int32_t address, int slot) const;
+  // After a replacement in `slot` of the station at `address`: tells the user
+  // which of the module's memory addresses differ from `before`.
+  void TellMovedModuleAddresses(int32_t address, int slot, const QString& name, const ModulePlace& before);
 
   BusViewParts& view_;
   BusViewHost& host_;

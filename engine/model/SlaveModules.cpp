@@ -305,7 +305,9 @@ int32_t ReplaceSlaveModule(ModelEngine& engine, int32_t moduleNo, int32_t gsdMod
   SlaveRecord* slave = CurrentSlaveRecord(engine);
   if (!slave) return -5;
   engine.project.CurrentModuleList = ModuleListKind::SlaveModules;
-  if (!ValidPosition(*slave, moduleNo) || slave->Modules[static_cast<size_t>(moduleNo - 1)].IsEmpty()) return -5;
+  // A free slot has nothing to replace; a nameless module that holds tags or
+  // parameter bytes (a file of an earlier version) is replaced like any other.
+  if (!ValidPosition(*slave, moduleNo) || IsFreeSlot(slave->Modules[static_cast<size_t>(moduleNo - 1)])) return -5;
   GsdLibraryEntry* entry = SlaveEntryOrRefusal(engine, *slave);
   if (!entry) return PBCORE_ERR_GSD_NOT_INSTALLED;
   ReadGsdDetails(engine, *entry);

@@ -30,6 +30,7 @@
 #include "busview/StationReplacing.h"
 #include "busview/StationSelection.h"
 #include "dialogs/groups/SlaveGroupForm.h"
+#include "dialogs/module/ModuleDialogHost.h"
 #include "dialogs/slave/PropertyDPSlave.h"
 #include "dialogs/userprm/InPlaceListView.h"
 #include "dialogs/userprm/UserPrmEditor.h"
@@ -383,12 +384,14 @@ class BusViewMendsTest : public QObject {
   // Line1.xml as a user meets it: station 5, a compact ZEP0B10, holds two
   // modules its file does not define and two parameter bytes where the file
   // gives three; station 7 holds a nameless module with tags in slot 0,
-  // before its first slot, and no parameter bytes. The modules that must go
-  // are deleted in the module list, by the Delete key and by the popup; a
-  // module dropped on the compact station while it holds one is refused
-  // with the reason; the file's module is dropped on it once it holds none;
-  // a value set in each station's parameter list builds its bytes anew.
-  // Then master system 1 downloads, no station deleted.
+  // before its first slot, and no parameter bytes. The file's module dropped
+  // on a marked module of the compact station replaces it in place; one
+  // dropped on a module that carries no mark of its own is refused with the
+  // reason; the module that must go is deleted in the module list. The
+  // nameless module is offered for replacement too, and its slot's refusal
+  // says why; it is deleted and the file's module dropped on a slot of the
+  // station. A value set in each station's parameter list builds its bytes
+  // anew. Then master system 1 downloads, no station deleted.
   void lineOneIsMendedInTheWindowsAndDownloads() {
     BusViewForm* view = Open(LegacyFile(QStringLiteral("Line1.xml")));
     QVERIFY(view != nullptr);
@@ -399,22 +402,37 @@ class BusViewMendsTest : public QObject {
     Select(*view, 5);
     QCOMPARE(ModuleRows(*view), QStringLiteral("0:8 byte in!,1:1 byte out!"));
     QVERIFY(PopupOnSlot(*view, 0).join(' ').contains(QLatin1String("Delete")));
-    // The compact station takes no module from the catalog while it holds
-    // one, and says why.
+    // The file's module dropped on the first: the replacement is asked and
+    // takes its slot and its input address (0, where the two bytes fit).
     Boxes().shown.clear();
-    DropOnSlot(*view, 1, fileModule);
+    Boxes().answers = {MsgAnsYes};
+    DropOnSlot(*view, 0, fileModule);
+    QVERIFY2(Boxes().shown.size() == 1, qPrintable(ShownTexts(Boxes())));
+    QCOMPARE(Boxes().shown.front().title, Text("/Question/ReplaceModuleTitle"));
+    QVERIFY2(Boxes().shown.front().text.startsWith(Text("/Question/ReplaceModule")
+                                                       .arg(QStringLiteral("8 byte in"), QStringLiteral("0"))
+                                                       .section(QLatin1Char('('), 0, 0)),
+             qPrintable(Boxes().shown.front().text));
+    QVERIFY2(ModuleRows(*view).startsWith(QStringLiteral("0:16 DI / 16 DO")), qPrintable(ModuleRows(*view)));
+    QVERIFY2(ModuleRows(*view).endsWith(QStringLiteral(",1:1 byte out!")), qPrintable(ModuleRows(*view)));
+    const auto slotZeroMarked = [&] {
+      const std::vector<EngineMark> marks = MarksOf(*view, 5);
+      return std::any_of(marks.begin(), marks.end(), [](const EngineMark& mark) { return mark.moduleNo == 1; });
+    };
+    QTRY_VERIFY(!slotZeroMarked());
+    PbCore& core = PbCore::Instance();
+    int32_t input = -1;
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 5) >= 0);
+    QCOMPARE(core.PBCORE_GetSetModuleDPRBase(1, INPUT_DPR_GET, &input), 1);
+    QCOMPARE(input, 0);
+    // The file's module again, on the module that is now the file's own: the
+    // compact station takes no other, and says why.
+    Boxes().shown.clear();
+    DropOnSlot(*view, 0, fileModule);
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown.front().text, Text("/Error/ErrCompactStationModule"));
-    QCOMPARE(ModuleRows(*view), QStringLiteral("0:8 byte in!,1:1 byte out!"));
-    // Delete on the second row, the popup's Delete on the first.
+    // Delete on the second row.
     DeleteKeyOnSlot(*view, 1);
-    QCOMPARE(ModuleRows(*view), QStringLiteral("0:8 byte in!"));
-    QVERIFY(PopupOnSlot(*view, 0).join(' ').contains(QLatin1String("Delete")));
-    view->ModuleLVPopUpMenuDelete_Click();
-    QTRY_COMPARE(ModuleRows(*view), QStringLiteral("0"));
-    // Empty, it takes the module its file gives.
-    QVERIFY(PopupOnSlot(*view, 0).join(' ').contains(QLatin1String("Modules")));
-    DropOnSlot(*view, 0, fileModule);
     QCOMPARE(ModuleRows(*view), QStringLiteral("0:16 DI / 16 DO"));
     SetFirstParameter(*view, 5, true);
     QVERIFY2(MarksOf(*view, 5).empty(), qPrintable(MarksText(MarksOf(*view, 5))));
@@ -423,6 +441,24 @@ class BusViewMendsTest : public QObject {
     Select(*view, 7);
     QVERIFY2(ModuleRows(*view).startsWith(QStringLiteral("0:") + Text("/BusView/UnnamedModule") + QLatin1Char('!')),
              qPrintable(ModuleRows(*view)));
+    // A module of the file dropped on it: the replacement is asked, and the
+    // refusal names the slot the station lacks; nothing changes.
+    const QString di8 = QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V");
+    const int32_t changed = core.PBCORE_Project_Changed();
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsYes};
+    DropOnSlot(*view, 0, di8);
+    QVERIFY2(!Boxes().shown.empty(), "no answer to the drop");
+    const MessageBoxRequest& last = Boxes().shown.back();
+    QVERIFY2(last.text.startsWith(Text("/Error/ErrReplaceModule")
+                                      .arg(Text("/BusView/UnnamedModule"), QStringLiteral("0"),
+                                           QStringLiteral("DI 8 x DC 24 V"))),
+             qPrintable(ShownTexts(Boxes())));
+    QVERIFY2(last.text.contains(QLatin1String("slot 0")), qPrintable(last.text));
+    QVERIFY(!last.text.contains(QLatin1String("PBCORE_")));
+    QVERIFY2(ModuleRows(*view).startsWith(QStringLiteral("0:") + Text("/BusView/UnnamedModule") + QLatin1Char('!')),
+             qPrintable(ModuleRows(*view)));
+    QCOMPARE(core.PBCORE_Project_Changed(), changed);
     // Delete on a free slot does nothing and says nothing.
     Boxes().shown.clear();
     DeleteKeyOnSlot(*view, 1);
@@ -430,7 +466,7 @@ class BusViewMendsTest : public QObject {
     DeleteKeyOnSlot(*view, 0);
     QCOMPARE(ModuleRows(*view), QStringLiteral("1,2,3,4,5,6,7,8"));
     // A station without data is not sent: it gets a module of its file.
-    DropOnSlot(*view, 1, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
+    DropOnSlot(*view, 1, di8);
     QCOMPARE(ModuleRows(*view), QStringLiteral("1:DI 8 x DC 24 V,2,3,4,5,6,7,8"));
     SetFirstParameter(*view, 7, true);
     QVERIFY2(MarksOf(*view, 7).empty(), qPrintable(MarksText(MarksOf(*view, 7))));
@@ -442,8 +478,8 @@ class BusViewMendsTest : public QObject {
   // A module whose configuration bytes its file revised (AI 2 x U/I 12 bit,
   // 0x51 in the project, 0x53 in the file) is marked on its row. The
   // catalog's module of that name dropped on the row offers to replace it;
-  // Yes puts it in the slot with the module's tag, and the master system
-  // downloads.
+  // Yes puts it in the slot with the module's tag, says where its inputs
+  // went, and the master system downloads.
   void aMarkedModuleIsReplacedInPlaceByTheCatalogsModule() {
     const QString catalog = RevisedCatalog(QStringLiteral("ZEP0B11.GSD"), [](QByteArray& text) {
       text.replace("Module = \"AI 2 x U/I 12 bit\" 0x51", "Module = \"AI 2 x U/I 12 bit\" 0x53");
@@ -453,6 +489,9 @@ class BusViewMendsTest : public QObject {
       text.replace("<InputDPRAddress Value=\"3..6\"/>",
                    "<m_InputTagList><Name Value=\"Pressure\"/><typeName Value=\"INT\"/><StartPos Value=\"0\"/>"
                    "<EndPos Value=\"17\"/><Format Value=\"0\"/></m_InputTagList><InputDPRAddress Value=\"3..6\"/>");
+      // The module before it reads its byte behind it: the replacement's
+      // eight bytes do not fit where its four were.
+      text.replace("<InputDPRAddress Value=\"2\"/>", "<InputDPRAddress Value=\"7\"/>");
     });
     QVERIFY(view != nullptr);
     Select(*view, 4);
@@ -476,8 +515,19 @@ class BusViewMendsTest : public QObject {
     Boxes().shown.clear();
     Boxes().answers = {MsgAnsYes};
     DropOnSlot(*view, 2, QStringLiteral("Module@ZEP0B11.GSD@5@") + module);
-    QCOMPARE(Boxes().shown.size(), 1);
+    QVERIFY2(Boxes().shown.size() == 2, qPrintable(ShownTexts(Boxes())));
     QVERIFY2(StationInEngine(4).contains(module + QStringLiteral("=083|")), qPrintable(StationInEngine(4)));
+    // Its eight input bytes do not fit where the four were: the user is
+    // told where they went.
+    int32_t input = -1;
+    QVERIFY(PbCore::Instance().PBCORE_SetActiveSlave(1, 4) >= 0);
+    QCOMPARE(PbCore::Instance().PBCORE_GetSetModuleDPRBase(3, INPUT_DPR_GET, &input), 1);
+    QVERIFY(input != 3);
+    QCOMPARE(Boxes().shown.back().style, int(MsgInformation + MsgOkOnly));
+    QCOMPARE(Boxes().shown.back().text,
+             Text("/Error/ReplacedModuleMoved").arg(QStringLiteral("2"), QStringLiteral("4")) + QChar(13) +
+                 Text("/Error/PastedModuleInput")
+                     .arg(QStringLiteral("2"), module, ModuleAddressText(input, 8), ModuleAddressText(3, 4)));
     QTRY_VERIFY(view->Marks().MarksOf(4).empty());
     QVERIFY2(ModuleRows(*view).contains(QLatin1String(",2:AI 2 x U/I 12 bit,")), qPrintable(ModuleRows(*view)));
     PbCore& core = PbCore::Instance();

@@ -105,6 +105,39 @@ TEST_F(SlaveModulesTest, ReplaceKeepsTheSlotTagsAndAddressesTheNewModuleHolds) {
   EXPECT_EQ(Slave().Modules[1].Name, "2 DI");
 }
 
+// A nameless module that holds only tags (as files of an earlier version
+// have it) is replaced like any other: the tags the new module's bytes hold
+// stay. A free slot between modules has nothing to replace.
+TEST_F(SlaveModulesTest, ReplaceTakesANamelessModuleThatHoldsTags) {
+  ASSERT_EQ(PBCORE_AddSlaveModule(3, 2), 3);  // 4 DO in the third position, two free slots before it
+  ModuleRecord nameless;
+  TagRecord torque;
+  torque.Name = "Torque";
+  torque.Type = 8;  // INT
+  torque.SetStartPos(0);
+  torque.SetEndPos(17);
+  TagRecord mode = torque;
+  mode.Name = "Mode";
+  mode.SetStartPos(40);
+  mode.SetEndPos(47);
+  nameless.m_InputTagList = {torque, mode};
+  Slave().Modules[0] = nameless;
+
+  Buffer b;
+  EXPECT_EQ(PBCORE_ReplaceSlaveModule(2, 1, 0, b.t()), -5);  // a free slot
+  EXPECT_EQ(PBCORE_ReplaceSlaveModule(1, 1, 1, b.t()), 1);
+  EXPECT_EQ(b.Str(), "tag Mode");
+  EXPECT_TRUE(Slave().Modules[0].Name.empty());
+  EXPECT_EQ(PBCORE_ReplaceSlaveModule(1, 1, 0, b.t()), 1);
+  const ModuleRecord& replaced = Slave().Modules[0];
+  EXPECT_EQ(replaced.Name, "4 DI");
+  EXPECT_EQ(replaced.InputBytes, 4u);
+  ASSERT_EQ(replaced.m_InputTagList.size(), 1u);
+  EXPECT_EQ(replaced.m_InputTagList[0].Name, "Torque");
+  EXPECT_EQ(Slave().NrInputBytes, 4u);
+  EXPECT_EQ(Master(1).InputMap.cells[replaced.InputDPRAddress], 0);
+}
+
 TEST_F(SlaveModulesTest, AddRefusals) {
   EXPECT_EQ(PBCORE_AddSlaveModule(static_cast<int32_t>(kMaxSlaveModules) + 1, 1), -5);  // beyond any list
   EXPECT_EQ(PBCORE_AddSlaveModule(0, 1), -5);
