@@ -156,10 +156,15 @@ void ModuleListDrag::SlaveModuleListView_OLEDragDrop(const QString& text, int16_
     const bool held = target != nullptr && ModuleList::HoldsModule(target);
     if (held && slaveShown && fields.size() >= 4) {
       const auto slot = static_cast<int>(LeadingNumber(target->text(0)));
-      const bool replaced =
-          ReplaceMarkedModule(station->address, slot, static_cast<int32_t>(LeadingNumber(fields[2])), fields[3]);
+      QString movedNotice;
+      const bool replaced = ReplaceMarkedModule(station->address, slot,
+                                                static_cast<int32_t>(LeadingNumber(fields[2])), fields[3], movedNotice);
       refused = !replaced;
-      if (replaced) list.Rebuild();
+      if (replaced) {
+        list.Rebuild();
+        // Told once the list shows the module at its new addresses.
+        if (!movedNotice.isEmpty()) MsgBox(movedNotice, MsgInformation + MsgOkOnly, LngText("/Error/Information"));
+      }
     } else if (free && slaveShown) {
       core.PBCORE_SetActiveSlave(view_.pbNo, station->address);
       const auto module = static_cast<int32_t>(fields.size() >= 4 ? LeadingNumber(fields[2]) : 0);
@@ -200,8 +205,8 @@ ModuleListDrag::ModulePlace ModuleListDrag::ReadModulePlace(int32_t position) {
   return place;
 }
 
-void ModuleListDrag::TellMovedModuleAddresses(int32_t address, int slot, const QString& name,
-                                              const ModulePlace& before) {
+QString ModuleListDrag::MovedModuleAddresses(int32_t address, int slot, const QString& name,
+                                             const ModulePlace& before) {
   const ModulePlace after = ReadModulePlace(slot + 1);
   const QString module = ReadableBeginning(name);
   QStringList changes;
@@ -213,13 +218,13 @@ void ModuleListDrag::TellMovedModuleAddresses(int32_t address, int slot, const Q
     changes << LngText("/Error/PastedModuleOutput")
                    .arg(QString::number(slot), module, ModuleAddressText(after.output, after.outputs),
                         ModuleAddressText(before.output, before.outputs));
-  if (changes.isEmpty()) return;
-  MsgBox(LngText("/Error/ReplacedModuleMoved").arg(QString::number(slot), QString::number(address)) + QChar(13) +
-             changes.join(QChar(13)),
-         MsgInformation + MsgOkOnly, LngText("/Error/Information"));
+  if (changes.isEmpty()) return {};
+  return LngText("/Error/ReplacedModuleMoved").arg(QString::number(slot), QString::number(address)) + QChar(13) +
+         changes.join(QChar(13));
 }
 
-bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdModuleNo, const QString& name) {
+bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdModuleNo, const QString& name,
+                                         QString& movedNotice) {
   std::vector<EngineMark> marks = host_.Marks().MarksOf(address);
   std::erase_if(marks, [slot](const EngineMark& mark) { return mark.moduleNo != slot + 1; });
   if (marks.empty()) return false;
@@ -268,6 +273,6 @@ bool ModuleListDrag::ReplaceMarkedModule(int32_t address, int slot, int32_t gsdM
   }
   // Where the new module's bytes did not fit at the old first address, a
   // PLC program reading them must follow: the user is told where they went.
-  TellMovedModuleAddresses(address, slot, name, before);
+  movedNotice = MovedModuleAddresses(address, slot, name, before);
   return true;
 }

@@ -34,8 +34,10 @@ class ModuleListDrag {
   // since): offers to put the catalog's module `gsdModuleNo` ("name") in its
   // place, saying what the replacement drops. True when it was replaced;
   // false when the row carries no mark, the user declined or the engine
-  // refused (the user has been told why).
-  bool ReplaceMarkedModule(int32_t address, int slot, int32_t gsdModuleNo, const QString& name);
+  // refused (the user has been told why). `movedNotice` is what to tell the
+  // user of the module's memory addresses that moved (empty when none did).
+  bool ReplaceMarkedModule(int32_t address, int slot, int32_t gsdModuleNo, const QString& name,
+                           QString& movedNotice);
   // The memory addresses of the current slave's module at `position`: its
   // input and output bytes and their first addresses.
   struct ModulePlace {
@@ -47,9 +49,10 @@ class ModuleListDrag {
   static ModulePlace ReadModulePlace(int32_t position);
   // Whether the station at `address` carries a mark on its module in `slot`.
   bool MarkedSlot(int32_t address, int slot) const;
-  // After a replacement in `slot` of the station at `address`: tells the user
-  // which of the module's memory addresses differ from `before`.
-  void TellMovedModuleAddresses(int32_t address, int slot, const QString& name, const ModulePlace& before);
+  // After a replacement in `slot` of the station at `address`: the notice of
+  // which of the module's memory addresses differ from `before`; empty when
+  // none does.
+  static QString MovedModuleAddresses(int32_t address, int slot, const QString& name, const ModulePlace& before);
 
   BusViewParts& view_;
   BusViewHost& host_;
