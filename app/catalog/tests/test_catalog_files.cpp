@@ -448,6 +448,43 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(replaced, reading());
   }
 
+  // A revised file of another vendor or model name: the catalog shows the
+  // revised file alone, not its former node (nor the folder that held only
+  // that node) beside it.
+  void replacingAFileShowsTheRevisedNamesAlone() {
+    const QString folder = fx_->window->GSDPath;
+    WriteGsdVariant(folder + "/SOLO.GSD", {"3@X", "Solo", "One", ""});
+    PbCore::Instance().PBCORE_DeInstallAll();
+    fx_->window->InitializeTreeView(folder);
+    QTreeWidgetItem* io = Child(fx_->catalog->StateForTests().TVRootNode, "I/O");
+    QVERIFY(Child(io, "Solo") != nullptr);
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    WriteGsdVariant(source + "/SOLO.GSD", {"3@X", "Solo II", "One", ""});
+    fx_->files->answers = {{source + "/SOLO.GSD"}};
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(Content(CatalogFile("SOLO.GSD")), Content(source + "/SOLO.GSD"));
+    io = Child(fx_->catalog->StateForTests().TVRootNode, "I/O");
+    QVERIFY(Child(io, "Solo") == nullptr);
+    QCOMPARE(ChildTexts(Child(io, "Solo II")), QStringList{"One"});
+    QCOMPARE(NodesTagged(fx_->tree, QStringLiteral("Device@SOLO.GSD")).size(), 1);
+
+    // A master file: its node goes too; the masters' group stays.
+    QTreeWidgetItem* group = fx_->tree->topLevelItem(1);
+    QCOMPARE(ChildTexts(group), QStringList{QStringLiteral("Ferrix-M DP Master")});
+    QByteArray text = DemoGsdText("ZEPF0A1C.GSD");
+    QVERIFY(text.contains("\"Ferrix-M DP Master\""));
+    text.replace("\"Ferrix-M DP Master\"", "\"Ferrix-M DP Master II\"");
+    fx_->folder.Write(QStringLiteral("src/ZEPF0A1C.GSD"), text);
+    fx_->files->answers = {{source + "/ZEPF0A1C.GSD"}};
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(Content(CatalogFile("ZEPF0A1C.GSD")), text);
+    QCOMPARE(ChildTexts(group), QStringList{QStringLiteral("Ferrix-M DP Master II")});
+    QCOMPARE(group->child(0)->data(0, kRoleTag).toString().section(QLatin1Char('@'), 0, 1),
+             QStringLiteral("Master@ZEPF0A1C.GSD"));
+  }
+
   void failedReplacementKeepsTheOldFile() {
     const QString source = fx_->FolderWith(QStringLiteral("src"), {});
     fx_->folder.Write(QStringLiteral("src/ZEP0B10.GSD"), "#Profibus_DP\nVendor_Name = \"X\"\n");
