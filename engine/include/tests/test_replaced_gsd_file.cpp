@@ -226,6 +226,29 @@ TEST_F(ReplacedGsdFile, AProjectLoadedAfterTheFileWasReplacedReadsTheRevisedFile
   ExpectSame(replaced, Fresh(project, revised));
 }
 
+TEST_F(ReplacedGsdFile, AnotherProjectOpenedMeanwhileLetsTheFileBeReplaced) {
+  // The project with the modular station open; another one of the IO
+  // station alone opened in its place; the file replaced; the first opened again.
+  StartEngine("trellan-replaced-gsd-", {});
+  InstallCatalog();
+  const std::string revised = Revised(ReadFile(catalog_ / kFile));
+  const fs::path project = MakeProject("made");
+  Select("ZEPF0A1C.GSD", 1);
+  ASSERT_EQ(PBCORE_RemMaster(1), 1);
+  Buffer master("Other");
+  ASSERT_EQ(PBCORE_AddMaster(1, 1, &master.text), 1);
+  AddSlave(3, "ZEP0B10.GSD");
+  const fs::path other = Save("other");
+  ASSERT_EQ(PBCORE_RemMaster(1), 1);
+  Load(project);
+  Buffer path(other.string());
+  ASSERT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+  ReplaceFile(revised);
+  const Reading replaced = Load(project);
+  EXPECT_FALSE(replaced.marks.empty());
+  ExpectSame(replaced, Fresh(project, revised));
+}
+
 TEST_F(ReplacedGsdFile, AStationAddedAfterTheFileWasReplacedReadsTheRevisedFile) {
   // The project closed, the file replaced, and a new project made of it.
   StartEngine("trellan-replaced-gsd-", {});
