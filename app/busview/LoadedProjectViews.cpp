@@ -240,17 +240,19 @@ bool ShowInstalledGsdFile(BusViewForm& view, BusViewParts& parts, const QString&
   if (main == nullptr) return true;
   for (int index = 1; index <= parts.PicIndex; ++index) {
     StationPicture* picture = view.PictureInUse(index) ? view.Picture(index) : nullptr;
-    if (picture == nullptr || !picture->tag || picture->tag->IsMaster() ||
-        picture->tag->gsdFile.compare(gsdFile, Qt::CaseInsensitive) != 0)
+    if (picture == nullptr || !picture->tag || picture->tag->gsdFile.compare(gsdFile, Qt::CaseInsensitive) != 0)
       continue;
     QString catalogPath;
     const int32_t type = SetCurrentGsd(picture->tag->gsdFile, &catalogPath);
     if (EngineFailedFatally(type)) return false;
-    if (type != 0) continue;
-    const QString pictureFile = LoadedSlavePicture(*main, catalogPath);
-    if (pictureFile != picture->picturePath && picture->glyph) {
-      picture->glyph->ChangePicture(pictureFile);
-      picture->picturePath = pictureFile;
+    // A master keeps the program's own picture: its row takes the vendor.
+    if (type != (picture->tag->IsMaster() ? 1 : 0)) continue;
+    if (!picture->tag->IsMaster()) {
+      const QString pictureFile = LoadedSlavePicture(*main, catalogPath);
+      if (pictureFile != picture->picturePath && picture->glyph) {
+        picture->glyph->ChangePicture(pictureFile);
+        picture->picturePath = pictureFile;
+      }
     }
     const QString vendor = GsdProperty(kGsdVendorName).value_or(QString());
     if (QTreeWidgetItem* row = parts.MasterListView->topLevelItem(picture->tag->address))

@@ -238,19 +238,27 @@ bool CatalogInstall::ReplaceInstalledFile(const QString& source, const QString& 
 }
 
 void CatalogInstall::Find_Delete_Node(const QString& name) {
+  // Every node the file made goes, its master node too, and with them the
+  // vendor and category folders they leave empty: the revised file may name
+  // another model, vendor or family, and the tree shows what it names alone.
   const QString tag = kTagDevice + QLatin1Char('@') + name;
+  const auto madeByFile = [&tag, &name](const QString& nodeTag) {
+    if (nodeTag == tag) return true;
+    const QStringList fields = SplitTag(nodeTag);
+    return fields.size() >= 2 && fields[0] == kTagMaster && fields[1] == name;
+  };
   QList<QTreeWidgetItem*> matches;
   QList<QTreeWidgetItem*> pending;
   for (int i = 0; i < state_.tree->topLevelItemCount(); ++i) pending << state_.tree->topLevelItem(i);
   while (!pending.isEmpty()) {
     QTreeWidgetItem* node = pending.takeFirst();
-    if (node->data(0, kRoleTag).toString() == tag) {
+    if (madeByFile(node->data(0, kRoleTag).toString())) {
       matches << node;
       continue;  // its children go with it
     }
     for (int i = 0; i < node->childCount(); ++i) pending << node->child(i);
   }
-  for (QTreeWidgetItem* node : matches) treeBuilder_.DeleteItem(node);
+  for (QTreeWidgetItem* node : matches) treeBuilder_.DeleteNodeAndEmptyParents(node);
 }
 
 void CatalogInstall::PictureStep() {

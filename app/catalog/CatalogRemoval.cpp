@@ -72,29 +72,5 @@ void CatalogRemoval::GSDPopUpDeinstallGSDFile_Click(TreLLAN& main) {
   }
   const QString gsdFile = main.GSDPath + QLatin1Char('/') + name;
   RemoveCatalogFile(gsdFile);
-  RemoveNodeAndEmptyParents(state_.GSDPopUpNode);
-}
-
-void CatalogRemoval::RemoveNodeAndEmptyParents(QTreeWidgetItem* node) {
-  if (node == nullptr) return;
-  QTreeWidgetItem* top = node;
-  while (top->parent() != nullptr) top = top->parent();
-  const QString rootText = top->text(0);
-
-  while (node->childCount() > 0) treeBuilder_.DeleteItem(node->child(0));
-  QTreeWidgetItem* parent = node->parent();
-  if (parent == nullptr) return;
-  treeBuilder_.DeleteItem(node);
-  if (parent->text(0) == state_.main->StrTVMaster) return;
-  QTreeWidgetItem* current = parent;
-  if (parent->childCount() == 0) {
-    current = parent->parent();
-    treeBuilder_.DeleteItem(parent);
-  }
-  while (current != nullptr && current->text(0) != rootText) {
-    QTreeWidgetItem* above = current->parent();
-    if (above == nullptr) return;
-    if (current->childCount() == 0) treeBuilder_.DeleteItem(current);
-    current = above;
-  }
+  treeBuilder_.DeleteNodeAndEmptyParents(state_.GSDPopUpNode);
 }

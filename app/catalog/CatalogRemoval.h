@@ -15,7 +15,6 @@ class CatalogRemoval {
 
   bool PictureSharedByOtherGsd(const QString& pictureName, const QString& exceptName);
   void GSDPopUpDeinstallGSDFile_Click(TreLLAN& main);
-  void RemoveNodeAndEmptyParents(QTreeWidgetItem* node);
 
  private:
   CatalogState& state_;

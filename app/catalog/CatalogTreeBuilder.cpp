@@ -159,6 +159,30 @@ void CatalogTreeBuilder::DeleteItem(QTreeWidgetItem* item) {
   delete item;
 }
 
+void CatalogTreeBuilder::DeleteNodeAndEmptyParents(QTreeWidgetItem* node) {
+  if (node == nullptr) return;
+  QTreeWidgetItem* top = node;
+  while (top->parent() != nullptr) top = top->parent();
+  const QString rootText = top->text(0);
+
+  while (node->childCount() > 0) DeleteItem(node->child(0));
+  QTreeWidgetItem* parent = node->parent();
+  if (parent == nullptr) return;
+  DeleteItem(node);
+  if (parent->text(0) == state_.main->StrTVMaster) return;
+  QTreeWidgetItem* current = parent;
+  if (parent->childCount() == 0) {
+    current = parent->parent();
+    DeleteItem(parent);
+  }
+  while (current != nullptr && current->text(0) != rootText) {
+    QTreeWidgetItem* above = current->parent();
+    if (above == nullptr) return;
+    if (current->childCount() == 0) DeleteItem(current);
+    current = above;
+  }
+}
+
 namespace {
 
 // The caption of every family (0 to 256) in the main window's current texts.

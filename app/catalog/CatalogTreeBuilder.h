@@ -20,6 +20,9 @@ class CatalogTreeBuilder {
   void AddPlaceholder(QTreeWidgetItem* device);
   QTreeWidgetItem* FindChild(QTreeWidgetItem* parent, const QString& text) const;
   void DeleteItem(QTreeWidgetItem* item);
+  // Deletes a device or master node with its children, and the vendor and
+  // category folders it leaves empty; the root and the masters' group stay.
+  void DeleteNodeAndEmptyParents(QTreeWidgetItem* node);
   bool InitializeTreeView(TreLLAN& main, const QString& gsdFolder);
   // Retitles the root, the master stations and the category nodes with the
   // main window's current texts; later files are sorted by the new captions.

@@ -72,7 +72,8 @@ class GsdTextFile {
   std::string_view Content() const { return {content_.data(), content_.size()}; }
 
   // True when `path` still names the file Open read, unchanged since (same
-  // device, inode, size and modification time).
+  // device, inode, size, modification and status change time: a rewrite that
+  // puts the former modification time back still changes the latter).
   bool StillAt(const std::string& path) const;
 
  private:
@@ -83,6 +84,7 @@ class GsdTextFile {
   struct Identity {
     uint64_t device = 0, inode = 0;
     int64_t size = -1, modifiedSeconds = 0, modifiedNanoseconds = 0;
+    int64_t changedSeconds = 0, changedNanoseconds = 0;
     bool operator==(const Identity&) const = default;
   };
   static Identity IdentityOf(const struct stat& st);

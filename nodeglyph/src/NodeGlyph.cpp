@@ -181,12 +181,16 @@ bool NodeGlyph::loadPicture(const QString& path, QString* failure) {
   if (!path.isEmpty()) {
     // A bus of many stations shows a handful of picture files: each is
     // decoded once and its pixmap shared, for as long as the file on disk
-    // keeps its size and time (a file changed there is read again).
+    // keeps its size and times (a file changed there is read again). The
+    // status change time is part of it: a file replaced by one of the same
+    // size that keeps the former one's modification time (a copy that keeps
+    // times, a revised device package) has a new one all the same.
     const QFileInfo file(path);
-    const QString key = QStringLiteral("nodeglyph:%1:%2:%3")
+    const QString key = QStringLiteral("nodeglyph:%1:%2:%3:%4")
                             .arg(file.absoluteFilePath())
                             .arg(file.size())
-                            .arg(file.lastModified().toMSecsSinceEpoch());
+                            .arg(file.lastModified().toMSecsSinceEpoch())
+                            .arg(file.metadataChangeTime().toMSecsSinceEpoch());
     if (!QPixmapCache::find(key, &picture)) {
       QImageReader reader(path);
       const QImage image = reader.read();

@@ -41,6 +41,7 @@ class AppearanceTest : public QObject {
   void showProfibusPictureFailureKeepsPictureReplacesTitle();
   void changePictureKeepsTitleAndFailsCleanly();
   void stationsShareAPictureFileUntilItChanges();
+  void aPictureReplacedUnderItsOldTimeIsReadAnew();
   void backColorColoursInnerFrameNotTitle();
   void backColorControlColoursSurface();
   void settersStoreValuesAndReportChanges();
@@ -319,6 +320,32 @@ void AppearanceTest::stationsShareAPictureFileUntilItChanges() {
   QCOMPARE(failure, QString());
   QCOMPARE(pixelAt(third, kIconCentre), QColor(Qt::blue));
   QCOMPARE(pixelAt(first, kIconCentre), QColor(Qt::red));
+}
+
+// A picture file replaced by one of the same size that keeps the former
+// file's modification time (a copy that keeps times, a revised device
+// package) is still another file: the stations show the new picture.
+void AppearanceTest::aPictureReplacedUnderItsOldTimeIsReadAnew() {
+  QTemporaryDir dir;
+  const QString path = writePicture(dir.path(), QStringLiteral("slave.bmp"), Qt::red);
+  const QFileInfo before(path);
+  const QDateTime modified = before.lastModified();
+  NodeGlyph first;
+  first.ShowProfibusPicture(QStringLiteral("(3) A"), path);
+  QCOMPARE(pixelAt(first, kIconCentre), QColor(Qt::red));
+
+  QTest::qWait(20);
+  writePicture(dir.path(), QStringLiteral("slave.bmp"), Qt::blue);
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadWrite));
+  QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+  file.close();
+  const QFileInfo after(path);
+  QCOMPARE(after.size(), before.size());
+  QCOMPARE(after.lastModified(), modified);
+  NodeGlyph second;
+  second.ShowProfibusPicture(QStringLiteral("(4) B"), path);
+  QCOMPARE(pixelAt(second, kIconCentre), QColor(Qt::blue));
 }
 
 void AppearanceTest::backColorColoursInnerFrameNotTitle() {

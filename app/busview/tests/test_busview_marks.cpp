@@ -23,6 +23,7 @@
 #include "dialogs/userprm/InPlaceListView.h"
 #include "dialogs/userprm/UserPrmEditor.h"
 #include "project/ProjectLoading.h"
+#include "services/FileDialogs.h"
 #include "services/PbCoreMarks.h"
 #include "services/RowSelection.h"
 
@@ -131,7 +132,12 @@ class BusViewMarksTest : public QObject {
       return nullptr;
     const QString written = core.TransferText();
     BusViewFixture::ClearEngine();
-    TheOpenProject().Opening(written);
+    return Open(written);
+  }
+
+  // Opens the project file as File > Open does; the view of master system 1.
+  static BusViewForm* Open(const QString& path) {
+    TheOpenProject().Opening(path);
     if (OpenLoadedXMLProject(0) != 0) return nullptr;
     for (BusViewForm* view : WindowRegistry::Instance().OfType<BusViewForm>())
       if (view->IsSetUp() && view->PBNo() == 1) return view;
@@ -366,6 +372,51 @@ class BusViewMarksTest : public QObject {
   // A slave of a freeze group pasted into a master system whose group 1 is
   // a sync group, its GSD file without the sync mode: refused with the
   // engine's reason, and nothing changes.
+  // The same revisions installed in the running program through the
+  // catalog's install (Yes to the replacement) while the project is closed:
+  // the project opened again is held to the revised file at once, with the
+  // marks and the station picture it shows after a restart (the catalog
+  // read anew from a folder holding the revised file).
+  void gsdRevisionInstalledWhileClosedMarksTheProjectReopened_data() { gsdRevisionOpensMarkedAndIsMended_data(); }
+  void gsdRevisionInstalledWhileClosedMarksTheProjectReopened() {
+    QFETCH(QString, file);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, station);
+    const int32_t address = station == EngineMark::kMasterMark ? 1 : station;
+    BuildProject();
+    const QString catalog = fx_->main->GSDPath;
+    BusViewForm* view = SaveAndOpen(catalog);
+    QVERIFY(view != nullptr);
+    QVERIFY(view->Marks().Marks().empty());
+    const QString project = TheOpenProject().Path();
+    QVERIFY(!project.isEmpty());
+    CloseProjectWindows(-1);
+
+    // The revised file, chosen in the install dialog from a folder of its own.
+    const QString revised = RevisedCatalog(file, from, to);
+    QVERIFY(!revised.isEmpty());
+    ScriptedFileDialogs& files = ScriptFileDialogs();
+    files.answers = {{revised + QLatin1Char('/') + file}};
+    Boxes().answers = {MsgAnsYes};
+    fx_->main->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(fx_->main->GSDPath, catalog);
+
+    view = Open(project);
+    QVERIFY(view != nullptr);
+    const std::vector<EngineMark> marks = view->Marks().Marks();
+    QVERIFY(!marks.empty());
+    QVERIFY(PictureMarked(*view, address));
+    CloseProjectWindows(-1);
+
+    // After a restart: the catalog read anew from its folder, the same marks.
+    QVERIFY(PbCore::Instance().PBCORE_DeInstallAll() >= 0);
+    QVERIFY(fx_->main->InitializeTreeView(catalog));
+    BusViewForm* restarted = Open(project);
+    QVERIFY(restarted != nullptr);
+    QCOMPARE(restarted->Marks().Marks(), marks);
+  }
+
   void pasteIntoASyncGroupIsRefusedWithTheReason() {
     BuildProject();
     PbCore& core = PbCore::Instance();

@@ -784,6 +784,30 @@ class BusViewMendsTest : public QObject {
     QTRY_VERIFY(view->Marks().MarksOf(4).empty());
   }
 
+  // The same for the master: its row shows no vendor while its file is
+  // missing, and the file's vendor once the file is installed.
+  void theMasterTakesItsTextsOnceItsFileIsInstalled() {
+    BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, {}, [](QByteArray& text) {
+      text.replace("<GSDFileName Value=\"ZEPF0A1C.GSD\"/>", "<GSDFileName Value=\"ZEPF0A1F.GSD\"/>");
+    });
+    QVERIFY(view != nullptr);
+    const int32_t master = view->PartsForTests().MasterBusAddr;
+    QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(master)->text(3), QString());
+    QVERIFY(!MarksOf(*view, EngineMark::kMasterMark).empty());
+
+    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/download");
+    QVERIFY(QDir().mkpath(folder));
+    const QString source = folder + QStringLiteral("/ZEPF0A1F.GSD");
+    QVERIFY(QFile::copy(fx_->main->GSDPath + QStringLiteral("/ZEPF0A1C.GSD"), source));
+    ScriptedFileDialogs& files = ScriptFileDialogs();
+    files.answers = {{source}};
+    Boxes().answers = {MsgAnsOk, MsgAnsNo};  // the shared ident's note; no device picture
+    fx_->main->ToolsInstallNewGSD_Click(0, QString());
+    SetFileDialogHandler(nullptr);
+    QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(master)->text(3), QStringLiteral("ZEP Automation"));
+    QTRY_VERIFY(view->Marks().MarksOf(EngineMark::kMasterMark).empty());
+  }
+
   // Both stations of the base project have GSD files the catalog lacks: the
   // project opens with them marked. Station 4 is replaced by a catalog
   // device dropped on its picture, station 3 by the popup's command with the

@@ -9,6 +9,7 @@
 #include "CatalogFixture.h"
 #include "GsdVariants.h"
 #include "catalog/ChangeDirForm.h"
+#include "services/PbCoreMarks.h"
 #include "services/TrellanXml.h"
 
 class CatalogFilesTest : public QObject {
@@ -385,6 +386,103 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(nodes.size(), 1);
     QCOMPARE(nodes[0]->text(0), QStringLiteral("ZIO renamed"));
     QVERIFY(!QFileInfo::exists(CatalogFile("ZEP0B10.GSD.replaced")));
+  }
+
+  // A project closed, a revised file of an installed file's name installed
+  // with Yes to the replacement, the project opened again: it is held to the
+  // revised file at once, as after a restart.
+  void aProjectOpenedAfterAReplacementReadsTheRevisedFile() {
+    PbCore& core = PbCore::Instance();
+    QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEPF0A1C.GSD")) == 1);
+    QCOMPARE(core.PBCORE_AddMaster(1, 1, QStringLiteral("Line")), 1);
+    QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B11.GSD")) == 0);
+    QVERIFY(core.PBCORE_AddSlave(1, 5, QStringLiteral("Modular")) >= 0);
+    QVERIFY(core.PBCORE_SetActiveSlave(1, 5) >= 0);
+    QCOMPARE(core.PBCORE_AddSlaveModule(2, 1), 2);  // an 8-bit input module in slot 1
+    QCOMPARE(core.PBCORE_AddSlaveModule(3, 4), 3);  // a 16-bit output module in slot 2
+    QVERIFY(MasterSystemMarks(core, 1).empty());
+    const QString project = fx_->folder.Path() + QStringLiteral("/projects/plant.xml");
+    QDir().mkpath(QFileInfo(project).absolutePath());
+    QVERIFY(core.PBCORE_SaveXML(project + QLatin1Char('@') + fx_->window->GSDPath + QStringLiteral("@3.1.0")) >= 0);
+    const QString written = core.TransferText();
+    QCOMPARE(core.PBCORE_RemMaster(1), 1);
+
+    // The revised file: the input module's configuration byte and an output
+    // limit the station's outputs break.
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    QByteArray text = DemoGsdText("ZEP0B11.GSD");
+    for (const auto& [from, to] :
+         {std::pair{QByteArray("\"DI 8 x DC 24 V\" 0x10"), QByteArray("\"DI 8 x DC 24 V\" 0x13")},
+          std::pair{QByteArray("Max_Output_Len      = 64"), QByteArray("Max_Output_Len      = 1")}}) {
+      QVERIFY(text.contains(from));
+      text.replace(from, to);
+    }
+    fx_->folder.Write(QStringLiteral("src/ZEP0B11.GSD"), text);
+    fx_->files->answers = {{source + "/ZEP0B11.GSD"}};
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(Content(CatalogFile("ZEP0B11.GSD")), text);
+
+    // What the engine reads of the project and the file now.
+    const auto reading = [&core, &written] {
+      QStringList r;
+      if (core.PBCORE_LoadXML(written) != 1) return QStringList{QStringLiteral("not loaded")};
+      for (const EngineMark& mark : MasterSystemMarks(core, 1))
+        r << QStringLiteral("mark %1/%2: %3").arg(mark.station).arg(mark.moduleNo).arg(mark.reason);
+      if (core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEP0B11.GSD")) == 0) {
+        for (int32_t n = core.PBCORE_GetGSDFirstModuleName(1, QString()); n > 0;
+             n = core.PBCORE_GetGSDNextModuleName(1, QString()))
+          r << QStringLiteral("module ") + core.TransferText();
+      }
+      r << QStringLiteral("init %1").arg(core.PBCORE_InitMaster(0, 1, -1));
+      core.PBCORE_RemMaster(1);
+      return r;
+    };
+    const QStringList replaced = reading();
+    QVERIFY2(!replaced.filter(QStringLiteral("mark 5/")).isEmpty(), qPrintable(replaced.join(QLatin1Char('\n'))));
+    QVERIFY(replaced.contains(QStringLiteral("module 019@DI 8 x DC 24 V")));
+
+    // As after a restart: the catalog read anew from its folder.
+    core.PBCORE_DeInstallAll();
+    QVERIFY(fx_->window->InitializeTreeView(fx_->window->GSDPath));
+    QCOMPARE(replaced, reading());
+  }
+
+  // A revised file of another vendor or model name: the catalog shows the
+  // revised file alone, not its former node (nor the folder that held only
+  // that node) beside it.
+  void replacingAFileShowsTheRevisedNamesAlone() {
+    const QString folder = fx_->window->GSDPath;
+    WriteGsdVariant(folder + "/SOLO.GSD", {"3@X", "Solo", "One", ""});
+    PbCore::Instance().PBCORE_DeInstallAll();
+    fx_->window->InitializeTreeView(folder);
+    QTreeWidgetItem* io = Child(fx_->catalog->StateForTests().TVRootNode, "I/O");
+    QVERIFY(Child(io, "Solo") != nullptr);
+    const QString source = fx_->FolderWith(QStringLiteral("src"), {});
+    WriteGsdVariant(source + "/SOLO.GSD", {"3@X", "Solo II", "One", ""});
+    fx_->files->answers = {{source + "/SOLO.GSD"}};
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(Content(CatalogFile("SOLO.GSD")), Content(source + "/SOLO.GSD"));
+    io = Child(fx_->catalog->StateForTests().TVRootNode, "I/O");
+    QVERIFY(Child(io, "Solo") == nullptr);
+    QCOMPARE(ChildTexts(Child(io, "Solo II")), QStringList{"One"});
+    QCOMPARE(NodesTagged(fx_->tree, QStringLiteral("Device@SOLO.GSD")).size(), 1);
+
+    // A master file: its node goes too; the masters' group stays.
+    QTreeWidgetItem* group = fx_->tree->topLevelItem(1);
+    QCOMPARE(ChildTexts(group), QStringList{QStringLiteral("Ferrix-M DP Master")});
+    QByteArray text = DemoGsdText("ZEPF0A1C.GSD");
+    QVERIFY(text.contains("\"Ferrix-M DP Master\""));
+    text.replace("\"Ferrix-M DP Master\"", "\"Ferrix-M DP Master II\"");
+    fx_->folder.Write(QStringLiteral("src/ZEPF0A1C.GSD"), text);
+    fx_->files->answers = {{source + "/ZEPF0A1C.GSD"}};
+    fx_->boxes->answers = {MsgAnsYes};
+    fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QCOMPARE(Content(CatalogFile("ZEPF0A1C.GSD")), text);
+    QCOMPARE(ChildTexts(group), QStringList{QStringLiteral("Ferrix-M DP Master II")});
+    QCOMPARE(group->child(0)->data(0, kRoleTag).toString().section(QLatin1Char('@'), 0, 1),
+             QStringLiteral("Master@ZEPF0A1C.GSD"));
   }
 
   void failedReplacementKeepsTheOldFile() {

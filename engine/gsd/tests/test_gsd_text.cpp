@@ -1,11 +1,18 @@
 // Logical lines, keyword matching and the number parsers of GSD files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gsd/GsdKeywords.h"
@@ -158,6 +165,36 @@ std::vector<std::pair<int32_t, std::string>> Matches(const std::string& content,
     if (k < 0) break;
   }
   return out;
+}
+
+// A file read stays the file at its path only while nothing replaced it: a
+// rewrite in place (same device and inode) of the same size that puts the
+// former modification time back, as a copy that keeps times does, is
+// another file all the same.
+TEST(GsdTextFile, StillAtTellsAFileRewrittenUnderItsOldTime) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("trellan-still-at-" + std::to_string(::getpid()) + ".gsd");
+  const auto write = [&path](const char* text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+  };
+  write("Model_Name = \"A\"\n");
+  GsdTextFile file;
+  ASSERT_TRUE(file.Open(path.string()));
+  EXPECT_TRUE(file.StillAt(path.string()));
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  write("Model_Name = \"B\"\n");
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+  EXPECT_FALSE(file.StillAt(path.string()));
+  std::filesystem::remove(path);
 }
 
 TEST(GsdKeywordMatcher, MainTable) {

@@ -1,0 +1,296 @@
+// A GSD file replaced by a revised file of the same name in a running engine:
+// once the revised file is installed, a project loaded afterwards, the
+// catalog's module list, the rules and the download read the revised file,
+// exactly as an engine that never saw the old one does. A project whose
+// station uses the file keeps it: the removal is refused and nothing changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "SimulatedClient.h"
+#include "model/ConfigDatabase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using itest::Buffer;
+
+constexpr const char* kFile = "ZEP0B11.GSD";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Replaces the one occurrence of `from` in `text`; false when there is none.
+bool ReplaceOnce(std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) return false;
+  text.replace(at, from.size(), to);
+  return true;
+}
+
+// The modular station's file revised: the 8-bit input module's configuration
+// byte, the output modules' constant parameter bytes and a lower output
+// limit, so that a station of the old file with a 16-bit output module is marked.
+std::string Revised(std::string text) {
+  EXPECT_TRUE(
+      ReplaceOnce(text, "Module = \"DI 8 x DC 24 V\" 0x10\r\n1\r\n", "Module = \"DI 8 x DC 24 V\" 0x13\r\n1\r\n"));
+  for (const char* position : {"3", "4"})
+    EXPECT_TRUE(ReplaceOnce(text, std::string(position) + "\r\nExt_User_Prm_Data_Const(0) = 0x00\r\n",
+                            std::string(position) + "\r\nExt_User_Prm_Data_Const(0) = 0x10\r\n"));
+  EXPECT_TRUE(ReplaceOnce(text, "Max_Output_Len      = 64", "Max_Output_Len      = 1"));
+  EXPECT_TRUE(ReplaceOnce(text, "Model_Name          = \"ZIO-M modular station\"",
+                          "Model_Name          = \"ZIO-M modular station rev. 2\""));
+  return text;
+}
+
+// Everything a client reads of the loaded project and the file: the load
+// notes, the marks, the station's modules with their bytes, the catalog's
+// module list, what a save writes and what the download sends.
+struct Reading {
+  std::vector<std::string> notes;
+  std::vector<std::string> marks;
+  std::vector<std::string> modules;
+  std::vector<std::string> catalogModules;
+  std::string model;
+  std::string saved;
+  std::vector<uint8_t> download;
+  int32_t databaseResult = 0;
+  int32_t initChecksum = 0;
+};
+
+class ReplacedGsdFile : public itest::SimulatedClient {
+ protected:
+  void TearDown() override { StopEngine(); }
+
+  // The demo catalog copied into the test's folder (with `revised` for the
+  // modular station's file when given) and installed whole.
+  void InstallCatalog(const std::string& revised = {}) {
+    catalog_ = folder / "GSD";
+    fs::create_directories(catalog_);
+    for (const char* file : {"ZEPF0A1C.GSD", "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"}) {
+      fs::copy_file(fs::path(itest::BinDir()) / "GSD" / file, catalog_ / file, fs::copy_options::overwrite_existing);
+      if (!revised.empty() && std::string(file) == kFile) WriteFile(catalog_ / file, revised);
+      Install((catalog_ / file).string());
+    }
+  }
+
+  // A master with the IO station at 3 and the modular station at 5 with an
+  // 8-bit input and a 16-bit output module; saved as `name`: the path written.
+  fs::path MakeProject(const std::string& name) {
+    Select("ZEPF0A1C.GSD", 1);
+    Buffer master("Master");
+    EXPECT_EQ(PBCORE_AddMaster(1, 1, &master.text), 1);
+    AddSlave(3, "ZEP0B10.GSD");
+    AddSlave(5, kFile);
+    // Position 1 is slot 0, before the file's first slot.
+    EXPECT_EQ(PBCORE_AddSlaveModule(2, 1), 2) << itest::LastErrorText();
+    EXPECT_EQ(PBCORE_AddSlaveModule(3, 4), 3) << itest::LastErrorText();
+    EXPECT_EQ(Marks(), std::vector<std::string>{});
+    return Save(name);
+  }
+
+  void AddSlave(int32_t address, const std::string& file) {
+    Select(file, 0);
+    Buffer name(file);
+    ASSERT_GE(PBCORE_AddSlave(1, address, &name.text), 0) << file << ": " << itest::LastErrorText();
+    ASSERT_GE(PBCORE_SetActiveSlave(1, address), 0);
+  }
+
+  // Saves the project as `name`: the path written (a folder of that name holds it).
+  fs::path Save(const std::string& name) {
+    Buffer save((folder / (name + ".xml")).string() + "@" + catalog_.string() + "@3.1.0");
+    const int32_t result = PBCORE_SaveXML(&save.text);
+    EXPECT_TRUE(result == 0 || result == PBCORE_SAVED_WITH_WARNING) << itest::LastErrorText();
+    return save.Str();
+  }
+
+  // The file's removal and the revised file installed under its name, as the
+  // catalog's install does it.
+  void ReplaceFile(const std::string& revised) {
+    Buffer name(kFile);
+    ASSERT_EQ(PBCORE_DeInstall(&name.text), 1) << itest::LastErrorText();
+    WriteFile(catalog_ / kFile, revised);
+    Install((catalog_ / kFile).string());
+  }
+
+  static std::vector<std::string> Marks() {
+    std::vector<std::string> marks;
+    int32_t station = 0;
+    int32_t module = 0;
+    Buffer reason;
+    for (int32_t n = PBCORE_GetFirstMark(1, &station, &module, &reason.text); n > 0 && marks.size() < 100;
+         n = PBCORE_GetNextMark(&station, &module, &reason.text))
+      marks.push_back(std::to_string(station) + "/" + std::to_string(module) + ": " + reason.Str());
+    return marks;
+  }
+
+  static std::vector<std::string> CatalogModules() {
+    std::vector<std::string> modules;
+    Select(kFile, 0);
+    Buffer text;
+    for (int32_t n = PBCORE_GetGSDFirstModuleName(1, &text.text); n > 0 && modules.size() < 100;
+         n = PBCORE_GetGSDNextModuleName(1, &text.text))
+      modules.push_back(text.Str());
+    return modules;
+  }
+
+  // The project file at `file` loaded and read.
+  Reading Load(const fs::path& file) {
+    Reading r;
+    Buffer path(file.string());
+    EXPECT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+    Buffer line;
+    while (r.notes.size() < 100 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0) r.notes.push_back(line.Str());
+    r.marks = Marks();
+    EXPECT_GE(PBCORE_SetActiveSlave(1, 5), 0);
+    Buffer text;
+    Select(kFile, 0);
+    if (PBCORE_GetGSDProperty(2, &text.text) == 1) r.model = text.Str();
+    for (int32_t m = 0; m <= PBCORE_GetSlaveModuleCnt(); ++m) {
+      std::string module = std::to_string(m) + ":";
+      if (m > 0 && PBCORE_GetSlaveModuleName(m, &text.text) > 0) module += text.Str();
+      if (m > 0 && PBCORE_GetModuleCfgData(m, &text.text) >= 0) module += " cfg " + text.Str();
+      if (PBCORE_GetModuleUserPrmData(m, &text.text) >= 0) module += " prm " + text.Str();
+      r.modules.push_back(module);
+    }
+    r.catalogModules = CatalogModules();
+    pb::DownloadDatabase database;
+    r.databaseResult = pb::BuildDownloadDatabase(pb::GetEngine(), database);
+    r.download.assign(database.masterRecord.begin(), database.masterRecord.end());
+    for (const auto& [address, slave] : database.slaves) {
+      r.download.push_back(address);
+      r.download.insert(r.download.end(), slave.packed.begin(), slave.packed.end());
+    }
+    r.initChecksum = PBCORE_InitMaster(0, 1, -1);
+    // The project file written again, without the paths that differ between the two engines.
+    std::string saved = ReadFile(Save("again"));
+    for (size_t at = saved.find(folder.string()); at != std::string::npos; at = saved.find(folder.string()))
+      saved.replace(at, folder.string().size(), "<folder>");
+    r.saved = saved;
+    return r;
+  }
+
+  // What an engine that only ever saw the revised file reads of the same project file.
+  Reading Fresh(const fs::path& projectFile, const std::string& revised) {
+    const std::string project = ReadFile(projectFile);
+    StopEngine();
+    StartEngine("trellan-replaced-gsd-", {});
+    InstallCatalog(revised);
+    fs::create_directories(projectFile.parent_path());
+    WriteFile(projectFile, project);
+    return Load(projectFile);
+  }
+
+  static void ExpectSame(const Reading& replaced, const Reading& fresh) {
+    EXPECT_EQ(replaced.notes, fresh.notes);
+    EXPECT_EQ(replaced.marks, fresh.marks);
+    EXPECT_EQ(replaced.modules, fresh.modules);
+    EXPECT_EQ(replaced.catalogModules, fresh.catalogModules);
+    EXPECT_EQ(replaced.model, fresh.model);
+    EXPECT_EQ(replaced.databaseResult, fresh.databaseResult);
+    EXPECT_EQ(replaced.download, fresh.download);
+    EXPECT_EQ(replaced.initChecksum, fresh.initChecksum);
+    EXPECT_EQ(replaced.saved, fresh.saved);
+  }
+
+  fs::path catalog_;
+};
+
+TEST_F(ReplacedGsdFile, AProjectLoadedAfterTheFileWasReplacedReadsTheRevisedFile) {
+  StartEngine("trellan-replaced-gsd-", {});
+  InstallCatalog();
+  const std::string revised = Revised(ReadFile(catalog_ / kFile));
+  const fs::path project = MakeProject("made");
+  const Reading old = Load(project);
+  ASSERT_TRUE(old.marks.empty()) << old.marks.front();
+
+  // The project closed, the file replaced, the project opened again.
+  ASSERT_EQ(PBCORE_RemMaster(1), 1);
+  ReplaceFile(revised);
+  const Reading replaced = Load(project);
+  // The revised file's limit marks the station with the output module.
+  EXPECT_FALSE(replaced.marks.empty());
+  EXPECT_NE(replaced.catalogModules, old.catalogModules);
+  ExpectSame(replaced, Fresh(project, revised));
+}
+
+TEST_F(ReplacedGsdFile, AnotherProjectOpenedMeanwhileLetsTheFileBeReplaced) {
+  // The project with the modular station open; another one of the IO
+  // station alone opened in its place; the file replaced; the first opened again.
+  StartEngine("trellan-replaced-gsd-", {});
+  InstallCatalog();
+  const std::string revised = Revised(ReadFile(catalog_ / kFile));
+  const fs::path project = MakeProject("made");
+  Select("ZEPF0A1C.GSD", 1);
+  ASSERT_EQ(PBCORE_RemMaster(1), 1);
+  Buffer master("Other");
+  ASSERT_EQ(PBCORE_AddMaster(1, 1, &master.text), 1);
+  AddSlave(3, "ZEP0B10.GSD");
+  const fs::path other = Save("other");
+  ASSERT_EQ(PBCORE_RemMaster(1), 1);
+  Load(project);
+  Buffer path(other.string());
+  ASSERT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+  ReplaceFile(revised);
+  const Reading replaced = Load(project);
+  EXPECT_FALSE(replaced.marks.empty());
+  ExpectSame(replaced, Fresh(project, revised));
+}
+
+TEST_F(ReplacedGsdFile, AStationAddedAfterTheFileWasReplacedReadsTheRevisedFile) {
+  // The project closed, the file replaced, and a new project made of it.
+  StartEngine("trellan-replaced-gsd-", {});
+  InstallCatalog();
+  const std::string revised = Revised(ReadFile(catalog_ / kFile));
+  MakeProject("old");
+  ASSERT_EQ(PBCORE_RemMaster(1), 1);
+  ReplaceFile(revised);
+  Select("ZEPF0A1C.GSD", 1);
+  Buffer master("Master");
+  ASSERT_EQ(PBCORE_AddMaster(1, 1, &master.text), 1);
+  AddSlave(5, kFile);
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 1), 2) << itest::LastErrorText();
+  // Outputs past the revised file's limit are refused; the output module
+  // that fits has the revised file's parameter byte.
+  EXPECT_LT(PBCORE_AddSlaveModule(3, 4), 0);
+  ASSERT_EQ(PBCORE_AddSlaveModule(3, 3), 3) << itest::LastErrorText();
+  Buffer bytes;
+  ASSERT_EQ(PBCORE_GetModuleCfgData(2, &bytes.text), 1);
+  EXPECT_EQ(bytes.Str(), "019");
+  ASSERT_EQ(PBCORE_GetModuleUserPrmData(3, &bytes.text), 1);
+  EXPECT_EQ(bytes.Str(), "016");
+  const fs::path project = Save("new");
+  const Reading replaced = Load(project);
+  ExpectSame(replaced, Fresh(project, revised));
+}
+
+TEST_F(ReplacedGsdFile, AFileTheOpenProjectUsesIsNotRemovedAndNothingChanges) {
+  StartEngine("trellan-replaced-gsd-", {});
+  InstallCatalog();
+  const std::string original = ReadFile(catalog_ / kFile);
+  const fs::path project = MakeProject("made");
+  const Reading before = Load(project);
+  Buffer name(kFile);
+  EXPECT_EQ(PBCORE_DeInstall(&name.text), PBCORE_ERR_GSD_IN_USE);
+  // The program keeps the installed file then; a revised copy elsewhere
+  // changes nothing either.
+  WriteFile(folder / kFile, Revised(original));
+  EXPECT_EQ(Marks(), before.marks);
+  EXPECT_EQ(CatalogModules(), before.catalogModules);
+  const Reading after = Load(project);
+  ExpectSame(after, before);
+}
+
+}  // namespace
