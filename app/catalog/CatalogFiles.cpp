@@ -67,6 +67,14 @@ QStringList OtherInstalledFilesWhere(const QString& folder, const QString& excep
   return found;
 }
 
+QString InstalledCatalogName(const QString& folder, const QString& name) {
+  if (QFileInfo::exists(folder + QLatin1Char('/') + name)) return name;
+  const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QString& entry : entries)
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+  return name;
+}
+
 QString CopyGSDFileFailedTitle() {
   return QStringLiteral("CopyGSDFile ") + LngText("/Error/ErrFunction");
 }

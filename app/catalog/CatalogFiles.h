@@ -25,6 +25,11 @@ QStringList OtherInstalledFilesWhere(const QString& folder, const QString& excep
                                      const QString& value, Qt::CaseSensitivity cs);
 // The title of the boxes about a GSD file that could not be copied into the
 // catalog folder ("CopyGSDFile failed").
+// The name under which `folder` holds the GSD file `name`: `name` itself, or
+// the installed file's where the two differ only in the case of their
+// letters; `name` when the folder holds neither.
+QString InstalledCatalogName(const QString& folder, const QString& name);
+
 QString CopyGSDFileFailedTitle();
 // The question whether a GSD file of the catalog folder is replaced by the
 // chosen one of the same name.

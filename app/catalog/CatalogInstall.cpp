@@ -135,7 +135,11 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
     if (state_.report != nullptr) state_.report->Refused(name, LngText("/InstallReport/NotWanted"));
     return;
   }
-  const QString catalogFile = main.GSDPath + QLatin1Char('/') + name;
+  // A GSD file is known by its name whatever the case of its letters (the
+  // engine and the projects name it so): a file whose name differs from an
+  // installed one's only in case replaces that one, under its name.
+  const QString installedName = InstalledCatalogName(main.GSDPath, name);
+  const QString catalogFile = main.GSDPath + QLatin1Char('/') + installedName;
 
   if (!QFileInfo::exists(catalogFile)) {
     if (!QFile::copy(source, catalogFile)) {
@@ -167,7 +171,7 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
     return;
   }
   PbCore& core = PbCore::Instance();
-  const int32_t rc = core.PBCORE_DeInstall(name);
+  const int32_t rc = core.PBCORE_DeInstall(installedName);
   if (rc == PBCORE_ERR_ENGINE_EXCEPTION) return;
   if (rc < 0) {
     if (state_.report != nullptr) {
@@ -178,14 +182,14 @@ void CatalogInstall::InstallGSDFile(const QString& folder, const QString& name) 
     SetCatalogFileReadOnly(catalogFile);
     return;
   }
-  Find_Delete_Node(name);
-  const bool replaced = ReplaceInstalledFile(source, catalogFile, name);
+  Find_Delete_Node(installedName);
+  const bool replaced = ReplaceInstalledFile(source, catalogFile, installedName);
   SetCatalogFileReadOnly(catalogFile);
   if (!replaced) return;
   if (state_.report != nullptr) state_.report->Replaced(name);
-  installed_ << name;
-  TellInstallWarning(name);
-  TellSharedIdent(name);
+  installed_ << installedName;
+  TellInstallWarning(installedName);
+  TellSharedIdent(installedName);
 }
 
 bool CatalogInstall::AddCatalogFileToTree(const QString& catalogFile, const QString& chosenFile) {

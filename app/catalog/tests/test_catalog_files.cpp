@@ -390,8 +390,16 @@ class CatalogFilesTest : public QObject {
 
   // A project closed, a revised file of an installed file's name installed
   // with Yes to the replacement, the project opened again: it is held to the
-  // revised file at once, as after a restart.
+  // revised file at once, as after a restart. A name that differs from the
+  // installed one only in the case of its letters names the same file: the
+  // replacement is asked and the installed file takes the revised content.
+  void aProjectOpenedAfterAReplacementReadsTheRevisedFile_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("same name") << QStringLiteral("ZEP0B11.GSD");
+    QTest::newRow("other case") << QStringLiteral("zep0b11.gsd");
+  }
   void aProjectOpenedAfterAReplacementReadsTheRevisedFile() {
+    QFETCH(QString, chosen);
     PbCore& core = PbCore::Instance();
     QVERIFY(core.PBCORE_SetCurrentGSD_GetTreeViewPath(QStringLiteral("ZEPF0A1C.GSD")) == 1);
     QCOMPARE(core.PBCORE_AddMaster(1, 1, QStringLiteral("Line")), 1);
@@ -417,11 +425,17 @@ class CatalogFilesTest : public QObject {
       QVERIFY(text.contains(from));
       text.replace(from, to);
     }
-    fx_->folder.Write(QStringLiteral("src/ZEP0B11.GSD"), text);
-    fx_->files->answers = {{source + "/ZEP0B11.GSD"}};
+    fx_->folder.Write(QStringLiteral("src/") + chosen, text);
+    fx_->files->answers = {{source + QLatin1Char('/') + chosen}};
+    fx_->boxes->shown.clear();
     fx_->boxes->answers = {MsgAnsYes};
     fx_->window->ToolsInstallNewGSD_Click(1, QString());
+    QVERIFY(!fx_->boxes->shown.empty());
+    QVERIFY2(fx_->boxes->shown.front().text.contains(LngText("/Error/ErrFileAlreadyExist")),
+             qPrintable(fx_->boxes->shown.front().text));
     QCOMPARE(Content(CatalogFile("ZEP0B11.GSD")), text);
+    QCOMPARE(QDir(fx_->window->GSDPath).entryList({QStringLiteral("zep0b11.gsd")}, QDir::Files),
+             QStringList{QStringLiteral("ZEP0B11.GSD")});
 
     // What the engine reads of the project and the file now.
     const auto reading = [&core, &written] {
