@@ -211,6 +211,23 @@ TEST_F(GsdConformanceTest, EachWayAStationPartsFromItsFileIsOneRule) {
 
 // Of several definitions of one name, a module is the one with its
 // configuration bytes: it parts from none of them.
+// A value out of its range is broken by how far it lies outside: moved
+// further out it breaks its rule further, moved nearer it does not.
+TEST_F(GsdConformanceTest, AValueOutOfItsRangeIsMeasuredByItsDistance) {
+  GsdLibraryEntry& entry = Demo("ZEP0B11.GSD");
+  SlaveRecord slave = FreshStation(entry, {"DI 8 x DC 24 V", "AO 2 x U/I 12 bit"});
+  const auto broken = [&](int32_t value) {
+    slave.Modules[1].ExtUserPrmDataObjectRef[2].Value = value;  // the substitute value, 0..32767
+    const std::vector<RuleBreak> breaks = Breaks(entry, slave);
+    EXPECT_EQ(breaks.size(), 1u) << Reasons(breaks);
+    return breaks.empty() ? RuleBreak{} : breaks[0];
+  };
+  const RuleBreak at40000 = broken(40000);
+  EXPECT_EQ(at40000.measure.amounts[0], 40000 - 32767);
+  EXPECT_TRUE(broken(40001).WorseThan(at40000));
+  EXPECT_FALSE(broken(39999).WorseThan(at40000));
+}
+
 TEST_F(GsdConformanceTest, AModuleIsTheDefinitionOfItsNameAndBytes) {
   GsdLibraryEntry& entry = Demo("ZEP0B11.GSD");
   const SlaveRecord slave = FreshStation(entry, {"DI 8 x DC 24 V"});
