@@ -434,11 +434,13 @@ void UserPrmEditor::OpenValueEditor(int row, bool byKey) {
   if (answer.startsWith(QLatin1Char('~'))) {
     valueText_->Close();
     LVCombo->clear();
-    if (rc <= 1) {
+    const int current = static_cast<int>(LeadingNumber(Field(answer, 2)));
+    // One value leaves nothing to choose, unless the value held is none the
+    // file allows: then the one allowed is its mend.
+    if (rc < 1 || (rc == 1 && current >= 0)) {
       HideValueEditors();
       return;
     }
-    const int current = static_cast<int>(LeadingNumber(Field(answer, 2)));
     for (int i = 1; i <= rc; ++i) {
       if (core.PBCORE_GetUserPrmDataStructureDefText(TransferRoom()) <= 0) break;
       const QString entry = core.TransferText();
