@@ -126,14 +126,17 @@ QStringList MasterSystemWithoutDatabaseLines(int32_t pbNo, const QString& engine
 }
 
 // The engine's warning, one line per master system without a download
-// database ("master system N (BusNo B): why"), as the user reads it: each
-// master system by the title its bus view shows, with its marks, and what
-// lets it be downloaded.
+// database (`master system N "title": no download database is written: why`,
+// without the title where it has none), as the user reads it: each master
+// system by the title its bus view shows, with its marks, and what lets it be
+// downloaded.
 QString SavedWithoutDatabasesText() {
   PbCore& core = PbCore::Instance();
   core.PBCORE_GetExtErrorInfo(nullptr, nullptr, core.Transfer());
   const QString warning = core.TransferLength() > 0 ? core.TransferText() : QString();
-  static const QRegularExpression line(QStringLiteral("^(master system (\\d+) \\(BusNo \\d+\\)): (.*)$"));
+  // The title may hold anything but a line break: the reason after it begins as the engine begins it.
+  static const QRegularExpression line(
+      QStringLiteral("^(master system (\\d+)(?: \".*?\")?): (no download database is written: .*)$"));
   QStringList lines;
   for (QString text : warning.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     if (text.startsWith(QLatin1String("PBCORE_SaveXML : "))) text = text.mid(17);

@@ -80,9 +80,9 @@ const char* CodeMeaning(int32_t code) {
     case PBCORE_ERR_USER_PRM_TOO_LONG:
       return "the user parameter data would exceed the GSD file's limit";
     case PBCORE_ERR_HSA_TOO_LOW:
-      return "the HSA is below a station address in use";
+      return "the highest station address is below a station address in use";
     case PBCORE_ERR_PROFILE_HOT_STANDBY:
-      return "MultiMasterDP is refused while a hot-standby master exists";
+      return "the bus profile Multi-master DP is refused while a hot-standby master exists";
     case PBCORE_ERR_MARKED:
       return "the master system breaks a rule of its GSD files or of the bus";
     default:

@@ -24,7 +24,7 @@ int32_t RefuseWhileMarked(pb::Engine& engine, int32_t masterNo) {
   if (masterNo < 1 || masterNo > pb::kMasterSlotCount) return 0;
   const std::vector<pb::RuleBreak> marks = pb::MasterSystemRuleBreaks(engine, static_cast<size_t>(masterNo - 1));
   if (marks.empty()) return 0;
-  std::string why = pb::MasterSystemText(static_cast<size_t>(masterNo - 1)) +
+  std::string why = pb::MasterSystemName(engine, static_cast<size_t>(masterNo - 1)) +
                     " is not sent to the master module while it breaks these rules; mend them first:";
   for (const pb::RuleBreak& mark : marks) why += "\n" + mark.reason;
   engine.error.SetText(why);

@@ -45,6 +45,15 @@ constexpr uint32_t RateRankOfCode(uint32_t code) {
   return code < BaudRateTable.size() ? BaudRateTable[code].rateRank : kMaxRateRank + 1;
 }
 
+// A rate as the master dialog's list of rates names it, so that the user
+// finds it there ("1500 kBit/sec"); empty for a code that names none.
+constexpr const char* RateText(uint32_t code) {
+  constexpr std::array<const char*, 12> kListed = {
+      "9,6 kBit/sec",  "19,2 kBit/sec", "93,75 kBit/sec", "187,5 kBit/sec", "500 kBit/sec",   "",
+      "1500 kBit/sec", "3000 kBit/sec", "6000 kBit/sec",  "12000 kBit/sec", "31,25 kBit/sec", "45,45 kBit/sec"};
+  return code < kListed.size() ? kListed[code] : "";
+}
+
 // The code of a rate rank; ranks above 12 Mbit/s give 12 Mbit/s.
 constexpr uint32_t CodeOfRateRank(uint32_t rank) {
   constexpr std::array<uint32_t, 11> codes = {0, 1, 10, 11, 2, 3, 4, 6, 7, 8, 9};

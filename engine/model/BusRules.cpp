@@ -14,8 +14,8 @@ namespace {
 
 std::string ClashText(int32_t address, const BusAddresses& others) {
   return "station address " + std::to_string(address) + " is held in " +
-         MasterSystemText(static_cast<size_t>(others.owner[static_cast<size_t>(address)])) +
-         " too, and the master systems share one MultiMasterDP bus";
+         MasterSystemName(*others.engine, static_cast<size_t>(others.owner[static_cast<size_t>(address)])) +
+         " too, and the master systems share one bus under the bus profile Multi-master DP";
 }
 
 // The element the clash reads, which the load note names after the reason.
@@ -25,6 +25,7 @@ constexpr const char* kClashElements = "Profile 2";
 
 BusAddresses OtherBusAddresses(const ModelEngine& engine, size_t slot) {
   BusAddresses others;
+  others.engine = &engine;
   const ProjectState& project = engine.project;
   if (!AnyMultiMaster(project)) return others;
   for (size_t i = 0; i < project.Masters.size(); ++i) {

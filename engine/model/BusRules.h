@@ -20,10 +20,12 @@ inline constexpr int64_t kTotalTtrLast = 16776960;
 // The station addresses (masters' and slaves') of the used master systems
 // other than `slot` that share its bus: all of them while a master system has
 // the MultiMasterDP profile, none otherwise. `owner[a]` is the first master
-// system (0..15) holding address a.
+// system (0..15) holding address a, `engine` the one they were read from
+// (a reason names the owner as the program does).
 struct BusAddresses {
   std::bitset<128> taken;
   std::vector<int8_t> owner = std::vector<int8_t>(128, -1);
+  const ModelEngine* engine = nullptr;
 };
 BusAddresses OtherBusAddresses(const ModelEngine& engine, size_t slot);
 

@@ -200,6 +200,9 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
           "m_ExtUserPrmDataRef " + std::to_string(value.m_ExtUserPrmDataRef) + "; ExtUserPrmData");
       continue;
     }
+    // A value its texts name beyond the file's range (a revised file narrowed
+    // the range and kept the text) is refused as well: the range is what the
+    // station is sent against.
     int32_t stored = 0;
     if (const std::string why = UserPrmValueRefusal(*def, entry.FindPrmText(def->PrmTextRef),
                                                     static_cast<double>(ValueOf(*def, value.Value)), stored);
@@ -208,21 +211,8 @@ void AppendParameterBreaks(const GsdLibraryEntry& entry, const ModuleRecord* def
       const std::string named = why.starts_with("parameter ") ? why.substr(std::string("parameter ").size()) : why;
       add("gsd-prm-value-" + std::to_string(i + 1), parameter() + " " + named,
           "Value; ExtUserPrmData " + std::to_string(value.m_ExtUserPrmDataRef) + " of " + entry.FileName);
-      continue;
       out.back().measure.amounts[0] = ValueDistance(*def, ValueOf(*def, value.Value));
-    }
-    // A value its texts name beyond the file's range (a revision narrowed the
-    // range and kept the text): the range is what the station is sent against.
-    if (const int64_t v = ValueOf(*def, value.Value); def->ValueKind == kPrmValueTexts && def->AllowedValues.empty() &&
-                                                      (def->Minimum != 0 || def->Maximum != 0) &&
-                                                      (v < def->Minimum || v > def->Maximum)) {
-      add("gsd-prm-value-" + std::to_string(i + 1),
-          parameter() + " \"" + ValueAsGiven(def->Name) + "\": " + std::to_string(v) + " is outside " +
-              std::to_string(def->Minimum) + ".." + std::to_string(def->Maximum) +
-              ", though a text of it still names it",
-          "Value; ExtUserPrmData " + std::to_string(value.m_ExtUserPrmDataRef) + " of " + entry.FileName);
       continue;
-      out.back().measure.amounts[0] = DistanceOutside(v, def->Minimum, def->Maximum);
     }
     definitions[i] = def;
   }

@@ -12,6 +12,7 @@
 #include "model/GsdAccess.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
 #include "model/ValueChecks.h"
 
 namespace pb {
@@ -36,8 +37,9 @@ bool RefuseMultiMasterForHotStandby(ModelEngine& engine) {
   if (!AnyHotStandby(masters)) return false;
   const auto hot =
       std::find_if(masters.begin(), masters.end(), [](const MasterRecord& m) { return m.HotStandby != 0; });
-  engine.error.SetText("bus profile MultiMasterDP: master system " + std::to_string(hot - masters.begin() + 1) +
-                       " is a hot-standby master");
+  engine.error.SetText(
+      "bus profile Multi-master DP: " + MasterSystemName(engine, static_cast<size_t>(hot - masters.begin())) +
+      " is a hot-standby master");
   return true;
 }
 
@@ -49,7 +51,7 @@ int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord**
   MasterRecord& master = project.CurrentMasterRecord();
   const SlaveRecord* refused = nullptr;
   const int32_t supported = CheckBaudSupport(engine, master, static_cast<uint32_t>(code), &refused);
-  const std::string asked = "baud-rate code " + std::to_string(code);
+  const std::string asked = "baud rate " + std::string(RateText(static_cast<uint32_t>(code)));
   if (supported == -18)
     engine.error.SetText(asked + ": the master's GSD file " + master.GSDFileName + " does not support the rate");
   if (supported == -19 && refused) {

@@ -31,6 +31,12 @@ std::string MasterSystemText(size_t slot) {
   return "master system " + std::to_string(slot + 1) + " (BusNo " + std::to_string(slot) + ")";
 }
 
+std::string MasterSystemName(const ModelEngine& engine, size_t slot) {
+  const std::string number = "master system " + std::to_string(slot + 1);
+  if (slot >= engine.project.Masters.size() || engine.project.Masters[slot].PB_Name.empty()) return number;
+  return number + " \"" + ValueAsGiven(engine.project.Masters[slot].PB_Name) + "\"";
+}
+
 std::string StationText(int32_t station) {
   return station == kMasterStation ? std::string("master") : "station " + std::to_string(station);
 }
@@ -42,13 +48,11 @@ std::string SlotText(int32_t moduleNo, const ModuleRecord& module) {
 
 namespace {
 
-// A rate as the master dialog's list of rates names it, so that the user
-// finds it there.
-std::string RateText(uint32_t code) {
-  static constexpr std::array<const char*, 12> kListed = {
-      "9,6 kBit/sec",  "19,2 kBit/sec", "93,75 kBit/sec", "187,5 kBit/sec", "500 kBit/sec",   "",
-      "1500 kBit/sec", "3000 kBit/sec", "6000 kBit/sec",  "12000 kBit/sec", "31,25 kBit/sec", "45,45 kBit/sec"};
-  return code < kListed.size() ? kListed[code] : std::string();
+// A bus profile as the master dialog's list of profiles names it.
+std::string ProfileText(uint32_t profile) {
+  static constexpr std::array<const char*, 4> kListed = {"Single master", "DP/FMS master", "Multi-master DP",
+                                                         "User defined"};
+  return profile < kListed.size() ? kListed[profile] : std::string();
 }
 
 // As the file writes a mask: eight digits, bit 7 first.
@@ -89,8 +93,9 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   // sent a record nobody chose. Its stations move to a master system that has one.
   if (master.GSDFileName.empty())
     breaks.Add(kMasterStation, 0, "gsd-file", PBCORE_ERR_GENERAL,
-               "master: no GSDFileName element: the master module's GSD file is not named (add a master system "
-               "with its master module and move the stations to it)");
+               "master: the master module's GSD file is not named: add a master system with its master module and "
+               "move the stations to it",
+               "no GSDFileName element");
   // The master module's file, looked up once.
   GsdLibraryEntry* const masterEntry =
       master.GSDFileName.empty() ? nullptr : FindEntryByName(engine, master.GSDFileName);
@@ -104,12 +109,23 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
                "master: the master's GSD file " + masterEntry->FileName + " does not support the baud rate " +
                    RateText(b.BaudRate),
                "mRecord_Data_rate " + std::to_string(b.BaudRate));
-  if (const std::string why = BaudCodeRefusal(b.BaudRate); !why.empty())
-    breaks.Add(kMasterStation, 0, "field-mRecord_Data_rate", PBCORE_ERR_GENERAL, "master: " + why, "mRecord_Data_rate")
+  // A rate or a profile the master dialog cannot show: said by the dialog's
+  // lists, the stored code left to the load note.
+  if (!BaudCodeRefusal(b.BaudRate).empty())
+    breaks
+        .Add(kMasterStation, 0, "field-mRecord_Data_rate", PBCORE_ERR_GENERAL,
+             "master: the baud rate is none of those the master's properties list (" + std::string(RateText(0)) +
+                 " to " + RateText(9) + "): choose one there",
+             "mRecord_Data_rate " + std::to_string(b.BaudRate))
         .measure.amounts[0] = DistanceOutside(b.BaudRate, 0, 11);
-  if (const std::string why = ProfileRefusal(master.Profile); !why.empty())
-    breaks.Add(kMasterStation, 0, "field-Profile", PBCORE_ERR_GENERAL, "master: " + why, "Profile").measure.amounts[0] =
-        DistanceOutside(master.Profile, kProfileField.first, kProfileField.last);
+  if (!ProfileRefusal(master.Profile).empty())
+    breaks
+        .Add(kMasterStation, 0, "field-Profile", PBCORE_ERR_GENERAL,
+             "master: the bus profile is none of those the master's properties list (" +
+                 ProfileText(kProfileSingleMaster) + ", " + ProfileText(kProfileDpFmsMaster) + ", " +
+                 ProfileText(kProfileMultiMasterDp) + ", " + ProfileText(kProfileUserDefined) + "): choose one there",
+             "Profile " + std::to_string(master.Profile))
+        .measure.amounts[0] = DistanceOutside(master.Profile, kProfileField.first, kProfileField.last);
   if (HsaBelowProfileLimit(master, b.HSA)) {
     const bool multi = master.Profile == kProfileMultiMasterDp;
     const uint32_t highest = multi ? master.BusHSA : master.GetHighestAddress();
@@ -117,7 +133,8 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
         .Add(kMasterStation, 0, "hsa", PBCORE_ERR_HSA_TOO_LOW,
              "master: the highest station address " + std::to_string(b.HSA) + " lies below " + std::to_string(highest) +
                  ", the highest address of the " +
-                 (multi ? "bus, which the MultiMasterDP profile" : "stations, which the DP/FMS profile") +
+                 (multi ? "bus, which the bus profile " + ProfileText(kProfileMultiMasterDp)
+                        : "stations, which the bus profile " + ProfileText(kProfileDpFmsMaster)) +
                  " does not allow",
              "mRecord_HSA")
         .measure.amounts[0] = int64_t{highest} - int64_t{b.HSA};
@@ -145,8 +162,10 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
           .measure.amounts[0] = DistanceOutside(field.second, kBusParameterFields.at(field.first).first,
                                                 kBusParameterFields.at(field.first).last);
   }
-  if (const std::string why = HotStandbyRefusal(master.HotStandby); !why.empty())
-    breaks.Add(kMasterStation, 0, "field-HotStandby", PBCORE_ERR_GENERAL, "master: " + why, "HotStandby")
+  if (!HotStandbyRefusal(master.HotStandby).empty())
+    breaks
+        .Add(kMasterStation, 0, "field-HotStandby", PBCORE_ERR_GENERAL,
+             "master: the switch \"Hot standby\" holds " + std::to_string(master.HotStandby) + ", neither 0 nor 1", "HotStandby")
         .measure.amounts[0] = DistanceOutside(master.HotStandby, 0, 1);
 
   // Between master systems.
@@ -155,8 +174,8 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
     for (size_t j = 0; j < masters.size(); ++j)
       if (j != slot && masters[j].IsUsed() && masters[j].PB_Name == master.PB_Name) {
         breaks.Add(kMasterStation, 0, "title", PBCORE_ERR_TITLE_USED,
-                   "master: the bus title \"" + ValueAsGiven(master.PB_Name) + "\" is the title of " +
-                       MasterSystemText(j) + " too",
+                   "master: the bus title \"" + ValueAsGiven(master.PB_Name) + "\" is the title of master system " +
+                       std::to_string(j + 1) + " too",
                    "PB_Name");
         break;
       }
@@ -168,13 +187,15 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   if (master.HotStandby != 0)
     if (const auto multi = firstOther([](const MasterRecord& m) { return m.Profile == kProfileMultiMasterDp; }))
       breaks.Add(kMasterStation, 0, "hot-standby-bus", PBCORE_ERR_PROFILE_HOT_STANDBY,
-                 "master: a hot-standby master cannot run on the MultiMasterDP bus of " + MasterSystemText(*multi),
+                 "master: a hot-standby master cannot run on the " + ProfileText(kProfileMultiMasterDp) + " bus of " +
+                     MasterSystemName(engine, *multi),
                  "HotStandby 1; Profile 2");
   if (master.Profile == kProfileMultiMasterDp)
     if (const auto standby = firstOther([](const MasterRecord& m) { return m.HotStandby != 0; }))
       breaks.Add(kMasterStation, 0, "profile-bus", PBCORE_ERR_PROFILE_HOT_STANDBY,
-                 "master: this master's MultiMasterDP profile puts the hot-standby master of " +
-                     MasterSystemText(*standby) + " on a MultiMasterDP bus, where it cannot run",
+                 "master: this master's bus profile " + ProfileText(kProfileMultiMasterDp) +
+                     " puts the hot-standby master of " + MasterSystemName(engine, *standby) + " on a " +
+                     ProfileText(kProfileMultiMasterDp) + " bus, where it cannot run",
                  "Profile 2");
 }
 
@@ -282,10 +303,13 @@ void AppendModuleSlotBreaks(const SlaveRecord& slave, const GsdLibraryEntry& ent
     if (module.IsEmpty()) continue;
     // The refusal begins `module "<name>" in slot <n>: `; the mark's place
     // names the module so already.
-    if (std::string why = ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name); !why.empty()) {
+    std::string keywords;
+    if (std::string why = ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name, &keywords);
+        !why.empty()) {
       const size_t colon = why.find(": ", std::string("module \"").size() + ValueAsGiven(module.Name).size());
       breaks.Add(station, static_cast<int32_t>(i + 1), "slot", PBCORE_ERR_MODULE_LIMITS,
-                 ModuleText(station, i + 1, module) + (colon == std::string::npos ? ": " + why : why.substr(colon)));
+                 ModuleText(station, i + 1, module) + (colon == std::string::npos ? ": " + why : why.substr(colon)),
+                 std::move(keywords));
     }
   }
 }

@@ -90,8 +90,13 @@ struct RuleBreak {
   }
 };
 
-// "master system 3 (BusNo 2)".
+// "master system 3 (BusNo 2)": a master system as a load note names it, by
+// its number and the file's bus number.
 std::string MasterSystemText(size_t slot);
+// `master system 3 "Line 3"`: a master system as the program names it to the
+// user, by its number and the bus title its bus view shows (the number alone
+// while it has none), for refusals and the reasons that name another one.
+std::string MasterSystemName(const ModelEngine& engine, size_t slot);
 // "station 5", "master": the place of a mark, as its reason begins.
 std::string StationText(int32_t station);
 // A module as the station's module list shows it: by its slot (its number

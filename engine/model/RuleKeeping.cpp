@@ -626,7 +626,7 @@ int32_t RuleKeeper::Finish(int32_t result, bool trial) {
   }
   if (broken) {
     snapshot_->Restore();
-    engine_.error.SetText(MasterSystemText(static_cast<size_t>(broken->slot)) + ", " + broken->reason);
+    engine_.error.SetText(MasterSystemName(engine_, static_cast<size_t>(broken->slot)) + ", " + broken->reason);
     return broken->code;
   }
   if (trial) {

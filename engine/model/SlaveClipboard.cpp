@@ -78,8 +78,8 @@ int32_t TestPasteSlave(ModelEngine& engine, int32_t pbNo, int32_t address, std::
   const MasterRecord& master = project.Masters[static_cast<size_t>(pbNo - 1)];
   if (entry && !EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(ProposedBaudCode(engine, master, *entry));
-    engine.error.SetText("the GSD file " + entry->FileName + " does not support the master's baud-rate code " +
-                         std::to_string(master.Block.BaudRate));
+    engine.error.SetText("the GSD file " + entry->FileName + " does not support the master's baud rate " +
+                         RateText(master.Block.BaudRate));
     return -19;
   }
   if (!master.IsUsed()) return RefuseNoMaster(engine, pbNo);

@@ -23,9 +23,10 @@ std::string ModuleAnswer(const ModuleRecord& module, bool withCfgData) {
 }
 
 // -16, leaving which limit of the slave's GSD file a copied module would exceed.
-int32_t DataTooLong(ModelEngine& engine, const char* what, uint64_t bytes, const char* keyword, uint64_t limit) {
-  engine.error.SetText("the slave would have " + std::to_string(bytes) + " " + what + " bytes; its GSD file takes " +
-                       std::to_string(limit) + " (" + keyword + ")");
+int32_t DataTooLong(ModelEngine& engine, const char* what, uint64_t bytes, const GsdLibraryEntry& entry,
+                    uint64_t limit) {
+  engine.error.SetText("the slave would have " + std::to_string(bytes) + " " + what + " bytes, more than the " +
+                       std::to_string(limit) + " that the GSD file " + entry.FileName + " allows");
   return PBCORE_ERR_MODULE_LIMITS;
 }
 
@@ -125,13 +126,14 @@ int32_t CheckBytesOfChange(ModelEngine& engine, const GsdLibraryEntry& entry, co
   const int64_t p =
       static_cast<int64_t>(ModuleParameterBytes(added)) - static_cast<int64_t>(ModuleParameterBytes(removed));
   std::string why;
-  const int32_t limits = CheckModuleByteLimits(entry, in + i, out + o, prm + p, why);
+  ByteLimit limit = ByteLimit::kNone;
+  const int32_t limits = CheckModuleByteLimits(entry, in + i, out + o, prm + p, why, &limit);
   std::string whyBefore;
   const bool pastBefore = !slave.Modules.empty() && CheckModuleByteLimits(entry, in, out, prm, whyBefore) != 1;
-  const bool adds = limits == PBCORE_ERR_USER_PRM_TOO_LONG            ? p > 0
-                    : why.find("Max_Input_Len") != std::string::npos  ? i > 0
-                    : why.find("Max_Output_Len") != std::string::npos ? o > 0
-                                                                      : i + o > 0;
+  const bool adds = limit == ByteLimit::kParameters ? p > 0
+                    : limit == ByteLimit::kInputs   ? i > 0
+                    : limit == ByteLimit::kOutputs  ? o > 0
+                                                    : i + o > 0;
   if (limits != 1 && (!pastBefore || adds)) {
     engine.error.SetText(why);
     return limits;
@@ -268,18 +270,19 @@ int32_t CopySlaveModule(ModelEngine& engine, int32_t newModuleNo, int32_t module
   const uint32_t o = copy.OutputBytes;
   // The limits count here even when they are 0.
   if (i > 0 && in + i > entry->MAX_INPUT_LEN)
-    return DataTooLong(engine, "input", in + i, "Max_Input_Len", entry->MAX_INPUT_LEN);
+    return DataTooLong(engine, "input", in + i, *entry, entry->MAX_INPUT_LEN);
   if (o > 0 && out + o > entry->MAX_OUTPUT_LEN)
-    return DataTooLong(engine, "output", out + o, "Max_Output_Len", entry->MAX_OUTPUT_LEN);
+    return DataTooLong(engine, "output", out + o, *entry, entry->MAX_OUTPUT_LEN);
   if (i > 0 && in + out + i > entry->MAX_DATA_LEN)
-    return DataTooLong(engine, "input and output", in + out + i, "Max_Data_Len", entry->MAX_DATA_LEN);
+    return DataTooLong(engine, "input and output", in + out + i, *entry, entry->MAX_DATA_LEN);
   if (o > 0 && in + out + o > entry->MAX_DATA_LEN)
-    return DataTooLong(engine, "input and output", in + out + o, "Max_Data_Len", entry->MAX_DATA_LEN);
+    return DataTooLong(engine, "input and output", in + out + o, *entry, entry->MAX_DATA_LEN);
   // A copy that adds no parameter bytes adds nothing to a station past its limit already.
   if (const size_t prm = SlaveParameterBytes(*slave) + ModuleParameterBytes(copy);
       ModuleParameterBytes(copy) > 0 && static_cast<int64_t>(prm) > entry->MAX_USER_PRM_DATA_LEN) {
-    engine.error.SetText("the slave would have " + std::to_string(prm) + " user parameter bytes; " + entry->FileName +
-                         " takes " + std::to_string(entry->MAX_USER_PRM_DATA_LEN) + " (Max_User_Prm_Data_Len)");
+    engine.error.SetText("the slave would have " + std::to_string(prm) + " parameter bytes, more than the " +
+                         std::to_string(entry->MAX_USER_PRM_DATA_LEN) + " that the GSD file " + entry->FileName +
+                         " allows");
     return PBCORE_ERR_USER_PRM_TOO_LONG;
   }
 

@@ -101,8 +101,8 @@ int32_t AddSlave(ModelEngine& engine, int32_t pbNo, int32_t address, const std::
 
   if (!EntrySupportsBaudCode(engine, *entry, master.Block.BaudRate)) {
     answer = std::to_string(ProposedBaudCode(engine, master, *entry));
-    engine.error.SetText("the GSD file " + entry->FileName + " does not support the master's baud-rate code " +
-                         std::to_string(master.Block.BaudRate));
+    engine.error.SetText("the GSD file " + entry->FileName + " does not support the master's baud rate " +
+                         RateText(master.Block.BaudRate));
     return -19;
   }
   if (const std::string why = StationAddressRefusal("station address", address); !why.empty()) {

@@ -317,9 +317,9 @@ int32_t SetModuleUserPrmData(ModelEngine& engine, int32_t moduleNo, const std::v
   const size_t total = others + bytes.size();
   if (entry && static_cast<int64_t>(total) > entry->MAX_USER_PRM_DATA_LEN &&
       total > others + module->m_FinalUserPrmData.size()) {
-    engine.error.SetText("the slave's user parameter data would be " + std::to_string(total) + " bytes; " +
-                         entry->FileName + " takes " + std::to_string(entry->MAX_USER_PRM_DATA_LEN) +
-                         " (Max_User_Prm_Data_Len)");
+    engine.error.SetText("the slave would have " + std::to_string(total) + " parameter bytes, more than the " +
+                         std::to_string(entry->MAX_USER_PRM_DATA_LEN) + " that the GSD file " + entry->FileName +
+                         " allows");
     return PBCORE_ERR_USER_PRM_TOO_LONG;
   }
   ModuleRecord copy = *module;
@@ -438,6 +438,23 @@ int32_t UndoUserPrmDataModifications(ModelEngine& engine) {
   return 1;
 }
 
+namespace {
+
+// A text's value (a 32-bit pattern) as the parameter's type reads it.
+int64_t TextValue(const ExtUserPrmData& def, uint32_t pattern) {
+  return def.SignedType() ? int64_t{static_cast<int32_t>(pattern)} : int64_t{pattern};
+}
+
+// How many of the first `end` texts name values the file allows.
+size_t AllowedTextCount(const ExtUserPrmData& def, const PrmText& texts, size_t end) {
+  size_t count = 0;
+  for (size_t i = 0; i < end && i < texts.Values.size(); ++i)
+    if (TextValueAllowed(def, TextValue(def, texts.Values[i]))) ++count;
+  return count;
+}
+
+}  // namespace
+
 int32_t GetFirstUserPrmDataRefText(ModelEngine& engine, int32_t moduleNo, std::string& name) {
   UserPrmEditState& edit = engine.project.userPrm;
   edit.UserPrmEnumPos = -1;
@@ -509,12 +526,17 @@ int32_t GetUserPrmDataStructureDef(ModelEngine& engine, int32_t prmNo, std::stri
       const GsdLibraryEntry* g = WorkEntry(engine);
       const PrmText* texts = g ? g->FindPrmText(def->PrmTextRef) : nullptr;
       if (!texts) return -1;
+      // The texts the file allows are the entries, counted among themselves:
+      // a text the file keeps for a value its range no longer holds is none.
+      const size_t allowed = AllowedTextCount(*def, *texts, texts->Values.size());
       const int32_t i = lastIndexOf(texts->Values);
-      if (i < 0) return notAllowed(texts->Values.size());
-      const std::string& text =
-          static_cast<size_t>(i) < texts->Texts.size() ? texts->Texts[static_cast<size_t>(i)] : "";
-      answer = "~" + text + "@" + FormatByType(def->DataType, v) + "@" + std::to_string(i);
-      return static_cast<int32_t>(texts->Values.size());
+      if (i < 0) return notAllowed(allowed);
+      const auto at = static_cast<size_t>(i);
+      const std::string& text = at < texts->Texts.size() ? texts->Texts[at] : "";
+      const bool listed = TextValueAllowed(*def, TextValue(*def, texts->Values[at]));
+      answer = "~" + text + "@" + FormatByType(def->DataType, v) + "@" +
+               (listed ? std::to_string(AllowedTextCount(*def, *texts, at)) : std::string("-1"));
+      return static_cast<int32_t>(allowed);
     }
     case kPrmValueList: {
       const int32_t i = lastIndexOf(def->AllowedValues);
@@ -539,11 +561,15 @@ int32_t GetUserPrmDataStructureDefText(ModelEngine& engine, std::string& answer)
   if (def.ValueKind == kPrmValueTexts) {
     const GsdLibraryEntry* g = WorkEntry(engine);
     const PrmText* texts = g ? g->FindPrmText(def.PrmTextRef) : nullptr;
-    if (!texts || static_cast<size_t>(edit.PrmTextListPos) >= texts->Values.size()) return 0;
-    const auto pos = static_cast<size_t>(edit.PrmTextListPos);
+    if (!texts) return 0;
+    // The texts of values the file's range no longer holds are passed over.
+    auto pos = static_cast<size_t>(edit.PrmTextListPos);
+    while (pos < texts->Values.size() && !TextValueAllowed(def, TextValue(def, texts->Values[pos]))) ++pos;
+    if (pos >= texts->Values.size()) return 0;
     answer =
         (pos < texts->Texts.size() ? texts->Texts[pos] : "") + "@" + FormatByType(def.DataType, texts->Values[pos]);
-    return ++edit.PrmTextListPos;
+    edit.PrmTextListPos = static_cast<int32_t>(pos + 1);
+    return static_cast<int32_t>(AllowedTextCount(def, *texts, pos + 1));
   }
   if (def.ValueKind == kPrmValueList) {
     if (static_cast<size_t>(edit.PrmTextListPos) >= def.AllowedValues.size()) return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -279,20 +280,19 @@ std::string NewGroupMembershipRefusal(uint8_t modeFlags, uint8_t beforeSync, uin
 }
 
 int32_t CheckModuleByteLimits(const GsdLibraryEntry& entry, int64_t inputBytes, int64_t outputBytes,
-                              int64_t parameterBytes, std::string& why) {
-  if (parameterBytes > entry.MAX_USER_PRM_DATA_LEN) {
-    why = std::to_string(parameterBytes) + " parameter bytes are more than the " +
-          std::to_string(entry.MAX_USER_PRM_DATA_LEN) + " of Max_User_Prm_Data_Len";
-    return -28;
-  }
-  const auto over = [&](int64_t bytes, int64_t limit, const char* what, const char* keyword) {
-    if (bytes <= limit) return false;
-    why = std::to_string(bytes) + " " + what + " bytes are more than the " + std::to_string(limit) + " of " + keyword;
+                              int64_t parameterBytes, std::string& why, ByteLimit* limit) {
+  const auto over = [&](int64_t bytes, int64_t most, const char* what, ByteLimit which) {
+    if (bytes <= most) return false;
+    why = std::to_string(bytes) + " " + what + " bytes are more than the " + std::to_string(most) +
+          " that the GSD file " + entry.FileName + " allows";
+    if (limit != nullptr) *limit = which;
     return true;
   };
-  if (entry.MAX_INPUT_LEN != 0 && over(inputBytes, entry.MAX_INPUT_LEN, "input", "Max_Input_Len")) return -16;
-  if (entry.MAX_OUTPUT_LEN != 0 && over(outputBytes, entry.MAX_OUTPUT_LEN, "output", "Max_Output_Len")) return -16;
-  if (over(inputBytes + outputBytes, entry.MAX_DATA_LEN, "input and output", "Max_Data_Len")) return -16;
+  if (over(parameterBytes, entry.MAX_USER_PRM_DATA_LEN, "parameter", ByteLimit::kParameters)) return -28;
+  if (entry.MAX_INPUT_LEN != 0 && over(inputBytes, entry.MAX_INPUT_LEN, "input", ByteLimit::kInputs)) return -16;
+  if (entry.MAX_OUTPUT_LEN != 0 && over(outputBytes, entry.MAX_OUTPUT_LEN, "output", ByteLimit::kOutputs)) return -16;
+  if (over(inputBytes + outputBytes, entry.MAX_DATA_LEN, "input and output", ByteLimit::kData)) return -16;
+  if (limit != nullptr) *limit = ByteLimit::kNone;
   return 1;
 }
 
@@ -313,17 +313,29 @@ ModuleSlots ModuleSlotsOf(const GsdLibraryEntry& entry) {
   return {offset + 1, offset + int64_t{entry.MAX_MODULE}};
 }
 
-std::string ModuleSlotRefusal(const GsdLibraryEntry& entry, int64_t position, std::string_view name) {
+std::string ModuleSlotRefusal(const GsdLibraryEntry& entry, int64_t position, std::string_view name,
+                              std::string* keywords) {
   const ModuleSlots slots = ModuleSlotsOf(entry);
   if (position >= slots.first && position <= slots.last) return {};
   const std::string module = "module \"" + ValueAsGiven(name) + "\" in slot " + std::to_string(position - 1);
-  if (slots.last < slots.first) return module + ": " + entry.FileName + " offers no module slot (Max_Module 0)";
-  if (position < slots.first)
-    return module + ": the slots of " + entry.FileName + " begin at " + std::to_string(slots.first - 1) +
-           " (Modul_Offset)";
-  if (entry.MODULAR_STATION == 0) return module + ": " + entry.FileName + " is a compact station of one module";
-  return module + ": " + entry.FileName + " takes at most " + std::to_string(entry.MAX_MODULE) +
-         " modules (Max_Module), in slots " + std::to_string(slots.first - 1) + ".." + std::to_string(slots.last - 1);
+  const auto reads = [keywords](std::string read) {
+    if (keywords != nullptr) *keywords = std::move(read);
+  };
+  if (slots.last < slots.first) {
+    reads("Max_Module 0");
+    return module + ": " + entry.FileName + " offers no module slot";
+  }
+  if (position < slots.first) {
+    reads("Modul_Offset");
+    return module + ": the slots of " + entry.FileName + " begin at " + std::to_string(slots.first - 1);
+  }
+  if (entry.MODULAR_STATION == 0) {
+    reads("Modular_Station 0");
+    return module + ": " + entry.FileName + " is a compact station of one module";
+  }
+  reads("Max_Module");
+  return module + ": " + entry.FileName + " takes at most " + std::to_string(entry.MAX_MODULE) + " modules, in slots " +
+         std::to_string(slots.first - 1) + ".." + std::to_string(slots.last - 1);
 }
 
 std::string ModulePositionsRefusal(const GsdLibraryEntry& entry, const std::vector<ModuleRecord>& modules) {
@@ -387,24 +399,57 @@ std::string TagWidthRefusal(const TagRecord& tag, bool array) {
          (array ? " per element" : "") + ", not " + std::to_string(length) + " (" + TagSpan(tag) + ")";
 }
 
+bool TextValueAllowed(const ExtUserPrmData& def, int64_t value) {
+  if (def.ValueKind != kPrmValueTexts || !def.AllowedValues.empty() || (def.Minimum == 0 && def.Maximum == 0))
+    return true;
+  return value >= def.Minimum && value <= def.Maximum;
+}
+
+std::string AllowedValuesText(const ExtUserPrmData& def, const PrmText* texts) {
+  constexpr size_t kShown = 10;
+  std::vector<std::string> allowed;
+  size_t count = 0;
+  const auto take = [&](std::string shown) {
+    if (count++ < kShown) allowed.push_back(std::move(shown));
+  };
+  if (def.ValueKind == kPrmValueTexts && texts != nullptr) {
+    for (size_t i = 0; i < texts->Values.size(); ++i)
+      if (TextValueAllowed(def, PatternValue(def, texts->Values[i])))
+        take("\"" + ValueAsGiven(i < texts->Texts.size() ? texts->Texts[i] : std::string()) + "\"");
+  } else if (def.ValueKind == kPrmValueList) {
+    for (const uint32_t pattern : def.AllowedValues) take(std::to_string(PatternValue(def, pattern)));
+  }
+  if (count == 0) return "none";
+  std::string text;
+  for (const std::string& shown : allowed) text += (text.empty() ? "" : ", ") + shown;
+  if (count > allowed.size()) text += " and " + std::to_string(count - allowed.size()) + " more";
+  return text;
+}
+
 std::string UserPrmValueRefusal(const ExtUserPrmData& def, const PrmText* texts, double value, int32_t& stored) {
   // Made only for a refusal: the parameters of every station are held to this.
   const auto prefix = [&def] { return "parameter \"" + ValueAsGiven(def.Name) + "\": "; };
-  if (!std::isfinite(value) || value != std::trunc(value)) return prefix() + NumberText(value) + " is not a whole number";
+  if (!std::isfinite(value) || value != std::trunc(value))
+    return prefix() + NumberText(value) + " is not a whole number";
   const NumberField range = TypeRange(def);
   if (value < static_cast<double>(range.first) || value > static_cast<double>(range.last))
     return prefix() + NumberText(value) + " is outside " + Range(range.first, range.last) + ", what its type holds";
   const auto v = static_cast<int64_t>(value);
-  auto listed = [&](const std::vector<uint32_t>& patterns) {
-    return std::any_of(patterns.begin(), patterns.end(), [&](uint32_t p) { return PatternValue(def, p) == v; });
+  auto position = [&](const std::vector<uint32_t>& patterns) -> std::optional<size_t> {
+    for (size_t i = 0; i < patterns.size(); ++i)
+      if (PatternValue(def, patterns[i]) == v) return i;
+    return std::nullopt;
   };
+  const auto allowed = [&] { return "; allowed: " + AllowedValuesText(def, texts); };
   if (def.ValueKind == kPrmValueTexts && texts != nullptr) {
-    if (!listed(texts->Values))
-      return prefix() + std::to_string(v) + " is none of its " + std::to_string(texts->Values.size()) + " texts' values";
+    const std::optional<size_t> named = position(texts->Values);
+    if (!named) return prefix() + std::to_string(v) + " has no text" + allowed();
+    // A text the file keeps for a value its range no longer holds.
+    if (!TextValueAllowed(def, v))
+      return prefix() + "\"" + ValueAsGiven(*named < texts->Texts.size() ? texts->Texts[*named] : std::string()) +
+             "\" is no longer allowed" + allowed();
   } else if (def.ValueKind == kPrmValueList) {
-    if (!listed(def.AllowedValues))
-      return prefix() + std::to_string(v) + " is not in its list of " + std::to_string(def.AllowedValues.size()) +
-             " values";
+    if (!position(def.AllowedValues)) return prefix() + std::to_string(v) + " is not allowed" + allowed();
   } else if (def.ValueKind == kPrmValueRange || def.ValueKind == kPrmValueTexts) {
     if (v < def.Minimum || v > def.Maximum)
       return prefix() + std::to_string(v) + " is outside " + Range(def.Minimum, def.Maximum);

@@ -90,19 +90,20 @@ inline constexpr NumberField kRepeaterCountField{"repeater count", 0, std::numer
 std::string RepeaterCountRefusal(int64_t count);
 
 // The eleven bus parameters in the order of PBMASTER_BUSPAR: Tsl, MinTSDR,
-// MaxTSDR, TQui, TSet, G, max retry limit, HSA, Delta_TTR, TTR, watchdog.
+// MaxTSDR, TQui, TSet, G, max retry limit, HSA, Delta_TTR, TTR, watchdog,
+// each named as the master dialog's bus parameters name it.
 inline constexpr int64_t kInt32Last = std::numeric_limits<int32_t>::max();
-inline constexpr std::array<NumberField, 11> kBusParameterFields = {{{"bus parameter Tsl", 0, 0xFFFF},
-                                                                     {"bus parameter MinTSDR", 0, 0xFFFF},
-                                                                     {"bus parameter MaxTSDR", 0, 0xFFFF},
-                                                                     {"bus parameter TQui", 0, 0xFF},
-                                                                     {"bus parameter TSet", 0, 0xFF},
-                                                                     {"bus parameter G", 0, 0xFF},
-                                                                     {"bus parameter retry limit", 0, 0xFF},
-                                                                     {"bus parameter HSA", 0, 0xFF},
-                                                                     {"bus parameter Delta_TTR", 0, kInt32Last},
-                                                                     {"bus parameter TTR", 0, kInt32Last},
-                                                                     {"bus parameter watchdog", 0, kInt32Last}}};
+inline constexpr std::array<NumberField, 11> kBusParameterFields = {{{"slot time Tslot", 0, 0xFFFF},
+                                                                     {"min Tsdr", 0, 0xFFFF},
+                                                                     {"max Tsdr", 0, 0xFFFF},
+                                                                     {"quiet time Tqui", 0, 0xFF},
+                                                                     {"setup time Tset", 0, 0xFF},
+                                                                     {"gap update factor", 0, 0xFF},
+                                                                     {"max retry limit", 0, 0xFF},
+                                                                     {"highest station address", 0, 0xFF},
+                                                                     {"Delta Ttr", 0, kInt32Last},
+                                                                     {"target rotation time Ttr", 0, kInt32Last},
+                                                                     {"watchdog", 0, kInt32Last}}};
 inline constexpr size_t kHsaField = 7;
 std::string BusParameterRefusal(size_t field, int64_t value);
 // The highest station address under the master's profile may not lie below
@@ -143,9 +144,11 @@ std::string NewGroupMembershipRefusal(uint8_t modeFlags, uint8_t beforeSync, uin
 // (`parameterBytes`, of the slave and its modules) than Max_User_Prm_Data_Len;
 // -16 more input or output bytes than Max_Input_Len or Max_Output_Len (0: no
 // limit) or more of both than Max_Data_Len. 1 when they fit; `why` says what
-// does not.
+// does not, in the dialogs' words, and `limit` (when given) which of the
+// limits it is.
+enum class ByteLimit { kNone, kParameters, kInputs, kOutputs, kData };
 int32_t CheckModuleByteLimits(const GsdLibraryEntry& entry, int64_t inputBytes, int64_t outputBytes,
-                              int64_t parameterBytes, std::string& why);
+                              int64_t parameterBytes, std::string& why, ByteLimit* limit = nullptr);
 // The parameter bytes of a module and of a slave with its modules, as the limit counts them.
 size_t ModuleParameterBytes(const ModuleRecord& module);
 size_t SlaveParameterBytes(const SlaveRecord& slave);
@@ -157,8 +160,10 @@ struct ModuleSlots {
   int64_t last = 1;
 };
 ModuleSlots ModuleSlotsOf(const GsdLibraryEntry& entry);
-// A module (`name`) at a position of the station's list.
-std::string ModuleSlotRefusal(const GsdLibraryEntry& entry, int64_t position, std::string_view name);
+// A module (`name`) at a position of the station's list; `keywords`, when
+// given, receives the GSD keywords the refusal reads, for a load note.
+std::string ModuleSlotRefusal(const GsdLibraryEntry& entry, int64_t position, std::string_view name,
+                              std::string* keywords = nullptr);
 // Every module of `modules` (empty slots aside) stands in a slot of the
 // station: a module below the module offset or past the last slot is
 // downloaded but shown in no list, and more than `Max_Module` the device
@@ -182,9 +187,20 @@ std::string TagPlacementRefusal(const TagRecord& tag, const ModuleRecord& module
 // `array` (a STRING is always whole bytes).
 std::string TagWidthRefusal(const TagRecord& tag, bool array);
 
+// Whether a value that a parameter's texts name is one its file allows: a
+// file that gives a range beside its texts (and no list) allows the texts'
+// values within it only. A revised file narrows the range and keeps the text
+// of a value the project may still hold.
+bool TextValueAllowed(const ExtUserPrmData& def, int64_t value);
+// The values a parameter with texts or a list allows, as its row's drop-down
+// offers them: `"3 ms", "10 ms"` by their texts, `1, 2, 4` where it has none
+// (the first ten, then how many more).
+std::string AllowedValuesText(const ExtUserPrmData& def, const PrmText* texts);
+
 // A value for a structured user parameter: a whole number of its data type in its
-// range, list or parameter texts (`texts`, for a parameter with a text reference);
-// `stored` receives it as the parameter keeps it.
+// range, list or parameter texts (`texts`, for a parameter with a text reference;
+// those TextValueAllowed allows); `stored` receives it as the parameter keeps it.
+// The refusal names a value by its text where it has one, and the values allowed.
 std::string UserPrmValueRefusal(const ExtUserPrmData& def, const PrmText* texts, double value, int32_t& stored);
 
 }  // namespace pb

@@ -226,7 +226,8 @@ class BusViewMarksTest : public QObject {
                                          << "Module = \"DO 8 x DC 24 V / 0.5 A\" 0x21" << kModular << QList<int>{4}
                                          << "replace 4";
     // The station's two switches hold 1, which no text stands for now: the
-    // parameter list offers the texts, and the user's choice mends them.
+    // parameter list offers the texts the file allows (a bit holds no 2, so
+    // "enabled" is none), and the user's choice mends them.
     QTest::newRow("parameter values") << "ZEP0B11.GSD"
                                       << "Text(1) = \"enabled\""
                                       << "Text(2) = \"enabled\"" << kModular << QList<int>{} << "parameters";
@@ -331,7 +332,7 @@ class BusViewMarksTest : public QObject {
                                              UserPrmEditor& editor = *d.UserPrm;
                                              for (int row = 0; row < 2; ++row) {
                                                // The value as it stands, and the texts to choose from with
-                                               // none of them chosen.
+                                               // none of them chosen: "disabled" alone.
                                                shown << editor.SlavePropertyLV->topLevelItem(row)->text(1);
                                                editor.OpenValueEditor(row);
                                                shown << QString::number(editor.LVCombo->count())
@@ -341,7 +342,7 @@ class BusViewMarksTest : public QObject {
                                              }
                                              d.cmdOK->click();
                                            }));
-      QCOMPARE(shown, QStringList({"1", "2", "-1", "1", "2", "-1"}));
+      QCOMPARE(shown, QStringList({"1", "1", "-1", "1", "1", "-1"}));
     } else {
       PropertyDPSlave::SetGroupDialogOpenerForTests(nullptr);
       view->NodeGlyph_Click(PictureOf(*view, kSync));

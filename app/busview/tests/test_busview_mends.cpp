@@ -627,42 +627,75 @@ class BusViewMendsTest : public QObject {
   }
 
   // A parameter whose range its file narrowed (Input delay of ZEP0B10.GSD:
-  // 1 in the project, 2..2 in the file) is marked on its row of the
-  // parameter list, and the reason says it as the dialogs do: the parameter
-  // and its value, no element of the files in parentheses.
+  // "0.5 ms" in the project; the revision allows "10 ms" and a new "20 ms"
+  // only) is marked on its row of the parameter list, and the reason says it
+  // as the list shows it: the parameter, its value's text and the texts
+  // allowed, no element of the files in parentheses. The row's drop-down
+  // offers the allowed texts alone: the value held shows in the closed box
+  // as the row shows it, and once changed away from it is not offered again.
   void aParameterItsRevisedFileNoLongerAllowsIsMarkedOnItsRow() {
     const QString catalog = RevisedCatalog(QStringLiteral("ZEP0B10.GSD"), [](QByteArray& text) {
-      text.replace("BitArea(0-1) 1 0-2", "BitArea(0-1) 2 2-2");
+      text.replace("BitArea(0-1) 1 0-2", "BitArea(0-1) 2 2-3");
+      text.replace("Text(2) = \"10 ms\"", "Text(2) = \"10 ms\"\nText(3) = \"20 ms\"");
     });
     QVERIFY(!catalog.isEmpty());
     BusViewForm* view = Open(LegacyFile(QStringLiteral("gsd_revision_base.xml")), 1, catalog);
     QVERIFY(view != nullptr);
     const std::vector<EngineMark> marks = MarksOf(*view, 3);
     QVERIFY2(marks.size() == 1, qPrintable(MarksText(marks)));
-    QCOMPARE(marks.front().reason,
-             QStringLiteral(
-                 "station 3, parameter 2 \"Input delay\": 1 is outside 2..2, though a text of it still names it"));
+    const QString reason = QStringLiteral(
+        "station 3, parameter 2 \"Input delay\": \"0.5 ms\" is no longer allowed; allowed: \"10 ms\", \"20 ms\"");
+    QCOMPARE(marks.front().reason, reason);
     QCOMPARE(MarkedParameter(marks.front()), 2);
 
+    struct Offered {
+      QStringList entries;
+      int current = -2;
+      QString shown;
+    };
+    const auto offered = [](UserPrmEditor& editor) {
+      editor.OpenValueEditor(1);
+      Offered o;
+      for (int i = 0; i < editor.LVCombo->count(); ++i) o.entries << editor.LVCombo->itemText(i);
+      o.current = editor.LVCombo->currentIndex();
+      o.shown = o.current < 0 ? editor.LVCombo->placeholderText() : editor.LVCombo->currentText();
+      return o;
+    };
     Select(*view, 3);
     QList<bool> marked;
     QStringList tips;
+    Offered before;
+    Offered after;
+    bool markedAfter = true;
     QVERIFY(AnswerModal<PropertyDPSlave>([view] { view->MenuProfibusObjectProperty_Click(); },
-                                         [&marked, &tips](PropertyDPSlave& d) {
+                                         [&](PropertyDPSlave& d) {
                                            d.PropertyDPSlaveTab->setCurrentIndex(1);
                                            const QTreeWidget* list = d.UserPrm->SlavePropertyLV;
                                            for (int i = 0; i < list->topLevelItemCount(); ++i) {
                                              marked << !list->topLevelItem(i)->icon(0).isNull();
                                              tips << list->topLevelItem(i)->toolTip(1);
                                            }
+                                           before = offered(*d.UserPrm);
+                                           d.UserPrm->LVCombo->setCurrentIndex(1);
+                                           QTest::keyClick(d.UserPrm->LVCombo, Qt::Key_Return);
+                                           markedAfter = !list->topLevelItem(1)->icon(0).isNull();
+                                           after = offered(*d.UserPrm);
                                            d.cmdCancel->click();
                                          }));
     QVERIFY2(marked.size() >= 2, qPrintable(tips.join(QLatin1Char('|'))));
     for (int i = 0; i < marked.size(); ++i) {
       QCOMPARE(marked[i], i == 1);
-      QCOMPARE(tips[i].contains(QLatin1String("1 is outside 2..2")), i == 1);
+      QCOMPARE(tips[i].contains(reason), i == 1);
     }
     QVERIFY2(tips[1].startsWith(Text("/Marks/NeedsMending")), qPrintable(tips[1]));
+    const QStringList allowed{QStringLiteral("10 ms"), QStringLiteral("20 ms")};
+    QCOMPARE(before.entries, allowed);
+    QCOMPARE(before.current, -1);
+    QCOMPARE(before.shown, QStringLiteral("0.5 ms"));
+    QVERIFY(!markedAfter);
+    QCOMPARE(after.entries, allowed);
+    QCOMPARE(after.current, 1);
+    QCOMPARE(after.shown, QStringLiteral("20 ms"));
   }
 
   // Stations that their GSD files say are no DP-V1 slaves have no DP-V1

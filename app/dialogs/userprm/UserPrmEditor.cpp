@@ -434,11 +434,13 @@ void UserPrmEditor::OpenValueEditor(int row, bool byKey) {
   if (answer.startsWith(QLatin1Char('~'))) {
     valueText_->Close();
     LVCombo->clear();
-    if (rc <= 1) {
+    const int current = static_cast<int>(LeadingNumber(Field(answer, 2)));
+    // One value leaves nothing to choose, unless the value held is none the
+    // file allows: then the one allowed is its mend.
+    if (rc < 1 || (rc == 1 && current >= 0)) {
       HideValueEditors();
       return;
     }
-    const int current = static_cast<int>(LeadingNumber(Field(answer, 2)));
     for (int i = 1; i <= rc; ++i) {
       if (core.PBCORE_GetUserPrmDataStructureDefText(TransferRoom()) <= 0) break;
       const QString entry = core.TransferText();
@@ -446,9 +448,13 @@ void UserPrmEditor::OpenValueEditor(int row, bool byKey) {
       LVCombo->addItem(Field(entry, 0), QVariant::fromValue<qlonglong>(Field(entry, 1).trimmed().toLongLong()));
     }
     if (readOnly_) return;
-    // A value none of the entries stands for (its GSD file was revised since)
-    // is chosen by none: only the user's choice is written.
-    LVCombo->setCurrentIndex(current >= 0 && current < LVCombo->count() ? current : -1);
+    // A value none of the entries stands for (its GSD file was revised since:
+    // the engine offers only the values the file allows) is chosen by none
+    // and shown in the closed box as the row shows it, until the user
+    // chooses an allowed one; only the user's choice is written.
+    const bool chosen = current >= 0 && current < LVCombo->count();
+    LVCombo->setPlaceholderText(chosen ? QString() : RightTrimmed(Field(answer.mid(1), 0)));
+    LVCombo->setCurrentIndex(chosen ? current : -1);
     comboKeyNavigation_ = false;
     PlaceEditor(LVCombo, cell, true);
     valueCombo_->Open();

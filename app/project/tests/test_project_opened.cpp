@@ -258,7 +258,11 @@ class ProjectOpenedTest : public QObject {
              qPrintable(told.text));
     QVERIFY2(told.text.contains(QChar(13) + QStringLiteral("    ") + lineA.front().reason), qPrintable(told.text));
     QVERIFY2(told.text.endsWith(Text("/Marks/SavedDownloadAfterMend")), qPrintable(told.text));
+    // Each line names its master system by the title alone, as the bus view
+    // shows it: the engine's naming (number and title) is read, not shown.
     QVERIFY(!told.text.contains(QStringLiteral("BusNo")));
+    for (const char* engineName : {"master system 1", "master system 2"})
+      QVERIFY2(!told.text.contains(QLatin1String(engineName)), qPrintable(told.text));
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(!TheOpenProject().Changed());
     QCOMPARE(ProjectDiffersFromFile(), 0);

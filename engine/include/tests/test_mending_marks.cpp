@@ -345,13 +345,13 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
        nullptr,
        {{"<PROFIBUS BusNo=\"1\">", "<HotStandby Value=\"1\"/>", "<HotStandby Value=\"0\"/>"},
         {"<PROFIBUS BusNo=\"1\">", "<Address Value=\"5\"/>", "<Address Value=\"3\"/>"}},
-       "MultiMasterDP bus",
+       "bus profile Multi-master DP",
        [] { MoveStation(2, 3, 2, 6); }},
       {"a master system without its master's GSD file: its marked station cut and pasted out",
        "Line1.xml",
        nullptr,
        {},
-       "no GSDFileName element",
+       "the master module's GSD file is not named",
        [] {
          Station(2, 9);
          ASSERT_EQ(PBCORE_CutSlave(), 1) << itest::LastErrorText();
@@ -442,7 +442,7 @@ TEST_F(MendingMarks, ABrokenRuleIsNotBrokenFurther) {
        {},
        [] { return AddModule(1, 4, "ZEP0B11.GSD", 4, 1); },
        PBCORE_ERR_MODULE_LIMITS,
-       "Max_Input_Len"},
+       "6 input bytes are more than the 4 that the GSD file ZEP0B11.GSD allows"},
       {"output bytes added beside the inputs past Max_Input_Len",
        "max_input_len_4",
        {},

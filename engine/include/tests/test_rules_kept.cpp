@@ -122,7 +122,7 @@ TEST_F(RulesKept, APasteIntoASyncGroupIsRefusedWithItsReasonAndChangesNothing) {
   Buffer answer;
   EXPECT_EQ(PBCORE_TestPasteSlave(2, 9, &answer.text), PBCORE_ERR_GROUP_NOT_SUPPORTED);
   EXPECT_EQ(LastError(),
-            "master system 2 (BusNo 1), station 9: group 1 is a sync group, and the station's GSD file has no sync "
+            "master system 2 \"Line 2\", station 9: group 1 is a sync group, and the station's GSD file has no sync "
             "mode");
   EXPECT_EQ(PBCORE_PasteSlave(2, 9, &answer.text), PBCORE_ERR_GROUP_NOT_SUPPORTED);
   EXPECT_EQ(Save(), before);
@@ -138,7 +138,7 @@ TEST_F(RulesKept, AMoveToAnotherMasterSystemKeepsItsRateAndGroups) {
   ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "11"), 1);  // 45.45 kbit/s, which the encoder lacks
   ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 0);
   ExpectRefused([] { return PBCORE_MoveSlave(2, 9); }, PBCORE_ERR_SLAVE_BAUDRATE,
-                "master system 2 (BusNo 1), station 9: the station's GSD file ZEP0B13.GSD does not support the baud "
+                "master system 2 \"Line 2\", station 9: the station's GSD file ZEP0B13.GSD does not support the baud "
                 "rate 45,45 kBit/sec of the master");
   // The refused move left the slave where it was, and current.
   Buffer name;
@@ -161,8 +161,8 @@ TEST_F(RulesKept, HotStandbyBesideAMultiMasterBusIsRefusedEitherWay) {
   AddMaster(2, 2);
   ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), 1);
   ExpectRefused([] { return SetMaster(2, PBMASTER_HOT_STANDBY, "1"); }, PBCORE_ERR_PROFILE_HOT_STANDBY,
-                "master system 2 (BusNo 1), master: a hot-standby master cannot run on the MultiMasterDP bus of "
-                "master system 1 (BusNo 0)");
+                "master system 2 \"Line 2\", master: a hot-standby master cannot run on the Multi-master DP bus of "
+                "master system 1 \"Line 1\"");
   ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "0"), 1);
   ASSERT_EQ(SetMaster(2, PBMASTER_HOT_STANDBY, "1"), 1);
   EXPECT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), PBCORE_ERR_PROFILE_HOT_STANDBY);
@@ -176,7 +176,7 @@ TEST_F(RulesKept, TheMultiMasterBusKeepsTheRulesOfEveryMasterSystemOnIt) {
   ASSERT_EQ(SetMaster(2, PBMASTER_GROUP_SYNC, "0@0@0@0@0@0@0@0"), 1);
   ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "11"), 1);  // 45.45 kbit/s, which the encoder of 1 lacks
   ExpectRefused([] { return SetMaster(2, PBMASTER_PROFILE, "2"); }, PBCORE_ERR_SLAVE_BAUDRATE,
-                "master system 1 (BusNo 0), station 6: the station's GSD file ZEP0B13.GSD does not support the baud "
+                "master system 1 \"Line 1\", station 6: the station's GSD file ZEP0B13.GSD does not support the baud "
                 "rate 45,45 kBit/sec of the master");
 
   ASSERT_EQ(SetMaster(2, PBMASTER_BAUD, "6"), 1);
@@ -292,7 +292,7 @@ TEST_F(RulesKept, AMarkStopsTheDownloadOnlyAndGoesWhenMended) {
   // the checksum of the master record is no download and is answered.
   EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
   EXPECT_EQ(LastError(),
-            "master system 1 (BusNo 0) is not sent to the master module while it breaks these rules; "
+            "master system 1 \"Line 1\" is not sent to the master module while it breaks these rules; "
             "mend them first:\n" +
                 reason);
   EXPECT_EQ(PBCORE_InitMaster(1, 1, -1), PBCORE_ERR_MARKED);

@@ -214,7 +214,7 @@ TEST_F(SetRefusals, EveryNumberFieldOfTheSetCallsRefusesWhatItCannotTake) {
 
   // The reason names a long number as it was typed, not as 64 bits hold it.
   SetMaster(PBMASTER_BUSPAR, Replaced(busParameters, 9, "99999999999999999999999"));
-  EXPECT_NE(itest::LastErrorText().find("TTR 99999999999999999999999 is outside 0..2147483647"), std::string::npos)
+  EXPECT_NE(itest::LastErrorText().find("Ttr 99999999999999999999999 is outside 0..2147483647"), std::string::npos)
       << itest::LastErrorText();
   // What a GET answers, set back, is taken.
   EXPECT_EQ(SetMaster(PBMASTER_BUSPAR, busParameters), 1);
@@ -429,9 +429,9 @@ TEST_F(SetRefusals, ModulesOutsideTheSlotsOfTheirStationAreRefused) {
   for (int32_t position = 4; position <= 9; ++position) ASSERT_EQ(PBCORE_AddSlaveModule(position, 1), position);
   saved = Save();
   ExpectRefused("a ninth module in front of the first", onSlave(4, [] { return PBCORE_AddSlaveModule(2, 1); }),
-                "Max_Module", PBCORE_ERR_MODULE_LIMITS);
-  ExpectRefused("a ninth module as a copy", onSlave(4, [] { return PBCORE_CopySlaveModule(5, 2); }), "Max_Module",
-                PBCORE_ERR_MODULE_LIMITS);
+                "takes at most 8 modules", PBCORE_ERR_MODULE_LIMITS);
+  ExpectRefused("a ninth module as a copy", onSlave(4, [] { return PBCORE_CopySlaveModule(5, 2); }),
+                "takes at most 8 modules", PBCORE_ERR_MODULE_LIMITS);
 }
 
 TEST_F(SetRefusals, ParameterValuesOutsideTheirRangeOrListAreRefused) {
@@ -486,7 +486,7 @@ TEST_F(SetRefusals, ParameterValuesOutsideTheirRangeOrListAreRefused) {
         Buffer b(tooMany);
         return PBCORE_SetModuleUserPrmData(3, &b.text);
       },
-      "Max_User_Prm_Data_Len", PBCORE_ERR_USER_PRM_TOO_LONG);
+      "more than the 12 that the GSD file ZEP0B11.GSD allows", PBCORE_ERR_USER_PRM_TOO_LONG);
   // A value inside is taken.
   select(5, 0, 3);
   EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(255), 1);

@@ -111,8 +111,8 @@ TEST_F(StandingMarks, AMultiMasterBusTakesEachStationAddressOnce) {
   ASSERT_EQ(AddSlave(1, 7, "ZEP0B10.GSD"), 0);
   ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), 1);
   const std::string clash =
-      "master system 1 (BusNo 0), station 40: station address 40 is held in master system 2 "
-      "(BusNo 1) too, and the master systems share one MultiMasterDP bus";
+      "master system 1 \"Line 1\", station 40: station address 40 is held in master system 2 \"Line 2\" too, and "
+      "the master systems share one bus under the bus profile Multi-master DP";
   EXPECT_EQ(AddSlave(1, 40, "ZEP0B10.GSD"), PBCORE_ERR_ADDRESS_USED);
   EXPECT_EQ(itest::LastErrorText(), clash);
   EXPECT_EQ(AddSlave(1, 5, "ZEP0B10.GSD"), PBCORE_ERR_ADDRESS_USED);

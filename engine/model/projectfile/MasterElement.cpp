@@ -55,7 +55,8 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
     const int32_t first = ReadSlaveElement(engine, slave, element, true, gsd, loadInfo, &readAsDefault);
     if (first < 0) return first;
     if (slave.Address == kNoAddressYet) throw MalformedProjectFile("no Address element");
-    if (slave.GSDFileName.empty()) throw MalformedProjectFile("no GSDFileName element");
+    if (slave.GSDFileName.empty())
+      throw MalformedProjectFile("the station's GSD file is not named (no GSDFileName element)");
   } catch (MalformedProjectFile& e) {
     e.Within(SlaveOwner(slave, master.Slaves.size() + 1));
     throw;
@@ -75,8 +76,7 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   slave.ApplyGsdDefaults(*entry);
   slave.GlobalModule = std::move(global);
   ReadSlaveElement(engine, slave, element, false, gsd, loadInfo, nullptr);
-  for (const std::string& line : readAsDefault)
-    loadInfo.lines.push_back(where + ", " + StationOwner(slave) + line);
+  for (const std::string& line : readAsDefault) loadInfo.lines.push_back(where + ", " + StationOwner(slave) + line);
   master.Slaves.push_back(std::move(slave));
   // Counted once the slave is in the master: a read that fails before gives
   // back only what the master holds.

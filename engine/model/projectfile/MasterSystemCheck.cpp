@@ -15,6 +15,7 @@
 #include "model/DprOccupancyMap.h"
 #include "model/MasterRecord.h"
 #include "model/ModelEngine.h"
+#include "model/ProjectRules.h"
 #include "model/SlaveModules.h"
 #include "model/Tags.h"
 #include "model/UserPrmData.h"
@@ -150,10 +151,12 @@ class MasterSystemCheck {
       ModuleRecord& module = slave.Modules[i];
       if (module.IsEmpty()) continue;
       const size_t tags = module.m_InputTagList.size() + module.m_OutputTagList.size();
+      std::string keywords;
+      const std::string why = ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name, &keywords);
       loadInfo_.lines.push_back(
-          where_ + ", " + owner + ": " + ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name) +
-          "; no module list shows it, so it is left out" +
-          (tags == 0 ? std::string() : " with its " + std::to_string(tags) + (tags == 1 ? " tag" : " tags")));
+          where_ + ", " + owner + ": " + why + "; no module list shows it, so it is left out" +
+          (tags == 0 ? std::string() : " with its " + std::to_string(tags) + (tags == 1 ? " tag" : " tags")) + " (" +
+          keywords + ")");
       slave.NrInputBytes -= std::min(slave.NrInputBytes, module.InputBytes);
       slave.NrOutputBytes -= std::min(slave.NrOutputBytes, module.OutputBytes);
       if (i + 1 == slave.Modules.size())
@@ -175,10 +178,6 @@ class MasterSystemCheck {
   LoadInfoList& loadInfo_;
   const std::string& where_;
 };
-
-std::string MasterSystemOwner(size_t slot) {
-  return "master system " + std::to_string(slot + 1) + " (BusNo " + std::to_string(slot) + ")";
-}
 
 }  // namespace
 
@@ -208,7 +207,7 @@ void CheckProject(const std::array<MasterRecord*, 16>& slots, const std::array<b
             TagRecord& tag = (*list)[t];
             if (used.insert(tag.Name).second) continue;
             const std::string name = UniqueTagName(tag.Name, static_cast<int32_t>(slave.Address), used);
-            loadInfo.lines.push_back(MasterSystemOwner(i) + ", " + StationOwner(slave) + ", module " +
+            loadInfo.lines.push_back(MasterSystemText(i) + ", " + StationOwner(slave) + ", module " +
                                      std::to_string(m + 1) + ", " + kind + " tag " + std::to_string(t + 1) + " \"" +
                                      Beginning(tag.Name) +
                                      "\": another tag of the project has this name; it is named \"" + name + "\" now");

@@ -487,7 +487,8 @@ int32_t ReadMasterSystem(ModelEngine& engine, pugi::xml_node profibus, projectfi
   if (busNo < 0 || busNo >= kMasterSlotCount)
     throw projectfile::MalformedProjectFile("BusNo " + std::to_string(busNo) + " is outside 0.." +
                                             std::to_string(kMasterSlotCount - 1));
-  const std::string where = "master system " + std::to_string(busNo + 1) + " (BusNo " + std::to_string(busNo) + ")";
+  // The load notes name the master system by the file's bus number too.
+  const std::string where = MasterSystemText(static_cast<size_t>(busNo));
   try {
     const auto elements = profibus.children("Master");
     // A master system has one master: of two, the first's slaves and tags would be lost.

@@ -217,7 +217,7 @@ std::string DatabaseNotWritten(ModelEngine& engine, size_t slot, const std::vect
     if (why.empty()) why = "its records cannot be built";
     until = "that is mended";
   }
-  return MasterSystemText(slot) + ": no download database is written: " + why +
+  return MasterSystemName(engine, slot) + ": no download database is written: " + why +
          "; the project is saved and this master system is not downloaded until " + until;
 }
 

@@ -138,8 +138,7 @@ int32_t ReadSlaveElement(ModelEngine& /*engine*/, SlaveRecord& slave, pugi::xml_
   // An empty flag, as some earlier versions wrote one, is the field's default.
   const auto emptyFlag = [&](pugi::xml_node child, const char* meaning) {
     if (std::string_view(RawValue(child)).find_first_not_of(' ') != std::string_view::npos) return false;
-    if (readAsDefault != nullptr)
-      notes.Add(std::string(child.name()) + " is empty; it is read as " + meaning);
+    if (readAsDefault != nullptr) notes.Add(std::string(child.name()) + " is empty; it is read as " + meaning);
     return true;
   };
   for (pugi::xml_node child : element.children()) {
@@ -164,7 +163,8 @@ int32_t ReadSlaveElement(ModelEngine& /*engine*/, SlaveRecord& slave, pugi::xml_
     } else if (name == "GSDFileName") {
       slave.GSDFileName = TextValue(child);
       // Without a name there is no file to look for, nor one to offer to install.
-      if (slave.GSDFileName.empty()) throw MalformedProjectFile("GSDFileName is empty");
+      if (slave.GSDFileName.empty())
+        throw MalformedProjectFile("the station's GSD file is not named (GSDFileName is empty)");
       // A file that is not installed keeps the name as the project spells it:
       // the station is marked until it is installed (ProjectRules.cpp).
       if (const GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName)) slave.GSDFileName = entry->FileName;

@@ -150,8 +150,8 @@ TEST_F(GsdConformanceTest, EachWayAStationPartsFromItsFileIsOneRule) {
        ao + ", parameter 3 \"Substitute value\": 40000 is outside 0..32767 (Value; ExtUserPrmData 6 of ZEP0B11.GSD)"},
       {"a value none of its texts has", [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[1].Value = 5; },
        "gsd-prm-value-2", 2, -28,
-       ao + ", parameter 2 \"Measuring range channel 1\": 5 is none of its 4 texts' values (Value; ExtUserPrmData 4 of "
-            "ZEP0B11.GSD)"},
+       ao + ", parameter 2 \"Measuring range channel 1\": 5 has no text; allowed: \"+/- 10 V\", \"0 .. 10 V\", "
+            "\"4 .. 20 mA\", \"0 .. 20 mA\" (Value; ExtUserPrmData 4 of ZEP0B11.GSD)"},
       {"a reference the file does not define",
        [](SlaveRecord& s) { s.Modules[1].ExtUserPrmDataObjectRef[0].m_ExtUserPrmDataRef = 99; }, "gsd-prm-ref-1", 2,
        -28,
@@ -211,6 +211,23 @@ TEST_F(GsdConformanceTest, EachWayAStationPartsFromItsFileIsOneRule) {
 
 // Of several definitions of one name, a module is the one with its
 // configuration bytes: it parts from none of them.
+// A value out of its range is broken by how far it lies outside: moved
+// further out it breaks its rule further, moved nearer it does not.
+TEST_F(GsdConformanceTest, AValueOutOfItsRangeIsMeasuredByItsDistance) {
+  GsdLibraryEntry& entry = Demo("ZEP0B11.GSD");
+  SlaveRecord slave = FreshStation(entry, {"DI 8 x DC 24 V", "AO 2 x U/I 12 bit"});
+  const auto broken = [&](int32_t value) {
+    slave.Modules[1].ExtUserPrmDataObjectRef[2].Value = value;  // the substitute value, 0..32767
+    const std::vector<RuleBreak> breaks = Breaks(entry, slave);
+    EXPECT_EQ(breaks.size(), 1u) << Reasons(breaks);
+    return breaks.empty() ? RuleBreak{} : breaks[0];
+  };
+  const RuleBreak at40000 = broken(40000);
+  EXPECT_EQ(at40000.measure.amounts[0], 40000 - 32767);
+  EXPECT_TRUE(broken(40001).WorseThan(at40000));
+  EXPECT_FALSE(broken(39999).WorseThan(at40000));
+}
+
 TEST_F(GsdConformanceTest, AModuleIsTheDefinitionOfItsNameAndBytes) {
   GsdLibraryEntry& entry = Demo("ZEP0B11.GSD");
   const SlaveRecord slave = FreshStation(entry, {"DI 8 x DC 24 V"});
@@ -296,12 +313,12 @@ TEST_F(ParameterCallsTest, SetModuleUserPrmDataHoldsTheBytesToTheFile) {
   const std::vector<Case> cases = {
       {3, 0, "5", "station 3: holds 1 parameter byte" + own3},
       {3, 0, "0@1", "station 3: holds 2 parameter bytes" + own3},
-      {3, 0, "0@1@0@0",
-       "the slave's user parameter data would be 4 bytes; ZEP0B10.GSD takes 3 (Max_User_Prm_Data_Len)"},
+      {3, 0, "0@1@0@0", "the slave would have 4 parameter bytes, more than the 3 that the GSD file ZEP0B10.GSD allows"},
       {3, 0, "2@1@0",
        "station 3: a constant bit of parameter byte 1 is changed: the byte is 0x02, where the GSD file ZEP0B10.GSD "
        "fixes its bits 0xFE to 0x00"},
-      {3, 0, "0@3@0", "station 3, parameter 2 \"Input delay\": 3 is none of its 3 texts' values"},
+      {3, 0, "0@3@0",
+       "station 3, parameter 2 \"Input delay\": 3 has no text; allowed: \"3 ms\", \"0.5 ms\", \"10 ms\""},
       {4, 3, "0@0",
        "station 4, slot 2 \"AO 2 x U/I 12 bit\": holds 2 parameter bytes where its module definition in ZEP0B11.GSD "
        "gives 3"},
@@ -382,7 +399,7 @@ TEST_F(ParameterCallsTest, AStationPastItsLimitAlreadyMayKeepItsLength) {
   EXPECT_EQ(SetBytes(3, 0, "1@2@1"), 0);
   EXPECT_EQ(SetBytes(3, 0, "0@1@0@0"), PBCORE_ERR_USER_PRM_TOO_LONG);
   EXPECT_EQ(ErrorText(),
-            "the slave's user parameter data would be 4 bytes; ZEP0B10.GSD takes 2 (Max_User_Prm_Data_Len)");
+            "the slave would have 4 parameter bytes, more than the 2 that the GSD file ZEP0B10.GSD allows");
   EXPECT_EQ(Station(3).GlobalModule.m_FinalUserPrmData, (std::vector<uint8_t>{0x01, 0x02, 0x01}));
 }
 
@@ -428,15 +445,14 @@ TEST_F(ParameterCallsTest, ACopyOfBytesTheFileDoesNotAllowIsRefused) {
   EXPECT_EQ(PBCORE_TestPasteSlave(1, 9, answer.t()), PBCORE_ERR_USER_PRM_TOO_LONG);
   EXPECT_EQ(PBCORE_PasteSlave(1, 9, answer.t()), PBCORE_ERR_USER_PRM_TOO_LONG);
   EXPECT_EQ(ErrorText(),
-            "master system 1 (BusNo 0), station 9, parameter 2 \"Input delay\": 999999 is outside 0..3, what its type "
-            "holds");
+            "master system 1, station 9, parameter 2 \"Input delay\": 999999 is outside 0..3, what its type holds");
   EXPECT_EQ(Master(1).Slaves.size(), slaves);
 
   ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
   EXPECT_EQ(PBCORE_CopySlaveModule(5, 3), PBCORE_ERR_USER_PRM_TOO_LONG);
   EXPECT_EQ(ErrorText(),
-            "master system 1 (BusNo 0), station 4, slot 4 \"AO 2 x U/I 12 bit\", parameter 1: the GSD file ZEP0B11.GSD "
-            "defines no parameter 99");
+            "master system 1, station 4, slot 4 \"AO 2 x U/I 12 bit\", parameter 1: the GSD file ZEP0B11.GSD defines "
+            "no parameter 99");
   EXPECT_EQ(Station(4).Modules.size(), 3u);
   // The station's own module is copied whole, its bytes as they are: a sound one is taken.
   EXPECT_EQ(PBCORE_CopySlaveModule(5, 2), 1);

@@ -553,9 +553,9 @@ TEST_F(SlaveModulesTest, ModulesStayInTheSlotsOfTheirStation) {
     return b.Str();
   };
   EXPECT_EQ(PBCORE_AddSlaveModule(1, 1), -16);
-  EXPECT_NE(why().find("Modul_Offset"), std::string::npos) << why();
+  EXPECT_NE(why().find("the slots of mod.gsd begin at 1"), std::string::npos) << why();
   EXPECT_EQ(PBCORE_AddSlaveModule(5, 1), -16);
-  EXPECT_NE(why().find("Max_Module"), std::string::npos) << why();
+  EXPECT_NE(why().find("mod.gsd takes at most 3 modules"), std::string::npos) << why();
   ASSERT_EQ(PBCORE_AddSlaveModule(2, 1), 2);
   ASSERT_EQ(PBCORE_AddSlaveModule(3, 2), 3);
   ASSERT_EQ(PBCORE_AddSlaveModule(4, 3), 4);

@@ -136,24 +136,30 @@ TEST(ValueChecks, ModulesStandInTheSlotsTheirFileOffers) {
     uint8_t maxModule;
     int64_t position;
     bool taken;
-    const char* reason;  // a part of the refusal's text
+    const char* reason;    // a part of the refusal's text
+    const char* keywords;  // what the load note names after it
   };
   const Case cases[] = {
-      {1, 1, 8, 1, false, "begin at 1 (Modul_Offset)"},  // slot 0 is shown by no list
-      {1, 1, 8, 2, true, ""},
-      {1, 1, 8, 9, true, ""},
-      {1, 1, 8, 10, false, "at most 8 modules (Max_Module), in slots 1..8"},
-      {1, 0, 8, 1, true, ""},
-      {0, 1, 1, 1, true, ""},  // a compact station's one module stands first whatever the offset
-      {0, 0, 1, 2, false, "is a compact station of one module"},
-      {1, 0, 0, 1, false, "offers no module slot"},
-      {1, 4000000000u, 255, 4000000001, true, ""},
+      {1, 1, 8, 1, false, "the slots of mod.gsd begin at 1", "Modul_Offset"},  // slot 0 is shown by no list
+      {1, 1, 8, 2, true, "", ""},
+      {1, 1, 8, 9, true, "", ""},
+      {1, 1, 8, 10, false, "mod.gsd takes at most 8 modules, in slots 1..8", "Max_Module"},
+      {1, 0, 8, 1, true, "", ""},
+      {0, 1, 1, 1, true, "", ""},  // a compact station's one module stands first whatever the offset
+      {0, 0, 1, 2, false, "is a compact station of one module", "Modular_Station 0"},
+      {1, 0, 0, 1, false, "offers no module slot", "Max_Module 0"},
+      {1, 4000000000u, 255, 4000000001, true, "", ""},
   };
   for (const Case& c : cases) {
-    const GsdLibraryEntry e = Station(c.modular, c.offset, c.maxModule);
-    const std::string why = ModuleSlotRefusal(e, c.position, "DI 8");
+    GsdLibraryEntry e = Station(c.modular, c.offset, c.maxModule);
+    e.FileName = "mod.gsd";
+    std::string keywords;
+    const std::string why = ModuleSlotRefusal(e, c.position, "DI 8", &keywords);
     EXPECT_EQ(why.empty(), c.taken) << c.position << ": " << why;
     EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    // The refusal is the dialogs' words alone: the file's keywords go to the note.
+    EXPECT_EQ(keywords, c.keywords) << why;
+    EXPECT_EQ(why.find('('), std::string::npos) << why;
   }
   // The check over a whole list: empty slots stand anywhere.
   ModuleRecord di;
@@ -161,7 +167,7 @@ TEST(ValueChecks, ModulesStandInTheSlotsTheirFileOffers) {
   const GsdLibraryEntry rack = Station(1, 1, 2);
   EXPECT_EQ(ModulePositionsRefusal(rack, {ModuleRecord{}, di, di}), "");
   EXPECT_EQ(ModulePositionsRefusal(rack, {di, ModuleRecord{}}),
-            "module \"DI 8\" in slot 0: the slots of rack.gsd begin at 1 (Modul_Offset)");
+            "module \"DI 8\" in slot 0: the slots of rack.gsd begin at 1");
   EXPECT_NE(ModulePositionsRefusal(rack, {ModuleRecord{}, di, di, di}), "");
 }
 
@@ -228,6 +234,48 @@ TEST(ValueChecks, AParameterValueIsAWholeNumberOfItsRangeListOrTexts) {
       EXPECT_EQ(why.rfind("parameter \"P\": ", 0), 0u) << why;
     }
   }
+}
+
+// A refused value is named as the parameter list shows it, by its text where
+// it has one, with the values the file allows as the row's drop-down offers
+// them. A revised file that narrows the range beside its texts allows only the
+// texts within it.
+TEST(ValueChecks, AParameterRefusalNamesTheValuesTheFileAllows) {
+  ExtUserPrmData delay = Parameter(dtkw::BITAREA, kPrmValueTexts, 0, 2);
+  delay.Name = "Input delay";
+  delay.LastBit = 1;
+  PrmText delays;
+  delays.Values = {0, 1, 2};
+  delays.Texts = {"1 ms", "3 ms", "10 ms"};
+  ExtUserPrmData narrowed = delay;
+  narrowed.Maximum = 1;
+  ExtUserPrmData list = Parameter(dtkw::SIGNED16, kPrmValueList, 0, 0);
+  list.AllowedValues = {0xFFFFFFFEu, 5};  // -2 and 5
+  ExtUserPrmData many = Parameter(dtkw::UNSIGNED8, kPrmValueList, 0, 0);
+  for (uint32_t v = 1; v <= 12; ++v) many.AllowedValues.push_back(v);
+  struct Case {
+    const ExtUserPrmData& def;
+    const PrmText* texts;
+    double value;
+    const char* reason;  // empty: taken
+  };
+  const Case cases[] = {
+      {delay, &delays, 2, ""},
+      {narrowed, &delays, 1, ""},
+      {narrowed, &delays, 2, "parameter \"Input delay\": \"10 ms\" is no longer allowed; allowed: \"1 ms\", \"3 ms\""},
+      {narrowed, &delays, 3, "parameter \"Input delay\": 3 has no text; allowed: \"1 ms\", \"3 ms\""},
+      {list, nullptr, 4, "parameter \"P\": 4 is not allowed; allowed: -2, 5"},
+      {many, nullptr, 13, "parameter \"P\": 13 is not allowed; allowed: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more"},
+  };
+  for (const Case& c : cases) {
+    int32_t stored = 0;
+    EXPECT_EQ(UserPrmValueRefusal(c.def, c.texts, c.value, stored), c.reason) << c.value;
+  }
+  EXPECT_TRUE(TextValueAllowed(narrowed, 1));
+  EXPECT_FALSE(TextValueAllowed(narrowed, 2));
+  // A file without a range beside its texts allows every text's value.
+  EXPECT_TRUE(TextValueAllowed(Parameter(dtkw::BITAREA, kPrmValueTexts, 0, 0), 2));
+  EXPECT_EQ(AllowedValuesText(narrowed, &delays), "\"1 ms\", \"3 ms\"");
 }
 
 }  // namespace

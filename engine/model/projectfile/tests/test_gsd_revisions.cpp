@@ -166,7 +166,7 @@ TEST_F(GsdRevisionTest, AProjectOpensWithTheRevisionsOfItsGsdFilesNotedAndMarked
        "ZEP0B13.GSD)"},
       {"a bit area's range narrowed below a value its texts still name", "ZEP0B10.GSD",
        Replaced(demo("ZEP0B10.GSD"), "BitArea(0-1) 1 0-2", "BitArea(0-1) 2 2-2"), 3, 0,
-       "station 3, parameter 2 \"Input delay\": 1 is outside 2..2, though a text of it still names it (Value; "
+       "station 3, parameter 2 \"Input delay\": \"0.5 ms\" is no longer allowed; allowed: \"10 ms\" (Value; "
        "ExtUserPrmData 2 of ZEP0B10.GSD)"},
       {"a shorter User_Prm_Data_Len", "METER96.GSD",
        Replaced(MeterGsd(), "User_Prm_Data_Len   = 4\nUser_Prm_Data = 0x01,0x02,0x03,0x04",
@@ -198,6 +198,50 @@ TEST_F(GsdRevisionTest, AFileThatContradictsItselfInstallsAndMarksItsStations) {
                 "station 3: the GSD file ZEP0B10.GSD contradicts itself: it gives the station 3 parameter bytes of "
                 "its own, more than the 2 it allows. No change of the station mends that: install a corrected GSD "
                 "file, or replace the station with one of another GSD file (Max_User_Prm_Data_Len)");
+}
+
+// A parameter whose value its revised file no longer allows (the range
+// narrowed below a value a text still names) offers in its list only the
+// texts the file allows now: the value it holds is answered with its text at
+// no position, and cannot be set again once changed away from.
+TEST_F(GsdRevisionTest, AParameterOffersOnlyTheValuesItsRevisedFileAllows) {
+  const std::string base = SaveBase();
+  // The project holds "0.5 ms" (1); the revision adds "20 ms" and allows 2 and 3 only.
+  const std::string demo = ReadFile(std::string(TRELLAN_DEMO_GSD_DIR) + "/ZEP0B10.GSD");
+  ASSERT_EQ(InstallCatalog("ZEP0B10.GSD", Replaced(Replaced(demo, "BitArea(0-1) 1 0-2", "BitArea(0-1) 2 2-3"),
+                                                   "Text(2) = \"10 ms\"", "Text(2) = \"10 ms\"\nText(3) = \"20 ms\"")),
+            std::vector<int32_t>(6, 1));
+  const Outcome opened = LoadBytes(base);
+  ASSERT_EQ(opened.marks,
+            std::vector<Mark>{Mark(3, 0,
+                                   "station 3, parameter 2 \"Input delay\": \"0.5 ms\" is no longer allowed; allowed: "
+                                   "\"10 ms\", \"20 ms\"")});
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 3), 0);
+  Text name;
+  ASSERT_EQ(PBCORE_GetFirstUserPrmDataRefText(0, name.t()), 3);
+  const auto entries = [] {
+    std::vector<std::string> listed;
+    for (Text entry; PBCORE_GetUserPrmDataStructureDefText(entry.t()) > 0; entry = Text())
+      listed.push_back(entry.Str());
+    return listed;
+  };
+  Text def;
+  EXPECT_EQ(PBCORE_GetUserPrmDataStructureDef(2, def.t()), 2);
+  EXPECT_EQ(def.Str(), "~0.5 ms@1@-1");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"10 ms@2", "20 ms@3"}));
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(3), 1);
+  EXPECT_EQ(PBCORE_GetUserPrmDataStructureDef(2, def.t()), 2);
+  EXPECT_EQ(def.Str(), "~20 ms@3@1");
+  // The value left is refused by its text, naming those allowed.
+  EXPECT_EQ(PBCORE_SetUserPrmDataStructureValue(1), -1);
+  EXPECT_EQ(LastReason(), "parameter \"Input delay\": \"0.5 ms\" is no longer allowed; allowed: \"10 ms\", \"20 ms\"");
+  EXPECT_EQ(PBCORE_GetUserPrmDataStructureDef(2, def.t()), 2);
+  EXPECT_EQ(def.Str(), "~20 ms@3@1");
+  // The value set mends the mark at once.
+  Text marked;
+  int32_t station = 0;
+  int32_t module = 0;
+  EXPECT_EQ(PBCORE_GetFirstMark(1, &station, &module, marked.t()), 0) << marked.Str();
 }
 
 // A length rule is the station's (one note, one mark on the station), and the
@@ -279,7 +323,7 @@ TEST_F(GsdRevisionTest, AMarkedMasterSystemGetsNoDownloadDatabaseUntilItIsMended
 
   ASSERT_EQ(Save(SaveText(project)), PBCORE_SAVED_WITH_WARNING);
   EXPECT_EQ(LastReason(),
-            "master system 1 (BusNo 0): no download database is written: it breaks these rules: station 4: its "
+            "master system 1: no download database is written: it breaks these rules: station 4: its "
             "modules carry 5 output bytes, more than the 4 that the GSD file ZEP0B11.GSD allows; "
             "the project is saved and this master system is not downloaded until they are mended");
   EXPECT_FALSE(std::filesystem::exists(database));

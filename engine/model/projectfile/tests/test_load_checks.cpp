@@ -368,7 +368,7 @@ TEST_F(LoadCheckTest, AFileTheModelCannotHoldIsRefusedNamingWhere) {
             "takes 0..2147483647)"},
       {"a slave without GSD file name",
        [](const std::string& f) { return Without(f, "<GSDFileName Value=\"rack8.gsd\"/>"); },
-       m1 + "station 4: no GSDFileName element"},
+       m1 + "station 4: the station's GSD file is not named (no GSDFileName element)"},
       {"a group mask that is no mask",
        [](const std::string& f) {
          return Replaced(f, "<mRecord_Group_Sync Value=\"00000000\"/>", "<mRecord_Group_Sync Value=\"00000x11\"/>");
@@ -507,7 +507,7 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
          return Replaced(f, "<Module>\r\n<Name Value=\"AI 2 x 12 bit\"/>",
                          free + "<Module>\r\n<Name Value=\"AI 2 x 12 bit\"/>");
        },
-       m1 + "station 4, slot 8 \"AI 2 x 12 bit\": rack8.gsd takes at most 8 modules (Max_Module), in slots 0..7", 4, 9},
+       m1 + "station 4, slot 8 \"AI 2 x 12 bit\": rack8.gsd takes at most 8 modules, in slots 0..7 (Max_Module)", 4, 9},
       {"a rate a slave's GSD file does not support",
        [](const std::string& f) {
          return Replaced(f, "<mRecord_Data_rate Value=\"6\"/>", "<mRecord_Data_rate Value=\"9\"/>");
@@ -537,12 +537,16 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
        m1 + "station 3: alarm count 3 is none of 0, 1, 2, 4, 8, 12, 16, 24 and 32 (Alarm_Sequence_Mode_Count)", 3, 0},
       {"an unknown profile",
        [](const std::string& f) { return Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"7\"/>"); },
-       m1 + "master: bus profile 7 is outside 0..3 (Profile)", kMasterStation, 0},
+       m1 + "master: the bus profile is none of those the master's properties list (Single master, DP/FMS master, "
+            "Multi-master DP, User defined): choose one there (Profile 7)",
+       kMasterStation, 0},
       {"a baud-rate code that names no rate",
        [](const std::string& f) {
          return Replaced(f, "<mRecord_Data_rate Value=\"6\"/>", "<mRecord_Data_rate Value=\"5\"/>");
        },
-       m1 + "master: baud-rate code 5 names no bus rate (0 to 4, 6 to 11) (mRecord_Data_rate)", kMasterStation, 0},
+       m1 + "master: the baud rate is none of those the master's properties list (9,6 kBit/sec to 12000 kBit/sec): "
+            "choose one there (mRecord_Data_rate 5)",
+       kMasterStation, 0},
       {"an alarm count the GSD file does not allow",
        [](const std::string& f) {
          return Replaced(f, "<Alarm_Sequence_Mode_Count Value=\"0\"/>", "<Alarm_Sequence_Mode_Count Value=\"8\"/>");
@@ -561,20 +565,19 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
                          "<mRecord_HSA Value=\"3\"/>");
        },
        m1 + "master: the highest station address 3 lies below 4, the highest address of the stations, which the "
-            "DP/FMS profile does not allow (mRecord_HSA)",
+            "bus profile DP/FMS master does not allow (mRecord_HSA)",
        kMasterStation, 0},
       {"a hot-standby master on a MultiMasterDP bus",
        [](const std::string& f) {
          return Replaced(Replaced(f, "<Profile Value=\"0\"/>", "<Profile Value=\"2\"/>"), "<HotStandby Value=\"0\"/>",
                          "<HotStandby Value=\"1\"/>", 1);
        },
-       "master system 2 (BusNo 1), master: a hot-standby master cannot run on the MultiMasterDP bus of master "
-       "system 1 (BusNo 0) (HotStandby 1; Profile 2)",
+       "master system 2 (BusNo 1), master: a hot-standby master cannot run on the Multi-master DP bus of master "
+       "system 1 \"Hall A\" (HotStandby 1; Profile 2)",
        kMasterStation, 0},
       {"a bus title twice",
        [](const std::string& f) { return Replaced(f, "<PB_Name Value=\"Hall B\"/>", "<PB_Name Value=\"Hall A\"/>"); },
-       "master system 2 (BusNo 1), master: the bus title \"Hall A\" is the title of master system 1 (BusNo 0) too "
-       "(PB_Name)",
+       "master system 2 (BusNo 1), master: the bus title \"Hall A\" is the title of master system 1 too (PB_Name)",
        kMasterStation, 0},
       {"more output bytes than the GSD file allows",
        [](const std::string& f) {
@@ -699,7 +702,14 @@ TEST_F(LoadCheckTest, AMasterWithoutNameOrGsdFileOpens) {
   ASSERT_EQ(noFile.marks.size(), 1u);
   EXPECT_EQ(std::get<0>(noFile.marks[0]), 1);
   EXPECT_EQ(std::get<1>(noFile.marks[0]), kMasterStation);
-  EXPECT_NE(std::get<3>(noFile.marks[0]).find("master: no GSDFileName element"), std::string::npos);
+  EXPECT_EQ(std::get<3>(noFile.marks[0]),
+            "master: the master module's GSD file is not named: add a master system with its master module and move "
+            "the stations to it");
+  const std::string note =
+      "master system 1 (BusNo 0), master: the master module's GSD file is not named: add a master system with its "
+      "master module and move the stations to it (no GSDFileName element)";
+  EXPECT_NE(std::find(noFile.notes.begin(), noFile.notes.end(), note), noFile.notes.end())
+      << ::testing::PrintToString(noFile.notes);
   EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
 
   // A master added under no name is refused: nothing would tell it from an empty place.
@@ -917,8 +927,8 @@ TEST_F(LoadCheckTest, AProjectOfEveryDemoStationTypeLoadsWithoutANote) {
   ASSERT_EQ(shifted.result, 1) << shifted.answer;
   EXPECT_EQ(shifted.notes,
             (std::vector<std::string>{"master system 1 (BusNo 0), station 4: module \"DI 16 x DC 24 V\" in "
-                                      "slot 0: the slots of ZEP0B11.GSD begin at 1 (Modul_Offset); no module list "
-                                      "shows it, so it is left out with its 1 tag",
+                                      "slot 0: the slots of ZEP0B11.GSD begin at 1; no module list shows it, so it "
+                                      "is left out with its 1 tag (Modul_Offset)",
                                       "master system 1 (BusNo 0), master: the bus times are recalculated from the "
                                       "stations and the profile, and a save writes them so: mRecord_TTR 16741 -> "
                                       "16719"}));

@@ -229,7 +229,7 @@ TEST_F(SaveAllOrNothingTest, AMasterWhoseRecordsCannotBeBuiltStillSavesTheProjec
   ASSERT_EQ(Save(SaveText(dir() + "/Plant.xml"), &saved), PBCORE_SAVED_WITH_WARNING);
   EXPECT_EQ(saved, dir() + "/Plant/Plant.xml");
   EXPECT_EQ(engine().error.Snapshot().lastErrorText,
-            "master system 1 (BusNo 0): no download database is written: station 3: GSD file meter96.gsd is not "
+            "master system 1 \"Hall A\": no download database is written: station 3: GSD file meter96.gsd is not "
             "installed; the project is saved and this master system is not downloaded until the file is installed "
             "or the station is replaced");
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
@@ -297,11 +297,11 @@ TEST_F(SaveAllOrNothingTest, AMasterSystemWithoutItsMastersGsdFileSavesAndOpensA
   const size_t secondLine = warning.find('\n');
   ASSERT_NE(secondLine, std::string::npos) << warning;
   EXPECT_TRUE(
-      warning.starts_with("master system 1 (BusNo 0): no download database is written: it breaks these "
+      warning.starts_with("master system 1 \"Line A\": no download database is written: it breaks these "
                           "rules: station 5: holds 2 modules"))
       << warning;
   EXPECT_EQ(warning.substr(secondLine + 1),
-            "master system 2 (BusNo 1): no download database is written: the master has no GSD file; the project is "
+            "master system 2 \"Line B\": no download database is written: the master has no GSD file; the project is "
             "saved and this master system is not downloaded until its stations are moved to a master system whose "
             "master has one");
   const auto files = Files(folder);
