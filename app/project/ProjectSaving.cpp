@@ -22,6 +22,7 @@
 #include "services/Pictures.h"
 #include "services/Registry.h"
 #include "services/TrellanXml.h"
+#include "services/WindowRegistry.h"
 
 namespace {
 
@@ -33,11 +34,16 @@ void WriteSavedStatus() {
   WriteStatus(ProjectGlobals().ConfigDownloaded ? StatusEvent::SavedOrDownloaded : StatusEvent::SavedNotDownloaded);
 }
 
-void RefreshMenusAfterSaveAs(QWidget* caller) {
+// A save puts its file first in the recent-file list: every window that shows
+// the list (the main window's and each bus view's File menu) shows it so, not
+// only the one the save was given in.
+void RefreshMenusAfterSave(QWidget* caller) {
   ProjectHost* host = TheProjectHost();
   QWidget* main = host ? &host->Window() : nullptr;
-  if (caller != nullptr && caller != main) RefreshRecentFileMenu(caller);
-  if (main) RefreshRecentFileMenu(main);
+  RefreshRecentFileMenu(caller);
+  if (main != nullptr && main != caller) RefreshRecentFileMenu(main);
+  for (QWidget* window : WindowRegistry::Instance().Windows())
+    if (window != caller && window != main) RefreshRecentFileMenu(window);
 }
 
 // The engine reads "@" as the end of the path field: such a path would be
@@ -231,7 +237,7 @@ bool SaveProject(QWidget* caller) {
     if (!ProjectFolderReady()) return false;
     saved = SaveProjectPath(-1);
   }
-  if (saved) RefreshRecentFileMenu(caller);
+  if (saved) RefreshMenusAfterSave(caller);
   HideBlankBusViews();
   // The status word tells a hosting program "saved" only after a save.
   if (saved) WriteSavedStatus();
@@ -306,7 +312,7 @@ bool SaveUnderChosenPath(QWidget* caller, const QString& chosen, bool replacesFi
   }
   // The file can be written; the caption names it.
   open.SavedAs();
-  RefreshMenusAfterSaveAs(caller);
+  RefreshMenusAfterSave(caller);
   if (!replacesFile && caller != nullptr) WriteSavedStatus();
   return true;
 }

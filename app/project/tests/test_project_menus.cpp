@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
@@ -139,6 +140,27 @@ class ProjectMenusTest : public QObject {
   }
 
   // Table A on the views and table B on the main window.
+  // A save given in one bus view puts its file first in the recent-file menu
+  // of every window: the main window's and each bus view's.
+  void aSaveShowsItsFileFirstInEveryWindowsMenu() {
+    TreLLAN* main = f_->main;
+    SetRecent({"/p/A.xml", "", "", ""});
+    WorkflowView* one = f_->AddView(1);
+    WorkflowView* two = f_->AddView(2);
+    for (QWidget* window : {static_cast<QWidget*>(main), static_cast<QWidget*>(one), static_cast<QWidget*>(two)})
+      RefreshRecentFileMenu(window);
+    QCOMPARE(two->Item("MenuFileLastFile1")->text(), QStringLiteral("...A.xml"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.path() + QStringLiteral("/Plant/Plant.xml");
+    TheOpenProject().NamedOnCommandLine(path);
+    QVERIFY(SaveProject(one));
+    QCOMPARE(Recent().front(), path);
+    for (QAction* first : {main->MenuFileLastFile[0], one->Item("MenuFileLastFile1"), two->Item("MenuFileLastFile1")})
+      QCOMPARE(first->text(), QStringLiteral("...Plant.xml"));
+    QCOMPARE(two->Item("MenuFileLastFile2")->text(), QStringLiteral("...A.xml"));
+  }
+
   void anyMasterDecidesTheProjectCommands() {
     TreLLAN* main = f_->main;
     // No view: nothing to save, print or download; the folder switch is open.
