@@ -234,6 +234,23 @@ class BusViewMendsTest : public QObject {
   }
 
   // The station's marks as the view shows them.
+  // The installed GSD file `installed` copied under the name `as` and
+  // installed through Tools > Install GSD file, answering the shared ident's
+  // note and no device picture: the count of file dialogs the install showed
+  // (-1 when the copy could not be made).
+  qsizetype InstallCatalogFileAs(const QString& installed, const QString& as) {
+    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/download");
+    const QString source = folder + QLatin1Char('/') + as;
+    if (!QDir().mkpath(folder) || !QFile::copy(fx_->main->GSDPath + QLatin1Char('/') + installed, source)) return -1;
+    ScriptedFileDialogs& files = ScriptFileDialogs();
+    files.answers = {{source}};
+    Boxes().answers = {MsgAnsOk, MsgAnsNo};
+    fx_->main->ToolsInstallNewGSD_Click(0, QString());
+    const qsizetype dialogs = files.shown.size();
+    SetFileDialogHandler(nullptr);
+    return dialogs;
+  }
+
   static std::vector<EngineMark> MarksOf(BusViewForm& view, int32_t address) {
     view.Marks().Renew();
     return view.Marks().MarksOf(address);
@@ -795,17 +812,7 @@ class BusViewMendsTest : public QObject {
 
     // The missing file: the shipped ZEP0B11.GSD under the name the station
     // asks for.
-    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/download");
-    QVERIFY(QDir().mkpath(folder));
-    const QString source = folder + QStringLiteral("/ZEP0B1F.GSD");
-    QVERIFY(QFile::copy(fx_->main->GSDPath + QStringLiteral("/ZEP0B11.GSD"), source));
-    ScriptedFileDialogs& files = ScriptFileDialogs();
-    files.answers = {{source}};
-    Boxes().answers = {MsgAnsOk, MsgAnsNo};  // the shared ident's note; no device picture
-    fx_->main->ToolsInstallNewGSD_Click(0, QString());
-    const qsizetype dialogs = files.shown.size();
-    SetFileDialogHandler(nullptr);
-    QCOMPARE(dialogs, qsizetype(1));
+    QCOMPARE(InstallCatalogFileAs(QStringLiteral("ZEP0B11.GSD"), QStringLiteral("ZEP0B1F.GSD")), qsizetype(1));
 
     QCOMPARE(PictureOf(*view, 4), four);
     row = view->PartsForTests().MasterListView->topLevelItem(4);
@@ -828,15 +835,7 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(master)->text(3), QString());
     QVERIFY(!MarksOf(*view, EngineMark::kMasterMark).empty());
 
-    const QString folder = fx_->fx->DataFolder() + QStringLiteral("/download");
-    QVERIFY(QDir().mkpath(folder));
-    const QString source = folder + QStringLiteral("/ZEPF0A1F.GSD");
-    QVERIFY(QFile::copy(fx_->main->GSDPath + QStringLiteral("/ZEPF0A1C.GSD"), source));
-    ScriptedFileDialogs& files = ScriptFileDialogs();
-    files.answers = {{source}};
-    Boxes().answers = {MsgAnsOk, MsgAnsNo};  // the shared ident's note; no device picture
-    fx_->main->ToolsInstallNewGSD_Click(0, QString());
-    SetFileDialogHandler(nullptr);
+    QCOMPARE(InstallCatalogFileAs(QStringLiteral("ZEPF0A1C.GSD"), QStringLiteral("ZEPF0A1F.GSD")), qsizetype(1));
     QCOMPARE(view->PartsForTests().MasterListView->topLevelItem(master)->text(3), QStringLiteral("ZEP Automation"));
     QTRY_VERIFY(view->Marks().MarksOf(EngineMark::kMasterMark).empty());
   }

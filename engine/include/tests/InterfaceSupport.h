@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,18 @@ struct Buffer {
   std::string Str() const { return std::string(bytes.data(), static_cast<size_t>(text.length)); }
   PbcoreText* operator&() { return &text; }
 };
+
+// A file's bytes; empty when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes `bytes` as the whole file at `path`.
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
 
 inline std::string BinDir() {
   const char* dir = std::getenv("TRELLAN_BIN_DIR");

@@ -22,12 +22,9 @@
 
 namespace {
 
-using itest::Buffer;
+using itest::ReadFile;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using itest::Buffer;
 
 // Whether a standard XML 1.0 parser takes the document (expat).
 bool ParsesAsXml(const std::string& document, std::string& why) {

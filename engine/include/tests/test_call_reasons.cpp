@@ -13,12 +13,9 @@
 
 namespace {
 
-using itest::Buffer;
+using itest::ReadFile;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using itest::Buffer;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

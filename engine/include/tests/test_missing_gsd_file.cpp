@@ -17,20 +17,13 @@
 
 namespace {
 
+using itest::ReadFile;
+using itest::WriteFile;
+
 namespace fs = std::filesystem;
 using itest::Buffer;
 
 constexpr const char* kNotInstalled = "GSD file ZEP0B13.GSD is not installed";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // The Slave element of the station at `address`, as the file spells it.
 std::string SlaveElement(const std::string& file, int32_t address) {

@@ -17,20 +17,13 @@
 
 namespace {
 
+using itest::ReadFile;
+using itest::WriteFile;
+
 namespace fs = std::filesystem;
 using itest::Buffer;
 
 constexpr const char* kFile = "ZEP0B11.GSD";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // Replaces the one occurrence of `from` in `text`; false when there is none.
 bool ReplaceOnce(std::string& text, const std::string& from, const std::string& to) {

@@ -18,17 +18,10 @@
 
 namespace {
 
+using itest::ReadFile;
+using itest::WriteFile;
+
 using itest::Buffer;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 struct Mark {
   int32_t station;

@@ -19,17 +19,14 @@
 
 namespace {
 
+using itest::ReadFile;
+
 using itest::Buffer;
 
 // Twenty digits: past every field, past 64 bits too.
 const std::string kTwentyDigits = "99999999999999999999";
 // Reasons name at most this many characters of what was given.
 constexpr size_t kShown = 40;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Replaced(std::string text, size_t field, const std::string& value) {
   std::vector<std::string> fields;
