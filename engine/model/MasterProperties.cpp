@@ -13,6 +13,7 @@
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
 #include "model/ProjectRules.h"
+#include "model/Slaves.h"
 #include "model/ValueChecks.h"
 
 namespace pb {
@@ -24,10 +25,6 @@ bool Refuse(ModelEngine& engine, const std::string& why) {
   if (why.empty()) return false;
   engine.error.SetText(why);
   return true;
-}
-
-std::string StationName(const SlaveRecord& slave) {
-  return "slave \"" + ValueAsGiven(slave.Name) + "\" (" + std::to_string(slave.Address) + ")";
 }
 
 // Whether a hot-standby master keeps the bus from becoming a multi-master bus;

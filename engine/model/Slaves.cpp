@@ -227,6 +227,10 @@ SlaveRecord* SlaveAtAddress(ModelEngine& engine, int32_t pbNo, int32_t address) 
   return position < 0 ? nullptr : &master.Slaves[static_cast<size_t>(position)];
 }
 
+std::string StationName(const SlaveRecord& slave) {
+  return "station " + std::to_string(slave.Address) + " \"" + ValueAsGiven(slave.Name) + "\"";
+}
+
 int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array<int32_t, 8>& fields) {
   const MasterRecord& master = engine.project.CurrentMasterRecord();
   // The slave's own file, found by name: the current GSD file stays what it was.
@@ -243,12 +247,10 @@ int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array
       !why.empty()) {
     // Whether the station has the group's mode only its file can say.
     if (!entry) {
-      engine.error.SetText("slave \"" + ValueAsGiven(slave.Name) + "\" (" + std::to_string(slave.Address) +
-                           "): " + why + ": " + GsdNotInstalledText(slave.GSDFileName));
+      engine.error.SetText(StationName(slave) + ": " + why + ": " + GsdNotInstalledText(slave.GSDFileName));
       return PBCORE_ERR_GSD_NOT_INSTALLED;
     }
-    engine.error.SetText("slave \"" + ValueAsGiven(slave.Name) + "\" (" + std::to_string(slave.Address) + "): " + why +
-                         " (" + entry->FileName + ")");
+    engine.error.SetText(StationName(slave) + ": " + why + " (" + entry->FileName + ")");
     return -14;
   }
   slave.Group_Ident = mask;

@@ -49,6 +49,9 @@ SlaveRecord* SlaveAtAddress(ModelEngine& engine, int32_t pbNo, int32_t address);
 // the slave's GSD file does not support (membership unchanged).
 int32_t SetSlaveGroups(ModelEngine& engine, SlaveRecord& slave, const std::array<int32_t, 8>& fields);
 
+// A station as a refusal names it: its address and its name as given.
+std::string StationName(const SlaveRecord& slave);
+
 // The DP-V1 settings: alarm-mode code, then the diagnostic, process, pull/plug, status,
 // update and manufacturer-specific alarm, the extra alarm SAP and the check mode.
 struct SlaveDpv1Settings {

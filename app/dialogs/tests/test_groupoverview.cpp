@@ -253,7 +253,7 @@ class TestGroupOverview : public QObject {
     // The program's words, then the engine's reason.
     QCOMPARE(boxes->shown[0].text,
              LngText("/Error/ErrSlavePropGroup") +
-                 QStringLiteral("\r\rslave \"Lift encoder, 22 chars\" (8): group 1 is a sync "
+                 QStringLiteral("\r\rstation 8 \"Lift encoder, 22 chars\": group 1 is a sync "
                                 "group, and the station's GSD file has no sync mode (ZEP0B13.GSD)"));
     QCOMPARE(boxes->shown[0].title, LngText("/Error/ErrGroupSyncFreeze"));
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 8, SLAVE_GROUP_IDENT), QStringLiteral("0@0@1@0@0@0@0@0"));

@@ -764,7 +764,7 @@ class TestSlaveDialog : public QObject {
     QCOMPARE(boxes->shown.size(), 1);
     // The program's words, then the engine's reason.
     QCOMPARE(boxes->shown[0].text, LngText("/Error/ErrSlavePropGroup") +
-                                       QStringLiteral("\r\rslave \"Lift encoder\" (8): group 1 is a sync group, and "
+                                       QStringLiteral("\r\rstation 8 \"Lift encoder\": group 1 is a sync group, and "
                                                       "the station's GSD file has no sync mode (ZEP0B13.GSD)"));
     QCOMPARE(boxes->shown[0].title, LngText("/Error/ErrGroupSyncFreeze"));
     QCOMPARE(SlaveDialogFixture::SlaveValue(1, 8, SLAVE_GROUP_IDENT), QStringLiteral("0@0@0@0@0@0@0@0"));
