@@ -221,15 +221,11 @@ int32_t DeInstallAllGsd(GsdEngine& engine) {
 }
 
 namespace {
-// The bitmap is one of the details: the walk reads them, so that it answers
-// the same whether or not a call before it has read the file.
-GsdAnswer ProjectGsdNameFrom(GsdEngine& engine, int32_t start) {
-  GsdState& gsd = engine.gsd;
+GsdAnswer ProjectGsdNameFrom(GsdState& gsd, int32_t start) {
   for (int32_t i = std::max(start, 0); static_cast<size_t>(i) < gsd.GsdLibrary.size(); ++i) {
-    GsdLibraryEntry& entry = gsd.GsdLibrary[static_cast<size_t>(i)];
+    const GsdLibraryEntry& entry = gsd.GsdLibrary[static_cast<size_t>(i)];
     if (entry.ProjectUseCount == 0) continue;
     gsd.ProjectGsdEnumerator = i;
-    ReadGsdDetails(engine, entry);
     return {1, entry.FileName + "@" + entry.BITMAP_DEVICE};
   }
   return {0, std::nullopt};
@@ -237,11 +233,11 @@ GsdAnswer ProjectGsdNameFrom(GsdEngine& engine, int32_t start) {
 }  // namespace
 
 GsdAnswer FirstProjectGsdName(GsdEngine& engine) {
-  return ProjectGsdNameFrom(engine, 0);
+  return ProjectGsdNameFrom(engine.gsd, 0);
 }
 
 GsdAnswer NextProjectGsdName(GsdEngine& engine) {
-  return ProjectGsdNameFrom(engine, engine.gsd.ProjectGsdEnumerator + 1);
+  return ProjectGsdNameFrom(engine.gsd, engine.gsd.ProjectGsdEnumerator + 1);
 }
 
 GsdAnswer SetCurrentGsdGetTreeViewPath(GsdEngine& engine, std::string_view fileName) {
