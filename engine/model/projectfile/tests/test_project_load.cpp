@@ -283,6 +283,7 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
   EXPECT_EQ(m.InputMap.cells[14], DprOccupancyMap::kFree);
 
   // The file's master has no Name: it is read as the module's model name.
+  // Its areas' sizes are missing (a file of an older version): they are its GSD file's.
   // Its bus times are missing: each is read as the value it stands for, and
   // noted as that value would be where a save writes another.
   EXPECT_EQ(LoadInfoLines(),
@@ -291,6 +292,9 @@ TEST_F(ProjectLoadTest, LegacyFileReadsItsOlderForms) {
                                       "master system 3 (BusNo 2), master: Profile 2 (MultiMasterDP) "
                                       "is read as 0 (single master): version 1.1.3, which saved "
                                       "this file, stored MultiMasterDP for single-master buses",
+                                      "master system 3 (BusNo 2), master: the values of the master's GSD "
+                                      "file ferrixm.gsd are taken from it, and a save writes them so: "
+                                      "Adressing_Size_Inp missing -> 1024, Adressing_Size_Outp missing -> 1024",
                                       "master system 3 (BusNo 2), master: Name is empty; it is "
                                       "read as \"Ferrix-M DP\"",
                                       "master system 3 (BusNo 2), master: the bus times are "
@@ -371,10 +375,10 @@ TEST_F(ProjectLoadTest, LoadInfoLinesAreHandedOutOnceAfterEachLoad) {
   WriteFile(path, ReadFile(Golden("legacy_project.xml")));
   ASSERT_EQ(Load(path), 1);
   Text first;
-  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of five lines fetched
+  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of six lines fetched
   // Lines not fetched to the end come again after the next load, with that load's own.
   ASSERT_EQ(Load(path), 1);
-  EXPECT_EQ(LoadInfoLines().size(), 10u);
+  EXPECT_EQ(LoadInfoLines().size(), 12u);
   EXPECT_TRUE(LoadInfoLines().empty());
 }
 
