@@ -1,6 +1,7 @@
 #include "model/Tags.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -134,9 +135,27 @@ bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why, boo
     if (why) *why = reason;
     return false;
   }
-  if (fields.size() < 8) {
+  if (fields.size() < 8 || fields.size() > 10) {
     if (why)
-      *why = "tag text \"" + ValueAsGiven(text) + "\" has " + std::to_string(fields.size()) + " fields; it takes 8";
+      *why = "tag text \"" + ValueAsGiven(text) + "\" has " + std::to_string(fields.size()) + " fields; it takes 8" +
+             (fields.size() < 8 ? "" : " to 10 (a ninth marks an array, a tenth counts its elements)");
+    return false;
+  }
+  // Field 7 holds 0; a ninth field marks an array (0 or 1) and a tenth counts
+  // its elements, as the tag editor sends them. Anything else in them is no
+  // value the engine reads: refused, naming the field, never passed over.
+  int64_t unused = 0;
+  if (!NumberTextRefusal(fields[6], {"tag field 7", 0, 0}, unused).empty()) {
+    if (why) *why = "tag field 7 \"" + ValueAsGiven(fields[6]) + "\" is not 0, the value the field holds";
+    return false;
+  }
+  bool arrayFlag = false;
+  if (fields.size() > 8) reason = FlagTextRefusal(fields[8], "tag field 9 (array)", arrayFlag);
+  if (reason.empty() && fields.size() > 9)
+    reason =
+        NumberTextRefusal(fields[9], {"tag field 10 (array size)", 0, std::numeric_limits<int32_t>::max()}, unused);
+  if (!reason.empty()) {
+    if (why) *why = reason;
     return false;
   }
   // A number the tag cannot hold as typed is refused, never cut to one it can.
@@ -159,7 +178,7 @@ bool ParseTagString(std::string_view text, TagRecord& tag, std::string* why, boo
   tag.Format = static_cast<uint8_t>(numbers[7]);
   tag.ComputeBitPositions();
   // A ninth field of 1 marks an array of the type's elements; the engine keeps no mark of it.
-  if (array) *array = fields.size() > 8 && fields[8] == "1";
+  if (array) *array = arrayFlag;
   return true;
 }
 

@@ -467,9 +467,9 @@ class BusViewMendsTest : public QObject {
     DropOnSlot(*view, 0, di8);
     QVERIFY2(!Boxes().shown.empty(), "no answer to the drop");
     const MessageBoxRequest& last = Boxes().shown.back();
-    QVERIFY2(last.text.startsWith(Text("/Error/ErrReplaceModule")
-                                      .arg(Text("/BusView/UnnamedModule"), QStringLiteral("0"),
-                                           QStringLiteral("DI 8 x DC 24 V"))),
+    QVERIFY2(last.text.startsWith(
+                 Text("/Error/ErrReplaceModule")
+                     .arg(Text("/BusView/UnnamedModule"), QStringLiteral("0"), QStringLiteral("DI 8 x DC 24 V"))),
              qPrintable(ShownTexts(Boxes())));
     QVERIFY2(last.text.contains(QLatin1String("slot 0")), qPrintable(last.text));
     QVERIFY(!last.text.contains(QLatin1String("PBCORE_")));
@@ -623,6 +623,14 @@ class BusViewMendsTest : public QObject {
     DropOnSlot(*view, slot, QStringLiteral("Module@ZEP0B13.GSD@1@") + name);
     QCOMPARE(view->Modules().RowOfSlot(slot)->text(2), name);
     QVERIFY2(MarksOf(*view, 6).empty(), qPrintable(MarksText(MarksOf(*view, 6))));
+    // Station 7: a module in slot 0, before the file's first slot, has its
+    // row, marked, and is deleted there.
+    Select(*view, 7);
+    QTreeWidgetItem* early = view->Modules().RowOfSlot(0);
+    QVERIFY2(early != nullptr && ModuleList::HoldsModule(early) && !early->icon(0).isNull(),
+             qPrintable(ModuleRows(*view)));
+    DeleteKeyOnSlot(*view, 0);
+    QVERIFY2(MarksOf(*view, 7).empty(), qPrintable(MarksText(MarksOf(*view, 7))));
     DownloadReachesTheModule(*view);
   }
 

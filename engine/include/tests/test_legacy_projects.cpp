@@ -260,8 +260,8 @@ TEST_F(LegacyProjects, FilesThatCallsMadeAgainstTheRulesOpenMarked) {
       // Station 4: a module copied into slot 9 (position 10), past Max_Module 8;
       // station 5: one moved there; station 6: a tag on bytes 4..7 of a module
       // of 4 bytes; station 7: a module in slot 0, before the first slot
-      // (Modul_Offset 1), which may be left out with a note instead of marked.
-      {"module_slots_and_tags.xml", nullptr, {{1, 4, 10}, {1, 5, 10}, {1, 6, 1}}, {{1, 7}}, {"station 7"}},
+      // (Modul_Offset 1), kept where it stands and marked there.
+      {"module_slots_and_tags.xml", nullptr, {{1, 4, 10}, {1, 5, 10}, {1, 6, 1}, {1, 7, 1}}, {}, {"station 7"}},
       // No parameter bytes, and one, where ZEP0B10.GSD asks for 3; station 5
       // holds 3 good bytes.
       {"prm_bytes_by_calls.xml", nullptr, {{1, 3, kStationAsAWhole}, {1, 4, kStationAsAWhole}}, {}, {}},

@@ -187,6 +187,13 @@ void RemoveModule(int32_t pbNo, int32_t station, int32_t moduleNo) {
       << pbNo << "/" << station << " module " << moduleNo << ": " << itest::LastErrorText();
 }
 
+void MoveModule(int32_t pbNo, int32_t station, int32_t moduleNo, int32_t to) {
+  Station(pbNo, station);
+  ASSERT_GE(PBCORE_GetSlaveModuleCnt(), moduleNo);
+  ASSERT_EQ(PBCORE_MoveSlaveModule(to, moduleNo), 1)
+      << pbNo << "/" << station << " module " << moduleNo << " to " << to << ": " << itest::LastErrorText();
+}
+
 // The file's defaults for the station's own parameters (0) or a module's.
 void ResetParameters(int32_t pbNo, int32_t station, int32_t moduleNo) {
   Station(pbNo, station);
@@ -560,6 +567,8 @@ TEST_F(MendingMarks, EveryLegacyFixtureAndRevisionIsMendedByTheCalls) {
          RemoveModule(1, 4, 10);
          RemoveModule(1, 5, 10);
          RemoveModule(1, 6, 1);
+         // The module in slot 0, before the first slot, moved into a slot.
+         MoveModule(1, 7, 1, 3);
        }},
       {"prm_bytes_by_calls.xml", nullptr,
        [] {
@@ -591,7 +600,12 @@ TEST_F(MendingMarks, EveryLegacyFixtureAndRevisionIsMendedByTheCalls) {
          ResetParameters(1, 9, 0);
          ASSERT_GE(PBCORE_RemMaster(2), 0) << itest::LastErrorText();
        }},
-      {"extreme_values.xml", nullptr, [] { MasterSet(1, PBMASTER_BAUD, "6"); }},
+      {"extreme_values.xml", nullptr,
+       [] {
+         MasterSet(1, PBMASTER_BAUD, "6");
+         // The module in slot 0, before the first slot.
+         RemoveModule(1, 4, 1);
+       }},
       {"gsd_revision_base.xml", "no_1.5M", [] { MasterSet(1, PBMASTER_BAUD, "4"); }},
       {"gsd_revision_base.xml", "max_module_3", [] { RemoveModule(1, 4, 5); }},
       {"gsd_revision_base.xml", "max_input_len_4", [] { RemoveModule(1, 4, 3); }},

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SimulatedClient.h"
@@ -284,6 +286,85 @@ TEST_F(ReplacedGsdFile, AFileTheOpenProjectUsesIsNotRemovedAndNothingChanges) {
   EXPECT_EQ(CatalogModules(), before.catalogModules);
   const Reading after = Load(project);
   ExpectSame(after, before);
+}
+
+// What the open project and the reload of its save read of one master system:
+// its marks, its bus parameters, the checksum of its master record and what a
+// save answers.
+struct MasterSystemState {
+  std::vector<std::string> marks;
+  std::string busParameters;
+  int32_t initChecksum = 0;
+  int32_t saveResult = 0;
+  bool operator==(const MasterSystemState&) const = default;
+};
+
+void PrintTo(const MasterSystemState& s, std::ostream* out) {
+  *out << "marks {";
+  for (const std::string& mark : s.marks) *out << " \"" << mark << "\"";
+  *out << " } BUSPAR " << s.busParameters << " InitMaster(0) " << s.initChecksum << " save " << s.saveResult;
+}
+
+TEST_F(ReplacedGsdFile, AModuleBeforeTheFirstSlotOfTheRevisedFileReopensMarkedAndIsMendedByTheCalls) {
+  // A revision of the modular station's file makes it a compact station,
+  // whose one module stands in slot 0; the project is made with it.
+  StartEngine("trellan-replaced-gsd-", {});
+  std::string compact = ReadFile(fs::path(itest::BinDir()) / "GSD" / kFile);
+  ASSERT_TRUE(ReplaceOnce(compact, "Modular_Station     = 1", "Modular_Station     = 0"));
+  InstallCatalog(compact);
+  Select("ZEPF0A1C.GSD", 1);
+  Buffer master("Master");
+  ASSERT_EQ(PBCORE_AddMaster(1, 1, &master.text), 1);
+  AddSlave(7, kFile);
+  ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 1);
+  ASSERT_EQ(Marks(), std::vector<std::string>{});
+
+  // The catalog emptied and the modular file installed again: its slots
+  // begin at 1 (Modul_Offset), so the module in slot 0 is marked.
+  ASSERT_EQ(PBCORE_DeInstallAll(), 1);
+  InstallCatalog();
+  const auto read = [this](const std::string& name) {
+    MasterSystemState s;
+    s.marks = Marks();
+    Buffer text;
+    EXPECT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, &text.text), 1);
+    s.busParameters = text.Str();
+    s.initChecksum = PBCORE_InitMaster(0, 1, -1);
+    Buffer save((folder / (name + ".xml")).string() + "@" + catalog_.string() + "@3.1.0");
+    s.saveResult = PBCORE_SaveXML(&save.text);
+    return std::pair{s, fs::path(save.Str())};
+  };
+  const auto [open, saved] = read("open");
+  ASSERT_EQ(open.marks.size(), 1u);
+  EXPECT_NE(open.marks[0].find("7/1: "), std::string::npos) << open.marks[0];
+  EXPECT_NE(open.marks[0].find("the slots of ZEP0B11.GSD begin at 1"), std::string::npos) << open.marks[0];
+  EXPECT_EQ(open.saveResult, PBCORE_SAVED_WITH_WARNING);
+
+  // The reload keeps the module where it stands, marked as the open project
+  // marked it, and answers as the open project did.
+  ASSERT_EQ(PBCORE_RemMaster(1), 1);
+  Buffer path(saved.string());
+  ASSERT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+  std::vector<std::string> notes;
+  for (Buffer line; notes.size() < 100 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0;) notes.push_back(line.Str());
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("the slots of ZEP0B11.GSD begin at 1"), std::string::npos) << notes[0];
+  EXPECT_EQ(read("reloaded").first, open);
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 7), 0);
+  ASSERT_EQ(PBCORE_GetSlaveModuleCnt(), 1);
+  Buffer name;
+  EXPECT_EQ(PBCORE_GetSlaveModuleName(1, &name.text), 1);
+  EXPECT_EQ(name.Str(), "DI 8 x DC 24 V");
+
+  // Each mend the calls give takes the mark away: the module moved to slot 1,
+  // or removed.
+  for (const bool move : {true, false}) {
+    ASSERT_EQ(PBCORE_LoadXML(&path.Set(saved.string())), 1) << itest::LastErrorText();
+    ASSERT_GE(PBCORE_SetActiveSlave(1, 7), 0);
+    ASSERT_EQ(move ? PBCORE_MoveSlaveModule(2, 1) : PBCORE_RemSlaveModule(1), 1) << itest::LastErrorText();
+    EXPECT_EQ(Marks(), std::vector<std::string>{}) << (move ? "moved" : "removed");
+    EXPECT_EQ(PBCORE_GetSlaveModuleCnt(), move ? 2 : 0);
+  }
 }
 
 }  // namespace

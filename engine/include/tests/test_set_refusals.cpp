@@ -283,6 +283,15 @@ TEST_F(SetRefusals, TagsThatDoNotFitTheirModuleOrTextAreRefused) {
       {"Lamp2@1@0@0@1@7@0@0", "0.0..1.7"},
       {"Lamp2@2@5@0@6@7@0@0", "5.0..6.7"},
       {"Lamp2@15@1@0@2@7@0@0", "1.0..2.7"},
+      // Field 7 holds 0; a ninth field marks an array, a tenth counts its
+      // elements, and nothing follows them.
+      {"Lamp2@1@0@0@0@0@x@0", "tag field 7 \"x\""},
+      {"Lamp2@1@0@0@0@0@7@0", "tag field 7 \"7\""},
+      {"Lamp2@1@0@0@0@0@0@0@2", "tag field 9 (array) \"2\""},
+      {"Lamp2@1@0@0@0@0@0@0@yes", "tag field 9 (array) \"yes\""},
+      {"Lamp2@1@0@0@0@0@0@0@1@x", "tag field 10 (array size) \"x\""},
+      {"Lamp2@1@0@0@0@0@0@0@1@-1", "tag field 10 (array size) -1"},
+      {"Lamp2@1@0@0@0@0@0@0@1@1@1", "has 11 fields"},
   };
   for (const auto& [text, shown] : cases) {
     SelectTags();

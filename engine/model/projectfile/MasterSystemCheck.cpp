@@ -95,9 +95,10 @@ class MasterSystemCheck {
       if (master_.Slaves[i].Address == slave.Address)
         Refuse(owner, "two slaves at station address " + std::to_string(slave.Address));
 
-    // A station whose GSD file is not installed keeps its modules where they stand.
+    // Every module stays where the file puts it, one outside its station's
+    // slots too (its GSD file revised since): the project's rules mark it,
+    // as the open project marks it, until it is moved to a slot or removed.
     if (const GsdLibraryEntry* entry = gsd_.Find(slave.GSDFileName)) {
-      LeaveOutModulesBeforeTheFirstSlot(slave, *entry, owner);
       BringDpv1SettingsInLine(slave, *entry, owner);
     } else {
       Cut(slave.Model_Name, "Model_Name", owner);
@@ -136,33 +137,6 @@ class MasterSystemCheck {
       Refuse(owner, std::string(input ? "InputDPRAddress " : "OutputDPRAddress ") + std::to_string(first) + ": bytes " +
                         std::to_string(first) + ".." + std::to_string(first + count - 1) + " lie outside the " +
                         std::to_string(kDprAreaSize) + " bytes of a master module's memory");
-    }
-  }
-
-  // A module before the station's first slot (its GSD file's module offset)
-  // would be downloaded, yet no module list shows it or can remove it. The
-  // project still opens: the module is left out with its tags, as a removal
-  // leaves its position, and a note names it; the file keeps it until the
-  // project is saved.
-  void LeaveOutModulesBeforeTheFirstSlot(SlaveRecord& slave, const GsdLibraryEntry& entry, const std::string& owner) {
-    const ModuleSlots slots = ModuleSlotsOf(entry);
-    for (size_t i = std::min<size_t>(slave.Modules.size(), static_cast<size_t>(std::max<int64_t>(slots.first - 1, 0)));
-         i-- > 0;) {
-      ModuleRecord& module = slave.Modules[i];
-      if (module.IsEmpty()) continue;
-      const size_t tags = module.m_InputTagList.size() + module.m_OutputTagList.size();
-      std::string keywords;
-      const std::string why = ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name, &keywords);
-      loadInfo_.lines.push_back(
-          where_ + ", " + owner + ": " + why + "; no module list shows it, so it is left out" +
-          (tags == 0 ? std::string() : " with its " + std::to_string(tags) + (tags == 1 ? " tag" : " tags")) + " (" +
-          keywords + ")");
-      slave.NrInputBytes -= std::min(slave.NrInputBytes, module.InputBytes);
-      slave.NrOutputBytes -= std::min(slave.NrOutputBytes, module.OutputBytes);
-      if (i + 1 == slave.Modules.size())
-        slave.Modules.pop_back();
-      else
-        module.Reset();
     }
   }
 

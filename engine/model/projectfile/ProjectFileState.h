@@ -15,7 +15,6 @@ namespace pb {
 struct LoadInfoList {
   std::vector<std::string> lines;
   size_t readPosition = 0;
-  bool restart = false;
 };
 
 // The file the project was last saved to (a remembered save) or loaded from,

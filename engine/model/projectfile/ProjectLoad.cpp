@@ -652,7 +652,9 @@ ProjectFileAnswer LoadProject(ModelEngine& engine, std::string_view path) {
 ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_view path, LoadRoute route,
                                              LoadRoute* taken) {
   ProjectFileAnswer answer;
-  engine.project.file.loadInfo.restart = true;
+  // The remarks are this load's alone, whether the caller read the last
+  // load's to their end or not; a load that fails has none.
+  engine.project.file.loadInfo = LoadInfoList{};
   WriteEngineLogLine(engine, "PBCORE_LoadXML : %s\n", std::string(path).c_str());
   WriteEngineLogLine(engine, "docPtr->load(varXml)\n");
   LoadProgress progress(engine.project.file);
@@ -762,10 +764,6 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
 
 int32_t NextLoadInfoLine(ModelEngine& engine, std::string& line) {
   LoadInfoList& list = engine.project.file.loadInfo;
-  if (list.restart) {
-    list.restart = false;
-    list.readPosition = 0;
-  }
   if (list.readPosition < list.lines.size()) {
     line = list.lines[list.readPosition++];
     return 0;

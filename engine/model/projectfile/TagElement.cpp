@@ -79,6 +79,9 @@ void ReadTagElement(TagRecord& tag, pugi::xml_node element, LoadInfoList& loadIn
     }
     // SignFlag: nothing.
   }
+  // A tag without a name is named as the record names one, and said so, as
+  // a second such tag is when it is named anew.
+  if (!element.child("Name")) notes.Add("no Name element; the tag is named \"" + tag.Name + "\"");
   tag.ComputeBitPositions();
 }
 

@@ -43,7 +43,7 @@ TEST_F(TagsTest, AddAndListTags) {
   EXPECT_EQ(t.StartPos, 23);
   EXPECT_EQ(t.EndPos, 23);
   EXPECT_EQ(t.Type, 1u);
-  ASSERT_EQ(Add(1, INPUT_TAG, "Speed,8;4,0;5,7,0,1,extra,9"), 1);  // "," and ";" separate as "@" does
+  ASSERT_EQ(Add(1, INPUT_TAG, "Speed,8;4,0;5,7,0,1;0,2"), 1);  // "," and ";" separate as "@" does
   Buffer b;
   ASSERT_EQ(PBCORE_GetFirstTag(1, INPUT_TAG, b.t()), 2);
   EXPECT_EQ(b.Str(), "Motor@1@2@3@2@3@0@0");

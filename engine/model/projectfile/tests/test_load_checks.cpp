@@ -797,6 +797,28 @@ TEST_F(LoadCheckTest, ATagNameHeldTwiceIsNamedAnewWithANote) {
   EXPECT_EQ(twice.changed, 1);  // the file still holds the name twice until it is saved
 }
 
+// A tag without a Name element is named as a tag record is named, "no valid
+// Tag!", and each such tag says so: the first as well as a second, which is
+// named anew besides.
+TEST_F(LoadCheckTest, ATagWithoutANameIsNamedWithANoteTheFirstAsTheSecond) {
+  const std::string base = SaveBase();
+  Restart();
+  const Outcome nameless =
+      LoadBytes(Replaced(Replaced(base, "<Name Value=\"Flow\"/>", ""), "<Name Value=\"Level\"/>", ""));
+  ASSERT_EQ(nameless.result, 1) << nameless.answer;
+  EXPECT_EQ(nameless.notes,
+            (std::vector<std::string>{
+                "master system 1 (BusNo 0), station 4, module 1, input tag 1: no Name element; the tag is named "
+                "\"no valid Tag!\"",
+                "master system 2 (BusNo 1), station 4, module 1, input tag 1: no Name element; the tag is named "
+                "\"no valid Tag!\"",
+                "master system 2 (BusNo 1), station 4, module 1, input tag 1 \"no valid Tag!\": another tag of the "
+                "project has this name; it is named \"no valid Tag!_4\" now"}));
+  // A save writes the names the notes give.
+  EXPECT_NE(nameless.model.find("<Name Value=\"no valid Tag!\"/>"), std::string::npos);
+  EXPECT_NE(nameless.model.find("<Name Value=\"no valid Tag!_4\"/>"), std::string::npos);
+}
+
 // Every text of a project one character longer than the bound: it loads cut
 // to the bound, a note names it, and the file stays as it is until a save.
 TEST_F(LoadCheckTest, ATextLongerThanTheBoundIsCutWithANote) {
@@ -912,11 +934,10 @@ TEST_F(LoadCheckTest, AProjectOfEveryDemoStationTypeLoadsWithoutANote) {
   EXPECT_EQ(FirstDifference(ReadFile(saved), bytes), "");
 
   // Without its free first position the station's modules stand one slot
-  // lower, the first below the module offset: it would be downloaded, yet no
-  // module list shows it. The project opens without that module, a note names
-  // it with its tag, and the file keeps it until the project is saved. Its
-  // bytes no longer count in the bus times, which a save writes anew: a note
-  // says so too.
+  // lower, the first below the module offset. The project opens with every
+  // module where the file puts it, the first marked as the open project
+  // marks a module its station's file no longer has a slot for (its file
+  // revised since), and the file is left as it is.
   const size_t station = bytes.find("<Address Value=\"4\"/>");
   ASSERT_NE(station, std::string::npos);
   const size_t free = bytes.find(kFreeSlot, station);
@@ -926,21 +947,17 @@ TEST_F(LoadCheckTest, AProjectOfEveryDemoStationTypeLoadsWithoutANote) {
   const Outcome shifted = LoadBytes(edited, "Shifted.xml");
   ASSERT_EQ(shifted.result, 1) << shifted.answer;
   EXPECT_EQ(shifted.notes,
-            (std::vector<std::string>{"master system 1 (BusNo 0), station 4: module \"DI 16 x DC 24 V\" in "
-                                      "slot 0: the slots of ZEP0B11.GSD begin at 1; no module list shows it, so it "
-                                      "is left out with its 1 tag (Modul_Offset)",
-                                      "master system 1 (BusNo 0), master: the bus times are recalculated from the "
-                                      "stations and the profile, and a save writes them so: mRecord_TTR 16741 -> "
-                                      "16719"}));
+            (std::vector<std::string>{"master system 1 (BusNo 0), station 4, slot 0 \"DI 16 x DC 24 V\": the slots "
+                                      "of ZEP0B11.GSD begin at 1 (Modul_Offset)"}));
   EXPECT_EQ(ReadFile(dir() + "/Shifted.xml"), edited);
   const int32_t at = Master(1).FindSlaveByAddress(4);
   ASSERT_GE(at, 0);
   const SlaveRecord& modular = Master(1).Slaves[static_cast<size_t>(at)];
   ASSERT_EQ(modular.Modules.size(), 3u);
-  EXPECT_TRUE(modular.Modules[0].IsEmpty());
+  EXPECT_EQ(modular.Modules[0].Name, "DI 16 x DC 24 V");
+  EXPECT_EQ(modular.Modules[0].m_InputTagList.size(), 1u);
   EXPECT_EQ(modular.Modules[1].Name, "DO 8 x DC 24 V / 0.5 A");
   EXPECT_EQ(modular.Modules[2].Name, "AI 2 x U/I 12 bit");
-  EXPECT_EQ(shifted.model.find("DI 16 x DC 24 V"), std::string::npos);
 }
 
 }  // namespace

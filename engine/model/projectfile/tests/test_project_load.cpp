@@ -376,9 +376,17 @@ TEST_F(ProjectLoadTest, LoadInfoLinesAreHandedOutOnceAfterEachLoad) {
   ASSERT_EQ(Load(path), 1);
   Text first;
   ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);  // one of six lines fetched
-  // Lines not fetched to the end come again after the next load, with that load's own.
+  // The next load's remarks are its own, from their first line, whether the
+  // last load's were read to their end or not.
   ASSERT_EQ(Load(path), 1);
-  EXPECT_EQ(LoadInfoLines().size(), 12u);
+  const std::vector<std::string> lines = LoadInfoLines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines.front(), first.Str());
+  EXPECT_TRUE(LoadInfoLines().empty());
+  // A load that fails has no remarks: none of the last load's come after it.
+  ASSERT_EQ(Load(path), 1);
+  ASSERT_EQ(PBCORE_LoadXML_GetLoadInfo(first.t()), 0);
+  EXPECT_EQ(Load(dir() + "/missing.xml"), -1);
   EXPECT_TRUE(LoadInfoLines().empty());
 }
 
