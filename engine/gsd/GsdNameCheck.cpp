@@ -23,12 +23,11 @@ std::optional<std::vector<CutName>> FindNamesCutAtSemicolon(const std::string& p
   std::vector<CutName> cut;
   std::string_view line;
   for (int32_t number = 1; file.ReadRawLine(line); ++number) {
-    const size_t semicolon = GsdCommentStart(line);
+    const size_t semicolon = line.find(';');
     if (semicolon == std::string_view::npos) continue;
     const std::string_view kept = line.substr(0, semicolon);
     const size_t open = kept.find('"');
-    // A name closed before the ";" reads whole; a ";" between its quotes is
-    // its text (GsdCommentStart): only a quote the line does not close is cut.
+    // A name closed before the ";" reads whole.
     if (open == std::string_view::npos || kept.find('"', open + 1) != std::string_view::npos) continue;
     // The line is classed as the reader classes it, so that only names the
     // reader takes are listed.

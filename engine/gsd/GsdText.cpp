@@ -73,36 +73,34 @@ bool GsdTextFile::ReadRawLine(std::string_view& line) {
 
 bool GsdTextFile::ReadRawLine(std::string_view& line, size_t& semicolon, size_t& quote) {
   if (pos_ >= content_.size()) return false;
-  // The line's end (LF, CR LF or a lone CR), then its comment start and the
-  // first quote before it. Whole files are split by ReadAllGsdLines; this
-  // reads the rare continued line and single lines.
+  // One pass over the line finds its end (LF, CR LF or a lone CR), the comment
+  // start and the first quote before it. Whole files are split by
+  // ReadAllGsdLines; this reads the rare continued line and single lines.
   const char* begin = content_.data() + pos_;
   const char* end = content_.data() + content_.size();
+  const char* comment = nullptr;
+  const char* firstQuote = nullptr;
   const char* p = begin;
-  while (p < end && *p != '\n' && *p != '\r') ++p;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c == '\n' || c == '\r') break;
+    if (comment == nullptr) {
+      if (c == ';')
+        comment = p;
+      else if (c == '"' && firstQuote == nullptr)
+        firstQuote = p;
+    }
+  }
   const auto n = static_cast<size_t>(p - begin);
   line = std::string_view(begin, n);
-  semicolon = GsdCommentStart(line);
-  quote = line.substr(0, semicolon).find('"');
+  semicolon = comment ? static_cast<size_t>(comment - begin) : std::string_view::npos;
+  quote = firstQuote ? static_cast<size_t>(firstQuote - begin) : std::string_view::npos;
   pos_ += n;
   if (pos_ < content_.size()) {
     if (content_[pos_] == '\r' && pos_ + 1 < content_.size() && content_[pos_ + 1] == '\n') ++pos_;
     ++pos_;
   }
   return true;
-}
-
-size_t GsdCommentStart(std::string_view line) {
-  size_t from = 0;
-  for (;;) {
-    const size_t semicolon = line.find(';', from);
-    if (semicolon == std::string_view::npos) return semicolon;
-    const size_t open = line.find('"', from);
-    if (open == std::string_view::npos || open > semicolon) return semicolon;
-    const size_t close = line.find('"', open + 1);
-    if (close == std::string_view::npos) return semicolon;
-    from = close + 1;
-  }
 }
 
 namespace gsdscan {
@@ -266,22 +264,8 @@ void GsdTextFile::ReadAllGsdLines(std::vector<GsdLineRef>& lines, std::string& j
       // on at most are seen through one window of a mask; a longer line's cut
       // is searched for). Blanks around it are seldom: they are trimmed byte
       // by byte.
-      uint64_t stops = Window(stop, s);
-      size_t cut = stops != 0 ? s + static_cast<size_t>(std::countr_zero(stops)) : FirstIn(stop, s, n);
-      // A ";" after an odd number of quotes may stand inside a name
-      // ("Semi;colon"): the line is cut where its comment begins, found
-      // without the masks (seldom).
-      if (cut < n && text[cut] == ';') {
-        const bool open = stops != 0 ? (std::popcount(Window(quote, s) & ((stops & (~stops + 1)) - 1)) & 1) != 0
-                                     : FirstIn(quote, s, cut) < cut;
-        if (open) {
-          size_t end = cut;
-          while (end < n && text[end] != '\n' && text[end] != '\r') ++end;
-          const size_t comment = GsdCommentStart(std::string_view(text + s, end - s));
-          cut = comment == std::string_view::npos ? end : s + comment;
-          stops = 0;
-        }
-      }
+      const uint64_t stops = Window(stop, s);
+      const size_t cut = stops != 0 ? s + static_cast<size_t>(std::countr_zero(stops)) : FirstIn(stop, s, n);
       size_t left = s;
       while (left < cut && IsGsdSpace(text[left])) ++left;
       if (left == cut) continue;
@@ -367,7 +351,7 @@ bool GsdTextFile::NextGsdLine(std::string_view& line, std::string& scratch) {
         }
         if (!more) break;  // a continuation at the end of the file ends the join
         const std::string_view trimmed = Trim(next);
-        scratch.append(TrimRight(trimmed.substr(0, GsdCommentStart(trimmed))));
+        scratch.append(TrimRight(trimmed.substr(0, trimmed.find(';'))));
       }
       scratch.resize(TrimRight(scratch).size());
       line = scratch;

@@ -77,8 +77,8 @@ class GsdTextFile {
   bool StillAt(const std::string& path) const;
 
  private:
-  // ReadRawLine that also finds where the line's comment begins
-  // (GsdCommentStart) and the first double quote before it (npos for none).
+  // ReadRawLine that also finds the line's first ";" and the first double
+  // quote before it (npos for none) on the way.
   bool ReadRawLine(std::string_view& line, size_t& semicolon, size_t& quote);
 
   struct Identity {
@@ -121,7 +121,7 @@ class GsdTextFile {
   Text content_;
   size_t pos_ = 0;
   std::vector<uint64_t> masks_;  // ReadAllGsdLines' masks of the text, kept for the next file
-  Identity identity_;            // of the file Open read; size -1 for none
+  Identity identity_;  // of the file Open read; size -1 for none
 };
 
 // True for the white-space characters of the C locale.
@@ -200,11 +200,6 @@ inline std::string_view TextAfter(std::string_view text, char c) {
   const size_t at = text.find(c);
   return at == std::string_view::npos ? text : text.substr(at + 1);
 }
-// Where the comment of a raw line (no line end in it) begins: its first ";"
-// outside double quotes; npos for none. A ";" between two quotes is text of a
-// name ("Semi;colon"); one after a quote that the line does not close starts
-// the comment.
-size_t GsdCommentStart(std::string_view line);
 // The text between the first two double quotes; empty when either is missing.
 std::string_view QuotedText(std::string_view text);
 // True when `text` contains `word` (upper case) without regard to letter case.

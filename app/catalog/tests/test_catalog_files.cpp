@@ -232,11 +232,10 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(fx_->boxes->shown[0].title, QStringLiteral("Install GSD files"));
     QCOMPARE(fx_->boxes->shown[0].style, int(MsgExclamation));
     const QString warning = LngText("/InstallReport/Contradiction") +
-                            QStringLiteral(
-                                "\rZEP1B10.GSD: Max_User_Prm_Data_Len 1 is less than the 3 parameter bytes "
-                                "every station of the file sends (its own): no station of it can be added, "
-                                "and the stations of a project made with it are marked and not downloaded "
-                                "until a corrected file is installed");
+                            QStringLiteral("\rZEP1B10.GSD: Max_User_Prm_Data_Len 1 is less than the 3 parameter bytes "
+                                           "every station of the file sends (its own): no station of it can be added, "
+                                           "and the stations of a project made with it are marked and not downloaded "
+                                           "until a corrected file is installed");
     QCOMPARE(fx_->boxes->shown[0].text, QStringLiteral("ZEP1B10.GSD\r\r") + warning);
     QCOMPARE(fx_->boxes->shown[1].title, QStringLiteral("Device picture"));
     QVERIFY(QFileInfo::exists(CatalogFile("ZEP1B10.GSD")));
@@ -314,25 +313,12 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(tips.size(), 3);
   }
 
-  // A file whose names a ";" cuts to nothing (one after an opening quote that
-  // the line does not close): the lines are shown and the file goes in only
-  // on Yes.
+  // A file whose names a ";" inside their quotes cuts to nothing: the lines
+  // are shown and the file goes in only on Yes.
   void namesCutBySemicolonsAreShownBeforeTheInstall() {
     EmptyCatalog();
     const QString source = fx_->FolderWith(QStringLiteral("src"), {});
     WriteGsdVariant(source + "/cut.gsd", {"", "V &amp; Corp", "Model; 2", ""});
-    {
-      QFile file(source + "/cut.gsd");
-      QVERIFY(file.open(QIODevice::ReadOnly));
-      QString text = QString::fromLatin1(file.readAll());
-      file.close();
-      for (const QString& name : {QStringLiteral("V &amp; Corp"), QStringLiteral("Model; 2")}) {
-        QVERIFY(text.contains(QLatin1Char('"') + name + QLatin1Char('"')));
-        text.replace(QLatin1Char('"') + name + QLatin1Char('"'), QLatin1Char('"') + name);
-      }
-      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      file.write(text.toLatin1());
-    }
     fx_->files->answers = {{source + "/cut.gsd"}};
     fx_->boxes->answers = {MsgAnsNo};
     fx_->window->ToolsInstallNewGSD_Click(0, QString());
@@ -341,9 +327,9 @@ class CatalogFilesTest : public QObject {
     QCOMPARE(question.title, QStringLiteral("GSD file with empty names"));
     QCOMPARE(question.style, int(MsgYesNo | MsgQuestion));
     QVERIFY2(question.text.startsWith(QStringLiteral("cut.gsd\r\r")), qPrintable(question.text));
-    QVERIFY2(question.text.contains(QStringLiteral("\rLine 7, Vendor_Name: Vendor_Name = \"V &amp; Corp\r")),
+    QVERIFY2(question.text.contains(QStringLiteral("\rLine 7, Vendor_Name: Vendor_Name = \"V &amp; Corp\"\r")),
              qPrintable(question.text));
-    QVERIFY2(question.text.contains(QStringLiteral("\rLine 8, Model_Name: Model_Name = \"Model; 2\r")),
+    QVERIFY2(question.text.contains(QStringLiteral("\rLine 8, Model_Name: Model_Name = \"Model; 2\"\r")),
              qPrintable(question.text));
     QVERIFY(question.text.endsWith(QStringLiteral("Install the file all the same?")));
     QVERIFY(!QFileInfo::exists(CatalogFile("cut.gsd")));

@@ -98,29 +98,23 @@ class CatalogTreeTest : public QObject {
     QCOMPARE(vendor->child(1)->toolTip(0), longModel + QStringLiteral("\nGSD file: T2.GSD"));
   }
 
-  // Names a ";" cuts to nothing (one after an opening quote that the line
-  // does not close): the device shows under its file name, never in a
-  // nameless folder, and a module without a name is not offered.
+  // Names a ";" inside their quotes cuts to nothing: the device shows under
+  // its file name, never in a nameless folder, and a module without a name is
+  // not offered.
   void namesThatReadAsEmptyShowAsTheFileName() {
     const QString folder = fx_->folder.Path() + QStringLiteral("/cut");
     QDir().mkpath(folder);
-    // The quote after a name taken away, so that the ";" in it ends the line.
-    const auto unclose = [](const QString& path, const QString& from, const QString& to) {
-      QFile file(path);
-      QVERIFY(file.open(QIODevice::ReadOnly));
-      QString text = QString::fromLatin1(file.readAll());
-      file.close();
-      QVERIFY(text.contains(from));
-      text.replace(from, to);
-      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      file.write(text.toLatin1());
-    };
     WriteGsdVariant(folder + "/NOVENDOR.GSD", {"3", "V &amp; Corp", "Has a model", ""});
-    unclose(folder + "/NOVENDOR.GSD", QStringLiteral("\"V &amp; Corp\""), QStringLiteral("\"V &amp; Corp"));
     WriteGsdVariant(folder + "/NOMODEL.GSD", {"3", "Acme", "Model; 2", ""}, "ZEP0B11.GSD");
-    unclose(folder + "/NOMODEL.GSD", QStringLiteral("\"Model; 2\""), QStringLiteral("\"Model; 2"));
-    unclose(folder + "/NOMODEL.GSD", QStringLiteral("Module = \"DI 8 x DC 24 V\" 0x10"),
-            QStringLiteral("Module = \"DI 8; DC 24 V 0x10"));
+    QFile file(folder + "/NOMODEL.GSD");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromLatin1(file.readAll());
+    file.close();
+    QVERIFY(text.contains(QStringLiteral("Module = \"DI 8 x DC 24 V\" 0x10")));
+    text.replace(QStringLiteral("Module = \"DI 8 x DC 24 V\" 0x10"), QStringLiteral("Module = \"DI 8; DC 24 V\" 0x10"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toLatin1());
+    file.close();
     QVERIFY(Rebuild(folder));
 
     QTreeWidgetItem* io = Child(Root(), "I/O");

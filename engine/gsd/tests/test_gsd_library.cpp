@@ -270,26 +270,6 @@ TEST_F(GsdEngineTest, Properties) {
   EXPECT_EQ(Property(54), "9,6 kBit/sec");
 }
 
-// A ";" between the quotes of a name is the name's text: the module keeps its
-// name and its configuration bytes after it, the vendor and model their names;
-// a ";" after the closing quote starts a comment.
-TEST_F(GsdEngineTest, ASemicolonInsideQuotesIsText) {
-  std::string content = SlaveGsd("");
-  content.replace(content.find("\"Acme\""), 6, "\"Acme; Ltd\" ; vendor");
-  content.replace(content.find("\"Widget\""), 8, "\"Wid;get\"");
-  dir.Write("semi.gsd", content + "Module = \"Semi;colon\" 0x10 ; 8 inputs\r\n1\r\nEndModule\r\n");
-  ASSERT_EQ(Install(dir.path() + "/semi.gsd"), 1);
-  EXPECT_EQ(Property(2), "Acme; Ltd");
-  EXPECT_EQ(Property(3), "Wid;get");
-  TextBuffer buf;
-  ASSERT_EQ(PBCORE_GetGSDFirstModuleName(1, &buf), 2);
-  EXPECT_EQ(buf.Str(), "019@035@Mod A");
-  ASSERT_EQ(PBCORE_GetGSDNextModuleName(1, &buf), 2);
-  EXPECT_EQ(buf.Str(), "016@Semi;colon");
-  TextBuffer path(dir.path() + "/semi.gsd");
-  EXPECT_EQ(PBCORE_GetGSDCutNames(&path), 0);
-}
-
 TEST_F(GsdEngineTest, ModuleQueries) {
   std::string content = SlaveGsd("");
   content.replace(content.find("Mod A"), 5, "Module A");
