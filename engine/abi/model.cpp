@@ -10,6 +10,7 @@
 #include "core/Text.h"
 #include "model/BusTimes.h"
 #include "model/GsdAccess.h"
+#include "model/MasterGsdFile.h"
 #include "model/MasterProperties.h"
 #include "model/MasterSystems.h"
 #include "model/RuleKeeping.h"
@@ -394,6 +395,24 @@ PBCORE_EXPORT_GUARDED(PBCORE_MoveMaster, (int32_t pbNo, int32_t station), {
   pb::Engine& engine = GetEngine();
   return pb::KeepingRules(engine, pb::ChangedSlots(engine, {pbNo}),
                           [&] { return pb::MoveMaster(engine, pbNo, station); });
+})
+
+// The master module's GSD file named in place: held to the rules as any
+// change of the master system (a test of it changes nothing), and the master
+// dialog's undo point of the master system ends, as its master is another.
+PBCORE_EXPORT_TEXTS(PBCORE_SetMasterGSDFile, (int32_t pbNo, int32_t test, PbcoreText* text), (text), {
+  pb::Engine& engine = GetEngine();
+  std::vector<std::string> changes;
+  const auto change = [&] { return pb::SetMasterGsdFile(engine, pbNo, changes); };
+  const int32_t result = test != 0 ? pb::TryKeepingRules(engine, pb::BusSlots(engine, {pbNo}), change)
+                                   : pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}), change);
+  if (result != 1) return result;
+  if (test == 0 && engine.project.SavedMasters[static_cast<size_t>(pbNo - 1)].IsUsed())
+    engine.project.SavedMastersLife.End(pb::kUndoEndedByMasterRemoval);
+  std::string answer;
+  for (const std::string& line : changes) answer += (answer.empty() ? "" : "\r\n") + line;
+  pb::WriteText(text, answer);
+  return 1;
 })
 
 PBCORE_EXPORT_GUARDED(PBCORE_OpenGroupOverview, (void), {

@@ -57,6 +57,7 @@ enum {
   X(PBCORE_UndoMaPropModifications, (void))                                                             \
   X(PBCORE_RemMaster, (int32_t pbNo))                                                                   \
   X(PBCORE_MoveMaster, (int32_t pbNo, int32_t station))                                                 \
+  X(PBCORE_SetMasterGSDFile, (int32_t pbNo, int32_t test, PbcoreText * text))                           \
   X(PBCORE_ChkMMDPAddr, (void))                                                                         \
   X(PBCORE_ChkNewAddr, (int32_t pbNo, int32_t address))                                                 \
   X(PBCORE_AddSlave, (int32_t pbNo, int32_t address, PbcoreText * text))                                \

@@ -2,6 +2,7 @@
 
 #include "gsd/GsdLibrary.h"
 #include "model/BaudRates.h"
+#include "model/MasterGsdFile.h"
 #include "model/MasterRecord.h"
 #include "model/ModelEngine.h"
 #include "model/ProjectRules.h"
@@ -50,7 +51,13 @@ void AdoptInstalledGsd(ModelEngine& engine, std::string_view fileName) {
   uint32_t uses = 0;
   for (MasterRecord& master : engine.project.Masters) {
     if (!master.IsUsed()) continue;
-    if (names(master.GSDFileName)) ++uses;
+    if (names(master.GSDFileName)) {
+      ++uses;
+      // What the master takes from its file, as a load takes it: the file
+      // (a revision, or the same file after the catalog was emptied) owns it.
+      ReadGsdDetails(engine, *entry);
+      TakeMasterGsdValues(master, *entry, kMasterGsdValuesButOffsets);
+    }
     for (SlaveRecord& slave : master.Slaves) {
       if (!names(slave.GSDFileName)) continue;
       ++uses;

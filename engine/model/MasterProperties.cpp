@@ -327,7 +327,7 @@ int32_t SetMasterDprOffset(ModelEngine& engine, bool input, int64_t value) {
 
 uint32_t GetMasterDprLength(ModelEngine& engine, bool input) {
   const MasterRecord& master = engine.project.CurrentMasterRecord();
-  return MasterDprLength(FindEntryByName(engine, master.GSDFileName), master, input);
+  return MasterDprLength(master, input);
 }
 
 }  // namespace pb

@@ -143,7 +143,7 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   const auto output = static_cast<int32_t>(master.Adressing_Offset_Outp);
   for (const bool in : {true, false}) {
     const int32_t offset = in ? input : output;
-    const NumberField field = DprOffsetField(in, MasterDprLength(masterEntry, master, in));
+    const NumberField field = DprOffsetField(in, MasterDprLength(master, in));
     if (const std::string why = OutsideRange(field, offset); !why.empty())
       breaks
           .Add(kMasterStation, 0, in ? "offset-input" : "offset-output", PBCORE_ERR_GENERAL, "master: " + why,

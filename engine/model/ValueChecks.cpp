@@ -218,8 +218,7 @@ std::string DprOffsetRefusal(bool input, int64_t offset, uint32_t length) {
   return OutsideRange(DprOffsetField(input, length), offset);
 }
 
-uint32_t MasterDprLength(const GsdLibraryEntry* masterEntry, const MasterRecord& master, bool input) {
-  if (masterEntry) return input ? masterEntry->ADRESSING_SIZE_INP : masterEntry->ADRESSING_SIZE_OUTP;
+uint32_t MasterDprLength(const MasterRecord& master, bool input) {
   return input ? master.Adressing_Size_Inp : master.Adressing_Size_Outp;
 }
 

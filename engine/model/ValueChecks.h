@@ -115,9 +115,10 @@ bool HsaBelowProfileLimit(const MasterRecord& master, uint32_t hsa);
 // must end below its top.
 NumberField DprOffsetField(bool input, uint32_t length);
 std::string DprOffsetRefusal(bool input, int64_t offset, uint32_t length);
-// The length of the master's area: its GSD file's, or the master's own copy
-// when the file is not installed.
-uint32_t MasterDprLength(const GsdLibraryEntry* masterEntry, const MasterRecord& master, bool input);
+// The length of the master's area, as the master holds it from its GSD file
+// (the load, AddMaster and each install of the file give it the file's): the
+// length the rules, the save and the download use, whatever the catalog has read.
+uint32_t MasterDprLength(const MasterRecord& master, bool input);
 
 // A bus title another used master of `masters` than `self` has (the -21 of the
 // title call): that master's index, or -1.

@@ -369,6 +369,28 @@ TEST_F(MendingMarks, EachKindOfMarkIsMendedByItsCall) {
          ResetParameters(1, 7, 0);
          RemoveModule(1, 7, 1);
        }},
+      {"a master system without its master's GSD file: the file named in place",
+       "Line1.xml",
+       nullptr,
+       {},
+       "the master module's GSD file is not named",
+       [] {
+         Buffer file("ZEPF0A1C.GSD");
+         ASSERT_EQ(PBCORE_SetCurrentGSD_GetTreeViewPath(&file.text), 1);
+         Buffer changes;
+         ASSERT_EQ(PBCORE_SetMasterGSDFile(2, 0, &changes.text), 1) << itest::LastErrorText();
+         // Its rate and profile name none: set as the master dialog offers them.
+         MasterSet(2, PBMASTER_BAUD, "6");
+         MasterSet(2, PBMASTER_PROFILE, "0");
+         ResetParameters(2, 9, 0);
+         // The rest of the file's marks, as the fixture test mends them.
+         RemoveModule(1, 5, 2);
+         RemoveModule(1, 5, 1);
+         AddFileModule(1, 5, "ZEP0B10.GSD", 1, 1);
+         ResetParameters(1, 5, 0);
+         ResetParameters(1, 7, 0);
+         RemoveModule(1, 7, 1);
+       }},
       {"a total TTR past its field",
        "gsd_revision_base.xml",
        nullptr,

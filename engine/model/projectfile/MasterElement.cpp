@@ -10,6 +10,7 @@
 #include "model/BusTimes.h"
 #include "model/DprOccupancyMap.h"
 #include "model/GsdAccess.h"
+#include "model/MasterGsdFile.h"
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
@@ -173,9 +174,9 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
 int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
                           LoadInfoList& loadInfo, const std::string& where) {
   MasterParameterBlock& b = master.Block;
-  const GsdLibraryEntry* entry = nullptr;
-  bool sizeInput = false;
-  bool sizeOutput = false;
+  GsdLibraryEntry* entry = nullptr;
+  // The values of the master's GSD file that the element holds.
+  MasterGsdValueSet fileValuesHeld = 0;
   OnceEach once({"mRecord_TS",
                  "Name",
                  "Model_Name",
@@ -227,7 +228,11 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
     try {
       if (!once.Take(child)) {
         NoteUnknownElement(child, notes);
-      } else if (name == "mRecord_TS") {
+        continue;
+      }
+      if (const MasterGsdValue owned = MasterGsdValueOfElement(name); owned != kMasterGsdValueCount)
+        fileValuesHeld |= 1u << owned;
+      if (name == "mRecord_TS") {
         const int64_t station =
             NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
         Require(child, StationAddressRefusal("station address", station));
@@ -327,22 +332,28 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         master.Dual_Port_Ram_Type = Bits32(child);
       } else if (name == "Adressing_Size_Inp") {
         master.Adressing_Size_Inp = static_cast<uint32_t>(NumberValue(child, 0, std::numeric_limits<int32_t>::max()));
-        sizeInput = true;
       } else if (name == "Adressing_Size_Outp") {
         master.Adressing_Size_Outp = static_cast<uint32_t>(NumberValue(child, 0, std::numeric_limits<int32_t>::max()));
-        sizeOutput = true;
       }
     } catch (MalformedProjectFile& e) {
       e.Within("master");
       throw;
     }
   }
-  // A file that does not say how large the master's areas are has them as its
-  // GSD file gives them, as a master just added has; an area of no bytes
-  // would hold none of its modules.
+  // What the master's GSD file owns is the file's, whichever calls came
+  // before the load (its details may not have been read yet): a value the
+  // element lacks (files of older versions have no area sizes) or holds
+  // otherwise (a 0 an earlier fault wrote, a hand edit) is read as the file
+  // gives it, as a master just added has it, and the note names both. The
+  // offsets the installation sets: the project's stand where it has them.
   if (entry != nullptr) {
-    if (!sizeInput) master.Adressing_Size_Inp = entry->ADRESSING_SIZE_INP;
-    if (!sizeOutput) master.Adressing_Size_Outp = entry->ADRESSING_SIZE_OUTP;
+    ReadGsdDetails(engine, *entry);
+    const MasterGsdValueSet missing = kAllMasterGsdValues & ~fileValuesHeld;
+    const std::vector<MasterGsdValueChange> changes =
+        TakeMasterGsdValues(master, *entry, kMasterGsdValuesButOffsets | missing);
+    if (!changes.empty())
+      notes.Add("the values of the master's GSD file " + entry->FileName +
+                " are taken from it, and a save writes them so: " + MasterGsdChangesByElement(changes, missing));
   }
   return 1;
 }
