@@ -1094,6 +1094,8 @@ void BusViewForm::GetDataFromTV(const QString& myTransferData, int16_t BusAddres
 }
 
 int BusViewForm::InnerProfibusFrame_OLEDragOver(const QString& data) const {
+  // A master module is taken also where the view's master lacks its file.
+  if (data.startsWith(QLatin1String("Master@")) && replacing_->MasterFileMissing()) return 1;
   return placing_->InnerProfibusFrame_OLEDragOver(data);
 }
 

@@ -283,8 +283,9 @@ class BusViewForm : public QWidget,
   void ProfibusPicPopUpScanNetwork_Click();
   void ProfibusPicPopUpOpenTVOnDevice_Click();
   // Replaces the selected station, whose GSD file is not installed, by the
-  // device selected in the catalog (StationReplacing); offered only for such
-  // a station.
+  // device selected in the catalog, or names the master module selected
+  // there for a master that lacks its file (StationReplacing); offered only
+  // for such a station.
   void ProfibusPicPopUpReplace_Click();
 
   // ---- Adding stations from the device catalog ----

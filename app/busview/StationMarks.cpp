@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "NodeGlyph.h"
 #include "busview/BusViewForm.h"
 #include "busview/ModuleList.h"
@@ -26,6 +28,16 @@ const QIcon& MendIcon() {
 }
 
 bool renewPending = false;
+
+// The engine's mark of a master whose master module's GSD file is not named
+// or not installed: the view mends it in place, which the engine's reason
+// does not say.
+bool MasterFileMark(const EngineMark& mark) {
+  if (mark.station != EngineMark::kMasterMark) return false;
+  return mark.reason.contains(QLatin1String("master module's GSD file is not named")) ||
+         (mark.reason.startsWith(QLatin1String("master: GSD file ")) &&
+          mark.reason.contains(QLatin1String(" is not installed")));
+}
 
 }  // namespace
 
@@ -67,8 +79,11 @@ std::vector<EngineMark> StationMarks::MarksOf(int32_t station) const {
 
 QString StationMarks::MendText(const std::vector<EngineMark>& marks) {
   if (marks.empty()) return {};
-  return LngText("/Marks/NeedsMending") + QLatin1Char('\n') +
-         MarkReasonLines(marks, kToolTipLines).join(QLatin1Char('\n'));
+  QString text = LngText("/Marks/NeedsMending") + QLatin1Char('\n') +
+                 MarkReasonLines(marks, kToolTipLines).join(QLatin1Char('\n'));
+  if (std::any_of(marks.begin(), marks.end(), MasterFileMark))
+    text += QLatin1Char('\n') + LngText("/Marks/MasterFileMendInPlace");
+  return text;
 }
 
 int32_t StationMarks::StationOfPicture(int index) const {

@@ -59,9 +59,11 @@ void StationPopup::NodeGlyph_MouseUp(int16_t Index, int16_t Button, int16_t Shif
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpDelete", offline);
   EnableMenuItem(&host_.Window(), "ProfibusPicPopUpDelete", offline && (!master || view_.numberOfSlaves < 1));
   // A station whose GSD file is not installed can be replaced by a device of
-  // the catalog; no other station is offered that. Its file can be neither
-  // shown in the catalog nor opened in the viewer.
-  const bool fileMissing = !master && StationReplacing::GsdFileMissing(host_.Picture(Index));
+  // the catalog, and a master that lacks its master module's file takes a
+  // master module of the catalog; no other station is offered that. Its file
+  // can be neither shown in the catalog nor opened in the viewer.
+  const bool fileMissing = master ? StationReplacing::MasterGsdFileMissing(host_.Picture(Index))
+                                  : StationReplacing::GsdFileMissing(host_.Picture(Index));
   ShowMenuItem(&host_.Window(), "ProfibusPicPopUpReplace", offline && fileMissing);
   EnableMenuItem(&host_.Window(), "ProfibusPicPopUpOpenTVOnDevice", !fileMissing);
   EnableMenuItem(&host_.Window(), "ProfibusPicOpenGSDWithViewer", !fileMissing);

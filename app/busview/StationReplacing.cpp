@@ -30,6 +30,7 @@
 namespace {
 
 const QString kDeviceKind = QStringLiteral("Device");
+const QString kMasterKind = QStringLiteral("Master");
 
 QString Paragraph() {
   return QString(QChar(13)) + QChar(13);
@@ -59,6 +60,20 @@ bool StationReplacing::GsdFileMissing(const StationPicture* picture) {
   return kind < 0 && !EngineFailedFatally(kind);
 }
 
+bool StationReplacing::MasterGsdFileMissing(const StationPicture* picture) {
+  if (picture == nullptr || !picture->tag || !picture->tag->IsMaster()) return false;
+  // A master system an earlier version saved without its master module's
+  // file names none.
+  if (picture->tag->gsdFile.isEmpty()) return true;
+  const int32_t kind = SetCurrentGsd(picture->tag->gsdFile);
+  return kind < 0 && !EngineFailedFatally(kind);
+}
+
+bool StationReplacing::MasterFileMissing() const {
+  if (MonitorModeOn() || view_.MasterIndex <= 0 || !host_.PictureInUse(view_.MasterIndex)) return false;
+  return MasterGsdFileMissing(host_.Picture(view_.MasterIndex));
+}
+
 bool StationReplacing::Replaceable(int16_t index) const {
   if (MonitorModeOn() || !host_.PictureInUse(index)) return false;
   return GsdFileMissing(host_.Picture(index));
@@ -76,7 +91,15 @@ int16_t StationReplacing::ReplaceableAt(float X, float Y) const {
 }
 
 bool StationReplacing::TakeDrop(const QString& data, float X, float Y) {
-  if (data.section(QLatin1Char('@'), 0, 0) != kDeviceKind) return false;
+  const QString kind = data.section(QLatin1Char('@'), 0, 0);
+  // A view holds one master: a master module dropped anywhere on it is meant
+  // for that master, and only one that lacks its file takes it.
+  if (kind == kMasterKind) {
+    if (!MasterFileMissing()) return false;
+    NameMasterFile(data);
+    return true;
+  }
+  if (kind != kDeviceKind) return false;
   const int16_t index = ReplaceableAt(X, Y);
   if (index == 0) return false;
   Replace(index, data);
@@ -92,7 +115,27 @@ QString StationReplacing::SelectedCatalogDevice() {
   return drag.hasText && drag.text.section(QLatin1Char('@'), 0, 0) == kDeviceKind ? drag.text : QString();
 }
 
+QString StationReplacing::SelectedCatalogMaster() {
+  const TreLLAN* main = TreLLAN::Instance();
+  const QTreeWidget* tree = main != nullptr ? main->GSDTreeView : nullptr;
+  const QTreeWidgetItem* node = tree != nullptr ? tree->currentItem() : nullptr;
+  if (node == nullptr || !node->isSelected()) return {};
+  const CatalogDragData drag = DragDataFor(node->data(0, kRoleTag).toString(), node->text(0));
+  return drag.hasText && drag.text.section(QLatin1Char('@'), 0, 0) == kMasterKind ? drag.text : QString();
+}
+
 void StationReplacing::ReplaceBySelectedDevice(int16_t index) {
+  if (index > 0 && index == view_.MasterIndex) {
+    if (!MasterFileMissing()) return;
+    const QString master = SelectedCatalogMaster();
+    if (master.isEmpty()) {
+      MsgBox(LngText("/Error/ErrNameMasterNoModule"), MsgInformation + MsgOkOnly,
+             LngText("/Question/NameMasterFileTitle"));
+      return;
+    }
+    NameMasterFile(master);
+    return;
+  }
   if (!Replaceable(index)) return;
   const QString device = SelectedCatalogDevice();
   if (device.isEmpty()) {
@@ -269,5 +312,81 @@ void StationReplacing::ShowReplacement(int16_t index, int32_t address, const QSt
   host_.MoveInnerProfibusFrameToSlave(newIndex);
   host_.UpdateTargetSystemCommands();
   view_.InnerProfibusFrameWidget->setFocus(Qt::OtherFocusReason);
+  WriteStatus(StatusEvent::Edited);
+}
+
+bool StationReplacing::NameMasterFile(const QString& master) {
+  if (!MasterFileMissing()) return false;
+  const QStringList fields = master.split(QLatin1Char('@'));
+  if (fields.size() < 2 || fields.first() != kMasterKind) return false;
+  const QString gsdFile = fields.at(1);
+  const QString oldFile = host_.Picture(view_.MasterIndex)->tag->gsdFile;
+  const QString title = LngText("/Question/NameMasterFileTitle");
+  PbCore& core = PbCore::Instance();
+  // The engine names the catalog's current file: the dropped one.
+  const int32_t kind = SetCurrentGsd(gsdFile);
+  if (EngineFailedFatally(kind)) return false;
+  if (kind != 1) {
+    MsgBox(LngText("/Error/ErrGetMasterGSD"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    return false;
+  }
+  const QString model = ReadableBeginning(GsdProperty(kGsdModelName).value_or(gsdFile));
+  const auto refused = [&] {
+    const QString head = LngText("/Error/ErrNameMasterFile").arg(model, gsdFile, BusTitle(view_, host_.Window()));
+    MsgBox(ErrorDef_WithEngineReason(head), MsgExclamation + MsgOkOnly, title);
+  };
+  // First a test: the question says what changes, and a file that cannot
+  // hold the master system is refused before anything is asked.
+  const int32_t test = core.PBCORE_SetMasterGSDFile(view_.pbNo, 1, EngineBlanks());
+  if (EngineFailedFatally(test)) return false;
+  if (test < 0) {
+    refused();
+    return false;
+  }
+  const QString changes = core.TransferLength() > 0 ? core.TransferText() : QString();
+  if (MsgBox(NameMasterQuestion(oldFile, model, gsdFile, changes), MsgQuestion + MsgYesNo, title) != MsgAnsYes)
+    return false;
+  // While the question was open other work may have made another file current.
+  if (const int32_t again = SetCurrentGsd(gsdFile); again != 1) {
+    if (!EngineFailedFatally(again))
+      MsgBox(LngText("/Error/ErrGetMasterGSD"), MsgCritical + MsgOkOnly, LngText("/Error/ErrorGeneral"));
+    return false;
+  }
+  const int32_t rc = core.PBCORE_SetMasterGSDFile(view_.pbNo, 0, EngineBlanks());
+  if (EngineFailedFatally(rc)) return false;
+  if (rc < 0) {
+    refused();
+    return false;
+  }
+  ShowMasterFile(gsdFile);
+  return true;
+}
+
+QString StationReplacing::NameMasterQuestion(const QString& oldFile, const QString& model, const QString& gsdFile,
+                                             const QString& changes) const {
+  const QString system = BusTitle(view_, host_.Window());
+  QString question = oldFile.isEmpty()
+                         ? LngText("/Question/MasterFileNotNamed").arg(system)
+                         : LngText("/Question/MasterFileNotInstalled").arg(system, ReadableBeginning(oldFile));
+  question += QLatin1Char(' ') + LngText("/Question/NameMasterFile").arg(model, gsdFile);
+  QStringList lines;
+  for (const QString& line : changes.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    lines << ReadableBeginning(line);
+  if (!lines.isEmpty())
+    question += Paragraph() + LngText("/Question/NameMasterFileChanges") + QChar(13) + lines.join(QChar(13));
+  return question;
+}
+
+void StationReplacing::ShowMasterFile(const QString& gsdFile) {
+  StationPicture* picture = host_.Picture(view_.MasterIndex);
+  if (picture == nullptr || !picture->tag) return;
+  picture->tag->gsdFile = gsdFile;
+  // The master's row takes the file's vendor, as once a missing file is
+  // installed.
+  if (auto* form = qobject_cast<BusViewForm*>(&host_.Window())) form->CatalogGsdInstalled(gsdFile);
+  if (TreLLAN* main = TreLLAN::Instance()) main->SetProjectButtonsEnabled(true);
+  host_.UpdateTargetSystemCommands();
+  host_.Selection().Select(view_.MasterIndex);
+  host_.Selection().Refresh();
   WriteStatus(StatusEvent::Edited);
 }

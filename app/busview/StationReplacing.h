@@ -2,6 +2,11 @@
 // catalog: a drop of the device on the station's picture, or the station
 // popup's command with the device selected in the catalog.
 //
+// A master whose master module's GSD file is not named (or not installed)
+// is mended the same ways by a master module of the catalog. The engine
+// names the file in place: the master system keeps its title, the master's
+// name, comment, address and settings and every station where it stands.
+//
 // Such a station keeps everything the project holds for it, marked, but
 // nothing that needs its file can be changed. Its replacement keeps what the
 // bus and the project know it by (address, name, comment, groups and
@@ -26,6 +31,9 @@ class StationReplacing {
 
   // Whether the picture is a slave's whose GSD file is not installed.
   static bool GsdFileMissing(const StationPicture* picture);
+  // Whether the picture is a master's whose master module's GSD file is not
+  // named or not installed.
+  static bool MasterGsdFileMissing(const StationPicture* picture);
   // Whether the station on picture `index` is a slave whose GSD file is not
   // installed, and monitor mode is off: only such a station is replaced.
   bool Replaceable(int16_t index) const;
@@ -42,11 +50,24 @@ class StationReplacing {
   static QString SelectedCatalogDevice();
 
   // The popup's command: replaces the station on picture `index` by the
-  // device selected in the catalog, or says that none is selected.
+  // device selected in the catalog (names the master module selected there
+  // for a master that lacks its file), or says that none is selected.
   void ReplaceBySelectedDevice(int16_t index);
   // Asks once and replaces the station on picture `index` by the catalog
   // device `device`; true when the device stands in its place now (selected).
   bool Replace(int16_t index, const QString& device);
+
+  // Whether the view's master names no GSD file of the catalog (none, or
+  // one not installed), and monitor mode is off: only such a master takes a
+  // master module of the catalog.
+  bool MasterFileMissing() const;
+  // The catalog text ("Master@file@vendor") of the master module selected
+  // in the device catalog; empty when none is selected there.
+  static QString SelectedCatalogMaster();
+  // Asks once and names the master module of the catalog text `master` as
+  // the master module of the view's master system, in place; true when it
+  // is named now (the master selected).
+  bool NameMasterFile(const QString& master);
 
  private:
   // What the replacement keeps of the old station.
@@ -69,6 +90,12 @@ class StationReplacing {
   bool PutBack(int16_t index, int32_t address, const QString& name);
   // The view's part of a replacement the engine made.
   void ShowReplacement(int16_t index, int32_t address, const QString& gsdFile, const Kept& kept);
+  // The question before a master module is named: what the master system
+  // lacks, what it keeps and what `changes` (the engine's lines).
+  QString NameMasterQuestion(const QString& oldFile, const QString& model, const QString& gsdFile,
+                             const QString& changes) const;
+  // The view's part of a master module the engine named.
+  void ShowMasterFile(const QString& gsdFile);
 
   BusViewParts& view_;
   BusViewHost& host_;

@@ -29,6 +29,13 @@ QString BlankBuffer() {
   return QString(PbCore::kCapacity, QLatin1Char(' '));
 }
 
+// The configuration bytes the station at `address` answers on the bus;
+// empty when it answers none.
+QString LiveCfg(int32_t address) {
+  PbCore& core = PbCore::Instance();
+  return core.PBCORE_GetConfigData(address, BlankBuffer()) >= 1 ? core.TransferText() : QString();
+}
+
 }  // namespace
 
 void ScanReading::ReadRecords() {
@@ -112,7 +119,8 @@ int ScanReading::MasterRow(int row, const QStringList& f) {
   return row;
 }
 
-std::optional<ScanReading::Configured> ScanReading::FindConfigured(int32_t address, const QString& identField) {
+std::optional<ScanReading::Configured> ScanReading::FindConfigured(int32_t address, const QString& identField,
+                                                                   const QString& cfg) {
   Configured found;
   if (state_.Caller == nullptr) return found;
   PbCore& core = PbCore::Instance();
@@ -120,17 +128,21 @@ std::optional<ScanReading::Configured> ScanReading::FindConfigured(int32_t addre
     if (station.address != address) continue;
     found.inConfig = true;
     found.gsdName = station.gsdFile;
-    // An ident the module could not read differs from nothing.
-    if (IdentUnread(identField)) break;
-    const int32_t made = core.PBCORE_SetActiveSlave(state_.PBNo, address);
-    if (made == PBCORE_ERR_ENGINE_EXCEPTION) return std::nullopt;
-    if (made < 0)
-      MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgOkOnly | MsgExclamation, LngText("/Error/ErrorGeneral"));
-    if (core.PBCORE_GetGSDProperty(kGsdIdentNumber, BlankBuffer()) < 0) continue;
-    const QString configured =
-        QStringLiteral("%1").arg(core.TransferText().trimmed().toUInt(), 4, 16, QLatin1Char('0')).toUpper();
-    if (configured == identField.mid(2)) continue;
-    found.identDiffers = true;
+    if (IdentUnread(identField)) {
+      // Without the ident, only the bytes tell which device answers: one
+      // whose bytes do not fit the project's station is not taken for it.
+      if (BytesFitProjectStation(address, station.gsdFile, cfg)) break;
+    } else {
+      const int32_t made = core.PBCORE_SetActiveSlave(state_.PBNo, address);
+      if (made == PBCORE_ERR_ENGINE_EXCEPTION) return std::nullopt;
+      if (made < 0)
+        MsgBox(LngText("/Error/ErrSetActiveSlave"), MsgOkOnly | MsgExclamation, LngText("/Error/ErrorGeneral"));
+      if (core.PBCORE_GetGSDProperty(kGsdIdentNumber, BlankBuffer()) < 0) continue;
+      const QString configured =
+          QStringLiteral("%1").arg(core.TransferText().trimmed().toUInt(), 4, 16, QLatin1Char('0')).toUpper();
+      if (configured == identField.mid(2)) continue;
+    }
+    found.differs = true;
     found.replacedPicture = station.pictureIndex;
     state_.Caller->SetActiveIndex(static_cast<int16_t>(found.replacedPicture));
     break;
@@ -138,8 +150,35 @@ std::optional<ScanReading::Configured> ScanReading::FindConfigured(int32_t addre
   return found;
 }
 
+QString ScanReading::ProjectStationCfg(int32_t address) const {
+  PbCore& core = PbCore::Instance();
+  if (core.PBCORE_SetActiveSlave(state_.PBNo, address) < 0) return {};
+  QString cfg;
+  const int32_t modules = core.PBCORE_GetSlaveModuleCnt();
+  for (int32_t module = 1; module <= modules; ++module) {
+    // A module's answer leaves out the last "@", the live list's keeps it.
+    if (core.PBCORE_GetModuleCfgData(module, BlankBuffer()) > 0) cfg += core.TransferText() + QLatin1Char('@');
+  }
+  return cfg;
+}
+
+bool ScanReading::BytesFitProjectStation(int32_t address, const QString& gsdFile, const QString& cfg) {
+  // A device that answers no bytes shows nothing it could be known by.
+  if (cfg.isEmpty()) return false;
+  if (cfg == ProjectStationCfg(address)) return true;
+  PbCore& core = PbCore::Instance();
+  if (gsdFile.isEmpty() || core.PBCORE_SetCurrentGSD_GetTreeViewPath(gsdFile) < 0) return false;
+  // Taken apart as the row's module rows will be: by the modules the scan
+  // met so far and those of this file in these bytes.
+  ScanState probe;
+  probe.CfgModuleTable = state_.CfgModuleTable;
+  probe.CollectModules(cfg, gsdFile);
+  QString rest;
+  return !probe.DecodeCfg(cfg, gsdFile, &rest).empty() && rest.isEmpty();
+}
+
 void ScanReading::MarkByProject(int row, const Configured& configured) {
-  if (configured.identDiffers) {
+  if (configured.differs) {
     table_.SetMark(row, ScanMark::Unselected, ScanTable::kDarkRed);
     table_.SetCell(row, ScanTable::ColState, state_.SlaveDiffer);
   } else if (configured.inConfig) {
@@ -179,7 +218,8 @@ void ScanReading::SlaveAddressChanged(int row) {
   // Another master's slave keeps its lock wherever it is.
   if (!state_.SlaveLocked.isEmpty() && table_.CellText(row, ScanTable::ColState).startsWith(state_.SlaveLocked)) return;
   const int32_t address = table_.CellText(row, ScanTable::ColAddress).toInt();
-  const std::optional<Configured> configured = FindConfigured(address, table_.CellText(row, ScanTable::ColIdent));
+  const std::optional<Configured> configured =
+      FindConfigured(address, table_.CellText(row, ScanTable::ColIdent), LiveCfg(address));
   if (!configured) return;
   // Each differing row above this one has its picture entry before this
   // row's.
@@ -191,7 +231,7 @@ void ScanReading::SlaveAddressChanged(int row) {
     pictures.removeAt(entry);
 
   MarkByProject(row, *configured);
-  if (configured->identDiffers)
+  if (configured->differs)
     pictures.insert(std::min(entry, pictures.size() - 1), QString::number(configured->replacedPicture));
   state_.DifferingPictures = pictures.join(QLatin1Char('@'));
   table_.SetCellColor(row, ScanTable::ColAddress, ScanTable::kBlack);
@@ -220,26 +260,25 @@ int ScanReading::SlaveRow(int row, const QStringList& f) {
   table_.CheckBounds(row);
   const int32_t address = f[0].toInt();
   const QString identField = f.value(2);
-  std::optional<Configured> configured = FindConfigured(address, identField);
+  const QString cfgRest = LiveCfg(address);
+  std::optional<Configured> configured = FindConfigured(address, identField, cfgRest);
   if (!configured) return row;
   const bool locked = MarkSlave(row, f, *configured);
 
   QString gsdName = configured->gsdName;
-  bool gsdFound =
-      FindGsd(row, identField, configured->inConfig, configured->inConfig && !configured->identDiffers, gsdName);
-  // Without the ident, the project's station at the address is held against
-  // what the bus shows of it: its configuration bytes read by its own file.
-  if (!gsdFound && configured->inConfig && IdentUnread(identField)) gsdFound = TakeProjectGsd(row, gsdName);
+  bool gsdFound = FindGsd(row, identField, configured->inConfig, configured->inConfig && !configured->differs, gsdName);
+  // Without the ident, the project's station whose bytes the device answers
+  // with is read by its own file; a device whose bytes do not fit it has no
+  // file the scan knows.
+  if (!gsdFound && configured->inConfig && !configured->differs && IdentUnread(identField))
+    gsdFound = TakeProjectGsd(row, gsdName);
   if (gsdFound)
     ShowModelAndVendor(table_, state_, row, true);
-  else
-    MarkWithoutGsd(row, locked || (configured->inConfig && !configured->identDiffers));
+  else  // a project's station, or a device without ident that is not it, keeps its state
+    MarkWithoutGsd(row, locked || (configured->inConfig && (!configured->differs || IdentUnread(identField))));
   if (table_.CellText(row, ScanTable::ColState) == state_.SlaveDiffer)
     state_.DifferingPictures += QString::number(configured->replacedPicture) + QLatin1Char('@');
 
-  PbCore& core = PbCore::Instance();
-  QString cfgRest;
-  if (core.PBCORE_GetConfigData(address, BlankBuffer()) >= 1) cfgRest = core.TransferText();
   if (gsdFound) state_.CollectModules(cfgRest, gsdName);
   return ModuleRows(row, cfgRest, gsdName, gsdFound);
 }
@@ -253,13 +292,8 @@ int ScanReading::ModuleRows(int row, QString cfgRest, const QString& gsdName, bo
     NetworkScanCaller* caller = state_.Caller;
     const QStringList listNames = caller != nullptr ? caller->ModuleListNames() : QStringList();
     const bool listMatches = caller != nullptr && !listNames.isEmpty() && caller->ModuleListGsdFile() == gsdName;
-    size_t k = 0;
-    while (k < state_.CfgModuleTable.size()) {
+    for (const size_t k : state_.DecodeCfg(cfgRest, gsdName, &cfgRest)) {
       const ScanState::CfgModuleRecord& record = state_.CfgModuleTable[k];
-      if (record.CfgBytes.isEmpty() || !cfgRest.startsWith(record.CfgBytes) || record.GsdFile != gsdName) {
-        ++k;
-        continue;
-      }
       table_.CheckBounds(rowIdx);
       if (record.Names.size() > 1) ambiguous = true;
       QString chosen = record.Names.value(0);
@@ -270,9 +304,7 @@ int ScanReading::ModuleRows(int row, QString cfgRest, const QString& gsdName, bo
       table_.SetCell(rowIdx, ScanTable::ColModule, chosen);
       table_.SetCellColor(rowIdx, ScanTable::ColModule, record.Names.size() > 1 ? ScanTable::kBlue : ScanTable::kBlack);
       ++rowIdx;
-      cfgRest.remove(0, record.CfgBytes.size());
       wrote = true;
-      k = 0;
     }
   }
   if (!wrote && cfgRest.isEmpty()) {

@@ -34,7 +34,10 @@ class ScanReading {
   // What the project holds at a slave's address.
   struct Configured {
     bool inConfig = false;
-    bool identDiffers = false;
+    // The device at the address is not the project's station there: its
+    // ident differs or, where the module read no ident, its configuration
+    // bytes do not fit the station.
+    bool differs = false;
     int replacedPicture = 0;
     QString gsdName;
   };
@@ -42,9 +45,17 @@ class ScanReading {
   // The rows of one live-list record; answer the last row they used.
   int MasterRow(int row, const QStringList& fields);
   int SlaveRow(int row, const QStringList& fields);
-  // The project's station at a slave's address; nullopt when the engine
-  // failed beyond use.
-  std::optional<Configured> FindConfigured(int32_t address, const QString& identField);
+  // The project's station at a slave's address, held against the device
+  // there by its ident, or without one by its configuration bytes `cfg`;
+  // nullopt when the engine failed beyond use.
+  std::optional<Configured> FindConfigured(int32_t address, const QString& identField, const QString& cfg);
+  // Whether the configuration bytes `cfg` a device answers fit the project's
+  // station at `address` with the GSD file `gsdFile`: they are the bytes
+  // the station holds, or its installed file's modules make them up whole.
+  bool BytesFitProjectStation(int32_t address, const QString& gsdFile, const QString& cfg);
+  // The configuration bytes of the project's station at `address`, as the
+  // live list gives a device's ("016@042@"); empty when the engine has none.
+  QString ProjectStationCfg(int32_t address) const;
   // Mark, state, address and ident of a slave row; answers whether another
   // master holds the slave.
   bool MarkSlave(int row, const QStringList& fields, const Configured& configured);

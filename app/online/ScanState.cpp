@@ -59,3 +59,22 @@ bool ScanState::IsModuleInCfg(const QString& CfgData, const QString& ModuleCfg, 
   if (!record->Names.contains(moduleName)) record->Names.append(moduleName);
   return true;
 }
+
+std::vector<size_t> ScanState::DecodeCfg(QString cfg, const QString& gsdFile, QString* rest) const {
+  // A record without bytes would take nothing and never let the bytes run
+  // out, so it never fits.
+  std::vector<size_t> taken;
+  size_t k = 0;
+  while (k < CfgModuleTable.size() && !cfg.isEmpty()) {
+    const CfgModuleRecord& record = CfgModuleTable[k];
+    if (record.CfgBytes.isEmpty() || record.GsdFile != gsdFile || !cfg.startsWith(record.CfgBytes)) {
+      ++k;
+      continue;
+    }
+    taken.push_back(k);
+    cfg.remove(0, record.CfgBytes.size());
+    k = 0;
+  }
+  if (rest != nullptr) *rest = cfg;
+  return taken;
+}

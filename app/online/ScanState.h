@@ -53,6 +53,11 @@ struct ScanState {
   void CollectModules(const QString& cfg, const QString& gsdFile);
   bool IsModuleInCfg(const QString& CfgData, const QString& ModuleCfg, const QString& GsdFile,
                      const QString& moduleName);
+  // How the recorded modules of `gsdFile` take `cfg` apart from its start:
+  // each time the first record, in the order the scan met them, whose bytes
+  // stand at the start of what is left. The records' indexes in that order;
+  // `rest` gets the bytes that no record took.
+  std::vector<size_t> DecodeCfg(QString cfg, const QString& gsdFile, QString* rest) const;
 };
 
 // What the collaborators ask of the scan window.

@@ -91,8 +91,10 @@ PbCore::ChangeRule PbCore::ChangeRuleOf(const char* name) {
   if (call == "PBCORE_GetSetSlaveProperty") return {1, PBCORE_PROPERTY_SET, PBCORE_PROPERTY_SET};
   if (call == "PBCORE_GetSetTagProperty") return {2, PBCORE_PROPERTY_SET, PBCORE_PROPERTY_SET};
   if (call == "PBCORE_GetSetModuleDPRBase") return {1, INPUT_DPR_SET, OUTPUT_DPR_SET};
-  // The replacement changes when it is no test.
+  // The replacement and the naming of a master's file change when they are
+  // no test.
   if (call == "PBCORE_ReplaceSlaveModule") return {2, 0, 0};
+  if (call == "PBCORE_SetMasterGSDFile") return {1, 0, 0};
   return {};
 }
 

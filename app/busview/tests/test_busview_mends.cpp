@@ -6,6 +6,7 @@
 // is replaced by a device of the catalog. Each test opens a file with the mark, mends it
 // with the clicks and keys a user makes, sees the mark go and downloads the
 // master system into the simulated module.
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -113,6 +114,23 @@ bool AnswerModal(const std::function<void()>& open, const std::function<void(Dia
   open();
   poll.stop();
   return seen;
+}
+
+// What the engine holds for master system `pbNo`: the master's address,
+// name and GSD file, the title, comment, repeater setting and the station
+// addresses.
+QString MasterInEngine(int32_t pbNo) {
+  PbCore& core = PbCore::Instance();
+  const QString blanks(PbCore::kCapacity, QLatin1Char(' '));
+  int32_t address = -1;
+  if (core.PBCORE_GetMaster(pbNo, &address, blanks) < 0) return QStringLiteral("<none>");
+  QStringList parts{QString::number(address), core.TransferText()};
+  for (int32_t id : {int32_t(PBTITEL), int32_t(PBMASTER_COMMENT), int32_t(REPEATER)}) {
+    const int32_t rc = core.PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_GET, blanks);
+    parts << (rc >= 0 ? core.TransferText() : QStringLiteral("?%1").arg(rc));
+  }
+  parts << EngineAddresses(pbNo);
+  return parts.join(QLatin1Char('|'));
 }
 
 QString MarksText(const std::vector<EngineMark>& marks) {
@@ -340,6 +358,36 @@ class BusViewMendsTest : public QObject {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(canvas, &drop);
+  }
+
+  // Drops a catalog text on the view's empty canvas, right of its master;
+  // false when the canvas refused the drag.
+  static bool DropOnCanvas(BusViewForm& view, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    QWidget* canvas = view.PartsForTests().InnerProfibusFrameWidget;
+    const QPoint at(canvas->width() - 5, canvas->height() - 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+    return true;
+  }
+
+  // Line A of Line1.xml mended in the windows, as a user does it (see
+  // lineOneIsMendedInTheWindowsAndDownloads).
+  void MendLineA(BusViewForm& view) {
+    Select(view, 5);
+    Boxes().answers = {MsgAnsYes};
+    DropOnSlot(view, 0, QStringLiteral("Module@ZEP0B10.GSD@1@16 DI / 16 DO"));
+    DeleteKeyOnSlot(view, 1);
+    SetFirstParameter(view, 5, true);
+    Select(view, 7);
+    DeleteKeyOnSlot(view, 0);
+    DropOnSlot(view, 1, QStringLiteral("Module@ZEP0B11.GSD@1@DI 8 x DC 24 V"));
+    SetFirstParameter(view, 7, true);
+    QVERIFY2(MarksOf(view, 5).empty() && MarksOf(view, 7).empty(), qPrintable(MarksText(view.Marks().Marks())));
   }
 
   // Saves the project as Save does, so that the engine compares the
@@ -774,6 +822,115 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(text.count("<Diag_Update_Delay Value=\"5\"/>"), qsizetype(1));
     QVERIFY(text.indexOf("<Diag_Update_Delay Value=\"0\"/>") < text.indexOf("<Diag_Update_Delay Value=\"5\"/>"));
     QCOMPARE(text.count("<Process_Alarm_supp Value=\"1\"/>"), qsizetype(0));
+  }
+
+  // Line B of Line1.xml names no GSD file for its master module. The
+  // catalog's master module dropped on its view asks what it lacks and what
+  // it keeps; No changes nothing. Yes names the file in place: the title,
+  // the master's name, address, comment and repeater setting and the
+  // station at its address stay, and the master's mark goes. A save on the
+  // way names the marks that stand; mended in the windows, both master
+  // systems download, no station deleted.
+  void lineBTakesTheCatalogsMasterModuleInPlace() {
+    BusViewForm* one = Open(LegacyFile(QStringLiteral("Line1.xml")));
+    QVERIFY(one != nullptr);
+    BusViewForm* two = View(2);
+    QVERIFY(two != nullptr);
+    // Its rate and profile are none the master dialog lists: marks of their
+    // own, which stay until they are chosen there.
+    const auto notNamed = [two] {
+      const std::vector<EngineMark> marks = MarksOf(*two, EngineMark::kMasterMark);
+      return std::count_if(marks.begin(), marks.end(), [](const EngineMark& mark) {
+        return mark.reason.contains(QLatin1String("GSD file is not named"));
+      });
+    };
+    QCOMPARE(notNamed(), 1);
+    // The master's tool tip names the mend in place.
+    QVERIFY(
+        StationMarks::MendText(MarksOf(*two, EngineMark::kMasterMark)).endsWith(Text("/Marks/MasterFileMendInPlace")));
+    const size_t masterMarks = MarksOf(*two, EngineMark::kMasterMark).size();
+    const QString before = MasterInEngine(2);
+    QCOMPARE(before, QStringLiteral("2|Second master@|Line B|Hall 3|1|2@9"));
+    const QString master = QStringLiteral("Master@ZEPF0A1C.GSD@ZEP Automation");
+    const int32_t masterAddress = two->PartsForTests().MasterBusAddr;
+    // The master's popup offers the catalog's master module for it.
+    QVERIFY2(PopupOnStation(*two, masterAddress).contains(QLatin1String("Replace")),
+             qPrintable(PopupOnStation(*two, masterAddress)));
+
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsNo};
+    QVERIFY(DropOnCanvas(*two, master));
+    QCOMPARE(Boxes().shown.size(), 1);
+    const MessageBoxRequest question = Boxes().shown.front();
+    QCOMPARE(question.title, Text("/Question/NameMasterFileTitle"));
+    QVERIFY2(
+        question.text.startsWith(
+            Text("/Question/MasterFileNotNamed").arg(QStringLiteral("Line B")) + ' ' +
+            Text("/Question/NameMasterFile").arg(QStringLiteral("Ferrix-M DP Master"), QStringLiteral("ZEPF0A1C.GSD"))),
+        qPrintable(question.text));
+    QCOMPARE(MasterInEngine(2), before);
+    QCOMPARE(notNamed(), 1);
+    // The popup's command without a master module selected in the catalog
+    // says what it needs.
+    QTreeWidget* tree = fx_->main->GSDTreeView;
+    tree->clearSelection();
+    tree->setCurrentItem(nullptr);
+    two->NodeGlyph_Click(two->PartsForTests().MasterIndex);
+    Boxes().shown.clear();
+    two->ProfibusPicPopUpReplace_Click();
+    QCOMPARE(ShownTexts(Boxes()), Text("/Error/ErrNameMasterNoModule"));
+    QCOMPARE(MasterInEngine(2), before);
+
+    Boxes().shown.clear();
+    Boxes().answers = {MsgAnsYes};
+    QVERIFY(DropOnCanvas(*two, master));
+    QVERIFY2(Boxes().shown.size() == 1, qPrintable(ShownTexts(Boxes())));
+    QCOMPARE(MasterInEngine(2), QStringLiteral("2|Second master@ZEPF0A1C.GSD|Line B|Hall 3|1|2@9"));
+    QCOMPARE(two->Picture(two->PartsForTests().MasterIndex)->tag->gsdFile, QStringLiteral("ZEPF0A1C.GSD"));
+    QCOMPARE(two->PartsForTests().MasterListView->topLevelItem(masterAddress)->text(3),
+             QStringLiteral("ZEP Automation"));
+    QCOMPARE(two->PartsForTests().ActiveIndex, two->PartsForTests().MasterIndex);
+    QVERIFY(PictureOf(*two, 9) != 0);
+    QTRY_COMPARE(two->Marks().MarksOf(EngineMark::kMasterMark).size(), masterMarks - 1);
+    QCOMPARE(notNamed(), 0);
+    QVERIFY(
+        !StationMarks::MendText(MarksOf(*two, EngineMark::kMasterMark)).contains(Text("/Marks/MasterFileMendInPlace")));
+    // A master that has its file takes no other master module.
+    QVERIFY(!DropOnCanvas(*two, master));
+    QVERIFY(!PopupOnStation(*two, masterAddress).contains(QLatin1String("Replace")));
+
+    // A save on the way names what still stands: station 9's mark, not the
+    // master's.
+    const QString path = fx_->fx->DataFolder() + QStringLiteral("/projects/Line1.xml");
+    Boxes().shown.clear();
+    auto* save = two->findChild<QAction*>(QStringLiteral("MenuFileSave"));
+    QVERIFY(save != nullptr && save->isEnabled());
+    save->trigger();
+    QVERIFY2(Boxes().shown.size() == 1, qPrintable(ShownTexts(Boxes())));
+    const QString told = Boxes().shown.front().text;
+    QVERIFY2(told.startsWith(Text("/Marks/SavedWithoutDownloadDatabase")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("\"Line B\": ") + Text("/Marks/SavedMarkedMasterSystem")), qPrintable(told));
+    QVERIFY2(!told.contains(QLatin1String("not named")), qPrintable(told));
+    QVERIFY(QFile::exists(path));
+
+    MendLineA(*one);
+    // The profile and rate chosen as the master's properties set them.
+    PbCore& core = PbCore::Instance();
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(2, PBMASTER_PROFILE, PBCORE_PROPERTY_SET, QStringLiteral("0")), 1);
+    QCOMPARE(core.PBCORE_GetSetMasterProperty(2, PBMASTER_BAUD, PBCORE_PROPERTY_SET, QStringLiteral("6")), 1);
+    QTRY_VERIFY2(two->Marks().MarksOf(EngineMark::kMasterMark).empty(), qPrintable(MarksText(two->Marks().Marks())));
+    // The valve island has no module yet: its file's first goes to its
+    // first slot.
+    Select(*two, 9);
+    DropOnSlot(*two, two->Modules().Row(1)->text(0).toInt(),
+               QStringLiteral("Module@ZEP0B12.GSD@1@PPO 1: 4 PKW + 2 PZD"));
+    QVERIFY2(ModuleRows(*two).contains(QLatin1String(":PPO 1: 4 PKW + 2 PZD")), qPrintable(ModuleRows(*two)));
+    SetFirstParameter(*two, 9, true);
+    QVERIFY2(MarksOf(*two, 9).empty(), qPrintable(MarksText(MarksOf(*two, 9))));
+    DownloadReachesTheModule(*one);
+    DownloadReachesTheModule(*two);
+    QCOMPARE(MasterInEngine(2), QStringLiteral("2|Second master@ZEPF0A1C.GSD|Line B|Hall 3|1|2@9"));
+    QCOMPARE(EngineAddresses(1), QStringLiteral("1@5@7"));
   }
 
   // The stations of a master system without a GSD file for its master

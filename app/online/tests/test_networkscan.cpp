@@ -247,6 +247,55 @@ class NetworkScanTest : public QObject {
     QCOMPARE(caller.activeIndex, int16_t(0));
   }
 
+  // Without idents only a station's configuration bytes tell which device
+  // answers. Where they fit the project's station at the address, the row
+  // is in the configuration: at 3 they are the bytes the station holds,
+  // though the file the view names for it is not installed; at 4 its file's
+  // modules make them up. Where they do not (the inverter answers at 5,
+  // where the project holds the compact I/O station), the row says that the
+  // device there differs, names no device and cannot be adopted, Select all
+  // and all: the project's station is not taken for it.
+  void withoutIdentsTheBytesTellWhetherTheProjectsStationAnswers() {
+    PbCore::Instance().PBCORE_EndInit();
+    sim_->Reset();
+    QVERIFY(PbCore::Instance().PBCORE_GetPathSelection(1, QString()) >= 0);
+    FakeCaller caller;
+    caller.stations = {{1, QString::fromLatin1(kMasterGsd), 1},
+                       {2, QStringLiteral("ZEP0B1E.GSD"), 3},
+                       {3, QStringLiteral("ZEP0B11.GSD"), 4},
+                       {4, QString::fromLatin1(kSlaveGsd), 5}};
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    const uint32_t grey = NetworkScan::kGrey;
+    const QByteArray noGsd = Text("/NoGSDFound").toLatin1();
+    CheckRows(scan, {
+                        {"/SlaveInConfig", ScanMark::Fixed, grey, "3", "------", "0x11, 0x21", noGsd.constData()},
+                        {"/SlaveInConfig", ScanMark::Fixed, NetworkScan::kGreen, "4", "------", "DI 16 x DC 24 V",
+                         "ZEP0B11.GSD"},
+                        {"", ScanMark::None, 0, "", "", "DO 16 x DC 24 V / 0.5 A", ""},
+                        {"", ScanMark::None, 0, "", "", "AI 2 x U/I 12 bit", ""},
+                        {"/SlaveDiffer", ScanMark::Fixed, grey, "5", "------", "0xF3, 0xF1", noGsd.constData()},
+                        {"/SlaveNotInConfig", ScanMark::Fixed, grey, "6", "------", "0xD1", noGsd.constData()},
+                    });
+    // The differing row claims no device: not the project's.
+    QCOMPARE(scan.CellText(5, NetworkScan::ColModel), Text("/Unknown"));
+    QCOMPARE(scan.CellText(5, NetworkScan::ColVendor), Text("/Unknown"));
+    QCOMPARE(scan.CellColor(5, NetworkScan::ColModule), std::optional<uint32_t>(NetworkScan::kRed));
+    // The project's station there is the one the view shows as differing.
+    QCOMPARE(scan.Findings().DifferingPictures, QStringLiteral("4@"));
+    QCOMPARE(caller.activeIndex, int16_t(4));
+
+    scan.show();
+    QTest::mouseClick(Child<QPushButton>(&scan, "cmdSelectAll"), Qt::LeftButton);
+    QVERIFY(scan.Mark(5) == ScanMark::Fixed);
+    QVERIFY2(scan.AdoptedStationStrings().isEmpty(), qPrintable(scan.AdoptedStationStrings().join('\n')));
+    Boxes().shown.clear();
+    QTest::mouseClick(Child<QPushButton>(&scan, "cmdAdoptSelectedSlaves"), Qt::LeftButton);
+    QCOMPARE(Boxes().shown.size(), 1);
+    QCOMPARE(Boxes().shown.front().text, Text("/Question/NoStationToAdopt"));
+    QVERIFY(caller.adopted.isEmpty());
+  }
+
   void scansThatFindNothingOrFailRestoreTheButtons() {
     FakeCaller caller;
     NetworkScan scan;
