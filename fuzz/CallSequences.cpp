@@ -432,8 +432,16 @@ void Session::NoteReach(const Step& step) {
     return;
   }
   const Fn fn = step.call.fn;
-  if (fn == Fn::InstallRevision || fn == Fn::ReinstallCatalog)
-    revised_ = step.call.text.find(settings_.folder + "/revision") != std::string::npos;
+  if (fn == Fn::InstallRevision || fn == Fn::ReinstallCatalog) {
+    // A file from elsewhere than the demo catalog's folder is a revision.
+    revised_ = false;
+    for (size_t start = 0; start < step.call.text.size();) {
+      const size_t end = std::min(step.call.text.find('\n', start), step.call.text.size());
+      if (step.call.text.compare(start, settings_.gsdFolder.size() + 1, settings_.gsdFolder + "/") != 0)
+        revised_ = true;
+      start = end + 1;
+    }
+  }
   if (fn == Fn::LoadXml) {
     ++reach.loads;
     if (revised_) ++reach.loadsUnderRevision;
