@@ -170,8 +170,8 @@ std::string Generator::MasterValue(int32_t pbNo, int32_t id) {
       // Accepted ones are those every session starts with, so that the save
       // after a load computes what the save before it did; the refused ones
       // try the field's bounds.
-      return OneOf<std::string>({"100", "100@1@1@1@1@1@1@2@2@2@2", "-2147483648", "2147483647", "2147483648",
-                                 "5@1", "5@4294967296", "5@-1"});
+      return OneOf<std::string>(
+          {"100", "100@1@1@1@1@1@1@2@2@2@2", "-2147483648", "2147483647", "2147483648", "5@1", "5@4294967296", "5@-1"});
     case REPEATER:
       return OneOf<std::string>({"0", "1", "65535", "65536", "-1"});
     case PBMASTER_DPR_OFFSET_INPUT:

@@ -577,6 +577,35 @@ void Generator::ReviseCatalog() {
   Make(call);
 }
 
+// The catalog changed under the open project, as a user changes it in the
+// catalog window: a file revised or installed again, a slave's file taken
+// out (refused while a station uses it), or the whole catalog emptied and
+// filled again with the demo files, now and then one of them revised.
+void Generator::ChangeCatalog() {
+  const Settings& settings = session_.Config();
+  switch (Weighted<int>({{40, 0}, {20, 1}, {40, 2}})) {
+    case 0:
+      return ReviseCatalog();
+    case 1:
+      Make(Fn::DeInstall, 0, 0, SlaveFile());
+      return;
+    default: {
+      constexpr auto kCount = static_cast<uint32_t>(std::size(kRevisions));
+      const uint32_t pick = Below(kCount + 2);
+      const std::string revised = pick < kCount ? RevisedFile(settings, pick) : std::string();
+      Call call;
+      call.fn = Fn::ReinstallCatalog;
+      for (const char* file : {kMasterFile, kSlaveFiles[0], kSlaveFiles[1], kSlaveFiles[2], kSlaveFiles[3]}) {
+        const bool replaced = pick < kCount && std::strcmp(kRevisions[pick].file, file) == 0;
+        call.text += (replaced ? revised : settings.gsdFolder + "/" + file) + "\n";
+      }
+      call.text.pop_back();
+      Make(call);
+      return;
+    }
+  }
+}
+
 // The project saved and opened again, as a user closes and reopens it: most
 // often closed first (every master system removed) and a GSD file of the
 // catalog revised in between; now and then opened over the project as it stands.
@@ -611,7 +640,8 @@ void Generator::Next() {
                         {12, &Generator::SetSlave},     {6, &Generator::CopyOrCut},    {5, &Generator::Paste},
                         {8, &Generator::MoveSlave},     {2, &Generator::RemSlave},     {12, &Generator::ModuleAction},
                         {4, &Generator::DprBase},       {5, &Generator::UserPrmBytes}, {5, &Generator::StructuredPrm},
-                        {6, &Generator::TagAction},     {4, &Generator::Read},         {2, &Generator::ReloadProject}});
+                        {6, &Generator::TagAction},     {4, &Generator::Read},         {3, &Generator::ReloadProject},
+                        {2, &Generator::ChangeCatalog}});
   (this->*action)();
 }
 

@@ -116,6 +116,7 @@ class Generator {
   void Read();
   void ReloadProject();
   void ReviseCatalog();
+  void ChangeCatalog();
 
   Choices& ch_;
   Session& session_;

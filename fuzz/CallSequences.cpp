@@ -4,8 +4,10 @@
 #include "CallSequences.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,15 @@ bool LeavesProjectAsItWas(const Call& call) {
   }
 }
 
+bool ChangesTheCatalog(const Call& call) {
+  return call.fn == Fn::InstallRevision || call.fn == Fn::DeInstall || call.fn == Fn::ReinstallCatalog;
+}
+
+bool AnyMasterUsed() {
+  const auto& masters = pb::GetEngine().project.Masters;
+  return std::any_of(masters.begin(), masters.end(), [](const pb::MasterRecord& m) { return m.IsUsed(); });
+}
+
 // RemMaster of each master system in use: a slot not in use holds nothing to remove.
 void RemoveAllMasters() {
   const auto& masters = pb::GetEngine().project.Masters;
@@ -167,6 +178,231 @@ std::vector<std::string> Marks() {
   return marks;
 }
 
+// Answers of the order of the stations (the walk, the positions), which the
+// reload of a save need not keep.
+const std::string kOrderOnly = "(order) ";
+
+Answers WithoutOrder(Answers answers) {
+  std::erase_if(answers, [](const auto& answer) { return answer.first.rfind(kOrderOnly, 0) == 0; });
+  return answers;
+}
+
+class ProjectReader {
+ public:
+  // Every read of the project in one order, or all in the opposite order
+  // (each list walked by the calls that walk it).
+  Answers ReadAll(bool backwards) {
+    backwards_ = backwards;
+    answers_.clear();
+    if (!backwards_) ProjectGsdFiles();
+    for (int32_t i = 0; i < 16; ++i) MasterSystem(backwards_ ? 16 - i : i + 1);
+    if (backwards_) ProjectGsdFiles();
+    return std::move(answers_);
+  }
+
+ private:
+  PbcoreText& Fresh() {
+    bytes_.assign(PBCORE_TEXT_CAPACITY + 1, '\0');
+    text_ = PbcoreText{bytes_.data(), 0, PBCORE_TEXT_CAPACITY};
+    return text_;
+  }
+  void Put(const std::string& call, int32_t result, const std::string& answer = {}) {
+    answers_[call] = std::to_string(result) + (answer.empty() ? "" : " \"" + answer + "\"");
+  }
+  void PutText(const std::string& call, int32_t result) { Put(call, result, Answer(text_)); }
+  // Indices first..last, in the order of the reading.
+  std::vector<int32_t> Range(int32_t first, int32_t last) const {
+    std::vector<int32_t> range;
+    for (int32_t i = first; i <= last; ++i) range.push_back(i);
+    if (backwards_) std::reverse(range.begin(), range.end());
+    return range;
+  }
+
+  void ProjectGsdFiles() {
+    std::string walk;
+    int32_t r = PBCORE_GetFirstProjectGSDName(&Fresh());
+    for (int n = 0; r == 1 && n < 1000; ++n) {
+      walk += Answer(text_) + ";";
+      r = PBCORE_GetNextProjectGSDName(&Fresh());
+    }
+    Put("GetFirstProjectGSDName, GetNextProjectGSDName", r, walk);
+  }
+
+  void MasterSystem(int32_t pbNo) {
+    const std::string n = std::to_string(pbNo);
+    int32_t station = -1;
+    const int32_t used = PBCORE_GetMaster(pbNo, &station, &Fresh());
+    Put("GetMaster(" + n + ")", used, "station " + std::to_string(station) + " " + Answer(text_));
+    if (used != 1) return;
+    // Its parts one after the other, the other way round when backwards.
+    std::vector<void (ProjectReader::*)(int32_t, const std::string&)> parts = {
+        &ProjectReader::MasterProperties, &ProjectReader::CurrentMasterCalls, &ProjectReader::MarksOf,
+        &ProjectReader::Stations};
+    if (backwards_) std::reverse(parts.begin(), parts.end());
+    for (const auto part : parts) (this->*part)(pbNo, n);
+  }
+
+  void MasterProperties(int32_t pbNo, const std::string& n) {
+    for (const int32_t id : Range(PBMASTER_NAME, PBMASTER_HSBY_SWITCHOVERTIME))
+      PutText("GetSetMasterProperty(" + n + ", " + MasterIdName(id) + ", GET)",
+              PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_GET, &Fresh()));
+    // The master's address, then its stations' in the order of the walk.
+    const int32_t listed = PBCORE_GetPBAddresses(pbNo, &Fresh());
+    const std::string list = Answer(text_);
+    Put(kOrderOnly + "GetPBAddresses(" + n + ")", listed, list);
+    std::vector<int> stations;
+    for (size_t start = list.find('@'); start != std::string::npos; start = list.find('@', start + 1))
+      stations.push_back(std::atoi(list.c_str() + start + 1));
+    std::sort(stations.begin(), stations.end());
+    std::string sorted = list.substr(0, list.find('@'));
+    for (const int address : stations) sorted += "@" + std::to_string(address);
+    Put("GetPBAddresses(" + n + "), the stations in the order of their addresses", listed, sorted);
+  }
+
+  // The calls of the current master system, this one made current first.
+  void CurrentMasterCalls(int32_t pbNo, const std::string& n) {
+    int32_t station = -1;
+    const auto current = [&] { PBCORE_GetMaster(pbNo, &station, &Fresh()); };
+    current();
+    Put("InitMaster(0) of master system " + n, PBCORE_InitMaster(0, station, -1));
+    current();
+    uint32_t count = 0;
+    const int32_t wd = PBCORE_GetWD_Factor(&count);
+    Put("GetWD_Factor() of master system " + n, wd, std::to_string(count));
+    current();
+    uint32_t hsa = 0;
+    const int32_t calc = PBCORE_CalcMasterHSA(&hsa);
+    Put("CalcMasterHSA() of master system " + n, calc, std::to_string(hsa));
+  }
+
+  void MarksOf(int32_t pbNo, const std::string& n) {
+    std::string marks;
+    int32_t markStation = 0;
+    int32_t markModule = 0;
+    int32_t r = PBCORE_GetFirstMark(pbNo, &markStation, &markModule, &Fresh());
+    for (int i = 0; r > 0 && i < 10000; ++i) {
+      marks += "station " + std::to_string(markStation) + ", module " + std::to_string(markModule) + ": " +
+               Answer(text_) + "; ";
+      r = PBCORE_GetNextMark(&markStation, &markModule, &Fresh());
+    }
+    Put("GetFirstMark(" + n + "), GetNextMark", r, marks);
+  }
+
+  void Stations(int32_t pbNo, const std::string& n) {
+    std::vector<int32_t> addresses;
+    std::string slaves;
+    int32_t address = -1;
+    int32_t r = PBCORE_GetFirstSlave(pbNo, &address, &Fresh());
+    for (int i = 0; r == 1 && i < 200; ++i) {
+      addresses.push_back(address);
+      slaves += std::to_string(address) + " " + Answer(text_) + "; ";
+      r = PBCORE_GetNextSlave(&address, &Fresh());
+    }
+    // The walk goes in the order the stations were added; a save writes them
+    // in the order of their addresses, and the load keeps that. The
+    // stations the walk delivers are compared with the reload's, their order
+    // (and the positions the calls answer) only within the open project.
+    Put(kOrderOnly + "GetFirstSlave(" + n + "), GetNextSlave", r, slaves);
+    std::vector<std::string> delivered;
+    for (size_t start = 0; start < slaves.size();) {
+      const size_t end = slaves.find("; ", start);
+      delivered.push_back(slaves.substr(start, end - start));
+      start = end + 2;
+    }
+    std::sort(delivered.begin(), delivered.end(),
+              [](const std::string& a, const std::string& b) { return std::atoi(a.c_str()) < std::atoi(b.c_str()); });
+    std::string inAddressOrder;
+    for (const std::string& one : delivered) inAddressOrder += one + "; ";
+    Put("GetFirstSlave(" + n + "), GetNextSlave, in the order of the addresses", r, inAddressOrder);
+    if (backwards_) std::reverse(addresses.begin(), addresses.end());
+    for (const int32_t a : addresses) Station(pbNo, a);
+  }
+
+  void Station(int32_t pbNo, int32_t address) {
+    const std::string at = "station " + std::to_string(address) + " of master system " + std::to_string(pbNo) + ": ";
+    PutText(at + "GetSlaveDPRInAddrStr", PBCORE_GetSlaveDPRInAddrStr(pbNo, address, &Fresh()));
+    PutText(at + "GetSlaveDPROutAddrStr", PBCORE_GetSlaveDPROutAddrStr(pbNo, address, &Fresh()));
+    const auto select = [&] { return PBCORE_SetActiveSlave(pbNo, address); };
+    Put(kOrderOnly + at + "SetActiveSlave", select());
+    for (const int32_t id : Range(SLAVE_NAME, SLAVE_ACTIVATE))
+      PutText(at + "GetSetSlaveProperty(" + SlaveIdName(id) + ", GET)",
+              PBCORE_GetSetSlaveProperty(id, PBCORE_PROPERTY_GET, &Fresh()));
+    const int32_t modules = PBCORE_GetSlaveModuleCnt();
+    Put(at + "GetSlaveModuleCnt()", modules);
+    for (const int32_t m : Range(0, std::max(modules, 0))) {
+      select();
+      Module(at + "module " + std::to_string(m) + ": ", m);
+    }
+  }
+
+  void Module(const std::string& at, int32_t m) {
+    if (m > 0) {
+      PutText(at + "GetSlaveModuleName", PBCORE_GetSlaveModuleName(m, &Fresh()));
+      PutText(at + "GetModuleCfgData", PBCORE_GetModuleCfgData(m, &Fresh()));
+      PutText(at + "GetModuleConsistency", PBCORE_GetModuleConsistency(m, &Fresh()));
+      for (const int32_t operation : {INPUT_DPR_GET, OUTPUT_DPR_GET}) {
+        int32_t base = -1;
+        const int32_t r = PBCORE_GetSetModuleDPRBase(m, operation, &base);
+        Put(at + "GetSetModuleDPRBase(" + (operation == INPUT_DPR_GET ? "INPUT" : "OUTPUT") + "_DPR_GET)", r,
+            std::to_string(base));
+      }
+      for (const int32_t direction : {INPUT_TAG, OUTPUT_TAG}) {
+        const std::string d = direction == INPUT_TAG ? "INPUT_TAG" : "OUTPUT_TAG";
+        const int32_t tags = PBCORE_GetFirstTag(m, direction, &Fresh());
+        std::string walk = Answer(text_) + "; ";
+        for (int i = 0; i < 10000 && PBCORE_GetNextTag(&Fresh()) > 0; ++i) walk += Answer(text_) + "; ";
+        Put(at + "GetFirstTag(" + d + "), GetNextTag", tags, walk);
+        for (const int32_t t : Range(1, tags))
+          PutText(at + "GetSetTagProperty(" + d + ", " + std::to_string(t) + ", GET)",
+                  PBCORE_GetSetTagProperty(direction, t, PBCORE_PROPERTY_GET, &Fresh()));
+      }
+    }
+    PutText(at + "GetModuleUserPrmData", PBCORE_GetModuleUserPrmData(m, &Fresh()));
+    const int32_t parameters = PBCORE_GetFirstUserPrmDataRefText(m, &Fresh());
+    std::string walk = Answer(text_) + "; ";
+    for (int i = 0; i < 10000 && PBCORE_GetNextUserPrmDataRefText(&Fresh()) > 0; ++i) walk += Answer(text_) + "; ";
+    Put(at + "GetFirstUserPrmDataRefText, GetNextUserPrmDataRefText", parameters, walk);
+    for (const int32_t p : Range(1, parameters)) {
+      const int32_t defined = PBCORE_GetUserPrmDataStructureDef(p, &Fresh());
+      std::string texts = Answer(text_) + "; ";
+      for (int i = 0; defined > 0 && i < 10000 && PBCORE_GetUserPrmDataStructureDefText(&Fresh()) > 0; ++i)
+        texts += Answer(text_) + "; ";
+      Put(at + "GetUserPrmDataStructureDef(" + std::to_string(p) + "), GetUserPrmDataStructureDefText", defined, texts);
+    }
+  }
+
+  bool backwards_ = false;
+  Answers answers_;
+  std::vector<char> bytes_;
+  PbcoreText text_{};
+};
+
+// An answer as a fault shows it: its first 300 characters.
+std::string Shown(const Answers& answers, const std::string& call) {
+  const auto at = answers.find(call);
+  if (at == answers.end()) return "nothing (not asked)";
+  const std::string& answer = at->second;
+  return answer.size() > 300 ? answer.substr(0, 300) + "... (" + std::to_string(answer.size()) + " characters)"
+                             : answer;
+}
+
+// The calls whose answers differ (the first three, and how many in all):
+// which call, and both answers.
+std::string FirstDifference(const Answers& first, const char* firstName, const Answers& second,
+                            const char* secondName) {
+  std::vector<std::string> calls;
+  for (const auto& [call, answer] : first)
+    if (const auto other = second.find(call); other == second.end() || other->second != answer) calls.push_back(call);
+  for (const auto& [call, answer] : second)
+    if (!first.contains(call)) calls.push_back(call);
+  std::string text;
+  for (size_t i = 0; i < calls.size() && i < 3; ++i)
+    text += (i > 0 ? "; " : "") + calls[i] + " answers " + Shown(first, calls[i]) + " " + firstName + " and " +
+            Shown(second, calls[i]) + " " + secondName;
+  if (calls.size() > 3) text += "; and " + std::to_string(calls.size() - 3) + " more calls answer otherwise";
+  return text;
+}
+
 }  // namespace
 
 Session::Session(const Settings& settings) : settings_(settings) {
@@ -196,7 +432,16 @@ void Session::NoteReach(const Step& step) {
     return;
   }
   const Fn fn = step.call.fn;
-  if (fn == Fn::InstallRevision) revised_ = step.call.text.rfind(settings_.gsdFolder + "/", 0) != 0;
+  if (fn == Fn::InstallRevision || fn == Fn::ReinstallCatalog) {
+    // A file from elsewhere than the demo catalog's folder is a revision.
+    revised_ = false;
+    for (size_t start = 0; start < step.call.text.size();) {
+      const size_t end = std::min(step.call.text.find('\n', start), step.call.text.size());
+      if (step.call.text.compare(start, settings_.gsdFolder.size() + 1, settings_.gsdFolder + "/") != 0)
+        revised_ = true;
+      start = end + 1;
+    }
+  }
   if (fn == Fn::LoadXml) {
     ++reach.loads;
     if (revised_) ++reach.loadsUnderRevision;
@@ -226,6 +471,12 @@ const Step& Session::Make(const Call& call) {
   run_.steps.push_back(Execute(call));
   const Step& step = run_.steps.back();
   NoteReach(step);
+  // After a change of the catalog, before any check of the session reads a
+  // GSD file again: each read answers alike whichever reads came before it.
+  const bool catalogChanged = step.result >= 0 && ChangesTheCatalog(call) && AnyMasterUsed();
+  const std::string afterCall = "after call " + std::to_string(run_.steps.size()) + ", " + Describe(step);
+  std::optional<Answers> open;
+  if (catalogChanged && !(open = ReadTwice(afterCall))) return run_.steps.back();
   // What the bus parameters answer is what InitMaster sends and a save
   // writes: after every call, read or change, each master system holds the
   // bus times its stations and profile give. Asked before anything the check
@@ -246,6 +497,12 @@ const Step& Session::Make(const Call& call) {
     if (settings_.checkKeptRulesEachCall && !pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
       Fail("the rules' kept answers differ from those found afresh",
            "after " + std::to_string(run_.steps.size()) + " calls");
+    // A change of the catalog under an open project: what it answers now is
+    // what the reload of its save answers.
+    if (!Failed() && catalogChanged) {
+      ++run_.reach.reopenedAfterCatalogChanges;
+      Reopen(afterCall, *open, "Reopened.xml", nullptr);
+    }
   } else {
     CheckUnchanged("a call that failed changed the project");
   }
@@ -266,17 +523,25 @@ void Session::CheckUnchanged(const std::string& kind) {
   Fail(kind, detail);
 }
 
-void Session::CheckEnd() {
-  if (Failed()) return;
-  // The calls since the last copy, all of which left the project as it was.
-  if (beforeKnown_ && readSinceCompared_) {
-    CheckUnchanged("a call that reads the project changed it");
-    if (Failed()) return;
+std::optional<Answers> Session::ReadTwice(const std::string& when) {
+  // Each read answers alike whichever reads came before it, and none changes the project.
+  const std::string before = ProjectBytes();
+  Answers open = ProjectReader().ReadAll(false);
+  const Answers again = ProjectReader().ReadAll(true);
+  if (const std::string after = ProjectBytes(); after != before) {
+    Fail("reading the whole project changed it", when + ": " + FirstDifference(before, after));
+    return std::nullopt;
   }
-  if (!pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
-    return Fail("the rules' kept answers differ from those found afresh", "at the sequence's end");
-  run_.reach.roundTrip = true;
-  const std::string saveText = settings_.folder + "/Sequence.xml@" + settings_.gsdFolder + "@1.0.0";
+  if (const std::string d = FirstDifference(open, "at the first reading", again, "when read again after the others");
+      !d.empty()) {
+    Fail("a read answers otherwise after other reads", when + ": " + d);
+    return std::nullopt;
+  }
+  return open;
+}
+
+bool Session::Reopen(const std::string& when, const Answers& open, const std::string& fileName, std::string* saved) {
+  const std::string saveText = settings_.folder + "/" + fileName + "@" + settings_.gsdFolder + "@1.0.0";
   std::vector<char> bytes(std::max<size_t>(PBCORE_TEXT_CAPACITY, saveText.size()) + 1, '\0');
   const auto text = [&bytes](const std::string& in) {
     std::copy(in.begin(), in.end(), bytes.begin());
@@ -289,28 +554,61 @@ void Session::CheckEnd() {
   const std::vector<std::string> marks = Marks();
   const auto saves = [&marks](int32_t r) { return r == 0 || (r == PBCORE_SAVED_WITH_WARNING && !marks.empty()); };
   PbcoreText save = text(saveText);
-  if (const int32_t r = PBCORE_SaveXML(&save); !saves(r))
-    return Fail("the project does not save", "SaveXML = " + std::to_string(r) + ": " + LastError());
+  if (const int32_t r = PBCORE_SaveXML(&save); !saves(r)) {
+    Fail("the project does not save", when + ": SaveXML = " + std::to_string(r) + ": " + LastError());
+    return false;
+  }
   const std::string path = Answer(save);
-  const std::string first = ReadFile(path);
+  if (saved != nullptr) *saved = ReadFile(path);
 
   RemoveAllMasters();
   FirstLoadNote();
   PbcoreText load = text(path);
-  if (const int32_t r = PBCORE_LoadXML(&load); r != 1)
-    return Fail("the saved project does not load", "LoadXML = " + std::to_string(r) + ": " + LastError());
-  if (const std::string note = FirstLoadNote(); !note.empty() && marks.empty())
-    return Fail("the saved project loads with a note", note);
+  if (const int32_t r = PBCORE_LoadXML(&load); r != 1) {
+    Fail("the saved project does not load", when + ": LoadXML = " + std::to_string(r) + ": " + LastError());
+    return false;
+  }
+  if (const std::string note = FirstLoadNote(); !note.empty() && marks.empty()) {
+    Fail("the saved project loads with a note", when + ": " + note);
+    return false;
+  }
   if (const std::vector<std::string> again = Marks(); again != marks) {
     const size_t at = static_cast<size_t>(std::mismatch(marks.begin(), marks.end(), again.begin(), again.end()).first -
                                           marks.begin());
-    return Fail("the saved project loads with other marks than it held",
-                "mark " + std::to_string(at + 1) + " was <" + (at < marks.size() ? marks[at] : "none") + "> and is <" +
-                    (at < again.size() ? again[at] : "none") + ">");
+    Fail("the saved project loads with other marks than it held",
+         when + ": mark " + std::to_string(at + 1) + " was <" + (at < marks.size() ? marks[at] : "none") +
+             "> and is <" + (at < again.size() ? again[at] : "none") + ">");
+    return false;
   }
+  const Answers reopened = WithoutOrder(ProjectReader().ReadAll(false));
+  if (const std::string d =
+          FirstDifference(WithoutOrder(open), "in the open project", reopened, "in a fresh load of its save");
+      !d.empty()) {
+    Fail("the open project and a fresh load of its save answer differently", when + ": " + d);
+    return false;
+  }
+  return true;
+}
 
-  save = text(saveText);
-  if (const int32_t r = PBCORE_SaveXML(&save); !saves(r))
+void Session::CheckEnd() {
+  if (Failed()) return;
+  // The calls since the last copy, all of which left the project as it was.
+  if (beforeKnown_ && readSinceCompared_) {
+    CheckUnchanged("a call that reads the project changed it");
+    if (Failed()) return;
+  }
+  if (!pb::KeptRuleBreaksAreFresh(pb::GetEngine()))
+    return Fail("the rules' kept answers differ from those found afresh", "at the sequence's end");
+  run_.reach.roundTrip = true;
+  std::string first;
+  const std::optional<Answers> open = ReadTwice("at the sequence's end");
+  if (!open || !Reopen("at the sequence's end", *open, "Sequence.xml", &first)) return;
+  const std::string saveText = settings_.folder + "/Sequence.xml@" + settings_.gsdFolder + "@1.0.0";
+  std::vector<char> bytes(std::max<size_t>(PBCORE_TEXT_CAPACITY, saveText.size()) + 1, '\0');
+  std::copy(saveText.begin(), saveText.end(), bytes.begin());
+  PbcoreText save{bytes.data(), static_cast<int32_t>(saveText.size()), static_cast<int32_t>(bytes.size() - 1)};
+  const int32_t r = PBCORE_SaveXML(&save);
+  if (r != 0 && r != PBCORE_SAVED_WITH_WARNING)
     return Fail("the loaded project does not save", "SaveXML = " + std::to_string(r) + ": " + LastError());
   const std::string second = ReadFile(Answer(save));
   if (second != first) Fail("a second save differs from the first", FirstDifference(first, second));

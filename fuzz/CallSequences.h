@@ -11,7 +11,19 @@
 //    every call that may change the project (or at the end alone);
 //  - at the end the project saves, loads again with the marks it held (and,
 //    without marks, without a load note), and a second save is byte for
-//    byte the first.
+//    byte the first;
+//  - every read answers the same whatever reads came before it: after each
+//    change of the catalog and at the end, the project is read whole (every
+//    GET of each master system, station, module, tag and parameter, the
+//    marks, InitMaster(0) of each master system, the project's GSD files)
+//    twice, in opposite orders, and the answers must agree;
+//  - the open project and a fresh load of its save agree: after each change
+//    of the catalog that leaves master systems in use (a file taken out, a
+//    revision installed, the demo catalog's file installed again, the
+//    catalog emptied and filled again) and at the end, the project is saved,
+//    closed and opened again from that save, and read whole again: each
+//    answer is the open project's. The sequence goes on with the project
+//    opened again, as after a user's save and reopen.
 // Between the calls the project is saved and loaded again, now and then
 // after a GSD file of its catalog was replaced by a revision that no longer
 // allows what the project holds, so that the calls also meet marked
@@ -125,10 +137,15 @@ enum class Fn : uint8_t {
   ProjectChanged,
   // The project saved to the sequence's file, that file loaded, and a GSD
   // file of the catalog replaced by a revision of it (text: the revised
-  // file's path) or by the demo catalog's own again.
+  // file's path) or by the demo catalog's own again (installed also where it
+  // was taken out).
   SaveXml,
   LoadXml,
   InstallRevision,
+  // A GSD file taken out of the catalog (text: its name), and the whole
+  // catalog emptied and filled again (text: the files' paths, one a line).
+  DeInstall,
+  ReinstallCatalog,
 };
 
 // One call with its arguments (which of a, b, c, text and value it takes
@@ -184,7 +201,10 @@ struct Reach {
   int32_t acrossSystems = 0;       // pastes and moves into another master system that were taken
   int32_t loads = 0;               // projects saved and loaded again between the calls
   int32_t loadsUnderRevision = 0;  // of those, loads after a GSD file was replaced by a revision
-  bool roundTrip = false;          // the end checks ran
+  // Changes of the catalog under master systems in use, after which the
+  // project was compared with a fresh load of its save.
+  int32_t reopenedAfterCatalogChanges = 0;
+  bool roundTrip = false;  // the end checks ran
 };
 
 struct Run {

@@ -91,6 +91,14 @@ std::string Number(double value) {
 
 }  // namespace
 
+std::string MasterIdName(int32_t id) {
+  return IdName(kMasterIds, id);
+}
+
+std::string SlaveIdName(int32_t id) {
+  return IdName(kSlaveIds, id);
+}
+
 std::string Quoted(const std::string& text) {
   constexpr size_t kShown = 40;
   std::string shown;
@@ -315,7 +323,22 @@ Step Execute(const Call& call) {
       const size_t slash = call.text.rfind('/');
       Buffer name(slash == std::string::npos ? call.text : call.text.substr(slash + 1));
       result = PBCORE_DeInstall(&name);
-      if (result >= 0) result = PBCORE_Install(&text);
+      // A file taken out before is installed all the same; one the project
+      // uses stays.
+      if (result >= 0 || result == PBCORE_ERR_GENERAL) result = PBCORE_Install(&text);
+      break;
+    }
+    case Fn::DeInstall:
+      result = PBCORE_DeInstall(&text);
+      break;
+    case Fn::ReinstallCatalog: {
+      result = PBCORE_DeInstallAll();
+      for (size_t start = 0; result >= 0 && start < call.text.size();) {
+        const size_t end = std::min(call.text.find('\n', start), call.text.size());
+        Buffer path(call.text.substr(start, end - start));
+        if (const int32_t installed = PBCORE_Install(&path); installed < 0) result = installed;
+        start = end + 1;
+      }
       break;
     }
   }
@@ -492,6 +515,15 @@ std::string Describe(const Step& step) {
     case Fn::InstallRevision:
       line = "DeInstall and Install(" + c.text + ")";
       break;
+    case Fn::DeInstall:
+      line = "DeInstall(" + Quoted(c.text) + ")";
+      break;
+    case Fn::ReinstallCatalog: {
+      std::string files = c.text;
+      std::replace(files.begin(), files.end(), '\n', ' ');
+      line = "DeInstallAll and Install(" + files + ")";
+      break;
+    }
   }
   line += " = " + std::to_string(step.result);
   if (!step.answer.empty()) line += " " + Quoted(step.answer);

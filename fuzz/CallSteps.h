@@ -3,6 +3,7 @@
 // one sequence and checks them.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,11 +12,18 @@
 
 namespace calls {
 
+// What the reads answer of a project, each under the call that asked it.
+using Answers = std::map<std::string, std::string>;
+
 // Makes the call through the C interface; a failure's reason with it.
 Step Execute(const Call& call);
 
 // One line: the call with its arguments, its result, answer and reason.
 std::string Describe(const Step& step);
+
+// The names of the master's and the slave's property identifiers.
+std::string MasterIdName(int32_t id);
+std::string SlaveIdName(int32_t id);
 
 // A text as a description shows it: quoted, its first 40 characters, the
 // length of a longer one.
@@ -42,6 +50,15 @@ class Session {
   void NoteReach(const Step& step);
   // Fails with `kind` where the project differs from the copy taken before.
   void CheckUnchanged(const std::string& kind);
+  // The project read whole twice, in opposite orders: every answer the same,
+  // the project unchanged (`when` says at which point of the sequence). The
+  // first reading's answers; none after a fault.
+  std::optional<Answers> ReadTwice(const std::string& when);
+  // The project saved to `fileName` in the scratch folder, closed, opened
+  // again from that save and read whole again: each answer is the open
+  // project's (`open`), and the marks and load notes are those the save
+  // holds. The save's bytes go to `saved`. False after a fault.
+  bool Reopen(const std::string& when, const Answers& open, const std::string& fileName, std::string* saved);
 
   const Settings& settings_;
   Run run_;

@@ -12,7 +12,9 @@
 
 namespace {
 
-void RemoveAllMasters() { fuzz::RemoveUsedMasters(); }
+void RemoveAllMasters() {
+  fuzz::RemoveUsedMasters();
+}
 
 void DrainLoadInfo() {
   fuzz::Text line;

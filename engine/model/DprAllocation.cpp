@@ -141,7 +141,11 @@ int32_t GetSetModuleDprBase(ModelEngine& engine, int32_t moduleNo, int32_t opera
     case INPUT_DPR_GET:
     case OUTPUT_DPR_GET:
       direction = operation == INPUT_DPR_GET ? kDprInput : kDprOutput;
-      address = static_cast<int32_t>(static_cast<uint32_t>(AddressOf(m, direction)) + OffsetOf(master, direction));
+      // Without bytes in the area a module has no place there: a save writes
+      // none and its reload reads the area's start, whatever an earlier
+      // module of the slot left.
+      address = static_cast<int32_t>(static_cast<uint32_t>(CountOf(m, direction) > 0 ? AddressOf(m, direction) : 0) +
+                                     OffsetOf(master, direction));
       return 1;
     case INPUT_DPR_SET:
       direction = kDprInput;
@@ -154,6 +158,12 @@ int32_t GetSetModuleDprBase(ModelEngine& engine, int32_t moduleNo, int32_t opera
       return -1;
   }
 
+  if (CountOf(m, direction) == 0) {
+    const char* area = direction == kDprInput ? "input" : "output";
+    engine.error.SetText("module " + std::to_string(moduleNo) + " has no " + area +
+                         " bytes: it takes no place in the " + area + " area");
+    return -1;
+  }
   const int64_t offset = OffsetOf(master, direction);
   const int64_t z = DprAreaSize(master, direction);
   const int64_t r = int64_t{address} - offset;

@@ -1,9 +1,11 @@
 // Every call keeps the rules the load checks: random sequences of the calls a
 // program or a client makes (fuzz/CallSequences.h says which and how they
 // are checked: a refused call and every read leave the project as it was,
-// over sequences that save the project and load it again, now and then under
-// a revised catalog), each from a fresh engine with the demo catalog, with a
-// fixed seed. A failing sequence is described with its calls, and again as the
+// every read answers the same whatever reads came before it, and after each
+// change of the catalog and at the end the open project answers what a fresh
+// load of its save answers, over sequences that save the project and load it
+// again, now and then under a revised catalog), each from a fresh engine with
+// the demo catalog, with a fixed seed. A failing sequence is described with its calls, and again as the
 // shortest sequence found that fails the same way.
 //
 // Replay one sequence, run others, or describe the shortest sequence of each
@@ -76,6 +78,7 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
     reached.mastersUsed = std::max(reached.mastersUsed, run.reach.mastersUsed);
     reached.loads += run.reach.loads;
     reached.loadsUnderRevision += run.reach.loadsUnderRevision;
+    reached.reopenedAfterCatalogChanges += run.reach.reopenedAfterCatalogChanges;
     if (!run.fault) continue;
     // The first failing sequence is described, once as made and once as
     // short as it could be made; the others are counted.
@@ -101,6 +104,9 @@ TEST_F(CallSequences, EveryCallKeepsTheRulesTheLoadChecks) {
     // Projects saved and opened again, some under a revised catalog.
     EXPECT_GT(reached.loads, static_cast<int32_t>(count / 10));
     EXPECT_GT(reached.loadsUnderRevision, static_cast<int32_t>(count / 50));
+    // Catalogs changed under open projects, each project then compared with
+    // a fresh load of its save.
+    EXPECT_GT(reached.reopenedAfterCatalogChanges, static_cast<int32_t>(count / 10));
   }
 }
 

@@ -331,3 +331,114 @@ TEST_F(RulesKept, ARuleBrokenBeforeIsNoNewBreak) {
 }
 
 }  // namespace
+
+// Master systems 1 and 2 on one Multi-master DP bus, the IO station
+// of 2 at 5, the master dialog open on 1 and its name changed. A master
+// system added over 1 at station 5 is refused (the bus holds the address) and
+// changes nothing: the dialog's Cancel still brings the name back.
+TEST_F(RulesKept, ARefusedMasterSystemChangeLeavesTheMasterDialogsUndo) {
+  AddMaster(1, 1);
+  AddMaster(2, 2);
+  ASSERT_EQ(SetMaster(1, PBMASTER_PROFILE, "2"), 1);
+  AddSlave(2, 5, "ZEP0B10.GSD", 0);
+  ASSERT_EQ(PBCORE_SaveMasterProp(1), 0);
+  ASSERT_EQ(SetMaster(1, PBMASTER_NAME, "Renamed"), 1);
+  Select("ZEPF0A1C.GSD", 1);
+  Buffer name("Replacement");
+  ExpectRefused([&name] { return PBCORE_AddMaster(1, 5, &name.text); }, PBCORE_ERR_ADDRESS_USED,
+                "master system 1 \"Line 1\", master: station address 5 is held in master system 2 \"Line 2\" too, "
+                "and the master systems share one bus under the bus profile Multi-master DP");
+  // A master system number outside 1..16 is refused before anything ends.
+  EXPECT_EQ(PBCORE_RemMaster(17), PBCORE_ERR_MASTER_NUMBER);
+  EXPECT_EQ(PBCORE_UndoMaPropModifications(), 0) << LastError();
+  Buffer text;
+  ASSERT_EQ(PBCORE_GetSetMasterProperty(1, PBMASTER_NAME, PBCORE_PROPERTY_GET, &text.text), 1);
+  EXPECT_EQ(text.Str(), "Master 1");
+}
+
+// A module replaced in its slot by another definition of the station's file
+// keeps the values the user gave the parameters both definitions share; only
+// a parameter the old one lacked takes the file's default, and the answer
+// names none as dropped. An analog input module with both measuring ranges
+// set (3 and 2, byte 0x23) becomes the output module; an 8-output module
+// that holds its outputs at bus stop (2) becomes the 16-output one.
+TEST_F(RulesKept, AModuleReplacedInItsSlotKeepsTheValuesItsParametersHeld) {
+  AddMaster(1, 1);
+  AddSlave(1, 7, "ZEP0B11.GSD", 0);
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 7), 0);
+  // Position 1 is slot 0, which the file's slots do not begin at.
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 5), 2) << LastError();  // AI 2 x U/I 12 bit
+  ASSERT_EQ(PBCORE_AddSlaveModule(3, 3), 3) << LastError();  // DO 8 x DC 24 V / 0.5 A
+  const auto bytes = [](int32_t module) {
+    Buffer text;
+    EXPECT_GE(PBCORE_GetModuleUserPrmData(module, &text.text), 0) << LastError();
+    return text.Str();
+  };
+  const std::string defaultsOfAnalogInput = bytes(2);
+  const std::string defaultsOfOutputs = bytes(3);
+  Buffer ranges("35");
+  ASSERT_GE(PBCORE_SetModuleUserPrmData(2, &ranges.text), 0) << LastError();
+  Buffer hold("2");
+  ASSERT_GE(PBCORE_SetModuleUserPrmData(3, &hold.text), 0) << LastError();
+  ASSERT_NE(bytes(2), defaultsOfAnalogInput);
+  ASSERT_NE(bytes(3), defaultsOfOutputs);
+
+  Buffer dropped("untouched");
+  EXPECT_EQ(PBCORE_ReplaceSlaveModule(2, 6, 1, &dropped.text), 1) << LastError();  // AO 2 x U/I 12 bit
+  EXPECT_EQ(dropped.Str(), "");
+  EXPECT_EQ(PBCORE_ReplaceSlaveModule(2, 6, 0, &dropped.text), 1) << LastError();
+  EXPECT_EQ(dropped.Str(), "");
+  EXPECT_EQ(bytes(2), "035@000@000");  // both ranges, and the substitute value's default
+  EXPECT_EQ(PBCORE_ReplaceSlaveModule(3, 4, 0, &dropped.text), 1) << LastError();  // DO 16 x DC 24 V / 0.5 A
+  EXPECT_EQ(dropped.Str(), "");
+  EXPECT_EQ(bytes(3), "002");
+  Buffer name;
+  ASSERT_GT(PBCORE_GetSlaveModuleName(3, &name.text), 0);
+  EXPECT_EQ(name.Str(), "DO 16 x DC 24 V / 0.5 A");
+}
+
+// A station moved to another master system takes its share of the bus times
+// with it: the master system it left holds, sends and saves the bus times of
+// the stations that stay, as it did before the station came.
+TEST_F(RulesKept, AStationMovedAwayLeavesItsMasterSystemTheBusTimesOfThoseThatStay) {
+  AddMaster(1, 1);
+  AddMaster(2, 2);
+  AddSlave(1, 3, "ZEP0B10.GSD", 0);
+  const auto busParameters = [](int32_t pbNo) {
+    Buffer text;
+    EXPECT_EQ(PBCORE_GetSetMasterProperty(pbNo, PBMASTER_BUSPAR, PBCORE_PROPERTY_GET, &text.text), 1);
+    return text.Str();
+  };
+  const auto initChecksum = [](int32_t pbNo) {
+    int32_t station = 0;
+    Buffer text;
+    EXPECT_EQ(PBCORE_GetMaster(pbNo, &station, &text.text), 1);  // the master system made current
+    return PBCORE_InitMaster(0, station, -1);
+  };
+  const std::string alone = busParameters(1);
+  const int32_t aloneChecksum = initChecksum(1);
+  AddSlave(1, 6, "ZEP0B13.GSD", 1);
+  ASSERT_NE(busParameters(1), alone);  // the encoder counts in the token rotation time
+  ASSERT_NE(initChecksum(1), aloneChecksum);
+
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 6), 1);
+  ASSERT_EQ(PBCORE_MoveSlave(2, 6), 0) << LastError();
+  EXPECT_EQ(busParameters(1), alone);
+  EXPECT_EQ(initChecksum(1), aloneChecksum);
+  const std::string toTwo = busParameters(2);
+  const int32_t toTwoChecksum = initChecksum(2);
+
+  // The save holds them: it opens again without a note, answering the same.
+  Buffer save((folder / "moved.xml").string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+  ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << LastError();
+  ASSERT_EQ(PBCORE_RemMaster(1), 1);
+  ASSERT_EQ(PBCORE_RemMaster(2), 1);
+  Buffer load(save.Str());
+  ASSERT_EQ(PBCORE_LoadXML(&load.text), 1) << LastError();
+  Buffer note;
+  EXPECT_NE(PBCORE_LoadXML_GetLoadInfo(&note.text), 0) << note.Str();
+  EXPECT_EQ(busParameters(1), alone);
+  EXPECT_EQ(initChecksum(1), aloneChecksum);
+  EXPECT_EQ(busParameters(2), toTwo);
+  EXPECT_EQ(initChecksum(2), toTwoChecksum);
+}

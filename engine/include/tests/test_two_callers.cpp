@@ -191,17 +191,21 @@ TEST_F(TwoCallers, ReadsOfAnotherThreadLeaveASelectThenActPairWhole) {
       reads.fetch_add(1);
     }
   });
-  constexpr int kPairs = 4000;
+  // The pairs go on until the reader has read between them often enough,
+  // however the machine's load shares the time out between the two threads:
+  // a count of pairs alone may end before the reader's first round.
+  constexpr int kLeastPairs = 4000;
+  constexpr int kLeastReads = 200;
+  int pairs = 0;
   int failed = 0;
-  for (int i = 0; i < kPairs; ++i) {
+  for (; pairs < kLeastPairs || reads.load() < kLeastReads; ++pairs) {
     if (PBCORE_SetActiveSlave(1, 6) < 0) ++failed;
-    Buffer comment("for 6 #" + std::to_string(i));
+    Buffer comment("for 6 #" + std::to_string(pairs));
     if (PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_SET, &comment.text) != 1) ++failed;
   }
   stop = true;
   reader.join();
-  EXPECT_EQ(failed, 0);
-  EXPECT_GT(reads.load(), 10);
+  EXPECT_EQ(failed, 0) << "of " << pairs << " pairs";
   Buffer b;
   for (const int32_t other : {3, 4}) {
     ASSERT_GE(PBCORE_SetActiveSlave(1, other), 0);
@@ -210,7 +214,7 @@ TEST_F(TwoCallers, ReadsOfAnotherThreadLeaveASelectThenActPairWhole) {
   }
   ASSERT_GE(PBCORE_SetActiveSlave(1, 6), 0);
   EXPECT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_COMMENT, PBCORE_PROPERTY_GET, &b.text), 1);
-  EXPECT_EQ(b.Str(), "for 6 #" + std::to_string(kPairs - 1));
+  EXPECT_EQ(b.Str(), "for 6 #" + std::to_string(pairs - 1));
 }
 
 }  // namespace

@@ -173,10 +173,10 @@ TEST_F(DprExportsTest, KeptPlacesAnswerAsTheWholeRule) {
        true},
       {"an output module moved onto another's bytes", false,
        [](MasterRecord& m) { m.Slaves[1].Modules[1].OutputDPRAddress = 1; }, true},
-      {"a module added on free bytes", false,
-       [](MasterRecord& m) { m.Slaves[1].Modules.push_back(Module(2, 0, 12)); }, false},
-      {"a module added on taken bytes", false,
-       [](MasterRecord& m) { m.Slaves[1].Modules.push_back(Module(2, 0, 0)); }, true},
+      {"a module added on free bytes", false, [](MasterRecord& m) { m.Slaves[1].Modules.push_back(Module(2, 0, 12)); },
+       false},
+      {"a module added on taken bytes", false, [](MasterRecord& m) { m.Slaves[1].Modules.push_back(Module(2, 0, 0)); },
+       true},
       {"a module at an odd address where words are addressed", true,
        [](MasterRecord& m) { m.Slaves[1].Modules[0].InputDPRAddress = 11; }, true},
       {"every module moved, two of them onto each other", false,
@@ -262,6 +262,33 @@ TEST_F(DprExportsTest, GetAndSetAModulesStartAddress) {
   EXPECT_EQ(PBCORE_GetSetModuleDPRBase(4, INPUT_DPR_GET, &address), -5);
   EXPECT_EQ(PBCORE_GetSetModuleDPRBase(0, INPUT_DPR_GET, &address), -5);
   EXPECT_EQ(PBCORE_GetSetModuleDPRBase(1, 4, &address), -1);
+}
+
+// A module without bytes in a direction takes no place there: the save
+// writes none and its reload reads the area's start. The open project
+// answers that start too, whatever an earlier module of the slot left, and
+// refuses to move the place, saying why.
+TEST_F(DprExportsTest, ADirectionWithoutBytesHasNoPlaceToMove) {
+  const MasterRecord before = Master(1);
+  int32_t address = 210;
+  EXPECT_EQ(PBCORE_GetSetModuleDPRBase(1, OUTPUT_DPR_SET, &address), -1);
+  EXPECT_EQ(engine().error.Snapshot().lastErrorText,
+            "module 1 has no output bytes: it takes no place in the output area");
+  address = 105;
+  EXPECT_EQ(PBCORE_GetSetModuleDPRBase(2, INPUT_DPR_SET, &address), -1);
+  EXPECT_EQ(engine().error.Snapshot().lastErrorText,
+            "module 2 has no input bytes: it takes no place in the input area");
+  EXPECT_EQ(Master(1).Slaves[0].Modules[0].OutputDPRAddress, before.Slaves[0].Modules[0].OutputDPRAddress);
+  EXPECT_EQ(Master(1).Slaves[0].Modules[1].InputDPRAddress, before.Slaves[0].Modules[1].InputDPRAddress);
+  EXPECT_EQ(Master(1).InputMap, before.InputMap);
+  EXPECT_EQ(Master(1).OutputMap, before.OutputMap);
+
+  Master(1).Slaves[0].Modules[0].OutputDPRAddress = 7;  // as a module replaced in its slot may leave it
+  ASSERT_EQ(PBCORE_GetSetModuleDPRBase(1, OUTPUT_DPR_GET, &address), 1);
+  EXPECT_EQ(address, 200);
+  // With bytes the place is the module's own.
+  ASSERT_EQ(PBCORE_GetSetModuleDPRBase(1, INPUT_DPR_GET, &address), 1);
+  EXPECT_EQ(address, 100);
 }
 
 TEST_F(DprExportsTest, WordModeProposesTheNextEvenAddress) {
