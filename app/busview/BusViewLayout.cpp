@@ -61,7 +61,6 @@ void BusViewLayout::Form_Resize() {
 // share the window's height anew.
 void BusViewLayout::FollowSplitter() {
   TwipsBox& F = view_.ProfibusFrame;
-  TwipsBox& C = view_.InnerProfibusFrame;
   TwipsBox& S = view_.Splitbar1;
   TwipsBox& P = view_.picListViewCollection;
   TwipsBox& M = view_.MasterListViewBox;
