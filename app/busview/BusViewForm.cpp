@@ -124,7 +124,8 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, QTreeWidget* list = nul
   list->setUniformRowHeights(true);
   list->setAllColumnsShowFocus(true);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  // Names, comments and module designations come from project and GSD files.
+  // Names, comments and module designations come from project and GSD files,
+  // and are often wider than their column.
   ShowReadableCells(list);
   // The station list and the module list share the panel with the catalog
   // tree beside it, each with a highlighted row.
@@ -277,9 +278,6 @@ void BusViewForm::BuildListPanel() {
   SlaveModuleListView = MakeList(panel, "SlaveModuleListView");
   SlaveModuleListViewBox.Attach(SlaveModuleListView);
   SlaveModuleListViewBox.Set(120, 1920, 10695, 2415);
-  // Station names and module designations are often wider than their column.
-  ShowCutCellsWhole(MasterListView);
-  ShowCutCellsWhole(SlaveModuleListView);
   // The module catalog opens over the whole window, not only the list area:
   // sized to a GSD file's modules it may need more room than the lists have.
   ModulesLvAsTv = MakeList(this, "ModulesLvAsTv");
@@ -290,7 +288,7 @@ void BusViewForm::BuildListPanel() {
   const auto label = [panel](const char* name, int l, int t, int w, int h, const QString& text) {
     auto* lbl = new QLabel(text, panel);
     lbl->setObjectName(QString::fromLatin1(name));
-    lbl->setGeometry(TwipsToPixels(QRect(l, t, w, h)));
+    lbl->setGeometry(LabelGeometry(lbl, QRect(l, t, w, h)));
     return lbl;
   };
   // The name and the path are no captions of ours: shown as plain text, and
@@ -299,7 +297,8 @@ void BusViewForm::BuildListPanel() {
     auto* lbl = new ElidedLabel(text, panel);
     lbl->setObjectName(QString::fromLatin1(name));
     lbl->setTextFormat(Qt::PlainText);
-    lbl->setGeometry(TwipsToPixels(QRect(l, t, w, h)));
+    // A line of the font high: a name's underscores and descenders show.
+    lbl->setGeometry(LabelGeometry(lbl, QRect(l, t, w, h)));
     return lbl;
   };
   lblSlave = label("lblSlave", 120, 120, 495, 255, QStringLiteral("Slave:"));

@@ -61,7 +61,6 @@ void BusViewLayout::Form_Resize() {
 // share the window's height anew.
 void BusViewLayout::FollowSplitter() {
   TwipsBox& F = view_.ProfibusFrame;
-  TwipsBox& C = view_.InnerProfibusFrame;
   TwipsBox& S = view_.Splitbar1;
   TwipsBox& P = view_.picListViewCollection;
   TwipsBox& M = view_.MasterListViewBox;
@@ -72,7 +71,7 @@ void BusViewLayout::FollowSplitter() {
 
   const int d = S.Top() - F.Top();
   F.SetHeight(d > 0 ? d : 10);
-  if (C.Height() < F.Height()) C.SetHeight(F.Height());
+  FitCanvasHeight();
   H.SetTop(F.Top() + F.Height() - H.Height());
   V.SetHeight(F.Height());
   view_.Text1Box.Move(V.Left(), H.Top());
@@ -101,6 +100,38 @@ int BusViewLayout::DrawingRight() const {
     if (const BusLine* line = host_.ProfibusLine(i)) right = std::max({right, line->X1, line->X2});
   }
   return static_cast<int>(std::ceil(right));
+}
+
+int BusViewLayout::DrawingBottom() const {
+  double bottom = 0;
+  for (int i = 1; i <= view_.PicIndex; ++i) {
+    if (!host_.PictureInUse(i)) continue;
+    if (const StationPicture* picture = host_.Picture(i))
+      bottom = std::max(bottom, double(picture->box.Top() + picture->box.Height()));
+    if (const BusLine* line = host_.ProfibusLine(i)) bottom = std::max({bottom, line->Y1, line->Y2});
+  }
+  return static_cast<int>(std::ceil(bottom));
+}
+
+void BusViewLayout::FitCanvasHeight() {
+  TwipsBox& F = view_.ProfibusFrame;
+  TwipsBox& C = view_.InnerProfibusFrame;
+  if (C.Height() < F.Height()) {
+    C.SetHeight(F.Height());
+    return;
+  }
+  // A canvas made higher while the frame was higher (a project opened from
+  // the command line is arranged before the window has its size, a new view
+  // starts at the design's size) gives up its overhang once every station
+  // and line is in view above a horizontal bar: no bar with nothing to
+  // scroll.
+  const int room = F.Height() - (C.Width() > F.Width() ? view_.HScroll1Box.Height() : 0);
+  if (C.Height() == F.Height() || DrawingBottom() > room) return;
+  C.Set(C.Left(), 0, C.Width(), F.Height());
+  // The canvas is back at its top already; the keys stay where they are.
+  const QSignalBlocker quiet(view_.VScroll1);
+  view_.VScroll1->setValue(0);
+  view_.VScrollPending = true;
 }
 
 // The window's size changed: everything keeps its proportions.
@@ -158,6 +189,7 @@ void BusViewLayout::FitToWindow() {
     C.Set(0, 0, C.Width(), F.Height());
     view_.HScroll1->setValue(0);
   }
+  FitCanvasHeight();
   ArrangeScrollBars();
   view_.ProfibusFrameWidget->update();
   HScroll1_Change();

@@ -21,8 +21,13 @@ class BusViewLayout {
  private:
   void FollowSplitter();
   void FitToWindow();
-  // The right end of the stations' pictures and lines on the canvas.
+  // The right end and the bottom of the stations' pictures and lines on the
+  // canvas.
   int DrawingRight() const;
+  int DrawingBottom() const;
+  // The canvas at least as high as the frame, and no higher where all that
+  // is drawn on it is in view.
+  void FitCanvasHeight();
 
   BusViewParts& view_;
   BusViewHost& host_;

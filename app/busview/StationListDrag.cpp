@@ -169,8 +169,11 @@ void StationListDrag::MasterListView_OLEDragDrop(const QMimeData& Data, int16_t 
 }
 
 bool StationListDrag::DropCatalogMaster(const QString& text, QTreeWidgetItem* target, float X, float Y) {
-  if (RowIsFree(target) && CatalogText::Parse(text))
-    host_.SetDragedDevicesToInnerProfibusFrame(text, X, Y, static_cast<int16_t>(RowAddress(target)));
+  if (!RowIsFree(target) || !CatalogText::Parse(text)) return true;
+  host_.SetDragedDevicesToInnerProfibusFrame(text, X, Y, static_cast<int16_t>(RowAddress(target)));
+  // The master placed is the selected station, as after a drop on the
+  // graphic: its picture, its row and the commands that act on it.
+  if (view_.NumberOfMaster != 0 && host_.PictureInUse(view_.MasterIndex)) host_.Selection().Select(view_.MasterIndex);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "dialogs/DialogControls.h"
 #include "services/Conversions.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 
 PropertyDialogFrame::PropertyDialogFrame(QDialog& dialog, const char* tabName, const QRect& tabTwips,
                                          std::initializer_list<Page> pages)
@@ -23,6 +24,7 @@ PropertyDialogFrame::PropertyDialogFrame(QDialog& dialog, const char* tabName, c
     pages_ << widget;
   }
   TurnPagesWithCtrlTab(&dialog, tabs_);
+  TabsTakeFocusOnClick(tabs_->tabBar());
 }
 
 void PropertyDialogFrame::CaptionPages(std::initializer_list<const char*> keys) {

@@ -426,7 +426,13 @@ void AddressGridEditors::ComboInOutPut_KeyDown(Qt::Key KeyCode) {
     case Qt::Key_Left:
     case Qt::Key_Backtab:
       ComboInOutPut_Click();
-      if (w_.MSFlexGridAddr->currentRow() + 1 > 1) Open(w_.CurrentRow - 1, kColFormat);
+      // The first line has no line before it: the list stays open on it with
+      // the entry committed, as Right keeps it and goes on (closed, a new
+      // line with a direction alone would be taken back).
+      if (w_.MSFlexGridAddr->currentRow() + 1 > 1)
+        Open(w_.CurrentRow - 1, kColFormat);
+      else if (!w_.AddressGrid().IsEmptyLine(w_.CurrentRow))
+        Open(w_.CurrentRow, kColDirection);
       break;
     case Qt::Key_Up:
     case Qt::Key_Down:

@@ -65,6 +65,7 @@ BusDPRAddressOverviewForm::BusDPRAddressOverviewForm(QWidget* parent) : QDialog(
   BusOverViewTab->setObjectName(QStringLiteral("BusOverViewTab"));
   BusOverViewTab->setUsesScrollButtons(true);
   BusOverViewTab->setExpanding(false);
+  TabsTakeFocusOnClick(BusOverViewTab);
   BusOverViewTab->setGeometry(0, 0, BusOverViewFrame->width(), BusOverViewTab->sizeHint().height());
 
   const auto label = [this](const char* name, int left) {

@@ -128,6 +128,7 @@ void MonitorModifyAddressesForMaster::BuildControls() {
   MonitorModifyAddrTab = new QTabWidget(this);
   MonitorModifyAddrTab->setObjectName(QStringLiteral("MonitorModifyAddrTab"));
   MonitorModifyAddrTab->setGeometry(TwipsToPixels(QRect(120, 120, 9000, 5400)));
+  TabsTakeFocusOnClick(MonitorModifyAddrTab->tabBar());
 
   const auto page = [this](const char* frameName, QGroupBox*& frame) {
     auto* widget = new QWidget();

@@ -163,6 +163,7 @@ QList<QWidget*> MonitorModifyForSlave::BuildPages() {
   MonitorModifyForSlaveTab = new QTabWidget(this);
   MonitorModifyForSlaveTab->setObjectName(QStringLiteral("MonitorModifyForSlaveTab"));
   MonitorModifyForSlaveTab->setGeometry(TwipsToPixels(QRect(120, 120, 9660, 6120)));
+  TabsTakeFocusOnClick(MonitorModifyForSlaveTab->tabBar());
   const QStringList captions = {QStringLiteral("Module"), QStringLiteral("Tags"),
                                 QStringLiteral("Diagnostic for Slave"), QStringLiteral("DPV1")};
   QList<QWidget*> pages;

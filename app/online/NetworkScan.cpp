@@ -29,6 +29,7 @@
 #include "online/ScanTableEditing.h"
 #include "services/AppGlobals.h"
 #include "services/Conversions.h"
+#include "services/CutText.h"
 #include "services/Help.h"
 #include "services/MessageBoxes.h"
 #include "services/PbCore.h"
@@ -142,6 +143,10 @@ NetworkScan::NetworkScan(QWidget* parent) : QWidget(parent, Qt::Window) {
   MSFlexGridNetworkScan->setSelectionBehavior(QAbstractItemView::SelectItems);
   MSFlexGridNetworkScan->setItemDelegateForColumn(ColMark, new MarkDelegate(MSFlexGridNetworkScan));
   MSFlexGridNetworkScan->setMouseTracking(true);
+  // Models and GSD file names come from GSD files: a cell too narrow shows
+  // its text whole on hover. The window's own filter, installed after it,
+  // sees the pointer first: where its hover help shows, no tool tip does.
+  ShowReadableCells(MSFlexGridNetworkScan);
   MSFlexGridNetworkScan->viewport()->installEventFilter(this);
   for (int c = 0; c < ColumnCount; ++c) MSFlexGridNetworkScan->setColumnWidth(c, TwipsToPixels(kColumnWidths[c]));
   MSFlexGridNetworkScan->installEventFilter(this);
@@ -623,6 +628,9 @@ bool NetworkScan::eventFilter(QObject* watched, QEvent* event) {
       // Leaving the table takes the hover help with it.
       DisplayHelp(QString());
       lastX_ = lastY_ = -1;
+    } else if (event->type() == QEvent::ToolTip && hoverHelp_ != nullptr && hoverHelp_->isVisible()) {
+      // The hover help shows the cell's text already.
+      return true;
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -62,6 +62,8 @@ void ShowCutCellsWhole(QAbstractItemView* view) {
 
 void ShowReadableCells(QAbstractItemView* view) {
   view->setItemDelegate(new ReadableCells(view));
+  // A name too long for its column is no less the user's to read.
+  ShowCutCellsWhole(view);
 }
 
 QString CutCellText(const QAbstractItemView* view, const QModelIndex& index) {

@@ -29,5 +29,6 @@ QString CutCellText(const QAbstractItemView* view, const QModelIndex& index);
 // From now on the view paints and measures only the readable beginning of
 // each cell's text (see ReadableBeginning); the model keeps the whole text
 // for the commands that read it. For views whose cells hold names or texts
-// of a project or GSD file, which may be megabytes long.
+// of a project or GSD file, which may be megabytes long. A cell that cuts
+// its text shows it whole on hover, as ShowCutCellsWhole makes it.
 void ShowReadableCells(QAbstractItemView* view);

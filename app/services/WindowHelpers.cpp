@@ -7,19 +7,25 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QSet>
 #include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
+
+#include "services/Conversions.h"
 
 QString GetMenuWithAlt(const QString& caption) {
   QString text = caption;
@@ -54,6 +60,70 @@ void ChangeTab(QWidget* window, int keyCode, QWidget* control) {
   if (control == nullptr || !control->isEnabled() || !control->isVisible() || control->focusPolicy() == Qt::NoFocus)
     return;
   control->setFocus();
+}
+
+namespace {
+
+// Gives the focus back to a tab strip once a click on a tab or a key that
+// turns its pages has been handled: the window's page change may have put it
+// on a control of the page or on a button. A message box that the change
+// raised keeps the focus while it is up; the strip has it when the window is
+// active again.
+class TabStripKeepsFocus : public QObject {
+ public:
+  explicit TabStripKeepsFocus(QTabBar* tabs) : QObject(tabs), tabs_(tabs) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != tabs_) return false;
+    bool turning = false;
+    if (event->type() == QEvent::MouseButtonRelease) {
+      // The release ends the click: a window may act on it too.
+      const auto* click = static_cast<QMouseEvent*>(event);
+      turning = click->button() == Qt::LeftButton && tabs_->tabAt(click->position().toPoint()) >= 0;
+    } else if (event->type() == QEvent::KeyPress) {
+      switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+          turning = true;
+          break;
+        default:
+          break;
+      }
+    }
+    if (turning) {
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (tabs_->isVisible() && tabs_->isEnabled() && !tabs_->hasFocus()) tabs_->setFocus(Qt::OtherFocusReason);
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QTabBar* tabs_;
+};
+
+}  // namespace
+
+QRect LabelGeometry(const QLabel* label, const QRect& twips) {
+  QRect place = TwipsToPixels(twips);
+  const int extra = label->fontMetrics().height() - place.height();
+  if (extra > 0) place.adjust(0, -extra / 2, 0, extra - extra / 2);
+  return place;
+}
+
+void TabsTakeFocusOnClick(QTabBar* tabs) {
+  if (tabs == nullptr) return;
+  // Qt's strip takes the focus by Tab only.
+  tabs->setFocusPolicy(Qt::StrongFocus);
+  tabs->installEventFilter(new TabStripKeepsFocus(tabs));
 }
 
 void WriteLogFile(const QString& text) {

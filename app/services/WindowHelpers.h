@@ -7,10 +7,12 @@
 
 #include <cstdint>
 
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 class QSize;
+class QTabBar;
 class QRect;
 class QPoint;
 
@@ -35,6 +37,19 @@ bool ControlExists(const QWidget* window, const QString& name, int index);
 // Gives the keyboard focus to the control (the tab control whose key handler
 // saw left or right arrow). The window and the key code are not used.
 void ChangeTab(QWidget* window, int keyCode, QWidget* control);
+
+// A click on a tab gives the tab strip the keyboard focus, so that Left and
+// Right turn the pages from then on (the strip turns them itself while it has
+// the focus) instead of moving a text cursor or a grid cell of the page left
+// behind. A page turned by a click or a key leaves the focus on the strip,
+// whatever control the window's page change focused. Every window with tabs
+// sets its strip up this way.
+void TabsTakeFocusOnClick(QTabBar* tabs);
+
+// Where a one-line label goes (pixels) for its place in twips: at least as
+// high as a line of its font, so that descenders and underscores are not cut
+// off, the extra height split above and below its place.
+QRect LabelGeometry(const QLabel* label, const QRect& twips);
 
 // Where a window of the wanted size (frame included: `decoration` is what the
 // frame adds) goes inside the available area: the design's size where it

@@ -827,6 +827,12 @@ class BusViewGraphicTest : public QObject {
     QVERIFY(!Elided(view->PartsForTests().lblSlaveName, NameLimit(*view)));
     QCOMPARE(view->PartsForTests().lblSlaveName->x() + view->PartsForTests().lblSlaveName->width(),
              TwipsToPixels(BusViewForm::kSlaveNameLeft + BusViewForm::kSlaveNameWidth));
+    // Each label is a line of its font high: the underscores and descenders
+    // of a name are not cut off below.
+    for (QLabel* label :
+         std::initializer_list<QLabel*>{view->PartsForTests().lblSlave, view->PartsForTests().lblSlaveName,
+                                        view->PartsForTests().lblTVP, view->PartsForTests().lblTVPValue})
+      QVERIFY2(label->height() >= label->fontMetrics().height(), qPrintable(label->objectName()));
     QVERIFY(Elided(view->PartsForTests().lblTVPValue, PathLimit(*view)));
     const QString encoderPath = view->PartsForTests().lblTVPValue->toolTip();
     QVERIFY(encoderPath.endsWith(QStringLiteral("\\ZEP Automation\\ZENC 25 multi-turn")));

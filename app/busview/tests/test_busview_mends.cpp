@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -57,6 +58,20 @@ void RenameStationFiles(QByteArray& text, bool third, bool fourth) {
   slave.replace("<Group_Ident Value=\"00000000\"/>", "<Group_Ident Value=\"00000010\"/>");
   slave.replace("<Active Value=\"1\"/>", "<Active Value=\"0\"/>");
   text.replace(at, end - at, slave);
+}
+
+// The device picture as a station picture draws it on the screen.
+QImage DrawnDevicePicture(NodeGlyph& glyph) {
+  auto* icon = glyph.findChild<QWidget*>(QStringLiteral("ImgIcon"));
+  return icon != nullptr ? icon->grab().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
+// A picture file as a station picture draws it.
+QImage FileDrawnAsDevicePicture(const QString& path) {
+  NodeGlyph glyph;
+  QString failure;
+  glyph.ChangePicture(path, &failure);
+  return failure.isEmpty() ? DrawnDevicePicture(glyph) : QImage();
 }
 
 // What the engine holds for the station at `address` of master system 1:
@@ -972,6 +987,8 @@ class BusViewMendsTest : public QObject {
     QVERIFY(four != 0);
     const QTreeWidgetItem* row = view->PartsForTests().MasterListView->topLevelItem(4);
     QCOMPARE(view->Picture(four)->picturePath, DefaultSlavePictureFile());
+    const QImage before = DrawnDevicePicture(*view->Picture(four)->glyph);
+    QCOMPARE(before, FileDrawnAsDevicePicture(DefaultSlavePictureFile()));
     QCOMPARE(row->text(3), QString());
     QVERIFY(!MarksOf(*view, 4).empty());
 
@@ -985,6 +1002,10 @@ class BusViewMendsTest : public QObject {
              qPrintable(view->Picture(four)->picturePath));
     // The file's family picture, as the station shows once the project is reopened.
     QVERIFY(QFileInfo(view->Picture(four)->picturePath).fileName().startsWith(QLatin1String("BV")));
+    // And the station draws it: what its picture shows is that file.
+    const QImage after = DrawnDevicePicture(*view->Picture(four)->glyph);
+    QVERIFY(after != before);
+    QCOMPARE(after, FileDrawnAsDevicePicture(view->Picture(four)->picturePath));
     QCOMPARE(row->text(3), QStringLiteral("ZEP Automation"));
     QTRY_VERIFY(view->Marks().MarksOf(4).empty());
   }

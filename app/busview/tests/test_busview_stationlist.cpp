@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "BusViewTestHelpers.h"
+#include "busview/StationEngine.h"
 #include "busview/StationRows.h"
 #include "dialogs/master/PropertyDPMaster.h"
 #include "services/RowSelection.h"
@@ -870,6 +871,14 @@ class BusViewStationListTest : public QObject {
     QCOMPARE(view->PartsForTests().NumberOfMaster, uint8_t(1));
     QCOMPARE(view->PartsForTests().MasterBusAddr, 2);
     QCOMPARE(KindOfRow(view->PartsForTests().MasterListView->topLevelItem(2)), RowKind::Master);
+    // The master placed is the selected station: its picture in the selected
+    // colour, its row highlighted, the keys on the graphic.
+    const int16_t masterIndex = view->PartsForTests().MasterIndex;
+    QVERIFY(masterIndex > 0);
+    QCOMPARE(view->PartsForTests().ActiveIndex, masterIndex);
+    QCOMPARE(view->NodeGlyphAt(masterIndex)->BackColor(), quint32(kSelectedPictureColor));
+    QCOMPARE(view->PartsForTests().MasterListView->currentItem(),
+             view->PartsForTests().MasterListView->topLevelItem(2));
   }
 
   void lvwScrollToRowPutsTheRowOnTop() {

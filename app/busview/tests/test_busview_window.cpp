@@ -412,6 +412,52 @@ class BusViewWindowTest : public QObject {
     delete view;
   }
 
+  // A canvas made higher while the frame was higher (a project opened from
+  // the command line is laid out before its window has its size) gives the
+  // height back once all that is drawn on it is in view: no vertical bar
+  // with nothing to scroll, whether the window or the splitter made the
+  // frame lower.
+  void noVerticalBarWhereAllIsInView_data() {
+    QTest::addColumn<bool>("bySplitter");
+    QTest::newRow("window") << false;
+    QTest::newRow("splitter") << true;
+  }
+  void noVerticalBarWhereAllIsInView() {
+    QFETCH(bool, bySplitter);
+    BusViewFixture::AddMasterSystem(1, 1, {3});
+    BusViewForm* view = fx_->NewView(1);
+    view->resize(900, 800);
+    view->Form_Resize();
+    BusViewFixture::PlaceStation(*view, 1, true, 1);
+    BusViewFixture::PlaceStation(*view, 2, false, 3);
+    view->ArrangeIcons(2);
+    TwipsBox& F = view->PartsForTests().ProfibusFrame;
+    TwipsBox& C = view->PartsForTests().InnerProfibusFrame;
+    C.SetHeight(F.Height() + 500);
+    view->PartsForTests().VScrollPending = true;
+    view->ArrangeScrollBars();
+    QVERIFY(!view->PartsForTests().VScroll1->isHidden());
+
+    if (bySplitter) {
+      view->Splitbar1_MouseDown(1, 0);
+      view->Splitbar1_MouseUp(1, -300);
+    } else {
+      view->resize(900, 650);
+      view->Form_Resize();
+    }
+    int bottom = 0;
+    for (int i = 1; i <= 2; ++i) {
+      bottom = std::max(bottom, view->Picture(i)->box.Top() + view->Picture(i)->box.Height());
+      bottom = std::max(bottom, int(std::ceil(view->ProfibusLine(i)->Y2)));
+    }
+    QVERIFY2(bottom <= F.Height(), qPrintable(QStringLiteral("%1 %2").arg(bottom).arg(F.Height())));
+    QCOMPARE(C.Height(), F.Height());
+    QVERIFY(view->PartsForTests().VScroll1->isHidden());
+    QCOMPARE(view->PartsForTests().VScroll1->maximum(), 0);
+    QCOMPARE(C.Top(), 0);
+    delete view;
+  }
+
   // ---- Arranging ----
 
   void arrangesMasterAndSlavesByAddress() {

@@ -47,13 +47,6 @@ QCheckBox* RowBox(QWidget* parent, const QString& name, int left, int top) {
 
 }  // namespace
 
-QRect LabelGeometry(const QLabel* label, const QRect& twips) {
-  QRect place = TwipsToPixels(twips);
-  const int extra = label->fontMetrics().height() - place.height();
-  if (extra > 0) place.adjust(0, -extra / 2, 0, extra - extra / 2);
-  return place;
-}
-
 QString GroupOverviewPage::RowText(const QString& wholeText) {
   if (wholeText.size() <= kLongestRowText) return wholeText;
   return wholeText.left(kLongestRowText) + QStringLiteral("..");

@@ -10,13 +10,6 @@
 
 #include "dialogs/groups/GroupPageState.h"
 
-class QLabel;
-
-// Where a label of the group dialogs goes (pixels) for its place in twips:
-// at least as high as a line of its font, so that descenders and underscores
-// are not cut off, the extra height split above and below its place.
-QRect LabelGeometry(const QLabel* label, const QRect& twips);
-
 class GroupOverviewPage {
  public:
   GroupOverviewPage(GroupPageState& state, GroupPageLayout& layout) : state_(state), layout_(layout) {}

@@ -1,5 +1,6 @@
 #include "dialogs/groups/GroupTabStrip.h"
 
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 #include "services/Conversions.h"
 #include "services/OutsideText.h"
@@ -49,9 +51,11 @@ void GroupTabStrip::SetTabTitle(int tab, const QString& title) {
 }
 
 void GroupTabStrip::MeasureCaption(int tab) {
-  // Only the readable beginning reaches the screen.
-  captionWidths_[static_cast<size_t>(tab)] =
-      fontMetrics().horizontalAdvance(ReadableBeginning(titles_[static_cast<size_t>(tab)])) + kCaptionMargin;
+  // Only the readable beginning reaches the screen. Its width is a fraction
+  // of a pixel that the elision compares unrounded: rounded down, a caption
+  // that has room would end in "..." all the same.
+  const qreal text = QFontMetricsF(font()).horizontalAdvance(ReadableBeginning(titles_[static_cast<size_t>(tab)]));
+  captionWidths_[static_cast<size_t>(tab)] = static_cast<int>(std::ceil(text)) + kCaptionMargin;
 }
 
 void GroupTabStrip::changeEvent(QEvent* event) {

@@ -108,7 +108,6 @@ void ModuleTagPage::BuildControls() {
   // readable beginning, and a name cut by the list's width shows whole on
   // hover.
   ShowReadableCells(TagListView);
-  ShowCutCellsWhole(TagListView);
   Picture1 = MakeControl<QWidget>(frmTagList, "Picture1", QRect(120, 4080, 2460, 420));
   cmdEdit = MakeCaptioned<QPushButton>(Picture1, "cmdEdit", "Edit", kListButtons[0]);
   cmdDeleteTag = MakeCaptioned<QPushButton>(Picture1, "cmdDeleteTag", "Delete", kListButtons[1]);

@@ -594,6 +594,27 @@ class TestGroupOverview : public QObject {
     QVERIFY(WhollyInView(form.ForTests().page.SlaveRow(1)->lblSlaveName));
   }
 
+  // A tab as wide as its caption needs shows the caption whole, whatever
+  // fraction of a pixel its text is wide: only a row too narrow for its
+  // captions shortens them.
+  void captionsWithRoomShowWhole() {
+    GroupTabStrip strip;
+    strip.resize(TwipsToPixels(QSize(10200, 6240)));
+    strip.SetTabsPerRow(8);
+    const QStringList titles = {QStringLiteral("Empty line"),   QStringLiteral("Empty line 2"),
+                                QStringLiteral("Line A"),       QStringLiteral("Master system 3"),
+                                QStringLiteral("Hall 3 south"), QStringLiteral("Production line 01")};
+    for (int tab = 0; tab < GroupTabStrip::kTabs; ++tab) {
+      strip.SetTabVisible(tab, tab < titles.size());
+      if (tab < titles.size()) strip.SetTabTitle(tab, titles[tab]);
+    }
+    for (int tab = 0; tab < titles.size(); ++tab) {
+      QCOMPARE(strip.ShownCaption(tab), titles[tab]);
+      QVERIFY(strip.TabToolTip(tab).isEmpty());
+    }
+    QVERIFY(strip.TabRect(int(titles.size()) - 1).right() < strip.width());
+  }
+
   // Captions shortened to their tabs keep their first letter in the room the
   // style gives a caption, and show the whole title, as written, on hover.
   void shortenedTabsShowTheirTitle() {

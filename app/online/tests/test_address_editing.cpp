@@ -328,6 +328,42 @@ class AddressEditingTest : public QObject {
     QCOMPARE(OpenEditor(), nullptr);
   }
 
+  // The first line's direction has no cell before it: Left and Shift+Tab
+  // keep the entry the list shows in the cell, as Right does, and the list
+  // stays open on the line.
+  void backFromTheFirstLinesDirectionKeepsTheEntryShown_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Left") << int(Qt::Key_Left) << int(Qt::NoModifier);
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
+  }
+  void backFromTheFirstLinesDirectionKeepsTheEntryShown() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const auto back = [this, key, modifiers] {
+      QTest::keyClick(w_->ComboInOutPut, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+      // What becomes of a line left unfinished is settled once the key is handled.
+      QCoreApplication::processEvents();
+    };
+    Press(1, 0);
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    back();
+    QCOMPARE(w_->AddrCell(1, 0), In());
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QCOMPARE(w_->ComboInOutPut->currentText(), In());
+    QCOMPARE(w_->CurrentRow, int16_t(1));
+
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Down);
+    back();
+    QCOMPARE(w_->AddrCell(1, 0), Out());
+    QCOMPARE(OpenEditor(), w_->ComboInOutPut);
+    QCOMPARE(w_->ComboInOutPut->currentText(), Out());
+    // On from there as from any direction.
+    QTest::keyClick(w_->ComboInOutPut, Qt::Key_Right);
+    QCOMPARE(OpenEditor(), w_->txtStart);
+    QCOMPARE(w_->AddrCell(1, 0), Out());
+  }
+
   // A new line given a start and a length stays, even left before its format.
   void aNewLineFilledInStays() {
     Press(1, 0);

@@ -124,6 +124,28 @@ class AddressOverviewTest : public QObject {
     QCOMPARE(form.BusOverViewLV->topLevelItemCount(), 0);
   }
 
+  // A click on a tab hands the keys to the tab strip: Left and Right turn
+  // the pages from there.
+  void arrowsTurnThePagesAfterAClickOnATab() {
+    BusViewFixture::AddMasterSystem(1, 1, {5}, QStringLiteral("Line A"));
+    BusViewFixture::AddMasterSystem(2, 2, {}, QStringLiteral("Line B"));
+    BusDPRAddressOverviewForm form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTabBar* bar = form.BusOverViewTab;
+    form.BusOverViewLV->setFocus();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QCOMPARE(bar->currentIndex(), 1);
+    QTRY_VERIFY(bar->hasFocus());
+    QTest::keyClick(bar, Qt::Key_Left);
+    QCOMPARE(bar->currentIndex(), 0);
+    QCOMPARE(form.lblMasterAddrValue->text(), QStringLiteral("1"));
+    QTRY_VERIFY(bar->hasFocus());
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(bar->currentIndex(), 1);
+  }
+
   void noMasterSystemNoTab() {
     BusDPRAddressOverviewForm form;
     QCOMPARE(form.TabCount, int16_t(0));

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -418,6 +419,25 @@ class MemoryMonitorTest : public OnlineWindowTest {
     QVERIFY(!w_->cmdSave->isEnabled());
     QVERIFY(w_->TimerAddr->isActive());
     QVERIFY(busView_->timer->isActive());
+  }
+
+  // A click on a tab hands the keys to the tab strip, and a page turned
+  // leaves them there (the page change puts the focus on OK): Left and Right
+  // go on turning the pages.
+  void arrowsTurnThePagesAfterAClickOnATab() {
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    QTabWidget* tabs = w_->MonitorModifyAddrTab;
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+    QTRY_VERIFY(bar->hasFocus());
+    QTest::keyClick(bar, Qt::Key_Left);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QTRY_VERIFY(bar->hasFocus());
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QTRY_VERIFY(bar->hasFocus());
   }
 
   // Escape with no editor open leaves the window and its address lines as

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cstring>
 
@@ -26,6 +27,7 @@
 #include "online/NetworkscanProgressbar.h"
 #include "online/SetSlaveAdress.h"
 #include "services/AppGlobals.h"
+#include "services/OutsideText.h"
 #include "services/WindowHelpers.h"
 
 namespace {
@@ -397,6 +399,33 @@ class NetworkScanTest : public QObject {
     QCOMPARE(label->text(), name);
     // Drawn as formatting, the tags would take no room.
     QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(name));
+    scan.close();
+  }
+
+  // A model name too long for its cell (text of a GSD file, markup and all)
+  // shows whole, as written, on hover; one that fits shows no tool tip.
+  void aCutModelNameShowsWholeOnHover() {
+    FakeCaller caller;
+    NetworkScan scan;
+    scan.GetDataFromMainForm(1, 1, 1, &caller);
+    scan.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scan));
+    QTableWidget* grid = Child<QTableWidget>(&scan, "MSFlexGridNetworkScan");
+    const QString name = QStringLiteral("ZIO twin <b>bold</b> station with a model name longer than its column");
+    grid->setItem(3, NetworkScan::ColModel, new QTableWidgetItem(name));
+    grid->setItem(4, NetworkScan::ColModel, new QTableWidgetItem(QStringLiteral("ZIO")));
+    const auto hover = [grid](int row) {
+      const QPoint at = grid->visualItemRect(grid->item(row - 1, NetworkScan::ColModel)).center();
+      QHelpEvent event(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(grid->viewport(), &event);
+    };
+    hover(4);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), PlainToolTip(name));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    hover(5);
+    QVERIFY(!QToolTip::isVisible());
     scan.close();
   }
 

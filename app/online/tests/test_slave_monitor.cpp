@@ -715,6 +715,40 @@ class SlaveMonitorTest : public OnlineWindowTest {
     QVERIFY(tabs->tabBar()->hasFocus());
   }
 
+  // A click on a tab hands the keys to the tab bar, also after the user
+  // worked in a page: Left and Right then turn the pages, and the diagnosis
+  // text left behind keeps its cursor.
+  void arrowsTurnThePagesAfterAClickOnATab() {
+    Open(5);
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    QTabWidget* tabs = MonitorModifyForSlaveTab();
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    QCOMPARE(tabs->currentIndex(), 2);
+    QPlainTextEdit* box = txtSlaveDiag();
+    QTRY_VERIFY(box->toPlainText().size() > 4);
+    QTextCursor inside(box->document());
+    inside.setPosition(3);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->cursorRect(inside).center());
+    QVERIFY(box->hasFocus());
+    const int cursor = box->textCursor().position();
+    QVERIFY(cursor > 0);
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    QVERIFY(bar->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(box->textCursor().position(), cursor);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(tabs->currentIndex(), 2);
+    // A click on the current tab hands them over too.
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(tabs->currentIndex(), 1);
+  }
+
   void writesAnOutputInEachFormatAndItComesBack_data() {
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("station");
