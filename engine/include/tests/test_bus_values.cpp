@@ -2,7 +2,8 @@
 // profile) are the bus's: a project file whose master systems of the bus hold
 // different ones opens marked, whatever the order of calls before the load,
 // until one SET under that profile sets it for all; an element missing in one
-// master system is read as the bus's.
+// master system is read as the bus's. A SET on a slot without a master is
+// refused as AddSlave there is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -330,6 +331,40 @@ TEST_F(BusValues, TheCallsKeepOneValueOfEachOnTheBus) {
   EXPECT_EQ(BusParameter(3, 7), "90");
   r = Read();
   EXPECT_TRUE(r.marks.empty()) << Shown(r);
+}
+
+// A SET on a slot without a master is refused as AddSlave there is, stores
+// nothing and leaves no reason naming that slot; the profile SET of a master
+// system that is there is taken.
+TEST_F(BusValues, ASetOnASlotWithoutAMasterIsRefused) {
+  AddMaster(1, 1);
+  const std::vector<std::pair<int32_t, std::string>> sets = {
+      {PBMASTER_HOT_STANDBY, "1"},
+      {PBMASTER_NAME, "Ghost"},
+      {PBTITEL, "Line 5"},
+      {PBMASTER_PROFILE, "2"},
+      {PBMASTER_BAUD, "4"},
+      {PBMASTER_BUSPAR, "300 11 150 0 1 10 1 126 0 20000 200"},
+      {REPEATER, "2"},
+      {PBMASTER_COMMENT, "x"},
+      {PBMASTER_DPR_OFFSET_INPUT, "0"},
+  };
+  for (const auto& [id, value] : sets) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(MasterSet(5, id, value), PBCORE_ERR_MODULE_TIMEOUT);
+    EXPECT_EQ(itest::LastErrorText(), "master system 5 holds no master");
+  }
+  Buffer name;
+  int32_t station = 0;
+  EXPECT_EQ(PBCORE_GetMaster(5, &station, &name.text), -1);
+  EXPECT_EQ(PBCORE_SetMasterHSA(100), PBCORE_ERR_MODULE_TIMEOUT);  // the current slot, 5
+  EXPECT_EQ(itest::LastErrorText(), "master system 5 holds no master");
+  EXPECT_EQ(PBCORE_MoveMaster(5, 9), PBCORE_ERR_MODULE_TIMEOUT);
+  EXPECT_EQ(PBCORE_GetMaster(5, &station, &name.text), -1);
+  EXPECT_EQ(MasterSet(1, PBMASTER_PROFILE, "2"), 1) << itest::LastErrorText();
+  Buffer save((folder / "one.xml").string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+  ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+  EXPECT_EQ(itest::ReadFile(folder / "one.xml").find("BusNo=\"4\""), std::string::npos);
 }
 
 }  // namespace
