@@ -352,6 +352,9 @@ PBCORE_EXPORT_TEXTS(
       if (access == PBCORE_PROPERTY_GET) return pb::GetMasterProperty(engine, propertyId, text);
       if (access != PBCORE_PROPERTY_SET)
         return pb::Refuse(engine, "access " + std::to_string(access) + " is neither 1 (get) nor 0 (set)");
+      // A slot without a master takes nothing: what a SET stored there would
+      // stand for a master system that is not there (a reason naming it).
+      if (!engine.project.CurrentMasterRecord().IsUsed()) return pb::RefuseNoMaster(engine, pbNo);
       const auto set = [&] { return pb::SetMasterProperty(engine, propertyId, text); };
       // No rule reads the master's comment or its repeater count (which
       // only the download sends): their own checks are all, and the SET
@@ -531,6 +534,8 @@ PBCORE_EXPORT_GUARDED(PBCORE_CalcMasterHSA, (uint32_t * hsa), {
 
 PBCORE_EXPORT_GUARDED(PBCORE_SetMasterHSA, (int32_t hsa), {
   pb::Engine& engine = GetEngine();
+  if (!engine.project.CurrentMasterRecord().IsUsed())
+    return pb::RefuseNoMaster(engine, engine.project.CurrentMaster + 1);
   return pb::KeepingRules(engine, pb::BusSlots(engine, {}), [&] { return pb::SetMasterHsa(engine, hsa); });
 })
 

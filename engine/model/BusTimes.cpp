@@ -238,6 +238,10 @@ void BringBusTimesInLine(ModelEngine& engine, size_t slot) {
     master.Block.TID1 = static_cast<uint16_t>(times.Tid1);
     master.Block.TID2 = static_cast<uint16_t>(times.Tid2);
     master.StoredWatchdog = times.Watchdog;
+    // Under MultiMasterDP the calculation leaves the record's TTR alone, and
+    // InitMaster and the save put the bus's token time (the others' share
+    // with it) in its place: held here, the bus parameters answer it first.
+    if (master.Profile == kProfileMultiMasterDp) master.Block.TTR = times.TTR;
   }
   project.CurrentMaster = current;
   project.commLogLineWriter = commLog;

@@ -40,6 +40,22 @@ bool RefuseMultiMasterForHotStandby(ModelEngine& engine) {
   return true;
 }
 
+// Whether the master systems in use hold one profile, rate, HSA and Delta_TTR.
+bool BusValuesAgree(const ProjectState& project) {
+  const MasterRecord* first = nullptr;
+  for (const MasterRecord& m : project.Masters) {
+    if (!m.IsUsed()) continue;
+    if (first == nullptr) {
+      first = &m;
+      continue;
+    }
+    if (m.Profile != first->Profile || m.Block.BaudRate != first->Block.BaudRate || m.Block.HSA != first->Block.HSA ||
+        m.Block.Delta_TTR != first->Block.Delta_TTR)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t SetMasterBaudRate(ModelEngine& engine, int32_t code, const SlaveRecord** refusedSlave) {
@@ -158,16 +174,23 @@ int32_t SetMasterProfile(ModelEngine& engine, int32_t profile) {
   MasterRecord& master = project.CurrentMasterRecord();
   const auto p = static_cast<uint32_t>(profile);
   if (p == kProfileMultiMasterDp) {
-    if (master.Profile == kProfileMultiMasterDp) return 1;
+    if (master.Profile == kProfileMultiMasterDp && BusValuesAgree(project)) return 1;
     // Refuse before any master takes the bus's rate, so a refusal changes nothing.
     if (RefuseMultiMasterForHotStandby(engine)) return -32;
+    // The bus has one rate, HSA and Delta_TTR: this master's, in every master
+    // system (a file edited by hand may have given them others).
+    const MasterParameterBlock bus = master.Block;
+    for (MasterRecord& m : project.Masters)
+      if (m.IsUsed()) {
+        m.Block.BaudRate = bus.BaudRate;
+        m.Block.Delta_TTR = bus.Delta_TTR;
+        m.Block.HSA = bus.HSA;
+      }
     int32_t result = 1;
     for (size_t i = 0; i < project.Masters.size(); ++i) {
       MasterRecord& m = project.Masters[i];
       if (!m.IsUsed()) continue;
       project.CurrentMaster = static_cast<int32_t>(i);
-      m.Block.BaudRate = master.Block.BaudRate;
-      m.Block.Delta_TTR = master.Block.Delta_TTR;
       result = ApplyProfileChange(engine, m, p);
     }
     project.CurrentMaster = me;

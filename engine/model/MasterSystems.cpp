@@ -8,6 +8,7 @@
 #include "model/ModelEngine.h"
 #include "model/RuleKeeping.h"
 #include "model/SlavePositions.h"
+#include "model/Slaves.h"
 #include "model/ValueChecks.h"
 
 namespace pb {
@@ -155,6 +156,8 @@ int32_t RemMaster(ModelEngine& engine, int32_t pbNo) {
 int32_t MoveMaster(ModelEngine& engine, int32_t pbNo, int32_t station) {
   if (!SelectMaster(engine, pbNo)) return -20;
   MasterRecord& master = engine.project.CurrentMasterRecord();
+  // A master is added with its name and file, not made by giving a place an address.
+  if (!master.IsUsed()) return RefuseNoMaster(engine, pbNo);
   if (const std::string why = StationAddressRefusal("master station address", station); !why.empty()) {
     engine.error.SetText(why);
     return -1;

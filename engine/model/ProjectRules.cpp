@@ -46,14 +46,13 @@ std::string SlotText(int32_t moduleNo, const ModuleRecord& module) {
   return module.IsEmpty() ? "free " + slot : slot + " \"" + ValueAsGiven(module.Name) + "\"";
 }
 
-namespace {
-
-// A bus profile as the master dialog's list of profiles names it.
 std::string ProfileText(uint32_t profile) {
   static constexpr std::array<const char*, 4> kListed = {"Single master", "DP/FMS master", "Multi-master DP",
                                                          "User defined"};
   return profile < kListed.size() ? kListed[profile] : std::string();
 }
+
+namespace {
 
 // As the file writes a mask: eight digits, bit 7 first.
 std::string GroupMaskText(uint8_t mask) {

@@ -97,6 +97,9 @@ std::string MasterSystemText(size_t slot);
 // user, by its number and the bus title its bus view shows (the number alone
 // while it has none), for refusals and the reasons that name another one.
 std::string MasterSystemName(const ModelEngine& engine, size_t slot);
+// A bus profile as the master dialog's list of profiles names it; empty for
+// a number it does not list.
+std::string ProfileText(uint32_t profile);
 // "station 5", "master": the place of a mark, as its reason begins.
 std::string StationText(int32_t station);
 // A module as the station's module list shows it: by its slot (its number

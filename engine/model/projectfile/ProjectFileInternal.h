@@ -2,9 +2,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <pugixml.hpp>
 
 #include "model/projectfile/ProjectFile.h"
 #include "model/projectfile/ProjectFileState.h"
@@ -39,6 +43,18 @@ namespace projectfile {
 // a MultiMasterDP bus are rules of the project: notes and marks.)
 void CheckProject(const std::array<MasterRecord*, 16>& slots, const std::array<bool, 16>& loaded,
                   LoadInfoList& loadInfo);
+
+// The elements of the values a MultiMasterDP bus has once: Profile,
+// mRecord_Data_rate, mRecord_HSA, mRecord_Delta_TTR (bits 0 to 3).
+inline constexpr size_t kBusElementCount = 4;
+// The bits of those a Master element does not hold.
+uint8_t MissingBusElements(pugi::xml_node master);
+// A master system the load read without one of them (`missing`, by slot)
+// takes the value of the first master system of the bus that holds it, with a
+// note, while the project the load makes (as CheckProject has it) holds a
+// MultiMasterDP bus; otherwise it keeps the record's default.
+void ReadMissingBusValues(const std::array<MasterRecord*, 16>& slots, const std::array<bool, 16>& loaded,
+                          const std::array<uint8_t, 16>& missing, LoadInfoList& loadInfo);
 
 // How a load parses the file: a master system at a time where the file's layout
 // allows it, else the whole file at once. The answers, the model and the lines

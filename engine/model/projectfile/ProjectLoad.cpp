@@ -458,6 +458,9 @@ class LoadedMasters {
     return slots;
   }
 
+  // The bus elements (MissingBusElements) each master system read lacks.
+  std::array<uint8_t, kMasterSlotCount>& MissingBus() { return missingBus_; }
+
   // Every master system read replaces what its slot held; slots the file does
   // not name keep theirs.
   void PutIntoProject() {
@@ -476,6 +479,7 @@ class LoadedMasters {
  private:
   ModelEngine& engine_;
   std::array<std::optional<MasterRecord>, kMasterSlotCount> read_;
+  std::array<uint8_t, kMasterSlotCount> missingBus_{};
 };
 
 // One PROFIBUS element: the master system of its bus number.
@@ -504,6 +508,7 @@ int32_t ReadMasterSystem(ModelEngine& engine, pugi::xml_node profibus, projectfi
         return result;
       }
       if (!master.IsUsed()) throw projectfile::MalformedProjectFile("master: no mRecord_TS element");
+      masters.MissingBus()[static_cast<size_t>(busNo)] = projectfile::MissingBusElements(child);
       projectfile::CheckMasterSystem(engine, master, gsd, notes, where);
     }
   } catch (projectfile::MalformedProjectFile& e) {
@@ -706,6 +711,7 @@ ProjectFileAnswer projectfile::LoadProjectBy(ModelEngine& engine, std::string_vi
     }
     const std::array<MasterRecord*, kMasterSlotCount> slots = masters.Result(read);
     projectfile::CheckProject(slots, read, notes);
+    projectfile::ReadMissingBusValues(slots, read, masters.MissingBus(), notes);
   } catch (const projectfile::MalformedProjectFile& e) {
     answer.result = Malformed(engine, answer, e.what(), true);
     return answer;
