@@ -112,10 +112,10 @@ QStringList Fields(const QString& text) {
 
 }  // namespace
 
-QString OutputValueFault(const QString& text, int32_t format, int32_t bytes) {
+QString OutputValueFault(const QString& text, int32_t format, int32_t bytes, const char* tooLongKey) {
   if (format == VTYPE_STR) {
     if (text.isEmpty()) return LngText("/Error/ErrValueEmpty");
-    if (text.size() > bytes) return LngText("/Error/ErrValueTooMany").arg(text.size()).arg(qMax(0, bytes));
+    if (text.size() > bytes) return LngText(tooLongKey).arg(text.size()).arg(qMax(0, bytes));
     return QString();
   }
   const QStringList fields = Fields(text);
@@ -131,7 +131,7 @@ QString OutputValueFault(const QString& text, int32_t format, int32_t bytes) {
     }
   }
   const qsizetype needed = fields.size() * (format == VTYPE_REAL ? 4 : 1);
-  if (needed > bytes) return LngText("/Error/ErrValueTooMany").arg(needed).arg(qMax(0, bytes));
+  if (needed > bytes) return LngText(tooLongKey).arg(needed).arg(qMax(0, bytes));
   return QString();
 }
 

@@ -17,8 +17,11 @@
 // line breaks; each takes one byte (hexadecimal with or without "0x" and at
 // most two digits, up to eight binary digits, a decimal whole number from
 // -128 to 255, True or False), a REAL value four bytes, and the character
-// format one byte a character. The text is the language document's.
-QString OutputValueFault(const QString& text, int32_t format, int32_t bytes);
+// format one byte a character. The text is the language document's; a text
+// of more bytes than `bytes` is told with `tooLongKey`, whose %1 is the bytes
+// the text holds and %2 what the place allows.
+QString OutputValueFault(const QString& text, int32_t format, int32_t bytes,
+                         const char* tooLongKey = "/Error/ErrValueTooMany");
 
 // The bytes of exactly one value of a format, read by the same rules: one
 // byte, four for a REAL (least significant first), the character's code in

@@ -182,7 +182,10 @@ void SlaveMonitorDpv1::cmdWrite_Click() {
     return;
   // The engine refuses data it cannot send whole without saying why; the
   // status says what is wrong with it instead of a bare fault.
-  if (const QString fault = OutputValueFault(ui_.txtDataW->text(), VTYPE_HEX, Rounded(ui_.txtWriteLen->text()));
+  // The record's length bounds the data: more data is the data's fault, told
+  // in those words.
+  if (const QString fault = OutputValueFault(ui_.txtDataW->text(), VTYPE_HEX, Rounded(ui_.txtWriteLen->text()),
+                                             "/Error/ErrDataPastLength");
       !fault.isEmpty()) {
     ShowStatus(ui_.lblStatusWValue, fault, true);
     return;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 #include "pbcore.h"
 #include "project/OpenProject.h"
@@ -25,6 +26,7 @@
 #include "services/PbCore.h"
 #include "services/Pictures.h"
 #include "services/TrellanXml.h"
+#include "services/WindowHelpers.h"
 
 namespace {
 
@@ -57,7 +59,9 @@ bool UnusableCatalogVolume(const QString& folder) {
 }
 
 // The hourglass and the held-back redrawing of a load; released at its end
-// whichever way it ends.
+// whichever way it ends. A box the load shows meanwhile (a refused file)
+// lets the held window draw while it is up: what the window showed before,
+// and the closed file dialog over it, would otherwise stay behind the box.
 class LoadScreen {
  public:
   explicit LoadScreen(ProjectHost& host) : host_(host) {}
@@ -79,10 +83,10 @@ class LoadScreen {
   void Lock(QWidget* window) {
     Unlock();
     locked_ = window;
-    if (locked_) locked_->setUpdatesEnabled(false);
+    if (locked_) held_ = std::make_unique<PaintingHeld>(locked_);
   }
   void Unlock() {
-    if (locked_) locked_->setUpdatesEnabled(true);
+    held_.reset();
     locked_ = nullptr;
   }
   void LockTree() { Lock(host_.CatalogTree()); }
@@ -97,6 +101,7 @@ class LoadScreen {
  private:
   ProjectHost& host_;
   QWidget* locked_ = nullptr;
+  std::unique_ptr<PaintingHeld> held_;
   bool hourglass_ = false;
 };
 

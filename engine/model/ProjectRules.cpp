@@ -114,7 +114,7 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
     breaks
         .Add(kMasterStation, 0, "field-mRecord_Data_rate", PBCORE_ERR_GENERAL,
              "master: the baud rate is none of those the master's properties list (" + std::string(RateText(0)) +
-                 " to " + RateText(9) + "): choose one there",
+                 " to " + RateText(9) + ", and " + RateText(11) + "): choose one there",
              "mRecord_Data_rate " + std::to_string(b.BaudRate))
         .measure.amounts[0] = DistanceOutside(b.BaudRate, 0, 11);
   if (!ProfileRefusal(master.Profile).empty())
@@ -350,8 +350,8 @@ void AppendLengthBreak(const SlaveRecord& slave, const GsdLibraryEntry& entry, i
       code == PBCORE_ERR_USER_PRM_TOO_LONG && own > length.limit
           ? "the GSD file " + entry.FileName + " contradicts itself: it gives the station " + std::to_string(own) +
                 " parameter bytes of its own, more than the " + std::to_string(length.limit) +
-                " it allows. No change of the station mends that: install a corrected GSD file, or "
-                "replace the station with one of another GSD file"
+                " it allows. No change of the station mends that: close the project, install a corrected GSD "
+                "file and open the project again, or replace the station with one of another GSD file"
           : carried + length.bytes + ", " + limit;
   RuleBreak& broken = breaks.Add(station, 0, code == PBCORE_ERR_USER_PRM_TOO_LONG ? "prm-bytes" : "io-bytes", code,
                                  StationText(station) + ": " + reason, length.keyword);

@@ -491,7 +491,7 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(Boxes().shown.front().title, Text("/Question/ReplaceModuleTitle"));
     QVERIFY2(Boxes().shown.front().text.startsWith(Text("/Question/ReplaceModule")
                                                        .arg(QStringLiteral("8 byte in"), QStringLiteral("0"))
-                                                       .section(QLatin1Char('('), 0, 0)),
+                                                       .section(QStringLiteral("%4"), 0, 0)),
              qPrintable(Boxes().shown.front().text));
     QVERIFY2(ModuleRows(*view).startsWith(QStringLiteral("0:16 DI / 16 DO")), qPrintable(ModuleRows(*view)));
     QVERIFY2(ModuleRows(*view).endsWith(QStringLiteral(",1:1 byte out!")), qPrintable(ModuleRows(*view)));
@@ -588,6 +588,9 @@ class BusViewMendsTest : public QObject {
     QCOMPARE(Boxes().shown.size(), 1);
     QCOMPARE(Boxes().shown.front().text,
              Text("/Question/ReplaceModule").arg(module, QStringLiteral("2"), marks.front().reason, module));
+    // The question is asked first; the mark follows as a sentence of its own.
+    QVERIFY2(Boxes().shown.front().text.endsWith(QStringLiteral(": ") + marks.front().reason),
+             qPrintable(Boxes().shown.front().text));
     QCOMPARE(Boxes().shown.front().style, int(MsgQuestion + MsgYesNo));
     QVERIFY(StationInEngine(4).contains(module + QStringLiteral("=081|")));
     QCOMPARE(PbCore::Instance().PBCORE_Project_Changed(), changed);

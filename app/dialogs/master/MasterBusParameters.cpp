@@ -17,6 +17,7 @@
 #include "services/Conversions.h"
 #include "services/KeyFilters.h"
 #include "services/MessageBoxes.h"
+#include "services/OutsideText.h"
 #include "services/TrellanXml.h"
 #include "services/ValidatingLineEdit.h"
 
@@ -121,19 +122,74 @@ void MasterBusParameters::SetMasterBuspar(bool LoadHsa) {
   }
   d.LastBusParSent = value;
   RetVal = d.Engine.Set(PBMASTER_BUSPAR, value);
-  if (RetVal >= 0 || RetVal == PBCORE_ERR_ENGINE_EXCEPTION) return;
+  if (RetVal >= 0) {
+    if (!d.ReadOnlyMode) ShowHeldBusTimes();
+    return;
+  }
+  if (RetVal == PBCORE_ERR_ENGINE_EXCEPTION) return;
   if (RetVal == PBCORE_ERR_HSA_TOO_LOW) {
     if (d.DataLoaded) d.Box("/Error/ErrChangeMMDPHSA", "/Error/ErrorGeneral", MsgInformation);
     int32_t hsa = 0;
     d.Engine.HighestAddressInUse(d.GetSelectedProfile() == MultiMasterDP, hsa);
     d.Engine.SetMasterHSA(hsa);
     d.txtHSA->setText(QString::number(hsa));
+    GetMasterBuspar(false);
   } else {
-    d.Box("/Error/ErrChangeBusParam", "/Error/ErrorGeneral", MsgInformation);
+    // The reason is the refused write's: taken before the reload asks more.
+    const QString reason = d.Engine.FailureReason();
+    std::vector<QString> sent;
+    for (const auto& [box, label] : ParameterBoxes()) sent.push_back(box->text());
+    GetMasterBuspar(false);
+    TellRefusedWrite(reason, sent);
   }
-  GetMasterBuspar(false);
   // The next call writes again, even with the same fields.
   d.LastBusParSent.clear();
+}
+
+std::vector<std::pair<ValidatingLineEdit*, const char*>> MasterBusParameters::ParameterBoxes() const {
+  const PropertyDPMaster& d = d_;
+  return {{d.txtTslot, "/MasterProperty/LblTslot"},     {d.txtTsdrMin, "/MasterProperty/LblTsdrMin"},
+          {d.txtTsdrMax, "/MasterProperty/LblTsdrMax"}, {d.txtTqui, "/MasterProperty/LblTqui"},
+          {d.txtTset, "/MasterProperty/LblTset"},       {d.txtDeltaTtr, "/MasterProperty/LblDeltaTtr"},
+          {d.txtGap, "/MasterProperty/LblGap"},         {d.txtRetryLimit, "/MasterProperty/LblRetrylimit"},
+          {d.txtHSA, "/MasterProperty/LblHSA"},         {d.txtWatchdogValue, "/MasterProperty/LblWatchdog"}};
+}
+
+void MasterBusParameters::TellRefusedWrite(const QString& reason, const std::vector<QString>& sent) {
+  const QChar cr(13);
+  QString text = LngText("/Error/ErrChangeBusParam");
+  if (!reason.isEmpty()) text += QString(cr) + cr + ReadableBeginning(reason);
+  QStringList back;
+  const std::vector<std::pair<ValidatingLineEdit*, const char*>> boxes = ParameterBoxes();
+  for (size_t i = 0; i < boxes.size() && i < sent.size(); ++i) {
+    const QString now = boxes[i].first->text();
+    // A value the user wrote otherwise ("012") but the master holds alike
+    // did not go back.
+    if (now == sent[i] || (V(now) == V(sent[i]) && !now.trimmed().isEmpty())) continue;
+    back << LngText("/Error/ErrBusParamValueBack").arg(LngText(boxes[i].second), now, ReadableBeginning(sent[i]));
+  }
+  if (!back.isEmpty()) text += QString(cr) + cr + LngText("/Error/ErrBusParamWentBack") + cr + back.join(cr);
+  MsgBox(text, MsgInformation, LngText("/Error/ErrorGeneral"));
+}
+
+void MasterBusParameters::ShowHeldBusTimes() {
+  PropertyDPMaster& d = d_;
+  const MasterEngine::Read read = d.Engine.Get(PBMASTER_BUSPAR);
+  if (!read.IsReply()) return;
+  const QStringList f = read.text.split(QLatin1Char('@'));
+  if (f.size() < kBusParFields) return;
+  d.BusParFields = f;
+  const double ttr = V(f[FieldTtr]);
+  d.lblTtrValue->setText(Plain(ttr));
+  d.lblTotalTtrValue->setText(Plain(ttr + V(f[FieldDeltaTtr])));
+  d.txtWatchdogValue->setText(f[FieldWatchdog].trimmed());
+  // The page now shows what the engine holds: the next write is made only
+  // for what the user changes after this one.
+  d.LastBusParSent = BusParameterText();
+  if (d.lstBaudrate->currentRow() < 0 || d.GetBaudrateKBit() <= 0) return;
+  d.lblTotalTtrValueMs->setText(
+      PropertyDPMaster::RegionalTwoDecimals(V(d.lblTotalTtrValue->text()) / d.GetBaudrateKBit()));
+  GetDisplayWdogTime();
 }
 
 // ---- Rotation times and watchdog ----

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class PropertyDPMaster;
 class QWidget;
@@ -25,8 +26,12 @@ class MasterBusParameters {
   // Reads the engine's bus parameters into the page (the HSA box only with
   // LoadHsa) and keeps the total rotation time within its limit.
   void GetMasterBuspar(bool LoadHsa);
-  // Writes the page's bus parameters unless they equal the text last sent;
-  // a refused HSA is repaired, any refusal reloads the page.
+  // Writes the page's bus parameters unless they equal the text last sent.
+  // A taken write shows the bus times the engine holds after it (the engine
+  // brings the rotation time and the watchdog in line with every write), so
+  // that the next check tests against them. A refused HSA is repaired; any
+  // refusal reloads the page and says the engine's reason and which values
+  // went back.
   void SetMasterBuspar(bool LoadHsa);
   // The page's eleven fields as the engine takes them.
   QString BusParameterText() const;
@@ -75,6 +80,13 @@ class MasterBusParameters {
   void CheckTqui(bool& Cancel);
   void CheckDeltaTtr(bool& Cancel);
   void ShowOutOfRange(const QString& rangeText, const QString& nameText);
+  // Ttr, Total Ttr and the watchdog as the engine holds them after a write.
+  void ShowHeldBusTimes();
+  // The refusal of a write with the engine's reason, after the page has
+  // been reloaded: `sent` are the boxes' texts the write took from them.
+  void TellRefusedWrite(const QString& reason, const std::vector<QString>& sent);
+  // The boxes whose values a refused write puts back, with their labels.
+  std::vector<std::pair<ValidatingLineEdit*, const char*>> ParameterBoxes() const;
   // The recalculated watchdog stands at its bound, where the engine stops
   // it: says so.
   void TellWatchdogAtBound();

@@ -4,6 +4,7 @@
 
 #include "pbcore.h"
 #include "services/PbCore.h"
+#include "services/PbCoreMarks.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ template <class Call>
 int32_t MasterEngine::Run(MasterEngineCall call, Call&& engine) {
   std::optional<int32_t> injected;
   if (InjectorHook()) injected = InjectorHook()(call);
+  lastInjected_ = injected.has_value();
   call.result = injected ? *injected : engine();
   if (TraceHook()) TraceHook()(call);
   return call.result;
@@ -67,6 +69,10 @@ int32_t MasterEngine::Set(int32_t id, const QString& value) {
   if (ReadOnly) return kNotWritten;
   return Run(Call("PBCORE_GetSetMasterProperty", id, PBCORE_PROPERTY_SET, value),
              [&] { return PbCore::Instance().PBCORE_GetSetMasterProperty(PBN, id, PBCORE_PROPERTY_SET, value); });
+}
+
+QString MasterEngine::FailureReason() const {
+  return lastInjected_ ? QString() : EngineFailureReason(PbCore::Instance());
 }
 
 QString MasterEngine::AnswerText() const {

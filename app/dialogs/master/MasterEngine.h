@@ -61,6 +61,9 @@ class MasterEngine {
   int32_t ReCalculateTTr(Times& times, bool useStoredWatchdog);
   int32_t GetWD_Factor(uint32_t& factor);
   int32_t Project_Changed();
+  // The engine's reason for the refusal of the last call; empty when it
+  // gives none or a test answered the call in the engine's place.
+  QString FailureReason() const;
 
   // Tests: sees every call that reached the engine (or was answered by the
   // injector), and may answer one in place of the engine.
@@ -72,4 +75,5 @@ class MasterEngine {
  private:
   template <class Call>
   int32_t Run(MasterEngineCall call, Call&& engine);
+  bool lastInjected_ = false;
 };

@@ -1036,7 +1036,8 @@ class SlaveMonitorTest : public OnlineWindowTest {
     // a correction; so is a value that does not fit in a byte.
     Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("1 2"));
     QCOMPARE(TextColour(lblStatusWValue()), QColor(255, 0, 0));
-    QCOMPARE(lblStatusWValue()->text(), LngText("/Error/ErrValueTooMany").arg(2).arg(1));
+    QCOMPARE(lblStatusWValue()->text(), LngText("/Error/ErrDataPastLength").arg(2).arg(1));
+    QCOMPARE(lblStatusWValue()->text(), QStringLiteral("The data holds 2 bytes, but the length allows only 1."));
     QCOMPARE(txtDataW()->text(), QStringLiteral("1 2"));
     Request(false, QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("0x1FF"));
     QCOMPARE(lblStatusWValue()->text(), LngText("/Error/ErrValueAboveByte").arg(QStringLiteral("0x1FF")));

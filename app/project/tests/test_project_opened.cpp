@@ -1,6 +1,7 @@
 // A project is unchanged from its load until the user changes it: opening a
 // project file through the program, with its real bus views, catalog and
 // load notes, writes nothing to the engine.
+#include <QDialog>
 #include <QtTest>
 
 #include "BusViewFixture.h"
@@ -276,6 +277,47 @@ class ProjectOpenedTest : public QObject {
     fx_->main->MenuFileOpen_Click();
     QCOMPARE(TheOpenProject().Path(), path);
     QCOMPARE(marks(), marked);
+  }
+
+  // A project file the engine refuses (two stations at one address), chosen
+  // in File > Open: the box that says so comes up over a main window that
+  // draws, so that neither the closed file dialog nor the project closed
+  // before it stays on the screen behind the box; the window draws after it.
+  void aFileRefusedFromOpenIsToldOverADrawnWindow() {
+    const QString path = Line1Copy();
+    QVERIFY(!path.isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    QCOMPARE(bytes.count("<Address Value=\"7\"/>"), 1);
+    bytes.replace("<Address Value=\"7\"/>", "<Address Value=\"5\"/>");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    // A box as a real one is: a modal window of its own.
+    struct ModalBoxes : MessageBoxHandler {
+      QWidget* main = nullptr;
+      QStringList seen;
+      int Show(const MessageBoxRequest& request) override {
+        QDialog box;
+        box.setModal(true);
+        box.show();
+        seen << request.text.section(QChar(13), 0, 0) + QStringLiteral(" drawing %1").arg(main->updatesEnabled());
+        box.hide();
+        return DefaultAnswer(request.style);
+      }
+    };
+    auto boxes = std::make_unique<ModalBoxes>();
+    ModalBoxes* told = boxes.get();
+    told->main = fx_->main;
+    SetMessageBoxHandler(std::move(boxes));
+    ScriptFileDialogs().answers = {QStringList{path}};
+    fx_->main->MenuFileOpen_Click();
+    QCOMPARE(told->seen, QStringList{Text("/Error/ErrFailedToOpen") + QStringLiteral(" drawing 1")});
+    QVERIFY(fx_->main->updatesEnabled());
+    QVERIFY(WindowRegistry::Instance().OfType<BusViewForm>().isEmpty());
+    fx_->fx->boxes = &ScriptMessageBoxes();
   }
 
   // Line1.xml: station 5 of "Line A" cut and not pasted is in no master

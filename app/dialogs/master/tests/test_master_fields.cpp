@@ -519,6 +519,113 @@ class MasterFieldsTest : public QObject {
 
   // ---- Rotation times and watchdog ----
 
+  // The engine brings Ttr and the watchdog in line with every bus-parameter
+  // write. The page follows it after each write, as a user meets it at
+  // 1500 kbit/s: a retry limit that raises Ttr raises what Delta Ttr is
+  // checked against; a write the engine refuses (the retry limit that takes
+  // the total past its limit) says the engine's reason and which value went
+  // back.
+  void theChecksFollowTheBusTimesTheEngineHolds() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {4, 5});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QString::number(UserDefined)), 1);
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_BAUD, QStringLiteral("6")), 1);
+    MasterDialogFixture::Recalculate(1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.PropertiesDPMasterTab->setCurrentIndex(3);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(d.txtRetryLimit->text(), QStringLiteral("1"));
+    const auto held = [](int field) {
+      return MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), field, field).toLongLong();
+    };
+    const auto press = [&](QWidget* box) {
+      QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {}, box->mapTo(&d, box->rect().center()));
+    };
+    const qint64 ttr = held(FieldTtr);
+    QCOMPARE(d.lblTtrValue->text().toLongLong(), ttr);
+    const QString delta = QString::number(kTotalTtrLimit - ttr);
+
+    // A Delta Ttr that fills the total at the Ttr shown, then a retry limit
+    // within its range that the engine cannot take with it.
+    MasterDialogFixture::ClickBox(d.txtDeltaTtr);
+    QTest::keyClicks(d.txtDeltaTtr, delta);
+    QTest::keyClick(d.txtDeltaTtr, Qt::Key_Return);
+    QCOMPARE(d.lblTotalTtrValue->text().toLongLong(), kTotalTtrLimit);
+    press(d.txtRetryLimit);
+    QVERIFY(d.txtRetryLimit->hasFocus());
+    QCOMPARE(held(FieldDeltaTtr), kTotalTtrLimit - ttr);
+    QVERIFY(fx->boxes->shown.isEmpty());
+    d.txtRetryLimit->selectAll();
+    QTest::keyClicks(d.txtRetryLimit, QStringLiteral("12"));
+    QTest::keyClick(d.txtRetryLimit, Qt::Key_Return);
+    QVERIFY(d.txtHSA->hasFocus());
+    press(d.txtDeltaTtr);
+    QVERIFY2(fx->boxes->shown.size() == 1, qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    const QString refusal = fx->boxes->shown.front().text;
+    QVERIFY2(refusal.startsWith(LngText("/Error/ErrChangeBusParam")), qPrintable(refusal));
+    QVERIFY2(refusal.contains(QStringLiteral("Delta Ttr %1 and Ttr ").arg(delta)) &&
+                 refusal.contains(QLatin1String("make a total Ttr of")),
+             qPrintable(refusal));
+    QVERIFY2(refusal.endsWith(LngText("/Error/ErrBusParamWentBack") + QChar(13) +
+                              QStringLiteral("Max retry limit: 1 in place of 12")),
+             qPrintable(refusal));
+    QCOMPARE(d.txtRetryLimit->text(), QStringLiteral("1"));
+    QCOMPARE(held(FieldRetryLimit), 1);
+    QCOMPARE(d.txtDeltaTtr->text(), delta);
+    QCOMPARE(d.lblTtrValue->text().toLongLong(), ttr);
+
+    // With Delta Ttr at 0 the engine takes the retry limit: the page shows
+    // the Ttr the engine made of it, and Delta Ttr is checked against that.
+    QVERIFY(d.txtDeltaTtr->hasFocus());
+    d.txtDeltaTtr->selectAll();
+    QTest::keyClicks(d.txtDeltaTtr, QStringLiteral("0"));
+    press(d.txtRetryLimit);
+    QCOMPARE(held(FieldDeltaTtr), 0);
+    d.txtRetryLimit->selectAll();
+    QTest::keyClicks(d.txtRetryLimit, QStringLiteral("12"));
+    QTest::keyClick(d.txtRetryLimit, Qt::Key_Return);
+    fx->boxes->shown.clear();
+    press(d.txtDeltaTtr);
+    QVERIFY2(fx->boxes->shown.isEmpty(), qPrintable(fx->BoxTexts().join(QLatin1Char('|'))));
+    QCOMPARE(held(FieldRetryLimit), 12);
+    const qint64 raised = held(FieldTtr);
+    QVERIFY(raised > ttr);
+    QCOMPARE(d.lblTtrValue->text().toLongLong(), raised);
+    QCOMPARE(d.lblTotalTtrValue->text().toLongLong(), raised);
+    d.txtDeltaTtr->selectAll();
+    QTest::keyClicks(d.txtDeltaTtr, delta);
+    QTest::keyClick(d.txtDeltaTtr, Qt::Key_Tab);
+    QCOMPARE(fx->boxes->shown.size(), 1);
+    QCOMPARE(fx->boxes->shown.front().text,
+             LngText("/Error/ErrorOutOfRange") + QStringLiteral(" (0 - %1)").arg(kTotalTtrLimit));
+    QCOMPARE(d.txtDeltaTtr->text().toLongLong(), kTotalTtrLimit - raised);
+    QVERIFY(d.txtDeltaTtr->hasFocus());
+    d.cmdCancel->click();
+  }
+
+  // Under a profile whose watchdog the engine derives, a Delta Ttr written
+  // shows the engine's watchdog for the new total at once.
+  void aWrittenDeltaTtrShowsTheEnginesWatchdog() {
+    MasterDialogFixture::AddMasterSystem(1, 3, {4});
+    QCOMPARE(MasterDialogFixture::Set(1, PBMASTER_PROFILE, QString::number(DPFMSMaster)), 1);
+    MasterDialogFixture::Recalculate(1);
+    PropertyDPMaster& d = fx->Open(1, 3);
+    d.PropertiesDPMasterTab->setCurrentIndex(3);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    const QString before = d.txtWatchdogValue->text();
+    MasterDialogFixture::ClickBox(d.txtDeltaTtr);
+    QTest::keyClicks(d.txtDeltaTtr, QStringLiteral("2000000"));
+    QTest::keyClick(d.txtDeltaTtr, Qt::Key_Tab);
+    QVERIFY(!d.txtDeltaTtr->hasFocus());
+    const QStringList f = MasterDialogFixture::Get(1, PBMASTER_BUSPAR).split(QLatin1Char('@'));
+    QCOMPARE(f.value(FieldDeltaTtr), QStringLiteral("2000000"));
+    QVERIFY(f.value(FieldWatchdog) != before);
+    QCOMPARE(d.txtWatchdogValue->text(), f.value(FieldWatchdog));
+    QCOMPARE(d.lblTotalTtrValue->text().toLongLong(), f.value(FieldTtr).toLongLong() + 2000000);
+    d.cmdCancel->click();
+  }
+
   void watchdogBoundsAtEveryRate() {
     const int64_t low[] = {96, 192, 938, 1875, 5000, 15000, 30000, 60000, 120000, 455};
     for (int i = 0; i < kBaudRateEntries; ++i) {
@@ -605,14 +712,18 @@ class MasterFieldsTest : public QObject {
     QCOMPARE(d.lblTid1Value->text(), QString::number(2 * d.txtTset->text().toInt() + 35 + d.txtTqui->text().toInt()));
     QCOMPARE(d.lblTid2Value->text(), d.txtTsdrMax->text());
     QCOMPARE(d.txtWatchdogValue->text(), QString::number(d.Calc.watchdog));
-    // A failing recalculation leaves the page alone.
+    // A failing recalculation puts nothing on the page; the write before it
+    // shows the Ttr the engine holds.
     MasterEngine::SetInjector([](const MasterEngineCall& call) -> std::optional<int32_t> {
       if (call.function == QLatin1String("PBCORE_ReCalculateTTr")) return -1;
       return std::nullopt;
     });
     d.lblTtrValue->setText(QStringLiteral("x"));
+    d.lblTid1Value->setText(QStringLiteral("x"));
     d.cmdRecalculate->click();
-    QCOMPARE(d.lblTtrValue->text(), QStringLiteral("x"));
+    QCOMPARE(d.lblTid1Value->text(), QStringLiteral("x"));
+    QCOMPARE(d.lblTtrValue->text(),
+             MasterDialogFixture::Get(1, PBMASTER_BUSPAR).section(QLatin1Char('@'), FieldTtr, FieldTtr));
     d.cmdCancel->click();
   }
 

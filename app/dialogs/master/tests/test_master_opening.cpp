@@ -471,8 +471,12 @@ class MasterOpeningTest : public QObject {
     });
     d.txtGap->setText(QStringLiteral("8"));
     bp.SetMasterBuspar(true);
-    QVERIFY(fx->BoxTexts().contains(LngText("/Error/ErrChangeBusParam")));
-    // The refusal reloaded the page from the engine.
+    // The refusal reloaded the page from the engine, and says which value
+    // went back (a refusal the engine gave no reason for names none).
+    const QChar cr(13);
+    QCOMPARE(fx->BoxTexts().last(), LngText("/Error/ErrChangeBusParam") + cr + cr +
+                                        LngText("/Error/ErrBusParamWentBack") + cr +
+                                        QStringLiteral("Gap update factor: 7 in place of 8"));
     QCOMPARE(d.txtGap->text(), QStringLiteral("7"));
     QVERIFY(bp.RetVal >= 0);
     MasterEngine::SetInjector(nullptr);

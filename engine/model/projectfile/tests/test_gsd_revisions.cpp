@@ -193,11 +193,13 @@ TEST_F(GsdRevisionTest, AFileThatContradictsItselfInstallsAndMarksItsStations) {
   EXPECT_EQ(std::count(answers.begin(), answers.end(), PBCORE_INSTALLED_WITH_WARNING), 1);
   EXPECT_EQ(std::count(answers.begin(), answers.end(), 1), 5);
   // The note and the mark say that the file contradicts itself, and that no
-  // change of the station mends it: a corrected file or another station does.
+  // change of the station mends it: a corrected file (installed with the project closed) or
+  // another station does.
   ExpectOneRule(LoadBytes(base), 3, 0,
                 "station 3: the GSD file ZEP0B10.GSD contradicts itself: it gives the station 3 parameter bytes of "
-                "its own, more than the 2 it allows. No change of the station mends that: install a corrected GSD "
-                "file, or replace the station with one of another GSD file (Max_User_Prm_Data_Len)");
+                "its own, more than the 2 it allows. No change of the station mends that: close the project, install a "
+                "corrected GSD file and open the project again, or replace the station with one of another GSD file "
+                "(Max_User_Prm_Data_Len)");
 }
 
 // A parameter whose value its revised file no longer allows (the range

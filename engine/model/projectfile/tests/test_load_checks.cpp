@@ -544,8 +544,8 @@ TEST_F(LoadCheckTest, AFileThatBreaksARuleOpensWithANoteAndAMark) {
        [](const std::string& f) {
          return Replaced(f, "<mRecord_Data_rate Value=\"6\"/>", "<mRecord_Data_rate Value=\"5\"/>");
        },
-       m1 + "master: the baud rate is none of those the master's properties list (9,6 kBit/sec to 12000 kBit/sec): "
-            "choose one there (mRecord_Data_rate 5)",
+       m1 + "master: the baud rate is none of those the master's properties list (9,6 kBit/sec to 12000 kBit/sec, and "
+            "45,45 kBit/sec): choose one there (mRecord_Data_rate 5)",
        kMasterStation, 0},
       {"an alarm count the GSD file does not allow",
        [](const std::string& f) {
