@@ -320,10 +320,12 @@ class MainWindowStartupTest : public QObject {
     QVERIFY(TheOpenProject().Path().isEmpty());
     QVERIFY(!TheOpenProject().Exists());
     QVERIFY(!fx_->boxes->shown.isEmpty());
-    // Field 1 out of range is refused without an engine call; field 2 is
-    // still applied; the refusal stays.
+    // Field 1 out of range is refused without an engine call; field 2 goes
+    // to the engine, which refuses it too: the failed load left master system
+    // 1 without a master, so there is no area to place. The last refusal
+    // stays.
     QCOMPARE(offsetCalls, 1);
-    QCOMPARE(fx_->Status(), 0x304u);
+    QCOMPARE(fx_->Status(), 0x404u);
   }
 
   void refusedOffsetStaysInTheStatus() {
