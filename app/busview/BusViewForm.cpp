@@ -455,6 +455,8 @@ void BusViewForm::BuildLists() {
              {QStringLiteral("Busaddress"), QStringLiteral("Type"), QStringLiteral("Name"), QStringLiteral("Vendor"),
               QStringLiteral("Comment")},
              {1000, 1500, 2100, 2100, 3400});
+  FitLastColumnToList(SlaveModuleListView);
+  FitLastColumnToList(MasterListView);
   QList<QTreeWidgetItem*> rows;
   rows.reserve(kStationRows);
   for (int address = 0; address < kStationRows; ++address)

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -21,6 +22,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
+#include <QTreeView>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -333,6 +335,76 @@ class FocusHighlight : public QObject {
 
 void MarkFocusByHighlight(QWidget* list) {
   if (list != nullptr) new FocusHighlight(list);
+}
+
+namespace {
+
+// Sizes the last column of its list whenever the list's viewport or another
+// column changes size; the width the list had when it was set up is the most
+// the column takes.
+class LastColumnFit : public QObject {
+ public:
+  explicit LastColumnFit(QTreeView* list) : QObject(list), list_(list) {
+    const int last = list->header()->count() - 1;
+    widest_ = last >= 0 ? list->columnWidth(last) : 0;
+    viewport_ = list->viewport();
+    viewport_->installEventFilter(this);
+    connect(list->header(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
+      if (section != list_->header()->count() - 1) Fit();
+    });
+    Fit();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Compared by the pointer kept: the list may be half destroyed when its
+    // viewport's last events come.
+    if (watched == viewport_ && event->type() == QEvent::Resize) Fit();
+    return false;
+  }
+
+ private:
+  void Fit() {
+    QHeaderView* header = list_->header();
+    const int last = header->count() - 1;
+    if (last < 0 || fitting_) return;
+    int others = 0;
+    for (int column = 0; column < last; ++column)
+      others += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
+    const int room = list_->viewport()->width() - others;
+    // What the caption and the cells of the column need to be read whole.
+    const int need = Need(last);
+    const int width = std::min(widest_, std::max(room, need));
+    if (width == header->sectionSize(last)) return;
+    fitting_ = true;
+    list_->setColumnWidth(last, width);
+    fitting_ = false;
+  }
+
+  int Need(int column) const {
+    const QHeaderView* header = list_->header();
+    const int headerMargin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int need = header->fontMetrics().horizontalAdvance(list_->model()->headerData(column, Qt::Horizontal).toString()) +
+               headerMargin;
+    const int cellMargin = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
+    const QFontMetrics metrics(list_->font());
+    const QAbstractItemModel* model = list_->model();
+    for (int row = 0, rows = model->rowCount(); row < rows; ++row) {
+      const QString text = model->index(row, column).data(Qt::DisplayRole).toString();
+      if (!text.isEmpty()) need = std::max(need, metrics.horizontalAdvance(text) + cellMargin);
+    }
+    return need;
+  }
+
+  QTreeView* list_;
+  QWidget* viewport_ = nullptr;
+  int widest_ = 0;
+  bool fitting_ = false;
+};
+
+}  // namespace
+
+void FitLastColumnToList(QTreeView* list) {
+  if (list != nullptr) new LastColumnFit(list);
 }
 
 void CascadeMdiFrames(QMdiArea& area) {

@@ -13,6 +13,7 @@ class QMdiSubWindow;
 class QWidget;
 class QSize;
 class QTabBar;
+class QTreeView;
 class QRect;
 class QPoint;
 
@@ -77,6 +78,13 @@ QWidget* NextTabStopWithin(const QWidget* container, const QWidget* from, bool n
 // highlight a row, the one the keys go to stands out. A popup opened over it
 // leaves it as it is.
 void MarkFocusByHighlight(QWidget* list);
+
+// The last column of a list keeps the width it has now where the list has
+// room for it, and gives up the part that would run past the list's right
+// edge down to what its caption and cells need: a horizontal scroll bar shows
+// only where something would be out of view. It follows the list's size and
+// the other columns' widths from now on.
+void FitLastColumnToList(QTreeView* list);
 
 // Cascades the shown child windows of the area (restoring maximised ones),
 // each moved a title bar's height down and right of the one before and

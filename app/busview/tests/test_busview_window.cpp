@@ -114,7 +114,16 @@ class BusViewWindowTest : public QObject {
       // The long captions need no more than the design gives them.
       QCOMPARE(view->PartsForTests().SlaveModuleListView->columnWidth(1), TwipsToPixels(2100));
       QCOMPARE(view->PartsForTests().SlaveModuleListView->columnWidth(2), TwipsToPixels(3200));
-      QCOMPARE(view->PartsForTests().MasterListView->columnWidth(4), TwipsToPixels(3400));
+      // The comment column, the last, fills the list to its right edge, and
+      // where the list is narrower than the columns it gives up what would
+      // run past that edge, down to what its caption needs: no bar.
+      const QTreeWidget* stations = view->PartsForTests().MasterListView;
+      const int others =
+          stations->columnWidth(0) + stations->columnWidth(1) + stations->columnWidth(2) + stations->columnWidth(3);
+      const int caption =
+          QFontMetrics(stations->header()->font()).horizontalAdvance(stations->headerItem()->text(4)) +
+          2 * stations->header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, stations->header());
+      QCOMPARE(stations->columnWidth(4), std::max(stations->viewport()->width() - others, caption));
       const struct {
         QLabel* caption;
         QLabel* value;
@@ -455,6 +464,49 @@ class BusViewWindowTest : public QObject {
     QVERIFY(view->PartsForTests().VScroll1->isHidden());
     QCOMPARE(view->PartsForTests().VScroll1->maximum(), 0);
     QCOMPARE(C.Top(), 0);
+    delete view;
+  }
+
+  // The station list shows a horizontal bar only where a column's text would
+  // be out of view: the comment column gives up what runs past the list's
+  // right edge, down to what its caption and comments need, and takes the
+  // design's width again where the list grows.
+  void stationListHasNoBarWhereAllIsInView() {
+    BusViewFixture::AddMasterSystem(1, 1, {3});
+    BusViewForm* view = fx_->NewView(1);
+    QTreeWidget* stations = view->PartsForTests().MasterListView;
+    const auto others = [stations] {
+      return stations->columnWidth(0) + stations->columnWidth(1) + stations->columnWidth(2) + stations->columnWidth(3);
+    };
+    const auto bar = [stations] { return stations->horizontalScrollBar()->maximum(); };
+    const auto fills = [&] { return others() + stations->columnWidth(4) == stations->viewport()->width(); };
+    view->resize(others() + TwipsToPixels(3400) + 200, 700);
+    view->Form_Resize();
+    view->show();
+    QTRY_VERIFY(fills());
+    QVERIFY(stations->columnWidth(4) >= TwipsToPixels(3400));
+    QCOMPARE(bar(), 0);
+
+    // Narrower than the columns at the design's widths.
+    view->resize(view->width() - TwipsToPixels(3400), 700);
+    view->Form_Resize();
+    QTRY_VERIFY(stations->columnWidth(4) < TwipsToPixels(3400));
+    QVERIFY(fills());
+    QCOMPARE(bar(), 0);
+
+    // A comment longer than the room left is not cut short: the bar shows.
+    stations->topLevelItem(3)->setText(4, QString(100, QLatin1Char('x')));
+    view->resize(view->width() - 1, 700);
+    view->Form_Resize();
+    QTRY_VERIFY(bar() > 0);
+    QCOMPARE(stations->columnWidth(4), TwipsToPixels(3400));
+
+    // Wider again: the column fills the list, no bar.
+    stations->topLevelItem(3)->setText(4, QString());
+    view->resize(others() + TwipsToPixels(3400) + 200, 700);
+    view->Form_Resize();
+    QTRY_VERIFY(fills());
+    QCOMPARE(bar(), 0);
     delete view;
   }
 
