@@ -106,22 +106,27 @@ bool StationReplacing::TakeDrop(const QString& data, float X, float Y) {
   return true;
 }
 
-QString StationReplacing::SelectedCatalogDevice() {
+namespace {
+
+// The catalog text of the node selected in the device catalog, as a drag of
+// it carries, when it is of that kind ("Device", "Master"); empty otherwise.
+QString SelectedCatalogText(const QString& kind) {
   const TreLLAN* main = TreLLAN::Instance();
   const QTreeWidget* tree = main != nullptr ? main->GSDTreeView : nullptr;
   const QTreeWidgetItem* node = tree != nullptr ? tree->currentItem() : nullptr;
   if (node == nullptr || !node->isSelected()) return {};
   const CatalogDragData drag = DragDataFor(node->data(0, kRoleTag).toString(), node->text(0));
-  return drag.hasText && drag.text.section(QLatin1Char('@'), 0, 0) == kDeviceKind ? drag.text : QString();
+  return drag.hasText && drag.text.section(QLatin1Char('@'), 0, 0) == kind ? drag.text : QString();
+}
+
+}  // namespace
+
+QString StationReplacing::SelectedCatalogDevice() {
+  return SelectedCatalogText(kDeviceKind);
 }
 
 QString StationReplacing::SelectedCatalogMaster() {
-  const TreLLAN* main = TreLLAN::Instance();
-  const QTreeWidget* tree = main != nullptr ? main->GSDTreeView : nullptr;
-  const QTreeWidgetItem* node = tree != nullptr ? tree->currentItem() : nullptr;
-  if (node == nullptr || !node->isSelected()) return {};
-  const CatalogDragData drag = DragDataFor(node->data(0, kRoleTag).toString(), node->text(0));
-  return drag.hasText && drag.text.section(QLatin1Char('@'), 0, 0) == kMasterKind ? drag.text : QString();
+  return SelectedCatalogText(kMasterKind);
 }
 
 void StationReplacing::ReplaceBySelectedDevice(int16_t index) {
