@@ -11,6 +11,7 @@
 #include "model/DprOccupancyMap.h"
 #include "model/GsdAccess.h"
 #include "model/MasterGsdFile.h"
+#include "model/MasterProperties.h"
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
@@ -87,6 +88,22 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
 
 constexpr int64_t kUint32Last = std::numeric_limits<uint32_t>::max();
 
+// The hot-standby factor of each rate, in the order of the switch-over text
+// (kHsbyFactorCodes), named as the program's settings name them. Files of
+// earlier versions hold none: each factor missing keeps what a new master
+// system has.
+constexpr std::array<const char*, kHsbyFactorCodes.size()> kHsbyFactorElements = {
+    "HsbyWdFactor_BD_9K6",   "HsbyWdFactor_BD_19K2", "HsbyWdFactor_BD_45K45", "HsbyWdFactor_BD_93K75",
+    "HsbyWdFactor_BD_187K5", "HsbyWdFactor_BD_500K", "HsbyWdFactor_BD_1M5",   "HsbyWdFactor_BD_3M",
+    "HsbyWdFactor_BD_6M",    "HsbyWdFactor_BD_12M"};
+
+// The position of a factor's element in kHsbyFactorElements, or npos.
+size_t HsbyFactorElement(std::string_view name) {
+  for (size_t i = 0; i < kHsbyFactorElements.size(); ++i)
+    if (name == kHsbyFactorElements[i]) return i;
+  return std::string_view::npos;
+}
+
 uint8_t Byte(pugi::xml_node child) {
   return static_cast<uint8_t>(NumberValue(child, 0, 0xFF));
 }
@@ -128,6 +145,9 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
   WriteIntValue(element, "lPathId", master.lPathId);
   WriteIntValue(element, "HotStandby", master.HotStandby);
   WriteIntValue(element, "HotStandbySwitchoverTime", master.HotStandbySwitchoverTime);
+  // The factors set the hot-standby watchdog with the switch-over time.
+  for (size_t i = 0; i < kHsbyFactorElements.size(); ++i)
+    WriteIntValue(element, kHsbyFactorElements[i], master.HsbyFactors[kHsbyFactorCodes[i]]);
   WriteIntValue(element, "SerialNumber", master.SerialNumber);
   WriteIntValue(element, "SNRValid", master.SNRValid);
   // A master system without its master module's file (one an earlier version
@@ -185,6 +205,16 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
                  "lPathId",
                  "HotStandby",
                  "HotStandbySwitchoverTime",
+                 kHsbyFactorElements[0],
+                 kHsbyFactorElements[1],
+                 kHsbyFactorElements[2],
+                 kHsbyFactorElements[3],
+                 kHsbyFactorElements[4],
+                 kHsbyFactorElements[5],
+                 kHsbyFactorElements[6],
+                 kHsbyFactorElements[7],
+                 kHsbyFactorElements[8],
+                 kHsbyFactorElements[9],
                  "SerialNumber",
                  "SNRValid",
                  "GSDFileName",
@@ -256,6 +286,9 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
             NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
         Require(child, SwitchoverTimeRefusal(time));
         master.HotStandbySwitchoverTime = static_cast<int32_t>(time);
+      } else if (const size_t factor = HsbyFactorElement(name); factor != std::string_view::npos) {
+        master.HsbyFactors[kHsbyFactorCodes[factor]] =
+            static_cast<uint32_t>(NumberValue(child, kHotStandbyFactorField.first, kHotStandbyFactorField.last));
       } else if (name == "SerialNumber") {
         master.SerialNumber = static_cast<int32_t>(Bits32(child));
       } else if (name == "SNRValid") {
