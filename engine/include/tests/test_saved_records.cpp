@@ -114,9 +114,12 @@ class SavedRecords : public itest::SimulatedClient {
 
     AddSlave(1, 5, "ZEP0B12.GSD");
     ASSERT_EQ(PBCORE_AddSlaveModule(1, 2), 1) << itest::LastErrorText();  // PPO 2
+    SlaveSet(SLAVE_DPV1_ACTIVATE, "1");
+    // The diagnosis alarm, the one alarm its file offers.
+    SlaveSet(SLAVE_DPV1_DATA, "0@1");
     Buffer dpv1;
     ASSERT_EQ(PBCORE_GetSetSlaveProperty(SLAVE_DPV1_DATA, PBCORE_PROPERTY_GET, &dpv1.text), 1);
-    SlaveSet(SLAVE_DPV1_ACTIVATE, "1");
+    ASSERT_EQ(dpv1.Str().substr(0, 4), "0@1@");
 
     AddMaster(2, 2);
     AddSlave(2, 9, "ZEP0B10.GSD");

@@ -290,7 +290,9 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         master.HsbyFactors[kHsbyFactorCodes[factor]] =
             static_cast<uint32_t>(NumberValue(child, kHotStandbyFactorField.first, kHotStandbyFactorField.last));
       } else if (name == "SerialNumber") {
-        master.SerialNumber = static_cast<int32_t>(Bits32(child));
+        // Its field is signed 32 bits, as the save writes it: a number past
+        // them would be saved as another.
+        master.SerialNumber = Int32Value(child);
       } else if (name == "SNRValid") {
         master.SNRValid = Int32Value(child);
       } else if (name == "GSDFileName") {
@@ -313,10 +315,12 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         b.GroupFreeze = MaskValue(child);
       } else if (name == "IdentNumber") {
         b.IdentNumber = Word(child);  // high byte * 256 + low byte
-      } else if (name == "Adressing_Offset_Inp") {
-        master.Adressing_Offset_Inp = Bits32(child);
-      } else if (name == "Adressing_Offset_Outp") {
-        master.Adressing_Offset_Outp = Bits32(child);
+      } else if (name == "Adressing_Offset_Inp" || name == "Adressing_Offset_Outp") {
+        // An offset is held as the signed number the save writes and the
+        // rules quote: a negative one is kept and marked, one past 32 signed
+        // bits cannot be held.
+        (name == "Adressing_Offset_Inp" ? master.Adressing_Offset_Inp : master.Adressing_Offset_Outp) =
+            static_cast<uint32_t>(Int32Value(child));
       } else if (name == "mRecord_TTR") {
         b.TTR = static_cast<uint32_t>(BusParameter(child, 9, kUint32Last));
       } else if (name == "mRecord_Delta_TTR") {
