@@ -10,6 +10,7 @@
 #include "model/BusTimes.h"
 #include "model/DprOccupancyMap.h"
 #include "model/GsdAccess.h"
+#include "model/GsdConformance.h"
 #include "model/MasterGsdFile.h"
 #include "model/MasterProperties.h"
 #include "model/MasterRecord.h"
@@ -45,6 +46,37 @@ std::string SlaveOwner(const SlaveRecord& slave, size_t place) {
   return slave.Address == kNoAddressYet ? "Slave element " + std::to_string(place) : StationOwner(slave);
 }
 
+// The configuration bytes of each module read without a CfgData element
+// (numbered from 1, 0 the station's own parameters): those of the module of
+// that name in the station's GSD file. A module the file does not define (or
+// a file that is not installed) keeps none, for the project's rules to mark
+// where the module has a name. Each gets a note.
+void ReadMissingCfgData(SlaveRecord& slave, const GsdLibraryEntry* entry, const std::vector<size_t>& numbers,
+                        std::vector<std::string>& notes) {
+  for (const size_t number : numbers) {
+    ModuleRecord& module = number == 0 ? slave.GlobalModule : slave.Modules[number - 1];
+    const std::string head =
+        (number == 0 ? std::string(", the station's own parameters") : ", module " + std::to_string(number)) +
+        ": no CfgData element; ";
+    if (number == 0 || module.Name.empty()) {
+      notes.push_back(head + "it is read as no configuration bytes, as " +
+                      (number == 0 ? "the station's own parameters hold" : "a free slot holds"));
+      continue;
+    }
+    const ModuleRecord* definition = entry == nullptr ? nullptr : ModuleDefinitionOf(*entry, module);
+    if (definition == nullptr) {
+      notes.push_back(head + "it is read as no configuration bytes: " +
+                      (entry == nullptr ? "the station's GSD file is not installed"
+                                        : entry->FileName + " defines no module \"" + Beginning(module.Name) + "\""));
+      continue;
+    }
+    module.CfgData = definition->CfgData;
+    module.AnalyzeCfgData();
+    notes.push_back(head + "it is read as " + ByteListText(module.CfgData) + ", those of the module \"" +
+                    Beginning(module.Name) + "\" in " + entry->FileName);
+  }
+}
+
 // Reads one Slave element twice: first with its modules, then, after the GSD
 // defaults, once more so the file's values win over the defaults.
 int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
@@ -53,27 +85,30 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   slave.Address = kNoAddressYet;
   // The notes of the station, each following its name (": ...", ", module 2: ...").
   std::vector<std::string> readAsDefault;
+  std::vector<size_t> withoutCfgData;
   try {
-    const int32_t first = ReadSlaveElement(engine, slave, element, true, gsd, loadInfo, &readAsDefault);
+    const int32_t first =
+        ReadSlaveElement(engine, slave, element, true, gsd, loadInfo, &readAsDefault, &withoutCfgData);
     if (first < 0) return first;
     if (slave.Address == kNoAddressYet) throw MalformedProjectFile("no Address element");
-    if (slave.GSDFileName.empty())
-      throw MalformedProjectFile("the station's GSD file is not named (no GSDFileName element)");
   } catch (MalformedProjectFile& e) {
     e.Within(SlaveOwner(slave, master.Slaves.size() + 1));
     throw;
   }
 
-  GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName);
+  // A station without its GSD file's name (no element, or an empty one) is
+  // kept as one whose file is missing: the project's rules mark it until it
+  // is replaced by a station whose file is installed.
+  GsdLibraryEntry* entry = slave.GSDFileName.empty() ? nullptr : gsd.Find(slave.GSDFileName);
+  if (entry != nullptr) ReadGsdDetails(engine, *entry);
+  ReadMissingCfgData(slave, entry, withoutCfgData, readAsDefault);
   if (entry == nullptr) {
     // Its GSD file is not installed: the station keeps what the file holds for
     // it, as read, and is marked until the file is installed or it is replaced.
-    for (const std::string& line : readAsDefault)
-      loadInfo.lines.push_back(where + ", " + StationOwner(slave) + ": " + line);
+    for (const std::string& line : readAsDefault) loadInfo.lines.push_back(where + ", " + StationOwner(slave) + line);
     master.Slaves.push_back(std::move(slave));
     return 1;
   }
-  ReadGsdDetails(engine, *entry);
   ModuleRecord global = slave.GlobalModule;
   slave.ApplyGsdDefaults(*entry);
   slave.GlobalModule = std::move(global);
@@ -364,7 +399,20 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
       } else if (name == "Motorola__Format") {
         b.Motorola__Format = Byte(child);
       } else if (name == "UINT32ChkSum") {
-        master.UINT32ChkSum = Bits32(child);
+        // The checksum of the last save, which the next save computes anew
+        // from the configuration: no number there changes the project, and
+        // text that is none is passed over as well, said so.
+        const std::string given = Utf8ToLatin1(RawValue(child));
+        int64_t value = 0;
+        const std::string why = NumberTextRefusal(
+            given, {"UINT32ChkSum", std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max()}, value);
+        if (why.empty())
+          master.UINT32ChkSum = static_cast<uint32_t>(value);
+        else if (why.ends_with("is not a whole number"))
+          notes.Add("UINT32ChkSum \"" + Beginning(given) +
+                    "\" is not a whole number; it is passed over: a save writes the configuration checksum anew");
+        else
+          throw MalformedProjectFile(why);
       } else if (name == "Dual_Port_Ram_Type") {
         master.Dual_Port_Ram_Type = Bits32(child);
       } else if (name == "Adressing_Size_Inp") {
