@@ -807,6 +807,45 @@ TEST_F(LoadCheckTest, MissingElementsOfStationsAndModulesOpen) {
   EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
 }
 
+// A master system without its HSA, where the bus times do not compute one
+// (a profile other than the single master's), reads the HSA its profile
+// gives, or the least its stations allow, with a note: the record's default
+// 0 is no HSA, and the bus parameters the master dialog sends back would be
+// refused for it.
+TEST_F(LoadCheckTest, AMissingHsaIsReadAsTheOneItsProfileGives) {
+  const std::string base = SaveBase();
+  const std::string m2 = "master system 2 (BusNo 1), master: mRecord_HSA is missing; it is read as ";
+  const struct {
+    const char* profile;
+    const char* hsa;
+    std::string note;
+  } cases[] = {{"3", "7", m2 + "7, the highest station address of the master system"},
+               {"1", "126", m2 + "126, the HSA of the bus profile DP/FMS master"},
+               {"4", "7", m2 + "7, the highest station address of the master system"}};
+  const size_t at = base.find("<mRecord_HSA Value=", base.find("BusNo=\"1\""));
+  ASSERT_NE(at, std::string::npos);
+  const std::string withoutHsa = base.substr(0, at) + base.substr(base.find('\n', at) + 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    Restart();
+    const Outcome opened = LoadBytes(
+        Replaced(withoutHsa, "<Profile Value=\"0\"/>", std::string("<Profile Value=\"") + c.profile + "\"/>", 1));
+    ASSERT_EQ(opened.result, 1) << opened.answer;
+    EXPECT_NE(std::find(opened.notes.begin(), opened.notes.end(), c.note), opened.notes.end())
+        << ::testing::PrintToString(opened.notes);
+    const std::string busParameters = MasterAnswer(2, PBMASTER_BUSPAR);
+    std::vector<std::string> fields;
+    for (size_t from = 0, to = 0; to != std::string::npos; from = to + 1)
+      fields.push_back(busParameters.substr(from, (to = busParameters.find('@', from)) - from));
+    ASSERT_EQ(fields.size(), 11u) << busParameters;
+    EXPECT_EQ(fields[7], c.hsa);
+    // The bus parameters as answered are taken back.
+    Text same(busParameters);
+    EXPECT_EQ(PBCORE_GetSetMasterProperty(2, PBMASTER_BUSPAR, PBCORE_PROPERTY_SET, same.t()), 1)
+        << engine().error.Snapshot().lastErrorText;
+  }
+}
+
 // Two titles the file holds apart become one by the load's own conversions
 // (cut at the bound, characters beyond Latin-1 read as "?"): the project
 // opens, the title twice is a note and a mark on both master systems.
