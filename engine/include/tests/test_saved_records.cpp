@@ -2,7 +2,10 @@
 // load: a project whose records have each field away from its default, built
 // through the calls, saved and opened afresh in a new engine, holds the same
 // records, field by field, the same bus parameters, no note and no change.
-// A field the file does not carry would come back as its default here.
+// A field the file does not carry would come back as its default here. The
+// groups are the block's masks and each station's Group_Ident (the group
+// overview's snapshot is an undo point that lives while the overview is
+// open); the memory places are the modules' addresses and the master's maps.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -141,6 +144,8 @@ class SavedRecords : public itest::SimulatedClient {
   std::string name = "trellan-records-" + std::to_string(::getpid());
   fs::path projectFolder = fs::temp_directory_path() / name;
   fs::path saved = projectFolder / (name + ".xml");
+
+  std::vector<pb::MasterRecord> SaveAndReopen();
 };
 
 void ExpectSameTag(const pb::TagRecord& a, const pb::TagRecord& b, const std::string& where) {
@@ -225,6 +230,10 @@ void ExpectSameMaster(const pb::MasterRecord& a, const pb::MasterRecord& b, cons
   // WorkProjectPath and WorkGsdLibrary are left out: set only while a save writes.
   SAME_MASTER_FIELD(GSDFileName);
   SAME_MASTER_FIELD(Profile);
+  // The block whole: its minimum slave interval and TID1/TID2 are the bus
+  // times' (computed from the stations on both sides); its poll timeout,
+  // data control time, user data length, reserved bytes and name bytes no
+  // call sets, and the download writes the name.
   EXPECT_EQ(a.Block.ToWire(), b.Block.ToWire()) << where << " Block";
   EXPECT_TRUE(a.Block == b.Block) << where << " Block";
   SAME_MASTER_FIELD(Comment);
@@ -234,6 +243,7 @@ void ExpectSameMaster(const pb::MasterRecord& a, const pb::MasterRecord& b, cons
   SAME_MASTER_FIELD(Adressing_Offset_Outp);
   SAME_MASTER_FIELD(Adressing_Size_Inp);
   SAME_MASTER_FIELD(Adressing_Size_Outp);
+  // Derived by the multi-master calculation from the bus's stations.
   SAME_MASTER_FIELD(OtherMastersTime);
   SAME_MASTER_FIELD(BusHSA);
   SAME_MASTER_FIELD(StoredWatchdog);
@@ -252,34 +262,80 @@ void ExpectSameMaster(const pb::MasterRecord& a, const pb::MasterRecord& b, cons
     ExpectSameSlave(a.Slaves[ordered[i]], b.Slaves[i], where + " station " + std::to_string(b.Slaves[i].Address));
 }
 
-TEST_F(SavedRecords, EveryFieldOfEveryRecordComesBackFromTheFile) {
-  BuildProject();
-  if (HasFatalFailure()) return;
-  const std::array<std::string, 2> busParameters = {MasterGet(1, PBMASTER_BUSPAR), MasterGet(2, PBMASTER_BUSPAR)};
+// Saves the project, opens its save in a new engine with the same catalog and
+// compares: no note, no change, the same bus parameters and the same records
+// of every master system used. The records as saved are handed back.
+std::vector<pb::MasterRecord> SavedRecords::SaveAndReopen() {
+  std::vector<int32_t> used;
+  std::vector<std::string> busParameters;
+  std::vector<pb::MasterRecord> before;
+  for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) {
+    Buffer text;
+    int32_t station = 0;
+    if (PBCORE_GetMaster(pbNo, &station, &text.text) != 1) continue;
+    used.push_back(pbNo);
+    busParameters.push_back(MasterGet(pbNo, PBMASTER_BUSPAR));
+  }
   fs::create_directories(projectFolder);
   Buffer save(saved.string() + "@" + folder.string() + "@1.0.0");
-  ASSERT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
-  ASSERT_TRUE(fs::exists(saved)) << saved;
-  // The checksum is the save's; a copy of a record leaves it behind.
-  std::array<pb::MasterRecord, 2> before = {pb::GetEngine().project.Masters[0], pb::GetEngine().project.Masters[1]};
-  for (size_t i = 0; i < before.size(); ++i) before[i].UINT32ChkSum = pb::GetEngine().project.Masters[i].UINT32ChkSum;
-  // Every field is away from what a master system just added holds.
-  const pb::MasterRecord fresh;
-  EXPECT_NE(before[0].HsbyFactors, fresh.HsbyFactors);
-  EXPECT_NE(before[0].SerialNumber, fresh.SerialNumber);
-  EXPECT_NE(before[1].Block.Tsl, fresh.Block.Tsl);
+  EXPECT_EQ(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+  for (const int32_t pbNo : used) {
+    const pb::MasterRecord& record = pb::GetEngine().project.Masters[static_cast<size_t>(pbNo - 1)];
+    before.push_back(record);
+    // The checksum is the save's; a copy of a record leaves it behind.
+    before.back().UINT32ChkSum = record.UINT32ChkSum;
+  }
 
   StopEngine();
   Start();
   Buffer path(saved.string());
-  ASSERT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+  EXPECT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
   const std::vector<std::string> notes = Notes();
   EXPECT_TRUE(notes.empty()) << notes.front();
   EXPECT_EQ(PBCORE_Project_Changed(), 0);
-  EXPECT_EQ(MasterGet(1, PBMASTER_BUSPAR), busParameters[0]);
-  EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR), busParameters[1]);
-  for (size_t i = 0; i < before.size(); ++i)
-    ExpectSameMaster(before[i], pb::GetEngine().project.Masters[i], "master system " + std::to_string(i + 1));
+  for (size_t i = 0; i < used.size(); ++i) {
+    const std::string where = "master system " + std::to_string(used[i]);
+    EXPECT_EQ(MasterGet(used[i], PBMASTER_BUSPAR), busParameters[i]) << where;
+    ExpectSameMaster(before[i], pb::GetEngine().project.Masters[static_cast<size_t>(used[i] - 1)], where);
+  }
+  return before;
+}
+
+TEST_F(SavedRecords, EveryFieldOfEveryRecordComesBackFromTheFile) {
+  BuildProject();
+  if (HasFatalFailure()) return;
+  const std::vector<pb::MasterRecord> before = SaveAndReopen();
+  ASSERT_EQ(before.size(), 2u);
+  // The fields the calls set are away from what a master system just added holds.
+  const pb::MasterRecord fresh;
+  EXPECT_NE(before[0].HsbyFactors, fresh.HsbyFactors);
+  EXPECT_NE(before[0].HotStandbySwitchoverTime, fresh.HotStandbySwitchoverTime);
+  EXPECT_NE(before[0].SerialNumber, fresh.SerialNumber);
+  EXPECT_NE(before[1].Block.Tsl, fresh.Block.Tsl);
+  EXPECT_NE(before[1].StoredWatchdog, fresh.StoredWatchdog);
+}
+
+// What a MultiMasterDP bus gives each of its master systems (the bus's HSA,
+// the token time of the others) comes back with the values they share.
+TEST_F(SavedRecords, AMultiMasterBusComesBackAsItWas) {
+  AddMaster(1, 1);
+  AddSlave(1, 3, "ZEP0B10.GSD");
+  AddMaster(2, 2);
+  AddSlave(2, 40, "ZEP0B11.GSD");
+  ASSERT_EQ(PBCORE_AddSlaveModule(2, 2), 2) << itest::LastErrorText();  // DI 16
+  MasterSet(1, PBMASTER_PROFILE, "2");
+  MasterSet(1, PBMASTER_BAUD, "7");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(PBCORE_SetActiveSlave(1, 3), 0);
+  ASSERT_EQ(PBCORE_SetMasterHSA(90), 0) << itest::LastErrorText();
+  const std::vector<pb::MasterRecord> before = SaveAndReopen();
+  ASSERT_EQ(before.size(), 2u);
+  for (const pb::MasterRecord& master : before) {
+    EXPECT_EQ(master.Profile, pb::kProfileMultiMasterDp);
+    EXPECT_NE(master.BusHSA, 0u);
+    EXPECT_NE(master.OtherMastersTime, 0u);
+    EXPECT_EQ(master.Block.HSA, 90);
+  }
 }
 
 }  // namespace
