@@ -754,6 +754,16 @@ TEST_F(LoadCheckTest, MissingElementsOfStationsAndModulesOpen) {
          "station 3, slot 0 \"4 words in\": the module has no configuration bytes, where a module sends at least "
          "one"},
         {1, 3, 1, "station 3, slot 0 \"4 words in\": the GSD file counter32.gsd defines no module of that name"}}},
+      {"a module without CfgData of a station whose file is not installed",
+       [](const std::string& f) {
+         return Replaced(Without(f, "<CfgData Value=\"0x51\"/>"), "<GSDFileName Value=\"counter32.gsd\"/>",
+                         "<GSDFileName Value=\"nosuch.gsd\"/>");
+       },
+       m1 + "station 3, module 1: no CfgData element; it is read as no configuration bytes: the station's GSD file "
+            "is not installed",
+       {{1, 3, 0,
+         "station 3: GSD file nosuch.gsd is not installed: install it, or replace the station by one whose GSD file "
+         "is installed"}}},
       {"a slave without GSDFileName",
        [](const std::string& f) { return Without(f, "<GSDFileName Value=\"rack8.gsd\"/>"); },
        m1 + notNamed + " (no GSDFileName element)",
