@@ -137,6 +137,9 @@ class SavedRecords : public itest::SimulatedClient {
     master.SerialNumber = 1234567;
     master.SNRValid = 1;
     master.lPathId = 3;
+    // No demo file gives a module plain parameter bytes (User_Prm_Data): the
+    // module holds them as a module of such a file does.
+    master.Slaves[0].Modules[1].m_ExtUserPrmData = {0x12, 0x34};
   }
 
   // A project lives in a folder of its own name, outside the engine's folder
