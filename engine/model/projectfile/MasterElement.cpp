@@ -325,9 +325,9 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         master.HsbyFactors[kHsbyFactorCodes[factor]] =
             static_cast<uint32_t>(NumberValue(child, kHotStandbyFactorField.first, kHotStandbyFactorField.last));
       } else if (name == "SerialNumber") {
-        // Its field is signed 32 bits, as the save writes it: a number past
-        // them would be saved as another.
-        master.SerialNumber = Int32Value(child);
+        // A module's serial number is 32 bits: its signed and its unsigned
+        // decimal form name the same number, so both read back to it.
+        master.SerialNumber = static_cast<int32_t>(Bits32(child));
       } else if (name == "SNRValid") {
         master.SNRValid = Int32Value(child);
       } else if (name == "GSDFileName") {
