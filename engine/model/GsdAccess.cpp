@@ -28,6 +28,8 @@ bool EntrySupportsBaudCode(ModelEngine& engine, GsdLibraryEntry& entry, uint32_t
 }
 
 std::string GsdNotInstalledText(std::string_view fileName) {
+  if (fileName.empty())
+    return "the station's GSD file is not named: replace the station by one whose GSD file is installed";
   return "GSD file " + std::string(fileName) +
          " is not installed: install it, or replace the station by one whose GSD file is installed";
 }

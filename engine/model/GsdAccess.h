@@ -28,7 +28,8 @@ bool EntrySupportsBaudCode(ModelEngine& engine, GsdLibraryEntry& entry, uint32_t
 // A station whose GSD file is not installed keeps what the project file holds
 // for it and is marked; what needs the file (its modules, parameter
 // definitions, slots, modes) is refused with this reason until the file is
-// installed or the station is replaced.
+// installed or the station is replaced. A station that names no file (an
+// edited project file) has only the replacement.
 std::string GsdNotInstalledText(std::string_view fileName);
 
 // The entry of the slave's own GSD file, its details read; nullptr when it is

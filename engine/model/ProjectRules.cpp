@@ -164,7 +164,8 @@ void AppendMasterBreaks(ModelEngine& engine, size_t slot, const MasterRecord& ma
   if (!HotStandbyRefusal(master.HotStandby).empty())
     breaks
         .Add(kMasterStation, 0, "field-HotStandby", PBCORE_ERR_GENERAL,
-             "master: the switch \"Hot standby\" holds " + std::to_string(master.HotStandby) + ", neither 0 nor 1", "HotStandby")
+             "master: the switch \"Hot standby\" holds " + std::to_string(master.HotStandby) + ", neither 0 nor 1",
+             "HotStandby")
         .measure.amounts[0] = DistanceOutside(master.HotStandby, 0, 1);
 
   // Between master systems.
@@ -303,8 +304,7 @@ void AppendModuleSlotBreaks(const SlaveRecord& slave, const GsdLibraryEntry& ent
     // The refusal begins `module "<name>" in slot <n>: `; the mark's place
     // names the module so already.
     std::string keywords;
-    if (std::string why = ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name, &keywords);
-        !why.empty()) {
+    if (std::string why = ModuleSlotRefusal(entry, static_cast<int64_t>(i + 1), module.Name, &keywords); !why.empty()) {
       const size_t colon = why.find(": ", std::string("module \"").size() + ValueAsGiven(module.Name).size());
       breaks.Add(station, static_cast<int32_t>(i + 1), "slot", PBCORE_ERR_MODULE_LIMITS,
                  ModuleText(station, i + 1, module) + (colon == std::string::npos ? ": " + why : why.substr(colon)),
@@ -483,8 +483,11 @@ void AppendDprBreaks(const MasterRecord& master, const std::vector<size_t>& orde
 // switches, its tags within their modules) is held as ever.
 void AppendMissingGsdBreaks(const SlaveRecord& slave, Breaks& breaks) {
   const int32_t station = static_cast<int32_t>(slave.Address);
+  // A station whose file the project does not name (an edited file) has no
+  // file to install: replacing it is its mend.
   breaks.Add(station, 0, kGsdNotInstalledRule, PBCORE_ERR_GSD_NOT_INSTALLED,
-             StationText(station) + ": " + GsdNotInstalledText(slave.GSDFileName));
+             StationText(station) + ": " + GsdNotInstalledText(slave.GSDFileName),
+             slave.GSDFileName.empty() ? "no GSDFileName element" : "");
   AppendSlaveFieldBreaks(slave, breaks);
   for (size_t i = 0; i < slave.Modules.size(); ++i) AppendTagBreaks(station, i + 1, slave.Modules[i], breaks);
 }

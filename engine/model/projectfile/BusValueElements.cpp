@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "model/BaudRates.h"
+#include "model/BusParameterTables.h"
 #include "model/MasterRecord.h"
 #include "model/ProjectRules.h"
 #include "model/projectfile/ProjectFileInternal.h"
@@ -50,8 +52,9 @@ void ReadMissingBusValues(const std::array<MasterRecord*, 16>& slots, const std:
   };
   bool bus = false;
   for (size_t i = 0; i < slots.size(); ++i) bus = bus || (holds(i, 0) && slots[i]->Profile == kProfileMultiMasterDp);
-  if (!bus) return;
-  for (size_t i = 0; i < slots.size(); ++i) {
+  // The elements each master system read takes from its bus.
+  std::array<uint8_t, 16> taken{};
+  for (size_t i = 0; bus && i < slots.size(); ++i) {
     if (!used(i) || !loaded[i] || missing[i] == 0) continue;
     for (size_t e = 0; e < kBusElements.size(); ++e) {
       if ((missing[i] & (1u << e)) == 0) continue;
@@ -64,11 +67,30 @@ void ReadMissingBusValues(const std::array<MasterRecord*, 16>& slots, const std:
       const BusElement& element = kBusElements[e];
       const int64_t value = element.get(*slots[from]);
       element.set(*slots[i], value);
+      taken[i] = static_cast<uint8_t>(taken[i] | (1u << e));
       loadInfo.lines.push_back(MasterSystemText(i) + ", master: " + element.name + " is missing; it is read as " +
                                std::to_string(value) + ", what " + MasterSystemText(from) +
                                " holds for the bus they share under the bus profile " +
                                ProfileText(kProfileMultiMasterDp));
     }
+  }
+  // An HSA no master system of the bus gives, where the bus times do not
+  // compute it (a single master at a rate it has computes its own, and the
+  // bus-time note says so), is what the master system's profile gives it
+  // (DP/FMS its table's), else the least its stations allow, as a master
+  // system just added has: the record's own default, 0, is no HSA, and would
+  // stand.
+  constexpr size_t kHsa = 2;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (!used(i) || !loaded[i] || (missing[i] & (1u << kHsa)) == 0 || (taken[i] & (1u << kHsa)) != 0) continue;
+    MasterRecord& master = *slots[i];
+    if (master.Profile == kProfileSingleMaster && IsValidBaudCode(master.Block.BaudRate)) continue;
+    const bool table = master.Profile == kProfileDpFmsMaster && master.Block.BaudRate < DPFMSMasterBusParameters.size();
+    master.Block.HSA = table ? DPFMSMasterBusParameters[master.Block.BaudRate].HSA : master.GetHighestAddress();
+    loadInfo.lines.push_back(MasterSystemText(i) + ", master: mRecord_HSA is missing; it is read as " +
+                             std::to_string(master.Block.HSA) + ", " +
+                             (table ? "the HSA of the bus profile " + ProfileText(kProfileDpFmsMaster)
+                                    : std::string("the highest station address of the master system")));
   }
 }
 

@@ -53,7 +53,9 @@ std::optional<int32_t> ParseRangeText(std::string_view text);
 
 // Recomputes the module's byte counts from its configuration bytes on the way.
 void WriteModuleElement(ModuleRecord& module, XmlOut& out);
-void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoList& loadInfo,
+// False when the element holds no CfgData: the module is read without
+// configuration bytes, for the caller to give it those its GSD file names.
+bool ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoList& loadInfo,
                        const ElementNotes& notes = {});
 
 // Stores the slave's output and input byte totals on the way.
@@ -64,9 +66,12 @@ void WriteSlaveElement(SlaveRecord& slave, XmlOut& out);
 // notes of the station (elements read as their defaults, with what they were
 // read as; elements it does not know; texts outside Latin-1, ...) to
 // `readAsDefault` (when given), each as it follows the station's name (": ...",
-// ", module 2: ..."), for the caller to put the station in front.
+// ", module 2: ..."), for the caller to put the station in front. The
+// modules read without a CfgData element go to `withoutCfgData` (when given),
+// by number (0 for the station's own parameters).
 int32_t ReadSlaveElement(ModelEngine& engine, SlaveRecord& slave, pugi::xml_node element, bool readModules,
-                         GsdEntryCache& gsd, LoadInfoList& loadInfo, std::vector<std::string>* readAsDefault);
+                         GsdEntryCache& gsd, LoadInfoList& loadInfo, std::vector<std::string>* readAsDefault,
+                         std::vector<size_t>* withoutCfgData = nullptr);
 
 // Writes the current master. Recomputes its bus times (TID1, TID2), sorts its slaves.
 void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& out);

@@ -10,7 +10,9 @@
 #include "model/BusTimes.h"
 #include "model/DprOccupancyMap.h"
 #include "model/GsdAccess.h"
+#include "model/GsdConformance.h"
 #include "model/MasterGsdFile.h"
+#include "model/MasterProperties.h"
 #include "model/MasterRecord.h"
 #include "model/MasterSystems.h"
 #include "model/ModelEngine.h"
@@ -44,6 +46,37 @@ std::string SlaveOwner(const SlaveRecord& slave, size_t place) {
   return slave.Address == kNoAddressYet ? "Slave element " + std::to_string(place) : StationOwner(slave);
 }
 
+// The configuration bytes of each module read without a CfgData element
+// (numbered from 1, 0 the station's own parameters): those of the module of
+// that name in the station's GSD file. A module the file does not define (or
+// a file that is not installed) keeps none, for the project's rules to mark
+// where the module has a name. Each gets a note.
+void ReadMissingCfgData(SlaveRecord& slave, const GsdLibraryEntry* entry, const std::vector<size_t>& numbers,
+                        std::vector<std::string>& notes) {
+  for (const size_t number : numbers) {
+    ModuleRecord& module = number == 0 ? slave.GlobalModule : slave.Modules[number - 1];
+    const std::string head =
+        (number == 0 ? std::string(", the station's own parameters") : ", module " + std::to_string(number)) +
+        ": no CfgData element; ";
+    if (number == 0 || module.Name.empty()) {
+      notes.push_back(head + "it is read as no configuration bytes, as " +
+                      (number == 0 ? "the station's own parameters hold" : "a free slot holds"));
+      continue;
+    }
+    const ModuleRecord* definition = entry == nullptr ? nullptr : ModuleDefinitionOf(*entry, module);
+    if (definition == nullptr) {
+      notes.push_back(head + "it is read as no configuration bytes: " +
+                      (entry == nullptr ? "the station's GSD file is not installed"
+                                        : entry->FileName + " defines no module \"" + Beginning(module.Name) + "\""));
+      continue;
+    }
+    module.CfgData = definition->CfgData;
+    module.AnalyzeCfgData();
+    notes.push_back(head + "it is read as " + ByteListText(module.CfgData) + ", those of the module \"" +
+                    Beginning(module.Name) + "\" in " + entry->FileName);
+  }
+}
+
 // Reads one Slave element twice: first with its modules, then, after the GSD
 // defaults, once more so the file's values win over the defaults.
 int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node element, GsdEntryCache& gsd,
@@ -52,27 +85,30 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
   slave.Address = kNoAddressYet;
   // The notes of the station, each following its name (": ...", ", module 2: ...").
   std::vector<std::string> readAsDefault;
+  std::vector<size_t> withoutCfgData;
   try {
-    const int32_t first = ReadSlaveElement(engine, slave, element, true, gsd, loadInfo, &readAsDefault);
+    const int32_t first =
+        ReadSlaveElement(engine, slave, element, true, gsd, loadInfo, &readAsDefault, &withoutCfgData);
     if (first < 0) return first;
     if (slave.Address == kNoAddressYet) throw MalformedProjectFile("no Address element");
-    if (slave.GSDFileName.empty())
-      throw MalformedProjectFile("the station's GSD file is not named (no GSDFileName element)");
   } catch (MalformedProjectFile& e) {
     e.Within(SlaveOwner(slave, master.Slaves.size() + 1));
     throw;
   }
 
-  GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName);
+  // A station without its GSD file's name (no element, or an empty one) is
+  // kept as one whose file is missing: the project's rules mark it until it
+  // is replaced by a station whose file is installed.
+  GsdLibraryEntry* entry = slave.GSDFileName.empty() ? nullptr : gsd.Find(slave.GSDFileName);
+  if (entry != nullptr) ReadGsdDetails(engine, *entry);
+  ReadMissingCfgData(slave, entry, withoutCfgData, readAsDefault);
   if (entry == nullptr) {
     // Its GSD file is not installed: the station keeps what the file holds for
     // it, as read, and is marked until the file is installed or it is replaced.
-    for (const std::string& line : readAsDefault)
-      loadInfo.lines.push_back(where + ", " + StationOwner(slave) + ": " + line);
+    for (const std::string& line : readAsDefault) loadInfo.lines.push_back(where + ", " + StationOwner(slave) + line);
     master.Slaves.push_back(std::move(slave));
     return 1;
   }
-  ReadGsdDetails(engine, *entry);
   ModuleRecord global = slave.GlobalModule;
   slave.ApplyGsdDefaults(*entry);
   slave.GlobalModule = std::move(global);
@@ -86,6 +122,22 @@ int32_t ReadSlave(ModelEngine& engine, MasterRecord& master, pugi::xml_node elem
 }
 
 constexpr int64_t kUint32Last = std::numeric_limits<uint32_t>::max();
+
+// The hot-standby factor of each rate, in the order of the switch-over text
+// (kHsbyFactorCodes), named as the program's settings name them. Files of
+// earlier versions hold none: each factor missing keeps what a new master
+// system has.
+constexpr std::array<const char*, kHsbyFactorCodes.size()> kHsbyFactorElements = {
+    "HsbyWdFactor_BD_9K6",   "HsbyWdFactor_BD_19K2", "HsbyWdFactor_BD_45K45", "HsbyWdFactor_BD_93K75",
+    "HsbyWdFactor_BD_187K5", "HsbyWdFactor_BD_500K", "HsbyWdFactor_BD_1M5",   "HsbyWdFactor_BD_3M",
+    "HsbyWdFactor_BD_6M",    "HsbyWdFactor_BD_12M"};
+
+// The position of a factor's element in kHsbyFactorElements, or npos.
+size_t HsbyFactorElement(std::string_view name) {
+  for (size_t i = 0; i < kHsbyFactorElements.size(); ++i)
+    if (name == kHsbyFactorElements[i]) return i;
+  return std::string_view::npos;
+}
 
 uint8_t Byte(pugi::xml_node child) {
   return static_cast<uint8_t>(NumberValue(child, 0, 0xFF));
@@ -128,6 +180,9 @@ void WriteMasterElement(ModelEngine& engine, MasterRecord& master, XmlOut& eleme
   WriteIntValue(element, "lPathId", master.lPathId);
   WriteIntValue(element, "HotStandby", master.HotStandby);
   WriteIntValue(element, "HotStandbySwitchoverTime", master.HotStandbySwitchoverTime);
+  // The factors set the hot-standby watchdog with the switch-over time.
+  for (size_t i = 0; i < kHsbyFactorElements.size(); ++i)
+    WriteIntValue(element, kHsbyFactorElements[i], master.HsbyFactors[kHsbyFactorCodes[i]]);
   WriteIntValue(element, "SerialNumber", master.SerialNumber);
   WriteIntValue(element, "SNRValid", master.SNRValid);
   // A master system without its master module's file (one an earlier version
@@ -185,6 +240,16 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
                  "lPathId",
                  "HotStandby",
                  "HotStandbySwitchoverTime",
+                 kHsbyFactorElements[0],
+                 kHsbyFactorElements[1],
+                 kHsbyFactorElements[2],
+                 kHsbyFactorElements[3],
+                 kHsbyFactorElements[4],
+                 kHsbyFactorElements[5],
+                 kHsbyFactorElements[6],
+                 kHsbyFactorElements[7],
+                 kHsbyFactorElements[8],
+                 kHsbyFactorElements[9],
                  "SerialNumber",
                  "SNRValid",
                  "GSDFileName",
@@ -256,7 +321,12 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
             NumberValue(child, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
         Require(child, SwitchoverTimeRefusal(time));
         master.HotStandbySwitchoverTime = static_cast<int32_t>(time);
+      } else if (const size_t factor = HsbyFactorElement(name); factor != std::string_view::npos) {
+        master.HsbyFactors[kHsbyFactorCodes[factor]] =
+            static_cast<uint32_t>(NumberValue(child, kHotStandbyFactorField.first, kHotStandbyFactorField.last));
       } else if (name == "SerialNumber") {
+        // A module's serial number is 32 bits: its signed and its unsigned
+        // decimal form name the same number, so both read back to it.
         master.SerialNumber = static_cast<int32_t>(Bits32(child));
       } else if (name == "SNRValid") {
         master.SNRValid = Int32Value(child);
@@ -280,10 +350,12 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
         b.GroupFreeze = MaskValue(child);
       } else if (name == "IdentNumber") {
         b.IdentNumber = Word(child);  // high byte * 256 + low byte
-      } else if (name == "Adressing_Offset_Inp") {
-        master.Adressing_Offset_Inp = Bits32(child);
-      } else if (name == "Adressing_Offset_Outp") {
-        master.Adressing_Offset_Outp = Bits32(child);
+      } else if (name == "Adressing_Offset_Inp" || name == "Adressing_Offset_Outp") {
+        // An offset is held as the signed number the save writes and the
+        // rules quote: a negative one is kept and marked, one past 32 signed
+        // bits cannot be held.
+        (name == "Adressing_Offset_Inp" ? master.Adressing_Offset_Inp : master.Adressing_Offset_Outp) =
+            static_cast<uint32_t>(Int32Value(child));
       } else if (name == "mRecord_TTR") {
         b.TTR = static_cast<uint32_t>(BusParameter(child, 9, kUint32Last));
       } else if (name == "mRecord_Delta_TTR") {
@@ -327,7 +399,20 @@ int32_t ReadMasterElement(ModelEngine& engine, MasterRecord& master, pugi::xml_n
       } else if (name == "Motorola__Format") {
         b.Motorola__Format = Byte(child);
       } else if (name == "UINT32ChkSum") {
-        master.UINT32ChkSum = Bits32(child);
+        // The checksum of the last save, which the next save computes anew
+        // from the configuration: no number there changes the project, and
+        // text that is none is passed over as well, said so.
+        const std::string given = Utf8ToLatin1(RawValue(child));
+        int64_t value = 0;
+        const std::string why = NumberTextRefusal(
+            given, {"UINT32ChkSum", std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max()}, value);
+        if (why.empty())
+          master.UINT32ChkSum = static_cast<uint32_t>(value);
+        else if (why.ends_with("is not a whole number"))
+          notes.Add("UINT32ChkSum \"" + Beginning(given) +
+                    "\" is not a whole number; it is passed over: a save writes the configuration checksum anew");
+        else
+          throw MalformedProjectFile(why);
       } else if (name == "Dual_Port_Ram_Type") {
         master.Dual_Port_Ram_Type = Bits32(child);
       } else if (name == "Adressing_Size_Inp") {

@@ -151,17 +151,20 @@ std::vector<uint8_t> ByteListValue(pugi::xml_node child, const ElementNotes& not
   std::string tokens;
   for (size_t i = 0; i < loose.size() && i < kNamed; ++i) {
     const std::string& token = loose[i];
-    tokens += (i == 0 ? "" : ", ") + ("\"" + Beginning(Utf8ToLatin1(token)) + "\" as 0x" + token.substr(token.size() - 2));
+    tokens +=
+        (i == 0 ? "" : ", ") + ("\"" + Beginning(Utf8ToLatin1(token)) + "\" as 0x" + token.substr(token.size() - 2));
   }
   if (loose.size() > kNamed) tokens += " and " + std::to_string(loose.size() - kNamed) + " more";
-  notes.Add(std::string(child.name()) + " holds tokens that are no hex bytes (0x and two digits); each is read by "
-            "its last two digits: " + tokens);
+  notes.Add(std::string(child.name()) +
+            " holds tokens that are no hex bytes (0x and two digits); each is read by "
+            "its last two digits: " +
+            tokens);
   return bytes;
 }
 
 }  // namespace
 
-void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoList& loadInfo,
+bool ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoList& loadInfo,
                        const ElementNotes& notes) {
   bool cfgData = false;
   OnceEach once({"Name", "CfgData", "m_ExtUserPrmData", "m_ExtUserPrmDataConst", "m_FinalUserPrmData",
@@ -220,9 +223,9 @@ void ReadModuleElement(ModuleRecord& module, pugi::xml_node element, LoadInfoLis
                 (range[0] == 'I' ? "input" : "output") + " bytes");
   }
   // Every module element we write holds its configuration bytes (a free
-  // slot's are empty): without them its byte counts, and so its tags and
-  // memory ranges, would be guessed.
-  if (!cfgData) throw MalformedProjectFile("no CfgData element");
+  // slot's are empty); without them the reader of the station takes them
+  // from its GSD file's module of that name.
+  return cfgData;
 }
 
 }  // namespace pb::projectfile

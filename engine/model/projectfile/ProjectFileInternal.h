@@ -52,7 +52,9 @@ uint8_t MissingBusElements(pugi::xml_node master);
 // A master system the load read without one of them (`missing`, by slot)
 // takes the value of the first master system of the bus that holds it, with a
 // note, while the project the load makes (as CheckProject has it) holds a
-// MultiMasterDP bus; otherwise it keeps the record's default.
+// MultiMasterDP bus; otherwise it keeps the record's default, but for the
+// HSA, which is read as the one its profile gives, or the master system's
+// highest station address, with a note.
 void ReadMissingBusValues(const std::array<MasterRecord*, 16>& slots, const std::array<bool, 16>& loaded,
                           const std::array<uint8_t, 16>& missing, LoadInfoList& loadInfo);
 

@@ -95,10 +95,11 @@ uint32_t SlaveFieldValue(pugi::xml_node child, uint32_t SlaveRecord::*field) {
   return static_cast<uint32_t>(StoredNumber(child, 0, 1, 0, kStorageLast));
 }
 
-void ReadModuleOf(pugi::xml_node child, LoadInfoList& loadInfo, ModuleRecord& module, const std::string& owner,
+// False when the module has no CfgData element.
+bool ReadModuleOf(pugi::xml_node child, LoadInfoList& loadInfo, ModuleRecord& module, const std::string& owner,
                   const ElementNotes& notes) {
   try {
-    ReadModuleElement(module, child, loadInfo, notes.Inside(owner));
+    return ReadModuleElement(module, child, loadInfo, notes.Inside(owner));
   } catch (MalformedProjectFile& e) {
     e.Within(owner);
     throw;
@@ -108,7 +109,11 @@ void ReadModuleOf(pugi::xml_node child, LoadInfoList& loadInfo, ModuleRecord& mo
 }  // namespace
 
 int32_t ReadSlaveElement(ModelEngine& /*engine*/, SlaveRecord& slave, pugi::xml_node element, bool readModules,
-                         GsdEntryCache& gsd, LoadInfoList& loadInfo, std::vector<std::string>* readAsDefault) {
+                         GsdEntryCache& gsd, LoadInfoList& loadInfo, std::vector<std::string>* readAsDefault,
+                         std::vector<size_t>* withoutCfgData) {
+  const auto noteCfgData = [&](bool held, size_t number) {
+    if (!held && withoutCfgData != nullptr) withoutCfgData->push_back(number);
+  };
   OnceEach once({"Name",
                  "Address",
                  "Group_Ident",
@@ -162,18 +167,20 @@ int32_t ReadSlaveElement(ModelEngine& /*engine*/, SlaveRecord& slave, pugi::xml_
       slave.Comment = TextValue(child, notes);
     } else if (name == "GSDFileName") {
       slave.GSDFileName = TextValue(child);
-      // Without a name there is no file to look for, nor one to offer to install.
-      if (slave.GSDFileName.empty())
-        throw MalformedProjectFile("the station's GSD file is not named (GSDFileName is empty)");
       // A file that is not installed keeps the name as the project spells it:
-      // the station is marked until it is installed (ProjectRules.cpp).
+      // the station is marked until it is installed (ProjectRules.cpp). An
+      // empty name names no file, as a missing element does: the station is
+      // marked until it is replaced.
+      if (slave.GSDFileName.empty()) continue;
       if (const GsdLibraryEntry* entry = gsd.Find(slave.GSDFileName)) slave.GSDFileName = entry->FileName;
     } else if (name == "GlobalModule") {
-      if (readModules) ReadModuleOf(child, loadInfo, slave.GlobalModule, "the station's own parameters", notes);
+      if (readModules)
+        noteCfgData(ReadModuleOf(child, loadInfo, slave.GlobalModule, "the station's own parameters", notes), 0);
     } else if (name == "Module") {
       if (readModules) {
         ModuleRecord module;
-        ReadModuleOf(child, loadInfo, module, "module " + std::to_string(slave.Modules.size() + 1), notes);
+        const size_t number = slave.Modules.size() + 1;
+        noteCfgData(ReadModuleOf(child, loadInfo, module, "module " + std::to_string(number), notes), number);
         slave.Modules.push_back(std::move(module));
       }
     } else if (name == "NrOutputBytes") {

@@ -129,6 +129,12 @@ TEST_F(HostileFileTest, ARefusedNumberNamesTheRangeTheLoadTakes) {
       {"<Repeater Value=\"0\"/>", "<Repeater Value=\"70000\"/>", "Repeater 70000 is outside 0..65535"},
       {"<Repeater Value=\"0\"/>", "<Repeater Value=\"-1\"/>", "Repeater -1 is outside 0..65535"},
       {"<WDogBit Value=\"1\"/>", "<WDogBit Value=\"one\"/>", "WDogBit \"one\" is not a whole number"},
+      // The memory offsets are held in 32 signed bits, as the save writes
+      // them: past them a number would be saved as another.
+      {"<Adressing_Offset_Inp Value=\"0\"/>", "<Adressing_Offset_Inp Value=\"2147483648\"/>",
+       "Adressing_Offset_Inp 2147483648 is outside -2147483648..2147483647"},
+      {"<Adressing_Offset_Outp Value=\"0\"/>", "<Adressing_Offset_Outp Value=\"4294967295\"/>",
+       "Adressing_Offset_Outp 4294967295 is outside -2147483648..2147483647"},
   };
   for (const Case& c : cases) {
     std::string answer;

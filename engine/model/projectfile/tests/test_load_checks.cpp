@@ -341,8 +341,6 @@ TEST_F(LoadCheckTest, AFileTheModelCannotHoldIsRefusedNamingWhere) {
       {"a tag format beyond 0..3",
        [](const std::string& f) { return Replaced(f, "<Format Value=\"0\"/>", "<Format Value=\"300\"/>"); },
        m1 + "station 4, module 1, input tag 1: Format 300 is outside 0..3"},
-      {"a module without CfgData", [](const std::string& f) { return Without(f, "<CfgData Value=\"0x51\"/>"); },
-       m1 + "station 3, module 1: no CfgData element"},
       {"a slave address in hexadecimal",
        [](const std::string& f) { return Replaced(f, "<Address Value=\"4\"/>", "<Address Value=\"0x04\"/>"); },
        m1 + "Slave element 2: Address \"0x04\" is not a whole number"},
@@ -366,9 +364,6 @@ TEST_F(LoadCheckTest, AFileTheModelCannotHoldIsRefusedNamingWhere) {
        },
        m1 + "master: mRecord_Watchdog 99999999999 is outside 0..4294967295, what a project can hold of it (the field "
             "takes 0..2147483647)"},
-      {"a slave without GSD file name",
-       [](const std::string& f) { return Without(f, "<GSDFileName Value=\"rack8.gsd\"/>"); },
-       m1 + "station 4: the station's GSD file is not named (no GSDFileName element)"},
       {"a group mask that is no mask",
        [](const std::string& f) {
          return Replaced(f, "<mRecord_Group_Sync Value=\"00000000\"/>", "<mRecord_Group_Sync Value=\"00000x11\"/>");
@@ -717,6 +712,148 @@ TEST_F(LoadCheckTest, AMasterWithoutNameOrGsdFileOpens) {
   MakeCurrent("ferrixm.gsd");
   EXPECT_EQ(PBCORE_AddMaster(3, 5, empty.t()), -1);
   EXPECT_FALSE(Master(3).IsUsed());
+}
+
+// An element missing from a station or a module, or a checksum that is no
+// number, refuses nothing: each is read as the value it stands for, with a
+// note, and marked where that value breaks a rule. A module's configuration
+// bytes are its GSD file's module's of that name; a station whose file is not
+// named is one whose file is missing, mended by replacing it; the checksum a
+// save computes anew.
+TEST_F(LoadCheckTest, MissingElementsOfStationsAndModulesOpen) {
+  const std::string base = SaveBase();
+  Restart();
+  const Outcome loaded = LoadBytes(base, "Base.xml");
+  ASSERT_EQ(loaded.result, 1) << loaded.answer;
+  const std::string m1 = "master system 1 (BusNo 0), ";
+  const std::string notNamed =
+      "station 4: the station's GSD file is not named: replace the station by one whose GSD file is installed";
+  using Mark = std::tuple<int32_t, int32_t, int32_t, std::string>;
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> edit;
+    std::string note;          // the load's note of the missing element
+    std::vector<Mark> marks;   // as the load leaves them
+    bool savedAsBase = false;  // the save writes what the unedited file holds
+  };
+  const std::vector<Case> cases = {
+      {"a module without CfgData",
+       [](const std::string& f) { return Without(f, "<CfgData Value=\"0x51\"/>"); },
+       m1 + "station 3, module 1: no CfgData element; it is read as 0x51, those of the module \"2 words in\" in "
+            "counter32.gsd",
+       {},
+       true},
+      {"a module without CfgData that its file does not define",
+       [](const std::string& f) {
+         return Replaced(Without(f, "<CfgData Value=\"0x51\"/>"), "<Name Value=\"2 words in\"/>",
+                         "<Name Value=\"4 words in\"/>");
+       },
+       m1 + "station 3, module 1: no CfgData element; it is read as no configuration bytes: counter32.gsd defines "
+            "no module \"4 words in\"",
+       {{1, 3, 1,
+         "station 3, slot 0 \"4 words in\": the module has no configuration bytes, where a module sends at least "
+         "one"},
+        {1, 3, 1, "station 3, slot 0 \"4 words in\": the GSD file counter32.gsd defines no module of that name"}}},
+      {"a module without CfgData of a station whose file is not installed",
+       [](const std::string& f) {
+         return Replaced(Without(f, "<CfgData Value=\"0x51\"/>"), "<GSDFileName Value=\"counter32.gsd\"/>",
+                         "<GSDFileName Value=\"nosuch.gsd\"/>");
+       },
+       m1 + "station 3, module 1: no CfgData element; it is read as no configuration bytes: the station's GSD file "
+            "is not installed",
+       {{1, 3, 0,
+         "station 3: GSD file nosuch.gsd is not installed: install it, or replace the station by one whose GSD file "
+         "is installed"}}},
+      {"a slave without GSDFileName",
+       [](const std::string& f) { return Without(f, "<GSDFileName Value=\"rack8.gsd\"/>"); },
+       m1 + notNamed + " (no GSDFileName element)",
+       {{1, 4, 0, notNamed}}},
+      {"a slave with an empty GSDFileName",
+       [](const std::string& f) {
+         return Replaced(f, "<GSDFileName Value=\"rack8.gsd\"/>", "<GSDFileName Value=\"\"/>");
+       },
+       m1 + notNamed + " (no GSDFileName element)",
+       {{1, 4, 0, notNamed}}},
+      {"a checksum that is no number",
+       [](const std::string& f) {
+         const size_t start = f.find("<UINT32ChkSum Value=\"") + 21;
+         std::string edited = f;
+         edited.replace(start, f.find('"', start) - start, "x");
+         return edited;
+       },
+       m1 + "master: UINT32ChkSum \"x\" is not a whole number; it is passed over: a save writes the configuration "
+            "checksum anew",
+       {},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const Outcome opened = LoadBytes(c.edit(base));
+    ASSERT_EQ(opened.result, 1) << opened.answer;
+    EXPECT_NE(std::find(opened.notes.begin(), opened.notes.end(), c.note), opened.notes.end())
+        << ::testing::PrintToString(opened.notes);
+    EXPECT_EQ(opened.marks, c.marks);
+    if (c.savedAsBase) {
+      EXPECT_EQ(FirstDifference(opened.model, loaded.model), "");
+      // The load changed what the file held: a save writes it so.
+      EXPECT_EQ(opened.changed, 1);
+    }
+    // The save reopens as it stands, its marks carried.
+    Restart();
+    const Outcome reopened = LoadBytes(opened.model, "Saved.xml");
+    ASSERT_EQ(reopened.result, 1) << reopened.answer;
+    EXPECT_EQ(reopened.marks, c.marks);
+    EXPECT_EQ(FirstDifference(reopened.model, opened.model), "");
+  }
+
+  // Replacing the station whose file is not named mends its mark.
+  Restart();
+  ASSERT_EQ(LoadBytes(Without(base, "<GSDFileName Value=\"rack8.gsd\"/>")).result, 1);
+  EXPECT_EQ(PBCORE_CfgDownload(1), PBCORE_ERR_MARKED);
+  ASSERT_GE(PBCORE_SetActiveSlave(1, 4), 0);
+  ASSERT_EQ(PBCORE_RemSlave(), 1) << engine().error.Snapshot().lastErrorText;
+  AddSlave(1, 4, "rack8.gsd", "Rack 4");
+  EXPECT_TRUE(MasterSystemRuleBreaks(engine(), 0).empty());
+}
+
+// A master system without its HSA, where the bus times do not compute one
+// (a profile other than the single master's), reads the HSA its profile
+// gives, or the least its stations allow, with a note: the record's default
+// 0 is no HSA, and the bus parameters the master dialog sends back would be
+// refused for it.
+TEST_F(LoadCheckTest, AMissingHsaIsReadAsTheOneItsProfileGives) {
+  const std::string base = SaveBase();
+  const std::string m2 = "master system 2 (BusNo 1), master: mRecord_HSA is missing; it is read as ";
+  const struct {
+    const char* profile;
+    const char* hsa;
+    std::string note;
+  } cases[] = {{"3", "7", m2 + "7, the highest station address of the master system"},
+               {"1", "126", m2 + "126, the HSA of the bus profile DP/FMS master"},
+               {"4", "7", m2 + "7, the highest station address of the master system"}};
+  const size_t at = base.find("<mRecord_HSA Value=", base.find("BusNo=\"1\""));
+  ASSERT_NE(at, std::string::npos);
+  const std::string withoutHsa = base.substr(0, at) + base.substr(base.find('\n', at) + 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    Restart();
+    const Outcome opened = LoadBytes(
+        Replaced(withoutHsa, "<Profile Value=\"0\"/>", std::string("<Profile Value=\"") + c.profile + "\"/>", 1));
+    ASSERT_EQ(opened.result, 1) << opened.answer;
+    EXPECT_NE(std::find(opened.notes.begin(), opened.notes.end(), c.note), opened.notes.end())
+        << ::testing::PrintToString(opened.notes);
+    const std::string busParameters = MasterAnswer(2, PBMASTER_BUSPAR);
+    std::vector<std::string> fields;
+    for (size_t from = 0, to = 0; to != std::string::npos; from = to + 1)
+      fields.push_back(busParameters.substr(from, (to = busParameters.find('@', from)) - from));
+    ASSERT_EQ(fields.size(), 11u) << busParameters;
+    EXPECT_EQ(fields[7], c.hsa);
+    // The bus parameters as answered are taken back.
+    Text same(busParameters);
+    EXPECT_EQ(PBCORE_GetSetMasterProperty(2, PBMASTER_BUSPAR, PBCORE_PROPERTY_SET, same.t()), 1)
+        << engine().error.Snapshot().lastErrorText;
+  }
 }
 
 // Two titles the file holds apart become one by the load's own conversions
