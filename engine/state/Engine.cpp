@@ -1,8 +1,10 @@
 #include "state/Engine.h"
 
+#include <cstdlib>
 #include <memory>
 #include <new>
 
+#include "online/Download.h"
 #include "online/Monitor.h"
 
 namespace pb {
@@ -21,7 +23,30 @@ std::unique_ptr<Engine>& Instance() {
   static ProcessEngine instance;
   return instance.engine;
 }
+
+// A client may return from main, or unload the library, while a download or
+// monitor mode runs, without PBCORE_Exit. The process's end runs its exit
+// handlers (a library's unload those of the library) last registered first,
+// and the driver or router behind the link library made its state, and
+// registered its end, when it opened its first path: after the engine did.
+// So each thread that calls into them registers one more handler as it
+// starts, which ends the thread while what it calls is still there: the
+// monitor is stopped, and a download is waited for, as PBCORE_Exit waits.
+void StopThreadsAtExit() {
+  Engine& engine = *Instance();
+  online::StopMonitorThread(engine);
+  online::JoinDownloadThread(engine);
+}
+
+void RegisterThreadStopAtExit() {
+  std::atexit(&StopThreadsAtExit);
+}
+
 }  // namespace
+
+Engine::Engine() {
+  online.threadStarting = &RegisterThreadStopAtExit;
+}
 
 Engine& GetEngine() {
   return *Instance();
