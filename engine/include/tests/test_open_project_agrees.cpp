@@ -1,0 +1,202 @@
+// The open project and a fresh load of its save hold the same, whatever road
+// led there: a load into a project already open, the master dialog's undo
+// after the catalog changed, InitMaster between calls. And a change reaches
+// only the master systems of its bus.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SimulatedClient.h"
+#include "state/Engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using itest::Buffer;
+
+constexpr const char* kMasterFile = "ZEPF0A1C.GSD";
+const std::vector<std::string> kDemoCatalog = {kMasterFile, "ZEP0B10.GSD", "ZEP0B11.GSD", "ZEP0B12.GSD", "ZEP0B13.GSD"};
+
+std::string MasterGet(int32_t pbNo, int32_t id) {
+  Buffer text;
+  const int32_t result = PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_GET, &text.text);
+  return result < 0 ? "refused " + std::to_string(result) : text.Str();
+}
+
+int32_t MasterSet(int32_t pbNo, int32_t id, const std::string& value) {
+  Buffer text(value);
+  return PBCORE_GetSetMasterProperty(pbNo, id, PBCORE_PROPERTY_SET, &text.text);
+}
+
+std::vector<std::string> Notes() {
+  std::vector<std::string> notes;
+  Buffer line;
+  while (notes.size() < 1000 && PBCORE_LoadXML_GetLoadInfo(&line.text) == 0) notes.push_back(line.Str());
+  return notes;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += "  " + line + "\n";
+  return all;
+}
+
+// What a caller reads of every master system in use: the bus's values and
+// bus parameters, what the master's file gives, InitMaster's checksum (asked
+// after the GETs) and the marks.
+struct Reading {
+  std::vector<std::string> masters;
+  std::vector<std::string> marks;
+  bool operator==(const Reading&) const = default;
+};
+
+Reading Read() {
+  Reading r;
+  for (int32_t pbNo = 1; pbNo <= 16; ++pbNo) {
+    Buffer name;
+    int32_t station = 0;
+    if (PBCORE_GetMaster(pbNo, &station, &name.text) != 1) continue;
+    std::string line = std::to_string(pbNo) + ": " + name.Str() + ", rate " + MasterGet(pbNo, PBMASTER_BAUD) +
+                       ", profile " + MasterGet(pbNo, PBMASTER_PROFILE) + ", bus parameters " +
+                       MasterGet(pbNo, PBMASTER_BUSPAR) + ", input area " + MasterGet(pbNo, PBMASTER_DPR_LENGTH_INPUT) +
+                       ", output area " + MasterGet(pbNo, PBMASTER_DPR_LENGTH_OUTPUT);
+    r.masters.push_back(line + ", InitMaster(0) " + std::to_string(PBCORE_InitMaster(0, station, -1)));
+    int32_t module = 0;
+    for (int32_t n = PBCORE_GetFirstMark(pbNo, &station, &module, &name.text); n > 0 && r.marks.size() < 100;
+         n = PBCORE_GetNextMark(&station, &module, &name.text))
+      r.marks.push_back(std::to_string(pbNo) + "/" + std::to_string(station) + ": " + name.Str());
+  }
+  return r;
+}
+
+std::string Shown(const Reading& r) {
+  return "masters:\n" + Joined(r.masters) + "marks:\n" + Joined(r.marks);
+}
+
+// `text` with its first `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class OpenProjectAgrees : public itest::SimulatedClient {
+ protected:
+  void TearDown() override { StopEngine(); }
+
+  // A fresh engine with `catalog` installed from the catalog folder (the
+  // shipped demo catalog unless a test made its own).
+  void Start(const std::vector<std::string>& catalog = kDemoCatalog) {
+    StopEngine();
+    StartEngine("trellan-open-agrees-", {});
+    catalog_ = catalog;
+    for (const std::string& file : catalog) Install(CatalogPath(file));
+  }
+  std::string CatalogPath(const std::string& file) const {
+    return ((ownCatalog_.empty() ? fs::path(itest::BinDir()) / "GSD" : ownCatalog_) / file).string();
+  }
+
+  static void AddMaster(int32_t pbNo, int32_t station, const std::string& profile) {
+    Select(kMasterFile, 1);
+    Buffer name("Master " + std::to_string(pbNo));
+    ASSERT_EQ(PBCORE_AddMaster(pbNo, station, &name.text), 1) << itest::LastErrorText();
+    ASSERT_EQ(MasterSet(pbNo, PBTITEL, "Line " + std::to_string(pbNo)), 1);
+    ASSERT_EQ(MasterSet(pbNo, PBMASTER_PROFILE, profile), 1) << itest::LastErrorText();
+  }
+  static void AddSlave(int32_t pbNo, int32_t address, const std::string& file = "ZEP0B10.GSD") {
+    Select(file, 0);
+    Buffer name("IO " + std::to_string(address));
+    ASSERT_GE(PBCORE_AddSlave(pbNo, address, &name.text), 0) << itest::LastErrorText();
+  }
+  // The project saved to `name` in the test's folder: the file's bytes.
+  std::string Save(const std::string& name) {
+    Buffer save((folder / name).string() + "@" + itest::BinDir() + "/GSD@3.1.0");
+    EXPECT_GE(PBCORE_SaveXML(&save.text), 0) << itest::LastErrorText();
+    return itest::ReadFile(save.Str());
+  }
+  // `bytes` written to `name` and loaded: the load's notes.
+  std::vector<std::string> Load(const std::string& name, const std::string& bytes) {
+    itest::WriteFile(folder / name, bytes);
+    Buffer path((folder / name).string());
+    EXPECT_EQ(PBCORE_LoadXML(&path.text), 1) << itest::LastErrorText();
+    return Notes();
+  }
+
+  // The open project read, saved, read again, and its save loaded into a
+  // fresh engine with the same catalog: each reading the same, the save
+  // unchanged by the readings between, and the reload unchanged.
+  void ExpectReloadAgrees() {
+    const Reading open = Read();
+    const std::string saved = Save("saved.xml");
+    EXPECT_EQ(Read(), open) << Shown(Read()) << "open:\n" << Shown(open);
+    EXPECT_EQ(Save("saved.xml"), saved) << "a reading between two saves changed what the save writes";
+    Start(catalog_);
+    const std::vector<std::string> notes = Load("saved.xml", saved);
+    const Reading reloaded = Read();
+    EXPECT_EQ(reloaded, open) << Shown(reloaded) << "open:\n" << Shown(open) << "reload notes:\n" << Joined(notes);
+    EXPECT_EQ(PBCORE_Project_Changed(), 0) << Joined(notes);
+  }
+
+  std::vector<std::string> catalog_;
+  fs::path ownCatalog_;
+};
+
+// A file of master systems loaded into a project open with others: every
+// master system on the bus of those it loads (here all, one being
+// MultiMasterDP) has its bus times renewed as after any change, whether the
+// open one was built by the calls or loaded, so that the GETs, InitMaster and
+// the save agree with the reload of the save.
+TEST_F(OpenProjectAgrees, ALoadIntoAnOpenProjectRenewsTheBusTimesOfItsBus) {
+  // The files: master system 3 alone; master system 1 alone under
+  // MultiMasterDP; master systems 1 and 2 of one MultiMasterDP bus at rates
+  // 6 and 4 (a disagreement the load marks).
+  Start();
+  AddMaster(3, 5, "0");
+  AddSlave(3, 9);
+  AddSlave(3, 10, "ZEP0B13.GSD");
+  const std::string third = Save("third.xml");
+  Start();
+  AddMaster(1, 1, "2");
+  AddSlave(1, 5);
+  AddSlave(1, 6, "ZEP0B13.GSD");
+  const std::string first = Save("first.xml");
+  Start();
+  AddMaster(1, 1, "2");
+  AddSlave(1, 3);
+  AddMaster(2, 2, "2");
+  AddSlave(2, 4);
+  const std::string bus = Save("bus.xml");
+  const size_t second = bus.find("<PROFIBUS BusNo=\"1\">");
+  ASSERT_NE(second, std::string::npos);
+  const std::string busRates = bus.substr(0, second) + Replaced(bus.substr(second), "<mRecord_Data_rate Value=\"6\"/>",
+                                                                "<mRecord_Data_rate Value=\"4\"/>");
+
+  {
+    SCOPED_TRACE("two master systems made by the calls, a third loaded");
+    Start();
+    AddMaster(1, 1, "2");
+    AddSlave(1, 3);
+    AddMaster(2, 2, "2");
+    AddSlave(2, 4);
+    const std::string before = MasterGet(1, PBMASTER_BUSPAR);
+    Load("third.xml", third);
+    EXPECT_FALSE(Read().marks.empty()) << "the bus's profiles disagree";
+    EXPECT_NE(MasterGet(1, PBMASTER_BUSPAR), before) << "the token time of the bus holds master system 3's stations";
+    ExpectReloadAgrees();
+  }
+  {
+    SCOPED_TRACE("two master systems loaded, the first removed, another first loaded");
+    Start();
+    Load("bus.xml", busRates);
+    ASSERT_EQ(PBCORE_RemMaster(1), 1) << itest::LastErrorText();
+    Load("first.xml", first);
+    ExpectReloadAgrees();
+  }
+}
+
+}  // namespace
