@@ -199,4 +199,60 @@ TEST_F(OpenProjectAgrees, ALoadIntoAnOpenProjectRenewsTheBusTimesOfItsBus) {
   }
 }
 
+// InitMaster's checksum request changes nothing of the project: not the GETs,
+// not what the save writes (whether the stations' GSD files are installed or
+// not), not the master record of the next download.
+TEST_F(OpenProjectAgrees, InitMasterChangesNothing) {
+  Start();
+  AddMaster(1, 1, "2");
+  AddSlave(1, 3);
+  AddMaster(2, 2, "2");
+  AddSlave(2, 4, "ZEP0B11.GSD");
+  const std::string bus = Save("bus.xml");
+  Start();
+  AddMaster(1, 1, "2");
+  AddSlave(1, 5);
+  AddSlave(1, 6, "ZEP0B13.GSD");
+  const std::string first = Save("first.xml");
+
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed ? "ZEP0B11.GSD installed" : "ZEP0B11.GSD not installed");
+    std::vector<std::string> catalog = kDemoCatalog;
+    if (!installed) std::erase(catalog, "ZEP0B11.GSD");
+    Start(catalog);
+    Load("bus.xml", bus);
+    Load("first.xml", first);
+    const std::string busParameters = MasterGet(2, PBMASTER_BUSPAR);
+    const std::string saved = Save("saved.xml");
+    const int32_t checksum = PBCORE_InitMaster(0, 2, -1);
+    EXPECT_EQ(PBCORE_InitMaster(0, 2, -1), checksum);
+    EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR), busParameters);
+    EXPECT_EQ(Save("saved.xml"), saved);
+    ExpectReloadAgrees();
+  }
+
+  // A master system without stations: its minimum slave interval is 0 in
+  // the download, and 1 only in the record InitMaster builds.
+  Start();
+  AddMaster(1, 1, "0");
+  void* simulator = dlopen((itest::BinDir() + "/libzepqvs.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(simulator, nullptr);
+  const auto database = reinterpret_cast<SIM_ModuleDatabase_t>(dlsym(simulator, "SIM_ModuleDatabase"));
+  ASSERT_NE(database, nullptr);
+  const auto download = [&] {
+    int32_t remaining = PBCORE_CfgDownload(1);
+    EXPECT_GT(remaining, 0) << itest::LastErrorText();
+    int32_t result = 0;
+    for (int i = 0; i < 3000 && remaining > 0 && result >= 0; ++i) result = PBCORE_GetDownloadProgress(&remaining);
+    EXPECT_EQ(result, 0) << itest::LastErrorText();
+    SimDatabase received{};
+    EXPECT_EQ(database(1, &received), 0);
+    return std::vector<uint8_t>(std::begin(received.masterRecord), std::end(received.masterRecord));
+  };
+  const std::vector<uint8_t> sent = download();
+  PBCORE_InitMaster(0, 1, -1);
+  EXPECT_EQ(download(), sent);
+  dlclose(simulator);
+}
+
 }  // namespace
