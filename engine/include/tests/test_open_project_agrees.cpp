@@ -255,4 +255,51 @@ TEST_F(OpenProjectAgrees, InitMasterChangesNothing) {
   dlclose(simulator);
 }
 
+// The master dialog's undo after the catalog changed: what the master's GSD
+// file owns is taken from the file installed now, as a load takes it, in
+// either direction (the demo master file replaced by a revision with another
+// input area and ident number, and back); the undo itself is taken, nothing
+// is marked, and the reload of the save agrees.
+TEST_F(OpenProjectAgrees, AnUndoTakesWhatTheMastersFileOwnsFromTheFileInstalledNow) {
+  const fs::path root = fs::temp_directory_path() / ("trellan-undo-catalogs-" + std::to_string(::getpid()));
+  const fs::path demo = root / "demo";
+  const fs::path revised = root / "revised";
+  fs::create_directories(demo);
+  fs::create_directories(revised);
+  for (const std::string& file : kDemoCatalog) {
+    const std::string text = itest::ReadFile(fs::path(itest::BinDir()) / "GSD" / file);
+    itest::WriteFile(demo / file, text);
+    itest::WriteFile(revised / file,
+                     file != kMasterFile
+                         ? text
+                         : Replaced(Replaced(text, "Adressing_Size_Inp  = 1024", "Adressing_Size_Inp  = 2048"),
+                                    "Ident_Number        = 0x0A1C", "Ident_Number        = 0x0A1D"));
+  }
+  struct Road {
+    fs::path built;     // the catalog the master system is made with
+    fs::path undoneIn;  // the catalog installed before the undo
+    const char* area;   // the input area of undoneIn's master file
+    const char* ident;  // its ident number as the save writes it
+  };
+  for (const Road& road : {Road{revised, demo, "1024", "2588"}, Road{demo, revised, "2048", "2589"}}) {
+    SCOPED_TRACE("made with " + road.built.filename().string() + ", undone with " + road.undoneIn.filename().string());
+    ownCatalog_ = road.built;
+    Start();
+    AddMaster(1, 1, "0");
+    AddSlave(1, 3);
+    ASSERT_EQ(PBCORE_SaveMasterProp(1), 0);
+    ASSERT_EQ(PBCORE_DeInstallAll(), 1);
+    ownCatalog_ = road.undoneIn;
+    for (const std::string& file : kDemoCatalog) Install(CatalogPath(file));
+    ASSERT_EQ(MasterGet(1, PBMASTER_DPR_LENGTH_INPUT), road.area);
+    EXPECT_EQ(PBCORE_UndoMaPropModifications(), 0) << itest::LastErrorText();
+    EXPECT_EQ(MasterGet(1, PBMASTER_DPR_LENGTH_INPUT), road.area);
+    EXPECT_TRUE(Read().marks.empty()) << Shown(Read());
+    EXPECT_NE(Save("undone.xml").find("<IdentNumber Value=\"" + std::string(road.ident) + "\"/>"), std::string::npos);
+    ExpectReloadAgrees();
+  }
+  ownCatalog_.clear();
+  fs::remove_all(root);
+}
+
 }  // namespace
