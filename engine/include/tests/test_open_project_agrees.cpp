@@ -302,4 +302,31 @@ TEST_F(OpenProjectAgrees, AnUndoTakesWhatTheMastersFileOwnsFromTheFileInstalledN
   fs::remove_all(root);
 }
 
+// A profile SET reaches the other master systems only where they share a
+// bus with it: between the single-master and DP/FMS profiles master system 2
+// is left as it is (its record planted with a token time no calculation
+// gives shows whether the SET touched it); taking MultiMasterDP brings every
+// master system onto one bus, and renews them all.
+TEST_F(OpenProjectAgrees, AProfileSetReachesOnlyTheMasterSystemsOfItsBus) {
+  Start();
+  AddMaster(1, 1, "0");
+  AddSlave(1, 3);
+  AddMaster(2, 2, "0");
+  AddSlave(2, 4);
+  const std::string fresh = MasterGet(2, PBMASTER_BUSPAR);
+  const auto plant = [] { pb::GetEngine().project.Masters[1].Block.TTR = 4321; };
+  plant();
+  const std::string planted = MasterGet(2, PBMASTER_BUSPAR);
+  ASSERT_NE(planted, fresh);
+  ASSERT_EQ(MasterSet(1, PBMASTER_PROFILE, "1"), 1) << itest::LastErrorText();
+  EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR), planted);
+  ASSERT_EQ(MasterSet(1, PBMASTER_PROFILE, "0"), 1) << itest::LastErrorText();
+  EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR), planted);
+  // The same SET under MultiMasterDP: the token time holds both master systems' stations.
+  ASSERT_EQ(MasterSet(1, PBMASTER_PROFILE, "2"), 1) << itest::LastErrorText();
+  EXPECT_EQ(MasterGet(2, PBMASTER_PROFILE), "2");
+  EXPECT_NE(MasterGet(2, PBMASTER_BUSPAR), planted);
+  EXPECT_EQ(MasterGet(2, PBMASTER_BUSPAR), MasterGet(1, PBMASTER_BUSPAR));
+}
+
 }  // namespace
