@@ -421,7 +421,7 @@ PBCORE_EXPORT_TEXTS(PBCORE_SetMasterGSDFile, (int32_t pbNo, int32_t test, Pbcore
                                    : pb::KeepingRules(engine, pb::BusSlots(engine, {pbNo}), change);
   if (result != 1) return result;
   if (test == 0 && engine.project.SavedMasters[static_cast<size_t>(pbNo - 1)].IsUsed())
-    engine.project.SavedMastersLife.End(pb::kUndoEndedByMasterRemoval);
+    engine.project.SavedMastersLife.End(pb::kUndoEndedByMasterGsdFile);
   std::string answer;
   for (const std::string& line : changes) answer += (answer.empty() ? "" : "\r\n") + line;
   pb::WriteText(text, answer);
