@@ -422,7 +422,9 @@ void BM_RulesOfAFullMasterSystem(benchmark::State& state) {
 // single master and DP/FMS, which reaches no other of the plant's master
 // systems: its own stations are judged again with its block, the others not.
 // Goals: kept_ms under 0.1, ratio (kept / model) at most goal_ratio; the
-// profile: the same ratio, its kept_ms that of one master system's rules.
+// profile, whose new block every station's rules read again: kept_ms about
+// BM_RulesOfAFullMasterSystem's fresh_ms (one master system), not sixteen
+// times it.
 constexpr int32_t kParameterValue = -1;
 constexpr int32_t kMasterComment = -2;
 constexpr int32_t kMasterRepeater = -3;
