@@ -5,6 +5,7 @@
 #include <new>
 
 #include "online/Download.h"
+#include "online/Link.h"
 #include "online/Monitor.h"
 
 namespace pb {
@@ -31,11 +32,13 @@ std::unique_ptr<Engine>& Instance() {
 // registered its end, when it opened its first path: after the engine did.
 // So each thread that calls into them registers one more handler as it
 // starts, which ends the thread while what it calls is still there: the
-// monitor is stopped, and a download is waited for, as PBCORE_Exit waits.
+// monitor is stopped, and a download is waited for, as PBCORE_Exit waits;
+// the path monitor mode holds open is given back while its library is there.
 void StopThreadsAtExit() {
   Engine& engine = *Instance();
   online::StopMonitorThread(engine);
   online::JoinDownloadThread(engine);
+  if (engine.online.openPath.load() != nullptr) online::ClosePath(engine);
 }
 
 void RegisterThreadStopAtExit() {

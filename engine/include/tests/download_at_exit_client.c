@@ -1,6 +1,7 @@
-/* A client that returns from main while a download is still under way, without
- * PBCORE_Exit: the process must end cleanly all the same. The simulated module
- * answers slowly, so that the download is surely running when main returns.
+/* A client that returns from main while a download is still under way, or
+ * (with the argument "monitor") while monitor mode runs, without PBCORE_Exit:
+ * the process must end cleanly all the same. The simulated module answers
+ * slowly, so that the download is surely running when main returns.
  *
  * Needs what commissioning_client.c needs (TRELLAN_BIN_DIR with the link
  * library, the simulator stand-ins and the demo GSD files). */
@@ -11,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "pbcore.h"
@@ -31,7 +33,8 @@ static int Failed(const char* what, long answer) {
   return 1;
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+  const int monitor = argc > 1 && strcmp(argv[1], "monitor") == 0;
   const char* dir = getenv("TRELLAN_BIN_DIR");
   const char* binDir = dir != NULL ? dir : ".";
   char folder[512];
@@ -54,6 +57,22 @@ int main(void) {
   for (int32_t address = 3; address < 8; ++address)
     if ((answer = PBCORE_AddSlave(1, address, In("IO"))) < 0) return Failed("PBCORE_AddSlave", answer);
   if ((answer = PBCORE_GetPathSelection(1, In("1.2.3"))) < 0) return Failed("PBCORE_GetPathSelection", answer);
+
+  if (monitor) {
+    int32_t remaining = PBCORE_CfgDownload(1);
+    if (remaining <= 0) return Failed("PBCORE_CfgDownload", remaining);
+    for (int i = 0; i < 3000 && remaining > 0 && answer >= 0; ++i) answer = PBCORE_GetDownloadProgress(&remaining);
+    if (answer != 0 || remaining != 0) return Failed("the download", answer);
+    if ((answer = PBCORE_MonitorModify(PBCORE_MONITOR_ENTER, 1)) != 0) return Failed("PBCORE_MonitorModify", answer);
+    int32_t cycle = 0;
+    for (int i = 0; i < 500 && cycle <= 0; ++i) {
+      PBCORE_GetMonitorCycle(&cycle);
+      const struct timespec pause = {0, 10000000L};
+      nanosleep(&pause, NULL);
+    }
+    rmdir(folder);
+    return 0;
+  }
 
   /* The library the link library loaded: each of the next answers comes late. */
   snprintf(text, sizeof text, "%s/libzepqvs.so", binDir);
